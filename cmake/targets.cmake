@@ -1,0 +1,68 @@
+# The kinds of target that the project is made of. Sources are found by folder, so a new file needs no entry.
+
+set(HOLDVANE_CONTENT_OUTPUT "${CMAKE_BINARY_DIR}/content")
+include_directories("${CMAKE_SOURCE_DIR}/src")
+
+# Every target reuses this one precompiled header, so none may add compile options or definitions of its own.
+add_library(precompiled OBJECT "${CMAKE_SOURCE_DIR}/cmake/precompiled.cpp")
+target_precompile_headers(precompiled PRIVATE
+    <algorithm> <array> <atomic> <chrono> <cmath> <coroutine> <cstdint> <deque> <filesystem> <functional> <list>
+    <map> <memory> <mutex> <optional> <set> <source_location> <span> <string> <string_view> <unordered_map>
+    <unordered_set> <variant> <vector> <fmt/format.h> <glm/glm.hpp> <glm/gtc/quaternion.hpp>)
+
+# Adds each folder directly below `parent` that has a CMakeLists.txt.
+function(holdvane_add_folders parent)
+    file(GLOB lists CONFIGURE_DEPENDS "${parent}/*/CMakeLists.txt")
+    list(FILTER lists EXCLUDE REGEX "/tests/fuzz/")
+    foreach(list IN LISTS lists)
+        cmake_path(GET list PARENT_PATH folder)
+        add_subdirectory("${folder}")
+    endforeach()
+endfunction()
+
+# Gives `target` the sources of the current folder and below, and the libraries it names:
+# PACKAGES by their pkg-config names, LIBRARIES by target or linker name.
+function(holdvane_fill_target target)
+    cmake_parse_arguments(ARG "" "" "SOURCES;PACKAGES;LIBRARIES" ${ARGN})
+    if(NOT ARG_SOURCES)
+        file(GLOB_RECURSE ARG_SOURCES CONFIGURE_DEPENDS *.cpp)
+    endif()
+    target_sources(${target} PRIVATE ${ARG_SOURCES})
+    target_precompile_headers(${target} REUSE_FROM precompiled)
+    target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES})
+    foreach(package IN LISTS ARG_PACKAGES)
+        pkg_check_modules(${package} REQUIRED QUIET ${package})
+        target_include_directories(${target} SYSTEM PRIVATE ${${package}_INCLUDE_DIRS})
+        target_link_libraries(${target} PRIVATE ${${package}_LINK_LIBRARIES})
+    endforeach()
+endfunction()
+
+# One folder of src/ as an object library, gathered into the archive `whole` ("engine" or "game").
+function(holdvane_folder whole)
+    file(RELATIVE_PATH name "${CMAKE_SOURCE_DIR}/src" "${CMAKE_CURRENT_SOURCE_DIR}")
+    string(REPLACE "/" "_" name "${name}_objects")
+    add_library(${name} OBJECT)
+    holdvane_fill_target(${name} ${ARGN})
+    target_link_libraries(${whole} PRIVATE ${name})
+endfunction()
+
+function(holdvane_program name)
+    add_executable(${name})
+    holdvane_fill_target(${name} ${ARGN})
+endfunction()
+
+# The test program of one folder of tests/: tests/engine/scene gives "engine_scene_tests".
+# NEEDS names what must be built before it runs: "content" for the baked content, or other programs.
+function(holdvane_tests)
+    cmake_parse_arguments(ARG "" "LABEL" "NEEDS" ${ARGN})
+    file(RELATIVE_PATH name "${CMAKE_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}")
+    string(REPLACE "/" "_" name "${name}_tests")
+    holdvane_program(${name} ${ARG_UNPARSED_ARGUMENTS})
+    target_link_libraries(${name} PRIVATE test_support gmock_main gmock gtest)
+    if(ARG_NEEDS)
+        add_dependencies(${name} ${ARG_NEEDS})
+    endif()
+    # Each test runs in a process of its own, so none sees another's statics.
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+                         PROPERTIES LABELS ${ARG_LABEL})
+endfunction()

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "engine/core/event.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class JobPool;
+class RoutineScheduler;
+
+struct EngineOptions {
+    /// Folders of baked content; a resource is taken from the first that has it.
+    std::vector<std::filesystem::path> contentFolders;
+    /// Where everything that the player's game stores is kept. Created when missing.
+    std::filesystem::path dataFolder;
+
+    std::string title;
+    std::string version;
+    int width = 1280; ///< px
+    int height = 720; ///< px
+    bool fullscreen = false;
+
+    enum class Video {
+        Window,
+        Offscreen, ///< Draws, but needs no display.
+        None,      ///< Nothing is drawn and no GPU is touched; everything else runs as in play.
+    };
+    enum class Sound {
+        Device,
+        Loopback, ///< Mixes into memory, for tests and measurements.
+        None,     ///< Nothing is mixed; sources still play, advance and end.
+    };
+    Video video = Video::Window;
+    Sound sound = Sound::Device;
+
+    /// Frames of 1/60 s, run as fast as they can, each waiting for the workers: a seeded run repeats.
+    bool simulatedTime = false;
+};
+
+/// The content baked beside the running program.
+std::filesystem::path DefaultContentFolder();
+/// The user's own data folder for an application, by the XDG rules.
+std::filesystem::path DefaultDataFolder(std::string_view application);
+
+/// One of the engine's facilities that takes part in the frame, such as physics or sound. It is made on first use by
+/// `Engine::System<T>()`, and destroyed after all scene objects, before any system that it used while being made.
+/// The calls below come in the order of their declaration; systems that share one are called in the order of making.
+class EngineSystem : public Tracked {
+public:
+    /// Takes in what arrived from outside: window events, devices, packets.
+    virtual void BeginFrame() {}
+    /// Acts on it, once every system has taken its part in.
+    virtual void DispatchInput() {}
+    /// Once per physics step, after the components' `OnStep`.
+    virtual void Simulate(float /*seconds*/) {}
+    /// After the frame's steps, before the components' `OnFrame`.
+    virtual void Interpolate() {}
+    /// After the routines, before the components' `OnLateFrame`.
+    virtual void Animate() {}
+    /// After the components' `OnLateFrame`.
+    virtual void PrepareDraw() {}
+    virtual void Draw() {}
+    /// After the frame's destruction.
+    virtual void EndFrame() {}
+};
+
+/// The frame loop, and the owner of the scenes and systems. One exists at a time.
+class Engine : public Tracked {
+public:
+    explicit Engine(EngineOptions options);
+    /// Delivers pause and quit if that has not happened, then destroys every object.
+    ~Engine() override;
+
+    static Engine& Instance();
+    static bool Exists();
+    static const EngineOptions& Options() { return Instance().options; }
+    static RoutineScheduler& Routines() { return *Instance().routines; }
+    static JobPool& Jobs();
+
+    template <class T>
+    static T& System() {
+        static Ref<T> system;
+        if (!system)
+            system = static_cast<T&>(Instance().Adopt(std::make_unique<T>()));
+        return *system;
+    }
+
+    /// Runs frames until `Quit` is called or SIGTERM or SIGINT arrives, then delivers pause and quit.
+    void Run();
+    void RunFrame();
+
+    /// Ends the loop after this frame.
+    static void Quit();
+    static bool IsQuitting();
+
+    /// The application went to the background or came back. Frames go on, so that sessions stay alive.
+    static void SetPaused(bool paused);
+    static bool IsPaused() { return Instance().paused; }
+    static void SetFocused(bool focused);
+    static bool IsFocused() { return Instance().focused; }
+
+    static inline Event<> FrameStarted;
+    static inline Event<> FrameEnded;
+    /// These three follow the components' callbacks of the same meaning.
+    static inline Event<bool> PauseChanged;
+    static inline Event<bool> FocusChanged;
+    static inline Event<> Quitting;
+    /// With simulated time, raised at the end of each physics step and frame. Whoever runs worker threads of its own
+    /// blocks in its handler until they are idle.
+    static inline Event<> AwaitingWorkers;
+
+private:
+    EngineSystem& Adopt(std::unique_ptr<EngineSystem> system);
+    void RunSystems(void (EngineSystem::*phase)());
+    void RunPhysicsSteps();
+    void AwaitWorkers();
+    void DeliverQuit();
+
+    EngineOptions options;
+    std::unique_ptr<RoutineScheduler> routines;
+    std::unique_ptr<JobPool> jobs;
+    std::vector<std::unique_ptr<EngineSystem>> systems;
+    bool paused = false;
+    bool focused = true;
+    bool quitDelivered = false;
+};
+
+/// Registers every type of the engine. Calling it again does nothing.
+void RegisterEngineTypes();
+
+} // namespace engine

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "engine/reflect/type_info.h"
+
+namespace engine {
+
+/// The types that data may name. Each folder's `Register...Types` function adds its own at start-up, on the main thread.
+/// Numbers, texts and the maths types are always there. A type that only appears as a field's needs no registration.
+class TypeRegistry {
+public:
+    template <class... Types>
+    static void Add() {
+        (Add(TypeOf<Types>()), ...);
+    }
+    /// Adding a type again does nothing. Throws `TypeError` when another type has its name.
+    static void Add(const TypeInfo& type);
+    static void AddFormerName(const TypeInfo& type, std::string_view formerName);
+
+    /// By its current name only; null when there is none.
+    static const TypeInfo* Find(std::string_view name);
+    static const TypeInfo* FindIncludingFormerNames(std::string_view name);
+    /// The type that data names where an `expected` belongs. Throws `TypeError` when it is unknown or does not fit.
+    static const TypeInfo& Require(std::string_view name, const TypeInfo& expected);
+
+    /// In the order of registration.
+    static std::span<const TypeInfo* const> All();
+};
+
+} // namespace engine

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "engine/reflect/type_builder.h"
+#include "engine/resources/asset.h"
+
+namespace engine {
+
+class Component;
+class SceneObject;
+
+/// The shipped content, by path without extension: "Prefabs/Multiplayer/Player". A path that is absolute or holds ".."
+/// finds nothing. What is missing gives null; what is broken also logs an error that names the file and the field.
+/// Loading a path again gives the same object. Main thread only.
+class Resources {
+public:
+    template <class T>
+    static std::shared_ptr<T> Load(std::string_view path) {
+        return std::static_pointer_cast<T>(Load(path, TypeOf<T>()));
+    }
+    static std::shared_ptr<Asset> Load(std::string_view path, const TypeInfo& type);
+    /// Throws `ContentError` instead of giving null.
+    static std::shared_ptr<Asset> Require(std::string_view path, const TypeInfo& type);
+
+    /// An object tree that belongs to no scene and never runs; `Instantiate` makes live copies of it.
+    static Ref<SceneObject> LoadTemplate(std::string_view path);
+    static SceneObject& RequireTemplate(std::string_view path);
+
+    /// The assets of that type in a folder and below, in the order of their paths.
+    template <class T>
+    static std::vector<std::shared_ptr<T>> LoadAll(std::string_view folder) {
+        std::vector<std::shared_ptr<T>> assets;
+        for (const std::string& path : List(folder))
+            if (auto asset = Load<T>(path))
+                assets.push_back(std::move(asset));
+        return assets;
+    }
+    /// The paths of everything in a folder and below, sorted; with an extension, only of such files.
+    static std::vector<std::string> List(std::string_view folder, std::string_view extension = {});
+
+    /// The baked file, for whoever streams or parses it itself.
+    static std::optional<std::filesystem::path> FindFile(std::string_view path, std::string_view extension);
+
+    /// Forgets an asset; it goes when its last holder lets go.
+    static void Unload(const Asset& asset);
+    /// Frees the assets that nobody holds.
+    static void UnloadUnused();
+
+    /// Makes reading run each field's `FieldCheck` too. For the baker.
+    static void EnableFieldChecks();
+    static bool FieldChecksEnabled();
+};
+
+/// For a text field that holds a resource's path: the baker refuses one that names nothing. Empty is allowed.
+FieldCheck ResourcePath(std::string prefix = {});
+
+} // namespace engine
