@@ -44,7 +44,6 @@ private:
     LogListener listener{[this](LogLevel level, std::string_view line) { Record(level, line); }};
 };
 
-
 /// An engine on simulated time, without video or sound, with an empty data folder. Resources come from what the test
 /// writes, and then from the baked content. A derived fixture changes `options` in its constructor.
 class EngineTest : public ::testing::Test {

@@ -26,7 +26,8 @@ public:
     /// Callable from any thread. What the job throws is logged.
     void Submit(std::function<void()> job);
 
-    /// Calls `body` for 0 to `count` - 1, on the caller and on whichever workers are free, and returns when all are done.
+    /// Calls `body` for 0 to `count` - 1, on the caller and on whichever workers are free, and returns when all are
+    /// done.
     void ParallelFor(int count, FunctionRef<void(int)> body);
 
     void WaitUntilIdle();

@@ -141,8 +141,8 @@ private:
 
     template <class Result, class... Parameters, class Method>
     TypeBuilder& AddMethod(std::string_view name, Method method) {
-        info.commands.push_back(
-            detail::MakeCommand<Result, Parameters...>(name, false, [method](void* object, auto&... arguments) -> Result {
+        info.commands.push_back(detail::MakeCommand<Result, Parameters...>(
+            name, false, [method](void* object, auto&... arguments) -> Result {
                 return (static_cast<T*>(object)->*method)(arguments...);
             }));
         return *this;

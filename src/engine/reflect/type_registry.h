@@ -4,8 +4,9 @@
 
 namespace engine {
 
-/// The types that data may name. Each folder's `Register...Types` function adds its own at start-up, on the main thread.
-/// Numbers, texts and the maths types are always there. A type that only appears as a field's needs no registration.
+/// The types that data may name. Each folder's `Register...Types` function adds its own at start-up, on the main
+/// thread. Numbers, texts and the maths types are always there. A type that only appears as a field's needs no
+/// registration.
 class TypeRegistry {
 public:
     template <class... Types>

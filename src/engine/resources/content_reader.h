@@ -14,8 +14,8 @@ struct ContentShorthand {
     std::function<bool(const JsonValue& json, void* value, ContentReader& reader)> read;
 };
 
-/// Sets described values from JSON, by the rules in docs/content.md. A record keeps the fields that the JSON leaves out.
-/// Anything unknown or ill-fitting throws a `ContentError` that names the file and the field.
+/// Sets described values from JSON, by the rules in docs/content.md. A record keeps the fields that the JSON leaves
+/// out. Anything unknown or ill-fitting throws a `ContentError` that names the file and the field.
 class ContentReader {
 public:
     /// Finds what a reference that starts with "@" names, given the rest of it and the type wanted.

@@ -61,8 +61,8 @@ public:
     template <class T>
     std::vector<Ref<T>> GetComponentsInChildren(Inactive inactive = Inactive::Skip) const;
 
-    /// Runs the routine's first step at once. It goes on while the component is disabled, and is stopped when the object
-    /// is deactivated or the component destroyed. On an inactive object nothing starts, and an error is logged.
+    /// Runs the routine's first step at once. It goes on while the component is disabled, and is stopped when the
+    /// object is deactivated or the component destroyed. On an inactive object nothing starts, and an error is logged.
     Routine StartRoutine(Routine routine);
     void StopRoutine(const Routine& routine) { routine.Stop(); }
     /// Every routine started here whose function has this name.

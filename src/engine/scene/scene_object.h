@@ -102,7 +102,8 @@ private:
     template <class T>
     Ref<T> First(Scope scope, Inactive inactive) const {
         T* found = nullptr;
-        Search(scope, inactive, [&](Component& component) { return (found = dynamic_cast<T*>(&component)) != nullptr; });
+        Search(scope, inactive,
+               [&](Component& component) { return (found = dynamic_cast<T*>(&component)) != nullptr; });
         return found;
     }
     template <class T>
