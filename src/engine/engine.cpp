@@ -131,7 +131,8 @@ void Engine::Run() {
         RunFrame();
         const int rate = Time::TargetFrameRate();
         if (rate > 0 && !Time::IsSimulated()) {
-            const auto next = frameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
+            const auto next =
+                frameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
             std::this_thread::sleep_until(next);
             frameStart = std::max(next, Clock::now() - std::chrono::milliseconds(100));
         }

@@ -2,8 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/engine.h"
-#include "engine/resources/content_reader.h"
-#include "engine/resources/resources.h"
+#include "engine/reflect/type_builder.h"
 
 #include <array>
 #include <string>
@@ -21,27 +20,6 @@ LayerNames DefaultNames() {
     return names;
 }
 
-/// A list of names by their number, with null or "" for the unnamed, or an object of names and numbers.
-LayerNames ReadNames(std::string_view text) {
-    const JsonValue json = JsonValue::Parse(text);
-    LayerNames names;
-    const auto set = [&](std::int64_t index, const std::string& name) {
-        if (index < 0 || index >= Layers::count)
-            throw ContentError(fmt::format("layer {} is not 0 to {}", index, Layers::count - 1));
-        names[static_cast<std::size_t>(index)] = name;
-    };
-    if (json.IsArray()) {
-        const JsonValue::Array& list = json.AsArray();
-        for (std::size_t i = 0; i < list.size(); ++i)
-            if (!list[i].IsNull())
-                set(static_cast<std::int64_t>(i), list[i].AsText());
-    } else {
-        for (const auto& [name, index] : json.AsObject())
-            set(index.AsInteger(), name);
-    }
-    return names;
-}
-
 const LayerNames& Names() {
     // Read again for each engine, since each may have other content.
     static LayerNames names = DefaultNames();
@@ -50,13 +28,7 @@ const LayerNames& Names() {
         return names;
     readFor = Engine::Instance().Life();
     names = DefaultNames();
-    if (const auto asset = Resources::Load<TextAsset>("Settings/Layers")) {
-        try {
-            names = ReadNames(asset->contents);
-        } catch (const std::exception& error) {
-            LogError("Settings/Layers: {}; the default layers stand", error.what());
-        }
-    }
+    // TODO(reflect): read the names from Resources::Load<TextAsset>("Settings/Layers") once resources exist.
     return names;
 }
 
@@ -83,32 +55,7 @@ LayerMask LayerMask::Of(std::initializer_list<std::string_view> names) {
 
 void LayerMask::Describe(TypeBuilder<LayerMask>& type) {
     type.Field("bits", &LayerMask::bits);
-    type.Attribute(ContentShorthand{[](const JsonValue& json, void* value, ContentReader&) {
-        const auto layerOf = [](const JsonValue& name) {
-            const int layer = Layers::Index(name.AsText());
-            if (layer < 0)
-                throw ContentError(fmt::format("there is no layer \"{}\"", name.AsText()));
-            return Only(layer);
-        };
-        const auto maskOf = [&](const JsonValue& names) {
-            LayerMask mask;
-            for (const JsonValue& name : names.AsArray())
-                mask = mask | layerOf(name);
-            return mask;
-        };
-        LayerMask& mask = *static_cast<LayerMask*>(value);
-        if (json.IsText() && json.AsText() == "all")
-            mask = All();
-        else if (json.IsText())
-            mask = layerOf(json);
-        else if (json.IsArray())
-            mask = maskOf(json);
-        else if (const JsonValue* except = json.Find("except"); except && json.AsObject().size() == 1)
-            mask = ~maskOf(*except);
-        else
-            return false;
-        return true;
-    }});
+    // TODO(reflect): a ContentShorthand for lists of names, "all" and {"except": [names]}, once JsonValue exists.
 }
 
 } // namespace engine

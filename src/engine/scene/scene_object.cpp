@@ -1,6 +1,7 @@
 #include "engine/scene/scene_object.h"
 
 #include "engine/core/main_thread.h"
+#include "engine/scene/layers.h"
 #include "engine/scene/world.h"
 
 namespace engine {
@@ -65,7 +66,8 @@ Component& SceneObject::AddComponent(const TypeInfo& type, FunctionRef<void(Comp
     if (!type.Is(TypeOf<Component>()))
         throw TypeError(fmt::format("{} is no component", type.name));
     if (!type.CanCreate())
-        throw TypeError(fmt::format("{} cannot be added, since it is abstract or cannot be made by default", type.name));
+        throw TypeError(
+            fmt::format("{} cannot be added, since it is abstract or cannot be made by default", type.name));
     if (destroying)
         throw DeadRefError(fmt::format("added {} to the destroyed object {}", type.name, name));
 

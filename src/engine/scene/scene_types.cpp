@@ -1,4 +1,5 @@
 #include "engine/engine_types.h"
+#include "engine/scene/layers.h"
 #include "engine/scene/scene_object.h"
 
 namespace engine {

@@ -93,7 +93,7 @@ Scene& Scenes::Create(std::string name) {
 Ref<Scene> Scenes::Load(std::string_view name, LoadMode mode) {
     MainThread::Assert();
     // TODO(reflect): the scene's template, from Resources::LoadSceneTemplate(name)
-    const Ref<SceneObject> source = Resources::LoadTemplate(fmt::format("Scenes/{}", name));
+    const Ref<SceneObject> source;
     if (!source) {
         LogError("there is no scene {}", name);
         return {};
@@ -242,7 +242,8 @@ std::vector<Ref<SceneObject>> Scenes::FindAllWithTag(std::string_view tag, Inact
 }
 
 void Scenes::Search(Inactive inactive, FunctionRef<bool(Component&)> visit) {
-    VisitObjects(inactive, [&](SceneObject& object) { return object.Search(SceneObject::Scope::Own, inactive, visit); });
+    VisitObjects(inactive,
+                 [&](SceneObject& object) { return object.Search(SceneObject::Scope::Own, inactive, visit); });
 }
 
 } // namespace engine

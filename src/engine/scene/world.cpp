@@ -51,8 +51,7 @@ bool World::ShouldRun(const Component& component) {
     return object.activeInHierarchy && !object.destroying && !component.lifecycle.destroying;
 }
 
-World::World()
-    : persistent(new Scene("KeptAcrossLoads")), templates(new Scene("Templates")) {}
+World::World() : persistent(new Scene("KeptAcrossLoads")), templates(new Scene("Templates")) {}
 
 World::~World() = default;
 
@@ -135,7 +134,7 @@ void World::Bring(std::span<Component* const> arrived) {
             Create(*component);
     for (const Ref<Component>& ref : batch)
         if (Component* component = ref.Get(); component && ShouldRun(*component) && component->lifecycle.created &&
-                                               component->lifecycle.enabled && !component->lifecycle.live)
+                                              component->lifecycle.enabled && !component->lifecycle.live)
             Enable(*component);
 }
 
@@ -335,9 +334,8 @@ void World::EndFrame() {
 void World::Free() {
     for (const Ref<SceneObject>& ref : std::exchange(withDeadComponents, {}))
         if (SceneObject* object = ref.Get())
-            std::erase_if(object->components, [](const std::unique_ptr<Component>& component) {
-                return component->lifecycle.destroying;
-            });
+            std::erase_if(object->components,
+                          [](const std::unique_ptr<Component>& component) { return component->lifecycle.destroying; });
     // Destructors may destroy more; those wait for the next frame.
     const auto dead = std::exchange(freed, {});
     const auto deadScenes = std::exchange(freedScenes, {});
@@ -368,8 +366,8 @@ void World::Insert(CallbackList& list, int index, Component& component) {
     }
     const auto place = std::upper_bound(list.entries.begin(), list.entries.end(), priority,
                                         [](int wanted, const ListEntry& present) { return wanted < present.priority; });
-    const auto from = list.entries.insert(place, entry) - list.entries.begin();
-    for (auto i = from; i < static_cast<decltype(from)>(list.entries.size()); ++i)
+    const auto from = static_cast<std::size_t>(list.entries.insert(place, entry) - list.entries.begin());
+    for (std::size_t i = from; i < list.entries.size(); ++i)
         if (Component* moved = list.entries[i].component)
             moved->lifecycle.listPlaces[index] = static_cast<int>(i);
 }

@@ -56,6 +56,7 @@ public:
     static SceneObject& CreateTemplate(std::string name);
 
     static bool Exists();
+    ~World();
     /// The loaded scenes in the order of loading, then the one that is never unloaded.
     static std::vector<Scene*> LiveScenes();
 
@@ -104,7 +105,6 @@ private:
     };
 
     World();
-    ~World();
 
     static World& Get();
     /// Made and destroyed by the engine, which destroys every object first.
