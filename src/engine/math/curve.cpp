@@ -50,8 +50,8 @@ float Curve::Evaluate(float time) const {
     if (keys.size() == 1 || std::isnan(time))
         return keys.front().value;
     time = Wrap(time);
-    const auto next = std::upper_bound(keys.begin(), keys.end(), time,
-                                       [](float at, const Keyframe& key) { return at < key.time; });
+    const auto next =
+        std::upper_bound(keys.begin(), keys.end(), time, [](float at, const Keyframe& key) { return at < key.time; });
     if (next == keys.begin())
         return keys.front().value;
     if (next == keys.end())
@@ -82,7 +82,8 @@ int Curve::AddKey(const Keyframe& key) {
         *at = key;
         return static_cast<int>(at - keys.begin());
     }
-    return static_cast<int>(keys.insert(at, key) - keys.begin());
+    const auto inserted = keys.insert(at, key);
+    return static_cast<int>(inserted - keys.begin());
 }
 
 void Curve::RemoveKey(int index) {

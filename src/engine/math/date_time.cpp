@@ -94,9 +94,8 @@ std::string TimeSpan::ToString() const {
 
 DateTime::DateTime(int year, int month, int day, int hour, int minute, int second, int millisecond, Kind kind)
     : kind(kind) {
-    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) ||
-        hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || millisecond < 0 ||
-        millisecond > 999)
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour < 0 ||
+        hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || millisecond < 0 || millisecond > 999)
         throw std::out_of_range(fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}.{:03} is no date and time", year,
                                             month, day, hour, minute, second, millisecond));
     const std::int64_t days = DaysFromCivil(year, month, day) + daysBeforeUnixEpoch;
@@ -113,9 +112,8 @@ DateTime DateTime::FromTicks(std::int64_t ticks, Kind kind) {
 
 DateTime DateTime::UtcNow() {
     const auto sinceEpoch = Time::WallClock().time_since_epoch();
-    const auto count = std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>>(
-                           sinceEpoch)
-                           .count();
+    const auto count =
+        std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>>(sinceEpoch).count();
     return FromTicks(Clamp<std::int64_t>(unixEpochTicks + count, 0, maxTicks), Kind::Utc);
 }
 
@@ -125,7 +123,7 @@ DateTime DateTime::Now() {
 
 DateTime DateTime::FromUnixSeconds(double seconds) {
     const double ticks = static_cast<double>(unixEpochTicks) + std::round(seconds * 1000) * 1e4;
-    return FromTicks(ToInt<std::int64_t>(Clamp(ticks, 0.0, static_cast<double>(maxTicks))), Kind::Utc);
+    return FromTicks(Clamp(ToInt<std::int64_t>(ticks), 0, maxTicks), Kind::Utc);
 }
 
 DateTime DateTime::FromUnixMilliseconds(std::int64_t milliseconds) {

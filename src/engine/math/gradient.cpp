@@ -10,8 +10,8 @@ template <class Key, class Value, class Read>
 Value Sample(std::span<const Key> keys, float time, Gradient::Mode mode, Value none, Read read) {
     if (keys.empty())
         return none;
-    const auto after = std::lower_bound(keys.begin(), keys.end(), time,
-                                        [](const Key& key, float at) { return key.time < at; });
+    const auto after =
+        std::lower_bound(keys.begin(), keys.end(), time, [](const Key& key, float at) { return key.time < at; });
     if (after == keys.begin())
         return read(keys.front());
     if (after == keys.end())
@@ -32,9 +32,8 @@ Gradient::Gradient(std::vector<ColorKey> colors, std::vector<AlphaKey> alphas, M
 }
 
 Color Gradient::Evaluate(float time) const {
-    const Color color = Sample<ColorKey>(colorKeys, time, mode, Color::white, [](const ColorKey& key) {
-        return key.color.WithAlpha(1);
-    });
+    const Color color = Sample<ColorKey>(colorKeys, time, mode, Color::white,
+                                         [](const ColorKey& key) { return key.color.WithAlpha(1); });
     const float alpha = Sample<AlphaKey>(alphaKeys, time, mode, 1.f, [](const AlphaKey& key) { return key.alpha; });
     return color.WithAlpha(alpha);
 }

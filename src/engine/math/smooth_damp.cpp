@@ -46,18 +46,17 @@ float SmoothDamp(float current, float target, float& velocity, float smoothTime,
     return Damp(current, target, velocity, smoothTime, deltaTime, maxSpeed);
 }
 
-float SmoothDampAngle(float current, float target, float& velocity, float smoothTime, float deltaTime,
-                      float maxSpeed) {
+float SmoothDampAngle(float current, float target, float& velocity, float smoothTime, float deltaTime, float maxSpeed) {
     return SmoothDamp(current, current + DeltaAngle(current, target), velocity, smoothTime, deltaTime, maxSpeed);
 }
 
-Vector2 SmoothDamp(const Vector2& current, const Vector2& target, Vector2& velocity, float smoothTime,
-                   float deltaTime, float maxSpeed) {
+Vector2 SmoothDamp(const Vector2& current, const Vector2& target, Vector2& velocity, float smoothTime, float deltaTime,
+                   float maxSpeed) {
     return Damp(current, target, velocity, smoothTime, deltaTime, maxSpeed);
 }
 
-Vector3 SmoothDamp(const Vector3& current, const Vector3& target, Vector3& velocity, float smoothTime,
-                   float deltaTime, float maxSpeed) {
+Vector3 SmoothDamp(const Vector3& current, const Vector3& target, Vector3& velocity, float smoothTime, float deltaTime,
+                   float maxSpeed) {
     return Damp(current, target, velocity, smoothTime, deltaTime, maxSpeed);
 }
 

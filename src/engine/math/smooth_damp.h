@@ -13,9 +13,9 @@ float SmoothDamp(float current, float target, float& velocity, float smoothTime,
 /// In degrees, the short way round; the result may lie outside 0 to 360.
 float SmoothDampAngle(float current, float target, float& velocity, float smoothTime, float deltaTime,
                       float maxSpeed = infinity);
-Vector2 SmoothDamp(const Vector2& current, const Vector2& target, Vector2& velocity, float smoothTime,
-                   float deltaTime, float maxSpeed = infinity);
-Vector3 SmoothDamp(const Vector3& current, const Vector3& target, Vector3& velocity, float smoothTime,
-                   float deltaTime, float maxSpeed = infinity);
+Vector2 SmoothDamp(const Vector2& current, const Vector2& target, Vector2& velocity, float smoothTime, float deltaTime,
+                   float maxSpeed = infinity);
+Vector3 SmoothDamp(const Vector3& current, const Vector3& target, Vector3& velocity, float smoothTime, float deltaTime,
+                   float maxSpeed = infinity);
 
 } // namespace engine
