@@ -9,6 +9,8 @@ namespace detail {
 
 /// A description that lives until the process ends, with its default name.
 TypeInfo& NewType(const std::type_info& native);
+/// The description already made for a C++ type; null when there is none yet.
+const TypeInfo* FindMadeType(const std::type_info& native);
 void SetScalar(TypeInfo& type, TypeKind kind, std::size_t size, bool isSigned);
 void SetContainer(TypeInfo& type, TypeKind kind, TypeGetter element, TypeGetter key = nullptr);
 /// Reads the names out of the signature of `EnumSignature`, whose first value is `first`.

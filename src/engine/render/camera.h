@@ -1,0 +1,90 @@
+#pragma once
+
+#include "engine/math/color.h"
+#include "engine/math/vector.h"
+#include "engine/scene/component.h"
+#include "engine/scene/layers.h"
+
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+class RenderTexture;
+
+/// A half line: `origin` plus any positive multiple of `direction`, which has length 1.
+struct Ray {
+    Vector3 origin;
+    Vector3 direction{0, 0, 1};
+
+    Vector3 GetPoint(float distance) const { return origin + direction * distance; }
+};
+
+/// What a camera's picture starts from.
+enum class ClearMode {
+    Sky,   ///< The sky gradient of `RenderSettings`.
+    Color, ///< `backgroundColor`.
+    Depth, ///< Keeps the colour of cameras drawn before it.
+    Nothing,
+};
+
+/// Extra pictures that a camera makes for its image effects.
+enum class DepthTextureMode { None = 0, Depth = 1, DepthNormals = 2 };
+
+/// Draws the layers of `cullingMask` as seen from its object, looking along its forward axis (+z) with +y up.
+/// Cameras draw in the order of `depth`, lowest first, into `targetTexture` or else the window; the window's overlay
+/// comes after all of them. Screen points are pixels from the bottom left of the camera's picture; viewport points
+/// run 0 to 1; in both, z is the distance in metres in front of the camera.
+class Camera : public Component {
+public:
+    /// Enabled cameras in drawing order.
+    static std::vector<Ref<Camera>> AllCameras();
+    /// The first enabled camera tagged "MainCamera", or else the first enabled one.
+    static Ref<Camera> Main();
+
+    float depth = 0;
+    LayerMask cullingMask = LayerMask::All();
+    bool orthographic = false;
+    float fieldOfView = 60;     ///< Degrees, from the bottom edge to the top edge.
+    float orthographicSize = 5; ///< Half the height of the view, in metres.
+    float nearClipPlane = 0.3f; ///< m
+    float farClipPlane = 1000;  ///< m
+    ClearMode clearMode = ClearMode::Sky;
+    Color backgroundColor{0.19f, 0.3f, 0.47f, 1};
+    /// The part of the target it draws into, as fractions of the target: x, y from the bottom left, width, height.
+    Vector4 viewport{0, 0, 1, 1};
+    /// Null to draw into the window.
+    std::shared_ptr<RenderTexture> targetTexture;
+    /// Whether its image effects and post-processing run.
+    bool allowImageEffects = true;
+    DepthTextureMode depthTextureMode = DepthTextureMode::None;
+
+    /// The picture's size in pixels, and width over height.
+    Vector2Int PixelSize() const;
+    float Aspect() const;
+
+    Matrix4 WorldToCameraMatrix() const;
+    /// Maps camera space to clip space; the camera looks along +z of its own space.
+    Matrix4 ProjectionMatrix() const;
+
+    Vector3 WorldToScreenPoint(const Vector3& world) const;
+    Vector3 ScreenToWorldPoint(const Vector3& screen) const;
+    Vector3 WorldToViewportPoint(const Vector3& world) const;
+    Vector3 ViewportToWorldPoint(const Vector3& viewportPoint) const;
+    Vector3 ScreenToViewportPoint(const Vector3& screen) const;
+    Vector3 ViewportToScreenPoint(const Vector3& viewportPoint) const;
+    /// From the near plane through that pixel.
+    Ray ScreenPointToRay(const Vector2& screen) const;
+    Ray ViewportPointToRay(const Vector2& viewportPoint) const;
+
+    /// Draws one picture now, also while it is disabled: a map picture taken once.
+    void Render();
+
+    static void Describe(TypeBuilder<Camera>& type);
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+};
+
+} // namespace engine

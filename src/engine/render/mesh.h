@@ -1,0 +1,105 @@
+#pragma once
+
+#include "engine/math/color.h"
+#include "engine/math/vector.h"
+#include "engine/resources/asset.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace engine {
+
+namespace detail {
+struct GpuMesh;
+}
+
+/// Geometry for drawing and for colliders: vertex positions with optional normals, colours and texture coordinates,
+/// and one triangle list per submesh (a renderer draws submesh i with its material i). The CPU copy is always kept, so
+/// colliders and tools can read it; the device copy is refreshed before the next draw after any change.
+/// Renderers, colliders and copies of an object share one mesh through `shared_ptr`. Main thread only.
+///
+/// In content a mesh is a built-in ("Builtin/Cube", "Builtin/Quad", "Builtin/Sphere") or a ".asset" with its fields.
+class Mesh : public Asset {
+public:
+    Mesh();
+    /// A copy of the data, under the same name, with a device copy of its own.
+    Mesh(const Mesh& other);
+    Mesh& operator=(const Mesh& other);
+    ~Mesh() override;
+
+    /// The shared built-ins. Change a copy, never these.
+    static std::shared_ptr<Mesh> Cube(); ///< Edges of 1 m, centred on the origin, 24 vertices with UVs per face.
+    static std::shared_ptr<Mesh>
+    Quad(); ///< 1 m square in the x-y plane facing -z, towards a camera that looks along +z.
+    static std::shared_ptr<Mesh> Sphere(); ///< Diameter 1 m, centred on the origin.
+    /// A new mesh; `segments` around the equator, at least 3.
+    static std::shared_ptr<Mesh> MakeSphere(float radius, int segments);
+    static std::shared_ptr<Mesh> MakeBox(const Vector3& size);
+
+    /// Removes every vertex and triangle, and leaves one empty submesh.
+    void Clear();
+
+    int VertexCount() const { return static_cast<int>(vertices.size()); }
+    std::span<const Vector3> Vertices() const { return vertices; }
+    /// Triangles that name vertices beyond the new count are removed, with an error logged.
+    void SetVertices(std::span<const Vector3> positions);
+    /// Each of these is either empty or as long as the vertices; another length is refused with an error.
+    std::span<const Vector3> Normals() const { return normals; }
+    void SetNormals(std::span<const Vector3> values);
+    std::span<const Color32> Colors() const { return colors; }
+    void SetColors(std::span<const Color32> values);
+    void SetColors(std::span<const Color> values);
+    /// Texture coordinates of channel 0.
+    std::span<const Vector2> Uvs() const { return uvs; }
+    void SetUvs(std::span<const Vector2> values);
+
+    int SubmeshCount() const { return static_cast<int>(submeshes.size()); }
+    /// At least 1. New submeshes are empty; dropped ones lose their triangles.
+    void SetSubmeshCount(int count);
+    /// Three indices per triangle; a triangle faces along (b - a) x (c - a). Throws `std::out_of_range` for a submesh
+    /// that does not exist.
+    std::span<const std::uint32_t> Triangles(int submesh = 0) const;
+    /// Refuses, with an error and the old list kept, a count that is no multiple of 3 or an index without a vertex.
+    /// Returns whether it was taken.
+    bool SetTriangles(std::span<const int> indices, int submesh = 0);
+    bool SetTriangles(std::span<const std::uint32_t> indices, int submesh = 0);
+    /// Every submesh's triangles in submesh order, as a mesh collider wants them.
+    std::vector<std::uint32_t> AllTriangles() const;
+    int TriangleCount() const;
+
+    /// The box that holds every vertex, in the mesh's own space. Setting vertices recomputes it; `SetBounds` overrides
+    /// it until the vertices change again.
+    Vector3 BoundsCenter() const { return (boundsMin + boundsMax) * 0.5f; }
+    Vector3 BoundsExtents() const { return (boundsMax - boundsMin) * 0.5f; }
+    Vector3 BoundsMin() const { return boundsMin; }
+    Vector3 BoundsMax() const { return boundsMax; }
+    void SetBounds(const Vector3& center, const Vector3& extents);
+    void RecalculateBounds();
+    /// Area-weighted normals of the triangles that share each vertex.
+    void RecalculateNormals();
+
+    /// Differs from every earlier value after any change of the data, so that holders notice edits cheaply.
+    std::uint64_t Version() const { return version; }
+
+    static void Describe(TypeBuilder<Mesh>& type);
+
+private:
+    friend struct detail::GpuMesh;
+
+    void Changed();
+    void AfterRead();
+
+    std::vector<Vector3> vertices;
+    std::vector<Vector3> normals;
+    std::vector<Color32> colors;
+    std::vector<Vector2> uvs;
+    std::vector<std::vector<std::uint32_t>> submeshes{1};
+    Vector3 boundsMin{0};
+    Vector3 boundsMax{0};
+    std::uint64_t version = 0;
+    std::unique_ptr<detail::GpuMesh> gpu;
+};
+
+} // namespace engine

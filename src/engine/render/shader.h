@@ -1,0 +1,82 @@
+#pragma once
+
+#include "engine/math/color.h"
+#include "engine/math/vector.h"
+#include "engine/resources/asset.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class Texture;
+namespace detail {
+struct GpuProgram;
+}
+
+/// When a material's objects are drawn within a camera: opaque ones first, front to back, then transparent and additive
+/// ones back to front.
+enum class RenderPass { Opaque, Transparent, Additive };
+enum class CullMode { Back, Front, Off };
+
+/// A GLSL ES 3.0 program with its fixed state, read from a ".shader" file under content/shaders: "Voxel/Lit" is
+/// content/shaders/Voxel/Lit.shader. The file holds directives, then "#vertex" and "#fragment" sections:
+///
+///     #pass opaque          // opaque, transparent or additive
+///     #cull back            // back, front or off
+///     #zwrite on            // on or off; off is the default for transparent and additive
+///     #ztest lequal         // lequal or always
+///     #instancing           // it reads the per-instance matrix, and "instance_NAME" vectors
+///     #include "Lighting.glsl"
+///
+/// The engine adds the version line, precisions and its own uniforms and attributes (see content/shaders/README.md).
+class Shader : public Asset {
+public:
+    Shader();
+    Shader(const Shader&) = delete;
+    Shader& operator=(const Shader&) = delete;
+    ~Shader() override;
+
+    /// Loads "Shaders/NAME" once; null, with an error logged, when there is none or it does not compile.
+    static std::shared_ptr<Shader> Find(std::string_view name);
+    /// Throws `std::runtime_error` that names the line when the text is bad. Without video it is only parsed.
+    static std::shared_ptr<Shader> FromSource(std::string name, std::string_view source);
+
+    RenderPass Pass() const { return pass; }
+    CullMode Cull() const { return cull; }
+    bool WritesDepth() const { return zWrite; }
+    bool TestsDepth() const { return zTest; }
+    bool SupportsInstancing() const { return instancing; }
+    const std::string& VertexSource() const { return vertexSource; }
+    const std::string& FragmentSource() const { return fragmentSource; }
+
+    /// A small number for a property name, the same for the whole run.
+    static int PropertyId(std::string_view name);
+
+    /// Values that every material sees unless it sets its own, such as "_Snow" or "_HDRoffset".
+    static void SetGlobalFloat(std::string_view name, float value);
+    static void SetGlobalVector(std::string_view name, const Vector4& value);
+    static void SetGlobalColor(std::string_view name, const Color& value);
+    static void SetGlobalTexture(std::string_view name, std::shared_ptr<Texture> texture);
+    /// 0 or zero when never set.
+    static float GetGlobalFloat(std::string_view name);
+    static Vector4 GetGlobalVector(std::string_view name);
+    static Color GetGlobalColor(std::string_view name);
+
+    static void Describe(TypeBuilder<Shader>& type);
+
+private:
+    friend struct ShaderAccess;
+
+    RenderPass pass = RenderPass::Opaque;
+    CullMode cull = CullMode::Back;
+    bool zWrite = true;
+    bool zTest = true;
+    bool instancing = false;
+    std::string vertexSource;
+    std::string fragmentSource;
+    std::unique_ptr<detail::GpuProgram> gpu; ///< Compiled on first draw.
+};
+
+} // namespace engine

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "engine/core/event.h"
+#include "engine/engine.h"
+#include "engine/math/color.h"
+#include "engine/math/vector.h"
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+class Texture2D;
+
+/// The program's window and its OpenGL ES 3.0 context, as `EngineOptions::video` asks: a real window on SDL, an
+/// offscreen context that needs no display, or none at all. With none, every renderer still runs its logic and
+/// read-backs give transparent black. Made on first use, and shown at the end of each frame's drawing.
+class Window : public EngineSystem {
+public:
+    Window();
+    ~Window() override;
+
+    /// The picture's size in pixels. Without a display it is the size asked for.
+    Vector2Int Size() const { return size; }
+    int Width() const { return size.x; }
+    int Height() const { return size.y; }
+    /// Sizes below 1 become 1.
+    void SetSize(Vector2Int newSize);
+    bool Fullscreen() const { return fullscreen; }
+    void SetFullscreen(bool on);
+
+    /// Whether there is a GL context, so that drawing really happens.
+    bool HasGraphics() const { return hasGraphics; }
+    /// Whether there is a window on a display.
+    bool IsVisible() const;
+    /// The device's own name, such as "llvmpipe"; empty without graphics.
+    const std::string& RendererName() const { return rendererName; }
+
+    /// Raised after a change of size, with the new size.
+    Event<Vector2Int> Resized;
+    /// The event pump calls this when the display has resized the window.
+    void NoteResized(Vector2Int newSize);
+
+    /// The last frame shown, row after row from the bottom left.
+    std::vector<Color32> ReadFrame() const;
+    std::shared_ptr<Texture2D> CaptureFrame() const;
+    /// The last frame as a PNG. False, with an error logged, when it cannot be written.
+    bool SaveScreenshot(const std::filesystem::path& file) const;
+
+    /// The context for this thread again, after something else took it.
+    void MakeCurrent();
+
+    void Draw() override;
+    void EndFrame() override;
+
+private:
+    struct Context;
+
+    void Open();
+    void Close();
+
+    std::unique_ptr<Context> context;
+    Vector2Int size{1280, 720};
+    bool fullscreen = false;
+    bool hasGraphics = false;
+    std::string rendererName;
+};
+
+} // namespace engine
