@@ -19,6 +19,7 @@ bool Refuse(bool bad, std::string_view what, const Component& component) {
 
 } // namespace
 
+Collider::Collider() = default;
 Collider::~Collider() = default;
 
 void Collider::SetTrigger(bool trigger) {

@@ -40,7 +40,7 @@ public:
     static void Describe(TypeBuilder<Collider>& type);
 
 protected:
-    Collider() = default;
+    Collider();
 
     /// The size or kind of shape has changed: it is rebuilt before the next step or cast.
     void ShapeChanged();

@@ -116,7 +116,7 @@ CollisionMeshBuild CollisionMesh::Hull(std::span<const Vector3> points) {
             return Failure(fmt::format("point {} is not finite", i));
 
     btConvexHullComputer computer;
-    computer.compute(reinterpret_cast<const float*>(points.data()), false, sizeof(Vector3),
+    computer.compute(reinterpret_cast<const float*>(points.data()), sizeof(Vector3),
                      static_cast<int>(points.size()), 0, 0);
 
     std::shared_ptr<CollisionMesh> mesh(new CollisionMesh());

@@ -5,6 +5,7 @@
 
 namespace engine {
 
+Joint::Joint() = default;
 Joint::~Joint() = default;
 
 void Joint::SetConnectedBody(Ref<Rigidbody> body) {

@@ -40,7 +40,7 @@ public:
     static void Describe(TypeBuilder<Joint>& type);
 
 protected:
-    Joint() = default;
+    Joint();
 
     /// The settings of the constraint have changed: it is made again before the next step.
     void Changed();

@@ -4,6 +4,8 @@
 #include "engine/physics/internal/world.h"
 #include "engine/scene/scene_object.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
 #include <unordered_set>
 
 namespace engine {
@@ -11,7 +13,7 @@ namespace engine {
 using physics_detail::FromBt;
 using physics_detail::ObjectTag;
 using physics_detail::ToBt;
-using physics_detail::World;
+using PhysicsWorld = physics_detail::World;
 
 namespace {
 
@@ -23,7 +25,7 @@ const ObjectTag& TagOf(const btCollisionObject& object) {
 }
 
 /// Whether a query with these settings may look into an object at all.
-bool ObjectVisible(const World& world, const btCollisionObject& object, LayerMask layers, bool triggers) {
+bool ObjectVisible(const PhysicsWorld& world, const btCollisionObject& object, LayerMask layers, bool triggers) {
     const ObjectTag& tag = TagOf(object);
     if (tag.kind == ObjectTag::Kind::Trigger && !triggers)
         return false;
@@ -32,7 +34,7 @@ bool ObjectVisible(const World& world, const btCollisionObject& object, LayerMas
     return (world.LayerBits(object) & layers.bits) != 0;
 }
 
-bool ColliderVisible(const World& world, const Collider& collider, LayerMask layers, bool triggers) {
+bool ColliderVisible(const PhysicsWorld& world, const Collider& collider, LayerMask layers, bool triggers) {
     return layers.Contains(world.LayerOf(collider)) && (triggers || !collider.IsTrigger());
 }
 
@@ -45,7 +47,7 @@ struct HitPart {
 HitPart PartOf(const btCollisionObject& object, const btCollisionWorld::LocalShapeInfo* info) {
     const ObjectTag& tag = TagOf(object);
     if (tag.kind == ObjectTag::Kind::Body)
-        return {World::ColliderOf(&object, info ? info->m_triangleIndex : -1), -1};
+        return {PhysicsWorld::ColliderOf(&object, info ? info->m_triangleIndex : -1), -1};
     return {tag.collider, info && info->m_shapePart >= 0 ? info->m_triangleIndex : -1};
 }
 
@@ -127,7 +129,7 @@ std::optional<Cast> MakeCast(const Vector3& origin, const Vector3& direction, fl
 
 class RayHits : public btCollisionWorld::RayResultCallback {
 public:
-    RayHits(const World& world, const Cast& cast, LayerMask layers, bool triggers, Hits& hits)
+    RayHits(const PhysicsWorld& world, const Cast& cast, LayerMask layers, bool triggers, Hits& hits)
         : world(world), cast(cast), layers(layers), triggers(triggers), hits(hits) {
         m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
     }
@@ -157,7 +159,7 @@ public:
     }
 
 private:
-    const World& world;
+    const PhysicsWorld& world;
     const Cast& cast;
     LayerMask layers;
     bool triggers;
@@ -166,7 +168,7 @@ private:
 
 class SweepHits : public btCollisionWorld::ConvexResultCallback {
 public:
-    SweepHits(const World& world, const Cast& cast, LayerMask layers, bool triggers, Hits& hits)
+    SweepHits(const PhysicsWorld& world, const Cast& cast, LayerMask layers, bool triggers, Hits& hits)
         : world(world), cast(cast), layers(layers), triggers(triggers), hits(hits) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
@@ -193,7 +195,7 @@ public:
     }
 
 private:
-    const World& world;
+    const PhysicsWorld& world;
     const Cast& cast;
     LayerMask layers;
     bool triggers;
@@ -202,7 +204,7 @@ private:
 
 class OverlapHits : public btCollisionWorld::ContactResultCallback {
 public:
-    OverlapHits(const World& world, const btCollisionObject& query, LayerMask layers, bool triggers)
+    OverlapHits(const PhysicsWorld& world, const btCollisionObject& query, LayerMask layers, bool triggers)
         : world(world), query(query), layers(layers), triggers(triggers) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
@@ -219,7 +221,7 @@ public:
         for (const btCollisionObjectWrapper* at = other; at && !collider; at = at->m_parent)
             collider = static_cast<Collider*>(at->getCollisionShape()->getUserPointer());
         if (!collider)
-            collider = World::ColliderOf(other->getCollisionObject(), other->m_index);
+            collider = PhysicsWorld::ColliderOf(other->getCollisionObject(), other->m_index);
         if (collider && ColliderVisible(world, *collider, layers, triggers) && seen.insert(collider).second)
             found.emplace_back(collider);
         return 0;
@@ -228,7 +230,7 @@ public:
     std::vector<Ref<Collider>> found;
 
 private:
-    const World& world;
+    const PhysicsWorld& world;
     const btCollisionObject& query;
     LayerMask layers;
     bool triggers;
@@ -241,7 +243,7 @@ Ref<Rigidbody> RaycastHit::GetRigidbody() const {
     return collider ? collider->AttachedRigidbody() : nullptr;
 }
 
-Physics::Physics() : world(std::make_unique<World>()) {
+Physics::Physics() : world(std::make_unique<PhysicsWorld>()) {
     world->owner = this;
 }
 
@@ -254,13 +256,7 @@ Vector3 Physics::Gravity() const {
 void Physics::SetGravity(const Vector3& acceleration) {
     if (!IsFinite(acceleration))
         return void(LogError("Gravity must be finite"));
-    world->dynamics->setGravity(ToBt(acceleration));
-    for (Rigidbody* body : world->bodies) {
-        physics_detail::BodyState& state = *body->state;
-        if (!body->UseGravity())
-            state.body->setGravity({0, 0, 0});
-        state.body->activate(true);
-    }
+    world->SetGravity(ToBt(acceleration));
 }
 
 bool Physics::LayersCollide(int a, int b) const {
@@ -279,13 +275,7 @@ void Physics::SetLayersCollide(int a, int b, bool collide) {
     };
     set(a, b);
     set(b, a);
-    // Pairs are only judged when they are found, so every collider of the two layers is found again.
-    for (Collider* collider : world->colliders)
-        if (world->LayerOf(*collider) == a || world->LayerOf(*collider) == b)
-            world->ShapeChanged(*collider);
-    for (Rigidbody* body : world->bodies)
-        if (body->state->layerBits & (1u << a | 1u << b))
-            world->BodyChanged(*body);
+    world->LayersChanged(a, b);
 }
 
 LayerMask Physics::CollisionMask(int layer) const {
@@ -320,7 +310,7 @@ std::vector<RaycastHit> Physics::RaycastAll(const RaycastCommand& ray) {
 
 namespace {
 
-void Sweep(World& world, const SpherecastCommand& sphere, Hits& hits) {
+void Sweep(PhysicsWorld& world, const SpherecastCommand& sphere, Hits& hits) {
     world.Sync();
     const std::optional<Cast> cast = MakeCast(sphere.origin, sphere.direction, sphere.maxDistance);
     if (!cast || !(sphere.radius > 0))
@@ -331,7 +321,7 @@ void Sweep(World& world, const SpherecastCommand& sphere, Hits& hits) {
     world.dynamics->convexSweepTest(&shape, from, to, callback, 0);
 }
 
-std::vector<Ref<Collider>> Overlap(World& world, btCollisionShape& shape, const btTransform& pose, LayerMask layers,
+std::vector<Ref<Collider>> Overlap(PhysicsWorld& world, btCollisionShape& shape, const btTransform& pose, LayerMask layers,
                                    bool triggers) {
     world.Sync();
     btCollisionObject query;

@@ -1,5 +1,6 @@
 #include "engine/engine_types.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/internal/world.h"
 #include "engine/physics/joint.h"
 #include "engine/physics/physics_material.h"
 #include "engine/physics/rigidbody.h"

@@ -16,6 +16,7 @@ bool Finite(float value) {
 
 } // namespace
 
+Rigidbody::Rigidbody() = default;
 Rigidbody::~Rigidbody() = default;
 
 void Rigidbody::Changed() {

@@ -38,6 +38,7 @@ enum class CollisionDetection {
 /// instant modes change the velocity at once. Positions are in the world, in metres.
 class Rigidbody : public Component {
 public:
+    Rigidbody();
     ~Rigidbody() override;
 
     float Mass() const { return mass; }

@@ -2,6 +2,9 @@
 #include "engine/physics/internal/world.h"
 #include "engine/scene/scene_object.h"
 
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+
 namespace engine::physics_detail {
 namespace {
 
@@ -10,10 +13,6 @@ World* current = nullptr;
 
 /// m; how near an open edge a contact must be to take the face's normal.
 constexpr float seamReach = 0.05f;
-
-ObjectTag& TagOf(const btCollisionObject* object) {
-    return *static_cast<ObjectTag*>(object->getUserPointer());
-}
 
 Collider* ColliderOfWrapper(const btCollisionObjectWrapper* wrapper) {
     for (const btCollisionObjectWrapper* at = wrapper; at; at = at->m_parent)
@@ -459,6 +458,24 @@ void World::WakeAround(const btVector3& min, const btVector3& max) {
     } waker;
     const btVector3 margin(0.1f, 0.1f, 0.1f);
     broadphase->aabbTest(min - margin, max + margin, waker);
+}
+
+void World::SetGravity(const btVector3& acceleration) {
+    dynamics->setGravity(acceleration);
+    for (Rigidbody* body : bodies) {
+        if (!body->useGravity)
+            body->state->body->setGravity({0, 0, 0});
+        body->state->body->activate(true);
+    }
+}
+
+void World::LayersChanged(int a, int b) {
+    for (Collider* collider : colliders)
+        if (LayerOf(*collider) == a || LayerOf(*collider) == b)
+            ShapeChanged(*collider);
+    for (Rigidbody* body : bodies)
+        if (body->state->layerBits & (1u << a | 1u << b))
+            RemoveBodyFromWorld(*body);
 }
 
 // ---- Bodies ----

@@ -122,6 +122,9 @@ public:
     void Replace(Transform& below);
     void ShapeChanged(Collider& collider);
     void BodyChanged(Rigidbody& body);
+    void SetGravity(const btVector3& acceleration);
+    /// Pairs are only judged when they are found, so the colliders of both layers are found again.
+    void LayersChanged(int a, int b);
     /// Puts the body where its transform is, keeping its velocity.
     void Teleport(Rigidbody& body);
 
