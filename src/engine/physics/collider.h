@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/scene/component.h"
 #include "engine/math/vector.h"
+#include "engine/scene/component.h"
 
 #include <memory>
 

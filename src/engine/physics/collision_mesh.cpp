@@ -116,8 +116,8 @@ CollisionMeshBuild CollisionMesh::Hull(std::span<const Vector3> points) {
             return Failure(fmt::format("point {} is not finite", i));
 
     btConvexHullComputer computer;
-    computer.compute(reinterpret_cast<const float*>(points.data()), sizeof(Vector3),
-                     static_cast<int>(points.size()), 0, 0);
+    computer.compute(reinterpret_cast<const float*>(points.data()), sizeof(Vector3), static_cast<int>(points.size()), 0,
+                     0);
 
     std::shared_ptr<CollisionMesh> mesh(new CollisionMesh());
     mesh->convex = true;
@@ -126,8 +126,8 @@ CollisionMeshBuild CollisionMesh::Hull(std::span<const Vector3> points) {
     for (int f = 0; f < computer.faces.size(); ++f) {
         const btConvexHullComputer::Edge* first = &computer.edges[computer.faces[f]];
         const int corner = first->getSourceVertex();
-        for (const btConvexHullComputer::Edge* edge = first->getNextEdgeOfFace();
-             edge->getTargetVertex() != corner; edge = edge->getNextEdgeOfFace()) {
+        for (const btConvexHullComputer::Edge* edge = first->getNextEdgeOfFace(); edge->getTargetVertex() != corner;
+             edge = edge->getNextEdgeOfFace()) {
             mesh->indices.push_back(static_cast<std::uint32_t>(corner));
             mesh->indices.push_back(static_cast<std::uint32_t>(edge->getSourceVertex()));
             mesh->indices.push_back(static_cast<std::uint32_t>(edge->getTargetVertex()));
@@ -143,8 +143,8 @@ CollisionMeshBuild CollisionMesh::Hull(std::span<const Vector3> points) {
         surface += glm::length(glm::cross(b - a, c - a)) / 2;
     }
     if (mesh->vertices.size() < 4 || surface < 1e-10 || 2 * std::abs(volume) / surface < 1e-4)
-        return Failure(fmt::format("the {} points hold no volume: they lie on a plane, a line or a point",
-                                   points.size()));
+        return Failure(
+            fmt::format("the {} points hold no volume: they lie on a plane, a line or a point", points.size()));
 
     mesh->boundsMin = mesh->boundsMax = mesh->vertices[0];
     for (const Vector3& vertex : mesh->vertices) {

@@ -144,8 +144,8 @@ public:
         const btVector3 normal = normalInWorldSpace ? result.m_hitNormalLocal
                                                     : object.getWorldTransform().getBasis() * result.m_hitNormalLocal;
         // A ray that starts inside a shape leaves it through a face that looks the same way.
-        if (!part.collider || !ColliderVisible(world, *part.collider, layers, triggers) ||
-            result.m_hitFraction <= 0 || normal.dot(ToBt(cast.direction)) >= 0)
+        if (!part.collider || !ColliderVisible(world, *part.collider, layers, triggers) || result.m_hitFraction <= 0 ||
+            normal.dot(ToBt(cast.direction)) >= 0)
             return m_closestHitFraction;
         RaycastHit hit;
         hit.point = FromBt(cast.from.lerp(cast.to, result.m_hitFraction));
@@ -321,8 +321,8 @@ void Sweep(PhysicsWorld& world, const SpherecastCommand& sphere, Hits& hits) {
     world.dynamics->convexSweepTest(&shape, from, to, callback, 0);
 }
 
-std::vector<Ref<Collider>> Overlap(PhysicsWorld& world, btCollisionShape& shape, const btTransform& pose, LayerMask layers,
-                                   bool triggers) {
+std::vector<Ref<Collider>> Overlap(PhysicsWorld& world, btCollisionShape& shape, const btTransform& pose,
+                                   LayerMask layers, bool triggers) {
     world.Sync();
     btCollisionObject query;
     query.setCollisionShape(&shape);
@@ -356,8 +356,8 @@ void Physics::RaycastBatch(std::span<const RaycastCommand> commands, std::span<s
 void Physics::SphereCastBatch(std::span<const SpherecastCommand> commands,
                               std::span<std::optional<RaycastHit>> results) {
     if (results.size() < commands.size())
-        return void(LogError("A batch of {} sphere casts has room for only {} results", commands.size(),
-                             results.size()));
+        return void(
+            LogError("A batch of {} sphere casts has room for only {} results", commands.size(), results.size()));
     for (std::size_t i = 0; i < commands.size(); ++i)
         results[i] = SphereCast(commands[i]);
 }

@@ -9,7 +9,7 @@
 namespace engine {
 
 void PhysicsMaterial::Describe(TypeBuilder<PhysicsMaterial>& type) {
-    type.Base<Asset>();
+    // TODO(resources): type.Base<Asset>() once Asset::Describe is on main.
     type.Field("dynamicFriction", &PhysicsMaterial::dynamicFriction);
     type.Field("staticFriction", &PhysicsMaterial::staticFriction);
     type.Field("bounciness", &PhysicsMaterial::bounciness);

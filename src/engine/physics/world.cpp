@@ -1,5 +1,6 @@
-#include "engine/physics/collision_mesh.h"
 #include "engine/physics/internal/world.h"
+
+#include "engine/physics/collision_mesh.h"
 #include "engine/scene/scene_object.h"
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
@@ -59,7 +60,8 @@ void SmoothSeam(btManifoldPoint& point, const btCollisionObjectWrapper* mesh, in
         mesh->getWorldTransform().invXform(meshIsB ? point.m_positionWorldOnB : point.m_positionWorldOnA);
     bool nearOpenEdge = false;
     for (int edge = 0; edge < 3 && !nearOpenEdge; ++edge)
-        nearOpenEdge = (open >> edge & 1) && DistanceToSegment(local, corners[edge], corners[(edge + 1) % 3]) < seamReach;
+        nearOpenEdge =
+            (open >> edge & 1) && DistanceToSegment(local, corners[edge], corners[(edge + 1) % 3]) < seamReach;
     if (!nearOpenEdge)
         return;
     point.m_normalWorldOnB = expected;
@@ -70,9 +72,9 @@ bool OnContactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* wrap
                     const btCollisionObjectWrapper* wrapper1, int part1, int index1) {
     const PhysicsMaterial& a = MaterialOf(ColliderOfWrapper(wrapper0));
     const PhysicsMaterial& b = MaterialOf(ColliderOfWrapper(wrapper1));
-    point.m_combinedFriction = PhysicsMaterial::Combine(a.frictionCombine, b.frictionCombine,
-                                                        std::max(a.dynamicFriction, a.staticFriction),
-                                                        std::max(b.dynamicFriction, b.staticFriction));
+    point.m_combinedFriction =
+        PhysicsMaterial::Combine(a.frictionCombine, b.frictionCombine, std::max(a.dynamicFriction, a.staticFriction),
+                                 std::max(b.dynamicFriction, b.staticFriction));
     point.m_combinedRestitution =
         PhysicsMaterial::Combine(a.bounceCombine, b.bounceCombine, a.bounciness, b.bounciness);
 
@@ -185,8 +187,8 @@ void World::Detach(Collider& collider) {
     if (!body || !body->state)
         return;
     BodyState& bodyState = *body->state;
-    const bool wasChild = std::find(bodyState.children.begin(), bodyState.children.end(), &collider) !=
-                          bodyState.children.end();
+    const bool wasChild =
+        std::find(bodyState.children.begin(), bodyState.children.end(), &collider) != bodyState.children.end();
     std::erase(bodyState.children, &collider);
     std::erase(bodyState.triggers, &collider);
     if (wasChild) {
@@ -377,8 +379,7 @@ void World::BuildShape(Collider& collider) {
         }
         if (mesh && mesh->IsConvex()) {
             auto hull = std::make_unique<btConvexHullShape>(reinterpret_cast<const btScalar*>(mesh->Vertices().data()),
-                                                            static_cast<int>(mesh->Vertices().size()),
-                                                            sizeof(Vector3));
+                                                            static_cast<int>(mesh->Vertices().size()), sizeof(Vector3));
             hull->setLocalScaling(ToBt(scale));
             hull->setMargin(0.01f);
             shape = std::move(hull);
@@ -485,8 +486,7 @@ void World::RemoveBodyFromWorld(Rigidbody& body) {
     if (!state.inWorld)
         return;
     for (Joint* joint : joints)
-        if (joint->state && joint->state->inWorld &&
-            (joint->state->bodyA == &body || joint->state->bodyB == &body)) {
+        if (joint->state && joint->state->inWorld && (joint->state->bodyA == &body || joint->state->bodyB == &body)) {
             RemoveJointFromWorld(*joint);
             joint->state->dirty = true;
         }
@@ -538,8 +538,8 @@ void World::ComputeMass(Rigidbody& body, std::span<const btTransform> childPoses
     axes.getRotation(axesRotation);
     state.autoInertia = glm::max(Vector3(tensor[0][0], tensor[1][1], tensor[2][2]), Vector3(1e-6f));
     state.autoInertiaRotation = glm::normalize(FromBt(axesRotation));
-    const Quaternion rotation = body.inertiaTensorRotation.value_or(body.inertiaTensor ? Quaternion()
-                                                                                         : state.autoInertiaRotation);
+    const Quaternion rotation =
+        body.inertiaTensorRotation.value_or(body.inertiaTensor ? Quaternion() : state.autoInertiaRotation);
     state.centerFrame = ToBt(centerOfMass, rotation);
 }
 
@@ -613,11 +613,9 @@ void World::RebuildBody(Rigidbody& body) {
         bullet.getCollisionShape()->getAabb(btTransform::getIdentity(), min, max);
         const btVector3 half = (max - min) * 0.5f;
         const float smallest = std::max(std::min({half.x(), half.y(), half.z()}), 1e-3f);
-        bullet.setCcdMotionThreshold(smallest * 0.5f);
-        bullet.setCcdSweptSphereRadius(smallest * 0.8f);
+        state.sweepRadius = smallest * 0.8f;
     } else {
-        bullet.setCcdMotionThreshold(0);
-        bullet.setCcdSweptSphereRadius(0);
+        state.sweepRadius = 0;
     }
     if (!state.children.empty()) {
         const PhysicsMaterial& material = MaterialOf(state.children.front());

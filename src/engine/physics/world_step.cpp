@@ -90,6 +90,7 @@ void World::Step(float seconds) {
             continue;
         btRigidBody& bullet = *state.body;
         state.stepVelocity = FromBt(bullet.getLinearVelocity());
+        state.stepStart = bullet.getWorldTransform().getOrigin();
         state.stepAngularVelocity = FromBt(bullet.getAngularVelocity());
         if (!bullet.isActive())
             continue;
@@ -98,6 +99,7 @@ void World::Step(float seconds) {
         bullet.setAngularVelocity(bullet.getAngularVelocity() * std::max(0.f, 1 - body->angularDrag * seconds));
     }
     dynamics->stepSimulation(seconds, 0, seconds);
+    SweepFastBodies();
     WriteBack();
     BreakJoints();
     GatherContacts();
@@ -147,8 +149,7 @@ void World::SyncPoses() {
                 RemoveBodyFromWorld(*body);
                 break;
             }
-            const btTransform childPose =
-                state.centerFrame.inverse() * objectPose.inverse() * ColliderPose(*child);
+            const btTransform childPose = state.centerFrame.inverse() * objectPose.inverse() * ColliderPose(*child);
             if (!(childPose.getOrigin() - child->state->childPose.getOrigin()).fuzzyZero() ||
                 !(childPose.getBasis().getRow(0) - child->state->childPose.getBasis().getRow(0)).fuzzyZero() ||
                 !(childPose.getBasis().getRow(1) - child->state->childPose.getBasis().getRow(1)).fuzzyZero()) {
@@ -171,6 +172,50 @@ void World::SyncPoses() {
         } else if (transform.PoseVersion() != state.poseVersion) {
             Teleport(*body);
         }
+    }
+}
+
+void World::SweepFastBodies() {
+    struct Sweep : btCollisionWorld::ClosestConvexResultCallback {
+        Sweep(const World& world, const btCollisionObject& me, const btVector3& from, const btVector3& to)
+            : ClosestConvexResultCallback(from, to), world(world), me(me) {}
+
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            const auto& other = *static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            return &other != &me && other.hasContactResponse() && world.ShouldPair(me, other);
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
+            const btVector3 normal = normalInWorldSpace ? result.m_hitNormalLocal
+                                                        : result.m_hitCollisionObject->getWorldTransform().getBasis() *
+                                                              result.m_hitNormalLocal;
+            // Surfaces that it moves away from, or already touched at the start, are the solver's business.
+            if (normal.dot(m_convexToWorld - m_convexFromWorld) >= 0 || result.m_hitFraction <= 0)
+                return m_closestHitFraction;
+            return ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
+        }
+
+        const World& world;
+        const btCollisionObject& me;
+    };
+    for (Rigidbody* body : bodies) {
+        BodyState& state = *body->state;
+        if (state.sweepRadius <= 0 || !state.inWorld || body->isKinematic || !state.body->isActive())
+            continue;
+        btRigidBody& bullet = *state.body;
+        const btVector3 from = state.stepStart, to = bullet.getWorldTransform().getOrigin();
+        if ((to - from).length() <= state.sweepRadius)
+            continue;
+        btSphereShape sphere(state.sweepRadius);
+        Sweep sweep(*this, bullet, from, to);
+        dynamics->convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), from),
+                                  btTransform(btQuaternion::getIdentity(), to), sweep, 0);
+        if (!sweep.hasHit())
+            continue;
+        btTransform cut = bullet.getWorldTransform();
+        cut.setOrigin(from.lerp(to, sweep.m_closestHitFraction));
+        bullet.setWorldTransform(cut);
+        bullet.setInterpolationWorldTransform(cut);
+        dynamics->updateSingleAabb(&bullet);
     }
 }
 
@@ -224,8 +269,7 @@ void World::Interpolate() {
         } else {
             btTransform ahead;
             btTransformUtil::integrateTransform(state.body->getWorldTransform(), state.body->getLinearVelocity(),
-                                                state.body->getAngularVelocity(), fraction * Time::FixedDelta(),
-                                                ahead);
+                                                state.body->getAngularVelocity(), fraction * Time::FixedDelta(), ahead);
             ahead = ahead * state.centerFrame.inverse();
             position = ahead.getOrigin();
             rotation = ahead.getRotation();
@@ -271,8 +315,8 @@ void World::GatherContacts() {
             continue;
         const btCollisionObject* object0 = manifold.getBody0();
         const btCollisionObject* object1 = manifold.getBody1();
-        const bool trigger = TagOf(*object0).kind == ObjectTag::Kind::Trigger ||
-                             TagOf(*object1).kind == ObjectTag::Kind::Trigger;
+        const bool trigger =
+            TagOf(*object0).kind == ObjectTag::Kind::Trigger || TagOf(*object1).kind == ObjectTag::Kind::Trigger;
         for (int p = 0; p < count; ++p) {
             const btManifoldPoint& point = manifold.getContactPoint(p);
             if (point.getDistance() > (trigger ? 0.f : contactSlop))
@@ -366,8 +410,8 @@ void World::Deliver() {
         seenByA.contacts = pair.points;
         if (!pair.points.empty())
             seenByA.point = pair.points.front().point, seenByA.normal = pair.points.front().normal;
-        Collision seenByB{pair.b, pair.a, bodyOf(pair.a), seenByA.point, -seenByA.normal, -pair.impulse,
-                          -pair.relativeVelocity};
+        Collision seenByB{pair.b,          pair.a,        bodyOf(pair.a),        seenByA.point,
+                          -seenByA.normal, -pair.impulse, -pair.relativeVelocity};
         seenByB.contacts.reserve(pair.points.size());
         for (const ContactPoint& point : pair.points)
             seenByB.contacts.push_back({point.point, -point.normal, point.separation, pair.b, pair.a});

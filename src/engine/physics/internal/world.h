@@ -95,6 +95,9 @@ struct BodyState {
     std::optional<btTransform> moveTarget;
     btTransform previous = btTransform::getIdentity(), current = btTransform::getIdentity();
     Vector3 stepVelocity{0}, stepAngularVelocity{0};
+    /// m; the sphere swept along each step's move, 0 for none.
+    float sweepRadius = 0;
+    btVector3 stepStart{0, 0, 0};
 };
 
 struct JointState {
@@ -194,6 +197,8 @@ private:
     void SyncPoses();
     void WriteBack();
     void BreakJoints();
+    /// Bullet sweeps only convex bodies, and ours are compounds: moves that passed through something are cut short.
+    void SweepFastBodies();
     void GatherContacts();
     void Deliver();
 
