@@ -37,11 +37,11 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::filesystem::path& file) {
     SF_INFO info{};
     std::unique_ptr<SNDFILE, SndFileCloser> sound(sf_open(file.c_str(), SFM_READ, &info));
     if (!sound)
-        throw std::runtime_error(fmt::format("{}: not a sound file that can be read: {}", file.string(),
-                                             sf_strerror(nullptr)));
+        throw std::runtime_error(
+            fmt::format("{}: not a sound file that can be read: {}", file.string(), sf_strerror(nullptr)));
     if (info.channels < 1 || info.channels > 2)
-        throw std::runtime_error(fmt::format("{}: has {} channels; sounds have one or two", file.string(),
-                                             info.channels));
+        throw std::runtime_error(
+            fmt::format("{}: has {} channels; sounds have one or two", file.string(), info.channels));
     auto clip = std::make_shared<AudioClip>();
     clip->SetName(file.stem().string());
     clip->channels = info.channels;

@@ -16,8 +16,7 @@ public:
     static constexpr float streamingThreshold = 20; ///< s
 
     /// Takes the samples as they are: `channels` of them a frame, interleaved.
-    static std::shared_ptr<AudioClip> Create(std::string name, std::vector<float> samples, int channels,
-                                             int frequency);
+    static std::shared_ptr<AudioClip> Create(std::string name, std::vector<float> samples, int channels, int frequency);
     /// Throws `std::runtime_error` naming the file when it cannot be read.
     static std::shared_ptr<AudioClip> Load(const std::filesystem::path& file);
     AudioClip();

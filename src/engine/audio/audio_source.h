@@ -12,7 +12,8 @@ class AudioClip;
 class AudioMixerGroup;
 
 enum class AudioRolloffMode {
-    Logarithmic, ///< Full volume within `minDistance`, then `minDistance / distance`, which holds from `maxDistance` on.
+    Logarithmic, ///< Full volume within `minDistance`, then `minDistance / distance`, which holds from `maxDistance`
+                 ///< on.
     Linear,      ///< Full volume within `minDistance`, falling in a straight line to silence at `maxDistance`.
     Custom,      ///< Treated as linear.
 };
@@ -23,7 +24,7 @@ class AudioSource : public Component {
 public:
     std::shared_ptr<AudioClip> clip;
     std::shared_ptr<AudioMixerGroup> outputAudioMixerGroup;
-    float volume = 1;       ///< 0 to 1
+    float volume = 1; ///< 0 to 1
     /// Negative plays backwards; 0 holds the sound where it is.
     float pitch = 1;
     bool loop = false;
@@ -33,9 +34,9 @@ public:
     float spatialBlend = 0;
     /// 0 is the most important, 256 the least; equals are chosen by loudness.
     int priority = 128;
-    float stereoPan = 0;     ///< -1 left to 1 right
+    float stereoPan = 0; ///< -1 left to 1 right
     float dopplerLevel = 1;
-    float spread = 0;        ///< degrees
+    float spread = 0; ///< degrees
     AudioRolloffMode rolloffMode = AudioRolloffMode::Logarithmic;
     float minDistance = 1;   ///< m
     float maxDistance = 500; ///< m
@@ -74,8 +75,8 @@ private:
 
     bool playing = false;
     bool paused = false;
-    double position = 0;      ///< Frames into the clip.
-    int voice = -1;           ///< Index of its real voice, if it has one.
+    double position = 0; ///< Frames into the clip.
+    int voice = -1;      ///< Index of its real voice, if it has one.
     float audibility = 0;
     Vector3 lastPosition;
     Vector3 velocity;

@@ -74,8 +74,8 @@ ALuint BufferOf(const AudioClip& clip, bool reversed) {
     std::vector<float> samples(clip.Samples().begin(), clip.Samples().end());
     if (reversed) {
         const int channels = clip.Channels();
-        for (std::size_t low = 0, high = samples.size() - static_cast<std::size_t>(channels);
-             low < high; low += static_cast<std::size_t>(channels), high -= static_cast<std::size_t>(channels))
+        for (std::size_t low = 0, high = samples.size() - static_cast<std::size_t>(channels); low < high;
+             low += static_cast<std::size_t>(channels), high -= static_cast<std::size_t>(channels))
             for (int c = 0; c < channels; ++c)
                 std::swap(samples[low + static_cast<std::size_t>(c)], samples[high + static_cast<std::size_t>(c)]);
     }
@@ -137,9 +137,19 @@ struct AudioSystem::Backend {
             return false;
         }
         mixer = openLoopback(nullptr);
-        const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                                     ALC_FREQUENCY, mixRate, ALC_HRTF_SOFT, ALC_FALSE, ALC_MONO_SOURCES, mostVoices,
-                                     ALC_STEREO_SOURCES, mostVoices, 0};
+        const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
+                                     ALC_STEREO_SOFT,
+                                     ALC_FORMAT_TYPE_SOFT,
+                                     ALC_FLOAT_SOFT,
+                                     ALC_FREQUENCY,
+                                     mixRate,
+                                     ALC_HRTF_SOFT,
+                                     ALC_FALSE,
+                                     ALC_MONO_SOURCES,
+                                     mostVoices,
+                                     ALC_STEREO_SOURCES,
+                                     mostVoices,
+                                     0};
         mixContext = mixer ? alcCreateContext(mixer, attributes) : nullptr;
         if (!mixContext) {
             LogWarning("The sound mix could not be set up: the game runs silent");
@@ -457,7 +467,8 @@ void AudioSystem::Advance(AudioSource& source, float seconds) {
     }
     if (held)
         return;
-    const float pitch = source.pitch * (source.outputAudioMixerGroup ? source.outputAudioMixerGroup->EffectivePitch() : 1);
+    const float pitch =
+        source.pitch * (source.outputAudioMixerGroup ? source.outputAudioMixerGroup->EffectivePitch() : 1);
     source.position += static_cast<double>(seconds) * clip->Frequency() * pitch;
     if (source.position >= frames || source.position < 0) {
         if (!source.loop) {

@@ -58,8 +58,8 @@ SoundRecipe SoundRecipe::Parse(std::string_view text) {
         };
         const auto expect = [&](std::size_t least, std::size_t most) {
             if (words.size() - 1 < least || words.size() - 1 > most)
-                throw fail(fmt::format("\"{}\" takes {} to {} values, not {}", words[0], least, most,
-                                       words.size() - 1));
+                throw fail(
+                    fmt::format("\"{}\" takes {} to {} values, not {}", words[0], least, most, words.size() - 1));
         };
         const std::string_view command = words[0];
         static constexpr std::pair<std::string_view, Oscillator::Kind> kinds[] = {
@@ -67,12 +67,12 @@ SoundRecipe SoundRecipe::Parse(std::string_view text) {
             {"square", Oscillator::Kind::Square},
             {"saw", Oscillator::Kind::Saw},
             {"triangle", Oscillator::Kind::Triangle}};
-        const auto kind = std::find_if(std::begin(kinds), std::end(kinds),
-                                       [&](const auto& entry) { return entry.first == command; });
+        const auto kind =
+            std::find_if(std::begin(kinds), std::end(kinds), [&](const auto& entry) { return entry.first == command; });
         if (kind != std::end(kinds)) {
             expect(2, 3);
-            recipe.oscillators.push_back({kind->second, number(1, 0, 24000), number(2, 0, 4),
-                                          words.size() > 3 ? number(3, 0, 24000) : 0.f});
+            recipe.oscillators.push_back(
+                {kind->second, number(1, 0, 24000), number(2, 0, 4), words.size() > 3 ? number(3, 0, 24000) : 0.f});
         } else if (command == "length") {
             expect(1, 1);
             recipe.length = number(1, 0.001f, 60);
