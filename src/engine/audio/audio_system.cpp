@@ -438,6 +438,10 @@ void AudioSystem::PrepareDraw() {
     for (const Ref<AudioSource>& source : sources)
         Apply(*source);
     Mix(seconds);
+    // What the frame mixed counts from now on.
+    for (const Ref<AudioSource>& source : sources)
+        if (source->voice >= 0)
+            source->position = backend->PositionOf(backend->voices[static_cast<std::size_t>(source->voice)]);
 }
 
 void AudioSystem::Advance(AudioSource& source, float seconds) {
