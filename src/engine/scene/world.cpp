@@ -338,6 +338,7 @@ void World::EndFrame() {
                 world.DestroyNow(*component);
         }
     }
+    Engine::Routines().Prune();
     world.Free();
 }
 
