@@ -2,6 +2,7 @@
 
 #include "engine/core/main_thread.h"
 #include "engine/core/routine_scheduler.h"
+#include "engine/core/task.h"
 #include "engine/core/time.h"
 #include "engine/engine.h"
 
@@ -339,6 +340,7 @@ void World::EndFrame() {
         }
     }
     Engine::Routines().Prune();
+    detail::EndOrphanedTasks();
     world.Free();
 }
 
