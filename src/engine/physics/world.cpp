@@ -212,6 +212,8 @@ void World::Add(Rigidbody& body) {
     btRigidBody::btRigidBodyConstructionInfo info(body.mass, nullptr, state.empty.get());
     state.body = std::make_unique<btRigidBody>(info);
     state.body->setUserPointer(&state.tag);
+    // Bullet's own thresholds put a slow pendulum to sleep in mid-swing.
+    state.body->setSleepingThresholds(0.1f, 0.1f);
     state.dirty = true;
     Replace(body.GetTransform());
 }
