@@ -56,6 +56,21 @@ TEST_F(LifecycleTest, CallbacksComeInTheDesignedOrder) {
     EXPECT_THAT(TakeJournal(), ElementsAre("A.Disable", "B.Disable", "A.Destroy", "B.Destroy"));
 }
 
+TEST_F(LifecycleTest, EqualPrioritiesAreCalledInTheOrderOfEnabling) {
+    Recorder& a = SceneObject::Create("A").AddComponent<Recorder>([](Recorder& added) {
+        added.label = "A";
+        added.SetEnabled(false);
+    });
+    SceneObject::Create("B").AddComponent<Recorder>([](Recorder& added) { added.label = "B"; });
+    RunFrames(1);
+    a.SetEnabled(true);
+    SceneObject::Create("C").AddComponent<EarlyRecorder>([](Recorder& added) { added.label = "C"; });
+    TakeJournal();
+    RunFrames(1);
+    EXPECT_THAT(TakeJournal(), ElementsAre("C.Start", "A.Start", "C.Step", "B.Step", "A.Step", "C.Frame", "B.Frame",
+                                           "A.Frame", "C.Late", "B.Late", "A.Late"));
+}
+
 TEST_F(LifecycleTest, AComponentIsCreatedOnceAndStartedOnlyWhileEnabled) {
     SceneObject& object = SceneObject::Create("Object");
     Recorder& recorder = object.AddComponent<Recorder>([](Recorder& added) { added.SetEnabled(false); });
