@@ -1,6 +1,7 @@
 #include "engine/input/named_axes.h"
 
 #include "engine/core/log.h"
+#include "engine/engine.h"
 #include "engine/input/input.h"
 #include "engine/input/input_actions.h"
 #include "engine/input/player_input.h"
@@ -32,9 +33,11 @@ NamedAxesState& State() {
 
 std::vector<InputAxis> BuiltInAxes() {
     return {
-        {"Horizontal", {"<Keyboard>/d", "<Keyboard>/rightArrow", "<Gamepad>/leftStick/right", "<Gamepad>/dpad/right"},
+        {"Horizontal",
+         {"<Keyboard>/d", "<Keyboard>/rightArrow", "<Gamepad>/leftStick/right", "<Gamepad>/dpad/right"},
          {"<Keyboard>/a", "<Keyboard>/leftArrow", "<Gamepad>/leftStick/left", "<Gamepad>/dpad/left"}},
-        {"Vertical", {"<Keyboard>/w", "<Keyboard>/upArrow", "<Gamepad>/leftStick/up", "<Gamepad>/dpad/up"},
+        {"Vertical",
+         {"<Keyboard>/w", "<Keyboard>/upArrow", "<Gamepad>/leftStick/up", "<Gamepad>/dpad/up"},
          {"<Keyboard>/s", "<Keyboard>/downArrow", "<Gamepad>/leftStick/down", "<Gamepad>/dpad/down"}},
         {"Submit", {"<Keyboard>/enter", "<Keyboard>/space", "<Gamepad>/buttonSouth"}, {}},
         {"Cancel", {"<Keyboard>/escape", "<Keyboard>/back", "<Gamepad>/buttonEast"}, {}},
