@@ -1,1 +1,227 @@
 #include "engine/engine.h"
+
+#include "engine/core/job_pool.h"
+#include "engine/core/log.h"
+#include "engine/core/main_thread.h"
+#include "engine/core/routine_scheduler.h"
+#include "engine/core/task.h"
+#include "engine/core/time.h"
+#include "engine/scene/world.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <thread>
+
+namespace engine {
+namespace {
+
+Engine* instance = nullptr;
+bool quitRequested = false;
+std::atomic<int> arrivedSignal = 0;
+
+extern "C" void NoteSignal(int number) {
+    arrivedSignal = number;
+}
+
+/// Turns SIGTERM and SIGINT into a request to end the loop, for as long as it lives.
+class SignalCatcher {
+public:
+    SignalCatcher() {
+        arrivedSignal = 0;
+        struct sigaction action {};
+        action.sa_handler = NoteSignal;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGTERM, &action, &formerTerm);
+        sigaction(SIGINT, &action, &formerInterrupt);
+    }
+    ~SignalCatcher() {
+        sigaction(SIGTERM, &formerTerm, nullptr);
+        sigaction(SIGINT, &formerInterrupt, nullptr);
+    }
+    SignalCatcher(const SignalCatcher&) = delete;
+    SignalCatcher& operator=(const SignalCatcher&) = delete;
+
+private:
+    struct sigaction formerTerm {};
+    struct sigaction formerInterrupt {};
+};
+
+int WorkerCount() {
+    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 5u)) - 1;
+}
+
+} // namespace
+
+std::filesystem::path DefaultContentFolder() {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    // Programs are built into bin/, beside the baked content/.
+    return error ? std::filesystem::path("content") : program.parent_path().parent_path() / "content";
+}
+
+std::filesystem::path DefaultDataFolder(std::string_view application) {
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    if (dataHome && std::filesystem::path(dataHome).is_absolute())
+        return std::filesystem::path(dataHome) / application;
+    const char* home = std::getenv("HOME");
+    return std::filesystem::path(home && *home ? home : ".") / ".local" / "share" / application;
+}
+
+Engine::Engine(EngineOptions options) : options(std::move(options)) {
+    if (instance)
+        throw std::logic_error("only one engine may exist at a time");
+    instance = this;
+    quitRequested = false;
+    Time::Reset(this->options.simulatedTime);
+    if (!this->options.dataFolder.empty()) {
+        std::error_code error;
+        std::filesystem::create_directories(this->options.dataFolder, error);
+        if (error)
+            LogError("could not make the data folder {}: {}", this->options.dataFolder.string(), error.message());
+    }
+    routines = std::make_unique<RoutineScheduler>();
+    jobs = std::make_unique<JobPool>("Engine worker", WorkerCount());
+    RegisterEngineTypes();
+    World::Open();
+}
+
+Engine::~Engine() {
+    SetPaused(true);
+    DeliverQuit();
+    World::DestroyAll();
+    routines->Clear();
+    detail::CancelWaitingTasks();
+    World::Close();
+    // Each system was made after those that it used while being made.
+    while (!systems.empty())
+        systems.pop_back();
+    jobs.reset();
+    MainThread::DiscardPosted();
+    routines.reset();
+    instance = nullptr;
+}
+
+Engine& Engine::Instance() {
+    if (!instance) [[unlikely]]
+        throw std::logic_error("there is no engine");
+    return *instance;
+}
+
+bool Engine::Exists() {
+    return instance != nullptr;
+}
+
+JobPool& Engine::Jobs() {
+    return *Instance().jobs;
+}
+
+EngineSystem& Engine::Adopt(std::unique_ptr<EngineSystem> system) {
+    systems.push_back(std::move(system));
+    return *systems.back();
+}
+
+void Engine::Run() {
+    const SignalCatcher catcher;
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point frameStart = Clock::now();
+    while (!quitRequested && !arrivedSignal) {
+        RunFrame();
+        const int rate = Time::TargetFrameRate();
+        if (rate > 0 && !Time::IsSimulated()) {
+            const auto next =
+                frameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
+            std::this_thread::sleep_until(next);
+            frameStart = std::max(next, Clock::now() - std::chrono::milliseconds(100));
+        }
+    }
+    if (arrivedSignal)
+        LogInfo("signal {} ends the game", arrivedSignal.load());
+    SetPaused(true);
+    DeliverQuit();
+}
+
+void Engine::RunFrame() {
+    MainThread::Assert();
+    Time::BeginFrame();
+    RunGuarded("a frame-start handler", [] { FrameStarted.Raise(); });
+    MainThread::RunPosted();
+
+    RunSystems(&EngineSystem::BeginFrame);
+    RunSystems(&EngineSystem::DispatchInput);
+    RunPhysicsSteps();
+    RunSystems(&EngineSystem::Interpolate);
+    World::RunCallbacks(World::Callback::Frame);
+    routines->Run(RoutineScheduler::Pass::Frame);
+    RunSystems(&EngineSystem::Animate);
+    World::RunCallbacks(World::Callback::LateFrame);
+    RunSystems(&EngineSystem::PrepareDraw);
+    RunSystems(&EngineSystem::Draw);
+    routines->Run(RoutineScheduler::Pass::EndOfFrame);
+    World::EndFrame();
+    RunSystems(&EngineSystem::EndFrame);
+    RunGuarded("a frame-end handler", [] { FrameEnded.Raise(); });
+    AwaitWorkers();
+}
+
+void Engine::RunSystems(void (EngineSystem::*phase)()) {
+    // Indexed, since a system may make another.
+    for (std::size_t i = 0; i < systems.size(); ++i)
+        RunGuarded("an engine system", [&] { (systems[i].get()->*phase)(); });
+}
+
+void Engine::RunPhysicsSteps() {
+    while (Time::BeginStep()) {
+        World::RunCallbacks(World::Callback::Step);
+        for (std::size_t i = 0; i < systems.size(); ++i)
+            RunGuarded("an engine system", [&] { systems[i]->Simulate(Time::FixedDelta()); });
+        routines->Run(RoutineScheduler::Pass::PhysicsStep);
+        AwaitWorkers();
+        Time::EndStep();
+    }
+}
+
+void Engine::AwaitWorkers() {
+    if (Time::IsSimulated())
+        RunGuarded("a worker wait", [] { AwaitingWorkers.Raise(); });
+}
+
+void Engine::Quit() {
+    quitRequested = true;
+}
+
+bool Engine::IsQuitting() {
+    return quitRequested || arrivedSignal;
+}
+
+void Engine::SetPaused(bool paused) {
+    Engine& engine = Instance();
+    if (engine.paused == paused)
+        return;
+    engine.paused = paused;
+    World::NotifyAll(Audience::Enabled, [&](Component& component) { component.OnPause(paused); });
+    RunGuarded("a pause handler", [&] { PauseChanged.Raise(paused); });
+}
+
+void Engine::SetFocused(bool focused) {
+    Engine& engine = Instance();
+    if (engine.focused == focused)
+        return;
+    engine.focused = focused;
+    World::NotifyAll(Audience::Enabled, [&](Component& component) { component.OnFocus(focused); });
+    RunGuarded("a focus handler", [&] { FocusChanged.Raise(focused); });
+}
+
+void Engine::DeliverQuit() {
+    if (quitDelivered)
+        return;
+    quitDelivered = true;
+    quitRequested = true;
+    World::NotifyAll(Audience::Enabled, [](Component& component) { component.OnQuit(); });
+    RunGuarded("a quit handler", [] { Quitting.Raise(); });
+}
+
+} // namespace engine

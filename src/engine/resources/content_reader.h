@@ -8,6 +8,8 @@
 namespace engine {
 
 class ContentReader;
+class Component;
+class SceneObject;
 
 /// An attribute of a type with a shorthand in content. `read` returns false to leave the value to the usual rules.
 struct ContentShorthand {
@@ -44,11 +46,19 @@ private:
     void ReadShared(const JsonValue& json, const TypeInfo& type, void* pointer);
     void ReadReference(const JsonValue& json, const TypeInfo& type, void* ref);
     Boxed ReadAny(const JsonValue& json);
+    const TypeInfo& RequireType(std::string_view name, const TypeInfo& expected);
 
     std::string file;
     ReferenceFinder findReference;
     std::vector<std::string> place;
 };
+
+/// What a reference into an object tree names: the object itself, its transform, or its first component that fits.
+/// `component` is empty, or names one component as "Type", "Type#label" or "#label". Null when nothing fits.
+Tracked* FindInTemplate(SceneObject& object, std::string_view component, const TypeInfo& wanted);
+
+/// The label that tells a template's component apart from others of its type; empty when it has none.
+const std::string& ComponentLabel(const Component& component);
 
 /// Parses a file; errors name it by `shownAs`.
 JsonValue ReadJsonFile(const std::filesystem::path& file, std::string_view shownAs);

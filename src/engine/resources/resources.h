@@ -2,6 +2,7 @@
 
 #include "engine/reflect/type_builder.h"
 #include "engine/resources/asset.h"
+#include "engine/resources/json_value.h"
 
 namespace engine {
 
@@ -24,6 +25,8 @@ public:
     /// An object tree that belongs to no scene and never runs; `Instantiate` makes live copies of it.
     static Ref<SceneObject> LoadTemplate(std::string_view path);
     static SceneObject& RequireTemplate(std::string_view path);
+    /// The scene "Scenes/<name>" as a template whose children are the scene's root objects. Null when there is none.
+    static Ref<SceneObject> LoadSceneTemplate(std::string_view name);
 
     /// The assets of that type in a folder and below, in the order of their paths.
     template <class T>

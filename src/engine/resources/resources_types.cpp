@@ -1,7 +1,11 @@
 #include "engine/engine_types.h"
+#include "engine/reflect/type_builder.h"
+#include "engine/resources/asset.h"
 
 namespace engine {
 
-void RegisterResourcesTypes() {}
+void RegisterResourcesTypes() {
+    TypeRegistry::Add<Asset, TextAsset>();
+}
 
 } // namespace engine

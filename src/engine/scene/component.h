@@ -4,6 +4,7 @@
 #include "engine/core/routine.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -110,6 +111,7 @@ protected:
 private:
     friend class SceneObject;
     friend class World;
+    friend class TreeCopier;
 
     /// Private, since these defaults take the class off the list and so must not be called from an override.
     virtual void OnStep();
@@ -130,7 +132,9 @@ private:
         bool started = false;
         bool destroying = false;
         bool hostsRoutines = false;
+        /// Where it is on the step, frame and late lists; -1 when off one, -2 while waiting to join one.
         std::array<int, 3> listPlaces{-1, -1, -1};
+        std::uint64_t enableOrder = 0;
         std::vector<PendingCall> calls;
     } lifecycle;
 };

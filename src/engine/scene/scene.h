@@ -12,7 +12,9 @@ public:
 
 private:
     friend class Scenes;
+    friend class SceneObject;
     friend class Transform;
+    friend class TreeCopier;
     friend class World;
 
     explicit Scene(std::string name) : name(std::move(name)) {}

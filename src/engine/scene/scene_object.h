@@ -96,6 +96,7 @@ public:
 private:
     friend class Transform;
     friend class World;
+    friend class TreeCopier;
 
     SceneObject() = default;
 

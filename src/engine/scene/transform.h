@@ -84,6 +84,7 @@ public:
 private:
     friend class SceneObject;
     friend class World;
+    friend class TreeCopier;
 
     Transform() = default;
 
