@@ -6,7 +6,10 @@
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/input/player_input.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/render/camera.h"
 #include "engine/scene/scene.h"
 
 namespace engine {
@@ -366,15 +369,25 @@ void EventSystem::Describe(TypeBuilder<EventSystem>& type) {
     type.Command("SetSelected", &EventSystem::SetSelected);
 }
 
-std::optional<RaycastResult> PhysicsRaycaster::Raycast(Vector2 /*position*/) const {
-    // TODO(physics): cast `camera.ScreenPointToRay(position)` through the physics world up to maxDistance, and give
-    // the hit collider's object with its distance and point.
-    return std::nullopt;
+std::optional<RaycastResult> PhysicsRaycaster::Raycast(Vector2 position) const {
+    const Ref<Camera> camera = GetComponent<Camera>();
+    if (!camera)
+        return std::nullopt;
+    const Ray ray = camera->ScreenPointToRay(position);
+    const auto hit = Physics::Instance().Raycast(ray.origin, ray.direction, maxDistance, eventMask);
+    if (!hit || !hit->collider)
+        return std::nullopt;
+    RaycastResult result;
+    result.object = hit->collider->Object();
+    result.distance = hit->distance;
+    result.worldPosition = hit->point;
+    return result;
 }
 
 void PhysicsRaycaster::Describe(TypeBuilder<PhysicsRaycaster>& type) {
     type.Base<Component>();
     type.Field("maxDistance", &PhysicsRaycaster::maxDistance);
+    type.Field("eventMask", &PhysicsRaycaster::eventMask);
 }
 
 } // namespace engine

@@ -2,6 +2,7 @@
 
 #include "engine/input/keys.h"
 #include "engine/math/vector.h"
+#include "engine/scene/layers.h"
 #include "engine/scene/scene_object.h"
 
 namespace engine {
@@ -229,6 +230,7 @@ public:
     std::optional<RaycastResult> Raycast(Vector2 position) const;
 
     float maxDistance = 1000; ///< m
+    LayerMask eventMask = LayerMask::All();
 
     static void Describe(TypeBuilder<PhysicsRaycaster>& type);
 };

@@ -1,7 +1,6 @@
 #include "engine/input/player_input.h"
 
 #include "engine/core/log.h"
-#include <utility>
 #include "engine/input/input.h"
 #include "engine/resources/content_reader.h"
 #include "engine/scene/scene_object.h"
