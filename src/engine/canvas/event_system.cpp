@@ -225,6 +225,8 @@ void EventSystem::ProcessDrag(PointerEventData& pointer) {
         (!pointer.useDragThreshold || Distance(pointer.pressPosition, pointer.position) >= float(dragThreshold))) {
         ExecuteEvents::Execute<IBeginDragHandler>(pointer.pointerDrag, pointer, &IBeginDragHandler::OnBeginDrag);
         pointer.dragging = true;
+        // What was dragged was not clicked.
+        pointer.eligibleForClick = false;
     }
     if (!pointer.dragging)
         return;
