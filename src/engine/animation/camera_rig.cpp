@@ -3,6 +3,7 @@
 #include "engine/animation/timeline.h"
 #include "engine/animation/virtual_camera.h"
 #include "engine/core/time.h"
+#include "engine/physics/physics.h"
 #include "engine/render/camera.h"
 #include "engine/scene/scene_object.h"
 
@@ -149,9 +150,19 @@ void VirtualCamera::Advance(float seconds) {
 }
 
 Vector3 VirtualCamera::AvoidObstacles(const Vector3& position) const {
-    // TODO(physics): cast a sphere of `cameraRadius` from the target towards `position` against `collideAgainst`,
-    // and stop `cameraRadius` short of what it meets, no nearer than `minimumDistanceFromTarget`.
-    return position;
+    const Ref<Transform>& target = lookAt ? lookAt : follow;
+    if (!target)
+        return position;
+    const Vector3 from = lookAt ? lookAt->TransformPoint(lookAtOffset) : target->Position();
+    const Vector3 away = position - from;
+    const float distance = Length(away);
+    if (distance <= minimumDistanceFromTarget)
+        return position;
+    const auto hit = Physics::Instance().SphereCast(
+        {from, std::max(cameraRadius, 0.01f), away, distance, collideAgainst, QueryTriggers::Ignore});
+    if (!hit)
+        return position;
+    return from + away / distance * std::max(hit->distance, minimumDistanceFromTarget);
 }
 
 void VirtualCamera::OnEnable() {

@@ -1,6 +1,7 @@
 #include "engine/animation/animator.h"
 #include "engine/animation/timeline.h"
 #include "engine/animation/virtual_camera.h"
+#include "engine/physics/collider.h"
 #include "engine/render/camera.h"
 #include "engine/scene/scene_object.h"
 #include "support/engine_test.h"
@@ -83,6 +84,25 @@ TEST_F(CameraRigTest, FollowLagsByItsDampingAndSnapsWhenTheBrainReturns) {
     RunFrames();
     EXPECT_LT(Distance(Eye(), Vector3(-6, 2, 20)), 1e-3f) << Eye().x << " " << Eye().z;
     EXPECT_LT(Distance(chase.GoalPosition(), Eye()), 1e-3f);
+}
+
+TEST_F(CameraRigTest, ObstaclesPullTheCameraInFrontOfThem) {
+    VirtualCamera& chase = Shot(10, {});
+    chase.follow = car;
+    chase.lookAt = car;
+    chase.binding = FollowBinding::World;
+    chase.followOffset = {0, 0, -10};
+    chase.damping = {};
+    chase.avoidObstacles = true;
+    chase.cameraRadius = 0.5f;
+    SceneObject& wall = SceneObject::Create("Wall");
+    wall.GetTransform().SetPosition({0, 0, -5});
+    wall.AddComponent<BoxCollider>().SetSize({10, 10, 1});
+    RunFrames(2);
+    EXPECT_NEAR(Eye().z, -4, 0.05f) << "it stops its radius short of the wall";
+    Destroy(Ref<SceneObject>(wall));
+    RunFrames(2);
+    EXPECT_NEAR(Eye().z, -10, 1e-3f);
 }
 
 TEST_F(CameraRigTest, TargetGroupStandsAtTheWeightedMiddle) {
