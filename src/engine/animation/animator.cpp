@@ -114,12 +114,28 @@ AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int /*layer*/) const {
 }
 
 void Animator::Play(std::string_view state, int /*layer*/, std::optional<float> time) {
-    EnsureParameters();
     const int index = StateIndex(state);
     if (index < 0) {
         LogWarning("{}: the animator has no state \"{}\"", Object().Path(), state);
         return;
     }
+    Go(index, time);
+}
+
+void Animator::Play(int stateHash, int /*layer*/, std::optional<float> time) {
+    if (controller)
+        for (std::size_t i = 0; i < controller->states.size(); ++i) {
+            const std::string& name = controller->states[i].name;
+            if (StringToHash(name) == stateHash || StringToHash(std::string(layerName) + "." + name) == stateHash) {
+                Go(static_cast<int>(i), time);
+                return;
+            }
+        }
+    LogWarning("{}: the animator has no state of hash {}", Object().Path(), stateHash);
+}
+
+void Animator::Go(int index, std::optional<float> time) {
+    EnsureParameters();
     if (index == current) {
         normalizedTime = time.value_or(normalizedTime);
         return;

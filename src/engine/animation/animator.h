@@ -112,6 +112,8 @@ public:
 
     /// Goes to the state at once; without a time it starts at 0.
     void Play(std::string_view state, int layer = 0, std::optional<float> normalizedTime = {});
+    /// By the hash of its short name or of "Base.Name".
+    void Play(int stateHash, int layer = 0, std::optional<float> normalizedTime = {});
     AnimatorStateInfo GetCurrentAnimatorStateInfo(int layer = 0) const;
     /// Transitions are taken at once, so this is always false.
     bool IsInTransition(int /*layer*/ = 0) const { return false; }
@@ -129,6 +131,7 @@ private:
     void OnDisable() override;
     void Advance(float seconds);
     void Enter(int state, float normalizedTime);
+    void Go(int index, std::optional<float> normalizedTime);
     void Leave();
     bool Holds(const AnimatorTransition& transition) const;
     void Spend(const AnimatorTransition& transition);

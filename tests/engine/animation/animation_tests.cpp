@@ -263,7 +263,8 @@ TEST_F(AnimatorTest, PlayJumpsAndTellsTheStates) {
     EXPECT_TRUE(In("Run"));
     EXPECT_EQ(entered, 1);
     EXPECT_FLOAT_EQ(animator->GetCurrentAnimatorStateInfo().normalizedTime, 0.75f);
-    animator->Play("Idle");
+    animator->Play(Animator::StringToHash("Base.Idle"));
+    EXPECT_TRUE(In("Idle"));
     RunFrames(3);
     EXPECT_EQ(counter->entered, 2);
     EXPECT_GE(counter->updated, 3);
