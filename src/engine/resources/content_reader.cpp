@@ -232,7 +232,10 @@ void ContentReader::ReadRecord(const JsonValue& json, const TypeInfo& type, void
         return;
     if (!json.IsObject())
         throw ContentError(fmt::format("{} is written as an object, not {}", type.name, Excerpt(json)));
-    for (const auto& [key, member] : json.AsObject()) {
+    for (const auto& entry : json.AsObject()) {
+        // Plain references, since Clang's lambdas cannot capture structured bindings.
+        const std::string& key = entry.first;
+        const JsonValue& member = entry.second;
         if (key.starts_with('$'))
             continue;
         const TypeInfo::BoundField field = type.FindField(key, record);
