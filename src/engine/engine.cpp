@@ -92,9 +92,10 @@ Engine::Engine(EngineOptions options) : options(std::move(options)) {
 Engine::~Engine() {
     SetPaused(true);
     DeliverQuit();
-    World::Close();
+    World::DestroyAll();
     routines->Clear();
     detail::CancelWaitingTasks();
+    World::Close();
     // Each system was made after those that it used while being made.
     while (!systems.empty())
         systems.pop_back();

@@ -207,6 +207,10 @@ void RoutineScheduler::Run(Pass pass) {
         ended.push_back(entry.routine);
         return true;
     });
+    // One whose owner has died can never go on, so its locals go now rather than with the last handle.
+    for (const Routine& routine : ended)
+        if (routine.state->frame && routine.state->IsOrphaned())
+            RunGuarded(routine.Name(), [&] { routine.state->Finish(); });
 }
 
 void RoutineScheduler::Clear() {

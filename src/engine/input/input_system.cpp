@@ -10,6 +10,7 @@
 #include <SDL.h>
 
 #include <deque>
+#include <utility>
 #include <variant>
 
 namespace engine {

@@ -1,6 +1,7 @@
 #include "engine/input/named_axes.h"
 
 #include "engine/core/log.h"
+#include "engine/engine.h"
 #include "engine/input/input.h"
 #include "engine/input/input_actions.h"
 #include "engine/input/player_input.h"

@@ -1,6 +1,7 @@
 #include "engine/input/player_input.h"
 
 #include "engine/core/log.h"
+#include <utility>
 #include "engine/input/input.h"
 #include "engine/resources/content_reader.h"
 #include "engine/scene/scene_object.h"

@@ -19,8 +19,10 @@
 #include <recastnavigation/DetourTileCacheBuilder.h>
 #include <recastnavigation/Recast.h>
 
+#include <condition_variable>
 #include <cstring>
 #include <map>
+#include <mutex>
 
 namespace engine {
 
@@ -42,6 +44,18 @@ struct Registry {
     }();
     std::vector<float> linkCosts;
 };
+
+/// The builds on workers, for frames that wait for them.
+struct RunningBuilds {
+    std::mutex mutex;
+    std::condition_variable finished;
+    int count = 0;
+};
+
+RunningBuilds& Running() {
+    static RunningBuilds running;
+    return running;
+}
 
 Registry& Shared() {
     static Registry registry;
@@ -83,8 +97,8 @@ struct LinkData {
 /// Layers are stored as they are: they are small, and speed matters more here than memory.
 struct PlainCompressor final : dtTileCacheCompressor {
     int maxCompressedSize(const int bufferSize) override { return bufferSize; }
-    dtStatus compress(const unsigned char* buffer, const int bufferSize, unsigned char* compressed,
-                      const int maxSize, int* compressedSize) override {
+    dtStatus compress(const unsigned char* buffer, const int bufferSize, unsigned char* compressed, const int maxSize,
+                      int* compressedSize) override {
         if (bufferSize > maxSize)
             return DT_FAILURE | DT_BUFFER_TOO_SMALL;
         std::memcpy(compressed, buffer, static_cast<std::size_t>(bufferSize));
@@ -304,9 +318,9 @@ bool BuildTileLayers(NavMeshData::Built& built, const BuildInput& input, const s
 
     std::unique_ptr<rcHeightfield, void (*)(rcHeightfield*)> solid(rcAllocHeightfield(), rcFreeHeightField);
     std::unique_ptr<rcCompactHeightfield, void (*)(rcCompactHeightfield*)> compact(rcAllocCompactHeightfield(),
-                                                                                  rcFreeCompactHeightfield);
+                                                                                   rcFreeCompactHeightfield);
     std::unique_ptr<rcHeightfieldLayerSet, void (*)(rcHeightfieldLayerSet*)> layers(rcAllocHeightfieldLayerSet(),
-                                                                                   rcFreeHeightfieldLayerSet);
+                                                                                    rcFreeHeightfieldLayerSet);
     if (!solid || !compact || !layers ||
         !rcCreateHeightfield(&context, *solid, config.width, config.height, config.bmin, config.bmax, config.cs,
                              config.ch))
@@ -402,8 +416,8 @@ std::unique_ptr<NavMeshData::Built> RunBuild(const NavMeshBuildSettings& setting
     constexpr int layersPerTile = 8;
     const int tileBits = Log2(NextPowerOfTwo(tileCount * layersPerTile));
     if (tileBits > 14) {
-        LogError("A navigation mesh of {} by {} tiles is too large; give it a larger voxel or tile size",
-                 built->tilesX, built->tilesZ);
+        LogError("A navigation mesh of {} by {} tiles is too large; give it a larger voxel or tile size", built->tilesX,
+                 built->tilesZ);
         failed = true;
         return nullptr;
     }
@@ -431,8 +445,7 @@ std::unique_ptr<NavMeshData::Built> RunBuild(const NavMeshBuildSettings& setting
     meshParams.maxTiles = 1 << tileBits;
     meshParams.maxPolys = 1 << (22 - tileBits);
     if (!built->tileCache || !built->mesh || !built->query ||
-        dtStatusFailed(
-            built->tileCache->init(&cacheParams, &built->allocator, &built->compressor, &built->process)) ||
+        dtStatusFailed(built->tileCache->init(&cacheParams, &built->allocator, &built->compressor, &built->process)) ||
         dtStatusFailed(built->mesh->init(&meshParams))) {
         LogError("The navigation mesh could not be set up");
         failed = true;
@@ -604,10 +617,21 @@ std::shared_ptr<NavMeshBuildOperation> NavMesh::BuildAsync(const std::shared_ptr
     }
     std::weak_ptr<NavMeshData> target = data;
     std::weak_ptr<NavMeshBuildOperation> watched = operation;
+    Engine::System<NavigationSystem>();
+    {
+        const std::lock_guard lock(Running().mutex);
+        ++Running().count;
+    }
     Engine::Jobs().Submit([target, watched, settings, sources = std::move(sources), bounds, links = CurrentLinks(),
                            cancellation = operation->cancellation] {
         bool failed = false;
-        auto built = RunBuild(settings, sources, bounds, links, cancellation, failed);
+        std::unique_ptr<NavMeshData::Built> built;
+        try {
+            built = RunBuild(settings, sources, bounds, links, cancellation, failed);
+        } catch (const std::exception& error) {
+            LogError("The navigation build failed: {}", error.what());
+            failed = true;
+        }
         auto result = std::make_shared<std::unique_ptr<NavMeshData::Built>>(std::move(built));
         MainThread::Post([target, watched, result, failed, cancellation] {
             const auto operation = watched.lock();
@@ -625,6 +649,9 @@ std::shared_ptr<NavMeshBuildOperation> NavMesh::BuildAsync(const std::shared_ptr
             operation->isDone = true;
             operation->Completed.Raise();
         });
+        const std::lock_guard lock(Running().mutex);
+        --Running().count;
+        Running().finished.notify_all();
     });
     return operation;
 }
@@ -708,9 +735,8 @@ bool NavMesh::CalculatePath(const Vector3& source, const Vector3& target, const 
         return false;
     std::vector<dtPolyRef> polygons(maxPathPolygons);
     int count = 0;
-    const dtStatus status =
-        built->query->findPath(startRef, endRef, Data(start), Data(end), &query, polygons.data(), &count,
-                               maxPathPolygons);
+    const dtStatus status = built->query->findPath(startRef, endRef, Data(start), Data(end), &query, polygons.data(),
+                                                   &count, maxPathPolygons);
     if (dtStatusFailed(status) || count == 0)
         return false;
     const bool partial = dtStatusDetail(status, DT_PARTIAL_RESULT) || polygons[count - 1] != endRef;
@@ -718,8 +744,8 @@ bool NavMesh::CalculatePath(const Vector3& source, const Vector3& target, const 
         built->query->closestPointOnPoly(polygons[count - 1], Data(end), Data(end), nullptr);
     std::vector<Vector3> corners(maxPathPolygons);
     int cornerCount = 0;
-    built->query->findStraightPath(Data(start), Data(end), polygons.data(), count, Data(corners[0]), nullptr,
-                                   nullptr, &cornerCount, maxPathPolygons);
+    built->query->findStraightPath(Data(start), Data(end), polygons.data(), count, Data(corners[0]), nullptr, nullptr,
+                                   &cornerCount, maxPathPolygons);
     corners.resize(static_cast<std::size_t>(cornerCount));
     path.corners = std::move(corners);
     path.status = partial ? NavMeshPathStatus::Partial : NavMeshPathStatus::Complete;
@@ -815,6 +841,13 @@ void NavMesh::Update() {
 }
 
 // The system: carving and links.
+
+NavigationSystem::NavigationSystem() {
+    Engine::AwaitingWorkers.Add(this, [] {
+        std::unique_lock lock(Running().mutex);
+        Running().finished.wait(lock, [] { return Running().count == 0; });
+    });
+}
 
 NavMeshData* NavigationSystem::DataFor(int agentTypeId) const {
     for (const Instance& instance : instances)

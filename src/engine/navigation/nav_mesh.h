@@ -131,10 +131,8 @@ public:
     /// Where the built mesh lies, the sources as far as they were taken in.
     Bounds SourceBounds() const;
 
+    /// What a build made; opaque outside the navigation folder. Null before the first build.
     struct Built;
-
-private:
-    friend class NavMesh;
     std::unique_ptr<Built> built;
 };
 

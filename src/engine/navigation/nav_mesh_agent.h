@@ -13,11 +13,11 @@ class NavMeshAgent : public Component {
 public:
     int agentTypeId = 0;
     int areaMask = -1;
-    float speed = 3.5f;          ///< m/s
-    float acceleration = 8;      ///< m/s²
-    float angularSpeed = 120;    ///< degrees/s
-    float stoppingDistance = 0;  ///< m
-    float baseOffset = 0;        ///< Height of the object above the mesh, m
+    float speed = 3.5f;         ///< m/s
+    float acceleration = 8;     ///< m/s²
+    float angularSpeed = 120;   ///< degrees/s
+    float stoppingDistance = 0; ///< m
+    float baseOffset = 0;       ///< Height of the object above the mesh, m
     bool updatePosition = true;
     bool updateRotation = true;
     bool isStopped = false;

@@ -15,12 +15,12 @@ public:
     enum class Shape { Box, Capsule };
 
     Shape shape = Shape::Box;
-    Vector3 center;   ///< In the object's space.
-    Vector3 size{1};  ///< In the object's space; a capsule takes x as its diameter and y as its height.
+    Vector3 center;  ///< In the object's space.
+    Vector3 size{1}; ///< In the object's space; a capsule takes x as its diameter and y as its height.
     bool carving = true;
     bool carveOnlyStationary = false;
-    float moveThreshold = 0.1f;   ///< m
-    float stationaryTime = 0.5f;  ///< s without moving before a stationary obstacle carves.
+    float moveThreshold = 0.1f;  ///< m
+    float stationaryTime = 0.5f; ///< s without moving before a stationary obstacle carves.
 
     /// Whether its hole is in the mesh now.
     bool IsCarved() const { return !carved.empty(); }

@@ -6,7 +6,8 @@ namespace engine {
 
 /// A way between two points of the mesh that is no ground: a jump across a gap, a ramp. Paths take it like any other
 /// step, at the cost of its area per metre, or `costOverride` per metre when that is positive. The mesh takes a change
-/// of its fields, or of its ends' positions, at the next frame. Its ends lie at most one tile apart (`tileSize` voxels).
+/// of its fields, or of its ends' positions, at the next frame. Its ends lie at most one tile apart (`tileSize`
+/// voxels).
 class OffMeshLink : public Component {
 public:
     Ref<Transform> startTransform;

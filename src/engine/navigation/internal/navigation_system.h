@@ -13,6 +13,9 @@ class OffMeshLink;
 /// The added navigation data, and the carving and links that it follows from frame to frame.
 class NavigationSystem : public EngineSystem {
 public:
+    /// With simulated time each frame waits for the builds that are running, so that a run repeats.
+    NavigationSystem();
+
     struct Instance {
         int id = 0;
         std::shared_ptr<NavMeshData> data;

@@ -1,0 +1,125 @@
+#include "engine/io/files.h"
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <utility>
+
+namespace engine {
+namespace {
+
+std::error_code LastError() {
+    return {errno, std::generic_category()};
+}
+
+/// Closes on every way out.
+class FileHandle {
+public:
+    explicit FileHandle(int descriptor) : descriptor(descriptor) {}
+    ~FileHandle() {
+        if (descriptor >= 0)
+            ::close(descriptor);
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+
+    int Get() const { return descriptor; }
+    /// A failing close can be the first news of a failed write.
+    std::error_code Close() {
+        const int closing = std::exchange(descriptor, -1);
+        return ::close(closing) == 0 ? std::error_code() : LastError();
+    }
+
+private:
+    int descriptor;
+};
+
+std::error_code WriteAll(int descriptor, ByteSpan contents) {
+    while (!contents.empty()) {
+        const ssize_t written = ::write(descriptor, contents.data(), contents.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return LastError();
+        }
+        contents = contents.subspan(static_cast<std::size_t>(written));
+    }
+    return {};
+}
+
+std::error_code WriteAndSync(const std::filesystem::path& file, ByteSpan contents) {
+    FileHandle handle(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    if (handle.Get() < 0)
+        return LastError();
+    if (const auto error = WriteAll(handle.Get(), contents))
+        return error;
+    if (::fsync(handle.Get()) != 0)
+        return LastError();
+    return handle.Close();
+}
+
+/// So that the rename itself survives a power cut.
+void SyncFolder(const std::filesystem::path& folder) {
+    FileHandle handle(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (handle.Get() >= 0)
+        ::fsync(handle.Get());
+}
+
+} // namespace
+
+std::error_code WriteFileAtomically(const std::filesystem::path& file, ByteSpan contents) {
+    std::error_code error;
+    const std::filesystem::path folder = file.parent_path();
+    if (!folder.empty())
+        std::filesystem::create_directories(folder, error);
+    if (error)
+        return error;
+
+    // A name of its own for each writer, so that two writing at once do not share a half-written file.
+    static std::atomic<unsigned> counter = 0;
+    std::filesystem::path temporary = file;
+    temporary += fmt::format(".{}-{}.partial", ::getpid(), counter++);
+
+    error = WriteAndSync(temporary, contents);
+    if (!error && ::rename(temporary.c_str(), file.c_str()) != 0)
+        error = LastError();
+    if (error) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        return error;
+    }
+    SyncFolder(folder);
+    return {};
+}
+
+std::optional<std::string> ReadFile(const std::filesystem::path& file, std::error_code* error) {
+    const auto fail = [&]() -> std::optional<std::string> {
+        if (error)
+            *error = LastError();
+        return std::nullopt;
+    };
+    FileHandle handle(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (handle.Get() < 0)
+        return fail();
+    std::string contents;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = ::read(handle.Get(), buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail();
+        }
+        if (count == 0)
+            break;
+        contents.append(buffer, static_cast<std::size_t>(count));
+    }
+    if (error)
+        error->clear();
+    return contents;
+}
+
+} // namespace engine

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "engine/io/bytes.h"
+
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+namespace engine {
+
+/// Replaces the file's contents so that, whenever the process or the machine stops, the file holds either all of
+/// the old contents or all of the new: it writes a file beside it, flushes that to the disk, and renames it over
+/// the old one. Creates the folders on the way. Gives the reason for a failure, such as a full disk; the old file is
+/// then untouched.
+std::error_code WriteFileAtomically(const std::filesystem::path& file, ByteSpan contents);
+inline std::error_code WriteFileAtomically(const std::filesystem::path& file, std::string_view contents) {
+    return WriteFileAtomically(file, AsBytes(contents));
+}
+
+/// The whole file; nothing when it cannot be read, with the reason in `error`.
+std::optional<std::string> ReadFile(const std::filesystem::path& file, std::error_code* error = nullptr);
+
+} // namespace engine

@@ -1,0 +1,253 @@
+#include "engine/io/preferences.h"
+
+#include "engine/core/log.h"
+#include "engine/math/date_time.h"
+
+#include <sqlite3.h>
+
+namespace engine {
+namespace {
+
+/// A prepared statement that is finalised on every way out.
+class Statement {
+public:
+    Statement(sqlite3* database, const char* sql) {
+        if (sqlite3_prepare_v2(database, sql, -1, &statement, nullptr) != SQLITE_OK)
+            statement = nullptr;
+    }
+    ~Statement() { sqlite3_finalize(statement); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    explicit operator bool() const { return statement != nullptr; }
+    sqlite3_stmt* Get() const { return statement; }
+
+private:
+    sqlite3_stmt* statement = nullptr;
+};
+
+bool Execute(sqlite3* database, const char* sql) {
+    return sqlite3_exec(database, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool IsBroken(int status) {
+    return status == SQLITE_NOTADB || status == SQLITE_CORRUPT;
+}
+
+} // namespace
+
+Preferences::Preferences() : Preferences(Engine::Options().dataFolder / "preferences.db") {}
+
+Preferences::Preferences(std::filesystem::path file) : file(std::move(file)) {
+    Open();
+}
+
+Preferences::~Preferences() {
+    Flush();
+    sqlite3_close(database);
+}
+
+void Preferences::Open() {
+    std::error_code error;
+    std::filesystem::create_directories(file.parent_path(), error);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        sqlite3_close(database);
+        database = nullptr;
+        const int status =
+            sqlite3_open_v2(file.c_str(), &database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (status != SQLITE_OK) {
+            LogError("The preferences cannot be opened in {}: {}", file.string(), sqlite3_errstr(status));
+            sqlite3_close(database);
+            database = nullptr;
+            return;
+        }
+        sqlite3_busy_timeout(database, 2000);
+        // Write-ahead logging with full syncs: a commit is on the disk when it returns, and a half-done one is
+        // ignored on the next start.
+        const bool ready = Execute(database, "PRAGMA journal_mode=WAL") &&
+                           Execute(database, "PRAGMA synchronous=FULL") &&
+                           Execute(database, "CREATE TABLE IF NOT EXISTS preferences (key TEXT PRIMARY KEY NOT NULL, "
+                                             "value) WITHOUT ROWID") &&
+                           Load();
+        if (ready)
+            return;
+        const int failure = sqlite3_errcode(database);
+        const std::string reason = sqlite3_errmsg(database);
+        if (!IsBroken(failure) || attempt > 0) {
+            LogError("The preferences in {} cannot be read: {}", file.string(), reason);
+            sqlite3_close(database);
+            database = nullptr;
+            values.clear();
+            return;
+        }
+        MoveBrokenFileAside(reason);
+    }
+}
+
+void Preferences::MoveBrokenFileAside(std::string_view reason) {
+    sqlite3_close(database);
+    database = nullptr;
+    values.clear();
+    std::string stamp = DateTime::UtcNow().ToSortable();
+    std::replace(stamp.begin(), stamp.end(), ':', '-');
+    std::filesystem::path aside = file;
+    aside += ".broken-" + stamp;
+    std::error_code error;
+    std::filesystem::rename(file, aside, error);
+    for (const char* companion : {"-wal", "-shm"}) {
+        std::filesystem::path from = file, to = aside;
+        from += companion;
+        to += companion;
+        std::error_code ignored;
+        std::filesystem::rename(from, to, ignored);
+    }
+    LogError("The preferences in {} were broken ({}); they are kept as {}, and the game starts with none",
+             file.string(), reason, aside.filename().string());
+}
+
+bool Preferences::Load() {
+    Statement select(database, "SELECT key, value FROM preferences");
+    if (!select)
+        return false;
+    values.clear();
+    int status;
+    while ((status = sqlite3_step(select.Get())) == SQLITE_ROW) {
+        const char* key = reinterpret_cast<const char*>(sqlite3_column_text(select.Get(), 0));
+        if (!key)
+            continue;
+        switch (sqlite3_column_type(select.Get(), 1)) {
+        case SQLITE_INTEGER: values[key] = static_cast<int>(sqlite3_column_int64(select.Get(), 1)); break;
+        case SQLITE_FLOAT: values[key] = static_cast<float>(sqlite3_column_double(select.Get(), 1)); break;
+        case SQLITE_TEXT: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select.Get(), 1));
+            values[key] = std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(select.Get(), 1)));
+            break;
+        }
+        default: LogWarning("The preference \"{}\" in {} has no value that the game can read", key, file.string());
+        }
+    }
+    return status == SQLITE_DONE;
+}
+
+template <class T>
+std::optional<T> Preferences::Get(std::string_view key) const {
+    const std::scoped_lock lock(mutex);
+    const auto found = values.find(key);
+    if (found == values.end() || !std::holds_alternative<T>(found->second))
+        return std::nullopt;
+    return std::get<T>(found->second);
+}
+
+bool Preferences::Has(std::string_view key) const {
+    const std::scoped_lock lock(mutex);
+    return values.contains(key);
+}
+
+int Preferences::GetInt(std::string_view key, int fallback) const {
+    return Get<int>(key).value_or(fallback);
+}
+
+float Preferences::GetFloat(std::string_view key, float fallback) const {
+    return Get<float>(key).value_or(fallback);
+}
+
+std::string Preferences::GetString(std::string_view key, std::string_view fallback) const {
+    auto text = Get<std::string>(key);
+    return text ? std::move(*text) : std::string(fallback);
+}
+
+void Preferences::Set(std::string_view key, Value value) {
+    const std::scoped_lock lock(mutex);
+    auto found = values.find(key);
+    if (found == values.end())
+        found = values.emplace(std::string(key), Value()).first;
+    found->second = std::move(value);
+    changedKeys.emplace(key);
+}
+
+void Preferences::SetInt(std::string_view key, int value) {
+    Set(key, value);
+}
+
+void Preferences::SetFloat(std::string_view key, float value) {
+    Set(key, value);
+}
+
+void Preferences::SetString(std::string_view key, std::string_view value) {
+    Set(key, std::string(value));
+}
+
+void Preferences::Delete(std::string_view key) {
+    const std::scoped_lock lock(mutex);
+    const auto found = values.find(key);
+    if (found == values.end())
+        return;
+    values.erase(found);
+    changedKeys.emplace(key);
+}
+
+void Preferences::DeleteAll() {
+    const std::scoped_lock lock(mutex);
+    values.clear();
+    changedKeys.clear();
+    clearedAll = true;
+}
+
+bool Preferences::HasUnflushedChanges() const {
+    const std::scoped_lock lock(mutex);
+    return clearedAll || !changedKeys.empty();
+}
+
+bool Preferences::Flush() {
+    const std::scoped_lock lock(mutex);
+    if (!clearedAll && changedKeys.empty())
+        return true;
+    if (!database) {
+        LogError("The preferences cannot be saved: {} could not be opened", file.string());
+        return false;
+    }
+    if (!Execute(database, "BEGIN IMMEDIATE")) {
+        LogError("The preferences cannot be saved to {}: {}", file.string(), sqlite3_errmsg(database));
+        return false;
+    }
+    if (!WriteChanges() || !Execute(database, "COMMIT")) {
+        LogError("The preferences cannot be saved to {}: {}", file.string(), sqlite3_errmsg(database));
+        Execute(database, "ROLLBACK");
+        return false;
+    }
+    changedKeys.clear();
+    clearedAll = false;
+    return true;
+}
+
+bool Preferences::WriteChanges() {
+    if (clearedAll && !Execute(database, "DELETE FROM preferences"))
+        return false;
+    Statement write(database, "INSERT OR REPLACE INTO preferences (key, value) VALUES (?1, ?2)");
+    Statement erase(database, "DELETE FROM preferences WHERE key = ?1");
+    if (!write || !erase)
+        return false;
+    for (const std::string& key : changedKeys) {
+        const auto found = values.find(key);
+        sqlite3_stmt* statement = found == values.end() ? erase.Get() : write.Get();
+        sqlite3_reset(statement);
+        sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        if (found != values.end())
+            std::visit(
+                [&](const auto& value) {
+                    using T = std::decay_t<decltype(value)>;
+                    if constexpr (std::is_same_v<T, int>)
+                        sqlite3_bind_int64(statement, 2, value);
+                    else if constexpr (std::is_same_v<T, float>)
+                        sqlite3_bind_double(statement, 2, value);
+                    else
+                        sqlite3_bind_text64(statement, 2, value.data(), value.size(), SQLITE_STATIC, SQLITE_UTF8);
+                },
+                found->second);
+        if (sqlite3_step(statement) != SQLITE_DONE)
+            return false;
+    }
+    return true;
+}
+
+} // namespace engine

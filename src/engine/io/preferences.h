@@ -1,0 +1,74 @@
+#pragma once
+
+#include "engine/engine.h"
+
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <variant>
+
+struct sqlite3;
+
+namespace engine {
+
+/// The player's settings and small saved values, by key, in a database file. Changes are seen at once and reach the
+/// file only with `Flush`, all of them in one transaction: whenever the process stops, the file holds what the last
+/// successful flush wrote, whole. Callable from any thread.
+///
+/// A value is an int, a float or a text of any length. Reading a key as another kind than it holds gives the
+/// fallback, as reading a missing key does.
+class Preferences : public EngineSystem {
+public:
+    /// The game's store, "preferences.db" in the data folder; flushed when the engine stops.
+    static Preferences& Shared() { return Engine::System<Preferences>(); }
+
+    /// Opens the store in the engine's data folder.
+    Preferences();
+    /// Opens or creates the store in that file. A file that is no database of preferences is moved aside, named
+    /// "...broken-DATE", with an error in the log, and the store starts empty. When the file cannot be opened at
+    /// all, the store keeps its values in memory and every flush fails.
+    explicit Preferences(std::filesystem::path file);
+    /// Flushes.
+    ~Preferences() override;
+
+    bool Has(std::string_view key) const;
+    int GetInt(std::string_view key, int fallback = 0) const;
+    float GetFloat(std::string_view key, float fallback = 0) const;
+    std::string GetString(std::string_view key, std::string_view fallback = {}) const;
+
+    void SetInt(std::string_view key, int value);
+    void SetFloat(std::string_view key, float value);
+    void SetString(std::string_view key, std::string_view value);
+    void Delete(std::string_view key);
+    void DeleteAll();
+
+    /// Writes every change since the last flush. On failure it logs the reason, keeps the changes for the next
+    /// try, and gives false; the file then holds what it held before.
+    bool Flush();
+    bool HasUnflushedChanges() const;
+
+    const std::filesystem::path& File() const { return file; }
+
+private:
+    using Value = std::variant<int, float, std::string>;
+
+    void Open();
+    void MoveBrokenFileAside(std::string_view reason);
+    bool Load();
+    bool WriteChanges();
+    template <class T>
+    std::optional<T> Get(std::string_view key) const;
+    void Set(std::string_view key, Value value);
+
+    std::filesystem::path file;
+    sqlite3* database = nullptr;
+    mutable std::mutex mutex;
+    std::map<std::string, Value, std::less<>> values;
+    std::set<std::string, std::less<>> changedKeys;
+    bool clearedAll = false;
+};
+
+} // namespace engine

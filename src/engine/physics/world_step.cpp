@@ -1,0 +1,424 @@
+#include "engine/core/time.h"
+#include "engine/physics/internal/world.h"
+#include "engine/scene/scene_object.h"
+
+namespace engine::physics_detail {
+namespace {
+
+/// m; farther apart than this, points that the solver keeps are no contact yet.
+constexpr float contactSlop = 0.01f;
+
+const ObjectTag& TagOf(const btCollisionObject& object) {
+    return *static_cast<const ObjectTag*>(object.getUserPointer());
+}
+
+/// The body that moves the object, if any: its own, or the one that a trigger follows.
+const Rigidbody* MoverOf(const ObjectTag& tag) {
+    return tag.body;
+}
+
+std::uint64_t KeyOf(const Collider& collider) {
+    const LifeToken life = collider.Life();
+    return static_cast<std::uint64_t>(life.slot) << 32 | life.generation;
+}
+
+Vector3 PoseVelocity(const BodyState* state, const Vector3& point) {
+    if (!state)
+        return Vector3(0);
+    const Vector3 center = FromBt(state->body->getWorldTransform().getOrigin());
+    return state->stepVelocity + Cross(state->stepAngularVelocity, point - center);
+}
+
+} // namespace
+
+// ---- Filtering ----
+
+bool World::CollidesWithAny(std::uint32_t layersA, std::uint32_t layersB) const {
+    for (std::uint32_t rest = layersA; rest; rest &= rest - 1)
+        if (matrix[std::countr_zero(rest)] & layersB)
+            return true;
+    return false;
+}
+
+std::uint32_t World::LayerBits(const btCollisionObject& object) const {
+    const ObjectTag& tag = TagOf(object);
+    if (tag.kind == ObjectTag::Kind::Body)
+        return tag.body->state->layerBits;
+    return 1u << LayerOf(*tag.collider);
+}
+
+bool World::ShouldPair(const btCollisionObject& a, const btCollisionObject& b) const {
+    const ObjectTag& tagA = TagOf(a);
+    const ObjectTag& tagB = TagOf(b);
+    const Rigidbody* moverA = MoverOf(tagA);
+    const Rigidbody* moverB = MoverOf(tagB);
+    if (moverA && moverA == moverB)
+        return false;
+    if ((moverA && !moverA->detectCollisions) || (moverB && !moverB->detectCollisions))
+        return false;
+    const bool trigger = tagA.kind == ObjectTag::Kind::Trigger || tagB.kind == ObjectTag::Kind::Trigger;
+    const bool dynamicA = tagA.kind == ObjectTag::Kind::Body && !moverA->isKinematic;
+    const bool dynamicB = tagB.kind == ObjectTag::Kind::Body && !moverB->isKinematic;
+    if (!dynamicA && !dynamicB && !(trigger && (moverA || moverB)))
+        return false;
+    return CollidesWithAny(LayerBits(a), LayerBits(b));
+}
+
+Collider* World::ColliderOf(const btCollisionObject* object, int childIndex) {
+    const ObjectTag& tag = TagOf(*object);
+    if (tag.kind != ObjectTag::Kind::Body)
+        return tag.collider;
+    const std::vector<Collider*>& children = tag.body->state->children;
+    if (childIndex >= 0 && childIndex < static_cast<int>(children.size()))
+        return children[childIndex];
+    return children.size() == 1 ? children.front() : nullptr;
+}
+
+bool World::TriggersVisible(QueryTriggers triggers) const {
+    return triggers == QueryTriggers::Collide || (triggers == QueryTriggers::UseGlobal && owner->QueriesHitTriggers());
+}
+
+// ---- The step ----
+
+void World::Step(float seconds) {
+    Sync();
+    SyncPoses();
+    Sync();
+    for (Rigidbody* body : bodies) {
+        BodyState& state = *body->state;
+        if (!state.inWorld || body->isKinematic)
+            continue;
+        btRigidBody& bullet = *state.body;
+        state.stepVelocity = FromBt(bullet.getLinearVelocity());
+        state.stepStart = bullet.getWorldTransform().getOrigin();
+        state.stepAngularVelocity = FromBt(bullet.getAngularVelocity());
+        if (!bullet.isActive())
+            continue;
+        // Drag is a rate per second, applied as the step's share of it.
+        bullet.setLinearVelocity(bullet.getLinearVelocity() * std::max(0.f, 1 - body->drag * seconds));
+        bullet.setAngularVelocity(bullet.getAngularVelocity() * std::max(0.f, 1 - body->angularDrag * seconds));
+    }
+    dynamics->stepSimulation(seconds, 0, seconds);
+    SweepFastBodies();
+    WriteBack();
+    BreakJoints();
+    GatherContacts();
+    Deliver();
+}
+
+void World::SyncPoses() {
+    for (Collider* collider : colliders) {
+        ColliderState& state = *collider->state;
+        if (collider->Object().Layer() != state.layer) {
+            state.layer = collider->Object().Layer();
+            ShapeChanged(*collider);
+            if (state.body)
+                RemoveBodyFromWorld(*state.body);
+            continue;
+        }
+        if (!state.inWorld || collider->GetTransform().PoseVersion() == state.poseVersion)
+            continue;
+        if (state.tag.kind == ObjectTag::Kind::Static) {
+            btVector3 min, max;
+            state.object->getCollisionShape()->getAabb(state.object->getWorldTransform(), min, max);
+            WakeAround(min, max);
+        }
+        if (ScaleOf(collider->GetTransform()) != state.childScale) {
+            ShapeChanged(*collider);
+            continue;
+        }
+        MoveOwnObject(*collider);
+        if (state.tag.kind == ObjectTag::Kind::Static) {
+            btVector3 min, max;
+            state.object->getCollisionShape()->getAabb(state.object->getWorldTransform(), min, max);
+            WakeAround(min, max);
+        }
+    }
+    for (Rigidbody* body : bodies) {
+        BodyState& state = *body->state;
+        if (!state.inWorld)
+            continue;
+        const Transform& transform = body->GetTransform();
+        const btTransform objectPose = ToBt(transform.Position(), transform.Rotation());
+        for (Collider* child : state.children) {
+            if (child->GetTransform().PoseVersion() == child->state->poseVersion)
+                continue;
+            child->state->poseVersion = child->GetTransform().PoseVersion();
+            if (ScaleOf(child->GetTransform()) != child->state->childScale) {
+                ShapeChanged(*child);
+                RemoveBodyFromWorld(*body);
+                break;
+            }
+            const btTransform childPose = state.centerFrame.inverse() * objectPose.inverse() * ColliderPose(*child);
+            if (!(childPose.getOrigin() - child->state->childPose.getOrigin()).fuzzyZero() ||
+                !(childPose.getBasis().getRow(0) - child->state->childPose.getBasis().getRow(0)).fuzzyZero() ||
+                !(childPose.getBasis().getRow(1) - child->state->childPose.getBasis().getRow(1)).fuzzyZero()) {
+                child->state->childPose = childPose;
+                state.compound->updateChildTransform(child->state->childIndex, childPose);
+            }
+        }
+        if (!state.inWorld)
+            continue;
+        btRigidBody& bullet = *state.body;
+        if (body->isKinematic) {
+            // The solver gives a kinematic body the velocity of its move, so that it carries what it touches.
+            btTransform target = objectPose;
+            if (state.moveTarget)
+                target = *state.moveTarget;
+            else if (transform.PoseVersion() == state.poseVersion)
+                target = state.current;
+            bullet.setWorldTransform(target * state.centerFrame);
+            state.current = target;
+        } else if (transform.PoseVersion() != state.poseVersion) {
+            Teleport(*body);
+        }
+    }
+}
+
+void World::SweepFastBodies() {
+    struct Sweep : btCollisionWorld::ClosestConvexResultCallback {
+        Sweep(const World& world, const btCollisionObject& me, const btVector3& from, const btVector3& to)
+            : ClosestConvexResultCallback(from, to), world(world), me(me) {}
+
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            const auto& other = *static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            return &other != &me && other.hasContactResponse() && world.ShouldPair(me, other);
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
+            const btVector3 normal = normalInWorldSpace ? result.m_hitNormalLocal
+                                                        : result.m_hitCollisionObject->getWorldTransform().getBasis() *
+                                                              result.m_hitNormalLocal;
+            // Surfaces that it moves away from, or already touched at the start, are the solver's business.
+            if (normal.dot(m_convexToWorld - m_convexFromWorld) >= 0 || result.m_hitFraction <= 0)
+                return m_closestHitFraction;
+            return ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
+        }
+
+        const World& world;
+        const btCollisionObject& me;
+    };
+    for (Rigidbody* body : bodies) {
+        BodyState& state = *body->state;
+        if (state.sweepRadius <= 0 || !state.inWorld || body->isKinematic || !state.body->isActive())
+            continue;
+        btRigidBody& bullet = *state.body;
+        const btVector3 from = state.stepStart, to = bullet.getWorldTransform().getOrigin();
+        if ((to - from).length() <= state.sweepRadius)
+            continue;
+        btSphereShape sphere(state.sweepRadius);
+        Sweep sweep(*this, bullet, from, to);
+        dynamics->convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), from),
+                                  btTransform(btQuaternion::getIdentity(), to), sweep, 0);
+        if (!sweep.hasHit())
+            continue;
+        btTransform cut = bullet.getWorldTransform();
+        cut.setOrigin(from.lerp(to, sweep.m_closestHitFraction));
+        bullet.setWorldTransform(cut);
+        bullet.setInterpolationWorldTransform(cut);
+        dynamics->updateSingleAabb(&bullet);
+    }
+}
+
+void World::WriteBack() {
+    for (Rigidbody* body : bodies) {
+        BodyState& state = *body->state;
+        if (!state.inWorld)
+            continue;
+        btRigidBody& bullet = *state.body;
+        Transform& transform = body->GetTransform();
+        if (body->isKinematic) {
+            state.previous = state.current;
+            if (state.moveTarget) {
+                transform.SetPose(FromBt(state.moveTarget->getOrigin()), FromBt(state.moveTarget->getRotation()));
+                state.moveTarget.reset();
+            }
+            state.poseVersion = transform.PoseVersion();
+        } else {
+            const bool active = bullet.isActive();
+            if (!active && !state.wasActive)
+                continue;
+            state.wasActive = active;
+            const btVector3 spin = bullet.getAngularVelocity();
+            if (spin.length() > body->maxAngularVelocity)
+                bullet.setAngularVelocity(spin.normalized() * body->maxAngularVelocity);
+            state.previous = state.current;
+            state.current = bullet.getWorldTransform() * state.centerFrame.inverse();
+            transform.SetPose(FromBt(state.current.getOrigin()), FromBt(state.current.getRotation()));
+            state.poseVersion = transform.PoseVersion();
+        }
+        for (Collider* trigger : state.triggers)
+            MoveOwnObject(*trigger);
+        for (Collider* child : state.children)
+            child->state->poseVersion = child->GetTransform().PoseVersion();
+    }
+}
+
+void World::Interpolate() {
+    const float fraction = std::clamp(Time::StepFraction(), 0.f, 1.f);
+    for (Rigidbody* body : bodies) {
+        BodyState& state = *body->state;
+        if (!state.inWorld || body->interpolation == RigidbodyInterpolation::None || body->isKinematic)
+            continue;
+        if (!state.body->isActive() && !state.wasActive)
+            continue;
+        btVector3 position;
+        btQuaternion rotation;
+        if (body->interpolation == RigidbodyInterpolation::Interpolate) {
+            position = state.previous.getOrigin().lerp(state.current.getOrigin(), fraction);
+            rotation = state.previous.getRotation().slerp(state.current.getRotation(), fraction);
+        } else {
+            btTransform ahead;
+            btTransformUtil::integrateTransform(state.body->getWorldTransform(), state.body->getLinearVelocity(),
+                                                state.body->getAngularVelocity(), fraction * Time::FixedDelta(), ahead);
+            ahead = ahead * state.centerFrame.inverse();
+            position = ahead.getOrigin();
+            rotation = ahead.getRotation();
+        }
+        Transform& transform = body->GetTransform();
+        transform.SetPose(FromBt(position), FromBt(rotation));
+        state.poseVersion = transform.PoseVersion();
+    }
+}
+
+void World::BreakJoints() {
+    std::vector<std::pair<Ref<Joint>, float>> broken;
+    for (Joint* joint : joints) {
+        JointState& state = *joint->state;
+        if (!state.inWorld)
+            continue;
+        const float force = state.feedback.m_appliedForceBodyA.length();
+        const float torque = state.feedback.m_appliedTorqueBodyA.length();
+        if (force > joint->breakForce || torque > joint->breakTorque) {
+            RemoveJointFromWorld(*joint);
+            broken.emplace_back(joint, force);
+        }
+    }
+    for (auto& [joint, force] : broken) {
+        if (!joint)
+            continue;
+        const float felt = force;
+        joint->Object().Notify(Audience::Enabled, [&](Component& component) { component.OnJointBreak(felt); });
+        if (joint)
+            Destroy(Ref<Component>(joint));
+    }
+}
+
+// ---- Contacts and triggers ----
+
+void World::GatherContacts() {
+    currentPairs.clear();
+    const int manifolds = dispatcher->getNumManifolds();
+    for (int m = 0; m < manifolds; ++m) {
+        const btPersistentManifold& manifold = *dispatcher->getManifoldByIndexInternal(m);
+        const int count = manifold.getNumContacts();
+        if (count == 0)
+            continue;
+        const btCollisionObject* object0 = manifold.getBody0();
+        const btCollisionObject* object1 = manifold.getBody1();
+        const bool trigger =
+            TagOf(*object0).kind == ObjectTag::Kind::Trigger || TagOf(*object1).kind == ObjectTag::Kind::Trigger;
+        for (int p = 0; p < count; ++p) {
+            const btManifoldPoint& point = manifold.getContactPoint(p);
+            if (point.getDistance() > (trigger ? 0.f : contactSlop))
+                continue;
+            Collider* collider0 = ColliderOf(object0, point.m_index0);
+            Collider* collider1 = ColliderOf(object1, point.m_index1);
+            if (!collider0 || !collider1 || collider0 == collider1)
+                continue;
+            const bool swap = KeyOf(*collider1) < KeyOf(*collider0);
+            Collider* a = swap ? collider1 : collider0;
+            Collider* b = swap ? collider0 : collider1;
+            Pair& pair = currentPairs[PairKey{KeyOf(*a), KeyOf(*b)}];
+            if (!pair.a) {
+                pair.a = a;
+                pair.b = b;
+                pair.trigger = trigger;
+            }
+            if (trigger)
+                continue;
+            // The normal on B points from B towards A.
+            const Vector3 normal = FromBt(point.m_normalWorldOnB) * (swap ? -1.f : 1.f);
+            const Vector3 at = FromBt((point.m_positionWorldOnA + point.m_positionWorldOnB) * 0.5f);
+            if (pair.points.empty()) {
+                const BodyState* bodyA = a->state->body ? a->state->body->state.get() : nullptr;
+                const BodyState* bodyB = b->state->body ? b->state->body->state.get() : nullptr;
+                pair.relativeVelocity = PoseVelocity(bodyA, at) - PoseVelocity(bodyB, at);
+            }
+            pair.points.push_back({at, normal, point.getDistance(), a, b});
+            pair.impulse += normal * point.getAppliedImpulse();
+        }
+    }
+}
+
+void World::Deliver() {
+    struct Notice {
+        enum class Kind { Enter, Stay, Exit } kind;
+        const Pair* pair;
+    };
+    std::vector<Notice> notices;
+    notices.reserve(currentPairs.size());
+    for (const auto& [key, pair] : currentPairs)
+        notices.push_back({previousPairs.contains(key) ? Notice::Kind::Stay : Notice::Kind::Enter, &pair});
+    for (const auto& [key, pair] : previousPairs)
+        if (!currentPairs.contains(key))
+            notices.push_back({Notice::Kind::Exit, &pair});
+
+    const auto sendTo = [](const Ref<Collider>& receiver, FunctionRef<void(Component&)> deliver) {
+        if (!receiver)
+            return;
+        const Ref<Rigidbody> body = receiver->state ? receiver->state->body : nullptr;
+        const Ref<SceneObject> own = &receiver->Object();
+        own->Notify(Audience::All, deliver);
+        if (body && own && &body->Object() != own.Get())
+            body->Object().Notify(Audience::All, deliver);
+    };
+    for (const Notice& notice : notices) {
+        const Pair& pair = *notice.pair;
+        if (pair.trigger) {
+            const auto deliver = [&](const Ref<Collider>& receiver, const Ref<Collider>& other) {
+                if (!other)
+                    return;
+                sendTo(receiver, [&](Component& component) {
+                    if (!other)
+                        return;
+                    switch (notice.kind) {
+                    case Notice::Kind::Enter: component.OnTriggerEnter(*other); break;
+                    case Notice::Kind::Stay: component.OnTriggerStay(*other); break;
+                    case Notice::Kind::Exit: component.OnTriggerExit(*other); break;
+                    }
+                });
+            };
+            deliver(pair.a, pair.b);
+            deliver(pair.b, pair.a);
+            continue;
+        }
+        const auto deliver = [&](const Collision& collision) {
+            sendTo(collision.thisCollider, [&](Component& component) {
+                switch (notice.kind) {
+                case Notice::Kind::Enter: component.OnCollisionEnter(collision); break;
+                case Notice::Kind::Stay: component.OnCollisionStay(collision); break;
+                case Notice::Kind::Exit: component.OnCollisionExit(collision); break;
+                }
+            });
+        };
+        const auto bodyOf = [](const Ref<Collider>& collider) -> Ref<Rigidbody> {
+            return collider && collider->state ? collider->state->body : nullptr;
+        };
+        Collision seenByA{pair.a, pair.b, bodyOf(pair.b)};
+        seenByA.impulse = pair.impulse;
+        seenByA.relativeVelocity = pair.relativeVelocity;
+        seenByA.contacts = pair.points;
+        if (!pair.points.empty())
+            seenByA.point = pair.points.front().point, seenByA.normal = pair.points.front().normal;
+        Collision seenByB{pair.b,          pair.a,        bodyOf(pair.a),        seenByA.point,
+                          -seenByA.normal, -pair.impulse, -pair.relativeVelocity};
+        seenByB.contacts.reserve(pair.points.size());
+        for (const ContactPoint& point : pair.points)
+            seenByB.contacts.push_back({point.point, -point.normal, point.separation, pair.b, pair.a});
+        deliver(seenByA);
+        deliver(seenByB);
+    }
+    previousPairs.swap(currentPairs);
+}
+
+} // namespace engine::physics_detail

@@ -1,0 +1,197 @@
+#include "engine/io/preferences.h"
+#include "support/engine_test.h"
+
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+#include <random>
+
+namespace engine {
+namespace {
+
+class PreferencesTest : public ::testing::Test {
+protected:
+    std::filesystem::path File() const { return folder.Path() / "prefs" / "preferences.db"; }
+
+    TemporaryFolder folder;
+};
+
+TEST_F(PreferencesTest, KeepsEachKindOfValue) {
+    const std::string longText(300'000, 'x');
+    {
+        Preferences preferences(File());
+        preferences.SetInt("coins", -42);
+        preferences.SetFloat("volume", 0.1f);
+        preferences.SetString("save", longText);
+        preferences.SetString("name", std::string("nul\0inside", 10));
+        preferences.SetString("", "empty key");
+        EXPECT_EQ(preferences.GetInt("coins"), -42);
+        ASSERT_TRUE(preferences.Flush());
+        EXPECT_FALSE(preferences.HasUnflushedChanges());
+    }
+    Preferences reopened(File());
+    EXPECT_EQ(reopened.GetInt("coins"), -42);
+    EXPECT_EQ(reopened.GetFloat("volume"), 0.1f);
+    EXPECT_EQ(reopened.GetString("save"), longText);
+    EXPECT_EQ(reopened.GetString("name"), std::string("nul\0inside", 10));
+    EXPECT_EQ(reopened.GetString(""), "empty key");
+
+    // Another kind, or no value, gives the fallback.
+    EXPECT_EQ(reopened.GetInt("volume", 7), 7);
+    EXPECT_EQ(reopened.GetFloat("coins", 2.5f), 2.5f);
+    EXPECT_EQ(reopened.GetString("missing", "none"), "none");
+    EXPECT_FALSE(reopened.Has("missing"));
+}
+
+TEST_F(PreferencesTest, DeletionsReachTheFileAtTheFlush) {
+    {
+        Preferences preferences(File());
+        for (const char* key : {"a", "b", "c"})
+            preferences.SetInt(key, 1);
+        ASSERT_TRUE(preferences.Flush());
+        preferences.Delete("a");
+        EXPECT_FALSE(preferences.Has("a"));
+        ASSERT_TRUE(preferences.Flush());
+        preferences.DeleteAll();
+        preferences.SetInt("d", 4);
+        EXPECT_FALSE(preferences.Has("b"));
+        ASSERT_TRUE(preferences.Flush());
+        preferences.SetInt("unflushed", 1);
+        // Closing flushes as well.
+    }
+    Preferences reopened(File());
+    EXPECT_FALSE(reopened.Has("a"));
+    EXPECT_FALSE(reopened.Has("c"));
+    EXPECT_EQ(reopened.GetInt("d"), 4);
+    EXPECT_EQ(reopened.GetInt("unflushed"), 1);
+}
+
+TEST_F(PreferencesTest, FailedFlushSaysSoAndKeepsTheChanges) {
+    std::vector<std::string> errors;
+    const LogListener listener([&](LogLevel level, std::string_view line) {
+        if (level == LogLevel::Error)
+            errors.emplace_back(line);
+    });
+    Preferences preferences(File());
+    preferences.SetInt("coins", 1);
+    ASSERT_TRUE(preferences.Flush());
+
+    // Another program holds the database.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(File().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    preferences.SetInt("coins", 2);
+    EXPECT_FALSE(preferences.Flush());
+    EXPECT_TRUE(preferences.HasUnflushedChanges());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("preferences.db"), std::string::npos) << errors[0];
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    EXPECT_TRUE(preferences.Flush());
+    EXPECT_EQ(Preferences(File()).GetInt("coins"), 2);
+
+    // A store that could not be opened keeps values in memory, and every flush fails.
+    Preferences nowhere(folder.Path());
+    nowhere.SetInt("coins", 3);
+    EXPECT_EQ(nowhere.GetInt("coins"), 3);
+    EXPECT_FALSE(nowhere.Flush());
+    nowhere.DeleteAll();
+}
+
+TEST_F(PreferencesTest, BrokenFileIsMovedAsideAndKept) {
+    std::vector<std::string> errors;
+    const LogListener listener([&](LogLevel level, std::string_view line) {
+        if (level == LogLevel::Error)
+            errors.emplace_back(line);
+    });
+    const std::string garbage(5000, '\x7f');
+    folder.Write("prefs/preferences.db", garbage);
+    {
+        Preferences preferences(File());
+        EXPECT_FALSE(preferences.Has("anything"));
+        preferences.SetInt("fresh", 1);
+        EXPECT_TRUE(preferences.Flush());
+    }
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("broken"), std::string::npos) << errors[0];
+    int kept = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(File().parent_path()))
+        if (entry.path().filename().string().starts_with("preferences.db.broken-")) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), garbage);
+            ++kept;
+        }
+    EXPECT_EQ(kept, 1);
+    EXPECT_EQ(Preferences(File()).GetInt("fresh"), 1);
+}
+
+/// A child process flushes generation after generation, each a few values that must agree, and reports each
+/// flush that succeeded through a pipe. It is killed at a random moment.
+void FlushUntilKilled(const std::filesystem::path& file, int report) {
+    Preferences preferences(file);
+    for (int generation = preferences.GetInt("generation") + 1;; ++generation) {
+        preferences.SetInt("generation", generation);
+        preferences.SetFloat("half", generation * 0.5f);
+        preferences.SetString("text", std::string(1000 + generation % 5000, static_cast<char>('a' + generation % 26)));
+        preferences.Delete(fmt::format("key{}", generation - 1));
+        preferences.SetInt(fmt::format("key{}", generation), generation);
+        if (!preferences.Flush())
+            ::_exit(2);
+        if (::write(report, &generation, sizeof generation) != sizeof generation)
+            ::_exit(3);
+    }
+}
+
+TEST_F(PreferencesTest, KillingTheProcessLeavesAWholeFlush) {
+    std::mt19937 random(12345);
+    int lastReported = 0;
+    for (int round = 0; round < 200; ++round) {
+        int pipes[2];
+        ASSERT_EQ(::pipe(pipes), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(pipes[0]);
+            FlushUntilKilled(File(), pipes[1]);
+        }
+        ::close(pipes[1]);
+        ::usleep(std::uniform_int_distribution<useconds_t>(500, 15'000)(random));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself with " << WEXITSTATUS(status);
+        int generation = 0;
+        while (::read(pipes[0], &generation, sizeof generation) == sizeof generation)
+            lastReported = std::max(lastReported, generation);
+        ::close(pipes[0]);
+
+        const Preferences preferences(File());
+        const int stored = preferences.GetInt("generation");
+        ASSERT_GE(stored, lastReported) << "a flush that reported success was lost, in round " << round;
+        if (stored == 0)
+            continue;
+        ASSERT_EQ(preferences.GetFloat("half"), stored * 0.5f) << "round " << round;
+        ASSERT_EQ(preferences.GetString("text"),
+                  std::string(1000 + stored % 5000, static_cast<char>('a' + stored % 26)));
+        ASSERT_EQ(preferences.GetInt(fmt::format("key{}", stored)), stored);
+        ASSERT_FALSE(preferences.Has(fmt::format("key{}", stored - 1)));
+        lastReported = stored;
+    }
+    EXPECT_GT(lastReported, 200);
+}
+
+class SharedPreferencesTest : public EngineTest {};
+
+TEST_F(SharedPreferencesTest, LiveInTheDataFolderAndOutlastTheEngine) {
+    Preferences::Shared().SetString("player", "Ann");
+    EXPECT_EQ(Preferences::Shared().File(), dataFolder.Path() / "preferences.db");
+    StartEngine();
+    EXPECT_EQ(Preferences::Shared().GetString("player"), "Ann");
+}
+
+} // namespace
+} // namespace engine
