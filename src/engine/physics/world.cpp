@@ -353,6 +353,7 @@ void World::BuildShape(Collider& collider) {
     ColliderState& state = *collider.state;
     const Vector3 scale = ScaleOf(collider.GetTransform());
     std::unique_ptr<btCollisionShape> shape;
+    std::shared_ptr<const CollisionMesh> meshInUse;
     if (const auto* box = dynamic_cast<const BoxCollider*>(&collider)) {
         shape = std::make_unique<btBoxShape>(ToBt(glm::max(box->size * scale * 0.5f, Vector3(1e-3f))));
     } else if (const auto* sphere = dynamic_cast<const SphereCollider*>(&collider)) {
@@ -369,7 +370,7 @@ void World::BuildShape(Collider& collider) {
         else
             shape = std::make_unique<btCapsuleShapeZ>(radius, cylinder);
     } else if (auto* meshCollider = dynamic_cast<MeshCollider*>(&collider); meshCollider && meshCollider->mesh) {
-        const CollisionMesh* mesh = meshCollider->mesh.get();
+        std::shared_ptr<const CollisionMesh> mesh = meshCollider->mesh;
         if (meshCollider->convex && !mesh->IsConvex()) {
             if (!meshCollider->derivedHull) {
                 CollisionMeshBuild hull = CollisionMesh::Hull(mesh->Vertices());
@@ -377,7 +378,7 @@ void World::BuildShape(Collider& collider) {
                     LogError("The mesh collider on {} cannot be convex: {}", collider.Object().Path(), hull.error);
                 meshCollider->derivedHull = hull.mesh;
             }
-            mesh = meshCollider->derivedHull.get();
+            mesh = meshCollider->derivedHull;
         }
         if (mesh && mesh->IsConvex()) {
             auto hull = std::make_unique<btConvexHullShape>(reinterpret_cast<const btScalar*>(mesh->Vertices().data()),
@@ -388,11 +389,13 @@ void World::BuildShape(Collider& collider) {
         } else if (mesh) {
             shape = std::make_unique<btScaledBvhTriangleMeshShape>(mesh->Shapes().tree.get(), ToBt(scale));
         }
+        meshInUse = std::move(mesh);
     }
     if (!shape)
         shape = std::make_unique<btEmptyShape>();
     shape->setUserPointer(&collider);
     state.shape = std::move(shape);
+    state.meshInUse = std::move(meshInUse);
     state.offsetWrapper.reset();
     state.childScale = scale;
 }
