@@ -582,8 +582,18 @@ void World::RebuildBody(Rigidbody& body) {
         state.children[i]->state->childIndex = static_cast<int>(i);
         compound->addChildShape(state.children[i]->state->childPose, state.children[i]->state->shape.get());
     }
-    bullet.setCollisionShape(state.children.empty() ? static_cast<btCollisionShape*>(state.empty.get())
-                                                    : compound.get());
+    // A lone child at the centre of mass needs no compound around it, which saves the compound's work per pair.
+    btCollisionShape* shape =
+        state.children.empty() ? static_cast<btCollisionShape*>(state.empty.get()) : compound.get();
+    state.usesCompound = !state.children.empty();
+    if (state.children.size() == 1) {
+        const btTransform& only = state.children.front()->state->childPose;
+        if (only.getOrigin().fuzzyZero() && only.getBasis() == btMatrix3x3::getIdentity()) {
+            shape = state.children.front()->state->shape.get();
+            state.usesCompound = false;
+        }
+    }
+    bullet.setCollisionShape(shape);
     state.compound = std::move(compound);
 
     const btTransform pose = objectPose * state.centerFrame;

@@ -95,6 +95,7 @@ struct BodyState {
     bool inWorld = false;
     bool dirty = true;
     bool wasActive = true;
+    bool usesCompound = false;
     std::optional<btTransform> moveTarget;
     btTransform previous = btTransform::getIdentity(), current = btTransform::getIdentity();
     Vector3 stepVelocity{0}, stepAngularVelocity{0};
