@@ -637,6 +637,7 @@ void World::RebuildBody(Rigidbody& body) {
         bullet.setFriction(std::max(material.dynamicFriction, material.staticFriction));
         bullet.setRestitution(material.bounciness);
     }
+    bullet.updateInertiaTensor();
     dynamics->addRigidBody(&bullet);
     if (!body.useGravity)
         bullet.setGravity({0, 0, 0});
@@ -655,6 +656,7 @@ void World::Teleport(Rigidbody& body) {
     const btTransform pose = objectPose * state.centerFrame;
     state.body->setWorldTransform(pose);
     state.body->setInterpolationWorldTransform(pose);
+    state.body->updateInertiaTensor();
     state.body->activate(true);
     dynamics->updateSingleAabb(state.body.get());
     state.previous = state.current = objectPose;
