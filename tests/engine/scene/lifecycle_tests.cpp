@@ -169,6 +169,16 @@ TEST_F(LifecycleTest, DestroyingAComponentLeavesTheObject) {
     EXPECT_THAT(log.Take(LogLevel::Error), ElementsAre(::testing::HasSubstr("goes only with its object")));
 }
 
+TEST_F(LifecycleTest, OnlyComponentsThatCanBeMadeAreAdded) {
+    SceneObject& object = SceneObject::Create("Object");
+    EXPECT_THROW(object.AddComponent(TypeOf<int>()), TypeError);
+    EXPECT_THROW(object.AddComponent(TypeOf<Transform>()), TypeError);
+    EXPECT_THROW(object.AddComponent<Recorder>([](Recorder&) { throw std::runtime_error("bad setting"); }),
+                 std::runtime_error);
+    EXPECT_FALSE(object.GetComponent<Recorder>()) << "a failed configuration leaves nothing behind";
+    EXPECT_THAT(TakeJournal(), IsEmpty());
+}
+
 /// Uses a reference that may have died.
 class Follower : public Component {
 public:
