@@ -48,6 +48,8 @@ struct HttpRequest {
 
     float timeout = 30;        ///< s for the whole transfer; 0 for none
     float connectTimeout = 10; ///< s
+    /// s without a byte arriving before giving up as `Timeout`, however long the whole may take; 0 for no limit.
+    float idleTimeout = 0;
     bool followRedirects = true;
     int maxRedirects = 10;
     /// More than this many bytes of body end the transfer as `TooLarge`; downloads to a file count too.
@@ -86,6 +88,8 @@ struct HttpResponse {
 
     Error error = Error::None;
     std::string errorMessage;
+    /// The system's reason (an `errno`, such as `ENOSPC` for a full disk) of a `File` error; 0 otherwise.
+    int systemError = 0;
     int status = 0; ///< 0 when no response arrived
     HttpHeaders headers;
     std::string body;
