@@ -3,7 +3,6 @@
 #include "engine/core/task.h"
 #include "engine/engine.h"
 
-#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -119,6 +118,7 @@ public:
     /// Transfers that have not completed yet.
     int Pending() const;
 
+    /// The worker's record of one request, defined where curl is.
     struct Transfer;
 
 private:
@@ -129,7 +129,8 @@ private:
     std::vector<std::unique_ptr<Transfer>> queued;
     std::shared_ptr<std::atomic<int>> pending = std::make_shared<std::atomic<int>>(0);
     bool stopping = false;
-    void* multi = nullptr;
+    void* multi = nullptr; ///< curl's multi handle, which only the worker uses after construction
+
     std::thread worker;
 };
 
