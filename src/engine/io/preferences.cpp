@@ -36,7 +36,13 @@ bool IsBroken(int status) {
 
 } // namespace
 
-Preferences::Preferences() : Preferences(Engine::Options().dataFolder / "preferences.db") {}
+Preferences::Preferences() : Preferences(Engine::Options().dataFolder / "preferences.db") {
+    // A phone may end a game in the background without a word, so what is set is saved when it goes there.
+    Engine::PauseChanged.Add(this, [this](bool paused) {
+        if (paused)
+            Flush();
+    });
+}
 
 Preferences::Preferences(std::filesystem::path file) : file(std::move(file)) {
     Open();

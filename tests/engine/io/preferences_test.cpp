@@ -191,6 +191,11 @@ TEST_F(SharedPreferencesTest, LiveInTheDataFolderAndOutlastTheEngine) {
     EXPECT_EQ(Preferences::Shared().File(), dataFolder.Path() / "preferences.db");
     StartEngine();
     EXPECT_EQ(Preferences::Shared().GetString("player"), "Ann");
+
+    Preferences::Shared().SetInt("coins", 5);
+    Engine::SetPaused(true);
+    EXPECT_FALSE(Preferences::Shared().HasUnflushedChanges());
+    EXPECT_EQ(Preferences(dataFolder.Path() / "preferences.db").GetInt("coins"), 5);
 }
 
 } // namespace
