@@ -8,6 +8,7 @@
 #include <csignal>
 #include <fstream>
 #include <random>
+#include <thread>
 
 namespace engine {
 namespace {
@@ -127,6 +128,26 @@ TEST_F(PreferencesTest, BrokenFileIsMovedAsideAndKept) {
         }
     EXPECT_EQ(kept, 1);
     EXPECT_EQ(Preferences(File()).GetInt("fresh"), 1);
+}
+
+TEST_F(PreferencesTest, ThreadsMaySetWhileAnotherFlushes) {
+    {
+        Preferences preferences(File());
+        std::vector<std::thread> writers;
+        for (int writer = 0; writer < 4; ++writer)
+            writers.emplace_back([&, writer] {
+                for (int i = 0; i < 200; ++i)
+                    preferences.SetInt(fmt::format("w{}-{}", writer, i), i);
+            });
+        for (int flush = 0; flush < 20; ++flush)
+            EXPECT_TRUE(preferences.Flush());
+        for (auto& writer : writers)
+            writer.join();
+        EXPECT_TRUE(preferences.Flush());
+    }
+    const Preferences reopened(File());
+    for (int writer = 0; writer < 4; ++writer)
+        EXPECT_EQ(reopened.GetInt(fmt::format("w{}-199", writer), -1), 199);
 }
 
 /// A child process flushes generation after generation, each a few values that must agree, and reports each
