@@ -284,8 +284,8 @@ void InputActionMap::Describe(TypeBuilder<InputActionMap>& type) {
         for (std::size_t i = 0; i < map.actions.size(); ++i)
             for (std::size_t j = 0; j < i; ++j)
                 if (map.actions[i].name == map.actions[j].name)
-                    throw ContentError(fmt::format("the map \"{}\" has two actions \"{}\"", map.name,
-                                                   map.actions[i].name));
+                    throw ContentError(
+                        fmt::format("the map \"{}\" has two actions \"{}\"", map.name, map.actions[i].name));
     });
 }
 

@@ -63,8 +63,9 @@ std::string Capitalised(std::string_view name) {
         const char c = name[i];
         if (i == 0)
             shown += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        else if (std::isupper(static_cast<unsigned char>(c)) || (std::isdigit(static_cast<unsigned char>(c)) &&
-                                                                  !std::isdigit(static_cast<unsigned char>(name[i - 1]))))
+        else if (std::isupper(static_cast<unsigned char>(c)) ||
+                 (std::isdigit(static_cast<unsigned char>(c)) &&
+                  !std::isdigit(static_cast<unsigned char>(name[i - 1]))))
             shown += ' ', shown += c;
         else
             shown += c;
@@ -225,18 +226,12 @@ std::string Gamepad::DisplayName(std::string_view control) const {
         std::string_view control, xbox, playstation, nintendo;
     };
     static constexpr Names names[]{
-        {"buttonSouth", "A", "Cross", "B"},
-        {"buttonEast", "B", "Circle", "A"},
-        {"buttonWest", "X", "Square", "Y"},
-        {"buttonNorth", "Y", "Triangle", "X"},
-        {"leftShoulder", "LB", "L1", "L"},
-        {"rightShoulder", "RB", "R1", "R"},
-        {"leftTrigger", "LT", "L2", "ZL"},
-        {"rightTrigger", "RT", "R2", "ZR"},
-        {"start", "Menu", "Options", "+"},
-        {"select", "View", "Share", "-"},
-        {"leftStickPress", "LS", "L3", "LS"},
-        {"rightStickPress", "RS", "R3", "RS"},
+        {"buttonSouth", "A", "Cross", "B"},   {"buttonEast", "B", "Circle", "A"},
+        {"buttonWest", "X", "Square", "Y"},   {"buttonNorth", "Y", "Triangle", "X"},
+        {"leftShoulder", "LB", "L1", "L"},    {"rightShoulder", "RB", "R1", "R"},
+        {"leftTrigger", "LT", "L2", "ZL"},    {"rightTrigger", "RT", "R2", "ZR"},
+        {"start", "Menu", "Options", "+"},    {"select", "View", "Share", "-"},
+        {"leftStickPress", "LS", "L3", "LS"}, {"rightStickPress", "RS", "R3", "RS"},
     };
     for (const Names& entry : names)
         if (entry.control == control)
@@ -308,8 +303,7 @@ const Mouse& Input::Mouse() {
 }
 const Touchscreen& Input::Touchscreen() {
     InputSystem* system = Running();
-    return system ? system->GetTouchscreen()
-                  : Resting<engine::Touchscreen>(DeviceKind::Touchscreen, "Touchscreen");
+    return system ? system->GetTouchscreen() : Resting<engine::Touchscreen>(DeviceKind::Touchscreen, "Touchscreen");
 }
 const Accelerometer& Input::Accelerometer() {
     InputSystem* system = Running();

@@ -111,12 +111,12 @@ private:
 
 /// One finger on the touch screen. A finger that lifted stays one update with phase Ended.
 struct Touch {
-    int fingerId = 0;        ///< Stays the same while the finger is down; the smallest free number at its start.
-    Vector2 position;        ///< px, from the bottom left
-    Vector2 delta;           ///< px in this update
-    Vector2 startPosition;   ///< px
+    int fingerId = 0;      ///< Stays the same while the finger is down; the smallest free number at its start.
+    Vector2 position;      ///< px, from the bottom left
+    Vector2 delta;         ///< px in this update
+    Vector2 startPosition; ///< px
     TouchPhase phase = TouchPhase::Began;
-    double startTime = 0;    ///< s, unscaled
+    double startTime = 0; ///< s, unscaled
 };
 
 class Touchscreen final : public InputDevice {
@@ -177,9 +177,9 @@ private:
     ButtonStates<static_cast<std::size_t>(PadButton::Count)> buttons;
     std::array<float, static_cast<std::size_t>(PadAxis::Count)> axes{};
     std::array<float, 2> rumble{};
-    void* handle = nullptr;       ///< The system's controller, when it is a real one.
-    std::int64_t systemId = -1;   ///< The system's instance number.
-    std::string guid;             ///< Equal for the same model, to give a lost pad's players the same kind back.
+    void* handle = nullptr;     ///< The system's controller, when it is a real one.
+    std::int64_t systemId = -1; ///< The system's instance number.
+    std::string guid;           ///< Equal for the same model, to give a lost pad's players the same kind back.
 };
 
 /// The device's acceleration in g, x right, y up, z towards the user, as the phone is held in landscape.

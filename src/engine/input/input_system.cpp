@@ -6,6 +6,7 @@
 #include "engine/input/input.h"
 #include "engine/input/named_axes.h"
 #include "engine/input/player_input.h"
+#include "engine/render/window.h"
 
 #include <SDL.h>
 
@@ -64,9 +65,9 @@ struct WindowEvent {
     WindowChange change;
 };
 
-using RawEvent = std::variant<KeyEvent, TextEvent, PointerMoveEvent, PointerButtonEvent, ScrollEvent,
-                              PointerPresenceEvent, TouchEvent, PadConnectionEvent, PadButtonEvent, PadAxisEvent,
-                              AccelerationEvent, WindowEvent>;
+using RawEvent =
+    std::variant<KeyEvent, TextEvent, PointerMoveEvent, PointerButtonEvent, ScrollEvent, PointerPresenceEvent,
+                 TouchEvent, PadConnectionEvent, PadButtonEvent, PadAxisEvent, AccelerationEvent, WindowEvent>;
 
 // Injected fingers get system numbers of their own, apart from those of real touch screens.
 constexpr std::int64_t injectedFingerBase = std::int64_t{1} << 40;
@@ -204,8 +205,7 @@ bool InputSystem::State::Apply(const RawEvent& raw) {
                 auto& fingers = touchscreen.fingers;
                 auto mapped = std::find_if(fingers.begin(), fingers.end(),
                                            [&](const auto& finger) { return finger.first == event.finger; });
-                Touch* touch = mapped == fingers.end() ? nullptr
-                                                       : const_cast<Touch*>(touchscreen.Find(mapped->second));
+                Touch* touch = mapped == fingers.end() ? nullptr : const_cast<Touch*>(touchscreen.Find(mapped->second));
                 if (event.phase == TouchPhase::Began) {
                     if (touch)
                         return false; // the finger's last lift shows first
@@ -213,8 +213,8 @@ bool InputSystem::State::Apply(const RawEvent& raw) {
                     while (touchscreen.Find(id))
                         ++id;
                     fingers.emplace_back(event.finger, id);
-                    touchscreen.touches.push_back({id, event.position, {}, event.position, TouchPhase::Began,
-                                                   Time::PreciseUnscaledNow()});
+                    touchscreen.touches.push_back(
+                        {id, event.position, {}, event.position, TouchPhase::Began, Time::PreciseUnscaledNow()});
                 } else {
                     if (!touch)
                         return true;
@@ -476,7 +476,11 @@ void InputSystem::TakeSystemEvents() {
             case SDL_WINDOWEVENT_ENTER: s.queue.push_back(PointerPresenceEvent{true}); break;
             case SDL_WINDOWEVENT_LEAVE: s.queue.push_back(PointerPresenceEvent{false}); break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
-                // TODO(render): Window::NoteResized({event.window.data1, event.window.data2});
+                if (SDL_Window* window = SDL_GetWindowFromID(event.window.windowID)) {
+                    int width = 0, height = 0;
+                    SDL_GL_GetDrawableSize(window, &width, &height);
+                    Engine::System<Window>().NoteResized({width, height});
+                }
                 break;
             default: break;
             }
@@ -515,7 +519,8 @@ void InputSystem::TakeSystemEvents() {
             const TouchPhase phase = event.type == SDL_FINGERDOWN ? TouchPhase::Began
                                      : event.type == SDL_FINGERUP ? TouchPhase::Ended
                                                                   : TouchPhase::Moved;
-            s.queue.push_back(TouchEvent{std::int64_t(event.tfinger.fingerId), phase,
+            s.queue.push_back(TouchEvent{std::int64_t(event.tfinger.fingerId),
+                                         phase,
                                          {event.tfinger.x * size.x, (1 - event.tfinger.y) * size.y}});
             break;
         }
@@ -619,8 +624,10 @@ void InputSystem::DispatchInput() {
             continue;
         }
         // Its own players first, then anyone who lost a pad.
-        if (std::none_of(players.begin(), players.end(), [&](PlayerInput* p) { return p->NoteDeviceAdded(*pad, true); }))
-            std::any_of(players.begin(), players.end(), [&](PlayerInput* p) { return p->NoteDeviceAdded(*pad, false); });
+        if (std::none_of(players.begin(), players.end(),
+                         [&](PlayerInput* p) { return p->NoteDeviceAdded(*pad, true); }))
+            std::any_of(players.begin(), players.end(),
+                        [&](PlayerInput* p) { return p->NoteDeviceAdded(*pad, false); });
     }
 
     for (PlayerInput* player : PlayerInput::All())
@@ -731,7 +738,8 @@ void InjectedInput::Touch(int finger, TouchPhase phase, Vector2 position) {
     Queue(TouchEvent{injectedFingerBase + finger, phase, position});
 }
 int InjectedInput::AddPad(PadFamily family, std::string name) {
-    return Internals().AddPad(name.empty() ? DefaultPadName(family) : std::move(name), LayoutOf(family), family, true)
+    return Internals()
+        .AddPad(name.empty() ? DefaultPadName(family) : std::move(name), LayoutOf(family), family, true)
         .Id();
 }
 void InjectedInput::RemovePad(int deviceId) {

@@ -33,9 +33,11 @@ NamedAxesState& State() {
 
 std::vector<InputAxis> BuiltInAxes() {
     return {
-        {"Horizontal", {"<Keyboard>/d", "<Keyboard>/rightArrow", "<Gamepad>/leftStick/right", "<Gamepad>/dpad/right"},
+        {"Horizontal",
+         {"<Keyboard>/d", "<Keyboard>/rightArrow", "<Gamepad>/leftStick/right", "<Gamepad>/dpad/right"},
          {"<Keyboard>/a", "<Keyboard>/leftArrow", "<Gamepad>/leftStick/left", "<Gamepad>/dpad/left"}},
-        {"Vertical", {"<Keyboard>/w", "<Keyboard>/upArrow", "<Gamepad>/leftStick/up", "<Gamepad>/dpad/up"},
+        {"Vertical",
+         {"<Keyboard>/w", "<Keyboard>/upArrow", "<Gamepad>/leftStick/up", "<Gamepad>/dpad/up"},
          {"<Keyboard>/s", "<Keyboard>/downArrow", "<Gamepad>/leftStick/down", "<Gamepad>/dpad/down"}},
         {"Submit", {"<Keyboard>/enter", "<Keyboard>/space", "<Gamepad>/buttonSouth"}, {}},
         {"Cancel", {"<Keyboard>/escape", "<Keyboard>/back", "<Gamepad>/buttonEast"}, {}},

@@ -1,10 +1,11 @@
 #include "engine/input/player_input.h"
 
 #include "engine/core/log.h"
-#include <utility>
 #include "engine/input/input.h"
 #include "engine/resources/content_reader.h"
 #include "engine/scene/scene_object.h"
+
+#include <utility>
 
 namespace engine {
 
@@ -332,7 +333,8 @@ Ref<PlayerInput> PlayerInputManager::JoinPlayer(std::string_view schemeName, std
             if (scheme.name == pending.scheme)
                 for (const std::string& layout : scheme.devices)
                     for (const Ref<InputDevice>& device : Input::Devices())
-                        if (device->Connected() && device->IsLayoutBasedOn(layout) && !HeldByAnother(nullptr, *device)) {
+                        if (device->Connected() && device->IsLayoutBasedOn(layout) &&
+                            !HeldByAnother(nullptr, *device)) {
                             pending.devices.push_back(device);
                             break;
                         }
