@@ -8,7 +8,6 @@
 namespace engine {
 
 class CollisionMesh;
-class Mesh;
 class PhysicsMaterial;
 class Rigidbody;
 
@@ -116,10 +115,8 @@ class MeshCollider : public Collider {
 public:
     const std::shared_ptr<const CollisionMesh>& SharedMesh() const { return mesh; }
     void SetMesh(std::shared_ptr<const CollisionMesh> shared);
-    /// Builds from the CPU copy of a drawn mesh, on the calling thread: its hull when convex, else its triangles.
-    /// Logs the reason and keeps the old shape when the mesh will not do. Later changes of the drawn mesh are not
-    /// followed.
-    void SetMesh(const Mesh& drawn);
+    // TODO(render): SetMesh(const Mesh&) from a drawn mesh's CPU copy (its hull when convex, else Vertices(),
+    // AllTriangles() and Uvs()), once `Mesh` is defined.
 
     /// Uses the hull of the mesh's points instead of its triangles. A hull mesh is convex whatever this says.
     bool Convex() const { return convex; }
