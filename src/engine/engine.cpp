@@ -92,9 +92,10 @@ Engine::Engine(EngineOptions options) : options(std::move(options)) {
 Engine::~Engine() {
     SetPaused(true);
     DeliverQuit();
-    World::Close();
+    World::DestroyAll();
     routines->Clear();
     detail::CancelWaitingTasks();
+    World::Close();
     // Each system was made after those that it used while being made.
     while (!systems.empty())
         systems.pop_back();
@@ -145,6 +146,13 @@ void Engine::Run() {
 
 void Engine::RunFrame() {
     MainThread::Assert();
+    static bool inFrame = false;
+    if (inFrame)
+        throw std::logic_error("a frame cannot run inside another");
+    inFrame = true;
+    struct Leave {
+        ~Leave() { inFrame = false; }
+    } leave;
     Time::BeginFrame();
     RunGuarded("a frame-start handler", [] { FrameStarted.Raise(); });
     MainThread::RunPosted();

@@ -7,6 +7,8 @@
 
 namespace engine {
 
+class Mesh;
+
 /// A strip through a list of points, facing the camera: aiming lines, ropes, lasers.
 class LineRenderer : public Renderer {
 public:
@@ -30,6 +32,8 @@ public:
     static void Describe(TypeBuilder<LineRenderer>& type);
 
 private:
+    void Gather(detail::DrawList& list, const detail::View& view) override;
+    std::shared_ptr<Mesh> strip; ///< Rebuilt for each camera that sees it.
     std::vector<Vector3> positions;
 };
 

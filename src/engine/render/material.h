@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -67,8 +68,8 @@ class MaterialPropertyBlock : public ShaderProperties {};
 /// as objects keyed by property name. An unknown shader fails the bake.
 class Material : public Asset {
 public:
-    Material() = default;
-    explicit Material(std::shared_ptr<Shader> shader) : shader(std::move(shader)) {}
+    Material() { SetColor(Color::white); }
+    explicit Material(std::shared_ptr<Shader> shader) : shader(std::move(shader)) { SetColor(Color::white); }
     /// The shader found by name; with an error logged and no shader when there is none.
     explicit Material(std::string_view shaderName);
     /// A copy with the same shader and values, under the name "NAME (Instance)".

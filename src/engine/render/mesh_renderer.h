@@ -22,6 +22,7 @@ public:
     static void Describe(TypeBuilder<MeshRenderer>& type);
 
 private:
+    void Gather(detail::DrawList& list, const detail::View& view) override;
     friend class StaticBatching;
     friend class RenderSystem;
 

@@ -40,6 +40,8 @@ enum class SimulationSpace {
 /// plays and counts from then on. Particles fade and shrink over their lifetime by the `...OverLifetime` values.
 class ParticleSystem : public Renderer {
 public:
+    ParticleSystem() { shadowCasting = ShadowCasting::Off; }
+
     struct Burst {
         float time = 0; ///< s into each cycle.
         int count = 10;
@@ -126,6 +128,7 @@ protected:
     void OnDisable() override;
 
 private:
+    void Gather(detail::DrawList& list, const detail::View& view) override;
     friend class RenderSystem;
 
     void Step(float seconds);

@@ -30,8 +30,10 @@ public:
     /// Culls and sorts for every camera without touching the device: the work a frame's drawing costs the CPU.
     void Cull();
 
-private:
+    /// What the drawing keeps between calls; defined where it is used.
     struct State;
+
+private:
     std::unique_ptr<State> state;
 };
 

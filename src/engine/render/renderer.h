@@ -11,6 +11,12 @@
 
 namespace engine {
 
+namespace detail {
+class DrawList;
+struct View;
+struct RendererAccess;
+} // namespace detail
+
 enum class ShadowCasting { Off, On, ShadowsOnly };
 
 /// Something that draws its object: the common part of mesh, particle, trail and line renderers. It is culled by
@@ -52,6 +58,10 @@ protected:
 
 private:
     friend class RenderSystem;
+    friend struct detail::RendererAccess;
+
+    /// Adds what it draws as seen by one camera.
+    virtual void Gather(detail::DrawList& list, const detail::View& view) = 0;
 
     std::vector<std::shared_ptr<Material>> materials;
     bool ownsMaterial = false;

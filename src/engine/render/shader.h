@@ -13,7 +13,8 @@ namespace engine {
 class Texture;
 namespace detail {
 struct GpuProgram;
-}
+struct ShaderAccess;
+} // namespace detail
 
 /// When a material's objects are drawn within a camera: opaque ones first, front to back, then transparent and additive
 /// ones back to front.
@@ -67,7 +68,7 @@ public:
     static void Describe(TypeBuilder<Shader>& type);
 
 private:
-    friend struct ShaderAccess;
+    friend struct detail::ShaderAccess;
 
     RenderPass pass = RenderPass::Opaque;
     CullMode cull = CullMode::Back;

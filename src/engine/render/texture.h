@@ -13,7 +13,8 @@ namespace engine {
 
 namespace detail {
 struct GpuTexture;
-}
+struct TextureAccess;
+} // namespace detail
 
 enum class FilterMode { Point, Bilinear };
 enum class WrapMode { Repeat, Clamp };
@@ -43,6 +44,7 @@ public:
 
 protected:
     friend struct detail::GpuTexture;
+    friend struct detail::TextureAccess;
 
     int width = 0;
     int height = 0;
@@ -78,6 +80,8 @@ public:
 
     /// Writes the picture as PNG, top row first as image files have it. False, with an error logged, when it fails.
     bool SavePng(const std::filesystem::path& file) const;
+
+    static void Describe(TypeBuilder<Texture2D>& type);
 
 private:
     std::vector<Color32> pixels;    ///< Rgba8 and Alpha8; for Alpha8 only `a` is used.

@@ -7,6 +7,8 @@
 
 namespace engine {
 
+class Mesh;
+
 /// A ribbon left behind its object as it moves, facing the camera, that fades over `time`: skid marks in the air,
 /// rocket smoke, the glow behind a fast car.
 class TrailRenderer : public Renderer {
@@ -31,6 +33,8 @@ public:
     static void Describe(TypeBuilder<TrailRenderer>& type);
 
 private:
+    void Gather(detail::DrawList& list, const detail::View& view) override;
+    std::shared_ptr<Mesh> strip; ///< Rebuilt for each camera that sees it.
     friend class RenderSystem;
 
     struct Point {

@@ -11,6 +11,7 @@
 
 namespace engine {
 
+class RenderTexture;
 class Texture2D;
 
 /// The program's window and its OpenGL ES 3.0 context, as `EngineOptions::video` asks: a real window on SDL, an
@@ -50,8 +51,10 @@ public:
 
     /// The context for this thread again, after something else took it.
     void MakeCurrent();
+    /// The picture that cameras without a target draw into, at the window's size; null without graphics.
+    RenderTexture* FrameTexture() const { return frame.get(); }
 
-    void Draw() override;
+    /// Shows the frame.
     void EndFrame() override;
 
 private:
@@ -61,6 +64,7 @@ private:
     void Close();
 
     std::unique_ptr<Context> context;
+    std::unique_ptr<RenderTexture> frame;
     Vector2Int size{1280, 720};
     bool fullscreen = false;
     bool hasGraphics = false;

@@ -2,6 +2,7 @@
 
 #include "engine/core/main_thread.h"
 #include "engine/core/routine_scheduler.h"
+#include "engine/core/task.h"
 #include "engine/core/time.h"
 #include "engine/engine.h"
 
@@ -69,10 +70,16 @@ void World::Open() {
     Current().reset(new World());
 }
 
+void World::DestroyAll() {
+    if (Current())
+        Current()->DestroyEverything();
+}
+
 void World::Close() {
     if (!Current())
         return;
     Current()->DestroyEverything();
+    Current()->Free();
     Current().reset();
 }
 
@@ -289,8 +296,7 @@ void World::Unroot(Transform& transform) {
 }
 
 void World::DestroyEverything() {
-    destroyingEverything = true;
-    // Callbacks of the dying may make objects in turn; after a few rounds they are let go without any.
+    // Callbacks of the dying may make objects in turn; after a few rounds those are let go without any.
     for (int round = 0; round < 8 && !objects.empty(); ++round) {
         std::vector<Ref<SceneObject>> roots;
         for (const std::unique_ptr<SceneObject>& object : objects)
@@ -299,13 +305,18 @@ void World::DestroyEverything() {
         for (const Ref<SceneObject>& root : roots)
             if (SceneObject* object = root.Get())
                 DestroyNow(*object);
-        Free();
+    }
+    while (!objects.empty()) {
+        SceneObject& last = *objects.back();
+        last.destroying = false; // Only a callback that never returned could have left it so.
+        DestroyNow(last);
     }
     waitingToStart.clear();
     due.clear();
+    for (std::unique_ptr<Scene>& scene : scenes)
+        freedScenes.push_back(std::move(scene));
     scenes.clear();
-    Free();
-    objects.clear();
+    active = nullptr;
 }
 
 void World::EndFrame() {
@@ -328,6 +339,8 @@ void World::EndFrame() {
                 world.DestroyNow(*component);
         }
     }
+    Engine::Routines().Prune();
+    detail::EndOrphanedTasks();
     world.Free();
 }
 

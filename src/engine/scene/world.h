@@ -107,8 +107,10 @@ private:
     World();
 
     static World& Get();
-    /// Made and destroyed by the engine, which destroys every object first.
+    /// Made and destroyed by the engine. `DestroyAll` runs the callbacks of destruction and keeps the memory, so that
+    /// the engine can end the routines while what they point to still exists; `Close` frees it.
     static void Open();
+    static void DestroyAll();
     static void Close();
 
     SceneObject& NewObject(std::string name, Scene& scene);
@@ -157,7 +159,6 @@ private:
     std::vector<Ref<Component>> waitingToStart;
     std::vector<DueDestruction> due;
     std::uint64_t enablings = 0;
-    bool destroyingEverything = false;
 };
 
 } // namespace engine

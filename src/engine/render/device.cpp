@@ -1,0 +1,507 @@
+#include "engine/render/internal/device.h"
+
+#include "engine/core/log.h"
+#include "engine/render/internal/globals.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/texture.h"
+
+#include <GLES3/gl3.h>
+
+#include <cstring>
+#include <set>
+
+namespace engine::detail {
+
+namespace {
+
+std::uint32_t deviceGeneration = 0;
+bool ready = false;
+
+} // namespace
+
+std::uint32_t DeviceGeneration() {
+    return deviceGeneration;
+}
+
+bool DeviceReady() {
+    return ready;
+}
+
+void SetDeviceReady(bool isReady) {
+    if (isReady && !ready)
+        ++deviceGeneration;
+    ready = isReady;
+}
+
+/// Whether a device object made in `made` can still be freed.
+static bool Alive(std::uint32_t made) {
+    return ready && made == deviceGeneration;
+}
+
+void CheckErrors(const char* where) {
+    static std::set<std::string> reported;
+    for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError())
+        if (reported.insert(fmt::format("{}:{}", where, error)).second)
+            LogError("GL error 0x{:x} in {}", error, where);
+}
+
+// ---- Meshes
+
+namespace {
+
+struct PackedVertex {
+    Vector3 position;
+    Vector3 normal;
+    Color32 color;
+    Vector2 uv;
+};
+static_assert(sizeof(PackedVertex) == 36);
+
+} // namespace
+
+GpuMesh::~GpuMesh() {
+    if (!Alive(generation))
+        return;
+    glDeleteVertexArrays(1, &vao);
+    glDeleteBuffers(1, &vertexBuffer);
+    glDeleteBuffers(1, &indexBuffer);
+}
+
+GpuMesh* GpuMesh::Bind(Mesh& mesh) {
+    if (!ready || mesh.vertices.empty())
+        return nullptr;
+    auto& gpu = mesh.gpu;
+    if (gpu && gpu->generation != deviceGeneration)
+        gpu.reset();
+    if (!gpu) {
+        gpu = std::make_unique<GpuMesh>();
+        gpu->generation = deviceGeneration;
+        glGenVertexArrays(1, &gpu->vao);
+        glGenBuffers(1, &gpu->vertexBuffer);
+        glGenBuffers(1, &gpu->indexBuffer);
+        glBindVertexArray(gpu->vao);
+        glBindBuffer(GL_ARRAY_BUFFER, gpu->vertexBuffer);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu->indexBuffer);
+        const auto stride = static_cast<GLsizei>(sizeof(PackedVertex));
+        glEnableVertexAttribArray(positionSlot);
+        glVertexAttribPointer(positionSlot, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(PackedVertex, position)));
+        glEnableVertexAttribArray(normalSlot);
+        glVertexAttribPointer(normalSlot, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(PackedVertex, normal)));
+        glEnableVertexAttribArray(colorSlot);
+        glVertexAttribPointer(colorSlot, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                              reinterpret_cast<void*>(offsetof(PackedVertex, color)));
+        glEnableVertexAttribArray(uvSlot);
+        glVertexAttribPointer(uvSlot, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(PackedVertex, uv)));
+    } else {
+        glBindVertexArray(gpu->vao);
+    }
+    if (gpu->stale) {
+        gpu->stale = false;
+        const std::size_t count = mesh.vertices.size();
+        std::vector<PackedVertex> packed(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            packed[i].position = mesh.vertices[i];
+            packed[i].normal = mesh.normals.empty() ? Vector3(0) : mesh.normals[i];
+            packed[i].color = mesh.colors.empty() ? Color32(255, 255, 255, 255) : mesh.colors[i];
+            packed[i].uv = mesh.uvs.empty() ? Vector2(0) : mesh.uvs[i];
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, gpu->vertexBuffer);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(PackedVertex)), packed.data(),
+                     GL_STATIC_DRAW);
+        gpu->wideIndices = count > 65535;
+        gpu->submeshes.clear();
+        std::vector<std::uint32_t> wide;
+        for (const auto& triangles : mesh.submeshes) {
+            gpu->submeshes.push_back({wide.size(), static_cast<int>(triangles.size())});
+            wide.insert(wide.end(), triangles.begin(), triangles.end());
+        }
+        if (gpu->wideIndices) {
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(wide.size() * 4), wide.data(),
+                         GL_STATIC_DRAW);
+        } else {
+            std::vector<std::uint16_t> narrow(wide.begin(), wide.end());
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(narrow.size() * 2), narrow.data(),
+                         GL_STATIC_DRAW);
+        }
+    }
+    return gpu.get();
+}
+
+// ---- Textures
+
+GpuTexture::~GpuTexture() {
+    if (!Alive(generation))
+        return;
+    glDeleteTextures(1, &texture);
+    if (framebuffer)
+        glDeleteFramebuffers(1, &framebuffer);
+    if (depthTexture)
+        glDeleteTextures(1, &depthTexture);
+}
+
+namespace {
+
+void SetSampling(const Texture& texture) {
+    const GLint filter = texture.filterMode == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
+    const GLint wrap = texture.wrapMode == WrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+}
+
+} // namespace
+
+// Texture2D and RenderTexture keep their data private; this reaches it.
+struct TextureAccess {
+    static void Upload(Texture2D& texture) {
+        const bool half = texture.Format() == TextureFormat::RgbaHalf;
+        const bool alpha = texture.Format() == TextureFormat::Alpha8;
+        if (half) {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, texture.Width(), texture.Height(), 0, GL_RGBA, GL_FLOAT,
+                         texture.GetPixels().data());
+        } else if (alpha) {
+            std::vector<std::uint8_t> coverage;
+            coverage.reserve(texture.Pixels32().size());
+            for (const Color32& pixel : texture.Pixels32())
+                coverage.push_back(pixel.a);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, texture.Width(), texture.Height(), 0, GL_RED, GL_UNSIGNED_BYTE,
+                         coverage.data());
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+            // Read as white with the coverage as alpha, so glyphs tint like any texture.
+            const GLint swizzle[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, swizzle[0]);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, swizzle[1]);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, swizzle[2]);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, swizzle[3]);
+        } else {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.Width(), texture.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         texture.Pixels32().data());
+        }
+    }
+
+    static void MakeTarget(RenderTexture& target, GpuTexture& gpu) {
+        const bool half = target.Format() == TextureFormat::RgbaHalf;
+        glTexImage2D(GL_TEXTURE_2D, 0, half ? GL_RGBA16F : GL_RGBA8, target.Width(), target.Height(), 0, GL_RGBA,
+                     half ? GL_HALF_FLOAT : GL_UNSIGNED_BYTE, nullptr);
+        glGenFramebuffers(1, &gpu.framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, gpu.framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, gpu.texture, 0);
+        if (target.DepthBits() > 0) {
+            glGenTextures(1, &gpu.depthTexture);
+            glBindTexture(GL_TEXTURE_2D, gpu.depthTexture);
+            const bool wide = target.DepthBits() > 16;
+            glTexImage2D(GL_TEXTURE_2D, 0, wide ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT16, target.Width(),
+                         target.Height(), 0, GL_DEPTH_COMPONENT, wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, gpu.depthTexture, 0);
+        }
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            LogError("Render texture \"{}\" of {} x {} cannot be drawn into", target.Name(), target.Width(),
+                     target.Height());
+    }
+
+    static std::unique_ptr<GpuTexture>& Slot(Texture& texture) { return texture.gpu; }
+};
+
+unsigned GpuTexture::Get(Texture& texture) {
+    if (!ready)
+        return 0;
+    auto& gpu = TextureAccess::Slot(texture);
+    if (gpu &&
+        (gpu->generation != deviceGeneration || gpu->width != texture.Width() || gpu->height != texture.Height()))
+        gpu.reset();
+    const bool made = !gpu;
+    if (made) {
+        gpu = std::make_unique<GpuTexture>();
+        gpu->generation = deviceGeneration;
+        gpu->width = texture.Width();
+        gpu->height = texture.Height();
+        glGenTextures(1, &gpu->texture);
+    }
+    glBindTexture(GL_TEXTURE_2D, gpu->texture);
+    if (auto* target = dynamic_cast<RenderTexture*>(&texture)) {
+        if (made) {
+            SetSampling(texture);
+            TextureAccess::MakeTarget(*target, *gpu);
+            glBindTexture(GL_TEXTURE_2D, gpu->texture);
+        }
+    } else if (gpu->stale) {
+        gpu->stale = false;
+        if (auto* picture = dynamic_cast<Texture2D*>(&texture))
+            TextureAccess::Upload(*picture);
+    }
+    SetSampling(texture);
+    return gpu->texture;
+}
+
+// ---- Programs
+
+std::string Prelude(bool vertex, bool instanced) {
+    std::string text = "#version 300 es\n";
+    if (instanced)
+        text += "#define HV_INSTANCING 1\n";
+    text += vertex ? "#define HV_VERTEX 1\n" : "#define HV_FRAGMENT 1\n";
+    text += R"(precision highp float;
+precision highp int;
+precision highp sampler2DShadow;
+uniform mat4 hv_ObjectToWorld;
+uniform mat4 hv_WorldToView;
+uniform mat4 hv_ViewToClip;
+uniform mat4 hv_WorldToClip;
+uniform vec4 hv_CameraPosition;
+uniform vec4 hv_Time;
+uniform vec4 hv_ScreenSize;
+vec3 ToLinear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
+vec3 ToGamma(vec3 c) { return pow(max(c, vec3(0.0)), vec3(1.0 / 2.2)); }
+)";
+    if (vertex) {
+        text += R"(in vec3 in_Position;
+in vec3 in_Normal;
+in vec4 in_Color;
+in vec2 in_Uv;
+#ifdef HV_INSTANCING
+in mat4 in_InstanceMatrix;
+mat4 ObjectToWorld() { return in_InstanceMatrix; }
+#else
+mat4 ObjectToWorld() { return hv_ObjectToWorld; }
+#endif
+)";
+    } else {
+        text += "layout(location = 0) out vec4 hv_Target;\n";
+    }
+    text += "#line 1\n";
+    return text;
+}
+
+namespace {
+
+GLuint Compile(GLenum stage, const std::string& source, const std::string& shaderName, bool& failed) {
+    const GLuint shader = glCreateShader(stage);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char info[4096] = {};
+        glGetShaderInfoLog(shader, sizeof info, nullptr, info);
+        LogError("Shader \"{}\": the {} part does not compile: {}", shaderName,
+                 stage == GL_VERTEX_SHADER ? "vertex" : "fragment", info);
+        failed = true;
+    }
+    return shader;
+}
+
+void Link(GpuVariant& variant, const Shader& shader, bool instanced) {
+    const GLuint vertex =
+        Compile(GL_VERTEX_SHADER, Prelude(true, instanced) + shader.VertexSource(), shader.Name(), variant.failed);
+    const GLuint fragment =
+        Compile(GL_FRAGMENT_SHADER, Prelude(false, instanced) + shader.FragmentSource(), shader.Name(), variant.failed);
+    if (variant.failed) {
+        glDeleteShader(vertex);
+        glDeleteShader(fragment);
+        return;
+    }
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glBindAttribLocation(program, positionSlot, "in_Position");
+    glBindAttribLocation(program, normalSlot, "in_Normal");
+    glBindAttribLocation(program, colorSlot, "in_Color");
+    glBindAttribLocation(program, uvSlot, "in_Uv");
+    glBindAttribLocation(program, instanceMatrixSlot, "in_InstanceMatrix");
+    glLinkProgram(program);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char info[4096] = {};
+        glGetProgramInfoLog(program, sizeof info, nullptr, info);
+        LogError("Shader \"{}\" does not link: {}", shader.Name(), info);
+        glDeleteProgram(program);
+        variant.failed = true;
+        return;
+    }
+    variant.program = program;
+    glUseProgram(program);
+    GLint count = 0;
+    glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        char name[256] = {};
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveUniform(program, static_cast<GLuint>(i), sizeof name, nullptr, &size, &type, name);
+        std::string_view base = name;
+        if (const auto bracket = base.find('['); bracket != std::string_view::npos)
+            base = base.substr(0, bracket);
+        GpuVariant::Uniform uniform;
+        uniform.location = glGetUniformLocation(program, name);
+        uniform.type = type;
+        uniform.size = size;
+        if (type == GL_SAMPLER_2D || type == GL_SAMPLER_2D_SHADOW) {
+            uniform.unit = variant.textureUnits++;
+            glUniform1i(uniform.location, uniform.unit);
+        }
+        variant.uniforms[Shader::PropertyId(base)] = uniform;
+    }
+    glGetProgramiv(program, GL_ACTIVE_ATTRIBUTES, &count);
+    for (GLint i = 0; i < count; ++i) {
+        char name[256] = {};
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveAttrib(program, static_cast<GLuint>(i), sizeof name, nullptr, &size, &type, name);
+        const std::string_view attribute = name;
+        if (attribute.starts_with("instance_"))
+            variant.instanceInputs[std::string(attribute.substr(9))] = glGetAttribLocation(program, name);
+    }
+}
+
+} // namespace
+
+struct ShaderAccess {
+    static std::unique_ptr<GpuProgram>& Slot(Shader& shader) { return shader.gpu; }
+};
+
+GpuProgram::~GpuProgram() {
+    if (!Alive(generation))
+        return;
+    if (plain.program)
+        glDeleteProgram(plain.program);
+    if (instanced.program)
+        glDeleteProgram(instanced.program);
+}
+
+GpuVariant* GpuProgram::Use(Shader& shader, bool instancedDraw) {
+    if (!ready)
+        return nullptr;
+    auto& gpu = ShaderAccess::Slot(shader);
+    if (gpu && gpu->generation != deviceGeneration)
+        gpu.reset();
+    if (!gpu) {
+        gpu = std::make_unique<GpuProgram>();
+        gpu->generation = deviceGeneration;
+    }
+    GpuVariant& variant = instancedDraw ? gpu->instanced : gpu->plain;
+    if (variant.failed)
+        return nullptr;
+    if (!variant.program) {
+        Link(variant, shader, instancedDraw);
+        if (variant.failed)
+            return nullptr;
+    }
+    glUseProgram(variant.program);
+    return &variant;
+}
+
+// ---- Uniforms
+
+namespace {
+
+struct ValueSetter {
+    const GpuVariant::Uniform& uniform;
+
+    void operator()(float value) const {
+        switch (uniform.type) {
+        case GL_FLOAT: glUniform1f(uniform.location, value); break;
+        case GL_FLOAT_VEC4: glUniform4f(uniform.location, value, value, value, value); break;
+        case GL_FLOAT_VEC3: glUniform3f(uniform.location, value, value, value); break;
+        case GL_FLOAT_VEC2: glUniform2f(uniform.location, value, value); break;
+        case GL_INT:
+        case GL_BOOL: glUniform1i(uniform.location, static_cast<GLint>(value)); break;
+        default: break;
+        }
+    }
+    void operator()(const Vector4& value) const {
+        switch (uniform.type) {
+        case GL_FLOAT: glUniform1f(uniform.location, value.x); break;
+        case GL_FLOAT_VEC2: glUniform2f(uniform.location, value.x, value.y); break;
+        case GL_FLOAT_VEC3: glUniform3f(uniform.location, value.x, value.y, value.z); break;
+        case GL_FLOAT_VEC4: glUniform4fv(uniform.location, 1, &value.x); break;
+        default: break;
+        }
+    }
+    void operator()(const Matrix4& value) const {
+        if (uniform.type == GL_FLOAT_MAT4)
+            glUniformMatrix4fv(uniform.location, 1, GL_FALSE, &value[0][0]);
+    }
+    void operator()(const std::shared_ptr<Texture>& texture) const {
+        if (uniform.unit < 0)
+            return;
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(uniform.unit));
+        GpuTexture::Get(texture ? *texture : static_cast<Texture&>(*Texture2D::White()));
+        glActiveTexture(GL_TEXTURE0);
+    }
+    void operator()(const std::vector<float>& values) const {
+        if (uniform.type == GL_FLOAT && !values.empty())
+            glUniform1fv(uniform.location, std::min(uniform.size, static_cast<int>(values.size())), values.data());
+    }
+    void operator()(const std::vector<Vector4>& values) const {
+        if (uniform.type == GL_FLOAT_VEC4 && !values.empty())
+            glUniform4fv(uniform.location, std::min(uniform.size, static_cast<int>(values.size())), &values[0].x);
+    }
+};
+
+void SetDefault(const GpuVariant::Uniform& uniform) {
+    if (uniform.unit >= 0) {
+        ValueSetter{uniform}(std::shared_ptr<Texture>());
+        return;
+    }
+    static const float zeros[16 * 64] = {};
+    switch (uniform.type) {
+    case GL_FLOAT: glUniform1fv(uniform.location, uniform.size, zeros); break;
+    case GL_FLOAT_VEC2: glUniform2fv(uniform.location, uniform.size, zeros); break;
+    case GL_FLOAT_VEC3: glUniform3fv(uniform.location, uniform.size, zeros); break;
+    case GL_FLOAT_VEC4: glUniform4fv(uniform.location, std::min(uniform.size, 256), zeros); break;
+    case GL_FLOAT_MAT4: glUniformMatrix4fv(uniform.location, std::min(uniform.size, 64), GL_FALSE, zeros); break;
+    case GL_INT:
+    case GL_BOOL: glUniform1i(uniform.location, 0); break;
+    default: break;
+    }
+}
+
+} // namespace
+
+void ApplyProperties(GpuVariant& variant, std::span<const ShaderProperties* const> blocks) {
+    for (const auto& [id, uniform] : variant.uniforms) {
+        const ShaderProperties::Value* value = nullptr;
+        for (const ShaderProperties* block : blocks) {
+            if (!block)
+                continue;
+            const auto found = block->All().find(id);
+            if (found != block->All().end())
+                value = &found->second;
+        }
+        if (value)
+            std::visit(ValueSetter{uniform}, *value);
+        else
+            SetDefault(uniform);
+    }
+}
+
+} // namespace engine::detail
+
+namespace engine::detail {
+
+unsigned FramebufferOf(RenderTexture& target) {
+    if (!GpuTexture::Get(target))
+        return 0;
+    return TextureAccess::Slot(target)->framebuffer;
+}
+
+unsigned DepthTextureOf(RenderTexture& target) {
+    if (!GpuTexture::Get(target))
+        return 0;
+    return TextureAccess::Slot(target)->depthTexture;
+}
+
+} // namespace engine::detail

@@ -1,0 +1,502 @@
+#include "engine/render/render_system.h"
+
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/render/camera.h"
+#include "engine/render/debug_draw.h"
+#include "engine/render/flare.h"
+#include "engine/render/graphics.h"
+#include "engine/render/image_effect.h"
+#include "engine/render/internal/device.h"
+#include "engine/render/internal/draw_list.h"
+#include "engine/render/internal/globals.h"
+#include "engine/render/internal/passes.h"
+#include "engine/render/light.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/quality.h"
+#include "engine/render/render_settings.h"
+#include "engine/render/texture.h"
+#include "engine/render/trail_renderer.h"
+#include "engine/render/window.h"
+#include "engine/scene/scene_object.h"
+
+#include <GLES3/gl3.h>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+#include <array>
+
+namespace engine {
+
+namespace {
+
+/// Six planes, each (normal, distance) with the inside where n . p + d >= 0.
+using Frustum = std::array<Vector4, 6>;
+
+Frustum PlanesOf(const Matrix4& m) {
+    const auto row = [&](int i) { return Vector4(m[0][i], m[1][i], m[2][i], m[3][i]); };
+    const Vector4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+    return {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+}
+
+bool Inside(const Frustum& planes, const Vector3& center, const Vector3& extents) {
+    for (const Vector4& plane : planes) {
+        const Vector3 normal(plane);
+        if (Dot(normal, center) + Dot(glm::abs(normal), extents) + plane.w < 0)
+            return false;
+    }
+    return true;
+}
+
+detail::View ViewOf(const Camera& camera) {
+    detail::View view;
+    view.camera = &camera;
+    const Transform& transform = camera.GetTransform();
+    view.position = transform.Position();
+    view.forward = transform.Forward();
+    view.right = transform.Right();
+    view.up = transform.Up();
+    view.view = camera.WorldToCameraMatrix();
+    view.projection = camera.ProjectionMatrix();
+    view.viewProjection = view.projection * view.view;
+    view.now = Time::Now();
+    return view;
+}
+
+struct ImmediateDraw {
+    std::shared_ptr<Mesh> mesh;
+    std::shared_ptr<Material> material;
+    Matrix4 matrix{1};
+    int layer = 0;
+    Ref<Camera> camera;
+    int submesh = 0;
+    std::optional<ShaderProperties> properties;
+    ShadowCasting shadowCasting = ShadowCasting::On;
+    bool receiveShadows = true;
+    int firstInstance = 0;
+    int instanceCount = 0; ///< 0 for a plain draw.
+};
+
+struct OverlayItem {
+    std::size_t firstIndex = 0;
+    int indexCount = 0;
+    std::shared_ptr<Texture> texture;
+    std::shared_ptr<Material> material;
+    int order = 0;
+    std::optional<PixelRect> clip;
+};
+
+struct DebugLine {
+    Vector3 from, to;
+    Color32 color;
+    float until = 0;
+};
+
+} // namespace
+
+struct RenderSystem::State {
+    Window* window = nullptr;
+    std::vector<Renderer*> renderers;
+
+    // Asked for during the frame.
+    std::vector<ImmediateDraw> immediate;
+    std::vector<Matrix4> immediateInstances;
+    std::vector<OverlayVertex> overlayVertices;
+    std::vector<std::uint32_t> overlayIndices;
+    std::vector<OverlayItem> overlay;
+    std::vector<DebugLine> debugLines;
+
+    detail::DrawList list;
+    std::vector<detail::DrawItem*> sorted;
+    Graphics::Statistics statistics, lastStatistics;
+    std::vector<Ref<Renderer>> changed;
+    std::uint64_t frameIndex = 0;
+
+    // Device state, made on first use.
+    detail::Passes passes;
+};
+
+namespace {
+
+RenderSystem::State* current = nullptr;
+
+} // namespace
+
+RenderSystem::RenderSystem() : state(std::make_unique<State>()) {
+    state->window = &Engine::System<Window>();
+    current = state.get();
+}
+
+RenderSystem::~RenderSystem() {
+    for (Renderer* renderer : state->renderers)
+        renderer->listPlace = -1;
+    if (current == state.get())
+        current = nullptr;
+}
+
+void RenderSystem::Add(Renderer& renderer) {
+    if (renderer.listPlace >= 0)
+        return;
+    renderer.listPlace = static_cast<int>(state->renderers.size());
+    state->renderers.push_back(&renderer);
+}
+
+void RenderSystem::Remove(Renderer& renderer) {
+    const int place = renderer.listPlace;
+    if (place < 0 || place >= static_cast<int>(state->renderers.size()) || state->renderers[place] != &renderer)
+        return;
+    Renderer* last = state->renderers.back();
+    state->renderers[static_cast<std::size_t>(place)] = last;
+    last->listPlace = place;
+    state->renderers.pop_back();
+    renderer.listPlace = -1;
+}
+
+int RenderSystem::RendererCount() const {
+    return static_cast<int>(state->renderers.size());
+}
+
+namespace detail {
+
+// Renderers keep the state of culling themselves, so that no search is needed per renderer.
+struct RendererAccess {
+    static void Gather(Renderer& renderer, DrawList& list, const View& view) { renderer.Gather(list, view); }
+    static bool& Seen(Renderer& renderer) { return renderer.seenThisFrame; }
+    static bool& Visible(Renderer& renderer) { return renderer.visible; }
+};
+
+} // namespace detail
+
+using Access = detail::RendererAccess;
+
+void RenderSystem::PrepareDraw() {
+    const float now = Time::Now();
+    const float delta = Time::Delta();
+    for (Renderer* renderer : state->renderers) {
+        if (auto* particles = dynamic_cast<ParticleSystem*>(renderer))
+            particles->Step(particles->useUnscaledTime ? Time::UnscaledDelta() : delta);
+        else if (auto* trail = dynamic_cast<TrailRenderer*>(renderer))
+            trail->Update(now);
+    }
+}
+
+namespace {
+
+/// Culls the renderers and immediate draws for one camera into the list. Marks what it sees.
+void Gather(RenderSystem::State& state, const detail::View& view, bool mark) {
+    const Camera& camera = *view.camera;
+    const Frustum planes = PlanesOf(view.viewProjection);
+    state.list.Clear();
+    for (Renderer* renderer : state.renderers) {
+        if (!camera.cullingMask.Contains(renderer->Object().Layer()))
+            continue;
+        if (!Inside(planes, renderer->WorldBoundsCenter(), renderer->WorldBoundsExtents())) {
+            ++state.statistics.culledRenderers;
+            continue;
+        }
+        ++state.statistics.visibleRenderers;
+        if (mark)
+            Access::Seen(*renderer) = true;
+        Access::Gather(*renderer, state.list, view);
+    }
+    for (ImmediateDraw& draw : state.immediate) {
+        if (draw.camera ? draw.camera.Get() != &camera : !camera.cullingMask.Contains(draw.layer))
+            continue;
+        detail::DrawItem item;
+        item.mesh = draw.mesh.get();
+        item.submesh = draw.submesh;
+        item.material = draw.material.get();
+        item.matrix = draw.matrix;
+        item.properties = draw.properties ? &*draw.properties : nullptr;
+        item.shadowCasting = draw.shadowCasting;
+        item.receiveShadows = draw.receiveShadows;
+        if (draw.instanceCount > 0) {
+            item.firstInstance = static_cast<int>(state.list.instances.size());
+            item.instanceCount = draw.instanceCount;
+            state.list.instances.insert(state.list.instances.end(),
+                                        state.immediateInstances.begin() + draw.firstInstance,
+                                        state.immediateInstances.begin() + draw.firstInstance + draw.instanceCount);
+            item.center = view.position + view.forward;
+        } else {
+            const Vector3 center = MultiplyPoint(draw.matrix, draw.mesh->BoundsCenter());
+            const Vector3 extents = glm::abs(Vector3(draw.matrix[0])) * draw.mesh->BoundsExtents().x +
+                                    glm::abs(Vector3(draw.matrix[1])) * draw.mesh->BoundsExtents().y +
+                                    glm::abs(Vector3(draw.matrix[2])) * draw.mesh->BoundsExtents().z;
+            if (!Inside(planes, center, extents))
+                continue;
+            item.center = center;
+        }
+        state.list.items.push_back(item);
+    }
+    // Opaque front to back, then see-through back to front; the sort order first.
+    state.sorted.clear();
+    for (detail::DrawItem& item : state.list.items)
+        state.sorted.push_back(&item);
+    const auto passOf = [](const detail::DrawItem* item) {
+        if (item->material)
+            return item->material->Pass();
+        return item->fallback == detail::DefaultMaterial::Lit ? RenderPass::Opaque : RenderPass::Transparent;
+    };
+    const Vector3 eye = view.position;
+    std::sort(state.sorted.begin(), state.sorted.end(), [&](const detail::DrawItem* a, const detail::DrawItem* b) {
+        const RenderPass passA = passOf(a), passB = passOf(b);
+        const bool opaqueA = passA == RenderPass::Opaque, opaqueB = passB == RenderPass::Opaque;
+        if (opaqueA != opaqueB)
+            return opaqueA;
+        if (a->order != b->order)
+            return a->order < b->order;
+        const float distanceA = SquaredLength(a->center - eye), distanceB = SquaredLength(b->center - eye);
+        if (opaqueA) {
+            if (a->material != b->material)
+                return a->material < b->material;
+            return distanceA < distanceB;
+        }
+        return distanceA > distanceB;
+    });
+}
+
+void NotifyVisibility(RenderSystem::State& state) {
+    state.changed.clear();
+    for (Renderer* renderer : state.renderers) {
+        if (Access::Seen(*renderer) != Access::Visible(*renderer))
+            state.changed.emplace_back(renderer);
+    }
+    for (const Ref<Renderer>& renderer : state.changed) {
+        if (!renderer)
+            continue;
+        const bool seen = Access::Seen(*renderer);
+        Access::Visible(*renderer) = seen;
+        renderer->Object().Notify(Audience::Enabled, [seen](Component& component) {
+            if (seen)
+                component.OnBecameVisible();
+            else
+                component.OnBecameInvisible();
+        });
+    }
+    for (Renderer* renderer : state.renderers)
+        Access::Seen(*renderer) = false;
+}
+
+} // namespace
+
+void RenderSystem::Cull() {
+    for (const Ref<Camera>& camera : Camera::AllCameras()) {
+        const detail::View view = ViewOf(*camera);
+        Gather(*state, view, true);
+    }
+}
+
+namespace {
+
+/// Shadow casters seen from the sun, into `out`.
+void GatherCasters(RenderSystem::State& state, const Camera& camera, const detail::View& lightView,
+                   detail::DrawList& out) {
+    const Frustum planes = PlanesOf(lightView.viewProjection);
+    out.Clear();
+    for (Renderer* renderer : state.renderers) {
+        if (renderer->shadowCasting == ShadowCasting::Off || !camera.cullingMask.Contains(renderer->Object().Layer()))
+            continue;
+        if (!Inside(planes, renderer->WorldBoundsCenter(), renderer->WorldBoundsExtents()))
+            continue;
+        Access::Gather(*renderer, out, lightView);
+    }
+    for (const detail::DrawItem& item : state.list.items)
+        if (item.shadowCasting != ShadowCasting::Off && item.instanceCount > 0)
+            out.items.push_back(item);
+}
+
+void DrawOne(RenderSystem::State& state, Camera& camera, const detail::View& view) {
+    state.passes.DrawCamera(
+        camera, view, state.list, state.sorted, state.statistics, state.window->FrameTexture(),
+        [&](const detail::View& lightView, detail::DrawList& out) { GatherCasters(state, camera, lightView, out); });
+}
+
+} // namespace
+
+void RenderSystem::Draw() {
+    ++state->frameIndex;
+    state->statistics = {};
+    const bool device = detail::DeviceReady() && state->window->FrameTexture();
+    detail::DebugGeometry lines;
+    if (device) {
+        for (const DebugLine& line : state->debugLines)
+            lines.push_back({line.from, line.to, line.color});
+        state->passes.debugLines = lines;
+        state->passes.BeginFrame(*state->window->FrameTexture());
+    }
+    for (const Ref<Camera>& camera : Camera::AllCameras()) {
+        const detail::View view = ViewOf(*camera);
+        Gather(*state, view, true);
+        if (device)
+            DrawOne(*state, *camera, view);
+    }
+    if (device) {
+        std::vector<const OverlayItem*> items;
+        for (const OverlayItem& item : state->overlay)
+            items.push_back(&item);
+        std::stable_sort(items.begin(), items.end(),
+                         [](const OverlayItem* a, const OverlayItem* b) { return a->order < b->order; });
+        std::vector<detail::OverlayBatch> batches;
+        for (const OverlayItem* item : items)
+            batches.push_back(
+                {item->firstIndex, item->indexCount, item->texture.get(), item->material.get(), item->clip});
+        state->passes.DrawOverlay(*state->window->FrameTexture(), state->overlayVertices, state->overlayIndices,
+                                  batches);
+        state->passes.debugLines = {};
+    }
+    NotifyVisibility(*state);
+
+    state->lastStatistics = state->statistics;
+    state->immediate.clear();
+    state->immediateInstances.clear();
+    state->overlay.clear();
+    state->overlayVertices.clear();
+    state->overlayIndices.clear();
+    const float now = Time::Now();
+    std::erase_if(state->debugLines, [now](const DebugLine& line) { return line.until <= now; });
+}
+
+void RenderSystem::RenderCamera(Camera& camera) {
+    const detail::View view = ViewOf(camera);
+    Gather(*state, view, false);
+    if (detail::DeviceReady() && state->window->FrameTexture())
+        DrawOne(*state, camera, view);
+}
+
+// ---- Immediate draws
+
+namespace {
+
+RenderSystem::State& Current() {
+    Engine::System<RenderSystem>();
+    return *current;
+}
+
+} // namespace
+
+void Graphics::DrawMesh(const std::shared_ptr<Mesh>& mesh, const Matrix4& localToWorld,
+                        const std::shared_ptr<Material>& material, const DrawSettings& settings) {
+    if (!mesh || !material || mesh->VertexCount() == 0)
+        return;
+    ImmediateDraw draw;
+    draw.mesh = mesh;
+    draw.material = material;
+    draw.matrix = localToWorld;
+    draw.layer = settings.layer;
+    draw.camera = settings.camera;
+    draw.submesh = settings.submesh;
+    if (settings.properties)
+        draw.properties = *settings.properties;
+    draw.shadowCasting = settings.shadowCasting;
+    draw.receiveShadows = settings.receiveShadows;
+    Current().immediate.push_back(std::move(draw));
+}
+
+void Graphics::DrawMeshInstanced(const std::shared_ptr<Mesh>& mesh, const std::shared_ptr<Material>& material,
+                                 std::span<const Matrix4> matrices, const DrawSettings& settings) {
+    if (!mesh || !material || matrices.empty() || mesh->VertexCount() == 0)
+        return;
+    if (matrices.size() > static_cast<std::size_t>(maxInstances)) {
+        LogError("An instanced draw takes at most {} copies, not {}", maxInstances, matrices.size());
+        return;
+    }
+    if (!material->enableInstancing) {
+        LogError("Material \"{}\" is not made for instanced drawing", material->Name());
+        return;
+    }
+    RenderSystem::State& state = Current();
+    ImmediateDraw draw;
+    draw.mesh = mesh;
+    draw.material = material;
+    draw.layer = settings.layer;
+    draw.camera = settings.camera;
+    draw.submesh = settings.submesh;
+    if (settings.properties)
+        draw.properties = *settings.properties;
+    draw.shadowCasting = settings.shadowCasting;
+    draw.receiveShadows = settings.receiveShadows;
+    draw.firstInstance = static_cast<int>(state.immediateInstances.size());
+    draw.instanceCount = static_cast<int>(matrices.size());
+    state.immediateInstances.insert(state.immediateInstances.end(), matrices.begin(), matrices.end());
+    state.immediate.push_back(std::move(draw));
+}
+
+void Graphics::DrawOverlay(const OverlayDraw& draw) {
+    if (draw.vertices.empty() || draw.indices.empty())
+        return;
+    RenderSystem::State& state = Current();
+    const auto base = static_cast<std::uint32_t>(state.overlayVertices.size());
+    for (const std::uint16_t index : draw.indices)
+        if (index >= draw.vertices.size()) {
+            LogError("An overlay draw names vertex {} of {}", index, draw.vertices.size());
+            return;
+        }
+    state.overlayVertices.insert(state.overlayVertices.end(), draw.vertices.begin(), draw.vertices.end());
+    OverlayItem item;
+    item.firstIndex = state.overlayIndices.size();
+    item.indexCount = static_cast<int>(draw.indices.size());
+    for (const std::uint16_t index : draw.indices)
+        state.overlayIndices.push_back(base + index);
+    item.texture = draw.texture;
+    item.material = draw.material;
+    item.order = draw.order;
+    item.clip = draw.clip;
+    state.overlay.push_back(std::move(item));
+}
+
+void Graphics::Blit(const Texture& source, RenderTexture* destination, const Material* material) {
+    if (!detail::DeviceReady())
+        return;
+    RenderSystem::State& state = Current();
+    RenderTexture* target = destination ? destination : state.window->FrameTexture();
+    if (target)
+        state.passes.Blit(const_cast<Texture&>(source), *target, material);
+}
+
+Graphics::Statistics Graphics::LastFrame() {
+    return Current().lastStatistics;
+}
+
+// ---- Debug lines
+
+void DebugDraw::Line(const Vector3& from, const Vector3& to, const Color& color, float duration) {
+    Current().debugLines.push_back({from, to, Color32(color), Time::Now() + std::max(duration, 0.f) + 1e-6f});
+}
+
+void DebugDraw::Ray(const Vector3& origin, const Vector3& direction, const Color& color, float duration) {
+    Line(origin, origin + direction, color, duration);
+}
+
+void DebugDraw::Box(const Vector3& center, const Vector3& extents, const Color& color, float duration) {
+    const auto corner = [&](int i) {
+        return center +
+               Vector3(i & 1 ? extents.x : -extents.x, i & 2 ? extents.y : -extents.y, i & 4 ? extents.z : -extents.z);
+    };
+    for (int i = 0; i < 8; ++i)
+        for (int bit = 1; bit < 8; bit <<= 1)
+            if (!(i & bit))
+                Line(corner(i), corner(i | bit), color, duration);
+}
+
+void DebugDraw::Sphere(const Vector3& center, float radius, const Color& color, float duration) {
+    constexpr int segments = 24;
+    for (int axis = 0; axis < 3; ++axis)
+        for (int i = 0; i < segments; ++i) {
+            const auto point = [&](int k) {
+                const float angle = static_cast<float>(k) / segments * 2 * 3.14159265f;
+                Vector3 offset(0);
+                offset[(axis + 1) % 3] = std::cos(angle) * radius;
+                offset[(axis + 2) % 3] = std::sin(angle) * radius;
+                return center + offset;
+            };
+            Line(point(i), point(i + 1), color, duration);
+        }
+}
+
+int DebugDraw::LineCount() {
+    return static_cast<int>(Current().debugLines.size());
+}
+
+} // namespace engine

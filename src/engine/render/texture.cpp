@@ -1,0 +1,213 @@
+#include "engine/render/texture.h"
+
+#include "engine/core/log.h"
+#include "engine/reflect/type_builder.h"
+#include "engine/render/internal/device.h"
+#include "engine/render/internal/readback.h"
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+#include <stb/stb_image.h>
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+#include <algorithm>
+
+namespace engine {
+
+Texture::Texture() = default;
+Texture::~Texture() = default;
+
+void Texture::Describe(TypeBuilder<Texture>& type) {
+    type.Base<Asset>();
+    type.Field("filterMode", &Texture::filterMode);
+    type.Field("wrapMode", &Texture::wrapMode);
+}
+
+void Texture2D::Describe(TypeBuilder<Texture2D>& type) {
+    type.Base<Texture>();
+    type.Attribute(AssetFiles{{".png", ".jpg"},
+                              [](const std::filesystem::path& file) -> std::shared_ptr<Asset> { return Load(file); }});
+}
+
+Texture2D::Texture2D(int newWidth, int newHeight, TextureFormat pictureFormat) {
+    format = pictureFormat;
+    Resize(newWidth, newHeight);
+}
+
+void Texture2D::Resize(int newWidth, int newHeight) {
+    width = std::max(newWidth, 1);
+    height = std::max(newHeight, 1);
+    const auto count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    if (format == TextureFormat::RgbaHalf) {
+        floatPixels.assign(count, Color::clear);
+        pixels.clear();
+    } else {
+        pixels.assign(count, Color32());
+        floatPixels.clear();
+    }
+    dirty = true;
+    if (gpu)
+        gpu->stale = true;
+}
+
+std::shared_ptr<Texture2D> Texture2D::Load(const std::filesystem::path& file) {
+    int w = 0, h = 0, channels = 0;
+    stbi_set_flip_vertically_on_load_thread(1);
+    unsigned char* data = stbi_load(file.c_str(), &w, &h, &channels, 4);
+    if (!data)
+        throw std::runtime_error(
+            fmt::format("{} is no picture that can be read: {}", file.string(), stbi_failure_reason()));
+    auto texture = std::make_shared<Texture2D>(w, h);
+    std::copy_n(reinterpret_cast<const Color32*>(data), texture->pixels.size(), texture->pixels.begin());
+    stbi_image_free(data);
+    texture->SetName(file.stem().string());
+    return texture;
+}
+
+const std::shared_ptr<Texture2D>& Texture2D::White() {
+    static const auto white = [] {
+        auto texture = std::make_shared<Texture2D>(1, 1);
+        texture->SetName("White");
+        texture->SetPixel(0, 0, Color::white);
+        texture->Apply();
+        return texture;
+    }();
+    return white;
+}
+
+namespace {
+
+int Place(int coordinate, int size, WrapMode wrap) {
+    if (wrap == WrapMode::Repeat)
+        return ((coordinate % size) + size) % size;
+    return std::clamp(coordinate, 0, size - 1);
+}
+
+} // namespace
+
+Color Texture2D::GetPixel(int x, int y) const {
+    const auto index = static_cast<std::size_t>(Place(y, height, wrapMode)) * static_cast<std::size_t>(width) +
+                       static_cast<std::size_t>(Place(x, width, wrapMode));
+    if (format == TextureFormat::RgbaHalf)
+        return floatPixels[index];
+    return pixels[index];
+}
+
+void Texture2D::SetPixel(int x, int y, const Color& color) {
+    if (x < 0 || y < 0 || x >= width || y >= height)
+        return;
+    const auto index = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+    if (format == TextureFormat::RgbaHalf)
+        floatPixels[index] = color;
+    else
+        pixels[index] = Color32(color);
+    dirty = true;
+}
+
+std::vector<Color> Texture2D::GetPixels() const {
+    if (format == TextureFormat::RgbaHalf)
+        return floatPixels;
+    return {pixels.begin(), pixels.end()};
+}
+
+void Texture2D::SetPixels(std::span<const Color> values) {
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    if (values.size() != count) {
+        LogError("Texture \"{}\": {} pixels for a picture of {} x {}", Name(), values.size(), width, height);
+        return;
+    }
+    if (format == TextureFormat::RgbaHalf)
+        floatPixels.assign(values.begin(), values.end());
+    else
+        std::transform(values.begin(), values.end(), pixels.begin(), [](const Color& c) { return Color32(c); });
+    dirty = true;
+}
+
+void Texture2D::SetPixels32(std::span<const Color32> block, int x, int y, int blockWidth, int blockHeight) {
+    if (blockWidth < 0)
+        blockWidth = width;
+    if (blockHeight < 0)
+        blockHeight = height;
+    if (format == TextureFormat::RgbaHalf || x < 0 || y < 0 || x + blockWidth > width || y + blockHeight > height ||
+        block.size() != static_cast<std::size_t>(blockWidth) * static_cast<std::size_t>(blockHeight)) {
+        LogError("Texture \"{}\": a block of {} pixels, {} x {} at ({}, {}), does not fit a picture of {} x {}", Name(),
+                 block.size(), blockWidth, blockHeight, x, y, width, height);
+        return;
+    }
+    for (int row = 0; row < blockHeight; ++row)
+        std::copy_n(block.begin() + static_cast<std::ptrdiff_t>(row) * blockWidth, blockWidth,
+                    pixels.begin() + static_cast<std::ptrdiff_t>(y + row) * width + x);
+    dirty = true;
+}
+
+void Texture2D::Apply() {
+    dirty = false;
+    if (gpu)
+        gpu->stale = true;
+}
+
+bool Texture2D::SavePng(const std::filesystem::path& file) const {
+    std::vector<Color32> rgba;
+    if (format == TextureFormat::RgbaHalf)
+        rgba.assign(floatPixels.begin(), floatPixels.end());
+    else
+        rgba = pixels;
+    return detail::WritePng(file, width, height, rgba);
+}
+
+namespace detail {
+
+bool WritePng(const std::filesystem::path& file, int width, int height, std::span<const Color32> bottomUp) {
+    std::error_code error;
+    if (file.has_parent_path())
+        std::filesystem::create_directories(file.parent_path(), error);
+    const int stride = width * 4;
+    const auto* last =
+        reinterpret_cast<const unsigned char*>(bottomUp.data()) + static_cast<std::ptrdiff_t>(height - 1) * stride;
+    // A negative stride from the last row writes the top row first, as PNG files have it.
+    if (bottomUp.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) ||
+        !stbi_write_png(file.c_str(), width, height, 4, last, -stride)) {
+        LogError("Could not write the picture {}", file.string());
+        return false;
+    }
+    return true;
+}
+
+} // namespace detail
+
+RenderTexture::RenderTexture(int newWidth, int newHeight, int bits, TextureFormat pictureFormat) : depthBits(bits) {
+    width = std::max(newWidth, 1);
+    height = std::max(newHeight, 1);
+    format = pictureFormat == TextureFormat::Alpha8 ? TextureFormat::Rgba8 : pictureFormat;
+    if (depthBits != 0 && depthBits != 16 && depthBits != 24) {
+        LogWarning("Render texture: {} depth bits is no choice; it gets 24", depthBits);
+        depthBits = 24;
+    }
+}
+
+void RenderTexture::Release() {
+    gpu.reset();
+}
+
+std::vector<Color32> RenderTexture::ReadPixels() const {
+    return detail::ReadTarget(const_cast<RenderTexture&>(*this));
+}
+
+std::shared_ptr<Texture2D> RenderTexture::ToTexture2D(TextureFormat pictureFormat) const {
+    auto picture = std::make_shared<Texture2D>(width, height, pictureFormat);
+    const auto read = ReadPixels();
+    if (pictureFormat == TextureFormat::RgbaHalf) {
+        std::vector<Color> colors(read.begin(), read.end());
+        picture->SetPixels(colors);
+    } else {
+        picture->SetPixels32(read);
+    }
+    picture->Apply();
+    return picture;
+}
+
+} // namespace engine

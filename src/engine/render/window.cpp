@@ -1,0 +1,225 @@
+#include "engine/render/window.h"
+
+#include "engine/core/log.h"
+#include "engine/render/internal/device.h"
+#include "engine/render/internal/readback.h"
+#include "engine/render/texture.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <GLES3/gl3.h>
+#include <SDL2/SDL.h>
+
+namespace engine {
+
+struct Window::Context {
+    SDL_Window* window = nullptr;
+    SDL_GLContext sdlContext = nullptr;
+    EGLDisplay display = EGL_NO_DISPLAY;
+    EGLContext eglContext = EGL_NO_CONTEXT;
+};
+
+Window::Window() : context(std::make_unique<Context>()) {
+    const EngineOptions& options = Engine::Options();
+    size = {std::max(options.width, 1), std::max(options.height, 1)};
+    fullscreen = options.fullscreen;
+    if (options.video != EngineOptions::Video::None)
+        Open();
+}
+
+Window::~Window() {
+    Close();
+}
+
+namespace {
+
+bool OpenSurfaceless(EGLDisplay& display, EGLContext& context) {
+    const auto getDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (!getDisplay) {
+        LogError("EGL cannot make a display without a window system");
+        return false;
+    }
+    display = getDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    EGLint major = 0, minor = 0;
+    if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor)) {
+        LogError("EGL offers no offscreen display (0x{:x})", eglGetError());
+        display = EGL_NO_DISPLAY;
+        return false;
+    }
+    eglBindAPI(EGL_OPENGL_ES_API);
+    const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0, EGL_NONE};
+    context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
+    if (context == EGL_NO_CONTEXT || !eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
+        LogError("EGL cannot make an OpenGL ES 3.0 context without a window (0x{:x})", eglGetError());
+        eglTerminate(display);
+        display = EGL_NO_DISPLAY;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void Window::Open() {
+    const bool wantWindow = Engine::Options().video == EngineOptions::Video::Window;
+    if (wantWindow) {
+        SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+        SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            LogWarning("There is no display ({}); drawing offscreen instead", SDL_GetError());
+        } else {
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+            SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+            SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+            Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+            if (fullscreen)
+                flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+            const std::string& title = Engine::Options().title;
+            context->window = SDL_CreateWindow(title.empty() ? "Holdvane" : title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                               SDL_WINDOWPOS_CENTERED, size.x, size.y, flags);
+            if (context->window)
+                context->sdlContext = SDL_GL_CreateContext(context->window);
+            if (!context->sdlContext) {
+                LogWarning("No OpenGL ES 3.0 context for a window ({}); drawing offscreen instead", SDL_GetError());
+                if (context->window)
+                    SDL_DestroyWindow(context->window);
+                context->window = nullptr;
+                SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            } else {
+                SDL_GL_SetSwapInterval(0);
+                int w = 0, h = 0;
+                SDL_GL_GetDrawableSize(context->window, &w, &h);
+                size = {std::max(w, 1), std::max(h, 1)};
+            }
+        }
+    }
+    if (!context->sdlContext && !OpenSurfaceless(context->display, context->eglContext))
+        return;
+    hasGraphics = true;
+    detail::SetDeviceReady(true);
+    rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    LogInfo("Drawing with {} ({})", rendererName, reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+    frame = std::make_unique<RenderTexture>(size.x, size.y, 24);
+    frame->SetName("Frame");
+}
+
+void Window::Close() {
+    frame.reset();
+    if (hasGraphics)
+        detail::SetDeviceReady(false);
+    hasGraphics = false;
+    if (context->sdlContext) {
+        SDL_GL_DeleteContext(context->sdlContext);
+        SDL_DestroyWindow(context->window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        context->sdlContext = nullptr;
+        context->window = nullptr;
+    }
+    if (context->display != EGL_NO_DISPLAY) {
+        eglMakeCurrent(context->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        eglDestroyContext(context->display, context->eglContext);
+        eglTerminate(context->display);
+        context->display = EGL_NO_DISPLAY;
+    }
+}
+
+bool Window::IsVisible() const {
+    return context->window != nullptr;
+}
+
+void Window::SetSize(Vector2Int newSize) {
+    newSize = glm::max(newSize, Vector2Int(1));
+    if (context->window) {
+        SDL_SetWindowSize(context->window, newSize.x, newSize.y);
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(context->window, &w, &h);
+        newSize = {std::max(w, 1), std::max(h, 1)};
+    }
+    NoteResized(newSize);
+}
+
+void Window::SetFullscreen(bool on) {
+    fullscreen = on;
+    if (context->window) {
+        SDL_SetWindowFullscreen(context->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(context->window, &w, &h);
+        NoteResized({w, h});
+    }
+}
+
+void Window::NoteResized(Vector2Int newSize) {
+    newSize = glm::max(newSize, Vector2Int(1));
+    if (newSize == size)
+        return;
+    size = newSize;
+    if (frame) {
+        frame = std::make_unique<RenderTexture>(size.x, size.y, 24);
+        frame->SetName("Frame");
+    }
+    Resized.Raise(size);
+}
+
+std::vector<Color32> Window::ReadFrame() const {
+    if (!frame)
+        return std::vector<Color32>(static_cast<std::size_t>(size.x) * static_cast<std::size_t>(size.y));
+    return frame->ReadPixels();
+}
+
+std::shared_ptr<Texture2D> Window::CaptureFrame() const {
+    auto picture = std::make_shared<Texture2D>(size.x, size.y);
+    picture->SetPixels32(ReadFrame());
+    picture->Apply();
+    return picture;
+}
+
+bool Window::SaveScreenshot(const std::filesystem::path& file) const {
+    return detail::WritePng(file, size.x, size.y, ReadFrame());
+}
+
+void Window::MakeCurrent() {
+    if (context->sdlContext)
+        SDL_GL_MakeCurrent(context->window, context->sdlContext);
+    else if (context->display != EGL_NO_DISPLAY)
+        eglMakeCurrent(context->display, EGL_NO_SURFACE, EGL_NO_SURFACE, context->eglContext);
+}
+
+void Window::EndFrame() {
+    if (!context->window || !frame)
+        return;
+    const unsigned source = detail::GpuTexture::Get(*frame);
+    (void)source;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, detail::FramebufferOf(*frame));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    SDL_GL_SwapWindow(context->window);
+}
+
+namespace detail {
+
+std::vector<Color32> ReadTarget(RenderTexture& target) {
+    std::vector<Color32> pixels(static_cast<std::size_t>(target.Width()) * static_cast<std::size_t>(target.Height()));
+    if (!DeviceReady())
+        return pixels;
+    GpuTexture::Get(target);
+    glBindFramebuffer(GL_FRAMEBUFFER, FramebufferOf(target));
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    if (target.Format() == TextureFormat::RgbaHalf) {
+        std::vector<float> values(pixels.size() * 4);
+        glReadPixels(0, 0, target.Width(), target.Height(), GL_RGBA, GL_FLOAT, values.data());
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = Color32(Color(values[i * 4], values[i * 4 + 1], values[i * 4 + 2], values[i * 4 + 3]));
+    } else {
+        glReadPixels(0, 0, target.Width(), target.Height(), GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    }
+    CheckErrors("read-back");
+    return pixels;
+}
+
+} // namespace detail
+
+} // namespace engine
