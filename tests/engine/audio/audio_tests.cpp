@@ -283,6 +283,17 @@ TEST_F(SilentAudioTest, SourcesPlayAdvanceAndEndWithoutSound) {
     EXPECT_EQ(log.Take(LogLevel::Warning).size(), 1u);
 }
 
+TEST_F(SilentAudioTest, BakedRecipesLoadAsClips) {
+    const auto click = Resources::Load<AudioClip>("Sounds/Ui/Click");
+    ASSERT_TRUE(click);
+    EXPECT_NEAR(click->Length(), 0.05f, 1e-3f);
+    const auto idle = Resources::Load<AudioClip>("Sounds/Cars/EngineIdle");
+    ASSERT_TRUE(idle);
+    const auto loudest = std::max_element(idle->Samples().begin(), idle->Samples().end(),
+                                          [](float a, float b) { return std::abs(a) < std::abs(b); });
+    EXPECT_GT(std::abs(*loudest), 0.2f);
+}
+
 TEST(SoundRecipeTest, SynthesisesAndNamesTheBadLine) {
     const auto clip =
         SoundRecipe::Parse("# a beep\nlength 0.5\nrate 8000\nsine 1000 0.5\nenvelope 0 0 1 0.1\n").Synthesize("beep");
