@@ -1,4 +1,5 @@
 #include "canvas_fixture.h"
+
 #include "engine/canvas/layout.h"
 #include "engine/canvas/screen.h"
 
@@ -135,8 +136,9 @@ TEST_F(LayoutTest, FitterAndGridSizeToTheirContent) {
     layout.spacing = {10, 5};
     layout.constraint = GridLayoutGroup::Constraint::FixedColumnCount;
     layout.constraintCount = 3;
-    grid.Object().AddComponent<ContentSizeFitter>(
-        [](ContentSizeFitter& fitter) { fitter.horizontalFit = fitter.verticalFit = FitMode::PreferredSize; });
+    grid.Object().AddComponent<ContentSizeFitter>([](ContentSizeFitter& fitter) {
+        fitter.horizontalFit = fitter.verticalFit = FitMode::PreferredSize;
+    });
     std::vector<RectTransform*> cells;
     for (int i = 0; i < 5; ++i)
         cells.push_back(&Box("Cell", grid.GetTransform(), {}));
