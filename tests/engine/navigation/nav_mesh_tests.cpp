@@ -131,6 +131,10 @@ TEST_F(NavMeshTest, QueriesFindTheGround) {
     EXPECT_NEAR(hit.position.x, 3, 0.01f);
     EXPECT_FALSE(NavMesh::SamplePosition({3, 8, 2}, hit, 2)) << "too far above";
     EXPECT_FALSE(NavMesh::SamplePosition({30, 0, 0}, hit, 2)) << "off the edge";
+    EXPECT_TRUE(NavMesh::Raycast({}, {5, 0, 0}, hit));
+    EXPECT_FALSE(NavMesh::Raycast({}, {30, 0, 0}, hit));
+    EXPECT_NEAR(hit.position.x, 9.5f, 0.3f) << "stops at the edge, drawn in by the radius";
+    EXPECT_NEAR(hit.normal.x, -1, 0.01f);
 
     const NavMeshTriangulation triangulation = NavMesh::CalculateTriangulation();
     ASSERT_FALSE(triangulation.indices.empty());
