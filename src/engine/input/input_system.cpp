@@ -6,6 +6,7 @@
 #include "engine/input/input.h"
 #include "engine/input/named_axes.h"
 #include "engine/input/player_input.h"
+#include "engine/render/window.h"
 
 #include <SDL.h>
 
@@ -475,7 +476,11 @@ void InputSystem::TakeSystemEvents() {
             case SDL_WINDOWEVENT_ENTER: s.queue.push_back(PointerPresenceEvent{true}); break;
             case SDL_WINDOWEVENT_LEAVE: s.queue.push_back(PointerPresenceEvent{false}); break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
-                // TODO(render): Window::NoteResized({event.window.data1, event.window.data2});
+                if (SDL_Window* window = SDL_GetWindowFromID(event.window.windowID)) {
+                    int width = 0, height = 0;
+                    SDL_GL_GetDrawableSize(window, &width, &height);
+                    Engine::System<Window>().NoteResized({width, height});
+                }
                 break;
             default: break;
             }

@@ -5,11 +5,12 @@
 #include "engine/physics/physics_material.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/render/mesh.h"
 
 namespace engine {
 
 void PhysicsMaterial::Describe(TypeBuilder<PhysicsMaterial>& type) {
-    // TODO(resources): type.Base<Asset>() once Asset::Describe is on main.
+    type.Base<Asset>();
     type.Field("dynamicFriction", &PhysicsMaterial::dynamicFriction);
     type.Field("staticFriction", &PhysicsMaterial::staticFriction);
     type.Field("bounciness", &PhysicsMaterial::bounciness);
@@ -71,7 +72,8 @@ void CapsuleCollider::Describe(TypeBuilder<CapsuleCollider>& type) {
 void MeshCollider::Describe(TypeBuilder<MeshCollider>& type) {
     type.Base<Collider>();
     type.Field("convex", &MeshCollider::convex);
-    type.AfterRead(&MeshCollider::ShapeChanged);
+    type.Field("mesh", &MeshCollider::drawnMesh);
+    type.AfterRead(&MeshCollider::DrawnMeshRead);
 }
 
 void Joint::Describe(TypeBuilder<Joint>& type) {

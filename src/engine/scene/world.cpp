@@ -2,6 +2,7 @@
 
 #include "engine/core/main_thread.h"
 #include "engine/core/routine_scheduler.h"
+#include "engine/core/task.h"
 #include "engine/core/time.h"
 #include "engine/engine.h"
 
@@ -30,8 +31,6 @@ void ForTree(SceneObject& root, Visit&& visit) {
         ForTree(root.GetTransform().ChildView()[i]->Object(), visit);
 }
 
-} // namespace
-
 void LogCallbackFault(const Component& component, std::string_view callback) {
     LogCurrentException(fmt::format("{} of {} on {}", callback, component.GetType().name, component.Object().Path()));
 }
@@ -45,6 +44,8 @@ void Guard(Component& component, std::string_view callback, Call&& call) {
         LogCallbackFault(component, callback);
     }
 }
+
+} // namespace
 
 bool World::ShouldRun(const Component& component) {
     const SceneObject& object = *component.owningObject;
@@ -338,6 +339,8 @@ void World::EndFrame() {
                 world.DestroyNow(*component);
         }
     }
+    Engine::Routines().Prune();
+    detail::EndOrphanedTasks();
     world.Free();
 }
 

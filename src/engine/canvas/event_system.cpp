@@ -1,0 +1,395 @@
+#include "engine/canvas/event_system.h"
+
+#include "engine/canvas/canvas.h"
+#include "engine/canvas/graphic.h"
+#include "engine/canvas/rect_transform.h"
+#include "engine/core/time.h"
+#include "engine/input/input.h"
+#include "engine/input/player_input.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
+#include "engine/reflect/type_builder.h"
+#include "engine/render/camera.h"
+#include "engine/scene/scene.h"
+
+namespace engine {
+
+namespace {
+
+std::vector<EventSystem*>& Systems() {
+    static std::vector<EventSystem*> systems;
+    return systems;
+}
+
+constexpr float doubleClickTime = 0.3f; ///< s
+
+MoveDirection DirectionOf(Vector2 move) {
+    if (Length(move) < 0.5f)
+        return MoveDirection::None;
+    if (std::abs(move.x) > std::abs(move.y))
+        return move.x > 0 ? MoveDirection::Right : MoveDirection::Left;
+    return move.y > 0 ? MoveDirection::Up : MoveDirection::Down;
+}
+
+} // namespace
+
+void ExecuteEvents::ForEachHandler(SceneObject& object, FunctionRef<void(Component&)> visit) {
+    if (!object.ActiveInHierarchy())
+        return;
+    // A snapshot, since a handler may add or remove components.
+    for (const Ref<Component>& component : object.GetComponents<Component>())
+        if (component && component->IsActiveAndEnabled())
+            RunGuarded("a canvas event", [&] { visit(*component); });
+}
+
+void ExecuteEvents::Click(SceneObject& target, EventSystem* system) {
+    PointerEventData data;
+    data.eventSystem = system ? Ref<EventSystem>(system) : EventSystem::Current();
+    const Ref<SceneObject> object(target);
+    const Vector2 center = [&] {
+        if (const Ref<RectTransform> rect = target.GetComponent<RectTransform>())
+            if (const Ref<Canvas> canvas = target.GetComponentInParent<Canvas>(Inactive::Include))
+                return canvas->WorldToScreen(rect->GetTransform().TransformPoint(Vector3(rect->GetRect().Center(), 0)));
+        return Vector2();
+    }();
+    data.position = data.pressPosition = center;
+    data.eligibleForClick = true;
+    data.clickCount = 1;
+    data.clickTime = Time::UnscaledNow();
+    data.pointerPress = ExecuteHierarchy<IPointerDownHandler>(object, data, &IPointerDownHandler::OnPointerDown);
+    if (!data.pointerPress)
+        data.pointerPress = GetEventHandler<IPointerClickHandler>(object);
+    Execute<IPointerUpHandler>(data.pointerPress, data, &IPointerUpHandler::OnPointerUp);
+    if (data.pointerPress && data.pointerPress == GetEventHandler<IPointerClickHandler>(object))
+        Execute<IPointerClickHandler>(data.pointerPress, data, &IPointerClickHandler::OnPointerClick);
+}
+
+// The event system.
+
+EventSystem::EventSystem() = default;
+EventSystem::~EventSystem() = default;
+
+Ref<EventSystem> EventSystem::Current() {
+    return Systems().empty() ? Ref<EventSystem>{} : Ref<EventSystem>(Systems().front());
+}
+
+std::span<EventSystem* const> EventSystem::All() {
+    return Systems();
+}
+
+void EventSystem::OnEnable() {
+    Systems().push_back(this);
+}
+
+void EventSystem::OnDisable() {
+    std::erase(Systems(), this);
+    for (auto& pointer : pointers)
+        EnterAndExit(*pointer, {});
+    pointers.clear();
+}
+
+void EventSystem::OnStart() {
+    if (firstSelected && !selected)
+        SetSelected(firstSelected);
+}
+
+void EventSystem::SetSelected(Ref<SceneObject> object) {
+    if (object == selected)
+        return;
+    BaseEventData data;
+    data.eventSystem = *this;
+    const Ref<SceneObject> old = std::exchange(selected, object);
+    ExecuteEvents::Execute<IDeselectHandler>(old, data, &IDeselectHandler::OnDeselect);
+    ExecuteEvents::Execute<ISelectHandler>(selected, data, &ISelectHandler::OnSelect);
+}
+
+const PointerEventData* EventSystem::Pointer(int pointerId) const {
+    for (const auto& pointer : pointers)
+        if (pointer->pointerId == pointerId)
+            return pointer.get();
+    return nullptr;
+}
+
+bool EventSystem::IsPointerOverObject(int pointerId) const {
+    const PointerEventData* pointer = Pointer(pointerId);
+    return pointer && pointer->pointerEnter;
+}
+
+bool EventSystem::Inside(const SceneObject& object) const {
+    return !playerRoot || object.GetTransform().IsChildOf(playerRoot->GetTransform());
+}
+
+std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 position) const {
+    std::vector<RaycastResult> hits;
+    const std::vector<Canvas*> canvases = Canvas::AllSorted();
+    for (std::size_t c = canvases.size(); c-- > 0;) {
+        Canvas& canvas = *canvases[c];
+        const auto& graphics = canvas.Graphics();
+        for (std::size_t g = graphics.size(); g-- > 0;) {
+            Graphic* graphic = graphics[g].Get();
+            if (!graphic || !graphic->raycastTarget || !graphic->IsActiveAndEnabled())
+                continue;
+            SceneObject& object = graphic->Object();
+            if (!Inside(object) || !CanvasGroup::BlocksRaycastsOf(object) || !graphic->HitTest(position))
+                continue;
+            if (const auto clip = Mask::ClipOf(object); clip && !clip->Contains(position))
+                continue;
+            hits.push_back({object, canvas.sortingOrder, int(g), 0, {}});
+        }
+    }
+    std::vector<RaycastResult> world;
+    for (const Ref<PhysicsRaycaster>& raycaster : Scenes::FindComponents<PhysicsRaycaster>())
+        if (raycaster->IsActiveAndEnabled())
+            if (auto hit = raycaster->Raycast(position); hit && hit->object && Inside(*hit->object))
+                world.push_back(*hit);
+    std::sort(world.begin(), world.end(),
+              [](const RaycastResult& a, const RaycastResult& b) { return a.distance < b.distance; });
+    hits.insert(hits.end(), world.begin(), world.end());
+    return hits;
+}
+
+void EventSystem::EnterAndExit(PointerEventData& pointer, const Ref<SceneObject>& target) {
+    if (target == pointer.pointerEnter && target)
+        return;
+    // The nearest object above both stays entered.
+    Ref<Transform> common;
+    if (target && pointer.pointerEnter)
+        for (Ref<Transform> at = pointer.pointerEnter->GetTransform(); at && !common; at = at->Parent())
+            if (target->GetTransform().IsChildOf(*at))
+                common = at;
+    if (pointer.pointerEnter)
+        for (Ref<Transform> at = pointer.pointerEnter->GetTransform(); at && at != common; at = at->Parent()) {
+            const Ref<SceneObject> object = at->Object();
+            ExecuteEvents::Execute<IPointerExitHandler>(object, pointer, &IPointerExitHandler::OnPointerExit);
+            std::erase(pointer.hovered, object);
+        }
+    pointer.pointerEnter = target;
+    if (target)
+        for (Ref<Transform> at = target->GetTransform(); at && at != common; at = at->Parent()) {
+            const Ref<SceneObject> object = at->Object();
+            ExecuteEvents::Execute<IPointerEnterHandler>(object, pointer, &IPointerEnterHandler::OnPointerEnter);
+            pointer.hovered.push_back(object);
+        }
+}
+
+void EventSystem::ProcessPress(PointerEventData& pointer) {
+    const Ref<SceneObject> target = pointer.pointerCurrentRaycast.object;
+    pointer.eligibleForClick = true;
+    pointer.delta = {};
+    pointer.dragging = false;
+    pointer.useDragThreshold = true;
+    pointer.pressPosition = pointer.position;
+    pointer.pointerPressRaycast = pointer.pointerCurrentRaycast;
+    // Pressing anything but the selected object lets go of the selection.
+    if (ExecuteEvents::GetEventHandler<ISelectHandler>(target) != selected)
+        SetSelected({});
+    Ref<SceneObject> pressed =
+        ExecuteEvents::ExecuteHierarchy<IPointerDownHandler>(target, pointer, &IPointerDownHandler::OnPointerDown);
+    if (!pressed)
+        pressed = ExecuteEvents::GetEventHandler<IPointerClickHandler>(target);
+    const float now = Time::UnscaledNow();
+    pointer.clickCount = pressed && pressed == pointer.pointerPress && now - pointer.clickTime < doubleClickTime
+                             ? pointer.clickCount + 1
+                             : 1;
+    pointer.clickTime = now;
+    pointer.pointerPress = pressed;
+    pointer.rawPointerPress = target;
+    pointer.pointerDrag = ExecuteEvents::GetEventHandler<IDragHandler>(target);
+    if (pointer.pointerDrag)
+        ExecuteEvents::Execute<IInitializePotentialDragHandler>(
+            pointer.pointerDrag, pointer, &IInitializePotentialDragHandler::OnInitializePotentialDrag);
+}
+
+void EventSystem::ProcessRelease(PointerEventData& pointer) {
+    const Ref<SceneObject> target = pointer.pointerCurrentRaycast.object;
+    ExecuteEvents::Execute<IPointerUpHandler>(pointer.pointerPress, pointer, &IPointerUpHandler::OnPointerUp);
+    const Ref<SceneObject> clickHandler = ExecuteEvents::GetEventHandler<IPointerClickHandler>(target);
+    if (pointer.pointerPress && pointer.pointerPress == clickHandler && pointer.eligibleForClick)
+        ExecuteEvents::Execute<IPointerClickHandler>(pointer.pointerPress, pointer,
+                                                     &IPointerClickHandler::OnPointerClick);
+    if (pointer.pointerDrag && pointer.dragging) {
+        ExecuteEvents::ExecuteHierarchy<IDropHandler>(target, pointer, &IDropHandler::OnDrop);
+        ExecuteEvents::Execute<IEndDragHandler>(pointer.pointerDrag, pointer, &IEndDragHandler::OnEndDrag);
+    }
+    pointer.eligibleForClick = false;
+    pointer.pointerPress = {};
+    pointer.rawPointerPress = {};
+    pointer.dragging = false;
+    pointer.pointerDrag = {};
+}
+
+void EventSystem::ProcessDrag(PointerEventData& pointer) {
+    if (!pointer.pointerDrag)
+        return;
+    if (!pointer.dragging &&
+        (!pointer.useDragThreshold || Distance(pointer.pressPosition, pointer.position) >= float(dragThreshold))) {
+        ExecuteEvents::Execute<IBeginDragHandler>(pointer.pointerDrag, pointer, &IBeginDragHandler::OnBeginDrag);
+        pointer.dragging = true;
+        // What was dragged was not clicked.
+        pointer.eligibleForClick = false;
+    }
+    if (!pointer.dragging)
+        return;
+    if (pointer.pointerPress && pointer.pointerPress != pointer.pointerDrag) {
+        ExecuteEvents::Execute<IPointerUpHandler>(pointer.pointerPress, pointer, &IPointerUpHandler::OnPointerUp);
+        pointer.eligibleForClick = false;
+        pointer.pointerPress = {};
+        pointer.rawPointerPress = {};
+    }
+    if (pointer.delta != Vector2(0))
+        ExecuteEvents::Execute<IDragHandler>(pointer.pointerDrag, pointer, &IDragHandler::OnDrag);
+}
+
+void EventSystem::ProcessPointer(PointerEventData& pointer, bool pressed, bool released) {
+    const auto hits = RaycastAll(pointer.position);
+    pointer.pointerCurrentRaycast = hits.empty() ? RaycastResult{} : hits.front();
+    if (pressed)
+        ProcessPress(pointer);
+    EnterAndExit(pointer, pointer.pointerCurrentRaycast.object);
+    if (!released)
+        ProcessDrag(pointer);
+    if (released)
+        ProcessRelease(pointer);
+    if (pointer.scrollDelta != Vector2(0))
+        ExecuteEvents::ExecuteHierarchy<IScrollHandler>(pointer.pointerCurrentRaycast.object, pointer,
+                                                        &IScrollHandler::OnScroll);
+}
+
+void EventSystem::ProcessNavigation() {
+    if (!sendNavigationEvents)
+        return;
+    Vector2 move;
+    bool submit = false, cancel = false;
+    if (player) {
+        if (const InputAction* navigate = player->FindAction("Navigate"))
+            move = navigate->ReadVector();
+        if (const InputAction* action = player->FindAction("Submit"))
+            submit = action->WasPressedThisFrame();
+        if (const InputAction* action = player->FindAction("Cancel"))
+            cancel = action->WasPressedThisFrame();
+    } else {
+        move = {Input::GetAxis("Horizontal"), Input::GetAxis("Vertical")};
+        submit = Input::GetButtonDown("Submit");
+        cancel = Input::GetButtonDown("Cancel");
+    }
+
+    BaseEventData data;
+    data.eventSystem = *this;
+    if (selected && !selected->ActiveInHierarchy())
+        selected = {};
+    ExecuteEvents::Execute<IUpdateSelectedHandler>(selected, data, &IUpdateSelectedHandler::OnUpdateSelected);
+
+    const MoveDirection direction = DirectionOf(move);
+    const float now = Time::UnscaledNow();
+    bool fire = false;
+    if (direction == MoveDirection::None) {
+        heldDirection = direction;
+    } else if (direction != heldDirection) {
+        heldDirection = direction;
+        nextRepeat = now + repeatDelay;
+        fire = true;
+    } else if (now >= nextRepeat) {
+        nextRepeat = now + repeatRate;
+        fire = true;
+    }
+    if (fire) {
+        if (!selected) {
+            SetSelected(firstSelected);
+        } else {
+            AxisEventData axis;
+            axis.eventSystem = *this;
+            axis.moveVector = move;
+            axis.moveDir = direction;
+            ExecuteEvents::Execute<IMoveHandler>(selected, axis, &IMoveHandler::OnMove);
+        }
+    }
+    if (submit && selected)
+        ExecuteEvents::Execute<ISubmitHandler>(selected, data, &ISubmitHandler::OnSubmit);
+    if (cancel && selected)
+        ExecuteEvents::Execute<ICancelHandler>(selected, data, &ICancelHandler::OnCancel);
+}
+
+void EventSystem::Process() {
+    const Ref<EventSystem> self(*this);
+    const auto find = [&](int id) -> PointerEventData& {
+        for (auto& pointer : pointers)
+            if (pointer->pointerId == id)
+                return *pointer;
+        pointers.push_back(std::make_unique<PointerEventData>());
+        pointers.back()->pointerId = id;
+        pointers.back()->eventSystem = *this;
+        return *pointers.back();
+    };
+    const bool alone = PlayerInput::All().size() <= 1;
+    const auto reads = [&](const InputDevice& device) { return !player || alone || player->HasDevice(device.Id()); };
+
+    const Mouse& mouse = Input::Mouse();
+    if (reads(mouse) && (mouse.Present() || mouse.Held(MouseButton::Left) || mouse.Released(MouseButton::Left))) {
+        PointerEventData& pointer = find(-1);
+        pointer.delta = mouse.Position() - pointer.position;
+        pointer.position = mouse.Position();
+        pointer.scrollDelta = mouse.Scroll();
+        pointer.button = MouseButton::Left;
+        ProcessPointer(pointer, mouse.Pressed(MouseButton::Left), mouse.Released(MouseButton::Left));
+        if (!self)
+            return;
+    }
+
+    const Touchscreen& screen = Input::Touchscreen();
+    if (reads(screen)) {
+        for (const Touch& touch : screen.Touches()) {
+            PointerEventData& pointer = find(touch.fingerId);
+            const bool began = touch.phase == TouchPhase::Began;
+            const bool ended = touch.phase == TouchPhase::Ended || touch.phase == TouchPhase::Canceled;
+            pointer.delta = began ? Vector2() : touch.position - pointer.position;
+            pointer.position = touch.position;
+            pointer.scrollDelta = {};
+            ProcessPointer(pointer, began, ended);
+            if (!self)
+                return;
+            if (ended)
+                EnterAndExit(pointer, {});
+        }
+        // A finger that lifted is forgotten.
+        std::erase_if(pointers, [&](const auto& pointer) {
+            return pointer->pointerId >= 0 && !pointer->pointerPress && !pointer->pointerDrag &&
+                   !pointer->pointerEnter && !screen.Find(pointer->pointerId);
+        });
+    }
+    ProcessNavigation();
+}
+
+void EventSystem::Describe(TypeBuilder<EventSystem>& type) {
+    type.Base<Component>();
+    type.Field("firstSelected", &EventSystem::firstSelected);
+    type.Field("playerRoot", &EventSystem::playerRoot);
+    type.Field("player", &EventSystem::player);
+    type.Field("sendNavigationEvents", &EventSystem::sendNavigationEvents);
+    type.Field("dragThreshold", &EventSystem::dragThreshold);
+    type.Field("repeatDelay", &EventSystem::repeatDelay);
+    type.Field("repeatRate", &EventSystem::repeatRate);
+    type.Command("SetSelected", &EventSystem::SetSelected);
+}
+
+std::optional<RaycastResult> PhysicsRaycaster::Raycast(Vector2 position) const {
+    const Ref<Camera> camera = GetComponent<Camera>();
+    if (!camera)
+        return std::nullopt;
+    const Ray ray = camera->ScreenPointToRay(position);
+    const auto hit = Physics::Instance().Raycast(ray.origin, ray.direction, maxDistance, eventMask);
+    if (!hit || !hit->collider)
+        return std::nullopt;
+    RaycastResult result;
+    result.object = hit->collider->Object();
+    result.distance = hit->distance;
+    result.worldPosition = hit->point;
+    return result;
+}
+
+void PhysicsRaycaster::Describe(TypeBuilder<PhysicsRaycaster>& type) {
+    type.Base<Component>();
+    type.Field("maxDistance", &PhysicsRaycaster::maxDistance);
+    type.Field("eventMask", &PhysicsRaycaster::eventMask);
+}
+
+} // namespace engine

@@ -1,0 +1,177 @@
+#include "engine/canvas/rect_transform.h"
+
+#include "engine/canvas/canvas.h"
+#include "engine/reflect/type_builder.h"
+#include "engine/scene/scene_object.h"
+
+namespace engine {
+
+void Rect::Describe(TypeBuilder<Rect>& type) {
+    type.Field("x", &Rect::x);
+    type.Field("y", &Rect::y);
+    type.Field("width", &Rect::width);
+    type.Field("height", &Rect::height);
+}
+
+void Borders::Describe(TypeBuilder<Borders>& type) {
+    type.Field("left", &Borders::left);
+    type.Field("bottom", &Borders::bottom);
+    type.Field("right", &Borders::right);
+    type.Field("top", &Borders::top);
+}
+
+namespace {
+
+bool Finite(Vector2 value) {
+    return IsFinite(value);
+}
+
+} // namespace
+
+void RectTransform::SetAnchorMin(Vector2 value) {
+    if (Finite(value) && value != anchorMin)
+        anchorMin = value, Apply();
+}
+void RectTransform::SetAnchorMax(Vector2 value) {
+    if (Finite(value) && value != anchorMax)
+        anchorMax = value, Apply();
+}
+void RectTransform::SetAnchors(Vector2 min, Vector2 max) {
+    if (Finite(min) && Finite(max) && (min != anchorMin || max != anchorMax))
+        anchorMin = min, anchorMax = max, Apply();
+}
+void RectTransform::SetPivot(Vector2 value) {
+    if (Finite(value) && value != pivot)
+        pivot = value, Apply();
+}
+void RectTransform::SetAnchoredPosition(Vector2 value) {
+    if (Finite(value) && value != anchoredPosition)
+        anchoredPosition = value, Apply();
+}
+void RectTransform::SetSizeDelta(Vector2 value) {
+    if (Finite(value) && value != sizeDelta)
+        sizeDelta = value, Apply();
+}
+
+Vector2 RectTransform::OffsetMin() const {
+    return anchoredPosition - sizeDelta * pivot;
+}
+Vector2 RectTransform::OffsetMax() const {
+    return anchoredPosition + sizeDelta * (Vector2(1) - pivot);
+}
+void RectTransform::SetOffsetMin(Vector2 value) {
+    const Vector2 change = value - OffsetMin();
+    sizeDelta -= change;
+    anchoredPosition += change * (Vector2(1) - pivot);
+    Apply();
+}
+void RectTransform::SetOffsetMax(Vector2 value) {
+    const Vector2 change = value - OffsetMax();
+    sizeDelta += change;
+    anchoredPosition += change * pivot;
+    Apply();
+}
+
+void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
+    const int i = axis == Axis::Horizontal ? 0 : 1;
+    const float parentSize = ParentRect().Size()[i];
+    Vector2 delta = sizeDelta;
+    delta[i] = size - parentSize * (anchorMax[i] - anchorMin[i]);
+    SetSizeDelta(delta);
+}
+
+void RectTransform::Stretch(Borders insets) {
+    anchorMin = Vector2(0);
+    anchorMax = Vector2(1);
+    sizeDelta = {-(insets.left + insets.right), -(insets.bottom + insets.top)};
+    // With anchors stretched, the pivot lies at the same fraction of parent and child alike.
+    anchoredPosition = {insets.left * (1 - pivot.x) - insets.right * pivot.x,
+                        insets.bottom * (1 - pivot.y) - insets.top * pivot.y};
+    Apply();
+}
+
+std::array<Vector3, 4> RectTransform::WorldCorners() const {
+    const Transform& transform = GetTransform();
+    const Vector2 min = rect.Min(), max = rect.Max();
+    return {transform.TransformPoint({min.x, min.y, 0}), transform.TransformPoint({min.x, max.y, 0}),
+            transform.TransformPoint({max.x, max.y, 0}), transform.TransformPoint({max.x, min.y, 0})};
+}
+
+Rect RectTransform::WorldRect() const {
+    const auto corners = WorldCorners();
+    Vector2 low(corners[0]), high(corners[0]);
+    for (const Vector3& corner : corners) {
+        low = glm::min(low, Vector2(corner));
+        high = glm::max(high, Vector2(corner));
+    }
+    return Rect::FromMinMax(low, high);
+}
+
+bool RectTransform::ContainsWorldPoint(Vector2 point) const {
+    const Vector3 local = GetTransform().InverseTransformPoint({point.x, point.y, 0});
+    return rect.Contains(Vector2(local));
+}
+
+Rect RectTransform::ParentRect() const {
+    const Ref<Transform> parent = GetTransform().Parent();
+    if (!parent)
+        return {};
+    const Ref<RectTransform> parentRect = parent->Object().GetComponent<RectTransform>();
+    return parentRect ? parentRect->rect : Rect{};
+}
+
+void RectTransform::Refresh() {
+    Apply();
+}
+
+void RectTransform::Apply() {
+    if (applying)
+        return;
+    applying = true;
+    const Rect parent = ParentRect();
+    const Vector2 size = parent.Size() * (anchorMax - anchorMin) + sizeDelta;
+    const Vector2 reference = parent.At(anchorMin + (anchorMax - anchorMin) * pivot);
+    const Vector2 position = reference + anchoredPosition;
+    const Rect old = rect;
+    rect = {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+    Transform& transform = GetTransform();
+    const Vector3 local = transform.LocalPosition();
+    if (local.x != position.x || local.y != position.y)
+        transform.SetLocalPosition({position.x, position.y, local.z});
+    if (old.Size() != rect.Size())
+        Object().Notify(Audience::Enabled, [](Component& component) { component.OnRectResized(); });
+    if (old != rect)
+        for (Transform* child : transform.ChildView())
+            if (const Ref<RectTransform> childRect = child->Object().GetComponent<RectTransform>())
+                childRect->Apply();
+    applying = false;
+    Canvas::NoteChanged(*this);
+}
+
+void RectTransform::OnCreate() {
+    Apply();
+}
+
+void RectTransform::OnParentChanged() {
+    Apply();
+    Canvas::NoteHierarchyChanged(*this);
+}
+
+void RectTransform::OnChildrenChanged() {
+    Canvas::NoteHierarchyChanged(*this);
+}
+
+void RectTransform::Describe(TypeBuilder<RectTransform>& type) {
+    type.Base<Component>();
+    type.Attribute(ExecutionPriority{ExecutionPriority::engineFirst});
+    type.Field("anchorMin", &RectTransform::anchorMin);
+    type.Field("anchorMax", &RectTransform::anchorMax);
+    type.Field("pivot", &RectTransform::pivot);
+    type.Field("anchoredPosition", &RectTransform::anchoredPosition);
+    type.Field("sizeDelta", &RectTransform::sizeDelta);
+    type.Command("SetAnchoredPosition", &RectTransform::SetAnchoredPosition);
+    type.Command("SetSizeDelta", &RectTransform::SetSizeDelta);
+    type.Command("Size", &RectTransform::Size);
+}
+
+} // namespace engine

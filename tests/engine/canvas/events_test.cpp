@@ -1,0 +1,266 @@
+#include "canvas_fixture.h"
+#include "engine/canvas/canvas_driver.h"
+#include "engine/canvas/controls.h"
+#include "engine/canvas/event_system.h"
+#include "engine/canvas/layout.h"
+#include "engine/canvas/scroll_rect.h"
+#include "engine/input/injected_input.h"
+
+namespace engine {
+namespace {
+
+/// Counts what reaches it.
+class Listener final : public Component,
+                       public IPointerClickHandler,
+                       public IPointerEnterHandler,
+                       public IPointerExitHandler,
+                       public IBeginDragHandler,
+                       public IDragHandler,
+                       public IEndDragHandler {
+public:
+    int clicks = 0, enters = 0, exits = 0, begins = 0, drags = 0, ends = 0;
+    void OnPointerClick(PointerEventData&) override { ++clicks; }
+    void OnPointerEnter(PointerEventData&) override { ++enters; }
+    void OnPointerExit(PointerEventData&) override { ++exits; }
+    void OnBeginDrag(PointerEventData&) override { ++begins; }
+    void OnDrag(PointerEventData&) override { ++drags; }
+    void OnEndDrag(PointerEventData&) override { ++ends; }
+};
+
+class EventsTest : public CanvasTest {
+protected:
+    void SetUp() override {
+        CanvasTest::SetUp();
+        events = SceneObject::Create("Events").AddComponent<EventSystem>();
+    }
+
+    Button& MakeButton(std::string name, Rect area) {
+        ImageBox(name, area);
+        Button& button = canvas->GetTransform().Find(name)->Object().AddComponent<Button>();
+        button.Clicked.Add(&button, [this, name](Button&) { clicked.push_back(name); });
+        return button;
+    }
+
+    void Press(Vector2 at) { InjectedInput::PointerButton(at, MouseButton::Left, true), RunFrames(); }
+    void Release(Vector2 at) { InjectedInput::PointerButton(at, MouseButton::Left, false), RunFrames(); }
+    void MoveTo(Vector2 at) { InjectedInput::PointerMove(at), RunFrames(); }
+
+    Ref<EventSystem> events;
+    std::vector<std::string> clicked;
+};
+
+TEST_F(EventsTest, AClickNeedsPressAndReleaseOnTheSameControl) {
+    Button& button = MakeButton("Play", {100, 100, 200, 80});
+    MakeButton("Quit", {400, 100, 200, 80});
+    Press({150, 120});
+    EXPECT_EQ(button.State(), SelectionState::Pressed);
+    Release({150, 130});
+    EXPECT_EQ(clicked, (std::vector<std::string>{"Play"}));
+    // Pressed on one, released on the other: neither is clicked.
+    Press({150, 120});
+    Release({450, 120});
+    EXPECT_EQ(clicked.size(), 1u);
+    // A press and release queued in one go still click.
+    InjectedInput::Click({450, 120});
+    RunFrames(2);
+    EXPECT_EQ(clicked, (std::vector<std::string>{"Play", "Quit"}));
+}
+
+TEST_F(EventsTest, EveryHandlerOnTheObjectHearsAndGroupsAndMasksDecideWhatIsHit) {
+    Image& back = ImageBox("Back", {0, 0, 600, 600});
+    Listener& first = back.Object().AddComponent<Listener>();
+    Listener& second = back.Object().AddComponent<Listener>();
+    Image& front = ImageBox("Front", {100, 100, 100, 100});
+    Listener& onFront = front.Object().AddComponent<Listener>();
+    InjectedInput::Click({150, 150});
+    RunFrames(2);
+    EXPECT_EQ(onFront.clicks, 1);
+    EXPECT_EQ(first.clicks, 0);
+
+    CanvasGroup& group = front.Object().AddComponent<CanvasGroup>();
+    group.blocksRaycasts = false;
+    InjectedInput::Click({150, 150});
+    RunFrames(2);
+    EXPECT_EQ(first.clicks, 1);
+    EXPECT_EQ(second.clicks, 1);
+
+    // Cut to a mask above it, the back is only hit inside the mask.
+    RectTransform& window = Box("Window", {0, 0, 50, 50});
+    window.Object().AddComponent<Mask>();
+    back.GetTransform().SetParent(window.GetTransform());
+    InjectedInput::Click({300, 300});
+    RunFrames(2);
+    EXPECT_EQ(first.clicks, 1);
+    InjectedInput::Click({20, 20});
+    RunFrames(2);
+    EXPECT_EQ(first.clicks, 2);
+}
+
+TEST_F(EventsTest, DragsBeginPastTheThresholdAndCancelTheClick) {
+    Image& area = ImageBox("Area", {0, 0, 400, 400});
+    Listener& listener = area.Object().AddComponent<Listener>();
+    Press({100, 100});
+    MoveTo({105, 100});
+    EXPECT_EQ(listener.begins, 0);
+    MoveTo({130, 100});
+    EXPECT_EQ(listener.begins, 1);
+    EXPECT_EQ(listener.drags, 1);
+    MoveTo({160, 100});
+    EXPECT_EQ(listener.drags, 2);
+    Release({160, 100});
+    EXPECT_EQ(listener.ends, 1);
+    EXPECT_EQ(listener.clicks, 0);
+    EXPECT_EQ(listener.enters, 1);
+    MoveTo({900, 600});
+    EXPECT_EQ(listener.exits, 1);
+}
+
+TEST_F(EventsTest, TwoTouchesHoldTwoButtonsAtOnce) {
+    Button& left = MakeButton("Left", {0, 0, 200, 200});
+    Button& right = MakeButton("Right", {1000, 0, 200, 200});
+    InjectedInput::Touch(1, TouchPhase::Began, {100, 100});
+    InjectedInput::Touch(2, TouchPhase::Began, {1100, 100});
+    RunFrames();
+    EXPECT_EQ(left.State(), SelectionState::Pressed);
+    EXPECT_EQ(right.State(), SelectionState::Pressed);
+    InjectedInput::Touch(1, TouchPhase::Ended, {100, 100});
+    RunFrames();
+    EXPECT_NE(left.State(), SelectionState::Pressed);
+    EXPECT_EQ(right.State(), SelectionState::Pressed);
+    InjectedInput::Touch(2, TouchPhase::Ended, {1100, 100});
+    RunFrames();
+    EXPECT_EQ(clicked, (std::vector<std::string>{"Left", "Right"}));
+}
+
+TEST_F(EventsTest, KeysMoveTheSelectionAndSubmitClicks) {
+    Button& a = MakeButton("A", {100, 300, 100, 100});
+    Button& b = MakeButton("B", {300, 300, 100, 100});
+    Button& c = MakeButton("C", {300, 100, 100, 100});
+    Button& off = MakeButton("Off", {500, 300, 100, 100});
+    off.SetInteractable(false);
+    events->firstSelected = a.Object();
+    events->SetSelected(a.Object());
+    struct Step {
+        Key key;
+        const Button* selected;
+    };
+    // Right goes to B and stops there, since the button beyond it is disabled; down from B is C; up goes back.
+    for (const Step step :
+         {Step{Key::RightArrow, &b}, Step{Key::RightArrow, &b}, Step{Key::DownArrow, &c}, Step{Key::UpArrow, &b}}) {
+        InjectedInput::Key(step.key, true);
+        InjectedInput::Key(step.key, false);
+        RunFrames(2);
+        EXPECT_EQ(events->CurrentSelected().Get(), &step.selected->Object()) << EnumName(step.key);
+    }
+    EXPECT_EQ(b.State(), SelectionState::Selected);
+    b.navigation.mode = NavigationMode::Explicit;
+    b.navigation.selectOnLeft = c;
+    InjectedInput::Key(Key::LeftArrow, true);
+    InjectedInput::Key(Key::LeftArrow, false);
+    InjectedInput::Key(Key::Enter, true);
+    InjectedInput::Key(Key::Enter, false);
+    RunFrames(3);
+    EXPECT_EQ(events->CurrentSelected().Get(), &c.Object());
+    EXPECT_EQ(clicked, (std::vector<std::string>{"C"}));
+}
+
+TEST_F(EventsTest, TogglesInAGroupAndSlidersFollowThePointer) {
+    ToggleGroup& group = Box("Group", {0, 0, 10, 10}).Object().AddComponent<ToggleGroup>();
+    std::vector<Toggle*> toggles;
+    for (int i = 0; i < 3; ++i) {
+        ImageBox(fmt::format("T{}", i), {float(100 + 150 * i), 500, 100, 100});
+        toggles.push_back(
+            &canvas->GetTransform().Find(fmt::format("T{}", i))->Object().AddComponent<Toggle>([&](Toggle& toggle) {
+                toggle.group = group;
+            }));
+    }
+    toggles[0]->SetIsOn(true);
+    InjectedInput::Click({300, 550});
+    RunFrames(2);
+    EXPECT_FALSE(toggles[0]->IsOn());
+    EXPECT_TRUE(toggles[1]->IsOn());
+    // The group keeps one on.
+    InjectedInput::Click({300, 550});
+    RunFrames(2);
+    EXPECT_TRUE(toggles[1]->IsOn());
+    ASSERT_EQ(group.ActiveToggles().size(), 1u);
+
+    RectTransform& track = Box("Track", {100, 100, 400, 40});
+    RectTransform& handle = Box("Handle", track.GetTransform(), {0, 0, 20, 0});
+    handle.SetPivot(Vector2(0.5f));
+    Slider& slider = track.Object().AddComponent<Slider>([&](Slider& made) {
+        made.handleRect = handle;
+        made.maxValue = 10;
+    });
+    track.Object().AddComponent<Image>();
+    std::vector<float> values;
+    slider.ValueChanged.Add(&slider, [&](float value) { values.push_back(value); });
+    Press({400, 120});
+    EXPECT_FLOAT_EQ(slider.Value(), 7.5f);
+    MoveTo({200, 120});
+    EXPECT_FLOAT_EQ(slider.Value(), 2.5f);
+    Release({200, 120});
+    EXPECT_EQ(handle.WorldRect().Center().x, 200);
+    slider.wholeNumbers = true;
+    slider.SetValue(3.4f);
+    EXPECT_EQ(values, (std::vector<float>{7.5f, 2.5f, 3}));
+}
+
+TEST_F(EventsTest, AFlungListCoastsAndSpringsBack) {
+    RectTransform& view = Box("View", {100, 100, 300, 400});
+    view.Object().AddComponent<Image>();
+    view.Object().AddComponent<Mask>();
+    RectTransform& content = Box("Content", view.GetTransform(), {0, 0, 300, 1200});
+    content.SetAnchors({0, 1}, {1, 1});
+    content.SetPivot({0, 1});
+    content.SetSizeDelta({0, 1200});
+    content.SetAnchoredPosition({0, 0});
+    ScrollRect& scroll = view.Object().AddComponent<ScrollRect>([&](ScrollRect& made) {
+        made.content = content;
+        made.horizontal = false;
+    });
+    for (int row = 0; row < 12; ++row)
+        MakeButton(fmt::format("Row{}", row), {0, 0, 1, 1}).GetTransform().SetParent(content.GetTransform());
+
+    // A quick upward fling: the content goes on moving after the finger lifts, slower each frame.
+    InjectedInput::Touch(0, TouchPhase::Began, {250, 200});
+    RunFrames();
+    for (int step = 1; step <= 4; ++step) {
+        InjectedInput::Touch(0, TouchPhase::Moved, {250, 200.f + 40 * float(step)});
+        RunFrames();
+    }
+    InjectedInput::Touch(0, TouchPhase::Ended, {250, 360});
+    RunFrames();
+    const float released = content.AnchoredPosition().y;
+    EXPECT_GT(scroll.Velocity().y, 0);
+    RunFrames(10);
+    const float coasted = content.AnchoredPosition().y;
+    EXPECT_GT(coasted, released + 20);
+    const float speed = scroll.Velocity().y;
+    RunFrames(10);
+    EXPECT_LT(scroll.Velocity().y, speed);
+
+    // Pulled past the top, it springs back inside.
+    scroll.StopMovement();
+    content.SetAnchoredPosition({0, -150});
+    EXPECT_LT(scroll.Overshoot().y, -1);
+    RunSeconds(1);
+    EXPECT_NEAR(content.AnchoredPosition().y, 0, 0.5f);
+    EXPECT_TRUE(clicked.empty());
+}
+
+TEST_F(EventsTest, ControlsAreFoundByNameAndClicked) {
+    RectTransform& settings = Box("Settings", {0, 0, 600, 600});
+    MakeButton("Back", {10, 10, 50, 50}).GetTransform().SetParent(settings.GetTransform());
+    Button& disabled = MakeButton("Locked", {100, 10, 50, 50});
+    disabled.SetInteractable(false);
+    EXPECT_TRUE(CanvasDriver::Click("Settings/Back"));
+    EXPECT_FALSE(CanvasDriver::Click("Locked"));
+    EXPECT_FALSE(CanvasDriver::Click("Missing"));
+    ASSERT_TRUE(CanvasDriver::ClickWithPointer("Back"));
+    RunFrames(2);
+    EXPECT_EQ(clicked, (std::vector<std::string>{"Back", "Back"}));
+}
+
+} // namespace
+} // namespace engine
