@@ -1,5 +1,4 @@
 #include "canvas_fixture.h"
-
 #include "engine/render/texture.h"
 
 namespace engine {
