@@ -13,7 +13,7 @@ target_precompile_headers(precompiled PRIVATE
 # Adds each folder directly below `parent` that has a CMakeLists.txt.
 function(holdvane_add_folders parent)
     file(GLOB lists CONFIGURE_DEPENDS "${parent}/*/CMakeLists.txt")
-    list(FILTER lists EXCLUDE REGEX "/tests/fuzz/")
+    list(FILTER lists EXCLUDE REGEX "/tests/(\\./)?fuzz/")
     foreach(list IN LISTS lists)
         cmake_path(GET list PARENT_PATH folder)
         add_subdirectory("${folder}")

@@ -1,3 +1,89 @@
-int main() {
+// holdvane: the game.
+
+#include "engine/core/log.h"
+#include "engine/engine.h"
+#include "engine/resources/resources.h"
+#include "engine/scene/scene.h"
+#include "game_types.h"
+#include "version.h"
+
+#include <CLI/CLI.hpp>
+#include <fmt/format.h>
+
+#include <charconv>
+
+namespace {
+
+struct Options {
+    std::filesystem::path dataFolder;
+    std::string size;
+    bool fullscreen = false;
+    bool verbose = false;
+};
+
+std::optional<std::pair<int, int>> ParseSize(std::string_view text) {
+    const std::size_t x = text.find('x');
+    if (x == std::string_view::npos)
+        return std::nullopt;
+    int width = 0, height = 0;
+    const auto parse = [](std::string_view part, int& value) {
+        const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
+        return error == std::errc() && end == part.data() + part.size() && value > 0 && value <= 16384;
+    };
+    if (!parse(text.substr(0, x), width) || !parse(text.substr(x + 1), height))
+        return std::nullopt;
+    return std::pair{width, height};
+}
+
+int Play(const Options& options) {
+    holdvane::RegisterGameTypes();
+    engine::EngineOptions engineOptions;
+    engineOptions.contentFolders = {engine::DefaultContentFolder()};
+    engineOptions.dataFolder = options.dataFolder.empty() ? engine::DefaultDataFolder("holdvane") : options.dataFolder;
+    engineOptions.title = "Holdvane";
+    engineOptions.version = holdvane::version;
+    if (auto size = ParseSize(options.size))
+        std::tie(engineOptions.width, engineOptions.height) = *size;
+    engineOptions.fullscreen = options.fullscreen;
+
+    engine::Engine running(std::move(engineOptions));
+    if (engine::Resources::FindFile("Scenes/boot", ".scene"))
+        engine::Scenes::Load("boot", engine::LoadMode::Single);
+    else
+        engine::LogWarning("There is no scene \"boot\" in {}, so there is nothing to play",
+                           engine::DefaultContentFolder().string());
+    running.Run();
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    CLI::App app("Holdvane: car combat in arenas that break.", "holdvane");
+    app.set_version_flag("--version", fmt::format("holdvane {}", holdvane::version));
+    app.add_option("--data-dir", options.dataFolder, "Where saved games and settings are kept")
+        ->check(CLI::NonexistentPath | CLI::ExistingDirectory);
+    app.add_option("--size", options.size, "The window's size in pixels, such as 1280x720")
+        ->check(CLI::Validator(
+            [](const std::string& text) { return ParseSize(text) ? "" : "a size is WxH, such as 1280x720"; }, "WxH"));
+    app.add_flag("--fullscreen", options.fullscreen, "Covers the whole screen");
+    app.add_flag("--verbose", options.verbose, "Prints the whole log");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& help) {
+        return app.exit(help);
+    } catch (const CLI::CallForVersion& version) {
+        return app.exit(version);
+    } catch (const CLI::ParseError& error) {
+        fmt::print(stderr, "holdvane: {}\nRun with --help for the options.\n", error.what());
+        return 2;
+    }
+    engine::SetTerminalLogLevel(options.verbose ? engine::LogLevel::Info : engine::LogLevel::Warning);
+    try {
+        return Play(options);
+    } catch (const std::exception& error) {
+        fmt::print(stderr, "holdvane: {}\n", error.what());
+        return 1;
+    }
 }

@@ -146,6 +146,13 @@ void Engine::Run() {
 
 void Engine::RunFrame() {
     MainThread::Assert();
+    static bool inFrame = false;
+    if (inFrame)
+        throw std::logic_error("a frame cannot run inside another");
+    inFrame = true;
+    struct Leave {
+        ~Leave() { inFrame = false; }
+    } leave;
     Time::BeginFrame();
     RunGuarded("a frame-start handler", [] { FrameStarted.Raise(); });
     MainThread::RunPosted();

@@ -20,7 +20,7 @@ public:
     /// The source's path below its step's folder, without the step's suffix: "Prefabs/Crate".
     const std::string& ResourcePath() const { return resourcePath; }
 
-    std::string ReadSource() { return Read(Source()); }
+    std::string ReadSource() { return Read(relativeSource); }
     /// Another input: an included file, a font of the system. A relative path starts at content/.
     std::string Read(const std::filesystem::path& file);
     /// The files of a folder and below that end in `suffix`, sorted. The job is redone when that set changes.
@@ -29,8 +29,18 @@ public:
     /// `file` is a resource path with its extension.
     void Write(std::string_view file, std::string_view contents);
 
+    /// A folder listed through `List`, with the names it gave.
+    struct Listing {
+        std::string folder;
+        std::string suffix;
+        std::vector<std::string> files;
+    };
+
+    /// As given to `Read`, the source first; relative ones start at content/.
     const std::vector<std::string>& Inputs() const { return inputs; }
+    /// Resource paths with their extensions, below the output folder.
     const std::vector<std::string>& Outputs() const { return outputs; }
+    const std::vector<Listing>& Listings() const { return listings; }
 
 private:
     std::filesystem::path sourceRoot;
@@ -39,6 +49,7 @@ private:
     std::string resourcePath;
     std::vector<std::string> inputs;
     std::vector<std::string> outputs;
+    std::vector<Listing> listings;
 };
 
 /// How one kind of source is baked. A step reports a bad source by throwing; the baker adds the file's name.

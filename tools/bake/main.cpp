@@ -1,3 +1,94 @@
-int main() {
-    return 0;
+// holdvane-bake: turns content/ into the files that the game loads, then loads them all to check them.
+
+#include "bake/baker.h"
+#include "bake/checks.h"
+#include "engine/core/log.h"
+#include "engine/engine.h"
+#include "engine/resources/resources.h"
+#include "game_types.h"
+
+#include <CLI/CLI.hpp>
+#include <fmt/format.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Options {
+    fs::path source = "content";
+    fs::path output;
+    bool checks = true;
+    bool verbose = false;
+};
+
+/// Changes whenever the baker is rebuilt, since new code may find fault with content that passed before.
+std::uint64_t OwnStamp() {
+    std::error_code error;
+    const fs::path self = fs::read_symlink("/proc/self/exe", error);
+    if (error)
+        return 0;
+    const auto size = fs::file_size(self, error);
+    const auto modified = fs::last_write_time(self, error).time_since_epoch().count();
+    return bake::HashBytes(fmt::format("{} {} {}", self.generic_string(), size, modified));
+}
+
+std::vector<std::string> CheckContent(bake::Baker& baker, const Options& options) {
+    holdvane::RegisterGameTypes();
+    engine::EngineOptions engineOptions;
+    engineOptions.contentFolders = {options.output};
+    engineOptions.dataFolder = fs::absolute(options.output).parent_path() / "bake-data";
+    engineOptions.title = "holdvane-bake";
+    engineOptions.video = engine::EngineOptions::Video::None;
+    engineOptions.sound = engine::EngineOptions::Sound::None;
+    engineOptions.simulatedTime = true;
+    engine::Engine running(std::move(engineOptions));
+    engine::Resources::EnableFieldChecks();
+    return bake::RunChecks(baker, bake::AllChecks());
+}
+
+int Bake(const Options& options) {
+    bake::Baker baker(options.source, options.output, bake::AllSteps());
+    const bake::BakeResult result = baker.Run();
+    if (options.verbose || result.Changed())
+        fmt::print("Baked: {}, kept: {}, removed: {}\n", result.baked, result.kept, result.removed);
+    std::vector<std::string> failures = result.errors;
+
+    const std::uint64_t stamp = OwnStamp();
+    if (failures.empty() && options.checks && !baker.CheckedBy(stamp)) {
+        failures = CheckContent(baker, options);
+        if (failures.empty())
+            baker.MarkChecked(stamp);
+    }
+    for (const std::string& failure : failures)
+        fmt::print(stderr, "{}\n", failure);
+    if (!failures.empty())
+        fmt::print(stderr, "Faults in the content: {}\n", failures.size());
+    return failures.empty() ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    CLI::App app("Bakes the content into the files that the game loads, and checks them.", "holdvane-bake");
+    app.add_option("--source", options.source, "The content folder; a missing one is empty");
+    app.add_option("--output", options.output, "Where the baked files go: build/PRESET/content")->required();
+    app.add_flag("!--no-checks", options.checks, "Bakes without loading what was baked");
+    app.add_flag("--verbose", options.verbose, "Also says when nothing changed");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& help) {
+        return app.exit(help);
+    } catch (const CLI::ParseError& error) {
+        fmt::print(stderr, "holdvane-bake: {}\nRun with --help for the options.\n", error.what());
+        return 2;
+    }
+    // The faults that the checks find are printed once, with their files, at the end.
+    engine::SetTerminalLogLevel(options.verbose ? engine::LogLevel::Info : engine::LogLevel::Fault);
+    try {
+        return Bake(options);
+    } catch (const std::exception& error) {
+        fmt::print(stderr, "holdvane-bake: {}\n", error.what());
+        return 1;
+    }
 }

@@ -198,7 +198,10 @@ void RoutineScheduler::Run(Pass pass) {
     for (size_t i = 0, count = entries.size(); i < count; ++i)
         if (entries[i].IsCurrent() && IsDue(*entries[i].routine.state, pass))
             Resume(entries[i].routine.state);
+    Prune();
+}
 
+void RoutineScheduler::Prune() {
     // Dropping a routine runs the destructors of its locals, which may start others: let go outside the list.
     std::vector<Routine> ended;
     std::erase_if(entries, [&](const Entry& entry) {

@@ -22,6 +22,9 @@ public:
     void Stop(const Tracked& host, std::string_view name = {});
 
     void Run(Pass pass);
+    /// Lets go of the routines that were stopped or whose host died. Those whose owner died end here, so that their
+    /// locals go while the objects that they point to still exist.
+    void Prune();
     void Clear();
 
 private:

@@ -11,8 +11,13 @@
 namespace engine {
 namespace {
 
+struct WaitingFrame {
+    std::coroutine_handle<> frame;
+    LifeToken owner;
+};
+
 /// The suspended task frames, by the number of their suspension.
-std::map<std::uint64_t, std::coroutine_handle<>> waitingFrames;
+std::map<std::uint64_t, WaitingFrame> waitingFrames;
 std::uint64_t suspensions = 0;
 
 Routine CountDown(TaskSource<> source, double until, Cancellation cancellation) {
@@ -70,7 +75,7 @@ void TaskCore::RethrowError() {
 }
 
 void ResumeAfter(TaskCore& awaited, std::coroutine_handle<> frame, LifeToken owner) {
-    waitingFrames.emplace(++suspensions, frame);
+    waitingFrames.emplace(++suspensions, WaitingFrame{frame, owner});
     awaited.Then([suspension = suspensions, frame, owner] {
         if (!waitingFrames.erase(suspension))
             return;
@@ -83,8 +88,22 @@ void ResumeAfter(TaskCore& awaited, std::coroutine_handle<> frame, LifeToken own
 
 void CancelWaitingTasks() {
     while (!waitingFrames.empty())
-        for (const auto& [suspension, frame] : std::exchange(waitingFrames, {}))
-            frame.destroy();
+        for (const auto& [suspension, waiting] : std::exchange(waitingFrames, {}))
+            waiting.frame.destroy();
+}
+
+void EndOrphanedTasks() {
+    std::vector<std::coroutine_handle<>> orphans;
+    std::erase_if(waitingFrames, [&](const auto& entry) {
+        const LifeToken& owner = entry.second.owner;
+        if (!owner.IsSet() || owner.IsAlive())
+            return false;
+        orphans.push_back(entry.second.frame);
+        return true;
+    });
+    // Each cancels its task, whose continuations may run.
+    for (const std::coroutine_handle<> frame : orphans)
+        RunGuarded("ending a task", [&] { frame.destroy(); });
 }
 
 } // namespace detail

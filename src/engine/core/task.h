@@ -174,6 +174,8 @@ private:
 
 /// Cancels the tasks that still wait, when the engine stops.
 void CancelWaitingTasks();
+/// Cancels the waiting tasks whose owner has died, so that their locals go while what they point to still exists.
+void EndOrphanedTasks();
 
 } // namespace detail
 } // namespace engine

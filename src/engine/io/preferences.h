@@ -22,7 +22,8 @@ namespace engine {
 /// fallback, as reading a missing key does.
 class Preferences : public EngineSystem {
 public:
-    /// The game's store, "preferences.db" in the data folder; flushed when the engine stops.
+    /// The game's store, "preferences.db" in the data folder; flushed when the engine stops. First reached on the
+    /// main thread, since that makes it.
     static Preferences& Shared() { return Engine::System<Preferences>(); }
 
     /// Opens the store in the engine's data folder.

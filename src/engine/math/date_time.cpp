@@ -182,9 +182,10 @@ int DateTime::DaysInMonth(int year, int month) {
 }
 
 DateTime DateTime::Add(TimeSpan span) const {
-    if ((span.ticks > 0 && ticks > maxTicks - span.ticks) || (span.ticks < 0 && ticks < -span.ticks))
+    std::int64_t sum = 0;
+    if (__builtin_add_overflow(ticks, span.ticks, &sum) || sum < 0 || sum > maxTicks)
         throw std::out_of_range(fmt::format("adding {} to {} leaves the calendar", span.ToString(), ToSortable()));
-    return FromTicks(ticks + span.ticks, kind);
+    return FromTicks(sum, kind);
 }
 
 DateTime DateTime::AddMonths(int count) const {

@@ -44,7 +44,8 @@ struct TimeSpan {
 
     constexpr TimeSpan operator+(TimeSpan other) const { return {ticks + other.ticks}; }
     constexpr TimeSpan operator-(TimeSpan other) const { return {ticks - other.ticks}; }
-    constexpr TimeSpan operator-() const { return {-ticks}; }
+    /// The shortest span has no opposite; it gives the longest.
+    constexpr TimeSpan operator-() const { return {ticks == INT64_MIN ? INT64_MAX : -ticks}; }
     constexpr auto operator<=>(const TimeSpan&) const = default;
 };
 

@@ -2,6 +2,7 @@
 
 #include "engine/physics/collision_mesh.h"
 #include "engine/physics/internal/world.h"
+#include "engine/render/mesh.h"
 #include "engine/scene/scene_object.h"
 
 namespace engine {
@@ -103,6 +104,15 @@ void MeshCollider::SetMesh(std::shared_ptr<const CollisionMesh> shared) {
     mesh = std::move(shared);
     derivedHull.reset();
     ShapeChanged();
+}
+
+void MeshCollider::SetMesh(const Mesh& drawn) {
+    CollisionMeshBuild built = convex ? CollisionMesh::Hull(drawn.Vertices())
+                                      : CollisionMesh::Triangles(drawn.Vertices(), drawn.AllTriangles(), drawn.Uvs());
+    if (!built)
+        return void(
+            LogError("The mesh collider on {} cannot use the mesh {}: {}", Object().Path(), drawn.Name(), built.error));
+    SetMesh(std::move(built.mesh));
 }
 
 void MeshCollider::SetConvex(bool hull) {

@@ -117,7 +117,8 @@ public:
     const std::shared_ptr<const CollisionMesh>& SharedMesh() const { return mesh; }
     void SetMesh(std::shared_ptr<const CollisionMesh> shared);
     /// Builds from the CPU copy of a drawn mesh, on the calling thread: its hull when convex, else its triangles.
-    /// Logs the reason and keeps the old shape when the mesh will not do.
+    /// Logs the reason and keeps the old shape when the mesh will not do. Later changes of the drawn mesh are not
+    /// followed.
     void SetMesh(const Mesh& drawn);
 
     /// Uses the hull of the mesh's points instead of its triangles. A hull mesh is convex whatever this says.

@@ -9,7 +9,7 @@
 namespace engine {
 
 void PhysicsMaterial::Describe(TypeBuilder<PhysicsMaterial>& type) {
-    // TODO(resources): type.Base<Asset>() once Asset::Describe is on main.
+    type.Base<Asset>();
     type.Field("dynamicFriction", &PhysicsMaterial::dynamicFriction);
     type.Field("staticFriction", &PhysicsMaterial::staticFriction);
     type.Field("bounciness", &PhysicsMaterial::bounciness);
@@ -71,6 +71,7 @@ void CapsuleCollider::Describe(TypeBuilder<CapsuleCollider>& type) {
 void MeshCollider::Describe(TypeBuilder<MeshCollider>& type) {
     type.Base<Collider>();
     type.Field("convex", &MeshCollider::convex);
+    // TODO(render): a "mesh" field naming a drawn `Mesh`, built from after reading, once `Mesh` is defined.
     type.AfterRead(&MeshCollider::ShapeChanged);
 }
 

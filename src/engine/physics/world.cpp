@@ -353,6 +353,7 @@ void World::BuildShape(Collider& collider) {
     ColliderState& state = *collider.state;
     const Vector3 scale = ScaleOf(collider.GetTransform());
     std::unique_ptr<btCollisionShape> shape;
+    std::shared_ptr<const CollisionMesh> meshInUse;
     if (const auto* box = dynamic_cast<const BoxCollider*>(&collider)) {
         shape = std::make_unique<btBoxShape>(ToBt(glm::max(box->size * scale * 0.5f, Vector3(1e-3f))));
     } else if (const auto* sphere = dynamic_cast<const SphereCollider*>(&collider)) {
@@ -369,7 +370,7 @@ void World::BuildShape(Collider& collider) {
         else
             shape = std::make_unique<btCapsuleShapeZ>(radius, cylinder);
     } else if (auto* meshCollider = dynamic_cast<MeshCollider*>(&collider); meshCollider && meshCollider->mesh) {
-        const CollisionMesh* mesh = meshCollider->mesh.get();
+        std::shared_ptr<const CollisionMesh> mesh = meshCollider->mesh;
         if (meshCollider->convex && !mesh->IsConvex()) {
             if (!meshCollider->derivedHull) {
                 CollisionMeshBuild hull = CollisionMesh::Hull(mesh->Vertices());
@@ -377,7 +378,7 @@ void World::BuildShape(Collider& collider) {
                     LogError("The mesh collider on {} cannot be convex: {}", collider.Object().Path(), hull.error);
                 meshCollider->derivedHull = hull.mesh;
             }
-            mesh = meshCollider->derivedHull.get();
+            mesh = meshCollider->derivedHull;
         }
         if (mesh && mesh->IsConvex()) {
             auto hull = std::make_unique<btConvexHullShape>(reinterpret_cast<const btScalar*>(mesh->Vertices().data()),
@@ -388,11 +389,13 @@ void World::BuildShape(Collider& collider) {
         } else if (mesh) {
             shape = std::make_unique<btScaledBvhTriangleMeshShape>(mesh->Shapes().tree.get(), ToBt(scale));
         }
+        meshInUse = std::move(mesh);
     }
     if (!shape)
         shape = std::make_unique<btEmptyShape>();
     shape->setUserPointer(&collider);
     state.shape = std::move(shape);
+    state.meshInUse = std::move(meshInUse);
     state.offsetWrapper.reset();
     state.childScale = scale;
 }
@@ -579,8 +582,18 @@ void World::RebuildBody(Rigidbody& body) {
         state.children[i]->state->childIndex = static_cast<int>(i);
         compound->addChildShape(state.children[i]->state->childPose, state.children[i]->state->shape.get());
     }
-    bullet.setCollisionShape(state.children.empty() ? static_cast<btCollisionShape*>(state.empty.get())
-                                                    : compound.get());
+    // A lone child at the centre of mass needs no compound around it, which saves the compound's work per pair.
+    btCollisionShape* shape =
+        state.children.empty() ? static_cast<btCollisionShape*>(state.empty.get()) : compound.get();
+    state.usesCompound = !state.children.empty();
+    if (state.children.size() == 1) {
+        const btTransform& only = state.children.front()->state->childPose;
+        if (only.getOrigin().fuzzyZero() && only.getBasis() == btMatrix3x3::getIdentity()) {
+            shape = state.children.front()->state->shape.get();
+            state.usesCompound = false;
+        }
+    }
+    bullet.setCollisionShape(shape);
     state.compound = std::move(compound);
 
     const btTransform pose = objectPose * state.centerFrame;
@@ -624,6 +637,7 @@ void World::RebuildBody(Rigidbody& body) {
         bullet.setFriction(std::max(material.dynamicFriction, material.staticFriction));
         bullet.setRestitution(material.bounciness);
     }
+    bullet.updateInertiaTensor();
     dynamics->addRigidBody(&bullet);
     if (!body.useGravity)
         bullet.setGravity({0, 0, 0});
@@ -642,6 +656,7 @@ void World::Teleport(Rigidbody& body) {
     const btTransform pose = objectPose * state.centerFrame;
     state.body->setWorldTransform(pose);
     state.body->setInterpolationWorldTransform(pose);
+    state.body->updateInertiaTensor();
     state.body->activate(true);
     dynamics->updateSingleAabb(state.body.get());
     state.previous = state.current = objectPose;

@@ -154,6 +154,10 @@ void World::SyncPoses() {
                 !(childPose.getBasis().getRow(0) - child->state->childPose.getBasis().getRow(0)).fuzzyZero() ||
                 !(childPose.getBasis().getRow(1) - child->state->childPose.getBasis().getRow(1)).fuzzyZero()) {
                 child->state->childPose = childPose;
+                if (!state.usesCompound) {
+                    RemoveBodyFromWorld(*body);
+                    break;
+                }
                 state.compound->updateChildTransform(child->state->childIndex, childPose);
             }
         }

@@ -34,7 +34,7 @@ bool IsNumeric(TypeKind kind) {
 
 std::int64_t TypeInfo::GetInteger(const void* value) const {
     if (kind == TypeKind::Float)
-        return static_cast<std::int64_t>(GetFloat(value));
+        return ToInt<std::int64_t>(GetFloat(value));
     if (!IsNumeric(kind))
         throw TypeError(fmt::format("{} is no number", name));
     // Each branch converts on its own: a conditional would first bring both to the unsigned type.
@@ -86,7 +86,7 @@ double TypeInfo::GetFloat(const void* value) const {
 
 void TypeInfo::SetFloat(void* value, double number) const {
     if (kind != TypeKind::Float)
-        return SetInteger(value, static_cast<std::int64_t>(std::llround(number)));
+        return SetInteger(value, ToInt<std::int64_t>(Round(number)));
     if (size == sizeof(float))
         *static_cast<float*>(value) = static_cast<float>(number);
     else

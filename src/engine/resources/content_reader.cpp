@@ -6,7 +6,9 @@
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace engine {
@@ -194,7 +196,13 @@ void ContentReader::ReadValue(const JsonValue& json, const TypeInfo& type, void*
         type.SetInteger(value, number);
         return;
     }
-    case TypeKind::Float: type.SetFloat(value, json.AsNumber()); return;
+    case TypeKind::Float: {
+        const double number = json.AsNumber();
+        if (type.size == sizeof(float) && std::abs(number) > std::numeric_limits<float>::max())
+            throw ContentError(fmt::format("{} does not fit {}", number, type.name));
+        type.SetFloat(value, number);
+        return;
+    }
     case TypeKind::Text: *static_cast<std::string*>(value) = json.AsText(); return;
     case TypeKind::Enum: {
         std::int64_t number = 0;
@@ -232,7 +240,10 @@ void ContentReader::ReadRecord(const JsonValue& json, const TypeInfo& type, void
         return;
     if (!json.IsObject())
         throw ContentError(fmt::format("{} is written as an object, not {}", type.name, Excerpt(json)));
-    for (const auto& [key, member] : json.AsObject()) {
+    for (const auto& entry : json.AsObject()) {
+        // Plain references, since Clang's lambdas cannot capture structured bindings.
+        const std::string& key = entry.first;
+        const JsonValue& member = entry.second;
         if (key.starts_with('$'))
             continue;
         const TypeInfo::BoundField field = type.FindField(key, record);
@@ -376,7 +387,9 @@ Boxed ContentReader::ReadObject(const JsonValue& json, const TypeInfo& expected)
     const TypeInfo* type = &expected;
     if (const JsonValue* named = json.Find("$type"))
         Within("$type", [&] { type = &RequireType(named->AsText(), expected); });
-    if (type->kind != TypeKind::Record && type->kind != TypeKind::Any)
+    if (type->kind == TypeKind::Any)
+        throw ContentError("an object here needs a \"$type\"");
+    if (type->kind != TypeKind::Record)
         throw ContentError(
             fmt::format("{} is no record; write {{\"$type\": \"{}\", \"$value\": ...}}", type->name, type->name));
     if (!type->CanCreate())

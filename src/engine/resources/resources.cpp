@@ -238,6 +238,11 @@ std::shared_ptr<Asset> LoadAsset(std::string_view path, const TypeInfo& type, bo
     }
     if (!type.Is(TypeOf<Asset>()))
         throw TypeError(fmt::format("{} is no asset type", type.name));
+    if (!Engine::Exists()) {
+        if (required)
+            throw ContentError(fmt::format("\"{}\" cannot be loaded while no engine runs", path));
+        return nullptr;
+    }
     std::vector<std::shared_ptr<Asset>>& cached = Store().assets[std::string(path)];
     for (const std::shared_ptr<Asset>& asset : cached)
         if (Fits(asset, type))
@@ -266,6 +271,11 @@ std::shared_ptr<Asset> LoadAsset(std::string_view path, const TypeInfo& type, bo
 }
 
 Ref<SceneObject> LoadTemplateFile(std::string_view path, std::string_view extension, bool required) {
+    if (!Engine::Exists()) {
+        if (required)
+            throw ContentError(fmt::format("\"{}\" cannot be loaded while no engine runs", path));
+        return {};
+    }
     const std::string key = std::string(path) + std::string(extension);
     ResourceStore& store = Store();
     if (const auto found = store.templates.find(key); found != store.templates.end() && found->second)

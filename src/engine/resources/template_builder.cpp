@@ -137,7 +137,9 @@ SceneObject& TemplateBuilder::Build(const JsonValue& json, std::string defaultNa
 }
 
 void TemplateBuilder::Apply(SceneObject& object, const JsonValue& json) {
-    for (const auto& [key, value] : json.AsObject()) {
+    for (const auto& entry : json.AsObject()) {
+        // A plain reference, since Clang's lambdas cannot capture structured bindings.
+        const std::string& key = entry.first;
         if (std::ranges::find(objectFields, key) == std::end(objectFields) && key != "remove")
             Within(key, [&] { throw ContentError(fmt::format("an object has no field \"{}\"", key)); });
     }
@@ -180,7 +182,10 @@ void TemplateBuilder::Apply(SceneObject& object, const JsonValue& json) {
 }
 
 void TemplateBuilder::ApplyComponents(SceneObject& object, const JsonValue& json) {
-    for (const auto& [key, value] : json.AsObject()) {
+    for (const auto& entry : json.AsObject()) {
+        // Plain references, since Clang's lambdas cannot capture structured bindings.
+        const std::string& key = entry.first;
+        const JsonValue& value = entry.second;
         Within(key, [&] {
             const auto [typeName, label] = SplitLabel(key);
             const TypeInfo* type = nullptr;

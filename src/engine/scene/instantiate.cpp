@@ -103,11 +103,13 @@ Component& InstantiateComponent(const Component& original, const Placement& plac
 }
 
 void Destroy(Ref<SceneObject> object, float delay) {
+    MainThread::Assert();
     if (object)
         World::Get().due.push_back({object, {}, Time::PreciseNow() + std::max(delay, 0.f)});
 }
 
 void Destroy(Ref<Component> component, float delay) {
+    MainThread::Assert();
     if (component)
         World::Get().due.push_back({{}, component, Time::PreciseNow() + std::max(delay, 0.f)});
 }

@@ -2,7 +2,8 @@
 
 #include "engine/core/log.h"
 #include "engine/engine.h"
-#include "engine/reflect/type_builder.h"
+#include "engine/resources/content_reader.h"
+#include "engine/resources/resources.h"
 
 #include <array>
 #include <string>
@@ -20,6 +21,27 @@ LayerNames DefaultNames() {
     return names;
 }
 
+/// A list of names by their number, with null or "" for the unnamed, or an object of names and numbers.
+LayerNames ReadNames(std::string_view text) {
+    const JsonValue json = JsonValue::Parse(text);
+    LayerNames names;
+    const auto set = [&](std::int64_t index, const std::string& name) {
+        if (index < 0 || index >= Layers::count)
+            throw ContentError(fmt::format("layer {} is not 0 to {}", index, Layers::count - 1));
+        names[static_cast<std::size_t>(index)] = name;
+    };
+    if (json.IsArray()) {
+        const JsonValue::Array& list = json.AsArray();
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (!list[i].IsNull())
+                set(static_cast<std::int64_t>(i), list[i].AsText());
+    } else {
+        for (const auto& [name, index] : json.AsObject())
+            set(index.AsInteger(), name);
+    }
+    return names;
+}
+
 const LayerNames& Names() {
     // Read again for each engine, since each may have other content.
     static LayerNames names = DefaultNames();
@@ -28,7 +50,13 @@ const LayerNames& Names() {
         return names;
     readFor = Engine::Instance().Life();
     names = DefaultNames();
-    // TODO(reflect): read the names from Resources::Load<TextAsset>("Settings/Layers") once resources exist.
+    if (const auto asset = Resources::Load<TextAsset>("Settings/Layers")) {
+        try {
+            names = ReadNames(asset->contents);
+        } catch (const std::exception& error) {
+            LogError("Settings/Layers: {}; the default layers stand", error.what());
+        }
+    }
     return names;
 }
 
@@ -55,7 +83,32 @@ LayerMask LayerMask::Of(std::initializer_list<std::string_view> names) {
 
 void LayerMask::Describe(TypeBuilder<LayerMask>& type) {
     type.Field("bits", &LayerMask::bits);
-    // TODO(reflect): a ContentShorthand for lists of names, "all" and {"except": [names]}, once JsonValue exists.
+    type.Attribute(ContentShorthand{[](const JsonValue& json, void* value, ContentReader&) {
+        const auto layerOf = [](const JsonValue& name) {
+            const int layer = Layers::Index(name.AsText());
+            if (layer < 0)
+                throw ContentError(fmt::format("there is no layer \"{}\"", name.AsText()));
+            return Only(layer);
+        };
+        const auto maskOf = [&](const JsonValue& names) {
+            LayerMask mask;
+            for (const JsonValue& name : names.AsArray())
+                mask = mask | layerOf(name);
+            return mask;
+        };
+        LayerMask& mask = *static_cast<LayerMask*>(value);
+        if (json.IsText() && json.AsText() == "all")
+            mask = All();
+        else if (json.IsText())
+            mask = layerOf(json);
+        else if (json.IsArray())
+            mask = maskOf(json);
+        else if (const JsonValue* except = json.Find("except"); except && json.AsObject().size() == 1)
+            mask = ~maskOf(*except);
+        else
+            return false;
+        return true;
+    }});
 }
 
 } // namespace engine

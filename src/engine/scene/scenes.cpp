@@ -92,8 +92,7 @@ Scene& Scenes::Create(std::string name) {
 
 Ref<Scene> Scenes::Load(std::string_view name, LoadMode mode) {
     MainThread::Assert();
-    // TODO(reflect): the scene's template, from Resources::LoadSceneTemplate(name)
-    const Ref<SceneObject> source;
+    const Ref<SceneObject> source = Resources::LoadSceneTemplate(name);
     if (!source) {
         LogError("there is no scene {}", name);
         return {};

@@ -2,6 +2,7 @@
 
 #include "engine/core/main_thread.h"
 #include "engine/core/routine_scheduler.h"
+#include "engine/core/task.h"
 #include "engine/core/time.h"
 #include "engine/engine.h"
 
@@ -338,6 +339,8 @@ void World::EndFrame() {
                 world.DestroyNow(*component);
         }
     }
+    Engine::Routines().Prune();
+    detail::EndOrphanedTasks();
     world.Free();
 }
 

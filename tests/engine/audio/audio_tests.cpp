@@ -3,6 +3,7 @@
 #include "engine/audio/audio_mixer_group.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/sound_recipe.h"
+#include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 #include "support/engine_test.h"
 
@@ -202,6 +203,44 @@ TEST_F(LoopbackTest, LongFilesStreamFromDisk) {
     RunSeconds(2);
     EXPECT_NEAR(source.Time(), 2.2f, 0.1f);
     EXPECT_GT(Loudness(), 0.05f);
+}
+
+TEST_F(LoopbackTest, ApproachRaisesThePitch) {
+    AudioSource& source = Source({0, 0, 50});
+    source.spatialBlend = 1;
+    source.minDistance = 100;
+    source.Play();
+    // A tenth of the speed of sound towards the listener, then away from it.
+    const auto peakWhileMoving = [&](float speed) {
+        std::vector<float> spectrum(8192);
+        for (int frame = 0; frame < 12; ++frame) {
+            source.GetTransform().Translate({0, 0, -speed / 60}, Space::World);
+            RunFrames();
+        }
+        Audio::GetSpectrumData(spectrum, 0, FftWindow::BlackmanHarris);
+        const auto peak = std::max_element(spectrum.begin(), spectrum.begin() + 4096) - spectrum.begin();
+        return static_cast<float>(peak) * static_cast<float>(Audio::OutputSampleRate()) / 8192.f;
+    };
+    EXPECT_NEAR(peakWhileMoving(34.3f), 440 / 0.9f, 10);
+    EXPECT_NEAR(peakWhileMoving(-34.3f), 440 / 1.1f, 10);
+    source.dopplerLevel = 0;
+    EXPECT_NEAR(peakWhileMoving(34.3f), 440, 10);
+}
+
+TEST_F(LoopbackTest, ClipsLoadByPath) {
+    const auto bytes = Tone(440, 0.25f)->EncodeWav();
+    WriteContent("Sounds/Beep.wav", std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    const auto clip = Resources::Load<AudioClip>("Sounds/Beep");
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->SampleCount(), 12000);
+    EXPECT_NEAR(clip->Samples()[12], Tone(440, 0.25f)->Samples()[12], 1e-4f);
+    EXPECT_EQ(Resources::Load<AudioClip>("Sounds/Beep"), clip);
+
+    WriteContent("Sounds/Broken.wav", "RIFF and nothing more");
+    EXPECT_FALSE(Resources::Load<AudioClip>("Sounds/Broken"));
+    const auto errors = log.Take(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_THAT(errors[0], testing::HasSubstr("Broken"));
 }
 
 using SilentAudioTest = EngineTest;

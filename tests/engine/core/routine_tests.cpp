@@ -64,6 +64,16 @@ public:
         steps.push_back("never");
     }
 
+    /// Its local reads the host as it goes.
+    Routine Watch() {
+        struct Witness {
+            const Host* host;
+            ~Witness() { steps.push_back("gone from " + host->Object().Name()); }
+        } witness{this};
+        while (true)
+            co_await NextFrame();
+    }
+
     Routine Yields() {
         co_yield 2.5f;
         co_await NextFrame();
@@ -173,6 +183,14 @@ TEST_F(RoutineTest, ARoutineMayStopItselfOrOutliveItsOwner) {
     EXPECT_TRUE(orphan.IsFinished());
     RunFrames(2);
     EXPECT_THAT(TakeSteps(), ElementsAre("locals gone"));
+}
+
+TEST_F(RoutineTest, ARoutineEndsBeforeTheMemoryOfItsDestroyedOwnerIsFreed) {
+    const Routine watching = host->StartRoutine(host->Watch());
+    Destroy(host->Object());
+    RunFrames(1);
+    EXPECT_THAT(TakeSteps(), ElementsAre("gone from Host"));
+    EXPECT_TRUE(watching.IsFinished());
 }
 
 TEST_F(RoutineTest, ARoutineCanBeSteppedByHand) {

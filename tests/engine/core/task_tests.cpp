@@ -76,7 +76,7 @@ TEST_F(TaskTest, ATaskOfADestroyedOwnerIsCancelled) {
     Waiter& waiter = SceneObject::Create("Waiter").AddComponent<Waiter>();
     const Task<> sleeping = waiter.Sleep(0.1f);
     DestroyImmediately(waiter.Object());
-    RunSeconds(0.5f);
+    RunFrames(1);
     EXPECT_TRUE(steps.empty());
     ASSERT_TRUE(sleeping.IsDone());
     EXPECT_THROW(sleeping.Result(), TaskCancelled);

@@ -2,6 +2,7 @@
 #include "engine/navigation/nav_mesh_agent.h"
 #include "engine/navigation/nav_mesh_obstacle.h"
 #include "engine/navigation/off_mesh_link.h"
+#include "engine/render/mesh.h"
 #include "engine/scene/scene_object.h"
 #include "support/engine_test.h"
 
@@ -118,7 +119,11 @@ TEST_F(NavMeshTest, PathCrossesAGapOnlyByALinkAndWeighsItsCost) {
 }
 
 TEST_F(NavMeshTest, QueriesFindTheGround) {
-    BuildNow({Slab({}, {20, 1, 20})});
+    // The ground as a mesh would give it: a box whose top lies at y = 0.
+    NavMeshBuildSource ground;
+    ground.geometry = NavMeshGeometry::FromMesh(*Mesh::MakeBox({20, 1, 20}));
+    ground.transform = glm::translate(Matrix4(1), Vector3(0, -0.5f, 0));
+    BuildNow({ground});
     NavMeshHit hit;
     ASSERT_TRUE(NavMesh::SamplePosition({3, 1.5f, 2}, hit, 2));
     EXPECT_NEAR(hit.position.y, 0, 0.2f);

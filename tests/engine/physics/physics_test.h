@@ -2,6 +2,7 @@
 
 #include "engine/core/job_pool.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/collision.h"
 #include "engine/physics/collision_mesh.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_material.h"

@@ -158,6 +158,7 @@ TEST_F(ContentReaderTest, ErrorsNameTheFileTheFieldAndTheProblem) {
     const Case cases[]{
         {R"({"gear": 200})", "Cars/Test.asset: gear: 200 does not fit sbyte"},
         {R"({"speed": "fast"})", "Cars/Test.asset: speed: expected a number, found a text"},
+        {R"({"speed": 1e39})", "speed: 1e+39 does not fit float"},
         {R"({"wings": 2})", "Cars/Test.asset: Car has no field \"wings\""},
         {R"({"spares": [{}, {"grip": []}]})", "spares[1].grip: expected a number"},
         {R"({"spares": [{"count": -1}]})", "spares[0]: a car cannot have fewer than no wheels"},

@@ -207,6 +207,23 @@ TEST_F(LifecycleTest, PauseFocusAndQuitReachComponentsBeforeTheEvents) {
     Engine::Quitting.Clear();
 }
 
+TEST_F(LifecycleTest, AHandlerThatDestroysItsOwnerEndsItsOtherHandlersAtOnce) {
+    Event<> event;
+    Recorder& first = SceneObject::Create("First").AddComponent<Recorder>();
+    Recorder& second = SceneObject::Create("Second").AddComponent<Recorder>();
+    int heard = 0;
+    event.Add(&first, [&] {
+        ++heard;
+        DestroyImmediately(first.Object());
+    });
+    event.Add(&first, [&] { ++heard; });
+    event.Add(&second, [&] { ++heard; });
+    event.Raise();
+    EXPECT_EQ(heard, 2);
+    event.Raise();
+    EXPECT_EQ(heard, 3);
+}
+
 TEST_F(LifecycleTest, TemplatesNeverRun) {
     SceneObject& root = World::CreateTemplate("Crate");
     SceneObject& lid = SceneObject::Create("Lid", root.GetTransform());

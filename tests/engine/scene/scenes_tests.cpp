@@ -1,3 +1,5 @@
+#include "engine/resources/content_reader.h"
+#include "engine/scene/layers.h"
 #include "scene_test_support.h"
 
 using ::testing::ElementsAre;
@@ -87,6 +89,106 @@ TEST_F(ScenesTest, UnloadingOverFramesReportsProgress) {
     EXPECT_TRUE(completed);
     EXPECT_FALSE(ref);
     EXPECT_FALSE(unloading->failed);
+}
+
+/// Points at another root of its scene.
+class Pointer : public Component {
+public:
+    Ref<SceneObject> target;
+
+    static void Describe(TypeBuilder<Pointer>& type) {
+        type.Base<Component>();
+        type.Field("target", &Pointer::target);
+    }
+};
+
+class SceneLoadingTest : public SceneTest {
+protected:
+    SceneLoadingTest() {
+        TypeRegistry::Add<Recorder, Pointer>();
+        WriteContent("Scenes/garage.scene", R"({"children": [
+            {"name": "Floor", "components": {"Recorder": {"label": "Floor"}}},
+            {"name": "Sign", "components": {"Pointer": {"target": "@Floor"}}}
+        ]})");
+        WriteContent("Scenes/arena.scene", R"({"children": [{"name": "Ramp"}]})");
+    }
+};
+
+TEST_F(SceneLoadingTest, ALoadedSceneRunsCopiesOfItsRoots) {
+    std::vector<std::string> notices;
+    struct Listener : Tracked {
+    } listener;
+    Scenes::Loaded.Add(&listener, [&](Scene& scene) {
+        notices.push_back("loaded " + scene.Name());
+        journal.push_back("Loaded");
+    });
+    Scenes::Unloaded.Add(&listener, [&](Scene& scene) { notices.push_back("unloaded " + scene.Name()); });
+
+    const Ref<Scene> garage = Scenes::Load("garage");
+    ASSERT_TRUE(garage);
+    EXPECT_EQ(&Scenes::Active(), garage.Get());
+    EXPECT_THAT(TakeJournal(), ElementsAre("Floor.Create", "Floor.Enable", "Loaded"));
+    const Ref<SceneObject> floor = Scenes::FindObject("Floor");
+    ASSERT_TRUE(floor);
+    EXPECT_EQ(floor->Name(), "Floor");
+    EXPECT_EQ(&floor->GetScene(), garage.Get());
+    EXPECT_EQ(Scenes::FindObject("Sign")->GetComponent<Pointer>()->target, floor) << "into the scene, not the template";
+    RunFrames(1);
+    EXPECT_THAT(TakeJournal(), ElementsAre("Floor.Start", "Floor.Frame", "Floor.Late"));
+
+    const Ref<Scene> second = Scenes::Load("garage");
+    EXPECT_NE(second, garage) << "additive loads add another";
+    EXPECT_EQ(Scenes::FindComponents<Pointer>().size(), 2u);
+
+    const Ref<Scene> arena = Scenes::Load("arena", LoadMode::Single);
+    EXPECT_FALSE(garage);
+    EXPECT_FALSE(second);
+    EXPECT_EQ(&Scenes::Active(), arena.Get());
+    EXPECT_THAT(notices,
+                ElementsAre("loaded garage", "loaded garage", "unloaded garage", "unloaded garage", "loaded arena"));
+
+    EXPECT_FALSE(Scenes::Load("attic"));
+    EXPECT_THAT(log.Take(LogLevel::Error), ElementsAre(HasSubstr("attic")));
+}
+
+TEST_F(SceneLoadingTest, LoadingOverFramesCompletesLater) {
+    const std::shared_ptr<AsyncOperation> loading = Scenes::LoadAsync("arena");
+    EXPECT_FALSE(loading->isDone);
+    EXPECT_FALSE(Scenes::Find("arena"));
+    EXPECT_TRUE(RunUntil([&] { return loading->isDone; }, 1));
+    EXPECT_EQ(loading->progress, 1);
+    EXPECT_FALSE(loading->failed);
+    EXPECT_TRUE(Scenes::FindObject("Ramp"));
+
+    const std::shared_ptr<AsyncOperation> failing = Scenes::LoadAsync("attic");
+    EXPECT_TRUE(RunUntil([&] { return failing->isDone; }, 1));
+    EXPECT_TRUE(failing->failed);
+    EXPECT_EQ(log.Take(LogLevel::Error).size(), 1u);
+}
+
+TEST_F(SceneLoadingTest, LayersAreNamedByTheSettings) {
+    WriteContent("Settings/Layers.json", R"(["Default", null, "Vehicle", "Destructible"])");
+    EXPECT_EQ(Layers::Index("Vehicle"), 2);
+    EXPECT_EQ(Layers::Name(3), "Destructible");
+    EXPECT_EQ(Layers::Index("UI"), -1);
+    EXPECT_EQ(LayerMask::Of({"Vehicle", "Destructible"}).bits, 0b1100u);
+
+    ContentReader reader("test.template");
+    LayerMask mask;
+    reader.Read(JsonValue::Parse(R"(["Vehicle"])"), mask);
+    EXPECT_EQ(mask, LayerMask::Only(2));
+    reader.Read(JsonValue::Parse(R"({"except": ["Default"]})"), mask);
+    EXPECT_EQ(mask, ~LayerMask::Only(0));
+    reader.Read(JsonValue::Parse(R"("all")"), mask);
+    EXPECT_EQ(mask, LayerMask::All());
+    EXPECT_THROW(reader.Read(JsonValue::Parse(R"(["Nowhere"])"), mask), ContentError);
+}
+
+TEST_F(SceneLoadingTest, BrokenLayerSettingsLeaveTheDefaults) {
+    WriteContent("Settings/Layers.json", R"({"Vehicle": 40})");
+    EXPECT_EQ(Layers::Index("Default"), 0);
+    EXPECT_EQ(Layers::Index("Vehicle"), -1);
+    EXPECT_THAT(log.Take(LogLevel::Error), ElementsAre(HasSubstr("Settings/Layers")));
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <array>
+#include <memory>
 #include <unordered_map>
 
 namespace engine::physics_detail {
@@ -58,6 +59,8 @@ struct ObjectTag {
 /// a solid one below a body is a child of that body's compound shape.
 struct ColliderState {
     std::unique_ptr<btCollisionShape> shape;
+    /// The mesh whose tree `shape` reads, kept until the shape is gone.
+    std::shared_ptr<const CollisionMesh> meshInUse;
     /// A box, sphere or capsule that is offset from its object sits in this one.
     std::unique_ptr<btCompoundShape> offsetWrapper;
     std::unique_ptr<btCollisionObject> object;
@@ -92,6 +95,7 @@ struct BodyState {
     bool inWorld = false;
     bool dirty = true;
     bool wasActive = true;
+    bool usesCompound = false;
     std::optional<btTransform> moveTarget;
     btTransform previous = btTransform::getIdentity(), current = btTransform::getIdentity();
     Vector3 stepVelocity{0}, stepAngularVelocity{0};

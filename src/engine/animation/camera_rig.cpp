@@ -1,0 +1,280 @@
+#include "engine/animation/animator.h"
+#include "engine/animation/internal/animation_system.h"
+#include "engine/animation/timeline.h"
+#include "engine/animation/virtual_camera.h"
+#include "engine/core/time.h"
+#include "engine/physics/physics.h"
+#include "engine/render/camera.h"
+#include "engine/scene/scene_object.h"
+
+namespace engine {
+
+namespace {
+
+/// The part of a move that damping lets through in one frame: most of it within `damping` seconds.
+float DampingFactor(float damping, float seconds) {
+    return damping <= 0 ? 1.f : 1.f - std::exp(-4.6f * seconds / damping);
+}
+
+float Heading(const Quaternion& rotation) {
+    const Vector3 forward = rotation * Axis::forward;
+    return std::atan2(forward.x, forward.z) * radiansToDegrees;
+}
+
+AnimationSystem& System() {
+    return Engine::System<AnimationSystem>();
+}
+
+} // namespace
+
+CameraLens CameraLens::Lerp(const CameraLens& from, const CameraLens& to, float t) {
+    return {engine::Lerp(from.fieldOfView, to.fieldOfView, t),
+            engine::Lerp(from.orthographicSize, to.orthographicSize, t),
+            engine::Lerp(from.nearClipPlane, to.nearClipPlane, t), engine::Lerp(from.farClipPlane, to.farClipPlane, t),
+            engine::Lerp(from.dutch, to.dutch, t)};
+}
+
+void AnimationSystem::Animate() {
+    std::erase_if(cameras, [](const auto& camera) { return !camera; });
+    std::erase_if(brains, [](const auto& brain) { return !brain; });
+    std::erase_if(groups, [](const auto& group) { return !group; });
+    for (const auto& animator : std::vector(animators))
+        if (animator)
+            RunGuarded("an animator", [&] { animator->Advance(Time::Delta()); });
+    for (const auto& director : std::vector(directors))
+        if (director)
+            RunGuarded("a timeline", [&] {
+                const float seconds = director->updateMode == TimelineDirector::UpdateMode::GameTime ? Time::Delta()
+                                      : director->updateMode == TimelineDirector::UpdateMode::UnscaledGameTime
+                                          ? Time::UnscaledDelta()
+                                          : 0.f;
+                director->Advance(seconds);
+            });
+    for (const auto& group : groups)
+        if (!group->IsEmpty())
+            group->GetTransform().SetPosition(group->Center());
+    for (const auto& camera : cameras) {
+        // A change of priority counts as becoming live anew among equals.
+        if (camera->priority != camera->lastPriority) {
+            camera->lastPriority = camera->priority;
+            camera->activation = ++activations;
+        }
+    }
+    for (const auto& camera : std::vector(cameras))
+        RunGuarded("a virtual camera", [&] { camera->Advance(Time::Delta()); });
+    for (const auto& brain : std::vector(brains))
+        RunGuarded("a camera brain", [&] { brain->Advance(); });
+}
+
+Ref<VirtualCamera> AnimationSystem::Highest() const {
+    Ref<VirtualCamera> best;
+    for (const auto& camera : cameras)
+        if (camera && (!best || camera->priority > best->priority ||
+                       (camera->priority == best->priority && camera->activation > best->activation)))
+            best = camera;
+    return best;
+}
+
+// Virtual cameras.
+
+CameraState VirtualCamera::State() const {
+    const Transform& transform = GetTransform();
+    return {transform.Position(), transform.Rotation(), lens};
+}
+
+Vector3 VirtualCamera::GoalPosition() const {
+    if (!follow)
+        return GetTransform().Position();
+    const Vector3 target = follow->Position();
+    switch (binding) {
+    case FollowBinding::World: return target + followOffset;
+    case FollowBinding::LockToTarget: return target + follow->Rotation() * followOffset;
+    case FollowBinding::LockToTargetNoRoll: {
+        const Vector3 forward = follow->Forward();
+        const Quaternion level = LookRotation(
+            SquaredLength(forward - Project(forward, Axis::up)) > 1e-6f ? forward : Axis::forward, Axis::up);
+        return target + level * followOffset;
+    }
+    case FollowBinding::LockToTargetWorldUp: break;
+    }
+    return target + AngleAxis(fresh ? Heading(follow->Rotation()) : dampedYaw, Axis::up) * followOffset;
+}
+
+void VirtualCamera::SnapToGoal() {
+    fresh = true;
+    Advance(0);
+}
+
+bool VirtualCamera::IsLive() const {
+    for (const auto& brain : System().brains)
+        if (brain && brain->live.Get() == this)
+            return true;
+    return false;
+}
+
+void VirtualCamera::Advance(float seconds) {
+    Transform& transform = GetTransform();
+    if (follow) {
+        const float heading = Heading(follow->Rotation());
+        dampedYaw = fresh ? heading : dampedYaw + DeltaAngle(dampedYaw, heading) * DampingFactor(yawDamping, seconds);
+        const Vector3 goal = GoalPosition();
+        Vector3 position = goal;
+        if (!fresh) {
+            // Damped in the target's own axes, so that lagging behind differs from lagging aside.
+            const Quaternion axes = follow->Rotation();
+            const Vector3 lag = Inverse(axes) * (transform.Position() - goal);
+            const Vector3 kept(lag.x * (1 - DampingFactor(damping.x, seconds)),
+                               lag.y * (1 - DampingFactor(damping.y, seconds)),
+                               lag.z * (1 - DampingFactor(damping.z, seconds)));
+            position = goal + axes * kept;
+        }
+        transform.SetPosition(avoidObstacles ? AvoidObstacles(position) : position);
+    }
+    Quaternion rotation = transform.Rotation();
+    if (lookAt) {
+        const Vector3 aim = lookAt->TransformPoint(lookAtOffset) - transform.Position();
+        if (SquaredLength(aim) > 1e-8f) {
+            const Quaternion goal = LookRotation(aim, Axis::up);
+            rotation = fresh ? goal : Slerp(rotation, goal, DampingFactor(lookAtDamping, seconds));
+        }
+    } else if (follow && binding != FollowBinding::World) {
+        rotation = follow->Rotation();
+    }
+    if (lens.dutch != 0 && (lookAt || follow)) {
+        // The roll is kept apart from the aim, so damping never winds it up.
+        const Vector3 forward = rotation * Axis::forward;
+        rotation = AngleAxis(lens.dutch, forward) * LookRotation(forward, Axis::up);
+    }
+    transform.SetRotation(rotation);
+    fresh = false;
+}
+
+Vector3 VirtualCamera::AvoidObstacles(const Vector3& position) const {
+    const Ref<Transform>& target = lookAt ? lookAt : follow;
+    if (!target)
+        return position;
+    const Vector3 from = lookAt ? lookAt->TransformPoint(lookAtOffset) : target->Position();
+    const Vector3 away = position - from;
+    const float distance = Length(away);
+    if (distance <= minimumDistanceFromTarget)
+        return position;
+    const auto hit = Physics::Instance().SphereCast(
+        {from, std::max(cameraRadius, 0.01f), away, distance, collideAgainst, QueryTriggers::Ignore});
+    if (!hit)
+        return position;
+    return from + away / distance * std::max(hit->distance, minimumDistanceFromTarget);
+}
+
+void VirtualCamera::OnEnable() {
+    auto& system = System();
+    Enlist(system.cameras, *this, true);
+    activation = ++system.activations;
+    lastPriority = priority;
+    fresh = true;
+}
+
+void VirtualCamera::OnDisable() {
+    Enlist(System().cameras, *this, false);
+}
+
+// Target groups.
+
+void CameraTargetGroup::AddMember(Ref<Transform> target, float weight, float radius) {
+    if (FindMember(target) >= 0)
+        return;
+    targets.push_back({std::move(target), weight, radius});
+}
+
+void CameraTargetGroup::RemoveMember(const Ref<Transform>& target) {
+    std::erase_if(targets, [&](const Member& member) { return member.target == target; });
+}
+
+int CameraTargetGroup::FindMember(const Ref<Transform>& target) const {
+    for (std::size_t i = 0; i < targets.size(); ++i)
+        if (targets[i].target == target)
+            return static_cast<int>(i);
+    return -1;
+}
+
+bool CameraTargetGroup::IsEmpty() const {
+    return std::none_of(targets.begin(), targets.end(),
+                        [](const Member& member) { return member.target && member.weight > 0; });
+}
+
+Vector3 CameraTargetGroup::Center() const {
+    Vector3 sum;
+    float weights = 0;
+    for (const Member& member : targets)
+        if (member.target && member.weight > 0) {
+            sum += member.target->Position() * member.weight;
+            weights += member.weight;
+        }
+    return weights > 0 ? sum / weights : GetTransform().Position();
+}
+
+float CameraTargetGroup::Radius() const {
+    const Vector3 center = Center();
+    float radius = 0;
+    for (const Member& member : targets)
+        if (member.target && member.weight > 0)
+            radius = std::max(radius, Distance(center, member.target->Position()) + member.radius);
+    return radius;
+}
+
+void CameraTargetGroup::OnEnable() {
+    Enlist(System().groups, *this, true);
+}
+
+void CameraTargetGroup::OnDisable() {
+    Enlist(System().groups, *this, false);
+}
+
+// Brains.
+
+void CameraBrain::OnEnable() {
+    Enlist(System().brains, *this, true);
+    snap = true;
+}
+
+void CameraBrain::OnDisable() {
+    Enlist(System().brains, *this, false);
+}
+
+void CameraBrain::Advance() {
+    const Ref<VirtualCamera> wanted = forced && forced->IsActiveAndEnabled() ? forced : System().Highest();
+    const float seconds = ignoreTimeScale ? Time::UnscaledDelta() : Time::Delta();
+    if (wanted != live) {
+        const bool cut = snap || !live || defaultBlend.style == CameraBlend::Style::Cut || defaultBlend.time <= 0;
+        blendFrom = output;
+        blendTime = 0;
+        blendDuration = cut ? 0 : defaultBlend.time;
+        live = wanted;
+        if (live && snap)
+            live->SnapToGoal();
+    } else if (live && snap) {
+        live->SnapToGoal();
+    }
+    snap = false;
+    if (!live)
+        return;
+    blendTime = std::min(blendTime + seconds, blendDuration);
+    const CameraState target = live->State();
+    if (blendDuration > 0 && blendTime < blendDuration) {
+        float t = blendTime / blendDuration;
+        if (defaultBlend.style == CameraBlend::Style::EaseInOut)
+            t = t * t * (3 - 2 * t);
+        output = {engine::Lerp(blendFrom.position, target.position, t), Slerp(blendFrom.rotation, target.rotation, t),
+                  CameraLens::Lerp(blendFrom.lens, target.lens, t)};
+    } else {
+        output = target;
+    }
+    GetTransform().SetPose(output.position, output.rotation);
+    if (const Ref<Camera> camera = GetComponent<Camera>()) {
+        camera->fieldOfView = output.lens.fieldOfView;
+        camera->orthographicSize = output.lens.orthographicSize;
+        camera->nearClipPlane = output.lens.nearClipPlane;
+        camera->farClipPlane = output.lens.farClipPlane;
+    }
+}
+
+} // namespace engine

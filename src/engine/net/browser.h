@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string_view>
+
+namespace engine {
+
+/// Opens an http, https or mailto address in the user's own browser or mail program, through the desktop's opener
+/// and without a shell: the address reaches it as one argument, whatever it holds. False, with an error in the
+/// log, for any other address or when the opener cannot be started.
+bool OpenInBrowser(std::string_view url);
+
+} // namespace engine

@@ -1,0 +1,274 @@
+#include "engine/animation/animator.h"
+#include "engine/animation/timeline.h"
+#include "engine/animation/virtual_camera.h"
+#include "engine/physics/collider.h"
+#include "engine/render/camera.h"
+#include "engine/scene/scene_object.h"
+#include "support/engine_test.h"
+
+namespace engine {
+namespace {
+
+class CameraRigTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        SceneObject& eye = SceneObject::Create("Eye");
+        camera = eye.AddComponent<Camera>();
+        brain = eye.AddComponent<CameraBrain>();
+        car = SceneObject::Create("Car").GetTransform();
+    }
+
+    VirtualCamera& Shot(int priority, const Vector3& position) {
+        SceneObject& object = SceneObject::Create("Shot");
+        object.GetTransform().SetPosition(position);
+        return object.AddComponent<VirtualCamera>([&](VirtualCamera& made) { made.priority = priority; });
+    }
+
+    Vector3 Eye() const { return camera->GetTransform().Position(); }
+
+    Ref<Camera> camera;
+    Ref<CameraBrain> brain;
+    Ref<Transform> car;
+};
+
+TEST_F(CameraRigTest, LiveShotIsTheMostImportantAndBlendsIn) {
+    VirtualCamera& wide = Shot(10, {0, 10, 0});
+    VirtualCamera& close = Shot(5, {10, 0, 0});
+    close.lens.fieldOfView = 30;
+    RunFrames();
+    EXPECT_EQ(brain->ActiveVirtualCamera().Get(), &wide);
+    EXPECT_EQ(Eye(), Vector3(0, 10, 0)) << "the first shot is a cut";
+
+    brain->defaultBlend = {CameraBlend::Style::Linear, 1};
+    close.priority = 20;
+    RunSeconds(0.5f);
+    EXPECT_TRUE(brain->IsBlending());
+    EXPECT_NEAR(Eye().x, 5, 0.5f);
+    EXPECT_NEAR(camera->fieldOfView, 45, 3);
+    RunSeconds(0.6f);
+    EXPECT_FALSE(brain->IsBlending());
+    EXPECT_EQ(Eye(), Vector3(10, 0, 0));
+    EXPECT_EQ(camera->fieldOfView, 30);
+
+    brain->SetForcedCamera(wide);
+    brain->defaultBlend.style = CameraBlend::Style::Cut;
+    RunFrames();
+    EXPECT_EQ(Eye(), Vector3(0, 10, 0));
+    brain->ClearForcedCamera();
+    close.SetEnabled(false);
+    RunFrames();
+    EXPECT_EQ(brain->ActiveVirtualCamera().Get(), &wide);
+}
+
+TEST_F(CameraRigTest, FollowLagsByItsDampingAndSnapsWhenTheBrainReturns) {
+    VirtualCamera& chase = Shot(10, {});
+    chase.follow = car;
+    chase.lookAt = car;
+    chase.followOffset = {0, 2, -6};
+    chase.damping = {0.5f, 0.5f, 0.5f};
+    RunFrames();
+    EXPECT_LT(Distance(Eye(), Vector3(0, 2, -6)), 1e-4f);
+    EXPECT_GT(camera->GetTransform().Forward().z, 0.9f) << "it looks at the car";
+
+    car->SetPosition({0, 0, 20});
+    RunFrames();
+    EXPECT_LT(Eye().z, 10) << "it lags behind";
+    RunSeconds(1);
+    EXPECT_NEAR(Eye().z, 14, 0.1f);
+
+    // The offset turns with the car's heading.
+    car->SetRotation(AngleAxis(90, Axis::up));
+    brain->SetEnabled(false);
+    brain->SetEnabled(true);
+    RunFrames();
+    EXPECT_LT(Distance(Eye(), Vector3(-6, 2, 20)), 1e-3f) << Eye().x << " " << Eye().z;
+    EXPECT_LT(Distance(chase.GoalPosition(), Eye()), 1e-3f);
+}
+
+TEST_F(CameraRigTest, ObstaclesPullTheCameraInFrontOfThem) {
+    VirtualCamera& chase = Shot(10, {});
+    chase.follow = car;
+    chase.lookAt = car;
+    chase.binding = FollowBinding::World;
+    chase.followOffset = {0, 0, -10};
+    chase.damping = {};
+    chase.avoidObstacles = true;
+    chase.cameraRadius = 0.5f;
+    SceneObject& wall = SceneObject::Create("Wall");
+    wall.GetTransform().SetPosition({0, 0, -5});
+    wall.AddComponent<BoxCollider>().SetSize({10, 10, 1});
+    RunFrames(2);
+    EXPECT_NEAR(Eye().z, -4, 0.05f) << "it stops its radius short of the wall";
+    Destroy(Ref<SceneObject>(wall));
+    RunFrames(2);
+    EXPECT_NEAR(Eye().z, -10, 1e-3f);
+}
+
+TEST_F(CameraRigTest, TargetGroupStandsAtTheWeightedMiddle) {
+    auto& group = SceneObject::Create("Group").AddComponent<CameraTargetGroup>();
+    Ref<Transform> other = SceneObject::Create("Other").GetTransform();
+    other->SetPosition({8, 0, 0});
+    group.AddMember(car, 1, 1);
+    group.AddMember(other, 3, 2);
+    group.AddMember(other, 5, 5);
+    EXPECT_EQ(group.targets.size(), 2u) << "a member is added once";
+    RunFrames();
+    EXPECT_EQ(group.GetTransform().Position(), Vector3(6, 0, 0));
+    EXPECT_FLOAT_EQ(group.Radius(), 7);
+    group.targets[1].weight = 0;
+    RunFrames();
+    EXPECT_EQ(group.GetTransform().Position(), Vector3(0, 0, 0));
+    group.RemoveMember(car);
+    EXPECT_TRUE(group.IsEmpty());
+}
+
+class TimelineTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        auto asset = std::make_shared<TimelineAsset>();
+        TimelineTrack flight;
+        flight.interpolation = TimelineTrack::Interpolation::Linear;
+        flight.keys = {{0, {0, 0, 0}, {}}, {2, {10, 0, 0}, {0, 90, 0}}};
+        TimelineTrack cues;
+        cues.signals = {{0.5f, "cue"}, {1.5f, "hold"}};
+        asset->tracks = {flight, cues};
+        SceneObject& object = SceneObject::Create("Intro");
+        flyer = SceneObject::Create("Flyer").GetTransform();
+        director = object.AddComponent<TimelineDirector>([&](TimelineDirector& made) {
+            made.timeline = asset;
+            made.bindings = {flyer, {}};
+        });
+        director->Signalled.Add(director.Get(), [this](const std::string& signal) { signals.push_back(signal); });
+        director->Stopped.Add(director.Get(), [this] { ++stops; });
+    }
+
+    Ref<TimelineDirector> director;
+    Ref<Transform> flyer;
+    std::vector<std::string> signals;
+    int stops = 0;
+};
+
+TEST_F(TimelineTest, PosesTracksFiresSignalsAndStopsAtTheEnd) {
+    director->Play();
+    RunSeconds(1);
+    EXPECT_NEAR(flyer->Position().x, 5, 0.2f);
+    EXPECT_NEAR(flyer->EulerAngles().y, 45, 2);
+    EXPECT_EQ(signals, std::vector<std::string>{"cue"});
+    RunSeconds(1.1f);
+    EXPECT_EQ(signals, (std::vector<std::string>{"cue", "hold"}));
+    EXPECT_EQ(director->GetState(), TimelineDirector::State::Stopped);
+    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(flyer->Position(), Vector3(10, 0, 0)) << "the last pose stays";
+
+    director->wrapMode = TimelineDirector::WrapMode::Loop;
+    director->Play();
+    RunSeconds(2.5f);
+    EXPECT_EQ(director->GetState(), TimelineDirector::State::Playing);
+    EXPECT_NEAR(director->Time(), 0.5f, 0.05f);
+    EXPECT_EQ(signals.size(), 4u);
+}
+
+TEST_F(TimelineTest, ReactionsCallCommandsAndDestructionReportsTheStop) {
+    CommandBinding pause;
+    pause.target = director.As<Component>();
+    pause.command = "Pause";
+    director->reactions = {{"hold", {pause}}};
+    director->Play();
+    RunSeconds(1.6f);
+    EXPECT_EQ(director->GetState(), TimelineDirector::State::Paused);
+    const float held = director->Time();
+    RunSeconds(1);
+    EXPECT_EQ(director->Time(), held);
+
+    director->Resume();
+    EXPECT_EQ(stops, 0);
+    Destroy(Ref<SceneObject>(director->Object()));
+    RunFrames();
+    EXPECT_EQ(stops, 1);
+}
+
+/// Counts what a state tells it.
+class Counter : public AnimatorStateBehaviour {
+public:
+    void OnStateEnter(Animator&, const AnimatorStateInfo&, int) override { ++entered; }
+    void OnStateUpdate(Animator&, const AnimatorStateInfo&, int) override { ++updated; }
+    void OnStateExit(Animator&, const AnimatorStateInfo&, int) override { ++exited; }
+    int entered = 0, updated = 0, exited = 0;
+};
+
+class AnimatorTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        auto controller = std::make_shared<AnimatorController>();
+        controller->parameters = {{"Go", AnimatorParameter::Kind::Trigger},
+                                  {"Left", AnimatorParameter::Kind::Bool},
+                                  {"Speed", AnimatorParameter::Kind::Float, 1}};
+        AnimatorState idle{"Idle", 1};
+        idle.transitions = {{"Run", {{"Go", AnimatorCondition::Mode::If}}},
+                            {"Left", {{"Left", AnimatorCondition::Mode::If}}}};
+        idle.behaviours = {counter};
+        AnimatorState run{"Run", 2};
+        run.speedParameter = "Speed";
+        run.transitions = {{"Idle", {}, true, 1}};
+        AnimatorState left{"Left", 0.5f};
+        left.loop = true;
+        controller->states = {idle, run, left};
+        animator =
+            SceneObject::Create("Wheel").AddComponent<Animator>([&](Animator& made) { made.controller = controller; });
+    }
+
+    bool In(std::string_view state) const { return animator->GetCurrentAnimatorStateInfo().IsName(state); }
+
+    std::shared_ptr<Counter> counter = std::make_shared<Counter>();
+    Ref<Animator> animator;
+};
+
+TEST_F(AnimatorTest, TriggersConditionsAndExitTimesMoveBetweenStates) {
+    RunFrames();
+    EXPECT_TRUE(In("Base.Idle"));
+    EXPECT_EQ(counter->entered, 1);
+    animator->SetTrigger("Go");
+    RunFrames();
+    EXPECT_TRUE(In("Run"));
+    EXPECT_EQ(counter->exited, 1);
+    EXPECT_FALSE(animator->GetBool("Go")) << "the trigger is spent";
+
+    animator->SetFloat("Speed", 2);
+    RunSeconds(0.5f);
+    EXPECT_NEAR(animator->GetCurrentAnimatorStateInfo().normalizedTime, 0.5f, 0.02f);
+    RunSeconds(0.55f);
+    EXPECT_TRUE(In("Idle")) << "leaves at its exit time";
+
+    animator->SetBool("Left", true);
+    RunFrames();
+    EXPECT_TRUE(In("Left"));
+    RunSeconds(1.25f);
+    EXPECT_NEAR(animator->GetCurrentAnimatorStateInfo().normalizedTime, 2.5f, 0.05f) << "looping runs on past 1";
+    animator->speed = -1;
+    RunSeconds(0.5f);
+    EXPECT_NEAR(animator->GetCurrentAnimatorStateInfo().normalizedTime, 1.5f, 0.05f);
+
+    animator->SetFloat("Missing", 1);
+    EXPECT_EQ(log.Take(LogLevel::Warning).size(), 1u);
+}
+
+TEST_F(AnimatorTest, PlayJumpsAndTellsTheStates) {
+    int entered = 0;
+    animator->StateEntered.Add(animator.Get(), [&](const AnimatorStateInfo& state) { entered += state.IsName("Run"); });
+    RunFrames();
+    animator->Play("Run", 0, 0.75f);
+    EXPECT_TRUE(In("Run"));
+    EXPECT_EQ(entered, 1);
+    EXPECT_FLOAT_EQ(animator->GetCurrentAnimatorStateInfo().normalizedTime, 0.75f);
+    animator->Play(Animator::StringToHash("Base.Idle"));
+    EXPECT_TRUE(In("Idle"));
+    RunFrames(3);
+    EXPECT_EQ(counter->entered, 2);
+    EXPECT_GE(counter->updated, 3);
+}
+
+} // namespace
+} // namespace engine

@@ -1,0 +1,149 @@
+#include "drive/members.h"
+#include "drive/scenario.h"
+#include "engine/reflect/type_builder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace drive {
+namespace {
+
+using ::testing::HasSubstr;
+
+template <class T>
+const T& ActionOf(const Scenario& scenario, std::size_t index) {
+    const T* action = std::get_if<T>(&scenario.steps.at(index).action);
+    if (!action)
+        throw std::runtime_error("another kind of step");
+    return *action;
+}
+
+TEST(ScenarioTest, ReadsEveryKindOfStep) {
+    const Scenario scenario = Scenario::Parse(R"(# A first look at the garage
+video window
+size 1024x768
+
+frames 3
+seconds 0.5              # lets the music start
+load garage
+wait window within 5
+wait object "Canvas/Main Menu"
+wait "Main Menu/Car Body":Velmoran.Physics.Body.speed >= 2.5
+expect Garage:GarageManager.selectedCar == "Car \"Seven\""
+call Garage:GarageManager.Select 7 true -1.5 word
+call Time.SetScale 0
+key press Space
+key down W
+pad up A pad 1
+pad axis LeftX -0.25
+pointer down 10 20.5
+touch move 10 20 finger 2
+click Play
+screenshot garage.png
+frametimes
+)",
+                                              "garage.scenario");
+    EXPECT_EQ(scenario.video, VideoMode::Window);
+    EXPECT_EQ(scenario.size, std::pair(1024, 768));
+    ASSERT_EQ(scenario.steps.size(), 18u);
+    EXPECT_EQ(scenario.steps[0].line, 5);
+    EXPECT_EQ(scenario.steps[1].text, "seconds 0.5              # lets the music start");
+
+    EXPECT_EQ(ActionOf<RunFrames>(scenario, 0).count, 3);
+    EXPECT_EQ(ActionOf<RunSeconds>(scenario, 1).seconds, 0.5);
+    EXPECT_EQ(ActionOf<LoadScene>(scenario, 2).name, "garage");
+    EXPECT_EQ(ActionOf<WaitForWindow>(scenario, 3).within, 5);
+    EXPECT_EQ(ActionOf<WaitForObject>(scenario, 4).name, "Canvas/Main Menu");
+
+    const auto& wait = ActionOf<WaitForValue>(scenario, 5);
+    EXPECT_EQ(wait.condition.member.object, "Main Menu/Car Body");
+    EXPECT_EQ(wait.condition.member.type, "Velmoran.Physics.Body") << "a type's name may hold dots";
+    EXPECT_EQ(wait.condition.member.name, "speed");
+    EXPECT_EQ(wait.condition.comparison, Comparison::GreaterOrEqual);
+    EXPECT_EQ(wait.condition.value, Literal(2.5));
+    EXPECT_EQ(wait.within, 30);
+
+    EXPECT_EQ(ActionOf<Expect>(scenario, 6).condition.value, Literal(std::string("Car \"Seven\"")));
+    EXPECT_EQ(ActionOf<CallCommand>(scenario, 7).arguments,
+              (std::vector<Literal>{std::int64_t{7}, true, -1.5, std::string("word")}));
+    EXPECT_EQ(ActionOf<CallCommand>(scenario, 8).command.object, "");
+    EXPECT_EQ(ActionOf<KeyInput>(scenario, 9).press, Press::Tap);
+    EXPECT_EQ(ActionOf<KeyInput>(scenario, 10).press, Press::Down);
+    EXPECT_EQ(ActionOf<PadButtonInput>(scenario, 11).pad, 1);
+    EXPECT_EQ(ActionOf<PadAxisInput>(scenario, 12).value, -0.25);
+    EXPECT_EQ(ActionOf<PointerInput>(scenario, 13).y, 20.5);
+    EXPECT_FALSE(ActionOf<PointerInput>(scenario, 13).touch);
+    EXPECT_EQ(ActionOf<PointerInput>(scenario, 14).finger, 2);
+    EXPECT_TRUE(ActionOf<PointerInput>(scenario, 14).touch);
+    EXPECT_EQ(ActionOf<ClickControl>(scenario, 15).name, "Play");
+    EXPECT_EQ(ActionOf<Screenshot>(scenario, 16).file, "garage.png");
+}
+
+TEST(ScenarioTest, NamesTheLineOfWhatItCannotRead) {
+    struct Case {
+        const char* line;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"jump 3", "\"jump\" is no statement"},
+        {"frames", "the number of frames is missing"},
+        {"frames -2", "whole number of 0 or more"},
+        {"frames 2 3", "\"3\" is one word too many"},
+        {"seconds soon", "must be a number"},
+        {"wait Body.speed ~ 3", "\"~\" is no comparison"},
+        {"expect speed == 3", "is no OBJECT:Type.member"},
+        {"expect :Car.speed == 3", "names no object"},
+        {"call Car.", "is no OBJECT:Type.member"},
+        {"key tap Space", "not press, down or up"},
+        {"pad axis LeftX 2", "between -1 and 1"},
+        {"pointer drag 1 2", "not tap, down, up or move"},
+        {"pointer tap 1 2 finger 1", "\"finger\" is one word too many"},
+        {"click \"Play", "a quote is not closed"},
+        {"screenshot ../out.png", "plain file name"},
+        {"frames 1\nvideo none", "comes before the first step"},
+        {"video vga", "not offscreen, window or none"},
+        {"size 0x720", "no size"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.line);
+        try {
+            Scenario::Parse(fmt::format("# first\n{}\n", test.line), "bad.scenario");
+            ADD_FAILURE() << "was read";
+        } catch (const ScenarioError& error) {
+            const int line = std::string_view(test.line).find('\n') == std::string_view::npos ? 2 : 3;
+            EXPECT_THAT(error.what(), HasSubstr(fmt::format("bad.scenario:{}: ", line)));
+            EXPECT_THAT(error.what(), HasSubstr(test.says));
+        }
+    }
+}
+
+TEST(CompareTest, ComparesNumbersAsNumbersAndTheRestAsText) {
+    using engine::Boxed;
+    struct Case {
+        Boxed value;
+        Comparison comparison;
+        Literal literal;
+        bool holds;
+    };
+    const Case cases[] = {
+        {Boxed::Of(0.1f + 0.2f), Comparison::Equal, 0.3, true},
+        {Boxed::Of(2.5f), Comparison::Greater, std::int64_t{2}, true},
+        {Boxed::Of(2.00001f), Comparison::Greater, std::int64_t{2}, false},
+        {Boxed::Of(3), Comparison::LessOrEqual, std::int64_t{3}, true},
+        {Boxed::Of(std::uint8_t{200}), Comparison::Equal, std::int64_t{200}, true},
+        {Boxed::Of(true), Comparison::Equal, true, true},
+        {Boxed::Of(false), Comparison::NotEqual, true, true},
+        {Boxed::Of(std::string("Playing")), Comparison::Equal, std::string("Playing"), true},
+        {Boxed::Of(std::string("7")), Comparison::Equal, std::int64_t{7}, true},
+        {Boxed::Of(std::string("Paused")), Comparison::NotEqual, std::string("Playing"), true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.value.ToString() + " " + std::string(ComparisonText(test.comparison)) + " " +
+                     LiteralText(test.literal));
+        EXPECT_EQ(Compare(test.value, test.comparison, test.literal), test.holds);
+    }
+    EXPECT_THROW(Compare(Boxed::Of(std::string("a")), Comparison::Less, std::string("b")), std::runtime_error);
+}
+
+} // namespace
+} // namespace drive

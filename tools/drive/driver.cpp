@@ -1,0 +1,246 @@
+#include "drive/driver.h"
+
+#include "drive/members.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/engine.h"
+#include "engine/input/injected_input.h"
+#include "engine/reflect/type_builder.h"
+#include "engine/resources/resources.h"
+#include "engine/scene/scene.h"
+#include "game_types.h"
+#include "version.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <numeric>
+
+namespace drive {
+
+namespace {
+
+constexpr double frameSeconds = 1.0 / 60;
+
+int FramesIn(double seconds) {
+    return static_cast<int>(std::ceil(seconds / frameSeconds - 1e-9));
+}
+
+engine::EngineOptions::Video EngineVideo(VideoMode mode) {
+    switch (mode) {
+    case VideoMode::Window: return engine::EngineOptions::Video::Window;
+    case VideoMode::None: return engine::EngineOptions::Video::None;
+    case VideoMode::Offscreen: break;
+    }
+    return engine::EngineOptions::Video::Offscreen;
+}
+
+/// An enumerator by its name, as in "South" or "LeftTrigger".
+template <class Enum>
+Enum EnumeratorOf(std::string_view name, std::string_view what) {
+    if (const auto* enumerator = engine::TypeOf<Enum>().FindEnumerator(name))
+        return static_cast<Enum>(enumerator->value);
+    throw StepFailure(fmt::format("there is no {} \"{}\"", what, name));
+}
+
+std::string Observed(const Member& member) {
+    try {
+        return ReadMember(member).ToString();
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+}
+
+} // namespace
+
+Driver::Driver(const DriveOptions& options) : outputFolder(options.outputFolder) {
+    holdvane::RegisterGameTypes();
+    engine::EngineOptions engineOptions;
+    engineOptions.contentFolders = options.contentFolders;
+    engineOptions.dataFolder = options.dataFolder;
+    engineOptions.title = "Holdvane";
+    engineOptions.version = holdvane::version;
+    engineOptions.width = options.width;
+    engineOptions.height = options.height;
+    engineOptions.video = EngineVideo(options.video);
+    engineOptions.sound = engine::EngineOptions::Sound::Loopback;
+    engineOptions.simulatedTime = true;
+    running = std::make_unique<engine::Engine>(std::move(engineOptions));
+    if (engine::Resources::FindFile("Scenes/boot", ".scene"))
+        engine::Scenes::Load("boot", engine::LoadMode::Single);
+}
+
+Driver::~Driver() = default;
+
+void Driver::Run(const Step& step) {
+    std::visit([this](const auto& action) { (*this)(action); }, step.action);
+}
+
+void Driver::RunFrame() {
+    const auto start = std::chrono::steady_clock::now();
+    running->RunFrame();
+    frameTimes.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    if (engine::Engine::IsQuitting())
+        throw StepFailure("the game quit");
+}
+
+void Driver::RunUntil(double seconds, const std::function<bool()>& condition,
+                      const std::function<std::string()>& failure) {
+    for (int frame = 0, frames = FramesIn(seconds); !condition(); ++frame) {
+        if (frame == frames)
+            throw StepFailure(failure());
+        RunFrame();
+    }
+}
+
+void Driver::operator()(const RunFrames& step) {
+    for (int frame = 0; frame < step.count; ++frame)
+        RunFrame();
+}
+
+void Driver::operator()(const RunSeconds& step) {
+    (*this)(RunFrames{FramesIn(step.seconds)});
+}
+
+void Driver::operator()(const LoadScene& step) {
+    if (!engine::Scenes::Load(step.name, engine::LoadMode::Single))
+        throw StepFailure(fmt::format("the scene \"{}\" did not load", step.name));
+}
+
+void Driver::operator()(const WaitForWindow& step) {
+    // TODO(render): until the window is visible, or at once without a display.
+    (void)step;
+}
+
+void Driver::operator()(const WaitForObject& step) {
+    RunUntil(
+        step.within, [&] { return static_cast<bool>(engine::Scenes::FindObject(step.name)); },
+        [&] { return fmt::format("no active \"{}\" appeared within {} s", step.name, step.within); });
+}
+
+void Driver::operator()(const WaitForValue& step) {
+    const Condition& condition = step.condition;
+    // A value that cannot be read yet, such as that of an object still to come, is waited for like any other.
+    const auto holds = [&] {
+        try {
+            return Compare(ReadMember(condition.member), condition.comparison, condition.value);
+        } catch (const std::exception&) {
+            return false;
+        }
+    };
+    RunUntil(step.within, holds, [&] {
+        return fmt::format("{} was still {} after {} s", condition.member.ToString(), Observed(condition.member),
+                           step.within);
+    });
+}
+
+void Driver::operator()(const Expect& step) {
+    const Condition& condition = step.condition;
+    engine::Boxed value;
+    try {
+        value = ReadMember(condition.member);
+    } catch (const std::exception& error) {
+        throw StepFailure(error.what());
+    }
+    if (!Compare(value, condition.comparison, condition.value))
+        throw StepFailure(fmt::format("{} is {}", condition.member.ToString(), value.ToString()));
+}
+
+void Driver::operator()(const CallCommand& step) {
+    try {
+        const engine::Boxed result = CallMember(step.command, step.arguments);
+        if (result)
+            engine::LogInfo("{} gave {}", step.command.ToString(), result.ToString());
+    } catch (const StepFailure&) {
+        throw;
+    } catch (const std::exception& error) {
+        throw StepFailure(error.what());
+    }
+}
+
+void Driver::operator()(const KeyInput& step) {
+    std::string controlName = step.key;
+    if (!controlName.empty())
+        controlName[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(controlName[0])));
+    const std::optional<engine::Key> key = engine::KeyFromControlName(controlName);
+    if (!key)
+        throw StepFailure(fmt::format("there is no key \"{}\"", step.key));
+    if (step.press != Press::Up)
+        engine::InjectedInput::Key(*key, true);
+    if (step.press != Press::Down)
+        engine::InjectedInput::Key(*key, false);
+}
+
+void Driver::operator()(const PadButtonInput& step) {
+    const auto button = EnumeratorOf<engine::PadButton>(step.button, "pad button");
+    const int pad = Pad(step.pad);
+    if (step.press != Press::Up)
+        engine::InjectedInput::PadButton(pad, button, true);
+    if (step.press != Press::Down)
+        engine::InjectedInput::PadButton(pad, button, false);
+}
+
+void Driver::operator()(const PadAxisInput& step) {
+    engine::InjectedInput::PadAxis(Pad(step.pad), EnumeratorOf<engine::PadAxis>(step.axis, "pad axis"),
+                                   static_cast<float>(step.value));
+}
+
+void Driver::operator()(const PointerInput& step) {
+    using enum PointerInput::Action;
+    const engine::Vector2 position{static_cast<float>(step.x), static_cast<float>(step.y)};
+    if (step.touch) {
+        if (step.action == Down || step.action == Tap)
+            engine::InjectedInput::Touch(step.finger, engine::TouchPhase::Began, position);
+        if (step.action == Move)
+            engine::InjectedInput::Touch(step.finger, engine::TouchPhase::Moved, position);
+        if (step.action == Up || step.action == Tap)
+            engine::InjectedInput::Touch(step.finger, engine::TouchPhase::Ended, position);
+        return;
+    }
+    switch (step.action) {
+    case Down: engine::InjectedInput::PointerButton(position, engine::MouseButton::Left, true); break;
+    case Up: engine::InjectedInput::PointerButton(position, engine::MouseButton::Left, false); break;
+    case Move: engine::InjectedInput::PointerMove(position); break;
+    case Tap: engine::InjectedInput::Click(position); break;
+    }
+}
+
+int Driver::Pad(int number) {
+    const auto [place, added] = pads.try_emplace(number, 0);
+    if (added)
+        place->second = engine::InjectedInput::AddPad();
+    return place->second;
+}
+
+void Driver::operator()(const ClickControl& step) {
+    // TODO(canvas): find the control by name, and click the middle of its rectangle on the screen.
+    throw StepFailure(fmt::format("controls cannot be clicked yet (\"{}\")", step.name));
+}
+
+void Driver::operator()(const Screenshot& step) {
+    // TODO(render): read back the window and write it as a PNG.
+    throw StepFailure(fmt::format("screenshots cannot be taken yet ({})", (outputFolder / step.file).string()));
+}
+
+void Driver::operator()(const PrintFrameTimes& /*step*/) {
+    if (frameTimes.empty()) {
+        fmt::print("frame times: no frames\n");
+        return;
+    }
+    std::vector<double> sorted = frameTimes;
+    std::sort(sorted.begin(), sorted.end());
+    const auto at = [&](double fraction) {
+        return sorted[std::min(sorted.size() - 1,
+                               static_cast<std::size_t>(fraction * static_cast<double>(sorted.size())))];
+    };
+    const double mean = std::accumulate(sorted.begin(), sorted.end(), 0.0) / static_cast<double>(sorted.size());
+    fmt::print(
+        "frame times over {} frames: mean {:.3f} ms, median {:.3f} ms, 95th percentile {:.3f} ms, most {:.3f} ms\n",
+        sorted.size(), mean, at(0.5), at(0.95), sorted.back());
+    frameTimes.clear();
+}
+
+} // namespace drive

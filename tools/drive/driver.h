@@ -1,0 +1,72 @@
+#pragma once
+
+#include "drive/scenario.h"
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace engine {
+class Engine;
+}
+
+namespace drive {
+
+/// A step that did not hold; the driver adds where it is written.
+class StepFailure : public std::runtime_error {
+public:
+    using runtime_error::runtime_error;
+};
+
+struct DriveOptions {
+    VideoMode video = VideoMode::Offscreen;
+    int width = 1280; ///< px
+    int height = 720; ///< px
+    std::vector<std::filesystem::path> contentFolders;
+    std::filesystem::path dataFolder;
+    std::filesystem::path outputFolder; ///< For screenshots.
+};
+
+/// Plays the game as a player would, one scenario step at a time, on simulated time: the game starts as `holdvane`
+/// does, and each wait runs whole frames of 1/60 s until it holds.
+class Driver {
+public:
+    explicit Driver(const DriveOptions& options);
+    ~Driver();
+
+    /// Throws `StepFailure` when the step does not hold.
+    void Run(const Step& step);
+
+private:
+    void RunFrame();
+    /// The device id of the scenario's pad of that number, which is plugged in on first use.
+    int Pad(int number);
+    /// Runs frames until the condition holds, at most for that many seconds of frames.
+    void RunUntil(double seconds, const std::function<bool()>& condition, const std::function<std::string()>& failure);
+
+    void operator()(const RunFrames& step);
+    void operator()(const RunSeconds& step);
+    void operator()(const LoadScene& step);
+    void operator()(const WaitForWindow& step);
+    void operator()(const WaitForObject& step);
+    void operator()(const WaitForValue& step);
+    void operator()(const Expect& step);
+    void operator()(const CallCommand& step);
+    void operator()(const KeyInput& step);
+    void operator()(const PadButtonInput& step);
+    void operator()(const PadAxisInput& step);
+    void operator()(const PointerInput& step);
+    void operator()(const ClickControl& step);
+    void operator()(const Screenshot& step);
+    void operator()(const PrintFrameTimes& step);
+
+    std::filesystem::path outputFolder;
+    std::unique_ptr<engine::Engine> running;
+    /// Real milliseconds of each frame since frame times were last printed.
+    std::vector<double> frameTimes;
+    std::map<int, int> pads;
+};
+
+} // namespace drive

@@ -1,0 +1,132 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace drive {
+
+/// A scenario that cannot be run; the message names the file and line.
+class ScenarioError : public std::runtime_error {
+public:
+    using runtime_error::runtime_error;
+};
+
+/// A number, flag or text written in a scenario. Quoted words are always texts.
+using Literal = std::variant<bool, std::int64_t, double, std::string>;
+
+/// A component's field or command, or a type's static command: "Car/Body:Rigidbody.mass", "Time.SetScale".
+struct Member {
+    std::string object; ///< The object's path; empty for a static command.
+    std::string type;   ///< A registered type's name, which may hold dots.
+    std::string name;
+
+    std::string ToString() const;
+};
+
+enum class Comparison { Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual };
+
+struct Condition {
+    Member member;
+    Comparison comparison = Comparison::Equal;
+    Literal value;
+};
+
+enum class Press {
+    Down,
+    Up,
+    Tap, ///< Down for one frame, then up.
+};
+
+struct RunFrames {
+    int count = 1;
+};
+struct RunSeconds {
+    double seconds = 0;
+};
+struct LoadScene {
+    std::string name;
+};
+/// Until the program's window is on the display; at once where there is no display.
+struct WaitForWindow {
+    double within = 30; ///< s of game time
+};
+/// Until an active object of that name or path exists: a screen made from a template, say.
+struct WaitForObject {
+    std::string name;
+    double within = 30; ///< s of game time
+};
+struct WaitForValue {
+    Condition condition;
+    double within = 30; ///< s of game time
+};
+struct Expect {
+    Condition condition;
+};
+struct CallCommand {
+    Member command;
+    std::vector<Literal> arguments;
+};
+struct KeyInput {
+    Press press = Press::Tap;
+    std::string key;
+};
+struct PadButtonInput {
+    Press press = Press::Tap;
+    std::string button;
+    int pad = 0;
+};
+struct PadAxisInput {
+    std::string axis;
+    double value = 0; ///< -1 to 1
+    int pad = 0;
+};
+/// The mouse's left button, or a finger on the touch screen.
+struct PointerInput {
+    enum class Action { Down, Up, Move, Tap } action = Action::Tap;
+    double x = 0, y = 0; ///< px from the window's bottom left, y up
+    bool touch = false;
+    int finger = 0; ///< Fingers held at once have different numbers.
+};
+struct ClickControl {
+    std::string name;
+};
+struct Screenshot {
+    std::string file;
+};
+struct PrintFrameTimes {};
+
+using Action =
+    std::variant<RunFrames, RunSeconds, LoadScene, WaitForWindow, WaitForObject, WaitForValue, Expect, CallCommand,
+                 KeyInput, PadButtonInput, PadAxisInput, PointerInput, ClickControl, Screenshot, PrintFrameTimes>;
+
+struct Step {
+    int line = 0;
+    std::string text; ///< As written, for messages.
+    Action action;
+};
+
+enum class VideoMode { Offscreen, Window, None };
+
+/// A parsed scenario: settings that must be known before the game starts, then the steps in order.
+struct Scenario {
+    std::string file; ///< As errors name it.
+    std::optional<VideoMode> video;
+    std::optional<std::pair<int, int>> size; ///< px
+
+    std::vector<Step> steps;
+
+    /// Throws `ScenarioError` at the first line that is not understood.
+    static Scenario Parse(std::string_view text, std::string file);
+};
+
+/// "1280x720" into its two numbers; none when it is no size.
+std::optional<std::pair<int, int>> ParseSize(std::string_view text);
+std::optional<VideoMode> ParseVideoMode(std::string_view text);
+std::string_view ComparisonText(Comparison comparison);
+
+} // namespace drive
