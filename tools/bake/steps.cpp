@@ -30,6 +30,9 @@ BakeStep CopyStep(std::string folder, std::string suffix, std::string extension)
 
 // A folder that bakes content of its own adds its step here, defined in tools/bake/FOLDER_step.cpp.
 
+BakeStep SpriteAtlasStep();
+BakeStep SpriteSourceStep();
+
 std::vector<BakeStep> AllSteps() {
     return {
         CopyStep("templates", ".json", ".template"),
@@ -39,6 +42,8 @@ std::vector<BakeStep> AllSteps() {
         CopyStep("data", ".txt", ".txt"),
         CopyStep("data", ".xml", ".xml"),
         CopyStep("data", ".csv", ".csv"),
+        SpriteAtlasStep(),
+        SpriteSourceStep(),
     };
 }
 
