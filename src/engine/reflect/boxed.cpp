@@ -1,5 +1,6 @@
 #include "engine/reflect/boxed.h"
 
+#include "engine/reflect/copy.h"
 #include "engine/reflect/type_builder.h"
 
 #include <cmath>
@@ -54,8 +55,8 @@ Boxed ConvertNumber(const Boxed& boxed, const TypeInfo& wanted) {
     return result;
 }
 
-/// Sets `target` of `type` from a value of the same type, for the kinds that can be copied without a description.
-bool AssignSimple(const TypeInfo& type, const void* source, void* target) {
+/// Sets `target` of `type` from a value of the same type; records and containers by their descriptions.
+bool Assign(const TypeInfo& type, const void* source, void* target) {
     switch (type.kind) {
     case TypeKind::Bool:
     case TypeKind::Integer:
@@ -65,7 +66,7 @@ bool AssignSimple(const TypeInfo& type, const void* source, void* target) {
     case TypeKind::Any: *static_cast<Boxed*>(target) = *static_cast<const Boxed*>(source); return true;
     case TypeKind::Shared: type.shared.set(target, type.shared.get(source)); return true;
     case TypeKind::Reference: return type.reference.set(target, type.reference.get(source));
-    default: return false;
+    default: CopyValue(type, source, target); return true;
     }
 }
 
@@ -113,7 +114,7 @@ Boxed Boxed::ConvertedTo(const TypeInfo& wanted) const {
     if (wanted.kind == TypeKind::Optional) {
         const Boxed inner = ConvertedTo(wanted.element());
         Boxed result = wanted.Create();
-        if (!AssignSimple(wanted.element(), inner.Address(), wanted.optional.emplace(result.Address())))
+        if (!Assign(wanted.element(), inner.Address(), wanted.optional.emplace(result.Address())))
             ThrowMisfit(*this, wanted);
         return result;
     }

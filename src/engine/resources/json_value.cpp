@@ -6,6 +6,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <unordered_set>
 
 namespace engine {
@@ -68,6 +69,7 @@ public:
     using string_t = json::string_t;
     using binary_t = json::binary_t;
 
+    /// Without `lastRead`, errors that the parser does not place stop the parse and ask for a tracked one.
     Builder(std::string_view text, const char** lastRead) : text(text), lastRead(lastRead) {}
 
     bool null() { return Add({}); }
@@ -89,7 +91,7 @@ public:
 
     bool key(string_t& name) {
         Frame& frame = frames.back();
-        if (!frame.keys.insert(name).second) {
+        if (IsRepeated(frame, name)) {
             MoveToKeyStart();
             return Fail(fmt::format("the key \"{}\" is given twice", name));
         }
@@ -97,17 +99,20 @@ public:
         return true;
     }
 
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& problem) {
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& problem) {
         // The parser's own message starts with its error number and ends with what it saw.
         std::string message = problem.what();
         if (const std::size_t reason = message.find(": syntax error"); reason != std::string::npos)
             message = message.substr(reason + 2);
         else if (const std::size_t bracket = message.find("] "); bracket != std::string::npos)
             message = message.substr(bracket + 2);
-        return Fail(message);
+        // The parser counts the characters it has read, the last of them being the offending one.
+        return Fail(message, position > 0 ? position - 1 : 0);
     }
 
     std::string error;
+    /// Set when the error's place is only known from a tracked parse.
+    bool needsTracking = false;
     JsonValue root;
 
 private:
@@ -116,12 +121,23 @@ private:
         JsonValue::Array items;
         JsonValue::Members members;
         std::string key;
+        /// Filled only for objects too big to search their members.
         std::unordered_set<std::string> keys;
     };
 
+    static bool IsRepeated(Frame& frame, const std::string& name) {
+        constexpr std::size_t searched = 16;
+        if (frame.members.size() < searched)
+            return std::ranges::any_of(frame.members, [&](const auto& member) { return member.first == name; });
+        if (frame.keys.empty())
+            for (const auto& member : frame.members)
+                frame.keys.insert(member.first);
+        return !frame.keys.insert(name).second;
+    }
+
     /// The parser has just read a key's closing quote; errors about the key point at its opening one.
     void MoveToKeyStart() {
-        const char* at = *lastRead;
+        const char* at = lastRead ? *lastRead : nullptr;
         if (!at || at <= text.data())
             return;
         for (const char* quote = at - 1; quote >= text.data(); --quote) {
@@ -137,10 +153,15 @@ private:
         }
     }
 
-    bool Fail(std::string message) {
+    bool Fail(std::string message, std::optional<std::size_t> offset = {}) {
+        if (!offset && !lastRead) {
+            needsTracking = true;
+            return false;
+        }
         if (error.empty()) {
-            const std::size_t offset = *lastRead ? static_cast<std::size_t>(*lastRead - text.data()) : 0;
-            const Place place = PlaceOf(text, offset);
+            if (!offset)
+                offset = *lastRead ? static_cast<std::size_t>(*lastRead - text.data()) : 0;
+            const Place place = PlaceOf(text, *offset);
             error = fmt::format("line {}, column {}: {}", place.line, place.column, message);
         }
         return false;
@@ -224,15 +245,21 @@ void WriteText(const JsonValue& value, std::string& out) {
 } // namespace
 
 JsonValue JsonValue::Parse(std::string_view text) {
+    // Tracking where the parser is costs time, so it is only done again for an error that needs its place.
+    {
+        Builder builder(text, nullptr);
+        if (nlohmann::json::sax_parse(text.data(), text.data() + text.size(), &builder,
+                                      nlohmann::json::input_format_t::json, true, true))
+            return std::move(builder.root);
+        if (!builder.needsTracking)
+            throw ContentError(builder.error.empty() ? std::string("the JSON is incomplete") : builder.error);
+    }
     const char* lastRead = nullptr;
     Builder builder(text, &lastRead);
     const TrackingIterator first{text.data(), &lastRead};
     const TrackingIterator last{text.data() + text.size(), &lastRead};
-    const bool parsed =
-        nlohmann::json::sax_parse(first, last, &builder, nlohmann::json::input_format_t::json, true, true);
-    if (!parsed)
-        throw ContentError(builder.error.empty() ? std::string("the JSON is incomplete") : builder.error);
-    return std::move(builder.root);
+    nlohmann::json::sax_parse(first, last, &builder, nlohmann::json::input_format_t::json, true, true);
+    throw ContentError(builder.error.empty() ? std::string("the JSON is incomplete") : builder.error);
 }
 
 std::string JsonValue::ToText() const {

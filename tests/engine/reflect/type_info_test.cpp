@@ -171,6 +171,8 @@ TEST(Boxed, ConvertsWhereTheValueFits) {
         }
     }
     EXPECT_EQ(**Boxed::Of(4).ConvertedTo(TypeOf<std::optional<int>>()).As<std::optional<int>>(), 4);
+    const Boxed optionalPart = Boxed::Of(Part{7}).ConvertedTo(TypeOf<std::optional<Part>>());
+    EXPECT_EQ((*optionalPart.As<std::optional<Part>>())->weight, 7);
 }
 
 TEST(Boxed, SimpleValuesCompareByValueAndTheRestByIdentity) {
