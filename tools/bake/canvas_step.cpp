@@ -3,12 +3,12 @@
 #include "engine/resources/json_value.h"
 
 #include <fmt/format.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace bake {
 
@@ -95,8 +95,8 @@ void BakeAtlas(BakeJob& job) {
         if (const engine::JsonValue* border = entry.Find("border")) {
             const auto& sides = border->AsArray();
             if (sides.size() != 4)
-                throw std::runtime_error(fmt::format("the border of \"{}\" has four numbers: left, bottom, right, top",
-                                                     name));
+                throw std::runtime_error(
+                    fmt::format("the border of \"{}\" has four numbers: left, bottom, right, top", name));
             for (std::size_t i = 0; i < 4; ++i)
                 placed.border[i] = sides[i].AsFloat();
         }
@@ -123,16 +123,18 @@ void BakeAtlas(BakeJob& job) {
         const auto pixels = [&](float units) { return double(units * scale); };
         entries.emplace_back(
             sprite.name,
-            engine::JsonValue::Members{
-                {"rect", engine::JsonValue::Members{{"x", sprite.x}, {"y", sprite.y},
-                                                    {"width", sprite.picture->Width()},
-                                                    {"height", sprite.picture->Height()}}},
-                {"border", engine::JsonValue::Members{{"left", pixels(b[0])}, {"bottom", pixels(b[1])},
-                                                      {"right", pixels(b[2])}, {"top", pixels(b[3])}}},
-                {"pixelsPerUnit", double(scale)}});
+            engine::JsonValue::Members{{"rect", engine::JsonValue::Members{{"x", sprite.x},
+                                                                           {"y", sprite.y},
+                                                                           {"width", sprite.picture->Width()},
+                                                                           {"height", sprite.picture->Height()}}},
+                                       {"border", engine::JsonValue::Members{{"left", pixels(b[0])},
+                                                                             {"bottom", pixels(b[1])},
+                                                                             {"right", pixels(b[2])},
+                                                                             {"top", pixels(b[3])}}},
+                                       {"pixelsPerUnit", double(scale)}});
     }
-    const engine::JsonValue asset(engine::JsonValue::Members{
-        {"$type", "SpriteAtlas"}, {"texture", texture}, {"sprites", std::move(entries)}});
+    const engine::JsonValue asset(
+        engine::JsonValue::Members{{"$type", "SpriteAtlas"}, {"texture", texture}, {"sprites", std::move(entries)}});
     job.Write(fmt::format("Sprites/{}.asset", job.ResourcePath()), asset.ToText());
 }
 

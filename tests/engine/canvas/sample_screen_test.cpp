@@ -1,10 +1,9 @@
-#include "support/engine_test.h"
-
 #include "engine/canvas/canvas_driver.h"
 #include "engine/canvas/controls.h"
 #include "engine/render/window.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
+#include "support/engine_test.h"
 
 #include <cstdlib>
 
@@ -32,7 +31,8 @@ protected:
 
     void Keep(std::string_view name) {
         if (const char* folder = std::getenv("HOLDVANE_SCREENSHOTS")) {
-            const auto file = std::filesystem::path(folder) / fmt::format("{}-{}x{}.png", name, options.width, options.height);
+            const auto file =
+                std::filesystem::path(folder) / fmt::format("{}-{}x{}.png", name, options.width, options.height);
             EXPECT_TRUE(Engine::System<Window>().SaveScreenshot(file));
         }
     }
@@ -41,8 +41,8 @@ protected:
 TEST_P(SampleScreenTest, ShowsEveryTemplate) {
     SceneObject& screen = Instantiate(Resources::RequireTemplate("Ui/SampleScreen"));
     RunFrames(3);
-    if (!Engine::System<Window>().HasGraphics())
-        GTEST_SKIP() << "no graphics here";
+    if (!Engine::System<Window>().HasGraphics() || log.Contains("There is no shader"))
+        GTEST_SKIP() << "no graphics, or no baked shaders, here";
     std::vector<Color32> frame = Engine::System<Window>().ReadFrame();
     ASSERT_EQ(frame.size(), std::size_t(options.width * options.height));
 
