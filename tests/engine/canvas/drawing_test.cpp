@@ -47,7 +47,8 @@ TEST_F(DrawingTest, AScreenOfFiveHundredElementsBatchesAndStandsStill) {
     }
     RunFrames();
     EXPECT_LE(Drawn().drawCalls, 20);
-    EXPECT_GE(Drawn().graphicRebuilds, 0);
+    // Tiles and their labels interleave, but no label lies over another tile: two draws do.
+    EXPECT_EQ(Drawn().drawCalls, 2);
     RunFrames();
     EXPECT_EQ(Drawn().graphicRebuilds, 0);
     EXPECT_EQ(Drawn().batchRebuilds, 0);
