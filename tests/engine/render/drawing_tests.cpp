@@ -1,4 +1,6 @@
 #include "engine/render/camera.h"
+#include "engine/render/debug_draw.h"
+#include "engine/render/flare.h"
 #include "engine/render/graphics.h"
 #include "engine/render/image_effect.h"
 #include "engine/render/material.h"
@@ -217,6 +219,42 @@ TEST_F(DrawTest, AScreenshotIsAPngOfTheLastFrame) {
     EXPECT_THAT(Color32(picture->GetPixel(10, 10)), IsColor(Color32(0, 0, 255)));
     EXPECT_FALSE(Engine::System<Window>().SaveScreenshot("/proc/no/such/place.png"));
     EXPECT_EQ(log.Take(LogLevel::Error).size(), 1u);
+}
+
+TEST_F(DrawTest, AFlareGlowsWhereItIsSeenAndFadesWhenItLeavesTheView) {
+    Camera& camera = MakeCamera(Color::black);
+    camera.Object().SetTag("MainCamera");
+    SceneObject& lamp = SceneObject::Create("Headlight");
+    lamp.GetTransform().SetPosition({0, 0, 10});
+    auto& flare = lamp.AddComponent<Flare>([](Flare& f) {
+        f.color = Color(1, 0.9f, 0.6f);
+        f.size = 0.3f;
+        f.fadeSpeed = 10;
+    });
+    Draw(10);
+    EXPECT_FLOAT_EQ(flare.Visibility(), 1);
+    EXPECT_GT(PixelAt(160, 90).r, 200);
+    EXPECT_LT(Brightness(PixelAt(160 + 40, 90)), Brightness(PixelAt(160 + 10, 90))) << "soft towards its rim";
+    lamp.GetTransform().SetPosition({0, 0, -10});
+    Draw(10);
+    EXPECT_FLOAT_EQ(flare.Visibility(), 0);
+    EXPECT_THAT(PixelAt(160, 90), IsColor(Color32(0, 0, 0)));
+}
+
+TEST_F(DrawTest, DebugLinesLastTheirDuration) {
+    MakeCamera(Color::black);
+    DebugDraw::Line({-2, 0, 5}, {2, 0, 5}, Color::green, 0.5f);
+    DebugDraw::Box({0, 0, 5}, Vector3(1), Color::red);
+    EXPECT_EQ(DebugDraw::LineCount(), 13);
+    Draw();
+    EXPECT_EQ(DebugDraw::LineCount(), 1) << "the box was for one frame";
+    const Vector2 onLine = ScreenOf(*Camera::Main(), {1.5f, 0, 5});
+    int green = 0;
+    for (int dy = -1; dy <= 1; ++dy)
+        green = std::max<int>(green, PixelAt(static_cast<int>(onLine.x), static_cast<int>(onLine.y) + dy).g);
+    EXPECT_GT(green, 200);
+    RunSeconds(0.6f);
+    EXPECT_EQ(DebugDraw::LineCount(), 0);
 }
 
 class NoVideoTest : public EngineTest {};
