@@ -1,11 +1,14 @@
 #include "drive/driver.h"
 
 #include "drive/members.h"
+#include "engine/canvas/canvas_driver.h"
+#include "engine/canvas/controls.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/engine.h"
 #include "engine/input/injected_input.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/render/window.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene.h"
 #include "game_types.h"
@@ -56,7 +59,7 @@ std::string Observed(const Member& member) {
 
 } // namespace
 
-Driver::Driver(const DriveOptions& options) : outputFolder(options.outputFolder) {
+Driver::Driver(const DriveOptions& options) : video(options.video), outputFolder(options.outputFolder) {
     holdvane::RegisterGameTypes();
     engine::EngineOptions engineOptions;
     engineOptions.contentFolders = options.contentFolders;
@@ -111,8 +114,11 @@ void Driver::operator()(const LoadScene& step) {
 }
 
 void Driver::operator()(const WaitForWindow& step) {
-    // TODO(render): until the window is visible, or at once without a display.
-    (void)step;
+    if (video != VideoMode::Window)
+        return;
+    RunUntil(
+        step.within, [] { return engine::Engine::System<engine::Window>().IsVisible(); },
+        [&] { return fmt::format("the window was not shown within {} s", step.within); });
 }
 
 void Driver::operator()(const WaitForObject& step) {
@@ -216,13 +222,20 @@ int Driver::Pad(int number) {
 }
 
 void Driver::operator()(const ClickControl& step) {
-    // TODO(canvas): find the control by name, and click the middle of its rectangle on the screen.
-    throw StepFailure(fmt::format("controls cannot be clicked yet (\"{}\")", step.name));
+    const engine::Ref<engine::SceneObject> control = engine::CanvasDriver::Find(step.name);
+    if (!control)
+        throw StepFailure(fmt::format("there is no active control \"{}\"", step.name));
+    if (const auto selectable = control->GetComponent<engine::Selectable>();
+        selectable && !selectable->IsInteractable())
+        throw StepFailure(fmt::format("\"{}\" cannot be used now", step.name));
+    // A real click at its middle, so that whatever lies on top of it gets the click instead, as for a player.
+    if (!engine::CanvasDriver::ClickWithPointer(step.name))
+        throw StepFailure(fmt::format("\"{}\" is on no canvas", step.name));
 }
 
 void Driver::operator()(const Screenshot& step) {
-    // TODO(render): read back the window and write it as a PNG.
-    throw StepFailure(fmt::format("screenshots cannot be taken yet ({})", (outputFolder / step.file).string()));
+    if (!engine::Engine::System<engine::Window>().SaveScreenshot(outputFolder / step.file))
+        throw StepFailure(fmt::format("{} could not be written", (outputFolder / step.file).string()));
 }
 
 void Driver::operator()(const PrintFrameTimes& /*step*/) {

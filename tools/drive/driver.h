@@ -62,6 +62,7 @@ private:
     void operator()(const Screenshot& step);
     void operator()(const PrintFrameTimes& step);
 
+    VideoMode video;
     std::filesystem::path outputFolder;
     std::unique_ptr<engine::Engine> running;
     /// Real milliseconds of each frame since frame times were last printed.

@@ -40,14 +40,15 @@ std::optional<Bytes> Decompress(ByteSpan input, std::size_t maxOutput, int windo
     stream.next_in = const_cast<Bytef*>(input.data());
     stream.avail_in = static_cast<uInt>(input.size());
 
+    // Room for one byte beyond the bound, to tell output that fits exactly from output that goes on.
+    const std::size_t limit = maxOutput == SIZE_MAX ? maxOutput : maxOutput + 1;
     Bytes output;
     int status = Z_OK;
     while (status == Z_OK) {
-        if (output.size() == maxOutput + 1)
+        if (output.size() == limit)
             break;
-        // Room for one byte beyond the bound, to tell output that fits exactly from output that goes on.
         const std::size_t room =
-            std::min<std::size_t>(std::max<std::size_t>(output.size(), 16384), maxOutput + 1 - output.size());
+            std::min<std::size_t>({std::max<std::size_t>(output.size(), 16384), limit - output.size(), 1 << 30});
         const std::size_t used = output.size();
         output.resize(used + room);
         stream.next_out = output.data() + used;

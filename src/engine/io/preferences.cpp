@@ -36,7 +36,13 @@ bool IsBroken(int status) {
 
 } // namespace
 
-Preferences::Preferences() : Preferences(Engine::Options().dataFolder / "preferences.db") {}
+Preferences::Preferences() : Preferences(Engine::Options().dataFolder / "preferences.db") {
+    // A phone may end a game in the background without a word, so what is set is saved when it goes there.
+    Engine::PauseChanged.Add(this, [this](bool paused) {
+        if (paused)
+            Flush();
+    });
+}
 
 Preferences::Preferences(std::filesystem::path file) : file(std::move(file)) {
     Open();
@@ -64,12 +70,12 @@ void Preferences::Open() {
         sqlite3_busy_timeout(database, 2000);
         // Write-ahead logging with full syncs: a commit is on the disk when it returns, and a half-done one is
         // ignored on the next start.
-        const bool ready = Execute(database, "PRAGMA journal_mode=WAL") &&
-                           Execute(database, "PRAGMA synchronous=FULL") &&
-                           Execute(database, "CREATE TABLE IF NOT EXISTS preferences (key TEXT PRIMARY KEY NOT NULL, "
-                                             "value) WITHOUT ROWID") &&
-                           Load();
-        if (ready)
+        // A file that can only be read still gives its values; its flushes then fail and say so.
+        Execute(database, "PRAGMA journal_mode=WAL");
+        Execute(database, "PRAGMA synchronous=FULL");
+        Execute(database,
+                "CREATE TABLE IF NOT EXISTS preferences (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID");
+        if (Load())
             return;
         const int failure = sqlite3_errcode(database);
         const std::string reason = sqlite3_errmsg(database);

@@ -22,11 +22,11 @@ namespace engine {
 /// fallback, as reading a missing key does.
 class Preferences : public EngineSystem {
 public:
-    /// The game's store, "preferences.db" in the data folder; flushed when the engine stops. First reached on the
-    /// main thread, since that makes it.
+    /// The game's store, "preferences.db" in the data folder; flushed when the game is paused and when the engine
+    /// stops. First reached on the main thread, since that makes it.
     static Preferences& Shared() { return Engine::System<Preferences>(); }
 
-    /// Opens the store in the engine's data folder.
+    /// Opens the store in the engine's data folder, and flushes it whenever the game is paused.
     Preferences();
     /// Opens or creates the store in that file. A file that is no database of preferences is moved aside, named
     /// "...broken-DATE", with an error in the log, and the store starts empty. When the file cannot be opened at

@@ -1,5 +1,6 @@
 #include "engine/net/host_lookup.h"
 
+#include "engine/core/job_pool.h"
 #include "engine/engine.h"
 
 #include <fmt/format.h>
@@ -7,22 +8,26 @@
 #include <sys/socket.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
-#include <ctime>
-#include <utility>
+#include <mutex>
+#include <thread>
 
 namespace engine {
 namespace {
 
-/// One lookup that the system's resolver runs on a thread of its own.
+/// What a resolver thread hands back. The thread owns a share of it, so it can never outlive what it writes to.
+struct Answer {
+    std::mutex mutex;
+    bool done = false;
+    int status = 0;
+    std::vector<SocketAddress> addresses;
+};
+
 struct Lookup {
     std::string host;
-    std::uint16_t port = 0;
-    addrinfo hints{};
-    gaicb request{};
     TaskSource<std::vector<SocketAddress>> result;
     Cancellation cancellation;
+    std::shared_ptr<Answer> answer = std::make_shared<Answer>();
 };
 
 std::vector<SocketAddress> AddressesOf(const addrinfo* found, std::uint16_t port) {
@@ -40,82 +45,62 @@ std::vector<SocketAddress> AddressesOf(const addrinfo* found, std::uint16_t port
     return addresses;
 }
 
+/// The system's resolver blocks and cannot be interrupted, so each lookup runs on a thread of its own that is let
+/// go: a cancelled or abandoned lookup finishes in the background and its answer is dropped.
+void Resolve(std::string host, std::uint16_t port, std::shared_ptr<Answer> answer) {
+    SetThreadName("host lookup");
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo* found = nullptr;
+    const int status = getaddrinfo(host.c_str(), nullptr, &hints, &found);
+    std::vector<SocketAddress> addresses = status == 0 ? AddressesOf(found, port) : std::vector<SocketAddress>();
+    if (found)
+        freeaddrinfo(found);
+    const std::scoped_lock lock(answer->mutex);
+    answer->status = status;
+    answer->addresses = std::move(addresses);
+    answer->done = true;
+}
+
 /// Looks at the lookups once a frame and completes those that are done.
 class HostLookups : public EngineSystem {
 public:
-    void Start(std::unique_ptr<Lookup> lookup) {
-        lookup->hints.ai_socktype = SOCK_DGRAM;
-        lookup->hints.ai_family = AF_UNSPEC;
-        lookup->request.ar_name = lookup->host.c_str();
-        lookup->request.ar_request = &lookup->hints;
-        gaicb* list[] = {&lookup->request};
-        if (const int status = getaddrinfo_a(GAI_NOWAIT, list, 1, nullptr); status != 0) {
-            lookup->result.Fail(std::make_exception_ptr(
-                HostNotFound(fmt::format("{} cannot be looked up: {}", lookup->host, gai_strerror(status)))));
-            return;
-        }
+    void Start(std::unique_ptr<Lookup> lookup, std::uint16_t port) {
+        std::thread(Resolve, lookup->host, port, lookup->answer).detach();
         running.push_back(std::move(lookup));
     }
 
     void BeginFrame() override {
-        std::erase_if(running, [this](std::unique_ptr<Lookup>& lookup) { return Poll(lookup); });
-        std::erase_if(abandoned, [](const std::unique_ptr<Lookup>& lookup) { return Finished(*lookup); });
+        std::erase_if(running, [](const std::unique_ptr<Lookup>& lookup) { return Poll(*lookup); });
     }
 
     ~HostLookups() override {
-        for (auto& lookup : running) {
-            gai_cancel(&lookup->request);
+        for (auto& lookup : running)
             lookup->result.Cancel();
-            abandoned.push_back(std::move(lookup));
-        }
-        // The resolver may still write into a lookup that it could not cancel, so each waits for it, for a while.
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        for (auto& lookup : abandoned) {
-            while (!Finished(*lookup) && std::chrono::steady_clock::now() < giveUp) {
-                const gaicb* list[] = {&lookup->request};
-                const timespec wait{0, 50'000'000};
-                gai_suspend(list, 1, &wait);
-            }
-            if (!Finished(*lookup))
-                (void)lookup.release(); // still in the resolver's hands at exit
-        }
     }
 
 private:
-    static bool Finished(Lookup& lookup) {
-        if (gai_error(&lookup.request) == EAI_INPROGRESS)
-            return false;
-        freeaddrinfo(std::exchange(lookup.request.ar_result, nullptr));
-        return true;
-    }
-
-    /// True once the lookup has left the running list.
-    bool Poll(std::unique_ptr<Lookup>& lookup) {
-        if (lookup->cancellation.IsCancelled()) {
-            gai_cancel(&lookup->request);
-            lookup->result.Cancel();
-            if (!Finished(*lookup))
-                abandoned.push_back(std::move(lookup));
+    /// True once the lookup is complete.
+    static bool Poll(Lookup& lookup) {
+        if (lookup.cancellation.IsCancelled()) {
+            lookup.result.Cancel();
             return true;
         }
-        const int status = gai_error(&lookup->request);
-        if (status == EAI_INPROGRESS)
+        const std::scoped_lock lock(lookup.answer->mutex);
+        if (!lookup.answer->done)
             return false;
-        if (status == 0) {
-            auto addresses = AddressesOf(lookup->request.ar_result, lookup->port);
-            freeaddrinfo(std::exchange(lookup->request.ar_result, nullptr));
-            if (!addresses.empty()) {
-                lookup->result.Succeed(std::move(addresses));
-                return true;
-            }
+        if (!lookup.answer->addresses.empty()) {
+            lookup.result.Succeed(std::move(lookup.answer->addresses));
+            return true;
         }
-        lookup->result.Fail(std::make_exception_ptr(HostNotFound(fmt::format(
-            "{} was not found: {}", lookup->host, status == 0 ? "it has no address" : gai_strerror(status)))));
+        const int status = lookup.answer->status;
+        lookup.result.Fail(std::make_exception_ptr(HostNotFound(fmt::format(
+            "{} was not found: {}", lookup.host, status == 0 ? "it has no address" : gai_strerror(status)))));
         return true;
     }
 
     std::vector<std::unique_ptr<Lookup>> running;
-    std::vector<std::unique_ptr<Lookup>> abandoned; ///< cancelled, but the resolver is not done with them
 };
 
 } // namespace
@@ -128,9 +113,8 @@ Task<std::vector<SocketAddress>> LookUpHost(std::string host, std::uint16_t port
         return task;
     }
     lookup->host = std::move(host);
-    lookup->port = port;
     lookup->cancellation = std::move(cancellation);
-    Engine::System<HostLookups>().Start(std::move(lookup));
+    Engine::System<HostLookups>().Start(std::move(lookup), port);
     return task;
 }
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -118,6 +119,7 @@ struct Http::Transfer {
         if (transfer.file) {
             if (std::fwrite(data, 1, size, transfer.file) != size) {
                 transfer.fileFailed = true;
+                transfer.response.systemError = errno;
                 return 0;
             }
             return size;
@@ -179,6 +181,10 @@ struct Http::Transfer {
         curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(request.maxRedirects));
         curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, Milliseconds(request.timeout));
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, Milliseconds(request.connectTimeout));
+        if (request.idleTimeout > 0) {
+            curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+            curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, std::max(1L, std::lround(request.idleTimeout)));
+        }
         curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
         curl_easy_setopt(easy, CURLOPT_USERAGENT, "Holdvane");
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);
@@ -227,8 +233,10 @@ struct Http::Transfer {
             partial = request.downloadTo;
             partial += fmt::format(".{}-{}.partial", ::getpid(), static_cast<const void*>(this));
             file = std::fopen(partial.c_str(), "wb");
-            if (!file)
+            if (!file) {
+                response.systemError = errno;
                 return fmt::format("{} cannot be written: {}", request.downloadTo.string(), std::strerror(errno));
+            }
         }
         return std::nullopt;
     }
@@ -246,9 +254,12 @@ struct Http::Transfer {
             response.error = HttpResponse::Error::TooLarge;
         else if (fileFailed)
             response.error = HttpResponse::Error::File;
+        if (fileFailed)
+            response.errorMessage = fmt::format("{} cannot be written: {}", request.downloadTo.string(),
+                                                std::strerror(response.systemError));
         if (response.error == HttpResponse::Error::TooLarge)
             response.errorMessage = fmt::format("the body is larger than {} bytes", request.maxBodySize);
-        else if (code != CURLE_OK)
+        else if (code != CURLE_OK && !fileFailed)
             response.errorMessage = errorText[0] ? errorText : curl_easy_strerror(code);
         if (response.error != HttpResponse::Error::None)
             response.status = response.error == HttpResponse::Error::Cancelled ? 0 : response.status;
@@ -258,15 +269,20 @@ struct Http::Transfer {
 
     void PlaceDownload() {
         const bool flushed = std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
-        const bool closed = std::fclose(file) == 0;
+        int failure = flushed ? 0 : errno;
+        if (std::fclose(file) != 0 && failure == 0)
+            failure = errno;
         file = nullptr;
         std::error_code error;
-        if (response.Succeeded() && flushed && closed)
+        if (response.Succeeded() && failure == 0)
             std::filesystem::rename(partial, request.downloadTo, error);
-        if (response.Succeeded() && (!flushed || !closed || error)) {
+        if (error)
+            failure = error.value();
+        if (response.Succeeded() && failure != 0) {
             response.error = HttpResponse::Error::File;
-            response.errorMessage = fmt::format("{} cannot be written: {}", request.downloadTo.string(),
-                                                error ? error.message() : std::strerror(errno));
+            response.systemError = failure;
+            response.errorMessage =
+                fmt::format("{} cannot be written: {}", request.downloadTo.string(), std::strerror(failure));
         }
         std::filesystem::remove(partial, error);
     }

@@ -3,7 +3,6 @@
 #include "engine/core/task.h"
 #include "engine/engine.h"
 
-#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -48,6 +47,8 @@ struct HttpRequest {
 
     float timeout = 30;        ///< s for the whole transfer; 0 for none
     float connectTimeout = 10; ///< s
+    /// s without a byte arriving before giving up as `Timeout`, however long the whole may take; 0 for no limit.
+    float idleTimeout = 0;
     bool followRedirects = true;
     int maxRedirects = 10;
     /// More than this many bytes of body end the transfer as `TooLarge`; downloads to a file count too.
@@ -86,6 +87,8 @@ struct HttpResponse {
 
     Error error = Error::None;
     std::string errorMessage;
+    /// The system's reason (an `errno`, such as `ENOSPC` for a full disk) of a `File` error; 0 otherwise.
+    int systemError = 0;
     int status = 0; ///< 0 when no response arrived
     HttpHeaders headers;
     std::string body;
@@ -115,6 +118,7 @@ public:
     /// Transfers that have not completed yet.
     int Pending() const;
 
+    /// The worker's record of one request, defined where curl is.
     struct Transfer;
 
 private:
@@ -125,7 +129,8 @@ private:
     std::vector<std::unique_ptr<Transfer>> queued;
     std::shared_ptr<std::atomic<int>> pending = std::make_shared<std::atomic<int>>(0);
     bool stopping = false;
-    void* multi = nullptr;
+    void* multi = nullptr; ///< curl's multi handle, which only the worker uses after construction
+
     std::thread worker;
 };
 

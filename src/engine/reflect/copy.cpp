@@ -4,9 +4,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -36,8 +37,9 @@ public:
 
 private:
     void CopyRecord(const TypeInfo& type, const void* source, void* target) {
-        if (!inProgress.insert({source, &type}).second)
+        if (IsInProgress(source, type))
             throw TypeError(fmt::format("a {} contains itself, so it cannot be copied", type.name));
+        inProgress.emplace_back(source, &type);
         auto* from = static_cast<const char*>(source);
         auto* to = static_cast<char*>(target);
         // The same type on both sides puts each field at the same distance from the start.
@@ -46,7 +48,7 @@ private:
             Copy(field.type(), value, to + offset);
         });
         type.FinishReading(target);
-        inProgress.erase({source, &type});
+        inProgress.pop_back();
     }
 
     void CopyList(const TypeInfo& type, const void* source, void* target) {
@@ -116,7 +118,7 @@ private:
         const TypedPointer real = element.MostDerived(object.get());
         if (real.type->FindInherited<SharedByCopies>() || !real.type->CanCreate())
             return object;
-        if (inProgress.contains({real.address, real.type}))
+        if (IsInProgress(real.address, *real.type))
             throw TypeError(fmt::format("a {} contains itself, so it cannot be copied", real.type->name));
         if (const auto found = copies.find(real.address); found != copies.end())
             return std::shared_ptr<void>(found->second, real.type->Upcast(found->second.get(), element));
@@ -130,13 +132,13 @@ private:
     }
 
     ReferenceMapper* mapReference;
-    struct PlaceHash {
-        std::size_t operator()(const std::pair<const void*, const TypeInfo*>& place) const {
-            return std::hash<const void*>()(place.first) ^ std::hash<const void*>()(place.second);
-        }
-    };
-    /// The records being copied, by their address and type, since a field at offset 0 shares its record's address.
-    std::unordered_set<std::pair<const void*, const TypeInfo*>, PlaceHash> inProgress;
+    bool IsInProgress(const void* record, const TypeInfo& type) const {
+        return std::find(inProgress.begin(), inProgress.end(), std::pair(record, &type)) != inProgress.end();
+    }
+
+    /// The records being copied, outermost first, by their address and type: a field at offset 0 shares its record's
+    /// address. Nesting is shallow, so a list beats a hash set.
+    std::vector<std::pair<const void*, const TypeInfo*>> inProgress;
     std::unordered_map<const void*, std::shared_ptr<void>> copies;
 };
 

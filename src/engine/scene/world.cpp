@@ -31,8 +31,6 @@ void ForTree(SceneObject& root, Visit&& visit) {
         ForTree(root.GetTransform().ChildView()[i]->Object(), visit);
 }
 
-} // namespace
-
 void LogCallbackFault(const Component& component, std::string_view callback) {
     LogCurrentException(fmt::format("{} of {} on {}", callback, component.GetType().name, component.Object().Path()));
 }
@@ -46,6 +44,8 @@ void Guard(Component& component, std::string_view callback, Call&& call) {
         LogCallbackFault(component, callback);
     }
 }
+
+} // namespace
 
 bool World::ShouldRun(const Component& component) {
     const SceneObject& object = *component.owningObject;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "support/engine_test.h"
-
 #include "engine/canvas/canvas.h"
 #include "engine/canvas/canvas_system.h"
 #include "engine/canvas/image.h"
@@ -9,6 +7,7 @@
 #include "engine/canvas/text.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
+#include "support/engine_test.h"
 
 namespace engine {
 

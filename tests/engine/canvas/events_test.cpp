@@ -1,5 +1,4 @@
 #include "canvas_fixture.h"
-
 #include "engine/canvas/canvas_driver.h"
 #include "engine/canvas/controls.h"
 #include "engine/canvas/event_system.h"
@@ -11,8 +10,12 @@ namespace engine {
 namespace {
 
 /// Counts what reaches it.
-class Listener final : public Component, public IPointerClickHandler, public IPointerEnterHandler,
-                       public IPointerExitHandler, public IBeginDragHandler, public IDragHandler,
+class Listener final : public Component,
+                       public IPointerClickHandler,
+                       public IPointerEnterHandler,
+                       public IPointerExitHandler,
+                       public IBeginDragHandler,
+                       public IDragHandler,
                        public IEndDragHandler {
 public:
     int clicks = 0, enters = 0, exits = 0, begins = 0, drags = 0, ends = 0;
@@ -142,8 +145,8 @@ TEST_F(EventsTest, KeysMoveTheSelectionAndSubmitClicks) {
         const Button* selected;
     };
     // Right goes to B and stops there, since the button beyond it is disabled; down from B is C; up goes back.
-    for (const Step step : {Step{Key::RightArrow, &b}, Step{Key::RightArrow, &b}, Step{Key::DownArrow, &c},
-                            Step{Key::UpArrow, &b}}) {
+    for (const Step step :
+         {Step{Key::RightArrow, &b}, Step{Key::RightArrow, &b}, Step{Key::DownArrow, &c}, Step{Key::UpArrow, &b}}) {
         InjectedInput::Key(step.key, true);
         InjectedInput::Key(step.key, false);
         RunFrames(2);
@@ -166,8 +169,10 @@ TEST_F(EventsTest, TogglesInAGroupAndSlidersFollowThePointer) {
     std::vector<Toggle*> toggles;
     for (int i = 0; i < 3; ++i) {
         ImageBox(fmt::format("T{}", i), {float(100 + 150 * i), 500, 100, 100});
-        toggles.push_back(&canvas->GetTransform().Find(fmt::format("T{}", i))->Object().AddComponent<Toggle>(
-            [&](Toggle& toggle) { toggle.group = group; }));
+        toggles.push_back(
+            &canvas->GetTransform().Find(fmt::format("T{}", i))->Object().AddComponent<Toggle>([&](Toggle& toggle) {
+                toggle.group = group;
+            }));
     }
     toggles[0]->SetIsOn(true);
     InjectedInput::Click({300, 550});

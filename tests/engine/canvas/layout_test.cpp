@@ -1,5 +1,4 @@
 #include "canvas_fixture.h"
-
 #include "engine/canvas/layout.h"
 #include "engine/canvas/screen.h"
 
@@ -136,9 +135,8 @@ TEST_F(LayoutTest, FitterAndGridSizeToTheirContent) {
     layout.spacing = {10, 5};
     layout.constraint = GridLayoutGroup::Constraint::FixedColumnCount;
     layout.constraintCount = 3;
-    grid.Object().AddComponent<ContentSizeFitter>([](ContentSizeFitter& fitter) {
-        fitter.horizontalFit = fitter.verticalFit = FitMode::PreferredSize;
-    });
+    grid.Object().AddComponent<ContentSizeFitter>(
+        [](ContentSizeFitter& fitter) { fitter.horizontalFit = fitter.verticalFit = FitMode::PreferredSize; });
     std::vector<RectTransform*> cells;
     for (int i = 0; i < 5; ++i)
         cells.push_back(&Box("Cell", grid.GetTransform(), {}));

@@ -54,6 +54,7 @@ TEST(Compression, RoundTripsWithinTheBound) {
     }
     EXPECT_LT(Deflate(repetitive).size(), 1000u);
     EXPECT_EQ(Inflate(Deflate(Bytes()), 0), Bytes());
+    EXPECT_EQ(Inflate(Deflate(repetitive), SIZE_MAX), repetitive);
     const Bytes zipped = GZip(Of("hello"));
     EXPECT_EQ(zipped[0], 0x1f);
     EXPECT_EQ(zipped[1], 0x8b);

@@ -53,6 +53,16 @@ void AddRoutes(httplib::Server& server, const std::atomic<bool>& stopping) {
                                           return true;
                                       });
     });
+    server.Get("/stall", [&stopping](const httplib::Request&, httplib::Response& response) {
+        response.set_chunked_content_provider("text/plain", [&stopping](std::size_t offset, httplib::DataSink& sink) {
+            if (offset == 0)
+                return sink.write("first", 5);
+            for (int i = 0; i < 250 && !stopping; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            sink.done();
+            return true;
+        });
+    });
     server.Get("/missing", [](const httplib::Request&, httplib::Response& response) {
         response.status = 404;
         response.set_content("nope", "text/plain");
@@ -167,6 +177,11 @@ TEST_F(HttpTest, FailuresSayWhy) {
     impatient.timeout = 0.2f;
     EXPECT_EQ(Await(impatient).error, Error::Timeout);
 
+    HttpRequest stalled = HttpRequest::Get(Url("/stall"));
+    stalled.idleTimeout = 1;
+    const HttpResponse idle = Await(stalled);
+    EXPECT_EQ(idle.error, Error::Timeout) << idle.errorMessage;
+
     HttpRequest small = HttpRequest::Get(Url("/big"));
     small.maxBodySize = 1000;
     EXPECT_EQ(Await(small).error, Error::TooLarge);
@@ -215,6 +230,10 @@ TEST_F(HttpTest, DownloadsToAFileWithProgress) {
     std::ifstream in(kept);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file.parent_path()), {}), 2);
+
+    const HttpResponse unwritable = Await(HttpRequest::Download(Url("/hello"), kept / "inside.bin"));
+    EXPECT_EQ(unwritable.error, Error::File);
+    EXPECT_EQ(unwritable.systemError, ENOTDIR) << unwritable.errorMessage;
 }
 
 /// A self-signed certificate, which no authority vouches for.

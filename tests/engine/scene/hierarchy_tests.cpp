@@ -146,6 +146,35 @@ TEST_F(HierarchyTest, PosesThatAreNotFiniteAndLayersOutOfRangeAreRefused) {
     EXPECT_EQ(LayerMask::Of({"Default", "Nothing"}), LayerMask::Only(0));
 }
 
+TEST_F(HierarchyTest, MovesAndTurnsFollowTheirSpace) {
+    Transform& parent = SceneObject::Create("Parent").GetTransform();
+    parent.SetRotation(FromEuler(0, 90, 0));
+    Transform& child = SceneObject::Create("Child", parent).GetTransform();
+
+    child.Translate({0, 0, 1});
+    EXPECT_TRUE(Approximately(child.Position(), Vector3(1, 0, 0))) << "along its own forward, turned to x";
+    child.Translate({0, 0, 1}, Space::World);
+    EXPECT_TRUE(Approximately(child.Position(), Vector3(1, 0, 1)));
+
+    child.SetLocalRotation({});
+    child.Rotate({90, 0, 0});
+    EXPECT_TRUE(Approximately(child.Forward(), parent.Rotation() * FromEuler(90, 0, 0) * Axis::forward));
+    child.SetRotation({});
+    child.Rotate(Axis::up, 90, Space::World);
+    EXPECT_TRUE(Approximately(child.Forward(), Vector3(1, 0, 0)));
+
+    child.SetPosition({1, 0, 0});
+    child.RotateAround({0, 0, 0}, Axis::up, 90);
+    EXPECT_TRUE(Approximately(child.Position(), Vector3(0, 0, -1)));
+    child.LookAt({0, 0, 5});
+    EXPECT_TRUE(Approximately(child.Forward(), Vector3(0, 0, 1)));
+
+    parent.SetLocalScale({2, 0, 2});
+    const Vector3 local = child.InverseTransformPoint({3, 3, 3});
+    EXPECT_TRUE(std::isfinite(local.x) && std::isfinite(local.y) && std::isfinite(local.z));
+    EXPECT_EQ(parent.InverseTransformVector({0, 5, 0}).y, 0) << "an axis of scale 0 maps to 0";
+}
+
 TEST_F(HierarchyTest, APoseVersionTellsOfMovesAbove) {
     Transform& parent = SceneObject::Create("Parent").GetTransform();
     Transform& child = SceneObject::Create("Child", parent).GetTransform();

@@ -56,6 +56,21 @@ TEST_F(LifecycleTest, CallbacksComeInTheDesignedOrder) {
     EXPECT_THAT(TakeJournal(), ElementsAre("A.Disable", "B.Disable", "A.Destroy", "B.Destroy"));
 }
 
+TEST_F(LifecycleTest, EqualPrioritiesAreCalledInTheOrderOfEnabling) {
+    Recorder& a = SceneObject::Create("A").AddComponent<Recorder>([](Recorder& added) {
+        added.label = "A";
+        added.SetEnabled(false);
+    });
+    SceneObject::Create("B").AddComponent<Recorder>([](Recorder& added) { added.label = "B"; });
+    RunFrames(1);
+    a.SetEnabled(true);
+    SceneObject::Create("C").AddComponent<EarlyRecorder>([](Recorder& added) { added.label = "C"; });
+    TakeJournal();
+    RunFrames(1);
+    EXPECT_THAT(TakeJournal(), ElementsAre("C.Start", "A.Start", "C.Step", "B.Step", "A.Step", "C.Frame", "B.Frame",
+                                           "A.Frame", "C.Late", "B.Late", "A.Late"));
+}
+
 TEST_F(LifecycleTest, AComponentIsCreatedOnceAndStartedOnlyWhileEnabled) {
     SceneObject& object = SceneObject::Create("Object");
     Recorder& recorder = object.AddComponent<Recorder>([](Recorder& added) { added.SetEnabled(false); });
@@ -152,6 +167,16 @@ TEST_F(LifecycleTest, DestroyingAComponentLeavesTheObject) {
 
     DestroyImmediately(Ref<Component>(object.GetTransform()));
     EXPECT_THAT(log.Take(LogLevel::Error), ElementsAre(::testing::HasSubstr("goes only with its object")));
+}
+
+TEST_F(LifecycleTest, OnlyComponentsThatCanBeMadeAreAdded) {
+    SceneObject& object = SceneObject::Create("Object");
+    EXPECT_THROW(object.AddComponent(TypeOf<int>()), TypeError);
+    EXPECT_THROW(object.AddComponent(TypeOf<Transform>()), TypeError);
+    EXPECT_THROW(object.AddComponent<Recorder>([](Recorder&) { throw std::runtime_error("bad setting"); }),
+                 std::runtime_error);
+    EXPECT_FALSE(object.GetComponent<Recorder>()) << "a failed configuration leaves nothing behind";
+    EXPECT_THAT(TakeJournal(), IsEmpty());
 }
 
 /// Uses a reference that may have died.
