@@ -115,6 +115,13 @@ void MeshCollider::SetMesh(const Mesh& drawn) {
     SetMesh(std::move(built.mesh));
 }
 
+void MeshCollider::DrawnMeshRead() {
+    if (drawnMesh)
+        SetMesh(*drawnMesh);
+    else
+        ShapeChanged();
+}
+
 void MeshCollider::SetConvex(bool hull) {
     if (hull == convex)
         return;

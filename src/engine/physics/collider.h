@@ -117,7 +117,7 @@ public:
     const std::shared_ptr<const CollisionMesh>& SharedMesh() const { return mesh; }
     void SetMesh(std::shared_ptr<const CollisionMesh> shared);
     /// Builds from the CPU copy of a drawn mesh, on the calling thread: its hull when convex, else its triangles.
-    /// Logs the reason and keeps the old shape when the mesh will not do. Later changes of the drawn mesh are not
+    /// Logs the reason and keeps the old shape when the mesh will not do. Later edits of the drawn mesh are not
     /// followed.
     void SetMesh(const Mesh& drawn);
 
@@ -130,7 +130,11 @@ public:
 private:
     friend class physics_detail::World;
 
+    void DrawnMeshRead();
+
     std::shared_ptr<const CollisionMesh> mesh;
+    /// Where content names the shape: a drawn mesh, built from when the fields are read.
+    std::shared_ptr<Mesh> drawnMesh;
     /// The hull made from `mesh` when convex is asked of a triangle mesh.
     std::shared_ptr<const CollisionMesh> derivedHull;
     bool convex = false;

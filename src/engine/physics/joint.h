@@ -64,15 +64,15 @@ public:
     static void Describe(TypeBuilder<FixedJoint>& type);
 };
 
-/// A ball joint whose turn about `axis` (twist) and away from it (swing) is limited. A limit with a spring gives
-/// softly; without one it is hard.
+/// A ball joint whose turn about `axis` (twist) and away from it (swing) stops hard at its limits. Each of the three
+/// can also have a spring that pulls it back towards the pose in which the joint was made.
 class TwistSwingJoint : public Joint {
 public:
     struct Limit {
         float low = -45;  ///< degrees
         float high = 45;  ///< degrees
-        float spring = 0; ///< N m per radian beyond the limit; 0 for a hard stop
-        float damper = 0; ///< N m s per radian
+        float spring = 0; ///< N m per radian away from the rest pose; 0 for none
+        float damper = 0; ///< N m s per radian, with the spring
         static void Describe(TypeBuilder<Limit>& type);
     };
 

@@ -5,6 +5,7 @@
 #include "engine/physics/physics_material.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/render/mesh.h"
 
 namespace engine {
 
@@ -71,8 +72,8 @@ void CapsuleCollider::Describe(TypeBuilder<CapsuleCollider>& type) {
 void MeshCollider::Describe(TypeBuilder<MeshCollider>& type) {
     type.Base<Collider>();
     type.Field("convex", &MeshCollider::convex);
-    // TODO(render): a "mesh" field naming a drawn `Mesh`, built from after reading, once `Mesh` is defined.
-    type.AfterRead(&MeshCollider::ShapeChanged);
+    type.Field("mesh", &MeshCollider::drawnMesh);
+    type.AfterRead(&MeshCollider::DrawnMeshRead);
 }
 
 void Joint::Describe(TypeBuilder<Joint>& type) {

@@ -1,5 +1,6 @@
 #include "engine/physics/internal/world.h"
 
+#include "engine/core/main_thread.h"
 #include "engine/physics/collision_mesh.h"
 #include "engine/scene/scene_object.h"
 
@@ -298,6 +299,8 @@ int World::LayerOf(const Collider& collider) const {
 // ---- Bringing the world up to date ----
 
 void World::Sync() {
+    // Bullet's queries are not safe to run concurrently, and the scene is the main thread's.
+    MainThread::Assert();
     if (!anyDirty)
         return;
     anyDirty = false;
@@ -325,9 +328,11 @@ void World::PlaceCollider(Collider& collider) {
         }
     }
     if (state.shapeDirty) {
+        state.shapeDirty = false;
+        // Taken out and put back within one call, so that no step runs without it; what rested there is woken and
+        // finds the new shape on the next step.
         RemoveOwnObject(collider);
         BuildShape(collider);
-        state.shapeDirty = false;
     }
     Rigidbody* body = state.body;
     state.tag.body = body;

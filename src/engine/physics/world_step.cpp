@@ -86,13 +86,13 @@ void World::Step(float seconds) {
     Sync();
     for (Rigidbody* body : bodies) {
         BodyState& state = *body->state;
-        if (!state.inWorld || body->isKinematic)
+        if (!state.inWorld)
             continue;
         btRigidBody& bullet = *state.body;
         state.stepVelocity = FromBt(bullet.getLinearVelocity());
         state.stepStart = bullet.getWorldTransform().getOrigin();
         state.stepAngularVelocity = FromBt(bullet.getAngularVelocity());
-        if (!bullet.isActive())
+        if (body->isKinematic || !bullet.isActive())
             continue;
         // Drag is a rate per second, applied as the step's share of it.
         bullet.setLinearVelocity(bullet.getLinearVelocity() * std::max(0.f, 1 - body->drag * seconds));

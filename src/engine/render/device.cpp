@@ -451,9 +451,16 @@ struct ValueSetter {
     }
 };
 
-void SetDefault(const GpuVariant::Uniform& uniform) {
+/// Colours that nobody set are white, everything else zero.
+void SetDefault(int id, const GpuVariant::Uniform& uniform) {
     if (uniform.unit >= 0) {
         ValueSetter{uniform}(std::shared_ptr<Texture>());
+        return;
+    }
+    const auto& names = PropertyNames();
+    if (uniform.type == GL_FLOAT_VEC4 && uniform.size == 1 && static_cast<std::size_t>(id) < names.size() &&
+        names[static_cast<std::size_t>(id)].ends_with("Color")) {
+        glUniform4f(uniform.location, 1, 1, 1, 1);
         return;
     }
     static const float zeros[16 * 64] = {};
@@ -484,7 +491,7 @@ void ApplyProperties(GpuVariant& variant, std::span<const ShaderProperties* cons
         if (value)
             std::visit(ValueSetter{uniform}, *value);
         else
-            SetDefault(uniform);
+            SetDefault(id, uniform);
     }
 }
 

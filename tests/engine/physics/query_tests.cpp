@@ -1,3 +1,5 @@
+#include "engine/render/mesh.h"
+#include "engine/resources/resources.h"
 #include "physics_test.h"
 
 namespace engine {
@@ -157,6 +159,30 @@ TEST(CollisionMeshTest, RefusesBadTrianglesAndKeepsTheCallersNumbering) {
     EXPECT_EQ(built.mesh->TriangleCount(), 1);
     EXPECT_EQ(built.mesh->SourceTriangle(0), 1);
     EXPECT_EQ(built.mesh->OpenEdges(0), 0b111);
+}
+
+TEST_F(QueryTest, AMeshColliderTakesADrawnMeshAsTrianglesOrAsAHull) {
+    WriteContent("Prefabs/Dice.template", R"({
+        "components": {"Rigidbody": {}, "MeshCollider": {"mesh": "Builtin/Cube", "convex": true}}
+    })");
+    WriteContent("Prefabs/Block.template",
+                 R"({"scale": [10, 1, 10], "components": {"MeshCollider": {"mesh": "Builtin/Cube"}}})");
+    Instantiate(Resources::RequireTemplate("Prefabs/Block"), {.position = Vector3(0, -0.5f, 0)});
+    SceneObject& dice = Instantiate(Resources::RequireTemplate("Prefabs/Dice"), {.position = Vector3(0, 2, 0)});
+    RunSeconds(2);
+    EXPECT_NEAR(dice.GetTransform().Position().y, 0.5f, 0.03f);
+
+    const std::optional<RaycastHit> top = World().Raycast({3, 5, 3}, Axis::down);
+    ASSERT_TRUE(top);
+    EXPECT_NEAR(top->point.y, 0, 1e-3f);
+    EXPECT_GE(top->triangleIndex, 0);
+
+    // A mesh that cannot be a hull is refused and the old shape kept.
+    MeshCollider& collider = *dice.GetComponent<MeshCollider>();
+    const auto old = collider.SharedMesh();
+    collider.SetMesh(Mesh());
+    EXPECT_EQ(collider.SharedMesh(), old);
+    EXPECT_EQ(log.Take(LogLevel::Error).size(), 1u);
 }
 
 } // namespace
