@@ -8,6 +8,7 @@ class Recorder : public Component {
 public:
     std::vector<std::string> notices;
     std::vector<Collision> entered;
+    std::vector<std::size_t> enteredPoints;
 
     int Count(std::string_view prefix) const {
         return static_cast<int>(
@@ -17,6 +18,7 @@ public:
 private:
     void OnCollisionEnter(const Collision& c) override {
         entered.push_back(c);
+        enteredPoints.push_back(c.contacts.size());
         notices.push_back("collision enter " + c.collider->Object().Name());
     }
     void OnCollisionStay(const Collision& c) override {
@@ -50,7 +52,7 @@ TEST_F(ContactTest, ALandingReportsBothSidesWithItsImpulseAndClosingSpeed) {
     EXPECT_FALSE(landing.rigidbody);
     EXPECT_TRUE(Approximately(landing.normal, Axis::up));
     EXPECT_NEAR(landing.point.y, 0, 0.06f);
-    EXPECT_GE(landing.contacts.size(), 1u);
+    EXPECT_GE(onCrate.enteredPoints.front(), 1u);
     // The floor stops 2 kg at about 5 m/s; the velocity is the one from before the solve.
     EXPECT_NEAR(landing.impulse.y, 10, 1.5f);
     EXPECT_NEAR(landing.relativeVelocity.y, -5, 0.3f);
