@@ -707,22 +707,30 @@ void World::RebuildJoint(Joint& joint) {
     state.bodyB = other;
 
     const Transform& transform = joint.GetTransform();
-    Quaternion axes;
-    if (const auto* swing = dynamic_cast<const TwistSwingJoint*>(&joint)) {
-        const Vector3 x = Normalized(swing->axis);
-        Vector3 y = Normalized(ProjectOnPlane(swing->swingAxis, x));
-        if (SquaredLength(x) == 0 || SquaredLength(y) == 0) {
-            LogError("The joint on {} needs two axes at an angle", joint.Object().Path());
-            return;
+    const auto objectPose = [](const Rigidbody& body) {
+        return ToBt(body.GetTransform().Position(), body.GetTransform().Rotation());
+    };
+    if (state.reanchor || state.anchoredTo != other) {
+        Quaternion axes;
+        if (const auto* swing = dynamic_cast<const TwistSwingJoint*>(&joint)) {
+            const Vector3 x = Normalized(swing->axis);
+            Vector3 y = Normalized(ProjectOnPlane(swing->swingAxis, x));
+            if (SquaredLength(x) == 0 || SquaredLength(y) == 0) {
+                LogError("The joint on {} needs two axes at an angle", joint.Object().Path());
+                return;
+            }
+            axes = glm::quat_cast(glm::mat3(x, y, Cross(x, y)));
         }
-        const Vector3 z = Cross(x, y);
-        axes = glm::quat_cast(glm::mat3(x, y, z));
+        const btTransform world = ToBt(transform.TransformPoint(joint.anchor), transform.Rotation() * axes);
+        state.frameA = objectPose(*own).inverse() * world;
+        state.frameB = other ? objectPose(*other).inverse() * world : world;
+        state.anchoredTo = other;
+        state.reanchor = false;
     }
-    const btTransform world = ToBt(transform.TransformPoint(joint.anchor), transform.Rotation() * axes);
     btRigidBody& a = *own->state->body;
     btRigidBody& b = other ? *other->state->body : btTypedConstraint::getFixedBody();
-    const btTransform inA = a.getWorldTransform().inverse() * world;
-    const btTransform inB = other ? b.getWorldTransform().inverse() * world : world;
+    const btTransform inA = own->state->centerFrame.inverse() * state.frameA;
+    const btTransform inB = other ? other->state->centerFrame.inverse() * state.frameB : state.frameB;
     state.constraint = std::make_unique<btGeneric6DofSpring2Constraint>(a, b, inA, inB);
     btGeneric6DofSpring2Constraint& constraint = *state.constraint;
     constraint.setLinearLowerLimit({0, 0, 0});

@@ -130,6 +130,20 @@ TEST_F(ContactTest, LayersThatDoNotCollidePassThroughEachOther) {
     EXPECT_NEAR(crate.GetTransform().Position().y, 0.5f, 0.02f);
 }
 
+TEST_F(ContactTest, EachChildOfABodyKeepsItsOwnLayer) {
+    World().SetLayersCollide(3, 4, false);
+    Box("Floor", {0, -0.5f, 0}, {20, 1, 20}).SetLayer(3);
+    SceneObject& car = Box("Car", {0, 1.5f, 0});
+    Rigidbody& body = Body(car);
+    // A probe that hangs 1 m below the body, on a layer that the floor ignores.
+    SceneObject& probe = Box("Probe", {0, 0.5f, 0}, Vector3(0.4f));
+    probe.GetTransform().SetParent(&car.GetTransform());
+    probe.SetLayer(4);
+    RunSeconds(2);
+    EXPECT_NEAR(body.Position().y, 0.5f, 0.02f);
+    EXPECT_LT(probe.GetTransform().Position().y, 0);
+}
+
 TEST_F(ContactTest, AKinematicPlatformCarriesWhatStandsOnIt) {
     SceneObject& platform = Box("Platform", {0, -0.5f, 0}, {6, 1, 6});
     Body(platform).SetKinematic(true);

@@ -112,6 +112,11 @@ struct JointState {
     int slot = -1;
     bool dirty = true;
     bool inWorld = false;
+    /// The joint's frame in each object's unscaled space, taken when it was anchored; B's is in the world when there
+    /// is no connected body.
+    bool reanchor = true;
+    btTransform frameA = btTransform::getIdentity(), frameB = btTransform::getIdentity();
+    Rigidbody* anchoredTo = nullptr;
 };
 
 class World {
