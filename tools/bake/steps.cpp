@@ -33,6 +33,8 @@ BakeStep CopyStep(std::string folder, std::string suffix, std::string extension)
 BakeStep AudioStep();
 BakeStep ShaderStep();
 BakeStep ShaderIncludeStep();
+BakeStep SpriteAtlasStep();
+BakeStep SpriteSourceStep();
 
 std::vector<BakeStep> AllSteps() {
     return {
@@ -46,6 +48,8 @@ std::vector<BakeStep> AllSteps() {
         AudioStep(),
         ShaderStep(),
         ShaderIncludeStep(),
+        SpriteAtlasStep(),
+        SpriteSourceStep(),
     };
 }
 
