@@ -158,10 +158,8 @@ void World::Add(Collider& collider) {
         return;
     state.slot = static_cast<int>(colliders.size());
     colliders.push_back(&collider);
-    state.shapeDirty = state.placeDirty = true;
     state.layer = collider.Object().Layer();
-    dirtyColliders.push_back(&collider);
-    anyDirty = true;
+    ShapeChanged(collider);
 }
 
 void World::Remove(Collider& collider) {
@@ -176,7 +174,8 @@ void World::Remove(Collider& collider) {
     last->state->slot = state.slot;
     colliders.pop_back();
     state.slot = -1;
-    std::erase(dirtyColliders, &collider);
+    if (state.queued)
+        std::erase(dirtyColliders, &collider);
     collider.state.reset();
 }
 
@@ -266,10 +265,10 @@ void World::Remove(Joint& joint) {
 void World::MarkPlace(Collider& collider) {
     if (!collider.state)
         return;
-    if (!collider.state->placeDirty)
-        collider.state->placeDirty = true;
-    if (std::find(dirtyColliders.begin(), dirtyColliders.end(), &collider) == dirtyColliders.end())
+    collider.state->placeDirty = true;
+    if (!collider.state->queued)
         dirtyColliders.push_back(&collider);
+    collider.state->queued = true;
     anyDirty = true;
 }
 
@@ -304,8 +303,10 @@ void World::Sync() {
     if (!anyDirty)
         return;
     anyDirty = false;
-    for (std::size_t i = 0; i < dirtyColliders.size(); ++i)
+    for (std::size_t i = 0; i < dirtyColliders.size(); ++i) {
+        dirtyColliders[i]->state->queued = false;
         PlaceCollider(*dirtyColliders[i]);
+    }
     dirtyColliders.clear();
     for (Rigidbody* body : bodies)
         if (body->state->dirty)

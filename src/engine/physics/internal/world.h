@@ -73,6 +73,7 @@ struct ColliderState {
     bool inWorld = false;
     bool shapeDirty = true;
     bool placeDirty = true; ///< The body that it joins may differ.
+    bool queued = false;    ///< On the world's list of colliders to bring up to date.
     /// Where the child sits in its body's frame, to notice when it moves within the body.
     btTransform childPose = btTransform::getIdentity();
     Vector3 childScale{1};
