@@ -2,6 +2,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/engine.h"
 #include "engine/navigation/nav_mesh.h"
+#include "engine/navigation/nav_mesh_obstacle.h"
 #include "engine/scene/scene_object.h"
 
 #include <benchmark/benchmark.h>
@@ -56,6 +57,35 @@ void NavigationPathAcrossAnArena(benchmark::State& state) {
         benchmark::DoNotOptimize(NavMesh::CalculatePath({-38, 0, -38}, {38, 0, 38}, {}, path));
 }
 BENCHMARK(NavigationPathAcrossAnArena)->Unit(benchmark::kMicrosecond);
+
+/// Eight cars carving the arena while they drive at 30 m/s: the frame's share of re-carving.
+void NavigationCarvingOfEightMovingCars(benchmark::State& state) {
+    EngineOptions options;
+    options.video = EngineOptions::Video::None;
+    options.sound = EngineOptions::Sound::None;
+    options.simulatedTime = true;
+    Engine engine(options);
+    RegisterEngineTypes();
+    auto data = std::make_shared<NavMeshData>();
+    NavMesh::Build(data, NavMesh::GetSettings(0), Arena());
+    NavMesh::AddData(data);
+    std::vector<Ref<Transform>> cars;
+    for (int i = 0; i < 8; ++i) {
+        SceneObject& car = SceneObject::Create("Car");
+        car.GetTransform().SetPosition({static_cast<float>(i) * 8 - 30, 0.5f, 0});
+        car.AddComponent<NavMeshObstacle>().size = {2, 1.5f, 4};
+        cars.emplace_back(car.GetTransform());
+    }
+    engine.RunFrame();
+    float z = 0;
+    for (auto _ : state) {
+        z = z > 30 ? -30 : z + 0.5f;
+        for (const auto& car : cars)
+            car->SetPosition({car->Position().x, 0.5f, z});
+        engine.RunFrame();
+    }
+}
+BENCHMARK(NavigationCarvingOfEightMovingCars)->Unit(benchmark::kMicrosecond);
 
 /// A frame of 200 playing sources, 32 of them heard, mixed into memory.
 void SoundFrameOf200Voices(benchmark::State& state) {

@@ -30,6 +30,9 @@ BakeStep CopyStep(std::string folder, std::string suffix, std::string extension)
 
 // A folder that bakes content of its own adds its step here, defined in tools/bake/FOLDER_step.cpp.
 
+BakeStep AudioStep();
+BakeStep ShaderStep();
+BakeStep ShaderIncludeStep();
 BakeStep SpriteAtlasStep();
 BakeStep SpriteSourceStep();
 
@@ -42,6 +45,9 @@ std::vector<BakeStep> AllSteps() {
         CopyStep("data", ".txt", ".txt"),
         CopyStep("data", ".xml", ".xml"),
         CopyStep("data", ".csv", ".csv"),
+        AudioStep(),
+        ShaderStep(),
+        ShaderIncludeStep(),
         SpriteAtlasStep(),
         SpriteSourceStep(),
     };

@@ -10,7 +10,8 @@
 namespace engine {
 
 /// A sound: interleaved float samples of one or two channels. Loaded by path from ".wav", ".ogg" or ".flac" files;
-/// a file longer than `streamingThreshold` is not decoded up front but read while it plays.
+/// a file longer than `streamingThreshold` is not decoded up front but read while it plays, and then always forwards,
+/// whatever the sign of the pitch.
 class AudioClip : public Asset {
 public:
     static constexpr float streamingThreshold = 20; ///< s

@@ -452,6 +452,11 @@ void AudioSystem::Advance(AudioSource& source, float seconds) {
     }
     const double frames = static_cast<double>(clip->SampleCount());
     const bool held = source.paused || (listenerPaused && !source.ignoreListenerPause);
+    if (source.voice >= 0 && backend->voices[static_cast<std::size_t>(source.voice)].clip.get() != clip) {
+        // Another clip while playing: it goes on from the same time in the new one.
+        ReleaseVoice(source);
+        source.position = std::min(source.position, frames - 1);
+    }
     if (source.voice >= 0) {
         Backend::Voice& voice = backend->voices[static_cast<std::size_t>(source.voice)];
         if (clip->IsStreamed())

@@ -49,13 +49,12 @@ struct NavMeshBuildSource {
 /// How a mesh is made for one kind of agent.
 struct NavMeshBuildSettings {
     int agentTypeId = 0;
-    float agentRadius = 0.5f;  ///< m
-    float agentHeight = 2.f;   ///< m
-    float agentSlope = 45.f;   ///< Steepest walkable ground, degrees.
-    float agentClimb = 0.75f;  ///< Highest step, m
-    float voxelSize = 0;       ///< m; 0 takes a third of the radius.
-    int tileSize = 64;         ///< Voxels along a tile's side.
-    float minRegionArea = 2.f; ///< Smaller islands are dropped, m²
+    float agentRadius = 0.5f; ///< m
+    float agentHeight = 2.f;  ///< m
+    float agentSlope = 45.f;  ///< Steepest walkable ground, degrees.
+    float agentClimb = 0.75f; ///< Highest step, m
+    float voxelSize = 0;      ///< m; 0 takes a third of the radius.
+    int tileSize = 64;        ///< Voxels along a tile's side.
 
     float VoxelSize() const { return voxelSize > 0 ? voxelSize : agentRadius / 3; }
 
@@ -94,7 +93,7 @@ private:
 
 struct NavMeshHit {
     Vector3 position;
-    Vector3 normal;
+    Vector3 normal;     ///< Of the edge that a raycast stopped at; up for a sampled position.
     float distance = 0; ///< m
     int area = NavArea::walkable;
     bool hit = false;

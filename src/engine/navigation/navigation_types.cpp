@@ -17,7 +17,6 @@ void NavMeshBuildSettings::Describe(TypeBuilder<NavMeshBuildSettings>& type) {
     type.Field("agentClimb", &NavMeshBuildSettings::agentClimb);
     type.Field("voxelSize", &NavMeshBuildSettings::voxelSize);
     type.Field("tileSize", &NavMeshBuildSettings::tileSize);
-    type.Field("minRegionArea", &NavMeshBuildSettings::minRegionArea);
 }
 
 void NavMeshQueryFilter::Describe(TypeBuilder<NavMeshQueryFilter>& type) {

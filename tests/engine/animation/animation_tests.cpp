@@ -3,6 +3,7 @@
 #include "engine/animation/virtual_camera.h"
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
+#include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 #include "support/engine_test.h"
 
@@ -268,6 +269,49 @@ TEST_F(AnimatorTest, PlayJumpsAndTellsTheStates) {
     RunFrames(3);
     EXPECT_EQ(counter->entered, 2);
     EXPECT_GE(counter->updated, 3);
+}
+
+TEST_F(CameraRigTest, TemplatesAuthorTheRigTimelinesAndAnimators) {
+    WriteContent("Anim/Wheel.asset", R"({"$type": "AnimatorController",
+        "parameters": [{"name": "Turn", "kind": "Trigger"}],
+        "states": [{"name": "Idle", "transitions": [{"destination": "Spin", "conditions": [{"parameter": "Turn"}]}]},
+                   {"name": "Spin", "length": 0.5, "loop": true}]})");
+    WriteContent("Anim/Fly.asset", R"({"$type": "TimelineAsset",
+        "tracks": [{"name": "Camera", "keys": [{"time": 0}, {"time": 1, "position": [0, 5, 0]}]},
+                   {"name": "Cues", "signals": [{"time": 0.5, "signal": "half"}]}]})");
+    WriteContent("Rigs/Intro.template", R"({
+        "components": {
+            "TimelineDirector": {"timeline": "Anim/Fly", "bindings": ["@Target"], "wrapMode": "Hold",
+                                 "reactions": [{"signal": "half", "calls": [{"target": "@:TimelineDirector",
+                                                                             "command": "Pause"}]}]},
+            "Animator": {"controller": "Anim/Wheel", "speed": 2}
+        },
+        "children": [{"name": "Target"},
+                     {"name": "Shot", "components": {"VirtualCamera": {
+                         "priority": 30, "follow": "@Target", "lookAt": "@Target", "binding": "World",
+                         "followOffset": [0, 3, -8], "lens": {"fieldOfView": 40}}}},
+                     {"name": "Group", "components": {"CameraTargetGroup": {
+                         "targets": [{"target": "@Target", "weight": 2, "radius": 3}]}}}]
+    })");
+    const Ref<SceneObject> intro = Resources::LoadTemplate("Rigs/Intro");
+    ASSERT_TRUE(intro);
+    SceneObject& copy = Instantiate(*intro);
+    const auto shot = copy.GetComponentInChildren<VirtualCamera>();
+    EXPECT_EQ(shot->follow.Get(), copy.GetTransform().Find("Target").Get());
+    EXPECT_EQ(shot->binding, FollowBinding::World);
+    EXPECT_EQ(shot->lens.fieldOfView, 40);
+    EXPECT_EQ(copy.GetComponentInChildren<CameraTargetGroup>()->targets.at(0).weight, 2);
+    const auto director = copy.GetComponent<TimelineDirector>();
+    director->Play();
+    RunSeconds(0.6f);
+    EXPECT_EQ(director->GetState(), TimelineDirector::State::Paused) << "its reaction paused it";
+    EXPECT_NEAR(shot->follow->Position().y, 2.5f, 0.3f);
+    EXPECT_EQ(brain->ActiveVirtualCamera().Get(), shot.Get());
+    EXPECT_EQ(camera->fieldOfView, 40);
+    const auto animator = copy.GetComponent<Animator>();
+    animator->SetTrigger("Turn");
+    RunFrames();
+    EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo().IsName("Spin"));
 }
 
 } // namespace

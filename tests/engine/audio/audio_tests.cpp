@@ -203,6 +203,17 @@ TEST_F(LoopbackTest, LongFilesStreamFromDisk) {
     RunSeconds(2);
     EXPECT_NEAR(source.Time(), 2.2f, 0.1f);
     EXPECT_GT(Loudness(), 0.05f);
+
+    // Silenced and heard again, it takes up the file where time has brought it.
+    const float silenced = source.Time();
+    Audio::SetRealVoiceLimit(0);
+    RunSeconds(1);
+    EXPECT_FALSE(source.IsAudible());
+    EXPECT_NEAR(source.Time() - silenced, 1, 0.03f);
+    Audio::SetRealVoiceLimit(8);
+    EXPECT_NEAR(Peak(), 440, 10);
+    EXPECT_TRUE(source.IsAudible());
+    EXPECT_NEAR(source.Time() - silenced, 1 + 10 / 60.f, 0.03f);
 }
 
 TEST_F(LoopbackTest, ApproachRaisesThePitch) {
@@ -243,6 +254,28 @@ TEST_F(LoopbackTest, ClipsLoadByPath) {
     EXPECT_THAT(errors[0], testing::HasSubstr("Broken"));
 }
 
+TEST_F(LoopbackTest, TemplatesAuthorSourcesWithClipsAndGroups) {
+    const auto bytes = Tone(440, 0.25f)->EncodeWav();
+    WriteContent("Sounds/Beep.wav", std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    WriteContent("Audio/Master.asset", R"({"$type": "AudioMixerGroup", "volume": -6})");
+    WriteContent("Audio/Sfx.asset", R"({"$type": "AudioMixerGroup", "parent": "Audio/Master", "pitch": 1.5})");
+    WriteContent("Props/Radio.template", R"({
+        "components": {"AudioSource": {"clip": "Sounds/Beep", "outputAudioMixerGroup": "Audio/Sfx", "loop": true,
+                                       "rolloffMode": "Linear", "spatialBlend": 1, "playOnEnable": true}}
+    })");
+    const Ref<SceneObject> radio = Resources::LoadTemplate("Props/Radio");
+    ASSERT_TRUE(radio);
+    const auto source = Instantiate(*radio).GetComponent<AudioSource>();
+    ASSERT_TRUE(source->clip);
+    EXPECT_EQ(source->clip->SampleCount(), 12000);
+    EXPECT_EQ(source->rolloffMode, AudioRolloffMode::Linear);
+    EXPECT_FLOAT_EQ(source->outputAudioMixerGroup->EffectivePitch(), 1.5f);
+    EXPECT_EQ(&source->outputAudioMixerGroup->Mixer(), Resources::Load<AudioMixerGroup>("Audio/Master").get());
+    EXPECT_TRUE(source->IsPlaying());
+    RunFrames();
+    EXPECT_TRUE(source->IsAudible());
+}
+
 using SilentAudioTest = EngineTest;
 
 TEST_F(SilentAudioTest, SourcesPlayAdvanceAndEndWithoutSound) {
@@ -259,6 +292,17 @@ TEST_F(SilentAudioTest, SourcesPlayAdvanceAndEndWithoutSound) {
 
     source.SetTime(3);
     EXPECT_EQ(log.Take(LogLevel::Warning).size(), 1u);
+}
+
+TEST_F(SilentAudioTest, BakedRecipesLoadAsClips) {
+    const auto click = Resources::Load<AudioClip>("Sounds/Ui/Click");
+    ASSERT_TRUE(click);
+    EXPECT_NEAR(click->Length(), 0.05f, 1e-3f);
+    const auto idle = Resources::Load<AudioClip>("Sounds/Cars/EngineIdle");
+    ASSERT_TRUE(idle);
+    const auto loudest = std::max_element(idle->Samples().begin(), idle->Samples().end(),
+                                          [](float a, float b) { return std::abs(a) < std::abs(b); });
+    EXPECT_GT(std::abs(*loudest), 0.2f);
 }
 
 TEST(SoundRecipeTest, SynthesisesAndNamesTheBadLine) {

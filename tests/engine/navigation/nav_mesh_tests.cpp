@@ -3,6 +3,7 @@
 #include "engine/navigation/nav_mesh_obstacle.h"
 #include "engine/navigation/off_mesh_link.h"
 #include "engine/render/mesh.h"
+#include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 #include "support/engine_test.h"
 
@@ -130,6 +131,10 @@ TEST_F(NavMeshTest, QueriesFindTheGround) {
     EXPECT_NEAR(hit.position.x, 3, 0.01f);
     EXPECT_FALSE(NavMesh::SamplePosition({3, 8, 2}, hit, 2)) << "too far above";
     EXPECT_FALSE(NavMesh::SamplePosition({30, 0, 0}, hit, 2)) << "off the edge";
+    EXPECT_TRUE(NavMesh::Raycast({}, {5, 0, 0}, hit));
+    EXPECT_FALSE(NavMesh::Raycast({}, {30, 0, 0}, hit));
+    EXPECT_NEAR(hit.position.x, 9.5f, 0.3f) << "stops at the edge, drawn in by the radius";
+    EXPECT_NEAR(hit.normal.x, -1, 0.01f);
 
     const NavMeshTriangulation triangulation = NavMesh::CalculateTriangulation();
     ASSERT_FALSE(triangulation.indices.empty());
@@ -175,6 +180,27 @@ TEST_F(NavMeshTest, AgentWalksToItsDestination) {
     ASSERT_TRUE(RunUntil([&] { return agent.RemainingDistance() < 0.05f; }, 10));
     EXPECT_LT(Distance(walker.GetTransform().Position(), end), 0.1f);
     EXPECT_GT(walker.GetTransform().Forward().x, 0.9f) << "it faces the way it walked";
+}
+
+TEST_F(NavMeshTest, TemplatesAuthorLinksObstaclesAndAgents) {
+    WriteContent("Level/Jump.template", R"({
+        "components": {
+            "OffMeshLink": {"startTransform": "@From", "endTransform": "@To", "biDirectional": false, "costOverride": 3},
+            "NavMeshObstacle": {"shape": "Capsule", "size": [2, 3, 2], "carveOnlyStationary": true},
+            "NavMeshAgent": {"speed": 7, "stoppingDistance": 1}
+        },
+        "children": [{"name": "From", "position": [-1, 0, 0]}, {"name": "To", "position": [1, 0, 0]}]
+    })");
+    const Ref<SceneObject> jump = Resources::LoadTemplate("Level/Jump");
+    ASSERT_TRUE(jump);
+    SceneObject& copy = Instantiate(*jump);
+    const auto link = copy.GetComponent<OffMeshLink>();
+    EXPECT_EQ(link->endTransform.Get(), copy.GetTransform().Find("To").Get());
+    EXPECT_FALSE(link->biDirectional);
+    EXPECT_EQ(link->costOverride, 3);
+    EXPECT_EQ(copy.GetComponent<NavMeshObstacle>()->shape, NavMeshObstacle::Shape::Capsule);
+    EXPECT_TRUE(copy.GetComponent<NavMeshObstacle>()->carveOnlyStationary);
+    EXPECT_EQ(copy.GetComponent<NavMeshAgent>()->speed, 7);
 }
 
 } // namespace
