@@ -9,7 +9,6 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
-#include <hb-ft.h>
 #include <hb.h>
 
 #include <charconv>
@@ -57,10 +56,12 @@ std::unique_ptr<Font::Face> OpenFace(const std::string& file, bool synthesiseBol
     }
     made->unitsPerEm = made->face->units_per_EM ? float(made->face->units_per_EM) : 1000.f;
     // Shaping works in font units and is scaled afterwards, so that positions are the same at every size.
-    FT_Set_Char_Size(made->face, 0, FT_F26Dot6(made->face->units_per_EM) * 64, 72, 72);
-    made->shaper = hb_ft_font_create_referenced(made->face);
+    hb_blob_t* blob = hb_blob_create_from_file(file.c_str());
+    hb_face_t* face = hb_face_create(blob, 0);
+    made->shaper = hb_font_create(face);
     hb_font_set_scale(made->shaper, int(made->unitsPerEm), int(made->unitsPerEm));
-    hb_ft_font_set_load_flags(made->shaper, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP);
+    hb_face_destroy(face);
+    hb_blob_destroy(blob);
     made->synthesiseBold = synthesiseBold;
     return made;
 }
@@ -238,8 +239,6 @@ private:
             FT_Outline_Embolden(&ft->glyph->outline, FT_Pos(pixels) * 64 / 20);
         if (FT_Render_Glyph(ft->glyph, FT_RENDER_MODE_NORMAL) != 0)
             return false;
-        // Back to the size that shaping uses.
-        FT_Set_Char_Size(ft, 0, FT_F26Dot6(ft->units_per_EM) * 64, 72, 72);
         const FT_Bitmap& bitmap = ft->glyph->bitmap;
         out.left = ft->glyph->bitmap_left;
         out.top = ft->glyph->bitmap_top;

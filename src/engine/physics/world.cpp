@@ -328,9 +328,11 @@ void World::PlaceCollider(Collider& collider) {
         }
     }
     if (state.shapeDirty) {
+        state.shapeDirty = false;
+        // Taken out and put back within one call, so that no step runs without it; what rested there is woken and
+        // finds the new shape on the next step.
         RemoveOwnObject(collider);
         BuildShape(collider);
-        state.shapeDirty = false;
     }
     Rigidbody* body = state.body;
     state.tag.body = body;

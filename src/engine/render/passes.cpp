@@ -149,7 +149,11 @@ struct Passes::Impl {
     // ---- State
 
     void SetState(RenderPass pass, const Shader& shader, bool shadowPass = false) {
-        if (shader.Cull() == CullMode::Off) {
+        if (shadowPass) {
+            // Back faces into the shadow map, so that lit faces do not shadow themselves and contacts stay sharp.
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_FRONT);
+        } else if (shader.Cull() == CullMode::Off) {
             glDisable(GL_CULL_FACE);
         } else {
             glEnable(GL_CULL_FACE);
@@ -450,7 +454,7 @@ struct Passes::Impl {
         glDepthMask(GL_TRUE);
         glClear(GL_DEPTH_BUFFER_BIT);
         glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(2, 4);
+        glPolygonOffset(1, 1);
         frame.SetMatrix("hv_WorldToClip", lightViewInfo.viewProjection);
         for (const DrawItem& item : casters.items)
             Draw(item, casters, statistics, true);

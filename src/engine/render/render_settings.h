@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/math/color.h"
+#include "engine/scene/component.h"
 
 #include <memory>
 
@@ -43,6 +44,17 @@ struct RenderSettings {
     static RenderSettings& Current();
 
     static void Describe(TypeBuilder<RenderSettings>& type);
+};
+
+/// A scene's own look: its settings become the current ones when it is enabled.
+class RenderEnvironment : public Component {
+public:
+    RenderSettings settings;
+
+    static void Describe(TypeBuilder<RenderEnvironment>& type);
+
+protected:
+    void OnEnable() override;
 };
 
 } // namespace engine

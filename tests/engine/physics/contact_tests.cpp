@@ -143,5 +143,28 @@ TEST_F(ContactTest, AKinematicPlatformCarriesWhatStandsOnIt) {
     EXPECT_NEAR(crate.GetTransform().Position().x, 1, 0.15f);
 }
 
+/// Destroys both sides of the first contact or trigger that it hears of, inside the notice.
+class Wrecker : public Component {
+    void OnCollisionEnter(const Collision& c) override { Wreck(c.collider); }
+    void OnTriggerEnter(Collider& other) override { Wreck(&other); }
+    void Wreck(const Ref<Collider>& other) {
+        if (other)
+            DestroyImmediately(Ref<SceneObject>(&other->Object()));
+        DestroyImmediately(Ref<SceneObject>(&Object()));
+    }
+};
+
+TEST_F(ContactTest, NoticesSurviveReceiversThatDestroyWhatTheyTouch) {
+    Box("Floor", {0, -0.5f, 0}, {4, 1, 4}).AddComponent<Wrecker>();
+    SceneObject& mine = Box("Mine", {6, 0, 0}, Vector3(2));
+    mine.GetComponent<Collider>()->SetTrigger(true);
+    mine.AddComponent<Wrecker>();
+    Body(Box("Crate", {0, 1, 0}));
+    Body(Box("Other", {6, 0, 0}, Vector3(0.5f)));
+    RunSeconds(1);
+    EXPECT_FALSE(World().Raycast({0, 5, 0}, Axis::down));
+    EXPECT_TRUE(World().OverlapSphere({6, 0, 0}, 2).empty());
+}
+
 } // namespace
 } // namespace engine
