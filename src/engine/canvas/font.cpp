@@ -306,7 +306,8 @@ std::optional<Color> PaletteColor(std::string_view value) {
         colours.clear();
         source = asset;
         try {
-            for (const auto& [name, entry] : JsonValue::Parse(asset->contents).AsObject())
+            const JsonValue palette = JsonValue::Parse(asset->contents);
+            for (const auto& [name, entry] : palette.AsObject())
                 if (const auto colour = entry.IsText() ? Color::FromHex(entry.AsText()) : std::nullopt)
                     colours.emplace_back(name, *colour);
         } catch (const ContentError& error) {
