@@ -467,8 +467,11 @@ struct Passes::Impl {
 
     // ---- Sky, lines, copies
 
+    /// The gradient, or the settings' own sky material drawn the same way: a triangle over the picture at the far
+    /// plane.
     void DrawSky() {
-        Shader* sky = ShaderNamed("Hidden/Sky");
+        const Material* own = RenderSettings::Current().skybox.get();
+        Shader* sky = own && own->GetShader() ? own->GetShader().get() : ShaderNamed("Hidden/Sky");
         GpuVariant* variant = sky ? GpuProgram::Use(*sky, false) : nullptr;
         if (!variant)
             return;
@@ -477,7 +480,7 @@ struct Passes::Impl {
         glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_FALSE);
         glDisable(GL_BLEND);
-        const ShaderProperties* blocks[] = {&GlobalProperties(), &frame};
+        const ShaderProperties* blocks[] = {&GlobalProperties(), &frame, own ? &own->Properties() : nullptr};
         ApplyProperties(*variant, blocks);
         glBindVertexArray(fullscreenVao);
         glDrawArrays(GL_TRIANGLES, 0, 3);
