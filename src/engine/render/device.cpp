@@ -494,6 +494,14 @@ bool Fits(const GpuVariant::Uniform& uniform, const ShaderProperties::Value& val
 
 } // namespace
 
+void ApplyOnly(GpuVariant& variant, const ShaderProperties& block) {
+    for (const auto& [id, value] : block.All()) {
+        const auto found = variant.uniforms.find(id);
+        if (found != variant.uniforms.end() && Fits(found->second, value))
+            std::visit(ValueSetter{found->second}, value);
+    }
+}
+
 void ApplyProperties(GpuVariant& variant, std::span<const ShaderProperties* const> blocks) {
     for (const auto& [id, uniform] : variant.uniforms) {
         const ShaderProperties::Value* value = nullptr;
