@@ -3,11 +3,13 @@
 #include "engine/render/flare.h"
 #include "engine/render/graphics.h"
 #include "engine/render/image_effect.h"
+#include "engine/render/line_renderer.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/quality.h"
 #include "engine/render/texture.h"
+#include "engine/render/trail_renderer.h"
 #include "engine/render/window.h"
 #include "engine/scene/scene_object.h"
 #include "render_test_support.h"
@@ -263,6 +265,33 @@ TEST_F(DrawTest, DebugLinesLastTheirDuration) {
     EXPECT_GT(green, 200);
     RunSeconds(0.6f);
     EXPECT_EQ(DebugDraw::LineCount(), 0);
+}
+
+TEST_F(DrawTest, LinesAndTrailsFaceTheCameraInTheirColours) {
+    MakeCamera(Color::black);
+    SceneObject& laser = SceneObject::Create("Laser");
+    auto& line = laser.AddComponent<LineRenderer>([](LineRenderer& l) {
+        l.startWidth = l.endWidth = 0.3f;
+        l.startColor = l.endColor = Color::green;
+    });
+    const Vector3 points[] = {{-2, -0.5f, 5}, {2, -0.5f, 5}};
+    line.SetPositions(points);
+    SceneObject& rocket = SceneObject::Create("Rocket");
+    rocket.GetTransform().SetPosition({-2, 0.8f, 5});
+    auto& trail = rocket.AddComponent<TrailRenderer>([](TrailRenderer& t) {
+        t.startWidth = t.endWidth = 0.3f;
+        t.startColor = t.endColor = Color::red;
+        t.time = 5;
+    });
+    for (int frame = 0; frame < 20; ++frame) {
+        rocket.GetTransform().Translate({0.2f, 0, 0});
+        Draw();
+    }
+    EXPECT_GT(trail.PointCount(), 10);
+    const Camera& camera = *Camera::Main();
+    EXPECT_THAT(PixelAt(ScreenOf(camera, {0, -0.5f, 5})), IsColor(Color32(0, 255, 0)));
+    EXPECT_THAT(PixelAt(ScreenOf(camera, {0, 0.8f, 5})), IsColor(Color32(255, 0, 0)));
+    EXPECT_THAT(PixelAt(ScreenOf(camera, {0, 0.15f, 5})), IsColor(Color32(0, 0, 0)));
 }
 
 class NoVideoTest : public EngineTest {};
