@@ -5,6 +5,8 @@
 #include "engine/canvas/layout.h"
 #include "engine/canvas/scroll_rect.h"
 #include "engine/input/injected_input.h"
+#include "engine/physics/collider.h"
+#include "engine/render/camera.h"
 
 namespace engine {
 namespace {
@@ -260,6 +262,37 @@ TEST_F(EventsTest, ControlsAreFoundByNameAndClicked) {
     ASSERT_TRUE(CanvasDriver::ClickWithPointer("Back"));
     RunFrames(2);
     EXPECT_EQ(clicked, (std::vector<std::string>{"Back", "Back"}));
+}
+
+TEST_F(EventsTest, PointersReachWorldCanvasesAndColliders) {
+    // A camera at the origin looking along +z, a world canvas 4 m ahead, to the left, and a box 8 m ahead.
+    SceneObject& eye = SceneObject::Create("Eye");
+    eye.AddComponent<Camera>();
+    eye.AddComponent<PhysicsRaycaster>();
+    SceneObject& panel = SceneObject::Create("Panel");
+    panel.GetTransform().SetPosition({-1, 0, 4});
+    panel.GetTransform().SetLocalScale(Vector3(0.01f));
+    panel.AddComponent<RectTransform>().SetSizeDelta({100, 100});
+    panel.AddComponent<Canvas>().renderMode = CanvasRenderMode::World;
+    SceneObject& sign = SceneObject::Create("Sign", panel.GetTransform());
+    sign.AddComponent<RectTransform>().SetSizeDelta({100, 100});
+    sign.AddComponent<Image>();
+    Listener& onSign = sign.AddComponent<Listener>();
+    SceneObject& box = SceneObject::Create("Box");
+    box.GetTransform().SetPosition({1, 0, 8});
+    box.AddComponent<BoxCollider>().SetSize(Vector3(1));
+    Listener& onBox = box.AddComponent<Listener>();
+    RunFrames(2);
+
+    const Camera& camera = *eye.GetComponent<Camera>();
+    InjectedInput::Click(Vector2(camera.WorldToScreenPoint({-1, 0, 4})));
+    RunFrames(2);
+    EXPECT_EQ(onSign.clicks, 1);
+    EXPECT_EQ(onBox.clicks, 0);
+    InjectedInput::Click(Vector2(camera.WorldToScreenPoint({1, 0, 7.5f})));
+    RunFrames(2);
+    EXPECT_EQ(onBox.clicks, 1);
+    EXPECT_EQ(onSign.clicks, 1);
 }
 
 } // namespace
