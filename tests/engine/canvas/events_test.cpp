@@ -295,5 +295,27 @@ TEST_F(EventsTest, PointersReachWorldCanvasesAndColliders) {
     EXPECT_EQ(onSign.clicks, 1);
 }
 
+TEST_F(EventsTest, ACameraCanvasFillsTheCamerasView) {
+    SceneObject& eye = SceneObject::Create("Eye");
+    eye.AddComponent<Camera>();
+    SceneObject& hud = SceneObject::Create("Hud");
+    hud.AddComponent<RectTransform>();
+    Canvas& camera = hud.AddComponent<Canvas>([](Canvas& made) {
+        made.renderMode = CanvasRenderMode::Camera;
+        made.planeDistance = 5;
+    });
+    RectTransform& corner = Box("Corner", hud.GetTransform(), {40, 40, 200, 100});
+    corner.Object().AddComponent<Image>();
+    Listener& listener = corner.Object().AddComponent<Listener>();
+    RunFrames(2);
+    // Units are window pixels on the camera's plane: the box's corners land where an overlay would put them.
+    const auto corners = corner.WorldCorners();
+    EXPECT_NEAR(camera.WorldToScreen(corners[0]).x, 40, 0.5f);
+    EXPECT_NEAR(camera.WorldToScreen(corners[2]).y, 140, 0.5f);
+    InjectedInput::Click({100, 60});
+    RunFrames(2);
+    EXPECT_EQ(listener.clicks, 1);
+}
+
 } // namespace
 } // namespace engine
