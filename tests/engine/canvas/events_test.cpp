@@ -98,6 +98,21 @@ TEST_F(EventsTest, EveryHandlerOnTheObjectHearsAndGroupsAndMasksDecideWhatIsHit)
     EXPECT_EQ(first.clicks, 2);
 }
 
+TEST_F(EventsTest, TheCanvasSortedHighestTakesThePointer) {
+    MakeButton("Below", {100, 100, 200, 200});
+    SceneObject& popup = SceneObject::Create("Popup");
+    popup.AddComponent<RectTransform>();
+    Canvas& top = popup.AddComponent<Canvas>([](Canvas& made) { made.sortingOrder = 5; });
+    RunFrames();
+    MakeButton("Above", {100, 100, 200, 200}).GetTransform().SetParent(popup.GetTransform(), Keep::LocalPose);
+    InjectedInput::Click({150, 150});
+    RunFrames(2);
+    top.sortingOrder = -5;
+    InjectedInput::Click({150, 150});
+    RunFrames(2);
+    EXPECT_EQ(clicked, (std::vector<std::string>{"Above", "Below"}));
+}
+
 TEST_F(EventsTest, DragsBeginPastTheThresholdAndCancelTheClick) {
     Image& area = ImageBox("Area", {0, 0, 400, 400});
     Listener& listener = area.Object().AddComponent<Listener>();
