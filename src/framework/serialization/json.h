@@ -110,6 +110,11 @@ public:
     static void Populate(const PropertyTree& tree, const engine::TypeInfo& type, void* object,
                          StringNullTreatment treatment = StringNullTreatment::Default);
 
+    /// Reads a leaf's text into a value of `type` by the rules of the reader; `name` is for the error when it does
+    /// not fit.
+    static void SetFromText(const std::string& text, const engine::TypeInfo& type, void* value, std::string_view name,
+                            StringNullTreatment treatment = StringNullTreatment::Default);
+
     static std::string Enquote(std::string_view text) { return "\"" + std::string(text) + "\""; }
     static std::string Escape(std::string_view text);
     static std::string PrettyPrintJson(std::string_view json);

@@ -469,3 +469,12 @@ void Json::Populate(const PropertyTree& tree, const TypeInfo& type, void* object
 }
 
 } // namespace Velmoran
+
+namespace Velmoran {
+
+void Json::SetFromText(const std::string& text, const TypeInfo& type, void* value, std::string_view name,
+                       StringNullTreatment treatment) {
+    Reader(treatment).Leaf(StringProperty(text), type, value, name);
+}
+
+} // namespace Velmoran
