@@ -194,6 +194,32 @@ void main() { hv_Target = vec4(1.0 - texture(_MainTex, v_Uv).rgb, 1.0); }
     EXPECT_GT(darkestNearEdge(), 300) << "an effect switched off by its override";
 }
 
+TEST_F(DrawTest, DepthOfFieldBlursWhatIsFarFromTheFocus) {
+    Camera& camera = MakeCamera(Color::black);
+    MakeBlock(Color::white, {0, 0, 4});
+    MakeBlock(Color::white, {1.6f, 0, 2});
+    const auto softPixels = [&](float depth, float x) {
+        const Vector2 edge = ScreenOf(camera, {x, 0, depth});
+        int soft = 0;
+        for (int dx = -8; dx <= 8; ++dx) {
+            const int value = PixelAt(static_cast<int>(edge.x) + dx, static_cast<int>(edge.y)).g;
+            soft += value > 20 && value < 235;
+        }
+        return soft;
+    };
+    Draw();
+    EXPECT_LE(softPixels(3.5f, 0.5f), 1) << "sharp without the effect";
+    auto& volume = camera.Object().AddComponent<PostProcessVolume>();
+    volume.profile = std::make_shared<PostProcessProfile>();
+    auto& focus = volume.profile->GetOrAdd<DepthOfFieldSettings>();
+    focus.focusDistance.Override(1.5f);
+    focus.focusRange.Override(0.5f);
+    focus.maxBlur.Override(6);
+    Draw();
+    EXPECT_GE(softPixels(3.5f, 0.5f), 3) << "the far block is blurred";
+    EXPECT_LE(softPixels(1.5f, 1.1f), 1) << "the near one, in focus, is not";
+}
+
 TEST_F(DrawTest, TheHalfResolutionLevelStillFillsTheWindow) {
     ASSERT_TRUE(QualitySettings::SetLevel("Low"));
     EXPECT_EQ(QualitySettings::Current().renderScale, 0.5f);
