@@ -36,16 +36,19 @@ void main() {
     vec4 base = texture(_MainTex, v_Uv);
     vec2 o = _MainTex_TexelSize.xy * _Thickness;
     float center = LinearDepth(v_Uv);
-    float depthJump = 0.0;
+    // Inverse depth changes evenly across any flat surface, so its second difference finds only real corners and
+    // silhouettes, not a floor seen at a grazing angle.
+    float inverse = 1.0 / center;
+    float alongX = abs(1.0 / LinearDepth(v_Uv + vec2(o.x, 0.0)) + 1.0 / LinearDepth(v_Uv - vec2(o.x, 0.0)) - 2.0 * inverse);
+    float alongY = abs(1.0 / LinearDepth(v_Uv + vec2(0.0, o.y)) + 1.0 / LinearDepth(v_Uv - vec2(0.0, o.y)) - 2.0 * inverse);
+    float depthJump = max(alongX, alongY) / inverse;
     float colorJump = 0.0;
     vec2 offsets[4] = vec2[4](vec2(o.x, 0.0), vec2(-o.x, 0.0), vec2(0.0, o.y), vec2(0.0, -o.y));
-    for (int i = 0; i < 4; ++i) {
-        depthJump = max(depthJump, abs(LinearDepth(v_Uv + offsets[i]) - center) / max(center, 0.01));
+    for (int i = 0; i < 4; ++i)
         colorJump = max(colorJump, length(texture(_MainTex, v_Uv + offsets[i]).rgb - base.rgb));
-    }
-    float edge = max(smoothstep(0.02, 0.08, depthJump * _DepthSensitivity),
+    float edge = max(smoothstep(0.04, 0.15, depthJump * _DepthSensitivity),
                      smoothstep(0.25, 0.6, colorJump * _ColorSensitivity));
     // Far away the outlines would only draw noise, and the fog hides the shapes anyway.
-    edge *= 1.0 - smoothstep(30.0, 90.0, center);
+    edge *= 1.0 - smoothstep(15.0, 45.0, center);
     hv_Target = vec4(mix(base.rgb, _EdgeColor.rgb, edge * _Intensity * _EdgeColor.a), base.a);
 }

@@ -1,6 +1,8 @@
 #include "render_test_support.h"
 
 #include "engine/render/camera.h"
+#include "engine/render/quality.h"
+#include "engine/render/render_settings.h"
 #include "engine/render/window.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
@@ -40,6 +42,9 @@ void DrawingTest::SetUp() {
             copy(entry.path(), "Shaders" / std::filesystem::relative(entry.path(), content / "shaders"));
     }
     copy(content / "scenes" / "boot.json", "Scenes/boot.scene");
+    // The look and the quality level belong to the process; each test starts from the defaults.
+    RenderSettings::Current() = RenderSettings();
+    QualitySettings::SetLevel("High");
     EngineTest::SetUp();
 }
 
