@@ -1,5 +1,6 @@
 #include "engine/engine.h"
 #include "engine/render/camera.h"
+#include "engine/render/graphics.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
@@ -43,12 +44,20 @@ struct Arena {
 
 void CullAndSubmitFiveThousandRenderers(benchmark::State& state) {
     Arena arena;
+    if (state.range(0)) {
+        // From high above, every chunk is in view: the most a frame submits.
+        arena.camera->GetTransform().SetPosition({0, 1500, 0});
+        arena.camera->GetTransform().SetEulerAngles({90, 0, 0});
+        arena.camera->farClipPlane = 3000;
+    }
     RenderSystem& drawing = Engine::System<RenderSystem>();
     for (auto _ : state)
         drawing.Cull();
+    drawing.Draw();
     state.counters["renderers"] = drawing.RendererCount();
+    state.counters["visible"] = Graphics::LastFrame().visibleRenderers;
 }
-BENCHMARK(CullAndSubmitFiveThousandRenderers)->Unit(benchmark::kMillisecond);
+BENCHMARK(CullAndSubmitFiveThousandRenderers)->ArgName("allVisible")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 /// The whole drawing phase without a device: culling, lists and the visibility notices.
 void DrawPhaseWithoutDevice(benchmark::State& state) {

@@ -53,7 +53,9 @@ CanvasSystem::CanvasSystem() {
     Engine::System<Window>();
 }
 
-CanvasSystem::~CanvasSystem() = default;
+CanvasSystem::~CanvasSystem() {
+    ResetGlyphAtlas();
+}
 
 void CanvasSystem::DispatchInput() {
     const std::vector<Ref<EventSystem>> systems(EventSystem::All().begin(), EventSystem::All().end());

@@ -217,6 +217,12 @@ public:
         dirty = false;
     }
 
+    /// A new texture, so that none outlives the device it was made for.
+    void Forget() {
+        texture.reset();
+        Reset(1024);
+    }
+
 private:
     GlyphAtlas() { Reset(1024); }
 
@@ -659,6 +665,10 @@ std::uint32_t GlyphAtlasGeneration() {
 
 void ApplyGlyphAtlas() {
     GlyphAtlas::Instance().Apply();
+}
+
+void ResetGlyphAtlas() {
+    GlyphAtlas::Instance().Forget();
 }
 
 } // namespace engine

@@ -104,6 +104,8 @@ std::shared_ptr<Texture2D> GlyphAtlasTexture();
 std::uint32_t GlyphAtlasGeneration();
 /// Sends newly rasterised glyphs to the device.
 void ApplyGlyphAtlas();
+/// Forgets every glyph and the texture, as when the engine that drew them ends.
+void ResetGlyphAtlas();
 
 /// UTF-8 to code points; a byte that is not UTF-8 becomes U+FFFD.
 std::u32string DecodeUtf8(std::string_view text);

@@ -8,6 +8,7 @@
 #include "engine/render/texture.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 namespace engine {
 
@@ -44,6 +45,10 @@ constexpr std::pair<ImGuiKey_, Key> keyMap[]{
     {ImGuiKey_Y, Key::Y},
     {ImGuiKey_Z, Key::Z},
 };
+
+void ReportRecovery(void*, const char* message, ...) {
+    LogWarning("Tool overlay: {}", message);
+}
 
 } // namespace
 
@@ -140,6 +145,8 @@ void ToolOverlay::PrepareDraw() {
     FeedInput();
     ImGui::NewFrame();
     RunGuarded("a tool overlay", [&] { Drawing.Raise(); });
+    // A tool that threw may have left windows open: close them, so that the frame still ends.
+    ImGui::ErrorCheckEndFrameRecover(&ReportRecovery);
     ImGui::Render();
     wantsPointer = ImGui::GetIO().WantCaptureMouse;
     wantsKeyboard = ImGui::GetIO().WantCaptureKeyboard;

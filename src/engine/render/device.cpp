@@ -230,8 +230,12 @@ unsigned GpuTexture::Get(Texture& texture) {
     glBindTexture(GL_TEXTURE_2D, gpu->texture);
     if (auto* target = dynamic_cast<RenderTexture*>(&texture)) {
         if (made) {
+            // Made in the middle of drawing, as when a picture shows a camera's texture: keep drawing where it was.
+            GLint drawing = 0;
+            glGetIntegerv(GL_FRAMEBUFFER_BINDING, &drawing);
             SetSampling(texture);
             TextureAccess::MakeTarget(*target, *gpu);
+            glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(drawing));
             glBindTexture(GL_TEXTURE_2D, gpu->texture);
         }
     } else if (gpu->stale) {
@@ -489,6 +493,14 @@ bool Fits(const GpuVariant::Uniform& uniform, const ShaderProperties::Value& val
 }
 
 } // namespace
+
+void ApplyOnly(GpuVariant& variant, const ShaderProperties& block) {
+    for (const auto& [id, value] : block.All()) {
+        const auto found = variant.uniforms.find(id);
+        if (found != variant.uniforms.end() && Fits(found->second, value))
+            std::visit(ValueSetter{found->second}, value);
+    }
+}
 
 void ApplyProperties(GpuVariant& variant, std::span<const ShaderProperties* const> blocks) {
     for (const auto& [id, uniform] : variant.uniforms) {

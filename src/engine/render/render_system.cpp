@@ -233,31 +233,37 @@ void Gather(RenderSystem::State& state, const detail::View& view, bool mark) {
         }
         state.list.items.push_back(item);
     }
-    // Opaque front to back, then see-through back to front; the sort order first.
-    state.sorted.clear();
-    for (detail::DrawItem& item : state.list.items)
-        state.sorted.push_back(&item);
-    const auto passOf = [](const detail::DrawItem* item) {
-        if (item->material)
-            return item->material->Pass();
-        return item->fallback == detail::DefaultMaterial::Lit ? RenderPass::Opaque : RenderPass::Transparent;
+    // Opaque front to back, then see-through back to front; the sort order first. The keys are worked out once per
+    // item, since a sort compares each item many times.
+    struct Key {
+        bool seeThrough;
+        int order;
+        const Material* material;
+        float distance; ///< Squared, negated for see-through items.
+        detail::DrawItem* item;
     };
+    static thread_local std::vector<Key> keys;
+    keys.clear();
     const Vector3 eye = view.position;
-    std::sort(state.sorted.begin(), state.sorted.end(), [&](const detail::DrawItem* a, const detail::DrawItem* b) {
-        const RenderPass passA = passOf(a), passB = passOf(b);
-        const bool opaqueA = passA == RenderPass::Opaque, opaqueB = passB == RenderPass::Opaque;
-        if (opaqueA != opaqueB)
-            return opaqueA;
-        if (a->order != b->order)
-            return a->order < b->order;
-        const float distanceA = SquaredLength(a->center - eye), distanceB = SquaredLength(b->center - eye);
-        if (opaqueA) {
-            if (a->material != b->material)
-                return a->material < b->material;
-            return distanceA < distanceB;
-        }
-        return distanceA > distanceB;
+    for (detail::DrawItem& item : state.list.items) {
+        const bool seeThrough =
+            item.material ? item.material->Pass() != RenderPass::Opaque : item.fallback != detail::DefaultMaterial::Lit;
+        const float distance = SquaredLength(item.center - eye);
+        keys.push_back(
+            {seeThrough, item.order, seeThrough ? nullptr : item.material, seeThrough ? -distance : distance, &item});
+    }
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.seeThrough != b.seeThrough)
+            return b.seeThrough;
+        if (a.order != b.order)
+            return a.order < b.order;
+        if (a.material != b.material)
+            return a.material < b.material;
+        return a.distance < b.distance;
     });
+    state.sorted.clear();
+    for (const Key& key : keys)
+        state.sorted.push_back(key.item);
 }
 
 void NotifyVisibility(RenderSystem::State& state) {

@@ -32,6 +32,16 @@ TEST_F(ToolOverlayTest, PanelsAreDrawnEachFrameAndTakeThePointer) {
     InjectedInput::PointerMove({900, 100});
     RunFrames(2);
     EXPECT_FALSE(ToolOverlay::Get().WantsPointer());
+
+    // A tool that throws halfway through a panel is reported, and the others go on.
+    Tracked faulty;
+    ToolOverlay::Get().Drawing.Add(&faulty, [] {
+        ImGui::Begin("Broken");
+        throw std::runtime_error("broken tool");
+    });
+    RunFrames(2);
+    EXPECT_EQ(log.Take(LogLevel::Fault).size(), 2u);
+    EXPECT_EQ(frames, 3 + 3 + 2 + 2);
 }
 
 } // namespace

@@ -137,6 +137,14 @@ TEST_F(DrawTest, TheOverlayDrawsAfterTheCamerasInOrderWithinItsClip) {
     EXPECT_THAT(PixelAt(290, 90), IsColor(Color32(0, 255, 0)));
     EXPECT_THAT(PixelAt(230, 140), IsColor(Color32(0, 0, 0)));
     EXPECT_THAT(PixelAt(160, 90), IsColor(Color32(255, 255, 255))) << "the scene below is kept";
+
+    // A render texture shown for the first time, before anything drew into it, is transparent; what comes after
+    // it still reaches the window.
+    const auto unused = std::make_shared<RenderTexture>(16, 16);
+    Graphics::DrawOverlay({.vertices = green, .indices = indices, .texture = unused});
+    Graphics::DrawOverlay({.vertices = red, .indices = indices, .order = 1});
+    Draw();
+    EXPECT_THAT(PixelAt(290, 90), IsColor(Color32(255, 0, 0)));
 }
 
 /// Turns the picture upside down in colour, through a material of its own.

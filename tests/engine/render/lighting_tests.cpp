@@ -179,3 +179,34 @@ TEST_F(LightingTest, InstancedCopiesCastShadowsToo) {
 
 } // namespace
 } // namespace engine
+
+namespace engine {
+namespace {
+
+TEST_F(LightingTest, ASkyMaterialReplacesTheGradient) {
+    WriteContent("Shaders/Test/Plain Sky.shader", R"(
+#pass opaque
+#cull off
+#zwrite off
+#vertex
+void main() { gl_Position = vec4(in_Position.xy, 1.0, 1.0); }
+#fragment
+uniform vec4 _Color;
+void main() { hv_Target = _Color; }
+)");
+    camera->clearMode = ClearMode::Sky;
+    camera->GetTransform().SetEulerAngles({-30, 0, 0}); // looking up, at nothing but sky
+    RunFrames(1);
+    frame = Engine::System<Window>().ReadFrame();
+    const Color32 gradient = PixelAt(160, 90);
+    EXPECT_GT(gradient.b, gradient.r);
+    auto sky = std::make_shared<Material>("Test/Plain Sky");
+    sky->SetColor(Color(1, 0, 1));
+    RenderSettings::Current().skybox = sky;
+    RunFrames(1);
+    frame = Engine::System<Window>().ReadFrame();
+    EXPECT_EQ(PixelAt(160, 90), Color32(255, 0, 255));
+}
+
+} // namespace
+} // namespace engine

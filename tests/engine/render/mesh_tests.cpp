@@ -99,3 +99,27 @@ TEST_F(MeshEditTest, KeepsACpuCopyForCollidersAndMarksEachChange) {
 
 } // namespace
 } // namespace engine
+
+#include "engine/resources/resources.h"
+
+namespace engine {
+namespace {
+
+TEST_F(MeshEditTest, AMeshAssetIsReadFromContentAndABrokenOneIsRefusedByName) {
+    WriteContent("Meshes/Wedge.asset", R"({"$type": "Mesh", "vertices": [[0, 0, 0], [0, 1, 0], [2, 0, 0]],
+                                          "colors": ["#ff0000", "#00ff00", "#0000ff"], "submeshes": [[0, 1, 2]]})");
+    WriteContent("Meshes/Broken.asset", R"({"$type": "Mesh", "vertices": [[0, 0, 0]], "submeshes": [[0, 1, 2]]})");
+    const auto wedge = Resources::Load<Mesh>("Meshes/Wedge");
+    ASSERT_TRUE(wedge);
+    EXPECT_TRUE(Approximately(wedge->BoundsMax(), Vector3(2, 1, 0)));
+    EXPECT_EQ(wedge->Colors()[1], Color32(0, 255, 0));
+    EXPECT_EQ(Resources::Load<Mesh>("Builtin/Cube"), Mesh::Cube());
+    EXPECT_FALSE(Resources::Load<Mesh>("Meshes/Broken"));
+    const auto errors = log.Take(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_THAT(errors[0], ::testing::HasSubstr("Broken"));
+    EXPECT_THAT(errors[0], ::testing::HasSubstr("triangle index 1"));
+}
+
+} // namespace
+} // namespace engine
