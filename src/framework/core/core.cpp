@@ -21,6 +21,8 @@ CoreProperty Property(std::shared_ptr<T>& member) {
 
 } // namespace
 
+std::unique_ptr<CoreInitializer> Core::initializer;
+
 CoreInitializer& Core::Initializer() {
     if (!initializer)
         initializer = std::make_unique<CoreInitializer>(

@@ -85,7 +85,7 @@ public:
 private:
     static std::shared_ptr<void> FindService(const engine::TypeInfo& type);
 
-    static inline std::unique_ptr<CoreInitializer> initializer;
+    static std::unique_ptr<CoreInitializer> initializer; // defined where the initializer is complete
     static inline engine::Ref<engine::Scene> scene;
     static inline bool isDeinitializing = false;
     static inline bool isShuttingDown = false;
