@@ -18,6 +18,13 @@ namespace {
 
 constexpr float waitRequested = std::numeric_limits<float>::quiet_NaN();
 
+/// The clocks are sums of steps while resume times are sums of durations: without this slack, a routine that asks
+/// for exactly five steps later could miss the fifth by a rounding error.
+bool IsDue(float now, const Routine& routine) {
+    constexpr float slack = 1e-6f;
+    return !(now + slack < routine.Yielded());
+}
+
 void LogAbortedRoutine(const Routine& routine) {
     std::string message = "unknown error";
     try {
@@ -115,7 +122,7 @@ void TimingHost::RunPass(std::int64_t trigger) {
     const float now = timeCache;
     for (int slot = 0; slot < nextUpdateProcessSlot; ++slot) {
         const Routine& routine = updateProcesses[slot];
-        if (routine && !(now < routine.Yielded()))
+        if (routine && IsDue(now, routine))
             StepMainSlot(slot);
     }
     runningUpdate = false;
@@ -253,7 +260,7 @@ void TimingHost::WorkerBody(std::shared_ptr<ConcurrentBool> stop, PendingReplace
             const float now = timeCache;
             for (int slot = 0; slot < nextMultiThreadProcessSlot; ++slot) {
                 const Routine routine = multiThreadProcesses.Get(slot);
-                if (routine && !(now < routine.Yielded()))
+                if (routine && IsDue(now, routine))
                     StepWorkerSlot(slot, *replacement);
             }
             runningMultiThread.SetValue(false);
