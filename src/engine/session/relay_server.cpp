@@ -29,7 +29,8 @@ struct Peer {
     Room* room = nullptr;
     float tokens = 0;
     double refilled = 0;
-    double lastComplaint = -1e9;
+    double complaintWindow = -1e9;
+    int complaints = 0;
 };
 
 struct ObjectRecord {
@@ -84,13 +85,16 @@ struct RelayServer::Impl {
     }
     void ToAll(Room& room, const wire::Message& message) { ToOthers(room, nullptr, wire::Encode(message), true); }
 
-    /// Logs at most once a second per peer, so that a flood cannot flood the log too.
+    /// Logs at most ten lines a second per peer, so that a flood cannot flood the log too.
     void Drop(Peer& from, std::string_view why) {
         ++stats.dropped;
         const double now = Now();
-        if (now - from.lastComplaint < 1)
+        if (now - from.complaintWindow >= 1) {
+            from.complaintWindow = now;
+            from.complaints = 0;
+        }
+        if (++from.complaints > 10)
             return;
-        from.lastComplaint = now;
         LogWarning("relay: dropped a message from peer {} in '{}': {}", from.id, from.room ? from.room->name : "", why);
     }
 

@@ -119,12 +119,13 @@ protected:
         return options;
     }
 
-    [[nodiscard]] bool StartAll(std::initializer_list<Session*> peers, const SessionOptions& options) {
+    [[nodiscard]] bool StartAll(std::initializer_list<Session*> peers, const SessionOptions& options,
+                                float seconds = 10) {
         for (Session* peer : peers)
             peer->Start(options);
         return RunUntilReally(
             [&] { return std::all_of(peers.begin(), peers.end(), [](Session* peer) { return peer->IsRunning(); }); },
-            10);
+            seconds);
     }
 
     /// The copy of `object` that `peer` holds.
