@@ -13,7 +13,7 @@ struct RelayOptions {
     std::size_t maxPeers = 4000;
     std::size_t maxRoomSize = 16;
     /// A peer that has not been heard for this long leaves its room, s.
-    float dropTimeout = 3;
+    float dropTimeout = 2;
     /// Messages a peer may send per second, and how many may come at once.
     float messageRate = 200;
     float messageBurst = 400;
