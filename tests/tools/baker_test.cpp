@@ -141,17 +141,21 @@ TEST_F(BakerTest, NamesTheFileOfEachFaultAndBakesTheRest) {
     EXPECT_EQ(Baked("Bad.page"), "fine");
 }
 
-TEST_F(BakerTest, RefusesStepsThatReachOutsideTheirFolders) {
+TEST_F(BakerTest, RefusesPathsThatStepsMayNotUse) {
     pages.bake = [](BakeJob& job) { job.Write("../escaped.page", job.ReadSource()); };
     index.bake = [](BakeJob& job) { job.Read("../../etc/passwd"); };
+    parts.bake = [](BakeJob& job) { job.Write("tab\tin name.page", ""); };
     content.Write("pages/A.txt", "a");
     content.Write("index/I.list", "");
+    content.Write("parts/P.txt", "p");
 
     const BakeResult result = Bake();
-    ASSERT_EQ(result.errors.size(), 2u);
+    ASSERT_EQ(result.errors.size(), 3u);
     EXPECT_THAT(result.errors[0], HasSubstr("leaves its folder"));
-    EXPECT_THAT(result.errors[1], HasSubstr("leaves its folder"));
+    EXPECT_THAT(result.errors[1], HasSubstr("holds a tab or line break"));
+    EXPECT_THAT(result.errors[2], HasSubstr("leaves its folder"));
     EXPECT_FALSE(fs::exists(build.Path() / "escaped.page"));
+    EXPECT_EQ(Bake().errors.size(), 3u) << "the record stays readable";
 }
 
 TEST_F(BakerTest, RefusesTwoSourcesOfOneOutput) {

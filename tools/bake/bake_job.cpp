@@ -12,8 +12,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
+/// The record keeps one file a line, its fields split by tabs.
+void RequireRecordable(const fs::path& file, std::string_view what) {
+    if (file.generic_string().find_first_of("\t\n\r") != std::string::npos)
+        throw std::runtime_error(fmt::format("{} \"{}\" holds a tab or line break", what, file.generic_string()));
+}
+
 /// A path given by a step stays inside its root: "a/../../b" would reach whatever lies beside the content.
 fs::path Confined(const fs::path& root, const fs::path& relative, std::string_view what) {
+    RequireRecordable(relative, what);
     const fs::path normal = relative.lexically_normal();
     if (relative.empty() || normal.is_absolute() || normal.has_root_path() || *normal.begin() == "..")
         throw std::runtime_error(fmt::format("{} \"{}\" leaves its folder", what, relative.generic_string()));
@@ -27,6 +34,7 @@ BakeJob::BakeJob(fs::path sourceRoot, fs::path outputRoot, fs::path relativeSour
       resourcePath(std::move(resourcePath)) {}
 
 std::string BakeJob::Read(const fs::path& file) {
+    RequireRecordable(file, "The input");
     const fs::path whole = file.is_absolute() ? file : Confined(sourceRoot, file, "The input");
     const std::string shown = file.is_absolute() ? file.generic_string() : file.lexically_normal().generic_string();
     if (std::find(inputs.begin(), inputs.end(), shown) == inputs.end())

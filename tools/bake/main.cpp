@@ -32,7 +32,8 @@ std::uint64_t OwnStamp() {
     return bake::HashBytes(fmt::format("{} {} {}", self.generic_string(), size, modified));
 }
 
-std::vector<std::string> CheckContent(bake::Baker& baker, const Options& options) {
+/// The steps and checks run inside an engine without video or sound, with every type registered.
+std::unique_ptr<engine::Engine> StartEngine(const Options& options) {
     holdvane::RegisterGameTypes();
     engine::EngineOptions engineOptions;
     engineOptions.contentFolders = {options.output};
@@ -41,12 +42,13 @@ std::vector<std::string> CheckContent(bake::Baker& baker, const Options& options
     engineOptions.video = engine::EngineOptions::Video::None;
     engineOptions.sound = engine::EngineOptions::Sound::None;
     engineOptions.simulatedTime = true;
-    engine::Engine running(std::move(engineOptions));
+    auto running = std::make_unique<engine::Engine>(std::move(engineOptions));
     engine::Resources::EnableFieldChecks();
-    return bake::RunChecks(baker, bake::AllChecks());
+    return running;
 }
 
 int Bake(const Options& options) {
+    const auto running = StartEngine(options);
     bake::Baker baker(options.source, options.output, bake::AllSteps());
     const bake::BakeResult result = baker.Run();
     if (options.verbose || result.Changed())
@@ -55,7 +57,9 @@ int Bake(const Options& options) {
 
     const std::uint64_t stamp = OwnStamp();
     if (failures.empty() && options.checks && !baker.CheckedBy(stamp)) {
-        failures = CheckContent(baker, options);
+        // What was loaded while baking may be older than what was baked.
+        engine::Resources::UnloadUnused();
+        failures = bake::RunChecks(baker, bake::AllChecks());
         if (failures.empty())
             baker.MarkChecked(stamp);
     }

@@ -31,6 +31,10 @@ BakeStep CopyStep(std::string folder, std::string suffix, std::string extension)
 // A folder that bakes content of its own adds its step here, defined in tools/bake/FOLDER_step.cpp.
 
 BakeStep AudioStep();
+BakeStep ShaderStep();
+BakeStep ShaderIncludeStep();
+BakeStep SpriteAtlasStep();
+BakeStep SpriteSourceStep();
 
 std::vector<BakeStep> AllSteps() {
     return {
@@ -42,6 +46,10 @@ std::vector<BakeStep> AllSteps() {
         CopyStep("data", ".xml", ".xml"),
         CopyStep("data", ".csv", ".csv"),
         AudioStep(),
+        ShaderStep(),
+        ShaderIncludeStep(),
+        SpriteAtlasStep(),
+        SpriteSourceStep(),
     };
 }
 

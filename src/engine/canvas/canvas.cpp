@@ -153,9 +153,13 @@ void Canvas::FitToScreen() {
         rect.SetPivot(Vector2(0.5f));
         rect.SetSizeDelta(screen / scaleFactor);
         // The root stands at the window's centre and scales units to pixels, so world positions below are pixels.
-        transform.SetLocalScale(Vector3(scaleFactor, scaleFactor, 1));
-        transform.SetLocalRotation({});
-        transform.SetLocalPosition({screen.x / 2, screen.y / 2, 0});
+        // Set only on a change, since every set counts as a move.
+        if (transform.LocalScale() != Vector3(scaleFactor, scaleFactor, 1))
+            transform.SetLocalScale(Vector3(scaleFactor, scaleFactor, 1));
+        if (transform.LocalRotation() != Quaternion())
+            transform.SetLocalRotation({});
+        if (transform.LocalPosition() != Vector3(screen.x / 2, screen.y / 2, 0))
+            transform.SetLocalPosition({screen.x / 2, screen.y / 2, 0});
         return;
     }
     // A camera canvas fills the camera's view at the plane distance.
@@ -167,8 +171,11 @@ void Canvas::FitToScreen() {
     const Vector3 center = camera->ScreenToWorldPoint({screen.x / 2, screen.y / 2, planeDistance});
     const Vector3 edge = camera->ScreenToWorldPoint({screen.x, screen.y / 2, planeDistance});
     const float worldPerPixel = Distance(center, edge) / std::max(screen.x / 2, 1.f);
-    transform.SetPose(center, camera->GetTransform().Rotation());
-    transform.SetLocalScale(Vector3(worldPerPixel * scaleFactor));
+    const Quaternion facing = camera->GetTransform().Rotation();
+    if (!Approximately(transform.Position(), center) || transform.Rotation() != facing)
+        transform.SetPose(center, facing);
+    if (transform.LocalScale() != Vector3(worldPerPixel * scaleFactor))
+        transform.SetLocalScale(Vector3(worldPerPixel * scaleFactor));
 }
 
 void Canvas::OnEnable() {

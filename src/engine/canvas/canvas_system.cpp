@@ -53,7 +53,9 @@ CanvasSystem::CanvasSystem() {
     Engine::System<Window>();
 }
 
-CanvasSystem::~CanvasSystem() = default;
+CanvasSystem::~CanvasSystem() {
+    ResetGlyphAtlas();
+}
 
 void CanvasSystem::DispatchInput() {
     const std::vector<Ref<EventSystem>> systems(EventSystem::All().begin(), EventSystem::All().end());
@@ -154,11 +156,11 @@ void CanvasSystem::BuildBatches(Canvas& canvas) {
                 target = &batch;
                 break;
             }
-            if (batch.bounds.Overlaps(bounds))
+            if (batch.Overlaps(bounds))
                 break;
         }
         if (!target) {
-            out.batches.push_back({{}, {}, texture, graphic->material, clip, bounds});
+            out.batches.push_back({{}, {}, texture, graphic->material, clip, bounds, {}});
             target = &out.batches.back();
         }
         const auto base = static_cast<std::uint16_t>(target->vertices.size());
@@ -166,7 +168,14 @@ void CanvasSystem::BuildBatches(Canvas& canvas) {
         for (const std::uint16_t index : mesh.indices)
             target->indices.push_back(static_cast<std::uint16_t>(base + index));
         target->bounds = target->bounds.Union(bounds);
+        target->parts.push_back(bounds);
     }
+}
+
+bool CanvasBatches::Batch::Overlaps(const Rect& area) const {
+    if (!bounds.Overlaps(area))
+        return false;
+    return std::any_of(parts.begin(), parts.end(), [&](const Rect& part) { return part.Overlaps(area); });
 }
 
 void CanvasSystem::PrepareDraw() {

@@ -19,7 +19,12 @@ struct CanvasBatches {
         std::shared_ptr<Texture> texture;
         std::shared_ptr<Material> material;
         std::optional<PixelRect> clip;
+        /// The union of `parts`, to rule out most overlaps at once.
         Rect bounds;
+        /// Each graphic's own bounds, since their union would overlap far more than they do.
+        std::vector<Rect> parts;
+
+        bool Overlaps(const Rect& area) const;
     };
     std::vector<Batch> batches;
     std::vector<std::uint32_t> poses;

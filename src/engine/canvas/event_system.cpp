@@ -138,7 +138,7 @@ std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 position) const {
         }
     }
     std::vector<RaycastResult> world;
-    for (const Ref<PhysicsRaycaster>& raycaster : Scenes::FindComponents<PhysicsRaycaster>())
+    for (const PhysicsRaycaster* raycaster : PhysicsRaycaster::All())
         if (raycaster->IsActiveAndEnabled())
             if (auto hit = raycaster->Raycast(position); hit && hit->object && Inside(*hit->object))
                 world.push_back(*hit);
@@ -384,6 +384,25 @@ std::optional<RaycastResult> PhysicsRaycaster::Raycast(Vector2 position) const {
     result.distance = hit->distance;
     result.worldPosition = hit->point;
     return result;
+}
+
+namespace {
+std::vector<PhysicsRaycaster*>& Raycasters() {
+    static std::vector<PhysicsRaycaster*> raycasters;
+    return raycasters;
+}
+} // namespace
+
+std::span<PhysicsRaycaster* const> PhysicsRaycaster::All() {
+    return Raycasters();
+}
+
+void PhysicsRaycaster::OnEnable() {
+    Raycasters().push_back(this);
+}
+
+void PhysicsRaycaster::OnDisable() {
+    std::erase(Raycasters(), this);
 }
 
 void PhysicsRaycaster::Describe(TypeBuilder<PhysicsRaycaster>& type) {

@@ -226,6 +226,8 @@ private:
 /// Lets pointers hit 3D colliders seen through the camera beside it, so that world objects get pointer events.
 class PhysicsRaycaster final : public Component {
 public:
+    /// Enabled ones.
+    static std::span<PhysicsRaycaster* const> All();
     /// The nearest hit at a window point, if any.
     std::optional<RaycastResult> Raycast(Vector2 position) const;
 
@@ -233,6 +235,10 @@ public:
     LayerMask eventMask = LayerMask::All();
 
     static void Describe(TypeBuilder<PhysicsRaycaster>& type);
+
+private:
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 // Templates.

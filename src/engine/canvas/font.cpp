@@ -1,15 +1,16 @@
 #include "engine/canvas/font.h"
 
 #include "engine/core/log.h"
+#include "engine/engine.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/render/texture.h"
 #include "engine/resources/content_reader.h"
+#include "engine/resources/resources.h"
 
 #include <fribidi.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
-#include <hb-ft.h>
 #include <hb.h>
 
 #include <charconv>
@@ -57,10 +58,12 @@ std::unique_ptr<Font::Face> OpenFace(const std::string& file, bool synthesiseBol
     }
     made->unitsPerEm = made->face->units_per_EM ? float(made->face->units_per_EM) : 1000.f;
     // Shaping works in font units and is scaled afterwards, so that positions are the same at every size.
-    FT_Set_Char_Size(made->face, 0, FT_F26Dot6(made->face->units_per_EM) * 64, 72, 72);
-    made->shaper = hb_ft_font_create_referenced(made->face);
+    hb_blob_t* blob = hb_blob_create_from_file(file.c_str());
+    hb_face_t* face = hb_face_create(blob, 0);
+    made->shaper = hb_font_create(face);
     hb_font_set_scale(made->shaper, int(made->unitsPerEm), int(made->unitsPerEm));
-    hb_ft_font_set_load_flags(made->shaper, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP);
+    hb_face_destroy(face);
+    hb_blob_destroy(blob);
     made->synthesiseBold = synthesiseBold;
     return made;
 }
@@ -214,6 +217,12 @@ public:
         dirty = false;
     }
 
+    /// A new texture, so that none outlives the device it was made for.
+    void Forget() {
+        texture.reset();
+        Reset(1024);
+    }
+
 private:
     GlyphAtlas() { Reset(1024); }
 
@@ -238,8 +247,6 @@ private:
             FT_Outline_Embolden(&ft->glyph->outline, FT_Pos(pixels) * 64 / 20);
         if (FT_Render_Glyph(ft->glyph, FT_RENDER_MODE_NORMAL) != 0)
             return false;
-        // Back to the size that shaping uses.
-        FT_Set_Char_Size(ft, 0, FT_F26Dot6(ft->units_per_EM) * 64, 72, 72);
         const FT_Bitmap& bitmap = ft->glyph->bitmap;
         out.left = ft->glyph->bitmap_left;
         out.top = ft->glyph->bitmap_top;
@@ -292,9 +299,45 @@ struct Style {
     bool operator==(const Style&) const = default;
 };
 
+/// A colour of the palette by name, with "/alpha" after it if wanted; none without a palette or such a name.
+std::optional<Color> PaletteColor(std::string_view value) {
+    if (!Engine::Exists())
+        return std::nullopt;
+    static std::weak_ptr<TextAsset> source;
+    static std::vector<std::pair<std::string, Color>> colours;
+    const auto asset = Resources::Load<TextAsset>("Settings/Palette");
+    if (!asset)
+        return std::nullopt;
+    if (source.lock() != asset) {
+        colours.clear();
+        source = asset;
+        try {
+            const JsonValue palette = JsonValue::Parse(asset->contents);
+            for (const auto& [name, entry] : palette.AsObject())
+                if (const auto colour = entry.IsText() ? Color::FromHex(entry.AsText()) : std::nullopt)
+                    colours.emplace_back(name, *colour);
+        } catch (const ContentError& error) {
+            LogError("Text: the palette cannot be read: {}", error.what());
+        }
+    }
+    const auto slash = value.find('/');
+    float alpha = -1;
+    if (slash != std::string_view::npos) {
+        const auto text = value.substr(slash + 1);
+        if (std::from_chars(text.data(), text.data() + text.size(), alpha).ec != std::errc() || alpha < 0 || alpha > 1)
+            return std::nullopt;
+    }
+    for (const auto& [name, colour] : colours)
+        if (name == value.substr(0, slash))
+            return alpha >= 0 ? colour.WithAlpha(alpha) : colour;
+    return std::nullopt;
+}
+
 std::optional<Color> ParseColor(std::string_view value) {
     if (const auto hex = Color::FromHex(value))
         return hex;
+    if (const auto named = PaletteColor(value))
+        return named;
     static constexpr std::pair<std::string_view, Color> names[]{
         {"white", Color::white}, {"black", Color::black},   {"red", Color::red},   {"green", Color::green},
         {"blue", Color::blue},   {"yellow", Color::yellow}, {"gray", Color::gray}, {"grey", Color::gray},
@@ -622,6 +665,10 @@ std::uint32_t GlyphAtlasGeneration() {
 
 void ApplyGlyphAtlas() {
     GlyphAtlas::Instance().Apply();
+}
+
+void ResetGlyphAtlas() {
+    GlyphAtlas::Instance().Forget();
 }
 
 } // namespace engine

@@ -66,7 +66,8 @@ struct TextLayoutSettings {
     Color color = Color::white;
     TextAnchor alignment = TextAnchor::UpperLeft;
     bool wrap = true;
-    /// Reads <color=#rrggbb>, <color=name>, <size=N>, <b> and their closing tags.
+    /// Reads <color=#rrggbb>, <color=name> of the palette ("accent", "accent/0.5"), <size=N>, <b> and their closing
+    /// tags.
     bool richText = true;
     /// Of the font's own line height.
     float lineSpacing = 1;
@@ -103,6 +104,8 @@ std::shared_ptr<Texture2D> GlyphAtlasTexture();
 std::uint32_t GlyphAtlasGeneration();
 /// Sends newly rasterised glyphs to the device.
 void ApplyGlyphAtlas();
+/// Forgets every glyph and the texture, as when the engine that drew them ends.
+void ResetGlyphAtlas();
 
 /// UTF-8 to code points; a byte that is not UTF-8 becomes U+FFFD.
 std::u32string DecodeUtf8(std::string_view text);

@@ -120,6 +120,11 @@ Rect RectTransform::ParentRect() const {
     return parentRect ? parentRect->rect : Rect{};
 }
 
+bool RectTransform::HasParentRect() const {
+    const Ref<Transform> parent = GetTransform().Parent();
+    return parent && parent->Object().GetComponent<RectTransform>();
+}
+
 void RectTransform::Refresh() {
     Apply();
 }
@@ -136,7 +141,8 @@ void RectTransform::Apply() {
     rect = {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
     Transform& transform = GetTransform();
     const Vector3 local = transform.LocalPosition();
-    if (local.x != position.x || local.y != position.y)
+    // A root, such as a world canvas, stays where it was put.
+    if (HasParentRect() && (local.x != position.x || local.y != position.y))
         transform.SetLocalPosition({position.x, position.y, local.z});
     if (old.Size() != rect.Size())
         Object().Notify(Audience::Enabled, [](Component& component) { component.OnRectResized(); });

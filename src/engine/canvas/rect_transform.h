@@ -13,8 +13,8 @@ namespace engine {
 /// which it is placed, scaled and turned; `anchoredPosition` is the pivot's offset from the anchors' reference point.
 /// Units are the canvas's: pixels divided by its scale factor.
 ///
-/// It sets the object's local position itself, and tells every enabled component of the object, through
-/// `OnRectResized`, when its size changes.
+/// Below another rectangle it sets the object's local position itself; a root keeps its own. It tells every enabled
+/// component of the object, through `OnRectResized`, when its size changes.
 class RectTransform final : public Component {
 public:
     Vector2 AnchorMin() const { return anchorMin; }
@@ -64,6 +64,7 @@ private:
     void OnChildrenChanged() override;
     /// Computes the rectangle and local position, tells of a new size, and places the children again.
     void Apply();
+    bool HasParentRect() const;
 
     Vector2 anchorMin{0.5f};
     Vector2 anchorMax{0.5f};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/math/ray.h"
 #include "engine/math/vector.h"
 
 #include <optional>
@@ -8,17 +9,6 @@ namespace engine {
 
 template <class T>
 class TypeBuilder;
-
-/// A half-line. The direction is kept at unit length, or zero when it was given none.
-struct Ray {
-    Vector3 origin;
-    Vector3 direction = Axis::forward;
-
-    Ray() = default;
-    Ray(const Vector3& origin, const Vector3& direction) : origin(origin), direction(Normalized(direction)) {}
-
-    Vector3 PointAt(float distance) const { return origin + direction * distance; }
-};
 
 /// An axis-aligned box, as a centre and half its size. Extents are never negative.
 struct Bounds {

@@ -8,6 +8,9 @@
 
 namespace engine {
 
+template <class T>
+class TypeBuilder;
+
 /// A length of time in ticks of 100 ns, negative or positive.
 struct TimeSpan {
     static constexpr std::int64_t ticksPerMillisecond = 10'000;
@@ -47,6 +50,8 @@ struct TimeSpan {
     /// The shortest span has no opposite; it gives the longest.
     constexpr TimeSpan operator-() const { return {ticks == INT64_MIN ? INT64_MAX : -ticks}; }
     constexpr auto operator<=>(const TimeSpan&) const = default;
+
+    static void Describe(TypeBuilder<TimeSpan>& type);
 };
 
 /// A calendar date and time of day in ticks of 100 ns since the start of 1 January of the year 1, from then to the
@@ -136,11 +141,15 @@ public:
     bool operator==(const DateTime& other) const { return ticks == other.ticks; }
     auto operator<=>(const DateTime& other) const { return ticks <=> other.ticks; }
 
+    /// Stored as its ticks and kind; ticks outside the calendar are refused.
+    static void Describe(TypeBuilder<DateTime>& type);
+
 private:
     struct Civil {
         int year, month, day;
     };
     Civil ToCivil() const;
+    void CheckRead() const { FromTicks(ticks); }
 
     std::int64_t ticks = 0;
     Kind kind = Kind::Unspecified;

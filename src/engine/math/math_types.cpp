@@ -1,6 +1,7 @@
 #include "engine/engine_types.h"
 #include "engine/math/bounds.h"
 #include "engine/math/curve.h"
+#include "engine/math/date_time.h"
 #include "engine/math/gradient.h"
 #include "engine/reflect/type_builder.h"
 
@@ -39,8 +40,17 @@ void Gradient::AlphaKey::Describe(TypeBuilder<AlphaKey>& type) {
     type.Field("alpha", &AlphaKey::alpha).Field("time", &AlphaKey::time);
 }
 
+void TimeSpan::Describe(TypeBuilder<TimeSpan>& type) {
+    type.Field("ticks", &TimeSpan::ticks);
+}
+
+void DateTime::Describe(TypeBuilder<DateTime>& type) {
+    type.Field("ticks", &DateTime::ticks).Field("kind", &DateTime::kind);
+    type.AfterRead(&DateTime::CheckRead);
+}
+
 void RegisterMathTypes() {
-    TypeRegistry::Add<Color, Color32, Bounds, Keyframe, Curve, Gradient>();
+    TypeRegistry::Add<Color, Color32, Bounds, Keyframe, Curve, Gradient, TimeSpan, DateTime>();
 }
 
 } // namespace engine

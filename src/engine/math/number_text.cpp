@@ -77,19 +77,30 @@ std::string FormatPadded(std::int64_t value, int digits) {
     return fmt::format("{}{:0{}}", value < 0 ? "-" : "", magnitude, std::max(digits, 1));
 }
 
-std::string FormatGrouped(double value, std::string_view separator) {
+std::string FormatGrouped(double value, std::string_view separator, int decimals, std::string_view decimalPoint) {
     if (std::isnan(value))
         return "NaN";
     if (std::isinf(value))
         return value > 0 ? "Infinity" : "-Infinity";
-    const double rounded = std::round(value);
-    const std::string digits = fmt::format("{:.0f}", std::abs(rounded));
-    std::string text = rounded < 0 ? "-" : "";
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
+    decimals = std::clamp(decimals, 0, 15);
+    // The printed digits round the binary value correctly, and its exact halves to even: those go up instead.
+    const double scale = std::pow(10.0, decimals);
+    double magnitude = std::abs(value);
+    const double scaled = magnitude * scale;
+    if (scaled - std::floor(scaled) == 0.5 && scaled < 1e15)
+        magnitude = (std::floor(scaled) + 1) / scale;
+    const std::string digits = fmt::format("{:.{}f}", magnitude, decimals);
+    const std::size_t point = digits.find('.');
+    const std::string_view whole = std::string_view(digits).substr(0, point);
+
+    std::string text = value < 0 && digits.find_first_not_of("0.") != std::string::npos ? "-" : "";
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0)
             text += separator;
-        text += digits[i];
+        text += whole[i];
     }
+    if (point != std::string::npos)
+        text.append(decimalPoint).append(digits, point + 1);
     return text;
 }
 

@@ -12,9 +12,11 @@ namespace engine {
 /// At least `digits` digits, with leading zeros: 7 and 2 give "07", 123 gives "123", -5 gives "-05".
 std::string FormatPadded(std::int64_t value, int digits = 2);
 
-/// A whole number in groups of three: 1234567.5 gives "1,234,568". Halves round away from zero, as counts of money
+/// Digits in groups of three, with `decimals` places after the point: 1234567.5 gives "1,234,568", and with two
+/// places and the separators of another country "1.234.567,50". Halves round away from zero, as amounts of money
 /// do; NaN gives "NaN" and infinities "Infinity" and "-Infinity".
-std::string FormatGrouped(double value, std::string_view separator = ",");
+std::string FormatGrouped(double value, std::string_view separator = ",", int decimals = 0,
+                          std::string_view decimalPoint = ".");
 
 /// The shortest text that reads back as the same number: "0.1", "1e+30", "-0".
 std::string FormatNumber(double value);

@@ -3,7 +3,7 @@
 #include "engine/core/ref.h"
 #include "engine/math/vector.h"
 
-#include <vector>
+#include <span>
 
 namespace engine {
 
@@ -32,7 +32,8 @@ struct Collision {
     Vector3 impulse;
     /// m/s, this side's velocity minus the other's at the first point, as it was before the step.
     Vector3 relativeVelocity;
-    std::vector<ContactPoint> contacts;
+    /// Only valid during the notice: copy what is to be kept.
+    std::span<const ContactPoint> contacts;
 };
 
 } // namespace engine

@@ -10,12 +10,12 @@ Joint::~Joint() = default;
 
 void Joint::SetConnectedBody(Ref<Rigidbody> body) {
     connectedBody = body;
-    Changed();
+    Reanchored();
 }
 
 void Joint::SetAnchor(const Vector3& local) {
     anchor = local;
-    Changed();
+    Reanchored();
 }
 
 void Joint::SetBreakForce(float newtons) {
@@ -39,6 +39,12 @@ void Joint::Changed() {
         state->dirty = true, Physics::Instance().GetWorld().anyDirty = true;
 }
 
+void Joint::Reanchored() {
+    if (state)
+        state->reanchor = true;
+    Changed();
+}
+
 void Joint::OnEnable() {
     Physics::Instance().GetWorld().Add(*this);
 }
@@ -49,12 +55,12 @@ void Joint::OnDisable() {
 
 void TwistSwingJoint::SetAxis(const Vector3& local) {
     axis = local;
-    Changed();
+    Reanchored();
 }
 
 void TwistSwingJoint::SetSwingAxis(const Vector3& local) {
     swingAxis = local;
-    Changed();
+    Reanchored();
 }
 
 void TwistSwingJoint::SetTwistLimit(const Limit& limit) {

@@ -42,8 +42,10 @@ public:
 protected:
     Joint();
 
-    /// The settings of the constraint have changed: it is made again before the next step.
+    /// The settings of the constraint have changed: it is made again before the next step, about the same rest pose.
     void Changed();
+    /// The anchor, axes or bodies have changed: the bodies' poses of that moment become the new rest pose.
+    void Reanchored();
 
     void OnEnable() override;
     void OnDisable() override;

@@ -158,10 +158,8 @@ void World::Add(Collider& collider) {
         return;
     state.slot = static_cast<int>(colliders.size());
     colliders.push_back(&collider);
-    state.shapeDirty = state.placeDirty = true;
     state.layer = collider.Object().Layer();
-    dirtyColliders.push_back(&collider);
-    anyDirty = true;
+    ShapeChanged(collider);
 }
 
 void World::Remove(Collider& collider) {
@@ -176,7 +174,8 @@ void World::Remove(Collider& collider) {
     last->state->slot = state.slot;
     colliders.pop_back();
     state.slot = -1;
-    std::erase(dirtyColliders, &collider);
+    if (state.queued)
+        std::erase(dirtyColliders, &collider);
     collider.state.reset();
 }
 
@@ -266,10 +265,10 @@ void World::Remove(Joint& joint) {
 void World::MarkPlace(Collider& collider) {
     if (!collider.state)
         return;
-    if (!collider.state->placeDirty)
-        collider.state->placeDirty = true;
-    if (std::find(dirtyColliders.begin(), dirtyColliders.end(), &collider) == dirtyColliders.end())
+    collider.state->placeDirty = true;
+    if (!collider.state->queued)
         dirtyColliders.push_back(&collider);
+    collider.state->queued = true;
     anyDirty = true;
 }
 
@@ -304,8 +303,10 @@ void World::Sync() {
     if (!anyDirty)
         return;
     anyDirty = false;
-    for (std::size_t i = 0; i < dirtyColliders.size(); ++i)
+    for (std::size_t i = 0; i < dirtyColliders.size(); ++i) {
+        dirtyColliders[i]->state->queued = false;
         PlaceCollider(*dirtyColliders[i]);
+    }
     dirtyColliders.clear();
     for (Rigidbody* body : bodies)
         if (body->state->dirty)
@@ -328,9 +329,11 @@ void World::PlaceCollider(Collider& collider) {
         }
     }
     if (state.shapeDirty) {
+        state.shapeDirty = false;
+        // Taken out and put back within one call, so that no step runs without it; what rested there is woken and
+        // finds the new shape on the next step.
         RemoveOwnObject(collider);
         BuildShape(collider);
-        state.shapeDirty = false;
     }
     Rigidbody* body = state.body;
     state.tag.body = body;
@@ -705,22 +708,30 @@ void World::RebuildJoint(Joint& joint) {
     state.bodyB = other;
 
     const Transform& transform = joint.GetTransform();
-    Quaternion axes;
-    if (const auto* swing = dynamic_cast<const TwistSwingJoint*>(&joint)) {
-        const Vector3 x = Normalized(swing->axis);
-        Vector3 y = Normalized(ProjectOnPlane(swing->swingAxis, x));
-        if (SquaredLength(x) == 0 || SquaredLength(y) == 0) {
-            LogError("The joint on {} needs two axes at an angle", joint.Object().Path());
-            return;
+    const auto objectPose = [](const Rigidbody& body) {
+        return ToBt(body.GetTransform().Position(), body.GetTransform().Rotation());
+    };
+    if (state.reanchor || state.anchoredTo != other) {
+        Quaternion axes;
+        if (const auto* swing = dynamic_cast<const TwistSwingJoint*>(&joint)) {
+            const Vector3 x = Normalized(swing->axis);
+            Vector3 y = Normalized(ProjectOnPlane(swing->swingAxis, x));
+            if (SquaredLength(x) == 0 || SquaredLength(y) == 0) {
+                LogError("The joint on {} needs two axes at an angle", joint.Object().Path());
+                return;
+            }
+            axes = glm::quat_cast(glm::mat3(x, y, Cross(x, y)));
         }
-        const Vector3 z = Cross(x, y);
-        axes = glm::quat_cast(glm::mat3(x, y, z));
+        const btTransform world = ToBt(transform.TransformPoint(joint.anchor), transform.Rotation() * axes);
+        state.frameA = objectPose(*own).inverse() * world;
+        state.frameB = other ? objectPose(*other).inverse() * world : world;
+        state.anchoredTo = other;
+        state.reanchor = false;
     }
-    const btTransform world = ToBt(transform.TransformPoint(joint.anchor), transform.Rotation() * axes);
     btRigidBody& a = *own->state->body;
     btRigidBody& b = other ? *other->state->body : btTypedConstraint::getFixedBody();
-    const btTransform inA = a.getWorldTransform().inverse() * world;
-    const btTransform inB = other ? b.getWorldTransform().inverse() * world : world;
+    const btTransform inA = own->state->centerFrame.inverse() * state.frameA;
+    const btTransform inB = other ? other->state->centerFrame.inverse() * state.frameB : state.frameB;
     state.constraint = std::make_unique<btGeneric6DofSpring2Constraint>(a, b, inA, inB);
     btGeneric6DofSpring2Constraint& constraint = *state.constraint;
     constraint.setLinearLowerLimit({0, 0, 0});

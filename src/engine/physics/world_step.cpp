@@ -310,7 +310,7 @@ void World::BreakJoints() {
 // ---- Contacts and triggers ----
 
 void World::GatherContacts() {
-    currentPairs.clear();
+    touches.clear();
     const int manifolds = dispatcher->getNumManifolds();
     for (int m = 0; m < manifolds; ++m) {
         const btPersistentManifold& manifold = *dispatcher->getManifoldByIndexInternal(m);
@@ -332,41 +332,48 @@ void World::GatherContacts() {
             const bool swap = KeyOf(*collider1) < KeyOf(*collider0);
             Collider* a = swap ? collider1 : collider0;
             Collider* b = swap ? collider0 : collider1;
-            Pair& pair = currentPairs[PairKey{KeyOf(*a), KeyOf(*b)}];
-            if (!pair.a) {
-                pair.a = a;
-                pair.b = b;
-                pair.trigger = trigger;
-            }
-            if (trigger)
-                continue;
             // The normal on B points from B towards A.
             const Vector3 normal = FromBt(point.m_normalWorldOnB) * (swap ? -1.f : 1.f);
             const Vector3 at = FromBt((point.m_positionWorldOnA + point.m_positionWorldOnB) * 0.5f);
-            if (pair.points.empty()) {
-                const BodyState* bodyA = a->state->body ? a->state->body->state.get() : nullptr;
-                const BodyState* bodyB = b->state->body ? b->state->body->state.get() : nullptr;
-                pair.relativeVelocity = PoseVelocity(bodyA, at) - PoseVelocity(bodyB, at);
-            }
-            pair.points.push_back({at, normal, point.getDistance(), a, b});
-            pair.impulse += normal * point.getAppliedImpulse();
+            touches.push_back({{KeyOf(*a), KeyOf(*b)},
+                               a,
+                               b,
+                               trigger,
+                               {at, normal, point.getDistance(), a, b},
+                               point.getAppliedImpulse()});
         }
+    }
+    std::stable_sort(touches.begin(), touches.end(), [](const Touch& x, const Touch& y) { return x.key < y.key; });
+
+    currentPairs.clear();
+    pointsOfA.clear();
+    pointsOfB.clear();
+    for (const Touch& touch : touches) {
+        if (currentPairs.empty() || currentPairs.back().key != touch.key) {
+            Pair& pair = currentPairs.emplace_back();
+            pair.key = touch.key;
+            pair.a = touch.a;
+            pair.b = touch.b;
+            pair.trigger = touch.trigger;
+            pair.first = static_cast<std::uint32_t>(pointsOfA.size());
+            if (!touch.trigger) {
+                const BodyState* bodyA = touch.a->state->body ? touch.a->state->body->state.get() : nullptr;
+                const BodyState* bodyB = touch.b->state->body ? touch.b->state->body->state.get() : nullptr;
+                pair.relativeVelocity = PoseVelocity(bodyA, touch.point.point) - PoseVelocity(bodyB, touch.point.point);
+            }
+        }
+        if (touch.trigger)
+            continue;
+        Pair& pair = currentPairs.back();
+        pointsOfA.push_back(touch.point);
+        pointsOfB.push_back({touch.point.point, -touch.point.normal, touch.point.separation, touch.b, touch.a});
+        pair.impulse += touch.point.normal * touch.impulse;
+        ++pair.count;
     }
 }
 
 void World::Deliver() {
-    struct Notice {
-        enum class Kind { Enter, Stay, Exit } kind;
-        const Pair* pair;
-    };
-    std::vector<Notice> notices;
-    notices.reserve(currentPairs.size());
-    for (const auto& [key, pair] : currentPairs)
-        notices.push_back({previousPairs.contains(key) ? Notice::Kind::Stay : Notice::Kind::Enter, &pair});
-    for (const auto& [key, pair] : previousPairs)
-        if (!currentPairs.contains(key))
-            notices.push_back({Notice::Kind::Exit, &pair});
-
+    enum class Kind { Enter, Stay, Exit };
     const auto sendTo = [](const Ref<Collider>& receiver, FunctionRef<void(Component&)> deliver) {
         if (!receiver)
             return;
@@ -376,8 +383,10 @@ void World::Deliver() {
         if (body && own && &body->Object() != own.Get())
             body->Object().Notify(Audience::All, deliver);
     };
-    for (const Notice& notice : notices) {
-        const Pair& pair = *notice.pair;
+    const auto bodyOf = [](const Ref<Collider>& collider) -> Ref<Rigidbody> {
+        return collider && collider->state ? collider->state->body : nullptr;
+    };
+    const auto notify = [&](const Pair& pair, Kind kind, bool current) {
         if (pair.trigger) {
             const auto deliver = [&](const Ref<Collider>& receiver, const Ref<Collider>& other) {
                 if (!other)
@@ -385,42 +394,54 @@ void World::Deliver() {
                 sendTo(receiver, [&](Component& component) {
                     if (!other)
                         return;
-                    switch (notice.kind) {
-                    case Notice::Kind::Enter: component.OnTriggerEnter(*other); break;
-                    case Notice::Kind::Stay: component.OnTriggerStay(*other); break;
-                    case Notice::Kind::Exit: component.OnTriggerExit(*other); break;
+                    switch (kind) {
+                    case Kind::Enter: component.OnTriggerEnter(*other); break;
+                    case Kind::Stay: component.OnTriggerStay(*other); break;
+                    case Kind::Exit: component.OnTriggerExit(*other); break;
                     }
                 });
             };
             deliver(pair.a, pair.b);
             deliver(pair.b, pair.a);
-            continue;
+            return;
         }
         const auto deliver = [&](const Collision& collision) {
             sendTo(collision.thisCollider, [&](Component& component) {
-                switch (notice.kind) {
-                case Notice::Kind::Enter: component.OnCollisionEnter(collision); break;
-                case Notice::Kind::Stay: component.OnCollisionStay(collision); break;
-                case Notice::Kind::Exit: component.OnCollisionExit(collision); break;
+                switch (kind) {
+                case Kind::Enter: component.OnCollisionEnter(collision); break;
+                case Kind::Stay: component.OnCollisionStay(collision); break;
+                case Kind::Exit: component.OnCollisionExit(collision); break;
                 }
             });
         };
-        const auto bodyOf = [](const Ref<Collider>& collider) -> Ref<Rigidbody> {
-            return collider && collider->state ? collider->state->body : nullptr;
-        };
+        // An ended contact has no points left: its last ones belonged to the step before.
+        const std::uint32_t count = current ? pair.count : 0;
+        const std::span<const ContactPoint> ofA(pointsOfA.data() + (current ? pair.first : 0), count);
+        const std::span<const ContactPoint> ofB(pointsOfB.data() + (current ? pair.first : 0), count);
         Collision seenByA{pair.a, pair.b, bodyOf(pair.b)};
-        seenByA.impulse = pair.impulse;
+        seenByA.impulse = current ? pair.impulse : Vector3(0);
         seenByA.relativeVelocity = pair.relativeVelocity;
-        seenByA.contacts = pair.points;
-        if (!pair.points.empty())
-            seenByA.point = pair.points.front().point, seenByA.normal = pair.points.front().normal;
-        Collision seenByB{pair.b,          pair.a,        bodyOf(pair.a),        seenByA.point,
-                          -seenByA.normal, -pair.impulse, -pair.relativeVelocity};
-        seenByB.contacts.reserve(pair.points.size());
-        for (const ContactPoint& point : pair.points)
-            seenByB.contacts.push_back({point.point, -point.normal, point.separation, pair.b, pair.a});
+        seenByA.contacts = ofA;
+        if (!ofA.empty())
+            seenByA.point = ofA.front().point, seenByA.normal = ofA.front().normal;
+        Collision seenByB{pair.b,          pair.a,           bodyOf(pair.a),         seenByA.point,
+                          -seenByA.normal, -seenByA.impulse, -pair.relativeVelocity, ofB};
         deliver(seenByA);
         deliver(seenByB);
+    };
+
+    // Both lists are sorted by key: one walk finds what began, what goes on and what ended.
+    std::size_t now = 0, before = 0;
+    while (now < currentPairs.size() || before < previousPairs.size()) {
+        if (before == previousPairs.size() ||
+            (now < currentPairs.size() && currentPairs[now].key < previousPairs[before].key)) {
+            notify(currentPairs[now++], Kind::Enter, true);
+        } else if (now == currentPairs.size() || previousPairs[before].key < currentPairs[now].key) {
+            notify(previousPairs[before++], Kind::Exit, false);
+        } else {
+            notify(currentPairs[now++], Kind::Stay, true);
+            ++before;
+        }
     }
     previousPairs.swap(currentPairs);
 }

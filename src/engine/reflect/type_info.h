@@ -4,6 +4,7 @@
 #include "engine/core/ref.h"
 
 #include <any>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>

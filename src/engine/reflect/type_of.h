@@ -4,6 +4,8 @@
 
 #include "engine/reflect/type_builder.h"
 
+#include <variant>
+
 namespace engine {
 namespace detail {
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/math/color.h"
+#include "engine/math/ray.h"
 #include "engine/math/vector.h"
 #include "engine/scene/component.h"
 #include "engine/scene/layers.h"
@@ -11,14 +12,6 @@
 namespace engine {
 
 class RenderTexture;
-
-/// A half line: `origin` plus any positive multiple of `direction`, which has length 1.
-struct Ray {
-    Vector3 origin;
-    Vector3 direction{0, 0, 1};
-
-    Vector3 GetPoint(float distance) const { return origin + direction * distance; }
-};
 
 /// What a camera's picture starts from.
 enum class ClearMode {

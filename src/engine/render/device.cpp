@@ -230,8 +230,12 @@ unsigned GpuTexture::Get(Texture& texture) {
     glBindTexture(GL_TEXTURE_2D, gpu->texture);
     if (auto* target = dynamic_cast<RenderTexture*>(&texture)) {
         if (made) {
+            // Made in the middle of drawing, as when a picture shows a camera's texture: keep drawing where it was.
+            GLint drawing = 0;
+            glGetIntegerv(GL_FRAMEBUFFER_BINDING, &drawing);
             SetSampling(texture);
             TextureAccess::MakeTarget(*target, *gpu);
+            glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(drawing));
             glBindTexture(GL_TEXTURE_2D, gpu->texture);
         }
     } else if (gpu->stale) {
@@ -441,19 +445,27 @@ struct ValueSetter {
         GpuTexture::Get(texture ? *texture : static_cast<Texture&>(*Texture2D::White()));
         glActiveTexture(GL_TEXTURE0);
     }
+    // Arrays reach array uniforms only: an instanced draw's "_Color" array is not the material's "_Color".
     void operator()(const std::vector<float>& values) const {
-        if (uniform.type == GL_FLOAT && !values.empty())
+        if (uniform.type == GL_FLOAT && uniform.size > 1 && !values.empty())
             glUniform1fv(uniform.location, std::min(uniform.size, static_cast<int>(values.size())), values.data());
     }
     void operator()(const std::vector<Vector4>& values) const {
-        if (uniform.type == GL_FLOAT_VEC4 && !values.empty())
+        if (uniform.type == GL_FLOAT_VEC4 && uniform.size > 1 && !values.empty())
             glUniform4fv(uniform.location, std::min(uniform.size, static_cast<int>(values.size())), &values[0].x);
     }
 };
 
-void SetDefault(const GpuVariant::Uniform& uniform) {
+/// Colours that nobody set are white, everything else zero.
+void SetDefault(int id, const GpuVariant::Uniform& uniform) {
     if (uniform.unit >= 0) {
         ValueSetter{uniform}(std::shared_ptr<Texture>());
+        return;
+    }
+    const auto& names = PropertyNames();
+    if (uniform.type == GL_FLOAT_VEC4 && uniform.size == 1 && static_cast<std::size_t>(id) < names.size() &&
+        names[static_cast<std::size_t>(id)].ends_with("Color")) {
+        glUniform4f(uniform.location, 1, 1, 1, 1);
         return;
     }
     static const float zeros[16 * 64] = {};
@@ -471,6 +483,25 @@ void SetDefault(const GpuVariant::Uniform& uniform) {
 
 } // namespace
 
+namespace {
+
+/// Arrays go to array uniforms only, single values to single ones.
+bool Fits(const GpuVariant::Uniform& uniform, const ShaderProperties::Value& value) {
+    const bool array =
+        std::holds_alternative<std::vector<float>>(value) || std::holds_alternative<std::vector<Vector4>>(value);
+    return array == (uniform.size > 1);
+}
+
+} // namespace
+
+void ApplyOnly(GpuVariant& variant, const ShaderProperties& block) {
+    for (const auto& [id, value] : block.All()) {
+        const auto found = variant.uniforms.find(id);
+        if (found != variant.uniforms.end() && Fits(found->second, value))
+            std::visit(ValueSetter{found->second}, value);
+    }
+}
+
 void ApplyProperties(GpuVariant& variant, std::span<const ShaderProperties* const> blocks) {
     for (const auto& [id, uniform] : variant.uniforms) {
         const ShaderProperties::Value* value = nullptr;
@@ -478,13 +509,13 @@ void ApplyProperties(GpuVariant& variant, std::span<const ShaderProperties* cons
             if (!block)
                 continue;
             const auto found = block->All().find(id);
-            if (found != block->All().end())
+            if (found != block->All().end() && Fits(uniform, found->second))
                 value = &found->second;
         }
         if (value)
             std::visit(ValueSetter{uniform}, *value);
         else
-            SetDefault(uniform);
+            SetDefault(id, uniform);
     }
 }
 

@@ -8,9 +8,12 @@
 namespace engine {
 
 class Texture;
+namespace detail {
+struct RendererAccess;
+}
 
-/// A glow drawn over the picture where its object is seen: headlights, the sun's dazzle. It fades when something
-/// stands between it and the camera, and with distance.
+/// A glow drawn over the main camera's picture where its object is seen: headlights, the sun's dazzle. It fades in
+/// and out as it comes into and leaves the view or its distance.
 class Flare : public Component {
 public:
     Color color = Color::white;
@@ -34,6 +37,7 @@ protected:
 
 private:
     friend class RenderSystem;
+    friend struct detail::RendererAccess;
 
     float visibility = 0;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/math/bounds.h"
 #include "engine/math/color.h"
 #include "engine/math/vector.h"
 #include "engine/resources/asset.h"
@@ -76,6 +77,8 @@ public:
     Vector3 BoundsMin() const { return boundsMin; }
     Vector3 BoundsMax() const { return boundsMax; }
     void SetBounds(const Vector3& center, const Vector3& extents);
+    Bounds GetBounds() const { return Bounds::FromMinMax(boundsMin, boundsMax); }
+    void SetBounds(const Bounds& bounds) { SetBounds(bounds.center, bounds.extents); }
     void RecalculateBounds();
     /// Area-weighted normals of the triangles that share each vertex.
     void RecalculateNormals();

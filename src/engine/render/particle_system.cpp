@@ -259,8 +259,8 @@ void ParticleSystem::Gather(detail::DrawList& list, const detail::View& view) {
     // Each instance's matrix is a quad facing the camera: the billboard's right and up, scaled by the size.
     for (const Particle& particle : particles) {
         const float t = std::clamp(particle.age / particle.lifetime, 0.f, 1.f);
-        const float size = particle.size * (sizeOverLifetimeStart + (sizeOverLifetimeEnd - sizeOverLifetimeStart) * t);
-        const Color color = particle.color * LerpUnclamped(colorOverLifetimeStart, colorOverLifetimeEnd, t);
+        const float size = particle.size * sizeOverLifetime.Evaluate(t);
+        const Color color = particle.color * colorOverLifetime.Evaluate(t);
         const Vector3 position = local ? MultiplyPoint(toWorld, particle.position) : particle.position;
         const float radians = particle.rotation * degreesToRadians;
         Vector3 right = view.right * std::cos(radians) + view.up * std::sin(radians);
@@ -324,10 +324,8 @@ void ParticleSystem::Describe(TypeBuilder<ParticleSystem>& type) {
     type.Field("angle", &ParticleSystem::angle);
     type.Field("boxSize", &ParticleSystem::boxSize);
     type.Field("randomDirection", &ParticleSystem::randomDirection);
-    type.Field("sizeOverLifetimeStart", &ParticleSystem::sizeOverLifetimeStart);
-    type.Field("sizeOverLifetimeEnd", &ParticleSystem::sizeOverLifetimeEnd);
-    type.Field("colorOverLifetimeStart", &ParticleSystem::colorOverLifetimeStart);
-    type.Field("colorOverLifetimeEnd", &ParticleSystem::colorOverLifetimeEnd);
+    type.Field("sizeOverLifetime", &ParticleSystem::sizeOverLifetime);
+    type.Field("colorOverLifetime", &ParticleSystem::colorOverLifetime);
     type.Field("rotationSpeed", &ParticleSystem::rotationSpeed);
     type.Field("velocityStretch", &ParticleSystem::velocityStretch);
     type.Command("Play", &ParticleSystem::Play);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/math/color.h"
+#include "engine/math/curve.h"
+#include "engine/math/gradient.h"
 #include "engine/math/vector.h"
 #include "engine/render/renderer.h"
 
@@ -37,7 +39,8 @@ enum class SimulationSpace {
 
 /// Emits, moves and draws small camera-facing quads: sparks, smoke, dust, snow. Emission runs over time and over the
 /// distance that the object travels, plus bursts at set times of each cycle; everything here may change while it
-/// plays and counts from then on. Particles fade and shrink over their lifetime by the `...OverLifetime` values.
+/// plays and counts from then on. Particles fade and shrink over their lifetime by the `...OverLifetime` curve and
+/// gradient.
 class ParticleSystem : public Renderer {
 public:
     ParticleSystem() { shadowCasting = ShadowCasting::Off; }
@@ -112,11 +115,9 @@ public:
     Vector3 boxSize{1};
     bool randomDirection = false;
 
-    /// Multipliers at birth and at death; in between they are blended linearly.
-    float sizeOverLifetimeStart = 1;
-    float sizeOverLifetimeEnd = 1;
-    Color colorOverLifetimeStart = Color::white;
-    Color colorOverLifetimeEnd = Color::white;
+    /// Multipliers of the start size and colour over each particle's life, from 0 at birth to 1 at death.
+    Curve sizeOverLifetime = Curve::Constant(0, 1, 1);
+    Gradient colorOverLifetime;
     float rotationSpeed = 0; ///< Degrees per second.
     /// Quads stretched along their velocity, times their speed.
     float velocityStretch = 0;

@@ -70,6 +70,13 @@ struct Passes::Impl {
     Matrix4 shadowMatrix{1};
 
     ShaderProperties frame, object, temporary;
+    /// What the last item drawn set; forgotten whenever anything else uses the device.
+    struct {
+        const GpuVariant* variant = nullptr;
+        const Material* material = nullptr;
+        const ShaderProperties* properties = nullptr;
+    } last;
+    void Forget() { last = {}; }
     DrawList casters;
     int pixelLights = 4;
 
@@ -149,7 +156,11 @@ struct Passes::Impl {
     // ---- State
 
     void SetState(RenderPass pass, const Shader& shader, bool shadowPass = false) {
-        if (shader.Cull() == CullMode::Off) {
+        if (shadowPass) {
+            // Back faces into the shadow map, so that lit faces do not shadow themselves and contacts stay sharp.
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_FRONT);
+        } else if (shader.Cull() == CullMode::Off) {
             glDisable(GL_CULL_FACE);
         } else {
             glEnable(GL_CULL_FACE);
@@ -310,12 +321,19 @@ struct Passes::Impl {
         GpuVariant* variant = GpuProgram::Use(*shader, instanced);
         if (!variant)
             return;
-        SetState(material->Pass(), *shader, shadowPass);
         SetObjectValues(item);
-        const ShaderProperties* blocks[] = {&GlobalProperties(), &frame, &material->Properties(), item.properties,
-                                            &object};
-        ApplyProperties(*variant, blocks);
-        BindRaw(*variant, "hv_ShadowMap", shadowsOn ? shadowTexture : 0);
+        // Chunks of one material differ only in their own values: the rest stays set from the draw before.
+        const bool same = variant == last.variant && material == last.material && item.properties == last.properties;
+        if (same) {
+            ApplyOnly(*variant, object);
+        } else {
+            SetState(material->Pass(), *shader, shadowPass);
+            const ShaderProperties* blocks[] = {&GlobalProperties(), &frame, &material->Properties(), item.properties,
+                                                &object};
+            ApplyProperties(*variant, blocks);
+            BindRaw(*variant, "hv_ShadowMap", shadowsOn ? shadowTexture : 0);
+            last = {variant, material, item.properties};
+        }
         GpuMesh* gpu = GpuMesh::Bind(*item.mesh);
         if (!gpu)
             return;
@@ -444,17 +462,19 @@ struct Passes::Impl {
         lightViewInfo.position = center - direction * (radius + reach);
         gatherCasters(lightViewInfo, casters);
 
+        Forget();
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
         glViewport(0, 0, size, size);
         glDisable(GL_SCISSOR_TEST);
         glDepthMask(GL_TRUE);
         glClear(GL_DEPTH_BUFFER_BIT);
         glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(2, 4);
+        glPolygonOffset(1, 1);
         frame.SetMatrix("hv_WorldToClip", lightViewInfo.viewProjection);
         for (const DrawItem& item : casters.items)
             Draw(item, casters, statistics, true);
         glDisable(GL_POLYGON_OFFSET_FILL);
+        Forget();
         const Matrix4 bias = glm::translate(Matrix4(1), Vector3(0.5f)) * glm::scale(Matrix4(1), Vector3(0.5f));
         shadowMatrix = bias * lightViewInfo.viewProjection;
         shadowsOn = true;
@@ -463,8 +483,12 @@ struct Passes::Impl {
 
     // ---- Sky, lines, copies
 
+    /// The gradient, or the settings' own sky material drawn the same way: a triangle over the picture at the far
+    /// plane.
     void DrawSky() {
-        Shader* sky = ShaderNamed("Hidden/Sky");
+        const Material* own = RenderSettings::Current().skybox.get();
+        Shader* sky = own && own->GetShader() ? own->GetShader().get() : ShaderNamed("Hidden/Sky");
+        Forget();
         GpuVariant* variant = sky ? GpuProgram::Use(*sky, false) : nullptr;
         if (!variant)
             return;
@@ -473,7 +497,7 @@ struct Passes::Impl {
         glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_FALSE);
         glDisable(GL_BLEND);
-        const ShaderProperties* blocks[] = {&GlobalProperties(), &frame};
+        const ShaderProperties* blocks[] = {&GlobalProperties(), &frame, own ? &own->Properties() : nullptr};
         ApplyProperties(*variant, blocks);
         glBindVertexArray(fullscreenVao);
         glDrawArrays(GL_TRIANGLES, 0, 3);
@@ -482,6 +506,7 @@ struct Passes::Impl {
     void DrawLines(std::span<const DebugSegment> lines, Graphics::Statistics& statistics) {
         if (lines.empty())
             return;
+        Forget();
         Shader* shader = ShaderNamed("Hidden/Lines");
         GpuVariant* variant = shader ? GpuProgram::Use(*shader, false) : nullptr;
         if (!variant)
@@ -512,6 +537,7 @@ struct Passes::Impl {
     }
 
     void Copy(Texture& source, unsigned framebuffer, Rect rect, const Material* material) {
+        Forget();
         Shader* shader = material && material->GetShader() ? material->GetShader().get() : ShaderNamed("Hidden/Blit");
         GpuVariant* variant = shader ? GpuProgram::Use(*shader, false) : nullptr;
         if (!variant)
@@ -608,6 +634,7 @@ void Passes::DrawCamera(Camera& camera, const View& view, DrawList& list, std::s
     const float scale = camera.targetTexture ? 1.f : std::clamp(quality.renderScale, 0.25f, 1.f);
     const bool direct = effects.empty() && scale >= 1;
 
+    s.Forget();
     s.RenderShadows(camera, view, statistics, gatherCasters);
     const Vector2Int size = direct ? pixels : glm::max(Vector2Int(Vector2(pixels) * scale + 0.5f), Vector2Int(1));
     s.SetFrameValues(camera, view, size);
@@ -680,6 +707,7 @@ void Passes::DrawOverlay(RenderTexture& frame, std::span<const OverlayVertex> ve
     if (batches.empty())
         return;
     s.Prepare();
+    s.Forget();
     glBindFramebuffer(GL_FRAMEBUFFER, FramebufferOf(frame));
     glViewport(0, 0, frame.Width(), frame.Height());
     glDisable(GL_CULL_FACE);

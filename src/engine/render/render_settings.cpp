@@ -10,6 +10,15 @@ RenderSettings& RenderSettings::Current() {
     return settings;
 }
 
+void RenderEnvironment::OnEnable() {
+    RenderSettings::Current() = settings;
+}
+
+void RenderEnvironment::Describe(TypeBuilder<RenderEnvironment>& type) {
+    type.Base<Component>();
+    type.Field("settings", &RenderEnvironment::settings);
+}
+
 void RenderSettings::Describe(TypeBuilder<RenderSettings>& type) {
     type.Field("ambientColor", &RenderSettings::ambientColor);
     type.Field("ambientSkyColor", &RenderSettings::ambientSkyColor);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/math/color.h"
+#include "engine/scene/component.h"
 
 #include <memory>
 
@@ -36,13 +37,25 @@ struct RenderSettings {
     Color skyBottomColor{0.45f, 0.5f, 0.55f, 1};
     /// Higher makes the horizon band narrower.
     float skyExponent = 1.5f;
-    /// A sky drawn with this material instead of the gradient.
+    /// A sky drawn with this material instead of the gradient. Its shader gets one triangle over the picture, with
+    /// `in_Position.xy` in clip space; `hv_ClipToWorld` turns that into a direction, as in Hidden/Sky.
     std::shared_ptr<Material> skybox;
 
     /// The settings in force.
     static RenderSettings& Current();
 
     static void Describe(TypeBuilder<RenderSettings>& type);
+};
+
+/// A scene's own look: its settings become the current ones when it is enabled.
+class RenderEnvironment : public Component {
+public:
+    RenderSettings settings;
+
+    static void Describe(TypeBuilder<RenderEnvironment>& type);
+
+protected:
+    void OnEnable() override;
 };
 
 } // namespace engine

@@ -116,6 +116,8 @@ struct RenderSystem::State {
 
     // Device state, made on first use.
     detail::Passes passes;
+    std::shared_ptr<Material> flareMaterial;
+    std::shared_ptr<Texture2D> glow;
 };
 
 namespace {
@@ -165,6 +167,7 @@ struct RendererAccess {
     static void Gather(Renderer& renderer, DrawList& list, const View& view) { renderer.Gather(list, view); }
     static bool& Seen(Renderer& renderer) { return renderer.seenThisFrame; }
     static bool& Visible(Renderer& renderer) { return renderer.visible; }
+    static float& Visibility(Flare& flare) { return flare.visibility; }
 };
 
 } // namespace detail
@@ -230,31 +233,37 @@ void Gather(RenderSystem::State& state, const detail::View& view, bool mark) {
         }
         state.list.items.push_back(item);
     }
-    // Opaque front to back, then see-through back to front; the sort order first.
-    state.sorted.clear();
-    for (detail::DrawItem& item : state.list.items)
-        state.sorted.push_back(&item);
-    const auto passOf = [](const detail::DrawItem* item) {
-        if (item->material)
-            return item->material->Pass();
-        return item->fallback == detail::DefaultMaterial::Lit ? RenderPass::Opaque : RenderPass::Transparent;
+    // Opaque front to back, then see-through back to front; the sort order first. The keys are worked out once per
+    // item, since a sort compares each item many times.
+    struct Key {
+        bool seeThrough;
+        int order;
+        const Material* material;
+        float distance; ///< Squared, negated for see-through items.
+        detail::DrawItem* item;
     };
+    static thread_local std::vector<Key> keys;
+    keys.clear();
     const Vector3 eye = view.position;
-    std::sort(state.sorted.begin(), state.sorted.end(), [&](const detail::DrawItem* a, const detail::DrawItem* b) {
-        const RenderPass passA = passOf(a), passB = passOf(b);
-        const bool opaqueA = passA == RenderPass::Opaque, opaqueB = passB == RenderPass::Opaque;
-        if (opaqueA != opaqueB)
-            return opaqueA;
-        if (a->order != b->order)
-            return a->order < b->order;
-        const float distanceA = SquaredLength(a->center - eye), distanceB = SquaredLength(b->center - eye);
-        if (opaqueA) {
-            if (a->material != b->material)
-                return a->material < b->material;
-            return distanceA < distanceB;
-        }
-        return distanceA > distanceB;
+    for (detail::DrawItem& item : state.list.items) {
+        const bool seeThrough =
+            item.material ? item.material->Pass() != RenderPass::Opaque : item.fallback != detail::DefaultMaterial::Lit;
+        const float distance = SquaredLength(item.center - eye);
+        keys.push_back(
+            {seeThrough, item.order, seeThrough ? nullptr : item.material, seeThrough ? -distance : distance, &item});
+    }
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.seeThrough != b.seeThrough)
+            return b.seeThrough;
+        if (a.order != b.order)
+            return a.order < b.order;
+        if (a.material != b.material)
+            return a.material < b.material;
+        return a.distance < b.distance;
     });
+    state.sorted.clear();
+    for (const Key& key : keys)
+        state.sorted.push_back(key.item);
 }
 
 void NotifyVisibility(RenderSystem::State& state) {
@@ -302,15 +311,82 @@ void GatherCasters(RenderSystem::State& state, const Camera& camera, const detai
             continue;
         Access::Gather(*renderer, out, lightView);
     }
+    // Instanced draws have no bounds to cull by; they cast as they are, with their matrices copied along.
     for (const detail::DrawItem& item : state.list.items)
-        if (item.shadowCasting != ShadowCasting::Off && item.instanceCount > 0)
-            out.items.push_back(item);
+        if (item.shadowCasting != ShadowCasting::Off && item.instanceCount > 0) {
+            detail::DrawItem& copy = out.items.emplace_back(item);
+            copy.firstInstance = static_cast<int>(out.instances.size());
+            const auto first = state.list.instances.begin() + item.firstInstance;
+            out.instances.insert(out.instances.end(), first, first + item.instanceCount);
+        }
 }
 
 void DrawOne(RenderSystem::State& state, Camera& camera, const detail::View& view) {
     state.passes.DrawCamera(
         camera, view, state.list, state.sorted, state.statistics, state.window->FrameTexture(),
         [&](const detail::View& lightView, detail::DrawList& out) { GatherCasters(state, camera, lightView, out); });
+}
+
+} // namespace
+
+namespace {
+
+/// A soft round spot, brightest in the middle.
+std::shared_ptr<Texture2D> MakeGlow() {
+    constexpr int size = 64;
+    auto glow = std::make_shared<Texture2D>(size, size);
+    glow->SetName("Glow");
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float distance = Length(Vector2(x + 0.5f, y + 0.5f) / float(size) * 2.f - 1.f);
+            const float strength = std::pow(std::clamp(1 - distance, 0.f, 1.f), 2.f);
+            glow->SetPixel(x, y, Color(1, 1, 1, strength));
+        }
+    glow->Apply();
+    return glow;
+}
+
+void DrawFlares(RenderSystem::State& state) {
+    const auto& flares = detail::EnabledFlares();
+    const Ref<Camera> camera = Camera::Main();
+    if (flares.empty() || !camera)
+        return;
+    if (!state.flareMaterial && detail::DeviceReady()) {
+        state.flareMaterial = std::make_shared<Material>("UI/Default");
+        state.flareMaterial->SetPass(RenderPass::Additive);
+        state.glow = MakeGlow();
+    }
+    const float step = Time::UnscaledDelta();
+    const Vector3 eye = camera->GetTransform().Position();
+    const Vector2 pixels = camera->PixelSize();
+    for (Flare* flare : flares) {
+        const Vector3 position = flare->directional
+                                     ? eye - flare->GetTransform().Forward() * camera->farClipPlane * 0.99f
+                                     : flare->GetTransform().Position();
+        const Vector3 viewport = camera->WorldToViewportPoint(position);
+        const bool seen = viewport.z > camera->nearClipPlane && viewport.x >= 0 && viewport.x <= 1 && viewport.y >= 0 &&
+                          viewport.y <= 1 && (flare->directional || Distance(eye, position) <= flare->maxDistance);
+        const float target = seen ? 1.f : 0.f;
+        float& visibility = detail::RendererAccess::Visibility(*flare);
+        visibility = Clamp01(visibility + std::copysign(std::max(flare->fadeSpeed, 0.f) * step, target - visibility));
+        if (flare->fadeSpeed <= 0)
+            visibility = target;
+        if (visibility <= 0 || !state.flareMaterial)
+            continue;
+        const Vector3 screen = camera->ViewportToScreenPoint(viewport);
+        const float half = flare->size * flare->brightness * pixels.y * 0.5f;
+        const Color32 color(flare->color.WithAlpha(flare->color.a * visibility));
+        const OverlayVertex corners[] = {{{screen.x - half, screen.y - half}, {0, 0}, color},
+                                         {{screen.x - half, screen.y + half}, {0, 1}, color},
+                                         {{screen.x + half, screen.y + half}, {1, 1}, color},
+                                         {{screen.x + half, screen.y - half}, {1, 0}, color}};
+        const std::uint16_t indices[] = {0, 1, 2, 0, 2, 3};
+        Graphics::DrawOverlay({.vertices = corners,
+                               .indices = indices,
+                               .texture = flare->texture ? flare->texture : state.glow,
+                               .material = state.flareMaterial,
+                               .order = std::numeric_limits<int>::min()});
+    }
 }
 
 } // namespace
@@ -332,6 +408,7 @@ void RenderSystem::Draw() {
         if (device)
             DrawOne(*state, *camera, view);
     }
+    DrawFlares(*state);
     if (device) {
         std::vector<const OverlayItem*> items;
         for (const OverlayItem& item : state->overlay)

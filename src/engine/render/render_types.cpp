@@ -1,5 +1,6 @@
 #include "engine/engine_types.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/reflect/type_registry.h"
 #include "engine/render/camera.h"
 #include "engine/render/flare.h"
 #include "engine/render/image_effect.h"
@@ -18,25 +19,9 @@
 namespace engine {
 
 void RegisterRenderTypes() {
-    TypeOf<Mesh>();
-    TypeOf<Shader>();
-    TypeOf<Material>();
-    TypeOf<Texture2D>();
-    TypeOf<Camera>();
-    TypeOf<MeshRenderer>();
-    TypeOf<Light>();
-    TypeOf<RenderSettings>();
-    TypeOf<QualityLevel>();
-    TypeOf<ParticleSystem>();
-    TypeOf<TrailRenderer>();
-    TypeOf<LineRenderer>();
-    TypeOf<Flare>();
-    TypeOf<ImageEffect>();
-    TypeOf<BloomSettings>();
-    TypeOf<EdgeSettings>();
-    TypeOf<DepthOfFieldSettings>();
-    TypeOf<PostProcessProfile>();
-    TypeOf<PostProcessVolume>();
+    TypeRegistry::Add<Mesh, Shader, Material, Texture2D, Camera, MeshRenderer, Light, RenderSettings, RenderEnvironment,
+                      QualityLevel, ParticleSystem, TrailRenderer, LineRenderer, Flare, ImageEffect, BloomSettings,
+                      EdgeSettings, DepthOfFieldSettings, PostProcessProfile, PostProcessVolume>();
 }
 
 } // namespace engine

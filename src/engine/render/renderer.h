@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/math/bounds.h"
 #include "engine/math/vector.h"
 #include "engine/render/material.h"
 #include "engine/scene/component.h"
@@ -43,6 +44,12 @@ public:
     /// The box around what it draws, in the world: centre and half size.
     virtual Vector3 WorldBoundsCenter() const = 0;
     virtual Vector3 WorldBoundsExtents() const = 0;
+    Bounds WorldBounds() const {
+        Bounds bounds;
+        bounds.center = WorldBoundsCenter();
+        bounds.extents = WorldBoundsExtents();
+        return bounds;
+    }
 
     ShadowCasting shadowCasting = ShadowCasting::On;
     bool receiveShadows = true;

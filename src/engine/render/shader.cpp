@@ -198,15 +198,54 @@ Color Shader::GetGlobalColor(std::string_view name) {
     return detail::GlobalProperties().GetColor(name);
 }
 
+namespace {
+
+std::string ReadFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        throw std::runtime_error(fmt::format("{} cannot be read", file.string()));
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+/// Puts each `#include "NAME"` line's file in its place.
+std::string WithIncludes(const std::filesystem::path& file, std::string_view source) {
+    std::string result;
+    std::size_t start = 0;
+    while (start < source.size()) {
+        const std::size_t end = std::min(source.find('\n', start), source.size());
+        const std::string_view line = source.substr(start, end - start);
+        start = end + 1;
+        const std::string_view trimmed = Trim(line);
+        if (!trimmed.starts_with("#include")) {
+            result.append(line).append("\n");
+            continue;
+        }
+        const auto open = trimmed.find('"'), close = trimmed.rfind('"');
+        if (open == std::string_view::npos || close <= open)
+            throw std::runtime_error(fmt::format("an include names its file in quotes: \"{}\"", trimmed));
+        const std::string name(trimmed.substr(open + 1, close - open - 1));
+        // Beside the shader, or in an Include folder of any folder above it.
+        std::filesystem::path included = file.parent_path() / name;
+        for (auto folder = file.parent_path(); !std::filesystem::exists(included); folder = folder.parent_path()) {
+            included = folder / "Include" / name;
+            if (folder == folder.parent_path() || folder.empty())
+                break;
+        }
+        if (!std::filesystem::exists(included))
+            throw std::runtime_error(fmt::format("the include \"{}\" is nowhere", name));
+        result.append(ReadFile(included)).append("\n");
+    }
+    return result;
+}
+
+} // namespace
+
 void Shader::Describe(TypeBuilder<Shader>& type) {
     type.Base<Asset>();
     type.Attribute(AssetFiles{{".shader"}, [](const std::filesystem::path& file) -> std::shared_ptr<Asset> {
-                                  std::ifstream in(file, std::ios::binary);
-                                  if (!in)
-                                      throw std::runtime_error("cannot be read");
-                                  std::stringstream text;
-                                  text << in.rdbuf();
-                                  return FromSource(file.stem().string(), text.str());
+                                  return FromSource(file.stem().string(), WithIncludes(file, ReadFile(file)));
                               }});
 }
 

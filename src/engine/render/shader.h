@@ -31,7 +31,14 @@ enum class CullMode { Back, Front, Off };
 ///     #instancing           // it reads the per-instance matrix, and "instance_NAME" vectors
 ///     #include "Lighting.glsl"
 ///
-/// The engine adds the version line, precisions and its own uniforms and attributes (see content/shaders/README.md).
+/// An include is found beside the shader or in content/shaders/Include. Before each section the engine puts the version
+/// line, high precision, and: the vertex inputs `in_Position`, `in_Normal`, `in_Color` (as authored, sRGB) and `in_Uv`;
+/// `ObjectToWorld()`, the object's matrix or the instance's; `instance_NAME` inputs, element i of the vector array
+/// "_NAME" (or "NAME") for instance i; the camera's `hv_WorldToView`, `hv_ViewToClip`, `hv_WorldToClip` and
+/// `hv_CameraPosition`; `hv_Time` (seconds, seconds / 20, their sine, the frame's length); `hv_ScreenSize` (pixels of
+/// the picture being drawn, and their inverses); `ToLinear` and `ToGamma`, since light is added up in linear colour;
+/// and the output `hv_Target`. A material's values reach the uniforms of the same name, vectors and colours as `vec4`.
+/// Colours that nobody set are white, other values zero, and textures white.
 class Shader : public Asset {
 public:
     Shader();

@@ -121,7 +121,8 @@ void Window::Close() {
     if (context->display != EGL_NO_DISPLAY) {
         eglMakeCurrent(context->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         eglDestroyContext(context->display, context->eglContext);
-        eglTerminate(context->display);
+        // The display stays initialised: terminating it unloads the driver, which leaves its own memory behind, and
+        // the next engine of the process takes the same display again.
         context->display = EGL_NO_DISPLAY;
     }
 }

@@ -203,6 +203,17 @@ TEST_F(LoopbackTest, LongFilesStreamFromDisk) {
     RunSeconds(2);
     EXPECT_NEAR(source.Time(), 2.2f, 0.1f);
     EXPECT_GT(Loudness(), 0.05f);
+
+    // Silenced and heard again, it takes up the file where time has brought it.
+    const float silenced = source.Time();
+    Audio::SetRealVoiceLimit(0);
+    RunSeconds(1);
+    EXPECT_FALSE(source.IsAudible());
+    EXPECT_NEAR(source.Time() - silenced, 1, 0.03f);
+    Audio::SetRealVoiceLimit(8);
+    EXPECT_NEAR(Peak(), 440, 10);
+    EXPECT_TRUE(source.IsAudible());
+    EXPECT_NEAR(source.Time() - silenced, 1 + 10 / 60.f, 0.03f);
 }
 
 TEST_F(LoopbackTest, ApproachRaisesThePitch) {

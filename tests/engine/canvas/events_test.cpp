@@ -5,6 +5,8 @@
 #include "engine/canvas/layout.h"
 #include "engine/canvas/scroll_rect.h"
 #include "engine/input/injected_input.h"
+#include "engine/physics/collider.h"
+#include "engine/render/camera.h"
 
 namespace engine {
 namespace {
@@ -94,6 +96,21 @@ TEST_F(EventsTest, EveryHandlerOnTheObjectHearsAndGroupsAndMasksDecideWhatIsHit)
     InjectedInput::Click({20, 20});
     RunFrames(2);
     EXPECT_EQ(first.clicks, 2);
+}
+
+TEST_F(EventsTest, TheCanvasSortedHighestTakesThePointer) {
+    MakeButton("Below", {100, 100, 200, 200});
+    SceneObject& popup = SceneObject::Create("Popup");
+    popup.AddComponent<RectTransform>();
+    Canvas& top = popup.AddComponent<Canvas>([](Canvas& made) { made.sortingOrder = 5; });
+    RunFrames();
+    MakeButton("Above", {100, 100, 200, 200}).GetTransform().SetParent(popup.GetTransform(), Keep::LocalPose);
+    InjectedInput::Click({150, 150});
+    RunFrames(2);
+    top.sortingOrder = -5;
+    InjectedInput::Click({150, 150});
+    RunFrames(2);
+    EXPECT_EQ(clicked, (std::vector<std::string>{"Above", "Below"}));
 }
 
 TEST_F(EventsTest, DragsBeginPastTheThresholdAndCancelTheClick) {
@@ -260,6 +277,59 @@ TEST_F(EventsTest, ControlsAreFoundByNameAndClicked) {
     ASSERT_TRUE(CanvasDriver::ClickWithPointer("Back"));
     RunFrames(2);
     EXPECT_EQ(clicked, (std::vector<std::string>{"Back", "Back"}));
+}
+
+TEST_F(EventsTest, PointersReachWorldCanvasesAndColliders) {
+    // A camera at the origin looking along +z, a world canvas 4 m ahead, to the left, and a box 8 m ahead.
+    SceneObject& eye = SceneObject::Create("Eye");
+    eye.AddComponent<Camera>();
+    eye.AddComponent<PhysicsRaycaster>();
+    SceneObject& panel = SceneObject::Create("Panel");
+    panel.GetTransform().SetPosition({-1, 0, 4});
+    panel.GetTransform().SetLocalScale(Vector3(0.01f));
+    panel.AddComponent<RectTransform>().SetSizeDelta({100, 100});
+    panel.AddComponent<Canvas>().renderMode = CanvasRenderMode::World;
+    SceneObject& sign = SceneObject::Create("Sign", panel.GetTransform());
+    sign.AddComponent<RectTransform>().SetSizeDelta({100, 100});
+    sign.AddComponent<Image>();
+    Listener& onSign = sign.AddComponent<Listener>();
+    SceneObject& box = SceneObject::Create("Box");
+    box.GetTransform().SetPosition({1, 0, 8});
+    box.AddComponent<BoxCollider>().SetSize(Vector3(1));
+    Listener& onBox = box.AddComponent<Listener>();
+    RunFrames(2);
+
+    const Camera& camera = *eye.GetComponent<Camera>();
+    InjectedInput::Click(Vector2(camera.WorldToScreenPoint({-1, 0, 4})));
+    RunFrames(2);
+    EXPECT_EQ(onSign.clicks, 1);
+    EXPECT_EQ(onBox.clicks, 0);
+    InjectedInput::Click(Vector2(camera.WorldToScreenPoint({1, 0, 7.5f})));
+    RunFrames(2);
+    EXPECT_EQ(onBox.clicks, 1);
+    EXPECT_EQ(onSign.clicks, 1);
+}
+
+TEST_F(EventsTest, ACameraCanvasFillsTheCamerasView) {
+    SceneObject& eye = SceneObject::Create("Eye");
+    eye.AddComponent<Camera>();
+    SceneObject& hud = SceneObject::Create("Hud");
+    hud.AddComponent<RectTransform>();
+    Canvas& camera = hud.AddComponent<Canvas>([](Canvas& made) {
+        made.renderMode = CanvasRenderMode::Camera;
+        made.planeDistance = 5;
+    });
+    RectTransform& corner = Box("Corner", hud.GetTransform(), {40, 40, 200, 100});
+    corner.Object().AddComponent<Image>();
+    Listener& listener = corner.Object().AddComponent<Listener>();
+    RunFrames(2);
+    // Units are window pixels on the camera's plane: the box's corners land where an overlay would put them.
+    const auto corners = corner.WorldCorners();
+    EXPECT_NEAR(camera.WorldToScreen(corners[0]).x, 40, 0.5f);
+    EXPECT_NEAR(camera.WorldToScreen(corners[2]).y, 140, 0.5f);
+    InjectedInput::Click({100, 60});
+    RunFrames(2);
+    EXPECT_EQ(listener.clicks, 1);
 }
 
 } // namespace

@@ -223,6 +223,9 @@ TEST_F(InputTest, NamedAxesAndStickDeadZones) {
         RunFrames();
         EXPECT_NEAR(gamepad.Axis(PadAxis::LeftX), c.read, 1e-4f) << c.raw;
     }
+    InjectedInput::Acceleration({0.5f, -0.8f, 0.1f});
+    RunFrames();
+    EXPECT_EQ(ReadControlPath(Input::Accelerometer(), "<Accelerometer>/acceleration/z"), Vector2(0.1f, 0));
     Input::Gamepads().front()->Rumble(2, 0.5f, 1);
     EXPECT_EQ(gamepad.RumbleLevels(), (std::array<float, 2>{1, 0.5f}));
 }

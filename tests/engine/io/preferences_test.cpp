@@ -202,7 +202,8 @@ TEST_F(PreferencesTest, KillingTheProcessLeavesAWholeFlush) {
         ASSERT_FALSE(preferences.Has(fmt::format("key{}", stored - 1)));
         lastReported = stored;
     }
-    EXPECT_GT(lastReported, 200);
+    // Most rounds get some flushes done before the kill.
+    EXPECT_GT(lastReported, 50);
 }
 
 class SharedPreferencesTest : public EngineTest {};

@@ -1,5 +1,6 @@
 #include "engine/engine_types.h"
 #include "engine/math/curve.h"
+#include "engine/math/date_time.h"
 #include "engine/math/gradient.h"
 #include "engine/reflect/type_builder.h"
 
@@ -10,7 +11,7 @@ namespace {
 
 TEST(MathTypes, DataCanNameCurvesAndGradients) {
     RegisterMathTypes();
-    for (const char* name : {"Curve", "Gradient", "Bounds", "Keyframe", "Color"})
+    for (const char* name : {"Curve", "Gradient", "Bounds", "Keyframe", "Color", "DateTime", "TimeSpan"})
         EXPECT_NE(TypeRegistry::Find(name), nullptr) << name;
 }
 
@@ -32,6 +33,16 @@ TEST(MathTypes, ReadingACurveSortsItsKeys) {
     *colors = {{Color::blue, 1}, {Color::red, 0}};
     gradientType.FinishReading(&gradient);
     EXPECT_EQ(gradient.Evaluate(0), Color::red);
+}
+
+TEST(MathTypes, ReadingADateRefusesTicksOutsideTheCalendar) {
+    const TypeInfo& type = TypeOf<DateTime>();
+    DateTime time;
+    *static_cast<std::int64_t*>(type.FindField("ticks", &time).value) = DateTime(2024, 5, 6).Ticks();
+    EXPECT_NO_THROW(type.FinishReading(&time));
+    EXPECT_EQ(time, DateTime(2024, 5, 6));
+    *static_cast<std::int64_t*>(type.FindField("ticks", &time).value) = -5;
+    EXPECT_THROW(type.FinishReading(&time), std::out_of_range);
 }
 
 } // namespace

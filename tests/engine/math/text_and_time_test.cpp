@@ -27,6 +27,10 @@ TEST(NumberText, Formats) {
     EXPECT_EQ(FormatGrouped(1e21), "1,000,000,000,000,000,000,000");
     EXPECT_EQ(FormatGrouped(std::nan("")), "NaN");
     EXPECT_EQ(FormatGrouped(-infinity), "-Infinity");
+    EXPECT_EQ(FormatGrouped(1234567.5, ".", 2, ","), "1.234.567,50");
+    EXPECT_EQ(FormatGrouped(0.125, ",", 2), "0.13");
+    EXPECT_EQ(FormatGrouped(-0.001, ",", 2), "0.00");
+    EXPECT_EQ(FormatGrouped(999.996, ",", 2), "1,000.00");
 
     EXPECT_EQ(FormatNumber(0.1f), "0.1");
     EXPECT_EQ(FormatNumber(0.1), "0.1");

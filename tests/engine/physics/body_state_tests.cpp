@@ -171,5 +171,47 @@ TEST_F(BodyStateTest, ATemplateAuthorsABodyItsCollidersAndTheirMaterial) {
     ASSERT_TRUE(RunUntil([&] { return body->Velocity().y > 3; }, 2));
 }
 
+TEST_F(BodyStateTest, BadValuesAreRefusedAndTheOldOnesKept) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    SceneObject& crate = Box("Crate", {0, 0, 0});
+    Rigidbody& body = Body(crate, 5);
+    BoxCollider& box = *crate.GetComponent<BoxCollider>();
+    const std::vector<std::function<void()>> refusals{
+        [&] { body.SetMass(-1); },
+        [&] { body.SetMass(nan); },
+        [&] {
+            body.SetVelocity({nan, 0, 0});
+        },
+        [&] {
+            body.AddForce({inf, 0, 0});
+        },
+        [&] {
+            body.SetCenterOfMass({0, inf, 0});
+        },
+        [&] {
+            body.SetInertiaTensor({1, 0, 1});
+        },
+        [&] {
+            box.SetSize({1, -1, 1});
+        },
+        [&] {
+            box.SetCenter({nan, 0, 0});
+        },
+        [&] {
+            World().SetGravity({0, nan, 0});
+        },
+    };
+    for (std::size_t i = 0; i < refusals.size(); ++i) {
+        refusals[i]();
+        EXPECT_EQ(log.Take(LogLevel::Error).size(), 1u) << "refusal " << i;
+    }
+    RunSeconds(0.5f);
+    EXPECT_EQ(body.Mass(), 5);
+    EXPECT_EQ(box.Size(), Vector3(1));
+    EXPECT_TRUE(IsFinite(body.Position()));
+    EXPECT_EQ(body.Velocity(), Vector3(0));
+}
+
 } // namespace
 } // namespace engine

@@ -8,6 +8,7 @@ class Recorder : public Component {
 public:
     std::vector<std::string> notices;
     std::vector<Collision> entered;
+    std::vector<std::size_t> enteredPoints;
 
     int Count(std::string_view prefix) const {
         return static_cast<int>(
@@ -17,6 +18,7 @@ public:
 private:
     void OnCollisionEnter(const Collision& c) override {
         entered.push_back(c);
+        enteredPoints.push_back(c.contacts.size());
         notices.push_back("collision enter " + c.collider->Object().Name());
     }
     void OnCollisionStay(const Collision& c) override {
@@ -50,7 +52,7 @@ TEST_F(ContactTest, ALandingReportsBothSidesWithItsImpulseAndClosingSpeed) {
     EXPECT_FALSE(landing.rigidbody);
     EXPECT_TRUE(Approximately(landing.normal, Axis::up));
     EXPECT_NEAR(landing.point.y, 0, 0.06f);
-    EXPECT_GE(landing.contacts.size(), 1u);
+    EXPECT_GE(onCrate.enteredPoints.front(), 1u);
     // The floor stops 2 kg at about 5 m/s; the velocity is the one from before the solve.
     EXPECT_NEAR(landing.impulse.y, 10, 1.5f);
     EXPECT_NEAR(landing.relativeVelocity.y, -5, 0.3f);
@@ -128,6 +130,20 @@ TEST_F(ContactTest, LayersThatDoNotCollidePassThroughEachOther) {
     EXPECT_NEAR(crate.GetTransform().Position().y, 0.5f, 0.02f);
 }
 
+TEST_F(ContactTest, EachChildOfABodyKeepsItsOwnLayer) {
+    World().SetLayersCollide(3, 4, false);
+    Box("Floor", {0, -0.5f, 0}, {20, 1, 20}).SetLayer(3);
+    SceneObject& car = Box("Car", {0, 1.5f, 0});
+    Rigidbody& body = Body(car);
+    // A probe that hangs 1 m below the body, on a layer that the floor ignores.
+    SceneObject& probe = Box("Probe", {0, 0.5f, 0}, Vector3(0.4f));
+    probe.GetTransform().SetParent(&car.GetTransform());
+    probe.SetLayer(4);
+    RunSeconds(2);
+    EXPECT_NEAR(body.Position().y, 0.5f, 0.02f);
+    EXPECT_LT(probe.GetTransform().Position().y, 0);
+}
+
 TEST_F(ContactTest, AKinematicPlatformCarriesWhatStandsOnIt) {
     SceneObject& platform = Box("Platform", {0, -0.5f, 0}, {6, 1, 6});
     Body(platform).SetKinematic(true);
@@ -141,6 +157,29 @@ TEST_F(ContactTest, AKinematicPlatformCarriesWhatStandsOnIt) {
     EXPECT_NEAR(platform.GetTransform().Position().x, 1, 0.03f);
     EXPECT_NEAR(crate.GetComponent<Rigidbody>()->Velocity().x, 1, 0.1f);
     EXPECT_NEAR(crate.GetTransform().Position().x, 1, 0.15f);
+}
+
+/// Destroys both sides of the first contact or trigger that it hears of, inside the notice.
+class Wrecker : public Component {
+    void OnCollisionEnter(const Collision& c) override { Wreck(c.collider); }
+    void OnTriggerEnter(Collider& other) override { Wreck(&other); }
+    void Wreck(const Ref<Collider>& other) {
+        if (other)
+            DestroyImmediately(Ref<SceneObject>(&other->Object()));
+        DestroyImmediately(Ref<SceneObject>(&Object()));
+    }
+};
+
+TEST_F(ContactTest, NoticesSurviveReceiversThatDestroyWhatTheyTouch) {
+    Box("Floor", {0, -0.5f, 0}, {4, 1, 4}).AddComponent<Wrecker>();
+    SceneObject& mine = Box("Mine", {6, 0, 0}, Vector3(2));
+    mine.GetComponent<Collider>()->SetTrigger(true);
+    mine.AddComponent<Wrecker>();
+    Body(Box("Crate", {0, 1, 0}));
+    Body(Box("Other", {6, 0, 0}, Vector3(0.5f)));
+    RunSeconds(1);
+    EXPECT_FALSE(World().Raycast({0, 5, 0}, Axis::down));
+    EXPECT_TRUE(World().OverlapSphere({6, 0, 0}, 2).empty());
 }
 
 } // namespace

@@ -72,6 +72,26 @@ TEST_F(JointTest, TheChainBreaksAtItsForceAndTellsItsObject) {
     EXPECT_LT(links[0]->GetComponent<Rigidbody>()->Position().y, 8);
 }
 
+TEST_F(JointTest, TwistStopsAtItsLimitAndASpringTurnsItBack) {
+    World().SetGravity(Vector3(0));
+    SceneObject& wheel = Box("Wheel", {0, 0, 0});
+    Rigidbody& body = Body(wheel);
+    body.SetMaxAngularVelocity(50);
+    TwistSwingJoint& joint = wheel.AddComponent<TwistSwingJoint>([](TwistSwingJoint& hinge) {
+        hinge.SetAxis(Axis::right);
+        hinge.SetTwistLimit({-30, 30});
+    });
+    body.SetAngularVelocity({10, 0, 0});
+    RunSeconds(1);
+    const float twisted = std::abs(wheel.GetTransform().EulerAngles().x);
+    EXPECT_NEAR(std::min(twisted, 360 - twisted), 30, 2);
+
+    joint.SetTwistLimit({-30, 30, 50, 5});
+    RunSeconds(3);
+    const float back = std::abs(wheel.GetTransform().EulerAngles().x);
+    EXPECT_LT(std::min(back, 360 - back), 2);
+}
+
 TEST_F(JointTest, AFixedJointHoldsTwoBodiesTogether) {
     SceneObject& a = Box("A", {0, 5, 0});
     SceneObject& b = Box("B", {1.5f, 5, 0});

@@ -86,7 +86,7 @@ TEST_F(RigidbodyTest, SwappingTheFloorEveryStepNeitherDropsNorJoltsWhatRestsOnIt
         worstSpeed = std::max(worstSpeed, Length(body.Velocity()));
     };
     RunSeconds(3);
-    EXPECT_LT(worstSpeed, 0.02f);
+    EXPECT_LT(worstSpeed, 0.01f);
     EXPECT_LT(Distance(crate.GetTransform().Position(), rest), 0.002f);
 
     // Left alone it falls asleep, and losing its floor wakes it.

@@ -30,9 +30,26 @@ public:
     }
 };
 
+/// Assets that no file holds: "Numbers/N" for any whole N.
+class Number : public Asset {
+public:
+    int value = 0;
+
+    static void Describe(TypeBuilder<Number>& type) {
+        type.Base<Asset>();
+        type.Attribute(AssetLookup{[](std::string_view path) -> std::shared_ptr<Asset> {
+            if (!path.starts_with("Numbers/"))
+                return nullptr;
+            auto number = std::make_shared<Number>();
+            number->value = std::stoi(std::string(path.substr(8)));
+            return number;
+        }});
+    }
+};
+
 class ResourcesTest : public EngineTest {
 protected:
-    ResourcesTest() { TypeRegistry::Add<Counter>(); }
+    ResourcesTest() { TypeRegistry::Add<Counter, Number>(); }
 };
 
 TEST_F(ResourcesTest, LoadsTypedAssetsOnceByPath) {
@@ -48,6 +65,10 @@ TEST_F(ResourcesTest, LoadsTypedAssetsOnceByPath) {
     EXPECT_EQ(Resources::Load<Asset>("Counters/Seven"), seven) << "a base type finds its derived classes' files";
     EXPECT_EQ(Resources::Load<Counter>("Counters/Eight")->value, 8);
     EXPECT_EQ(Resources::Load<TextAsset>("Settings/Notes")->contents, "hello");
+    const auto twelve = Resources::Load<Number>("Numbers/12");
+    ASSERT_TRUE(twelve);
+    EXPECT_EQ(twelve->value, 12);
+    EXPECT_EQ(Resources::Load<Number>("Numbers/12"), twelve);
     EXPECT_FALSE(Resources::Load<Counter>("Settings/Notes"));
     EXPECT_FALSE(Resources::Load<Counter>("Counters/Nine"));
     EXPECT_THROW(Resources::Require("Counters/Nine", TypeOf<Counter>()), ContentError);

@@ -55,7 +55,7 @@ protected:
         EngineTest::SetUp();
         WriteContent("Props/Lamp.template", R"({
             "tag": "Prop",
-            "components": {"Lamp": {"power": 2, "aim": "@Body/Hinge", "owner": "@"}},
+            "components": {"Lamp": {"power": 2, "aim": "@Body/Hinge", "owner": "@", "partner": "@Bulb:Lamp#glow"}},
             "children": [
                 {"name": "Bulb", "components": {"Lamp#glow": {"power": 5, "partner": "@:Lamp"}}},
                 {"name": "Body", "children": [{"name": "Hinge"}]}
@@ -94,6 +94,7 @@ TEST_F(TemplateTest, ReadsObjectsComponentsAndReferences) {
     const Ref<Lamp> glow = Find(*lamp, "Bulb").Object().GetComponent<Lamp>();
     EXPECT_EQ(glow->power, 5);
     EXPECT_EQ(glow->partner.Get(), main.Get()) << "\"@:Lamp\" is the root's";
+    EXPECT_EQ(main->partner.Get(), glow.Get());
 
     RunFrames(2);
     EXPECT_EQ(Lamp::created, 0) << "templates never run";

@@ -73,6 +73,7 @@ struct ColliderState {
     bool inWorld = false;
     bool shapeDirty = true;
     bool placeDirty = true; ///< The body that it joins may differ.
+    bool queued = false;    ///< On the world's list of colliders to bring up to date.
     /// Where the child sits in its body's frame, to notice when it moves within the body.
     btTransform childPose = btTransform::getIdentity();
     Vector3 childScale{1};
@@ -112,6 +113,11 @@ struct JointState {
     int slot = -1;
     bool dirty = true;
     bool inWorld = false;
+    /// The joint's frame in each object's unscaled space, taken when it was anchored; B's is in the world when there
+    /// is no connected body.
+    bool reanchor = true;
+    btTransform frameA = btTransform::getIdentity(), frameB = btTransform::getIdentity();
+    Rigidbody* anchoredTo = nullptr;
 };
 
 class World {
@@ -169,20 +175,27 @@ public:
     bool anyDirty = false;
 
 private:
-    struct Pair;
     struct PairKey {
         std::uint64_t a, b;
-        bool operator==(const PairKey&) const = default;
+        auto operator<=>(const PairKey&) const = default;
     };
-    struct PairHash {
-        std::size_t operator()(const PairKey& key) const { return key.a * 0x9e3779b97f4a7c15ull ^ key.b; }
+    /// One contact point of the step, seen from the pair's first collider.
+    struct Touch {
+        PairKey key;
+        Collider* a;
+        Collider* b;
+        bool trigger;
+        ContactPoint point;
+        float impulse; ///< N s along the point's normal
     };
+    /// Two colliders that touch, ordered by their key; their points lie in `pointsOfA` and `pointsOfB`.
     struct Pair {
+        PairKey key;
         Ref<Collider> a, b;
         bool trigger = false;
-        std::vector<ContactPoint> points; ///< Seen from a.
-        Vector3 impulse{0};               ///< On a.
-        Vector3 relativeVelocity{0};      ///< a's minus b's.
+        std::uint32_t first = 0, count = 0;
+        Vector3 impulse{0};          ///< On a.
+        Vector3 relativeVelocity{0}; ///< a's minus b's.
     };
 
     void PlaceCollider(Collider& collider);
@@ -206,7 +219,10 @@ private:
     void GatherContacts();
     void Deliver();
 
-    std::unordered_map<PairKey, Pair, PairHash> previousPairs, currentPairs;
+    // Kept from step to step so that reporting contacts allocates nothing once they have grown.
+    std::vector<Touch> touches;
+    std::vector<Pair> previousPairs, currentPairs;
+    std::vector<ContactPoint> pointsOfA, pointsOfB;
 };
 
 } // namespace engine::physics_detail

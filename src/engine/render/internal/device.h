@@ -101,6 +101,8 @@ namespace engine::detail {
 /// Sets every uniform of the current program that one of the blocks names; later blocks win. Textures without a
 /// device copy, and uniforms that none names, get white and zero.
 void ApplyProperties(GpuVariant& variant, std::span<const ShaderProperties* const> blocks);
+/// Sets only the uniforms that this block names, for draws that share everything else with the one before.
+void ApplyOnly(GpuVariant& variant, const ShaderProperties& block);
 
 /// The shared plain program text that the engine puts before each shader's own.
 std::string Prelude(bool vertex, bool instanced);

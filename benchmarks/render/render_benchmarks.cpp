@@ -1,0 +1,72 @@
+#include "engine/engine.h"
+#include "engine/render/camera.h"
+#include "engine/render/graphics.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/render_system.h"
+#include "engine/scene/scene_object.h"
+
+#include <benchmark/benchmark.h>
+
+namespace engine {
+namespace {
+
+/// An arena of 5,000 chunk renderers, 16 m apart, seen by a driving camera in its middle.
+struct Arena {
+    Engine engine{[] {
+        EngineOptions options;
+        options.video = EngineOptions::Video::None;
+        options.sound = EngineOptions::Sound::None;
+        options.simulatedTime = true;
+        return options;
+    }()};
+    Ref<Camera> camera;
+
+    Arena() {
+        auto chunk = Mesh::MakeBox(Vector3(16));
+        std::vector<std::shared_ptr<Material>> materials{std::make_shared<Material>(), std::make_shared<Material>()};
+        for (int i = 0; i < 5000; ++i) {
+            SceneObject& object = SceneObject::Create("Chunk");
+            object.GetTransform().SetPosition({(i % 100 - 50) * 16.f, (i / 100 % 2) * 16.f, (i / 200 - 12) * 16.f});
+            object.AddComponent<MeshRenderer>([&](MeshRenderer& renderer) {
+                renderer.SetMesh(chunk);
+                renderer.SetSharedMaterial(materials[static_cast<std::size_t>(i % 2)]);
+            });
+        }
+        SceneObject& eye = SceneObject::Create("Camera");
+        eye.GetTransform().SetPosition({0, 20, 0});
+        eye.GetTransform().SetEulerAngles({15, 30, 0});
+        camera = eye.AddComponent<Camera>([](Camera& camera) { camera.farClipPlane = 400; });
+        engine.RunFrame();
+    }
+};
+
+void CullAndSubmitFiveThousandRenderers(benchmark::State& state) {
+    Arena arena;
+    if (state.range(0)) {
+        // From high above, every chunk is in view: the most a frame submits.
+        arena.camera->GetTransform().SetPosition({0, 1500, 0});
+        arena.camera->GetTransform().SetEulerAngles({90, 0, 0});
+        arena.camera->farClipPlane = 3000;
+    }
+    RenderSystem& drawing = Engine::System<RenderSystem>();
+    for (auto _ : state)
+        drawing.Cull();
+    drawing.Draw();
+    state.counters["renderers"] = drawing.RendererCount();
+    state.counters["visible"] = Graphics::LastFrame().visibleRenderers;
+}
+BENCHMARK(CullAndSubmitFiveThousandRenderers)->ArgName("allVisible")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+/// The whole drawing phase without a device: culling, lists and the visibility notices.
+void DrawPhaseWithoutDevice(benchmark::State& state) {
+    Arena arena;
+    RenderSystem& drawing = Engine::System<RenderSystem>();
+    for (auto _ : state)
+        drawing.Draw();
+}
+BENCHMARK(DrawPhaseWithoutDevice)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace engine

@@ -1,0 +1,136 @@
+#include "canvas_fixture.h"
+#include "engine/canvas/sprite.h"
+#include "engine/core/time.h"
+#include "engine/render/texture.h"
+#include "engine/scene/scene.h"
+
+namespace engine {
+namespace {
+
+class DrawingTest : public CanvasTest {
+protected:
+    void SetUp() override {
+        CanvasTest::SetUp();
+        atlas = std::make_shared<Texture2D>(64, 64);
+        panel = std::make_shared<Sprite>();
+        panel->texture = atlas;
+        panel->rect = {0, 0, 32, 32};
+        panel->border = {8, 8, 8, 8};
+    }
+
+    /// The area that a graphic's triangles cover, in units.
+    static float Area(const GraphicMesh& mesh) {
+        float area = 0;
+        for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+            const Vector2 a = mesh.vertices[mesh.indices[i]].position, b = mesh.vertices[mesh.indices[i + 1]].position;
+            const Vector2 c = mesh.vertices[mesh.indices[i + 2]].position;
+            area += std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 2;
+        }
+        return area;
+    }
+
+    std::shared_ptr<Texture2D> atlas;
+    std::shared_ptr<Sprite> panel;
+};
+
+TEST_F(DrawingTest, AScreenOfFiveHundredElementsBatchesAndStandsStill) {
+    const std::shared_ptr<Font> font = PlayFont();
+    for (int i = 0; i < 250; ++i) {
+        const float x = float(i % 25) * 50, y = float(i / 25) * 70;
+        Image& image = ImageBox("Tile", {x, y, 48, 48});
+        image.sprite = panel;
+        image.type = ImageType::Sliced;
+        Text& label = Box("Label", image.GetTransform(), {0, 0, 48, 20}).Object().AddComponent<Text>();
+        label.font = font;
+        label.fontSize = 14;
+        label.text = fmt::format("{}", i);
+    }
+    RunFrames();
+    EXPECT_LE(Drawn().drawCalls, 20);
+    // Tiles and their labels interleave, but no label lies over another tile: two draws do.
+    EXPECT_EQ(Drawn().drawCalls, 2);
+    RunFrames();
+    EXPECT_EQ(Drawn().graphicRebuilds, 0);
+    EXPECT_EQ(Drawn().batchRebuilds, 0);
+    // One change rebuilds one graphic.
+    Scenes::FindComponent<Text>()->SetText("changed");
+    RunFrames();
+    EXPECT_EQ(Drawn().graphicRebuilds, 1);
+    EXPECT_LE(Drawn().drawCalls, 20);
+}
+
+TEST_F(DrawingTest, BatchesKeepTheOrderOfWhatOverlaps) {
+    const std::shared_ptr<Texture2D> other = std::make_shared<Texture2D>(4, 4);
+    ImageBox("A", {0, 0, 100, 100}).sprite = panel;
+    RawImage& middle = Box("B", {50, 50, 100, 100}).Object().AddComponent<RawImage>();
+    middle.texture = other;
+    Image& last = ImageBox("C", {300, 300, 100, 100});
+    last.sprite = panel;
+    RunFrames();
+    // C lies clear of B, so it joins A's draw.
+    EXPECT_EQ(Drawn().drawCalls, 2);
+    last.Rect().SetAnchoredPosition({120, 120});
+    RunFrames();
+    EXPECT_EQ(Drawn().drawCalls, 3);
+}
+
+TEST_F(DrawingTest, SlicedKeepsItsBordersAndFillsCutAway) {
+    Image& image = ImageBox("Panel", {0, 0, 200, 100});
+    image.sprite = panel;
+    image.type = ImageType::Sliced;
+    RunFrames();
+    const GraphicMesh& sliced = image.Mesh();
+    EXPECT_EQ(sliced.vertices.size(), 9u * 4);
+    EXPECT_NEAR(Area(sliced), 200 * 100, 0.5f);
+    // The lower left corner piece keeps the sprite's 8-pixel border.
+    EXPECT_EQ(sliced.vertices[2].position, Vector2(8, 8));
+
+    image.type = ImageType::Filled;
+    struct Case {
+        FillMethod method;
+        float amount, area;
+    };
+    for (const Case c : {Case{FillMethod::Horizontal, 0.3f, 6000}, Case{FillMethod::Radial360, 0.25f, 5000},
+                         Case{FillMethod::Radial90, 0.5f, 10000}, Case{FillMethod::Radial360, 0, 0}}) {
+        image.fillMethod = c.method;
+        image.SetFillAmount(c.amount);
+        image.SetVerticesDirty();
+        RunFrames();
+        EXPECT_NEAR(Area(image.Mesh()), c.area, c.area * 0.01f + 0.5f) << EnumName(c.method) << " " << c.amount;
+    }
+
+    image.type = ImageType::Simple;
+    image.SetFillAmount(1);
+    image.SetDissolve(0.5f);
+    RunFrames();
+    const float dissolved = Area(image.Mesh());
+    EXPECT_GT(dissolved, 200 * 100 * 0.3f);
+    EXPECT_LT(dissolved, 200 * 100 * 0.7f);
+    image.SetDissolve(0);
+    image.SetTransition(0.25f);
+    RunFrames();
+    EXPECT_NEAR(Area(image.Mesh()), 200 * 100 * 0.75f, 1);
+    image.SetNativeSize();
+    EXPECT_EQ(image.Rect().Size(), Vector2(32, 32));
+}
+
+TEST_F(DrawingTest, CrossFadesAndGroupsTintWhatIsDrawn) {
+    Image& image = ImageBox("Fading", {0, 0, 10, 10});
+    image.color = Color(1, 0, 0, 1);
+    RunFrames();
+    image.CrossFadeAlpha(0, 1, true);
+    RunSeconds(0.5f);
+    EXPECT_NEAR(image.Tint().a, 0.5f, 0.05f);
+    RunSeconds(0.6f);
+    EXPECT_EQ(image.Tint().a, 0);
+    image.CrossFadeColor(Color(0, 1, 0, 1), 0);
+    canvas->Object().AddComponent<CanvasGroup>().SetAlpha(0.5f);
+    RunFrames();
+    const auto& batches = canvas->Batches().batches;
+    ASSERT_EQ(batches.size(), 1u);
+    // Red times the green tint is black; the group halves the alpha.
+    EXPECT_EQ(batches[0].vertices[0].color, Color32(0, 0, 0, 128));
+}
+
+} // namespace
+} // namespace engine

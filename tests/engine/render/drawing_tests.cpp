@@ -1,0 +1,285 @@
+#include "engine/render/camera.h"
+#include "engine/render/debug_draw.h"
+#include "engine/render/flare.h"
+#include "engine/render/graphics.h"
+#include "engine/render/image_effect.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/quality.h"
+#include "engine/render/texture.h"
+#include "engine/render/window.h"
+#include "engine/scene/scene_object.h"
+#include "render_test_support.h"
+
+namespace engine {
+namespace {
+
+bool Near(const Color32& pixel, const Color32& expected, int tolerance = 6) {
+    return std::abs(pixel.r - expected.r) <= tolerance && std::abs(pixel.g - expected.g) <= tolerance &&
+           std::abs(pixel.b - expected.b) <= tolerance;
+}
+
+MATCHER_P(IsColor, expected, "") {
+    *result_listener << "is " << int(arg.r) << ", " << int(arg.g) << ", " << int(arg.b);
+    return Near(arg, expected);
+}
+
+class DrawTest : public DrawingTest {
+protected:
+    Camera& MakeCamera(const Color& background, LayerMask mask = LayerMask::All()) {
+        SceneObject& object = SceneObject::Create("Camera");
+        return object.AddComponent<Camera>([&](Camera& camera) {
+            camera.clearMode = ClearMode::Color;
+            camera.backgroundColor = background;
+            camera.cullingMask = mask;
+        });
+    }
+
+    /// An unlit block straight ahead of a camera at the origin.
+    SceneObject& MakeBlock(const Color& color, const Vector3& position, int layer = 0) {
+        SceneObject& object = SceneObject::Create("Block");
+        object.SetLayer(layer);
+        object.GetTransform().SetPosition(position);
+        object.AddComponent<MeshRenderer>([&](MeshRenderer& renderer) {
+            renderer.SetMesh(Mesh::Cube());
+            auto material = std::make_shared<Material>("Unlit/Color");
+            material->SetColor(color);
+            renderer.SetSharedMaterial(material);
+        });
+        return object;
+    }
+
+    void Draw(int frames = 1) {
+        RunFrames(frames);
+        frame = Engine::System<Window>().ReadFrame();
+    }
+};
+
+TEST_F(DrawTest, DrawsUnlitColoursExactlyAndTheLayersOfTheMaskOnly) {
+    MakeCamera(Color::black, LayerMask::Only(0) | LayerMask::Only(2));
+    MakeBlock(Color(1, 0.5f, 0), {-1, 0, 5}, 0);
+    MakeBlock(Color(0, 0, 1), {1, 0, 5}, 1);
+    MakeBlock(Color(0, 1, 0), {0, 1.2f, 5}, 2);
+    Draw();
+    const Camera& camera = *Camera::Main();
+    EXPECT_THAT(PixelAt(ScreenOf(camera, {-1, 0, 4.5f})), IsColor(Color32(255, 128, 0)));
+    EXPECT_THAT(PixelAt(ScreenOf(camera, {1, 0, 4.5f})), IsColor(Color32(0, 0, 0))) << "layer 1 is not in the mask";
+    EXPECT_THAT(PixelAt(ScreenOf(camera, {0, 1.2f, 4.5f})), IsColor(Color32(0, 255, 0)));
+    EXPECT_THAT(PixelAt(2, 2), IsColor(Color32(0, 0, 0)));
+}
+
+TEST_F(DrawTest, ACameraDrawsIntoARenderTextureThatReadsBack) {
+    Camera& camera = MakeCamera(Color(0.2f, 0.4f, 0.6f));
+    camera.targetTexture = std::make_shared<RenderTexture>(64, 32);
+    camera.orthographic = true;
+    camera.orthographicSize = 2;
+    MakeBlock(Color::red, {0, 0, 5});
+    Draw();
+    const auto pixels = camera.targetTexture->ReadPixels();
+    ASSERT_EQ(pixels.size(), 64u * 32u);
+    EXPECT_THAT(pixels[16 * 64 + 32], IsColor(Color32(255, 0, 0)));
+    EXPECT_THAT(pixels[0], IsColor(Color32(51, 102, 153)));
+    // An orthographic view of height 4 m shows the 1 m block a quarter as high as the picture.
+    int redRows = 0;
+    for (int y = 0; y < 32; ++y)
+        redRows += Near(pixels[static_cast<std::size_t>(y) * 64 + 32], Color32(255, 0, 0));
+    EXPECT_NEAR(redRows, 8, 1);
+    const auto picture = camera.targetTexture->ToTexture2D();
+    EXPECT_THAT(Color32(picture->GetPixel(32, 16)), IsColor(Color32(255, 0, 0)));
+    EXPECT_THAT(PixelAt(160, 90), IsColor(Color32(0, 0, 0))) << "the window gets nothing from it";
+}
+
+TEST_F(DrawTest, InstancesTakeTheirOwnMatricesAndColours) {
+    MakeCamera(Color::black);
+    auto material = std::make_shared<Material>("Unlit/Color");
+    material->enableInstancing = true;
+    const Matrix4 matrices[] = {ComposeMatrix({-1.5f, 0, 5}, Quaternion(1, 0, 0, 0), Vector3(1)),
+                                ComposeMatrix({0, 0, 5}, Quaternion(1, 0, 0, 0), Vector3(0)),
+                                ComposeMatrix({1.5f, 0, 5}, Quaternion(1, 0, 0, 0), Vector3(1))};
+    const Vector4 colors[] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+    MaterialPropertyBlock block;
+    block.SetVectorArray("_Color", colors);
+    for (int frame = 0; frame < 2; ++frame) {
+        Graphics::DrawMeshInstanced(Mesh::Cube(), material, matrices, {.properties = &block});
+        Draw();
+    }
+    const Camera& camera = *Camera::Main();
+    EXPECT_THAT(PixelAt(ScreenOf(camera, {-1.5f, 0, 4.5f})), IsColor(Color32(255, 0, 0)));
+    EXPECT_THAT(PixelAt(ScreenOf(camera, {0, 0, 4.5f})), IsColor(Color32(0, 0, 0))) << "a zero matrix hides its slot";
+    EXPECT_THAT(PixelAt(ScreenOf(camera, {1.5f, 0, 4.5f})), IsColor(Color32(0, 0, 255)));
+    Draw();
+    EXPECT_THAT(PixelAt(ScreenOf(camera, {1.5f, 0, 4.5f})), IsColor(Color32(0, 0, 0))) << "asked for one frame only";
+
+    auto plain = std::make_shared<Material>("Unlit/Color");
+    Graphics::DrawMeshInstanced(Mesh::Cube(), plain, matrices, {});
+    std::vector<Matrix4> tooMany(Graphics::maxInstances + 1);
+    Graphics::DrawMeshInstanced(Mesh::Cube(), material, tooMany, {});
+    EXPECT_EQ(log.Take(LogLevel::Error).size(), 2u);
+}
+
+TEST_F(DrawTest, TheOverlayDrawsAfterTheCamerasInOrderWithinItsClip) {
+    MakeCamera(Color::black);
+    MakeBlock(Color::white, {0, 0, 2});
+    const auto quad = [](float x0, float y0, float x1, float y1, Color32 color) {
+        return std::array<OverlayVertex, 4>{
+            OverlayVertex{{x0, y0}, {0, 0}, color}, OverlayVertex{{x0, y1}, {0, 1}, color},
+            OverlayVertex{{x1, y1}, {1, 1}, color}, OverlayVertex{{x1, y0}, {1, 0}, color}};
+    };
+    const std::uint16_t indices[] = {0, 1, 2, 0, 2, 3};
+    const auto red = quad(200, 50, 320, 130, Color32(255, 0, 0));
+    const auto green = quad(200, 50, 320, 130, Color32(0, 255, 0));
+    // Asked for first but ordered later, so the red one covers the green one; it is clipped to its left half.
+    Graphics::DrawOverlay({.vertices = red, .indices = indices, .order = 2, .clip = PixelRect{200, 50, 60, 80}});
+    Graphics::DrawOverlay({.vertices = green, .indices = indices, .order = 1});
+    Draw();
+    EXPECT_THAT(PixelAt(230, 90), IsColor(Color32(255, 0, 0)));
+    EXPECT_THAT(PixelAt(290, 90), IsColor(Color32(0, 255, 0)));
+    EXPECT_THAT(PixelAt(230, 140), IsColor(Color32(0, 0, 0)));
+    EXPECT_THAT(PixelAt(160, 90), IsColor(Color32(255, 255, 255))) << "the scene below is kept";
+
+    // A render texture shown for the first time, before anything drew into it, is transparent; what comes after
+    // it still reaches the window.
+    const auto unused = std::make_shared<RenderTexture>(16, 16);
+    Graphics::DrawOverlay({.vertices = green, .indices = indices, .texture = unused});
+    Graphics::DrawOverlay({.vertices = red, .indices = indices, .order = 1});
+    Draw();
+    EXPECT_THAT(PixelAt(290, 90), IsColor(Color32(255, 0, 0)));
+}
+
+/// Turns the picture upside down in colour, through a material of its own.
+class Negative : public ImageEffect {};
+
+TEST_F(DrawTest, ImageEffectsRunInTurnOnTheCamerasPicture) {
+    WriteContent("Shaders/Test/Negative.shader", R"(
+#pass opaque
+#cull off
+#ztest always
+#vertex
+out vec2 v_Uv;
+void main() { v_Uv = in_Position.xy * 0.5 + 0.5; gl_Position = vec4(in_Position.xy, 0.0, 1.0); }
+#fragment
+uniform sampler2D _MainTex;
+in vec2 v_Uv;
+void main() { hv_Target = vec4(1.0 - texture(_MainTex, v_Uv).rgb, 1.0); }
+)");
+    Camera& camera = MakeCamera(Color::black);
+    MakeBlock(Color(1, 0.5f, 0), {0, 0, 3});
+    auto& negative = camera.Object().AddComponent<Negative>();
+    negative.material = std::make_shared<Material>("Test/Negative");
+    Draw();
+    EXPECT_THAT(PixelAt(160, 90), IsColor(Color32(0, 127, 255)));
+    EXPECT_THAT(PixelAt(2, 2), IsColor(Color32(255, 255, 255)));
+
+    // The profile's effects follow; edges darken the block's outline, and the inside stays as it was.
+    auto& volume = camera.Object().AddComponent<PostProcessVolume>();
+    volume.profile = std::make_shared<PostProcessProfile>();
+    volume.profile->GetOrAdd<EdgeSettings>().edgeColor.Override(Color::black);
+    volume.profile->GetOrAdd<BloomSettings>().intensity.Override(0);
+    volume.profile->GetOrAdd<DepthOfFieldSettings>().maxBlur.Override(0);
+    const Vector2 edge = ScreenOf(camera, {0.5f, 0, 2.5f});
+    const auto darkestNearEdge = [&] {
+        int darkest = 765;
+        for (int dx = -3; dx <= 3; ++dx)
+            darkest = std::min(darkest, Brightness(PixelAt(static_cast<int>(edge.x) + dx, 90)));
+        return darkest;
+    };
+    Draw();
+    EXPECT_LT(darkestNearEdge(), 100);
+    EXPECT_THAT(PixelAt(160, 90), IsColor(Color32(0, 127, 255)));
+    volume.profile->Get<EdgeSettings>()->enabled.Override(false);
+    Draw();
+    EXPECT_GT(darkestNearEdge(), 300) << "an effect switched off by its override";
+}
+
+TEST_F(DrawTest, TheHalfResolutionLevelStillFillsTheWindow) {
+    ASSERT_TRUE(QualitySettings::SetLevel("Low"));
+    EXPECT_EQ(QualitySettings::Current().renderScale, 0.5f);
+    MakeCamera(Color::black);
+    MakeBlock(Color::green, {0, 0, 3});
+    Draw();
+    EXPECT_THAT(PixelAt(160, 90), IsColor(Color32(0, 255, 0)));
+    EXPECT_THAT(PixelAt(2, 2), IsColor(Color32(0, 0, 0)));
+    EXPECT_EQ(Engine::System<Window>().Size(), Vector2Int(320, 180));
+    EXPECT_FALSE(QualitySettings::SetLevel("Ultra"));
+    EXPECT_EQ(log.Take(LogLevel::Error).size(), 1u);
+}
+
+TEST_F(DrawTest, AShaderThatDoesNotCompileIsReportedOnceAndDrawsNothing) {
+    WriteContent("Shaders/Test/Broken.shader",
+                 "#pass opaque\n#vertex\nvoid main() { nonsense; }\n#fragment\nvoid main() {}\n");
+    MakeCamera(Color::black);
+    SceneObject& block = MakeBlock(Color::white, {0, 0, 3});
+    block.GetComponent<MeshRenderer>()->SetSharedMaterial(std::make_shared<Material>("Test/Broken"));
+    Draw(3);
+    EXPECT_EQ(log.Take(LogLevel::Error).size(), 1u);
+    EXPECT_THAT(PixelAt(160, 90), IsColor(Color32(0, 0, 0)));
+    EXPECT_THROW(Shader::FromSource("Bad", "#pass sideways\n#vertex\nx\n#fragment\ny\n"), std::runtime_error);
+    EXPECT_THROW(Shader::FromSource("Half", "#vertex\nvoid main() {}\n"), std::runtime_error);
+}
+
+TEST_F(DrawTest, AScreenshotIsAPngOfTheLastFrame) {
+    MakeCamera(Color(0, 0, 1));
+    Draw();
+    const auto file = SaveFrame("screenshot");
+    const auto picture = Texture2D::Load(file);
+    EXPECT_EQ(picture->Size(), Vector2Int(320, 180));
+    EXPECT_THAT(Color32(picture->GetPixel(10, 10)), IsColor(Color32(0, 0, 255)));
+    EXPECT_FALSE(Engine::System<Window>().SaveScreenshot("/proc/no/such/place.png"));
+    EXPECT_EQ(log.Take(LogLevel::Error).size(), 1u);
+}
+
+TEST_F(DrawTest, AFlareGlowsWhereItIsSeenAndFadesWhenItLeavesTheView) {
+    Camera& camera = MakeCamera(Color::black);
+    camera.Object().SetTag("MainCamera");
+    SceneObject& lamp = SceneObject::Create("Headlight");
+    lamp.GetTransform().SetPosition({0, 0, 10});
+    auto& flare = lamp.AddComponent<Flare>([](Flare& f) {
+        f.color = Color(1, 0.9f, 0.6f);
+        f.size = 0.3f;
+        f.fadeSpeed = 10;
+    });
+    Draw(10);
+    EXPECT_FLOAT_EQ(flare.Visibility(), 1);
+    EXPECT_GT(PixelAt(160, 90).r, 200);
+    EXPECT_LT(Brightness(PixelAt(160 + 40, 90)), Brightness(PixelAt(160 + 10, 90))) << "soft towards its rim";
+    lamp.GetTransform().SetPosition({0, 0, -10});
+    Draw(10);
+    EXPECT_FLOAT_EQ(flare.Visibility(), 0);
+    EXPECT_THAT(PixelAt(160, 90), IsColor(Color32(0, 0, 0)));
+}
+
+TEST_F(DrawTest, DebugLinesLastTheirDuration) {
+    MakeCamera(Color::black);
+    DebugDraw::Line({-2, 0, 5}, {2, 0, 5}, Color::green, 0.5f);
+    DebugDraw::Box({0, 0, 5}, Vector3(1), Color::red);
+    EXPECT_EQ(DebugDraw::LineCount(), 13);
+    Draw();
+    EXPECT_EQ(DebugDraw::LineCount(), 1) << "the box was for one frame";
+    const Vector2 onLine = ScreenOf(*Camera::Main(), {1.5f, 0, 5});
+    int green = 0;
+    for (int dy = -1; dy <= 1; ++dy)
+        green = std::max<int>(green, PixelAt(static_cast<int>(onLine.x), static_cast<int>(onLine.y) + dy).g);
+    EXPECT_GT(green, 200);
+    RunSeconds(0.6f);
+    EXPECT_EQ(DebugDraw::LineCount(), 0);
+}
+
+class NoVideoTest : public EngineTest {};
+
+TEST_F(NoVideoTest, WithoutVideoRenderersRunAndReadBacksAreBlank) {
+    Window& window = Engine::System<Window>();
+    EXPECT_FALSE(window.HasGraphics());
+    SceneObject& object = SceneObject::Create("Camera");
+    auto& camera = object.AddComponent<Camera>();
+    camera.targetTexture = std::make_shared<RenderTexture>(8, 4);
+    camera.Render();
+    RunFrames(1);
+    const auto pixels = camera.targetTexture->ReadPixels();
+    ASSERT_EQ(pixels.size(), 32u);
+    EXPECT_EQ(pixels[5], Color32());
+    EXPECT_EQ(window.ReadFrame().size(), static_cast<std::size_t>(window.Width() * window.Height()));
+}
+
+} // namespace
+} // namespace engine

@@ -1,0 +1,82 @@
+#include "render_test_support.h"
+
+#include "engine/render/camera.h"
+#include "engine/render/quality.h"
+#include "engine/render/render_settings.h"
+#include "engine/render/window.h"
+#include "engine/resources/resources.h"
+#include "engine/scene/scene_object.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace engine {
+
+std::filesystem::path SourceContent() {
+    std::error_code error;
+    auto folder = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
+    for (; !folder.empty() && folder != folder.parent_path(); folder = folder.parent_path())
+        if (std::filesystem::exists(folder / "content" / "shaders"))
+            return folder / "content";
+    ADD_FAILURE() << "No content/shaders above the test program";
+    return {};
+}
+
+DrawingTest::DrawingTest() {
+    options.video = EngineOptions::Video::Offscreen;
+    options.width = 320;
+    options.height = 180;
+}
+
+void DrawingTest::SetUp() {
+    const auto content = SourceContent();
+    const auto copy = [&](const std::filesystem::path& from, const std::filesystem::path& to) {
+        std::ifstream in(from, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        WriteContent(to.string(), text.str());
+    };
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(content / "shaders")) {
+        const auto extension = entry.path().extension();
+        if (extension == ".shader" || extension == ".glsl")
+            copy(entry.path(), "Shaders" / std::filesystem::relative(entry.path(), content / "shaders"));
+    }
+    copy(content / "scenes" / "boot.json", "Scenes/boot.scene");
+    // The look and the quality level belong to the process; each test starts from the defaults.
+    RenderSettings::Current() = RenderSettings();
+    QualitySettings::SetLevel("High");
+    EngineTest::SetUp();
+}
+
+bool DrawingTest::LoadScene(std::string_view name) {
+    // TODO(scene): Scenes::Load once it reads the scene's template.
+    const Ref<SceneObject> scene = Resources::LoadSceneTemplate(name);
+    if (!scene)
+        return false;
+    for (const Ref<Transform>& child : scene->GetTransform().Children()) {
+        SceneObject& copy = Instantiate(child->Object());
+        copy.SetName(child->Object().Name());
+    }
+    return true;
+}
+
+Color32 DrawingTest::PixelAt(int x, int y) const {
+    const Vector2Int size = Engine::System<Window>().Size();
+    x = std::clamp(x, 0, size.x - 1);
+    y = std::clamp(y, 0, size.y - 1);
+    return frame.at(static_cast<std::size_t>(y) * static_cast<std::size_t>(size.x) + static_cast<std::size_t>(x));
+}
+
+Vector2 DrawingTest::ScreenOf(const Camera& camera, const Vector3& world) const {
+    const Vector3 screen = camera.WorldToScreenPoint(world);
+    return {screen.x, screen.y};
+}
+
+std::filesystem::path DrawingTest::SaveFrame(std::string_view name) const {
+    const auto folder = std::filesystem::current_path() / "pictures";
+    const auto file = folder / (std::string(name) + ".png");
+    Engine::System<Window>().SaveScreenshot(file);
+    return file;
+}
+
+} // namespace engine

@@ -1,0 +1,60 @@
+#include "engine/render/camera.h"
+#include "engine/render/graphics.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/shader.h"
+#include "engine/resources/resources.h"
+#include "engine/scene/scene_object.h"
+#include "render_test_support.h"
+
+namespace engine {
+namespace {
+
+using ShaderContentTest = DrawingTest;
+
+TEST_F(ShaderContentTest, EveryShaderThatShipsCompilesPlainAndInstanced) {
+    SceneObject::Create("Camera").AddComponent<Camera>();
+    const auto paths = Resources::List("Shaders", ".shader");
+    ASSERT_GE(paths.size(), 10u);
+    for (const std::string& path : paths) {
+        const auto shader = Resources::Load<Shader>(path);
+        ASSERT_TRUE(shader) << path;
+        auto material = std::make_shared<Material>(shader);
+        material->enableInstancing = shader->SupportsInstancing();
+        const Matrix4 ahead = ComposeMatrix({0, 0, 3}, Quaternion(1, 0, 0, 0), Vector3(1));
+        Graphics::DrawMesh(Mesh::Cube(), ahead, material);
+        if (shader->SupportsInstancing())
+            Graphics::DrawMeshInstanced(Mesh::Cube(), material, std::span(&ahead, 1), {});
+    }
+    RunFrames(1);
+    EXPECT_THAT(log.Take(LogLevel::Error), ::testing::IsEmpty());
+}
+
+TEST(ShaderTextTest, ReadsItsDirectivesAndRefusesWhatItDoesNotKnow) {
+    const auto shader = Shader::FromSource("Glass", "// a comment\n#pass transparent\n#cull off\n#instancing\n"
+                                                    "#vertex\nvoid main() {}\n#fragment\nvoid main() {}\n");
+    EXPECT_EQ(shader->Pass(), RenderPass::Transparent);
+    EXPECT_EQ(shader->Cull(), CullMode::Off);
+    EXPECT_FALSE(shader->WritesDepth()) << "see-through passes leave the depth alone unless asked";
+    EXPECT_TRUE(shader->SupportsInstancing());
+    EXPECT_NE(shader->FragmentSource().find("void main"), std::string::npos);
+    try {
+        Shader::FromSource("Odd", "#pass opaque\n#blend weird\n#vertex\nx\n#fragment\ny\n");
+        FAIL();
+    } catch (const std::runtime_error& error) {
+        EXPECT_THAT(error.what(), ::testing::HasSubstr("line 2"));
+    }
+}
+
+TEST(ShaderTextTest, GlobalValuesAreSeenByEveryMaterialThatDoesNotSetItsOwn) {
+    Shader::SetGlobalFloat("_Snow", 0.65f);
+    Shader::SetGlobalColor("_Tint", Color::red);
+    EXPECT_FLOAT_EQ(Shader::GetGlobalFloat("_Snow"), 0.65f);
+    EXPECT_EQ(Shader::GetGlobalColor("_Tint"), Color::red);
+    EXPECT_FLOAT_EQ(Shader::GetGlobalFloat("_Unset"), 0);
+    EXPECT_EQ(Shader::PropertyId("_Snow"), Shader::PropertyId("_Snow"));
+    EXPECT_NE(Shader::PropertyId("_Snow"), Shader::PropertyId("_Tint"));
+}
+
+} // namespace
+} // namespace engine
