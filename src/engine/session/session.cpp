@@ -95,11 +95,18 @@ void Session::Connect() {
 void Session::Fail(ShutdownReason reason, std::string text) {
     LogWarning("session: could not join '{}': {}", options.room, text);
     candidates.clear();
-    if (link)
-        link->Close();
-    link.reset();
+    DropLink();
     status = Status::Ended;
     ConnectFailed.Raise(reason, text);
+}
+
+void Session::DropLink() {
+    if (!link)
+        return;
+    link->Close();
+    bytesSent += link->BytesSent();
+    bytesReceived += link->BytesReceived();
+    link.reset();
 }
 
 void Session::Shutdown(ShutdownReason reason) {
@@ -113,9 +120,7 @@ void Session::End(ShutdownReason reason, bool raise) {
         Remove(id);
     playerObjects.clear();
     candidates.clear();
-    if (link)
-        link->Close();
-    link.reset();
+    DropLink();
     status = Status::Ended;
     pendingStart = false;
     if (raise)
@@ -155,6 +160,13 @@ double Session::SimulationTime() const {
 
 float Session::Ping() const {
     return link ? link->RoundTrip() : 0.f;
+}
+
+std::uint64_t Session::BytesSent() const {
+    return bytesSent + (link ? link->BytesSent() : 0);
+}
+std::uint64_t Session::BytesReceived() const {
+    return bytesReceived + (link ? link->BytesReceived() : 0);
 }
 
 void Session::SetMasterClient(PlayerRef player) {
@@ -374,9 +386,7 @@ void Session::SendPose(SessionObject& object, Vector3 position, Quaternion rotat
 void Session::Send(const wire::Message& message, bool reliable) {
     if (!link)
         return;
-    const std::vector<std::uint8_t> bytes = wire::Encode(message);
-    bytesSent += bytes.size();
-    link->Send(bytes, reliable);
+    link->Send(wire::Encode(message), reliable);
 }
 
 void Session::Receive() {
@@ -415,7 +425,7 @@ void Session::Receive() {
         if (arrival.kind == SessionLink::Kind::None)
             break;
         if (arrival.kind == SessionLink::Kind::Disconnected) {
-            link.reset();
+            DropLink();
             if (status == Status::Connecting)
                 Fail(ShutdownReason::ConnectionRefused, "the relay closed the connection");
             else
@@ -424,7 +434,6 @@ void Session::Receive() {
         }
         if (arrival.kind != SessionLink::Kind::Received)
             continue;
-        bytesReceived += arrival.data.size();
         std::string whyNot;
         std::optional<wire::Envelope> envelope = wire::Decode(arrival.data, &whyNot);
         if (!envelope) {

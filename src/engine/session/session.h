@@ -107,9 +107,10 @@ public:
     void SetPlayerObject(PlayerRef player, SessionObject& object);
     Ref<SessionObject> GetPlayerObject(PlayerRef player) const;
 
-    /// Bytes that this peer has sent and received, headers included.
-    std::uint64_t BytesSent() const { return bytesSent; }
-    std::uint64_t BytesReceived() const { return bytesReceived; }
+    /// Bytes that this peer has put on its socket and taken from it, the transport's headers included (those of UDP
+    /// and IP not). 0 in single mode.
+    std::uint64_t BytesSent() const;
+    std::uint64_t BytesReceived() const;
 
     Event<> Connected;
     Event<ShutdownReason, std::string> ConnectFailed;
@@ -138,6 +139,7 @@ private:
     void Begin(std::uint32_t you, std::uint32_t masterPlayer, double roomTime, std::vector<std::uint32_t> present);
     void End(ShutdownReason reason, bool raise);
     void Fail(ShutdownReason reason, std::string text);
+    void DropLink();
 
     Ref<SessionObject> Instantiate(const wire::Spawn& spawn, const std::function<void(SessionObject&)>& beforeSpawn);
     void Remove(std::uint32_t id);
@@ -168,8 +170,8 @@ private:
     double clockBase = 0;   ///< room time at `clockOrigin`
     double clockOrigin = 0; ///< local clock, s
     double lastPing = 0;
-    std::uint64_t bytesSent = 0;
-    std::uint64_t bytesReceived = 0;
+    std::uint64_t bytesSent = 0;     ///< by links that have closed
+    std::uint64_t bytesReceived = 0; ///< by links that have closed
     PlayerRef callSender;
     bool pendingStart = false;
 };

@@ -98,3 +98,14 @@ float SessionLink::RoundTrip() const {
 }
 
 } // namespace engine
+
+namespace engine {
+
+std::uint64_t SessionLink::BytesSent() const {
+    return impl->host ? impl->host->totalSentData : 0;
+}
+std::uint64_t SessionLink::BytesReceived() const {
+    return impl->host ? impl->host->totalReceivedData : 0;
+}
+
+} // namespace engine

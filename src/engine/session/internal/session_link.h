@@ -29,6 +29,9 @@ public:
     /// Tells the relay, so that it need not wait for the time-out.
     void Close();
     float RoundTrip() const; ///< ms
+    /// Bytes on the socket so far, the transport's headers included.
+    std::uint64_t BytesSent() const;
+    std::uint64_t BytesReceived() const;
 
 private:
     struct Impl;
