@@ -43,6 +43,11 @@ std::uint32_t CreatorOf(std::uint32_t object) {
     return object >> 20;
 }
 
+/// The room's clock runs at the relay in real time, also when the game's own time is simulated.
+double SteadyNow() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 } // namespace
 
 Session::Session() = default;
@@ -76,7 +81,7 @@ void Session::Start(SessionOptions newOptions) {
 }
 
 void Session::Connect() {
-    connectStarted = Time::Realtime();
+    connectStarted = SteadyNow();
     for (const RegionAddress& address : options.regions) {
         if (!options.region.empty() && address.name != options.region)
             continue;
@@ -135,7 +140,7 @@ void Session::Begin(std::uint32_t you, std::uint32_t masterPlayer, double roomTi
     for (std::uint32_t player : present)
         players.push_back({player});
     clockBase = roomTime;
-    clockOrigin = Time::Realtime();
+    clockOrigin = SteadyNow();
     startTime = Time::PreciseNow();
     status = Status::Running;
     if (options.mode == SessionMode::Single) {
@@ -155,7 +160,7 @@ double Session::SimulationTime() const {
         return 0;
     if (options.mode == SessionMode::Single)
         return Time::PreciseNow() - startTime;
-    return clockBase + (Time::Realtime() - clockOrigin);
+    return clockBase + (SteadyNow() - clockOrigin);
 }
 
 float Session::Ping() const {
@@ -415,7 +420,7 @@ void Session::Receive() {
                     candidate->Close();
             candidates.clear();
             Send(wire::Join{options.room, options.maxPlayers, {options.open, options.visible}, options.properties});
-        } else if (Time::Realtime() - connectStarted > options.connectTimeout) {
+        } else if (SteadyNow() - connectStarted > options.connectTimeout) {
             Fail(ShutdownReason::ConnectionTimeout, "no relay answered");
             return;
         }
@@ -454,7 +459,7 @@ void Session::Handle(std::uint32_t sender, wire::Message& message) {
                 options.open = m.flags.open;
                 options.visible = m.flags.visible;
                 options.properties = m.properties;
-                lastPing = Time::Realtime();
+                lastPing = SteadyNow();
                 Begin(m.you, m.master, m.roomTime, m.players);
             } else if constexpr (std::is_same_v<M, wire::Refused>) {
                 if (status == Status::Connecting)
@@ -508,7 +513,7 @@ void Session::Handle(std::uint32_t sender, wire::Message& message) {
                 if (const auto object = FindObject(m.object))
                     object->ChangeStateAuthority({m.player});
             } else if constexpr (std::is_same_v<M, wire::Pong>) {
-                const double now = Time::Realtime();
+                const double now = SteadyNow();
                 // Half the round trip has passed since the relay read its clock.
                 clockBase = m.roomTime + (now - m.sentAt) / 2;
                 clockOrigin = now;
@@ -558,7 +563,7 @@ void Session::Flush() {
         if (object && object->session == this && object->HasStateAuthority())
             if (auto values = Collect(*object, false); !values.empty())
                 Send(wire::State{object->Id(), std::move(values)});
-    if (const double now = Time::Realtime(); now - lastPing > pingPeriod) {
+    if (const double now = SteadyNow(); now - lastPing > pingPeriod) {
         lastPing = now;
         Send(wire::Ping{now}, false);
     }

@@ -244,6 +244,26 @@ TEST_P(BothModes, ALateJoinerGetsEveryObjectAsItStands) {
         RunUntilReally([&] { return glm::distance(copy->GetTransform().Position(), Vector3(7, 0, 7)) < 1e-3f; }, 5));
 }
 
+TEST_P(BothModes, SharesTheRoomsSettingsAndClock) {
+    StartPeers();
+    int changes = 0;
+    Session& watcher = Shared() ? *guest : *host;
+    watcher.RoomChanged.Add(&watcher, [&] { ++changes; });
+    host->SetRoomProperties({{"mode", "Race"}, {"level", "7"}});
+    host->SetVisible(false);
+    ASSERT_TRUE(RunUntilReally([&] { return changes == 2; }, 5));
+    EXPECT_EQ(watcher.RoomProperties().at("level"), "7");
+    EXPECT_FALSE(watcher.IsVisible());
+    EXPECT_TRUE(watcher.IsOpen());
+    RunSeconds(0.5f);
+    EXPECT_GT(host->SimulationTime(), 0.);
+    if (Shared()) {
+        guest->SetRoomProperties({});
+        EXPECT_EQ(log.Take(LogLevel::Error).size(), 1u) << "only the master changes the room";
+        EXPECT_NEAR(guest->SimulationTime(), host->SimulationTime(), 0.05);
+    }
+}
+
 TEST_P(BothModes, ShutsDownWithItsReasonAndTakesTheObjects) {
     StartPeers();
     const Ref<SessionObject> car = SpawnRacer(*host);
@@ -260,34 +280,86 @@ INSTANTIATE_TEST_SUITE_P(Session, BothModes, ::testing::Values(SessionMode::Sing
                          [](const auto& info) { return info.param == SessionMode::Single ? "Single" : "Shared"; });
 
 TEST_F(SessionTest, ReportsFailuresByCallback) {
-    RelayThread relay(RelayOptions{.maxRoomSize = 1});
-    Session& first = MakePeer();
-    ASSERT_TRUE(StartAll({&first}, Options(SessionMode::Shared, relay.port)));
-    struct Case {
-        SessionOptions options;
-        ShutdownReason reason;
-    };
-    SessionOptions other = Options(SessionMode::Shared, relay.port);
-    SessionOptions wrongMode = Options(SessionMode::Shared, relay.port, "other");
+    RelayThread relay;
+    Session& small = MakePeer();
+    SessionOptions smallRoom = Options(SessionMode::Shared, relay.port, "small");
+    smallRoom.maxPlayers = 1;
+    Session& closing = MakePeer();
+    ASSERT_TRUE(StartAll({&small}, smallRoom));
+    ASSERT_TRUE(StartAll({&closing}, Options(SessionMode::Shared, relay.port, "closed")));
+    closing.SetOpen(false);
+    RunSeconds(0.2f);
+
+    SessionOptions otherMode = Options(SessionMode::Shared, relay.port, "closed");
+    otherMode.properties["mode"] = "FindRegion";
     SessionOptions noRelay = Options(SessionMode::Shared, 1);
     noRelay.connectTimeout = 0.5f;
     SessionOptions noRegion = Options(SessionMode::Shared, relay.port);
     noRegion.region = "mars";
-    const Case cases[] = {
-        {other, ShutdownReason::GameIsFull},
+    const struct {
+        SessionOptions options;
+        ShutdownReason reason;
+    } cases[] = {
+        {Options(SessionMode::Shared, relay.port, "small"), ShutdownReason::GameIsFull},
+        {Options(SessionMode::Shared, relay.port, "closed"), ShutdownReason::GameClosed},
+        {Options(SessionMode::Shared, relay.port, ""), ShutdownReason::Error},
         {noRelay, ShutdownReason::ConnectionTimeout},
         {noRegion, ShutdownReason::ConnectionRefused},
     };
-    for (const Case& c : cases) {
+    closing.SetOpen(true);
+    closing.SetOpen(false);
+    for (const auto& c : cases) {
         Session& peer = MakePeer();
         std::optional<ShutdownReason> failed;
         peer.ConnectFailed.Add(&peer, [&](ShutdownReason reason, std::string) { failed = reason; });
         peer.Start(c.options);
+        EXPECT_FALSE(failed) << "failures come on a later frame";
         EXPECT_TRUE(RunUntilReally([&] { return failed.has_value(); }, 5));
-        EXPECT_EQ(failed, c.reason);
+        EXPECT_EQ(failed, c.reason) << c.options.room;
         EXPECT_FALSE(peer.IsRunning());
     }
-    (void)wrongMode;
+    // A room keeps the mode it was made with.
+    closing.SetOpen(true);
+    Session& peer = MakePeer();
+    std::optional<ShutdownReason> failed;
+    peer.ConnectFailed.Add(&peer, [&](ShutdownReason reason, std::string) { failed = reason; });
+    RunSeconds(0.2f);
+    peer.Start(otherMode);
+    EXPECT_TRUE(RunUntilReally([&] { return failed.has_value(); }, 5));
+    EXPECT_EQ(failed, ShutdownReason::IncompatibleConfiguration);
+}
+
+TEST_F(SessionTest, TakesTheRegionThatAnswers) {
+    RelayThread relay;
+    Session& peer = MakePeer();
+    SessionOptions options = Options(SessionMode::Shared, relay.port);
+    options.regions = {{"gone", "127.0.0.1", 1}, {"here", "127.0.0.1", relay.port}};
+    ASSERT_TRUE(StartAll({&peer}, options));
+    EXPECT_EQ(peer.Region(), "here");
+    EXPECT_TRUE(RunUntilReally([&] { return peer.Ping() > 0; }, 5)) << "the round trip is measured";
+}
+
+TEST_F(SessionTest, TheRelayHoldsEachPeerToItsRate) {
+    RelayThread relay(RelayOptions{.messageRate = 50, .messageBurst = 50});
+    Session& host = MakePeer("Host");
+    Session& guest = MakePeer("Guest");
+    ASSERT_TRUE(StartAll({&host, &guest}, Options(SessionMode::Shared, relay.port)));
+    const Ref<SessionObject> car = host.Spawn("Net/Racer", {}, {});
+    const Ref<Racer> racer = car->Object().GetComponent<Racer>();
+    for (int i = 0; i < 200; ++i)
+        racer->toOthers(i);
+    ASSERT_TRUE(RunUntilReally([&] { return relay.Stats().dropped >= 100; }, 5));
+    EXPECT_TRUE(log.Contains("over the rate limit"));
+    // Later messages pass again, and the guest still hears the host.
+    RunSeconds(0.1f);
+    (void)RunUntilReally([] { return false; }, 1);
+    racer->toOthers(1000);
+    ASSERT_TRUE(RunUntilReally(
+        [&] {
+            const Ref<Racer> copy = On(guest, *car);
+            return copy && !copy->heard.empty() && copy->heard.back().value == 1000;
+        },
+        5));
 }
 
 } // namespace
