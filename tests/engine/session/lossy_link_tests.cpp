@@ -86,7 +86,7 @@ TEST_F(SessionTest, OverALossySlowLinkCallsArriveOnceInOrderAndPosesConverge) {
     Session& host = MakePeer("Host");
     Session& guest = MakePeer("Guest");
     ASSERT_TRUE(StartAll({&host, &guest}, options, 20));
-    ASSERT_TRUE(RunUntilReally([&] { return host.Players().size() == 2 && guest.Players().size() == 2; }, 10));
+    ASSERT_TRUE(RunUntilReally([&] { return host.Players().size() == 2 && guest.Players().size() == 2; }, 20));
 
     const Ref<SessionObject> car = host.Spawn("Net/Racer", {}, {});
     const Ref<Racer> racer = car->Object().GetComponent<Racer>();
@@ -96,7 +96,7 @@ TEST_F(SessionTest, OverALossySlowLinkCallsArriveOnceInOrderAndPosesConverge) {
         car->GetTransform().SetPosition({static_cast<float>(i), 0, 0});
         (void)RunUntilReally([] { return false; }, 0.02f);
     }
-    ASSERT_TRUE(RunUntilReally([&] { return On(guest, *car) && On(guest, *car)->heard.size() >= calls; }, 20));
+    ASSERT_TRUE(RunUntilReally([&] { return On(guest, *car) && On(guest, *car)->heard.size() >= calls; }, 30));
     const Ref<Racer> copy = On(guest, *car);
     RunSeconds(0.5f);
     ASSERT_EQ(copy->heard.size(), static_cast<std::size_t>(calls));

@@ -198,7 +198,7 @@ TEST_P(BothModes, HandsTheMasterRoleAndAuthorityOn) {
     ASSERT_TRUE(RunUntilReally([&] { return guest->IsMasterClient() && !host->IsMasterClient(); }, 5));
     // The master may take what another holds.
     copy->NetworkObject()->RequestStateAuthority();
-    ASSERT_TRUE(RunUntilReally([&] { return copy->HasStateAuthority(); }, 5));
+    ASSERT_TRUE(RunUntilReally([&] { return copy->HasStateAuthority() && !car->HasStateAuthority(); }, 5));
     EXPECT_EQ(copy->authorityChanges, 1);
     EXPECT_FALSE(car->HasStateAuthority());
     copy->lives = 1;
