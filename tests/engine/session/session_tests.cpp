@@ -78,6 +78,25 @@ TEST_P(BothModes, SpawnsWithTheBeforeSpawnStepAndTheSameIdEverywhere) {
     }
 }
 
+TEST_P(BothModes, DespawnsEverywhereButOnlyByItsAuthority) {
+    StartPeers();
+    const Ref<SessionObject> car = SpawnRacer(*host);
+    Ref<Racer> copy;
+    if (Shared()) {
+        ASSERT_TRUE(RunUntilReally([&] { return static_cast<bool>(copy = On(*guest, *car)); }, 5));
+        guest->Despawn(*copy->NetworkObject());
+        EXPECT_EQ(log.Take(LogLevel::Error).size(), 1u);
+        EXPECT_TRUE(copy);
+    }
+    host->Despawn(*car);
+    EXPECT_FALSE(host->FindObject(car->Id()));
+    RunFrames(1);
+    EXPECT_FALSE(car);
+    if (Shared()) {
+        EXPECT_TRUE(RunUntilReally([&] { return !copy; }, 5));
+    }
+}
+
 TEST_P(BothModes, RefusesTemplatesThatAreMissingOrNotNetworked) {
     StartPeers();
     EXPECT_FALSE(host->Spawn("Net/Nothing", {}, {}));
@@ -327,6 +346,22 @@ TEST_F(SessionTest, ReportsFailuresByCallback) {
     peer.Start(otherMode);
     EXPECT_TRUE(RunUntilReally([&] { return failed.has_value(); }, 5));
     EXPECT_EQ(failed, ShutdownReason::IncompatibleConfiguration);
+}
+
+TEST_F(SessionTest, ShutsDownWhenTheRelayGoes) {
+    auto relay = std::make_unique<RelayThread>();
+    Session& peer = MakePeer();
+    SessionOptions options = Options(SessionMode::Shared, relay->port);
+    options.dropTimeout = 1;
+    ASSERT_TRUE(StartAll({&peer}, options));
+    const Ref<SessionObject> car = peer.Spawn("Net/Racer", {}, {});
+    std::optional<ShutdownReason> reason;
+    peer.ShutDown.Add(&peer, [&](ShutdownReason why) { reason = why; });
+    relay.reset();
+    ASSERT_TRUE(RunUntilReally([&] { return reason.has_value(); }, 10));
+    EXPECT_EQ(reason, ShutdownReason::ConnectionTimeout);
+    RunFrames(1);
+    EXPECT_FALSE(car);
 }
 
 TEST_F(SessionTest, TakesTheRegionThatAnswers) {
