@@ -4,6 +4,7 @@ namespace Velmoran {
 
 void RegisterFoundationTypes() {
     RegisterTimingTypes();
+    RegisterFoundationUtilTypes();
 }
 
 } // namespace Velmoran
