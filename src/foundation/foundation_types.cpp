@@ -3,6 +3,7 @@
 namespace Velmoran {
 
 void RegisterFoundationTypes() {
+    RegisterTimingTypes();
     RegisterFoundationUtilTypes();
 }
 
