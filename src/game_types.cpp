@@ -9,7 +9,7 @@ namespace holdvane {
 void RegisterGameTypes() {
     engine::RegisterEngineTypes();
     Velmoran::RegisterFrameworkTypes();
-    RegisterFoundationTypes();
+    Velmoran::RegisterFoundationTypes();
 }
 
 } // namespace holdvane

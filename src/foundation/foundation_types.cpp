@@ -1,9 +1,11 @@
 #include "foundation/foundation_types.h"
 
-namespace holdvane {
+namespace Velmoran {
 
 void RegisterFoundationTypes() {
     RegisterModulesTypes();
+    RegisterTimingTypes();
+    RegisterFoundationUtilTypes();
 }
 
-} // namespace holdvane
+} // namespace Velmoran

@@ -1,10 +1,13 @@
 #pragma once
 
-namespace holdvane {
+namespace Velmoran {
 
-// Each folder of the game's foundation describes its own types; `RegisterFoundationTypes` calls these in order.
+// Each folder of the game's foundation describes its own types; `RegisterFoundationTypes` calls these in this order.
 void RegisterModulesTypes();
+void RegisterTimingTypes();
+void RegisterFoundationUtilTypes();
 
+/// Describes every type of the game's foundation. Adding them again does nothing.
 void RegisterFoundationTypes();
 
-} // namespace holdvane
+} // namespace Velmoran

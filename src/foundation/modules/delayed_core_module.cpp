@@ -3,7 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/reflect/type_builder.h"
 
-namespace holdvane {
+namespace Velmoran {
 
 namespace {
 
@@ -25,7 +25,7 @@ std::shared_ptr<DelayedCoreModule> Hold(DelayedCoreModule& module) {
 } // namespace
 
 void DelayedCoreModule::Describe(engine::TypeBuilder<DelayedCoreModule>& type) {
-    type.Base<Velmoran::ICoreService>();
+    type.Base<ICoreService>();
 }
 
 void DelayedCoreModule::Initialize() {
@@ -50,4 +50,4 @@ void DelayedCoreModule::InitializeNow() {
     delayedModules.clear();
 }
 
-} // namespace holdvane
+} // namespace Velmoran

@@ -5,14 +5,14 @@
 #include <memory>
 #include <vector>
 
-namespace holdvane {
+namespace Velmoran {
 
 /// The base of the game's modules. `Core` starts them like any service, but until the start-up state calls
 /// `InitializeNow` a module only queues itself; the queue is then released at once, in the order of queuing, and
 /// from then on a module initialises as soon as `Core` asks. The delay is switched off once per process.
 ///
 /// A module's `Initialize` starts with `if (DelayInit()) return;`.
-class DelayedCoreModule : public virtual Velmoran::ICoreModule,
+class DelayedCoreModule : public virtual ICoreModule,
                           public engine::Tracked,
                           public std::enable_shared_from_this<DelayedCoreModule> {
 public:
@@ -43,4 +43,4 @@ private:
     static inline bool initCalled = false;
 };
 
-} // namespace holdvane
+} // namespace Velmoran

@@ -2,10 +2,10 @@
 #include "foundation/foundation_types.h"
 #include "foundation/modules/delayed_core_module.h"
 
-namespace holdvane {
+namespace Velmoran {
 
 void RegisterModulesTypes() {
     engine::TypeRegistry::Add<DelayedCoreModule>();
 }
 
-} // namespace holdvane
+} // namespace Velmoran

@@ -6,7 +6,7 @@
 #include "game_types.h"
 #include "support/engine_test.h"
 
-namespace holdvane {
+namespace Velmoran {
 
 std::vector<std::string>& Ran() {
     static std::vector<std::string> ran;
@@ -38,7 +38,7 @@ namespace {
 class DelayedModuleTest : public engine::EngineTest {
 protected:
     void SetUp() override {
-        RegisterGameTypes();
+        holdvane::RegisterGameTypes();
         const std::string_view config = R"({"servicesFacade":{"initializeCoreAutomatically":false}})";
         WriteContent("Core/config.json", config);
         WriteContent("Core/ConfigHash.txt", engine::Md5Hex(config));
@@ -46,24 +46,24 @@ protected:
         Ran().clear();
     }
     void TearDown() override {
-        Velmoran::Core::Reset();
-        Velmoran::Config::ConfigTools::ResetConfigCache();
+        Core::Reset();
+        Config::ConfigTools::ResetConfigCache();
         EngineTest::TearDown();
     }
 };
 
 TEST_F(DelayedModuleTest, ModulesWaitForTheReleaseThenRunInOrderOnce) {
     engine::TypeRegistry::Add<ModuleA, ModuleB>();
-    Velmoran::Core::Setup();
+    Core::Setup();
     std::optional<bool> started;
-    Velmoran::Core::Initialize([&](bool success) { started = success; });
+    Core::Initialize([&](bool success) { started = success; });
     EXPECT_EQ(started, true);
     EXPECT_TRUE(Ran().empty());
 
     DelayedCoreModule::InitializeNow();
     EXPECT_EQ(Ran(), (std::vector<std::string>{"A", "B"}));
     EXPECT_THAT(log.Take(engine::LogLevel::Error), ::testing::ElementsAre("##### Delayed Init on 2 modules"));
-    EXPECT_FALSE(Velmoran::Core::GetService<ModuleA>()->IsInitialized());
+    EXPECT_FALSE(Core::GetService<ModuleA>()->IsInitialized());
 
     DelayedCoreModule::InitializeNow();
     EXPECT_TRUE(log.Take(engine::LogLevel::Error).empty());
@@ -81,4 +81,4 @@ TEST(DelayedModule, AnEmptyQueueStillReleasesTheDelay) {
 }
 
 } // namespace
-} // namespace holdvane
+} // namespace Velmoran
