@@ -31,6 +31,7 @@ BakeStep CopyStep(std::string folder, std::string suffix, std::string extension)
 // A folder that bakes content of its own adds its step here, defined in tools/bake/FOLDER_step.cpp.
 
 BakeStep AudioStep();
+BakeStep ConfigStep();
 BakeStep ShaderStep();
 BakeStep ShaderIncludeStep();
 BakeStep SpriteAtlasStep();
@@ -46,6 +47,7 @@ std::vector<BakeStep> AllSteps() {
         CopyStep("data", ".xml", ".xml"),
         CopyStep("data", ".csv", ".csv"),
         AudioStep(),
+        ConfigStep(),
         ShaderStep(),
         ShaderIncludeStep(),
         SpriteAtlasStep(),

@@ -63,6 +63,14 @@ public:
 
 protected:
     virtual void OnObjectChanged();
+    /// Takes over the leaves and sub-trees of `other`, which is left empty.
+    void TakeOver(PropertyTree& other) {
+        properties = std::move(other.properties);
+        propertyTrees = std::move(other.propertyTrees);
+        HasSequentialLayout = other.HasSequentialLayout;
+        other.properties.clear();
+        other.propertyTrees.clear();
+    }
 
 private:
     void Merge(const PropertyTree& patch,

@@ -1,0 +1,143 @@
+#include "framework/config/config.h"
+#include "framework/config/config_node.h"
+#include "framework/core/exceptions.h"
+#include "framework/framework_types.h"
+#include "framework/serialization/json.h"
+#include "support/engine_test.h"
+
+namespace Velmoran {
+
+struct Wheel {
+    float grip = 1;
+    static void Describe(engine::TypeBuilder<Wheel>& type) { type.Field("grip", &Wheel::grip); }
+};
+
+struct CarNode : Config::ConfigNode {
+    static constexpr std::string_view ConfigKey = "car";
+    std::string Key() const override { return std::string(ConfigKey); }
+    bool WantsExternalUpdates() const override { return wantsUpdates; }
+    void OnContentExternallyUpdated() override { ++updates; }
+
+    int speed = 10;
+    std::string label = "car";
+    std::vector<int> gears{1, 2};
+    std::array<int, 2> fixed{0, 0};
+    engine::OrderedMap<std::string, int> tuning{{"a", 1}};
+    std::shared_ptr<Wheel> wheel;
+    bool wantsUpdates = true;
+    int updates = 0;
+
+    static void Describe(engine::TypeBuilder<CarNode>& type) {
+        type.Base<Config::ConfigNode>();
+        type.Field("speed", &CarNode::speed);
+        type.Field("label", &CarNode::label);
+        type.Field("gears", &CarNode::gears);
+        type.Field("fixed", &CarNode::fixed);
+        type.Field("tuning", &CarNode::tuning);
+        type.Field("wheel", &CarNode::wheel);
+    }
+};
+
+struct BoatNode : Config::ConfigNode {
+    std::string Key() const override { return "boat"; }
+    int depth = 3;
+    static void Describe(engine::TypeBuilder<BoatNode>& type) {
+        type.Base<Config::ConfigNode>();
+        type.Field("depth", &BoatNode::depth);
+    }
+};
+
+namespace {
+
+class ConfigTest : public ::testing::Test {
+protected:
+    ConfigTest() {
+        RegisterFrameworkTypes();
+        engine::TypeRegistry::Add<CarNode, BoatNode, Wheel>();
+        Exceptions::Initialize(nullptr);
+        auto tree = Json::GetPropertyTreeFromJson(
+            R"({"car":{"speed":20,"gears":[1,2,3],"wheel":{"grip":2}},"nested":{"boat":{"depth":7}}})");
+        config = std::make_unique<Config::Config>(*tree);
+    }
+    ~ConfigTest() override { Exceptions::Deinitialize(); }
+
+    void Patch(std::string_view json) { config->Update(*Json::GetPropertyTreeFromJson(json)); }
+
+    engine::LogRecorder log;
+    std::unique_ptr<Config::Config> config;
+};
+
+TEST_F(ConfigTest, HandsOutOneNodePerKey) {
+    const auto car = config->GetConfigNode<CarNode>("car");
+    ASSERT_TRUE(car);
+    EXPECT_EQ(car->speed, 20);
+    EXPECT_EQ(car->label, "car");
+    EXPECT_EQ(car->gears, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(config->GetConfigNode<CarNode>("car"), car);
+    EXPECT_EQ(config->GetConfigNode<BoatNode>("nested/boat")->depth, 7);
+
+    const auto missing = config->GetConfigNode<BoatNode>("sea");
+    EXPECT_EQ(missing->depth, 3);
+    EXPECT_EQ(config->GetConfigNode<BoatNode>("sea"), missing);
+    EXPECT_THAT(log.Take(engine::LogLevel::Info),
+                ::testing::Contains("Could not find property tree data under sea. Defaulting values!").Times(1));
+}
+
+TEST_F(ConfigTest, AskingWithAnotherTypeReplacesTheCachedNode) {
+    const auto car = config->GetConfigNode<CarNode>("car");
+    const auto boat = config->GetConfigNode<BoatNode>("car");
+    ASSERT_TRUE(boat);
+    EXPECT_THAT(log.Take(engine::LogLevel::Error),
+                ::testing::ElementsAre(::testing::StartsWith(
+                    "Requested property tree as type 'Velmoran.BoatNode' is incompatible with instance cache (type "
+                    "'Velmoran.CarNode')")));
+    EXPECT_EQ(config->GetConfigNode<BoatNode>("car"), boat);
+}
+
+TEST_F(ConfigTest, APatchUpdatesLivingNodesInPlace) {
+    const auto car = config->GetConfigNode<CarNode>("car");
+    const auto wheel = car->wheel;
+    engine::Tracked owner;
+    int raised = 0;
+    car->UpdatedExternallyEvent.Add(&owner, [&] { ++raised; });
+    Patch(R"({"car":{"speed":30,"label":"fast","gears":{"1":9},"wheel":{"grip":4},"tuning":{"a":5,"b":6}}})");
+    EXPECT_EQ(car->speed, 30);
+    EXPECT_EQ(car->label, "fast");
+    EXPECT_EQ(car->gears, (std::vector<int>{1, 9, 3}));
+    EXPECT_EQ(car->wheel, wheel);
+    EXPECT_EQ(wheel->grip, 4);
+    EXPECT_EQ(car->tuning, (engine::OrderedMap<std::string, int>{{"a", 5}}));
+    EXPECT_EQ(car->updates, 1);
+    EXPECT_EQ(raised, 1);
+    EXPECT_EQ(config->GetProperty("car/speed")->Value(), "30");
+}
+
+TEST_F(ConfigTest, ListsGrowButFixedArraysDoNot) {
+    const auto car = config->GetConfigNode<CarNode>("car");
+    Patch(R"({"car":{"gears":{"3":4},"fixed":{"2":1}}})");
+    EXPECT_EQ(car->gears, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(car->fixed, (std::array<int, 2>{0, 0}));
+    EXPECT_THAT(log.Take(engine::LogLevel::Error),
+                ::testing::ElementsAre("Dynamic expansion of arrays is not supported through reflection. Array will "
+                                       "not be updated!"));
+}
+
+TEST_F(ConfigTest, RefusedPatchesLeaveTheNodeAlone) {
+    const auto car = config->GetConfigNode<CarNode>("car");
+    car->wantsUpdates = false;
+    Patch(R"({"car":{"speed":40}})");
+    EXPECT_EQ(car->speed, 20);
+    EXPECT_EQ(car->updates, 0);
+    EXPECT_EQ(config->GetProperty("car/speed")->Value(), "40");
+
+    car->wantsUpdates = true;
+    Patch(R"({"car":{"core_InstanceType":"Velmoran.BoatNode","speed":50}})");
+    EXPECT_EQ(car->speed, 20);
+
+    Patch(R"({"car":{"nosuch":{"x":1}}})");
+    EXPECT_THAT(log.Take(engine::LogLevel::Error),
+                ::testing::ElementsAre("Could not find field `nosuch` for object of type <Velmoran.CarNode>"));
+}
+
+} // namespace
+} // namespace Velmoran

@@ -1,0 +1,207 @@
+#include "framework/framework_types.h"
+#include "framework/serialization/json.h"
+#include "support/engine_test.h"
+
+namespace Velmoran {
+
+enum class Mood { Calm = 0, Angry = 3 };
+
+class IShape {
+public:
+    virtual ~IShape() = default;
+};
+struct Circle : IShape {
+    float radius = 1;
+    static void Describe(engine::TypeBuilder<Circle>& type) {
+        type.Base<IShape>();
+        type.Field("radius", &Circle::radius);
+    }
+};
+struct Other {
+    int x = 0;
+    static void Describe(engine::TypeBuilder<Other>& type) { type.Field("x", &Other::x); }
+};
+
+struct Sample {
+    int count = 0;
+    double ratio = 0;
+    std::string name = "unset";
+    Mood mood = Mood::Calm;
+    Mood namedMood = Mood::Calm;
+    std::vector<int> numbers;
+    std::optional<bool> maybe;
+    engine::OrderedMap<std::string, int> scores;
+    std::shared_ptr<IShape> shape;
+    int aliased = 0;
+    int secret = 5;
+    std::vector<std::shared_ptr<Other>> others;
+
+    static void Describe(engine::TypeBuilder<Sample>& type) {
+        type.Field("count", &Sample::count);
+        type.Field("ratio", &Sample::ratio);
+        type.Field("name", &Sample::name);
+        type.Field("mood", &Sample::mood);
+        type.Field("namedMood", &Sample::namedMood).With(SerializeToJsonAsString{});
+        type.Field("numbers", &Sample::numbers);
+        type.Field("maybe", &Sample::maybe);
+        type.Field("scores", &Sample::scores);
+        type.Field("shape", &Sample::shape);
+        type.Field("aliased", &Sample::aliased).With(SerializeToJsonAs{"alias"});
+        type.Field("secret", &Sample::secret).With(DontSerializeToJson{});
+        type.Field("others", &Sample::others);
+    }
+};
+
+namespace {
+
+class JsonTest : public ::testing::Test {
+protected:
+    JsonTest() {
+        RegisterFrameworkTypes();
+        engine::TypeRegistry::Add<Sample, Circle, Other>();
+    }
+    engine::LogRecorder log;
+};
+
+TEST_F(JsonTest, ParsesLeavesWithTheirKinds) {
+    const auto tree = Json::GetPropertyTreeFromJson(R"([1, "a", true, null, -2.5e3])");
+    EXPECT_TRUE(tree->HasSequentialLayout);
+    const JsonObjectType kinds[]{JsonObjectType::Number, JsonObjectType::String, JsonObjectType::Boolean,
+                                 JsonObjectType::Null, JsonObjectType::Number};
+    for (int i = 0; i < 5; ++i) {
+        const auto leaf = std::dynamic_pointer_cast<JsonProperty>(tree->GetProperty(std::to_string(i)));
+        ASSERT_TRUE(leaf);
+        EXPECT_EQ(leaf->ObjectType, kinds[i]) << i;
+    }
+    EXPECT_TRUE(Json::GetPropertyTreeFromJson("{}")->GetProperties().empty());
+    const auto empty = Json::GetPropertyTreeFromJson("[]");
+    EXPECT_TRUE(empty->HasSequentialLayout);
+    EXPECT_TRUE(empty->GetProperties().empty());
+    EXPECT_EQ(Json::GetPropertyTreeFromJson(R"({"a\nb": "\u00e9\ud83d\ude00"})")->GetProperty("a\nb")->Value(), "é😀");
+    EXPECT_EQ(Json::GetPropertyTreeFromJson("{\"a\": 12 }")->GetProperty("a")->Value(), "12");
+}
+
+TEST_F(JsonTest, RefusesMalformedText) {
+    const std::pair<std::string_view, std::string_view> cases[]{
+        {R"({"a": 1"b"})", "currently parsing unenquoted value"},
+        {R"({: 1})", "there is no key before it"},
+        {"7", "neither key, nor value"},
+        {R"({"a": "\q"})", "is not a valid escaped character"},
+        {R"({"a": "\u12G4"})", "can not be parsed to an integer"},
+    };
+    for (const auto& [text, message] : cases) {
+        try {
+            Json::GetPropertyTreeFromJson(text);
+            ADD_FAILURE() << text;
+        } catch (const InvalidJsonFormatException& error) {
+            EXPECT_THAT(error.what(), ::testing::HasSubstr(std::string(message))) << text;
+        }
+    }
+    EXPECT_THROW(Json::GetPropertyTreeFromJson(std::string(10000, '[')), InvalidJsonFormatException);
+}
+
+TEST_F(JsonTest, AnUnquotedWordIsKeptAsTextWithAnError) {
+    const auto tree = Json::GetPropertyTreeFromJson(R"({"a": tru})");
+    EXPECT_EQ(tree->GetProperty("a")->Value(), "tru");
+    EXPECT_THAT(log.Take(engine::LogLevel::Error),
+                ::testing::ElementsAre(::testing::StartsWith("The value tru is not a proper unescaped value")));
+}
+
+TEST_F(JsonTest, TreesAreWrittenBackInIndexOrder) {
+    const std::string text = R"({"list":[{"a":1},null,{"b":"x\"y"},2],"k":"v"})";
+    const auto tree = Json::GetPropertyTreeFromJson(text);
+    EXPECT_EQ(Json::GetJsonFromPropertyTree(*tree), R"({"k":"v","list":[{"a":1},null,{"b":"x\"y"},2]})");
+    EXPECT_EQ(Json::PrettyPrintJson(R"({"a":[1,"x,y"]})"), "{\n\t\"a\": [\n\t\t1,\n\t\t\"x,y\"\n\t]\n}");
+}
+
+TEST_F(JsonTest, NumbersFollowTheGrammarExactly) {
+    for (const char* good : {"0", "-1", "1.5", "2e10", "3.25E-2", "-0.0"})
+        EXPECT_TRUE(Json::IsValidJsonNumber(good)) << good;
+    for (const char* bad : {"", "+1", "01", "1.", ".5", "1e+", "1e", " 1", "NaN"})
+        EXPECT_FALSE(Json::IsValidJsonNumber(bad)) << bad;
+    EXPECT_EQ(Json::Escape("a\"\\\t\x01\u200e/"), "a\\\"\\\\\\t\\u0001\\u200e/");
+}
+
+TEST_F(JsonTest, ObjectsRoundTripThroughText) {
+    Sample sample;
+    sample.count = 3;
+    sample.ratio = 0.1;
+    sample.name = "n\"ame";
+    sample.mood = Mood::Angry;
+    sample.namedMood = Mood::Angry;
+    sample.numbers = {4, 5};
+    sample.maybe = true;
+    sample.scores = {{"x", 1}, {"y", 2}};
+    auto circle = std::make_shared<Circle>();
+    circle->radius = 2.5f;
+    sample.shape = circle;
+    sample.aliased = 9;
+    sample.secret = 6;
+    sample.others = {std::make_shared<Other>(), nullptr};
+
+    const std::string text = Json::SerializeToString(sample);
+    EXPECT_EQ(text, R"({"count":3,"ratio":0.1,"name":"n\"ame","mood":3,"namedMood":"Angry","numbers":[4,5],)"
+                    R"("maybe":true,"scores":{"x":1,"y":2},"shape":{"core_InstanceType":"Velmoran.Circle",)"
+                    R"("radius":2.5},"alias":9,"others":[{"x":0},null]})");
+
+    const auto read = Json::DeserializeFromString<Sample>(text);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->count, 3);
+    EXPECT_EQ(read->ratio, 0.1);
+    EXPECT_EQ(read->name, "n\"ame");
+    EXPECT_EQ(read->mood, Mood::Angry);
+    EXPECT_EQ(read->namedMood, Mood::Angry);
+    EXPECT_EQ(read->numbers, (std::vector<int>{4, 5}));
+    EXPECT_EQ(read->maybe, true);
+    EXPECT_EQ(read->scores, sample.scores);
+    const auto* readCircle = dynamic_cast<const Circle*>(read->shape.get());
+    ASSERT_TRUE(readCircle);
+    EXPECT_EQ(readCircle->radius, 2.5f);
+    EXPECT_EQ(read->aliased, 9);
+    EXPECT_EQ(read->secret, 5);
+    ASSERT_EQ(read->others.size(), 2u);
+    EXPECT_TRUE(read->others[0]);
+    EXPECT_FALSE(read->others[1]);
+}
+
+TEST_F(JsonTest, NullClearsUnlessReadAsText) {
+    const auto cleared = Json::DeserializeFromString<Sample>(R"({"name":null,"maybe":null})");
+    EXPECT_EQ(cleared->name, "");
+    EXPECT_FALSE(cleared->maybe);
+    const auto kept = Json::DeserializeFromString<Sample>(R"({"name":"null"})", StringNullTreatment::NullToString);
+    EXPECT_EQ(kept->name, "null");
+}
+
+TEST_F(JsonTest, ValuesThatDoNotFitAreLoggedAndZero) {
+    const auto read = Json::DeserializeFromString<Sample>(R"({"count":"lots","mood":"Angry","unknown":1})");
+    EXPECT_EQ(read->count, 0);
+    EXPECT_EQ(read->mood, Mood::Angry);
+    EXPECT_THAT(log.Take(engine::LogLevel::Error),
+                ::testing::ElementsAre("Can't parse and match type for field: count with value 'lots'"));
+}
+
+TEST_F(JsonTest, ANamedTypeIsOnlyFollowedWhenItFits) {
+    const auto wrong = Json::DeserializeFromString<Sample>(R"({"shape":{"core_InstanceType":"Velmoran.Other","x":1}})");
+    ASSERT_TRUE(wrong);
+    EXPECT_FALSE(wrong->shape);
+    EXPECT_THAT(log.Take(engine::LogLevel::Error),
+                ::testing::ElementsAre("JSON names the type Velmoran.Other, which is no Velmoran.IShape"));
+
+    EXPECT_FALSE(Json::DeserializeFromString<Sample>(R"({"core_InstanceType":"Velmoran.Circle"})"));
+    log.Take(engine::LogLevel::Error);
+    const auto asTree = Json::DeserializeFromString<PropertyTree>(R"({"core_InstanceType":"Velmoran.Circle"})");
+    ASSERT_TRUE(asTree);
+    EXPECT_TRUE(asTree->ContainsPropertyKey("core_InstanceType"));
+}
+
+TEST_F(JsonTest, HugeArrayIndicesAreRefused) {
+    const auto tree = Json::GetPropertyTreeFromJson(R"({"numbers":{"999999999":1}})");
+    tree->GetPropertyTree("numbers")->HasSequentialLayout = true;
+    const auto read = Json::DeserializeFromPropertyTree<Sample>(tree);
+    EXPECT_TRUE(read->numbers.empty());
+    EXPECT_THAT(log.Take(engine::LogLevel::Error),
+                ::testing::ElementsAre("A JSON array has indices beyond its length"));
+}
+
+} // namespace
+} // namespace Velmoran
