@@ -1,6 +1,7 @@
 #include "game_types.h"
 
 #include "engine/engine.h"
+#include "foundation/foundation_types.h"
 #include "framework/framework_types.h"
 
 namespace holdvane {
@@ -8,6 +9,7 @@ namespace holdvane {
 void RegisterGameTypes() {
     engine::RegisterEngineTypes();
     Velmoran::RegisterFrameworkTypes();
+    Velmoran::RegisterFoundationTypes();
 }
 
 } // namespace holdvane

@@ -141,6 +141,14 @@ void Canvas::NoteHierarchyChanged(RectTransform& element) {
 }
 
 void Canvas::FitToScreen() {
+    // A canvas inside another draws apart, in its own order, but is placed and scaled as an element of the outer one.
+    if (const Ref<Transform> parent = GetTransform().Parent())
+        if (const Ref<Canvas> outer = parent->Object().GetComponentInParent<Canvas>(Inactive::Include)) {
+            renderMode = outer->renderMode;
+            worldCamera = outer->worldCamera;
+            scaleFactor = outer->scaleFactor;
+            return;
+        }
     if (const Ref<CanvasScaler> scaler = GetComponent<CanvasScaler>(); scaler && scaler->IsActiveAndEnabled())
         SetScaleFactor(scaler->FactorFor(Screen::Size()));
     if (renderMode == CanvasRenderMode::World)

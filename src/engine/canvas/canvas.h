@@ -21,6 +21,8 @@ enum class CanvasRenderMode : std::uint8_t {
 /// The root of a tree of canvas elements, which it lays out, draws and offers to pointer events. An overlay canvas
 /// covers the window: its rectangle is the window's size divided by the scale factor, which a `CanvasScaler` beside
 /// it sets. Canvases draw in ascending `sortingOrder`; overlays above camera canvases, camera canvases above the world.
+/// A canvas inside another takes the outer one's mode and scale and is laid out as one of its elements, but draws in
+/// its own order: a way to put one part of a screen above another, or to keep a part that changes often apart.
 class Canvas final : public Component {
 public:
     /// Enabled ones, in ascending sorting order, world canvases first, then camera, then overlay.

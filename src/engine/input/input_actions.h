@@ -27,7 +27,7 @@ inline constexpr std::string_view gamepad = "Gamepad";
 ///     {"composite": "1DAxis", "negative": "<Keyboard>/leftArrow", "positive": "<Keyboard>/rightArrow"}
 ///
 /// A path is "<Layout>/control": Keyboard, Mouse, Pointer (mouse or first touch), Touchscreen, Gamepad and
-/// Accelerometer, or a pad's more specific layout such as "<DualSenseGamepad>".
+/// Accelerometer, or a pad's more specific layout such as "<DualShockGamepad>", which every PlayStation pad is.
 struct InputBinding {
     std::string path;
     /// The control schemes it belongs to, separated by ";". Empty: all of them.
@@ -53,7 +53,7 @@ struct InputBinding {
 enum class InputActionType : std::uint8_t {
     Button,      ///< 0 or 1 (analog triggers pass their level); triggered on press and on release.
     Value,       ///< A level or a vector; triggered whenever it changes.
-    PassThrough, ///< As Value, but also triggered on every update in which a control moved.
+    PassThrough, ///< As Value, but also triggered on every update in which it is not at rest.
 };
 
 enum class InputValueKind : std::uint8_t { Axis, Vector2 };

@@ -26,7 +26,7 @@ public:
     DeviceKind Kind() const { return kind; }
     /// What the device calls itself: "Xbox 360 Controller".
     const std::string& Name() const { return name; }
-    /// The most specific layout: "Keyboard", "DualSenseGamepad", "SwitchProControllerHID", "XInputController".
+    /// The most specific layout: "Keyboard", "DualSenseGamepadHID", "SwitchProControllerHID", "XInputController".
     const std::string& Layout() const { return layout; }
     /// Whether this device's layout is `base` or derives from it: every pad's is based on "Gamepad".
     bool IsLayoutBasedOn(std::string_view base) const;

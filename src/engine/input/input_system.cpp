@@ -275,7 +275,12 @@ bool InputSystem::State::Apply(const RawEvent& raw) {
                         Engine::SetPaused(minimised = false);
                     break;
                 case WindowChange::FocusGained: Engine::SetFocused(true); break;
-                case WindowChange::FocusLost: Engine::SetFocused(false); break;
+                case WindowChange::FocusLost:
+                    // Whatever was held when the window lost the keys is let go, or it would stay held for ever.
+                    keyboard.keys.now.reset();
+                    mouse.buttons.now.reset();
+                    Engine::SetFocused(false);
+                    break;
                 }
             }
             return true;

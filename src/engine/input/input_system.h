@@ -11,7 +11,8 @@ namespace engine {
 /// injected ones, and updates the devices; then it updates the players' actions and raises their events. The window's
 /// close button quits, minimising pauses, and focus and size reach the engine and the window.
 ///
-/// A press and a release of one control that arrive in one frame are spread over two, so that no tap is lost.
+/// A press and a release of one control that arrive in one frame are spread over two, so that no tap is lost. Keys and
+/// buttons held when the window loses focus are released.
 class InputSystem final : public EngineSystem {
 public:
     InputSystem();

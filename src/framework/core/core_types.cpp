@@ -1,7 +1,14 @@
+#include "engine/reflect/type_builder.h"
+#include "framework/config/config_tools.h"
+#include "framework/core/service_interfaces.h"
+#include "framework/core/services_facade_config_node.h"
 #include "framework/framework_types.h"
 
 namespace Velmoran {
 
-void RegisterCoreTypes() {}
+void RegisterCoreTypes() {
+    RegisterServiceInterfaces();
+    engine::TypeRegistry::Add<Config::IRemoteConfigHandler, ServicesConfig, ServicesFacadeConfigNode>();
+}
 
 } // namespace Velmoran

@@ -111,6 +111,16 @@ TEST_F(EventsTest, TheCanvasSortedHighestTakesThePointer) {
     InjectedInput::Click({150, 150});
     RunFrames(2);
     EXPECT_EQ(clicked, (std::vector<std::string>{"Above", "Below"}));
+
+    // Inside the first canvas, it is placed as its element and still sorted by its own order.
+    popup.GetTransform().SetParent(canvas->GetTransform());
+    popup.GetComponent<RectTransform>()->Stretch();
+    top.sortingOrder = 5;
+    RunFrames();
+    EXPECT_EQ(popup.GetComponent<RectTransform>()->WorldRect(), Rect(0, 0, 1280, 720));
+    InjectedInput::Click({150, 150});
+    RunFrames(2);
+    EXPECT_EQ(clicked.back(), "Above");
 }
 
 TEST_F(EventsTest, DragsBeginPastTheThresholdAndCancelTheClick) {

@@ -52,11 +52,15 @@ TEST_F(InputTest, WindowEventsPauseFocusAndQuit) {
     InjectedInput::Minimise(true);
     RunFrames();
     EXPECT_TRUE(Engine::IsPaused());
+    InjectedInput::Key(Key::W, true);
+    RunFrames();
     InjectedInput::Minimise(false);
     InjectedInput::Focus(false);
     RunFrames();
     EXPECT_FALSE(Engine::IsPaused());
     EXPECT_FALSE(Engine::IsFocused());
+    // A key held while the window lost focus is let go, since its release goes to another window.
+    EXPECT_TRUE(Input::GetKeyUp(Key::W));
     InjectedInput::CloseWindow();
     RunFrames();
     EXPECT_TRUE(Engine::IsQuitting());

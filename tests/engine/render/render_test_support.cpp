@@ -5,7 +5,7 @@
 #include "engine/render/render_settings.h"
 #include "engine/render/window.h"
 #include "engine/resources/resources.h"
-#include "engine/scene/scene_object.h"
+#include "engine/scene/scene.h"
 
 #include <fstream>
 #include <sstream>
@@ -46,18 +46,11 @@ void DrawingTest::SetUp() {
     RenderSettings::Current() = RenderSettings();
     QualitySettings::SetLevel("High");
     EngineTest::SetUp();
+    ASSERT_TRUE(Engine::System<Window>().HasGraphics()) << "no OpenGL ES 3.0 context could be made offscreen";
 }
 
 bool DrawingTest::LoadScene(std::string_view name) {
-    // TODO(scene): Scenes::Load once it reads the scene's template.
-    const Ref<SceneObject> scene = Resources::LoadSceneTemplate(name);
-    if (!scene)
-        return false;
-    for (const Ref<Transform>& child : scene->GetTransform().Children()) {
-        SceneObject& copy = Instantiate(child->Object());
-        copy.SetName(child->Object().Name());
-    }
-    return true;
+    return static_cast<bool>(Scenes::Load(name));
 }
 
 Color32 DrawingTest::PixelAt(int x, int y) const {

@@ -1,0 +1,11 @@
+#include "foundation/foundation_types.h"
+
+namespace Velmoran {
+
+void RegisterFoundationTypes() {
+    RegisterModulesTypes();
+    RegisterTimingTypes();
+    RegisterFoundationUtilTypes();
+}
+
+} // namespace Velmoran

@@ -1,0 +1,19 @@
+#include "engine/reflect/type_builder.h"
+#include "engine/reflect/type_registry.h"
+#include "foundation/foundation_types.h"
+#include "foundation/util/animation_curve_data.h"
+#include "foundation/util/grid_utility.h"
+#include "foundation/util/progress_over_time.h"
+#include "foundation/util/triangle_test.h"
+#include "foundation/util/unclamped_eulers.h"
+#include "foundation/util/value_randomizer.h"
+#include "foundation/util/vector_records.h"
+
+namespace Velmoran {
+
+void RegisterFoundationUtilTypes() {
+    engine::TypeRegistry::Add<Byte4, Float2, Float3, Float4, AnimationCurveData, UnclampedEulers, ValueRandomizer,
+                              TriangleTest, GridUtility, TimerData, RealTimeDelta>();
+}
+
+} // namespace Velmoran

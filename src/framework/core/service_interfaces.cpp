@@ -1,0 +1,85 @@
+#include "framework/core/service_interfaces.h"
+
+#include "engine/reflect/type_builder.h"
+
+namespace Velmoran {
+
+void Describe(engine::TypeBuilder<ICoreServiceBase>&) {}
+void Describe(engine::TypeBuilder<ICoreService>& type) {
+    type.Base<ICoreServiceBase>();
+}
+void Describe(engine::TypeBuilder<IAsyncCoreService>& type) {
+    type.Base<ICoreService>();
+}
+void Describe(engine::TypeBuilder<CoreService>& type) {
+    type.Base<ICoreService>();
+}
+void Describe(engine::TypeBuilder<AsyncCoreService>& type) {
+    type.Base<IAsyncCoreService>();
+}
+
+namespace {
+
+/// A configured interface: its key below "servicesFacade/servicesConfig", its default class, and whether its
+/// service's failure fails the start-up.
+template <class T>
+void Facade(engine::TypeBuilder<T>& type, std::string_view key, std::string_view defaultType, bool failsStartUp) {
+    type.template Base<ICoreService>();
+    type.Attribute(ServiceTypeKey{"servicesFacade/servicesConfig/" + std::string(key), std::string(defaultType)});
+    type.Attribute(ServiceInitializationConfiguration{failsStartUp});
+}
+
+} // namespace
+
+void Describe(engine::TypeBuilder<IDataService>& type) {
+    Facade(type, "dataServiceType", "Velmoran.Data.DataService", true);
+}
+void Describe(engine::TypeBuilder<IEngineHostService>& type) {
+    Facade(type, "engineHostServiceType", "Velmoran.Ombrel.EngineHostService", true);
+}
+void Describe(engine::TypeBuilder<IActivityService>& type) {
+    Facade(type, "activityModuleType", "Velmoran.ActivityService", true);
+}
+void Describe(engine::TypeBuilder<IStateService>& type) {
+    Facade(type, "stateServiceType", "Velmoran.States.StateService", true);
+}
+void Describe(engine::TypeBuilder<IInputService>& type) {
+    Facade(type, "inputServiceType", "Velmoran.Input.InputService", true);
+}
+void Describe(engine::TypeBuilder<IAssetsService>& type) {
+    Facade(type, "assetsServiceType", "Velmoran.Assets.AssetsService", true);
+}
+void Describe(engine::TypeBuilder<IAdvertsService>& type) {
+    Facade(type, "advertsServiceType", "Velmoran.Advertisements.AdvertsService", true);
+}
+void Describe(engine::TypeBuilder<IAudioService>& type) {
+    Facade(type, "audioServiceType", "Velmoran.Audio.AudioService", true);
+}
+void Describe(engine::TypeBuilder<ILocalizationService>& type) {
+    Facade(type, "localizationServiceType", "Velmoran.Localization.LocalizationService", true);
+}
+void Describe(engine::TypeBuilder<IPluginsService>& type) {
+    Facade(type, "pluginsServiceType", "Velmoran.TestPlugins.TestPluginsService", false);
+}
+void Describe(engine::TypeBuilder<IStoreService>& type) {
+    Facade(type, "storeServiceType", "OstivStore.StoreService", true);
+}
+void Describe(engine::TypeBuilder<IUIService>& type) {
+    Facade(type, "uiModuleType", "Velmoran.UI.UIService", true);
+}
+void Describe(engine::TypeBuilder<ILoggerConfiguratorService>& type) {
+    Facade(type, "loggerConfiguratorServiceType", "Velmoran.FilteredLoggerConfigurator.LoggerConfiguratorService",
+           true);
+}
+void Describe(engine::TypeBuilder<IDateTimeProviderService>& type) {
+    Facade(type, "dateTimeServiceType", "", false);
+}
+
+void RegisterServiceInterfaces() {
+    engine::TypeRegistry::Add<ICoreServiceBase, ICoreService, IAsyncCoreService, CoreService, AsyncCoreService,
+                              IDataService, IEngineHostService, IActivityService, IStateService, IInputService,
+                              IAssetsService, IAdvertsService, IAudioService, ILocalizationService, IPluginsService,
+                              IStoreService, IUIService, ILoggerConfiguratorService, IDateTimeProviderService>();
+}
+
+} // namespace Velmoran
