@@ -407,7 +407,7 @@ public:
         Table(names);
         Table(types);
         Boxed result;
-        ReadInto(engine::TypeOf<Boxed>(), &result, &expected);
+        ReadInto(engine::TypeOf<Boxed>(), &result, Unwrapped(expected));
         if (position != data.size())
             Fail("bytes are left over after the root object");
         return result;

@@ -63,8 +63,8 @@ public:
         SerializeAsync(value, [callback = std::move(callback)](engine::Bytes bytes) { callback(ToBase64(bytes)); });
     }
 
-    /// The stored object, of `expected` or a registered type that derives from it; empty for a stored null. Throws
-    /// `SerializationError`.
+    /// The stored object, of `expected` or a registered type that derives from it (any registered type where
+    /// `expected` is `Boxed`); empty for a stored null. Throws `SerializationError`.
     static engine::Boxed Deserialize(const engine::TypeInfo& expected, engine::ByteSpan bytes);
     /// From Base64; an empty text goes to the exceptions switch as an `ArgumentError` and gives nothing.
     static engine::Boxed Deserialize(const engine::TypeInfo& expected, std::string_view base64);
