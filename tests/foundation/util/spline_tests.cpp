@@ -1,3 +1,5 @@
+#include "engine/scene/scene_object.h"
+#include "foundation/util/bezier_scene_view.h"
 #include "foundation/util/bezier_spline.h"
 #include "framework/serialization/json.h"
 #include "game_types.h"
@@ -189,6 +191,28 @@ TEST_F(SplineStorageTest, SurvivesJsonThroughItsStoredCopies) {
     EXPECT_EQ(read->reachCurveEnd, spline.reachCurveEnd);
     EXPECT_TRUE(read->IndividualDensity());
     EXPECT_FALSE(read->pointsSerialized);
+}
+
+} // namespace
+} // namespace Velmoran
+
+namespace Velmoran {
+namespace {
+
+TEST_F(SplineStorageTest, EditedSplinesMarkTheirObject) {
+    SceneObject& owner = SceneObject::Create("Track");
+    const auto spline = BezierSceneViewManager::NewSpline(owner.GetTransform());
+    EXPECT_EQ(spline->ControlPointCount(), 4);
+    BezierSceneViewManager::SetSpline(spline);
+    EXPECT_TRUE(BezierSceneViewManager::ShouldDraw());
+    EXPECT_TRUE(BezierSceneViewManager::IsSplineInUse(spline.get()));
+    EXPECT_TRUE(owner.GetComponent<BezierDraw>());
+    BezierSceneViewManager::SetSpline(spline); // one marker only
+    EXPECT_EQ(owner.GetComponents<BezierDraw>().size(), 1u);
+    BezierSceneViewManager::ClearSpline();
+    EXPECT_FALSE(owner.GetComponent<BezierDraw>());
+    EXPECT_FALSE(BezierSceneViewManager::ShouldDraw());
+    EXPECT_FALSE(BezierSceneViewManager::GetSpline());
 }
 
 } // namespace
