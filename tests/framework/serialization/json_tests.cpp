@@ -1,3 +1,4 @@
+#include "engine/math/date_time.h"
 #include "framework/framework_types.h"
 #include "framework/serialization/json.h"
 #include "support/engine_test.h"
@@ -194,6 +195,26 @@ TEST_F(JsonTest, ANamedTypeIsOnlyFollowedWhenItFits) {
     const auto asTree = Json::DeserializeFromString<PropertyTree>(R"({"core_InstanceType":"Velmoran.Circle"})");
     ASSERT_TRUE(asTree);
     EXPECT_TRUE(asTree->ContainsPropertyKey("core_InstanceType"));
+}
+
+struct Dated {
+    engine::DateTime when;
+    engine::TimeSpan span;
+    static void Describe(engine::TypeBuilder<Dated>& type) {
+        type.Field("when", &Dated::when);
+        type.Field("span", &Dated::span);
+    }
+};
+
+TEST_F(JsonTest, DatesAndSpansAreQuotedTexts) {
+    Dated dated;
+    dated.when = *engine::DateTime::Parse("2024-03-09T07:05:00");
+    dated.span = engine::TimeSpan{-((36LL * 3600 + 2 * 60 + 3) * 10'000'000 + 5)};
+    const std::string text = Json::SerializeToString(dated);
+    EXPECT_EQ(text, R"({"when":"2024-03-09T07:05:00","span":"-1.12:02:03.0000005"})");
+    const auto read = Json::DeserializeFromString<Dated>(text);
+    EXPECT_EQ(read->when, dated.when);
+    EXPECT_EQ(read->span, dated.span);
 }
 
 TEST_F(JsonTest, HugeArrayIndicesAreRefused) {
