@@ -107,8 +107,10 @@ private:
             out += tree ? Json::GetJsonFromPropertyTree(*tree) : "null";
             return;
         }
-        if (&type == &engine::TypeOf<PropertyTree>()) {
-            out += Json::GetJsonFromPropertyTree(*static_cast<const PropertyTree*>(value));
+        if (type.Is(engine::TypeOf<PropertyTree>())) {
+            const auto* tree =
+                static_cast<const PropertyTree*>(type.Upcast(const_cast<void*>(value), engine::TypeOf<PropertyTree>()));
+            out += Json::GetJsonFromPropertyTree(*tree);
             return;
         }
         out += '{';

@@ -1,4 +1,5 @@
 #include "engine/math/date_time.h"
+#include "framework/config/config.h"
 #include "framework/framework_types.h"
 #include "framework/serialization/json.h"
 #include "support/engine_test.h"
@@ -215,6 +216,22 @@ TEST_F(JsonTest, DatesAndSpansAreQuotedTexts) {
     const auto read = Json::DeserializeFromString<Dated>(text);
     EXPECT_EQ(read->when, dated.when);
     EXPECT_EQ(read->span, dated.span);
+}
+
+struct WithTree {
+    std::shared_ptr<PropertyTree> tree;
+    static void Describe(engine::TypeBuilder<WithTree>& type) { type.Field("tree", &WithTree::tree); }
+};
+
+TEST_F(JsonTest, TreesInFieldsAreWrittenAsTheirJson) {
+    WithTree holder;
+    auto source = Json::GetPropertyTreeFromJson(R"({"a":{"b":[1,2]}})");
+    holder.tree = std::make_shared<Config::Config>(*source);
+    const std::string text = Json::SerializeToString(holder);
+    EXPECT_EQ(text, R"({"tree":{"a":{"b":[1,2]}}})");
+    const auto read = Json::DeserializeFromString<WithTree>(text);
+    ASSERT_TRUE(read->tree);
+    EXPECT_EQ(read->tree->GetProperty("a/b/1")->Value(), "2");
 }
 
 TEST_F(JsonTest, HugeArrayIndicesAreRefused) {
