@@ -3,6 +3,7 @@
 namespace Velmoran {
 
 void RegisterFoundationTypes() {
+    RegisterModulesTypes();
     RegisterTimingTypes();
     RegisterFoundationUtilTypes();
 }

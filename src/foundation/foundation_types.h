@@ -3,6 +3,7 @@
 namespace Velmoran {
 
 // Each folder of the game's foundation describes its own types; `RegisterFoundationTypes` calls these in this order.
+void RegisterModulesTypes();
 void RegisterTimingTypes();
 void RegisterFoundationUtilTypes();
 

@@ -25,8 +25,9 @@ class CoreInitializer;
 /// initializer from the moment a service's object is made, before it has started.
 class Core {
 public:
-    /// The first touch: loads the configuration, and starts every service unless the configuration says otherwise.
-    /// Runs once; the game calls it before its first scene.
+    /// The first touch: takes the engine's storage folders, loads the configuration, and starts every service unless
+    /// the configuration says otherwise. Runs once, on the main thread, after the engine is made and before the
+    /// first scene.
     static void Setup();
 
     static void Initialize(std::function<void(bool)> done = {});
@@ -85,7 +86,7 @@ public:
 private:
     static std::shared_ptr<void> FindService(const engine::TypeInfo& type);
 
-    static inline std::unique_ptr<CoreInitializer> initializer;
+    static std::unique_ptr<CoreInitializer> initializer; // defined where the initializer is complete
     static inline engine::Ref<engine::Scene> scene;
     static inline bool isDeinitializing = false;
     static inline bool isShuttingDown = false;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "engine/core/routine.h"
 #include "framework/core/core_service.h"
 
 #include <functional>
+#include <memory>
 
 namespace Velmoran {
 
@@ -10,7 +12,34 @@ namespace Velmoran {
 // implementation under "servicesFacade/servicesConfig". Their operations belong to the services that implement them.
 
 class IDataService : public virtual ICoreService {};
-class IEngineHostService : public virtual ICoreService {};
+/// The engine's loop for services, which are no components: per-frame calls, routines, delayed calls, and the
+/// application's pause, focus and quit notices. Handlers go with the service when it stops.
+class IEngineHostService : public virtual ICoreService {
+public:
+    /// A delayed call is known by this pointer, so that scheduling the same one again replaces it.
+    using DelayedCall = std::shared_ptr<std::function<void()>>;
+
+    engine::Event<> Update;
+    engine::Event<> LateUpdate;
+    engine::Event<bool> ApplicationPause; ///< true when paused
+    engine::Event<bool> ApplicationFocus; ///< true when focused
+    engine::Event<> ApplicationQuit;
+    /// The host's component was disabled or destroyed.
+    engine::Event<> Disable;
+
+    /// After that much unscaled time; it fires in the frame after the one in which the time is reached.
+    virtual void InvokeAfterRealtime(const DelayedCall& callback, float seconds) = 0;
+    /// After that much game time, so never while the time scale is 0.
+    virtual void InvokeAfter(const DelayedCall& callback, float seconds) = 0;
+    /// Warns when the call is not pending.
+    virtual void CancelInvokeAfter(const DelayedCall& callback) = 0;
+
+    /// Runs a routine on the host; an empty handle while the service is stopped.
+    virtual engine::Routine StartRoutine(engine::Routine routine) = 0;
+    /// The same, and calls `finished` with the routine when it has ended, unless it is stopped.
+    virtual engine::Routine StartRoutine(engine::Routine routine, std::function<void(engine::Routine)> finished) = 0;
+    virtual void StopRoutine(const engine::Routine& routine) = 0;
+};
 class IActivityService : public virtual ICoreService {};
 class IInputService : public virtual ICoreService {};
 class IAssetsService : public virtual ICoreService {};

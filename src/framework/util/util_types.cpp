@@ -1,7 +1,11 @@
+#include "engine/reflect/type_builder.h"
 #include "framework/framework_types.h"
+#include "framework/util/engine_host_service.h"
 
 namespace Velmoran {
 
-void RegisterUtilTypes() {}
+void RegisterUtilTypes() {
+    engine::TypeRegistry::Add<ComponentWatcher, Ombrel::EngineHostComponent, Ombrel::EngineHostService>();
+}
 
 } // namespace Velmoran

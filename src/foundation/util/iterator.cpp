@@ -1,0 +1,123 @@
+#include "foundation/util/iterator.h"
+
+#include "engine/core/log.h"
+
+#include <cmath>
+#include <utility>
+
+namespace Velmoran {
+
+namespace {
+
+int Step(int limit) {
+    return limit < 0 ? -1 : 1;
+}
+
+bool InRange(int progress, int limit) {
+    return limit < 0 ? progress > limit : progress < limit;
+}
+
+} // namespace
+
+Iterator::Iterator(int xLimit, int yLimit, int zLimit, bool showProgress)
+    : xLimit(xLimit), yLimit(yLimit), zLimit(zLimit), showProgress(showProgress) {}
+
+void Iterator::Setup(int xStart_, int yStart_, int zStart_, int xLimit_, int yLimit_, int zLimit_, bool showProgress_) {
+    xStart = xProgress = xStart_;
+    yStart = yProgress = yStart_;
+    zStart = zProgress = zStart_;
+    xLimit = xLimit_;
+    yLimit = yLimit_;
+    zLimit = zLimit_;
+    showProgress = showProgress_;
+    sphere = false;
+}
+
+void Iterator::Setup(int xLimit_, int yLimit_, int zLimit_, bool showProgress_) {
+    Setup(0, 0, 0, xLimit_, yLimit_, zLimit_, showProgress_);
+}
+
+void Iterator::Setup(int size) {
+    const int half = size / 2;
+    Setup(-half, -half, -half, half, half, half, false);
+}
+
+void Iterator::SetupSphere(int xLimit_, int yLimit_, int /*zLimit*/, bool /*showProgress*/) {
+    const int radius = std::max(xLimit_, yLimit_) / 2;
+    sphereRadius = radius;
+    SetupSphere(-radius, -radius, -radius, radius, radius, radius, false);
+}
+
+void Iterator::SetupSphere(int xStart_, int yStart_, int zStart_, int xLimit_, int yLimit_, int zLimit_,
+                           bool showProgress_) {
+    engine::LogError("Sphere Setup");
+    Setup(xStart_, yStart_, zStart_, xLimit_, yLimit_, zLimit_, showProgress_);
+    sphere = true;
+}
+
+bool Iterator::IterateBox(std::array<int, 3>& position) {
+    position = {xProgress, yProgress, zProgress};
+    // An empty inner range would never wrap the axes outside it.
+    if (!InRange(xProgress, xLimit) || yStart == yLimit || zStart == zLimit)
+        return false;
+    zProgress += Step(zLimit);
+    if (!InRange(zProgress, zLimit)) {
+        yProgress += Step(yLimit);
+        zProgress = zStart;
+    }
+    if (!InRange(yProgress, yLimit)) {
+        xProgress += Step(xLimit);
+        yProgress = yStart;
+    }
+    return true;
+}
+
+bool Iterator::IterateSphere(std::array<int, 3>& position) {
+    if (xStart == xLimit || zStart == zLimit)
+        return false;
+    const double radius = sphereRadius;
+    while (InRange(yProgress, yLimit) && InRange(xProgress, xLimit) && InRange(zProgress, zLimit)) {
+        const std::array<int, 3> cell{xProgress, yProgress, zProgress};
+        zProgress += Step(zLimit);
+        if (!InRange(zProgress, zLimit)) {
+            zProgress = zStart;
+            xProgress += Step(xLimit);
+            if (!InRange(xProgress, xLimit)) {
+                xProgress = xStart;
+                yProgress += Step(yLimit);
+            }
+        }
+        const double x = cell[0], y = cell[1], z = cell[2];
+        if (std::sqrt(x * x + y * y + z * z) <= radius) {
+            position = cell;
+            return true;
+        }
+    }
+    return false;
+}
+
+void Iterator::Reset() {
+    xProgress = yProgress = zProgress = 0;
+}
+
+void Iterator::InverseX() {
+    std::swap(xLimit, xProgress);
+}
+void Iterator::InverseY() {
+    std::swap(yLimit, yProgress);
+}
+void Iterator::InverseZ() {
+    std::swap(zLimit, zProgress);
+}
+
+void Iterator::InverseSphereX() {
+    xProgress = -xProgress, xStart = -xStart, xLimit = -xLimit;
+}
+void Iterator::InverseSphereY() {
+    yProgress = -yProgress, yStart = -yStart, yLimit = -yLimit;
+}
+void Iterator::InverseSphereZ() {
+    zProgress = -zProgress, zStart = -zStart, zLimit = -zLimit;
+}
+
+} // namespace Velmoran
