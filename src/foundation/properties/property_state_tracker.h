@@ -56,6 +56,13 @@ private:
     std::int32_t currentInt = 0;
 };
 
+/// Something that offers a truth state to follow.
+class IStateTrackerProvider {
+public:
+    virtual ~IStateTrackerProvider() = default;
+    virtual std::shared_ptr<PropertyStateTracker> GetStateTracker() = 0;
+};
+
 /// A state tracker whose state joins other trackers, each compared with the state that it is expected to have. The
 /// condition is a left fold evaluated from the oldest tracker on, each one joined by and or by or as it was added.
 class CombinedStateTracker : public PropertyStateTracker {
