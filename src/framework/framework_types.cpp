@@ -9,6 +9,7 @@ void RegisterFrameworkTypes() {
     RegisterConfigTypes();
     RegisterCoreTypes();
     RegisterEventsTypes();
+    RegisterLocalizationTypes();
 }
 
 } // namespace Velmoran

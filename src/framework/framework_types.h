@@ -9,6 +9,7 @@ void RegisterSerializationTypes();
 void RegisterConfigTypes();
 void RegisterCoreTypes();
 void RegisterEventsTypes();
+void RegisterLocalizationTypes();
 
 /// Describes every type of the framework. Adding them again does nothing.
 void RegisterFrameworkTypes();

@@ -1,0 +1,13 @@
+#include "engine/reflect/type_builder.h"
+#include "framework/framework_types.h"
+#include "framework/localization/localization_service.h"
+
+namespace Velmoran {
+
+void RegisterLocalizationTypes() {
+    using namespace Localization;
+    engine::TypeRegistry::Add<Language, FontConfiguration, Configuration::LocalizationConfigNode,
+                              LocalizationService>();
+}
+
+} // namespace Velmoran
