@@ -5,6 +5,7 @@
 #include "framework/config/config.h"
 #include "framework/core/core.h"
 #include "framework/core/exceptions.h"
+#include "framework/localization/localized_text.h"
 #include "framework/logging/log.h"
 #include "framework/serialization/json.h"
 #include "framework/util/text_utility.h"
@@ -232,13 +233,7 @@ std::string LocalizationService::GetString(std::string_view key, std::string_vie
 bool LocalizationService::TryGetStringFormat(std::string_view key, std::string& text,
                                              std::span<const std::string> values) const {
     const bool found = TryGetString(key, text);
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        const std::string placeholder = "{" + std::to_string(i) + "}";
-        for (std::size_t at = text.find(placeholder); at != std::string::npos;
-             at = text.find(placeholder, at + values[i].size())) {
-            text.replace(at, placeholder.size(), values[i]);
-        }
-    }
+    text = FormatPlaceholders(text, values);
     return found;
 }
 

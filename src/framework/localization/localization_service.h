@@ -45,7 +45,7 @@ public:
     std::string GetString(std::string_view key, const ILanguage* language) const;
     bool TryGetString(std::string_view key, std::string& text) const override;
     bool TryGetString(std::string_view key, const ILanguage* language, std::string& text) const;
-    /// The text with `values` in its placeholders "{0}", "{1}", ...
+    /// The text with `values` in its placeholders "{0}", "{1}", ...; throws `FormatError` where they do not fit.
     std::string GetStringFormat(std::string_view key, std::span<const std::string> values) const;
     bool TryGetStringFormat(std::string_view key, std::string& text, std::span<const std::string> values) const;
     /// Key and text, in the order of the configuration.
