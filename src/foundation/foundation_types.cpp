@@ -3,6 +3,8 @@
 namespace Velmoran {
 
 void RegisterFoundationTypes() {
+    RegisterModulesTypes();
+    RegisterTimingTypes();
     RegisterFoundationUtilTypes();
 }
 

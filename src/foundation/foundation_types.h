@@ -3,6 +3,8 @@
 namespace Velmoran {
 
 // Each folder of the game's foundation describes its own types; `RegisterFoundationTypes` calls these in this order.
+void RegisterModulesTypes();
+void RegisterTimingTypes();
 void RegisterFoundationUtilTypes();
 
 /// Describes every type of the game's foundation. Adding them again does nothing.

@@ -1,6 +1,7 @@
 // Feeds arbitrary text as a remote patch of a configuration whose nodes are alive: a patch that is no JSON is
 // refused, and any other is merged into the tree and the nodes without a crash or an unbounded allocation.
 
+#include "engine/core/log.h"
 #include "framework/config/config.h"
 #include "framework/config/config_node.h"
 #include "framework/core/exceptions.h"

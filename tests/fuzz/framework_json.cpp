@@ -1,6 +1,7 @@
 // Feeds arbitrary text to the framework's JSON parser and object reader: each must refuse it with an error or give
 // a tree that writes out and reads back the same, never crash, hang or allocate without bound.
 
+#include "engine/core/log.h"
 #include "framework/core/exceptions.h"
 #include "framework/framework_types.h"
 #include "framework/serialization/json.h"

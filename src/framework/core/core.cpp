@@ -7,6 +7,7 @@
 #include "framework/core/core_initializer.h"
 #include "framework/core/services_facade_config_node.h"
 #include "framework/logging/log.h"
+#include "framework/util/file_utility.h"
 #include "framework/util/performance.h"
 
 namespace Velmoran {
@@ -38,6 +39,7 @@ void Core::Setup() {
     if (initializer)
         return;
     Performance::StartExecution("core_init");
+    Application::CacheRuntimeValues();
     Initializer().InitializeLocalConfig();
     if (Initializer().GetServicesFacadeConfigNode()->initializeCoreAutomatically)
         Initialize();

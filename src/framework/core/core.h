@@ -25,8 +25,9 @@ class CoreInitializer;
 /// initializer from the moment a service's object is made, before it has started.
 class Core {
 public:
-    /// The first touch: loads the configuration, and starts every service unless the configuration says otherwise.
-    /// Runs once; the game calls it before its first scene.
+    /// The first touch: takes the engine's storage folders, loads the configuration, and starts every service unless
+    /// the configuration says otherwise. Runs once, on the main thread, after the engine is made and before the
+    /// first scene.
     static void Setup();
 
     static void Initialize(std::function<void(bool)> done = {});

@@ -294,8 +294,13 @@ std::string Json::Escape(std::string_view text) {
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
         const auto byte = static_cast<unsigned char>(text[i]);
-        std::size_t length = byte < 0x80 ? 1 : byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
-        length = std::min(length, text.size() - i);
+        std::size_t length = byte < 0xC0 || byte >= 0xF8 ? 1 : byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+        // A broken sequence is copied byte by byte, so that a quote or backslash inside it is still escaped.
+        if (length > text.size() - i)
+            length = 1;
+        for (std::size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+                length = 1;
         char32_t c = byte;
         if (length > 1) {
             c = byte & (0xFF >> (length + 1));

@@ -45,6 +45,19 @@ struct Later : AsyncCoreService {
     void OnDeinitialize(std::function<void()> done) override { done(); }
 };
 
+/// A remote configuration that answers when the test says so.
+struct TestHandler : Config::IRemoteConfigHandler {
+    static inline bool awaitable = true;
+    static inline std::function<void()> answer;
+    bool IsAwaitable() const override { return awaitable; }
+    void Initialize(std::function<void()> downloaded) override { answer = std::move(downloaded); }
+    void Deinitialize(std::function<void()> done) override { done(); }
+};
+
+void Describe(engine::TypeBuilder<TestHandler>& type) {
+    type.Base<Config::IRemoteConfigHandler>();
+}
+
 void Describe(engine::TypeBuilder<ITestA>& type) {
     type.Base<ICoreService>();
     type.Attribute(ServiceTypeKey{"servicesFacade/servicesConfig/testA", "Velmoran.ServiceA"});
@@ -185,6 +198,33 @@ TEST_F(CoreTest, AnAsyncFailureStopsTheStartUnlessIgnored) {
                     "ignoredInitializationFailureTypes":["Velmoran.Later"]}})");
     StartEngine();
     EXPECT_EQ(Start(), true);
+}
+
+TEST_F(CoreTest, WaitsForAnAwaitableRemoteConfigurationOnly) {
+    engine::TypeRegistry::Add<ITestA, ServiceA, TestHandler>();
+    Core::Reset();
+    Config::ConfigTools::ResetConfigCache();
+    WriteConfig(R"({"servicesFacade":{"initializeCoreAutomatically":false,"waitForRemoteConfig":true,
+                    "remoteConfigHandlerTypeName":"Velmoran.TestHandler"}})");
+    StartEngine();
+    std::optional<bool> result;
+    Core::Setup();
+    Core::Initialize([&](bool success) { result = success; });
+    EXPECT_TRUE(Core::RemoteConfigHandler);
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(Journal().empty());
+    ASSERT_TRUE(TestHandler::answer);
+    TestHandler::answer();
+    EXPECT_EQ(result, true);
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"start A"}));
+
+    Core::Deinitialize();
+    EXPECT_FALSE(Core::RemoteConfigHandler);
+    TestHandler::awaitable = false;
+    Journal().clear();
+    result.reset();
+    Core::Initialize([&](bool success) { result = success; });
+    EXPECT_EQ(result, true);
 }
 
 TEST(CoreServiceContract, WarnsInsteadOfRunningTwice) {

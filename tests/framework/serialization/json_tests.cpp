@@ -120,6 +120,8 @@ TEST_F(JsonTest, NumbersFollowTheGrammarExactly) {
     for (const char* bad : {"", "+1", "01", "1.", ".5", "1e+", "1e", " 1", "NaN"})
         EXPECT_FALSE(Json::IsValidJsonNumber(bad)) << bad;
     EXPECT_EQ(Json::Escape("a\"\\\t\x01\u200e/"), "a\\\"\\\\\\t\\u0001\\u200e/");
+    // A broken UTF-8 sequence must not hide the backslash that follows it.
+    EXPECT_EQ(Json::Escape("\xff\\E"), "\xff\\\\E");
 }
 
 TEST_F(JsonTest, ObjectsRoundTripThroughText) {

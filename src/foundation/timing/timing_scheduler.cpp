@@ -1,0 +1,124 @@
+#include "foundation/timing/timing_scheduler.h"
+
+#include "engine/core/time.h"
+#include "engine/reflect/type_builder.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_object.h"
+#include "foundation/timing/timing_fixed_update.h"
+#include "foundation/timing/timing_update.h"
+
+namespace Velmoran {
+
+template <class Self>
+Self& TimingScheduler<Self>::Instance() {
+    if (!shared)
+        shared = Ref<Self>(&Self::FindOrCreateShared());
+    return *shared;
+}
+
+template <class Self>
+void TimingScheduler<Self>::PauseAllCoroutines() {
+    if (shared)
+        shared->SetEnabled(false);
+}
+
+template <class Self>
+void TimingScheduler<Self>::ResumeAllCoroutines() {
+    if (shared)
+        shared->SetEnabled(true);
+}
+
+template <class Self>
+void TimingScheduler<Self>::KillAllCoroutines() {
+    if (!shared)
+        return;
+    Self& host = *shared;
+    // Its routines must take no further step, even in what is left of this frame.
+    host.StopLanes();
+    engine::Destroy(Ref<Component>(&host));
+}
+
+template <class Self>
+Routine TimingScheduler<Self>::CallDelayed(float delay, std::function<void()> action) {
+    if (!action)
+        return {};
+    if (!(delay > 0)) {
+        action();
+        return {};
+    }
+    return RunCoroutine(DelayedCall(&Self::Now, delay, std::move(action)));
+}
+
+template <class Self>
+Routine TimingScheduler<Self>::CallPeriodically(float timeframe, float period, std::function<void()> action,
+                                                std::function<void()> onDone) {
+    if (!action)
+        return {};
+    return RunCoroutine(RepeatedCall(&Self::Now, timeframe, period, std::move(action), std::move(onDone)));
+}
+
+template <class Self>
+void TimingScheduler<Self>::OnCreate() {
+    if (!shared)
+        shared = Ref<Self>(static_cast<Self*>(this));
+}
+
+template <class Self>
+void TimingScheduler<Self>::OnDestroy() {
+    if (shared.Get() == this)
+        shared = {};
+    StopLanes();
+}
+
+template class TimingScheduler<TimingUpdate>;
+template class TimingScheduler<TimingFixedUpdate>;
+
+// The per-frame scheduler.
+
+void TimingUpdate::Describe(engine::TypeBuilder<TimingUpdate>& type) {
+    type.Base<TimingHost>();
+}
+
+void TimingEditorUpdate::Describe(engine::TypeBuilder<TimingEditorUpdate>& type) {
+    type.Base<TimingUpdate>();
+}
+
+float TimingUpdate::Now() {
+    return engine::Time::Now();
+}
+
+TimingUpdate& TimingUpdate::FindOrCreateShared() {
+    if (const Ref<TimingUpdate> found = engine::Scenes::FindComponent<TimingUpdate>())
+        return *found;
+    return engine::SceneObject::Create("TimingUpdate").AddComponent<TimingUpdate>();
+}
+
+void TimingUpdate::OnFrame() {
+    // TODO(voxel): move the worker lane on with VoxelCollector.FrameCount, which the collector stores each frame,
+    // instead of this pass's own frame number.
+    RunPass(engine::Time::FrameCount());
+}
+
+// The fixed-step scheduler.
+
+void TimingFixedUpdate::Describe(engine::TypeBuilder<TimingFixedUpdate>& type) {
+    type.Base<TimingHost>();
+}
+
+float TimingFixedUpdate::Now() {
+    return engine::Time::FixedNow();
+}
+
+TimingFixedUpdate& TimingFixedUpdate::FindOrCreateShared() {
+    const Ref<engine::SceneObject> found = engine::Scenes::FindObject("Tavrenil");
+    engine::SceneObject& object = found ? *found : engine::SceneObject::Create("Tavrenil");
+    return object.GetOrAddComponent<TimingFixedUpdate>();
+}
+
+void TimingFixedUpdate::OnStep() {
+    // TODO(voxel): move the worker lane on with VoxelCollector.FixedFrameCount, which the collector raises at every
+    // physics step, instead of this pass's own count of steps.
+    RunPass(++fixedFrames);
+}
+
+} // namespace Velmoran

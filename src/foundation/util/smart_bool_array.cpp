@@ -1,0 +1,77 @@
+#include "foundation/util/smart_bool_array.h"
+
+#include "engine/core/log.h"
+
+namespace Velmoran {
+
+void SmartBoolArray::NewArray(int count_, std::string id_, std::string /*container*/, bool forceClear) {
+    if (count_ <= 0 || id_.empty()) {
+        engine::LogError("Can't create array with ID {} /Count {}", id_, count_);
+        return;
+    }
+    id = std::move(id_);
+    count = count_;
+    const std::size_t words = static_cast<std::size_t>(count / bitsPerWord + 1);
+    // TODO(data): take the property from Core.Data->GetProperty<Words>(id, zeroed words, container), so that the
+    // flags are the saved ones.
+    if (!masks)
+        masks = std::make_shared<Property>(std::make_shared<std::vector<std::int32_t>>(words, 0));
+    const Words& stored = masks->Value();
+    if (forceClear || !stored) {
+        masks->SetValue(std::make_shared<std::vector<std::int32_t>>(words, 0));
+    } else if (stored->size() != words) {
+        auto resized = std::make_shared<std::vector<std::int32_t>>(*stored);
+        resized->resize(words, 0);
+        masks->SetValue(std::move(resized));
+    }
+}
+
+bool SmartBoolArray::InRange(int index) const {
+    // The stored words may have been replaced by a shorter array since.
+    if (index >= 0 && index < count && masks && masks->Value() &&
+        static_cast<std::size_t>(index / bitsPerWord) < masks->Value()->size())
+        return true;
+    engine::LogError("Index out of range: {}", index);
+    return false;
+}
+
+void SmartBoolArray::SetValue(int index, bool value) {
+    if (!InRange(index))
+        return;
+    std::vector<std::int32_t>& words = *masks->Value();
+    const auto bit = static_cast<std::uint32_t>(1) << (index % bitsPerWord);
+    auto& word = words[static_cast<std::size_t>(index / bitsPerWord)];
+    word = static_cast<std::int32_t>(value ? static_cast<std::uint32_t>(word) | bit
+                                           : static_cast<std::uint32_t>(word) & ~bit);
+    masks->SetValue(std::make_shared<std::vector<std::int32_t>>(words));
+    // TODO(data): Core.Data->SaveProperty(id).
+}
+
+bool SmartBoolArray::GetValue(int index) const {
+    if (!InRange(index))
+        return false;
+    const std::vector<std::int32_t>& words = *masks->Value();
+    const auto word = static_cast<std::uint32_t>(words[static_cast<std::size_t>(index / bitsPerWord)]);
+    return (word >> (index % bitsPerWord) & 1) != 0;
+}
+
+void SmartBoolArray::Clear() {
+    for (int i = 0; i < count; ++i)
+        SetValue(i, false);
+}
+
+bool SmartBoolArray::AreAllTrue() const {
+    for (int i = 0; i < count; ++i)
+        if (!GetValue(i))
+            return false;
+    return true;
+}
+
+bool SmartBoolArray::AreAllFalse() const {
+    for (int i = 0; i < count; ++i)
+        if (GetValue(i))
+            return false;
+    return true;
+}
+
+} // namespace Velmoran
