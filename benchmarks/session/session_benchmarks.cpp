@@ -46,18 +46,31 @@ double CpuSeconds(pid_t pid) {
 void RelayCarries50RoomsOf8PeersAt20PosesASecond(benchmark::State& state) {
     constexpr int rooms = 50, perRoom = 8, posesPerSecond = 20;
     constexpr double seconds = 5;
-    const std::uint16_t port = static_cast<std::uint16_t>(40000 + getpid() % 20000);
+    int said[2];
+    if (pipe(said) != 0) {
+        state.SkipWithError("no pipe");
+        return;
+    }
     const pid_t relayProcess = fork();
     if (relayProcess == 0) {
-        RelayServer relay({.port = port});
+        RelayServer relay({.port = 0});
         if (!relay.Open())
+            _exit(1);
+        const std::uint16_t bound = relay.Port();
+        if (write(said[1], &bound, sizeof bound) != sizeof bound)
             _exit(1);
         const auto until = Clock::now() + std::chrono::seconds(60);
         while (Clock::now() < until && getppid() != 1)
             relay.Service(5);
         _exit(0);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::uint16_t port = 0;
+    if (read(said[0], &port, sizeof port) != sizeof port) {
+        state.SkipWithError("the relay did not start");
+        return;
+    }
+    close(said[0]);
+    close(said[1]);
 
     struct Peer {
         std::unique_ptr<SessionLink> link;

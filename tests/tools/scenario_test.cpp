@@ -2,6 +2,7 @@
 #include "drive/scenario.h"
 #include "engine/reflect/type_builder.h"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "drive/scenario.h"
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>

@@ -485,8 +485,10 @@ void Session::Handle(std::uint32_t sender, wire::Message& message) {
                 options.properties = m.properties;
                 RoomChanged.Raise();
             } else if constexpr (std::is_same_v<M, wire::Spawn>) {
-                if (objects.contains(m.object) || CreatorOf(m.object) != sender)
+                if (objects.contains(m.object) || CreatorOf(m.object) != sender) {
+                    LogError("session: dropped a spawn of object {} by {}", m.object, PlayerRef{sender}.ToString());
                     return;
+                }
                 Instantiate(m, {});
             } else if constexpr (std::is_same_v<M, wire::Despawn>) {
                 if (const auto object = FindObject(m.object); object && object->StateAuthority().id == sender)
@@ -539,8 +541,13 @@ void Session::DeliverCall(std::uint32_t sender, const wire::Call& call) {
                  PlayerRef{sender}.ToString());
         return;
     }
-    if (remote.Receivers() != call.receivers ||
-        (call.receivers == CallReceivers::StateAuthority && !object->HasStateAuthority()))
+    if (remote.Receivers() != call.receivers) {
+        LogError("session: dropped '{}' from {}, sent to other receivers than it has", remote.Name(),
+                 PlayerRef{sender}.ToString());
+        return;
+    }
+    // The authority may have moved while the call was on its way.
+    if (call.receivers == CallReceivers::StateAuthority && !object->HasStateAuthority())
         return;
     const PlayerRef previous = std::exchange(callSender, PlayerRef{sender});
     try {

@@ -48,8 +48,9 @@ struct SessionOptions {
 };
 
 /// A running session: the room, its players and master, its clock, and the networked objects. Add it to an object
-/// that lives across scene loads and call `Start`. Nothing throws: every failure arrives as `ConnectFailed` or
-/// `ShutDown`, on a later frame.
+/// that lives across scene loads and call `Start`; once it has ended it may be started again. Nothing throws: every
+/// failure arrives as `ConnectFailed` or, once running, as `ShutDown` (`ConnectionTimeout` when the relay is lost),
+/// on a later frame.
 ///
 /// The order of notices while starting: in shared mode `Connected`, then `PlayerJoined` for each player present,
 /// this one included; in single mode `PlayerJoined` for the local player, then `Connected`.

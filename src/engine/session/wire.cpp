@@ -1,5 +1,7 @@
 #include "engine/session/wire.h"
 
+#include <fmt/format.h>
+
 #include <bit>
 #include <cstring>
 

@@ -4,6 +4,7 @@
 #include "foundation/util/animation_curve_data.h"
 #include "foundation/util/grid_utility.h"
 #include "foundation/util/progress_over_time.h"
+#include "foundation/util/text_gizmos.h"
 #include "foundation/util/triangle_test.h"
 #include "foundation/util/unclamped_eulers.h"
 #include "foundation/util/value_randomizer.h"
@@ -13,7 +14,7 @@ namespace Velmoran {
 
 void RegisterFoundationUtilTypes() {
     engine::TypeRegistry::Add<Byte4, Float2, Float3, Float4, AnimationCurveData, UnclampedEulers, ValueRandomizer,
-                              TriangleTest, GridUtility, TimerData, RealTimeDelta>();
+                              TriangleTest, GridUtility, TimerData, RealTimeDelta, TextGizmos>();
 }
 
 } // namespace Velmoran

@@ -1,11 +1,13 @@
 #include "session_fixture.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 
 extern char** environ;
 
@@ -15,8 +17,9 @@ namespace {
 /// A child process, killed when the handle goes unless it has ended.
 class Child {
 public:
+    /// With `output`, what it prints goes to that file.
     Child(const std::filesystem::path& program, std::vector<std::string> arguments,
-          std::vector<std::string> environment = {}) {
+          std::vector<std::string> environment = {}, const std::filesystem::path& output = {}) {
         arguments.insert(arguments.begin(), program.string());
         std::vector<char*> argv;
         for (std::string& argument : arguments)
@@ -28,8 +31,13 @@ public:
         for (std::string& variable : environment)
             envp.push_back(variable.data());
         envp.push_back(nullptr);
-        if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (!output.empty())
+            posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
             pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
     }
     ~Child() {
         if (pid > 0) {
@@ -117,10 +125,19 @@ TEST_F(SessionProcesses, DISABLED_Peer) {
 }
 
 TEST_F(SessionProcesses, ConvergeCatchUpAndOutliveTheirMaster) {
-    const std::uint16_t port = static_cast<std::uint16_t>(20000 + getpid() % 20000);
-    Child relay(ThisProgram().parent_path() / "holdvane-relay", {"--port", std::to_string(port)});
+    TemporaryFolder folder;
+    const std::filesystem::path said = folder.Path() / "relay.txt";
+    Child relay(ThisProgram().parent_path() / "holdvane-relay", {"--port", "0"}, {}, said);
     ASSERT_TRUE(relay.Started());
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::uint16_t port = 0;
+    for (int wait = 0; wait < 500 && !port; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::ifstream text(said);
+        std::string line;
+        if (std::getline(text, line) && line.find("listening on 127.0.0.1:") != std::string::npos)
+            port = static_cast<std::uint16_t>(std::stoi(line.substr(line.rfind(':') + 1)));
+    }
+    ASSERT_NE(port, 0) << "the relay says where it listens";
 
     Child master = StartPeer("master", port);
     // The first in the room is its master.

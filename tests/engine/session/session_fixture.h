@@ -72,8 +72,13 @@ public:
             ADD_FAILURE() << whyNot;
         port = relay.Port();
         worker = std::thread([this] {
-            while (!stopping)
-                relay.Service(2);
+            while (!stopping) {
+                {
+                    const std::lock_guard lock(mutex);
+                    relay.Service(0);
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(300));
+            }
         });
     }
     ~RelayThread() {
@@ -81,7 +86,7 @@ public:
         worker.join();
     }
     RelayServer::Stats Stats() {
-        // Only read after the worker stopped, or as a rough figure meanwhile.
+        const std::lock_guard lock(mutex);
         return relay.GetStats();
     }
 
@@ -89,6 +94,7 @@ public:
 
 private:
     RelayServer relay;
+    std::mutex mutex;
     std::atomic<bool> stopping{false};
     std::thread worker;
 };

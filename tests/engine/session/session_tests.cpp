@@ -364,6 +364,31 @@ TEST_F(SessionTest, ShutsDownWhenTheRelayGoes) {
     EXPECT_FALSE(car);
 }
 
+TEST_F(SessionTest, FollowsPosesSmoothlyUnlessToldNotTo) {
+    RelayThread relay;
+    Session& host = MakePeer("Host");
+    Session& guest = MakePeer("Guest");
+    ASSERT_TRUE(StartAll({&host, &guest}, Options(SessionMode::Shared, relay.port)));
+    for (const bool smooth : {true, false}) {
+        const Ref<SessionObject> car = host.Spawn("Net/Racer", {}, {});
+        ASSERT_TRUE(RunUntilReally([&] { return static_cast<bool>(On(guest, *car)); }, 5));
+        const Ref<Racer> copy = On(guest, *car);
+        copy->GetComponent<PoseSync>()->SetInterpolates(smooth);
+        (void)RunUntilReally([] { return false; }, 0.3f);
+        car->GetTransform().SetPosition({10, 0, 0});
+        std::vector<float> seen;
+        ASSERT_TRUE(RunUntilReally(
+            [&] {
+                seen.push_back(copy->GetTransform().Position().x);
+                return seen.back() == 10;
+            },
+            5));
+        const bool between = std::any_of(seen.begin(), seen.end(), [](float x) { return x > 0 && x < 10; });
+        EXPECT_EQ(between, smooth) << (smooth ? "moves through the poses between" : "jumps to each pose");
+        host.Despawn(*car);
+    }
+}
+
 TEST_F(SessionTest, TakesTheRegionThatAnswers) {
     RelayThread relay;
     Session& peer = MakePeer();

@@ -1,0 +1,133 @@
+#include "foundation/util/text_utils.h"
+
+#include "engine/core/log.h"
+#include "engine/math/number_text.h"
+#include "engine/math/scalar.h"
+#include "framework/util/text_utility.h"
+
+#include <cmath>
+
+namespace Velmoran {
+
+std::string TextUtils::TimeFormater(float spanSeconds) {
+    if (spanSeconds == 0)
+        return std::string(BASE_TIME);
+    const engine::TimeSpan span = engine::TimeSpan::FromSeconds(spanSeconds);
+    const bool negative = span.ticks < 0;
+    const std::int64_t milliseconds = std::abs(span.ticks / engine::TimeSpan::ticksPerMillisecond);
+    // Rounded to hundredths before the split, so that 59.999 s becomes a whole minute rather than "60.00" seconds.
+    const std::int64_t hundredths = (milliseconds + 5) / 10;
+    const std::int64_t minutes = hundredths / 6000 % 60;
+    const std::int64_t secondHundredths = hundredths % 6000;
+    return fmt::format("{}{}:{}.{}", negative ? "-" : "", engine::FormatPadded(minutes),
+                       engine::FormatPadded(secondHundredths / 100), engine::FormatPadded(secondHundredths % 100));
+}
+
+std::string TextUtils::TimeFormater(engine::TimeSpan span) {
+    return span.ToString().substr(0, 8);
+}
+
+std::string TextUtils::TimeFormater(float spanSeconds, std::string& builder) {
+    if (spanSeconds == 0)
+        return std::string(BASE_TIME);
+    const int whole = engine::ToInt(spanSeconds);
+    const int hundredths = engine::ToInt((spanSeconds - static_cast<float>(whole)) * 100);
+    builder.clear();
+    builder += std::to_string(whole / 60);
+    builder += COLON_STRING;
+    builder += engine::FormatPadded(whole % 60);
+    builder += DOT_STRING;
+    builder += engine::FormatPadded(hundredths);
+    return builder;
+}
+
+std::string TextUtils::NumberFormat(double value) {
+    return engine::FormatGrouped(value, ".", 0, ",");
+}
+
+std::string TextUtils::IntFormater(float value) {
+    return engine::FormatGrouped(engine::Round(static_cast<double>(value)), ",");
+}
+
+std::string TextUtils::ReplacePlaceholders(std::string item,
+                                           engine::FunctionRef<std::optional<std::string>(std::string_view)> textOf) {
+    const std::string original = item;
+    std::size_t open = original.find('{');
+    while (open != std::string::npos) {
+        const std::size_t next = original.find('{', open + 1);
+        const std::string_view piece = std::string_view(original).substr(
+            open + 1, next == std::string::npos ? std::string::npos : next - open - 1);
+        const std::size_t close = piece.find('}');
+        const std::string_view key = piece.substr(0, close);
+        if (const std::optional<std::string> text = textOf(key); text && !text->empty()) {
+            const std::string placeholder = "{" + std::string(key) + "}";
+            for (std::size_t at = item.find(placeholder); at != std::string::npos;
+                 at = item.find(placeholder, at + text->size()))
+                item.replace(at, placeholder.size(), *text);
+        }
+        open = next;
+    }
+    return item;
+}
+
+std::string TextUtils::Translate(std::string item) {
+    return ReplacePlaceholders(std::move(item), [](std::string_view key) -> std::optional<std::string> {
+        // TODO(framework): Core::Locale()->TryGetString(key) once the localization service has texts.
+        (void)key;
+        return std::nullopt;
+    });
+}
+
+std::string TextUtils::GetLocale(std::string_view localeKey) {
+    // TODO(framework): Core::Locale()->GetString(localeKey), which gives the key itself for a missing text.
+    return std::string(localeKey);
+}
+
+void TextUtils::StartMultilineDebug(std::string_view item) {
+    multilineDebug.emplace();
+    AddToMultilineDebug(item);
+}
+
+void TextUtils::AddToMultilineDebug(std::string_view item) {
+    if (!multilineDebug)
+        multilineDebug.emplace();
+    if (item.empty())
+        return;
+    *multilineDebug += item;
+    *multilineDebug += '\n';
+}
+
+void TextUtils::PrintMultilineDebug() {
+    engine::LogError("{}", multilineDebug.value_or(std::string()));
+}
+
+std::string TextUtils::QORVXTimeToString(std::int64_t time) {
+    if (time < 1)
+        return "00:00:00";
+    return fmt::format("{}:{}:{}", engine::FormatPadded(time % 86400 / 3600), engine::FormatPadded(time % 3600 / 60),
+                       engine::FormatPadded(time % 60));
+}
+
+engine::TimeSpan TextUtils::QORVXTimeToTimeSpan(std::int64_t time) {
+    if (time < 1)
+        return {};
+    return {engine::WrappingMultiply(time, engine::TimeSpan::ticksPerSecond)};
+}
+
+bool TextUtils::EqualsCaseInsensitive(std::string_view first, std::string_view second) {
+    return TextUtility::ToUpper(first) == TextUtility::ToUpper(second);
+}
+
+bool TextUtils::ContainsCaseInsensitive(std::string_view main, std::string_view sub) {
+    return TextUtility::ToUpper(main).find(TextUtility::ToUpper(sub)) != std::string::npos;
+}
+
+std::string Pop::Color(std::string_view text, LogColor color) {
+    static constexpr std::string_view names[]{"white",   "red",  "green", "blue",  "yellow",
+                                              "magenta", "lime", "gray",  "black", "orange"};
+    const auto index = static_cast<std::size_t>(color);
+    const std::string_view name = index < std::size(names) ? names[index] : names[0];
+    return fmt::format("<color={}>{}</color>", name, text);
+}
+
+} // namespace Velmoran
