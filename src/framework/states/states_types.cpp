@@ -1,5 +1,6 @@
 #include "engine/reflect/type_builder.h"
 #include "framework/framework_types.h"
+#include "framework/states/activity_service.h"
 #include "framework/states/activity_substate.h"
 #include "framework/states/state_service.h"
 
@@ -9,7 +10,7 @@ void RegisterStatesTypes() {
     using namespace States;
     engine::TypeRegistry::Add<State, SubState, CoreInitState, CoreIdleState, CoreTransitionState, ActivitySubstate,
                               Internal::PreloadedSubstateInfo, StateData, SubStateData, StatesConfigNode,
-                              StatesConfigNodeExtension, StateService>();
+                              StatesConfigNodeExtension, StateService, ActivityConfig, ActivityService>();
 }
 
 } // namespace Velmoran

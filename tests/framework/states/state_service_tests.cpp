@@ -3,6 +3,8 @@
 #include "framework/config/config_tools.h"
 #include "framework/core/core.h"
 #include "framework/framework_types.h"
+#include "framework/states/activity_service.h"
+#include "framework/states/activity_substate.h"
 #include "framework/states/state_service.h"
 #include "support/engine_test.h"
 
@@ -83,7 +85,8 @@ constexpr std::string_view StatesConfig = R"({
         ],
         "subStates": [
             {"type": "Velmoran.JournaledSubState", "key": "overlay", "scenes": ["popup"]},
-            {"type": "Velmoran.JournaledSubState", "key": "menu"}
+            {"type": "Velmoran.JournaledSubState", "key": "menu"},
+            {"type": "Velmoran.ActivitySubstate", "key": "activity"}
         ]
     }
 })";
@@ -288,10 +291,10 @@ TEST_F(StateServiceTest, TheReaderAnswersByKeyTypeAndLaunchScene) {
     EXPECT_TRUE(reader.GetSubstateData("menu")); // a sub-state may share a state's key
     EXPECT_EQ(reader.GetStateKeyForType("Velmoran.JournaledSubState", true), "overlay");
     EXPECT_EQ(reader.GetStateKeyForLaunchScene("content/scenes/game.json"), "gameplay");
-    EXPECT_EQ(reader.GetStateKeyForType("Velmoran.ActivitySubstate", true), "");
+    EXPECT_EQ(reader.GetStateKeyForType("Velmoran.JournaledState", true), "");
     EXPECT_EQ(reader.GetStateKeyForLaunchScene("content/scenes/nowhere.json"), "");
     EXPECT_THAT(log.Take(engine::LogLevel::Error),
-                ElementsAre("Can't find state key corresponding type ('Velmoran.ActivitySubstate')"));
+                ElementsAre("Can't find state key corresponding type ('Velmoran.JournaledState')"));
     EXPECT_THAT(log.Take(engine::LogLevel::Warning),
                 ElementsAre("Can't find scene in StateConfig ('content/scenes/nowhere.json')"));
 }
@@ -310,6 +313,83 @@ TEST_F(StateServiceTest, WithoutAnInitialStateTheMachineRestsIdle) {
     EXPECT_THAT(log.Take(engine::LogLevel::Warning),
                 testing::Contains("Could not resolve state identifier for startup. The initial state key is not set "
                                   "in the config."));
+}
+
+class ActivityServiceTest : public StateServiceTest {
+protected:
+    void StartActivity() {
+        Start();
+        ASSERT_TRUE(Settled());
+        activity = std::dynamic_pointer_cast<ActivityService>(Core::Activity);
+        ASSERT_TRUE(activity);
+    }
+    bool OnTop() const { return dynamic_cast<ActivitySubstate*>(service->Active()) != nullptr; }
+    std::shared_ptr<ActivityService> activity;
+};
+
+TEST_F(ActivityServiceTest, NestedEntriesNeedAsManyExitsAndBlockTheBackKey) {
+    StartActivity();
+    std::vector<std::string> heard;
+    activity->Enter(true, [&](bool result) { heard.push_back(result ? "enter 1" : "enter 1 failed"); });
+    activity->Enter(true, [&](bool result) { heard.push_back(result ? "enter 2" : "enter 2 failed"); });
+    ASSERT_TRUE(Settled());
+    EXPECT_TRUE(activity->IsEntered());
+    EXPECT_TRUE(OnTop());
+    // The second entry joined the first, which was still under way.
+    EXPECT_EQ(heard, (std::vector<std::string>{"enter 1", "enter 2"}));
+
+    Core::RequestBack();
+    EXPECT_TRUE(log.Contains("ActivitySubstate blocking back requests during activity"));
+
+    activity->Exit(true, [&](bool result) { heard.push_back(result ? "exit 1" : "exit 1 failed"); });
+    EXPECT_TRUE(OnTop());
+    EXPECT_EQ(heard.size(), 2u);
+    activity->Exit(true, [&](bool result) { heard.push_back(result ? "exit 2" : "exit 2 failed"); });
+    EXPECT_FALSE(activity->IsEntered());
+    EXPECT_EQ(ActiveKey(), "menu");
+    EXPECT_EQ(heard, (std::vector<std::string>{"enter 1", "enter 2", "exit 1", "exit 2"}));
+}
+
+TEST_F(ActivityServiceTest, AnActivityComesBackAfterAStateSwitch) {
+    StartActivity();
+    activity->Enter();
+    ASSERT_TRUE(Settled());
+    ASSERT_TRUE(OnTop());
+    service->SwitchState("gameplay");
+    EXPECT_EQ(ActiveKey(), "CoreTransition");
+    ASSERT_TRUE(RunUntil([&] { return OnTop(); }));
+    EXPECT_EQ(service->CurrentState()->Identifier, "gameplay");
+    ASSERT_EQ(service->StateStack().size(), 2u);
+    EXPECT_EQ(service->StateStack()[0]->Identifier, "gameplay");
+
+    bool exited = false;
+    activity->Exit([&](bool result) { exited = result; });
+    EXPECT_TRUE(exited);
+    EXPECT_EQ(ActiveKey(), "gameplay");
+}
+
+TEST_F(ActivityServiceTest, AnExitWithoutEntryFails) {
+    StartActivity();
+    std::optional<bool> result;
+    activity->Exit([&](bool success) { result = success; });
+    EXPECT_EQ(result, false);
+    EXPECT_THAT(log.Take(engine::LogLevel::Error),
+                testing::Contains(HasSubstr("Trying to exit Activity when it was not entered.")));
+}
+
+TEST_F(ActivityServiceTest, WithoutAnActivityStateKeyTheEntryNeverCompletes) {
+    std::string text(StatesConfig);
+    text.replace(text.find('{'), 1, R"({"activityConfig": {"activityStateKey": ""},)");
+    WriteConfig(text);
+    StartEngine();
+    StartActivity();
+    bool called = false;
+    activity->Enter([&](bool) { called = true; });
+    RunFrames(10);
+    EXPECT_FALSE(called);
+    EXPECT_FALSE(OnTop());
+    EXPECT_THAT(log.Take(engine::LogLevel::Error),
+                ElementsAre("Activity State in activity config is not configured. Check ActivityConfig."));
 }
 
 } // namespace
