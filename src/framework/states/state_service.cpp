@@ -151,10 +151,7 @@ void StateService::EnterState(std::string_view stateIdentifier, StateCallback en
     const bool hasSubstateRecord = std::ranges::any_of(
         configReader->ConfigNode->subStates, [&](const SubStateData& record) { return record.key == stateIdentifier; });
     if (hasSubstateRecord && GetStateInstance(stateIdentifier, true)) {
-        std::function<void(SubState*)> onLeave;
-        if (enterStateCallback)
-            onLeave = [callback = std::move(enterStateCallback)](SubState* subState) { callback(subState); };
-        EnterSubstate(stateIdentifier, std::move(onLeave));
+        EnterSubstate(stateIdentifier, WhenLeaving(std::move(enterStateCallback)));
         return;
     }
     SwitchState(stateIdentifier, std::move(enterStateCallback), behaviour);
@@ -183,6 +180,39 @@ void StateService::SwitchState(std::string_view stateIdentifier, StateCallback e
     if (enterStateCallback)
         completion = std::move(enterStateCallback);
     StartRoutine(ProcessStateSwitch(state, std::move(*record), false, std::move(completion), behaviour));
+}
+
+std::function<void(SubState*)> StateService::WhenLeaving(StateCallback callback) {
+    if (!callback)
+        return {};
+    return [callback = std::move(callback)](SubState* subState) { callback(subState); };
+}
+
+State* StateService::SwitchStateOfType(const engine::TypeInfo& type, StateCallback callback,
+                                       LoadingWindowBehaviour behaviour, bool (*fits)(State&)) {
+    if (isSwitchingState) {
+        Log::ErrorFormat("Can't switch state to '{0}', because is currently in state switching progress", type.name);
+        return nullptr;
+    }
+    const std::string key = configReader->GetStateKeyForType(type.name, false);
+    if (key.empty())
+        return nullptr;
+    const auto state = GetStateInstance(key, false);
+    if (!state || !fits(*state))
+        return nullptr;
+    auto record = configReader->GetStateData(key);
+    if (!record)
+        return nullptr;
+    StartRoutine(ProcessStateSwitch(state, std::move(*record), false, std::move(callback), behaviour));
+    return state.get();
+}
+
+State* StateService::EnterSubstateOfType(const engine::TypeInfo& type,
+                                         std::function<void(SubState*)> leaveSubstateCallback) {
+    const std::string key = configReader->GetStateKeyForType(type.name, true);
+    if (key.empty())
+        return nullptr;
+    return EnterSubstate(key, std::move(leaveSubstateCallback));
 }
 
 void StateService::ReloadCurrentState(LoadingWindowBehaviour behaviour, StateCallback callback) {

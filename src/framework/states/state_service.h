@@ -16,6 +16,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace Velmoran::States {
@@ -85,6 +86,26 @@ public:
     /// Returns at once; the switch runs as a routine and calls back with the new state once it is active.
     void SwitchState(std::string_view stateIdentifier, StateCallback enterStateCallback = {},
                      LoadingWindowBehaviour behaviour = LoadingWindowBehaviour::Default);
+    /// The same by class: the first record that names `T` gives the key. The object, or null when it was refused.
+    template <class T>
+    T* EnterState(StateCallback enterStateCallback = {},
+                  LoadingWindowBehaviour behaviour = LoadingWindowBehaviour::Default) {
+        if constexpr (std::is_base_of_v<SubState, T>)
+            return dynamic_cast<T*>(
+                EnterSubstateOfType(engine::TypeOf<T>(), WhenLeaving(std::move(enterStateCallback))));
+        else
+            return SwitchState<T>(std::move(enterStateCallback), behaviour);
+    }
+    template <class T>
+    T* SwitchState(StateCallback enterStateCallback = {},
+                   LoadingWindowBehaviour behaviour = LoadingWindowBehaviour::Default) {
+        return dynamic_cast<T*>(SwitchStateOfType(engine::TypeOf<T>(), std::move(enterStateCallback), behaviour,
+                                                  [](State& state) { return dynamic_cast<T*>(&state) != nullptr; }));
+    }
+    template <class T>
+    T* EnterSubstate(std::function<void(SubState*)> leaveSubstateCallback = {}) {
+        return dynamic_cast<T*>(EnterSubstateOfType(engine::TypeOf<T>(), std::move(leaveSubstateCallback)));
+    }
     /// The callback runs when that sub-state leaves. The sub-state, or null when it was refused.
     State* EnterSubstate(std::string_view stateKey, std::function<void(SubState*)> leaveSubstateCallback = {});
     /// Drops a loaded sub-state and releases its scenes; it stays on the stack.
@@ -127,6 +148,10 @@ protected:
     void OnDeinitialize(std::function<void()> done) override;
 
 private:
+    State* SwitchStateOfType(const engine::TypeInfo& type, StateCallback callback, LoadingWindowBehaviour behaviour,
+                             bool (*fits)(State&));
+    State* EnterSubstateOfType(const engine::TypeInfo& type, std::function<void(SubState*)> leaveSubstateCallback);
+    static std::function<void(SubState*)> WhenLeaving(StateCallback callback);
     std::shared_ptr<State> GetStateInstance(std::string_view key, bool isSubstate);
     static std::string LookupKey(const State& state);
     void SwitchToIdleState(StateCallback callback);

@@ -236,6 +236,36 @@ TEST_F(StateServiceTest, SubStatesLoadTheirScenesLeaveWithTheirCallbackAndAreAbo
     EXPECT_EQ(service->StateStack().size(), 1u);
 }
 
+TEST_F(StateServiceTest, StatesAreFoundByClassAndReloadedInPlace) {
+    Start();
+    ASSERT_TRUE(Settled());
+    loads.clear();
+    // The first record of the class is the current state: switching to it again keeps its shared scenes.
+    auto* menu = service->SwitchState<JournaledState>();
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->Identifier, "menu");
+    ASSERT_TRUE(Settled());
+    EXPECT_TRUE(loads.empty());
+
+    auto* overlay = service->EnterSubstate<JournaledSubState>();
+    ASSERT_TRUE(overlay);
+    EXPECT_EQ(overlay->Identifier, "overlay");
+    ASSERT_TRUE(Settled());
+    service->ReloadCurrentState();
+    EXPECT_THAT(log.Take(engine::LogLevel::Error),
+                ElementsAre("Can't reload state, as the current active state is a substate"));
+    overlay->Leave();
+
+    StateJournal().clear();
+    loads.clear();
+    service->ReloadCurrentState();
+    ASSERT_TRUE(Settled());
+    EXPECT_THAT(StateJournal(),
+                ElementsAre("exit menu", "unloaded menu", "destroyed menu", "loaded menu", "enter menu"));
+    EXPECT_EQ(loads, (std::vector<std::string>{"menu", "sky"}));
+    EXPECT_EQ(ActiveKey(), "menu");
+}
+
 TEST_F(StateServiceTest, LeavingASubStateThatWasNeverEnteredIsAnError) {
     JournaledSubState loose;
     bool heard = false;
