@@ -9,6 +9,7 @@ void RegisterFrameworkTypes() {
     RegisterConfigTypes();
     RegisterCoreTypes();
     RegisterStatesTypes();
+    RegisterServicesTypes();
 }
 
 } // namespace Velmoran

@@ -9,6 +9,7 @@ void RegisterSerializationTypes();
 void RegisterConfigTypes();
 void RegisterCoreTypes();
 void RegisterStatesTypes();
+void RegisterServicesTypes();
 
 /// Describes every type of the framework. Adding them again does nothing.
 void RegisterFrameworkTypes();
