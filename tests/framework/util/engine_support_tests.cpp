@@ -18,6 +18,9 @@ using ::testing::HasSubstr;
 
 class EngineSupportTest : public engine::EngineTest {
 protected:
+    /// Only what the test writes, so that the shipped build files do not answer.
+    EngineSupportTest() { options.contentFolders = {contentFolder.Path()}; }
+
     void SetUp() override {
         RegisterFrameworkTypes();
         EngineTest::SetUp();
