@@ -398,6 +398,23 @@ TEST_F(ActivityServiceTest, AnActivityComesBackAfterAStateSwitch) {
     EXPECT_EQ(ActiveKey(), "gameplay");
 }
 
+TEST_F(ActivityServiceTest, WhatFinishesEnteringDuringAnActivityWaitsBelowIt) {
+    StartActivity();
+    activity->Enter();
+    ASSERT_TRUE(Settled());
+    int changes = 0;
+    service->ActiveStateChanged.Add(&watcher, [&] { ++changes; });
+    service->EnterSubstate("overlay");
+    ASSERT_TRUE(Settled());
+    EXPECT_TRUE(OnTop());
+    EXPECT_EQ(changes, 0);
+    ASSERT_EQ(service->StateStack().size(), 3u);
+    EXPECT_EQ(service->StateStack()[1]->Identifier, "overlay");
+
+    activity->Exit();
+    EXPECT_EQ(ActiveKey(), "overlay");
+}
+
 TEST_F(ActivityServiceTest, AnExitWithoutEntryFails) {
     StartActivity();
     std::optional<bool> result;
