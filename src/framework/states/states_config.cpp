@@ -4,20 +4,21 @@
 #include "framework/config/config.h"
 #include "framework/core/core.h"
 #include "framework/logging/log.h"
+#include "framework/util/authoring_attributes.h"
 
 #include <algorithm>
 
 namespace Velmoran::States {
 
 void Internal::PreloadedSubstateInfo::Describe(engine::TypeBuilder<PreloadedSubstateInfo>& type) {
-    type.Field("key", &PreloadedSubstateInfo::key);
+    type.Field("key", &PreloadedSubstateInfo::key).With(DisplayAsLabelAttribute{});
 }
 
 void StateData::Describe(engine::TypeBuilder<StateData>& type) {
     type.Field("type", &StateData::type);
-    type.Field("identifier", &StateData::identifier);
+    type.Field("identifier", &StateData::identifier).With(HighlightIfNullOrEmptyAttribute{});
     type.Field("scenes", &StateData::scenes);
-    type.Field("defaultForEditorScene", &StateData::defaultForEditorScene);
+    type.Field("defaultForEditorScene", &StateData::defaultForEditorScene).With(DisplayAsLabelAttribute{});
     type.Field("substatesConfig", &StateData::substatesConfig);
     type.Field("showLoadingWindow", &StateData::showLoadingWindow);
     type.Field("activeSceneIndex", &StateData::activeSceneIndex);
@@ -30,7 +31,7 @@ void StateData::Describe(engine::TypeBuilder<StateData>& type) {
 
 void SubStateData::Describe(engine::TypeBuilder<SubStateData>& type) {
     type.Field("type", &SubStateData::type);
-    type.Field("key", &SubStateData::key);
+    type.Field("key", &SubStateData::key).With(HighlightIfNullOrEmptyAttribute{});
     type.Field("scenes", &SubStateData::scenes);
     type.Field("showLoadingWindow", &SubStateData::showLoadingWindow);
     type.Field("preloadOnApplicationStart", &SubStateData::preloadOnApplicationStart);

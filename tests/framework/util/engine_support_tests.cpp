@@ -1,8 +1,11 @@
 #include "engine/canvas/font.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene.h"
+#include "framework/config/config_node.h"
 #include "framework/framework_types.h"
+#include "framework/states/state.h"
 #include "framework/util/async_operation_wait.h"
+#include "framework/util/authoring_attributes.h"
 #include "framework/util/core_module_info.h"
 #include "framework/util/font_utility.h"
 #include "framework/util/platform.h"
@@ -148,6 +151,40 @@ TEST_F(EngineSupportTest, TextsFallBackToTheDefaultFontAtTheFirstMissingCharacte
     EXPECT_EQ(Utility::FontUtility::ValidateText(play, "Tank \u6226\u8eca"), Utility::FontUtility::DefaultFont());
     EXPECT_THAT(log.Take(engine::LogLevel::Warning),
                 ElementsAre("Unsupported character \u6226 (25126) in text \"Tank \u6226\u8eca\""));
+}
+
+TEST_F(EngineSupportTest, AuthoringMarksComputeTheirListsFromTheRegistry) {
+    TypeSelectorAttribute selector("Velmoran.States.State");
+    selector.ExcludeDerivingFrom = "Velmoran.States.SubState";
+    selector.ShortenTypeNames = true;
+    const auto elements = selector.Elements();
+    EXPECT_THAT(elements, ::testing::IsSupersetOf({"CoreInitState", "CoreIdleState", "CoreTransitionState"}));
+    EXPECT_THAT(elements, ::testing::Not(::testing::Contains("ActivitySubstate")));
+    EXPECT_THAT(elements, ::testing::Not(::testing::Contains("State"))); // the base only when asked for
+
+    const std::pair<std::string_view, std::string_view> names[] = {{"Velmoran.Pool`1", "Pool<>"},
+                                                                   {"Velmoran.Pool<Velmoran.Car>", "Pool<>"},
+                                                                   {"Velmoran.Car", "Car"},
+                                                                   {"Car", "Car"}};
+    for (const auto& [full, shortName] : names)
+        EXPECT_EQ(TypeSelectorAttribute::ShortTypeName(full), shortName);
+
+    ColoredHeaderAttribute header;
+    header.SetHexColor("ff8000");
+    EXPECT_EQ(header.HexColor(), "#ff8000");
+    EXPECT_EQ(header.Color.ToHex(), "FF8000");
+
+    ListDrawerConfigurationAttribute list;
+    list.SetModificationHandlerType("Velmoran.States.State");
+    EXPECT_TRUE(list.ModificationHandlerType().empty());
+    EXPECT_THAT(log.Take(engine::LogLevel::Error),
+                ElementsAre(HasSubstr("The type you want to use as list modification handler Velmoran.States.State "
+                                      "does not implement ")));
+
+    Config::GoogleSheetsCache sheets{"url", {"cars", "guns", "cars"}, {"1", "2", "3"}, "cars"};
+    EXPECT_EQ(sheets.PreferredSheetGuid(), "1");
+    sheets.preferredSheet = "maps";
+    EXPECT_EQ(sheets.PreferredSheetGuid(), "");
 }
 
 } // namespace
