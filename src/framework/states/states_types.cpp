@@ -2,6 +2,7 @@
 #include "framework/framework_types.h"
 #include "framework/states/activity_service.h"
 #include "framework/states/activity_substate.h"
+#include "framework/states/state_commands.h"
 #include "framework/states/state_service.h"
 
 namespace Velmoran {
@@ -10,7 +11,8 @@ void RegisterStatesTypes() {
     using namespace States;
     engine::TypeRegistry::Add<State, SubState, CoreInitState, CoreIdleState, CoreTransitionState, ActivitySubstate,
                               Internal::PreloadedSubstateInfo, StateData, SubStateData, StatesConfigNode,
-                              StatesConfigNodeExtension, StateService, ActivityConfig, ActivityService>();
+                              StatesConfigNodeExtension, StateService, ActivityConfig, ActivityService,
+                              StateCommands>();
 }
 
 } // namespace Velmoran

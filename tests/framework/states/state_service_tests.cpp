@@ -1,4 +1,5 @@
 #include "engine/io/crypto.h"
+#include "engine/scene/command_binding.h"
 #include "engine/scene/scene.h"
 #include "framework/config/config_tools.h"
 #include "framework/core/core.h"
@@ -264,6 +265,19 @@ TEST_F(StateServiceTest, StatesAreFoundByClassAndReloadedInPlace) {
                 ElementsAre("exit menu", "unloaded menu", "destroyed menu", "loaded menu", "enter menu"));
     EXPECT_EQ(loads, (std::vector<std::string>{"menu", "sky"}));
     EXPECT_EQ(ActiveKey(), "menu");
+}
+
+TEST_F(StateServiceTest, ContentCanSwitchStatesAndEnterSubStates) {
+    Start();
+    ASSERT_TRUE(Settled());
+    engine::CommandBinding enter{{}, "Velmoran.States.StateCommands", "EnterSubstate", engine::Boxed::Of("overlay")};
+    enter.Invoke();
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(ActiveKey(), "overlay");
+    engine::CommandBinding change{{}, "Velmoran.States.StateCommands", "SwitchState", engine::Boxed::Of("gameplay")};
+    change.Invoke();
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(ActiveKey(), "gameplay");
 }
 
 TEST_F(StateServiceTest, LeavingASubStateThatWasNeverEnteredIsAnError) {
