@@ -6,6 +6,9 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/texture.h"
 #include "engine/render/window.h"
+#include "engine/scene/scene.h"
+
+#include <cstdlib>
 
 namespace engine {
 namespace {
@@ -160,6 +163,54 @@ TEST_F(SceneCanvasTest, AMaskCutsAWorldCanvasInItsOwnPlane) {
     const Transform& plane = sign.GetTransform();
     EXPECT_THAT(PixelAt(plane.TransformPoint({-200, 0, 0})), IsColor(red));
     EXPECT_THAT(PixelAt(plane.TransformPoint({200, 0, 0})), IsColor(black));
+}
+
+/// The engine's test scene, drawn at a desktop size. Set HOLDVANE_SCREENSHOTS to a folder to keep the picture.
+class BootSignTest : public EngineTest {
+protected:
+    BootSignTest() {
+        options.video = EngineOptions::Video::Offscreen;
+        options.width = 1280;
+        options.height = 720;
+    }
+};
+
+TEST_F(BootSignTest, TheSignOnTheTowerReadsInTheAccentColour) {
+    ASSERT_TRUE(Scenes::Load("boot"));
+    RunFrames(3);
+    if (!Engine::System<Window>().HasGraphics() || log.Contains("There is no shader"))
+        GTEST_SKIP() << "no graphics, or no baked shaders, here";
+    const Ref<SceneObject> sign = Scenes::FindObject("Sign");
+    ASSERT_TRUE(sign);
+    // Across the label's middle lie grey panel pixels and orange letter pixels, and none of the yellow tower.
+    std::vector<Color32> frame;
+    const auto count = [&](Vector2 at, float halfWidth, auto&& kind) {
+        int found = 0;
+        for (int x = int(at.x - halfWidth); x < int(at.x + halfWidth); ++x)
+            found += kind(frame.at(std::size_t(int(at.y) * options.width + x)));
+        return found;
+    };
+    const auto panel = [](Color32 pixel) { return pixel.r < 125 && pixel.g < 125; };
+    const auto letters = [](Color32 pixel) { return pixel.r > 190 && pixel.g < 165; };
+    const auto tower = [](Color32 pixel) { return pixel.r > 190 && pixel.g > 180; };
+    const Transform& plane = sign->GetTransform();
+    const Canvas& canvas = *sign->GetComponent<Canvas>();
+    const auto measure = [&](const char* name) {
+        frame = Engine::System<Window>().ReadFrame();
+        if (const char* folder = std::getenv("HOLDVANE_SCREENSHOTS")) {
+            EXPECT_TRUE(Engine::System<Window>().SaveScreenshot(std::filesystem::path(folder) / name));
+        }
+        const Vector2 center = canvas.WorldToScreen(plane.Position());
+        const float halfWidth = Distance(center, canvas.WorldToScreen(plane.TransformPoint({80, 0, 0})));
+        EXPECT_GT(count(center, halfWidth, panel), halfWidth / 4) << name;
+        EXPECT_GT(count(center, halfWidth, letters), halfWidth / 4) << name;
+        EXPECT_EQ(count(center, halfWidth, tower), 0) << name;
+    };
+    measure("boot-sign.png");
+    // Close by, the letters are drawn again at the size they now appear.
+    Camera::Main()->GetTransform().SetPose({0, 2.9f, 7}, {});
+    RunFrames(2);
+    measure("boot-sign-near.png");
 }
 
 } // namespace
