@@ -4,6 +4,7 @@
 #include "engine/engine.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene.h"
+#include "framework/logging/logger_configurator.h"
 #include "game_types.h"
 #include "version.h"
 
@@ -80,6 +81,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     engine::SetTerminalLogLevel(options.verbose ? engine::LogLevel::Info : engine::LogLevel::Warning);
+    Velmoran::FilteredLoggerConfigurator::LoggerSettings::SetBuildKind(
+        options.verbose ? Velmoran::FilteredLoggerConfigurator::BuildKind::Development
+                        : Velmoran::FilteredLoggerConfigurator::BuildKind::Release);
     try {
         return Play(options);
     } catch (const std::exception& error) {

@@ -6,6 +6,10 @@
 #include <functional>
 #include <memory>
 
+namespace Velmoran::FilteredLoggerConfigurator {
+class LoggerConfiguratorConfigNode;
+}
+
 namespace Velmoran {
 
 // The service interfaces that `Core` knows by name. Each is configured: the configuration names its one
@@ -50,7 +54,11 @@ class ILocalizationService : public virtual ICoreService {};
 class IPluginsService : public virtual ICoreService {};
 class IStoreService : public virtual ICoreService {};
 class IUIService : public virtual ICoreService {};
-class ILoggerConfiguratorService : public virtual ICoreService {};
+class ILoggerConfiguratorService : public virtual ICoreService {
+public:
+    /// The logger's loaded configuration; null before it is loaded.
+    virtual std::shared_ptr<FilteredLoggerConfigurator::LoggerConfiguratorConfigNode> LoggerOutputConfig() const = 0;
+};
 /// Reached through `Core::GetService`; nothing implements it here.
 class IDateTimeProviderService : public virtual ICoreService {};
 
