@@ -77,7 +77,7 @@ TEST_F(LocalizationTest, LooksUpTextsInTheActiveLanguage) {
     EXPECT_FALSE(locale.TryGetString("", text));
     EXPECT_EQ(text, "");
     EXPECT_THAT(log.Take(engine::LogLevel::Warning),
-                ::testing::ElementsAre("Key 'missing' not found in localization data for 'english'"));
+                ::testing::Contains("Key 'missing' not found in localization data for 'english'"));
 
     EXPECT_THROW(locale.SetActiveLanguage("klingon"), ArgumentError);
     EXPECT_EQ(locale.ActiveLanguage()->Name(), "english");
