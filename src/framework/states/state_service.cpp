@@ -122,6 +122,9 @@ void StateService::StartUp() {
         Log::Warning("State machine cannot be started up while process of shutting it down is in progress.");
         return;
     }
+    // A machine that was shut down still holds the start-up state that the shutdown switched to; a new start
+    // begins from an empty stack, or the first switch would find two bottom entries.
+    stateStack.clear();
     engine::Scenes::SetActive(Core::Scene());
     const std::string firstScene = engine::Scenes::Active().Name();
     Log::InfoFormat("Starting Core state machine. Current scene: '{0}'", firstScene);
