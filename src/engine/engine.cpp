@@ -14,6 +14,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 
 namespace engine {
@@ -27,7 +28,8 @@ extern "C" void NoteSignal(int number) {
     arrivedSignal = number;
 }
 
-/// Turns SIGTERM and SIGINT into a request to end the loop, for as long as it lives.
+/// Turns SIGTERM and SIGINT into a request to end the loop, for as long as it lives. The engine keeps one from its
+/// making to its end, so that a signal during start-up still ends the game with pause and quit delivered.
 class SignalCatcher {
 public:
     SignalCatcher() {
@@ -49,6 +51,8 @@ private:
     struct sigaction formerTerm {};
     struct sigaction formerInterrupt {};
 };
+
+std::optional<SignalCatcher> signalCatcher;
 
 int WorkerCount() {
     return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 5u)) - 1;
@@ -76,6 +80,7 @@ Engine::Engine(EngineOptions options) : options(std::move(options)) {
         throw std::logic_error("only one engine may exist at a time");
     instance = this;
     quitRequested = false;
+    signalCatcher.emplace();
     Time::Reset(this->options.simulatedTime);
     if (!this->options.dataFolder.empty()) {
         std::error_code error;
@@ -102,6 +107,7 @@ Engine::~Engine() {
     jobs.reset();
     MainThread::DiscardPosted();
     routines.reset();
+    signalCatcher.reset();
     instance = nullptr;
 }
 
@@ -125,7 +131,6 @@ EngineSystem& Engine::Adopt(std::unique_ptr<EngineSystem> system) {
 }
 
 void Engine::Run() {
-    const SignalCatcher catcher;
     using Clock = std::chrono::steady_clock;
     Clock::time_point frameStart = Clock::now();
     while (!quitRequested && !arrivedSignal) {

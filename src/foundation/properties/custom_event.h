@@ -30,13 +30,13 @@ public:
         Replace([&](List& list) { std::erase_if(list, [&](const Entry& entry) { return entry.owner == life; }); });
     }
     bool HasSubscribers() const {
-        const auto list = handlers.load();
+        const auto list = std::atomic_load(&handlers);
         return list && !list->empty();
     }
 
     /// Calls the handlers present when it began whose owners still live; without any, does nothing.
     void OnEvent(const T& value) const {
-        const auto list = handlers.load();
+        const auto list = std::atomic_load(&handlers);
         if (!list)
             return;
         for (const Entry& entry : *list)
@@ -53,17 +53,19 @@ private:
 
     template <class Edit>
     void Replace(Edit edit) {
-        auto current = handlers.load();
+        auto current = std::atomic_load(&handlers);
         std::shared_ptr<const List> next;
         do {
             auto copy = current ? std::make_shared<List>(*current) : std::make_shared<List>();
             std::erase_if(*copy, [](const Entry& entry) { return !entry.owner.IsAlive(); });
             edit(*copy);
             next = std::move(copy);
-        } while (!handlers.compare_exchange_weak(current, next));
+        } while (!std::atomic_compare_exchange_weak(&handlers, &current, next));
     }
 
-    std::atomic<std::shared_ptr<const List>> handlers;
+    // Reached only through the atomic shared-pointer functions. (The standard library's atomic<shared_ptr> of this
+    // compiler hides its lock from the thread checker, so these are used instead.)
+    std::shared_ptr<const List> handlers;
 };
 
 } // namespace Velmoran

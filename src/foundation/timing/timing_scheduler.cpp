@@ -33,7 +33,8 @@ void TimingScheduler<Self>::KillAllCoroutines() {
     if (!shared)
         return;
     Self& host = *shared;
-    // Its routines must take no further step, even in what is left of this frame.
+    // Its routines must take no further step, and nothing may join it, even in what is left of this frame.
+    shared = {};
     host.StopLanes();
     engine::Destroy(Ref<Component>(&host));
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <string_view>
+#include <type_traits>
 
 namespace Velmoran {
 
@@ -60,7 +61,7 @@ public:
     /// routine that waits, if there is one.
     static Routine CallDelayed(float delay, std::function<void()> action);
     template <class T>
-    static Routine CallDelayed(T reference, float delay, std::function<void(T)> action) {
+    static Routine CallDelayed(T reference, float delay, std::type_identity_t<std::function<void(T)>> action) {
         if (!action)
             return {};
         return CallDelayed(delay,
@@ -76,8 +77,8 @@ public:
     }
     /// A missing `action` fails at its first call, which ends the routine with an error.
     template <class T>
-    static Routine CallContinuously(T reference, float timeframe, std::function<void(T)> action,
-                                    std::function<void(T)> onDone = {}) {
+    static Routine CallContinuously(T reference, float timeframe, std::type_identity_t<std::function<void(T)>> action,
+                                    std::type_identity_t<std::function<void(T)>> onDone = {}) {
         std::function<void()> done;
         if (onDone)
             done = [reference, onDone = std::move(onDone)] { onDone(reference); };

@@ -2,9 +2,11 @@
 
 #include "engine/core/main_thread.h"
 #include "engine/core/time.h"
+#include "engine/reflect/type_builder.h"
 
 #include <cmath>
 #include <memory>
+#include <stdexcept>
 
 namespace Game::Utility {
 
@@ -47,6 +49,17 @@ engine::Cancellation TaskUtility::RefreshToken(std::optional<engine::Cancellatio
         source->Cancel();
     source.emplace();
     return *source;
+}
+
+engine::Task<engine::Boxed> TaskExtensions::InvokeAsync(engine::CommandInfo method, void* object,
+                                                        std::vector<engine::Boxed> parameters) {
+    const engine::Boxed returned = method.call(object, parameters);
+    const auto* awaitable = returned.As<engine::Task<engine::Boxed>>();
+    if (!awaitable)
+        throw std::invalid_argument(method.name + " does not return a task with a value");
+    const engine::Task<engine::Boxed> task = *awaitable;
+    engine::Boxed result = co_await task;
+    co_return result;
 }
 
 } // namespace Game::Utility

@@ -2,6 +2,8 @@
 #include "engine/reflect/type_registry.h"
 #include "foundation/foundation_types.h"
 #include "foundation/util/animation_curve_data.h"
+#include "foundation/util/bezier_scene_view.h"
+#include "foundation/util/bezier_spline.h"
 #include "foundation/util/grid_utility.h"
 #include "foundation/util/progress_over_time.h"
 #include "foundation/util/text_gizmos.h"
@@ -14,7 +16,8 @@ namespace Velmoran {
 
 void RegisterFoundationUtilTypes() {
     engine::TypeRegistry::Add<Byte4, Float2, Float3, Float4, AnimationCurveData, UnclampedEulers, ValueRandomizer,
-                              TriangleTest, GridUtility, TimerData, RealTimeDelta, TextGizmos>();
+                              TriangleTest, GridUtility, TimerData, RealTimeDelta, TextGizmos, BezierSplineSerializable,
+                              BezierDraw, Line>();
 }
 
 } // namespace Velmoran

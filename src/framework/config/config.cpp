@@ -186,6 +186,10 @@ bool UpdateValue(const PropertyTree* patchTree, const StringProperty* patchLeaf,
 
 } // namespace
 
+void Describe(engine::TypeBuilder<Config>& type) {
+    type.Base<PropertyTree>();
+}
+
 std::string Config::GetConfigNodeKey(const TypeInfo& type) {
     if (type.Is(engine::TypeOf<JsonConfigNode>()))
         return type.name;

@@ -53,4 +53,6 @@ private:
     engine::OrderedMap<std::string, engine::Boxed> defaultObjectsReferences;
 };
 
+void Describe(engine::TypeBuilder<Config>& type);
+
 } // namespace Velmoran::Config

@@ -167,6 +167,9 @@ void CoreInitializer::Initialize(std::function<void(bool)> done) {
 }
 
 void CoreInitializer::BuildRecords() {
+    // A start that failed before leaves its records; this one builds its own.
+    records.clear();
+    defaultRequirements.clear();
     const TypeInfo& serviceBase = engine::TypeOf<ICoreService>();
     const auto candidates = ReflectionUtility::GetInheritingTypes(serviceBase, true);
     std::vector<const TypeInfo*> configuredInterfaces;

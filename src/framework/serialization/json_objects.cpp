@@ -1,3 +1,4 @@
+#include "engine/math/date_time.h"
 #include "framework/core/exceptions.h"
 #include "framework/logging/log.h"
 #include "framework/serialization/json.h"
@@ -59,7 +60,13 @@ public:
             break;
         }
         case TypeKind::Record:
-            Record(type, value, encodeType || type.attributes.Find<EncodeInstanceTypeToJson>());
+            // Dates and spans are quoted texts: "2024-03-09T07:05:00" and "[-][d.]hh:mm:ss[.fffffff]".
+            if (&type == &engine::TypeOf<engine::DateTime>())
+                out += Json::Enquote(static_cast<const engine::DateTime*>(value)->ToSortable());
+            else if (&type == &engine::TypeOf<engine::TimeSpan>())
+                out += Json::Enquote(static_cast<const engine::TimeSpan*>(value)->ToString());
+            else
+                Record(type, value, encodeType || type.attributes.Find<EncodeInstanceTypeToJson>());
             break;
         case TypeKind::List: List(type, value, field); break;
         case TypeKind::Map: Map(type, value); break;
@@ -100,8 +107,10 @@ private:
             out += tree ? Json::GetJsonFromPropertyTree(*tree) : "null";
             return;
         }
-        if (&type == &engine::TypeOf<PropertyTree>()) {
-            out += Json::GetJsonFromPropertyTree(*static_cast<const PropertyTree*>(value));
+        if (type.Is(engine::TypeOf<PropertyTree>())) {
+            const auto* tree =
+                static_cast<const PropertyTree*>(type.Upcast(const_cast<void*>(value), engine::TypeOf<PropertyTree>()));
+            out += Json::GetJsonFromPropertyTree(*tree);
             return;
         }
         out += '{';
@@ -248,7 +257,20 @@ public:
             if (isNull)
                 type.list.reset(value, 0);
             break;
-        default: break; // a leaf where an object belongs leaves it as it is
+        case TypeKind::Record:
+            if (&type == &engine::TypeOf<engine::DateTime>()) {
+                if (const auto date = engine::DateTime::Parse(text))
+                    *static_cast<engine::DateTime*>(value) = *date;
+                else if (!isNull)
+                    Log::ErrorFormat("Can't parse and match type for field: {0} with value '{1}'", name, text);
+            } else if (&type == &engine::TypeOf<engine::TimeSpan>()) {
+                if (const auto span = ParseSpan(text))
+                    *static_cast<engine::TimeSpan*>(value) = *span;
+                else if (!isNull)
+                    Log::ErrorFormat("Can't parse and match type for field: {0} with value '{1}'", name, text);
+            }
+            break; // a leaf where any other object belongs leaves it as it is
+        default: break;
         }
     }
 
@@ -402,6 +424,45 @@ private:
             type.SetInteger(value, number);
         else
             Unparsed(name, text, type, value);
+    }
+
+    /// "[-][d.]hh:mm:ss[.fffffff]"
+    static std::optional<engine::TimeSpan> ParseSpan(std::string_view text) {
+        const bool negative = text.starts_with('-');
+        if (negative)
+            text.remove_prefix(1);
+        const auto number = [&](std::string_view part, std::int64_t& result) {
+            const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), result);
+            return !part.empty() && error == std::errc() && end == part.data() + part.size() && result >= 0;
+        };
+        std::int64_t days = 0, hours = 0, minutes = 0, seconds = 0, fraction = 0;
+        const std::size_t firstColon = text.find(':');
+        if (firstColon == std::string_view::npos)
+            return std::nullopt;
+        std::string_view head = text.substr(0, firstColon);
+        if (const std::size_t dot = head.find('.'); dot != std::string_view::npos) {
+            if (!number(head.substr(0, dot), days))
+                return std::nullopt;
+            head = head.substr(dot + 1);
+        }
+        std::string_view rest = text.substr(firstColon + 1);
+        const std::size_t secondColon = rest.find(':');
+        if (secondColon == std::string_view::npos || !number(head, hours) || hours > 23 ||
+            !number(rest.substr(0, secondColon), minutes) || minutes > 59)
+            return std::nullopt;
+        std::string_view secondsPart = rest.substr(secondColon + 1);
+        if (const std::size_t dot = secondsPart.find('.'); dot != std::string_view::npos) {
+            const std::string_view digits = secondsPart.substr(dot + 1);
+            if (digits.size() > 7 || !number(digits, fraction))
+                return std::nullopt;
+            for (std::size_t i = digits.size(); i < 7; ++i)
+                fraction *= 10;
+            secondsPart = secondsPart.substr(0, dot);
+        }
+        if (!number(secondsPart, seconds) || seconds > 59 || days > 10'000'000)
+            return std::nullopt;
+        const std::int64_t ticks = (((days * 24 + hours) * 60 + minutes) * 60 + seconds) * 10'000'000 + fraction;
+        return engine::TimeSpan{negative ? -ticks : ticks};
     }
 
     static std::optional<bool> ParseBool(std::string_view text) {

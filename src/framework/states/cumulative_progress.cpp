@@ -1,22 +1,12 @@
 #include "framework/states/cumulative_progress.h"
 
+#include "engine/math/scalar.h"
 #include "framework/logging/log.h"
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace Velmoran::States {
-
-namespace {
-
-bool ApproximatelyEqual(float a, float b) {
-    const float tolerance =
-        std::max(1e-6f * std::max(std::abs(a), std::abs(b)), 8 * std::numeric_limits<float>::denorm_min());
-    return std::abs(a - b) < tolerance;
-}
-
-} // namespace
 
 float CumulativeProgress::Progress() const {
     return progress + (subprogress ? subprogress->Progress() * subprogressMagnitude : 0.f);
@@ -33,7 +23,7 @@ void CumulativeProgress::SetProgress(float value) {
             return;
         value = std::clamp(value, 0.f, 1.f);
     }
-    if (ApproximatelyEqual(value, progress))
+    if (engine::Approximately(value, progress))
         return;
     progress = value;
     UpdateTotal();
@@ -72,7 +62,7 @@ std::shared_ptr<CumulativeProgress> CumulativeProgress::DeepestSubprogress() con
 
 void CumulativeProgress::UpdateTotal() {
     const float previous = std::exchange(cumulativeProgress, Progress());
-    if (ApproximatelyEqual(cumulativeProgress, previous))
+    if (engine::Approximately(cumulativeProgress, previous))
         return;
     Changed.Raise();
     ChangedTo.Raise(cumulativeProgress);

@@ -86,6 +86,21 @@ std::shared_ptr<void> ReflectionUtility::CreateInstance(const TypeInfo& type, co
     return std::shared_ptr<void>(whole, type.Upcast(whole.get(), base));
 }
 
+std::shared_ptr<void> ReflectionUtility::CreateInstance(std::string_view typeName, const TypeInfo& base) {
+    const TypeInfo* type = GetTypeIncludingFormerNames(typeName);
+    return type ? CreateInstance(*type, base) : nullptr;
+}
+
+std::vector<const engine::FieldInfo*> ReflectionUtility::GetAllFieldsForType(const TypeInfo& type) {
+    std::vector<const engine::FieldInfo*> fields;
+    for (const engine::FieldInfo& field : type.fields)
+        fields.push_back(&field);
+    for (const TypeInfo::Base& base : type.bases)
+        for (const engine::FieldInfo* field : GetAllFieldsForType(*base.type))
+            fields.push_back(field);
+    return fields;
+}
+
 std::vector<const TypeInfo*> ReflectionUtility::GetInheritingTypes(const TypeInfo& base, bool includeAbstract,
                                                                    std::span<const TypeInfo* const> excluding,
                                                                    bool includeBaseType) {

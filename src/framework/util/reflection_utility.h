@@ -28,6 +28,11 @@ public:
     /// made or is no `base`.
     static std::shared_ptr<void> CreateInstance(const engine::TypeInfo& type, const engine::TypeInfo& base);
 
+    /// The same, for a type named as data names it; null when the name does not resolve.
+    static std::shared_ptr<void> CreateInstance(std::string_view typeName, const engine::TypeInfo& base);
+    /// Its own described fields in order, then those of its bases.
+    static std::vector<const engine::FieldInfo*> GetAllFieldsForType(const engine::TypeInfo& type);
+
     /// The registered types that derive from or implement `base`, in the order of registration.
     static std::vector<const engine::TypeInfo*>
     GetInheritingTypes(const engine::TypeInfo& base, bool includeAbstract = false,

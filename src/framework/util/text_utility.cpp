@@ -37,7 +37,18 @@ bool IsLetter(char32_t c) {
                            : (c < 128 && std::isalpha(static_cast<int>(c)));
 }
 
-void Append(std::string& out, char32_t c) {
+template <class Map>
+std::string MapCodePoints(std::string_view text, Map map) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char32_t c : engine::DecodeUtf8(text))
+        AppendUtf8(out, map(c));
+    return out;
+}
+
+} // namespace
+
+void AppendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);
     } else if (c < 0x800) {
@@ -54,17 +65,6 @@ void Append(std::string& out, char32_t c) {
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
 }
-
-template <class Map>
-std::string MapCodePoints(std::string_view text, Map map) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char32_t c : engine::DecodeUtf8(text))
-        Append(out, map(c));
-    return out;
-}
-
-} // namespace
 
 std::string TextUtility::ToUpper(std::string_view text) {
     return MapCodePoints(text, Upper);
@@ -89,7 +89,7 @@ std::string TextUtility::ToTitleCase(std::string_view text) {
     std::string out;
     bool wordStart = true;
     for (const char32_t c : engine::DecodeUtf8(text)) {
-        Append(out, wordStart ? Upper(c) : Lower(c));
+        AppendUtf8(out, wordStart ? Upper(c) : Lower(c));
         wordStart = !IsLetter(c) && c != U'\'';
     }
     return out;
@@ -103,12 +103,12 @@ std::string TextUtility::ToSentenceCase(std::string_view text, char delimiter) {
     bool pieceStart = true;
     for (const char32_t c : points) {
         if (c == static_cast<char32_t>(delimiter)) {
-            Append(out, c);
+            AppendUtf8(out, c);
             pieceStart = true;
         } else if (IsSpace(c)) {
-            Append(out, c);
+            AppendUtf8(out, c);
         } else {
-            Append(out, pieceStart ? Upper(c) : Lower(c));
+            AppendUtf8(out, pieceStart ? Upper(c) : Lower(c));
             pieceStart = false;
         }
     }
@@ -132,7 +132,7 @@ std::string TextUtility::RemoveWhitespaces(std::string_view text) {
     std::string out;
     for (const char32_t c : engine::DecodeUtf8(text))
         if (!IsSpace(c))
-            Append(out, c);
+            AppendUtf8(out, c);
     return out;
 }
 
@@ -142,7 +142,7 @@ std::string TextUtility::Truncate(std::string_view text, std::size_t maxChars) {
         return std::string(text);
     std::string out;
     for (std::size_t i = 0; i < maxChars; ++i)
-        Append(out, points[i]);
+        AppendUtf8(out, points[i]);
     return out;
 }
 

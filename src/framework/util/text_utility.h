@@ -14,6 +14,9 @@ enum class TextCaseFormat : std::int32_t {
     TitleCase = 4,
 };
 
+/// Appends one code point to a UTF-8 text.
+void AppendUtf8(std::string& text, char32_t codePoint);
+
 /// Casing of UTF-8 texts by Unicode's rules, and right-to-left detection.
 class TextUtility {
 public:

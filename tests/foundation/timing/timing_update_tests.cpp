@@ -208,7 +208,10 @@ TEST_F(TimingUpdateTest, ContinuousCallsRunEveryPassForTheirTimeframe) {
     EXPECT_LE(calls, 11);
 
     // A routine with no action to call fails at its first call.
-    TimingUpdate::CallContinuously<int>(7, 1, {});
+    int reference = 0;
+    TimingUpdate::CallDelayed(7, 0, [&](int given) { reference = given; });
+    EXPECT_EQ(reference, 7);
+    TimingUpdate::CallContinuously(7, 1, {});
     RunFrames(1);
     EXPECT_EQ(log.Take(LogLevel::Error).size(), 1u);
 }

@@ -1,4 +1,5 @@
 #include "engine/core/time.h"
+#include "engine/reflect/type_builder.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "foundation/util/component_singleton.h"
@@ -138,6 +139,49 @@ TEST_F(FoundationTaskTest, SingletonsAreFoundOrMadeOnce) {
     EXPECT_EQ(TextGizmos::Instance().Texts.size(), 1u);
     TextGizmos::Clear();
     EXPECT_TRUE(TextGizmos::Instance().Texts.empty());
+}
+
+} // namespace
+} // namespace Velmoran
+
+namespace Velmoran {
+namespace {
+
+struct Garage {
+    engine::TaskSource<engine::Boxed> pending;
+    engine::Task<engine::Boxed> CountCars(int extra) {
+        (void)extra;
+        return pending.GetTask();
+    }
+    int Plain() { return 1; }
+    engine::Task<engine::Boxed> Broken() { throw std::runtime_error("no garage"); }
+    static void Describe(TypeBuilder<Garage>& type) {
+        type.Command("CountCars", &Garage::CountCars)
+            .Command("Plain", &Garage::Plain)
+            .Command("Broken", &Garage::Broken);
+    }
+};
+
+const engine::CommandInfo& CommandOf(std::string_view name) {
+    for (const engine::CommandInfo& command : engine::TypeOf<Garage>().commands)
+        if (command.name == name)
+            return command;
+    throw std::logic_error("no such command");
+}
+
+TEST(TaskExtensions, AwaitsWhatTheMethodReturns) {
+    using Game::Utility::TaskExtensions;
+    Garage garage;
+    const auto counted = TaskExtensions::InvokeAsync(CommandOf("CountCars"), &garage, {engine::Boxed::Of(2)});
+    EXPECT_FALSE(counted.IsDone());
+    garage.pending.Succeed(engine::Boxed::Of(7));
+    ASSERT_TRUE(counted.Succeeded());
+    EXPECT_EQ(*counted.Result().As<int>(), 7);
+
+    const auto plain = TaskExtensions::InvokeAsync(CommandOf("Plain"), &garage, {});
+    EXPECT_THROW(plain.Result(), std::invalid_argument);
+    const auto broken = TaskExtensions::InvokeAsync(CommandOf("Broken"), &garage, {});
+    EXPECT_THROW(broken.Result(), std::runtime_error);
 }
 
 } // namespace

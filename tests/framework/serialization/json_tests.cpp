@@ -1,3 +1,5 @@
+#include "engine/math/date_time.h"
+#include "framework/config/config.h"
 #include "framework/framework_types.h"
 #include "framework/serialization/json.h"
 #include "support/engine_test.h"
@@ -194,6 +196,42 @@ TEST_F(JsonTest, ANamedTypeIsOnlyFollowedWhenItFits) {
     const auto asTree = Json::DeserializeFromString<PropertyTree>(R"({"core_InstanceType":"Velmoran.Circle"})");
     ASSERT_TRUE(asTree);
     EXPECT_TRUE(asTree->ContainsPropertyKey("core_InstanceType"));
+}
+
+struct Dated {
+    engine::DateTime when;
+    engine::TimeSpan span;
+    static void Describe(engine::TypeBuilder<Dated>& type) {
+        type.Field("when", &Dated::when);
+        type.Field("span", &Dated::span);
+    }
+};
+
+TEST_F(JsonTest, DatesAndSpansAreQuotedTexts) {
+    Dated dated;
+    dated.when = *engine::DateTime::Parse("2024-03-09T07:05:00");
+    dated.span = engine::TimeSpan{-((36LL * 3600 + 2 * 60 + 3) * 10'000'000 + 5)};
+    const std::string text = Json::SerializeToString(dated);
+    EXPECT_EQ(text, R"({"when":"2024-03-09T07:05:00","span":"-1.12:02:03.0000005"})");
+    const auto read = Json::DeserializeFromString<Dated>(text);
+    EXPECT_EQ(read->when, dated.when);
+    EXPECT_EQ(read->span, dated.span);
+}
+
+struct WithTree {
+    std::shared_ptr<PropertyTree> tree;
+    static void Describe(engine::TypeBuilder<WithTree>& type) { type.Field("tree", &WithTree::tree); }
+};
+
+TEST_F(JsonTest, TreesInFieldsAreWrittenAsTheirJson) {
+    WithTree holder;
+    auto source = Json::GetPropertyTreeFromJson(R"({"a":{"b":[1,2]}})");
+    holder.tree = std::make_shared<Config::Config>(*source);
+    const std::string text = Json::SerializeToString(holder);
+    EXPECT_EQ(text, R"({"tree":{"a":{"b":[1,2]}}})");
+    const auto read = Json::DeserializeFromString<WithTree>(text);
+    ASSERT_TRUE(read->tree);
+    EXPECT_EQ(read->tree->GetProperty("a/b/1")->Value(), "2");
 }
 
 TEST_F(JsonTest, HugeArrayIndicesAreRefused) {

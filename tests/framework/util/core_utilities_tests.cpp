@@ -12,6 +12,7 @@ namespace Velmoran {
 
 struct RenamedRecord {
     int value = 0;
+    static void Describe(engine::TypeBuilder<RenamedRecord>& type) { type.Field("value", &RenamedRecord::value); }
 };
 
 namespace {
@@ -142,6 +143,11 @@ TEST(ReflectionUtility, FindsTypesByFormerNamesAlsoInsideContainers) {
               &engine::TypeOf<std::vector<RenamedRecord>>());
     EXPECT_EQ(ReflectionUtility::GetTypeIncludingFormerNames("Velmoran.Unknown"), nullptr);
     EXPECT_EQ(ReflectionUtility::GetTypeIncludingFormerNames(""), nullptr);
+
+    const auto made =
+        std::static_pointer_cast<RenamedRecord>(ReflectionUtility::CreateInstance("Velmoran.OldRecord", type));
+    ASSERT_TRUE(made);
+    EXPECT_EQ(ReflectionUtility::GetAllFieldsForType(type).size(), 1u);
 }
 
 class ThreadUtilityTest : public engine::EngineTest {};

@@ -3,6 +3,7 @@
 #include "framework/config/config_tools.h"
 #include "framework/core/core.h"
 #include "framework/framework_types.h"
+#include "framework/util/component_search.h"
 #include "framework/util/engine_host_service.h"
 #include "framework/util/thread_utility.h"
 #include "support/engine_test.h"
@@ -111,6 +112,20 @@ TEST_F(EngineHostTest, HandlersDoNotSurviveARestart) {
     EXPECT_TRUE(Core::EngineHost);
     EXPECT_NE(Core::EngineHost, host);
     EXPECT_FALSE(host->StartRoutine(Frames(1)));
+}
+
+TEST_F(EngineHostTest, FirstComponentsAreTheNearestDownEachBranch) {
+    engine::SceneObject& root = engine::SceneObject::Create("root");
+    auto& own = root.AddComponent<ComponentWatcher>();
+    engine::SceneObject& near = engine::SceneObject::Create("near", root.GetTransform());
+    const auto& nearWatcher = near.AddComponent<ComponentWatcher>();
+    engine::SceneObject::Create("deeper", near.GetTransform()).AddComponent<ComponentWatcher>();
+    engine::SceneObject& empty = engine::SceneObject::Create("empty", root.GetTransform());
+    const auto& below = engine::SceneObject::Create("below", empty.GetTransform()).AddComponent<ComponentWatcher>();
+    const auto found = GetFirstComponents<ComponentWatcher>(own);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].Get(), &nearWatcher);
+    EXPECT_EQ(found[1].Get(), &below);
 }
 
 } // namespace
