@@ -1,5 +1,6 @@
 #include "framework/framework_types.h"
 #include "framework/logging/logger_configurator.h"
+#include "framework/services/haptics_service.h"
 #include "framework/services/server_date_time_service.h"
 
 namespace Velmoran {
@@ -7,6 +8,7 @@ namespace Velmoran {
 void RegisterServicesTypes() {
     FilteredLoggerConfigurator::RegisterLoggerConfiguratorTypes();
     ServerTime::RegisterServerTimeTypes();
+    Haptics::RegisterHapticsTypes();
 }
 
 } // namespace Velmoran
