@@ -1,5 +1,6 @@
 #include "framework/framework_types.h"
 #include "framework/logging/logger_configurator.h"
+#include "framework/services/assets_service.h"
 #include "framework/services/haptics_service.h"
 #include "framework/services/server_date_time_service.h"
 
@@ -9,6 +10,7 @@ void RegisterServicesTypes() {
     FilteredLoggerConfigurator::RegisterLoggerConfiguratorTypes();
     ServerTime::RegisterServerTimeTypes();
     Haptics::RegisterHapticsTypes();
+    Assets::RegisterAssetsTypes();
 }
 
 } // namespace Velmoran
