@@ -14,13 +14,19 @@ struct CanvasBatches;
 
 enum class CanvasRenderMode : std::uint8_t {
     Overlay, ///< On top of everything, in window pixels.
-    Camera,  ///< Fills a camera's view, drawn with the overlays but below them.
-    World,   ///< A flat panel in the world, seen through a camera.
+    /// Fills a camera's view at `planeDistance`, drawn by that camera alone: what stands nearer hides it.
+    Camera,
+    /// A flat panel in the world, such as a name tag or a sign, drawn by every camera whose culling mask has its
+    /// layer, and hidden by what stands in front of it.
+    World,
 };
 
 /// The root of a tree of canvas elements, which it lays out, draws and offers to pointer events. An overlay canvas
 /// covers the window: its rectangle is the window's size divided by the scale factor, which a `CanvasScaler` beside
-/// it sets. Canvases draw in ascending `sortingOrder`; overlays above camera canvases, camera canvases above the world.
+/// it sets. Overlays draw above everything, in ascending `sortingOrder`. World and camera canvases draw within the
+/// cameras' see-through pass, depth-tested against the scene and sorted with the other see-through things by
+/// `sortingOrder`, then by distance, as a renderer is. Their graphics' materials are drawn in the scene as they are, so
+/// a material given to one of them needs a shader that places its vertices in the world.
 /// A canvas inside another takes the outer one's mode and scale and is laid out as one of its elements, but draws in
 /// its own order: a way to put one part of a screen above another, or to keep a part that changes often apart.
 class Canvas final : public Component {

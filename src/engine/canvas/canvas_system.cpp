@@ -8,6 +8,10 @@
 #include "engine/canvas/rect_transform.h"
 #include "engine/canvas/text.h"
 #include "engine/input/input_system.h"
+#include "engine/render/camera.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/texture.h"
 #include "engine/render/window.h"
 #include "engine/scene/scene_object.h"
 
@@ -17,6 +21,8 @@ namespace {
 
 /// The most vertices that 16-bit indices reach, less a margin for one graphic's overflow.
 constexpr std::size_t batchVertexLimit = 60000;
+/// Far beyond any canvas, yet finite, so that the cut's corners stay numbers.
+constexpr float uncut = 1e30f;
 
 Color32 Multiply(Color32 color, const Color& by) {
     return Color32(Color(color) * by);
@@ -43,6 +49,67 @@ float PixelScaleOf(const Canvas& canvas, const Graphic& graphic) {
     // Steps of an eighth of a doubling, so that a text moving in depth does not rasterise every frame.
     const float stepped = std::exp2(std::round(std::log2(std::max(seen, 1e-3f)) * 8) / 8);
     return Clamp(stepped, 0.05f, 16.f);
+}
+
+/// The masks above `object` cut in the plane of its canvas, whose world-to-local matrix is given. Each mask cuts to
+/// the bounds of its rectangle in that plane.
+std::optional<Rect> PlaneClipOf(const Matrix4& worldToCanvas, const SceneObject& object) {
+    std::optional<Rect> clip;
+    for (Ref<Transform> at = object.GetTransform().Parent(); at; at = at->Parent()) {
+        SceneObject& above = at->Object();
+        const Ref<Mask> mask = above.GetComponent<Mask>();
+        if (mask && mask->IsActiveAndEnabled())
+            if (const Ref<RectTransform> rect = above.GetComponent<RectTransform>()) {
+                Vector2 low(infinity), high(-infinity);
+                for (const Vector3& corner : rect->WorldCorners()) {
+                    const Vector2 flat(MultiplyPoint(worldToCanvas, corner));
+                    low = glm::min(low, flat);
+                    high = glm::max(high, flat);
+                }
+                const Rect area = Rect::FromMinMax(low - mask->padding, high + mask->padding);
+                clip = clip ? clip->Intersection(area) : area;
+            }
+        if (above.GetComponent<Canvas>())
+            break;
+    }
+    return clip;
+}
+
+/// Fills the batches' meshes. Every mesh gets the bounds of the whole canvas, so that the cameras sort the batches
+/// as one see-through thing and keep their order among themselves.
+void BuildMeshes(CanvasBatches& out, std::vector<std::shared_ptr<Mesh>>& spare) {
+    Vector3 low(infinity), high(-infinity);
+    for (const CanvasBatches::Batch& batch : out.batches)
+        for (const Vector3& position : batch.positions) {
+            low = glm::min(low, position);
+            high = glm::max(high, position);
+        }
+    std::vector<Vector2> uvs;
+    std::vector<Color32> colors;
+    std::vector<std::uint32_t> triangles;
+    for (CanvasBatches::Batch& batch : out.batches) {
+        if (spare.empty()) {
+            batch.mesh = std::make_shared<Mesh>();
+            batch.mesh->SetName("Canvas batch");
+        } else {
+            batch.mesh = std::move(spare.back());
+            spare.pop_back();
+        }
+        uvs.clear();
+        colors.clear();
+        for (const OverlayVertex& vertex : batch.vertices) {
+            uvs.push_back(vertex.uv);
+            colors.push_back(vertex.color);
+        }
+        triangles.assign(batch.indices.begin(), batch.indices.end());
+        Mesh& mesh = *batch.mesh;
+        mesh.Clear();
+        mesh.SetVertices(batch.positions);
+        mesh.SetUvs(uvs);
+        mesh.SetColors(colors);
+        mesh.SetTriangles(triangles);
+        mesh.SetBounds(Bounds::FromMinMax(low, high));
+    }
 }
 
 } // namespace
@@ -112,8 +179,16 @@ void CanvasSystem::Prepare(Canvas& canvas) {
 void CanvasSystem::BuildBatches(Canvas& canvas) {
     CanvasBatches& out = canvas.Batches();
     out.stale = false;
+    // Meshes are refilled rather than made anew, so that their device buffers are kept.
+    std::vector<std::shared_ptr<Mesh>> spare;
+    for (CanvasBatches::Batch& batch : out.batches)
+        if (batch.mesh)
+            spare.push_back(std::move(batch.mesh));
     out.batches.clear();
+    const bool inScene = canvas.renderMode != CanvasRenderMode::Overlay;
+    const Matrix4 worldToCanvas = inScene ? canvas.GetTransform().WorldToLocal() : Matrix4(1);
     std::vector<OverlayVertex> placed;
+    std::vector<Vector3> positions;
     for (const Ref<Graphic>& reference : canvas.Graphics()) {
         Graphic* graphic = reference.Get();
         if (!graphic)
@@ -128,22 +203,29 @@ void CanvasSystem::BuildBatches(Canvas& canvas) {
         const Color tint = graphic->Tint() * Color(1, 1, 1, CanvasGroup::AlphaOf(object));
         if (tint.a <= 0)
             continue;
-        const std::optional<PixelRect> clip = ToPixels(Mask::ClipOf(object));
-        if (clip && (clip->width == 0 || clip->height == 0))
+        const std::optional<PixelRect> clip = inScene ? std::nullopt : ToPixels(Mask::ClipOf(object));
+        const std::optional<Rect> planeClip = inScene ? PlaneClipOf(worldToCanvas, object) : std::nullopt;
+        const std::optional<Rect> cut =
+            clip ? Rect{float(clip->x), float(clip->y), float(clip->width), float(clip->height)} : planeClip;
+        if (cut && (cut->width <= 0 || cut->height <= 0))
             continue;
 
-        const Matrix4& toWorld = graphic->GetTransform().LocalToWorld();
+        // Overlay graphics are placed in window pixels, which their world space is; the others in the canvas's space.
+        const Matrix4 toPlace = worldToCanvas * graphic->GetTransform().LocalToWorld();
         placed.clear();
+        positions.clear();
         Vector2 low(infinity), high(-infinity);
         for (const OverlayVertex& vertex : mesh.vertices) {
-            const Vector3 world = MultiplyPoint(toWorld, {vertex.position.x, vertex.position.y, 0});
-            const Vector2 screen = canvas.WorldToScreen(world);
-            placed.push_back({screen, vertex.uv, Multiply(vertex.color, tint)});
-            low = glm::min(low, screen);
-            high = glm::max(high, screen);
+            const Vector3 at = MultiplyPoint(toPlace, {vertex.position.x, vertex.position.y, 0});
+            const Vector2 flat(at);
+            placed.push_back({flat, vertex.uv, Multiply(vertex.color, tint)});
+            if (inScene)
+                positions.push_back(at);
+            low = glm::min(low, flat);
+            high = glm::max(high, flat);
         }
         const Rect bounds = Rect::FromMinMax(low, high);
-        if (clip && !bounds.Overlaps(Rect{float(clip->x), float(clip->y), float(clip->width), float(clip->height)}))
+        if (cut && !bounds.Overlaps(*cut))
             continue;
 
         const std::shared_ptr<Texture> texture = graphic->MainTexture();
@@ -152,7 +234,7 @@ void CanvasSystem::BuildBatches(Canvas& canvas) {
         for (std::size_t b = out.batches.size(); b-- > 0;) {
             CanvasBatches::Batch& batch = out.batches[b];
             if (batch.texture == texture && batch.material == graphic->material && batch.clip == clip &&
-                batch.vertices.size() + placed.size() < batchVertexLimit) {
+                batch.planeClip == planeClip && batch.vertices.size() + placed.size() < batchVertexLimit) {
                 target = &batch;
                 break;
             }
@@ -160,22 +242,56 @@ void CanvasSystem::BuildBatches(Canvas& canvas) {
                 break;
         }
         if (!target) {
-            out.batches.push_back({{}, {}, texture, graphic->material, clip, bounds, {}});
-            target = &out.batches.back();
+            target = &out.batches.emplace_back();
+            target->texture = texture;
+            target->material = graphic->material;
+            target->clip = clip;
+            target->planeClip = planeClip;
+            target->bounds = bounds;
         }
         const auto base = static_cast<std::uint16_t>(target->vertices.size());
         target->vertices.insert(target->vertices.end(), placed.begin(), placed.end());
+        target->positions.insert(target->positions.end(), positions.begin(), positions.end());
         for (const std::uint16_t index : mesh.indices)
             target->indices.push_back(static_cast<std::uint16_t>(base + index));
         target->bounds = target->bounds.Union(bounds);
         target->parts.push_back(bounds);
     }
+    if (inScene)
+        BuildMeshes(out, spare);
 }
 
 bool CanvasBatches::Batch::Overlaps(const Rect& area) const {
     if (!bounds.Overlaps(area))
         return false;
     return std::any_of(parts.begin(), parts.end(), [&](const Rect& part) { return part.Overlaps(area); });
+}
+
+void CanvasSystem::DrawInScene(Canvas& canvas) {
+    // A camera canvas belongs to its camera alone; a world canvas is seen by every camera that sees its layer.
+    Ref<Camera> camera;
+    if (canvas.renderMode == CanvasRenderMode::Camera) {
+        camera = canvas.ViewingCamera();
+        if (!camera)
+            return;
+    }
+    if (!sceneMaterial)
+        sceneMaterial = std::make_shared<Material>("UI/World");
+    const Matrix4& toWorld = canvas.GetTransform().LocalToWorld();
+    MaterialPropertyBlock properties;
+    for (const CanvasBatches::Batch& batch : canvas.Batches().batches) {
+        properties.SetTexture("_MainTex", batch.texture ? batch.texture : Texture2D::White());
+        const Rect cut = batch.planeClip.value_or(Rect::FromMinMax(Vector2(-uncut), Vector2(uncut)));
+        properties.SetVector("_ClipRect", {cut.Min(), cut.Max()});
+        Graphics::DrawMesh(batch.mesh, toWorld, batch.material ? batch.material : sceneMaterial,
+                           {.layer = canvas.Object().Layer(),
+                            .camera = camera,
+                            .properties = &properties,
+                            .shadowCasting = ShadowCasting::Off,
+                            .receiveShadows = false,
+                            .sortingOrder = canvas.sortingOrder});
+        ++statistics.drawCalls;
+    }
 }
 
 void CanvasSystem::PrepareDraw() {
@@ -185,11 +301,18 @@ void CanvasSystem::PrepareDraw() {
     for (Canvas* canvas : canvases)
         RunGuarded("a canvas", [&] { Prepare(*canvas); });
     ApplyGlyphAtlas();
-    for (Canvas* canvas : canvases)
+    const bool drawing = Engine::System<Window>().HasGraphics();
+    for (Canvas* canvas : canvases) {
+        if (canvas->renderMode != CanvasRenderMode::Overlay) {
+            if (drawing)
+                DrawInScene(*canvas);
+            continue;
+        }
         for (const CanvasBatches::Batch& batch : canvas->Batches().batches) {
             Graphics::DrawOverlay({batch.vertices, batch.indices, batch.texture, batch.material, 0, batch.clip});
             ++statistics.drawCalls;
         }
+    }
 }
 
 } // namespace engine

@@ -11,18 +11,25 @@ namespace engine {
 class Canvas;
 
 /// The triangles of one canvas, merged into as few draws as its textures, materials and masks allow. Kept while
-/// nothing changes.
+/// nothing changes. An overlay canvas's batches are in window pixels; a world or camera canvas's are in the canvas's
+/// own space, so that they stand still while the canvas or the camera moves, and each has a mesh for the scene.
 struct CanvasBatches {
     struct Batch {
+        /// Positions are window pixels for an overlay; x and y of `positions` otherwise.
         std::vector<OverlayVertex> vertices;
         std::vector<std::uint16_t> indices;
         std::shared_ptr<Texture> texture;
         std::shared_ptr<Material> material;
         std::optional<PixelRect> clip;
+        /// The masks' cut in the canvas's plane, for world and camera canvases.
+        std::optional<Rect> planeClip;
         /// The union of `parts`, to rule out most overlaps at once.
         Rect bounds;
         /// Each graphic's own bounds, since their union would overlap far more than they do.
         std::vector<Rect> parts;
+        /// World and camera canvases: the vertices in the canvas's own space, and the mesh made of them.
+        std::vector<Vector3> positions;
+        std::shared_ptr<Mesh> mesh;
 
         bool Overlaps(const Rect& area) const;
     };
@@ -33,7 +40,8 @@ struct CanvasBatches {
 };
 
 /// The engine's part in canvases: pointer and navigation events after input, cross-fades, then layout, triangles and
-/// batches before drawing, which it hands to the overlay.
+/// batches before drawing. Overlay canvases go to the screen overlay; world and camera canvases into the scene, as
+/// see-through meshes that the cameras depth-test and sort with everything else.
 class CanvasSystem final : public EngineSystem {
 public:
     CanvasSystem();
@@ -44,7 +52,7 @@ public:
     void PrepareDraw() override;
 
     struct Statistics {
-        int drawCalls = 0;       ///< overlay draws handed on in the last frame
+        int drawCalls = 0;       ///< overlay and scene draws handed on in the last frame
         int batchRebuilds = 0;   ///< canvases whose batches were made again in the last frame
         int graphicRebuilds = 0; ///< graphics that built their triangles again in the last frame
     };
@@ -53,8 +61,11 @@ public:
 private:
     void Prepare(Canvas& canvas);
     void BuildBatches(Canvas& canvas);
+    void DrawInScene(Canvas& canvas);
 
     Statistics statistics;
+    /// For world and camera canvases whose graphics name no material; made on first use.
+    std::shared_ptr<Material> sceneMaterial;
 };
 
 } // namespace engine

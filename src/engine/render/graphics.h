@@ -52,9 +52,12 @@ public:
         const MaterialPropertyBlock* properties = nullptr; ///< Copied during the call.
         ShadowCasting shadowCasting = ShadowCasting::On;
         bool receiveShadows = true;
+        /// Within one pass, lower orders draw first, as a renderer's `sortingOrder`.
+        int sortingOrder = 0;
     };
 
-    /// The mesh at that pose. Null mesh or material draws nothing.
+    /// The mesh at that pose. Null mesh or material draws nothing. See-through draws whose bounds share a centre and
+    /// an order draw in the order asked, so that a flat stack of them (the layers of a sign) keeps its order.
     static void DrawMesh(const std::shared_ptr<Mesh>& mesh, const Matrix4& localToWorld,
                          const std::shared_ptr<Material>& material, const DrawSettings& settings);
     static void DrawMesh(const std::shared_ptr<Mesh>& mesh, const Matrix4& localToWorld,

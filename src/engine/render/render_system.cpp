@@ -75,6 +75,7 @@ struct ImmediateDraw {
     std::optional<ShaderProperties> properties;
     ShadowCasting shadowCasting = ShadowCasting::On;
     bool receiveShadows = true;
+    int order = 0;
     int firstInstance = 0;
     int instanceCount = 0; ///< 0 for a plain draw.
 };
@@ -215,6 +216,7 @@ void Gather(RenderSystem::State& state, const detail::View& view, bool mark) {
         item.properties = draw.properties ? &*draw.properties : nullptr;
         item.shadowCasting = draw.shadowCasting;
         item.receiveShadows = draw.receiveShadows;
+        item.order = draw.order;
         if (draw.instanceCount > 0) {
             item.firstInstance = static_cast<int>(state.list.instances.size());
             item.instanceCount = draw.instanceCount;
@@ -259,7 +261,10 @@ void Gather(RenderSystem::State& state, const detail::View& view, bool mark) {
             return a.order < b.order;
         if (a.material != b.material)
             return a.material < b.material;
-        return a.distance < b.distance;
+        if (a.distance != b.distance)
+            return a.distance < b.distance;
+        // Items lie in the list in the order they were gathered.
+        return a.item < b.item;
     });
     state.sorted.clear();
     for (const Key& key : keys)
@@ -468,6 +473,7 @@ void Graphics::DrawMesh(const std::shared_ptr<Mesh>& mesh, const Matrix4& localT
         draw.properties = *settings.properties;
     draw.shadowCasting = settings.shadowCasting;
     draw.receiveShadows = settings.receiveShadows;
+    draw.order = settings.sortingOrder;
     Current().immediate.push_back(std::move(draw));
 }
 
@@ -494,6 +500,7 @@ void Graphics::DrawMeshInstanced(const std::shared_ptr<Mesh>& mesh, const std::s
         draw.properties = *settings.properties;
     draw.shadowCasting = settings.shadowCasting;
     draw.receiveShadows = settings.receiveShadows;
+    draw.order = settings.sortingOrder;
     draw.firstInstance = static_cast<int>(state.immediateInstances.size());
     draw.instanceCount = static_cast<int>(matrices.size());
     state.immediateInstances.insert(state.immediateInstances.end(), matrices.begin(), matrices.end());
