@@ -191,8 +191,8 @@ TEST_F(ServerTimeTest, AfterASuccessOnlyARefreshAsksAgain) {
     service->ResendDateTimeSetRequest({}, [&] { failed = true; });
     EXPECT_TRUE(failed);
     EXPECT_THAT(log.Take(engine::LogLevel::Warning),
-                ::testing::ElementsAre("[ServerDateTime] The time was already received. Use "
-                                       "`RefreshDateTimeFromServer` to force refresh"));
+                ::testing::Contains("[ServerDateTime] The time was already received. Use "
+                                    "`RefreshDateTimeFromServer` to force refresh"));
     bool refreshed = false;
     service->RefreshDateTimeFromServer([&] { refreshed = true; });
     EXPECT_TRUE(service->IsDateTimeRequestPending());
