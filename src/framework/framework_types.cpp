@@ -8,6 +8,7 @@ void RegisterFrameworkTypes() {
     RegisterSerializationTypes();
     RegisterConfigTypes();
     RegisterCoreTypes();
+    RegisterStatesTypes();
     RegisterServicesTypes();
 }
 

@@ -8,6 +8,7 @@ void RegisterUtilTypes();
 void RegisterSerializationTypes();
 void RegisterConfigTypes();
 void RegisterCoreTypes();
+void RegisterStatesTypes();
 void RegisterServicesTypes();
 
 /// Describes every type of the framework. Adding them again does nothing.

@@ -37,6 +37,14 @@ struct GoogleSheetsCache {
     std::vector<std::string> sheetsGuids;
     std::string preferredSheet;
 
+    /// The id beside the first sheet name that equals `preferredSheet`; empty when none does.
+    std::string PreferredSheetGuid() const {
+        for (std::size_t i = 0; i < sheetsNames.size() && i < sheetsGuids.size(); ++i)
+            if (sheetsNames[i] == preferredSheet)
+                return sheetsGuids[i];
+        return {};
+    }
+
     static void Describe(engine::TypeBuilder<GoogleSheetsCache>& type);
 };
 

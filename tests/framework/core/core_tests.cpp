@@ -145,7 +145,7 @@ TEST_F(CoreTest, StartsByDeclarationsAndStopsInReverse) {
 
     bool stopped = false;
     Core::Deinitialize([&] { stopped = true; });
-    EXPECT_TRUE(stopped);
+    ASSERT_TRUE(RunUntil([&] { return stopped; })); // the state machine's shutdown takes frames
     EXPECT_EQ(Journal(), (std::vector<std::string>{"start A", "start B", "start C", "stop C", "stop B", "stop A"}));
     EXPECT_FALSE(Core::GetService<ServiceB>());
     EXPECT_TRUE(Core::Config);
@@ -157,6 +157,7 @@ TEST_F(CoreTest, RestartingMakesNewServices) {
     const auto first = Core::GetService<ServiceA>();
     std::optional<bool> again;
     Core::Deinitialize([&] { Core::Initialize([&](bool success) { again = success; }); });
+    ASSERT_TRUE(RunUntil([&] { return again.has_value(); }));
     EXPECT_EQ(again, true);
     const auto second = Core::GetService<ServiceA>();
     EXPECT_TRUE(second);
@@ -218,7 +219,9 @@ TEST_F(CoreTest, WaitsForAnAwaitableRemoteConfigurationOnly) {
     EXPECT_EQ(result, true);
     EXPECT_EQ(Journal(), (std::vector<std::string>{"start A"}));
 
-    Core::Deinitialize();
+    bool stopped = false;
+    Core::Deinitialize([&] { stopped = true; });
+    ASSERT_TRUE(RunUntil([&] { return stopped; }));
     EXPECT_FALSE(Core::RemoteConfigHandler);
     TestHandler::awaitable = false;
     Journal().clear();

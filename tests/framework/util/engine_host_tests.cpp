@@ -25,6 +25,7 @@ protected:
         ASSERT_EQ(started, true);
         host = Core::EngineHost;
         ASSERT_TRUE(host);
+        log.Take(engine::LogLevel::Warning); // the state machine has no states configured here and rests idle
     }
     void TearDown() override {
         host.reset();
@@ -106,9 +107,15 @@ TEST_F(EngineHostTest, HandlersDoNotSurviveARestart) {
     host->Update.Add(&owner, [&] { ++updates; });
     RunFrames(1);
     EXPECT_EQ(updates, 1);
-    Core::Deinitialize([] { Core::Initialize(); });
+    bool restarted = false;
+    Core::Deinitialize([&] {
+        Core::Initialize();
+        restarted = true;
+    });
+    ASSERT_TRUE(RunUntil([&] { return restarted; })); // the state machine's shutdown takes frames
+    const int beforeRestart = updates;
     RunFrames(2);
-    EXPECT_EQ(updates, 1);
+    EXPECT_EQ(updates, beforeRestart);
     EXPECT_TRUE(Core::EngineHost);
     EXPECT_NE(Core::EngineHost, host);
     EXPECT_FALSE(host->StartRoutine(Frames(1)));

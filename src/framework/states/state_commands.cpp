@@ -1,0 +1,24 @@
+#include "framework/states/state_commands.h"
+
+#include "engine/reflect/type_builder.h"
+#include "framework/core/core.h"
+#include "framework/states/state_service.h"
+
+namespace Velmoran::States {
+
+void StateCommands::SwitchState(std::string state) {
+    if (const auto states = std::dynamic_pointer_cast<StateService>(Core::States))
+        states->SwitchState(state);
+}
+
+void StateCommands::EnterSubstate(std::string subState) {
+    if (const auto states = std::dynamic_pointer_cast<StateService>(Core::States))
+        states->EnterSubstate(subState);
+}
+
+void StateCommands::Describe(engine::TypeBuilder<StateCommands>& type) {
+    type.Command("SwitchState", &StateCommands::SwitchState);
+    type.Command("EnterSubstate", &StateCommands::EnterSubstate);
+}
+
+} // namespace Velmoran::States
