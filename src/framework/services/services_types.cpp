@@ -1,10 +1,16 @@
 #include "framework/framework_types.h"
 #include "framework/logging/logger_configurator.h"
+#include "framework/services/assets_service.h"
+#include "framework/services/haptics_service.h"
+#include "framework/services/server_date_time_service.h"
 
 namespace Velmoran {
 
 void RegisterServicesTypes() {
     FilteredLoggerConfigurator::RegisterLoggerConfiguratorTypes();
+    ServerTime::RegisterServerTimeTypes();
+    Haptics::RegisterHapticsTypes();
+    Assets::RegisterAssetsTypes();
 }
 
 } // namespace Velmoran

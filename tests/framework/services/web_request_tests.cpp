@@ -20,6 +20,7 @@ protected:
         RegisterFrameworkTypes();
         Exceptions::Initialize(nullptr);
         EngineTest::SetUp();
+        Application::CacheRuntimeValues();
         server.Get("/file", [](const httplib::Request& request, httplib::Response& response) {
             response.set_header("X-Seen", request.get_header_value("User-Agent"));
             response.set_content("contents", "text/plain");
@@ -73,7 +74,7 @@ protected:
 
 TEST_F(WebTest, ADownloadSavesTheFileUnderItsNameAndReportsFullProgress) {
     FileDownloadRequest request(Url("/file"), TargetDirectory::PersistentDataPath);
-    EXPECT_EQ(request.DestinationPath(), FileUtility::GetGlobalPathToFile("file", TargetDirectory::PersistentDataPath));
+    EXPECT_EQ(request.DestinationPath(), (dataFolder.Path() / "file").string());
     float progress = 0;
     request.DownloadProgressChangedTo.Add(&owner, [&](float value) { progress = value; });
     EXPECT_THAT(Download(request), ::testing::ElementsAre("succeeded", "executed"));

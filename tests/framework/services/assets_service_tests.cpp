@@ -1,0 +1,190 @@
+#include "engine/io/crypto.h"
+#include "framework/config/config_tools.h"
+#include "framework/core/core.h"
+#include "framework/core/exceptions.h"
+#include "framework/framework_types.h"
+#include "framework/services/assets_service.h"
+#include "framework/util/file_utility.h"
+#include "support/engine_test.h"
+
+#define CPPHTTPLIB_OPENSSL_SUPPORT
+#define CPPHTTPLIB_ZLIB_SUPPORT
+#define CPPHTTPLIB_BROTLI_SUPPORT
+#include <httplib.h>
+
+namespace Velmoran::Assets {
+namespace {
+
+namespace fs = std::filesystem;
+
+/// The assets service on a configuration of two resources, with their server on the loopback.
+class AssetsTest : public engine::EngineTest {
+protected:
+    void SetUp() override {
+        RegisterFrameworkTypes();
+        Exceptions::Initialize(nullptr);
+        EngineTest::SetUp();
+        Application::CacheRuntimeValues();
+        server.Get("/icons/hd.png", [this](const httplib::Request&, httplib::Response& response) {
+            ++served;
+            response.set_content("png bytes", "image/png");
+        });
+        server.Get("/stall", [this](const httplib::Request&, httplib::Response& response) {
+            response.set_chunked_content_provider("text/plain", [this](std::size_t offset, httplib::DataSink& sink) {
+                if (offset == 0)
+                    return sink.write("first", 5);
+                for (int i = 0; i < 250 && !stopping; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                sink.done();
+                return true;
+            });
+        });
+        port = server.bind_to_any_port("127.0.0.1");
+        serving = std::thread([this] { server.listen_after_bind(); });
+    }
+    void TearDown() override {
+        stopping = true;
+        if (service)
+            service->Deinitialize();
+        Core::Reset();
+        Velmoran::Config::ConfigTools::ResetConfigCache();
+        EngineTest::TearDown();
+        server.stop();
+        serving.join();
+        Exceptions::Deinitialize();
+    }
+
+    void Start(std::string_view resources = R"([
+            {"identifier": "icons", "variants": [{"identifier": "hd", "serverRelativePath": "icons/hd.png"},
+                                                 {"identifier": "sd", "serverRelativePath": "missing.png"}]},
+            {"identifier": "music", "defaultVariant": {"serverRelativePath": "stall"}}])") {
+        const std::string config =
+            fmt::format(R"({{"CoreAssets": {{"serverConfig": {{"url": "http://127.0.0.1:{}/"}}, "resources": {}}}}})",
+                        port, resources);
+        WriteContent("Core/config.json", config);
+        WriteContent("Core/ConfigHash.txt", engine::Md5Hex(config));
+        Velmoran::Config::ConfigTools::ResetConfigCache();
+        Core::Config = Velmoran::Config::ConfigTools::LoadConfig();
+        service = std::make_shared<AssetsService>();
+        service->Initialize();
+    }
+    /// Runs a download to its end and gives the request that answered.
+    bool Download(std::string_view resource, std::string_view variant, AssetsRequestStatusCode* code = nullptr) {
+        std::optional<bool> result;
+        const auto done = [&](bool success) {
+            return [&, success](IAssetFileDownloadRequest& request) {
+                result = success;
+                if (code)
+                    *code = request.StatusCode();
+            };
+        };
+        if (variant.empty())
+            service->DownloadResource(resource, std::function<void(float)>(), done(true), done(false));
+        else
+            service->DownloadResource(resource, variant, {}, done(true), done(false));
+        EXPECT_TRUE(RunUntilReally([&] { return result.has_value(); }, 20));
+        return result.value_or(false);
+    }
+    bool Exists(std::string_view relative) const { return fs::exists(dataFolder.Path() / relative); }
+
+    std::atomic<bool> stopping = false;
+    std::atomic<int> served = 0;
+    httplib::Server server;
+    std::thread serving;
+    int port = 0;
+    std::shared_ptr<AssetsService> service;
+};
+
+TEST_F(AssetsTest, VariantsAreChosenInTheResourcesOwnOrder) {
+    Start();
+    service->AddDefaultVariant("sd");
+    service->AddDefaultVariant("hd");
+    AssetsResource& icons = service->FindResource("icons");
+    EXPECT_EQ(service->GetVariant(icons).identifier, "hd");
+    EXPECT_EQ(service->GetCachedResourcePath("music"), (dataFolder.Path() / "AssetBundles/music").string());
+    EXPECT_THROW(service->FindResource("maps"), ArgumentError);
+    EXPECT_THROW(service->GetVariant(icons, "uhd"), ArgumentError);
+    service->GetDefaultVariants().clear();
+    EXPECT_THROW(service->GetVariant(icons), ArgumentError);
+    EXPECT_EQ(AssetsService::CombineUri("http://a//", "/b/c"), "http://a/b/c");
+    EXPECT_THROW(AssetsService::CombineUri("", "b"), ArgumentError);
+}
+
+TEST_F(AssetsTest, ADownloadIsCachedWithItsExtensionAndSurvivesTheStartUpClean) {
+    dataFolder.Write("AssetBundles/old/thing.meta", R"({"fileVersion": 1, "mimeType": "", "fileExtension": ""})");
+    dataFolder.Write("AssetBundles/old/thing", "stale");
+    Start();
+    EXPECT_FALSE(Exists("AssetBundles/old"));
+    EXPECT_TRUE(Download("icons", "hd"));
+    EXPECT_TRUE(Exists("AssetBundles/icons/hd.png"));
+    const auto meta = FileUtility::ReadTextFile("AssetBundles/icons/hd.meta", TargetDirectory::PersistentDataPath);
+    ASSERT_TRUE(meta);
+    EXPECT_NE(meta->find("image/png"), std::string::npos);
+    EXPECT_NE(meta->find(".png"), std::string::npos);
+    EXPECT_TRUE(service->IsResourceUpToDate("icons", "hd"));
+
+    service->Deinitialize();
+    Start();
+    EXPECT_TRUE(Exists("AssetBundles/icons/hd.png"));
+    EXPECT_TRUE(service->IsResourceUpToDate("icons", "hd"));
+    EXPECT_TRUE(Download("icons", "hd"));
+    EXPECT_EQ(served, 1);
+}
+
+TEST_F(AssetsTest, FailuresCarryTheDownloadsStatusAndASecondRequestIsRefused) {
+    Start();
+    AssetsRequestStatusCode code{};
+    EXPECT_FALSE(Download("icons", "sd", &code));
+    EXPECT_EQ(code, AssetsRequestStatusCode::BadWebRequest);
+    EXPECT_FALSE(Exists("AssetBundles/icons/sd"));
+
+    service->DownloadResource("music");
+    EXPECT_TRUE(service->IsDownloadingResource("music"));
+    EXPECT_FALSE(Download("music", "", &code));
+    EXPECT_EQ(code, AssetsRequestStatusCode::AlreadyDownloading);
+    const auto request = service->FindResource("music").defaultVariant.DownloadRequest;
+    service->CancelDownload("music");
+    EXPECT_TRUE(request->IsDone);
+    EXPECT_EQ(request->StatusCode, AssetsRequestStatusCode::ClientClosedRequest);
+    log.Take(engine::LogLevel::Error);
+    log.Take(engine::LogLevel::Warning);
+}
+
+TEST_F(AssetsTest, AnIdentifierThatLeavesTheCacheIsRefused) {
+    Start(R"([{"identifier": "../../escape", "defaultVariant": {"serverRelativePath": "icons/hd.png"}},
+              {"identifier": "fine", "defaultVariant": {"identifier": "../../../x", "serverRelativePath": "icons/hd.png"}}])");
+    for (const std::string_view resource : {"../../escape", "fine"}) {
+        std::optional<AssetsRequestStatusCode> code;
+        service->DownloadResource(resource, std::function<void(float)>(), {},
+                                  [&](IAssetFileDownloadRequest& failed) { code = failed.StatusCode(); });
+        EXPECT_EQ(code, AssetsRequestStatusCode::BadWebRequest) << resource;
+        EXPECT_EQ(service->GetCachedResourcePath(resource), std::nullopt);
+    }
+    RunFrames(3);
+    EXPECT_EQ(served, 0);
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(AssetsTest, TemporaryFilesAreCachedByUrlAndGoAfterTheirRetention) {
+    Start();
+    const std::string url = fmt::format("http://127.0.0.1:{}/icons/hd.png", port);
+    EXPECT_EQ(AssetsService::TemporaryPath(url), AssetsService::TemporaryPath(url));
+    bool done = false;
+    service->DownloadTemporaryResource(url, 2, {}, [&](IAssetFileDownloadRequest&) { done = true; });
+    ASSERT_TRUE(RunUntilReally([&] { return done; }, 20));
+    EXPECT_TRUE(service->IsTemporaryResourceUpToDate(url, 2));
+    EXPECT_FALSE(service->IsTemporaryResourceUpToDate(url, 3));
+    const auto path = service->GetCachedTemporaryResourcePath(url);
+    ASSERT_TRUE(path);
+    EXPECT_TRUE(path->ends_with(".png"));
+    EXPECT_TRUE(fs::exists(*path));
+
+    // With no retention at all, the next start empties the folder.
+    service->Deinitialize();
+    Start();
+    EXPECT_FALSE(fs::exists(*path));
+    EXPECT_FALSE(service->IsTemporaryResourceUpToDate(url, 2));
+}
+
+} // namespace
+} // namespace Velmoran::Assets
