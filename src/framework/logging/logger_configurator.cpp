@@ -124,8 +124,9 @@ LoggerConfiguratorOutputLoader::LoggerConfiguratorOutputLoader() {
 }
 
 std::vector<LoggerConfiguratorOutputLoader*>& LoggerConfiguratorOutputLoader::Instances() {
-    static std::vector<LoggerConfiguratorOutputLoader*> instances;
-    return instances;
+    // Never destroyed: the logger, which owns loaders, may be destroyed after this list at exit.
+    static auto* instances = new std::vector<LoggerConfiguratorOutputLoader*>;
+    return *instances;
 }
 
 std::shared_ptr<ILoggerOutputConfig> LoggerConfiguratorOutputLoader::Load() {

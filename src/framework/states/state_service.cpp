@@ -122,8 +122,17 @@ void StateService::StartUp() {
         Log::Warning("State machine cannot be started up while process of shutting it down is in progress.");
         return;
     }
+    // A machine that was shut down still holds the start-up state that the shutdown switched to; a new start
+    // begins from an empty stack, or the first switch would find two bottom entries.
+    stateStack.clear();
+    // The scene that the game was launched with: the first one loaded that is not the framework's own.
+    std::string firstScene;
+    for (const auto& scene : engine::Scenes::All())
+        if (scene && !IsCoreScene(scene)) {
+            firstScene = scene->Name();
+            break;
+        }
     engine::Scenes::SetActive(Core::Scene());
-    const std::string firstScene = engine::Scenes::Active().Name();
     Log::InfoFormat("Starting Core state machine. Current scene: '{0}'", firstScene);
     const std::string initialState = configReader->ConfigNode->initialState;
     if (initialState.empty()) {

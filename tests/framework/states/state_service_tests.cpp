@@ -429,6 +429,29 @@ TEST_F(ActivityServiceTest, WhatFinishesEnteringDuringAnActivityWaitsBelowIt) {
     EXPECT_EQ(ActiveKey(), "overlay");
 }
 
+TEST_F(ActivityServiceTest, AnEntryWaitsForTheStateMachineToStart) {
+    StartActivity();
+    bool stopped = false;
+    service->ShutDown([&] { stopped = true; });
+    ASSERT_TRUE(RunUntil([&] { return stopped; }));
+
+    std::vector<std::string> heard;
+    activity->Enter([&](bool result) { heard.push_back(result ? "entered" : "entry cancelled"); });
+    RunFrames(3);
+    EXPECT_TRUE(heard.empty());
+    activity->Exit([&](bool result) { heard.push_back(result ? "exited" : "exit failed"); });
+    EXPECT_EQ(heard, (std::vector<std::string>{"entry cancelled", "exited"}));
+
+    heard.clear();
+    activity->Enter([&](bool result) { heard.push_back(result ? "entered" : "entry cancelled"); });
+    service->StartUp();
+    ASSERT_TRUE(RunUntil([&] { return OnTop(); }));
+    EXPECT_EQ(service->CurrentState()->Identifier, "menu");
+    EXPECT_EQ(heard, (std::vector<std::string>{"entered"}));
+    EXPECT_EQ(service->StateStack().size(), 2u);
+    EXPECT_TRUE(log.Take(engine::LogLevel::Error).empty());
+}
+
 TEST_F(ActivityServiceTest, AnExitWithoutEntryFails) {
     StartActivity();
     std::optional<bool> result;
