@@ -7,6 +7,7 @@
 #include "engine/canvas/sprite.h"
 #include "engine/canvas/text.h"
 #include "engine/engine.h"
+#include "engine/render/camera.h"
 #include "engine/render/texture.h"
 #include "engine/scene/scene_object.h"
 
@@ -31,7 +32,7 @@ std::shared_ptr<Font> BodyFont() {
 
 /// A screen of 500 elements: 250 sliced tiles of one atlas, each with a label.
 struct Screen {
-    Screen() {
+    explicit Screen(CanvasRenderMode mode = CanvasRenderMode::Overlay) {
         auto atlas = std::make_shared<Texture2D>(64, 64);
         auto sprite = std::make_shared<Sprite>();
         sprite->texture = atlas;
@@ -40,7 +41,7 @@ struct Screen {
         const auto font = BodyFont();
         SceneObject& root = SceneObject::Create("Canvas");
         root.AddComponent<RectTransform>();
-        root.AddComponent<Canvas>();
+        root.AddComponent<Canvas>().renderMode = mode;
         for (int i = 0; i < 250; ++i) {
             SceneObject& tile = SceneObject::Create("Tile", root.GetTransform());
             RectTransform& rect = tile.AddComponent<RectTransform>();
@@ -94,6 +95,22 @@ void BM_CanvasOneLabelChanges(benchmark::State& state) {
     Report(state);
 }
 BENCHMARK(BM_CanvasOneLabelChanges)->Unit(benchmark::kMicrosecond);
+
+/// The same screen on a camera's plane while the camera drives on: it should keep its batches.
+void BM_CanvasFollowsItsCamera(benchmark::State& state) {
+    Engine engine(QuietOptions());
+    SceneObject& eye = SceneObject::Create("Eye");
+    eye.AddComponent<Camera>();
+    Screen screen(CanvasRenderMode::Camera);
+    engine.RunFrame();
+    float z = 0;
+    for (auto _ : state) {
+        eye.GetTransform().SetPosition({0, 0, z += 0.1f});
+        engine.RunFrame();
+    }
+    Report(state);
+}
+BENCHMARK(BM_CanvasFollowsItsCamera)->Unit(benchmark::kMicrosecond);
 
 /// Laying out a list of 200 rows again, as when one is added.
 void BM_CanvasListLayout(benchmark::State& state) {

@@ -10,6 +10,8 @@ void RegisterFrameworkTypes() {
     RegisterCoreTypes();
     RegisterStatesTypes();
     RegisterServicesTypes();
+    RegisterEventsTypes();
+    RegisterLocalizationTypes();
 }
 
 } // namespace Velmoran

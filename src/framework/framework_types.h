@@ -10,6 +10,8 @@ void RegisterConfigTypes();
 void RegisterCoreTypes();
 void RegisterStatesTypes();
 void RegisterServicesTypes();
+void RegisterEventsTypes();
+void RegisterLocalizationTypes();
 
 /// Describes every type of the framework. Adding them again does nothing.
 void RegisterFrameworkTypes();

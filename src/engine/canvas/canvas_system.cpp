@@ -51,6 +51,15 @@ float PixelScaleOf(const Canvas& canvas, const Graphic& graphic) {
     return Clamp(stepped, 0.05f, 16.f);
 }
 
+/// The pose of `transform` in the space of `canvas` above it, from the local poses between them alone, so that it
+/// stays exactly the same while the canvas moves.
+Matrix4 PoseInCanvas(const Transform& transform, const Transform& canvas) {
+    Matrix4 pose(1);
+    for (const Transform* at = &transform; at && at != &canvas; at = at->Parent().Get())
+        pose = ComposeMatrix(at->LocalPosition(), at->LocalRotation(), at->LocalScale()) * pose;
+    return pose;
+}
+
 /// The masks above `object` cut in the plane of its canvas, whose world-to-local matrix is given. Each mask cuts to
 /// the bounds of its rectangle in that plane.
 std::optional<Rect> PlaneClipOf(const Matrix4& worldToCanvas, const SceneObject& object) {
@@ -149,8 +158,10 @@ void CanvasSystem::Prepare(Canvas& canvas) {
     }
     const auto& graphics = canvas.Graphics();
     CanvasBatches& batches = canvas.Batches();
+    const bool inScene = canvas.renderMode != CanvasRenderMode::Overlay;
     if (batches.poses.size() != graphics.size()) {
         batches.poses.assign(graphics.size(), 0);
+        batches.placements.assign(inScene ? graphics.size() : 0, Matrix4(0));
         batches.stale = true;
     }
     const std::uint32_t atlas = GlyphAtlasGeneration();
@@ -165,10 +176,17 @@ void CanvasSystem::Prepare(Canvas& canvas) {
             batches.stale = true;
         }
         const std::uint32_t pose = graphic->GetTransform().PoseVersion();
-        if (pose != batches.poses[i]) {
-            batches.poses[i] = pose;
-            batches.stale = true;
+        if (pose == batches.poses[i])
+            continue;
+        batches.poses[i] = pose;
+        // A canvas in the scene is drawn at its own pose, so only a move within it changes its batches.
+        if (inScene) {
+            const Matrix4 placement = PoseInCanvas(graphic->GetTransform(), canvas.GetTransform());
+            if (placement == batches.placements[i])
+                continue;
+            batches.placements[i] = placement;
         }
+        batches.stale = true;
     }
     if (batches.stale) {
         BuildBatches(canvas);
@@ -211,7 +229,8 @@ void CanvasSystem::BuildBatches(Canvas& canvas) {
             continue;
 
         // Overlay graphics are placed in window pixels, which their world space is; the others in the canvas's space.
-        const Matrix4 toPlace = worldToCanvas * graphic->GetTransform().LocalToWorld();
+        const Matrix4 toPlace = inScene ? PoseInCanvas(graphic->GetTransform(), canvas.GetTransform())
+                                        : graphic->GetTransform().LocalToWorld();
         placed.clear();
         positions.clear();
         Vector2 low(infinity), high(-infinity);

@@ -35,6 +35,8 @@ struct CanvasBatches {
     };
     std::vector<Batch> batches;
     std::vector<std::uint32_t> poses;
+    /// For world and camera canvases: each graphic's pose within the canvas when the batches were made.
+    std::vector<Matrix4> placements;
     /// Set by anything that moves, fades or reorders what the canvas draws.
     bool stale = true;
 };

@@ -5,6 +5,7 @@
 #include "foundation/util/bezier_scene_view.h"
 #include "foundation/util/bezier_spline.h"
 #include "foundation/util/grid_utility.h"
+#include "foundation/util/object_reference.h"
 #include "foundation/util/progress_over_time.h"
 #include "foundation/util/text_gizmos.h"
 #include "foundation/util/triangle_test.h"
@@ -15,6 +16,8 @@
 namespace Velmoran {
 
 void RegisterFoundationUtilTypes() {
+    engine::TypeRegistry::Add<ObjectReferenceBase, ObjectAlternative, ObjectAlternatives,
+                              ObjectReference<engine::SceneObject>>();
     engine::TypeRegistry::Add<Byte4, Float2, Float3, Float4, AnimationCurveData, UnclampedEulers, ValueRandomizer,
                               TriangleTest, GridUtility, TimerData, RealTimeDelta, TextGizmos, BezierSplineSerializable,
                               BezierDraw, Line>();

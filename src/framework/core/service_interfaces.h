@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace Velmoran::FilteredLoggerConfigurator {
 class LoggerConfiguratorConfigNode;
@@ -50,7 +52,23 @@ class IAssetsService : public virtual ICoreService {};
 /// Nothing implements it here; adverts go through a service of their own.
 class IAdvertsService : public virtual ICoreService {};
 class IAudioService : public virtual ICoreService {};
-class ILocalizationService : public virtual ICoreService {};
+namespace Localization {
+class ILanguage;
+}
+/// Texts by key in the player's language; see `Localization::LocalizationService`.
+class ILocalizationService : public virtual ICoreService {
+public:
+    /// Raised with the new language.
+    engine::Event<const Localization::ILanguage&> LanguageChanged;
+
+    /// Null while no language is usable.
+    virtual const Localization::ILanguage* ActiveLanguage() const = 0;
+    /// The key itself where there is no text for it.
+    virtual std::string GetString(std::string_view key) const = 0;
+    /// False where there is no text for the key; `text` then gets what `GetString` would show.
+    virtual bool TryGetString(std::string_view key, std::string& text) const = 0;
+    virtual void SetActiveLanguage(std::string_view languageName) = 0;
+};
 class IPluginsService : public virtual ICoreService {};
 class IStoreService : public virtual ICoreService {};
 class IUIService : public virtual ICoreService {};

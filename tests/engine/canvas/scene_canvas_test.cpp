@@ -149,6 +149,29 @@ TEST_F(SceneCanvasTest, AWorldCanvasIsSeenByTheCamerasThatSeeItsLayer) {
     EXPECT_THAT(PixelAt({0, 0, 10}), IsColor(black));
 }
 
+TEST_F(SceneCanvasTest, MovingWithWhatCarriesItRebuildsNoBatches) {
+    // A small sign rides along, and a camera canvas follows its camera.
+    Canvas& sign = WorldCanvas({-2, 0, 10});
+    sign.GetComponent<RectTransform>()->SetSizeDelta({100, 100});
+    Paint(sign, {100, 100});
+    SceneObject& hud = SceneObject::Create("Hud");
+    hud.AddComponent<RectTransform>();
+    Canvas& follower = hud.AddComponent<Canvas>([&](Canvas& made) {
+        made.renderMode = CanvasRenderMode::Camera;
+        made.worldCamera = camera;
+    });
+    Box("Corner", follower.GetTransform(), {0, 0, 10, 10}).Object().AddComponent<Image>();
+    Draw();
+    sign.GetTransform().SetPosition({2, 0, 10});
+    camera->GetTransform().SetPosition({0, 0, -1});
+    Draw();
+    EXPECT_EQ(Drawn().batchRebuilds, 0);
+    if (!Drawing())
+        GTEST_SKIP() << "no graphics, or no baked shaders, here";
+    EXPECT_THAT(PixelAt({2, 0, 10}), IsColor(red));
+    EXPECT_THAT(PixelAt({-2, 0, 10}), IsColor(black));
+}
+
 TEST_F(SceneCanvasTest, AMaskCutsAWorldCanvasInItsOwnPlane) {
     // A turned sign, so that a cut made in window pixels would miss.
     Canvas& sign = WorldCanvas({0, 0, 10});

@@ -1,0 +1,54 @@
+#include "foundation/util/object_reference.h"
+
+#include "engine/reflect/type_builder.h"
+#include "foundation/timing/timing_update.h"
+
+namespace Velmoran {
+
+ObjectReferenceBase::~ObjectReferenceBase() {
+    objectReferences.erase(this);
+}
+
+void ObjectReferenceBase::Register() {
+    objectReferences.insert(this);
+}
+
+void ObjectReferenceBase::UnloadAll() {
+    // Unloading may drop references, so walk a copy.
+    const std::set<ObjectReferenceBase*> all = std::move(objectReferences);
+    objectReferences.clear();
+    for (ObjectReferenceBase* reference : all)
+        reference->Unload();
+}
+
+void ObjectReferenceBase::Describe(engine::TypeBuilder<ObjectReferenceBase>&) {}
+
+void ObjectAlternative::Describe(engine::TypeBuilder<ObjectAlternative>& type) {
+    type.Field("path", &ObjectAlternative::path);
+    type.Field("performanceClass", &ObjectAlternative::performanceClass);
+}
+
+void ObjectAlternatives::Describe(engine::TypeBuilder<ObjectAlternatives>& type) {
+    type.Field("alternatives", &ObjectAlternatives::alternatives);
+}
+
+namespace detail {
+
+std::optional<std::string> CurrentEnvironment() {
+    // TODO(voxel): nothing while VoxelCollector::isPlaying is off.
+    // TODO(presentation): GameplayVisualSettings::GetEnvironmentID() while a match plays.
+    return std::nullopt;
+}
+
+bool DeviceAtMost(DevicePerformanceClass) {
+    // TODO(presentation): DevicePerformance::Instance().ClassSlowerEqual(performanceClass) in play.
+    return false;
+}
+
+void StoreDelayed(float time, std::function<void()> store) {
+    TimingUpdate::CallDelayed(time, std::move(store));
+}
+
+} // namespace detail
+
+} // namespace Velmoran
