@@ -12,6 +12,10 @@ namespace Velmoran::FilteredLoggerConfigurator {
 class LoggerConfiguratorConfigNode;
 }
 
+namespace engine {
+class EventSystem;
+}
+
 namespace Velmoran {
 
 // The service interfaces that `Core` knows by name. Each is configured: the configuration names its one
@@ -47,7 +51,12 @@ public:
     virtual void StopRoutine(const engine::Routine& routine) = 0;
 };
 class IActivityService : public virtual ICoreService {};
-class IInputService : public virtual ICoreService {};
+/// Owns the object that turns pointers and keys into events for the screens.
+class IInputService : public virtual ICoreService {
+public:
+    /// Null where the configuration asks for none.
+    virtual engine::Ref<engine::EventSystem> EventSystem() const = 0;
+};
 class IAssetsService : public virtual ICoreService {};
 /// Nothing implements it here; adverts go through a service of their own.
 class IAdvertsService : public virtual ICoreService {};

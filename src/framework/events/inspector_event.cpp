@@ -39,6 +39,7 @@ const CommandInfo* FindIn(const TypeInfo& type, std::string_view name, const Typ
 
 void EventParameterComponent::Describe(engine::TypeBuilder<EventParameterComponent>& type) {
     type.Base<engine::Component>();
+    type.Field("eventHost", &EventParameterComponent::eventHost);
 }
 
 void EventActionParameters::Describe(engine::TypeBuilder<EventActionParameters>& type) {

@@ -2,6 +2,7 @@
 
 #include "engine/reflect/boxed.h"
 #include "engine/scene/component.h"
+#include "engine/scene/scene_object.h"
 
 #include <vector>
 
@@ -24,6 +25,8 @@ enum class ParameterType : std::int32_t {
 /// A component that only carries a value for the actions that name it.
 class EventParameterComponent : public engine::Component {
 public:
+    engine::Ref<engine::SceneObject> eventHost;
+
     static void Describe(engine::TypeBuilder<EventParameterComponent>& type);
 };
 
