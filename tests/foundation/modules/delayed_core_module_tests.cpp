@@ -3,6 +3,7 @@
 #include "foundation/modules/delayed_core_module.h"
 #include "framework/config/config_tools.h"
 #include "framework/core/core.h"
+#include "framework/offline_config.h"
 #include "game_types.h"
 #include "support/engine_test.h"
 
@@ -40,7 +41,7 @@ protected:
     void SetUp() override {
         holdvane::RegisterGameTypes();
         const std::string_view config = R"({"servicesFacade":{"initializeCoreAutomatically":false}})";
-        WriteContent("Core/config.json", config);
+        WriteContent("Core/config.json", WithoutOutsideTimeServers(config));
         WriteContent("Core/ConfigHash.txt", engine::Md5Hex(config));
         EngineTest::SetUp();
         Ran().clear();

@@ -5,6 +5,7 @@
 #include "framework/core/core.h"
 #include "framework/core/core_initializer.h"
 #include "framework/framework_types.h"
+#include "framework/offline_config.h"
 #include "support/engine_test.h"
 
 namespace Velmoran {
@@ -122,7 +123,7 @@ protected:
         EngineTest::TearDown();
     }
     void WriteConfig(std::string_view text) {
-        WriteContent("Core/config.json", text);
+        WriteContent("Core/config.json", WithoutOutsideTimeServers(text));
         WriteContent("Core/ConfigHash.txt", engine::Md5Hex(text));
     }
     std::optional<bool> Start() {

@@ -6,6 +6,7 @@
 #include "framework/events/event_commands.h"
 #include "framework/framework_types.h"
 #include "framework/localization/localization_config_node.h"
+#include "framework/offline_config.h"
 #include "support/engine_test.h"
 
 namespace Velmoran {
@@ -26,7 +27,7 @@ protected:
                 "languages": [{{"name": "english", "isSupported": true}}, {{"name": "german", "isSupported": true}}]}}
             {}}})",
                                                extra);
-        WriteContent("Core/config.json", config);
+        WriteContent("Core/config.json", WithoutOutsideTimeServers(config));
         WriteContent("Core/ConfigHash.txt", engine::Md5Hex(config));
         EngineTest::SetUp();
         Core::Setup();

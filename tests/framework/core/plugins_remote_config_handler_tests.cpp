@@ -4,6 +4,7 @@
 #include "framework/core/core.h"
 #include "framework/core/plugins_remote_config_handler.h"
 #include "framework/framework_types.h"
+#include "framework/offline_config.h"
 #include "framework/util/file_utility.h"
 #include "support/engine_test.h"
 
@@ -52,7 +53,7 @@ protected:
         EngineTest::TearDown();
     }
     void Start(std::string_view config) {
-        WriteContent("Core/config.json", config);
+        WriteContent("Core/config.json", WithoutOutsideTimeServers(config));
         WriteContent("Core/ConfigHash.txt", engine::Md5Hex(config));
         Core::Config = Config::ConfigTools::LoadConfig(true);
         plugins = std::make_shared<LatePlugins>();

@@ -3,6 +3,7 @@
 #include "framework/core/core.h"
 #include "framework/core/worker.h"
 #include "framework/framework_types.h"
+#include "framework/offline_config.h"
 #include "support/engine_test.h"
 
 namespace Velmoran::Worker {
@@ -41,7 +42,7 @@ protected:
     void SetUp() override {
         RegisterFrameworkTypes();
         const std::string_view config = R"({"servicesFacade":{"initializeCoreAutomatically":false}})";
-        WriteContent("Core/config.json", config);
+        WriteContent("Core/config.json", WithoutOutsideTimeServers(config));
         WriteContent("Core/ConfigHash.txt", engine::Md5Hex(config));
         EngineTest::SetUp();
         Core::Setup();

@@ -4,6 +4,7 @@
 #include "framework/core/exceptions.h"
 #include "framework/framework_types.h"
 #include "framework/localization/localization_service.h"
+#include "framework/offline_config.h"
 #include "support/engine_test.h"
 
 namespace Velmoran::Localization {
@@ -40,7 +41,7 @@ protected:
             fmt::format(R"({{"servicesFacade": {{"initializeCoreAutomatically": false}}, "localization": {{{}, {}}}}})",
                         Languages, settings);
         RegisterFrameworkTypes();
-        WriteContent("Core/config.json", config);
+        WriteContent("Core/config.json", WithoutOutsideTimeServers(config));
         WriteContent("Core/ConfigHash.txt", engine::Md5Hex(config));
         WriteContent("Localization/bidi.json", R"({"arabicShaping": true})");
         EngineTest::SetUp();

@@ -4,6 +4,7 @@
 #include "framework/core/exceptions.h"
 #include "framework/framework_types.h"
 #include "framework/localization/localized_text.h"
+#include "framework/offline_config.h"
 #include "framework/serialization/json.h"
 #include "support/engine_test.h"
 
@@ -26,7 +27,7 @@ protected:
                 "languages": [{"name": "english", "isSupported": true}],
                 "languageTranslationsCollection": {"english": {
                     "title": "Hello", "wins": "{0} wins {1}", "coins": "coins"}}}})";
-        WriteContent("Core/config.json", config);
+        WriteContent("Core/config.json", WithoutOutsideTimeServers(config));
         WriteContent("Core/ConfigHash.txt", engine::Md5Hex(config));
         EngineTest::SetUp();
     }

@@ -4,6 +4,7 @@
 #include "framework/config/config_tools.h"
 #include "framework/core/core.h"
 #include "framework/framework_types.h"
+#include "framework/offline_config.h"
 #include "framework/states/activity_service.h"
 #include "framework/states/activity_substate.h"
 #include "framework/states/state_service.h"
@@ -112,7 +113,7 @@ protected:
         EngineTest::TearDown();
     }
     void WriteConfig(std::string_view text) {
-        WriteContent("Core/config.json", text);
+        WriteContent("Core/config.json", WithoutOutsideTimeServers(text));
         WriteContent("Core/ConfigHash.txt", engine::Md5Hex(text));
     }
     void Start() {

@@ -3,6 +3,7 @@
 #include "framework/config/config_tools.h"
 #include "framework/core/core.h"
 #include "framework/framework_types.h"
+#include "framework/offline_config.h"
 #include "framework/util/component_search.h"
 #include "framework/util/engine_host_service.h"
 #include "framework/util/thread_utility.h"
@@ -16,7 +17,7 @@ protected:
     void SetUp() override {
         RegisterFrameworkTypes();
         const std::string_view config = R"({"servicesFacade":{"initializeCoreAutomatically":false}})";
-        WriteContent("Core/config.json", config);
+        WriteContent("Core/config.json", WithoutOutsideTimeServers(config));
         WriteContent("Core/ConfigHash.txt", engine::Md5Hex(config));
         EngineTest::SetUp();
         Core::Setup();
