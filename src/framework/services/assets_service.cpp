@@ -1,6 +1,9 @@
 #include "framework/services/assets_service.h"
 
+#include "engine/core/routine.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/render/texture.h"
+#include "engine/resources/bundle.h"
 #include "framework/config/config.h"
 #include "framework/core/core.h"
 #include "framework/core/exceptions.h"
@@ -310,6 +313,11 @@ void AssetFileDownloadRequest::Finalize(bool successful, std::optional<AssetsReq
     statusCode = code.value_or(AnalyzeFileDownloaderStatusCode(request->StatusCode()));
 }
 
+void Config::AssetRequest::SetProgress(float value) {
+    Progress = value;
+    OnProgress();
+}
+
 void Config::AssetRequest::CancelDownload() {
     if (State != AssetRequestState::Downloading) {
         Log::Warning("Cannot cancel request which is currently not downloading file.");
@@ -323,6 +331,7 @@ void Config::AssetRequest::CancelDownload() {
     Progress = 1;
     IsDone = true;
     State = AssetRequestState::Idle;
+    OnFinished();
 }
 
 void Config::AssetRequest::Finish(bool success) {
@@ -339,6 +348,7 @@ void Config::AssetRequest::Finish(bool success) {
     Progress = 1;
     IsDone = true;
     State = AssetRequestState::Idle;
+    OnFinished();
 }
 
 AssetsResource& AssetsService::FindResource(std::string_view name) {
@@ -638,7 +648,222 @@ std::optional<std::string> AssetsService::GetCachedTemporaryResourcePath(const s
     return file ? std::optional(Global(*file).string()) : std::nullopt;
 }
 
+std::string AssetsService::VariantText(const AssetsResourceVariant& variant) const {
+    return variant.identifier.empty() ? std::string() : fmt::format(" variant \"{}\"", variant.identifier);
+}
+
+std::shared_ptr<TextureRequest> AssetsService::LoadTexture(std::string_view resource) {
+    auto request = std::make_shared<TextureRequest>();
+    AssetsResource& found = FindResource(resource);
+    LoadResource(request, found, GetVariant(found));
+    return request;
+}
+
+std::shared_ptr<TextureRequest> AssetsService::LoadTexture(std::string_view resource, std::string_view variant) {
+    auto request = std::make_shared<TextureRequest>();
+    AssetsResource& found = FindResource(resource);
+    LoadResource(request, found, GetVariant(found, variant));
+    return request;
+}
+
+std::shared_ptr<TextureRequest> AssetsService::LoadTemporaryTexture(const std::string& url, std::uint32_t version) {
+    auto request = std::make_shared<TextureRequest>();
+    LoadTemporary(request, url, version);
+    return request;
+}
+
+std::shared_ptr<BundleRequest> AssetsService::LoadBundle(std::string_view resource) {
+    return LoadBundle(resource, GetVariant(FindResource(resource)).identifier);
+}
+
+std::shared_ptr<BundleRequest> AssetsService::LoadBundle(std::string_view resource, std::string_view variant) {
+    auto request = std::make_shared<BundleRequest>();
+    AssetsResource& found = FindResource(resource);
+    AssetsResourceVariant& chosen = found.HasVariants() ? GetVariant(found, variant) : found.defaultVariant;
+    if (!chosen.resourceName.empty())
+        for (const auto& [name, bundle] : openBundles)
+            if (name == chosen.resourceName)
+                if (auto open = bundle.lock()) {
+                    Log::InfoFormat("Loading asset bundle \"{0}\" from memory...", name);
+                    request->Bundle = open;
+                    request->Finish(true);
+                    return request;
+                }
+    request->resourceName = chosen.resourceName;
+    LoadResource(request, found, chosen);
+    return request;
+}
+
+std::shared_ptr<BundleRequest> AssetsService::LoadTemporaryBundle(const std::string& url, std::uint32_t version) {
+    auto request = std::make_shared<BundleRequest>();
+    LoadTemporary(request, url, version);
+    return request;
+}
+
+void AssetsService::LoadResource(const std::shared_ptr<AssetRequest>& request, AssetsResource& resource,
+                                 AssetsResourceVariant& variant) {
+    const std::string variantText = VariantText(variant);
+    if (!variant.streamingAssetsPath.empty() && variant.versionInStreamingAssets >= variant.requiredVersion &&
+        FileUtility::FileExists(variant.streamingAssetsPath, TargetDirectory::StreamingAssets)) {
+        if (variant.versionInStreamingAssets > variant.requiredVersion)
+            Log::WarningFormat("Resource \"{0}\"{1} version in streaming assets is higher than required. It can cause "
+                               "unexpected error in future updates.",
+                               resource.identifier, variantText);
+        Log::InfoFormat("Loading resource \"{0}\"{1} from streaming assets...", resource.identifier, variantText);
+        LoadResourceFromFile(
+            request, FileUtility::GetGlobalPathToFile(variant.streamingAssetsPath, TargetDirectory::StreamingAssets));
+        return;
+    }
+    const auto path = CachePath(resource, variant);
+    if (!path) {
+        request->Error = "The resource's cache path leaves the cache folder.";
+        request->StatusCode = AssetsRequestStatusCode::BadWebRequest;
+        request->Finish(false);
+        return;
+    }
+    const std::string olderPath = std::string(CacheFolder) + "/" + variant.serverRelativePath;
+    if (!variant.serverRelativePath.empty() && olderPath != *path && StaysInside(CacheFolder, olderPath) &&
+        IsUpToDate(olderPath, variant.requiredVersion)) {
+        Log::InfoFormat("Moving resource \"{0}\"{1} to the new path...", resource.identifier, variantText);
+        MoveCached(olderPath, *path);
+    }
+    if (IsUpToDate(*path, variant.requiredVersion)) {
+        Log::InfoFormat("Loading resource \"{0}\"{1} from local cache...", resource.identifier, variantText);
+        LoadResourceFromFile(request, Global(DataFileOf(*path).value_or(*path)).string());
+        return;
+    }
+    if (variant.IsDownloading()) {
+        request->Error = "Another request is already downloading the resource variant. Check if any request is "
+                         "downloading the variant before starting the download. ";
+        request->StatusCode = AssetsRequestStatusCode::AlreadyDownloading;
+        request->Finish(false);
+        return;
+    }
+    const Config::AssetsServerConfig* server = GetServerConfig(variant);
+    const std::string url = CombineUri(server ? server->url : "", variant.serverRelativePath);
+    Log::InfoFormat("Downloading resource \"{0}\"{1} from remote server...", resource.identifier, variantText);
+    DownloadAndLoad(request, url, *path, variant.requiredVersion, &variant);
+}
+
+void AssetsService::LoadTemporary(const std::shared_ptr<AssetRequest>& request, const std::string& url,
+                                  std::uint32_t version) {
+    if (url.empty()) {
+        Log::ErrorFormat("Invalid url `{0}`.", url);
+        request->Error = "Request failed during processing.";
+        request->Finish(false);
+        return;
+    }
+    if (IsTemporaryResourceUpToDate(url, version)) {
+        const std::string file = *GetCachedTemporaryResourcePath(url);
+        Log::InfoFormat("Will load resource '{0}' from local cache under path '{1}'.", url, file);
+        LoadResourceFromFile(request, file);
+        return;
+    }
+    Log::InfoFormat("Will download resource '{0}' from remote server.", url);
+    DownloadAndLoad(request, url, TemporaryPath(url), version, nullptr);
+}
+
+void AssetsService::DownloadAndLoad(const std::shared_ptr<AssetRequest>& request, const std::string& url,
+                                    const std::string& path, std::uint32_t version, AssetsResourceVariant* variant) {
+    Retire({});
+    if (variant)
+        variant->DownloadRequest = request;
+    loading.push_back(request);
+    request->State = Config::AssetRequestState::Downloading;
+    auto file = std::make_shared<AssetFileDownloadRequest>(url, path, version, configNode ? configNode->timeout : 0);
+    request->FileDownloadRequest = file;
+    const std::weak_ptr<AssetRequest> weak = request;
+    file->StartDownload(
+        [weak](float value) {
+            if (const auto held = weak.lock())
+                held->SetProgress(value);
+        },
+        [this, alive = Life(), weak](IAssetFileDownloadRequest& done) {
+            const auto held = weak.lock();
+            if (!alive.IsAlive() || !held || held->IsDone)
+                return;
+            Retire(held);
+            LoadResourceFromFile(held, Global(done.DownloadedFileLocation().value_or("")).string());
+        },
+        [this, alive = Life(), weak](IAssetFileDownloadRequest& done) {
+            const auto held = weak.lock();
+            if (!alive.IsAlive() || !held || held->IsDone)
+                return;
+            Retire(held);
+            held->Error = done.Error();
+            held->StatusCode = done.StatusCode();
+            held->Finish(false);
+        });
+}
+
+void AssetsService::LoadResourceFromFile(const std::shared_ptr<AssetRequest>& request, const std::string& globalPath) {
+    request->State = Config::AssetRequestState::Loading;
+    if (auto bundle = std::dynamic_pointer_cast<BundleRequest>(request)) {
+        if (Core::EngineHost) {
+            Core::EngineHost->StartRoutine(LoadBundleFromFile(bundle, globalPath));
+            return;
+        }
+        // Without a host there is nothing to wait on, so it opens at once.
+        engine::Routine now = LoadBundleFromFile(bundle, globalPath);
+        while (now.Step()) {
+        }
+        return;
+    }
+    if (auto texture = std::dynamic_pointer_cast<TextureRequest>(request)) {
+        try {
+            texture->LoadedTexture = engine::Texture2D::Load(globalPath);
+        } catch (const std::exception& error) {
+            Log::WarningFormat("Resource \"{0}\" is read as null, please check if file exist. {1}", globalPath,
+                               error.what());
+        }
+        if (!texture->LoadedTexture) {
+            texture->Error = "Requested texture cannot be loaded. Make sure it is encoded as jpg or png.";
+            texture->StatusCode = AssetsRequestStatusCode::ResourceLoadFailed;
+            texture->Finish(false);
+            return;
+        }
+        Log::InfoFormat("Loaded Texture from path {0}.", globalPath);
+        texture->StatusCode = AssetsRequestStatusCode::Success;
+        texture->Finish(true);
+        return;
+    }
+    Exceptions::Throw(ArgumentError("Unsupported AssetRequest type: " + std::string(typeid(*request).name()) + "."));
+    request->Finish(false);
+}
+
+engine::Routine AssetsService::LoadBundleFromFile(std::shared_ptr<BundleRequest> request, std::string globalPath) {
+    request->SetProgress(0.5f);
+    co_await engine::NextFrame();
+    if (deinitializing || Core::IsDeinitializing()) {
+        // Cut off: the request ends failed, never as a success without a bundle.
+        request->SetProgress(0);
+        request->Bundle.reset();
+        request->Error = "The bundle load was stopped by the framework's shutdown.";
+        request->StatusCode = AssetsRequestStatusCode::ResourceLoadFailed;
+        request->Finish(false);
+        co_return;
+    }
+    try {
+        request->Bundle = std::make_shared<engine::Bundle>(engine::Bundle::Open(globalPath));
+    } catch (const std::exception& error) {
+        Log::Warning(error.what());
+    }
+    if (!request->Bundle) {
+        request->Error = "Requested asset bundle cannot be loaded. Make sure it has not been loaded already.";
+        request->StatusCode = AssetsRequestStatusCode::ResourceLoadFailed;
+        request->Finish(false);
+        co_return;
+    }
+    if (!request->resourceName.empty()) {
+        std::erase_if(openBundles, [](const auto& open) { return open.second.expired(); });
+        openBundles.emplace_back(request->resourceName, request->Bundle);
+    }
+    request->StatusCode = AssetsRequestStatusCode::Success;
+    request->Finish(true);
+}
+
 void AssetsService::OnInitialize() {
+    deinitializing = false;
     defaultVariants.clear();
     configNode = Core::Config
                      ? Core::Config->GetConfigNode<Config::AssetsConfigNode>(Config::AssetsConfigNode::ConfigKey)
@@ -700,6 +925,7 @@ void AssetsService::Retire(const std::shared_ptr<AssetRequest>& finished) {
     // What ended earlier goes now: a request is never destroyed inside its own callback.
     std::erase_if(running, [](const std::shared_ptr<AssetFileDownloadRequest>& file) { return file->IsDone(); });
     std::erase_if(retired, [](const std::shared_ptr<AssetRequest>& request) { return request->IsDone; });
+    std::erase_if(loading, [](const std::shared_ptr<AssetRequest>& request) { return request->IsDone; });
     if (!finished || !configNode)
         return;
     // The variant's record may have moved when a patch changed the list, so it is found again by its request.
@@ -714,11 +940,13 @@ void AssetsService::Retire(const std::shared_ptr<AssetRequest>& finished) {
 }
 
 void AssetsService::OnDeinitialize() {
+    deinitializing = true;
     defaultVariants.clear();
     CancelAllDownloads();
     configNode.reset();
     running.clear();
     retired.clear();
+    loading.clear();
 }
 
 void AssetsService::Describe(engine::TypeBuilder<AssetsService>& type) {

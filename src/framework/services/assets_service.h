@@ -13,6 +13,12 @@
 #include <string>
 #include <vector>
 
+namespace engine {
+class Bundle;
+class Texture2D;
+class Routine;
+} // namespace engine
+
 namespace Velmoran::Web {
 class FileDownloadRequest;
 }
@@ -181,7 +187,7 @@ namespace Config {
 
 enum class AssetRequestState { Idle, Downloading, Loading };
 
-/// A download of a configured variant, which it holds while it runs.
+/// A download of a configured variant, which it holds while it runs, and the load that may follow it.
 class AssetRequest {
 public:
     virtual ~AssetRequest() = default;
@@ -195,10 +201,42 @@ public:
     bool IsSuccessful = false;
     std::string Error;
     AssetsRequestStatusCode StatusCode = AssetsRequestStatusCode::Success;
+    /// Setting it tells the listeners of a texture or bundle request.
+    void SetProgress(float value);
     float Progress = 0;
+
+protected:
+    virtual void OnProgress() {}
+    virtual void OnFinished() {}
 };
 
 } // namespace Config
+
+/// A picture of a resource, loaded into a texture.
+class TextureRequest : public Config::AssetRequest {
+public:
+    std::shared_ptr<engine::Texture2D> LoadedTexture;
+    engine::Event<TextureRequest*> Finished;
+    engine::Event<TextureRequest*> ProgressUpdated;
+
+protected:
+    void OnProgress() override { ProgressUpdated.Raise(this); }
+    void OnFinished() override { Finished.Raise(this); }
+};
+
+/// A bundle of baked files of a resource, opened for reading.
+class BundleRequest : public Config::AssetRequest {
+public:
+    std::shared_ptr<engine::Bundle> Bundle;
+    /// Under which the opened bundle is kept for later requests; may be empty.
+    std::string resourceName;
+    engine::Event<BundleRequest*> Finished;
+    engine::Event<BundleRequest*> ProgressUpdated;
+
+protected:
+    void OnProgress() override { ProgressUpdated.Raise(this); }
+    void OnFinished() override { Finished.Raise(this); }
+};
 
 using Config::AssetRequest;
 using Config::AssetsResource;
@@ -246,6 +284,15 @@ public:
     void DeleteTemporaryResource(const std::string& url);
     std::optional<std::string> GetCachedTemporaryResourcePath(const std::string& url);
 
+    /// The request is returned at once and finishes in this or a later frame.
+    std::shared_ptr<TextureRequest> LoadTexture(std::string_view resource);
+    std::shared_ptr<TextureRequest> LoadTexture(std::string_view resource, std::string_view variant);
+    std::shared_ptr<TextureRequest> LoadTemporaryTexture(const std::string& url, std::uint32_t version);
+    /// A bundle already opened under the variant's `resourceName` is handed out again.
+    std::shared_ptr<BundleRequest> LoadBundle(std::string_view resource);
+    std::shared_ptr<BundleRequest> LoadBundle(std::string_view resource, std::string_view variant);
+    std::shared_ptr<BundleRequest> LoadTemporaryBundle(const std::string& url, std::uint32_t version);
+
     /// The cache path of a variant, relative to the persistent data folder and without extension.
     static std::optional<std::string> CachePath(const AssetsResource& resource, const AssetsResourceVariant& variant);
     /// The temporary path of a URL, without extension; its name hashes the URL the same way in every run.
@@ -269,11 +316,24 @@ private:
     const Config::AssetsServerConfig* GetServerConfig(const AssetsResourceVariant& variant) const;
 
     void Retire(const std::shared_ptr<AssetRequest>& finished);
+    void LoadResource(const std::shared_ptr<AssetRequest>& request, AssetsResource& resource,
+                      AssetsResourceVariant& variant);
+    void LoadTemporary(const std::shared_ptr<AssetRequest>& request, const std::string& url, std::uint32_t version);
+    /// Downloads into `path` and then loads; `variant` is set for a configured one, which the request then holds.
+    void DownloadAndLoad(const std::shared_ptr<AssetRequest>& request, const std::string& url, const std::string& path,
+                         std::uint32_t version, AssetsResourceVariant* variant);
+    void LoadResourceFromFile(const std::shared_ptr<AssetRequest>& request, const std::string& globalPath);
+    engine::Routine LoadBundleFromFile(std::shared_ptr<BundleRequest> request, std::string globalPath);
+    std::string VariantText(const AssetsResourceVariant& variant) const;
 
     std::shared_ptr<Config::AssetsConfigNode> configNode;
     std::vector<std::string> defaultVariants;
     std::vector<std::shared_ptr<AssetFileDownloadRequest>> running; ///< temporary downloads
     std::vector<std::shared_ptr<AssetRequest>> retired;             ///< ended, kept until the next call
+    std::vector<std::shared_ptr<AssetRequest>> loading;             ///< downloading or loading, until they end
+    /// Opened bundles by resource name, for those asked again.
+    std::vector<std::pair<std::string, std::weak_ptr<engine::Bundle>>> openBundles;
+    bool deinitializing = false;
 };
 
 void RegisterAssetsTypes();

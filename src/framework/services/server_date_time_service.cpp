@@ -42,8 +42,10 @@ std::optional<engine::DateTime> ParseBody(std::string_view body) {
     return engine::DateTime::Parse(body);
 }
 
+/// Only for information: a time server out of reach is the network's state, not a fault, and the request goes on
+/// over HTTPS; its final failure is reported on its own.
 void LogNtpFailure(std::string_view server, std::string_view reason) {
-    Log::ErrorFormat("{0} Can't get time from NTP server: '{1}'. {2}", LogPrefix, server, reason);
+    Log::InfoFormat("{0} Can't get time from NTP server: '{1}'. {2}", LogPrefix, server, reason);
 }
 
 template <class T>
@@ -121,13 +123,18 @@ bool NtpServerTimeRequest::Send() {
     const std::string server = Servers.empty() ? std::string() : Servers[serverIndex++ % Servers.size()];
     engine::Task<std::vector<engine::SocketAddress>> lookup = engine::LookUpHost(server, Port);
     lookup.Then([this, alive = Life(), lookup, server, wait = timeout] {
-        if (!alive.IsAlive())
-            return;
+        // The result is read in any case, so that a failure is never left unseen.
         std::vector<engine::SocketAddress> addresses;
+        std::optional<std::string> failure;
         try {
             addresses = lookup.Result();
         } catch (const std::exception& error) {
-            LogNtpFailure(server, fmt::format("Exception type: {}, '{}'.", "HostNotFound", error.what()));
+            failure = error.what();
+        }
+        if (!alive.IsAlive())
+            return;
+        if (failure) {
+            LogNtpFailure(server, fmt::format("Exception type: {}, '{}'.", "HostNotFound", *failure));
             Finish(std::nullopt);
             return;
         }

@@ -1,11 +1,16 @@
 #include "engine/io/crypto.h"
+#include "engine/render/texture.h"
+#include "engine/resources/bundle.h"
 #include "framework/config/config_tools.h"
 #include "framework/core/core.h"
 #include "framework/core/exceptions.h"
 #include "framework/framework_types.h"
 #include "framework/services/assets_service.h"
+#include "framework/util/engine_host_service.h"
 #include "framework/util/file_utility.h"
 #include "support/engine_test.h"
+
+#include <fstream>
 
 #define CPPHTTPLIB_OPENSSL_SUPPORT
 #define CPPHTTPLIB_ZLIB_SUPPORT
@@ -28,6 +33,13 @@ protected:
         server.Get("/icons/hd.png", [this](const httplib::Request&, httplib::Response& response) {
             ++served;
             response.set_content("png bytes", "image/png");
+        });
+        server.Get("/picture.png", [this](const httplib::Request&, httplib::Response& response) {
+            response.set_content(picture, "image/png");
+        });
+        server.Get("/pack.bundle", [this](const httplib::Request&, httplib::Response& response) {
+            ++served;
+            response.set_content(bundle, "application/octet-stream");
         });
         server.Get("/stall", [this](const httplib::Request&, httplib::Response& response) {
             response.set_chunked_content_provider("text/plain", [this](std::size_t offset, httplib::DataSink& sink) {
@@ -87,12 +99,31 @@ protected:
     }
     bool Exists(std::string_view relative) const { return fs::exists(dataFolder.Path() / relative); }
 
+    /// The bytes of a file that the test writes with `write`.
+    static std::string MadeFile(const engine::TemporaryFolder& folder, std::string_view name,
+                                const std::function<void(const fs::path&)>& write) {
+        const fs::path path = folder.Path() / name;
+        write(path);
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    std::string picture = MadeFile(contentFolder, "made.png", [](const fs::path& path) {
+        engine::Texture2D texture(3, 2);
+        texture.SetPixel(1, 1, engine::Color(1, 0, 0, 1));
+        texture.SavePng(path);
+    });
+    std::string bundle = MadeFile(contentFolder, "made.bundle", [](const fs::path& path) {
+        const std::pair<std::string, std::string> entries[]{{"Notes.txt", "hello"}};
+        engine::Bundle::Write(path, entries);
+    });
     std::atomic<bool> stopping = false;
     std::atomic<int> served = 0;
     httplib::Server server;
     std::thread serving;
     int port = 0;
     std::shared_ptr<AssetsService> service;
+    engine::Tracked owner;
 };
 
 TEST_F(AssetsTest, VariantsAreChosenInTheResourcesOwnOrder) {
@@ -184,6 +215,59 @@ TEST_F(AssetsTest, TemporaryFilesAreCachedByUrlAndGoAfterTheirRetention) {
     Start();
     EXPECT_FALSE(fs::exists(*path));
     EXPECT_FALSE(service->IsTemporaryResourceUpToDate(url, 2));
+}
+
+TEST_F(AssetsTest, PicturesAndBundlesLoadAfterTheirDownloadAndABundleIsKeptByName) {
+    Start(R"([{"identifier": "art", "defaultVariant": {"serverRelativePath": "picture.png"}},
+              {"identifier": "pack", "defaultVariant": {"resourceName": "pack", "serverRelativePath": "pack.bundle"}}])");
+    const auto texture = service->LoadTexture("art");
+    int finished = 0;
+    texture->Finished.Add(&owner, [&](TextureRequest*) { ++finished; });
+    ASSERT_TRUE(RunUntilReally([&] { return texture->IsDone; }, 20));
+    EXPECT_TRUE(texture->IsSuccessful);
+    EXPECT_EQ(finished, 1);
+    ASSERT_TRUE(texture->LoadedTexture);
+    EXPECT_EQ(texture->LoadedTexture->Width(), 3);
+    // Found again through its recorded extension, without another download.
+    EXPECT_TRUE(service->LoadTexture("art")->IsSuccessful);
+
+    const auto first = service->LoadBundle("pack");
+    ASSERT_TRUE(RunUntilReally([&] { return first->IsDone; }, 20));
+    ASSERT_TRUE(first->IsSuccessful);
+    EXPECT_EQ(first->Bundle->Read("Notes.txt"), "hello");
+    const auto second = service->LoadBundle("pack");
+    EXPECT_TRUE(second->IsSuccessful);
+    EXPECT_EQ(second->Bundle, first->Bundle);
+    EXPECT_EQ(served, 1);
+}
+
+TEST_F(AssetsTest, ABundleLoadCutOffByTheShutdownEndsFailed) {
+    Start(R"([{"identifier": "pack", "defaultVariant": {"serverRelativePath": "pack.bundle"}}])");
+    ASSERT_TRUE(Download("pack", ""));
+    auto host = std::make_shared<Ombrel::EngineHostService>();
+    Core::EngineHost = host;
+    host->Initialize();
+    const auto request = service->LoadBundle("pack");
+    EXPECT_FALSE(request->IsDone);
+    service->Deinitialize();
+    RunFrames(2);
+    EXPECT_TRUE(request->IsDone);
+    EXPECT_FALSE(request->IsSuccessful);
+    EXPECT_FALSE(request->Bundle);
+    host->Deinitialize();
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(AssetsTest, ACancelledTextureRequestEndsAsClosedByTheClient) {
+    Start(R"([{"identifier": "slow", "defaultVariant": {"serverRelativePath": "stall"}}])");
+    const auto request = service->LoadTexture("slow");
+    int finished = 0;
+    request->Finished.Add(&owner, [&](TextureRequest*) { ++finished; });
+    service->CancelDownload("slow");
+    EXPECT_EQ(request->StatusCode, AssetsRequestStatusCode::ClientClosedRequest);
+    EXPECT_EQ(finished, 1);
+    RunFrames(3);
+    EXPECT_EQ(finished, 1);
 }
 
 } // namespace

@@ -150,9 +150,9 @@ TEST_F(ServerTimeTest, AnUnansweredNtpFallsBackOnHttpsInUniversalTime) {
     EXPECT_FALSE(service->CurrentRequestProcessorIsNtp());
     // The answer's zone is two hours east, so its 10:00 is 08:00 universal time.
     EXPECT_EQ(service->Received(), DateTime(2024, 3, 4, 8, 0, 0));
-    EXPECT_THAT(log.Take(engine::LogLevel::Error),
-                ::testing::ElementsAre("[ServerDateTime] Can't get time from NTP server: '127.0.0.1'. Timeout "
-                                       "occurred."));
+    EXPECT_THAT(log.Take(engine::LogLevel::Info),
+                ::testing::Contains("[ServerDateTime] Can't get time from NTP server: '127.0.0.1'. Timeout "
+                                    "occurred."));
 }
 
 TEST_F(ServerTimeTest, AnOnDemandRequestTriesNtpThenThreeHttpsAttemptsBeforeFailing) {
