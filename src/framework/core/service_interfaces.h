@@ -78,7 +78,23 @@ public:
     virtual bool TryGetString(std::string_view key, std::string& text) const = 0;
     virtual void SetActiveLanguage(std::string_view languageName) = 0;
 };
-class IPluginsService : public virtual ICoreService {};
+/// The plug-in service's remote parameters.
+class IPluginsConfig {
+public:
+    virtual ~IPluginsConfig() = default;
+    /// The remote value of the key, or `defaultValue` when there is none.
+    virtual std::string GetParameter(std::string_view key, std::string_view defaultValue) const = 0;
+    /// After each new download of the parameters.
+    engine::Event<> NewConfigDownloaded;
+};
+/// The native plug-ins. `IsInitialized` is true once its own start has finished.
+class IPluginsService : public virtual ICoreService {
+public:
+    /// Raised when its start has finished.
+    engine::Event<> Initialized;
+    /// Never null while the service exists.
+    virtual IPluginsConfig& Config() = 0;
+};
 class IStoreService : public virtual ICoreService {};
 class IUIService : public virtual ICoreService {};
 class ILoggerConfiguratorService : public virtual ICoreService {

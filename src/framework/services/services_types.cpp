@@ -1,3 +1,5 @@
+#include "engine/reflect/type_builder.h"
+#include "framework/core/plugins_remote_config_handler.h"
 #include "framework/framework_types.h"
 #include "framework/logging/logger_configurator.h"
 #include "framework/services/assets_service.h"
@@ -7,6 +9,7 @@
 namespace Velmoran {
 
 void RegisterServicesTypes() {
+    engine::TypeRegistry::Add<PluginsRemoteHandlerConfig, PluginsRemoteConfigHandler>();
     FilteredLoggerConfigurator::RegisterLoggerConfiguratorTypes();
     ServerTime::RegisterServerTimeTypes();
     Haptics::RegisterHapticsTypes();

@@ -1,0 +1,151 @@
+#include "services/remoteconfig/remote_parameters.h"
+
+#include "engine/core/log.h"
+#include "engine/math/number_text.h"
+#include "framework/config/config.h"
+#include "framework/core/core.h"
+
+#include <algorithm>
+#include <cctype>
+#include <random>
+
+namespace holdvane {
+
+namespace {
+
+std::string_view Trimmed(std::string_view text) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+        text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.remove_suffix(1);
+    return text;
+}
+
+/// The words true and false in any case; nothing for anything else.
+std::optional<bool> ParseBool(std::string_view text) {
+    text = Trimmed(text);
+    const auto is = [&](std::string_view word) {
+        return text.size() == word.size() && std::equal(text.begin(), text.end(), word.begin(), [](char a, char b) {
+                   return std::tolower(static_cast<unsigned char>(a)) == b;
+               });
+    };
+    if (is("true"))
+        return true;
+    if (is("false"))
+        return false;
+    return std::nullopt;
+}
+
+std::vector<std::string> Split(std::string_view text, char separator) {
+    std::vector<std::string> parts;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = text.find(separator, start);
+        parts.emplace_back(text.substr(start, end - start));
+        if (end == std::string_view::npos)
+            return parts;
+        start = end + 1;
+    }
+}
+
+} // namespace
+
+void RemoteParametersUtility::Initialize() {
+    // This build has no remote-configuration service, so every value keeps its default, as on a device without one.
+    isInitializing = false;
+}
+
+void RemoteParametersUtility::ReceivedParameters(const std::map<std::string, std::string>& values) {
+    isInitializing = false;
+    for (const auto& [key, value] : values)
+        parameters.insert_or_assign(key, value);
+    ParametersUpdated.Raise();
+}
+
+std::optional<std::string> RemoteParametersUtility::GetParameter(std::string_view key) {
+    const auto found = parameters.find(key);
+    return found == parameters.end() ? std::nullopt : std::optional(found->second);
+}
+
+std::string RemoteParametersUtility::GetParameter(std::string_view key, std::string_view defaultValue) {
+    return GetParameter(key).value_or(std::string(defaultValue));
+}
+
+bool RemoteParametersUtility::ExactFlag(std::string_view key, bool defaultValue) {
+    return GetParameter(key, defaultValue ? "TRUE" : "FALSE") == "TRUE";
+}
+
+bool RemoteParametersUtility::DefaultOnFlag(std::string_view key) {
+    return ParseBool(GetParameter(key, "TRUE")).value_or(true);
+}
+
+bool RemoteParametersUtility::DefaultOffFlag(std::string_view key) {
+    return ParseBool(GetParameter(key, "FALSE")).value_or(false);
+}
+
+std::int32_t RemoteParametersUtility::Int(std::string_view key, std::int32_t defaultValue) {
+    const auto text = GetParameter(key);
+    return text ? engine::ParseInt(Trimmed(*text)).value_or(defaultValue) : defaultValue;
+}
+
+float RemoteParametersUtility::Float(std::string_view key, float defaultValue) {
+    const auto text = GetParameter(key);
+    if (!text)
+        return defaultValue;
+    return engine::ParseFloat(Trimmed(*text)).value_or(defaultValue);
+}
+
+std::vector<std::int32_t> RemoteParametersUtility::LootCrateRewardsValues() {
+    constexpr std::string_view fallback = "0,2,3,3,4,4,5,6,7";
+    const auto read = [](std::string_view text) -> std::optional<std::vector<std::int32_t>> {
+        std::vector<std::int32_t> values;
+        for (const std::string& entry : Split(text, ',')) {
+            const auto value = engine::ParseInt(entry);
+            if (!value)
+                return std::nullopt;
+            values.push_back(*value);
+        }
+        return values;
+    };
+    return read(GetParameter(RemoteParameters::LootCrateAdRewardsValues, fallback)).value_or(*read(fallback));
+}
+
+std::vector<std::string> RemoteParametersUtility::MatchmakingAvailableRegions() {
+    return Split(GetParameter(RemoteParameters::MatchmakingAvailableRegions, "eu,asia,eu,hk,jp,kr,sa,us,usw"), ',');
+}
+
+std::string RemoteParametersUtility::RealtimeAppId() {
+    if (const auto remote = GetParameter(RemoteParameters::RealtimeAppId))
+        return *remote;
+    if (!DefaultRealtimeAppId.empty())
+        return DefaultRealtimeAppId;
+    if (Velmoran::Core::Config)
+        if (const auto leaf = Velmoran::Core::Config->GetProperty(RealtimeAppIdSetting))
+            return leaf->Value();
+    return {};
+}
+
+bool RemoteParametersUtility::TryGameModeCarCount(std::string_view gameMode, std::int32_t& count) {
+    count = 0;
+    const auto text = GetParameter(std::string(RemoteParameters::GameModeCarRequirement) + std::string(gameMode));
+    if (!text)
+        return false;
+    const auto value = engine::ParseInt(Trimmed(*text));
+    if (value)
+        count = *value;
+    return value.has_value();
+}
+
+std::string RemoteParametersUtility::GetTutorialVariant() {
+    const std::string text = GetParameter(RemoteParameters::TutorialVariants, "Tutorial_C");
+    engine::LogError("remote variants: {}", text);
+    const std::vector<std::string> variants = Split(text, ';');
+    static std::mt19937 random{std::random_device{}()};
+    return variants[std::uniform_int_distribution<std::size_t>(0, variants.size() - 1)(random)];
+}
+
+void RemoteParametersUtility::Reset() {
+    parameters.clear();
+    isInitializing = false;
+}
+
+} // namespace holdvane

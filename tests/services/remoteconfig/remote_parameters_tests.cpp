@@ -1,0 +1,79 @@
+#include "services/remoteconfig/remote_parameters.h"
+#include "support/engine_test.h"
+
+#include <clocale>
+
+namespace holdvane {
+namespace {
+
+class RemoteParametersTest : public ::testing::Test {
+protected:
+    RemoteParametersTest() { RemoteParametersUtility::Reset(); }
+    ~RemoteParametersTest() override { RemoteParametersUtility::Reset(); }
+    using R = RemoteParametersUtility;
+};
+
+TEST_F(RemoteParametersTest, BeforeAnyDeliveryEveryValueIsItsDefault) {
+    R::Initialize();
+    EXPECT_FALSE(R::IsInitializing());
+    EXPECT_EQ(R::MathmakingMaxPing(), 150);
+    EXPECT_FLOAT_EQ(R::RVLoadingDelay(), 5);
+    EXPECT_EQ(R::DailyRewardInterval(), 1425);
+    EXPECT_TRUE(R::DailyRewardEnabled());
+    EXPECT_TRUE(R::TutorialEnabled());
+    EXPECT_FALSE(R::HTEnabled());
+    EXPECT_EQ(R::LootCrateRewardsValues(), (std::vector<std::int32_t>{0, 2, 3, 3, 4, 4, 5, 6, 7}));
+    EXPECT_EQ(R::GetParameter("FTRStore"), std::nullopt);
+}
+
+TEST_F(RemoteParametersTest, EachRuleReadsItsTextsAsDocumented) {
+    engine::Tracked owner;
+    int updates = 0;
+    R::ParametersUpdated.Add(&owner, [&] { ++updates; });
+    R::ReceivedParameters({{"INT_CONNECTION_REQUIRED", "no"},
+                           {"DAILY_AD_REWARDS", " False "},
+                           {"TUTORIAL_ENABLED", "true"},
+                           {"SPECIAL_OFFERS_ENABLED", "TRUE"},
+                           {"HT_ENABLED", "True"},
+                           {"GAME_MATCHMAKING_AVAILABLE_REGIONS", "eu, us"},
+                           {"GAME_MATCHMAKING_MAX_PING", "abc"},
+                           {"RV_INTERSTITIAL_COOLDOWN", " 90 "},
+                           {"LOOTCRATE_AD_REWARDS_VALUES", "1,x"},
+                           {"GAME_REALTIME_APP_ID", "remote-id"},
+                           {"GAME_MODE_REQUIRED_COUNT_Arena", "3"}});
+    EXPECT_EQ(updates, 1);
+    EXPECT_TRUE(R::ConnectionRequired());
+    EXPECT_FALSE(R::DailyAdRewardsEnabled());
+    EXPECT_FALSE(R::TutorialEnabled());
+    EXPECT_TRUE(R::SpecialOffersEnabled());
+    EXPECT_TRUE(R::HTEnabled());
+    EXPECT_EQ(R::MatchmakingAvailableRegions(), (std::vector<std::string>{"eu", " us"}));
+    EXPECT_EQ(R::MathmakingMaxPing(), 150);
+    EXPECT_EQ(R::RVInterstitialCooldown(), 90);
+    EXPECT_EQ(R::LootCrateRewardsValues().size(), 9u);
+    EXPECT_EQ(R::RealtimeAppId(), "remote-id");
+    std::int32_t count = 0;
+    EXPECT_TRUE(R::TryGameModeCarCount("Arena", count));
+    EXPECT_EQ(count, 3);
+    EXPECT_FALSE(R::TryGameModeCarCount("Race", count));
+
+    // A later delivery merges; keys that it leaves out keep their value.
+    R::ReceivedParameters({{"TUTORIAL_ENABLED", "TRUE"}});
+    EXPECT_TRUE(R::TutorialEnabled());
+    EXPECT_EQ(R::RealtimeAppId(), "remote-id");
+}
+
+TEST_F(RemoteParametersTest, FloatsReadAPointWhateverTheLanguageAndTheAppIdIsASetting) {
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    R::ReceivedParameters({{"RV_LOADING_DELAY", "2.5"}, {"MATCHMAKING_SERVER_TIMEOUT", "1,5"}});
+    EXPECT_FLOAT_EQ(R::RVLoadingDelay(), 2.5f);
+    EXPECT_FLOAT_EQ(R::MatchmakingServerTimeout(), 6);
+    std::setlocale(LC_NUMERIC, before.c_str());
+
+    R::DefaultRealtimeAppId = "built-setting";
+    EXPECT_EQ(R::RealtimeAppId(), "built-setting");
+}
+
+} // namespace
+} // namespace holdvane
