@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 #include "foundation/foundation_types.h"
 #include "framework/framework_types.h"
+#include "progression/progression_types.h"
 
 namespace holdvane {
 
@@ -10,6 +11,7 @@ void RegisterGameTypes() {
     engine::RegisterEngineTypes();
     Velmoran::RegisterFrameworkTypes();
     Velmoran::RegisterFoundationTypes();
+    RegisterProgressionTypes();
 }
 
 } // namespace holdvane

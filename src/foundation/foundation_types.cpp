@@ -6,6 +6,7 @@ void RegisterFoundationTypes() {
     RegisterModulesTypes();
     RegisterTimingTypes();
     RegisterFoundationUtilTypes();
+    RegisterPropertiesTypes();
 }
 
 } // namespace Velmoran

@@ -6,6 +6,7 @@ namespace Velmoran {
 void RegisterModulesTypes();
 void RegisterTimingTypes();
 void RegisterFoundationUtilTypes();
+void RegisterPropertiesTypes();
 
 /// Describes every type of the game's foundation. Adding them again does nothing.
 void RegisterFoundationTypes();

@@ -1,6 +1,8 @@
 // Feeds arbitrary bytes to the stored binary object reader: it must refuse them with an error or give an object that
 // writes out and reads back, never crash, hang or allocate without bound.
 
+#include "engine/core/log.h"
+#include "engine/core/ordered_map.h"
 #include "framework/core/exceptions.h"
 #include "framework/framework_types.h"
 #include "framework/serialization/binary_serializer.h"

@@ -7,6 +7,7 @@
 #include "foundation/util/triangle_test.h"
 #include "foundation/util/unclamped_eulers.h"
 #include "foundation/util/value_randomizer.h"
+#include "progression/loot/custom_random.h"
 
 #include <cmath>
 
@@ -38,8 +39,7 @@ void UnclampedEulers::Describe(TypeBuilder<UnclampedEulers>& type) {
 float ValueRandomizer::GetRandomizedValue(engine::Random* random) {
     if (distribution && !curve)
         curve = distribution->GetAnimationCurve();
-    // TODO(framework): draw from CustomRandom's gameplay stream when no generator is given, once it exists.
-    engine::Random& source = random ? *random : engine::Random::Shared();
+    engine::Random& source = random ? *random : holdvane::CustomRandom::GameplayStream();
     // The engine's draw includes 1; the amount's range excludes it.
     float r = source.Value();
     if (r >= 1)

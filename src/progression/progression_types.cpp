@@ -1,0 +1,9 @@
+#include "progression/progression_types.h"
+
+namespace holdvane {
+
+void RegisterProgressionTypes() {
+    RegisterLiveTypes();
+}
+
+} // namespace holdvane

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace holdvane {
+
+// Each folder of the progression describes its own types; `RegisterProgressionTypes` calls these in this order.
+void RegisterLiveTypes();
+
+void RegisterProgressionTypes();
+
+} // namespace holdvane
