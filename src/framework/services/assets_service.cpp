@@ -827,7 +827,8 @@ void AssetsService::LoadResourceFromFile(const std::shared_ptr<AssetRequest>& re
         texture->Finish(true);
         return;
     }
-    Exceptions::Throw(ArgumentError("Unsupported AssetRequest type: " + std::string(typeid(*request).name()) + "."));
+    const AssetRequest& unsupported = *request;
+    Exceptions::Throw(ArgumentError("Unsupported AssetRequest type: " + std::string(typeid(unsupported).name()) + "."));
     request->Finish(false);
 }
 
