@@ -67,6 +67,7 @@ void EffectData::Describe(engine::TypeBuilder<EffectData>& type) {
 }
 
 void EffectDataContainer::Describe(engine::TypeBuilder<EffectDataContainer>& type) {
+    type.Base<engine::Asset>();
     type.Field("data", &EffectDataContainer::data);
 }
 
@@ -81,6 +82,7 @@ constexpr const char* transitionWarning =
 
 void Effect::Describe(engine::TypeBuilder<Effect>& type) {
     type.Base<engine::Component>();
+    type.Field("container", &Effect::container);
     type.Field("data", &Effect::data);
     type.Field("controlMode", &Effect::controlMode);
     type.Field("targetObject", &Effect::targetObject);

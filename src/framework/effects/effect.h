@@ -5,6 +5,7 @@
 #include "engine/core/routine.h"
 #include "engine/math/curve.h"
 #include "engine/reflect/type_of.h"
+#include "engine/resources/asset.h"
 #include "engine/scene/component.h"
 #include "framework/effects/effector_data.h"
 #include "framework/effects/effectors.h"
@@ -90,8 +91,8 @@ struct EffectData {
     static void Describe(engine::TypeBuilder<EffectData>& type);
 };
 
-/// Effect data that several effects share.
-struct EffectDataContainer {
+/// Effect data that several effects share: a preset, authored as an asset.
+struct EffectDataContainer : engine::Asset {
     std::shared_ptr<EffectData> data;
 
     static void Describe(engine::TypeBuilder<EffectDataContainer>& type);

@@ -1,6 +1,7 @@
 #include "engine/canvas/canvas.h"
 #include "engine/core/time.h"
 #include "engine/io/crypto.h"
+#include "engine/resources/resources.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
@@ -290,6 +291,21 @@ TEST_F(EffectTest, AShowDuringAHideTurnsBackAndFailsTheHide) {
     RunSeconds(1);
     EXPECT_THAT(calls, ElementsAre("hide failed", "show done"));
     EXPECT_EQ(effects.Mode(), EffectState::Idle);
+    EXPECT_FLOAT_EQ(group->Alpha(), 1);
+}
+
+TEST_F(EffectTest, ASharedPresetDrivesTheEffectInPlaceOfItsOwnData) {
+    auto preset = engine::Resources::Load<Internal::EffectDataContainer>("Effects/FadeIn");
+    ASSERT_TRUE(preset && preset->data);
+    Effect& effect = object->AddComponent<Effect>([&](Effect& added) {
+        added.container = preset;
+        added.overrideDataTime = false;
+    });
+    EXPECT_FLOAT_EQ(effect.DurationTime(), 0.25f);
+    effect.Initialize();
+    EXPECT_FLOAT_EQ(group->Alpha(), 0); // initializing puts it at its start
+    effect.Play();
+    RunSeconds(0.3f);
     EXPECT_FLOAT_EQ(group->Alpha(), 1);
 }
 
