@@ -447,21 +447,21 @@ bool EffectGroup::Drives(const Effect& effect) const {
 }
 
 void EffectGroup::StartTransition(EffectState target, std::function<void()> success, std::function<void()> fail) {
-    std::function<void()> oldFail;
     if (currentTransitionMode == EffectState::Idle) {
         progress = 0;
     } else if (currentTransitionMode != target) {
+        // Turning back fails the transition that was under way.
         progress = 1 - progress;
-        oldFail = std::move(failCallback);
+        std::function<void()> oldFail = std::move(failCallback);
         successCallback = nullptr;
         failCallback = nullptr;
+        if (oldFail)
+            oldFail();
     }
     currentTransitionMode = target;
     RecacheEffects();
     successCallback = std::move(success);
     failCallback = std::move(fail);
-    if (oldFail)
-        oldFail();
 
     if (transitionEnumerator)
         return;
