@@ -1,6 +1,7 @@
 #include "engine/canvas/canvas.h"
 #include "engine/core/time.h"
 #include "engine/io/crypto.h"
+#include "engine/render/particle_system.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
@@ -307,6 +308,79 @@ TEST_F(EffectTest, ASharedPresetDrivesTheEffectInPlaceOfItsOwnData) {
     effect.Play();
     RunSeconds(0.3f);
     EXPECT_FLOAT_EQ(group->Alpha(), 1);
+}
+
+TEST_F(EffectTest, SlidesComeInFromTheirOriginOnlyInTransitions) {
+    struct Case {
+        bool transition;
+        bool forward;
+        float t;
+        float y;
+    };
+    // An independent slide goes out to its offset and back; a transition slides in from it and out to it.
+    for (const Case& test : {Case{false, true, 1, 10}, Case{false, false, 1, 0}, Case{true, true, 0, 10},
+                             Case{true, true, 1, 0}, Case{true, false, 1, 10}}) {
+        engine::SceneObject& target = engine::SceneObject::Create("Sliding");
+        auto record = std::make_shared<Internal::SlideEffectorData>();
+        record->SetDirection(Internal::SlideDirection::Top);
+        record->SetOffScreen(false);
+        record->SetOffset({0, 10, 0});
+        auto& slide = target.AddComponent<SlideEffector>();
+        ASSERT_TRUE(slide.AssignData(record));
+        if (test.forward)
+            slide.ProcessPlayForward(test.t, test.transition);
+        else
+            slide.ProcessPlayReversed(test.t, test.transition);
+        RunFrames(1);
+        EXPECT_FLOAT_EQ(target.GetTransform().LocalPosition().y, test.y)
+            << test.transition << test.forward << " at " << test.t;
+    }
+}
+
+TEST_F(EffectTest, ARelativeScaleMultipliesAnotherEffectorsAbsoluteScale) {
+    auto relative = std::make_shared<Internal::ScaleEffectorData>();
+    relative->SetUseUnifiedScale(true);
+    relative->SetUseRelativeScale(true);
+    relative->SetUnifiedFrom(1);
+    relative->SetUnifiedTo(2);
+    auto absolute = std::make_shared<Internal::ScaleEffectorData>();
+    absolute->SetUseUnifiedScale(false);
+    absolute->SetCustomFrom({1, 1, 1});
+    absolute->SetCustomTo({3, 3, 3});
+    auto& first = object->AddComponent<ScaleEffector>();
+    auto& second = object->AddComponent<ScaleEffector>();
+    ASSERT_TRUE(first.AssignData(relative));
+    ASSERT_TRUE(second.AssignData(absolute));
+    first.ProcessPlayForward(1, false);
+    RunFrames(1);
+    EXPECT_EQ(object->GetTransform().LocalScale(), (engine::Vector3{2, 2, 2}));
+    second.ProcessPlayForward(1, false);
+    RunFrames(1);
+    EXPECT_EQ(object->GetTransform().LocalScale(), (engine::Vector3{6, 6, 6}));
+    EXPECT_NE(first.TransformationId, second.TransformationId);
+}
+
+TEST_F(EffectTest, AParticleEffectorFiresOncePerRiseAboveZero) {
+    engine::SceneObject& emitter = engine::SceneObject::Create("Sparks");
+    auto& particles = emitter.AddComponent<engine::ParticleSystem>();
+    particles.Stop(true);
+    auto record = std::make_shared<Internal::PlayParticleEffectorData>();
+    record->SetParticleSystemObject(&emitter);
+    auto& effector = object->AddComponent<PlayParticleEffector>();
+    ASSERT_TRUE(effector.AssignData(record));
+    effector.ProcessPlayForward(0.5f, false);
+    EXPECT_TRUE(particles.IsPlaying());
+    particles.Stop(true);
+    effector.ProcessPlayForward(0.8f, false);
+    EXPECT_FALSE(particles.IsPlaying());
+    effector.ProcessPlayForward(0, false);
+    effector.ProcessPlayForward(0.1f, false);
+    EXPECT_TRUE(particles.IsPlaying());
+
+    record->SetParticleSystemObject({});
+    effector.Reset();
+    effector.ProcessPlayForward(0.5f, false);
+    EXPECT_THAT(log.Take(engine::LogLevel::Error), ElementsAre("Particle system object is null"));
 }
 
 } // namespace
