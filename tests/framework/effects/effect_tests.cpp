@@ -383,5 +383,18 @@ TEST_F(EffectTest, AParticleEffectorFiresOncePerRiseAboveZero) {
     EXPECT_THAT(log.Take(engine::LogLevel::Error), ElementsAre("Particle system object is null"));
 }
 
+TEST_F(EffectTest, AnEffectorWithoutItsValuesStopsThePassThroughTheExceptionSwitch) {
+    Effect& effect = object->AddComponent<Effect>([&](Effect& added) {
+        Internal::EffectorData empty;
+        empty.instanceTypeClass = engine::TypeOf<Internal::AlphaEffectorData>().name; // no start or end alpha
+        added.data.effectorData = {empty, AlphaRecord(0.5f, 0.5f)};
+        added.data.behaviour = {Segment(BehaviourType::Play)};
+    });
+    group->SetAlpha(1);
+    EXPECT_THROW(effect.SetProgress(0.5f), std::runtime_error);
+    EXPECT_EQ(effect.Effectors().size(), 2u);
+    EXPECT_FLOAT_EQ(group->Alpha(), 1); // the second effector was never reached
+}
+
 } // namespace
 } // namespace Velmoran::Effects
