@@ -1,0 +1,213 @@
+#include "devtools/devtools_types.h"
+#include "devtools/testplugins/social_plugins.h"
+#include "engine/core/time.h"
+#include "engine/io/crypto.h"
+#include "framework/config/config.h"
+#include "framework/config/config_tools.h"
+#include "framework/core/core.h"
+#include "framework/framework_types.h"
+#include "framework/offline_config.h"
+#include "framework/util/engine_host_service.h"
+#include "support/engine_test.h"
+
+#include <cctype>
+#include <stdexcept>
+
+namespace Velmoran::TestPlugins {
+namespace {
+
+class TestPluginsTest : public engine::EngineTest {
+protected:
+    void SetUp() override {
+        RegisterFrameworkTypes();
+        RegisterDevtoolsTypes();
+        EngineTest::SetUp();
+    }
+    void TearDown() override {
+        if (service && service->IsInitialized())
+            service->Deinitialize();
+        service.reset();
+        if (host)
+            host->Deinitialize();
+        Core::EngineHost.reset();
+        Core::Config.reset();
+        Velmoran::Config::ConfigTools::ResetConfigCache();
+        EngineTest::TearDown();
+    }
+    void Start(std::string_view config = "{}") {
+        const std::string text = WithoutOutsideTimeServers(config);
+        WriteContent("Core/config.json", text);
+        WriteContent("Core/ConfigHash.txt", engine::Md5Hex(text));
+        Core::Config = Velmoran::Config::ConfigTools::LoadConfig(true);
+        host = std::make_shared<Ombrel::EngineHostService>();
+        Core::EngineHost = host;
+        host->Initialize();
+        service = std::make_shared<TestPluginsService>();
+        service->Initialize();
+    }
+
+    std::shared_ptr<Ombrel::EngineHostService> host;
+    std::shared_ptr<TestPluginsService> service;
+    engine::Tracked owner;
+};
+
+TEST_F(TestPluginsTest, ParametersComeFromTheRawTreeAndOnlyLeavesAnswer) {
+    Start(R"({"testPlugins": {"config": {"isInReview": true, "parameters": {"A": "1", "B": {"x": "2"}}}}})");
+    auto& config = service->Config();
+    EXPECT_EQ(config.GetParameter("A", "d"), "1");
+    EXPECT_EQ(config.GetParameter("B", "d"), "d");
+    EXPECT_EQ(config.GetParameter("a", "d"), "d");
+    EXPECT_TRUE(service->TestConfig().IsInReview());
+    EXPECT_TRUE(service->TestConfig().IsConfigDownloaded());
+}
+
+TEST_F(TestPluginsTest, WithoutASectionEverythingAnswersItsDefaults) {
+    Start();
+    EXPECT_EQ(service->Config().GetParameter("A", "d"), "d");
+    EXPECT_FALSE(service->TestConfig().IsInReview());
+    EXPECT_EQ(service->CurrentGameState(), GameState::MainMenu);
+    service->SetGameState(GameState::Gameplay);
+    EXPECT_EQ(service->CurrentGameState(), GameState::MainMenu);
+    EXPECT_EQ(service->System().GetDeviceLanguage(), "en");
+    const std::string id = service->GameServices().GetPlayerUniqueId();
+    ASSERT_EQ(id.size(), 36u);
+    for (std::size_t i = 0; i < id.size(); ++i)
+        EXPECT_TRUE((i == 8 || i == 13 || i == 18 || i == 23) ? id[i] == '-'
+                                                              : std::isxdigit(id[i]) && !std::isupper(id[i]))
+            << id;
+    EXPECT_EQ(service->GameServices().GetGamePlayerId(), id);
+    EXPECT_EQ(SharedNode(), service->Node());
+    EXPECT_THROW(service->Privacy(), std::logic_error);
+}
+
+TEST_F(TestPluginsTest, InitializedIsRaisedBeforeTheServiceCountsAsStarted) {
+    Start();
+    service->Deinitialize();
+    std::optional<bool> startedWhenRaised;
+    service->Initialized.Add(&owner, [&] { startedWhenRaised = service->IsInitialized(); });
+    service->Initialize();
+    EXPECT_EQ(startedWhenRaised, false);
+    EXPECT_TRUE(service->IsInitialized());
+}
+
+TEST_F(TestPluginsTest, ADelayedActionRunsOnceInRealTimeEvenWhilePaused) {
+    Start();
+    engine::Time::SetScale(0);
+    int runs = 0;
+    Utils::InvokeAfterRealtimeRandom([&] { ++runs; }, 0.2f, 0.5f);
+    RunSeconds(0.15f);
+    EXPECT_EQ(runs, 0);
+    RunSeconds(0.5f);
+    EXPECT_EQ(runs, 1);
+    RunSeconds(1);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(Utils::PendingCount(), 0u);
+    engine::Time::SetScale(1);
+}
+
+TEST_F(TestPluginsTest, StoppingTheServiceCancelsPendingActions) {
+    Start();
+    int runs = 0;
+    Utils::InvokeAfterRealtimeRandom([&] { ++runs; }, 0.2f, 0.5f);
+    service->Deinitialize();
+    EXPECT_EQ(log.Take(engine::LogLevel::Error).size(), 1u);
+    RunSeconds(1);
+    EXPECT_EQ(runs, 0);
+}
+
+TEST(TestEventTest, EachResultRunsItsOwnCallbackAndAMissingOneIsWarned) {
+    engine::LogRecorder log;
+    std::string ran;
+    TestEvent event{[&] { ran += "s"; }, [&] { ran += "f"; }, {}};
+    event.PerformAction(ActionResult::Success);
+    event.PerformAction(ActionResultExtended::Fail);
+    EXPECT_EQ(ran, "sf");
+    event.PerformAction(ActionResultExtended::Cancel);
+    const auto warnings = log.Take(engine::LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("Undefined cancel action"), std::string::npos);
+}
+
+TEST_F(TestPluginsTest, AFailedSocialLoginLeavesThePlayerLoggedOut) {
+    Start();
+    auto& facebook = service->Social().facebook;
+    int failures = 0;
+    int successes = 0;
+    facebook.LoginFail.Add(&owner, [&] { ++failures; });
+    facebook.LoginSuccess.Add(&owner, [&](const FacebookLoginResult&) { ++successes; });
+    facebook.Login();
+    RunSeconds(0.1f);
+    EXPECT_EQ(failures, 0);
+    RunSeconds(0.6f);
+    EXPECT_EQ(failures, 1);
+    EXPECT_FALSE(facebook.IsLoggedIn());
+
+    service->Node()->social.facebook.loginResult = ActionResult::Success;
+    facebook.Login();
+    RunSeconds(0.6f);
+    EXPECT_EQ(successes, 1);
+    EXPECT_TRUE(facebook.IsLoggedIn());
+    facebook.Logout();
+    EXPECT_FALSE(facebook.IsLoggedIn());
+}
+
+TEST_F(TestPluginsTest, LaterSocialAnswersArriveWithTheirConfiguredOutcome) {
+    Start(R"({"testPlugins": {"social": {"rating": {"ratingResult": "Fail"}}}})");
+    auto& social = service->Social();
+    bool invited = false;
+    std::string name;
+    std::optional<bool> rated;
+    int opened = 0;
+    social.facebook.InviteFail.Add(&owner, [&] { invited = true; });
+    social.facebook.FacebookUserNameDownloaded.Add(&owner, [&](const std::string& n) { name = n; });
+    social.rating.RatingPageOpened.Add(&owner, [&] { ++opened; });
+    social.facebook.Invite("s", "m", "l");
+    social.facebook.GetUserName();
+    social.rating.OpenRatePage([&](bool r) { rated = r; });
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(rated);
+    RunSeconds(0.6f);
+    EXPECT_TRUE(invited);
+    EXPECT_EQ(name, "FacebookUser");
+    EXPECT_EQ(rated, false);
+    EXPECT_FALSE(social.sms.ShowComposer("hi"));
+}
+
+TEST_F(TestPluginsTest, GameServicesLogInAutomaticallyUnlessStoppedFirst) {
+    Start(R"({"testPlugins": {"gameServices": {"autoLoginOnInitialization": true,
+              "achievementStates": [{"achievementId": "a", "achievementProgress": 1.0},
+                                    {"achievementId": "b", "achievementProgress": 0.99}]}}})");
+    auto& games = service->GameServices();
+    EXPECT_TRUE(games.IsAchivementCompleted("a"));
+    EXPECT_FALSE(games.IsAchivementCompleted("b"));
+    EXPECT_FALSE(games.IsAchivementCompleted("c"));
+    std::optional<std::string> error;
+    games.FetchGameCenterVerificationSignature(
+        [&](const auto& key, const auto&, const auto&, const auto&, const auto& e) {
+            EXPECT_FALSE(key);
+            error = e;
+        });
+    EXPECT_EQ(error, "User not logged in");
+    RunSeconds(1.2f);
+    EXPECT_TRUE(games.IsLoggedIn());
+
+    service->Node()->gameServices.isLoggedIn = false;
+    service->Deinitialize();
+    service->Initialize();
+    service->Deinitialize();
+    RunSeconds(1.2f);
+    EXPECT_FALSE(service->GameServices().IsLoggedIn());
+}
+
+TEST_F(TestPluginsTest, OnlyAResumeCountsAsAReturnFromTheBackground) {
+    Start();
+    int returns = 0;
+    service->System().BackFromBackground.Add(&owner, [&] { ++returns; });
+    host->ApplicationPause.Raise(true);
+    EXPECT_EQ(returns, 0);
+    host->ApplicationPause.Raise(false);
+    EXPECT_EQ(returns, 1);
+}
+
+} // namespace
+} // namespace Velmoran::TestPlugins
