@@ -3,6 +3,7 @@
 #include "framework/core/core.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <cmath>
 #include <limits>
@@ -271,6 +272,97 @@ void LocalNotification::ScheduleNotification(std::string_view message, std::stri
                                              std::size_t parameterCount) {
     Log::Info(
         fmt::format("Schedule local notification '{}' at date {} with {} parameters", message, date, parameterCount));
+}
+
+} // namespace Velmoran::TestPlugins
+
+namespace Velmoran::TestPlugins {
+
+namespace {
+
+std::string Lines(std::string first, const Tracking::Parameters& parameters) {
+    first += '\n';
+    for (const auto& [key, value] : parameters)
+        first += key + ":" + value.value_or("") + "\n";
+    return first;
+}
+
+std::string_view NameOf(GameAnalyticsProgressionStatus status) {
+    constexpr std::string_view names[]{"Start", "Complete", "Fail"};
+    return names[static_cast<int>(status)];
+}
+
+} // namespace
+
+void Mail::ShowComposer(const std::string& to, const std::string& subject, const std::string& text,
+                        const std::string& imageUrl) {
+    Log::Info(fmt::format("Show Mail composer. Address: {}, Subject: {}, Text: {}, imageUrl: {}", to, subject, text,
+                          imageUrl));
+}
+
+void Tracking::LogEvent(std::string_view eventName) {
+    Log::Info(fmt::format("Log Event {}", eventName));
+}
+void Tracking::LogEvent(std::string_view eventName, const Parameters&) {
+    Log::Info(fmt::format("Log Event '{}' With Params", eventName));
+}
+void Tracking::LogFiksuEvent(std::string_view eventName) {
+    Log::Info(fmt::format("Log Fiksu Event '{}'", eventName));
+}
+void Tracking::LogGAEvent(const std::vector<std::string>& parameters, float value) {
+    Log::Info(fmt::format("Log Game Analytics Event '{}' With value '{}'", fmt::join(parameters, ":"), value));
+}
+void Tracking::LogGAEvent(const std::vector<std::string>& parameters) {
+    Log::Info(fmt::format("Log Game Analytics Event '{}'", fmt::join(parameters, ":")));
+}
+void Tracking::LogGABusinessEvent(std::string_view currency, int ammount, std::string_view itemType,
+                                  std::string_view itemId, std::string_view cartType, std::string_view receipt) {
+    Log::Info(fmt::format("Log Game Analytics Business Event, currency: {}, ammount: {}, itemType: {}, itemId: {}, "
+                          "cartType: {}, receipt: {}",
+                          currency, ammount, itemType, itemId, cartType, receipt));
+}
+void Tracking::LogGAProgressionEvent(GameAnalyticsProgressionStatus status, std::string_view progression1,
+                                     std::string_view progression2, std::string_view progression3,
+                                     std::optional<int> score) {
+    std::string text = fmt::format("Log Game Analytics Progression Event, status: {}, progression1: {}, "
+                                   "progression2: {}, progression3: {}",
+                                   NameOf(status), progression1, progression2, progression3);
+    if (score)
+        text += fmt::format(", score: {}", *score);
+    Log::Info(text);
+}
+void Tracking::LogGAResourcessEvent(GameAnalyticsResourceFlowType flowType, std::string_view currency, float amount,
+                                    std::string_view itemType, std::string_view itemId) {
+    Log::Info(fmt::format("Log Game Analytics Resources Event, flowType: {}, currency: {}, ammount: {}, itemType: {}, "
+                          "itemId: {}",
+                          flowType == GameAnalyticsResourceFlowType::Source ? "Source" : "Sink", currency, amount,
+                          itemType, itemId));
+}
+void Tracking::IdentifyExponeaUser(std::string_view userIdentity) {
+    Log::Info(fmt::format("Plugins Tracking Identify Exponea User with identity '{}'", userIdentity));
+}
+std::string Tracking::GetExponeaInappBaseCost(std::string_view inappId) {
+    Log::Info(fmt::format("Plugins Tracking Get Exponea Inapp '{}' base cost", inappId));
+    return "0.99";
+}
+int Tracking::GetExponeaSessionNumber() {
+    Log::Info("Plugins Tracking Get Exponea Session Number");
+    return 0;
+}
+void Tracking::UpdateExponeaParameter(std::string_view key, std::string_view value) {
+    Log::Info(fmt::format("Plugins Tracking Update Exponea parameter '{}' with value '{}'", key, value));
+}
+void Tracking::UpdateExponeaParameters(const Parameters& parameters) {
+    // Built only when information lines are shown.
+    Log::Info([&] { return Lines("Plugins Tracking Update Exponea Parameters:", parameters); });
+}
+void Tracking::LogExponeaEvent(std::string_view eventName) {
+    Log::Info(fmt::format("Plugins Tracking Log Exponea Event '{}' without parameters.", eventName));
+}
+void Tracking::LogExponeaEvent(std::string_view eventName, const Parameters& parameters) {
+    Log::Info([&] {
+        return Lines(fmt::format("Plugins Tracking Log Exponea Event '{}' with parameters:", eventName), parameters);
+    });
 }
 
 } // namespace Velmoran::TestPlugins

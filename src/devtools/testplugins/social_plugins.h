@@ -69,6 +69,8 @@ public:
     void Initialize() {}
     void Deinitialize() {}
     void ShowComposer(const std::string& to, const std::string& subject, const std::string& text, bool isHtml);
+    void ShowComposer(const std::string& to, const std::string& subject, const std::string& text,
+                      const std::string& imageUrl);
 };
 
 class Whatsapp {
@@ -200,14 +202,35 @@ public:
     void ClearNotifications() { Log::Info("Clear local notifications"); }
 };
 
-// TODO(plugins): the analytics tracking calls of the offline tracking plug-in.
+enum class GameAnalyticsProgressionStatus { Start, Complete, Fail };
+enum class GameAnalyticsResourceFlowType { Source, Sink };
+
+/// Analytics events, only logged. Parameter lists keep their order; an entry may have no value.
 class Tracking {
 public:
-    void Initialize() { node = SharedNode(); }
-    void Deinitialize() {}
+    using Parameters = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
-private:
-    std::shared_ptr<TestPluginsConfigNode> node;
+    void Initialize() {}
+    void Deinitialize() {}
+    void LogEvent(std::string_view eventName);
+    void LogEvent(std::string_view eventName, const Parameters& parameters);
+    void LogFiksuEvent(std::string_view eventName);
+    void LogGAEvent(const std::vector<std::string>& parameters, float value);
+    void LogGAEvent(const std::vector<std::string>& parameters);
+    void LogGABusinessEvent(std::string_view currency, int ammount, std::string_view itemType, std::string_view itemId,
+                            std::string_view cartType, std::string_view receipt);
+    void LogGAProgressionEvent(GameAnalyticsProgressionStatus status, std::string_view progression1,
+                               std::string_view progression2, std::string_view progression3,
+                               std::optional<int> score = std::nullopt);
+    void LogGAResourcessEvent(GameAnalyticsResourceFlowType flowType, std::string_view currency, float amount,
+                              std::string_view itemType, std::string_view itemId);
+    void IdentifyExponeaUser(std::string_view userIdentity);
+    std::string GetExponeaInappBaseCost(std::string_view inappId);
+    int GetExponeaSessionNumber();
+    void UpdateExponeaParameter(std::string_view key, std::string_view value);
+    void UpdateExponeaParameters(const Parameters& parameters);
+    void LogExponeaEvent(std::string_view eventName);
+    void LogExponeaEvent(std::string_view eventName, const Parameters& parameters);
 };
 
 } // namespace Velmoran::TestPlugins

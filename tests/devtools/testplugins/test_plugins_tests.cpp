@@ -211,3 +211,20 @@ TEST_F(TestPluginsTest, OnlyAResumeCountsAsAReturnFromTheBackground) {
 
 } // namespace
 } // namespace Velmoran::TestPlugins
+
+namespace Velmoran::TestPlugins {
+namespace {
+
+TEST(TrackingTest, EventsAreOnlyLoggedAndParameterListsKeepTheirOrder) {
+    engine::LogRecorder log;
+    Tracking tracking;
+    tracking.LogGAEvent({"level", "3", "win"}, 2);
+    EXPECT_TRUE(log.Contains("Log Game Analytics Event 'level:3:win' With value '2'"));
+    EXPECT_EQ(tracking.GetExponeaInappBaseCost("any"), "0.99");
+    EXPECT_EQ(tracking.GetExponeaSessionNumber(), 0);
+    tracking.UpdateExponeaParameters({{"b", "1"}, {"a", std::nullopt}});
+    EXPECT_TRUE(log.Contains("Plugins Tracking Update Exponea Parameters:\nb:1\na:\n"));
+}
+
+} // namespace
+} // namespace Velmoran::TestPlugins
