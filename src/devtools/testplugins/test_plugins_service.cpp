@@ -1,5 +1,6 @@
 #include "devtools/testplugins/test_plugins_service.h"
 
+#include "devtools/testplugins/ads_plugins.h"
 #include "devtools/testplugins/social_plugins.h"
 #include "engine/math/random.h"
 #include "engine/reflect/type_builder.h"
@@ -164,10 +165,10 @@ std::string Config::GetParameter(std::string_view key, std::string_view defaultV
 // The service
 
 TestPluginsService::TestPluginsService()
-    : node(SharedNode()), tracking(std::make_unique<Tracking>()), system(std::make_unique<SystemNative>()),
-      push(std::make_unique<PushNotification>()), local(std::make_unique<LocalNotification>()),
-      config(std::make_unique<TestPlugins::Config>()), social(std::make_unique<SocialPlugins>()),
-      gameServices(std::make_unique<GameServicesPlugin>()) {}
+    : node(SharedNode()), ads(std::make_unique<Adverts::Ads>()), tracking(std::make_unique<Tracking>()),
+      system(std::make_unique<SystemNative>()), push(std::make_unique<PushNotification>()),
+      local(std::make_unique<LocalNotification>()), config(std::make_unique<TestPlugins::Config>()),
+      social(std::make_unique<SocialPlugins>()), gameServices(std::make_unique<GameServicesPlugin>()) {}
 
 TestPluginsService::~TestPluginsService() = default;
 
@@ -184,7 +185,7 @@ void TestPluginsService::Privacy() const {
 }
 
 void TestPluginsService::OnInitialize() {
-    // TODO(plugins): initialize the offline advertising plug-ins first, once they exist.
+    ads->Initialize();
     tracking->Initialize();
     system->Initialize();
     push->Initialize();
@@ -196,6 +197,7 @@ void TestPluginsService::OnInitialize() {
 
 void TestPluginsService::OnDeinitialize() {
     Utils::CancelAllPendingActions();
+    ads->Deinitialize();
     tracking->Deinitialize();
     system->Deinitialize();
     push->Deinitialize();
@@ -228,6 +230,26 @@ void GameCenterUserVerificationParameters::Describe(engine::TypeBuilder<GameCent
 void ConfigurationConfig::Describe(engine::TypeBuilder<ConfigurationConfig>& type) {
     type.Field("isInReview", &ConfigurationConfig::isInReview);
     type.Field("parameters", &ConfigurationConfig::parameters);
+}
+void BannerConfig::Describe(engine::TypeBuilder<BannerConfig>& type) {
+    type.Field("showBannerResult", &BannerConfig::showBannerResult);
+}
+void InterstitialConfig::Describe(engine::TypeBuilder<InterstitialConfig>& type) {
+    type.Field("showInterstitialResult", &InterstitialConfig::showInterstitialResult);
+    type.Field("isMoreGamesAvailable", &InterstitialConfig::isMoreGamesAvailable);
+}
+void InteractiveIconsConfig::Describe(engine::TypeBuilder<InteractiveIconsConfig>& type) {
+    type.Field("isAvailable", &InteractiveIconsConfig::isAvailable);
+}
+void VideoConfig::Describe(engine::TypeBuilder<VideoConfig>& type) {
+    type.Field("isAvailable", &VideoConfig::isAvailable);
+    type.Field("showVideoResult", &VideoConfig::showVideoResult);
+}
+void AdsConfig::Describe(engine::TypeBuilder<AdsConfig>& type) {
+    type.Field("banner", &AdsConfig::banner);
+    type.Field("interstitial", &AdsConfig::interstitial);
+    type.Field("interactiveIcons", &AdsConfig::interactiveIcons);
+    type.Field("video", &AdsConfig::video);
 }
 void SystemConfig::Describe(engine::TypeBuilder<SystemConfig>& type) {
     type.Field("deviceLocalization", &SystemConfig::deviceLocalization);
@@ -290,6 +312,7 @@ void GameServicesConfig::Describe(engine::TypeBuilder<GameServicesConfig>& type)
 void TestPluginsConfigNode::Describe(engine::TypeBuilder<TestPluginsConfigNode>& type) {
     type.Base<Velmoran::Config::ConfigNode>();
     type.Field("gameState", &TestPluginsConfigNode::gameState);
+    type.Field("ads", &TestPluginsConfigNode::ads);
     type.Field("config", &TestPluginsConfigNode::config);
     type.Field("system", &TestPluginsConfigNode::system);
     type.Field("social", &TestPluginsConfigNode::social);
@@ -319,10 +342,11 @@ void Describe(engine::TypeBuilder<GameState>& type) {
 
 void RegisterTestPluginsTypes() {
     engine::TypeRegistry::Add<ActionResult, ActionResultExtended, GameState, ConfigParameter, ParametersDictionary,
-                              FacebookLoginResult, AchievementState, GameCenterUserVerificationParameters,
-                              ConfigurationConfig, SystemConfig, FacebookConfig, TwitterConfig, WhatsappConfig,
-                              SmsConfig, MailConfig, RatingConfig, SocialConfig, PushNotificationsConfig,
-                              GameServicesConfig, TestPluginsConfigNode, TestPluginsService>();
+                              FacebookLoginResult, AchievementState, GameCenterUserVerificationParameters, BannerConfig,
+                              InterstitialConfig, InteractiveIconsConfig, VideoConfig, AdsConfig, ConfigurationConfig,
+                              SystemConfig, FacebookConfig, TwitterConfig, WhatsappConfig, SmsConfig, MailConfig,
+                              RatingConfig, SocialConfig, PushNotificationsConfig, GameServicesConfig,
+                              TestPluginsConfigNode, TestPluginsService>();
 }
 
 } // namespace Velmoran::TestPlugins

@@ -76,6 +76,32 @@ struct ConfigurationConfig {
     static void Describe(engine::TypeBuilder<ConfigurationConfig>& type);
 };
 
+struct BannerConfig {
+    ActionResult showBannerResult = ActionResult::Success;
+    static void Describe(engine::TypeBuilder<BannerConfig>& type);
+};
+struct InterstitialConfig {
+    ActionResult showInterstitialResult = ActionResult::Success;
+    bool isMoreGamesAvailable = true;
+    static void Describe(engine::TypeBuilder<InterstitialConfig>& type);
+};
+struct InteractiveIconsConfig {
+    bool isAvailable = true;
+    static void Describe(engine::TypeBuilder<InteractiveIconsConfig>& type);
+};
+struct VideoConfig {
+    bool isAvailable = false;
+    ActionResultExtended showVideoResult = ActionResultExtended::Success;
+    static void Describe(engine::TypeBuilder<VideoConfig>& type);
+};
+struct AdsConfig {
+    BannerConfig banner;
+    InterstitialConfig interstitial;
+    InteractiveIconsConfig interactiveIcons;
+    VideoConfig video;
+    static void Describe(engine::TypeBuilder<AdsConfig>& type);
+};
+
 struct SystemConfig {
     std::string deviceLocalization = "US";
     std::string deviceLanguage = "en";
@@ -159,6 +185,7 @@ public:
     bool SupportsGoogleSheets() const { return false; }
 
     GameState gameState = GameState::MainMenu;
+    AdsConfig ads;
     ConfigurationConfig config;
     SystemConfig system;
     SocialConfig social;
@@ -203,6 +230,9 @@ private:
     std::shared_ptr<TestPluginsConfigNode> node;
 };
 
+namespace Adverts {
+class Ads;
+}
 class Facebook;
 class SocialPlugins;
 class GameServicesPlugin;
@@ -226,6 +256,7 @@ public:
 
     IPluginsConfig& Config() override { return *config; }
     TestPlugins::Config& TestConfig() { return *config; }
+    Adverts::Ads& Ads() { return *ads; }
     Tracking& GetTracking() { return *tracking; }
     SystemNative& System() { return *system; }
     PushNotification& GetPushNotification() { return *push; }
@@ -242,6 +273,7 @@ protected:
 
 private:
     std::shared_ptr<TestPluginsConfigNode> node;
+    std::unique_ptr<Adverts::Ads> ads;
     std::unique_ptr<Tracking> tracking;
     std::unique_ptr<SystemNative> system;
     std::unique_ptr<PushNotification> push;

@@ -1,4 +1,5 @@
 #include "devtools/devtools_types.h"
+#include "devtools/testplugins/ads_plugins.h"
 #include "devtools/testplugins/social_plugins.h"
 #include "engine/core/time.h"
 #include "engine/io/crypto.h"
@@ -228,3 +229,74 @@ TEST(TrackingTest, EventsAreOnlyLoggedAndParameterListsKeepTheirOrder) {
 
 } // namespace
 } // namespace Velmoran::TestPlugins
+
+namespace Velmoran::TestPlugins::Adverts {
+namespace {
+
+using AdsTest = TestPluginsTest;
+
+TEST_F(AdsTest, ABannerShowsAfterItsDelayOrFailsAsConfigured) {
+    Start(R"({"testPlugins": {"ads": {"video": {"showVideoResult": "Cancel"}}}})");
+    auto& banner = service->Ads().Banner;
+    std::vector<std::string> shown;
+    banner.BannerShowSuccess.Add(&owner, [&](const std::string& v) { shown.push_back(v); });
+    banner.Show("main", BannerPlacement::BottomCenter);
+    EXPECT_TRUE(log.Contains("Banner Show main @ BottomCenter"));
+    EXPECT_FALSE(banner.IsShown());
+    RunSeconds(0.6f);
+    EXPECT_EQ(shown, std::vector<std::string>{"main"});
+    EXPECT_EQ(banner.ShownVariant(), "main");
+
+    service->Node()->ads.banner.showBannerResult = ActionResult::Fail;
+    banner.Show("second", BannerPlacement::TopLeft);
+    RunSeconds(0.6f);
+    EXPECT_FALSE(banner.IsShown());
+    EXPECT_EQ(shown.size(), 1u);
+
+    auto& video = service->Ads().Video;
+    EXPECT_FALSE(video.IsAvailable("any"));
+    std::string events;
+    video.ShowingStart.Add(&owner, [&](const std::string&) { events += "start "; });
+    video.ShowingCancel.Add(&owner, [&](const std::string&) { events += "cancel"; });
+    video.Show("v");
+    EXPECT_TRUE(video.IsShowing());
+    RunSeconds(0.6f);
+    EXPECT_EQ(events, "start cancel");
+    ASSERT_TRUE(video.LastShown());
+    EXPECT_FALSE(video.LastShown()->ProviderId);
+}
+
+TEST_F(AdsTest, AnInterstitialIsShownUntilItsEndIsReported) {
+    Start();
+    auto& interstitial = service->Ads().Interstitial;
+    std::optional<bool> shownAtWillShow;
+    std::string hidden;
+    interstitial.InterstitialWillShow.Add(&owner,
+                                          [&](const std::string&) { shownAtWillShow = interstitial.IsShown(); });
+    interstitial.InterstitialHide.Add(&owner, [&](const std::string& v) { hidden = v; });
+    interstitial.Show("v");
+    EXPECT_EQ(shownAtWillShow, false);
+    EXPECT_TRUE(interstitial.IsShown());
+    RunSeconds(0.6f);
+    EXPECT_EQ(hidden, "v");
+    EXPECT_FALSE(interstitial.IsShown());
+    EXPECT_EQ(interstitial.LastShown()->ProviderId, "TestInterstitial");
+}
+
+TEST_F(AdsTest, EachIconHideTakesAwayOneShow) {
+    Start();
+    auto& icons = service->Ads().InteractiveIcons;
+    int hidden = 0;
+    icons.IconsHidden.Add(&owner, [&](const std::string&) { ++hidden; });
+    icons.Hide("never");
+    icons.Show("a");
+    icons.Show("a");
+    icons.Hide("a");
+    EXPECT_TRUE(icons.IsShown());
+    icons.Hide("a");
+    EXPECT_FALSE(icons.IsShown());
+    EXPECT_EQ(hidden, 3);
+}
+
+} // namespace
+} // namespace Velmoran::TestPlugins::Adverts
