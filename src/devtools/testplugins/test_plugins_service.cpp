@@ -2,6 +2,7 @@
 
 #include "devtools/testplugins/ads_plugins.h"
 #include "devtools/testplugins/social_plugins.h"
+#include "devtools/testplugins/store_native.h"
 #include "engine/math/random.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/reflect/type_registry.h"
@@ -165,10 +166,11 @@ std::string Config::GetParameter(std::string_view key, std::string_view defaultV
 // The service
 
 TestPluginsService::TestPluginsService()
-    : node(SharedNode()), ads(std::make_unique<Adverts::Ads>()), tracking(std::make_unique<Tracking>()),
-      system(std::make_unique<SystemNative>()), push(std::make_unique<PushNotification>()),
-      local(std::make_unique<LocalNotification>()), config(std::make_unique<TestPlugins::Config>()),
-      social(std::make_unique<SocialPlugins>()), gameServices(std::make_unique<GameServicesPlugin>()) {}
+    : node(SharedNode()), ads(std::make_unique<Adverts::Ads>()), store(std::make_unique<Store::StoreNative>()),
+      tracking(std::make_unique<Tracking>()), system(std::make_unique<SystemNative>()),
+      push(std::make_unique<PushNotification>()), local(std::make_unique<LocalNotification>()),
+      config(std::make_unique<TestPlugins::Config>()), social(std::make_unique<SocialPlugins>()),
+      gameServices(std::make_unique<GameServicesPlugin>()) {}
 
 TestPluginsService::~TestPluginsService() = default;
 
@@ -186,6 +188,8 @@ void TestPluginsService::Privacy() const {
 
 void TestPluginsService::OnInitialize() {
     ads->Initialize();
+    // The store is not among the native plug-ins that start here, but it needs the node and its outcome records.
+    store->Initialize();
     tracking->Initialize();
     system->Initialize();
     push->Initialize();
@@ -251,6 +255,22 @@ void AdsConfig::Describe(engine::TypeBuilder<AdsConfig>& type) {
     type.Field("interactiveIcons", &AdsConfig::interactiveIcons);
     type.Field("video", &AdsConfig::video);
 }
+void InappConfig::Describe(engine::TypeBuilder<InappConfig>& type) {
+    type.Field("key", &InappConfig::key);
+    type.Field("price", &InappConfig::price);
+}
+void StoreNativeConfig::Describe(engine::TypeBuilder<StoreNativeConfig>& type) {
+    type.Field("initItemsResult", &StoreNativeConfig::initItemsResult);
+    type.Field("purchaseItemResult", &StoreNativeConfig::purchaseItemResult);
+    type.Field("defaultFormattedPriceFormat", &StoreNativeConfig::defaultFormattedPriceFormat);
+    type.Field("defaultFormattedNamePriceFormat", &StoreNativeConfig::defaultFormattedNamePriceFormat);
+    type.Field("defaultPrice", &StoreNativeConfig::defaultPrice);
+    type.Field("defaultSubscriptionState", &StoreNativeConfig::defaultSubscriptionState);
+    type.Field("inappPrices", &StoreNativeConfig::inappPrices);
+    type.Field("restoreItemsResult", &StoreNativeConfig::restoreItemsResult);
+    type.Field("restoredItemsIds", &StoreNativeConfig::restoredItemsIds);
+    type.Field("activeSubscriptionItems", &StoreNativeConfig::activeSubscriptionItems);
+}
 void SystemConfig::Describe(engine::TypeBuilder<SystemConfig>& type) {
     type.Field("deviceLocalization", &SystemConfig::deviceLocalization);
     type.Field("deviceLanguage", &SystemConfig::deviceLanguage);
@@ -315,6 +335,7 @@ void TestPluginsConfigNode::Describe(engine::TypeBuilder<TestPluginsConfigNode>&
     type.Field("ads", &TestPluginsConfigNode::ads);
     type.Field("config", &TestPluginsConfigNode::config);
     type.Field("system", &TestPluginsConfigNode::system);
+    type.Field("store", &TestPluginsConfigNode::store);
     type.Field("social", &TestPluginsConfigNode::social);
     type.Field("pushNotification", &TestPluginsConfigNode::pushNotification);
     type.Field("gameServices", &TestPluginsConfigNode::gameServices);
@@ -338,6 +359,14 @@ void Describe(engine::TypeBuilder<ActionResultExtended>& type) {
 namespace Velmoran::TestPlugins {
 void Describe(engine::TypeBuilder<GameState>& type) {
     type.Value("Gameplay", GameState::Gameplay).Value("MainMenu", GameState::MainMenu).Value("Store", GameState::Store);
+}
+
+void Describe(engine::TypeBuilder<SubscriptionState>& type) {
+    type.Value("Inactive", SubscriptionState::Inactive)
+        .Value("Active", SubscriptionState::Active)
+        .Value("FreeTrial", SubscriptionState::FreeTrial)
+        .Value("OnHold", SubscriptionState::OnHold)
+        .Value("GracePeriod", SubscriptionState::GracePeriod);
 }
 
 void RegisterTestPluginsTypes() {

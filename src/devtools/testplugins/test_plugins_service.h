@@ -109,6 +109,27 @@ struct SystemConfig {
     static void Describe(engine::TypeBuilder<SystemConfig>& type);
 };
 
+enum class SubscriptionState { Inactive = 0, Active = 1, FreeTrial = 2, OnHold = 3, GracePeriod = 4 };
+
+struct InappConfig {
+    std::string key;
+    std::string price = "0.99";
+    static void Describe(engine::TypeBuilder<InappConfig>& type);
+};
+struct StoreNativeConfig {
+    ActionResult initItemsResult = ActionResult::Success;
+    ActionResult purchaseItemResult = ActionResult::Success;
+    std::string defaultFormattedPriceFormat = "${0}";
+    std::string defaultFormattedNamePriceFormat = "{0} USD";
+    std::string defaultPrice = "0.99";
+    SubscriptionState defaultSubscriptionState = SubscriptionState::Inactive;
+    std::vector<InappConfig> inappPrices;
+    ActionResult restoreItemsResult = ActionResult::Success;
+    std::vector<std::string> restoredItemsIds;
+    std::vector<std::string> activeSubscriptionItems;
+    static void Describe(engine::TypeBuilder<StoreNativeConfig>& type);
+};
+
 struct FacebookConfig {
     bool isAvailable = false;
     bool isInitialized = false;
@@ -188,6 +209,7 @@ public:
     AdsConfig ads;
     ConfigurationConfig config;
     SystemConfig system;
+    StoreNativeConfig store;
     SocialConfig social;
     PushNotificationsConfig pushNotification;
     GameServicesConfig gameServices;
@@ -233,6 +255,9 @@ private:
 namespace Adverts {
 class Ads;
 }
+namespace Store {
+class StoreNative;
+}
 class Facebook;
 class SocialPlugins;
 class GameServicesPlugin;
@@ -257,6 +282,7 @@ public:
     IPluginsConfig& Config() override { return *config; }
     TestPlugins::Config& TestConfig() { return *config; }
     Adverts::Ads& Ads() { return *ads; }
+    Store::StoreNative& Store() { return *store; }
     Tracking& GetTracking() { return *tracking; }
     SystemNative& System() { return *system; }
     PushNotification& GetPushNotification() { return *push; }
@@ -274,6 +300,7 @@ protected:
 private:
     std::shared_ptr<TestPluginsConfigNode> node;
     std::unique_ptr<Adverts::Ads> ads;
+    std::unique_ptr<Store::StoreNative> store;
     std::unique_ptr<Tracking> tracking;
     std::unique_ptr<SystemNative> system;
     std::unique_ptr<PushNotification> push;
@@ -284,6 +311,7 @@ private:
 };
 
 void Describe(engine::TypeBuilder<GameState>& type);
+void Describe(engine::TypeBuilder<SubscriptionState>& type);
 
 /// The shared node, or null without a configuration.
 std::shared_ptr<TestPluginsConfigNode> SharedNode();

@@ -1,6 +1,7 @@
 #include "devtools/devtools_types.h"
 #include "devtools/testplugins/ads_plugins.h"
 #include "devtools/testplugins/social_plugins.h"
+#include "devtools/testplugins/store_native.h"
 #include "engine/core/time.h"
 #include "engine/io/crypto.h"
 #include "framework/config/config.h"
@@ -300,3 +301,66 @@ TEST_F(AdsTest, EachIconHideTakesAwayOneShow) {
 
 } // namespace
 } // namespace Velmoran::TestPlugins::Adverts
+
+namespace Velmoran::TestPlugins::Store {
+namespace {
+
+using StoreTest = TestPluginsTest;
+
+TEST_F(StoreTest, PricesComeFromTheTableAndTheDefaults) {
+    Start(R"({"testPlugins": {"store": {"inappPrices": [{"key": "a", "price": "4.99"}],
+              "activeSubscriptionItems": ["sub"]}}})");
+    auto& store = service->Store();
+    EXPECT_EQ(store.GetItemFormattedPrice("a"), "$4.99");
+    EXPECT_EQ(store.GetItemFormattedPrice("b"), "$0.99");
+    EXPECT_EQ(store.GetItemFormattedPriceWithName("a"), "4.99 USD");
+    EXPECT_EQ(store.GetItemPrice("a"), "0.99");
+    EXPECT_TRUE(store.IsSubscriptionsActive("sub"));
+    EXPECT_FALSE(store.IsSubscriptionsActive("su"));
+    EXPECT_EQ(store.GetSubscriptionState("sub"), SubscriptionState::Inactive);
+}
+
+TEST_F(StoreTest, ItemsAreInitializedAtOnceAndTheOutcomeFollows) {
+    Start();
+    auto& store = service->Store();
+    int initialized = 0;
+    store.InitItemsSuccess.Add(&owner, [&] { ++initialized; });
+    store.InitItems({"a", "b", "a"});
+    EXPECT_TRUE(store.IsItemInitialized("a"));
+    EXPECT_TRUE(store.IsItemInitialized("b"));
+    RunSeconds(0.4f);
+    EXPECT_EQ(initialized, 0);
+    RunSeconds(0.5f);
+    EXPECT_EQ(initialized, 1);
+}
+
+TEST_F(StoreTest, PurchasesAndRestoresReportTheirRecordsInOrder) {
+    Start(R"({"testPlugins": {"store": {"restoredItemsIds": ["x", "y"]}}})");
+    auto& store = service->Store();
+    std::vector<std::string> seen;
+    store.PurchaseSuccess.Add(&owner, [&](const std::string& id, bool restored) {
+        seen.push_back(id + (restored ? " restored" : " bought"));
+    });
+    store.PurchaseSucceeded.Add(&owner, [&](const std::string& id, const TestPurchaseArgs& purchase) {
+        EXPECT_TRUE(purchase.Sandboxed);
+        EXPECT_EQ(purchase.Acknowledged, purchase.Restored);
+        EXPECT_EQ(purchase.BaseCost, "0.99");
+        EXPECT_EQ(purchase.PurchaseToken, "");
+        EXPECT_EQ(purchase.ProductInfo->ProductId, id);
+        seen.push_back(id + " record");
+    });
+    store.RestoreSuccess.Add(&owner, [&] { seen.push_back("restore"); });
+    store.PurchaseFail.Add(&owner, [&](const std::string& id) { seen.push_back(id + " failed"); });
+    store.PurchaseItem("p", true);
+    RunSeconds(0.5f);
+    store.RestoreItems();
+    RunSeconds(0.8f);
+    service->Node()->store.purchaseItemResult = ActionResult::Fail;
+    store.PurchaseItem("q", false);
+    RunSeconds(0.5f);
+    EXPECT_EQ(seen, (std::vector<std::string>{"p bought", "p record", "restore", "x restored", "x record", "y restored",
+                                              "y record", "q failed"}));
+}
+
+} // namespace
+} // namespace Velmoran::TestPlugins::Store
