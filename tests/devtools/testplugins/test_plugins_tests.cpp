@@ -364,3 +364,42 @@ TEST_F(StoreTest, PurchasesAndRestoresReportTheirRecordsInOrder) {
 
 } // namespace
 } // namespace Velmoran::TestPlugins::Store
+
+namespace Velmoran::TestPlugins {
+namespace {
+
+class CoreStartTest : public engine::EngineTest {
+protected:
+    void SetUp() override {
+        RegisterFrameworkTypes();
+        RegisterDevtoolsTypes();
+        EngineTest::SetUp();
+    }
+    void TearDown() override {
+        Core::Reset();
+        Velmoran::Config::ConfigTools::ResetConfigCache();
+        EngineTest::TearDown();
+    }
+};
+
+TEST_F(CoreStartTest, TheFrameworkStartsThePluginsAndReadsTheirParameters) {
+    const std::string config = WithoutOutsideTimeServers(
+        R"({"servicesFacade": {"initializeCoreAutomatically": false},
+            "testPlugins": {"config": {"parameters": {"CORE_CONFIG_DIFF": "{\"game\": {\"x\": \"2\"}}"}}},
+            "game": {"x": "1"}})");
+    WriteContent("Core/config.json", config);
+    WriteContent("Core/ConfigHash.txt", engine::Md5Hex(config));
+    Velmoran::Config::ConfigTools::ResetConfigCache();
+    Core::Setup();
+    std::optional<bool> started;
+    Core::Initialize([&](bool success) { started = success; });
+    ASSERT_TRUE(RunUntil([&] { return started.has_value(); }, 5));
+    ASSERT_EQ(started, true);
+    ASSERT_TRUE(std::dynamic_pointer_cast<TestPluginsService>(Core::Plugins));
+    EXPECT_TRUE(Core::Plugins->IsInitialized());
+    RunFrames(2);
+    EXPECT_EQ(Core::Config->GetProperty("game/x")->Value(), "2");
+}
+
+} // namespace
+} // namespace Velmoran::TestPlugins
