@@ -64,7 +64,7 @@ void Facebook::Logout() {
     LogoutSuccess.Raise();
 }
 
-void Facebook::Invite(const std::string&, const std::string&, const std::string&) {
+void Facebook::Invite(const std::string&, const std::string&, const std::string&, const std::vector<std::string>&) {
     Utils::InvokeAfterRealtimeRandom(
         [this] {
             if (node)

@@ -34,7 +34,8 @@ public:
     void Login();
     void Login(const std::vector<std::string>& permissions);
     void Logout();
-    void Invite(const std::string& subject, const std::string& message, const std::string& link);
+    void Invite(const std::string& subject, const std::string& message, const std::string& link,
+                const std::vector<std::string>& toUsers = {});
     void AppRequest(const std::string& message);
     /// Calls `completion` later with two empty answers.
     void
@@ -188,11 +189,19 @@ class PushNotification {
 public:
     void Initialize() { node = SharedNode(); }
     void Deinitialize() {}
+    /// The node's own list, so changes to it are seen by everyone.
+    std::vector<Push>& Notifications() {
+        if (node)
+            return node->pushNotification.notifications;
+        empty.clear();
+        return empty;
+    }
     std::string PushToken() const { return node ? node->pushNotification.pushToken : std::string(); }
     void SetNotificationAlert(bool enable);
 
 private:
     std::shared_ptr<TestPluginsConfigNode> node;
+    std::vector<Push> empty; ///< without a node; emptied before each answer
 };
 
 class LocalNotification {

@@ -217,9 +217,20 @@ void ConfigParameter::Describe(engine::TypeBuilder<ConfigParameter>& type) {
     type.Field("value", &ConfigParameter::value);
 }
 void ParametersDictionary::Describe(engine::TypeBuilder<ParametersDictionary>&) {}
+void FacebookAccessToken::Describe(engine::TypeBuilder<FacebookAccessToken>& type) {
+    type.Field("TokenString", &FacebookAccessToken::TokenString);
+    type.Field("UserId", &FacebookAccessToken::UserId);
+    type.Field("ExpirationTime", &FacebookAccessToken::ExpirationTime);
+    type.Field("Permissions", &FacebookAccessToken::Permissions);
+}
 void FacebookLoginResult::Describe(engine::TypeBuilder<FacebookLoginResult>& type) {
     type.Field("accessToken", &FacebookLoginResult::accessToken);
-    type.Field("userId", &FacebookLoginResult::userId);
+}
+void Push::Describe(engine::TypeBuilder<Push>& type) {
+    type.Field("text", &Push::text);
+    type.Field("additionalData", &Push::additionalData);
+    type.Field("when", &Push::when);
+    type.Field("type", &Push::type);
 }
 void AchievementState::Describe(engine::TypeBuilder<AchievementState>& type) {
     type.Field("achievementId", &AchievementState::achievementId);
@@ -314,6 +325,7 @@ void SocialConfig::Describe(engine::TypeBuilder<SocialConfig>& type) {
     type.Field("rating", &SocialConfig::rating);
 }
 void PushNotificationsConfig::Describe(engine::TypeBuilder<PushNotificationsConfig>& type) {
+    type.Field("notifications", &PushNotificationsConfig::notifications);
     type.Field("pushToken", &PushNotificationsConfig::pushToken);
 }
 void GameServicesConfig::Describe(engine::TypeBuilder<GameServicesConfig>& type) {
@@ -370,12 +382,12 @@ void Describe(engine::TypeBuilder<SubscriptionState>& type) {
 }
 
 void RegisterTestPluginsTypes() {
-    engine::TypeRegistry::Add<ActionResult, ActionResultExtended, GameState, ConfigParameter, ParametersDictionary,
-                              FacebookLoginResult, AchievementState, GameCenterUserVerificationParameters, BannerConfig,
-                              InterstitialConfig, InteractiveIconsConfig, VideoConfig, AdsConfig, ConfigurationConfig,
-                              SystemConfig, FacebookConfig, TwitterConfig, WhatsappConfig, SmsConfig, MailConfig,
-                              RatingConfig, SocialConfig, PushNotificationsConfig, GameServicesConfig,
-                              TestPluginsConfigNode, TestPluginsService>();
+    engine::TypeRegistry::Add<
+        ActionResult, ActionResultExtended, GameState, ConfigParameter, ParametersDictionary, FacebookAccessToken,
+        FacebookLoginResult, Push, AchievementState, GameCenterUserVerificationParameters, BannerConfig,
+        InterstitialConfig, InteractiveIconsConfig, VideoConfig, AdsConfig, ConfigurationConfig, SystemConfig,
+        FacebookConfig, TwitterConfig, WhatsappConfig, SmsConfig, MailConfig, RatingConfig, SocialConfig,
+        PushNotificationsConfig, GameServicesConfig, TestPluginsConfigNode, TestPluginsService>();
 }
 
 } // namespace Velmoran::TestPlugins

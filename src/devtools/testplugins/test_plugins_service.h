@@ -5,6 +5,7 @@
 #include "framework/core/service_interfaces.h"
 #include "framework/logging/log.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -49,10 +50,25 @@ struct ParametersDictionary {
     static void Describe(engine::TypeBuilder<ParametersDictionary>& type);
 };
 
+struct FacebookAccessToken {
+    std::string TokenString;
+    std::string UserId;
+    std::int64_t ExpirationTime = 0; ///< 100 ns ticks from year 1
+    std::vector<std::string> Permissions;
+    static void Describe(engine::TypeBuilder<FacebookAccessToken>& type);
+};
 struct FacebookLoginResult {
-    std::string accessToken;
-    std::string userId;
+    FacebookAccessToken accessToken;
     static void Describe(engine::TypeBuilder<FacebookLoginResult>& type);
+};
+
+/// A push notification as the device lists it.
+struct Push {
+    std::string text;
+    std::string additionalData;
+    std::string when;
+    std::string type;
+    static void Describe(engine::TypeBuilder<Push>& type);
 };
 
 struct AchievementState {
@@ -177,6 +193,7 @@ struct SocialConfig {
 };
 
 struct PushNotificationsConfig {
+    std::vector<Push> notifications;
     std::string pushToken;
     static void Describe(engine::TypeBuilder<PushNotificationsConfig>& type);
 };

@@ -154,7 +154,11 @@ TEST_F(TestPluginsTest, AFailedSocialLoginLeavesThePlayerLoggedOut) {
 }
 
 TEST_F(TestPluginsTest, LaterSocialAnswersArriveWithTheirConfiguredOutcome) {
-    Start(R"({"testPlugins": {"social": {"rating": {"ratingResult": "Fail"}}}})");
+    Start(R"({"testPlugins": {"social": {"rating": {"ratingResult": "Fail"}, "facebook": {"isLoggedIn": true}},
+              "pushNotification": {"notifications": [{"text": "t", "when": "w"}]}}})");
+    EXPECT_TRUE(service->Social().facebook.IsLoggedIn());
+    ASSERT_EQ(service->GetPushNotification().Notifications().size(), 1u);
+    EXPECT_EQ(service->GetPushNotification().Notifications()[0].when, "w");
     auto& social = service->Social();
     bool invited = false;
     std::string name;
