@@ -407,3 +407,22 @@ TEST_F(CoreStartTest, TheFrameworkStartsThePluginsAndReadsTheirParameters) {
 
 } // namespace
 } // namespace Velmoran::TestPlugins
+
+namespace Velmoran::TestPlugins {
+namespace {
+
+TEST_F(CoreStartTest, TheShippedConfigurationReadsCleanly) {
+    Core::Setup();
+    ASSERT_TRUE(Core::Config);
+    EXPECT_TRUE(Core::Config->ContainsPropertyTreeKey("testPlugins"));
+    const auto node = SharedNode();
+    ASSERT_TRUE(node);
+    EXPECT_EQ(node->gameState, GameState::MainMenu);
+    TestPlugins::Config config;
+    config.Initialize();
+    EXPECT_EQ(config.GetParameter("CORE_CONFIG_DIFF", "none"), "none");
+    EXPECT_TRUE(log.Take(engine::LogLevel::Warning).empty());
+}
+
+} // namespace
+} // namespace Velmoran::TestPlugins
