@@ -75,7 +75,9 @@ void Facebook::Invite(const std::string&, const std::string&, const std::string&
         0.2f, 0.5f);
 }
 
-void Facebook::AppRequest(const std::string&) {
+void Facebook::AppRequest(const std::string&, const std::vector<std::string>&, const std::string&, const std::string&,
+                          const std::vector<std::string>&, std::optional<int>,
+                          const std::function<void(const std::string&)>&) {
     Utils::InvokeAfterRealtimeRandom(
         [this] {
             if (node)
@@ -86,9 +88,8 @@ void Facebook::AppRequest(const std::string&) {
         0.2f, 0.5f);
 }
 
-void Facebook::GraphRequest(
-    const std::string&,
-    std::function<void(const std::optional<std::string>&, const std::optional<std::string>&)> completion) {
+void Facebook::GraphRequest(const std::string&, HttpMethod, const std::vector<std::pair<std::string, std::string>>&,
+                            GraphCompletion completion) {
     Utils::InvokeAfterRealtimeRandom(
         [completion = std::move(completion)] {
             if (completion)

@@ -36,11 +36,22 @@ public:
     void Logout();
     void Invite(const std::string& subject, const std::string& message, const std::string& link,
                 const std::vector<std::string>& toUsers = {});
-    void AppRequest(const std::string& message);
+    /// `completion` is never called; the outcome comes through the events.
+    void AppRequest(const std::string& message, const std::vector<std::string>& to = {}, const std::string& data = {},
+                    const std::string& title = {}, const std::vector<std::string>& excludeIds = {},
+                    std::optional<int> maxRecipents = {},
+                    const std::function<void(const std::string&)>& completion = {});
+    enum class HttpMethod { Get, Post, Delete };
+    using GraphCompletion = std::function<void(const std::optional<std::string>&, const std::optional<std::string>&)>;
     /// Calls `completion` later with two empty answers.
-    void
-    GraphRequest(const std::string& path,
-                 std::function<void(const std::optional<std::string>&, const std::optional<std::string>&)> completion);
+    void GraphRequest(const std::string& path, HttpMethod method,
+                      const std::vector<std::pair<std::string, std::string>>& parameters, GraphCompletion completion);
+    void GraphRequest(const std::string& path, HttpMethod method, GraphCompletion completion) {
+        GraphRequest(path, method, {}, std::move(completion));
+    }
+    void GraphRequest(const std::string& path, GraphCompletion completion) {
+        GraphRequest(path, HttpMethod::Get, {}, std::move(completion));
+    }
     void Share() { Log::Info("Facebook share"); }
     void ShareWithTexture() { Log::Info("Facebook share with texture"); }
     void Like() { Log::Info("Facebook like"); }

@@ -169,12 +169,15 @@ TEST_F(TestPluginsTest, LaterSocialAnswersArriveWithTheirConfiguredOutcome) {
     social.rating.RatingPageOpened.Add(&owner, [&] { ++opened; });
     social.facebook.Invite("s", "m", "l");
     social.facebook.GetUserName();
+    int graphAnswers = 0;
+    social.facebook.GraphRequest("me", [&](const auto& a, const auto& b) { graphAnswers += !a && !b; });
     social.rating.OpenRatePage([&](bool r) { rated = r; });
     EXPECT_EQ(opened, 1);
     EXPECT_FALSE(rated);
     RunSeconds(0.6f);
     EXPECT_TRUE(invited);
     EXPECT_EQ(name, "FacebookUser");
+    EXPECT_EQ(graphAnswers, 1);
     EXPECT_EQ(rated, false);
     EXPECT_FALSE(social.sms.ShowComposer("hi"));
 }
