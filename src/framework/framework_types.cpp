@@ -12,6 +12,7 @@ void RegisterFrameworkTypes() {
     RegisterServicesTypes();
     RegisterEventsTypes();
     RegisterLocalizationTypes();
+    RegisterEffectsTypes();
 }
 
 } // namespace Velmoran

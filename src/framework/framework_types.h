@@ -12,6 +12,7 @@ void RegisterStatesTypes();
 void RegisterServicesTypes();
 void RegisterEventsTypes();
 void RegisterLocalizationTypes();
+void RegisterEffectsTypes();
 
 /// Describes every type of the framework. Adding them again does nothing.
 void RegisterFrameworkTypes();
