@@ -1,5 +1,6 @@
 #include "game_types.h"
 
+#include "devtools/devtools_types.h"
 #include "engine/engine.h"
 #include "foundation/foundation_types.h"
 #include "framework/framework_types.h"
@@ -11,6 +12,7 @@ void RegisterGameTypes() {
     engine::RegisterEngineTypes();
     Velmoran::RegisterFrameworkTypes();
     Velmoran::RegisterFoundationTypes();
+    Velmoran::RegisterDevtoolsTypes();
     RegisterProgressionTypes();
 }
 

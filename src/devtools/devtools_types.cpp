@@ -1,0 +1,11 @@
+#include "devtools/devtools_types.h"
+
+#include "devtools/testplugins/test_plugins_service.h"
+
+namespace Velmoran {
+
+void RegisterDevtoolsTypes() {
+    TestPlugins::RegisterTestPluginsTypes();
+}
+
+} // namespace Velmoran
