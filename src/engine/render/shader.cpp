@@ -209,8 +209,25 @@ std::string ReadFile(const std::filesystem::path& file) {
     return text.str();
 }
 
-/// Puts each `#include "NAME"` line's file in its place.
+/// Puts each `#include "NAME"` line's file in its place: beside the shader, or in an Include folder of any folder
+/// above it.
 std::string WithIncludes(const std::filesystem::path& file, std::string_view source) {
+    return Shader::ExpandIncludes(source, [&](const std::string& name) {
+        std::filesystem::path included = file.parent_path() / name;
+        for (auto folder = file.parent_path(); !std::filesystem::exists(included); folder = folder.parent_path()) {
+            included = folder / "Include" / name;
+            if (folder == folder.parent_path() || folder.empty())
+                break;
+        }
+        if (!std::filesystem::exists(included))
+            throw std::runtime_error(fmt::format("the include \"{}\" is nowhere", name));
+        return ReadFile(included);
+    });
+}
+
+} // namespace
+
+std::string Shader::ExpandIncludes(std::string_view source, FunctionRef<std::string(const std::string& name)> read) {
     std::string result;
     std::size_t start = 0;
     while (start < source.size()) {
@@ -225,22 +242,10 @@ std::string WithIncludes(const std::filesystem::path& file, std::string_view sou
         const auto open = trimmed.find('"'), close = trimmed.rfind('"');
         if (open == std::string_view::npos || close <= open)
             throw std::runtime_error(fmt::format("an include names its file in quotes: \"{}\"", trimmed));
-        const std::string name(trimmed.substr(open + 1, close - open - 1));
-        // Beside the shader, or in an Include folder of any folder above it.
-        std::filesystem::path included = file.parent_path() / name;
-        for (auto folder = file.parent_path(); !std::filesystem::exists(included); folder = folder.parent_path()) {
-            included = folder / "Include" / name;
-            if (folder == folder.parent_path() || folder.empty())
-                break;
-        }
-        if (!std::filesystem::exists(included))
-            throw std::runtime_error(fmt::format("the include \"{}\" is nowhere", name));
-        result.append(ReadFile(included)).append("\n");
+        result.append(read(std::string(trimmed.substr(open + 1, close - open - 1)))).append("\n");
     }
     return result;
 }
-
-} // namespace
 
 void Shader::Describe(TypeBuilder<Shader>& type) {
     type.Base<Asset>();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/function_ref.h"
 #include "engine/math/color.h"
 #include "engine/math/vector.h"
 #include "engine/resources/asset.h"
@@ -50,6 +51,9 @@ public:
     static std::shared_ptr<Shader> Find(std::string_view name);
     /// Throws `std::runtime_error` that names the line when the text is bad. Without video it is only parsed.
     static std::shared_ptr<Shader> FromSource(std::string name, std::string_view source);
+    /// The text with each `#include "NAME"` line replaced by what `read` gives for that name, which throws for a file
+    /// that it cannot find. An include line without a quoted name throws `std::runtime_error`.
+    static std::string ExpandIncludes(std::string_view source, FunctionRef<std::string(const std::string& name)> read);
 
     RenderPass Pass() const { return pass; }
     CullMode Cull() const { return cull; }
