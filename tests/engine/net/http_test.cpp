@@ -78,6 +78,9 @@ protected:
         port = server.bind_to_any_port("127.0.0.1");
         ASSERT_GT(port, 0);
         serving = std::thread([this] { server.listen_after_bind(); });
+        // A server stopped before it listens would listen for ever.
+        while (!server.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     void TearDown() override {
         stopping = true;
@@ -268,6 +271,9 @@ TEST_F(HttpTest, CertificatesAreVerified) {
                [](const httplib::Request&, httplib::Response& response) { response.set_content("hi", "a/b"); });
     const int securePort = secure.bind_to_any_port("127.0.0.1");
     std::thread thread([&] { secure.listen_after_bind(); });
+    // A server stopped before it listens would listen for ever.
+    while (!secure.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
     const HttpResponse response = Await(HttpRequest::Get(fmt::format("https://127.0.0.1:{}/hello", securePort)));
     EXPECT_EQ(response.error, Error::Tls) << response.errorMessage;

@@ -74,6 +74,9 @@ protected:
         });
         webPort = web.bind_to_any_port("127.0.0.1");
         webThread = std::thread([this] { web.listen_after_bind(); });
+        // A server stopped before it listens would listen for ever.
+        while (!web.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     void TearDown() override {
         stopping = true;
