@@ -38,30 +38,63 @@ std::string FiftyObjects() {
     return fmt::format(R"({{"name": "Fifty", "tag": "Bench", "children": [{}]}})", rows);
 }
 
-void ReadFiftyObjectTemplate(benchmark::State& state) {
-    const std::filesystem::path data = std::filesystem::temp_directory_path() / "holdvane-bench-resources";
-    EngineOptions options;
-    options.video = EngineOptions::Video::None;
-    options.sound = EngineOptions::Sound::None;
-    options.simulatedTime = true;
-    options.dataFolder = data;
-    Engine engine(options);
-    RegisterEngineTypes();
-    TypeRegistry::Add<Beacon>();
-    const std::string text = FiftyObjects();
+/// An engine without video or sound, for as long as a benchmark runs.
+class BenchEngine {
+public:
+    BenchEngine() : engine(Options()) {
+        RegisterEngineTypes();
+        TypeRegistry::Add<Beacon>();
+    }
+    ~BenchEngine() {
+        std::error_code ignored;
+        std::filesystem::remove_all(Options().dataFolder, ignored);
+    }
 
+    /// Frees what was destroyed.
+    void EndFrame() { engine.RunFrame(); }
+
+private:
+    static EngineOptions Options() {
+        EngineOptions options;
+        options.video = EngineOptions::Video::None;
+        options.sound = EngineOptions::Sound::None;
+        options.simulatedTime = true;
+        options.dataFolder = std::filesystem::temp_directory_path() / "holdvane-bench-resources";
+        return options;
+    }
+
+    Engine engine;
+};
+
+/// Parsing the text and building the objects, as a load does.
+void ReadFiftyObjectTemplate(benchmark::State& state) {
+    BenchEngine engine;
+    const std::string text = FiftyObjects();
     for (auto _ : state) {
         SceneObject& root = TemplateBuilder("Bench/Fifty.template").Build(JsonValue::Parse(text), "Fifty");
         benchmark::DoNotOptimize(&root);
         state.PauseTiming();
         DestroyImmediately(Ref<SceneObject>(&root));
-        engine.RunFrame();
+        engine.EndFrame();
         state.ResumeTiming();
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(data, ignored);
 }
 BENCHMARK(ReadFiftyObjectTemplate)->Unit(benchmark::kMicrosecond);
+
+/// The building alone, from JSON already parsed.
+void BuildFiftyObjectTemplate(benchmark::State& state) {
+    BenchEngine engine;
+    const JsonValue json = JsonValue::Parse(FiftyObjects());
+    for (auto _ : state) {
+        SceneObject& root = TemplateBuilder("Bench/Fifty.template").Build(json, "Fifty");
+        benchmark::DoNotOptimize(&root);
+        state.PauseTiming();
+        DestroyImmediately(Ref<SceneObject>(&root));
+        engine.EndFrame();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BuildFiftyObjectTemplate)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace engine

@@ -305,9 +305,14 @@ void GatherCasters(RenderSystem::State& state, const Camera& camera, const detai
             continue;
         Access::Gather(*renderer, out, lightView);
     }
+    // Instanced draws have no bounds to cull by; they cast as they are, with their matrices copied along.
     for (const detail::DrawItem& item : state.list.items)
-        if (item.shadowCasting != ShadowCasting::Off && item.instanceCount > 0)
-            out.items.push_back(item);
+        if (item.shadowCasting != ShadowCasting::Off && item.instanceCount > 0) {
+            detail::DrawItem& copy = out.items.emplace_back(item);
+            copy.firstInstance = static_cast<int>(out.instances.size());
+            const auto first = state.list.instances.begin() + item.firstInstance;
+            out.instances.insert(out.instances.end(), first, first + item.instanceCount);
+        }
 }
 
 void DrawOne(RenderSystem::State& state, Camera& camera, const detail::View& view) {

@@ -1,0 +1,7 @@
+#include "framework/framework_types.h"
+
+namespace Velmoran {
+
+void RegisterUtilTypes() {}
+
+} // namespace Velmoran
