@@ -161,6 +161,18 @@ TEST_F(ContactTest, EachChildOfABodyKeepsItsOwnLayer) {
     EXPECT_LT(probe.GetTransform().Position().y, 0);
 }
 
+TEST_F(ContactTest, TheProjectsSettingsChooseGravityAndWhichLayersCollide) {
+    WriteContent("Settings/Layers.json", R"(["Default", "Ignore Raycast", "UI", "Vehicle", "WheelIgnore"])");
+    WriteContent("Settings/Physics.asset", R"({"$type": "PhysicsSettings", "gravity": [0, -20, 0],
+        "layerCollisions": {"WheelIgnore": {"except": ["Vehicle"]}, "Nowhere": []}})");
+    StartEngine();
+    EXPECT_EQ(World().Gravity(), Vector3(0, -20, 0));
+    EXPECT_FALSE(World().LayersCollide(3, 4));
+    EXPECT_TRUE(World().LayersCollide(4, 0));
+    EXPECT_TRUE(World().LayersCollide(3, 3));
+    EXPECT_THAT(log.Take(LogLevel::Error), ::testing::ElementsAre(::testing::HasSubstr("Nowhere")));
+}
+
 TEST_F(ContactTest, AKinematicPlatformCarriesWhatStandsOnIt) {
     SceneObject& platform = Box("Platform", {0, -0.5f, 0}, {6, 1, 6});
     Body(platform).SetKinematic(true);
