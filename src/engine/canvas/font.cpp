@@ -1,9 +1,11 @@
 #include "engine/canvas/font.h"
 
 #include "engine/core/log.h"
+#include "engine/engine.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/render/texture.h"
 #include "engine/resources/content_reader.h"
+#include "engine/resources/resources.h"
 
 #include <fribidi.h>
 #include <ft2build.h>
@@ -291,9 +293,45 @@ struct Style {
     bool operator==(const Style&) const = default;
 };
 
+/// A colour of the palette by name, with "/alpha" after it if wanted; none without a palette or such a name.
+std::optional<Color> PaletteColor(std::string_view value) {
+    if (!Engine::Exists())
+        return std::nullopt;
+    static std::weak_ptr<TextAsset> source;
+    static std::vector<std::pair<std::string, Color>> colours;
+    const auto asset = Resources::Load<TextAsset>("Settings/Palette");
+    if (!asset)
+        return std::nullopt;
+    if (source.lock() != asset) {
+        colours.clear();
+        source = asset;
+        try {
+            const JsonValue palette = JsonValue::Parse(asset->contents);
+            for (const auto& [name, entry] : palette.AsObject())
+                if (const auto colour = entry.IsText() ? Color::FromHex(entry.AsText()) : std::nullopt)
+                    colours.emplace_back(name, *colour);
+        } catch (const ContentError& error) {
+            LogError("Text: the palette cannot be read: {}", error.what());
+        }
+    }
+    const auto slash = value.find('/');
+    float alpha = -1;
+    if (slash != std::string_view::npos) {
+        const auto text = value.substr(slash + 1);
+        if (std::from_chars(text.data(), text.data() + text.size(), alpha).ec != std::errc() || alpha < 0 || alpha > 1)
+            return std::nullopt;
+    }
+    for (const auto& [name, colour] : colours)
+        if (name == value.substr(0, slash))
+            return alpha >= 0 ? colour.WithAlpha(alpha) : colour;
+    return std::nullopt;
+}
+
 std::optional<Color> ParseColor(std::string_view value) {
     if (const auto hex = Color::FromHex(value))
         return hex;
+    if (const auto named = PaletteColor(value))
+        return named;
     static constexpr std::pair<std::string_view, Color> names[]{
         {"white", Color::white}, {"black", Color::black},   {"red", Color::red},   {"green", Color::green},
         {"blue", Color::blue},   {"yellow", Color::yellow}, {"gray", Color::gray}, {"grey", Color::gray},

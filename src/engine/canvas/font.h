@@ -66,7 +66,8 @@ struct TextLayoutSettings {
     Color color = Color::white;
     TextAnchor alignment = TextAnchor::UpperLeft;
     bool wrap = true;
-    /// Reads <color=#rrggbb>, <color=name>, <size=N>, <b> and their closing tags.
+    /// Reads <color=#rrggbb>, <color=name> of the palette ("accent", "accent/0.5"), <size=N>, <b> and their closing
+    /// tags.
     bool richText = true;
     /// Of the font's own line height.
     float lineSpacing = 1;

@@ -125,8 +125,11 @@ std::vector<std::string> Logger::CategoriesOf(std::string_view functionName) {
 
 Logger::Logger() {
     bool autogenerate = false;
+    // The built-in loader is always first, so that a logger made before the types are registered still writes.
+    loaders.push_back(std::make_unique<BuiltInOutputConfigLoader>());
     for (const TypeInfo* type : engine::TypeRegistry::All()) {
-        if (!type->CanCreate() || !type->Is(engine::TypeOf<ILoggerOutputConfigLoader>()))
+        if (!type->CanCreate() || !type->Is(engine::TypeOf<ILoggerOutputConfigLoader>()) ||
+            type == &engine::TypeOf<BuiltInOutputConfigLoader>())
             continue;
         void* object = type->construct();
         auto* loader =

@@ -101,11 +101,14 @@ TEST_F(TextTest, RichTextSetsColourSizeAndBold) {
     const TextLayout plain = Lay("W");
     const TextLayout big = Lay("<size=64>W</size>");
     const TextLayout bold = Lay("<b>W</b>");
+    WriteContent("Settings/Palette.json", R"({"accent": "#ff8800"})");
     const TextLayout coloured = Lay("<color=#00ff00>W</color><unknown>");
+    const TextLayout named = Lay("<color=accent/0.5>W</color>");
     ASSERT_EQ(plain.glyphs.size(), 1u);
     EXPECT_NEAR(big.glyphs[0].position.height, plain.glyphs[0].position.height * 2, 2);
     EXPECT_GT(bold.glyphs[0].position.width, plain.glyphs[0].position.width);
     EXPECT_EQ(coloured.glyphs[0].color, Color(0, 1, 0, 1));
+    EXPECT_EQ(Color32(named.glyphs[0].color), Color32(255, 136, 0, 128));
     // A tag it does not know stays as text.
     EXPECT_EQ(coloured.glyphs.size(), 1u + 9);
 }

@@ -13,6 +13,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <csignal>
 #include <thread>
 
@@ -78,12 +82,20 @@ protected:
     void SetUp() override {
         if (!screen || screen->display.empty())
             GTEST_SKIP() << "no Xvfb or xdotool here";
-        EngineTest::SetUp();
+        {
+#if defined(__SANITIZE_ADDRESS__)
+            // The display's client libraries keep a few blocks for the life of the process.
+            __lsan::ScopedDisabler systemLibraries;
+#endif
+            EngineTest::SetUp();
+            // The canvas brings the pads' subsystem up with it.
+            SceneObject& root = SceneObject::Create("Canvas");
+            root.AddComponent<RectTransform>();
+            root.AddComponent<Canvas>();
+            RunFrames();
+        }
         if (!Engine::System<Window>().IsVisible())
             GTEST_SKIP() << "no window on the virtual display";
-        SceneObject& root = SceneObject::Create("Canvas");
-        root.AddComponent<RectTransform>();
-        root.AddComponent<Canvas>();
         events = SceneObject::Create("Events").AddComponent<EventSystem>();
         RunFrames(2);
     }

@@ -1,0 +1,174 @@
+#include "engine/core/main_thread.h"
+#include "engine/reflect/type_builder.h"
+#include "framework/framework_types.h"
+#include "framework/util/extension_methods.h"
+#include "framework/util/file_utility.h"
+#include "framework/util/reflection_utility.h"
+#include "framework/util/text_utility.h"
+#include "framework/util/thread_utility.h"
+#include "support/engine_test.h"
+
+namespace Velmoran {
+
+struct RenamedRecord {
+    int value = 0;
+};
+
+namespace {
+
+TEST(TextUtility, CasesFollowUnicode) {
+    struct Case {
+        std::string_view text;
+        TextCaseFormat format;
+        std::string_view expected;
+    };
+    const Case cases[]{
+        {"hello WORLD. foo.", TextCaseFormat::SentenceCase, "Hello world. Foo."},
+        {"  ünter straße", TextCaseFormat::UpperCase, "  ÜNTER STRASSE"},
+        {"ÉCOLE", TextCaseFormat::LowerCase, "école"},
+        {"the gRAND tour", TextCaseFormat::TitleCase, "The Grand Tour"},
+        {"Raw text", TextCaseFormat::Raw, "Raw text"},
+        {"   ", TextCaseFormat::SentenceCase, "   "},
+    };
+    for (const Case& each : cases) {
+        const std::string result = TextUtility::ToCase(each.text, each.format);
+        // Full case mapping of ß to SS needs more than one code point; a single one is also accepted.
+        if (each.text.find("ß") != std::string_view::npos)
+            EXPECT_TRUE(result == each.expected || result == "  ÜNTER STRAßE" || result == "  ÜNTER STRAẞE") << result;
+        else
+            EXPECT_EQ(result, each.expected) << each.text;
+    }
+    EXPECT_TRUE(TextUtility::IsAnyCharacterRightToLeft("abc שלום"));
+    EXPECT_TRUE(TextUtility::IsAnyCharacterRightToLeft("مرحبا"));
+    EXPECT_FALSE(TextUtility::IsAnyCharacterRightToLeft("plain"));
+    EXPECT_EQ(TextUtility::Truncate("añbc", 2), "añ");
+    EXPECT_EQ(TextUtility::RemoveWhitespaces(" a b\tc\n"), "abc");
+}
+
+TEST(SimpleGuid, CountsUpInOrdinalOrder) {
+    EXPECT_EQ(SimpleGuid::NextGuid(""), "0");
+    EXPECT_EQ(SimpleGuid::NextGuid("09"), "0A");
+    EXPECT_EQ(SimpleGuid::NextGuid("0z"), "10");
+    EXPECT_EQ(SimpleGuid::NextGuid("zz"), "000");
+    EXPECT_EQ(SimpleGuid::NextGuidOfLength("ab", 4), "0000");
+    EXPECT_THROW(SimpleGuid::NextGuid("zz", 2), std::length_error);
+    const std::string fresh = SimpleGuid::NewGuid(8);
+    EXPECT_EQ(fresh.size(), 8u);
+    EXPECT_EQ(fresh.find_first_not_of(SimpleGuid::Chars), std::string::npos);
+}
+
+TEST(TopologicalSort, PutsDependenciesFirstAndFindsCycles) {
+    const std::map<char, std::vector<char>> needs{{'a', {'c'}}, {'b', {}}, {'c', {'b'}}, {'d', {}}};
+    const std::vector<char> items{'a', 'b', 'c', 'd'};
+    const auto dependencies = [&](char item) { return needs.at(item); };
+    const auto name = [](char item) { return std::string(1, item); };
+    EXPECT_EQ(TopologicalSort<char>(items, dependencies, true, name), (std::vector<char>{'b', 'c', 'a', 'd'}));
+
+    const std::map<char, std::vector<char>> cycle{{'a', {'b'}}, {'b', {'a'}}};
+    const std::vector<char> both{'a', 'b'};
+    const auto cyclic = [&](char item) { return cycle.at(item); };
+    EXPECT_THROW(
+        {
+            try {
+                TopologicalSort<char>(both, cyclic, true, name);
+            } catch (const CyclicDependencyError& error) {
+                EXPECT_STREQ(error.what(), "Cyclic dependency found on item 'a'");
+                throw;
+            }
+        },
+        CyclicDependencyError);
+    EXPECT_EQ(TopologicalSort<char>(both, cyclic, false, name), (std::vector<char>{'b', 'a'}));
+}
+
+class FileUtilityTest : public ::testing::Test {
+protected:
+    FileUtilityTest() {
+        RegisterFrameworkTypes();
+        Application::PersistentDataPath = data.Path().string();
+        Application::StreamingAssetsPath = assets.Path().string();
+    }
+    engine::LogRecorder log;
+    engine::TemporaryFolder data;
+    engine::TemporaryFolder assets;
+};
+
+TEST_F(FileUtilityTest, WritesReadsAndMovesUnderTheStorageRoots) {
+    EXPECT_EQ(FileUtility::WriteTextFile("a/b.txt", "hello", TargetDirectory::PersistentDataPath),
+              WriteResult::Success);
+    EXPECT_EQ(FileUtility::ReadTextFile("a/b.txt", TargetDirectory::PersistentDataPath), "hello");
+    EXPECT_EQ(FileUtility::ReadTextFile("missing", TargetDirectory::PersistentDataPath), std::nullopt);
+
+    FileUtility::WriteTextFile("c.txt", "other", TargetDirectory::PersistentDataPath);
+    FileUtility::MoveFile("a/b.txt", "c.txt", TargetDirectory::PersistentDataPath);
+    EXPECT_THAT(log.Take(engine::LogLevel::Error), ::testing::ElementsAre("Cannot move file to the occupied path."));
+    EXPECT_EQ(FileUtility::ReadTextFile("a/b.txt", TargetDirectory::PersistentDataPath), "hello");
+    FileUtility::MoveFile("a/b.txt", "d/e.txt", TargetDirectory::PersistentDataPath);
+    EXPECT_EQ(FileUtility::ReadTextFile("d/e.txt", TargetDirectory::PersistentDataPath), "hello");
+    FileUtility::DeleteDirectory("d", TargetDirectory::PersistentDataPath);
+    EXPECT_FALSE(FileUtility::DirectoryExists("d", TargetDirectory::PersistentDataPath));
+}
+
+TEST_F(FileUtilityTest, PackedAssetsAreOnlyRead) {
+    assets.Write("x.txt", "packed");
+    EXPECT_EQ(FileUtility::ReadTextFile("x.txt", TargetDirectory::StreamingAssets), "packed");
+    EXPECT_EQ(FileUtility::WriteTextFile("x.txt", "new", TargetDirectory::StreamingAssets), WriteResult::Failed);
+    FileUtility::DeleteFile("x.txt", TargetDirectory::StreamingAssets);
+    EXPECT_THAT(log.Take(engine::LogLevel::Error),
+                ::testing::ElementsAre("You can't write to Streaming assets in runtime!",
+                                       "You can't modify Streaming Assets in runtime!"));
+    EXPECT_EQ(FileUtility::ReadTextFile("x.txt", TargetDirectory::StreamingAssets), "packed");
+}
+
+TEST_F(FileUtilityTest, AFailedWriteKeepsTheOldFileAndSaysSo) {
+    FileUtility::WriteTextFile("blocker", "old", TargetDirectory::PersistentDataPath);
+    EXPECT_EQ(FileUtility::WriteTextFile("blocker/f.txt", "new", TargetDirectory::PersistentDataPath),
+              WriteResult::Failed);
+    EXPECT_EQ(log.Take(engine::LogLevel::Error).size(), 1u);
+    EXPECT_EQ(FileUtility::ReadTextFile("blocker", TargetDirectory::PersistentDataPath), "old");
+}
+
+TEST(FileUtility, CombinesPaths) {
+    EXPECT_EQ(FileUtility::CombinePath({"a/", "", "b", "c"}), "a/b/c");
+    EXPECT_EQ(FileUtility::FixPathFileProtocol("/x/y"), "file:///x/y");
+    EXPECT_EQ(FileUtility::FixPathFileProtocol("http://h/y"), "http://h/y");
+}
+
+TEST(ReflectionUtility, FindsTypesByFormerNamesAlsoInsideContainers) {
+    engine::TypeRegistry::Add<RenamedRecord, std::vector<RenamedRecord>>();
+    const auto& type = engine::TypeOf<RenamedRecord>();
+    ReflectionUtility::AddFormerTypeName(type, "Velmoran.OldRecord");
+    EXPECT_EQ(ReflectionUtility::GetTypeIncludingFormerNames("Velmoran.OldRecord"), &type);
+    EXPECT_EQ(ReflectionUtility::GetTypeIncludingFormerNames("List<Velmoran.OldRecord>"),
+              &engine::TypeOf<std::vector<RenamedRecord>>());
+    EXPECT_EQ(ReflectionUtility::GetTypeIncludingFormerNames("Velmoran.Unknown"), nullptr);
+    EXPECT_EQ(ReflectionUtility::GetTypeIncludingFormerNames(""), nullptr);
+}
+
+class ThreadUtilityTest : public engine::EngineTest {};
+
+TEST_F(ThreadUtilityTest, WorkersQueueForTheMainThreadInOrder) {
+    std::vector<int> ran;
+    std::thread worker([&] {
+        for (int i = 0; i < 3; ++i)
+            ThreadUtility::ExecuteOnMainThread([&ran, i] { ran.push_back(i); });
+    });
+    worker.join();
+    EXPECT_TRUE(ran.empty());
+    ThreadUtility::InvokeAwaitingCallbacks();
+    EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
+    ThreadUtility::ExecuteOnMainThread([&] { ran.push_back(9); });
+    EXPECT_EQ(ran.back(), 9);
+}
+
+TEST_F(ThreadUtilityTest, NamedThreadsReportTheirResult) {
+    std::atomic<bool> calledBack = false;
+    std::thread thread = ThreadUtility::RunMethodInThread(
+        "Worker", [] { throw std::runtime_error("boom"); }, [&] { calledBack = true; });
+    thread.join();
+    EXPECT_TRUE(calledBack);
+    EXPECT_THAT(log.Take(engine::LogLevel::Error), ::testing::ElementsAre("Exception while executing thread:\nboom"));
+    EXPECT_TRUE(log.Contains("[Thread / Worker] Result: Unexpected error"));
+}
+
+} // namespace
+} // namespace Velmoran
