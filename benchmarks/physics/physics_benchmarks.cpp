@@ -8,6 +8,8 @@
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <chrono>
+
 namespace engine {
 namespace {
 
@@ -50,83 +52,139 @@ Vector3 BodyVelocity(int i) {
 
 const Vector3 carSize{2, 1, 4};
 
-void PhysicsStepThroughTheEngine(benchmark::State& state) {
-    EngineOptions options;
-    options.video = EngineOptions::Video::None;
-    options.sound = EngineOptions::Sound::None;
-    options.simulatedTime = true;
-    Engine engine(options);
-    const ChunkGeometry geometry = MakeChunk();
-    for (int i = 0; i < chunksAcross * chunksAcross; ++i) {
-        SceneObject& chunk = SceneObject::Create("Chunk");
-        chunk.GetTransform().SetPosition(ChunkOrigin(i));
-        chunk.AddComponent<MeshCollider>().SetMesh(CollisionMesh::Triangles(geometry.vertices, geometry.indices).mesh);
+/// The scene through the engine's components.
+class EngineScene {
+public:
+    EngineScene() : engine(Options()) {
+        const ChunkGeometry geometry = MakeChunk();
+        for (int i = 0; i < chunksAcross * chunksAcross; ++i) {
+            SceneObject& chunk = SceneObject::Create("Chunk");
+            chunk.GetTransform().SetPosition(ChunkOrigin(i));
+            chunk.AddComponent<MeshCollider>().SetMesh(
+                CollisionMesh::Triangles(geometry.vertices, geometry.indices).mesh);
+        }
+        for (int i = 0; i < bodyCount; ++i) {
+            SceneObject& car = SceneObject::Create("Car");
+            car.GetTransform().SetPosition(BodyStart(i));
+            car.AddComponent<BoxCollider>().SetSize(carSize);
+            Rigidbody& body = car.AddComponent<Rigidbody>();
+            body.SetMass(1200);
+            body.SetVelocity(BodyVelocity(i));
+            bodies.push_back(&body);
+        }
+        Step();
     }
-    std::vector<Rigidbody*> bodies;
-    for (int i = 0; i < bodyCount; ++i) {
-        SceneObject& car = SceneObject::Create("Car");
-        car.GetTransform().SetPosition(BodyStart(i));
-        car.AddComponent<BoxCollider>().SetSize(carSize);
-        Rigidbody& body = car.AddComponent<Rigidbody>();
-        body.SetMass(1200);
-        body.SetVelocity(BodyVelocity(i));
-        bodies.push_back(&body);
-    }
-    Physics& physics = Physics::Instance();
-    physics.Simulate(0.02f);
-    for (auto _ : state) {
+
+    void Step() {
         for (Rigidbody* body : bodies)
             body->WakeUp();
-        physics.Simulate(0.02f);
+        Physics::Instance().Simulate(0.02f);
     }
+
+private:
+    static EngineOptions Options() {
+        EngineOptions options;
+        options.video = EngineOptions::Video::None;
+        options.sound = EngineOptions::Sound::None;
+        options.simulatedTime = true;
+        return options;
+    }
+
+    Engine engine;
+    std::vector<Rigidbody*> bodies;
+};
+
+/// The same scene made directly of Bullet's objects.
+class BulletScene {
+public:
+    BulletScene()
+        : dispatcher(&configuration), world(&dispatcher, &broadphase, &solver, &configuration), geometry(MakeChunk()),
+          triangles(static_cast<int>(geometry.indices.size() / 3), reinterpret_cast<int*>(geometry.indices.data()),
+                    3 * sizeof(std::uint32_t), static_cast<int>(geometry.vertices.size()),
+                    reinterpret_cast<btScalar*>(geometry.vertices.data()), sizeof(Vector3)),
+          tree(&triangles, true, true), box({carSize.x / 2, carSize.y / 2, carSize.z / 2}) {
+        world.setGravity({0, -9.81f, 0});
+        for (int i = 0; i < chunksAcross * chunksAcross; ++i) {
+            auto chunk = std::make_unique<btCollisionObject>();
+            chunk->setCollisionShape(&tree);
+            const Vector3 origin = ChunkOrigin(i);
+            chunk->setWorldTransform(btTransform(btQuaternion::getIdentity(), {origin.x, origin.y, origin.z}));
+            world.addCollisionObject(chunk.get());
+            chunks.push_back(std::move(chunk));
+        }
+        btVector3 inertia;
+        box.calculateLocalInertia(1200, inertia);
+        for (int i = 0; i < bodyCount; ++i) {
+            const Vector3 start = BodyStart(i), velocity = BodyVelocity(i);
+            auto body = std::make_unique<btRigidBody>(1200, nullptr, &box, inertia);
+            body->setWorldTransform(btTransform(btQuaternion::getIdentity(), {start.x, start.y, start.z}));
+            body->setLinearVelocity({velocity.x, velocity.y, velocity.z});
+            body->setActivationState(DISABLE_DEACTIVATION);
+            world.addRigidBody(body.get());
+            bodies.push_back(std::move(body));
+        }
+        Step();
+    }
+
+    ~BulletScene() {
+        for (auto& body : bodies)
+            world.removeRigidBody(body.get());
+        for (auto& chunk : chunks)
+            world.removeCollisionObject(chunk.get());
+    }
+
+    void Step() { world.stepSimulation(0.02f, 0, 0.02f); }
+
+private:
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher;
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world;
+    ChunkGeometry geometry;
+    btTriangleIndexVertexArray triangles;
+    btBvhTriangleMeshShape tree;
+    btBoxShape box;
+    std::vector<std::unique_ptr<btCollisionObject>> chunks;
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
+};
+
+void PhysicsStepThroughTheEngine(benchmark::State& state) {
+    EngineScene scene;
+    for (auto _ : state)
+        scene.Step();
 }
 BENCHMARK(PhysicsStepThroughTheEngine)->Unit(benchmark::kMillisecond);
 
 void PhysicsStepInBulletAlone(benchmark::State& state) {
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher(&configuration);
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
-    world.setGravity({0, -9.81f, 0});
-
-    ChunkGeometry geometry = MakeChunk();
-    btTriangleIndexVertexArray triangles(static_cast<int>(geometry.indices.size() / 3),
-                                         reinterpret_cast<int*>(geometry.indices.data()), 3 * sizeof(std::uint32_t),
-                                         static_cast<int>(geometry.vertices.size()),
-                                         reinterpret_cast<btScalar*>(geometry.vertices.data()), sizeof(Vector3));
-    btBvhTriangleMeshShape tree(&triangles, true, true);
-    std::vector<std::unique_ptr<btCollisionObject>> chunks;
-    for (int i = 0; i < chunksAcross * chunksAcross; ++i) {
-        auto chunk = std::make_unique<btCollisionObject>();
-        chunk->setCollisionShape(&tree);
-        const Vector3 origin = ChunkOrigin(i);
-        chunk->setWorldTransform(btTransform(btQuaternion::getIdentity(), {origin.x, origin.y, origin.z}));
-        world.addCollisionObject(chunk.get());
-        chunks.push_back(std::move(chunk));
-    }
-    btBoxShape box({carSize.x / 2, carSize.y / 2, carSize.z / 2});
-    btVector3 inertia;
-    box.calculateLocalInertia(1200, inertia);
-    std::vector<std::unique_ptr<btRigidBody>> bodies;
-    for (int i = 0; i < bodyCount; ++i) {
-        const Vector3 start = BodyStart(i), velocity = BodyVelocity(i);
-        auto body = std::make_unique<btRigidBody>(1200, nullptr, &box, inertia);
-        body->setWorldTransform(btTransform(btQuaternion::getIdentity(), {start.x, start.y, start.z}));
-        body->setLinearVelocity({velocity.x, velocity.y, velocity.z});
-        body->setActivationState(DISABLE_DEACTIVATION);
-        world.addRigidBody(body.get());
-        bodies.push_back(std::move(body));
-    }
-    world.stepSimulation(0.02f, 0, 0.02f);
+    BulletScene scene;
     for (auto _ : state)
-        world.stepSimulation(0.02f, 0, 0.02f);
-    for (auto& body : bodies)
-        world.removeRigidBody(body.get());
-    for (auto& chunk : chunks)
-        world.removeCollisionObject(chunk.get());
+        scene.Step();
 }
 BENCHMARK(PhysicsStepInBulletAlone)->Unit(benchmark::kMillisecond);
+
+/// Both scenes stepped in turn, so that a busy machine slows both alike; "ratio" is the engine's time over Bullet's.
+void PhysicsStepEngineOverBullet(benchmark::State& state) {
+    EngineScene ours;
+    BulletScene bare;
+    using Clock = std::chrono::steady_clock;
+    Clock::duration engineTime{}, bulletTime{};
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        ours.Step();
+        const auto middle = Clock::now();
+        bare.Step();
+        engineTime += middle - start;
+        bulletTime += Clock::now() - middle;
+    }
+    const auto milliseconds = [&](Clock::duration total) {
+        return std::chrono::duration<double, std::milli>(total).count() / static_cast<double>(state.iterations());
+    };
+    state.counters["engine_ms"] = milliseconds(engineTime);
+    state.counters["bullet_ms"] = milliseconds(bulletTime);
+    state.counters["ratio"] = milliseconds(engineTime) / milliseconds(bulletTime);
+}
+BENCHMARK(PhysicsStepEngineOverBullet)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace engine

@@ -2,6 +2,8 @@
 
 #include "engine/physics/collision_mesh.h"
 #include "engine/physics/internal/world.h"
+#include "engine/physics/physics_settings.h"
+#include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
@@ -245,6 +247,29 @@ Ref<Rigidbody> RaycastHit::GetRigidbody() const {
 
 Physics::Physics() : world(std::make_unique<PhysicsWorld>()) {
     world->owner = this;
+    try {
+        if (const auto settings = Resources::Load<PhysicsSettings>("Settings/Physics"))
+            Apply(*settings);
+    } catch (const std::exception& error) {
+        LogError("Settings/Physics: {}; the physics starts with its defaults", error.what());
+    }
+}
+
+void Physics::Apply(const PhysicsSettings& settings) {
+    SetGravity(settings.gravity);
+    queriesHitTriggers = settings.queriesHitTriggers;
+    if (settings.defaultMaterial)
+        world->defaultMaterial = settings.defaultMaterial;
+    for (const auto& [name, mask] : settings.layerCollisions) {
+        const int layer = Layers::Index(name);
+        if (layer < 0) {
+            LogError("Settings/Physics: there is no layer \"{}\"", name);
+            continue;
+        }
+        for (int other = 0; other < Layers::count; ++other)
+            if (!mask.Contains(other))
+                SetLayersCollide(layer, other, false);
+    }
 }
 
 Physics::~Physics() = default;

@@ -15,6 +15,7 @@ namespace engine {
 
 class Collider;
 class PhysicsMaterial;
+class PhysicsSettings;
 class Rigidbody;
 
 namespace physics_detail {
@@ -39,8 +40,8 @@ struct RaycastHit {
     Ref<Rigidbody> GetRigidbody() const;
 };
 
-/// Every layer but "Ignore Raycast" (2).
-inline constexpr LayerMask defaultQueryLayers{~(1u << 2)};
+/// Every layer but "Ignore Raycast" (1).
+inline constexpr LayerMask defaultQueryLayers{~(1u << 1)};
 inline constexpr float infiniteDistance = std::numeric_limits<float>::infinity();
 
 struct RaycastCommand {
@@ -63,13 +64,18 @@ struct SpherecastCommand {
 /// The rigid-body world of the scene: it steps the bodies after the components' `OnStep`, then reports contacts and
 /// triggers, and answers casts. Casts see colliders added or changed since the last step at once, and colliders that
 /// merely moved without a body from the next step on. Everything here belongs to the main thread, casts included.
-/// Casts ignore the colliders that they start inside.
+/// Casts ignore the colliders that they start inside. It starts with the `PhysicsSettings` of "Settings/Physics",
+/// when the content has them.
 class Physics final : public EngineSystem {
 public:
     Physics();
     ~Physics() override;
 
     static Physics& Instance() { return Engine::System<Physics>(); }
+
+    /// Takes gravity, the layer collisions, the default material and the trigger choice of casts from the settings.
+    /// Layers that the settings name but the project does not have are logged and passed over.
+    void Apply(const PhysicsSettings& settings);
 
     /// m/s², (0, -9.81, 0) at first. A change wakes every body.
     Vector3 Gravity() const;

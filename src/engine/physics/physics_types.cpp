@@ -3,6 +3,7 @@
 #include "engine/physics/internal/world.h"
 #include "engine/physics/joint.h"
 #include "engine/physics/physics_material.h"
+#include "engine/physics/physics_settings.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/render/mesh.h"
@@ -16,6 +17,14 @@ void PhysicsMaterial::Describe(TypeBuilder<PhysicsMaterial>& type) {
     type.Field("bounciness", &PhysicsMaterial::bounciness);
     type.Field("frictionCombine", &PhysicsMaterial::frictionCombine);
     type.Field("bounceCombine", &PhysicsMaterial::bounceCombine);
+}
+
+void PhysicsSettings::Describe(TypeBuilder<PhysicsSettings>& type) {
+    type.Base<Asset>();
+    type.Field("gravity", &PhysicsSettings::gravity);
+    type.Field("layerCollisions", &PhysicsSettings::layerCollisions);
+    type.Field("defaultMaterial", &PhysicsSettings::defaultMaterial);
+    type.Field("queriesHitTriggers", &PhysicsSettings::queriesHitTriggers);
 }
 
 void Rigidbody::Describe(TypeBuilder<Rigidbody>& type) {
@@ -108,8 +117,8 @@ void TwistSwingJoint::Describe(TypeBuilder<TwistSwingJoint>& type) {
 }
 
 void RegisterPhysicsTypes() {
-    TypeRegistry::Add<PhysicsMaterial, Rigidbody, Collider, BoxCollider, SphereCollider, CapsuleCollider, MeshCollider,
-                      Joint, FixedJoint, TwistSwingJoint>();
+    TypeRegistry::Add<PhysicsMaterial, PhysicsSettings, Rigidbody, Collider, BoxCollider, SphereCollider,
+                      CapsuleCollider, MeshCollider, Joint, FixedJoint, TwistSwingJoint>();
 }
 
 } // namespace engine

@@ -184,6 +184,9 @@ void World::Detach(Collider& collider) {
     Rigidbody* body = state.body;
     state.body = nullptr;
     state.tag.body = nullptr;
+    // A trigger's object is made for following a body or for standing still, so it is made again.
+    if (collider.isTrigger)
+        RemoveOwnObject(collider);
     if (!body || !body->state)
         return;
     BodyState& bodyState = *body->state;

@@ -172,6 +172,7 @@ void World::SyncPoses() {
             else if (transform.PoseVersion() == state.poseVersion)
                 target = state.current;
             bullet.setWorldTransform(target * state.centerFrame);
+            state.previous = state.current;
             state.current = target;
         } else if (transform.PoseVersion() != state.poseVersion) {
             Teleport(*body);
@@ -231,7 +232,6 @@ void World::WriteBack() {
         btRigidBody& bullet = *state.body;
         Transform& transform = body->GetTransform();
         if (body->isKinematic) {
-            state.previous = state.current;
             if (state.moveTarget) {
                 transform.SetPose(FromBt(state.moveTarget->getOrigin()), FromBt(state.moveTarget->getRotation()));
                 state.moveTarget.reset();
@@ -261,7 +261,7 @@ void World::Interpolate() {
     const float fraction = std::clamp(Time::StepFraction(), 0.f, 1.f);
     for (Rigidbody* body : bodies) {
         BodyState& state = *body->state;
-        if (!state.inWorld || body->interpolation == RigidbodyInterpolation::None || body->isKinematic)
+        if (!state.inWorld || body->interpolation == RigidbodyInterpolation::None)
             continue;
         if (!state.body->isActive() && !state.wasActive)
             continue;

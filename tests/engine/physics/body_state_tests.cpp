@@ -148,6 +148,24 @@ TEST_F(BodyStateTest, InterpolationBlendsTheLastTwoStepsWithinAFrame) {
     EXPECT_LE(ahead, 6 * 0.02f + 1e-4f);
 }
 
+TEST_F(BodyStateTest, AKinematicBodyMovedEachStepIsInterpolatedToo) {
+    SceneObject& lift = Box("Lift", {0, 0, 0});
+    Rigidbody& body = Body(lift);
+    body.SetKinematic(true);
+    body.SetInterpolation(RigidbodyInterpolation::Interpolate);
+    float target = 0;
+    lift.AddComponent<StepProbe>().onStep = [&] { body.MovePosition({0, target += 0.1f, 0}); };
+    std::set<float> seen;
+    for (int frame = 0; frame < 12; ++frame) {
+        RunFrames(1);
+        seen.insert(lift.GetTransform().Position().y);
+        EXPECT_LE(lift.GetTransform().Position().y, target + 1e-4f);
+    }
+    // Frames fall between steps, so the lift shows heights that no step had.
+    EXPECT_TRUE(
+        std::any_of(seen.begin(), seen.end(), [](float y) { return std::abs(y * 10 - std::round(y * 10)) > 0.05f; }));
+}
+
 TEST_F(BodyStateTest, ATemplateAuthorsABodyItsCollidersAndTheirMaterial) {
     WriteContent("Materials/Rubber.asset",
                  R"({"$type": "PhysicsMaterial", "bounciness": 0.9, "bounceCombine": "Maximum"})");

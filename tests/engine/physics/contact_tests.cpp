@@ -113,6 +113,23 @@ TEST_F(ContactTest, ATriggerSwitchedOnReportsWhatIsAlreadyInside) {
     EXPECT_EQ(atZone.Count("trigger enter Crate"), 1);
 }
 
+TEST_F(ContactTest, ATriggerTakenOffItsBodyStaysWhereItWasAndStillReports) {
+    World().SetGravity(Vector3(0));
+    SceneObject& car = Box("Car", {0, 0, 0});
+    Body(car);
+    SceneObject& sensor = Box("Sensor", {0, 0, 0}, Vector3(3));
+    sensor.GetComponent<Collider>()->SetTrigger(true);
+    sensor.GetTransform().SetParent(&car.GetTransform());
+    RunFrames(2);
+    sensor.GetTransform().SetParent(nullptr);
+    car.GetComponent<Rigidbody>()->SetVelocity({5, 0, 0});
+    Recorder& atSensor = sensor.AddComponent<Recorder>();
+    RunSeconds(1.5f);
+    EXPECT_FALSE(sensor.GetComponent<Collider>()->AttachedRigidbody());
+    EXPECT_NEAR(sensor.GetTransform().Position().x, 0, 1e-4f);
+    EXPECT_EQ(atSensor.Count("trigger exit Car"), 1);
+}
+
 TEST_F(ContactTest, LayersThatDoNotCollidePassThroughEachOther) {
     World().SetLayersCollide(3, 4, false);
     EXPECT_FALSE(World().LayersCollide(4, 3));
@@ -142,6 +159,18 @@ TEST_F(ContactTest, EachChildOfABodyKeepsItsOwnLayer) {
     RunSeconds(2);
     EXPECT_NEAR(body.Position().y, 0.5f, 0.02f);
     EXPECT_LT(probe.GetTransform().Position().y, 0);
+}
+
+TEST_F(ContactTest, TheProjectsSettingsChooseGravityAndWhichLayersCollide) {
+    WriteContent("Settings/Layers.json", R"(["Default", "Ignore Raycast", "UI", "Vehicle", "WheelIgnore"])");
+    WriteContent("Settings/Physics.asset", R"({"$type": "PhysicsSettings", "gravity": [0, -20, 0],
+        "layerCollisions": {"WheelIgnore": {"except": ["Vehicle"]}, "Nowhere": []}})");
+    StartEngine();
+    EXPECT_EQ(World().Gravity(), Vector3(0, -20, 0));
+    EXPECT_FALSE(World().LayersCollide(3, 4));
+    EXPECT_TRUE(World().LayersCollide(4, 0));
+    EXPECT_TRUE(World().LayersCollide(3, 3));
+    EXPECT_THAT(log.Take(LogLevel::Error), ::testing::ElementsAre(::testing::HasSubstr("Nowhere")));
 }
 
 TEST_F(ContactTest, AKinematicPlatformCarriesWhatStandsOnIt) {

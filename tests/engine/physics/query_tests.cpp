@@ -33,7 +33,8 @@ TEST_F(QueryTest, ARayReportsTheTriangleAndItsTextureCoordinate) {
 }
 
 TEST_F(QueryTest, CastsPassOverWhatTheyStartInsideAndWhatTheirMaskLeavesOut) {
-    Box("Near", {0, 0, 0}, Vector3(2)).SetLayer(1);
+    Box("Near", {0, 0, 0}, Vector3(2)).SetLayer(3);
+    Box("Unseen", {0, 0, 15}, Vector3(2)).SetLayer(1);
     Box("Far", {0, 0, 10}, Vector3(2)).SetLayer(4);
     Box("Farther", {0, 0, 20}, Vector3(2)).SetLayer(5);
     const std::optional<RaycastHit> ray = World().Raycast({0, 0, 0}, Axis::forward);
