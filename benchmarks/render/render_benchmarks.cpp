@@ -14,16 +14,24 @@ namespace {
 
 /// An arena of 5,000 chunk renderers, 16 m apart, seen by a driving camera in its middle.
 struct Arena {
-    Engine engine{[] {
-        EngineOptions options;
-        options.video = EngineOptions::Video::None;
-        options.sound = EngineOptions::Sound::None;
-        options.simulatedTime = true;
-        return options;
-    }()};
+    explicit Arena(EngineOptions::Video video = EngineOptions::Video::None)
+        : engine([video] {
+              EngineOptions options;
+              options.video = video;
+              options.contentFolders = {DefaultContentFolder()};
+              options.width = 640;
+              options.height = 360;
+              options.sound = EngineOptions::Sound::None;
+              options.simulatedTime = true;
+              return options;
+          }()) {
+        Build();
+    }
+
+    Engine engine;
     Ref<Camera> camera;
 
-    Arena() {
+    void Build() {
         auto chunk = Mesh::MakeBox(Vector3(16));
         std::vector<std::shared_ptr<Material>> materials{std::make_shared<Material>(), std::make_shared<Material>()};
         for (int i = 0; i < 5000; ++i) {
@@ -67,6 +75,15 @@ void DrawPhaseWithoutDevice(benchmark::State& state) {
         drawing.Draw();
 }
 BENCHMARK(DrawPhaseWithoutDevice)->Unit(benchmark::kMillisecond);
+
+/// The same frame drawn for real on the software renderer, so that this includes the driver's share as well.
+void DrawFiveThousandRenderersOffscreen(benchmark::State& state) {
+    Arena arena(EngineOptions::Video::Offscreen);
+    for (auto _ : state)
+        arena.engine.RunFrame();
+    state.counters["drawCalls"] = Graphics::LastFrame().drawCalls;
+}
+BENCHMARK(DrawFiveThousandRenderersOffscreen)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace engine

@@ -21,15 +21,16 @@ struct Options {
     bool verbose = false;
 };
 
-/// Changes whenever the baker is rebuilt, since new code may find fault with content that passed before.
-std::uint64_t OwnStamp() {
+/// Changes whenever the baker is rebuilt, since new code may find fault with content that passed before. None when
+/// the program cannot see itself, and then the checks always run.
+std::optional<std::uint64_t> OwnStamp() {
     std::error_code error;
     const fs::path self = fs::read_symlink("/proc/self/exe", error);
+    const auto size = error ? 0 : fs::file_size(self, error);
+    const auto modified = error ? fs::file_time_type() : fs::last_write_time(self, error);
     if (error)
-        return 0;
-    const auto size = fs::file_size(self, error);
-    const auto modified = fs::last_write_time(self, error).time_since_epoch().count();
-    return bake::HashBytes(fmt::format("{} {} {}", self.generic_string(), size, modified));
+        return std::nullopt;
+    return bake::HashBytes(fmt::format("{} {} {}", self.generic_string(), size, modified.time_since_epoch().count()));
 }
 
 /// The steps and checks run inside an engine without video or sound, with every type registered.
@@ -55,13 +56,13 @@ int Bake(const Options& options) {
         fmt::print("Baked: {}, kept: {}, removed: {}\n", result.baked, result.kept, result.removed);
     std::vector<std::string> failures = result.errors;
 
-    const std::uint64_t stamp = OwnStamp();
-    if (failures.empty() && options.checks && !baker.CheckedBy(stamp)) {
+    const std::optional<std::uint64_t> stamp = OwnStamp();
+    if (failures.empty() && options.checks && !(stamp && baker.CheckedBy(*stamp))) {
         // What was loaded while baking may be older than what was baked.
         engine::Resources::UnloadUnused();
         failures = bake::RunChecks(baker, bake::AllChecks());
-        if (failures.empty())
-            baker.MarkChecked(stamp);
+        if (failures.empty() && stamp)
+            baker.MarkChecked(*stamp);
     }
     for (const std::string& failure : failures)
         fmt::print(stderr, "{}\n", failure);

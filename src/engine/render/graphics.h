@@ -61,9 +61,10 @@ public:
                          const std::shared_ptr<Material>& material, int layer = 0) {
         DrawMesh(mesh, localToWorld, material, DrawSettings{.layer = layer});
     }
-    /// One draw of many copies. Vector arrays of the property block go to their instances, as "instance_NAME" inputs
-    /// of the shader. More than `maxInstances` matrices, or a material without instancing, is refused with an error.
-    /// A zero matrix draws nothing visible, which is how slots are left out.
+    /// One draw of many copies. Element i of a vector array "_NAME" of the property block (or of the material) goes to
+    /// copy i as the shader's input "instance_NAME": "_Color" becomes `instance_Color`. More than `maxInstances`
+    /// matrices, or a material without instancing, is refused with an error. A zero matrix draws nothing visible,
+    /// which is how slots are left out.
     static void DrawMeshInstanced(const std::shared_ptr<Mesh>& mesh, const std::shared_ptr<Material>& material,
                                   std::span<const Matrix4> matrices, const DrawSettings& settings);
 

@@ -18,7 +18,7 @@ namespace engine {
 class Texture;
 
 /// Values that a shader reads by name: "_Color", "_MainTex", "_Transition". Floats, vectors and colours, matrices,
-/// textures, and arrays of floats or vectors.
+/// textures, and arrays of floats or vectors. Main thread only, like everything that draws.
 class ShaderProperties {
 public:
     using Value =

@@ -3,11 +3,13 @@
 #include "engine/render/flare.h"
 #include "engine/render/graphics.h"
 #include "engine/render/image_effect.h"
+#include "engine/render/line_renderer.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/quality.h"
 #include "engine/render/texture.h"
+#include "engine/render/trail_renderer.h"
 #include "engine/render/window.h"
 #include "engine/scene/scene_object.h"
 #include "render_test_support.h"
@@ -192,6 +194,32 @@ void main() { hv_Target = vec4(1.0 - texture(_MainTex, v_Uv).rgb, 1.0); }
     EXPECT_GT(darkestNearEdge(), 300) << "an effect switched off by its override";
 }
 
+TEST_F(DrawTest, DepthOfFieldBlursWhatIsFarFromTheFocus) {
+    Camera& camera = MakeCamera(Color::black);
+    MakeBlock(Color::white, {0, 0, 4});
+    MakeBlock(Color::white, {1.6f, 0, 2});
+    const auto softPixels = [&](float depth, float x) {
+        const Vector2 edge = ScreenOf(camera, {x, 0, depth});
+        int soft = 0;
+        for (int dx = -8; dx <= 8; ++dx) {
+            const int value = PixelAt(static_cast<int>(edge.x) + dx, static_cast<int>(edge.y)).g;
+            soft += value > 20 && value < 235;
+        }
+        return soft;
+    };
+    Draw();
+    EXPECT_LE(softPixels(3.5f, 0.5f), 1) << "sharp without the effect";
+    auto& volume = camera.Object().AddComponent<PostProcessVolume>();
+    volume.profile = std::make_shared<PostProcessProfile>();
+    auto& focus = volume.profile->GetOrAdd<DepthOfFieldSettings>();
+    focus.focusDistance.Override(1.5f);
+    focus.focusRange.Override(0.5f);
+    focus.maxBlur.Override(6);
+    Draw();
+    EXPECT_GE(softPixels(3.5f, 0.5f), 3) << "the far block is blurred";
+    EXPECT_LE(softPixels(1.5f, 1.1f), 1) << "the near one, in focus, is not";
+}
+
 TEST_F(DrawTest, TheHalfResolutionLevelStillFillsTheWindow) {
     ASSERT_TRUE(QualitySettings::SetLevel("Low"));
     EXPECT_EQ(QualitySettings::Current().renderScale, 0.5f);
@@ -263,6 +291,33 @@ TEST_F(DrawTest, DebugLinesLastTheirDuration) {
     EXPECT_GT(green, 200);
     RunSeconds(0.6f);
     EXPECT_EQ(DebugDraw::LineCount(), 0);
+}
+
+TEST_F(DrawTest, LinesAndTrailsFaceTheCameraInTheirColours) {
+    MakeCamera(Color::black);
+    SceneObject& laser = SceneObject::Create("Laser");
+    auto& line = laser.AddComponent<LineRenderer>([](LineRenderer& l) {
+        l.startWidth = l.endWidth = 0.3f;
+        l.startColor = l.endColor = Color::green;
+    });
+    const Vector3 points[] = {{-2, -0.5f, 5}, {2, -0.5f, 5}};
+    line.SetPositions(points);
+    SceneObject& rocket = SceneObject::Create("Rocket");
+    rocket.GetTransform().SetPosition({-2, 0.8f, 5});
+    auto& trail = rocket.AddComponent<TrailRenderer>([](TrailRenderer& t) {
+        t.startWidth = t.endWidth = 0.3f;
+        t.startColor = t.endColor = Color::red;
+        t.time = 5;
+    });
+    for (int frame = 0; frame < 20; ++frame) {
+        rocket.GetTransform().Translate({0.2f, 0, 0});
+        Draw();
+    }
+    EXPECT_GT(trail.PointCount(), 10);
+    const Camera& camera = *Camera::Main();
+    EXPECT_THAT(PixelAt(ScreenOf(camera, {0, -0.5f, 5})), IsColor(Color32(0, 255, 0)));
+    EXPECT_THAT(PixelAt(ScreenOf(camera, {0, 0.8f, 5})), IsColor(Color32(255, 0, 0)));
+    EXPECT_THAT(PixelAt(ScreenOf(camera, {0, 0.15f, 5})), IsColor(Color32(0, 0, 0)));
 }
 
 class NoVideoTest : public EngineTest {};

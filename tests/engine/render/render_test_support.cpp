@@ -46,6 +46,7 @@ void DrawingTest::SetUp() {
     RenderSettings::Current() = RenderSettings();
     QualitySettings::SetLevel("High");
     EngineTest::SetUp();
+    ASSERT_TRUE(Engine::System<Window>().HasGraphics()) << "no OpenGL ES 3.0 context could be made offscreen";
 }
 
 bool DrawingTest::LoadScene(std::string_view name) {

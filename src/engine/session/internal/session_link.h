@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct RegionAddress;
+
+/// One peer's connection to a relay: a reliable ordered channel and an unreliable one for poses.
+class SessionLink {
+public:
+    /// Nothing, with the reason, when the address cannot be used. The connection itself completes later.
+    static std::unique_ptr<SessionLink> Open(const RegionAddress& address, float dropTimeout, std::string* whyNot);
+    ~SessionLink();
+
+    enum class Kind { None, Connected, Received, Disconnected };
+    struct Arrival {
+        Kind kind = Kind::None;
+        std::vector<std::uint8_t> data;
+    };
+    /// Never waits.
+    Arrival Poll();
+    void Send(std::span<const std::uint8_t> data, bool reliable);
+    void Flush();
+    /// Tells the relay, so that it need not wait for the time-out.
+    void Close();
+    float RoundTrip() const; ///< ms
+    /// Bytes on the socket so far, the transport's headers included.
+    std::uint64_t BytesSent() const;
+    std::uint64_t BytesReceived() const;
+
+private:
+    struct Impl;
+    explicit SessionLink(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl;
+};
+
+/// ENet is set up once per process, for peers and relays alike.
+void InitializeTransport();
+
+} // namespace engine

@@ -1,0 +1,334 @@
+#include "engine/session/relay_server.h"
+
+#include "engine/core/log.h"
+#include "engine/session/internal/session_link.h"
+#include "engine/session/wire.h"
+
+#include <enet/enet.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+
+namespace engine {
+
+namespace {
+
+double Now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+struct Room;
+
+struct Peer {
+    ENetPeer* peer = nullptr;
+    std::uint32_t id = 0;
+    Room* room = nullptr;
+    float tokens = 0;
+    double refilled = 0;
+    double complaintWindow = -1e9;
+    int complaints = 0;
+};
+
+struct ObjectRecord {
+    wire::Spawn spawn;
+    std::optional<std::vector<std::uint8_t>> pose;
+};
+
+struct Room {
+    std::string name;
+    double created = 0;
+    std::uint8_t maxPlayers = 8;
+    wire::RoomFlags flags;
+    wire::Properties properties;
+    std::vector<Peer*> members; ///< in the order of joining
+    std::uint32_t master = 0;
+    std::uint32_t nextPlayer = 1;
+    std::map<std::uint32_t, ObjectRecord> objects;
+
+    bool Has(std::uint32_t player) const {
+        return std::any_of(members.begin(), members.end(), [&](const Peer* p) { return p->id == player; });
+    }
+};
+
+} // namespace
+
+struct RelayServer::Impl {
+    RelayOptions options;
+    ENetHost* host = nullptr;
+    std::unordered_map<ENetPeer*, Peer> peers;
+    std::map<std::string, Room> rooms;
+    Stats stats;
+
+    ~Impl() {
+        if (host)
+            enet_host_destroy(host);
+    }
+
+    void SendTo(Peer& to, std::span<const std::uint8_t> bytes, bool reliable) {
+        ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+        if (enet_peer_send(to.peer, reliable ? 0 : 1, packet) != 0)
+            enet_packet_destroy(packet);
+        else
+            ++stats.messagesOut;
+    }
+    void SendTo(Peer& to, const wire::Message& message, std::uint32_t sender = 0) {
+        SendTo(to, wire::Encode(message, sender), true);
+    }
+    void ToOthers(Room& room, const Peer* except, std::span<const std::uint8_t> bytes, bool reliable) {
+        for (Peer* member : room.members)
+            if (member != except)
+                SendTo(*member, bytes, reliable);
+    }
+    void ToAll(Room& room, const wire::Message& message) { ToOthers(room, nullptr, wire::Encode(message), true); }
+
+    /// Logs at most ten lines a second per peer, so that a flood cannot flood the log too.
+    void Drop(Peer& from, std::string_view why) {
+        ++stats.dropped;
+        const double now = Now();
+        if (now - from.complaintWindow >= 1) {
+            from.complaintWindow = now;
+            from.complaints = 0;
+        }
+        if (++from.complaints > 10)
+            return;
+        LogWarning("relay: dropped a message from peer {} in '{}': {}", from.id, from.room ? from.room->name : "", why);
+    }
+
+    bool TakeToken(Peer& from) {
+        const double now = Now();
+        from.tokens = std::min(options.messageBurst,
+                               from.tokens + static_cast<float>((now - from.refilled) * options.messageRate));
+        from.refilled = now;
+        if (from.tokens < 1)
+            return false;
+        from.tokens -= 1;
+        return true;
+    }
+
+    void Connect(ENetPeer* peer) {
+        const auto ms = static_cast<enet_uint32>(options.dropTimeout * 1000);
+        enet_peer_timeout(peer, 32, ms, ms);
+        peers[peer] = {peer, 0, nullptr, options.messageBurst, Now()};
+    }
+
+    void Leave(Peer& peer) {
+        Room* room = std::exchange(peer.room, nullptr);
+        if (!room)
+            return;
+        std::erase(room->members, &peer);
+        if (room->members.empty()) {
+            rooms.erase(room->name);
+            return;
+        }
+        ToAll(*room, wire::PlayerLeft{peer.id});
+        if (room->master == peer.id) {
+            room->master = room->members.front()->id;
+            ToAll(*room, wire::Master{room->master});
+        }
+        // What the leaver held goes on under the master.
+        for (auto& [id, record] : room->objects) {
+            if (room->Has(record.spawn.stateAuthority))
+                continue;
+            record.spawn.stateAuthority = room->master;
+            ToAll(*room, wire::Authority{id, room->master});
+        }
+    }
+
+    void Receive(Peer& from, std::span<std::uint8_t> bytes, bool reliable) {
+        ++stats.messagesIn;
+        if (!TakeToken(from))
+            return Drop(from, "over the rate limit");
+        std::string whyNot;
+        std::optional<wire::Envelope> envelope = wire::Decode(bytes, &whyNot);
+        if (!envelope)
+            return Drop(from, whyNot);
+        if (envelope->sender != 0 && envelope->sender != from.id)
+            return Drop(from, fmt::format("forged sender {}", envelope->sender));
+        std::visit([&](auto& m) { Handle(from, m, bytes, reliable); }, envelope->message);
+    }
+
+    void Handle(Peer& from, wire::Join& m, std::span<std::uint8_t>, bool) {
+        if (from.room)
+            return Drop(from, "already in a room");
+        if (m.room.empty())
+            return SendTo(from, wire::Refused{wire::ShutdownReason::Error, "a room needs a name"});
+        auto [found, made] = rooms.try_emplace(m.room);
+        Room& room = found->second;
+        if (made) {
+            room.name = m.room;
+            room.created = Now();
+            room.maxPlayers = static_cast<std::uint8_t>(std::clamp<std::size_t>(m.maxPlayers, 1, options.maxRoomSize));
+            room.flags = m.flags;
+            room.properties = m.properties;
+        } else if (!room.flags.open) {
+            return SendTo(from, wire::Refused{wire::ShutdownReason::GameClosed, "the room is closed"});
+        } else if (room.members.size() >= room.maxPlayers) {
+            return SendTo(from, wire::Refused{wire::ShutdownReason::GameIsFull, "the room is full"});
+        } else if (m.properties.contains("mode") && room.properties.contains("mode") &&
+                   m.properties.at("mode") != room.properties.at("mode")) {
+            return SendTo(from,
+                          wire::Refused{wire::ShutdownReason::IncompatibleConfiguration, "the room runs another mode"});
+        }
+        if (room.nextPlayer >= (1u << 12))
+            return SendTo(from, wire::Refused{wire::ShutdownReason::GameClosed, "the room has had too many players"});
+        from.id = room.nextPlayer++;
+        from.room = &room;
+        room.members.push_back(&from);
+        if (!room.master)
+            room.master = from.id;
+        wire::Welcome welcome{from.id, room.master, Now() - room.created, room.flags, room.properties, {}};
+        for (const Peer* member : room.members)
+            welcome.players.push_back(member->id);
+        SendTo(from, welcome);
+        for (auto& [id, record] : room.objects) {
+            SendTo(from, record.spawn, id >> 20);
+            if (record.pose)
+                SendTo(from, *record.pose, false);
+        }
+        ToOthers(room, &from, wire::Encode(wire::PlayerJoined{from.id}), true);
+    }
+
+    void Handle(Peer& from, wire::Ping& m, std::span<std::uint8_t>, bool) {
+        SendTo(from, wire::Encode(wire::Pong{m.sentAt, from.room ? Now() - from.room->created : 0}), false);
+    }
+
+    /// Everything else needs a room.
+    template <class M>
+    void Handle(Peer& from, M& m, std::span<std::uint8_t> bytes, bool reliable) {
+        if (!from.room)
+            return Drop(from, "not in a room");
+        Room& room = *from.room;
+        wire::StampSender(bytes, from.id);
+        if constexpr (std::is_same_v<M, wire::Master>) {
+            if (from.id != room.master)
+                return Drop(from, "only the master hands its role on");
+            if (!room.Has(m.player))
+                return Drop(from, "the new master is not in the room");
+            room.master = m.player;
+            ToAll(room, wire::Master{m.player});
+        } else if constexpr (std::is_same_v<M, wire::RoomUpdate>) {
+            if (from.id != room.master)
+                return Drop(from, "only the master changes the room");
+            room.flags = m.flags;
+            room.properties = m.properties;
+            ToOthers(room, &from, bytes, true);
+        } else if constexpr (std::is_same_v<M, wire::Spawn>) {
+            if (m.object >> 20 != from.id || m.stateAuthority != from.id || room.objects.contains(m.object))
+                return Drop(from, fmt::format("a spawn of object {} that is not its own", m.object));
+            room.objects[m.object] = {m, std::nullopt};
+            ToOthers(room, &from, bytes, true);
+        } else if constexpr (std::is_same_v<M, wire::Despawn> || std::is_same_v<M, wire::State> ||
+                             std::is_same_v<M, wire::Pose>) {
+            const auto found = room.objects.find(m.object);
+            if (found == room.objects.end())
+                return Drop(from, fmt::format("object {} does not exist", m.object));
+            if (found->second.spawn.stateAuthority != from.id)
+                return Drop(from, fmt::format("a write to object {} without its authority", m.object));
+            if constexpr (std::is_same_v<M, wire::Despawn>) {
+                room.objects.erase(found);
+            } else if constexpr (std::is_same_v<M, wire::State>) {
+                auto& values = found->second.spawn.values;
+                for (wire::Value& value : m.values) {
+                    const auto same = std::find_if(values.begin(), values.end(),
+                                                   [&](const wire::Value& held) { return held.key == value.key; });
+                    if (same != values.end())
+                        same->bytes = std::move(value.bytes);
+                    else if (values.size() < wire::maxEntries)
+                        values.push_back(std::move(value));
+                }
+            } else {
+                found->second.pose.emplace(bytes.begin(), bytes.end());
+            }
+            ToOthers(room, &from, bytes, reliable);
+        } else if constexpr (std::is_same_v<M, wire::Call>) {
+            const auto found = room.objects.find(m.object);
+            if (found == room.objects.end())
+                return Drop(from, fmt::format("a call to object {}, which does not exist", m.object));
+            if (m.receivers != wire::Receivers::StateAuthority)
+                return ToOthers(room, &from, bytes, true);
+            for (Peer* member : room.members)
+                if (member->id == found->second.spawn.stateAuthority && member != &from)
+                    SendTo(*member, bytes, true);
+        } else if constexpr (std::is_same_v<M, wire::Authority>) {
+            const auto found = room.objects.find(m.object);
+            if (found == room.objects.end())
+                return Drop(from, fmt::format("object {} does not exist", m.object));
+            auto& holder = found->second.spawn.stateAuthority;
+            if (holder == from.id)
+                return;
+            if (from.id != room.master && room.Has(holder))
+                return Drop(from, fmt::format("object {} is held by {}", m.object, holder));
+            holder = from.id;
+            ToAll(room, wire::Authority{m.object, from.id});
+        } else {
+            Drop(from, "a message that only the relay sends");
+        }
+    }
+};
+
+RelayServer::RelayServer(RelayOptions options) : impl(std::make_unique<Impl>()) {
+    impl->options = std::move(options);
+}
+RelayServer::~RelayServer() = default;
+
+bool RelayServer::Open(std::string* whyNot) {
+    InitializeTransport();
+    ENetAddress address{};
+    if (enet_address_set_host_ip(&address, impl->options.host.c_str()) != 0) {
+        if (whyNot)
+            *whyNot = fmt::format("'{}' is not an address", impl->options.host);
+        return false;
+    }
+    address.port = impl->options.port;
+    impl->host = enet_host_create(&address, impl->options.maxPeers, 2, 0, 0);
+    if (!impl->host) {
+        if (whyNot)
+            *whyNot = fmt::format("{}:{} cannot be bound", impl->options.host, impl->options.port);
+        return false;
+    }
+    return true;
+}
+
+std::uint16_t RelayServer::Port() const {
+    return impl->host ? impl->host->address.port : 0;
+}
+
+void RelayServer::Service(int waitMs) {
+    if (!impl->host)
+        return;
+    ENetEvent event;
+    int wait = waitMs;
+    while (enet_host_service(impl->host, &event, static_cast<enet_uint32>(wait)) > 0) {
+        wait = 0;
+        switch (event.type) {
+        case ENET_EVENT_TYPE_CONNECT: impl->Connect(event.peer); break;
+        case ENET_EVENT_TYPE_DISCONNECT:
+            if (const auto found = impl->peers.find(event.peer); found != impl->peers.end()) {
+                impl->Leave(found->second);
+                impl->peers.erase(found);
+            }
+            break;
+        case ENET_EVENT_TYPE_RECEIVE:
+            if (const auto found = impl->peers.find(event.peer); found != impl->peers.end())
+                impl->Receive(found->second, std::span(event.packet->data, event.packet->dataLength),
+                              (event.packet->flags & ENET_PACKET_FLAG_RELIABLE) != 0);
+            enet_packet_destroy(event.packet);
+            break;
+        default: break;
+        }
+    }
+    enet_host_flush(impl->host);
+}
+
+RelayServer::Stats RelayServer::GetStats() const {
+    Stats stats = impl->stats;
+    stats.rooms = impl->rooms.size();
+    stats.peers = impl->peers.size();
+    return stats;
+}
+
+} // namespace engine

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace engine {
+
+struct RelayOptions {
+    /// Loopback unless the operator asks for more.
+    std::string host = "127.0.0.1";
+    std::uint16_t port = 27650; ///< 0 takes any free one
+    std::size_t maxPeers = 4000;
+    std::size_t maxRoomSize = 16;
+    /// A peer that has not been heard for this long leaves its room, s.
+    float dropTimeout = 2;
+    /// Messages a peer may send per second, and how many may come at once.
+    float messageRate = 200;
+    float messageBurst = 400;
+};
+
+/// The room server of shared sessions. It passes each message on to the members of the sender's room with the
+/// sender's true id written in, keeps what a late joiner needs (the objects, their last values and poses), elects
+/// and replaces masters, and hands a leaver's objects to the master. It drops, with a log line, what a peer may not
+/// send: a forged sender, a write to an object whose state authority it lacks, a message outside its room, a
+/// malformed or oversized datagram, or more than its rate. Rooms share nothing, so more relays serve more players.
+class RelayServer {
+public:
+    explicit RelayServer(RelayOptions options = {});
+    ~RelayServer();
+    RelayServer(const RelayServer&) = delete;
+    RelayServer& operator=(const RelayServer&) = delete;
+
+    /// False, with the reason, when the address cannot be bound.
+    bool Open(std::string* whyNot = nullptr);
+    std::uint16_t Port() const;
+
+    /// Handles what arrives for up to `waitMs`, returning early once something was handled and nothing more waits.
+    void Service(int waitMs);
+
+    struct Stats {
+        std::size_t rooms = 0;
+        std::size_t peers = 0;
+        std::uint64_t messagesIn = 0;
+        std::uint64_t messagesOut = 0;
+        std::uint64_t dropped = 0;
+    };
+    Stats GetStats() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
+} // namespace engine

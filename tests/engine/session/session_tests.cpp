@@ -1,0 +1,366 @@
+#include "session_fixture.h"
+
+namespace engine {
+namespace {
+
+/// The same behaviour in both modes. In shared mode a second peer watches through a real relay on loopback.
+class BothModes : public SessionTest, public ::testing::WithParamInterface<SessionMode> {
+protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        if (Shared())
+            relay = std::make_unique<RelayThread>();
+    }
+    void TearDown() override {
+        EngineTest::TearDown();
+        relay.reset();
+    }
+    bool Shared() const { return GetParam() == SessionMode::Shared; }
+    std::uint16_t Port() const { return relay ? relay->port : 0; }
+
+    /// The first peer, and in shared mode a second one in the same room.
+    void StartPeers() {
+        host = &MakePeer("Host");
+        ASSERT_TRUE(StartAll({host}, Options(GetParam(), Port())));
+        if (Shared()) {
+            guest = &MakePeer("Guest");
+            ASSERT_TRUE(StartAll({guest}, Options(GetParam(), Port())));
+            ASSERT_TRUE(RunUntilReally([&] { return host->Players().size() == 2; }, 5));
+        }
+    }
+
+    Ref<SessionObject> SpawnRacer(Session& peer, PlayerRef input = {}) {
+        return peer.Spawn("Net/Racer", {1, 2, 3}, Quaternion(1, 0, 0, 0), input,
+                          [](SessionObject& object) { object.Object().GetComponent<Racer>()->lives = 5; });
+    }
+
+    std::unique_ptr<RelayThread> relay;
+    Session* host = nullptr;
+    Session* guest = nullptr;
+};
+
+TEST_P(BothModes, StartsWithItsNoticesInOrderAndOnALaterFrame) {
+    Session& peer = MakePeer();
+    std::vector<std::string> notices;
+    peer.Connected.Add(&peer, [&] { notices.push_back("connected"); });
+    peer.PlayerJoined.Add(&peer, [&](PlayerRef player) { notices.push_back("joined " + player.ToString()); });
+    peer.Start(Options(GetParam(), Port()));
+    EXPECT_TRUE(notices.empty());
+    ASSERT_TRUE(RunUntilReally([&] { return peer.IsRunning(); }, 10));
+    const std::string joined = "joined " + peer.LocalPlayer().ToString();
+    if (Shared())
+        EXPECT_THAT(notices, ::testing::ElementsAre("connected", joined));
+    else
+        EXPECT_THAT(notices, ::testing::ElementsAre(joined, "connected"));
+    EXPECT_TRUE(peer.IsMasterClient());
+    EXPECT_EQ(peer.RoomProperties().at("mode"), "Race");
+}
+
+TEST_P(BothModes, SpawnsWithTheBeforeSpawnStepAndTheSameIdEverywhere) {
+    StartPeers();
+    const Ref<SessionObject> car = SpawnRacer(*host, host->LocalPlayer());
+    ASSERT_TRUE(car);
+    const Ref<Racer> racer = car->Object().GetComponent<Racer>();
+    EXPECT_NE(car->Id(), 0u);
+    EXPECT_TRUE(car->HasStateAuthority());
+    EXPECT_TRUE(car->HasInputAuthority());
+    EXPECT_EQ(racer->spawnedCalls, 1);
+    EXPECT_TRUE(racer->valuesAtSpawn) << "the before-spawn step runs before the object goes live";
+    EXPECT_EQ(car->GetTransform().Position(), Vector3(1, 2, 3));
+    if (Shared()) {
+        ASSERT_TRUE(RunUntilReally([&] { return static_cast<bool>(On(*guest, *car)); }, 5));
+        const Ref<Racer> copy = On(*guest, *car);
+        EXPECT_EQ(copy->lives.Get(), 5);
+        EXPECT_TRUE(copy->valuesAtSpawn) << "a copy starts with the spawner's values";
+        EXPECT_FALSE(copy->HasStateAuthority());
+        EXPECT_FALSE(copy->HasInputAuthority());
+        EXPECT_EQ(copy->NetworkObject()->StateAuthority(), host->LocalPlayer());
+    }
+}
+
+TEST_P(BothModes, RefusesTemplatesThatAreMissingOrNotNetworked) {
+    StartPeers();
+    EXPECT_FALSE(host->Spawn("Net/Nothing", {}, {}));
+    EXPECT_FALSE(host->Spawn("Net/Plain", {}, {}));
+    EXPECT_EQ(log.Take(LogLevel::Error).size(), 2u);
+    EXPECT_TRUE(host->Objects().empty());
+}
+
+TEST_P(BothModes, ReplicatesOnlyChangesAndReportsThem) {
+    StartPeers();
+    const Ref<SessionObject> car = SpawnRacer(*host);
+    const Ref<Racer> racer = car->Object().GetComponent<Racer>();
+    racer->TakeChanges();
+    racer->progress = 0.5f;
+    racer->name = "a name longer than sixteen";
+    racer->rival = SessionObjectRef{car->Id()};
+    racer->lives = 5; // unchanged, so not reported
+    EXPECT_THAT(racer->TakeChanges(), ::testing::UnorderedElementsAre("progress", "name", "rival"));
+    EXPECT_EQ(racer->name.Get(), "a name longer th");
+    if (Shared()) {
+        ASSERT_TRUE(RunUntilReally([&] { return On(*guest, *car) && On(*guest, *car)->progress.Get() == 0.5f; }, 5));
+        const Ref<Racer> copy = On(*guest, *car);
+        EXPECT_EQ(copy->name.Get(), "a name longer th");
+        EXPECT_EQ(copy->rival.Get().id, car->Id());
+        copy->TakeChanges();
+        racer->target = Vector3(4, 5, 6);
+        ASSERT_TRUE(RunUntilReally([&] { return copy->target.Get() == Vector3(4, 5, 6); }, 5));
+        EXPECT_THAT(copy->TakeChanges(), ::testing::ElementsAre("target"));
+    }
+}
+
+TEST_P(BothModes, RunsCallsOnTheirReceiversWithTheTrueSender) {
+    StartPeers();
+    const Ref<SessionObject> car = SpawnRacer(*host);
+    const Ref<Racer> racer = car->Object().GetComponent<Racer>();
+    racer->toAll(1);
+    racer->toOthers(2);
+    racer->toAuthority(3);
+    // Bodies run also where the component is disabled and the object inactive.
+    racer->SetEnabled(false);
+    car->Object().SetActive(false);
+    racer->toAll(4);
+    ASSERT_EQ(racer->heard.size(), 3u);
+    EXPECT_EQ(racer->heard[0].value, 1);
+    EXPECT_EQ(racer->heard[1].value, 3);
+    EXPECT_EQ(racer->heard[2].value, 4);
+    EXPECT_EQ(racer->heard[0].from, host->LocalPlayer());
+    if (Shared()) {
+        ASSERT_TRUE(RunUntilReally([&] { return On(*guest, *car) && On(*guest, *car)->heard.size() == 3; }, 5));
+        const Ref<Racer> copy = On(*guest, *car);
+        EXPECT_EQ(copy->heard[0].value, 1);
+        EXPECT_EQ(copy->heard[1].value, 2);
+        EXPECT_EQ(copy->heard[2].value, 4);
+        EXPECT_EQ(copy->heard[1].from, host->LocalPlayer());
+        // A call to the authority from elsewhere runs only there, knowing who sent it.
+        copy->toAuthority(7);
+        EXPECT_EQ(copy->heard.size(), 3u);
+        ASSERT_TRUE(RunUntilReally([&] { return racer->heard.size() == 4; }, 5));
+        EXPECT_EQ(racer->heard[3].value, 7);
+        EXPECT_EQ(racer->heard[3].from, guest->LocalPlayer());
+    }
+}
+
+TEST_P(BothModes, CarriesLargeRecordsWholeAndInOrder) {
+    StartPeers();
+    const Ref<SessionObject> car = SpawnRacer(*host);
+    const Ref<Racer> racer = car->Object().GetComponent<Racer>();
+    std::vector<Loadout> sent(4);
+    for (int i = 0; i < 4; ++i) {
+        for (std::size_t b = 0; b < sent[i].bytes.size(); ++b)
+            sent[i].bytes[b] = static_cast<std::uint8_t>(b * 7 + i);
+        racer->sendLoadout(i, sent[i]);
+    }
+    EXPECT_TRUE(racer->loadouts.empty()) << "sent to the others only";
+    if (Shared()) {
+        ASSERT_TRUE(RunUntilReally([&] { return On(*guest, *car) && On(*guest, *car)->loadouts.size() == 4; }, 5));
+        const Ref<Racer> copy = On(*guest, *car);
+        EXPECT_EQ(copy->loadouts, sent);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(copy->heard[i].value, i);
+    }
+}
+
+TEST_P(BothModes, RefusesWritesAndCallsWithoutAuthority) {
+    StartPeers();
+    const Ref<SessionObject> car = SpawnRacer(*host);
+    if (!Shared()) {
+        // Here the local player holds everything, so the one refusal is a call on nothing spawned.
+        Racer& loose = SceneObject::Create("Loose").AddComponent<Racer>();
+        loose.toAll(1);
+        EXPECT_TRUE(loose.heard.empty());
+        EXPECT_EQ(log.Take(LogLevel::Error).size(), 1u);
+        return;
+    }
+    ASSERT_TRUE(RunUntilReally([&] { return static_cast<bool>(On(*guest, *car)); }, 5));
+    const Ref<Racer> copy = On(*guest, *car);
+    copy->lives = 9;
+    copy->toOthers(5);
+    EXPECT_EQ(copy->lives.Get(), 5);
+    EXPECT_EQ(log.Take(LogLevel::Error).size(), 2u);
+    const Ref<Racer> racer = car->Object().GetComponent<Racer>();
+    RunSeconds(0.2f);
+    EXPECT_TRUE(racer->heard.empty());
+}
+
+TEST_P(BothModes, HandsTheMasterRoleAndAuthorityOn) {
+    StartPeers();
+    const Ref<SessionObject> car = SpawnRacer(*host);
+    if (!Shared()) {
+        car->RequestStateAuthority();
+        EXPECT_TRUE(car->HasStateAuthority());
+        EXPECT_TRUE(host->IsMasterClient());
+        return;
+    }
+    ASSERT_TRUE(RunUntilReally([&] { return static_cast<bool>(On(*guest, *car)); }, 5));
+    const Ref<Racer> copy = On(*guest, *car);
+    host->SetMasterClient(guest->LocalPlayer());
+    ASSERT_TRUE(RunUntilReally([&] { return guest->IsMasterClient() && !host->IsMasterClient(); }, 5));
+    // The master may take what another holds.
+    copy->NetworkObject()->RequestStateAuthority();
+    ASSERT_TRUE(RunUntilReally([&] { return copy->HasStateAuthority(); }, 5));
+    EXPECT_EQ(copy->authorityChanges, 1);
+    EXPECT_FALSE(car->HasStateAuthority());
+    copy->lives = 1;
+    ASSERT_TRUE(RunUntilReally([&] { return car->Object().GetComponent<Racer>()->lives.Get() == 1; }, 5));
+}
+
+TEST_P(BothModes, ALeaversObjectsStayUnderTheNewMaster) {
+    StartPeers();
+    if (!Shared())
+        GTEST_SKIP() << "one peer cannot leave another";
+    const Ref<SessionObject> car = SpawnRacer(*host);
+    const std::uint32_t id = car->Id();
+    ASSERT_TRUE(RunUntilReally([&] { return static_cast<bool>(On(*guest, *car)); }, 5));
+    PlayerRef left;
+    guest->PlayerLeft.Add(guest, [&](PlayerRef player) { left = player; });
+    const PlayerRef hostPlayer = host->LocalPlayer();
+    host->Shutdown();
+    ASSERT_TRUE(RunUntilReally(
+        [&] {
+            const auto copy = guest->FindObject(id);
+            return copy && copy->HasStateAuthority();
+        },
+        5));
+    EXPECT_TRUE(guest->IsMasterClient());
+    EXPECT_EQ(left, hostPlayer);
+}
+
+TEST_P(BothModes, ALateJoinerGetsEveryObjectAsItStands) {
+    StartPeers();
+    const Ref<SessionObject> car = SpawnRacer(*host);
+    const Ref<Racer> racer = car->Object().GetComponent<Racer>();
+    racer->name = "late";
+    car->GetTransform().SetPosition({7, 0, 7});
+    RunSeconds(0.2f);
+    if (!Shared())
+        GTEST_SKIP() << "one peer has nobody to join it";
+    Session& late = MakePeer("Late");
+    ASSERT_TRUE(StartAll({&late}, Options(GetParam(), Port())));
+    ASSERT_TRUE(RunUntilReally([&] { return On(late, *car) && On(late, *car)->name.Get() == "late"; }, 5));
+    const Ref<Racer> copy = On(late, *car);
+    EXPECT_EQ(copy->lives.Get(), 5);
+    ASSERT_TRUE(
+        RunUntilReally([&] { return glm::distance(copy->GetTransform().Position(), Vector3(7, 0, 7)) < 1e-3f; }, 5));
+}
+
+TEST_P(BothModes, SharesTheRoomsSettingsAndClock) {
+    StartPeers();
+    int changes = 0;
+    Session& watcher = Shared() ? *guest : *host;
+    watcher.RoomChanged.Add(&watcher, [&] { ++changes; });
+    host->SetRoomProperties({{"mode", "Race"}, {"level", "7"}});
+    host->SetVisible(false);
+    ASSERT_TRUE(RunUntilReally([&] { return changes == 2; }, 5));
+    EXPECT_EQ(watcher.RoomProperties().at("level"), "7");
+    EXPECT_FALSE(watcher.IsVisible());
+    EXPECT_TRUE(watcher.IsOpen());
+    RunSeconds(0.5f);
+    EXPECT_GT(host->SimulationTime(), 0.);
+    if (Shared()) {
+        guest->SetRoomProperties({});
+        EXPECT_EQ(log.Take(LogLevel::Error).size(), 1u) << "only the master changes the room";
+        EXPECT_NEAR(guest->SimulationTime(), host->SimulationTime(), 0.05);
+    }
+}
+
+TEST_P(BothModes, ShutsDownWithItsReasonAndTakesTheObjects) {
+    StartPeers();
+    const Ref<SessionObject> car = SpawnRacer(*host);
+    std::optional<ShutdownReason> reason;
+    host->ShutDown.Add(host, [&](ShutdownReason why) { reason = why; });
+    host->Shutdown(ShutdownReason::Ok);
+    EXPECT_EQ(reason, ShutdownReason::Ok);
+    RunFrames(1);
+    EXPECT_FALSE(car);
+    EXPECT_FALSE(host->IsRunning());
+}
+
+INSTANTIATE_TEST_SUITE_P(Session, BothModes, ::testing::Values(SessionMode::Single, SessionMode::Shared),
+                         [](const auto& info) { return info.param == SessionMode::Single ? "Single" : "Shared"; });
+
+TEST_F(SessionTest, ReportsFailuresByCallback) {
+    RelayThread relay;
+    Session& small = MakePeer();
+    SessionOptions smallRoom = Options(SessionMode::Shared, relay.port, "small");
+    smallRoom.maxPlayers = 1;
+    Session& closing = MakePeer();
+    ASSERT_TRUE(StartAll({&small}, smallRoom));
+    ASSERT_TRUE(StartAll({&closing}, Options(SessionMode::Shared, relay.port, "closed")));
+    closing.SetOpen(false);
+    RunSeconds(0.2f);
+
+    SessionOptions otherMode = Options(SessionMode::Shared, relay.port, "closed");
+    otherMode.properties["mode"] = "FindRegion";
+    SessionOptions noRelay = Options(SessionMode::Shared, 1);
+    noRelay.connectTimeout = 0.5f;
+    SessionOptions noRegion = Options(SessionMode::Shared, relay.port);
+    noRegion.region = "mars";
+    const struct {
+        SessionOptions options;
+        ShutdownReason reason;
+    } cases[] = {
+        {Options(SessionMode::Shared, relay.port, "small"), ShutdownReason::GameIsFull},
+        {Options(SessionMode::Shared, relay.port, "closed"), ShutdownReason::GameClosed},
+        {Options(SessionMode::Shared, relay.port, ""), ShutdownReason::Error},
+        {noRelay, ShutdownReason::ConnectionTimeout},
+        {noRegion, ShutdownReason::ConnectionRefused},
+    };
+    closing.SetOpen(true);
+    closing.SetOpen(false);
+    for (const auto& c : cases) {
+        Session& peer = MakePeer();
+        std::optional<ShutdownReason> failed;
+        peer.ConnectFailed.Add(&peer, [&](ShutdownReason reason, std::string) { failed = reason; });
+        peer.Start(c.options);
+        EXPECT_FALSE(failed) << "failures come on a later frame";
+        EXPECT_TRUE(RunUntilReally([&] { return failed.has_value(); }, 5));
+        EXPECT_EQ(failed, c.reason) << c.options.room;
+        EXPECT_FALSE(peer.IsRunning());
+    }
+    // A room keeps the mode it was made with.
+    closing.SetOpen(true);
+    Session& peer = MakePeer();
+    std::optional<ShutdownReason> failed;
+    peer.ConnectFailed.Add(&peer, [&](ShutdownReason reason, std::string) { failed = reason; });
+    RunSeconds(0.2f);
+    peer.Start(otherMode);
+    EXPECT_TRUE(RunUntilReally([&] { return failed.has_value(); }, 5));
+    EXPECT_EQ(failed, ShutdownReason::IncompatibleConfiguration);
+}
+
+TEST_F(SessionTest, TakesTheRegionThatAnswers) {
+    RelayThread relay;
+    Session& peer = MakePeer();
+    SessionOptions options = Options(SessionMode::Shared, relay.port);
+    options.regions = {{"gone", "127.0.0.1", 1}, {"here", "127.0.0.1", relay.port}};
+    ASSERT_TRUE(StartAll({&peer}, options));
+    EXPECT_EQ(peer.Region(), "here");
+    EXPECT_TRUE(RunUntilReally([&] { return peer.Ping() > 0; }, 5)) << "the round trip is measured";
+}
+
+TEST_F(SessionTest, TheRelayHoldsEachPeerToItsRate) {
+    RelayThread relay(RelayOptions{.messageRate = 50, .messageBurst = 50});
+    Session& host = MakePeer("Host");
+    Session& guest = MakePeer("Guest");
+    ASSERT_TRUE(StartAll({&host, &guest}, Options(SessionMode::Shared, relay.port)));
+    const Ref<SessionObject> car = host.Spawn("Net/Racer", {}, {});
+    const Ref<Racer> racer = car->Object().GetComponent<Racer>();
+    for (int i = 0; i < 200; ++i)
+        racer->toOthers(i);
+    ASSERT_TRUE(RunUntilReally([&] { return relay.Stats().dropped >= 100; }, 5));
+    EXPECT_TRUE(log.Contains("over the rate limit"));
+    // Later messages pass again, and the guest still hears the host.
+    RunSeconds(0.1f);
+    (void)RunUntilReally([] { return false; }, 1);
+    racer->toOthers(1000);
+    ASSERT_TRUE(RunUntilReally(
+        [&] {
+            const Ref<Racer> copy = On(guest, *car);
+            return copy && !copy->heard.empty() && copy->heard.back().value == 1000;
+        },
+        5));
+}
+
+} // namespace
+} // namespace engine

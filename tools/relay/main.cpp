@@ -1,0 +1,59 @@
+// The room server of shared sessions: see docs/relay.md.
+
+#include "engine/session/relay_server.h"
+
+#include <CLI/CLI.hpp>
+#include <fmt/format.h>
+
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+volatile std::sig_atomic_t stopping = 0;
+
+void Stop(int) {
+    stopping = 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    engine::RelayOptions options;
+    CLI::App app("Holdvane's room server for online play.", "holdvane-relay");
+    app.add_option("--host", options.host, "The address to listen on; loopback unless you mean to serve others")
+        ->capture_default_str();
+    app.add_option("--port", options.port, "UDP port; 0 takes a free one")->capture_default_str();
+    app.add_option("--max-peers", options.maxPeers, "Connections at once")->capture_default_str();
+    app.add_option("--max-room-size", options.maxRoomSize, "Players in one room at most")->capture_default_str();
+    app.add_option("--drop-timeout", options.dropTimeout, "Seconds of silence after which a peer is gone")
+        ->capture_default_str();
+    app.add_option("--rate", options.messageRate, "Messages per second a peer may send")->capture_default_str();
+    float statsEvery = 0;
+    app.add_option("--stats-every", statsEvery, "Seconds between lines of counts; 0 for none");
+    CLI11_PARSE(app, argc, argv);
+
+    engine::RelayServer relay(options);
+    std::string whyNot;
+    if (!relay.Open(&whyNot)) {
+        fmt::print(stderr, "holdvane-relay: {}\n", whyNot);
+        return 1;
+    }
+    std::signal(SIGTERM, Stop);
+    std::signal(SIGINT, Stop);
+    fmt::print("holdvane-relay: listening on {}:{}\n", options.host, relay.Port());
+    std::fflush(stdout);
+
+    auto lastStats = std::chrono::steady_clock::now();
+    while (!stopping) {
+        relay.Service(5);
+        if (statsEvery > 0 && std::chrono::steady_clock::now() - lastStats > std::chrono::duration<float>(statsEvery)) {
+            lastStats = std::chrono::steady_clock::now();
+            const auto stats = relay.GetStats();
+            fmt::print("holdvane-relay: {} rooms, {} peers, {} in, {} out, {} dropped\n", stats.rooms, stats.peers,
+                       stats.messagesIn, stats.messagesOut, stats.dropped);
+            std::fflush(stdout);
+        }
+    }
+    return 0;
+}
