@@ -276,6 +276,38 @@ TEST_F(EventsTest, AFlungListCoastsAndSpringsBack) {
     EXPECT_TRUE(clicked.empty());
 }
 
+TEST_F(EventsTest, AScrollbarShowsAndSetsWhereTheViewStands) {
+    RectTransform& view = Box("View", {100, 100, 300, 400});
+    view.Object().AddComponent<Image>();
+    RectTransform& content = Box("Content", view.GetTransform(), {});
+    content.SetAnchors({0, 1}, {1, 1});
+    content.SetPivot({0, 1});
+    content.SetSizeDelta({0, 1600});
+    content.SetAnchoredPosition({0, 0});
+    RectTransform& bar = Box("Bar", {420, 100, 20, 400});
+    RectTransform& handle = Box("Handle", bar.GetTransform(), {});
+    bar.Object().AddComponent<Image>();
+    Scrollbar& scrollbar = bar.Object().AddComponent<Scrollbar>([&](Scrollbar& made) {
+        made.handleRect = handle;
+        made.direction = SliderDirection::BottomToTop;
+    });
+    ScrollRect& scroll = view.Object().AddComponent<ScrollRect>([&](ScrollRect& made) {
+        made.content = content;
+        made.horizontal = false;
+        made.verticalScrollbar = scrollbar;
+    });
+    RunFrames();
+    // A quarter of the content is in view, and the view stands at its top.
+    EXPECT_FLOAT_EQ(scrollbar.size, 0.25f);
+    EXPECT_FLOAT_EQ(scrollbar.Value(), 1);
+    EXPECT_EQ(handle.WorldRect(), Rect(420, 400, 20, 100));
+    scrollbar.SetValue(0);
+    RunFrames();
+    EXPECT_FLOAT_EQ(content.AnchoredPosition().y, 1200);
+    EXPECT_FLOAT_EQ(scroll.NormalizedPosition().y, 0);
+    EXPECT_EQ(handle.WorldRect(), Rect(420, 100, 20, 100));
+}
+
 TEST_F(EventsTest, ControlsAreFoundByNameAndClicked) {
     RectTransform& settings = Box("Settings", {0, 0, 600, 600});
     MakeButton("Back", {10, 10, 50, 50}).GetTransform().SetParent(settings.GetTransform());
