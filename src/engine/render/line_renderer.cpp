@@ -60,16 +60,7 @@ void LineRenderer::Gather(detail::DrawList& list, const detail::View& view) {
         points.push_back({point, startWidth + (endWidth - startWidth) * t, Lerp(startColor, endColor, t)});
     });
     detail::BuildStrip(strip, points, view.position, loop);
-    detail::DrawItem item;
-    item.mesh = strip.get();
-    item.material = SharedMaterial().get();
-    item.fallback = detail::DefaultMaterial::Line;
-    item.shadowCasting = ShadowCasting::Off;
-    item.receiveShadows = false;
-    item.order = sortingOrder;
-    item.center = WorldBoundsCenter();
-    item.properties = PropertyBlock().Empty() ? nullptr : &PropertyBlock();
-    list.items.push_back(item);
+    list.items.push_back(detail::StripDrawItem(*this, *strip));
 }
 
 void LineRenderer::Describe(TypeBuilder<LineRenderer>& type) {

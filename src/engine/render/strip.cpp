@@ -1,6 +1,8 @@
 #include "engine/render/internal/strip.h"
 
+#include "engine/render/internal/draw_list.h"
 #include "engine/render/mesh.h"
+#include "engine/render/renderer.h"
 
 #include <vector>
 
@@ -49,6 +51,19 @@ void BuildStrip(std::shared_ptr<Mesh>& mesh, std::span<const StripPoint> points,
     mesh->SetColors(colors);
     mesh->SetUvs(uvs);
     mesh->SetTriangles(triangles);
+}
+
+DrawItem StripDrawItem(const Renderer& renderer, Mesh& strip) {
+    DrawItem item;
+    item.mesh = &strip;
+    item.material = renderer.SharedMaterial().get();
+    item.fallback = DefaultMaterial::Line;
+    item.shadowCasting = ShadowCasting::Off;
+    item.receiveShadows = false;
+    item.order = renderer.sortingOrder;
+    item.center = renderer.WorldBoundsCenter();
+    item.properties = renderer.PropertyBlock().Empty() ? nullptr : &renderer.PropertyBlock();
+    return item;
 }
 
 } // namespace engine::detail

@@ -54,16 +54,7 @@ void TrailRenderer::Gather(detail::DrawList& list, const detail::View& view) {
     detail::BuildStrip(this->strip, strip, view.position, false);
     if (this->strip->VertexCount() == 0)
         return;
-    detail::DrawItem item;
-    item.mesh = this->strip.get();
-    item.material = SharedMaterial().get();
-    item.fallback = detail::DefaultMaterial::Line;
-    item.shadowCasting = ShadowCasting::Off;
-    item.receiveShadows = false;
-    item.order = sortingOrder;
-    item.center = WorldBoundsCenter();
-    item.properties = PropertyBlock().Empty() ? nullptr : &PropertyBlock();
-    list.items.push_back(item);
+    list.items.push_back(detail::StripDrawItem(*this, *this->strip));
 }
 
 void TrailRenderer::Describe(TypeBuilder<TrailRenderer>& type) {

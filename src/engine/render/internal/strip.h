@@ -10,7 +10,8 @@
 
 namespace engine {
 class Mesh;
-}
+class Renderer;
+} // namespace engine
 
 namespace engine::detail {
 
@@ -22,5 +23,9 @@ struct StripPoint {
 
 /// Fills `mesh` (made when null) with a ribbon through the points, widened across the view from `eye`.
 void BuildStrip(std::shared_ptr<Mesh>& mesh, std::span<const StripPoint> points, const Vector3& eye, bool loop);
+
+struct DrawItem;
+/// The see-through draw of a renderer's strip: its material and properties, unlit by shadows.
+DrawItem StripDrawItem(const Renderer& renderer, Mesh& strip);
 
 } // namespace engine::detail
