@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 namespace engine {
 namespace {
@@ -95,7 +96,14 @@ struct Http::Transfer {
     std::size_t received = 0;
     bool tooLarge = false;
 
-    std::shared_ptr<std::atomic<bool>> progressPosted = std::make_shared<std::atomic<bool>>(false);
+    /// The newest progress, and whether a report of it is already on its way to the main thread. Reports are
+    /// coalesced, so the one that runs gives the newest counts: the last report of a transfer is never lost.
+    struct ProgressReport {
+        std::mutex mutex;
+        HttpProgress latest;
+        bool posted = false;
+    };
+    std::shared_ptr<ProgressReport> progressReport = std::make_shared<ProgressReport>();
 
     ~Transfer() {
         if (easy)
@@ -153,12 +161,22 @@ struct Http::Transfer {
         auto& transfer = *static_cast<Transfer*>(self);
         if (transfer.request.cancellation.IsCancelled())
             return 1;
-        if (transfer.request.onProgress && !transfer.progressPosted->exchange(true)) {
-            const HttpProgress progress{downloaded, downloadTotal > 0 ? downloadTotal : -1, uploaded,
-                                        uploadTotal > 0 ? uploadTotal : -1};
-            MainThread::Post([report = transfer.request.onProgress, posted = transfer.progressPosted, progress] {
-                posted->store(false);
-                report(progress);
+        if (!transfer.request.onProgress)
+            return 0;
+        ProgressReport& report = *transfer.progressReport;
+        const std::lock_guard lock(report.mutex);
+        report.latest = {downloaded, downloadTotal > 0 ? downloadTotal : -1, uploaded,
+                         uploadTotal > 0 ? uploadTotal : -1};
+        if (!report.posted) {
+            report.posted = true;
+            MainThread::Post([onProgress = transfer.request.onProgress, shared = transfer.progressReport] {
+                HttpProgress progress;
+                {
+                    const std::lock_guard lock(shared->mutex);
+                    shared->posted = false;
+                    progress = shared->latest;
+                }
+                onProgress(progress);
             });
         }
         return 0;
