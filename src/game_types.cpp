@@ -4,6 +4,8 @@
 #include "engine/engine.h"
 #include "foundation/foundation_types.h"
 #include "framework/framework_types.h"
+#include "menus/menus_types.h"
+#include "presentation/presentation_types.h"
 #include "progression/progression_types.h"
 
 namespace holdvane {
@@ -13,7 +15,9 @@ void RegisterGameTypes() {
     Velmoran::RegisterFrameworkTypes();
     Velmoran::RegisterFoundationTypes();
     Velmoran::RegisterDevtoolsTypes();
+    RegisterPresentationTypes();
     RegisterProgressionTypes();
+    RegisterMenusTypes();
 }
 
 } // namespace holdvane

@@ -1,0 +1,9 @@
+#include "presentation/presentation_types.h"
+
+namespace holdvane {
+
+void RegisterPresentationTypes() {
+    RegisterAudioTypes();
+}
+
+} // namespace holdvane

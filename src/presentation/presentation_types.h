@@ -1,0 +1,10 @@
+#pragma once
+
+namespace holdvane {
+
+// Each folder of the presentation describes its own types; `RegisterPresentationTypes` calls these in this order.
+void RegisterAudioTypes();
+
+void RegisterPresentationTypes();
+
+} // namespace holdvane
