@@ -60,3 +60,19 @@ TEST_F(LaunchTest, StartsTheServicesAndGoesFromStartUpToTheMenu) {
 
 } // namespace
 } // namespace holdvane
+
+namespace holdvane {
+namespace {
+
+TEST_F(LaunchTest, AConfigurationUnlikeTheBuiltOneIsReported) {
+    Velmoran::FilteredLoggerConfigurator::LoggerSettings::SetBuildKind(
+        Velmoran::FilteredLoggerConfigurator::BuildKind::Development);
+    WriteContent("Core/ConfigHash.txt", "0123456789abcdef0123456789abcdef");
+    LaunchGame();
+    ASSERT_TRUE(RunUntil([&] { return Velmoran::Core::IsInitialized(); }, 10));
+    EXPECT_THAT(log.Take(engine::LogLevel::Info), ::testing::Contains("Log Event core_config_hash_mismatch"));
+    log.Take(engine::LogLevel::Warning);
+}
+
+} // namespace
+} // namespace holdvane
