@@ -1,5 +1,6 @@
 #include "game_types.h"
 
+#include "app/app_types.h"
 #include "devtools/devtools_types.h"
 #include "engine/engine.h"
 #include "foundation/foundation_types.h"
@@ -18,6 +19,7 @@ void RegisterGameTypes() {
     RegisterPresentationTypes();
     RegisterProgressionTypes();
     RegisterMenusTypes();
+    RegisterAppTypes();
 }
 
 } // namespace holdvane
