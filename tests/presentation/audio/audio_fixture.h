@@ -8,6 +8,7 @@
 #include "framework/framework_types.h"
 #include "framework/offline_config.h"
 #include "menus/menus_types.h"
+#include "presentation/audio/audio_pools.h"
 #include "presentation/audio/audio_service.h"
 #include "presentation/audio/core_audio_source.h"
 #include "presentation/presentation_types.h"
