@@ -4,6 +4,7 @@ namespace holdvane {
 
 void RegisterPresentationTypes() {
     RegisterAudioTypes();
+    RegisterVisualsTypes();
 }
 
 } // namespace holdvane

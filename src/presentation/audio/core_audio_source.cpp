@@ -320,7 +320,8 @@ engine::Routine CoreAudioSource::LoadFromStreamingAssets(std::string fileName, C
 }
 
 void CoreAudioSource::Play(Callback finished, float startTime) {
-    if (loadFailed && isManagedByAudioService) {
+    // A sound without its clip reports its end at once, so that whoever waits for it is not kept waiting.
+    if (loadFailed) {
         Log::ErrorFormat("Error while trying to start playing sound with a key: '{0}'.", key);
         playCallback = std::move(finished);
         EndPlayback();
