@@ -68,7 +68,14 @@ void CoreAudioSource::Construct(std::vector<Configuration::SoundData> entries, b
             Bind(*bound);
     });
     service->Deinitialized.Add(this, [this] {
+        // Ends pending now are never reported, and the routines that held this source are gone with the service.
+        // A dropped callback may hold the last reference to this source, which therefore lives to the end here.
+        const auto keep = weak_from_this().lock();
         Unbind();
+        playCallback = {};
+        pendingCallback = {};
+        fade = {};
+        loading = {};
         Destroy();
     });
 
@@ -410,6 +417,8 @@ void CoreAudioSource::SoundStoppedPlaying() {
 }
 
 void CoreAudioSource::EndPlayback() {
+    // The callback may hold the last reference to this source.
+    const auto keep = weak_from_this().lock();
     ++playGeneration;
     SoundPlaybackStopped.Raise();
     if (Callback finished = std::exchange(playCallback, {}))
@@ -432,7 +441,6 @@ void CoreAudioSource::FadeIn(float fadeTime, Callback finished) {
 }
 
 engine::Routine CoreAudioSource::FadeInRoutine(float fadeTime, Callback finished) {
-    const auto self = shared_from_this();
     const float target = volume;
     volume = 0;
     UpdateVolume();
@@ -457,7 +465,6 @@ void CoreAudioSource::FadeOut(float fadeTime) {
 }
 
 engine::Routine CoreAudioSource::FadeOutRoutine(float fadeTime) {
-    const auto self = shared_from_this();
     const float start = volume;
     while (volume > smallestPositive) {
         const float step = fadeTime > 0 ? start * engine::Time::UnscaledDelta() / fadeTime : start;

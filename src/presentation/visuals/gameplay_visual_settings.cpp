@@ -28,6 +28,11 @@ void GameplayVisualSettings::Initialize() {
     SetIsInitialized(true);
 }
 
+void GameplayVisualSettings::Deinitialize() {
+    audioPool.clear();
+    SetIsInitialized(false);
+}
+
 void GameplayVisualSettings::PreloadAudioSources() {
     if (!audioHostParent) {
         engine::SceneObject& host = engine::SceneObject::Create("AudioHost");

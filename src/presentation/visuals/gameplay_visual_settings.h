@@ -56,6 +56,8 @@ public:
     };
 
     void Initialize() override;
+    /// The pooled sources go with the audio service.
+    void Deinitialize() override;
 
     /// Makes the host "AudioHost" and a pool for each configured key.
     static void PreloadAudioSources();

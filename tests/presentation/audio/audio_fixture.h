@@ -25,8 +25,10 @@ class AudioTest : public engine::EngineTest {
 protected:
     void SetUp() override {}
     void TearDown() override {
-        if (Core::IsInitialized())
-            Core::Deinitialize();
+        bool stopped = !Core::IsInitialized();
+        if (!stopped)
+            Core::Deinitialize([&] { stopped = true; });
+        EXPECT_TRUE(RunUntil([&] { return stopped; }, 5));
         RunFrames(2);
         Core::Reset();
         Config::ConfigTools::ResetConfigCache();

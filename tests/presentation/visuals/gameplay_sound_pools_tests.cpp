@@ -26,6 +26,11 @@ protected:
         ASSERT_TRUE(audio);
     }
     void TearDown() override {
+        bool stopped = !Core::IsInitialized();
+        if (!stopped)
+            Core::Deinitialize([&] { stopped = true; });
+        EXPECT_TRUE(RunUntil([&] { return stopped; }, 5));
+        RunFrames(2);
         Core::Reset();
         Velmoran::Config::ConfigTools::ResetConfigCache();
         EngineTest::TearDown();
