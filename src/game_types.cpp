@@ -5,6 +5,7 @@
 #include "foundation/foundation_types.h"
 #include "framework/framework_types.h"
 #include "progression/progression_types.h"
+#include "ui/ui_types.h"
 
 namespace holdvane {
 
@@ -12,6 +13,7 @@ void RegisterGameTypes() {
     engine::RegisterEngineTypes();
     Velmoran::RegisterFrameworkTypes();
     Velmoran::RegisterFoundationTypes();
+    Velmoran::RegisterUiTypes();
     Velmoran::RegisterDevtoolsTypes();
     RegisterProgressionTypes();
 }
