@@ -3,8 +3,10 @@
 #include "engine/canvas/controls.h"
 #include "engine/canvas/text.h"
 #include "engine/scene/scene_object.h"
+#include "framework/core/core.h"
 #include "framework/localization/localized_text.h"
 #include "framework/logging/log.h"
+#include "framework/states/state_service.h"
 #include "ui/core/hierarchy.h"
 #include "ui/service/ui_service.h"
 
@@ -68,6 +70,13 @@ void LoadingWindow::Describe(engine::TypeBuilder<LoadingWindow>& type) {
     type.Base<ModalWindow>();
     type.Field("progressBar", &LoadingWindow::progressBar);
     type.Command("LoadingProgress", &LoadingWindow::LoadingProgress);
+}
+
+void LoadingWindow::Initialize() {
+    if (auto* states = dynamic_cast<States::StateService*>(Core::States.get())) {
+        states->ProgressChangedTo.Remove(this, &LoadingWindow::SetLoadingProgress);
+        states->ProgressChangedTo.Add(this, &LoadingWindow::SetLoadingProgress);
+    }
 }
 
 void LoadingWindow::SetLoadingProgress(float progress) {

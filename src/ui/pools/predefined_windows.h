@@ -94,6 +94,10 @@ public:
 
     static void Describe(engine::TypeBuilder<LoadingWindow>& type);
 
+protected:
+    /// Follows the state service's progress.
+    void Initialize() override;
+
 private:
     float loadingProgress = 0;
 };
