@@ -8,6 +8,7 @@
 #include "menus/menus_types.h"
 #include "presentation/presentation_types.h"
 #include "progression/progression_types.h"
+#include "ui/ui_types.h"
 
 namespace holdvane {
 
@@ -15,6 +16,7 @@ void RegisterGameTypes() {
     engine::RegisterEngineTypes();
     Velmoran::RegisterFrameworkTypes();
     Velmoran::RegisterFoundationTypes();
+    Velmoran::RegisterUiTypes();
     Velmoran::RegisterDevtoolsTypes();
     RegisterPresentationTypes();
     RegisterProgressionTypes();
