@@ -174,6 +174,27 @@ TEST_F(AudioTest, ASourceWithoutItsClipGivesItsPooledSourceBack) {
                 ElementsAre("Error while trying to start playing sound with a key: 'lost'."));
 }
 
+TEST_F(AudioTest, AStreamedClipArrivesLaterAndThenPlays) {
+    AudioService& audio = Start(fmt::format(R"("soundsData": [{}, {}])",
+                                            Sound("streamed", "Test/Short.wav", R"("soundSource": "StreamingAssets")"),
+                                            Sound("absent", "Test/None.wav", R"("soundSource": "StreamingAssets")")));
+    bool ended = false;
+    auto source = audio.Play("streamed", [&] { ended = true; });
+    engine::Tracked owner;
+    bool arrived = false;
+    source->ClipLoaded.Add(&owner, [&] { arrived = true; });
+    EXPECT_FALSE(source->Clip());
+    ASSERT_TRUE(RunUntil([&] { return ended; }, 1));
+    EXPECT_TRUE(arrived);
+
+    bool absentEnded = false;
+    audio.Play("absent", [&] { absentEnded = true; });
+    RunFrames(2);
+    EXPECT_TRUE(absentEnded) << "a clip that never arrives ends the request";
+    EXPECT_EQ(audio.SourcePool().Active(), 0);
+    EXPECT_EQ(log.Take(engine::LogLevel::Error).size(), 1u);
+}
+
 TEST_F(AudioTest, ASoundDoesNotEndWhileTheApplicationIsAway) {
     AudioService& audio = Start(fmt::format(R"("soundsData": [{}])", Sound("short", "Test/Short")));
     bool ended = false;
