@@ -2,6 +2,8 @@
 #include "engine/core/time.h"
 #include "engine/scene/scene_object.h"
 #include "framework/core/exceptions.h"
+#include "framework/effects/effector_data.h"
+#include "framework/effects/effectors.h"
 #include "presentation/audio/audio_fixture.h"
 #include "presentation/audio/audio_pools.h"
 
@@ -409,6 +411,28 @@ TEST_F(AudioTest, StoppingTheServiceStopsItsSourcesAndDropsItsPools) {
     EXPECT_FALSE(root);
     EXPECT_FALSE(ended) << "ends pending at the stop are dropped";
     EXPECT_FALSE(AudioService::ConfigNode());
+}
+
+} // namespace
+} // namespace Velmoran::Audio
+
+namespace Velmoran::Audio {
+namespace {
+
+TEST_F(AudioTest, TheSoundEffectorPlaysThroughTheServiceAndStopsOnReset) {
+    AudioService& audio = Start(fmt::format(R"("soundsData": [{}])", Sound("whoosh", "Test/Long")));
+    engine::SceneObject& object = engine::SceneObject::Create("Panel");
+    auto& effector = object.AddComponent<Effects::PlaySoundEffector>();
+    auto data = std::make_shared<Effects::Internal::PlaySoundEffectorData>();
+    data->SetSoundKey("whoosh");
+    ASSERT_TRUE(effector.AssignData(data));
+    effector.ProcessPlayForward(0.5f, false);
+    effector.ProcessPlayForward(0.8f, false);
+    ASSERT_EQ(audio.Sources(SoundType::Sfx).size(), 1u) << "once until the value falls back to zero";
+    const auto sound = audio.Sources(SoundType::Sfx).front();
+    EXPECT_TRUE(sound->IsPlaying());
+    effector.Reset();
+    EXPECT_FALSE(sound->IsPlaying());
 }
 
 } // namespace
