@@ -1,0 +1,12 @@
+#include "data/data_types.h"
+
+namespace Velmoran {
+
+void RegisterDataTypes() {
+    Data::RegisterConfigurationTypes();
+    Data::RegisterPropertiesTypes();
+    Data::RegisterStorageTypes();
+    Data::RegisterServiceTypes();
+}
+
+} // namespace Velmoran

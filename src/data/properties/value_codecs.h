@@ -1,0 +1,58 @@
+#pragma once
+
+#include "engine/reflect/boxed.h"
+#include "framework/util/smart_property.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+
+namespace Velmoran::Data {
+
+/// How one value type of stored properties is made and read. Stored data names its values by `type->name`; only
+/// the value types added here can be saved and loaded, so a stored name outside this table fails the load and
+/// never makes an object of some other registered type.
+struct ValueCodec {
+    const engine::TypeInfo* type = nullptr;
+    /// A new `SmartProperty` of the type holding a copy of `value` (of exactly `type`), or the type's default.
+    std::shared_ptr<ISmartProperty> (*make)(const engine::Boxed* value) = nullptr;
+    /// A copy of the property's value, boxed as `type`.
+    engine::Boxed (*get)(const ISmartProperty& property) = nullptr;
+    /// The property's value as the log writes it.
+    std::string (*text)(const ISmartProperty& property) = nullptr;
+};
+
+/// The closed table of value types that stored properties may hold. Each folder adds the value types of the
+/// properties it stores (its records included) in its `Register…Types`.
+class ValueCodecs {
+public:
+    template <class T>
+    static void Add() {
+        using Property = SmartProperty<T>;
+        ValueCodec codec;
+        codec.type = &engine::TypeOf<T>();
+        codec.make = [](const engine::Boxed* value) -> std::shared_ptr<ISmartProperty> {
+            if (value && *value)
+                if (const T* typed = value->As<T>())
+                    return std::make_shared<Property>(*typed);
+            return std::make_shared<Property>();
+        };
+        codec.get = [](const ISmartProperty& property) {
+            return engine::Boxed::Of(static_cast<const Property&>(property).Value());
+        };
+        codec.text = [](const ISmartProperty& property) { return static_cast<const Property&>(property).ToString(); };
+        Add(std::type_index(typeid(Property)), codec);
+    }
+
+    /// By the stored name of the value type; null when it is not in the table.
+    static const ValueCodec* Find(std::string_view typeName);
+    static const ValueCodec* Find(const engine::TypeInfo& valueType);
+    /// The codec of the property's exact class; null for a value type outside the table.
+    static const ValueCodec* Of(const ISmartProperty& property);
+
+private:
+    static void Add(std::type_index propertyClass, ValueCodec codec);
+};
+
+} // namespace Velmoran::Data
