@@ -7,6 +7,7 @@ void RegisterDataTypes() {
     Data::RegisterPropertiesTypes();
     Data::RegisterStorageTypes();
     Data::RegisterServiceTypes();
+    Data::RegisterCloudTypes();
 }
 
 } // namespace Velmoran

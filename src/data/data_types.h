@@ -7,6 +7,7 @@ void RegisterConfigurationTypes();
 void RegisterPropertiesTypes();
 void RegisterStorageTypes();
 void RegisterServiceTypes();
+void RegisterCloudTypes();
 
 } // namespace Velmoran::Data
 
