@@ -8,6 +8,7 @@ void RegisterDataTypes() {
     Data::RegisterStorageTypes();
     Data::RegisterServiceTypes();
     Data::RegisterCloudTypes();
+    Data::RegisterPlatformsTypes();
 }
 
 } // namespace Velmoran

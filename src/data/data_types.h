@@ -8,6 +8,7 @@ void RegisterPropertiesTypes();
 void RegisterStorageTypes();
 void RegisterServiceTypes();
 void RegisterCloudTypes();
+void RegisterPlatformsTypes();
 
 } // namespace Velmoran::Data
 
