@@ -1,5 +1,6 @@
 #include "game_types.h"
 
+#include "data/data_types.h"
 #include "devtools/devtools_types.h"
 #include "engine/engine.h"
 #include "foundation/foundation_types.h"
@@ -12,6 +13,7 @@ void RegisterGameTypes() {
     engine::RegisterEngineTypes();
     Velmoran::RegisterFrameworkTypes();
     Velmoran::RegisterFoundationTypes();
+    Velmoran::RegisterDataTypes();
     Velmoran::RegisterDevtoolsTypes();
     RegisterProgressionTypes();
 }
