@@ -1,5 +1,6 @@
 #include "game_types.h"
 
+#include "app/app_types.h"
 #include "data/data_types.h"
 #include "devtools/devtools_types.h"
 #include "engine/engine.h"
@@ -16,6 +17,7 @@ void RegisterGameTypes() {
     Velmoran::RegisterDataTypes();
     Velmoran::RegisterDevtoolsTypes();
     RegisterProgressionTypes();
+    RegisterAppTypes();
 }
 
 } // namespace holdvane
