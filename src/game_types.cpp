@@ -1,6 +1,7 @@
 #include "game_types.h"
 
 #include "app/app_types.h"
+#include "data/data_types.h"
 #include "devtools/devtools_types.h"
 #include "engine/engine.h"
 #include "foundation/foundation_types.h"
@@ -14,6 +15,7 @@ void RegisterGameTypes() {
     engine::RegisterEngineTypes();
     Velmoran::RegisterFrameworkTypes();
     Velmoran::RegisterFoundationTypes();
+    Velmoran::RegisterDataTypes();
     Velmoran::RegisterDevtoolsTypes();
     RegisterProgressionTypes();
     RegisterAppTypes();

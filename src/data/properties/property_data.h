@@ -37,6 +37,8 @@ public:
     std::optional<std::string> LoadingDataContainerKey;
     std::optional<std::string> RequestTag;
     std::optional<std::string> LoadingTag;
+    /// A property holding the default of the first request; none for a record that only loading brought.
+    std::shared_ptr<ISmartProperty> DefaultValue;
 
     /// After every real change of the value.
     engine::Event<PropertyData&> PropertyUpdated;

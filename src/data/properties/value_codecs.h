@@ -19,6 +19,8 @@ struct ValueCodec {
     std::shared_ptr<ISmartProperty> (*make)(const engine::Boxed* value) = nullptr;
     /// A copy of the property's value, boxed as `type`.
     engine::Boxed (*get)(const ISmartProperty& property) = nullptr;
+    /// Sets `target` (of this type) to the value of `source` (of this type), raising its change events.
+    void (*assign)(ISmartProperty& target, const ISmartProperty& source) = nullptr;
     /// The property's value as the log writes it.
     std::string (*text)(const ISmartProperty& property) = nullptr;
 };
@@ -40,6 +42,9 @@ public:
         };
         codec.get = [](const ISmartProperty& property) {
             return engine::Boxed::Of(static_cast<const Property&>(property).Value());
+        };
+        codec.assign = [](ISmartProperty& target, const ISmartProperty& source) {
+            static_cast<Property&>(target).SetValue(static_cast<const Property&>(source).Value());
         };
         codec.text = [](const ISmartProperty& property) { return static_cast<const Property&>(property).ToString(); };
         Add(std::type_index(typeid(Property)), codec);

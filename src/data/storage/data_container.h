@@ -55,7 +55,9 @@ using ConflictingContainersMap = engine::OrderedMap<std::string, ConflictingData
 
 /// Turns the records of one configured container into text and back, kept in its provider. Its controller sets it
 /// up from the container's storage definition; saves and loads complete on the main thread.
-class DataContainer : public IReadonlyDataContainer, public engine::Tracked {
+class DataContainer : public IReadonlyDataContainer,
+                      public engine::Tracked,
+                      public std::enable_shared_from_this<DataContainer> {
 public:
     /// A container of the kind that the formatter type makes; null for a name of neither kind.
     static std::shared_ptr<DataContainer> Create(const std::string& formatterTypeName);
@@ -104,8 +106,9 @@ public:
 protected:
     virtual bool TakeFormatter(const std::string& formatterTypeName) = 0;
     /// Calls back with the text, on a worker thread when allowed.
+    /// Calls back with the text, or with none when a value cannot be stored (which is logged).
     void TrySerialize(const PropertyMap& group, bool forceSynchronousSerialization,
-                      const std::function<void(std::string)>& callback) const;
+                      const std::function<void(std::optional<std::string>)>& callback) const;
     /// Logs and dumps a text that cannot be read, unless the handler declines.
     void Signal(const std::exception& error, const std::string& text,
                 const DeserializationExceptionHandler& handler) const;
@@ -114,6 +117,8 @@ protected:
     std::shared_ptr<IDataProvider> provider;
     std::shared_ptr<IDataSerializer> serializer;
     std::optional<DataContainerDefinition> definition;
+    std::string formatterName;
+    std::string serializerName;
 
 private:
     void OnProviderConflict(const ConflictingProvidersMap& alternatives, const ConflictAction& useCurrent,
@@ -144,12 +149,19 @@ protected:
 
 private:
     void EnsureCache();
-    void SaveCache(bool forceSynchronousSerialization, ResultCallback callback);
+    /// Serializes the records (on a worker when allowed) and writes them. A write that a later one overtook
+    /// writes the current values instead of its older texts.
+    void Write(std::shared_ptr<PropertyMap> records, bool replaceCache, bool forceSynchronousSerialization,
+               ResultCallback callback);
+    void Finish(std::uint64_t write, const std::shared_ptr<PropertyMap>& records, bool replaceCache,
+                std::optional<TextMap> texts, const ResultCallback& callback);
     void GroupByTagsAndSerialize(const PropertyMap& records, bool forceSynchronousSerialization,
-                                 std::function<void(TextMap)> callback);
+                                 std::function<void(std::optional<TextMap>)> callback);
 
     IStringContainerFormatter* formatter = nullptr;
     std::shared_ptr<PropertyMap> cache;
+    std::uint64_t writesStarted = 0;
+    std::uint64_t lastWritten = 0;
 };
 
 /// Stores each record on its own, under its property key.
