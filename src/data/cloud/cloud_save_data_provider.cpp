@@ -98,12 +98,7 @@ std::vector<std::string> CloudSaveDataProvider::DeserializeKeys(const std::strin
 }
 
 void CloudSaveDataProvider::Initialize(ResultCallback callback) {
-    Initialize(false, std::move(callback));
-}
-
-void CloudSaveDataProvider::Initialize(bool readOnly, ResultCallback callback) {
     initializeCallback = std::move(callback);
-    initializeReadOnly = readOnly;
     service = Core::GetService<ICloudSaveService>();
     if (!service) {
         Report(std::exchange(initializeCallback, {}),
@@ -135,7 +130,7 @@ void CloudSaveDataProvider::OnServiceReady() {
         metadataHandler = std::make_unique<LegacyMetadataHandler>(service, DataIdentifier);
     else
         metadataHandler = std::make_unique<MetadataHandler>(service);
-    DictionaryDataProvider::Initialize(initializeReadOnly, std::exchange(initializeCallback, {}));
+    DictionaryDataProvider::Initialize(std::exchange(initializeCallback, {}));
 }
 
 void CloudSaveDataProvider::IsProfileEmpty(const std::string&, std::function<void(bool, bool)> callback) {

@@ -80,8 +80,8 @@ public:
     static constexpr std::string_view PreferencesKeys = "CloudBackup_keys";
 
     bool IsAvailable() const override { return true; }
+    /// Waits for the cloud save to be ready or to have failed.
     void Initialize(ResultCallback callback) override;
-    void Initialize(bool readOnly, ResultCallback callback) override;
     /// Profiles are not supported here.
     void IsProfileEmpty(const std::string& profileIdentifier, std::function<void(bool, bool)> callback) override;
     void DeleteProfileData(const std::string& profileIdentifier, ResultCallback callback) override;
@@ -112,7 +112,6 @@ private:
     std::vector<std::string> providerKeys;
     std::unique_ptr<IMetadataHandler> metadataHandler;
     ResultCallback initializeCallback;
-    bool initializeReadOnly = false;
     bool waitingForService = false;
 };
 
