@@ -11,7 +11,8 @@ namespace {
 
 TextMap Read(engine::ByteSpan bytes) {
     try {
-        if (const auto* entries = BinarySerializer::Deserialize(engine::TypeOf<TextMap>(), bytes).As<TextMap>())
+        const engine::Boxed read = BinarySerializer::Deserialize(engine::TypeOf<TextMap>(), bytes);
+        if (const auto* entries = read.As<TextMap>())
             return *entries;
     } catch (const SerializationError& error) {
         Log::ErrorFormat("The desktop save data cannot be read: {0}", error.what());
