@@ -8,6 +8,7 @@
 #include "framework/framework_types.h"
 #include "progression/progression_types.h"
 #include "services/services_types.h"
+#include "ui/ui_types.h"
 
 namespace holdvane {
 
@@ -16,6 +17,7 @@ void RegisterGameTypes() {
     Velmoran::RegisterFrameworkTypes();
     Velmoran::RegisterFoundationTypes();
     Velmoran::RegisterDataTypes();
+    Velmoran::RegisterUiTypes();
     Velmoran::RegisterDevtoolsTypes();
     RegisterProgressionTypes();
     RegisterAppTypes();
