@@ -1,5 +1,6 @@
 #include "app/states/init_state.h"
 
+#include "data/service/data_service_interface.h"
 #include "engine/core/time.h"
 #include "engine/reflect/type_builder.h"
 #include "foundation/modules/delayed_core_module.h"
@@ -94,7 +95,8 @@ engine::Routine InitState::LoadAfterDelay() {
     // is set. Without one both cloud waits are skipped.
     const bool cloudAvailable = false;
     Log::Info("CoreInit.Start 2 ");
-    // TODO(data): wait until the data service reports itself initialized.
+    while (Core::Data && !Core::Data->IsInitialized())
+        co_await engine::NextFrame();
     Log::Info("CoreInit.Start 3 ");
     if (cloudAvailable) {
         // TODO(data): wait for the default cloud container, then for the cloud-save service's IsReady.
