@@ -1,6 +1,7 @@
 #include "app/states/init_state.h"
 
 #include "data/cloud/android_cloud_save_service.h"
+#include "data/service/data_service_interface.h"
 #include "engine/core/time.h"
 #include "engine/reflect/type_builder.h"
 #include "foundation/modules/delayed_core_module.h"
@@ -116,7 +117,8 @@ engine::Routine InitState::LoadAfterDelay() {
     const auto cloud = Core::GetService<Velmoran::Data::AndroidCloudSaveService>();
     const bool cloudAvailable = cloud && cloud->IsCloudAvailable();
     Log::Info("CoreInit.Start 2 ");
-    // TODO(data): wait until the data service reports itself initialized.
+    while (Core::Data && !Core::Data->IsInitialized())
+        co_await engine::NextFrame();
     Log::Info("CoreInit.Start 3 ");
     if (cloudAvailable) {
         // TODO(data): wait for the default cloud container.

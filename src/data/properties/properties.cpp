@@ -67,6 +67,8 @@ std::shared_ptr<ISmartProperty> Properties::GetProperty(const std::string& key, 
     const std::optional<std::string> chosen = ChooseContainer(key, configured, container.key);
     const auto version = static_cast<std::uint32_t>(definition ? definition->converters.size() : 0);
     std::shared_ptr<ISmartProperty> value = codec->make(&defaultValue);
+    if (!value)
+        return nullptr;
     const std::string text = codec->text(*value);
     PropertyDataPtr record = Create(key, chosen, tag, value, version, text);
     record->DefaultValue = codec->make(&defaultValue);

@@ -15,7 +15,8 @@ namespace Velmoran::Data {
 /// never makes an object of some other registered type.
 struct ValueCodec {
     const engine::TypeInfo* type = nullptr;
-    /// A new `SmartProperty` of the type holding a copy of `value` (of exactly `type`), or the type's default.
+    /// A new `SmartProperty` of the type holding a copy of `value`, or the type's default without a value; null for a
+    /// value of another type. A shared value may also come boxed as the object it points to.
     std::shared_ptr<ISmartProperty> (*make)(const engine::Boxed* value) = nullptr;
     /// A copy of the property's value, boxed as `type`.
     engine::Boxed (*get)(const ISmartProperty& property) = nullptr;
@@ -35,13 +36,20 @@ public:
         ValueCodec codec;
         codec.type = &engine::TypeOf<T>();
         codec.make = [](const engine::Boxed* value) -> std::shared_ptr<ISmartProperty> {
-            if (value && *value)
-                if (const T* typed = value->As<T>())
-                    return std::make_shared<Property>(*typed);
-            return std::make_shared<Property>();
+            if (!value || !*value)
+                return std::make_shared<Property>();
+            if (value->Type() == &engine::TypeOf<T>())
+                return std::make_shared<Property>(*static_cast<const T*>(value->Address()));
+            if constexpr (detail::IsShared<T>::value) {
+                using Element = typename T::element_type;
+                if (value->Type() == &engine::TypeOf<Element>())
+                    return std::make_shared<Property>(value->ShareAs<Element>());
+            }
+            return nullptr;
         };
         codec.get = [](const ISmartProperty& property) {
-            return engine::Boxed::Of(static_cast<const Property&>(property).Value());
+            return engine::Boxed(engine::TypeOf<T>(),
+                                 std::make_shared<T>(static_cast<const Property&>(property).Value()));
         };
         codec.assign = [](ISmartProperty& target, const ISmartProperty& source) {
             static_cast<Property&>(target).SetValue(static_cast<const Property&>(source).Value());

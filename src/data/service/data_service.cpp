@@ -10,6 +10,7 @@
 #include "engine/reflect/type_builder.h"
 #include "framework/config/config.h"
 #include "framework/core/core.h"
+#include "framework/core/core_initializer.h"
 #include "framework/logging/log.h"
 #include "framework/util/reflection_utility.h"
 
@@ -17,15 +18,19 @@ namespace Velmoran::Data {
 namespace {
 
 /// The registry outlives every service object, so that the properties that modules hold stay the live ones
-/// across restarts of the framework.
+/// across restarts of the framework. A framework set up anew from nothing starts with an empty one.
 struct Lasting {
     std::shared_ptr<Properties> properties = std::make_shared<Properties>();
     /// The profile identifier of the last start; absent before the first.
     std::optional<std::optional<std::string>> profileIdentifier;
+    engine::LifeToken framework;
 };
 
 Lasting& Shared() {
     static Lasting lasting;
+    const engine::LifeToken framework = Core::Initializer().Life();
+    if (!(lasting.framework == framework))
+        lasting = Lasting{std::make_shared<Properties>(), std::nullopt, framework};
     return lasting;
 }
 

@@ -18,6 +18,8 @@ using TextMap = engine::OrderedMap<std::string, std::string>;
 class IFormatter {
 public:
     virtual ~IFormatter() = default;
+
+    static void Describe(engine::TypeBuilder<IFormatter>& type);
 };
 
 /// The flat view of a provider: its entries by plain key, in insertion order.
@@ -32,6 +34,8 @@ public:
     virtual const std::string* GetData(const std::string& key) const = 0;
     /// Keys to delete from the store at the next full write, which empties the list.
     virtual std::vector<std::string>& KeysToRemove() = 0;
+
+    static void Describe(engine::TypeBuilder<IDictionaryProviderFormatter>& type);
 };
 
 class IDataProvider;

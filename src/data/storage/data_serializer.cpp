@@ -55,12 +55,13 @@ const ValueCodec& CodecNamed(const std::string& name) {
 
 PropertyDataPtr MakeRecord(const std::string& key, const ValueCodec& codec, const engine::Boxed& value,
                            std::uint32_t version) {
-    if (!value || value.Type() != codec.type)
+    std::shared_ptr<ISmartProperty> property = value ? codec.make(&value) : nullptr;
+    if (!property)
         throw SerializationError("The stored value of '" + key + "' is not a " + codec.type->name + ".");
     auto record = std::make_shared<PropertyData>();
     record->Key = key;
     record->Version = version;
-    record->SetProperty(codec.make(&value));
+    record->SetProperty(std::move(property));
     return record;
 }
 
@@ -89,9 +90,22 @@ StoredJsonProperty StoreJson(const PropertyData& record) {
     return {codec.type->name, record.Version, Json::SerializeToString(*codec.type, value.Address())};
 }
 
+/// A value's JSON text may be a bare number or text, which the reader takes only inside an object.
+engine::Boxed ReadJsonValue(const engine::TypeInfo& type, const std::string& text) {
+    const auto tree = Json::GetPropertyTreeFromJson("{\"v\":" + text + "}");
+    if (const auto nested = tree->GetPropertyTree("v"))
+        return Json::DeserializeFromPropertyTree(type, nested);
+    const auto leaf = tree->GetProperty("v");
+    if (!leaf)
+        return {};
+    engine::Boxed value = type.Create();
+    Json::SetFromText(leaf->Value(), type, value.Address(), "value");
+    return value;
+}
+
 PropertyDataPtr RestoreJson(const std::string& key, const StoredJsonProperty& stored) {
     const ValueCodec& codec = CodecNamed(stored.type);
-    engine::Boxed value = Json::DeserializeFromString(*codec.type, stored.value);
+    engine::Boxed value = ReadJsonValue(*codec.type, stored.value);
     if (!value)
         throw InvalidJsonFormatException("The stored value of '" + key + "' cannot be read.");
     return MakeRecord(key, codec, value, stored.version);

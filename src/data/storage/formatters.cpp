@@ -77,6 +77,20 @@ TextMap StringContainerToDictionaryProviderFormatter::PullData() {
     return groups;
 }
 
+void IFormatter::Describe(engine::TypeBuilder<IFormatter>&) {}
+
+void IDictionaryProviderFormatter::Describe(engine::TypeBuilder<IDictionaryProviderFormatter>& type) {
+    type.Base<IFormatter>();
+}
+
+void IStringContainerFormatter::Describe(engine::TypeBuilder<IStringContainerFormatter>& type) {
+    type.Base<IFormatter>();
+}
+
+void IDictionaryContainerFormatter::Describe(engine::TypeBuilder<IDictionaryContainerFormatter>& type) {
+    type.Base<IFormatter>();
+}
+
 void DictionaryProviderFormatter::Describe(engine::TypeBuilder<DictionaryProviderFormatter>& type) {
     type.Base<IDictionaryProviderFormatter>();
 }

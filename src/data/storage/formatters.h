@@ -12,6 +12,8 @@ public:
     virtual void PushData(const TextMap& dataGroups, const std::string& dataIdentifier) = 0;
     /// Joins the chunk entries back into tag to text, the untagged group under the empty tag.
     virtual TextMap PullData() = 0;
+
+    static void Describe(engine::TypeBuilder<IStringContainerFormatter>& type);
 };
 
 /// The view of a container that stores one text per property key.
@@ -23,6 +25,8 @@ public:
     virtual TextMap& PullAllData() = 0;
     virtual const std::string* PullData(const std::string& key) const = 0;
     virtual void DeleteKey(const std::string& key) = 0;
+
+    static void Describe(engine::TypeBuilder<IDictionaryContainerFormatter>& type);
 };
 
 /// Entries in insertion order: a replaced value keeps its place, and the join of chunks depends on it.
