@@ -1,6 +1,7 @@
 #include "game_types.h"
 
 #include "app/app_types.h"
+#include "data/data_types.h"
 #include "devtools/devtools_types.h"
 #include "engine/engine.h"
 #include "foundation/foundation_types.h"
@@ -8,6 +9,7 @@
 #include "menus/menus_types.h"
 #include "presentation/presentation_types.h"
 #include "progression/progression_types.h"
+#include "services/services_types.h"
 #include "ui/ui_types.h"
 
 namespace holdvane {
@@ -16,12 +18,14 @@ void RegisterGameTypes() {
     engine::RegisterEngineTypes();
     Velmoran::RegisterFrameworkTypes();
     Velmoran::RegisterFoundationTypes();
+    Velmoran::RegisterDataTypes();
     Velmoran::RegisterUiTypes();
     Velmoran::RegisterDevtoolsTypes();
     RegisterPresentationTypes();
     RegisterProgressionTypes();
     RegisterMenusTypes();
     RegisterAppTypes();
+    RegisterServicesTypes();
 }
 
 } // namespace holdvane
