@@ -1,5 +1,6 @@
 #include "app/persistence/property_saver.h"
 
+#include "data/service/data_service_interface.h"
 #include "engine/reflect/type_builder.h"
 #include "framework/core/core.h"
 
@@ -17,7 +18,8 @@ void PropertySaver::Initialize() {
 }
 
 void PropertySaver::SaveAll() {
-    // TODO(data): Core::Data->SaveAll() once the data service is on main.
+    if (Velmoran::Core::Data)
+        Velmoran::Core::Data->SaveAll();
 }
 
 void PropertySaver::Describe(engine::TypeBuilder<PropertySaver>& type) {

@@ -104,14 +104,12 @@ TEST_F(AudioTest, ABoundPlayWithoutItsObjectGoesToTheExceptionsSwitch) {
 TEST_F(AudioTest, OneSoundAtATimeTakesTheEntriesInTurn) {
     AudioService& audio = Start(fmt::format(R"("soundsData": [{}, {}, {}])", Sound("step", "Test/Short"),
                                             Sound("step", "Test/Long"), Sound("step", "Test/Short")));
-    // TODO(data): the turn is kept in the player's data under "step_PlayOneSound"; once the data service is there,
-    // also check that it goes on after a restart.
-    if (!Core::Data)
-        GTEST_SKIP() << "the turn is stored in the player's data";
     std::vector<float> lengths;
     for (int i = 0; i < 4; ++i)
         lengths.push_back(audio.Play("step")->Clip()->Length());
     EXPECT_THAT(lengths, ElementsAre(0.1f, 1.f, 0.1f, 0.1f));
+    // The turn is kept in the player's data, so a new run goes on with the second entry.
+    EXPECT_EQ(Restart().Play("step")->Clip()->Length(), 1.f);
 }
 
 TEST_F(AudioTest, ASequenceReusesOnePooledSourceAndReportsItsEndOnce) {
@@ -225,15 +223,17 @@ TEST_F(AudioTest, TheGainIsTheProductOfEveryVolume) {
     auto ui = audio.Play("ui");
     ui->SetVolume(2);
     EXPECT_EQ(ui->Volume(), 1);
-    // TODO(data): check that Master 0.5 and Sfx 0.5 are back after a restart once the data service keeps them.
+    audio.SetVolume(0.5f);
+    audio.SetVolume(0.5f, SoundType::Sfx);
+    AudioService& again = Restart();
+    EXPECT_EQ(again.GetVolume(), 0.5f) << "volumes are kept in the player's data";
+    EXPECT_FLOAT_EQ(Gain(again.Play("hit")), 0.25f);
 }
 
 TEST_F(AudioTest, ATagVolumeReachesAPlayingSourceTwice) {
     AudioService& audio =
         Start(fmt::format(R"("soundsData": [{}])", Sound("ui", "Test/Long", R"("tag": "ui", "soundPlaybackData":
                                                                         {"defaultVolume": 0.8})")));
-    if (!Core::Data)
-        GTEST_SKIP() << "tag volumes are kept only in the player's data";
     // As its own volume, and as the tag's.
     auto before = audio.Play("ui");
     audio.SetVolume(0.5f, "ui");
@@ -340,8 +340,9 @@ TEST_F(AudioTest, AnImmediateTagMuteAlwaysTellsAndAFadedOneNever) {
     audio.SetMute(false, "ui", 0.2f);
     RunFrames(20);
     EXPECT_FLOAT_EQ(ui->Volume(), 1) << "a tag fade-in leaves the own volume at 1";
-    // TODO(data): without the data service each lookup of the tag's mute is a fresh value, so it never reads true.
     EXPECT_FALSE(audio.IsMuted("ui"));
+    audio.SetMute(true, "ui");
+    EXPECT_TRUE(audio.IsMuted("ui"));
 }
 
 TEST_F(AudioTest, SourceFadesEndWhereTheyStarted) {
