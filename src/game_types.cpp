@@ -4,7 +4,10 @@
 #include "engine/engine.h"
 #include "foundation/foundation_types.h"
 #include "framework/framework_types.h"
+#include "match/match_types.h"
 #include "progression/progression_types.h"
+#include "ui/ui_types.h"
+#include "vehicle/vehicle_types.h"
 
 namespace holdvane {
 
@@ -13,6 +16,9 @@ void RegisterGameTypes() {
     Velmoran::RegisterFrameworkTypes();
     Velmoran::RegisterFoundationTypes();
     Velmoran::RegisterDevtoolsTypes();
+    Velmoran::RegisterUiTypes();
+    RegisterVehicleTypes();
+    RegisterMatchTypes();
     RegisterProgressionTypes();
 }
 
