@@ -2,8 +2,13 @@
 
 #include "engine/reflect/type_builder.h"
 #include "ui/input/controller_controls.h"
+#include "ui/input/entity_window.h"
+#include "ui/input/gamepad_icon_config.h"
 #include "ui/input/input_controll.h"
 #include "ui/input/input_manager.h"
+#include "ui/input/player_controller.h"
+#include "ui/input/player_entities.h"
+#include "ui/input/transition.h"
 
 namespace Velmoran {
 
@@ -14,6 +19,9 @@ void RegisterUiInputTypes() {
     engine::TypeRegistry::Add<InputControll, ControllerSteer, ControllerThrottle, ControllerBrake,
                               SteeringAccelerometer, ControllerButtonWrapper, ControllerMenuButtonWrapper,
                               SteeringIndicator, DeviceLayerDebug, DeviceLayerInitializer>();
+    engine::TypeRegistry::Add<InputReference, PlayerController, PlayerEntities, FocusSoundController, GamepadIcons,
+                              GamepadIconsBinding, GamepadIconConfig>();
+    engine::TypeRegistry::Add<TransitionData, Transition, EntityWindow>();
 }
 
 } // namespace Velmoran

@@ -1,6 +1,13 @@
 #pragma once
 
+#include "engine/canvas/canvas.h"
+#include "engine/canvas/controls.h"
+#include "engine/canvas/image.h"
+#include "engine/canvas/rect_transform.h"
+#include "engine/input/injected_input.h"
+#include "engine/input/input.h"
 #include "engine/io/crypto.h"
+#include "engine/resources/resources.h"
 #include "engine/scene/scene.h"
 #include "framework/config/config_tools.h"
 #include "framework/core/core.h"
@@ -9,7 +16,10 @@
 #include "game_types.h"
 #include "match/game_manager.h"
 #include "support/engine_test.h"
+#include "ui/input/entity_window.h"
 #include "ui/input/input_manager.h"
+#include "ui/input/player_controller.h"
+#include "ui/input/player_entities.h"
 #include "ui/input/player_input.h"
 
 namespace Velmoran {
@@ -17,6 +27,10 @@ namespace Velmoran {
 /// The framework started with a menu and a gameplay state, each on an empty scene.
 class InputTest : public engine::EngineTest {
 protected:
+    InputTest() {
+        options.width = 1280;
+        options.height = 720;
+    }
     void SetUp() override {
         holdvane::RegisterGameTypes();
         const std::string config = WithoutOutsideTimeServers(R"({
@@ -39,6 +53,8 @@ protected:
         ASSERT_TRUE(Settled());
     }
     void TearDown() override {
+        EntityWindow::ResetAll();
+        PlayerController::ResetAll();
         InputManager::Reset();
         PlayerInput::Reset();
         holdvane::GameManager::InstanceInit.Clear();
@@ -54,6 +70,42 @@ protected:
     [[nodiscard]] bool SwitchTo(std::string_view key) {
         states->SwitchState(key);
         return Settled() && states->Active()->Key() == key;
+    }
+
+    /// An overlay canvas of 1280 x 720 units.
+    engine::SceneObject& MakeCanvas(std::string name = "Canvas") {
+        engine::SceneObject& object = engine::SceneObject::Create(std::move(name));
+        object.AddComponent<engine::RectTransform>();
+        object.AddComponent<engine::Canvas>();
+        return object;
+    }
+    /// A button whose lower left corner is at (x, y) of the parent's lower left.
+    engine::Button& MakeButton(std::string name, engine::Transform& parent, engine::Rect area) {
+        engine::SceneObject& object = engine::SceneObject::Create(std::move(name), parent);
+        engine::RectTransform& rect = object.AddComponent<engine::RectTransform>();
+        rect.SetAnchors(engine::Vector2(0), engine::Vector2(0));
+        rect.SetPivot(engine::Vector2(0.5f));
+        rect.SetSizeDelta(area.Size());
+        rect.SetAnchoredPosition(area.Center());
+        object.AddComponent<engine::Image>();
+        return object.AddComponent<engine::Button>();
+    }
+    /// The shipped players' object, which makes a player when someone presses a button on a free device.
+    PlayerEntities& MakePlayerEntities() {
+        return engine::Instantiate(engine::Resources::RequireTemplate("Input/PlayerEntities"))
+            .GetOrAddComponent<PlayerEntities>();
+    }
+    /// The local player, after a press on a new pad of that family, to which it switches.
+    PlayerController& UsePad(engine::PadFamily family, int* padId = nullptr) {
+        const int pad = engine::InjectedInput::AddPad(family);
+        if (padId)
+            *padId = pad;
+        engine::InjectedInput::PadButton(pad, engine::PadButton::South, true);
+        RunFrames(1);
+        engine::InjectedInput::PadButton(pad, engine::PadButton::South, false);
+        RunFrames(1);
+        EXPECT_EQ(PlayerController::ControllersCount(), 1);
+        return *PlayerController::FirstOrDefault();
     }
 
     std::shared_ptr<States::StateService> states;
