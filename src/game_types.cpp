@@ -1,5 +1,6 @@
 #include "game_types.h"
 
+#include "app/app_types.h"
 #include "devtools/devtools_types.h"
 #include "engine/engine.h"
 #include "foundation/foundation_types.h"
@@ -20,6 +21,7 @@ void RegisterGameTypes() {
     RegisterVehicleTypes();
     RegisterMatchTypes();
     RegisterProgressionTypes();
+    RegisterAppTypes();
 }
 
 } // namespace holdvane
