@@ -16,8 +16,8 @@ void RegisterGameTypes() {
     engine::RegisterEngineTypes();
     Velmoran::RegisterFrameworkTypes();
     Velmoran::RegisterFoundationTypes();
-    Velmoran::RegisterDevtoolsTypes();
     Velmoran::RegisterUiTypes();
+    Velmoran::RegisterDevtoolsTypes();
     RegisterVehicleTypes();
     RegisterMatchTypes();
     RegisterProgressionTypes();

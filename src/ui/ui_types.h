@@ -2,9 +2,10 @@
 
 namespace Velmoran {
 
-/// Each folder of the UI describes its own types; `RegisterUiTypes` calls these in this order.
+/// The local players, pad glyphs, driving controls, navigable windows and UI scaling.
 void RegisterUiInputTypes();
 
+/// Registers the window system's types: windows, hierarchy parts, canvases, pools, the service and the controls.
 void RegisterUiTypes();
 
 } // namespace Velmoran

@@ -1,4 +1,4 @@
-#include "ui/input/ui_input_types.h"
+#include "ui/ui_types.h"
 
 #include "engine/reflect/type_builder.h"
 #include "ui/input/controller_controls.h"
