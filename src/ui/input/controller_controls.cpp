@@ -7,8 +7,10 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "framework/core/core.h"
+#include "ui/core/window.h"
 #include "ui/input/input_manager.h"
 #include "ui/input/player_input.h"
+#include "ui/service/ui_service.h"
 
 #include <cmath>
 
@@ -105,8 +107,15 @@ void ControllerMenuButtonWrapper::OnFrame() {
     const auto device = InputManager::ActiveDevice();
     if (!device || !device->CommandWasPressed())
         return;
-    // TODO(ui): when the UI service has a window on top of its history, Core::RequestBack(); otherwise show the
-    // window registered under menuName, when there is one.
+    UI::UIService* ui = UI::UIService::Current();
+    if (!ui)
+        return;
+    if (ui->GetTopHistoryWindow()) {
+        Core::RequestBack();
+        return;
+    }
+    if (UI::Window* menu = ui->GetWindow(menuName))
+        menu->Show();
 }
 
 void ControllerMenuButtonWrapper::Describe(engine::TypeBuilder<ControllerMenuButtonWrapper>& type) {

@@ -5,6 +5,8 @@
 #include "framework/core/core.h"
 #include "framework/states/state_service.h"
 #include "match/game_manager.h"
+#include "ui/core/hierarchy.h"
+#include "ui/service/ui_service.h"
 
 namespace Velmoran {
 
@@ -166,6 +168,15 @@ void OnGameManagerSetUp(holdvane::GameManager& manager) {
     manager.GameStateChanged.Add(&manager, [](holdvane::GameState) {});
 }
 
+void WindowWillShow(UI::Window&) {
+    InputManagerBinding::OnWindowWillShow();
+}
+
+void WindowHidden(UI::Window&) {
+    const UI::UIService* ui = UI::UIService::Current();
+    InputManagerBinding::OnWindowHidden(ui && ui->GetTopHistoryWindow());
+}
+
 } // namespace
 
 void InputManagerBinding::Bind() {
@@ -175,8 +186,12 @@ void InputManagerBinding::Bind() {
         states->ActiveStateChanged.AddStatic(&OnActiveStateChanged);
         boundStates = states;
     }
-    // TODO(ui): subscribe OnWindowWillShow to the UI service's WindowWillShow and OnWindowHidden to its
-    // WindowHidden, passing whether the service has a top history window.
+    if (const UI::UIService* ui = UI::UIService::Current(); ui && ui->GetHierarchy()) {
+        UI::Hierarchy& hierarchy = *ui->GetHierarchy();
+        hierarchy.WindowWillShow.AddStatic(&WindowWillShow);
+        hierarchy.WindowHidden.AddStatic(&WindowHidden);
+        boundHierarchy = &hierarchy;
+    }
 }
 
 void InputManagerBinding::Unbind() {
@@ -184,6 +199,11 @@ void InputManagerBinding::Unbind() {
     if (auto* states = dynamic_cast<States::StateService*>(Core::States.get()); states && states == boundStates)
         states->ActiveStateChanged.RemoveStatic(&OnActiveStateChanged);
     boundStates = nullptr;
+    if (const UI::UIService* ui = UI::UIService::Current(); ui && ui->GetHierarchy() == boundHierarchy) {
+        ui->GetHierarchy()->WindowWillShow.RemoveStatic(&WindowWillShow);
+        ui->GetHierarchy()->WindowHidden.RemoveStatic(&WindowHidden);
+    }
+    boundHierarchy = nullptr;
 }
 
 void InputManagerBinding::OnWindowWillShow() {

@@ -187,7 +187,7 @@ public:
     static constexpr std::string_view menuStateName = "menu";
     static constexpr std::string_view gameplayStateName = "gameplay";
 
-    /// Subscribes the listeners to the match manager's set-up, the app state and the windows.
+    /// Subscribes the listeners to the match manager's set-up, the app state and the windows of the UI service.
     static void Bind();
     static void Unbind();
 
@@ -199,6 +199,7 @@ public:
 private:
     /// The state machine whose changes are followed, so that they are left on the same one.
     static inline const void* boundStates = nullptr;
+    static inline const void* boundHierarchy = nullptr;
 };
 
 } // namespace Velmoran

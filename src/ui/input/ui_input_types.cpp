@@ -1,5 +1,3 @@
-#include "ui/ui_types.h"
-
 #include "engine/reflect/type_builder.h"
 #include "ui/input/controller_controls.h"
 #include "ui/input/entity_window.h"
@@ -9,6 +7,7 @@
 #include "ui/input/player_controller.h"
 #include "ui/input/player_entities.h"
 #include "ui/input/transition.h"
+#include "ui/ui_types.h"
 
 namespace Velmoran {
 

@@ -1,13 +1,16 @@
 #include "ui/input/ui_utility.h"
 
+#include "engine/canvas/canvas.h"
 #include "engine/canvas/controls.h"
 #include "engine/canvas/rect_transform.h"
 #include "engine/canvas/screen.h"
 #include "engine/canvas/scroll_rect.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/scalar.h"
+#include "engine/render/camera.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "ui/service/ui_service.h"
 
 #include <fmt/format.h>
 
@@ -129,13 +132,17 @@ engine::Vector2 UIUtility::GetPointOnRectEdge(const engine::RectTransform* rect,
 }
 
 engine::Ref<engine::Selectable> UIUtility::GetCenterMost(std::span<const engine::Ref<engine::Selectable>> selectables) {
-    const engine::Vector3 centre = ViewCentre();
+    // Measured on the screen, so that controls of overlay, camera and world canvases compare alike.
+    const engine::Vector2 centre = engine::Screen::Size() / 2.f;
     engine::Ref<engine::Selectable> best;
     float bestDistance = 0;
     for (const engine::Ref<engine::Selectable>& selectable : selectables) {
         if (!selectable)
             continue;
-        const float distance = engine::Distance(selectable->GetTransform().Position(), centre);
+        const engine::Vector3 position = selectable->GetTransform().Position();
+        const engine::Ref<engine::Canvas> canvas = selectable->GetComponentInParent<engine::Canvas>();
+        const engine::Vector2 onScreen = canvas ? canvas->WorldToScreen(position) : engine::Vector2(position);
+        const float distance = engine::Distance(onScreen, centre);
         if (!best || distance < bestDistance) {
             best = selectable;
             bestDistance = distance;
@@ -210,15 +217,14 @@ engine::Color UIUtility::HexToColor(std::string_view text) {
     return {pair(rgb), pair(rgb + 2), pair(rgb + 4), digits.size() == 8 ? pair(0) : 1.f};
 }
 
-engine::Vector3 UIUtility::ViewCentre() {
-    // TODO(ui): the UI service's camera's ViewportToWorldPoint(0.5, 0.5, 0), once the service has its camera. Until
-    // then the windows are overlay canvases, whose world units are the window's pixels.
-    return engine::Vector3(engine::Screen::Size() / 2.f, 0);
-}
-
 engine::Ref<engine::SceneObject> UIUtility::CoreUIRoot() {
-    // TODO(ui): the parent object of the UI service's camera.
-    return {};
+    const UI::UIService* ui = UI::UIService::Current();
+    if (!ui)
+        return {};
+    if (const engine::Camera* camera = ui->Camera())
+        if (const engine::Ref<engine::Transform> parent = camera->GetTransform().Parent())
+            return parent->Object();
+    return ui->RootObject();
 }
 
 } // namespace Velmoran

@@ -42,7 +42,7 @@ public:
     /// The point where a ray from the centre in `direction` leaves the rectangle, in its local space; the centre for
     /// no direction.
     static engine::Vector2 GetPointOnRectEdge(const engine::RectTransform* rect, engine::Vector2 direction);
-    /// The one nearest to the centre of the UI's view; the first among equals; null for none.
+    /// The one nearest to the centre of the screen; the first among equals; null for none.
     static engine::Ref<engine::Selectable> GetCenterMost(std::span<const engine::Ref<engine::Selectable>> selectables);
     /// The vertical move of the content that centres `child` in the viewport without showing past the content's ends.
     static engine::Vector3 GetCenteredContentOffset(const engine::RectTransform& viewport,
@@ -58,8 +58,6 @@ public:
     /// Takes "#FF8000", "0xFF8000" and "80FF8000" (alpha first).
     static engine::Color HexToColor(std::string_view text);
 
-    /// The centre of the UI's view, where canvases are.
-    static engine::Vector3 ViewCentre();
     /// The object above the UI camera, which holds every window; null while the UI has none.
     static engine::Ref<engine::SceneObject> CoreUIRoot();
 };
