@@ -106,6 +106,7 @@ void PlayerController::ResetAll() {
     MoveGlobal.Clear();
     LastInputControllerChanged.Clear();
     LastInputWasMouseChanged.Clear();
+    LastControllerDeviceChanged.Clear();
 }
 
 void PlayerController::SetLastControllerUsed(PlayerController* controller) {
@@ -184,6 +185,8 @@ void PlayerController::ReadDevice() {
     isXboxGamepad = !isPlaystationGamepad && !isSwitchGamepad && !isKeyboardAndMouse && !isTouchScreen;
     if (isKeyboardAndMouse || isTouchScreen)
         isPlaystationGamepad = isSwitchGamepad = false;
+    if (lastControllerUsed.Get() == this)
+        LastControllerDeviceChanged.Raise(this);
 }
 
 void PlayerController::OnInputCall(PlayerInputs which) {
@@ -197,17 +200,22 @@ void PlayerController::OnAction(engine::InputAction& action) {
     const std::string_view name = action.name;
     const engine::Vector2 vector = action.ReadVector();
     const float level = action.ReadFloat();
+    // A button's action also triggers when it is let go; only its press counts as an input, so that one press
+    // clicks, submits or goes back once.
+    const bool press = action.type != engine::InputActionType::Button || action.WasPressedThisFrame();
     const auto button = [&](PlayerInputs which, engine::Event<float>& event) {
         if (Muted())
             return;
         event.Raise(level);
-        OnInputCall(which);
+        if (press)
+            OnInputCall(which);
     };
     if (name == "Move") {
         if (!Muted() && !IsUsingUI()) {
+            // The player becomes the last one used first, so that what switches on for its device gets this move.
+            OnInputCall(PlayerInputs::Move);
             Move.Raise(vector);
             MoveGlobal.Raise(vector);
-            OnInputCall(PlayerInputs::Move);
         } else {
             Move.Raise({});
             MoveGlobal.Raise({});
@@ -242,10 +250,10 @@ void PlayerController::OnAction(engine::InputAction& action) {
     } else if (name == "Utility4") {
         button(PlayerInputs::Utility4, Utility4);
     } else if (name == "Submit") {
-        if (!Muted())
+        if (!Muted() && press)
             OnInputCall(PlayerInputs::Submit);
     } else if (name == "Cancel") {
-        if (!Muted() && holdvane::TutorialHandler::TutorialCompleted()) {
+        if (!Muted() && press && holdvane::TutorialHandler::TutorialCompleted()) {
             OnInputCall(PlayerInputs::Cancel);
             if (IsUsingUI())
                 Core::RequestBack();
@@ -261,11 +269,11 @@ void PlayerController::OnAction(engine::InputAction& action) {
             SetLastInputWasMouse(true);
     } else if (name == "LeftShoulder") {
         button(PlayerInputs::LeftShoulder, LeftShoulder);
-        if (!Muted())
+        if (!Muted() && press)
             leftTrigger = true;
     } else if (name == "RightShoulder") {
         button(PlayerInputs::RightShoulder, RightShoulder);
-        if (!Muted())
+        if (!Muted() && press)
             rightTrigger = true;
     } else if (name == "LeftTrigger") {
         button(PlayerInputs::LeftTrigger, LeftTrigger);

@@ -81,6 +81,9 @@ public:
     static inline engine::Event<PlayerController&, PlayerInputs> OnInputGlobal;
     static inline engine::Event<engine::Vector2> MoveGlobal;
     static inline engine::Event<PlayerController*> LastInputControllerChanged;
+    /// The player used last switched to another scheme or device: what shows glyphs or follows the kind of device
+    /// looks again.
+    static inline engine::Event<PlayerController*> LastControllerDeviceChanged;
     static inline engine::Event<bool> LastInputWasMouseChanged;
     /// Off while a tutorial holds the menus.
     static inline bool IsUIEnabled = true;

@@ -4,6 +4,7 @@
 #include "ui/input/gamepad_icon_config.h"
 #include "ui/input/input_controll.h"
 #include "ui/input/input_manager.h"
+#include "ui/input/pad_bindings.h"
 #include "ui/input/player_controller.h"
 #include "ui/input/player_entities.h"
 #include "ui/input/transition.h"
@@ -20,7 +21,7 @@ void RegisterUiInputTypes() {
                               SteeringIndicator, DeviceLayerDebug, DeviceLayerInitializer>();
     engine::TypeRegistry::Add<InputReference, PlayerController, PlayerEntities, FocusSoundController, GamepadIcons,
                               GamepadIconsBinding, GamepadIconConfig>();
-    engine::TypeRegistry::Add<TransitionData, Transition, EntityWindow>();
+    engine::TypeRegistry::Add<TransitionData, Transition, EntityWindow, PadButtonBinding, PadInputs, PadMoveInputs>();
 }
 
 } // namespace Velmoran

@@ -17,6 +17,7 @@
 #include "match/game_manager.h"
 #include "support/engine_test.h"
 #include "ui/input/entity_window.h"
+#include "ui/input/input_controll.h"
 #include "ui/input/input_manager.h"
 #include "ui/input/player_controller.h"
 #include "ui/input/player_entities.h"
