@@ -8,6 +8,7 @@
 #include "ui/input/player_controller.h"
 #include "ui/input/player_entities.h"
 #include "ui/input/transition.h"
+#include "ui/input/ui_scaling.h"
 #include "ui/ui_types.h"
 
 namespace Velmoran {
@@ -22,6 +23,8 @@ void RegisterUiInputTypes() {
     engine::TypeRegistry::Add<InputReference, PlayerController, PlayerEntities, FocusSoundController, GamepadIcons,
                               GamepadIconsBinding, GamepadIconConfig>();
     engine::TypeRegistry::Add<TransitionData, Transition, EntityWindow, PadButtonBinding, PadInputs, PadMoveInputs>();
+    engine::TypeRegistry::Add<ScalableElement, ScalableSet, Sets, Aspect, UIScaleConfig, UIScaleHandler, SliderScalar,
+                              UIScalableObject, UIScalablePowerUpPanel, UIPredefinedSize>();
 }
 
 } // namespace Velmoran
