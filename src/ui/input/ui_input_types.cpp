@@ -7,6 +7,7 @@
 #include "ui/input/pad_bindings.h"
 #include "ui/input/player_controller.h"
 #include "ui/input/player_entities.h"
+#include "ui/input/selection_feedback.h"
 #include "ui/input/transition.h"
 #include "ui/input/ui_scaling.h"
 #include "ui/ui_types.h"
@@ -25,6 +26,8 @@ void RegisterUiInputTypes() {
     engine::TypeRegistry::Add<TransitionData, Transition, EntityWindow, PadButtonBinding, PadInputs, PadMoveInputs>();
     engine::TypeRegistry::Add<ScalableElement, ScalableSet, Sets, Aspect, UIScaleConfig, UIScaleHandler, SliderScalar,
                               UIScalableObject, UIScalablePowerUpPanel, UIPredefinedSize>();
+    engine::TypeRegistry::Add<SelectEffect, HoveredTrackingButton, ScrollRectSelectable, ScrollRectSelectableGroup,
+                              ButtonHighlightController, MenuConfiguration, ControllerMenuSupportSettings>();
 }
 
 } // namespace Velmoran
