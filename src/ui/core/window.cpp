@@ -1,6 +1,7 @@
 #include "ui/core/window.h"
 
 #include "engine/canvas/canvas.h"
+#include "engine/canvas/controls.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "framework/core/exceptions.h"
@@ -205,10 +206,14 @@ void Window::OnDisabled() {
 }
 
 void Window::SetInteractive(bool interactive) {
-    if (engine::CanvasGroup* group = interactionGroup.Get()) {
-        group->interactable = interactive;
-        group->blocksRaycasts = interactive;
-    }
+    engine::CanvasGroup* group = interactionGroup.Get();
+    if (!group || (group->interactable == interactive && group->blocksRaycasts == interactive))
+        return;
+    group->interactable = interactive;
+    group->blocksRaycasts = interactive;
+    // Controls tint themselves by the groups above them only when they change themselves.
+    for (const engine::Ref<engine::Selectable>& control : GetComponentsInChildren<engine::Selectable>())
+        control->RefreshState();
 }
 
 void Window::InitializeInternal() {

@@ -78,13 +78,14 @@ Window* WindowPool::GetInstance() {
     if (!copy)
         return nullptr;
     inUse.emplace_back(copy);
-    if (UIService* service = UIService::Current())
-        service->RegisterWindow(copy);
+    // Placed before it is bound, so that the safe-area stretches applied at binding stay.
     copy->GetTransform().SetLocalScale(originScale);
     if (engine::RectTransform* rect = copy->RectTransform()) {
         rect->SetOffsetMax(engine::Vector2(0));
         rect->SetOffsetMin(engine::Vector2(0));
     }
+    if (UIService* service = UIService::Current())
+        service->RegisterWindow(copy);
     return copy;
 }
 
