@@ -141,6 +141,10 @@ void PlayerController::OnCreate() {
         engine::LogError("PlayerController on {} has no PlayerInput beside it", Object().Name());
     }
     ReadDevice();
+    // The shared event system navigates with the first player's own actions, so that its pad moves the selection
+    // and Escape stays the UI's back key alone.
+    if (const auto system = EventSystem(); system && !system->player && input)
+        system->player = input;
     controllers.push_back(this);
     allBuffer.push_back(this);
     ControllersChanged.Raise();

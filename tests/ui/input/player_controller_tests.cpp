@@ -101,6 +101,31 @@ TEST_F(PlayerControllerTest, PadNavigationInAWindowSelectsTheControlNearestTheCe
     EXPECT_EQ(events->CurrentSelected(), &middle.Object());
 }
 
+TEST_F(PlayerControllerTest, PadNavigationStaysInsideTheCurrentWindow) {
+    int pad = 0;
+    PlayerController& player = UsePad(PadFamily::Playstation, &pad);
+    engine::SceneObject& below = MakeCanvas("Below");
+    engine::Button& hidden = MakeButton("Below button", below.GetTransform(), {1100, 330, 100, 60});
+    below.AddComponent<EntityWindow>();
+    engine::SceneObject& above = MakeCanvas("Above");
+    engine::Button& left = MakeButton("Left", above.GetTransform(), {300, 330, 100, 60});
+    engine::Button& centre = MakeButton("Centre", above.GetTransform(), {600, 330, 100, 60});
+    above.AddComponent<EntityWindow>();
+    RunFrames(1);
+    for (engine::PadButton direction : {engine::PadButton::DpadRight, engine::PadButton::DpadRight,
+                                        engine::PadButton::DpadLeft, engine::PadButton::DpadLeft}) {
+        engine::InjectedInput::PadButton(pad, direction, true);
+        RunFrames(1);
+        engine::InjectedInput::PadButton(pad, direction, false);
+        RunFrames(1);
+        const engine::Ref<engine::SceneObject> selected = player.EventSystem()->CurrentSelected();
+        ASSERT_TRUE(selected);
+        EXPECT_NE(selected, &hidden.Object()) << "the covered window's control is out of reach";
+    }
+    EXPECT_EQ(player.EventSystem()->CurrentSelected(), &left.Object());
+    (void)centre;
+}
+
 TEST_F(PlayerControllerTest, MovesReachPlayOnlyOutsideTheMenus) {
     PlayerController& player = UsePad(PadFamily::Xbox);
     const int pad = engine::Input::Gamepads().front()->Id();
