@@ -1,5 +1,6 @@
 #include "engine/reflect/type_builder.h"
 #include "ui/input/controller_controls.h"
+#include "ui/input/controller_objects.h"
 #include "ui/input/entity_window.h"
 #include "ui/input/gamepad_icon_config.h"
 #include "ui/input/input_controll.h"
@@ -28,6 +29,8 @@ void RegisterUiInputTypes() {
                               UIScalableObject, UIScalablePowerUpPanel, UIPredefinedSize>();
     engine::TypeRegistry::Add<SelectEffect, HoveredTrackingButton, ScrollRectSelectable, ScrollRectSelectableGroup,
                               ButtonHighlightController, MenuConfiguration, ControllerMenuSupportSettings>();
+    engine::TypeRegistry::Add<ControllerSettings, ControllerObjects, WindowShownHiddenEvents, AdjustScrollOnSelect,
+                              CustomScrollRect>();
 }
 
 } // namespace Velmoran

@@ -1,6 +1,7 @@
 #include "engine/canvas/event_system.h"
 #include "engine/canvas/scroll_rect.h"
 #include "input_test.h"
+#include "ui/input/controller_objects.h"
 #include "ui/input/selection_feedback.h"
 
 #include <gmock/gmock.h>
@@ -114,6 +115,34 @@ TEST_F(SelectionFeedbackTest, TheControllerMenuSettingsAreOptional) {
     const auto settings = ControllerMenuSupportSettings::LoadSettings();
     ASSERT_TRUE(settings);
     EXPECT_THAT(settings->menuConfigurations[0].ignoredButtons, ElementsAre("Close"));
+}
+
+} // namespace
+} // namespace Velmoran
+
+namespace Velmoran {
+namespace {
+
+TEST_F(SelectionFeedbackTest, ObjectsFollowTheSchemeOfThePlayerUsedLast) {
+    engine::SceneObject& object = engine::SceneObject::Create("Hints");
+    std::vector<std::string> events;
+    ControllerObjects& objects = object.AddComponent<ControllerObjects>([&](ControllerObjects& made) {
+        made.Controllers.resize(2);
+        made.Controllers[0].id = "Gamepad";
+        made.Controllers[1].id = "Touch";
+    });
+    engine::Tracked watcher;
+    for (ControllerSettings& entry : objects.Controllers) {
+        const std::string* id = &entry.id;
+        entry.Enabled.Add(&watcher, [&events, id](bool on) { events.push_back(*id + (on ? " on" : " off")); });
+    }
+    engine::InjectedInput::Touch(0, engine::TouchPhase::Began, {100, 100});
+    RunFrames(1);
+    engine::InjectedInput::Touch(0, engine::TouchPhase::Ended, {100, 100});
+    RunFrames(1);
+    events.clear();
+    UsePad(engine::PadFamily::Xbox);
+    EXPECT_THAT(events, ::testing::ElementsAre("Touch off", "Gamepad on"));
 }
 
 } // namespace
