@@ -1,0 +1,10 @@
+#include "voxel/voxel_types.h"
+
+namespace holdvane {
+
+void RegisterVoxelTypes() {
+    RegisterVoxelStorageTypes();
+    RegisterVoxelSchedulingTypes();
+}
+
+} // namespace holdvane
