@@ -1,0 +1,91 @@
+#pragma once
+
+#include "engine/math/color.h"
+#include "engine/math/vector.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace holdvane {
+
+/// Face sides of a voxel, in the order that face tables and normals are indexed by.
+enum class FaceSide : int {
+    Top = 0,    ///< +y
+    Bottom = 1, ///< -y
+    South = 2,  ///< -z
+    North = 3,  ///< +z
+    West = 4,   ///< -x
+    East = 5,   ///< +x
+};
+
+/// A chunk's voxels and the one-voxel shell around it, copied under the chunk's lock so that a mesher can work on a
+/// worker while the game goes on writing. Coordinates are chunk-local and run from -1 to size along each axis; the
+/// shell holds the neighbouring chunks' voxels, and stays empty where the volume ends or a neighbour chunk is missing,
+/// so faces there show and occlusion counts nothing. Arrays are x-major, then y, then z, like a chunk's own.
+struct ChunkVoxels {
+    int sizeX = 0, sizeY = 0, sizeZ = 0;
+
+    /// Brick bytes (bit 0 solid) and colour bytes, with the shell.
+    std::vector<std::uint8_t> bricks;
+    std::vector<std::uint8_t> colors;
+    /// 1 where a solid voxel is see-through, with the shell: faces between two see-through voxels are hidden.
+    std::vector<std::uint8_t> transparent;
+
+    /// Per voxel of the chunk itself, in the chunk's flat order (z + sizeZ * (y + sizeY * x)). Empty means every voxel
+    /// takes the default: material 0, no planar texture coordinates, texture settings (0, 0, 1, 1).
+    std::vector<std::uint8_t> materials;
+    std::vector<std::uint8_t> simpleUvs;
+    std::vector<engine::Vector4> uvSettings; ///< start x, start y, tile split x, tile split y
+
+    /// Sets the sizes and empties every voxel.
+    void Resize(int x, int y, int z);
+
+    int PaddedX() const { return sizeX + 2; }
+    int PaddedY() const { return sizeY + 2; }
+    int PaddedZ() const { return sizeZ + 2; }
+    /// Index of chunk-local (x, y, z) in the shelled arrays; each coordinate from -1 to size.
+    int Padded(int x, int y, int z) const { return (z + 1) + PaddedZ() * ((y + 1) + PaddedY() * (x + 1)); }
+    /// Index of chunk-local (x, y, z) in the chunk's own flat order.
+    int Flat(int x, int y, int z) const { return z + sizeZ * (y + sizeY * x); }
+
+    bool Solid(int x, int y, int z) const { return (bricks[Padded(x, y, z)] & 1) != 0; }
+
+    std::uint8_t Material(int flat) const { return materials.empty() ? 0 : materials[flat]; }
+    bool SimpleUvs(int flat) const { return !simpleUvs.empty() && simpleUvs[flat] != 0; }
+    engine::Vector4 UvSettings(int flat) const {
+        return uvSettings.empty() ? engine::Vector4(0, 0, 1, 1) : uvSettings[flat];
+    }
+
+    /// Writes one voxel, in the chunk or its shell.
+    void Set(int x, int y, int z, std::uint8_t brick, std::uint8_t color, bool isTransparent = false);
+};
+
+/// What a build takes from the volume besides the voxels. Filled from the volume's settings for each build.
+struct ChunkMeshSettings {
+    /// The chunk's voxel offset in the volume and its row in the grid of chunks.
+    int xOffset = 0, yOffset = 0, zOffset = 0;
+    int gridYIndex = 0;
+    float voxelSize = 1; ///< Edge of one voxel in world units.
+
+    bool showTop = true, showBottom = true, showSouth = true, showNorth = true, showWest = true, showEast = true;
+    /// Bottom faces of the volume's lowest layer.
+    bool showBottomOfFirstLayer = true;
+
+    bool useOcclusion = true;
+    int occlusionType = 0; ///< 0 inner, 1 outer, 2 both
+    float occlusionStrength = 0.075f;
+    engine::Color occlusionShadeColor{0, 0, 0, 1};
+    engine::Color occlusionOuterColor{1, 1, 1, 1};
+
+    /// The volume's colours, indexed by colour byte.
+    std::span<const engine::Color> palette;
+
+    /// Materials of the chunk's voxel manager; 0 when it has none, and then every triangle goes to one list.
+    int materialCount = 0;
+    bool convexColliders = false;
+    /// The voxel manager dresses top faces with decorations.
+    bool decorated = false;
+};
+
+} // namespace holdvane
