@@ -1,0 +1,11 @@
+#pragma once
+
+namespace holdvane {
+
+// Each folder of the voxel engine describes its own types; `RegisterVoxelTypes` calls these in this order.
+void RegisterVoxelStorageTypes();
+void RegisterVoxelSchedulingTypes();
+
+void RegisterVoxelTypes();
+
+} // namespace holdvane
