@@ -25,13 +25,13 @@ constexpr int neighbourIndexes[4][3] = {{2, 1, 6}, {0, 2, 4}, {3, 0, 5}, {1, 3, 
 void AmbientOcclusion::Init(const ChunkVoxels& chunk, const ChunkMeshSettings& settings) {
     voxels = &chunk;
     shadeStrength = settings.occlusionStrength;
-    switch (static_cast<OcclusionType>(settings.occlusionType)) {
-    case OcclusionType::Outer:
+    switch (settings.occlusionType) {
+    case OclussionType::Outer:
         calcInner = false;
         calcOuter = true;
         outerOffset = 0;
         break;
-    case OcclusionType::Both:
+    case OclussionType::Both:
         calcInner = true;
         calcOuter = true;
         outerOffset = 8;

@@ -26,9 +26,6 @@ struct FaceShading {
     bool IsDefault() const { return def == 0; }
 };
 
-/// Occlusion kinds of a volume.
-enum class OcclusionType : int { Inner = 0, Outer = 1, Both = 2 };
-
 /// Computes face shadings from the solid voxels around a face: those in the layer in front of it (inner occlusion)
 /// and those beside its own voxel (outer occlusion). Each worker keeps one and prepares it for every chunk.
 class AmbientOcclusion {

@@ -2,6 +2,7 @@
 
 #include "engine/math/color.h"
 #include "engine/math/vector.h"
+#include "voxel/storage/volume_config.h"
 
 #include <cstdint>
 #include <span>
@@ -32,9 +33,10 @@ struct ChunkVoxels {
     /// 1 where a solid voxel is see-through, with the shell: faces between two see-through voxels are hidden.
     std::vector<std::uint8_t> transparent;
 
-    /// Per voxel of the chunk itself, in the chunk's flat order (z + sizeZ * (y + sizeY * x)). Empty means every voxel
-    /// takes the default: material 0, no planar texture coordinates, texture settings (0, 0, 1, 1).
+    /// What the voxel manager says of each voxel, with the shell. Empty means every voxel takes the default: material
+    /// 0, no planar texture coordinates, texture settings (0, 0, 1, 1).
     std::vector<std::uint8_t> materials;
+    std::vector<std::uint8_t> materialUvs; ///< the material's texture-variant index
     std::vector<std::uint8_t> simpleUvs;
     std::vector<engine::Vector4> uvSettings; ///< start x, start y, tile split x, tile split y
 
@@ -51,11 +53,15 @@ struct ChunkVoxels {
 
     bool Solid(int x, int y, int z) const { return (bricks[Padded(x, y, z)] & 1) != 0; }
 
-    std::uint8_t Material(int flat) const { return materials.empty() ? 0 : materials[flat]; }
-    bool SimpleUvs(int flat) const { return !simpleUvs.empty() && simpleUvs[flat] != 0; }
-    engine::Vector4 UvSettings(int flat) const {
-        return uvSettings.empty() ? engine::Vector4(0, 0, 1, 1) : uvSettings[flat];
+    // By shelled index.
+    std::uint8_t Material(int padded) const { return materials.empty() ? 0 : materials[padded]; }
+    std::uint8_t MaterialUv(int padded) const { return materialUvs.empty() ? 0 : materialUvs[padded]; }
+    bool SimpleUvs(int padded) const { return !simpleUvs.empty() && simpleUvs[padded] != 0; }
+    engine::Vector4 UvSettings(int padded) const {
+        return uvSettings.empty() ? engine::Vector4(0, 0, 1, 1) : uvSettings[padded];
     }
+    /// Gives every voxel, shell included, the default meaning in arrays of its own, ready to be written.
+    void AllocateMeaning();
 
     /// Writes one voxel, in the chunk or its shell.
     void Set(int x, int y, int z, std::uint8_t brick, std::uint8_t color, bool isTransparent = false);
@@ -73,7 +79,7 @@ struct ChunkMeshSettings {
     bool showBottomOfFirstLayer = true;
 
     bool useOcclusion = true;
-    int occlusionType = 0; ///< 0 inner, 1 outer, 2 both
+    OclussionType occlusionType = OclussionType::Inner;
     float occlusionStrength = 0.075f;
     engine::Color occlusionShadeColor{0, 0, 0, 1};
     engine::Color occlusionOuterColor{1, 1, 1, 1};

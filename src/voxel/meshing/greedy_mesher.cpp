@@ -157,7 +157,7 @@ void GreedyMesher::RunSweep(MeshBuilder& builder, const Sweep& sweep, AmbientOcc
         c[u] = uValue;
         c[v] = vValue;
         const int padded = voxels.Padded(c[0], c[1], c[2]);
-        const std::uint32_t material = hasMaterials ? materials[voxels.Flat(c[0], c[1], c[2])] : 0;
+        const std::uint32_t material = hasMaterials ? materials[padded] : 0;
         return static_cast<std::uint32_t>(bricks[padded]) | static_cast<std::uint32_t>(colors[padded]) << 8 |
                material << 16;
     };
@@ -221,7 +221,7 @@ void GreedyMesher::RunSweep(MeshBuilder& builder, const Sweep& sweep, AmbientOcc
                 const int padded = voxels.Padded(c[0], c[1], c[2]);
                 face.brick = bricks[padded];
                 face.color = colors[padded];
-                face.material = hasMaterials ? materials[voxels.Flat(c[0], c[1], c[2])] : 0;
+                face.material = hasMaterials ? materials[padded] : 0;
                 face.x = static_cast<std::uint8_t>(c[0]);
                 face.y = static_cast<std::uint8_t>(c[1]);
                 face.z = static_cast<std::uint8_t>(c[2]);

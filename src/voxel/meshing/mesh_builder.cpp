@@ -134,8 +134,7 @@ void MeshBuilder::EmitQuad(const QuadFace& face, int width, int height, bool bac
         NewVertex(static_cast<int>(bottomLeft[axis]));
     }
 
-    const int flat = voxels->Flat(face.x, face.y, face.z);
-    EmitUvs(flat, width, height, side, shading != nullptr);
+    EmitUvs(voxels->Padded(face.x, face.y, face.z), width, height, side, shading != nullptr);
 
     if (settings->materialCount > 0)
         UseMaterial(face.material);
@@ -161,9 +160,9 @@ void MeshBuilder::EmitQuad(const QuadFace& face, int width, int height, bool bac
         colors.push_back(CornerColor(faceColor, code, strength, shade, outer));
 }
 
-void MeshBuilder::EmitUvs(int flat, int width, int height, int side, bool withOcclusion) {
-    const engine::Vector4 uv = voxels->UvSettings(flat);
-    const bool simple = voxels->SimpleUvs(flat);
+void MeshBuilder::EmitUvs(int padded, int width, int height, int side, bool withOcclusion) {
+    const engine::Vector4 uv = voxels->UvSettings(padded);
+    const bool simple = voxels->SimpleUvs(padded);
     const float ox = uv.x, oy = uv.y, ts = uv.z;
     const float mx = uv.z / static_cast<float>(maxSize), my = uv.w / static_cast<float>(maxSize);
     const float bx = bottomLeft.x, by = bottomLeft.y, bz = bottomLeft.z;
@@ -385,12 +384,12 @@ void MeshBuilder::CreateMesh(engine::Mesh& mesh) {
 namespace {
 
 std::mutex poolMutex;
-std::vector<std::unique_ptr<MeshBuilder>> waiting;
+std::vector<std::shared_ptr<MeshBuilder>> waiting;
 int created = 0;
 
 } // namespace
 
-std::unique_ptr<MeshBuilder> MeshBuilderPool::Take() {
+std::shared_ptr<MeshBuilder> MeshBuilderPool::Take() {
     {
         std::lock_guard lock(poolMutex);
         if (!waiting.empty()) {
@@ -400,19 +399,20 @@ std::unique_ptr<MeshBuilder> MeshBuilderPool::Take() {
         }
         ++created;
     }
-    return std::make_unique<MeshBuilder>();
+    return std::make_shared<MeshBuilder>();
 }
 
-void MeshBuilderPool::Store(std::unique_ptr<MeshBuilder> builder) {
+void MeshBuilderPool::Store(std::shared_ptr<MeshBuilder> builder) {
     if (!builder)
         return;
     std::lock_guard lock(poolMutex);
-    waiting.push_back(std::move(builder));
+    if (std::find(waiting.begin(), waiting.end(), builder) == waiting.end())
+        waiting.push_back(std::move(builder));
 }
 
 void MeshBuilderPool::Fill(int count) {
     engine::LogInfo("Init MeshBuilders, Count: {}", count);
-    std::vector<std::unique_ptr<MeshBuilder>> taken;
+    std::vector<std::shared_ptr<MeshBuilder>> taken;
     for (int i = 0; i < count; ++i)
         taken.push_back(Take());
     for (auto& builder : taken)

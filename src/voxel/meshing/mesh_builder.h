@@ -118,7 +118,7 @@ public:
     float SizeMultiplier() const { return sizeMultiplier; }
 
 private:
-    void EmitUvs(int flat, int width, int height, int side, bool withOcclusion);
+    void EmitUvs(int padded, int width, int height, int side, bool withOcclusion);
 
     const ChunkVoxels* voxels = nullptr;
     const ChunkMeshSettings* settings = nullptr;
@@ -133,8 +133,9 @@ private:
 class MeshBuilderPool {
 public:
     /// A waiting builder, or a new one.
-    static std::unique_ptr<MeshBuilder> Take();
-    static void Store(std::unique_ptr<MeshBuilder> builder);
+    static std::shared_ptr<MeshBuilder> Take();
+    /// A builder that already waits is not stored twice.
+    static void Store(std::shared_ptr<MeshBuilder> builder);
     /// Makes builders until at least `count` wait.
     static void Fill(int count);
     static int Waiting();

@@ -12,8 +12,8 @@ struct Shaded {
 
     Shaded() { voxels.Resize(4, 4, 4); }
 
-    FaceShading Top(int x, int y, int z, OcclusionType type) {
-        settings.occlusionType = static_cast<int>(type);
+    FaceShading Top(int x, int y, int z, OclussionType type) {
+        settings.occlusionType = type;
         AmbientOcclusion ao;
         ao.Init(voxels, settings);
         return ao.Calculate(x, y, z, 0);
@@ -30,14 +30,14 @@ TEST(AmbientOcclusion, ShadesCornersByWhatStandsInFrontOfTheFace) {
     {
         Shaded floor;
         floor.voxels.Set(1, 0, 1, 1, 0);
-        ExpectCodes(floor.Top(1, 0, 1, OcclusionType::Inner), {1, 1, 1, 1}, 0);
+        ExpectCodes(floor.Top(1, 0, 1, OclussionType::Inner), {1, 1, 1, 1}, 0);
     }
     {
         // A wall along the face's low-x side touches corners 0 and 1 on one side each.
         Shaded crease;
         crease.voxels.Set(1, 0, 1, 1, 0);
         crease.voxels.Set(0, 1, 1, 1, 0);
-        ExpectCodes(crease.Top(1, 0, 1, OcclusionType::Inner), {3, 3, 1, 1}, 0);
+        ExpectCodes(crease.Top(1, 0, 1, OclussionType::Inner), {3, 3, 1, 1}, 0);
     }
     {
         // Walls on the low-x and low-z sides meet at corner 0: an inner corner.
@@ -45,7 +45,7 @@ TEST(AmbientOcclusion, ShadesCornersByWhatStandsInFrontOfTheFace) {
         corner.voxels.Set(1, 0, 1, 1, 0);
         corner.voxels.Set(0, 1, 1, 1, 0);
         corner.voxels.Set(1, 1, 0, 1, 0);
-        const FaceShading s = corner.Top(1, 0, 1, OcclusionType::Inner);
+        const FaceShading s = corner.Top(1, 0, 1, OclussionType::Inner);
         EXPECT_EQ(s.a, 6);
     }
     {
@@ -53,20 +53,20 @@ TEST(AmbientOcclusion, ShadesCornersByWhatStandsInFrontOfTheFace) {
         Shaded diagonal;
         diagonal.voxels.Set(1, 0, 1, 1, 0);
         diagonal.voxels.Set(2, 1, 2, 1, 0);
-        ExpectCodes(diagonal.Top(1, 0, 1, OcclusionType::Inner), {1, 1, 3, 1}, 0);
+        ExpectCodes(diagonal.Top(1, 0, 1, OclussionType::Inner), {1, 1, 3, 1}, 0);
         // A shaded corner 1 tips the diagonal: 1 + 1 < 3 + 1.
         Shaded other;
         other.voxels.Set(1, 0, 1, 1, 0);
         other.voxels.Set(0, 1, 2, 1, 0);
-        ExpectCodes(other.Top(1, 0, 1, OcclusionType::Inner), {1, 3, 1, 1}, 1);
+        ExpectCodes(other.Top(1, 0, 1, OclussionType::Inner), {1, 3, 1, 1}, 1);
     }
 }
 
 TEST(AmbientOcclusion, MarksTheOuterEdgesOfALoneVoxel) {
     Shaded both;
     both.voxels.Set(1, 1, 1, 1, 0);
-    ExpectCodes(both.Top(1, 1, 1, OcclusionType::Both), {15, 15, 15, 15}, 1);
-    ExpectCodes(both.Top(1, 1, 1, OcclusionType::Outer), {15, 15, 15, 15}, 1);
+    ExpectCodes(both.Top(1, 1, 1, OclussionType::Both), {15, 15, 15, 15}, 1);
+    ExpectCodes(both.Top(1, 1, 1, OclussionType::Outer), {15, 15, 15, 15}, 1);
 
     // With neighbours on both sides of corner 0 in its own layer, that corner lies on no edge.
     Shaded flat;
@@ -74,17 +74,17 @@ TEST(AmbientOcclusion, MarksTheOuterEdgesOfALoneVoxel) {
     flat.voxels.Set(0, 1, 1, 1, 0);
     flat.voxels.Set(1, 1, 0, 1, 0);
     flat.voxels.Set(0, 1, 0, 1, 0);
-    EXPECT_EQ(flat.Top(1, 1, 1, OcclusionType::Outer).a, 10);
+    EXPECT_EQ(flat.Top(1, 1, 1, OclussionType::Outer).a, 10);
     flat.voxels.Set(0, 1, 0, 0, 0);
-    EXPECT_EQ(flat.Top(1, 1, 1, OcclusionType::Outer).a, 12);
+    EXPECT_EQ(flat.Top(1, 1, 1, OclussionType::Outer).a, 12);
 }
 
 TEST(AmbientOcclusion, ReadsTheShellAndCountsWhatLiesBeyondAsEmpty) {
     Shaded border;
     border.voxels.Set(3, 0, 3, 1, 0);
-    ExpectCodes(border.Top(3, 0, 3, OcclusionType::Inner), {1, 1, 1, 1}, 0);
+    ExpectCodes(border.Top(3, 0, 3, OclussionType::Inner), {1, 1, 1, 1}, 0);
     border.voxels.Set(4, 1, 3, 1, 0); // in the right neighbour, in front of the face's high-x side
-    ExpectCodes(border.Top(3, 0, 3, OcclusionType::Inner), {1, 1, 3, 3}, 0);
+    ExpectCodes(border.Top(3, 0, 3, OclussionType::Inner), {1, 1, 3, 3}, 0);
 }
 
 TEST(FaceShading, ComparesCodesAndDiagonalOnly) {

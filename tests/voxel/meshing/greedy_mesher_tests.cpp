@@ -71,9 +71,7 @@ void FillRandomly(Built& built, std::mt19937& random, int sizeX, int sizeY, int 
                 built.voxels.Set(x, y, z, brick, color, percent(random) < 10);
             }
     if (withMaterials) {
-        built.voxels.materials.resize(static_cast<std::size_t>(sizeX) * sizeY * sizeZ);
-        built.voxels.simpleUvs.resize(built.voxels.materials.size());
-        built.voxels.uvSettings.resize(built.voxels.materials.size());
+        built.voxels.AllocateMeaning();
         for (std::size_t i = 0; i < built.voxels.materials.size(); ++i) {
             built.voxels.materials[i] = static_cast<std::uint8_t>(percent(random) < 80 ? 0 : 1 + percent(random) % 2);
             built.voxels.simpleUvs[i] = built.voxels.materials[i] == 2;
@@ -82,7 +80,7 @@ void FillRandomly(Built& built, std::mt19937& random, int sizeX, int sizeY, int 
         built.settings.materialCount = 3;
     }
     auto& s = built.settings;
-    s.occlusionType = percent(random) % 3;
+    s.occlusionType = static_cast<OclussionType>(percent(random) % 3);
     s.xOffset = sizeX * (percent(random) % 4);
     s.yOffset = sizeY * (percent(random) % 2);
     s.zOffset = sizeZ * (percent(random) % 4);
@@ -194,7 +192,7 @@ TEST(GreedyMesher, SplitsAFloorAroundAVoxelThatShadesIt) {
     for (int x = 0; x < 3; ++x)
         for (int z = 0; z < 3; ++z)
             built.voxels.Set(x, 0, z, 1, 0);
-    built.settings.occlusionType = static_cast<int>(OcclusionType::Inner);
+    built.settings.occlusionType = OclussionType::Inner;
     built.Mesh(true);
     EXPECT_EQ(built.Quads(), 6);
 
@@ -224,8 +222,8 @@ TEST(GreedyMesher, RefusesAColourWithoutAPaletteEntry) {
 TEST(GreedyMesher, RefusesAMaterialWithoutATriangleList) {
     Built built;
     built.voxels.Set(2, 2, 2, 1, 0);
-    built.voxels.materials.assign(8 * 8 * 8, 0);
-    built.voxels.materials[built.voxels.Flat(2, 2, 2)] = 5;
+    built.voxels.AllocateMeaning();
+    built.voxels.materials[built.voxels.Padded(2, 2, 2)] = 5;
     built.settings.materialCount = 2;
     EXPECT_THROW(built.Mesh(false), std::out_of_range);
 }

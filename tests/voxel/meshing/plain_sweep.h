@@ -157,7 +157,7 @@ private:
         Face face;
         face.brick = voxels->bricks[padded];
         face.color = voxels->colors[padded];
-        face.material = voxels->Material(voxels->Flat(x, y, z));
+        face.material = voxels->Material(padded);
         face.x = static_cast<std::uint8_t>(x);
         face.y = static_cast<std::uint8_t>(y);
         face.z = static_cast<std::uint8_t>(z);
