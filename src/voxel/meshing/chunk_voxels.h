@@ -40,6 +40,13 @@ struct ChunkVoxels {
     std::vector<std::uint8_t> simpleUvs;
     std::vector<engine::Vector4> uvSettings; ///< start x, start y, tile split x, tile split y
 
+    /// Which of the 27 chunks around and including this one exist, bit (x + 1) * 9 + (y + 1) * 3 + (z + 1) for the
+    /// neighbour at chunk step (x, y, z). Shell voxels of a missing chunk are empty.
+    std::uint32_t presentChunks = 1u << 13;
+    bool Present(int dx, int dy, int dz) const {
+        return (presentChunks >> ((dx + 1) * 9 + (dy + 1) * 3 + (dz + 1)) & 1) != 0;
+    }
+
     /// Sets the sizes and empties every voxel.
     void Resize(int x, int y, int z);
 
