@@ -5,6 +5,7 @@ namespace holdvane {
 void RegisterVoxelTypes() {
     RegisterVoxelStorageTypes();
     RegisterVoxelSchedulingTypes();
+    RegisterVoxelMeshingTypes();
 }
 
 } // namespace holdvane
