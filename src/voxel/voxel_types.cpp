@@ -1,0 +1,9 @@
+#include "voxel/voxel_types.h"
+
+namespace holdvane {
+
+void RegisterVoxelTypes() {
+    RegisterVoxelObjectsTypes();
+}
+
+} // namespace holdvane
