@@ -2,7 +2,9 @@
 
 namespace holdvane {
 
-// Each folder of the voxel world describes its own types; `RegisterVoxelTypes` calls these in this order.
+// Each folder of the voxel engine describes its own types; `RegisterVoxelTypes` calls these in this order.
+void RegisterVoxelStorageTypes();
+void RegisterVoxelSchedulingTypes();
 void RegisterVoxelObjectsTypes();
 
 void RegisterVoxelTypes();
