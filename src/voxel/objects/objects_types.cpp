@@ -1,5 +1,6 @@
 #include "engine/reflect/type_builder.h"
 #include "voxel/objects/manager/voxel_manager.h"
+#include "voxel/objects/palette/color_palette.h"
 #include "voxel/voxel_types.h"
 
 namespace holdvane {
@@ -7,8 +8,8 @@ namespace holdvane {
 void RegisterVoxelObjectsTypes() {
     engine::TypeRegistry::Add<CustomVoxelMod, VoxelEnabledMod, MaterialMod, CollapsableMod, DecorationMod,
                               DurabilityMod, IndestructibleMod, TransparencyMod, IndestructibleTransparentMod,
-                              SideAnchorData, CollapseData, VoxelManagerData, VoxelManagerConfig, VoxelLayers,
-                              StoredVoxelManager, VoxelManager>();
+                              SideAnchorData, CollapseData, VoxelManagerData, VoxelManagerConfig, StoredVoxelManager,
+                              VoxelManager, ColorPalette>();
 }
 
 } // namespace holdvane

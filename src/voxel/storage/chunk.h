@@ -1,10 +1,9 @@
 #pragma once
 
-#include "voxel/storage/chunk_data.h"
-
 #include "engine/core/event.h"
 #include "engine/math/vector.h"
 #include "engine/scene/component.h"
+#include "voxel/storage/chunk_data.h"
 
 #include <atomic>
 #include <memory>

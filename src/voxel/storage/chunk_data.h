@@ -1,8 +1,7 @@
 #pragma once
 
-#include "voxel/storage/chunk_bounds.h"
-
 #include "engine/core/ref.h"
+#include "voxel/storage/chunk_bounds.h"
 
 #include <array>
 #include <atomic>
@@ -182,7 +181,7 @@ public:
     int yzSize = 256;
     int sharedSizeX = 15, sharedSizeY = 15, sharedSizeZ = 15; ///< index masks, edge - 1
     int zPoT = 4, zyPoT = 8;
-    int xOffset = 0, yOffset = 0, zOffset = 0;        ///< origin in volume coordinates
+    int xOffset = 0, yOffset = 0, zOffset = 0;          ///< origin in volume coordinates
     int gridXIndex = 0, gridYIndex = 0, gridZIndex = 0; ///< place in the volume's chunk grid
     std::weak_ptr<VolumeData> volume;
     /// The scene component; only the main thread may use it.

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "voxel/storage/volume_data.h"
-
 #include "engine/core/routine.h"
 #include "engine/math/bounds.h"
 #include "engine/scene/component.h"
+#include "voxel/storage/volume_data.h"
 
 #include <memory>
 #include <span>
@@ -28,8 +27,8 @@ struct Voxel {
     bool operator==(const Voxel&) const = default;
 };
 
-/// One destructible voxel object (an arena map, a prop, a car body, a falling piece): a box of voxels cut into a grid of
-/// power-of-two chunks, which are child objects. The scene side of a `VolumeData`: it creates the chunks, starts and
+/// One destructible voxel object (an arena map, a prop, a car body, a falling piece): a box of voxels cut into a grid
+/// of power-of-two chunks, which are child objects. The scene side of a `VolumeData`: it creates the chunks, starts and
 /// tears down, and holds the whole-volume operations. Voxel reads and writes by volume coordinates forward to the data,
 /// which workers use directly.
 class Volume : public engine::Component {

@@ -55,8 +55,8 @@ struct VolumeConfig {
     engine::Color oclussionOuterColor{1, 1, 1, 1};
     OclussionType oclussionType = OclussionType::Inner;
     int xSize = 0, ySize = 0, zSize = 0; ///< voxels
-    bool isDynamic = false; ///< a moving or falling piece: never a navigation source
-    int maxChunkSize = 0;   ///< largest chunk edge, set by `Volume::Setup`
+    bool isDynamic = false;              ///< a moving or falling piece: never a navigation source
+    int maxChunkSize = 0;                ///< largest chunk edge, set by `Volume::Setup`
     int chunkSizeX = VolumeSetup::DEAULT_CHUNK_SIZE_X;
     int chunkSizeY = VolumeSetup::DEAULT_CHUNK_SIZE_Y;
     int chunkSizeZ = VolumeSetup::DEAULT_CHUNK_SIZE_Z;

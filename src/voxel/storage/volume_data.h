@@ -1,10 +1,9 @@
 #pragma once
 
-#include "voxel/storage/grid_structure.h"
-#include "voxel/storage/volume_config.h"
-
 #include "engine/core/ref.h"
 #include "engine/math/color.h"
+#include "voxel/storage/grid_structure.h"
+#include "voxel/storage/volume_config.h"
 
 #include <atomic>
 #include <cstdint>

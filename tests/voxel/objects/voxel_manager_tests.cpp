@@ -4,11 +4,17 @@
 #include "game_types.h"
 #include "support/engine_test.h"
 #include "voxel/objects/manager/voxel_manager.h"
+#include "voxel/storage/chunk_data.h"
 
 namespace holdvane {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+
+/// A few voxels' bytes, with no additional layers.
+VoxelArrays At(Bytes& bricks) {
+    return {bricks, {}};
+}
 
 TEST(VoxelMods, ReadAndStampTheirBitsOnly) {
     CustomVoxelMod mod;
@@ -68,9 +74,9 @@ TEST(SideAnchors, TestTheVoxelsVolumeCoordinateAndWarnTheNeighbourNearTheSide) {
     EXPECT_TRUE(floor.Anchored({}, 0, 1, 0));
     EXPECT_FALSE(floor.Anchored({}, 0, 2, 0));
     EXPECT_FALSE(floor.Anchored(high, 0, 0, 0));
-    EXPECT_EQ(floor.Warned(high, 0, 1, 0), ChunkSide::Bottom);
+    EXPECT_EQ(floor.Warned(high, 0, 1, 0), BOTTOM);
     EXPECT_EQ(floor.Warned(high, 0, 2, 0), std::nullopt);
-    EXPECT_EQ((SideAnchorData{SideAnchorTypes::HigherThanZ, 1}.Warned(high, 0, 0, 15)), ChunkSide::Rear);
+    EXPECT_EQ((SideAnchorData{SideAnchorTypes::HigherThanZ, 1}.Warned(high, 0, 0, 15)), NORTH);
 }
 
 /// A voxel manager on an object of its own, with a configuration read from content.
@@ -94,22 +100,22 @@ protected:
         return engine::SceneObject::Create("Chunk").AddComponent<VoxelManager>([&](VoxelManager& manager) {
             manager.config = std::move(config);
             if (!layers.empty())
-                manager.additionalData = std::make_shared<VoxelLayers>(VoxelLayers{std::move(layers)});
+                manager.additionalData = std::move(layers);
         });
     }
 };
 
 TEST_F(VoxelManagerTest, WithoutConfigurationOnlyTheSolidBitMeansAnything) {
     VoxelManager& manager = Manager(nullptr);
-    const auto properties = manager.BuildProperties();
-    EXPECT_EQ(properties, VoxelProperties::Defaults());
-    const Bytes bricks{0xFF, 0x01};
+    const auto properties = manager.BuildMeaning();
+    EXPECT_EQ(properties, VoxelMeaning::Defaults());
+    Bytes bricks{0xFF, 0x01};
     for (int i = 0; i < 2; ++i) {
-        EXPECT_FALSE(properties->Indestructible(bricks, i));
-        EXPECT_FALSE(properties->IsCollapsable(bricks, i));
-        EXPECT_FALSE(properties->IsTransparent(bricks, i));
-        EXPECT_EQ(properties->MaterialIndex(bricks, i), 0);
-        EXPECT_EQ(properties->UVSettings(bricks, i), VoxelProperties::DefaultUV);
+        EXPECT_FALSE(properties->Indestructible(At(bricks), i));
+        EXPECT_FALSE(properties->IsCollapsable(At(bricks), i));
+        EXPECT_FALSE(properties->IsTransparent(At(bricks), i));
+        EXPECT_EQ(properties->MaterialIndex(At(bricks), i), 0);
+        EXPECT_EQ(properties->UVSettings(At(bricks), i), VoxelMeaning::DefaultUV);
     }
     EXPECT_EQ(properties->SetEnabled(0xF0, true), 0xF1);
     EXPECT_EQ(properties->SetEnabled(0xF1, false), 0xF0);
@@ -130,22 +136,22 @@ TEST_F(VoxelManagerTest, PacksTheModsOfTheBrickByteAndAnswersFromTheirBits) {
     EXPECT_EQ(config->defaultData.FreeSpaceLeft(), 3);
 
     VoxelManager& manager = Manager(config);
-    const auto properties = manager.BuildProperties();
+    const auto properties = manager.BuildMeaning();
     EXPECT_EQ(manager.MaterialCount(), 2);
     EXPECT_EQ(manager.GetMaterial(1)->Name(), "Stone");
     EXPECT_EQ(manager.GetMaterial(-1), manager.GetMaterial(0));
     EXPECT_EQ(manager.GetMaterial(2), manager.GetMaterial(0));
 
-    const Bytes bricks{0b0000'0011, 0b0000'0101, 0b0001'1001, 0b0000'0001};
-    EXPECT_TRUE(properties->Indestructible(bricks, 0));
-    EXPECT_FALSE(properties->Indestructible(bricks, 1));
-    EXPECT_EQ(properties->MaterialIndex(bricks, 0), 0);
-    EXPECT_EQ(properties->MaterialIndex(bricks, 1), 1);
-    EXPECT_EQ(properties->MaterialIndex(bricks, 2), 1);
-    EXPECT_EQ(properties->MaterialUVIndex(bricks, 2), 6);
-    EXPECT_EQ(properties->UVSettings(bricks, 2), engine::Vector4(0.25f, 0.5f, 0.25f, 0.5f)) << "tile 6 of 4 x 2";
-    EXPECT_EQ(properties->UVSettings(bricks, 3), VoxelProperties::DefaultUV);
-    EXPECT_FALSE(properties->Indestructible(bricks, 99)) << "past the array: an empty voxel";
+    Bytes bricks{0b0000'0011, 0b0000'0101, 0b0001'1001, 0b0000'0001};
+    EXPECT_TRUE(properties->Indestructible(At(bricks), 0));
+    EXPECT_FALSE(properties->Indestructible(At(bricks), 1));
+    EXPECT_EQ(properties->MaterialIndex(At(bricks), 0), 0);
+    EXPECT_EQ(properties->MaterialIndex(At(bricks), 1), 1);
+    EXPECT_EQ(properties->MaterialIndex(At(bricks), 2), 1);
+    EXPECT_EQ(properties->MaterialUVIndex(At(bricks), 2), 6);
+    EXPECT_EQ(properties->UVSettings(At(bricks), 2), engine::Vector4(0.25f, 0.5f, 0.25f, 0.5f)) << "tile 6 of 4 x 2";
+    EXPECT_EQ(properties->UVSettings(At(bricks), 3), VoxelMeaning::DefaultUV);
+    EXPECT_FALSE(properties->Indestructible(At(bricks), 99)) << "past the array: an empty voxel";
 }
 
 TEST_F(VoxelManagerTest, DurabilityAbsorbsHitsWhileTheLevelStaysAboveOne) {
@@ -154,20 +160,22 @@ TEST_F(VoxelManagerTest, DurabilityAbsorbsHitsWhileTheLevelStaysAboveOne) {
             {{"$type": "VoxelEnabledMod"}},
             {{"$type": "DurabilityMod", "Range": 2, "minDamage": {0}, "maxDamage": {0}}}]}}}})",
                                                 damage)))
-            .BuildProperties();
+            .BuildMeaning();
     };
     const auto durable = properties("Durable", 1);
     Bytes bricks{0b111, 0b011, 0b001};
-    EXPECT_TRUE(durable->IsDurable(bricks, 0)) << "level 3 absorbs the first hit";
+    VoxelArrays voxels = At(bricks);
+    EXPECT_TRUE(durable->IsDurable(voxels, 0)) << "level 3 absorbs the first hit";
     EXPECT_EQ(bricks[0], 0b101);
-    EXPECT_FALSE(durable->IsDurable(bricks, 0)) << "and is destroyed by the second";
+    EXPECT_FALSE(durable->IsDurable(voxels, 0)) << "and is destroyed by the second";
     EXPECT_EQ(bricks[0], 0b011) << "a destroyed voxel keeps level 1";
-    EXPECT_FALSE(durable->IsDurable(bricks, 1)) << "level 1 goes at the first hit";
-    EXPECT_FALSE(durable->IsDurable(bricks, 2)) << "level 0 has no durability";
+    EXPECT_FALSE(durable->IsDurable(voxels, 1)) << "level 1 goes at the first hit";
+    EXPECT_FALSE(durable->IsDurable(voxels, 2)) << "level 0 has no durability";
 
     const auto harmless = properties("Harmless", 0);
     Bytes strong{0b111};
-    EXPECT_FALSE(harmless->IsDurable(strong, 0));
+    VoxelArrays strongVoxels = At(strong);
+    EXPECT_FALSE(harmless->IsDurable(strongVoxels, 0));
     EXPECT_EQ(strong[0], 0b111);
 }
 
@@ -175,21 +183,23 @@ TEST_F(VoxelManagerTest, TheBrickByteDecidesBeforeAdditionalLayers) {
     auto config = Config("Layered", R"({"$type": "VoxelManagerConfig",
         "defaultData": {"mods": [{"$type": "VoxelEnabledMod"}, {"$type": "IndestructibleMod"}]},
         "additionalData": [{"mods": [{"$type": "IndestructibleMod"}, {"$type": "CollapsableMod"}]}]})");
-    const Bytes bricks{0b01, 0b11};
-    const auto withLayer = Manager(config, {{0b11, 0b00}}).BuildProperties();
-    EXPECT_FALSE(withLayer->Indestructible(bricks, 0));
-    EXPECT_TRUE(withLayer->Indestructible(bricks, 1));
-    EXPECT_TRUE(withLayer->IsCollapsable(bricks, 0)) << "only the layer has a collapsable mod";
-    EXPECT_FALSE(withLayer->IsCollapsable(bricks, 1));
+    Bytes bricks{0b01, 0b11};
+    std::vector<Bytes> layers{{0b11, 0b00}};
+    const VoxelArrays layered{bricks, layers};
+    const auto withLayer = Manager(config, layers).BuildMeaning();
+    EXPECT_FALSE(withLayer->Indestructible(layered, 0));
+    EXPECT_TRUE(withLayer->Indestructible(layered, 1));
+    EXPECT_TRUE(withLayer->IsCollapsable(layered, 0)) << "only the layer has a collapsable mod";
+    EXPECT_FALSE(withLayer->IsCollapsable(layered, 1));
 
-    const auto withoutLayer = Manager(config).BuildProperties();
-    EXPECT_FALSE(withoutLayer->IsCollapsable(bricks, 0)) << "a manager without the layer ignores its mods";
+    const auto withoutLayer = Manager(config).BuildMeaning();
+    EXPECT_FALSE(withoutLayer->IsCollapsable(layered, 0)) << "a manager without the layer ignores its mods";
 
     auto collapseAll = std::make_shared<CollapseData>();
     collapseAll->allCollapse = true;
     VoxelManager& all = Manager(config);
     all.collapseData = collapseAll;
-    EXPECT_TRUE(all.BuildProperties()->IsCollapsable(bricks, 1));
+    EXPECT_TRUE(all.BuildMeaning()->IsCollapsable(At(bricks), 1));
 }
 
 TEST_F(VoxelManagerTest, ModsSharingAMaterialShareASlotAndItsOwnerSaysHowItsFacesLook) {
@@ -199,17 +209,17 @@ TEST_F(VoxelManagerTest, ModsSharingAMaterialShareASlotAndItsOwnerSaysHowItsFace
         {"$type": "MaterialMod", "MaterialActive": true, "material": "Materials/Stone", "SimpleUVs": true},
         {"$type": "MaterialMod", "MaterialActive": true, "material": "Materials/Glass"}]}})");
     VoxelManager& manager = Manager(config);
-    const auto properties = manager.BuildProperties();
+    const auto properties = manager.BuildMeaning();
     EXPECT_EQ(manager.MaterialCount(), 3) << "each material once";
-    const Bytes bricks{0b0011, 0b0101, 0b1001, 0b1111};
-    EXPECT_EQ(properties->MaterialIndex(bricks, 0), 1);
-    EXPECT_EQ(properties->MaterialIndex(bricks, 1), 2);
-    EXPECT_EQ(properties->MaterialIndex(bricks, 2), 1) << "the fourth mod shares the glass slot";
-    EXPECT_EQ(properties->MaterialIndex(bricks, 3), 1) << "the later mod wins";
-    EXPECT_TRUE(properties->IsTransparent(bricks, 0));
-    EXPECT_FALSE(properties->IsTransparent(bricks, 1));
-    EXPECT_TRUE(properties->IsSimpleUVs(bricks, 1));
-    EXPECT_FALSE(properties->IsSimpleUVs(bricks, 3)) << "slot 1 belongs to the glass mod, not to the third mod";
+    Bytes bricks{0b0011, 0b0101, 0b1001, 0b1111};
+    EXPECT_EQ(properties->MaterialIndex(At(bricks), 0), 1);
+    EXPECT_EQ(properties->MaterialIndex(At(bricks), 1), 2);
+    EXPECT_EQ(properties->MaterialIndex(At(bricks), 2), 1) << "the fourth mod shares the glass slot";
+    EXPECT_EQ(properties->MaterialIndex(At(bricks), 3), 1) << "the later mod wins";
+    EXPECT_TRUE(properties->IsTransparent(At(bricks), 0));
+    EXPECT_FALSE(properties->IsTransparent(At(bricks), 1));
+    EXPECT_TRUE(properties->IsSimpleUVs(At(bricks), 1));
+    EXPECT_FALSE(properties->IsSimpleUVs(At(bricks), 3)) << "slot 1 belongs to the glass mod, not to the third mod";
 
     std::string id;
     EXPECT_EQ(manager.GetMaterialContains("las", id), manager.GetMaterial(1));
@@ -221,10 +231,10 @@ TEST_F(VoxelManagerTest, ModsSharingAMaterialShareASlotAndItsOwnerSaysHowItsFace
 TEST_F(VoxelManagerTest, ReadsItsDataOnce) {
     auto config = Config("Once", R"({"$type": "VoxelManagerConfig"})");
     VoxelManager& manager = Manager(config);
-    StoredVoxelManager other{"VoxelManagerData/Else", std::make_shared<VoxelLayers>(), nullptr};
+    StoredVoxelManager other{"VoxelManagerData/Else", {{1, 2}}, nullptr};
     manager.DeserializeDataAndInit(&other);
     EXPECT_EQ(manager.config, config);
-    EXPECT_EQ(manager.additionalData, nullptr);
+    EXPECT_TRUE(manager.additionalData.empty());
 }
 
 } // namespace

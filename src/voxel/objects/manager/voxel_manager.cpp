@@ -60,7 +60,7 @@ void VoxelManager::DeserializeDataAndInit(const StoredVoxelManager* stored) {
             if (!config)
                 engine::LogError("Voxel manager configuration not found: {}", stored->config);
         }
-        if (stored->additionalData)
+        if (!stored->additionalData.empty())
             additionalData = stored->additionalData;
         if (stored->collapseData)
             collapseData = stored->collapseData;
@@ -117,8 +117,8 @@ void VoxelManager::InitMaterials() {
         if (!material)
             continue;
         if (mod->DataIndex >= 0) {
-            const bool hasLayer = additionalData && mod->DataIndex < static_cast<int>(additionalData->layers.size()) &&
-                                  !additionalData->layers[static_cast<std::size_t>(mod->DataIndex)].empty();
+            const bool hasLayer = mod->DataIndex < static_cast<int>(additionalData.size()) &&
+                                  !additionalData[static_cast<std::size_t>(mod->DataIndex)].empty();
             if (!hasLayer)
                 continue;
         }
@@ -142,21 +142,20 @@ void VoxelManager::ProcessMaterialMod(MaterialMod& mod, const std::shared_ptr<en
     mod.matIndex = static_cast<std::uint8_t>(std::min<std::size_t>(managedMaterials.size(), 255));
 }
 
-std::shared_ptr<const VoxelProperties> VoxelManager::BuildProperties() {
+std::shared_ptr<const VoxelMeaning> VoxelManager::BuildMeaning() const {
     if (!config)
-        return VoxelProperties::Defaults();
-    auto properties = std::make_shared<VoxelProperties>();
-    properties->layers = additionalData;
+        return VoxelMeaning::Defaults();
+    auto properties = std::make_shared<VoxelMeaning>();
     properties->enabled = config->GetSetEnabled().value_or(VoxelField{-1, 0, 1});
 
-    const int managerLayers = additionalData ? static_cast<int>(additionalData->layers.size()) : 0;
+    const int managerLayers = static_cast<int>(additionalData.size());
     const int layerCount = std::min(managerLayers, static_cast<int>(config->additionalData.size()));
     // The default layer's first mod of a kind decides; else the first additional layer that this manager holds.
     const auto firstOfKind = [&]<class T>(T* (VoxelManagerData::*first)() const) -> T* {
         if (T* mod = (config->defaultData.*first)())
             return mod;
         for (int k = 0; k < layerCount; ++k)
-            if (!additionalData->layers[static_cast<std::size_t>(k)].empty())
+            if (!additionalData[static_cast<std::size_t>(k)].empty())
                 if (T* mod = (config->additionalData[static_cast<std::size_t>(k)].*first)())
                     return mod;
         return nullptr;
@@ -170,18 +169,18 @@ std::shared_ptr<const VoxelProperties> VoxelManager::BuildProperties() {
         properties->draws = std::make_shared<const std::vector<float>>(CustomRandom::Baked().floats);
     }
     if (!VoxelsMayCollapse()) {
-        properties->collapse = VoxelProperties::Collapse::Never;
+        properties->collapse = VoxelMeaning::Collapse::Never;
     } else if (collapseData && collapseData->allCollapse) {
-        properties->collapse = VoxelProperties::Collapse::Always;
+        properties->collapse = VoxelMeaning::Collapse::Always;
     } else if (auto* mod = firstOfKind(&VoxelManagerData::First<CollapsableMod>)) {
-        properties->collapse = VoxelProperties::Collapse::Field;
+        properties->collapse = VoxelMeaning::Collapse::Field;
         properties->collapsable = VoxelField::Of(*mod);
     }
 
-    properties->slots.assign(managedMaterials.size() + 1, VoxelProperties::SlotInfo{});
+    properties->slots.assign(managedMaterials.size() + 1, VoxelMeaning::SlotInfo{});
     std::vector<bool> owned(properties->slots.size(), false);
     for (MaterialMod* mod : materialMods) {
-        VoxelProperties::MaterialGetter getter;
+        VoxelMeaning::MaterialGetter getter;
         getter.field = VoxelField::Of(*mod);
         getter.slot = mod->matIndex;
         getter.transparent = mod->IsTransparent;
@@ -201,8 +200,7 @@ StoredVoxelManager VoxelManager::SerializeData() const {
     StoredVoxelManager stored;
     if (config)
         stored.config = config->Name().empty() ? std::string() : "VoxelManagerData/" + config->Name();
-    if (additionalData && !additionalData->layers.empty())
-        stored.additionalData = additionalData;
+    stored.additionalData = additionalData;
     if (collapseData && collapseData->IsSet())
         stored.collapseData = collapseData;
     return stored;
@@ -256,22 +254,20 @@ std::shared_ptr<engine::Material> VoxelManager::GetInstancingMaterial(int index)
     return config->sharedInstancingMaterial;
 }
 
-void VoxelManager::SetValues(std::span<std::uint8_t> bricks, int index) const {
+void VoxelManager::SetValues(std::span<std::uint8_t> bricks, int index) {
     if (!config || index < 0 || static_cast<std::size_t>(index) >= bricks.size())
         return;
     bricks[static_cast<std::size_t>(index)] =
         config->defaultData.SetValue(bricks[static_cast<std::size_t>(index)], false);
-    if (!additionalData)
-        return;
-    for (std::size_t k = 0; k < config->additionalData.size() && k < additionalData->layers.size(); ++k) {
-        auto& layer = additionalData->layers[k];
+    for (std::size_t k = 0; k < config->additionalData.size() && k < additionalData.size(); ++k) {
+        auto& layer = additionalData[k];
         if (static_cast<std::size_t>(index) < layer.size())
             layer[static_cast<std::size_t>(index)] =
                 config->additionalData[k].SetValue(layer[static_cast<std::size_t>(index)], false);
     }
 }
 
-void VoxelManager::SetValues(std::span<std::uint8_t> bricks) const {
+void VoxelManager::SetValues(std::span<std::uint8_t> bricks) {
     for (int i = 0; i < static_cast<int>(bricks.size()); ++i)
         SetValues(bricks, i);
 }

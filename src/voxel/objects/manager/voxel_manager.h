@@ -2,7 +2,7 @@
 
 #include "engine/core/ref.h"
 #include "engine/scene/component.h"
-#include "voxel/objects/manager/voxel_properties.h"
+#include "voxel/objects/manager/voxel_meaning.h"
 
 #include <memory>
 #include <optional>
@@ -18,20 +18,21 @@ namespace holdvane {
 
 class Chunk;
 class VolumeManager;
+struct VoxelProperties;
 
 /// What a chunk cache keeps of a chunk's voxel manager, so that a copy of the chunk gets the same meaning.
 struct StoredVoxelManager {
     std::string config; ///< resource path of the configuration; empty: none
-    std::shared_ptr<VoxelLayers> additionalData;
+    std::vector<std::vector<std::uint8_t>> additionalData;
     std::shared_ptr<CollapseData> collapseData;
 
     static void Describe(engine::TypeBuilder<StoredVoxelManager>& type);
 };
 
-/// Joins a chunk to a voxel manager configuration: it holds the chunk's additional byte layers and material slots,
-/// and gives the chunk its per-voxel questions (`BuildProperties`), which the chunk installs when the manager binds
-/// itself to it (`Chunk::SetVoxelManager`). Sits on the chunk's object. Main thread only; what workers need is in
-/// the `VoxelProperties` it builds.
+/// Joins a chunk to a voxel manager configuration: it holds the chunk's material slots and the stored form of its
+/// additional byte layers, and gives the chunk its per-voxel questions (`BuildProperties`) and layers
+/// (`AdditionalData`), which the chunk takes when the manager binds itself to it (`Chunk::SetVoxelManager`). Sits on
+/// the chunk's object. Main thread only; what workers need is in what it builds.
 ///
 /// The manager reads its stored data once (`dataInitialized`) and, during play, binds itself once (`initialized`);
 /// outside play every `InitManager` binds again.
@@ -40,8 +41,8 @@ public:
     /// Reads the stored data, unless some has been read already, then binds. Arguments that are null fall back to
     /// the manager's own fields.
     void DeserializeDataAndInit(const StoredVoxelManager* stored = nullptr);
-    /// Takes another manager's configuration, layers and collapse settings (a cached copy of the same chunk): they
-    /// are shared, not copied. Does nothing once data has been read.
+    /// Takes another manager's configuration, collapse settings (both shared) and layers (copied): a cached copy of
+    /// the same chunk. Does nothing once data has been read.
     void BorrowDataAndInit(const VoxelManager& other);
     /// Binds the manager to the chunk on its object. The flags are accepted and change nothing.
     void InitManager(bool wipeData = false, bool removeUnused = false);
@@ -49,8 +50,10 @@ public:
     /// chunk.
     void ChangeConfig(std::shared_ptr<VoxelManagerConfig> newConfig, bool wipeData = false, bool removeUnused = false);
 
-    /// The per-voxel questions of this manager's configuration, over its layers.
-    std::shared_ptr<const VoxelProperties> BuildProperties();
+    /// The per-voxel questions of this manager's configuration, over the brick byte and additional layers.
+    std::shared_ptr<const VoxelMeaning> BuildMeaning() const;
+    /// The same questions in the form a chunk holds, asked of the chunk's data at each call.
+    std::shared_ptr<const VoxelProperties> BuildProperties() const;
 
     /// What a chunk cache keeps of this manager.
     StoredVoxelManager SerializeData() const;
@@ -77,11 +80,12 @@ public:
     }
 
     /// Stamps the `Value`s of the active mods into voxel `index` of `bricks` and of every additional layer.
-    void SetValues(std::span<std::uint8_t> bricks, int index) const;
-    void SetValues(std::span<std::uint8_t> bricks) const;
+    void SetValues(std::span<std::uint8_t> bricks, int index);
+    void SetValues(std::span<std::uint8_t> bricks);
 
     const std::shared_ptr<VoxelManagerConfig>& Config() const { return config; }
-    const std::shared_ptr<VoxelLayers>& AdditionalData() const { return additionalData; }
+    /// Layer k: one byte per voxel, by the chunk's flat index.
+    const std::vector<std::vector<std::uint8_t>>& AdditionalData() const { return additionalData; }
     const std::shared_ptr<CollapseData>& GetCollapseData() const { return collapseData; }
     const engine::Ref<Chunk>& GetChunk() const { return chunk; }
     bool Initialized() const { return initialized; }
@@ -90,7 +94,8 @@ public:
     void SetChunk(engine::Ref<Chunk> target) { chunk = std::move(target); }
 
     std::shared_ptr<VoxelManagerConfig> config;
-    std::shared_ptr<VoxelLayers> additionalData;
+    std::vector<std::vector<std::uint8_t>> additionalData;
+    /// Shared with the managers that borrow from this one.
     std::shared_ptr<CollapseData> collapseData;
     bool AllowDynamicAttachments = true;
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/reflect/type_builder.h"
+#include "voxel/storage/chunk_data.h"
 
 #include <algorithm>
 #include <cmath>
@@ -163,14 +164,14 @@ bool SideAnchorData::Anchored(const ChunkPlacement& chunk, int x, int y, int z) 
 
 std::optional<ChunkSide> SideAnchorData::Warned(const ChunkPlacement& chunk, int x, int y, int z) const {
     switch (type) {
-    case SideAnchorTypes::LowerThanX: return x < margin ? std::optional(ChunkSide::Left) : std::nullopt;
+    case SideAnchorTypes::LowerThanX: return x < margin ? std::optional<ChunkSide>(WEST) : std::nullopt;
     case SideAnchorTypes::HigherThanX:
-        return x >= chunk.size.x - margin ? std::optional(ChunkSide::Right) : std::nullopt;
-    case SideAnchorTypes::LowerThanY: return y < margin ? std::optional(ChunkSide::Bottom) : std::nullopt;
-    case SideAnchorTypes::HigherThanY: return y >= chunk.size.y - margin ? std::optional(ChunkSide::Top) : std::nullopt;
-    case SideAnchorTypes::LowerThanZ: return z < margin ? std::optional(ChunkSide::Front) : std::nullopt;
+        return x >= chunk.size.x - margin ? std::optional<ChunkSide>(EAST) : std::nullopt;
+    case SideAnchorTypes::LowerThanY: return y < margin ? std::optional<ChunkSide>(BOTTOM) : std::nullopt;
+    case SideAnchorTypes::HigherThanY: return y >= chunk.size.y - margin ? std::optional<ChunkSide>(TOP) : std::nullopt;
+    case SideAnchorTypes::LowerThanZ: return z < margin ? std::optional<ChunkSide>(SOUTH) : std::nullopt;
     case SideAnchorTypes::HigherThanZ:
-        return z >= chunk.size.z - margin ? std::optional(ChunkSide::Rear) : std::nullopt;
+        return z >= chunk.size.z - margin ? std::optional<ChunkSide>(NORTH) : std::nullopt;
     }
     return std::nullopt;
 }

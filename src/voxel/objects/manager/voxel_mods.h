@@ -166,8 +166,7 @@ enum class SideAnchorTypes : std::int32_t {
     HigherThanZ = 5
 };
 
-/// The six face neighbours of a chunk.
-enum class ChunkSide : std::uint8_t { Left, Right, Bottom, Top, Front, Rear };
+enum ChunkSide : int;
 
 /// Where a chunk lies in its volume, in voxels: what the anchor tests are fixed to.
 struct ChunkPlacement {
