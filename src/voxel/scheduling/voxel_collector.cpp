@@ -1,6 +1,5 @@
 #include "voxel/scheduling/voxel_collector.h"
 
-#include "engine/core/job_pool.h"
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
 #include "engine/core/time.h"
@@ -8,11 +7,14 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "foundation/timing/concurrent_collections.h"
+#include "voxel/objects/palette/color_palette.h"
 #include "voxel/scheduling/operation.h"
 #include "voxel/storage/chunk.h"
 #include "voxel/storage/chunk_data.h"
 #include "voxel/storage/volume.h"
 #include "voxel/storage/volume_data.h"
+
+#include <pthread.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -133,7 +135,7 @@ CollectorState& State() {
     return state;
 }
 
-std::string Describe(const std::exception_ptr& failure) {
+std::string FailureText(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const std::exception& error) {
@@ -170,7 +172,7 @@ void RunOperation(Operation& operation, bool onWorker) {
         operation.Perform();
         operation.OnPerformed();
     } catch (...) {
-        const std::string text = Describe(std::current_exception());
+        const std::string text = FailureText(std::current_exception());
         if (onWorker)
             engine::LogError("HANDLED Exception: {} FAILED: {}", operation.TypeName(), text);
         else
@@ -221,7 +223,7 @@ bool PrepareChunks(LaneSet& set, Lane& lane, RebuildStatus working) {
         } catch (...) {
             const auto volume = chunk->volume.lock();
             engine::LogError("REBUILD Exception on {} / {} : \n{}", volume ? volume->HashCode() : 0, chunk->HashCode(),
-                             Describe(std::current_exception()));
+                             FailureText(std::current_exception()));
             RetryFailed(chunk);
         }
     }
@@ -240,7 +242,6 @@ int RunLaneOperations(Lane& lane, bool onWorker) {
 }
 
 void WorkerLoop(std::shared_ptr<LaneSet> set, int slot) {
-    engine::SetThreadName(fmt::format("Voxel Processor {}", slot));
     CollectorState& state = State();
     const int laneIndex = state.multithreadIndex.fetch_add(1) % set->Count();
     Lane& lane = set->lanes[laneIndex];
@@ -252,7 +253,7 @@ void WorkerLoop(std::shared_ptr<LaneSet> set, int slot) {
             busy = PrepareChunks(*set, lane, RebuildStatus::RebuildingInGame) || busy;
         } catch (...) {
             if (state.continueMultithreads.load())
-                engine::LogError("HANDLED Exception: \n{}", Describe(std::current_exception()));
+                engine::LogError("HANDLED Exception: \n{}", FailureText(std::current_exception()));
             continue;
         }
         if (!busy) {
@@ -306,6 +307,10 @@ void InitMultithreadedRebuilder(int count, bool startThreads) {
         state.idleEpochs.push_back(std::make_unique<std::atomic<std::uint64_t>>(0));
     for (int i = 0; i < fresh->Count(); ++i) {
         state.threads.emplace_back(WorkerLoop, fresh, i);
+        // Named here rather than by the worker, so that the name is there once the rebuilder has started. The
+        // system keeps 15 characters of it.
+        const std::string name = fmt::format("Voxel Processor {}", i);
+        pthread_setname_np(state.threads.back().native_handle(), name.substr(0, 15).c_str());
     }
     state.threaded = true;
 }
@@ -350,7 +355,7 @@ void HandleMeshQueue(LaneSet& set) {
             const auto volume = chunk->volume.lock();
             const bool named = volume && !volume->IsDead() && volume->owner;
             engine::LogError("Emergency rebuild, on {} reason: {}", named ? volume->owner->Object().Name() : "NULL",
-                             Describe(std::current_exception()));
+                             FailureText(std::current_exception()));
             RetryFailed(chunk);
         }
     }
@@ -370,7 +375,7 @@ void HandleMainThreadOperations(LaneSet& set) {
             operation->Perform();
             operation->OnPerformed();
         } catch (...) {
-            engine::LogError("HANDLED Exception: \n{}", Describe(std::current_exception()));
+            engine::LogError("HANDLED Exception: \n{}", FailureText(std::current_exception()));
             break;
         }
     }
@@ -386,7 +391,7 @@ void HandleMainThreadOperations(LaneSet& set) {
             operation->Perform();
             operation->OnPerformed();
         } catch (...) {
-            engine::LogError("HANDLED Exception: \n{}", Describe(std::current_exception()));
+            engine::LogError("HANDLED Exception: \n{}", FailureText(std::current_exception()));
         }
     }
 }
@@ -433,7 +438,8 @@ void VoxelCollector::Recollect() {
     if (!state.instance)
         return;
     VoxelCollector& self = *state.instance;
-    // TODO(voxobj): the shared colours become the colour list of `colorsConfig`.
+    if (self.colorsConfig)
+        SetColors(self.colorsConfig->colors);
     const auto set = state.Set();
     for (Lane& lane : set->lanes) {
         ResetDropped(lane.normal);

@@ -4,6 +4,7 @@
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/scene_object.h"
+#include "voxel/objects/manager/voxel_manager.h"
 #include "voxel/scheduling/operation.h"
 #include "voxel/scheduling/voxel_collector.h"
 #include "voxel/storage/volume.h"
@@ -87,12 +88,25 @@ engine::Vector3 Chunk::GetOffsetVector() const {
     return engine::Vector3(data->xOffset, data->yOffset, data->zOffset);
 }
 
-void Chunk::SetVoxelManager(engine::Ref<VoxelManager> manager, bool /*replaceChunk*/) {
+void Chunk::SetVoxelManager(engine::Ref<VoxelManager> manager, bool replaceChunk) {
+    if (!manager) {
+        RemoveVoxelManager();
+        return;
+    }
     voxelManager = manager;
-    // TODO(voxobj): take the manager's per-voxel tests: data->SetProperties(manager->...) and its additional layers.
+    const engine::Ref<Chunk> previous = manager->GetChunk();
+    manager->SetChunk(*this);
+    data->SetProperties(manager->BuildProperties());
+    data->SetAdditionalData(manager->AdditionalData());
+    if (!replaceChunk)
+        manager->SetChunk(previous);
 }
 
 void Chunk::RemoveVoxelManager() {
+    if (voxelManager && meshRenderer) {
+        if (const auto material = voxelManager->GetMaterial(0))
+            meshRenderer->SetSharedMaterials({material});
+    }
     const auto previous = data->Properties();
     auto defaults = std::make_shared<VoxelProperties>(*VoxelProperties::Defaults());
     defaults->IsSimpleUVs = previous->IsSimpleUVs;

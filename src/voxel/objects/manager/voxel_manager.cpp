@@ -6,6 +6,8 @@
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 #include "progression/loot/custom_random.h"
+#include "voxel/scheduling/voxel_collector.h"
+#include "voxel/storage/chunk.h"
 
 #include <algorithm>
 
@@ -81,14 +83,17 @@ void VoxelManager::BorrowDataAndInit(const VoxelManager& other) {
 }
 
 void VoxelManager::InitManager(bool /*wipeData*/, bool /*removeUnused*/) {
-    // TODO(voxel): return at once when already initialized while VoxelCollector::isPlaying; find the Chunk
-    // component on this object and stop, unbound, without one.
+    if (initialized && VoxelCollector::IsPlaying())
+        return;
+    if (const engine::Ref<Chunk> own = GetComponent<Chunk>())
+        chunk = own;
     initialized = true;
     if (config)
         config->RecoverData();
     InitMaterials();
     // TODO(debris): build the collapse anchors and link the volume manager with its recycling settings.
-    // TODO(voxel): chunk->SetVoxelManager(*this, true), which installs BuildProperties().
+    if (chunk)
+        chunk->SetVoxelManager(*this, true);
 }
 
 void VoxelManager::ChangeConfig(std::shared_ptr<VoxelManagerConfig> newConfig, bool wipeData, bool removeUnused) {
