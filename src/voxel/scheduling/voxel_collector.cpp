@@ -7,6 +7,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "foundation/timing/concurrent_collections.h"
+#include "services/loading/loading_utility.h"
 #include "voxel/objects/palette/color_palette.h"
 #include "voxel/scheduling/operation.h"
 #include "voxel/storage/chunk.h"
@@ -771,10 +772,11 @@ engine::Routine VoxelCollector::WaitForRebuilds(int waitFrames, bool gc) {
         if (GetQueuedActionsCount() > 0)
             remaining = waitFrames;
         busy = remaining > 0;
-        // TODO(services): LoadingUtility::UpdateRebuildCountdown().
+        LoadingUtility::UpdateRebuildCountdown();
         co_await engine::RealSeconds(0.4f);
     }
     co_await engine::NextFrame();
+    LoadingUtility::UpdateRebuildCountdown();
     if (gc) {
         engine::Routine cleanUp = MemoryCleanUp();
         co_await cleanUp;
