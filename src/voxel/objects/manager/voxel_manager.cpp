@@ -5,6 +5,7 @@
 #include "engine/render/material.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
+#include "presentation/performance/device_performance_settings.h"
 #include "progression/loot/custom_random.h"
 
 #include <algorithm>
@@ -16,11 +17,6 @@ namespace {
 constexpr const char* sharedMaterialPath = "CustomMaterials/Shared";
 constexpr const char* sharedInstancingMaterialPath = "CustomMaterials/SharedInstancing";
 
-/// Whether unsupported voxels may collapse and fall away on this device.
-bool VoxelsMayCollapse() {
-    // TODO(presentation): ask DevicePerformanceSettings::GetVoxelsCollapseDetach once the quality settings exist.
-    return true;
-}
 
 /// The UV settings of every value of a field wider than one bit; values past the atlas keep the tile before.
 std::vector<engine::Vector4> TileTable(const MaterialMod& mod, int range) {
@@ -168,7 +164,7 @@ std::shared_ptr<const VoxelMeaning> VoxelManager::BuildMeaning() const {
         properties->maxDamage = mod->maxDamage;
         properties->draws = std::make_shared<const std::vector<float>>(CustomRandom::Baked().floats);
     }
-    if (!VoxelsMayCollapse()) {
+    if (!DevicePerformanceSettings::GetVoxelsCollapseDetach()) {
         properties->collapse = VoxelMeaning::Collapse::Never;
     } else if (collapseData && collapseData->allCollapse) {
         properties->collapse = VoxelMeaning::Collapse::Always;
