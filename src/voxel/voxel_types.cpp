@@ -3,7 +3,9 @@
 namespace holdvane {
 
 void RegisterVoxelTypes() {
-    RegisterVoxelObjectsTypes();
+    RegisterVoxelStorageTypes();
+    RegisterVoxelSchedulingTypes();
+    RegisterVoxelMeshingTypes();
 }
 
 } // namespace holdvane

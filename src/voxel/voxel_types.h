@@ -5,7 +5,7 @@ namespace holdvane {
 // Each folder of the voxel engine describes its own types; `RegisterVoxelTypes` calls these in this order.
 void RegisterVoxelStorageTypes();
 void RegisterVoxelSchedulingTypes();
-void RegisterVoxelObjectsTypes();
+void RegisterVoxelMeshingTypes();
 
 void RegisterVoxelTypes();
 
