@@ -10,8 +10,8 @@ namespace holdvane {
 void RegisterVoxelObjectsTypes() {
     engine::TypeRegistry::Add<CustomVoxelMod, VoxelEnabledMod, MaterialMod, CollapsableMod, DecorationMod,
                               DurabilityMod, IndestructibleMod, TransparencyMod, IndestructibleTransparentMod,
-                              SideAnchorData, CollapseData, VoxelManagerData, VoxelManagerConfig, StoredVoxelManager,
-                              VoxelManager, ColorPalette>();
+                              SideAnchorData, CollapseData, VoxelManagerData, VoxelManagerConfig, VoxelManager,
+                              ColorPalette>();
 }
 
 } // namespace holdvane

@@ -8,6 +8,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "foundation/timing/concurrent_collections.h"
+#include "voxel/objects/palette/color_palette.h"
 #include "voxel/scheduling/operation.h"
 #include "voxel/storage/chunk.h"
 #include "voxel/storage/chunk_data.h"
@@ -433,7 +434,8 @@ void VoxelCollector::Recollect() {
     if (!state.instance)
         return;
     VoxelCollector& self = *state.instance;
-    // TODO(voxobj): the shared colours become the colour list of `colorsConfig`.
+    if (self.colorsConfig)
+        SetColors(self.colorsConfig->colors);
     const auto set = state.Set();
     for (Lane& lane : set->lanes) {
         ResetDropped(lane.normal);

@@ -27,12 +27,8 @@ bool Finite(const engine::Vector3& v) {
 struct AxisRange {
     int first = 0, last = -1, step = 1;
 
-    static AxisRange Up(int from, int to, int size) {
-        return {std::max(from, 0), std::min(to, size - 1), 1};
-    }
-    static AxisRange Down(int from, int to, int size) {
-        return {std::min(from, size - 1), std::max(to, 0), -1};
-    }
+    static AxisRange Up(int from, int to, int size) { return {std::max(from, 0), std::min(to, size - 1), 1}; }
+    static AxisRange Down(int from, int to, int size) { return {std::min(from, size - 1), std::max(to, 0), -1}; }
     bool Empty() const { return step > 0 ? first > last : first < last; }
     bool Done(int value) const { return step > 0 ? value > last : value < last; }
 };
@@ -255,7 +251,8 @@ std::unique_ptr<PositionSequence> CollapseEnumerators::BoxTopToBottom(int xSize,
     // y outermost here, so the axes are walked as (y, x, z) and swapped back.
     class TopToBottom : public PositionSequence {
     public:
-        TopToBottom(int x, int y, int z) : walk(AxisRange{y - 1, 0, -1}, AxisRange{0, x - 1, 1}, AxisRange{0, z - 1, 1}) {}
+        TopToBottom(int x, int y, int z)
+            : walk(AxisRange{y - 1, 0, -1}, AxisRange{0, x - 1, 1}, AxisRange{0, z - 1, 1}) {}
         bool Next(std::array<int, 3>& position) override {
             std::array<int, 3> yxz;
             if (!walk.Next(yxz))

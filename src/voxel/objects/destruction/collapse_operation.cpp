@@ -1,13 +1,12 @@
 #include "voxel/objects/destruction/collapse_operation.h"
 
+#include "engine/core/log.h"
 #include "presentation/performance/device_performance_settings.h"
 #include "voxel/objects/destruction/map_damage_report_operation.h"
 #include "voxel/scheduling/voxel_collector.h"
 #include "voxel/storage/chunk_data.h"
-#include "voxel/storage/voxel_properties.h"
 #include "voxel/storage/volume_data.h"
-
-#include "engine/core/log.h"
+#include "voxel/storage/voxel_properties.h"
 
 namespace holdvane {
 

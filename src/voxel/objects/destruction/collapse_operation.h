@@ -1,10 +1,9 @@
 #pragma once
 
+#include "engine/math/vector.h"
 #include "voxel/objects/destruction/collapse_enumerators.h"
 #include "voxel/objects/general/general.h"
 #include "voxel/scheduling/operation.h"
-
-#include "engine/math/vector.h"
 
 #include <deque>
 #include <memory>

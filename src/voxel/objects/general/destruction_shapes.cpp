@@ -1,13 +1,16 @@
 #include "engine/core/log.h"
 #include "engine/math/scalar.h"
+#include "engine/render/camera.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "presentation/performance/device_performance_settings.h"
 #include "voxel/objects/destruction/collapse_operation.h"
 #include "voxel/objects/general/general.h"
 #include "voxel/scheduling/voxel_collector.h"
 #include "voxel/storage/chunk.h"
-#include "voxel/storage/voxel_properties.h"
 #include "voxel/storage/volume.h"
+#include "voxel/storage/voxel_properties.h"
 
 #include <cmath>
 
@@ -84,8 +87,8 @@ void General::CollapseSphere(int id, Volume& volume, const engine::Vector3& cent
     VoxelCollector::AddMultithreadOperation(operation, 0);
 }
 
-void General::CollapseFixedDamage(int id, Volume& volume, const engine::Vector3& center, int damage,
-                                  bool useSmallBrick, VolumeDamageReport damageReport, bool broadcast) {
+void General::CollapseFixedDamage(int id, Volume& volume, const engine::Vector3& center, int damage, bool useSmallBrick,
+                                  VolumeDamageReport damageReport, bool broadcast) {
     if (CentreRefused(volume, center))
         return;
     auto operation = NewOperation(id, volume);
@@ -130,8 +133,7 @@ void General::CollapseBox(int id, Volume& volume, const engine::Vector3& center,
                           bool /*useSmallBrick*/, VolumeDamageReport damageReport) {
     if (CentreRefused(volume, center))
         return;
-    QueueBox(id, volume, center, xSize, ySize, zSize, damageReport,
-             HiddenInline(WorldPosition(volume, center), 300));
+    QueueBox(id, volume, center, xSize, ySize, zSize, damageReport, HiddenInline(WorldPosition(volume, center), 300));
 }
 
 void General::CollapseBox(int id, Volume& volume, const engine::Vector3& center, int xSize, int ySize, int zSize,

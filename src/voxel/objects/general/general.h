@@ -123,9 +123,9 @@ public:
     /// The same box, without debris when no player can see it.
     static void CollapseBox(int id, Volume& volume, const engine::Vector3& center, int xSize, int ySize, int zSize,
                             VolumeDamageReport damageReport);
-    static void CollapseRotatedBox(int id, Volume& volume, const engine::Vector3& center,
-                                   const engine::Vector3& size, const engine::Quaternion& rotation,
-                                   bool useSmallBrick, VolumeDamageReport damageReport);
+    static void CollapseRotatedBox(int id, Volume& volume, const engine::Vector3& center, const engine::Vector3& size,
+                                   const engine::Quaternion& rotation, bool useSmallBrick,
+                                   VolumeDamageReport damageReport);
     /// Every voxel, top layer first. Always true.
     static bool CollapseEntireVolume(int id, Volume& volume, const engine::Vector3& velocity,
                                      VolumeDamageReport damageReport);
@@ -138,8 +138,8 @@ public:
 
     /// The box at `start` of size `limits` (negative limits walk backwards) into a new state: brick bytes with
     /// `states`, colour bytes with `colors`, and the additional layers when the chunks there share one configuration.
-    static std::shared_ptr<VoxelState> CopyZone(Volume& volume, bool states, bool colors, Int3 start,
-                                                     Int3 limits, Int3 rotations);
+    static std::shared_ptr<VoxelState> CopyZone(Volume& volume, bool states, bool colors, Int3 start, Int3 limits,
+                                                Int3 rotations);
     /// The modification zone's box on `volume`.
     static std::shared_ptr<VoxelState> CopyZone(Volume& volume, bool states = true, bool colors = true);
     /// The modification zone's box on its working volume; null without one.
@@ -150,8 +150,7 @@ public:
     static void PasteZone(Volume& volume, VoxelState* state, Int3 pos, Int3 rot, Int3 range, bool stretchOut,
                           bool flipX, bool flipY, bool flipZ);
     /// At the modification zone.
-    static void PasteZone(Volume& volume, VoxelState* state, bool stretchOut, bool flipX, bool flipY,
-                          bool flipZ);
+    static void PasteZone(Volume& volume, VoxelState* state, bool stretchOut, bool flipX, bool flipY, bool flipZ);
     /// The existing chunks that the box touches, in chunk-grid order (z fastest).
     static std::vector<engine::Ref<Chunk>> AllChunksInZone(const Volume& volume, Int3 start, Int3 limits);
     /// Shrinks the modification zone to the voxels of the box whose brick byte is not 0; nothing changes when there
@@ -166,9 +165,9 @@ public:
     static Volume& InstantiateState(const VoxelState& state);
     /// A state of `outputX` x 1 x `outputZ` voxels coloured by sampling `colorAt` over 0..1; with `transparentAlpha`
     /// cells whose alpha is 0 or less stay empty.
-    static std::shared_ptr<VoxelState> GetStateFromTexture(
-        const std::function<engine::Color(float u, float v)>& colorAt, int outputX, int outputZ,
-        bool transparentAlpha);
+    static std::shared_ptr<VoxelState>
+    GetStateFromTexture(const std::function<engine::Color(float u, float v)>& colorAt, int outputX, int outputZ,
+                        bool transparentAlpha);
     /// The picture of the volume seen from one side (0 above, 1 below, 2 +x, 3 -x, 4 +z, 5 -z), cropped to its solid
     /// voxels; 0 x 0 for another side.
     static std::shared_ptr<engine::Texture2D> VolumeToTexture(const Volume& volume, int side);

@@ -40,48 +40,34 @@ void General::RotateStates(int ax, int ay, int az, int& outX, int& outY, int& ou
     int x = ax, y = ay, z = az;
     int sx = 1, sy = 1, sz = 1;
     switch (zRot) {
-    case 1:
-        x = ay, y = ax, sx = 1, sy = -1;
-        break;
-    case 2:
-        sx = -1, sy = -1;
-        break;
-    case 3:
-        x = ay, y = ax, sx = -1, sy = 1;
-        break;
-    default:
-        break;
+    case 1: x = ay, y = ax, sx = 1, sy = -1; break;
+    case 2: sx = -1, sy = -1; break;
+    case 3: x = ay, y = ax, sx = -1, sy = 1; break;
+    default: break;
     }
     switch (xRot) {
     case 1:
         std::swap(y, z);
         sy = -sy, sz = 1;
         break;
-    case 2:
-        sy = -sy, sz = -1;
-        break;
+    case 2: sy = -sy, sz = -1; break;
     case 3:
         std::swap(y, z);
         sz = -1;
         break;
-    default:
-        sz = 1;
-        break;
+    default: sz = 1; break;
     }
     switch (yRot) {
     case 1:
         std::swap(x, z);
         sz = -sz;
         break;
-    case 2:
-        sx = -sx, sz = -sz;
-        break;
+    case 2: sx = -sx, sz = -sz; break;
     case 3:
         std::swap(x, z);
         sx = -sx;
         break;
-    default:
-        break;
+    default: break;
     }
     if (returnWithInputSign) {
         outX = ax < 0 ? -std::abs(x) : std::abs(x);

@@ -4,6 +4,7 @@
 #include "engine/scene/layers.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
 #include "voxel/objects/general/general.h"
 #include "voxel/storage/chunk_data.h"
 #include "voxel/storage/volume.h"
@@ -59,8 +60,8 @@ engine::Vector3 General::NormalizeWorldPositionToVolume2D(const Volume& volume, 
     const GridStructure& grid = volume.Grid();
     if (x >= 0 && x < grid.sizeX && y >= 0 && y < grid.sizeY)
         return {static_cast<float>(x), 0.f, static_cast<float>(z)};
-    engine::LogWarning("Got {}/{}/{} for volume sized: {}/{}/{}", x, y, z, volume.Config().xSize,
-                       volume.Config().ySize, volume.Config().zSize);
+    engine::LogWarning("Got {}/{}/{} for volume sized: {}/{}/{}", x, y, z, volume.Config().xSize, volume.Config().ySize,
+                       volume.Config().zSize);
     return debugVector;
 }
 

@@ -1,6 +1,7 @@
 #include "voxel/objects/states/state_cache.h"
 
 #include "engine/core/log.h"
+#include "engine/io/base64.h"
 #include "engine/io/compression.h"
 #include "engine/reflect/type_builder.h"
 #include "foundation/util/object_serializer.h"
@@ -166,8 +167,10 @@ void StateCache::DeserializeStates() {
         return;
     }
     try {
-        const engine::Bytes bytes = Velmoran::ObjectSerializer::Decode(binaryStates);
-        states = Velmoran::BinarySerializer::Deserialize<std::vector<State>>(bytes);
+        const auto bytes = engine::DecodeBase64(binaryStates);
+        if (!bytes)
+            throw std::runtime_error("the text is no Base64");
+        states = Velmoran::BinarySerializer::Deserialize<std::vector<State>>(*bytes);
     } catch (const std::exception& error) {
         engine::LogError("The stored states cannot be read: {}", error.what());
         states.reset();

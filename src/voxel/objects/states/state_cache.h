@@ -36,7 +36,9 @@ struct VoxelState {
     bool queuedForCompression = false;
 
     /// The flat index of an offset, each term taken as its absolute value so that walks backwards land inside.
-    static int Index(int x, int y, int z, int sy, int sz) { return std::abs(x * sy * sz) + std::abs(y * sz) + std::abs(z); }
+    static int Index(int x, int y, int z, int sy, int sz) {
+        return std::abs(x * sy * sz) + std::abs(y * sz) + std::abs(z);
+    }
     int Index(int x, int y, int z) const { return Index(x, y, z, ySize, zSize); }
     int VoxelCount() const { return std::abs(xSize * ySize * zSize); }
 

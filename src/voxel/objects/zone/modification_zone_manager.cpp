@@ -10,6 +10,7 @@
 #include "engine/resources/resources.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
 #include "voxel/objects/states/state_cache.h"
 #include "voxel/storage/volume.h"
 
@@ -36,8 +37,8 @@ ModificationZoneManager& ModificationZoneManager::Instance() {
         if (const auto singletons = engine::Scenes::FindWithTag("Singletons")) {
             engine::Ref<engine::Transform> holder = singletons->GetTransform().Find("ModificationZoneManager");
             if (!holder)
-                holder = &engine::SceneObject::Create("ModificationZoneManager", &singletons->GetTransform())
-                              .GetTransform();
+                holder =
+                    &engine::SceneObject::Create("ModificationZoneManager", &singletons->GetTransform()).GetTransform();
             parent = holder;
         }
         instance = &engine::SceneObject::Create("ModZone", parent).AddComponent<ModificationZoneManager>();
@@ -135,8 +136,8 @@ void ModificationZoneManager::UpdateValuesFromTransform() {
             }
             transform.SetLocalScale(shown);
         } else {
-            transform.SetLocalScale({static_cast<float>(zoneSize[0]), static_cast<float>(zoneSize[1]),
-                                     static_cast<float>(zoneSize[2])});
+            transform.SetLocalScale(
+                {static_cast<float>(zoneSize[0]), static_cast<float>(zoneSize[1]), static_cast<float>(zoneSize[2])});
         }
     }
     zoneSizeRotated = General::RotateStates(zoneSize, zoneRotations, false);
