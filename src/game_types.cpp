@@ -5,6 +5,7 @@
 #include "foundation/foundation_types.h"
 #include "framework/framework_types.h"
 #include "progression/progression_types.h"
+#include "voxel/voxel_types.h"
 
 namespace holdvane {
 
@@ -13,6 +14,7 @@ void RegisterGameTypes() {
     Velmoran::RegisterFrameworkTypes();
     Velmoran::RegisterFoundationTypes();
     Velmoran::RegisterDevtoolsTypes();
+    RegisterVoxelTypes();
     RegisterProgressionTypes();
 }
 

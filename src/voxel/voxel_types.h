@@ -5,6 +5,8 @@ namespace holdvane {
 // Each folder of the voxel engine describes its own types; `RegisterVoxelTypes` calls these in this order.
 void RegisterVoxelStorageTypes();
 void RegisterVoxelSchedulingTypes();
+void RegisterVoxelMeshingTypes();
+void RegisterVoxelObjectsTypes();
 
 void RegisterVoxelTypes();
 

@@ -52,6 +52,8 @@ public:
     static int LaneCount();
     /// Worker threads that run.
     static int WorkerCount();
+    /// The processors the lane count is taken from; the machine's own unless set.
+    static void SetProcessorCount(int count);
 
     // Chunk remeshing.
     /// The one way to ask for a chunk's remesh; safe from any thread. A null or dead chunk is ignored.
@@ -105,6 +107,7 @@ public:
 
     /// The palette colours that colour bytes index; empty before the first `Recollect` with a palette.
     static std::shared_ptr<const std::vector<engine::Color>> Colors();
+    static void SetColors(std::vector<engine::Color> colors);
 
     // Collector services.
     /// Waits until the voxel queues are found empty at `waitFrames` consecutive checks 0.4 s apart, updating the
@@ -122,15 +125,15 @@ public:
     /// Seconds of wall-clock time since the last `Recollect`.
     static float Realtime();
 
-    static Ref<Volume> MainMapVolume();
-    static void SetMainMapVolume(Ref<Volume> volume);
-    static Ref<Volume> RaycastVolume();
-    static void SetRaycastVolume(Ref<Volume> volume);
-    static Ref<Volume> ManualVolume();
-    static void SetManualVolume(Ref<Volume> volume);
+    static engine::Ref<Volume> MainMapVolume();
+    static void SetMainMapVolume(engine::Ref<Volume> volume);
+    static engine::Ref<Volume> RaycastVolume();
+    static void SetRaycastVolume(engine::Ref<Volume> volume);
+    static engine::Ref<Volume> ManualVolume();
+    static void SetManualVolume(engine::Ref<Volume> volume);
     static DefaultVolumeSource defaultVolumeSource;
     /// The slot that `defaultVolumeSource` chooses.
-    static Ref<Volume> DefaultVolume();
+    static engine::Ref<Volume> DefaultVolume();
 
     static engine::Event<> AllVolumesLoaded;
     static engine::Event<> AllVolumesReady;

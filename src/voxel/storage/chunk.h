@@ -9,6 +9,7 @@
 #include <memory>
 
 namespace engine {
+struct Color;
 class Material;
 class Mesh;
 class MeshCollider;
@@ -42,7 +43,7 @@ public:
 
     /// The voxels, shared with queues and workers.
     const std::shared_ptr<ChunkData>& Data() const { return data; }
-    Ref<Volume> Parent() const { return parent; }
+    engine::Ref<Volume> Parent() const { return parent; }
 
     /// Masks, strides and shifts from the volume's chunk edges; makes sure there is a mesh.
     void InitValues();
@@ -54,10 +55,10 @@ public:
 
     // Voxel manager.
     /// The chunk takes the manager's per-voxel tests.
-    void SetVoxelManager(Ref<VoxelManager> manager, bool replaceChunk);
+    void SetVoxelManager(engine::Ref<VoxelManager> manager, bool replaceChunk);
     /// Back to the default tests (the simple-UV test stays the manager's); the renderer keeps material 0.
     void RemoveVoxelManager();
-    Ref<VoxelManager> GetVoxelManager() const { return voxelManager; }
+    engine::Ref<VoxelManager> GetVoxelManager() const { return voxelManager; }
     /// Ignored while the chunk has a voxel manager (it owns the materials); none means the shared voxel material.
     void SetMaterial(std::shared_ptr<engine::Material> material);
 
@@ -105,7 +106,7 @@ public:
     // Neighbours.
     /// Fills the missing links from the volume's slots, both ways.
     void InitNeighbours();
-    Ref<Chunk> Neighbour(ChunkSide side) const;
+    engine::Ref<Chunk> Neighbour(ChunkSide side) const;
 
     // Cache (shared props).
     /// Shares the cached chunk's arrays, bounds and mesh. With `meshOperation` every mesh step goes to the main thread.
@@ -118,9 +119,9 @@ public:
     const std::shared_ptr<engine::Mesh>& GetMesh() const { return mesh; }
     void SetMesh(std::shared_ptr<engine::Mesh> newMesh);
     void ClearMesh();
-    Ref<engine::MeshRenderer> Renderer() const { return meshRenderer; }
-    Ref<engine::MeshCollider> Collider() const { return meshCollider; }
-    void SetCollider(Ref<engine::MeshCollider> collider) { meshCollider = collider; }
+    engine::Ref<engine::MeshRenderer> Renderer() const { return meshRenderer; }
+    engine::Ref<engine::MeshCollider> Collider() const { return meshCollider; }
+    void SetCollider(engine::Ref<engine::MeshCollider> collider) { meshCollider = collider; }
     /// Raised after a mesh is applied.
     engine::Event<Chunk&> MeshApplied;
 
@@ -147,13 +148,13 @@ private:
     friend class Volume;
 
     std::shared_ptr<ChunkData> data = std::make_shared<ChunkData>();
-    Ref<Volume> parent;
-    Ref<engine::MeshRenderer> meshRenderer;
-    Ref<engine::MeshCollider> meshCollider;
+    engine::Ref<Volume> parent;
+    engine::Ref<engine::MeshRenderer> meshRenderer;
+    engine::Ref<engine::MeshCollider> meshCollider;
     std::shared_ptr<engine::Mesh> mesh;
     std::shared_ptr<engine::Mesh> convexMesh;
-    Ref<VoxelManager> voxelManager;
-    Ref<VoxelMapNavMeshSource> navMeshSource;
+    engine::Ref<VoxelManager> voxelManager;
+    engine::Ref<VoxelMapNavMeshSource> navMeshSource;
     bool navMeshSourceRegistered = false;
     bool waitingForCachedMesh = false;
 };

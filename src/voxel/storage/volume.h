@@ -36,9 +36,9 @@ public:
     /// Rounds the settings, makes the volume on `target` (or on a new object "Volume") and creates every chunk, sharing
     /// the cache's pre-built data when one is given. Chunks made with `asyncAlloc` and no cache get no voxel arrays
     /// until they need them.
-    static Volume& Setup(const VolumeConfig& config, Ref<VolumeCache> cache, Ref<engine::SceneObject> target,
-                         bool addNavMeshSourceTag, bool asyncAlloc);
-    static Volume& Instantiate(Ref<engine::SceneObject> target);
+    static Volume& Setup(const VolumeConfig& config, engine::Ref<VolumeCache> cache,
+                         engine::Ref<engine::SceneObject> target, bool addNavMeshSourceTag, bool asyncAlloc);
+    static Volume& Instantiate(engine::Ref<engine::SceneObject> target);
     /// Rounds sizes in place: a chunk edge becomes a power of two no larger than needed, a size a whole number of them.
     static void FixConfigForBitwiseMath(VolumeConfig& config);
 
@@ -56,17 +56,17 @@ public:
     /// Creates the chunk that holds voxel (x, y, z) and stores it in its empty slot.
     Chunk& GetChunkInstance(int x, int y, int z);
     /// No range check beyond the grid; with `force` a missing chunk is created.
-    Ref<Chunk> GetChunk(int x, int y, int z, bool force = false);
+    engine::Ref<Chunk> GetChunk(int x, int y, int z, bool force = false);
     /// In range with a chunk: the chunk and the voxel's flat index; otherwise none and -1.
-    Ref<Chunk> GetChunkAndIndex(int x, int y, int z, int& index) const;
-    Ref<Chunk> GetChunkDirect(int cx, int cy, int cz) const;
-    Ref<Chunk> ChunkAt(int index) const;
+    engine::Ref<Chunk> GetChunkAndIndex(int x, int y, int z, int& index) const;
+    engine::Ref<Chunk> GetChunkDirect(int cx, int cy, int cz) const;
+    engine::Ref<Chunk> ChunkAt(int index) const;
     int GetChunkIndex(int x, int y, int z) const { return data->grid.SectorIndex(x, y, z); }
     int GetChunkIndex(const Chunk& chunk) const;
     int Flatten(int cx, int cy, int cz) const { return data->Flatten(cx, cy, cz); }
     int GetChunkCount() const { return data->GetChunkCount(); }
     /// Every present chunk, in slot order.
-    std::vector<Ref<Chunk>> Chunks() const;
+    std::vector<engine::Ref<Chunk>> Chunks() const;
 
     // Voxels; see `VolumeData`.
     bool IsVoxelChunkInRange(int x, int y, int z) const { return data->IsVoxelChunkInRange(x, y, z); }
@@ -90,9 +90,9 @@ public:
     }
 
     // Voxel manager.
-    void SetVoxelManager(Ref<VoxelManager> manager);
-    Ref<VolumeManager> GetVolumeManager();
-    void SetVolumeManager(Ref<VolumeManager> manager) { volumeManager = manager; }
+    void SetVoxelManager(engine::Ref<VoxelManager> manager);
+    engine::Ref<VolumeManager> GetVolumeManager();
+    void SetVolumeManager(engine::Ref<VolumeManager> manager) { volumeManager = manager; }
 
     // Whole-volume operations.
     /// delay > 0: after that many frames; otherwise every chunk is queued now with its material reset.
@@ -123,7 +123,7 @@ public:
     void SetMaterial(std::shared_ptr<engine::Material> material);
     void ReadjustScaling();
 
-    Ref<VolumeCache> myCache;
+    engine::Ref<VolumeCache> myCache;
     /// Chunks made without cached data get no voxel arrays until they need them.
     bool asyncAlloc = false;
     bool addNavMeshSourceTag = false;
@@ -142,8 +142,8 @@ private:
     void LinkSlotToNeighbours(int index);
 
     std::shared_ptr<VolumeData> data = std::make_shared<VolumeData>();
-    std::vector<Ref<Chunk>> chunks;
-    Ref<VolumeManager> volumeManager;
+    std::vector<engine::Ref<Chunk>> chunks;
+    engine::Ref<VolumeManager> volumeManager;
 };
 
 } // namespace holdvane

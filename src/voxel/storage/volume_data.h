@@ -27,8 +27,10 @@ struct VolumeCacheData;
 /// of it gives 0 and a write to it is dropped.
 class VolumeData : public std::enable_shared_from_this<VolumeData> {
 public:
-    /// Derives chunk edges, counts and shifts from `config`, and makes the grid with empty slots.
+    /// Derives chunk edges, counts and shifts from `config`.
     void Init();
+    /// The grid of `config`'s sizes cut by its chunk edges, with every slot empty.
+    void MakeGrid();
 
     bool IsVoxelChunkInRange(int x, int y, int z) const {
         return x >= 0 && x < grid.sizeX && y >= 0 && y < grid.sizeY && z >= 0 && z < grid.sizeZ;

@@ -1,0 +1,12 @@
+#include "voxel/voxel_types.h"
+
+namespace holdvane {
+
+void RegisterVoxelTypes() {
+    RegisterVoxelStorageTypes();
+    RegisterVoxelSchedulingTypes();
+    RegisterVoxelMeshingTypes();
+    RegisterVoxelObjectsTypes();
+}
+
+} // namespace holdvane
