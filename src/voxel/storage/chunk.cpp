@@ -64,7 +64,7 @@ void Chunk::OnDestroy() {
     for (const ChunkSide side : {TOP, BOTTOM, SOUTH, NORTH, WEST, EAST})
         data->SetNeighbour(side, nullptr);
     data->SetProperties(nullptr);
-    // TODO(meshing): give a lent mesh builder back to its pool.
+    // A worker may still be filling the lent builder: it is dropped, not pooled, and dies with the worker's hold.
     data->ReleaseBuilder();
     voxelManager = {};
     if (meshRenderer)

@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/physics/collider.h"
+#include "engine/render/mesh.h"
 #include "engine/scene/layers.h"
 #include "engine/scene/scene_object.h"
 #include "voxel/scheduling/volume_cache.h"
@@ -438,7 +439,7 @@ void Volume::AddColliders() {
     for (const engine::Ref<Chunk>& chunk : Chunks()) {
         engine::MeshCollider& collider = chunk->Object().AddComponent<engine::MeshCollider>();
         collider.SetConvex(Config().convexColliders);
-        if (chunk->GetMesh())
+        if (chunk->GetMesh() && chunk->GetMesh()->VertexCount() > 0)
             collider.SetMesh(*chunk->GetMesh());
         chunk->SetCollider(collider);
     }
