@@ -8,6 +8,7 @@
 #include "voxel/meshing/chunk_voxels.h"
 #include "voxel/meshing/marching_cubes_settings.h"
 #include "voxel/meshing/mesh_builder.h"
+#include "voxel/navigation/voxel_map_nav_mesh_source.h"
 #include "voxel/objects/manager/voxel_manager.h"
 #include "voxel/scheduling/volume_cache.h"
 #include "voxel/scheduling/voxel_collector.h"
@@ -198,8 +199,11 @@ void ChunkMesher::Mesh(MeshBuilder& builder, int meshType) {
 void ApplyChunkMesh(Chunk& chunk, MeshBuilder& builder) {
     const std::shared_ptr<ChunkCache> cache = chunk.Data()->Cache();
     // The cache's shared mesh is never written: a chunk that showed it builds into a mesh of its own.
-    if (!chunk.GetMesh() || (cache && chunk.GetMesh() == cache->meshInstance))
+    if (!chunk.GetMesh() || (cache && chunk.GetMesh() == cache->meshInstance)) {
         chunk.SetMesh(std::make_shared<engine::Mesh>());
+        if (const auto source = chunk.GetComponent<VoxelMapNavMeshSource>())
+            source->UpdateMesh(chunk.GetMesh());
+    }
     const std::shared_ptr<engine::Mesh> mesh = chunk.GetMesh();
     builder.CreateMesh(*mesh);
     const bool hasVertices = mesh->VertexCount() > 0;
