@@ -1,5 +1,6 @@
 #include "game_types.h"
 
+#include "app/app_types.h"
 #include "devtools/devtools_types.h"
 #include "engine/engine.h"
 #include "foundation/foundation_types.h"
@@ -16,6 +17,7 @@ void RegisterGameTypes() {
     Velmoran::RegisterDevtoolsTypes();
     RegisterVoxelTypes();
     RegisterProgressionTypes();
+    RegisterAppTypes();
 }
 
 } // namespace holdvane

@@ -1,5 +1,6 @@
 // holdvane: the game.
 
+#include "app/launch.h"
 #include "engine/core/log.h"
 #include "engine/engine.h"
 #include "engine/resources/resources.h"
@@ -48,11 +49,7 @@ int Play(const Options& options) {
     engineOptions.fullscreen = options.fullscreen;
 
     engine::Engine running(std::move(engineOptions));
-    if (engine::Resources::FindFile("Scenes/boot", ".scene"))
-        engine::Scenes::Load("boot", engine::LoadMode::Single);
-    else
-        engine::LogWarning("There is no scene \"boot\" in {}, so there is nothing to play",
-                           engine::DefaultContentFolder().string());
+    holdvane::LaunchGame();
     running.Run();
     return 0;
 }

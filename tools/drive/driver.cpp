@@ -1,5 +1,6 @@
 #include "drive/driver.h"
 
+#include "app/launch.h"
 #include "drive/members.h"
 #include "engine/canvas/canvas_driver.h"
 #include "engine/canvas/controls.h"
@@ -72,8 +73,7 @@ Driver::Driver(const DriveOptions& options) : video(options.video), outputFolder
     engineOptions.sound = engine::EngineOptions::Sound::Loopback;
     engineOptions.simulatedTime = true;
     running = std::make_unique<engine::Engine>(std::move(engineOptions));
-    if (engine::Resources::FindFile("Scenes/boot", ".scene"))
-        engine::Scenes::Load("boot", engine::LoadMode::Single);
+    holdvane::LaunchGame();
 }
 
 Driver::~Driver() = default;

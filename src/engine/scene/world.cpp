@@ -379,7 +379,10 @@ void World::Insert(CallbackList& list, int index, Component& component) {
     }
     const auto place = std::upper_bound(list.entries.begin(), list.entries.end(), priority,
                                         [](int wanted, const ListEntry& present) { return wanted < present.priority; });
-    const auto from = static_cast<std::size_t>(list.entries.insert(place, entry) - list.entries.begin());
+    // Two statements: the operands of one subtraction are unsequenced, and `begin` taken before a growing insert
+    // would point into the freed buffer.
+    const auto inserted = list.entries.insert(place, entry);
+    const auto from = static_cast<std::size_t>(inserted - list.entries.begin());
     for (std::size_t i = from; i < list.entries.size(); ++i)
         if (Component* moved = list.entries[i].component)
             moved->lifecycle.listPlaces[index] = static_cast<int>(i);

@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/math/number_text.h"
 #include "engine/math/scalar.h"
+#include "framework/core/core.h"
 #include "framework/util/text_utility.h"
 
 #include <cmath>
@@ -72,14 +73,17 @@ std::string TextUtils::ReplacePlaceholders(std::string item,
 
 std::string TextUtils::Translate(std::string item) {
     return ReplacePlaceholders(std::move(item), [](std::string_view key) -> std::optional<std::string> {
-        // TODO(framework): Core::Locale()->TryGetString(key) once the localization service has texts.
-        (void)key;
+        std::string text;
+        if (const auto& locale = Core::Locale(); locale && locale->TryGetString(key, text))
+            return text;
         return std::nullopt;
     });
 }
 
 std::string TextUtils::GetLocale(std::string_view localeKey) {
-    // TODO(framework): Core::Locale()->GetString(localeKey), which gives the key itself for a missing text.
+    // The localization service gives the key itself for a missing text; without the service that is all there is.
+    if (const auto& locale = Core::Locale())
+        return locale->GetString(localeKey);
     return std::string(localeKey);
 }
 

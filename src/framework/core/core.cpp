@@ -111,7 +111,7 @@ std::shared_ptr<void> Core::FindService(const engine::TypeInfo& type) {
 }
 
 void Core::RequestBack() {
-    // TODO(framework): a focused window that handles back requests itself comes first, once the UI service offers
+    // TODO(ui): a focused window that handles back requests itself comes first, once the UI service offers
     // its focused window; and with no state service, the UI service hides that window.
     if (States)
         States->ProcessBackRequest();

@@ -1,9 +1,12 @@
 #include "framework/core/core_initializer.h"
 
+#include "devtools/testplugins/social_plugins.h"
+#include "devtools/testplugins/test_plugins_service.h"
 #include "engine/core/log.h"
 #include "engine/reflect/type_builder.h"
 #include "framework/config/config.h"
 #include "framework/config/config_tools.h"
+#include "framework/core/core.h"
 #include "framework/core/exceptions.h"
 #include "framework/core/services_facade_config_node.h"
 #include "framework/logging/log.h"
@@ -161,9 +164,9 @@ void CoreInitializer::Initialize(std::function<void(bool)> done) {
         }
     }
     InitializeServices();
-    if (!Config::ConfigTools::IsConfigFileUnchanged()) {
-        // TODO(framework): send "core_config_hash_mismatch" through the plug-in service's tracking once it exists.
-    }
+    if (!Config::ConfigTools::IsConfigFileUnchanged())
+        if (auto plugins = std::dynamic_pointer_cast<TestPlugins::TestPluginsService>(Core::Plugins))
+            plugins->GetTracking().LogEvent("core_config_hash_mismatch");
 }
 
 void CoreInitializer::BuildRecords() {

@@ -71,6 +71,28 @@ TEST_F(LifecycleTest, EqualPrioritiesAreCalledInTheOrderOfEnabling) {
                                            "A.Frame", "C.Late", "B.Late", "A.Late"));
 }
 
+TEST_F(LifecycleTest, AnEarlierComponentJoinsAFullListInFront) {
+    // Enough late ones that the lists grow their storage at least once when the early one squeezes in front.
+    for (int count = 1; count <= 17; ++count) {
+        std::vector<Ref<SceneObject>> made;
+        for (int i = 0; i < count; ++i) {
+            made.emplace_back(SceneObject::Create("Late"));
+            made.back()->AddComponent<Recorder>([](Recorder& added) { added.label = "L"; });
+        }
+        made.emplace_back(SceneObject::Create("Early"));
+        made.back()->AddComponent<EarlyRecorder>([](Recorder& added) { added.label = "E"; });
+        RunFrames(1);
+        TakeJournal();
+        RunFrames(1);
+        const std::vector<std::string> journal = TakeJournal();
+        ASSERT_FALSE(journal.empty());
+        EXPECT_EQ(journal.front(), "E.Step") << count << " late ones";
+        for (const Ref<SceneObject>& object : made)
+            DestroyImmediately(object);
+        TakeJournal();
+    }
+}
+
 TEST_F(LifecycleTest, AComponentIsCreatedOnceAndStartedOnlyWhileEnabled) {
     SceneObject& object = SceneObject::Create("Object");
     Recorder& recorder = object.AddComponent<Recorder>([](Recorder& added) { added.SetEnabled(false); });

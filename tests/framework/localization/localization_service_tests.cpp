@@ -1,4 +1,5 @@
 #include "engine/io/crypto.h"
+#include "foundation/util/text_utils.h"
 #include "framework/config/config_tools.h"
 #include "framework/core/core.h"
 #include "framework/core/exceptions.h"
@@ -62,6 +63,9 @@ TEST_F(LocalizationTest, LooksUpTextsInTheActiveLanguage) {
     EXPECT_EQ(locale.ActiveLanguage()->Name(), "german");
     EXPECT_EQ(locale.GetAllLanguageNames(), (std::vector<std::string>{"german", "english", "arabic"}));
     EXPECT_EQ(locale.GetString("play"), "Spielen");
+    EXPECT_EQ(TextUtils::Translate("{play}: {missing}"), "Spielen: {missing}");
+    EXPECT_EQ(TextUtils::GetLocale("play"), "Spielen");
+    EXPECT_THAT(log.Take(engine::LogLevel::Warning), ::testing::Contains(::testing::HasSubstr("'missing' not found")));
 
     Listener listener;
     std::vector<std::string>& changes = listener.changes;

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace holdvane {
+
+// Each folder of the app shell describes its own types; `RegisterAppTypes` calls these in this order.
+void RegisterAppStatesTypes();
+
+void RegisterAppTypes();
+
+} // namespace holdvane

@@ -1,0 +1,141 @@
+#include "app/states/init_state.h"
+
+#include "engine/core/time.h"
+#include "engine/reflect/type_builder.h"
+#include "foundation/modules/delayed_core_module.h"
+#include "framework/core/core.h"
+#include "framework/logging/log.h"
+#include "framework/states/state_service.h"
+#include "services/remoteconfig/remote_parameters.h"
+
+namespace holdvane {
+
+using Velmoran::Core;
+using Velmoran::Log;
+
+namespace {
+
+std::shared_ptr<Velmoran::States::StateService> StateMachine() {
+    return Core::GetService<Velmoran::States::StateService>();
+}
+
+void StartOnHost(engine::Routine routine) {
+    if (Core::EngineHost)
+        Core::EngineHost->StartRoutine(std::move(routine));
+    else
+        Log::Error("The start-up cannot go on: the engine host service is not running");
+}
+
+} // namespace
+
+void InitState::OnEntered(State* previousState) {
+    State::OnEntered(previousState);
+    StartOnHost(InitAsync());
+}
+
+engine::Routine InitState::InitAsync() {
+    // The progress lines of the start-up are plain information: an error here would only hide the real ones.
+    Log::Info("InitState.InitAsync()");
+    Init(false);
+    co_return;
+}
+
+void InitState::Init(bool /*unused*/) {
+    StartOnHost(RunBenchmarking());
+}
+
+engine::Routine InitState::RunBenchmarking() {
+    auto states = StateMachine();
+    while (states && states->IsSwitchingState())
+        co_await engine::NextFrame();
+    // TODO(ui): hide the window "Splash" without transition when the loading window is shown, and log "Loading Null"
+    // when there is no splash, once the UI service finds windows by key and type.
+    // TODO(presentation): run Benchmark::RunBenchmarking(OnBenchmarkFinished) on the engine host; until the device
+    // benchmark exists the device counts as measured, and the callback comes at once.
+    OnBenchmarkFinished();
+}
+
+void InitState::OnBenchmarkFinished() {
+    // TODO(ui): when the window "SelectQuality" exists and "MANUAL_QUALITY_SELECTION" is exactly "TRUE", show it and
+    // stop here; its choice calls LoadMenu.
+    LoadMenu();
+}
+
+void InitState::LoadMenu() {
+    benchmarkingFinished = true;
+    // TODO(presentation): set the engine's listener volume to 1 while the delay is not yet applied.
+    // TODO(multiplayer): MultiplayerInitVoxel::ValidateConnectionWithAutoUnload(); stop here when it finds no
+    // usable connection, since it has already switched to the disconnected state.
+
+    // TODO(progression): the tutorial path applies with no LevelSequencesHandler yet, or with an active sequence that
+    // is not finished; until the handler exists there is none, so it always applies.
+    const bool tutorialPath = true;
+    if (tutorialPath) {
+        if (!delayApplied) {
+            StartOnHost(LoadAfterDelay());
+            return;
+        }
+        HandleInitialization();
+        // TODO(tutorial): when TutorialHandler::TutorialCompleted() is false and the level sequences handler has an
+        // active sequence, call its LoadNext(true) and stop here when it loads a level.
+    }
+    HandleInitialization();
+    StartOnHost(LoadMenuAfterDelay());
+}
+
+engine::Routine InitState::LoadAfterDelay() {
+    Log::Info("CoreInit.Start 0 ");
+    co_await engine::NextFrame();
+    Log::Info("CoreInit.Start 1 ");
+    while (!Core::IsInitialized())
+        co_await engine::NextFrame();
+    RemoteParametersUtility::Initialize();
+    // TODO(data): sample cloud availability: an AndroidCloudSaveService from Core::GetService whose initialized flag
+    // is set. Without one both cloud waits are skipped.
+    const bool cloudAvailable = false;
+    Log::Info("CoreInit.Start 2 ");
+    // TODO(data): wait until the data service reports itself initialized.
+    Log::Info("CoreInit.Start 3 ");
+    if (cloudAvailable) {
+        // TODO(data): wait for the default cloud container, then for the cloud-save service's IsReady.
+    }
+    Log::Info("CoreInit.Start 4 ");
+    const double started = engine::Time::Realtime();
+    const auto elapsedMilliseconds = [started] { return (engine::Time::Realtime() - started) * 1000; };
+    while (RemoteParametersUtility::IsInitializing() && elapsedMilliseconds() < 3000)
+        co_await engine::NextFrame();
+    Log::InfoFormat("CoreInit.Start 5, RC time  {0}", static_cast<long long>(elapsedMilliseconds()));
+    delayApplied = true;
+    LoadMenu();
+}
+
+void InitState::HandleInitialization() {
+    if (initializeDone)
+        return;
+    initializeDone = true;
+    Velmoran::DelayedCoreModule::InitializeNow();
+    // TODO(combat): PowerUpDataHandler::CacheSpriteUVs().
+    // TODO(services): ExponeaWrapper::ReportExperiments().
+    // TODO(voxel): read ColorPalette::Default(), which loads the default palette on first use.
+}
+
+engine::Routine InitState::LoadMenuAfterDelay() {
+    // TODO(ads): while no rewarded video is available (VideoBehaviour::IsAvailable), ask for one (Cache) and wait up to
+    // RemoteParametersUtility::RVLoadingDelay() seconds of unscaled time, then ask once more. Until the adverts exist
+    // there is no video to wait for.
+    if (auto states = StateMachine())
+        states->SwitchState("menu");
+    else
+        Log::Error("The start-up cannot switch to the menu: the state service is not running");
+    co_return;
+}
+
+void InitState::ResetForRestart() {
+    delayApplied = benchmarkingFinished = initializeDone = false;
+}
+
+void InitState::Describe(engine::TypeBuilder<InitState>& type) {
+    type.Base<Velmoran::States::State>();
+}
+
+} // namespace holdvane

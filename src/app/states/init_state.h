@@ -1,0 +1,51 @@
+#pragma once
+
+#include "engine/core/routine.h"
+#include "framework/states/state.h"
+
+namespace engine {
+template <class T>
+class TypeBuilder;
+}
+
+namespace holdvane {
+
+/// The app's first state, entered once per launch: it carries the game from the splash screen to the menu. It runs
+/// the device benchmark, waits for the services, the player's data, cloud save and remote configuration, initializes
+/// the game's queued modules once, gives a rewarded video a few seconds to get ready, and switches to "menu" (or
+/// loads the next level of an unfinished first-run tutorial).
+///
+/// `LoadMenu` is the decision point and may be called again at any time, as after a lost connection comes back:
+/// the waits and the module start then never run a second time.
+class InitState : public Velmoran::States::State {
+public:
+    void OnEntered(State* previousState) override;
+
+    /// Starts the benchmark; the argument is not used.
+    void Init(bool unused);
+    void OnBenchmarkFinished();
+
+    static void LoadMenu();
+    /// Starts the game's modules, once per launch.
+    static void HandleInitialization();
+
+    /// True once `LoadMenu` has been reached; what warms up shaders waits for it.
+    static bool BenchmarkingFinished() { return benchmarkingFinished; }
+
+    /// Forgets the launch's progress, for a process that starts the game again from nothing.
+    static void ResetForRestart();
+
+    static void Describe(engine::TypeBuilder<InitState>& type);
+
+private:
+    engine::Routine InitAsync();
+    engine::Routine RunBenchmarking();
+    static engine::Routine LoadAfterDelay();
+    static engine::Routine LoadMenuAfterDelay();
+
+    static inline bool delayApplied = false;
+    static inline bool benchmarkingFinished = false;
+    static inline bool initializeDone = false;
+};
+
+} // namespace holdvane
