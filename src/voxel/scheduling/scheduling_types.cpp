@@ -1,4 +1,5 @@
 #include "engine/reflect/type_builder.h"
+#include "voxel/objects/palette/color_palette.h"
 #include "voxel/scheduling/volume_cache.h"
 #include "voxel/scheduling/voxel_collector.h"
 #include "voxel/voxel_types.h"
@@ -17,7 +18,7 @@ void Describe(engine::TypeBuilder<DefaultVolumeSource>& type) {
 
 void VoxelCollector::Describe(engine::TypeBuilder<VoxelCollector>& type) {
     type.Base<engine::Component>();
-    // TODO(voxobj): the "colorsConfig" field, once the palette asset type is registered.
+    type.Field("colorsConfig", &VoxelCollector::colorsConfig);
     type.Field("rebuildType", &VoxelCollector::rebuildType);
     type.Field("autoStartRebuilder", &VoxelCollector::autoStartRebuilder);
     type.Field("multithreadedRebuildAmount", &VoxelCollector::multithreadedRebuildAmount);

@@ -8,6 +8,7 @@
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 #include "framework/serialization/binary_serializer.h"
+#include "voxel/objects/manager/voxel_manager.h"
 #include "voxel/scheduling/voxel_collector.h"
 #include "voxel/storage/chunk.h"
 #include "voxel/storage/chunk_data.h"
@@ -335,10 +336,16 @@ void VolumeCacheRepairOperation::Perform() {
 
 void Chunk::ApplyChunkCache(const std::shared_ptr<ChunkCache>& cache, bool meshOperation) {
     data->ShareCachedArrays(cache);
-    // TODO(voxobj): reset the voxel manager's attachment instances, or give the chunk a manager from the cache's
-    // configuration reference and data.
     if (!cache)
         return;
+    if (voxelManager) {
+        // TODO(debris): reset the voxel manager's attachment instances.
+    } else if (!cache->configReference.empty() && !GetComponent<VoxelManager>()) {
+        Object().AddComponent<VoxelManager>([&](VoxelManager& manager) {
+            manager.stored = {cache->configReference, cache->additionalData, cache->attachmentData,
+                              cache->collapseData};
+        });
+    }
     if (!cache->meshInstance && !cache->meshIsInstantiating) {
         cacheMeshInstance = true;
         cache->meshIsInstantiating = true;

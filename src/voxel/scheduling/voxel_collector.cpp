@@ -10,6 +10,7 @@
 #include "foundation/timing/concurrent_collections.h"
 #include "voxel/meshing/chunk_mesher.h"
 #include "voxel/meshing/mesh_builder.h"
+#include "voxel/objects/palette/color_palette.h"
 #include "voxel/scheduling/operation.h"
 #include "voxel/storage/chunk.h"
 #include "voxel/storage/chunk_data.h"
@@ -438,7 +439,8 @@ void VoxelCollector::Recollect() {
     if (!state.instance)
         return;
     VoxelCollector& self = *state.instance;
-    // TODO(voxobj): the shared colours become the colour list of `colorsConfig`.
+    if (self.colorsConfig)
+        SetColors(self.colorsConfig->colors);
     const auto set = state.Set();
     for (Lane& lane : set->lanes) {
         ResetDropped(lane.normal);

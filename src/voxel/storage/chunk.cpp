@@ -5,6 +5,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/scene_object.h"
 #include "voxel/navigation/voxel_map_nav_mesh_source.h"
+#include "voxel/objects/manager/voxel_manager.h"
 #include "voxel/scheduling/operation.h"
 #include "voxel/scheduling/voxel_collector.h"
 #include "voxel/storage/volume.h"
@@ -88,9 +89,16 @@ engine::Vector3 Chunk::GetOffsetVector() const {
     return engine::Vector3(data->xOffset, data->yOffset, data->zOffset);
 }
 
-void Chunk::SetVoxelManager(engine::Ref<VoxelManager> manager, bool /*replaceChunk*/) {
+void Chunk::SetVoxelManager(engine::Ref<VoxelManager> manager, bool replaceChunk) {
     voxelManager = manager;
-    // TODO(voxobj): take the manager's per-voxel tests: data->SetProperties(manager->...) and its additional layers.
+    if (!manager)
+        return;
+    const engine::Ref<Chunk> previous = manager->GetChunk();
+    manager->SetChunk(this);
+    data->SetAdditionalData(manager->AdditionalData());
+    data->SetProperties(manager->BuildProperties());
+    if (!replaceChunk)
+        manager->SetChunk(previous);
 }
 
 void Chunk::RemoveVoxelManager() {

@@ -6,6 +6,7 @@
 #include "engine/scene/layers.h"
 #include "engine/scene/scene_object.h"
 #include "voxel/navigation/voxel_map_nav_mesh_builder.h"
+#include "voxel/objects/manager/voxel_manager.h"
 #include "voxel/scheduling/volume_cache.h"
 #include "voxel/scheduling/voxel_collector.h"
 #include "voxel/storage/chunk.h"
@@ -184,9 +185,14 @@ std::vector<engine::Ref<Chunk>> Volume::Chunks() const {
 }
 
 void Volume::SetVoxelManager(engine::Ref<VoxelManager> manager) {
-    for (const engine::Ref<Chunk>& chunk : Chunks())
-        chunk->SetVoxelManager(manager, false);
-    // TODO(voxobj): the chunk's own manager (added when missing) switches to the given manager's configuration.
+    if (!manager)
+        return;
+    // Each chunk keeps a manager of its own, which takes the given one's configuration.
+    for (const engine::Ref<Chunk>& chunk : Chunks()) {
+        VoxelManager& own = chunk->Object().GetOrAddComponent<VoxelManager>();
+        if (&own != manager.Get())
+            own.ChangeConfig(manager->config);
+    }
 }
 
 engine::Ref<VolumeManager> Volume::GetVolumeManager() {

@@ -4,7 +4,10 @@
 #include "game_types.h"
 #include "support/engine_test.h"
 #include "voxel/objects/manager/voxel_manager.h"
+#include "voxel/storage/chunk.h"
 #include "voxel/storage/chunk_data.h"
+#include "voxel/storage/volume.h"
+#include "voxel/storage/voxel_properties.h"
 
 namespace holdvane {
 namespace {
@@ -96,11 +99,14 @@ protected:
         return config;
     }
 
+    /// A manager on the one chunk of a new 16-voxel volume.
     VoxelManager& Manager(std::shared_ptr<VoxelManagerConfig> config, std::vector<Bytes> layers = {}) {
-        return engine::SceneObject::Create("Chunk").AddComponent<VoxelManager>([&](VoxelManager& manager) {
+        VolumeConfig volumeConfig;
+        volumeConfig.xSize = volumeConfig.ySize = volumeConfig.zSize = 16;
+        Chunk& chunk = *Volume::Setup(volumeConfig, {}, {}, false, false).Chunks().front();
+        return chunk.Object().AddComponent<VoxelManager>([&](VoxelManager& manager) {
             manager.config = std::move(config);
-            if (!layers.empty())
-                manager.additionalData = std::move(layers);
+            manager.additionalData = std::move(layers);
         });
     }
 };
@@ -152,6 +158,18 @@ TEST_F(VoxelManagerTest, PacksTheModsOfTheBrickByteAndAnswersFromTheirBits) {
     EXPECT_EQ(properties->UVSettings(At(bricks), 2), engine::Vector4(0.25f, 0.5f, 0.25f, 0.5f)) << "tile 6 of 4 x 2";
     EXPECT_EQ(properties->UVSettings(At(bricks), 3), VoxelMeaning::DefaultUV);
     EXPECT_FALSE(properties->Indestructible(At(bricks), 99)) << "past the array: an empty voxel";
+
+    // The chunk asks its data the same questions.
+    ChunkData& data = *manager.GetChunk()->Data();
+    data.Initiate();
+    data.SetBrickClean(0, 0b0000'0011);
+    data.SetBrickClean(1, 0b0001'1001);
+    const auto lock = data.Lock();
+    const auto chunkAnswers = data.Properties();
+    EXPECT_TRUE(chunkAnswers->Indestructible(data, 0));
+    EXPECT_FALSE(chunkAnswers->Indestructible(data, 1));
+    EXPECT_EQ(chunkAnswers->MaterialIndex(data, 1), 1);
+    EXPECT_EQ(chunkAnswers->UVSettings(data, 1), engine::Vector4(0.25f, 0.5f, 0.25f, 0.5f));
 }
 
 TEST_F(VoxelManagerTest, DurabilityAbsorbsHitsWhileTheLevelStaysAboveOne) {
@@ -231,8 +249,7 @@ TEST_F(VoxelManagerTest, ModsSharingAMaterialShareASlotAndItsOwnerSaysHowItsFace
 TEST_F(VoxelManagerTest, ReadsItsDataOnce) {
     auto config = Config("Once", R"({"$type": "VoxelManagerConfig"})");
     VoxelManager& manager = Manager(config);
-    StoredVoxelManager other{"VoxelManagerData/Else", {{1, 2}}, nullptr};
-    manager.DeserializeDataAndInit(&other);
+    manager.DeserializeDataAndInit({"VoxelManagerData/Else", {1, 2}, {}, {}});
     EXPECT_EQ(manager.config, config);
     EXPECT_TRUE(manager.additionalData.empty());
 }

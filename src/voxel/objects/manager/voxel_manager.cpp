@@ -5,7 +5,11 @@
 #include "engine/render/material.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
+#include "foundation/util/object_serializer.h"
+#include "presentation/performance/device_performance_settings.h"
 #include "progression/loot/custom_random.h"
+#include "voxel/scheduling/voxel_collector.h"
+#include "voxel/storage/chunk.h"
 
 #include <algorithm>
 
@@ -15,12 +19,6 @@ namespace {
 
 constexpr const char* sharedMaterialPath = "CustomMaterials/Shared";
 constexpr const char* sharedInstancingMaterialPath = "CustomMaterials/SharedInstancing";
-
-/// Whether unsupported voxels may collapse and fall away on this device.
-bool VoxelsMayCollapse() {
-    // TODO(presentation): ask DevicePerformanceSettings::GetVoxelsCollapseDetach once the quality settings exist.
-    return true;
-}
 
 /// The UV settings of every value of a field wider than one bit; values past the atlas keep the tile before.
 std::vector<engine::Vector4> TileTable(const MaterialMod& mod, int range) {
@@ -40,31 +38,27 @@ std::vector<engine::Vector4> TileTable(const MaterialMod& mod, int range) {
 
 } // namespace
 
-void StoredVoxelManager::Describe(engine::TypeBuilder<StoredVoxelManager>& type) {
-    type.Field("config", &StoredVoxelManager::config);
-    type.Field("additionalData", &StoredVoxelManager::additionalData);
-    type.Field("collapseData", &StoredVoxelManager::collapseData);
-}
-
 void VoxelManager::OnCreate() {
-    DeserializeDataAndInit();
+    DeserializeDataAndInit(stored);
+    stored = {};
 }
 
-void VoxelManager::DeserializeDataAndInit(const StoredVoxelManager* stored) {
+void VoxelManager::DeserializeDataAndInit(const StoredVoxelManager& stored) {
     if (dataInitialized)
         return;
     dataInitialized = true;
-    if (stored) {
-        if (!stored->config.empty()) {
-            config = engine::Resources::Load<VoxelManagerConfig>(stored->config);
-            if (!config)
-                engine::LogError("Voxel manager configuration not found: {}", stored->config);
-        }
-        if (!stored->additionalData.empty())
-            additionalData = stored->additionalData;
-        if (stored->collapseData)
-            collapseData = stored->collapseData;
+    if (!stored.configReference.empty()) {
+        config = engine::Resources::Load<VoxelManagerConfig>(stored.configReference);
+        if (!config)
+            engine::LogError("Voxel manager configuration not found: {}", stored.configReference);
     }
+    if (!stored.additionalData.empty())
+        additionalData = Velmoran::ObjectSerializer::DeserializeBinary<std::vector<std::vector<std::uint8_t>>>(
+            stored.additionalData);
+    if (!stored.collapseData.empty())
+        collapseData =
+            Velmoran::ObjectSerializer::DeserializeBinary<std::shared_ptr<CollapseData>>(stored.collapseData);
+    // TODO(debris): the attachment records from stored.attachmentData.
     InitManager();
 }
 
@@ -81,14 +75,17 @@ void VoxelManager::BorrowDataAndInit(const VoxelManager& other) {
 }
 
 void VoxelManager::InitManager(bool /*wipeData*/, bool /*removeUnused*/) {
-    // TODO(voxel): return at once when already initialized while VoxelCollector::isPlaying; find the Chunk
-    // component on this object and stop, unbound, without one.
+    if (VoxelCollector::IsPlaying() && initialized)
+        return;
+    chunk = GetComponent<Chunk>();
+    if (!chunk)
+        return;
     initialized = true;
     if (config)
         config->RecoverData();
     InitMaterials();
     // TODO(debris): build the collapse anchors and link the volume manager with its recycling settings.
-    // TODO(voxel): chunk->SetVoxelManager(*this, true), which installs BuildProperties().
+    chunk->SetVoxelManager(this, true);
 }
 
 void VoxelManager::ChangeConfig(std::shared_ptr<VoxelManagerConfig> newConfig, bool wipeData, bool removeUnused) {
@@ -168,7 +165,7 @@ std::shared_ptr<const VoxelMeaning> VoxelManager::BuildMeaning() const {
         properties->maxDamage = mod->maxDamage;
         properties->draws = std::make_shared<const std::vector<float>>(CustomRandom::Baked().floats);
     }
-    if (!VoxelsMayCollapse()) {
+    if (!DevicePerformanceSettings::GetVoxelsCollapseDetach()) {
         properties->collapse = VoxelMeaning::Collapse::Never;
     } else if (collapseData && collapseData->allCollapse) {
         properties->collapse = VoxelMeaning::Collapse::Always;
@@ -198,11 +195,12 @@ std::shared_ptr<const VoxelMeaning> VoxelManager::BuildMeaning() const {
 
 StoredVoxelManager VoxelManager::SerializeData() const {
     StoredVoxelManager stored;
-    if (config)
-        stored.config = config->Name().empty() ? std::string() : "VoxelManagerData/" + config->Name();
-    stored.additionalData = additionalData;
+    if (config && !config->Name().empty())
+        stored.configReference = "VoxelManagerData/" + config->Name();
+    if (!additionalData.empty())
+        stored.additionalData = Velmoran::ObjectSerializer::SerializeBinary(additionalData).value_or(engine::Bytes{});
     if (collapseData && collapseData->IsSet())
-        stored.collapseData = collapseData;
+        stored.collapseData = Velmoran::ObjectSerializer::SerializeBinary(collapseData).value_or(engine::Bytes{});
     return stored;
 }
 
@@ -274,7 +272,7 @@ void VoxelManager::SetValues(std::span<std::uint8_t> bricks) {
 
 void VoxelManager::Describe(engine::TypeBuilder<VoxelManager>& type) {
     type.Base<engine::Component>();
-    type.Field("config", &VoxelManager::config);
+    type.Field("config", &VoxelManager::config).Formerly("configReference");
     type.Field("additionalData", &VoxelManager::additionalData);
     type.Field("collapseData", &VoxelManager::collapseData);
     type.Field("AllowDynamicAttachments", &VoxelManager::AllowDynamicAttachments);

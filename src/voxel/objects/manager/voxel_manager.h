@@ -20,13 +20,14 @@ class Chunk;
 class VolumeManager;
 struct VoxelProperties;
 
-/// What a chunk cache keeps of a chunk's voxel manager, so that a copy of the chunk gets the same meaning.
+/// What a chunk cache keeps of a chunk's voxel manager, so that a copy of the chunk gets the same meaning: the
+/// configuration's resource path and the binary forms of the layers, attachments and collapse settings. An empty
+/// field stores nothing.
 struct StoredVoxelManager {
-    std::string config; ///< resource path of the configuration; empty: none
-    std::vector<std::vector<std::uint8_t>> additionalData;
-    std::shared_ptr<CollapseData> collapseData;
-
-    static void Describe(engine::TypeBuilder<StoredVoxelManager>& type);
+    std::string configReference;
+    std::vector<std::uint8_t> additionalData;
+    std::vector<std::uint8_t> attachmentData;
+    std::vector<std::uint8_t> collapseData;
 };
 
 /// Joins a chunk to a voxel manager configuration: it holds the chunk's material slots and the stored form of its
@@ -38,9 +39,9 @@ struct StoredVoxelManager {
 /// outside play every `InitManager` binds again.
 class VoxelManager : public engine::Component {
 public:
-    /// Reads the stored data, unless some has been read already, then binds. Arguments that are null fall back to
-    /// the manager's own fields.
-    void DeserializeDataAndInit(const StoredVoxelManager* stored = nullptr);
+    /// Reads the stored data, unless some has been read already, then binds. Empty stored fields leave the
+    /// manager's own.
+    void DeserializeDataAndInit(const StoredVoxelManager& stored = {});
     /// Takes another manager's configuration, collapse settings (both shared) and layers (copied): a cached copy of
     /// the same chunk. Does nothing once data has been read.
     void BorrowDataAndInit(const VoxelManager& other);
@@ -95,6 +96,8 @@ public:
 
     std::shared_ptr<VoxelManagerConfig> config;
     std::vector<std::vector<std::uint8_t>> additionalData;
+    /// What the manager reads when it is created: a chunk cache's stored form.
+    StoredVoxelManager stored;
     /// Shared with the managers that borrow from this one.
     std::shared_ptr<CollapseData> collapseData;
     bool AllowDynamicAttachments = true;
