@@ -8,6 +8,8 @@
 #include "engine/scene/scene_object.h"
 #include "foundation/timing/concurrent_collections.h"
 #include "services/loading/loading_utility.h"
+#include "voxel/meshing/chunk_mesher.h"
+#include "voxel/meshing/mesh_builder.h"
 #include "voxel/objects/palette/color_palette.h"
 #include "voxel/scheduling/operation.h"
 #include "voxel/storage/chunk.h"
@@ -150,7 +152,7 @@ std::string FailureText(const std::exception_ptr& failure) {
 void ResetDropped(ChunkQueue& queue) {
     for (const auto& chunk : queue.CopyToArray())
         if (chunk) {
-            chunk->ReleaseBuilder();
+            MeshBuilderPool::Store(chunk->ReleaseBuilder());
             chunk->SetStatus(RebuildStatus::Idle);
         }
     queue.Clear();
@@ -183,7 +185,7 @@ void RunOperation(Operation& operation, bool onWorker) {
 
 /// A chunk whose preparation or build failed goes back, with priority, unless it keeps failing.
 void RetryFailed(const std::shared_ptr<ChunkData>& chunk) {
-    chunk->ReleaseBuilder();
+    MeshBuilderPool::Store(chunk->ReleaseBuilder());
     chunk->SetStatus(RebuildStatus::Idle);
     if (chunk->CountFailedBuild() >= maxFailedBuilds) {
         chunk->ClearFailedBuilds();
@@ -202,25 +204,29 @@ bool PrepareChunks(LaneSet& set, Lane& lane, RebuildStatus working) {
     for (int i = 0; i < count; ++i) {
         ChunkQueue& queue = lane.priority.Count() > 0 ? lane.priority : lane.normal;
         std::shared_ptr<ChunkData> chunk;
+        std::shared_ptr<MeshBuilder> builder;
         {
-            // TODO(meshing): under the mesh-builder pool's lock: skip when no builder is free and meshBuilderCount
-            // exist, else dequeue and lend the chunk a builder (MeshBuilder.PrepareBuilder).
             if (queue.Count() == 0)
+                continue;
+            // A builder is reserved before the chunk leaves its queue, so that none waits without one.
+            builder = MeshBuilderPool::TryTake(state.meshBuilderCount.load());
+            if (!builder)
                 continue;
             chunk = queue.Dequeue();
         }
-        if (!chunk)
-            continue;
-        if (chunk->IsDead()) {
-            chunk->ReleaseBuilder();
+        if (!chunk || chunk->IsDead()) {
+            MeshBuilderPool::Store(std::move(builder));
             continue;
         }
+        chunk->SetMeshBuilder(builder);
         chunk->SetStatus(working);
         try {
-            // TODO(meshing): prepare the chunk's mesh data from a copy of it and its border, with this lane's
-            // occlusion calculator and marching mesher.
-            set.meshBuildingQueueBuffer.Enqueue(chunk);
-            prepared = true;
+            if (ChunkMesher::ForThisThread().Prepare(chunk, *builder)) {
+                set.meshBuildingQueueBuffer.Enqueue(chunk);
+                prepared = true;
+            } else {
+                MeshBuilderPool::Store(chunk->ReleaseBuilder());
+            }
         } catch (...) {
             const auto volume = chunk->volume.lock();
             engine::LogError("REBUILD Exception on {} / {} : \n{}", volume ? volume->HashCode() : 0, chunk->HashCode(),
@@ -346,11 +352,10 @@ void HandleMeshQueue(LaneSet& set) {
         if (!chunk)
             continue;
         try {
-            if (!chunk->IsDead() && chunk->owner) {
-                // TODO(meshing): build the prepared mesh and apply it to the chunk (Chunk.BuildMesh), and give the
-                // builder back to its pool.
-            }
-            chunk->ReleaseBuilder();
+            const auto builder = chunk->GetMeshBuilder();
+            if (builder && !chunk->IsDead() && chunk->owner)
+                ApplyChunkMesh(*chunk->owner, *builder);
+            MeshBuilderPool::Store(chunk->ReleaseBuilder());
             chunk->ClearFailedBuilds();
         } catch (...) {
             const auto volume = chunk->volume.lock();
