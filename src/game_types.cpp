@@ -6,11 +6,14 @@
 #include "engine/engine.h"
 #include "foundation/foundation_types.h"
 #include "framework/framework_types.h"
+#include "match/match_types.h"
 #include "menus/menus_types.h"
 #include "presentation/presentation_types.h"
 #include "progression/progression_types.h"
 #include "services/services_types.h"
 #include "ui/ui_types.h"
+#include "vehicle/vehicle_types.h"
+#include "voxel/voxel_types.h"
 
 namespace holdvane {
 
@@ -21,6 +24,9 @@ void RegisterGameTypes() {
     Velmoran::RegisterDataTypes();
     Velmoran::RegisterUiTypes();
     Velmoran::RegisterDevtoolsTypes();
+    RegisterVoxelTypes();
+    RegisterVehicleTypes();
+    RegisterMatchTypes();
     RegisterPresentationTypes();
     RegisterProgressionTypes();
     RegisterMenusTypes();
