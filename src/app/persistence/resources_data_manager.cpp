@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/resources/resources.h"
+#include "foundation/util/object_serializer.h"
 #include "framework/serialization/binary_serializer.h"
 
 namespace holdvane {
@@ -33,6 +34,10 @@ engine::Boxed BinaryResourcesDataManager::Deserialize(const engine::TypeInfo& ty
         engine::LogInfo("{}", error.what());
         return {};
     }
+}
+
+engine::Boxed XMLResourcesDataManager::Deserialize(const engine::TypeInfo& type, engine::ByteSpan bytes) const {
+    return Velmoran::Serializer::DeserializeXML(type, bytes);
 }
 
 std::shared_ptr<engine::Asset> SettingsAsset::LoadResource(std::string_view fileName, std::string_view subdirectory) {

@@ -49,6 +49,12 @@ public:
     engine::Boxed Deserialize(const engine::TypeInfo& type, engine::ByteSpan bytes) const override;
 };
 
+/// Shipped data in the XML form, read from text assets.
+class XMLResourcesDataManager : public ResourcesDataManager {
+public:
+    engine::Boxed Deserialize(const engine::TypeInfo& type, engine::ByteSpan bytes) const override;
+};
+
 template <class T>
 std::shared_ptr<T> BinaryDataObject::GetDeserialized() const {
     return BinaryResourcesDataManager().Deserialize(engine::TypeOf<T>(), data).template ShareAs<T>();

@@ -118,6 +118,22 @@ TEST_F(DocumentsTest, ShippedDataFallsBackFromAnEmptyDataAssetToText) {
     EXPECT_TRUE(log.Take(engine::LogLevel::Error).empty());
 }
 
+TEST_F(DocumentsTest, ShippedXmlReadsWhatTheXmlFormWrites) {
+    const auto xml = Velmoran::Serializer::SerializeXML(Make(5, "a <b> & \"c\""));
+    ASSERT_TRUE(xml);
+    WriteContent("Vehicles/Hawk.xml", std::string(xml->begin(), xml->end()));
+    const auto loaded = XMLResourcesDataManager().LoadData<Garage>("Vehicles/Hawk", false);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->cars, 5);
+    EXPECT_EQ(loaded->selected, "a <b> & \"c\"");
+
+    WriteContent("Vehicles/Broken.xml", "<object><value>no key</value></object>");
+    EXPECT_FALSE(XMLResourcesDataManager().LoadData<Garage>("Vehicles/Broken", false));
+    EXPECT_TRUE(log.Contains("an element <value> has no key"));
+    WriteContent("Vehicles/Cut.xml", "<object><value key=\"cars\">5</val");
+    EXPECT_FALSE(XMLResourcesDataManager().LoadData<Garage>("Vehicles/Cut", false));
+}
+
 TEST_F(DocumentsTest, SettingsAssetsLieUnderConfiguration) {
     WriteContent("Configuration/InputManager/InputManagerSettings.asset", R"({"$type": "SettingsAsset"})");
     EXPECT_TRUE(SettingsAsset::LoadSettingsResource<SettingsAsset>("InputManagerSettings", "InputManager/"));
