@@ -3,6 +3,8 @@
 #include "engine/reflect/type_builder.h"
 #include "ui/canvas/safe_area_stretch.h"
 #include "ui/canvas/ui_config_node.h"
+#include "ui/controls/controls.h"
+#include "ui/controls/label.h"
 #include "ui/core/hierarchy.h"
 #include "ui/core/window.h"
 #include "ui/pools/predefined_windows.h"
@@ -17,6 +19,8 @@ void RegisterUiTypes() {
     engine::TypeRegistry::Add<CanvasConfiguration, PredefinedWindowConfiguration, PredefinedWindowsConfiguration,
                               SafeAreaMode, StateEvent, UIConfigNode, SafeAreaStretch>();
     engine::TypeRegistry::Add<ActivityWindow, LoadingWindow, MessageDialog, UIService, UICommands>();
+    engine::TypeRegistry::Add<ExpandedTransition, Selectable, Button, Slider, Toggle, WrapMode, TextCaseFormat,
+                              Label>();
 }
 
 } // namespace Velmoran

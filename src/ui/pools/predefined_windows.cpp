@@ -7,6 +7,7 @@
 #include "framework/localization/localized_text.h"
 #include "framework/logging/log.h"
 #include "framework/states/state_service.h"
+#include "ui/controls/label.h"
 #include "ui/core/hierarchy.h"
 #include "ui/service/ui_service.h"
 
@@ -23,6 +24,14 @@ T* FirstRegistered() {
         if (auto* found = dynamic_cast<T*>(window))
             return found;
     return nullptr;
+}
+
+/// A label keeps the text as plain, so that a change of language leaves it alone.
+void Write(engine::Text* target, const std::string& text) {
+    if (auto* label = dynamic_cast<Label*>(target))
+        label->SetTextDirectly(text);
+    else if (target)
+        target->SetText(text);
 }
 
 std::string ValueOf(const Localization::LocalizedText& text) {
@@ -110,17 +119,14 @@ MessageDialog& MessageDialog::Present(const std::string& titleText, const std::s
     auto* dialog = IsPoolOrigin() ? dynamic_cast<MessageDialog*>(&GetNewWindowInstance()) : this;
     if (!dialog)
         dialog = this;
-    if (engine::Text* text = dialog->title.Get())
-        text->SetText(titleText);
-    if (engine::Text* text = dialog->message.Get())
-        text->SetText(messageText);
+    Write(dialog->title.Get(), titleText);
+    Write(dialog->message.Get(), messageText);
     for (std::size_t index = 0; index < dialog->buttons.size(); ++index) {
         const bool offered = index < buttonTexts.size();
         if (engine::Button* button = dialog->buttons[index].Get())
             button->Object().SetActive(offered);
         if (offered && index < dialog->buttonLabels.size())
-            if (engine::Text* label = dialog->buttonLabels[index].Get())
-                label->SetText(buttonTexts[index]);
+            Write(dialog->buttonLabels[index].Get(), buttonTexts[index]);
     }
     if (buttonTexts.size() > dialog->buttons.size())
         Log::Warning("[ui] The message dialog offers fewer buttons than it was given texts; the rest are left out.");
