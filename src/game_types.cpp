@@ -7,6 +7,7 @@
 #include "foundation/foundation_types.h"
 #include "framework/framework_types.h"
 #include "progression/progression_types.h"
+#include "ui/ui_types.h"
 
 namespace holdvane {
 
@@ -15,6 +16,7 @@ void RegisterGameTypes() {
     Velmoran::RegisterFrameworkTypes();
     Velmoran::RegisterFoundationTypes();
     Velmoran::RegisterDataTypes();
+    Velmoran::RegisterUiTypes();
     Velmoran::RegisterDevtoolsTypes();
     RegisterProgressionTypes();
     RegisterAppTypes();
