@@ -30,9 +30,8 @@ protected:
         for (std::int32_t next = counter->Value() + 1;; ++next) {
             counter->SetValue(next);
             bool saved = false;
-            Core::Data->SaveImmediately("Local", [&](const std::string&, const DataOperationResult& result) {
-                saved = result.IsSuccess;
-            });
+            Core::Data->SaveImmediately(
+                "Local", [&](const std::string&, const DataOperationResult& result) { saved = result.IsSuccess; });
             if (saved && write(report, &next, sizeof next) != sizeof next)
                 _exit(2);
         }
@@ -42,7 +41,8 @@ protected:
     std::optional<std::int32_t> StoredCounter() {
         const engine::Preferences store(dataFolder.Path() / "preferences.db");
         std::string text;
-        for (const std::string& key : ProviderKeysCache::DeserializeMetadataKeys(store.GetString("dict_formatter_meta_0")))
+        for (const std::string& key :
+             ProviderKeysCache::DeserializeMetadataKeys(store.GetString("dict_formatter_meta_0")))
             text += store.GetString(key);
         if (text.empty())
             return std::nullopt;
