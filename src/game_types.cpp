@@ -6,6 +6,7 @@
 #include "foundation/foundation_types.h"
 #include "framework/framework_types.h"
 #include "progression/progression_types.h"
+#include "services/services_types.h"
 #include "voxel/voxel_types.h"
 
 namespace holdvane {
@@ -16,6 +17,7 @@ void RegisterGameTypes() {
     Velmoran::RegisterFoundationTypes();
     Velmoran::RegisterDevtoolsTypes();
     RegisterVoxelTypes();
+    RegisterServicesTypes();
     RegisterProgressionTypes();
     RegisterAppTypes();
 }

@@ -6,6 +6,7 @@ void RegisterVoxelTypes() {
     RegisterVoxelStorageTypes();
     RegisterVoxelSchedulingTypes();
     RegisterVoxelMeshingTypes();
+    RegisterVoxelNavigationTypes();
     RegisterVoxelObjectsTypes();
 }
 

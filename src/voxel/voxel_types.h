@@ -6,6 +6,7 @@ namespace holdvane {
 void RegisterVoxelStorageTypes();
 void RegisterVoxelSchedulingTypes();
 void RegisterVoxelMeshingTypes();
+void RegisterVoxelNavigationTypes();
 void RegisterVoxelObjectsTypes();
 
 void RegisterVoxelTypes();

@@ -18,6 +18,9 @@ namespace {
 
 constexpr int initialCapacity = 8192;
 
+/// Builders alive, for the pool's limit.
+std::atomic<int> alive{0};
+
 const Vector3 sideNormals[6] = {{0, 1, 0}, {0, -1, 0}, {0, 0, -1}, {0, 0, 1}, {-1, 0, 0}, {1, 0, 0}};
 
 Color Blend(const Color& from, const Color& to, float t) {
@@ -37,12 +40,17 @@ Color CornerColor(const Color& face, std::uint8_t code, float strength, const Co
 } // namespace
 
 MeshBuilder::MeshBuilder() {
+    ++alive;
     vertices.reserve(initialCapacity);
     normals.reserve(initialCapacity);
     uvs.reserve(initialCapacity);
     colors.reserve(initialCapacity);
     trianglesLists.resize(1);
     buckets.resize(1000);
+}
+
+MeshBuilder::~MeshBuilder() {
+    --alive;
 }
 
 void MeshBuilder::Begin(const ChunkVoxels& chunk, const ChunkMeshSettings& buildSettings) {
@@ -385,7 +393,6 @@ namespace {
 
 std::mutex poolMutex;
 std::vector<std::shared_ptr<MeshBuilder>> waiting;
-int created = 0;
 
 } // namespace
 
@@ -397,8 +404,19 @@ std::shared_ptr<MeshBuilder> MeshBuilderPool::Take() {
             waiting.pop_back();
             return builder;
         }
-        ++created;
     }
+    return std::make_shared<MeshBuilder>();
+}
+
+std::shared_ptr<MeshBuilder> MeshBuilderPool::TryTake(int limit) {
+    std::lock_guard lock(poolMutex);
+    if (!waiting.empty()) {
+        auto builder = std::move(waiting.back());
+        waiting.pop_back();
+        return builder;
+    }
+    if (alive.load() >= limit)
+        return nullptr;
     return std::make_shared<MeshBuilder>();
 }
 
@@ -425,8 +443,7 @@ int MeshBuilderPool::Waiting() {
 }
 
 int MeshBuilderPool::Created() {
-    std::lock_guard lock(poolMutex);
-    return created;
+    return alive.load();
 }
 
 } // namespace holdvane

@@ -37,6 +37,9 @@ struct QuadFace {
 class MeshBuilder {
 public:
     MeshBuilder();
+    ~MeshBuilder();
+    MeshBuilder(const MeshBuilder&) = delete;
+    MeshBuilder& operator=(const MeshBuilder&) = delete;
 
     /// The largest mesh made: its indices must fit 16 bits.
     static constexpr int maxVertices = 64999;
@@ -113,6 +116,11 @@ public:
     /// The materials of the submeshes of the last `CreateMesh`, in submesh order.
     std::vector<int> usedMaterials;
 
+    /// What `ChunkMesher` copies a chunk into; kept with the builder so that its arrays are reused.
+    ChunkVoxels ownVoxels;
+    ChunkMeshSettings ownSettings;
+    std::shared_ptr<const std::vector<engine::Color>> ownPalette;
+
     const ChunkMeshSettings& Settings() const { return *settings; }
     const ChunkVoxels& Voxels() const { return *voxels; }
     float SizeMultiplier() const { return sizeMultiplier; }
@@ -134,11 +142,15 @@ class MeshBuilderPool {
 public:
     /// A waiting builder, or a new one.
     static std::shared_ptr<MeshBuilder> Take();
+    /// A waiting builder, or a new one while fewer than `limit` live; else null.
+    static std::shared_ptr<MeshBuilder> TryTake(int limit);
     /// A builder that already waits is not stored twice.
     static void Store(std::shared_ptr<MeshBuilder> builder);
     /// Makes builders until at least `count` wait.
     static void Fill(int count);
     static int Waiting();
+    /// Builders alive, waiting or lent. A builder that a chunk drops while a worker uses it dies with the worker's
+    /// hold and makes room for a new one.
     static int Created();
 };
 

@@ -5,6 +5,7 @@
 #include "engine/math/scalar.h"
 #include "engine/physics/collision_mesh.h"
 #include "engine/render/mesh.h"
+#include "voxel/objects/general/general.h"
 
 #include <cmath>
 #include <vector>
@@ -66,7 +67,7 @@ void ReplaceColor(engine::Mesh* mesh, const Color& from, const Color& to, float 
     std::vector<Color> colors;
     for (const auto& stored : mesh->Colors()) {
         Color c = static_cast<Color>(stored);
-        if (ColorDifference(c, from) < tolerance)
+        if (General::CompareTwoColors(c, from) < tolerance)
             c = c + (to - c) * t;
         colors.push_back(c);
     }
@@ -171,29 +172,6 @@ std::shared_ptr<engine::Mesh> GenerateConvexMesh(std::span<const Vector3> points
     mesh->SetTriangles(std::span<const std::uint32_t>(hull.mesh->Indices()), 0);
     mesh->RecalculateNormals();
     return mesh;
-}
-
-namespace {
-
-struct Lab {
-    float l, a, b;
-};
-
-Lab ToLab(const Color& c) {
-    const auto linear = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
-    const float r = linear(c.r), g = linear(c.g), b = linear(c.b);
-    const float x = (r * 0.4124f + g * 0.3576f + b * 0.1805f) / 0.95047f;
-    const float y = r * 0.2126f + g * 0.7152f + b * 0.0722f;
-    const float z = (r * 0.0193f + g * 0.1192f + b * 0.9505f) / 1.08883f;
-    const auto f = [](float t) { return t > 0.008856f ? std::cbrt(t) : 7.787f * t + 16.f / 116.f; };
-    return {116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
-}
-
-} // namespace
-
-float ColorDifference(const Color& a, const Color& b) {
-    const Lab p = ToLab(a), q = ToLab(b);
-    return std::sqrt((p.l - q.l) * (p.l - q.l) + (p.a - q.a) * (p.a - q.a) + (p.b - q.b) * (p.b - q.b));
 }
 
 } // namespace holdvane

@@ -39,7 +39,8 @@ void Rescale(engine::Mesh* mesh, const engine::Vector3& scale);
 /// Moves the vertices so that the origin lies at `offset`, in fractions of the bounds (0.5 is the centre).
 void MovePivot(engine::Mesh* mesh, const engine::Vector3& offset);
 void SetAlpha(engine::Mesh* mesh, float alpha);
-/// Colours within `tolerance` (CIE Lab delta E, strictly below) of `from` move towards `to` by `lerp`, 0 to 1.
+/// Colours within `tolerance` (`General::CompareTwoColors`, strictly below) of `from` move towards `to` by `lerp`, 0
+/// to 1.
 void ReplaceColor(engine::Mesh* mesh, const engine::Color& from, const engine::Color& to, float lerp, float tolerance);
 /// Euler angles in degrees, about z, then x, then y; normals are recomputed.
 void RotateMesh(engine::Mesh* mesh, const engine::Vector3& angles);
@@ -55,8 +56,5 @@ void AutoWeld(engine::Mesh* mesh, float threshold, float bucketStep, bool recalc
 
 /// The convex hull of a point cloud as a mesh with normals; an empty mesh when the points hold no volume.
 std::shared_ptr<engine::Mesh> GenerateConvexMesh(std::span<const engine::Vector3> points);
-
-/// CIE Lab delta E (1976) between two colours; 0 for equal ones.
-float ColorDifference(const engine::Color& a, const engine::Color& b);
 
 } // namespace holdvane

@@ -1,7 +1,6 @@
-#include "voxel/meshing/meshing_types.h"
-
 #include "engine/reflect/type_registry.h"
 #include "voxel/meshing/marching_cubes_settings.h"
+#include "voxel/voxel_types.h"
 
 namespace holdvane {
 

@@ -1,6 +1,5 @@
 #include "voxel/scheduling/voxel_collector.h"
 
-#include "engine/core/job_pool.h"
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
 #include "engine/core/time.h"
@@ -8,12 +7,17 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "foundation/timing/concurrent_collections.h"
+#include "services/loading/loading_utility.h"
+#include "voxel/meshing/chunk_mesher.h"
+#include "voxel/meshing/mesh_builder.h"
 #include "voxel/objects/palette/color_palette.h"
 #include "voxel/scheduling/operation.h"
 #include "voxel/storage/chunk.h"
 #include "voxel/storage/chunk_data.h"
 #include "voxel/storage/volume.h"
 #include "voxel/storage/volume_data.h"
+
+#include <pthread.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -134,7 +138,7 @@ CollectorState& State() {
     return state;
 }
 
-std::string Describe(const std::exception_ptr& failure) {
+std::string FailureText(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const std::exception& error) {
@@ -148,7 +152,7 @@ std::string Describe(const std::exception_ptr& failure) {
 void ResetDropped(ChunkQueue& queue) {
     for (const auto& chunk : queue.CopyToArray())
         if (chunk) {
-            chunk->ReleaseBuilder();
+            MeshBuilderPool::Store(chunk->ReleaseBuilder());
             chunk->SetStatus(RebuildStatus::Idle);
         }
     queue.Clear();
@@ -171,7 +175,7 @@ void RunOperation(Operation& operation, bool onWorker) {
         operation.Perform();
         operation.OnPerformed();
     } catch (...) {
-        const std::string text = Describe(std::current_exception());
+        const std::string text = FailureText(std::current_exception());
         if (onWorker)
             engine::LogError("HANDLED Exception: {} FAILED: {}", operation.TypeName(), text);
         else
@@ -181,7 +185,7 @@ void RunOperation(Operation& operation, bool onWorker) {
 
 /// A chunk whose preparation or build failed goes back, with priority, unless it keeps failing.
 void RetryFailed(const std::shared_ptr<ChunkData>& chunk) {
-    chunk->ReleaseBuilder();
+    MeshBuilderPool::Store(chunk->ReleaseBuilder());
     chunk->SetStatus(RebuildStatus::Idle);
     if (chunk->CountFailedBuild() >= maxFailedBuilds) {
         chunk->ClearFailedBuilds();
@@ -200,29 +204,33 @@ bool PrepareChunks(LaneSet& set, Lane& lane, RebuildStatus working) {
     for (int i = 0; i < count; ++i) {
         ChunkQueue& queue = lane.priority.Count() > 0 ? lane.priority : lane.normal;
         std::shared_ptr<ChunkData> chunk;
+        std::shared_ptr<MeshBuilder> builder;
         {
-            // TODO(meshing): under the mesh-builder pool's lock: skip when no builder is free and meshBuilderCount
-            // exist, else dequeue and lend the chunk a builder (MeshBuilder.PrepareBuilder).
             if (queue.Count() == 0)
+                continue;
+            // A builder is reserved before the chunk leaves its queue, so that none waits without one.
+            builder = MeshBuilderPool::TryTake(state.meshBuilderCount.load());
+            if (!builder)
                 continue;
             chunk = queue.Dequeue();
         }
-        if (!chunk)
-            continue;
-        if (chunk->IsDead()) {
-            chunk->ReleaseBuilder();
+        if (!chunk || chunk->IsDead()) {
+            MeshBuilderPool::Store(std::move(builder));
             continue;
         }
+        chunk->SetMeshBuilder(builder);
         chunk->SetStatus(working);
         try {
-            // TODO(meshing): prepare the chunk's mesh data from a copy of it and its border, with this lane's
-            // occlusion calculator and marching mesher.
-            set.meshBuildingQueueBuffer.Enqueue(chunk);
-            prepared = true;
+            if (ChunkMesher::ForThisThread().Prepare(chunk, *builder)) {
+                set.meshBuildingQueueBuffer.Enqueue(chunk);
+                prepared = true;
+            } else {
+                MeshBuilderPool::Store(chunk->ReleaseBuilder());
+            }
         } catch (...) {
             const auto volume = chunk->volume.lock();
             engine::LogError("REBUILD Exception on {} / {} : \n{}", volume ? volume->HashCode() : 0, chunk->HashCode(),
-                             Describe(std::current_exception()));
+                             FailureText(std::current_exception()));
             RetryFailed(chunk);
         }
     }
@@ -241,7 +249,6 @@ int RunLaneOperations(Lane& lane, bool onWorker) {
 }
 
 void WorkerLoop(std::shared_ptr<LaneSet> set, int slot) {
-    engine::SetThreadName(fmt::format("Voxel Processor {}", slot));
     CollectorState& state = State();
     const int laneIndex = state.multithreadIndex.fetch_add(1) % set->Count();
     Lane& lane = set->lanes[laneIndex];
@@ -253,7 +260,7 @@ void WorkerLoop(std::shared_ptr<LaneSet> set, int slot) {
             busy = PrepareChunks(*set, lane, RebuildStatus::RebuildingInGame) || busy;
         } catch (...) {
             if (state.continueMultithreads.load())
-                engine::LogError("HANDLED Exception: \n{}", Describe(std::current_exception()));
+                engine::LogError("HANDLED Exception: \n{}", FailureText(std::current_exception()));
             continue;
         }
         if (!busy) {
@@ -307,6 +314,10 @@ void InitMultithreadedRebuilder(int count, bool startThreads) {
         state.idleEpochs.push_back(std::make_unique<std::atomic<std::uint64_t>>(0));
     for (int i = 0; i < fresh->Count(); ++i) {
         state.threads.emplace_back(WorkerLoop, fresh, i);
+        // Named here rather than by the worker, so that the name is there once the rebuilder has started. The
+        // system keeps 15 characters of it.
+        const std::string name = fmt::format("Voxel Processor {}", i);
+        pthread_setname_np(state.threads.back().native_handle(), name.substr(0, 15).c_str());
     }
     state.threaded = true;
 }
@@ -341,17 +352,16 @@ void HandleMeshQueue(LaneSet& set) {
         if (!chunk)
             continue;
         try {
-            if (!chunk->IsDead() && chunk->owner) {
-                // TODO(meshing): build the prepared mesh and apply it to the chunk (Chunk.BuildMesh), and give the
-                // builder back to its pool.
-            }
-            chunk->ReleaseBuilder();
+            const auto builder = chunk->GetMeshBuilder();
+            if (builder && !chunk->IsDead() && chunk->owner)
+                ApplyChunkMesh(*chunk->owner, *builder);
+            MeshBuilderPool::Store(chunk->ReleaseBuilder());
             chunk->ClearFailedBuilds();
         } catch (...) {
             const auto volume = chunk->volume.lock();
             const bool named = volume && !volume->IsDead() && volume->owner;
             engine::LogError("Emergency rebuild, on {} reason: {}", named ? volume->owner->Object().Name() : "NULL",
-                             Describe(std::current_exception()));
+                             FailureText(std::current_exception()));
             RetryFailed(chunk);
         }
     }
@@ -371,7 +381,7 @@ void HandleMainThreadOperations(LaneSet& set) {
             operation->Perform();
             operation->OnPerformed();
         } catch (...) {
-            engine::LogError("HANDLED Exception: \n{}", Describe(std::current_exception()));
+            engine::LogError("HANDLED Exception: \n{}", FailureText(std::current_exception()));
             break;
         }
     }
@@ -387,7 +397,7 @@ void HandleMainThreadOperations(LaneSet& set) {
             operation->Perform();
             operation->OnPerformed();
         } catch (...) {
-            engine::LogError("HANDLED Exception: \n{}", Describe(std::current_exception()));
+            engine::LogError("HANDLED Exception: \n{}", FailureText(std::current_exception()));
         }
     }
 }
@@ -767,10 +777,11 @@ engine::Routine VoxelCollector::WaitForRebuilds(int waitFrames, bool gc) {
         if (GetQueuedActionsCount() > 0)
             remaining = waitFrames;
         busy = remaining > 0;
-        // TODO(services): LoadingUtility::UpdateRebuildCountdown().
+        LoadingUtility::UpdateRebuildCountdown();
         co_await engine::RealSeconds(0.4f);
     }
     co_await engine::NextFrame();
+    LoadingUtility::UpdateRebuildCountdown();
     if (gc) {
         engine::Routine cleanUp = MemoryCleanUp();
         co_await cleanUp;

@@ -4,6 +4,7 @@
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/scene_object.h"
+#include "voxel/navigation/voxel_map_nav_mesh_source.h"
 #include "voxel/objects/manager/voxel_manager.h"
 #include "voxel/scheduling/operation.h"
 #include "voxel/scheduling/voxel_collector.h"
@@ -65,7 +66,7 @@ void Chunk::OnDestroy() {
     for (const ChunkSide side : {TOP, BOTTOM, SOUTH, NORTH, WEST, EAST})
         data->SetNeighbour(side, nullptr);
     data->SetProperties(nullptr);
-    // TODO(meshing): give a lent mesh builder back to its pool.
+    // A worker may still be filling the lent builder: it is dropped, not pooled, and dies with the worker's hold.
     data->ReleaseBuilder();
     voxelManager = {};
     if (meshRenderer)
@@ -89,18 +90,24 @@ engine::Vector3 Chunk::GetOffsetVector() const {
 }
 
 void Chunk::SetVoxelManager(engine::Ref<VoxelManager> manager, bool replaceChunk) {
-    voxelManager = manager;
-    if (!manager)
+    if (!manager) {
+        RemoveVoxelManager();
         return;
+    }
+    voxelManager = manager;
     const engine::Ref<Chunk> previous = manager->GetChunk();
-    manager->SetChunk(this);
-    data->SetAdditionalData(manager->AdditionalData());
+    manager->SetChunk(*this);
     data->SetProperties(manager->BuildProperties());
+    data->SetAdditionalData(manager->AdditionalData());
     if (!replaceChunk)
         manager->SetChunk(previous);
 }
 
 void Chunk::RemoveVoxelManager() {
+    if (voxelManager && meshRenderer) {
+        if (const auto material = voxelManager->GetMaterial(0))
+            meshRenderer->SetSharedMaterials({material});
+    }
     const auto previous = data->Properties();
     auto defaults = std::make_shared<VoxelProperties>(*VoxelProperties::Defaults());
     defaults->IsSimpleUVs = previous->IsSimpleUVs;
@@ -210,20 +217,27 @@ void Chunk::ClearMesh() {
         mesh->Clear();
 }
 
-void Chunk::RegisterNavMeshSourceTag(bool /*add*/) {
+void Chunk::RegisterNavMeshSourceTag(bool add) {
     if (navMeshSourceRegistered || !parent)
         return;
     const VolumeConfig& config = parent->Config();
     if (config.isDynamic || !config.useNavMesh)
         return;
-    // TODO(meshing): make the chunk's navigation source when `add` is set and none exists, then register it.
+    if (!navMeshSource) {
+        if (!add)
+            return;
+        navMeshSource = Object().AddComponent<VoxelMapNavMeshSource>();
+    }
+    VoxelMapNavMeshSourceTag::RegisterSource(navMeshSource);
+    navMeshSourceRegistered = true;
 }
 
 void Chunk::RemoveNavMeshSourceTag() {
     if (!navMeshSourceRegistered)
         return;
     navMeshSourceRegistered = false;
-    // TODO(meshing): remove the chunk's navigation source.
+    if (navMeshSource)
+        VoxelMapNavMeshSourceTag::RemoveSource(*navMeshSource);
 }
 
 } // namespace holdvane

@@ -2,8 +2,10 @@
 
 #include "engine/core/log.h"
 #include "engine/physics/collider.h"
+#include "engine/render/mesh.h"
 #include "engine/scene/layers.h"
 #include "engine/scene/scene_object.h"
+#include "voxel/navigation/voxel_map_nav_mesh_builder.h"
 #include "voxel/objects/manager/voxel_manager.h"
 #include "voxel/scheduling/volume_cache.h"
 #include "voxel/scheduling/voxel_collector.h"
@@ -220,14 +222,19 @@ void Volume::InitNavMesh() {
         return;
     for (const engine::Ref<Chunk>& chunk : Chunks())
         chunk->RegisterNavMeshSourceTag(true);
-    // TODO(meshing): an inactive object "NavMeshBuilder" at the volume's centre gets the navigation-mesh builder,
-    // with build size (xSize, ySize + 1, zSize).
+    engine::SceneObject& object = engine::SceneObject::Create("NavMeshBuilder");
+    object.SetActive(false);
+    const VolumeConfig& config = Config();
+    const engine::Vector3 size(static_cast<float>(config.xSize), static_cast<float>(config.ySize + 1),
+                               static_cast<float>(config.zSize));
+    object.GetTransform().SetPosition(GetTransform().Position() + size * 0.5f * config.volumeWorldSize);
+    VoxelMapNavMeshBuilder::Instantiate(object).size = size;
 }
 
 void Volume::OnDestroy() {
     if (Config().isMainMap && VoxelCollector::MainMapVolume() == this) {
         VoxelCollector::SetMainMapVolume({});
-        // TODO(meshing): switch the voxel map's navigation mesh off.
+        VoxelMapNavMeshBuilder::DisableNavMesh();
     }
     // TODO(match): leave the level loader's LevelLoadingStarted when self-repairing.
     data->MarkDead();
@@ -444,7 +451,7 @@ void Volume::AddColliders() {
     for (const engine::Ref<Chunk>& chunk : Chunks()) {
         engine::MeshCollider& collider = chunk->Object().AddComponent<engine::MeshCollider>();
         collider.SetConvex(Config().convexColliders);
-        if (chunk->GetMesh())
+        if (chunk->GetMesh() && chunk->GetMesh()->VertexCount() > 0)
             collider.SetMesh(*chunk->GetMesh());
         chunk->SetCollider(collider);
     }

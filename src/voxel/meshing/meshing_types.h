@@ -1,7 +1,0 @@
-#pragma once
-
-namespace holdvane {
-
-void RegisterVoxelMeshingTypes();
-
-} // namespace holdvane
