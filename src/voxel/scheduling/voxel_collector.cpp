@@ -9,6 +9,7 @@
 #include "engine/scene/scene_object.h"
 #include "foundation/timing/concurrent_collections.h"
 #include "voxel/meshing/chunk_mesher.h"
+#include "voxel/meshing/marching_cubes_settings.h"
 #include "voxel/meshing/mesh_builder.h"
 #include "voxel/objects/palette/color_palette.h"
 #include "voxel/scheduling/operation.h"
@@ -420,6 +421,8 @@ bool VoxelCollector::Exists() {
 
 void VoxelCollector::OnCreate() {
     State().instance = *this;
+    // Greedy marching's texture templates are read by the workers; they load here, on the main thread, first.
+    MarchingCubesSettings::Load();
     engine::Engine::AwaitingWorkers.AddStatic(&AwaitWorkersIdle);
     Recollect();
 }
