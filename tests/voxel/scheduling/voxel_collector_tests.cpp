@@ -308,3 +308,38 @@ TEST_F(CollectorTest, WorkerLanesOfTheRoutineSchedulersFollowTheVoxelFrame) {
 
 } // namespace
 } // namespace holdvane
+
+namespace holdvane {
+namespace {
+
+TEST_F(CollectorTest, LooksUpRegisteredVolumesAndRunsTheNoiseTest) {
+    MakeCollector(RebuildType::MultiThread, 2);
+    Volume& volume = MakeVolume(32, 16, 16);
+    EXPECT_FALSE(VoxelCollector::FindVolumeByHash(volume.Data()->HashCode()));
+    EXPECT_TRUE(log.Contains("Didn't find Volume with hash: "));
+    log.Take(engine::LogLevel::Error);
+
+    VoxelCollector::RegisterMe(volume, true);
+    EXPECT_EQ(VoxelCollector::FindVolumeByHash(volume.Data()->HashCode()), &volume);
+    engine::Vector3 at;
+    EXPECT_EQ(VoxelCollector::FindVolumeFromWorldPosition(engine::Vector3(20.2f, 3.f, 4.f), at, true), &volume);
+    EXPECT_EQ(at, engine::Vector3(20, 3, 4));
+
+    VoxelCollector::ReduceTestCount(); // no test runs: nothing happens
+    EXPECT_FALSE(VoxelCollector::TestInProgress());
+    for (const engine::Ref<Chunk>& chunk : volume.Chunks())
+        VoxelCollector::RegisterMe(chunk);
+    VoxelCollector::StartTest();
+    EXPECT_TRUE(VoxelCollector::TestInProgress());
+    EXPECT_GT(volume.GetChunk(0, 0, 0)->EnabledCount(), 0) << "noise terrain";
+    VoxelCollector::ReduceTestCount();
+    VoxelCollector::ReduceTestCount();
+    EXPECT_FALSE(VoxelCollector::TestInProgress()) << "done when every chunk counted down";
+
+    VoxelCollector::UnregisterMe(volume);
+    VoxelCollector::Recollect();
+    EXPECT_TRUE(VoxelCollector::AllVolumes().empty());
+}
+
+} // namespace
+} // namespace holdvane
