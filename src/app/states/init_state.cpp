@@ -1,5 +1,7 @@
 #include "app/states/init_state.h"
 
+#include "data/cloud/android_cloud_save_service.h"
+#include "data/service/data_service_interface.h"
 #include "engine/core/time.h"
 #include "engine/reflect/type_builder.h"
 #include "foundation/modules/delayed_core_module.h"
@@ -7,6 +9,8 @@
 #include "framework/logging/log.h"
 #include "framework/states/state_service.h"
 #include "services/remoteconfig/remote_parameters.h"
+#include "ui/pools/predefined_windows.h"
+#include "ui/service/ui_service.h"
 
 namespace holdvane {
 
@@ -48,16 +52,34 @@ engine::Routine InitState::RunBenchmarking() {
     auto states = StateMachine();
     while (states && states->IsSwitchingState())
         co_await engine::NextFrame();
-    // TODO(ui): hide the window "Splash" without transition when the loading window is shown, and log "Loading Null"
-    // when there is no splash, once the UI service finds windows by key and type.
+    if (Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current()) {
+        Velmoran::UI::Window* splash = ui->GetWindow("Splash");
+        auto* loading = ui->GetWindow<Velmoran::UI::LoadingWindow>();
+        if (splash && loading) {
+            // The splash goes at once when the loading window has come over it.
+            const engine::Ref<Velmoran::UI::Window> kept(splash);
+            loading->Shown.Add(splash, [kept] {
+                if (kept)
+                    kept->HideWithoutTransition();
+            });
+        } else if (!splash) {
+            // Not an error: this build has no splash window.
+            Log::Info("Loading Null");
+        }
+    }
     // TODO(presentation): run Benchmark::RunBenchmarking(OnBenchmarkFinished) on the engine host; until the device
     // benchmark exists the device counts as measured, and the callback comes at once.
     OnBenchmarkFinished();
 }
 
 void InitState::OnBenchmarkFinished() {
-    // TODO(ui): when the window "SelectQuality" exists and "MANUAL_QUALITY_SELECTION" is exactly "TRUE", show it and
-    // stop here; its choice calls LoadMenu.
+    // The quality window's choice calls LoadMenu.
+    if (Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current())
+        if (Velmoran::UI::Window* select = ui->GetWindow("SelectQuality");
+            select && RemoteParametersUtility::GetParameter(RemoteParameters::ManualQualitySelection, "") == "TRUE") {
+            select->UIElement::Show();
+            return;
+        }
     LoadMenu();
 }
 
@@ -90,14 +112,19 @@ engine::Routine InitState::LoadAfterDelay() {
     while (!Core::IsInitialized())
         co_await engine::NextFrame();
     RemoteParametersUtility::Initialize();
-    // TODO(data): sample cloud availability: an AndroidCloudSaveService from Core::GetService whose initialized flag
-    // is set. Without one both cloud waits are skipped.
-    const bool cloudAvailable = false;
+    // The cloud is waited for only when it was reachable once the services had started; without it both cloud
+    // waits are skipped.
+    const auto cloud = Core::GetService<Velmoran::Data::AndroidCloudSaveService>();
+    const bool cloudAvailable = cloud && cloud->IsCloudAvailable();
     Log::Info("CoreInit.Start 2 ");
-    // TODO(data): wait until the data service reports itself initialized.
+    while (Core::Data && !Core::Data->IsInitialized())
+        co_await engine::NextFrame();
     Log::Info("CoreInit.Start 3 ");
     if (cloudAvailable) {
-        // TODO(data): wait for the default cloud container, then for the cloud-save service's IsReady.
+        // TODO(data): wait for the default cloud container.
+        // A cloud that cannot be opened reports it, so this wait ends either way.
+        while (!cloud->IsReady() && !cloud->InitFailed())
+            co_await engine::NextFrame();
     }
     Log::Info("CoreInit.Start 4 ");
     const double started = engine::Time::Realtime();
