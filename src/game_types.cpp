@@ -6,6 +6,7 @@
 #include "foundation/foundation_types.h"
 #include "framework/framework_types.h"
 #include "progression/progression_types.h"
+#include "ui/ui_types.h"
 #include "voxel/voxel_types.h"
 
 namespace holdvane {
@@ -14,6 +15,7 @@ void RegisterGameTypes() {
     engine::RegisterEngineTypes();
     Velmoran::RegisterFrameworkTypes();
     Velmoran::RegisterFoundationTypes();
+    Velmoran::RegisterUiTypes();
     Velmoran::RegisterDevtoolsTypes();
     RegisterVoxelTypes();
     RegisterProgressionTypes();

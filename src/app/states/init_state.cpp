@@ -7,6 +7,8 @@
 #include "framework/logging/log.h"
 #include "framework/states/state_service.h"
 #include "services/remoteconfig/remote_parameters.h"
+#include "ui/pools/predefined_windows.h"
+#include "ui/service/ui_service.h"
 
 namespace holdvane {
 
@@ -48,16 +50,34 @@ engine::Routine InitState::RunBenchmarking() {
     auto states = StateMachine();
     while (states && states->IsSwitchingState())
         co_await engine::NextFrame();
-    // TODO(ui): hide the window "Splash" without transition when the loading window is shown, and log "Loading Null"
-    // when there is no splash, once the UI service finds windows by key and type.
+    if (Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current()) {
+        Velmoran::UI::Window* splash = ui->GetWindow("Splash");
+        auto* loading = ui->GetWindow<Velmoran::UI::LoadingWindow>();
+        if (splash && loading) {
+            // The splash goes at once when the loading window has come over it.
+            const engine::Ref<Velmoran::UI::Window> kept(splash);
+            loading->Shown.Add(splash, [kept] {
+                if (kept)
+                    kept->HideWithoutTransition();
+            });
+        } else if (!splash) {
+            // Not an error: this build has no splash window.
+            Log::Info("Loading Null");
+        }
+    }
     // TODO(presentation): run Benchmark::RunBenchmarking(OnBenchmarkFinished) on the engine host; until the device
     // benchmark exists the device counts as measured, and the callback comes at once.
     OnBenchmarkFinished();
 }
 
 void InitState::OnBenchmarkFinished() {
-    // TODO(ui): when the window "SelectQuality" exists and "MANUAL_QUALITY_SELECTION" is exactly "TRUE", show it and
-    // stop here; its choice calls LoadMenu.
+    // The quality window's choice calls LoadMenu.
+    if (Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current())
+        if (Velmoran::UI::Window* select = ui->GetWindow("SelectQuality");
+            select && RemoteParametersUtility::GetParameter(RemoteParameters::ManualQualitySelection, "") == "TRUE") {
+            select->UIElement::Show();
+            return;
+        }
     LoadMenu();
 }
 

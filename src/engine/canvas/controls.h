@@ -73,6 +73,8 @@ public:
     bool IsInteractable() const;
     SelectionState State() const;
     void Select();
+    /// Shows the state again at once, for when a canvas group above it changed.
+    void RefreshState() { ShowState(true); }
 
     /// Where a move in that direction goes from here; null when nowhere.
     Ref<Selectable> FindSelectable(Vector2 direction) const;

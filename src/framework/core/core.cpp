@@ -9,6 +9,8 @@
 #include "framework/logging/log.h"
 #include "framework/util/file_utility.h"
 #include "framework/util/performance.h"
+#include "ui/core/back_request_handler.h"
+#include "ui/service/ui_service.h"
 
 namespace Velmoran {
 
@@ -111,10 +113,16 @@ std::shared_ptr<void> Core::FindService(const engine::TypeInfo& type) {
 }
 
 void Core::RequestBack() {
-    // TODO(ui): a focused window that handles back requests itself comes first, once the UI service offers
-    // its focused window; and with no state service, the UI service hides that window.
+    UI::UIService* ui = UI::UIService::Current();
+    if (ui)
+        if (auto* handler = dynamic_cast<UI::IBackRequestHandler*>(ui->GetCurrentFocusedWindow())) {
+            handler->ProcessBackRequest();
+            return;
+        }
     if (States)
         States->ProcessBackRequest();
+    else if (ui)
+        ui->HideCurrentFocusedWindow();
 }
 
 engine::Scene& Core::Scene() {

@@ -32,7 +32,4 @@ private:
     engine::Ref<engine::EventSystem> eventSystem;
 };
 
-// TODO(ui): WaitForWindowShow and WaitForWindowHide, the routine waits on a window's show and hide, once the UI
-// service's windows and their queues exist.
-
 } // namespace Velmoran::Input

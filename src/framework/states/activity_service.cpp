@@ -5,6 +5,8 @@
 #include "framework/core/core.h"
 #include "framework/logging/log.h"
 #include "framework/states/state_service.h"
+#include "ui/pools/predefined_windows.h"
+#include "ui/service/ui_service.h"
 
 #include <stdexcept>
 
@@ -253,20 +255,37 @@ void ActivityService::HideWindowAndLeaveState(bool withTransition) {
         });
 }
 
-void ActivityService::ShowWindow(std::function<void()> success, std::function<void()> /*failure*/) {
-    // TODO(ui): show the UI service's activity window, with a transition when `enterWithTransition`, once it
-    // offers one; until then no window exists and the show counts as done.
-    Log::Info("Activity cannot show ActivityWindow. Reporting successful show anyways.");
-    if (success)
-        success();
+void ActivityService::ShowWindow(std::function<void()> success, std::function<void()> failure) {
+    UI::Window* window = ActivityWindow();
+    if (!window) {
+        Log::Info("Activity cannot show ActivityWindow. Reporting successful show anyways.");
+        if (success)
+            success();
+        return;
+    }
+    if (enterWithTransition)
+        window->UIElement::Show(std::move(success), std::move(failure));
+    else
+        window->ShowWithoutTransition(std::move(success), std::move(failure));
 }
 
-void ActivityService::HideWindow(bool /*withTransition*/, std::function<void()> success,
-                                 std::function<void()> /*failure*/) {
-    // TODO(ui): hide the UI service's activity window once it offers one.
-    Log::Info("Activity cannot hide ActivityWindow. Reporting successful hide anyways.");
-    if (success)
-        success();
+void ActivityService::HideWindow(bool withTransition, std::function<void()> success, std::function<void()> failure) {
+    UI::Window* window = ActivityWindow();
+    if (!window) {
+        Log::Info("Activity cannot hide ActivityWindow. Reporting successful hide anyways.");
+        if (success)
+            success();
+        return;
+    }
+    if (withTransition)
+        window->UIElement::Hide(std::move(success), std::move(failure));
+    else
+        window->HideWithoutTransition(std::move(success), std::move(failure));
+}
+
+UI::Window* ActivityService::ActivityWindow() {
+    UI::UIService* ui = UI::UIService::Current();
+    return ui ? ui->PredefinedWindows().ActivityWindow() : nullptr;
 }
 
 void ActivityService::OnShowCancelled() {

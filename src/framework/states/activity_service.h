@@ -14,6 +14,9 @@ namespace Velmoran {
 namespace States {
 class State;
 }
+namespace UI {
+class Window;
+}
 
 /// Settings of the activity service: the node "activityConfig".
 class ActivityConfig : public Config::ConfigNode {
@@ -60,6 +63,8 @@ private:
     void ShowWindow(std::function<void()> success, std::function<void()> failure);
     void HideWindow(bool withTransition, std::function<void()> success, std::function<void()> failure);
     void OnShowCancelled();
+    /// The UI service's predefined activity window; null without one.
+    static UI::Window* ActivityWindow();
     void FinishEntering(bool result);
     void CallExitCallbacks(bool result);
 

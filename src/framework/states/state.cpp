@@ -3,6 +3,7 @@
 #include "engine/reflect/type_builder.h"
 #include "framework/logging/log.h"
 #include "framework/states/state_service.h"
+#include "ui/service/ui_service.h"
 
 namespace Velmoran::States {
 
@@ -109,7 +110,8 @@ void State::OnDeactivated(State* /*currentActiveState*/) {
 }
 
 void State::ProcessBackRequest() {
-    // TODO(ui): hide the UI service's focused window once it offers that.
+    if (UI::UIService* ui = UI::UIService::Current())
+        ui->HideCurrentFocusedWindow();
 }
 
 std::string State::TypeName() const {

@@ -6,6 +6,9 @@
 #include "framework/states/activity_substate.h"
 #include "framework/util/async_operation_wait.h"
 #include "framework/util/reflection_utility.h"
+#include "ui/core/window_waits.h"
+#include "ui/pools/predefined_windows.h"
+#include "ui/service/ui_service.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -294,9 +297,19 @@ engine::Routine StateService::ProcessStateSwitch(std::shared_ptr<State> newState
         Log::ErrorFormat("Top state in stack ('{0}') is incorrect.",
                          stateStack.empty() ? std::string("none") : stateStack.back()->Identifier);
 
-    // TODO(ui): show the UI service's loading window here when it offers one (shown at once on the first switch,
-    // else awaited until visible), and hide it at the end as the record and `behaviour` say.
-    (void)behaviour;
+    engine::Ref<UI::Window> loadingWindow = LoadingWindow();
+    const bool showLoading =
+        loadingWindow && (behaviour == LoadingWindowBehaviour::ForceShow ||
+                          (behaviour == LoadingWindowBehaviour::Default && record.showLoadingWindow));
+    if (showLoading) {
+        Log::InfoFormat("Will show loading window '{0}' from ProcessStateSwitch.", loadingWindow->Key());
+        if (dynamic_cast<CoreInitState*>(currentState.get())) {
+            loadingWindow->ShowWithoutTransition();
+        } else {
+            engine::Routine shown = UI::WaitForWindowShow(engine::Ref<UI::UIElement>(loadingWindow));
+            co_await shown;
+        }
+    }
 
     Log::InfoFormat("Will invoke ActiveStateWillChange event. Last state: '{0}', new state: '{1}'",
                     TypeNameOf(lastState.get()), TypeNameOf(newState.get()));
@@ -357,9 +370,19 @@ engine::Routine StateService::ProcessStateSwitch(std::shared_ptr<State> newState
     progressTracker->UnregisterOperation(progress);
     Log::InfoFormat("Will switch active state from '{0}' to '{1}'", TypeNameOf(lastState.get()),
                     TypeNameOf(newState.get()));
+    if (showLoading && loadingWindow &&
+        (record.automaticallyHideLoadingWindow || behaviour == LoadingWindowBehaviour::ForceShow)) {
+        Log::InfoFormat("Will hide loading window '{0}' from ProcessStateSwitch.", loadingWindow->Key());
+        loadingWindow->Hide();
+    }
     SwitchActiveState(lastState, newState, false, true);
     if (completion)
         completion(newState.get());
+}
+
+engine::Ref<UI::Window> StateService::LoadingWindow() {
+    UI::UIService* ui = UI::UIService::Current();
+    return ui ? dynamic_cast<UI::Window*>(ui->PredefinedWindows().LoadingWindow()) : nullptr;
 }
 
 engine::Routine StateService::ProcessStateLoad(std::shared_ptr<State> state, bool freeMemory) {
@@ -513,13 +536,19 @@ State* StateService::EnterSubstate(std::string_view stateKey, std::function<void
 
 engine::Routine StateService::ProcessSubstateEnter(std::shared_ptr<State> subState, SubStateData record) {
     isSwitchingState = true;
-    // TODO(ui): show and later hide the loading window when the record asks for it.
+    engine::Ref<UI::Window> loadingWindow = record.showLoadingWindow ? LoadingWindow() : nullptr;
+    if (loadingWindow) {
+        engine::Routine shown = UI::WaitForWindowShow(engine::Ref<UI::UIElement>(loadingWindow));
+        co_await shown;
+    }
     if (!subState->HasResourcesLoaded) {
         engine::Routine load = LoadNewScenes(record.scenes, -1);
         co_await load;
         engine::Routine stateLoad = ProcessStateLoad(subState, true);
         co_await stateLoad;
     }
+    if (loadingWindow)
+        loadingWindow->Hide();
     SwitchActiveState(active, subState, true, true);
 }
 
@@ -724,7 +753,8 @@ engine::Routine StateService::LoadNewScenes(std::optional<std::vector<std::strin
 
 engine::Routine StateService::TryFreeMemory() {
     co_await engine::NextFrame();
-    // TODO(ui): ask the UI service to clean up its canvases once it offers that.
+    if (UI::UIService* ui = UI::UIService::Current())
+        ui->CleanUpCanvases();
     engine::Resources::UnloadUnused();
     co_await engine::NextFrame();
     // Memory is freed as it is let go: there is no collector to run, only the frame to wait.

@@ -19,6 +19,10 @@
 #include <type_traits>
 #include <vector>
 
+namespace Velmoran::UI {
+class Window;
+}
+
 namespace Velmoran::States {
 
 /// A scene that states hold: it stays loaded while anyone holds it. Entries are never removed.
@@ -139,6 +143,8 @@ public:
     /// Holds a list (when given) and runs a scene update that activates its scene at `activeSceneIndex`.
     engine::Routine LoadNewScenes(std::optional<std::vector<std::string>> scenes, int activeSceneIndex);
     engine::Routine TryFreeMemory();
+    /// The UI service's predefined loading window; null without one.
+    static engine::Ref<UI::Window> LoadingWindow();
     const engine::OrderedMap<std::string, SceneLoadData>& RequiredScenes() const { return requiredScenes; }
 
     static void Describe(engine::TypeBuilder<StateService>& type);
