@@ -6,6 +6,7 @@
 #include "foundation/foundation_types.h"
 #include "framework/framework_types.h"
 #include "progression/progression_types.h"
+#include "services/services_types.h"
 #include "ui/ui_types.h"
 #include "voxel/voxel_types.h"
 
@@ -18,6 +19,7 @@ void RegisterGameTypes() {
     Velmoran::RegisterUiTypes();
     Velmoran::RegisterDevtoolsTypes();
     RegisterVoxelTypes();
+    RegisterServicesTypes();
     RegisterProgressionTypes();
     RegisterAppTypes();
 }

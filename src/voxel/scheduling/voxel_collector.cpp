@@ -1,6 +1,5 @@
 #include "voxel/scheduling/voxel_collector.h"
 
-#include "engine/core/job_pool.h"
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
 #include "engine/core/time.h"
@@ -8,6 +7,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "foundation/timing/concurrent_collections.h"
+#include "services/loading/loading_utility.h"
 #include "voxel/meshing/chunk_mesher.h"
 #include "voxel/meshing/marching_cubes_settings.h"
 #include "voxel/meshing/mesh_builder.h"
@@ -17,6 +17,8 @@
 #include "voxel/storage/chunk_data.h"
 #include "voxel/storage/volume.h"
 #include "voxel/storage/volume_data.h"
+
+#include <pthread.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -137,7 +139,7 @@ CollectorState& State() {
     return state;
 }
 
-std::string Describe(const std::exception_ptr& failure) {
+std::string FailureText(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const std::exception& error) {
@@ -174,7 +176,7 @@ void RunOperation(Operation& operation, bool onWorker) {
         operation.Perform();
         operation.OnPerformed();
     } catch (...) {
-        const std::string text = Describe(std::current_exception());
+        const std::string text = FailureText(std::current_exception());
         if (onWorker)
             engine::LogError("HANDLED Exception: {} FAILED: {}", operation.TypeName(), text);
         else
@@ -229,7 +231,7 @@ bool PrepareChunks(LaneSet& set, Lane& lane, RebuildStatus working) {
         } catch (...) {
             const auto volume = chunk->volume.lock();
             engine::LogError("REBUILD Exception on {} / {} : \n{}", volume ? volume->HashCode() : 0, chunk->HashCode(),
-                             Describe(std::current_exception()));
+                             FailureText(std::current_exception()));
             RetryFailed(chunk);
         }
     }
@@ -248,7 +250,6 @@ int RunLaneOperations(Lane& lane, bool onWorker) {
 }
 
 void WorkerLoop(std::shared_ptr<LaneSet> set, int slot) {
-    engine::SetThreadName(fmt::format("Voxel Processor {}", slot));
     CollectorState& state = State();
     const int laneIndex = state.multithreadIndex.fetch_add(1) % set->Count();
     Lane& lane = set->lanes[laneIndex];
@@ -260,7 +261,7 @@ void WorkerLoop(std::shared_ptr<LaneSet> set, int slot) {
             busy = PrepareChunks(*set, lane, RebuildStatus::RebuildingInGame) || busy;
         } catch (...) {
             if (state.continueMultithreads.load())
-                engine::LogError("HANDLED Exception: \n{}", Describe(std::current_exception()));
+                engine::LogError("HANDLED Exception: \n{}", FailureText(std::current_exception()));
             continue;
         }
         if (!busy) {
@@ -314,6 +315,10 @@ void InitMultithreadedRebuilder(int count, bool startThreads) {
         state.idleEpochs.push_back(std::make_unique<std::atomic<std::uint64_t>>(0));
     for (int i = 0; i < fresh->Count(); ++i) {
         state.threads.emplace_back(WorkerLoop, fresh, i);
+        // Named here rather than by the worker, so that the name is there once the rebuilder has started. The
+        // system keeps 15 characters of it.
+        const std::string name = fmt::format("Voxel Processor {}", i);
+        pthread_setname_np(state.threads.back().native_handle(), name.substr(0, 15).c_str());
     }
     state.threaded = true;
 }
@@ -357,7 +362,7 @@ void HandleMeshQueue(LaneSet& set) {
             const auto volume = chunk->volume.lock();
             const bool named = volume && !volume->IsDead() && volume->owner;
             engine::LogError("Emergency rebuild, on {} reason: {}", named ? volume->owner->Object().Name() : "NULL",
-                             Describe(std::current_exception()));
+                             FailureText(std::current_exception()));
             RetryFailed(chunk);
         }
     }
@@ -377,7 +382,7 @@ void HandleMainThreadOperations(LaneSet& set) {
             operation->Perform();
             operation->OnPerformed();
         } catch (...) {
-            engine::LogError("HANDLED Exception: \n{}", Describe(std::current_exception()));
+            engine::LogError("HANDLED Exception: \n{}", FailureText(std::current_exception()));
             break;
         }
     }
@@ -393,7 +398,7 @@ void HandleMainThreadOperations(LaneSet& set) {
             operation->Perform();
             operation->OnPerformed();
         } catch (...) {
-            engine::LogError("HANDLED Exception: \n{}", Describe(std::current_exception()));
+            engine::LogError("HANDLED Exception: \n{}", FailureText(std::current_exception()));
         }
     }
 }
@@ -775,10 +780,11 @@ engine::Routine VoxelCollector::WaitForRebuilds(int waitFrames, bool gc) {
         if (GetQueuedActionsCount() > 0)
             remaining = waitFrames;
         busy = remaining > 0;
-        // TODO(services): LoadingUtility::UpdateRebuildCountdown().
+        LoadingUtility::UpdateRebuildCountdown();
         co_await engine::RealSeconds(0.4f);
     }
     co_await engine::NextFrame();
+    LoadingUtility::UpdateRebuildCountdown();
     if (gc) {
         engine::Routine cleanUp = MemoryCleanUp();
         co_await cleanUp;

@@ -90,18 +90,24 @@ engine::Vector3 Chunk::GetOffsetVector() const {
 }
 
 void Chunk::SetVoxelManager(engine::Ref<VoxelManager> manager, bool replaceChunk) {
-    voxelManager = manager;
-    if (!manager)
+    if (!manager) {
+        RemoveVoxelManager();
         return;
+    }
+    voxelManager = manager;
     const engine::Ref<Chunk> previous = manager->GetChunk();
-    manager->SetChunk(this);
-    data->SetAdditionalData(manager->AdditionalData());
+    manager->SetChunk(*this);
     data->SetProperties(manager->BuildProperties());
+    data->SetAdditionalData(manager->AdditionalData());
     if (!replaceChunk)
         manager->SetChunk(previous);
 }
 
 void Chunk::RemoveVoxelManager() {
+    if (voxelManager && meshRenderer) {
+        if (const auto material = voxelManager->GetMaterial(0))
+            meshRenderer->SetSharedMaterials({material});
+    }
     const auto previous = data->Properties();
     auto defaults = std::make_shared<VoxelProperties>(*VoxelProperties::Defaults());
     defaults->IsSimpleUVs = previous->IsSimpleUVs;

@@ -362,6 +362,13 @@ void ChunkData::SetAdditionalData(std::vector<std::vector<std::uint8_t>> layers)
     additional = std::move(layers);
 }
 
+void ChunkData::SetAdditionalUnlocked(int layer, int index, std::uint8_t value) {
+    if (layer < 0 || static_cast<std::size_t>(layer) >= additional.size() || index < 0 ||
+        static_cast<std::size_t>(index) >= additional[layer].size())
+        return;
+    additional[layer][index] = value;
+}
+
 std::shared_ptr<ChunkData> ChunkData::Neighbour(ChunkSide side) const {
     auto lock = Lock();
     return neighbours[side].lock();

@@ -135,6 +135,8 @@ public:
     void SetProperties(std::shared_ptr<const VoxelProperties> properties);
     /// The voxel manager's additional byte layers, indexed like the bricks.
     void SetAdditionalData(std::vector<std::vector<std::uint8_t>> layers);
+    /// One byte of an additional layer; outside the layers it is dropped. For code that holds the lock.
+    void SetAdditionalUnlocked(int layer, int index, std::uint8_t value);
 
     // Neighbours, by `ChunkSide`. Links may be empty at the volume's edge or where a chunk was removed.
     std::shared_ptr<ChunkData> Neighbour(ChunkSide side) const;

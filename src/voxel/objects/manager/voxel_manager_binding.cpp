@@ -22,7 +22,8 @@ struct ChunkBytes {
         // The solid bit is unchanged, so the clean write only stores the byte.
         if (layer < 0)
             const_cast<ChunkData&>(chunk).SetBrickClean(index, byte);
-        // TODO(voxel): a write of additional-layer bytes, for durability kept outside the brick byte.
+        else
+            const_cast<ChunkData&>(chunk).SetAdditionalUnlocked(layer, index, byte);
     }
 };
 
