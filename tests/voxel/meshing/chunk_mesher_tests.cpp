@@ -183,3 +183,32 @@ TEST_F(ChunkMesherTest, BuildsAMeshAtOnceWithoutApplyingIt) {
 
 } // namespace
 } // namespace holdvane
+
+namespace holdvane {
+namespace {
+
+TEST(EffectiveMeshType, FollowsTheVisualOverrideOnlyInPlay) {
+    struct Case {
+        MeshTypeOverride override;
+        MeshGenerationType configured;
+        bool playing;
+        MeshGenerationType built;
+    };
+    const Case cases[] = {
+        {MeshTypeOverride::None, MeshGenerationType::Hexagonal, true, MeshGenerationType::GreedyMesh},
+        {MeshTypeOverride::Cube, MeshGenerationType::MarchingCubes, true, MeshGenerationType::GreedyMesh},
+        {MeshTypeOverride::Marching, MeshGenerationType::GreedyMesh, true, MeshGenerationType::GreedyMarching},
+        {MeshTypeOverride::MarchingSmooth, MeshGenerationType::GreedyMesh, true, MeshGenerationType::GreedyMarching},
+        {MeshTypeOverride::Hexagonal, MeshGenerationType::GreedyMesh, true, MeshGenerationType::Hexagonal},
+        {MeshTypeOverride::MarchingSmooth, MeshGenerationType::GreedyMesh, false, MeshGenerationType::GreedyMesh},
+    };
+    for (const Case& c : cases) {
+        Chunk::meshTypeOverride = c.override;
+        EXPECT_EQ(EffectiveMeshType(static_cast<int>(c.configured), c.playing), static_cast<int>(c.built))
+            << static_cast<int>(c.override) << " " << static_cast<int>(c.configured);
+    }
+    Chunk::meshTypeOverride = MeshTypeOverride::None;
+}
+
+} // namespace
+} // namespace holdvane
