@@ -11,6 +11,7 @@
 #include "progression/loot/custom_random.h"
 #include "services/loading/loading_utility.h"
 #include "voxel/meshing/chunk_mesher.h"
+#include "voxel/meshing/marching_cubes_settings.h"
 #include "voxel/meshing/mesh_builder.h"
 #include "voxel/objects/general/general.h"
 #include "voxel/objects/palette/color_palette.h"
@@ -434,6 +435,8 @@ bool VoxelCollector::Exists() {
 
 void VoxelCollector::OnCreate() {
     State().instance = *this;
+    // Greedy marching's texture templates are read by the workers; they load here, on the main thread, first.
+    MarchingCubesSettings::Load();
     engine::Engine::AwaitingWorkers.AddStatic(&AwaitWorkersIdle);
     Recollect();
 }

@@ -77,10 +77,12 @@ TEST_F(PaletteTest, MatchesColoursToTheNearestEntry) {
     EXPECT_EQ(General::TranslateColorToIndex(engine::Color(0, 1, 0), &empty), 0);
 }
 
-TEST_F(PaletteTest, AMissingDefaultPaletteIsLookedForOnce) {
-    EXPECT_EQ(ColorPalette::Default(), nullptr);
+TEST_F(PaletteTest, TheDefaultPaletteIsTheShippedOneAndIsLookedForOnce) {
+    const auto shipped = ColorPalette::Default();
+    ASSERT_TRUE(shipped);
+    EXPECT_EQ(shipped->colors.size(), 256u);
     WriteContent("ColorPalettes/Default.asset", R"({"$type": "ColorPalette", "colors": ["#ffffff"]})");
-    EXPECT_EQ(ColorPalette::Default(), nullptr);
+    EXPECT_EQ(ColorPalette::Default(), shipped);
 }
 
 class StateCacheTest : public engine::EngineTest {
