@@ -3,6 +3,7 @@
 namespace holdvane {
 
 void RegisterServicesTypes() {
+    RegisterGameServicesTypes();
     RegisterLoadingTypes();
 }
 

@@ -89,6 +89,75 @@ std::shared_ptr<ChunkCache> VolumeCacheData::ChunkAt(int index) const {
     return chunks[index];
 }
 
+std::shared_ptr<VolumeCacheData> VolumeCacheData::Build(VolumeConfig config, int xSize, int ySize, int zSize,
+                                                        std::span<const std::uint8_t> bricks,
+                                                        std::span<const std::uint8_t> colors) {
+    config.xSize = xSize;
+    config.ySize = ySize;
+    config.zSize = zSize;
+    Volume::FixConfigForBitwiseMath(config);
+    config.maxChunkSize = std::max({config.chunkSizeX, config.chunkSizeY, config.chunkSizeZ});
+    auto data = std::make_shared<VolumeCacheData>();
+    data->config = config;
+    data->xChunks = config.tilseSizeX;
+    data->yChunks = config.tilseSizeY;
+    data->zChunks = config.tilseSizeZ;
+    data->chunks.resize(static_cast<std::size_t>(data->xChunks) * data->yChunks * data->zChunks);
+    const auto source = [&](std::span<const std::uint8_t> bytes, int x, int y, int z) -> std::uint8_t {
+        if (x >= xSize || y >= ySize || z >= zSize)
+            return 0;
+        const std::size_t index = (static_cast<std::size_t>(x) * ySize + y) * zSize + z;
+        return index < bytes.size() ? bytes[index] : 0;
+    };
+    for (int cx = 0; cx < data->xChunks; ++cx)
+        for (int cy = 0; cy < data->yChunks; ++cy)
+            for (int cz = 0; cz < data->zChunks; ++cz) {
+                ChunkData chunk;
+                chunk.SetGeometry(config.chunkSizeX, config.chunkSizeY, config.chunkSizeZ);
+                chunk.Initiate();
+                bool any = false;
+                for (int x = 0; x < chunk.xSize; ++x)
+                    for (int y = 0; y < chunk.ySize; ++y)
+                        for (int z = 0; z < chunk.zSize; ++z) {
+                            const int vx = cx * chunk.xSize + x, vy = cy * chunk.ySize + y, vz = cz * chunk.zSize + z;
+                            const std::uint8_t brick = source(bricks, vx, vy, vz);
+                            const std::uint8_t color = source(colors, vx, vy, vz);
+                            const int index = chunk.Flatten3DIndexNoClamp(x, y, z);
+                            chunk.SetBrickClean(index, brick);
+                            chunk.SetColor(index, color);
+                            any = any || brick != 0 || color != 0;
+                        }
+                if (!any)
+                    continue;
+                chunk.InitChunkBounds(true);
+                auto entry = std::make_shared<ChunkCache>();
+                {
+                    auto lock = chunk.Lock();
+                    const std::size_t n = static_cast<std::size_t>(chunk.VoxelCount());
+                    entry->bricks =
+                        std::make_shared<std::vector<std::uint8_t>>(chunk.BricksUnlocked(), chunk.BricksUnlocked() + n);
+                    entry->colors =
+                        std::make_shared<std::vector<std::uint8_t>>(chunk.ColorsUnlocked(), chunk.ColorsUnlocked() + n);
+                }
+                const ChunkBounds box = chunk.Bounds();
+                entry->maxWidth = box.maxWidth;
+                entry->maxHeight = box.maxHeight;
+                entry->maxDepth = box.maxDepth;
+                entry->minWidth = box.minWidth;
+                entry->minHeight = box.minHeight;
+                entry->minDepth = box.minDepth;
+                entry->totalMaxHeight = box.totalMaxHeight;
+                entry->totalMaxWidth = box.totalMaxWidth;
+                entry->totalMaxDepth = box.totalMaxDepth;
+                entry->totalMinWidth = box.totalMinWidth;
+                entry->totalMinHeight = box.totalMinHeight;
+                entry->totalMinDepth = box.totalMinDepth;
+                data->chunks[(static_cast<std::size_t>(cx) * data->yChunks + cy) * data->zChunks + cz] = entry;
+            }
+    data->Initialized = true;
+    return data;
+}
+
 void VolumeCacheData::FlushMeshes() {
     for (const auto& chunk : chunks)
         if (chunk)

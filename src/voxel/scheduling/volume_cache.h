@@ -74,6 +74,12 @@ public:
     void FlushMeshes();
     static void UnloadData(VolumeCacheData& data);
 
+    /// The cached data of a block of voxels (x-major, then y, then z, like a chunk) under `config`, whose sizes are
+    /// taken from the block and rounded as a volume's are. Chunks without any byte are left empty.
+    static std::shared_ptr<VolumeCacheData> Build(VolumeConfig config, int xSize, int ySize, int zSize,
+                                                  std::span<const std::uint8_t> bricks,
+                                                  std::span<const std::uint8_t> colors);
+
     /// The stored form: "VOXC", version, the config, chunk counts, then per chunk its bounds and gzip streams.
     std::vector<std::uint8_t> Serialize() const;
     /// Throws `std::runtime_error` on a malformed file.

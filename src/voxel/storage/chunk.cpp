@@ -7,6 +7,7 @@
 #include "voxel/navigation/voxel_map_nav_mesh_source.h"
 #include "voxel/objects/manager/voxel_manager.h"
 #include "voxel/scheduling/operation.h"
+#include "voxel/scheduling/volume_cache.h"
 #include "voxel/scheduling/voxel_collector.h"
 #include "voxel/storage/volume.h"
 #include "voxel/storage/voxel_properties.h"
@@ -213,6 +214,11 @@ void Chunk::SetMesh(std::shared_ptr<engine::Mesh> newMesh) {
 }
 
 void Chunk::ClearMesh() {
+    // The mesh that a cache shares is every instance's: this chunk lets go of it rather than empty it.
+    if (const auto cache = data->Cache(); cache && mesh && mesh == cache->meshInstance) {
+        SetMesh(std::make_shared<engine::Mesh>());
+        return;
+    }
     if (mesh)
         mesh->Clear();
 }
