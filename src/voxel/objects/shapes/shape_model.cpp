@@ -34,8 +34,9 @@ std::shared_ptr<ShapeModel> ShapeModel::Decode(std::span<const std::uint8_t> byt
         throw std::runtime_error("the model does not inflate: " + whyNot);
     auto model = std::make_shared<ShapeModel>(Velmoran::BinarySerializer::Deserialize<ShapeModel>(*raw));
     const VoxelState& state = model->state;
-    if (state.xSize != model->settings.xSize || state.ySize != model->settings.ySize ||
-        state.zSize != model->settings.zSize ||
+    // The volume may be larger than the model, rounded up to whole chunks.
+    if (state.xSize < 1 || state.ySize < 1 || state.zSize < 1 || state.xSize > model->settings.xSize ||
+        state.ySize > model->settings.ySize || state.zSize > model->settings.zSize ||
         state.copiedStates.size() != static_cast<std::size_t>(state.VoxelCount()) ||
         state.copiedColors.size() != state.copiedStates.size())
         throw std::runtime_error("the model's voxels do not fill its size");
