@@ -88,6 +88,10 @@ TEST_F(AudioTest, PooledSourcesAreMadeAheadAndBoundOnesFollowTheirObject) {
     EXPECT_EQ(emitter.LocalPosition(), engine::Vector3(0));
     EXPECT_EQ(audio.Sources(SoundType::Sfx).size(), 2u);
 
+    auto handed = unbound;
+    audio.DeleteCoreAudioSource(handed);
+    EXPECT_FALSE(handed);
+    EXPECT_TRUE(unbound->IsPlaying()) << "a played source is the service's, not the caller's, to release";
     ASSERT_TRUE(RunUntil([&] { return ended; }, 1));
     EXPECT_EQ(emitter.Parent().Get(), &audio.EmitterPool().RootObject()->GetTransform());
     EXPECT_FALSE(bound->SourceObject()) << "a spent source holds nothing";
