@@ -145,3 +145,39 @@ TEST_F(UIScalingTest, TheSizeChoiceStopsTheFirstOfflineMatchOnce) {
 
 } // namespace
 } // namespace Velmoran
+
+namespace Velmoran {
+namespace {
+
+TEST_F(UIScalingTest, ThePowerUpPanelGrowsByCellsUntilItIsTooWide) {
+    Start(1920, 1080);
+    engine::SceneObject& object = engine::SceneObject::Create("PowerUps");
+    object.AddComponent<engine::RectTransform>();
+    engine::SceneObject& gridObject = engine::SceneObject::Create("Grid", object.GetTransform());
+    engine::RectTransform& grid = gridObject.AddComponent<engine::RectTransform>();
+    grid.SetSizeDelta({160, 160});
+    engine::SceneObject& widthObject = engine::SceneObject::Create("Width slider");
+    widthObject.AddComponent<engine::RectTransform>();
+    SliderScalar& width = widthObject.AddComponent<SliderScalar>([](SliderScalar& made) { made.maxValue = 20; });
+    UIScalablePowerUpPanel& panel = object.AddComponent<UIScalablePowerUpPanel>([&](UIScalablePowerUpPanel& made) {
+        made.uniqueKey = "PowerUps";
+        made.gridTransform = grid;
+        made.widthSlider = width;
+    });
+    RunFrames(2);
+    EXPECT_FLOAT_EQ(width.Value(), 6) << "six cells at first";
+    EXPECT_FLOAT_EQ(grid.SizeDelta().x, 6 * 160.f);
+
+    width.SetValue(8);
+    panel.SetWidth();
+    EXPECT_FLOAT_EQ(grid.SizeDelta().x, 8 * 160.f) << "1280 scaled is under 1440";
+    width.SetValue(12);
+    panel.SetWidth();
+    EXPECT_FLOAT_EQ(grid.SizeDelta().x, 12 * 160.f) << "the width was still 1280 when it grew";
+    panel.SetWidth();
+    EXPECT_FLOAT_EQ(grid.SizeDelta().x, 11 * 160.f) << "too wide: one cell comes off";
+    EXPECT_THAT(log.Take(engine::LogLevel::Error), ::testing::Each("Scalable Object or elementToScale was null"));
+}
+
+} // namespace
+} // namespace Velmoran
