@@ -1,12 +1,16 @@
 #include "game_types.h"
 
 #include "app/app_types.h"
+#include "data/data_types.h"
 #include "devtools/devtools_types.h"
 #include "engine/engine.h"
 #include "foundation/foundation_types.h"
 #include "framework/framework_types.h"
 #include "match/match_types.h"
+#include "menus/menus_types.h"
+#include "presentation/presentation_types.h"
 #include "progression/progression_types.h"
+#include "services/services_types.h"
 #include "ui/ui_types.h"
 #include "vehicle/vehicle_types.h"
 
@@ -16,12 +20,16 @@ void RegisterGameTypes() {
     engine::RegisterEngineTypes();
     Velmoran::RegisterFrameworkTypes();
     Velmoran::RegisterFoundationTypes();
+    Velmoran::RegisterDataTypes();
     Velmoran::RegisterUiTypes();
     Velmoran::RegisterDevtoolsTypes();
     RegisterVehicleTypes();
     RegisterMatchTypes();
+    RegisterPresentationTypes();
     RegisterProgressionTypes();
+    RegisterMenusTypes();
     RegisterAppTypes();
+    RegisterServicesTypes();
 }
 
 } // namespace holdvane
