@@ -329,7 +329,8 @@ void PlayerController::OnFrame() {
         return;
     const engine::Ref<engine::SceneObject> selected = system->CurrentSelected();
     if (selected && selected != lastSelected) {
-        // TODO(audio): Core.Audio->Play("buttonClick") once the audio service plays sounds by key.
+        if (Core::Audio)
+            Core::Audio->Play("buttonClick");
         ++navigationClicks;
     }
     lastSelected = selected;

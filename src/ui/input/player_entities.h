@@ -2,6 +2,7 @@
 
 #include "engine/math/color.h"
 #include "engine/scene/component.h"
+#include "framework/util/smart_property.h"
 #include "ui/input/nintendo_color.h"
 
 #include <array>
@@ -95,13 +96,16 @@ public:
     using Trophies = std::map<int, int>;
 
     /// The stored "LocalArenaTrophies".
-    static Trophies& ArenaTrophies();
+    static SmartProperty<Trophies>& ArenaTrophies();
     static int GetTrophiesForArena(int id);
     /// The sum over all arenas.
     static int Score();
+    /// Forgets the bound property, for a process that starts the game again from nothing.
+    static void Reset();
 
 private:
     static inline int score = 0;
+    static inline std::shared_ptr<SmartProperty<Trophies>> arenaTrophies;
 };
 
 /// Mutes and pauses the sound while the game is in the background, paused or behind the settings.

@@ -195,7 +195,7 @@ TEST_F(PlayerControllerTest, SlotColoursAndTrophies) {
         EXPECT_EQ(NintendoColor::Byte(c.component), c.byte) << c.component;
 
     EXPECT_EQ(LocalPlayerData::Score(), 0);
-    LocalPlayerData::ArenaTrophies() = {{1, 3}, {4, 2}};
+    LocalPlayerData::ArenaTrophies().SetValue({{1, 3}, {4, 2}});
     EXPECT_EQ(LocalPlayerData::Score(), 5);
     EXPECT_EQ(LocalPlayerData::GetTrophiesForArena(4), 2);
     EXPECT_EQ(LocalPlayerData::GetTrophiesForArena(9), 0);
