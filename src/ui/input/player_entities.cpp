@@ -178,7 +178,7 @@ void FocusSoundController::Apply() {
     engine::AudioListener::SetPause(Paused);
     // TODO(tutorial): while TutorialManager::TutorialStarted and PauseWindow::PauseShown is off (hud), the time scale
     // follows Paused (0 or 1).
-    // TODO(menus): when not paused, MenuState::PlayMusic().
+    // TODO(app): when not paused, MenuState::PlayMusic(), once the menu state plays its music.
 }
 
 void FocusSoundController::Describe(engine::TypeBuilder<FocusSoundController>& type) {
