@@ -14,6 +14,7 @@
 #include "framework/core/core.h"
 #include "framework/states/state.h"
 #include "ui/input/gamepad_icon_config.h"
+#include "ui/input/input_manager.h"
 
 #include <fmt/ranges.h>
 
@@ -39,6 +40,8 @@ void PlayerEntities::OnCreate() {
     }
     instance = this;
     engine::Scenes::KeepAcrossLoads(Object());
+    // The controllers' device layer lives as long as the players do, from the start on.
+    InputManager::Instance();
 }
 
 void PlayerEntities::OnDestroy() {

@@ -79,6 +79,20 @@ TEST_F(InputManagerTest, TheAppStateAndTheWindowsOfAMatchChooseTheProfile) {
                                            ProfileState::Menu, ProfileState::Gameplay, ProfileState::Menu));
 }
 
+TEST_F(InputManagerTest, TheBindingFollowsTheServicesAfterARestart) {
+    auto pad = std::make_shared<FakeDevice>();
+    InputManager::ConnectedDevices() = {pad};
+    bool restarted = false;
+    Core::Deinitialize([&] { Core::Initialize([&](bool) { restarted = true; }); });
+    ASSERT_TRUE(RunUntil([&] { return restarted; }));
+    states = std::dynamic_pointer_cast<States::StateService>(Core::States);
+    ASSERT_TRUE(Settled());
+    InputManager::SetProfileState(ProfileState::Gameplay);
+    ASSERT_TRUE(SwitchTo("gameplay"));
+    ASSERT_TRUE(SwitchTo("menu"));
+    EXPECT_EQ(InputManager::CurrentProfileState(), ProfileState::Menu) << "the new state service is followed";
+}
+
 TEST_F(InputManagerTest, ButtonWrappersFollowTheConnectedControllers) {
     engine::SceneObject& object = engine::SceneObject::Create("Pause button");
     auto& wrapper = object.AddComponent<ControllerMenuButtonWrapper>();
