@@ -20,18 +20,26 @@
 
 namespace Velmoran {
 
+std::vector<std::string> AspectSelector::Elements() const {
+    std::vector<std::string> texts;
+    if (config)
+        for (const Aspect& aspect : config->aspects)
+            texts.push_back(aspect.Text());
+    return texts;
+}
+
 void ScalableElement::Describe(engine::TypeBuilder<ScalableElement>& type) {
-    type.Field("id", &ScalableElement::id);
+    type.Field("id", &ScalableElement::id).With(UIScaleElementSelector{});
     type.Field("scale", &ScalableElement::scale);
 }
 
 void ScalableSet::Describe(engine::TypeBuilder<ScalableSet>& type) {
-    type.Field("aspect", &ScalableSet::aspect);
+    type.Field("aspect", &ScalableSet::aspect).With(AspectSelector{});
     type.Field("scalableElements", &ScalableSet::scalableElements);
 }
 
 void Sets::Describe(engine::TypeBuilder<Sets>& type) {
-    type.Field("size", &Sets::size);
+    type.Field("size", &Sets::size).With(UIScaleSizeSelector{});
     type.Field("sets", &Sets::sets);
 }
 
@@ -314,7 +322,7 @@ void UIScalableObject::SetValueToSlider() {
 
 void UIScalableObject::Describe(engine::TypeBuilder<UIScalableObject>& type) {
     type.Base<engine::Component>();
-    type.Field("uniqueKey", &UIScalableObject::uniqueKey);
+    type.Field("uniqueKey", &UIScalableObject::uniqueKey).With(UIScaleElementSelector{});
     type.Field("slider", &UIScalableObject::slider);
     type.Field("checkOverlap", &UIScalableObject::checkOverlap);
     type.Command("ScaleObjectFromConfig", &UIScalableObject::ScaleObjectFromConfig);
