@@ -200,20 +200,54 @@ void PlayerController::OnInputCall(PlayerInputs which) {
     SetLastControllerUsed(this);
 }
 
+namespace {
+
+/// The actions that are buttons of the player: the input each one stands for, the player's event of it, and the
+/// flag that its press sets, where it has one.
+struct ButtonAction {
+    std::string_view name;
+    PlayerInputs input;
+    engine::Event<float> PlayerController::*event;
+};
+
+} // namespace
+
 void PlayerController::OnAction(engine::InputAction& action) {
+    static constexpr ButtonAction buttons[]{
+        {"Attack1", PlayerInputs::Attack1, &PlayerController::Attack1},
+        {"Attack2", PlayerInputs::Attack2, &PlayerController::Attack2},
+        {"Attack3", PlayerInputs::Attack3, &PlayerController::Attack3},
+        {"Attack4", PlayerInputs::Attack4, &PlayerController::Attack4},
+        {"Utility1", PlayerInputs::Utility1, &PlayerController::Utility1},
+        {"Utility2", PlayerInputs::Utility2, &PlayerController::Utility2},
+        {"Utility3", PlayerInputs::Utility3, &PlayerController::Utility3},
+        {"Utility4", PlayerInputs::Utility4, &PlayerController::Utility4},
+        {"LeftShoulder", PlayerInputs::LeftShoulder, &PlayerController::LeftShoulder},
+        {"RightShoulder", PlayerInputs::RightShoulder, &PlayerController::RightShoulder},
+        {"LeftTrigger", PlayerInputs::LeftTrigger, &PlayerController::LeftTrigger},
+        {"RightTrigger", PlayerInputs::RightTrigger, &PlayerController::RightTrigger},
+    };
     const std::string_view name = action.name;
     const engine::Vector2 vector = action.ReadVector();
-    const float level = action.ReadFloat();
     // A button's action also triggers when it is let go; only its press counts as an input, so that one press
     // clicks, submits or goes back once.
     const bool press = action.type != engine::InputActionType::Button || action.WasPressedThisFrame();
-    const auto button = [&](PlayerInputs which, engine::Event<float>& event) {
-        if (Muted())
+
+    for (const ButtonAction& button : buttons)
+        if (button.name == name) {
+            if (Muted())
+                return;
+            (this->*button.event).Raise(action.ReadFloat());
+            if (!press)
+                return;
+            OnInputCall(button.input);
+            if (button.input == PlayerInputs::LeftShoulder)
+                leftTrigger = true;
+            else if (button.input == PlayerInputs::RightShoulder)
+                rightTrigger = true;
             return;
-        event.Raise(level);
-        if (press)
-            OnInputCall(which);
-    };
+        }
+
     if (name == "Move") {
         if (!Muted() && !IsUsingUI()) {
             // The player becomes the last one used first, so that what switches on for its device gets this move.
@@ -237,22 +271,6 @@ void PlayerController::OnAction(engine::InputAction& action) {
         isPointer = true;
         if (!Muted())
             CursorPosition.Raise(vector);
-    } else if (name == "Attack1") {
-        button(PlayerInputs::Attack1, Attack1);
-    } else if (name == "Attack2") {
-        button(PlayerInputs::Attack2, Attack2);
-    } else if (name == "Attack3") {
-        button(PlayerInputs::Attack3, Attack3);
-    } else if (name == "Attack4") {
-        button(PlayerInputs::Attack4, Attack4);
-    } else if (name == "Utility1") {
-        button(PlayerInputs::Utility1, Utility1);
-    } else if (name == "Utility2") {
-        button(PlayerInputs::Utility2, Utility2);
-    } else if (name == "Utility3") {
-        button(PlayerInputs::Utility3, Utility3);
-    } else if (name == "Utility4") {
-        button(PlayerInputs::Utility4, Utility4);
     } else if (name == "Submit") {
         if (!Muted() && press)
             OnInputCall(PlayerInputs::Submit);
@@ -271,18 +289,6 @@ void PlayerController::OnAction(engine::InputAction& action) {
     } else if (name == "ScrollWheel") {
         if (!Muted())
             SetLastInputWasMouse(true);
-    } else if (name == "LeftShoulder") {
-        button(PlayerInputs::LeftShoulder, LeftShoulder);
-        if (!Muted() && press)
-            leftTrigger = true;
-    } else if (name == "RightShoulder") {
-        button(PlayerInputs::RightShoulder, RightShoulder);
-        if (!Muted() && press)
-            rightTrigger = true;
-    } else if (name == "LeftTrigger") {
-        button(PlayerInputs::LeftTrigger, LeftTrigger);
-    } else if (name == "RightTrigger") {
-        button(PlayerInputs::RightTrigger, RightTrigger);
     }
 }
 
