@@ -6,6 +6,7 @@
 #include "ui/input/nintendo_color.h"
 
 #include <array>
+#include <list>
 #include <map>
 #include <memory>
 #include <vector>
@@ -85,8 +86,8 @@ private:
     void OnDestroy() override;
 
     static inline engine::Ref<PlayerEntities> instance;
-    /// A list, not a vector: controllers point at their slot.
-    static inline std::vector<EntityNpadBinding> playerEntities;
+    /// A list, so that the controllers' pointers to their slot stay valid as slots come.
+    static inline std::list<EntityNpadBinding> playerEntities;
     static inline int lastResolveFrame = -1;
 };
 

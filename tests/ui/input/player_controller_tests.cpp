@@ -194,6 +194,16 @@ TEST_F(PlayerControllerTest, SlotColoursAndTrophies) {
     for (const Case& c : {Case{0, 128}, Case{0.5f, 192}, Case{-1, 0}, Case{1, 0}, Case{0.25f, 160}})
         EXPECT_EQ(NintendoColor::Byte(c.component), c.byte) << c.component;
 
+    EXPECT_EQ(PlayerEntities::GetFirstOrDefaultEntity().playerID, 0);
+    PlayerEntities::GetDefaultEntity().playerID = 3;
+    EXPECT_EQ(PlayerEntities::EntityCount(), 1) << "the default entity replaces the list";
+    EXPECT_TRUE(PlayerEntities::GetEntity(3));
+    EXPECT_FALSE(PlayerEntities::IsMultiplayerGame());
+    PlayerEntities::ResetEntitiesToDefault();
+    EXPECT_TRUE(PlayerEntities::GetEntity(0));
+    EXPECT_EQ(PlayerEntities::GetEntity(0)->Color(), engine::Color(1, 1, 1, 1)) << "no slot colours are known";
+    PlayerEntities::ResetEntities();
+
     EXPECT_EQ(LocalPlayerData::Score(), 0);
     LocalPlayerData::ArenaTrophies().SetValue({{1, 3}, {4, 2}});
     EXPECT_EQ(LocalPlayerData::Score(), 5);
