@@ -38,14 +38,6 @@ std::string_view NameOf(PlayerInputs input) {
     return index < inputNames.size() ? inputNames[index] : std::string_view();
 }
 
-void InputReference::SetUI(bool ui) {
-    // Engine actions are read only while their player is active; a reference switched off reads as released.
-    if (!Action)
-        return;
-    if (!(ui ? EnabledInUI : EnabledInGame))
-        Action->Reset();
-}
-
 void InputReference::Describe(engine::TypeBuilder<InputReference>& type) {
     type.Field("Input", &InputReference::Input);
     type.Field("Reference", &InputReference::Reference);
@@ -360,17 +352,20 @@ InputReference* PlayerController::GetInputReference(PlayerInputs which) {
 
 bool PlayerController::GetButton(PlayerInputs which) {
     const InputReference* reference = GetInputReference(which);
-    return reference && reference->Action && InputActionButtonExtensions::GetButton(*reference->Action);
+    return reference && reference->Active && reference->Action &&
+           InputActionButtonExtensions::GetButton(*reference->Action);
 }
 
 bool PlayerController::GetButtonDown(PlayerInputs which) {
     const InputReference* reference = GetInputReference(which);
-    return reference && reference->Action && InputActionButtonExtensions::GetButtonDown(*reference->Action);
+    return reference && reference->Active && reference->Action &&
+           InputActionButtonExtensions::GetButtonDown(*reference->Action);
 }
 
 bool PlayerController::GetButtonUp(PlayerInputs which) {
     const InputReference* reference = GetInputReference(which);
-    return reference && reference->Action && InputActionButtonExtensions::GetButtonUp(*reference->Action);
+    return reference && reference->Active && reference->Action &&
+           InputActionButtonExtensions::GetButtonUp(*reference->Action);
 }
 
 void PlayerController::SetExclusiveControl() {

@@ -161,6 +161,10 @@ TEST_F(PlayerControllerTest, ButtonsArePolledThroughTheReferences) {
     RunFrames(1);
     EXPECT_FALSE(player.GetButtonDown(PlayerInputs::Attack1)) << "held, not pressed again";
     EXPECT_TRUE(player.GetButton(PlayerInputs::Attack1));
+    player.GetInputReference(PlayerInputs::Attack1)->EnabledInUI = false;
+    player.GetInputReference(PlayerInputs::Attack1)->SetUI(true);
+    EXPECT_FALSE(player.GetButton(PlayerInputs::Attack1)) << "not live in the menus";
+    player.GetInputReference(PlayerInputs::Attack1)->SetUI(false);
     engine::InjectedInput::PadButton(pad, engine::PadButton::West, false);
     RunFrames(1);
     EXPECT_TRUE(PlayerController::GetButtonUpGlobal(PlayerInputs::Attack1));
