@@ -2,6 +2,7 @@
 #include "engine/canvas/event_system.h"
 #include "engine/input/player_input.h"
 #include "input_test.h"
+#include "ui/input/player_controller_utility.h"
 
 #include <gmock/gmock.h>
 
@@ -217,6 +218,25 @@ TEST_F(PlayerControllerTest, SlotColoursAndTrophies) {
     engine::Instantiate(engine::Resources::RequireTemplate("Input/PlayerEntities"));
     RunFrames(1);
     EXPECT_EQ(engine::Scenes::FindComponents<PlayerEntities>().size(), 1u) << "a second one removes itself";
+}
+
+} // namespace
+} // namespace Velmoran
+
+namespace Velmoran {
+namespace {
+
+TEST_F(PlayerControllerTest, TheDeveloperOverlayShowsTheLastButtonAndThePlayers) {
+    PlayerControllerUtility& utility = *PlayerEntities::Instance()->GetComponent<PlayerControllerUtility>();
+    EXPECT_FALSE(utility.Shown());
+    utility.Toggle();
+    engine::InjectedInput::Key(engine::Key::Space, true);
+    RunFrames(2);
+    EXPECT_EQ(utility.LastInput(), "Space / <Keyboard>/space");
+    EXPECT_THAT(utility.Lines(), ::testing::StartsWith("Last Input: Space / <Keyboard>/space\nControllers: 1\n"
+                                                       "1. Keyboard&Mouse Devices (2): "));
+    utility.Toggle();
+    EXPECT_FALSE(utility.Shown());
 }
 
 } // namespace
