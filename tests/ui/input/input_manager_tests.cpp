@@ -10,7 +10,7 @@ using ::testing::ElementsAre;
 
 class InputManagerTest : public InputTest {};
 
-TEST_F(InputManagerTest, FirstUseLoadsTheOptionalSettingsAndReportsNoActiveDevice) {
+TEST_F(InputManagerTest, FirstUseLoadsTheShippedSettingsAndReportsNoActiveDevice) {
     int raised = 0;
     engine::Tracked watcher;
     InputManager::ActiveDeviceChanged.Add(&watcher, [&](const std::shared_ptr<IInputDevice>& device) {
@@ -18,7 +18,8 @@ TEST_F(InputManagerTest, FirstUseLoadsTheOptionalSettingsAndReportsNoActiveDevic
         ++raised;
     });
     EXPECT_FALSE(InputManager::ActiveDevice());
-    EXPECT_FALSE(InputManager::Instance().Settings()) << "no asset is shipped in this test's content";
+    ASSERT_TRUE(InputManager::Instance().Settings());
+    EXPECT_TRUE(InputManager::Instance().Settings()->deviceProfileSettings.customDeviceProfiles.empty());
     InputManager::ConnectedDevices();
     EXPECT_EQ(raised, 1) << "the manager is made once";
     EXPECT_EQ(InputManager::InputMode(), InputMode::Everything);
