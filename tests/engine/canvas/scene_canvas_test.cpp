@@ -189,17 +189,17 @@ TEST_F(SceneCanvasTest, AMaskCutsAWorldCanvasInItsOwnPlane) {
 }
 
 /// The engine's test scene, drawn at a desktop size. Set HOLDVANE_SCREENSHOTS to a folder to keep the picture.
-class BootSignTest : public EngineTest {
+class ShowcaseSignTest : public EngineTest {
 protected:
-    BootSignTest() {
+    ShowcaseSignTest() {
         options.video = EngineOptions::Video::Offscreen;
         options.width = 1280;
         options.height = 720;
     }
 };
 
-TEST_F(BootSignTest, TheSignOnTheTowerReadsInTheAccentColour) {
-    ASSERT_TRUE(Scenes::Load("boot"));
+TEST_F(ShowcaseSignTest, TheSignOnTheTowerReadsInTheAccentColour) {
+    ASSERT_TRUE(Scenes::Load("showcase"));
     RunFrames(3);
     if (!Engine::System<Window>().HasGraphics() || log.Contains("There is no shader"))
         GTEST_SKIP() << "no graphics, or no baked shaders, here";
@@ -229,11 +229,11 @@ TEST_F(BootSignTest, TheSignOnTheTowerReadsInTheAccentColour) {
         EXPECT_GT(count(center, halfWidth, letters), halfWidth / 4) << name;
         EXPECT_EQ(count(center, halfWidth, tower), 0) << name;
     };
-    measure("boot-sign.png");
+    measure("showcase-sign.png");
     // Close by, the letters are drawn again at the size they now appear.
     Camera::Main()->GetTransform().SetPose({0, 2.9f, 7}, {});
     RunFrames(2);
-    measure("boot-sign-near.png");
+    measure("showcase-sign-near.png");
 }
 
 } // namespace

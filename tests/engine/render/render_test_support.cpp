@@ -41,7 +41,7 @@ void DrawingTest::SetUp() {
         if (extension == ".shader" || extension == ".glsl")
             copy(entry.path(), "Shaders" / std::filesystem::relative(entry.path(), content / "shaders"));
     }
-    copy(content / "scenes" / "boot.json", "Scenes/boot.scene");
+    copy(content / "scenes" / "showcase.json", "Scenes/showcase.scene");
     // The look and the quality level belong to the process; each test starts from the defaults.
     RenderSettings::Current() = RenderSettings();
     QualitySettings::SetLevel("High");

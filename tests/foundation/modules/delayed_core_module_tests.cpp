@@ -1,10 +1,11 @@
 #include "engine/io/crypto.h"
 #include "engine/reflect/type_builder.h"
+#include "foundation/foundation_types.h"
 #include "foundation/modules/delayed_core_module.h"
 #include "framework/config/config_tools.h"
 #include "framework/core/core.h"
+#include "framework/framework_types.h"
 #include "framework/offline_config.h"
-#include "game_types.h"
 #include "support/engine_test.h"
 
 namespace Velmoran {
@@ -39,7 +40,9 @@ namespace {
 class DelayedModuleTest : public engine::EngineTest {
 protected:
     void SetUp() override {
-        holdvane::RegisterGameTypes();
+        // The framework alone, so that no module of the game joins the queue.
+        RegisterFrameworkTypes();
+        RegisterFoundationTypes();
         const std::string_view config = R"({"servicesFacade":{"initializeCoreAutomatically":false}})";
         WriteContent("Core/config.json", WithoutOutsideTimeServers(config));
         WriteContent("Core/ConfigHash.txt", engine::Md5Hex(config));

@@ -12,14 +12,14 @@ int Difference(const Color32& a, const Color32& b) {
     return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
 }
 
-class BootSceneTest : public DrawingTest {
+class ShowcaseSceneTest : public DrawingTest {
 protected:
     void SetUp() override {
         DrawingTest::SetUp();
-        ASSERT_TRUE(LoadScene("boot"));
+        ASSERT_TRUE(LoadScene("showcase"));
         RunFrames(40);
         frame = Engine::System<Window>().ReadFrame();
-        SaveFrame("boot");
+        SaveFrame("showcase");
         camera = Camera::Main();
         ASSERT_TRUE(camera);
     }
@@ -29,7 +29,7 @@ protected:
     Ref<Camera> camera;
 };
 
-TEST_F(BootSceneTest, ShowsTheWorldTheRightWayRound) {
+TEST_F(ShowcaseSceneTest, ShowsTheWorldTheRightWayRound) {
     // The red block stands at +x, the blue one at -x; the sky is above the ground, and z runs away from the camera.
     const Vector2 red = ScreenOf(*camera, {4, 1, 2.5f});
     const Vector2 blue = ScreenOf(*camera, {-4, 1, 2.5f});
@@ -43,7 +43,7 @@ TEST_F(BootSceneTest, ShowsTheWorldTheRightWayRound) {
     EXPECT_GT(ScreenOf(*camera, {0, 2, 10}).y, ScreenOf(*camera, {0, 2, 3}).y) << "farther is higher on the ground";
 }
 
-TEST_F(BootSceneTest, BlocksThrowTheirShadowsAwayFromTheSun) {
+TEST_F(ShowcaseSceneTest, BlocksThrowTheirShadowsAwayFromTheSun) {
     // The low sun shines towards -x and +z, so each block's shadow lies behind it on the left.
     const Color32 lit = At({6.5f, 0, 6});
     for (const Vector3& shadowed : {Vector3(2, 0, 6), Vector3(-6.2f, 0, 6)}) {
@@ -55,7 +55,7 @@ TEST_F(BootSceneTest, BlocksThrowTheirShadowsAwayFromTheSun) {
     EXPECT_NEAR(Brightness(At({-2, 0, 0})), Brightness(lit), 30);
 }
 
-TEST_F(BootSceneTest, FarBlocksFadeIntoTheFog) {
+TEST_F(ShowcaseSceneTest, FarBlocksFadeIntoTheFog) {
     const Color32 fog(212, 228, 240);
     const Color32 far = At({3, 2, 75});
     const Color32 near = At({4, 1, 2.5f});
@@ -63,7 +63,7 @@ TEST_F(BootSceneTest, FarBlocksFadeIntoTheFog) {
     EXPECT_GT(Difference(near, fog), 200);
 }
 
-TEST_F(BootSceneTest, SparksShowWhileTheyFly) {
+TEST_F(ShowcaseSceneTest, SparksShowWhileTheyFly) {
     const Ref<SceneObject> sparks = Scenes::FindObject("Sparks");
     ASSERT_TRUE(sparks);
     ASSERT_GT(sparks->GetComponent<ParticleSystem>()->ParticleCount(), 20);
