@@ -1,3 +1,4 @@
+#include "engine/scene/scene_object.h"
 #include "ui/ui_fixture.h"
 
 #include <gmock/gmock.h>
@@ -119,6 +120,20 @@ TEST_F(HierarchyTest, RemovingAModalInMidShowReleasesItsLockOnce) {
     EXPECT_TRUE(screen.IsFocused());
     ASSERT_TRUE(Settle());
     EXPECT_FALSE(hierarchy->IsLockedByModal());
+}
+
+TEST_F(HierarchyTest, DestroyingAnOpenModalGivesTheLockBack) {
+    Start();
+    auto& screen = Make<StandardWindow>("Screen", "StandardWindow");
+    auto& modal = Make<ModalWindow>("Modal", "ModalWindow");
+    screen.Show();
+    modal.Show();
+    ASSERT_TRUE(Settle());
+    ASSERT_FALSE(screen.IsEnabled());
+    engine::DestroyImmediately(engine::Ref<engine::SceneObject>(&modal.Object()));
+    EXPECT_EQ(ui->GetWindow("Modal"), nullptr);
+    EXPECT_FALSE(hierarchy->IsLockedByModal());
+    EXPECT_TRUE(screen.IsEnabled() && screen.IsFocused());
 }
 
 TEST_F(HierarchyTest, QueueDropsRepeatsAndCancellingPairs) {
