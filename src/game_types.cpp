@@ -5,6 +5,8 @@
 #include "engine/engine.h"
 #include "foundation/foundation_types.h"
 #include "framework/framework_types.h"
+#include "menus/menus_types.h"
+#include "presentation/presentation_types.h"
 #include "progression/progression_types.h"
 #include "ui/ui_types.h"
 
@@ -16,7 +18,9 @@ void RegisterGameTypes() {
     Velmoran::RegisterFoundationTypes();
     Velmoran::RegisterUiTypes();
     Velmoran::RegisterDevtoolsTypes();
+    RegisterPresentationTypes();
     RegisterProgressionTypes();
+    RegisterMenusTypes();
     RegisterAppTypes();
 }
 

@@ -1,6 +1,8 @@
 #include "framework/core/service_interfaces.h"
 
 #include "engine/reflect/type_builder.h"
+#include "engine/scene/scene_object.h"
+#include "framework/core/exceptions.h"
 
 namespace Velmoran {
 
@@ -55,6 +57,36 @@ void Describe(engine::TypeBuilder<IAdvertsService>& type) {
 void Describe(engine::TypeBuilder<IAudioService>& type) {
     Facade(type, "audioServiceType", "Velmoran.Audio.AudioService", true);
 }
+void Describe(engine::TypeBuilder<IAudioModule>& type) {
+    type.Base<IAudioService>();
+    type.Attribute(LegacyServiceName{});
+}
+void Describe(engine::TypeBuilder<CoreAudio>& type) {
+    type.Base<IAudioService>();
+    type.Attribute(LegacyServiceName{});
+}
+
+bool IAudioService::RequireObject(const Object& object) {
+    if (object)
+        return true;
+    Exceptions::Throw(ArgumentError("The referenced object is null; to play a sound bound to no object, use a member "
+                                    "with a different signature."));
+    return false;
+}
+
+IAudioService::Source IAudioService::Play(std::string_view key, Object object) {
+    return RequireObject(object) ? PlayInternal(key, 0, {}, object, {}, false) : nullptr;
+}
+IAudioService::Source IAudioService::Play(std::string_view key, MixerGroup group, Object object) {
+    return RequireObject(object) ? PlayInternal(key, 0, group, object, {}, true) : nullptr;
+}
+IAudioService::Source IAudioService::Play(std::string_view key, Object object, Callback finished) {
+    return RequireObject(object) ? PlayInternal(key, 0, {}, object, finished, false) : nullptr;
+}
+IAudioService::Source IAudioService::Play(std::string_view key, MixerGroup group, Object object, Callback finished) {
+    return RequireObject(object) ? PlayInternal(key, 0, group, object, finished, true) : nullptr;
+}
+
 void Describe(engine::TypeBuilder<ILocalizationService>& type) {
     Facade(type, "localizationServiceType", "Velmoran.Localization.LocalizationService", true);
 }
@@ -78,8 +110,9 @@ void Describe(engine::TypeBuilder<IDateTimeProviderService>& type) {
 void RegisterServiceInterfaces() {
     engine::TypeRegistry::Add<ICoreServiceBase, ICoreService, IAsyncCoreService, CoreService, AsyncCoreService,
                               IDataService, IEngineHostService, IActivityService, IStateService, IInputService,
-                              IAssetsService, IAdvertsService, IAudioService, ILocalizationService, IPluginsService,
-                              IStoreService, IUIService, ILoggerConfiguratorService, IDateTimeProviderService>();
+                              IAssetsService, IAdvertsService, IAudioService, IAudioModule, CoreAudio,
+                              ILocalizationService, IPluginsService, IStoreService, IUIService,
+                              ILoggerConfiguratorService, IDateTimeProviderService>();
 }
 
 } // namespace Velmoran

@@ -3,19 +3,32 @@
 #include "engine/core/routine.h"
 #include "framework/core/core_service.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Velmoran::FilteredLoggerConfigurator {
 class LoggerConfiguratorConfigNode;
 }
 
 namespace engine {
+class AudioMixerGroup;
+class Bundle;
 class Camera;
 class EventSystem;
+class SceneObject;
 } // namespace engine
+
+namespace Velmoran::Audio {
+class ICoreAudioSource;
+class IPredefinedSounds;
+enum class SoundType : std::int32_t;
+} // namespace Velmoran::Audio
 
 namespace Velmoran::UI {
 class Window;
@@ -65,7 +78,128 @@ public:
 class IAssetsService : public virtual ICoreService {};
 /// Nothing implements it here; adverts go through a service of their own.
 class IAdvertsService : public virtual ICoreService {};
-class IAudioService : public virtual ICoreService {};
+/// Every sound of the game, played by the key of a sound entry or group of the configuration node "audio", with the
+/// stored volumes and mutes of the whole game, of each sound type and of each tag. A returned source is the
+/// caller's to stop, pause, fade or adjust; it is null when the key names nothing.
+class IAudioService : public virtual ICoreService {
+public:
+    using Source = std::shared_ptr<Audio::ICoreAudioSource>;
+    using MixerGroup = std::shared_ptr<engine::AudioMixerGroup>;
+    using Object = engine::Ref<engine::SceneObject>;
+    /// Called once, when the whole playback has ended.
+    using Callback = std::function<void()>;
+
+    /// After a tag's mute was set at once, even to the value it had.
+    engine::Event<const std::string&, bool> MutedAudioWithTag;
+    engine::Event<Audio::SoundType, bool> MutedAudioType;
+    engine::Event<bool> MutedAllAudio;
+
+    // Plays the sound from its start, or from `startTime` seconds in, as soon as its clip is there. A given group
+    // takes the place of the service's output group for this sound. Given an object, the sound follows it; a null
+    // object goes to the exceptions switch and gives null.
+    Source Play(std::string_view key) { return PlayInternal(key, 0, {}, {}, {}, false); }
+    Source Play(std::string_view key, Callback finished) { return PlayInternal(key, 0, {}, {}, finished, false); }
+    Source Play(std::string_view key, MixerGroup group) { return PlayInternal(key, 0, group, {}, {}, true); }
+    Source Play(std::string_view key, float startTime) { return PlayInternal(key, startTime, {}, {}, {}, false); }
+    Source Play(std::string_view key, float startTime, MixerGroup group) {
+        return PlayInternal(key, startTime, group, {}, {}, true);
+    }
+    Source Play(std::string_view key, MixerGroup group, Callback finished) {
+        return PlayInternal(key, 0, group, {}, finished, true);
+    }
+    Source Play(std::string_view key, Object object);
+    Source Play(std::string_view key, MixerGroup group, Object object);
+    Source Play(std::string_view key, Object object, Callback finished);
+    Source Play(std::string_view key, MixerGroup group, Object object, Callback finished);
+
+    // Plays the sound rising from silence to its volume over `fadeTime` seconds. A null object plays it unbound.
+    Source FadeIn(std::string_view key, float fadeTime) { return FadeInInternal(key, fadeTime, {}, {}, false, {}); }
+    Source FadeIn(std::string_view key, float fadeTime, MixerGroup group) {
+        return FadeInInternal(key, fadeTime, group, {}, true, {});
+    }
+    Source FadeIn(std::string_view key, float fadeTime, Callback finished) {
+        return FadeInInternal(key, fadeTime, {}, {}, false, finished);
+    }
+    Source FadeIn(std::string_view key, float fadeTime, MixerGroup group, Callback finished) {
+        return FadeInInternal(key, fadeTime, group, {}, true, finished);
+    }
+    Source FadeIn(std::string_view key, float fadeTime, Object object) {
+        return FadeInInternal(key, fadeTime, {}, object, false, {});
+    }
+    Source FadeIn(std::string_view key, float fadeTime, MixerGroup group, Object object) {
+        return FadeInInternal(key, fadeTime, group, object, true, {});
+    }
+    Source FadeIn(std::string_view key, float fadeTime, Object object, Callback finished) {
+        return FadeInInternal(key, fadeTime, {}, object, false, finished);
+    }
+    Source FadeIn(std::string_view key, float fadeTime, MixerGroup group, Object object, Callback finished) {
+        return FadeInInternal(key, fadeTime, group, object, true, finished);
+    }
+
+    // A source that is not played: the caller plays it as often as it likes and releases it with
+    // `DeleteCoreAudioSource`.
+    Source GetAudioSource(std::string_view key) { return GetAudioSource(key, false, {}, {}, false, {}); }
+    Source GetAudioSource(std::string_view key, MixerGroup group) {
+        return GetAudioSource(key, false, {}, group, true, {});
+    }
+    Source GetAudioSource(std::string_view key, Object object) {
+        return GetAudioSource(key, false, object, {}, false, {});
+    }
+    Source GetAudioSource(std::string_view key, Object object, MixerGroup group) {
+        return GetAudioSource(key, false, object, group, true, {});
+    }
+    /// `managed` sources take their engine source from the service's pools and give it back when they end.
+    virtual Source GetAudioSource(std::string_view key, bool managed, Object object, MixerGroup group, bool overwrite,
+                                  std::function<void(Audio::ICoreAudioSource&)> clipLoaded) = 0;
+    /// Releases a source from `GetAudioSource`; a played one goes on. Clears `source` in every case.
+    virtual void DeleteCoreAudioSource(Source& source) = 0;
+
+    /// Null before the service has started.
+    virtual Audio::IPredefinedSounds* PredefinedSounds() = 0;
+
+    // Mutes and volumes, kept in the player's data. A fade time of 0 applies at once. Volumes are clamped to 0..1.
+    virtual void SetMute(bool muted, float fadeTime = 0) = 0;
+    virtual void SetMute(bool muted, Audio::SoundType type, float fadeTime = 0) = 0;
+    virtual void SetMute(bool muted, std::string_view tag, float fadeTime = 0) = 0;
+    /// Nests: the game is silent from the first mute until as many unmutes have come.
+    virtual void SetTemporaryMute(bool mute, float fadeTime = 0) = 0;
+    void SetMuteTemporary(bool mute, float fadeTime = 0) { SetTemporaryMute(mute, fadeTime); }
+    /// The master mute, or a temporary mute.
+    virtual bool IsMuted() const = 0;
+    virtual bool IsMuted(Audio::SoundType type) const = 0;
+    virtual bool IsMuted(std::string_view tag) const = 0;
+    virtual void SetVolume(float volume) = 0;
+    virtual void SetVolume(float volume, Audio::SoundType type) = 0;
+    virtual void SetVolume(float volume, std::string_view tag) = 0;
+    virtual float GetVolume() const = 0;
+    virtual float GetVolume(Audio::SoundType type) const = 0;
+    virtual float GetVolume(std::string_view tag) const = 0;
+
+    /// Loads the clips of the entries whose source is "AssetBundle" from the bundle; their keys, or nothing when
+    /// the bundle is missing or would load a key a second time.
+    virtual std::optional<std::vector<std::string>> LoadAssetBundleSounds(std::shared_ptr<engine::Bundle> bundle) = 0;
+    /// The same over frames, one bundle after another; the callback is not called for a missing bundle.
+    virtual void LoadAssetBundleSoundsAsync(std::shared_ptr<engine::Bundle> bundle,
+                                            std::function<void(std::optional<std::vector<std::string>>)> done) = 0;
+    virtual void UnloadAssetBundleSounds(std::span<const std::string> keys) = 0;
+
+    /// The output of every source that has no group of its own; a null group is refused with a warning.
+    virtual void SetGlobalAudioMixerGroup(MixerGroup group) = 0;
+    virtual void ResetOutputAudioMixerGroup() = 0;
+
+protected:
+    virtual Source PlayInternal(std::string_view key, float startTime, MixerGroup group, Object object,
+                                Callback finished, bool overwriteMixer) = 0;
+    virtual Source FadeInInternal(std::string_view key, float fadeTime, MixerGroup group, Object object,
+                                  bool overwriteMixer, Callback finished) = 0;
+
+private:
+    /// False, after the exceptions switch, for a null object.
+    static bool RequireObject(const Object& object);
+};
+/// Older names of the audio service.
+class IAudioModule : public virtual IAudioService {};
+class CoreAudio : public virtual IAudioService {};
 namespace Localization {
 class ILanguage;
 }
@@ -157,6 +291,8 @@ void Describe(engine::TypeBuilder<IInputService>& type);
 void Describe(engine::TypeBuilder<IAssetsService>& type);
 void Describe(engine::TypeBuilder<IAdvertsService>& type);
 void Describe(engine::TypeBuilder<IAudioService>& type);
+void Describe(engine::TypeBuilder<IAudioModule>& type);
+void Describe(engine::TypeBuilder<CoreAudio>& type);
 void Describe(engine::TypeBuilder<ILocalizationService>& type);
 void Describe(engine::TypeBuilder<IPluginsService>& type);
 void Describe(engine::TypeBuilder<IStoreService>& type);

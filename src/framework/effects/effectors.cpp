@@ -9,10 +9,12 @@
 #include "engine/render/particle_system.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "framework/core/core.h"
 #include "framework/effects/effect.h"
 #include "framework/effects/effect_math.h"
 #include "framework/effects/transformations_controller.h"
 #include "framework/logging/log.h"
+#include "presentation/audio/core_audio_source.h"
 
 #include <algorithm>
 #include <cmath>
@@ -237,12 +239,15 @@ void PlaySoundEffector::Step(float t) {
         Log::Error("Audio key is not filled");
         return;
     }
-    // TODO(media): play Data->SoundKey() through the audio service's Play(key), keep the returned source, and stop
-    // it in Reset while it still plays.
+    const auto audio = Core::GetService<IAudioService>();
+    sound = audio ? audio->Play(Data->SoundKey()) : nullptr;
     hasPlayed = true;
 }
 
 void PlaySoundEffector::Reset() {
+    if (sound && sound->IsPlaying())
+        sound->Stop();
+    sound.reset();
     hasPlayed = false;
 }
 

@@ -5,6 +5,10 @@
 #include "framework/effects/effector_data.h"
 #include "framework/effects/render_info.h"
 
+namespace Velmoran::Audio {
+class ICoreAudioSource;
+}
+
 #include <memory>
 #include <vector>
 
@@ -143,6 +147,8 @@ private:
     void Step(float t);
 
     bool hasPlayed = false;
+    /// The sound it started last, stopped by `Reset` while it still plays.
+    std::shared_ptr<Audio::ICoreAudioSource> sound;
 };
 
 /// Reports its offsets to the object's transformations controller, found or added on first use.

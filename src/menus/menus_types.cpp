@@ -1,0 +1,9 @@
+#include "menus/menus_types.h"
+
+namespace holdvane {
+
+void RegisterMenusTypes() {
+    RegisterWidgetsTypes();
+}
+
+} // namespace holdvane

@@ -1,0 +1,10 @@
+#include "presentation/presentation_types.h"
+
+namespace holdvane {
+
+void RegisterPresentationTypes() {
+    RegisterAudioTypes();
+    RegisterVisualsTypes();
+}
+
+} // namespace holdvane

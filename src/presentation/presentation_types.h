@@ -1,0 +1,11 @@
+#pragma once
+
+namespace holdvane {
+
+// Each folder of the presentation describes its own types; `RegisterPresentationTypes` calls these in this order.
+void RegisterAudioTypes();
+void RegisterVisualsTypes();
+
+void RegisterPresentationTypes();
+
+} // namespace holdvane

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
+#include "engine/io/crypto.h"
+#include "framework/config/config_tools.h"
+#include "framework/core/core.h"
+#include "framework/framework_types.h"
+#include "framework/offline_config.h"
+#include "menus/menus_types.h"
+#include "presentation/audio/audio_pools.h"
+#include "presentation/audio/audio_service.h"
+#include "presentation/audio/core_audio_source.h"
+#include "presentation/presentation_types.h"
+#include "support/engine_test.h"
+
+#include <cmath>
+#include <optional>
+#include <string>
+
+namespace Velmoran::Audio {
+
+/// A started framework whose audio section is the test's, with tones of known lengths under "Test/".
+class AudioTest : public engine::EngineTest {
+protected:
+    void SetUp() override {}
+    void TearDown() override {
+        bool stopped = !Core::IsInitialized();
+        if (!stopped)
+            Core::Deinitialize([&] { stopped = true; });
+        EXPECT_TRUE(RunUntil([&] { return stopped; }, 5));
+        RunFrames(2);
+        Core::Reset();
+        Config::ConfigTools::ResetConfigCache();
+        EngineTest::TearDown();
+    }
+
+    /// `audio` is the inside of the "audio" section, or empty for none.
+    AudioService& Start(std::string_view audio) {
+        const std::string config =
+            fmt::format(R"({{"servicesFacade": {{"initializeCoreAutomatically": false}}{}}})",
+                        audio.empty() ? std::string() : fmt::format(R"(, "audio": {{{}}})", audio));
+        RegisterFrameworkTypes();
+        holdvane::RegisterPresentationTypes();
+        holdvane::RegisterMenusTypes();
+        WriteContent("Core/config.json", WithoutOutsideTimeServers(config));
+        WriteContent("Core/ConfigHash.txt", engine::Md5Hex(WithoutOutsideTimeServers(config)));
+        WriteTone("Test/Short.wav", 0.1f);
+        WriteTone("Test/Long.wav", 1);
+        EngineTest::SetUp();
+        Core::Setup();
+        std::optional<bool> started;
+        Core::Initialize([&](bool success) { started = success; });
+        EXPECT_TRUE(RunUntil([&] { return started.has_value(); }, 2));
+        startedWell = started.value_or(false);
+        // Fades step by the frame time, which the first frame sets.
+        RunFrames(1);
+        service = dynamic_cast<AudioService*>(Core::Audio.get());
+        return *service;
+    }
+
+    void WriteTone(std::string_view file, float seconds) const {
+        const int rate = 8000;
+        std::vector<float> samples(static_cast<std::size_t>(seconds * rate));
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            samples[i] = 0.5f * std::sin(0.3f * static_cast<float>(i));
+        const auto bytes = engine::AudioClip::Create("tone", std::move(samples), 1, rate)->EncodeWav();
+        WriteContent(file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    }
+
+    /// The gain that the mix gives a source now.
+    static float Gain(const IAudioService::Source& source) {
+        const auto* core = dynamic_cast<const CoreAudioSource*>(source.get());
+        return core && core->EngineSource() ? core->EngineSource()->volume : -1.f;
+    }
+
+    static std::string Sound(std::string_view key, std::string_view path, std::string_view more = {}) {
+        return fmt::format(R"({{"key": "{}", "pathToAudioFile": "{}"{}{}}})", key, path, more.empty() ? "" : ", ",
+                           more);
+    }
+
+    AudioService* service = nullptr;
+    bool startedWell = false;
+};
+
+} // namespace Velmoran::Audio
