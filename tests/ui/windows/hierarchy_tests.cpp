@@ -1,3 +1,4 @@
+#include "engine/input/injected_input.h"
 #include "engine/scene/scene_object.h"
 #include "ui/ui_fixture.h"
 
@@ -33,7 +34,10 @@ TEST_F(HierarchyTest, ScreenOverScreenHidesTheOneBelowFirstAndBackBringsItAgain)
                                            "history end A>B", "shown B"));
     EXPECT_THAT(ui->GetWindowsHistory(), ElementsAre(&a, &b));
 
-    Core::RequestBack();
+    // The back key, polled once per frame, hides the screen in front.
+    engine::InjectedInput::Key(engine::Key::Escape, true);
+    RunFrames();
+    engine::InjectedInput::Key(engine::Key::Escape, false);
     ASSERT_TRUE(Settle());
     EXPECT_TRUE(b.IsHidden());
     EXPECT_TRUE(a.IsVisible() && a.IsEnabled() && a.IsFocused());
