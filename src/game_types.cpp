@@ -1,14 +1,19 @@
 #include "game_types.h"
 
 #include "app/app_types.h"
+#include "data/data_types.h"
 #include "devtools/devtools_types.h"
 #include "engine/engine.h"
 #include "foundation/foundation_types.h"
 #include "framework/framework_types.h"
+#include "match/match_types.h"
 #include "menus/menus_types.h"
 #include "presentation/presentation_types.h"
 #include "progression/progression_types.h"
+#include "services/services_types.h"
 #include "ui/ui_types.h"
+#include "vehicle/vehicle_types.h"
+#include "voxel/voxel_types.h"
 
 namespace holdvane {
 
@@ -16,12 +21,17 @@ void RegisterGameTypes() {
     engine::RegisterEngineTypes();
     Velmoran::RegisterFrameworkTypes();
     Velmoran::RegisterFoundationTypes();
+    Velmoran::RegisterDataTypes();
     Velmoran::RegisterUiTypes();
     Velmoran::RegisterDevtoolsTypes();
+    RegisterVoxelTypes();
+    RegisterVehicleTypes();
+    RegisterMatchTypes();
     RegisterPresentationTypes();
     RegisterProgressionTypes();
     RegisterMenusTypes();
     RegisterAppTypes();
+    RegisterServicesTypes();
 }
 
 } // namespace holdvane

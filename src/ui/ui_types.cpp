@@ -24,6 +24,7 @@ void RegisterUiTypes() {
                               ModularUI::ModularUIController>();
     engine::TypeRegistry::Add<ExpandedTransition, Selectable, Button, Slider, Toggle, WrapMode, TextCaseFormat,
                               Label>();
+    RegisterUiInputTypes();
 }
 
 } // namespace Velmoran

@@ -1,10 +1,12 @@
 #include "foundation/util/smart_bool_array.h"
 
+#include "data/service/data_service_interface.h"
 #include "engine/core/log.h"
+#include "framework/core/core.h"
 
 namespace Velmoran {
 
-void SmartBoolArray::NewArray(int count_, std::string id_, std::string /*container*/, bool forceClear) {
+void SmartBoolArray::NewArray(int count_, std::string id_, std::string container, bool forceClear) {
     if (count_ <= 0 || id_.empty()) {
         engine::LogError("Can't create array with ID {} /Count {}", id_, count_);
         return;
@@ -12,8 +14,9 @@ void SmartBoolArray::NewArray(int count_, std::string id_, std::string /*contain
     id = std::move(id_);
     count = count_;
     const std::size_t words = static_cast<std::size_t>(count / bitsPerWord + 1);
-    // TODO(data): take the property from Core.Data->GetProperty<Words>(id, zeroed words, container), so that the
-    // flags are the saved ones.
+    if (!masks && Core::Data)
+        masks = Core::Data->GetProperty<Words>(id, std::make_shared<std::vector<std::int32_t>>(words, 0),
+                                               IDataService::ContainerKey(container));
     if (!masks)
         masks = std::make_shared<Property>(std::make_shared<std::vector<std::int32_t>>(words, 0));
     const Words& stored = masks->Value();
@@ -44,7 +47,8 @@ void SmartBoolArray::SetValue(int index, bool value) {
     word = static_cast<std::int32_t>(value ? static_cast<std::uint32_t>(word) | bit
                                            : static_cast<std::uint32_t>(word) & ~bit);
     masks->SetValue(std::make_shared<std::vector<std::int32_t>>(words));
-    // TODO(data): Core.Data->SaveProperty(id).
+    if (Core::Data)
+        Core::Data->SaveProperty(id);
 }
 
 bool SmartBoolArray::GetValue(int index) const {

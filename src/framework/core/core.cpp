@@ -1,5 +1,6 @@
 #include "framework/core/core.h"
 
+#include "data/service/data_service_interface.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "framework/config/config.h"

@@ -1,5 +1,6 @@
 #include "framework/core/service_interfaces.h"
 
+#include "data/service/data_service_interface.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
 #include "framework/core/exceptions.h"

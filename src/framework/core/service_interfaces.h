@@ -39,7 +39,8 @@ namespace Velmoran {
 // The service interfaces that `Core` knows by name. Each is configured: the configuration names its one
 // implementation under "servicesFacade/servicesConfig". Their operations belong to the services that implement them.
 
-class IDataService : public virtual ICoreService {};
+/// The data service's contract lives with the data service (data/service/data_service_interface.h).
+class IDataService;
 /// The engine's loop for services, which are no components: per-frame calls, routines, delayed calls, and the
 /// application's pause, focus and quit notices. Handlers go with the service when it stops.
 class IEngineHostService : public virtual ICoreService {

@@ -1,5 +1,6 @@
 #include "framework/events/event_commands.h"
 
+#include "data/service/data_service_interface.h"
 #include "engine/reflect/type_builder.h"
 #include "framework/core/core.h"
 #include "framework/logging/log.h"
@@ -29,12 +30,18 @@ void LocaleCommands::Describe(engine::TypeBuilder<LocaleCommands>& type) {
     type.Command("SetActiveLanguage", &LocaleCommands::SetActiveLanguage);
 }
 
-void DataCommands::SetStringProperty(engine::Ref<SetStringPropertyParam>) {
-    // TODO(data): Core.Data->GetProperty<std::string>(param->propertyKey)->SetValue(param->propertyValue).
+void DataCommands::SetStringProperty(engine::Ref<SetStringPropertyParam> param) {
+    if (!Core::Data || !param)
+        return;
+    if (const auto property = Core::Data->GetProperty<std::string>(param->propertyKey))
+        property->SetValue(param->propertyValue);
 }
 
-void DataCommands::SetBoolProperty(engine::Ref<SetBoolPropertyParam>) {
-    // TODO(data): Core.Data->GetProperty<bool>(param->propertyKey)->SetValue(param->propertyValue).
+void DataCommands::SetBoolProperty(engine::Ref<SetBoolPropertyParam> param) {
+    if (!Core::Data || !param)
+        return;
+    if (const auto property = Core::Data->GetProperty<bool>(param->propertyKey))
+        property->SetValue(param->propertyValue);
 }
 
 void DataCommands::Describe(engine::TypeBuilder<DataCommands>& type) {

@@ -1,5 +1,6 @@
 #include "framework/localization/localization_service.h"
 
+#include "data/service/data_service_interface.h"
 #include "engine/core/log.h"
 #include "engine/resources/resources.h"
 #include "framework/config/config.h"
@@ -124,8 +125,12 @@ void LocalizationService::OnInitialize(std::function<void(bool)> done) {
     if (!languages.empty()) {
         name = InitialLanguageName();
         Log::InfoFormat("Resolved initial language identifier: '{0}'.", name);
-        // TODO(data): keep it as the data service's "localeLang" in its default local container.
-        storedLanguage = std::make_shared<StringProperty>(name);
+        storedLanguage =
+            Core::Data ? Core::Data->GetProperty<std::string>(
+                             "localeLang", name, IDataService::ContainerKey(Core::Data->DefaultLocalContainerKey()))
+                       : nullptr;
+        if (!storedLanguage)
+            storedLanguage = std::make_shared<StringProperty>(name);
         name = storedLanguage->Value();
         Log::InfoFormat("Language identifier after save: '{0}'.", name);
         if (!GetLanguage(name)) {

@@ -1,0 +1,480 @@
+#include "data/storage/data_container.h"
+
+#include "data/storage/data_serializer.h"
+#include "data/storage/dictionary_data_provider.h"
+#include "data/storage/formatters.h"
+#include "engine/io/files.h"
+#include "engine/math/date_time.h"
+#include "engine/reflect/type_builder.h"
+#include "framework/core/exceptions.h"
+#include "framework/logging/log.h"
+#include "framework/util/file_utility.h"
+#include "framework/util/reflection_utility.h"
+
+namespace Velmoran::Data {
+
+void IReadonlyDataContainer::ReportMissing(const std::string& key) {
+    Log::Error("Property not found: " + key);
+}
+
+std::shared_ptr<DataContainer> DataContainer::Create(const std::string& formatterTypeName) {
+    const engine::TypeInfo* type = ReflectionUtility::GetType(formatterTypeName);
+    if (!type) {
+        Log::Error("Invalid formatter type.");
+        return nullptr;
+    }
+    if (type->Is(engine::TypeOf<IStringContainerFormatter>()))
+        return std::make_shared<StringSerializedDataContainer>();
+    if (type->Is(engine::TypeOf<IDictionaryContainerFormatter>()))
+        return std::make_shared<DictionaryDataContainer>();
+    return nullptr;
+}
+
+void DataContainer::Initialize(bool readOnly, ResultCallback callback) {
+    if (!provider)
+        return Report(callback, DataOperationResult::Failure(DataErrorCodes::InitializationFailed,
+                                                             "The container has no provider."));
+    provider->Initialize(readOnly, std::move(callback));
+}
+
+void DataContainer::Deinitialize() {
+    if (provider)
+        provider->Deinitialize();
+}
+
+void DataContainer::IsProfileEmpty(const std::string& profileIdentifier, std::function<void(bool, bool)> callback) {
+    if (!provider) {
+        if (callback)
+            callback(false, true);
+        return;
+    }
+    provider->IsProfileEmpty(profileIdentifier, std::move(callback));
+}
+
+void DataContainer::ClearProfileData(const std::string& profileIdentifier, ResultCallback callback) {
+    if (!provider)
+        return Report(callback, DataOperationResult::Failure(DataErrorCodes::ContainerNotFound));
+    provider->DeleteProfileData(profileIdentifier, std::move(callback));
+}
+
+void DataContainer::CanSave(ResultCallback callback) {
+    if (!provider)
+        return Report(callback, DataOperationResult::Failure(DataErrorCodes::CannotSaveData));
+    provider->CanSave(std::move(callback));
+}
+
+void DataContainer::DeleteAll(ResultCallback callback) {
+    if (!provider)
+        return Report(callback, DataOperationResult::Failure(DataErrorCodes::CannotSaveData));
+    provider->DeleteAll(std::move(callback));
+}
+
+void DataContainer::SetupProvider(const std::string& uniqueDataIdentifier,
+                                  const std::optional<std::string>& profileIdentifier,
+                                  const DataContainerDefinition& containerDefinition) {
+    definition = containerDefinition;
+    auto made = std::static_pointer_cast<IDataProvider>(
+        ReflectionUtility::CreateInstance(containerDefinition.providerTypeName, engine::TypeOf<IDataProvider>()));
+    if (!made) {
+        Exceptions::Throw(std::runtime_error(
+            fmt::format("Could not load provider type '{}'. Check configuration of Data Containers in Data Config to "
+                        "fix the issue.",
+                        containerDefinition.providerTypeName)));
+        return;
+    }
+    made->DataIdentifier = uniqueDataIdentifier;
+    made->ProfileIdentifier = containerDefinition.enableProfileSupport ? profileIdentifier.value_or("") : "";
+    SetupProvider(std::move(made), containerDefinition.formatterTypeName, containerDefinition.dataSerializerTypeName);
+}
+
+void DataContainer::SetupProvider(std::shared_ptr<IDataProvider> providerInstance, const std::string& formatterTypeName,
+                                  const std::string& dataSerializerTypeName) {
+    if (formatterTypeName.empty()) {
+        Exceptions::Throw(ArgumentError("formatterTypeName"));
+        return;
+    }
+    auto madeSerializer = std::static_pointer_cast<IDataSerializer>(
+        ReflectionUtility::CreateInstance(dataSerializerTypeName, engine::TypeOf<IDataSerializer>()));
+    if (!madeSerializer) {
+        Exceptions::Throw(std::runtime_error(
+            fmt::format("Could not load data serializer type '{}'. Check configuration of Data Containers in Data "
+                        "Config to fix the issue.",
+                        dataSerializerTypeName)));
+        return;
+    }
+    serializer = std::move(madeSerializer);
+    provider = std::move(providerInstance);
+    formatterName = formatterTypeName;
+    serializerName = dataSerializerTypeName;
+    provider->Format = serializer->Format();
+    provider->SetFormatterObject(std::static_pointer_cast<IFormatter>(
+        ReflectionUtility::CreateInstance(formatterTypeName, engine::TypeOf<IFormatter>())));
+    provider->DataUpdateConflict.Add(this, &DataContainer::OnProviderConflict);
+    if (!TakeFormatter(formatterTypeName))
+        Exceptions::Throw(std::runtime_error("Invalid Formatter type '" + formatterTypeName +
+                                             "'. Possible invalid config manipulation."));
+}
+
+void DataContainer::TrySerialize(const PropertyMap& group, bool forceSynchronousSerialization,
+                                 const std::function<void(std::optional<std::string>)>& callback) const {
+    try {
+        if (SerializeOnThread && !forceSynchronousSerialization) {
+            if (const auto* threaded = dynamic_cast<const IDataThreadedSerializer*>(serializer.get()))
+                return threaded->SerializeOnThread(group, [callback](std::string text) { callback(std::move(text)); });
+            Log::WarningFormat("Serialization on thread is not supported by '{0}' serializer.", serializerName);
+        }
+        callback(serializer->Serialize(group));
+    } catch (const std::exception& error) {
+        Log::Error(std::string("Unable to serialize the properties of the container: ") + error.what());
+        callback(std::nullopt);
+    }
+}
+
+void DataContainer::Signal(const std::exception& error, const std::string& text,
+                           const DeserializationExceptionHandler& handler) const {
+    const std::string message = error.what();
+    const std::string dumped = text;
+    auto signal = [this, message, dumped](bool shouldSignal) {
+        if (!shouldSignal)
+            return;
+        Log::Error("Unable to read stored data: " + message);
+        DumpInvalidData(dumped);
+    };
+    if (handler)
+        handler(error, signal);
+    else
+        signal(true);
+}
+
+void DataContainer::DumpInvalidData(const std::string& text) const {
+    try {
+        const engine::DateTime now = engine::DateTime::Now();
+        const std::string name = ClassName() + "_" + now.ToSortable() + ".txt";
+        const std::string folder = Application::PersistentDataPath + "/DataContainerDump/";
+        if (const std::error_code error = engine::WriteFileAtomically(folder + name, text))
+            throw std::runtime_error(error.message());
+        Log::ErrorFormat("Saved invalid data dump at '{0}'", folder + name);
+    } catch (const std::exception& error) {
+        Log::Error(std::string("Unable to save data dump. Exception:\n") + error.what());
+    }
+}
+
+void DataContainer::OnProviderConflict(const ConflictingProvidersMap& alternatives, const ConflictAction& useCurrent,
+                                       const ConflictAction& useAlternative, const ConflictAction& failed) {
+    if (!DataConflict.HasHandlers())
+        return;
+    ConflictingContainersMap containers;
+    for (const auto& [key, pair] : alternatives) {
+        ConflictingDataContainers entry;
+        entry.CurrentDataContainer =
+            pair.CurrentDataProvider == provider ? shared_from_this() : CreateSibling(pair.CurrentDataProvider);
+        entry.AlternativeDataContainer = CreateSibling(pair.AlternativeDataProvider);
+        containers.insert_or_assign(key, entry);
+    }
+    DataConflict.Raise(containers, useCurrent, useAlternative, failed);
+}
+
+std::shared_ptr<DataContainer> DataContainer::CreateSibling(const std::shared_ptr<IDataProvider>& other) {
+    std::shared_ptr<DataContainer> sibling = Create(formatterName);
+    if (!sibling || !other) {
+        Log::ErrorFormat("Unable to create instance of '{0}'.", ClassName());
+        return nullptr;
+    }
+    sibling->SetupProvider(other, formatterName, serializerName);
+    return sibling;
+}
+
+// One text per tag group.
+
+bool StringSerializedDataContainer::TakeFormatter(const std::string&) {
+    formatter = dynamic_cast<IStringContainerFormatter*>(provider->FormatterObject().get());
+    return formatter != nullptr;
+}
+
+bool StringSerializedDataContainer::TryLoadAll(PropertyMap*& records, const DeserializationExceptionHandler& handler) {
+    if (!cache)
+        cache = std::make_shared<PropertyMap>();
+    cache->clear();
+    records = cache.get();
+    if (!provider || !formatter)
+        return false;
+    provider->LoadAll();
+    for (const auto& [tag, text] : formatter->PullData()) {
+        if (text.empty())
+            continue;
+        PropertyMap group;
+        try {
+            group = serializer->DeserializeGroup(text);
+        } catch (const std::exception& error) {
+            Signal(error, text, handler);
+            return false;
+        }
+        for (const auto& [key, record] : group) {
+            record->Key = key;
+            record->LoadingTag = tag;
+            cache->insert_or_assign(key, record);
+        }
+    }
+    return true;
+}
+
+bool StringSerializedDataContainer::TryLoad(const std::string& key, PropertyDataPtr& record) {
+    PropertyMap* records = nullptr;
+    if ((cache && !cache->empty()) || TryLoadAll(records, {})) {
+        if (const PropertyDataPtr* found = cache->TryGet(key)) {
+            record = *found;
+            return true;
+        }
+    }
+    record = nullptr;
+    return false;
+}
+
+void StringSerializedDataContainer::EnsureCache() {
+    if (cache && !cache->empty())
+        return;
+    PropertyMap* records = nullptr;
+    TryLoadAll(records, {});
+}
+
+void StringSerializedDataContainer::GroupByTagsAndSerialize(const PropertyMap& records, bool forceSynchronous,
+                                                            std::function<void(std::optional<TextMap>)> callback) {
+    engine::OrderedMap<std::string, PropertyMap> groups;
+    for (const auto& [key, record] : records)
+        groups[record->Tag()].insert_or_assign(key, record);
+    if (groups.empty())
+        return callback(TextMap());
+    struct Pending {
+        TextMap texts;
+        std::size_t count = 0;
+        bool failed = false;
+    };
+    auto pending = std::make_shared<Pending>();
+    const std::size_t total = groups.size();
+    for (const auto& [tag, group] : groups) {
+        const std::string groupTag = tag;
+        TrySerialize(group, forceSynchronous, [pending, total, groupTag, callback](std::optional<std::string> text) {
+            if (text)
+                pending->texts.insert_or_assign(groupTag, std::move(*text));
+            else
+                pending->failed = true;
+            if (++pending->count == total)
+                callback(pending->failed ? std::nullopt : std::optional<TextMap>(std::move(pending->texts)));
+        });
+    }
+}
+
+void StringSerializedDataContainer::Write(std::shared_ptr<PropertyMap> records, bool replaceCache,
+                                          bool forceSynchronous, ResultCallback callback) {
+    const std::uint64_t write = ++writesStarted;
+    std::weak_ptr<DataContainer> weak = weak_from_this();
+    GroupByTagsAndSerialize(
+        *records, forceSynchronous, [this, weak, write, records, replaceCache, callback](std::optional<TextMap> texts) {
+            if (weak.expired())
+                return Report(callback,
+                              DataOperationResult::Failure(DataErrorCodes::CannotSaveData,
+                                                           "The container was closed before it was written."));
+            Finish(write, records, replaceCache, std::move(texts), callback);
+        });
+}
+
+void StringSerializedDataContainer::Finish(std::uint64_t write, const std::shared_ptr<PropertyMap>& records,
+                                           bool replaceCache, std::optional<TextMap> texts,
+                                           const ResultCallback& callback) {
+    if (write < lastWritten && cache) {
+        // A later save has written already: these texts are older than what is stored, so the current values are
+        // written instead.
+        std::optional<TextMap> current;
+        GroupByTagsAndSerialize(*cache, true, [&](std::optional<TextMap> fresh) { current = std::move(fresh); });
+        texts = std::move(current);
+    } else if (replaceCache) {
+        cache = records;
+    }
+    if (!texts)
+        return Report(callback, DataOperationResult::Failure(DataErrorCodes::CannotSaveData,
+                                                             "The properties could not be serialized."));
+    lastWritten = std::max(lastWritten, write);
+    formatter->PushData(*texts, provider->DataIdentifier);
+    provider->SaveAll(callback);
+}
+
+void StringSerializedDataContainer::SaveAll(PropertyMap records, bool forceSynchronous, ResultCallback callback) {
+    Write(std::make_shared<PropertyMap>(std::move(records)), true, forceSynchronous, std::move(callback));
+}
+
+void StringSerializedDataContainer::SaveProperties(const PropertyMap& records, bool forceSynchronous,
+                                                   ResultCallback callback) {
+    EnsureCache();
+    for (const auto& [key, record] : records)
+        cache->insert_or_assign(key, record);
+    Write(cache, false, forceSynchronous, std::move(callback));
+}
+
+void StringSerializedDataContainer::SaveProperty(const PropertyDataPtr& record, bool forceSynchronous,
+                                                 PropertySaveCallback callback) {
+    EnsureCache();
+    cache->insert_or_assign(record->Key, record);
+    Write(cache, false, forceSynchronous,
+          [record, callback](const DataOperationResult& result) { Report(callback, record, result); });
+}
+
+void StringSerializedDataContainer::DeleteProperty(const std::string& key, bool forceSynchronous,
+                                                   ResultCallback callback) {
+    EnsureCache();
+    if (!cache->erase(key))
+        return Report(callback, DataOperationResult::Failure(DataErrorCodes::PropertyNotFound));
+    Write(cache, false, forceSynchronous, std::move(callback));
+}
+
+void StringSerializedDataContainer::DeleteProperties(const std::vector<std::string>& keys, bool forceSynchronous,
+                                                     ResultCallback callback) {
+    EnsureCache();
+    for (const std::string& key : keys)
+        if (!cache->contains(key))
+            return Report(callback, DataOperationResult::Failure(DataErrorCodes::PropertyNotFound));
+    for (const std::string& key : keys)
+        cache->erase(key);
+    Write(cache, false, forceSynchronous, std::move(callback));
+}
+
+void StringSerializedDataContainer::DeleteAll(ResultCallback callback) {
+    if (cache)
+        cache->clear();
+    DataContainer::DeleteAll(std::move(callback));
+}
+
+// One text per property.
+
+bool DictionaryDataContainer::TakeFormatter(const std::string&) {
+    formatter = dynamic_cast<IDictionaryContainerFormatter*>(provider->FormatterObject().get());
+    return formatter != nullptr;
+}
+
+bool DictionaryDataContainer::TryLoadAll(PropertyMap*& records, const DeserializationExceptionHandler& handler) {
+    loaded.clear();
+    records = &loaded;
+    if (!provider || !formatter)
+        return false;
+    provider->LoadAll();
+    bool valid = true;
+    for (const auto& [key, text] : formatter->PullAllData()) {
+        if (text.empty() && definition && definition->ignoreEmptyPropertiesWhenLoading)
+            continue;
+        PropertyDataPtr record;
+        try {
+            if (text.empty())
+                throw std::runtime_error("The stored value of '" + key + "' is empty.");
+            record = serializer->DeserializeRecord(text);
+            record->Key = key;
+            if (valid)
+                record->LoadingTag = "";
+        } catch (const std::exception& error) {
+            Signal(error, text, handler);
+            valid = false;
+        }
+        loaded.insert_or_assign(key, record);
+    }
+    return valid;
+}
+
+bool DictionaryDataContainer::TryLoad(const std::string& key, PropertyDataPtr& record) {
+    record = nullptr;
+    if (!provider || !formatter)
+        return false;
+    provider->Load(key);
+    const std::string* text = formatter->PullData(key);
+    if (!text || text->empty())
+        return false;
+    try {
+        record = serializer->DeserializeRecord(*text);
+        record->Key = key;
+        record->LoadingTag = "";
+        return true;
+    } catch (const std::exception& error) {
+        Signal(error, *text, {});
+        record = nullptr;
+        return false;
+    }
+}
+
+namespace {
+
+std::optional<TextMap> SerializeEach(const IDataSerializer& serializer, const PropertyMap& records) {
+    TextMap texts;
+    try {
+        for (const auto& [key, record] : records)
+            texts.insert_or_assign(key, serializer.Serialize(*record));
+    } catch (const std::exception& error) {
+        Log::Error(std::string("Unable to serialize the properties of the container: ") + error.what());
+        return std::nullopt;
+    }
+    return texts;
+}
+
+DataOperationResult NotSerialized() {
+    return DataOperationResult::Failure(DataErrorCodes::CannotSaveData, "The properties could not be serialized.");
+}
+
+} // namespace
+
+void DictionaryDataContainer::SaveAll(PropertyMap records, bool, ResultCallback callback) {
+    std::optional<TextMap> texts = SerializeEach(*serializer, records);
+    if (!texts)
+        return Report(callback, NotSerialized());
+    formatter->PushAllData(std::move(*texts));
+    provider->SaveAll(std::move(callback));
+}
+
+void DictionaryDataContainer::SaveProperties(const PropertyMap& records, bool, ResultCallback callback) {
+    std::optional<TextMap> texts = SerializeEach(*serializer, records);
+    if (!texts)
+        return Report(callback, NotSerialized());
+    std::vector<std::string> keys;
+    for (const auto& [key, text] : *texts)
+        keys.push_back(key);
+    formatter->PushSelectedData(*texts);
+    provider->SaveProperties(keys, std::move(callback));
+}
+
+void DictionaryDataContainer::SaveProperty(const PropertyDataPtr& record, bool, PropertySaveCallback callback) {
+    PropertyMap one;
+    one.insert_or_assign(record->Key, record);
+    std::optional<TextMap> texts = SerializeEach(*serializer, one);
+    if (!texts)
+        return Report(callback, record, NotSerialized());
+    formatter->PushData(record->Key, texts->begin()->second);
+    provider->SaveProperty(record->Key,
+                           [record, callback](const DataOperationResult& result) { Report(callback, record, result); });
+}
+
+void DictionaryDataContainer::DeleteProperty(const std::string& key, bool, ResultCallback callback) {
+    TextMap copy = formatter->PullAllData();
+    if (!copy.erase(key))
+        return Report(callback, DataOperationResult::Failure(DataErrorCodes::PropertyNotFound));
+    formatter->PushAllData(std::move(copy));
+    provider->SaveAll(std::move(callback));
+}
+
+void DictionaryDataContainer::DeleteProperties(const std::vector<std::string>& keys, bool, ResultCallback callback) {
+    TextMap copy = formatter->PullAllData();
+    for (const std::string& key : keys)
+        if (!copy.contains(key))
+            return Report(callback, DataOperationResult::Failure(DataErrorCodes::PropertyNotFound));
+    for (const std::string& key : keys)
+        copy.erase(key);
+    formatter->PushAllData(std::move(copy));
+    provider->SaveAll(std::move(callback));
+}
+
+void RegisterStoredRecordTypes();
+
+void RegisterStorageTypes() {
+    engine::TypeRegistry::Add<IFormatter, IDictionaryProviderFormatter, IStringContainerFormatter,
+                              IDictionaryContainerFormatter, DictionaryProviderFormatter, DictionaryContainerFormatter,
+                              StringContainerToDictionaryProviderFormatter, IDataProvider, DictionaryDataProvider,
+                              KeysStoringDictionaryDataProvider, PreferencesDataProvider, IDataSerializer,
+                              Serialization::BinaryDataSerializer, Serialization::JsonDataSerializer>();
+    RegisterStoredRecordTypes();
+}
+
+} // namespace Velmoran::Data

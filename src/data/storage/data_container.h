@@ -1,0 +1,190 @@
+#pragma once
+
+#include "data/properties/properties.h"
+#include "data/service/data_operation_result.h"
+#include "data/storage/data_provider.h"
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Velmoran::Data {
+
+class IDataSerializer;
+class IStringContainerFormatter;
+class IDictionaryContainerFormatter;
+
+/// Told of a text that cannot be read; calling the continuation with true logs it and dumps it to a file.
+using DeserializationExceptionHandler = std::function<void(const std::exception&, std::function<void(bool)>)>;
+using PropertySaveCallback = std::function<void(const PropertyDataPtr&, const DataOperationResult&)>;
+
+/// The read-only face of a container, as a conflict offers it.
+class IReadonlyDataContainer {
+public:
+    virtual ~IReadonlyDataContainer() = default;
+    virtual bool IsInitialized() const = 0;
+    virtual void Initialize(ResultCallback callback) = 0;
+    /// The stored value, or `defaultValue` with an error when the key is not stored or holds another type.
+    template <class T>
+    T GetPropertyValue(const std::string& key, T defaultValue = T{}) {
+        PropertyDataPtr record;
+        if (TryLoad(key, record) && record && record->Property())
+            if (auto typed = std::dynamic_pointer_cast<SmartProperty<T>>(record->Property()))
+                return typed->Value();
+        ReportMissing(key);
+        return defaultValue;
+    }
+    virtual bool TryLoad(const std::string& key, PropertyDataPtr& record) = 0;
+
+private:
+    static void ReportMissing(const std::string& key);
+};
+
+struct DataContainerDefinition;
+class DataContainer;
+
+/// The two versions of one container's data in a conflict.
+struct ConflictingDataContainers {
+    std::shared_ptr<DataContainer> CurrentDataContainer;
+    std::shared_ptr<DataContainer> AlternativeDataContainer;
+};
+using ConflictingContainersMap = engine::OrderedMap<std::string, ConflictingDataContainers>;
+
+/// Turns the records of one configured container into text and back, kept in its provider. Its controller sets it
+/// up from the container's storage definition; saves and loads complete on the main thread.
+class DataContainer : public IReadonlyDataContainer,
+                      public engine::Tracked,
+                      public std::enable_shared_from_this<DataContainer> {
+public:
+    /// A container of the kind that the formatter type makes; null for a name of neither kind.
+    static std::shared_ptr<DataContainer> Create(const std::string& formatterTypeName);
+
+    bool IsInitialized() const override { return provider && provider->IsInitialized(); }
+    bool IsAvailable() const { return provider && provider->IsAvailable(); }
+    void Initialize(ResultCallback callback) override { Initialize(true, std::move(callback)); }
+    void Initialize(bool readOnly, ResultCallback callback);
+    void Deinitialize();
+    void IsProfileEmpty(const std::string& profileIdentifier, std::function<void(bool, bool)> callback);
+    void ClearProfileData(const std::string& profileIdentifier, ResultCallback callback);
+    void CanSave(ResultCallback callback);
+    virtual void DeleteAll(ResultCallback callback);
+
+    /// Makes the provider, serializer and formatter that the definition names; failures go to the exceptions
+    /// switch and leave the container unavailable.
+    void SetupProvider(const std::string& uniqueDataIdentifier, const std::optional<std::string>& profileIdentifier,
+                       const DataContainerDefinition& definition);
+    void SetupProvider(std::shared_ptr<IDataProvider> provider, const std::string& formatterTypeName,
+                       const std::string& dataSerializerTypeName);
+
+    /// False when some stored text could not be read; `records` then holds what was read before.
+    virtual bool TryLoadAll(PropertyMap*& records, const DeserializationExceptionHandler& handler) = 0;
+    virtual void SaveAll(PropertyMap records, bool forceSynchronousSerialization, ResultCallback callback) = 0;
+    virtual void SaveProperties(const PropertyMap& records, bool forceSynchronousSerialization,
+                                ResultCallback callback) = 0;
+    virtual void SaveProperty(const PropertyDataPtr& record, bool forceSynchronousSerialization,
+                              PropertySaveCallback callback) = 0;
+    virtual void DeleteProperty(const std::string& key, bool forceSynchronousSerialization,
+                                ResultCallback callback) = 0;
+    virtual void DeleteProperties(const std::vector<std::string>& keys, bool forceSynchronousSerialization,
+                                  ResultCallback callback) = 0;
+
+    const std::shared_ptr<IDataProvider>& Provider() const { return provider; }
+    const std::shared_ptr<IDataSerializer>& DataSerializer() const { return serializer; }
+    const std::optional<DataContainerDefinition>& Definition() const { return definition; }
+    virtual std::string ClassName() const = 0;
+
+    /// Worker-thread serialisation, where the serializer offers it.
+    bool SerializeOnThread = false;
+
+    /// The provider found two versions of its data.
+    engine::Event<const ConflictingContainersMap&, const ConflictAction&, const ConflictAction&, const ConflictAction&>
+        DataConflict;
+
+protected:
+    virtual bool TakeFormatter(const std::string& formatterTypeName) = 0;
+    /// Calls back with the text, on a worker thread when allowed.
+    /// Calls back with the text, or with none when a value cannot be stored (which is logged).
+    void TrySerialize(const PropertyMap& group, bool forceSynchronousSerialization,
+                      const std::function<void(std::optional<std::string>)>& callback) const;
+    /// Logs and dumps a text that cannot be read, unless the handler declines.
+    void Signal(const std::exception& error, const std::string& text,
+                const DeserializationExceptionHandler& handler) const;
+    void DumpInvalidData(const std::string& text) const;
+
+    std::shared_ptr<IDataProvider> provider;
+    std::shared_ptr<IDataSerializer> serializer;
+    std::optional<DataContainerDefinition> definition;
+    std::string formatterName;
+    std::string serializerName;
+
+private:
+    void OnProviderConflict(const ConflictingProvidersMap& alternatives, const ConflictAction& useCurrent,
+                            const ConflictAction& useAlternative, const ConflictAction& failed);
+    std::shared_ptr<DataContainer> CreateSibling(const std::shared_ptr<IDataProvider>& other);
+};
+
+/// Stores the records grouped by tag, one text per group, chunked by its formatter. Keeps a cache of the records
+/// it last loaded or saved, so that saving one property rewrites its group with the others.
+class StringSerializedDataContainer : public DataContainer {
+public:
+    bool TryLoadAll(PropertyMap*& records, const DeserializationExceptionHandler& handler) override;
+    bool TryLoad(const std::string& key, PropertyDataPtr& record) override;
+    void SaveAll(PropertyMap records, bool forceSynchronousSerialization, ResultCallback callback) override;
+    void SaveProperties(const PropertyMap& records, bool forceSynchronousSerialization,
+                        ResultCallback callback) override;
+    void SaveProperty(const PropertyDataPtr& record, bool forceSynchronousSerialization,
+                      PropertySaveCallback callback) override;
+    void DeleteProperty(const std::string& key, bool forceSynchronousSerialization, ResultCallback callback) override;
+    void DeleteProperties(const std::vector<std::string>& keys, bool forceSynchronousSerialization,
+                          ResultCallback callback) override;
+    /// Also empties the cache, so that the next save of one property does not write the deleted records back.
+    void DeleteAll(ResultCallback callback) override;
+    std::string ClassName() const override { return "StringSerializedDataContainer"; }
+
+protected:
+    bool TakeFormatter(const std::string& formatterTypeName) override;
+
+private:
+    void EnsureCache();
+    /// Serializes the records (on a worker when allowed) and writes them. A write that a later one overtook
+    /// writes the current values instead of its older texts.
+    void Write(std::shared_ptr<PropertyMap> records, bool replaceCache, bool forceSynchronousSerialization,
+               ResultCallback callback);
+    void Finish(std::uint64_t write, const std::shared_ptr<PropertyMap>& records, bool replaceCache,
+                std::optional<TextMap> texts, const ResultCallback& callback);
+    void GroupByTagsAndSerialize(const PropertyMap& records, bool forceSynchronousSerialization,
+                                 std::function<void(std::optional<TextMap>)> callback);
+
+    IStringContainerFormatter* formatter = nullptr;
+    std::shared_ptr<PropertyMap> cache;
+    std::uint64_t writesStarted = 0;
+    std::uint64_t lastWritten = 0;
+};
+
+/// Stores each record on its own, under its property key.
+class DictionaryDataContainer : public DataContainer {
+public:
+    bool TryLoadAll(PropertyMap*& records, const DeserializationExceptionHandler& handler) override;
+    bool TryLoad(const std::string& key, PropertyDataPtr& record) override;
+    void SaveAll(PropertyMap records, bool forceSynchronousSerialization, ResultCallback callback) override;
+    void SaveProperties(const PropertyMap& records, bool forceSynchronousSerialization,
+                        ResultCallback callback) override;
+    void SaveProperty(const PropertyDataPtr& record, bool forceSynchronousSerialization,
+                      PropertySaveCallback callback) override;
+    void DeleteProperty(const std::string& key, bool forceSynchronousSerialization, ResultCallback callback) override;
+    void DeleteProperties(const std::vector<std::string>& keys, bool forceSynchronousSerialization,
+                          ResultCallback callback) override;
+    std::string ClassName() const override { return "DictionaryDataContainer"; }
+
+protected:
+    bool TakeFormatter(const std::string& formatterTypeName) override;
+
+private:
+    IDictionaryContainerFormatter* formatter = nullptr;
+    PropertyMap loaded;
+};
+
+} // namespace Velmoran::Data

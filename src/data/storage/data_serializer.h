@@ -1,0 +1,63 @@
+#pragma once
+
+#include "data/configuration/data_config_node.h"
+#include "data/properties/properties.h"
+
+#include <functional>
+#include <string>
+
+namespace Velmoran::Data {
+
+/// Turns property records into text and back. A record is stored as its value (with the name of its value type)
+/// and its version; key, containers and tags come from where it is stored. Reading fails with an exception on
+/// text that is not such records, or that names a value type outside `ValueCodecs`.
+class IDataSerializer {
+public:
+    virtual ~IDataSerializer() = default;
+    virtual SerializationFormat Format() const = 0;
+    virtual std::string Serialize(const PropertyMap& group) const = 0;
+    virtual PropertyMap DeserializeGroup(const std::string& text) const = 0;
+    virtual std::string Serialize(const PropertyData& record) const = 0;
+    virtual PropertyDataPtr DeserializeRecord(const std::string& text) const = 0;
+
+    static void Describe(engine::TypeBuilder<IDataSerializer>& type);
+};
+
+/// A serializer that can write on a worker thread: the values are copied on the calling (main) thread, and the
+/// text reaches `callback` on the main thread.
+class IDataThreadedSerializer {
+public:
+    virtual ~IDataThreadedSerializer() = default;
+    virtual void SerializeOnThread(const PropertyMap& group, std::function<void(std::string)> callback) const = 0;
+};
+
+} // namespace Velmoran::Data
+
+namespace Velmoran::Data::Serialization {
+
+/// Base64 of the binary object format.
+class BinaryDataSerializer : public IDataSerializer, public IDataThreadedSerializer {
+public:
+    SerializationFormat Format() const override { return SerializationFormat::Binary; }
+    std::string Serialize(const PropertyMap& group) const override;
+    PropertyMap DeserializeGroup(const std::string& text) const override;
+    std::string Serialize(const PropertyData& record) const override;
+    PropertyDataPtr DeserializeRecord(const std::string& text) const override;
+    void SerializeOnThread(const PropertyMap& group, std::function<void(std::string)> callback) const override;
+
+    static void Describe(engine::TypeBuilder<BinaryDataSerializer>& type);
+};
+
+/// The framework's JSON; no worker-thread writing.
+class JsonDataSerializer : public IDataSerializer {
+public:
+    SerializationFormat Format() const override { return SerializationFormat::Json; }
+    std::string Serialize(const PropertyMap& group) const override;
+    PropertyMap DeserializeGroup(const std::string& text) const override;
+    std::string Serialize(const PropertyData& record) const override;
+    PropertyDataPtr DeserializeRecord(const std::string& text) const override;
+
+    static void Describe(engine::TypeBuilder<JsonDataSerializer>& type);
+};
+
+} // namespace Velmoran::Data::Serialization

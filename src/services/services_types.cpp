@@ -1,0 +1,10 @@
+#include "services/services_types.h"
+
+namespace holdvane {
+
+void RegisterServicesTypes() {
+    RegisterGameServicesTypes();
+    RegisterLoadingTypes();
+}
+
+} // namespace holdvane

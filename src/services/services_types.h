@@ -1,0 +1,11 @@
+#pragma once
+
+namespace holdvane {
+
+// Each folder of the outside services describes its own types; `RegisterServicesTypes` calls these in this order.
+void RegisterGameServicesTypes();
+void RegisterLoadingTypes();
+
+void RegisterServicesTypes();
+
+} // namespace holdvane

@@ -1,0 +1,249 @@
+#include "data/controllers/data_conflict_controller.h"
+#include "data/controllers/profiles.h"
+#include "data/data_test.h"
+#include "data/storage/dictionary_data_provider.h"
+#include "framework/util/file_utility.h"
+
+#include <filesystem>
+
+namespace Velmoran::Data {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+using Key = IDataService::ContainerKey;
+
+std::string Containers(std::string_view local) {
+    return fmt::format(R"({{"dataContainers": [{}]}})", local);
+}
+
+TEST_F(DataTest, ValuesOfTwoContainersAndTheInternalOneComeBackAfterARestart) {
+    const std::string second = R"({"key": "Other", "uniqueDataIdentifier": "7", "dataContainerDefinitionHistory": [{
+        "providerTypeName": "Velmoran.Data.PreferencesDataProvider",
+        "formatterTypeName": "Velmoran.Data.StringContainerToDictionaryProviderFormatter",
+        "enableProfileSupport": false}]})";
+    Start(fmt::format(R"({{"dataContainers": [{}, {}]}})", LocalContainer(), second));
+    EXPECT_TRUE(Core::Data->IsContainerInitialized("Local"));
+    EXPECT_TRUE(Core::Data->IsContainerInitialized("Internal"));
+    Core::Data->GetProperty<std::int32_t>("coins", 5)->SetValue(120);
+    Core::Data->GetProperty<std::string>("name", std::string(), Key("Local"), "car")->SetValue("Rusty");
+    Core::Data->GetProperty<std::string>("rank", "bronze", Key("Other"))->SetValue("gold");
+    auto flags = std::make_shared<std::vector<std::int32_t>>(std::vector<std::int32_t>{1, 2, 3});
+    Core::Data->GetProperty<std::shared_ptr<std::vector<std::int32_t>>>("flags", flags);
+    Core::Data->GetProperty<std::string>("secret", std::string(), Key("Internal"))->SetValue("x");
+    std::optional<DataOperationResult> all;
+    Core::Data->SaveAll([&](const DataOperationResult& result) { all = result; });
+    ASSERT_TRUE(RunUntilReally([&] { return all.has_value(); }));
+    EXPECT_TRUE(all->IsSuccess);
+    // The internal container is saved only when asked by name.
+    EXPECT_TRUE(Saved("Internal").IsSuccess);
+
+    // Groups serialised on workers are listed in the order they finished.
+    EXPECT_THAT(ProviderKeysCache::DeserializeMetadataKeys(Store().GetString("dict_formatter_meta_0")),
+                ::testing::UnorderedElementsAre("chunk_0_0", "chunk_0_0__car"));
+    EXPECT_EQ(Store().GetString("dict_formatter_meta_7"), "chunk_7_0");
+
+    Restart();
+    EXPECT_EQ(Core::Data->GetProperty<std::int32_t>("coins", 5)->Value(), 120);
+    EXPECT_EQ(Core::Data->GetProperty<std::string>("name", std::string(), Key("Local"), "car")->Value(), "Rusty");
+    EXPECT_EQ(Core::Data->GetProperty<std::string>("rank", "bronze", Key("Other"))->Value(), "gold");
+    EXPECT_EQ(*Core::Data->GetProperty<std::shared_ptr<std::vector<std::int32_t>>>("flags")->Value(),
+              (std::vector<std::int32_t>{1, 2, 3}));
+    EXPECT_EQ(Core::Data->GetProperty<std::string>("secret", std::string(), Key("Internal"))->Value(), "x");
+}
+
+TEST_F(DataTest, ADamagedChunkMarksTheContainerCorruptedAndNothingOverwritesIt) {
+    Start(Containers(LocalContainer()));
+    Core::Data->GetProperty<std::int32_t>("coins", 0)->SetValue(7);
+    ASSERT_TRUE(Saved("Local").IsSuccess);
+    const std::string damaged = "not a stored group";
+    Store().SetString("chunk_0_0", damaged);
+    ASSERT_TRUE(Store().Flush());
+
+    Restart();
+    log.Take(engine::LogLevel::Error);
+    EXPECT_FALSE(Core::Data->IsDataFormatCorrect("Local"));
+    EXPECT_FALSE(Core::Data->IsContainerInitialized("Local"));
+    EXPECT_TRUE(Core::Data->IsDataFormatCorrect("Internal"));
+    const auto dumps = std::filesystem::path(Application::PersistentDataPath) / "DataContainerDump";
+    ASSERT_TRUE(std::filesystem::exists(dumps));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dumps), std::filesystem::directory_iterator()), 1);
+
+    Core::Data->GetProperty<std::int32_t>("coins", 0)->SetValue(8);
+    const DataOperationResult saved = Saved("Local");
+    EXPECT_FALSE(saved.IsSuccess);
+    EXPECT_EQ(saved.ErrorCode, DataErrorCodes::CannotSaveData);
+    EXPECT_THAT(log.Take(engine::LogLevel::Error),
+                Contains("Trying to save properties of data container 'Local'. Saving is not possible after data has "
+                         "been corrupted."));
+    EXPECT_EQ(Store().GetString("chunk_0_0"), damaged);
+}
+
+TEST_F(DataTest, TheControllersRaiseTheDataFormatErrorOfADamagedContainer) {
+    Store().SetString("dict_formatter_meta_0", "chunk_0_0");
+    Store().SetString("chunk_0_0", "AAAA");
+    auto properties = std::make_shared<Properties>();
+    Profiles profiles;
+    profiles.Initialize({});
+    DataConflictController conflicts(profiles);
+    DataContainerControllers controllers(properties, conflicts);
+    std::vector<std::string> errors;
+    std::vector<std::string> failed;
+    engine::Tracked listener;
+    controllers.DataFormatError.Add(&listener, [&](const std::string& key) { errors.push_back(key); });
+    controllers.ContainerInitializationFailed.Add(&listener, [&](const std::string& key) { failed.push_back(key); });
+    controllers.InitializeDataContainerController(DataConfigNode::DefaultLocalContainer(), std::nullopt);
+    EXPECT_THAT(errors, ElementsAre("Local"));
+    EXPECT_THAT(failed, ElementsAre("Local"));
+    EXPECT_FALSE(controllers.IsDataFormatCorrect("Local"));
+    EXPECT_TRUE(controllers.IsDataFormatCorrect("Unknown"));
+    EXPECT_THAT(log.Take(engine::LogLevel::Error),
+                Contains("Unable to load data from container 'Local'. Marking container as corrupted."));
+}
+
+TEST_F(DataTest, BatchedSavesOfOneWindowMakeOneWriteAndPausingWritesAtOnce) {
+    Start(Containers(LocalContainer(R"("enableSaveBatching": true, "saveBatchingDuration": 0.0333)")));
+    for (const char* key : {"a", "b", "c"})
+        Core::Data->GetProperty<std::int32_t>(key, 0)->SetValue(1);
+    std::vector<std::pair<std::string, bool>> results;
+    for (const char* key : {"a", "b", "c"})
+        Core::Data->SaveProperty(key, [&](const std::string& saved, const DataOperationResult& result) {
+            results.emplace_back(saved, result.IsSuccess);
+        });
+    EXPECT_TRUE(results.empty());
+    ASSERT_TRUE(RunUntilReally([&] { return results.size() == 3; }, 2));
+    EXPECT_THAT(results, ElementsAre(std::pair<std::string, bool>("a", true), std::pair<std::string, bool>("b", true),
+                                     std::pair<std::string, bool>("c", true)));
+    EXPECT_TRUE(log.Contains("Saving '3' properties in container 'Local'"));
+    EXPECT_FALSE(log.Contains("Saving '1' property in container 'Local'"));
+
+    // Going to the background writes through to the disk before the call returns.
+    Core::Data->GetProperty<std::int32_t>("a", 0)->SetValue(99);
+    Core::EngineHost->ApplicationPause.Raise(true);
+    const engine::Preferences reader(Store().File());
+    EXPECT_EQ(reader.GetString("chunk_0_0"), Store().GetString("chunk_0_0"));
+    EXPECT_FALSE(Store().HasUnflushedChanges());
+    Restart();
+    EXPECT_EQ(Core::Data->GetProperty<std::int32_t>("a", 0)->Value(), 99);
+}
+
+TEST_F(DataTest, ASaveOvertakenByALaterOneWritesTheCurrentValues) {
+    Start(Containers(LocalContainer(R"("serializeOnThread": true)")));
+    auto coins = Core::Data->GetProperty<std::int32_t>("coins", 0);
+    coins->SetValue(1);
+    int reports = 0;
+    Core::Data->SaveProperty("coins",
+                             [&](const std::string&, const DataOperationResult& r) { reports += r.IsSuccess; });
+    coins->SetValue(2);
+    Core::Data->SavePropertyImmediately(
+        "coins", [&](const std::string&, const DataOperationResult& r) { reports += r.IsSuccess; });
+    ASSERT_TRUE(RunUntilReally([&] { return reports == 2; }));
+    Restart();
+    EXPECT_EQ(Core::Data->GetProperty<std::int32_t>("coins", 0)->Value(), 2);
+}
+
+TEST_F(DataTest, DeletingRemovesTheValueFromTheStoreAndRefusesUnknownKeys) {
+    Start(Containers(LocalContainer()));
+    Core::Data->GetProperty<std::int32_t>("a", 0)->SetValue(1);
+    Core::Data->GetProperty<std::int32_t>("b", 0)->SetValue(2);
+    ASSERT_TRUE(Saved("Local").IsSuccess);
+
+    std::vector<std::string> removed;
+    engine::Tracked listener;
+    Core::Data->PropertyDeleted.Add(&listener, [&](const std::string& key) { removed.push_back(key); });
+    std::optional<DataOperationResult> result;
+    const auto record = [&](const DataOperationResult& r) { result = r; };
+    Core::Data->DeletePropertiesAndSave({"a", "a"}, record);
+    EXPECT_EQ(result->ErrorCode, DataErrorCodes::PropertyNotFound);
+    Core::Data->DeletePropertyAndSave("missing", record);
+    EXPECT_EQ(result->ErrorCode, DataErrorCodes::PropertyNotFound);
+    EXPECT_TRUE(removed.empty());
+
+    result.reset();
+    Core::Data->DeletePropertyAndSave("a", record);
+    ASSERT_TRUE(RunUntilReally([&] { return result.has_value(); }));
+    EXPECT_TRUE(result->IsSuccess);
+    EXPECT_THAT(removed, ElementsAre("a"));
+    EXPECT_FALSE(Core::Data->ContainsPropertyKey("a"));
+    log.Take(engine::LogLevel::Warning);
+    Restart();
+    EXPECT_EQ(Core::Data->GetProperty<std::int32_t>("a", 0)->Value(), 0);
+    EXPECT_EQ(Core::Data->GetProperty<std::int32_t>("b", 0)->Value(), 2);
+}
+
+TEST_F(DataTest, AClearedContainerStaysClearWhenOnePropertyIsSavedAfterwards) {
+    Start(Containers(LocalContainer()));
+    Core::Data->GetProperty<std::int32_t>("old", 0)->SetValue(1);
+    ASSERT_TRUE(Saved("Local").IsSuccess);
+    std::optional<DataOperationResult> cleared;
+    Core::Data->Clear("Local", [&](const DataOperationResult& r) { cleared = r; });
+    ASSERT_TRUE(RunUntilReally([&] { return cleared.has_value(); }));
+    EXPECT_TRUE(cleared->IsSuccess);
+    EXPECT_EQ(Store().GetString("dict_formatter_meta_0"), "");
+
+    Core::Data->GetProperty<std::int32_t>("new", 0)->SetValue(3);
+    std::optional<DataOperationResult> saved;
+    Core::Data->SaveProperty("new", [&](const std::string&, const DataOperationResult& r) { saved = r; });
+    ASSERT_TRUE(RunUntilReally([&] { return saved.has_value(); }));
+    Restart();
+    EXPECT_FALSE(Core::Data->ContainsPropertyKey("old"));
+    EXPECT_EQ(Core::Data->GetProperty<std::int32_t>("new", 0)->Value(), 3);
+}
+
+TEST_F(DataTest, ASwitchedProfileStartsFromTheDefaultsAndKeepsEachProfilesValues) {
+    Start(fmt::format(R"({{"dataContainers": [{}], "profiles": [{{"key": "first", "uniqueIdentifier": "p1"}},
+                          {{"key": "second", "uniqueIdentifier": "p2"}}]}})",
+                      LocalContainer()));
+    EXPECT_EQ(Core::Data->GetProfilesKeys(), (std::vector<std::string>{"first", "second"}));
+    Core::Data->SwitchProfile("first");
+    ASSERT_TRUE(Restarted());
+    EXPECT_EQ(Core::Data->CurrentProfileKey(), "first");
+    auto coins = Core::Data->GetProperty<std::int32_t>("coins", 10);
+    coins->SetValue(50);
+    ASSERT_TRUE(Saved("Local").IsSuccess);
+    EXPECT_TRUE(Store().Has("p1#dict_formatter_meta_0"));
+
+    Core::Data->SwitchProfile("second");
+    ASSERT_TRUE(Restarted());
+    EXPECT_EQ(Core::Data->CurrentProfileKey(), "second");
+    EXPECT_EQ(coins->Value(), 10);
+    coins->SetValue(70);
+    ASSERT_TRUE(Saved("Local").IsSuccess);
+
+    Core::Data->SwitchProfile("first");
+    ASSERT_TRUE(Restarted());
+    EXPECT_EQ(coins->Value(), 50);
+    Core::Data->SwitchProfile("first");
+    EXPECT_TRUE(Core::Data->IsInitialized());
+    EXPECT_THAT(log.Take(engine::LogLevel::Warning), Contains("Profile already set to 'first'"));
+}
+
+TEST_F(DataTest, EverySaveDeleteAndContainerCallIsRefusedBeforeTheServiceStarts) {
+    DataService service;
+    std::vector<std::string> codes;
+    const auto result = [&](const DataOperationResult& r) { codes.push_back(r.ErrorCode.value_or("")); };
+    const auto keyed = [&](const std::string&, const DataOperationResult& r) {
+        codes.push_back(r.ErrorCode.value_or(""));
+    };
+    service.SaveAll(result, false);
+    service.Save("Local", keyed, true);
+    service.SaveProperty("coins", keyed, false);
+    service.DeletePropertyAndSave("coins", result, false);
+    service.DeletePropertiesAndSave({"coins"}, result, true);
+    service.CanSave("Local", keyed);
+    service.InitializeDataContainer("Local", result);
+    std::optional<bool> deinitialized;
+    service.DeinitializeDataContainer("Local", [&](bool done) { deinitialized = done; });
+    EXPECT_THAT(codes, ElementsAre("cannot_save_data", "cannot_save_data", "cannot_save_data", "cannot_save_data",
+                                   "cannot_save_data", "cannot_save_data", "initialization_failed"));
+    EXPECT_EQ(deinitialized, false);
+    log.Take(engine::LogLevel::Warning);
+    // Reading and creating properties work at any time; without a configuration they belong to no container.
+    EXPECT_EQ(service.GetProperty<std::int32_t>("coins", 3)->Value(), 3);
+    log.Take(engine::LogLevel::Error);
+}
+
+} // namespace
+} // namespace Velmoran::Data
