@@ -163,9 +163,18 @@ TEST_F(ButtonTest, APressRaisesClickAndReportsItsTrackingId) {
     EXPECT_EQ(pressed, 1);
     EXPECT_THAT(clicks, ElementsAre("menu_play"));
 
+    // A submit from keys or a pad presses once and shows the pressed tint for the fade.
+    engine::BaseEventData submit;
+    play->OnSubmit(submit);
+    EXPECT_EQ(pressed, 2);
+    RunFrames(2);
+    EXPECT_LT(play->targetGraphic->Tint().r, 0.99f) << "on its way to the pressed tint";
+    RunSeconds(play->colors.fadeDuration * 3);
+    EXPECT_EQ(play->targetGraphic->Tint(), play->colors.normal);
+
     menu->Disable();
     play->Press();
-    EXPECT_EQ(pressed, 1) << "a disabled window's buttons do nothing";
+    EXPECT_EQ(pressed, 2) << "a disabled window's buttons do nothing";
 }
 
 } // namespace

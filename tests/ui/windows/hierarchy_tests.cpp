@@ -200,6 +200,20 @@ TEST_F(HierarchyTest, ShowWithoutTransitionCompletesInTheCallAndShowingAVisibleW
     EXPECT_THAT(calls, ElementsAre("ok", "again failed"));
 }
 
+TEST_F(HierarchyTest, HudWindowsPassTheQueueUnlessToldOtherwise) {
+    Start();
+    auto& busy = Make<FocusableWindow>("Busy", "FocusableWindow");
+    auto& hud = Make<HudWindow>("Hud", "HudWindow");
+    auto& queued = Make<HudWindow>("Queued", "HudWindow", R"("useQueue": true)");
+    busy.Show();
+    hud.Show();
+    queued.Show();
+    EXPECT_TRUE(hud.IsShowing());
+    EXPECT_TRUE(queued.IsHidden() && queued.IsRegisteredInShowQueue());
+    ASSERT_TRUE(Settle());
+    EXPECT_TRUE(queued.IsVisible());
+}
+
 TEST_F(HierarchyTest, FreeWindowGivesTheFocusBackAsItStartsHiding) {
     Start();
     auto& below = Make<FocusableWindow>("Below", "FocusableWindow");
