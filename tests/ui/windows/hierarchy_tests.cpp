@@ -166,6 +166,21 @@ TEST_F(HierarchyTest, QueueDropsRepeatsAndCancellingPairs) {
     EXPECT_TRUE(y.IsVisible());
 }
 
+TEST_F(HierarchyTest, ACallEndedBeforeItsTurnDoesNotHoldTheQueue) {
+    Start();
+    auto& busy = Make<FocusableWindow>("Busy", "FocusableWindow");
+    auto& dropped = Make<FocusableWindow>("Dropped", "FocusableWindow");
+    auto& after = Make<FocusableWindow>("After", "FocusableWindow");
+    busy.Show();
+    auto args = std::make_shared<ShowCallArgs>();
+    dropped.Show(args);
+    after.Show();
+    args->Terminate();
+    ASSERT_TRUE(Settle());
+    EXPECT_TRUE(dropped.IsHidden());
+    EXPECT_TRUE(after.IsVisible());
+}
+
 TEST_F(HierarchyTest, HideDuringShowTurnsTheTransitionBackAndHoldsTheQueue) {
     Start();
     auto& a = Make<FocusableWindow>("A", "FocusableWindow");
