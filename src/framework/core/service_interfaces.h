@@ -31,8 +31,9 @@ enum class SoundType : std::int32_t;
 } // namespace Velmoran::Audio
 
 namespace Velmoran::UI {
+class PredefinedWindowsFinder;
 class Window;
-}
+} // namespace Velmoran::UI
 
 namespace Velmoran {
 
@@ -244,6 +245,9 @@ public:
     virtual bool IsShrankToSafeArea() const = 0;
     virtual bool IsHistoryInTransition() const = 0;
     virtual bool IsFocusInTransition() const = 0;
+    /// The loading, activity and message windows, found by their roles.
+    virtual const UI::PredefinedWindowsFinder& PredefinedWindows() const = 0;
+    virtual const UI::PredefinedWindowsFinder& DefinedWindows() const = 0;
 
     /// Null for an unknown key.
     virtual UI::Window* GetWindow(std::string_view key) const = 0;

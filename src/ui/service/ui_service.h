@@ -45,8 +45,8 @@ public:
     /// Null before the start and after the stop.
     Hierarchy* GetHierarchy() const { return hierarchy.get(); }
     WindowsPools* Pools() const { return windowsPools.get(); }
-    const PredefinedWindowsFinder& PredefinedWindows() const { return predefinedWindows; }
-    const PredefinedWindowsFinder& DefinedWindows() const { return predefinedWindows; }
+    const PredefinedWindowsFinder& PredefinedWindows() const override { return predefinedWindows; }
+    const PredefinedWindowsFinder& DefinedWindows() const override { return predefinedWindows; }
     engine::SceneObject* RootObject() const;
     const UIConfigNode* Config() const { return configNode.get(); }
 
