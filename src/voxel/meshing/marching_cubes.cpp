@@ -210,6 +210,8 @@ void MarchingCubes::PrepareGreedyMesh(MeshBuilder& meshBuilder, const MarchingCu
     const ChunkMeshSettings& settings = meshBuilder.Settings();
     const float scale = settings.voxelSize;
     const int size[3] = {voxels.sizeX, voxels.sizeY, voxels.sizeZ};
+    if (size[0] <= 0 || size[1] <= 0 || size[2] <= 0)
+        return;
     const int maxSize = std::max({size[0], size[1], size[2]});
 
     // Each cube belongs to the chunk that holds its low corner; a chunk with no neighbour below an axis also takes

@@ -35,8 +35,8 @@ void MarchingCubesSettings::Load() {
         return;
     auto loaded = engine::Resources::Load<MarchingCubesSettings>(resourcePath);
     if (!loaded) {
-        engine::LogError("Marching cubes settings \"{}\" not found; greedy marching gets no texture coordinates",
-                         resourcePath);
+        engine::LogInfo("Marching cubes settings \"{}\" not found; greedy marching lays zero texture coordinates",
+                        resourcePath);
         current.store(MakeEmpty());
         return;
     }

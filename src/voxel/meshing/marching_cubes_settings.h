@@ -16,7 +16,7 @@ public:
     /// "MarchingCubesSettings/MarchingCubesSettings"
     static constexpr const char* resourcePath = "MarchingCubesSettings/MarchingCubesSettings";
 
-    /// Loads the shipped settings, once; a missing asset is logged and leaves zero coordinates. Main thread.
+    /// Loads the shipped settings, once; without the asset every template gets zero coordinates. Main thread.
     static void Load();
     /// The loaded settings, or zero coordinates before `Load`. Any thread.
     static std::shared_ptr<const MarchingCubesSettings> Current();

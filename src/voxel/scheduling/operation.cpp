@@ -43,7 +43,7 @@ void Operation::Perform() {
 }
 
 void Operation::OnPerformed() {
-    wasPerformed = true;
+    wasPerformed.store(true, std::memory_order_release);
     Performed.Raise(*this);
 }
 

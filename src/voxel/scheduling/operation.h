@@ -2,6 +2,7 @@
 
 #include "engine/core/routine.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -51,7 +52,8 @@ public:
     virtual void SetID(int id) { callerID = id; }
     /// Marks it performed, then runs the `Performed` handlers on this thread.
     virtual void OnPerformed();
-    bool WasPerformed() const { return wasPerformed; }
+    /// Safe to ask from any thread.
+    bool WasPerformed() const { return wasPerformed.load(std::memory_order_acquire); }
 
     /// The volume whose lane runs it, or null for any lane.
     virtual std::shared_ptr<VolumeData> LaneVolume() const { return nullptr; }
@@ -65,7 +67,7 @@ public:
     OperationHandlers Performed;
 
 private:
-    bool wasPerformed = false;
+    std::atomic<bool> wasPerformed{false};
 };
 
 /// Work on one chunk's voxels; it runs on the lane of the chunk's volume.

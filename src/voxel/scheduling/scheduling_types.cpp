@@ -2,6 +2,7 @@
 #include "voxel/objects/palette/color_palette.h"
 #include "voxel/scheduling/volume_cache.h"
 #include "voxel/scheduling/voxel_collector.h"
+#include "voxel/scheduling/voxel_debug.h"
 #include "voxel/voxel_types.h"
 
 namespace holdvane {
@@ -27,7 +28,8 @@ void VoxelCollector::Describe(engine::TypeBuilder<VoxelCollector>& type) {
 }
 
 void RegisterVoxelSchedulingTypes() {
-    engine::TypeRegistry::Add<RebuildType, DefaultVolumeSource, VoxelCollector, VolumeCacheData, VolumeCache>();
+    engine::TypeRegistry::Add<RebuildType, DefaultVolumeSource, VoxelCollector, VolumeCacheData, VolumeCache,
+                              VoxelDebug>();
 }
 
 } // namespace holdvane

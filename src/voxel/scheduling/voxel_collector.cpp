@@ -4,13 +4,18 @@
 #include "engine/core/main_thread.h"
 #include "engine/core/time.h"
 #include "engine/engine.h"
+#include "engine/render/mesh.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "foundation/timing/concurrent_collections.h"
+#include "progression/loot/custom_random.h"
 #include "services/loading/loading_utility.h"
 #include "voxel/meshing/chunk_mesher.h"
+#include "voxel/meshing/marching_cubes_settings.h"
 #include "voxel/meshing/mesh_builder.h"
+#include "voxel/objects/general/general.h"
 #include "voxel/objects/palette/color_palette.h"
+#include "voxel/procedural/perlin_noise.h"
 #include "voxel/scheduling/operation.h"
 #include "voxel/storage/chunk.h"
 #include "voxel/storage/chunk_data.h"
@@ -112,6 +117,11 @@ struct CollectorState {
     std::chrono::steady_clock::time_point startTime = std::chrono::steady_clock::now();
     float lastGCCall = 0;
     engine::Ref<Volume> mainMapVolume, raycastVolume, manualVolume;
+    std::vector<engine::Ref<Volume>> registeredVolumes, registeredMapVolumes;
+    std::vector<engine::Ref<Chunk>> registeredChunks, rebuildQueue;
+    bool testInProgress = false;
+    int testCount = 0;
+    double testStartTime = 0;
     engine::Ref<VoxelCollector> instance;
 
     ~CollectorState() { StopWorkers(); }
@@ -425,6 +435,8 @@ bool VoxelCollector::Exists() {
 
 void VoxelCollector::OnCreate() {
     State().instance = *this;
+    // Greedy marching's texture templates are read by the workers; they load here, on the main thread, first.
+    MarchingCubesSettings::Load();
     engine::Engine::AwaitingWorkers.AddStatic(&AwaitWorkersIdle);
     Recollect();
 }
@@ -456,7 +468,11 @@ void VoxelCollector::Recollect() {
     set->mainthreadOperations.Clear();
     set->debrisOperations.Clear();
     state.pauseCount = 0;
-    engine::LogInfo("Recollect performed, chunks collected: 0");
+    state.rebuildQueue.clear();
+    engine::LogInfo("Recollect performed, chunks collected: {}", state.registeredChunks.size());
+    state.registeredChunks.clear();
+    state.registeredVolumes.clear();
+    state.registeredMapVolumes.clear();
     state.startTime = std::chrono::steady_clock::now();
     state.meshRebuildAmount = self.meshRebuildAmount;
     state.mainthreadOperationsAmount = self.mainthreadOperationsAmount;
@@ -820,6 +836,167 @@ void VoxelCollector::CallGCifNecessary(bool playing, float matchTime) {
         return;
     CallGC();
     state.lastGCCall = matchTime;
+}
+
+namespace {
+template <class T>
+void AddOnce(std::vector<engine::Ref<T>>& set, engine::Ref<T> item) {
+    if (item && std::find(set.begin(), set.end(), item) == set.end())
+        set.push_back(item);
+}
+} // namespace
+
+void VoxelCollector::RegisterMe(engine::Ref<Volume> volume, bool map) {
+    AddOnce(State().registeredVolumes, volume);
+    if (map)
+        AddOnce(State().registeredMapVolumes, volume);
+}
+
+void VoxelCollector::UnregisterMe(engine::Ref<Volume> volume) {
+    std::erase(State().registeredVolumes, volume);
+    std::erase(State().registeredMapVolumes, volume);
+}
+
+void VoxelCollector::RegisterMe(engine::Ref<Chunk> chunk) {
+    AddOnce(State().registeredChunks, chunk);
+}
+
+void VoxelCollector::UnregisterMe(engine::Ref<Chunk> chunk) {
+    std::erase(State().registeredChunks, chunk);
+}
+
+std::vector<engine::Ref<Volume>> VoxelCollector::AllVolumes() {
+    std::vector<engine::Ref<Volume>> alive;
+    for (const auto& volume : State().registeredVolumes)
+        if (volume)
+            alive.push_back(volume);
+    return alive;
+}
+
+engine::Ref<Volume> VoxelCollector::FindVolumeFromWorldPosition(const engine::Vector3& position,
+                                                                engine::Vector3& normalizedPosition, bool mapOnly) {
+    CollectorState& state = State();
+    for (const auto& volume : mapOnly ? state.registeredMapVolumes : state.registeredVolumes) {
+        if (!volume)
+            continue;
+        normalizedPosition = General::NormalizeWorldPositionToVolume(position, volume.Get(), false);
+        const engine::Vector3 away = normalizedPosition - General::debugVector;
+        if (glm::dot(away, away) >= 9.99999944e-11f)
+            return volume;
+    }
+    normalizedPosition = General::debugVector;
+    return {};
+}
+
+engine::Ref<Volume> VoxelCollector::FindVolumeByHash(int hash) {
+    for (const auto& volume : State().registeredVolumes)
+        if (volume && volume->Data()->HashCode() == hash)
+            return volume;
+    engine::LogError("Didn't find Volume with hash: {}", hash);
+    return {};
+}
+
+engine::Ref<Chunk> VoxelCollector::FindChunkByHash(int hash) {
+    for (const auto& chunk : State().registeredChunks)
+        if (chunk && chunk->Data()->HashCode() == hash)
+            return chunk;
+    engine::LogError("Didn't find Chunk with hash: {}", hash);
+    return {};
+}
+
+void VoxelCollector::RebuildAllVolumes() {
+    for (const auto& volume : AllVolumes())
+        volume->Rebuild(0);
+}
+
+void VoxelCollector::DestroyAllVolumes() {
+    for (const auto& volume : AllVolumes())
+        engine::DestroyImmediately(engine::Ref<engine::SceneObject>(volume->Object()));
+}
+
+void VoxelCollector::AddToRebuildAllQueue(engine::Ref<Chunk> chunk) {
+    AddOnce(State().rebuildQueue, chunk);
+}
+
+void VoxelCollector::RebuildAllInQueue() {
+    for (const auto& chunk : std::exchange(State().rebuildQueue, {}))
+        if (chunk)
+            chunk->RebuildViaQueue();
+}
+
+void VoxelCollector::SampleMeshInfo() {
+    std::size_t vertices = 0, triangles = 0, normals = 0;
+    const auto& chunks = State().registeredChunks;
+    for (const auto& chunk : chunks)
+        if (chunk && chunk->GetMesh()) {
+            vertices += static_cast<std::size_t>(chunk->GetMesh()->VertexCount());
+            triangles += chunk->GetMesh()->AllTriangles().size();
+            normals += chunk->GetMesh()->Normals().size();
+        }
+    engine::LogInfo("Total Verticles: {}, Tris: {}, Norms: {}, Chunk Count: {}", vertices, triangles, normals,
+                    chunks.size());
+}
+
+void VoxelCollector::StartTest() {
+    CollectorState& state = State();
+    state.testCount = 0;
+    state.testInProgress = true;
+    PerlinNoise noise(CustomRandom::Int(0, 10000));
+    const std::pair<engine::Color, float> keys[] = {{{0, 0, 1, 1}, 0.f},
+                                                    {{1, 235.f / 255.f, 4.f / 255.f, 1}, 0.35f},
+                                                    {{0, 1, 0, 1}, 0.5f},
+                                                    {{0.5f, 0.5f, 0.5f, 1}, 0.8f},
+                                                    {{1, 1, 1, 1}, 1.f}};
+    for (const auto& [color, time] : keys)
+        noise.AddColorKey(color, time);
+    noise.AddColorsToGradient();
+    noise.TranslateColors(32);
+    for (const auto& chunk : state.registeredChunks)
+        if (chunk) {
+            noise.FillChunkWithPerlin2D(*chunk);
+            ++state.testCount;
+        }
+    state.testStartTime = engine::Time::Realtime();
+}
+
+void VoxelCollector::InterruptTest() {
+    CollectorState& state = State();
+    if (!state.testInProgress)
+        return;
+    KillRebuilder();
+    state.testInProgress = false;
+    state.testCount = 0;
+    const auto chunks = state.registeredChunks;
+    Recollect();
+    for (const auto& chunk : chunks)
+        if (chunk)
+            chunk->Data()->SetStatus(RebuildStatus::Idle);
+}
+
+void VoxelCollector::StopTest() {
+    CollectorState& state = State();
+    state.testInProgress = false;
+    engine::LogInfo("Test took {}", engine::Time::Realtime() - state.testStartTime);
+}
+
+void VoxelCollector::ReduceTestCount() {
+    CollectorState& state = State();
+    if (!state.testInProgress)
+        return;
+    if (state.testCount-- == 1)
+        StopTest();
+}
+
+bool VoxelCollector::TestInProgress() {
+    return State().testInProgress;
+}
+
+void VoxelCollector::OnAllVolumesLoaded() {
+    AllVolumesLoaded.Raise();
+}
+
+void VoxelCollector::OnAllVolumesReady() {
+    AllVolumesReady.Raise();
 }
 
 engine::Event<> VoxelCollector::AllVolumesLoaded;

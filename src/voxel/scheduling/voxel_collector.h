@@ -3,6 +3,7 @@
 #include "engine/core/event.h"
 #include "engine/core/routine.h"
 #include "engine/math/color.h"
+#include "engine/math/vector.h"
 #include "engine/scene/component.h"
 
 #include <atomic>
@@ -13,6 +14,7 @@
 
 namespace holdvane {
 
+class Chunk;
 class ChunkData;
 class ColorPalette;
 class Operation;
@@ -134,6 +136,38 @@ public:
     static DefaultVolumeSource defaultVolumeSource;
     /// The slot that `defaultVolumeSource` chooses.
     static engine::Ref<Volume> DefaultVolume();
+
+    // Registries of volumes and chunks, and the lookups and bulk operations over them. Volumes and chunks do not
+    // enter them on their own; whoever wants a volume found registers it.
+    static void RegisterMe(engine::Ref<Volume> volume, bool map = false);
+    static void UnregisterMe(engine::Ref<Volume> volume);
+    static void RegisterMe(engine::Ref<Chunk> chunk);
+    static void UnregisterMe(engine::Ref<Chunk> chunk);
+    static std::vector<engine::Ref<Volume>> AllVolumes();
+    /// The first registered volume (map volume with `mapOnly`) that holds the world position, with the position in
+    /// its voxel coordinates; none and the not-found vector otherwise.
+    static engine::Ref<Volume> FindVolumeFromWorldPosition(const engine::Vector3& position,
+                                                           engine::Vector3& normalizedPosition, bool mapOnly);
+    /// Logs and gives none for a hash that no registered volume or chunk has.
+    static engine::Ref<Volume> FindVolumeByHash(int hash);
+    static engine::Ref<Chunk> FindChunkByHash(int hash);
+    static void RebuildAllVolumes();
+    static void DestroyAllVolumes();
+    /// Chunks set aside for `RebuildAllInQueue`, which asks for each one's remesh.
+    static void AddToRebuildAllQueue(engine::Ref<Chunk> chunk);
+    static void RebuildAllInQueue();
+    /// Logs the vertex, triangle index and normal counts of the registered chunks' meshes.
+    static void SampleMeshInfo();
+
+    // Test mode: fills the registered chunks with noise terrain and counts down their rebuilds.
+    static void StartTest();
+    static void InterruptTest();
+    static void StopTest();
+    static void ReduceTestCount();
+    static bool TestInProgress();
+
+    static void OnAllVolumesLoaded();
+    static void OnAllVolumesReady();
 
     static engine::Event<> AllVolumesLoaded;
     static engine::Event<> AllVolumesReady;

@@ -25,8 +25,11 @@ protected:
         EngineTest::SetUp();
         RegisterGameTypes();
         VoxelCollector::SetColors({Color::white, Color(0.8f, 0.3f, 0.2f), Color(0.2f, 0.6f, 0.3f)});
-        engine::SceneObject::Create("VoxelCollector").AddComponent<VoxelCollector>();
+        engine::SceneObject::Create("VoxelCollector").AddComponent<VoxelCollector>([this](VoxelCollector& collector) {
+            collector.rebuildType = rebuildType;
+        });
     }
+    RebuildType rebuildType = RebuildType::MultiThread;
     void TearDown() override {
         Chunk::meshTypeOverride = MeshTypeOverride::None;
         VoxelCollector::KillRebuilder();
@@ -125,6 +128,50 @@ TEST_F(ChunkMesherTest, DrawsTheMarchingOverridesBevelledOrSmooth) {
     EXPECT_GT(slanted(normals()), slanted(bevelled));
 }
 
+/// Every chunk's applied mesh is what a fresh build of its voxels gives: no stale faces, no holes at the seams.
+void ExpectCurrentMeshes(const Volume& volume) {
+    for (const auto& chunk : volume.Chunks()) {
+        engine::Mesh fresh;
+        BuildChunkMeshNow(*chunk, fresh);
+        const auto& applied = *chunk->GetMesh();
+        ASSERT_EQ(applied.VertexCount(), fresh.VertexCount()) << chunk->Object().Name();
+        EXPECT_TRUE(std::equal(fresh.Vertices().begin(), fresh.Vertices().end(), applied.Vertices().begin()));
+        EXPECT_TRUE(std::equal(fresh.Colors().begin(), fresh.Colors().end(), applied.Colors().begin()));
+    }
+}
+
+class ChunkMesherFormsTest : public ChunkMesherTest, public ::testing::WithParamInterface<RebuildType> {
+protected:
+    void SetUp() override {
+        rebuildType = GetParam();
+        ChunkMesherTest::SetUp();
+    }
+};
+
+TEST_P(ChunkMesherFormsTest, KeepsEveryChunkCurrentWhenACornerIsCut) {
+    Volume& volume = MakeVolume(32, 32, 32);
+    RunFrames(2);
+    volume.IterateAndSetValue(8, 24, 8, 24, 8, 24, 1);
+    ASSERT_TRUE(RunUntil([&] { return AllIdle(volume) && Vertices(volume) > 0; }, 20));
+    // A ball out of the corner where all eight chunks meet, a voxel at a time as destruction writes.
+    for (int x = 13; x < 19; ++x)
+        for (int y = 13; y < 19; ++y)
+            for (int z = 13; z < 19; ++z)
+                if (engine::Distance(Vector3(x, y, z), Vector3(15.5f)) < 3)
+                    volume.SetValue(x, y, z, 0);
+    ASSERT_TRUE(RunUntil([&] { return AllIdle(volume); }, 20));
+    RunFrames(2);
+    ExpectCurrentMeshes(volume);
+    int holeFaces = 0;
+    for (const auto& chunk : volume.Chunks())
+        for (const Vector3& v : chunk->GetMesh()->Vertices())
+            holeFaces += engine::Distance(v + chunk->GetTransform().Position(), Vector3(16)) < 3;
+    EXPECT_GT(holeFaces, 8 * 12) << "each of the eight chunks draws its part of the hole";
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, ChunkMesherFormsTest,
+                         ::testing::Values(RebuildType::MultiThread, RebuildType::Coroutine));
+
 TEST_F(ChunkMesherTest, BuildsAMeshAtOnceWithoutApplyingIt) {
     Volume& volume = MakeVolume(16, 16, 16, false);
     volume.SetValueAndColor(3, 3, 3, 1, 1);
@@ -132,6 +179,35 @@ TEST_F(ChunkMesherTest, BuildsAMeshAtOnceWithoutApplyingIt) {
     BuildChunkMeshNow(*volume.Chunks()[0], mesh);
     EXPECT_EQ(mesh.VertexCount(), 24);
     EXPECT_EQ(static_cast<Color>(mesh.Colors()[0]), static_cast<Color>(engine::Color32(Color(0.8f, 0.3f, 0.2f))));
+}
+
+} // namespace
+} // namespace holdvane
+
+namespace holdvane {
+namespace {
+
+TEST(EffectiveMeshType, FollowsTheVisualOverrideOnlyInPlay) {
+    struct Case {
+        MeshTypeOverride override;
+        MeshGenerationType configured;
+        bool playing;
+        MeshGenerationType built;
+    };
+    const Case cases[] = {
+        {MeshTypeOverride::None, MeshGenerationType::Hexagonal, true, MeshGenerationType::GreedyMesh},
+        {MeshTypeOverride::Cube, MeshGenerationType::MarchingCubes, true, MeshGenerationType::GreedyMesh},
+        {MeshTypeOverride::Marching, MeshGenerationType::GreedyMesh, true, MeshGenerationType::GreedyMarching},
+        {MeshTypeOverride::MarchingSmooth, MeshGenerationType::GreedyMesh, true, MeshGenerationType::GreedyMarching},
+        {MeshTypeOverride::Hexagonal, MeshGenerationType::GreedyMesh, true, MeshGenerationType::Hexagonal},
+        {MeshTypeOverride::MarchingSmooth, MeshGenerationType::GreedyMesh, false, MeshGenerationType::GreedyMesh},
+    };
+    for (const Case& c : cases) {
+        Chunk::meshTypeOverride = c.override;
+        EXPECT_EQ(EffectiveMeshType(static_cast<int>(c.configured), c.playing), static_cast<int>(c.built))
+            << static_cast<int>(c.override) << " " << static_cast<int>(c.configured);
+    }
+    Chunk::meshTypeOverride = MeshTypeOverride::None;
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "voxel/objects/general/general.h"
 #include "voxel/objects/palette/asset_util.h"
 #include "voxel/objects/palette/color_palette.h"
+#include "voxel/objects/palette/color_utils.h"
+#include "voxel/objects/palette/open_simplex_noise.h"
 #include "voxel/objects/states/state_cache.h"
 #include "voxel/objects/zone/modification_zone_manager.h"
 #include "voxel/scheduling/voxel_collector.h"
@@ -58,6 +60,44 @@ TEST(AssetUtil, CutsPathsAtTheResourcesFolder) {
     EXPECT_EQ(AssetUtil::GetAssetsRelativePath("/home/a/Assets/B/C.png", true, false), "Assets/B/C");
 }
 
+TEST(ColorUtils, ConvertsAndComparesColours) {
+    EXPECT_DOUBLE_EQ(ColorUtils::CieLab2Hue(1, 1), 45);
+    EXPECT_DOUBLE_EQ(ColorUtils::CieLab2Hue(-1, -1), 225);
+    EXPECT_DOUBLE_EQ(ColorUtils::CieLab2Hue(1, -1), 315);
+    const engine::Vector3 white = ColorUtils::XYZtoCIE(ColorUtils::RGBtoXYZ(engine::Color(1, 1, 1)));
+    EXPECT_NEAR(white.x, 100, 0.01);
+    EXPECT_NEAR(white.y, 0, 0.05);
+    const engine::Vector3 red = ColorUtils::XYZtoCIE(ColorUtils::RGBtoXYZ(engine::Color(1, 0, 0)));
+    EXPECT_DOUBLE_EQ(ColorUtils::CompareTwoColors(red, red), 0);
+    EXPECT_GT(ColorUtils::CompareTwoColors(red, white), 10);
+
+    ColorUtils::colors = {9, 9, 9, 9};
+    EXPECT_EQ(ColorUtils::BlendColors(5, 5, 7, 5), 5);
+    EXPECT_EQ(ColorUtils::colors, (std::array<std::uint8_t, 4>{5, 9, 7, 9})) << "repeated ones leave their slot";
+    EXPECT_EQ(ColorUtils::colCnt, 2);
+}
+
+TEST(OpenSimplexNoise, IsSmoothBoundedAndRepeatsPerSeed) {
+    const OpenSimplexNoise a(1234), b(1234), c(99);
+    double largest = 0;
+    bool differs = false;
+    for (int i = 0; i < 400; ++i) {
+        const double x = i * 0.173 - 20, y = i * 0.091 + 3;
+        const double value = a.Evaluate(x, y);
+        ASSERT_EQ(value, b.Evaluate(x, y));
+        differs |= value != c.Evaluate(x, y);
+        largest = std::max(largest, std::abs(value));
+        EXPECT_LT(std::abs(a.Evaluate(x + 0.001, y) - value), 0.01) << "smooth";
+    }
+    EXPECT_TRUE(differs);
+    EXPECT_LE(largest, 1.0);
+    EXPECT_GT(largest, 0.2);
+    EXPECT_EQ(a.Evaluate(1, 2, 3, 4), 0);
+    EXPECT_EQ(OpenSimplexNoise::FastFloor(-1.5), -2);
+    EXPECT_EQ(OpenSimplexNoise::FastFloor(2.0), 2);
+    EXPECT_EQ(OpenSimplexNoise::FastFloor(NAN), 0);
+}
+
 class PaletteTest : public engine::EngineTest {
 protected:
     void SetUp() override {
@@ -77,10 +117,12 @@ TEST_F(PaletteTest, MatchesColoursToTheNearestEntry) {
     EXPECT_EQ(General::TranslateColorToIndex(engine::Color(0, 1, 0), &empty), 0);
 }
 
-TEST_F(PaletteTest, AMissingDefaultPaletteIsLookedForOnce) {
-    EXPECT_EQ(ColorPalette::Default(), nullptr);
+TEST_F(PaletteTest, TheDefaultPaletteIsTheShippedOneAndIsLookedForOnce) {
+    const auto shipped = ColorPalette::Default();
+    ASSERT_TRUE(shipped);
+    EXPECT_EQ(shipped->colors.size(), 256u);
     WriteContent("ColorPalettes/Default.asset", R"({"$type": "ColorPalette", "colors": ["#ffffff"]})");
-    EXPECT_EQ(ColorPalette::Default(), nullptr);
+    EXPECT_EQ(ColorPalette::Default(), shipped);
 }
 
 class StateCacheTest : public engine::EngineTest {

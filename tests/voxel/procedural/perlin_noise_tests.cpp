@@ -38,7 +38,8 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         RegisterGameTypes();
-        VoxelCollector::SetColors({engine::Color::white, engine::Color::gray, engine::Color::blue});
+        // Height colours are indexes of the default palette, which has 256.
+        VoxelCollector::SetColors(std::vector<engine::Color>(256, engine::Color::gray));
         engine::SceneObject::Create("VoxelCollector").AddComponent<VoxelCollector>();
         VolumeConfig config;
         config.xSize = 32;

@@ -1,4 +1,5 @@
 #include "engine/core/time.h"
+#include "engine/math/random.h"
 #include "engine/scene/scene_object.h"
 #include "game_types.h"
 #include "support/engine_test.h"
@@ -304,6 +305,92 @@ TEST_F(CollectorTest, WorkerLanesOfTheRoutineSchedulersFollowTheVoxelFrame) {
     EXPECT_EQ(VoxelCollector::FrameCount(), engine::Time::FrameCount());
     EXPECT_GT(VoxelCollector::FixedFrameCount(), 0);
     EXPECT_TRUE(VoxelCollector::GameVisible());
+}
+
+} // namespace
+} // namespace holdvane
+
+namespace holdvane {
+namespace {
+
+TEST_F(CollectorTest, LooksUpRegisteredVolumesAndRunsTheNoiseTest) {
+    MakeCollector(RebuildType::MultiThread, 2);
+    Volume& volume = MakeVolume(32, 16, 16);
+    EXPECT_FALSE(VoxelCollector::FindVolumeByHash(volume.Data()->HashCode()));
+    EXPECT_TRUE(log.Contains("Didn't find Volume with hash: "));
+    log.Take(engine::LogLevel::Error);
+
+    VoxelCollector::RegisterMe(volume, true);
+    EXPECT_EQ(VoxelCollector::FindVolumeByHash(volume.Data()->HashCode()), &volume);
+    engine::Vector3 at;
+    EXPECT_EQ(VoxelCollector::FindVolumeFromWorldPosition(engine::Vector3(20.2f, 3.f, 4.f), at, true), &volume);
+    EXPECT_EQ(at, engine::Vector3(20, 3, 4));
+
+    VoxelCollector::ReduceTestCount(); // no test runs: nothing happens
+    EXPECT_FALSE(VoxelCollector::TestInProgress());
+    for (const engine::Ref<Chunk>& chunk : volume.Chunks())
+        VoxelCollector::RegisterMe(chunk);
+    VoxelCollector::StartTest();
+    EXPECT_TRUE(VoxelCollector::TestInProgress());
+    EXPECT_GT(volume.GetChunk(0, 0, 0)->EnabledCount(), 0) << "noise terrain";
+    VoxelCollector::ReduceTestCount();
+    VoxelCollector::ReduceTestCount();
+    EXPECT_FALSE(VoxelCollector::TestInProgress()) << "done when every chunk counted down";
+
+    VoxelCollector::UnregisterMe(volume);
+    VoxelCollector::Recollect();
+    EXPECT_TRUE(VoxelCollector::AllVolumes().empty());
+}
+
+} // namespace
+} // namespace holdvane
+
+namespace holdvane {
+namespace {
+
+/// Carves a ball out of a volume, on whichever lane runs it.
+class CarveOperation : public VolumeOperation {
+public:
+    CarveOperation(int x, int y, int z) : cx(x), cy(y), cz(z) {}
+
+    void Perform() override {
+        for (int x = cx - 3; x <= cx + 3; ++x)
+            for (int y = cy - 3; y <= cy + 3; ++y)
+                for (int z = cz - 3; z <= cz + 3; ++z)
+                    if ((x - cx) * (x - cx) + (y - cy) * (y - cy) + (z - cz) * (z - cz) <= 9)
+                        target->SetValue(x, y, z, 0);
+    }
+
+private:
+    int cx, cy, cz;
+};
+
+TEST_F(CollectorTest, LeavingAMatchDuringHeavyDestructionIsClean) {
+    for (int round = 0; round < 4; ++round) {
+        VoxelCollector& collector = MakeCollector(RebuildType::MultiThread, 4);
+        VoxelCollector::ApplyProcessingSettings(true, 1, 8, 8);
+        Volume& map = MakeVolume(64, 32, 64);
+        for (int x = 0; x < 64; ++x)
+            for (int z = 0; z < 64; ++z)
+                for (int y = 0; y < 24; ++y)
+                    map.SetValueAndColor(x, y, z, 1, 1);
+        RunFrames(2);
+        engine::Random random(static_cast<std::uint32_t>(round + 1));
+        for (int i = 0; i < 300; ++i) {
+            auto carve =
+                std::make_shared<CarveOperation>(random.Range(0, 64), random.Range(0, 24), random.Range(0, 64));
+            carve->SetVolume(map.Data());
+            VoxelCollector::AddMultithreadOperation(carve, i % 3);
+            if (i % 50 == 0)
+                RunFrames(1);
+        }
+        // The level goes while workers still carve and mesh: first the map, then the collector.
+        engine::DestroyImmediately(engine::Ref<engine::SceneObject>(map.Object()));
+        RunFrames(2);
+        engine::DestroyImmediately(engine::Ref<engine::SceneObject>(collector.Object()));
+        RunFrames(1);
+        EXPECT_EQ(VoxelCollector::WorkerCount(), 0);
+    }
 }
 
 } // namespace
