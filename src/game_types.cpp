@@ -6,10 +6,13 @@
 #include "engine/engine.h"
 #include "foundation/foundation_types.h"
 #include "framework/framework_types.h"
+#include "match/match_types.h"
 #include "menus/menus_types.h"
 #include "presentation/presentation_types.h"
 #include "progression/progression_types.h"
+#include "services/services_types.h"
 #include "ui/ui_types.h"
+#include "vehicle/vehicle_types.h"
 
 namespace holdvane {
 
@@ -20,10 +23,13 @@ void RegisterGameTypes() {
     Velmoran::RegisterDataTypes();
     Velmoran::RegisterUiTypes();
     Velmoran::RegisterDevtoolsTypes();
+    RegisterVehicleTypes();
+    RegisterMatchTypes();
     RegisterPresentationTypes();
     RegisterProgressionTypes();
     RegisterMenusTypes();
     RegisterAppTypes();
+    RegisterServicesTypes();
 }
 
 } // namespace holdvane

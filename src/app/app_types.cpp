@@ -4,6 +4,7 @@ namespace holdvane {
 
 void RegisterAppTypes() {
     RegisterAppStatesTypes();
+    RegisterAppPrefsTypes();
 }
 
 } // namespace holdvane

@@ -7,6 +7,8 @@ void RegisterDataTypes() {
     Data::RegisterPropertiesTypes();
     Data::RegisterStorageTypes();
     Data::RegisterServiceTypes();
+    Data::RegisterCloudTypes();
+    Data::RegisterPlatformsTypes();
 }
 
 } // namespace Velmoran

@@ -7,6 +7,8 @@ void RegisterConfigurationTypes();
 void RegisterPropertiesTypes();
 void RegisterStorageTypes();
 void RegisterServiceTypes();
+void RegisterCloudTypes();
+void RegisterPlatformsTypes();
 
 } // namespace Velmoran::Data
 

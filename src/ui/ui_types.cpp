@@ -21,6 +21,7 @@ void RegisterUiTypes() {
     engine::TypeRegistry::Add<ActivityWindow, LoadingWindow, MessageDialog, UIService, UICommands>();
     engine::TypeRegistry::Add<ExpandedTransition, Selectable, Button, Slider, Toggle, WrapMode, TextCaseFormat,
                               Label>();
+    RegisterUiInputTypes();
 }
 
 } // namespace Velmoran

@@ -1,5 +1,6 @@
 #include "app/states/init_state.h"
 
+#include "data/cloud/android_cloud_save_service.h"
 #include "data/service/data_service_interface.h"
 #include "engine/core/time.h"
 #include "engine/reflect/type_builder.h"
@@ -111,15 +112,19 @@ engine::Routine InitState::LoadAfterDelay() {
     while (!Core::IsInitialized())
         co_await engine::NextFrame();
     RemoteParametersUtility::Initialize();
-    // TODO(data): sample cloud availability: an AndroidCloudSaveService from Core::GetService whose initialized flag
-    // is set. Without one both cloud waits are skipped.
-    const bool cloudAvailable = false;
+    // The cloud is waited for only when it was reachable once the services had started; without it both cloud
+    // waits are skipped.
+    const auto cloud = Core::GetService<Velmoran::Data::AndroidCloudSaveService>();
+    const bool cloudAvailable = cloud && cloud->IsCloudAvailable();
     Log::Info("CoreInit.Start 2 ");
     while (Core::Data && !Core::Data->IsInitialized())
         co_await engine::NextFrame();
     Log::Info("CoreInit.Start 3 ");
     if (cloudAvailable) {
-        // TODO(data): wait for the default cloud container, then for the cloud-save service's IsReady.
+        // TODO(data): wait for the default cloud container.
+        // A cloud that cannot be opened reports it, so this wait ends either way.
+        while (!cloud->IsReady() && !cloud->InitFailed())
+            co_await engine::NextFrame();
     }
     Log::Info("CoreInit.Start 4 ");
     const double started = engine::Time::Realtime();

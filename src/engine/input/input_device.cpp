@@ -93,7 +93,7 @@ constexpr PadControl padButtons[]{
 
 } // namespace
 
-bool InputDevice::IsLayoutBasedOn(std::string_view base) const {
+bool InputDevice::IsLayoutBasedOn(std::string_view layout, std::string_view base) {
     for (std::string_view at = layout; !at.empty(); at = BaseOf(at))
         if (at == base)
             return true;

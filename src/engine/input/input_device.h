@@ -29,7 +29,9 @@ public:
     /// The most specific layout: "Keyboard", "DualSenseGamepadHID", "SwitchProControllerHID", "XInputController".
     const std::string& Layout() const { return layout; }
     /// Whether this device's layout is `base` or derives from it: every pad's is based on "Gamepad".
-    bool IsLayoutBasedOn(std::string_view base) const;
+    bool IsLayoutBasedOn(std::string_view base) const { return IsLayoutBasedOn(layout, base); }
+    /// The same for a layout by name, such as the one a binding's path names.
+    static bool IsLayoutBasedOn(std::string_view layout, std::string_view base);
     bool Connected() const { return connected; }
 
     /// The value of one control below the device, such as "leftStick", "leftStick/x", "buttonSouth" or "space".

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "engine/scene/component.h"
+
+#include <memory>
+
+namespace Velmoran::Data {
+class ICloudSaveConflictResolver;
+}
+
+namespace holdvane {
+
+/// Settles every conflict of the cloud snapshot in favour of the copy stored in the cloud, from the moment its scene
+/// starts. A conflict met before that waits in the cloud save and reaches this at once.
+class PrefsInitTerm : public engine::Component {
+public:
+    void Conflict2(const std::shared_ptr<Velmoran::Data::ICloudSaveConflictResolver>& resolver);
+
+    static void Describe(engine::TypeBuilder<PrefsInitTerm>& type);
+
+protected:
+    /// The boot scene is made before the services, so they are looked for once it starts.
+    void OnStart() override;
+};
+
+} // namespace holdvane

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "engine/core/event.h"
+
+namespace holdvane {
+
+/// The countdown at the start of a match.
+class StartLights {
+public:
+    /// The first light came on.
+    static inline engine::Event<> OnFirstLight;
+};
+
+} // namespace holdvane

@@ -1,0 +1,13 @@
+#include "match/match_types.h"
+
+#include "engine/reflect/type_builder.h"
+#include "match/game_manager.h"
+#include "match/vehicle_settings_manager.h"
+
+namespace holdvane {
+
+void RegisterMatchTypes() {
+    engine::TypeRegistry::Add<GameManager, VehicleSteeringSettings, VehicleSettings>();
+}
+
+} // namespace holdvane

@@ -1,0 +1,9 @@
+#include "services/services_types.h"
+
+namespace holdvane {
+
+void RegisterServicesTypes() {
+    RegisterGameServicesTypes();
+}
+
+} // namespace holdvane

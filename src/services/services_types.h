@@ -1,0 +1,10 @@
+#pragma once
+
+namespace holdvane {
+
+// Each folder of the outside services describes its own types; `RegisterServicesTypes` calls these in this order.
+void RegisterGameServicesTypes();
+
+void RegisterServicesTypes();
+
+} // namespace holdvane

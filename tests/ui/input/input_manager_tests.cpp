@@ -1,0 +1,102 @@
+#include "input_test.h"
+#include "ui/input/controller_controls.h"
+
+#include <gmock/gmock.h>
+
+namespace Velmoran {
+namespace {
+
+using ::testing::ElementsAre;
+
+class InputManagerTest : public InputTest {};
+
+TEST_F(InputManagerTest, FirstUseLoadsTheOptionalSettingsAndReportsNoActiveDevice) {
+    int raised = 0;
+    engine::Tracked watcher;
+    InputManager::ActiveDeviceChanged.Add(&watcher, [&](const std::shared_ptr<IInputDevice>& device) {
+        EXPECT_FALSE(device);
+        ++raised;
+    });
+    EXPECT_FALSE(InputManager::ActiveDevice());
+    EXPECT_FALSE(InputManager::Instance().Settings()) << "no asset is shipped in this test's content";
+    InputManager::ConnectedDevices();
+    EXPECT_EQ(raised, 1) << "the manager is made once";
+    EXPECT_EQ(InputManager::InputMode(), InputMode::Everything);
+    EXPECT_EQ(InputManager::CurrentProfileState(), ProfileState::Menu);
+}
+
+TEST_F(InputManagerTest, ReadsItsSettingsAsset) {
+    WriteContent("Configuration/InputManager/InputManagerSettings.asset", R"({"$type": "Velmoran.InputManagerSettings",
+        "deviceProfileSettings": {"customDeviceProfiles": [{"profileClassName": "Arcade"}]},
+        "lanContollerSettings": {"serverSettings": {"maxConnectedClients": 4}}})");
+    const auto settings = InputManager::Instance().Settings();
+    ASSERT_TRUE(settings);
+    ASSERT_EQ(settings->deviceProfileSettings.customDeviceProfiles.size(), 1u);
+    EXPECT_TRUE(settings->deviceProfileSettings.customDeviceProfiles[0].enabled);
+    EXPECT_EQ(settings->lanContollerSettings.serverSettings.maxConnectedClients, 4);
+    RunFrames(2);
+}
+
+TEST_F(InputManagerTest, ProfilesReachTheDevicesOnlyOnARealChange) {
+    auto first = std::make_shared<FakeDevice>(), second = std::make_shared<FakeDevice>();
+    InputManager::ConnectedDevices() = {first, second};
+    InputManager::SetProfileState(ProfileState::Menu);
+    InputManager::SetProfileState(ProfileState::Gameplay);
+    InputManager::SetProfileState(ProfileState::Gameplay);
+    InputManager::SetProfileState(ProfileState::Menu);
+    EXPECT_THAT(first->profiles, ElementsAre(ProfileState::Gameplay, ProfileState::Menu));
+    EXPECT_EQ(second->profiles, first->profiles);
+}
+
+TEST_F(InputManagerTest, TheAppStateAndTheWindowsOfAMatchChooseTheProfile) {
+    auto pad = std::make_shared<FakeDevice>();
+    InputManager::ConnectedDevices() = {pad};
+    InputManager::SetProfileState(ProfileState::Gameplay);
+
+    ASSERT_TRUE(SwitchTo("gameplay"));
+    EXPECT_EQ(InputManager::CurrentProfileState(), ProfileState::Gameplay) << "entering a match switches nothing";
+    ASSERT_TRUE(SwitchTo("menu"));
+    EXPECT_EQ(InputManager::CurrentProfileState(), ProfileState::Menu);
+
+    ASSERT_TRUE(SwitchTo("gameplay"));
+    engine::SceneObject& object = engine::SceneObject::Create("Match");
+    holdvane::GameManager& match = object.AddComponent<holdvane::GameManager>();
+    match.SetState(holdvane::GameState::Playing);
+    InputManager::SetProfileState(ProfileState::Gameplay);
+
+    InputManagerBinding::OnWindowWillShow();
+    EXPECT_EQ(InputManager::CurrentProfileState(), ProfileState::Menu) << "a window opens during the match";
+    InputManagerBinding::OnWindowHidden(true);
+    EXPECT_EQ(InputManager::CurrentProfileState(), ProfileState::Menu) << "another window is still in the history";
+    InputManagerBinding::OnWindowHidden(false);
+    EXPECT_EQ(InputManager::CurrentProfileState(), ProfileState::Gameplay);
+
+    InputManagerBinding::OnWindowWillShow();
+    match.SetState(holdvane::GameState::EndGameScreen);
+    InputManagerBinding::OnWindowHidden(false);
+    EXPECT_EQ(InputManager::CurrentProfileState(), ProfileState::Menu) << "the match is over";
+    EXPECT_THAT(pad->profiles, ElementsAre(ProfileState::Gameplay, ProfileState::Menu, ProfileState::Gameplay,
+                                           ProfileState::Menu, ProfileState::Gameplay, ProfileState::Menu));
+}
+
+TEST_F(InputManagerTest, ButtonWrappersFollowTheConnectedControllers) {
+    engine::SceneObject& object = engine::SceneObject::Create("Pause button");
+    auto& wrapper = object.AddComponent<ControllerMenuButtonWrapper>();
+    wrapper.SetEnabled(false);
+    auto first = std::make_shared<FakeDevice>(), second = std::make_shared<FakeDevice>();
+
+    InputManager::ConnectedDevices().push_back(first);
+    InputManager::OnDeviceConnected(first);
+    EXPECT_TRUE(wrapper.Enabled());
+    InputManager::ConnectedDevices().push_back(second);
+    InputManager::OnDeviceConnected(second);
+    std::erase(InputManager::ConnectedDevices(), first);
+    InputManager::OnDeviceDisconnected(first);
+    EXPECT_TRUE(wrapper.Enabled()) << "one is left";
+    InputManager::ConnectedDevices().clear();
+    InputManager::OnDeviceDisconnected(second);
+    EXPECT_FALSE(wrapper.Enabled());
+}
+
+} // namespace
+} // namespace Velmoran

@@ -1,0 +1,209 @@
+#include "engine/audio/audio_source.h"
+#include "engine/canvas/event_system.h"
+#include "engine/input/player_input.h"
+#include "input_test.h"
+
+#include <gmock/gmock.h>
+
+namespace Velmoran {
+namespace {
+
+using engine::PadFamily;
+
+class PlayerControllerTest : public InputTest {
+protected:
+    void SetUp() override {
+        InputTest::SetUp();
+        MakePlayerEntities();
+        RunFrames(1);
+    }
+};
+
+TEST_F(PlayerControllerTest, APadThatJoinsIsTakenForItsKind) {
+    struct Case {
+        PadFamily family;
+        bool playstation, xbox, nintendo;
+    };
+    for (const Case& c : {Case{PadFamily::Playstation, true, false, false}, Case{PadFamily::Xbox, false, true, false},
+                          Case{PadFamily::Switch, false, false, true}, Case{PadFamily::Generic, false, true, false}}) {
+        int pad = 0;
+        int changes = 0;
+        engine::Tracked watcher;
+        PlayerController::ControllersChanged.Add(&watcher, [&] { ++changes; });
+        PlayerController& player = UsePad(c.family, &pad);
+        EXPECT_EQ(player.IsPlaystationGamepad(), c.playstation) << static_cast<int>(c.family);
+        EXPECT_EQ(player.IsXboxGamepad(), c.xbox) << static_cast<int>(c.family);
+        EXPECT_EQ(player.IsSwitchGamepad(), c.nintendo) << static_cast<int>(c.family);
+        EXPECT_TRUE(player.IsGamepad());
+        EXPECT_EQ(player.LayoutID(), "Gamepad");
+        EXPECT_EQ(player.Name(), "Player1");
+        EXPECT_EQ(player.NameShort(), "P0");
+        EXPECT_EQ(changes, 0) << "the same player";
+        engine::InjectedInput::RemovePad(pad);
+        RunFrames(1);
+    }
+}
+
+TEST_F(PlayerControllerTest, AKeyboardPlayerIsNoPadAndTakesThePadsKindWhenItSwitches) {
+    engine::InjectedInput::Key(engine::Key::Enter, true);
+    RunFrames(1);
+    engine::InjectedInput::Key(engine::Key::Enter, false);
+    RunFrames(1);
+    ASSERT_EQ(PlayerController::ControllersCount(), 1);
+    PlayerController& player = *PlayerController::FirstOrDefault();
+    EXPECT_EQ(player.ControlScheme(), "Keyboard&Mouse");
+    EXPECT_TRUE(player.IsKeyboardAndMouse());
+    EXPECT_FALSE(player.IsGamepad());
+
+    // A lone player follows the device in hand; its pad's kind comes with it, so that its glyphs fit.
+    const int pad = engine::InjectedInput::AddPad(PadFamily::Playstation);
+    engine::InjectedInput::PadButton(pad, engine::PadButton::South, true);
+    RunFrames(1);
+    EXPECT_EQ(player.ControlScheme(), "Gamepad");
+    EXPECT_TRUE(player.IsPlaystationGamepad());
+    EXPECT_EQ(PlayerController::ControllersCount(), 1);
+}
+
+TEST_F(PlayerControllerTest, PadNavigationInAWindowSelectsTheControlNearestTheCentreAndClicks) {
+    PlayerController& player = UsePad(PadFamily::Xbox);
+    engine::SceneObject& screen = MakeCanvas("Screen");
+    MakeButton("Left", screen.GetTransform(), {100, 330, 100, 60});
+    engine::Button& middle = MakeButton("Middle", screen.GetTransform(), {560, 300, 100, 60});
+    MakeButton("Right", screen.GetTransform(), {1000, 400, 100, 60});
+    screen.AddComponent<EntityWindow>();
+    RunFrames(1);
+    ASSERT_TRUE(EntityWindow::AnyWindowActive());
+    ASSERT_TRUE(player.IsUsingUI()) << "no match is being played";
+    const engine::Ref<engine::EventSystem> events = player.EventSystem();
+    ASSERT_TRUE(events);
+    events->sendNavigationEvents = false; // only the player's own selection is looked at here
+    EXPECT_FALSE(events->CurrentSelected());
+
+    std::vector<PlayerController*> last;
+    engine::Tracked watcher;
+    PlayerController::LastInputControllerChanged.Add(&watcher, [&](PlayerController* p) { last.push_back(p); });
+    const int before = player.NavigationClicks();
+    engine::InjectedInput::PadButton(engine::Input::Gamepads().front()->Id(), engine::PadButton::DpadRight, true);
+    RunFrames(2);
+    EXPECT_EQ(events->CurrentSelected(), &middle.Object());
+    EXPECT_EQ(player.NavigationClicks(), before + 1) << "one click for the new selection";
+    EXPECT_TRUE(last.empty()) << "the pad's press made the player the last one used already";
+
+    engine::InjectedInput::Click({610, 330});
+    RunFrames(3);
+    EXPECT_TRUE(PlayerController::LastInputWasMouse());
+    events->SetSelected({});
+    engine::InjectedInput::PadButton(engine::Input::Gamepads().front()->Id(), engine::PadButton::DpadRight, false);
+    RunFrames(1);
+    engine::InjectedInput::PadButton(engine::Input::Gamepads().front()->Id(), engine::PadButton::DpadLeft, true);
+    RunFrames(2);
+    EXPECT_FALSE(PlayerController::LastInputWasMouse()) << "the pad's navigation takes over from the mouse";
+    EXPECT_EQ(events->CurrentSelected(), &middle.Object());
+}
+
+TEST_F(PlayerControllerTest, PadNavigationStaysInsideTheCurrentWindow) {
+    int pad = 0;
+    PlayerController& player = UsePad(PadFamily::Playstation, &pad);
+    engine::SceneObject& below = MakeCanvas("Below");
+    engine::Button& hidden = MakeButton("Below button", below.GetTransform(), {1100, 330, 100, 60});
+    below.AddComponent<EntityWindow>();
+    engine::SceneObject& above = MakeCanvas("Above");
+    engine::Button& left = MakeButton("Left", above.GetTransform(), {300, 330, 100, 60});
+    engine::Button& centre = MakeButton("Centre", above.GetTransform(), {600, 330, 100, 60});
+    above.AddComponent<EntityWindow>();
+    RunFrames(1);
+    for (engine::PadButton direction : {engine::PadButton::DpadRight, engine::PadButton::DpadRight,
+                                        engine::PadButton::DpadLeft, engine::PadButton::DpadLeft}) {
+        engine::InjectedInput::PadButton(pad, direction, true);
+        RunFrames(1);
+        engine::InjectedInput::PadButton(pad, direction, false);
+        RunFrames(1);
+        const engine::Ref<engine::SceneObject> selected = player.EventSystem()->CurrentSelected();
+        ASSERT_TRUE(selected);
+        EXPECT_NE(selected, &hidden.Object()) << "the covered window's control is out of reach";
+    }
+    EXPECT_EQ(player.EventSystem()->CurrentSelected(), &left.Object());
+    (void)centre;
+}
+
+TEST_F(PlayerControllerTest, MovesReachPlayOnlyOutsideTheMenus) {
+    PlayerController& player = UsePad(PadFamily::Xbox);
+    const int pad = engine::Input::Gamepads().front()->Id();
+    std::vector<engine::Vector2> moves;
+    engine::Tracked watcher;
+    PlayerController::MoveGlobal.Add(&watcher, [&](engine::Vector2 v) { moves.push_back(v); });
+
+    holdvane::GameManager::GameplayActive = true;
+    engine::InjectedInput::PadAxis(pad, engine::PadAxis::LeftX, 1);
+    RunFrames(1);
+    ASSERT_FALSE(moves.empty());
+    EXPECT_EQ(moves.back(), engine::Vector2(1, 0));
+
+    holdvane::GameManager::GameplayActive = false;
+    engine::SceneObject& screen = MakeCanvas("Screen");
+    screen.AddComponent<EntityWindow>();
+    moves.clear();
+    engine::InjectedInput::PadAxis(pad, engine::PadAxis::LeftX, -1);
+    RunFrames(1);
+    ASSERT_FALSE(moves.empty());
+    EXPECT_EQ(moves.back(), engine::Vector2(0, 0)) << "a player in the menus does not drive";
+    player.IsMuted = true;
+    EXPECT_FALSE(player.GetInputReference(PlayerInputs::Move) == nullptr);
+}
+
+TEST_F(PlayerControllerTest, ButtonsArePolledThroughTheReferences) {
+    PlayerController& player = UsePad(PadFamily::Xbox);
+    const int pad = engine::Input::Gamepads().front()->Id();
+    engine::InjectedInput::PadButton(pad, engine::PadButton::West, true);
+    RunFrames(1);
+    EXPECT_TRUE(PlayerController::GetButtonDownGlobal(PlayerInputs::Attack1));
+    EXPECT_TRUE(player.GetButton(PlayerInputs::Attack1));
+    RunFrames(1);
+    EXPECT_FALSE(player.GetButtonDown(PlayerInputs::Attack1)) << "held, not pressed again";
+    EXPECT_TRUE(player.GetButton(PlayerInputs::Attack1));
+    engine::InjectedInput::PadButton(pad, engine::PadButton::West, false);
+    RunFrames(1);
+    EXPECT_TRUE(PlayerController::GetButtonUpGlobal(PlayerInputs::Attack1));
+
+    player.References.clear();
+    EXPECT_FALSE(player.GetButton(PlayerInputs::Attack1));
+    EXPECT_THAT(log.Take(engine::LogLevel::Error), ::testing::ElementsAre("DIDNT FIND INPUT REFERENCE: Attack1"));
+}
+
+TEST_F(PlayerControllerTest, TheSoundPausesInTheBackgroundAndBehindTheSettings) {
+    FocusSoundController& focus = *PlayerEntities::Instance()->GetComponent<FocusSoundController>();
+    engine::InjectedInput::Focus(false);
+    RunFrames(1);
+    EXPECT_TRUE(FocusSoundController::Paused);
+    EXPECT_EQ(engine::AudioListener::Volume(), 0);
+    focus.SettingsShown(true);
+    engine::InjectedInput::Focus(true);
+    RunFrames(1);
+    EXPECT_TRUE(FocusSoundController::Paused) << "the settings are still shown";
+    focus.SettingsShown(false);
+    EXPECT_FALSE(FocusSoundController::Paused);
+    EXPECT_EQ(engine::AudioListener::Volume(), 1);
+}
+
+TEST_F(PlayerControllerTest, SlotColoursAndTrophies) {
+    EXPECT_EQ(PlayerEntities::Instance()->GetColor(5), engine::Color(0, 0, 1, 1));
+    struct Case {
+        float component;
+        int byte;
+    };
+    for (const Case& c : {Case{0, 128}, Case{0.5f, 192}, Case{-1, 0}, Case{1, 0}, Case{0.25f, 160}})
+        EXPECT_EQ(NintendoColor::Byte(c.component), c.byte) << c.component;
+
+    EXPECT_EQ(LocalPlayerData::Score(), 0);
+    LocalPlayerData::ArenaTrophies() = {{1, 3}, {4, 2}};
+    EXPECT_EQ(LocalPlayerData::Score(), 5);
+    EXPECT_EQ(LocalPlayerData::GetTrophiesForArena(4), 2);
+    EXPECT_EQ(LocalPlayerData::GetTrophiesForArena(9), 0);
+
+    engine::Instantiate(engine::Resources::RequireTemplate("Input/PlayerEntities"));
+    RunFrames(1);
+    EXPECT_EQ(engine::Scenes::FindComponents<PlayerEntities>().size(), 1u) << "a second one removes itself";
+}
+
+} // namespace
+} // namespace Velmoran
