@@ -1,5 +1,6 @@
 #include "ui/input/player_entities.h"
 
+#include "data/service/data_service_interface.h"
 #include "engine/audio/audio_mixer_group.h"
 #include "engine/audio/audio_source.h"
 #include "engine/canvas/event_system.h"
@@ -115,10 +116,22 @@ void PlayerEntities::Describe(engine::TypeBuilder<PlayerEntities>& type) {
 }
 
 LocalPlayerData::Trophies& LocalPlayerData::ArenaTrophies() {
-    // TODO(data): bind to Core.Data's "LocalArenaTrophies" (an empty map by default, no container key), with a change
-    // listener that logs "trop " and the map.
-    static Trophies trophies;
-    return trophies;
+    static std::shared_ptr<SmartProperty<Trophies>> stored;
+    static engine::Tracked listener;
+    if (!stored && Core::Data) {
+        stored = Core::Data->GetProperty<Trophies>("LocalArenaTrophies", Trophies{});
+        if (stored)
+            stored->ValueChanged.Add(&listener, [](const Trophies& trophies) {
+                std::string text;
+                for (const auto& [arena, count] : trophies)
+                    text += fmt::format("{}:{} ", arena, count);
+                engine::LogInfo("trop {}", text);
+            });
+    }
+    if (stored)
+        return stored->EditableValue();
+    static Trophies unsaved;
+    return unsaved;
 }
 
 int LocalPlayerData::GetTrophiesForArena(int id) {

@@ -1,5 +1,6 @@
 #include "ui/input/player_input.h"
 
+#include "data/service/data_service_interface.h"
 #include "engine/core/time.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
@@ -58,8 +59,13 @@ void PlayerInput::Reset() {
 
 void PlayerInput::Initialize() {
     // Multi-touch is always on in the engine's touch screen, so there is nothing to switch here.
-    // TODO(data): bind reverseSteering to Core.Data's bool "invertCamera" (default false) and steeringSensitivity to
-    // its float "carSensitivitySteering" (default 0.8), both in the default cloud container.
+    if (Core::Data) {
+        const IDataService::ContainerKey cloud(Core::Data->DefaultCloudContainerKey());
+        if (auto stored = Core::Data->GetProperty<bool>("invertCamera", false, cloud))
+            reverseSteering = std::move(stored);
+        if (auto stored = Core::Data->GetProperty<float>("carSensitivitySteering", 0.8f, cloud))
+            steeringSensitivity = std::move(stored);
+    }
     const engine::Ref<holdvane::GameManager> match = holdvane::GameManager::Instance();
     if (!match)
         return;

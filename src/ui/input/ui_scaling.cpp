@@ -1,5 +1,6 @@
 #include "ui/input/ui_scaling.h"
 
+#include "data/service/data_service_interface.h"
 #include "engine/canvas/canvas.h"
 #include "engine/canvas/rect_transform.h"
 #include "engine/canvas/screen.h"
@@ -94,10 +95,15 @@ void UIScaleHandler::InitSizes() {
     if (IsMobile())
         DefaultSize = "Medium";
     config = UIScaleConfig::Instance();
-    // TODO(data): take "Predefined_UI_Shown3" (bool, false) and "UI_Controlls_Size" (text, DefaultSize) from
-    // Core.Data in its default local container.
-    shown = std::make_shared<SmartProperty<bool>>(false);
-    currentSize = std::make_shared<SmartProperty<std::string>>(DefaultSize);
+    if (Core::Data) {
+        const IDataService::ContainerKey local(Core::Data->DefaultLocalContainerKey());
+        shown = Core::Data->GetProperty<bool>("Predefined_UI_Shown3", false, local);
+        currentSize = Core::Data->GetProperty<std::string>("UI_Controlls_Size", DefaultSize, local);
+    }
+    if (!shown)
+        shown = std::make_shared<SmartProperty<bool>>(false);
+    if (!currentSize)
+        currentSize = std::make_shared<SmartProperty<std::string>>(DefaultSize);
     screenAspect = GetAspect();
     if (!shown->Value())
         SetUIElementsSizeOnMenu(DefaultSize);
@@ -164,9 +170,13 @@ std::optional<ScalableSet> UIScaleHandler::GetScalableSet(std::string_view size)
 }
 
 std::shared_ptr<SmartProperty<float>> UIScaleHandler::ElementScale(const std::string& id, float defaultValue) {
-    // TODO(data): Core.Data's float "UIScalableObject" + id in the default local container.
-    static std::map<std::string, std::shared_ptr<SmartProperty<float>>> stored;
-    auto& property = stored["UIScalableObject" + id];
+    if (Core::Data)
+        if (auto property =
+                Core::Data->GetProperty<float>("UIScalableObject" + id, defaultValue,
+                                               IDataService::ContainerKey(Core::Data->DefaultLocalContainerKey())))
+            return property;
+    static std::map<std::string, std::shared_ptr<SmartProperty<float>>> unsaved;
+    auto& property = unsaved["UIScalableObject" + id];
     if (!property)
         property = std::make_shared<SmartProperty<float>>(defaultValue);
     return property;
@@ -315,9 +325,12 @@ void UIScalablePowerUpPanel::OnStart() {
 
 void UIScalablePowerUpPanel::AssignValues() {
     UIScalableObject::AssignValues();
-    // TODO(data): Core.Data's float "UIScalableObjectPowerUpsWidth" in the default local container.
+    const float width = widthSlider ? widthSlider->Value() : 6.f;
+    if (!widthSliderValue && Core::Data)
+        widthSliderValue = Core::Data->GetProperty<float>(
+            "UIScalableObjectPowerUpsWidth", width, IDataService::ContainerKey(Core::Data->DefaultLocalContainerKey()));
     if (!widthSliderValue)
-        widthSliderValue = std::make_shared<SmartProperty<float>>(widthSlider ? widthSlider->Value() : 6.f);
+        widthSliderValue = std::make_shared<SmartProperty<float>>(width);
     if (widthSlider)
         widthSlider->SetValue(widthSliderValue->Value());
     SetWidth();
