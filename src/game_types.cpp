@@ -13,6 +13,7 @@
 #include "services/services_types.h"
 #include "ui/ui_types.h"
 #include "vehicle/vehicle_types.h"
+#include "voxel/voxel_types.h"
 
 namespace holdvane {
 
@@ -23,6 +24,7 @@ void RegisterGameTypes() {
     Velmoran::RegisterDataTypes();
     Velmoran::RegisterUiTypes();
     Velmoran::RegisterDevtoolsTypes();
+    RegisterVoxelTypes();
     RegisterVehicleTypes();
     RegisterMatchTypes();
     RegisterPresentationTypes();

@@ -1,12 +1,28 @@
 #pragma once
 
+#include "engine/core/ref.h"
+#include "engine/math/vector.h"
+
+namespace engine {
+class Camera;
+}
+
 namespace holdvane {
 
-/// The participants of the match and how it was launched.
+/// The registry of a match's participants and cars, and what the voxel world asks of the match's view.
 class MultiplayerInitVoxel {
 public:
-    /// The match is played online with other people.
+    /// The player camera of the match; none outside one.
+    static inline engine::Ref<engine::Camera> GameplayCamera;
+    /// The match is played online.
     static inline bool useMultiplayer = false;
+
+    /// True without a player camera; otherwise true when the position lies behind the camera, left of or below the
+    /// viewport by more than a tenth, right of it by more than a tenth, or farther than `maxDistance` (the top edge
+    /// is not tested).
+    static bool IsPositionOutsidePlayersViewport(const engine::Vector3& position, float maxDistance);
+    /// From the player camera's position; 99999 without one.
+    static float DistanceFromCamera(const engine::Vector3& position);
 };
 
 } // namespace holdvane

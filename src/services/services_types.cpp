@@ -4,6 +4,7 @@ namespace holdvane {
 
 void RegisterServicesTypes() {
     RegisterGameServicesTypes();
+    RegisterLoadingTypes();
 }
 
 } // namespace holdvane

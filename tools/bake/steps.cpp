@@ -36,6 +36,7 @@ BakeStep ShaderStep();
 BakeStep ShaderIncludeStep();
 BakeStep SpriteAtlasStep();
 BakeStep SpriteSourceStep();
+BakeStep VoxelModelStep();
 
 std::vector<BakeStep> AllSteps() {
     return {
@@ -52,6 +53,7 @@ std::vector<BakeStep> AllSteps() {
         ShaderIncludeStep(),
         SpriteAtlasStep(),
         SpriteSourceStep(),
+        VoxelModelStep(),
     };
 }
 

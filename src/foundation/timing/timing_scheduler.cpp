@@ -6,6 +6,7 @@
 #include "engine/scene/scene_object.h"
 #include "foundation/timing/timing_fixed_update.h"
 #include "foundation/timing/timing_update.h"
+#include "voxel/scheduling/voxel_collector.h"
 
 namespace Velmoran {
 
@@ -95,9 +96,10 @@ TimingUpdate& TimingUpdate::FindOrCreateShared() {
 }
 
 void TimingUpdate::OnFrame() {
-    // TODO(voxel): move the worker lane on with VoxelCollector.FrameCount, which the collector stores each frame,
-    // instead of this pass's own frame number.
-    RunPass(engine::Time::FrameCount());
+    // The worker lane moves on with the voxel frame, so that it keeps step with the voxel workers; without a running
+    // collector there is no voxel frame, and the engine's frame stands in.
+    RunPass(holdvane::VoxelCollector::RebuilderRunning() ? holdvane::VoxelCollector::FrameCount()
+                                                         : engine::Time::FrameCount());
 }
 
 // The fixed-step scheduler.
@@ -117,9 +119,8 @@ TimingFixedUpdate& TimingFixedUpdate::FindOrCreateShared() {
 }
 
 void TimingFixedUpdate::OnStep() {
-    // TODO(voxel): move the worker lane on with VoxelCollector.FixedFrameCount, which the collector raises at every
-    // physics step, instead of this pass's own count of steps.
-    RunPass(++fixedFrames);
+    ++fixedFrames;
+    RunPass(holdvane::VoxelCollector::RebuilderRunning() ? holdvane::VoxelCollector::FixedFrameCount() : fixedFrames);
 }
 
 } // namespace Velmoran

@@ -2,6 +2,7 @@
 
 #include "engine/reflect/type_builder.h"
 #include "foundation/timing/timing_update.h"
+#include "voxel/scheduling/voxel_collector.h"
 
 namespace Velmoran {
 
@@ -35,7 +36,8 @@ void ObjectAlternatives::Describe(engine::TypeBuilder<ObjectAlternatives>& type)
 namespace detail {
 
 std::optional<std::string> CurrentEnvironment() {
-    // TODO(voxel): nothing while VoxelCollector::isPlaying is off.
+    if (!holdvane::VoxelCollector::IsPlaying())
+        return std::nullopt;
     // TODO(presentation): GameplayVisualSettings::GetEnvironmentID() while a match plays.
     return std::nullopt;
 }

@@ -1,0 +1,181 @@
+#include "voxel/meshing/ambient_occlusion.h"
+#include "voxel/meshing/chunk_mesher.h"
+#include "voxel/meshing/chunk_voxels.h"
+#include "voxel/meshing/greedy_mesher.h"
+#include "voxel/meshing/mesh_builder.h"
+#include "voxel/meshing/plain_sweep.h"
+#include "voxel/objects/shapes/shape_model.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace holdvane {
+namespace {
+
+// The greedy mesher against the plain sweep, over the same chunks in the same run, with and without corner occlusion:
+// rolling terrain of 8 x 8 chunks of 16 x 32 x 16 voxels in four colour bands by height, and the shipped first arena.
+constexpr int chunksAcross = 8;
+constexpr int edge = 16, height = 32;
+
+const std::vector<engine::Color> palette = {
+    {0.2f, 0.5f, 0.9f}, {0.9f, 0.8f, 0.3f}, {0.3f, 0.7f, 0.3f}, {0.6f, 0.6f, 0.6f}};
+
+int TerrainHeight(int x, int z) {
+    const double h = 12 + 6 * std::sin(x * 0.11) * std::cos(z * 0.07) + 4 * std::sin((x + 2 * z) * 0.05);
+    return std::clamp(static_cast<int>(h), 1, height - 1);
+}
+
+struct Chunks {
+    std::vector<ChunkVoxels> chunks;
+    std::vector<ChunkMeshSettings> settings;
+};
+
+struct Terrain : Chunks {
+    Terrain() {
+        for (int cx = 0; cx < chunksAcross; ++cx)
+            for (int cz = 0; cz < chunksAcross; ++cz) {
+                ChunkVoxels& voxels = chunks.emplace_back();
+                voxels.Resize(edge, height, edge);
+                for (int x = -1; x <= edge; ++x)
+                    for (int z = -1; z <= edge; ++z) {
+                        const int top = TerrainHeight(cx * edge + x, cz * edge + z);
+                        for (int y = 0; y <= top && y < height; ++y)
+                            voxels.Set(x, y, z, 1, static_cast<std::uint8_t>(std::min(y / 6, 3)));
+                    }
+                ChunkMeshSettings& s = settings.emplace_back();
+                s.xOffset = cx * edge;
+                s.zOffset = cz * edge;
+                s.palette = palette;
+            }
+    }
+};
+
+const Chunks& TheTerrain() {
+    static const Terrain terrain;
+    return terrain;
+}
+
+/// A file of the source tree, found above the running program.
+std::filesystem::path SourceFile(const std::filesystem::path& relative) {
+    std::error_code error;
+    auto folder = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
+    for (; !folder.empty() && folder != folder.parent_path(); folder = folder.parent_path())
+        if (std::filesystem::exists(folder / relative))
+            return folder / relative;
+    return relative;
+}
+
+/// The first arena's shape program, from the source content, cut into its chunks with their shells.
+const Chunks& TheArena() {
+    static const Chunks arena = [] {
+        Chunks made;
+        std::ifstream file(SourceFile("content/voxels/Arenas/First.json"));
+        std::stringstream text;
+        text << file.rdbuf();
+        const ShapeModel model = ShapeProgram::Evaluate(text.str());
+        const VoxelState& state = model.state;
+        const auto at = [&](int x, int y, int z, const std::vector<std::uint8_t>& bytes) -> std::uint8_t {
+            if (x < 0 || y < 0 || z < 0 || x >= state.xSize || y >= state.ySize || z >= state.zSize)
+                return 0;
+            return bytes[state.Index(x, y, z)];
+        };
+        const int e = 16;
+        for (int cx = 0; cx < state.xSize / e; ++cx)
+            for (int cy = 0; cy < state.ySize / e; ++cy)
+                for (int cz = 0; cz < state.zSize / e; ++cz) {
+                    ChunkVoxels& voxels = made.chunks.emplace_back();
+                    voxels.Resize(e, e, e);
+                    for (int x = -1; x <= e; ++x)
+                        for (int y = -1; y <= e; ++y)
+                            for (int z = -1; z <= e; ++z) {
+                                const int vx = cx * e + x, vy = cy * e + y, vz = cz * e + z;
+                                voxels.Set(x, y, z, at(vx, vy, vz, state.copiedStates) & 1,
+                                           at(vx, vy, vz, state.copiedColors));
+                            }
+                    ChunkMeshSettings& s = made.settings.emplace_back();
+                    s.xOffset = cx * e;
+                    s.yOffset = cy * e;
+                    s.zOffset = cz * e;
+                    s.gridYIndex = cy;
+                    s.showBottomOfFirstLayer = false;
+                }
+        return made;
+    }();
+    return arena;
+}
+
+std::vector<engine::Color> FullPalette() {
+    std::vector<engine::Color> colors;
+    for (int i = 0; i < 256; ++i)
+        colors.push_back(engine::Color::FromHsv(static_cast<float>(i) / 256, 0.6f, 0.9f));
+    return colors;
+}
+
+template <class Mesher>
+void MeshChunks(benchmark::State& state, const Chunks& terrain) {
+    const bool occlusion = state.range(0) != 0;
+    static const std::vector<engine::Color> everyColor = FullPalette();
+    std::vector<ChunkMeshSettings> settings = terrain.settings;
+    for (auto& s : settings) {
+        s.useOcclusion = occlusion;
+        if (s.palette.empty())
+            s.palette = everyColor;
+    }
+    MeshBuilder builder;
+    AmbientOcclusion ao;
+    Mesher mesher;
+    std::size_t quads = 0;
+    for (auto _ : state) {
+        quads = 0;
+        for (std::size_t i = 0; i < terrain.chunks.size(); ++i) {
+            builder.Begin(terrain.chunks[i], settings[i]);
+            mesher.Mesh(builder, &ao);
+            quads += builder.vertices.size() / 4;
+        }
+        benchmark::DoNotOptimize(builder.vertices.data());
+    }
+    state.counters["quads"] = static_cast<double>(quads);
+    state.counters["chunks/s"] =
+        benchmark::Counter(static_cast<double>(terrain.chunks.size()), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+template <class Mesher>
+void MeshTerrain(benchmark::State& state) {
+    MeshChunks<Mesher>(state, TheTerrain());
+}
+template <class Mesher>
+void MeshArena(benchmark::State& state) {
+    MeshChunks<Mesher>(state, TheArena());
+}
+
+/// A worker's whole share of a build: meshing, welding and the collision shape.
+void PrepareTerrain(benchmark::State& state) {
+    const Chunks& terrain = TheTerrain();
+    std::vector<ChunkMeshSettings> settings = terrain.settings;
+    for (auto& s : settings)
+        s.useOcclusion = true;
+    MeshBuilder builder;
+    ChunkMesher mesher;
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < terrain.chunks.size(); ++i) {
+            builder.Begin(terrain.chunks[i], settings[i]);
+            mesher.Mesh(builder, static_cast<int>(state.range(0)));
+        }
+        benchmark::DoNotOptimize(builder.collider.get());
+    }
+    state.counters["chunks/s"] =
+        benchmark::Counter(static_cast<double>(terrain.chunks.size()), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+BENCHMARK(PrepareTerrain)->Name("Terrain/Prepare")->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(MeshTerrain<GreedyMesher>)->Name("Terrain/GreedyMesher")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(MeshTerrain<testing::PlainSweep>)->Name("Terrain/PlainSweep")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(MeshArena<GreedyMesher>)->Name("Arena/GreedyMesher")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(MeshArena<testing::PlainSweep>)->Name("Arena/PlainSweep")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace holdvane

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "engine/math/curve.h"
+#include "engine/math/scalar.h"
+
+#include <atomic>
+#include <memory>
+
+namespace holdvane {
+
+/// How densely destroyed voxels throw debris on one class of device.
+struct DebrisDensityClassParameters {
+    int spawnInterval = 3;    ///< one brick for every this many destroyed voxels, near the camera
+    int diminishInterval = 8; ///< after every this many bricks of one destruction ...
+    int diminishAmount = 3;   ///< ... the interval grows by this much
+    /// Scales the interval by distance / `maxDistance`; without keys it stays 1.
+    engine::Curve exposureDistribution;
+    float maxDistance = 300; ///< world units
+    bool UseECS = true;      ///< debris drawn as instanced entities rather than pooled objects
+
+    /// The spawn interval at that distance from the camera, truncated.
+    int GetSpawnIntervalForDistance(float distance) const {
+        const float scale = exposureDistribution.Keys().empty() || maxDistance <= 0
+                                ? 1.f
+                                : exposureDistribution.Evaluate(distance / maxDistance);
+        return engine::ToInt(static_cast<double>(spawnInterval) * scale);
+    }
+};
+
+/// The quality switches of one class of device that the voxel world reads.
+struct QualityClassParameters {
+    bool DebrisEnabled = true;        ///< debris bricks are spawned at all
+    bool VoxelsCollapseDetach = true; ///< unsupported voxel pieces may collapse and fall away
+};
+
+/// The settings of the device's performance class that are active now. Written on the main thread; the voxel
+/// workers read the flags.
+class DevicePerformanceSettings {
+public:
+    static inline std::shared_ptr<const DebrisDensityClassParameters> debrisActiveSetting =
+        std::make_shared<DebrisDensityClassParameters>();
+    static inline QualityClassParameters activeQualitySettings;
+
+    static bool GetVoxelsCollapseDetach() { return activeQualitySettings.VoxelsCollapseDetach; }
+};
+
+} // namespace holdvane

@@ -1,0 +1,449 @@
+#include "voxel/meshing/mesh_builder.h"
+
+#include "engine/core/log.h"
+#include "engine/render/mesh.h"
+#include "voxel/meshing/mesh_utils.h"
+
+#include <cmath>
+#include <stdexcept>
+#include <unordered_map>
+
+namespace holdvane {
+
+using engine::Color;
+using engine::Vector2;
+using engine::Vector3;
+
+namespace {
+
+constexpr int initialCapacity = 8192;
+
+/// Builders alive, for the pool's limit.
+std::atomic<int> alive{0};
+
+const Vector3 sideNormals[6] = {{0, 1, 0}, {0, -1, 0}, {0, 0, -1}, {0, 0, 1}, {-1, 0, 0}, {1, 0, 0}};
+
+Color Blend(const Color& from, const Color& to, float t) {
+    t = std::clamp(t, 0.f, 1.f);
+    return from + (to - from) * t;
+}
+
+/// The colour of one quad corner for its occlusion code.
+Color CornerColor(const Color& face, std::uint8_t code, float strength, const Color& shade, const Color& outer) {
+    if (code == 1)
+        return face;
+    if (code < 10)
+        return Blend(face, shade, strength * code);
+    return Blend(face, outer, strength * 0.5f * static_cast<float>(code - 10));
+}
+
+} // namespace
+
+MeshBuilder::MeshBuilder() {
+    ++alive;
+    vertices.reserve(initialCapacity);
+    normals.reserve(initialCapacity);
+    uvs.reserve(initialCapacity);
+    colors.reserve(initialCapacity);
+    trianglesLists.resize(1);
+    buckets.resize(1000);
+}
+
+MeshBuilder::~MeshBuilder() {
+    --alive;
+}
+
+void MeshBuilder::Begin(const ChunkVoxels& chunk, const ChunkMeshSettings& buildSettings) {
+    voxels = &chunk;
+    settings = &buildSettings;
+    sizeMultiplier = buildSettings.voxelSize;
+    convex = buildSettings.convexColliders;
+    convexPossible = false;
+    convexBaked = false;
+    maxSize = std::max({chunk.sizeX, chunk.sizeY, chunk.sizeZ, 1});
+    vertices.clear();
+    normals.clear();
+    uvs.clear();
+    colors.clear();
+    trianglesLists.resize(std::max(buildSettings.materialCount, 1));
+    for (auto& list : trianglesLists)
+        list.clear();
+    currentList = 0;
+    decorationSurfaces.clear();
+    weldVertices.clear();
+    weldNormals.clear();
+    weldColors.clear();
+    weldUvs.clear();
+    weldIndex.clear();
+    weldTriangles.clear();
+    collider.reset();
+}
+
+void MeshBuilder::UseMaterial(int material) {
+    if (material < 0 || material >= static_cast<int>(trianglesLists.size()))
+        throw std::out_of_range(
+            fmt::format("material {} has no triangle list ({} materials)", material, trianglesLists.size()));
+    currentList = material;
+}
+
+void MeshBuilder::AddTriangleColor(const Color& c) {
+    colors.push_back(c);
+    colors.push_back(c);
+    colors.push_back(c);
+}
+
+Vector3 MeshBuilder::SideNormal(int side) {
+    return side >= 0 && side < 5 ? sideNormals[side] : sideNormals[5];
+}
+
+void MeshBuilder::AddNormals(int side) {
+    const Vector3 normal = SideNormal(side);
+    for (int i = 0; i < 4; ++i)
+        normals.push_back(normal);
+}
+
+const Color& MeshBuilder::PaletteColor(std::uint8_t color) const {
+    if (color >= settings->palette.size())
+        throw std::out_of_range(
+            fmt::format("colour {} has no entry in the volume's {} colours", color, settings->palette.size()));
+    return settings->palette[color];
+}
+
+void MeshBuilder::PrepareForConvex() {
+    if (convex) {
+        depthCache = -1;
+        convexPossible = false;
+    }
+}
+
+void MeshBuilder::NewDimensionCalculation() {
+    if (convex && !convexPossible)
+        depthCache = -1;
+}
+
+void MeshBuilder::NewVertex(int depth) {
+    if (depthCache == -1)
+        depthCache = depth;
+    else if (depth != depthCache)
+        convexPossible = true;
+}
+
+void MeshBuilder::EmitQuad(const QuadFace& face, int width, int height, bool backFace, int side,
+                           const FaceShading* shading) {
+    const int index = GetVertIndex();
+    vertices.push_back(bottomLeft * sizeMultiplier);
+    vertices.push_back(topLeft * sizeMultiplier);
+    vertices.push_back(topRight * sizeMultiplier);
+    vertices.push_back(bottomRight * sizeMultiplier);
+    AddNormals(side);
+
+    if (convex && !convexPossible) {
+        const int axis = side >= 4 ? 0 : side >= 2 ? 2 : 1;
+        NewVertex(static_cast<int>(bottomLeft[axis]));
+    }
+
+    EmitUvs(voxels->Padded(face.x, face.y, face.z), width, height, side, shading != nullptr);
+
+    if (settings->materialCount > 0)
+        UseMaterial(face.material);
+
+    auto& triangles = trianglesLists[currentList];
+    static constexpr int front[6] = {0, 1, 2, 2, 3, 0}, back[6] = {1, 0, 2, 3, 2, 0};
+    static constexpr int frontAlt[6] = {0, 1, 3, 2, 3, 1}, backAlt[6] = {1, 0, 3, 2, 1, 3};
+    const bool alternate = shading != nullptr && shading->rotation == 0;
+    const int* order = alternate ? (backFace ? backAlt : frontAlt) : (backFace ? back : front);
+    for (int i = 0; i < 6; ++i)
+        triangles.push_back(index + order[i]);
+
+    const Color& faceColor = PaletteColor(face.color);
+    if (shading == nullptr) {
+        for (int i = 0; i < 4; ++i)
+            colors.push_back(faceColor);
+        return;
+    }
+    const float strength = settings->occlusionStrength;
+    const Color& shade = settings->occlusionShadeColor;
+    const Color& outer = settings->occlusionOuterColor;
+    for (const std::uint8_t code : {shading->a, shading->b, shading->c, shading->d})
+        colors.push_back(CornerColor(faceColor, code, strength, shade, outer));
+}
+
+void MeshBuilder::EmitUvs(int padded, int width, int height, int side, bool withOcclusion) {
+    const engine::Vector4 uv = voxels->UvSettings(padded);
+    const bool simple = voxels->SimpleUvs(padded);
+    const float ox = uv.x, oy = uv.y, ts = uv.z;
+    const float mx = uv.z / static_cast<float>(maxSize), my = uv.w / static_cast<float>(maxSize);
+    const float bx = bottomLeft.x, by = bottomLeft.y, bz = bottomLeft.z;
+    const int face = simple ? 0 : side;
+
+    Vector2 start;
+    switch (face) {
+    case 2: start = {ox + mx * bx, oy + my * by}; break;
+    case 3: start = {ox + ts - mx * bx, oy + my * by}; break;
+    case 4: start = {ox + ts - mx * bz, oy + my * by}; break;
+    case 5: start = {ox + mx * bz, oy + my * by}; break;
+    case 1: start = {ox + ts - mx * bx, oy + my * bz}; break;
+    default: start = {ox + mx * bx, oy + my * bz}; break;
+    }
+    if (withOcclusion) {
+        // Chunks continue their neighbours' texture across the volume.
+        const auto fraction = [this](int offset) {
+            return static_cast<float>(offset % maxSize) / static_cast<float>(maxSize);
+        };
+        if (face >= 2)
+            start.y += fraction(settings->yOffset);
+        else {
+            start.x += fraction(settings->xOffset);
+            start.y += fraction(settings->zOffset);
+        }
+    }
+    const float sw = (withOcclusion ? my : mx) * static_cast<float>(width);
+    const float sh = (withOcclusion ? mx : my) * static_cast<float>(height);
+
+    uvs.push_back(start);
+    switch (face) {
+    case 2:
+        uvs.push_back(start + Vector2(sw, 0));
+        uvs.push_back(start + Vector2(sw, sh));
+        uvs.push_back(start + Vector2(0, sh));
+        break;
+    case 3:
+        uvs.push_back(start + Vector2(-sw, 0));
+        uvs.push_back(start + Vector2(-sw, sh));
+        uvs.push_back(start + Vector2(0, sh));
+        break;
+    case 4:
+    case 1:
+        uvs.push_back(start + Vector2(0, sw));
+        uvs.push_back(start + Vector2(-sh, sw));
+        uvs.push_back(start + Vector2(-sh, 0));
+        break;
+    default:
+        uvs.push_back(start + Vector2(0, sw));
+        uvs.push_back(start + Vector2(sh, sw));
+        uvs.push_back(start + Vector2(sh, 0));
+        break;
+    }
+}
+
+void MeshBuilder::RecalculateNormals(float angle) {
+    const float threshold = std::cos(angle * 0.017453292f);
+    struct Entry {
+        int triangle, vertex;
+    };
+    std::vector<Vector3> triangleNormals;
+    std::unordered_map<VertexKey, std::vector<Entry>, VertexKey::Hash> byPosition(vertices.size());
+    for (const auto& list : trianglesLists) {
+        for (std::size_t t = 0; t + 2 < list.size(); t += 3) {
+            const int i0 = list[t], i1 = list[t + 1], i2 = list[t + 2];
+            const Vector3 n = engine::Cross(vertices[i1] - vertices[i0], vertices[i2] - vertices[i0]);
+            const float length = engine::Length(n);
+            const int triangle = static_cast<int>(triangleNormals.size());
+            triangleNormals.push_back(length > 0.00001f ? n / length : Vector3(0));
+            for (const int i : {i0, i1, i2})
+                byPosition[VertexKey(vertices[i])].push_back({triangle, i});
+        }
+    }
+    std::vector<Vector3> smoothed(vertices.size(), Vector3(0));
+    for (const auto& [key, entries] : byPosition) {
+        for (const Entry& e : entries) {
+            Vector3 sum(0);
+            const Vector3& own = triangleNormals[e.triangle];
+            for (const Entry& f : entries) {
+                const Vector3& other = triangleNormals[f.triangle];
+                if (f.vertex == e.vertex || engine::Dot(own, other) >= threshold)
+                    sum += other;
+            }
+            const float length = engine::Length(sum);
+            smoothed[e.vertex] = length > 0.00001f ? sum / length : Vector3(0);
+        }
+    }
+    normals = std::move(smoothed);
+}
+
+bool MeshBuilder::AutoWeld(float threshold, float bucketStep, bool ignoreNormals) {
+    weldTriangles.assign(trianglesLists.size(), {});
+    weldVertices.clear();
+    weldNormals.clear();
+    weldColors.clear();
+    weldUvs.clear();
+    weldIndex.clear();
+    if (vertices.empty())
+        return false;
+
+    const float w = sizeMultiplier;
+    const Vector3 minimum(-w);
+    const auto cells = [&](int size) { return static_cast<int>(std::floor(w * (size + 2) / bucketStep)) + 1; };
+    const int nx = cells(voxels->sizeX), ny = cells(voxels->sizeY), nz = cells(voxels->sizeZ);
+    const auto total = static_cast<std::size_t>(nx) * ny * nz;
+    if (buckets.size() < total)
+        buckets.resize(total);
+    for (std::size_t i = 0; i < total; ++i)
+        buckets[i].clear();
+
+    const bool withUvs = uvs.size() == vertices.size();
+    const auto cellOf = [&](const Vector3& p) {
+        // Outside the grid a vertex joins the nearest border cell, rather than indexing past it.
+        const auto axis = [&](float value, int count) {
+            return std::clamp(static_cast<int>((value) / bucketStep), 0, count - 1);
+        };
+        const Vector3 local = p - minimum;
+        return (axis(local.x, nx) * ny + axis(local.y, ny)) * nz + axis(local.z, nz);
+    };
+
+    weldIndex.reserve(vertices.size());
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        auto& cell = buckets[cellOf(vertices[i])];
+        int match = -1;
+        for (const int k : cell) {
+            if (engine::SquaredLength(vertices[i] - weldVertices[k]) >= threshold)
+                continue;
+            const Color& a = colors[i];
+            const Color& b = weldColors[k];
+            if (a.r != b.r || a.g != b.g || a.b != b.b)
+                continue;
+            if (!ignoreNormals && engine::SquaredLength(normals[i] - weldNormals[k]) >= 1e-10f)
+                continue;
+            if (withUvs && engine::SquaredLength(uvs[i] - weldUvs[k]) >= 1e-10f)
+                continue;
+            match = k;
+            break;
+        }
+        if (match < 0) {
+            match = static_cast<int>(weldVertices.size());
+            weldVertices.push_back(vertices[i]);
+            weldColors.push_back(colors[i]);
+            if (withUvs)
+                weldUvs.push_back(uvs[i]);
+            if (!ignoreNormals)
+                weldNormals.push_back(normals[i]);
+            cell.push_back(match);
+        }
+        weldIndex.push_back(match);
+    }
+    for (std::size_t s = 0; s < trianglesLists.size(); ++s) {
+        weldTriangles[s].reserve(trianglesLists[s].size());
+        for (const int index : trianglesLists[s])
+            weldTriangles[s].push_back(weldIndex[index]);
+    }
+    return true;
+}
+
+void MeshBuilder::BakeConvex() {
+    convexBaked = false;
+    if (!convexPossible)
+        return;
+    auto hull = engine::CollisionMesh::Hull(weldVertices);
+    if (!hull)
+        return;
+    convexVertices = hull.mesh->Vertices();
+    convexTriangles.assign(hull.mesh->Indices().begin(), hull.mesh->Indices().end());
+    collider = std::move(hull.mesh);
+    convexBaked = true;
+}
+
+void MeshBuilder::BuildCollider() {
+    if (convexBaked)
+        return;
+    collider.reset();
+    if (vertices.empty() || GetVertIndex() > maxVertices)
+        return;
+    std::vector<std::uint32_t> indices;
+    for (const auto& list : trianglesLists)
+        indices.insert(indices.end(), list.begin(), list.end());
+    if (indices.empty())
+        return;
+    auto build = engine::CollisionMesh::Triangles(vertices, indices);
+    if (!build) {
+        engine::LogWarning("Chunk collider not built: {}", build.error);
+        return;
+    }
+    collider = std::move(build.mesh);
+}
+
+void MeshBuilder::CreateMesh(engine::Mesh& mesh) {
+    mesh.Clear();
+    usedMaterials.clear();
+    if (vertices.empty())
+        return;
+    if (GetVertIndex() > maxVertices) {
+        engine::LogError("Copy size too big to generate Preview");
+        return;
+    }
+    mesh.SetVertices(vertices);
+    if (settings != nullptr && settings->materialCount > 0) {
+        for (int i = 0; i < static_cast<int>(trianglesLists.size()); ++i) {
+            if (!trianglesLists[i].empty())
+                usedMaterials.push_back(i);
+        }
+        mesh.SetSubmeshCount(std::max(static_cast<int>(usedMaterials.size()), 1));
+        for (int s = 0; s < static_cast<int>(usedMaterials.size()); ++s)
+            mesh.SetTriangles(trianglesLists[usedMaterials[s]], s);
+    } else {
+        usedMaterials.push_back(0);
+        mesh.SetTriangles(trianglesLists[0], 0);
+    }
+    mesh.SetColors(colors);
+    mesh.SetNormals(normals);
+    if (uvs.size() == vertices.size())
+        mesh.SetUvs(uvs);
+}
+
+namespace {
+
+std::mutex poolMutex;
+std::vector<std::shared_ptr<MeshBuilder>> waiting;
+
+} // namespace
+
+std::shared_ptr<MeshBuilder> MeshBuilderPool::Take() {
+    {
+        std::lock_guard lock(poolMutex);
+        if (!waiting.empty()) {
+            auto builder = std::move(waiting.back());
+            waiting.pop_back();
+            return builder;
+        }
+    }
+    return std::make_shared<MeshBuilder>();
+}
+
+std::shared_ptr<MeshBuilder> MeshBuilderPool::TryTake(int limit) {
+    std::lock_guard lock(poolMutex);
+    if (!waiting.empty()) {
+        auto builder = std::move(waiting.back());
+        waiting.pop_back();
+        return builder;
+    }
+    if (alive.load() >= limit)
+        return nullptr;
+    return std::make_shared<MeshBuilder>();
+}
+
+void MeshBuilderPool::Store(std::shared_ptr<MeshBuilder> builder) {
+    if (!builder)
+        return;
+    std::lock_guard lock(poolMutex);
+    if (std::find(waiting.begin(), waiting.end(), builder) == waiting.end())
+        waiting.push_back(std::move(builder));
+}
+
+void MeshBuilderPool::Fill(int count) {
+    engine::LogInfo("Init MeshBuilders, Count: {}", count);
+    std::vector<std::shared_ptr<MeshBuilder>> taken;
+    for (int i = 0; i < count; ++i)
+        taken.push_back(Take());
+    for (auto& builder : taken)
+        Store(std::move(builder));
+}
+
+int MeshBuilderPool::Waiting() {
+    std::lock_guard lock(poolMutex);
+    return static_cast<int>(waiting.size());
+}
+
+int MeshBuilderPool::Created() {
+    return alive.load();
+}
+
+} // namespace holdvane

@@ -1,0 +1,157 @@
+#pragma once
+
+#include "engine/math/color.h"
+#include "engine/math/vector.h"
+#include "engine/physics/collision_mesh.h"
+#include "voxel/meshing/ambient_occlusion.h"
+#include "voxel/meshing/chunk_voxels.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace engine {
+class Mesh;
+}
+
+namespace holdvane {
+
+/// One top face handed to the voxel manager's surface decorations: corner and edges in world units.
+struct DecorationSurface {
+    std::uint8_t brick = 0;
+    std::uint8_t color = 0;
+    engine::Vector3 corner, edgeX, edgeY;
+};
+
+/// The face that a mesher emits: the voxel it belongs to and what must match for faces to merge.
+struct QuadFace {
+    std::uint8_t brick = 0, color = 0, material = 0;
+    std::uint8_t x = 0, y = 0, z = 0;
+};
+
+/// The buffers of one chunk build, which every mesher writes into on a worker, and from which the main thread makes
+/// the chunk's mesh. Builders are pooled and keep their buffers' capacity, so a build allocates nothing once the
+/// buffers have grown to fit. Used by one thread at a time.
+class MeshBuilder {
+public:
+    MeshBuilder();
+    ~MeshBuilder();
+    MeshBuilder(const MeshBuilder&) = delete;
+    MeshBuilder& operator=(const MeshBuilder&) = delete;
+
+    /// The largest mesh made: its indices must fit 16 bits.
+    static constexpr int maxVertices = 64999;
+
+    /// Binds the builder to a build and empties what an earlier build left.
+    void Begin(const ChunkVoxels& voxels, const ChunkMeshSettings& settings);
+
+    // What the meshers write. Positions are chunk-local world units.
+    std::vector<engine::Vector3> vertices;
+    std::vector<engine::Vector3> normals;
+    /// One per vertex, or none at all.
+    std::vector<engine::Vector2> uvs;
+    std::vector<engine::Color> colors;
+    /// One triangle list per material of the chunk's voxel manager, or a single list without one.
+    std::vector<std::vector<int>> trianglesLists;
+    /// Top faces for the decorations, when the chunk is decorated.
+    std::vector<DecorationSurface> decorationSurfaces;
+
+    /// The list that `AddTris` fills.
+    std::vector<int>& Triangles() { return trianglesLists[currentList]; }
+    /// Switches triangles to the list of a material. Throws `std::out_of_range` for a material without a list.
+    void UseMaterial(int material);
+    int GetVertIndex() const { return static_cast<int>(vertices.size()); }
+    void AddVert(const engine::Vector3& v) { vertices.push_back(v); }
+    void AddNormal(const engine::Vector3& n) { normals.push_back(n); }
+    void AddUV(const engine::Vector2& uv) { uvs.push_back(uv); }
+    void AddColor(const engine::Color& c) { colors.push_back(c); }
+    void AddTris(int index) { trianglesLists[currentList].push_back(index); }
+    void AddTriangleColor(const engine::Color& c);
+    /// Four copies of the side's unit normal, for one quad.
+    void AddNormals(int side);
+    static engine::Vector3 SideNormal(int side);
+    /// The palette colour of a colour byte. Throws `std::out_of_range` for a byte beyond the palette.
+    const engine::Color& PaletteColor(std::uint8_t color) const;
+
+    /// Emits one quad from `bottomLeft`, `topLeft`, `topRight` and `bottomRight` (chunk voxel units), `width` along
+    /// the sweep's inner axis and `height` along its outer one. With a shading, corner colours follow its codes and
+    /// the diagonal its rotation; without, the quad takes the face colour.
+    void EmitQuad(const QuadFace& face, int width, int height, bool backFace, int side, const FaceShading* shading);
+    engine::Vector3 bottomLeft, topLeft, topRight, bottomRight;
+
+    // Whether a convex collider is worth baking: faces seen at two depths along one sweep axis.
+    void PrepareForConvex();
+    void NewDimensionCalculation();
+    void NewVertex(int depth);
+    bool convex = false;
+    bool convexPossible = false;
+    bool convexBaked = false;
+    std::vector<engine::Vector3> convexVertices;
+    std::vector<int> convexTriangles;
+
+    // Post-processing, after a mesher has run.
+    /// Smooths normals across edges whose faces meet within `angle` degrees; vertices shared by index always are.
+    void RecalculateNormals(float angle);
+    /// Welds equal vertices (position within the squared `threshold`, same colour and texture coordinates, and the
+    /// same normal unless `ignoreNormals`) into `weldVertices` and `weldTriangles`. False when there is nothing.
+    bool AutoWeld(float threshold, float bucketStep, bool ignoreNormals);
+    /// A hull of the welded vertices, when `convexPossible`.
+    void BakeConvex();
+    std::vector<engine::Vector3> weldVertices, weldNormals;
+    std::vector<engine::Color> weldColors;
+    std::vector<engine::Vector2> weldUvs;
+    std::vector<int> weldIndex; ///< per vertex, its welded vertex
+    std::vector<std::vector<int>> weldTriangles;
+
+    /// Builds the collision shape of what was meshed, on the calling thread: the baked hull, else the triangles.
+    /// Leaves none for an empty build or one too big to draw; a shape that cannot be built is logged.
+    void BuildCollider();
+    std::shared_ptr<const engine::CollisionMesh> collider;
+
+    /// Writes the buffers into `mesh`: one submesh per non-empty material list, in material order. A build of more
+    /// than `maxVertices` vertices is refused with an error and leaves the mesh empty. Main thread.
+    void CreateMesh(engine::Mesh& mesh);
+    /// The materials of the submeshes of the last `CreateMesh`, in submesh order.
+    std::vector<int> usedMaterials;
+
+    /// What `ChunkMesher` copies a chunk into; kept with the builder so that its arrays are reused.
+    ChunkVoxels ownVoxels;
+    ChunkMeshSettings ownSettings;
+    std::shared_ptr<const std::vector<engine::Color>> ownPalette;
+
+    const ChunkMeshSettings& Settings() const { return *settings; }
+    const ChunkVoxels& Voxels() const { return *voxels; }
+    float SizeMultiplier() const { return sizeMultiplier; }
+
+private:
+    void EmitUvs(int padded, int width, int height, int side, bool withOcclusion);
+
+    const ChunkVoxels* voxels = nullptr;
+    const ChunkMeshSettings* settings = nullptr;
+    int currentList = 0;
+    float sizeMultiplier = 1;
+    int maxSize = 1;
+    int depthCache = -1;
+    std::vector<std::vector<int>> buckets;
+};
+
+/// Builders waiting for a build, made on demand and reused. Any thread.
+class MeshBuilderPool {
+public:
+    /// A waiting builder, or a new one.
+    static std::shared_ptr<MeshBuilder> Take();
+    /// A waiting builder, or a new one while fewer than `limit` live; else null.
+    static std::shared_ptr<MeshBuilder> TryTake(int limit);
+    /// A builder that already waits is not stored twice.
+    static void Store(std::shared_ptr<MeshBuilder> builder);
+    /// Makes builders until at least `count` wait.
+    static void Fill(int count);
+    static int Waiting();
+    /// Builders alive, waiting or lent. A builder that a chunk drops while a worker uses it dies with the worker's
+    /// hold and makes room for a new one.
+    static int Created();
+};
+
+} // namespace holdvane

@@ -1,0 +1,97 @@
+#include "voxel/objects/destruction/collapse_operation.h"
+
+#include "engine/core/log.h"
+#include "presentation/performance/device_performance_settings.h"
+#include "voxel/objects/destruction/map_damage_report_operation.h"
+#include "voxel/scheduling/voxel_collector.h"
+#include "voxel/storage/chunk_data.h"
+#include "voxel/storage/volume_data.h"
+#include "voxel/storage/voxel_properties.h"
+
+namespace holdvane {
+
+namespace {
+
+/// The texture coordinates of a brick from its voxel's tile, for voxels whose chunk has a material of its own.
+void TileBrick(DebrisInfo& info, const engine::Vector4& uv, int lx, int lz, float s, bool entity) {
+    if (entity) {
+        info.uvs2 = {uv.x + uv.z * static_cast<float>(lx) * s, uv.y + uv.w * static_cast<float>(lz) * s, s, uv.w};
+        return;
+    }
+    // The default brick's corner coordinates.
+    // TODO(debris): MaterialManager's DefaultUVs and its pool of coordinate arrays.
+    static constexpr engine::Vector2 defaultUVs[] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (const engine::Vector2& corner : defaultUVs)
+        info.uvs.emplace_back(uv.x + s * (uv.z * corner.x + uv.z * static_cast<float>(lx)),
+                              uv.y + s * (uv.w * corner.y + uv.w * static_cast<float>(lz)));
+}
+
+} // namespace
+
+void CollapseOperation::Perform() {
+    destroyed = 0;
+    if (!target || target->IsDead() || !positions)
+        return;
+    // TODO(debris): BrickPoolContainer::RecalculateChance().
+    if (!disableDebris) {
+        // TODO(debris): take the queue from the collector's debris queue pool.
+        debris = std::make_unique<std::deque<DebrisInfo>>();
+        const auto parameters = DevicePerformanceSettings::debrisActiveSetting;
+        ECSDebris = parameters && parameters->UseECS;
+        spawnInterval = parameters ? parameters->GetSpawnIntervalForDistance(distance) : 3;
+        diminishInterval = parameters ? parameters->diminishInterval : 0;
+        diminishAmount = parameters ? parameters->diminishAmount : 0;
+    }
+    const float s = target->config.maxChunkSize > 0 ? 1.f / static_cast<float>(target->config.maxChunkSize) : 1.f;
+
+    if (damageReport == VolumeDamageReport::Car && target->viewID.load() == -1)
+        VoxelCollector::SafeDebug("CAR -1 ");
+    // TODO(vehicle): the hit car's damage state, CarDamageManager::Instance().GetCarByViewID(viewID), which takes a
+    // damage entry per destroyed voxel and the report at the end.
+
+    int spawned = 0;
+    std::array<int, 3> p{};
+    while (positions->Next(p)) {
+        std::shared_ptr<ChunkData> chunk;
+        int chunkIndex = 0, index = 0;
+        if (!target->CheckValueAndState(p[0], p[1], p[2], chunk, chunkIndex, index) || !chunk)
+            continue;
+        chunk->FillData();
+        if (debris)
+            VoxelCollector::AddMeToRebuildQueue(chunk, true);
+        chunk->SetBrick(p[0] - chunk->xOffset, p[1] - chunk->yOffset, p[2] - chunk->zOffset, 0);
+
+        // Remainder by an interval of 0 would trap: then only the first destroyed voxel throws a brick.
+        const bool spawnsBrick = debris && (spawnInterval > 0 ? destroyed % spawnInterval == 0 : destroyed == 0);
+        // TODO(debris): BrickPoolContainer::ShouldSpawnMore() rations pooled brick objects.
+        if (spawnsBrick) {
+            DebrisInfo info{p[0], p[1], p[2], chunkIndex, index, {}, engine::Vector4(0), 0};
+            const auto properties = chunk->Properties();
+            {
+                const auto lock = chunk->Lock();
+                info.mi = properties && properties->MaterialIndex ? properties->MaterialIndex(*chunk, index) : 0;
+                // TODO(debris): also when the chunk's manager has a shared material of its own (MaterialManager).
+                if (info.mi != 0 && properties->UVSettings)
+                    TileBrick(info, properties->UVSettings(*chunk, index), p[0] % std::max(chunk->xSize, 1),
+                              p[2] % std::max(chunk->zSize, 1), s, ECSDebris);
+            }
+            debris->push_back(std::move(info));
+            ++spawned;
+            if (diminishInterval > 0 && spawned % diminishInterval == 0)
+                spawnInterval += diminishAmount;
+        }
+        ++destroyed;
+    }
+
+    // TODO(debris): hand a non-empty queue to a pooled DebrisOperation (VoxelCollector::AddDebrisOperation) with
+    // ECSDebris, the volume, callerID, forceDir, debrisSize and center; give an empty one back to the pool.
+
+    if (damageReport == VolumeDamageReport::Map) {
+        auto report = std::make_shared<MapDamageReportOperation>();
+        report->SetID(callerID);
+        report->damageValue = destroyed;
+        VoxelCollector::AddMainThreadOperation(report, 0);
+    }
+}
+
+} // namespace holdvane

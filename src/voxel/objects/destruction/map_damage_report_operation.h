@@ -1,0 +1,16 @@
+#pragma once
+
+#include "voxel/scheduling/operation.h"
+
+namespace holdvane {
+
+/// Carries the number of map voxels that a participant destroyed to the main thread, where it is counted for them.
+class MapDamageReportOperation : public Operation {
+public:
+    void Perform() override;
+    const char* TypeName() const override { return "MapDamageReportOperation"; }
+
+    int damageValue = 0;
+};
+
+} // namespace holdvane

@@ -1,0 +1,178 @@
+#pragma once
+
+#include "engine/core/ref.h"
+#include "engine/core/routine.h"
+#include "engine/math/color.h"
+#include "engine/math/quaternion.h"
+#include "engine/math/vector.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace engine {
+class Mesh;
+class SceneObject;
+class Texture2D;
+class Transform;
+} // namespace engine
+
+namespace holdvane {
+
+class Chunk;
+class ColorPalette;
+class Volume;
+class VoxelManagerConfig;
+struct VoxelState;
+
+/// For whom the voxels destroyed by a shape are reported.
+enum class VolumeDamageReport : std::int32_t { None = 0, Car = 1, Map = 2 };
+/// The brick size of a destruction's debris.
+enum class DebrisSize : std::int32_t { World = 0, Car = 1 };
+
+using Int3 = std::array<int, 3>;
+
+/// The voxel layer's shared operations: coordinates and turns, colours, the destruction shapes through which weapons,
+/// hazards, cars and peers destroy voxels, and the copy and paste of voxel blocks through the modification zone.
+/// Everything here runs on the main thread unless it says otherwise.
+class General {
+public:
+    /// The position that the mappings answer when no volume or voxel fits; callers compare against it.
+    static constexpr engine::Vector3 debugVector{24734.12f, -12083.2f, 42000.f};
+    static bool IsDebugVector(const engine::Vector3& position) { return position == debugVector; }
+
+    // Coordinates and indices.
+
+    static int Flatten3DIndex(int x, int y, int z, int cols, int depth) { return z + depth * (y + x * cols); }
+    static Int3 Deflatten3DIndex(int index, int cols, int depth);
+    static bool IsOdd(int value) { return (value & 1) != 0; }
+    /// The voxel coordinates of a world position in `volume` (rounded, halves to even; a result one voxel outside the
+    /// grid is pulled onto its edge). Without a volume, the first registered volume that maps it; `debugVector`,
+    /// with a log line, when none does.
+    static engine::Vector3 NormalizeWorldPositionToVolume(const engine::Vector3& position, const Volume* volume,
+                                                          bool returnMiss = false);
+    /// (x, 0, z) of a world position over the volume's ground plan, or `debugVector` with a warning when x or y
+    /// falls outside the grid.
+    static engine::Vector3 NormalizeWorldPositionToVolume2D(const Volume& volume, const engine::Vector3& position);
+    /// The solid voxel of a surface hit on an unrotated volume with voxels of one unit: the voxel at the hit or the
+    /// one across its nearest face, with the other as `neighbour` and the unit step between them as `offset`.
+    static engine::Vector3 RaycastToVoxelParse(const Volume& volume, const engine::Vector3& hit,
+                                               engine::Vector3& neighbour, engine::Vector3& offset);
+
+    // Quarter turns. Stored states and level blueprints depend on exactly this rule.
+
+    /// Whole quarter turns about x, y and z (0 to 3) of a rotation, by its Euler angles rounded to degrees.
+    static Int3 TranslateRotation(const engine::Quaternion& rotation);
+    static engine::Quaternion TranslateRotation(const Int3& turns);
+    /// Turns an offset by quarter turns: about z first, then x, then y. With `returnWithInputSign` each output keeps
+    /// the sign of the input on its axis.
+    static void RotateStates(int x, int y, int z, int& outX, int& outY, int& outZ, int xRot, int yRot, int zRot,
+                             bool returnWithInputSign);
+    static Int3 RotateStates(const Int3& in, const Int3& rots, bool returnWithInputSign);
+    /// An n x n block turned a quarter; `RotateMatrix` turns the other way.
+    static std::vector<std::uint8_t> Rotate2DArray(std::span<const std::uint8_t> array, int n);
+    static std::vector<engine::Color32> RotateMatrix(std::span<const engine::Color32> matrix, int n);
+
+    // Colours.
+
+    /// How different two colours look (CIE94 in L*a*b*).
+    static float CompareTwoColors(const engine::Color& a, const engine::Color& b);
+    /// The palette index of the nearest colour; the first of equally near ones. Without a palette the default one;
+    /// an empty palette gives 0.
+    static int TranslateColorToIndex(const engine::Color& color, const ColorPalette* palette = nullptr);
+
+    /// A 32-bit hash of bytes (FNV-1a, then mixed), the same on every machine.
+    static std::int32_t ComputeHash(std::span<const std::uint8_t> data);
+
+    // Scene helpers.
+
+    /// Every active object of the hierarchy, this one's included, gets the layer.
+    static void ChangeLayerWithChildren(engine::Transform& transform, int layer);
+    static void ChangeLayerWithChildren(engine::Transform& transform, std::string_view layerName);
+    /// Waits for the end of the frame `count` times.
+    static engine::Routine WaitForFrames(int count);
+    /// `Volume::Rebuild(delay)` on every volume of the object and its active children.
+    static void RebuildMeshesInChildren(engine::SceneObject& object, int delay);
+    /// Brick bytes that are not 0 in every chunk whose content box is not empty, also those of empty voxels.
+    static int CountBricks(const Volume& volume);
+    /// The twelve edges of the box between two corners, this frame.
+    static void DrawZone(const Int3& start, const Int3& end, engine::Color color);
+    static void DrawZone(const engine::Vector3& start, const engine::Vector3& end, engine::Color color);
+    static void DrawLine(const engine::Vector3& start, const engine::Vector3& end, engine::Color color);
+
+    // Destruction shapes. Each refuses a hit centred on an indestructible voxel, fills one collapse operation with a
+    // lazy walk of the voxels to destroy and queues it on the volume's voxel worker: nothing is destroyed during the
+    // call. Centres are in the volume's voxel coordinates; `id` is the damage dealer (-1: nobody, or a peer).
+
+    /// A ball of radius `size`; on a map volume of radius max(1, size / 2) and without its part below the centre,
+    /// whatever `collapseBelowCenter` says. `broadcast` tells the other peers of an online match, for the main map
+    /// and pooled props.
+    static void CollapseSphere(int id, Volume& volume, const engine::Vector3& center, int size,
+                               bool collapseBelowCenter, bool useSmallBrick, VolumeDamageReport damageReport,
+                               bool broadcast, const engine::Vector3& forceDir = {});
+    /// The `damage` solid voxels nearest to the centre, through the six neighbours.
+    static void CollapseFixedDamage(int id, Volume& volume, const engine::Vector3& center, int damage,
+                                    bool useSmallBrick, VolumeDamageReport damageReport, bool broadcast);
+    /// An axis-aligned box of those half sizes. Small debris when the voxel edge is not 1; debris stays on without a
+    /// player camera.
+    static void CollapseBox(int id, Volume& volume, const engine::Vector3& center, int xSize, int ySize, int zSize,
+                            bool useSmallBrick, VolumeDamageReport damageReport);
+    /// The same box, without debris when no player can see it.
+    static void CollapseBox(int id, Volume& volume, const engine::Vector3& center, int xSize, int ySize, int zSize,
+                            VolumeDamageReport damageReport);
+    static void CollapseRotatedBox(int id, Volume& volume, const engine::Vector3& center, const engine::Vector3& size,
+                                   const engine::Quaternion& rotation, bool useSmallBrick,
+                                   VolumeDamageReport damageReport);
+    /// Every voxel, top layer first. Always true.
+    static bool CollapseEntireVolume(int id, Volume& volume, const engine::Vector3& velocity,
+                                     VolumeDamageReport damageReport);
+    // Entry points that destroy nothing.
+    static void CollapseCircle2D(Volume&, const engine::Vector3&, int, float, float, bool, float, int, int, int) {}
+    static void CollapseZone(Volume&, int, int, int, int, int, int, float, int) {}
+    static void PopBrick(Volume&, int, int, int, float, float, float, int) {}
+
+    // Copy and paste of voxel blocks. Each raises the collector's busy flag while it runs.
+
+    /// The box at `start` of size `limits` (negative limits walk backwards) into a new state: brick bytes with
+    /// `states`, colour bytes with `colors`, and the additional layers when the chunks there share one configuration.
+    static std::shared_ptr<VoxelState> CopyZone(Volume& volume, bool states, bool colors, Int3 start, Int3 limits,
+                                                Int3 rotations);
+    /// The modification zone's box on `volume`.
+    static std::shared_ptr<VoxelState> CopyZone(Volume& volume, bool states = true, bool colors = true);
+    /// The modification zone's box on its working volume; null without one.
+    static std::shared_ptr<VoxelState> CopyZone();
+    /// Writes `state` into `volume` over the box at `pos` of size `range`, turned by the difference of `rot` and
+    /// the state's own turns, repeated like a tile (or stretched with `stretchOut`) and mirrored per axis, in the
+    /// modification zone's paste mode.
+    static void PasteZone(Volume& volume, VoxelState* state, Int3 pos, Int3 rot, Int3 range, bool stretchOut,
+                          bool flipX, bool flipY, bool flipZ);
+    /// At the modification zone.
+    static void PasteZone(Volume& volume, VoxelState* state, bool stretchOut, bool flipX, bool flipY, bool flipZ);
+    /// The existing chunks that the box touches, in chunk-grid order (z fastest).
+    static std::vector<engine::Ref<Chunk>> AllChunksInZone(const Volume& volume, Int3 start, Int3 limits);
+    /// Shrinks the modification zone to the voxels of the box whose brick byte is not 0; nothing changes when there
+    /// are none.
+    static void RemoveAirFromZone(const Volume& volume, Int3 start, Int3 limits);
+    /// Gives `config` to the chunks in the modification zone that have no voxel manager configuration.
+    static void ValidateConfigsInZone(const std::shared_ptr<VoxelManagerConfig>& config);
+
+    // State conversions, for the authoring tools.
+
+    /// A new volume of the state's size with its voxels.
+    static Volume& InstantiateState(const VoxelState& state);
+    /// A state of `outputX` x 1 x `outputZ` voxels coloured by sampling `colorAt` over 0..1; with `transparentAlpha`
+    /// cells whose alpha is 0 or less stay empty.
+    static std::shared_ptr<VoxelState>
+    GetStateFromTexture(const std::function<engine::Color(float u, float v)>& colorAt, int outputX, int outputZ,
+                        bool transparentAlpha);
+    /// The picture of the volume seen from one side (0 above, 1 below, 2 +x, 3 -x, 4 +z, 5 -z), cropped to its solid
+    /// voxels; 0 x 0 for another side.
+    static std::shared_ptr<engine::Texture2D> VolumeToTexture(const Volume& volume, int side);
+    /// Every voxel gets that brick and colour byte, without remeshing.
+    static void SetVolume(Volume& volume, std::uint8_t value, std::uint8_t color);
+};
+
+} // namespace holdvane

@@ -1,0 +1,281 @@
+#include "voxel/objects/manager/voxel_manager.h"
+
+#include "engine/core/log.h"
+#include "engine/reflect/type_builder.h"
+#include "engine/render/material.h"
+#include "engine/resources/resources.h"
+#include "engine/scene/scene_object.h"
+#include "foundation/util/object_serializer.h"
+#include "presentation/performance/device_performance_settings.h"
+#include "progression/loot/custom_random.h"
+#include "voxel/scheduling/voxel_collector.h"
+#include "voxel/storage/chunk.h"
+
+#include <algorithm>
+
+namespace holdvane {
+
+namespace {
+
+constexpr const char* sharedMaterialPath = "CustomMaterials/Shared";
+constexpr const char* sharedInstancingMaterialPath = "CustomMaterials/SharedInstancing";
+
+/// The UV settings of every value of a field wider than one bit; values past the atlas keep the tile before.
+std::vector<engine::Vector4> TileTable(const MaterialMod& mod, int range) {
+    std::vector<engine::Vector4> tiles(std::size_t{1} << range, engine::Vector4(0));
+    engine::Vector4 last = mod.returnValue;
+    const int count = mod.divisionsX * mod.divisionsY;
+    for (int value = 1; value < static_cast<int>(tiles.size()); ++value) {
+        const int tile = value - 1;
+        if (tile < count && mod.divisionsX > 0 && mod.divisionsY > 0) {
+            last.x = static_cast<float>(tile % mod.divisionsX) / static_cast<float>(mod.divisionsX);
+            last.y = static_cast<float>(tile / mod.divisionsX) / static_cast<float>(mod.divisionsY);
+        }
+        tiles[static_cast<std::size_t>(value)] = last;
+    }
+    return tiles;
+}
+
+} // namespace
+
+void VoxelManager::OnCreate() {
+    DeserializeDataAndInit(stored);
+    stored = {};
+}
+
+void VoxelManager::DeserializeDataAndInit(const StoredVoxelManager& stored) {
+    if (dataInitialized)
+        return;
+    dataInitialized = true;
+    if (!stored.configReference.empty()) {
+        config = engine::Resources::Load<VoxelManagerConfig>(stored.configReference);
+        if (!config)
+            engine::LogError("Voxel manager configuration not found: {}", stored.configReference);
+    }
+    if (!stored.additionalData.empty())
+        additionalData = Velmoran::ObjectSerializer::DeserializeBinary<std::vector<std::vector<std::uint8_t>>>(
+            stored.additionalData);
+    if (!stored.collapseData.empty())
+        collapseData =
+            Velmoran::ObjectSerializer::DeserializeBinary<std::shared_ptr<CollapseData>>(stored.collapseData);
+    // TODO(debris): the attachment records from stored.attachmentData.
+    InitManager();
+}
+
+void VoxelManager::BorrowDataAndInit(const VoxelManager& other) {
+    if (dataInitialized)
+        return;
+    dataInitialized = true;
+    config = other.config;
+    additionalData = other.additionalData;
+    collapseData = other.collapseData;
+    AllowDynamicAttachments = other.AllowDynamicAttachments;
+    // TODO(debris): deep-copy the lender's attachment records once attachments exist.
+    InitManager();
+}
+
+void VoxelManager::InitManager(bool /*wipeData*/, bool /*removeUnused*/) {
+    if (VoxelCollector::IsPlaying() && initialized)
+        return;
+    chunk = GetComponent<Chunk>();
+    if (!chunk)
+        return;
+    initialized = true;
+    if (config)
+        config->RecoverData();
+    InitMaterials();
+    // TODO(debris): build the collapse anchors and link the volume manager with its recycling settings.
+    chunk->SetVoxelManager(this, true);
+}
+
+void VoxelManager::ChangeConfig(std::shared_ptr<VoxelManagerConfig> newConfig, bool wipeData, bool removeUnused) {
+    config = std::move(newConfig);
+    InitManager(wipeData, removeUnused);
+}
+
+void VoxelManager::InitMaterials() {
+    std::shared_ptr<engine::Material> shared;
+    if (config) {
+        shared = config->sharedMaterial;
+        // TODO(debris): prefer MaterialManager's shared material once it exists.
+        if (!shared)
+            shared = engine::Resources::Load<engine::Material>(sharedMaterialPath);
+        config->sharedMaterial = shared;
+        if (!config->sharedInstancingMaterial)
+            config->sharedInstancingMaterial = engine::Resources::Load<engine::Material>(sharedInstancingMaterialPath);
+    } else {
+        shared = engine::Resources::Load<engine::Material>(sharedMaterialPath);
+    }
+    for (MaterialMod* mod : GatherModsOfType<MaterialMod>()) {
+        if (!mod->MaterialActive || mod->material.empty())
+            continue;
+        mod->Initialize();
+        auto material = engine::Resources::Load<engine::Material>(mod->material);
+        if (!material)
+            continue;
+        if (mod->DataIndex >= 0) {
+            const bool hasLayer = mod->DataIndex < static_cast<int>(additionalData.size()) &&
+                                  !additionalData[static_cast<std::size_t>(mod->DataIndex)].empty();
+            if (!hasLayer)
+                continue;
+        }
+        ProcessMaterialMod(*mod, material);
+    }
+    mats.clear();
+    mats.push_back(shared);
+    mats.insert(mats.end(), managedMaterials.begin(), managedMaterials.end());
+}
+
+void VoxelManager::ProcessMaterialMod(MaterialMod& mod, const std::shared_ptr<engine::Material>& material) {
+    materialMods.push_back(&mod);
+    const auto found = std::find(managedMaterials.begin(), managedMaterials.end(), material);
+    if (found != managedMaterials.end()) {
+        mod.matIndex = static_cast<std::uint8_t>(found - managedMaterials.begin() + 1);
+        return;
+    }
+    managedMaterials.push_back(material);
+    // TODO(debris): the material's instancing variant, and preparing the debris manager for it.
+    managedInstancingMaterials.push_back(nullptr);
+    mod.matIndex = static_cast<std::uint8_t>(std::min<std::size_t>(managedMaterials.size(), 255));
+}
+
+std::shared_ptr<const VoxelMeaning> VoxelManager::BuildMeaning() const {
+    if (!config)
+        return VoxelMeaning::Defaults();
+    auto properties = std::make_shared<VoxelMeaning>();
+    properties->enabled = config->GetSetEnabled().value_or(VoxelField{-1, 0, 1});
+
+    const int managerLayers = static_cast<int>(additionalData.size());
+    const int layerCount = std::min(managerLayers, static_cast<int>(config->additionalData.size()));
+    // The default layer's first mod of a kind decides; else the first additional layer that this manager holds.
+    const auto firstOfKind = [&]<class T>(T* (VoxelManagerData::*first)() const) -> T* {
+        if (T* mod = (config->defaultData.*first)())
+            return mod;
+        for (int k = 0; k < layerCount; ++k)
+            if (!additionalData[static_cast<std::size_t>(k)].empty())
+                if (T* mod = (config->additionalData[static_cast<std::size_t>(k)].*first)())
+                    return mod;
+        return nullptr;
+    };
+    if (auto* mod = firstOfKind(&VoxelManagerData::FirstIndestructible))
+        properties->indestructible = VoxelField::Of(*mod);
+    if (auto* mod = firstOfKind(&VoxelManagerData::First<DurabilityMod>)) {
+        properties->durable = VoxelField::Of(*mod);
+        properties->minDamage = mod->minDamage;
+        properties->maxDamage = mod->maxDamage;
+        properties->draws = std::make_shared<const std::vector<float>>(CustomRandom::Baked().floats);
+    }
+    if (!DevicePerformanceSettings::GetVoxelsCollapseDetach()) {
+        properties->collapse = VoxelMeaning::Collapse::Never;
+    } else if (collapseData && collapseData->allCollapse) {
+        properties->collapse = VoxelMeaning::Collapse::Always;
+    } else if (auto* mod = firstOfKind(&VoxelManagerData::First<CollapsableMod>)) {
+        properties->collapse = VoxelMeaning::Collapse::Field;
+        properties->collapsable = VoxelField::Of(*mod);
+    }
+
+    properties->slots.assign(managedMaterials.size() + 1, VoxelMeaning::SlotInfo{});
+    std::vector<bool> owned(properties->slots.size(), false);
+    for (MaterialMod* mod : materialMods) {
+        VoxelMeaning::MaterialGetter getter;
+        getter.field = VoxelField::Of(*mod);
+        getter.slot = mod->matIndex;
+        getter.transparent = mod->IsTransparent;
+        if (getter.field.range > 1)
+            getter.tiles = TileTable(*mod, getter.field.range);
+        properties->materials.push_back(std::move(getter));
+        // A slot's faces follow the first mod that brought its material.
+        if (mod->matIndex < owned.size() && !owned[mod->matIndex]) {
+            owned[mod->matIndex] = true;
+            properties->slots[mod->matIndex] = {mod->IsTransparent, mod->SimpleUVs};
+        }
+    }
+    return properties;
+}
+
+StoredVoxelManager VoxelManager::SerializeData() const {
+    StoredVoxelManager stored;
+    if (config && !config->Name().empty())
+        stored.configReference = "VoxelManagerData/" + config->Name();
+    if (!additionalData.empty())
+        stored.additionalData = Velmoran::ObjectSerializer::SerializeBinary(additionalData).value_or(engine::Bytes{});
+    if (collapseData && collapseData->IsSet())
+        stored.collapseData = Velmoran::ObjectSerializer::SerializeBinary(collapseData).value_or(engine::Bytes{});
+    return stored;
+}
+
+int VoxelManager::MaterialCount() const {
+    return static_cast<int>(managedMaterials.size()) + 1;
+}
+
+std::shared_ptr<engine::Material> VoxelManager::GetMaterial(int index) const {
+    if (mats.empty())
+        return nullptr;
+    if (index < 0 || index >= static_cast<int>(mats.size()))
+        return mats.front();
+    return mats[static_cast<std::size_t>(index)];
+}
+
+std::shared_ptr<engine::Material> VoxelManager::GetMaterial(std::string_view name) const {
+    for (const auto& material : mats)
+        if (material && material->Name() == name)
+            return material;
+    return nullptr;
+}
+
+std::shared_ptr<engine::Material> VoxelManager::GetMaterialContains(std::string_view name, std::string& id) const {
+    for (const auto& material : mats)
+        if (material && material->Name().find(name) != std::string::npos) {
+            id = material->Name();
+            return material;
+        }
+    id.clear();
+    return nullptr;
+}
+
+void VoxelManager::OverrideMaterial(std::string_view name, std::shared_ptr<engine::Material> material) {
+    for (auto& slot : mats)
+        if (slot && slot->Name() == name)
+            slot = material;
+}
+
+void VoxelManager::OverrideMaterial(int index, std::shared_ptr<engine::Material> material) {
+    if (index >= 0 && index < static_cast<int>(mats.size()))
+        mats[static_cast<std::size_t>(index)] = std::move(material);
+}
+
+std::shared_ptr<engine::Material> VoxelManager::GetInstancingMaterial(int index) const {
+    if (!config)
+        return GetMaterial(index);
+    if (index > 0 && index <= static_cast<int>(managedInstancingMaterials.size()))
+        return managedInstancingMaterials[static_cast<std::size_t>(index - 1)];
+    return config->sharedInstancingMaterial;
+}
+
+void VoxelManager::SetValues(std::span<std::uint8_t> bricks, int index) {
+    if (!config || index < 0 || static_cast<std::size_t>(index) >= bricks.size())
+        return;
+    bricks[static_cast<std::size_t>(index)] =
+        config->defaultData.SetValue(bricks[static_cast<std::size_t>(index)], false);
+    for (std::size_t k = 0; k < config->additionalData.size() && k < additionalData.size(); ++k) {
+        auto& layer = additionalData[k];
+        if (static_cast<std::size_t>(index) < layer.size())
+            layer[static_cast<std::size_t>(index)] =
+                config->additionalData[k].SetValue(layer[static_cast<std::size_t>(index)], false);
+    }
+}
+
+void VoxelManager::SetValues(std::span<std::uint8_t> bricks) {
+    for (int i = 0; i < static_cast<int>(bricks.size()); ++i)
+        SetValues(bricks, i);
+}
+
+void VoxelManager::Describe(engine::TypeBuilder<VoxelManager>& type) {
+    type.Base<engine::Component>();
+    type.Field("config", &VoxelManager::config).Formerly("configReference");
+    type.Field("additionalData", &VoxelManager::additionalData);
+    type.Field("collapseData", &VoxelManager::collapseData);
+    type.Field("AllowDynamicAttachments", &VoxelManager::AllowDynamicAttachments);
+}
+
+} // namespace holdvane

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "engine/core/ref.h"
+#include "engine/scene/component.h"
+#include "voxel/objects/manager/voxel_meaning.h"
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Material;
+}
+
+namespace holdvane {
+
+class Chunk;
+class VolumeManager;
+struct VoxelProperties;
+
+/// What a chunk cache keeps of a chunk's voxel manager, so that a copy of the chunk gets the same meaning: the
+/// configuration's resource path and the binary forms of the layers, attachments and collapse settings. An empty
+/// field stores nothing.
+struct StoredVoxelManager {
+    std::string configReference;
+    std::vector<std::uint8_t> additionalData;
+    std::vector<std::uint8_t> attachmentData;
+    std::vector<std::uint8_t> collapseData;
+};
+
+/// Joins a chunk to a voxel manager configuration: it holds the chunk's material slots and the stored form of its
+/// additional byte layers, and gives the chunk its per-voxel questions (`BuildProperties`) and layers
+/// (`AdditionalData`), which the chunk takes when the manager binds itself to it (`Chunk::SetVoxelManager`). Sits on
+/// the chunk's object. Main thread only; what workers need is in what it builds.
+///
+/// The manager reads its stored data once (`dataInitialized`) and, during play, binds itself once (`initialized`);
+/// outside play every `InitManager` binds again.
+class VoxelManager : public engine::Component {
+public:
+    /// Reads the stored data, unless some has been read already, then binds. Empty stored fields leave the
+    /// manager's own.
+    void DeserializeDataAndInit(const StoredVoxelManager& stored = {});
+    /// Takes another manager's configuration, collapse settings (both shared) and layers (copied): a cached copy of
+    /// the same chunk. Does nothing once data has been read.
+    void BorrowDataAndInit(const VoxelManager& other);
+    /// Binds the manager to the chunk on its object. The flags are accepted and change nothing.
+    void InitManager(bool wipeData = false, bool removeUnused = false);
+    /// Switches to another configuration. During play an already bound manager keeps the questions it gave its
+    /// chunk.
+    void ChangeConfig(std::shared_ptr<VoxelManagerConfig> newConfig, bool wipeData = false, bool removeUnused = false);
+
+    /// The per-voxel questions of this manager's configuration, over the brick byte and additional layers.
+    std::shared_ptr<const VoxelMeaning> BuildMeaning() const;
+    /// The same questions in the form a chunk holds, asked of the chunk's data at each call.
+    std::shared_ptr<const VoxelProperties> BuildProperties() const;
+
+    /// What a chunk cache keeps of this manager.
+    StoredVoxelManager SerializeData() const;
+
+    // Material slots: slot 0 is the shared material, slots 1, 2, ... the materials of the configuration's material
+    // mods, each material once.
+    int MaterialCount() const;
+    /// Slot `index`, or slot 0 for an index out of range.
+    std::shared_ptr<engine::Material> GetMaterial(int index) const;
+    /// The first slot whose material has that name, or null.
+    std::shared_ptr<engine::Material> GetMaterial(std::string_view name) const;
+    /// The first slot whose material's name contains `name`; `id` gets its full name ("" when none does).
+    std::shared_ptr<engine::Material> GetMaterialContains(std::string_view name, std::string& id) const;
+    void OverrideMaterial(std::string_view name, std::shared_ptr<engine::Material> material);
+    void OverrideMaterial(int index, std::shared_ptr<engine::Material> material);
+    /// The instanced-drawing variant of slot `index`, for debris.
+    std::shared_ptr<engine::Material> GetInstancingMaterial(int index) const;
+    std::span<const std::shared_ptr<engine::Material>> Materials() const { return mats; }
+
+    /// Every mod of kind T of the configuration, the default layer first.
+    template <class T>
+    std::vector<T*> GatherModsOfType() const {
+        return config ? config->AllModsOfKind<T>() : std::vector<T*>{};
+    }
+
+    /// Stamps the `Value`s of the active mods into voxel `index` of `bricks` and of every additional layer.
+    void SetValues(std::span<std::uint8_t> bricks, int index);
+    void SetValues(std::span<std::uint8_t> bricks);
+
+    const std::shared_ptr<VoxelManagerConfig>& Config() const { return config; }
+    /// Layer k: one byte per voxel, by the chunk's flat index.
+    const std::vector<std::vector<std::uint8_t>>& AdditionalData() const { return additionalData; }
+    const std::shared_ptr<CollapseData>& GetCollapseData() const { return collapseData; }
+    const engine::Ref<Chunk>& GetChunk() const { return chunk; }
+    bool Initialized() const { return initialized; }
+
+    /// Lets a chunk without a component of this kind be described in tests and tools.
+    void SetChunk(engine::Ref<Chunk> target) { chunk = std::move(target); }
+
+    std::shared_ptr<VoxelManagerConfig> config;
+    std::vector<std::vector<std::uint8_t>> additionalData;
+    /// What the manager reads when it is created: a chunk cache's stored form.
+    StoredVoxelManager stored;
+    /// Shared with the managers that borrow from this one.
+    std::shared_ptr<CollapseData> collapseData;
+    bool AllowDynamicAttachments = true;
+
+    static void Describe(engine::TypeBuilder<VoxelManager>& type);
+
+private:
+    void OnCreate() override;
+
+    void InitMaterials();
+    void ProcessMaterialMod(MaterialMod& mod, const std::shared_ptr<engine::Material>& material);
+
+    engine::Ref<Chunk> chunk;
+    std::vector<MaterialMod*> materialMods;
+    std::vector<std::shared_ptr<engine::Material>> managedMaterials;
+    std::vector<std::shared_ptr<engine::Material>> managedInstancingMaterials;
+    std::vector<std::shared_ptr<engine::Material>> mats;
+    bool dataInitialized = false;
+    bool initialized = false;
+};
+
+} // namespace holdvane

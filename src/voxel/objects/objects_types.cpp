@@ -1,0 +1,19 @@
+#include "engine/reflect/type_builder.h"
+#include "voxel/objects/manager/voxel_manager.h"
+#include "voxel/objects/palette/color_palette.h"
+#include "voxel/objects/shapes/shape_model.h"
+#include "voxel/objects/states/state_cache.h"
+#include "voxel/objects/zone/modification_zone_manager.h"
+#include "voxel/voxel_types.h"
+
+namespace holdvane {
+
+void RegisterVoxelObjectsTypes() {
+    engine::TypeRegistry::Add<CustomVoxelMod, VoxelEnabledMod, MaterialMod, CollapsableMod, DecorationMod,
+                              DurabilityMod, IndestructibleMod, TransparencyMod, IndestructibleTransparentMod,
+                              SideAnchorData, CollapseData, VoxelManagerData, VoxelManagerConfig, VoxelManager,
+                              ColorPalette, VoxelState, StateCache, SnapType, PasteType, ModificationZoneManager,
+                              ShapeModel, ShapeModelVolume>();
+}
+
+} // namespace holdvane

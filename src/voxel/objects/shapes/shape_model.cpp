@@ -1,0 +1,106 @@
+#include "voxel/objects/shapes/shape_model.h"
+
+#include "engine/core/log.h"
+#include "engine/io/compression.h"
+#include "engine/reflect/type_builder.h"
+#include "engine/resources/resources.h"
+#include "engine/scene/scene_object.h"
+#include "framework/serialization/binary_serializer.h"
+#include "voxel/objects/manager/voxel_manager.h"
+#include "voxel/storage/chunk.h"
+#include "voxel/storage/chunk_data.h"
+#include "voxel/storage/volume.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace holdvane {
+
+namespace {
+
+/// Far more than any model holds: 1024 voxels a side, two bytes each, with room for the settings.
+constexpr std::size_t maxModelBytes = std::size_t{1} << 31;
+
+} // namespace
+
+std::vector<std::uint8_t> ShapeModel::Encode() const {
+    return engine::GZip(Velmoran::BinarySerializer::Serialize(*this));
+}
+
+std::shared_ptr<ShapeModel> ShapeModel::Decode(std::span<const std::uint8_t> bytes) {
+    std::string whyNot;
+    const auto raw = engine::GUnzip(bytes, maxModelBytes, &whyNot);
+    if (!raw)
+        throw std::runtime_error("the model does not inflate: " + whyNot);
+    auto model = std::make_shared<ShapeModel>(Velmoran::BinarySerializer::Deserialize<ShapeModel>(*raw));
+    const VoxelState& state = model->state;
+    // The volume may be larger than the model, rounded up to whole chunks.
+    if (state.xSize < 1 || state.ySize < 1 || state.zSize < 1 || state.xSize > model->settings.xSize ||
+        state.ySize > model->settings.ySize || state.zSize > model->settings.zSize ||
+        state.copiedStates.size() != static_cast<std::size_t>(state.VoxelCount()) ||
+        state.copiedColors.size() != state.copiedStates.size())
+        throw std::runtime_error("the model's voxels do not fill its size");
+    return model;
+}
+
+void ShapeModel::Describe(engine::TypeBuilder<ShapeModel>& type) {
+    type.Base<engine::Asset>();
+    type.Field("settings", &ShapeModel::settings);
+    type.Field("voxelConfig", &ShapeModel::voxelConfig);
+    type.Field("collapse", &ShapeModel::collapse);
+    type.Field("state", &ShapeModel::state);
+    type.Attribute(engine::AssetFiles{{".voxmodel"}, [](const std::filesystem::path& file) {
+                                          std::ifstream stream(file, std::ios::binary);
+                                          const std::vector<std::uint8_t> bytes(
+                                              (std::istreambuf_iterator<char>(stream)), {});
+                                          if (!stream.is_open() || stream.bad())
+                                              throw engine::ContentError("cannot be read");
+                                          return std::static_pointer_cast<engine::Asset>(Decode(bytes));
+                                      }});
+}
+
+void ShapeModelVolume::OnStart() {
+    const auto shape = engine::Resources::Load<ShapeModel>(model);
+    if (!shape) {
+        engine::LogError("Voxel model not found: {}", model);
+        return;
+    }
+    std::shared_ptr<VoxelManagerConfig> config;
+    if (!shape->voxelConfig.empty()) {
+        config = engine::Resources::Load<VoxelManagerConfig>(shape->voxelConfig);
+        if (!config)
+            engine::LogError("Voxel manager configuration not found: {}", shape->voxelConfig);
+    }
+    Volume& made = Volume::Setup(shape->settings, {}, &Object(), false, false);
+    volume = made;
+    const VoxelState& state = shape->state;
+    for (const engine::Ref<Chunk>& chunk : made.Chunks()) {
+        if (config)
+            chunk->Object().AddComponent<VoxelManager>([&](VoxelManager& manager) {
+                manager.config = config;
+                manager.collapseData = shape->collapse;
+            });
+        ChunkData& data = *chunk->Data();
+        data.Initiate();
+        // Bytes first, then the bounds from them, so that no voxel write pays for the bounds.
+        for (int x = 0; x < data.xSize; ++x)
+            for (int y = 0; y < data.ySize; ++y)
+                for (int z = 0; z < data.zSize; ++z) {
+                    const int vx = data.xOffset + x, vy = data.yOffset + y, vz = data.zOffset + z;
+                    if (vx >= state.xSize || vy >= state.ySize || vz >= state.zSize)
+                        continue;
+                    const auto i = static_cast<std::size_t>(state.Index(vx, vy, vz));
+                    const int index = data.Flatten3DIndex(x, y, z);
+                    data.SetBrickClean(index, state.copiedStates[i]);
+                    data.SetColor(index, state.copiedColors[i]);
+                }
+    }
+    made.Rebuild();
+}
+
+void ShapeModelVolume::Describe(engine::TypeBuilder<ShapeModelVolume>& type) {
+    type.Base<engine::Component>();
+    type.Field("model", &ShapeModelVolume::model).With(engine::ResourcePath());
+}
+
+} // namespace holdvane

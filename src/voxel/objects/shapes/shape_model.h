@@ -1,0 +1,76 @@
+#pragma once
+
+#include "engine/resources/asset.h"
+#include "engine/scene/component.h"
+#include "voxel/objects/manager/voxel_mods.h"
+#include "voxel/objects/states/state_cache.h"
+#include "voxel/storage/volume_config.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace holdvane {
+
+class Volume;
+
+/// A voxel model as baked from its shape program: the volume's settings, the voxel manager configuration its chunks
+/// take, and every voxel as a state. Baked as a ".voxmodel" file (compressed binary) and loaded by path.
+class ShapeModel : public engine::Asset {
+public:
+    VolumeConfig settings;
+    std::string voxelConfig; ///< resource path of a `VoxelManagerConfig`; empty: none
+    /// The collapse settings every chunk's manager takes; null: none.
+    std::shared_ptr<CollapseData> collapse;
+    VoxelState state;
+
+    /// The compressed binary form of the file.
+    std::vector<std::uint8_t> Encode() const;
+    /// Throws on a malformed file.
+    static std::shared_ptr<ShapeModel> Decode(std::span<const std::uint8_t> bytes);
+
+    static void Describe(engine::TypeBuilder<ShapeModel>& type);
+};
+
+/// Turns a shape program into a model. A program is JSON: the volume's "size" (voxels), "chunkSize" (16),
+/// "voxelSize" (1), "isMap", "isMainMap", "useNavMesh", "config" (a voxel manager configuration's path), "collapse"
+/// (the chunks' collapse settings: "allCollapse", "warnAll", "disableRecycle", "stabilityAnchors" and
+/// "warningAnchors" as lists of {"type": "LowerThanY", "margin": 2}), named "bricks" and "colors", and a list of
+/// "shapes", drawn in order:
+///
+///     {"box": {"from": [0, 0, 0], "to": [96, 2, 96]}, "brick": "floor", "color": "sand"}
+///     {"wedge": {"from": [10, 2, 10], "to": [20, 8, 14], "up": "+x"}, ...}     a ramp rising along "up"
+///     {"cylinder": {"center": [48, 48], "radius": 6, "from": 2, "to": 24}, ...}
+///     {"mirror": "x", "shapes": [...]}                 the shapes and their mirror image across the volume
+///     {"repeat": {"count": 4, "step": [20, 0, 0]}, "shapes": [...]}
+///     {"layers": [{"below": 4, "color": "red"}, ...]}  recolours every solid voxel by height band, all of the
+///                                                     volume's or those "within" {"from", "to"}
+///
+/// A solid shape takes "brick" (a name or a byte, "solid" = 1 by default) and "color" (a name or a palette index);
+/// with "carve": true it empties its voxels instead. Coordinates are voxels, "to" excluded; what falls outside the
+/// volume is dropped.
+class ShapeProgram {
+public:
+    /// Throws `std::runtime_error` naming the field of a bad program.
+    static ShapeModel Evaluate(std::string_view json);
+};
+
+/// Puts a baked shape model into the world where its object stands: when it starts, the volume is made on this
+/// object, its chunks take the model's voxel manager configuration, and the model's voxels are written in.
+class ShapeModelVolume : public engine::Component {
+public:
+    /// The model's resource path: "Voxels/Arenas/First".
+    std::string model;
+
+    engine::Ref<Volume> GetVolume() const { return volume; }
+
+    static void Describe(engine::TypeBuilder<ShapeModelVolume>& type);
+
+protected:
+    void OnStart() override;
+
+private:
+    engine::Ref<Volume> volume;
+};
+
+} // namespace holdvane

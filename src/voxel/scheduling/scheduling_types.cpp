@@ -1,0 +1,35 @@
+#include "engine/reflect/type_builder.h"
+#include "voxel/objects/palette/color_palette.h"
+#include "voxel/scheduling/volume_cache.h"
+#include "voxel/scheduling/voxel_collector.h"
+#include "voxel/scheduling/voxel_debug.h"
+#include "voxel/voxel_types.h"
+
+namespace holdvane {
+
+void Describe(engine::TypeBuilder<RebuildType>& type) {
+    type.Value("Coroutine", RebuildType::Coroutine).Value("MultiThread", RebuildType::MultiThread);
+}
+
+void Describe(engine::TypeBuilder<DefaultVolumeSource>& type) {
+    type.Value("MainMap", DefaultVolumeSource::MainMap)
+        .Value("Manual", DefaultVolumeSource::Manual)
+        .Value("Raycast", DefaultVolumeSource::Raycast);
+}
+
+void VoxelCollector::Describe(engine::TypeBuilder<VoxelCollector>& type) {
+    type.Base<engine::Component>();
+    type.Field("colorsConfig", &VoxelCollector::colorsConfig);
+    type.Field("rebuildType", &VoxelCollector::rebuildType);
+    type.Field("autoStartRebuilder", &VoxelCollector::autoStartRebuilder);
+    type.Field("multithreadedRebuildAmount", &VoxelCollector::multithreadedRebuildAmount);
+    type.Field("meshRebuildAmount", &VoxelCollector::meshRebuildAmount);
+    type.Field("mainthreadOperationsAmount", &VoxelCollector::mainthreadOperationsAmount);
+}
+
+void RegisterVoxelSchedulingTypes() {
+    engine::TypeRegistry::Add<RebuildType, DefaultVolumeSource, VoxelCollector, VolumeCacheData, VolumeCache,
+                              VoxelDebug>();
+}
+
+} // namespace holdvane

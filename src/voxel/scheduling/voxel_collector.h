@@ -1,0 +1,195 @@
+#pragma once
+
+#include "engine/core/event.h"
+#include "engine/core/routine.h"
+#include "engine/math/color.h"
+#include "engine/math/vector.h"
+#include "engine/scene/component.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace holdvane {
+
+class Chunk;
+class ChunkData;
+class ColorPalette;
+class Operation;
+class Volume;
+class VolumeData;
+
+/// Worker threads, or one routine in the frame step.
+enum class RebuildType : std::int32_t { Coroutine = 0, MultiThread = 1 };
+/// Which slot `DefaultVolume` gives.
+enum class DefaultVolumeSource : std::int32_t { MainMap = 0, Manual = 1, Raycast = 2 };
+
+/// The one scheduler of voxel work. Every chunk that needs a new mesh and every queued voxel operation passes through
+/// it; callers queue and go on. Per lane there is a normal and a priority queue of chunks and a queue of operations,
+/// served by one worker thread "Voxel Processor N" (min(cores, 4) lanes), or, without threads, by one routine in the
+/// frame step. In its late-frame step the main thread publishes the frame snapshot, builds prepared meshes and performs
+/// main-thread operations, each within a per-frame budget.
+///
+/// During gameplay every volume is bound to one lane, so that its chunks and operations run in order on one thread.
+///
+/// The scheduling state is process-wide and shared by all threads; the component is its scene presence (its settings
+/// and its frame callbacks). Workers are joined when the rebuilder stops, when the collector is destroyed and before
+/// the process's statics die.
+class VoxelCollector : public engine::Component {
+public:
+    /// The collector of the scene; one is made on demand when none exists (it then has no palette).
+    static VoxelCollector& Instance();
+    static bool Exists();
+
+    static void StartRebuilder();
+    /// Stops and joins the workers; chunks that were dropped half-way are made Idle again.
+    static void KillRebuilder();
+    static void RestartRebuilder();
+    /// Takes the palette, clears the queues and registries and, with `autoStartRebuilder`, starts the rebuilder.
+    static void Recollect();
+    static bool RebuilderRunning();
+    /// Lanes of the running rebuilder; 1 without threads.
+    static int LaneCount();
+    /// Worker threads that run.
+    static int WorkerCount();
+    /// The processors the lane count is taken from; the machine's own unless set.
+    static void SetProcessorCount(int count);
+
+    // Chunk remeshing.
+    /// The one way to ask for a chunk's remesh; safe from any thread. A null or dead chunk is ignored.
+    static void AddMeToRebuildQueue(const std::shared_ptr<ChunkData>& chunk, bool priority = false);
+    static void AddMeToMeshBuildingQueue(const std::shared_ptr<ChunkData>& chunk, int index = 0);
+
+    // Operations. The int forms count frames (below 1 queues at once and is safe from any thread); the float forms
+    // wait seconds of game time and belong to the main thread.
+    static void AddMultithreadOperation(std::shared_ptr<Operation> operation, int delay = 0);
+    static void AddMainThreadOperation(std::shared_ptr<Operation> operation, int delay = 0);
+    static void AddMultithreadOperation(std::shared_ptr<Operation> operation, float delay);
+    static void AddMainThreadOperation(std::shared_ptr<Operation> operation, float delay);
+    static void AddMultithreadOperation(std::function<void()> action, int delay = 0);
+    static void AddMainThreadOperation(std::function<void()> action, int delay = 0);
+    /// Debris work: main thread, at most 5 a frame.
+    static void AddDebrisOperation(std::shared_ptr<Operation> operation);
+
+    // Lanes.
+    static int LeastBusyThread();
+    /// Outside gameplay any lane; during gameplay the volume's bound lane. -1 for none.
+    static int GetVolumeThread(VolumeData* volume);
+    static int TargetThreadForOperation(const Operation* operation);
+    /// All pending voxel work but debris: lane queues, both mesh-building queues and the main-thread operations.
+    static int GetQueuedActionsCount();
+
+    // Budgets, set per phase. Read by workers.
+    /// Called when a level starts loading (false) and when it becomes playable (true).
+    static void ApplyProcessingSettings(bool isGameplay, int meshes, int mainOperations, int rebuilds);
+    static bool IsGameplay();
+    static int MeshRebuildAmount();
+    static int MainThreadOperationsAmount();
+    static int MultithreadedRebuildAmount();
+    static void SetMeshBuilderCount(int count);
+    static int MeshBuilderCount();
+    static void SetMultithreadSleepTime(int milliseconds);
+
+    // The frame snapshot, written once per frame on the main thread and read anywhere.
+    static int FrameCount();
+    static int FixedFrameCount();
+    static float Time();
+    static float RealTime();
+    static float FrameDelta();
+    static float TimeScale();
+    static bool GameVisible();
+    static bool IsPlaying();
+
+    /// Raised, at most once per frame, while work is still being drained; counts pause requests of bulk writers.
+    static void RaisePauseChunkProcessing();
+    static void LowerPauseChunkProcessing();
+    static int PauseChunkProcessingCount();
+
+    /// The palette colours that colour bytes index; empty before the first `Recollect` with a palette.
+    static std::shared_ptr<const std::vector<engine::Color>> Colors();
+    static void SetColors(std::vector<engine::Color> colors);
+
+    // Collector services.
+    /// Waits until the voxel queues are found empty at `waitFrames` consecutive checks 0.4 s apart, updating the
+    /// loading bar, then, with `gc`, trims memory.
+    static engine::Routine WaitForRebuilds(int waitFrames, bool gc);
+    static engine::Routine WaitForRebuildsEditor(int waitFrames);
+    static engine::Routine MemoryCleanUp();
+    static void CallGC();
+    static void MarkGameStartTime(float matchTime);
+    /// During play, every 90 s of match time.
+    static void CallGCifNecessary(bool playing, float matchTime);
+    /// Messages from any thread, logged on the main thread by `PrintDebug`.
+    static void SafeDebug(std::string message);
+    static void PrintDebug();
+    /// Seconds of wall-clock time since the last `Recollect`.
+    static float Realtime();
+
+    static engine::Ref<Volume> MainMapVolume();
+    static void SetMainMapVolume(engine::Ref<Volume> volume);
+    static engine::Ref<Volume> RaycastVolume();
+    static void SetRaycastVolume(engine::Ref<Volume> volume);
+    static engine::Ref<Volume> ManualVolume();
+    static void SetManualVolume(engine::Ref<Volume> volume);
+    static DefaultVolumeSource defaultVolumeSource;
+    /// The slot that `defaultVolumeSource` chooses.
+    static engine::Ref<Volume> DefaultVolume();
+
+    // Registries of volumes and chunks, and the lookups and bulk operations over them. Volumes and chunks do not
+    // enter them on their own; whoever wants a volume found registers it.
+    static void RegisterMe(engine::Ref<Volume> volume, bool map = false);
+    static void UnregisterMe(engine::Ref<Volume> volume);
+    static void RegisterMe(engine::Ref<Chunk> chunk);
+    static void UnregisterMe(engine::Ref<Chunk> chunk);
+    static std::vector<engine::Ref<Volume>> AllVolumes();
+    /// The first registered volume (map volume with `mapOnly`) that holds the world position, with the position in
+    /// its voxel coordinates; none and the not-found vector otherwise.
+    static engine::Ref<Volume> FindVolumeFromWorldPosition(const engine::Vector3& position,
+                                                           engine::Vector3& normalizedPosition, bool mapOnly);
+    /// Logs and gives none for a hash that no registered volume or chunk has.
+    static engine::Ref<Volume> FindVolumeByHash(int hash);
+    static engine::Ref<Chunk> FindChunkByHash(int hash);
+    static void RebuildAllVolumes();
+    static void DestroyAllVolumes();
+    /// Chunks set aside for `RebuildAllInQueue`, which asks for each one's remesh.
+    static void AddToRebuildAllQueue(engine::Ref<Chunk> chunk);
+    static void RebuildAllInQueue();
+    /// Logs the vertex, triangle index and normal counts of the registered chunks' meshes.
+    static void SampleMeshInfo();
+
+    // Test mode: fills the registered chunks with noise terrain and counts down their rebuilds.
+    static void StartTest();
+    static void InterruptTest();
+    static void StopTest();
+    static void ReduceTestCount();
+    static bool TestInProgress();
+
+    static void OnAllVolumesLoaded();
+    static void OnAllVolumesReady();
+
+    static engine::Event<> AllVolumesLoaded;
+    static engine::Event<> AllVolumesReady;
+
+    // Settings of the scene's collector.
+    std::shared_ptr<ColorPalette> colorsConfig;
+    RebuildType rebuildType = RebuildType::MultiThread;
+    bool autoStartRebuilder = true;
+    int multithreadedRebuildAmount = 32; ///< chunks one lane prepares per cycle
+    int meshRebuildAmount = 16;          ///< meshes built on the main thread per frame
+    int mainthreadOperationsAmount = 16; ///< main-thread operations per frame
+
+    static void Describe(engine::TypeBuilder<VoxelCollector>& type);
+
+protected:
+    void OnCreate() override;
+    void OnDestroy() override;
+
+private:
+    void OnStep() override;
+    void OnFrame() override;
+    void OnLateFrame() override;
+};
+
+} // namespace holdvane

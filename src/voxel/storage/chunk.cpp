@@ -1,0 +1,249 @@
+#include "voxel/storage/chunk.h"
+
+#include "engine/physics/collider.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/scene/scene_object.h"
+#include "voxel/navigation/voxel_map_nav_mesh_source.h"
+#include "voxel/objects/manager/voxel_manager.h"
+#include "voxel/scheduling/operation.h"
+#include "voxel/scheduling/volume_cache.h"
+#include "voxel/scheduling/voxel_collector.h"
+#include "voxel/storage/volume.h"
+#include "voxel/storage/voxel_properties.h"
+
+namespace holdvane {
+
+std::atomic<MeshTypeOverride> Chunk::meshTypeOverride{MeshTypeOverride::None};
+
+Chunk& Chunk::Instantiate(Volume& volume) {
+    engine::SceneObject& object = engine::SceneObject::Create(VolumeSetup::DEFAULT_CHUNK_NAME, volume.GetTransform());
+    object.SetActive(false);
+    object.AddComponent<engine::MeshRenderer>();
+    Chunk& chunk = object.AddComponent<Chunk>();
+    chunk.parent = volume;
+    chunk.data->volume = volume.Data();
+    chunk.data->owner = chunk;
+    object.SetActive(true);
+    return chunk;
+}
+
+void Chunk::OnCreate() {
+    data->owner = *this;
+    data->SetStatus(RebuildStatus::Idle);
+    data->SetWasModified(false);
+    meshRenderer = GetComponent<engine::MeshRenderer>();
+    if (!meshRenderer)
+        meshRenderer = Object().AddComponent<engine::MeshRenderer>();
+    InitValues();
+}
+
+void Chunk::InitValues() {
+    if (!mesh)
+        mesh = meshRenderer && meshRenderer->GetMesh() ? meshRenderer->GetMesh() : std::make_shared<engine::Mesh>();
+    if (meshRenderer && meshRenderer->GetMesh() != mesh)
+        meshRenderer->SetMesh(mesh);
+}
+
+void Chunk::OnEnable() {
+    RegisterNavMeshSourceTag(false);
+}
+
+void Chunk::OnStart() {
+    InitNeighbours();
+    if (meshCollider && meshCollider->Convex() && !convexMesh) {
+        convexMesh = std::make_shared<engine::Mesh>();
+        convexMesh->SetName("conv");
+    }
+}
+
+void Chunk::OnDisable() {
+    RemoveNavMeshSourceTag();
+}
+
+void Chunk::OnDestroy() {
+    // Queues and workers may still hold the data: from now on they drop it.
+    data->MarkDead();
+    for (const ChunkSide side : {TOP, BOTTOM, SOUTH, NORTH, WEST, EAST})
+        data->SetNeighbour(side, nullptr);
+    data->SetProperties(nullptr);
+    // A worker may still be filling the lent builder: it is dropped, not pooled, and dies with the worker's hold.
+    data->ReleaseBuilder();
+    voxelManager = {};
+    if (meshRenderer)
+        meshRenderer->SetMesh(nullptr);
+    mesh.reset();
+    convexMesh.reset();
+}
+
+void Chunk::ReadjustScaling() {
+    if (!parent)
+        return;
+    const engine::Vector3 position = GetOffsetVector() * parent->Config().volumeWorldSize;
+    const engine::Vector3 current = GetTransform().LocalPosition();
+    const engine::Vector3 difference = position - current;
+    if (glm::dot(difference, difference) >= 9.9999994e-11f)
+        GetTransform().SetLocalPosition(position);
+}
+
+engine::Vector3 Chunk::GetOffsetVector() const {
+    return engine::Vector3(data->xOffset, data->yOffset, data->zOffset);
+}
+
+void Chunk::SetVoxelManager(engine::Ref<VoxelManager> manager, bool replaceChunk) {
+    if (!manager) {
+        RemoveVoxelManager();
+        return;
+    }
+    voxelManager = manager;
+    const engine::Ref<Chunk> previous = manager->GetChunk();
+    manager->SetChunk(*this);
+    data->SetProperties(manager->BuildProperties());
+    data->SetAdditionalData(manager->AdditionalData());
+    if (!replaceChunk)
+        manager->SetChunk(previous);
+}
+
+void Chunk::RemoveVoxelManager() {
+    if (voxelManager && meshRenderer) {
+        if (const auto material = voxelManager->GetMaterial(0))
+            meshRenderer->SetSharedMaterials({material});
+    }
+    const auto previous = data->Properties();
+    auto defaults = std::make_shared<VoxelProperties>(*VoxelProperties::Defaults());
+    defaults->IsSimpleUVs = previous->IsSimpleUVs;
+    data->SetProperties(std::move(defaults));
+    voxelManager = {};
+}
+
+void Chunk::SetMaterial(std::shared_ptr<engine::Material> material) {
+    if (voxelManager || !meshRenderer)
+        return;
+    if (material) {
+        meshRenderer->SetSharedMaterial(std::move(material));
+        return;
+    }
+    // TODO(debris): the shared voxel material of the material manager when none is given.
+}
+
+std::array<int, 3> Chunk::GetVoxelIndexByCoordinates(const engine::Vector3& position) const {
+    engine::Vector3 point = position;
+    if (parent) {
+        const engine::Vector3 scale = parent->GetTransform().LocalScale();
+        if (scale != engine::Vector3(1, 1, 1))
+            point *= scale;
+    }
+    const engine::Vector3 origin = GetTransform().Position();
+    const engine::Vector3 localScale = GetTransform().LocalScale();
+    const int edges[3] = {data->xSize, data->ySize, data->zSize};
+    std::array<int, 3> result{};
+    for (int axis = 0; axis < 3; ++axis) {
+        const float d = std::clamp(point[axis] - origin[axis], 0.f, static_cast<float>(edges[axis] - 1));
+        result[axis] = static_cast<int>(std::floor(d / localScale[axis]));
+    }
+    return result;
+}
+
+void Chunk::SetColor(const engine::Vector3&, const engine::Color&) {
+    data->SetWasModified(true);
+}
+
+void Chunk::CheckForCollapse(bool /*expansion*/, std::shared_ptr<CheckCollapseOperation> /*parentCheck*/) {
+    // TODO(debris): start the volume manager's collapse check of this chunk (one per volume at a time), after
+    // FillData, on a worker lane 3 frames later.
+}
+
+void Chunk::RebuildViaQueue() {
+    VoxelCollector::AddMeToRebuildQueue(data, false);
+    SetMaterial(nullptr);
+}
+
+void Chunk::SelfRepair() {
+    data->SelfRepair();
+}
+
+void Chunk::ResetData() {
+    data->ResetVoxels();
+    ClearMesh();
+}
+
+void Chunk::ResetDataAsync() {
+    auto operation = std::make_shared<ResetDataOperation>();
+    operation->SetChunk(data);
+    VoxelCollector::AddMultithreadOperation(std::move(operation), 0);
+}
+
+void Chunk::InitNeighbours() {
+    if (!parent)
+        return;
+    const VolumeData& volume = *parent->Data();
+    const VolumeConfig& config = volume.config;
+    struct Side {
+        ChunkSide side, opposite;
+        int dx, dy, dz;
+        bool atEdge;
+    };
+    const Side sides[] = {
+        {WEST, EAST, -1, 0, 0, data->gridXIndex == 0},
+        {EAST, WEST, 1, 0, 0, data->gridXIndex == config.tilseSizeX - 1},
+        {BOTTOM, TOP, 0, -1, 0, data->gridYIndex == 0},
+        {TOP, BOTTOM, 0, 1, 0, data->gridYIndex == config.tilseSizeY - 1},
+        {SOUTH, NORTH, 0, 0, -1, data->gridZIndex == 0},
+        {NORTH, SOUTH, 0, 0, 1, data->gridZIndex == config.tilseSizeZ - 1},
+    };
+    for (const Side& side : sides) {
+        if (side.atEdge || data->Neighbour(side.side))
+            continue;
+        const auto neighbour =
+            volume.ChunkDirect(data->gridXIndex + side.dx, data->gridYIndex + side.dy, data->gridZIndex + side.dz);
+        data->SetNeighbour(side.side, neighbour);
+        if (neighbour)
+            neighbour->SetNeighbour(side.opposite, data);
+    }
+}
+
+engine::Ref<Chunk> Chunk::Neighbour(ChunkSide side) const {
+    const auto neighbour = data->Neighbour(side);
+    return neighbour ? neighbour->owner : engine::Ref<Chunk>();
+}
+
+void Chunk::SetMesh(std::shared_ptr<engine::Mesh> newMesh) {
+    mesh = std::move(newMesh);
+    if (meshRenderer)
+        meshRenderer->SetMesh(mesh);
+}
+
+void Chunk::ClearMesh() {
+    // The mesh that a cache shares is every instance's: this chunk lets go of it rather than empty it.
+    if (const auto cache = data->Cache(); cache && mesh && mesh == cache->meshInstance) {
+        SetMesh(std::make_shared<engine::Mesh>());
+        return;
+    }
+    if (mesh)
+        mesh->Clear();
+}
+
+void Chunk::RegisterNavMeshSourceTag(bool add) {
+    if (navMeshSourceRegistered || !parent)
+        return;
+    const VolumeConfig& config = parent->Config();
+    if (config.isDynamic || !config.useNavMesh)
+        return;
+    if (!navMeshSource) {
+        if (!add)
+            return;
+        navMeshSource = Object().AddComponent<VoxelMapNavMeshSource>();
+    }
+    VoxelMapNavMeshSourceTag::RegisterSource(navMeshSource);
+    navMeshSourceRegistered = true;
+}
+
+void Chunk::RemoveNavMeshSourceTag() {
+    if (!navMeshSourceRegistered)
+        return;
+    navMeshSourceRegistered = false;
+    if (navMeshSource)
+        VoxelMapNavMeshSourceTag::RemoveSource(*navMeshSource);
+}
+
+} // namespace holdvane

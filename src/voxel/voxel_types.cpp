@@ -1,0 +1,13 @@
+#include "voxel/voxel_types.h"
+
+namespace holdvane {
+
+void RegisterVoxelTypes() {
+    RegisterVoxelStorageTypes();
+    RegisterVoxelSchedulingTypes();
+    RegisterVoxelMeshingTypes();
+    RegisterVoxelNavigationTypes();
+    RegisterVoxelObjectsTypes();
+}
+
+} // namespace holdvane

@@ -1,0 +1,14 @@
+#pragma once
+
+namespace holdvane {
+
+// Each folder of the voxel engine describes its own types; `RegisterVoxelTypes` calls these in this order.
+void RegisterVoxelStorageTypes();
+void RegisterVoxelSchedulingTypes();
+void RegisterVoxelMeshingTypes();
+void RegisterVoxelNavigationTypes();
+void RegisterVoxelObjectsTypes();
+
+void RegisterVoxelTypes();
+
+} // namespace holdvane

@@ -1,0 +1,232 @@
+#include "engine/math/random.h"
+#include "voxel/meshing/ambient_occlusion.h"
+#include "voxel/meshing/chunk_voxels.h"
+#include "voxel/meshing/greedy_mesher.h"
+#include "voxel/meshing/mesh_builder.h"
+#include "voxel/meshing/plain_sweep.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace holdvane {
+namespace {
+
+using engine::Color;
+using engine::Vector3;
+
+const std::vector<Color> palette = {Color::white, Color::red, Color::green, Color::blue, Color(0.5f, 0.4f, 0.3f)};
+
+struct Built {
+    ChunkVoxels voxels;
+    ChunkMeshSettings settings;
+    MeshBuilder builder;
+
+    explicit Built(int size = 8) {
+        voxels.Resize(size, size, size);
+        settings.palette = palette;
+    }
+
+    int Quads() const { return static_cast<int>(builder.vertices.size() / 4); }
+
+    void Mesh(bool occlusion) {
+        settings.useOcclusion = occlusion;
+        builder.Begin(voxels, settings);
+        AmbientOcclusion ao;
+        GreedyMesher().Mesh(builder, &ao);
+    }
+    void MeshPlain(bool occlusion) {
+        settings.useOcclusion = occlusion;
+        builder.Begin(voxels, settings);
+        AmbientOcclusion ao;
+        testing::PlainSweep().Mesh(builder, &ao);
+    }
+};
+
+void ExpectSameBuffers(const MeshBuilder& expected, const MeshBuilder& actual) {
+    ASSERT_EQ(expected.vertices, actual.vertices);
+    EXPECT_EQ(expected.normals, actual.normals);
+    EXPECT_EQ(expected.uvs, actual.uvs);
+    EXPECT_EQ(expected.colors, actual.colors);
+    EXPECT_EQ(expected.trianglesLists, actual.trianglesLists);
+    EXPECT_EQ(expected.convexPossible, actual.convexPossible);
+    ASSERT_EQ(expected.decorationSurfaces.size(), actual.decorationSurfaces.size());
+}
+
+/// Random voxels in a chunk and its shell: several colours, bricks, materials and see-through voxels, dense enough
+/// for long merges and sparse enough for holes.
+void FillRandomly(Built& built, std::mt19937& random, int sizeX, int sizeY, int sizeZ) {
+    built.voxels.Resize(sizeX, sizeY, sizeZ);
+    std::uniform_int_distribution<int> percent(0, 99);
+    const int density = 20 + percent(random) * 7 / 10;
+    const int colorCount = 1 + percent(random) % 3;
+    const bool withMaterials = percent(random) < 50;
+    for (int x = -1; x <= sizeX; ++x)
+        for (int y = -1; y <= sizeY; ++y)
+            for (int z = -1; z <= sizeZ; ++z) {
+                if (percent(random) >= density)
+                    continue;
+                const auto brick = static_cast<std::uint8_t>(1 | (percent(random) < 15 ? 2 : 0));
+                const auto color = static_cast<std::uint8_t>(percent(random) % colorCount);
+                built.voxels.Set(x, y, z, brick, color, percent(random) < 10);
+            }
+    if (withMaterials) {
+        built.voxels.AllocateMeaning();
+        for (std::size_t i = 0; i < built.voxels.materials.size(); ++i) {
+            built.voxels.materials[i] = static_cast<std::uint8_t>(percent(random) < 80 ? 0 : 1 + percent(random) % 2);
+            built.voxels.simpleUvs[i] = built.voxels.materials[i] == 2;
+            built.voxels.uvSettings[i] = {0.25f * built.voxels.materials[i], 0.5f, 0.25f, 0.5f};
+        }
+        built.settings.materialCount = 3;
+    }
+    auto& s = built.settings;
+    s.occlusionType = static_cast<OclussionType>(percent(random) % 3);
+    s.xOffset = sizeX * (percent(random) % 4);
+    s.yOffset = sizeY * (percent(random) % 2);
+    s.zOffset = sizeZ * (percent(random) % 4);
+    s.gridYIndex = s.yOffset / sizeY;
+    s.showBottomOfFirstLayer = percent(random) < 50;
+    s.showNorth = percent(random) < 90;
+    s.showWest = percent(random) < 90;
+    s.convexColliders = percent(random) < 50;
+    s.decorated = percent(random) < 30;
+    s.voxelSize = percent(random) < 50 ? 1.f : 0.25f;
+}
+
+TEST(GreedyMesher, GivesExactlyWhatThePlainSweepGivesOnRandomChunks) {
+    std::mt19937 random(1234);
+    const int shapes[][3] = {{16, 16, 16}, {16, 32, 16}, {8, 8, 8}, {4, 16, 2}, {64, 4, 64}};
+    for (int round = 0; round < 60; ++round) {
+        const auto& shape = shapes[round % std::size(shapes)];
+        for (const bool occlusion : {false, true}) {
+            Built plain, fast;
+            FillRandomly(plain, random, shape[0], shape[1], shape[2]);
+            fast.voxels = plain.voxels;
+            fast.settings = plain.settings;
+            plain.MeshPlain(occlusion);
+            fast.Mesh(occlusion);
+            SCOPED_TRACE(::testing::Message() << "round " << round << ", occlusion " << occlusion);
+            ExpectSameBuffers(plain.builder, fast.builder);
+            ASSERT_FALSE(HasFatalFailure());
+        }
+    }
+}
+
+TEST(GreedyMesher, MergesAndHidesFacesAsExpected) {
+    struct Case {
+        const char* name;
+        std::vector<std::array<int, 4>> voxels; // x, y, z, colour
+        bool showBottomOfFirstLayer;
+        int quads;
+    };
+    const Case cases[] = {
+        {"one voxel", {{3, 3, 3, 0}}, true, 6},
+        {"one voxel on the volume's floor without its bottom", {{3, 0, 3, 0}}, false, 5},
+        {"two alike along x", {{3, 3, 3, 0}, {4, 3, 3, 0}}, true, 6},
+        {"two coloured apart", {{3, 3, 3, 0}, {4, 3, 3, 1}}, true, 10},
+        {"a 4 x 1 x 4 slab",
+         {{0, 0, 0, 0},
+          {1, 0, 0, 0},
+          {2, 0, 0, 0},
+          {3, 0, 0, 0},
+          {0, 0, 1, 0},
+          {1, 0, 1, 0},
+          {2, 0, 1, 0},
+          {3, 0, 1, 0},
+          {0, 0, 2, 0},
+          {1, 0, 2, 0},
+          {2, 0, 2, 0},
+          {3, 0, 2, 0},
+          {0, 0, 3, 0},
+          {1, 0, 3, 0},
+          {2, 0, 3, 0},
+          {3, 0, 3, 0}},
+         true,
+         6},
+    };
+    for (const Case& c : cases) {
+        Built built;
+        for (const auto& v : c.voxels)
+            built.voxels.Set(v[0], v[1], v[2], 1, static_cast<std::uint8_t>(v[3]));
+        built.settings.showBottomOfFirstLayer = c.showBottomOfFirstLayer;
+        built.Mesh(false);
+        EXPECT_EQ(built.Quads(), c.quads) << c.name;
+        EXPECT_EQ(built.builder.trianglesLists[0].size(), static_cast<std::size_t>(c.quads) * 6) << c.name;
+    }
+}
+
+TEST(GreedyMesher, EmitsNothingForAnEmptyChunk) {
+    Built built;
+    built.voxels.Set(-1, 2, 2, 1, 0); // only the neighbour's voxel
+    built.Mesh(true);
+    EXPECT_TRUE(built.builder.vertices.empty());
+}
+
+TEST(GreedyMesher, ShowsFacesTowardsSeeThroughVoxelsButNotBetweenThem) {
+    Built built;
+    built.voxels.Set(3, 3, 3, 1, 0);
+    built.voxels.Set(4, 3, 3, 1, 1, true);
+    built.Mesh(false);
+    // The opaque voxel shows its face towards the glass, the glass hides its own towards it.
+    EXPECT_EQ(built.Quads(), 11);
+
+    Built glass;
+    glass.voxels.Set(3, 3, 3, 1, 1, true);
+    glass.voxels.Set(4, 3, 3, 1, 1, true);
+    glass.Mesh(false);
+    EXPECT_EQ(glass.Quads(), 6);
+}
+
+TEST(GreedyMesher, HidesBorderFacesBehindTheNeighboursVoxels) {
+    Built built(4);
+    built.voxels.Set(3, 1, 1, 1, 0);
+    built.Mesh(false);
+    EXPECT_EQ(built.Quads(), 6);
+    built.voxels.Set(4, 1, 1, 1, 0); // the right neighbour's first layer
+    built.Mesh(false);
+    EXPECT_EQ(built.Quads(), 5);
+}
+
+TEST(GreedyMesher, SplitsAFloorAroundAVoxelThatShadesIt) {
+    Built built;
+    for (int x = 0; x < 3; ++x)
+        for (int z = 0; z < 3; ++z)
+            built.voxels.Set(x, 0, z, 1, 0);
+    built.settings.occlusionType = OclussionType::Inner;
+    built.Mesh(true);
+    EXPECT_EQ(built.Quads(), 6);
+
+    built.voxels.Set(1, 1, 1, 1, 0);
+    built.Mesh(true);
+    int topQuads = 0;
+    for (std::size_t i = 0; i < built.builder.vertices.size(); i += 4)
+        topQuads += built.builder.normals[i] == Vector3(0, 1, 0) && built.builder.vertices[i].y == 1;
+    EXPECT_GT(topQuads, 1);
+}
+
+TEST(GreedyMesher, PutsBackFacesFirst) {
+    Built built;
+    built.voxels.Set(2, 2, 2, 1, 0);
+    built.Mesh(false);
+    const Vector3 expected[6] = {{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    for (int quad = 0; quad < 6; ++quad)
+        EXPECT_EQ(built.builder.normals[quad * 4], expected[quad]) << quad;
+}
+
+TEST(GreedyMesher, RefusesAColourWithoutAPaletteEntry) {
+    Built built;
+    built.voxels.Set(2, 2, 2, 1, 200);
+    EXPECT_THROW(built.Mesh(false), std::out_of_range);
+}
+
+TEST(GreedyMesher, RefusesAMaterialWithoutATriangleList) {
+    Built built;
+    built.voxels.Set(2, 2, 2, 1, 0);
+    built.voxels.AllocateMeaning();
+    built.voxels.materials[built.voxels.Padded(2, 2, 2)] = 5;
+    built.settings.materialCount = 2;
+    EXPECT_THROW(built.Mesh(false), std::out_of_range);
+}
+
+} // namespace
+} // namespace holdvane

@@ -1,0 +1,63 @@
+#include "engine/render/mesh.h"
+#include "support/engine_test.h"
+#include "voxel/meshing/mesh_utils.h"
+
+#include <gtest/gtest.h>
+
+namespace holdvane {
+namespace {
+
+using engine::Color;
+using engine::Vector3;
+
+class MeshUtilsTest : public engine::EngineTest {
+protected:
+    std::shared_ptr<engine::Mesh> ColouredCube() {
+        auto mesh = std::make_shared<engine::Mesh>(*engine::Mesh::Cube());
+        std::vector<Color> colors(mesh->VertexCount(), Color::red);
+        mesh->SetColors(colors);
+        return mesh;
+    }
+};
+
+TEST_F(MeshUtilsTest, WeldsACubeByNormalsOrByPlaceAlone) {
+    auto cube = ColouredCube();
+    MeshUtils::AutoWeld(cube.get(), 0.001f, 0.5f, false, false, false);
+    EXPECT_EQ(cube->VertexCount(), 24);
+    MeshUtils::AutoWeld(cube.get(), 0.001f, 0.5f, false, true, false);
+    EXPECT_EQ(cube->VertexCount(), 8);
+    EXPECT_EQ(cube->Normals().size(), 8u);
+    EXPECT_EQ(cube->TriangleCount(), 12);
+    MeshUtils::AutoWeld(nullptr, 0.001f, 0.5f, false, true, true);
+}
+
+TEST_F(MeshUtilsTest, MovesThePivotAndRecoloursWithinATolerance) {
+    auto cube = ColouredCube();
+    MeshUtils::MovePivot(cube.get(), {0.5f, 0, 0.5f});
+    EXPECT_EQ(cube->BoundsMin(), Vector3(-0.5f, 0, -0.5f));
+    EXPECT_EQ(cube->BoundsMax(), Vector3(0.5f, 1, 0.5f));
+
+    MeshUtils::ReplaceColor(cube.get(), Color::red, Color::blue, 0.5f, 0);
+    EXPECT_EQ(static_cast<Color>(cube->Colors()[0]).r, 1);
+    MeshUtils::ReplaceColor(cube.get(), Color::red, Color::blue, 2, 1);
+    EXPECT_EQ(cube->Colors()[0], engine::Color32(Color::blue));
+}
+
+TEST(VertexKey, RoundsToATolerancePerAxis) {
+    EXPECT_FALSE(VertexKey({0.000004f, 0, 0}) == VertexKey({0.000006f, 0, 0}));
+    EXPECT_TRUE(VertexKey({0.000004f, 0, 0}) == VertexKey({-0.000004f, 0, 0}));
+    EXPECT_EQ(VertexKey({1, 2, 3}).HashCode(), VertexKey({1, 2, 3}).HashCode());
+    EXPECT_NE(VertexKey({1, 2, 3}).HashCode(), VertexKey({3, 2, 1}).HashCode());
+}
+
+TEST_F(MeshUtilsTest, GeneratesAConvexMeshOfACloud) {
+    const std::vector<Vector3> points = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.1f, 0.1f, 0.1f}};
+    auto hull = GenerateConvexMesh(points);
+    EXPECT_EQ(hull->VertexCount(), 4);
+    EXPECT_EQ(hull->TriangleCount(), 4);
+    const std::vector<Vector3> flat = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 1}};
+    EXPECT_EQ(GenerateConvexMesh(flat)->VertexCount(), 0);
+}
+
+} // namespace
+} // namespace holdvane

@@ -1,0 +1,232 @@
+#include "engine/resources/resources.h"
+#include "engine/scene/scene_object.h"
+#include "game_types.h"
+#include "presentation/performance/device_performance_settings.h"
+#include "support/engine_test.h"
+#include "voxel/objects/destruction/collapse_enumerators.h"
+#include "voxel/objects/destruction/collapse_operation.h"
+#include "voxel/objects/general/general.h"
+#include "voxel/objects/manager/voxel_manager.h"
+#include "voxel/objects/palette/color_palette.h"
+#include "voxel/scheduling/voxel_collector.h"
+#include "voxel/storage/chunk.h"
+#include "voxel/storage/volume.h"
+
+#include <set>
+
+namespace holdvane {
+namespace {
+
+std::vector<std::array<int, 3>> All(std::unique_ptr<PositionSequence> sequence) {
+    std::vector<std::array<int, 3>> positions;
+    std::array<int, 3> p;
+    while (sequence->Next(p))
+        positions.push_back(p);
+    return positions;
+}
+
+TEST(CollapseEnumerators, WalkTheirShapeInOrderAndStayInsideTheGrid) {
+    const CollapseEnumerators::Grid grid{64, 64, 64};
+    const auto sphere = All(CollapseEnumerators::Sphere({10.5f, 10.5f, 10.5f}, 2, true, grid));
+    ASSERT_FALSE(sphere.empty());
+    EXPECT_EQ(sphere.front()[0], 9) << "x up from 8, but (8, 12, 8) is too far";
+    std::set<int> xs, ys, zs;
+    for (const auto& p : sphere) {
+        xs.insert(p[0]), ys.insert(p[1]), zs.insert(p[2]);
+        const float dx = p[0] - 10.5f, dy = p[1] - 10.5f, dz = p[2] - 10.5f;
+        EXPECT_LE(dx * dx + dy * dy + dz * dz, 4.f);
+    }
+    EXPECT_EQ(*xs.begin(), 9);
+    EXPECT_EQ(*xs.rbegin(), 11);
+    EXPECT_EQ(*ys.begin(), 9);
+    EXPECT_EQ(*ys.rbegin(), 12);
+    EXPECT_GT(sphere[1][1], sphere.back()[1] - 10) << "y runs down within each x";
+
+    const auto upper = All(CollapseEnumerators::Sphere({10.f, 10.f, 10.f}, 3, false, grid));
+    for (const auto& p : upper)
+        EXPECT_GE(p[1], 10) << "no rows below the centre";
+    EXPECT_TRUE(All(CollapseEnumerators::Sphere({5, 5, 5}, 0, true, grid)).empty());
+
+    const auto box = All(CollapseEnumerators::Box({2, 2, 2}, 1, 1, 1, grid));
+    const std::vector<std::array<int, 3>> expected{{1, 3, 1}, {1, 3, 2}, {1, 2, 1}, {1, 2, 2},
+                                                   {2, 3, 1}, {2, 3, 2}, {2, 2, 1}, {2, 2, 2}};
+    EXPECT_EQ(box, expected);
+    const auto top = All(CollapseEnumerators::BoxTopToBottom(2, 2, 1));
+    const std::vector<std::array<int, 3>> topFirst{{0, 1, 0}, {1, 1, 0}, {0, 0, 0}, {1, 0, 0}};
+    EXPECT_EQ(top, topFirst);
+
+    // Wild input from a peer ends at once or stays inside the grid.
+    const CollapseEnumerators::Grid small{8, 8, 8};
+    EXPECT_TRUE(All(CollapseEnumerators::Sphere({NAN, 0, 0}, 3, true, small)).empty());
+    EXPECT_TRUE(All(CollapseEnumerators::Box({INFINITY, 0, 0}, 3, 3, 3, small)).empty());
+    EXPECT_EQ(All(CollapseEnumerators::Sphere({4, 4, 4}, 32767, true, small)).size(), 512u);
+    EXPECT_EQ(All(CollapseEnumerators::Box({4, 4, 4}, 32767, 32767, 32767, small)).size(), 512u);
+    const auto turned =
+        All(CollapseEnumerators::RotatedBox({4, 4, 4}, {1e9f, 1e9f, 1e9f}, engine::FromEuler(0, 45, 0), {4, 4, 4}));
+    for (const auto& p : turned)
+        ASSERT_TRUE(p[0] >= 0 && p[0] < 4 && p[1] >= 0 && p[1] < 4 && p[2] >= 0 && p[2] < 4);
+}
+
+/// A collector with its workers, and solid volumes to destroy.
+class DestructionTest : public engine::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        RegisterGameTypes();
+        engine::SceneObject::Create("VoxelCollector").AddComponent<VoxelCollector>([](VoxelCollector& collector) {
+            collector.colorsConfig = ColorPalette::Default();
+        });
+        VoxelCollector::Recollect();
+    }
+
+    /// A volume of that size whose voxels all hold `brick`, under the configuration when one is given.
+    Volume& SolidVolume(int size, bool isMap, std::uint8_t brick = 1,
+                        std::shared_ptr<VoxelManagerConfig> config = nullptr) {
+        VolumeConfig settings;
+        settings.xSize = settings.ySize = settings.zSize = size;
+        settings.isMap = isMap;
+        Volume& volume = Volume::Setup(settings, {}, {}, false, false);
+        for (const engine::Ref<Chunk>& chunk : volume.Chunks()) {
+            if (config)
+                chunk->Object().AddComponent<VoxelManager>([&](VoxelManager& manager) { manager.config = config; });
+            chunk->Initiate();
+        }
+        for (int x = 0; x < size; ++x)
+            for (int y = 0; y < size; ++y)
+                for (int z = 0; z < size; ++z)
+                    volume.SetValueClean(x, y, z, brick);
+        return volume;
+    }
+
+    void Settle() {
+        ASSERT_TRUE(RunUntil([] { return VoxelCollector::GetQueuedActionsCount() == 0; }, 5));
+    }
+
+    static int Solid(const Volume& volume) {
+        int solid = 0;
+        const int size = volume.Config().xSize;
+        for (int x = 0; x < size; ++x)
+            for (int y = 0; y < size; ++y)
+                for (int z = 0; z < size; ++z)
+                    solid += volume.IsEnabled(x, y, z) ? 1 : 0;
+        return solid;
+    }
+
+    std::shared_ptr<VoxelManagerConfig> Config(std::string_view name, std::string_view mods) {
+        WriteContent(fmt::format("VoxelManagerData/{}.asset", name),
+                     fmt::format(R"({{"$type": "VoxelManagerConfig", "defaultData": {{"mods": [{}]}}}})", mods));
+        return engine::Resources::Load<VoxelManagerConfig>(fmt::format("VoxelManagerData/{}", name));
+    }
+};
+
+TEST_F(DestructionTest, ASphereRemovesItsBallAndOnAMapOnlyTheUpperHalfOfHalfItsSize) {
+    struct Case {
+        bool isMap;
+        int size;
+        int removed;
+    };
+    for (const Case& c : {Case{true, 6, 74}, Case{false, 3, 120}}) {
+        Volume& volume = SolidVolume(32, c.isMap);
+        const int before = Solid(volume);
+        General::CollapseSphere(-1, volume, {16, 16, 16}, c.size, true, false, VolumeDamageReport::Map, false);
+        Settle();
+        EXPECT_EQ(before - Solid(volume), c.removed) << (c.isMap ? "map" : "prop");
+        if (c.isMap) {
+            for (int x = 0; x < 32; ++x)
+                for (int z = 0; z < 32; ++z)
+                    ASSERT_TRUE(volume.IsEnabled(x, 15, z)) << "nothing below y 16";
+        }
+    }
+}
+
+TEST_F(DestructionTest, IndestructibleCentresRefuseTheHitAndDurableVoxelsAbsorbHits) {
+    const auto config = Config("Kinds", R"({"$type": "VoxelEnabledMod"}, {"$type": "IndestructibleMod"},
+                                          {"$type": "DurabilityMod", "Range": 2})");
+    ASSERT_TRUE(config);
+    Volume& base = SolidVolume(16, false, 0b011, config);
+    General::CollapseSphere(-1, base, {8, 8, 8}, 4, true, false, VolumeDamageReport::None, false);
+    General::CollapseBox(-1, base, {8, 8, 8}, 2, 2, 2, VolumeDamageReport::None);
+    General::CollapseFixedDamage(-1, base, {8, 8, 8}, 10, false, VolumeDamageReport::None, false);
+    EXPECT_EQ(VoxelCollector::GetQueuedActionsCount(), 0) << "nothing is queued for an indestructible centre";
+    Settle();
+    EXPECT_EQ(Solid(base), 16 * 16 * 16);
+
+    // Durability 3 in bits 2 and 3; each hit does one point of damage.
+    Volume& tough = SolidVolume(16, false, 0b1101, config);
+    General::CollapseBox(-1, tough, {8, 8, 8}, 1, 1, 1, VolumeDamageReport::None);
+    Settle();
+    EXPECT_EQ(Solid(tough), 16 * 16 * 16) << "the first hit is absorbed";
+    EXPECT_EQ(tough.GetValue(8, 8, 8), 0b1001) << "at durability 2";
+    General::CollapseBox(-1, tough, {8, 8, 8}, 1, 1, 1, VolumeDamageReport::None);
+    Settle();
+    EXPECT_EQ(Solid(tough), 16 * 16 * 16 - 8) << "the second one destroys the box";
+}
+
+TEST_F(DestructionTest, WildCentresAndSizesAreRefusedOrCutToTheVolume) {
+    engine::LogRecorder expected;
+    Volume& volume = SolidVolume(16, false);
+    General::CollapseSphere(-1, volume, {NAN, 8, 8}, 4, true, false, VolumeDamageReport::None, false);
+    EXPECT_EQ(VoxelCollector::GetQueuedActionsCount(), 0);
+    EXPECT_THAT(expected.Take(engine::LogLevel::Warning), testing::Contains(testing::HasSubstr("not finite")));
+    General::CollapseSphere(-1, volume, {8, 8, 8}, 32767, true, false, VolumeDamageReport::None, false);
+    Settle();
+    EXPECT_EQ(Solid(volume), 0) << "the ball covers the whole volume and ends";
+}
+
+TEST_F(DestructionTest, FixedDamageTakesTheNearestSolidVoxels) {
+    Volume& volume = SolidVolume(16, false);
+    General::CollapseFixedDamage(-1, volume, {8, 8, 8}, 7, false, VolumeDamageReport::None, false);
+    Settle();
+    EXPECT_EQ(16 * 16 * 16 - Solid(volume), 7);
+    EXPECT_TRUE(volume.IsEnabled(8, 8, 8)) << "the start itself is never taken";
+    for (const auto& step : CollapseEnumerators::offsets)
+        EXPECT_FALSE(volume.IsEnabled(8 + step[0], 8 + step[1], 8 + step[2]));
+}
+
+TEST_F(DestructionTest, AWholeVolumeGoesAndAMapCountsWhatWasDestroyed) {
+    Volume& volume = SolidVolume(16, false);
+    EXPECT_TRUE(General::CollapseEntireVolume(-1, volume, {}, VolumeDamageReport::None));
+    Settle();
+    EXPECT_EQ(Solid(volume), 0);
+
+    Volume& map = SolidVolume(32, true);
+    auto operation = std::make_shared<CollapseOperation>();
+    operation->SetVolume(map.Data());
+    operation->disableDebris = true;
+    operation->positions = CollapseEnumerators::Sphere({16, 16, 16}, 3, false, {32, 32, 32});
+    operation->damageReport = VolumeDamageReport::Map;
+    VoxelCollector::AddMultithreadOperation(operation);
+    Settle();
+    EXPECT_EQ(operation->destroyed, 74);
+}
+
+TEST_F(DestructionTest, DebrisThrowsEverySoManyVoxelsAndThinsOut) {
+    const auto previous = DevicePerformanceSettings::debrisActiveSetting;
+    struct Case {
+        int interval, diminishInterval, diminishAmount;
+        std::vector<int> bricks; ///< which destroyed voxels, counted from 0, become bricks
+    };
+    for (const Case& c : {Case{3, 0, 0, {0, 3, 6, 9}}, Case{1, 2, 1, {0, 1, 2, 4, 6, 9}}, Case{0, 0, 0, {0}}}) {
+        auto parameters = std::make_shared<DebrisDensityClassParameters>();
+        parameters->spawnInterval = c.interval;
+        parameters->diminishInterval = c.diminishInterval;
+        parameters->diminishAmount = c.diminishAmount;
+        DevicePerformanceSettings::debrisActiveSetting = parameters;
+        Volume& volume = SolidVolume(16, false);
+        auto operation = std::make_shared<CollapseOperation>();
+        operation->SetVolume(volume.Data());
+        operation->positions = CollapseEnumerators::Box({5, 0.5f, 0.5f}, 5, 1, 1, {16, 16, 16});
+        operation->Perform();
+        ASSERT_EQ(operation->destroyed, 10) << "a row of ten";
+        ASSERT_TRUE(operation->debris);
+        std::vector<int> bricks;
+        for (const DebrisInfo& info : *operation->debris)
+            bricks.push_back(info.x);
+        EXPECT_EQ(bricks, c.bricks) << c.interval << " " << c.diminishInterval;
+    }
+    DevicePerformanceSettings::debrisActiveSetting = previous;
+    Settle();
+}
+
+} // namespace
+} // namespace holdvane

@@ -1,0 +1,121 @@
+#include "engine/resources/resources.h"
+#include "engine/scene/scene_object.h"
+#include "game_types.h"
+#include "support/engine_test.h"
+#include "voxel/objects/manager/voxel_manager.h"
+#include "voxel/objects/palette/color_palette.h"
+#include "voxel/objects/shapes/shape_model.h"
+#include "voxel/scheduling/voxel_collector.h"
+#include "voxel/storage/chunk.h"
+#include "voxel/storage/volume.h"
+#include "voxel/storage/voxel_properties.h"
+
+namespace holdvane {
+namespace {
+
+int Brick(const ShapeModel& model, int x, int y, int z) {
+    return model.state.copiedStates[static_cast<std::size_t>(model.state.Index(x, y, z))];
+}
+int Color(const ShapeModel& model, int x, int y, int z) {
+    return model.state.copiedColors[static_cast<std::size_t>(model.state.Index(x, y, z))];
+}
+
+TEST(ShapeProgram, DrawsItsShapesInOrder) {
+    const ShapeModel model = ShapeProgram::Evaluate(R"({
+        "size": [20, 8, 10], "isMap": true,
+        "bricks": {"hard": 3}, "colors": {"sand": 50, "sky": 160},
+        "shapes": [
+            {"box": {"from": [0, 0, 0], "to": [20, 2, 10]}, "brick": "hard", "color": "sand"},
+            {"mirror": "x", "shapes": [{"box": {"from": [0, 2, 0], "to": [1, 3, 1]}, "color": 7}]},
+            {"repeat": {"count": 3, "step": [4, 0, 0]}, "shapes": [{"box": {"from": [5, 2, 5], "to": [6, 3, 6]}}]},
+            {"wedge": {"from": [10, 2, 0], "to": [14, 6, 1], "up": "+x"}, "color": "sky"},
+            {"cylinder": {"center": [5, 5], "radius": 1, "from": 4, "to": 6}},
+            {"box": {"from": [0, 1, 0], "to": [1, 2, 1]}, "carve": true},
+            {"layers": [{"below": 1, "color": 9}]}
+        ]})");
+    EXPECT_EQ(model.settings.xSize, 32) << "rounded up to whole chunks";
+    EXPECT_TRUE(model.settings.isMap);
+    EXPECT_EQ(Brick(model, 3, 1, 3), 3);
+    EXPECT_EQ(Color(model, 3, 1, 3), 50);
+    EXPECT_EQ(Color(model, 3, 0, 3), 9) << "the bottom band repainted";
+    EXPECT_EQ(Brick(model, 0, 1, 0), 0) << "carved";
+    EXPECT_EQ(Color(model, 19, 2, 0), 7) << "the mirror image";
+    for (const int x : {5, 9, 13})
+        EXPECT_EQ(Brick(model, x, 2, 5), 1) << x;
+    EXPECT_EQ(Brick(model, 17, 2, 5), 0);
+    // The ramp rises one voxel a step along x, from the foot to full height.
+    EXPECT_EQ(Brick(model, 10, 2, 0), 1);
+    EXPECT_EQ(Brick(model, 10, 3, 0), 0);
+    EXPECT_EQ(Brick(model, 13, 5, 0), 1);
+    EXPECT_EQ(Brick(model, 5, 4, 5), 1);
+    EXPECT_EQ(Brick(model, 5, 4, 7), 0);
+}
+
+TEST(ShapeProgram, RefusesBadProgramsNamingTheField) {
+    struct Case {
+        const char* program;
+        const char* field;
+    };
+    for (const Case& c :
+         {Case{R"({"size": [0, 4, 4]})", "size"},
+          Case{R"({"size": [4, 4, 4], "shapes": [{"box": {"from": [0, 0], "to": [1, 1, 1]}}]})", "shapes[0].box.from"},
+          Case{R"({"size": [4, 4, 4], "shapes": [{"box": {"from": [0, 0, 0], "to": [1, 1, 1]},
+                                   "color": "nothing"}]})",
+               "shapes[0].color"},
+          Case{R"({"size": [4, 4, 4], "shapes": [{"spiral": {}}]})", "shapes[0]"},
+          Case{R"({"size": [4, 4, 4], "shapes": [{"mirror": "w", "shapes": []}]})", "shapes[0].mirror"}}) {
+        try {
+            ShapeProgram::Evaluate(c.program);
+            ADD_FAILURE() << "accepted " << c.program;
+        } catch (const std::runtime_error& error) {
+            EXPECT_THAT(error.what(), testing::StartsWith(std::string(c.field) + ":")) << error.what();
+        }
+    }
+}
+
+class ShapeModelTest : public engine::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        RegisterGameTypes();
+        engine::SceneObject::Create("VoxelCollector").AddComponent<VoxelCollector>([](VoxelCollector& collector) {
+            collector.colorsConfig = ColorPalette::Default();
+        });
+        VoxelCollector::Recollect();
+    }
+};
+
+TEST_F(ShapeModelTest, ABakedModelBecomesAVolumeWithItsMeaning) {
+    const ShapeModel model = ShapeProgram::Evaluate(R"({
+        "size": [8, 4, 8], "config": "VoxelManagerData/DefaultSettings",
+        "collapse": {"stabilityAnchors": [{"type": "LowerThanY", "margin": 2}]},
+        "shapes": [{"box": {"from": [0, 0, 0], "to": [8, 1, 8]}, "brick": 3, "color": 5},
+                   {"box": {"from": [2, 1, 2], "to": [4, 4, 4]}, "brick": 17}]})");
+    const std::vector<std::uint8_t> bytes = model.Encode();
+    WriteContent("Voxels/Test.voxmodel", std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+
+    ShapeModelVolume& placed = engine::SceneObject::Create("Test").AddComponent<ShapeModelVolume>(
+        [](ShapeModelVolume& component) { component.model = "Voxels/Test"; });
+    RunFrames(2);
+    ASSERT_TRUE(placed.GetVolume());
+    Volume& volume = *placed.GetVolume();
+    EXPECT_EQ(volume.GetValue(0, 0, 0), 3);
+    EXPECT_EQ(volume.GetColor(7, 0, 7), 5);
+    EXPECT_TRUE(volume.IsEnabled(3, 3, 3));
+    EXPECT_FALSE(volume.IsEnabled(5, 3, 3));
+
+    const Chunk& chunk = *volume.Chunks().front();
+    ASSERT_TRUE(chunk.GetVoxelManager());
+    EXPECT_TRUE(chunk.GetVoxelManager()->GetCollapseData());
+    const ChunkData& data = *chunk.Data();
+    const auto lock = data.Lock();
+    EXPECT_TRUE(data.Properties()->Indestructible(data, data.Flatten3DIndex(0, 0, 0)));
+    EXPECT_TRUE(data.Properties()->IsCollapsable(data, data.Flatten3DIndex(3, 2, 3)));
+
+    WriteContent("Voxels/Broken.voxmodel", "not a model");
+    EXPECT_EQ(engine::Resources::Load<ShapeModel>("Voxels/Broken"), nullptr);
+    EXPECT_FALSE(log.Take(engine::LogLevel::Error).empty()) << "a broken file is refused with an error";
+}
+
+} // namespace
+} // namespace holdvane

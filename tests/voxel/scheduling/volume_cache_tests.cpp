@@ -1,0 +1,195 @@
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/scene/scene_object.h"
+#include "game_types.h"
+#include "support/engine_test.h"
+#include "voxel/scheduling/volume_cache.h"
+#include "voxel/scheduling/voxel_collector.h"
+#include "voxel/storage/chunk.h"
+#include "voxel/storage/volume.h"
+
+namespace holdvane {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+TEST(ByteCompressor, GivesBackWhatItPacked) {
+    for (const Bytes& raw : {Bytes{}, Bytes{7}, Bytes(4096, 0), Bytes{1, 2, 3, 250, 0, 0, 9}}) {
+        const Bytes packed = ByteCompressor::Compress(raw);
+        EXPECT_EQ(packed[0], 0x1f) << "a gzip stream";
+        EXPECT_EQ(ByteCompressor::Decompress(packed), raw);
+    }
+    EXPECT_THROW(ByteCompressor::Decompress(Bytes{1, 2, 3}), std::runtime_error);
+}
+
+/// A solid block with a coloured top layer.
+std::shared_ptr<VolumeCacheData> Block(int x, int y, int z) {
+    Bytes bricks(static_cast<std::size_t>(x) * y * z, 1), colors(bricks.size(), 2);
+    for (int i = 0; i < x; ++i)
+        for (int k = 0; k < z; ++k)
+            colors[(static_cast<std::size_t>(i) * y + (y - 1)) * z + k] = 5;
+    VolumeConfig config;
+    return VolumeCacheData::Build(config, x, y, z, bricks, colors);
+}
+
+TEST(VolumeCacheData, IsStoredAndReadBackAndRefusesBrokenFiles) {
+    const auto data = Block(20, 16, 16);
+    EXPECT_EQ(data->xChunks, 2);
+    EXPECT_EQ(data->config.xSize, 32);
+    ASSERT_TRUE(data->chunks[1]);
+    EXPECT_EQ(data->chunks[1]->maxWidth, 4) << "the second chunk holds x 16 to 19";
+
+    const Bytes stored = data->Serialize();
+    const auto read = VolumeCacheData::Deserialize(stored);
+    read->Init();
+    ASSERT_EQ(read->chunks.size(), 2u);
+    EXPECT_EQ(*read->chunks[0]->bricks, *data->chunks[0]->bricks);
+    EXPECT_EQ(*read->chunks[1]->colors, *data->chunks[1]->colors);
+    EXPECT_EQ(read->chunks[1]->maxWidth, 4);
+
+    for (std::size_t cut : {std::size_t{0}, std::size_t{6}, stored.size() / 2, stored.size() - 1})
+        EXPECT_THROW(VolumeCacheData::Deserialize(std::span(stored).first(cut)), std::runtime_error) << cut;
+    Bytes longer = stored;
+    longer.push_back(0);
+    EXPECT_THROW(VolumeCacheData::Deserialize(longer), std::runtime_error);
+}
+
+TEST(VolumeCacheData, WrapsChunkCoordinatesByItsChunkCounts) {
+    const auto data = Block(32, 16, 16);
+    EXPECT_EQ(data->Flatted3DIndex(0, 0, 0), 0);
+    EXPECT_EQ(data->Flatted3DIndex(1, 0, 0), 1);
+    EXPECT_EQ(data->Flatted3DIndex(2, 0, 0), 0);
+    EXPECT_EQ(data->Flatted3DIndex(3, 1, 1), 1);
+    EXPECT_FALSE(data->ChunkAt(-1));
+    EXPECT_FALSE(data->ChunkAt(2));
+}
+
+class VolumeCacheTest : public engine::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        RegisterGameTypes();
+        VoxelCollector::SetProcessorCount(4);
+        VoxelCollector::SetColors({engine::Color{1, 1, 1, 1}, engine::Color{1, 0, 0, 1}, engine::Color{0, 1, 0, 1},
+                                   engine::Color{0, 0, 1, 1}, engine::Color{1, 1, 0, 1}, engine::Color{0, 1, 1, 1}});
+        engine::SceneObject::Create("VoxelCollector").AddComponent<VoxelCollector>();
+    }
+
+    void WriteCache(std::string_view path, const VolumeCacheData& data) {
+        const Bytes bytes = data.Serialize();
+        WriteContent(std::string(path) + ".voxcache", std::string(bytes.begin(), bytes.end()));
+    }
+
+    /// A prop on an object of that name, built from the cache at `path`.
+    Volume& Prop(std::string name, std::string path, float repair = 0) {
+        engine::SceneObject& object = engine::SceneObject::Create(std::move(name));
+        VolumeCache& cache = object.AddComponent<VolumeCache>([&](VolumeCache& c) {
+            c.cachedDataPath = path;
+            c.autoRepairTime = repair;
+        });
+        const auto data = cache.GetData(false);
+        return Volume::Setup(data ? data->config : VolumeConfig{}, cache, object, false, false);
+    }
+
+    bool Settled() {
+        return RunUntil([] { return VoxelCollector::GetQueuedActionsCount() == 0; }, 5);
+    }
+};
+
+TEST_F(VolumeCacheTest, PropsOfOneNameShareOneDataAndOneMeshUntilOneIsDamaged) {
+    WriteCache("Props/Crate", *Block(16, 16, 16));
+    WriteCache("Props/Other", *Block(16, 16, 16));
+    std::vector<Volume*> props;
+    for (int i = 0; i < 20; ++i)
+        props.push_back(&Prop("Crate", i % 2 ? "Props/Crate" : "Props/Other", 1.f));
+    ASSERT_TRUE(Settled());
+    RunFrames(2);
+    const auto shared = props[0]->ChunkAt(0)->GetMesh();
+    ASSERT_TRUE(shared);
+    EXPECT_GT(shared->VertexCount(), 0);
+    for (Volume* prop : props) {
+        EXPECT_EQ(prop->ChunkAt(0)->GetMesh(), shared) << "one mesh for all twenty";
+        EXPECT_EQ(prop->Data()->cacheData, props[0]->Data()->cacheData) << "the name decides, not the path";
+    }
+    EXPECT_EQ(VolumeCache::LoadedNames(), (std::vector<std::string>{"Crate"}));
+
+    props[3]->SetValue(5, 15, 5, 0);
+    ASSERT_TRUE(Settled());
+    RunFrames(2);
+    EXPECT_EQ(props[3]->GetValue(5, 15, 5), 0);
+    EXPECT_NE(props[3]->ChunkAt(0)->GetMesh(), shared);
+    for (int i : {0, 2, 19}) {
+        EXPECT_EQ(props[i]->GetValue(5, 15, 5), 1) << "the others stay whole";
+        EXPECT_EQ(props[i]->ChunkAt(0)->GetMesh(), shared);
+    }
+    EXPECT_EQ(shared->VertexCount(), props[0]->ChunkAt(0)->GetMesh()->VertexCount());
+
+    RunSeconds(1.2f);
+    ASSERT_TRUE(Settled());
+    RunFrames(2);
+    EXPECT_EQ(props[3]->GetValue(5, 15, 5), 1) << "repaired after autoRepairTime";
+    EXPECT_EQ(props[3]->ChunkAt(0)->GetMesh(), shared);
+    EXPECT_FALSE(props[3]->ChunkAt(0)->Data()->WasModified());
+
+    // Unused data goes; data with users stays.
+    VolumeCache::UnloadUnusedData();
+    EXPECT_EQ(VolumeCache::LoadedNames().size(), 1u);
+    for (Volume* prop : props)
+        engine::DestroyImmediately(engine::Ref<engine::SceneObject>(prop->Object()));
+    VolumeCache::UnloadUnusedData();
+    EXPECT_TRUE(VolumeCache::LoadedNames().empty());
+}
+
+TEST_F(VolumeCacheTest, ARepairIsScheduledOnceAndOnlyWithARepairTime) {
+    WriteCache("Props/Barrel", *Block(16, 16, 16));
+    Volume& none = Prop("Barrel", "Props/Barrel", 0);
+    none.SetValue(1, 1, 1, 0);
+    ASSERT_TRUE(Settled());
+    EXPECT_FALSE(none.myCache->RepairPending());
+
+    Volume& timed = Prop("Barrel", "Props/Barrel", 5);
+    timed.SetValue(1, 1, 1, 0);
+    ASSERT_TRUE(Settled());
+    EXPECT_TRUE(timed.myCache->RepairPending());
+    timed.SetValue(2, 2, 2, 0);
+    timed.myCache->ScheduleRepair(timed);
+    RunSeconds(5.5f);
+    ASSERT_TRUE(Settled());
+    EXPECT_FALSE(timed.myCache->RepairPending());
+    EXPECT_EQ(timed.GetValue(1, 1, 1), 1);
+    EXPECT_EQ(timed.GetValue(2, 2, 2), 1) << "one repair undoes every change of the wait";
+}
+
+TEST_F(VolumeCacheTest, ALargerVolumeRepeatsTheCachedChunks) {
+    WriteCache("Props/Wall", *Block(32, 16, 16));
+    engine::SceneObject& object = engine::SceneObject::Create("Wall");
+    VolumeCache& cache = object.AddComponent<VolumeCache>([](VolumeCache& c) { c.cachedDataPath = "Props/Wall"; });
+    VolumeConfig wide;
+    wide.xSize = 64;
+    wide.ySize = 16;
+    wide.zSize = 16;
+    Volume& volume = Volume::Setup(wide, cache, object, false, false);
+    EXPECT_EQ(volume.GetChunkCount(), 4);
+    const auto cached = volume.Data()->cacheData;
+    EXPECT_EQ(volume.GetChunk(32, 0, 0)->Data()->Cache(), cached->chunks[0]);
+    EXPECT_EQ(volume.GetChunk(48, 0, 0)->Data()->Cache(), cached->chunks[1]);
+    volume.ResetModifications(cached);
+    EXPECT_EQ(volume.GetValue(63, 15, 15), 1);
+}
+
+TEST_F(VolumeCacheTest, ABrokenChunkStreamIsLoggedAndLeavesThatChunkEmpty) {
+    auto data = Block(32, 16, 16);
+    Bytes stored = data->Serialize();
+    auto read = VolumeCacheData::Deserialize(stored);
+    read->chunks[1]->bricksByte = {1, 2, 3};
+    WriteCache("Props/Broken", *read);
+    Volume& volume = Prop("Broken", "Props/Broken");
+    EXPECT_TRUE(log.Contains("FAILED TO DECOMPRESS"));
+    log.Take(engine::LogLevel::Error);
+    EXPECT_EQ(volume.GetValue(3, 3, 3), 1);
+    EXPECT_EQ(volume.GetValue(20, 3, 3), 0);
+    EXPECT_TRUE(volume.GetChunk(20, 3, 3)->Data()->HasArrays());
+}
+
+} // namespace
+} // namespace holdvane
