@@ -436,6 +436,11 @@ bool VoxelCollector::Exists() {
 }
 
 void VoxelCollector::OnCreate() {
+    if (State().instance && State().instance != this) {
+        // The scheduling state is one per process: a second collector (another scene's) stays idle.
+        engine::LogWarning("A voxel collector already runs; {} stays idle", Object().Path());
+        return;
+    }
     State().instance = *this;
     // Greedy marching's texture templates are read by the workers; they load here, on the main thread, first.
     MarchingCubesSettings::Load();
@@ -444,6 +449,8 @@ void VoxelCollector::OnCreate() {
 }
 
 void VoxelCollector::OnDestroy() {
+    if (State().instance != this)
+        return;
     engine::Engine::AwaitingWorkers.RemoveStatic(&AwaitWorkersIdle);
     KillRebuilder();
     CollectorState& state = State();
@@ -696,11 +703,15 @@ void VoxelCollector::SetColors(std::vector<engine::Color> colors) {
 }
 
 void VoxelCollector::OnStep() {
+    if (State().instance != this)
+        return;
     ++State().fixedFrameCount;
 }
 
 void VoxelCollector::OnFrame() {
     CollectorState& state = State();
+    if (state.instance != this)
+        return;
     const double now = engine::Time::PreciseNow();
     std::vector<DelayedOperation> due;
     std::erase_if(state.delayed, [&](DelayedOperation& pending) {
@@ -722,6 +733,8 @@ void VoxelCollector::OnFrame() {
 
 void VoxelCollector::OnLateFrame() {
     CollectorState& state = State();
+    if (state.instance != this)
+        return;
     state.gameVisible = state.isPlaying.load();
     state.frameCount = engine::Time::FrameCount();
     state.time = engine::Time::Now();
