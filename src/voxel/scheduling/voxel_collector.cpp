@@ -8,6 +8,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "foundation/timing/concurrent_collections.h"
+#include "framework/core/core.h"
 #include "progression/live/features.h"
 #include "progression/loot/custom_random.h"
 #include "services/loading/loading_utility.h"
@@ -742,7 +743,8 @@ void VoxelCollector::OnLateFrame() {
     state.frameDelta = engine::Time::Delta();
     state.timeScale = engine::Time::Scale();
     // Workers read this with the rest of the snapshot; the flags themselves belong to the main thread.
-    const auto lowMemory = Features::LowMemory();
+    // The feature flags come with the framework's configuration; before it there is no memory warning to heed.
+    const auto lowMemory = Velmoran::Core::IsInitialized() ? Features::LowMemory() : nullptr;
     // TODO(presentation): and only while the active quality class allows voxel occlusion (VoxelsAO).
     state.occlusionAllowed = !(lowMemory && lowMemory->Enabled());
     if (!state.rebuilderRunning.load())
