@@ -20,7 +20,10 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         RegisterGameTypes();
-        engine::SceneObject::Create("VoxelCollector").AddComponent<VoxelCollector>();
+        engine::SceneObject::Create("VoxelCollector").AddComponent<VoxelCollector>([](VoxelCollector& collector) {
+            collector.colorsConfig = ColorPalette::Default();
+        });
+        VoxelCollector::Recollect();
     }
 
     Volume& Empty(int x, int y, int z) {
@@ -162,15 +165,15 @@ TEST_F(CopyPasteTest, FindsTheChunksOfABoxAndShrinksTheZoneToItsVoxels) {
 }
 
 TEST_F(CopyPasteTest, StatesBecomeVolumesAndPicturesBecomeStates) {
-    WriteContent("ColorPalettes/Default.asset",
-                 R"({"$type": "ColorPalette", "colors": ["#000000", "#ff0000", "#0000ff"]})");
-    VoxelCollector::Instance().colorsConfig = ColorPalette::Default();
-    VoxelCollector::Recollect();
-
+    const auto palette = ColorPalette::Default();
+    ASSERT_TRUE(palette);
+    const auto red = static_cast<std::uint8_t>(General::TranslateColorToIndex(engine::Color(1, 0, 0)));
+    const auto blue = static_cast<std::uint8_t>(General::TranslateColorToIndex(engine::Color(0, 0, 1)));
+    ASSERT_NE(red, blue);
     const auto picture = General::GetStateFromTexture(
         [](float u, float) { return u < 0.5f ? engine::Color(1, 0, 0, 1) : engine::Color(0, 0, 1, 0); }, 4, 2, true);
     EXPECT_EQ(picture->copiedStates, (std::vector<std::uint8_t>{1, 1, 1, 1, 0, 0, 0, 0}));
-    EXPECT_EQ(picture->copiedColors, (std::vector<std::uint8_t>{1, 1, 1, 1, 2, 2, 2, 2}));
+    EXPECT_EQ(picture->copiedColors, (std::vector<std::uint8_t>{red, red, red, red, blue, blue, blue, blue}));
 
     Volume& volume = General::InstantiateState(*picture);
     EXPECT_EQ(volume.Config().xSize, 4);
@@ -183,7 +186,8 @@ TEST_F(CopyPasteTest, StatesBecomeVolumesAndPicturesBecomeStates) {
     const auto top = General::VolumeToTexture(tower, 0);
     ASSERT_EQ(top->Width(), 1);
     ASSERT_EQ(top->Height(), 1);
-    EXPECT_EQ(top->GetPixel(0, 0), engine::Color(0, 0, 1, 1)) << "the highest voxel shows from above";
+    EXPECT_EQ(engine::Color32(top->GetPixel(0, 0)), engine::Color32(palette->colors[2]))
+        << "the highest voxel shows from above";
 
     VoxelState empty;
     empty.ySize = empty.zSize = 4;

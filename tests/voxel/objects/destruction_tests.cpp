@@ -1,11 +1,13 @@
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 #include "game_types.h"
+#include "presentation/performance/device_performance_settings.h"
 #include "support/engine_test.h"
 #include "voxel/objects/destruction/collapse_enumerators.h"
 #include "voxel/objects/destruction/collapse_operation.h"
 #include "voxel/objects/general/general.h"
 #include "voxel/objects/manager/voxel_manager.h"
+#include "voxel/objects/palette/color_palette.h"
 #include "voxel/scheduling/voxel_collector.h"
 #include "voxel/storage/chunk.h"
 #include "voxel/storage/volume.h"
@@ -71,7 +73,10 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         RegisterGameTypes();
-        engine::SceneObject::Create("VoxelCollector").AddComponent<VoxelCollector>();
+        engine::SceneObject::Create("VoxelCollector").AddComponent<VoxelCollector>([](VoxelCollector& collector) {
+            collector.colorsConfig = ColorPalette::Default();
+        });
+        VoxelCollector::Recollect();
     }
 
     /// A volume of that size whose voxels all hold `brick`, under the configuration when one is given.
@@ -193,6 +198,34 @@ TEST_F(DestructionTest, AWholeVolumeGoesAndAMapCountsWhatWasDestroyed) {
     VoxelCollector::AddMultithreadOperation(operation);
     Settle();
     EXPECT_EQ(operation->destroyed, 74);
+}
+
+TEST_F(DestructionTest, DebrisThrowsEverySoManyVoxelsAndThinsOut) {
+    const auto previous = DevicePerformanceSettings::debrisActiveSetting;
+    struct Case {
+        int interval, diminishInterval, diminishAmount;
+        std::vector<int> bricks; ///< which destroyed voxels, counted from 0, become bricks
+    };
+    for (const Case& c : {Case{3, 0, 0, {0, 3, 6, 9}}, Case{1, 2, 1, {0, 1, 2, 4, 6, 9}}, Case{0, 0, 0, {0}}}) {
+        auto parameters = std::make_shared<DebrisDensityClassParameters>();
+        parameters->spawnInterval = c.interval;
+        parameters->diminishInterval = c.diminishInterval;
+        parameters->diminishAmount = c.diminishAmount;
+        DevicePerformanceSettings::debrisActiveSetting = parameters;
+        Volume& volume = SolidVolume(16, false);
+        auto operation = std::make_shared<CollapseOperation>();
+        operation->SetVolume(volume.Data());
+        operation->positions = CollapseEnumerators::Box({5, 0.5f, 0.5f}, 5, 1, 1, {16, 16, 16});
+        operation->Perform();
+        ASSERT_EQ(operation->destroyed, 10) << "a row of ten";
+        ASSERT_TRUE(operation->debris);
+        std::vector<int> bricks;
+        for (const DebrisInfo& info : *operation->debris)
+            bricks.push_back(info.x);
+        EXPECT_EQ(bricks, c.bricks) << c.interval << " " << c.diminishInterval;
+    }
+    DevicePerformanceSettings::debrisActiveSetting = previous;
+    Settle();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "game_types.h"
 #include "support/engine_test.h"
 #include "voxel/objects/manager/voxel_manager.h"
+#include "voxel/objects/palette/color_palette.h"
 #include "voxel/objects/shapes/shape_model.h"
 #include "voxel/scheduling/voxel_collector.h"
 #include "voxel/storage/chunk.h"
@@ -77,7 +78,10 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         RegisterGameTypes();
-        engine::SceneObject::Create("VoxelCollector").AddComponent<VoxelCollector>();
+        engine::SceneObject::Create("VoxelCollector").AddComponent<VoxelCollector>([](VoxelCollector& collector) {
+            collector.colorsConfig = ColorPalette::Default();
+        });
+        VoxelCollector::Recollect();
     }
 };
 
