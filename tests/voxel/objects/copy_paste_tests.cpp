@@ -1,3 +1,4 @@
+#include "engine/render/mesh.h"
 #include "engine/render/texture.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
@@ -188,6 +189,12 @@ TEST_F(CopyPasteTest, StatesBecomeVolumesAndPicturesBecomeStates) {
     ASSERT_EQ(top->Height(), 1);
     EXPECT_EQ(engine::Color32(top->GetPixel(0, 0)), engine::Color32(palette->colors[2]))
         << "the highest voxel shows from above";
+
+    const auto mesh = General::BakeMeshFromCachedState(picture.get(), false);
+    ASSERT_TRUE(mesh);
+    EXPECT_GT(mesh->VertexCount(), 0);
+    EXPECT_EQ(General::BakeMeshFromCachedState(nullptr, false), nullptr);
+    EXPECT_TRUE(log.Contains("State missing, returning null"));
 
     VoxelState empty;
     empty.ySize = empty.zSize = 4;

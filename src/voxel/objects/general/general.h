@@ -161,6 +161,9 @@ public:
 
     // State conversions, for the authoring tools.
 
+    /// The state drawn into a mesh, through a temporary volume of one chunk: at the modification zone's size, turn,
+    /// stretch and flips with `modZoneSize`, else at its own size. Null for no state.
+    static std::shared_ptr<engine::Mesh> BakeMeshFromCachedState(const VoxelState* state, bool modZoneSize);
     /// A new volume of the state's size with its voxels.
     static Volume& InstantiateState(const VoxelState& state);
     /// A state of `outputX` x 1 x `outputZ` voxels coloured by sampling `colorAt` over 0..1; with `transparentAlpha`
