@@ -8,6 +8,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "foundation/timing/concurrent_collections.h"
+#include "progression/live/features.h"
 #include "progression/loot/custom_random.h"
 #include "services/loading/loading_utility.h"
 #include "voxel/meshing/chunk_mesher.h"
@@ -103,6 +104,7 @@ struct CollectorState {
     std::atomic<int> fixedFrameCount{0};
     std::atomic<float> time{0}, realTime{0}, frameDelta{0}, timeScale{1};
     std::atomic<bool> gameVisible{false};
+    std::atomic<bool> occlusionAllowed{true};
 
     std::atomic<int> pauseCount{0};
 
@@ -667,6 +669,10 @@ bool VoxelCollector::IsPlaying() {
     return State().isPlaying.load();
 }
 
+bool VoxelCollector::OcclusionAllowed() {
+    return State().occlusionAllowed.load();
+}
+
 void VoxelCollector::RaisePauseChunkProcessing() {
     ++State().pauseCount;
 }
@@ -722,6 +728,10 @@ void VoxelCollector::OnLateFrame() {
     state.realTime = static_cast<float>(engine::Time::Realtime());
     state.frameDelta = engine::Time::Delta();
     state.timeScale = engine::Time::Scale();
+    // Workers read this with the rest of the snapshot; the flags themselves belong to the main thread.
+    const auto lowMemory = Features::LowMemory();
+    // TODO(presentation): and only while the active quality class allows voxel occlusion (VoxelsAO).
+    state.occlusionAllowed = !(lowMemory && lowMemory->Enabled());
     if (!state.rebuilderRunning.load())
         return;
     const auto set = state.Set();
@@ -823,7 +833,7 @@ engine::Routine VoxelCollector::MemoryCleanUp() {
 }
 
 void VoxelCollector::CallGC() {
-    // TODO(voxel): also trim the mesh builders' vertex pools.
+    // Memory is freed as it is let go; the moment stays, for whatever comes to hold caches worth trimming.
 }
 
 void VoxelCollector::MarkGameStartTime(float matchTime) {

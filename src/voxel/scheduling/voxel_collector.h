@@ -101,6 +101,8 @@ public:
     static float TimeScale();
     static bool GameVisible();
     static bool IsPlaying();
+    /// The quality and the memory state allow corner shading of voxel faces; any thread.
+    static bool OcclusionAllowed();
 
     /// Raised, at most once per frame, while work is still being drained; counts pause requests of bulk writers.
     static void RaisePauseChunkProcessing();

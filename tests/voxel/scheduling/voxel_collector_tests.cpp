@@ -81,6 +81,9 @@ TEST_F(CollectorTest, StartsOneNamedWorkerPerLaneUpToFourAndJoinsThemWhenItGoes)
         EXPECT_EQ(CountStartingWith(ThreadNames(), "Voxel Processor"), c.workers);
         engine::DestroyImmediately(engine::Ref<engine::SceneObject>(collector.Object()));
         EXPECT_EQ(VoxelCollector::WorkerCount(), 0);
+        // A joined thread may linger in the system's list for a moment after the join returns.
+        for (int wait = 0; wait < 200 && CountStartingWith(ThreadNames(), "Voxel Processor") > 0; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         EXPECT_EQ(CountStartingWith(ThreadNames(), "Voxel Processor"), 0);
     }
 }
