@@ -1,5 +1,6 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "foundation/util/iterator.h"
 #include "game_types.h"
 #include "support/engine_test.h"
 #include "voxel/objects/general/general.h"
@@ -254,6 +255,14 @@ TEST_F(ZoneTest, DerivesItsBoxFromItsTransform) {
     EXPECT_TRUE(zone.CheckIfInsideZone(5, 2, 3));
     EXPECT_TRUE(zone.CheckIfInsideZone(8.9f, 3, 5));
     EXPECT_FALSE(zone.CheckIfInsideZone(9, 3, 5));
+
+    Velmoran::Iterator cells;
+    cells.Setup();
+    std::array<int, 3> cell;
+    int count = 0;
+    while (cells.Iterate(cell))
+        ++count;
+    EXPECT_EQ(count, 4 * 2 * 3) << "the box iterator walks the zone";
 }
 
 TEST_F(ZoneTest, SnapsAndLoadsStates) {
