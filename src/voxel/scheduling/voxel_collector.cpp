@@ -15,9 +15,11 @@
 #include "voxel/meshing/chunk_mesher.h"
 #include "voxel/meshing/marching_cubes_settings.h"
 #include "voxel/meshing/mesh_builder.h"
+#include "voxel/objects/destruction/collapse_operation.h"
 #include "voxel/objects/general/general.h"
 #include "voxel/objects/palette/color_palette.h"
 #include "voxel/procedural/perlin_noise.h"
+#include "voxel/scheduling/debris_queue_pool.h"
 #include "voxel/scheduling/operation.h"
 #include "voxel/storage/chunk.h"
 #include "voxel/storage/chunk_data.h"
@@ -1014,6 +1016,25 @@ void VoxelCollector::ReduceTestCount() {
 
 bool VoxelCollector::TestInProgress() {
     return State().testInProgress;
+}
+
+namespace {
+std::unique_ptr<DebrisQueuePool>& DebrisQueues() {
+    static std::unique_ptr<DebrisQueuePool> pool;
+    return pool;
+}
+} // namespace
+
+void VoxelCollector::InitDebrisQueuePool(int poolSize, int stackSize) {
+    auto& pool = DebrisQueues();
+    if (pool)
+        return;
+    pool = std::make_unique<DebrisQueuePool>(poolSize, stackSize);
+    pool->Store(pool->New());
+}
+
+DebrisQueuePool* VoxelCollector::GetDebrisQueuePool() {
+    return DebrisQueues().get();
 }
 
 void VoxelCollector::OnAllVolumesLoaded() {
