@@ -8,6 +8,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "foundation/timing/concurrent_collections.h"
+#include "framework/core/core.h"
 #include "progression/live/features.h"
 #include "progression/loot/custom_random.h"
 #include "services/loading/loading_utility.h"
@@ -436,6 +437,11 @@ bool VoxelCollector::Exists() {
 }
 
 void VoxelCollector::OnCreate() {
+    if (State().instance && State().instance != this) {
+        // The scheduling state is one per process: a second collector (another scene's) stays idle.
+        engine::LogWarning("A voxel collector already runs; {} stays idle", Object().Path());
+        return;
+    }
     State().instance = *this;
     // Greedy marching's texture templates are read by the workers; they load here, on the main thread, first.
     MarchingCubesSettings::Load();
@@ -444,6 +450,8 @@ void VoxelCollector::OnCreate() {
 }
 
 void VoxelCollector::OnDestroy() {
+    if (State().instance != this)
+        return;
     engine::Engine::AwaitingWorkers.RemoveStatic(&AwaitWorkersIdle);
     KillRebuilder();
     CollectorState& state = State();
@@ -696,11 +704,15 @@ void VoxelCollector::SetColors(std::vector<engine::Color> colors) {
 }
 
 void VoxelCollector::OnStep() {
+    if (State().instance != this)
+        return;
     ++State().fixedFrameCount;
 }
 
 void VoxelCollector::OnFrame() {
     CollectorState& state = State();
+    if (state.instance != this)
+        return;
     const double now = engine::Time::PreciseNow();
     std::vector<DelayedOperation> due;
     std::erase_if(state.delayed, [&](DelayedOperation& pending) {
@@ -722,6 +734,8 @@ void VoxelCollector::OnFrame() {
 
 void VoxelCollector::OnLateFrame() {
     CollectorState& state = State();
+    if (state.instance != this)
+        return;
     state.gameVisible = state.isPlaying.load();
     state.frameCount = engine::Time::FrameCount();
     state.time = engine::Time::Now();
@@ -729,7 +743,8 @@ void VoxelCollector::OnLateFrame() {
     state.frameDelta = engine::Time::Delta();
     state.timeScale = engine::Time::Scale();
     // Workers read this with the rest of the snapshot; the flags themselves belong to the main thread.
-    const auto lowMemory = Features::LowMemory();
+    // The feature flags come with the framework's configuration; before it there is no memory warning to heed.
+    const auto lowMemory = Velmoran::Core::IsInitialized() ? Features::LowMemory() : nullptr;
     // TODO(presentation): and only while the active quality class allows voxel occlusion (VoxelsAO).
     state.occlusionAllowed = !(lowMemory && lowMemory->Enabled());
     if (!state.rebuilderRunning.load())

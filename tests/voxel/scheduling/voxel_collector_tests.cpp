@@ -1,5 +1,6 @@
 #include "engine/core/time.h"
 #include "engine/math/random.h"
+#include "engine/render/mesh.h"
 #include "engine/scene/scene_object.h"
 #include "game_types.h"
 #include "support/engine_test.h"
@@ -394,6 +395,28 @@ TEST_F(CollectorTest, LeavingAMatchDuringHeavyDestructionIsClean) {
         RunFrames(1);
         EXPECT_EQ(VoxelCollector::WorkerCount(), 0);
     }
+}
+
+} // namespace
+} // namespace holdvane
+
+namespace holdvane {
+namespace {
+
+TEST_F(CollectorTest, AChunkThatKeepsFailingIsGivenUpUntilItChangesAgain) {
+    VoxelCollector::SetColors({engine::Color{1, 1, 1, 1}, engine::Color{1, 0, 0, 1}});
+    MakeCollector(RebuildType::MultiThread, 2);
+    Volume& volume = MakeVolume(16, 16, 16);
+    volume.SetValueAndColor(3, 3, 3, 1, 200); // a colour the palette does not have
+    ASSERT_TRUE(RunUntil([] { return VoxelCollector::GetQueuedActionsCount() == 0; }, 5));
+    const auto chunk = AllData(volume).front();
+    EXPECT_EQ(chunk->Status(), RebuildStatus::Idle);
+    EXPECT_EQ(log.Take(engine::LogLevel::Error).size(), 4u) << "three failed builds, then the chunk is given up";
+
+    volume.SetColor(3, 3, 3, 1);
+    ASSERT_TRUE(RunUntil([] { return VoxelCollector::GetQueuedActionsCount() == 0; }, 5));
+    EXPECT_TRUE(log.Take(engine::LogLevel::Error).empty());
+    EXPECT_GT(volume.GetChunk(0, 0, 0)->GetMesh()->VertexCount(), 0);
 }
 
 } // namespace
