@@ -44,8 +44,9 @@ void CollapseOperation::Perform() {
     }
     const float s = target->config.maxChunkSize > 0 ? 1.f / static_cast<float>(target->config.maxChunkSize) : 1.f;
 
+    // A car body without its network id cannot be charged; its voxels still go.
     if (damageReport == VolumeDamageReport::Car && target->viewID.load() == -1)
-        VoxelCollector::SafeDebug("CAR -1 ");
+        engine::LogError("CAR -1 ");
     // TODO(vehicle): the hit car's damage state, CarDamageManager::Instance().GetCarByViewID(viewID), which takes a
     // damage entry per destroyed voxel and the report at the end.
 
