@@ -5,6 +5,7 @@
 #include "engine/core/time.h"
 #include "engine/engine.h"
 #include "engine/render/mesh.h"
+#include "engine/resources/resources.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "foundation/timing/concurrent_collections.h"
@@ -729,6 +730,8 @@ void VoxelCollector::OnFrame() {
     if (!state.rebuilderRunning.load() || state.threaded.load())
         return;
     // The form without threads: lane 0, one step per frame.
+    // TODO(presentation): during gameplay, skip preparing chunks in a frame that has used more than 80 % of its time
+    // (FrameTimer.CurrentPercentLoad).
     const auto set = state.Set();
     RunLaneOperations(set->lanes[0], false);
     PrepareChunks(*set, set->lanes[0], RebuildStatus::Rebuilding);
@@ -844,7 +847,8 @@ engine::Routine VoxelCollector::WaitForRebuildsEditor(int waitFrames) {
 }
 
 engine::Routine VoxelCollector::MemoryCleanUp() {
-    // Without a garbage collector the moment is used to drop what nothing uses: prop data without users.
+    // Without a garbage collector the moment is used to free the assets that nothing holds any more.
+    engine::Resources::UnloadUnused();
     co_await engine::NextFrame();
     CallGC();
 }

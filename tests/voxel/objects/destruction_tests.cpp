@@ -203,7 +203,7 @@ TEST_F(DestructionTest, AWholeVolumeGoesAndAMapCountsWhatWasDestroyed) {
 }
 
 TEST_F(DestructionTest, DebrisThrowsEverySoManyVoxelsAndThinsOut) {
-    const auto previous = DevicePerformanceSettings::debrisActiveSetting;
+    const auto previous = DevicePerformanceSettings::debrisActiveSetting.load();
     struct Case {
         int interval, diminishInterval, diminishAmount;
         std::vector<int> bricks; ///< which destroyed voxels, counted from 0, become bricks
@@ -213,7 +213,7 @@ TEST_F(DestructionTest, DebrisThrowsEverySoManyVoxelsAndThinsOut) {
         parameters->spawnInterval = c.interval;
         parameters->diminishInterval = c.diminishInterval;
         parameters->diminishAmount = c.diminishAmount;
-        DevicePerformanceSettings::debrisActiveSetting = parameters;
+        DevicePerformanceSettings::debrisActiveSetting.store(parameters);
         Volume& volume = SolidVolume(16, false);
         auto operation = std::make_shared<CollapseOperation>();
         operation->SetVolume(volume.Data());
@@ -226,7 +226,7 @@ TEST_F(DestructionTest, DebrisThrowsEverySoManyVoxelsAndThinsOut) {
             bricks.push_back(info.x);
         EXPECT_EQ(bricks, c.bricks) << c.interval << " " << c.diminishInterval;
     }
-    DevicePerformanceSettings::debrisActiveSetting = previous;
+    DevicePerformanceSettings::debrisActiveSetting.store(previous);
     Settle();
 }
 

@@ -36,7 +36,7 @@ void CollapseOperation::Perform() {
     if (!disableDebris) {
         // TODO(debris): take the queue from the collector's debris queue pool.
         debris = std::make_unique<std::deque<DebrisInfo>>();
-        const auto parameters = DevicePerformanceSettings::debrisActiveSetting;
+        const auto parameters = DevicePerformanceSettings::debrisActiveSetting.load();
         ECSDebris = parameters && parameters->UseECS;
         spawnInterval = parameters ? parameters->GetSpawnIntervalForDistance(distance) : 3;
         diminishInterval = parameters ? parameters->diminishInterval : 0;

@@ -50,7 +50,7 @@ public:
     static Int3 Deflatten3DIndex(int index, int cols, int depth);
     static bool IsOdd(int value) { return (value & 1) != 0; }
     /// The voxel coordinates of a world position in `volume` (rounded, halves to even; a result one voxel outside the
-    /// grid is pulled onto its edge). Without a volume, the first registered volume that maps it; `debugVector`,
+    /// grid is pulled onto its edge). Without a volume, the first volume of the scenes that holds it; `debugVector`,
     /// with a log line, when none does.
     static engine::Vector3 NormalizeWorldPositionToVolume(const engine::Vector3& position, const Volume* volume,
                                                           bool returnMiss = false);
