@@ -11,6 +11,7 @@
 #include "services/remoteconfig/remote_parameters.h"
 #include "ui/pools/predefined_windows.h"
 #include "ui/service/ui_service.h"
+#include "voxel/objects/palette/color_palette.h"
 
 namespace holdvane {
 
@@ -145,7 +146,7 @@ void InitState::HandleInitialization() {
     Velmoran::DelayedCoreModule::InitializeNow();
     // TODO(combat): PowerUpDataHandler::CacheSpriteUVs().
     // TODO(services): ExponeaWrapper::ReportExperiments().
-    // TODO(voxel): read ColorPalette::Default(), which loads the default palette on first use.
+    ColorPalette::Default();
 }
 
 engine::Routine InitState::LoadMenuAfterDelay() {
