@@ -5,6 +5,7 @@
 #include "engine/core/time.h"
 #include "engine/engine.h"
 #include "engine/render/mesh.h"
+#include "engine/resources/resources.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "foundation/timing/concurrent_collections.h"
@@ -15,9 +16,11 @@
 #include "voxel/meshing/chunk_mesher.h"
 #include "voxel/meshing/marching_cubes_settings.h"
 #include "voxel/meshing/mesh_builder.h"
+#include "voxel/objects/destruction/collapse_operation.h"
 #include "voxel/objects/general/general.h"
 #include "voxel/objects/palette/color_palette.h"
 #include "voxel/procedural/perlin_noise.h"
+#include "voxel/scheduling/debris_queue_pool.h"
 #include "voxel/scheduling/operation.h"
 #include "voxel/storage/chunk.h"
 #include "voxel/storage/chunk_data.h"
@@ -727,6 +730,8 @@ void VoxelCollector::OnFrame() {
     if (!state.rebuilderRunning.load() || state.threaded.load())
         return;
     // The form without threads: lane 0, one step per frame.
+    // TODO(presentation): during gameplay, skip preparing chunks in a frame that has used more than 80 % of its time
+    // (FrameTimer.CurrentPercentLoad).
     const auto set = state.Set();
     RunLaneOperations(set->lanes[0], false);
     PrepareChunks(*set, set->lanes[0], RebuildStatus::Rebuilding);
@@ -842,7 +847,8 @@ engine::Routine VoxelCollector::WaitForRebuildsEditor(int waitFrames) {
 }
 
 engine::Routine VoxelCollector::MemoryCleanUp() {
-    // Without a garbage collector the moment is used to drop what nothing uses: prop data without users.
+    // Without a garbage collector the moment is used to free the assets that nothing holds any more.
+    engine::Resources::UnloadUnused();
     co_await engine::NextFrame();
     CallGC();
 }
@@ -1014,6 +1020,25 @@ void VoxelCollector::ReduceTestCount() {
 
 bool VoxelCollector::TestInProgress() {
     return State().testInProgress;
+}
+
+namespace {
+std::unique_ptr<DebrisQueuePool>& DebrisQueues() {
+    static std::unique_ptr<DebrisQueuePool> pool;
+    return pool;
+}
+} // namespace
+
+void VoxelCollector::InitDebrisQueuePool(int poolSize, int stackSize) {
+    auto& pool = DebrisQueues();
+    if (pool)
+        return;
+    pool = std::make_unique<DebrisQueuePool>(poolSize, stackSize);
+    pool->Store(pool->New());
+}
+
+DebrisQueuePool* VoxelCollector::GetDebrisQueuePool() {
+    return DebrisQueues().get();
 }
 
 void VoxelCollector::OnAllVolumesLoaded() {

@@ -16,6 +16,7 @@ namespace holdvane {
 
 class Chunk;
 class ChunkData;
+class DebrisQueuePool;
 class ColorPalette;
 class Operation;
 class Volume;
@@ -167,6 +168,11 @@ public:
     static void StopTest();
     static void ReduceTestCount();
     static bool TestInProgress();
+
+    /// Once per process: the shared pool of debris queues, holding one ready queue. Later calls keep the first.
+    void InitDebrisQueuePool(int poolSize, int stackSize);
+    /// Null before `InitDebrisQueuePool`.
+    static DebrisQueuePool* GetDebrisQueuePool();
 
     static void OnAllVolumesLoaded();
     static void OnAllVolumesReady();

@@ -5,6 +5,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/scene_object.h"
 #include "voxel/navigation/voxel_map_nav_mesh_source.h"
+#include "voxel/objects/collapse/collapse_detection.h"
 #include "voxel/objects/manager/voxel_manager.h"
 #include "voxel/scheduling/operation.h"
 #include "voxel/scheduling/volume_cache.h"
@@ -148,9 +149,13 @@ void Chunk::SetColor(const engine::Vector3&, const engine::Color&) {
     data->SetWasModified(true);
 }
 
-void Chunk::CheckForCollapse(bool /*expansion*/, std::shared_ptr<CheckCollapseOperation> /*parentCheck*/) {
-    // TODO(debris): start the volume manager's collapse check of this chunk (one per volume at a time), after
-    // FillData, on a worker lane 3 frames later.
+void Chunk::CheckForCollapse(bool expansion, std::shared_ptr<CheckCollapseOperation> parentCheck) {
+    if (!expansion) {
+        CollapseOperationController::StartFrom(*this);
+        return;
+    }
+    if (parentCheck && parentCheck->controller)
+        parentCheck->controller->QueueCheck(data, parentCheck->GetChunk(), 0);
 }
 
 void Chunk::RebuildViaQueue() {

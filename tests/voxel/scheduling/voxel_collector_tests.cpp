@@ -4,6 +4,8 @@
 #include "engine/scene/scene_object.h"
 #include "game_types.h"
 #include "support/engine_test.h"
+#include "voxel/objects/destruction/collapse_operation.h"
+#include "voxel/scheduling/debris_queue_pool.h"
 #include "voxel/scheduling/operation.h"
 #include "voxel/scheduling/voxel_collector.h"
 #include "voxel/storage/chunk.h"
@@ -417,6 +419,28 @@ TEST_F(CollectorTest, AChunkThatKeepsFailingIsGivenUpUntilItChangesAgain) {
     ASSERT_TRUE(RunUntil([] { return VoxelCollector::GetQueuedActionsCount() == 0; }, 5));
     EXPECT_TRUE(log.Take(engine::LogLevel::Error).empty());
     EXPECT_GT(volume.GetChunk(0, 0, 0)->GetMesh()->VertexCount(), 0);
+}
+
+} // namespace
+} // namespace holdvane
+
+namespace holdvane {
+namespace {
+
+TEST_F(CollectorTest, TheDebrisQueuePoolIsMadeOnceAndGivesBackEmptyQueues) {
+    VoxelCollector& collector = MakeCollector(RebuildType::Coroutine, 1);
+    collector.InitDebrisQueuePool(20, 64);
+    collector.InitDebrisQueuePool(5, 8);
+    DebrisQueuePool* pool = VoxelCollector::GetDebrisQueuePool();
+    ASSERT_TRUE(pool);
+    EXPECT_EQ(pool->DefaultStackSize(), 64) << "the first pool stays";
+    EXPECT_EQ(pool->Count(), 1) << "one ready queue";
+    auto queue = pool->New();
+    auto fresh = pool->New();
+    EXPECT_TRUE(fresh && fresh->empty());
+    queue->emplace_back();
+    pool->Store(std::move(queue));
+    EXPECT_TRUE(pool->New()->empty());
 }
 
 } // namespace

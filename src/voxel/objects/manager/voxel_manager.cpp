@@ -8,8 +8,12 @@
 #include "foundation/util/object_serializer.h"
 #include "presentation/performance/device_performance_settings.h"
 #include "progression/loot/custom_random.h"
+#include "voxel/objects/attachments/attachment_data.h"
+#include "voxel/objects/collapse/volume_manager.h"
+#include "voxel/objects/materials/material_manager.h"
 #include "voxel/scheduling/voxel_collector.h"
 #include "voxel/storage/chunk.h"
+#include "voxel/storage/volume.h"
 
 #include <algorithm>
 
@@ -58,7 +62,9 @@ void VoxelManager::DeserializeDataAndInit(const StoredVoxelManager& stored) {
     if (!stored.collapseData.empty())
         collapseData =
             Velmoran::ObjectSerializer::DeserializeBinary<std::shared_ptr<CollapseData>>(stored.collapseData);
-    // TODO(debris): the attachment records from stored.attachmentData.
+    if (!stored.attachmentData.empty())
+        attachmentsData = Velmoran::ObjectSerializer::DeserializeBinary<std::vector<std::shared_ptr<AttachmentData>>>(
+            stored.attachmentData);
     InitManager();
 }
 
@@ -70,7 +76,11 @@ void VoxelManager::BorrowDataAndInit(const VoxelManager& other) {
     additionalData = other.additionalData;
     collapseData = other.collapseData;
     AllowDynamicAttachments = other.AllowDynamicAttachments;
-    // TODO(debris): deep-copy the lender's attachment records once attachments exist.
+    // Each copy of the chunk reacts with objects of its own.
+    if (!other.attachmentsData.empty())
+        if (const auto bytes = Velmoran::ObjectSerializer::SerializeBinary(other.attachmentsData))
+            attachmentsData =
+                Velmoran::ObjectSerializer::DeserializeBinary<std::vector<std::shared_ptr<AttachmentData>>>(*bytes);
     InitManager();
 }
 
@@ -84,8 +94,97 @@ void VoxelManager::InitManager(bool /*wipeData*/, bool /*removeUnused*/) {
     if (config)
         config->RecoverData();
     InitMaterials();
-    // TODO(debris): build the collapse anchors and link the volume manager with its recycling settings.
+    {
+        const std::lock_guard lock(attachmentList->mutex);
+        attachmentList->records = attachmentsData;
+    }
+    InitCollapseData();
     chunk->SetVoxelManager(this, true);
+}
+
+void VoxelManager::InitCollapseData() {
+    if (!collapseData || !VoxelCollector::IsPlaying())
+        return;
+    const engine::Ref<VolumeManager> manager = GetVolumeManager();
+    if (manager && collapseData->allCollapse) {
+        if (manager->RecycleAmount == 0)
+            manager->RecycleAmount = 5;
+        manager->RecycleCollapseVolumes = !collapseData->disableRecycle;
+    }
+}
+
+engine::Ref<VolumeManager> VoxelManager::GetVolumeManager() {
+    if (volumeManager)
+        return volumeManager;
+    if (!chunk) {
+        engine::LogError("GetVolumeManager failed, no chunk");
+        return {};
+    }
+    const engine::Ref<Volume> volume = chunk->Parent();
+    if (!volume)
+        return {};
+    if (const engine::Ref<VolumeManager> existing = volume->GetVolumeManager()) {
+        volumeManager = existing;
+        if (collapseData && collapseData->allCollapse) {
+            existing->volume = volume;
+            existing->PrewarmVolumes(5);
+        }
+    } else {
+        volumeManager = volume->Object().AddComponent<VolumeManager>();
+        volume->SetVolumeManager(volumeManager);
+    }
+    return volumeManager;
+}
+
+void VoxelManager::OnStart() {
+    for (const auto& record : Attachments())
+        record->Initialize(chunk);
+}
+
+std::vector<std::shared_ptr<AttachmentData>> VoxelManager::Attachments() const {
+    const std::lock_guard lock(attachmentList->mutex);
+    return attachmentList->records;
+}
+
+void VoxelManager::AddDynamicAttachment(const engine::Vector3& preferredPosition,
+                                        std::shared_ptr<AttachmentData> record) {
+    if (!chunk) {
+        engine::LogError("AddDynamicAttachment failed, chunk null");
+        return;
+    }
+    if (!record)
+        return;
+    const auto& data = chunk->Data();
+    const int index = data->Flatten3DIndex(static_cast<int>(preferredPosition.x), static_cast<int>(preferredPosition.y),
+                                           static_cast<int>(preferredPosition.z));
+    if (!data->IsEnabled(index))
+        return;
+    record->index = index;
+    record->Initialize(chunk);
+    attachmentsData.push_back(record);
+    {
+        const std::lock_guard lock(attachmentList->mutex);
+        attachmentList->records.push_back(record);
+    }
+    record->Detach = [self = engine::Ref<VoxelManager>(this), weak = std::weak_ptr(record)] {
+        const auto held = weak.lock();
+        if (self && held)
+            self->RemoveDynamicAttachment(held.get());
+    };
+}
+
+void VoxelManager::RemoveDynamicAttachment(const AttachmentData* record) {
+    const auto matches = [record](const std::shared_ptr<AttachmentData>& each) { return each.get() == record; };
+    attachmentsData.erase(std::remove_if(attachmentsData.begin(), attachmentsData.end(), matches),
+                          attachmentsData.end());
+    const std::lock_guard lock(attachmentList->mutex);
+    auto& records = attachmentList->records;
+    records.erase(std::remove_if(records.begin(), records.end(), matches), records.end());
+}
+
+void VoxelManager::ResetAttachmentInstances() {
+    for (const auto& record : Attachments())
+        record->ResetInstances();
 }
 
 void VoxelManager::ChangeConfig(std::shared_ptr<VoxelManagerConfig> newConfig, bool wipeData, bool removeUnused) {
@@ -97,7 +196,8 @@ void VoxelManager::InitMaterials() {
     std::shared_ptr<engine::Material> shared;
     if (config) {
         shared = config->sharedMaterial;
-        // TODO(debris): prefer MaterialManager's shared material once it exists.
+        if (!shared && MaterialManager::Exists())
+            shared = MaterialManager::Instance().SharedMaterial();
         if (!shared)
             shared = engine::Resources::Load<engine::Material>(sharedMaterialPath);
         config->sharedMaterial = shared;
@@ -280,6 +380,7 @@ void VoxelManager::Describe(engine::TypeBuilder<VoxelManager>& type) {
     type.Field("additionalData", &VoxelManager::additionalData);
     type.Field("collapseData", &VoxelManager::collapseData);
     type.Field("AllowDynamicAttachments", &VoxelManager::AllowDynamicAttachments);
+    type.Field("attachmentsData", &VoxelManager::attachmentsData);
 }
 
 } // namespace holdvane

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "engine/core/ref.h"
+#include "engine/math/vector.h"
 #include "engine/scene/component.h"
 #include "voxel/objects/manager/voxel_meaning.h"
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,6 +18,7 @@ class Material;
 
 namespace holdvane {
 
+class AttachmentData;
 class Chunk;
 class VolumeManager;
 struct VoxelProperties;
@@ -109,6 +112,21 @@ public:
     const engine::Ref<Chunk>& GetChunk() const { return chunk; }
     bool Initialized() const { return initialized; }
 
+    // Attachments.
+    /// The records now, for the main thread.
+    std::vector<std::shared_ptr<AttachmentData>> Attachments() const;
+    /// Binds a record at run time to the solid voxel nearest below `preferredPosition` (chunk voxel coordinates,
+    /// wrapped into the chunk); an empty voxel takes nothing. The record's `Detach` removes it again.
+    void AddDynamicAttachment(const engine::Vector3& preferredPosition, std::shared_ptr<AttachmentData> record);
+    void RemoveDynamicAttachment(const AttachmentData* record);
+    /// After the chunk's voxels were restored: every record re-reads its state.
+    void ResetAttachmentInstances();
+
+    // Collapse settings.
+    /// The volume's manager of falling pieces, added to the volume when it has none.
+    engine::Ref<VolumeManager> GetVolumeManager();
+    void SetVolumeManager(engine::Ref<VolumeManager> manager) { volumeManager = std::move(manager); }
+
     /// Lets a chunk without a component of this kind be described in tests and tools.
     void SetChunk(engine::Ref<Chunk> target) { chunk = std::move(target); }
 
@@ -119,11 +137,21 @@ public:
     /// Shared with the managers that borrow from this one.
     std::shared_ptr<CollapseData> collapseData;
     bool AllowDynamicAttachments = true;
+    /// Authored attachment records; the running list is shared with the chunk's workers.
+    std::vector<std::shared_ptr<AttachmentData>> attachmentsData;
+
+    /// The records as the chunk's voxel writes see them; any thread.
+    struct AttachmentList {
+        mutable std::mutex mutex;
+        std::vector<std::shared_ptr<AttachmentData>> records;
+    };
 
     static void Describe(engine::TypeBuilder<VoxelManager>& type);
 
 private:
     void OnCreate() override;
+    void OnStart() override;
+    void InitCollapseData();
 
     void InitMaterials();
     void ProcessMaterialMod(MaterialMod& mod, const std::shared_ptr<engine::Material>& material);
@@ -133,6 +161,8 @@ private:
     std::vector<std::shared_ptr<engine::Material>> managedMaterials;
     std::vector<std::shared_ptr<engine::Material>> managedInstancingMaterials;
     std::vector<std::shared_ptr<engine::Material>> mats;
+    std::shared_ptr<AttachmentList> attachmentList = std::make_shared<AttachmentList>();
+    engine::Ref<VolumeManager> volumeManager;
     bool dataInitialized = false;
     bool initialized = false;
 };
