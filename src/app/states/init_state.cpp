@@ -122,7 +122,9 @@ engine::Routine InitState::LoadAfterDelay() {
         co_await engine::NextFrame();
     Log::Info("CoreInit.Start 3 ");
     if (cloudAvailable) {
-        // TODO(data): wait for the default cloud container.
+        const std::string cloudContainer = Core::Data ? Core::Data->DefaultCloudContainerKey() : std::string();
+        while (Core::Data && Core::Data->IsContainerInitializing(cloudContainer))
+            co_await engine::NextFrame();
         // A cloud that cannot be opened reports it, so this wait ends either way.
         while (!cloud->IsReady() && !cloud->InitFailed())
             co_await engine::NextFrame();
