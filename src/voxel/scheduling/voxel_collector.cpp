@@ -5,6 +5,7 @@
 #include "engine/core/time.h"
 #include "engine/engine.h"
 #include "engine/render/mesh.h"
+#include "engine/render/shader.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
@@ -471,6 +472,7 @@ void VoxelCollector::Recollect() {
     VoxelCollector& self = *state.instance;
     if (self.colorsConfig)
         SetColors(self.colorsConfig->colors);
+    engine::Shader::SetGlobalFloat("_HDRoffset", 1);
     const auto set = state.Set();
     for (Lane& lane : set->lanes) {
         ResetDropped(lane.normal);
