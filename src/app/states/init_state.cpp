@@ -1,5 +1,6 @@
 #include "app/states/init_state.h"
 
+#include "ads/policy/video_behaviour.h"
 #include "data/cloud/android_cloud_save_service.h"
 #include "data/service/data_service_interface.h"
 #include "engine/core/time.h"
@@ -150,9 +151,14 @@ void InitState::HandleInitialization() {
 }
 
 engine::Routine InitState::LoadMenuAfterDelay() {
-    // TODO(ads): while no rewarded video is available (VideoBehaviour::IsAvailable), ask for one (Cache) and wait up to
-    // RemoteParametersUtility::RVLoadingDelay() seconds of unscaled time, then ask once more. Until the adverts exist
-    // there is no video to wait for.
+    // The menu's first offers want a video ready. Without a rewarded unit none can come, so there is no wait.
+    if (VideoBehaviour::HasRewardedUnit() && !VideoBehaviour::IsAvailable()) {
+        VideoBehaviour::Cache();
+        const double until = engine::Time::Realtime() + RemoteParametersUtility::RVLoadingDelay();
+        while (engine::Time::Realtime() < until && !VideoBehaviour::IsAvailable())
+            co_await engine::NextFrame();
+        VideoBehaviour::IsAvailable();
+    }
     if (auto states = StateMachine())
         states->SwitchState("menu");
     else

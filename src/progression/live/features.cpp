@@ -1,5 +1,6 @@
 #include "progression/live/features.h"
 
+#include "ads/policy/banner_behaviour.h"
 #include "engine/core/log.h"
 #include "engine/reflect/type_builder.h"
 #include "foundation/properties/property_state_tracker.h"
@@ -83,7 +84,10 @@ void Features::SetLockBanners(bool lock) {
     if (lock == lockBanners)
         return;
     lockBanners = lock;
-    // TODO(ads): raise or release BannerBehaviour::DisplayRestrictions with it.
+    if (lock)
+        BannerBehaviour::DisplayRestrictions().Raise();
+    else
+        BannerBehaviour::DisplayRestrictions().Release();
 }
 
 std::shared_ptr<Feature> Features::Named(std::size_t index) {
