@@ -1,4 +1,5 @@
 #include "voxel/meshing/ambient_occlusion.h"
+#include "voxel/meshing/chunk_mesher.h"
 #include "voxel/meshing/chunk_voxels.h"
 #include "voxel/meshing/greedy_mesher.h"
 #include "voxel/meshing/mesh_builder.h"
@@ -151,6 +152,26 @@ void MeshArena(benchmark::State& state) {
     MeshChunks<Mesher>(state, TheArena());
 }
 
+/// A worker's whole share of a build: meshing, welding and the collision shape.
+void PrepareTerrain(benchmark::State& state) {
+    const Chunks& terrain = TheTerrain();
+    std::vector<ChunkMeshSettings> settings = terrain.settings;
+    for (auto& s : settings)
+        s.useOcclusion = true;
+    MeshBuilder builder;
+    ChunkMesher mesher;
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < terrain.chunks.size(); ++i) {
+            builder.Begin(terrain.chunks[i], settings[i]);
+            mesher.Mesh(builder, static_cast<int>(state.range(0)));
+        }
+        benchmark::DoNotOptimize(builder.collider.get());
+    }
+    state.counters["chunks/s"] =
+        benchmark::Counter(static_cast<double>(terrain.chunks.size()), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+BENCHMARK(PrepareTerrain)->Name("Terrain/Prepare")->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(MeshTerrain<GreedyMesher>)->Name("Terrain/GreedyMesher")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(MeshTerrain<testing::PlainSweep>)->Name("Terrain/PlainSweep")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(MeshArena<GreedyMesher>)->Name("Arena/GreedyMesher")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

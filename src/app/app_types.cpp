@@ -5,6 +5,7 @@ namespace holdvane {
 void RegisterAppTypes() {
     RegisterAppStatesTypes();
     RegisterAppPrefsTypes();
+    RegisterAppPersistenceTypes();
 }
 
 } // namespace holdvane

@@ -5,6 +5,7 @@ namespace holdvane {
 // Each folder of the app shell describes its own types; `RegisterAppTypes` calls these in this order.
 void RegisterAppStatesTypes();
 void RegisterAppPrefsTypes();
+void RegisterAppPersistenceTypes();
 
 void RegisterAppTypes();
 

@@ -97,6 +97,7 @@ Engine::Engine(EngineOptions options) : options(std::move(options)) {
 Engine::~Engine() {
     SetPaused(true);
     DeliverQuit();
+    SettleQuit();
     World::DestroyAll();
     routines->Clear();
     detail::CancelWaitingTasks();
@@ -225,6 +226,23 @@ void Engine::SetFocused(bool focused) {
     engine.focused = focused;
     World::NotifyAll(Audience::Enabled, [&](Component& component) { component.OnFocus(focused); });
     RunGuarded("a focus handler", [&] { FocusChanged.Raise(focused); });
+}
+
+Engine::QuitHold::QuitHold() {
+    MainThread::Assert();
+    ++quitHolds;
+}
+
+Engine::QuitHold::~QuitHold() {
+    --quitHolds;
+}
+
+void Engine::SettleQuit() {
+    const double until = Time::Realtime() + 2;
+    while (quitHolds > 0 && Time::Realtime() < until)
+        RunFrame();
+    if (quitHolds > 0)
+        LogWarning("the game quits with {} piece(s) of work unfinished", quitHolds);
 }
 
 void Engine::DeliverQuit() {

@@ -97,6 +97,16 @@ public:
     static void Quit();
     static bool IsQuitting();
 
+    /// Work that the quit notice starts and that must end before the game goes, such as the last save, holds the
+    /// engine while a hold lives: frames go on after the notice until the last hold is gone, for two seconds at most.
+    class QuitHold {
+    public:
+        QuitHold();
+        ~QuitHold();
+        QuitHold(const QuitHold&) = delete;
+        QuitHold& operator=(const QuitHold&) = delete;
+    };
+
     /// The application went to the background or came back. Frames go on, so that sessions stay alive.
     static void SetPaused(bool paused);
     static bool IsPaused() { return Instance().paused; }
@@ -119,6 +129,10 @@ private:
     void RunPhysicsSteps();
     void AwaitWorkers();
     void DeliverQuit();
+    /// Runs the frames that the quit holds ask for.
+    void SettleQuit();
+
+    static inline int quitHolds = 0;
 
     EngineOptions options;
     std::unique_ptr<RoutineScheduler> routines;

@@ -144,6 +144,8 @@ std::optional<SavedGameStatus> FolderSavedGames::TakeFailure(Request request) {
 
 void FolderSavedGames::Later(std::function<void()> answer) {
     answers.push_back(std::move(answer));
+    if (!quitHold)
+        quitHold.emplace();
 }
 
 void FolderSavedGames::BeginFrame() {
@@ -151,6 +153,8 @@ void FolderSavedGames::BeginFrame() {
     const auto answering = std::exchange(answers, {});
     for (const auto& answer : answering)
         answer();
+    if (answers.empty())
+        quitHold.reset();
 }
 
 void FolderSavedGames::FetchAll(

@@ -112,6 +112,8 @@ private:
     std::filesystem::path folder;
     std::vector<std::pair<Request, SavedGameStatus>> failures;
     std::vector<std::function<void()>> answers;
+    /// Keeps the game from going while answers are due, so that a save begun at quit still reaches its snapshot.
+    std::optional<engine::Engine::QuitHold> quitHold;
 };
 
 } // namespace holdvane::platform

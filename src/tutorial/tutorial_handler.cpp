@@ -1,11 +1,20 @@
 #include "tutorial/tutorial_handler.h"
 
+#include "data/service/data_service_interface.h"
+#include "framework/core/core.h"
+
 namespace holdvane {
 
 bool TutorialHandler::TutorialCompleted() {
-    // TODO(data): read the stored flag "Val_TutorialCompleted" of the default cloud container. The game has no
-    // first-run tutorial yet, so a player who has none to take counts as having completed it.
-    return true;
+    // The game has no first-run tutorial yet, so a player without stored progress has none left to take.
+    if (!Velmoran::Core::Data)
+        return true;
+    const std::string container = Velmoran::Core::Data->DefaultCloudContainerKey();
+    const auto completed = container.empty()
+                               ? Velmoran::Core::Data->GetProperty<bool>("Val_TutorialCompleted", true)
+                               : Velmoran::Core::Data->GetProperty<bool>("Val_TutorialCompleted", true,
+                                                                         Velmoran::Data::ContainerKey(container));
+    return !completed || completed->Value();
 }
 
 } // namespace holdvane

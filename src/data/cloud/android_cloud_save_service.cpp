@@ -348,7 +348,15 @@ engine::Task<> AndroidCloudSaveService::RunSaves() {
         const auto waiting = std::exchange(saveWaiters, {});
         const engine::Task<bool> commit = CommitOnce();
         co_await commit;
-        const bool saved = commit.Result();
+        bool saved = false;
+        try {
+            saved = commit.Result();
+        } catch (const engine::TaskCancelled&) {
+            throw;
+        } catch (const std::exception& error) {
+            // Those waiting hear of the failure; a save that never reports would hold every later one.
+            Log::ErrorFormat("{0} :: {1} :: Data failed to save. {2}.", Name, "SaveInternal", error.what());
+        }
         for (const auto& waiter : waiting)
             waiter.Succeed(saved);
     }

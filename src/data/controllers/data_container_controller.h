@@ -48,6 +48,9 @@ public:
     /// The registry's records of this container that are not queued for deletion.
     PropertyMap GetContainerProperties() const;
 
+    /// Takes the saving mode of a configuration that remote settings changed.
+    void RefreshSavingMode(SavingMode mode) { configuration.savingMode = mode; }
+
     const std::string& Key() const { return configuration.key; }
     const DataContainerConfiguration& Configuration() const { return configuration; }
     std::shared_ptr<IDataProvider> DataProvider() const { return container ? container->Provider() : nullptr; }

@@ -105,7 +105,12 @@ void DataService::OnInitialize(std::function<void(bool)> done) {
     });
     properties->Initialize(dataConfigNode);
     profiles->Initialize(dataConfigNode->profiles);
-    dataConfigNode->UpdatedExternallyEvent.Add(this, [this] { automaticSaveController->UpdateConfigSettings(); });
+    dataConfigNode->UpdatedExternallyEvent.Add(this, [this] {
+        for (const auto& [key, controller] : dataContainerControllers->Controllers())
+            if (const DataContainerConfiguration* configuration = dataConfigNode->FindContainer(key))
+                controller->RefreshSavingMode(configuration->savingMode);
+        automaticSaveController->UpdateConfigSettings();
+    });
 
     std::vector<DataContainerConfiguration> configurations;
     for (const DataContainerConfiguration* configuration : dataConfigNode->AllDataContainers())

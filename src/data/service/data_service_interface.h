@@ -122,7 +122,21 @@ public:
     void DeleteProperty(const std::string& key, Data::ResultCallback callback = {}) {
         DeletePropertyAndSave(key, std::move(callback));
     }
+    void DeleteProperties(const std::vector<std::string>& keys, Data::ResultCallback callback = {}) {
+        DeletePropertiesAndSave(keys, std::move(callback));
+    }
+    void DeletePropertyAndSaveImmediately(const std::string& key, Data::ResultCallback callback = {}) {
+        DeletePropertyAndSave(key, std::move(callback), true);
+    }
+    void DeletePropertiesAndSaveImmediately(const std::vector<std::string>& keys, Data::ResultCallback callback = {}) {
+        DeletePropertiesAndSave(keys, std::move(callback), true);
+    }
+    /// Drops the records only; later saves of their containers leave them out.
     void DeletePropertyWithoutSave(const std::string& key) { RemoveProperty(key); }
+    void DeletePropertiesWithoutSave(const std::vector<std::string>& keys) {
+        for (const std::string& key : keys)
+            RemoveProperty(key);
+    }
 
     /// Every container but the internal one.
     virtual void SaveAll(Data::ResultCallback callback = {}, bool immediate = false) = 0;
@@ -159,6 +173,9 @@ public:
     /// Clears, then restarts the framework; `callback` gets the clear's outcome.
     virtual void ClearAllAndReinitialize(Data::FlagCallback callback = {}) = 0;
     virtual void ClearAndReinitialize(const std::string& containerKey, Data::FlagCallback callback = {}) = 0;
+    /// The same without a callback; the application goes on running.
+    void ClearAllAndQuit() { ClearAllAndReinitialize(); }
+    void ClearAndQuit(const std::string& containerKey) { ClearAndReinitialize(containerKey); }
 
     /// The provider of a container's controller; null for an unknown key.
     virtual std::shared_ptr<Data::IDataProvider> GetDataProvider(const std::string& containerKey) const = 0;

@@ -106,6 +106,22 @@ public:
         }
         return ObjectSerializer::DeserializeBinary<T>(input);
     }
+
+    /// The XML form: one element a field, in an element a record or list, so that shipped data can be written by
+    /// hand. Nothing, with the reason logged, for an object that cannot be stored.
+    template <class T>
+    static std::optional<engine::Bytes> SerializeXML(const std::shared_ptr<T>& value) {
+        if (!value)
+            return std::nullopt;
+        return SerializeXML(engine::TypeOf<T>(), value.get());
+    }
+    static std::optional<engine::Bytes> SerializeXML(const engine::TypeInfo& type, const void* value);
+    /// Null, with the reason logged, for no bytes or for bytes that hold no `T`.
+    template <class T>
+    static std::shared_ptr<T> DeserializeXML(engine::ByteSpan input) {
+        return DeserializeXML(engine::TypeOf<T>(), input).template ShareAs<T>();
+    }
+    static engine::Boxed DeserializeXML(const engine::TypeInfo& type, engine::ByteSpan input);
 };
 
 /// The game's folder for what it keeps, and folders within it.

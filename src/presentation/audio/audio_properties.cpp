@@ -1,5 +1,6 @@
 #include "presentation/audio/audio_properties.h"
 
+#include "data/service/data_service_interface.h"
 #include "framework/core/core.h"
 #include "framework/logging/log.h"
 
@@ -29,9 +30,13 @@ TemporaryMap<engine::Routine>& TemporaryRoutines() {
 
 template <class T>
 std::shared_ptr<SmartProperty<T>> Persistent(std::string_view kind, std::string_view key, T defaultValue) {
-    // TODO(data): take the shared property from Core::Data's GetProperty(key, defaultValue,
-    // DefaultLocalContainerKey) once the data service exists, so that the value is stored and shared by key.
-    auto property = std::make_shared<SmartProperty<T>>(defaultValue);
+    // The data service hands out one property per key, so every holder of a key sees its changes.
+    std::shared_ptr<SmartProperty<T>> property;
+    if (Core::Data)
+        property = Core::Data->GetProperty<T>(std::string(key), defaultValue,
+                                              IDataService::ContainerKey(Core::Data->DefaultLocalContainerKey()));
+    if (!property)
+        property = std::make_shared<SmartProperty<T>>(defaultValue);
     Log::InfoFormat("Audio Properties got persistent {0} property with a key: '{1}' and a value: '{2}'.", kind, key,
                     property->ToString());
     return property;

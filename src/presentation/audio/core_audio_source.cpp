@@ -3,13 +3,13 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/time.h"
-#include "engine/engine.h"
 #include "engine/math/random.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 #include "framework/core/core.h"
 #include "framework/logging/log.h"
 #include "framework/util/extension_methods.h"
+#include "framework/util/file_utility.h"
 #include "presentation/audio/asset_bundle_sound_loader.h"
 #include "presentation/audio/audio_pools.h"
 #include "presentation/audio/audio_properties.h"
@@ -279,6 +279,8 @@ void CoreAudioSource::LoadClip(const Configuration::SoundData& entry, ClipLoaded
 }
 
 void CoreAudioSource::FailLoad() {
+    // Leaving the registry may drop the last reference to this source.
+    const auto keep = weak_from_this().lock();
     loadFailed = true;
     // A managed source without a clip can never play: it gives its pooled source and its registry place back at
     // once, and a request waiting for it ends, so that nobody waits for ever.
@@ -304,9 +306,9 @@ void CoreAudioSource::SetClip(std::shared_ptr<engine::AudioClip> clip) {
 }
 
 engine::Routine CoreAudioSource::LoadFromStreamingAssets(std::string fileName, ClipLoadedCallback loaded) {
-    const auto& folders = engine::Engine::Options().contentFolders;
-    const std::filesystem::path path =
-        (folders.empty() ? std::filesystem::path() : folders.front()) / "StreamingAssets" / fileName;
+    if (Application::StreamingAssetsPath.empty())
+        Application::CacheRuntimeValues();
+    const std::filesystem::path path = std::filesystem::path(Application::StreamingAssetsPath) / fileName;
     co_await engine::NextFrame();
     std::shared_ptr<engine::AudioClip> clip;
     try {
@@ -385,6 +387,8 @@ bool CoreAudioSource::HasEnded(std::uint64_t generation) const {
 }
 
 void CoreAudioSource::SoundStoppedPlaying() {
+    // Leaving the registry may drop the last reference to this source.
+    const auto keep = weak_from_this().lock();
     if (!audioSource) {
         EndPlayback();
         return;
@@ -417,7 +421,7 @@ void CoreAudioSource::SoundStoppedPlaying() {
 }
 
 void CoreAudioSource::EndPlayback() {
-    // The callback may hold the last reference to this source.
+    // The callback, or leaving the registry, may drop the last reference to this source.
     const auto keep = weak_from_this().lock();
     ++playGeneration;
     SoundPlaybackStopped.Raise();
@@ -541,6 +545,8 @@ void CoreAudioSource::UpdateVolume() {
 }
 
 void CoreAudioSource::Destroy() {
+    // Leaving the registry may drop the last reference to this source.
+    const auto keep = weak_from_this().lock();
     if (isManagedByAudioService)
         return;
     ++playGeneration;

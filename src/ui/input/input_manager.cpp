@@ -182,11 +182,25 @@ void WindowHidden(UI::Window&) {
 void InputManagerBinding::Bind() {
     Unbind();
     holdvane::GameManager::InstanceInit.AddStatic(&OnGameManagerSetUp);
-    if (auto* states = dynamic_cast<States::StateService*>(Core::States.get())) {
+    // The services may not have started yet, or may start again later: follow the ones running each time.
+    Core::InitializationSucceeded.AddStatic(&BindServices);
+    Core::WillDeinitialize.AddStatic(&ForgetServices);
+    BindServices();
+}
+
+void InputManagerBinding::ForgetServices() {
+    // Their events go with them; a service made later may even take the same address.
+    boundStates = nullptr;
+    boundHierarchy = nullptr;
+}
+
+void InputManagerBinding::BindServices() {
+    if (auto* states = dynamic_cast<States::StateService*>(Core::States.get()); states && states != boundStates) {
         states->ActiveStateChanged.AddStatic(&OnActiveStateChanged);
         boundStates = states;
     }
-    if (const UI::UIService* ui = UI::UIService::Current(); ui && ui->GetHierarchy()) {
+    if (const UI::UIService* ui = UI::UIService::Current();
+        ui && ui->GetHierarchy() && ui->GetHierarchy() != boundHierarchy) {
         UI::Hierarchy& hierarchy = *ui->GetHierarchy();
         hierarchy.WindowWillShow.AddStatic(&WindowWillShow);
         hierarchy.WindowHidden.AddStatic(&WindowHidden);
@@ -196,6 +210,8 @@ void InputManagerBinding::Bind() {
 
 void InputManagerBinding::Unbind() {
     holdvane::GameManager::InstanceInit.RemoveStatic(&OnGameManagerSetUp);
+    Core::InitializationSucceeded.RemoveStatic(&BindServices);
+    Core::WillDeinitialize.RemoveStatic(&ForgetServices);
     if (auto* states = dynamic_cast<States::StateService*>(Core::States.get()); states && states == boundStates)
         states->ActiveStateChanged.RemoveStatic(&OnActiveStateChanged);
     boundStates = nullptr;

@@ -190,6 +190,9 @@ public:
     /// Subscribes the listeners to the match manager's set-up, the app state and the windows of the UI service.
     static void Bind();
     static void Unbind();
+    /// Follows the state service and the windows of the services running now.
+    static void BindServices();
+    static void ForgetServices();
 
     /// A window starts to show.
     static void OnWindowWillShow();

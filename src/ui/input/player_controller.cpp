@@ -38,14 +38,6 @@ std::string_view NameOf(PlayerInputs input) {
     return index < inputNames.size() ? inputNames[index] : std::string_view();
 }
 
-void InputReference::SetUI(bool ui) {
-    // Engine actions are read only while their player is active; a reference switched off reads as released.
-    if (!Action)
-        return;
-    if (!(ui ? EnabledInUI : EnabledInGame))
-        Action->Reset();
-}
-
 void InputReference::Describe(engine::TypeBuilder<InputReference>& type) {
     type.Field("Input", &InputReference::Input);
     type.Field("Reference", &InputReference::Reference);
@@ -200,20 +192,54 @@ void PlayerController::OnInputCall(PlayerInputs which) {
     SetLastControllerUsed(this);
 }
 
+namespace {
+
+/// The actions that are buttons of the player: the input each one stands for, the player's event of it, and the
+/// flag that its press sets, where it has one.
+struct ButtonAction {
+    std::string_view name;
+    PlayerInputs input;
+    engine::Event<float> PlayerController::*event;
+};
+
+} // namespace
+
 void PlayerController::OnAction(engine::InputAction& action) {
+    static constexpr ButtonAction buttons[]{
+        {"Attack1", PlayerInputs::Attack1, &PlayerController::Attack1},
+        {"Attack2", PlayerInputs::Attack2, &PlayerController::Attack2},
+        {"Attack3", PlayerInputs::Attack3, &PlayerController::Attack3},
+        {"Attack4", PlayerInputs::Attack4, &PlayerController::Attack4},
+        {"Utility1", PlayerInputs::Utility1, &PlayerController::Utility1},
+        {"Utility2", PlayerInputs::Utility2, &PlayerController::Utility2},
+        {"Utility3", PlayerInputs::Utility3, &PlayerController::Utility3},
+        {"Utility4", PlayerInputs::Utility4, &PlayerController::Utility4},
+        {"LeftShoulder", PlayerInputs::LeftShoulder, &PlayerController::LeftShoulder},
+        {"RightShoulder", PlayerInputs::RightShoulder, &PlayerController::RightShoulder},
+        {"LeftTrigger", PlayerInputs::LeftTrigger, &PlayerController::LeftTrigger},
+        {"RightTrigger", PlayerInputs::RightTrigger, &PlayerController::RightTrigger},
+    };
     const std::string_view name = action.name;
     const engine::Vector2 vector = action.ReadVector();
-    const float level = action.ReadFloat();
     // A button's action also triggers when it is let go; only its press counts as an input, so that one press
     // clicks, submits or goes back once.
     const bool press = action.type != engine::InputActionType::Button || action.WasPressedThisFrame();
-    const auto button = [&](PlayerInputs which, engine::Event<float>& event) {
-        if (Muted())
+
+    for (const ButtonAction& button : buttons)
+        if (button.name == name) {
+            if (Muted())
+                return;
+            (this->*button.event).Raise(action.ReadFloat());
+            if (!press)
+                return;
+            OnInputCall(button.input);
+            if (button.input == PlayerInputs::LeftShoulder)
+                leftTrigger = true;
+            else if (button.input == PlayerInputs::RightShoulder)
+                rightTrigger = true;
             return;
-        event.Raise(level);
-        if (press)
-            OnInputCall(which);
-    };
+        }
+
     if (name == "Move") {
         if (!Muted() && !IsUsingUI()) {
             // The player becomes the last one used first, so that what switches on for its device gets this move.
@@ -237,22 +263,6 @@ void PlayerController::OnAction(engine::InputAction& action) {
         isPointer = true;
         if (!Muted())
             CursorPosition.Raise(vector);
-    } else if (name == "Attack1") {
-        button(PlayerInputs::Attack1, Attack1);
-    } else if (name == "Attack2") {
-        button(PlayerInputs::Attack2, Attack2);
-    } else if (name == "Attack3") {
-        button(PlayerInputs::Attack3, Attack3);
-    } else if (name == "Attack4") {
-        button(PlayerInputs::Attack4, Attack4);
-    } else if (name == "Utility1") {
-        button(PlayerInputs::Utility1, Utility1);
-    } else if (name == "Utility2") {
-        button(PlayerInputs::Utility2, Utility2);
-    } else if (name == "Utility3") {
-        button(PlayerInputs::Utility3, Utility3);
-    } else if (name == "Utility4") {
-        button(PlayerInputs::Utility4, Utility4);
     } else if (name == "Submit") {
         if (!Muted() && press)
             OnInputCall(PlayerInputs::Submit);
@@ -271,18 +281,6 @@ void PlayerController::OnAction(engine::InputAction& action) {
     } else if (name == "ScrollWheel") {
         if (!Muted())
             SetLastInputWasMouse(true);
-    } else if (name == "LeftShoulder") {
-        button(PlayerInputs::LeftShoulder, LeftShoulder);
-        if (!Muted() && press)
-            leftTrigger = true;
-    } else if (name == "RightShoulder") {
-        button(PlayerInputs::RightShoulder, RightShoulder);
-        if (!Muted() && press)
-            rightTrigger = true;
-    } else if (name == "LeftTrigger") {
-        button(PlayerInputs::LeftTrigger, LeftTrigger);
-    } else if (name == "RightTrigger") {
-        button(PlayerInputs::RightTrigger, RightTrigger);
     }
 }
 
@@ -329,7 +327,8 @@ void PlayerController::OnFrame() {
         return;
     const engine::Ref<engine::SceneObject> selected = system->CurrentSelected();
     if (selected && selected != lastSelected) {
-        // TODO(audio): Core.Audio->Play("buttonClick") once the audio service plays sounds by key.
+        if (Core::Audio)
+            Core::Audio->Play("buttonClick");
         ++navigationClicks;
     }
     lastSelected = selected;
@@ -353,17 +352,20 @@ InputReference* PlayerController::GetInputReference(PlayerInputs which) {
 
 bool PlayerController::GetButton(PlayerInputs which) {
     const InputReference* reference = GetInputReference(which);
-    return reference && reference->Action && InputActionButtonExtensions::GetButton(*reference->Action);
+    return reference && reference->Active && reference->Action &&
+           InputActionButtonExtensions::GetButton(*reference->Action);
 }
 
 bool PlayerController::GetButtonDown(PlayerInputs which) {
     const InputReference* reference = GetInputReference(which);
-    return reference && reference->Action && InputActionButtonExtensions::GetButtonDown(*reference->Action);
+    return reference && reference->Active && reference->Action &&
+           InputActionButtonExtensions::GetButtonDown(*reference->Action);
 }
 
 bool PlayerController::GetButtonUp(PlayerInputs which) {
     const InputReference* reference = GetInputReference(which);
-    return reference && reference->Action && InputActionButtonExtensions::GetButtonUp(*reference->Action);
+    return reference && reference->Active && reference->Action &&
+           InputActionButtonExtensions::GetButtonUp(*reference->Action);
 }
 
 void PlayerController::SetExclusiveControl() {

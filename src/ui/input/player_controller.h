@@ -39,8 +39,10 @@ struct InputReference {
     /// The player's own copy of the action; null until the player is made, or when the asset lacks it.
     engine::InputAction* Action = nullptr;
 
-    /// Switches the action on when it is live in menus (`ui`) or in play, off otherwise.
-    void SetUI(bool ui);
+    /// Switches the input on when it is live in menus (`ui`) or in play, off otherwise; an input switched off
+    /// reads as released.
+    void SetUI(bool ui) { Active = ui ? EnabledInUI : EnabledInGame; }
+    bool Active = true;
 
     static void Describe(engine::TypeBuilder<InputReference>& type);
 };

@@ -1,5 +1,6 @@
 #include "ui/input/player_entities.h"
 
+#include "data/service/data_service_interface.h"
 #include "engine/audio/audio_mixer_group.h"
 #include "engine/audio/audio_source.h"
 #include "engine/canvas/event_system.h"
@@ -13,6 +14,9 @@
 #include "framework/core/core.h"
 #include "framework/states/state.h"
 #include "ui/input/gamepad_icon_config.h"
+#include "ui/input/input_manager.h"
+
+#include <fmt/ranges.h>
 
 #include <cmath>
 
@@ -36,6 +40,8 @@ void PlayerEntities::OnCreate() {
     }
     instance = this;
     engine::Scenes::KeepAcrossLoads(Object());
+    // The controllers' device layer lives as long as the players do, from the start on.
+    InputManager::Instance();
 }
 
 void PlayerEntities::OnDestroy() {
@@ -114,22 +120,30 @@ void PlayerEntities::Describe(engine::TypeBuilder<PlayerEntities>& type) {
     type.Command("Activate", &PlayerEntities::Activate);
 }
 
-LocalPlayerData::Trophies& LocalPlayerData::ArenaTrophies() {
-    // TODO(data): bind to Core.Data's "LocalArenaTrophies" (an empty map by default, no container key), with a change
-    // listener that logs "trop " and the map.
-    static Trophies trophies;
-    return trophies;
+SmartProperty<LocalPlayerData::Trophies>& LocalPlayerData::ArenaTrophies() {
+    if (!arenaTrophies && Core::Data)
+        if ((arenaTrophies = Core::Data->GetProperty<Trophies>("LocalArenaTrophies", Trophies{})))
+            arenaTrophies->ValueChanged.Add(arenaTrophies.get(), [](const Trophies& trophies) {
+                engine::LogInfo("trop {}", fmt::join(trophies, ", "));
+            });
+    if (!arenaTrophies)
+        arenaTrophies = std::make_shared<SmartProperty<Trophies>>();
+    return *arenaTrophies;
+}
+
+void LocalPlayerData::Reset() {
+    arenaTrophies.reset();
 }
 
 int LocalPlayerData::GetTrophiesForArena(int id) {
-    const Trophies& trophies = ArenaTrophies();
+    const Trophies& trophies = ArenaTrophies().Value();
     const auto found = trophies.find(id);
     return found == trophies.end() ? 0 : found->second;
 }
 
 int LocalPlayerData::Score() {
     score = 0;
-    for (const auto& [arena, count] : ArenaTrophies())
+    for (const auto& [arena, count] : ArenaTrophies().Value())
         score += count;
     return score;
 }
@@ -160,12 +174,14 @@ void FocusSoundController::SettingsShown(bool shown) {
 
 void FocusSoundController::Apply() {
     Paused = GAPaused || !applicationFocus || applicationPause || settingsShown;
-    // TODO(audio): when Core::IsInitialized(), Core.Audio->SetMute(Paused).
+    // A mute of its own, which leaves the player's stored mute choice alone.
+    if (Core::IsInitialized() && Core::Audio)
+        Core::Audio->SetTemporaryMute(Paused);
     engine::AudioListener::SetVolume(Paused ? 0.f : 1.f);
     engine::AudioListener::SetPause(Paused);
     // TODO(tutorial): while TutorialManager::TutorialStarted and PauseWindow::PauseShown is off (hud), the time scale
     // follows Paused (0 or 1).
-    // TODO(menus): when not paused, MenuState::PlayMusic().
+    // TODO(app): when not paused, MenuState::PlayMusic(), once the menu state plays its music.
 }
 
 void FocusSoundController::Describe(engine::TypeBuilder<FocusSoundController>& type) {

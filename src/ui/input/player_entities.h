@@ -2,9 +2,11 @@
 
 #include "engine/math/color.h"
 #include "engine/scene/component.h"
+#include "framework/util/smart_property.h"
 #include "ui/input/nintendo_color.h"
 
 #include <array>
+#include <list>
 #include <map>
 #include <memory>
 #include <vector>
@@ -84,8 +86,8 @@ private:
     void OnDestroy() override;
 
     static inline engine::Ref<PlayerEntities> instance;
-    /// A list, not a vector: controllers point at their slot.
-    static inline std::vector<EntityNpadBinding> playerEntities;
+    /// A list, so that the controllers' pointers to their slot stay valid as slots come.
+    static inline std::list<EntityNpadBinding> playerEntities;
     static inline int lastResolveFrame = -1;
 };
 
@@ -95,13 +97,16 @@ public:
     using Trophies = std::map<int, int>;
 
     /// The stored "LocalArenaTrophies".
-    static Trophies& ArenaTrophies();
+    static SmartProperty<Trophies>& ArenaTrophies();
     static int GetTrophiesForArena(int id);
     /// The sum over all arenas.
     static int Score();
+    /// Forgets the bound property, for a process that starts the game again from nothing.
+    static void Reset();
 
 private:
     static inline int score = 0;
+    static inline std::shared_ptr<SmartProperty<Trophies>> arenaTrophies;
 };
 
 /// Mutes and pauses the sound while the game is in the background, paused or behind the settings.

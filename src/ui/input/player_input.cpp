@@ -1,5 +1,6 @@
 #include "ui/input/player_input.h"
 
+#include "data/service/data_service_interface.h"
 #include "engine/core/time.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
@@ -56,10 +57,27 @@ void PlayerInput::Reset() {
     instance.reset();
 }
 
+namespace {
+
+/// The stored property in the default cloud container; null without a data service.
+template <class T>
+std::shared_ptr<SmartProperty<T>> CloudProperty(const std::string& key, T defaultValue) {
+    if (!Core::Data)
+        return nullptr;
+    const std::string container = Core::Data->DefaultCloudContainerKey();
+    if (container.empty())
+        return Core::Data->GetProperty<T>(key, std::move(defaultValue));
+    return Core::Data->GetProperty<T>(key, std::move(defaultValue), Data::ContainerKey(container));
+}
+
+} // namespace
+
 void PlayerInput::Initialize() {
     // Multi-touch is always on in the engine's touch screen, so there is nothing to switch here.
-    // TODO(data): bind reverseSteering to Core.Data's bool "invertCamera" (default false) and steeringSensitivity to
-    // its float "carSensitivitySteering" (default 0.8), both in the default cloud container.
+    if (auto stored = CloudProperty<bool>("invertCamera", false))
+        reverseSteering = std::move(stored);
+    if (auto stored = CloudProperty<float>("carSensitivitySteering", 0.8f))
+        steeringSensitivity = std::move(stored);
     const engine::Ref<holdvane::GameManager> match = holdvane::GameManager::Instance();
     if (!match)
         return;

@@ -7,6 +7,7 @@
 #include "ui/input/input_manager.h"
 #include "ui/input/pad_bindings.h"
 #include "ui/input/player_controller.h"
+#include "ui/input/player_controller_utility.h"
 #include "ui/input/player_entities.h"
 #include "ui/input/selection_feedback.h"
 #include "ui/input/transition.h"
@@ -30,7 +31,7 @@ void RegisterUiInputTypes() {
     engine::TypeRegistry::Add<SelectEffect, HoveredTrackingButton, ScrollRectSelectable, ScrollRectSelectableGroup,
                               ButtonHighlightController, MenuConfiguration, ControllerMenuSupportSettings>();
     engine::TypeRegistry::Add<ControllerSettings, ControllerObjects, WindowShownHiddenEvents, AdjustScrollOnSelect,
-                              CustomScrollRect>();
+                              CustomScrollRect, PlayerControllerUtility>();
 }
 
 } // namespace Velmoran

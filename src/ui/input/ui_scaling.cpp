@@ -1,5 +1,6 @@
 #include "ui/input/ui_scaling.h"
 
+#include "data/service/data_service_interface.h"
 #include "engine/canvas/canvas.h"
 #include "engine/canvas/rect_transform.h"
 #include "engine/canvas/screen.h"
@@ -19,18 +20,26 @@
 
 namespace Velmoran {
 
+std::vector<std::string> AspectSelector::Elements() const {
+    std::vector<std::string> texts;
+    if (config)
+        for (const Aspect& aspect : config->aspects)
+            texts.push_back(aspect.Text());
+    return texts;
+}
+
 void ScalableElement::Describe(engine::TypeBuilder<ScalableElement>& type) {
-    type.Field("id", &ScalableElement::id);
+    type.Field("id", &ScalableElement::id).With(UIScaleElementSelector{});
     type.Field("scale", &ScalableElement::scale);
 }
 
 void ScalableSet::Describe(engine::TypeBuilder<ScalableSet>& type) {
-    type.Field("aspect", &ScalableSet::aspect);
+    type.Field("aspect", &ScalableSet::aspect).With(AspectSelector{});
     type.Field("scalableElements", &ScalableSet::scalableElements);
 }
 
 void Sets::Describe(engine::TypeBuilder<Sets>& type) {
-    type.Field("size", &Sets::size);
+    type.Field("size", &Sets::size).With(UIScaleSizeSelector{});
     type.Field("sets", &Sets::sets);
 }
 
@@ -61,6 +70,28 @@ void UIScaleConfig::Describe(engine::TypeBuilder<UIScaleConfig>& type) {
 }
 
 // The handler.
+
+namespace {
+
+/// The stored property in the data service's default local container. Without a data service (tools and tests of
+/// single parts) it is a value of its own, shared by key for the run.
+template <class T>
+std::shared_ptr<SmartProperty<T>> LocalProperty(const std::string& key, T defaultValue) {
+    if (Core::Data) {
+        const std::string container = Core::Data->DefaultLocalContainerKey();
+        if (auto property = container.empty() ? Core::Data->GetProperty<T>(key, std::move(defaultValue))
+                                              : Core::Data->GetProperty<T>(key, std::move(defaultValue),
+                                                                           Data::ContainerKey(container)))
+            return property;
+    }
+    static std::map<std::string, std::shared_ptr<SmartProperty<T>>> unstored;
+    auto& property = unstored[key];
+    if (!property)
+        property = std::make_shared<SmartProperty<T>>(std::move(defaultValue));
+    return property;
+}
+
+} // namespace
 
 void UIScaleHandler::Initialize() {
     if (DelayInit())
@@ -94,10 +125,8 @@ void UIScaleHandler::InitSizes() {
     if (IsMobile())
         DefaultSize = "Medium";
     config = UIScaleConfig::Instance();
-    // TODO(data): take "Predefined_UI_Shown3" (bool, false) and "UI_Controlls_Size" (text, DefaultSize) from
-    // Core.Data in its default local container.
-    shown = std::make_shared<SmartProperty<bool>>(false);
-    currentSize = std::make_shared<SmartProperty<std::string>>(DefaultSize);
+    shown = LocalProperty<bool>("Predefined_UI_Shown3", false);
+    currentSize = LocalProperty<std::string>("UI_Controlls_Size", DefaultSize);
     screenAspect = GetAspect();
     if (!shown->Value())
         SetUIElementsSizeOnMenu(DefaultSize);
@@ -109,8 +138,10 @@ bool UIScaleHandler::PredefinedChanged() {
 
 void UIScaleHandler::SetPredefinedChanged(bool value) {
     if (!shown)
-        shown = std::make_shared<SmartProperty<bool>>(false);
+        shown = LocalProperty<bool>("Predefined_UI_Shown3", false);
     shown->SetValue(value);
+    if (Core::Data)
+        Core::Data->SaveProperty("Predefined_UI_Shown3");
 }
 
 std::string UIScaleHandler::CurrentSize() {
@@ -164,12 +195,7 @@ std::optional<ScalableSet> UIScaleHandler::GetScalableSet(std::string_view size)
 }
 
 std::shared_ptr<SmartProperty<float>> UIScaleHandler::ElementScale(const std::string& id, float defaultValue) {
-    // TODO(data): Core.Data's float "UIScalableObject" + id in the default local container.
-    static std::map<std::string, std::shared_ptr<SmartProperty<float>>> stored;
-    auto& property = stored["UIScalableObject" + id];
-    if (!property)
-        property = std::make_shared<SmartProperty<float>>(defaultValue);
-    return property;
+    return LocalProperty<float>("UIScalableObject" + id, defaultValue);
 }
 
 void UIScaleHandler::SetUIElementsSizeOnMenu(std::string size) {
@@ -296,7 +322,7 @@ void UIScalableObject::SetValueToSlider() {
 
 void UIScalableObject::Describe(engine::TypeBuilder<UIScalableObject>& type) {
     type.Base<engine::Component>();
-    type.Field("uniqueKey", &UIScalableObject::uniqueKey);
+    type.Field("uniqueKey", &UIScalableObject::uniqueKey).With(UIScaleElementSelector{});
     type.Field("slider", &UIScalableObject::slider);
     type.Field("checkOverlap", &UIScalableObject::checkOverlap);
     type.Command("ScaleObjectFromConfig", &UIScalableObject::ScaleObjectFromConfig);
@@ -315,9 +341,9 @@ void UIScalablePowerUpPanel::OnStart() {
 
 void UIScalablePowerUpPanel::AssignValues() {
     UIScalableObject::AssignValues();
-    // TODO(data): Core.Data's float "UIScalableObjectPowerUpsWidth" in the default local container.
     if (!widthSliderValue)
-        widthSliderValue = std::make_shared<SmartProperty<float>>(widthSlider ? widthSlider->Value() : 6.f);
+        widthSliderValue =
+            LocalProperty<float>("UIScalableObjectPowerUpsWidth", widthSlider ? widthSlider->Value() : 6.f);
     if (widthSlider)
         widthSlider->SetValue(widthSliderValue->Value());
     SetWidth();

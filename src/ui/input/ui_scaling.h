@@ -5,6 +5,7 @@
 #include "engine/scene/component.h"
 #include "foundation/modules/delayed_core_module.h"
 #include "framework/config/config_node.h"
+#include "framework/util/authoring_attributes.h"
 #include "framework/util/smart_property.h"
 
 #include <memory>
@@ -81,6 +82,21 @@ public:
 private:
     static inline std::shared_ptr<UIScaleConfig> instance;
     friend class UIScaleHandler;
+};
+
+/// Authoring lists of the scale configuration: aspects as "x:y", element keys and size names. They list what the
+/// configuration given to them holds; while the game runs none is given, so they list nothing.
+struct AspectSelector : SelectorAttribute {
+    std::shared_ptr<UIScaleConfig> config;
+    std::vector<std::string> Elements() const;
+};
+struct UIScaleElementSelector : SelectorAttribute {
+    std::shared_ptr<UIScaleConfig> config;
+    std::vector<std::string> Elements() const { return config ? config->ids : std::vector<std::string>(); }
+};
+struct UIScaleSizeSelector : SelectorAttribute {
+    std::shared_ptr<UIScaleConfig> config;
+    std::vector<std::string> Elements() const { return config ? config->sizes : std::vector<std::string>(); }
 };
 
 /// Picks the UI size's scales for the screen's aspect, and until the player has seen the size choice, writes the

@@ -137,7 +137,7 @@ private:
     std::vector<std::vector<int>> buckets;
 };
 
-/// Builders waiting for a build; they are made on demand and never dropped. Any thread.
+/// Builders waiting for a build, made on demand and reused. Any thread.
 class MeshBuilderPool {
 public:
     /// A waiting builder, or a new one.

@@ -48,6 +48,7 @@ TEST_F(CloudContainerTest, SignedInValuesReturnFromTheSnapshotWhenThePreferences
     ASSERT_TRUE(snapshot);
     EXPECT_TRUE(snapshot->contains("chunk_1_0"));
     EXPECT_TRUE(snapshot->contains("cloud_data_provider_keys"));
+    EXPECT_EQ(Store().GetString("CloudBackup_keys"), R"(["chunk_1_0"])");
 
     Stop();
     StartEngine();

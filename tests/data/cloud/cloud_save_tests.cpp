@@ -265,6 +265,27 @@ TEST_F(CloudSaveTest, ACommitOverAVersionThatAnotherDeviceReplacedDivergesAndCon
     EXPECT_EQ(TextOf(*conflict->LocalSnapshot(), "a"), "mine again");
 }
 
+TEST_F(CloudSaveTest, AConflictMetWhileASaveReopensTheSnapshotIsSettledAndTheSaveCommitsTheCurrentCache) {
+    Start();
+    ASSERT_TRUE(RunUntil([&] { return service->IsReady(); }));
+    service->SetString("a", "1");
+    EXPECT_TRUE(Saved());
+    Store(Cache({{"a", "elsewhere"}}), true);
+    std::shared_ptr<ICloudSaveConflictResolver> conflict;
+    service->SaveConflicted.Add(&owner, [&](const std::shared_ptr<ICloudSaveConflictResolver>& r) { conflict = r; });
+    service->SetString("a", "2");
+    const engine::Task<bool> saving = service->Synchronize();
+    ASSERT_TRUE(RunUntil([&] { return conflict != nullptr; }));
+    EXPECT_FALSE(saving.IsDone());
+    const engine::Task<bool> resolved = conflict->UseLocalAsync();
+    EXPECT_TRUE(resolved.Result());
+    ASSERT_TRUE(RunUntil([&] { return saving.IsDone(); }));
+    EXPECT_TRUE(saving.Result());
+    // The open that the save made reads nothing, so the cache is what the player has now.
+    EXPECT_EQ(service->GetString("a", ""), "2");
+    EXPECT_EQ(TextOf(*Stored(), "a"), "2");
+}
+
 TEST_F(CloudSaveTest, ValuesOfAnotherTypeAreRefusedWithTheirKeyAndTypeNamed) {
     CloudCache cache;
     cache.insert_or_assign("speed", engine::Boxed::Of(2.5f));

@@ -1,6 +1,8 @@
 #include "data/platforms/platform_achievements.h"
+#include "data/platforms/platform_managers.h"
 #include "engine/io/crypto.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/scene/scene_object.h"
 #include "framework/config/config_tools.h"
 #include "framework/core/core.h"
 #include "framework/core/exceptions.h"
@@ -17,7 +19,8 @@ class PlatformAchievementsTest : public engine::EngineTest {
 protected:
     void SetUp() override {
         RegisterFrameworkTypes();
-        engine::TypeRegistry::Add<PlatformAchievement, PlatformAchievementsConfigNode, PlatformAchievementService>();
+        engine::TypeRegistry::Add<PlatformAchievement, PlatformAchievementsConfigNode, PlatformAchievementService,
+                                  SteamManager>();
         EngineTest::SetUp();
         // The second entry's name is the first one's id: a name match comes first.
         const std::string config = WithoutOutsideTimeServers(R"({"servicesFacade":{"initializeCoreAutomatically":false},
@@ -68,6 +71,16 @@ TEST_F(PlatformAchievementsTest, LockAllLocksEveryAchievementInListOrder) {
     service->LockAll();
     EXPECT_THAT(log.Take(engine::LogLevel::Info),
                 ElementsAre("Locking Achievement: ach_1", "Locking Achievement: ach_2", "Locking Achievement: ach_3"));
+}
+
+TEST_F(PlatformAchievementsTest, AStoresManagerStartsTheFrameworkWhenItIsMade) {
+    Core::Reset();
+    Config::ConfigTools::ResetConfigCache();
+    Core::Setup();
+    ASSERT_FALSE(Core::IsInitialized());
+    engine::SceneObject::Create("Store").AddComponent<SteamManager>();
+    EXPECT_TRUE(Core::IsInitialized() || Core::IsInitializing());
+    EXPECT_FALSE(SteamManager::Initialized());
 }
 
 TEST(StoreAchievements, TheStoresOwnBackEndsRefuseWhatWouldReachAStore) {

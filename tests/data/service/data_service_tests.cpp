@@ -220,6 +220,22 @@ TEST_F(DataTest, ASwitchedProfileStartsFromTheDefaultsAndKeepsEachProfilesValues
     EXPECT_THAT(log.Take(engine::LogLevel::Warning), Contains("Profile already set to 'first'"));
 }
 
+TEST_F(DataTest, AClearThatTheConfigurationForbidsStillRestartsAndReportsFalse) {
+    Start(fmt::format(R"({{"allowClear": false, "dataContainers": [{}]}})", LocalContainer()));
+    Core::Data->GetProperty<std::int32_t>("a", 0)->SetValue(1);
+    ASSERT_TRUE(Saved("Local").IsSuccess);
+    std::optional<bool> cleared;
+    Core::Data->ClearAllAndReinitialize([&](bool success) { cleared = success; });
+    ASSERT_TRUE(Restarted());
+    ASSERT_TRUE(RunUntilReally([&] { return cleared.has_value(); }));
+    EXPECT_EQ(cleared, false);
+    EXPECT_THAT(log.Take(engine::LogLevel::Warning),
+                Contains("'DataService' clearing properties is disabled in 'DataConfigNode'. Check remote config to "
+                         "change this."));
+    EXPECT_EQ(Core::Data->GetProperty<std::int32_t>("a", 0)->Value(), 1);
+    EXPECT_TRUE(Store().Has("chunk_0_0"));
+}
+
 TEST_F(DataTest, EverySaveDeleteAndContainerCallIsRefusedBeforeTheServiceStarts) {
     DataService service;
     std::vector<std::string> codes;

@@ -1,6 +1,8 @@
 #include "engine/core/time.h"
 #include "scene_test_support.h"
 
+#include <optional>
+
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -91,6 +93,23 @@ TEST_F(LifecycleTest, AnEarlierComponentJoinsAFullListInFront) {
             DestroyImmediately(object);
         TakeJournal();
     }
+}
+
+TEST_F(LifecycleTest, WorkBegunAtTheQuitKeepsFramesGoingUntilItEnds) {
+    static std::optional<Engine::QuitHold> hold;
+    static int framesAfterQuit = 0;
+    framesAfterQuit = 0;
+    Engine::Quitting.AddStatic(+[] { hold.emplace(); });
+    Engine::FrameStarted.AddStatic(+[] {
+        if (hold && ++framesAfterQuit == 3)
+            hold.reset();
+    });
+    RunFrames(2);
+    EXPECT_EQ(framesAfterQuit, 0);
+    running.reset();
+    EXPECT_EQ(framesAfterQuit, 3) << "the frames run until the work lets go, and no longer";
+    Engine::Quitting.Clear();
+    Engine::FrameStarted.Clear();
 }
 
 TEST_F(LifecycleTest, AComponentIsCreatedOnceAndStartedOnlyWhileEnabled) {

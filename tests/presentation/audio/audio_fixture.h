@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/service/data_service_interface.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/io/crypto.h"
@@ -7,11 +8,10 @@
 #include "framework/core/core.h"
 #include "framework/framework_types.h"
 #include "framework/offline_config.h"
-#include "menus/menus_types.h"
+#include "game_types.h"
 #include "presentation/audio/audio_pools.h"
 #include "presentation/audio/audio_service.h"
 #include "presentation/audio/core_audio_source.h"
-#include "presentation/presentation_types.h"
 #include "support/engine_test.h"
 
 #include <cmath>
@@ -40,14 +40,31 @@ protected:
         const std::string config =
             fmt::format(R"({{"servicesFacade": {{"initializeCoreAutomatically": false}}{}}})",
                         audio.empty() ? std::string() : fmt::format(R"(, "audio": {{{}}})", audio));
-        RegisterFrameworkTypes();
-        holdvane::RegisterPresentationTypes();
-        holdvane::RegisterMenusTypes();
+        holdvane::RegisterGameTypes();
         WriteContent("Core/config.json", WithoutOutsideTimeServers(config));
         WriteContent("Core/ConfigHash.txt", engine::Md5Hex(WithoutOutsideTimeServers(config)));
         WriteTone("Test/Short.wav", 0.1f);
         WriteTone("Test/Long.wav", 1);
         EngineTest::SetUp();
+        return Initialize();
+    }
+
+    /// Stops the framework and the engine and starts both again on the same data, as a new run of the game.
+    AudioService& Restart() {
+        // What the game does when it goes to the background or quits.
+        bool saved = false;
+        Core::Data->SaveAll([&](auto&&...) { saved = true; }, true);
+        EXPECT_TRUE(RunUntil([&] { return saved; }, 5));
+        bool stopped = false;
+        Core::Deinitialize([&] { stopped = true; });
+        EXPECT_TRUE(RunUntil([&] { return stopped; }, 5));
+        Core::Reset();
+        Config::ConfigTools::ResetConfigCache();
+        StartEngine();
+        return Initialize();
+    }
+
+    AudioService& Initialize() {
         Core::Setup();
         std::optional<bool> started;
         Core::Initialize([&](bool success) { started = success; });

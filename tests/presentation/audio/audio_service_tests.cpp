@@ -2,6 +2,8 @@
 #include "engine/core/time.h"
 #include "engine/scene/scene_object.h"
 #include "framework/core/exceptions.h"
+#include "framework/effects/effector_data.h"
+#include "framework/effects/effectors.h"
 #include "presentation/audio/audio_fixture.h"
 #include "presentation/audio/audio_pools.h"
 
@@ -86,6 +88,10 @@ TEST_F(AudioTest, PooledSourcesAreMadeAheadAndBoundOnesFollowTheirObject) {
     EXPECT_EQ(emitter.LocalPosition(), engine::Vector3(0));
     EXPECT_EQ(audio.Sources(SoundType::Sfx).size(), 2u);
 
+    auto handed = unbound;
+    audio.DeleteCoreAudioSource(handed);
+    EXPECT_FALSE(handed);
+    EXPECT_TRUE(unbound->IsPlaying()) << "a played source is the service's, not the caller's, to release";
     ASSERT_TRUE(RunUntil([&] { return ended; }, 1));
     EXPECT_EQ(emitter.Parent().Get(), &audio.EmitterPool().RootObject()->GetTransform());
     EXPECT_FALSE(bound->SourceObject()) << "a spent source holds nothing";
@@ -102,14 +108,12 @@ TEST_F(AudioTest, ABoundPlayWithoutItsObjectGoesToTheExceptionsSwitch) {
 TEST_F(AudioTest, OneSoundAtATimeTakesTheEntriesInTurn) {
     AudioService& audio = Start(fmt::format(R"("soundsData": [{}, {}, {}])", Sound("step", "Test/Short"),
                                             Sound("step", "Test/Long"), Sound("step", "Test/Short")));
-    // TODO(data): the turn is kept in the player's data under "step_PlayOneSound"; once the data service is there,
-    // also check that it goes on after a restart.
-    if (!Core::Data)
-        GTEST_SKIP() << "the turn is stored in the player's data";
     std::vector<float> lengths;
     for (int i = 0; i < 4; ++i)
         lengths.push_back(audio.Play("step")->Clip()->Length());
     EXPECT_THAT(lengths, ElementsAre(0.1f, 1.f, 0.1f, 0.1f));
+    // The turn is kept in the player's data, so a new run goes on with the second entry.
+    EXPECT_EQ(Restart().Play("step")->Clip()->Length(), 1.f);
 }
 
 TEST_F(AudioTest, ASequenceReusesOnePooledSourceAndReportsItsEndOnce) {
@@ -174,6 +178,27 @@ TEST_F(AudioTest, ASourceWithoutItsClipGivesItsPooledSourceBack) {
                 ElementsAre("Error while trying to start playing sound with a key: 'lost'."));
 }
 
+TEST_F(AudioTest, AStreamedClipArrivesLaterAndThenPlays) {
+    AudioService& audio = Start(fmt::format(R"("soundsData": [{}, {}])",
+                                            Sound("streamed", "Test/Short.wav", R"("soundSource": "StreamingAssets")"),
+                                            Sound("absent", "Test/None.wav", R"("soundSource": "StreamingAssets")")));
+    bool ended = false;
+    auto source = audio.Play("streamed", [&] { ended = true; });
+    engine::Tracked owner;
+    bool arrived = false;
+    source->ClipLoaded.Add(&owner, [&] { arrived = true; });
+    EXPECT_FALSE(source->Clip());
+    ASSERT_TRUE(RunUntil([&] { return ended; }, 1));
+    EXPECT_TRUE(arrived);
+
+    bool absentEnded = false;
+    audio.Play("absent", [&] { absentEnded = true; });
+    RunFrames(2);
+    EXPECT_TRUE(absentEnded) << "a clip that never arrives ends the request";
+    EXPECT_EQ(audio.SourcePool().Active(), 0);
+    EXPECT_EQ(log.Take(engine::LogLevel::Error).size(), 1u);
+}
+
 TEST_F(AudioTest, ASoundDoesNotEndWhileTheApplicationIsAway) {
     AudioService& audio = Start(fmt::format(R"("soundsData": [{}])", Sound("short", "Test/Short")));
     bool ended = false;
@@ -202,15 +227,17 @@ TEST_F(AudioTest, TheGainIsTheProductOfEveryVolume) {
     auto ui = audio.Play("ui");
     ui->SetVolume(2);
     EXPECT_EQ(ui->Volume(), 1);
-    // TODO(data): check that Master 0.5 and Sfx 0.5 are back after a restart once the data service keeps them.
+    audio.SetVolume(0.5f);
+    audio.SetVolume(0.5f, SoundType::Sfx);
+    AudioService& again = Restart();
+    EXPECT_EQ(again.GetVolume(), 0.5f) << "volumes are kept in the player's data";
+    EXPECT_FLOAT_EQ(Gain(again.Play("hit")), 0.25f);
 }
 
 TEST_F(AudioTest, ATagVolumeReachesAPlayingSourceTwice) {
     AudioService& audio =
         Start(fmt::format(R"("soundsData": [{}])", Sound("ui", "Test/Long", R"("tag": "ui", "soundPlaybackData":
                                                                         {"defaultVolume": 0.8})")));
-    if (!Core::Data)
-        GTEST_SKIP() << "tag volumes are kept only in the player's data";
     // As its own volume, and as the tag's.
     auto before = audio.Play("ui");
     audio.SetVolume(0.5f, "ui");
@@ -317,8 +344,9 @@ TEST_F(AudioTest, AnImmediateTagMuteAlwaysTellsAndAFadedOneNever) {
     audio.SetMute(false, "ui", 0.2f);
     RunFrames(20);
     EXPECT_FLOAT_EQ(ui->Volume(), 1) << "a tag fade-in leaves the own volume at 1";
-    // TODO(data): without the data service each lookup of the tag's mute is a fresh value, so it never reads true.
     EXPECT_FALSE(audio.IsMuted("ui"));
+    audio.SetMute(true, "ui");
+    EXPECT_TRUE(audio.IsMuted("ui"));
 }
 
 TEST_F(AudioTest, SourceFadesEndWhereTheyStarted) {
@@ -388,6 +416,28 @@ TEST_F(AudioTest, StoppingTheServiceStopsItsSourcesAndDropsItsPools) {
     EXPECT_FALSE(root);
     EXPECT_FALSE(ended) << "ends pending at the stop are dropped";
     EXPECT_FALSE(AudioService::ConfigNode());
+}
+
+} // namespace
+} // namespace Velmoran::Audio
+
+namespace Velmoran::Audio {
+namespace {
+
+TEST_F(AudioTest, TheSoundEffectorPlaysThroughTheServiceAndStopsOnReset) {
+    AudioService& audio = Start(fmt::format(R"("soundsData": [{}])", Sound("whoosh", "Test/Long")));
+    engine::SceneObject& object = engine::SceneObject::Create("Panel");
+    auto& effector = object.AddComponent<Effects::PlaySoundEffector>();
+    auto data = std::make_shared<Effects::Internal::PlaySoundEffectorData>();
+    data->SetSoundKey("whoosh");
+    ASSERT_TRUE(effector.AssignData(data));
+    effector.ProcessPlayForward(0.5f, false);
+    effector.ProcessPlayForward(0.8f, false);
+    ASSERT_EQ(audio.Sources(SoundType::Sfx).size(), 1u) << "once until the value falls back to zero";
+    const auto sound = audio.Sources(SoundType::Sfx).front();
+    EXPECT_TRUE(sound->IsPlaying());
+    effector.Reset();
+    EXPECT_FALSE(sound->IsPlaying());
 }
 
 } // namespace

@@ -10,7 +10,7 @@ using ::testing::ElementsAre;
 
 class InputManagerTest : public InputTest {};
 
-TEST_F(InputManagerTest, FirstUseLoadsTheOptionalSettingsAndReportsNoActiveDevice) {
+TEST_F(InputManagerTest, FirstUseLoadsTheShippedSettingsAndReportsNoActiveDevice) {
     int raised = 0;
     engine::Tracked watcher;
     InputManager::ActiveDeviceChanged.Add(&watcher, [&](const std::shared_ptr<IInputDevice>& device) {
@@ -18,7 +18,8 @@ TEST_F(InputManagerTest, FirstUseLoadsTheOptionalSettingsAndReportsNoActiveDevic
         ++raised;
     });
     EXPECT_FALSE(InputManager::ActiveDevice());
-    EXPECT_FALSE(InputManager::Instance().Settings()) << "no asset is shipped in this test's content";
+    ASSERT_TRUE(InputManager::Instance().Settings());
+    EXPECT_TRUE(InputManager::Instance().Settings()->deviceProfileSettings.customDeviceProfiles.empty());
     InputManager::ConnectedDevices();
     EXPECT_EQ(raised, 1) << "the manager is made once";
     EXPECT_EQ(InputManager::InputMode(), InputMode::Everything);
@@ -77,6 +78,20 @@ TEST_F(InputManagerTest, TheAppStateAndTheWindowsOfAMatchChooseTheProfile) {
     EXPECT_EQ(InputManager::CurrentProfileState(), ProfileState::Menu) << "the match is over";
     EXPECT_THAT(pad->profiles, ElementsAre(ProfileState::Gameplay, ProfileState::Menu, ProfileState::Gameplay,
                                            ProfileState::Menu, ProfileState::Gameplay, ProfileState::Menu));
+}
+
+TEST_F(InputManagerTest, TheBindingFollowsTheServicesAfterARestart) {
+    auto pad = std::make_shared<FakeDevice>();
+    InputManager::ConnectedDevices() = {pad};
+    bool restarted = false;
+    Core::Deinitialize([&] { Core::Initialize([&](bool) { restarted = true; }); });
+    ASSERT_TRUE(RunUntil([&] { return restarted; }));
+    states = std::dynamic_pointer_cast<States::StateService>(Core::States);
+    ASSERT_TRUE(Settled());
+    InputManager::SetProfileState(ProfileState::Gameplay);
+    ASSERT_TRUE(SwitchTo("gameplay"));
+    ASSERT_TRUE(SwitchTo("menu"));
+    EXPECT_EQ(InputManager::CurrentProfileState(), ProfileState::Menu) << "the new state service is followed";
 }
 
 TEST_F(InputManagerTest, ButtonWrappersFollowTheConnectedControllers) {

@@ -56,6 +56,7 @@ protected:
     void TearDown() override {
         EntityWindow::ResetAll();
         PlayerController::ResetAll();
+        LocalPlayerData::Reset();
         InputManager::Reset();
         PlayerInput::Reset();
         holdvane::GameManager::InstanceInit.Clear();

@@ -2,6 +2,7 @@
 #include "engine/canvas/event_system.h"
 #include "engine/input/player_input.h"
 #include "input_test.h"
+#include "ui/input/player_controller_utility.h"
 
 #include <gmock/gmock.h>
 
@@ -161,6 +162,10 @@ TEST_F(PlayerControllerTest, ButtonsArePolledThroughTheReferences) {
     RunFrames(1);
     EXPECT_FALSE(player.GetButtonDown(PlayerInputs::Attack1)) << "held, not pressed again";
     EXPECT_TRUE(player.GetButton(PlayerInputs::Attack1));
+    player.GetInputReference(PlayerInputs::Attack1)->EnabledInUI = false;
+    player.GetInputReference(PlayerInputs::Attack1)->SetUI(true);
+    EXPECT_FALSE(player.GetButton(PlayerInputs::Attack1)) << "not live in the menus";
+    player.GetInputReference(PlayerInputs::Attack1)->SetUI(false);
     engine::InjectedInput::PadButton(pad, engine::PadButton::West, false);
     RunFrames(1);
     EXPECT_TRUE(PlayerController::GetButtonUpGlobal(PlayerInputs::Attack1));
@@ -194,8 +199,18 @@ TEST_F(PlayerControllerTest, SlotColoursAndTrophies) {
     for (const Case& c : {Case{0, 128}, Case{0.5f, 192}, Case{-1, 0}, Case{1, 0}, Case{0.25f, 160}})
         EXPECT_EQ(NintendoColor::Byte(c.component), c.byte) << c.component;
 
+    EXPECT_EQ(PlayerEntities::GetFirstOrDefaultEntity().playerID, 0);
+    PlayerEntities::GetDefaultEntity().playerID = 3;
+    EXPECT_EQ(PlayerEntities::EntityCount(), 1) << "the default entity replaces the list";
+    EXPECT_TRUE(PlayerEntities::GetEntity(3));
+    EXPECT_FALSE(PlayerEntities::IsMultiplayerGame());
+    PlayerEntities::ResetEntitiesToDefault();
+    EXPECT_TRUE(PlayerEntities::GetEntity(0));
+    EXPECT_EQ(PlayerEntities::GetEntity(0)->Color(), engine::Color(1, 1, 1, 1)) << "no slot colours are known";
+    PlayerEntities::ResetEntities();
+
     EXPECT_EQ(LocalPlayerData::Score(), 0);
-    LocalPlayerData::ArenaTrophies() = {{1, 3}, {4, 2}};
+    LocalPlayerData::ArenaTrophies().SetValue({{1, 3}, {4, 2}});
     EXPECT_EQ(LocalPlayerData::Score(), 5);
     EXPECT_EQ(LocalPlayerData::GetTrophiesForArena(4), 2);
     EXPECT_EQ(LocalPlayerData::GetTrophiesForArena(9), 0);
@@ -203,6 +218,25 @@ TEST_F(PlayerControllerTest, SlotColoursAndTrophies) {
     engine::Instantiate(engine::Resources::RequireTemplate("Input/PlayerEntities"));
     RunFrames(1);
     EXPECT_EQ(engine::Scenes::FindComponents<PlayerEntities>().size(), 1u) << "a second one removes itself";
+}
+
+} // namespace
+} // namespace Velmoran
+
+namespace Velmoran {
+namespace {
+
+TEST_F(PlayerControllerTest, TheDeveloperOverlayShowsTheLastButtonAndThePlayers) {
+    PlayerControllerUtility& utility = *PlayerEntities::Instance()->GetComponent<PlayerControllerUtility>();
+    EXPECT_FALSE(utility.Shown());
+    utility.Toggle();
+    engine::InjectedInput::Key(engine::Key::Space, true);
+    RunFrames(2);
+    EXPECT_EQ(utility.LastInput(), "Space / <Keyboard>/space");
+    EXPECT_THAT(utility.Lines(), ::testing::StartsWith("Last Input: Space / <Keyboard>/space\nControllers: 1\n"
+                                                       "1. Keyboard&Mouse Devices (2): "));
+    utility.Toggle();
+    EXPECT_FALSE(utility.Shown());
 }
 
 } // namespace

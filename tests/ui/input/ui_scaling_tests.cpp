@@ -1,3 +1,5 @@
+#include "data/service/data_operation_result.h"
+#include "data/service/data_service_interface.h"
 #include "engine/canvas/canvas.h"
 #include "engine/canvas/rect_transform.h"
 #include "engine/core/time.h"
@@ -141,6 +143,111 @@ TEST_F(UIScalingTest, TheSizeChoiceStopsTheFirstOfflineMatchOnce) {
     RunFrames(1);
     holdvane::StartLights::OnFirstLight.Raise();
     EXPECT_EQ(engine::Time::Scale(), 1) << "offered once";
+}
+
+} // namespace
+} // namespace Velmoran
+
+namespace Velmoran {
+namespace {
+
+TEST_F(UIScalingTest, ThePowerUpPanelGrowsByCellsUntilItIsTooWide) {
+    Start(1920, 1080);
+    engine::SceneObject& object = engine::SceneObject::Create("PowerUps");
+    object.AddComponent<engine::RectTransform>();
+    engine::SceneObject& gridObject = engine::SceneObject::Create("Grid", object.GetTransform());
+    engine::RectTransform& grid = gridObject.AddComponent<engine::RectTransform>();
+    grid.SetSizeDelta({160, 160});
+    engine::SceneObject& widthObject = engine::SceneObject::Create("Width slider");
+    widthObject.AddComponent<engine::RectTransform>();
+    SliderScalar& width = widthObject.AddComponent<SliderScalar>([](SliderScalar& made) { made.maxValue = 20; });
+    UIScalablePowerUpPanel& panel = object.AddComponent<UIScalablePowerUpPanel>([&](UIScalablePowerUpPanel& made) {
+        made.uniqueKey = "PowerUps";
+        made.gridTransform = grid;
+        made.widthSlider = width;
+    });
+    RunFrames(2);
+    EXPECT_FLOAT_EQ(width.Value(), 6) << "six cells at first";
+    EXPECT_FLOAT_EQ(grid.SizeDelta().x, 6 * 160.f);
+
+    width.SetValue(8);
+    panel.SetWidth();
+    EXPECT_FLOAT_EQ(grid.SizeDelta().x, 8 * 160.f) << "1280 scaled is under 1440";
+    width.SetValue(12);
+    panel.SetWidth();
+    EXPECT_FLOAT_EQ(grid.SizeDelta().x, 12 * 160.f) << "the width was still 1280 when it grew";
+    panel.SetWidth();
+    EXPECT_FLOAT_EQ(grid.SizeDelta().x, 11 * 160.f) << "too wide: one cell comes off";
+    EXPECT_THAT(log.Take(engine::LogLevel::Error), ::testing::Each("Scalable Object or elementToScale was null"));
+}
+
+} // namespace
+} // namespace Velmoran
+
+namespace Velmoran {
+namespace {
+
+/// The framework with the data service over the engine's preferences, restartable on the same data folder.
+class StoredScalingTest : public engine::EngineTest {
+protected:
+    StoredScalingTest() {
+        options.width = 1920;
+        options.height = 1080;
+    }
+    void SetUp() override {
+        holdvane::RegisterGameTypes();
+        std::string config(scaleConfig);
+        config.insert(config.find('{') + 1, R"("data": {"dataContainers": [{"key": "Local", "uniqueDataIdentifier": "0",
+            "dataContainerDefinitionHistory": [{"providerTypeName": "Velmoran.Data.PreferencesDataProvider",
+            "formatterTypeName": "Velmoran.Data.StringContainerToDictionaryProviderFormatter"}]}]}, )");
+        config = WithoutOutsideTimeServers(config);
+        WriteContent("Core/config.json", config);
+        WriteContent("Core/ConfigHash.txt", engine::Md5Hex(config));
+        EngineTest::SetUp();
+        StartFramework();
+    }
+    void TearDown() override {
+        StopFramework();
+        EngineTest::TearDown();
+    }
+    void StartFramework() {
+        Core::Setup();
+        std::optional<bool> started;
+        Core::Initialize([&](bool success) { started = success; });
+        ASSERT_TRUE(RunUntil([&] { return started.has_value(); }, 5));
+        ASSERT_TRUE(Core::Data);
+        ASSERT_TRUE(RunUntil([] { return Core::Data->IsContainerInitialized("Local"); }, 5));
+        UIScaleHandler::InitSizes();
+    }
+    void StopFramework() {
+        UIScaleHandler::Reset();
+        if (Core::IsInitialized()) {
+            bool stopped = false;
+            Core::Deinitialize([&] { stopped = true; });
+            EXPECT_TRUE(RunUntil([&] { return stopped; }, 5));
+        }
+        Core::Reset();
+        Config::ConfigTools::ResetConfigCache();
+    }
+    void Restart() {
+        StopFramework();
+        StartEngine();
+        StartFramework();
+    }
+};
+
+TEST_F(StoredScalingTest, TheSizeChoiceIsOfferedOncePerInstallation) {
+    EXPECT_FALSE(UIScaleHandler::PredefinedChanged());
+    UIScaleHandler::SetUIElementsSizeOnMenu("Medium");
+    UIScaleHandler::SetSizesToChanged();
+    bool saved = false;
+    Core::Data->SaveAll([&](const Data::DataOperationResult&) { saved = true; });
+    ASSERT_TRUE(RunUntil([&] { return saved; }, 5));
+
+    Restart();
+    EXPECT_TRUE(UIScaleHandler::PredefinedChanged());
+    EXPECT_EQ(UIScaleHandler::CurrentSize(), "Medium") << "the default size no longer overwrites the choice";
+    EXPECT_FLOAT_EQ(Core::Data->GetProperty<float>("UIScalableObjectThrottle", 1.f)->Value(), 1.2f);
 }
 
 } // namespace

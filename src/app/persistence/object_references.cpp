@@ -1,0 +1,80 @@
+#include "app/persistence/object_references.h"
+
+#include "engine/animation/timeline.h"
+#include "engine/render/material.h"
+
+#include <limits>
+
+namespace holdvane {
+
+MaterialReference::Handle MaterialReference::GetInstance(bool referenceOnly) {
+    return ObjectReference::GetInstance(referenceOnly);
+}
+
+MaterialReference::Handle MaterialReference::GetInstancingVariant(bool referenceOnly) {
+    return instancingVariant.GetInstance(referenceOnly);
+}
+
+void MaterialReference::Describe(engine::TypeBuilder<MaterialReference>& type) {
+    type.Base<Velmoran::ObjectReference<engine::Material>>();
+    type.Field("instancingVariant", &MaterialReference::instancingVariant);
+}
+
+MaterialStoreReference::Handle MaterialStoreReference::GetInstance(bool referenceOnly) {
+    return StoreObjectReference::GetInstance(referenceOnly);
+}
+
+void MaterialStoreReference::Describe(engine::TypeBuilder<MaterialStoreReference>& type) {
+    type.Base<Velmoran::StoreObjectReference<engine::Material>>();
+}
+
+TimelinePlayableReference::Handle TimelinePlayableReference::GetInstance(bool referenceOnly) {
+    Handle object = ObjectReference::GetInstance(referenceOnly);
+    if (!object)
+        return object;
+    if (const auto director = object->GetComponent<engine::TimelineDirector>())
+        if (auto timeline = playable.GetInstance(true))
+            director->timeline = std::move(timeline);
+    return object;
+}
+
+void TimelinePlayableReference::Describe(engine::TypeBuilder<TimelinePlayableReference>& type) {
+    type.Base<Velmoran::ObjectReference<engine::SceneObject>>();
+    type.Field("playable", &TimelinePlayableReference::playable);
+}
+
+SceneObjectReference::Handle SceneObjectReference::GetInstanceCopy(float time) {
+    Handle copy = StoreObjectReference::GetInstanceCopy();
+    if (copy && time > std::numeric_limits<float>::denorm_min())
+        StoreInstanceCopyDelayed(copy, time);
+    return copy;
+}
+
+void SceneObjectReference::StoreInstanceCopy(Handle copy) {
+    if (!copy)
+        return;
+    copy->SetActive(false);
+    copy->GetTransform().SetParent(nullptr);
+    StoreObjectReference::StoreInstanceCopy(std::move(copy));
+}
+
+void SceneObjectReference::Initialize() {
+    StoreObjectReference::Initialize();
+    std::vector<Handle> copies;
+    for (std::int32_t i = 0; i < prewarmCount; ++i) {
+        Handle copy = StoreObjectReference::GetInstanceCopy();
+        if (!copy)
+            break;
+        copies.push_back(std::move(copy));
+    }
+    for (Handle& copy : copies)
+        StoreInstanceCopy(std::move(copy));
+}
+
+void SceneObjectReference::Describe(engine::TypeBuilder<SceneObjectReference>& type) {
+    type.Base<Velmoran::StoreObjectReference<engine::SceneObject>>();
+    type.Field("prewarmCount", &SceneObjectReference::prewarmCount);
+    type.Field("autoRetrieveTime", &SceneObjectReference::autoRetrieveTime);
+}
+
+} // namespace holdvane
