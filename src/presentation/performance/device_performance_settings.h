@@ -50,8 +50,9 @@ struct QualityClassParameters {
 /// workers read the flags.
 class DevicePerformanceSettings {
 public:
-    static inline std::shared_ptr<const DebrisDensityClassParameters> debrisActiveSetting =
-        std::make_shared<DebrisDensityClassParameters>();
+    /// Read by the voxel workers while the main thread may replace it.
+    static inline std::atomic<std::shared_ptr<const DebrisDensityClassParameters>> debrisActiveSetting{
+        std::make_shared<const DebrisDensityClassParameters>()};
     static inline QualityClassParameters activeQualitySettings;
 
     static bool GetVoxelsCollapseDetach() { return activeQualitySettings.VoxelsCollapseDetach; }

@@ -49,8 +49,7 @@ void CopySettings(const ChunkData& chunk, const VolumeConfig& config, ChunkMeshS
     settings.showWest = config.showWest;
     settings.showEast = config.showEast;
     settings.showBottomOfFirstLayer = config.showBot0;
-    // TODO(voxel): also ask the quality settings and the memory state, through VolumeConfig::UseAO.
-    settings.useOcclusion = config.useAmbientOclussion;
+    settings.useOcclusion = config.UseAO();
     settings.occlusionType = config.oclussionType;
     settings.occlusionStrength = config.ambientOcclussionStrength;
     settings.occlusionShadeColor = config.oclussionShadeColor;

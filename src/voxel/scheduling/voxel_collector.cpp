@@ -5,17 +5,22 @@
 #include "engine/core/time.h"
 #include "engine/engine.h"
 #include "engine/render/mesh.h"
+#include "engine/resources/resources.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "foundation/timing/concurrent_collections.h"
+#include "framework/core/core.h"
+#include "progression/live/features.h"
 #include "progression/loot/custom_random.h"
 #include "services/loading/loading_utility.h"
 #include "voxel/meshing/chunk_mesher.h"
 #include "voxel/meshing/marching_cubes_settings.h"
 #include "voxel/meshing/mesh_builder.h"
+#include "voxel/objects/destruction/collapse_operation.h"
 #include "voxel/objects/general/general.h"
 #include "voxel/objects/palette/color_palette.h"
 #include "voxel/procedural/perlin_noise.h"
+#include "voxel/scheduling/debris_queue_pool.h"
 #include "voxel/scheduling/operation.h"
 #include "voxel/storage/chunk.h"
 #include "voxel/storage/chunk_data.h"
@@ -103,6 +108,7 @@ struct CollectorState {
     std::atomic<int> fixedFrameCount{0};
     std::atomic<float> time{0}, realTime{0}, frameDelta{0}, timeScale{1};
     std::atomic<bool> gameVisible{false};
+    std::atomic<bool> occlusionAllowed{true};
 
     std::atomic<int> pauseCount{0};
 
@@ -434,6 +440,11 @@ bool VoxelCollector::Exists() {
 }
 
 void VoxelCollector::OnCreate() {
+    if (State().instance && State().instance != this) {
+        // The scheduling state is one per process: a second collector (another scene's) stays idle.
+        engine::LogWarning("A voxel collector already runs; {} stays idle", Object().Path());
+        return;
+    }
     State().instance = *this;
     // Greedy marching's texture templates are read by the workers; they load here, on the main thread, first.
     MarchingCubesSettings::Load();
@@ -442,6 +453,8 @@ void VoxelCollector::OnCreate() {
 }
 
 void VoxelCollector::OnDestroy() {
+    if (State().instance != this)
+        return;
     engine::Engine::AwaitingWorkers.RemoveStatic(&AwaitWorkersIdle);
     KillRebuilder();
     CollectorState& state = State();
@@ -667,6 +680,10 @@ bool VoxelCollector::IsPlaying() {
     return State().isPlaying.load();
 }
 
+bool VoxelCollector::OcclusionAllowed() {
+    return State().occlusionAllowed.load();
+}
+
 void VoxelCollector::RaisePauseChunkProcessing() {
     ++State().pauseCount;
 }
@@ -690,11 +707,15 @@ void VoxelCollector::SetColors(std::vector<engine::Color> colors) {
 }
 
 void VoxelCollector::OnStep() {
+    if (State().instance != this)
+        return;
     ++State().fixedFrameCount;
 }
 
 void VoxelCollector::OnFrame() {
     CollectorState& state = State();
+    if (state.instance != this)
+        return;
     const double now = engine::Time::PreciseNow();
     std::vector<DelayedOperation> due;
     std::erase_if(state.delayed, [&](DelayedOperation& pending) {
@@ -709,6 +730,8 @@ void VoxelCollector::OnFrame() {
     if (!state.rebuilderRunning.load() || state.threaded.load())
         return;
     // The form without threads: lane 0, one step per frame.
+    // TODO(presentation): during gameplay, skip preparing chunks in a frame that has used more than 80 % of its time
+    // (FrameTimer.CurrentPercentLoad).
     const auto set = state.Set();
     RunLaneOperations(set->lanes[0], false);
     PrepareChunks(*set, set->lanes[0], RebuildStatus::Rebuilding);
@@ -716,12 +739,19 @@ void VoxelCollector::OnFrame() {
 
 void VoxelCollector::OnLateFrame() {
     CollectorState& state = State();
+    if (state.instance != this)
+        return;
     state.gameVisible = state.isPlaying.load();
     state.frameCount = engine::Time::FrameCount();
     state.time = engine::Time::Now();
     state.realTime = static_cast<float>(engine::Time::Realtime());
     state.frameDelta = engine::Time::Delta();
     state.timeScale = engine::Time::Scale();
+    // Workers read this with the rest of the snapshot; the flags themselves belong to the main thread.
+    // The feature flags come with the framework's configuration; before it there is no memory warning to heed.
+    const auto lowMemory = Velmoran::Core::IsInitialized() ? Features::LowMemory() : nullptr;
+    // TODO(presentation): and only while the active quality class allows voxel occlusion (VoxelsAO).
+    state.occlusionAllowed = !(lowMemory && lowMemory->Enabled());
     if (!state.rebuilderRunning.load())
         return;
     const auto set = state.Set();
@@ -817,13 +847,14 @@ engine::Routine VoxelCollector::WaitForRebuildsEditor(int waitFrames) {
 }
 
 engine::Routine VoxelCollector::MemoryCleanUp() {
-    // Without a garbage collector the moment is used to drop what nothing uses: prop data without users.
+    // Without a garbage collector the moment is used to free the assets that nothing holds any more.
+    engine::Resources::UnloadUnused();
     co_await engine::NextFrame();
     CallGC();
 }
 
 void VoxelCollector::CallGC() {
-    // TODO(voxel): also trim the mesh builders' vertex pools.
+    // Memory is freed as it is let go; the moment stays, for whatever comes to hold caches worth trimming.
 }
 
 void VoxelCollector::MarkGameStartTime(float matchTime) {
@@ -989,6 +1020,25 @@ void VoxelCollector::ReduceTestCount() {
 
 bool VoxelCollector::TestInProgress() {
     return State().testInProgress;
+}
+
+namespace {
+std::unique_ptr<DebrisQueuePool>& DebrisQueues() {
+    static std::unique_ptr<DebrisQueuePool> pool;
+    return pool;
+}
+} // namespace
+
+void VoxelCollector::InitDebrisQueuePool(int poolSize, int stackSize) {
+    auto& pool = DebrisQueues();
+    if (pool)
+        return;
+    pool = std::make_unique<DebrisQueuePool>(poolSize, stackSize);
+    pool->Store(pool->New());
+}
+
+DebrisQueuePool* VoxelCollector::GetDebrisQueuePool() {
+    return DebrisQueues().get();
 }
 
 void VoxelCollector::OnAllVolumesLoaded() {

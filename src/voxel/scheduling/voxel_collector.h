@@ -16,6 +16,7 @@ namespace holdvane {
 
 class Chunk;
 class ChunkData;
+class DebrisQueuePool;
 class ColorPalette;
 class Operation;
 class Volume;
@@ -101,6 +102,8 @@ public:
     static float TimeScale();
     static bool GameVisible();
     static bool IsPlaying();
+    /// The quality and the memory state allow corner shading of voxel faces; any thread.
+    static bool OcclusionAllowed();
 
     /// Raised, at most once per frame, while work is still being drained; counts pause requests of bulk writers.
     static void RaisePauseChunkProcessing();
@@ -165,6 +168,11 @@ public:
     static void StopTest();
     static void ReduceTestCount();
     static bool TestInProgress();
+
+    /// Once per process: the shared pool of debris queues, holding one ready queue. Later calls keep the first.
+    void InitDebrisQueuePool(int poolSize, int stackSize);
+    /// Null before `InitDebrisQueuePool`.
+    static DebrisQueuePool* GetDebrisQueuePool();
 
     static void OnAllVolumesLoaded();
     static void OnAllVolumesReady();

@@ -40,7 +40,7 @@ void CollapseOperation::Perform() {
     if (!disableDebris) {
         // TODO(debris): take the queue from the collector's debris queue pool.
         debris = std::make_unique<std::deque<DebrisInfo>>();
-        const auto parameters = DevicePerformanceSettings::debrisActiveSetting;
+        const auto parameters = DevicePerformanceSettings::debrisActiveSetting.load();
         ECSDebris = parameters && parameters->UseECS;
         spawnInterval = parameters ? parameters->GetSpawnIntervalForDistance(distance) : 3;
         diminishInterval = parameters ? parameters->diminishInterval : 0;
@@ -48,8 +48,9 @@ void CollapseOperation::Perform() {
     }
     const float s = target->config.maxChunkSize > 0 ? 1.f / static_cast<float>(target->config.maxChunkSize) : 1.f;
 
+    // A car body without its network id cannot be charged; its voxels still go.
     if (damageReport == VolumeDamageReport::Car && target->viewID.load() == -1)
-        VoxelCollector::SafeDebug("CAR -1 ");
+        engine::LogError("CAR -1 ");
     // TODO(vehicle): the hit car's damage state, CarDamageManager::Instance().GetCarByViewID(viewID), which takes a
     // damage entry per destroyed voxel and the report at the end.
 

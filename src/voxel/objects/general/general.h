@@ -50,7 +50,7 @@ public:
     static Int3 Deflatten3DIndex(int index, int cols, int depth);
     static bool IsOdd(int value) { return (value & 1) != 0; }
     /// The voxel coordinates of a world position in `volume` (rounded, halves to even; a result one voxel outside the
-    /// grid is pulled onto its edge). Without a volume, the first registered volume that maps it; `debugVector`,
+    /// grid is pulled onto its edge). Without a volume, the first volume of the scenes that holds it; `debugVector`,
     /// with a log line, when none does.
     static engine::Vector3 NormalizeWorldPositionToVolume(const engine::Vector3& position, const Volume* volume,
                                                           bool returnMiss = false);
@@ -175,6 +175,12 @@ public:
                           bool flipX, bool flipY, bool flipZ);
     /// At the modification zone.
     static void PasteZone(Volume& volume, VoxelState* state, bool stretchOut, bool flipX, bool flipY, bool flipZ);
+    /// On the modification zone's working volume.
+    static void PasteZone(VoxelState* state, bool stretchOut, bool flipX, bool flipY, bool flipZ);
+    /// The zone's box into the zone's clipboard state, shown as its preview.
+    static void CopyModZone();
+    /// The zone's clipboard state pasted at the zone.
+    static void PasteModZone(bool stretchOut, bool flipX, bool flipY, bool flipZ);
     /// The existing chunks that the box touches, in chunk-grid order (z fastest).
     static std::vector<engine::Ref<Chunk>> AllChunksInZone(const Volume& volume, Int3 start, Int3 limits);
     /// Shrinks the modification zone to the voxels of the box whose brick byte is not 0; nothing changes when there
@@ -185,6 +191,9 @@ public:
 
     // State conversions, for the authoring tools.
 
+    /// The state drawn into a mesh, through a temporary volume of one chunk: at the modification zone's size, turn,
+    /// stretch and flips with `modZoneSize`, else at its own size. Null for no state.
+    static std::shared_ptr<engine::Mesh> BakeMeshFromCachedState(const VoxelState* state, bool modZoneSize);
     /// A new volume of the state's size with its voxels.
     static Volume& InstantiateState(const VoxelState& state);
     /// A state of `outputX` x 1 x `outputZ` voxels coloured by sampling `colorAt` over 0..1; with `transparentAlpha`

@@ -365,6 +365,10 @@ void VoxelManager::SetValues(std::span<std::uint8_t> bricks, int index) {
     }
 }
 
+VoxelField VoxelManager::GetIsEnabled() const {
+    return config ? config->GetIsEnabled().value_or(VoxelField{-1, 0, 1}) : VoxelField{-1, 0, 1};
+}
+
 void VoxelManager::SetValues(std::span<std::uint8_t> bricks) {
     for (int i = 0; i < static_cast<int>(bricks.size()); ++i)
         SetValues(bricks, i);

@@ -86,6 +86,24 @@ public:
     /// Stamps the `Value`s of the active mods into voxel `index` of `bricks` and of every additional layer.
     void SetValues(std::span<std::uint8_t> bricks, int index);
     void SetValues(std::span<std::uint8_t> bricks);
+    /// The same, by the mods of kind T only.
+    template <class T>
+    void SetValuesOfKind(std::span<std::uint8_t> bricks) {
+        if (!config)
+            return;
+        for (std::size_t i = 0; i < bricks.size(); ++i) {
+            bricks[i] = config->defaultData.SetValueOfKind<T>(bricks[i], false);
+            for (std::size_t k = 0; k < config->additionalData.size() && k < additionalData.size(); ++k)
+                if (i < additionalData[k].size())
+                    additionalData[k][i] = config->additionalData[k].SetValueOfKind<T>(additionalData[k][i], false);
+        }
+    }
+
+    // The enabled family of the configuration, or the defaults without one: the field whose bit says solid, and the
+    // enabled mod's stamp value and activity.
+    VoxelField GetIsEnabled() const;
+    std::uint8_t GetEnabledModValue() const { return config ? config->GetEnabledModValue() : 0; }
+    bool GetEnabledModActive() const { return config && config->GetEnabledModActive(); }
 
     const std::shared_ptr<VoxelManagerConfig>& Config() const { return config; }
     /// Layer k: one byte per voxel, by the chunk's flat index.

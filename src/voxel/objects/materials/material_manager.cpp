@@ -76,7 +76,7 @@ void MaterialManager::OnCreate() {
     if (!sharedInstancingMaterial)
         sharedInstancingMaterial = engine::Resources::Load<engine::Material>(sharedInstancingPath);
     PrepareBrickMeshes();
-    if (const auto debris = DevicePerformanceSettings::debrisActiveSetting)
+    if (const auto debris = DevicePerformanceSettings::debrisActiveSetting.load())
         PrepareDebrisMaterials(debris->UseECS);
 }
 
