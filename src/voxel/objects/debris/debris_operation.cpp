@@ -82,7 +82,7 @@ void DebrisOperation::Perform() {
 void DebrisOperation::SpawnEntities() {
     if (!queuedDebris)
         return;
-    const auto debris = DevicePerformanceSettings::debrisActiveSetting;
+    const auto debris = DevicePerformanceSettings::debrisActiveSetting.load();
     const float force = (debris ? debris->explosionForce : 6.f) * 0.1f;
     const float upwards = debris ? debris->explosionForceUpMultiplier : 1.5f;
     const engine::Ref<VoxelDebrisManager> manager = VoxelDebrisManager::Instance();

@@ -46,7 +46,7 @@ void VoxelDebrisEntities::Initialize(std::shared_ptr<engine::Mesh> brick, std::s
     mesh = std::move(brick);
     material = std::move(drawn);
     objectCount = std::max(count, 1);
-    const auto debris = DevicePerformanceSettings::debrisActiveSetting;
+    const auto debris = DevicePerformanceSettings::debrisActiveSetting.load();
     enableCollisionDetection = debris && debris->CollisionDetection;
     enableRaycasting = !debris || debris->Raycasting;
     enableAnimation = debris && debris->AnimatedHide;
@@ -316,7 +316,7 @@ VoxelDebrisManager::MakeSets(const std::shared_ptr<engine::Material>& material, 
 void VoxelDebrisManager::InitForMaterial(const std::shared_ptr<engine::Material>& material) {
     if (!material || allEntities.contains(material.get()))
         return;
-    const auto debris = DevicePerformanceSettings::debrisActiveSetting;
+    const auto debris = DevicePerformanceSettings::debrisActiveSetting.load();
     MakeSets(material, debris ? debris->InstancesPerMaterial : 1, debris ? debris->CountPerInstance : 500);
 }
 

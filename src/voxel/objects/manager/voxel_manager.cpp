@@ -10,6 +10,7 @@
 #include "progression/loot/custom_random.h"
 #include "voxel/objects/attachments/attachment_data.h"
 #include "voxel/objects/collapse/volume_manager.h"
+#include "voxel/objects/debris/voxel_debris_entities.h"
 #include "voxel/objects/materials/material_manager.h"
 #include "voxel/scheduling/voxel_collector.h"
 #include "voxel/storage/chunk.h"
@@ -234,8 +235,16 @@ void VoxelManager::ProcessMaterialMod(MaterialMod& mod, const std::shared_ptr<en
         return;
     }
     managedMaterials.push_back(material);
-    // TODO(debris): the material's instancing variant, and preparing the debris manager for it.
-    managedInstancingMaterials.push_back(nullptr);
+    // Debris of this material is drawn many at a time.
+    std::shared_ptr<engine::Material> instancing = material;
+    if (!material->enableInstancing) {
+        instancing = material->Clone();
+        instancing->enableInstancing = true;
+    }
+    managedInstancingMaterials.push_back(instancing);
+    if (DevicePerformanceSettings::activeQualitySettings.DebrisEnabled)
+        if (const engine::Ref<VoxelDebrisManager> debris = VoxelDebrisManager::Instance())
+            debris->InitForMaterial(instancing);
     mod.matIndex = static_cast<std::uint8_t>(std::min<std::size_t>(managedMaterials.size(), 255));
 }
 
