@@ -75,7 +75,8 @@ Volume& Volume::Setup(const VolumeConfig& voxelConfig, engine::Ref<VolumeCache> 
 }
 
 void Volume::Init() {
-    data->owner = *this;
+    if (data->owner != this)
+        data->owner = *this;
     data->SetPalette(VoxelCollector::Colors());
     data->Init();
 }
@@ -280,7 +281,8 @@ void Volume::SelfRepair() {
     for (const engine::Ref<Chunk>& chunk : Chunks()) {
         if (chunk->Data()->WasModified())
             chunk->SelfRepair();
-        // TODO(debris): reset the attachment instances of the chunk's voxel manager.
+        if (const engine::Ref<VoxelManager> manager = chunk->GetVoxelManager())
+            manager->ResetAttachmentInstances();
     }
 }
 
