@@ -15,13 +15,12 @@ class AdvertisementsConfigNode;
 
 inline constexpr std::string_view DefaultPlacement = "default";
 
-/// Anything that reports an `AdState`. `StateChanged` is one callback slot that subscribers chain onto.
+/// Anything that reports an `AdState`, and tells `StateChanged` of each state it sets.
 class IAdState {
 public:
     virtual ~IAdState() = default;
     virtual AdState State() const = 0;
-    virtual const std::function<void(AdState)>& StateChanged() const = 0;
-    virtual void SetStateChanged(std::function<void(AdState)> callback) = 0;
+    virtual engine::Event<AdState>& StateChanged() = 0;
 };
 
 /// One source of ads of the kind `T`. It loads and shows; how far it got is told only through its state and the
@@ -116,8 +115,7 @@ public:
     }
     virtual bool IsReady() const = 0;
     virtual bool IsShowing() const = 0;
-    virtual const std::function<void(bool)>& AvailabilityChanged() const = 0;
-    virtual void SetAvailabilityChanged(std::function<void(bool)> callback) = 0;
+    virtual engine::Event<bool>& AvailabilityChanged() = 0;
     virtual std::span<const std::shared_ptr<IAdUnitProvider<T>>> Providers() const = 0;
 };
 
@@ -163,14 +161,13 @@ public:
 };
 
 /// The base of every provider: holds its state and tells `StateChanged` of each one set.
-class StateEventBase : public virtual IAdState {
+class StateEventBase : public virtual IAdState, public engine::Tracked {
 public:
     AdState State() const override { return state; }
-    const std::function<void(AdState)>& StateChanged() const override { return stateChanged; }
-    void SetStateChanged(std::function<void(AdState)> callback) override { stateChanged = std::move(callback); }
+    engine::Event<AdState>& StateChanged() override { return stateChanged; }
 
 protected:
-    /// Stores the state and tells the subscriber, also of a repeat. A `std::logic_error` of the subscriber is
+    /// Stores the state and tells the subscribers, also of a repeat. A `std::logic_error` of a subscriber is
     /// logged and swallowed; anything else reaches the caller, with the state already stored.
     void SetState(AdState newState);
     /// Stores the state without telling anyone.
@@ -181,7 +178,7 @@ protected:
     virtual std::string LogName() const = 0;
 
 private:
-    std::function<void(AdState)> stateChanged;
+    engine::Event<AdState> stateChanged;
     AdState state = AdState::PreInitialization;
     static inline std::shared_ptr<AdvertisementsConfigNode> configNode;
 

@@ -2,6 +2,8 @@
 
 #include "framework/config/config_node.h"
 
+#include <cstdint>
+
 namespace Velmoran::Advertisements {
 
 /// The settings of the advertisements service that its providers read.
@@ -12,6 +14,8 @@ public:
 
     /// Log every state a provider reports, also a repeated one.
     bool debugProviderStateChanges = false;
+    /// ms that one provider may take to prepare.
+    std::int32_t timeoutPrepareAfterMs = 10000;
 
     static void Describe(engine::TypeBuilder<AdvertisementsConfigNode>& type);
 };

@@ -20,10 +20,8 @@ void StateEventBase::SetState(AdState newState) {
                             AdStateName(newState));
     }
     state = newState;
-    if (!stateChanged)
-        return;
     try {
-        stateChanged(newState);
+        stateChanged.Raise(newState);
     } catch (const std::logic_error& error) {
         Log::ErrorFormat("[Advertisements:{0}]: exception captured {1}", LogName(), error.what());
     }
@@ -37,13 +35,13 @@ void StateEventBase::SetStateWithoutNotify(AdState newState) {
 
 void StateEventBase::SetStateRaw(AdState newState) {
     state = newState;
-    if (stateChanged)
-        stateChanged(newState);
+    stateChanged.Raise(newState);
 }
 
 void AdvertisementsConfigNode::Describe(engine::TypeBuilder<AdvertisementsConfigNode>& type) {
     type.Base<Config::ConfigNode>();
     type.Field("debugProviderStateChanges", &AdvertisementsConfigNode::debugProviderStateChanges);
+    type.Field("timeoutPrepareAfterMs", &AdvertisementsConfigNode::timeoutPrepareAfterMs);
 }
 
 void Describe(engine::TypeBuilder<IAdvertisementsService>& type) {

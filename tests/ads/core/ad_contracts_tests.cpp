@@ -42,7 +42,7 @@ class StateEventBaseTest : public engine::EngineTest {};
 TEST_F(StateEventBaseTest, TellsEveryStateAlsoARepeat) {
     Provider provider;
     std::vector<AdState> heard;
-    provider.SetStateChanged([&](AdState state) { heard.push_back(state); });
+    provider.StateChanged().Add(&provider, [&](AdState state) { heard.push_back(state); });
     provider.SetState(AdState::Preparing);
     provider.SetState(AdState::Preparing);
     provider.SetStateWithoutNotify(AdState::Ready);
@@ -53,13 +53,14 @@ TEST_F(StateEventBaseTest, TellsEveryStateAlsoARepeat) {
 
 TEST_F(StateEventBaseTest, AMisbehavingSubscriberLeavesTheStateStored) {
     Provider provider;
-    provider.SetStateChanged([](AdState) { throw std::logic_error("not now"); });
+    provider.StateChanged().Add(&provider, [](AdState) { throw std::logic_error("not now"); });
     provider.SetState(AdState::Ready);
     EXPECT_EQ(provider.State(), AdState::Ready);
     EXPECT_THAT(log.Take(engine::LogLevel::Error),
                 ::testing::Contains(::testing::HasSubstr("[Advertisements:Provider]: exception captured not now")));
 
-    provider.SetStateChanged([](AdState) { throw std::runtime_error("broken"); });
+    provider.StateChanged().RemoveAll(&provider);
+    provider.StateChanged().Add(&provider, [](AdState) { throw std::runtime_error("broken"); });
     EXPECT_THROW(provider.SetState(AdState::Showing), std::runtime_error);
     EXPECT_EQ(provider.State(), AdState::Showing);
 }

@@ -38,8 +38,7 @@ public:
     }
 
     AdState State() const override { return AdState::Default; }
-    const std::function<void(AdState)>& StateChanged() const override { return stateChanged; }
-    void SetStateChanged(std::function<void(AdState)> callback) override { stateChanged = std::move(callback); }
+    engine::Event<AdState>& StateChanged() override { return stateChanged; }
     void Initialize() override {}
     void Deinitialize() override {}
     void Prepare(const std::string&) override { ++prepares; }
@@ -52,13 +51,12 @@ public:
     }
     bool IsReady() const override { return ready; }
     bool IsShowing() const override { return static_cast<bool>(pending); }
-    const std::function<void(bool)>& AvailabilityChanged() const override { return availability; }
-    void SetAvailabilityChanged(std::function<void(bool)> callback) override { availability = std::move(callback); }
+    engine::Event<bool>& AvailabilityChanged() override { return availability; }
     std::span<const std::shared_ptr<IAdUnitProvider<ResultInterface>>> Providers() const override { return {}; }
 
 private:
-    std::function<void(AdState)> stateChanged;
-    std::function<void(bool)> availability;
+    engine::Event<AdState> stateChanged;
+    engine::Event<bool> availability;
 };
 
 using RewardedUnit = ScriptedUnit<IRewardedController, IRewardedAdResult, RewardedAdResult>;
