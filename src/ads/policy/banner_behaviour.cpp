@@ -2,6 +2,7 @@
 
 #include "ads/core/advertisements_extensions.h"
 #include "ads/policy/adverts_config_node.h"
+#include "ads/policy/banners.h"
 #include "ads/policy/interstitial_behaviour.h"
 #include "engine/core/log.h"
 #include "engine/reflect/type_builder.h"
@@ -11,6 +12,9 @@
 namespace holdvane {
 
 using Velmoran::Advertisements::AdvertisementsServiceExtensions;
+
+BannerBehaviour::BannerBehaviour() = default;
+BannerBehaviour::~BannerBehaviour() = default;
 
 void BannerBehaviour::Initialize() {
     if (DelayInit())
@@ -23,7 +27,10 @@ void BannerBehaviour::Initialize() {
     if (!adConfig && Velmoran::Core::Config)
         adConfig = Velmoran::Core::Config->GetConfigNode<Velmoran::Advertisements::AdvertsConfigNode>(
             Velmoran::Advertisements::AdvertsConfigNode::ConfigKey);
-    // TODO(ads): start the banner rules engine (Banners::Initialize) with adConfig->banners.
+    if (adConfig && !banners) {
+        banners = std::make_unique<Velmoran::Advertisements::Banners>();
+        banners->Initialize(adConfig->banners);
+    }
     SetIsInitialized(true);
 }
 

@@ -7,6 +7,7 @@
 
 namespace Velmoran::Advertisements {
 class AdvertsConfigNode;
+class Banners;
 class IBannerController;
 } // namespace Velmoran::Advertisements
 
@@ -17,6 +18,9 @@ namespace holdvane {
 /// nothing without one.
 class BannerBehaviour : public Velmoran::DelayedCoreModule {
 public:
+    BannerBehaviour();
+    ~BannerBehaviour() override;
+
     void Initialize() override;
 
     /// Wants a banner; shows it now unless the banner lock is held.
@@ -30,6 +34,8 @@ public:
         return lock;
     }
     static bool ShouldShow() { return shouldShow; }
+    /// The rules engine, made by the module start; null before.
+    Velmoran::Advertisements::Banners* Rules() const { return banners.get(); }
 
     /// Forgets the wish and the lock's holders, as a new start of the program.
     static void Reset();
@@ -44,6 +50,7 @@ private:
 
     static inline bool shouldShow = false;
     std::shared_ptr<Velmoran::Advertisements::AdvertsConfigNode> adConfig;
+    std::unique_ptr<Velmoran::Advertisements::Banners> banners;
 };
 
 } // namespace holdvane
