@@ -2,6 +2,7 @@
 
 #include "ads/core/ad_unit_contracts.h"
 #include "ads/core/advertisements_config_node.h"
+#include "ads/policy/advert_icon_placement.h"
 #include "ads/policy/adverts_config_node.h"
 #include "ads/policy/banner_behaviour.h"
 #include "ads/policy/interstitial_behaviour.h"
@@ -42,7 +43,8 @@ void RegisterAdsTypes() {
     using namespace Velmoran::Advertisements;
     engine::TypeRegistry::Add<AdState, IAdvertisementsService, AdvertisementsConfigNode, BannerPlacement, WindowContext,
                               BannerContext, BannerConfig, BannersConfig, AdvertsConfigNode, VideoBehaviour,
-                              InterstitialBehaviour, BannerBehaviour>();
+                              InterstitialBehaviour, BannerBehaviour, IconPlacementVariant, AdIconScreenVariant,
+                              AdvertIconPlacement>();
 }
 
 } // namespace holdvane

@@ -1,5 +1,6 @@
 #include "app/states/init_state.h"
 
+#include "ads/policy/advert_icon_manager.h"
 #include "ads/policy/video_behaviour.h"
 #include "data/cloud/android_cloud_save_service.h"
 #include "data/service/data_service_interface.h"
@@ -145,6 +146,7 @@ void InitState::HandleInitialization() {
         return;
     initializeDone = true;
     Velmoran::DelayedCoreModule::InitializeNow();
+    AdvertIconManager::Instance().InitIcons();
     // TODO(combat): PowerUpDataHandler::CacheSpriteUVs().
     // TODO(services): ExponeaWrapper::ReportExperiments().
     ColorPalette::Default();
