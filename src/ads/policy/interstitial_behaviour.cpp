@@ -39,24 +39,39 @@ std::shared_ptr<Velmoran::States::StateService> StateMachine() {
     return Velmoran::Core::GetService<Velmoran::States::StateService>();
 }
 
-std::shared_ptr<Velmoran::SmartProperty<std::int32_t>> PreGameCounter() {
-    if (!Velmoran::Core::Data)
+/// A value of the player's default cloud container; null without the data service.
+template <class T>
+std::shared_ptr<Velmoran::SmartProperty<T>> Stored(std::string_view key, T defaultValue) {
+    const auto& data = Velmoran::Core::Data;
+    if (!data)
         return nullptr;
-    return Velmoran::Core::Data->GetProperty<std::int32_t>(std::string(PreGameCounterKey),
-                                                           RemoteParametersUtility::PreGameInterstitialDelay());
+    const std::string container = data->DefaultCloudContainerKey();
+    return container.empty()
+               ? data->GetProperty<T>(std::string(key), defaultValue)
+               : data->GetProperty<T>(std::string(key), defaultValue, Velmoran::Data::ContainerKey(container));
+}
+
+std::shared_ptr<Velmoran::SmartProperty<std::int32_t>> PreGameCounter() {
+    return Stored<std::int32_t>(PreGameCounterKey, RemoteParametersUtility::PreGameInterstitialDelay());
 }
 } // namespace
 
 void InterstitialBehaviour::Initialize() {
     if (DelayInit())
         return;
+    InstallTriggers();
+    SetIsInitialized(true);
+}
+
+void InterstitialBehaviour::InstallTriggers() {
     UseController(
         AdvertisementsServiceExtensions::GetInterstitialController(AdvertisementsServiceExtensions::Service().get()));
-    if (auto states = StateMachine())
+    if (auto states = StateMachine()) {
+        states->ActiveStateChanged.RemoveStatic(&InterstitialBehaviour::StateChanged);
         states->ActiveStateChanged.AddStatic(&InterstitialBehaviour::StateChanged);
+    }
     // TODO(framework): enter the activity sub-state while the display lock is held and leave it two frames after
     // (ActivityService::Enter and Exit); hook the pause window and the end-game animation while the lock is free.
-    SetIsInitialized(true);
 }
 
 bool InterstitialBehaviour::TutorialGatePassed() {
@@ -76,10 +91,8 @@ void InterstitialBehaviour::StateChanged(Velmoran::States::State* previous, Velm
 }
 
 void InterstitialBehaviour::HandleBackToMainMenu() {
-    if (Velmoran::Core::Data) {
-        auto returns = Velmoran::Core::Data->GetProperty<std::int32_t>(std::string(BackToMainMenuRateMeKey), 0);
+    if (auto returns = Stored<std::int32_t>(BackToMainMenuRateMeKey, 0))
         returns->SetValue(returns->Value() + 1);
-    }
     // TODO(services): the back-to-menu video on every "BACK_TO_MAIN_MENU_VIDEO_INTERVAL"-th return
     // (RemoteParametersUtility::PlayBackToMainMenuVideo), else the rate-me check that sets MenuState::showRateMe.
 }

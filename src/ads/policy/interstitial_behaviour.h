@@ -30,6 +30,8 @@ public:
     static constexpr std::string_view BackToMainMenuInterstitial = "backToMainMenu";
 
     void Initialize() override;
+    /// Finds the interstitial unit and listens to the app states; the module start calls it.
+    static void InstallTriggers();
 
     /// For the end screens and the garage: the callback always hears once, maybe before this returns.
     static void ShowPlayInterstitial(Callback callback = {});

@@ -8,6 +8,8 @@
 #include "progression/live/features.h"
 #include "services/remoteconfig/remote_parameters.h"
 
+#include <utility>
+
 namespace holdvane {
 
 using Velmoran::Advertisements::AdvertisementsServiceExtensions;
