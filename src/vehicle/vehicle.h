@@ -2,7 +2,13 @@
 
 #include "engine/scene/component.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace holdvane {
+
+class CarProximitySensor;
+enum class RelativeCameraPosition : std::int32_t;
 
 /// The part of a car that its driver's settings reach.
 class Vehicle : public engine::Component {
@@ -14,10 +20,19 @@ public:
     float SteeringSensitivity() const { return steeringSensitivity; }
     void SetSteeringSensitivity(float value) { steeringSensitivity = value; }
 
+    /// The camera markers among its children, inactive ones too, gathered on first use.
+    const std::vector<engine::Ref<CarProximitySensor>>& Sensors();
+    /// The first sensor at that position; null when it has none.
+    engine::Ref<CarProximitySensor> FindSensor(RelativeCameraPosition position);
+
     bool manualReverse = false;
     float steeringSensitivity = 0.8f;
 
     static void Describe(engine::TypeBuilder<Vehicle>& type);
+
+private:
+    std::vector<engine::Ref<CarProximitySensor>> sensors;
+    bool sensorsGathered = false;
 };
 
 } // namespace holdvane

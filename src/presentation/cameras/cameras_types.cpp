@@ -1,0 +1,13 @@
+#include "engine/reflect/type_builder.h"
+#include "presentation/cameras/camera_rotation_swipe.h"
+#include "presentation/cameras/car_cameras.h"
+#include "presentation/cameras/virtual_camera_activator.h"
+#include "presentation/presentation_types.h"
+
+namespace holdvane {
+
+void RegisterCamerasTypes() {
+    engine::TypeRegistry::Add<CarCameras, CameraRotationSwipe, VirtualCameraActivator>();
+}
+
+} // namespace holdvane
