@@ -3,12 +3,19 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "voxel/scheduling/voxel_collector.h"
 
 namespace holdvane {
 
 using engine::Vector3;
+
+engine::Ref<Skidmarks> Skidmarks::Instance() {
+    if (!instance)
+        instance = engine::Scenes::FindComponent<Skidmarks>();
+    return instance;
+}
 
 int Skidmarks::AddSkidMark(const Vector3& pos, const Vector3& normal, float intensity, int lastIndex) {
     intensity = std::min(intensity, 1.f);
@@ -54,6 +61,7 @@ Skidmarks::MarkSection Skidmarks::Section(int mark) const {
 }
 
 void Skidmarks::OnCreate() {
+    instance = *this;
     maxMarks = std::max(maxMarks, 1);
     mesh = std::make_shared<engine::Mesh>();
     if (const auto renderer = GetComponent<engine::MeshRenderer>())
@@ -69,6 +77,8 @@ void Skidmarks::OnCreate() {
 }
 
 void Skidmarks::OnDestroy() {
+    if (instance.Get() == this)
+        instance = {};
     if (mesh)
         mesh->Clear();
     mesh.reset();

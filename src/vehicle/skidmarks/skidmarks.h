@@ -19,6 +19,9 @@ namespace holdvane {
 /// ones. The mesh is rebuilt on a voxel worker in frames after marks were added, and uploaded on the main thread.
 class Skidmarks : public engine::Component {
 public:
+    /// The match scene's marks, looked up there on first use; null outside a match.
+    static engine::Ref<Skidmarks> Instance();
+
     /// One point of a streak.
     struct MarkSection {
         engine::Vector3 pos;  ///< Centre, lifted off the ground along its normal.
@@ -78,6 +81,8 @@ private:
     bool skidActive = false;
     bool lastSkidActive = false;
     float lastIntensity = 0;
+
+    static inline engine::Ref<Skidmarks> instance;
 };
 
 } // namespace holdvane

@@ -12,7 +12,12 @@
 #include "engine/scene/scene_object.h"
 #include "framework/core/core.h"
 #include "framework/core/service_interfaces.h"
+#include "match/game_manager.h"
 #include "presentation/audio/audio_config_node.h"
+#include "vehicle/control/car_controller.h"
+#include "vehicle/drivetrain/drivetrain.h"
+#include "vehicle/dynamics/car_dynamics.h"
+#include "vehicle/wheels/wheel.h"
 
 #include <cmath>
 
@@ -232,16 +237,54 @@ void SoundController::UpdateFrame(float brake, float averageTyreSpeed, float dri
         reverseSource->Stop();
 }
 
+void SoundController::FindCar() {
+    drivetrain = GetComponentInChildren<Drivetrain>(engine::Inactive::Include);
+    carController = GetComponentInChildren<CarController>(engine::Inactive::Include);
+    axles = GetComponentInChildren<Axles>(engine::Inactive::Include);
+}
+
 void SoundController::OnFrame() {
     ComputeTargetVolume();
-    // TODO(carphys): UpdateFrame with the car controller's brake input, the mean wheelTireVelo of the axles' wheels,
-    // the drivetrain's velo, gear, engageRPM and rpm, the brake key, and whether the match runs unpaused.
+    if (!drivetrain)
+        return;
+    // A fault in the car's state must not silence the rest of the game: it is logged and the frame goes on.
+    try {
+        float tyreSpeed = 0;
+        if (axles && !axles->allWheels.empty()) {
+            for (const Wheel* wheel : axles->allWheels)
+                tyreSpeed += wheel->wheelTireVelo;
+            tyreSpeed /= static_cast<float>(axles->allWheels.size());
+        }
+        const float brake = carController ? carController->brake : 0.f;
+        const auto match = GameManager::Instance();
+        const bool running = match && match->State() == GameState::Playing && engine::Time::Scale() > 0;
+        UpdateFrame(brake, tyreSpeed, drivetrain->velo, drivetrain->gear, drivetrain->engageRPM, drivetrain->rpm,
+                    brake > 0, running);
+    } catch (const std::exception& error) {
+        engine::LogWarning("Car sound: {}", error.what());
+    }
 }
 
 void SoundController::OnStep() {
     ComputeTargetVolume();
-    // TODO(carphys): UpdateEngine with the drivetrain's rpm, maxRPM, throttle (0 when the networked car is dead),
-    // turbo_rpm, turbo_pressure and shift flag (cleared once played), and each wheel of the axles in order.
+    if (!drivetrain)
+        return;
+    EngineReading engine;
+    engine.rpm = drivetrain->rpm;
+    engine.maxRPM = drivetrain->maxRPM;
+    // TODO(multiplayer): no throttle while the car's networked controller says it is dead.
+    engine.throttle = drivetrain->throttle;
+    engine.turboRpm = drivetrain->turbo_rpm;
+    engine.turboPressure = drivetrain->turbo_pressure;
+    engine.shifted = drivetrain->shiftTriggered && shiftTriggerSource && shiftTrigger;
+    if (engine.shifted)
+        drivetrain->shiftTriggered = false;
+    wheelReadings.clear();
+    if (axles)
+        for (const Wheel* wheel : axles->allWheels)
+            // TODO(carphys): the wheel's rim scraping, once wheels tell it.
+            wheelReadings.push_back({wheel->angularVelocity, wheel->slipVelo, false});
+    UpdateEngine(engine, wheelReadings, engine::Time::FixedDelta());
 }
 
 void SoundController::PlaySoundOnCollision(const engine::Collision& collision) {
@@ -296,6 +339,7 @@ void SoundController::OnEnable() {
     ApplyEffectsVolume();
     gameplayFade = 1;
     enabledTime = engine::Time::Realtime();
+    FindCar();
     // TODO(match): Finish when the match's end-game animation ends.
     HandlePerformanceClassChanged();
     CallAfter(

@@ -18,6 +18,10 @@ struct Collision;
 
 namespace holdvane {
 
+class Axles;
+class CarController;
+class Drivetrain;
+
 /// The sound of one car: five cross-faded engine loops that follow engine speed and throttle, a turbo, shift clicks,
 /// a reverse beeper, brake noise, a skid loop per wheel, rim scraping, crashes and a horn. Its sources are children
 /// of the car, made a second after it is enabled; it fades in over 10 s of real time. A class-wide volume mutes every
@@ -140,6 +144,12 @@ private:
 
     static inline std::set<std::shared_ptr<engine::AudioClip>> allClips;
 
+    void FindCar();
+
+    engine::Ref<Drivetrain> drivetrain;
+    engine::Ref<CarController> carController;
+    engine::Ref<Axles> axles;
+    std::vector<WheelReading> wheelReadings;
     std::vector<engine::Ref<engine::AudioSource>> sources;
     engine::Ref<engine::AudioSource> engineStartEndSource, reverseSource, engineIdleSource, engineLowThrottleSource,
         engineHighThrottleSource, engineLowNoThrottleSource, engineHighNoThrottleSource, turbochargerPressureSource,
