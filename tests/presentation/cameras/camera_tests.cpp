@@ -1,6 +1,7 @@
 #include "data/service/data_service_interface.h"
 #include "engine/animation/virtual_camera.h"
 #include "engine/io/crypto.h"
+#include "engine/physics/collider.h"
 #include "engine/render/camera.h"
 #include "engine/scene/scene_object.h"
 #include "framework/config/config_tools.h"
@@ -9,6 +10,7 @@
 #include "game_types.h"
 #include "presentation/cameras/camera_settings_manager.h"
 #include "presentation/cameras/car_cameras.h"
+#include "presentation/cameras/obstacles_check.h"
 #include "presentation/cameras/virtual_camera_activator.h"
 #include "support/engine_test.h"
 #include "vehicle/car_proximity_sensor.h"
@@ -139,6 +141,34 @@ TEST_F(CameraTest, TheChaseCameraSettlesBehindItsTargetNoNearerThanEightMetres) 
     car.GetTransform().SetPosition({40, 0, 40});
     chase.Follow(0);
     EXPECT_EQ(chase.TargetPosition(), focus);
+}
+
+TEST_F(CameraTest, AWallBehindTheCarPullsTheChaseCameraInUntilTheViewIsClear) {
+    engine::SceneObject& rig = engine::SceneObject::Create("ChaseRig");
+    engine::SceneObject& point = engine::SceneObject::Create("Point", rig.GetTransform());
+    CarCameras& chase = rig.AddComponent<CarCameras>([](CarCameras& c) { c.distance = 20; });
+    ObstaclesCheck& check =
+        rig.AddComponent<ObstaclesCheck>([&](ObstaclesCheck& o) { o.point = point.GetTransform(); });
+    engine::SceneObject& car = engine::SceneObject::Create("Car");
+    chase.target = car.GetTransform();
+    chase.SetInPlaceImmediately();
+    RunFrames(2);
+    ASSERT_FALSE(check.IsForcingDistance());
+
+    // A wall 3 m behind the car: nearer than the 6 m an obstacle may push the camera to.
+    engine::SceneObject& wall = engine::SceneObject::Create("Wall");
+    wall.GetTransform().SetPosition({0, 0, -3.5f});
+    wall.AddComponent<engine::BoxCollider>([](engine::BoxCollider& box) { box.SetSize({40, 40, 1}); });
+    RunFrames(3);
+    EXPECT_TRUE(check.IsForcingDistance());
+    EXPECT_FLOAT_EQ(chase.distance, 6);
+    EXPECT_FLOAT_EQ(chase.distanceMax, 6);
+
+    engine::Destroy(engine::Ref<engine::SceneObject>(wall));
+    RunFrames(3);
+    EXPECT_FALSE(check.IsForcingDistance());
+    EXPECT_FLOAT_EQ(chase.distance, 20);
+    EXPECT_FLOAT_EQ(chase.distanceMax, 100);
 }
 
 TEST_F(CameraTest, TheCarViewFollowsTheCentreSensorAndLogsACarWithoutOne) {
