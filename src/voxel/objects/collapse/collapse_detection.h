@@ -68,6 +68,8 @@ public:
     struct ChunkInfo {
         bool hasManager = false;
         std::shared_ptr<const CollapseData> collapse;
+        /// Keeps the key's address from being reused while the run lasts.
+        std::shared_ptr<const ChunkData> chunk;
     };
 
     /// Main thread. Starts a run from a chunk whose collapsable voxel was cleared, unless its volume already has one;
