@@ -18,6 +18,7 @@ class Chunk;
 class ChunkData;
 class CheckCollapseOperation;
 class CollapseRunSlot;
+class VolumeData;
 class VolumeManager;
 struct CollapseData;
 struct CollapseGroup;
@@ -90,7 +91,7 @@ public:
     std::shared_ptr<CollapseRunSlot> slot;
     /// Main thread only.
     engine::Ref<VolumeManager> volumeManager;
-    std::weak_ptr<class VolumeData> volume;
+    std::weak_ptr<VolumeData> volume;
 
 private:
     friend class CheckCollapseOperation;
