@@ -1,0 +1,16 @@
+#include "engine/reflect/type_builder.h"
+#include "engine/reflect/type_registry.h"
+#include "presentation/performance/benchmark.h"
+#include "presentation/performance/device_performance_settings.h"
+#include "presentation/presentation_types.h"
+
+namespace holdvane {
+
+void RegisterPerformanceTypes() {
+    engine::TypeRegistry::Add<Measurement, MeasurementRAM, MeasurementGPU, MeasurementCPU, Benchmark, BenchmarkingState,
+                              BenchmarkThreshold, BenchmarkParameter, BenchmarkingConfig>();
+    engine::TypeRegistry::Add<DebrisDensityClassParameters, AvailableGraphicsSettings, QualityClassParameters,
+                              CollectorProcessingClassParameters, DevicePerformanceSettings>();
+}
+
+} // namespace holdvane
