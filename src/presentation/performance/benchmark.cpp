@@ -149,9 +149,27 @@ engine::Routine Benchmark::RunBenchmarkInBackground() {
     }
     _isRunning = true;
     ResultSaver::Initialize();
-    states->SwitchState<BenchmarkingState>();
-    while (_isRunning)
+    if (!states->SwitchState<BenchmarkingState>()) {
+        Log::Error("The device cannot be measured: the state service refused the benchmark's state");
+        GiveUp();
+        co_return;
+    }
+    // A benchmark scene without its runner would keep the start-up waiting for good.
+    int framesWithoutRunner = 0;
+    while (_isRunning) {
         co_await engine::NextFrame();
+        framesWithoutRunner = instance || states->IsSwitchingState() ? 0 : framesWithoutRunner + 1;
+        if (framesWithoutRunner > 10) {
+            Log::Error("The benchmark's scene holds no benchmark: the device stays unmeasured");
+            GiveUp();
+        }
+    }
+}
+
+void Benchmark::GiveUp() {
+    // Nothing is stored, so the next start measures again.
+    ResultSaver::Deinitialize();
+    _isRunning = false;
 }
 
 void Benchmark::OnCreate() {

@@ -104,6 +104,7 @@ private:
     void OnStart() override;
     void OnDestroy() override;
     engine::Routine RunMeasurements();
+    static void GiveUp();
 
     std::vector<engine::Ref<Measurement>> _benchmarkMeasurements;
 

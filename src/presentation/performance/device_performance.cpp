@@ -2,6 +2,7 @@
 
 #include "data/service/data_service_interface.h"
 #include "engine/engine.h"
+#include "engine/math/number_text.h"
 #include "engine/reflect/type_of.h"
 #include "engine/render/material.h"
 #include "engine/render/renderer.h"
@@ -272,13 +273,8 @@ DevicePerformanceClass DevicePerformance::EstablishDeviceClassBasedOnBenchmarkin
     const auto parse = [](const std::string& mark) {
         if (const auto named = ClassByName(mark))
             return *named;
-        try {
-            std::size_t used = 0;
-            const int number = std::stoi(mark, &used);
-            if (used == mark.size())
-                return static_cast<DevicePerformanceClass>(number);
-        } catch (const std::exception&) {
-        }
+        if (const auto number = engine::ParseInt(mark))
+            return static_cast<DevicePerformanceClass>(*number);
         return DevicePerformanceClass::Slow;
     };
     const DevicePerformanceClass combined =

@@ -6,6 +6,7 @@
 #include "engine/scene/scene.h"
 #include "framework/logging/log.h"
 #include "presentation/performance/device_info.h"
+#include "presentation/performance/frame_timer.h"
 #include "voxel/scheduling/voxel_collector.h"
 
 #include <algorithm>
@@ -39,6 +40,7 @@ engine::Ref<DevicePerformanceSettings> DevicePerformanceSettings::Instance() {
 
 void DevicePerformanceSettings::OnCreate() {
     _instance = this;
+    FrameTimer::Install();
     if (!qualityLevels.empty())
         engine::QualitySettings::SetLevels(qualityLevels);
     DevicePerformance::PerformanceInitialized.Add(this, &DevicePerformanceSettings::HandlePerformanceInitialized);

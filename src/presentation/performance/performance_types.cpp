@@ -2,6 +2,9 @@
 #include "engine/reflect/type_registry.h"
 #include "presentation/performance/benchmark.h"
 #include "presentation/performance/device_performance_settings.h"
+#include "presentation/performance/frame_rate_meters.h"
+#include "presentation/performance/performance_helper.h"
+#include "presentation/performance/shader_warmer.h"
 #include "presentation/presentation_types.h"
 
 namespace holdvane {
@@ -11,6 +14,8 @@ void RegisterPerformanceTypes() {
                               BenchmarkThreshold, BenchmarkParameter, BenchmarkingConfig>();
     engine::TypeRegistry::Add<DebrisDensityClassParameters, AvailableGraphicsSettings, QualityClassParameters,
                               CollectorProcessingClassParameters, DevicePerformanceSettings>();
+    engine::TypeRegistry::Add<HUDFPS, DisplayFPSFromBenchmarking, PerformanceHelperClassValues, PerformanceHelper,
+                              ShaderWarmer>();
 }
 
 } // namespace holdvane

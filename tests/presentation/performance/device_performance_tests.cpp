@@ -11,6 +11,8 @@
 #include "presentation/performance/benchmark.h"
 #include "presentation/performance/device_performance.h"
 #include "presentation/performance/device_performance_settings.h"
+#include "presentation/performance/frame_rate_meters.h"
+#include "engine/render/quality.h"
 #include "support/engine_test.h"
 #include "voxel/scheduling/voxel_collector.h"
 
@@ -216,6 +218,66 @@ TEST_F(PerformanceTest, ChoosingHighReappliesTheMediumFastRows) {
     EXPECT_EQ(VoxelCollector::MeshRebuildAmount(), 32);
     EXPECT_EQ(VoxelCollector::MultithreadedRebuildAmount(), 32);
     EXPECT_EQ(VoxelCollector::MainThreadOperationsAmount(), 32);
+    log.Take(engine::LogLevel::Warning);
+}
+
+} // namespace
+} // namespace holdvane
+
+namespace holdvane {
+namespace {
+
+class WatchdogTest : public engine::EngineTest {
+protected:
+    void SetUp() override {
+        RegisterGameTypes();
+        EngineTest::SetUp();
+        engine::QualitySettings::SetLevels({{.name = "Low"}, {.name = "High"}, {.name = "HalfRes"}});
+        engine::QualitySettings::SetLevel("High");
+    }
+    void TearDown() override {
+        DevicePerformance::ResetForRestart();
+        EngineTest::TearDown();
+    }
+    /// A fresh watchdog fed six samples of that rate.
+    void Feed(float rate) {
+        auto& watchdog = engine::SceneObject::Create("Watchdog").AddComponent<HUDFPS>();
+        for (int i = 0; i < 6; ++i)
+            watchdog.AddSample(rate);
+    }
+    static std::string Level() {
+        return std::string(engine::QualitySettings::Levels()[engine::QualitySettings::LevelIndex()].name);
+    }
+};
+
+TEST_F(WatchdogTest, ASlowStretchOnlyEverLowersTheClass) {
+    struct Case {
+        C before;
+        float rate;
+        C after;
+        std::string level;
+    };
+    for (const Case& c : {Case{C::Fast, 20, C::Medium, "HalfRes"}, Case{C::Medium_Slow, 20, C::Medium_Slow, "HalfRes"},
+                          Case{C::Slow, 20, C::Slow, "HalfRes"}, Case{C::Fast, 23, C::Fast, "High"}}) {
+        engine::QualitySettings::SetLevel("High");
+        DevicePerformance::Instance().SetPerformanceClass(c.before);
+        Feed(c.rate);
+        EXPECT_EQ(DevicePerformance::Instance().PerformanceClass(), c.after) << engine::EnumName(c.before);
+        EXPECT_EQ(Level(), c.level) << engine::EnumName(c.before) << " at " << c.rate;
+    }
+    log.Take(engine::LogLevel::Warning);
+}
+
+TEST_F(WatchdogTest, DecidesOnceOnTheFirstSixPositiveSamples) {
+    DevicePerformance::Instance().SetPerformanceClass(C::Fast);
+    auto& watchdog = engine::SceneObject::Create("Watchdog").AddComponent<HUDFPS>();
+    // A zero is no sample: this makes six positive ones.
+    for (const float rate : {60.f, 60.f, 0.f, 60.f, 60.f, 60.f, 60.f})
+        watchdog.AddSample(rate);
+    // Decided on those; a slow spell afterwards changes nothing.
+    for (int i = 0; i < 6; ++i)
+        watchdog.AddSample(5);
+    EXPECT_EQ(DevicePerformance::Instance().PerformanceClass(), C::Fast);
     log.Take(engine::LogLevel::Warning);
 }
 
