@@ -5,6 +5,7 @@
 #include "engine/render/image_effect.h"
 #include "engine/scene/scene.h"
 #include "framework/logging/log.h"
+#include "match/game_manager.h"
 #include "presentation/performance/device_info.h"
 #include "presentation/performance/frame_timer.h"
 #include "voxel/scheduling/voxel_collector.h"
@@ -46,10 +47,27 @@ void DevicePerformanceSettings::OnCreate() {
     DevicePerformance::PerformanceInitialized.Add(this, &DevicePerformanceSettings::HandlePerformanceInitialized);
     if (DevicePerformance::IsInitialized())
         HandlePerformanceInitialized();
+    // A match loads with the large budgets and plays with the small ones; leaving it brings the large ones back.
+    GameManager::InstanceInit.Add(this, [this](GameManager& match) {
+        ApplyProcessingSettings(false);
+        match.LevelLoaded.RemoveAll(this);
+        match.LevelLoaded.Add(this, [this] {
+            ApplyProcessingSettings(true);
+            SetUIPostProcess(false);
+        });
+    });
+    engine::Scenes::Unloaded.Add(this, [this](engine::Scene&) {
+        if (IsGameplay && !GameManager::Instance()) {
+            ApplyProcessingSettings(false);
+            SetUIPostProcess(true);
+        }
+    });
 }
 
 void DevicePerformanceSettings::OnDestroy() {
     DevicePerformance::PerformanceInitialized.Remove(this, &DevicePerformanceSettings::HandlePerformanceInitialized);
+    GameManager::InstanceInit.RemoveAll(this);
+    engine::Scenes::Unloaded.RemoveAll(this);
     if (_instance.Get() == this)
         _instance = {};
 }

@@ -2,9 +2,9 @@
 
 #include "engine/canvas/text.h"
 #include "engine/core/time.h"
+#include "engine/math/number_text.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/render/quality.h"
-#include "engine/math/number_text.h"
 #include "framework/logging/log.h"
 #include "presentation/performance/benchmark.h"
 #include "presentation/performance/device_performance.h"
@@ -31,7 +31,8 @@ void HUDFPS::StartCounter() {
     StopCounter();
     display = StartRoutine(Display());
     fpsList.clear();
-    CallRepeating(1, frequency, [this] { AddFPS(); }, "AddFPS");
+    CallRepeating(
+        1, frequency, [this] { AddFPS(); }, "AddFPS");
 }
 
 void HUDFPS::StopCounter() {

@@ -2,17 +2,18 @@
 #include "app/states/init_state.h"
 #include "data/service/data_service_interface.h"
 #include "engine/io/preferences.h"
+#include "engine/render/quality.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "framework/config/config_tools.h"
 #include "framework/core/core.h"
 #include "framework/states/state_service.h"
 #include "game_types.h"
+#include "match/game_manager.h"
 #include "presentation/performance/benchmark.h"
 #include "presentation/performance/device_performance.h"
 #include "presentation/performance/device_performance_settings.h"
 #include "presentation/performance/frame_rate_meters.h"
-#include "engine/render/quality.h"
 #include "support/engine_test.h"
 #include "voxel/scheduling/voxel_collector.h"
 
@@ -207,17 +208,20 @@ TEST_F(PerformanceTest, ChoosingHighReappliesTheMediumFastRows) {
     EXPECT_EQ(engine::QualitySettings::Levels()[engine::QualitySettings::LevelIndex()].name,
               DevicePerformanceSettings::activeQualitySettings.QualitySettings);
 
-    // The voxel budgets: small in a match, large outside.
-    DevicePerformanceSettings::ApplyProcessingSettings(true);
-    EXPECT_TRUE(VoxelCollector::IsGameplay());
-    EXPECT_EQ(VoxelCollector::MeshRebuildAmount(), 1);
-    EXPECT_EQ(VoxelCollector::MultithreadedRebuildAmount(), 8);
-    EXPECT_EQ(VoxelCollector::MainThreadOperationsAmount(), 8);
-    DevicePerformanceSettings::ApplyProcessingSettings(false);
-    EXPECT_FALSE(VoxelCollector::IsGameplay());
-    EXPECT_EQ(VoxelCollector::MeshRebuildAmount(), 32);
-    EXPECT_EQ(VoxelCollector::MultithreadedRebuildAmount(), 32);
-    EXPECT_EQ(VoxelCollector::MainThreadOperationsAmount(), 32);
+    // The voxel budgets: large while a match loads and after it, small while it plays.
+    const auto budgets = [] {
+        return std::tuple(VoxelCollector::IsGameplay(), VoxelCollector::MeshRebuildAmount(),
+                          VoxelCollector::MultithreadedRebuildAmount(), VoxelCollector::MainThreadOperationsAmount());
+    };
+    engine::Scene& match = engine::Scenes::Create("match");
+    engine::Scenes::SetActive(match);
+    auto& manager = engine::SceneObject::Create("Game").AddComponent<GameManager>();
+    EXPECT_EQ(budgets(), std::tuple(false, 32, 32, 32));
+    manager.NotifyLevelLoaded();
+    EXPECT_EQ(budgets(), std::tuple(true, 1, 8, 8));
+    engine::Scenes::Unload(&match);
+    RunFrames(2);
+    EXPECT_EQ(budgets(), std::tuple(false, 32, 32, 32));
     log.Take(engine::LogLevel::Warning);
 }
 
