@@ -7,6 +7,7 @@
 #include "ui/controls/label.h"
 #include "ui/core/hierarchy.h"
 #include "ui/core/window.h"
+#include "ui/modular/modular_ui.h"
 #include "ui/pools/predefined_windows.h"
 #include "ui/service/ui_service.h"
 
@@ -19,6 +20,8 @@ void RegisterUiTypes() {
     engine::TypeRegistry::Add<CanvasConfiguration, PredefinedWindowConfiguration, PredefinedWindowsConfiguration,
                               SafeAreaMode, StateEvent, UIConfigNode, SafeAreaStretch>();
     engine::TypeRegistry::Add<ActivityWindow, LoadingWindow, MessageDialog, UIService, UICommands>();
+    engine::TypeRegistry::Add<ModularUI::UIModuleSizeVariant, ModularUI::UIModuleConfig, ModularUI::UIModule,
+                              ModularUI::ModularUIController>();
     engine::TypeRegistry::Add<ExpandedTransition, Selectable, Button, Slider, Toggle, WrapMode, TextCaseFormat,
                               Label>();
     RegisterUiInputTypes();

@@ -8,6 +8,7 @@ void RegisterVoxelTypes() {
     RegisterVoxelMeshingTypes();
     RegisterVoxelNavigationTypes();
     RegisterVoxelObjectsTypes();
+    RegisterVoxelDebrisTypes();
 }
 
 } // namespace holdvane

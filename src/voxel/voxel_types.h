@@ -8,6 +8,8 @@ void RegisterVoxelSchedulingTypes();
 void RegisterVoxelMeshingTypes();
 void RegisterVoxelNavigationTypes();
 void RegisterVoxelObjectsTypes();
+/// Collapse, falling pieces, debris, attachments and shared materials.
+void RegisterVoxelDebrisTypes();
 
 void RegisterVoxelTypes();
 

@@ -9,6 +9,7 @@
 #include "framework/core/core.h"
 #include "framework/framework_types.h"
 #include "framework/offline_config.h"
+#include "services/services_types.h"
 #include "support/engine_test.h"
 
 #include <optional>
@@ -30,6 +31,8 @@ protected:
     void SetUp() override {
         RegisterFrameworkTypes();
         RegisterDataTypes();
+        // The cloud save starts with every framework and needs the games service.
+        holdvane::RegisterServicesTypes();
         EngineTest::SetUp();
     }
     void TearDown() override {

@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/resources/json_value.h"
 #include "engine/resources/resources.h"
+#include "voxel/scheduling/volume_cache.h"
 
 #include <fmt/format.h>
 
@@ -21,6 +22,10 @@ std::vector<CheckStep> AllChecks() {
              const std::string name = path.substr(path.find('/') + 1);
              if (!engine::Resources::LoadSceneTemplate(name))
                  throw engine::ContentError(fmt::format("the scene \"{}\" does not load", name));
+         }},
+        {".voxcache",
+         [](const std::string& path) {
+             engine::Resources::Require(path, engine::TypeOf<holdvane::VolumeCacheData>());
          }},
     };
 }

@@ -37,6 +37,7 @@ BakeStep ShaderIncludeStep();
 BakeStep SpriteAtlasStep();
 BakeStep SpriteSourceStep();
 BakeStep VoxelModelStep();
+BakeStep VolumeCacheStep();
 
 std::vector<BakeStep> AllSteps() {
     return {
@@ -54,6 +55,7 @@ std::vector<BakeStep> AllSteps() {
         SpriteAtlasStep(),
         SpriteSourceStep(),
         VoxelModelStep(),
+        VolumeCacheStep(),
     };
 }
 

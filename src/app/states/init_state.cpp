@@ -13,6 +13,7 @@
 #include "services/remoteconfig/remote_parameters.h"
 #include "ui/pools/predefined_windows.h"
 #include "ui/service/ui_service.h"
+#include "voxel/objects/palette/color_palette.h"
 
 namespace holdvane {
 
@@ -125,7 +126,9 @@ engine::Routine InitState::LoadAfterDelay() {
         co_await engine::NextFrame();
     Log::Info("CoreInit.Start 3 ");
     if (cloudAvailable) {
-        // TODO(data): wait for the default cloud container.
+        const std::string cloudContainer = Core::Data ? Core::Data->DefaultCloudContainerKey() : std::string();
+        while (Core::Data && Core::Data->IsContainerInitializing(cloudContainer))
+            co_await engine::NextFrame();
         // A cloud that cannot be opened reports it, so this wait ends either way.
         while (!cloud->IsReady() && !cloud->InitFailed())
             co_await engine::NextFrame();
@@ -147,7 +150,7 @@ void InitState::HandleInitialization() {
     Velmoran::DelayedCoreModule::InitializeNow();
     // TODO(combat): PowerUpDataHandler::CacheSpriteUVs().
     // TODO(services): ExponeaWrapper::ReportExperiments().
-    // TODO(voxel): read ColorPalette::Default(), which loads the default palette on first use.
+    ColorPalette::Default();
 }
 
 engine::Routine InitState::LoadMenuAfterDelay() {

@@ -1,6 +1,7 @@
 #include "data/controllers/data_conflict_controller.h"
 
 #include "data/controllers/profiles.h"
+#include "framework/core/core.h"
 #include "framework/logging/log.h"
 
 namespace Velmoran::Data {
@@ -24,18 +25,30 @@ public:
         const ConflictingDataContainers* entry = containers.TryGet("");
         return entry ? entry->AlternativeDataContainer : nullptr;
     }
-    bool ProfileConflictExists(const std::string& profileKey) const override {
-        const IProfile* profile = profiles.GetProfile(profileKey);
-        if (!profile) {
-            Log::ErrorFormat("Profile with id '{0}' not found. Unable to get container.", profileKey);
-            return false;
-        }
-        return containers.contains(profile->UniqueIdentifier());
+    std::shared_ptr<IReadonlyDataContainer>
+    GetCurrentReadOnlyDataContainer(const std::string& profileKey) const override {
+        const ConflictingDataContainers* entry = EntryOf(profileKey);
+        return entry ? entry->CurrentDataContainer : nullptr;
     }
+    std::shared_ptr<IReadonlyDataContainer>
+    GetAlternativeReadOnlyDataContainer(const std::string& profileKey) const override {
+        const ConflictingDataContainers* entry = EntryOf(profileKey);
+        return entry ? entry->AlternativeDataContainer : nullptr;
+    }
+    bool ProfileConflictExists(const std::string& profileKey) const override { return EntryOf(profileKey) != nullptr; }
 
     ConflictingContainersMap containers;
 
 private:
+    const ConflictingDataContainers* EntryOf(const std::string& profileKey) const {
+        const IProfile* profile = profiles.GetProfile(profileKey);
+        if (!profile) {
+            Log::ErrorFormat("Profile with id '{0}' not found. Unable to get container.", profileKey);
+            return nullptr;
+        }
+        return containers.TryGet(profile->UniqueIdentifier());
+    }
+
     void Resolve(const ConflictAction& action) {
         if (resolved)
             return;
@@ -107,6 +120,33 @@ public:
     engine::OrderedMap<std::string, std::string> errors;
 };
 
+namespace {
+
+/// The containers of a conflict that are not loaded yet, alternative before current.
+std::vector<std::shared_ptr<DataContainer>> Unloaded(const ConflictingContainersMap& containers) {
+    std::vector<std::shared_ptr<DataContainer>> unloaded;
+    for (const auto& [profile, pair] : containers) {
+        if (pair.AlternativeDataContainer && !pair.AlternativeDataContainer->IsInitialized())
+            unloaded.push_back(pair.AlternativeDataContainer);
+        if (pair.CurrentDataContainer && !pair.CurrentDataContainer->IsInitialized())
+            unloaded.push_back(pair.CurrentDataContainer);
+    }
+    return unloaded;
+}
+
+/// One after another, read-only, until one fails.
+bool LoadAll(const std::vector<std::shared_ptr<DataContainer>>& containers) {
+    for (const auto& container : containers) {
+        bool started = false;
+        container->Initialize(true, [&](const DataOperationResult& result) { started = result.IsSuccess; });
+        if (!started)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void DataConflictController::InitializeConflictResolution(DataContainerController& controller) {
     controller.WillCheckDataConflict.Add(this, [this] { dataConflictCheck.Raise(); });
     controller.DataConflictChecked.Add(this, &DataConflictController::OnChecked);
@@ -145,22 +185,10 @@ void DataConflictController::Signal() {
         const auto* found = pendingConflict->conflicts.TryGet(configuration.key);
         if (!found)
             continue;
-        for (const auto& [profile, pair] : static_cast<ContainerConflict&>(**found).containers) {
-            if (pair.AlternativeDataContainer && !pair.AlternativeDataContainer->IsInitialized())
-                toInitialize.push_back(pair.AlternativeDataContainer);
-            if (pair.CurrentDataContainer && !pair.CurrentDataContainer->IsInitialized())
-                toInitialize.push_back(pair.CurrentDataContainer);
-        }
+        const auto more = Unloaded(static_cast<ContainerConflict&>(**found).containers);
+        toInitialize.insert(toInitialize.end(), more.begin(), more.end());
     }
-    bool initialized = true;
-    for (const auto& container : toInitialize) {
-        bool started = false;
-        container->Initialize(true, [&](const DataOperationResult& result) { started = result.IsSuccess; });
-        if (!started) {
-            initialized = false;
-            break;
-        }
-    }
+    const bool initialized = LoadAll(toInitialize);
     std::vector<std::string> keys;
     for (const auto& [key, conflict] : pendingConflict->conflicts)
         keys.push_back(key);
@@ -171,11 +199,43 @@ void DataConflictController::Signal() {
         conflict->ConflictResolutionFailed();
         return;
     }
+    SignalLegacy(conflict);
     if (!DataConflict.HasHandlers())
         Log::WarningFormat("{0} {1} Data Conflict occured, but {2} event is not subscribed to. This will cause "
                            "unexpected behaviour of data. Make sure you subscribe to {2} event at initialization.",
                            "DataService", "SignalPendingDataConflict", "DataConflict");
     DataConflict.Raise(conflict);
+}
+
+void DataConflictController::SignalLegacy(const std::shared_ptr<Conflict>& conflict) {
+    if (!DataConflictLegacy.HasHandlers() || (HasLegacyListeners && !HasLegacyListeners()))
+        return;
+    Log::Info("SignalDataConflictLegacy");
+    const std::optional<std::string> profileKey = Core::Data ? Core::Data->CurrentProfileKey() : std::nullopt;
+    for (const auto& [key, containerConflict] : conflict->conflicts)
+        if (!profileKey || !containerConflict->ProfileConflictExists(*profileKey)) {
+            Log::Error("Unable to resolve conflict. DataConflictLegacy does not support projects with multiple "
+                       "profiles. Use DataConflict instead.");
+            return;
+        }
+    std::vector<std::shared_ptr<DataContainer>> unloaded;
+    for (const auto& [key, containerConflict] : conflict->conflicts) {
+        const auto more = Unloaded(static_cast<ContainerConflict&>(*containerConflict).containers);
+        unloaded.insert(unloaded.end(), more.begin(), more.end());
+    }
+    Log::InfoFormat("{0} initialize '{1}' before signaling DataConflictLegacy.", "SignalDataConflictLegacy",
+                    unloaded.size());
+    const bool loaded = LoadAll(unloaded);
+    Log::InfoFormat("{0} initialize result is '{1}'.", "SignalDataConflictLegacy", loaded);
+    if (!loaded)
+        conflict->ConflictResolutionFailed();
+    for (const auto& [key, containerConflict] : conflict->conflicts) {
+        const std::shared_ptr<IDataContainerConflict> held = containerConflict;
+        DataConflictLegacy.Raise(
+            key, held->GetCurrentReadOnlyDataContainer(*profileKey),
+            held->GetAlternativeReadOnlyDataContainer(*profileKey), [held] { held->UseCurrentData(); },
+            [held] { held->UseAlternativeData(); });
+    }
 }
 
 void DataConflictController::OnResolutionFinished(const std::string& key, bool restart, const std::string& error) {

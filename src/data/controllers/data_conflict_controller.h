@@ -23,6 +23,11 @@ public:
     /// Under the empty profile identifier; null when there is none.
     virtual std::shared_ptr<IReadonlyDataContainer> GetCurrentReadOnlyDataContainer() const = 0;
     virtual std::shared_ptr<IReadonlyDataContainer> GetAlternativeReadOnlyDataContainer() const = 0;
+    /// Under the profile's identifier; null, with an error for an unknown profile.
+    virtual std::shared_ptr<IReadonlyDataContainer>
+    GetCurrentReadOnlyDataContainer(const std::string& profileKey) const = 0;
+    virtual std::shared_ptr<IReadonlyDataContainer>
+    GetAlternativeReadOnlyDataContainer(const std::string& profileKey) const = 0;
     virtual bool ProfileConflictExists(const std::string& profileKey) const = 0;
 };
 
@@ -65,6 +70,14 @@ public:
 
     engine::Event<const std::shared_ptr<IDataConflict>&> DataConflict;
     engine::Event<const std::shared_ptr<IDataConflictResolutionStatus>&> DataConflictResolutionFinished;
+    /// Once per container conflict, with its versions for the current profile and its two answers.
+    engine::Event<const std::string&, const std::shared_ptr<IReadonlyDataContainer>&,
+                  const std::shared_ptr<IReadonlyDataContainer>&, const std::function<void()>&,
+                  const std::function<void()>&>
+        DataConflictLegacy;
+    /// Whether anybody beyond a forwarder listens to `DataConflictLegacy`; without it the event's own handlers
+    /// decide.
+    std::function<bool()> HasLegacyListeners;
 
 private:
     class ContainerConflict;
@@ -76,6 +89,7 @@ private:
                     const ConflictAction& failed);
     void OnChecked();
     void Signal();
+    void SignalLegacy(const std::shared_ptr<Conflict>& conflict);
     void OnResolutionFinished(const std::string& key, bool restart, const std::string& error);
 
     const Profiles& profiles;

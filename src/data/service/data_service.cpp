@@ -81,6 +81,13 @@ void DataService::ForwardEvents() {
         this, [this](const std::shared_ptr<IDataConflictResolutionStatus>& status) {
             DataConflictResolutionFinished.Raise(status);
         });
+    dataConflictController->HasLegacyListeners = [this] { return DataConflictLegacy.HasHandlers(); };
+    dataConflictController->DataConflictLegacy.Add(
+        this, [this](const std::string& key, const std::shared_ptr<IReadonlyDataContainer>& current,
+                     const std::shared_ptr<IReadonlyDataContainer>& alternative,
+                     const std::function<void()>& useCurrent, const std::function<void()>& useAlternative) {
+            DataConflictLegacy.Raise(key, current, alternative, useCurrent, useAlternative);
+        });
 }
 
 void DataService::OnInitialize(std::function<void(bool)> done) {

@@ -1,6 +1,7 @@
 #include "foundation/util/iterator.h"
 
 #include "engine/core/log.h"
+#include "voxel/objects/zone/modification_zone_manager.h"
 
 #include <cmath>
 #include <utility>
@@ -35,6 +36,11 @@ void Iterator::Setup(int xStart_, int yStart_, int zStart_, int xLimit_, int yLi
 
 void Iterator::Setup(int xLimit_, int yLimit_, int zLimit_, bool showProgress_) {
     Setup(0, 0, 0, xLimit_, yLimit_, zLimit_, showProgress_);
+}
+
+void Iterator::Setup(bool showProgress_) {
+    const auto& size = holdvane::ModificationZoneManager::Instance().zoneSizeRotated;
+    Setup(0, 0, 0, size[0], size[1], size[2], showProgress_);
 }
 
 void Iterator::Setup(int size) {

@@ -20,7 +20,9 @@ public:
 
     void Setup(int xStart, int yStart, int zStart, int xLimit, int yLimit, int zLimit, bool showProgress);
     void Setup(int xLimit, int yLimit, int zLimit, bool showProgress = false);
-    // TODO(voxel): Setup() and Setup(showProgress), over the rotated size of the current modification zone.
+    /// From 0 over the rotated size of the modification zone.
+    void Setup() { Setup(false); }
+    void Setup(bool showProgress);
     /// A cube of `size` cells around 0: size / 2 cells below it and size / 2 − 1 above.
     void Setup(int size);
     /// The ball of radius max(xLimit, yLimit) / 2 around 0; zLimit is not used.

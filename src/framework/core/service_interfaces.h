@@ -19,6 +19,7 @@ class LoggerConfiguratorConfigNode;
 namespace engine {
 class AudioMixerGroup;
 class Bundle;
+class Camera;
 class EventSystem;
 class SceneObject;
 } // namespace engine
@@ -28,6 +29,11 @@ class ICoreAudioSource;
 class IPredefinedSounds;
 enum class SoundType : std::int32_t;
 } // namespace Velmoran::Audio
+
+namespace Velmoran::UI {
+class PredefinedWindowsFinder;
+class Window;
+} // namespace Velmoran::UI
 
 namespace Velmoran {
 
@@ -231,7 +237,37 @@ public:
     virtual IPluginsConfig& Config() = 0;
 };
 class IStoreService : public virtual ICoreService {};
-class IUIService : public virtual ICoreService {};
+/// The window system; see `UI::UIService`, which also finds windows by class.
+class IUIService : public virtual ICoreService {
+public:
+    virtual engine::Camera* Camera() const = 0;
+    virtual int Layer() const = 0;
+    virtual bool IsShrankToSafeArea() const = 0;
+    virtual bool IsHistoryInTransition() const = 0;
+    virtual bool IsFocusInTransition() const = 0;
+    /// The loading, activity and message windows, found by their roles.
+    virtual const UI::PredefinedWindowsFinder& PredefinedWindows() const = 0;
+    virtual const UI::PredefinedWindowsFinder& DefinedWindows() const = 0;
+
+    /// Null for an unknown key.
+    virtual UI::Window* GetWindow(std::string_view key) const = 0;
+    virtual UI::Window* ShowWindow(std::string_view key) = 0;
+    virtual UI::Window* HideWindow(std::string_view key) = 0;
+    virtual UI::Window* GetCurrentFocusedWindow() const = 0;
+    /// Gives the window that will be in front afterwards.
+    virtual UI::Window* HideCurrentFocusedWindow() = 0;
+    virtual void RegisterWindow(UI::Window* window) = 0;
+    virtual void UnregisterWindow(UI::Window* window) = 0;
+    virtual UI::Window* LoadAndRegisterWindow(std::string_view resourcesPath, std::string_view overrideKey) = 0;
+    virtual void UnloadAndUnregisterWindow(UI::Window* window) = 0;
+    virtual void PushWindowToHistory(std::string_view windowKey) = 0;
+    virtual void DropWindowsFromGroup(const std::string& groupKey) = 0;
+    virtual void CleanUpCanvases() = 0;
+    virtual void LookForNewWindows() = 0;
+
+    /// A control with a tracking id was clicked.
+    engine::Event<const std::string&> ButtonClicked;
+};
 class ILoggerConfiguratorService : public virtual ICoreService {
 public:
     /// The logger's loaded configuration; null before it is loaded.

@@ -112,6 +112,9 @@ public:
     SmartProperty& operator=(const SmartProperty&) = delete;
 
     const T& Value() const { return storedValue; }
+    /// For records and lists that are edited in place: no change event is raised, so a holder that saves the
+    /// value saves it explicitly afterwards.
+    T& EditableValue() { return storedValue; }
     /// Stores the value and raises the change events, unless it equals the stored one.
     void SetValue(T value) {
         if (detail::SameValue(storedValue, value))

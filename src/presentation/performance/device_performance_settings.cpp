@@ -6,6 +6,7 @@
 #include "engine/scene/scene.h"
 #include "framework/logging/log.h"
 #include "match/game_manager.h"
+#include "voxel/objects/materials/material_manager.h"
 #include "presentation/performance/device_info.h"
 #include "presentation/performance/frame_timer.h"
 #include "voxel/scheduling/voxel_collector.h"
@@ -99,6 +100,8 @@ void DevicePerformanceSettings::HandlePerformanceInitialized() {
         SetBloomValue(0);
         SetBloomAnimated(true);
     }
+    if (MaterialManager::Exists())
+        MaterialManager::Instance().PrepareDebrisMaterials(debrisActiveSetting.load()->UseECS);
 }
 
 void DevicePerformanceSettings::SetDebris() {

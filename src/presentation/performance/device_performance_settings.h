@@ -28,19 +28,20 @@ struct DebrisDensityClassParameters {
     /// Scales the interval by distance / `maxDistance`; without keys it stays 1.
     engine::Curve exposureDistribution;
     float maxDistance = 300; ///< world units
-    int predictedDebrisCount = 50;
-    int perFrameLimit = 20;
-    float explosionForce = 3;
-    float explosionForceUpMultiplier = 0.6f;
+    int predictedDebrisCount = 50; ///< bricks the collector's debris queue is sized for
+    int perFrameLimit = 20;        ///< brick objects made per pass of a debris operation
+    float explosionForce = 6;      ///< push of a brick away from (entities) or toward (objects) the centre
+    float explosionForceUpMultiplier = 1.5f; ///< of the vertical push
+    /// Brick objects: free below `MinChanceCount` out, then the chance of this curve over count / `MaxChanceCount`.
     engine::Curve chanceDistribution;
-    int MinChanceCount = 0;
-    int MaxChanceCount = 0;
-    bool UseECS = true; ///< debris drawn as instanced entities rather than pooled objects
-    int InstancesPerMaterial = 4;
-    int CountPerInstance = 500;
-    bool CollisionDetection = true;
-    bool Raycasting = true;
-    bool AnimatedHide = true;
+    int MinChanceCount = 100;
+    int MaxChanceCount = 200;
+    bool UseECS = true;              ///< debris drawn as instanced entities rather than pooled objects
+    int InstancesPerMaterial = 1;    ///< entity sets made ahead for each instancing material
+    int CountPerInstance = 500;      ///< slots of each such set
+    bool CollisionDetection = false; ///< entities push each other apart
+    bool Raycasting = true;          ///< entities bounce off the world
+    bool AnimatedHide = false;       ///< sleeping entities shrink away rather than vanish
 
     /// The spawn interval at that distance from the camera, truncated.
     int GetSpawnIntervalForDistance(float distance) const {
@@ -72,7 +73,7 @@ struct QualityClassParameters {
     bool HQClouds = false;
     int PixelLights = 1;
     int GameplayShadowDistance = 200; ///< m
-    bool DebrisShadows = false;
+    bool DebrisShadows = false; ///< debris entities cast shadows
     engine::ShadowResolution GameplayShadowQuality = engine::ShadowResolution::High;
     bool DeferredRendering = false; ///< the cameras' rendering path: forward unless set
     bool VoxelsAO = true;
@@ -146,9 +147,9 @@ public:
     /// The stored class is below `Medium`.
     static bool IsWeakDevice() { return performanceClass < DevicePerformanceClass::Medium; }
 
-    /// Read by the voxel workers: replaced whole, never changed in place.
-    static inline std::shared_ptr<const DebrisDensityClassParameters> debrisActiveSetting =
-        std::make_shared<DebrisDensityClassParameters>();
+    /// Read by the voxel workers while the main thread may replace it: replaced whole, never changed in place.
+    static inline std::atomic<std::shared_ptr<const DebrisDensityClassParameters>> debrisActiveSetting{
+        std::make_shared<const DebrisDensityClassParameters>()};
     static inline QualityClassParameters activeQualitySettings;
     static inline CollectorProcessingClassParameters processingActiveSettings;
     static inline bool IsGameplay = false;

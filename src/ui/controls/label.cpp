@@ -2,6 +2,7 @@
 
 #include "engine/canvas/rect_transform.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 #include "framework/core/core.h"
 #include "framework/core/exceptions.h"
@@ -166,6 +167,8 @@ void Label::InitializeOnce() {
             fmt::format("Font is missing on label \"{}\"! Please set default font in the inspector.", Object().Name()));
     if (defaultFontSize <= 0)
         defaultFontSize = static_cast<int>(fontSize);
+    initialFont = font;
+    usingReplacementFont = false;
     if (const engine::Ref<engine::RectTransform> rect = GetComponent<engine::RectTransform>())
         size = rect->Size();
     if (fitToTransform)
@@ -379,12 +382,30 @@ std::pair<std::string, float> Label::Fit(const std::string& text) const {
     return {joined, bestScale};
 }
 
+void Label::ChooseFont(const std::string& text) {
+    if (text.empty() || !initialFont)
+        return;
+    std::shared_ptr<engine::Font> chosen = initialFont;
+    for (const char32_t character : engine::DecodeUtf8(text))
+        if (character > U' ' && !initialFont->CanShow(character)) {
+            if (auto replacement = engine::Resources::Load<engine::Font>(ReplacementFontPath))
+                chosen = std::move(replacement);
+            break;
+        }
+    if (chosen == font)
+        return;
+    usingReplacementFont = chosen != initialFont;
+    FontChanged.Raise(*this);
+    font = std::move(chosen);
+}
+
 void Label::UpdateIfDirty() {
     if (!isDirty || !IsActiveAndEnabled() || !isInitialized || !Core::IsInitialized())
         return;
     std::string text = ApplyCase(TranslatedString(), caseFormat);
     if (const auto* service = dynamic_cast<const Localization::LocalizationService*>(Core::Localization.get()))
         text = service->ApplyBiDi(text);
+    ChooseFont(text);
     const auto [fitted, scale] = Fit(text);
     if (fitToTransform)
         wrap = false;

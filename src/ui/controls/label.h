@@ -54,6 +54,13 @@ public:
     /// Rebuilds at once if something changed.
     void MarkDirty();
 
+    /// Raised with the label before its font is replaced by another.
+    engine::Event<Label&> FontChanged;
+    /// The font shown is not the label's own, which lacks some of the text's characters.
+    bool UsingReplacementFont() const { return usingReplacementFont; }
+    /// Where the label's own font and its fallbacks lack a character of the text.
+    static constexpr std::string_view ReplacementFontPath = "Fonts/Fallback";
+
     /// The font at scale 1; taken from `fontSize` when not set.
     int defaultFontSize = 0;
     /// Shrinks the text to fit its rectangle.
@@ -83,6 +90,10 @@ private:
     /// The text with its lines broken, and the font scale at which it fits.
     std::pair<std::string, float> Fit(const std::string& text) const;
 
+    void ChooseFont(const std::string& text);
+
+    std::shared_ptr<engine::Font> initialFont;
+    bool usingReplacementFont = false;
     bool isInitialized = false;
     bool isDirty = true;
     engine::Vector2 size{0};

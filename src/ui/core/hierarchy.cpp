@@ -59,6 +59,11 @@ void ExecuteOn(TaskType& task, const Args& args, void (UIElement::*invoke)(Args)
         args->Terminate();
         return;
     }
+    // A call ended before its turn came has no callbacks left to run, so the queue must not wait for them.
+    if (args->IsTerminated) {
+        task.Fail();
+        return;
+    }
     (target->*invoke)(args);
 }
 } // namespace

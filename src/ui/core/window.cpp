@@ -241,6 +241,12 @@ void Window::BindToHierarchyInternal(Hierarchy& hierarchy, int layer, bool reset
             pools->GetOrCreateWindowPool(*this);
 }
 
+void Window::OnDestroy() {
+    if (Hierarchy* hierarchy = ParentHierarchy(); hierarchy && hierarchy->GetWindow(key) == this)
+        hierarchy->RemoveWindow(key);
+    UIElement::OnDestroy();
+}
+
 // FocusableWindow.
 
 void FocusableWindow::Describe(engine::TypeBuilder<FocusableWindow>& type) {

@@ -86,6 +86,8 @@ protected:
     void OnHidden() override;
     void InitializeInternal() override;
     void BindToHierarchyInternal(Hierarchy& hierarchy, int layer, bool resetWindowPosition) override;
+    /// A window destroyed while registered leaves the hierarchy, giving back the modal lock it may hold.
+    void OnDestroy() override;
 
 private:
     void SetInteractive(bool interactive);

@@ -49,8 +49,9 @@ Window* WindowPool::Make() {
     if (!poolParent || !origin)
         return nullptr;
     Window& copy = engine::Instantiate(*origin, engine::Placement{&poolParent->GetTransform()});
-    copy.Object().SetName(origin->Object().Name());
+    // Named by its key, so that tools and tests can tell the copies apart.
     copy.SetKeyInternal(fmt::format("{}{}", origin->Key(), count + 1));
+    copy.Object().SetName(copy.Key());
     copy.SetIsInstance(true);
     ++count;
     return &copy;

@@ -37,42 +37,42 @@ public:
     /// The running UI service, or null.
     static UIService* Current();
 
-    engine::Camera* Camera() const;
-    int Layer() const { return layer; }
-    bool IsShrankToSafeArea() const { return isShrankToSafeArea; }
-    bool IsHistoryInTransition() const;
-    bool IsFocusInTransition() const;
+    engine::Camera* Camera() const override;
+    int Layer() const override { return layer; }
+    bool IsShrankToSafeArea() const override { return isShrankToSafeArea; }
+    bool IsHistoryInTransition() const override;
+    bool IsFocusInTransition() const override;
     /// Null before the start and after the stop.
     Hierarchy* GetHierarchy() const { return hierarchy.get(); }
     WindowsPools* Pools() const { return windowsPools.get(); }
-    const PredefinedWindowsFinder& PredefinedWindows() const { return predefinedWindows; }
-    const PredefinedWindowsFinder& DefinedWindows() const { return predefinedWindows; }
+    const PredefinedWindowsFinder& PredefinedWindows() const override { return predefinedWindows; }
+    const PredefinedWindowsFinder& DefinedWindows() const override { return predefinedWindows; }
     engine::SceneObject* RootObject() const;
     const UIConfigNode* Config() const { return configNode.get(); }
 
     /// A window that already exists; ignored when null or its key is refused.
-    void RegisterWindow(Window* window);
+    void RegisterWindow(Window* window) override;
     /// Out of the registry, its object kept.
-    void UnregisterWindow(Window* window);
+    void UnregisterWindow(Window* window) override;
     /// A copy of the template at that resource path, registered under its own key or `overrideKey`; null after a
     /// warning or error when there is none.
-    Window* LoadAndRegisterWindow(std::string_view resourcesPath, std::string_view overrideKey = {});
+    Window* LoadAndRegisterWindow(std::string_view resourcesPath, std::string_view overrideKey = {}) override;
     /// Unregisters and destroys a window that no scene holds; one that a scene holds is refused.
-    void UnloadAndUnregisterWindow(Window* window);
+    void UnloadAndUnregisterWindow(Window* window) override;
     void UnloadAndUnregisterWindow(std::string_view windowKey);
     void UnloadRegisteredWindow(Window* window) { UnloadAndUnregisterWindow(window); }
     void UnloadRegisteredWindow(std::string_view windowKey) { UnloadAndUnregisterWindow(windowKey); }
 
-    Window* GetCurrentFocusedWindow() const;
+    Window* GetCurrentFocusedWindow() const override;
     StandardWindow* GetTopHistoryWindow() const;
     std::vector<Window*> GetWindowsHistory() const;
-    Window* HideCurrentFocusedWindow();
-    void DropWindowsFromGroup(const std::string& groupKey);
+    Window* HideCurrentFocusedWindow() override;
+    void DropWindowsFromGroup(const std::string& groupKey) override;
     /// Into the history without showing it.
-    void PushWindowToHistory(std::string_view windowKey);
+    void PushWindowToHistory(std::string_view windowKey) override;
     void RemoveWindowFromHistory(StandardWindow& window);
 
-    Window* GetWindow(std::string_view key) const;
+    Window* GetWindow(std::string_view key) const override;
     std::vector<Window*> GetWindows() const;
     template <class T>
     T* GetWindow() const {
@@ -94,17 +94,15 @@ public:
         return found;
     }
     /// Show or hide by key; null, doing nothing, for an unknown key.
-    Window* ShowWindow(std::string_view key);
-    Window* HideWindow(std::string_view key);
+    Window* ShowWindow(std::string_view key) override;
+    Window* HideWindow(std::string_view key) override;
 
     /// Lets the canvases drop what pointers held over a state switch.
-    void CleanUpCanvases();
+    void CleanUpCanvases() override;
     /// Registers and initializes the windows of every `WindowGroup` in the loaded scenes.
-    void LookForNewWindows();
+    void LookForNewWindows() override;
     /// A control with a tracking id was clicked.
     void ButtonWasClicked(const std::string& trackingId);
-
-    engine::Event<const std::string&> ButtonClicked;
 
     static void Describe(engine::TypeBuilder<UIService>& type);
 

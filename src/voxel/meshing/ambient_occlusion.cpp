@@ -24,6 +24,16 @@ constexpr int neighbourIndexes[4][3] = {{2, 1, 6}, {0, 2, 4}, {3, 0, 5}, {1, 3, 
 
 void AmbientOcclusion::Init(const ChunkVoxels& chunk, const ChunkMeshSettings& settings) {
     voxels = &chunk;
+    const int strideX = chunk.PaddedY() * chunk.PaddedZ(), strideY = chunk.PaddedZ();
+    const auto step = [&](int dx, int dy, int dz) { return dx * strideX + dy * strideY + dz; };
+    for (int face = 0; face < 6; ++face) {
+        const int* front = frontOffsets[face];
+        const auto& offsets = neighboursOffsets[face / 2];
+        for (int k = 0; k < 8; ++k) {
+            sampleSteps[face][k] = step(front[0] + offsets[k][0], front[1] + offsets[k][1], front[2] + offsets[k][2]);
+            sampleSteps[face][8 + k] = step(offsets[k][0], offsets[k][1], offsets[k][2]);
+        }
+    }
     shadeStrength = settings.occlusionStrength;
     switch (settings.occlusionType) {
     case OclussionType::Outer:
@@ -56,19 +66,16 @@ FaceShading AmbientOcclusion::Calculate(int faceX, int faceY, int faceZ, int fac
 
 void AmbientOcclusion::SetupNeighbours() {
     neighboursStates = 0;
-    const int* front = frontOffsets[side];
-    const auto& offsets = neighboursOffsets[side / 2];
+    // Every sample lies within one voxel of the face's own, so within the chunk's shell.
+    const std::uint8_t* own = voxels->bricks.data() + voxels->Padded(x, y, z);
+    const int* steps = sampleSteps[side];
     if (calcInner) {
-        for (int k = 0; k < 8; ++k) {
-            if (voxels->Solid(x + front[0] + offsets[k][0], y + front[1] + offsets[k][1], z + front[2] + offsets[k][2]))
-                neighboursStates |= 1 << k;
-        }
+        for (int k = 0; k < 8; ++k)
+            neighboursStates |= (own[steps[k]] & 1) << k;
     }
     if (calcOuter) {
-        for (int k = 0; k < 8; ++k) {
-            if (voxels->Solid(x + offsets[k][0], y + offsets[k][1], z + offsets[k][2]))
-                neighboursStates |= 1 << (outerOffset + k);
-        }
+        for (int k = 0; k < 8; ++k)
+            neighboursStates |= (own[steps[8 + k]] & 1) << (outerOffset + k);
     }
 }
 

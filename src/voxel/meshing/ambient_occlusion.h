@@ -45,6 +45,8 @@ private:
     bool EstablishRotation() const;
 
     const ChunkVoxels* voxels = nullptr;
+    /// Per side, the steps in the shelled brick array to the inner samples and then the outer ones.
+    int sampleSteps[6][16] = {};
     float shadeStrength = 0;
     std::uint8_t vertexShades[4] = {};
     /// Solid samples of the last face: inner ones from bit 0, outer ones from `outerOffset`.

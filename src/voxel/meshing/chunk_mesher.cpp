@@ -4,16 +4,19 @@
 #include "engine/physics/collider.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/scene/layers.h"
 #include "engine/scene/scene_object.h"
 #include "voxel/meshing/chunk_voxels.h"
 #include "voxel/meshing/marching_cubes_settings.h"
 #include "voxel/meshing/mesh_builder.h"
 #include "voxel/navigation/voxel_map_nav_mesh_source.h"
+#include "voxel/objects/collapse/volume_manager.h"
 #include "voxel/objects/manager/voxel_manager.h"
 #include "voxel/scheduling/volume_cache.h"
 #include "voxel/scheduling/voxel_collector.h"
 #include "voxel/storage/chunk.h"
 #include "voxel/storage/chunk_data.h"
+#include "voxel/storage/volume.h"
 #include "voxel/storage/volume_data.h"
 #include "voxel/storage/voxel_properties.h"
 
@@ -46,8 +49,7 @@ void CopySettings(const ChunkData& chunk, const VolumeConfig& config, ChunkMeshS
     settings.showWest = config.showWest;
     settings.showEast = config.showEast;
     settings.showBottomOfFirstLayer = config.showBot0;
-    // TODO(voxel): also ask the quality settings and the memory state, through VolumeConfig::UseAO.
-    settings.useOcclusion = config.useAmbientOclussion;
+    settings.useOcclusion = config.UseAO();
     settings.occlusionType = config.oclussionType;
     settings.occlusionStrength = config.ambientOcclussionStrength;
     settings.occlusionShadeColor = config.oclussionShadeColor;
@@ -227,7 +229,12 @@ void ApplyChunkMesh(Chunk& chunk, MeshBuilder& builder) {
 
     auto collider = chunk.Collider();
     if (!hasVertices) {
-        // TODO(debris): a falling piece whose collider had a mesh goes back to its volume manager's pool.
+        // A falling piece that has lost all its voxels goes back to its pool.
+        if (collider && collider->SharedMesh() &&
+            chunk.Object().Layer() == engine::Layers::Index("DestructibleDynamic"))
+            if (const engine::Ref<Volume> piece = chunk.Parent())
+                if (const engine::Ref<VolumeManager> pool = piece->GetVolumeManager())
+                    pool->StoreDynamicVolume(piece, true);
         if (collider)
             collider->SetMesh(std::shared_ptr<const engine::CollisionMesh>());
     } else if (collider && builder.collider) {

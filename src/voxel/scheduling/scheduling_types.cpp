@@ -29,7 +29,7 @@ void VoxelCollector::Describe(engine::TypeBuilder<VoxelCollector>& type) {
 
 void RegisterVoxelSchedulingTypes() {
     engine::TypeRegistry::Add<RebuildType, DefaultVolumeSource, VoxelCollector, VolumeCacheData, VolumeCache,
-                              VoxelDebug>();
+                              VolumeCachePoolObject, VoxelDebug>();
 }
 
 } // namespace holdvane

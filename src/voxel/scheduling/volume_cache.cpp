@@ -5,6 +5,7 @@
 #include "engine/io/files.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 #include "framework/serialization/binary_serializer.h"
@@ -383,6 +384,37 @@ void VolumeCache::Describe(engine::TypeBuilder<VolumeCache>& type) {
     type.Field("autoRepairTime", &VolumeCache::autoRepairTime);
 }
 
+void VolumeCachePoolObject::OnStart() {
+    if (!volume)
+        Init();
+}
+
+void VolumeCachePoolObject::Init() {
+    const engine::Ref<VolumeCache> cache = GetComponentInChildren<VolumeCache>(engine::Inactive::Include);
+    if (!cache) {
+        engine::LogError("Failed to Initialize VolumeCachePoolObject, Volume Cache is missing");
+        return;
+    }
+    // TODO(multiplayer): take the data from the pool container's parameters, and store it there for the pool's
+    // later copies, once pool containers exist.
+    data = cache->GetData(false);
+    if (!data) {
+        engine::LogError("Volume Data is missing for prefab {}", Object().Name());
+        return;
+    }
+    // TODO(debris): give the data a volume manager on the pool container's object when it has none.
+    volume = Volume::Setup(data->config, cache, Object(), true, false);
+}
+
+void VolumeCachePoolObject::Reset() {
+    if (volume && data)
+        volume->ResetModifications(data);
+}
+
+void VolumeCachePoolObject::Describe(engine::TypeBuilder<VolumeCachePoolObject>& type) {
+    type.Base<engine::Component>();
+}
+
 void VolumeCacheRepairOperation::Perform() {
     if (!target || target->IsDead() || !cacheData)
         return;
@@ -408,7 +440,7 @@ void Chunk::ApplyChunkCache(const std::shared_ptr<ChunkCache>& cache, bool meshO
     if (!cache)
         return;
     if (voxelManager) {
-        // TODO(debris): reset the voxel manager's attachment instances.
+        voxelManager->ResetAttachmentInstances();
     } else if (!cache->configReference.empty() && !GetComponent<VoxelManager>()) {
         Object().AddComponent<VoxelManager>([&](VoxelManager& manager) {
             manager.stored = {cache->configReference, cache->additionalData, cache->attachmentData,
@@ -444,16 +476,22 @@ void Chunk::ApplyMeshFromCache(const std::shared_ptr<ChunkCache>& cache) {
         return;
     }
     ClearMesh();
+    const auto show = [this](const ChunkCache& shared) {
+        SetMesh(shared.meshInstance);
+        if (meshRenderer && !shared.materials.empty())
+            meshRenderer->SetSharedMaterials(shared.materials);
+    };
     if (cache->meshInstance) {
-        SetMesh(cache->meshInstance);
+        show(*cache);
         return;
     }
     if (waitingForCachedMesh)
         return;
     waitingForCachedMesh = true;
-    cache->MeshInstantiated.Add(this, [this](Chunk&, const std::shared_ptr<engine::Mesh>& shared) {
+    cache->MeshInstantiated.Add(this, [this, show, weak = std::weak_ptr(cache)](Chunk&, const auto&) {
         waitingForCachedMesh = false;
-        SetMesh(shared);
+        if (const auto shared = weak.lock())
+            show(*shared);
     });
 }
 

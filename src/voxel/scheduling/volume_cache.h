@@ -128,6 +128,25 @@ private:
     bool repairPending = false;
 };
 
+/// A prop whose volume is built from its cache's shared data: when its pool sets it up, or else when it starts.
+/// `Reset` (on its way back into the pool) restores the volume from the shared data.
+class VolumeCachePoolObject : public engine::Component {
+public:
+    /// Logs and leaves the prop without a volume when it has no cache or the cache no data.
+    void Init();
+    void Reset();
+    engine::Ref<Volume> GetVolume() const { return volume; }
+
+    static void Describe(engine::TypeBuilder<VolumeCachePoolObject>& type);
+
+protected:
+    void OnStart() override;
+
+private:
+    engine::Ref<Volume> volume;
+    std::shared_ptr<VolumeCacheData> data;
+};
+
 /// Restores a volume's modified chunks from cached data, on the volume's lane; the meshes follow on the main thread.
 class VolumeCacheRepairOperation : public VolumeOperation {
 public:

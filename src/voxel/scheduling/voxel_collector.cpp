@@ -5,17 +5,25 @@
 #include "engine/core/time.h"
 #include "engine/engine.h"
 #include "engine/render/mesh.h"
+#include "engine/render/shader.h"
+#include "engine/resources/resources.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "foundation/timing/concurrent_collections.h"
+#include "framework/core/core.h"
+#include "progression/live/features.h"
 #include "progression/loot/custom_random.h"
+#include "presentation/performance/device_performance_settings.h"
+#include "presentation/performance/frame_timer.h"
 #include "services/loading/loading_utility.h"
 #include "voxel/meshing/chunk_mesher.h"
 #include "voxel/meshing/marching_cubes_settings.h"
 #include "voxel/meshing/mesh_builder.h"
+#include "voxel/objects/destruction/collapse_operation.h"
 #include "voxel/objects/general/general.h"
 #include "voxel/objects/palette/color_palette.h"
 #include "voxel/procedural/perlin_noise.h"
+#include "voxel/scheduling/debris_queue_pool.h"
 #include "voxel/scheduling/operation.h"
 #include "voxel/storage/chunk.h"
 #include "voxel/storage/chunk_data.h"
@@ -103,6 +111,7 @@ struct CollectorState {
     std::atomic<int> fixedFrameCount{0};
     std::atomic<float> time{0}, realTime{0}, frameDelta{0}, timeScale{1};
     std::atomic<bool> gameVisible{false};
+    std::atomic<bool> occlusionAllowed{true};
 
     std::atomic<int> pauseCount{0};
 
@@ -113,7 +122,14 @@ struct CollectorState {
     std::deque<std::string> threadedDebug;
 
     // Main thread only.
+    /// Work waiting for its frames or seconds; a worker may add to it too.
+    std::mutex delayedMutex;
     std::vector<DelayedOperation> delayed;
+
+    void Delay(DelayedOperation pending) {
+        std::lock_guard lock(delayedMutex);
+        delayed.push_back(std::move(pending));
+    }
     std::chrono::steady_clock::time_point startTime = std::chrono::steady_clock::now();
     float lastGCCall = 0;
     engine::Ref<Volume> mainMapVolume, raycastVolume, manualVolume;
@@ -434,6 +450,11 @@ bool VoxelCollector::Exists() {
 }
 
 void VoxelCollector::OnCreate() {
+    if (State().instance && State().instance != this) {
+        // The scheduling state is one per process: a second collector (another scene's) stays idle.
+        engine::LogWarning("A voxel collector already runs; {} stays idle", Object().Path());
+        return;
+    }
     State().instance = *this;
     // Greedy marching's texture templates are read by the workers; they load here, on the main thread, first.
     MarchingCubesSettings::Load();
@@ -442,11 +463,16 @@ void VoxelCollector::OnCreate() {
 }
 
 void VoxelCollector::OnDestroy() {
+    if (State().instance != this)
+        return;
     engine::Engine::AwaitingWorkers.RemoveStatic(&AwaitWorkersIdle);
     KillRebuilder();
     CollectorState& state = State();
     state.isPlaying = false;
-    state.delayed.clear();
+    {
+        std::lock_guard lock(state.delayedMutex);
+        state.delayed.clear();
+    }
     if (state.instance == this)
         state.instance = {};
 }
@@ -458,6 +484,7 @@ void VoxelCollector::Recollect() {
     VoxelCollector& self = *state.instance;
     if (self.colorsConfig)
         SetColors(self.colorsConfig->colors);
+    engine::Shader::SetGlobalFloat("_HDRoffset", 1);
     const auto set = state.Set();
     for (Lane& lane : set->lanes) {
         ResetDropped(lane.normal);
@@ -543,22 +570,29 @@ void VoxelCollector::AddMultithreadOperation(std::shared_ptr<Operation> operatio
     if (delay < 1)
         EnqueueNow(std::move(operation), true);
     else
-        State().delayed.push_back({std::move(operation), true, delay, -1});
+        State().Delay({std::move(operation), true, delay, -1});
 }
 
 void VoxelCollector::AddMainThreadOperation(std::shared_ptr<Operation> operation, int delay) {
     if (delay < 1)
         EnqueueNow(std::move(operation), false);
     else
-        State().delayed.push_back({std::move(operation), false, delay, -1});
+        State().Delay({std::move(operation), false, delay, -1});
 }
 
+namespace {
+/// Game time now: the engine's on the main thread, the frame snapshot's elsewhere.
+double GameTimeNow() {
+    return engine::MainThread::IsCurrent() ? engine::Time::PreciseNow() : static_cast<double>(VoxelCollector::Time());
+}
+} // namespace
+
 void VoxelCollector::AddMultithreadOperation(std::shared_ptr<Operation> operation, float delay) {
-    State().delayed.push_back({std::move(operation), true, 0, engine::Time::PreciseNow() + delay});
+    State().Delay({std::move(operation), true, 0, GameTimeNow() + delay});
 }
 
 void VoxelCollector::AddMainThreadOperation(std::shared_ptr<Operation> operation, float delay) {
-    State().delayed.push_back({std::move(operation), false, 0, engine::Time::PreciseNow() + delay});
+    State().Delay({std::move(operation), false, 0, GameTimeNow() + delay});
 }
 
 void VoxelCollector::AddMultithreadOperation(std::function<void()> action, int delay) {
@@ -667,6 +701,10 @@ bool VoxelCollector::IsPlaying() {
     return State().isPlaying.load();
 }
 
+bool VoxelCollector::OcclusionAllowed() {
+    return State().occlusionAllowed.load();
+}
+
 void VoxelCollector::RaisePauseChunkProcessing() {
     ++State().pauseCount;
 }
@@ -690,19 +728,25 @@ void VoxelCollector::SetColors(std::vector<engine::Color> colors) {
 }
 
 void VoxelCollector::OnStep() {
+    if (State().instance != this)
+        return;
     ++State().fixedFrameCount;
 }
 
 void VoxelCollector::OnFrame() {
     CollectorState& state = State();
+    if (state.instance != this)
+        return;
     const double now = engine::Time::PreciseNow();
     std::vector<DelayedOperation> due;
+    std::unique_lock delayedLock(state.delayedMutex);
     std::erase_if(state.delayed, [&](DelayedOperation& pending) {
         const bool ready = pending.until >= 0 ? now >= pending.until : --pending.frames <= 0;
         if (ready)
             due.push_back(std::move(pending));
         return ready;
     });
+    delayedLock.unlock();
     for (DelayedOperation& pending : due)
         EnqueueNow(std::move(pending.operation), pending.onWorker);
 
@@ -711,17 +755,27 @@ void VoxelCollector::OnFrame() {
     // The form without threads: lane 0, one step per frame.
     const auto set = state.Set();
     RunLaneOperations(set->lanes[0], false);
+    // During a match a frame that has spent most of its time leaves the chunks to the next one.
+    if (state.gameplay.load() && FrameTimer::CurrentPercentLoad() > 0.8f)
+        return;
     PrepareChunks(*set, set->lanes[0], RebuildStatus::Rebuilding);
 }
 
 void VoxelCollector::OnLateFrame() {
     CollectorState& state = State();
+    if (state.instance != this)
+        return;
     state.gameVisible = state.isPlaying.load();
     state.frameCount = engine::Time::FrameCount();
     state.time = engine::Time::Now();
     state.realTime = static_cast<float>(engine::Time::Realtime());
     state.frameDelta = engine::Time::Delta();
     state.timeScale = engine::Time::Scale();
+    // Workers read this with the rest of the snapshot; the flags themselves belong to the main thread.
+    // The feature flags come with the framework's configuration; before it there is no memory warning to heed.
+    const auto lowMemory = Velmoran::Core::IsInitialized() ? Features::LowMemory() : nullptr;
+    state.occlusionAllowed =
+        !(lowMemory && lowMemory->Enabled()) && DevicePerformanceSettings::activeQualitySettings.VoxelsAO;
     if (!state.rebuilderRunning.load())
         return;
     const auto set = state.Set();
@@ -817,13 +871,14 @@ engine::Routine VoxelCollector::WaitForRebuildsEditor(int waitFrames) {
 }
 
 engine::Routine VoxelCollector::MemoryCleanUp() {
-    // Without a garbage collector the moment is used to drop what nothing uses: prop data without users.
+    // Without a garbage collector the moment is used to free the assets that nothing holds any more.
+    engine::Resources::UnloadUnused();
     co_await engine::NextFrame();
     CallGC();
 }
 
 void VoxelCollector::CallGC() {
-    // TODO(voxel): also trim the mesh builders' vertex pools.
+    // Memory is freed as it is let go; the moment stays, for whatever comes to hold caches worth trimming.
 }
 
 void VoxelCollector::MarkGameStartTime(float matchTime) {
@@ -989,6 +1044,25 @@ void VoxelCollector::ReduceTestCount() {
 
 bool VoxelCollector::TestInProgress() {
     return State().testInProgress;
+}
+
+namespace {
+std::unique_ptr<DebrisQueuePool>& DebrisQueues() {
+    static std::unique_ptr<DebrisQueuePool> pool;
+    return pool;
+}
+} // namespace
+
+void VoxelCollector::InitDebrisQueuePool(int poolSize, int stackSize) {
+    auto& pool = DebrisQueues();
+    if (pool)
+        return;
+    pool = std::make_unique<DebrisQueuePool>(poolSize, stackSize);
+    pool->Store(pool->New());
+}
+
+DebrisQueuePool* VoxelCollector::GetDebrisQueuePool() {
+    return DebrisQueues().get();
 }
 
 void VoxelCollector::OnAllVolumesLoaded() {

@@ -16,6 +16,7 @@ namespace holdvane {
 
 class Chunk;
 class ChunkData;
+class DebrisQueuePool;
 class ColorPalette;
 class Operation;
 class Volume;
@@ -62,8 +63,8 @@ public:
     static void AddMeToRebuildQueue(const std::shared_ptr<ChunkData>& chunk, bool priority = false);
     static void AddMeToMeshBuildingQueue(const std::shared_ptr<ChunkData>& chunk, int index = 0);
 
-    // Operations. The int forms count frames (below 1 queues at once and is safe from any thread); the float forms
-    // wait seconds of game time and belong to the main thread.
+    // Operations, from any thread. The int forms count frame steps (below 1 queues at once); the float forms wait
+    // seconds of game time. The lane is chosen when the wait ends.
     static void AddMultithreadOperation(std::shared_ptr<Operation> operation, int delay = 0);
     static void AddMainThreadOperation(std::shared_ptr<Operation> operation, int delay = 0);
     static void AddMultithreadOperation(std::shared_ptr<Operation> operation, float delay);
@@ -101,6 +102,8 @@ public:
     static float TimeScale();
     static bool GameVisible();
     static bool IsPlaying();
+    /// The quality and the memory state allow corner shading of voxel faces; any thread.
+    static bool OcclusionAllowed();
 
     /// Raised, at most once per frame, while work is still being drained; counts pause requests of bulk writers.
     static void RaisePauseChunkProcessing();
@@ -165,6 +168,11 @@ public:
     static void StopTest();
     static void ReduceTestCount();
     static bool TestInProgress();
+
+    /// Once per process: the shared pool of debris queues, holding one ready queue. Later calls keep the first.
+    void InitDebrisQueuePool(int poolSize, int stackSize);
+    /// Null before `InitDebrisQueuePool`.
+    static DebrisQueuePool* GetDebrisQueuePool();
 
     static void OnAllVolumesLoaded();
     static void OnAllVolumesReady();

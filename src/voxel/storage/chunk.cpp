@@ -1,11 +1,14 @@
 #include "voxel/storage/chunk.h"
 
+#include "engine/math/scalar.h"
 #include "engine/physics/collider.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/scene_object.h"
 #include "voxel/navigation/voxel_map_nav_mesh_source.h"
+#include "voxel/objects/collapse/collapse_detection.h"
 #include "voxel/objects/manager/voxel_manager.h"
+#include "voxel/objects/materials/material_manager.h"
 #include "voxel/scheduling/operation.h"
 #include "voxel/scheduling/volume_cache.h"
 #include "voxel/scheduling/voxel_collector.h"
@@ -123,7 +126,9 @@ void Chunk::SetMaterial(std::shared_ptr<engine::Material> material) {
         meshRenderer->SetSharedMaterial(std::move(material));
         return;
     }
-    // TODO(debris): the shared voxel material of the material manager when none is given.
+    if (MaterialManager::Exists())
+        if (auto shared = MaterialManager::Instance().SharedMaterial())
+            meshRenderer->SetSharedMaterial(std::move(shared));
 }
 
 std::array<int, 3> Chunk::GetVoxelIndexByCoordinates(const engine::Vector3& position) const {
@@ -139,7 +144,8 @@ std::array<int, 3> Chunk::GetVoxelIndexByCoordinates(const engine::Vector3& posi
     std::array<int, 3> result{};
     for (int axis = 0; axis < 3; ++axis) {
         const float d = std::clamp(point[axis] - origin[axis], 0.f, static_cast<float>(edges[axis] - 1));
-        result[axis] = static_cast<int>(std::floor(d / localScale[axis]));
+        // A scale of 0 gives an infinite quotient, which the conversion takes to a defined integer.
+        result[axis] = engine::FloorToInt(d / localScale[axis]);
     }
     return result;
 }
@@ -148,9 +154,13 @@ void Chunk::SetColor(const engine::Vector3&, const engine::Color&) {
     data->SetWasModified(true);
 }
 
-void Chunk::CheckForCollapse(bool /*expansion*/, std::shared_ptr<CheckCollapseOperation> /*parentCheck*/) {
-    // TODO(debris): start the volume manager's collapse check of this chunk (one per volume at a time), after
-    // FillData, on a worker lane 3 frames later.
+void Chunk::CheckForCollapse(bool expansion, std::shared_ptr<CheckCollapseOperation> parentCheck) {
+    if (!expansion) {
+        CollapseOperationController::StartFrom(*this);
+        return;
+    }
+    if (parentCheck && parentCheck->controller)
+        parentCheck->controller->QueueCheck(data, parentCheck->GetChunk(), 0);
 }
 
 void Chunk::RebuildViaQueue() {

@@ -6,6 +6,7 @@
 #include "engine/scene/layers.h"
 #include "engine/scene/scene_object.h"
 #include "voxel/navigation/voxel_map_nav_mesh_builder.h"
+#include "voxel/objects/collapse/volume_manager.h"
 #include "voxel/objects/manager/voxel_manager.h"
 #include "voxel/scheduling/volume_cache.h"
 #include "voxel/scheduling/voxel_collector.h"
@@ -74,7 +75,8 @@ Volume& Volume::Setup(const VolumeConfig& voxelConfig, engine::Ref<VolumeCache> 
 }
 
 void Volume::Init() {
-    data->owner = *this;
+    if (data->owner != this)
+        data->owner = *this;
     data->SetPalette(VoxelCollector::Colors());
     data->Init();
 }
@@ -196,7 +198,8 @@ void Volume::SetVoxelManager(engine::Ref<VoxelManager> manager) {
 }
 
 engine::Ref<VolumeManager> Volume::GetVolumeManager() {
-    // TODO(debris): look the volume manager up among the components of the volume's object and keep it.
+    if (!volumeManager)
+        volumeManager = GetComponent<VolumeManager>();
     return volumeManager;
 }
 
@@ -278,7 +281,8 @@ void Volume::SelfRepair() {
     for (const engine::Ref<Chunk>& chunk : Chunks()) {
         if (chunk->Data()->WasModified())
             chunk->SelfRepair();
-        // TODO(debris): reset the attachment instances of the chunk's voxel manager.
+        if (const engine::Ref<VoxelManager> manager = chunk->GetVoxelManager())
+            manager->ResetAttachmentInstances();
     }
 }
 
@@ -310,7 +314,8 @@ void Volume::ResetModifications(const std::shared_ptr<VolumeCacheData>& cache) {
         if (const auto entry = cache->ChunkAt(cached))
             chunk->ApplyChunkCache(entry, false);
     }
-    // TODO(debris): the volume manager takes back all its collapsed pieces (RecoverAndResetAll).
+    if (const engine::Ref<VolumeManager> manager = GetVolumeManager())
+        manager->RecoverAndResetAll();
 }
 
 void Volume::ClearModificationFlags() {

@@ -63,6 +63,33 @@ TEST_F(DataTest, ConflictsOfTwoProvidersAreOfferedOnceAndTheirResolutionIsCounte
     EXPECT_FALSE(Core::Data->IsResolvingConflict());
 }
 
+TEST_F(DataTest, TheLegacyConflictEventOffersEachContainerForTheCurrentProfile) {
+    Start(fmt::format(R"({{"dataContainers": [{}]}})", Container("A", "1")));
+    const auto a = Core::Data->GetDataProvider("A");
+    std::vector<std::string> offered;
+    std::function<void()> useAlternative;
+    engine::Tracked listener;
+    Core::Data->DataConflictLegacy.Add(
+        &listener, [&](const std::string& key, const std::shared_ptr<IReadonlyDataContainer>& current,
+                       const std::shared_ptr<IReadonlyDataContainer>& alternative, const std::function<void()>&,
+                       const std::function<void()>& alternativeAnswer) {
+            offered.push_back(key + (current && alternative ? " with both" : " without"));
+            useAlternative = alternativeAnswer;
+        });
+    int alternativeAnswers = 0;
+    ConflictingProvidersMap versions;
+    versions.insert_or_assign("", ConflictingDataProviders{a, a});
+    a->WillCheckDataConflict.Raise();
+    a->DataUpdateConflict.Raise(
+        versions, [] {}, [&] { ++alternativeAnswers; }, [] {});
+    a->DataConflictChecked.Raise();
+    ASSERT_EQ(offered, (std::vector<std::string>{"A with both"}));
+    useAlternative();
+    useAlternative();
+    EXPECT_EQ(alternativeAnswers, 1);
+    log.Take(engine::LogLevel::Warning);
+}
+
 TEST_F(DataTest, ProfileStatesAskEveryContainerAndUnknownProfilesFail) {
     Start(fmt::format(R"({{"dataContainers": [{}], "profiles": [{{"key": "first", "uniqueIdentifier": "p1"}},
                           {{"key": "second", "uniqueIdentifier": "p2"}}]}})",

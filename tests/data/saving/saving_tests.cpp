@@ -107,6 +107,27 @@ TEST_F(DataTest, SavesOfTemporaryAndUnknownPropertiesAreRefused) {
     log.Take(engine::LogLevel::Error);
 }
 
+TEST_F(DataTest, SavingAllWithOnlyTheInternalContainerReportsSuccessAtOnce) {
+    Start(R"({"dataContainers": []})");
+    std::optional<DataOperationResult> result;
+    Core::Data->SaveAll([&](const DataOperationResult& r) { result = r; });
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->IsSuccess);
+}
+
+TEST_F(DataTest, TheRoutineBatcherAlsoMakesOneWriteOfAWindow) {
+    Start(fmt::format(R"({{"saveRequestBatcherTypeName": "RoutineSaveRequestBatcher", "dataContainers": [{}]}})",
+                      LocalContainer(R"("enableSaveBatching": true, "serializeOnThread": false)")));
+    int saved = 0;
+    for (const char* key : {"a", "b"}) {
+        Core::Data->GetProperty<std::int32_t>(key, 0)->SetValue(1);
+        Core::Data->SaveProperty(key, [&](const std::string&, const DataOperationResult& r) { saved += r.IsSuccess; });
+    }
+    EXPECT_EQ(saved, 0);
+    ASSERT_TRUE(RunUntilReally([&] { return saved == 2; }, 2));
+    EXPECT_TRUE(log.Contains("Saving '2' properties in container 'Local'"));
+}
+
 TEST_F(DataTest, AContainerSaveThatMeetsARunningOneWaitsForIt) {
     Start(fmt::format(R"({{"dataContainers": [{}]}})", LocalContainer(R"("serializeOnThread": true)")));
     Core::Data->GetProperty<std::int32_t>("a", 0)->SetValue(1);

@@ -2,9 +2,26 @@
 #include "data/controllers/profiles.h"
 #include "data/data_test.h"
 #include "data/storage/dictionary_data_provider.h"
+#include "engine/reflect/type_builder.h"
 #include "framework/util/file_utility.h"
 
 #include <filesystem>
+
+namespace Velmoran::Data::Testing {
+
+/// A back end whose service is missing: it cannot start, and reading it would need what it lacks.
+class UnstartableProvider : public PreferencesDataProvider {
+public:
+    void Initialize(ResultCallback callback) override {
+        Report(callback, DataOperationResult::Failure(DataErrorCodes::InitializationFailed, "No service."));
+    }
+    void Initialize(bool, ResultCallback callback) override { Initialize(std::move(callback)); }
+    void LoadAll() override { ADD_FAILURE() << "a provider that failed to start was read"; }
+
+    static void Describe(engine::TypeBuilder<UnstartableProvider>& type) { type.Base<PreferencesDataProvider>(); }
+};
+
+} // namespace Velmoran::Data::Testing
 
 namespace Velmoran::Data {
 namespace {
@@ -101,6 +118,27 @@ TEST_F(DataTest, TheControllersRaiseTheDataFormatErrorOfADamagedContainer) {
     EXPECT_TRUE(controllers.IsDataFormatCorrect("Unknown"));
     EXPECT_THAT(log.Take(engine::LogLevel::Error),
                 Contains("Unable to load data from container 'Local'. Marking container as corrupted."));
+}
+
+TEST_F(DataTest, AContainerWhoseProviderCannotStartIsNotReadAndReportsTheProvidersFailure) {
+    engine::TypeRegistry::Add<Testing::UnstartableProvider>();
+    auto properties = std::make_shared<Properties>();
+    Profiles profiles;
+    profiles.Initialize({});
+    DataConflictController conflicts(profiles);
+    DataContainerControllers controllers(properties, conflicts);
+    DataContainerConfiguration cloud = DataConfigNode::DefaultLocalContainer();
+    cloud.key = "Cloud";
+    cloud.initializeAutomatically = false;
+    cloud.dataContainerDefinitionHistory[0].providerTypeName = "Velmoran.Data.Testing.UnstartableProvider";
+    controllers.InitializeDataContainerController(cloud, std::nullopt);
+    std::optional<DataOperationResult> result;
+    controllers.InitializeDataContainer("Cloud", [&](const DataOperationResult& r) { result = r; });
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->ErrorCode, DataErrorCodes::InitializationFailed);
+    EXPECT_EQ(result->ErrorDetails, "No service.");
+    EXPECT_TRUE(controllers.IsDataFormatCorrect("Cloud"));
+    EXPECT_FALSE(controllers.IsContainerInitialized("Cloud"));
 }
 
 TEST_F(DataTest, BatchedSavesOfOneWindowMakeOneWriteAndPausingWritesAtOnce) {

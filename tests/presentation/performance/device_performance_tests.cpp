@@ -204,7 +204,7 @@ TEST_F(PerformanceTest, ChoosingHighReappliesTheMediumFastRows) {
     EXPECT_EQ(initialized, 1);
     EXPECT_EQ(changed, 0);
     EXPECT_EQ(DevicePerformanceSettings::activeQualitySettings.devicePerformance, C::Medium_Fast);
-    EXPECT_EQ(DevicePerformanceSettings::debrisActiveSetting->devicePerformance, C::Medium_Fast);
+    EXPECT_EQ(DevicePerformanceSettings::debrisActiveSetting.load()->devicePerformance, C::Medium_Fast);
     EXPECT_EQ(engine::QualitySettings::Levels()[engine::QualitySettings::LevelIndex()].name,
               DevicePerformanceSettings::activeQualitySettings.QualitySettings);
 

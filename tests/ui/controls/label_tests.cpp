@@ -126,6 +126,21 @@ TEST_F(LabelTest, CaseFormatsAndNumbers) {
     EXPECT_EQ(label.IntContent(), 0);
 }
 
+TEST_F(LabelTest, CharactersItsFontLacksBringTheReplacementFont) {
+    WriteContent("Test/Latin.asset", R"({"$type": "Font", "file": "/usr/share/fonts/truetype/play/Play-Regular.ttf"})");
+    const auto latin = engine::Resources::Load<engine::Font>("Test/Latin");
+    Label& label = MakeLabel({800, 60}, [&](Label& made) { made.font = latin; });
+    int changes = 0;
+    label.FontChanged.Add(&watcher, [&] { ++changes; });
+    label.SetTextDirectly("\u0645\u0631\u062d\u0628\u0627");
+    EXPECT_TRUE(label.UsingReplacementFont());
+    EXPECT_NE(label.font, latin);
+    label.SetTextDirectly("Hello");
+    EXPECT_FALSE(label.UsingReplacementFont());
+    EXPECT_EQ(label.font, latin);
+    EXPECT_EQ(changes, 2);
+}
+
 using ButtonTest = UiTest;
 
 TEST_F(ButtonTest, APressRaisesClickAndReportsItsTrackingId) {
@@ -148,9 +163,18 @@ TEST_F(ButtonTest, APressRaisesClickAndReportsItsTrackingId) {
     EXPECT_EQ(pressed, 1);
     EXPECT_THAT(clicks, ElementsAre("menu_play"));
 
+    // A submit from keys or a pad presses once and shows the pressed tint for the fade.
+    engine::BaseEventData submit;
+    play->OnSubmit(submit);
+    EXPECT_EQ(pressed, 2);
+    RunFrames(2);
+    EXPECT_LT(play->targetGraphic->Tint().r, 0.99f) << "on its way to the pressed tint";
+    RunSeconds(play->colors.fadeDuration * 3);
+    EXPECT_EQ(play->targetGraphic->Tint(), play->colors.normal);
+
     menu->Disable();
     play->Press();
-    EXPECT_EQ(pressed, 1) << "a disabled window's buttons do nothing";
+    EXPECT_EQ(pressed, 2) << "a disabled window's buttons do nothing";
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "engine/canvas/canvas.h"
 #include "engine/canvas/rect_transform.h"
+#include "engine/render/camera.h"
+#include "engine/scene/scene_object.h"
 #include "ui/canvas/canvas_hierarchies.h"
 #include "ui/canvas/canvas_utility.h"
 #include "ui/canvas/ui_config_node.h"
@@ -120,6 +122,30 @@ TEST_P(WindowsRootTest, IsInsetOnScreensWiderThanTheReference) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, WindowsRootTest,
                          ::testing::Values(ScreenCase{2400, 1080, 240}, ScreenCase{1920, 1080, 0}));
+
+class CameraCanvasTest : public UiTest {
+protected:
+    std::string Config() const override {
+        return R"({"servicesFacade": {"initializeCoreAutomatically": false},
+                   "UI": {"uiLayer": 5, "cameraDepth": 12,
+                          "predefinedWindowsConfiguration": {"preloadedWindowsPrefabsPaths": []}}})";
+    }
+};
+
+TEST_F(CameraCanvasTest, DrawsThroughAnOrthographicCameraOfTheUiLayerAlone) {
+    Start();
+    engine::Camera* camera = ui->Camera();
+    ASSERT_TRUE(camera);
+    EXPECT_EQ(camera->Object().Name(), "Camera");
+    EXPECT_TRUE(camera->GetTransform().IsChildOf(ui->RootObject()->GetTransform()));
+    EXPECT_TRUE(camera->orthographic);
+    EXPECT_EQ(camera->cullingMask, engine::LayerMask::Only(5));
+    EXPECT_FLOAT_EQ(camera->depth, 12);
+    const engine::Canvas* canvas = dynamic_cast<TransformHierarchy&>(*hierarchy).RootCanvas();
+    EXPECT_EQ(canvas->renderMode, engine::CanvasRenderMode::Camera);
+    EXPECT_EQ(canvas->worldCamera.Get(), camera);
+    EXPECT_EQ(canvas->Object().Layer(), 5);
+}
 
 class CanvasHierarchyTest : public UiTest {
 protected:

@@ -1,3 +1,5 @@
+#include "engine/input/injected_input.h"
+#include "engine/scene/scene_object.h"
 #include "ui/ui_fixture.h"
 
 #include <gmock/gmock.h>
@@ -32,7 +34,10 @@ TEST_F(HierarchyTest, ScreenOverScreenHidesTheOneBelowFirstAndBackBringsItAgain)
                                            "history end A>B", "shown B"));
     EXPECT_THAT(ui->GetWindowsHistory(), ElementsAre(&a, &b));
 
-    Core::RequestBack();
+    // The back key, polled once per frame, hides the screen in front.
+    engine::InjectedInput::Key(engine::Key::Escape, true);
+    RunFrames();
+    engine::InjectedInput::Key(engine::Key::Escape, false);
     ASSERT_TRUE(Settle());
     EXPECT_TRUE(b.IsHidden());
     EXPECT_TRUE(a.IsVisible() && a.IsEnabled() && a.IsFocused());
@@ -121,6 +126,20 @@ TEST_F(HierarchyTest, RemovingAModalInMidShowReleasesItsLockOnce) {
     EXPECT_FALSE(hierarchy->IsLockedByModal());
 }
 
+TEST_F(HierarchyTest, DestroyingAnOpenModalGivesTheLockBack) {
+    Start();
+    auto& screen = Make<StandardWindow>("Screen", "StandardWindow");
+    auto& modal = Make<ModalWindow>("Modal", "ModalWindow");
+    screen.Show();
+    modal.Show();
+    ASSERT_TRUE(Settle());
+    ASSERT_FALSE(screen.IsEnabled());
+    engine::DestroyImmediately(engine::Ref<engine::SceneObject>(&modal.Object()));
+    EXPECT_EQ(ui->GetWindow("Modal"), nullptr);
+    EXPECT_FALSE(hierarchy->IsLockedByModal());
+    EXPECT_TRUE(screen.IsEnabled() && screen.IsFocused());
+}
+
 TEST_F(HierarchyTest, QueueDropsRepeatsAndCancellingPairs) {
     Start();
     auto& busy = Make<FocusableWindow>("Busy", "FocusableWindow");
@@ -145,6 +164,21 @@ TEST_F(HierarchyTest, QueueDropsRepeatsAndCancellingPairs) {
     EXPECT_THAT(calls, ElementsAre("busy ok", "y last"));
     EXPECT_TRUE(x.IsHidden());
     EXPECT_TRUE(y.IsVisible());
+}
+
+TEST_F(HierarchyTest, ACallEndedBeforeItsTurnDoesNotHoldTheQueue) {
+    Start();
+    auto& busy = Make<FocusableWindow>("Busy", "FocusableWindow");
+    auto& dropped = Make<FocusableWindow>("Dropped", "FocusableWindow");
+    auto& after = Make<FocusableWindow>("After", "FocusableWindow");
+    busy.Show();
+    auto args = std::make_shared<ShowCallArgs>();
+    dropped.Show(args);
+    after.Show();
+    args->Terminate();
+    ASSERT_TRUE(Settle());
+    EXPECT_TRUE(dropped.IsHidden());
+    EXPECT_TRUE(after.IsVisible());
 }
 
 TEST_F(HierarchyTest, HideDuringShowTurnsTheTransitionBackAndHoldsTheQueue) {
@@ -179,6 +213,20 @@ TEST_F(HierarchyTest, ShowWithoutTransitionCompletesInTheCallAndShowingAVisibleW
     a.Show([&] { calls.push_back("again ok"); }, [&] { calls.push_back("again failed"); });
     ASSERT_TRUE(Settle());
     EXPECT_THAT(calls, ElementsAre("ok", "again failed"));
+}
+
+TEST_F(HierarchyTest, HudWindowsPassTheQueueUnlessToldOtherwise) {
+    Start();
+    auto& busy = Make<FocusableWindow>("Busy", "FocusableWindow");
+    auto& hud = Make<HudWindow>("Hud", "HudWindow");
+    auto& queued = Make<HudWindow>("Queued", "HudWindow", R"("useQueue": true)");
+    busy.Show();
+    hud.Show();
+    queued.Show();
+    EXPECT_TRUE(hud.IsShowing());
+    EXPECT_TRUE(queued.IsHidden() && queued.IsRegisteredInShowQueue());
+    ASSERT_TRUE(Settle());
+    EXPECT_TRUE(queued.IsVisible());
 }
 
 TEST_F(HierarchyTest, FreeWindowGivesTheFocusBackAsItStartsHiding) {

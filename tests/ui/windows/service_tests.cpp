@@ -155,7 +155,7 @@ TEST_F(PredefinedWindowsTest, MessageDialogsAnswerWithThePressedButton) {
     ASSERT_TRUE(Settle());
     EXPECT_THAT(answers, ElementsAre(10));
     EXPECT_TRUE(first->IsEnabled());
-    ASSERT_TRUE(engine::CanvasDriver::Click("MessageDialog/Window/Answers/Cancel"));
+    ASSERT_TRUE(engine::CanvasDriver::Click("MessageDialog1/Window/Answers/Cancel"));
     ASSERT_TRUE(Settle());
     EXPECT_THAT(answers, ElementsAre(10, 1));
     EXPECT_FALSE(hierarchy->IsLockedByModal());

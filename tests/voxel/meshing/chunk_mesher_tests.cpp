@@ -1,14 +1,18 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/collision_mesh.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 #include "game_types.h"
 #include "support/engine_test.h"
 #include "voxel/meshing/chunk_mesher.h"
 #include "voxel/meshing/chunk_voxels.h"
 #include "voxel/meshing/mesh_builder.h"
+#include "voxel/objects/manager/voxel_manager.h"
+#include "voxel/objects/manager/voxel_manager_config.h"
 #include "voxel/scheduling/voxel_collector.h"
 #include "voxel/storage/chunk.h"
 #include "voxel/storage/volume.h"
@@ -171,6 +175,33 @@ TEST_P(ChunkMesherFormsTest, KeepsEveryChunkCurrentWhenACornerIsCut) {
 
 INSTANTIATE_TEST_SUITE_P(Forms, ChunkMesherFormsTest,
                          ::testing::Values(RebuildType::MultiThread, RebuildType::Coroutine));
+
+TEST_F(ChunkMesherTest, DrawsEachMaterialInUseWithItsOwnSubmesh) {
+    WriteContent("Materials/Stone.asset", R"({"$type": "Material"})");
+    WriteContent("VoxelManagerData/Stony.asset", R"({"$type": "VoxelManagerConfig", "defaultData": {"mods": [
+        {"$type": "VoxelEnabledMod", "Range": 1},
+        {"$type": "IndestructibleMod", "Range": 1},
+        {"$type": "MaterialMod", "Range": 3, "MaterialActive": true, "material": "Materials/Stone"}]}})");
+    Volume& volume = MakeVolume(16, 16, 16);
+    Chunk& chunk = *volume.Chunks().front();
+    VoxelManager& manager = chunk.Object().AddComponent<VoxelManager>([](VoxelManager& added) {
+        added.config = engine::Resources::Load<VoxelManagerConfig>("VoxelManagerData/Stony");
+    });
+    RunFrames(2);
+    ASSERT_EQ(manager.MaterialCount(), 2);
+    // With a manager a plain write only turns the solid bit; the type bits are stamped as they are.
+    volume.SetValueClean(2, 2, 2, 0b0000'0101); // stone
+    volume.SetValueClean(8, 2, 8, 0b0000'0001); // the shared material
+    volume.Rebuild();
+    ASSERT_TRUE(RunUntil([&] { return AllIdle(volume) && Vertices(volume) == 48; }, 10));
+    const auto& mesh = *chunk.GetMesh();
+    ASSERT_EQ(mesh.SubmeshCount(), 2);
+    EXPECT_EQ(mesh.Triangles(0).size(), 36u);
+    const auto materials = chunk.Renderer()->SharedMaterials();
+    ASSERT_EQ(materials.size(), 2u);
+    EXPECT_EQ(materials[0], manager.GetMaterial(0));
+    EXPECT_EQ(materials[1]->Name(), "Stone");
+}
 
 TEST_F(ChunkMesherTest, BuildsAMeshAtOnceWithoutApplyingIt) {
     Volume& volume = MakeVolume(16, 16, 16, false);

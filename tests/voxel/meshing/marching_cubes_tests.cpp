@@ -192,6 +192,53 @@ TEST(GreedyMarching, MergesAFlatTopIntoOneRectangleWithBevelledRims) {
     EXPECT_GT(bevels, 0);
 }
 
+TEST(GreedyMarching, DrawsEachCubeOnceAcrossAChunkSeam) {
+    // A box across the x seam of two 16-wide chunks, against the same box in one 32-wide chunk: areas add up the
+    // same way however the runs merge, so a cube drawn twice or not at all shows.
+    const auto fill = [](ChunkVoxels& voxels, int offsetX) {
+        for (int x = -1; x <= voxels.sizeX; ++x)
+            for (int y = -1; y <= voxels.sizeY; ++y)
+                for (int z = -1; z <= voxels.sizeZ; ++z) {
+                    const int vx = x + offsetX;
+                    if (vx >= 10 && vx < 22 && y >= 0 && y < 5 && z >= 4 && z < 12)
+                        voxels.Set(x, y, z, 1, 0);
+                }
+    };
+    const auto area = [](const MeshBuilder& b) {
+        Vector3 weighted(0);
+        float total = 0;
+        for (std::size_t i = 0; i + 2 < b.vertices.size(); i += 3) {
+            const Vector3 n = engine::Cross(b.vertices[i + 1] - b.vertices[i], b.vertices[i + 2] - b.vertices[i]);
+            total += engine::Length(n);
+            weighted += n;
+        }
+        return std::pair{total, weighted};
+    };
+    Marched whole;
+    whole.voxels.Resize(32, 16, 16);
+    fill(whole.voxels, 0);
+    whole.RunGreedy();
+
+    Marched left, right;
+    left.voxels.Resize(16, 16, 16);
+    fill(left.voxels, 0);
+    right.voxels.Resize(16, 16, 16);
+    fill(right.voxels, 16);
+    left.voxels.presentChunks |= 1u << (2 * 9 + 1 * 3 + 1);  // the right neighbour
+    right.voxels.presentChunks |= 1u << (0 * 9 + 1 * 3 + 1); // the left neighbour
+    right.settings.xOffset = 16;
+    left.RunGreedy();
+    right.RunGreedy();
+
+    const auto [wholeArea, wholeNormal] = area(whole.builder);
+    const auto [leftArea, leftNormal] = area(left.builder);
+    const auto [rightArea, rightNormal] = area(right.builder);
+    EXPECT_NEAR(leftArea + rightArea, wholeArea, 1e-3f);
+    EXPECT_LT(engine::Distance(leftNormal + rightNormal, wholeNormal), 1e-3f);
+    EXPECT_GT(leftArea, 0);
+    EXPECT_GT(rightArea, 0);
+}
+
 TEST(GreedyMarching, KeepsGlassApartFromStone) {
     Marched marched;
     for (int x = 2; x < 5; ++x)

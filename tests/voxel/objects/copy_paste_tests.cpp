@@ -1,3 +1,4 @@
+#include "engine/render/mesh.h"
 #include "engine/render/texture.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
@@ -55,6 +56,7 @@ protected:
 
 TEST_F(CopyPasteTest, ACopiedBlockPastesBackVoxelForVoxel) {
     Volume& volume = Empty(16, 16, 16);
+    RunFrames(1);
     for (int x = 0; x < 4; ++x)
         for (int y = 0; y < 2; ++y)
             for (int z = 0; z < 3; ++z)
@@ -71,6 +73,20 @@ TEST_F(CopyPasteTest, ACopiedBlockPastesBackVoxelForVoxel) {
                 ASSERT_EQ(volume.GetColor(8 + x, 4 + y, 5 + z), volume.GetColor(x, y, z));
             }
     EXPECT_EQ(VoxelCollector::PauseChunkProcessingCount(), 0) << "the busy flag is lowered again";
+
+    // The same through the zone and its clipboard.
+    ModificationZoneManager& zone = ModificationZoneManager::Instance();
+    zone.SetVolume(volume);
+    zone.SetSize(4, 2, 3);
+    zone.SetZoneStart(0, 0, 0);
+    zone.UpdateValuesFromTransform();
+    General::CopyModZone();
+    ASSERT_TRUE(zone.copiedState);
+    EXPECT_TRUE(zone.PreviewEnabled());
+    zone.SetZoneStart(0, 8, 0);
+    zone.UpdateValuesFromTransform();
+    General::PasteModZone(false, false, false, false);
+    EXPECT_EQ(volume.GetColor(3, 9, 2), volume.GetColor(3, 1, 2));
 }
 
 TEST_F(CopyPasteTest, SmallStatesRepeatOrStretchAndFlipsMirror) {
@@ -188,6 +204,16 @@ TEST_F(CopyPasteTest, StatesBecomeVolumesAndPicturesBecomeStates) {
     ASSERT_EQ(top->Height(), 1);
     EXPECT_EQ(engine::Color32(top->GetPixel(0, 0)), engine::Color32(palette->colors[2]))
         << "the highest voxel shows from above";
+
+    const auto mesh = General::BakeMeshFromCachedState(picture.get(), false);
+    ASSERT_TRUE(mesh);
+    EXPECT_GT(mesh->VertexCount(), 0);
+    EXPECT_EQ(General::BakeMeshFromCachedState(nullptr, false), nullptr);
+    EXPECT_TRUE(log.Contains("State missing, returning null"));
+
+    Volume* made = Row()->Instantiate(16);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(Bricks(*made, 0, 0, 0, 3), (std::vector<int>{1, 3, 5})) << "pasted through the zone";
 
     VoxelState empty;
     empty.ySize = empty.zSize = 4;

@@ -1,6 +1,8 @@
+#include "engine/render/camera.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 #include "game_types.h"
+#include "multiplayer/multiplayer_init_voxel.h"
 #include "presentation/performance/device_performance_settings.h"
 #include "support/engine_test.h"
 #include "voxel/objects/destruction/collapse_enumerators.h"
@@ -201,7 +203,7 @@ TEST_F(DestructionTest, AWholeVolumeGoesAndAMapCountsWhatWasDestroyed) {
 }
 
 TEST_F(DestructionTest, DebrisThrowsEverySoManyVoxelsAndThinsOut) {
-    const auto previous = DevicePerformanceSettings::debrisActiveSetting;
+    const auto previous = DevicePerformanceSettings::debrisActiveSetting.load();
     struct Case {
         int interval, diminishInterval, diminishAmount;
         std::vector<int> bricks; ///< which destroyed voxels, counted from 0, become bricks
@@ -211,7 +213,7 @@ TEST_F(DestructionTest, DebrisThrowsEverySoManyVoxelsAndThinsOut) {
         parameters->spawnInterval = c.interval;
         parameters->diminishInterval = c.diminishInterval;
         parameters->diminishAmount = c.diminishAmount;
-        DevicePerformanceSettings::debrisActiveSetting = parameters;
+        DevicePerformanceSettings::debrisActiveSetting.store(parameters);
         Volume& volume = SolidVolume(16, false);
         auto operation = std::make_shared<CollapseOperation>();
         operation->SetVolume(volume.Data());
@@ -224,8 +226,26 @@ TEST_F(DestructionTest, DebrisThrowsEverySoManyVoxelsAndThinsOut) {
             bricks.push_back(info.x);
         EXPECT_EQ(bricks, c.bricks) << c.interval << " " << c.diminishInterval;
     }
-    DevicePerformanceSettings::debrisActiveSetting = previous;
+    DevicePerformanceSettings::debrisActiveSetting.store(previous);
     Settle();
+}
+
+TEST_F(DestructionTest, DebrisIsForWhatThePlayerCanSee) {
+    EXPECT_TRUE(MultiplayerInitVoxel::IsPositionOutsidePlayersViewport({0, 0, 10}, 300)) << "no player camera";
+    EXPECT_EQ(MultiplayerInitVoxel::DistanceFromCamera({0, 0, 10}), 99999.f);
+    engine::Camera& camera = engine::SceneObject::Create("Player Camera").AddComponent<engine::Camera>();
+    MultiplayerInitVoxel::GameplayCamera = camera;
+    struct Case {
+        engine::Vector3 position;
+        float maxDistance;
+        bool outside;
+    };
+    for (const Case& c : {Case{{0, 0, 250}, 300, false}, Case{{0, 0, 250}, 200, true}, Case{{0, 0, -5}, 300, true},
+                          Case{{0, 500, 250}, 300, false}, Case{{-500, 0, 250}, 300, true}})
+        EXPECT_EQ(MultiplayerInitVoxel::IsPositionOutsidePlayersViewport(c.position, c.maxDistance), c.outside)
+            << c.position.x << " " << c.position.y << " " << c.position.z << " within " << c.maxDistance;
+    EXPECT_FLOAT_EQ(MultiplayerInitVoxel::DistanceFromCamera({0, 0, 10}), 10);
+    MultiplayerInitVoxel::GameplayCamera = {};
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "foundation/util/iterator.h"
 #include "game_types.h"
 #include "support/engine_test.h"
 #include "voxel/objects/general/general.h"
@@ -34,6 +35,15 @@ TEST(General, FlattensAndTurnsOffsetsByTheOneRule) {
 
     const std::vector<std::uint8_t> square{1, 2, 3, 4};
     EXPECT_EQ(General::Rotate2DArray(square, 2), (std::vector<std::uint8_t>{3, 1, 4, 2}));
+    // The colour form turns the other way, so the two undo each other.
+    std::vector<engine::Color32> picture;
+    for (std::uint8_t i = 0; i < 9; ++i)
+        picture.emplace_back(i, 0, 0);
+    const auto there = General::RotateMatrix(picture, 3);
+    std::vector<std::uint8_t> reds;
+    for (const engine::Color32& pixel : there)
+        reds.push_back(pixel.r);
+    EXPECT_EQ(General::Rotate2DArray(reds, 3), (std::vector<std::uint8_t>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
 TEST(General, HashesBytesTheSameEverywhere) {
@@ -77,6 +87,29 @@ TEST(ColorUtils, ConvertsAndComparesColours) {
     EXPECT_EQ(ColorUtils::colCnt, 2);
 }
 
+/// Two-dimensional noise as the plain sum over every lattice vertex near the point, against which the region
+/// choices of the real evaluation are checked.
+double SumOfVertices(const OpenSimplexNoise& noise, double x, double y) {
+    static constexpr double gradients[16] = {5, 2, 2, 5, -5, 2, -2, 5, 5, -2, 2, -5, -5, -2, -2, -5};
+    const double stretch = (x + y) * OpenSimplexNoise::STRETCH_2D;
+    const int xsb = OpenSimplexNoise::FastFloor(x + stretch), ysb = OpenSimplexNoise::FastFloor(y + stretch);
+    double value = 0;
+    for (int i = -1; i <= 2; ++i)
+        for (int j = -1; j <= 2; ++j) {
+            const int vx = xsb + i, vy = ysb + j;
+            const double squish = (vx + vy) * OpenSimplexNoise::SQUISH_2D;
+            const double dx = x - (vx + squish), dy = y - (vy + squish);
+            const double attenuation = 2 - dx * dx - dy * dy;
+            if (attenuation <= 0)
+                continue;
+            const auto index =
+                noise.perm2D[static_cast<std::size_t>((noise.perm[static_cast<std::size_t>(vx & 0xFF)] + vy) & 0xFF)];
+            value += attenuation * attenuation * attenuation * attenuation *
+                     (gradients[index] * dx + gradients[index + 1] * dy);
+        }
+    return value * OpenSimplexNoise::NORM_2D;
+}
+
 TEST(OpenSimplexNoise, IsSmoothBoundedAndRepeatsPerSeed) {
     const OpenSimplexNoise a(1234), b(1234), c(99);
     double largest = 0;
@@ -88,11 +121,23 @@ TEST(OpenSimplexNoise, IsSmoothBoundedAndRepeatsPerSeed) {
         differs |= value != c.Evaluate(x, y);
         largest = std::max(largest, std::abs(value));
         EXPECT_LT(std::abs(a.Evaluate(x + 0.001, y) - value), 0.01) << "smooth";
+        EXPECT_NEAR(value, SumOfVertices(a, x, y), 1e-12) << x << ", " << y;
     }
     EXPECT_TRUE(differs);
     EXPECT_LE(largest, 1.0);
     EXPECT_GT(largest, 0.2);
     EXPECT_EQ(a.Evaluate(1, 2, 3, 4), 0);
+
+    double largest3D = 0;
+    for (int i = 0; i < 400; ++i) {
+        const double x = i * 0.131 - 9, y = i * 0.057, z = 4 - i * 0.073;
+        const double value = a.Evaluate(x, y, z);
+        ASSERT_EQ(value, b.Evaluate(x, y, z));
+        largest3D = std::max(largest3D, std::abs(value));
+        EXPECT_LT(std::abs(a.Evaluate(x, y + 0.001, z) - value), 0.01) << "smooth";
+    }
+    EXPECT_LE(largest3D, 1.0);
+    EXPECT_GT(largest3D, 0.2);
     EXPECT_EQ(OpenSimplexNoise::FastFloor(-1.5), -2);
     EXPECT_EQ(OpenSimplexNoise::FastFloor(2.0), 2);
     EXPECT_EQ(OpenSimplexNoise::FastFloor(NAN), 0);
@@ -219,6 +264,14 @@ TEST_F(ZoneTest, DerivesItsBoxFromItsTransform) {
     EXPECT_TRUE(zone.CheckIfInsideZone(5, 2, 3));
     EXPECT_TRUE(zone.CheckIfInsideZone(8.9f, 3, 5));
     EXPECT_FALSE(zone.CheckIfInsideZone(9, 3, 5));
+
+    Velmoran::Iterator cells;
+    cells.Setup();
+    std::array<int, 3> cell;
+    int count = 0;
+    while (cells.Iterate(cell))
+        ++count;
+    EXPECT_EQ(count, 4 * 2 * 3) << "the box iterator walks the zone";
 }
 
 TEST_F(ZoneTest, SnapsAndLoadsStates) {

@@ -254,5 +254,23 @@ TEST_F(VoxelManagerTest, ReadsItsDataOnce) {
     EXPECT_TRUE(manager.additionalData.empty());
 }
 
+TEST_F(VoxelManagerTest, StampsTheValuesOfItsActiveMods) {
+    auto config = Config("Stamp", R"({"$type": "VoxelManagerConfig", "defaultData": {"mods": [
+        {"$type": "VoxelEnabledMod", "Value": 1, "Active": true},
+        {"$type": "IndestructibleMod", "Value": 1},
+        {"$type": "DurabilityMod", "Range": 2, "Value": 3, "Active": true}]}})");
+    VoxelManager& manager = Manager(config);
+    Bytes bricks{0, 0b10};
+    manager.SetValues(bricks);
+    EXPECT_EQ(bricks, (Bytes{0b1101, 0b1111})) << "the inactive indestructible mod stamps nothing";
+    Bytes durableOnly{0};
+    manager.SetValuesOfKind<DurabilityMod>(durableOnly);
+    EXPECT_EQ(durableOnly, Bytes{0b1100});
+    EXPECT_EQ(manager.GetEnabledModValue(), 1);
+    EXPECT_TRUE(manager.GetEnabledModActive());
+    config->SetEnabled(false);
+    EXPECT_EQ(manager.GetEnabledModValue(), 0);
+}
+
 } // namespace
 } // namespace holdvane

@@ -1,8 +1,10 @@
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 #include "game_types.h"
 #include "support/engine_test.h"
+#include "voxel/objects/palette/color_palette.h"
 #include "voxel/scheduling/volume_cache.h"
 #include "voxel/scheduling/voxel_collector.h"
 #include "voxel/storage/chunk.h"
@@ -189,6 +191,32 @@ TEST_F(VolumeCacheTest, ABrokenChunkStreamIsLoggedAndLeavesThatChunkEmpty) {
     EXPECT_EQ(volume.GetValue(3, 3, 3), 1);
     EXPECT_EQ(volume.GetValue(20, 3, 3), 0);
     EXPECT_TRUE(volume.GetChunk(20, 3, 3)->Data()->HasArrays());
+}
+
+} // namespace
+} // namespace holdvane
+
+namespace holdvane {
+namespace {
+
+TEST_F(VolumeCacheTest, ShippedPropsBuildTheirVolumesFromTheirBakedCaches) {
+    VoxelCollector::SetColors(ColorPalette::Default()->colors);
+    const engine::Ref<engine::SceneObject> crate = engine::Resources::LoadTemplate("Props/Crate");
+    ASSERT_TRUE(crate);
+    std::vector<engine::Ref<VolumeCachePoolObject>> props;
+    for (int i = 0; i < 3; ++i)
+        props.push_back(engine::Instantiate(*crate).GetComponent<VolumeCachePoolObject>());
+    RunFrames(1);
+    ASSERT_TRUE(Settled());
+    RunFrames(2);
+    for (const auto& prop : props) {
+        ASSERT_TRUE(prop->GetVolume());
+        EXPECT_GT(prop->GetVolume()->ChunkAt(0)->EnabledCount(), 0);
+        EXPECT_EQ(prop->GetVolume()->ChunkAt(0)->GetMesh(), props[0]->GetVolume()->ChunkAt(0)->GetMesh());
+    }
+    props[1]->GetVolume()->SetValue(0, 0, 0, 0);
+    props[1]->Reset();
+    EXPECT_EQ(props[1]->GetVolume()->GetValue(0, 0, 0), props[0]->GetVolume()->GetValue(0, 0, 0));
 }
 
 } // namespace

@@ -1,8 +1,13 @@
 #include "engine/core/time.h"
 #include "engine/math/random.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/mesh.h"
 #include "engine/scene/scene_object.h"
 #include "game_types.h"
 #include "support/engine_test.h"
+#include "voxel/objects/destruction/collapse_operation.h"
+#include "voxel/scheduling/debris_queue_pool.h"
 #include "voxel/scheduling/operation.h"
 #include "voxel/scheduling/voxel_collector.h"
 #include "voxel/storage/chunk.h"
@@ -81,6 +86,9 @@ TEST_F(CollectorTest, StartsOneNamedWorkerPerLaneUpToFourAndJoinsThemWhenItGoes)
         EXPECT_EQ(CountStartingWith(ThreadNames(), "Voxel Processor"), c.workers);
         engine::DestroyImmediately(engine::Ref<engine::SceneObject>(collector.Object()));
         EXPECT_EQ(VoxelCollector::WorkerCount(), 0);
+        // A joined thread may linger in the system's list for a moment after the join returns.
+        for (int wait = 0; wait < 200 && CountStartingWith(ThreadNames(), "Voxel Processor") > 0; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         EXPECT_EQ(CountStartingWith(ThreadNames(), "Voxel Processor"), 0);
     }
 }
@@ -391,6 +399,81 @@ TEST_F(CollectorTest, LeavingAMatchDuringHeavyDestructionIsClean) {
         RunFrames(1);
         EXPECT_EQ(VoxelCollector::WorkerCount(), 0);
     }
+}
+
+} // namespace
+} // namespace holdvane
+
+namespace holdvane {
+namespace {
+
+TEST_F(CollectorTest, AChunkThatKeepsFailingIsGivenUpUntilItChangesAgain) {
+    VoxelCollector::SetColors({engine::Color{1, 1, 1, 1}, engine::Color{1, 0, 0, 1}});
+    MakeCollector(RebuildType::MultiThread, 2);
+    Volume& volume = MakeVolume(16, 16, 16);
+    volume.SetValueAndColor(3, 3, 3, 1, 200); // a colour the palette does not have
+    ASSERT_TRUE(RunUntil([] { return VoxelCollector::GetQueuedActionsCount() == 0; }, 5));
+    const auto chunk = AllData(volume).front();
+    EXPECT_EQ(chunk->Status(), RebuildStatus::Idle);
+    EXPECT_EQ(log.Take(engine::LogLevel::Error).size(), 4u) << "three failed builds, then the chunk is given up";
+
+    volume.SetColor(3, 3, 3, 1);
+    ASSERT_TRUE(RunUntil([] { return VoxelCollector::GetQueuedActionsCount() == 0; }, 5));
+    EXPECT_TRUE(log.Take(engine::LogLevel::Error).empty());
+    EXPECT_GT(volume.GetChunk(0, 0, 0)->GetMesh()->VertexCount(), 0);
+}
+
+} // namespace
+} // namespace holdvane
+
+namespace holdvane {
+namespace {
+
+TEST_F(CollectorTest, TheDebrisQueuePoolIsMadeOnceAndGivesBackEmptyQueues) {
+    VoxelCollector& collector = MakeCollector(RebuildType::Coroutine, 1);
+    collector.InitDebrisQueuePool(20, 64);
+    collector.InitDebrisQueuePool(5, 8);
+    DebrisQueuePool* pool = VoxelCollector::GetDebrisQueuePool();
+    ASSERT_TRUE(pool);
+    EXPECT_EQ(pool->DefaultStackSize(), 64) << "the first pool stays";
+    EXPECT_EQ(pool->Count(), 1) << "one ready queue";
+    auto queue = pool->New();
+    auto fresh = pool->New();
+    EXPECT_TRUE(fresh && fresh->empty());
+    queue->emplace_back();
+    pool->Store(std::move(queue));
+    EXPECT_TRUE(pool->New()->empty());
+}
+
+} // namespace
+} // namespace holdvane
+
+namespace holdvane {
+namespace {
+
+TEST_F(CollectorTest, AMapOfSevenByThreeChunksCarriesABodyUntilItsFloorIsCut) {
+    VoxelCollector::SetColors({engine::Color{1, 1, 1, 1}, engine::Color{0.4f, 0.8f, 0.3f, 1}});
+    MakeCollector(RebuildType::MultiThread, 4);
+    Volume& map = MakeVolume(100, 40, 10);
+    ASSERT_EQ(map.GetChunkCount(), 21);
+    for (int x = 0; x < 100; ++x)
+        for (int z = 0; z < 10; ++z)
+            for (int y = 0; y < 4; ++y)
+                map.SetValueAndColor(x, y, z, 1, 1);
+    ASSERT_TRUE(RunUntil([] { return VoxelCollector::GetQueuedActionsCount() == 0; }, 5));
+    EXPECT_FLOAT_EQ(map.Config().ambientOcclussionStrength, 0.075f);
+
+    engine::SceneObject& ball = engine::SceneObject::Create("Ball");
+    ball.GetTransform().SetPosition(engine::Vector3(16, 8, 5)); // above the corner of four chunks
+    ball.AddComponent<engine::SphereCollider>().SetRadius(0.5f);
+    ball.AddComponent<engine::Rigidbody>();
+    RunSeconds(2);
+    EXPECT_NEAR(ball.GetTransform().Position().y, 4.5f, 0.1f) << "resting on the floor";
+
+    // A hole across the chunk corner lets it fall through.
+    map.IterateAndSetValue(13, 20, 0, 4, 2, 9, 0);
+    RunSeconds(2);
+    EXPECT_LT(ball.GetTransform().Position().y, 0.f);
 }
 
 } // namespace

@@ -50,7 +50,7 @@ public:
     static Int3 Deflatten3DIndex(int index, int cols, int depth);
     static bool IsOdd(int value) { return (value & 1) != 0; }
     /// The voxel coordinates of a world position in `volume` (rounded, halves to even; a result one voxel outside the
-    /// grid is pulled onto its edge). Without a volume, the first registered volume that maps it; `debugVector`,
+    /// grid is pulled onto its edge). Without a volume, the first volume of the scenes that holds it; `debugVector`,
     /// with a log line, when none does.
     static engine::Vector3 NormalizeWorldPositionToVolume(const engine::Vector3& position, const Volume* volume,
                                                           bool returnMiss = false);
@@ -75,6 +75,8 @@ public:
     /// An n x n block turned a quarter; `RotateMatrix` turns the other way.
     static std::vector<std::uint8_t> Rotate2DArray(std::span<const std::uint8_t> array, int n);
     static std::vector<engine::Color32> RotateMatrix(std::span<const engine::Color32> matrix, int n);
+    /// A new texture of the same size with `RotateMatrix` of its pixels, its width taken as n.
+    static std::shared_ptr<engine::Texture2D> RotateTexture(const engine::Texture2D& texture);
 
     // Colours.
 
@@ -87,11 +89,37 @@ public:
     /// A 32-bit hash of bytes (FNV-1a, then mixed), the same on every machine.
     static std::int32_t ComputeHash(std::span<const std::uint8_t> data);
 
+    // Closest-voxel queries. Voxel coordinates are the volume's; a start outside the volume is clamped into it.
+
+    /// Finds the solid voxel nearest to a world position on the volume's worker and calls `callback` with it on the
+    /// main thread (at once in the single-routine mode), also when nothing solid was found: then with the clamped
+    /// start.
+    static void ScheduleApproximationAndCallAction(Volume& volume, const engine::Vector3& worldPosition,
+                                                   std::function<void(engine::Vector3)> callback);
+    /// On the calling thread: the clamped position itself when its voxel is solid, else the nearest solid voxel
+    /// within `sphericSearchLimit` expanded cells, else the nearest one on the volume's side facing the position,
+    /// else the clamped position.
+    static engine::Vector3 FindClosestEnabledBrick(const Volume& volume, const engine::Vector3& position,
+                                                   int sphericSearchLimit);
+    static engine::Vector3 FindClosestEnabledBrickFromWorldPosition(const Volume& volume,
+                                                                    const engine::Vector3& worldPosition,
+                                                                    int sphericSearchLimit);
+    /// The outermost solid voxel near `position` on the side through which a ray along `direction` enters.
+    static engine::Vector3 VolumePointToBoundsApproximation(const Volume& volume, const engine::Vector3& position,
+                                                            const engine::Vector3& direction);
+    /// Content bounds minimum + `point` (0 to 1 per axis) times their size.
+    static engine::Vector3 GetBoundsRelativePoint(const Volume& volume, const engine::Vector3& point);
+    /// Walks the cells from start - direction * backOut to start + direction * range; true at the first solid one.
+    static bool VolumeRaycast(const Volume& volume, const engine::Vector3& start, const engine::Vector3& direction,
+                              float range, float backOut, engine::Vector3& finish);
+
     // Scene helpers.
 
     /// Every active object of the hierarchy, this one's included, gets the layer.
     static void ChangeLayerWithChildren(engine::Transform& transform, int layer);
     static void ChangeLayerWithChildren(engine::Transform& transform, std::string_view layerName);
+    /// Every direct child of that name gets the layer whose bit the mask holds.
+    static void SetLayerOnChildren(engine::Transform& parent, std::string_view name, std::uint32_t layerMask);
     /// Waits for the end of the frame `count` times.
     static engine::Routine WaitForFrames(int count);
     /// `Volume::Rebuild(delay)` on every volume of the object and its active children.
@@ -151,6 +179,12 @@ public:
                           bool flipX, bool flipY, bool flipZ);
     /// At the modification zone.
     static void PasteZone(Volume& volume, VoxelState* state, bool stretchOut, bool flipX, bool flipY, bool flipZ);
+    /// On the modification zone's working volume.
+    static void PasteZone(VoxelState* state, bool stretchOut, bool flipX, bool flipY, bool flipZ);
+    /// The zone's box into the zone's clipboard state, shown as its preview.
+    static void CopyModZone();
+    /// The zone's clipboard state pasted at the zone.
+    static void PasteModZone(bool stretchOut, bool flipX, bool flipY, bool flipZ);
     /// The existing chunks that the box touches, in chunk-grid order (z fastest).
     static std::vector<engine::Ref<Chunk>> AllChunksInZone(const Volume& volume, Int3 start, Int3 limits);
     /// Shrinks the modification zone to the voxels of the box whose brick byte is not 0; nothing changes when there
@@ -161,6 +195,9 @@ public:
 
     // State conversions, for the authoring tools.
 
+    /// The state drawn into a mesh, through a temporary volume of one chunk: at the modification zone's size, turn,
+    /// stretch and flips with `modZoneSize`, else at its own size. Null for no state.
+    static std::shared_ptr<engine::Mesh> BakeMeshFromCachedState(const VoxelState* state, bool modZoneSize);
     /// A new volume of the state's size with its voxels.
     static Volume& InstantiateState(const VoxelState& state);
     /// A state of `outputX` x 1 x `outputZ` voxels coloured by sampling `colorAt` over 0..1; with `transparentAlpha`

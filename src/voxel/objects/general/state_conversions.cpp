@@ -1,6 +1,9 @@
 #include "engine/core/log.h"
+#include "engine/render/mesh.h"
 #include "engine/render/texture.h"
 #include "engine/scene/scene_object.h"
+#include "foundation/util/iterator.h"
+#include "voxel/meshing/chunk_mesher.h"
 #include "voxel/objects/general/general.h"
 #include "voxel/objects/states/state_cache.h"
 #include "voxel/objects/zone/modification_zone_manager.h"
@@ -11,6 +14,55 @@
 #include <cmath>
 
 namespace holdvane {
+
+std::shared_ptr<engine::Mesh> General::BakeMeshFromCachedState(const VoxelState* state, bool modZoneSize) {
+    if (!state) {
+        engine::LogInfo("State missing, returning null");
+        return nullptr;
+    }
+    const ModificationZoneManager& zone = ModificationZoneManager::Instance();
+    const Int3 stateSize{state->xSize, state->ySize, state->zSize};
+    const Int3 block = modZoneSize ? zone.zoneSize : stateSize;
+    const Int3 limits = modZoneSize ? zone.zoneSizeRotated : stateSize;
+    VolumeConfig config;
+    config.xSize = config.chunkSizeX = std::max(std::abs(block[0]), 1);
+    config.ySize = config.chunkSizeY = std::max(std::abs(block[1]), 1);
+    config.zSize = config.chunkSizeZ = std::max(std::abs(block[2]), 1);
+    config.showBot0 = true;
+    Volume& volume = Volume::Setup(config, {}, {}, false, false);
+    const engine::Ref<Chunk> chunk = volume.Chunks().empty() ? engine::Ref<Chunk>() : volume.Chunks().front();
+    if (chunk)
+        chunk->Initiate();
+    const Int3 turns{std::abs(state->xRotation), std::abs(state->yRotation), std::abs(state->zRotation)};
+    const bool stretch = modZoneSize && zone.stretchOut;
+    const bool flips[3]{zone.flipX, zone.flipY, zone.flipZ};
+    Velmoran::Iterator offsets(limits[0], limits[1], limits[2]);
+    std::array<int, 3> o;
+    while (offsets.Iterate(o)) {
+        const Int3 r = RotateStates({o[0], o[1], o[2]}, turns, false);
+        Int3 source{};
+        for (std::size_t a = 0; a < 3; ++a) {
+            if (stateSize[a] == 0 || (stretch && zone.zoneSize[a] == 0))
+                return nullptr;
+            source[a] = stretch
+                            ? static_cast<int>(std::trunc(static_cast<double>(o[a]) / zone.zoneSize[a] * stateSize[a]))
+                            : o[a] % stateSize[a];
+        }
+        const auto i = static_cast<std::size_t>(state->Index(source[0], source[1], source[2]));
+        Int3 d{};
+        for (std::size_t a = 0; a < 3; ++a)
+            d[a] = flips[a] ? limits[a] - 1 - r[a] : r[a];
+        if (state->containsStates && i < state->copiedStates.size())
+            volume.SetValueClean(d[0], d[1], d[2], state->copiedStates[i]);
+        if (state->containsColors && i < state->copiedColors.size())
+            volume.SetColorClean(d[0], d[1], d[2], state->copiedColors[i]);
+    }
+    auto mesh = std::make_shared<engine::Mesh>();
+    if (chunk)
+        BuildChunkMeshNow(*chunk, *mesh);
+    engine::DestroyImmediately(engine::Ref<engine::SceneObject>(volume.Object()));
+    return mesh;
+}
 
 Volume& General::InstantiateState(const VoxelState& state) {
     VolumeConfig config;

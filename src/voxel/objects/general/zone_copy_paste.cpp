@@ -234,6 +234,26 @@ void General::PasteZone(Volume& volume, VoxelState* state, bool stretchOut, bool
     PasteZone(volume, state, zone.zoneStartRotated, zone.zoneRotations, zone.zoneSize, stretchOut, flipX, flipY, flipZ);
 }
 
+void General::PasteZone(VoxelState* state, bool stretchOut, bool flipX, bool flipY, bool flipZ) {
+    if (Volume* volume = ModificationZoneManager::Instance().GetVolume())
+        PasteZone(*volume, state, stretchOut, flipX, flipY, flipZ);
+}
+
+void General::CopyModZone() {
+    ModificationZoneManager& zone = ModificationZoneManager::Instance();
+    // The zone tool, which may first shrink the zone to its solid voxels, is an authoring tool of its own.
+    zone.copiedState = CopyZone();
+    if (!zone.copiedState)
+        return;
+    zone.SetMeshPreview();
+    zone.SetPreviewEnabled(true);
+}
+
+void General::PasteModZone(bool stretchOut, bool flipX, bool flipY, bool flipZ) {
+    ModificationZoneManager& zone = ModificationZoneManager::Instance();
+    PasteZone(zone.copiedState.get(), stretchOut, flipX, flipY, flipZ);
+}
+
 std::vector<engine::Ref<Chunk>> General::AllChunksInZone(const Volume& volume, Int3 start, Int3 limits) {
     const VolumeConfig& config = volume.Config();
     const Int3 edge{config.chunkSizeX, config.chunkSizeY, config.chunkSizeZ};

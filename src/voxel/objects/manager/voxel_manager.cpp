@@ -8,8 +8,13 @@
 #include "foundation/util/object_serializer.h"
 #include "presentation/performance/device_performance_settings.h"
 #include "progression/loot/custom_random.h"
+#include "voxel/objects/attachments/attachment_data.h"
+#include "voxel/objects/collapse/volume_manager.h"
+#include "voxel/objects/debris/voxel_debris_entities.h"
+#include "voxel/objects/materials/material_manager.h"
 #include "voxel/scheduling/voxel_collector.h"
 #include "voxel/storage/chunk.h"
+#include "voxel/storage/volume.h"
 
 #include <algorithm>
 
@@ -58,7 +63,9 @@ void VoxelManager::DeserializeDataAndInit(const StoredVoxelManager& stored) {
     if (!stored.collapseData.empty())
         collapseData =
             Velmoran::ObjectSerializer::DeserializeBinary<std::shared_ptr<CollapseData>>(stored.collapseData);
-    // TODO(debris): the attachment records from stored.attachmentData.
+    if (!stored.attachmentData.empty())
+        attachmentsData = Velmoran::ObjectSerializer::DeserializeBinary<std::vector<std::shared_ptr<AttachmentData>>>(
+            stored.attachmentData);
     InitManager();
 }
 
@@ -70,7 +77,11 @@ void VoxelManager::BorrowDataAndInit(const VoxelManager& other) {
     additionalData = other.additionalData;
     collapseData = other.collapseData;
     AllowDynamicAttachments = other.AllowDynamicAttachments;
-    // TODO(debris): deep-copy the lender's attachment records once attachments exist.
+    // Each copy of the chunk reacts with objects of its own.
+    if (!other.attachmentsData.empty())
+        if (const auto bytes = Velmoran::ObjectSerializer::SerializeBinary(other.attachmentsData))
+            attachmentsData =
+                Velmoran::ObjectSerializer::DeserializeBinary<std::vector<std::shared_ptr<AttachmentData>>>(*bytes);
     InitManager();
 }
 
@@ -84,8 +95,149 @@ void VoxelManager::InitManager(bool /*wipeData*/, bool /*removeUnused*/) {
     if (config)
         config->RecoverData();
     InitMaterials();
-    // TODO(debris): build the collapse anchors and link the volume manager with its recycling settings.
+    {
+        const std::lock_guard lock(attachmentList->mutex);
+        attachmentList->records = attachmentsData;
+    }
+    InitCollapseData();
     chunk->SetVoxelManager(this, true);
+}
+
+void VoxelManager::InitCollapseData() {
+    if (!collapseData || !VoxelCollector::IsPlaying())
+        return;
+    const engine::Ref<VolumeManager> manager = GetVolumeManager();
+    if (manager && collapseData->allCollapse) {
+        if (manager->RecycleAmount == 0)
+            manager->RecycleAmount = 5;
+        manager->RecycleCollapseVolumes = !collapseData->disableRecycle;
+    }
+}
+
+engine::Ref<VolumeManager> VoxelManager::GetVolumeManager() {
+    if (volumeManager)
+        return volumeManager;
+    if (!chunk) {
+        engine::LogError("GetVolumeManager failed, no chunk");
+        return {};
+    }
+    const engine::Ref<Volume> volume = chunk->Parent();
+    if (!volume)
+        return {};
+    if (const engine::Ref<VolumeManager> existing = volume->GetVolumeManager()) {
+        volumeManager = existing;
+        if (collapseData && collapseData->allCollapse) {
+            existing->volume = volume;
+            existing->PrewarmVolumes(5);
+        }
+    } else {
+        volumeManager = volume->Object().AddComponent<VolumeManager>();
+        volume->SetVolumeManager(volumeManager);
+    }
+    return volumeManager;
+}
+
+void VoxelManager::OnStart() {
+    for (const auto& record : Attachments())
+        record->Initialize(chunk);
+}
+
+void VoxelManager::OnDestroy() {
+    // The records and their objects go with the chunk; configuration and collapse settings stay for a copy.
+    {
+        const std::lock_guard lock(attachmentList->mutex);
+        attachmentList->records.clear();
+    }
+    attachmentsData.clear();
+    materialMods.clear();
+    managedMaterials.clear();
+    managedInstancingMaterials.clear();
+    chunk = {};
+}
+
+void VoxelManager::UpdateTransform() {
+    position = GetTransform().Position();
+    rotation = GetTransform().Rotation();
+}
+
+void VoxelManager::UpdateVisibility(const engine::Vector3& cameraPosition) {
+    visibility = isVisible ? decorFalloff.Evaluate(engine::Distance(cameraPosition, position) / decorMaxDistance) : 0.f;
+}
+
+void VoxelManager::UpdateVisibilityForce(const engine::Vector3& cameraPosition) {
+    UpdateTransform();
+    visibility = decorFalloff.Evaluate(engine::Distance(cameraPosition, position) / decorMaxDistance);
+}
+
+void VoxelManager::UpdateBoundingBox() {
+    if (!chunk)
+        return;
+    const engine::Ref<Volume> volume = chunk->Parent();
+    const float size = volume ? volume->Config().volumeWorldSize : 1.f;
+    const engine::Bounds local = chunk->Data()->Bounds().TranslateToMeshBounds(size);
+    static constexpr engine::Vector3 corners[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1},
+                                                  {1, 1, 0}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}};
+    engine::Vector3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+    for (const engine::Vector3& corner : corners) {
+        const engine::Vector3 point = rotation * (local.Min() + local.Size() * corner) + position;
+        for (int axis = 0; axis < 3; ++axis) {
+            if (std::isnan(point[axis]))
+                continue;
+            lo[axis] = std::min(lo[axis], point[axis]);
+            hi[axis] = std::max(hi[axis], point[axis]);
+        }
+    }
+    for (int axis = 0; axis < 3; ++axis)
+        if (lo[axis] <= hi[axis]) {
+            minBoundingBox[axis] = lo[axis];
+            maxBoundingBox[axis] = hi[axis];
+        }
+}
+
+std::vector<std::shared_ptr<AttachmentData>> VoxelManager::Attachments() const {
+    const std::lock_guard lock(attachmentList->mutex);
+    return attachmentList->records;
+}
+
+void VoxelManager::AddDynamicAttachment(const engine::Vector3& preferredPosition,
+                                        std::shared_ptr<AttachmentData> record) {
+    if (!chunk) {
+        engine::LogError("AddDynamicAttachment failed, chunk null");
+        return;
+    }
+    if (!record)
+        return;
+    const auto& data = chunk->Data();
+    const int index = data->Flatten3DIndex(static_cast<int>(preferredPosition.x), static_cast<int>(preferredPosition.y),
+                                           static_cast<int>(preferredPosition.z));
+    if (!data->IsEnabled(index))
+        return;
+    record->index = index;
+    record->Initialize(chunk);
+    attachmentsData.push_back(record);
+    {
+        const std::lock_guard lock(attachmentList->mutex);
+        attachmentList->records.push_back(record);
+    }
+    record->Detach = [self = engine::Ref<VoxelManager>(this), weak = std::weak_ptr(record)] {
+        const auto held = weak.lock();
+        if (self && held)
+            self->RemoveDynamicAttachment(held.get());
+    };
+}
+
+void VoxelManager::RemoveDynamicAttachment(const AttachmentData* record) {
+    const auto matches = [record](const std::shared_ptr<AttachmentData>& each) { return each.get() == record; };
+    attachmentsData.erase(std::remove_if(attachmentsData.begin(), attachmentsData.end(), matches),
+                          attachmentsData.end());
+    const std::lock_guard lock(attachmentList->mutex);
+    auto& records = attachmentList->records;
+    records.erase(std::remove_if(records.begin(), records.end(), matches), records.end());
+}
+
+void VoxelManager::ResetAttachmentInstances() {
+    for (const auto& record : Attachments())
+        record->ResetInstances();
 }
 
 void VoxelManager::ChangeConfig(std::shared_ptr<VoxelManagerConfig> newConfig, bool wipeData, bool removeUnused) {
@@ -97,7 +249,8 @@ void VoxelManager::InitMaterials() {
     std::shared_ptr<engine::Material> shared;
     if (config) {
         shared = config->sharedMaterial;
-        // TODO(debris): prefer MaterialManager's shared material once it exists.
+        if (!shared && MaterialManager::Exists())
+            shared = MaterialManager::Instance().SharedMaterial();
         if (!shared)
             shared = engine::Resources::Load<engine::Material>(sharedMaterialPath);
         config->sharedMaterial = shared;
@@ -134,8 +287,16 @@ void VoxelManager::ProcessMaterialMod(MaterialMod& mod, const std::shared_ptr<en
         return;
     }
     managedMaterials.push_back(material);
-    // TODO(debris): the material's instancing variant, and preparing the debris manager for it.
-    managedInstancingMaterials.push_back(nullptr);
+    // Debris of this material is drawn many at a time.
+    std::shared_ptr<engine::Material> instancing = material;
+    if (!material->enableInstancing) {
+        instancing = material->Clone();
+        instancing->enableInstancing = true;
+    }
+    managedInstancingMaterials.push_back(instancing);
+    if (DevicePerformanceSettings::activeQualitySettings.DebrisEnabled)
+        if (const engine::Ref<VoxelDebrisManager> debris = VoxelDebrisManager::Instance())
+            debris->InitForMaterial(instancing);
     mod.matIndex = static_cast<std::uint8_t>(std::min<std::size_t>(managedMaterials.size(), 255));
 }
 
@@ -265,6 +426,10 @@ void VoxelManager::SetValues(std::span<std::uint8_t> bricks, int index) {
     }
 }
 
+VoxelField VoxelManager::GetIsEnabled() const {
+    return config ? config->GetIsEnabled().value_or(VoxelField{-1, 0, 1}) : VoxelField{-1, 0, 1};
+}
+
 void VoxelManager::SetValues(std::span<std::uint8_t> bricks) {
     for (int i = 0; i < static_cast<int>(bricks.size()); ++i)
         SetValues(bricks, i);
@@ -276,6 +441,7 @@ void VoxelManager::Describe(engine::TypeBuilder<VoxelManager>& type) {
     type.Field("additionalData", &VoxelManager::additionalData);
     type.Field("collapseData", &VoxelManager::collapseData);
     type.Field("AllowDynamicAttachments", &VoxelManager::AllowDynamicAttachments);
+    type.Field("attachmentsData", &VoxelManager::attachmentsData);
 }
 
 } // namespace holdvane

@@ -1,10 +1,14 @@
 #pragma once
 
 #include "engine/core/ref.h"
+#include "engine/math/curve.h"
+#include "engine/math/quaternion.h"
+#include "engine/math/vector.h"
 #include "engine/scene/component.h"
 #include "voxel/objects/manager/voxel_meaning.h"
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,6 +20,7 @@ class Material;
 
 namespace holdvane {
 
+class AttachmentData;
 class Chunk;
 class VolumeManager;
 struct VoxelProperties;
@@ -83,6 +88,24 @@ public:
     /// Stamps the `Value`s of the active mods into voxel `index` of `bricks` and of every additional layer.
     void SetValues(std::span<std::uint8_t> bricks, int index);
     void SetValues(std::span<std::uint8_t> bricks);
+    /// The same, by the mods of kind T only.
+    template <class T>
+    void SetValuesOfKind(std::span<std::uint8_t> bricks) {
+        if (!config)
+            return;
+        for (std::size_t i = 0; i < bricks.size(); ++i) {
+            bricks[i] = config->defaultData.SetValueOfKind<T>(bricks[i], false);
+            for (std::size_t k = 0; k < config->additionalData.size() && k < additionalData.size(); ++k)
+                if (i < additionalData[k].size())
+                    additionalData[k][i] = config->additionalData[k].SetValueOfKind<T>(additionalData[k][i], false);
+        }
+    }
+
+    // The enabled family of the configuration, or the defaults without one: the field whose bit says solid, and the
+    // enabled mod's stamp value and activity.
+    VoxelField GetIsEnabled() const;
+    std::uint8_t GetEnabledModValue() const { return config ? config->GetEnabledModValue() : 0; }
+    bool GetEnabledModActive() const { return config && config->GetEnabledModActive(); }
 
     const std::shared_ptr<VoxelManagerConfig>& Config() const { return config; }
     /// Layer k: one byte per voxel, by the chunk's flat index.
@@ -90,6 +113,33 @@ public:
     const std::shared_ptr<CollapseData>& GetCollapseData() const { return collapseData; }
     const engine::Ref<Chunk>& GetChunk() const { return chunk; }
     bool Initialized() const { return initialized; }
+
+    // Attachments.
+    /// The records now, for the main thread.
+    std::vector<std::shared_ptr<AttachmentData>> Attachments() const;
+    /// Binds a record at run time to the solid voxel nearest below `preferredPosition` (chunk voxel coordinates,
+    /// wrapped into the chunk); an empty voxel takes nothing. The record's `Detach` removes it again.
+    void AddDynamicAttachment(const engine::Vector3& preferredPosition, std::shared_ptr<AttachmentData> record);
+    void RemoveDynamicAttachment(const AttachmentData* record);
+    /// After the chunk's voxels were restored: every record re-reads its state.
+    void ResetAttachmentInstances();
+
+    // Collapse settings.
+    /// The volume's manager of falling pieces, added to the volume when it has none.
+    engine::Ref<VolumeManager> GetVolumeManager();
+    void SetVolumeManager(engine::Ref<VolumeManager> manager) { volumeManager = std::move(manager); }
+
+    // Pose, bounds and visibility, for what is drawn near the camera.
+    void UpdateTransform();
+    /// `decorFalloff` over the distance from the camera / `decorMaxDistance` while the chunk is seen; otherwise 0.
+    void UpdateVisibility(const engine::Vector3& cameraPosition);
+    void UpdateVisibilityForce(const engine::Vector3& cameraPosition);
+    /// The chunk's mesh box turned and moved into the world; an axis whose corners are not numbers keeps its value.
+    void UpdateBoundingBox();
+    float Visibility() const { return visibility; }
+    bool IsVisible() const { return isVisible; }
+    engine::Vector3 MinBoundingBox() const { return minBoundingBox; }
+    engine::Vector3 MaxBoundingBox() const { return maxBoundingBox; }
 
     /// Lets a chunk without a component of this kind be described in tests and tools.
     void SetChunk(engine::Ref<Chunk> target) { chunk = std::move(target); }
@@ -101,11 +151,26 @@ public:
     /// Shared with the managers that borrow from this one.
     std::shared_ptr<CollapseData> collapseData;
     bool AllowDynamicAttachments = true;
+    engine::Curve decorFalloff = engine::Curve::Linear(0, 1, 1, 0);
+    float decorMaxDistance = 100; ///< world units
+    /// Authored attachment records; the running list is shared with the chunk's workers.
+    std::vector<std::shared_ptr<AttachmentData>> attachmentsData;
+
+    /// The records as the chunk's voxel writes see them; any thread.
+    struct AttachmentList {
+        mutable std::mutex mutex;
+        std::vector<std::shared_ptr<AttachmentData>> records;
+    };
 
     static void Describe(engine::TypeBuilder<VoxelManager>& type);
 
 private:
     void OnCreate() override;
+    void OnStart() override;
+    void OnDestroy() override;
+    void OnBecameVisible() override { isVisible = true; }
+    void OnBecameInvisible() override { isVisible = false; }
+    void InitCollapseData();
 
     void InitMaterials();
     void ProcessMaterialMod(MaterialMod& mod, const std::shared_ptr<engine::Material>& material);
@@ -115,6 +180,13 @@ private:
     std::vector<std::shared_ptr<engine::Material>> managedMaterials;
     std::vector<std::shared_ptr<engine::Material>> managedInstancingMaterials;
     std::vector<std::shared_ptr<engine::Material>> mats;
+    std::shared_ptr<AttachmentList> attachmentList = std::make_shared<AttachmentList>();
+    engine::Ref<VolumeManager> volumeManager;
+    engine::Vector3 position{0};
+    engine::Quaternion rotation{1, 0, 0, 0};
+    engine::Vector3 minBoundingBox{0}, maxBoundingBox{0};
+    float visibility = 0;
+    bool isVisible = false;
     bool dataInitialized = false;
     bool initialized = false;
 };

@@ -1,3 +1,4 @@
+#include "voxel/objects/attachments/attachment_data.h"
 #include "voxel/objects/manager/voxel_manager.h"
 #include "voxel/storage/chunk_data.h"
 #include "voxel/storage/voxel_properties.h"
@@ -31,7 +32,8 @@ struct ChunkBytes {
 
 std::shared_ptr<const VoxelProperties> VoxelManager::BuildProperties() const {
     const std::shared_ptr<const VoxelMeaning> meaning = BuildMeaning();
-    if (meaning == VoxelMeaning::Defaults())
+    const bool attachments = AllowDynamicAttachments || !attachmentsData.empty();
+    if (meaning == VoxelMeaning::Defaults() && !attachments)
         return VoxelProperties::Defaults();
     auto properties = std::make_shared<VoxelProperties>(*VoxelProperties::Defaults());
     properties->SetEnabled = [meaning](std::uint8_t brick, bool solid) { return meaning->SetEnabled(brick, solid); };
@@ -65,7 +67,18 @@ std::shared_ptr<const VoxelProperties> VoxelManager::BuildProperties() const {
             return meaning->UVSettings(ChunkBytes{chunk}, index);
         };
     }
-    // TODO(debris): UpdateAttachments, once attachment records exist.
+    if (attachments) {
+        properties->UpdateAttachments = [list = attachmentList](const ChunkData&, int index, bool solid) {
+            std::vector<std::shared_ptr<AttachmentData>> records;
+            {
+                const std::lock_guard lock(list->mutex);
+                records = list->records;
+            }
+            for (const auto& record : records)
+                record->SetState(index, solid);
+            return false;
+        };
+    }
     return properties;
 }
 

@@ -9,6 +9,12 @@ namespace {
 /// Gradients of the 2D lattice: eight directions, as (x, y) pairs.
 constexpr std::array<double, 16> gradients2D{5, 2, 2, 5, -5, 2, -2, 5, 5, -2, 2, -5, -5, -2, -2, -5};
 
+/// Gradients of the 3D lattice: 24 directions towards the edges of a cube, as (x, y, z) triples.
+constexpr std::array<double, 72> gradients3D{-11, 4,  4,  -4, 11,  4,  -4, 4,  11,  11, 4,  4,  4, 11,  4,  4, 4,  11,
+                                             -11, -4, 4,  -4, -11, 4,  -4, -4, 11,  11, -4, 4,  4, -11, 4,  4, -4, 11,
+                                             -11, 4,  -4, -4, 11,  -4, -4, 4,  -11, 11, 4,  -4, 4, 11,  -4, 4, 4,  -11,
+                                             -11, -4, -4, -4, -11, -4, -4, -4, -11, 11, -4, -4, 4, -11, -4, 4, -4, -11};
+
 /// One step of a 64-bit linear congruential generator, wrapping.
 std::uint64_t Next(std::uint64_t seed) {
     return seed * 6364136223846793005ull + 1442695040888963407ull;
@@ -94,6 +100,33 @@ double OpenSimplexNoise::Evaluate(double x, double y) const {
     contribute(xsb, ysb, dx0, dy0);
     contribute(xsvExt, ysvExt, dxExt, dyExt);
     return value * NORM_2D;
+}
+
+double OpenSimplexNoise::Extrapolate(int xsb, int ysb, int zsb, double dx, double dy, double dz) const {
+    const int xy = (perm[static_cast<std::size_t>(xsb & 0xFF)] + ysb) & 0xFF;
+    const std::size_t index = perm3D[static_cast<std::size_t>((perm[static_cast<std::size_t>(xy)] + zsb) & 0xFF)];
+    return gradients3D[index] * dx + gradients3D[index + 1] * dy + gradients3D[index + 2] * dz;
+}
+
+double OpenSimplexNoise::Evaluate(double x, double y, double z) const {
+    // The point on the stretched lattice; the vertices that can reach it lie within one step below and two above
+    // its cell, so all of them are summed and those out of reach add nothing.
+    const double stretchOffset = (x + y + z) * STRETCH_3D;
+    const int xsb = FastFloor(x + stretchOffset), ysb = FastFloor(y + stretchOffset),
+              zsb = FastFloor(z + stretchOffset);
+    double value = 0;
+    for (int i = -1; i <= 2; ++i)
+        for (int j = -1; j <= 2; ++j)
+            for (int k = -1; k <= 2; ++k) {
+                const int vx = xsb + i, vy = ysb + j, vz = zsb + k;
+                const double squish = (vx + vy + vz) * SQUISH_3D;
+                const double dx = x - (vx + squish), dy = y - (vy + squish), dz = z - (vz + squish);
+                const double attenuation = 2 - dx * dx - dy * dy - dz * dz;
+                if (attenuation > 0)
+                    value +=
+                        attenuation * attenuation * attenuation * attenuation * Extrapolate(vx, vy, vz, dx, dy, dz);
+            }
+    return value * NORM_3D;
 }
 
 } // namespace holdvane

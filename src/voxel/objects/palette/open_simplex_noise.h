@@ -16,6 +16,8 @@ public:
     explicit OpenSimplexNoise(std::int64_t seed);
 
     double Evaluate(double x, double y) const;
+    /// Every lattice vertex near the point adds its gradient's share, fading to nothing at a squared distance of 2.
+    double Evaluate(double x, double y, double z) const;
     /// Four-dimensional noise is not offered: always 0.
     double Evaluate(double, double, double, double) const { return 0; }
 
@@ -28,6 +30,9 @@ public:
     static constexpr double STRETCH_2D = -0.211324865405187; ///< (1 / sqrt(3) - 1) / 2
     static constexpr double SQUISH_2D = 0.366025403784439;   ///< (sqrt(3) - 1) / 2
     static constexpr double NORM_2D = 1.0 / 47;
+    static constexpr double STRETCH_3D = -1.0 / 6; ///< (1 / sqrt(4) - 1) / 3
+    static constexpr double SQUISH_3D = 1.0 / 3;   ///< (sqrt(4) - 1) / 3
+    static constexpr double NORM_3D = 1.0 / 103;
 
     std::array<std::uint8_t, 256> perm{};
     std::array<std::uint8_t, 256> perm2D{};
@@ -36,6 +41,7 @@ public:
 
 private:
     double Extrapolate(int xsb, int ysb, double dx, double dy) const;
+    double Extrapolate(int xsb, int ysb, int zsb, double dx, double dy, double dz) const;
 };
 
 } // namespace holdvane

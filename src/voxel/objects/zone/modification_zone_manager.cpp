@@ -93,8 +93,10 @@ void ModificationZoneManager::SetPreviewEnabled(bool enabled) {
 }
 
 void ModificationZoneManager::SetMeshPreview() {
-    // TODO(voxel): the preview's mesh from General::BakeMeshFromCachedState(copiedState, true), once a chunk can
-    // build its mesh at once (Chunk::GetMesh).
+    if (!meshPreview)
+        return;
+    if (const engine::Ref<engine::MeshRenderer> renderer = meshPreview->GetComponent<engine::MeshRenderer>())
+        renderer->SetMesh(General::BakeMeshFromCachedState(copiedState.get(), true));
 }
 
 void ModificationZoneManager::SetZoneStart(int x, int y, int z) {

@@ -1,0 +1,194 @@
+#include "voxel/objects/collapse/collapse_result_operation.h"
+
+#include "engine/core/log.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/scene/scene_object.h"
+#include "voxel/objects/attachments/attachment_data.h"
+#include "voxel/objects/collapse/collapse_detection.h"
+#include "voxel/objects/collapse/volume_manager.h"
+#include "voxel/objects/manager/voxel_manager.h"
+#include "voxel/scheduling/volume_cache.h"
+#include "voxel/scheduling/voxel_collector.h"
+#include "voxel/storage/chunk.h"
+#include "voxel/storage/chunk_data.h"
+#include "voxel/storage/volume.h"
+#include "voxel/storage/volume_data.h"
+#include "voxel/storage/voxel_properties.h"
+
+#include <algorithm>
+
+namespace holdvane {
+
+namespace {
+
+/// Clears one dropped group from its chunk on the voxel worker: bytes, bounds and the neighbours' meshes, without
+/// the full write's collapse check and attachment updates.
+class ClearCollapsedGroupOperation : public ChunkOperation {
+public:
+    void Perform() override {
+        if (!target || target->IsDead())
+            return;
+        VoxelCollector::AddMeToRebuildQueue(target, false);
+        const auto volume = target->volume.lock();
+        const bool selfRepairing = volume && volume->selfRepairing.load();
+        bool firstModification = false;
+        {
+            const auto lock = target->Lock();
+            const auto properties = target->Properties();
+            for (const int index : points) {
+                const std::uint8_t brick = target->GetBrick(index);
+                if (!(brick & 1))
+                    continue;
+                const std::uint8_t cleared =
+                    properties && properties->SetEnabled ? properties->SetEnabled(brick, false) : brick & 0xFE;
+                ClearBrick(index, cleared);
+                if (selfRepairing)
+                    target->Repair(index);
+            }
+            if (!target->WasModified()) {
+                target->SetWasModified(true);
+                firstModification = true;
+            }
+        }
+        for (const int index : points) {
+            const auto [x, y, z] = target->Deflatten3DIndex(index);
+            target->WarnNeighboursAtPosition(x, y, z);
+        }
+        // TODO(vehicle): count each cleared voxel of a car body (a volume with a view id) as a damage entry of that
+        // car's CarDamageState, and report the count from the main thread once the last clearing has run.
+        if (firstModification && volume && volume->cacheData)
+            VoxelCollector::AddMainThreadOperation(std::function<void()>([weak = std::weak_ptr(volume)] {
+                const auto data = weak.lock();
+                if (data && data->owner && data->owner->myCache)
+                    data->owner->myCache->ScheduleRepair(*data->owner);
+            }));
+    }
+    const char* TypeName() const override { return "ClearCollapsedGroupOperation"; }
+
+    std::vector<int> points;
+
+private:
+    /// The clean write keeps bytes and bounds; the byte keeps its type bits.
+    void ClearBrick(int index, std::uint8_t value) {
+        const auto [x, y, z] = target->Deflatten3DIndex(index);
+        target->SetBrickClean(x, y, z, value);
+    }
+};
+
+} // namespace
+
+void CollapseResultOperation::Perform() {
+    if (!controller)
+        return;
+    if (controller->AbortOperation) {
+        if (controller->slot)
+            controller->slot->ClearIf(controller.get());
+        return;
+    }
+    if (!volumeManager)
+        volumeManager = controller->volumeManager;
+    for (CollapseMegaGroup* mega : groups) {
+        if (mega->stable)
+            continue;
+        for (CollapseGroup* group : mega->groups) {
+            if (!volumeManager)
+                return;
+            std::vector<engine::Ref<engine::Transform>> carried;
+            const engine::Ref<Chunk> source = group->chunk ? group->chunk->owner : engine::Ref<Chunk>();
+            if (source)
+                if (const engine::Ref<VoxelManager> manager = source->GetVoxelManager())
+                    for (const auto& record : manager->Attachments()) {
+                        if (std::find(group->points.begin(), group->points.end(), record->index) == group->points.end())
+                            continue;
+                        for (const auto& attachment : record->attachments) {
+                            if (!attachment->transfarable) {
+                                engine::LogError("was not transfarable");
+                                continue;
+                            }
+                            const engine::Ref<engine::SceneObject> object = attachment->GetObject();
+                            if (!object) {
+                                engine::LogError("didnt get object");
+                                continue;
+                            }
+                            attachment->OnTransfer();
+                            carried.push_back(object->GetTransform());
+                        }
+                    }
+            if (source && (mega->size > 4 || !carried.empty()))
+                MakePiece(*group, carried, carried.empty());
+            QueueClear(*group);
+        }
+    }
+    // TODO(vehicle): the car report of the voxels cleared from a car body (CarDamageState::ReportDamage).
+    if (controller->slot && controller->slot->ClearIf(controller.get()))
+        controller->Drop();
+}
+
+void CollapseResultOperation::MakePiece(const CollapseGroup& group,
+                                        std::vector<engine::Ref<engine::Transform>>& carried, bool includeInRoll) {
+    const engine::Ref<Volume> piece = volumeManager->GetDynamicVolume(includeInRoll);
+    if (!piece)
+        return;
+    const std::vector<engine::Ref<Chunk>> chunks = piece->Chunks();
+    if (chunks.empty())
+        return;
+    Chunk& pieceChunk = *chunks.front();
+    Chunk& source = *group.chunk->owner;
+    pieceChunk.FillData();
+    {
+        std::vector<std::pair<std::uint8_t, std::uint8_t>> voxels;
+        voxels.reserve(group.points.size());
+        {
+            const auto lock = group.chunk->Lock();
+            for (const int index : group.points)
+                voxels.emplace_back(group.chunk->GetBrick(index), group.chunk->GetColor(index));
+        }
+        const auto& data = pieceChunk.Data();
+        for (std::size_t i = 0; i < group.points.size(); ++i) {
+            const auto [x, y, z] = data->Deflatten3DIndex(group.points[i]);
+            data->SetColor(group.points[i], voxels[i].second);
+            data->SetBrickClean(x, y, z, voxels[i].first);
+        }
+    }
+    engine::Transform& transform = piece->GetTransform();
+    transform.SetParent(source.GetTransform().Parent(), engine::Keep::LocalPose);
+    transform.SetPosition(source.GetTransform().Position());
+    transform.SetRotation(source.GetTransform().Rotation());
+    if (const engine::Ref<VoxelManager> manager = source.GetVoxelManager())
+        pieceChunk.SetVoxelManager(manager, false);
+    if (const engine::Ref<engine::Rigidbody> body = piece->GetComponent<engine::Rigidbody>()) {
+        body->SetDetectCollisions(false);
+        body->SetKinematic(true);
+        body->SetMass(static_cast<float>(std::max<std::size_t>(1, group.points.size() / 10)));
+        rbs.push_back(body);
+    }
+    for (const engine::Ref<engine::Transform>& object : carried)
+        if (object)
+            object->SetParent(pieceChunk.GetTransform());
+    piece->Object().SetActive(true);
+    VoxelCollector::AddMeToRebuildQueue(pieceChunk.Data(), true);
+    // The piece holds still until the hole shows; the subscription keeps this operation alive until then.
+    source.MeshApplied.RemoveAll(this);
+    source.MeshApplied.Add(this, [self = std::static_pointer_cast<CollapseResultOperation>(shared_from_this())](
+                                     Chunk& chunk) { self->ActivateRigidbodies(chunk); });
+}
+
+void CollapseResultOperation::QueueClear(const CollapseGroup& group) {
+    auto clear = std::make_shared<ClearCollapsedGroupOperation>();
+    clear->SetChunk(group.chunk);
+    clear->points = group.points;
+    VoxelCollector::AddMultithreadOperation(std::move(clear), 0);
+}
+
+void CollapseResultOperation::ActivateRigidbodies(Chunk& chunk) {
+    chunk.MeshApplied.RemoveAll(this);
+    for (const engine::Ref<engine::Rigidbody>& body : rbs) {
+        if (!body)
+            continue;
+        body->GetTransform().SetParent({}, engine::Keep::WorldPose);
+        body->SetDetectCollisions(true);
+        body->SetKinematic(false);
+    }
+}
+
+} // namespace holdvane

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "engine/core/ref.h"
+#include "voxel/scheduling/operation.h"
+
+#include <memory>
+#include <vector>
+
+namespace engine {
+class Rigidbody;
+class Transform;
+} // namespace engine
+
+namespace holdvane {
+
+class Chunk;
+class CollapseOperationController;
+class VolumeManager;
+struct CollapseMegaGroup;
+
+/// Drops the unsupported voxel groups that a collapse run found, on the main thread. Each group of an unstable mega
+/// group (its part in one chunk) is copied into a pooled falling piece that stays frozen until the hole shows in the
+/// source chunk's mesh, then falls from rest; mega groups of 4 voxels or fewer without attachments simply vanish. In
+/// every case the group is cleared from its chunk on the voxel worker. The operation ends the run.
+class CollapseResultOperation : public VolumeOperation, public engine::Tracked {
+public:
+    void Perform() override;
+    const char* TypeName() const override { return "CollapseResultOperation"; }
+
+    /// Releases the pieces to physics once the source chunk shows its new mesh.
+    void ActivateRigidbodies(Chunk& chunk);
+
+    /// Largest first.
+    std::vector<CollapseMegaGroup*> groups;
+    engine::Ref<VolumeManager> volumeManager;
+    std::shared_ptr<CollapseOperationController> controller;
+    std::vector<engine::Ref<engine::Rigidbody>> rbs;
+
+private:
+    void MakePiece(const struct CollapseGroup& group, std::vector<engine::Ref<engine::Transform>>& carried,
+                   bool includeInRoll);
+    static void QueueClear(const struct CollapseGroup& group);
+};
+
+} // namespace holdvane

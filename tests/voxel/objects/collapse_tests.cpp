@@ -1,0 +1,192 @@
+#include "engine/physics/rigidbody.h"
+#include "engine/resources/resources.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_object.h"
+#include "game_types.h"
+#include "support/engine_test.h"
+#include "voxel/objects/collapse/volume_manager.h"
+#include "voxel/objects/manager/voxel_manager.h"
+#include "voxel/objects/manager/voxel_mods.h"
+#include "voxel/objects/palette/color_palette.h"
+#include "voxel/scheduling/voxel_collector.h"
+#include "voxel/storage/chunk.h"
+#include "voxel/storage/volume.h"
+
+namespace holdvane {
+namespace {
+
+constexpr std::uint8_t collapsable = 17; // solid and collapsable under the default configuration
+
+/// A map 32 x 64 x 16 in chunks 16 x 32 x 16 (2 x 2 x 1), every voxel meant by the default configuration.
+class CollapseTest : public engine::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        RegisterGameTypes();
+        engine::SceneObject::Create("VoxelCollector").AddComponent<VoxelCollector>([](VoxelCollector& collector) {
+            collector.colorsConfig = ColorPalette::Default();
+        });
+        VoxelCollector::Recollect();
+    }
+
+    Volume& Map(std::shared_ptr<CollapseData> collapse) {
+        VolumeConfig settings;
+        settings.xSize = 32, settings.ySize = 64, settings.zSize = 16;
+        settings.chunkSizeX = 16, settings.chunkSizeY = 32, settings.chunkSizeZ = 16;
+        settings.isMap = true;
+        Volume& volume = Volume::Setup(settings, {}, {}, false, false);
+        volume.Object().SetName("Tower");
+        const auto config = engine::Resources::Load<VoxelManagerConfig>("VoxelManagerData/DefaultSettings");
+        for (const engine::Ref<Chunk>& chunk : volume.Chunks()) {
+            chunk->Initiate();
+            chunk->Object().AddComponent<VoxelManager>([&](VoxelManager& manager) {
+                manager.config = config;
+                manager.collapseData = collapse;
+            });
+        }
+        return volume;
+    }
+
+    static void Column(Volume& volume, int x, int z, int height, int width = 1) {
+        for (int dx = 0; dx < width; ++dx)
+            for (int dz = 0; dz < width; ++dz)
+                for (int y = 0; y < height; ++y)
+                    volume.SetValueClean(x + dx, y, z + dz, collapsable);
+    }
+
+    static void Cut(Volume& volume, int x, int y, int z, int width = 1) {
+        for (int dx = 0; dx < width; ++dx)
+            for (int dz = 0; dz < width; ++dz)
+                volume.SetValue(x + dx, y, z + dz, 0);
+    }
+
+    void Settle() {
+        RunFrames(5);
+        ASSERT_TRUE(RunUntil([] { return VoxelCollector::GetQueuedActionsCount() == 0; }, 10));
+        RunFrames(3);
+    }
+
+    static std::vector<engine::Ref<Volume>> Pieces() {
+        std::vector<engine::Ref<Volume>> pieces;
+        for (const engine::Ref<Volume>& volume : engine::Scenes::FindComponents<Volume>(engine::Inactive::Include))
+            if (volume->Object().Name() == "Tower_Collapsed")
+                pieces.push_back(volume);
+        return pieces;
+    }
+
+    static int Solid(const Volume& volume) {
+        int solid = 0;
+        const VolumeConfig& c = volume.Config();
+        for (int x = 0; x < c.xSize; ++x)
+            for (int y = 0; y < c.ySize; ++y)
+                for (int z = 0; z < c.zSize; ++z)
+                    solid += volume.IsEnabled(x, y, z) ? 1 : 0;
+        return solid;
+    }
+};
+
+TEST_F(CollapseTest, ACutTowerFallsAsOnePiecePerChunkThatIsReleasedWhenTheHoleShows) {
+    Volume& map = Map(nullptr);
+    map.Object().AddComponent<VolumeManager>([](VolumeManager& manager) { manager.RecycleAmount = 4; });
+    Column(map, 2, 2, 40, 2); // 2 x 2, up across the chunk border at y 32
+    Settle();
+    Cut(map, 2, 1, 2, 2);
+    Settle();
+
+    EXPECT_EQ(Solid(map), 4) << "only the foot below the cut stays";
+    std::vector<int> masses;
+    int voxels = 0;
+    for (const engine::Ref<Volume>& piece : Pieces()) {
+        if (!piece->Object().ActiveSelf())
+            continue;
+        const int solid = Solid(*piece);
+        voxels += solid;
+        const engine::Ref<engine::Rigidbody> body = piece->GetComponent<engine::Rigidbody>();
+        ASSERT_TRUE(body);
+        EXPECT_FLOAT_EQ(body->Mass(), static_cast<float>(std::max(1, solid / 10)));
+        EXPECT_FALSE(body->IsKinematic()) << "released once the source mesh showed the hole";
+        EXPECT_TRUE(body->DetectCollisions());
+        masses.push_back(static_cast<int>(body->Mass()));
+    }
+    EXPECT_EQ(voxels, 2 * 2 * 38);
+    std::sort(masses.begin(), masses.end());
+    EXPECT_EQ(masses, (std::vector<int>{3, 12})) << "32 voxels above the border, 120 below";
+    EXPECT_FALSE(map.GetVolumeManager()->Run()->Get()) << "the run has ended";
+}
+
+TEST_F(CollapseTest, SmallGroupsVanishAndAStandingTowerStays) {
+    Volume& map = Map(nullptr);
+    Column(map, 2, 2, 3, 2);  // after the cut a floating layer of 4 voxels
+    Column(map, 8, 8, 12, 1); // stands on the bottom layer, cut only at its top
+    Settle();
+    Cut(map, 2, 1, 2, 2);
+    Cut(map, 8, 11, 8);
+    Settle();
+
+    EXPECT_EQ(Solid(map), 4 + 11);
+    for (const engine::Ref<Volume>& piece : Pieces())
+        EXPECT_FALSE(piece->Object().ActiveSelf()) << "4 voxels are not worth a piece";
+}
+
+TEST_F(CollapseTest, PastTheRecycleAmountTheOldestPieceIsReused) {
+    auto collapse = std::make_shared<CollapseData>();
+    collapse->allCollapse = true; // recycles with RecycleAmount 5
+    Volume& map = Map(collapse);
+    for (int i = 0; i < 6; ++i)
+        Column(map, 1 + 2 * i, 1 + i, 12);
+    Settle();
+    const engine::Ref<VolumeManager> manager = map.GetVolumeManager();
+    ASSERT_TRUE(manager);
+    EXPECT_EQ(manager->RecycleAmount, 5);
+    EXPECT_EQ(manager->FreeCount(), 5) << "prewarmed";
+
+    // Six towers of different heights fall in one run, largest first.
+    for (int i = 0; i < 6; ++i)
+        Cut(map, 1 + 2 * i, 1 + i, 1 + i);
+    Settle();
+    EXPECT_EQ(manager->InstanceCount(), 5);
+    const auto pieces = Pieces();
+    ASSERT_EQ(pieces.size(), 5u);
+    int live = 0;
+    for (const engine::Ref<Volume>& piece : pieces)
+        live += piece->Object().ActiveSelf() ? 1 : 0;
+    EXPECT_EQ(live, 5);
+    // The first piece took the largest tower (10 voxels) and was then reset for the smallest (5).
+    std::vector<int> sizes;
+    for (const engine::Ref<Volume>& piece : pieces)
+        sizes.push_back(Solid(*piece));
+    std::sort(sizes.begin(), sizes.end());
+    EXPECT_EQ(sizes, (std::vector<int>{5, 6, 7, 8, 9}));
+
+    manager->RecoverAndResetAll();
+    EXPECT_EQ(manager->FreeCount(), 5);
+}
+
+TEST_F(CollapseTest, ABlockAcrossFourChunksFallsWholeOnceEveryReachedChunkHasBeenSearched) {
+    // Warned all round, the first chunk passes the search east and up at once; the corner chunk is reached from
+    // both, so the run must wait for it and must not drop any group twice.
+    auto collapse = std::make_shared<CollapseData>();
+    collapse->allCollapse = true;
+    collapse->warnAll = true;
+    Volume& map = Map(collapse);
+    for (int x = 12; x < 20; ++x)
+        for (int y = 28; y < 36; ++y)
+            for (int z = 4; z < 8; ++z)
+                map.SetValueClean(x, y, z, collapsable);
+    Settle();
+    Cut(map, 12, 28, 4);
+    Settle();
+
+    EXPECT_EQ(Solid(map), 0) << "nothing holds the block";
+    int live = 0, voxels = 0;
+    for (const engine::Ref<Volume>& piece : Pieces())
+        if (piece->Object().ActiveSelf()) {
+            ++live;
+            voxels += Solid(*piece);
+        }
+    EXPECT_EQ(live, 4) << "one piece per chunk";
+    EXPECT_EQ(voxels, 8 * 8 * 4 - 1);
+}
+
+} // namespace
+} // namespace holdvane
