@@ -6,9 +6,9 @@
 #include "engine/scene/scene.h"
 #include "framework/logging/log.h"
 #include "match/game_manager.h"
-#include "voxel/objects/materials/material_manager.h"
 #include "presentation/performance/device_info.h"
 #include "presentation/performance/frame_timer.h"
+#include "voxel/objects/materials/material_manager.h"
 #include "voxel/scheduling/voxel_collector.h"
 
 #include <algorithm>

@@ -27,10 +27,10 @@ struct DebrisDensityClassParameters {
     int diminishAmount = 3;   ///< ... the interval grows by this much
     /// Scales the interval by distance / `maxDistance`; without keys it stays 1.
     engine::Curve exposureDistribution;
-    float maxDistance = 300; ///< world units
-    int predictedDebrisCount = 50; ///< bricks the collector's debris queue is sized for
-    int perFrameLimit = 20;        ///< brick objects made per pass of a debris operation
-    float explosionForce = 6;      ///< push of a brick away from (entities) or toward (objects) the centre
+    float maxDistance = 300;                 ///< world units
+    int predictedDebrisCount = 50;           ///< bricks the collector's debris queue is sized for
+    int perFrameLimit = 20;                  ///< brick objects made per pass of a debris operation
+    float explosionForce = 6;                ///< push of a brick away from (entities) or toward (objects) the centre
     float explosionForceUpMultiplier = 1.5f; ///< of the vertical push
     /// Brick objects: free below `MinChanceCount` out, then the chance of this curve over count / `MaxChanceCount`.
     engine::Curve chanceDistribution;
@@ -73,7 +73,7 @@ struct QualityClassParameters {
     bool HQClouds = false;
     int PixelLights = 1;
     int GameplayShadowDistance = 200; ///< m
-    bool DebrisShadows = false; ///< debris entities cast shadows
+    bool DebrisShadows = false;       ///< debris entities cast shadows
     engine::ShadowResolution GameplayShadowQuality = engine::ShadowResolution::High;
     bool DeferredRendering = false; ///< the cameras' rendering path: forward unless set
     bool VoxelsAO = true;

@@ -4,6 +4,7 @@
 #include "presentation/performance/device_performance_settings.h"
 #include "presentation/performance/frame_rate_meters.h"
 #include "presentation/performance/performance_helper.h"
+#include "presentation/performance/performance_switches.h"
 #include "presentation/performance/shader_warmer.h"
 #include "presentation/presentation_types.h"
 
@@ -16,6 +17,15 @@ void RegisterPerformanceTypes() {
                               CollectorProcessingClassParameters, DevicePerformanceSettings>();
     engine::TypeRegistry::Add<HUDFPS, DisplayFPSFromBenchmarking, PerformanceHelperClassValues, PerformanceHelper,
                               ShaderWarmer>();
+    engine::TypeRegistry::Add<ChangeParametersOnTargetPerformanceBaseClass, CameraClassParameters,
+                              CameraDeviceParameters, ChangeCameraParamsOnTargetPerformance, PerClassLighting,
+                              PerDeviceLighting, LightingHelperClass, ChangeLightingOnTargetPerformance,
+                              QualityClassChange, QualityDeviceChange, ChangeQualitySettings>();
+    engine::TypeRegistry::Add<DeviceListSwitch, DestroyOnSpecifiedDevices, DestroyAnimOnSpecifiedDevices,
+                              DisableSkyboxOnDevices, DestroyOnSlower, ClassWaitingSwitch,
+                              SetActiveBasedOnDevicePerformance, EnableComponentBasedOnPerformance,
+                              ChangeMaterialBasedOnDevicePerformance, TurnOnComponentsFast, DestroyPropsFraction,
+                              SetActiveBasedOnPlayerChoice, SetActiveBasedOnBenchmarking>();
 }
 
 } // namespace holdvane

@@ -14,6 +14,7 @@
 #include "presentation/performance/device_performance.h"
 #include "presentation/performance/device_performance_settings.h"
 #include "presentation/performance/frame_rate_meters.h"
+#include "presentation/performance/performance_switches.h"
 #include "support/engine_test.h"
 #include "voxel/scheduling/voxel_collector.h"
 
@@ -283,6 +284,102 @@ TEST_F(WatchdogTest, DecidesOnceOnTheFirstSixPositiveSamples) {
         watchdog.AddSample(5);
     EXPECT_EQ(DevicePerformance::Instance().PerformanceClass(), C::Fast);
     log.Take(engine::LogLevel::Warning);
+}
+
+} // namespace
+} // namespace holdvane
+
+namespace holdvane {
+namespace {
+
+/// Scene switches on a classified device whose class the test sets.
+class SwitchTest : public engine::EngineTest {
+protected:
+    void SetUp() override {
+        RegisterGameTypes();
+        EngineTest::SetUp();
+        DevicePerformance::Instance().InitPerformance();
+    }
+    void TearDown() override {
+        log.Take(engine::LogLevel::Warning);
+        DevicePerformance::ResetForRestart();
+        EngineTest::TearDown();
+    }
+    static void SetClass(C c) { DevicePerformance::Instance().SetPerformanceClass(c); }
+};
+
+TEST_F(SwitchTest, DeviceListSwitchFollowsTheClassAsItDrops) {
+    const auto make = [] {
+        auto& object = engine::SceneObject::Create("Prop");
+        object.AddComponent<DestroyOnSpecifiedDevices>().performanceClass = C::Medium;
+        return engine::Ref<engine::SceneObject>(&object);
+    };
+    SetClass(C::Fast);
+    const auto kept = make();
+    RunFrames(2);
+    EXPECT_TRUE(kept);
+    // The watchdog's drop to Medium reaches it.
+    SetClass(C::Medium);
+    RunFrames(1);
+    EXPECT_FALSE(kept);
+
+    SetClass(C::Slow);
+    const auto gone = make();
+    RunFrames(2);
+    EXPECT_FALSE(gone);
+}
+
+TEST_F(SwitchTest, ActiveExactlyWhenTheClassTestEqualsSetTo) {
+    struct Case {
+        C device;
+        bool active;
+    };
+    for (const Case& c : {Case{C::Fast, true}, Case{C::Medium, false}, Case{C::Slow, false}}) {
+        SetClass(c.device);
+        auto& object = engine::SceneObject::Create("Shown");
+        auto& rule = object.AddComponent<SetActiveBasedOnDevicePerformance>();
+        rule.performance = C::Medium;
+        rule.SetTo = false;
+        RunFrames(1);
+        EXPECT_EQ(object.ActiveSelf(), c.active) << engine::EnumName(c.device);
+    }
+}
+
+TEST_F(SwitchTest, QualityComponentPrefersTheDeviceEntry) {
+    engine::QualitySettings::SetLevels({{.name = "Low"}, {.name = "High"}, {.name = "Device"}});
+    engine::QualitySettings::SetLevel("High");
+    SetClass(C::Medium);
+    auto& object = engine::SceneObject::Create("Quality");
+    object.SetActive(false);
+    auto& quality = object.AddComponent<ChangeQualitySettings>();
+    quality.qualityClass = {{C::Medium, "Low"}};
+    object.SetActive(true);
+    EXPECT_EQ(engine::QualitySettings::LevelIndex(), 0);
+
+    // The current device is "Undefined": a device row of that name wins over the class rows.
+    quality.qualityDevices = {{iOSDeviceType::Undefined, "Device"}};
+    quality.ChangeParameters(PerformanceFunctionality::QUALITY_SETTINGS);
+    EXPECT_EQ(engine::QualitySettings::LevelIndex(), 2);
+}
+
+TEST_F(SwitchTest, LightingShowsOnlyTheChosenKind) {
+    SetClass(C::Medium);
+    auto& root = engine::SceneObject::Create("Lights");
+    root.SetActive(false);
+    auto& lighting = root.AddComponent<ChangeLightingOnTargetPerformance>();
+    lighting.functionality = PerformanceFunctionality::LIGHTING;
+    auto& stat = engine::SceneObject::Create("Static");
+    auto& dynamic = engine::SceneObject::Create("Dynamic");
+    lighting.lightingObjects = {{LightingType::STATIC, &stat}, {LightingType::DYNAMIC, &dynamic}};
+    lighting.perClassParams = {{C::Medium, LightingType::DYNAMIC}};
+    root.SetActive(true);
+    EXPECT_FALSE(stat.ActiveSelf());
+    EXPECT_TRUE(dynamic.ActiveSelf());
+
+    lighting.perClassParams = {{C::Medium, LightingType::NONE}};
+    lighting.ChangeParameters(PerformanceFunctionality::LIGHTING);
+    EXPECT_FALSE(stat.ActiveSelf());
+    EXPECT_FALSE(dynamic.ActiveSelf());
 }
 
 } // namespace
