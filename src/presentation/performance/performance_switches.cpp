@@ -5,6 +5,7 @@
 #include "engine/math/random.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/render/camera.h"
+#include "engine/render/image_effect.h"
 #include "engine/render/quality.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/scene_object.h"
@@ -305,6 +306,50 @@ void DestroyPropsFraction::OnStart() {
         engine::Destroy(engine::Ref<engine::SceneObject>(&Object()));
 }
 
+namespace {
+
+/// The profile of the object's post-processing as its own copy, so that other cameras sharing it keep their list of
+/// effects; null without one.
+engine::PostProcessProfile* OwnProfile(engine::Component& component) {
+    const auto volume = component.GetComponent<engine::PostProcessVolume>();
+    if (!volume || !volume->profile)
+        return nullptr;
+    volume->profile = std::make_shared<engine::PostProcessProfile>(*volume->profile);
+    return volume->profile.get();
+}
+
+template <class Effect>
+void RemoveEffect(engine::PostProcessProfile& profile) {
+    std::erase_if(profile.effects, [](const auto& effect) { return dynamic_cast<Effect*>(effect.get()); });
+}
+
+} // namespace
+
+void DestroyDoFOnDevicePerformanceOrSlower::OnStart() {
+    const auto volume = GetComponent<engine::PostProcessVolume>();
+    if (!volume || !volume->profile || !volume->profile->Has<engine::DepthOfFieldSettings>())
+        return;
+    engine::PostProcessProfile* profile = OwnProfile(*this);
+    if (DevicePerformance::Instance().ClassSlowerEqual(performanceClass)) {
+        RemoveEffect<engine::DepthOfFieldSettings>(*profile);
+        engine::Destroy(engine::Ref<engine::Component>(this));
+    } else {
+        // The profile's copy still shares its effects: the one that changes gets a copy of its own.
+        for (auto& effect : profile->effects)
+            if (const auto* dof = dynamic_cast<engine::DepthOfFieldSettings*>(effect.get())) {
+                auto own = std::make_shared<engine::DepthOfFieldSettings>(*dof);
+                own->enabled.Override(true);
+                effect = std::move(own);
+                break;
+            }
+    }
+}
+
+void DisableImageEffects::OnStart() {
+    if (engine::PostProcessProfile* profile = OwnProfile(*this))
+        RemoveEffect<engine::BloomSettings>(*profile);
+}
+
 void SetActiveBasedOnPlayerChoice::OnCreate() {
     auto& choice = DevicePerformance::SelectedPerformance();
     choice.ValueChanged.Add(this, &SetActiveBasedOnPlayerChoice::Apply);
@@ -450,6 +495,20 @@ void DestroyPropsFraction::Describe(engine::TypeBuilder<DestroyPropsFraction>& t
 void SetActiveBasedOnPlayerChoice::Describe(engine::TypeBuilder<SetActiveBasedOnPlayerChoice>& type) {
     type.Base<engine::Component>();
     type.Field("performance", &SetActiveBasedOnPlayerChoice::performance);
+}
+
+void DestroyDoFOnDevicePerformanceOrSlower::Describe(engine::TypeBuilder<DestroyDoFOnDevicePerformanceOrSlower>& type) {
+    type.Base<engine::Component>();
+    type.Field("performanceClass", &DestroyDoFOnDevicePerformanceOrSlower::performanceClass);
+}
+
+void DisableImageEffects::Describe(engine::TypeBuilder<DisableImageEffects>& type) {
+    type.Base<engine::Component>();
+}
+
+void ImageEffects::Describe(engine::TypeBuilder<ImageEffects>& type) {
+    type.Field("BloomOptimized", &ImageEffects::BloomOptimized);
+    type.Field("BlurOptimized", &ImageEffects::BlurOptimized);
 }
 
 void SetActiveBasedOnBenchmarking::Describe(engine::TypeBuilder<SetActiveBasedOnBenchmarking>& type) {

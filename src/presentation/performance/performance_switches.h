@@ -260,6 +260,33 @@ private:
     void OnStart() override;
 };
 
+/// Drops the depth of field of its camera's post-processing at or below `performanceClass` (and itself with it);
+/// on a faster device it turns the effect on.
+class DestroyDoFOnDevicePerformanceOrSlower : public engine::Component {
+public:
+    DevicePerformanceClass performanceClass = DevicePerformanceClass::Medium;
+    static void Describe(engine::TypeBuilder<DestroyDoFOnDevicePerformanceOrSlower>& type);
+
+private:
+    void OnStart() override;
+};
+
+/// Drops the bloom of its camera's post-processing.
+class DisableImageEffects : public engine::Component {
+public:
+    static void Describe(engine::TypeBuilder<DisableImageEffects>& type);
+
+private:
+    void OnStart() override;
+};
+
+/// A record of image-effect choices.
+struct ImageEffects {
+    bool BloomOptimized = false;
+    bool BlurOptimized = false;
+    static void Describe(engine::TypeBuilder<ImageEffects>& type);
+};
+
 /// Its object is active exactly while the player's quality choice is `performance`.
 class SetActiveBasedOnPlayerChoice : public engine::Component {
 public:

@@ -26,6 +26,7 @@ void RegisterPerformanceTypes() {
                               SetActiveBasedOnDevicePerformance, EnableComponentBasedOnPerformance,
                               ChangeMaterialBasedOnDevicePerformance, TurnOnComponentsFast, DestroyPropsFraction,
                               SetActiveBasedOnPlayerChoice, SetActiveBasedOnBenchmarking>();
+    engine::TypeRegistry::Add<DestroyDoFOnDevicePerformanceOrSlower, DisableImageEffects, ImageEffects>();
 }
 
 } // namespace holdvane

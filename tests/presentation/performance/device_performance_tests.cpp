@@ -2,6 +2,7 @@
 #include "app/states/init_state.h"
 #include "data/service/data_service_interface.h"
 #include "engine/io/preferences.h"
+#include "engine/render/image_effect.h"
 #include "engine/render/quality.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
@@ -360,6 +361,31 @@ TEST_F(SwitchTest, QualityComponentPrefersTheDeviceEntry) {
     quality.qualityDevices = {{iOSDeviceType::Undefined, "Device"}};
     quality.ChangeParameters(PerformanceFunctionality::QUALITY_SETTINGS);
     EXPECT_EQ(engine::QualitySettings::LevelIndex(), 2);
+}
+
+TEST_F(SwitchTest, DepthOfFieldGoesOnSlowDevicesWithoutTouchingASharedProfile) {
+    auto shared = std::make_shared<engine::PostProcessProfile>();
+    shared->GetOrAdd<engine::DepthOfFieldSettings>().enabled.Override(false);
+    struct Case {
+        C device;
+        bool kept;
+    };
+    for (const Case& c : {Case{C::Slow, false}, Case{C::Medium, false}, Case{C::Fast, true}}) {
+        SetClass(c.device);
+        auto& camera = engine::SceneObject::Create("Camera");
+        camera.SetActive(false);
+        auto& volume = camera.AddComponent<engine::PostProcessVolume>();
+        volume.profile = shared;
+        camera.AddComponent<DestroyDoFOnDevicePerformanceOrSlower>();
+        camera.SetActive(true);
+        RunFrames(1);
+        const auto* dof = volume.profile->Get<engine::DepthOfFieldSettings>();
+        EXPECT_EQ(dof != nullptr, c.kept) << engine::EnumName(c.device);
+        if (dof) {
+            EXPECT_TRUE(dof->IsActive());
+        }
+    }
+    EXPECT_FALSE(shared->Get<engine::DepthOfFieldSettings>()->IsActive());
 }
 
 TEST_F(SwitchTest, LightingShowsOnlyTheChosenKind) {
