@@ -3,6 +3,7 @@
 namespace holdvane {
 
 void RegisterProgressionTypes() {
+    RegisterItemsTypes();
     RegisterLiveTypes();
 }
 

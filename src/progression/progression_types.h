@@ -3,6 +3,7 @@
 namespace holdvane {
 
 // Each folder of the progression describes its own types; `RegisterProgressionTypes` calls these in this order.
+void RegisterItemsTypes();
 void RegisterLiveTypes();
 
 void RegisterProgressionTypes();

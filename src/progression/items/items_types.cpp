@@ -1,0 +1,11 @@
+#include "engine/reflect/type_builder.h"
+#include "progression/items/modifiable_property_data.h"
+#include "progression/progression_types.h"
+
+namespace holdvane {
+
+void RegisterItemsTypes() {
+    engine::TypeRegistry::Add<ModifiablePropertyData, ModifiersDataConfig>();
+}
+
+} // namespace holdvane
