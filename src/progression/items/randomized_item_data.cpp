@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/math/number_text.h"
 #include "engine/reflect/type_of.h"
+#include "progression/items/randomized_item_data_base.h"
 
 #include <unordered_set>
 
@@ -258,7 +259,7 @@ bool RandomizedItemData::IsSlot(std::string_view _value, std::optional<Modifiabl
 }
 
 void RandomizedItemData::ReportChange() {
-    // TODO(items): RandomizedItemDataBase::UpdateItem(*this), which stores the new full text and saves.
+    RandomizedItemDataBase::UpdateItem(*this);
 }
 
 int RandomizedWheelData::Stage(std::string_view key) const {

@@ -14,7 +14,12 @@ constexpr std::string_view wheelText =
     "0/Wheel/Offroad/2/1/1/3/M:CH_12_2/M:DD_20_2/S:/wh_upg_grip:1,wh_upg_heal:0,wh_upg_jump:0,/";
 constexpr std::string_view wheelId = "0/Wheel/Offroad/2/0/0/3/M:CH_12_2/M:DD_20_2/S:/";
 
-TEST(RandomizedItemData, FullTextAndUniqueIdRoundTrip) {
+class ItemValidation : public ItemsTest {
+protected:
+    void SetUp() override { Start(""); }
+};
+
+TEST_F(ItemValidation, FullTextAndUniqueIdRoundTrip) {
     auto wheel = RandomizedItemData::Create(RandomizedItemTypes::Wheel);
     const Mods mods{ModifiablePropertyInstance("CH", 12, 2), ModifiablePropertyInstance("DD", 20, 2), std::nullopt};
     wheel->ApplyData(RandomizedItemTypes::Wheel, "Offroad", 2, mods);
@@ -33,6 +38,9 @@ TEST(RandomizedItemData, FullTextAndUniqueIdRoundTrip) {
     EXPECT_FALSE(read->TryApplyModToSlot(3, ModifiablePropertyInstance("DT", 8, 2)));
     EXPECT_EQ(read->GetAllAppliedMods().size(), 3u);
     EXPECT_EQ(read->GetFirstEmptySlotIndex(), -1);
+    // Changes of an item that the inventory does not hold go nowhere.
+    EXPECT_THAT(log.Take(engine::LogLevel::Error),
+                ::testing::Contains(::testing::StartsWith("CONTAINER FOR ITEM NOT FOUND")));
 
     auto slots = RandomizedItemData::Create(RandomizedItemTypes::CarSlots);
     slots->ApplyData(RandomizedItemTypes::CarSlots, "Truck", 0, {});
@@ -70,11 +78,6 @@ TEST(RandomizedItemData, EntriesAndCustomDataRead) {
     EXPECT_EQ(modifier->Type, RandomizedItemTypes::Modifier) << "reading takes a number too";
     EXPECT_EQ(modifier->ItemToString(), "0/Modifier/Mod/1/1/1/1/M:NP_15_1//");
 }
-
-class ItemValidation : public ItemsTest {
-protected:
-    void SetUp() override { Start(""); }
-};
 
 TEST_F(ItemValidation, RefusesEveryDamagedText) {
     struct Case {
