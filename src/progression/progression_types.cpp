@@ -4,6 +4,7 @@ namespace holdvane {
 
 void RegisterProgressionTypes() {
     RegisterItemsTypes();
+    RegisterLootTypes();
     RegisterLiveTypes();
 }
 
