@@ -50,10 +50,13 @@ void RandomizedItemDataBase::ReserializeAllItems() {
         for (const auto& [key, item] : items)
             texts.insert_or_assign(key, item->ItemToString());
     }
-    if (ItemsContainers)
+    // Nothing to write when every stored text read back as it was: a start leaves the player's data untouched.
+    const bool changed = ItemsContainers && ItemsContainers->Value() != stored;
+    if (changed)
         ItemsContainers->SetValue(std::move(stored));
     saving = false;
-    SaveData();
+    if (changed)
+        SaveData();
 }
 
 RandomizedItemDataBase::StoredItems& RandomizedItemDataBase::Stored() {
