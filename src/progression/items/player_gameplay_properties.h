@@ -1,5 +1,6 @@
 #pragma once
 
+#include "progression/items/item_data.h"
 #include "progression/items/modifiable_property.h"
 #include "progression/items/modifiable_property_data.h"
 
@@ -31,6 +32,16 @@ public:
     ModifiableProperty PowerUpCooldown{1.f};
     ModifiableProperty EMPResistance{0.f, true};       ///< percent taken off an EMP hit's duration
     ModifiableProperty ShockwaveResistance{0.f, true}; ///< percent taken off a shockwave's push
+};
+
+/// The view description of a modifier item: its modifier's kind id and icon.
+class ModifierItemData : public ItemData {
+public:
+    explicit ModifierItemData(ModifiablePropertyInstance mod) : modInstance(std::move(mod)) {}
+    std::string GetID() const override { return modInstance.ID; }
+    // TODO(items): the kind's icon once modifier kinds carry a sprite reference.
+
+    ModifiablePropertyInstance modInstance;
 };
 
 /// Puts the rolled modifiers of a car's description onto its gameplay properties.

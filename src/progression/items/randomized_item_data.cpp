@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/math/number_text.h"
 #include "engine/reflect/type_of.h"
+#include "progression/items/player_gameplay_properties.h"
 #include "progression/items/randomized_item_data_base.h"
 
 #include <unordered_set>
@@ -256,6 +257,16 @@ bool RandomizedItemData::IsMod(std::string_view _value, std::optional<Modifiable
 
 bool RandomizedItemData::IsSlot(std::string_view _value, std::optional<ModifiablePropertyInstance>* mod) {
     return IsEntryOf(SlotPrefix, _value, mod);
+}
+
+std::shared_ptr<ItemData> RandomizedItemData::GetItemData() const {
+    if (Type == RandomizedItemTypes::Modifier) {
+        const auto mod = TryGetModInstance(0);
+        return mod ? std::make_shared<ModifierItemData>(*mod) : nullptr;
+    }
+    // TODO(items): wheels from the wheel configuration node, hubs from the first hub entry of that id in any hub
+    // configuration.
+    return nullptr;
 }
 
 void RandomizedItemData::ReportChange() {

@@ -12,6 +12,8 @@
 
 namespace holdvane {
 
+class ItemData;
+
 /// What a generated item is. `Wheel` and `WheelHub` items are worn by cars, a `CarSlots` item holds one car's
 /// modifier slots (its id is the car's id) and a `Modifier` item is one rolled modifier waiting for a slot.
 enum class RandomizedItemTypes { Wheel = 0, WheelHub = 1, Hat = 2, CarSlots = 3, Modifier = 4 };
@@ -83,6 +85,10 @@ public:
     int GetFirstEmptySlotIndex() const;
     /// Puts `mod` into the slot at `index`, over what it held; false for a rolled entry or an index out of bounds.
     bool TryApplyModToSlot(int index, const ModifiablePropertyInstance& mod);
+
+    /// What a modifier item shows: its first entry's modifier; none when that does not read. Wheel and hub
+    /// models come from their configurations.
+    virtual std::shared_ptr<ItemData> GetItemData() const;
 
     /// True for an "M:" entry text; `mod` gets its modifier when it reads as one.
     static bool IsMod(std::string_view _value, std::optional<ModifiablePropertyInstance>* mod = nullptr);

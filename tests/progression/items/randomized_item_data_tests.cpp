@@ -77,6 +77,10 @@ TEST(RandomizedItemData, EntriesAndCustomDataRead) {
     const auto modifier = RandomizedItemData::FromText("0/4/Mod/1/1/1/1/M:NP_15_1//");
     EXPECT_EQ(modifier->Type, RandomizedItemTypes::Modifier) << "reading takes a number too";
     EXPECT_EQ(modifier->ItemToString(), "0/Modifier/Mod/1/1/1/1/M:NP_15_1//");
+    ASSERT_TRUE(modifier->GetItemData());
+    EXPECT_EQ(modifier->GetItemData()->GetID(), "NP");
+    EXPECT_FALSE(RandomizedItemData::FromText("0/Modifier/Mod/1/1/1/1/S://")->GetItemData())
+        << "its first entry holds no modifier";
 }
 
 TEST_F(ItemValidation, RefusesEveryDamagedText) {
