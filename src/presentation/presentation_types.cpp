@@ -5,6 +5,8 @@ namespace holdvane {
 void RegisterPresentationTypes() {
     RegisterAudioTypes();
     RegisterVisualsTypes();
+    RegisterCamerasTypes();
+    RegisterPerformanceTypes();
 }
 
 } // namespace holdvane
