@@ -6,10 +6,12 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
+#include "match/game_manager.h"
 #include "vehicle/control/car_controller.h"
 #include "vehicle/dynamics/car_dynamics.h"
 #include "vehicle/gameplay_value_cache.h"
 #include "vehicle/processing/car_async_processor.h"
+#include "vehicle/vehicle.h"
 #include "vehicle/wheels/wheel.h"
 
 #include <algorithm>
@@ -69,6 +71,8 @@ void Drivetrain::OnStart() {
 }
 
 void Drivetrain::OnDestroy() {
+    if (CarAsyncProcessor* processor = CarAsyncProcessor::Instance())
+        processor->RemoveCar(*this);
     carDynamics = nullptr;
     carController = nullptr;
     axles = nullptr;
@@ -85,6 +89,13 @@ engine::Routine Drivetrain::StartUp() {
     SetUp();
     co_await engine::NextFrame();
     ApplyArcadeTuning();
+    // TODO(multiplayer): the car's network start-up registers it and frees the wheels when the player may drive.
+    blockWheels = false;
+    if (CarAsyncProcessor* processor = CarAsyncProcessor::Instance()) {
+        const engine::Ref<GameManager> match = GameManager::Instance();
+        const bool player = match && match->Vehicle() && &match->Vehicle()->Object() == &Object();
+        processor->RegisterCar(*this, player ? CarDriver::LocalPlayer : CarDriver::LocalBot);
+    }
 }
 
 void Drivetrain::SetUp() {
