@@ -1,11 +1,14 @@
 #include "vehicle/drivetrain/drivetrain.h"
 
+#include "data/service/data_service_interface.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/math/scalar.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
+#include "framework/core/core.h"
+#include "framework/util/smart_property.h"
 #include "match/game_manager.h"
 #include "vehicle/control/car_controller.h"
 #include "vehicle/dynamics/car_dynamics.h"
@@ -91,11 +94,12 @@ engine::Routine Drivetrain::StartUp() {
     ApplyArcadeTuning();
     // TODO(multiplayer): the car's network start-up registers it and frees the wheels when the player may drive.
     blockWheels = false;
-    if (CarAsyncProcessor* processor = CarAsyncProcessor::Instance()) {
-        const engine::Ref<GameManager> match = GameManager::Instance();
-        const bool player = match && match->Vehicle() && &match->Vehicle()->Object() == &Object();
+    const engine::Ref<GameManager> match = GameManager::Instance();
+    const bool player = match && match->Vehicle() && &match->Vehicle()->Object() == &Object();
+    if (player && Velmoran::Core::Data)
+        rpmNormalizedProperty = Velmoran::Core::Data->GetProperty<float>("tachometer", 0.f);
+    if (CarAsyncProcessor* processor = CarAsyncProcessor::Instance())
         processor->RegisterCar(*this, player ? CarDriver::LocalPlayer : CarDriver::LocalBot);
-    }
 }
 
 void Drivetrain::SetUp() {
@@ -411,7 +415,8 @@ void Drivetrain::AutomaticGearbox() {
 void Drivetrain::ApplyForces() {
     if (body && engine::SquaredLength(Force1) >= 1e-10f)
         body->AddForceAtPosition(Force1, carDynamics ? carDynamics->CenterOfMassWorld() : centerOfMassWorld);
-    // TODO(data): publish `tachometer` as the player's "tachometer" property once the data service offers floats.
+    if (rpmNormalizedProperty)
+        rpmNormalizedProperty->SetValue(tachometer);
 }
 
 void Drivetrain::EngageClutch() {

@@ -4,10 +4,16 @@
 #include "engine/math/vector.h"
 #include "engine/scene/component.h"
 
+#include <memory>
 #include <vector>
 
 namespace engine {
 class Rigidbody;
+}
+
+namespace Velmoran {
+template <class T>
+class SmartProperty;
 }
 
 namespace holdvane {
@@ -175,6 +181,8 @@ public:
     bool startCalled = false;
     /// The engine's rpm over the red line, for the rev counter; published on the main thread.
     float tachometer = 0;
+    /// The player's "tachometer" property, only for the match's own car.
+    std::shared_ptr<Velmoran::SmartProperty<float>> rpmNormalizedProperty;
 
     float additionalAccelerationForce = 80000; ///< N at curve factor 1
     float additionalBrakingForce = 30000;      ///< N
