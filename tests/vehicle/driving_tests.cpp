@@ -63,16 +63,16 @@ TEST_F(DrivingTest, FullLockAtSpeedTurnsWithoutRollingOver) {
     engine::SceneObject& car = SpawnCar();
     Drive(1, 0, 0);
     ASSERT_TRUE(RunUntil([&] { return ForwardSpeed(car) >= 25; }, 10));
-    const engine::Vector3 heading = car.GetTransform().Forward();
     Drive(0.3f, 0, 1);
-    float lowestUp = 1;
+    float lowestUp = 1, yaw = 0;
     for (int i = 0; i < 120; ++i) {
         RunFrames(1);
         lowestUp = std::min(lowestUp, car.GetTransform().Up().y);
+        yaw += Body(car).AngularVelocity().y / 60;
     }
     EXPECT_GT(lowestUp, 0.7f);
-    // Turned right, clockwise seen from above.
-    EXPECT_GT(engine::Cross(heading, car.GetTransform().Forward()).y, 0.3f);
+    // Turned (or spun in a drift) to the right, clockwise seen from above: more than 45 degrees in two seconds.
+    EXPECT_GT(yaw, 0.8f);
 }
 
 TEST_F(DrivingTest, CrossingSevenMetresASecondMovesToTheWorkerWithoutAJolt) {

@@ -403,6 +403,10 @@ void Wheel::ApplyForces() {
         body->AddTorque(transformForward * overTurningMoment);
     Force1_last = Force1;
     Force2_last = Force2;
+    modelCompression = compression;
+    modelSpin = isPowered ? std::min(angularVelocity, maxAngularVelocity) : angularVelocity;
+    modelRoadVelo = wheelRoadVelo;
+    modelSteering = steering;
     if (skidPending) {
         // TODO(camsound): lastSkid = Skidmarks::AddSkidMark(skidPoint, skidNormal, skidIntensity, lastSkid).
         skidPending = false;
@@ -618,16 +622,15 @@ void Wheel::OnFrame() {
 void Wheel::CalcWheelMovement(float frameTime) {
     if (frameTime == 0 || !model)
         return;
-    if (isPowered)
-        angularVelocity = std::min(angularVelocity, maxAngularVelocity);
+    // Only the values taken after the step: the step itself may be running on the worker.
     engine::Transform& modelTransform = model->GetTransform();
-    const Vector3 target = worldUp * ((compression - suspensionTravel) * localScale);
+    const Vector3 target = worldUp * ((modelCompression - suspensionTravel) * localScale);
     modelTransform.SetLocalPosition(modelTransform.LocalPosition() + 0.25f * (target - modelTransform.LocalPosition()));
-    rotation_new += (isPowered ? angularVelocity : wheelRoadVelo / std::max(radius, 0.01f)) * frameTime;
+    rotation_new += (isPowered ? modelSpin : modelRoadVelo / std::max(radius, 0.01f)) * frameTime;
     if (!std::isfinite(rotation_new))
         rotation_new = 0;
     rotation_new = std::fmod(rotation_new, 2 * pi);
-    const float steer = steering * DynamicSteeringAngle(maxLowSteeringAngle, maxSteeringAngle, max_SteeringVelo);
+    const float steer = modelSteering * DynamicSteeringAngle(maxLowSteeringAngle, maxSteeringAngle, max_SteeringVelo);
     modelTransform.SetLocalRotation(engine::FromEuler(rotation_new * radToDeg, steer, 0));
 }
 
