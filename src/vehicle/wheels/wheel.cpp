@@ -5,6 +5,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/render/renderer.h"
 #include "engine/scene/layers.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
@@ -134,7 +135,13 @@ void Wheel::InitWheel() {
 }
 
 void Wheel::InitRadius() {
-    // TODO(camsound): take the largest half-extent of the wheel model's renderer bounds once wheel models exist.
+    // A wheel without a drawn model keeps its authored radius.
+    if (const engine::Ref<engine::Renderer> renderer = GetComponentInChildren<engine::Renderer>()) {
+        const Vector3 extents = renderer->WorldBoundsExtents();
+        const float measured = std::max({extents.x, extents.y, extents.z});
+        if (measured > 0.01f)
+            radius = measured;
+    }
     rimRadius = 0.6f * radius;
     initRadius = radius;
     initRimRadius = rimRadius;
