@@ -140,6 +140,18 @@ void Drivetrain::ApplyArcadeTuning() {
     disengageRPM = 2100;
 }
 
+void Drivetrain::SkipWheelsUpdate(bool skip) {
+    if (axles)
+        for (Wheel* wheel : axles->allWheels)
+            wheel->skipWheelUpdate = skip;
+}
+
+void Drivetrain::SetAllWheelsActive(bool active) {
+    if (axles)
+        for (Wheel* wheel : axles->allWheels)
+            wheel->SetEnabled(active);
+}
+
 void Drivetrain::StartEngine() {
     engineAngularVelo = std::clamp(1.5f * minRPM * RPM2angularVelo, 0.f, 0.9f * engageRPM / angularVelo2RPM);
 }

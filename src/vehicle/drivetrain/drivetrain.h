@@ -78,6 +78,9 @@ public:
     /// routine runs once the car's wheels are measured. Then the arcade tuning that every car drives with.
     void SetUp();
     void ApplyArcadeTuning();
+    /// For the car's network side: stop or resume every wheel's step, or switch the wheels off and on.
+    void SkipWheelsUpdate(bool skip);
+    void SetAllWheelsActive(bool active);
 
     /// Arcade force factor over speed fraction, shared by every car.
     static engine::Curve accelerationDistribution;
