@@ -2,9 +2,25 @@
 
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
+#include "vehicle/car_proximity_sensor.h"
 #include "vehicle/drivetrain/drivetrain.h"
 
 namespace holdvane {
+
+const std::vector<engine::Ref<CarProximitySensor>>& Vehicle::Sensors() {
+    if (!sensorsGathered) {
+        sensors = GetComponentsInChildren<CarProximitySensor>(engine::Inactive::Include);
+        sensorsGathered = true;
+    }
+    return sensors;
+}
+
+engine::Ref<CarProximitySensor> Vehicle::FindSensor(RelativeCameraPosition position) {
+    for (const auto& sensor : Sensors())
+        if (sensor && sensor->relativePosition == position)
+            return sensor;
+    return {};
+}
 
 void Vehicle::Describe(engine::TypeBuilder<Vehicle>& type) {
     type.Base<engine::Component>();

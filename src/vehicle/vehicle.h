@@ -2,8 +2,13 @@
 
 #include "engine/scene/component.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace holdvane {
 
+class CarProximitySensor;
+enum class RelativeCameraPosition : std::int32_t;
 class Drivetrain;
 
 /// The part of a car that its driver's settings reach.
@@ -16,10 +21,19 @@ public:
     virtual float SteeringSensitivity() const { return steeringSensitivity; }
     virtual void SetSteeringSensitivity(float value) { steeringSensitivity = value; }
 
+    /// The camera markers among its children, inactive ones too, gathered on first use.
+    const std::vector<engine::Ref<CarProximitySensor>>& Sensors();
+    /// The first sensor at that position; null when it has none.
+    engine::Ref<CarProximitySensor> FindSensor(RelativeCameraPosition position);
+
     bool manualReverse = false;
     float steeringSensitivity = 0.8f;
 
     static void Describe(engine::TypeBuilder<Vehicle>& type);
+
+private:
+    std::vector<engine::Ref<CarProximitySensor>> sensors;
+    bool sensorsGathered = false;
 };
 
 /// A vehicle with a drivetrain, whose settings act on it.

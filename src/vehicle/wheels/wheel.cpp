@@ -16,6 +16,7 @@
 #include "vehicle/dynamics/car_dynamics.h"
 #include "vehicle/gameplay_value_cache.h"
 #include "vehicle/processing/car_async_processor.h"
+#include "vehicle/skidmarks/skidmarks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -415,7 +416,8 @@ void Wheel::ApplyForces() {
     modelRoadVelo = wheelRoadVelo;
     modelSteering = steering;
     if (skidPending) {
-        // TODO(camsound): lastSkid = Skidmarks::AddSkidMark(skidPoint, skidNormal, skidIntensity, lastSkid).
+        if (const auto marks = Skidmarks::Instance())
+            lastSkid = marks->AddSkidMark(skidPoint, skidNormal, skidIntensity, lastSkid);
         skidPending = false;
     }
 }
