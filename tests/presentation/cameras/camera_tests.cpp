@@ -171,6 +171,26 @@ TEST_F(CameraTest, AWallBehindTheCarPullsTheChaseCameraInUntilTheViewIsClear) {
     EXPECT_FLOAT_EQ(chase.distanceMax, 100);
 }
 
+TEST_F(CameraTest, TheCrashLookTurnsTowardsTheHitAndBackAndBothEndsAreAnnounced) {
+    engine::SceneObject& rig = engine::SceneObject::Create("ChaseRig");
+    engine::SceneObject& lens = engine::SceneObject::Create("Camera", rig.GetTransform());
+    lens.AddComponent<engine::Camera>();
+    CarCameras& chase = rig.AddComponent<CarCameras>();
+    int finished = 0;
+    chase.LookAtAnimationFinished.Add(&chase, [&] { ++finished; });
+
+    chase.StartLookAtAnimation({10, 0, 0}, 5);
+    // Interrupted by the look back, which still runs to its end; a later look at the crash is not refused.
+    RunFrames(3);
+    chase.StartLookFromAnimation();
+    RunSeconds(0.6f);
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(lens.GetTransform().LocalRotation(), engine::Quaternion{});
+    chase.StartLookAtAnimation({10, 0, 0}, 5);
+    ASSERT_TRUE(RunUntil([&] { return finished == 2; }, 6));
+    EXPECT_NEAR(engine::Dot(lens.GetTransform().Forward(), Vector3(1, 0, 0)), 1, 0.05f);
+}
+
 TEST_F(CameraTest, TheCarViewFollowsTheCentreSensorAndLogsACarWithoutOne) {
     VirtualCameraActivator& switcher = MakeSwitcher();
     Vehicle& car = MakeCar(true);
