@@ -8,6 +8,7 @@
 #include "framework/core/core.h"
 #include "framework/offline_config.h"
 #include "game_types.h"
+#include "presentation/cameras/camera_free_move.h"
 #include "presentation/cameras/camera_settings_manager.h"
 #include "presentation/cameras/car_cameras.h"
 #include "presentation/cameras/obstacles_check.h"
@@ -189,6 +190,43 @@ TEST_F(CameraTest, TheCrashLookTurnsTowardsTheHitAndBackAndBothEndsAreAnnounced)
     chase.StartLookAtAnimation({10, 0, 0}, 5);
     ASSERT_TRUE(RunUntil([&] { return finished == 2; }, 6));
     EXPECT_NEAR(engine::Dot(lens.GetTransform().Forward(), Vector3(1, 0, 0)), 1, 0.05f);
+}
+
+TEST_F(CameraTest, DraggingOrbitsTheChaseCameraInFreeModeButNotOnTheBonnet) {
+    engine::SceneObject& rig = engine::SceneObject::Create("ChaseRig");
+    engine::SceneObject::Create("Camera", rig.GetTransform()).AddComponent<engine::Camera>();
+    CarCameras& chase = rig.AddComponent<CarCameras>();
+    CameraFreeMove& drag = engine::SceneObject::Create("DragArea").AddComponent<CameraFreeMove>();
+    RunFrames(1);
+    int moved = 0;
+    drag.CameraMoved.Add(&drag, [&] { ++moved; });
+    auto& views = CameraSettingsManager::Instance();
+    const auto pointer = [](int id, engine::Vector2 delta) {
+        engine::PointerEventData data;
+        data.pointerId = id;
+        data.delta = delta;
+        return data;
+    };
+
+    views.ForceCameraPosition({RelativeCameraPosition::Bonnet});
+    auto still = pointer(1, {4, 0});
+    drag.OnBeginDrag(still);
+    drag.OnDrag(still);
+    drag.OnEndDrag(still);
+    EXPECT_EQ(views.CurrentCameraPosition(), RelativeCameraPosition::Bonnet);
+    EXPECT_FLOAT_EQ(chase.yawAngle, 0);
+    EXPECT_EQ(moved, 0);
+
+    views.ForceCameraPosition({RelativeCameraPosition::Back});
+    // 5 x 4 px is 20, a third of which turns the yaw; 5 x 9 px is held to 30.
+    auto turn = pointer(1, {4, -9});
+    drag.OnBeginDrag(turn);
+    drag.OnDrag(turn);
+    drag.OnEndDrag(turn);
+    EXPECT_EQ(views.CurrentCameraPosition(), RelativeCameraPosition::Free);
+    EXPECT_FLOAT_EQ(chase.yawAngle, 20.f / 3);
+    EXPECT_FLOAT_EQ(chase.pitchAngle, 19 + 10) << "from the default setting's 19";
+    EXPECT_EQ(moved, 1);
 }
 
 TEST_F(CameraTest, TheCarViewFollowsTheCentreSensorAndLogsACarWithoutOne) {
