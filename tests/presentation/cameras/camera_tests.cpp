@@ -3,11 +3,13 @@
 #include "engine/io/crypto.h"
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
+#include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 #include "framework/config/config_tools.h"
 #include "framework/core/core.h"
 #include "framework/offline_config.h"
 #include "game_types.h"
+#include "match/game_manager.h"
 #include "presentation/cameras/camera_free_move.h"
 #include "presentation/cameras/camera_settings_manager.h"
 #include "presentation/cameras/car_cameras.h"
@@ -244,6 +246,28 @@ TEST_F(CameraTest, TheCarViewFollowsTheCentreSensorAndLogsACarWithoutOne) {
     switcher.ChangeTarget(bare);
     EXPECT_EQ(switcher.virtualCamera->follow.Get(), &bare.GetTransform());
     EXPECT_EQ(log.Take(engine::LogLevel::Error).size(), 1u);
+}
+
+TEST_F(CameraTest, AMatchIsFilmedFromBehindTheCarsCentreSensorThroughTheShippedRig) {
+    engine::SceneObject::Create("Match").AddComponent<GameManager>();
+    engine::Instantiate(*engine::Resources::LoadTemplate("Match/MatchCamera"));
+    Vehicle& car = MakeCar(true);
+    RunFrames(1);
+    GameManager::Instance()->SetVehicle(car);
+    GameManager::Instance()->NotifyLevelLoaded();
+    ASSERT_TRUE(RunUntil([&] { return VirtualCameraActivator::GetCamera()->IsLive(); }, 2));
+    RunSeconds(2);
+
+    const auto view = VirtualCameraActivator::GetCamera();
+    const auto sensor = car.FindSensor(RelativeCameraPosition::Center);
+    EXPECT_EQ(view->follow.Get(), &sensor->GetTransform());
+    // Behind the car and above it, at the stored preset's offset, looking at the car.
+    const Vector3 seen = view->GetTransform().Position() - sensor->GetTransform().Position();
+    EXPECT_LT(seen.z, -5);
+    EXPECT_GT(seen.y, 1);
+    EXPECT_GT(engine::Dot(view->GetTransform().Forward(),
+                          engine::Normalized(car.GetTransform().Position() - view->GetTransform().Position())),
+              0.99f);
 }
 
 TEST_F(CameraTest, TheViewButtonCyclesFivePresetsAndTheChoiceSurvivesARestart) {
