@@ -9,6 +9,8 @@
 #include "presentation/cameras/car_cameras.h"
 #include "ui/input/player_input.h"
 
+#include <cmath>
+
 namespace holdvane {
 
 engine::Ref<CameraFreeMove> CameraFreeMove::Instance() {
@@ -54,7 +56,7 @@ void CameraFreeMove::OnDrag(engine::PointerEventData& eventData) {
     for (Touch& touch : touches)
         if (touch.pointerId == eventData.pointerId)
             touch.position = eventData.position;
-    const float limit = maxCameraRotationIncrease;
+    const float limit = std::abs(maxCameraRotationIncrease);
     deltaPosition = {std::clamp(5 * eventData.delta.x, -limit, limit),
                      -std::clamp(5 * eventData.delta.y, -limit, limit), 0};
     if (Velmoran::PlayerInput::Instance().ReverseSteering().Value())
@@ -66,8 +68,10 @@ void CameraFreeMove::OnDrag(engine::PointerEventData& eventData) {
     if (pinching) {
         // Fingers moving apart bring the camera closer.
         const float s = engine::SquaredLength(touches[0].position - touches[1].position);
-        const float wanted = std::clamp(carCamera->distance + (lastSqrMagnitude - s) / 100, carCamera->distanceMin,
-                                        carCamera->distanceMax);
+        // Limits may cross once a car's size raises the minimum: the minimum wins, as in the follow step.
+        const float wanted =
+            std::max(std::min(carCamera->distance + (lastSqrMagnitude - s) / 100, carCamera->distanceMax),
+                     carCamera->distanceMin);
         carCamera->distance +=
             (wanted - carCamera->distance) * std::clamp(engine::Time::Delta() * distanceChangeSpeed, 0.f, 1.f);
         carCamera->OnDistanceChanged(false);
