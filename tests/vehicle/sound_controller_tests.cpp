@@ -5,6 +5,7 @@
 #include "engine/scene/layers.h"
 #include "engine/scene/scene_object.h"
 #include "game_types.h"
+#include "presentation/performance/device_performance.h"
 #include "support/engine_test.h"
 #include "vehicle/sound/sound_controller.h"
 
@@ -133,11 +134,19 @@ TEST_F(SoundControllerTest, TheEngineLoopsFollowTheRevsAndTheThrottle) {
     EXPECT_FLOAT_EQ(lowOff->pitch, 0.6f + 0.5f);
 }
 
-TEST_F(SoundControllerTest, SkidsAreHeardOnlyAboveAWhisper) {
+TEST_F(SoundControllerTest, SkidsAreHeardOnlyAboveAWhisperAndOnlyOnTheFastestDevices) {
+    DevicePerformance::Instance().SetPerformanceClass(DevicePerformanceClass::Medium_Fast);
+    SoundController& slow = MakeCar(false);
+    slow.Reenable();
+    RunSeconds(1.5f);
+    const std::size_t withoutSkids = slow.GetComponentsInChildren<engine::AudioSource>().size();
+
+    DevicePerformance::Instance().SetPerformanceClass(DevicePerformanceClass::Fast);
     SoundController& sound = MakeCar(true);
     sound.Reenable();
     RunSeconds(11);
     const auto sources = sound.GetComponentsInChildren<engine::AudioSource>();
+    EXPECT_EQ(sources.size(), withoutSkids + 2) << "one skid source a wheel";
     const auto left = sources[sources.size() - 2], right = sources.back();
     SoundController::EngineReading engine;
     // 0.35 x 0.00275 x 10 m/s is below 0.01; at 200 m/s the skid reaches its cap of half the skid volume.
