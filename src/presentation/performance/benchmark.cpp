@@ -184,8 +184,7 @@ void Benchmark::OnDestroy() {
     // A run whose scene goes away before the end would leave its caller waiting for good.
     if (instance.Get() == this && _isRunning) {
         Log::Warning("The benchmark scene went away before the measurements were done");
-        FinishedBenchmark.Raise();
-        _isRunning = false;
+        GiveUp();
     }
 }
 
