@@ -6,6 +6,7 @@ void RegisterPresentationTypes() {
     RegisterAudioTypes();
     RegisterVisualsTypes();
     RegisterPerformanceTypes();
+    RegisterCamerasTypes();
 }
 
 } // namespace holdvane

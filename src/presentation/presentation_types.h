@@ -6,6 +6,7 @@ namespace holdvane {
 void RegisterAudioTypes();
 void RegisterVisualsTypes();
 void RegisterPerformanceTypes();
+void RegisterCamerasTypes();
 
 void RegisterPresentationTypes();
 
