@@ -5,8 +5,8 @@ namespace holdvane {
 void RegisterPresentationTypes() {
     RegisterAudioTypes();
     RegisterVisualsTypes();
-    RegisterPerformanceTypes();
     RegisterCamerasTypes();
+    RegisterPerformanceTypes();
 }
 
 } // namespace holdvane

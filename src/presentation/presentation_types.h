@@ -5,8 +5,8 @@ namespace holdvane {
 // Each folder of the presentation describes its own types; `RegisterPresentationTypes` calls these in this order.
 void RegisterAudioTypes();
 void RegisterVisualsTypes();
-void RegisterPerformanceTypes();
 void RegisterCamerasTypes();
+void RegisterPerformanceTypes();
 
 void RegisterPresentationTypes();
 
