@@ -11,6 +11,7 @@
 #include "presentation/presentation_types.h"
 #include "progression/progression_types.h"
 #include "services/services_types.h"
+#include "store/store_types.h"
 #include "ui/ui_types.h"
 #include "vehicle/vehicle_types.h"
 #include "voxel/voxel_types.h"
@@ -29,6 +30,7 @@ void RegisterGameTypes() {
     RegisterMatchTypes();
     RegisterPresentationTypes();
     RegisterProgressionTypes();
+    RegisterStoreTypes();
     RegisterMenusTypes();
     RegisterAppTypes();
     RegisterServicesTypes();
