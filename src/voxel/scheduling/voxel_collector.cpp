@@ -5,6 +5,7 @@
 #include "engine/core/time.h"
 #include "engine/engine.h"
 #include "engine/render/mesh.h"
+#include "engine/render/shader.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
@@ -119,7 +120,14 @@ struct CollectorState {
     std::deque<std::string> threadedDebug;
 
     // Main thread only.
+    /// Work waiting for its frames or seconds; a worker may add to it too.
+    std::mutex delayedMutex;
     std::vector<DelayedOperation> delayed;
+
+    void Delay(DelayedOperation pending) {
+        std::lock_guard lock(delayedMutex);
+        delayed.push_back(std::move(pending));
+    }
     std::chrono::steady_clock::time_point startTime = std::chrono::steady_clock::now();
     float lastGCCall = 0;
     engine::Ref<Volume> mainMapVolume, raycastVolume, manualVolume;
@@ -459,7 +467,10 @@ void VoxelCollector::OnDestroy() {
     KillRebuilder();
     CollectorState& state = State();
     state.isPlaying = false;
-    state.delayed.clear();
+    {
+        std::lock_guard lock(state.delayedMutex);
+        state.delayed.clear();
+    }
     if (state.instance == this)
         state.instance = {};
 }
@@ -471,6 +482,7 @@ void VoxelCollector::Recollect() {
     VoxelCollector& self = *state.instance;
     if (self.colorsConfig)
         SetColors(self.colorsConfig->colors);
+    engine::Shader::SetGlobalFloat("_HDRoffset", 1);
     const auto set = state.Set();
     for (Lane& lane : set->lanes) {
         ResetDropped(lane.normal);
@@ -556,22 +568,29 @@ void VoxelCollector::AddMultithreadOperation(std::shared_ptr<Operation> operatio
     if (delay < 1)
         EnqueueNow(std::move(operation), true);
     else
-        State().delayed.push_back({std::move(operation), true, delay, -1});
+        State().Delay({std::move(operation), true, delay, -1});
 }
 
 void VoxelCollector::AddMainThreadOperation(std::shared_ptr<Operation> operation, int delay) {
     if (delay < 1)
         EnqueueNow(std::move(operation), false);
     else
-        State().delayed.push_back({std::move(operation), false, delay, -1});
+        State().Delay({std::move(operation), false, delay, -1});
 }
 
+namespace {
+/// Game time now: the engine's on the main thread, the frame snapshot's elsewhere.
+double GameTimeNow() {
+    return engine::MainThread::IsCurrent() ? engine::Time::PreciseNow() : static_cast<double>(VoxelCollector::Time());
+}
+} // namespace
+
 void VoxelCollector::AddMultithreadOperation(std::shared_ptr<Operation> operation, float delay) {
-    State().delayed.push_back({std::move(operation), true, 0, engine::Time::PreciseNow() + delay});
+    State().Delay({std::move(operation), true, 0, GameTimeNow() + delay});
 }
 
 void VoxelCollector::AddMainThreadOperation(std::shared_ptr<Operation> operation, float delay) {
-    State().delayed.push_back({std::move(operation), false, 0, engine::Time::PreciseNow() + delay});
+    State().Delay({std::move(operation), false, 0, GameTimeNow() + delay});
 }
 
 void VoxelCollector::AddMultithreadOperation(std::function<void()> action, int delay) {
@@ -718,12 +737,14 @@ void VoxelCollector::OnFrame() {
         return;
     const double now = engine::Time::PreciseNow();
     std::vector<DelayedOperation> due;
+    std::unique_lock delayedLock(state.delayedMutex);
     std::erase_if(state.delayed, [&](DelayedOperation& pending) {
         const bool ready = pending.until >= 0 ? now >= pending.until : --pending.frames <= 0;
         if (ready)
             due.push_back(std::move(pending));
         return ready;
     });
+    delayedLock.unlock();
     for (DelayedOperation& pending : due)
         EnqueueNow(std::move(pending.operation), pending.onWorker);
 

@@ -63,8 +63,8 @@ public:
     static void AddMeToRebuildQueue(const std::shared_ptr<ChunkData>& chunk, bool priority = false);
     static void AddMeToMeshBuildingQueue(const std::shared_ptr<ChunkData>& chunk, int index = 0);
 
-    // Operations. The int forms count frames (below 1 queues at once and is safe from any thread); the float forms
-    // wait seconds of game time and belong to the main thread.
+    // Operations, from any thread. The int forms count frame steps (below 1 queues at once); the float forms wait
+    // seconds of game time. The lane is chosen when the wait ends.
     static void AddMultithreadOperation(std::shared_ptr<Operation> operation, int delay = 0);
     static void AddMainThreadOperation(std::shared_ptr<Operation> operation, int delay = 0);
     static void AddMultithreadOperation(std::shared_ptr<Operation> operation, float delay);

@@ -1,5 +1,6 @@
 #include "voxel/storage/chunk.h"
 
+#include "engine/math/scalar.h"
 #include "engine/physics/collider.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
@@ -140,7 +141,8 @@ std::array<int, 3> Chunk::GetVoxelIndexByCoordinates(const engine::Vector3& posi
     std::array<int, 3> result{};
     for (int axis = 0; axis < 3; ++axis) {
         const float d = std::clamp(point[axis] - origin[axis], 0.f, static_cast<float>(edges[axis] - 1));
-        result[axis] = static_cast<int>(std::floor(d / localScale[axis]));
+        // A scale of 0 gives an infinite quotient, which the conversion takes to a defined integer.
+        result[axis] = engine::FloorToInt(d / localScale[axis]);
     }
     return result;
 }

@@ -75,7 +75,8 @@ Volume& Volume::Setup(const VolumeConfig& voxelConfig, engine::Ref<VolumeCache> 
 }
 
 void Volume::Init() {
-    data->owner = *this;
+    if (data->owner != this)
+        data->owner = *this;
     data->SetPalette(VoxelCollector::Colors());
     data->Init();
 }

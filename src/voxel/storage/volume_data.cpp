@@ -19,14 +19,19 @@ int Log2(int edge) {
 } // namespace
 
 void VolumeData::Init() {
-    xChunkSize = std::max(1, config.chunkSizeX);
-    yChunkSize = std::max(1, config.chunkSizeY);
-    zChunkSize = std::max(1, config.chunkSizeZ);
-    zChunks = config.zSize / zChunkSize;
-    zyChunks = (config.ySize / yChunkSize) * zChunks;
-    xPoTChunkSize = Log2(xChunkSize);
-    yPoTChunkSize = Log2(yChunkSize);
-    zPoTChunkSize = Log2(zChunkSize);
+    const auto update = [](int& field, int value) {
+        // Workers read these while the volume runs: a repeated set-up that changes nothing writes nothing.
+        if (field != value)
+            field = value;
+    };
+    update(xChunkSize, std::max(1, config.chunkSizeX));
+    update(yChunkSize, std::max(1, config.chunkSizeY));
+    update(zChunkSize, std::max(1, config.chunkSizeZ));
+    update(zChunks, config.zSize / zChunkSize);
+    update(zyChunks, (config.ySize / yChunkSize) * zChunks);
+    update(xPoTChunkSize, Log2(xChunkSize));
+    update(yPoTChunkSize, Log2(yChunkSize));
+    update(zPoTChunkSize, Log2(zChunkSize));
 }
 
 void VolumeData::MakeGrid() {

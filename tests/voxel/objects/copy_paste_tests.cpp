@@ -211,6 +211,10 @@ TEST_F(CopyPasteTest, StatesBecomeVolumesAndPicturesBecomeStates) {
     EXPECT_EQ(General::BakeMeshFromCachedState(nullptr, false), nullptr);
     EXPECT_TRUE(log.Contains("State missing, returning null"));
 
+    Volume* made = Row()->Instantiate(16);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(Bricks(*made, 0, 0, 0, 3), (std::vector<int>{1, 3, 5})) << "pasted through the zone";
+
     VoxelState empty;
     empty.ySize = empty.zSize = 4;
     EXPECT_EQ(empty.Instantiate(16), nullptr);

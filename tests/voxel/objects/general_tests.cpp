@@ -35,6 +35,15 @@ TEST(General, FlattensAndTurnsOffsetsByTheOneRule) {
 
     const std::vector<std::uint8_t> square{1, 2, 3, 4};
     EXPECT_EQ(General::Rotate2DArray(square, 2), (std::vector<std::uint8_t>{3, 1, 4, 2}));
+    // The colour form turns the other way, so the two undo each other.
+    std::vector<engine::Color32> picture;
+    for (std::uint8_t i = 0; i < 9; ++i)
+        picture.emplace_back(i, 0, 0);
+    const auto there = General::RotateMatrix(picture, 3);
+    std::vector<std::uint8_t> reds;
+    for (const engine::Color32& pixel : there)
+        reds.push_back(pixel.r);
+    EXPECT_EQ(General::Rotate2DArray(reds, 3), (std::vector<std::uint8_t>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
 TEST(General, HashesBytesTheSameEverywhere) {

@@ -1,5 +1,7 @@
 #include "engine/core/time.h"
 #include "engine/math/random.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/render/mesh.h"
 #include "engine/scene/scene_object.h"
 #include "game_types.h"
@@ -441,6 +443,37 @@ TEST_F(CollectorTest, TheDebrisQueuePoolIsMadeOnceAndGivesBackEmptyQueues) {
     queue->emplace_back();
     pool->Store(std::move(queue));
     EXPECT_TRUE(pool->New()->empty());
+}
+
+} // namespace
+} // namespace holdvane
+
+namespace holdvane {
+namespace {
+
+TEST_F(CollectorTest, AMapOfSevenByThreeChunksCarriesABodyUntilItsFloorIsCut) {
+    VoxelCollector::SetColors({engine::Color{1, 1, 1, 1}, engine::Color{0.4f, 0.8f, 0.3f, 1}});
+    MakeCollector(RebuildType::MultiThread, 4);
+    Volume& map = MakeVolume(100, 40, 10);
+    ASSERT_EQ(map.GetChunkCount(), 21);
+    for (int x = 0; x < 100; ++x)
+        for (int z = 0; z < 10; ++z)
+            for (int y = 0; y < 4; ++y)
+                map.SetValueAndColor(x, y, z, 1, 1);
+    ASSERT_TRUE(RunUntil([] { return VoxelCollector::GetQueuedActionsCount() == 0; }, 5));
+    EXPECT_FLOAT_EQ(map.Config().ambientOcclussionStrength, 0.075f);
+
+    engine::SceneObject& ball = engine::SceneObject::Create("Ball");
+    ball.GetTransform().SetPosition(engine::Vector3(16, 8, 5)); // above the corner of four chunks
+    ball.AddComponent<engine::SphereCollider>().SetRadius(0.5f);
+    ball.AddComponent<engine::Rigidbody>();
+    RunSeconds(2);
+    EXPECT_NEAR(ball.GetTransform().Position().y, 4.5f, 0.1f) << "resting on the floor";
+
+    // A hole across the chunk corner lets it fall through.
+    map.IterateAndSetValue(13, 20, 0, 4, 2, 9, 0);
+    RunSeconds(2);
+    EXPECT_LT(ball.GetTransform().Position().y, 0.f);
 }
 
 } // namespace

@@ -75,6 +75,8 @@ public:
     /// An n x n block turned a quarter; `RotateMatrix` turns the other way.
     static std::vector<std::uint8_t> Rotate2DArray(std::span<const std::uint8_t> array, int n);
     static std::vector<engine::Color32> RotateMatrix(std::span<const engine::Color32> matrix, int n);
+    /// A new texture of the same size with `RotateMatrix` of its pixels, its width taken as n.
+    static std::shared_ptr<engine::Texture2D> RotateTexture(const engine::Texture2D& texture);
 
     // Colours.
 
@@ -92,6 +94,8 @@ public:
     /// Every active object of the hierarchy, this one's included, gets the layer.
     static void ChangeLayerWithChildren(engine::Transform& transform, int layer);
     static void ChangeLayerWithChildren(engine::Transform& transform, std::string_view layerName);
+    /// Every direct child of that name gets the layer whose bit the mask holds.
+    static void SetLayerOnChildren(engine::Transform& parent, std::string_view name, std::uint32_t layerMask);
     /// Waits for the end of the frame `count` times.
     static engine::Routine WaitForFrames(int count);
     /// `Volume::Rebuild(delay)` on every volume of the object and its active children.

@@ -1,6 +1,7 @@
 #include "engine/core/log.h"
 #include "engine/math/scalar.h"
 #include "engine/render/debug_draw.h"
+#include "engine/render/texture.h"
 #include "engine/scene/layers.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
@@ -9,6 +10,7 @@
 #include "voxel/storage/chunk_data.h"
 #include "voxel/storage/volume.h"
 
+#include <bit>
 #include <cmath>
 
 namespace holdvane {
@@ -115,6 +117,23 @@ void General::ChangeLayerWithChildren(engine::Transform& transform, int layer) {
 
 void General::ChangeLayerWithChildren(engine::Transform& transform, std::string_view layerName) {
     ChangeLayerWithChildren(transform, engine::Layers::Index(layerName));
+}
+
+void General::SetLayerOnChildren(engine::Transform& parent, std::string_view name, std::uint32_t layerMask) {
+    if (layerMask == 0)
+        return;
+    const int layer = std::countr_zero(layerMask);
+    for (engine::Transform* child : parent.ChildView())
+        if (child->Object().Name() == name)
+            child->Object().SetLayer(layer);
+}
+
+std::shared_ptr<engine::Texture2D> General::RotateTexture(const engine::Texture2D& texture) {
+    const int n = texture.Width();
+    auto turned = std::make_shared<engine::Texture2D>(texture.Width(), texture.Height());
+    if (texture.Width() == texture.Height())
+        turned->SetPixels32(RotateMatrix(texture.Pixels32(), n));
+    return turned;
 }
 
 engine::Routine General::WaitForFrames(int count) {
