@@ -6,6 +6,7 @@
 #include "engine/engine.h"
 #include "foundation/foundation_types.h"
 #include "framework/framework_types.h"
+#include "garage/garage_types.h"
 #include "match/match_types.h"
 #include "menus/menus_types.h"
 #include "presentation/presentation_types.h"
@@ -31,6 +32,7 @@ void RegisterGameTypes() {
     RegisterPresentationTypes();
     RegisterProgressionTypes();
     RegisterStoreTypes();
+    RegisterGarageTypes();
     RegisterMenusTypes();
     RegisterAppTypes();
     RegisterServicesTypes();

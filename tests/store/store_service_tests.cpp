@@ -1,21 +1,7 @@
-#include "data/data_types.h"
-#include "data/service/data_service_interface.h"
-#include "devtools/devtools_types.h"
-#include "engine/io/crypto.h"
-#include "framework/config/config_tools.h"
-#include "framework/core/core.h"
-#include "framework/framework_types.h"
-#include "framework/offline_config.h"
-#include "services/services_types.h"
-#include "store/store_service.h"
-#include "store/store_types.h"
-#include "store/video_skip_time.h"
-#include "support/engine_test.h"
+#include "store/store_test.h"
 
 #include <gtest/gtest.h>
 
-#include <optional>
-#include <string>
 #include <vector>
 
 namespace holdvane {
@@ -34,70 +20,16 @@ constexpr std::string_view Catalogue = R"({
          "bindingParameters": [{"name": "currencyID", "value": "Coins"}, {"name": "amount", "value": "2500"}]}
     ]})";
 
-/// The framework with the data service on a data folder that survives restarts, and the store over this catalogue.
-class StoreTest : public engine::EngineTest {
+class StoreServiceTest : public StoreTest {
 protected:
-    void SetUp() override {
-        RegisterFrameworkTypes();
-        RegisterDataTypes();
-        RegisterDevtoolsTypes();
-        RegisterServicesTypes();
-        RegisterStoreTypes();
-        EngineTest::SetUp();
-        Start();
+    StoreServiceTest() {
+        nodes = fmt::format(R"("store": {}, "videoSkipTime": {{"entries": [
+            {{"key": "CrateSkip", "skipTime": 30, "costPerMinute": 2}}]}})",
+                            Catalogue);
     }
-    void TearDown() override {
-        Stop();
-        EngineTest::TearDown();
-    }
-
-    void Start() {
-        const std::string config = WithoutOutsideTimeServers(fmt::format(
-            R"({{"servicesFacade": {{"initializeCoreAutomatically": false}},
-                "data": {{"defaultDataContainerKey": "Local", "dataContainers": [{{"key": "Local",
-                    "uniqueDataIdentifier": "0", "dataContainerDefinitionHistory": [{{
-                    "providerTypeName": "Velmoran.Data.PreferencesDataProvider",
-                    "formatterTypeName": "Velmoran.Data.StringContainerToDictionaryProviderFormatter"}}]}}]}},
-                "store": {},
-                "videoSkipTime": {{"entries": [{{"key": "CrateSkip", "skipTime": 30, "costPerMinute": 2}}]}}}})",
-            Catalogue));
-        WriteContent("Core/config.json", config);
-        WriteContent("Core/ConfigHash.txt", engine::Md5Hex(config));
-        Config::ConfigTools::ResetConfigCache();
-        Core::Setup();
-        std::optional<bool> started;
-        Core::Initialize([&](bool success) { started = success; });
-        ASSERT_TRUE(RunUntil([&] { return started.has_value(); }, 5));
-        ASSERT_TRUE(*started);
-        ASSERT_TRUE(RunUntil([&] { return Core::Data->IsContainerInitialized("Local"); }, 5));
-        ASSERT_TRUE(Core::Store);
-    }
-    void Stop() {
-        if (Core::IsInitialized()) {
-            bool stopped = false;
-            Core::Deinitialize([&] { stopped = true; });
-            EXPECT_TRUE(RunUntil([&] { return stopped; }, 5));
-        }
-        Core::Reset();
-        Config::ConfigTools::ResetConfigCache();
-        VideoSkipTime::Reset();
-    }
-    void Restart() {
-        bool saved = false;
-        Core::Data->SaveAll([&](const Data::DataOperationResult&) { saved = true; }, true);
-        ASSERT_TRUE(RunUntilReally([&] { return saved; }, 5));
-        Stop();
-        StartEngine();
-        Start();
-    }
-
-    IStoreService& Store() { return *Core::Store; }
-
-    /// Owns the test's handlers.
-    engine::Tracked listener;
 };
 
-TEST_F(StoreTest, BuyingForCurrencyTakesThePriceOnceAndSurvivesARestart) {
+TEST_F(StoreServiceTest, BuyingForCurrencyTakesThePriceOnceAndSurvivesARestart) {
     std::vector<std::string> bought;
     std::vector<std::int64_t> balances;
     Store().ItemPurchaseSuccess.Add(&listener, [&](const std::string& id) { bought.push_back(id); });
@@ -128,7 +60,7 @@ TEST_F(StoreTest, BuyingForCurrencyTakesThePriceOnceAndSurvivesARestart) {
     EXPECT_EQ(Store().GetCurrencyCount("Stars"), 10);
 }
 
-TEST_F(StoreTest, BalancesAreSixtyFourBitAndReduceOnlyWhenHeld) {
+TEST_F(StoreServiceTest, BalancesAreSixtyFourBitAndReduceOnlyWhenHeld) {
     Store().AddCurrency("Stars", 5'000'000'000);
     EXPECT_EQ(Store().GetCurrencyCount("Stars"), 5'000'000'010);
     // Saturates instead of wrapping to a negative balance.
@@ -145,7 +77,7 @@ TEST_F(StoreTest, BalancesAreSixtyFourBitAndReduceOnlyWhenHeld) {
     EXPECT_EQ(Store().GetCurrencyCount("Stars"), 0);
 }
 
-TEST_F(StoreTest, UnlockingReportsSuccessEvenWhenOwnedAndRefusesWhatItCannotUnlock) {
+TEST_F(StoreServiceTest, UnlockingReportsSuccessEvenWhenOwnedAndRefusesWhatItCannotUnlock) {
     engine::LogRecorder log;
     std::vector<std::string> succeeded, failed;
     Store().ItemPurchaseSuccess.Add(&listener, [&](const std::string& id) { succeeded.push_back(id); });
@@ -165,7 +97,7 @@ TEST_F(StoreTest, UnlockingReportsSuccessEvenWhenOwnedAndRefusesWhatItCannotUnlo
     Store().ItemPurchaseFail.RemoveAll(&listener);
 }
 
-TEST_F(StoreTest, ConsumingAUnitRunsItsBindingOnce) {
+TEST_F(StoreServiceTest, ConsumingAUnitRunsItsBindingOnce) {
     EXPECT_FALSE(Store().ConsumeItem("coinPack", 1));
     EXPECT_TRUE(Store().AddConsumableItems("coinPack", 2));
     EXPECT_FALSE(Store().ConsumeItem("coinPack", 3));
@@ -178,7 +110,7 @@ TEST_F(StoreTest, ConsumingAUnitRunsItsBindingOnce) {
     EXPECT_EQ(parameters->at("amount"), "2500");
 }
 
-TEST_F(StoreTest, ARealMoneyPurchaseGrantsOnALaterFrameAndOnlyOneRunsAtATime) {
+TEST_F(StoreServiceTest, ARealMoneyPurchaseGrantsOnALaterFrameAndOnlyOneRunsAtATime) {
     std::vector<bool> outcomes;
     Store().TryItemPurchaseForRealMoney("coinPack", [&](bool success) { outcomes.push_back(success); });
     EXPECT_EQ(Store().State(), StoreState::Purchasing);
@@ -194,7 +126,7 @@ TEST_F(StoreTest, ARealMoneyPurchaseGrantsOnALaterFrameAndOnlyOneRunsAtATime) {
     EXPECT_EQ(Store().State(), StoreState::Idle);
 }
 
-TEST_F(StoreTest, SkipOffersReadTheirEntryAndAlwaysCallBack) {
+TEST_F(StoreServiceTest, SkipOffersReadTheirEntryAndAlwaysCallBack) {
     EXPECT_FLOAT_EQ(VideoSkipTime::GetSkipTime("CrateSkip"), 30);
     EXPECT_FLOAT_EQ(VideoSkipTime::GetSkipTimePerMinuteCost("CrateSkip"), 2);
     EXPECT_FLOAT_EQ(VideoSkipTime::GetSkipTime("missing"), 0);
