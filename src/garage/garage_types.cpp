@@ -1,13 +1,18 @@
 #include "garage/garage_types.h"
 
+#include "data/properties/value_codecs.h"
 #include "engine/reflect/type_builder.h"
+#include "garage/cars/car_sequence.h"
+#include "garage/cars/car_settings_handler.h"
 #include "garage/cars/vehicle_info.h"
 #include "garage/cars/vehicles_info.h"
 
 namespace holdvane {
 
 void RegisterGarageTypes() {
-    engine::TypeRegistry::Add<CarUpgradeValues, VehicleInfo, VehiclesInfoConfigNode, VehiclesInfo>();
+    engine::TypeRegistry::Add<CarUpgradeValues, VehicleInfo, VehiclesInfoConfigNode, VehiclesInfo, CarSequenceData,
+                              CarSequenceConfig, CarSequence, CarSettingsHandler>();
+    Velmoran::Data::ValueCodecs::Add<std::shared_ptr<CarSequence>>();
 }
 
 } // namespace holdvane

@@ -23,6 +23,41 @@
 
 namespace holdvane {
 
+/// Every feature flag off but the store.
+inline std::string FeatureSet() {
+    std::string flags;
+    for (std::string_view id : {"Debug",
+                                "Testing",
+                                "Analytics",
+                                "Leaderboards",
+                                "Store",
+                                "InstantCrate",
+                                "ADS/Interstitial",
+                                "ADS/Video",
+                                "ADS/Banner",
+                                "ADS/VideoRewardForFree",
+                                "IAPS/Consumable",
+                                "IAPS/NonConsumable",
+                                "QORVX",
+                                "Consent",
+                                "Redeem",
+                                "Vibrations",
+                                "InstantBattleEvent",
+                                "LowMemory",
+                                "ValidateConnection",
+                                "Premium",
+                                "AutoXmas",
+                                "MinimalUI",
+                                "UIBlur",
+                                "Demo",
+                                "EarlyDeathSkip",
+                                "EndPrizesV2",
+                                "TutorialV2"})
+        flags += fmt::format(R"({}{{"ID": "{}", "DefaultValue": {}, "DefaultValueInEditor": {}}})",
+                             flags.empty() ? "" : ", ", id, id == "Store", id == "Store");
+    return fmt::format(R"("battleGame_FeatureSet": {{"Predefined": [{}]}}, )", flags);
+}
+
 /// The framework with the data service on a data folder that survives restarts, and the store. A derived fixture
 /// sets `nodes` in its constructor: the configuration nodes beside "data", as JSON members.
 class StoreTest : public engine::EngineTest {

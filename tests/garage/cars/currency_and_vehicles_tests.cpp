@@ -8,41 +8,6 @@
 namespace holdvane {
 namespace {
 
-/// Every feature flag off but the store.
-std::string FeatureSet() {
-    std::string flags;
-    for (std::string_view id : {"Debug",
-                                "Testing",
-                                "Analytics",
-                                "Leaderboards",
-                                "Store",
-                                "InstantCrate",
-                                "ADS/Interstitial",
-                                "ADS/Video",
-                                "ADS/Banner",
-                                "ADS/VideoRewardForFree",
-                                "IAPS/Consumable",
-                                "IAPS/NonConsumable",
-                                "QORVX",
-                                "Consent",
-                                "Redeem",
-                                "Vibrations",
-                                "InstantBattleEvent",
-                                "LowMemory",
-                                "ValidateConnection",
-                                "Premium",
-                                "AutoXmas",
-                                "MinimalUI",
-                                "UIBlur",
-                                "Demo",
-                                "EarlyDeathSkip",
-                                "EndPrizesV2",
-                                "TutorialV2"})
-        flags += fmt::format(R"({}{{"ID": "{}", "DefaultValue": {}, "DefaultValueInEditor": {}}})",
-                             flags.empty() ? "" : ", ", id, id == "Store", id == "Store");
-    return fmt::format(R"("battleGame_FeatureSet": {{"Predefined": [{}]}}, )", flags);
-}
-
 class GarageStoreTest : public StoreTest {
 protected:
     GarageStoreTest() {
