@@ -440,7 +440,7 @@ void Chunk::ApplyChunkCache(const std::shared_ptr<ChunkCache>& cache, bool meshO
     if (!cache)
         return;
     if (voxelManager) {
-        // TODO(debris): reset the voxel manager's attachment instances.
+        voxelManager->ResetAttachmentInstances();
     } else if (!cache->configReference.empty() && !GetComponent<VoxelManager>()) {
         Object().AddComponent<VoxelManager>([&](VoxelManager& manager) {
             manager.stored = {cache->configReference, cache->additionalData, cache->attachmentData,

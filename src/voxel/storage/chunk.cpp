@@ -8,6 +8,7 @@
 #include "voxel/navigation/voxel_map_nav_mesh_source.h"
 #include "voxel/objects/collapse/collapse_detection.h"
 #include "voxel/objects/manager/voxel_manager.h"
+#include "voxel/objects/materials/material_manager.h"
 #include "voxel/scheduling/operation.h"
 #include "voxel/scheduling/volume_cache.h"
 #include "voxel/scheduling/voxel_collector.h"
@@ -125,7 +126,9 @@ void Chunk::SetMaterial(std::shared_ptr<engine::Material> material) {
         meshRenderer->SetSharedMaterial(std::move(material));
         return;
     }
-    // TODO(debris): the shared voxel material of the material manager when none is given.
+    if (MaterialManager::Exists())
+        if (auto shared = MaterialManager::Instance().SharedMaterial())
+            meshRenderer->SetSharedMaterial(std::move(shared));
 }
 
 std::array<int, 3> Chunk::GetVoxelIndexByCoordinates(const engine::Vector3& position) const {

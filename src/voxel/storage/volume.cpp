@@ -281,7 +281,8 @@ void Volume::SelfRepair() {
     for (const engine::Ref<Chunk>& chunk : Chunks()) {
         if (chunk->Data()->WasModified())
             chunk->SelfRepair();
-        // TODO(debris): reset the attachment instances of the chunk's voxel manager.
+        if (const engine::Ref<VoxelManager> manager = chunk->GetVoxelManager())
+            manager->ResetAttachmentInstances();
     }
 }
 

@@ -162,5 +162,31 @@ TEST_F(CollapseTest, PastTheRecycleAmountTheOldestPieceIsReused) {
     EXPECT_EQ(manager->FreeCount(), 5);
 }
 
+TEST_F(CollapseTest, ABlockAcrossFourChunksFallsWholeOnceEveryReachedChunkHasBeenSearched) {
+    // Warned all round, the first chunk passes the search east and up at once; the corner chunk is reached from
+    // both, so the run must wait for it and must not drop any group twice.
+    auto collapse = std::make_shared<CollapseData>();
+    collapse->allCollapse = true;
+    collapse->warnAll = true;
+    Volume& map = Map(collapse);
+    for (int x = 12; x < 20; ++x)
+        for (int y = 28; y < 36; ++y)
+            for (int z = 4; z < 8; ++z)
+                map.SetValueClean(x, y, z, collapsable);
+    Settle();
+    Cut(map, 12, 28, 4);
+    Settle();
+
+    EXPECT_EQ(Solid(map), 0) << "nothing holds the block";
+    int live = 0, voxels = 0;
+    for (const engine::Ref<Volume>& piece : Pieces())
+        if (piece->Object().ActiveSelf()) {
+            ++live;
+            voxels += Solid(*piece);
+        }
+    EXPECT_EQ(live, 4) << "one piece per chunk";
+    EXPECT_EQ(voxels, 8 * 8 * 4 - 1);
+}
+
 } // namespace
 } // namespace holdvane

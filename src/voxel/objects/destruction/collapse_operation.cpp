@@ -2,7 +2,9 @@
 
 #include "engine/core/log.h"
 #include "presentation/performance/device_performance_settings.h"
+#include "voxel/objects/debris/debris_operation.h"
 #include "voxel/objects/destruction/map_damage_report_operation.h"
+#include "voxel/objects/materials/material_manager.h"
 #include "voxel/scheduling/voxel_collector.h"
 #include "voxel/storage/chunk_data.h"
 #include "voxel/storage/volume_data.h"
@@ -19,8 +21,10 @@ void TileBrick(DebrisInfo& info, const engine::Vector4& uv, int lx, int lz, floa
         return;
     }
     // The default brick's corner coordinates.
-    // TODO(debris): MaterialManager's DefaultUVs and its pool of coordinate arrays.
-    static constexpr engine::Vector2 defaultUVs[] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    static constexpr engine::Vector2 fallbackUVs[] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    const std::span<const engine::Vector2> defaultUVs =
+        MaterialManager::DefaultUVs().empty() ? std::span<const engine::Vector2>(fallbackUVs)
+                                              : std::span<const engine::Vector2>(MaterialManager::DefaultUVs());
     for (const engine::Vector2& corner : defaultUVs)
         info.uvs.emplace_back(uv.x + s * (uv.z * corner.x + uv.z * static_cast<float>(lx)),
                               uv.y + s * (uv.w * corner.y + uv.w * static_cast<float>(lz)));
@@ -84,15 +88,29 @@ void CollapseOperation::Perform() {
         ++destroyed;
     }
 
-    // TODO(debris): hand a non-empty queue to a pooled DebrisOperation (VoxelCollector::AddDebrisOperation) with
-    // ECSDebris, the volume, callerID, forceDir, debrisSize and center; give an empty one back to the pool.
-
     if (damageReport == VolumeDamageReport::Map) {
         auto report = std::make_shared<MapDamageReportOperation>();
         report->SetID(callerID);
         report->damageValue = destroyed;
         VoxelCollector::AddMainThreadOperation(report, 0);
     }
+}
+
+void CollapseOperation::OnPerformed() {
+    // The bricks are made on the main thread by a debris operation, which takes over the queue.
+    if (debris && !debris->empty()) {
+        auto bricks = std::make_shared<DebrisOperation>();
+        bricks->SetVolume(target);
+        bricks->SetID(callerID);
+        bricks->ECSDebris = ECSDebris;
+        bricks->forceDir = forceDir;
+        bricks->debrisSize = debrisSize;
+        bricks->center = center;
+        bricks->QueueDebris(std::move(debris));
+        VoxelCollector::AddDebrisOperation(std::move(bricks));
+    }
+    debris.reset();
+    VolumeOperation::OnPerformed();
 }
 
 } // namespace holdvane

@@ -32,6 +32,8 @@ struct DebrisInfo {
 class CollapseOperation : public VolumeOperation {
 public:
     void Perform() override;
+    /// Hands the debris records to a debris operation, then tells the handlers.
+    void OnPerformed() override;
     const char* TypeName() const override { return "CollapseOperation"; }
 
     std::unique_ptr<PositionSequence> positions;

@@ -89,6 +89,30 @@ public:
     /// A 32-bit hash of bytes (FNV-1a, then mixed), the same on every machine.
     static std::int32_t ComputeHash(std::span<const std::uint8_t> data);
 
+    // Closest-voxel queries. Voxel coordinates are the volume's; a start outside the volume is clamped into it.
+
+    /// Finds the solid voxel nearest to a world position on the volume's worker and calls `callback` with it on the
+    /// main thread (at once in the single-routine mode), also when nothing solid was found: then with the clamped
+    /// start.
+    static void ScheduleApproximationAndCallAction(Volume& volume, const engine::Vector3& worldPosition,
+                                                   std::function<void(engine::Vector3)> callback);
+    /// On the calling thread: the clamped position itself when its voxel is solid, else the nearest solid voxel
+    /// within `sphericSearchLimit` expanded cells, else the nearest one on the volume's side facing the position,
+    /// else the clamped position.
+    static engine::Vector3 FindClosestEnabledBrick(const Volume& volume, const engine::Vector3& position,
+                                                   int sphericSearchLimit);
+    static engine::Vector3 FindClosestEnabledBrickFromWorldPosition(const Volume& volume,
+                                                                    const engine::Vector3& worldPosition,
+                                                                    int sphericSearchLimit);
+    /// The outermost solid voxel near `position` on the side through which a ray along `direction` enters.
+    static engine::Vector3 VolumePointToBoundsApproximation(const Volume& volume, const engine::Vector3& position,
+                                                            const engine::Vector3& direction);
+    /// Content bounds minimum + `point` (0 to 1 per axis) times their size.
+    static engine::Vector3 GetBoundsRelativePoint(const Volume& volume, const engine::Vector3& point);
+    /// Walks the cells from start - direction * backOut to start + direction * range; true at the first solid one.
+    static bool VolumeRaycast(const Volume& volume, const engine::Vector3& start, const engine::Vector3& direction,
+                              float range, float backOut, engine::Vector3& finish);
+
     // Scene helpers.
 
     /// Every active object of the hierarchy, this one's included, gets the layer.

@@ -10,6 +10,7 @@
 #include "progression/loot/custom_random.h"
 #include "voxel/objects/attachments/attachment_data.h"
 #include "voxel/objects/collapse/volume_manager.h"
+#include "voxel/objects/debris/voxel_debris_entities.h"
 #include "voxel/objects/materials/material_manager.h"
 #include "voxel/scheduling/voxel_collector.h"
 #include "voxel/storage/chunk.h"
@@ -141,6 +142,58 @@ void VoxelManager::OnStart() {
         record->Initialize(chunk);
 }
 
+void VoxelManager::OnDestroy() {
+    // The records and their objects go with the chunk; configuration and collapse settings stay for a copy.
+    {
+        const std::lock_guard lock(attachmentList->mutex);
+        attachmentList->records.clear();
+    }
+    attachmentsData.clear();
+    materialMods.clear();
+    managedMaterials.clear();
+    managedInstancingMaterials.clear();
+    chunk = {};
+}
+
+void VoxelManager::UpdateTransform() {
+    position = GetTransform().Position();
+    rotation = GetTransform().Rotation();
+}
+
+void VoxelManager::UpdateVisibility(const engine::Vector3& cameraPosition) {
+    visibility = isVisible ? decorFalloff.Evaluate(engine::Distance(cameraPosition, position) / decorMaxDistance) : 0.f;
+}
+
+void VoxelManager::UpdateVisibilityForce(const engine::Vector3& cameraPosition) {
+    UpdateTransform();
+    visibility = decorFalloff.Evaluate(engine::Distance(cameraPosition, position) / decorMaxDistance);
+}
+
+void VoxelManager::UpdateBoundingBox() {
+    if (!chunk)
+        return;
+    const engine::Ref<Volume> volume = chunk->Parent();
+    const float size = volume ? volume->Config().volumeWorldSize : 1.f;
+    const engine::Bounds local = chunk->Data()->Bounds().TranslateToMeshBounds(size);
+    static constexpr engine::Vector3 corners[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1},
+                                                  {1, 1, 0}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}};
+    engine::Vector3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+    for (const engine::Vector3& corner : corners) {
+        const engine::Vector3 point = rotation * (local.Min() + local.Size() * corner) + position;
+        for (int axis = 0; axis < 3; ++axis) {
+            if (std::isnan(point[axis]))
+                continue;
+            lo[axis] = std::min(lo[axis], point[axis]);
+            hi[axis] = std::max(hi[axis], point[axis]);
+        }
+    }
+    for (int axis = 0; axis < 3; ++axis)
+        if (lo[axis] <= hi[axis]) {
+            minBoundingBox[axis] = lo[axis];
+            maxBoundingBox[axis] = hi[axis];
+        }
+}
+
 std::vector<std::shared_ptr<AttachmentData>> VoxelManager::Attachments() const {
     const std::lock_guard lock(attachmentList->mutex);
     return attachmentList->records;
@@ -234,8 +287,16 @@ void VoxelManager::ProcessMaterialMod(MaterialMod& mod, const std::shared_ptr<en
         return;
     }
     managedMaterials.push_back(material);
-    // TODO(debris): the material's instancing variant, and preparing the debris manager for it.
-    managedInstancingMaterials.push_back(nullptr);
+    // Debris of this material is drawn many at a time.
+    std::shared_ptr<engine::Material> instancing = material;
+    if (!material->enableInstancing) {
+        instancing = material->Clone();
+        instancing->enableInstancing = true;
+    }
+    managedInstancingMaterials.push_back(instancing);
+    if (DevicePerformanceSettings::activeQualitySettings.DebrisEnabled)
+        if (const engine::Ref<VoxelDebrisManager> debris = VoxelDebrisManager::Instance())
+            debris->InitForMaterial(instancing);
     mod.matIndex = static_cast<std::uint8_t>(std::min<std::size_t>(managedMaterials.size(), 255));
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/core/ref.h"
+#include "engine/math/curve.h"
+#include "engine/math/quaternion.h"
 #include "engine/math/vector.h"
 #include "engine/scene/component.h"
 #include "voxel/objects/manager/voxel_meaning.h"
@@ -127,6 +129,18 @@ public:
     engine::Ref<VolumeManager> GetVolumeManager();
     void SetVolumeManager(engine::Ref<VolumeManager> manager) { volumeManager = std::move(manager); }
 
+    // Pose, bounds and visibility, for what is drawn near the camera.
+    void UpdateTransform();
+    /// `decorFalloff` over the distance from the camera / `decorMaxDistance` while the chunk is seen; otherwise 0.
+    void UpdateVisibility(const engine::Vector3& cameraPosition);
+    void UpdateVisibilityForce(const engine::Vector3& cameraPosition);
+    /// The chunk's mesh box turned and moved into the world; an axis whose corners are not numbers keeps its value.
+    void UpdateBoundingBox();
+    float Visibility() const { return visibility; }
+    bool IsVisible() const { return isVisible; }
+    engine::Vector3 MinBoundingBox() const { return minBoundingBox; }
+    engine::Vector3 MaxBoundingBox() const { return maxBoundingBox; }
+
     /// Lets a chunk without a component of this kind be described in tests and tools.
     void SetChunk(engine::Ref<Chunk> target) { chunk = std::move(target); }
 
@@ -137,6 +151,8 @@ public:
     /// Shared with the managers that borrow from this one.
     std::shared_ptr<CollapseData> collapseData;
     bool AllowDynamicAttachments = true;
+    engine::Curve decorFalloff = engine::Curve::Linear(0, 1, 1, 0);
+    float decorMaxDistance = 100; ///< world units
     /// Authored attachment records; the running list is shared with the chunk's workers.
     std::vector<std::shared_ptr<AttachmentData>> attachmentsData;
 
@@ -151,6 +167,9 @@ public:
 private:
     void OnCreate() override;
     void OnStart() override;
+    void OnDestroy() override;
+    void OnBecameVisible() override { isVisible = true; }
+    void OnBecameInvisible() override { isVisible = false; }
     void InitCollapseData();
 
     void InitMaterials();
@@ -163,6 +182,11 @@ private:
     std::vector<std::shared_ptr<engine::Material>> mats;
     std::shared_ptr<AttachmentList> attachmentList = std::make_shared<AttachmentList>();
     engine::Ref<VolumeManager> volumeManager;
+    engine::Vector3 position{0};
+    engine::Quaternion rotation{1, 0, 0, 0};
+    engine::Vector3 minBoundingBox{0}, maxBoundingBox{0};
+    float visibility = 0;
+    bool isVisible = false;
     bool dataInitialized = false;
     bool initialized = false;
 };

@@ -79,6 +79,8 @@ void ShapeModelVolume::OnStart() {
             chunk->Object().AddComponent<VoxelManager>([&](VoxelManager& manager) {
                 manager.config = config;
                 manager.collapseData = shape->collapse;
+                // TODO(voxobj): the model's authored attachment records (a lamp's light on its head voxel) as the
+                // manager's attachmentsData, so that the light goes out with its voxel.
             });
         ChunkData& data = *chunk->Data();
         data.Initiate();

@@ -1,0 +1,151 @@
+#include "voxel/objects/debris/debris_operation.h"
+
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/math/quaternion.h"
+#include "engine/scene/scene_object.h"
+#include "presentation/performance/device_performance_settings.h"
+#include "presentation/visuals/gameplay_visual_settings.h"
+#include "progression/loot/custom_random.h"
+#include "voxel/objects/debris/voxel_debris_entities.h"
+#include "voxel/objects/manager/voxel_manager.h"
+#include "voxel/objects/materials/material_manager.h"
+#include "voxel/scheduling/voxel_collector.h"
+#include "voxel/storage/chunk.h"
+#include "voxel/storage/chunk_data.h"
+#include "voxel/storage/volume.h"
+#include "voxel/storage/volume_data.h"
+
+namespace holdvane {
+
+namespace {
+
+struct EffectTimers {
+    float lastSound = 0;
+    int lastParticleFrame = 0;
+};
+
+EffectTimers& Timers() {
+    static EffectTimers timers;
+    return timers;
+}
+
+/// Euler angles folded into [0, 360).
+engine::Vector3 Folded(const engine::Vector3& degrees) {
+    engine::Vector3 folded;
+    for (int axis = 0; axis < 3; ++axis) {
+        float a = std::fmod(degrees[axis], 360.f);
+        folded[axis] = a < 0 ? a + 360.f : a;
+    }
+    return folded;
+}
+
+} // namespace
+
+DebrisOperation::DebrisOperation() {
+    callerID = -1;
+}
+
+void DebrisOperation::ResetEffectTimers() {
+    Timers() = {};
+}
+
+void DebrisOperation::Perform() {
+    if (!target || target->IsDead() || !target->owner)
+        return;
+    Volume& volume = *target->owner;
+    EffectTimers& timers = Timers();
+    const float size = target->config.volumeWorldSize;
+    const engine::Transform& transform = volume.GetTransform();
+    if (queuedDebris && !queuedDebris->empty()) {
+        const int frame = VoxelCollector::FrameCount();
+        if (timers.lastParticleFrame < frame) {
+            // TODO(presentation): the dust burst that the gameplay visuals configuration names "BloodParticle",
+            // placed at the centre under the volume.
+            timers.lastParticleFrame = frame + 2;
+        }
+        const float now = VoxelCollector::Time();
+        if (now - timers.lastSound > 0.3f) {
+            GameplayVisualSettings::PlayDebrisAudio(transform.Position() + transform.Rotation() * (center * size));
+            timers.lastSound = now;
+        }
+    }
+    if (ECSDebris) {
+        SpawnEntities();
+        return;
+    }
+    // TODO(level): brick objects from the brick pools' spawn managers (small bricks for cars), pushed by one impulse
+    // each and rationed per frame; until the pools exist these bricks are drawn as entities.
+    SpawnEntities();
+}
+
+void DebrisOperation::SpawnEntities() {
+    if (!queuedDebris)
+        return;
+    const auto debris = DevicePerformanceSettings::debrisActiveSetting.load();
+    const float force = (debris ? debris->explosionForce : 6.f) * 0.1f;
+    const float upwards = debris ? debris->explosionForceUpMultiplier : 1.5f;
+    const engine::Ref<VoxelDebrisManager> manager = VoxelDebrisManager::Instance();
+    if (!manager || !target->owner) {
+        queuedDebris.reset();
+        return;
+    }
+    Volume& volume = *target->owner;
+    const engine::Transform& transform = volume.GetTransform();
+    const engine::Vector3 origin = transform.Position();
+    const engine::Quaternion rotation = transform.Rotation();
+    const engine::Vector3 euler = Folded(engine::ToEuler(rotation));
+    const float size = target->config.volumeWorldSize;
+    const float half = size * 0.5f;
+    const auto palette = target->Palette();
+    const std::vector<float>& table = CustomRandom::Baked().floats;
+    std::size_t draw = 1;
+    std::map<const engine::Material*, VoxelDebrisEntities*> cache;
+    forceDir *= 0.6f;
+
+    std::shared_ptr<engine::Material> shared =
+        MaterialManager::Exists() ? MaterialManager::Instance().SharedInstancingMaterial() : nullptr;
+    std::shared_ptr<engine::Material> previous;
+    VoxelDebrisEntities* set = nullptr;
+    while (!queuedDebris->empty()) {
+        const DebrisInfo info = std::move(queuedDebris->front());
+        queuedDebris->pop_front();
+        const float x = static_cast<float>(info.x), y = static_cast<float>(info.y), z = static_cast<float>(info.z);
+        const engine::Vector3 position =
+            origin + rotation * engine::Vector3(x * size + half, y * size + half, z * size + half);
+        const float r = table.empty() ? 0.5f : table[draw++ % table.size()];
+        const std::uint8_t colorIndex = [&] {
+            const auto chunk = target->ChunkAt(info.c);
+            return chunk ? chunk->GetColor(info.i) : std::uint8_t{0};
+        }();
+        const engine::Color color =
+            palette && colorIndex < palette->size() ? (*palette)[colorIndex] : engine::Color::white;
+        engine::Vector4 tile{0, 0, 1, 1};
+        std::shared_ptr<engine::Material> material = shared;
+        if (engine::Dot(info.uvs2, info.uvs2) >= 1e-10f) {
+            tile = info.uvs2;
+            if (const auto chunk = target->ChunkAt(info.c); chunk && chunk->owner)
+                if (const engine::Ref<VoxelManager> voxels = chunk->owner->GetVoxelManager())
+                    material = voxels->GetInstancingMaterial(info.mi);
+        }
+        if (material != previous || !set) {
+            previous = material;
+            auto found = cache.find(material.get());
+            if (found == cache.end())
+                found = cache
+                            .emplace(material.get(),
+                                     manager->GetDebrisEntities(material, static_cast<int>(queuedDebris->size()), true))
+                            .first;
+            set = found->second;
+        }
+        if (!set)
+            continue;
+        const engine::Vector3 velocity{(forceDir.x + force * (x - center.x)) * (r + 0.2f),
+                                       (forceDir.y + 1.5f * force * upwards * (y + 4 - center.y)) * (r + 0.2f),
+                                       (forceDir.z + force * (z - center.z)) * (r + 0.2f)};
+        set->Spawn(position, euler, size, velocity, color.r, color.g, color.b, tile, r);
+    }
+    queuedDebris.reset();
+}
+
+} // namespace holdvane

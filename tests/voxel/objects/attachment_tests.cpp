@@ -1,0 +1,134 @@
+#include "engine/scene/scene_object.h"
+#include "game_types.h"
+#include "support/engine_test.h"
+#include "voxel/objects/attachments/attachment_data.h"
+#include "voxel/objects/manager/voxel_manager.h"
+#include "voxel/objects/palette/color_palette.h"
+#include "voxel/scheduling/voxel_collector.h"
+#include "voxel/storage/chunk.h"
+#include "voxel/storage/volume.h"
+
+namespace holdvane {
+namespace {
+
+/// A reaction that records what it hears.
+class Recorder : public engine::Component, public IStateAndProgress {
+public:
+    void OnProgress(float value) override { progress.push_back(value); }
+    void StateChanged(bool value) override { states.push_back(value); }
+    std::vector<float> progress;
+    std::vector<bool> states;
+};
+
+/// A solid 16-voxel block whose one chunk has a voxel manager.
+class AttachmentTest : public engine::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        RegisterGameTypes();
+        engine::TypeRegistry::Add<Recorder>();
+        engine::SceneObject::Create("VoxelCollector").AddComponent<VoxelCollector>([](VoxelCollector& collector) {
+            collector.colorsConfig = ColorPalette::Default();
+        });
+        VoxelCollector::Recollect();
+        VolumeConfig settings;
+        settings.xSize = settings.ySize = settings.zSize = 16;
+        volume = &Volume::Setup(settings, {}, {}, false, false);
+        chunk = volume->Chunks().front();
+        chunk->Initiate();
+        for (int x = 0; x < 16; ++x)
+            for (int y = 0; y < 16; ++y)
+                for (int z = 0; z < 16; ++z)
+                    volume->SetValueClean(x, y, z, 1);
+        manager = chunk->Object().AddComponent<VoxelManager>();
+        RunFrames(1);
+    }
+
+    template <class T>
+    std::shared_ptr<T> Attach(const engine::Vector3& voxel, engine::Ref<engine::SceneObject> object) {
+        auto record = std::make_shared<T>();
+        auto attachment = std::make_shared<VoxelAttachment>();
+        attachment->SetObject(object);
+        record->attachments.push_back(attachment);
+        manager->AddDynamicAttachment(voxel, record);
+        return record;
+    }
+
+    Volume* volume = nullptr;
+    engine::Ref<Chunk> chunk;
+    engine::Ref<VoxelManager> manager;
+};
+
+TEST_F(AttachmentTest, DestroyingALampsVoxelSwitchesItOffAFrameLaterAndHealingRestoresIt) {
+    engine::SceneObject& lamp = engine::SceneObject::Create("Lamp");
+    const auto record = Attach<AttachmentData>({3, 15, 4}, lamp);
+    ASSERT_TRUE(record->CurrentlyActive());
+    EXPECT_EQ(&lamp.GetTransform().Parent()->Object(), &chunk->Object()) << "placed on the chunk";
+
+    volume->SetValue(3, 15, 4, 0);
+    EXPECT_TRUE(lamp.ActiveSelf()) << "not at once";
+    RunFrames(3);
+    EXPECT_FALSE(lamp.ActiveSelf());
+    EXPECT_FALSE(record->CurrentlyActive());
+
+    volume->SetValue(3, 15, 4, 1);
+    RunFrames(3);
+    EXPECT_TRUE(lamp.ActiveSelf());
+
+    // Destroyed and restored in one frame: the one pending state applies the last report.
+    volume->SetValue(3, 15, 4, 0);
+    volume->SetValue(3, 15, 4, 1);
+    RunFrames(3);
+    EXPECT_TRUE(lamp.ActiveSelf());
+
+    // Another voxel changes nothing; at (-1, 0, 0) the record wraps to x 15.
+    volume->SetValue(2, 15, 4, 0);
+    RunFrames(3);
+    EXPECT_TRUE(lamp.ActiveSelf());
+    const auto wrapped = Attach<AttachmentData>({-1, 0, 0}, engine::SceneObject::Create("Wrapped"));
+    EXPECT_EQ(wrapped->index, chunk->Data()->Flatten3DIndex(15, 0, 0));
+    wrapped->Detach();
+    wrapped->Detach();
+    EXPECT_EQ(manager->Attachments().size(), 1u);
+}
+
+TEST_F(AttachmentTest, AnAreaReportsProgressAndTurnsOffPastItsThreshold) {
+    engine::SceneObject& sign = engine::SceneObject::Create("Sign");
+    Recorder& reaction = sign.AddComponent<Recorder>();
+    auto record = std::make_shared<AreaAttachmentData>();
+    record->size = {10, 1, 1};
+    record->attachedCount = 10;
+    auto attachment = std::make_shared<VoxelAttachment>();
+    attachment->SetObject(sign);
+    record->attachments.push_back(attachment);
+    manager->AddDynamicAttachment({0, 0, 0}, record);
+    ASSERT_EQ(reaction.states, std::vector<bool>{true});
+
+    struct Step {
+        int lost;
+        float progress;
+        bool active;
+    };
+    int lost = 0;
+    for (const Step& step : {Step{4, 0.2f, true}, Step{5, 0.f, true}, Step{6, 0.f, false}}) {
+        while (lost < step.lost)
+            volume->SetValue(lost++, 0, 0, 0);
+        RunFrames(3);
+        EXPECT_NEAR(record->GetProgress(), step.progress, 1e-5f) << step.lost;
+        EXPECT_EQ(record->CurrentlyActive(), step.active) << step.lost;
+    }
+    EXPECT_EQ(reaction.states, (std::vector<bool>{true, false})) << "told once per change";
+
+    // The far face (x 10) lies outside the area's own count and changes nothing.
+    volume->SetValue(10, 0, 0, 0);
+    volume->SetValue(10, 0, 0, 1);
+    RunFrames(3);
+    for (int x = 0; x < 6; ++x)
+        volume->SetValue(x, 0, 0, 1);
+    RunFrames(3);
+    EXPECT_TRUE(record->CurrentlyActive());
+    EXPECT_FLOAT_EQ(record->GetProgress(), 1.f);
+}
+
+} // namespace
+} // namespace holdvane
