@@ -183,6 +183,19 @@ void CarSettingsState::TryUpgrade(CarUpgradeType type, UpgradeAquiringCurrencies
     done(true);
 }
 
+CarGameplaySetup CarSettingsState::GetCarGameplaySetup() const {
+    CarGameplaySetup setup;
+    setup.CarName = id;
+    setup.PerformanceUpgrade = Stage(CarUpgradeType::Performance);
+    setup.HealthUpgrade = Stage(CarUpgradeType::Health);
+    setup.ArmorUpgrade = Stage(CarUpgradeType::Armor);
+    setup.DamageUpgrade = Stage(CarUpgradeType::Damage);
+    setup.NitroUpgrade = Stage(CarUpgradeType::Nitro);
+    // TODO(loot): the worn wheel item's stages, configuration id and tier, the worn hub's id and the applied
+    // modifiers of the slot, wheel and hub items.
+    return setup;
+}
+
 float CarSettingsState::GetStatDisplayUpgradeValue(CarUpgradeType type, UpgradeValueStage stage) const {
     const auto* upgrades = Upgrades(type);
     if (!upgrades)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/event.h"
+#include "garage/cars/car_gameplay_setup.h"
 #include "garage/cars/vehicle_info.h"
 
 #include <cstdint>
@@ -59,6 +60,9 @@ public:
     float GetPerformanceModifierValue(int upgradeStage) const;
     /// Compound growth: each bought stage multiplies the running value by 1 + its increase.
     float GetNitroModifierValue(int upgradeStage) const;
+
+    /// The record of this car for a match: its id and stage counts.
+    CarGameplaySetup GetCarGameplaySetup() const;
 
     engine::Event<> HealthUpgraded;
     engine::Event<> PerformanceUpgraded;

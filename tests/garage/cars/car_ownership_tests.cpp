@@ -100,8 +100,18 @@ TEST_F(CarOwnershipTest, AHealthStageAtDefaultPricesTakesAThousandCoinsAndSurviv
     EXPECT_EQ(car.Stage(CarUpgradeType::Health), 1);
 
     Restart();
-    EXPECT_EQ(CarSettingsHandler::GetState("StarterCoupe")->Stage(CarUpgradeType::Health), 1);
+    const CarSettingsState& restarted = *CarSettingsHandler::GetState("StarterCoupe");
+    EXPECT_EQ(restarted.Stage(CarUpgradeType::Health), 1);
     EXPECT_EQ(Store().GetCurrencyCount("Coins"), 1500);
+
+    const CarGameplaySetup setup = restarted.GetCarGameplaySetup();
+    const auto bytes = setup.Encode();
+    static_assert(bytes.size() == 2544);
+    // Health follows performance in the record.
+    EXPECT_EQ(bytes[148], 1);
+    EXPECT_EQ(bytes[144], 0);
+    EXPECT_EQ(CarGameplaySetup::Decode(bytes), setup);
+    EXPECT_EQ(CarGameplaySetup::Decode(bytes)->HealthUpgrade, 1);
 }
 
 TEST_F(CarOwnershipTest, AStatWithoutStagesIsAtItsMaximumAndCannotBeBought) {
