@@ -7,6 +7,7 @@
 #include "framework/logging/log.h"
 #include "garage/cars/car_sequence.h"
 #include "garage/cars/car_settings_state.h"
+#include "garage/cars/track_last_unlocked_car_and_scenery.h"
 #include "garage/cars/vehicle_info.h"
 #include "progression/live/features.h"
 #include "store/store_service_interface.h"
@@ -70,7 +71,9 @@ void CarSettingsHandler::Deinitialize() {
         Core::Store->ItemPurchaseSuccess.RemoveAll(this);
     if (lastCar && selectedCarID)
         selectedCarID->SetValue(lastCar->ID());
-    // TODO(garage): record the last car's store key with the last-unlocked-car tracker.
+    if (lastCar)
+        if (auto* tracker = TrackLastUnlockedCarAndScenery::Instance())
+            tracker->SetLastCar(lastCar->Info().vehicleStoreItemKey);
     currentCar = lastCar = nullptr;
     carStates.clear();
     carSequences.clear();
