@@ -16,6 +16,7 @@
 #include "ui/ui_types.h"
 #include "vehicle/vehicle_types.h"
 #include "voxel/voxel_types.h"
+#include "worldmap/worldmap_types.h"
 
 namespace holdvane {
 
@@ -33,6 +34,7 @@ void RegisterGameTypes() {
     RegisterProgressionTypes();
     RegisterStoreTypes();
     RegisterGarageTypes();
+    RegisterWorldmapTypes();
     RegisterMenusTypes();
     RegisterAppTypes();
     RegisterServicesTypes();
