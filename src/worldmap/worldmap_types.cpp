@@ -2,11 +2,12 @@
 
 #include "engine/reflect/type_builder.h"
 #include "worldmap/progress/level_config.h"
+#include "worldmap/progress/world_handler.h"
 
 namespace holdvane {
 
 void RegisterWorldmapTypes() {
-    engine::TypeRegistry::Add<VoxelLevel::LevelGroup, VoxelLevel::LevelConfig>();
+    engine::TypeRegistry::Add<VoxelLevel::LevelGroup, VoxelLevel::LevelConfig, VoxelLevel::WorldHandler>();
 }
 
 } // namespace holdvane
