@@ -43,6 +43,8 @@ public:
 
     /// Each time a match manager sets itself up.
     static inline engine::Event<GameManager&> InstanceInit;
+    /// False while the match is hidden, which pauses the recurring physics casts and the cars.
+    static inline bool GameVisible = true;
     /// True while the match is being played.
     static inline bool GameplayActive = false;
 

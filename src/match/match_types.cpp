@@ -7,7 +7,8 @@
 namespace holdvane {
 
 void RegisterMatchTypes() {
-    engine::TypeRegistry::Add<GameManager, VehicleSteeringSettings, VehicleSettings>();
+    engine::TypeRegistry::Add<GameManager, VehicleSteeringSettings, OutsideCameraSetting, CarCameraSettings,
+                              VehicleSettings>();
 }
 
 } // namespace holdvane

@@ -5,7 +5,46 @@ template <class T>
 class TypeBuilder;
 }
 
+#include <cstdint>
+#include <vector>
+
 namespace holdvane {
+
+enum class RelativeCameraPosition : std::int32_t;
+
+/// The part of a car that an outside camera setting looks at.
+enum class CameraTarget : std::int32_t {
+    Cabin = 0,
+    Trailer = 1,
+    SensorCenter = 2,
+    SensorFront = 3,
+    SensorBack = 4,
+    SensorLeft = 5,
+    SensorRight = 6,
+    BusStop = 7,
+    SensorBonnet = 8,
+};
+
+/// Where the chase camera stands for one of a car's outside views.
+struct OutsideCameraSetting {
+    RelativeCameraPosition RelativePosition{1};
+    float YawAngle = 0;    ///< degrees
+    float Distance = 34;   ///< m
+    float PitchAngle = 19; ///< degrees
+    CameraTarget Target = CameraTarget::SensorCenter;
+
+    static void Describe(engine::TypeBuilder<OutsideCameraSetting>& type);
+};
+
+/// How the current car is filmed from outside.
+struct CarCameraSettings {
+    std::vector<OutsideCameraSetting> OutsideCameraPositions;
+    float OutsideMaxDistance = 40; ///< m
+
+    /// Behind, in front, at either side and on the bonnet.
+    static CarCameraSettings Defaults();
+    static void Describe(engine::TypeBuilder<CarCameraSettings>& type);
+};
 
 /// How the current car steers.
 struct VehicleSteeringSettings {
@@ -19,6 +58,7 @@ struct VehicleSteeringSettings {
 
 struct VehicleSettings {
     VehicleSteeringSettings SteeringSettings;
+    CarCameraSettings CameraSettings = CarCameraSettings::Defaults();
 
     static void Describe(engine::TypeBuilder<VehicleSettings>& type);
 };

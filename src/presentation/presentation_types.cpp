@@ -5,6 +5,7 @@ namespace holdvane {
 void RegisterPresentationTypes() {
     RegisterAudioTypes();
     RegisterVisualsTypes();
+    RegisterCamerasTypes();
 }
 
 } // namespace holdvane

@@ -1,13 +1,50 @@
 #include "vehicle/vehicle.h"
 
 #include "engine/reflect/type_builder.h"
+#include "engine/scene/scene_object.h"
+#include "vehicle/car_proximity_sensor.h"
+#include "vehicle/drivetrain/drivetrain.h"
 
 namespace holdvane {
+
+const std::vector<engine::Ref<CarProximitySensor>>& Vehicle::Sensors() {
+    if (!sensorsGathered) {
+        sensors = GetComponentsInChildren<CarProximitySensor>(engine::Inactive::Include);
+        sensorsGathered = true;
+    }
+    return sensors;
+}
+
+engine::Ref<CarProximitySensor> Vehicle::FindSensor(RelativeCameraPosition position) {
+    for (const auto& sensor : Sensors())
+        if (sensor && sensor->relativePosition == position)
+            return sensor;
+    return {};
+}
 
 void Vehicle::Describe(engine::TypeBuilder<Vehicle>& type) {
     type.Base<engine::Component>();
     type.Field("manualReverse", &Vehicle::manualReverse);
     type.Field("steeringSensitivity", &Vehicle::steeringSensitivity);
+}
+
+Drivetrain* Car::FindDrivetrain() const {
+    return GetComponent<Drivetrain>().Get();
+}
+
+bool Car::ManualReverse() const {
+    const Drivetrain* drivetrain = FindDrivetrain();
+    return drivetrain ? !drivetrain->autoReverse : manualReverse;
+}
+
+void Car::SetManualReverse(bool value) {
+    manualReverse = value;
+    if (Drivetrain* drivetrain = FindDrivetrain())
+        drivetrain->autoReverse = !value;
+}
+
+void Car::Describe(engine::TypeBuilder<Car>& type) {
+    type.Base<Vehicle>();
 }
 
 } // namespace holdvane

@@ -2,22 +2,51 @@
 
 #include "engine/scene/component.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace holdvane {
+
+class CarProximitySensor;
+enum class RelativeCameraPosition : std::int32_t;
+class Drivetrain;
 
 /// The part of a car that its driver's settings reach.
 class Vehicle : public engine::Component {
 public:
     /// On: the driver picks reverse gear; off: the car reverses by itself when braking at rest.
-    bool ManualReverse() const { return manualReverse; }
-    void SetManualReverse(bool value) { manualReverse = value; }
+    virtual bool ManualReverse() const { return manualReverse; }
+    virtual void SetManualReverse(bool value) { manualReverse = value; }
     /// s to turn the wheels from straight to full lock.
-    float SteeringSensitivity() const { return steeringSensitivity; }
-    void SetSteeringSensitivity(float value) { steeringSensitivity = value; }
+    virtual float SteeringSensitivity() const { return steeringSensitivity; }
+    virtual void SetSteeringSensitivity(float value) { steeringSensitivity = value; }
+
+    /// The camera markers among its children, inactive ones too, gathered on first use.
+    const std::vector<engine::Ref<CarProximitySensor>>& Sensors();
+    /// The first sensor at that position; null when it has none.
+    engine::Ref<CarProximitySensor> FindSensor(RelativeCameraPosition position);
 
     bool manualReverse = false;
     float steeringSensitivity = 0.8f;
 
     static void Describe(engine::TypeBuilder<Vehicle>& type);
+
+private:
+    std::vector<engine::Ref<CarProximitySensor>> sensors;
+    bool sensorsGathered = false;
+};
+
+/// A vehicle with a drivetrain, whose settings act on it.
+class Car : public Vehicle {
+public:
+    /// Manual reverse is the drivetrain's automatic reverse switched off.
+    bool ManualReverse() const override;
+    void SetManualReverse(bool value) override;
+
+    static void Describe(engine::TypeBuilder<Car>& type);
+
+private:
+    Drivetrain* FindDrivetrain() const;
 };
 
 } // namespace holdvane

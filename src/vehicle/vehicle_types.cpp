@@ -1,12 +1,24 @@
 #include "vehicle/vehicle_types.h"
 
 #include "engine/reflect/type_builder.h"
+#include "vehicle/car_proximity_sensor.h"
+#include "vehicle/control/car_controller.h"
+#include "vehicle/drivetrain/drivetrain.h"
+#include "vehicle/dynamics/car_dynamics.h"
+#include "vehicle/gameplay_value_cache.h"
+#include "vehicle/processing/car_async_processor.h"
+#include "vehicle/skidmarks/skidmarks.h"
+#include "vehicle/sound/sound_controller.h"
 #include "vehicle/vehicle.h"
+#include "vehicle/wheels/wheel.h"
 
 namespace holdvane {
 
 void RegisterVehicleTypes() {
-    engine::TypeRegistry::Add<Vehicle>();
+    engine::TypeRegistry::Add<Drivetrain::Transmissions, WheelPos, Tires, CarDynamics::Controller, Vehicle, Car,
+                              GameplayValueCache, Drivetrain, Wheel, Axle, Axles, CarDynamics, AerodynamicResistance,
+                              CarController, AxisCarController, CarAsyncProcessor>();
+    engine::TypeRegistry::Add<CarProximitySensor, SoundController, Skidmarks>();
 }
 
 } // namespace holdvane

@@ -9,6 +9,7 @@
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 #include "framework/serialization/binary_serializer.h"
+#include "voxel/objects/collapse/volume_manager.h"
 #include "voxel/objects/manager/voxel_manager.h"
 #include "voxel/scheduling/voxel_collector.h"
 #include "voxel/storage/chunk.h"
@@ -402,7 +403,11 @@ void VolumeCachePoolObject::Init() {
         engine::LogError("Volume Data is missing for prefab {}", Object().Name());
         return;
     }
-    // TODO(debris): give the data a volume manager on the pool container's object when it has none.
+    // Without a pool container each prop keeps a volume manager of its own; the first one that the data meets is the
+    // one its later copies borrow their voxel managers' data from.
+    VolumeManager& own = Object().GetOrAddComponent<VolumeManager>();
+    if (!data->volumeManager)
+        data->volumeManager = own;
     volume = Volume::Setup(data->config, cache, Object(), true, false);
 }
 

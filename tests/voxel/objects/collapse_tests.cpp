@@ -3,6 +3,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "game_types.h"
+#include "match/game_manager.h"
 #include "support/engine_test.h"
 #include "voxel/objects/collapse/volume_manager.h"
 #include "voxel/objects/manager/voxel_manager.h"
@@ -186,6 +187,42 @@ TEST_F(CollapseTest, ABlockAcrossFourChunksFallsWholeOnceEveryReachedChunkHasBee
         }
     EXPECT_EQ(live, 4) << "one piece per chunk";
     EXPECT_EQ(voxels, 8 * 8 * 4 - 1);
+}
+
+TEST_F(CollapseTest, ThePoolPrewarmsWhatIsMissingAndTakesEveryPieceBackWhenALevelHasLoaded) {
+    Volume& map = Map(nullptr);
+    GameManager& match = engine::SceneObject::Create("Match").AddComponent<GameManager>();
+    VolumeManager& pool = map.Object().AddComponent<VolumeManager>([](VolumeManager& m) { m.PrewarmCount = 2; });
+    RunFrames(1);
+    EXPECT_EQ(pool.FreeCount(), 2);
+    pool.PrewarmVolumes(5);
+    EXPECT_EQ(pool.FreeCount(), 5) << "3 more";
+
+    // Without recycling new pieces come without limit.
+    pool.RecycleCollapseVolumes = false;
+    std::vector<engine::Ref<Volume>> taken;
+    for (int i = 0; i < 7; ++i) {
+        taken.push_back(pool.GetDynamicVolume(true));
+        taken.back()->Object().SetActive(true);
+    }
+    EXPECT_EQ(pool.InstanceCount(), 7);
+    EXPECT_EQ(pool.FreeCount(), 0);
+
+    pool.StoreDynamicVolume(taken[0], false);
+    pool.StoreDynamicVolume(taken[0], true);
+    EXPECT_EQ(pool.FreeCount(), 1) << "stored twice, handed out once";
+    pool.StoreDynamicVolume({}, false);
+    EXPECT_EQ(log.Take(engine::LogLevel::Error), std::vector<std::string>{"Tried to store a NULL volume"});
+
+    engine::DestroyImmediately(engine::Ref<engine::SceneObject>(taken[6]->Object()));
+    match.NotifyLevelLoaded();
+    EXPECT_EQ(pool.InstanceCount(), 6) << "the destroyed piece leaves the list";
+    EXPECT_EQ(pool.FreeCount(), 6);
+    for (const engine::Ref<Volume>& piece : taken) {
+        if (piece) {
+            EXPECT_FALSE(piece->Object().ActiveSelf());
+        }
+    }
 }
 
 } // namespace

@@ -52,7 +52,7 @@ public:
             record->reportOperation.reset();
         }
         if (record->Progress.HasHandlers())
-            record->Progress.Raise(record->areaProgress);
+            record->Progress.Raise(record->areaProgress.load());
     }
     const char* TypeName() const override { return "ReportProgressOperation"; }
 
@@ -213,13 +213,13 @@ void AttachmentData::PrepareInstances(engine::Ref<Chunk> target) {
                     Progress.RemoveAll(owner);
                     StateChanged.RemoveAll(owner);
                 });
-                r->StateChanged(currentlyActive);
-                r->OnProgress(areaProgress);
+                r->StateChanged(currentlyActive.load());
+                r->OnProgress(areaProgress.load());
                 controllers.push_back(r);
             }
             instanceControllers.back() = std::move(controllers);
         } else {
-            object->SetActive(attachment->state == currentlyActive);
+            object->SetActive(attachment->state == currentlyActive.load());
         }
         for (const engine::Ref<ITransferCallback>& transfer : transfers) {
             auto* owner = dynamic_cast<engine::Component*>(transfer.Get());

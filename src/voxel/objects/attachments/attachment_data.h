@@ -6,6 +6,7 @@
 #include "engine/math/vector.h"
 #include "foundation/util/object_reference.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -91,9 +92,9 @@ public:
     /// Re-derives the state from the voxels and tells every reaction the current state and progress directly.
     void ResetInstances();
     void ResetState();
-    float GetProgress() const { return areaProgress; }
-    void ReportProgressChange() { Progress.Raise(areaProgress); }
-    bool CurrentlyActive() const { return currentlyActive; }
+    float GetProgress() const { return areaProgress.load(); }
+    void ReportProgressChange() { Progress.Raise(areaProgress.load()); }
+    bool CurrentlyActive() const { return currentlyActive.load(); }
     /// Main thread: the queued state arrives.
     void ChangeState(bool state);
     void TransferAttachmentsBack();
@@ -115,11 +116,12 @@ protected:
     std::vector<engine::Ref<engine::SceneObject>> instances;
     std::vector<std::vector<IStateAndProgress*>> instanceControllers;
     engine::Vector3 defaultPosition{0};
-    bool currentlyActive = false;
+    /// Read by the threads that report voxel changes, written on the main thread.
+    std::atomic<bool> currentlyActive{false};
     float chunkSize = 1;
     engine::Ref<Chunk> chunk;
     std::shared_ptr<ChunkData> chunkData;
-    float areaProgress = 0;
+    std::atomic<float> areaProgress{0};
 
 private:
     friend class SetAttachmentStateOperation;

@@ -79,6 +79,7 @@ void CollapseOperationController::StartFrom(Chunk& chunk) {
     run->volume = volume->Data();
     for (const engine::Ref<Chunk>& each : volume->Chunks()) {
         ChunkInfo info;
+        info.chunk = each->Data();
         if (const engine::Ref<VoxelManager> voxels = each->GetVoxelManager()) {
             info.hasManager = true;
             info.collapse = voxels->GetCollapseData();
@@ -122,6 +123,7 @@ void CollapseOperationController::Drop() {
     {
         const std::lock_guard lock(mutex);
         checks.swap(collapseOperations);
+        chunkInfo.clear();
         processedChunks.clear();
         processedSet.clear();
         collapseParents.clear();
@@ -130,6 +132,7 @@ void CollapseOperationController::Drop() {
 
 void CollapseOperationController::EndUnlocked() {
     dropped = true;
+    chunkInfo.clear();
     collapseOperations.clear();
     processedChunks.clear();
     processedSet.clear();

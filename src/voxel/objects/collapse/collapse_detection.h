@@ -18,6 +18,7 @@ class Chunk;
 class ChunkData;
 class CheckCollapseOperation;
 class CollapseRunSlot;
+class VolumeData;
 class VolumeManager;
 struct CollapseData;
 struct CollapseGroup;
@@ -68,6 +69,8 @@ public:
     struct ChunkInfo {
         bool hasManager = false;
         std::shared_ptr<const CollapseData> collapse;
+        /// Keeps the key's address from being reused while the run lasts.
+        std::shared_ptr<const ChunkData> chunk;
     };
 
     /// Main thread. Starts a run from a chunk whose collapsable voxel was cleared, unless its volume already has one;
@@ -88,7 +91,7 @@ public:
     std::shared_ptr<CollapseRunSlot> slot;
     /// Main thread only.
     engine::Ref<VolumeManager> volumeManager;
-    std::weak_ptr<class VolumeData> volume;
+    std::weak_ptr<VolumeData> volume;
 
 private:
     friend class CheckCollapseOperation;

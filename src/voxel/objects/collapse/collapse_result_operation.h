@@ -16,6 +16,7 @@ namespace holdvane {
 class Chunk;
 class CollapseOperationController;
 class VolumeManager;
+struct CollapseGroup;
 struct CollapseMegaGroup;
 
 /// Drops the unsupported voxel groups that a collapse run found, on the main thread. Each group of an unstable mega
@@ -37,9 +38,9 @@ public:
     std::vector<engine::Ref<engine::Rigidbody>> rbs;
 
 private:
-    void MakePiece(const struct CollapseGroup& group, std::vector<engine::Ref<engine::Transform>>& carried,
+    void MakePiece(const CollapseGroup& group, std::vector<engine::Ref<engine::Transform>>& carried,
                    bool includeInRoll);
-    static void QueueClear(const struct CollapseGroup& group);
+    static void QueueClear(const CollapseGroup& group);
 };
 
 } // namespace holdvane

@@ -151,7 +151,9 @@ void VolumeManager::StoreDynamicVolume(engine::Ref<Volume> piece, bool clear) {
     piece->Object().SetActive(false);
     if (clear)
         piece->ResetDataAsync();
-    stack.push_back(piece);
+    // Stored twice (a kill zone, then its emptied mesh), a piece must still be handed out once.
+    if (std::find(stack.begin(), stack.end(), piece) == stack.end())
+        stack.push_back(piece);
     if (std::find(rollStack.begin(), rollStack.end(), piece) == rollStack.end())
         rollStack.push_back(piece);
 }

@@ -1,0 +1,14 @@
+#include "engine/reflect/type_builder.h"
+#include "presentation/cameras/camera_rotation_swipe.h"
+#include "presentation/cameras/car_cameras.h"
+#include "presentation/cameras/obstacles_check.h"
+#include "presentation/cameras/virtual_camera_activator.h"
+#include "presentation/presentation_types.h"
+
+namespace holdvane {
+
+void RegisterCamerasTypes() {
+    engine::TypeRegistry::Add<CarCameras, ObstaclesCheck, CameraRotationSwipe, VirtualCameraActivator>();
+}
+
+} // namespace holdvane

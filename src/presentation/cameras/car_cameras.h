@@ -1,0 +1,86 @@
+#pragma once
+
+#include "engine/math/quaternion.h"
+#include "engine/scene/component.h"
+#include "presentation/cameras/camera_controller.h"
+
+namespace engine {
+class Camera;
+class Rigidbody;
+} // namespace engine
+
+namespace holdvane {
+
+/// The chase camera: keeps its camera at a smoothed distance behind or around a target, leads it along the car's
+/// velocity, levels itself to the car's travel while airborne, and backs away when the car falls out of the arena.
+/// The camera settings manager sets its angles, distance and target from the car's outside camera settings.
+class CarCameras : public engine::Component, public ICameraController {
+public:
+    enum class CameraMode { WorldRelative = 0, TargetRelative = 1 };
+
+    void EnableCameraController() override { SetEnabled(true); }
+    void DisableCameraController() override { SetEnabled(false); }
+    void SetInPositionImmediately() override { SetInPlaceImmediately(); }
+    void SetCarAsTarget(Vehicle& car) override;
+    void ToggleView() override {}
+
+    /// Distance, focus and rotation jump to their goals, then one follow step runs.
+    void SetInPlaceImmediately();
+    /// Both the wanted and the smoothed distance, without smoothing.
+    void SetDistance(float value);
+    void OnDistanceChanged(bool allowIncrease) { DistanceChanged.Raise(allowIncrease); }
+    /// Back into -360..360 once, then clamped.
+    static float ClampAngle(float angle, float min, float max);
+    /// One follow step, as after a frame of `frameTime` s.
+    void Follow(float frameTime);
+
+    const engine::Ref<engine::Camera>& GetCamera() const { return camera; }
+    float CurrentDistance() const { return currentDistance; }
+    const engine::Vector3& TargetPosition() const { return targetPosition; }
+    bool CarOut() const { return carOut; }
+    void ResetCarOut();
+
+    /// Raised with false by the pinch zoom and with true whenever a camera setting is applied.
+    engine::Event<bool> DistanceChanged;
+
+    engine::Ref<engine::Transform> target;
+    /// When set, the camera stands here and looks at `target`.
+    engine::Ref<engine::Transform> follow;
+    float distance = 10;  ///< m, wanted
+    float yawAngle = 0;   ///< degrees around the target's up axis
+    float pitchAngle = 0; ///< degrees, within the pitch limits
+    bool hasMinPosition = false;
+    float minY = 0;                    ///< m; a target below counts as fallen out of the arena
+    float rotationDampening = 4;       ///< 1/s
+    float targetPositionDampening = 5; ///< 1/s
+    float distanceDamping = 5;         ///< 1/s
+    float pitchAngleMin = -2, pitchAngleMax = 90;
+    float distanceMin = 5, distanceMax = 100; ///< m
+    engine::Quaternion angularRotation;
+    CameraMode cameraMode = CameraMode::WorldRelative;
+
+    static void Describe(engine::TypeBuilder<CarCameras>& type);
+
+private:
+    void OnCreate() override;
+    void OnLateFrame() override;
+
+    engine::Quaternion TargetRotation();
+    engine::Vector3 SmoothApproach(const engine::Vector3& pastPosition, const engine::Vector3& pastTarget,
+                                   const engine::Vector3& newTarget, float rate, float frameTime) const;
+    void FindCar();
+    void Fall();
+
+    engine::Ref<engine::Camera> camera;
+    engine::Vector3 targetPosition, lastTargetPosition, veloCorrection, lastPos;
+    float currentDistance = 0;
+    float deltaTime = 0; ///< The clamped frame time of the previous chase step.
+    bool targetOnGround = true;
+    engine::Ref<engine::Rigidbody> rigid;
+    engine::Quaternion baseRotation;
+    bool carOut = false;
+    float carOutDis = 0;
+    engine::Vector3 beforeCarOutPos;
+};
+
+} // namespace holdvane

@@ -1,0 +1,395 @@
+#include "presentation/cameras/virtual_camera_activator.h"
+
+#include "data/service/data_service_interface.h"
+#include "engine/animation/virtual_camera.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/reflect/type_builder.h"
+#include "engine/scene/scene_object.h"
+#include "framework/core/core.h"
+#include "hud/start_lights.h"
+#include "match/game_manager.h"
+#include "presentation/audio/dynamic_audio_listener_service.h"
+#include "presentation/cameras/camera_rotation_swipe.h"
+#include "presentation/cameras/car_cameras.h"
+#include "ui/core/window.h"
+#include "ui/service/ui_service.h"
+#include "vehicle/car_proximity_sensor.h"
+#include "vehicle/vehicle.h"
+
+namespace holdvane {
+
+using engine::Quaternion;
+using engine::Ref;
+using engine::Vector3;
+
+namespace {
+
+std::shared_ptr<Velmoran::SmartProperty<std::int32_t>> CameraIndexProperty() {
+    // TODO(garage): CarSettingsHandler::SelectedCameraIndex, which also locks the HUD's camera position at 0.
+    const auto& data = Velmoran::Core::Data;
+    if (!data)
+        return {};
+    return data->GetProperty<std::int32_t>(VirtualCameraActivator::selectedCameraKey, 0,
+                                           Velmoran::IDataService::ContainerKey(data->DefaultCloudContainerKey()));
+}
+
+} // namespace
+
+// Switching.
+
+void VirtualCameraActivator::SetCameraType(CameraType type, Ref<engine::Transform> target,
+                                           Ref<engine::Transform> follow, bool fadeTransition,
+                                           std::optional<bool> hudEnabled) {
+    if (!instance)
+        return;
+    if (fadeTransition) {
+        ShowFade([type, target, follow, hudEnabled] { SetCameraType(type, target, follow, false, hudEnabled); });
+        return;
+    }
+    VirtualCameraActivator& self = *instance;
+    switch (type) {
+    case CameraType::Cabin:
+        if (self.brain && self.virtualCamera)
+            self.brain->SetForcedCamera(self.virtualCamera);
+        self.currentCamera = CameraType::Cabin;
+        if (self.rotationSwipe)
+            self.rotationSwipe->SetEnabled(true);
+        // TODO(presentation): disable the spectator rig and its virtual camera, and show the HUD through it.
+        if (self.virtualCamera)
+            self.virtualCamera->SetEnabled(true);
+        return;
+    case CameraType::Spectator:
+    case CameraType::Timeline:
+        // TODO(presentation): force the spectator rig's virtual camera live and activate it, automated for the
+        // spectator view and with `target` and `follow` for a timeline; show the HUD only when hudEnabled says so.
+        self.currentCamera = CameraType::Spectator;
+        if (self.rotationSwipe)
+            self.rotationSwipe->SetEnabled(false);
+        return;
+    }
+}
+
+void VirtualCameraActivator::ShowFade(std::function<void()> action) {
+    pendingFadeAction = std::move(action);
+    if (instance && instance->IsActiveAndEnabled()) {
+        if (!fadeRunning)
+            instance->StartRoutine(instance->Fade());
+        return;
+    }
+    auto run = std::move(pendingFadeAction);
+    pendingFadeAction = {};
+    if (run)
+        run();
+}
+
+engine::Routine VirtualCameraActivator::Fade() {
+    fadeRunning = true;
+    if (!fadeWindow)
+        if (auto* ui = Velmoran::UI::UIService::Current())
+            fadeWindow = ui->GetWindow(fadeWindowName);
+    if (!fadeWindow) {
+        auto run = std::move(pendingFadeAction);
+        pendingFadeAction = {};
+        fadeRunning = false;
+        if (run)
+            run();
+        co_return;
+    }
+    // The switch happens while the screen is covered.
+    fadeWindow->Shown.RemoveAll(this);
+    fadeWindow->Shown.Add(this, [] {
+        auto run = std::move(pendingFadeAction);
+        pendingFadeAction = {};
+        if (run)
+            run();
+    });
+    if (!fadeWindow->IsVisible() && !fadeWindow->IsShowing())
+        fadeWindow->Show();
+    while (fadeWindow->IsShowing())
+        co_await engine::NextFrame();
+    fadeWindow->Shown.RemoveAll(this);
+    fadeWindow->Hide();
+    fadeRunning = false;
+}
+
+void VirtualCameraActivator::HideFadeImmediately() {
+    if (auto* ui = Velmoran::UI::UIService::Current())
+        if (auto* window = ui->GetWindow(fadeWindowName))
+            window->HideWithoutTransition();
+}
+
+Ref<engine::VirtualCamera> VirtualCameraActivator::GetCamera() {
+    return instance ? instance->virtualCamera : Ref<engine::VirtualCamera>{};
+}
+
+Quaternion VirtualCameraActivator::WorldRotation() {
+    return instance && instance->worldRotation ? instance->worldRotation->Rotation() : Quaternion{};
+}
+
+bool VirtualCameraActivator::GetSlamCamProperty() {
+    static std::shared_ptr<Velmoran::SmartProperty<bool>> property;
+    if (!property && Velmoran::Core::Data)
+        property = Velmoran::Core::Data->GetProperty<bool>(
+            "SLAM_CAM_ENABLED2", true,
+            Velmoran::IDataService::ContainerKey(Velmoran::Core::Data->DefaultCloudContainerKey()));
+    return property ? property->Value() : true;
+}
+
+// Lifetime.
+
+void VirtualCameraActivator::OnCreate() {
+    instance = *this;
+    fadeRunning = false;
+    minY = 0;
+    // TODO(multiplayer): register as the match's gameplay camera controller with MultiplayerInitVoxel, and online
+    // wait for the game-ready event with waitingForOtherPlayers shown.
+    gameReady = true;
+    StartLights::OnFirstLight.Add(this, [this] {
+        lightsOn = true;
+        CheckLiveCamera();
+    });
+}
+
+void VirtualCameraActivator::OnStart() {
+    if (const auto match = GameManager::Instance())
+        match->LevelLoaded.Add(this, &VirtualCameraActivator::OnLevelLoaded);
+    // TODO(match): OnGameFinished on the match's game-finished and restart events.
+    rotationSwipe = CameraRotationSwipe::Instance();
+    if (virtualCamera)
+        virtualCamera->yawDamping = 1;
+}
+
+void VirtualCameraActivator::OnDestroy() {
+    pendingFadeAction = {};
+    StartLights::OnFirstLight.RemoveAll(this);
+    if (const auto match = GameManager::Instance())
+        match->LevelLoaded.RemoveAll(this);
+    if (fadeWindow)
+        fadeWindow->Shown.RemoveAll(this);
+    gameReady = false;
+    localCar = {};
+    localCarRb = {};
+    if (brain)
+        brain->ClearForcedCamera();
+    if (instance.Get() == this)
+        instance = {};
+}
+
+void VirtualCameraActivator::OnGameFinished() {
+    StopRoutine(std::string_view("Fade"));
+    fadeRunning = false;
+    gameReady = false;
+}
+
+void VirtualCameraActivator::OnLevelLoaded() {
+    StartRoutine(Activate());
+}
+
+engine::Routine VirtualCameraActivator::Activate() {
+    toggleIndex = StoredCameraIndex();
+    StoreCameraIndex(toggleIndex);
+    while (!target) {
+        if (carCameras)
+            target = carCameras->target;
+        co_await engine::NextFrame();
+    }
+    if (const auto listener = Velmoran::Core::GetModule<Velmoran::DynamicAudioListener>())
+        if (GetTransform().ChildCount() > 0)
+            listener->BindToObject(GetTransform().Child(0).Object());
+    if (!rotationSwipe)
+        rotationSwipe = CameraRotationSwipe::Instance();
+    if (rotationSwipe) {
+        rotationSwipe->SetEnabled(true);
+        rotationSwipe->target = target;
+        rotationSwipe->transposer = virtualCamera;
+    }
+    if (carCameras)
+        carCameras->SetEnabled(false);
+    if (virtualCamera)
+        virtualCamera->GetTransform().SetParent({});
+    if (worldRotation)
+        worldRotation->SetParent({});
+    co_await engine::NextFrame();
+
+    if (virtualCamera && carCameras && target)
+        virtualCamera->GetTransform().SetPosition(carCameras->GetTransform().Position() + target->Forward() * startZ +
+                                                  engine::Axis::up * startY);
+    if (brain)
+        brain->SetEnabled(true);
+    co_await engine::NextFrame();
+
+    if (virtualCamera && target) {
+        virtualCamera->follow = target;
+        virtualCamera->lookAt = localCar ? Ref<engine::Transform>(localCar->GetTransform()) : target;
+        virtualCamera->SetEnabled(true);
+    }
+    co_await engine::NextFrame();
+
+    resetCamera = true;
+    if (localCar) {
+        carDir = localCar->GetTransform().Forward();
+        if (rotationSwipe)
+            rotationSwipe->SetCar(*localCar);
+        if (worldRotation)
+            worldRotation->SetLocalRotation(WorldRotationFor(*localCar));
+    }
+    if (!rotationRoutine.IsRunning())
+        rotationRoutine = StartRoutine(RotationLoop());
+    if (virtualCamera)
+        defaultOffset = virtualCamera->followOffset;
+    ApplyPreset(toggleIndex);
+    Initialized.Raise();
+}
+
+engine::Routine VirtualCameraActivator::RotationLoop() {
+    while (true) {
+        if (lightsOn && localCar) {
+            CheckLiveCamera();
+            // TODO(multiplayer): IsFinised from the local car's finished state, with its delayed spectator switch.
+            // TODO(level): AffectedByGravity from the gravity-zone registry for the local car.
+            if (worldRotation) {
+                const Quaternion goal = AffectedByGravity ? WorldRotationFor(*localCar) : Quaternion{};
+                worldRotation->SetLocalRotation(engine::Slerp(worldRotation->LocalRotation(), goal, lerpSpeed));
+            }
+        }
+        co_await engine::NextFrame();
+    }
+}
+
+Quaternion VirtualCameraActivator::WorldRotationFor(Vehicle& car) {
+    const Vector3 velocity = localCarRb ? localCarRb->Velocity() : Vector3{};
+    if (engine::Length(velocity) > 15) {
+        carDir = engine::Normalized(velocity);
+    } else if (!resetCamera && lightsOn) {
+        // Slow cars keep the heading they had, so that turning on the spot does not swing the world.
+    } else {
+        resetCamera = false;
+        carDir = car.GetTransform().Forward();
+    }
+    // TODO(carphys): up against the car's own gravity from its GameplayValueCache.
+    return engine::LookRotation(carDir, engine::Axis::up);
+}
+
+void VirtualCameraActivator::CheckLiveCamera() {
+    if (currentCamera == CameraType::Cabin && brain && virtualCamera && brain->ActiveVirtualCamera() != virtualCamera)
+        brain->SetForcedCamera(virtualCamera);
+}
+
+// Following a car.
+
+void VirtualCameraActivator::ChangeTarget(Vehicle& newCar) {
+    if (!virtualCamera)
+        return;
+    // TODO(multiplayer): only the local player's current car; online, wait for the other players first.
+    localCar = newCar;
+    localCarRb = newCar.GetComponentInParent<engine::Rigidbody>();
+    if (const auto sensor = newCar.FindSensor(RelativeCameraPosition::Center)) {
+        target = sensor->GetTransform();
+        // The target turns on its own, towards where the car goes, so it must not ride on the car's rotation.
+        target->SetParent({});
+    } else {
+        engine::LogError("Didn't find sensor: center.");
+        target = newCar.GetTransform();
+    }
+    if (rotationSwipe) {
+        rotationSwipe->SetCar(newCar);
+        rotationSwipe->target = target;
+    }
+    virtualCamera->follow = target;
+    virtualCamera->lookAt = newCar.GetTransform();
+    carDir = newCar.GetTransform().Forward();
+    resetCamera = true;
+    SetInPositionImmediately();
+}
+
+void VirtualCameraActivator::EnableCameraController() {
+    if (brain)
+        brain->SetEnabled(true);
+}
+
+void VirtualCameraActivator::DisableCameraController() {
+    if (brain)
+        brain->SetEnabled(false);
+}
+
+void VirtualCameraActivator::SetInPositionImmediately() {
+    if (virtualCamera && !engine::Approximately(virtualCamera->yawDamping, 0)) {
+        virtualCamera->yawDamping = 0;
+        StartRoutine(RestoreYawDamping());
+    }
+    if (brain) {
+        brain->SetEnabled(false);
+        brain->SetEnabled(true);
+    }
+}
+
+engine::Routine VirtualCameraActivator::RestoreYawDamping() {
+    co_await engine::Seconds(0.1f);
+    if (virtualCamera)
+        virtualCamera->yawDamping = 1;
+}
+
+// View presets.
+
+int VirtualCameraActivator::PresetBound(std::size_t presets) {
+    // TODO(progression): the last index of camPositions while the Debug feature flag is on.
+    (void)presets;
+    return 4;
+}
+
+void VirtualCameraActivator::ToggleView() {
+    if (Object().ActiveInHierarchy()) {
+        toggleRoutine.Stop();
+        toggleRoutine = StartRoutine(SmoothToggle());
+    }
+    toggleIndex = toggleIndex < PresetBound(camPositions.size()) ? toggleIndex + 1 : 0;
+    StoreCameraIndex(toggleIndex);
+}
+
+engine::Routine VirtualCameraActivator::SmoothToggle() {
+    toggleSmooth = 0;
+    while (toggleSmooth < 1) {
+        toggleSmooth += engine::Time::Delta() * toggleSpeed;
+        const auto camera = rotationSwipe ? rotationSwipe->transposer : virtualCamera;
+        if (camera && toggleIndex >= 0 && static_cast<std::size_t>(toggleIndex) < camPositions.size())
+            camera->followOffset =
+                engine::Lerp(camera->followOffset, camPositions[static_cast<std::size_t>(toggleIndex)],
+                             std::clamp(toggleSmooth, 0.f, 1.f));
+        co_await engine::NextFrame();
+    }
+}
+
+void VirtualCameraActivator::ApplyPreset(int index) {
+    const auto camera = rotationSwipe && rotationSwipe->transposer ? rotationSwipe->transposer : virtualCamera;
+    if (camera && index >= 0 && static_cast<std::size_t>(index) < camPositions.size())
+        camera->followOffset = camPositions[static_cast<std::size_t>(index)];
+}
+
+int VirtualCameraActivator::StoredCameraIndex() {
+    const auto property = CameraIndexProperty();
+    // A stored index from an older or damaged save is brought back into the presets.
+    return property ? std::clamp<int>(property->Value(), 0, PresetBound(0)) : 0;
+}
+
+void VirtualCameraActivator::StoreCameraIndex(int index) {
+    if (const auto property = CameraIndexProperty())
+        property->SetValue(index);
+}
+
+void VirtualCameraActivator::Describe(engine::TypeBuilder<VirtualCameraActivator>& type) {
+    type.Base<engine::Component>();
+    type.Field("carCameras", &VirtualCameraActivator::carCameras);
+    type.Field("virtualCamera", &VirtualCameraActivator::virtualCamera);
+    type.Field("brain", &VirtualCameraActivator::brain);
+    type.Field("worldRotation", &VirtualCameraActivator::worldRotation);
+    type.Field("waitingForOtherPlayers", &VirtualCameraActivator::waitingForOtherPlayers);
+    type.Field("startY", &VirtualCameraActivator::startY);
+    type.Field("startZ", &VirtualCameraActivator::startZ);
+    type.Field("lerpSpeed", &VirtualCameraActivator::lerpSpeed);
+    type.Field("camPositions", &VirtualCameraActivator::camPositions);
+    type.Field("toggleSpeed", &VirtualCameraActivator::toggleSpeed);
+}
+
+} // namespace holdvane

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "engine/scene/component.h"
+
+#include <vector>
+
+namespace holdvane {
+
+class CarDynamics;
+class Drivetrain;
+class GameplayValueCache;
+
+/// The inputs of one car step, taken on the main thread before the step and read by it wherever it runs.
+struct CarInputs {
+    float throttleInput = 0, brakeInput = 0, steerInput = 0, clutchInput = 0;
+    float steering = 0;
+    bool reverse = false;
+    bool isInDrift = false;
+};
+
+/// The driver of a car. A concrete driver fills the raw inputs in `GetInput`; the base smooths them, reverses by
+/// braking at rest, and applies steering assistance, stability control and anti-lock brakes. Everything it hands
+/// the physics goes through `CopyInputs`, which the drivetrain calls on the main thread before each car step, so a
+/// step on the worker never sees the driver mid-change.
+class CarController : public engine::Component {
+public:
+    /// Applies the latest outputs to the drivetrain and the wheels, and takes the values that the aids read back
+    /// from the step that has just finished.
+    void CopyInputs(Drivetrain& drivetrain);
+    /// The inputs of the running step.
+    const CarInputs& StepInputs() const { return stepInputs; }
+
+    // Raw inputs, -1..1 for steering and 0..1 for the pedals.
+    float steerInput = 0, throttleInput = 0, brakeInput = 0, handbrakeInput = 0, clutchInput = 0;
+    bool startEngineInput = true;
+    int targetGear = 0;
+    /// Driving backwards: the pedals swap.
+    bool reverse = false;
+    bool isInDrift = false;
+
+    // Smoothed outputs.
+    float steering = 0, throttle = 0, brake = 0;
+    float maxSteer = 1;
+    float steerTimer = 0;
+
+    bool smoothInput = true;
+    float throttleTime = 0.1f, throttleReleaseTime = 0.1f;     ///< s for a full rise and fall
+    float brakesTime = 0.1f, brakesReleaseTime = 0.1f;         ///< s
+    float steerTime = 0.1f, steerReleaseTime = 0.1f;           ///< s for a full travel and return
+    float veloSteerTime = 0.05f, veloSteerReleaseTime = 0.05f; ///< extra s per m/s
+    float steerCorrectionFactor = 0;
+    float maxThrottleInForward = 1;
+    bool steerAssistance = true;
+    float SteerAssistanceMinVelocity = 20; ///< km/h
+    bool ABS = true;
+    float ABSThreshold = 0;
+    float ABSMinVelocity = 20; ///< km/h
+    bool ESP = true;
+    float ESPStrength = 2;
+    float ESPMinVelocity = 35; ///< km/h
+    bool UseDriftFixedSteer = false;
+    float driftFixedSteerMinVelo = 10;
+    float driftHelperFactor = 0.5f;
+    float optimalAngle = 20; ///< degrees of drift
+    /// m/s² of the push that frees a stuck car.
+    float force = 10;
+    bool stuck = false;
+
+    static void Describe(engine::TypeBuilder<CarController>& type);
+
+protected:
+    /// Fills the raw inputs and the target gear; the default leaves them as a bot or test wrote them.
+    virtual void GetInput() {}
+
+    void OnStart() override;
+    void OnFrame() override;
+    void OnStep() override;
+
+private:
+    struct Feedback {
+        int gear = 1, first = 2, firstReverse = 0;
+        bool automatic = true, autoReverse = true, changingGear = false;
+        bool revLimiterTriggered = false, revLimiterReleased = false;
+        float idlethrottle = 0, ratio = 0;
+        bool onGround = false;
+        int wheelsOnGround = 0;
+        float meanLateralSlip = 0;
+        std::vector<float> longitudinalSlips;
+    };
+
+    void AutomaticReverse();
+    void SmoothSteer(float frameTime, float velo);
+    void SmoothThrottle(float frameTime);
+    void SmoothBrakes(float frameTime);
+    void SteerAssistance(float frameTime);
+    void Stuck();
+
+    Drivetrain* drivetrain = nullptr;
+    CarDynamics* dynamics = nullptr;
+    GameplayValueCache* values = nullptr;
+    Feedback feedback;
+    CarInputs stepInputs;
+    float oldSteering = 0, deltaSteering = 0;
+    float dot = 1;
+    float veloMs = 0;
+    int lastPosCounter = 0;
+    bool absActive = false;
+    std::vector<float> wheelBrakes;
+    /// Gear changes asked for since the last step: a shift request and a direct gear set.
+    int requestedShift = -1;
+    int forcedGear = -1;
+};
+
+/// Drives the player's car from the game's steering, throttle, brake and hand-brake axes.
+class AxisCarController : public CarController {
+public:
+    static void Describe(engine::TypeBuilder<AxisCarController>& type);
+
+protected:
+    void GetInput() override;
+};
+
+} // namespace holdvane

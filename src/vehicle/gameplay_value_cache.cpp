@@ -1,0 +1,87 @@
+#include "vehicle/gameplay_value_cache.h"
+
+#include "engine/core/time.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/reflect/type_builder.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+
+#include <cmath>
+
+namespace holdvane {
+
+using engine::Vector3;
+
+namespace {
+
+/// The shortest turn from one angle in degrees to another, -180..180, so that 359 to 1 reads as 2.
+float DeltaAngle(float from, float to) {
+    float delta = std::fmod(to - from, 360.f);
+    if (delta > 180)
+        delta -= 360;
+    else if (delta < -180)
+        delta += 360;
+    return delta;
+}
+
+} // namespace
+
+void GameplayValueCache::OnCreate() {
+    body = GetComponent<engine::Rigidbody>();
+}
+
+void GameplayValueCache::OnEnable() {
+    Gravity = engine::Physics::Instance().Gravity();
+    CacheLastPosition();
+}
+
+void GameplayValueCache::CacheLastPosition() {
+    lastPosition = GetTransform().Position();
+    lastRotation = GetTransform().EulerAngles();
+}
+
+void GameplayValueCache::OnStep() {
+    Refresh(engine::Time::FixedDelta());
+    const engine::Transform& transform = GetTransform();
+    FixedForward = transform.Forward();
+    FixedUp = transform.Up();
+    FixedRight = transform.Right();
+}
+
+void GameplayValueCache::OnFrame() {
+    const engine::Transform& transform = GetTransform();
+    Forward = transform.Forward();
+    Up = transform.Up();
+    Right = transform.Right();
+}
+
+void GameplayValueCache::Refresh(float deltaSeconds) {
+    PreviousVelocity = Velocity;
+    PreviousAngularVelocity = AngularVelocity;
+    Gravity = engine::Physics::Instance().Gravity();
+    if (IsLocal && body) {
+        Velocity = body->Velocity();
+        AngularVelocity = body->AngularVelocity();
+        return;
+    }
+    if (deltaSeconds <= 0)
+        return;
+    const Vector3 position = GetTransform().Position();
+    const Vector3 rotation = GetTransform().EulerAngles();
+    Velocity = (position - lastPosition) / deltaSeconds;
+    const Vector3 turned{DeltaAngle(lastRotation.x, rotation.x), DeltaAngle(lastRotation.y, rotation.y),
+                         DeltaAngle(lastRotation.z, rotation.z)};
+    AngularVelocity = turned * (0.017453292f / deltaSeconds);
+    lastPosition = position;
+    lastRotation = rotation;
+}
+
+void GameplayValueCache::Describe(engine::TypeBuilder<GameplayValueCache>& type) {
+    type.Base<engine::Component>();
+    // Before the car's own step callbacks, which read it.
+    type.Attribute(engine::ExecutionPriority{-50});
+    type.Field("IsLocal", &GameplayValueCache::IsLocal);
+}
+
+} // namespace holdvane

@@ -1,0 +1,212 @@
+#include "data/service/data_service_interface.h"
+#include "engine/animation/virtual_camera.h"
+#include "engine/io/crypto.h"
+#include "engine/physics/collider.h"
+#include "engine/render/camera.h"
+#include "engine/scene/scene_object.h"
+#include "framework/config/config_tools.h"
+#include "framework/core/core.h"
+#include "framework/offline_config.h"
+#include "game_types.h"
+#include "presentation/cameras/camera_settings_manager.h"
+#include "presentation/cameras/car_cameras.h"
+#include "presentation/cameras/obstacles_check.h"
+#include "presentation/cameras/virtual_camera_activator.h"
+#include "support/engine_test.h"
+#include "vehicle/car_proximity_sensor.h"
+#include "vehicle/vehicle.h"
+
+#include <optional>
+
+namespace holdvane {
+namespace {
+
+using engine::Vector3;
+using Velmoran::Core;
+
+TEST(ChaseCameraAngles, ClampAngleFoldsOnceThenClampsWithTheLowerLimitWinning) {
+    struct Case {
+        float angle, min, max, expected;
+    };
+    for (const Case c : {Case{400, -2, 90, 40}, Case{800, -2, 90, 90}, Case{-400, -2, 90, -2}, Case{-370, -90, 90, -10},
+                         Case{50, 60, 30, 60}}) {
+        EXPECT_FLOAT_EQ(CarCameras::ClampAngle(c.angle, c.min, c.max), c.expected) << c.angle;
+    }
+}
+
+/// A started framework over an empty profile, as a fresh install runs it.
+class CameraTest : public engine::EngineTest {
+protected:
+    void SetUp() override {
+        // The player's cloud data kept in the preferences, as the stand-in of the cloud keeps it on a desktop.
+        const std::string container = R"("dataContainerDefinitionHistory": [{
+            "providerTypeName": "Velmoran.Data.PreferencesDataProvider",
+            "formatterTypeName": "Velmoran.Data.StringContainerToDictionaryProviderFormatter",
+            "dataSerializerTypeName": "Velmoran.Data.Serialization.BinaryDataSerializer"}])";
+        const std::string config = fmt::format(
+            R"({{"servicesFacade": {{"initializeCoreAutomatically": false}}, "data": {{
+                "defaultCloudDataContainerKey": "Cloud", "dataContainers": [
+                {{"key": "Local", "uniqueDataIdentifier": "0", {0}}},
+                {{"key": "Cloud", "uniqueDataIdentifier": "1", {0}}}]}}}})",
+            container);
+        RegisterGameTypes();
+        WriteContent("Core/config.json", Velmoran::WithoutOutsideTimeServers(config));
+        WriteContent("Core/ConfigHash.txt", engine::Md5Hex(Velmoran::WithoutOutsideTimeServers(config)));
+        EngineTest::SetUp();
+        Initialize();
+    }
+    void TearDown() override {
+        Stop();
+        EngineTest::TearDown();
+    }
+
+    void Initialize() {
+        Core::Setup();
+        std::optional<bool> started;
+        Core::Initialize([&](bool success) { started = success; });
+        ASSERT_TRUE(RunUntil([&] { return started.has_value(); }, 5));
+    }
+    void Stop() {
+        bool stopped = !Core::IsInitialized();
+        if (!stopped)
+            Core::Deinitialize([&] { stopped = true; });
+        EXPECT_TRUE(RunUntil([&] { return stopped; }, 5));
+        Core::Reset();
+        Velmoran::Config::ConfigTools::ResetConfigCache();
+    }
+    /// Saves as the game does when it quits, and starts anew on the same data.
+    void Restart() {
+        bool saved = false;
+        Core::Data->SaveAll([&](auto&&...) { saved = true; }, true);
+        ASSERT_TRUE(RunUntil([&] { return saved; }, 5));
+        Stop();
+        StartEngine();
+        Initialize();
+    }
+
+    /// A car with a centre sensor in its roof, or without any.
+    Vehicle& MakeCar(bool withSensor) {
+        engine::SceneObject& car = engine::SceneObject::Create("Car");
+        car.GetTransform().SetPosition({5, 1, 5});
+        if (withSensor) {
+            engine::SceneObject& sensor = engine::SceneObject::Create("Center", car.GetTransform());
+            sensor.GetTransform().SetLocalPosition({0, 1, 0});
+            sensor.AddComponent<CarProximitySensor>();
+        }
+        return car.AddComponent<Vehicle>();
+    }
+
+    /// The match camera as the match scene holds it, with seven presets.
+    VirtualCameraActivator& MakeSwitcher() {
+        engine::SceneObject& chase = engine::SceneObject::Create("ChaseRig");
+        engine::SceneObject& lens = engine::SceneObject::Create("Camera", chase.GetTransform());
+        lens.AddComponent<engine::Camera>();
+        auto& brain = lens.AddComponent<engine::CameraBrain>();
+        auto& carCameras = chase.AddComponent<CarCameras>();
+        engine::SceneObject& switcher = engine::SceneObject::Create("Switcher");
+        engine::SceneObject& view = engine::SceneObject::Create("CarView", switcher.GetTransform());
+        auto& virtualCamera = view.AddComponent<engine::VirtualCamera>();
+        return switcher.AddComponent<VirtualCameraActivator>([&](VirtualCameraActivator& activator) {
+            activator.carCameras = carCameras;
+            activator.brain = brain;
+            activator.virtualCamera = virtualCamera;
+            for (int i = 0; i < 7; ++i)
+                activator.camPositions.push_back({0, 2.f + static_cast<float>(i), -6});
+        });
+    }
+};
+
+TEST_F(CameraTest, TheChaseCameraSettlesBehindItsTargetNoNearerThanEightMetres) {
+    engine::SceneObject& rig = engine::SceneObject::Create("ChaseRig");
+    CarCameras& chase = rig.AddComponent<CarCameras>([](CarCameras& c) {
+        c.distance = 3;
+        c.distanceMin = 2;
+    });
+    engine::SceneObject& car = engine::SceneObject::Create("Car");
+    car.GetTransform().SetPosition({10, 0, 10});
+    chase.target = car.GetTransform();
+    chase.SetInPlaceImmediately();
+    RunSeconds(3);
+    EXPECT_FLOAT_EQ(chase.CurrentDistance(), 8);
+    EXPECT_NEAR(engine::Distance(rig.GetTransform().Position(), Vector3(10, 0, 2)), 0, 0.01f);
+
+    // Crossed limits: the lower one wins.
+    chase.distanceMin = 20;
+    chase.distanceMax = 12;
+    chase.Follow(0.02f);
+    EXPECT_FLOAT_EQ(chase.distance, 20);
+
+    // With no time passed, the focus stays where it was however far the target jumped.
+    const Vector3 focus = chase.TargetPosition();
+    car.GetTransform().SetPosition({40, 0, 40});
+    chase.Follow(0);
+    EXPECT_EQ(chase.TargetPosition(), focus);
+}
+
+TEST_F(CameraTest, AWallBehindTheCarPullsTheChaseCameraInUntilTheViewIsClear) {
+    engine::SceneObject& rig = engine::SceneObject::Create("ChaseRig");
+    engine::SceneObject& point = engine::SceneObject::Create("Point", rig.GetTransform());
+    CarCameras& chase = rig.AddComponent<CarCameras>([](CarCameras& c) { c.distance = 20; });
+    ObstaclesCheck& check =
+        rig.AddComponent<ObstaclesCheck>([&](ObstaclesCheck& o) { o.point = point.GetTransform(); });
+    engine::SceneObject& car = engine::SceneObject::Create("Car");
+    chase.target = car.GetTransform();
+    chase.SetInPlaceImmediately();
+    RunFrames(2);
+    ASSERT_FALSE(check.IsForcingDistance());
+
+    // A wall 3 m behind the car: nearer than the 6 m an obstacle may push the camera to.
+    engine::SceneObject& wall = engine::SceneObject::Create("Wall");
+    wall.GetTransform().SetPosition({0, 0, -3.5f});
+    wall.AddComponent<engine::BoxCollider>([](engine::BoxCollider& box) { box.SetSize({40, 40, 1}); });
+    RunFrames(3);
+    EXPECT_TRUE(check.IsForcingDistance());
+    EXPECT_FLOAT_EQ(chase.distance, 6);
+    EXPECT_FLOAT_EQ(chase.distanceMax, 6);
+
+    engine::Destroy(engine::Ref<engine::SceneObject>(wall));
+    RunFrames(3);
+    EXPECT_FALSE(check.IsForcingDistance());
+    EXPECT_FLOAT_EQ(chase.distance, 20);
+    EXPECT_FLOAT_EQ(chase.distanceMax, 100);
+}
+
+TEST_F(CameraTest, TheCarViewFollowsTheCentreSensorAndLogsACarWithoutOne) {
+    VirtualCameraActivator& switcher = MakeSwitcher();
+    Vehicle& car = MakeCar(true);
+    RunFrames(1);
+    switcher.ChangeTarget(car);
+    ASSERT_TRUE(switcher.virtualCamera->follow);
+    EXPECT_EQ(&switcher.virtualCamera->follow->Object(), &car.FindSensor(RelativeCameraPosition::Center)->Object());
+    EXPECT_EQ(switcher.virtualCamera->lookAt.Get(), &car.GetTransform());
+    EXPECT_FALSE(switcher.virtualCamera->follow->Parent()) << "the sensor turns on its own, off the car";
+
+    engine::LogRecorder log;
+    Vehicle& bare = MakeCar(false);
+    switcher.ChangeTarget(bare);
+    EXPECT_EQ(switcher.virtualCamera->follow.Get(), &bare.GetTransform());
+    EXPECT_EQ(log.Take(engine::LogLevel::Error).size(), 1u);
+}
+
+TEST_F(CameraTest, TheViewButtonCyclesFivePresetsAndTheChoiceSurvivesARestart) {
+    {
+        VirtualCameraActivator& switcher = MakeSwitcher();
+        RunFrames(1);
+        std::vector<int> seen;
+        for (int i = 0; i < 6; ++i) {
+            switcher.ToggleView();
+            seen.push_back(switcher.ToggleIndex());
+        }
+        EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 0, 1}));
+        RunSeconds(1.2f);
+        EXPECT_EQ(switcher.virtualCamera->followOffset, switcher.camPositions[1]);
+    }
+    Restart();
+    const auto stored = Core::Data->GetProperty<std::int32_t>(
+        VirtualCameraActivator::selectedCameraKey, 0,
+        Velmoran::IDataService::ContainerKey(Core::Data->DefaultCloudContainerKey()));
+    EXPECT_EQ(stored->Value(), 1);
+}
+
+} // namespace
+} // namespace holdvane
