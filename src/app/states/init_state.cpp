@@ -8,6 +8,8 @@
 #include "framework/core/core.h"
 #include "framework/logging/log.h"
 #include "framework/states/state_service.h"
+#include "presentation/performance/benchmark.h"
+#include "presentation/performance/device_performance.h"
 #include "services/remoteconfig/remote_parameters.h"
 #include "ui/pools/predefined_windows.h"
 #include "ui/service/ui_service.h"
@@ -68,9 +70,11 @@ engine::Routine InitState::RunBenchmarking() {
             Log::Info("Loading Null");
         }
     }
-    // TODO(presentation): run Benchmark::RunBenchmarking(OnBenchmarkFinished) on the engine host; until the device
-    // benchmark exists the device counts as measured, and the callback comes at once.
-    OnBenchmarkFinished();
+    // Classify at once, so that what starts meanwhile has a class; the benchmark's end classifies again.
+    DevicePerformance::Instance().InitPerformance();
+    // The start-up state is left for the benchmark's own while it measures, and dies then: the way on must not
+    // belong to it.
+    StartOnHost(Benchmark::RunBenchmarking(&InitState::OnBenchmarkFinished));
 }
 
 void InitState::OnBenchmarkFinished() {

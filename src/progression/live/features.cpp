@@ -5,6 +5,7 @@
 #include "foundation/properties/property_state_tracker.h"
 #include "framework/config/config.h"
 #include "framework/core/core.h"
+#include "presentation/performance/device_info.h"
 #include "progression/progression_types.h"
 
 namespace holdvane {
@@ -68,8 +69,7 @@ void Features::EnsureBuilt() {
 
     if (const auto leaderboards = Get(LeaderboardsID))
         leaderboards->SetForceOff(true);
-    // TODO(presentation): also on an Xbox (DeviceInfo::IsXBox), which the desktop never is.
-    if (State(LowMemoryID))
+    if (State(LowMemoryID) || DeviceInfo::IsXBox)
         if (const auto blur = Get(UIBlurID))
             blur->SetForceOff(true);
     if (const auto banner = Get(ADS_BannerID)) {
