@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <unordered_set>
 
 namespace holdvane {
@@ -42,6 +43,33 @@ engine::Bounds ContentBounds(const VolumeData& volume) {
     }
     return any ? engine::Bounds::FromMinMax(lo, hi) : engine::Bounds();
 }
+
+/// Queues and visited sets of the breadth-first search, shared by every worker so that a search allocates nothing.
+struct SearchPool {
+    using Queue = std::deque<std::array<int, 3>>;
+    using Visited = std::unordered_set<std::uint64_t>;
+    std::mutex mutex;
+    std::vector<std::pair<Queue, Visited>> free;
+
+    static SearchPool& Get() {
+        static SearchPool pool;
+        return pool;
+    }
+    std::pair<Queue, Visited> Take() {
+        const std::lock_guard lock(mutex);
+        if (free.empty())
+            return {};
+        auto taken = std::move(free.back());
+        free.pop_back();
+        return taken;
+    }
+    void Give(std::pair<Queue, Visited> used) {
+        used.first.clear();
+        used.second.clear();
+        const std::lock_guard lock(mutex);
+        free.push_back(std::move(used));
+    }
+};
 
 std::uint64_t Key(int x, int y, int z) {
     return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 42) ^
@@ -111,10 +139,12 @@ void FindClosestPointInRangeOperation::Perform() {
         startPoint[static_cast<std::size_t>(axis)] = std::clamp(startPoint[static_cast<std::size_t>(axis)], 0,
                                                                 std::max(size[static_cast<std::size_t>(axis)] - 1, 0));
     closestPoint = startPoint;
-    std::deque<std::array<int, 3>> queue{startPoint};
-    std::unordered_set<std::uint64_t> visited{Key(startPoint[0], startPoint[1], startPoint[2])};
+    auto scratch = SearchPool::Get().Take();
+    auto& [queue, visited] = scratch;
+    queue.push_back(startPoint);
+    visited.insert(Key(startPoint[0], startPoint[1], startPoint[2]));
     int taken = 0;
-    while (taken < limit && !queue.empty()) {
+    while (taken < limit && !queue.empty() && !closestFound) {
         const std::array<int, 3> cell = queue.front();
         queue.pop_front();
         ++taken;
@@ -128,11 +158,12 @@ void FindClosestPointInRangeOperation::Perform() {
             if (target->IsEnabled(next[0], next[1], next[2])) {
                 closestPoint = next;
                 closestFound = true;
-                return;
+                break;
             }
             queue.push_back(next);
         }
     }
+    SearchPool::Get().Give(std::move(scratch));
 }
 
 void FindClosestPointOnBoundsOperation::ChooseSideBasedTargetPosition() {
