@@ -98,6 +98,7 @@ Engine::~Engine() {
     SetPaused(true);
     DeliverQuit();
     SettleQuit();
+    RunGuarded("a closing handler", [] { Closing.Raise(); });
     World::DestroyAll();
     routines->Clear();
     detail::CancelWaitingTasks();

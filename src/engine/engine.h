@@ -119,6 +119,9 @@ public:
     static inline Event<bool> PauseChanged;
     static inline Event<bool> FocusChanged;
     static inline Event<> Quitting;
+    /// Raised by the engine's end once the quit has settled, before any object is destroyed: whatever lives beside
+    /// the scenes and holds on to them, such as the game's services, lets go here, while everything still exists.
+    static inline Event<> Closing;
     /// With simulated time, raised at the end of each physics step and frame. Whoever runs worker threads of its own
     /// blocks in its handler until they are idle.
     static inline Event<> AwaitingWorkers;
