@@ -1,9 +1,13 @@
 #include "presentation/performance/benchmark.h"
 
+#include "engine/canvas/text.h"
 #include "engine/core/time.h"
 #include "engine/io/preferences.h"
+#include "engine/math/number_text.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/render/camera.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/scene/scene_object.h"
 #include "framework/config/config.h"
 #include "framework/core/core.h"
@@ -184,8 +188,7 @@ void Benchmark::OnDestroy() {
     // A run whose scene goes away before the end would leave its caller waiting for good.
     if (instance.Get() == this && _isRunning) {
         Log::Warning("The benchmark scene went away before the measurements were done");
-        FinishedBenchmark.Raise();
-        _isRunning = false;
+        GiveUp();
     }
 }
 
@@ -346,7 +349,60 @@ void ProcessorEvaluation::GetProcessorScore(std::function<void(std::uint64_t)> c
         Log::Error("The processor cannot be scored: the engine host service is not running");
 }
 
+// Sample pieces.
+
+void MaterialReplacement::OnCreate() {
+    if (!_sourceMaterial)
+        return;
+    for (const auto& renderer : GetComponentsInChildren<engine::MeshRenderer>(engine::Inactive::Include)) {
+        std::vector<std::shared_ptr<engine::Material>> materials;
+        for (std::size_t i = 0; i < std::max<std::size_t>(renderer->SharedMaterials().size(), 1); ++i)
+            materials.push_back(_sourceMaterial->Clone());
+        renderer->SetSharedMaterials(std::move(materials));
+    }
+}
+
+namespace {
+
+void AppendToLabel(engine::Component& component, const std::string& text) {
+    if (const auto label = component.GetComponent<engine::Text>())
+        label->SetText(label->GetText() + text);
+}
+
+} // namespace
+
+void ExampleMarkRead::OnCreate() {
+    std::string mark;
+    ResultSaver::ReadRecord(_parameterID, mark);
+    AppendToLabel(*this, mark);
+}
+
+void ExampleResultRead::OnCreate() {
+    float value = 0;
+    ResultSaver::ReadRecord(_parameterID, value);
+    AppendToLabel(*this, engine::FormatNumber(value));
+}
+
 // Descriptions.
+
+void MaterialReplacement::Describe(engine::TypeBuilder<MaterialReplacement>& type) {
+    type.Base<engine::Component>();
+    type.Field("_sourceMaterial", &MaterialReplacement::_sourceMaterial);
+}
+
+void ExampleMarkRead::Describe(engine::TypeBuilder<ExampleMarkRead>& type) {
+    type.Base<engine::Component>();
+    type.Field("_parameterID", &ExampleMarkRead::_parameterID);
+}
+
+void ExampleResultRead::Describe(engine::TypeBuilder<ExampleResultRead>& type) {
+    type.Base<engine::Component>();
+    type.Field("_parameterID", &ExampleResultRead::_parameterID);
+}
+
+void ExampleResultState::Describe(engine::TypeBuilder<ExampleResultState>& type) {
+    type.Base<Velmoran::States::State>();
+}
 
 void Measurement::Describe(engine::TypeBuilder<Measurement>& type) {
     type.Base<engine::Component>();

@@ -8,13 +8,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace engine {
 class Camera;
-}
+class Material;
+} // namespace engine
 
 namespace holdvane {
 
@@ -176,6 +178,43 @@ private:
     static void OnFinishedMeasurement(const std::string& id, float value);
     static void OnFinishedBenchmark();
     static const BenchmarkingConfig* Config();
+};
+
+/// Gives every mesh renderer of its object and children a copy of one material of its own, as the benchmark scene
+/// needs to measure many separate materials.
+class MaterialReplacement : public engine::Component {
+public:
+    std::shared_ptr<engine::Material> _sourceMaterial;
+    static void Describe(engine::TypeBuilder<MaterialReplacement>& type);
+
+private:
+    void OnCreate() override;
+};
+
+/// Appends the stored mark of its parameter to its object's label.
+class ExampleMarkRead : public engine::Component {
+public:
+    std::string _parameterID;
+    static void Describe(engine::TypeBuilder<ExampleMarkRead>& type);
+
+private:
+    void OnCreate() override;
+};
+
+/// Appends the stored value of its parameter to its object's label.
+class ExampleResultRead : public engine::Component {
+public:
+    std::string _parameterID;
+    static void Describe(engine::TypeBuilder<ExampleResultRead>& type);
+
+private:
+    void OnCreate() override;
+};
+
+/// A state without behaviour, for a scene that shows the stored results.
+class ExampleResultState : public Velmoran::States::State {
+public:
+    static void Describe(engine::TypeBuilder<ExampleResultState>& type);
 };
 
 /// A processor score of counting threads, for whoever wants one.

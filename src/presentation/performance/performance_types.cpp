@@ -13,6 +13,7 @@ namespace holdvane {
 void RegisterPerformanceTypes() {
     engine::TypeRegistry::Add<Measurement, MeasurementRAM, MeasurementGPU, MeasurementCPU, Benchmark, BenchmarkingState,
                               BenchmarkThreshold, BenchmarkParameter, BenchmarkingConfig>();
+    engine::TypeRegistry::Add<MaterialReplacement, ExampleMarkRead, ExampleResultRead, ExampleResultState>();
     engine::TypeRegistry::Add<DebrisDensityClassParameters, AvailableGraphicsSettings, QualityClassParameters,
                               CollectorProcessingClassParameters, DevicePerformanceSettings>();
     engine::TypeRegistry::Add<HUDFPS, DisplayFPSFromBenchmarking, PerformanceHelperClassValues, PerformanceHelper,

@@ -192,6 +192,16 @@ TEST_F(PerformanceTest, FirstLaunchMeasuresOnceAndClassesByTheLowerMark) {
     log.Take(engine::LogLevel::Warning);
 }
 
+TEST_F(PerformanceTest, ABenchmarkSceneWithoutItsRunnerLetsTheStartUpGoOnUnmeasured) {
+    WriteContent("Scenes/benchmark.scene", R"({"children": [{"name": "Empty"}]})");
+    LaunchToMenu();
+    EXPECT_THAT(log.Take(engine::LogLevel::Error), ::testing::Contains(::testing::HasSubstr("holds no benchmark")));
+    // Nothing is stored, so the next start measures again.
+    EXPECT_FALSE(engine::Preferences::Shared().Has("BENCHMARK_DONE"));
+    EXPECT_EQ(DevicePerformance::PlayersChoice(), C::None);
+    log.Take(engine::LogLevel::Warning);
+}
+
 TEST_F(PerformanceTest, ChoosingHighReappliesTheMediumFastRows) {
     LaunchToMenu();
     DevicePerformance::SetPlayersChoiceLow();
