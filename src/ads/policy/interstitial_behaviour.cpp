@@ -18,6 +18,7 @@
 #include "progression/live/features.h"
 #include "progression/loot/custom_random.h"
 #include "services/remoteconfig/remote_parameters.h"
+#include "store/store_service_interface.h"
 #include "tutorial/tutorial_handler.h"
 
 #include <algorithm>
@@ -150,8 +151,7 @@ bool InterstitialBehaviour::NoAdsPurchased() {
         adConfig = Velmoran::Core::Config->GetConfigNode<AdvertsConfigNode>(AdvertsConfigNode::ConfigKey);
     if (!adConfig || adConfig->noAdsStoreItem.empty())
         return false;
-    // TODO(store): IStoreService::IsItemPurchased(adConfig->noAdsStoreItem).
-    return false;
+    return Velmoran::Core::Store && Velmoran::Core::Store->IsItemPurchased(adConfig->noAdsStoreItem);
 }
 
 void InterstitialBehaviour::ShowInterstitial(std::string_view, Callback callback, bool skipEditor) {
