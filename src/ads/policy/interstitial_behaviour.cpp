@@ -6,16 +6,19 @@
 #include "ads/policy/video_behaviour.h"
 #include "data/service/data_service_interface.h"
 #include "engine/core/log.h"
+#include "engine/core/routine.h"
 #include "engine/core/time.h"
 #include "engine/reflect/type_builder.h"
 #include "framework/config/config.h"
 #include "framework/core/core.h"
+#include "framework/states/activity_service.h"
 #include "framework/states/state.h"
 #include "framework/states/state_service.h"
 #include "match/game_manager.h"
 #include "progression/live/features.h"
 #include "progression/loot/custom_random.h"
 #include "services/remoteconfig/remote_parameters.h"
+#include "store/store_service_interface.h"
 #include "tutorial/tutorial_handler.h"
 
 #include <algorithm>
@@ -70,8 +73,44 @@ void InterstitialBehaviour::InstallTriggers() {
         states->ActiveStateChanged.RemoveStatic(&InterstitialBehaviour::StateChanged);
         states->ActiveStateChanged.AddStatic(&InterstitialBehaviour::StateChanged);
     }
-    // TODO(framework): enter the activity sub-state while the display lock is held and leave it two frames after
-    // (ActivityService::Enter and Exit); hook the pause window and the end-game animation while the lock is free.
+    // The activity sub-state covers the game while a fullscreen ad is up.
+    auto& lock = AdBehaviour::DisplayRestrictions();
+    lock.Locked.RemoveStatic(&InterstitialBehaviour::EnterActivity);
+    lock.Unlocked.RemoveStatic(&InterstitialBehaviour::ExitActivity);
+    if (Activity()) {
+        lock.Locked.AddStatic(&InterstitialBehaviour::EnterActivity);
+        lock.Unlocked.AddStatic(&InterstitialBehaviour::ExitActivity);
+        if (lock.IsLocked())
+            EnterActivity();
+    }
+    // TODO(hud): while the lock is free, hook the pause window ("Pause", offline or single play only) and the
+    // end-game animation's finish (EndGameAnimation::AnimationFinished through GameManager::InstanceInit).
+}
+
+std::shared_ptr<Velmoran::ActivityService> InterstitialBehaviour::Activity() {
+    return Velmoran::Core::GetService<Velmoran::ActivityService>();
+}
+
+void InterstitialBehaviour::EnterActivity() {
+    if (auto activity = Activity())
+        activity->Enter(true);
+}
+
+void InterstitialBehaviour::ExitActivity() {
+    if (!Velmoran::Core::EngineHost) {
+        if (auto activity = Activity())
+            activity->Exit(true);
+        return;
+    }
+    Velmoran::Core::EngineHost->StartRoutine(ExitActivityLater());
+}
+
+engine::Routine InterstitialBehaviour::ExitActivityLater() {
+    // Two frames, so that the ad's own closing has settled before the game takes input again.
+    co_await engine::NextFrame();
+    co_await engine::NextFrame();
+    if (auto activity = Activity())
+        activity->Exit(true);
 }
 
 bool InterstitialBehaviour::TutorialGatePassed() {
@@ -112,8 +151,7 @@ bool InterstitialBehaviour::NoAdsPurchased() {
         adConfig = Velmoran::Core::Config->GetConfigNode<AdvertsConfigNode>(AdvertsConfigNode::ConfigKey);
     if (!adConfig || adConfig->noAdsStoreItem.empty())
         return false;
-    // TODO(store): IStoreService::IsItemPurchased(adConfig->noAdsStoreItem).
-    return false;
+    return Velmoran::Core::Store && Velmoran::Core::Store->IsItemPurchased(adConfig->noAdsStoreItem);
 }
 
 void InterstitialBehaviour::ShowInterstitial(std::string_view, Callback callback, bool skipEditor) {
@@ -236,6 +274,8 @@ void InterstitialBehaviour::AddInterstitialCooldown(float seconds) {
 }
 
 void InterstitialBehaviour::Reset() {
+    AdBehaviour::DisplayRestrictions().Locked.RemoveStatic(&InterstitialBehaviour::EnterActivity);
+    AdBehaviour::DisplayRestrictions().Unlocked.RemoveStatic(&InterstitialBehaviour::ExitActivity);
     if (auto states = StateMachine())
         states->ActiveStateChanged.RemoveStatic(&InterstitialBehaviour::StateChanged);
     ic = nullptr;

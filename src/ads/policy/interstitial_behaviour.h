@@ -11,8 +11,14 @@ namespace Velmoran::Advertisements {
 class AdvertsConfigNode;
 class IInterstitialController;
 } // namespace Velmoran::Advertisements
+namespace Velmoran {
+class ActivityService;
+}
 namespace Velmoran::States {
 class State;
+}
+namespace engine {
+class Routine;
 }
 
 namespace holdvane {
@@ -70,6 +76,10 @@ public:
 private:
     static void StateChanged(Velmoran::States::State* previous, Velmoran::States::State* next);
     static bool TutorialGatePassed();
+    static std::shared_ptr<Velmoran::ActivityService> Activity();
+    static void EnterActivity();
+    static void ExitActivity();
+    static engine::Routine ExitActivityLater();
     static void Completed(const Callback& callback, bool shown);
 
     static inline std::shared_ptr<Velmoran::Advertisements::IInterstitialController> ic;

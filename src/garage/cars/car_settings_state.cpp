@@ -1,5 +1,6 @@
 #include "garage/cars/car_settings_state.h"
 
+#include "ads/policy/video_behaviour.h"
 #include "data/service/data_service_interface.h"
 #include "framework/core/core.h"
 #include "garage/cars/car_settings_handler.h"
@@ -173,8 +174,19 @@ void CarSettingsState::TryUpgrade(CarUpgradeType type, UpgradeAquiringCurrencies
     if (!stage || !upgraded)
         return;
     if (currency == UpgradeAquiringCurrencies::RV) {
-        // TODO(ads): show the rewarded video "crash" and buy the stage when it finishes.
-        return done(false);
+        // The stage is the reward of a watched video; the state may be gone by the time the video ends.
+        const engine::Ref<CarSettingsState> self(*this);
+        VideoBehaviour::ShowWithFailInfo(
+            "crash", [self, stage, type, callback](const std::string&, VideoBehaviour::Result result) {
+                const bool watched = result == VideoBehaviour::Result::Finished && self;
+                if (watched) {
+                    stage->SetValue(stage->Value() + 1);
+                    self->UpgradedEvent(type)->Raise();
+                }
+                if (callback)
+                    callback(watched);
+            });
+        return;
     }
     if (!Core::Store || !Core::Store->TryReduceCurrency(currencyID, price))
         return done(false);

@@ -49,7 +49,8 @@ void Features::Reset() {
     container.reset();
     features.clear();
     named = {};
-    lockBanners = false;
+    // The banner lock outlives the flags: give back the hold taken for them, or a rebuild would hold it twice.
+    SetLockBanners(false);
 }
 
 void Features::EnsureBuilt() {

@@ -31,11 +31,11 @@ protected:
         for (const std::string& line : log.Take(engine::LogLevel::Error))
             if (!IsTrace(line))
                 ADD_FAILURE() << line;
+        Features::Reset();
         VideoBehaviour::Reset();
         InterstitialBehaviour::Reset();
         BannerBehaviour::Reset();
         AdBehaviour::DisplayRestrictions().SetValue(0);
-        Features::Reset();
         RemoteParametersUtility::Reset();
         Velmoran::Core::Reset();
         Velmoran::Config::ConfigTools::ResetConfigCache();

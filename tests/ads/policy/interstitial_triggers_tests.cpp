@@ -1,5 +1,6 @@
 #include "ads/policy/interstitial_behaviour.h"
 #include "ads/policy/scripted_units.h"
+#include "framework/states/activity_service.h"
 #include "framework/states/state.h"
 #include "framework/states/state_service.h"
 #include "progression/live/features.h"
@@ -23,6 +24,7 @@ protected:
                                       id == Features::ADS_InterstitialID);
         return fmt::format(R"({{"servicesFacade": {{"initializeCoreAutomatically": false}},
                    "battleGame_FeatureSet": {{"Predefined": [{}]}},
+                   "states": {{"subStates": [{{"type": "Velmoran.ActivitySubstate", "key": "activity"}}]}},
                    "UI": {{"mainCanvas": {{"renderMode": 0}},
                           "predefinedWindowsConfiguration": {{"preloadedWindowsPrefabsPaths": []}}}}}})",
                            predefined);
@@ -82,7 +84,13 @@ TEST_F(InterstitialTriggersTest, TheStartUpAsksForOneInterstitial) {
     activity.Identifier = "activity";
     states->ActiveStateChanged.Raise(&init, &menu);
     EXPECT_EQ(unit->shownPlacements, (std::vector<std::string>{"defaultPlacement"}));
+    const auto cover = Velmoran::Core::GetService<Velmoran::ActivityService>();
+    ASSERT_TRUE(cover);
+    EXPECT_TRUE(cover->IsEntered()) << "the activity covers the game during the ad";
     unit->Finish(false);
+    EXPECT_TRUE(cover->IsEntered());
+    RunFrames(4);
+    EXPECT_FALSE(cover->IsEntered()) << "left a couple of frames after the ad";
     states->ActiveStateChanged.Raise(&activity, &menu);
     EXPECT_EQ(unit->shownPlacements.size(), 1u);
 }
