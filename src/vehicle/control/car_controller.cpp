@@ -83,7 +83,7 @@ void CarController::OnStep() {
         return;
     const float frameTime = engine::Time::Delta();
     oldSteering = steering;
-    veloMs = dynamics->velo;
+    veloMs = feedback.velo;
     const float veloKmh = 3.6f * veloMs;
     const bool grounded = feedback.onGround;
 
@@ -200,7 +200,7 @@ void CarController::SteerAssistance(float frameTime) {
     else
         steering = a >= 0 ? maxSteer : -maxSteer;
     const float steeringVelo = steering - before;
-    steering += -30 * dynamics->fixedTimeStepScalar * steeringVelo * frameTime;
+    steering += -30 * feedback.fixedTimeStepScalar * steeringVelo * frameTime;
 }
 
 void CarController::Stuck() {
@@ -253,6 +253,8 @@ void CarController::CopyInputs(Drivetrain& train) {
     feedback.idlethrottle = train.idlethrottle;
     feedback.ratio = train.ratio;
     feedback.onGround = train.OnGround();
+    feedback.velo = train.carDynamics ? train.carDynamics->velo : train.velo;
+    feedback.fixedTimeStepScalar = train.carDynamics ? train.carDynamics->fixedTimeStepScalar : 1.f;
 
     if (forcedGear >= 0 && forcedGear < static_cast<int>(train.gearRatios.size()))
         train.gear = forcedGear;

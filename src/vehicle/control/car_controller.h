@@ -82,6 +82,7 @@ private:
         bool automatic = true, autoReverse = true, changingGear = false;
         bool revLimiterTriggered = false, revLimiterReleased = false;
         float idlethrottle = 0, ratio = 0;
+        float velo = 0, fixedTimeStepScalar = 1;
         bool onGround = false;
         int wheelsOnGround = 0;
         float meanLateralSlip = 0;

@@ -1,15 +1,20 @@
 #include "vehicle/drivetrain/drivetrain.h"
 
+#include "data/service/data_service_interface.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/math/scalar.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
+#include "framework/core/core.h"
+#include "framework/util/smart_property.h"
+#include "match/game_manager.h"
 #include "vehicle/control/car_controller.h"
 #include "vehicle/dynamics/car_dynamics.h"
 #include "vehicle/gameplay_value_cache.h"
 #include "vehicle/processing/car_async_processor.h"
+#include "vehicle/vehicle.h"
 #include "vehicle/wheels/wheel.h"
 
 #include <algorithm>
@@ -69,6 +74,8 @@ void Drivetrain::OnStart() {
 }
 
 void Drivetrain::OnDestroy() {
+    if (CarAsyncProcessor* processor = CarAsyncProcessor::Instance())
+        processor->RemoveCar(*this);
     carDynamics = nullptr;
     carController = nullptr;
     axles = nullptr;
@@ -85,6 +92,14 @@ engine::Routine Drivetrain::StartUp() {
     SetUp();
     co_await engine::NextFrame();
     ApplyArcadeTuning();
+    // TODO(multiplayer): the car's network start-up registers it and frees the wheels when the player may drive.
+    blockWheels = false;
+    const engine::Ref<GameManager> match = GameManager::Instance();
+    const bool player = match && match->Vehicle() && &match->Vehicle()->Object() == &Object();
+    if (player && Velmoran::Core::Data)
+        rpmNormalizedProperty = Velmoran::Core::Data->GetProperty<float>("tachometer", 0.f);
+    if (CarAsyncProcessor* processor = CarAsyncProcessor::Instance())
+        processor->RegisterCar(*this, player ? CarDriver::LocalPlayer : CarDriver::LocalBot);
 }
 
 void Drivetrain::SetUp() {
@@ -123,6 +138,18 @@ void Drivetrain::ApplyArcadeTuning() {
     engineInertia = std::clamp(0.2f * radius, 0.15f, 0.5f);
     engageRPM = 5100;
     disengageRPM = 2100;
+}
+
+void Drivetrain::SkipWheelsUpdate(bool skip) {
+    if (axles)
+        for (Wheel* wheel : axles->allWheels)
+            wheel->skipWheelUpdate = skip;
+}
+
+void Drivetrain::SetAllWheelsActive(bool active) {
+    if (axles)
+        for (Wheel* wheel : axles->allWheels)
+            wheel->SetEnabled(active);
 }
 
 void Drivetrain::StartEngine() {
@@ -400,7 +427,8 @@ void Drivetrain::AutomaticGearbox() {
 void Drivetrain::ApplyForces() {
     if (body && engine::SquaredLength(Force1) >= 1e-10f)
         body->AddForceAtPosition(Force1, carDynamics ? carDynamics->CenterOfMassWorld() : centerOfMassWorld);
-    // TODO(data): publish `tachometer` as the player's "tachometer" property once the data service offers floats.
+    if (rpmNormalizedProperty)
+        rpmNormalizedProperty->SetValue(tachometer);
 }
 
 void Drivetrain::EngageClutch() {

@@ -4,10 +4,16 @@
 #include "engine/math/vector.h"
 #include "engine/scene/component.h"
 
+#include <memory>
 #include <vector>
 
 namespace engine {
 class Rigidbody;
+}
+
+namespace Velmoran {
+template <class T>
+class SmartProperty;
 }
 
 namespace holdvane {
@@ -72,6 +78,9 @@ public:
     /// routine runs once the car's wheels are measured. Then the arcade tuning that every car drives with.
     void SetUp();
     void ApplyArcadeTuning();
+    /// For the car's network side: stop or resume every wheel's step, or switch the wheels off and on.
+    void SkipWheelsUpdate(bool skip);
+    void SetAllWheelsActive(bool active);
 
     /// Arcade force factor over speed fraction, shared by every car.
     static engine::Curve accelerationDistribution;
@@ -175,6 +184,8 @@ public:
     bool startCalled = false;
     /// The engine's rpm over the red line, for the rev counter; published on the main thread.
     float tachometer = 0;
+    /// The player's "tachometer" property, only for the match's own car.
+    std::shared_ptr<Velmoran::SmartProperty<float>> rpmNormalizedProperty;
 
     float additionalAccelerationForce = 80000; ///< N at curve factor 1
     float additionalBrakingForce = 30000;      ///< N

@@ -357,14 +357,9 @@ void CarDynamics::LoadTiresData(Wheel& wheel, std::string_view tires) {
     wheel.CalculateIdealSlipRatioIdealSlipAngle(20);
 }
 
-void CarDynamics::OnStep() {
-    // Copied here on the main thread for the step that may run on the worker.
-    gravityY = engine::Physics::Instance().Gravity().y;
-    stepTime = engine::Time::FixedDelta();
-}
-
 void CarDynamics::PerformCalculations() {
-    const float step = drivetrain ? drivetrain->fixedDelta : stepTime;
+    // The drivetrain copied the step time and gravity on the main thread before the step.
+    const float step = drivetrain ? drivetrain->fixedDelta : 0.02f;
     fixedTimeStepScalar = step > 0 ? 0.02f / step : 1.f;
     invFixedTimeStepScalar = 1 / fixedTimeStepScalar;
     if (drivetrain)
@@ -395,7 +390,7 @@ void CarDynamics::PerformCalculations() {
     normalForceR = mean(axles->rearAxle);
     if (normalForceF + normalForceR != 0)
         frontRearWeightRepartition = RoundTo(normalForceF / (normalForceF + normalForceR), 2);
-    const float m = (drivetrain ? drivetrain->mass : 1000.f) * gravityY * -0.25f;
+    const float m = (drivetrain ? drivetrain->mass * drivetrain->currentGravity.y : 0.f) * -0.25f;
     frontnforce = (centerOfMass.z + 1) * m;
     backnforce = (1 - centerOfMass.z) * m;
     if (normalForceR != 0)

@@ -151,9 +151,6 @@ public:
     float invFixedTimeStepScalar = 1;
     float invAllWheelsLength = 0.25f;
     bool tiresFound = false;
-    /// Gravity's y and the step time, copied on the main thread.
-    float gravityY = -20;
-    float stepTime = 0.02f;
 
     engine::Rigidbody* body = nullptr;
     Drivetrain* drivetrain = nullptr;
@@ -164,7 +161,6 @@ public:
 protected:
     void OnCreate() override;
     void OnStart() override;
-    void OnStep() override;
     void OnDestroy() override;
 
 private:

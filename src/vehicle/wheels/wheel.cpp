@@ -5,6 +5,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/render/renderer.h"
 #include "engine/scene/layers.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
@@ -135,7 +136,13 @@ void Wheel::InitWheel() {
 }
 
 void Wheel::InitRadius() {
-    // TODO(camsound): take the largest half-extent of the wheel model's renderer bounds once wheel models exist.
+    // A wheel without a drawn model keeps its authored radius.
+    if (const engine::Ref<engine::Renderer> renderer = GetComponentInChildren<engine::Renderer>()) {
+        const Vector3 extents = renderer->WorldBoundsExtents();
+        const float measured = std::max({extents.x, extents.y, extents.z});
+        if (measured > 0.01f)
+            radius = measured;
+    }
     rimRadius = 0.6f * radius;
     initRadius = radius;
     initRimRadius = rimRadius;
@@ -404,6 +411,10 @@ void Wheel::ApplyForces() {
         body->AddTorque(transformForward * overTurningMoment);
     Force1_last = Force1;
     Force2_last = Force2;
+    modelCompression = compression;
+    modelSpin = isPowered ? std::min(angularVelocity, maxAngularVelocity) : angularVelocity;
+    modelRoadVelo = wheelRoadVelo;
+    modelSteering = steering;
     if (skidPending) {
         if (const auto marks = Skidmarks::Instance())
             lastSkid = marks->AddSkidMark(skidPoint, skidNormal, skidIntensity, lastSkid);
@@ -620,16 +631,15 @@ void Wheel::OnFrame() {
 void Wheel::CalcWheelMovement(float frameTime) {
     if (frameTime == 0 || !model)
         return;
-    if (isPowered)
-        angularVelocity = std::min(angularVelocity, maxAngularVelocity);
+    // Only the values taken after the step: the step itself may be running on the worker.
     engine::Transform& modelTransform = model->GetTransform();
-    const Vector3 target = worldUp * ((compression - suspensionTravel) * localScale);
+    const Vector3 target = worldUp * ((modelCompression - suspensionTravel) * localScale);
     modelTransform.SetLocalPosition(modelTransform.LocalPosition() + 0.25f * (target - modelTransform.LocalPosition()));
-    rotation_new += (isPowered ? angularVelocity : wheelRoadVelo / std::max(radius, 0.01f)) * frameTime;
+    rotation_new += (isPowered ? modelSpin : modelRoadVelo / std::max(radius, 0.01f)) * frameTime;
     if (!std::isfinite(rotation_new))
         rotation_new = 0;
     rotation_new = std::fmod(rotation_new, 2 * pi);
-    const float steer = steering * DynamicSteeringAngle(maxLowSteeringAngle, maxSteeringAngle, max_SteeringVelo);
+    const float steer = modelSteering * DynamicSteeringAngle(maxLowSteeringAngle, maxSteeringAngle, max_SteeringVelo);
     modelTransform.SetLocalRotation(engine::FromEuler(rotation_new * radToDeg, steer, 0));
 }
 

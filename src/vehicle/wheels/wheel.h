@@ -191,6 +191,8 @@ public:
     float fixedDelta = 0.02f;
     /// The contact reference point and the model's position, copied for the step.
     engine::Vector3 contactPoint{0}, modelPosition{0};
+    /// What the visible model follows, taken after each step on the main thread.
+    float modelCompression = 0, modelSpin = 0, modelRoadVelo = 0, modelSteering = 0;
     /// A skid mark the step wants laid (point, normal, intensity), laid on the main thread.
     bool skidPending = false;
     engine::Vector3 skidPoint{0}, skidNormal{0};

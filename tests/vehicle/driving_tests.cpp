@@ -1,0 +1,133 @@
+#include "car_test.h"
+#include "engine/math/random.h"
+
+#include <algorithm>
+
+namespace holdvane {
+namespace {
+
+using DrivingTest = CarTest;
+
+TEST_F(DrivingTest, SettlesOnFourWheelsWithoutCreepingOrShaking) {
+    engine::SceneObject& car = SpawnCar({0, 0.6f, 0});
+    RunSeconds(2);
+    const engine::Vector3 start = car.GetTransform().Position();
+    float worstSpeed = 0;
+    for (int i = 0; i < 100; ++i) {
+        RunFrames(1);
+        worstSpeed = std::max(worstSpeed, engine::Length(Body(car).Velocity()));
+    }
+    Axles& axles = *car.GetComponent<Axles>();
+    EXPECT_EQ(axles.wheelsOnGroundCount, 4);
+    EXPECT_LT(worstSpeed, 0.05f);
+    EXPECT_LT(engine::Distance(car.GetTransform().Position(), start), 0.02f);
+    EXPECT_GT(car.GetTransform().Up().y, 0.999f);
+}
+
+TEST_F(DrivingTest, PullsAwayShiftsUpAndReachesTwentyFiveMetresASecondWithinFiveSeconds) {
+    engine::SceneObject& car = SpawnCar();
+    Drivetrain& train = Train(car);
+    EXPECT_EQ(train.engageRPM, 5100);
+    EXPECT_EQ(train.shiftDownRPM, 7000);
+    Drive(1, 0, 0);
+    int highestGear = train.gear;
+    float clutchEngagedAt = -1;
+    float elapsed = 0;
+    while (elapsed < 5 && ForwardSpeed(car) < 25) {
+        RunFrames(1);
+        elapsed += 1.f / 60;
+        highestGear = std::max(highestGear, train.gear);
+        if (clutchEngagedAt < 0 && train.clutch.clutch_position > 0)
+            clutchEngagedAt = train.rpm;
+    }
+    EXPECT_GE(ForwardSpeed(car), 25) << "after " << elapsed << " s, gear " << train.gear;
+    EXPECT_GT(clutchEngagedAt, 4000);
+    EXPECT_GT(highestGear, train.first);
+    EXPECT_GT(car.GetTransform().Up().y, 0.95f);
+}
+
+TEST_F(DrivingTest, BrakesFromTwentyFiveMetresASecondWithinFortyMetresThenReverses) {
+    engine::SceneObject& car = SpawnCar();
+    Drive(1, 0, 0);
+    ASSERT_TRUE(RunUntil([&] { return ForwardSpeed(car) >= 25; }, 10));
+    const engine::Vector3 start = car.GetTransform().Position();
+    Drive(0, 1, 0);
+    ASSERT_TRUE(RunUntil([&] { return ForwardSpeed(car) < 0.5f; }, 10));
+    EXPECT_LT(engine::Distance(car.GetTransform().Position(), start), 40);
+    // Holding the brake at rest engages reverse and backs away.
+    ASSERT_TRUE(RunUntil([&] { return ForwardSpeed(car) < -2; }, 6));
+    EXPECT_EQ(Train(car).gear, Train(car).firstReverse);
+}
+
+TEST_F(DrivingTest, FullLockAtSpeedTurnsWithoutRollingOver) {
+    engine::SceneObject& car = SpawnCar();
+    Drive(1, 0, 0);
+    ASSERT_TRUE(RunUntil([&] { return ForwardSpeed(car) >= 25; }, 10));
+    Drive(0.3f, 0, 1);
+    float lowestUp = 1, yaw = 0;
+    for (int i = 0; i < 120; ++i) {
+        RunFrames(1);
+        lowestUp = std::min(lowestUp, car.GetTransform().Up().y);
+        yaw += Body(car).AngularVelocity().y / 60;
+    }
+    EXPECT_GT(lowestUp, 0.7f);
+    // Turned (or spun in a drift) to the right, clockwise seen from above: more than 45 degrees in two seconds.
+    EXPECT_GT(yaw, 0.8f);
+}
+
+TEST_F(DrivingTest, CrossingSevenMetresASecondMovesToTheWorkerWithoutAJolt) {
+    engine::SceneObject& car = SpawnCar();
+    Drive(1, 0, 0);
+    CarAsyncProcessor& processor = *CarAsyncProcessor::Instance();
+    ASSERT_EQ(processor.CarCount(), 1);
+    // The largest change of speed from frame to frame in the half second before the switch and in the one after.
+    std::vector<float> changes;
+    int switchedAt = -1;
+    float previous = ForwardSpeed(car);
+    for (int i = 0; i < 240 && (switchedAt < 0 || i < switchedAt + 30); ++i) {
+        RunFrames(1);
+        const float speed = ForwardSpeed(car);
+        changes.push_back(std::fabs(speed - previous));
+        previous = speed;
+        if (switchedAt < 0 && Train(car).asyncUpdate && Train(car).asyncUpdate->PerformAsync())
+            switchedAt = i;
+    }
+    ASSERT_GE(switchedAt, 30) << "the car never went onto the worker";
+    const float before = *std::max_element(changes.begin() + switchedAt - 30, changes.begin() + switchedAt);
+    const float after = *std::max_element(changes.begin() + switchedAt, changes.end());
+    EXPECT_LT(after, 1.5f * before + 0.05f);
+    EXPECT_GT(ForwardSpeed(car), processor.MinAsyncVelo);
+}
+
+TEST_F(DrivingTest, NoValueTurnsNaNInTenMinutesOfRandomInput) {
+    engine::SceneObject& car = SpawnCar();
+    engine::Random random(7);
+    Drivetrain& train = Train(car);
+    Axles& axles = *car.GetComponent<Axles>();
+    float travelled = 0;
+    for (int second = 0; second < 600; ++second) {
+        if (second % 2 == 0)
+            Drive(random.Range(0.f, 1.f), random.Value() < 0.3f ? random.Range(0.f, 1.f) : 0.f,
+                  random.Range(-1.f, 1.f));
+        RunSeconds(1);
+        const engine::Vector3 position = car.GetTransform().Position();
+        travelled += engine::Length(Body(car).Velocity());
+        ASSERT_TRUE(std::isfinite(position.x + position.y + position.z)) << "at " << second << " s";
+        ASSERT_TRUE(std::isfinite(train.rpm + train.engineAngularVelo + train.differentialSpeed));
+        for (const Wheel* wheel : axles.allWheels)
+            ASSERT_TRUE(std::isfinite(wheel->angularVelocity + wheel->Fx + wheel->Fy + wheel->slipRatio +
+                                      wheel->slipAngle + wheel->normalForce + wheel->springLength));
+        // Keep it on the floor: a car that leaves the square or lies on its roof is put back upright.
+        if (std::fabs(position.x) > 900 || std::fabs(position.z) > 900 || car.GetTransform().Up().y < 0.2f) {
+            Body(car).SetPosition({0, 0.5f, 0});
+            Body(car).SetRotation({});
+            Body(car).SetVelocity(engine::Vector3(0));
+            Body(car).SetAngularVelocity(engine::Vector3(0));
+        }
+    }
+    // Sampled once a second: the car really drove about.
+    EXPECT_GT(travelled, 1000);
+}
+
+} // namespace
+} // namespace holdvane
