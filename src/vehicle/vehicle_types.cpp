@@ -4,6 +4,7 @@
 #include "vehicle/car_proximity_sensor.h"
 #include "vehicle/control/car_controller.h"
 #include "vehicle/damage/car_damage.h"
+#include "vehicle/damage/car_voxel_collision.h"
 #include "vehicle/drivetrain/drivetrain.h"
 #include "vehicle/dynamics/car_dynamics.h"
 #include "vehicle/gameplay_value_cache.h"
@@ -20,7 +21,7 @@ void RegisterVehicleTypes() {
                               GameplayValueCache, Drivetrain, Wheel, Axle, Axles, CarDynamics, AerodynamicResistance,
                               CarController, AxisCarController, CarAsyncProcessor>();
     engine::TypeRegistry::Add<CarProximitySensor, SoundController, Skidmarks>();
-    engine::TypeRegistry::Add<CarDamageManager, CarDamageProxy>();
+    engine::TypeRegistry::Add<CarDamageManager, CarDamageProxy, CarVoxelCollision>();
 }
 
 } // namespace holdvane
