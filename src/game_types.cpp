@@ -1,5 +1,6 @@
 #include "game_types.h"
 
+#include "ads/ads_types.h"
 #include "app/app_types.h"
 #include "data/data_types.h"
 #include "devtools/devtools_types.h"
@@ -32,6 +33,7 @@ void RegisterGameTypes() {
     RegisterMenusTypes();
     RegisterAppTypes();
     RegisterServicesTypes();
+    RegisterAdsTypes();
 }
 
 } // namespace holdvane

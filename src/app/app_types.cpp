@@ -6,6 +6,7 @@ void RegisterAppTypes() {
     RegisterAppStatesTypes();
     RegisterAppPrefsTypes();
     RegisterAppPersistenceTypes();
+    RegisterAppWidgetsTypes();
 }
 
 } // namespace holdvane

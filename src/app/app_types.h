@@ -6,6 +6,7 @@ namespace holdvane {
 void RegisterAppStatesTypes();
 void RegisterAppPrefsTypes();
 void RegisterAppPersistenceTypes();
+void RegisterAppWidgetsTypes();
 
 void RegisterAppTypes();
 

@@ -6,6 +6,7 @@ namespace holdvane {
 void RegisterAudioTypes();
 void RegisterVisualsTypes();
 void RegisterCamerasTypes();
+void RegisterPerformanceTypes();
 
 void RegisterPresentationTypes();
 

@@ -3,6 +3,8 @@
 namespace holdvane {
 
 void RegisterProgressionTypes() {
+    RegisterItemsTypes();
+    RegisterLootTypes();
     RegisterLiveTypes();
 }
 

@@ -1,7 +1,11 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/collision.h"
+#include "engine/scene/layers.h"
 #include "engine/scene/scene_object.h"
 #include "game_types.h"
+#include "presentation/performance/device_performance.h"
 #include "support/engine_test.h"
 #include "vehicle/sound/sound_controller.h"
 
@@ -130,11 +134,19 @@ TEST_F(SoundControllerTest, TheEngineLoopsFollowTheRevsAndTheThrottle) {
     EXPECT_FLOAT_EQ(lowOff->pitch, 0.6f + 0.5f);
 }
 
-TEST_F(SoundControllerTest, SkidsAreHeardOnlyAboveAWhisper) {
+TEST_F(SoundControllerTest, SkidsAreHeardOnlyAboveAWhisperAndOnlyOnTheFastestDevices) {
+    DevicePerformance::Instance().SetPerformanceClass(DevicePerformanceClass::Medium_Fast);
+    SoundController& slow = MakeCar(false);
+    slow.Reenable();
+    RunSeconds(1.5f);
+    const std::size_t withoutSkids = slow.GetComponentsInChildren<engine::AudioSource>().size();
+
+    DevicePerformance::Instance().SetPerformanceClass(DevicePerformanceClass::Fast);
     SoundController& sound = MakeCar(true);
     sound.Reenable();
     RunSeconds(11);
     const auto sources = sound.GetComponentsInChildren<engine::AudioSource>();
+    EXPECT_EQ(sources.size(), withoutSkids + 2) << "one skid source a wheel";
     const auto left = sources[sources.size() - 2], right = sources.back();
     SoundController::EngineReading engine;
     // 0.35 x 0.00275 x 10 m/s is below 0.01; at 200 m/s the skid reaches its cap of half the skid volume.
@@ -142,6 +154,37 @@ TEST_F(SoundControllerTest, SkidsAreHeardOnlyAboveAWhisper) {
     sound.UpdateEngine(engine, wheels, 0.02f);
     EXPECT_FLOAT_EQ(left->volume, 0);
     EXPECT_FLOAT_EQ(right->volume, 0.5f * 0.35f);
+}
+
+TEST_F(SoundControllerTest, HardHitsAddTheBigCrashAndWheelsMakeNone) {
+    SoundController& sound = MakeCar(true);
+    sound.crashHiSpeed = sound.crashLowSpeed = Tone();
+    sound.Reenable();
+    RunSeconds(1.5f);
+    // After the engine, turbo, brake and start sources come the hard and the light crash.
+    const auto high = SourceAt(sound, 12), low = SourceAt(sound, 13);
+    ASSERT_EQ(high->clip, sound.crashHiSpeed);
+
+    sound.PlaySoundOnCollision(3.f); // a size-3 hit: 0.6 of full, only the light crash
+    EXPECT_FALSE(high->IsPlaying());
+    EXPECT_TRUE(low->IsPlaying());
+    EXPECT_FLOAT_EQ(low->volume, 0.6f * 0.7f);
+    low->Stop();
+    sound.PlaySoundOnCollision(6.f);
+    EXPECT_TRUE(high->IsPlaying());
+    EXPECT_FLOAT_EQ(high->volume, 0.75f);
+
+    high->Stop();
+    low->Stop();
+    engine::SceneObject& wheel = engine::SceneObject::Create("Wheel");
+    wheel.SetLayer(engine::Layers::Index("Wheel"));
+    auto& collider = wheel.AddComponent<engine::SphereCollider>();
+    engine::Collision hit;
+    hit.thisCollider = collider;
+    hit.relativeVelocity = {0, 0, 30};
+    hit.normal = {0, 0, -1};
+    sound.PlaySoundOnCollision(hit);
+    EXPECT_FALSE(low->IsPlaying() || high->IsPlaying());
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "app/states/init_state.h"
 
+#include "ads/policy/advert_icon_manager.h"
+#include "ads/policy/video_behaviour.h"
 #include "data/cloud/android_cloud_save_service.h"
 #include "data/service/data_service_interface.h"
 #include "engine/core/time.h"
@@ -8,6 +10,8 @@
 #include "framework/core/core.h"
 #include "framework/logging/log.h"
 #include "framework/states/state_service.h"
+#include "presentation/performance/benchmark.h"
+#include "presentation/performance/device_performance.h"
 #include "services/remoteconfig/remote_parameters.h"
 #include "ui/pools/predefined_windows.h"
 #include "ui/service/ui_service.h"
@@ -68,9 +72,11 @@ engine::Routine InitState::RunBenchmarking() {
             Log::Info("Loading Null");
         }
     }
-    // TODO(presentation): run Benchmark::RunBenchmarking(OnBenchmarkFinished) on the engine host; until the device
-    // benchmark exists the device counts as measured, and the callback comes at once.
-    OnBenchmarkFinished();
+    // Classify at once, so that what starts meanwhile has a class; the benchmark's end classifies again.
+    DevicePerformance::Instance().InitPerformance();
+    // The start-up state is left for the benchmark's own while it measures, and dies then: the way on must not
+    // belong to it.
+    StartOnHost(Benchmark::RunBenchmarking(&InitState::OnBenchmarkFinished));
 }
 
 void InitState::OnBenchmarkFinished() {
@@ -144,15 +150,21 @@ void InitState::HandleInitialization() {
         return;
     initializeDone = true;
     Velmoran::DelayedCoreModule::InitializeNow();
+    AdvertIconManager::Instance().InitIcons();
     // TODO(combat): PowerUpDataHandler::CacheSpriteUVs().
     // TODO(services): ExponeaWrapper::ReportExperiments().
     ColorPalette::Default();
 }
 
 engine::Routine InitState::LoadMenuAfterDelay() {
-    // TODO(ads): while no rewarded video is available (VideoBehaviour::IsAvailable), ask for one (Cache) and wait up to
-    // RemoteParametersUtility::RVLoadingDelay() seconds of unscaled time, then ask once more. Until the adverts exist
-    // there is no video to wait for.
+    // The menu's first offers want a video ready. Without a rewarded unit none can come, so there is no wait.
+    if (VideoBehaviour::HasRewardedUnit() && !VideoBehaviour::IsAvailable()) {
+        VideoBehaviour::Cache();
+        const double until = engine::Time::Realtime() + RemoteParametersUtility::RVLoadingDelay();
+        while (engine::Time::Realtime() < until && !VideoBehaviour::IsAvailable())
+            co_await engine::NextFrame();
+        VideoBehaviour::IsAvailable();
+    }
     if (auto states = StateMachine())
         states->SwitchState("menu");
     else

@@ -23,7 +23,7 @@ public:
 
     /// Starts the benchmark; the argument is not used.
     void Init(bool unused);
-    void OnBenchmarkFinished();
+    static void OnBenchmarkFinished();
 
     static void LoadMenu();
     /// Starts the game's modules, once per launch.

@@ -2,6 +2,7 @@
 
 #include "engine/reflect/type_builder.h"
 #include "foundation/timing/timing_update.h"
+#include "presentation/performance/device_performance.h"
 #include "voxel/scheduling/voxel_collector.h"
 
 namespace Velmoran {
@@ -42,9 +43,9 @@ std::optional<std::string> CurrentEnvironment() {
     return std::nullopt;
 }
 
-bool DeviceAtMost(DevicePerformanceClass) {
-    // TODO(presentation): DevicePerformance::Instance().ClassSlowerEqual(performanceClass) in play.
-    return false;
+bool DeviceAtMost(DevicePerformanceClass performanceClass) {
+    return holdvane::DevicePerformance::IsInitialized() &&
+           holdvane::DevicePerformance::Instance().ClassSlowerEqual(performanceClass);
 }
 
 void StoreDelayed(float time, std::function<void()> store) {

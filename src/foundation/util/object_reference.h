@@ -35,9 +35,8 @@ private:
     static inline std::set<ObjectReferenceBase*> objectReferences;
 };
 
-/// The classes of devices, slowest first.
-// TODO(presentation): use the device performance class of the device service once it exists; until then no
-// alternative path applies.
+/// The classes of devices, slowest first; `None` stands for "not chosen". The device's class comes from
+/// `holdvane::DevicePerformance`.
 enum class DevicePerformanceClass : std::int32_t { None = -1, Slow = 0, Medium_Slow, Medium, Medium_Fast, Fast };
 
 /// A path to use instead on devices of that class or slower.

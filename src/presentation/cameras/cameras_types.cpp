@@ -1,4 +1,5 @@
 #include "engine/reflect/type_builder.h"
+#include "presentation/cameras/camera_free_move.h"
 #include "presentation/cameras/camera_rotation_swipe.h"
 #include "presentation/cameras/car_cameras.h"
 #include "presentation/cameras/obstacles_check.h"
@@ -8,7 +9,8 @@
 namespace holdvane {
 
 void RegisterCamerasTypes() {
-    engine::TypeRegistry::Add<CarCameras, ObstaclesCheck, CameraRotationSwipe, VirtualCameraActivator>();
+    engine::TypeRegistry::Add<CarCameras, ObstaclesCheck, CameraFreeMove, CameraRotationSwipe,
+                              VirtualCameraActivator>();
 }
 
 } // namespace holdvane

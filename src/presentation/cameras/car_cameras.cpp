@@ -187,6 +187,63 @@ void CarCameras::Fall() {
         camera->GetTransform().SetRotation(engine::LookRotation(dir));
 }
 
+void CarCameras::StartLookAtAnimation(Vector3 crashPosition, float animationDuration) {
+    // The interrupted animation is over: it would otherwise refuse every later start.
+    if (isAnimatingLookFrom) {
+        StopAllRoutines();
+        isAnimatingLookFrom = false;
+    }
+    if (isAnimatingLookAt || !camera)
+        return;
+    isAnimatingLookAt = true;
+    StartRoutine(LookAt(crashPosition, animationDuration));
+}
+
+engine::Routine CarCameras::LookAt(Vector3 crashPosition, float animationDuration) {
+    const double start = engine::Time::Realtime();
+    engine::Transform& view = camera->GetTransform();
+    while (true) {
+        const float elapsed = static_cast<float>(engine::Time::Realtime() - start);
+        const Vector3 aim = crashPosition - GetTransform().Position();
+        if (engine::SquaredLength(aim) < 1e-8f)
+            break;
+        const Quaternion goal = engine::LookRotation(aim);
+        const Vector3 a = engine::ToEuler(goal), b = engine::ToEuler(view.Rotation());
+        if (engine::SquaredLength(a - b) <= 0.1f || elapsed >= animationDuration)
+            break;
+        view.SetRotation(engine::Lerp(view.Rotation(), goal, elapsed * 0.3f));
+        co_await engine::NextFrame();
+    }
+    isAnimatingLookAt = false;
+    LookAtAnimationFinished.Raise();
+}
+
+void CarCameras::StartLookFromAnimation() {
+    if (isAnimatingLookAt) {
+        StopAllRoutines();
+        isAnimatingLookAt = false;
+    }
+    if (isAnimatingLookFrom || !camera)
+        return;
+    isAnimatingLookFrom = true;
+    StartRoutine(LookFrom());
+}
+
+engine::Routine CarCameras::LookFrom() {
+    const double start = engine::Time::Realtime();
+    engine::Transform& view = camera->GetTransform();
+    const Quaternion from = view.LocalRotation();
+    float elapsed = 0;
+    while (elapsed < 0.5f) {
+        view.SetLocalRotation(engine::Lerp(from, Quaternion{}, elapsed / 0.5f));
+        co_await engine::NextFrame();
+        elapsed = static_cast<float>(engine::Time::Realtime() - start);
+    }
+    view.SetLocalRotation(Quaternion{});
+    isAnimatingLookFrom = false;
+    LookAtAnimationFinished.Raise();
+}
+
 void CarCameras::ResetCarOut() {
     carOut = false;
     carOutDis = 0;

@@ -40,6 +40,13 @@ public:
     bool CarOut() const { return carOut; }
     void ResetCarOut();
 
+    /// Turns the camera towards a crash over at most `animationDuration` s of real time, then raises
+    /// `LookAtAnimationFinished`. Stops a look-from animation; refused while a look-at one runs.
+    void StartLookAtAnimation(engine::Vector3 crashPosition, float animationDuration);
+    /// Turns the camera back to the rig's own view over 0.5 s of real time, then raises `LookAtAnimationFinished`.
+    void StartLookFromAnimation();
+    engine::Event<> LookAtAnimationFinished;
+
     /// Raised with false by the pinch zoom and with true whenever a camera setting is applied.
     engine::Event<bool> DistanceChanged;
 
@@ -70,6 +77,8 @@ private:
                                    const engine::Vector3& newTarget, float rate, float frameTime) const;
     void FindCar();
     void Fall();
+    engine::Routine LookAt(engine::Vector3 crashPosition, float animationDuration);
+    engine::Routine LookFrom();
 
     engine::Ref<engine::Camera> camera;
     engine::Vector3 targetPosition, lastTargetPosition, veloCorrection, lastPos;
@@ -81,6 +90,7 @@ private:
     bool carOut = false;
     float carOutDis = 0;
     engine::Vector3 beforeCarOutPos;
+    bool isAnimatingLookAt = false, isAnimatingLookFrom = false;
 };
 
 } // namespace holdvane

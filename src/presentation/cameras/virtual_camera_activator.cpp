@@ -153,8 +153,14 @@ void VirtualCameraActivator::OnCreate() {
 }
 
 void VirtualCameraActivator::OnStart() {
-    if (const auto match = GameManager::Instance())
+    if (const auto match = GameManager::Instance()) {
         match->LevelLoaded.Add(this, &VirtualCameraActivator::OnLevelLoaded);
+        // The player's car, whenever the match names a new one.
+        match->VehicleLoaded.Add(this, [this] {
+            if (const auto match = GameManager::Instance(); match && match->Vehicle())
+                ChangeTarget(*match->Vehicle());
+        });
+    }
     // TODO(match): OnGameFinished on the match's game-finished and restart events.
     rotationSwipe = CameraRotationSwipe::Instance();
     if (virtualCamera)
@@ -165,7 +171,7 @@ void VirtualCameraActivator::OnDestroy() {
     pendingFadeAction = {};
     StartLights::OnFirstLight.RemoveAll(this);
     if (const auto match = GameManager::Instance())
-        match->LevelLoaded.RemoveAll(this);
+        match->LevelLoaded.RemoveAll(this), match->VehicleLoaded.RemoveAll(this);
     if (fadeWindow)
         fadeWindow->Shown.RemoveAll(this);
     gameReady = false;

@@ -1,10 +1,12 @@
 #include "progression/live/features.h"
 
+#include "ads/policy/banner_behaviour.h"
 #include "engine/core/log.h"
 #include "engine/reflect/type_builder.h"
 #include "foundation/properties/property_state_tracker.h"
 #include "framework/config/config.h"
 #include "framework/core/core.h"
+#include "presentation/performance/device_info.h"
 #include "progression/progression_types.h"
 
 namespace holdvane {
@@ -68,8 +70,7 @@ void Features::EnsureBuilt() {
 
     if (const auto leaderboards = Get(LeaderboardsID))
         leaderboards->SetForceOff(true);
-    // TODO(presentation): also on an Xbox (DeviceInfo::IsXBox), which the desktop never is.
-    if (State(LowMemoryID))
+    if (State(LowMemoryID) || DeviceInfo::IsXBox)
         if (const auto blur = Get(UIBlurID))
             blur->SetForceOff(true);
     if (const auto banner = Get(ADS_BannerID)) {
@@ -83,7 +84,10 @@ void Features::SetLockBanners(bool lock) {
     if (lock == lockBanners)
         return;
     lockBanners = lock;
-    // TODO(ads): raise or release BannerBehaviour::DisplayRestrictions with it.
+    if (lock)
+        BannerBehaviour::DisplayRestrictions().Raise();
+    else
+        BannerBehaviour::DisplayRestrictions().Release();
 }
 
 std::shared_ptr<Feature> Features::Named(std::size_t index) {

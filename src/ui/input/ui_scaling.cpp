@@ -15,6 +15,7 @@
 #include "framework/util/platform.h"
 #include "hud/start_lights.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "presentation/performance/device_info.h"
 
 #include <algorithm>
 
@@ -111,9 +112,8 @@ void UIScaleHandler::Reset() {
 }
 
 bool UIScaleHandler::IsMobile() {
-    // TODO(presentation): DeviceInfo::IsMobile, once the device service exists.
-    const int platform = Platform::Current();
-    return platform == Platform::Android || platform == Platform::iOS;
+    // A desktop counts as not mobile, whatever phone it stands in for.
+    return holdvane::DeviceInfo::IsMobile;
 }
 
 float UIScaleHandler::AspectFloat() {

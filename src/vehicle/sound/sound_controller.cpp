@@ -14,6 +14,7 @@
 #include "framework/core/service_interfaces.h"
 #include "match/game_manager.h"
 #include "presentation/audio/audio_config_node.h"
+#include "presentation/performance/device_performance.h"
 #include "vehicle/control/car_controller.h"
 #include "vehicle/drivetrain/drivetrain.h"
 #include "vehicle/dynamics/car_dynamics.h"
@@ -96,8 +97,8 @@ void SoundController::ClearAudio() {
 }
 
 void SoundController::HandlePerformanceClassChanged() {
-    // TODO(perf): limitedSound = DevicePerformance's class is not Fast; a desktop counts as Fast until it exists.
-    limitedSound = false;
+    const DevicePerformance& performance = DevicePerformance::Instance();
+    limitedSound = performance.PerformanceClass() != DevicePerformanceClass::Fast;
     if (limitedSound) {
         for (const auto& source : skidSources)
             if (source)
@@ -348,7 +349,12 @@ void SoundController::OnEnable() {
 
 void SoundController::OnDisable() {}
 
+void SoundController::OnCreate() {
+    DevicePerformance::Instance().PerformanceClassChanged.Add(this, &SoundController::HandlePerformanceClassChanged);
+}
+
 void SoundController::OnDestroy() {
+    DevicePerformance::Instance().PerformanceClassChanged.RemoveAll(this);
     CancelCalls("StartDelay");
     for (const auto& source : sources)
         if (source)

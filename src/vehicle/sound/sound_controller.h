@@ -127,6 +127,7 @@ public:
     static void Describe(engine::TypeBuilder<SoundController>& type);
 
 private:
+    void OnCreate() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;

@@ -11,6 +11,8 @@
 #include "engine/scene/scene_object.h"
 #include "foundation/timing/concurrent_collections.h"
 #include "framework/core/core.h"
+#include "presentation/performance/device_performance_settings.h"
+#include "presentation/performance/frame_timer.h"
 #include "progression/live/features.h"
 #include "progression/loot/custom_random.h"
 #include "services/loading/loading_utility.h"
@@ -751,10 +753,11 @@ void VoxelCollector::OnFrame() {
     if (!state.rebuilderRunning.load() || state.threaded.load())
         return;
     // The form without threads: lane 0, one step per frame.
-    // TODO(presentation): during gameplay, skip preparing chunks in a frame that has used more than 80 % of its time
-    // (FrameTimer.CurrentPercentLoad).
     const auto set = state.Set();
     RunLaneOperations(set->lanes[0], false);
+    // During a match a frame that has spent most of its time leaves the chunks to the next one.
+    if (state.gameplay.load() && FrameTimer::CurrentPercentLoad() > 0.8f)
+        return;
     PrepareChunks(*set, set->lanes[0], RebuildStatus::Rebuilding);
 }
 
@@ -771,8 +774,8 @@ void VoxelCollector::OnLateFrame() {
     // Workers read this with the rest of the snapshot; the flags themselves belong to the main thread.
     // The feature flags come with the framework's configuration; before it there is no memory warning to heed.
     const auto lowMemory = Velmoran::Core::IsInitialized() ? Features::LowMemory() : nullptr;
-    // TODO(presentation): and only while the active quality class allows voxel occlusion (VoxelsAO).
-    state.occlusionAllowed = !(lowMemory && lowMemory->Enabled());
+    state.occlusionAllowed =
+        !(lowMemory && lowMemory->Enabled()) && DevicePerformanceSettings::activeQualitySettings.VoxelsAO;
     if (!state.rebuilderRunning.load())
         return;
     const auto set = state.Set();

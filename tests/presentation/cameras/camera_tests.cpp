@@ -3,11 +3,14 @@
 #include "engine/io/crypto.h"
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
+#include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 #include "framework/config/config_tools.h"
 #include "framework/core/core.h"
 #include "framework/offline_config.h"
 #include "game_types.h"
+#include "match/game_manager.h"
+#include "presentation/cameras/camera_free_move.h"
 #include "presentation/cameras/camera_settings_manager.h"
 #include "presentation/cameras/car_cameras.h"
 #include "presentation/cameras/obstacles_check.h"
@@ -171,6 +174,63 @@ TEST_F(CameraTest, AWallBehindTheCarPullsTheChaseCameraInUntilTheViewIsClear) {
     EXPECT_FLOAT_EQ(chase.distanceMax, 100);
 }
 
+TEST_F(CameraTest, TheCrashLookTurnsTowardsTheHitAndBackAndBothEndsAreAnnounced) {
+    engine::SceneObject& rig = engine::SceneObject::Create("ChaseRig");
+    engine::SceneObject& lens = engine::SceneObject::Create("Camera", rig.GetTransform());
+    lens.AddComponent<engine::Camera>();
+    CarCameras& chase = rig.AddComponent<CarCameras>();
+    int finished = 0;
+    chase.LookAtAnimationFinished.Add(&chase, [&] { ++finished; });
+
+    chase.StartLookAtAnimation({10, 0, 0}, 5);
+    // Interrupted by the look back, which still runs to its end; a later look at the crash is not refused.
+    RunFrames(3);
+    chase.StartLookFromAnimation();
+    RunSeconds(0.6f);
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(lens.GetTransform().LocalRotation(), engine::Quaternion{});
+    chase.StartLookAtAnimation({10, 0, 0}, 5);
+    ASSERT_TRUE(RunUntil([&] { return finished == 2; }, 6));
+    EXPECT_NEAR(engine::Dot(lens.GetTransform().Forward(), Vector3(1, 0, 0)), 1, 0.05f);
+}
+
+TEST_F(CameraTest, DraggingOrbitsTheChaseCameraInFreeModeButNotOnTheBonnet) {
+    engine::SceneObject& rig = engine::SceneObject::Create("ChaseRig");
+    engine::SceneObject::Create("Camera", rig.GetTransform()).AddComponent<engine::Camera>();
+    CarCameras& chase = rig.AddComponent<CarCameras>();
+    CameraFreeMove& drag = engine::SceneObject::Create("DragArea").AddComponent<CameraFreeMove>();
+    RunFrames(1);
+    int moved = 0;
+    drag.CameraMoved.Add(&drag, [&] { ++moved; });
+    auto& views = CameraSettingsManager::Instance();
+    const auto pointer = [](int id, engine::Vector2 delta) {
+        engine::PointerEventData data;
+        data.pointerId = id;
+        data.delta = delta;
+        return data;
+    };
+
+    views.ForceCameraPosition({RelativeCameraPosition::Bonnet});
+    auto still = pointer(1, {4, 0});
+    drag.OnBeginDrag(still);
+    drag.OnDrag(still);
+    drag.OnEndDrag(still);
+    EXPECT_EQ(views.CurrentCameraPosition(), RelativeCameraPosition::Bonnet);
+    EXPECT_FLOAT_EQ(chase.yawAngle, 0);
+    EXPECT_EQ(moved, 0);
+
+    views.ForceCameraPosition({RelativeCameraPosition::Back});
+    // 5 x 4 px is 20, a third of which turns the yaw; 5 x 9 px is held to 30.
+    auto turn = pointer(1, {4, -9});
+    drag.OnBeginDrag(turn);
+    drag.OnDrag(turn);
+    drag.OnEndDrag(turn);
+    EXPECT_EQ(views.CurrentCameraPosition(), RelativeCameraPosition::Free);
+    EXPECT_FLOAT_EQ(chase.yawAngle, 20.f / 3);
+    EXPECT_FLOAT_EQ(chase.pitchAngle, 19 + 10) << "from the default setting's 19";
+    EXPECT_EQ(moved, 1);
+}
+
 TEST_F(CameraTest, TheCarViewFollowsTheCentreSensorAndLogsACarWithoutOne) {
     VirtualCameraActivator& switcher = MakeSwitcher();
     Vehicle& car = MakeCar(true);
@@ -186,6 +246,28 @@ TEST_F(CameraTest, TheCarViewFollowsTheCentreSensorAndLogsACarWithoutOne) {
     switcher.ChangeTarget(bare);
     EXPECT_EQ(switcher.virtualCamera->follow.Get(), &bare.GetTransform());
     EXPECT_EQ(log.Take(engine::LogLevel::Error).size(), 1u);
+}
+
+TEST_F(CameraTest, AMatchIsFilmedFromBehindTheCarsCentreSensorThroughTheShippedRig) {
+    engine::SceneObject::Create("Match").AddComponent<GameManager>();
+    engine::Instantiate(*engine::Resources::LoadTemplate("Match/MatchCamera"));
+    Vehicle& car = MakeCar(true);
+    RunFrames(1);
+    GameManager::Instance()->SetVehicle(car);
+    GameManager::Instance()->NotifyLevelLoaded();
+    ASSERT_TRUE(RunUntil([&] { return VirtualCameraActivator::GetCamera()->IsLive(); }, 2));
+    RunSeconds(2);
+
+    const auto view = VirtualCameraActivator::GetCamera();
+    const auto sensor = car.FindSensor(RelativeCameraPosition::Center);
+    EXPECT_EQ(view->follow.Get(), &sensor->GetTransform());
+    // Behind the car and above it, at the stored preset's offset, looking at the car.
+    const Vector3 seen = view->GetTransform().Position() - sensor->GetTransform().Position();
+    EXPECT_LT(seen.z, -5);
+    EXPECT_GT(seen.y, 1);
+    EXPECT_GT(engine::Dot(view->GetTransform().Forward(),
+                          engine::Normalized(car.GetTransform().Position() - view->GetTransform().Position())),
+              0.99f);
 }
 
 TEST_F(CameraTest, TheViewButtonCyclesFivePresetsAndTheChoiceSurvivesARestart) {

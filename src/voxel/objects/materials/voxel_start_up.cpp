@@ -4,6 +4,7 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
+#include "presentation/performance/device_performance.h"
 #include "voxel/meshing/marching_cubes_settings.h"
 #include "voxel/objects/manager/voxel_manager_config.h"
 #include "voxel/storage/volume.h"
@@ -25,7 +26,8 @@ void VoxelInitModule::Initialize() {
 }
 
 void VoxelInitModule::InitMeshBuilderArrays() {
-    // TODO(perf): wait for DevicePerformanceSettings' PerformanceInitialized before loading, once it exists.
+    // The mesh builders are sized by the device's class, so the class comes first.
+    DevicePerformance::Instance().InitPerformance();
     MarchingCubesSettings::Load();
     VoxelManagerConfig::Instance();
 }

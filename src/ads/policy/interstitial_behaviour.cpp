@@ -1,0 +1,250 @@
+#include "ads/policy/interstitial_behaviour.h"
+
+#include "ads/core/advertisements_extensions.h"
+#include "ads/policy/ad_behaviour.h"
+#include "ads/policy/adverts_config_node.h"
+#include "ads/policy/video_behaviour.h"
+#include "data/service/data_service_interface.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/reflect/type_builder.h"
+#include "framework/config/config.h"
+#include "framework/core/core.h"
+#include "framework/states/state.h"
+#include "framework/states/state_service.h"
+#include "match/game_manager.h"
+#include "progression/live/features.h"
+#include "progression/loot/custom_random.h"
+#include "services/remoteconfig/remote_parameters.h"
+#include "tutorial/tutorial_handler.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace holdvane {
+
+using Velmoran::Advertisements::AdvertisementsServiceExtensions;
+using Velmoran::Advertisements::AdvertsConfigNode;
+using Velmoran::Advertisements::IInterstitialAdResult;
+
+namespace {
+constexpr std::string_view PreGameCounterKey = "PreGameInterstitialCooldown";
+constexpr std::string_view BackToMainMenuRateMeKey = "BackToMainMenuRateMe";
+
+double Now() {
+    return engine::Time::Realtime();
+}
+
+std::shared_ptr<Velmoran::States::StateService> StateMachine() {
+    return Velmoran::Core::GetService<Velmoran::States::StateService>();
+}
+
+/// A value of the player's default cloud container; null without the data service.
+template <class T>
+std::shared_ptr<Velmoran::SmartProperty<T>> Stored(std::string_view key, T defaultValue) {
+    const auto& data = Velmoran::Core::Data;
+    if (!data)
+        return nullptr;
+    const std::string container = data->DefaultCloudContainerKey();
+    return container.empty()
+               ? data->GetProperty<T>(std::string(key), defaultValue)
+               : data->GetProperty<T>(std::string(key), defaultValue, Velmoran::Data::ContainerKey(container));
+}
+
+std::shared_ptr<Velmoran::SmartProperty<std::int32_t>> PreGameCounter() {
+    return Stored<std::int32_t>(PreGameCounterKey, RemoteParametersUtility::PreGameInterstitialDelay());
+}
+} // namespace
+
+void InterstitialBehaviour::Initialize() {
+    if (DelayInit())
+        return;
+    InstallTriggers();
+    SetIsInitialized(true);
+}
+
+void InterstitialBehaviour::InstallTriggers() {
+    UseController(
+        AdvertisementsServiceExtensions::GetInterstitialController(AdvertisementsServiceExtensions::Service().get()));
+    if (auto states = StateMachine()) {
+        states->ActiveStateChanged.RemoveStatic(&InterstitialBehaviour::StateChanged);
+        states->ActiveStateChanged.AddStatic(&InterstitialBehaviour::StateChanged);
+    }
+    // TODO(framework): enter the activity sub-state while the display lock is held and leave it two frames after
+    // (ActivityService::Enter and Exit); hook the pause window and the end-game animation while the lock is free.
+}
+
+bool InterstitialBehaviour::TutorialGatePassed() {
+    return Features::State(Features::TutorialV2ID) || TutorialHandler::TutorialCompleted() ||
+           RemoteParametersUtility::AllowInterstitialsInTutorial();
+}
+
+void InterstitialBehaviour::StateChanged(Velmoran::States::State* previous, Velmoran::States::State* next) {
+    if (!next || !TutorialGatePassed())
+        return;
+    if (next->Key() != "menu" || !previous)
+        return;
+    if (previous->Key() == "init" && !AdsRemoved())
+        ShowInterstitial("gameStart");
+    else if (previous->Key() == "gameplay")
+        HandleBackToMainMenu();
+}
+
+void InterstitialBehaviour::HandleBackToMainMenu() {
+    if (auto returns = Stored<std::int32_t>(BackToMainMenuRateMeKey, 0))
+        returns->SetValue(returns->Value() + 1);
+    // TODO(services): the back-to-menu video on every "BACK_TO_MAIN_MENU_VIDEO_INTERVAL"-th return
+    // (RemoteParametersUtility::PlayBackToMainMenuVideo), else the rate-me check that sets MenuState::showRateMe.
+}
+
+bool InterstitialBehaviour::AdsRemoved() {
+    if (AdBehaviour::DisplayRestrictions().IsLocked()) {
+        engine::LogError("Ads DisplayRestrictions check failed");
+        return true;
+    }
+    if (!Features::State(Features::ADS_InterstitialID))
+        return true;
+    return NoAdsPurchased();
+}
+
+bool InterstitialBehaviour::NoAdsPurchased() {
+    if (!adConfig && Velmoran::Core::Config)
+        adConfig = Velmoran::Core::Config->GetConfigNode<AdvertsConfigNode>(AdvertsConfigNode::ConfigKey);
+    if (!adConfig || adConfig->noAdsStoreItem.empty())
+        return false;
+    // TODO(store): IStoreService::IsItemPurchased(adConfig->noAdsStoreItem).
+    return false;
+}
+
+void InterstitialBehaviour::ShowInterstitial(std::string_view, Callback callback, bool skipEditor) {
+    engine::LogError("IT.ShowInterstitial");
+    if (AdsRemoved())
+        return;
+    const double now = Now();
+    if (nextInterstitial > now) {
+        engine::LogError("INT COOLDOWN {}", static_cast<float>(nextInterstitial - now));
+        if (callback)
+            callback(false);
+        return;
+    }
+    engine::LogError("IT.ShowInterstitial 2  {}", DefaultPlacement);
+    const float videoChance = RemoteParametersUtility::RVInterstitialChance();
+    if (videoChance > std::numeric_limits<float>::denorm_min() && CustomRandom::Chance(videoChance) &&
+        VideoBehaviour::IsAvailable()) {
+        engine::LogError("ShowInt X {}", DefaultPlacement);
+        VideoBehaviour::Show(
+            [callback](const std::string&, VideoBehaviour::Result result) {
+                if (callback)
+                    callback(result == VideoBehaviour::Result::Finished);
+            },
+            static_cast<float>(RemoteParametersUtility::InterstitialCooldown()));
+        return;
+    }
+    engine::LogError("IT.Show Lock");
+    AdBehaviour::DisplayRestrictions().Raise();
+    if (ic) {
+        ic->Show(
+            [callback](std::shared_ptr<IInterstitialAdResult> result) {
+                Completed(callback, result && result->WasSuccess());
+            },
+            std::string(DefaultPlacement));
+        return;
+    }
+    if (skipEditor)
+        engine::LogError("FakeInterstitial skipped");
+    Completed(callback, false);
+}
+
+void InterstitialBehaviour::Completed(const Callback& callback, bool shown) {
+    auto& lock = AdBehaviour::DisplayRestrictions();
+    if (lock.IsLocked())
+        lock.Release();
+    engine::LogError("IT.Show Unlock");
+    if (shown)
+        nextInterstitial = Now() + RemoteParametersUtility::InterstitialCooldown();
+    if (callback)
+        callback(shown);
+    CacheInterstitial();
+}
+
+void InterstitialBehaviour::ShowInterstitial() {
+    if (AdsRemoved() || !GameManager::Instance())
+        return;
+    if (!TutorialHandler::TutorialCompleted() && !RemoteParametersUtility::AllowInterstitialsInTutorial())
+        return;
+    ShowInterstitial("gameOver");
+}
+
+void InterstitialBehaviour::ShowPlayInterstitial(Callback callback) {
+    if (AdsRemoved()) {
+        if (callback)
+            callback(false);
+        return;
+    }
+    ShowInterstitial("gameOver", std::move(callback), false);
+}
+
+bool InterstitialBehaviour::TryPlayInterstitial(Callback callback) {
+    if (!ShowPreGameInterstitial()) {
+        if (callback)
+            callback(false);
+        return false;
+    }
+    ShowPlayInterstitial([callback = std::move(callback)](bool shown) {
+        if (!shown) {
+            // Nothing showed, so the very next attempt may try again.
+            engine::LogError("##### COOLDOWN COUNTER");
+            if (auto counter = PreGameCounter())
+                counter->SetValue(0);
+        }
+        if (callback)
+            callback(shown);
+    });
+    return true;
+}
+
+bool InterstitialBehaviour::ShowPreGameInterstitial() {
+    if (!TutorialHandler::TutorialCompleted() && !RemoteParametersUtility::AllowInterstitialsInTutorial())
+        return false;
+    if (!RemoteParametersUtility::PreGameInterstitialEnabled())
+        return false;
+    auto counter = PreGameCounter();
+    if (!counter)
+        return true;
+    counter->SetValue(counter->Value() - 1);
+    if (counter->Value() >= 1)
+        return false;
+    counter->SetValue(RemoteParametersUtility::PreGameInterstitialInterval());
+    engine::LogError("PRE GAME INTERSTITIAL");
+    return true;
+}
+
+std::int32_t InterstitialBehaviour::InterstitialCooldown() {
+    const auto counter = PreGameCounter();
+    return counter ? counter->Value() : 0;
+}
+
+void InterstitialBehaviour::CacheInterstitial(std::string_view placement) {
+    if (ic && !ic->IsReady())
+        ic->Prepare(std::string(placement));
+}
+
+void InterstitialBehaviour::AddInterstitialCooldown(float seconds) {
+    if (!(seconds > std::numeric_limits<float>::denorm_min()))
+        return;
+    nextInterstitial = std::max(nextInterstitial, Now() + seconds);
+}
+
+void InterstitialBehaviour::Reset() {
+    if (auto states = StateMachine())
+        states->ActiveStateChanged.RemoveStatic(&InterstitialBehaviour::StateChanged);
+    ic = nullptr;
+    adConfig = nullptr;
+    nextInterstitial = 0;
+}
+
+void InterstitialBehaviour::Describe(engine::TypeBuilder<InterstitialBehaviour>& type) {
+    type.Base<Velmoran::DelayedCoreModule>();
+}
+
+} // namespace holdvane

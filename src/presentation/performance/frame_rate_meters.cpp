@@ -1,0 +1,109 @@
+#include "presentation/performance/frame_rate_meters.h"
+
+#include "engine/canvas/text.h"
+#include "engine/core/time.h"
+#include "engine/math/number_text.h"
+#include "engine/reflect/type_builder.h"
+#include "engine/render/quality.h"
+#include "framework/logging/log.h"
+#include "presentation/performance/benchmark.h"
+#include "presentation/performance/device_performance.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace holdvane {
+
+using Velmoran::Log;
+
+namespace {
+
+constexpr float lowFrameRate = 23;
+constexpr std::size_t watchdogSamples = 6;
+
+} // namespace
+
+void HUDFPS::OnStart() {
+    StartCounter();
+}
+
+void HUDFPS::StartCounter() {
+    StopCounter();
+    display = StartRoutine(Display());
+    fpsList.clear();
+    CallRepeating(
+        1, frequency, [this] { AddFPS(); }, "AddFPS");
+}
+
+void HUDFPS::StopCounter() {
+    if (display)
+        display.Stop();
+}
+
+void HUDFPS::OnFrame() {
+    const float delta = engine::Time::UnscaledDelta();
+    if (delta <= 0)
+        return;
+    accum += 1 / delta;
+    ++frames;
+}
+
+engine::Routine HUDFPS::Display() {
+    for (;;) {
+        // Before the first counted frame there is no rate to show.
+        if (frames > 0) {
+            fps = accum / static_cast<float>(frames);
+            if (fpsLabel) {
+                fpsLabel->SetText(fmt::format("{:.{}f}", fps, std::clamp(nbDecimal, 0, 10)));
+                fpsLabel->SetColor(fps >= 30  ? engine::Color(0, 1, 0, 1)
+                                   : fps < 10 ? engine::Color(1, 0, 0, 1)
+                                              : engine::Color(1, 235.f / 255, 4.f / 255, 1));
+            }
+            accum = 0;
+            frames = 0;
+        }
+        co_await engine::Seconds(frequency);
+    }
+}
+
+void HUDFPS::AddSample(float rate) {
+    if (fpsList.size() >= watchdogSamples)
+        return;
+    if (rate > 0)
+        fpsList.push_back(rate);
+    if (fpsList.size() < watchdogSamples)
+        return;
+    CancelCalls("AddFPS");
+    sum += std::accumulate(fpsList.begin(), fpsList.end(), 0.f);
+    if (sum / static_cast<float>(fpsList.size()) >= lowFrameRate)
+        return;
+    // A slow stretch may take a fast device down to `Medium`, but a slower class stays where it is.
+    DevicePerformance& performance = DevicePerformance::Instance();
+    performance.SetPerformanceClass(std::min(performance.PerformanceClass(), DevicePerformanceClass::Medium));
+    if (engine::QualitySettings::IndexOf("HalfRes") >= 0) {
+        engine::QualitySettings::SetLevel("HalfRes");
+        Log::Warning("-----> Setting Quality to: HalfRes <-----");
+    }
+}
+
+void DisplayFPSFromBenchmarking::OnEnable() {
+    const auto label = GetComponent<engine::Text>();
+    if (!label)
+        return;
+    float value = 0;
+    ResultSaver::ReadRecord("FPS", value);
+    label->SetText("TEST FPS: " + engine::FormatGrouped(value, ",", 2));
+}
+
+void HUDFPS::Describe(engine::TypeBuilder<HUDFPS>& type) {
+    type.Base<engine::Component>();
+    type.Field("frequency", &HUDFPS::frequency);
+    type.Field("nbDecimal", &HUDFPS::nbDecimal);
+    type.Field("fpsLabel", &HUDFPS::fpsLabel);
+}
+
+void DisplayFPSFromBenchmarking::Describe(engine::TypeBuilder<DisplayFPSFromBenchmarking>& type) {
+    type.Base<engine::Component>();
+}
+
+} // namespace holdvane

@@ -1,0 +1,52 @@
+#include "progression/items/player_gameplay_properties.h"
+
+#include "engine/core/log.h"
+#include "engine/reflect/type_of.h"
+
+#include <array>
+
+namespace holdvane {
+
+void ModifiablePropertyUtility::ApplyAllMods(
+    PlayerGameplayProperties& car, std::span<const ModifiablePropertyInstance::NetworkModifiableProperty> mods) {
+    for (std::size_t i = 0; i < mods.size(); ++i) {
+        if (mods[i].Empty())
+            return;
+        ModifiablePropertyInstance(mods[i]).ApplyToCar(car, "ItemMods_" + std::to_string(i));
+    }
+}
+
+ModifiableProperty* ModifiablePropertyUtility::GetProperty(PlayerGameplayProperties& properties,
+                                                           PropertyModifierType type) {
+    using P = PlayerGameplayProperties;
+    // In the order of the types' values.
+    static constexpr std::array<ModifiableProperty P::*, 19> byType{
+        &P::CarHealth,
+        &P::Damage,
+        &P::Armor,
+        &P::WheelGrip,
+        &P::AllHealingRecieved,
+        &P::DriftHealingReceived,
+        &P::DriftHealingRegeneration,
+        &P::StuntHealingReceived,
+        &P::StuntHealingRegeneration,
+        &P::NitroPower,
+        &P::NitroAmount,
+        &P::NitroReplenishRate,
+        &P::JumpStrength,
+        &P::PowerUpDuration,
+        &P::PowerUpCooldown,
+        &P::LifeSteal,
+        &P::EMPResistance,
+        &P::ShockwaveResistance,
+        &P::CarPerformance,
+    };
+    const auto index = static_cast<std::size_t>(type);
+    if (index >= byType.size()) {
+        engine::LogError("Couldn't find property of type: {}", engine::EnumName(type));
+        return nullptr;
+    }
+    return &(properties.*byType[index]);
+}
+
+} // namespace holdvane

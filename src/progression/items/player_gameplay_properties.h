@@ -1,0 +1,57 @@
+#pragma once
+
+#include "progression/items/item_data.h"
+#include "progression/items/modifiable_property.h"
+#include "progression/items/modifiable_property_data.h"
+
+#include <span>
+
+namespace holdvane {
+
+/// The gameplay values of one car in a match that items, upgrades, power-ups and tutorials change. Each reader
+/// asks its property for the modified value whenever it needs it. Item modifiers use the ids "ItemMods_0" to
+/// "ItemMods_14"; upgrades, tutorials and power-ups use ids of their own ("UpgradeValue", "BaseUpgrade", ...).
+class PlayerGameplayProperties {
+public:
+    ModifiableProperty CarHealth{1.f};
+    ModifiableProperty CarPerformance{1.f};
+    ModifiableProperty Damage{1.f};
+    ModifiableProperty Armor{1.f};
+    ModifiableProperty WheelGrip{1.f};
+    ModifiableProperty AllHealingRecieved{1.f};
+    ModifiableProperty DriftHealingReceived{1.f};
+    ModifiableProperty DriftHealingRegeneration{1.f};
+    ModifiableProperty StuntHealingReceived{1.f};
+    ModifiableProperty StuntHealingRegeneration{1.f};
+    ModifiableProperty LifeSteal{0.f, true}; ///< percent of each damage dealt that heals the dealer
+    ModifiableProperty NitroPower{1.f};
+    ModifiableProperty NitroAmount{1.f};
+    ModifiableProperty NitroReplenishRate{1.f};
+    ModifiableProperty JumpStrength{1.f};
+    ModifiableProperty PowerUpDuration{1.f};
+    ModifiableProperty PowerUpCooldown{1.f};
+    ModifiableProperty EMPResistance{0.f, true};       ///< percent taken off an EMP hit's duration
+    ModifiableProperty ShockwaveResistance{0.f, true}; ///< percent taken off a shockwave's push
+};
+
+/// The view description of a modifier item: its modifier's kind id and icon.
+class ModifierItemData : public ItemData {
+public:
+    explicit ModifierItemData(ModifiablePropertyInstance mod) : modInstance(std::move(mod)) {}
+    std::string GetID() const override { return modInstance.ID; }
+    // TODO(items): the kind's icon once modifier kinds carry a sprite reference.
+
+    ModifiablePropertyInstance modInstance;
+};
+
+/// Puts the rolled modifiers of a car's description onto its gameplay properties.
+class ModifiablePropertyUtility {
+public:
+    /// Applies the records in order under "ItemMods_" and the record's number, up to the first empty one.
+    static void ApplyAllMods(PlayerGameplayProperties& car,
+                             std::span<const ModifiablePropertyInstance::NetworkModifiableProperty> mods);
+    /// The property that modifiers of `type` change; null, with an error, for a value outside the types.
+    static ModifiableProperty* GetProperty(PlayerGameplayProperties& properties, PropertyModifierType type);
+};
+
+} // namespace holdvane

@@ -1,0 +1,293 @@
+#include "progression/items/randomized_item_data.h"
+
+#include "engine/core/log.h"
+#include "engine/math/number_text.h"
+#include "engine/reflect/type_of.h"
+#include "progression/items/player_gameplay_properties.h"
+#include "progression/items/randomized_item_data_base.h"
+
+#include <unordered_set>
+
+namespace holdvane {
+
+namespace {
+
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find(separator, start);
+        parts.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos)
+            return parts;
+        start = end + 1;
+    }
+}
+
+int IntOr(std::string_view text, int fallback) {
+    return engine::ParseInt(text).value_or(fallback);
+}
+
+std::optional<RandomizedItemTypes> TypeByName(std::string_view text) {
+    const auto type = engine::ParseEnum<RandomizedItemTypes>(text);
+    // Only the names: the parser would also take a number.
+    if (!type || engine::EnumName(*type) != text)
+        return std::nullopt;
+    return type;
+}
+
+/// The two parts of an entry text when it has exactly two.
+std::optional<std::pair<std::string_view, std::string_view>> EntryParts(std::string_view value) {
+    const auto parts = Split(value, RandomizedItemData::ModSeparator);
+    if (parts.size() != 2)
+        return std::nullopt;
+    return std::pair(parts[0], parts[1]);
+}
+
+bool IsEntryOf(std::string_view prefix, std::string_view value, std::optional<ModifiablePropertyInstance>* mod) {
+    const auto parts = EntryParts(value);
+    if (!parts || parts->first != prefix)
+        return false;
+    if (mod)
+        *mod = ModifiablePropertyInstance::ValidateAndParse(parts->second);
+    return true;
+}
+
+} // namespace
+
+std::shared_ptr<RandomizedItemData> RandomizedItemData::Create(RandomizedItemTypes type) {
+    if (type == RandomizedItemTypes::Wheel)
+        return std::make_shared<RandomizedWheelData>();
+    return std::make_shared<RandomizedItemData>();
+}
+
+std::shared_ptr<RandomizedItemData> RandomizedItemData::FromText(std::string_view data) {
+    const auto fields = Split(data, PropSeparator);
+    auto item = std::make_shared<RandomizedItemData>();
+    item->ApplyData(data);
+    if (item->Type == RandomizedItemTypes::Wheel) {
+        item = Create(item->Type);
+        item->ApplyData(data);
+    }
+    return item;
+}
+
+void RandomizedItemData::ApplyData(RandomizedItemTypes _Type, std::string _ID, std::int32_t _Tier,
+                                   std::span<const std::optional<ModifiablePropertyInstance>> _AppliedMods) {
+    ID = std::move(_ID);
+    Version = CurrentVersion;
+    Type = _Type;
+    Tier = _Tier;
+    isNew = true;
+    isUsable = true;
+    AppliedMods.clear();
+    for (const auto& mod : _AppliedMods)
+        AppliedMods.push_back(mod ? std::string(ModPrefix) + ModSeparator + mod->InstanceToString()
+                                  : std::string(SlotPrefix) + ModSeparator);
+    AfterApply();
+}
+
+void RandomizedItemData::ApplyData(std::string_view _data) {
+    const auto fields = Split(_data, PropSeparator);
+    const auto field = [&](std::size_t i) { return i < fields.size() ? fields[i] : std::string_view(); };
+    Version = IntOr(field(0), 0);
+    if (const auto type = TypeByName(field(1)))
+        Type = *type;
+    else
+        Type = static_cast<RandomizedItemTypes>(IntOr(field(1), 0));
+    ID = std::string(field(2));
+    Tier = IntOr(field(3), 0);
+    isNew = IntOr(field(4), 0) == 1;
+    isUsable = IntOr(field(5), 0) == 1;
+    const int count = IntOr(field(6), 0);
+    AppliedMods.clear();
+    for (int i = 0; i < count && 7 + static_cast<std::size_t>(i) < fields.size(); ++i)
+        AppliedMods.emplace_back(fields[7 + static_cast<std::size_t>(i)]);
+    ParseCustomData(field(7 + static_cast<std::size_t>(std::max(count, 0))));
+    AfterApply();
+}
+
+std::string RandomizedItemData::ItemToString(bool fullData) const {
+    std::string text = std::to_string(Version) + PropSeparator + engine::EnumName(Type) + PropSeparator + ID +
+                       PropSeparator + std::to_string(Tier) + PropSeparator;
+    text += (fullData && isNew) ? "1" : "0";
+    text += PropSeparator;
+    text += (fullData && isUsable) ? "1" : "0";
+    text += PropSeparator;
+    text += std::to_string(AppliedMods.size());
+    for (const auto& entry : AppliedMods) {
+        text += PropSeparator;
+        text += (!fullData && IsSlot(entry)) ? std::string(SlotPrefix) + ModSeparator : entry;
+    }
+    text += PropSeparator;
+    if (fullData)
+        text += CustomDataToString() + PropSeparator;
+    return text;
+}
+
+bool RandomizedItemData::ValidateData(std::string_view _data) {
+    const auto fail = [&](std::string_view reason, auto&&... details) {
+        engine::LogError("Randomized Item Data Validation Failed: {}{}", reason, fmt::format("{}", details...));
+        return false;
+    };
+    const auto fields = Split(_data, PropSeparator);
+    // A unique id ends after its entries (8 + n fields), a full text after its custom data (9 + n).
+    if (fields.size() < 8)
+        return fail("Too few properties, data: ", _data);
+    for (std::size_t i = 0; i + 2 < fields.size(); ++i)
+        if (fields[i].empty())
+            return fail("Property cannot be empty, data: ", _data);
+    const auto version = engine::ParseInt(fields[0]);
+    if (!version)
+        return fail("Version value is not an integer: ", fields[0]);
+    if (*version != CurrentVersion)
+        return fail("Version value is out of range: ",
+                    fmt::format("{}, Current Version: {}", *version, CurrentVersion));
+    if (!TypeByName(fields[1]))
+        return fail("Item Type not defined: ", fields[1]);
+    if (!engine::ParseInt(fields[3]))
+        return fail("Tier value is not an integer: ", fields[3]);
+    if (!engine::ParseInt(fields[4]) || !engine::ParseInt(fields[5]))
+        return fail("Flag value is not an integer, data: ", _data);
+    const auto count = engine::ParseInt(fields[6]);
+    if (!count)
+        return fail("Mod Count value is not an integer: ", fields[6]);
+    const auto entries = static_cast<std::size_t>(std::max(*count, 0));
+    if (*count < 0 || (fields.size() != 8 + entries && fields.size() != 9 + entries))
+        return fail("Mod Count does not match the properties, data: ", _data);
+    if (fields.size() == 9 + entries) {
+        std::unordered_set<std::string_view> keys;
+        for (const auto piece : Split(fields[7 + entries], CustomDataSeparator))
+            if (const auto pair = Split(piece, ModSeparator); pair.size() == 2 && !keys.insert(pair[0]).second)
+                return fail("Custom data key repeated: ", pair[0]);
+    }
+    return true;
+}
+
+std::string RandomizedItemData::CustomDataToString() const {
+    std::string text;
+    if (!CustomData)
+        return text;
+    for (const auto& [key, value] : *CustomData)
+        if (!key.empty())
+            text += key + ModSeparator + value + CustomDataSeparator;
+    return text;
+}
+
+void RandomizedItemData::ParseCustomData(std::string_view _data) {
+    if (_data.empty())
+        return;
+    CustomData.emplace();
+    for (const auto piece : Split(_data, CustomDataSeparator))
+        if (const auto pair = Split(piece, ModSeparator); pair.size() == 2)
+            CustomData->insert_or_assign(std::string(pair[0]), std::string(pair[1]));
+}
+
+void RandomizedItemData::SetCustomData(std::string_view key, std::string_view value) {
+    if (key.empty())
+        return;
+    if (!CustomData)
+        CustomData.emplace();
+    CustomData->insert_or_assign(std::string(key), std::string(value));
+}
+
+std::optional<std::string> RandomizedItemData::GetCustomData(std::string_view key) const {
+    if (!CustomData || key.empty())
+        return std::nullopt;
+    const std::string* value = CustomData->TryGet(std::string(key));
+    return value ? std::optional(*value) : std::nullopt;
+}
+
+void RandomizedItemData::NoLongerNew() {
+    isNew = false;
+    ReportChange();
+}
+
+void RandomizedItemData::SetUsable(bool val) {
+    isUsable = val;
+    ReportChange();
+}
+
+std::optional<ModifiablePropertyInstance> RandomizedItemData::TryGetModInstance(int index) const {
+    if (IsIndexOutOfBounds(index))
+        return std::nullopt;
+    const auto parts = EntryParts(AppliedMods[static_cast<std::size_t>(index)]);
+    return parts ? ModifiablePropertyInstance::ValidateAndParse(parts->second) : std::nullopt;
+}
+
+std::vector<ModifiablePropertyInstance> RandomizedItemData::GetAllAppliedMods() const {
+    std::vector<ModifiablePropertyInstance> mods;
+    for (int i = 0; i < GetModCount(); ++i)
+        if (auto mod = TryGetModInstance(i))
+            mods.push_back(std::move(*mod));
+    return mods;
+}
+
+bool RandomizedItemData::IsMod(int index) const {
+    return !IsIndexOutOfBounds(index) && IsMod(AppliedMods[static_cast<std::size_t>(index)]);
+}
+
+bool RandomizedItemData::IsSlot(int index) const {
+    return !IsIndexOutOfBounds(index) && IsSlot(AppliedMods[static_cast<std::size_t>(index)]);
+}
+
+bool RandomizedItemData::IsSlotEmpty(int index) const {
+    std::optional<ModifiablePropertyInstance> mod;
+    return !IsIndexOutOfBounds(index) && IsSlot(AppliedMods[static_cast<std::size_t>(index)], &mod) && !mod;
+}
+
+int RandomizedItemData::GetFirstEmptySlotIndex() const {
+    for (int i = 0; i < GetModCount(); ++i)
+        if (IsSlotEmpty(i))
+            return i;
+    return -1;
+}
+
+bool RandomizedItemData::TryApplyModToSlot(int index, const ModifiablePropertyInstance& mod) {
+    if (!IsSlot(index))
+        return false;
+    AppliedMods[static_cast<std::size_t>(index)] = std::string(SlotPrefix) + ModSeparator + mod.InstanceToString();
+    ReportChange();
+    return true;
+}
+
+bool RandomizedItemData::IsMod(std::string_view _value, std::optional<ModifiablePropertyInstance>* mod) {
+    return IsEntryOf(ModPrefix, _value, mod);
+}
+
+bool RandomizedItemData::IsSlot(std::string_view _value, std::optional<ModifiablePropertyInstance>* mod) {
+    return IsEntryOf(SlotPrefix, _value, mod);
+}
+
+std::shared_ptr<ItemData> RandomizedItemData::GetItemData() const {
+    if (Type == RandomizedItemTypes::Modifier) {
+        const auto mod = TryGetModInstance(0);
+        return mod ? std::make_shared<ModifierItemData>(*mod) : nullptr;
+    }
+    // TODO(items): wheels from the wheel configuration node, hubs from the first hub entry of that id in any hub
+    // configuration.
+    return nullptr;
+}
+
+void RandomizedItemData::ReportChange() {
+    RandomizedItemDataBase::UpdateItem(*this);
+}
+
+int RandomizedWheelData::Stage(std::string_view key) const {
+    const auto value = GetCustomData(key);
+    return value ? IntOr(*value, 0) : 0;
+}
+
+void RandomizedWheelData::StoreUpgradeData(int grip, int heal, int jump) {
+    SetCustomData(GripUpdateKey, std::to_string(grip));
+    SetCustomData(HealUpdateKey, std::to_string(heal));
+    SetCustomData(JumpUpdateKey, std::to_string(jump));
+    ReportChange();
+}
+
+void RandomizedWheelData::AfterApply() {
+    // TODO(garage): WheelUpgradesSettings(GetItemData(), Stage(Grip), Stage(Heal), Stage(Jump), Tier), whose
+    // upgrade events call StoreUpgradeData.
+}
+
+} // namespace holdvane

@@ -1,0 +1,296 @@
+#include "progression/items/randomized_item_data_base.h"
+
+#include "data/service/data_service_interface.h"
+#include "engine/core/log.h"
+#include "engine/reflect/type_builder.h"
+#include "framework/core/core.h"
+
+namespace holdvane {
+
+namespace {
+constexpr int maxGenerationAttempts = 1000;
+const std::string playerContainer(RandomizedItemDataBase::PlayerContainer);
+} // namespace
+
+void RandomizedItemDataBase::Initialize() {
+    if (DelayInit())
+        return;
+    // A profile without a cloud container keeps its items in the default one.
+    const auto& data = Velmoran::Core::Data;
+    const std::string cloud = data->DefaultCloudContainerKey();
+    const std::string container = data->HasContainer(cloud) ? cloud : data->DefaultContainerKey();
+    ItemsContainers = data->GetProperty<StoredItems>(std::string(DatabaseKey), StoredItems{},
+                                                     Velmoran::IDataService::ContainerKey(container));
+    if (ItemsContainers)
+        ItemsContainers->ValueChanged.Add(this, &RandomizedItemDataBase::DeserializeAndValidate);
+    else
+        engine::LogError("The stored items cannot be read as a table of texts; the inventory starts empty");
+    DeserializeAndValidate();
+    SetIsInitialized(true);
+}
+
+void RandomizedItemDataBase::DeserializeAndValidate() {
+    if (saving)
+        return;
+    AllItemContainers.clear();
+    for (const auto& [containerID, texts] : Stored()) {
+        Items& items = AllItemContainers[containerID];
+        for (const auto& [key, text] : texts)
+            if (RandomizedItemData::ValidateData(text))
+                items.insert_or_assign(key, RandomizedItemData::FromText(text));
+    }
+    ReserializeAllItems();
+}
+
+void RandomizedItemDataBase::ReserializeAllItems() {
+    saving = true;
+    StoredItems stored;
+    for (const auto& [containerID, items] : AllItemContainers) {
+        auto& texts = stored[containerID];
+        for (const auto& [key, item] : items)
+            texts.insert_or_assign(key, item->ItemToString());
+    }
+    // Nothing to write when every stored text read back as it was: a start leaves the player's data untouched.
+    const bool changed = ItemsContainers && ItemsContainers->Value() != stored;
+    if (changed)
+        ItemsContainers->SetValue(std::move(stored));
+    saving = false;
+    if (changed)
+        SaveData();
+}
+
+RandomizedItemDataBase::StoredItems& RandomizedItemDataBase::Stored() {
+    static StoredItems detached; // before the module has started nothing is stored
+    return ItemsContainers ? ItemsContainers->EditableValue() : detached;
+}
+
+void RandomizedItemDataBase::SaveData() {
+    if (ItemsContainers && Velmoran::Core::Data)
+        Velmoran::Core::Data->SaveProperty(std::string(DatabaseKey));
+}
+
+void RandomizedItemDataBase::Reset() {
+    AllItemContainers.clear();
+    ItemsContainers.reset();
+    saving = false;
+    ItemCountCache.clear();
+    for (auto* event : {&ItemGenerated, &ItemGrantedToPlayer, &ItemRemovedFromPlayer, &ItemModified, &ItemDestroyed})
+        event->Clear();
+}
+
+void RandomizedItemDataBase::Raise(const engine::Event<const std::shared_ptr<RandomizedItemData>&>& event,
+                                   const std::shared_ptr<RandomizedItemData>& item) {
+    event.Raise(item);
+    SaveData();
+}
+
+RandomizedItemDataBase::Items& RandomizedItemDataBase::GetOrCreateContainer(const std::string& containerID) {
+    if (Items* items = AllItemContainers.TryGet(containerID))
+        return *items;
+    saving = true;
+    Stored().try_emplace(containerID);
+    saving = false;
+    return AllItemContainers[containerID];
+}
+
+std::shared_ptr<RandomizedItemData> RandomizedItemDataBase::GetItem(const std::string& ID, bool force,
+                                                                    const std::string& containerID) {
+    Items& items = GetOrCreateContainer(containerID);
+    if (const auto* found = items.TryGet(ID))
+        return *found;
+    if (!force || !RandomizedItemData::ValidateData(ID)) {
+        engine::LogError("ITEM NOT FOUND, ID {}", ID);
+        return nullptr;
+    }
+    auto item = RandomizedItemData::FromText(ID);
+    items.insert_or_assign(ID, item);
+    Stored()[containerID].insert_or_assign(ID, item->ItemToString());
+    Raise(ItemGenerated, item);
+    if (containerID == playerContainer)
+        Raise(ItemGrantedToPlayer, item);
+    return item;
+}
+
+template <class MakeMods>
+std::shared_ptr<RandomizedItemData>
+RandomizedItemDataBase::Generate(RandomizedItemTypes type, int tier, const std::string& ID,
+                                 const std::string& addToDataBase, MakeMods makeMods) {
+    const auto candidate = [&] {
+        auto item = RandomizedItemData::Create(type);
+        const auto mods = makeMods();
+        // TODO(items): an empty id for wheels and hubs is picked by weight from the default wheel and hub
+        // configurations (RandomizedItemData::GetRandomTypeID); modifiers are "Mod".
+        item->ApplyData(type, ID.empty() && type == RandomizedItemTypes::Modifier ? "Mod" : ID, tier, mods);
+        return item;
+    };
+    auto item = candidate();
+    for (int attempt = 0; DoesItemAlreadyExist(item->ItemUniqueID()); ++attempt) {
+        if (attempt == maxGenerationAttempts) {
+            engine::LogError("FAILED TO GENERATE UNIQUE ITEM");
+            return nullptr;
+        }
+        item = candidate();
+    }
+    if (!addToDataBase.empty())
+        AddToDataBase(addToDataBase, item);
+    return item;
+}
+
+std::shared_ptr<RandomizedItemData> RandomizedItemDataBase::GenerateRandomItem(RandomizedItemTypes type, int tier,
+                                                                               int modsCount, int slotsCount,
+                                                                               const std::string& ID,
+                                                                               const std::string& addToDataBase) {
+    return Generate(type, tier, ID, addToDataBase,
+                    [&] { return RandomizedItemDataBaseUtility::GetRandomMods(tier, modsCount, slotsCount); });
+}
+
+std::shared_ptr<RandomizedItemData>
+RandomizedItemDataBase::GenerateRandomItem(RandomizedItemTypes type, int tier,
+                                           std::span<const std::optional<ModifiablePropertyInstance>> mods,
+                                           const std::string& ID, const std::string& addToDataBase) {
+    return Generate(type, tier, ID, addToDataBase, [&] { return mods; });
+}
+
+void RandomizedItemDataBase::AddToDataBase(const std::string& containerID,
+                                           const std::shared_ptr<RandomizedItemData>& item) {
+    const std::string key = item->ItemUniqueID();
+    Items& items = GetOrCreateContainer(containerID);
+    if (items.contains(key))
+        return;
+    items.insert_or_assign(key, item);
+    Stored()[containerID].insert_or_assign(key, item->ItemToString());
+    Raise(ItemGenerated, item);
+    if (containerID == playerContainer)
+        Raise(ItemGrantedToPlayer, item);
+}
+
+std::string
+RandomizedItemDataBase::GenerateItemUniqueID(RandomizedItemTypes type, const std::string& ID, int tier,
+                                             std::span<const std::optional<ModifiablePropertyInstance>> mods) {
+    auto item = RandomizedItemData::Create(type);
+    item->ApplyData(type, ID, tier, mods);
+    return item->ItemUniqueID();
+}
+
+bool RandomizedItemDataBase::DoesItemAlreadyExist(const std::string& itemID) {
+    for (const auto& [containerID, items] : AllItemContainers)
+        if (items.contains(itemID))
+            return true;
+    return false;
+}
+
+std::string RandomizedItemDataBase::GetItemContainerID(const std::string& itemID) {
+    for (const auto& [containerID, items] : AllItemContainers)
+        if (items.contains(itemID))
+            return containerID;
+    engine::LogError("CONTAINER FOR ITEM NOT FOUND, ID {}", itemID);
+    return {};
+}
+
+void RandomizedItemDataBase::MoveItemBetweenContainers(const std::string& itemID,
+                                                       const std::string& targetContainerID) {
+    const std::string sourceID = GetItemContainerID(itemID);
+    if (sourceID.empty() || sourceID == targetContainerID)
+        return;
+    GetOrCreateContainer(targetContainerID);
+    Items& source = GetOrCreateContainer(sourceID);
+    const auto item = source.at(itemID);
+    AllItemContainers.at(targetContainerID).insert_or_assign(itemID, item);
+    auto& stored = Stored();
+    stored[targetContainerID].insert_or_assign(itemID, item->ItemToString());
+    source.erase(itemID);
+    stored[sourceID].erase(itemID);
+    if (sourceID == playerContainer)
+        Raise(ItemRemovedFromPlayer, item);
+    else if (targetContainerID == playerContainer)
+        Raise(ItemGrantedToPlayer, item);
+    else
+        SaveData();
+}
+
+void RandomizedItemDataBase::UpdateItem(const RandomizedItemData& item) {
+    const std::string key = item.ItemUniqueID();
+    const std::string containerID = GetItemContainerID(key);
+    if (containerID.empty())
+        return;
+    auto& slot = AllItemContainers.at(containerID).at(key);
+    // The item that changed may be a copy of the filed one; the filed one takes its state.
+    if (slot.get() != &item)
+        *slot = item;
+    saving = true;
+    Stored()[containerID].insert_or_assign(key, item.ItemToString());
+    saving = false;
+    Raise(ItemModified, slot);
+}
+
+void RandomizedItemDataBase::DestroyItem(const std::string& ID) {
+    const std::string containerID = GetItemContainerID(ID);
+    if (containerID.empty())
+        return;
+    Items& items = AllItemContainers.at(containerID);
+    const auto item = items.at(ID);
+    items.erase(ID);
+    Stored()[containerID].erase(ID);
+    Raise(ItemDestroyed, item);
+    if (containerID == playerContainer)
+        Raise(ItemRemovedFromPlayer, item);
+}
+
+std::vector<std::shared_ptr<RandomizedItemData>>
+RandomizedItemDataBase::GetAllItemsOfType(RandomizedItemTypes type, const std::string& containerID) {
+    std::vector<std::shared_ptr<RandomizedItemData>> found;
+    for (const auto& [id, items] : AllItemContainers)
+        if (containerID.empty() || id == containerID)
+            for (const auto& [key, item] : items)
+                if (item->Type == type)
+                    found.push_back(item);
+    return found;
+}
+
+std::vector<std::string> RandomizedItemDataBase::GetAllIDsOfType(RandomizedItemTypes type,
+                                                                 const std::string& containerID) {
+    std::vector<std::string> found;
+    for (const auto& [id, items] : AllItemContainers)
+        if (containerID.empty() || id == containerID)
+            for (const auto& [key, item] : items)
+                if (item->Type == type)
+                    found.push_back(key);
+    return found;
+}
+
+void RandomizedItemDataBase::CachePlayerItemCounts() {
+    ItemCountCache.clear();
+    for (const auto type : {RandomizedItemTypes::Wheel, RandomizedItemTypes::WheelHub, RandomizedItemTypes::Modifier})
+        ItemCountCache[type] = static_cast<int>(GetAllItemsOfType(type, playerContainer).size());
+}
+
+int RandomizedItemDataBase::GetPlayersCachedItemCount(RandomizedItemTypes type) {
+    const auto found = ItemCountCache.find(type);
+    return found == ItemCountCache.end() ? 0 : found->second;
+}
+
+void RandomizedItemDataBase::Describe(engine::TypeBuilder<RandomizedItemDataBase>& type) {
+    type.Base<Velmoran::DelayedCoreModule>();
+    type.Attribute(Velmoran::InitializeAfterServices{{"Velmoran.Data.DataService"}});
+}
+
+std::vector<std::optional<ModifiablePropertyInstance>>
+RandomizedItemDataBaseUtility::GetRandomMods(int tier, int modsCount, int slotsCount) {
+    std::vector<std::optional<ModifiablePropertyInstance>> mods;
+    const auto config = ModifiersDataConfig::Current();
+    for (int i = 0; i < modsCount; ++i)
+        mods.push_back(config->GetRandomModifier(tier));
+    mods.resize(mods.size() + static_cast<std::size_t>(std::max(slotsCount, 0)));
+    return mods;
+}
+
+std::shared_ptr<RandomizedItemData> RandomizedItemDataBaseUtility::GetRandomModifierItem(int tier) {
+    return RandomizedItemDataBase::GenerateRandomItem(RandomizedItemTypes::Modifier, tier, 1, 0, "",
+                                                      std::string(RandomizedItemDataBase::PlayerContainer));
+}
+
+bool RandomizedItemDataBaseUtility::IsItemOwnedByPlayer(const RandomizedItemData& item) {
+    return RandomizedItemDataBase::GetItemContainerID(item.ItemUniqueID()) == RandomizedItemDataBase::PlayerContainer;
+}
+
+} // namespace holdvane

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "engine/core/event.h"
+#include "engine/core/ordered_map.h"
+#include "foundation/modules/delayed_core_module.h"
+#include "progression/items/randomized_item_data.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace Velmoran {
+template <class T>
+class SmartProperty;
+}
+
+namespace holdvane {
+
+/// Every generated item of the player, in named containers ("_player" holds the player's own), stored as one
+/// property of the data service: container id, then unique id, then full text. Items are filed under their unique
+/// id, so no two are alike. Every change saves and is told through the static events.
+///
+/// All state is static; the module only loads it. A stored text that does not validate is dropped, and the stored
+/// table is rewritten from what was read. When the stored value is replaced (cloud data), the items are built
+/// anew: objects handed out before are then no longer the inventory's.
+class RandomizedItemDataBase : public Velmoran::DelayedCoreModule {
+public:
+    static constexpr std::string_view DatabaseKey = "RandomizedItemDataBase";
+    static constexpr std::string_view PlayerContainer = "_player";
+
+    using Items = engine::OrderedMap<std::string, std::shared_ptr<RandomizedItemData>>;
+    /// The data service keeps its tables sorted by key; the live items keep the order in which they came.
+    using StoredItems = std::map<std::string, std::map<std::string, std::string>>;
+
+    void Initialize() override;
+    /// Builds the live items from the stored table again, unless the inventory itself is writing it.
+    void DeserializeAndValidate();
+    /// Rewrites the stored table from the live items and saves.
+    static void ReserializeAllItems();
+
+    /// The item filed under `ID` in that container (created empty when missing). With `force`, an id that is a
+    /// valid text and not there yet is read as an item and filed under it.
+    static std::shared_ptr<RandomizedItemData> GetItem(const std::string& ID, bool force,
+                                                       const std::string& containerID = std::string(PlayerContainer));
+    /// A new item unlike every filed one, with `modsCount` rolled modifiers and `slotsCount` empty slots; an empty
+    /// `ID` picks one for the kind. Filed into `addToDataBase` unless it is empty. None after 1000 tries.
+    static std::shared_ptr<RandomizedItemData> GenerateRandomItem(RandomizedItemTypes type, int tier, int modsCount,
+                                                                  int slotsCount, const std::string& ID,
+                                                                  const std::string& addToDataBase);
+    /// The same with the given entries (none for an empty slot).
+    static std::shared_ptr<RandomizedItemData>
+    GenerateRandomItem(RandomizedItemTypes type, int tier,
+                       std::span<const std::optional<ModifiablePropertyInstance>> mods, const std::string& ID,
+                       const std::string& addToDataBase);
+    /// Files the item under its unique id; nothing when the container holds that id already.
+    static void AddToDataBase(const std::string& containerID, const std::shared_ptr<RandomizedItemData>& item);
+    static std::string GenerateItemUniqueID(RandomizedItemTypes type, const std::string& ID, int tier,
+                                            std::span<const std::optional<ModifiablePropertyInstance>> mods);
+
+    static bool DoesItemAlreadyExist(const std::string& itemID);
+    /// The first container holding the id; "" (logged) when none does.
+    static std::string GetItemContainerID(const std::string& itemID);
+    /// Moving into the container that holds the item changes nothing.
+    static void MoveItemBetweenContainers(const std::string& itemID, const std::string& targetContainerID);
+    /// Stores the item's new full text; called by the item when it changes.
+    static void UpdateItem(const RandomizedItemData& item);
+    static void DestroyItem(const std::string& ID);
+
+    /// With an empty container id, from every container in order.
+    static std::vector<std::shared_ptr<RandomizedItemData>> GetAllItemsOfType(RandomizedItemTypes type,
+                                                                              const std::string& containerID);
+    static std::vector<std::string> GetAllIDsOfType(RandomizedItemTypes type, const std::string& containerID);
+    /// Counts the player's wheels, hubs and modifiers, for the crate roll.
+    static void CachePlayerItemCounts();
+    static int GetPlayersCachedItemCount(RandomizedItemTypes type);
+
+    static void SaveData();
+    /// Forgets everything, for a restart of the framework.
+    static void Reset();
+
+    // Each is raised with the item concerned; each raise saves.
+    static inline engine::Event<const std::shared_ptr<RandomizedItemData>&> ItemGenerated;
+    static inline engine::Event<const std::shared_ptr<RandomizedItemData>&> ItemGrantedToPlayer;
+    static inline engine::Event<const std::shared_ptr<RandomizedItemData>&> ItemRemovedFromPlayer;
+    static inline engine::Event<const std::shared_ptr<RandomizedItemData>&> ItemModified;
+    static inline engine::Event<const std::shared_ptr<RandomizedItemData>&> ItemDestroyed;
+
+    static void Describe(engine::TypeBuilder<RandomizedItemDataBase>& type);
+
+private:
+    static Items& GetOrCreateContainer(const std::string& containerID);
+    static StoredItems& Stored();
+    static void Raise(const engine::Event<const std::shared_ptr<RandomizedItemData>&>& event,
+                      const std::shared_ptr<RandomizedItemData>& item);
+    template <class MakeMods>
+    static std::shared_ptr<RandomizedItemData> Generate(RandomizedItemTypes type, int tier, const std::string& ID,
+                                                        const std::string& addToDataBase, MakeMods makeMods);
+
+    static inline engine::OrderedMap<std::string, Items> AllItemContainers;
+    static inline std::shared_ptr<Velmoran::SmartProperty<StoredItems>> ItemsContainers;
+    static inline bool saving = false;
+    static inline std::map<RandomizedItemTypes, int> ItemCountCache;
+};
+
+/// Helpers around the inventory.
+class RandomizedItemDataBaseUtility {
+public:
+    /// `modsCount` rolled modifiers of the configured kinds, then `slotsCount` empty places. A tier that no kind
+    /// allows gives an empty place for each modifier.
+    static std::vector<std::optional<ModifiablePropertyInstance>> GetRandomMods(int tier, int modsCount,
+                                                                                int slotsCount);
+    /// A modifier item with one rolled modifier, filed into the player's container.
+    static std::shared_ptr<RandomizedItemData> GetRandomModifierItem(int tier);
+    static bool IsItemOwnedByPlayer(const RandomizedItemData& item);
+};
+
+} // namespace holdvane

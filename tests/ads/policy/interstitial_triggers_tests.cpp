@@ -1,0 +1,91 @@
+#include "ads/policy/interstitial_behaviour.h"
+#include "ads/policy/scripted_units.h"
+#include "framework/states/state.h"
+#include "framework/states/state_service.h"
+#include "progression/live/features.h"
+#include "services/remoteconfig/remote_parameters.h"
+#include "ui/ui_fixture.h"
+
+#include <gmock/gmock.h>
+
+namespace holdvane {
+namespace {
+
+using InterstitialUnit = ScriptedUnit<IInterstitialController, IInterstitialAdResult, InterstitialAdResult>;
+
+/// The whole framework with the player's data, and interstitials switched on.
+class InterstitialTriggersTest : public Velmoran::UI::UiTest {
+protected:
+    std::string Config() const override {
+        std::string predefined;
+        for (std::string_view id : Features::NamedIDs())
+            predefined += fmt::format(R"({}{{"ID": "{}", "DefaultValue": {}}})", predefined.empty() ? "" : ",", id,
+                                      id == Features::ADS_InterstitialID);
+        return fmt::format(R"({{"servicesFacade": {{"initializeCoreAutomatically": false}},
+                   "battleGame_FeatureSet": {{"Predefined": [{}]}},
+                   "UI": {{"mainCanvas": {{"renderMode": 0}},
+                          "predefinedWindowsConfiguration": {{"preloadedWindowsPrefabsPaths": []}}}}}})",
+                           predefined);
+    }
+    void Begin() {
+        Start();
+        InterstitialBehaviour::UseController(unit);
+    }
+    void TearDown() override {
+        for (const std::string& line : log.Take(engine::LogLevel::Error))
+            if (!line.starts_with("IT.") && !line.starts_with("PRE GAME") && !line.starts_with("#####") &&
+                !line.starts_with("INT COOLDOWN"))
+                ADD_FAILURE() << line;
+        InterstitialBehaviour::Reset();
+        Features::Reset();
+        RemoteParametersUtility::Reset();
+        UiTest::TearDown();
+    }
+    /// Which of `attempts` pre-game tries were granted, each answered as `shown`.
+    std::vector<int> Granted(int attempts, bool shown) {
+        std::vector<int> granted;
+        for (int attempt = 1; attempt <= attempts; ++attempt) {
+            bool heard = false;
+            if (InterstitialBehaviour::TryPlayInterstitial([&](bool) { heard = true; })) {
+                granted.push_back(attempt);
+                EXPECT_FALSE(heard);
+                unit->Finish(shown);
+                InterstitialBehaviour::Reset(); // forget the cooldown, keep the stored counter
+                InterstitialBehaviour::UseController(unit);
+            }
+            EXPECT_TRUE(heard);
+        }
+        return granted;
+    }
+
+    std::shared_ptr<InterstitialUnit> unit = std::make_shared<InterstitialUnit>();
+};
+
+TEST_F(InterstitialTriggersTest, ThePreGameCounterSpacesTheInterstitials) {
+    Begin();
+    RemoteParametersUtility::ReceivedParameters(
+        {{"PRE_GAME_INTERSTITIAL_DELAY", "3"}, {"PRE_GAME_INTERSTITIAL_INTERVAL", "2"}});
+    EXPECT_EQ(Granted(7, true), (std::vector<int>{3, 5, 7}));
+    EXPECT_EQ(Granted(2, false), (std::vector<int>{2})) << "after the 7th, the 9th";
+    EXPECT_EQ(Granted(1, true), (std::vector<int>{1})) << "nothing showed, so the next try is granted";
+}
+
+TEST_F(InterstitialTriggersTest, TheStartUpAsksForOneInterstitial) {
+    Begin();
+    InterstitialBehaviour::InstallTriggers();
+    InterstitialBehaviour::UseController(unit);
+    auto states = Velmoran::Core::GetService<Velmoran::States::StateService>();
+    ASSERT_TRUE(states);
+    Velmoran::States::State init, menu, activity;
+    init.Identifier = "init";
+    menu.Identifier = "menu";
+    activity.Identifier = "activity";
+    states->ActiveStateChanged.Raise(&init, &menu);
+    EXPECT_EQ(unit->shownPlacements, (std::vector<std::string>{"defaultPlacement"}));
+    unit->Finish(false);
+    states->ActiveStateChanged.Raise(&activity, &menu);
+    EXPECT_EQ(unit->shownPlacements.size(), 1u);
+}
+
+} // namespace
+} // namespace holdvane

@@ -1,0 +1,422 @@
+#include "app/launch.h"
+#include "app/states/init_state.h"
+#include "data/service/data_service_interface.h"
+#include "engine/io/preferences.h"
+#include "engine/render/image_effect.h"
+#include "engine/render/quality.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_object.h"
+#include "framework/config/config_tools.h"
+#include "framework/core/core.h"
+#include "framework/states/state_service.h"
+#include "game_types.h"
+#include "match/game_manager.h"
+#include "presentation/performance/benchmark.h"
+#include "presentation/performance/device_performance.h"
+#include "presentation/performance/device_performance_settings.h"
+#include "presentation/performance/frame_rate_meters.h"
+#include "presentation/performance/performance_switches.h"
+#include "support/engine_test.h"
+#include "voxel/scheduling/voxel_collector.h"
+
+#include <gmock/gmock.h>
+
+namespace holdvane {
+namespace {
+
+using C = DevicePerformanceClass;
+
+TEST(RemoteFeatureSettings, ParseSectionsEntriesAndParameters) {
+    const auto spaced = DisabledFunctionalityParams::Parse(" classes = Medium_Slow @ lighting : STATIC ; Fast |"
+                                                           " devices = iPhone6 ; Some,Phone ; NotADevice ");
+    const auto tight =
+        DisabledFunctionalityParams::Parse("classes=Medium_Slow@lighting:STATIC;Fast|devices=iPhone6;Some,Phone");
+    ASSERT_TRUE(spaced && tight);
+    for (const auto* settings : {&*spaced, &*tight}) {
+        ASSERT_EQ(settings->classParams->size(), 2u);
+        EXPECT_EQ(settings->classParams->at(0).performanceClass, C::Medium_Slow);
+        EXPECT_EQ(settings->classParams->at(0).parameters->at("lighting"), "STATIC");
+        EXPECT_FALSE(settings->classParams->at(1).parameters.has_value());
+        ASSERT_EQ(settings->deviceParams->size(), 2u);
+        EXPECT_EQ(settings->deviceParams->at(1).deviceIdentifier, "Some,Phone");
+    }
+
+    // Names are exact: a class in lower case is no entry, and nothing valid means no settings.
+    EXPECT_FALSE(DisabledFunctionalityParams::Parse("classes=medium"));
+    EXPECT_FALSE(DisabledFunctionalityParams::Parse("classes"));
+    EXPECT_FALSE(DisabledFunctionalityParams::Parse(""));
+    const auto cleared = DisabledFunctionalityParams::Parse("classes=CLEAR");
+    ASSERT_TRUE(cleared);
+    EXPECT_TRUE(cleared->ClassDefined());
+    EXPECT_FALSE(cleared->DevicesDefined());
+
+    const auto table = ParseClassRedefinition("Fast = iPhone6 ; nothing | Slow=iPod1 | bogus=iPad5 | Medium");
+    EXPECT_EQ(table, (std::map<std::string, C>{{"iPhone6", C::Fast}, {"iPod1", C::Slow}}));
+}
+
+TEST(RemoteFeatureSettings, ThresholdIsTheFirstEntryUntilTheEntriesAreSorted) {
+    DevicePerformance performance;
+    auto settings = *DisabledFunctionalityParams::Parse("classes=Fast;Medium_Slow");
+    settings.functionalityType = PerformanceFunctionality::LIGHTING;
+    EXPECT_EQ(DevicePerformance::GetDefaultFunctionalityClass(&settings, C::Slow), C::Fast);
+
+    struct Case {
+        C device;
+        std::optional<C> entry;
+    };
+    performance.SetPerformanceClass(C::Medium);
+    EXPECT_EQ(performance.GetValueForCurrentClass(&settings)->performanceClass, C::Fast);
+    // Sorting in place moved the lowest class to the front: the threshold follows.
+    EXPECT_EQ(DevicePerformance::GetDefaultFunctionalityClass(&settings, C::Slow), C::Medium_Slow);
+    for (const Case& c :
+         {Case{C::Medium_Slow, C::Medium_Slow}, Case{C::Fast, C::Fast}, Case{C::Slow, C::Medium_Slow}}) {
+        performance.SetPerformanceClass(c.device);
+        const DisabledClassParam* entry = performance.GetValueForCurrentClass(&settings);
+        ASSERT_EQ(entry != nullptr, c.entry.has_value());
+        EXPECT_EQ(entry->performanceClass, *c.entry);
+    }
+
+    // "clear" makes the threshold None, so the class test fails on every device.
+    auto cleared = *DisabledFunctionalityParams::Parse("classes=clear");
+    cleared.functionalityType = PerformanceFunctionality::SKYBOX;
+    for (const C device : {C::Slow, C::Medium, C::Fast}) {
+        performance.SetPerformanceClass(device);
+        EXPECT_FALSE(performance.ClassSlowerEqual(&cleared, C::Fast));
+    }
+}
+
+TEST(RemoteFeatureSettings, ClassChangeIsAnnouncedOnlyWhenReal) {
+    DevicePerformance performance;
+    int changes = 0;
+    performance.PerformanceClassChanged.Add(&performance, [&] { ++changes; });
+    performance.SetPerformanceClass(C::Slow);
+    EXPECT_EQ(changes, 0);
+    performance.SetPerformanceClass(C::Medium);
+    performance.SetPerformanceClass(C::Medium);
+    EXPECT_EQ(changes, 1);
+}
+
+TEST(BenchmarkMarks, LastMatchingThresholdWins) {
+    const std::vector<BenchmarkParameter> parameters{
+        {"FPS", 0, 300, false, {{"First", 0, 25}, {"Second", 25, 50}, {"Last", 50, 25}}}};
+    struct Case {
+        float value;
+        std::string mark;
+    };
+    for (const Case& c : {Case{75, "Second"}, Case{10, "First"}, Case{300, "Last"}, Case{150, "Last"}, Case{-1, ""}}) {
+        EXPECT_EQ(ResultSaver::GetResultMark("FPS", c.value, &parameters), c.mark) << c.value;
+    }
+    EXPECT_EQ(ResultSaver::GetResultMark("RAM", 10, &parameters), "");
+    EXPECT_EQ(ResultSaver::GetResultMark("FPS", 10, nullptr), "");
+}
+
+TEST(BenchmarkThreads, CountUntilStoppedAndJoined) {
+    CountingThreads threads(2);
+    EXPECT_EQ(threads.Count(), 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const std::uint64_t sum = threads.StopAndSum();
+    EXPECT_GT(sum, 0u);
+    // Stopped for good: a second stop adds nothing.
+    EXPECT_EQ(threads.StopAndSum(), sum);
+}
+
+/// The game on its shipped configuration and content.
+class PerformanceTest : public engine::EngineTest {
+protected:
+    void SetUp() override {
+        RegisterGameTypes();
+        EngineTest::SetUp();
+    }
+    void TearDown() override {
+        Stop();
+        EngineTest::TearDown();
+    }
+    void Stop() {
+        if (Velmoran::Core::IsInitialized()) {
+            bool saved = false;
+            Velmoran::Core::Data->SaveAll([&](auto&&...) { saved = true; }, true);
+            EXPECT_TRUE(RunUntil([&] { return saved; }, 5));
+        }
+        Velmoran::Core::Reset();
+        Velmoran::Config::ConfigTools::ResetConfigCache();
+        InitState::ResetForRestart();
+        DevicePerformance::ResetForRestart();
+        DevicePerformanceSettings::ResetForRestart();
+        Benchmark::ResetForRestart();
+    }
+    std::string ActiveKey() const {
+        auto states = Velmoran::Core::GetService<Velmoran::States::StateService>();
+        return states && states->Active() ? states->Active()->Identifier : "none";
+    }
+    void LaunchToMenu() {
+        LaunchGame();
+        ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 20)) << "still in " << ActiveKey();
+    }
+    static C Mark(const std::string& id) {
+        std::string mark;
+        ResultSaver::ReadRecord(id, mark);
+        return engine::ParseEnum<C>(mark).value_or(C::None);
+    }
+};
+
+TEST_F(PerformanceTest, FirstLaunchMeasuresOnceAndClassesByTheLowerMark) {
+    struct Owner : engine::Tracked {
+    } owner;
+    int initializations = 0;
+    DevicePerformance::PerformanceInitialized.Add(&owner, [&] { ++initializations; });
+    bool measuredState = false;
+    engine::Scenes::Loaded.Add(&owner, [&](engine::Scene& scene) { measuredState |= scene.Name() == "benchmark"; });
+    LaunchToMenu();
+    EXPECT_TRUE(measuredState);
+    auto& prefs = engine::Preferences::Shared();
+    EXPECT_EQ(prefs.GetInt("BENCHMARK_DONE"), 1);
+    ASSERT_NE(Mark("RAM"), C::None);
+    ASSERT_NE(Mark("FPS"), C::None);
+    EXPECT_TRUE(prefs.Has("BENCHMARK_VALUE_CPU"));
+    EXPECT_TRUE(prefs.Has("BENCHMARK_VALUE_TIME"));
+    // Classified before the measurements, without storing that guess, and again after them, for good.
+    EXPECT_EQ(initializations, 2);
+    const C expected = std::min(Mark("RAM"), Mark("FPS"));
+    EXPECT_EQ(DevicePerformance::Instance().PerformanceClass(), expected);
+    EXPECT_EQ(DevicePerformance::PlayersChoice(), expected);
+    EXPECT_EQ(DevicePerformanceSettings::activeQualitySettings.devicePerformance, expected);
+    log.Take(engine::LogLevel::Warning);
+
+    // A restart finds the benchmark done and the choice stored.
+    Stop();
+    StartEngine();
+    measuredState = false;
+    LaunchToMenu();
+    EXPECT_FALSE(measuredState);
+    EXPECT_EQ(DevicePerformance::Instance().PerformanceClass(), expected);
+    log.Take(engine::LogLevel::Warning);
+}
+
+TEST_F(PerformanceTest, ABenchmarkSceneWithoutItsRunnerLetsTheStartUpGoOnUnmeasured) {
+    WriteContent("Scenes/benchmark.scene", R"({"children": [{"name": "Empty"}]})");
+    LaunchToMenu();
+    EXPECT_THAT(log.Take(engine::LogLevel::Error), ::testing::Contains(::testing::HasSubstr("holds no benchmark")));
+    // Nothing is stored, so the next start measures again.
+    EXPECT_FALSE(engine::Preferences::Shared().Has("BENCHMARK_DONE"));
+    EXPECT_EQ(DevicePerformance::PlayersChoice(), C::None);
+    log.Take(engine::LogLevel::Warning);
+}
+
+TEST_F(PerformanceTest, ChoosingHighReappliesTheMediumFastRows) {
+    LaunchToMenu();
+    DevicePerformance::SetPlayersChoiceLow();
+    struct Owner : engine::Tracked {
+    } owner;
+    int initialized = 0, changed = 0;
+    DevicePerformance::PerformanceInitialized.Add(&owner, [&] { ++initialized; });
+    DevicePerformance::Instance().PerformanceClassChanged.Add(&owner, [&] { ++changed; });
+
+    DevicePerformance::SetPlayersChoiceHigh();
+    EXPECT_EQ(DevicePerformance::Instance().PerformanceClass(), C::Medium_Fast);
+    EXPECT_EQ(initialized, 1);
+    EXPECT_EQ(changed, 0);
+    EXPECT_EQ(DevicePerformanceSettings::activeQualitySettings.devicePerformance, C::Medium_Fast);
+    EXPECT_EQ(DevicePerformanceSettings::debrisActiveSetting.load()->devicePerformance, C::Medium_Fast);
+    EXPECT_EQ(engine::QualitySettings::Levels()[engine::QualitySettings::LevelIndex()].name,
+              DevicePerformanceSettings::activeQualitySettings.QualitySettings);
+
+    // The voxel budgets: large while a match loads and after it, small while it plays.
+    const auto budgets = [] {
+        return std::tuple(VoxelCollector::IsGameplay(), VoxelCollector::MeshRebuildAmount(),
+                          VoxelCollector::MultithreadedRebuildAmount(), VoxelCollector::MainThreadOperationsAmount());
+    };
+    engine::Scene& match = engine::Scenes::Create("match");
+    engine::Scenes::SetActive(match);
+    auto& manager = engine::SceneObject::Create("Game").AddComponent<GameManager>();
+    EXPECT_EQ(budgets(), std::tuple(false, 32, 32, 32));
+    manager.NotifyLevelLoaded();
+    EXPECT_EQ(budgets(), std::tuple(true, 1, 8, 8));
+    engine::Scenes::Unload(&match);
+    RunFrames(2);
+    EXPECT_EQ(budgets(), std::tuple(false, 32, 32, 32));
+    log.Take(engine::LogLevel::Warning);
+}
+
+} // namespace
+} // namespace holdvane
+
+namespace holdvane {
+namespace {
+
+class WatchdogTest : public engine::EngineTest {
+protected:
+    void SetUp() override {
+        RegisterGameTypes();
+        EngineTest::SetUp();
+        engine::QualitySettings::SetLevels({{.name = "Low"}, {.name = "High"}, {.name = "HalfRes"}});
+        engine::QualitySettings::SetLevel("High");
+    }
+    void TearDown() override {
+        DevicePerformance::ResetForRestart();
+        EngineTest::TearDown();
+    }
+    /// A fresh watchdog fed six samples of that rate.
+    void Feed(float rate) {
+        auto& watchdog = engine::SceneObject::Create("Watchdog").AddComponent<HUDFPS>();
+        for (int i = 0; i < 6; ++i)
+            watchdog.AddSample(rate);
+    }
+    static std::string Level() {
+        return std::string(engine::QualitySettings::Levels()[engine::QualitySettings::LevelIndex()].name);
+    }
+};
+
+TEST_F(WatchdogTest, ASlowStretchOnlyEverLowersTheClass) {
+    struct Case {
+        C before;
+        float rate;
+        C after;
+        std::string level;
+    };
+    for (const Case& c : {Case{C::Fast, 20, C::Medium, "HalfRes"}, Case{C::Medium_Slow, 20, C::Medium_Slow, "HalfRes"},
+                          Case{C::Slow, 20, C::Slow, "HalfRes"}, Case{C::Fast, 23, C::Fast, "High"}}) {
+        engine::QualitySettings::SetLevel("High");
+        DevicePerformance::Instance().SetPerformanceClass(c.before);
+        Feed(c.rate);
+        EXPECT_EQ(DevicePerformance::Instance().PerformanceClass(), c.after) << engine::EnumName(c.before);
+        EXPECT_EQ(Level(), c.level) << engine::EnumName(c.before) << " at " << c.rate;
+    }
+    log.Take(engine::LogLevel::Warning);
+}
+
+TEST_F(WatchdogTest, DecidesOnceOnTheFirstSixPositiveSamples) {
+    DevicePerformance::Instance().SetPerformanceClass(C::Fast);
+    auto& watchdog = engine::SceneObject::Create("Watchdog").AddComponent<HUDFPS>();
+    // A zero is no sample: this makes six positive ones.
+    for (const float rate : {60.f, 60.f, 0.f, 60.f, 60.f, 60.f, 60.f})
+        watchdog.AddSample(rate);
+    // Decided on those; a slow spell afterwards changes nothing.
+    for (int i = 0; i < 6; ++i)
+        watchdog.AddSample(5);
+    EXPECT_EQ(DevicePerformance::Instance().PerformanceClass(), C::Fast);
+    log.Take(engine::LogLevel::Warning);
+}
+
+} // namespace
+} // namespace holdvane
+
+namespace holdvane {
+namespace {
+
+/// Scene switches on a classified device whose class the test sets.
+class SwitchTest : public engine::EngineTest {
+protected:
+    void SetUp() override {
+        RegisterGameTypes();
+        EngineTest::SetUp();
+        DevicePerformance::Instance().InitPerformance();
+    }
+    void TearDown() override {
+        log.Take(engine::LogLevel::Warning);
+        DevicePerformance::ResetForRestart();
+        EngineTest::TearDown();
+    }
+    static void SetClass(C c) { DevicePerformance::Instance().SetPerformanceClass(c); }
+};
+
+TEST_F(SwitchTest, DeviceListSwitchFollowsTheClassAsItDrops) {
+    const auto make = [] {
+        auto& object = engine::SceneObject::Create("Prop");
+        object.AddComponent<DestroyOnSpecifiedDevices>().performanceClass = C::Medium;
+        return engine::Ref<engine::SceneObject>(&object);
+    };
+    SetClass(C::Fast);
+    const auto kept = make();
+    RunFrames(2);
+    EXPECT_TRUE(kept);
+    // The watchdog's drop to Medium reaches it.
+    SetClass(C::Medium);
+    RunFrames(1);
+    EXPECT_FALSE(kept);
+
+    SetClass(C::Slow);
+    const auto gone = make();
+    RunFrames(2);
+    EXPECT_FALSE(gone);
+}
+
+TEST_F(SwitchTest, ActiveExactlyWhenTheClassTestEqualsSetTo) {
+    struct Case {
+        C device;
+        bool active;
+    };
+    for (const Case& c : {Case{C::Fast, true}, Case{C::Medium, false}, Case{C::Slow, false}}) {
+        SetClass(c.device);
+        auto& object = engine::SceneObject::Create("Shown");
+        auto& rule = object.AddComponent<SetActiveBasedOnDevicePerformance>();
+        rule.performance = C::Medium;
+        rule.SetTo = false;
+        RunFrames(1);
+        EXPECT_EQ(object.ActiveSelf(), c.active) << engine::EnumName(c.device);
+    }
+}
+
+TEST_F(SwitchTest, QualityComponentPrefersTheDeviceEntry) {
+    engine::QualitySettings::SetLevels({{.name = "Low"}, {.name = "High"}, {.name = "Device"}});
+    engine::QualitySettings::SetLevel("High");
+    SetClass(C::Medium);
+    auto& object = engine::SceneObject::Create("Quality");
+    object.SetActive(false);
+    auto& quality = object.AddComponent<ChangeQualitySettings>();
+    quality.qualityClass = {{C::Medium, "Low"}};
+    object.SetActive(true);
+    EXPECT_EQ(engine::QualitySettings::LevelIndex(), 0);
+
+    // The current device is "Undefined": a device row of that name wins over the class rows.
+    quality.qualityDevices = {{iOSDeviceType::Undefined, "Device"}};
+    quality.ChangeParameters(PerformanceFunctionality::QUALITY_SETTINGS);
+    EXPECT_EQ(engine::QualitySettings::LevelIndex(), 2);
+}
+
+TEST_F(SwitchTest, DepthOfFieldGoesOnSlowDevicesWithoutTouchingASharedProfile) {
+    auto shared = std::make_shared<engine::PostProcessProfile>();
+    shared->GetOrAdd<engine::DepthOfFieldSettings>().enabled.Override(false);
+    struct Case {
+        C device;
+        bool kept;
+    };
+    for (const Case& c : {Case{C::Slow, false}, Case{C::Medium, false}, Case{C::Fast, true}}) {
+        SetClass(c.device);
+        auto& camera = engine::SceneObject::Create("Camera");
+        camera.SetActive(false);
+        auto& volume = camera.AddComponent<engine::PostProcessVolume>();
+        volume.profile = shared;
+        camera.AddComponent<DestroyDoFOnDevicePerformanceOrSlower>();
+        camera.SetActive(true);
+        RunFrames(1);
+        const auto* dof = volume.profile->Get<engine::DepthOfFieldSettings>();
+        EXPECT_EQ(dof != nullptr, c.kept) << engine::EnumName(c.device);
+        if (dof) {
+            EXPECT_TRUE(dof->IsActive());
+        }
+    }
+    EXPECT_FALSE(shared->Get<engine::DepthOfFieldSettings>()->IsActive());
+}
+
+TEST_F(SwitchTest, LightingShowsOnlyTheChosenKind) {
+    SetClass(C::Medium);
+    auto& root = engine::SceneObject::Create("Lights");
+    root.SetActive(false);
+    auto& lighting = root.AddComponent<ChangeLightingOnTargetPerformance>();
+    lighting.functionality = PerformanceFunctionality::LIGHTING;
+    auto& stat = engine::SceneObject::Create("Static");
+    auto& dynamic = engine::SceneObject::Create("Dynamic");
+    lighting.lightingObjects = {{LightingType::STATIC, &stat}, {LightingType::DYNAMIC, &dynamic}};
+    lighting.perClassParams = {{C::Medium, LightingType::DYNAMIC}};
+    root.SetActive(true);
+    EXPECT_FALSE(stat.ActiveSelf());
+    EXPECT_TRUE(dynamic.ActiveSelf());
+
+    lighting.perClassParams = {{C::Medium, LightingType::NONE}};
+    lighting.ChangeParameters(PerformanceFunctionality::LIGHTING);
+    EXPECT_FALSE(stat.ActiveSelf());
+    EXPECT_FALSE(dynamic.ActiveSelf());
+}
+
+} // namespace
+} // namespace holdvane

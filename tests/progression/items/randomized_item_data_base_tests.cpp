@@ -1,0 +1,158 @@
+#include "data/data_types.h"
+#include "data/service/data_service_interface.h"
+#include "engine/io/crypto.h"
+#include "foundation/modules/delayed_core_module.h"
+#include "framework/config/config_tools.h"
+#include "framework/core/core.h"
+#include "framework/framework_types.h"
+#include "framework/offline_config.h"
+#include "framework/util/smart_property.h"
+#include "progression/items/randomized_item_data_base.h"
+#include "progression/progression_types.h"
+#include "services/services_types.h"
+#include "support/engine_test.h"
+
+#include <gmock/gmock.h>
+
+namespace holdvane {
+namespace {
+
+using Types = RandomizedItemTypes;
+using Mods = std::vector<std::optional<ModifiablePropertyInstance>>;
+using Item = std::shared_ptr<RandomizedItemData>;
+const std::string player(RandomizedItemDataBase::PlayerContainer);
+
+/// The inventory on a data folder that survives restarts, with two modifier kinds.
+class InventoryTest : public engine::EngineTest {
+protected:
+    void SetUp() override {
+        Velmoran::RegisterFrameworkTypes();
+        Velmoran::RegisterDataTypes();
+        RegisterServicesTypes();
+        RegisterProgressionTypes();
+        EngineTest::SetUp();
+        Start();
+    }
+    void TearDown() override {
+        Stop();
+        EngineTest::TearDown();
+    }
+    void Start() {
+        const std::string config = Velmoran::WithoutOutsideTimeServers(R"({
+            "servicesFacade": {"initializeCoreAutomatically": false},
+            "data": {"defaultDataContainerKey": "Local", "dataContainers": [{"key": "Local",
+                "uniqueDataIdentifier": "0", "dataContainerDefinitionHistory": [{
+                "providerTypeName": "Velmoran.Data.PreferencesDataProvider",
+                "formatterTypeName": "Velmoran.Data.StringContainerToDictionaryProviderFormatter"}]}]},
+            "holdvane_modifiersDataConfig": {"modifiers": [{"type": "Damage"}, {"type": "Armor"}]}})");
+        WriteContent("Core/config.json", config);
+        WriteContent("Core/ConfigHash.txt", engine::Md5Hex(config));
+        Velmoran::Config::ConfigTools::ResetConfigCache();
+        Velmoran::Core::Setup();
+        std::optional<bool> started;
+        Velmoran::Core::Initialize([&](bool success) { started = success; });
+        ASSERT_TRUE(RunUntil([&] { return started.has_value(); }, 5));
+        ASSERT_TRUE(RunUntil([&] { return Velmoran::Core::Data->IsContainerInitialized("Local"); }, 5));
+        Velmoran::DelayedCoreModule::InitializeNow();
+        const auto module = Velmoran::Core::GetModule<RandomizedItemDataBase>();
+        ASSERT_TRUE(module && module->IsInitialized());
+        engine::Tracked* watcher = &owner;
+        RandomizedItemDataBase::ItemGenerated.Add(watcher, [this](const Item&) { events.push_back("generated"); });
+        RandomizedItemDataBase::ItemGrantedToPlayer.Add(watcher, [this](const Item&) { events.push_back("granted"); });
+        RandomizedItemDataBase::ItemRemovedFromPlayer.Add(watcher,
+                                                          [this](const Item&) { events.push_back("removed"); });
+        RandomizedItemDataBase::ItemModified.Add(watcher, [this](const Item&) { events.push_back("modified"); });
+        RandomizedItemDataBase::ItemDestroyed.Add(watcher, [this](const Item&) { events.push_back("destroyed"); });
+    }
+    void Stop() {
+        if (Velmoran::Core::IsInitialized()) {
+            bool stopped = false;
+            Velmoran::Core::Deinitialize([&] { stopped = true; });
+            EXPECT_TRUE(RunUntil([&] { return stopped; }, 5));
+        }
+        RandomizedItemDataBase::Reset();
+        ModifiersDataConfig::Reset();
+        Velmoran::Core::Reset();
+        Velmoran::Config::ConfigTools::ResetConfigCache();
+    }
+    void Restart() {
+        bool saved = false;
+        Velmoran::Core::Data->SaveAll([&](const Velmoran::Data::DataOperationResult&) { saved = true; }, true);
+        ASSERT_TRUE(RunUntilReally([&] { return saved; }, 5));
+        Stop();
+        StartEngine();
+        Start();
+    }
+    std::vector<std::string> TakeEvents() { return std::exchange(events, {}); }
+
+    engine::Tracked owner;
+    std::vector<std::string> events;
+};
+
+TEST_F(InventoryTest, GeneratedItemsSurviveARestartWithTheirChanges) {
+    const Item wheel = RandomizedItemDataBase::GenerateRandomItem(Types::Wheel, 2, 2, 1, "Offroad", player);
+    ASSERT_TRUE(wheel);
+    EXPECT_EQ(wheel->GetModCount(), 3);
+    EXPECT_TRUE(wheel->IsSlotEmpty(2));
+    EXPECT_THAT(TakeEvents(), ::testing::ElementsAre("generated", "granted"));
+    const std::string key = wheel->ItemUniqueID();
+    EXPECT_TRUE(wheel->TryApplyModToSlot(2, ModifiablePropertyInstance("DD", 20, 2)));
+    EXPECT_EQ(wheel->ItemUniqueID(), key);
+    EXPECT_THAT(TakeEvents(), ::testing::ElementsAre("modified"));
+
+    const Item loose = RandomizedItemDataBase::GenerateRandomItem(Types::Modifier, 1, 1, 0, "", "");
+    EXPECT_EQ(loose->ID, "Mod");
+    EXPECT_FALSE(RandomizedItemDataBase::DoesItemAlreadyExist(loose->ItemUniqueID())) << "not filed";
+    RandomizedItemDataBase::AddToDataBase("_shop", loose);
+    RandomizedItemDataBase::MoveItemBetweenContainers(loose->ItemUniqueID(), player);
+    EXPECT_THAT(TakeEvents(), ::testing::ElementsAre("generated", "granted"));
+
+    Restart();
+    const Item read = RandomizedItemDataBase::GetItem(key, false);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->ItemToString(), wheel->ItemToString());
+    EXPECT_EQ(RandomizedItemDataBase::GetAllItemsOfType(Types::Modifier, player).size(), 1u);
+    RandomizedItemDataBase::CachePlayerItemCounts();
+    EXPECT_EQ(RandomizedItemDataBase::GetPlayersCachedItemCount(Types::Wheel), 1);
+    EXPECT_EQ(RandomizedItemDataBase::GetPlayersCachedItemCount(Types::Hat), 0);
+
+    RandomizedItemDataBase::DestroyItem(key);
+    EXPECT_THAT(TakeEvents(), ::testing::ElementsAre("destroyed", "removed"));
+    Restart();
+    EXPECT_FALSE(RandomizedItemDataBase::DoesItemAlreadyExist(key));
+}
+
+TEST_F(InventoryTest, ABadStoredTextIsDroppedAndTheRestKept) {
+    auto stored = Velmoran::Core::Data->GetProperty<RandomizedItemDataBase::StoredItems>(
+        std::string(RandomizedItemDataBase::DatabaseKey));
+    ASSERT_TRUE(stored);
+    RandomizedItemDataBase::StoredItems table;
+    table[player]["good"] = "0/CarSlots/Truck/0/1/1/1/S://";
+    table[player]["bad"] = "1/CarSlots/Truck/0/1/1/1/S://";
+    stored->SetValue(table);
+    EXPECT_THAT(log.Take(engine::LogLevel::Error),
+                ::testing::ElementsAre(::testing::StartsWith("Randomized Item Data Validation Failed: Version")));
+    EXPECT_TRUE(RandomizedItemDataBase::GetItem("good", false));
+    EXPECT_FALSE(stored->Value().at(player).contains("bad"));
+}
+
+TEST_F(InventoryTest, ForcedLookUpsMakeTheItemOnce) {
+    const std::string id = RandomizedItemDataBase::GenerateItemUniqueID(Types::CarSlots, "Truck", 0, Mods(3));
+    const Item first = RandomizedItemDataBase::GetItem(id, true);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(RandomizedItemDataBase::GetItem(id, true), first);
+    EXPECT_THAT(TakeEvents(), ::testing::ElementsAre("generated", "granted"));
+
+    EXPECT_FALSE(RandomizedItemDataBase::GetItem("nothing/", true, "_new"));
+    EXPECT_THAT(log.Take(engine::LogLevel::Error), ::testing::Contains("ITEM NOT FOUND, ID nothing/"));
+    EXPECT_TRUE(RandomizedItemDataBase::GetAllIDsOfType(Types::CarSlots, "_new").empty());
+
+    RandomizedItemDataBase::MoveItemBetweenContainers(id, player);
+    EXPECT_EQ(RandomizedItemDataBase::GetItem(id, false), first) << "moving into its own container keeps it";
+
+    EXPECT_FALSE(RandomizedItemDataBase::GenerateRandomItem(Types::CarSlots, 0, Mods(3), "Truck", player));
+    EXPECT_THAT(log.Take(engine::LogLevel::Error), ::testing::ElementsAre("FAILED TO GENERATE UNIQUE ITEM"));
+}
+
+} // namespace
+} // namespace holdvane
