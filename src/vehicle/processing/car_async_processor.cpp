@@ -161,6 +161,12 @@ void CarAsyncProcessor::OnDestroy() {
         instance = nullptr;
 }
 
+void CarAsyncProcessor::OnFrame() {
+    for (auto& controller : allCars)
+        if (controller->asyncOperation)
+            controller->asyncOperation->Join();
+}
+
 void CarAsyncProcessor::RegisterCar(Drivetrain& car, CarDriver driver) {
     if (std::any_of(allCars.begin(), allCars.end(), [&](const auto& c) { return c->drivetrain == &car; }))
         return;
@@ -203,6 +209,7 @@ void CarAsyncProcessor::PerformUpdate() {
 
 void CarAsyncProcessor::Describe(engine::TypeBuilder<CarAsyncProcessor>& type) {
     type.Base<engine::Component>();
+    type.Attribute(engine::ExecutionPriority{-1000});
     type.Field("PlayerAsync", &CarAsyncProcessor::PlayerAsync);
     type.Field("BotsAsync", &CarAsyncProcessor::BotsAsync);
     type.Field("MinAsyncVelo", &CarAsyncProcessor::MinAsyncVelo);

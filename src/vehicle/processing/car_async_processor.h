@@ -77,7 +77,8 @@ public:
 };
 
 /// Steps every simulated car once per physics step; the ground-contact casts call it right after handing the wheels
-/// their contacts. One lives in a match scene.
+/// their contacts. One lives in a match scene. A calculation on the worker overlaps the rest of its physics step and
+/// is joined before the frame's callbacks, so that sound, views and HUD read whole values.
 class CarAsyncProcessor : public engine::Component {
 public:
     static CarAsyncProcessor* Instance() { return instance.Get(); }
@@ -98,6 +99,8 @@ public:
 protected:
     void OnCreate() override;
     void OnDestroy() override;
+    /// Joins the calculations posted in this frame's steps before any frame callback reads the cars.
+    void OnFrame() override;
 
 private:
     std::vector<std::unique_ptr<CarAsyncController>> allCars;

@@ -78,6 +78,7 @@ void Wheel::OnStart() {
                            static_cast<int>(wheelPos), cardynamics ? cardynamics->Object().Name() : Object().Name());
     }
     radiusLoaded = radius;
+    TakeProbe();
     const float q = cardynamics ? cardynamics->invFixedTimeStepScalar : 1.f;
     mass = std::max(mass, 50 * q);
     if (rotationalInertia <= 0)
@@ -124,6 +125,12 @@ void Wheel::OnDestroy() {
     carController = nullptr;
     gameplayValues = nullptr;
     asyncUpdate = nullptr;
+}
+
+void Wheel::TakeProbe() {
+    probeRadius = radiusLoaded;
+    probeLength = suspensionTravel + radiusLoaded;
+    probeOffset = up * radius + wheelVelo * fixedDelta;
 }
 
 void Wheel::InitWheel() {
@@ -180,10 +187,6 @@ void Wheel::WheelUpdate() {
     InitValues();
     PerformCalculations();
     ApplyForces();
-}
-
-Vector3 Wheel::ProbeOffset() const {
-    return up * radius + wheelVelo * fixedDelta;
 }
 
 void Wheel::InitValues() {
@@ -415,6 +418,7 @@ void Wheel::ApplyForces() {
     modelSpin = isPowered ? std::min(angularVelocity, maxAngularVelocity) : angularVelocity;
     modelRoadVelo = wheelRoadVelo;
     modelSteering = steering;
+    TakeProbe();
     if (skidPending) {
         if (const auto marks = Skidmarks::Instance())
             lastSkid = marks->AddSkidMark(skidPoint, skidNormal, skidIntensity, lastSkid);

@@ -61,10 +61,11 @@ public:
     /// Spins, steers and lowers the visible model; once a frame.
     void CalcWheelMovement(float frameTime);
 
-    /// The ground probe's origin offset, radius and length, read by the cast processor.
-    engine::Vector3 ProbeOffset() const;
-    float ProbeRadius() const { return radiusLoaded; }
-    float ProbeLength() const { return suspensionTravel + radiusLoaded; }
+    /// The ground probe's origin offset, radius and length, read by the cast processor: as the last step left them,
+    /// taken on the main thread when its forces were applied.
+    engine::Vector3 ProbeOffset() const { return probeOffset; }
+    float ProbeRadius() const { return probeRadius; }
+    float ProbeLength() const { return probeLength; }
     engine::LayerMask ProbeLayers() const { return layerMask; }
 
     WheelPos wheelPos = WheelPos::FRONT_LEFT;
@@ -193,6 +194,8 @@ public:
     engine::Vector3 contactPoint{0}, modelPosition{0};
     /// What the visible model follows, taken after each step on the main thread.
     float modelCompression = 0, modelSpin = 0, modelRoadVelo = 0, modelSteering = 0;
+    engine::Vector3 probeOffset{0, 0.34f, 0};
+    float probeRadius = 0.34f, probeLength = 0.54f;
     /// A skid mark the step wants laid (point, normal, intensity), laid on the main thread.
     bool skidPending = false;
     engine::Vector3 skidPoint{0}, skidNormal{0};
@@ -226,6 +229,7 @@ private:
     void Grounded();
     void StandstillHold();
     void Register();
+    void TakeProbe();
     engine::Routine RegisterWhenMatchExists();
 
     bool started = false;
