@@ -133,6 +133,7 @@ void CarDamageManager::OnDestroy() {
 }
 
 CarDamageState* CarDamageManager::RegisterMultiplayerCar(int viewID, int voxels, float multiplier) {
+    const std::lock_guard lock(statesMutex);
     if (multiplayerStates.contains(viewID)) {
         engine::LogError("Cant register car, was already registered: {}", viewID);
         return nullptr;
@@ -140,23 +141,30 @@ CarDamageState* CarDamageManager::RegisterMultiplayerCar(int viewID, int voxels,
     // Computed in float, as the health fraction is, so that the same car gets the same health everywhere.
     const int health = static_cast<int>(threshold * multiplier * static_cast<float>(voxels));
     auto& entry = multiplayerStates[viewID];
-    entry.state = std::make_unique<CarDamageState>(health);
+    entry.state = std::make_shared<CarDamageState>(health);
     return entry.state.get();
 }
 
 void CarDamageManager::SetCarBody(int viewID, std::shared_ptr<VolumeData> body) {
+    const std::lock_guard lock(statesMutex);
     const auto found = multiplayerStates.find(viewID);
     if (found != multiplayerStates.end())
         found->second.body = std::move(body);
 }
 
 void CarDamageManager::UnregisterMultiplayerCar(int viewID) {
+    const std::lock_guard lock(statesMutex);
     multiplayerStates.erase(viewID);
 }
 
 CarDamageState* CarDamageManager::GetCarByViewID(int viewID) {
+    return ShareCarByViewID(viewID).get();
+}
+
+std::shared_ptr<CarDamageState> CarDamageManager::ShareCarByViewID(int viewID) {
+    const std::lock_guard lock(statesMutex);
     const auto found = multiplayerStates.find(viewID);
-    return found == multiplayerStates.end() ? nullptr : found->second.state.get();
+    return found == multiplayerStates.end() ? nullptr : found->second.state;
 }
 
 CarDamageState* CarDamageManager::GetLocalCar() {
@@ -169,10 +177,14 @@ int CarDamageManager::GetDamageTaken(int viewID) {
 }
 
 void CarDamageManager::HealCar(int viewID, int healAmount, bool broadcast, bool awardHealingReceived) {
-    const auto found = multiplayerStates.find(viewID);
-    if (found == multiplayerStates.end())
-        return;
-    auto body = found->second.body.lock();
+    std::shared_ptr<VolumeData> body;
+    {
+        const std::lock_guard lock(statesMutex);
+        const auto found = multiplayerStates.find(viewID);
+        if (found == multiplayerStates.end())
+            return;
+        body = found->second.body.lock();
+    }
     if (!body)
         return;
     // TODO(multiplayer): when broadcasting online, NetworkCar::RpcHealCar(healAmount, awardHealingReceived).

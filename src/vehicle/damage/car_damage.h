@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace engine {
@@ -86,6 +87,8 @@ public:
     void UnregisterMultiplayerCar(int viewID);
     /// Null for an unknown car.
     CarDamageState* GetCarByViewID(int viewID);
+    /// The same state, kept alive for a voxel worker even if the car goes meanwhile.
+    std::shared_ptr<CarDamageState> ShareCarByViewID(int viewID);
     /// The state of the car registered as the local player's; null without one.
     CarDamageState* GetLocalCar();
     /// Destroyed voxels not yet healed; 0 for an unknown car.
@@ -112,9 +115,11 @@ protected:
 
 private:
     struct Entry {
-        std::unique_ptr<CarDamageState> state;
+        std::shared_ptr<CarDamageState> state;
         std::weak_ptr<VolumeData> body;
     };
+    /// Workers look states up while the main thread registers cars.
+    mutable std::mutex statesMutex;
     std::map<int, Entry> multiplayerStates;
 
 public:

@@ -53,9 +53,10 @@ void CollapseOperation::Perform() {
     if (damageReport == VolumeDamageReport::Car && target->viewID.load() == -1)
         engine::LogError("CAR -1 ");
     // Every voxel knocked off a car body is a lost point of that car's health, kept so healing can put it back.
-    CarDamageState* carState = damageReport == VolumeDamageReport::Car && CarDamageManager::Exists()
-                                   ? CarDamageManager::Instance()->GetCarByViewID(target->viewID.load())
-                                   : nullptr;
+    const std::shared_ptr<CarDamageState> carState =
+        damageReport == VolumeDamageReport::Car && CarDamageManager::Exists()
+            ? CarDamageManager::Instance()->ShareCarByViewID(target->viewID.load())
+            : nullptr;
 
     int spawned = 0;
     std::array<int, 3> p{};

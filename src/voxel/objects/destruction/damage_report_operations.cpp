@@ -28,7 +28,7 @@ void HealCarOperation::Perform() {
     Operation::Perform();
     if (!target || healAmount < 1 || !CarDamageManager::Exists())
         return;
-    CarDamageState* state = CarDamageManager::Instance()->GetCarByViewID(target->viewID.load());
+    const std::shared_ptr<CarDamageState> state = CarDamageManager::Instance()->ShareCarByViewID(target->viewID.load());
     if (!state)
         return;
     std::vector<int> chunks;

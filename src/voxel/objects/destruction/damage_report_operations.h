@@ -5,6 +5,7 @@
 #include "voxel/scheduling/operation.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace holdvane {
 
@@ -42,7 +43,7 @@ public:
     const char* TypeName() const override { return "CarHealingReportOperation"; }
 
     std::int32_t viewID = -1;
-    CarDamageState* carState = nullptr; ///< owned by the damage manager, which outlives the match's operations
+    std::shared_ptr<CarDamageState> carState;
     std::int32_t healingAmount = 0;
     bool awardHealingReceived = false;
 };
