@@ -7,14 +7,17 @@
 #include "engine/engine.h"
 #include "foundation/foundation_types.h"
 #include "framework/framework_types.h"
+#include "garage/garage_types.h"
 #include "match/match_types.h"
 #include "menus/menus_types.h"
 #include "presentation/presentation_types.h"
 #include "progression/progression_types.h"
 #include "services/services_types.h"
+#include "store/store_types.h"
 #include "ui/ui_types.h"
 #include "vehicle/vehicle_types.h"
 #include "voxel/voxel_types.h"
+#include "worldmap/worldmap_types.h"
 
 namespace holdvane {
 
@@ -30,6 +33,9 @@ void RegisterGameTypes() {
     RegisterMatchTypes();
     RegisterPresentationTypes();
     RegisterProgressionTypes();
+    RegisterStoreTypes();
+    RegisterGarageTypes();
+    RegisterWorldmapTypes();
     RegisterMenusTypes();
     RegisterAppTypes();
     RegisterServicesTypes();

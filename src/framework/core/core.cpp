@@ -10,6 +10,7 @@
 #include "framework/logging/log.h"
 #include "framework/util/file_utility.h"
 #include "framework/util/performance.h"
+#include "store/store_service_interface.h"
 #include "ui/core/back_request_handler.h"
 #include "ui/service/ui_service.h"
 

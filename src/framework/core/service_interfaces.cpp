@@ -4,6 +4,7 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
 #include "framework/core/exceptions.h"
+#include "store/store_service_interface.h"
 
 namespace Velmoran {
 

@@ -236,7 +236,8 @@ public:
     /// Never null while the service exists.
     virtual IPluginsConfig& Config() = 0;
 };
-class IStoreService : public virtual ICoreService {};
+/// The store's contract lives with the store (store/store_service_interface.h).
+class IStoreService;
 /// The window system; see `UI::UIService`, which also finds windows by class.
 class IUIService : public virtual ICoreService {
 public:

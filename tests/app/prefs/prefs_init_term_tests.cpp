@@ -48,7 +48,12 @@ TEST_F(PrefsInitTermTest, TwoDivergingSnapshotsAtStartAreSettledForTheRemoteOneA
     const auto cloud = Velmoran::Core::GetService<Velmoran::Data::AndroidCloudSaveService>();
     ASSERT_TRUE(cloud && cloud->IsReady());
     EXPECT_EQ(cloud->GetString("owner", ""), "remote");
-    EXPECT_EQ(savedGames.Stored("QuarnelCloudCache"), Payload("remote"));
+    // The game's modules may store values of their own once started; the snapshot keeps the remote side's.
+    const auto stored = savedGames.Stored("QuarnelCloudCache");
+    ASSERT_TRUE(stored);
+    const auto snapshot = CloudSaveUtility::ParseCompressedCloudData(*stored);
+    ASSERT_TRUE(snapshot && snapshot->contains("owner"));
+    EXPECT_EQ(snapshot->at("owner").ToString(), "remote");
     EXPECT_THAT(log.Take(engine::LogLevel::Error), ::testing::Contains("USE REMOTE RESOLVE: True"));
 }
 

@@ -1,0 +1,192 @@
+#include "garage/cars/car_settings_handler.h"
+
+#include "data/service/data_service_interface.h"
+#include "engine/reflect/type_builder.h"
+#include "framework/config/config.h"
+#include "framework/core/core.h"
+#include "framework/logging/log.h"
+#include "garage/cars/car_sequence.h"
+#include "garage/cars/car_settings_state.h"
+#include "garage/cars/track_last_unlocked_car_and_scenery.h"
+#include "garage/cars/vehicle_info.h"
+#include "progression/live/features.h"
+#include "store/store_service_interface.h"
+#include "tutorial/tutorial_handler.h"
+
+namespace holdvane {
+
+using namespace Velmoran;
+
+namespace {
+
+Data::ContainerKey CloudContainer() {
+    const std::string cloud = Core::Data->DefaultCloudContainerKey();
+    return Data::ContainerKey(cloud.empty() ? Core::Data->DefaultContainerKey() : cloud);
+}
+
+} // namespace
+
+void CarSettingsHandler::Describe(engine::TypeBuilder<CarSettingsHandler>& type) {
+    type.Name("Holdvane.CarSettingsHandler");
+    type.Base<DelayedCoreModule>();
+    type.Attribute(InitializeAfterServices{{"OstivStore.StoreService", "Holdvane.VehiclesInfo"}});
+}
+
+void CarSettingsHandler::Initialize() {
+    if (DelayInit())
+        return;
+    carStates.clear();
+    carSequences.clear();
+    currentCar = lastCar = nullptr;
+    auto cars = Core::Config->GetConfigNode<VehiclesInfoConfigNode>(VehiclesInfoConfigNode::ConfigKey);
+    if (!cars)
+        cars = std::make_shared<VehiclesInfoConfigNode>();
+    if (Core::Store)
+        Core::Store->ItemPurchaseSuccess.Add(this, &CarSettingsHandler::Store_ItemPurchaseSuccess);
+    for (const VehicleInfo& vehicle : cars->items)
+        carStates.push_back(std::make_unique<CarSettingsState>(vehicle));
+    selectedCarID =
+        Core::Data->GetProperty<std::string>("selectedCarID", std::string(DEFAULT_VEHICLE), CloudContainer());
+    selectedCameraIndex = Core::Data->GetProperty<std::int32_t>("selectedCameraIndex2", 0, CloudContainer());
+    // TODO(match): the next match's vehicle (GameplaySettings.vehicleType) takes the selected id.
+    InitCarSequences();
+    if (carSequences.empty() || carSequences.front()->Cars.empty())
+        Log::Error("No car sequence to take the first car from");
+    else if (const std::string& first = carSequences.front()->Cars.front(); !first.empty())
+        currentCar = GetState(first);
+    if (!currentCar && !carStates.empty())
+        currentCar = carStates.front().get();
+    lastCar = currentCar;
+    if (Features::State(Features::TutorialV2ID) && Core::Store) {
+        for (const char* item : {"vehicle01", "vehicle02", "vehicle03"})
+            Core::Store->UnlockStoreItem(item);
+        for (std::size_t i = 0; i < std::min<std::size_t>(4, carStates.size()); ++i)
+            carStates[i]->SetIsNew(false);
+    }
+    SetIsInitialized(true);
+}
+
+void CarSettingsHandler::Deinitialize() {
+    if (Core::Store)
+        Core::Store->ItemPurchaseSuccess.RemoveAll(this);
+    if (lastCar && selectedCarID)
+        selectedCarID->SetValue(lastCar->ID());
+    if (lastCar)
+        if (auto* tracker = TrackLastUnlockedCarAndScenery::Instance())
+            tracker->SetLastCar(lastCar->Info().vehicleStoreItemKey);
+    currentCar = lastCar = nullptr;
+    carStates.clear();
+    carSequences.clear();
+    selectedCarID.reset();
+    selectedCameraIndex.reset();
+    SetIsInitialized(false);
+}
+
+void CarSettingsHandler::InitCarSequences() {
+    auto config = Core::Config->GetConfigNode<CarSequenceConfig>(CarSequenceConfig::ConfigKey);
+    if (!config)
+        return;
+    for (const CarSequenceData& data : config->carSequenceData) {
+        if (data.ID.empty())
+            continue;
+        // Shared, so that slots filled in place are written by the next save.
+        auto property = Core::Data->GetProperty<std::shared_ptr<CarSequence>>(
+            "CarSequence_" + data.ID, std::make_shared<CarSequence>(data), CloudContainer());
+        if (!property)
+            continue;
+        if (!property->Value())
+            property->SetValue(std::make_shared<CarSequence>(data));
+        std::shared_ptr<CarSequence> sequence = property->Value();
+        // A stored sequence keeps at least the configured slots.
+        if (sequence->Cars.size() < static_cast<std::size_t>(std::max(data.Count, 0)))
+            sequence->Cars.resize(static_cast<std::size_t>(data.Count));
+        if (!sequence->Cars.empty() && sequence->Cars.front().empty()) {
+            sequence->Cars.front() = DEFAULT_VEHICLE;
+            sequence->CalculateCount();
+        }
+        carSequences.push_back(sequence);
+    }
+}
+
+std::string CarSettingsHandler::SelectedCarID() {
+    return selectedCarID ? selectedCarID->Value() : std::string();
+}
+
+CarSettingsState* CarSettingsHandler::SetCurrent(const std::string& id) {
+    currentCar = GetState(id);
+    if (selectedCarID)
+        selectedCarID->SetValue(id);
+    // TODO(match): the next match's vehicle (GameplaySettings.vehicleType) takes `id`.
+    SelectedCarChanged.Raise(currentCar);
+    return currentCar;
+}
+
+CarSettingsState* CarSettingsHandler::GetState(const std::string& id) {
+    for (const auto& state : carStates)
+        if (state->ID() == id)
+            return state.get();
+    Log::ErrorFormat("Requested Car State for ID {0} not found, returning NULL", id);
+    return nullptr;
+}
+
+bool CarSettingsHandler::IsCarObtained(const std::string& carID) {
+    for (const auto& state : carStates)
+        if (state->ID() == carID)
+            return state->Info().IsOwned();
+    return false;
+}
+
+bool CarSettingsHandler::IsAnyCarNew() {
+    return std::ranges::any_of(carStates, [](const auto& state) { return state->IsNew(); });
+}
+
+bool CarSettingsHandler::TryPurchaseCurrentCarWithSoftCurrency() {
+    // TODO(garage): pay the current car's missing chunks at their chunk price once the chunk entries exist; until
+    // then the car is paid at its store price.
+    if (!currentCar || !Core::Store)
+        return false;
+    return Core::Store->TryItemPurchaseForCurrency(currentCar->Info().vehicleStoreItemKey);
+}
+
+std::shared_ptr<CarSequence> CarSettingsHandler::GetCarSequence(const std::string& id) {
+    for (const auto& sequence : carSequences)
+        if (sequence->data.ID == id)
+            return sequence;
+    return nullptr;
+}
+
+int CarSettingsHandler::GetCarUnlockOrderIndex(const std::string& carID) {
+    for (std::size_t i = 0; i < carStates.size(); ++i)
+        if (carStates[i]->ID() == carID)
+            return static_cast<int>(i);
+    return 0;
+}
+
+std::string CarSettingsHandler::GetStatCurrencyID(CarUpgradeType type) {
+    switch (type) {
+    case CarUpgradeType::Health: return std::string(HealthCurrencyID);
+    case CarUpgradeType::Performance: return std::string(PerformanceCurrencyID);
+    case CarUpgradeType::Armor: return std::string(ArmorCurrencyID);
+    case CarUpgradeType::Damage: return std::string(DamageCurrencyID);
+    case CarUpgradeType::Nitro: return std::string(NitroCurrencyID);
+    }
+    return {};
+}
+
+void CarSettingsHandler::Store_ItemPurchaseSuccess(const std::string& itemID) {
+    if (itemID.find("vehicle") == std::string::npos)
+        return;
+    for (const auto& state : carStates)
+        if (state->Info().vehicleStoreItemKey == itemID)
+            OnCarUnlocked(state->Info());
+}
+
+void CarSettingsHandler::OnCarUnlocked(const VehicleInfo& vehicle) {
+    const bool fill = Features::State(Features::TutorialV2ID) || TutorialHandler::TutorialCompleted();
+    // A car already in the sequence keeps its one slot: the unlock reports repeat at every start.
+    if (fill && !carSequences.empty() && !carSequences.front()->Contains(vehicle.id))
+        carSequences.front()->FillFirstEmptySlot(vehicle.id);
+    CarUnlocked.Raise(vehicle);
+}
+
+} // namespace holdvane

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "engine/core/event.h"
+#include "foundation/modules/delayed_core_module.h"
+#include "garage/cars/car_settings_state.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Velmoran {
+template <class T>
+class SmartProperty;
+}
+
+namespace holdvane {
+
+class CarSequence;
+
+/// The player's cars: one stored state per configured car, the selected car and the car sequences that matches take.
+/// A car is owned when the store does not define its item or holds it as purchased; every unlock of a car item puts
+/// the car into the first empty slot of the first sequence, unless the sequence holds it already.
+class CarSettingsHandler : public Velmoran::DelayedCoreModule {
+public:
+    static constexpr std::string_view DEFAULT_VEHICLE = "StarterCoupe";
+    static constexpr std::string_view HealthCurrencyID = "CarUpgrades_Health";
+    static constexpr std::string_view PerformanceCurrencyID = "CarUpgrades_Performance";
+    static constexpr std::string_view ArmorCurrencyID = "CarUpgrades_Armor";
+    static constexpr std::string_view DamageCurrencyID = "CarUpgrades_Damage";
+    static constexpr std::string_view NitroCurrencyID = "CarUpgrade_Nitro";
+
+    void Initialize() override;
+    void Deinitialize() override;
+
+    static CarSettingsState* CurrentCar() { return currentCar; }
+    static CarSettingsState* LastCar() { return lastCar; }
+    static const std::vector<std::unique_ptr<CarSettingsState>>& CarStates() { return carStates; }
+    /// The stored selected id; empty before the start.
+    static std::string SelectedCarID();
+
+    /// Selects the car and stores its id; null, with the id stored all the same, for an id without a state.
+    static CarSettingsState* SetCurrent(const std::string& id);
+    /// Logs and gives null for an id without a state.
+    static CarSettingsState* GetState(const std::string& id);
+    static bool IsCarObtained(const std::string& carID);
+    static bool IsAnyCarNew();
+    /// Buys the current car for its coin price when the player can pay; otherwise nothing happens.
+    static bool TryPurchaseCurrentCarWithSoftCurrency();
+    /// Null when no sequence has that id.
+    static std::shared_ptr<CarSequence> GetCarSequence(const std::string& id);
+    static const std::vector<std::shared_ptr<CarSequence>>& CarSequences() { return carSequences; }
+    /// Position in the configured order; 0 when absent.
+    static int GetCarUnlockOrderIndex(const std::string& carID);
+    static std::string GetStatCurrencyID(CarUpgradeType type);
+
+    static inline engine::Event<CarSettingsState*> SelectedCarChanged;
+    static inline engine::Event<const VehicleInfo&> CarUnlocked;
+
+    static void Describe(engine::TypeBuilder<CarSettingsHandler>& type);
+
+private:
+    static void InitCarSequences();
+    void Store_ItemPurchaseSuccess(const std::string& itemID);
+    static void OnCarUnlocked(const VehicleInfo& vehicle);
+
+    static inline std::vector<std::unique_ptr<CarSettingsState>> carStates;
+    static inline std::vector<std::shared_ptr<CarSequence>> carSequences;
+    static inline CarSettingsState* currentCar = nullptr;
+    static inline CarSettingsState* lastCar = nullptr;
+    static inline std::shared_ptr<Velmoran::SmartProperty<std::string>> selectedCarID;
+    static inline std::shared_ptr<Velmoran::SmartProperty<std::int32_t>> selectedCameraIndex;
+};
+
+} // namespace holdvane

@@ -1,0 +1,243 @@
+#include "garage/cars/car_settings_state.h"
+
+#include "data/service/data_service_interface.h"
+#include "framework/core/core.h"
+#include "garage/cars/car_settings_handler.h"
+#include "garage/cars/currency_helper.h"
+#include "progression/live/features.h"
+#include "store/store_service_interface.h"
+#include "tutorial/tutorial_handler.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace holdvane {
+
+using namespace Velmoran;
+
+namespace {
+
+template <class T>
+std::shared_ptr<SmartProperty<T>> Stored(const std::string& key, T defaultValue) {
+    if (!Core::Data)
+        return std::make_shared<SmartProperty<T>>(defaultValue);
+    const std::string cloud = Core::Data->DefaultCloudContainerKey();
+    auto property = cloud.empty() ? Core::Data->GetProperty<T>(key, defaultValue)
+                                  : Core::Data->GetProperty<T>(key, defaultValue, Data::ContainerKey(cloud));
+    return property ? property : std::make_shared<SmartProperty<T>>(defaultValue);
+}
+
+float SumIncreases(std::span<const CarUpgradeValues> upgrades, std::size_t from, std::size_t to) {
+    float sum = 0;
+    for (std::size_t i = from; i < std::min(to, upgrades.size()); ++i)
+        sum += upgrades[i].statIncrease;
+    return sum;
+}
+
+std::size_t StageIndex(int stage, std::size_t length) {
+    return static_cast<std::size_t>(std::clamp(stage, 0, static_cast<int>(length)));
+}
+
+} // namespace
+
+CarSettingsState::CarSettingsState(const VehicleInfo& vehicle) : id(vehicle.id), info(vehicle) {
+    // TODO(loot): bind the worn wheel and hub ("carSettings_Wheels_", "carSettings_WheelHubs_") to the default items of
+    // the wheels handler, and take the car's modifier-slot item from the item database.
+    healthStage = Stored<std::int32_t>("carSettings_Health_" + id, 0);
+    performanceStage = Stored<std::int32_t>("carSettings_Performance_" + id, 0);
+    armorStage = Stored<std::int32_t>("carSettings_Armor_" + id, 0);
+    damageStage = Stored<std::int32_t>("carSettings_Damage_" + id, 0);
+    nitroStage = Stored<std::int32_t>("carSettings_Nitro_" + id, 0);
+    isNew = Stored<bool>("isNew_" + id, id != CarSettingsHandler::DEFAULT_VEHICLE);
+}
+
+bool CarSettingsState::IsNew() const {
+    return isNew->Value() && CarSettingsHandler::IsCarObtained(id);
+}
+
+void CarSettingsState::SetIsNew(bool value) {
+    isNew->SetValue(value);
+}
+
+const std::vector<CarUpgradeValues>* CarSettingsState::Upgrades(CarUpgradeType type) const {
+    switch (type) {
+    case CarUpgradeType::Health: return &info.healthUpgrades;
+    case CarUpgradeType::Performance: return &info.performanceUpgrades;
+    case CarUpgradeType::Armor: return &info.armorUpgrades;
+    case CarUpgradeType::Damage: return &info.damageUpgrades;
+    case CarUpgradeType::Nitro: return &info.nitroUpgrades;
+    }
+    return nullptr;
+}
+
+float CarSettingsState::BaseValue(CarUpgradeType type) const {
+    switch (type) {
+    case CarUpgradeType::Health: return info.healthBaseValue;
+    case CarUpgradeType::Performance: return info.performanceBaseValue;
+    case CarUpgradeType::Armor: return info.armorBaseValue;
+    case CarUpgradeType::Damage: return info.damageBaseValue;
+    case CarUpgradeType::Nitro: return info.nitroBaseValue;
+    }
+    return 0;
+}
+
+std::shared_ptr<CarSettingsState::StageProperty> CarSettingsState::StageOf(CarUpgradeType type) const {
+    switch (type) {
+    case CarUpgradeType::Health: return healthStage;
+    case CarUpgradeType::Performance: return performanceStage;
+    case CarUpgradeType::Armor: return armorStage;
+    case CarUpgradeType::Damage: return damageStage;
+    case CarUpgradeType::Nitro: return nitroStage;
+    }
+    return nullptr;
+}
+
+engine::Event<>* CarSettingsState::UpgradedEvent(CarUpgradeType type) {
+    switch (type) {
+    case CarUpgradeType::Health: return &HealthUpgraded;
+    case CarUpgradeType::Performance: return &PerformanceUpgraded;
+    case CarUpgradeType::Armor: return &ArmorUpgraded;
+    case CarUpgradeType::Damage: return &DamageUpgraded;
+    case CarUpgradeType::Nitro: return &NitroUpgraded;
+    }
+    return nullptr;
+}
+
+int CarSettingsState::Stage(CarUpgradeType type) const {
+    const auto stage = StageOf(type);
+    return stage ? stage->Value() : 0;
+}
+
+bool CarSettingsState::IsStatMaxLevel(CarUpgradeType type) const {
+    const auto* upgrades = Upgrades(type);
+    return upgrades && Stage(type) >= static_cast<int>(upgrades->size());
+}
+
+bool CarSettingsState::IsStatUpgradable(CarUpgradeType type, UpgradeAquiringCurrencies currency,
+                                        std::string& currencyID, std::int64_t& price) const {
+    currencyID.clear();
+    price = -1;
+    const auto* upgrades = Upgrades(type);
+    if (!upgrades)
+        return false;
+    // A stage past the list is never sold, not even during the tutorial, whose prices are nominal.
+    if (IsStatMaxLevel(type))
+        return false;
+    if (!TutorialHandler::TutorialCompleted()) {
+        currencyID = currency == UpgradeAquiringCurrencies::Soft ? std::string(CurrencyHelper::SoftCurrency)
+                                                                 : CarSettingsHandler::GetStatCurrencyID(type);
+        price = currency == UpgradeAquiringCurrencies::Soft ? 100 : 1;
+        return true;
+    }
+    const CarUpgradeValues& next = (*upgrades)[StageIndex(Stage(type), upgrades->size())];
+    switch (currency) {
+    case UpgradeAquiringCurrencies::Soft:
+        price = next.SoftCurrencyPrice;
+        currencyID = CurrencyHelper::SoftCurrency;
+        break;
+    case UpgradeAquiringCurrencies::Hard:
+        price = next.HardCurrencyPrice;
+        currencyID = CurrencyHelper::HardCurrency;
+        break;
+    case UpgradeAquiringCurrencies::Upgrade:
+        price = next.UpgradeCurrencyPrice;
+        currencyID = CarSettingsHandler::GetStatCurrencyID(type);
+        break;
+    case UpgradeAquiringCurrencies::RV: price = 1; return !Features::State(Features::ADS_VideoRewardForFreeID);
+    }
+    return price > 0 && CurrencyHelper::CanAfford(currencyID, price);
+}
+
+bool CarSettingsState::IsStatUpgradable(CarUpgradeType type) const {
+    std::string currencyID;
+    std::int64_t price = 0;
+    for (auto currency : {UpgradeAquiringCurrencies::RV, UpgradeAquiringCurrencies::Soft,
+                          UpgradeAquiringCurrencies::Hard, UpgradeAquiringCurrencies::Upgrade})
+        if (IsStatUpgradable(type, currency, currencyID, price))
+            return true;
+    return false;
+}
+
+void CarSettingsState::TryUpgrade(CarUpgradeType type, UpgradeAquiringCurrencies currency,
+                                  std::function<void(bool)> callback) {
+    std::string currencyID;
+    std::int64_t price = 0;
+    auto done = [&](bool success) {
+        if (callback)
+            callback(success);
+    };
+    if (!IsStatUpgradable(type, currency, currencyID, price))
+        return done(false);
+    const auto stage = StageOf(type);
+    engine::Event<>* upgraded = UpgradedEvent(type);
+    if (!stage || !upgraded)
+        return;
+    if (currency == UpgradeAquiringCurrencies::RV) {
+        // TODO(ads): show the rewarded video "crash" and buy the stage when it finishes.
+        return done(false);
+    }
+    if (!Core::Store || !Core::Store->TryReduceCurrency(currencyID, price))
+        return done(false);
+    stage->SetValue(stage->Value() + 1);
+    upgraded->Raise();
+    done(true);
+}
+
+CarGameplaySetup CarSettingsState::GetCarGameplaySetup() const {
+    CarGameplaySetup setup;
+    setup.CarName = id;
+    setup.PerformanceUpgrade = Stage(CarUpgradeType::Performance);
+    setup.HealthUpgrade = Stage(CarUpgradeType::Health);
+    setup.ArmorUpgrade = Stage(CarUpgradeType::Armor);
+    setup.DamageUpgrade = Stage(CarUpgradeType::Damage);
+    setup.NitroUpgrade = Stage(CarUpgradeType::Nitro);
+    // TODO(loot): the worn wheel item's stages, configuration id and tier, the worn hub's id and the applied
+    // modifiers of the slot, wheel and hub items.
+    return setup;
+}
+
+float CarSettingsState::GetStatDisplayUpgradeValue(CarUpgradeType type, UpgradeValueStage stage) const {
+    const auto* upgrades = Upgrades(type);
+    if (!upgrades)
+        return 0;
+    const std::size_t length = upgrades->size();
+    const std::size_t bought = StageIndex(Stage(type), length);
+    std::size_t count = 0;
+    switch (stage) {
+    case UpgradeValueStage::Current: count = bought; break;
+    case UpgradeValueStage::Next: count = std::min(bought + 1, length); break;
+    case UpgradeValueStage::Max: count = length; break;
+    }
+    return std::clamp(BaseValue(type) + SumIncreases(*upgrades, 0, count), 0.f, 1.f);
+}
+
+float CarSettingsState::GetUpgradeModifierValue(std::span<const CarUpgradeValues> upgrades, float baseValue,
+                                                int upgradeStage) {
+    return baseValue - SumIncreases(upgrades, StageIndex(upgradeStage, upgrades.size()), upgrades.size());
+}
+
+float CarSettingsState::GetUpgradeModifierValue2(std::span<const CarUpgradeValues> upgrades, float baseValue,
+                                                 int upgradeStage) {
+    return baseValue + SumIncreases(upgrades, 0, StageIndex(upgradeStage, upgrades.size()));
+}
+
+int CarSettingsState::GetModifiedHealthValue(int hp, int upgradeStage) const {
+    const auto& upgrades = info.healthUpgrades;
+    const float factor = 1 - SumIncreases(upgrades, StageIndex(upgradeStage, upgrades.size()), upgrades.size());
+    return static_cast<int>(factor * static_cast<float>(hp));
+}
+
+float CarSettingsState::GetPerformanceModifierValue(int upgradeStage) const {
+    const auto& upgrades = info.performanceUpgrades;
+    return 1 - SumIncreases(upgrades, StageIndex(upgradeStage, upgrades.size()), upgrades.size());
+}
+
+float CarSettingsState::GetNitroModifierValue(int upgradeStage) const {
+    float value = info.nitroBaseValue;
+    const std::size_t count = StageIndex(upgradeStage, info.nitroUpgrades.size());
+    for (std::size_t i = 0; i < count; ++i)
+        value += value * info.nitroUpgrades[i].statIncrease;
+    return value;
+}
+
+} // namespace holdvane

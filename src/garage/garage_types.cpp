@@ -1,0 +1,21 @@
+#include "garage/garage_types.h"
+
+#include "data/properties/value_codecs.h"
+#include "engine/reflect/type_builder.h"
+#include "garage/cars/car_sequence.h"
+#include "garage/cars/car_settings_handler.h"
+#include "garage/cars/game_mode_progression.h"
+#include "garage/cars/track_last_unlocked_car_and_scenery.h"
+#include "garage/cars/vehicle_info.h"
+#include "garage/cars/vehicles_info.h"
+
+namespace holdvane {
+
+void RegisterGarageTypes() {
+    engine::TypeRegistry::Add<CarUpgradeValues, VehicleInfo, VehiclesInfoConfigNode, VehiclesInfo, CarSequenceData,
+                              CarSequenceConfig, CarSequence, CarSettingsHandler, GameModeProgression,
+                              TrackLastUnlockedCarAndScenery>();
+    Velmoran::Data::ValueCodecs::Add<std::shared_ptr<CarSequence>>();
+}
+
+} // namespace holdvane

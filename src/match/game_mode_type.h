@@ -1,0 +1,16 @@
+#pragma once
+
+namespace holdvane {
+
+/// The kinds of match. The numbers are stored and sent between peers.
+enum class GameModeType {
+    LastManStanding = 0,
+    DeathMatch = 1,
+    Race = 2,
+    Score = 3,
+    Challenge = 4,
+    FreeDrive = 5,
+    DailyChallenge = 6
+};
+
+} // namespace holdvane

@@ -1,0 +1,92 @@
+#include "store/in_app_purchases_service.h"
+
+#include "devtools/testplugins/store_native.h"
+#include "devtools/testplugins/test_plugins_service.h"
+#include "engine/reflect/type_builder.h"
+#include "framework/core/core.h"
+#include "framework/logging/log.h"
+#include "store/store_service.h"
+
+#include <memory>
+
+namespace holdvane {
+
+using namespace Velmoran;
+
+namespace {
+
+TestPlugins::Store::StoreNative* Native() {
+    auto* plugins = dynamic_cast<TestPlugins::TestPluginsService*>(Core::Plugins.get());
+    return plugins ? &plugins->Store() : nullptr;
+}
+
+} // namespace
+
+void Describe(engine::TypeBuilder<IInAppPurchasesService>& type) {
+    type.Base<ICoreService>();
+    type.Attribute(ServiceIdentifyingType{});
+}
+
+void InAppPurchasesService::Describe(engine::TypeBuilder<InAppPurchasesService>& type) {
+    type.Name("OstivStore.InAppPurchasesService");
+    type.Base<CoreService, IInAppPurchasesService>();
+    type.Attribute(InitializeAfterServices{{"Velmoran.TestPlugins.TestPluginsService", "OstivStore.StoreService"}});
+}
+
+void InAppPurchasesService::OnInitialize() {
+    auto* native = Native();
+    if (!native) {
+        Log::Warning("In-app purchases: no store plug-in, purchases will fail");
+        return;
+    }
+    native->Initialize();
+    std::vector<std::string> ids;
+    if (Core::Store)
+        for (const StoreItem& item : Core::Store->GetAllItems())
+            if (!item.realMoneyPrice.empty())
+                ids.push_back(item.itemID);
+    native->InitItems(ids);
+    native->PurchaseSuccess.Add(this, [this](const std::string& itemID, bool) { Finished(itemID, true); });
+    native->PurchaseFail.Add(this, [this](const std::string& itemID) { Finished(itemID, false); });
+}
+
+void InAppPurchasesService::OnDeinitialize() {
+    if (auto* native = Native()) {
+        native->PurchaseSuccess.RemoveAll(this);
+        native->PurchaseFail.RemoveAll(this);
+    }
+    pending.clear();
+}
+
+void InAppPurchasesService::Purchase(const std::string& itemID, bool consumable, std::function<void(bool)> done) {
+    auto* native = Native();
+    if (!native) {
+        auto report = std::make_shared<std::function<void()>>([done] {
+            if (done)
+                done(false);
+        });
+        if (Core::EngineHost)
+            Core::EngineHost->InvokeAfterRealtime(report, 0);
+        return;
+    }
+    pending[itemID].push_back(std::move(done));
+    native->PurchaseItem(itemID, consumable);
+}
+
+std::string InAppPurchasesService::GetFormattedPrice(const std::string& itemID) const {
+    auto* native = Native();
+    return native && native->IsItemInitialized(itemID) ? native->GetItemFormattedPrice(itemID) : std::string();
+}
+
+void InAppPurchasesService::Finished(const std::string& itemID, bool success) {
+    const auto found = pending.find(itemID);
+    if (found == pending.end())
+        return;
+    auto callbacks = std::move(found->second);
+    pending.erase(found);
+    for (auto& callback : callbacks)
+        if (callback)
+            callback(success);
+}
+
+} // namespace holdvane

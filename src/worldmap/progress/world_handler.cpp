@@ -1,0 +1,195 @@
+#include "worldmap/progress/world_handler.h"
+
+#include "data/service/data_service_interface.h"
+#include "engine/reflect/type_builder.h"
+#include "framework/core/core.h"
+#include "framework/logging/log.h"
+#include "store/store_service_interface.h"
+
+#include <algorithm>
+
+namespace holdvane::VoxelLevel {
+
+using namespace Velmoran;
+
+namespace {
+
+Data::ContainerKey CloudContainer() {
+    const std::string cloud = Core::Data->DefaultCloudContainerKey();
+    return Data::ContainerKey(cloud.empty() ? Core::Data->DefaultContainerKey() : cloud);
+}
+
+std::shared_ptr<std::vector<float>> Zeros(int count) {
+    return std::make_shared<std::vector<float>>(static_cast<std::size_t>(std::max(count, 0)), 0.f);
+}
+
+} // namespace
+
+ChallengesSettings::ChallengesSettings(const LevelGroup& group)
+    : name(group.name), levelGroup(group), displayName(group.displayName) {
+    unlocked = Core::Data->GetProperty<bool>("Challenges_Groups_" + name, group.unlocked, CloudContainer());
+    percentage = Core::Data->GetProperty<std::shared_ptr<std::vector<float>>>(
+        "Challenges_Groups_" + name + "_Percentage", Zeros(group.levelsCount), CloudContainer());
+    CheckArray(group);
+}
+
+void ChallengesSettings::CheckArray(const LevelGroup& group) {
+    if (!percentage)
+        return;
+    const auto& stored = percentage->Value();
+    const auto count = static_cast<std::size_t>(std::max(group.levelsCount, 0));
+    if (stored && stored->size() == count)
+        return;
+    auto resized = Zeros(group.levelsCount);
+    if (stored)
+        std::copy_n(stored->begin(), std::min(count, stored->size()), resized->begin());
+    percentage->SetValue(resized);
+    Log::Info("Succeeded");
+}
+
+void ChallengesSettings::SetPercentage(int levelIndex, float accomplished) {
+    const auto& results = percentage ? percentage->Value() : nullptr;
+    if (!results || levelIndex < 0 || static_cast<std::size_t>(levelIndex) >= results->size()) {
+        Log::ErrorFormat("No level {0} in group {1}", levelIndex, name);
+        return;
+    }
+    (*results)[static_cast<std::size_t>(levelIndex)] = accomplished;
+}
+
+float ChallengesSettings::Percentage(int levelIndex) const {
+    const auto& results = percentage ? percentage->Value() : nullptr;
+    if (!results || levelIndex < 0 || static_cast<std::size_t>(levelIndex) >= results->size())
+        return 0;
+    return (*results)[static_cast<std::size_t>(levelIndex)];
+}
+
+bool ChallengesSettings::Unlocked() const {
+    return unlocked && unlocked->Value();
+}
+
+void ChallengesSettings::SetUnlocked(bool value) {
+    if (unlocked)
+        unlocked->SetValue(value);
+}
+
+void ChallengesSettings::ClearResults() {
+    if (percentage)
+        percentage->SetValue(Zeros(percentage->Value() ? static_cast<int>(percentage->Value()->size()) : 0));
+}
+
+void WorldHandler::Describe(engine::TypeBuilder<WorldHandler>& type) {
+    type.Name("VoxelLevel.WorldHandler");
+    type.Base<DelayedCoreModule>();
+    type.Attribute(InitializeAfterServices{{"OstivStore.StoreService"}});
+}
+
+void WorldHandler::Initialize() {
+    if (DelayInit())
+        return;
+    challengesSettings.clear();
+    lastChallengeSelected = nullptr;
+    // TODO(match): each group's level count comes from its level list (LevelDataManager.GetLevelList); until then
+    // the configured count holds.
+    lastGroup = Core::Data->GetProperty<std::int32_t>("lastGroupIndex", 0, CloudContainer());
+    lastUnlockedGroup = Core::Data->GetProperty<std::int32_t>("lastUnlockedGroupIndex", 0, CloudContainer());
+    challengesCompleted = Core::Data->GetProperty<std::int32_t>("challengesCompleted", 0, CloudContainer());
+    for (const LevelGroup& group : LevelConfig::Instance().groups)
+        challengesSettings.push_back(std::make_unique<ChallengesSettings>(group));
+    const auto menuTutorial = Core::Data->GetProperty<bool>("Tutorial_Menu_Completed", false, CloudContainer());
+    if (!menuTutorial || !menuTutorial->Value())
+        ResetWorld();
+    SetIsInitialized(true);
+}
+
+void WorldHandler::Deinitialize() {
+    challengesSettings.clear();
+    lastChallengeSelected = nullptr;
+    lastGroup.reset();
+    lastUnlockedGroup.reset();
+    challengesCompleted.reset();
+    LevelConfig::Reset();
+    SetIsInitialized(false);
+}
+
+int WorldHandler::GetLastGroup() {
+    return lastGroup ? lastGroup->Value() : 0;
+}
+void WorldHandler::LastGroup(int index) {
+    if (lastGroup)
+        lastGroup->SetValue(index);
+}
+int WorldHandler::LastUnlockedGroupIndex() {
+    return lastUnlockedGroup ? lastUnlockedGroup->Value() : 0;
+}
+void WorldHandler::SetLastUnlockedGroupIndex(int index) {
+    if (lastUnlockedGroup)
+        lastUnlockedGroup->SetValue(index);
+}
+int WorldHandler::ChallengesCompleted() {
+    return challengesCompleted ? challengesCompleted->Value() : 0;
+}
+void WorldHandler::SetChallengesCompleted(int count) {
+    if (challengesCompleted)
+        challengesCompleted->SetValue(count);
+}
+
+ChallengesSettings* WorldHandler::GetGroupSettings(const std::string& groupName) {
+    for (const auto& settings : challengesSettings)
+        if (settings->name == groupName)
+            return settings.get();
+    return nullptr;
+}
+
+bool WorldHandler::isGroupUnlocked(const LevelGroup& group) {
+    const ChallengesSettings* settings = GetGroupSettings(group.name);
+    return settings && settings->Unlocked();
+}
+
+void WorldHandler::UnlockGroupImmediately(const LevelGroup& group) {
+    if (ChallengesSettings* settings = GetGroupSettings(group.name))
+        settings->SetUnlocked(true);
+}
+
+void WorldHandler::SetLastChallenge(const std::string& levelGroup, const std::string& levelName) {
+    if (!LevelConfig::Instance().IsChallengeGroup(levelGroup))
+        return;
+    lastChallengeSelected = GetGroupSettings(levelGroup);
+    // TODO(match): lastLevelIndex becomes the position of levelName in the group's level list, or -1.
+    static_cast<void>(levelName);
+}
+
+void WorldHandler::ResetWorld() {
+    LastGroup(0);
+    SetChallengesCompleted(0);
+    for (const auto& settings : challengesSettings) {
+        settings->SetUnlocked(false);
+        settings->ClearResults();
+    }
+}
+
+void WorldHandler::AddChallengesCurrency(int amount) {
+    if (Core::Store)
+        Core::Store->AddCurrency(std::string(ChallengesSettings::CHALLENGES_CURRENCY), amount);
+    // TODO(loot): ask the daily reward module to check again (DailyRewardModule.ForceCheck).
+}
+
+ChallengesSettings* WorldHandler::AtLastGroup() {
+    const int index = GetLastGroup();
+    if (index < 0 || static_cast<std::size_t>(index) >= challengesSettings.size())
+        return nullptr;
+    return challengesSettings[static_cast<std::size_t>(index)].get();
+}
+
+void WorldHandler::UnlockCurrentGroup() {
+    if (ChallengesSettings* settings = AtLastGroup()) {
+        settings->SetUnlocked(true);
+        Log::Info("Unlocked");
+    }
+}
+
+void WorldHandler::UnlockAllGroups() {
+    for (const auto& settings : challengesSettings)
+        settings->SetUnlocked(true);
+}
+
+} // namespace holdvane::VoxelLevel

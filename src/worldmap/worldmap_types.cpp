@@ -1,0 +1,13 @@
+#include "worldmap/worldmap_types.h"
+
+#include "engine/reflect/type_builder.h"
+#include "worldmap/progress/level_config.h"
+#include "worldmap/progress/world_handler.h"
+
+namespace holdvane {
+
+void RegisterWorldmapTypes() {
+    engine::TypeRegistry::Add<VoxelLevel::LevelGroup, VoxelLevel::LevelConfig, VoxelLevel::WorldHandler>();
+}
+
+} // namespace holdvane

@@ -1,0 +1,143 @@
+#include "store/store_test.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace holdvane {
+namespace {
+
+using namespace Velmoran;
+
+constexpr std::string_view Catalogue = R"({
+    "defaultCurrency": "Coins",
+    "currencies": [{"id": "Coins", "initialCount": 500}, {"id": "Stars", "initialCount": 10}],
+    "items": [
+        {"itemID": "vehicle02", "costs": [{"currencyID": "Coins", "amount": 300}]},
+        {"itemID": "combo", "costs": [{"currencyID": "Coins", "amount": 100}, {"currencyID": "Stars", "amount": 20}]},
+        {"itemID": "free", "dependentItems": ["vehicle02"]},
+        {"itemID": "coinPack", "consumable": true, "bindingClassName": "CurrencyBinding", "realMoneyPrice": "0.99",
+         "bindingParameters": [{"name": "currencyID", "value": "Coins"}, {"name": "amount", "value": "2500"}]}
+    ]})";
+
+class StoreServiceTest : public StoreTest {
+protected:
+    StoreServiceTest() {
+        nodes = fmt::format(R"("store": {}, "videoSkipTime": {{"entries": [
+            {{"key": "CrateSkip", "skipTime": 30, "costPerMinute": 2}}]}})",
+                            Catalogue);
+    }
+};
+
+TEST_F(StoreServiceTest, BuyingForCurrencyTakesThePriceOnceAndSurvivesARestart) {
+    std::vector<std::string> bought;
+    std::vector<std::int64_t> balances;
+    Store().ItemPurchaseSuccess.Add(&listener, [&](const std::string& id) { bought.push_back(id); });
+    Store().CurrencyCountChanged.Add(&listener,
+                                     [&](const std::string&, std::int64_t count) { balances.push_back(count); });
+
+    EXPECT_EQ(Store().GetCurrencyCount(), 500);
+    EXPECT_EQ(Store().State(), StoreState::Idle);
+    EXPECT_TRUE(Store().TryItemPurchaseForCurrency("vehicle02"));
+    EXPECT_TRUE(Store().IsItemPurchased("vehicle02"));
+    // An owned item is not sold again.
+    EXPECT_FALSE(Store().TryItemPurchaseForCurrency("vehicle02"));
+    EXPECT_EQ(Store().GetCurrencyCount("Coins"), 200);
+    EXPECT_EQ(bought, std::vector<std::string>{"vehicle02"});
+    EXPECT_EQ(balances, std::vector<std::int64_t>{200});
+
+    // Too little of one of two currencies: nothing is taken.
+    EXPECT_FALSE(Store().TryItemPurchaseForCurrency("combo"));
+    EXPECT_EQ(Store().GetCurrencyCount("Coins"), 200);
+    EXPECT_EQ(Store().GetCurrencyCount("Stars"), 10);
+    EXPECT_FALSE(Store().IsItemPurchased("combo"));
+    Store().ItemPurchaseSuccess.RemoveAll(&listener);
+    Store().CurrencyCountChanged.RemoveAll(&listener);
+
+    Restart();
+    EXPECT_TRUE(Store().IsItemPurchased("vehicle02"));
+    EXPECT_EQ(Store().GetCurrencyCount("Coins"), 200);
+    EXPECT_EQ(Store().GetCurrencyCount("Stars"), 10);
+}
+
+TEST_F(StoreServiceTest, BalancesAreSixtyFourBitAndReduceOnlyWhenHeld) {
+    Store().AddCurrency("Stars", 5'000'000'000);
+    EXPECT_EQ(Store().GetCurrencyCount("Stars"), 5'000'000'010);
+    // Saturates instead of wrapping to a negative balance.
+    Store().AddCurrency("Stars", INT64_MAX);
+    EXPECT_EQ(Store().GetCurrencyCount("Stars"), INT64_MAX);
+    Store().SetCurrencyCount("Stars", 30);
+    EXPECT_FALSE(Store().TryReduceCurrency("Stars", 31));
+    EXPECT_FALSE(Store().TryReduceCurrency("Stars", -1));
+    EXPECT_TRUE(Store().TryReduceCurrency("Stars", 30));
+    EXPECT_EQ(Store().GetCurrencyCount("Stars"), 0);
+    EXPECT_EQ(Store().GetCurrencyCount("Gems"), -1);
+    EXPECT_FALSE(Store().TryReduceCurrency("Gems", 0));
+    Restart();
+    EXPECT_EQ(Store().GetCurrencyCount("Stars"), 0);
+}
+
+TEST_F(StoreServiceTest, UnlockingReportsSuccessEvenWhenOwnedAndRefusesWhatItCannotUnlock) {
+    engine::LogRecorder log;
+    std::vector<std::string> succeeded, failed;
+    Store().ItemPurchaseSuccess.Add(&listener, [&](const std::string& id) { succeeded.push_back(id); });
+    Store().ItemPurchaseFail.Add(&listener, [&](const std::string& id) { failed.push_back(id); });
+
+    Store().UnlockStoreItem("free");
+    Store().UnlockStoreItem("free");
+    Store().UnlockStoreItem("nothing");
+    Store().UnlockStoreItem("coinPack");
+    EXPECT_EQ(succeeded, (std::vector<std::string>{"free", "free"}));
+    EXPECT_EQ(failed, (std::vector<std::string>{"nothing", "coinPack"}));
+    EXPECT_EQ(log.Take(engine::LogLevel::Error).size(), 2u);
+    EXPECT_TRUE(Store().IsItemPurchased("free"));
+    EXPECT_TRUE(Store().IsItemUnlockDependent("free", "vehicle02"));
+    EXPECT_FALSE(Store().IsItemUnlockDependent("nothing", "vehicle02"));
+    Store().ItemPurchaseSuccess.RemoveAll(&listener);
+    Store().ItemPurchaseFail.RemoveAll(&listener);
+}
+
+TEST_F(StoreServiceTest, ConsumingAUnitRunsItsBindingOnce) {
+    EXPECT_FALSE(Store().ConsumeItem("coinPack", 1));
+    EXPECT_TRUE(Store().AddConsumableItems("coinPack", 2));
+    EXPECT_FALSE(Store().ConsumeItem("coinPack", 3));
+    EXPECT_TRUE(Store().ConsumeItem("coinPack", 2));
+    EXPECT_EQ(Store().GetCurrencyCount("Coins"), 500 + 2 * 2500);
+    EXPECT_EQ(Store().GetConsumableCount("coinPack"), 0);
+    EXPECT_FALSE(Store().IsItemPurchased("coinPack"));
+    const auto parameters = Store().GetItemParameters("coinPack");
+    ASSERT_TRUE(parameters);
+    EXPECT_EQ(parameters->at("amount"), "2500");
+}
+
+TEST_F(StoreServiceTest, ARealMoneyPurchaseGrantsOnALaterFrameAndOnlyOneRunsAtATime) {
+    std::vector<bool> outcomes;
+    Store().TryItemPurchaseForRealMoney("coinPack", [&](bool success) { outcomes.push_back(success); });
+    EXPECT_EQ(Store().State(), StoreState::Purchasing);
+    Store().TryItemPurchaseForRealMoney("coinPack", [&](bool success) { outcomes.push_back(success); });
+    EXPECT_FALSE(Store().TryItemPurchaseForCurrency("vehicle02"));
+    EXPECT_TRUE(outcomes.empty());
+    engine::LogRecorder log;
+    ASSERT_TRUE(RunUntilReally([&] { return outcomes.size() == 2; }, 5));
+    log.Take(engine::LogLevel::Error);
+    // The refused second request answers false; the first grants its pack once.
+    EXPECT_EQ(std::count(outcomes.begin(), outcomes.end(), true), 1);
+    EXPECT_EQ(Store().GetCurrencyCount("Coins"), 3000);
+    EXPECT_EQ(Store().State(), StoreState::Idle);
+}
+
+TEST_F(StoreServiceTest, SkipOffersReadTheirEntryAndAlwaysCallBack) {
+    EXPECT_FLOAT_EQ(VideoSkipTime::GetSkipTime("CrateSkip"), 30);
+    EXPECT_FLOAT_EQ(VideoSkipTime::GetSkipTimePerMinuteCost("CrateSkip"), 2);
+    EXPECT_FLOAT_EQ(VideoSkipTime::GetSkipTime("missing"), 0);
+    engine::LogRecorder log;
+    std::vector<VideoPlaybackResult> results;
+    VideoSkipTime::Show("CrateSkip", [&](VideoPlaybackResult result) { results.push_back(result); });
+    VideoSkipTime::Show("missing", [&](VideoPlaybackResult result) { results.push_back(result); });
+    ASSERT_TRUE(RunUntil([&] { return results.size() == 2; }, 2));
+    EXPECT_EQ(results[0], VideoPlaybackResult::Failed);
+    EXPECT_EQ(log.Take(engine::LogLevel::Error).size(), 1u);
+}
+
+} // namespace
+} // namespace holdvane

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "data/data_types.h"
+#include "data/service/data_service_interface.h"
+#include "devtools/devtools_types.h"
+#include "engine/io/crypto.h"
+#include "framework/config/config_tools.h"
+#include "framework/core/core.h"
+#include "framework/framework_types.h"
+#include "framework/offline_config.h"
+#include "garage/garage_types.h"
+#include "progression/progression_types.h"
+#include "services/services_types.h"
+#include "store/store_service_interface.h"
+#include "store/store_types.h"
+#include "store/video_skip_time.h"
+#include "support/engine_test.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace holdvane {
+
+/// Every feature flag off but the store.
+inline std::string FeatureSet() {
+    std::string flags;
+    for (std::string_view id : {"Debug",
+                                "Testing",
+                                "Analytics",
+                                "Leaderboards",
+                                "Store",
+                                "InstantCrate",
+                                "ADS/Interstitial",
+                                "ADS/Video",
+                                "ADS/Banner",
+                                "ADS/VideoRewardForFree",
+                                "IAPS/Consumable",
+                                "IAPS/NonConsumable",
+                                "QORVX",
+                                "Consent",
+                                "Redeem",
+                                "Vibrations",
+                                "InstantBattleEvent",
+                                "LowMemory",
+                                "ValidateConnection",
+                                "Premium",
+                                "AutoXmas",
+                                "MinimalUI",
+                                "UIBlur",
+                                "Demo",
+                                "EarlyDeathSkip",
+                                "EndPrizesV2",
+                                "TutorialV2"})
+        flags += fmt::format(R"({}{{"ID": "{}", "DefaultValue": {}, "DefaultValueInEditor": {}}})",
+                             flags.empty() ? "" : ", ", id, id == "Store", id == "Store");
+    return fmt::format(R"("battleGame_FeatureSet": {{"Predefined": [{}]}}, )", flags);
+}
+
+/// The framework with the data service on a data folder that survives restarts, and the store. A derived fixture
+/// sets `nodes` in its constructor: the configuration nodes beside "data", as JSON members.
+class StoreTest : public engine::EngineTest {
+protected:
+    void SetUp() override {
+        Velmoran::RegisterFrameworkTypes();
+        Velmoran::RegisterDataTypes();
+        Velmoran::RegisterDevtoolsTypes();
+        RegisterServicesTypes();
+        RegisterStoreTypes();
+        RegisterProgressionTypes();
+        RegisterGarageTypes();
+        EngineTest::SetUp();
+        Start();
+    }
+    void TearDown() override {
+        Stop();
+        EngineTest::TearDown();
+    }
+
+    void Start() {
+        const std::string config = Velmoran::WithoutOutsideTimeServers(fmt::format(
+            R"({{"servicesFacade": {{"initializeCoreAutomatically": false}},
+                "data": {{"defaultDataContainerKey": "Local", "dataContainers": [{{"key": "Local",
+                    "uniqueDataIdentifier": "0", "dataContainerDefinitionHistory": [{{
+                    "providerTypeName": "Velmoran.Data.PreferencesDataProvider",
+                    "formatterTypeName": "Velmoran.Data.StringContainerToDictionaryProviderFormatter"}}]}}]}},
+                {}}})",
+            nodes));
+        WriteContent("Core/config.json", config);
+        WriteContent("Core/ConfigHash.txt", engine::Md5Hex(config));
+        Velmoran::Config::ConfigTools::ResetConfigCache();
+        Velmoran::Core::Setup();
+        std::optional<bool> started;
+        Velmoran::Core::Initialize([&](bool success) { started = success; });
+        ASSERT_TRUE(RunUntil([&] { return started.has_value(); }, 5));
+        ASSERT_TRUE(*started);
+        ASSERT_TRUE(RunUntil([&] { return Velmoran::Core::Data->IsContainerInitialized("Local"); }, 5));
+        ASSERT_TRUE(Velmoran::Core::Store);
+    }
+    void Stop() {
+        if (Velmoran::Core::IsInitialized()) {
+            bool stopped = false;
+            Velmoran::Core::Deinitialize([&] { stopped = true; });
+            EXPECT_TRUE(RunUntil([&] { return stopped; }, 5));
+        }
+        Velmoran::Core::Reset();
+        Velmoran::Config::ConfigTools::ResetConfigCache();
+        VideoSkipTime::Reset();
+    }
+    void Restart() {
+        bool saved = false;
+        Velmoran::Core::Data->SaveAll([&](const Velmoran::Data::DataOperationResult&) { saved = true; }, true);
+        ASSERT_TRUE(RunUntilReally([&] { return saved; }, 5));
+        Stop();
+        StartEngine();
+        Start();
+    }
+
+    Velmoran::IStoreService& Store() { return *Velmoran::Core::Store; }
+
+    /// Owns the test's handlers.
+    engine::Tracked listener;
+    std::string nodes;
+};
+
+} // namespace holdvane

@@ -1,0 +1,77 @@
+#include "foundation/modules/delayed_core_module.h"
+#include "store/store_test.h"
+#include "worldmap/progress/world_handler.h"
+#include "worldmap/worldmap_types.h"
+
+#include <gtest/gtest.h>
+
+namespace holdvane::VoxelLevel {
+namespace {
+
+class WorldProgressTest : public StoreTest {
+protected:
+    WorldProgressTest() { Levels(3); }
+    void Levels(int count) {
+        nodes = FeatureSet() + fmt::format(R"("store": {{"currencies": [{{"id": "ChallengeProgress"}}]}},
+            "Level": {{"groups": [{{"name": "Challenges01", "unlocked": true, "levelsCount": {}}},
+                                  {{"name": "Challenges02", "unlockValue": 100, "levelsCount": 2}}]}})",
+                                           count);
+    }
+    void SetUp() override {
+        RegisterWorldmapTypes();
+        StoreTest::SetUp();
+        Velmoran::DelayedCoreModule::InitializeNow();
+    }
+    void Restart() {
+        StoreTest::Restart();
+        Velmoran::DelayedCoreModule::InitializeNow();
+    }
+    void CompleteMenuTutorial() {
+        Velmoran::Core::Data->GetProperty<bool>("Tutorial_Menu_Completed", false)->SetValue(true);
+    }
+};
+
+TEST_F(WorldProgressTest, ResultsWrittenInPlaceSurviveARestartAndFollowTheLevelCount) {
+    CompleteMenuTutorial();
+    Restart();
+    ChallengesSettings& first = *WorldHandler::GetGroupSettings("Challenges01");
+    first.SetPercentage(0, 0.5f);
+    first.SetPercentage(2, 1.f);
+    WorldHandler::LastGroup(1);
+    WorldHandler::UnlockGroupImmediately(WorldHandler::GetGroupSettings("Challenges02")->levelGroup);
+    Store().AddCurrency("ChallengeProgress", 150);
+
+    Levels(5);
+    Restart();
+    ChallengesSettings& grown = *WorldHandler::GetGroupSettings("Challenges01");
+    EXPECT_FLOAT_EQ(grown.Percentage(0), 0.5f);
+    EXPECT_FLOAT_EQ(grown.Percentage(2), 1.f);
+    EXPECT_FLOAT_EQ(grown.Percentage(4), 0.f);
+    EXPECT_EQ(WorldHandler::GetLastGroup(), 1);
+    EXPECT_TRUE(WorldHandler::GetGroupSettings("Challenges02")->Unlocked());
+    // Opening a group spends nothing.
+    EXPECT_EQ(Store().GetCurrencyCount("ChallengeProgress"), 150);
+
+    Levels(1);
+    Restart();
+    EXPECT_FLOAT_EQ(WorldHandler::GetGroupSettings("Challenges01")->Percentage(0), 0.5f);
+    EXPECT_FLOAT_EQ(WorldHandler::GetGroupSettings("Challenges01")->Percentage(2), 0.f);
+}
+
+TEST_F(WorldProgressTest, EveryStartBeforeTheMenuTutorialBeginsAFreshWorld) {
+    // Even a group configured open starts locked.
+    EXPECT_FALSE(WorldHandler::GetGroupSettings("Challenges01")->Unlocked());
+    WorldHandler::GetGroupSettings("Challenges01")->SetUnlocked(true);
+    WorldHandler::GetGroupSettings("Challenges01")->SetPercentage(1, 0.3f);
+    WorldHandler::SetChallengesCompleted(4);
+    WorldHandler::SetLastUnlockedGroupIndex(1);
+    Restart();
+    EXPECT_FALSE(WorldHandler::GetGroupSettings("Challenges01")->Unlocked());
+    EXPECT_FLOAT_EQ(WorldHandler::GetGroupSettings("Challenges01")->Percentage(1), 0.f);
+    EXPECT_EQ(WorldHandler::ChallengesCompleted(), 0);
+    EXPECT_EQ(WorldHandler::LastUnlockedGroupIndex(), 1);
+    EXPECT_FALSE(WorldHandler::GetGroupSettings("Battle"));
+}
+
+} // namespace
+} // namespace holdvane::VoxelLevel
