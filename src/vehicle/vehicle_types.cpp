@@ -3,6 +3,8 @@
 #include "engine/reflect/type_builder.h"
 #include "vehicle/car_proximity_sensor.h"
 #include "vehicle/control/car_controller.h"
+#include "vehicle/damage/car_damage.h"
+#include "vehicle/damage/car_voxel_collision.h"
 #include "vehicle/drivetrain/drivetrain.h"
 #include "vehicle/dynamics/car_dynamics.h"
 #include "vehicle/gameplay_value_cache.h"
@@ -19,6 +21,7 @@ void RegisterVehicleTypes() {
                               GameplayValueCache, Drivetrain, Wheel, Axle, Axles, CarDynamics, AerodynamicResistance,
                               CarController, AxisCarController, CarAsyncProcessor>();
     engine::TypeRegistry::Add<CarProximitySensor, SoundController, Skidmarks>();
+    engine::TypeRegistry::Add<CarDamageManager, CarDamageProxy, CarVoxelCollision>();
 }
 
 } // namespace holdvane

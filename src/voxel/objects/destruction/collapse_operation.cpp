@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "presentation/performance/device_performance_settings.h"
+#include "vehicle/damage/car_damage.h"
 #include "voxel/objects/debris/debris_operation.h"
 #include "voxel/objects/destruction/map_damage_report_operation.h"
 #include "voxel/objects/materials/material_manager.h"
@@ -51,8 +52,11 @@ void CollapseOperation::Perform() {
     // A car body without its network id cannot be charged; its voxels still go.
     if (damageReport == VolumeDamageReport::Car && target->viewID.load() == -1)
         engine::LogError("CAR -1 ");
-    // TODO(vehicle): the hit car's damage state, CarDamageManager::Instance().GetCarByViewID(viewID), which takes a
-    // damage entry per destroyed voxel and the report at the end.
+    // Every voxel knocked off a car body is a lost point of that car's health, kept so healing can put it back.
+    const std::shared_ptr<CarDamageState> carState =
+        damageReport == VolumeDamageReport::Car && CarDamageManager::Exists()
+            ? CarDamageManager::Instance()->ShareCarByViewID(target->viewID.load())
+            : nullptr;
 
     int spawned = 0;
     std::array<int, 3> p{};
@@ -65,6 +69,8 @@ void CollapseOperation::Perform() {
         if (debris)
             VoxelCollector::AddMeToRebuildQueue(chunk, true);
         chunk->SetBrick(p[0] - chunk->xOffset, p[1] - chunk->yOffset, p[2] - chunk->zOffset, 0);
+        if (carState)
+            carState->NewDamageEntry(chunkIndex, index);
 
         // Remainder by an interval of 0 would trap: then only the first destroyed voxel throws a brick.
         const bool spawnsBrick = debris && (spawnInterval > 0 ? destroyed % spawnInterval == 0 : destroyed == 0);
@@ -88,6 +94,8 @@ void CollapseOperation::Perform() {
         ++destroyed;
     }
 
+    if (carState)
+        carState->ReportDamage(callerID, center, target, destroyed);
     if (damageReport == VolumeDamageReport::Map) {
         auto report = std::make_shared<MapDamageReportOperation>();
         report->SetID(callerID);

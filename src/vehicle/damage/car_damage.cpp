@@ -1,0 +1,224 @@
+#include "vehicle/damage/car_damage.h"
+
+#include "engine/core/log.h"
+#include "engine/reflect/type_builder.h"
+#include "engine/scene/scene.h"
+#include "voxel/objects/destruction/damage_report_operations.h"
+#include "voxel/objects/general/general.h"
+#include "voxel/scheduling/voxel_collector.h"
+#include "voxel/storage/chunk_data.h"
+#include "voxel/storage/volume_data.h"
+
+#include <algorithm>
+
+namespace holdvane {
+
+namespace {
+
+engine::Ref<CarDamageManager>& Singleton() {
+    static engine::Ref<CarDamageManager> instance;
+    return instance;
+}
+
+// With the rules' default death threshold of 0.4.
+float threshold = 0.6f;
+
+} // namespace
+
+CarDamageState::CarDamageState(int maxHP) : carMaxHealth(maxHP), carCurrHealth(maxHP) {
+    damageQueue.reserve(4096);
+}
+
+CarDamageState::CarDamageState(const Volume& volume) {
+    CacheVolumeState(volume);
+}
+
+CarDamageState::CarDamageState(const CarDamageState& other)
+    : carMaxHealth(other.carMaxHealth), carCurrHealth(other.carCurrHealth.load()), newDamage(other.newDamage),
+      damageQueue(other.damageQueue) {}
+
+CarDamageState& CarDamageState::operator=(const CarDamageState& other) {
+    carMaxHealth = other.carMaxHealth;
+    carCurrHealth = other.carCurrHealth.load();
+    newDamage = other.newDamage;
+    damageQueue = other.damageQueue;
+    return *this;
+}
+
+void CarDamageState::CacheVolumeState(const Volume& volume) {
+    damageQueue.clear();
+    damageQueue.shrink_to_fit();
+    damageQueue.reserve(8);
+    carMaxHealth = General::CountBricks(volume);
+    carCurrHealth = carMaxHealth;
+}
+
+void CarDamageState::NewDamageEntry(int chunkIndex, int voxelIndex) {
+    newDamage = {chunkIndex, voxelIndex};
+    --carCurrHealth;
+    damageQueue.push_back(newDamage);
+}
+
+void CarDamageState::ReportDamage(int ownerID, const engine::Vector3& position, std::shared_ptr<VolumeData> volume,
+                                  int damageCnt) const {
+    if (damageCnt == 0)
+        return;
+    auto report = std::make_shared<CarDamageReportOperation>();
+    report->SetID(ownerID);
+    report->SetVolume(std::move(volume));
+    report->damageValue = damageCnt;
+    report->position = position;
+    report->currentHP = GetPercentageHealth();
+    VoxelCollector::AddMainThreadOperation(report, 0);
+}
+
+float CarDamageState::GetPercentageHealth() const {
+    if (carMaxHealth <= 0)
+        return 0;
+    return std::max(0.f, static_cast<float>(carCurrHealth.load()) / static_cast<float>(carMaxHealth));
+}
+
+void CarDamageState::ResetDamage() {
+    damageQueue.clear();
+    carCurrHealth = carMaxHealth;
+}
+
+bool CarDamageState::PopDamage(CarDamageInstance& entry) {
+    if (damageQueue.empty())
+        return false;
+    entry = damageQueue.back();
+    damageQueue.pop_back();
+    return true;
+}
+
+bool CarDamageState::PeekDamage(CarDamageInstance& entry) const {
+    if (damageQueue.empty())
+        return false;
+    entry = damageQueue.back();
+    return true;
+}
+
+void CarDamageState::Heal() {
+    if (carCurrHealth.load() < carMaxHealth)
+        ++carCurrHealth;
+}
+
+engine::Ref<CarDamageManager> CarDamageManager::Instance() {
+    if (!Singleton()) {
+        engine::LogError("No car damage manager registered; looking for one in the scene");
+        Singleton() = engine::Scenes::FindComponent<CarDamageManager>();
+    }
+    return Singleton();
+}
+
+bool CarDamageManager::Exists() {
+    return static_cast<bool>(Singleton());
+}
+
+void CarDamageManager::Init(float deathThreshold) {
+    threshold = 1.f - deathThreshold;
+}
+
+float CarDamageManager::DamageThreshold() {
+    return threshold;
+}
+
+void CarDamageManager::OnCreate() {
+    Singleton() = this;
+}
+
+void CarDamageManager::OnDestroy() {
+    if (Singleton().Get() == this)
+        Singleton() = {};
+}
+
+CarDamageState* CarDamageManager::RegisterMultiplayerCar(int viewID, int voxels, float multiplier) {
+    const std::lock_guard lock(statesMutex);
+    if (multiplayerStates.contains(viewID)) {
+        engine::LogError("Cant register car, was already registered: {}", viewID);
+        return nullptr;
+    }
+    // Computed in float, as the health fraction is, so that the same car gets the same health everywhere.
+    const int health = static_cast<int>(threshold * multiplier * static_cast<float>(voxels));
+    auto& entry = multiplayerStates[viewID];
+    entry.state = std::make_shared<CarDamageState>(health);
+    return entry.state.get();
+}
+
+void CarDamageManager::SetCarBody(int viewID, std::shared_ptr<VolumeData> body) {
+    const std::lock_guard lock(statesMutex);
+    const auto found = multiplayerStates.find(viewID);
+    if (found != multiplayerStates.end())
+        found->second.body = std::move(body);
+}
+
+void CarDamageManager::UnregisterMultiplayerCar(int viewID) {
+    const std::lock_guard lock(statesMutex);
+    multiplayerStates.erase(viewID);
+}
+
+CarDamageState* CarDamageManager::GetCarByViewID(int viewID) {
+    return ShareCarByViewID(viewID).get();
+}
+
+std::shared_ptr<CarDamageState> CarDamageManager::ShareCarByViewID(int viewID) {
+    const std::lock_guard lock(statesMutex);
+    const auto found = multiplayerStates.find(viewID);
+    return found == multiplayerStates.end() ? nullptr : found->second.state;
+}
+
+CarDamageState* CarDamageManager::GetLocalCar() {
+    return GetCarByViewID(localCarViewID);
+}
+
+int CarDamageManager::GetDamageTaken(int viewID) {
+    const CarDamageState* state = GetCarByViewID(viewID);
+    return state ? state->DamageCount() : 0;
+}
+
+void CarDamageManager::HealCar(int viewID, int healAmount, bool broadcast, bool awardHealingReceived) {
+    std::shared_ptr<VolumeData> body;
+    {
+        const std::lock_guard lock(statesMutex);
+        const auto found = multiplayerStates.find(viewID);
+        if (found == multiplayerStates.end())
+            return;
+        body = found->second.body.lock();
+    }
+    if (!body)
+        return;
+    // TODO(multiplayer): when broadcasting online, NetworkCar::RpcHealCar(healAmount, awardHealingReceived).
+    // TODO(vehicle): pass healAmount through the car's "AllHealingRecieved" modifiers.
+    (void)broadcast;
+    auto heal = std::make_shared<HealCarOperation>();
+    heal->SetVolume(std::move(body));
+    heal->healAmount = healAmount;
+    heal->awardHealingReceived = awardHealingReceived;
+    heal->localPlayer = viewID == localCarViewID;
+    VoxelCollector::AddMultithreadOperation(heal, 0);
+}
+
+engine::Vector3 CarDamageManager::GetNextHealingPosition(const VolumeData& volume, int& chunk) {
+    chunk = -1;
+    const CarDamageState* state = GetCarByViewID(volume.viewID.load());
+    CarDamageInstance top;
+    if (!state || !state->PeekDamage(top))
+        return engine::Vector3(0);
+    const auto data = volume.ChunkAt(top.chunkIndex);
+    if (!data)
+        return engine::Vector3(0);
+    chunk = top.chunkIndex;
+    const auto [x, y, z] = data->Deflatten3DIndex(top.voxelIndex);
+    return engine::Vector3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+}
+
+void CarDamageManager::Describe(engine::TypeBuilder<CarDamageManager>& type) {
+    type.Base<engine::Component>();
+    type.Field("localCarViewID", &CarDamageManager::localCarViewID);
+}
+
+void CarDamageProxy::Describe(engine::TypeBuilder<CarDamageProxy>& type) {
+    type.Base<engine::Component>();
+}
+
+} // namespace holdvane

@@ -1,0 +1,209 @@
+#include "vehicle/damage/car_voxel_collision.h"
+
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/collision.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/reflect/type_builder.h"
+#include "engine/scene/layers.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+#include "vehicle/damage/car_damage.h"
+#include "vehicle/gameplay_value_cache.h"
+#include "voxel/objects/general/general.h"
+#include "voxel/storage/chunk.h"
+#include "voxel/storage/volume.h"
+#include "voxel/storage/volume_data.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace holdvane {
+
+namespace {
+
+engine::Vector3 Normalised(const engine::Vector3& v) {
+    const float length = engine::Length(v);
+    return length <= 1e-5f ? engine::Vector3(0) : v / length;
+}
+
+bool OnLayer(const engine::Component& component, std::string_view name) {
+    return component.Object().Layer() == engine::Layers::Index(name);
+}
+
+} // namespace
+
+void CarVoxelCollision::OnStart() {
+    if (!initialised)
+        InitCar(viewID);
+}
+
+void CarVoxelCollision::InitCar(int id) {
+    initialised = true;
+    viewID = id;
+    if (!carBody)
+        carBody = GetComponentInChildren<Volume>();
+    // A car without a voxel body still breaks what it hits; it only has no health to lose.
+    if (!carBody)
+        return;
+    carBody->Data()->viewID = viewID;
+    if (CarDamageManager::Exists()) {
+        const auto manager = CarDamageManager::Instance();
+        // TODO(multiplayer): a bot's multiplier is CarDamageManager::BotHealthMultiplier(its tier).
+        if (manager->RegisterMultiplayerCar(viewID, General::CountBricks(*carBody), CarHealth))
+            manager->SetCarBody(viewID, carBody->Data());
+    }
+}
+
+int CarVoxelCollision::ExplosionSize(float relativeSpeed) const {
+    const int limit = std::max(maxExplosionSize, 1);
+    const int step = std::clamp(static_cast<int>(std::sqrt(std::max(relativeSpeed, 0.f))), 0, limit);
+    const float magnitude = static_cast<float>(step) / static_cast<float>(limit);
+    return step + static_cast<int>(magnitude * 0.05f * Damage);
+}
+
+int CarVoxelCollision::SelfDamageSize(float speed) const {
+    const int s = std::clamp(static_cast<int>(std::sqrt(std::max(speed, 0.f))), 2, 12);
+    return std::max(2, s - static_cast<int>(Armor * 0.1f));
+}
+
+int CarVoxelCollision::RelativeDamageSize(const CarVoxelCollision& dealer) const {
+    const engine::Vector3 c = dealer.GetTransform().Position() - GetTransform().Position();
+    const engine::Vector3 f = dealer.OwnVelocity();
+    float time = 0;
+    const float lengths = engine::Length(c) * engine::Length(f);
+    if (lengths >= 1e-15f) {
+        const float cosine = std::clamp(engine::Dot(c, f) / lengths, -1.f, 1.f);
+        time = std::acos(cosine) * 180.f / std::numbers::pi_v<float> * 0.0055f;
+    }
+    const float raw = std::sqrt(engine::Length(f)) * 0.15f * damageDistribution.Evaluate(time);
+    const int base = static_cast<int>(std::clamp(raw, 0.f, 1.f) * 9);
+    const float size = static_cast<float>(base) + static_cast<float>(base) * 0.0111f * (dealer.Damage - Armor);
+    return std::max(0, static_cast<int>(size));
+}
+
+void CarVoxelCollision::ApplyDamageToCar(int dealer, const engine::Vector3& position, int size,
+                                         const engine::Vector3& forceDir) {
+    if (size < 1 || invulnerable || !carBody)
+        return;
+    General::CollapseSphere(dealer, *carBody, position, size, true, true, VolumeDamageReport::Car, false, forceDir);
+}
+
+bool CarVoxelCollision::IsWheelOnFlatGround(const engine::Collision& collision, const engine::Vector3& gravity) {
+    if (!collision.thisCollider || collision.thisCollider->Object().Name() != "WheelCollider")
+        return false;
+    const engine::Vector3 normal = Normalised(collision.normal);
+    const engine::Vector3 up = Normalised(-gravity);
+    if (normal == engine::Vector3(0) || up == engine::Vector3(0))
+        return true;
+    return engine::Dot(normal, up) > std::cos(5.f * std::numbers::pi_v<float> / 180.f);
+}
+
+engine::Vector3 CarVoxelCollision::OwnVelocity() const {
+    if (const auto values = GetComponent<GameplayValueCache>())
+        return values->Velocity;
+    if (const auto body = GetComponent<engine::Rigidbody>())
+        return body->Velocity();
+    return engine::Vector3(0);
+}
+
+engine::Vector3 CarVoxelCollision::Gravity() const {
+    const auto values = GetComponent<GameplayValueCache>();
+    return values ? values->Gravity : engine::Vector3(0, -20, 0);
+}
+
+void CarVoxelCollision::OnCollisionEnter(const engine::Collision& collision) {
+    if (!collision.collider || !collision.thisCollider || !Enabled())
+        return;
+    const engine::Collider& other = *collision.collider;
+    if (OnLayer(other, "Brick") || OnLayer(other, "Joints") || OnLayer(other, "Projectile"))
+        return;
+    if (!OnLayer(*collision.thisCollider, "Vehicle") && !OnLayer(*collision.thisCollider, "DamageProxy"))
+        return;
+    ApplyCollision(collision);
+}
+
+void CarVoxelCollision::ApplyCollision(const engine::Collision& collision) {
+    if (engine::Time::Realtime() - lastCollisionTime < collisionInterval)
+        return;
+    const engine::Collider& other = *collision.collider;
+    engine::Ref<CarVoxelCollision> otherCar;
+    engine::Ref<Volume> target;
+    if (OnLayer(other, "Vehicle") || OnLayer(other, "DamageProxy")) {
+        const auto body = other.AttachedRigidbody();
+        otherCar = body ? body->GetComponent<CarVoxelCollision>() : engine::Ref<CarVoxelCollision>();
+        if (!otherCar || otherCar.Get() == this)
+            return;
+        target = otherCar->carBody;
+    } else if (const auto chunk = other.GetComponent<Chunk>()) {
+        target = chunk->Parent();
+    }
+    const engine::Vector3 n = Normalised(collision.impulse);
+    const engine::Vector3 forceDir(-3 * n.x, 3 * std::abs(n.y), -3 * n.z);
+    if (!target)
+        return;
+
+    // Everything the finishing callback needs travels with it: a second collision may begin before the snapped
+    // position of the first comes back, and must not lend it its own kind or size.
+    const int size = ExplosionSize(engine::Length(collision.relativeVelocity));
+    const bool wheelOnFlat = IsWheelOnFlatGround(collision, Gravity());
+    const engine::Vector3 contact = collision.point;
+    const float ownSpeed = engine::Length(OwnVelocity());
+    General::ScheduleApproximationAndCallAction(
+        *target, contact,
+        [self = engine::Ref<CarVoxelCollision>(this), target, otherCar, size, wheelOnFlat, forceDir, contact,
+         ownSpeed](engine::Vector3 p) {
+            if (!self || !target)
+                return;
+            HitKind kind = HitKind::MapDamage;
+            const VolumeConfig& config = target->Config();
+            if (otherCar) {
+                kind = HitKind::CarDamage;
+                if (!otherCar->invulnerable && otherCar->carBody) {
+                    const engine::Vector3 at =
+                        General::FindClosestEnabledBrickFromWorldPosition(*otherCar->carBody, contact, 4);
+                    otherCar->ApplyDamageToCar(self->viewID, at, otherCar->RelativeDamageSize(*self), forceDir);
+                }
+            } else if (config.isMainMap || config.isMap) {
+                if (wheelOnFlat)
+                    return;
+                General::CollapseSphere(self->viewID, *target, p, size, false, false, VolumeDamageReport::Map, false,
+                                        forceDir);
+            } else if (config.isDynamic) {
+                kind = HitKind::None;
+                General::CollapseSphere(self->viewID, *target, p, size, true, config.volumeWorldSize < 0.7f,
+                                        VolumeDamageReport::Map, false, forceDir);
+            } else {
+                // A pooled prop, or a volume that is none of these: props break like the map's pieces.
+                if (wheelOnFlat)
+                    return;
+                kind = HitKind::PropDamage;
+                General::CollapseSphere(self->viewID, *target, p, size, true, false, VolumeDamageReport::Map, false,
+                                        forceDir);
+            }
+            // TODO(multiplayer): online, send the map or prop hit (p, size) to the other peers.
+            if (kind != HitKind::CarDamage && !self->invulnerable && self->carBody) {
+                const engine::Vector3 at =
+                    General::FindClosestEnabledBrickFromWorldPosition(*self->carBody, contact, 4);
+                self->ApplyDamageToCar(self->viewID, at, self->SelfDamageSize(ownSpeed), forceDir);
+            }
+            self->lastCollisionTime = engine::Time::Realtime();
+        });
+}
+
+void CarVoxelCollision::Describe(engine::TypeBuilder<CarVoxelCollision>& type) {
+    type.Base<engine::Component>();
+    type.Field("carBody", &CarVoxelCollision::carBody);
+    type.Field("viewID", &CarVoxelCollision::viewID);
+    type.Field("Damage", &CarVoxelCollision::Damage);
+    type.Field("Armor", &CarVoxelCollision::Armor);
+    type.Field("invulnerable", &CarVoxelCollision::invulnerable);
+    type.Field("collisionInterval", &CarVoxelCollision::collisionInterval);
+    type.Field("maxExplosionSize", &CarVoxelCollision::maxExplosionSize);
+    type.Field("CarHealth", &CarVoxelCollision::CarHealth);
+    type.Field("damageDistribution", &CarVoxelCollision::damageDistribution);
+}
+
+} // namespace holdvane

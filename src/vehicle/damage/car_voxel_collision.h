@@ -1,0 +1,78 @@
+#pragma once
+
+#include "engine/core/ref.h"
+#include "engine/math/curve.h"
+#include "engine/math/vector.h"
+#include "engine/scene/component.h"
+
+#include <cstdint>
+
+namespace engine {
+struct Collision;
+class Rigidbody;
+template <class T>
+class TypeBuilder;
+} // namespace engine
+
+namespace holdvane {
+
+class Volume;
+
+/// Turns a car's collisions into destruction: what it hits loses voxels (the arena, props, falling pieces, or the
+/// other car's body) and the car loses voxels of its own body. Only the local car computes this; other peers
+/// receive the results.
+class CarVoxelCollision : public engine::Component {
+public:
+    enum class HitKind : std::int32_t { None = -1, MapDamage = 0, CarDamage = 1, PropDamage = 2 };
+
+    /// Finds the body volume, writes the car's id into it and registers the car's health.
+    void InitCar(int viewID);
+
+    /// The hit size from a collision's relative speed (m/s): whole steps of its square root up to
+    /// `maxExplosionSize`, plus a share of the car's `Damage`.
+    int ExplosionSize(float relativeSpeed) const;
+    /// The damage a car does to itself by hitting something at `speed` m/s: 2 to 12, less a tenth of the armour.
+    int SelfDamageSize(float speed) const;
+    /// The damage a ramming car `dealer` does to this one: faster and more head-on rams do more, as the damage
+    /// curve (0: moving straight away, 0.99: heading straight at it) weighs them, scaled by the dealer's damage
+    /// against this car's armour.
+    int RelativeDamageSize(const CarVoxelCollision& dealer) const;
+    /// Knocks `size` voxels' worth off this car's body around `position` (body voxel coordinates), credited to
+    /// `dealer`; nothing for an invulnerable car or a size below 1.
+    void ApplyDamageToCar(int dealer, const engine::Vector3& position, int size, const engine::Vector3& forceDir);
+    /// The wheel resting on flat ground test: a contact of a "WheelCollider" whose normal is within 5 degrees of
+    /// straight up against the car's gravity does no damage. A zero normal or gravity counts as flat.
+    static bool IsWheelOnFlatGround(const engine::Collision& collision, const engine::Vector3& gravity);
+
+    engine::Ref<Volume> carBody;
+    int viewID = -1;
+    float Damage = 0;
+    float Armor = 0;
+    bool invulnerable = false;
+    /// s of real time after a finished hit during which new collisions are not turned into damage.
+    float collisionInterval = 0.05f;
+    int maxExplosionSize = 7;
+    /// Health multiplier of the car (its upgrades); 1 for a fully upgraded car.
+    float CarHealth = 1;
+    /// How much of a ram's speed becomes damage, by how head-on it is.
+    engine::Curve damageDistribution;
+
+    static void Describe(engine::TypeBuilder<CarVoxelCollision>& type);
+
+    /// Collisions begin here: hits on bricks, joints and projectiles, and contacts of colliders that are not the
+    /// car's body or damage proxies, are ignored.
+    void OnCollisionEnter(const engine::Collision& collision) override;
+
+protected:
+    void OnStart() override;
+
+private:
+    void ApplyCollision(const engine::Collision& collision);
+    engine::Vector3 OwnVelocity() const;
+    engine::Vector3 Gravity() const;
+
+    double lastCollisionTime = -1e9;
+    bool initialised = false;
+};
+
+} // namespace holdvane

@@ -1,0 +1,161 @@
+#include "engine/physics/collider.h"
+#include "engine/physics/collision.h"
+#include "engine/scene/layers.h"
+#include "engine/scene/scene_object.h"
+#include "game_types.h"
+#include "support/engine_test.h"
+#include "vehicle/damage/car_damage.h"
+#include "vehicle/damage/car_voxel_collision.h"
+#include "vehicle/gameplay_value_cache.h"
+#include "voxel/objects/general/general.h"
+#include "voxel/objects/palette/color_palette.h"
+#include "voxel/scheduling/voxel_collector.h"
+#include "voxel/storage/chunk.h"
+#include "voxel/storage/volume.h"
+#include "voxel/storage/volume_data.h"
+
+namespace holdvane {
+namespace {
+
+TEST(CarVoxelCollisionSizes, FollowTheSpeedArmourAndDamage) {
+    CarVoxelCollision car;
+    struct Hit {
+        float speed, damage, armor;
+        int explosion, self;
+    };
+    // Explosions step with the square root of the speed up to 7; self damage runs 2 to 12 less a tenth of armour.
+    for (const Hit& h : {Hit{36, 0, 0, 6, 6}, Hit{60, 0, 0, 7, 7}, Hit{100, 0, 0, 7, 10}, Hit{16, 0, 30, 4, 2},
+                         Hit{200, 0, 0, 7, 12}, Hit{49, 100, 0, 12, 7}, Hit{0, 0, 0, 0, 2}}) {
+        car.Damage = h.damage;
+        car.Armor = h.armor;
+        EXPECT_EQ(car.ExplosionSize(h.speed), h.explosion) << h.speed << " m/s, damage " << h.damage;
+        EXPECT_EQ(car.SelfDamageSize(h.speed), h.self) << h.speed << " m/s, armour " << h.armor;
+    }
+}
+
+class CarVoxelCollisionTest : public engine::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        RegisterGameTypes();
+        engine::SceneObject::Create("VoxelCollector").AddComponent<VoxelCollector>([](VoxelCollector& collector) {
+            collector.colorsConfig = ColorPalette::Default();
+        });
+        VoxelCollector::Recollect();
+        manager = engine::SceneObject::Create("CarDamageManager").AddComponent<CarDamageManager>();
+        CarDamageManager::Init(0.4f);
+    }
+
+    Volume& Solid(int size, bool isMap) {
+        VolumeConfig settings;
+        settings.xSize = settings.ySize = settings.zSize = size;
+        settings.isMap = settings.isMainMap = isMap;
+        Volume& volume = Volume::Setup(settings, {}, {}, false, false);
+        for (const engine::Ref<Chunk>& chunk : volume.Chunks())
+            chunk->Initiate();
+        for (int x = 0; x < size; ++x)
+            for (int y = 0; y < size; ++y)
+                for (int z = 0; z < size; ++z)
+                    volume.SetValueClean(x, y, z, 1);
+        return volume;
+    }
+
+    static int Count(const Volume& volume) {
+        int solid = 0;
+        const int size = volume.Config().xSize;
+        for (int x = 0; x < size; ++x)
+            for (int y = 0; y < size; ++y)
+                for (int z = 0; z < size; ++z)
+                    solid += volume.IsEnabled(x, y, z) ? 1 : 0;
+        return solid;
+    }
+
+    void Settle() {
+        ASSERT_TRUE(RunUntil([] { return VoxelCollector::GetQueuedActionsCount() == 0; }, 5));
+    }
+
+    /// A car with an 8-voxel body and its body collider, registered as car 1.
+    CarVoxelCollision& MakeCar() {
+        engine::SceneObject& object = engine::SceneObject::Create("Car");
+        object.SetLayer(engine::Layers::Index("Vehicle"));
+        carCollider = &object.AddComponent<engine::BoxCollider>();
+        Volume& body = Solid(8, false);
+        body.GetTransform().SetParent(object.GetTransform());
+        auto& car = object.AddComponent<CarVoxelCollision>();
+        car.InitCar(1);
+        return car;
+    }
+
+    engine::Ref<CarDamageManager> manager;
+    engine::BoxCollider* carCollider = nullptr;
+};
+
+TEST_F(CarVoxelCollisionTest, AWallHitBreaksTheMapAndCostsTheCarButAWheelOnFlatGroundDoesNothing) {
+    Volume& map = Solid(32, true);
+    const engine::Ref<Chunk> chunk = map.Chunks().front();
+    chunk->Object().SetLayer(engine::Layers::Index("Destructible"));
+    auto& wall = chunk->Object().AddComponent<engine::BoxCollider>();
+    CarVoxelCollision& car = MakeCar();
+    CarDamageState* state = manager->GetCarByViewID(1);
+    ASSERT_TRUE(state);
+    const int health = state->carCurrHealth;
+
+    engine::SceneObject& wheel = engine::SceneObject::Create("WheelCollider");
+    wheel.SetLayer(engine::Layers::Index("Vehicle"));
+    auto& wheelCollider = wheel.AddComponent<engine::BoxCollider>();
+    engine::Collision resting;
+    resting.thisCollider = &wheelCollider;
+    resting.collider = &wall;
+    resting.point = {16, 31, 16};
+    resting.normal = {0, 1, 0};
+    resting.relativeVelocity = {0, -36, 0};
+    car.OnCollisionEnter(resting);
+    Settle();
+    EXPECT_EQ(Count(map), 32 * 32 * 32) << "a wheel on flat ground does no damage";
+    EXPECT_EQ(state->carCurrHealth, health);
+
+    engine::Collision hit;
+    hit.thisCollider = carCollider;
+    hit.collider = &wall;
+    hit.point = {16, 16, 0};
+    hit.normal = {0, 0, -1};
+    hit.impulse = {0, 0, -5000};
+    hit.relativeVelocity = {0, 0, 36};
+    car.OnCollisionEnter(hit);
+    Settle();
+    // A size-6 hit on a map is a ball of radius 3 without its lower half.
+    EXPECT_GT(32 * 32 * 32 - Count(map), 0);
+    EXPECT_LT(state->carCurrHealth, health) << "the car pays for the hit with its own voxels";
+
+    // At once again: within the interval nothing more happens.
+    const int after = Count(map);
+    car.OnCollisionEnter(hit);
+    Settle();
+    EXPECT_EQ(Count(map), after);
+
+    // Invulnerable, the car keeps every voxel.
+    car.invulnerable = true;
+    const int kept = state->carCurrHealth;
+    car.ApplyDamageToCar(5, {4, 4, 4}, 4, {});
+    Settle();
+    EXPECT_EQ(state->carCurrHealth, kept);
+}
+
+TEST_F(CarVoxelCollisionTest, ARamWeighsTheDealersSpeedByHowHeadOnItIs) {
+    auto& victim = engine::SceneObject::Create("Victim").AddComponent<CarVoxelCollision>();
+    engine::SceneObject& dealerObject = engine::SceneObject::Create("Dealer");
+    dealerObject.GetTransform().SetPosition({0, 0, 10});
+    auto& dealer = dealerObject.AddComponent<CarVoxelCollision>();
+    auto& values = dealerObject.AddComponent<GameplayValueCache>();
+    victim.damageDistribution = engine::Curve::Constant(0, 1, 1);
+    victim.Armor = 2;
+    dealer.Damage = 50;
+    values.Velocity = {0, 0, -64};
+    // Head on: raw 8 x 0.15 = 1.2, base 9, and 9 + 9 x 0.0111 x 48 = 13.79.
+    EXPECT_EQ(victim.RelativeDamageSize(dealer), 13);
+    values.Velocity = {0, 0, 0};
+    EXPECT_EQ(victim.RelativeDamageSize(dealer), 0) << "a dealer at rest does nothing";
+}
+
+} // namespace
+} // namespace holdvane
