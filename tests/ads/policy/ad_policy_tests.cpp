@@ -189,7 +189,7 @@ TEST_F(AdPolicyTest, TheBannerWaitsForItsLock) {
     EXPECT_TRUE(BannerBehaviour::DisplayRestrictions().IsLocked()) << "the banner feature is off";
     BannerBehaviour::Show();
     EXPECT_TRUE(BannerBehaviour::ShouldShow());
-    EXPECT_THAT(log.Take(engine::LogLevel::Error), ::testing::Contains("SHOW BANNER FAILED, locked 1"));
+    EXPECT_THAT(log.Take(engine::LogLevel::Warning), ::testing::Contains("SHOW BANNER FAILED, locked 1"));
     Features::ADS_Banner()->SetForceOn(true);
     EXPECT_FALSE(BannerBehaviour::DisplayRestrictions().IsLocked());
     BannerBehaviour::Hide();
