@@ -6,6 +6,7 @@
 #include "framework/core/worker.h"
 #include "framework/util/semaphore.h"
 #include "ui/core/call_args.h"
+#include "ui/core/window_lookup.h"
 
 #include <string>
 #include <vector>
@@ -72,10 +73,7 @@ public:
     std::vector<Window*> GetWindows() const;
     template <class T>
     T* GetWindow() const {
-        for (Window* window : GetWindows())
-            if (auto* typed = dynamic_cast<T*>(window))
-                return typed;
-        return nullptr;
+        return FirstWindowOfKind<T>(GetWindows());
     }
     template <class T>
     T* GetWindow(std::string_view key) const {
@@ -83,11 +81,7 @@ public:
     }
     template <class T>
     std::vector<T*> GetWindows() const {
-        std::vector<T*> found;
-        for (Window* window : GetWindows())
-            if (auto* typed = dynamic_cast<T*>(window))
-                found.push_back(typed);
-        return found;
+        return WindowsOfKind<T>(GetWindows());
     }
     /// Takes it out of every stack, releases its modal lock, deinitializes it and drops its queued requests.
     void RemoveWindow(const std::string& key);

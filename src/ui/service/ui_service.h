@@ -3,6 +3,7 @@
 #include "engine/core/event.h"
 #include "framework/core/core_service.h"
 #include "framework/core/service_interfaces.h"
+#include "ui/core/window_lookup.h"
 #include "ui/pools/predefined_windows.h"
 
 #include <memory>
@@ -76,10 +77,7 @@ public:
     std::vector<Window*> GetWindows() const;
     template <class T>
     T* GetWindow() const {
-        for (Window* window : GetWindows())
-            if (auto* typed = dynamic_cast<T*>(window))
-                return typed;
-        return nullptr;
+        return FirstWindowOfKind<T>(GetWindows());
     }
     template <class T>
     T* GetWindow(std::string_view key) const {
@@ -87,11 +85,7 @@ public:
     }
     template <class T>
     std::vector<T*> GetWindows() const {
-        std::vector<T*> found;
-        for (Window* window : GetWindows())
-            if (auto* typed = dynamic_cast<T*>(window))
-                found.push_back(typed);
-        return found;
+        return WindowsOfKind<T>(GetWindows());
     }
     /// Show or hide by key; null, doing nothing, for an unknown key.
     Window* ShowWindow(std::string_view key) override;
