@@ -4,6 +4,7 @@
 #include "ads/policy/video_behaviour.h"
 #include "data/cloud/android_cloud_save_service.h"
 #include "data/service/data_service_interface.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/time.h"
 #include "engine/reflect/type_builder.h"
 #include "foundation/modules/delayed_core_module.h"
@@ -92,7 +93,8 @@ void InitState::OnBenchmarkFinished() {
 
 void InitState::LoadMenu() {
     benchmarkingFinished = true;
-    // TODO(presentation): set the engine's listener volume to 1 while the delay is not yet applied.
+    if (!delayApplied)
+        engine::AudioListener::SetVolume(1);
     // TODO(multiplayer): MultiplayerInitVoxel::ValidateConnectionWithAutoUnload(); stop here when it finds no
     // usable connection, since it has already switched to the disconnected state.
 
