@@ -1,13 +1,9 @@
 #include "app/launch.h"
-#include "app/states/init_state.h"
+#include "app/launched_game_test.h"
 #include "data/cloud/android_cloud_save_service.h"
 #include "data/cloud/cloud_save_utility.h"
-#include "framework/config/config_tools.h"
 #include "framework/core/core.h"
-#include "framework/states/state_service.h"
-#include "game_types.h"
 #include "platform/saved_games.h"
-#include "support/engine_test.h"
 
 namespace holdvane {
 namespace {
@@ -15,23 +11,8 @@ namespace {
 using Velmoran::Data::CloudCache;
 using Velmoran::Data::CloudSaveUtility;
 
-/// The game as the player launches it, on the shipped configuration and content.
-class PrefsInitTermTest : public engine::EngineTest {
+class PrefsInitTermTest : public LaunchedGameTest {
 protected:
-    void SetUp() override {
-        RegisterGameTypes();
-        EngineTest::SetUp();
-    }
-    void TearDown() override {
-        Velmoran::Core::Reset();
-        Velmoran::Config::ConfigTools::ResetConfigCache();
-        InitState::ResetForRestart();
-        EngineTest::TearDown();
-    }
-    std::string ActiveKey() const {
-        auto states = Velmoran::Core::GetService<Velmoran::States::StateService>();
-        return states && states->Active() ? states->Active()->Identifier : "none";
-    }
     static engine::Bytes Payload(const std::string& value) {
         CloudCache cache;
         cache.insert_or_assign("owner", engine::Boxed::Of(value));

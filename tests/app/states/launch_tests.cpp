@@ -1,35 +1,14 @@
 #include "app/launch.h"
-#include "app/states/init_state.h"
-#include "framework/config/config_tools.h"
+#include "app/launched_game_test.h"
 #include "framework/core/core.h"
 #include "framework/logging/logger_configurator.h"
-#include "framework/states/state_service.h"
-#include "game_types.h"
-#include "support/engine_test.h"
 
 #include <gmock/gmock.h>
 
 namespace holdvane {
 namespace {
 
-/// The game as the player launches it, on the shipped configuration.
-class LaunchTest : public engine::EngineTest {
-protected:
-    void SetUp() override {
-        RegisterGameTypes();
-        EngineTest::SetUp();
-    }
-    void TearDown() override {
-        Velmoran::Core::Reset();
-        Velmoran::Config::ConfigTools::ResetConfigCache();
-        InitState::ResetForRestart();
-        EngineTest::TearDown();
-    }
-    std::string ActiveKey() const {
-        auto states = Velmoran::Core::GetService<Velmoran::States::StateService>();
-        return states && states->Active() ? states->Active()->Identifier : "none";
-    }
-};
+using LaunchTest = LaunchedGameTest;
 
 TEST_F(LaunchTest, StartsTheServicesAndGoesFromStartUpToTheMenu) {
     // As `holdvane --verbose` does: the whole log, Info included.
