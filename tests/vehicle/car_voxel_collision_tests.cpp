@@ -127,7 +127,9 @@ TEST_F(CarVoxelCollisionTest, AWallHitBreaksTheMapAndCostsTheCarButAWheelOnFlatG
     EXPECT_GT(32 * 32 * 32 - Count(map), 0);
     EXPECT_LT(state->carCurrHealth, health) << "the car pays for the hit with its own voxels";
 
-    // At once again: within the interval nothing more happens.
+    // Again within the interval nothing more happens. The interval is real time, so it is widened here to stay
+    // longer than a slow machine takes to settle the first hit.
+    car.collisionInterval = 60;
     const int after = Count(map);
     car.OnCollisionEnter(hit);
     Settle();
