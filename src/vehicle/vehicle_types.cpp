@@ -8,6 +8,7 @@
 #include "vehicle/drivetrain/drivetrain.h"
 #include "vehicle/dynamics/car_dynamics.h"
 #include "vehicle/gameplay_value_cache.h"
+#include "vehicle/modifications/drivetrain_modificator.h"
 #include "vehicle/processing/car_async_processor.h"
 #include "vehicle/skidmarks/skidmarks.h"
 #include "vehicle/sound/sound_controller.h"
@@ -22,6 +23,8 @@ void RegisterVehicleTypes() {
                               CarController, AxisCarController, CarAsyncProcessor>();
     engine::TypeRegistry::Add<CarProximitySensor, SoundController, Skidmarks>();
     engine::TypeRegistry::Add<CarDamageManager, CarDamageProxy, CarVoxelCollision>();
+    engine::TypeRegistry::Add<DrivetrainModifications, ModificationsType, DrivetrainModificator, EncapsulateVoxelCar,
+                              ModificationAnchors>();
 }
 
 } // namespace holdvane

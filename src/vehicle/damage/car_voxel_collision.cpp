@@ -11,6 +11,7 @@
 #include "engine/scene/transform.h"
 #include "vehicle/damage/car_damage.h"
 #include "vehicle/gameplay_value_cache.h"
+#include "vehicle/modifications/drivetrain_modificator.h"
 #include "voxel/objects/general/general.h"
 #include "voxel/storage/chunk.h"
 #include "voxel/storage/volume.h"
@@ -46,15 +47,23 @@ void CarVoxelCollision::InitCar(int id) {
     if (!carBody)
         carBody = GetComponentInChildren<Volume>();
     // A car without a voxel body still breaks what it hits; it only has no health to lose.
-    if (!carBody)
-        return;
-    carBody->Data()->viewID = viewID;
-    if (CarDamageManager::Exists()) {
-        const auto manager = CarDamageManager::Instance();
-        // TODO(multiplayer): a bot's multiplier is CarDamageManager::BotHealthMultiplier(its tier).
-        if (manager->RegisterMultiplayerCar(viewID, General::CountBricks(*carBody), CarHealth))
-            manager->SetCarBody(viewID, carBody->Data());
+    if (carBody) {
+        carBody->Data()->viewID = viewID;
+        if (CarDamageManager::Exists()) {
+            const auto manager = CarDamageManager::Instance();
+            // TODO(multiplayer): a bot's multiplier is CarDamageManager::BotHealthMultiplier(its tier).
+            if (manager->RegisterMultiplayerCar(viewID, General::CountBricks(*carBody), CarHealth))
+                manager->SetCarBody(viewID, carBody->Data());
+        }
     }
+    InitCarParts();
+}
+
+void CarVoxelCollision::InitCarParts() {
+    // TODO(multiplayer): online only the local car is modified, with 0.85 for a bot and otherwise
+    // 1 - 2 x (1 - the car's modified CarPerformance) as its upgrade factor.
+    if (const auto modificator = GetComponent<DrivetrainModificator>())
+        modificator->SetEnabled(true);
 }
 
 int CarVoxelCollision::ExplosionSize(float relativeSpeed) const {

@@ -67,6 +67,8 @@ protected:
     void OnStart() override;
 
 private:
+    /// Switches on the car's own parts that wait for its id and health: the drivetrain modifications.
+    void InitCarParts();
     void ApplyCollision(const engine::Collision& collision);
     engine::Vector3 OwnVelocity() const;
     engine::Vector3 Gravity() const;
