@@ -243,6 +243,7 @@ void CarVoxelCollision::Describe(engine::TypeBuilder<CarVoxelCollision>& type) {
     type.Field("CarHealth", &CarVoxelCollision::CarHealth);
     type.Field("jumpStrength", &CarVoxelCollision::jumpStrength);
     type.Command("IsAlive", &CarVoxelCollision::IsAlive);
+    type.Command("Speed", &CarVoxelCollision::Speed);
     type.Field("damageDistribution", &CarVoxelCollision::damageDistribution);
 }
 

@@ -43,6 +43,8 @@ public:
     /// The wheel resting on flat ground test: a contact of a "WheelCollider" whose normal is within 5 degrees of
     /// straight up against the car's gravity does no damage. A zero normal or gravity counts as flat.
     static bool IsWheelOnFlatGround(const engine::Collision& collision, const engine::Vector3& gravity);
+    /// m/s of its own motion.
+    float Speed() const { return engine::Length(OwnVelocity()); }
     /// Its health fraction is at least 0.01, or it has no registered health.
     bool IsAlive() const;
     /// The local player's current car: the match's vehicle, else the car registered as the local car for damage.
