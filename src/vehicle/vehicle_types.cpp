@@ -1,14 +1,21 @@
 #include "vehicle/vehicle_types.h"
 
 #include "engine/reflect/type_builder.h"
+#include "vehicle/assist/arcader.h"
 #include "vehicle/car_proximity_sensor.h"
 #include "vehicle/control/car_controller.h"
+#include "vehicle/control/force_feedback.h"
+#include "vehicle/control/package_car_controllers.h"
 #include "vehicle/damage/car_damage.h"
 #include "vehicle/damage/car_voxel_collision.h"
 #include "vehicle/drivetrain/drivetrain.h"
 #include "vehicle/dynamics/car_dynamics.h"
+#include "vehicle/dynamics/wing.h"
+#include "vehicle/fuel/fuel_tank.h"
 #include "vehicle/gameplay_value_cache.h"
 #include "vehicle/processing/car_async_processor.h"
+#include "vehicle/setup/settings_loader.h"
+#include "vehicle/setup/setup.h"
 #include "vehicle/skidmarks/skidmarks.h"
 #include "vehicle/sound/sound_controller.h"
 #include "vehicle/vehicle.h"
@@ -22,6 +29,8 @@ void RegisterVehicleTypes() {
                               CarController, AxisCarController, CarAsyncProcessor>();
     engine::TypeRegistry::Add<CarProximitySensor, SoundController, Skidmarks>();
     engine::TypeRegistry::Add<CarDamageManager, CarDamageProxy, CarVoxelCollision>();
+    engine::TypeRegistry::Add<Wing, FuelTank, Modifier, Arcader, ForceFeedback, MouseCarController,
+                              MobileCarController::TouchButton, MobileCarController, Setup, SettingsLoader>();
 }
 
 } // namespace holdvane
