@@ -1,0 +1,16 @@
+#include "engine/reflect/type_builder.h"
+#include "progression/live/battle_loop_config.h"
+#include "progression/live/battle_reward_multiplier.h"
+#include "progression/live/features.h"
+#include "progression/progression_types.h"
+
+namespace holdvane {
+
+void RegisterLiveTypes() {
+    engine::TypeRegistry::Add<FeatureEvent>();
+    engine::TypeRegistry::Add<BattleLoopConfigNode>();
+    engine::TypeRegistry::Add<BattleRewardMultiplier>();
+    engine::TypeRegistry::Add<BattleRewardMultiplierThreshold>();
+}
+
+} // namespace holdvane
