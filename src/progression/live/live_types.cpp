@@ -2,6 +2,7 @@
 #include "progression/live/battle_loop_config.h"
 #include "progression/live/battle_reward_multiplier.h"
 #include "progression/live/features.h"
+#include "progression/live/special_event_module.h"
 #include "progression/progression_types.h"
 
 namespace holdvane {
@@ -11,6 +12,8 @@ void RegisterLiveTypes() {
     engine::TypeRegistry::Add<BattleLoopConfigNode>();
     engine::TypeRegistry::Add<BattleRewardMultiplier>();
     engine::TypeRegistry::Add<BattleRewardMultiplierThreshold>();
+    engine::TypeRegistry::Add<SpecialEventConfigNode>();
+    engine::TypeRegistry::Add<SpecialEventModule>();
 }
 
 } // namespace holdvane

@@ -4,6 +4,8 @@
 #include "engine/math/number_text.h"
 #include "framework/config/config.h"
 #include "framework/core/core.h"
+#include "progression/live/features.h"
+#include "progression/live/server_time_handler.h"
 
 #include <algorithm>
 #include <cctype>
@@ -133,6 +135,12 @@ bool RemoteParametersUtility::TryGameModeCarCount(std::string_view gameMode, std
     if (value)
         count = *value;
     return value.has_value();
+}
+
+std::string RemoteParametersUtility::GetSpecialEventID() {
+    if (Features::State(Features::AutoXmasID) && ServerTimeHandler::LastResult().Month() == 12)
+        return "Xmas";
+    return GetParameter(RemoteParameters::SpecialEventID, "");
 }
 
 std::string RemoteParametersUtility::GetTutorialVariant() {

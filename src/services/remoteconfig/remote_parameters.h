@@ -157,7 +157,9 @@ public:
     static std::int32_t PostGarageInterstitialDuration() { return Int(RemoteParameters::PostGarageOfferDuration, 12); }
     /// False when the mode has no remote count.
     static bool TryGameModeCarCount(std::string_view gameMode, std::int32_t& count);
-    static std::string GetSpecialEventID() { return GetParameter(RemoteParameters::SpecialEventID, ""); }
+    /// "Xmas" through December when the automatic Christmas feature is on (by the last server time handed out),
+    /// otherwise the remote parameter.
+    static std::string GetSpecialEventID();
     static bool SpecialEventUseConfig() { return DefaultOffFlag(RemoteParameters::SpecialEventUseConfig); }
     static bool ShouldShowChinaPopup() { return DefaultOffFlag(RemoteParameters::ShowChinaPopup); }
     static std::string ChinaPopupAdress() { return GetParameter(RemoteParameters::ChinaPopupStoreID, ""); }
