@@ -2,6 +2,7 @@
 #include "progression/live/battle_loop_config.h"
 #include "progression/live/battle_reward_multiplier.h"
 #include "progression/live/features.h"
+#include "progression/live/play_pass.h"
 #include "progression/live/special_event_module.h"
 #include "progression/progression_types.h"
 
@@ -14,6 +15,10 @@ void RegisterLiveTypes() {
     engine::TypeRegistry::Add<BattleRewardMultiplierThreshold>();
     engine::TypeRegistry::Add<SpecialEventConfigNode>();
     engine::TypeRegistry::Add<SpecialEventModule>();
+    engine::TypeRegistry::Add<PlayPassModule>();
+    engine::TypeRegistry::Add<PlayPassIcon>();
+    engine::TypeRegistry::Add<PlayPassEvent>();
+    engine::TypeRegistry::Add<PlayPassDebug>();
 }
 
 } // namespace holdvane

@@ -5,6 +5,7 @@
 #include "framework/config/config.h"
 #include "framework/core/core.h"
 #include "progression/live/features.h"
+#include "progression/live/play_pass.h"
 #include "progression/live/server_time_handler.h"
 
 #include <algorithm>
@@ -135,6 +136,16 @@ bool RemoteParametersUtility::TryGameModeCarCount(std::string_view gameMode, std
     if (value)
         count = *value;
     return value.has_value();
+}
+
+float RemoteParametersUtility::GameMatchDuration(float defaultValue) {
+    if (Features::State(Features::DebugID))
+        return 300;
+    if (Features::State(Features::PremiumID))
+        return 150;
+    return Float(PlayPassModule::PlayPassActive() ? RemoteParameters::MatchDurationPlayPass
+                                                  : RemoteParameters::MatchDuration,
+                 defaultValue);
 }
 
 std::string RemoteParametersUtility::GetSpecialEventID() {
