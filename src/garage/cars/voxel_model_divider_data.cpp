@@ -124,8 +124,9 @@ std::shared_ptr<VoxelModelDividerData> VoxelModelDividerData::Instance() {
     const std::string path =
         AssetUtil::GetResourceRelativePath(std::string(defaultPath) + std::string(defaultName), true, true);
     auto data = engine::Resources::Load<VoxelModelDividerData>(path);
-    // The flags must be attached before anyone reads them; the handler asks for the asset again while it starts.
-    if (Core::IsInitialized())
+    // The flags must be attached before anyone reads them, which takes the store and the player's data; the handler
+    // asks for the asset again while it starts.
+    if (Core::Store && Core::Data)
         CarChunkHandler::Instance();
     return data;
 }

@@ -73,8 +73,8 @@ public:
     /// Where the divided model templates lie, each named by its car id.
     static constexpr std::string_view templatesFolder = "/Resources/Prefabs/DividedCars/";
 
-    /// The asset, loaded on first use; null when it is missing. Once the framework runs, it also makes sure that
-    /// the car chunk handler has attached the chunk flags.
+    /// The asset, loaded on first use; null when it is missing. Once the store and the player's data are up, it
+    /// also makes sure that the car chunk handler has attached the chunk flags.
     static std::shared_ptr<VoxelModelDividerData> Instance();
 
     /// The first entry of that car, or null.

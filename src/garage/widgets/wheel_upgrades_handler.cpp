@@ -64,6 +64,8 @@ std::string WheelUpgradesHandler::GetStatCurrencyID(WheelUpgradeType type) {
 }
 
 std::shared_ptr<WheelUpgradesSettings> WheelUpgradesHandler::GetState(const std::string& ID) {
+    if (ID.empty())
+        return nullptr;
     const auto wheels = std::dynamic_pointer_cast<RandomizedWheelData>(RandomizedItemDataBase::GetItem(ID, false));
     return wheels ? wheels->UpgradeSettings() : nullptr;
 }

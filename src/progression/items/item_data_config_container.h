@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/log.h"
+#include "engine/resources/resources.h"
 #include "framework/config/config_node.h"
 
 #include <memory>
@@ -10,20 +11,21 @@
 namespace holdvane {
 
 /// The configurations of one item kind, with a default configuration and a default entry in it. The configurations
-/// are assets named by path in the configuration tree; they are shared, never copied.
+/// are assets named by their resource paths; each is loaded the first time it is looked at, and shared, never
+/// copied. One that does not load is passed over.
 template <class Config, class Entry>
 class ItemDataConfigContainer : public Velmoran::Config::ConfigNode {
 public:
     /// The configuration whose id is `configID`; null after logging.
     std::shared_ptr<Config> GetConfig(const std::string& configID) const {
-        for (const auto& config : references)
+        for (const auto& config : Configs())
             if (config && config->ID == configID)
                 return config;
         engine::LogError("ITEM DATA ERROR: Config not found: {}", configID);
         return nullptr;
     }
     std::shared_ptr<Config> GetDefaultConfig() const {
-        for (const auto& config : references)
+        for (const auto& config : Configs())
             if (config && config->ID == DefaultConfig)
                 return config;
         engine::LogError("ITEM DATA ERROR: Default Config not found: {}", DefaultConfig);
@@ -39,7 +41,7 @@ public:
     }
     /// The first entry of that id, searching the configurations in order; null after logging.
     std::shared_ptr<Entry> GetFirstItemWithIDFromAnyContainer(const std::string& itemID) const {
-        for (const auto& config : references)
+        for (const auto& config : Configs())
             if (config)
                 if (auto item = config->GetItem(itemID))
                     return item;
@@ -48,7 +50,7 @@ public:
     }
     std::vector<std::string> GetAllContainerIDs() const {
         std::vector<std::string> ids;
-        for (const auto& config : references)
+        for (const auto& config : Configs())
             if (config)
                 ids.push_back(config->ID);
         return ids;
@@ -56,7 +58,20 @@ public:
 
     std::string DefaultConfig;
     std::string DefaultItem;
-    std::vector<std::shared_ptr<Config>> references;
+    /// Resource paths of the configurations.
+    std::vector<std::string> references;
+
+private:
+    const std::vector<std::shared_ptr<Config>>& Configs() const {
+        if (loaded.size() != references.size()) {
+            loaded.clear();
+            for (const std::string& path : references)
+                loaded.push_back(path.empty() ? nullptr : engine::Resources::Load<Config>(path));
+        }
+        return loaded;
+    }
+
+    mutable std::vector<std::shared_ptr<Config>> loaded;
 };
 
 } // namespace holdvane

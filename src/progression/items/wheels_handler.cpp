@@ -46,8 +46,15 @@ void WheelHubsContainer::Describe(engine::TypeBuilder<holdvane::WheelHubsContain
     type.Field("references", &holdvane::WheelHubsContainer::references);
 }
 
+void WheelsHandler::ForgetAtDeinitialize() {
+    // The nodes and the default items belong to this run of the framework.
+    Velmoran::Core::WillDeinitialize.RemoveAll(&lifetime);
+    Velmoran::Core::WillDeinitialize.Add(&lifetime, [] { Reset(); });
+}
+
 WheelDataConfigNode& WheelsHandler::WheelConfig() {
     if (!wheelConfig) {
+        ForgetAtDeinitialize();
         wheelConfig = ReadNode<WheelDataConfigNode>(WheelDataConfigNode::ConfigKey);
         LinkWheelModels();
     }

@@ -82,8 +82,10 @@ public:
 
 private:
     static void LinkWheelModels();
+    static void ForgetAtDeinitialize();
 
     static inline WheelsHandler* instance = nullptr;
+    static inline engine::Tracked lifetime;
     static inline std::shared_ptr<WheelDataConfigNode> wheelConfig;
     static inline std::shared_ptr<WheelsContainer> wheelContainer;
     static inline std::shared_ptr<holdvane::WheelHubsContainer> wheelHubsContainer;

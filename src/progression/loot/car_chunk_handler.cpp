@@ -30,6 +30,9 @@ std::string CloudContainer() {
 
 CarChunkHandler& CarChunkHandler::Instance() {
     if (!instance) {
+        // The flags are bound to the data of this run of the framework.
+        Core::WillDeinitialize.RemoveAll(&lifetime);
+        Core::WillDeinitialize.Add(&lifetime, [] { Reset(); });
         // Kept before it starts: starting asks for the car asset, which asks for the handler again.
         instance.reset(new CarChunkHandler());
         instance->Init();
@@ -79,7 +82,7 @@ void CarChunkHandler::Init() {
         Core::Store->ItemPurchaseSuccess.Add(this, &CarChunkHandler::Store_ItemPurchaseSuccess);
         subscribed = true;
     }
-    engine::LogError("Obtainable Chunks Cnt: {}", obtainableChunks.size());
+    engine::LogInfo("Obtainable Chunks Cnt: {}", obtainableChunks.size());
 }
 
 std::optional<ObtainableChunkInfo> CarChunkHandler::Take(std::size_t index) {

@@ -59,6 +59,7 @@ private:
     void Store_ItemPurchaseSuccess(const std::string& itemID);
 
     static inline std::unique_ptr<CarChunkHandler> instance;
+    static inline engine::Tracked lifetime;
     static inline std::vector<ObtainableChunkInfo> obtainableChunks;
     static inline std::vector<std::string> obtainableCars;
     engine::Random random;
