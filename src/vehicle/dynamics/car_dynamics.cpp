@@ -9,8 +9,10 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "vehicle/control/car_controller.h"
-#include "vehicle/control/package_car_controllers.h"
+#include "vehicle/control/mouse_car_controller.h"
+#include "vehicle/control/touch_screen_car_controller.h"
 #include "vehicle/drivetrain/drivetrain.h"
+#include "vehicle/modifications/drivetrain_modificator.h"
 #include "vehicle/wheels/wheel.h"
 
 #include <algorithm>
@@ -260,6 +262,8 @@ engine::Routine CarDynamics::StartUp() {
     co_await engine::NextFrame();
     co_await engine::NextFrame();
     SetUpNow();
+    if (const auto box = GetComponentInChildren<EncapsulateVoxelCar>())
+        box->EncapsulateCar();
 }
 
 void CarDynamics::SetUpNow() {

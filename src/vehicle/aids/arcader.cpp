@@ -1,4 +1,4 @@
-#include "vehicle/assist/arcader.h"
+#include "vehicle/aids/arcader.h"
 
 #include "engine/reflect/type_builder.h"
 
