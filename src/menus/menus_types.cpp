@@ -28,7 +28,8 @@ void RegisterScreensTypes() {
     engine::TypeRegistry::Add<CommonCommands, PlayEffectOnClick, PlayEffectOnWindowShown, PlaySoundOnClick,
                               ObjectsToSetActive, SetActiveOnClick, SwitchSpriteButton, EventOnEnabled,
                               DeactivateOnEffectFinished, MarkAsDebugElement>();
-    engine::TypeRegistry::Add<MenuWindow, BackButtonAndLogoSwitch, GarageEasyMode, GarageMultiplayer, SettingsWindow>();
+    engine::TypeRegistry::Add<MenuWindow, BackButtonAndLogoSwitch, GarageEasyMode, GarageMultiplayer, SettingsWindow,
+                              SettingsSlidingButton, LanguageButton>();
 }
 
 } // namespace

@@ -505,6 +505,7 @@ void ScrollRectSnap::DisableCarousel(bool disable) {
 
 void ScrollRectSnap::Describe(engine::TypeBuilder<ScrollRectSnap>& type) {
     type.Name("Holdvane.UI.ScrollRectSnap");
+    type.Base<engine::Component>();
     type.Field("snapCenter", &ScrollRectSnap::snapCenter)
         .Field("snapTime", &ScrollRectSnap::snapTime)
         .Field("elementsPerPage", &ScrollRectSnap::elementsPerPage)
@@ -562,6 +563,7 @@ void ScaleCenterEffect::OnCenterEffect(engine::RectTransform* centre) {
 
 void ScaleCenterEffect::Describe(engine::TypeBuilder<ScaleCenterEffect>& type) {
     type.Name("Holdvane.UI.ScaleCenterEffect");
+    type.Base<engine::Component>();
     type.Field("layoutElement", &ScaleCenterEffect::layoutElement)
         .Field("scaleValue", &ScaleCenterEffect::scaleValue)
         .Field("useLayout", &ScaleCenterEffect::useLayout)
@@ -580,6 +582,7 @@ void TransitionColorLerp::Lerp(float v) {
 
 void TransitionColorLerp::Describe(engine::TypeBuilder<TransitionColorLerp>& type) {
     type.Name("Holdvane.UI.TransitionColorLerp");
+    type.Base<engine::Component>();
     type.Field("Min", &TransitionColorLerp::Min).Field("Max", &TransitionColorLerp::Max);
     type.Field("ValueChanged", &TransitionColorLerp::ValueChanged);
     type.Command("Lerp", &TransitionColorLerp::Lerp);
@@ -594,6 +597,7 @@ void TransitionVector3Lerp::Lerp(float v) {
 
 void TransitionVector3Lerp::Describe(engine::TypeBuilder<TransitionVector3Lerp>& type) {
     type.Name("Holdvane.UI.TransitionVector3Lerp");
+    type.Base<engine::Component>();
     type.Field("Min", &TransitionVector3Lerp::Min).Field("Max", &TransitionVector3Lerp::Max);
     type.Field("ValueChanged", &TransitionVector3Lerp::ValueChanged);
     type.Command("Lerp", &TransitionVector3Lerp::Lerp);

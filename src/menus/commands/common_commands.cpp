@@ -2,6 +2,7 @@
 
 #include "engine/canvas/image.h"
 #include "engine/canvas/sprite.h"
+#include "engine/engine.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
 #include "framework/core/core.h"
@@ -42,6 +43,10 @@ void CommonCommands::SetSceneryName(std::string name) {
     GameplaySettings::SceneryName.SetValue(std::move(name));
 }
 
+void CommonCommands::QuitGame() {
+    engine::Engine::Quit();
+}
+
 void CommonCommands::DebugBackToMainMenu() {
     Core::RequestBack();
     // TODO(multiplayer): MultiplayerCommands::Disconnect, once the session commands exist.
@@ -57,6 +62,7 @@ void CommonCommands::Describe(engine::TypeBuilder<CommonCommands>& type) {
         .Command("SetLevelGroup", &CommonCommands::SetLevelGroup)
         .Command("SetSceneryName", &CommonCommands::SetSceneryName)
         .Command("DownloadContent", &CommonCommands::DownloadContent)
+        .Command("QuitGame", &CommonCommands::QuitGame)
         .Command("DebugBackToMainMenu", &CommonCommands::DebugBackToMainMenu);
 }
 
@@ -88,6 +94,7 @@ void PlayEffectOnClick::Click() {
 
 void PlayEffectOnClick::Describe(engine::TypeBuilder<PlayEffectOnClick>& type) {
     type.Name("Holdvane.UI.PlayEffectOnClick");
+    type.Base<engine::Component>();
     type.Field("effect", &PlayEffectOnClick::effect);
     type.Command("Click", &PlayEffectOnClick::Click);
 }
@@ -125,6 +132,7 @@ void PlayEffectOnWindowShown::OnDestroy() {
 
 void PlayEffectOnWindowShown::Describe(engine::TypeBuilder<PlayEffectOnWindowShown>& type) {
     type.Name("Holdvane.UI.PlayEffectOnWindowShown");
+    type.Base<engine::Component>();
     type.Field("effect", &PlayEffectOnWindowShown::effect);
 }
 
@@ -153,6 +161,7 @@ void PlaySoundOnClick::PlaySound() {
 
 void PlaySoundOnClick::Describe(engine::TypeBuilder<PlaySoundOnClick>& type) {
     type.Name("Holdvane.UI.PlaySoundOnClick");
+    type.Base<engine::Component>();
     type.Field("soundKey", &PlaySoundOnClick::soundKey);
     type.Command("PlaySound", &PlaySoundOnClick::PlaySound);
 }
@@ -172,6 +181,7 @@ void SetActiveOnClick::Invoke() {
 
 void SetActiveOnClick::Describe(engine::TypeBuilder<SetActiveOnClick>& type) {
     type.Name("Holdvane.UI.SetActiveOnClick");
+    type.Base<engine::Component>();
     type.Field("objects", &SetActiveOnClick::objects);
     type.Command("Invoke", &SetActiveOnClick::Invoke);
 }
@@ -202,6 +212,7 @@ void SwitchSpriteButton::SetSprite() {
 
 void SwitchSpriteButton::Describe(engine::TypeBuilder<SwitchSpriteButton>& type) {
     type.Name("Holdvane.UI.SwitchSpriteButton");
+    type.Base<engine::Component>();
     type.Field("sprites", &SwitchSpriteButton::sprites);
     type.Command("SetSprite", &SwitchSpriteButton::SetSprite);
 }
@@ -218,6 +229,7 @@ void EventOnEnabled::OnDisable() {
 
 void EventOnEnabled::Describe(engine::TypeBuilder<EventOnEnabled>& type) {
     type.Name("Holdvane.UI.EventOnEnabled");
+    type.Base<engine::Component>();
     type.Field("OnEnabled", &EventOnEnabled::OnEnabled).Field("OnDisabled", &EventOnEnabled::OnDisabled);
     type.Command("Enable", &EventOnEnabled::Enable).Command("Disable", &EventOnEnabled::Disable);
 }
@@ -244,6 +256,7 @@ void DeactivateOnEffectFinished::OnDestroy() {
 
 void DeactivateOnEffectFinished::Describe(engine::TypeBuilder<DeactivateOnEffectFinished>& type) {
     type.Name("Holdvane.UI.DeactivateOnEffectFinished");
+    type.Base<engine::Component>();
     type.Field("deactivateOnPlayReversed", &DeactivateOnEffectFinished::deactivateOnPlayReversed);
 }
 
@@ -267,6 +280,7 @@ void MarkAsDebugElement::RefreshState() {
 
 void MarkAsDebugElement::Describe(engine::TypeBuilder<MarkAsDebugElement>& type) {
     type.Name("Holdvane.UI.MarkAsDebugElement");
+    type.Base<engine::Component>();
     type.Command("RefreshState", &MarkAsDebugElement::RefreshState);
 }
 

@@ -31,6 +31,8 @@ public:
     static void SetSceneryName(std::string name);
     /// Nothing: content comes with the game.
     static void DownloadContent() {}
+    /// Ends the game, as the leave prompt's answer.
+    static void QuitGame();
     /// Passes on a back request, leaves the session and returns to the menu state.
     static void DebugBackToMainMenu();
 

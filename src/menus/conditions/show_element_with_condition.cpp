@@ -61,6 +61,7 @@ void ShowElementWithConditionFullfiled::SetState(bool conditionState) {
 
 void ShowElementWithConditionFullfiled::Describe(engine::TypeBuilder<ShowElementWithConditionFullfiled>& type) {
     type.Name("Holdvane.UI.ShowElementWithConditionFullfiled");
+    type.Base<engine::Component>();
     type.Field("activeStateWithCondition", &ShowElementWithConditionFullfiled::activeStateWithCondition);
     type.Command("SetState", static_cast<void (ShowElementWithConditionFullfiled::*)()>(
                                  &ShowElementWithConditionFullfiled::SetState));
@@ -367,6 +368,7 @@ void ShowElementWithAspectRatio::OnEnable() {
 
 void ShowElementWithAspectRatio::Describe(engine::TypeBuilder<ShowElementWithAspectRatio>& type) {
     type.Name("Holdvane.UI.ShowElementWithAspectRatio");
+    type.Base<engine::Component>();
     type.Field("ratioThreshold", &ShowElementWithAspectRatio::ratioThreshold)
         .Field("greaterThan", &ShowElementWithAspectRatio::greaterThan);
 }
@@ -377,6 +379,7 @@ void ShowElementWithRemoteParameter::OnEnable() {
 
 void ShowElementWithRemoteParameter::Describe(engine::TypeBuilder<ShowElementWithRemoteParameter>& type) {
     type.Name("Holdvane.UI.ShowElementWithRemoteParameter");
+    type.Base<engine::Component>();
     type.Field("paramName", &ShowElementWithRemoteParameter::paramName)
         .Field("targetValue", &ShowElementWithRemoteParameter::targetValue);
 }
@@ -396,6 +399,7 @@ void DisableObjectInMode::Check() {
 
 void DisableObjectInMode::Describe(engine::TypeBuilder<DisableObjectInMode>& type) {
     type.Name("Holdvane.DisableObjectInMode");
+    type.Base<engine::Component>();
     type.Field("levelGroup", &DisableObjectInMode::levelGroup);
 }
 
@@ -407,6 +411,7 @@ void EnableObjectForVehicle::OnCreate() {
 
 void EnableObjectForVehicle::Describe(engine::TypeBuilder<EnableObjectForVehicle>& type) {
     type.Name("Holdvane.EnableObjectForVehicle");
+    type.Base<engine::Component>();
     type.Field("vehicles", &EnableObjectForVehicle::vehicles)
         .Field("disableForSelected", &EnableObjectForVehicle::disableForSelected);
 }

@@ -100,6 +100,7 @@ engine::Routine DisplayItemCount::CountTo(std::int32_t from, std::int32_t to) {
 
 void DisplayItemCount::Describe(engine::TypeBuilder<DisplayItemCount>& type) {
     type.Name("Holdvane.DisplayItemCount");
+    type.Base<engine::Component>();
     type.Field("label", &DisplayItemCount::label)
         .Field("animate", &DisplayItemCount::animate)
         .Field("baseAnimationtime", &DisplayItemCount::baseAnimationtime)
@@ -136,6 +137,7 @@ void DisplayCurrencyCount::SetFont() {
 
 void DisplayCurrencyCount::Describe(engine::TypeBuilder<DisplayCurrencyCount>& type) {
     type.Name("Holdvane.DisplayCurrencyCount");
+    type.Base<engine::Component>();
     type.Field("countDisplay", &DisplayCurrencyCount::countDisplay)
         .Field("currencyID", &DisplayCurrencyCount::currencyID);
     type.Command("SetFont", &DisplayCurrencyCount::SetFont);
@@ -155,6 +157,7 @@ void DisplayRemoteParamInt::SetFont() {
 
 void DisplayRemoteParamInt::Describe(engine::TypeBuilder<DisplayRemoteParamInt>& type) {
     type.Name("Holdvane.DisplayRemoteParamInt");
+    type.Base<engine::Component>();
     type.Field("countDisplay", &DisplayRemoteParamInt::countDisplay)
         .Field("paramName", &DisplayRemoteParamInt::paramName);
     type.Command("SetFont", &DisplayRemoteParamInt::SetFont);
@@ -201,6 +204,7 @@ void DisplayPropertyValue::SetFont() {
 
 void DisplayPropertyValue::Describe(engine::TypeBuilder<DisplayPropertyValue>& type) {
     type.Name("Holdvane.DisplayPropertyValue");
+    type.Base<engine::Component>();
     type.Field("propertyType", &DisplayPropertyValue::propertyType).Field("label", &DisplayPropertyValue::label);
 }
 
@@ -229,6 +233,7 @@ void DisplayFormatedNumber::OnCreate() {
 
 void DisplayFormatedNumber::Describe(engine::TypeBuilder<DisplayFormatedNumber>& type) {
     type.Name("Holdvane.UI.DisplayFormatedNumber");
+    type.Base<engine::Component>();
     type.Field("label", &DisplayFormatedNumber::label)
         .Field("asParameter", &DisplayFormatedNumber::asParameter)
         .Field("number", &DisplayFormatedNumber::number)
@@ -263,6 +268,7 @@ void DisplayTimeLeftFromProperty::OnFrame() {
 
 void DisplayTimeLeftFromProperty::Describe(engine::TypeBuilder<DisplayTimeLeftFromProperty>& type) {
     type.Name("Holdvane.UI.DisplayTimeLeftFromProperty");
+    type.Base<engine::Component>();
     type.Field("endTimePropertyKey", &DisplayTimeLeftFromProperty::endTimePropertyKey)
         .Field("timeLabel", &DisplayTimeLeftFromProperty::timeLabel)
         .Field("asParameter", &DisplayTimeLeftFromProperty::asParameter);

@@ -249,6 +249,7 @@ void BackButtonAndLogoSwitch::OnDestroy() {
 
 void BackButtonAndLogoSwitch::Describe(engine::TypeBuilder<BackButtonAndLogoSwitch>& type) {
     type.Name("Holdvane.UI.BackButtonAndLogoSwitch");
+    type.Base<engine::Component>();
     type.Field("logo", &BackButtonAndLogoSwitch::logo).Field("backButton", &BackButtonAndLogoSwitch::backButton);
 }
 

@@ -9,6 +9,7 @@
 #include "engine/scene/transform.h"
 #include "framework/core/core.h"
 #include "framework/localization/localization_config_node.h"
+#include "framework/localization/localization_service.h"
 #include "framework/states/state.h"
 #include "framework/states/state_service.h"
 #include "match/game_manager.h"
@@ -16,8 +17,10 @@
 #include "presentation/audio/vibrations.h"
 #include "ui/controls/label.h"
 #include "ui/input/ui_scaling.h"
+#include "ui/service/ui_service.h"
 #include "worldmap/menu/sliding_window.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace holdvane {
@@ -269,6 +272,74 @@ void SettingsWindow::Describe(engine::TypeBuilder<SettingsWindow>& type) {
         .Command("SelectKmh", &SettingsWindow::SelectKmh)
         .Command("OpenUIElementsSettings", &SettingsWindow::OpenUIElementsSettings)
         .Command("HideUIElementsSettings", &SettingsWindow::HideUIElementsSettings);
+}
+
+} // namespace holdvane
+
+namespace holdvane {
+
+// The settings page of the sliding menu.
+
+void SettingsSlidingButton::OnStart() {
+    ReparentStoreWindowContent();
+    SlidingWindows::SlidingWindowManager::OnSliderEnter.Add(this, &SettingsSlidingButton::ReparentStoreWindowContent);
+}
+
+void SettingsSlidingButton::OnDestroy() {
+    SlidingWindows::SlidingWindowManager::OnSliderEnter.RemoveAll(this);
+    auto* ui = Velmoran::UI::UIService::Current();
+    if (SettingsWindow* window = ui ? ui->GetWindow<SettingsWindow>() : nullptr) {
+        try {
+            window->ReparentContent();
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+void SettingsSlidingButton::ReparentStoreWindowContent() {
+    auto* ui = Velmoran::UI::UIService::Current();
+    SettingsWindow* window = ui ? ui->GetWindow<SettingsWindow>() : nullptr;
+    if (!window || !window->content || !anchor)
+        return;
+    window->UpdateContent();
+    window->content->SetParent(*anchor, engine::Keep::LocalPose);
+    if (const engine::Ref<engine::RectTransform> rect = window->content->Object().GetComponent<engine::RectTransform>())
+        rect->SetAnchoredPosition({0, 0});
+    window->content->SetLocalScale({1, 1, 1});
+}
+
+void SettingsSlidingButton::Describe(engine::TypeBuilder<SettingsSlidingButton>& type) {
+    type.Name("Holdvane.UI.SettingsSlidingButton");
+    type.Base<engine::Component>();
+    type.Field("anchor", &SettingsSlidingButton::anchor);
+    type.Command("ReparentStoreWindowContent", &SettingsSlidingButton::ReparentStoreWindowContent);
+}
+
+} // namespace holdvane
+
+namespace holdvane {
+
+// Language buttons.
+
+void LanguageButton::OnCreate() {
+    const auto service = std::dynamic_pointer_cast<Velmoran::Localization::LocalizationService>(Core::Localization);
+    if (!service)
+        return;
+    const std::vector<std::string> names = service->GetAllLanguageNames();
+    if (std::find(names.begin(), names.end(), language) == names.end())
+        Object().SetActive(false);
+}
+
+void LanguageButton::ChooseLanguage() {
+    if (Core::Localization)
+        Core::Localization->SetActiveLanguage(language);
+}
+
+void LanguageButton::Describe(engine::TypeBuilder<LanguageButton>& type) {
+    type.Name("Holdvane.UI.LanguageButton");
+    type.Base<engine::Component>();
+    type.Field("language", &LanguageButton::language);
+    type.Command("ChooseLanguage", &LanguageButton::ChooseLanguage);
 }
 
 } // namespace holdvane

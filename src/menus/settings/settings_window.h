@@ -83,3 +83,39 @@ private:
 };
 
 } // namespace holdvane
+
+namespace holdvane {
+
+/// A page of the sliding menu that shows the settings screen's content inside itself: it takes the content at its
+/// start and at every entry into the menu, and hands it back when it goes.
+class SettingsSlidingButton : public engine::Component {
+public:
+    void ReparentStoreWindowContent();
+
+    engine::Ref<engine::Transform> anchor;
+
+    static void Describe(engine::TypeBuilder<SettingsSlidingButton>& type);
+
+protected:
+    void OnStart() override;
+    void OnDestroy() override;
+};
+
+} // namespace holdvane
+
+namespace holdvane {
+
+/// Makes its language the player's; it hides itself for a language the game does not offer.
+class LanguageButton : public engine::Component {
+public:
+    void ChooseLanguage();
+
+    std::string language;
+
+    static void Describe(engine::TypeBuilder<LanguageButton>& type);
+
+protected:
+    void OnCreate() override;
+};
+
+} // namespace holdvane

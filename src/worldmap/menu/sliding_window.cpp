@@ -56,6 +56,8 @@ void SlidingWindowManager::Initialize() {
         return;
     }
     SlidingWindowManager& manager = *instance;
+    if (!manager.mainCanvas)
+        manager.GetCanvas();
     manager.safeArea = {};
     if (const engine::Ref<engine::Canvas> canvas =
             manager.GetComponentInParent<engine::Canvas>(engine::Inactive::Include))
@@ -159,6 +161,7 @@ void SlidingWindowManager::ResizeTest() {
 
 void SlidingWindowManager::Describe(engine::TypeBuilder<SlidingWindowManager>& type) {
     type.Name("SlidingWindows.SlidingWindowManager");
+    type.Base<engine::Component>();
     type.Field("mainCanvas", &SlidingWindowManager::mainCanvas);
     type.Command("GetCanvas", &SlidingWindowManager::GetCanvas)
         .Command("ResizeTest", &SlidingWindowManager::ResizeTest);
@@ -249,6 +252,7 @@ void SlidingWindow::Deselected() {
 
 void SlidingWindow::Describe(engine::TypeBuilder<SlidingWindow>& type) {
     type.Name("SlidingWindows.SlidingWindow");
+    type.Base<engine::Component>();
     type.Field("id", &SlidingWindow::id)
         .Field("safeArea", &SlidingWindow::safeArea)
         .Field("buttonOverlay", &SlidingWindow::buttonOverlay)
