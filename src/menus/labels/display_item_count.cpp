@@ -62,7 +62,7 @@ void DisplayItemCount::Write(std::int32_t value) {
 }
 
 engine::Routine DisplayItemCount::Pulse(engine::Vector3 from, engine::Vector3 to, float holdTime) {
-    const double start = engine::Time::Realtime();
+    const double start = engine::Time::PreciseUnscaledNow();
     double elapsed = 0;
     while (elapsed < RiseTime) {
         if (label) {
@@ -70,11 +70,11 @@ engine::Routine DisplayItemCount::Pulse(engine::Vector3 from, engine::Vector3 to
             const float t = std::clamp(static_cast<float>(elapsed) / RiseTime, 0.f, 1.f);
             label->GetTransform().SetLocalScale(current + (to - current) * t);
         }
-        elapsed = engine::Time::Realtime() - start;
+        elapsed = engine::Time::PreciseUnscaledNow() - start;
         co_await engine::NextFrame();
     }
     while (elapsed < RiseTime + holdTime) {
-        elapsed = engine::Time::Realtime() - start;
+        elapsed = engine::Time::PreciseUnscaledNow() - start;
         co_await engine::NextFrame();
     }
     if (label)
@@ -82,7 +82,7 @@ engine::Routine DisplayItemCount::Pulse(engine::Vector3 from, engine::Vector3 to
 }
 
 engine::Routine DisplayItemCount::CountTo(std::int32_t from, std::int32_t to) {
-    const double start = engine::Time::Realtime();
+    const double start = engine::Time::PreciseUnscaledNow();
     double elapsed = 0;
     float current = static_cast<float>(from);
     bool first = true;
@@ -91,7 +91,7 @@ engine::Routine DisplayItemCount::CountTo(std::int32_t from, std::int32_t to) {
         const float t =
             baseAnimationtime > 0 ? std::clamp(static_cast<float>(elapsed) / baseAnimationtime, 0.f, 1.f) : 1.f;
         current = static_cast<float>(static_cast<std::int32_t>(current + (static_cast<float>(to) - current) * t));
-        elapsed = engine::Time::Realtime() - start;
+        elapsed = engine::Time::PreciseUnscaledNow() - start;
         Write(static_cast<std::int32_t>(current));
         co_await engine::NextFrame();
     }

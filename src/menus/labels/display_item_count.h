@@ -20,7 +20,7 @@ class Label;
 namespace holdvane {
 
 /// A number in a label that counts to each new value and pulses as it changes: larger for a rise, smaller
-/// otherwise. Both animations run on real time, so they also play while the game is paused. Numbers are written
+/// otherwise. Both animations run on unscaled time, so they also play while the game is paused. Numbers are written
 /// with dots between thousands ("12.345").
 class DisplayItemCount : public engine::Component {
 public:

@@ -82,10 +82,7 @@ void SettingsWindow::Initialize() {
             Core::Data->GetProperty<bool>(std::string(KillAnnouncementsKey), true,
                                           Velmoran::Data::ContainerKey(Core::Data->DefaultCloudContainerKey()));
     }
-    if (Core::Audio) {
-        Core::Audio->SetMute(false, SoundType::Music);
-        Core::Audio->SetMute(false, SoundType::Sfx);
-    }
+    // The music and effect switches are the player's stored choice: opening the screen leaves them as they are.
     SlidingWindows::SlidingWindowManager::Initialized.Add(this, [this] {
         try {
             UpdateContent();
@@ -122,7 +119,9 @@ void SettingsWindow::UpdateContent() {
     refreshing = true;
     auto states = Core::GetService<Velmoran::States::StateService>();
     const bool inMatch = states && states->Active() && states->Active()->Key() == gameplayStateName;
-    SetShown(bottomBar, !inMatch);
+    // Its close button belongs to the window: a page of the menu that borrows the content has its own way out.
+    const bool inOwnWindow = !content || content->Parent().Get() == &GetTransform();
+    SetShown(bottomBar, !inMatch && inOwnWindow);
     SetShown(vibrationsToggle, Vibrations::Enabled());
     SetShown(musicToggle, !Muted(SoundType::Music));
     if (MusicSlider && Core::Audio)
@@ -301,8 +300,8 @@ void SettingsSlidingButton::ReparentStoreWindowContent() {
     SettingsWindow* window = ui ? ui->GetWindow<SettingsWindow>() : nullptr;
     if (!window || !window->content || !anchor)
         return;
-    window->UpdateContent();
     window->content->SetParent(*anchor, engine::Keep::LocalPose);
+    window->UpdateContent();
     if (const engine::Ref<engine::RectTransform> rect = window->content->Object().GetComponent<engine::RectTransform>())
         rect->SetAnchoredPosition({0, 0});
     window->content->SetLocalScale({1, 1, 1});

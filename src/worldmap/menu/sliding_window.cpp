@@ -163,7 +163,8 @@ void SlidingWindowManager::Describe(engine::TypeBuilder<SlidingWindowManager>& t
     type.Name("SlidingWindows.SlidingWindowManager");
     type.Base<engine::Component>();
     type.Field("mainCanvas", &SlidingWindowManager::mainCanvas);
-    type.Command("GetCanvas", &SlidingWindowManager::GetCanvas)
+    type.Command("Initialize", &SlidingWindowManager::Initialize)
+        .Command("GetCanvas", &SlidingWindowManager::GetCanvas)
         .Command("ResizeTest", &SlidingWindowManager::ResizeTest);
 }
 
