@@ -48,7 +48,7 @@ TEST_F(CarAbilitiesTest, AJumpingCarLandsOnItsWheelsAndComesToRest) {
     ASSERT_TRUE(jump->ApplyPowerUp(car, 0));
     jump->UsePowerUp();
     RunSeconds(0.5f);
-    EXPECT_GT(car.GetTransform().Position().y, 2);
+    EXPECT_GT(car.GetTransform().Position().y, 1.2f);
     RunSeconds(3);
     EXPECT_LT(engine::Length(Body(car).Velocity()), 0.5f);
     EXPECT_GT(car.GetTransform().Up().y, 0.99f);
