@@ -10,8 +10,10 @@
 #include "framework/framework_types.h"
 #include "garage/garage_types.h"
 #include "hud/hud_types.h"
+#include "level/level_types.h"
 #include "match/match_types.h"
 #include "menus/menus_types.h"
+#include "multiplayer/multiplayer_types.h"
 #include "presentation/presentation_types.h"
 #include "progression/progression_types.h"
 #include "services/services_types.h"
@@ -33,9 +35,11 @@ void RegisterGameTypes() {
     RegisterVoxelTypes();
     RegisterVehicleTypes();
     RegisterMatchTypes();
+    RegisterLevelTypes();
     RegisterCombatTypes();
     RegisterPresentationTypes();
     RegisterHudTypes();
+    RegisterMultiplayerTypes();
     RegisterProgressionTypes();
     RegisterStoreTypes();
     RegisterGarageTypes();

@@ -6,6 +6,7 @@
 #include "engine/scene/component.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace engine {
 struct Collision;
@@ -16,6 +17,7 @@ class TypeBuilder;
 
 namespace holdvane {
 
+class SetActiveBasedOnCarHealth;
 class Volume;
 
 /// Turns a car's collisions into destruction: what it hits loses voxels (the arena, props, falling pieces, or the
@@ -79,11 +81,14 @@ protected:
 private:
     /// Switches on the car's own parts that wait for its id and health: the drivetrain modifications.
     void InitCarParts();
+    void OnCarHealthChange(int ownerID, float health);
     void ApplyCollision(const engine::Collision& collision);
     engine::Vector3 OwnVelocity() const;
     engine::Vector3 Gravity() const;
 
     bool initialised = false;
+    /// The parts that show by health, inactive ones included.
+    std::vector<engine::Ref<SetActiveBasedOnCarHealth>> healthParts;
 };
 
 } // namespace holdvane
