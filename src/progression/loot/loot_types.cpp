@@ -1,5 +1,6 @@
 #include "data/properties/value_codecs.h"
 #include "engine/reflect/type_builder.h"
+#include "progression/items/item_data_base_config_node.h"
 #include "progression/loot/crate_opening_sequence.h"
 #include "progression/loot/loot_crate.h"
 #include "progression/loot/loot_crate_item.h"
@@ -15,7 +16,8 @@ void RegisterLootTypes() {
     Velmoran::Data::ValueCodecs::Add<std::shared_ptr<TimedBooster>>();
     engine::TypeRegistry::Add<LootCrateItem, LootCrateItemCurrency, LootCrateItemStoreItem, LootCrateItemRandomized,
                               LootCrateItemYield, LootCrateItemCategory, LootCrateItemCategories, LootCrateConfig,
-                              LootSystemConfigNode, CrateOpeningSequence, LootHandler>();
+                              LootSystemConfigNode, CrateOpeningSequence, LootHandler,
+                              LootSystem::ItemDataBaseConfigNode>();
 }
 
 } // namespace holdvane
