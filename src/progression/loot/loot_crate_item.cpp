@@ -12,6 +12,7 @@
 #include "garage/cars/currency_helper.h"
 #include "progression/items/item_data.h"
 #include "progression/items/randomized_item_data_base.h"
+#include "progression/items/wheels_handler.h"
 #include "progression/loot/custom_random.h"
 #include "store/store_service_interface.h"
 
@@ -172,14 +173,16 @@ std::shared_ptr<RandomizedItemData> LootCrateItemRandomized::GetRandomItem(int t
 
 std::string LootCrateItemRandomized::IDforType(RandomizedItemTypes type) const {
     switch (type) {
-    case RandomizedItemTypes::WheelHub:
+    case RandomizedItemTypes::WheelHub: {
         if (std::string country = PickCountryHubs(); !country.empty())
             return country;
-        // TODO(garage): a random hub of wheelHubConfigIDs from the hub container (GetRandomFromConfigs), its id.
-        return {};
-    case RandomizedItemTypes::Wheel:
-        // TODO(garage): a random wheel of wheelConfigIDs from the wheel container (GetRandomFromConfigs), its id.
-        return {};
+        const auto hub = WheelsHandler::WheelHubsContainer().GetRandomFromConfigs(wheelHubConfigIDs);
+        return hub ? hub->ID : std::string();
+    }
+    case RandomizedItemTypes::Wheel: {
+        const auto wheel = WheelsHandler::WheelContainer().GetRandomFromConfigs(wheelConfigIDs);
+        return wheel ? wheel->ID : std::string();
+    }
     default: return {};
     }
 }
@@ -188,16 +191,21 @@ std::string LootCrateItemRandomized::PickCountryHubs() const {
     std::string country = QORVX::PlayerProfile::country();
     if (country.empty() || !CustomRandom::Chance(0.1f))
         return {};
-    // TODO(garage): the hub configuration "WH_Countries" from the hub container; without it there is no country hub.
-    const bool hasCountryHubs = false;
-    if (!hasCountryHubs)
+    // The country hubs are optional: without their configuration there are none.
+    const auto& hubs = WheelsHandler::WheelHubsContainer();
+    const auto ids = hubs.GetAllContainerIDs();
+    if (std::ranges::find(ids, CountryHubsConfigID) == ids.end())
         return {};
+    const auto countryHubs = hubs.GetConfig(std::string(CountryHubsConfigID));
     std::ranges::transform(country, country.begin(), [](unsigned char c) { return std::tolower(c); });
     const auto& map = CountryIDMap();
     const auto own = std::ranges::find(map, country, &std::pair<std::string, std::string>::first);
-    if (own != map.end() && !CustomRandom::Chance(0.2f))
-        return own->second;
-    return map[static_cast<std::size_t>(CustomRandom::Int(static_cast<int>(map.size())))].second;
+    const std::string& name =
+        own != map.end() && !CustomRandom::Chance(0.2f)
+            ? own->second
+            : map[static_cast<std::size_t>(CustomRandom::Int(static_cast<int>(map.size())))].second;
+    const auto hub = countryHubs ? countryHubs->GetItem(name) : nullptr;
+    return hub ? hub->ID : std::string();
 }
 
 void LootCrateItemRandomized::ResetTransient() {
