@@ -8,8 +8,10 @@
 #include "foundation/foundation_types.h"
 #include "framework/framework_types.h"
 #include "garage/garage_types.h"
+#include "level/level_types.h"
 #include "match/match_types.h"
 #include "menus/menus_types.h"
+#include "multiplayer/multiplayer_types.h"
 #include "presentation/presentation_types.h"
 #include "progression/progression_types.h"
 #include "services/services_types.h"
@@ -31,6 +33,8 @@ void RegisterGameTypes() {
     RegisterVoxelTypes();
     RegisterVehicleTypes();
     RegisterMatchTypes();
+    RegisterLevelTypes();
+    RegisterMultiplayerTypes();
     RegisterPresentationTypes();
     RegisterProgressionTypes();
     RegisterStoreTypes();
