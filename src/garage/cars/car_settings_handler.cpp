@@ -17,15 +17,6 @@ namespace holdvane {
 
 using namespace Velmoran;
 
-namespace {
-
-Data::ContainerKey CloudContainer() {
-    const std::string cloud = Core::Data->DefaultCloudContainerKey();
-    return Data::ContainerKey(cloud.empty() ? Core::Data->DefaultContainerKey() : cloud);
-}
-
-} // namespace
-
 void CarSettingsHandler::Describe(engine::TypeBuilder<CarSettingsHandler>& type) {
     type.Name("Holdvane.CarSettingsHandler");
     type.Base<DelayedCoreModule>();
@@ -45,9 +36,10 @@ void CarSettingsHandler::Initialize() {
         Core::Store->ItemPurchaseSuccess.Add(this, &CarSettingsHandler::Store_ItemPurchaseSuccess);
     for (const VehicleInfo& vehicle : cars->items)
         carStates.push_back(std::make_unique<CarSettingsState>(vehicle));
-    selectedCarID =
-        Core::Data->GetProperty<std::string>("selectedCarID", std::string(DEFAULT_VEHICLE), CloudContainer());
-    selectedCameraIndex = Core::Data->GetProperty<std::int32_t>("selectedCameraIndex2", 0, CloudContainer());
+    selectedCarID = Core::Data->GetProperty<std::string>("selectedCarID", std::string(DEFAULT_VEHICLE),
+                                                         Core::Data->CloudOrDefaultContainer());
+    selectedCameraIndex =
+        Core::Data->GetProperty<std::int32_t>("selectedCameraIndex2", 0, Core::Data->CloudOrDefaultContainer());
     // TODO(match): the next match's vehicle (GameplaySettings.vehicleType) takes the selected id.
     InitCarSequences();
     if (carSequences.empty() || carSequences.front()->Cars.empty())
@@ -91,7 +83,7 @@ void CarSettingsHandler::InitCarSequences() {
             continue;
         // Shared, so that slots filled in place are written by the next save.
         auto property = Core::Data->GetProperty<std::shared_ptr<CarSequence>>(
-            "CarSequence_" + data.ID, std::make_shared<CarSequence>(data), CloudContainer());
+            "CarSequence_" + data.ID, std::make_shared<CarSequence>(data), Core::Data->CloudOrDefaultContainer());
         if (!property)
             continue;
         if (!property->Value())

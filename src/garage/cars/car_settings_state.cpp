@@ -22,9 +22,7 @@ template <class T>
 std::shared_ptr<SmartProperty<T>> Stored(const std::string& key, T defaultValue) {
     if (!Core::Data)
         return std::make_shared<SmartProperty<T>>(defaultValue);
-    const std::string cloud = Core::Data->DefaultCloudContainerKey();
-    auto property = cloud.empty() ? Core::Data->GetProperty<T>(key, defaultValue)
-                                  : Core::Data->GetProperty<T>(key, defaultValue, Data::ContainerKey(cloud));
+    auto property = Core::Data->GetProperty<T>(key, defaultValue, Core::Data->CloudOrDefaultContainer());
     return property ? property : std::make_shared<SmartProperty<T>>(defaultValue);
 }
 

@@ -32,7 +32,7 @@ std::shared_ptr<Velmoran::SmartProperty<std::int32_t>> CameraIndexProperty() {
     if (!data)
         return {};
     return data->GetProperty<std::int32_t>(VirtualCameraActivator::selectedCameraKey, 0,
-                                           Velmoran::IDataService::ContainerKey(data->DefaultCloudContainerKey()));
+                                           data->CloudOrDefaultContainer());
 }
 
 } // namespace
@@ -131,9 +131,8 @@ Quaternion VirtualCameraActivator::WorldRotation() {
 bool VirtualCameraActivator::GetSlamCamProperty() {
     static std::shared_ptr<Velmoran::SmartProperty<bool>> property;
     if (!property && Velmoran::Core::Data)
-        property = Velmoran::Core::Data->GetProperty<bool>(
-            "SLAM_CAM_ENABLED2", true,
-            Velmoran::IDataService::ContainerKey(Velmoran::Core::Data->DefaultCloudContainerKey()));
+        property = Velmoran::Core::Data->GetProperty<bool>("SLAM_CAM_ENABLED2", true,
+                                                           Velmoran::Core::Data->CloudOrDefaultContainer());
     return property ? property->Value() : true;
 }
 
