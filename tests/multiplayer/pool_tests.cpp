@@ -9,6 +9,11 @@
 #include "multiplayer/pool_object.h"
 #include "presentation/performance/device_performance_settings.h"
 #include "support/engine_test.h"
+#include "voxel/objects/debris/pool_container_parameters.h"
+#include "voxel/objects/palette/color_palette.h"
+#include "voxel/scheduling/volume_cache.h"
+#include "voxel/scheduling/voxel_collector.h"
+#include "voxel/storage/volume.h"
 
 namespace holdvane {
 namespace {
@@ -242,6 +247,34 @@ TEST_F(SpawnManagerTest, BrickPoolsHoldAThousandBricksOnlyWhereDebrisIsMadeAsObj
         EXPECT_EQ(brick.GetPoolContainer()->Count(), entities ? 4 : 1000);
         engine::DestroyImmediately(engine::Ref<engine::SceneObject>(brick.Object()));
     }
+}
+
+TEST_F(PoolTest, PooledPropsShareTheirPoolsDataAndComeBackWhole) {
+    engine::SceneObject::Create("VoxelCollector").AddComponent<VoxelCollector>([](VoxelCollector& collector) {
+        collector.colorsConfig = ColorPalette::Default();
+    });
+    VoxelCollector::Recollect();
+    PoolContainer& pool = Pool("Props/Crate", 3);
+    ASSERT_EQ(pool.Count(), 3);
+    const auto shared = std::dynamic_pointer_cast<VolumeCachePoolContainerParameters>(pool.PoolParameters);
+    ASSERT_TRUE(shared && shared->Data) << "the first copy leaves the data with the pool";
+
+    const engine::Ref<IPoolObject> copy = pool.Get();
+    auto& prop = dynamic_cast<VolumeCachePoolObject&>(*copy);
+    copy->SetActive(true);
+    ASSERT_TRUE(RunUntil([] { return VoxelCollector::GetQueuedActionsCount() == 0; }, 10));
+    RunFrames(2);
+    ASSERT_TRUE(prop.GetVolume());
+    Volume& volume = *prop.GetVolume();
+    ASSERT_TRUE(volume.IsEnabled(2, 2, 2));
+    volume.SetValue(2, 2, 2, 0);
+    RunFrames(2);
+    EXPECT_FALSE(volume.IsEnabled(2, 2, 2));
+
+    copy->PoolRecycle();
+    RunFrames(2);
+    EXPECT_TRUE(volume.IsEnabled(2, 2, 2)) << "reset from the shared data on its way back";
+    VoxelCollector::KillRebuilder();
 }
 
 } // namespace
