@@ -6,6 +6,8 @@
 #include "voxel/objects/debris/debris_test_bodies.h"
 #include "voxel/objects/debris/set_debris_settings.h"
 #include "voxel/objects/debris/voxel_debris_entities.h"
+#include "voxel/objects/decorations/decoration_affector.h"
+#include "voxel/objects/decorations/voxel_decoration_processor.h"
 #include "voxel/objects/materials/material_animation.h"
 #include "voxel/objects/materials/material_manager.h"
 #include "voxel/objects/materials/voxel_start_up.h"
@@ -19,7 +21,8 @@ void RegisterVoxelDebrisTypes() {
                               MaterialAnimationData, TextureAnimationData, FloatAnimationData, ColorAnimationData,
                               VectorAnimationData, MaterialAnimationSettings, MaterialControllerConfig,
                               BrickPoolContainer, BrickPoolObject, BrickPoolOnInvisibleObject, BrickPoolTimedObject,
-                              SetDebrisSettings, EntityRigid, TestCollision, RebuildDebug, RenameChildren>();
+                              SetDebrisSettings, EntityRigid, TestCollision, RebuildDebug, RenameChildren,
+                              DecorationAffector, VoxelDecorationProcessor>();
 }
 
 } // namespace holdvane
