@@ -2,6 +2,7 @@
 
 #include "ads/ads_types.h"
 #include "app/app_types.h"
+#include "async/async_types.h"
 #include "combat/combat_types.h"
 #include "data/data_types.h"
 #include "devtools/devtools_types.h"
@@ -35,11 +36,11 @@ void RegisterGameTypes() {
     RegisterVoxelTypes();
     RegisterVehicleTypes();
     RegisterMatchTypes();
-    RegisterLevelTypes();
     RegisterCombatTypes();
+    RegisterLevelTypes();
+    RegisterMultiplayerTypes();
     RegisterPresentationTypes();
     RegisterHudTypes();
-    RegisterMultiplayerTypes();
     RegisterProgressionTypes();
     RegisterStoreTypes();
     RegisterGarageTypes();
@@ -48,6 +49,7 @@ void RegisterGameTypes() {
     RegisterAppTypes();
     RegisterServicesTypes();
     RegisterAdsTypes();
+    QORVX::RegisterAsyncTypes();
 }
 
 } // namespace holdvane

@@ -2,11 +2,12 @@
 
 #include "engine/reflect/type_builder.h"
 #include "level/reset/car_reset_platform.h"
+#include "level/spawn_manager.h"
 
 namespace holdvane {
 
 void RegisterLevelTypes() {
-    engine::TypeRegistry::Add<CarResetPlatform>();
+    engine::TypeRegistry::Add<SpawnManager, CarResetPlatform>();
 }
 
 } // namespace holdvane

@@ -2,6 +2,7 @@
 
 namespace holdvane {
 
+/// Registers every type of the level's elements.
 void RegisterLevelTypes();
 
 } // namespace holdvane
