@@ -10,6 +10,7 @@
 #include "garage/cars/track_last_unlocked_car_and_scenery.h"
 #include "garage/cars/vehicle_info.h"
 #include "garage/cars/voxel_model_divider_data.h"
+#include "match/gameplay_settings.h"
 #include "progression/live/features.h"
 #include "store/store_service_interface.h"
 #include "tutorial/tutorial_handler.h"
@@ -41,7 +42,7 @@ void CarSettingsHandler::Initialize() {
                                                          Core::Data->CloudOrDefaultContainer());
     selectedCameraIndex =
         Core::Data->GetProperty<std::int32_t>("selectedCameraIndex2", 0, Core::Data->CloudOrDefaultContainer());
-    // TODO(match): the next match's vehicle (GameplaySettings.vehicleType) takes the selected id.
+    GameplaySettings::VehicleType().SetValue(selectedCarID->Value());
     InitCarSequences();
     if (carSequences.empty() || carSequences.front()->Cars.empty())
         Log::Error("No car sequence to take the first car from");
@@ -109,7 +110,7 @@ CarSettingsState* CarSettingsHandler::SetCurrent(const std::string& id) {
     currentCar = GetState(id);
     if (selectedCarID)
         selectedCarID->SetValue(id);
-    // TODO(match): the next match's vehicle (GameplaySettings.vehicleType) takes `id`.
+    GameplaySettings::VehicleType().SetValue(id);
     SelectedCarChanged.Raise(currentCar);
     return currentCar;
 }
