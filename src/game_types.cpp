@@ -2,6 +2,7 @@
 
 #include "ads/ads_types.h"
 #include "app/app_types.h"
+#include "async/async_types.h"
 #include "data/data_types.h"
 #include "devtools/devtools_types.h"
 #include "engine/engine.h"
@@ -40,6 +41,7 @@ void RegisterGameTypes() {
     RegisterAppTypes();
     RegisterServicesTypes();
     RegisterAdsTypes();
+    QORVX::RegisterAsyncTypes();
 }
 
 } // namespace holdvane
