@@ -3,8 +3,11 @@
 #include "engine/core/log.h"
 #include "engine/resources/resources.h"
 #include "framework/config/config_node.h"
+#include "progression/loot/custom_random.h"
 
+#include <algorithm>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -46,6 +49,31 @@ public:
                 if (auto item = config->GetItem(itemID))
                     return item;
         engine::LogError("ITEM DATA ERROR: Item not found in any container, itemID: {}", itemID);
+        return nullptr;
+    }
+    /// Whether a configuration of that id loads; nothing is logged.
+    bool HasConfig(const std::string& configID) const {
+        return std::ranges::any_of(Configs(), [&](const auto& config) { return config && config->ID == configID; });
+    }
+    /// One entry of the listed configurations, picked by the entries' weights; null after logging when they hold
+    /// none (a missing configuration is logged too, and passed over).
+    std::shared_ptr<Entry> GetRandomFromConfigs(std::span<const std::string> configsIDs) const {
+        std::vector<std::shared_ptr<Entry>> pool;
+        for (const std::string& id : configsIDs)
+            if (const auto config = GetConfig(id))
+                for (const auto& item : config->itemResourceData)
+                    if (item)
+                        pool.push_back(item);
+        std::vector<float> weights;
+        for (const auto& item : pool)
+            weights.push_back(item->chance);
+        const int index = CustomRandom::IndexWithWeights(weights);
+        if (index >= 0 && index < static_cast<int>(pool.size()))
+            return pool[static_cast<std::size_t>(index)];
+        std::string ids;
+        for (const std::string& id : configsIDs)
+            ids += id + " / ";
+        engine::LogError("ItemDataConfigContainer Error: Couldn't get random Wheel from configs: {}", ids);
         return nullptr;
     }
     std::vector<std::string> GetAllContainerIDs() const {

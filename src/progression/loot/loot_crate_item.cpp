@@ -12,7 +12,9 @@
 #include "garage/cars/currency_helper.h"
 #include "progression/items/item_data.h"
 #include "progression/items/randomized_item_data_base.h"
+#include "progression/items/wheels_handler.h"
 #include "progression/loot/custom_random.h"
+#include "progression/loot/loot_crate_item_car_chunk.h"
 #include "store/store_service_interface.h"
 
 #include <algorithm>
@@ -175,10 +177,12 @@ std::string LootCrateItemRandomized::IDforType(RandomizedItemTypes type) const {
     case RandomizedItemTypes::WheelHub:
         if (std::string country = PickCountryHubs(); !country.empty())
             return country;
-        // TODO(garage): a random hub of wheelHubConfigIDs from the hub container (GetRandomFromConfigs), its id.
+        if (const auto hub = WheelsHandler::WheelHubsContainer().GetRandomFromConfigs(wheelHubConfigIDs))
+            return hub->ID;
         return {};
     case RandomizedItemTypes::Wheel:
-        // TODO(garage): a random wheel of wheelConfigIDs from the wheel container (GetRandomFromConfigs), its id.
+        if (const auto wheel = WheelsHandler::WheelContainer().GetRandomFromConfigs(wheelConfigIDs))
+            return wheel->ID;
         return {};
     default: return {};
     }
@@ -188,8 +192,7 @@ std::string LootCrateItemRandomized::PickCountryHubs() const {
     std::string country = QORVX::PlayerProfile::country();
     if (country.empty() || !CustomRandom::Chance(0.1f))
         return {};
-    // TODO(garage): the hub configuration "WH_Countries" from the hub container; without it there is no country hub.
-    const bool hasCountryHubs = false;
+    const bool hasCountryHubs = WheelsHandler::WheelHubsContainer().HasConfig(std::string(CountryHubsConfigID));
     if (!hasCountryHubs)
         return {};
     std::ranges::transform(country, country.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -214,9 +217,7 @@ std::shared_ptr<LootCrateItem> LootCrateItemsData::GetInstance(LootCrateItemType
         return item;
     }
     case LootCrateItemTypes::Randomized: return std::make_shared<LootCrateItemRandomized>();
-    case LootCrateItemTypes::CarChunk:
-        // TODO(chunks): a new LootCrateItemCarChunk.
-        return nullptr;
+    case LootCrateItemTypes::CarChunk: return std::make_shared<LootCrateItemCarChunk>();
     }
     return nullptr;
 }

@@ -9,6 +9,7 @@
 #include "framework/util/smart_property.h"
 #include "garage/cars/currency_helper.h"
 #include "progression/items/modifiable_property_data.h"
+#include "progression/items/wheels_handler.h"
 #include "progression/live/server_time_handler.h"
 #include "progression/loot/crate_opening_sequence.h"
 #include "progression/loot/loot_crate.h"
@@ -87,7 +88,8 @@ void LootHandler::FillCoinPacksInfo() {
 }
 
 void LootHandler::InitHandlers() {
-    // TODO(garage): create the WheelsHandler and Init it.
+    wheelsHandler = std::make_shared<WheelsHandler>();
+    wheelsHandler->Init();
     crateHandlers.clear();
     if (!config)
         return;

@@ -21,6 +21,7 @@ class LootCrateHandler;
 class LootSystemConfigNode;
 class ModifiersDataConfig;
 class TimedBooster;
+class WheelsHandler;
 struct LootCrateConfig;
 
 /// The loot module: the one way crates are rolled, awarded into the player's crate slots and opened, and the
@@ -105,6 +106,8 @@ public:
     static inline std::shared_ptr<LootSystemConfigNode> config;
     static inline std::vector<std::shared_ptr<LootCrateHandler>> crateHandlers;
     static inline std::shared_ptr<ModifiersDataConfig> modifiersConfig;
+    /// Made and started with the loot module.
+    static inline std::shared_ptr<WheelsHandler> wheelsHandler;
     /// Store item id to coins, fewest coins first.
     static inline std::vector<std::pair<std::string, std::int64_t>> coinPacks;
 
