@@ -2,6 +2,7 @@
 #include "engine/reflect/type_builder.h"
 #include "progression/items/item_data_base_config_node.h"
 #include "progression/loot/crate_opening_sequence.h"
+#include "progression/loot/grid3d.h"
 #include "progression/loot/loot_crate.h"
 #include "progression/loot/loot_crate_item.h"
 #include "progression/loot/loot_crate_item_car_chunk.h"
