@@ -22,7 +22,9 @@ using namespace Velmoran;
 void CarSettingsHandler::Describe(engine::TypeBuilder<CarSettingsHandler>& type) {
     type.Name("Holdvane.CarSettingsHandler");
     type.Base<DelayedCoreModule>();
-    type.Attribute(InitializeAfterServices{{"OstivStore.StoreService", "Holdvane.VehiclesInfo"}});
+    // Cars wear items of the player's inventory, and the loot module makes the wheels handler they ask.
+    type.Attribute(InitializeAfterServices{
+        {"OstivStore.StoreService", "Holdvane.VehiclesInfo", "RandomizedItemDataBase", "LootHandler"}});
 }
 
 void CarSettingsHandler::Initialize() {

@@ -70,7 +70,7 @@ void CarSettingsState::SetupCarMods() {
 
 std::shared_ptr<RandomizedItemData> CarSettingsState::GetCarModsItem() const {
     // Cloud data replaces the inventory's items; the car then takes the new one of its id.
-    if (!carMods || !RandomizedItemDataBaseUtility::IsItemOwnedByPlayer(*carMods) ||
+    if (!carMods || !RandomizedItemDataBase::DoesItemAlreadyExist(carModsID) ||
         RandomizedItemDataBase::GetItem(carModsID, false) != carMods)
         carMods = RandomizedItemDataBase::GetItem(carModsID, true);
     return carMods;
