@@ -139,6 +139,9 @@ TEST_F(CarChunksTest, BuyingTheRestPaysTheMissingChunksAndForgetsThem) {
     EXPECT_TRUE(CarSettingsHandler::TryPurchaseCurrentCarWithSoftCurrency());
     EXPECT_EQ(Store().GetCurrencyCount("Coins"), 5000 - 3 * 500);
     EXPECT_TRUE(CarSettingsHandler::IsCarObtained("Roadster"));
+    // Bought outright: its flags stay unset, yet nothing of it is missing or for sale.
+    EXPECT_EQ(CarSettingsHandler::CarChunksLeftCount("Roadster"), 0);
+    EXPECT_EQ(CarSettingsHandler::GetState("Roadster")->SoftCurrencyPrice(), 0);
     EXPECT_EQ(
         std::ranges::count(CarChunkHandler::ObtainableChunks(), std::string("Roadster"), &ObtainableChunkInfo::carID),
         0);
