@@ -157,8 +157,10 @@ void CarSettingsHandler::UnlockCurrentCar() {
         return;
     if (const auto entry = currentCar->VoxelModel())
         entry->ObtainAll(true);
-    if (Core::Store)
-        Core::Store->UnlockStoreItem(currentCar->Info().vehicleStoreItemKey);
+    // Unlocked once: a second unlock would report the purchase again.
+    const std::string& item = currentCar->Info().vehicleStoreItemKey;
+    if (Core::Store && !Core::Store->IsItemPurchased(item))
+        Core::Store->UnlockStoreItem(item);
 }
 
 int CarSettingsHandler::CarChunksLeftCount(const std::string& id) {

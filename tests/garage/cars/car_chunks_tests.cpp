@@ -40,6 +40,7 @@ protected:
         WriteContent("Prefabs/DividedCars/CarsData.asset", R"({"$type": "VoxelModelDividerData", "carsData": [
             {"ID": "Roadster", "chunksCount": 3}, {"ID": "Buggy", "chunksCount": 12},
             {"ID": "Secret", "chunksCount": 2}, {"ID": "Nobody", "chunksCount": 4}]})");
+        WriteContent("Prefabs/DividedCars/Roadster.template", R"({"name": "Roadster"})");
     }
     void SetUp() override {
         StoreTest::SetUp();
@@ -150,12 +151,29 @@ TEST_F(CarChunksTest, BuyingTheRestPaysTheMissingChunksAndForgetsThem) {
 
     // Completing a car for nothing obtains every chunk and unlocks it.
     CarSettingsHandler::SetCurrent("Buggy");
+    purchases.clear();
     CarSettingsHandler::UnlockCurrentCar();
+    EXPECT_EQ(purchases, std::vector<std::string>{"vehicle02"});
     EXPECT_EQ(CarSettingsHandler::CarChunksLeftCount("Buggy"), 0);
     EXPECT_TRUE(CarSettingsHandler::IsCarObtained("Buggy"));
     EXPECT_TRUE(CarSettingsHandler::CarChunksCollectingStarted("StarterCoupe"));
     EXPECT_FALSE(CarSettingsHandler::CarChunksCollectingStarted("Secret"));
     EXPECT_FALSE(CarChunkHandler::AreChunksAvailable());
+}
+
+TEST_F(CarChunksTest, TheDividedModelIsMadeOnceAChunkIsObtainedOrWhenForced) {
+    VoxelModelDividerDataEntry& roadster = Car("Roadster");
+    EXPECT_FALSE(roadster.GetInstance(false));
+    const auto forced = roadster.GetInstance(true);
+    ASSERT_TRUE(forced);
+    EXPECT_EQ(roadster.GetInstance(false), forced);
+    roadster.ClearInstance();
+    RunFrames(1);
+    EXPECT_FALSE(forced);
+    roadster.ChunkObtained(1);
+    EXPECT_TRUE(roadster.GetInstance(false));
+    // A car without a template has no model to show.
+    EXPECT_FALSE(Car("Buggy").GetInstance(true));
 }
 
 TEST_F(CarChunksTest, TheDrawCurvePicksAlongTheListAndADrawLeavesIt) {
