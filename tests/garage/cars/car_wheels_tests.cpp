@@ -56,6 +56,11 @@ TEST_F(CarWheelsTest, EveryCarStartsOnTheDefaultWheelsAndHubsMadeOnceForThePlaye
     EXPECT_TRUE(ItemUsageManager::IsInUse(wheels));
     EXPECT_EQ(WheelsHandler::CurrentWheels()->ItemUniqueID(), wheels);
     EXPECT_EQ(WheelsHandler::GetWheels("Street")->GetID(), "Street");
+    // A car that wears no hub has none, and that is no fault.
+    log.Take(engine::LogLevel::Error);
+    CarSettingsHandler::CurrentCar()->ClearWheelHubs();
+    EXPECT_FALSE(WheelsHandler::CurrentWheelHubs());
+    EXPECT_TRUE(log.Take(engine::LogLevel::Error).empty());
 
     Restart();
     EXPECT_EQ(CarSettingsHandler::GetState("Roadster")->GetWheelsID(), wheels);
