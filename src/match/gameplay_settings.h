@@ -1,33 +1,33 @@
 #pragma once
 
-#include <memory>
+#include "framework/util/smart_property.h"
+
+#include <cstdint>
 #include <string>
 
-namespace Velmoran {
+namespace engine {
 template <class T>
-class SmartProperty;
+class TypeBuilder;
 }
 
 namespace holdvane {
 
-/// Whether the next match is played alone (with bots) or online.
-enum class GameplayType { Singleplayer = 0, Multiplayer = 1 };
+enum class GameplayType : std::int32_t { Singleplayer = 0, Multiplayer = 1 };
 
-/// What the next match is played with, kept in the player's data so that it lasts across runs. Each value is bound
-/// to its stored property on first use; before the player's data is up it lives in memory only.
+/// What the next match is: its level group and level, scenery, difficulty, vehicle and whether it is played through
+/// the real-time layer. Menus write these and the level loader reads them; each value tells when it really changes.
 class GameplaySettings {
 public:
-    /// The car of the next match, "vehicleType"; "" by default.
-    static Velmoran::SmartProperty<std::string>& VehicleType();
-    /// "gameplayType"; `Singleplayer` by default.
-    static Velmoran::SmartProperty<GameplayType>& Gameplay();
-
-    /// Binds the values again, for a restart of the framework.
-    static void Reset();
-
-private:
-    static inline std::shared_ptr<Velmoran::SmartProperty<std::string>> vehicleType;
-    static inline std::shared_ptr<Velmoran::SmartProperty<GameplayType>> gameplayType;
+    static inline Velmoran::SmartProperty<std::string> LevelGroup;
+    /// The group whose look the loading screen shows, which a free drive sets apart from its rules' group.
+    static inline Velmoran::SmartProperty<std::string> VisualLevelGroup;
+    static inline Velmoran::SmartProperty<std::string> LevelName;
+    static inline Velmoran::SmartProperty<std::string> SceneryName;
+    static inline Velmoran::SmartProperty<std::string> Difficulty;
+    static inline Velmoran::SmartProperty<std::string> VehicleType;
+    static inline Velmoran::SmartProperty<holdvane::GameplayType> GameplayType{holdvane::GameplayType::Singleplayer};
 };
+
+void Describe(engine::TypeBuilder<GameplayType>& type);
 
 } // namespace holdvane

@@ -1,11 +1,13 @@
 #include "async/client/player_profile.h"
 
+#include "async/client/league_result.h"
 #include "async/modes/levelling_manager.h"
 #include "async/modes/qorvx_config.h"
 #include "data/service/data_service_interface.h"
 #include "devtools/testplugins/social_plugins.h"
 #include "engine/io/preferences.h"
 #include "framework/core/core.h"
+#include "framework/serialization/json.h"
 #include "framework/util/smart_property.h"
 
 namespace QORVX {
@@ -123,6 +125,21 @@ int PlayerProfile::previousLeagueWeek() {
 }
 void PlayerProfile::SetPreviousLeagueWeek(int value) {
     Write<std::int32_t>("qorvx_league_week", value, false);
+}
+
+std::shared_ptr<LeagueResult> PlayerProfile::previousWeekResults() {
+    return Read<std::shared_ptr<LeagueResult>>("qorvx_league_results");
+}
+void PlayerProfile::SetPreviousWeekResults(std::shared_ptr<LeagueResult> value) {
+    Write<std::shared_ptr<LeagueResult>>("qorvx_league_results", std::move(value), false);
+}
+
+std::string PlayerProfile::ToJson(const engine::TypeInfo& type, const void* value) {
+    return Velmoran::Json::SerializeToString(type, value);
+}
+
+engine::Boxed PlayerProfile::FromJson(const engine::TypeInfo& type, const std::string& json) {
+    return Velmoran::Json::DeserializeFromString(type, json);
 }
 
 bool PlayerProfile::isFacebookAvatarSetAsPlayerPicture() {

@@ -2,6 +2,8 @@
 
 #include "async/client/user_data.h"
 #include "engine/core/event.h"
+#include "engine/reflect/boxed.h"
+#include "engine/reflect/type_of.h"
 
 #include <memory>
 #include <optional>
@@ -13,6 +15,13 @@ class Sprite;
 }
 
 namespace QORVX {
+
+struct LeagueResult;
+
+/// The base of the game's small records kept in the profile as JSON.
+struct SmallCustomData {
+    virtual ~SmallCustomData() = default;
+};
 
 /// The local player as the game server knows him: id, nickname, league, country, regions, avatar and custom data.
 ///
@@ -48,6 +57,9 @@ public:
     static void SetLeague(int value);
     static int previousLeagueWeek();
     static void SetPreviousLeagueWeek(int value);
+    /// None until the server reported a week.
+    static std::shared_ptr<LeagueResult> previousWeekResults();
+    static void SetPreviousWeekResults(std::shared_ptr<LeagueResult> value);
     /// The stored flag, and only while the social network reports a log-in.
     static bool isFacebookAvatarSetAsPlayerPicture();
     static void SetIsFacebookAvatarSetAsPlayerPicture(bool value);
@@ -80,6 +92,27 @@ public:
     /// `customData` becomes the JSON text given.
     static void SetCustomDataJson(const std::string& json);
     static std::optional<std::string> GetCustomDataJson() { return userData().customData; }
+    /// `customData` becomes the JSON form of the record.
+    template <class T>
+    static void SetCustomData(const T& value) {
+        SetCustomDataJson(ToJson(engine::TypeOf<T>(), &value));
+    }
+    /// Null when there is none or it is no `T`.
+    template <class T>
+    static std::shared_ptr<T> GetCustomData() {
+        const auto json = GetCustomDataJson();
+        return json ? FromJson(engine::TypeOf<T>(), *json).template ShareAs<T>() : nullptr;
+    }
+    template <class T>
+    static void SetSmallCustomData(const T& data) {
+        static_assert(std::is_base_of_v<SmallCustomData, T>);
+        SetSmallCustomDataJson(ToJson(engine::TypeOf<T>(), &data));
+    }
+    template <class T>
+    static std::shared_ptr<T> GetSmallCustomData() {
+        const std::string json = smallCustomDataJson();
+        return json.empty() ? nullptr : FromJson(engine::TypeOf<T>(), json).template ShareAs<T>();
+    }
     static void SetPlayerProfileId(const std::string& value);
     static std::string GetCountryCode() { return "en"; }
 
@@ -103,6 +136,10 @@ public:
 
     static inline engine::Event<const std::shared_ptr<engine::Sprite>&> facebookAvatarSet;
     static inline engine::Event<const std::string&> facebookNameSet;
+
+private:
+    static std::string ToJson(const engine::TypeInfo& type, const void* value);
+    static engine::Boxed FromJson(const engine::TypeInfo& type, const std::string& json);
 };
 
 } // namespace QORVX

@@ -44,7 +44,7 @@ void CarSettingsHandler::Initialize() {
                                                          Core::Data->CloudOrDefaultContainer());
     selectedCameraIndex =
         Core::Data->GetProperty<std::int32_t>("selectedCameraIndex2", 0, Core::Data->CloudOrDefaultContainer());
-    GameplaySettings::VehicleType().SetValue(selectedCarID->Value());
+    GameplaySettings::VehicleType.SetValue(selectedCarID->Value());
     InitCarSequences();
     if (carSequences.empty() || carSequences.front()->Cars.empty())
         Log::Error("No car sequence to take the first car from");
@@ -112,7 +112,7 @@ CarSettingsState* CarSettingsHandler::SetCurrent(const std::string& id) {
     currentCar = GetState(id);
     if (selectedCarID)
         selectedCarID->SetValue(id);
-    GameplaySettings::VehicleType().SetValue(id);
+    GameplaySettings::VehicleType.SetValue(id);
     SelectedCarChanged.Raise(currentCar);
     return currentCar;
 }

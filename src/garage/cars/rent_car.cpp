@@ -32,7 +32,7 @@ const VehicleInfo* FindVehicle(const std::string& id) {
 }
 
 bool Online() {
-    return GameplaySettings::Gameplay().Value() == GameplayType::Multiplayer;
+    return GameplaySettings::GameplayType.Value() == GameplayType::Multiplayer;
 }
 
 std::string Upper(std::string_view text) {
@@ -83,7 +83,7 @@ void RentCar::OnStart() {
     started = true;
     UpdateState();
     if (lastValidVehicleType.empty())
-        lastValidVehicleType = GameplaySettings::VehicleType().Value();
+        lastValidVehicleType = GameplaySettings::VehicleType.Value();
 }
 
 void RentCar::OnEnable() {
@@ -108,7 +108,7 @@ void RentCar::ReadRentTerms() {
 void RentCar::UpdateState() {
     if (Online()) {
         const std::string& garageCar = GarageConfigDataManager::Instance().Config().CurrentVehicleType();
-        ShowCar(FindVehicle(garageCar) ? garageCar : GameplaySettings::VehicleType().Value());
+        ShowCar(FindVehicle(garageCar) ? garageCar : GameplaySettings::VehicleType.Value());
     } else {
         Show(rentHolder, false);
     }
@@ -130,7 +130,7 @@ void RentCar::ShowCar(const std::string& vehicleID) {
     Show(rentForVideo, false);
     Show(rentForCoins, false);
     Show(tryForFree, false);
-    if (SpecialOfferActive() || GameplaySettings::VehicleType().Value() == vehicleID) {
+    if (SpecialOfferActive() || GameplaySettings::VehicleType.Value() == vehicleID) {
         Show(tryForFree, true);
         return;
     }
@@ -174,7 +174,7 @@ void RentCar::RentForFree() {
 }
 
 void RentCar::ApplyRentedVehicle() {
-    auto& vehicle = GameplaySettings::VehicleType();
+    auto& vehicle = GameplaySettings::VehicleType;
     if (FindVehicle(vehicle.Value()))
         lastValidVehicleType = vehicle.Value();
     vehicle.SetValue(selectedVehicleType);
@@ -200,13 +200,13 @@ void RentCar::Show(const engine::Ref<engine::SceneObject>& object, bool visible)
 }
 
 bool RentCar::CarIsRented() {
-    const VehicleInfo* info = FindVehicle(GameplaySettings::VehicleType().Value());
+    const VehicleInfo* info = FindVehicle(GameplaySettings::VehicleType.Value());
     return info && Core::Store && Core::Store->IsItemDefined(info->vehicleStoreItemKey) &&
            !Core::Store->IsItemPurchased(info->vehicleStoreItemKey);
 }
 
 int RentCar::GetCarIndex() {
-    const VehicleInfo* info = FindVehicle(GameplaySettings::VehicleType().Value());
+    const VehicleInfo* info = FindVehicle(GameplaySettings::VehicleType.Value());
     if (!info || !info->vehicleStoreItemKey.starts_with("vehicle"))
         return -1;
     return engine::ParseInt(std::string_view(info->vehicleStoreItemKey).substr(7)).value_or(-1);
@@ -225,9 +225,9 @@ void RentCar::CancelRentCar() {
     if (SpecialOfferActive())
         return;
     if (!lastValidVehicleType.empty())
-        GameplaySettings::VehicleType().SetValue(lastValidVehicleType);
+        GameplaySettings::VehicleType.SetValue(lastValidVehicleType);
     else if (FindVehicle(std::string(CarSettingsHandler::DEFAULT_VEHICLE)))
-        GameplaySettings::VehicleType().SetValue(std::string(CarSettingsHandler::DEFAULT_VEHICLE));
+        GameplaySettings::VehicleType.SetValue(std::string(CarSettingsHandler::DEFAULT_VEHICLE));
 }
 
 void RentCar::Describe(engine::TypeBuilder<RentCar>& type) {

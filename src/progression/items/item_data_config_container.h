@@ -5,9 +5,7 @@
 #include "framework/config/config_node.h"
 #include "progression/loot/custom_random.h"
 
-#include <algorithm>
 #include <memory>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -51,13 +49,9 @@ public:
         engine::LogError("ITEM DATA ERROR: Item not found in any container, itemID: {}", itemID);
         return nullptr;
     }
-    /// Whether a configuration of that id loads; nothing is logged.
-    bool HasConfig(const std::string& configID) const {
-        return std::ranges::any_of(Configs(), [&](const auto& config) { return config && config->ID == configID; });
-    }
-    /// One entry of the listed configurations, picked by the entries' weights; null after logging when they hold
-    /// none (a missing configuration is logged too, and passed over).
-    std::shared_ptr<Entry> GetRandomFromConfigs(std::span<const std::string> configsIDs) const {
+    /// One entry drawn by weight from every entry of the listed configurations; null after logging when they hold
+    /// none.
+    std::shared_ptr<Entry> GetRandomFromConfigs(const std::vector<std::string>& configsIDs) const {
         std::vector<std::shared_ptr<Entry>> pool;
         for (const std::string& id : configsIDs)
             if (const auto config = GetConfig(id))

@@ -174,16 +174,16 @@ std::shared_ptr<RandomizedItemData> LootCrateItemRandomized::GetRandomItem(int t
 
 std::string LootCrateItemRandomized::IDforType(RandomizedItemTypes type) const {
     switch (type) {
-    case RandomizedItemTypes::WheelHub:
+    case RandomizedItemTypes::WheelHub: {
         if (std::string country = PickCountryHubs(); !country.empty())
             return country;
-        if (const auto hub = WheelsHandler::WheelHubsContainer().GetRandomFromConfigs(wheelHubConfigIDs))
-            return hub->ID;
-        return {};
-    case RandomizedItemTypes::Wheel:
-        if (const auto wheel = WheelsHandler::WheelContainer().GetRandomFromConfigs(wheelConfigIDs))
-            return wheel->ID;
-        return {};
+        const auto hub = WheelsHandler::WheelHubsContainer().GetRandomFromConfigs(wheelHubConfigIDs);
+        return hub ? hub->ID : std::string();
+    }
+    case RandomizedItemTypes::Wheel: {
+        const auto wheel = WheelsHandler::WheelContainer().GetRandomFromConfigs(wheelConfigIDs);
+        return wheel ? wheel->ID : std::string();
+    }
     default: return {};
     }
 }
@@ -192,15 +192,21 @@ std::string LootCrateItemRandomized::PickCountryHubs() const {
     std::string country = QORVX::PlayerProfile::country();
     if (country.empty() || !CustomRandom::Chance(0.1f))
         return {};
-    const bool hasCountryHubs = WheelsHandler::WheelHubsContainer().HasConfig(std::string(CountryHubsConfigID));
-    if (!hasCountryHubs)
+    // The country hubs are optional: without their configuration there are none.
+    const auto& hubs = WheelsHandler::WheelHubsContainer();
+    const auto ids = hubs.GetAllContainerIDs();
+    if (std::ranges::find(ids, CountryHubsConfigID) == ids.end())
         return {};
+    const auto countryHubs = hubs.GetConfig(std::string(CountryHubsConfigID));
     std::ranges::transform(country, country.begin(), [](unsigned char c) { return std::tolower(c); });
     const auto& map = CountryIDMap();
     const auto own = std::ranges::find(map, country, &std::pair<std::string, std::string>::first);
-    if (own != map.end() && !CustomRandom::Chance(0.2f))
-        return own->second;
-    return map[static_cast<std::size_t>(CustomRandom::Int(static_cast<int>(map.size())))].second;
+    const std::string& name =
+        own != map.end() && !CustomRandom::Chance(0.2f)
+            ? own->second
+            : map[static_cast<std::size_t>(CustomRandom::Int(static_cast<int>(map.size())))].second;
+    const auto hub = countryHubs ? countryHubs->GetItem(name) : nullptr;
+    return hub ? hub->ID : std::string();
 }
 
 void LootCrateItemRandomized::ResetTransient() {

@@ -10,8 +10,11 @@
 #include "garage/cars/currency_helper.h"
 #include "progression/items/modifiable_property_data.h"
 #include "progression/items/wheels_handler.h"
+#include "progression/live/play_pass.h"
 #include "progression/live/server_time_handler.h"
+#include "progression/loot/car_chunk_handler.h"
 #include "progression/loot/crate_opening_sequence.h"
+#include "progression/loot/custom_random.h"
 #include "progression/loot/loot_crate.h"
 #include "progression/loot/loot_system_config_node.h"
 #include "progression/loot/timed_booster.h"
@@ -88,7 +91,7 @@ void LootHandler::FillCoinPacksInfo() {
 }
 
 void LootHandler::InitHandlers() {
-    wheelsHandler = std::make_shared<WheelsHandler>();
+    wheelsHandler = std::make_shared<holdvane::WheelsHandler>();
     wheelsHandler->Init();
     crateHandlers.clear();
     if (!config)
@@ -266,15 +269,17 @@ void LootHandler::InitBoosters() {
         store->CurrencyCountChangedFrom.Add(this, &LootHandler::OnCurrencyChanged);
         store->ItemPurchaseSuccess.Add(this, &LootHandler::OnItemPurchased);
     }
-    if (const auto instant = InstantCrateBooster()) {
-        instant->BoosterStarted.Add(this, [this](TimedBooster&) {
-            if (openingSequence)
-                openingSequence->TimerFinished();
-        });
-        // TODO(live): also on every change of PlayPassModule's active state, and at start while the pass is active.
-        if (instant->IsActive() && openingSequence)
-            openingSequence->TimerFinished();
-    }
+    if (const auto instant = InstantCrateBooster())
+        instant->BoosterStarted.Add(this, [this](TimedBooster&) { FinishCrateTimer(); });
+    PlayPassModule::PlayPassActiveChanged.Add(this, &LootHandler::FinishCrateTimer);
+    const auto instant = InstantCrateBooster();
+    if ((instant && instant->IsActive()) || PlayPassModule::PlayPassActive())
+        FinishCrateTimer();
+}
+
+void LootHandler::FinishCrateTimer() {
+    if (openingSequence)
+        openingSequence->TimerFinished();
 }
 
 void LootHandler::OnCurrencyChanged(const std::string& currencyID, std::int64_t count, std::int64_t previous) {
@@ -358,11 +363,44 @@ std::string LootHandler::GetMinimumCoinsPackID(std::int64_t price) {
     return coinPacks.back().first;
 }
 
+std::shared_ptr<WheelData> LootHandler::GetRandomWheels() {
+    const auto config = WheelsHandler::WheelContainer().GetDefaultConfig();
+    if (!config || config->itemResourceData.empty())
+        return nullptr;
+    std::vector<float> weights;
+    for (const auto& item : config->itemResourceData)
+        weights.push_back(item ? item->chance : 0.f);
+    const auto& entry = config->itemResourceData[static_cast<std::size_t>(
+        std::clamp(CustomRandom::IndexWithWeights(weights), 0, static_cast<int>(config->itemResourceData.size()) - 1))];
+    return entry ? WheelsHandler::GetWheels(entry->ID) : nullptr;
+}
+
+std::shared_ptr<WheelHubData> LootHandler::GetRandomWheelHubs() {
+    const auto config = WheelsHandler::WheelHubsContainer().GetDefaultConfig();
+    if (!config || config->itemResourceData.empty())
+        return nullptr;
+    std::vector<float> weights;
+    for (const auto& item : config->itemResourceData)
+        weights.push_back(item ? item->chance : 0.f);
+    const auto& entry = config->itemResourceData[static_cast<std::size_t>(
+        std::clamp(CustomRandom::IndexWithWeights(weights), 0, static_cast<int>(config->itemResourceData.size()) - 1))];
+    if (!entry)
+        return nullptr;
+    auto hub = std::make_shared<WheelHubData>();
+    hub->resourceData = entry;
+    return hub;
+}
+
+holdvane::CarChunkHandler& LootHandler::CarChunkHandler() {
+    return holdvane::CarChunkHandler::Instance();
+}
+
 void LootHandler::Reset() {
     Instance = nullptr;
     config.reset();
     crateHandlers.clear();
     modifiersConfig.reset();
+    wheelsHandler.reset();
     coinPacks.clear();
 }
 

@@ -15,12 +15,15 @@ class SmartProperty;
 
 namespace holdvane {
 
+class CarChunkHandler;
 class CrateOpeningSequence;
 class LootCrate;
 class LootCrateHandler;
 class LootSystemConfigNode;
 class ModifiersDataConfig;
 class TimedBooster;
+class WheelData;
+class WheelHubData;
 class WheelsHandler;
 struct LootCrateConfig;
 
@@ -98,6 +101,12 @@ public:
 
     /// The cheapest coin pack that reaches `price`, else the largest; "" without packs.
     static std::string GetMinimumCoinsPackID(std::int64_t price);
+    /// The wheel kind of a random model of the default wheel configuration; null when something is missing.
+    static std::shared_ptr<WheelData> GetRandomWheels();
+    /// A new hub holding a random model of the default hub configuration; null when something is missing.
+    static std::shared_ptr<WheelHubData> GetRandomWheelHubs();
+    /// Made and started on first use.
+    static holdvane::CarChunkHandler& CarChunkHandler();
 
     /// Forgets everything, for a restart of the framework.
     static void Reset();
@@ -106,8 +115,7 @@ public:
     static inline std::shared_ptr<LootSystemConfigNode> config;
     static inline std::vector<std::shared_ptr<LootCrateHandler>> crateHandlers;
     static inline std::shared_ptr<ModifiersDataConfig> modifiersConfig;
-    /// Made and started with the loot module.
-    static inline std::shared_ptr<WheelsHandler> wheelsHandler;
+    static inline std::shared_ptr<holdvane::WheelsHandler> wheelsHandler;
     /// Store item id to coins, fewest coins first.
     static inline std::vector<std::pair<std::string, std::int64_t>> coinPacks;
 
@@ -121,6 +129,8 @@ private:
     void OnStoredSequenceChanged();
     void OnCurrencyChanged(const std::string& currencyID, std::int64_t count, std::int64_t previous);
     void OnItemPurchased(const std::string& itemID);
+    /// The instant-crate booster and the premium pass end a running crate timer.
+    void FinishCrateTimer();
     void RaiseWithQueue(const engine::Event<CrateOpeningSequence&>& event);
 
     std::shared_ptr<Velmoran::SmartProperty<std::string>> OpeningSequenceProperty;

@@ -1,14 +1,27 @@
+#include "async/async_types.h"
 #include "async/client/configuration.h"
+#include "async/client/league_result.h"
 #include "async/client/player_profile.h"
 #include "async/modes/levelling_manager.h"
 #include "async/modes/qorvx_config.h"
 #include "engine/io/preferences.h"
+#include "engine/reflect/type_builder.h"
 #include "store/store_test.h"
 
 #include <gmock/gmock.h>
 
 namespace QORVX {
 namespace {
+
+struct GarageNote : SmallCustomData {
+    int laps = 0;
+    std::string car;
+    static void Describe(engine::TypeBuilder<GarageNote>& type) {
+        type.Base<SmallCustomData>();
+        type.Field("laps", &GarageNote::laps);
+        type.Field("car", &GarageNote::car);
+    }
+};
 
 TEST(ServerSettings, AddressesEnvironmentsAndClusters) {
     Configuration::SetEnviroment("https://host//", "7", "code");
@@ -44,6 +57,10 @@ protected:
         nodes = holdvane::FeatureSet() + R"(
             "store": {"defaultCurrency": "Coins", "currencies": [{"id": "Coins"}]},
             "QORVX": {"dataContainerKey": "Local"})";
+    }
+    void SetUp() override {
+        RegisterAsyncTypes();
+        holdvane::StoreTest::SetUp();
     }
     void TearDown() override {
         holdvane::StoreTest::TearDown();
@@ -97,6 +114,28 @@ TEST_F(ProfileTest, ANewInstallationAndABrokenRecord) {
     EXPECT_EQ(data.dataPointId, "dp");
     EXPECT_EQ(UserData::FromString(data.ToString()).customData, data.customData);
     EXPECT_EQ(UserData::FromString("no separator").avatarId, -1);
+}
+
+TEST_F(ProfileTest, RecordsTravelAsJsonAndTheLeagueWeekIsKept) {
+    engine::TypeRegistry::Add<GarageNote>();
+    EXPECT_FALSE(PlayerProfile::GetSmallCustomData<GarageNote>());
+    GarageNote note;
+    note.laps = 3;
+    note.car = "vehicle02";
+    PlayerProfile::SetSmallCustomData(note);
+    PlayerProfile::SetCustomData(note);
+    for (const auto& read :
+         {PlayerProfile::GetSmallCustomData<GarageNote>(), PlayerProfile::GetCustomData<GarageNote>()}) {
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->laps, 3);
+        EXPECT_EQ(read->car, "vehicle02");
+    }
+
+    EXPECT_FALSE(PlayerProfile::previousWeekResults());
+    PlayerProfile::SetPreviousWeekResults(std::make_shared<LeagueResult>(LeagueResult{2, "g7", 4, 31, 120.5f}));
+    Restart();
+    ASSERT_TRUE(PlayerProfile::previousWeekResults());
+    EXPECT_EQ(*PlayerProfile::previousWeekResults(), (LeagueResult{2, "g7", 4, 31, 120.5f}));
 }
 
 } // namespace

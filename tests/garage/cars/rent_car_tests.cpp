@@ -43,7 +43,7 @@ protected:
     void SetUp() override {
         StoreTest::SetUp();
         Velmoran::DelayedCoreModule::InitializeNow();
-        GameplaySettings::Gameplay().SetValue(GameplayType::Multiplayer);
+        GameplaySettings::GameplayType.SetValue(GameplayType::Multiplayer);
         engine::SceneObject& screen = engine::SceneObject::Create("RentScreen");
         for (auto* button : {&holder, &coins, &video, &free})
             *button = &engine::SceneObject::Create("Button", screen.GetTransform());
@@ -57,7 +57,8 @@ protected:
     }
     void TearDown() override {
         GarageConfigDataManager::Reset();
-        GameplaySettings::Reset();
+        GameplaySettings::VehicleType.SetValue("");
+        GameplaySettings::GameplayType.SetValue(GameplayType::Singleplayer);
         StoreTest::TearDown();
     }
     static void ShowInGarage(const std::string& id) {
@@ -69,7 +70,7 @@ protected:
 };
 
 TEST_F(RentCarTest, ACarNotOwnedRentsForItsCoinPriceForOneMatchOnly) {
-    EXPECT_EQ(GameplaySettings::VehicleType().Value(), "StarterCoupe");
+    EXPECT_EQ(GameplaySettings::VehicleType.Value(), "StarterCoupe");
     EXPECT_FALSE(holder->ActiveSelf());
     ShowInGarage("Roadster");
     EXPECT_TRUE(holder->ActiveSelf());
@@ -79,7 +80,7 @@ TEST_F(RentCarTest, ACarNotOwnedRentsForItsCoinPriceForOneMatchOnly) {
 
     rent->RentForCoins();
     EXPECT_EQ(Store().GetCurrencyCount(), 0);
-    EXPECT_EQ(GameplaySettings::VehicleType().Value(), "Roadster");
+    EXPECT_EQ(GameplaySettings::VehicleType.Value(), "Roadster");
     EXPECT_TRUE(RentCar::CarIsRented());
     EXPECT_EQ(RentCar::GetCarIndex(), 1);
     EXPECT_FALSE(Store().IsItemPurchased("vehicle01"));
@@ -91,7 +92,7 @@ TEST_F(RentCarTest, ACarNotOwnedRentsForItsCoinPriceForOneMatchOnly) {
     EXPECT_EQ(Store().GetCurrencyCount(), 0);
 
     RentCar::CancelRentCar();
-    EXPECT_EQ(GameplaySettings::VehicleType().Value(), "StarterCoupe");
+    EXPECT_EQ(GameplaySettings::VehicleType.Value(), "StarterCoupe");
     EXPECT_FALSE(RentCar::CarIsRented());
 }
 
@@ -100,7 +101,7 @@ TEST_F(RentCarTest, OneCoinShortRentsNothingAndASpecialOfferKeepsTheRent) {
     ShowInGarage("Roadster");
     rent->RentForCoins();
     EXPECT_EQ(Store().GetCurrencyCount(), 299);
-    EXPECT_EQ(GameplaySettings::VehicleType().Value(), "StarterCoupe");
+    EXPECT_EQ(GameplaySettings::VehicleType.Value(), "StarterCoupe");
 
     const auto container = Velmoran::IDataService::ContainerKey(Velmoran::Core::Data->DefaultContainerKey());
     Velmoran::Core::Data
@@ -110,9 +111,9 @@ TEST_F(RentCarTest, OneCoinShortRentsNothingAndASpecialOfferKeepsTheRent) {
     ShowInGarage("Roadster");
     EXPECT_TRUE(free->ActiveSelf());
     rent->RentForFree();
-    EXPECT_EQ(GameplaySettings::VehicleType().Value(), "Roadster");
+    EXPECT_EQ(GameplaySettings::VehicleType.Value(), "Roadster");
     RentCar::CancelRentCar();
-    EXPECT_EQ(GameplaySettings::VehicleType().Value(), "Roadster");
+    EXPECT_EQ(GameplaySettings::VehicleType.Value(), "Roadster");
 }
 
 } // namespace
