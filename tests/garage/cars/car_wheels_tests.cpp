@@ -100,6 +100,17 @@ TEST_F(CarWheelsTest, WornItemsCarryTheirModifiersIntoTheCarRecordAndTheMatch) {
     EXPECT_FLOAT_EQ(properties.Damage.GetModifiedValue(), 1.2f);
 }
 
+TEST_F(CarWheelsTest, ACarTakesItsSlotItemAnewWhenCloudDataRebuildsTheInventory) {
+    CarSettingsState& car = *CarSettingsHandler::GetState("Roadster");
+    const Item before = car.GetCarModsItem();
+    before->TryApplyModToSlot(0, ModifiablePropertyInstance("DD", 20, 2));
+    Velmoran::Core::GetModule<RandomizedItemDataBase>()->DeserializeAndValidate();
+    const Item after = car.GetCarModsItem();
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after, RandomizedItemDataBase::GetItem(before->ItemUniqueID(), false));
+    EXPECT_EQ(after->TryGetModInstance(0), ModifiablePropertyInstance("DD", 20, 2));
+}
+
 TEST_F(CarWheelsTest, APreviewIsUndoneByWearingTheWornItemAgain) {
     CarSettingsState& car = *CarSettingsHandler::GetState("Roadster");
     std::vector<std::string> heard;
