@@ -355,6 +355,21 @@ CarGameplaySetup CarSettingsState::GetCarGameplaySetup() const {
     return setup;
 }
 
+CarGameplaySetup CarSettingsState::GetAICarGameplaySetup(int gameplayTier) const {
+    constexpr int highestBotTier = 3;
+    const int tier = std::min(gameplayTier, highestBotTier);
+    CarGameplaySetup setup;
+    setup.CarName = id;
+    for (std::int32_t* stage :
+         {&setup.PerformanceUpgrade, &setup.HealthUpgrade, &setup.ArmorUpgrade, &setup.DamageUpgrade,
+          &setup.NitroUpgrade, &setup.GripUpgrade, &setup.HealUpgrade, &setup.JumpUpgrade, &setup.WheelTier})
+        *stage = tier;
+    if (const auto hubs = GetWheelHubsID().empty() ? nullptr : GetWheelHubItem())
+        if (const auto data = hubs->GetItemData())
+            setup.WheelHubsID = data->GetID();
+    return setup;
+}
+
 float CarSettingsState::GetStatDisplayUpgradeValue(CarUpgradeType type, UpgradeValueStage stage) const {
     const auto* upgrades = Upgrades(type);
     if (!upgrades)

@@ -89,6 +89,17 @@ TEST_F(CarWheelsTest, WornItemsCarryTheirModifiersIntoTheCarRecordAndTheMatch) {
     EXPECT_EQ(setup.Mods[1], (NetworkModifier{"DD", 20, 2}));
     EXPECT_EQ(setup.Mods[3], NetworkModifier{});
 
+    // A bot in this car wears the player's hubs, but neither the wheels nor any modifier, at the tier of at most 3.
+    for (const auto& [tier, stage] : {std::pair(5, 3), std::pair(2, 2)}) {
+        const CarGameplaySetup bot = car.GetAICarGameplaySetup(tier);
+        EXPECT_EQ(bot.HealthUpgrade, stage);
+        EXPECT_EQ(bot.JumpUpgrade, stage);
+        EXPECT_EQ(bot.WheelTier, stage);
+        EXPECT_EQ(bot.WheelHubsID, "Star");
+        EXPECT_EQ(bot.WheelID, "");
+        EXPECT_EQ(bot.Mods[0], NetworkModifier{});
+    }
+
     // What the match puts on the car from the record: only the wheel's damage modifier left, 1.2 times.
     car.GetCarModsItem()->TryApplyModToSlot(1, ModifiablePropertyInstance("DT", 1, 0));
     car.ClearWheelHubs();
