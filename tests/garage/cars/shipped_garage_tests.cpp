@@ -5,6 +5,10 @@
 #include "garage/cars/voxel_model_divider_data.h"
 #include "progression/items/wheels_handler.h"
 #include "progression/loot/car_chunk_handler.h"
+#include "progression/loot/custom_random.h"
+#include "progression/loot/loot_crate.h"
+#include "progression/loot/loot_crate_item_car_chunk.h"
+#include "progression/loot/loot_handler.h"
 #include "store/store_service_interface.h"
 
 #include <gmock/gmock.h>
@@ -46,6 +50,26 @@ TEST_F(ShippedGarage, AFreshPlayerDrivesOnTheDefaultWheelsAndCollectsTheOtherCar
     EXPECT_GT(notOwned, 10u);
     EXPECT_EQ(CarChunkHandler::ObtainableChunks().size(), notOwned * 10);
     EXPECT_THAT(log.Take(engine::LogLevel::Error), ::testing::Not(::testing::Contains(::testing::HasSubstr("ITEM"))));
+
+    // The shipped crates hand the chunks out, one at most per crate.
+    CustomRandom::Seed(11);
+    int chunks = 0;
+    for (int i = 0; i < 30; ++i) {
+        const auto crate = LootHandler::GetLootCrate("Crate_T5", 1, 1);
+        ASSERT_TRUE(crate);
+        const auto count = std::ranges::count_if(crate->items, [](const auto& item) {
+            return std::dynamic_pointer_cast<LootCrateItemCarChunk>(item) != nullptr;
+        });
+        EXPECT_LE(count, 1);
+        chunks += static_cast<int>(count);
+        for (const auto& item : crate->items)
+            item->GrantReward();
+    }
+    EXPECT_GT(chunks, 0);
+    EXPECT_EQ(CarChunkHandler::ObtainableChunks().size(), notOwned * 10 - static_cast<std::size_t>(chunks));
+    const auto collected =
+        std::ranges::count_if(cars->carsData, [](const auto& entry) { return entry->AreAnyChunksObtained(); });
+    EXPECT_GT(collected, 0);
 }
 
 } // namespace
