@@ -206,6 +206,21 @@ TEST_F(LootTest, TheCoinBoosterDoublesGainsOnceAndItsPurchaseAddsUp) {
     ASSERT_TRUE(RunUntil([&] { return Loot().CoinBooster()->IsActive(); }, 5));
 }
 
+TEST_F(LootTest, TheInstantCrateBoosterEndsARunningTimerAndLetsNewCratesOpenAtOnce) {
+    Loot().AwardCrate("Slow");
+    Loot().AwardCrate("Small");
+    Loot().CrateSlotClicked(0);
+    ASSERT_TRUE(RunUntil([&] { return Queue().State() == CrateOpeningStage::Timer; }, 5));
+    Loot().AddInstantAccessBoosterTimeMinutes(30);
+    ASSERT_TRUE(RunUntil([&] { return Queue().State() == CrateOpeningStage::ClaimReward; }, 5));
+    Loot().CrateSlotClicked(0);
+    EXPECT_EQ(Queue().CratesInQueue, std::vector<std::string>{"Small"});
+    const auto coins = Count("Coins");
+    Loot().CrateSlotClicked(0); // no timer while the booster runs
+    EXPECT_EQ(Count("Coins"), coins + 150);
+    EXPECT_TRUE(Queue().CratesInQueue.empty());
+}
+
 TEST_F(LootTest, TheDisplayNameOfACrateFollowsItsTier) {
     EXPECT_EQ(LootSystemConfigNode::GetCrateDisplayName("Nope"), "");
     EXPECT_EQ(LootSystemConfigNode::GetCrateDisplayName("Small"), "Currency_Chest_T1");
