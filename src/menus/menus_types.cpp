@@ -7,6 +7,9 @@
 #include "menus/conditions/show_element_with_condition.h"
 #include "menus/labels/display_item_count.h"
 #include "menus/main/menu_window.h"
+#include "menus/modals/downloading_modal.h"
+#include "menus/properties/property_events.h"
+#include "menus/settings/setting_controls.h"
 #include "menus/settings/settings_window.h"
 
 namespace holdvane {
@@ -30,6 +33,10 @@ void RegisterScreensTypes() {
                               DeactivateOnEffectFinished, MarkAsDebugElement>();
     engine::TypeRegistry::Add<MenuWindow, BackButtonAndLogoSwitch, GarageEasyMode, GarageMultiplayer, SettingsWindow,
                               SettingsSlidingButton, LanguageButton>();
+    engine::TypeRegistry::Add<BoolPropertyEvent, StringPropertyEvent, StringEqualsEvent>();
+    engine::TypeRegistry::Add<ToggleSmartProperty, ToggleSmartIntProperty, ToggleSetSteeringMode, StepSlider,
+                              ChangeValueOnFloatPrefs, UISliderAnimation>();
+    engine::TypeRegistry::Add<DownloadingModal, LoadingIndicator, SaveCorruptedWindow>();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "framework/states/state.h"
 #include "framework/states/state_service.h"
 #include "match/gameplay_settings.h"
+#include "menus/properties/container_of.h"
 #include "services/remoteconfig/plugin_manager_util.h"
 #include "services/remoteconfig/remote_parameters.h"
 #include "store/store_service_interface.h"
@@ -90,8 +91,7 @@ void ShowElementWithBoolProperty::Describe(engine::TypeBuilder<ShowElementWithBo
 
 void ShowElementWithStringProperty::OnCreate() {
     if (Core::Data)
-        property = Core::Data->GetProperty<std::string>(propertyName, std::string(),
-                                                        Velmoran::Data::ContainerKey(dataContainerKey));
+        property = Core::Data->GetProperty<std::string>(propertyName, std::string(), ContainerOf(dataContainerKey));
     if (property)
         property->ValueChanged.Add(this, [this](const std::string&) { SetState(); });
     ShowElementWithConditionFullfiled::OnCreate();
