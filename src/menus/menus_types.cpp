@@ -25,7 +25,7 @@ void RegisterScreensTypes() {
         ShowElementWithMoreGamesAvailable, ShowElementWithLevelGroup, ShowElementWithDifficulty, ShowElementWithVehicle,
         ShowElementWithGameplayType, ShowElementOnState, ShowElementWithPadConnected, ShowElementWithCloudAvailable,
         ShowElementWithVideoAdAvailable, ShowElementWithRemoteParameterValue, ShowElementWithAspectRatio,
-        ShowElementWithRemoteParameter, DisableObjectInMode, EnableObjectForVehicle>();
+        ShowElementWithRemoteParameter, ShowElementWithGameModeUnlocked, DisableObjectInMode, EnableObjectForVehicle>();
     engine::TypeRegistry::Add<DisplayPropertyTypes, DisplayItemCount, DisplayCurrencyCount, DisplayRemoteParamInt,
                               DisplayPropertyValue, DisplayFormatedNumber, DisplayTimeLeftFromProperty>();
     engine::TypeRegistry::Add<CommonCommands, PlayEffectOnClick, PlayEffectOnWindowShown, PlaySoundOnClick,

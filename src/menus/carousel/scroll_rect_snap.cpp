@@ -526,6 +526,8 @@ void ScrollRectSnap::Describe(engine::TypeBuilder<ScrollRectSnap>& type) {
         .Command("PrevPage", &ScrollRectSnap::PrevPage)
         .Command("RebuildSnap", &ScrollRectSnap::RebuildSnap)
         .Command("UpdateButtons", &ScrollRectSnap::UpdateButtons)
+        .Command("SnapIndex", &ScrollRectSnap::SnapIndex)
+        .Command("GetClosestIndex", &ScrollRectSnap::GetClosestIndex)
         .Command("SetCurrentElementAndMove",
                  static_cast<void (ScrollRectSnap::*)(int)>(&ScrollRectSnap::SetCurrentElementAndMove));
 }

@@ -8,6 +8,9 @@
 #include "framework/core/core.h"
 #include "framework/states/state.h"
 #include "framework/states/state_service.h"
+#include "garage/cars/car_settings_handler.h"
+#include "garage/cars/game_mode_progression.h"
+#include "match/game_mode_type.h"
 #include "match/gameplay_settings.h"
 #include "menus/properties/container_of.h"
 #include "services/remoteconfig/plugin_manager_util.h"
@@ -382,6 +385,29 @@ void ShowElementWithRemoteParameter::Describe(engine::TypeBuilder<ShowElementWit
     type.Base<engine::Component>();
     type.Field("paramName", &ShowElementWithRemoteParameter::paramName)
         .Field("targetValue", &ShowElementWithRemoteParameter::targetValue);
+}
+
+void ShowElementWithGameModeUnlocked::OnCreate() {
+    CarSettingsHandler::CarUnlocked.Add(this, [this](const VehicleInfo&) { Check(); });
+}
+
+void ShowElementWithGameModeUnlocked::OnEnable() {
+    Check();
+}
+
+void ShowElementWithGameModeUnlocked::OnDestroy() {
+    CarSettingsHandler::CarUnlocked.RemoveAll(this);
+}
+
+void ShowElementWithGameModeUnlocked::Check() {
+    if (const GameModeProgression* progression = GameModeProgression::Instance())
+        Object().SetActive(progression->IsModeLocked(type) != setTo);
+}
+
+void ShowElementWithGameModeUnlocked::Describe(engine::TypeBuilder<ShowElementWithGameModeUnlocked>& type) {
+    type.Name("Holdvane.UI.ShowElementWithGameModeUnlocked");
+    type.Base<engine::Component>();
+    type.Field("type", &ShowElementWithGameModeUnlocked::type).Field("setTo", &ShowElementWithGameModeUnlocked::setTo);
 }
 
 void DisableObjectInMode::OnCreate() {

@@ -14,6 +14,7 @@ class Button;
 namespace holdvane {
 
 enum class GameplayType : std::int32_t;
+enum class GameModeType;
 
 /// Shows its own object while a condition holds (or, with `activeStateWithCondition` off, while it does not). It
 /// tests at creation, at every enable and whenever one of its events fires. Its subscriptions live from creation to
@@ -263,6 +264,24 @@ public:
 
 protected:
     void OnEnable() override;
+};
+
+/// Shown while the game mode is locked (or, with `setTo`, unlocked); tested when enabled and whenever a car is
+/// unlocked, since cars open the modes.
+class ShowElementWithGameModeUnlocked : public engine::Component {
+public:
+    GameModeType type{};
+    bool setTo = false;
+
+    static void Describe(engine::TypeBuilder<ShowElementWithGameModeUnlocked>& type);
+
+protected:
+    void OnCreate() override;
+    void OnEnable() override;
+    void OnDestroy() override;
+
+private:
+    void Check();
 };
 
 /// Hides its object in the listed level groups; it never shows it again.
