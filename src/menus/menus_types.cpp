@@ -27,12 +27,13 @@ void RegisterScreensTypes() {
         ShowElementWithVideoAdAvailable, ShowElementWithRemoteParameterValue, ShowElementWithAspectRatio,
         ShowElementWithRemoteParameter, ShowElementWithGameModeUnlocked, DisableObjectInMode, EnableObjectForVehicle>();
     engine::TypeRegistry::Add<DisplayPropertyTypes, DisplayItemCount, DisplayCurrencyCount, DisplayRemoteParamInt,
-                              DisplayPropertyValue, DisplayFormatedNumber, DisplayTimeLeftFromProperty>();
+                              DisplayPropertyValue, DisplayFormatedNumber, DisplayTimeLeftFromProperty,
+                              DisplayGameModeCarRequiredText>();
     engine::TypeRegistry::Add<CommonCommands, PlayEffectOnClick, PlayEffectOnWindowShown, PlaySoundOnClick,
                               ObjectsToSetActive, SetActiveOnClick, SwitchSpriteButton, EventOnEnabled,
-                              DeactivateOnEffectFinished, MarkAsDebugElement>();
-    engine::TypeRegistry::Add<MenuWindow, BackButtonAndLogoSwitch, GarageEasyMode, GarageMultiplayer, SettingsWindow,
-                              SettingsSlidingButton, LanguageButton>();
+                              DeactivateOnEffectFinished, EnabledDebug, MarkAsDebugElement>();
+    engine::TypeRegistry::Add<MenuWindow, BackButtonAndLogoSwitch, SkipTimeForVideo, GarageEasyMode, GarageMultiplayer,
+                              SettingsWindow, SettingsSlidingButton, LanguageButton>();
     engine::TypeRegistry::Add<BoolPropertyEvent, StringPropertyEvent, StringEqualsEvent>();
     engine::TypeRegistry::Add<ToggleSmartProperty, ToggleSmartIntProperty, ToggleSetSteeringMode, StepSlider,
                               ChangeValueOnFloatPrefs, UISliderAnimation>();
