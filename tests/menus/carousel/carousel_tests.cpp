@@ -167,6 +167,39 @@ TEST_F(CarouselTest, ThePreviousAndNextButtonsShowOnlyWherePagesLie) {
     EXPECT_FALSE(next.ActiveSelf());
 }
 
+TEST_F(CarouselTest, AnEndlessCarouselKeepsTheCurrentElementInTheLockedSlotAsItWrapsAround) {
+    ScrollRectSnap& snap = Make(15, R"("carousel": true, "useFastSwipe": false)");
+    ASSERT_TRUE(snap.CurrentElement());
+    EXPECT_EQ(snap.CurrentElement()->Object().Name(), "E0") << "the last five moved to the front";
+    EXPECT_EQ(snap.SnapIndex(), 5);
+    std::vector<std::string> visited;
+    for (int step = 0; step < 16; ++step) {
+        snap.NextPage();
+        RunSeconds(1.5f);
+        visited.push_back(snap.CurrentElement()->Object().Name());
+        EXPECT_EQ(snap.CurrentElement()->GetTransform().SiblingIndex(), 5) << step;
+        EXPECT_EQ(snap.GetClosestIndex(), snap.SnapIndex()) << step;
+    }
+    EXPECT_EQ(visited.front(), "E1");
+    EXPECT_EQ(visited[13], "E14");
+    EXPECT_EQ(visited[14], "E0");
+    EXPECT_EQ(visited[15], "E1");
+}
+
+TEST_F(CarouselTest, SwitchingCarouselModeOnLeavesTheOtherSwitchesAlone) {
+    ScrollRectSnap& snap = Make(3, R"("loopList": true, "useFastSwipe": false, "customInteria": true)");
+    snap.DisableCarousel(false);
+    EXPECT_TRUE(snap.carousel);
+    EXPECT_TRUE(snap.loopList);
+    EXPECT_TRUE(snap.customInteria);
+    EXPECT_FALSE(snap.useFastSwipe);
+    snap.DisableCarousel(true);
+    EXPECT_FALSE(snap.carousel);
+    EXPECT_FALSE(snap.loopList);
+    EXPECT_FALSE(snap.customInteria);
+    EXPECT_TRUE(snap.useFastSwipe);
+}
+
 TEST_F(CarouselTest, AMissedPageLookUpSaysWhyAndGivesNothing) {
     EXPECT_EQ(SlidingWindows::SlidingWindowManager::GetWindow("Challenges"), nullptr);
     EXPECT_THAT(log.Take(engine::LogLevel::Error),
