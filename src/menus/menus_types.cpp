@@ -24,7 +24,8 @@ void RegisterScreensTypes() {
         ShowElementWithStoreItemPurchased, InteractableWithStoreItemPurchased, ShowElementWithAds,
         ShowElementWithMoreGamesAvailable, ShowElementWithLevelGroup, ShowElementWithDifficulty, ShowElementWithVehicle,
         ShowElementWithGameplayType, ShowElementOnState, ShowElementWithPadConnected, ShowElementWithCloudAvailable,
-        ShowElementWithVideoAdAvailable, ShowElementWithRemoteParameterValue, ShowElementWithAspectRatio,
+        ShowElementWithVideoAdAvailable, ShowElementWithRemoteParameterValue, ShowElementInReview,
+        ShowElementWithVideoAds, ShowElementWithAdIconsAvailable, ShowElementWithAspectRatio,
         ShowElementWithRemoteParameter, ShowElementWithGameModeUnlocked, DisableObjectInMode, EnableObjectForVehicle>();
     engine::TypeRegistry::Add<DisplayPropertyTypes, DisplayItemCount, DisplayCurrencyCount, DisplayRemoteParamInt,
                               DisplayPropertyValue, DisplayFormatedNumber, DisplayTimeLeftFromProperty,

@@ -1,5 +1,6 @@
 #include "menus/conditions/show_element_with_condition.h"
 
+#include "ads/policy/advert_icon_manager.h"
 #include "ads/policy/video_behaviour.h"
 #include "data/service/data_service_interface.h"
 #include "engine/canvas/screen.h"
@@ -17,6 +18,7 @@
 #include "services/remoteconfig/remote_parameters.h"
 #include "store/store_service_interface.h"
 #include "ui/controls/controls.h"
+#include "ui/core/window.h"
 #include "ui/input/input_manager.h"
 
 #include <algorithm>
@@ -359,6 +361,70 @@ void ShowElementWithRemoteParameterValue::Describe(engine::TypeBuilder<ShowEleme
     type.Base<ShowElementWithConditionFullfiled>();
     type.Field("paramName", &ShowElementWithRemoteParameterValue::paramName)
         .Field("targetValue", &ShowElementWithRemoteParameterValue::targetValue);
+}
+
+void ShowElementInReview::OnCreate() {
+    if (!Core::IsInitialized() && Core::Plugins)
+        Core::Plugins->Initialized.Add(this, [this] {
+            Core::Plugins->Initialized.RemoveAll(this);
+            SetState();
+        });
+    ShowElementWithConditionFullfiled::OnCreate();
+}
+
+void ShowElementInReview::OnDestroy() {
+    ForgetPlugins(this);
+}
+
+bool ShowElementInReview::IsConditionFullfiled() {
+    return RemoteParametersUtility::IsInReview();
+}
+
+void ShowElementInReview::Describe(engine::TypeBuilder<ShowElementInReview>& type) {
+    type.Name("Holdvane.UI.ShowElementInReview");
+    type.Base<ShowElementWithConditionFullfiled>();
+}
+
+void ShowElementWithVideoAds::OnCreate() {
+    window = GetComponentInParent<Velmoran::UI::StandardWindow>(engine::Inactive::Include);
+    if (window)
+        window->WillShow.Add(this, [this] { SetState(); });
+    ShowElementWithConditionFullfiled::OnCreate();
+}
+
+void ShowElementWithVideoAds::OnDestroy() {
+    if (window)
+        window->WillShow.RemoveAll(this);
+}
+
+bool ShowElementWithVideoAds::IsConditionFullfiled() {
+    return VideoBehaviour::IsAvailable(adType);
+}
+
+void ShowElementWithVideoAds::Describe(engine::TypeBuilder<ShowElementWithVideoAds>& type) {
+    type.Name("Holdvane.UI.ShowElementWithVideoAds");
+    type.Base<ShowElementWithConditionFullfiled>();
+    type.Field("adType", &ShowElementWithVideoAds::adType);
+}
+
+void ShowElementWithAdIconsAvailable::OnCreate() {
+    OnPluginsReady<ShowElementWithConditionFullfiled>(this, &ShowElementWithConditionFullfiled::SetState);
+    if (!Core::Plugins || Core::Plugins->IsInitialized())
+        ShowElementWithConditionFullfiled::OnCreate();
+}
+
+void ShowElementWithAdIconsAvailable::OnDestroy() {
+    ForgetPlugins(this);
+}
+
+bool ShowElementWithAdIconsAvailable::IsConditionFullfiled() {
+    return AdvertIconManager::Instance().IconsAvailable() && AdvertIconManager::ScreenVariantMatch(adScreenVariant);
+}
+
+void ShowElementWithAdIconsAvailable::Describe(engine::TypeBuilder<ShowElementWithAdIconsAvailable>& type) {
+    type.Name("Holdvane.UI.ShowElementWithAdIconsAvailable");
+    type.Base<ShowElementWithConditionFullfiled>();
+    type.Field("adScreenVariant", &ShowElementWithAdIconsAvailable::adScreenVariant);
 }
 
 // Stand-alone widgets.

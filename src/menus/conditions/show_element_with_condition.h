@@ -9,12 +9,14 @@
 
 namespace Velmoran::UI {
 class Button;
-}
+class StandardWindow;
+} // namespace Velmoran::UI
 
 namespace holdvane {
 
 enum class GameplayType : std::int32_t;
 enum class GameModeType;
+enum class AdIconScreenVariant : std::int32_t;
 
 /// Shows its own object while a condition holds (or, with `activeStateWithCondition` off, while it does not). It
 /// tests at creation, at every enable and whenever one of its events fires. Its subscriptions live from creation to
@@ -235,6 +237,49 @@ public:
     std::string targetValue;
 
     static void Describe(engine::TypeBuilder<ShowElementWithRemoteParameterValue>& type);
+
+protected:
+    void OnCreate() override;
+    void OnDestroy() override;
+};
+
+/// While the remote configuration marks the build as being in store review; tested again once the framework is up.
+class ShowElementInReview : public ShowElementWithConditionFullfiled {
+public:
+    bool IsConditionFullfiled() override;
+
+    static void Describe(engine::TypeBuilder<ShowElementInReview>& type);
+
+protected:
+    void OnCreate() override;
+    void OnDestroy() override;
+};
+
+/// While a rewarded video of `adType` is ready, tested each time the enclosing screen is about to show.
+class ShowElementWithVideoAds : public ShowElementWithConditionFullfiled {
+public:
+    bool IsConditionFullfiled() override;
+
+    std::string adType;
+
+    static void Describe(engine::TypeBuilder<ShowElementWithVideoAds>& type);
+
+protected:
+    void OnCreate() override;
+    void OnDestroy() override;
+
+private:
+    engine::Ref<Velmoran::UI::StandardWindow> window;
+};
+
+/// While the advert icons are loaded and the screen has the aspect of `adScreenVariant`.
+class ShowElementWithAdIconsAvailable : public ShowElementWithConditionFullfiled {
+public:
+    bool IsConditionFullfiled() override;
+
+    AdIconScreenVariant adScreenVariant{};
+
+    static void Describe(engine::TypeBuilder<ShowElementWithAdIconsAvailable>& type);
 
 protected:
     void OnCreate() override;
