@@ -14,6 +14,7 @@
 #include "progression/items/randomized_item_data_base.h"
 #include "progression/items/wheels_handler.h"
 #include "progression/loot/custom_random.h"
+#include "progression/loot/loot_crate_item_car_chunk.h"
 #include "store/store_service_interface.h"
 
 #include <algorithm>
@@ -222,9 +223,7 @@ std::shared_ptr<LootCrateItem> LootCrateItemsData::GetInstance(LootCrateItemType
         return item;
     }
     case LootCrateItemTypes::Randomized: return std::make_shared<LootCrateItemRandomized>();
-    case LootCrateItemTypes::CarChunk:
-        // TODO(chunks): a new LootCrateItemCarChunk.
-        return nullptr;
+    case LootCrateItemTypes::CarChunk: return std::make_shared<LootCrateItemCarChunk>();
     }
     return nullptr;
 }
