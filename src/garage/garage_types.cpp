@@ -8,6 +8,12 @@
 #include "garage/cars/track_last_unlocked_car_and_scenery.h"
 #include "garage/cars/vehicle_info.h"
 #include "garage/cars/vehicles_info.h"
+#include "garage/scene/garage_manager.h"
+#include "garage/scene/garage_rotation.h"
+#include "garage/scene/garage_vehicle.h"
+#include "garage/scene/garage_vehicles_list.h"
+#include "garage/screens/car_upgrade_ui.h"
+#include "garage/widgets/garage_model_position.h"
 
 namespace holdvane {
 
@@ -16,6 +22,8 @@ void RegisterGarageTypes() {
                               CarSequenceConfig, CarSequence, CarSettingsHandler, GameModeProgression,
                               TrackLastUnlockedCarAndScenery>();
     Velmoran::Data::ValueCodecs::Add<std::shared_ptr<CarSequence>>();
+    engine::TypeRegistry::Add<GarageManager, GarageConfigNode, GarageVehicle, GarageVehiclesList, GarageRotation,
+                              GarageAccelerometerCamera, CarUpgradeUI, GarageModelPosition>();
 }
 
 } // namespace holdvane

@@ -2,13 +2,14 @@
 
 #include "engine/reflect/type_builder.h"
 #include "match/game_manager.h"
+#include "match/gameplay_settings.h"
 #include "match/vehicle_settings_manager.h"
 
 namespace holdvane {
 
 void RegisterMatchTypes() {
     engine::TypeRegistry::Add<GameManager, VehicleSteeringSettings, OutsideCameraSetting, CarCameraSettings,
-                              VehicleSettings>();
+                              VehicleSettings, GameplayType>();
 }
 
 } // namespace holdvane
