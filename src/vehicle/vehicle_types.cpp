@@ -1,16 +1,23 @@
 #include "vehicle/vehicle_types.h"
 
 #include "engine/reflect/type_builder.h"
+#include "vehicle/abilities/ability_pedals.h"
+#include "vehicle/abilities/base_car_abilities.h"
+#include "vehicle/aids/align_helper.h"
+#include "vehicle/aids/pedals.h"
 #include "vehicle/car_proximity_sensor.h"
 #include "vehicle/control/car_controller.h"
+#include "vehicle/control/touch_screen_car_controller.h"
 #include "vehicle/damage/car_damage.h"
 #include "vehicle/damage/car_voxel_collision.h"
 #include "vehicle/drivetrain/drivetrain.h"
 #include "vehicle/dynamics/car_dynamics.h"
 #include "vehicle/gameplay_value_cache.h"
+#include "vehicle/modifications/drivetrain_modificator.h"
 #include "vehicle/processing/car_async_processor.h"
 #include "vehicle/skidmarks/skidmarks.h"
 #include "vehicle/sound/sound_controller.h"
+#include "vehicle/stunts/stunt_check.h"
 #include "vehicle/vehicle.h"
 #include "vehicle/wheels/wheel.h"
 
@@ -22,6 +29,11 @@ void RegisterVehicleTypes() {
                               CarController, AxisCarController, CarAsyncProcessor>();
     engine::TypeRegistry::Add<CarProximitySensor, SoundController, Skidmarks>();
     engine::TypeRegistry::Add<CarDamageManager, CarDamageProxy, CarVoxelCollision>();
+    engine::TypeRegistry::Add<DrivetrainModifications, ModificationsType, DrivetrainModificator, EncapsulateVoxelCar,
+                              ModificationAnchors>();
+    engine::TypeRegistry::Add<TouchScreenCarController, MobileCarController, AlignHelper, BackTurnPedal, DriftPedal,
+                              WheeliePedal, BaseCarJump, BaseCarNitro, JumpPedal, NitroPedal, StuntCheck,
+                              StuntCheckDebug>();
 }
 
 } // namespace holdvane

@@ -9,6 +9,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "vehicle/drivetrain/drivetrain.h"
+#include "vehicle/modifications/drivetrain_modificator.h"
 #include "vehicle/wheels/wheel.h"
 
 #include <algorithm>
@@ -211,6 +212,8 @@ engine::Routine CarDynamics::StartUp() {
     co_await engine::NextFrame();
     co_await engine::NextFrame();
     SetUpNow();
+    if (const auto box = GetComponentInChildren<EncapsulateVoxelCar>())
+        box->EncapsulateCar();
 }
 
 void CarDynamics::SetUpNow() {
