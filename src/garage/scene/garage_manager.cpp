@@ -10,10 +10,13 @@
 #include "framework/logging/log.h"
 #include "garage/cars/car_sequence.h"
 #include "garage/cars/car_settings_handler.h"
+#include "garage/cars/car_settings_state.h"
+#include "garage/cars/garage_config.h"
 #include "garage/scene/garage_vehicle.h"
 #include "garage/scene/garage_vehicles_list.h"
 #include "match/gameplay_settings.h"
 #include "progression/items/randomized_item_data.h"
+#include "progression/items/wheels_handler.h"
 #include "ui/core/hierarchy.h"
 #include "ui/core/window.h"
 #include "ui/service/ui_service.h"
@@ -47,7 +50,9 @@ CarSettingsState* GarageManager::CurrentCar() {
 }
 
 std::shared_ptr<RandomizedItemData> GarageManager::CurrentPrevieItem() {
-    // TODO(garage/cars): when unset, take and keep the CarMods item of CarSettingsHandler's current car.
+    if (!previewItem)
+        if (CarSettingsState* car = CarSettingsHandler::CurrentCar())
+            previewItem = car->GetCarModsItem();
     return previewItem;
 }
 
@@ -69,8 +74,11 @@ void GarageManager::OnGarageVehicleChanged(GarageVehicle* garageVehicle) {
         return;
     currentCar = CarSettingsHandler::GetState(garageVehicle->vehicleType);
     GarageVehicleChanged.Raise(*garageVehicle);
-    // TODO(progression/items): WheelsHandler.OnGarageWheelsChanged(state.GetWheelsID(), state), then
-    // WheelsHandler.OnGarageWheelHubsChagned(state.GetWheelHubsID(), state), once the car state carries its wheels.
+    // The screens' wheel preview starts from what the car wears.
+    if (CarSettingsState* state = CarSettingsHandler::GetState(garageVehicle->vehicleType)) {
+        WheelsHandler::OnGarageWheelsChanged(state->GetWheelsID(), state);
+        WheelsHandler::OnGarageWheelHubsChagned(state->GetWheelHubsID(), state);
+    }
 }
 
 void GarageManager::OnCreate() {
@@ -80,8 +88,8 @@ void GarageManager::OnCreate() {
         hierarchy->WindowWillHide.Add(this, &GarageManager::OnWindowWillHide);
     }
     GameplaySettings::VehicleType.ValueChanged.Add(this, &GarageManager::OnVehicleTypeChanged);
-    // TODO(garage/cars): GarageConfigDataManager.Instance.Config.CurrentGarageVehicleTypeChanged ->
-    // OnDocumentVehicleChanged, once the garage document exists.
+    GarageConfigDataManager::Instance().Config().CurrentGarageVehicleTypeChanged.Add(
+        this, &GarageManager::OnDocumentVehicleChanged);
     // TODO(app): run Initialized() at once only when ApplicationInitialization.IsInitialized, else on its
     // InitializedEvent; the start-up has finished it before the menu state loads this scene.
     // TODO(app): menuButons is active exactly when MenuState.showGarage is false.
@@ -119,6 +127,7 @@ void GarageManager::OnDestroy() {
         hierarchy->WindowWillHide.RemoveAll(this);
     }
     GameplaySettings::VehicleType.ValueChanged.RemoveAll(this);
+    GarageConfigDataManager::Instance().Config().CurrentGarageVehicleTypeChanged.RemoveAll(this);
     if (instance.Get() == this)
         instance = {};
 }
@@ -135,8 +144,9 @@ void GarageManager::OnWindowWillHide(Velmoran::UI::Window& window) {
     const engine::Ref<GarageVehicle> current = list ? list->CurrentGarageVehicle() : engine::Ref<GarageVehicle>{};
     if (!current)
         return;
-    // TODO(garage/cars): GarageConfigDataManager.Instance.Config.CurrentVehicleType = current->vehicleType, then
-    // SaveGarageConfig(), once the garage document exists.
+    GarageConfigDataManager& document = GarageConfigDataManager::Instance();
+    document.Config().SetCurrentVehicleType(current->vehicleType);
+    document.SaveGarageConfig();
 }
 
 void GarageManager::OnVehicleTypeChanged(std::string vehicleType) {
@@ -154,7 +164,7 @@ void GarageManager::OnVehicleTypeChanged(std::string vehicleType) {
                  "\" - which is not present in GarageVehiclesList");
 }
 
-void GarageManager::OnDocumentVehicleChanged(std::string vehicleType) {
+void GarageManager::OnDocumentVehicleChanged(const std::string& vehicleType) {
     const engine::Ref<GarageVehiclesList> list = GarageVehiclesList::Instance();
     if (list && list->TryShowSpecificVehicle(vehicleType))
         return;

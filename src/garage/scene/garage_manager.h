@@ -75,7 +75,7 @@ private:
     void OnWindowWillShow(Velmoran::UI::Window& window);
     void OnWindowWillHide(Velmoran::UI::Window& window);
     void OnVehicleTypeChanged(std::string vehicleType);
-    void OnDocumentVehicleChanged(std::string vehicleType);
+    void OnDocumentVehicleChanged(const std::string& vehicleType);
 
     static inline engine::Ref<GarageManager> instance;
     static inline engine::Vector3 garageCameraStartPosition;

@@ -18,7 +18,14 @@
 #include "garage/cars/vehicles_info.h"
 #include "garage/scene/garage_manager.h"
 #include "garage/scene/garage_vehicles_list.h"
+#include "garage/screens/car_upgrade_ui.h"
 #include "garage/widgets/garage_model_position.h"
+#include "garage/widgets/wheel_data.h"
+#include "menus/widgets/auto.h"
+#include "progression/items/randomized_item_data.h"
+#include "progression/items/randomized_item_data_base.h"
+#include "progression/items/wheels_handler.h"
+#include "framework/logging/log.h"
 #include "match/gameplay_settings.h"
 #include "match/level_loader.h"
 #include "store/store_service_interface.h"
@@ -48,6 +55,15 @@ engine::Routine DestroyLater(Ref<engine::SceneObject> effect) {
         engine::Destroy(effect);
 }
 
+/// The wheel kind of a wheel item of the player; null when there is none.
+std::shared_ptr<WheelData> PlayerWheelData(const std::string& itemID) {
+    if (itemID.empty())
+        return nullptr;
+    const std::shared_ptr<RandomizedItemData> item =
+        RandomizedItemDataBase::GetItem(itemID, false, std::string(RandomizedItemDataBase::PlayerContainer));
+    return item ? std::dynamic_pointer_cast<WheelData>(item->GetItemData()) : nullptr;
+}
+
 } // namespace
 
 void GarageVehicle::OnCreate() {
@@ -59,7 +75,23 @@ void GarageVehicle::OnCreate() {
     const Vector3 up = engine::Axis::up;
     carViewOffset = up - transform.Forward();
     wheelViewOffset = 2.f * up - 2.f * transform.Forward() - transform.Right();
-    // TODO(garage/cars): the second set of wheel meshes for the wheel swap, once the car state carries its wheels.
+    for (const Ref<engine::Transform>& wheel : wheels) {
+        const Ref<engine::MeshRenderer> primary =
+            wheel ? wheel->GetComponentInChildren<engine::MeshRenderer>(engine::Inactive::Include) : nullptr;
+        primaryMeshes.push_back(primary);
+        if (!primary) {
+            secondaryMeshes.push_back({});
+            continue;
+        }
+        engine::Transform& mesh = primary->GetTransform();
+        Vector3 angles = mesh.EulerAngles();
+        angles.x = 0;
+        mesh.SetEulerAngles(angles);
+        engine::SceneObject& copy = engine::Instantiate(
+            primary->Object(), {.parent = mesh.Parent(), .position = mesh.Position(), .rotation = mesh.Rotation()});
+        copy.GetTransform().SetLocalScale(Vector3(0));
+        secondaryMeshes.push_back(copy.GetComponent<engine::MeshRenderer>());
+    }
     Host();
 }
 
@@ -100,15 +132,18 @@ engine::Routine GarageVehicle::FirstFrame() {
         co_return;
     }
     Body();
-    // TODO(progression/items): currentWheelsID = WheelsHandler.DefaultWheelsItem's unique id.
+    currentWheelsID = WheelsHandler::DefaultWheelsItem();
     if (const VehicleInfo* info = FindInfo(vehicleType))
         itemStoreID = info->vehicleStoreItemKey;
     if (IsSoldAndNotBought() && Core::Store) {
         Core::Store->ItemPurchaseSuccess.Add(this, &GarageVehicle::OnItemPurchased);
         purchaseSubscribed = true;
     }
-    // TODO(garage/cars): subscribe to myState's WheelsChanged and WheelHubsChanged, run the wheel request with
-    // duration 0 and the hub swap, and follow CarUpgradeUI.ViewChanged, once the car state carries its wheels.
+    myState->WheelsChanged.Add(this, &GarageVehicle::OnWheelsChanged);
+    myState->WheelHubsChanged.Add(this, &GarageVehicle::OnWheelHubsChanged);
+    RequestWheels(0);
+    SwapHubs();
+    CarUpgradeUI::ViewChanged.Add(this, [this](CarUpgradeUI::View view) { OnViewChanged(static_cast<int>(view)); });
     // TODO(vehicle): add a disabled RotationByVelocity to the first child, for the world map and the loot crate.
 }
 
@@ -189,13 +224,168 @@ void GarageVehicle::Hide() {
 }
 
 void GarageVehicle::OffsetCameraAnchor() {
-    // TODO(progression/items): wheelRadius = 3 x the model radius of the wheels that GarageManager.CurrentCar
-    // previews (RandomizedItemDataBase.GetItem(previewWheels, false, "_player")).
+    if (CarSettingsState* shown = GarageManager::CurrentCar())
+        if (const std::shared_ptr<WheelData> data = PlayerWheelData(shown->GetPreviewWheelsID()))
+            if (data->modelData)
+                wheelRadius = 3 * data->modelData->radius;
     if (!cameraAnchor)
         return;
-    // TODO(garage/screens): the wheel offset in the upgrade screen's wheel and hub views.
-    const bool carView = true;
+    const bool carView = CarUpgradeUI::CurrentView() == CarUpgradeUI::View::CarView;
     cameraAnchor->SetLocalPosition(anchorStartPos + (wheelRadius - 1) * (carView ? carViewOffset : wheelViewOffset));
+}
+
+void GarageVehicle::OnWheelsChanged() {
+    OffsetCameraAnchor();
+    showRoutine.Stop();
+    if (Velmoran::TimingUpdate* scheduler = Host())
+        showRoutine = scheduler->RunCoroutineOnInstance(ShowRoutine(0.2f));
+    RequestWheels(0.75f);
+}
+
+void GarageVehicle::OnWheelHubsChanged() {
+    SwapHubs();
+}
+
+void GarageVehicle::OnViewChanged(int view) {
+    // Leaving the hub view puts the worn hubs back on the shown car.
+    if (view == static_cast<int>(CarUpgradeUI::View::WheelHubsView) || !myState ||
+        myState.Get() != GarageManager::CurrentCar() ||
+        CarUpgradeUI::PreviousView() != CarUpgradeUI::View::WheelHubsView)
+        return;
+    myState->SetPreviewWheelHubs(myState->GetWheelHubsID());
+    SwapHubs();
+}
+
+void GarageVehicle::RequestWheels(float duration) {
+    if ((currentSwap && !currentSwap.IsFinished()) || (previousSwap && !previousSwap.IsFinished()))
+        return;
+    previousSwap = currentSwap;
+    if (myState && myState->GetPreviewWheelsID() != currentWheelsID)
+        if (Velmoran::TimingUpdate* scheduler = Host())
+            currentSwap = scheduler->RunCoroutineOnInstance(SwapWheels(duration));
+}
+
+engine::Routine GarageVehicle::SwapWheels(float duration) {
+    if (swapping)
+        co_return;
+    swapping = true;
+    while (previousSwap && !previousSwap.IsFinished())
+        co_yield 0.f;
+    previousSwap = {};
+    const std::string previewed = myState ? myState->GetPreviewWheelsID() : std::string();
+    currentWheelData = PlayerWheelData(currentWheelsID);
+    newWheelData = PlayerWheelData(previewed);
+    if (!newWheelData) {
+        Velmoran::Log::Error("Wheels not swapped");
+        swapping = false;
+        currentSwap = {};
+        co_return;
+    }
+    const float currentRadius = currentWheelData && currentWheelData->modelData ? currentWheelData->modelData->radius
+                                                                                 : newWheelData->modelData->radius;
+    const float newRadius = newWheelData->modelData ? newWheelData->modelData->radius : currentRadius;
+    std::vector<Ref<engine::MeshRenderer>>& growing = secondaryVisible ? primaryMeshes : secondaryMeshes;
+    std::vector<Ref<engine::MeshRenderer>>& shrinking = secondaryVisible ? secondaryMeshes : primaryMeshes;
+    for (const Ref<engine::MeshRenderer>& mesh : growing)
+        if (mesh)
+            mesh->SetMesh(newWheelData->GetMesh());
+    bodyHeightDiff = 2 * (newRadius - currentRadius);
+    std::vector<Vector3> wheelStart;
+    wheelsTargetPosition.clear();
+    for (const Ref<engine::Transform>& wheel : wheels) {
+        const Vector3 at = wheel ? wheel->LocalPosition() : Vector3(0);
+        wheelStart.push_back(at);
+        wheelsTargetPosition.push_back({at.x, at.y - (newRadius - currentRadius), at.z});
+    }
+    currentWheelsID = previewed;
+    const Ref<engine::MeshRenderer> shownBody = Body();
+    const Vector3 bodyStart = shownBody ? shownBody->GetTransform().LocalPosition() : Vector3(0);
+    const Vector3 bodyEnd = bodyStart + Vector3(0, bodyHeightDiff, 0);
+    SwapHubs();
+    // Both easings take the elapsed seconds: the elastic settles in about a second whatever the duration.
+    const auto show = AutoEase::FromType(EaseType::ElasticOut);
+    const auto hide = AutoEase::FromType(EaseType::BackIn);
+    for (float t = 0; t < duration; t += engine::Time::Delta()) {
+        const float grow = show(t);
+        if (shownBody)
+            shownBody->GetTransform().SetLocalPosition(bodyStart + (bodyEnd - bodyStart) * grow);
+        for (std::size_t i = 0; i < wheels.size(); ++i)
+            if (wheels[i])
+                wheels[i]->SetLocalPosition(wheelStart[i] + (wheelsTargetPosition[i] - wheelStart[i]) * grow);
+        for (const Ref<engine::MeshRenderer>& mesh : growing)
+            if (mesh)
+                mesh->GetTransform().SetLocalScale(wheelsHiddenSize + (wheelsShownSize - wheelsHiddenSize) * grow);
+        const float fade = hide(std::min(4 * t, 1.f));
+        for (const Ref<engine::MeshRenderer>& mesh : shrinking)
+            if (mesh)
+                mesh->GetTransform().SetLocalScale(wheelsShownSize + (wheelsHiddenSize - wheelsShownSize) * fade);
+        co_yield 0.f;
+    }
+    if (shownBody)
+        shownBody->GetTransform().SetLocalPosition(bodyEnd);
+    if (marker)
+        marker->SetLocalPosition(bodyEnd);
+    for (std::size_t i = 0; i < wheels.size(); ++i)
+        if (wheels[i])
+            wheels[i]->SetLocalPosition(wheelsTargetPosition[i]);
+    for (const Ref<engine::MeshRenderer>& mesh : growing)
+        if (mesh)
+            mesh->GetTransform().SetLocalScale(wheelsShownSize);
+    for (const Ref<engine::MeshRenderer>& mesh : shrinking)
+        if (mesh)
+            mesh->GetTransform().SetLocalScale(wheelsHiddenSize);
+    secondaryVisible = !secondaryVisible;
+    currentSwap = {};
+    swapping = false;
+    // The preview moved on while this swap ran: one more, to the latest.
+    if (myState && currentWheelsID != myState->GetPreviewWheelsID())
+        if (Velmoran::TimingUpdate* scheduler = Host())
+            currentSwap = scheduler->RunCoroutineOnInstance(SwapWheels(1));
+}
+
+void GarageVehicle::SwapHubs() {
+    if (!myState || myState->GetPreviewWheelHubsID().empty())
+        return;
+    const std::shared_ptr<RandomizedItemData> item = RandomizedItemDataBase::GetItem(
+        myState->GetPreviewWheelHubsID(), false, std::string(RandomizedItemDataBase::PlayerContainer));
+    const auto hub = item ? std::dynamic_pointer_cast<WheelHubData>(item->GetItemData()) : nullptr;
+    if (!hub)
+        return;
+    Vector3 scale(1);
+    float offset = 1.11f;
+    if (const std::shared_ptr<WheelData> wheel = PlayerWheelData(myState->GetPreviewWheelsID());
+        wheel && wheel->modelData) {
+        scale = Vector3(wheel->modelData->hubScale);
+        offset = wheel->modelData->hubOffset;
+    }
+    if (!hubs[0].empty()) {
+        for (const auto& row : hubs)
+            for (const Ref<engine::MeshRenderer>& renderer : row)
+                if (renderer) {
+                    renderer->Object().SetName(hub->GetID());
+                    renderer->SetMesh(hub->GetMesh());
+                    renderer->GetTransform().SetLocalPosition({-offset, 0, 0});
+                }
+        return;
+    }
+    for (std::size_t row = 0; row < hubs.size(); ++row)
+        for (const Ref<engine::Transform>& wheel : wheels) {
+            // Row 0 hangs under the primary wheel mesh, row 1 under its copy.
+            if (!wheel || wheel->ChildCount() == 0 || wheel->Child(0).ChildCount() <= static_cast<int>(row)) {
+                hubs[row].push_back({});
+                continue;
+            }
+            engine::Transform& holder = wheel->Child(0).Child(static_cast<int>(row));
+            engine::SceneObject& made = engine::SceneObject::Create(hub->GetID(), holder);
+            engine::MeshRenderer& renderer = made.AddComponent<engine::MeshRenderer>();
+            renderer.SetMesh(hub->GetMesh());
+            if (const std::shared_ptr<engine::Material> material = hub->GetMaterial())
+                renderer.SetSharedMaterials({material});
+            made.GetTransform().SetLocalPosition({-offset, 0, 0});
+            made.GetTransform().SetLocalRotation(engine::Quaternion());
+            made.GetTransform().SetLocalScale(scale);
+            hubs[row].push_back(renderer);
+        }
 }
 
 engine::Routine GarageVehicle::ShowRoutine(float animSpeed) {
@@ -269,6 +459,11 @@ void GarageVehicle::EnableSkidSmoke(bool enable) {
 }
 
 void GarageVehicle::OnDestroy() {
+    if (myState) {
+        myState->WheelsChanged.RemoveAll(this);
+        myState->WheelHubsChanged.RemoveAll(this);
+    }
+    CarUpgradeUI::ViewChanged.RemoveAll(this);
     if (purchaseSubscribed && Core::Store)
         Core::Store->ItemPurchaseSuccess.RemoveAll(this);
     showRoutine.Stop();

@@ -4,6 +4,8 @@
 #include "engine/math/vector.h"
 #include "engine/scene/component.h"
 
+#include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,7 @@ class TimingUpdate;
 namespace holdvane {
 
 class CarSettingsState;
+class WheelData;
 
 /// The root of a display car: the car that stands on the garage platform, which the world map and the loot crate
 /// borrow too. It shows the car whole once it is owned, glides the garage camera back when it is shown, and offers
@@ -77,6 +80,13 @@ private:
     engine::Routine FirstFrame();
     engine::Routine ShowRoutine(float animSpeed);
     void OffsetCameraAnchor();
+    void OnWheelsChanged();
+    void OnWheelHubsChanged();
+    void OnViewChanged(int view);
+    /// Starts a swap to the previewed wheels unless one runs; the running one catches up when it ends.
+    void RequestWheels(float duration);
+    engine::Routine SwapWheels(float duration);
+    void SwapHubs();
     void OnItemPurchased(const std::string& itemID);
     bool IsSoldAndNotBought() const;
     engine::Ref<engine::MeshRenderer> Body();
@@ -100,6 +110,22 @@ private:
     bool bodySearched = false;
     engine::Ref<Velmoran::TimingUpdate> host;
     engine::Routine showRoutine;
+
+    // The wheel meshes come in two sets that take turns: the new wheels grow in the hidden set while the visible
+    // set shrinks, and the roles swap when the change is done.
+    std::string currentWheelsID;
+    bool swapping = false;
+    bool secondaryVisible = false;
+    std::vector<engine::Ref<engine::MeshRenderer>> primaryMeshes;
+    std::vector<engine::Ref<engine::MeshRenderer>> secondaryMeshes;
+    std::vector<engine::Vector3> wheelsTargetPosition;
+    float bodyHeightDiff = 0; ///< m
+    std::shared_ptr<WheelData> currentWheelData;
+    std::shared_ptr<WheelData> newWheelData;
+    engine::Routine currentSwap;
+    engine::Routine previousSwap;
+    /// Per row (the primary and the secondary wheel meshes) one hub per wheel, made on the first hub swap.
+    std::array<std::vector<engine::Ref<engine::MeshRenderer>>, 2> hubs;
 
     std::vector<engine::Ref<engine::ParticleSystem>> smokes;
     engine::Ref<engine::Rigidbody> addedBody;

@@ -7,6 +7,7 @@
 #include "engine/scene/transform.h"
 #include "framework/logging/log.h"
 #include "garage/cars/car_settings_handler.h"
+#include "garage/cars/garage_config.h"
 #include "garage/scene/garage_manager.h"
 #include "garage/scene/garage_vehicle.h"
 #include "garage/screens/car_upgrade_ui.h"
@@ -197,7 +198,8 @@ void GarageVehiclesList::OnWindowShown(Velmoran::UI::Window& window) {
     if (window.Key() != GarageWindowKey)
         return;
     RefreshVisuals();
-    // TODO(garage/cars): when the garage document's CurrentVehicleType is set, TryShowSpecificVehicle with it.
+    if (const std::string shown = GarageConfigDataManager::Instance().Config().CurrentVehicleType(); !shown.empty())
+        TryShowSpecificVehicle(shown);
     if (const Ref<GarageVehicle> current = CurrentGarageVehicle())
         current->Show();
 }
