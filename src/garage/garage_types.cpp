@@ -13,6 +13,8 @@
 #include "garage/cars/wheel_data_config_node.h"
 #include "garage/scene/garage_manager.h"
 #include "garage/scene/garage_rotation.h"
+#include "garage/scene/garage_scroll_rect_wheels_config.h"
+#include "garage/scene/garage_set_dressing.h"
 #include "garage/scene/garage_vehicle.h"
 #include "garage/scene/garage_vehicles_list.h"
 #include "garage/screens/car_upgrade_ui.h"
@@ -30,7 +32,10 @@ void RegisterGarageTypes() {
                               WheelHubData, WheelTypesData, WheelHubsData, WheelDataConfigNode, WheelUpgradesHandler>();
     Velmoran::Data::ValueCodecs::Add<std::shared_ptr<CarSequence>>();
     engine::TypeRegistry::Add<GarageManager, GarageConfigNode, GarageVehicle, GarageVehiclesList, GarageRotation,
-                              GarageAccelerometerCamera, CarUpgradeUI, GarageModelPosition>();
+                              GarageAccelerometerCamera, CarUpgradeUI, GarageModelPosition, GarageCarObject,
+                              GarageCarBehaviour, GaragePedestrianBehaviour, GarageColor, GarageColorsList,
+                              GarageMenuButton, GarageMenuPlayButton, GarageMenuEasyButton, GarageMenuMultiplayerButton,
+                              GarageRectWheels, GarageScrollRectWheelsConfig>();
 }
 
 } // namespace holdvane

@@ -12,6 +12,7 @@
 #include "engine/scene/transform.h"
 #include "foundation/timing/timing_update.h"
 #include "framework/core/core.h"
+#include "framework/logging/log.h"
 #include "garage/cars/car_settings_handler.h"
 #include "garage/cars/car_settings_state.h"
 #include "garage/cars/vehicle_info.h"
@@ -21,13 +22,12 @@
 #include "garage/screens/car_upgrade_ui.h"
 #include "garage/widgets/garage_model_position.h"
 #include "garage/widgets/wheel_data.h"
+#include "match/gameplay_settings.h"
+#include "match/level_loader.h"
 #include "menus/widgets/auto.h"
 #include "progression/items/randomized_item_data.h"
 #include "progression/items/randomized_item_data_base.h"
 #include "progression/items/wheels_handler.h"
-#include "framework/logging/log.h"
-#include "match/gameplay_settings.h"
-#include "match/level_loader.h"
 #include "store/store_service_interface.h"
 
 #include <cmath>
@@ -282,7 +282,7 @@ engine::Routine GarageVehicle::SwapWheels(float duration) {
         co_return;
     }
     const float currentRadius = currentWheelData && currentWheelData->modelData ? currentWheelData->modelData->radius
-                                                                                 : newWheelData->modelData->radius;
+                                                                                : newWheelData->modelData->radius;
     const float newRadius = newWheelData->modelData ? newWheelData->modelData->radius : currentRadius;
     std::vector<Ref<engine::MeshRenderer>>& growing = secondaryVisible ? primaryMeshes : secondaryMeshes;
     std::vector<Ref<engine::MeshRenderer>>& shrinking = secondaryVisible ? secondaryMeshes : primaryMeshes;
