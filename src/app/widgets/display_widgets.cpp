@@ -1,5 +1,6 @@
 #include "app/widgets/display_widgets.h"
 
+#include "async/client/player_profile.h"
 #include "data/service/data_service_interface.h"
 #include "engine/canvas/font.h"
 #include "engine/canvas/image.h"
@@ -12,6 +13,7 @@
 #include "framework/core/core.h"
 #include "framework/effects/effect.h"
 #include "framework/logging/log.h"
+#include "progression/records/experience_module.h"
 #include "ui/core/hierarchy.h"
 #include "ui/core/window.h"
 #include "ui/service/ui_service.h"
@@ -44,6 +46,37 @@ std::string ProfileLine(const std::string& label, const std::string& value) {
     return label + " <color=#ff00ffff>" + value + "</color>";
 }
 
+namespace {
+
+std::string Localized(std::string_view key) {
+    return Core::Localization ? Core::Localization->GetString(key) : std::string(key);
+}
+
+} // namespace
+
+void DisplayQORVXNickname::OnEnable() {
+    PlayerNameGeneratorConfigNode::QORVXNameChanged.Add(this, &DisplayQORVXNickname::Refresh);
+    Refresh();
+}
+
+void DisplayQORVXNickname::OnDisable() {
+    PlayerNameGeneratorConfigNode::QORVXNameChanged.RemoveAll(this);
+}
+
+void DisplayQORVXNickname::Refresh() {
+    if (text)
+        text->SetText(ProfileLine(Localized("settings_userName"), QORVX::PlayerProfile::myNickname()));
+}
+
+void DisplayQORVXNickname::ChangeToRandom() {
+    PlayerNameGeneratorConfigNode::SetRandomNameToQORVX();
+}
+
+void DisplayQORVXPlayerID::OnEnable() {
+    if (text)
+        text->SetText(ProfileLine(Localized("settings_userID"), QORVX::PlayerProfile::playerId()));
+}
+
 void DisplayGamesPlayed::OnEnable() {
     if (!text)
         return;
@@ -54,8 +87,7 @@ void DisplayGamesPlayed::OnEnable() {
         if (const auto property = Core::Data->GetProperty<std::int32_t>("TotalLevelsPlayed", 0, container))
             played = property->Value();
     }
-    const std::string label = Core::Localization ? Core::Localization->GetString("settings_gamesPlayed") : "";
-    text->SetText(ProfileLine(label, std::to_string(played)));
+    text->SetText(ProfileLine(Localized("settings_gamesPlayed"), std::to_string(played)));
 }
 
 void DisableBroadcaster::RaiseDisabled() {
@@ -146,6 +178,17 @@ void PreProcessFont::OnStart() {
     for (const std::shared_ptr<engine::Font>& font : fontsToPreProcess)
         if (font)
             Velmoran::FontUtils::PrecacheFontGlyphs(*font);
+}
+
+void DisplayQORVXNickname::Describe(engine::TypeBuilder<DisplayQORVXNickname>& type) {
+    type.Base<engine::Component>();
+    type.Field("text", &DisplayQORVXNickname::text);
+    type.Command("ChangeToRandom", &DisplayQORVXNickname::ChangeToRandom);
+}
+
+void DisplayQORVXPlayerID::Describe(engine::TypeBuilder<DisplayQORVXPlayerID>& type) {
+    type.Base<engine::Component>();
+    type.Field("text", &DisplayQORVXPlayerID::text);
 }
 
 void DisplayGamesPlayed::Describe(engine::TypeBuilder<DisplayGamesPlayed>& type) {

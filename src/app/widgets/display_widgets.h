@@ -27,6 +27,33 @@ namespace holdvane {
 /// "<label> <color=#ff00ffff>value</color>": a profile line with its value in magenta.
 std::string ProfileLine(const std::string& label, const std::string& value);
 
+/// The player's name as the game server knows it; follows a change of name.
+class DisplayQORVXNickname : public engine::Component {
+public:
+    engine::Ref<engine::Text> text;
+
+    /// Bound to a button: a random name.
+    void ChangeToRandom();
+
+    static void Describe(engine::TypeBuilder<DisplayQORVXNickname>& type);
+
+private:
+    void OnEnable() override;
+    void OnDisable() override;
+    void Refresh();
+};
+
+/// The player's id on the game server.
+class DisplayQORVXPlayerID : public engine::Component {
+public:
+    engine::Ref<engine::Text> text;
+
+    static void Describe(engine::TypeBuilder<DisplayQORVXPlayerID>& type);
+
+private:
+    void OnEnable() override;
+};
+
 /// The number of levels the player has played, on the settings screen's profile.
 class DisplayGamesPlayed : public engine::Component {
 public:

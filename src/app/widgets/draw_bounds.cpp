@@ -28,7 +28,8 @@ void RegisterAppWidgetsTypes() {
                               VoxelLoadingWindow, VoxelLoadingWindowOverlay, ScrollList, BuildInfoType,
                               BuildInfoDefinition, BuildVersion, BuildVersionGUI, BannerAssigner, BannerUIAdjustment,
                               FitRectToScreen, DisplayGamesPlayed, DisableBroadcaster, ShowElementOnMenu,
-                              WhiteSpaceRemover, PreProcessFont>();
+                              WhiteSpaceRemover, PreProcessFont, DisplayQORVXNickname, DisplayQORVXPlayerID,
+                              ScrollRectSetElementButton::ViewPair, ScrollRectSetElementButton>();
 }
 
 } // namespace holdvane

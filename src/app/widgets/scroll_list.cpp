@@ -7,6 +7,8 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "garage/screens/car_upgrade_ui.h"
+#include "menus/carousel/scroll_rect_snap.h"
 
 #include <algorithm>
 #include <cmath>
@@ -117,6 +119,45 @@ void ScrollList::OnEndDrag(engine::PointerEventData&) {
     isDragging = false;
     snapPos = Snap();
     canSnap = true;
+}
+
+void ScrollRectSetElementButton::OnStart() {
+    currentRect = GetScrollRect(static_cast<std::int32_t>(CarUpgradeUI::CurrentView()));
+    CarUpgradeUI::ViewChanged.Add(
+        this, [this](CarUpgradeUI::View view) { currentRect = GetScrollRect(static_cast<std::int32_t>(view)); });
+}
+
+void ScrollRectSetElementButton::OnDestroy() {
+    CarUpgradeUI::ViewChanged.RemoveAll(this);
+}
+
+engine::Ref<ScrollRectSnap> ScrollRectSetElementButton::GetScrollRect(std::int32_t view) const {
+    for (const ViewPair& pair : viewPairs)
+        if (pair.view == view)
+            return pair.rect;
+    return {};
+}
+
+void ScrollRectSetElementButton::Next() {
+    if (currentRect)
+        currentRect->NextPage();
+}
+
+void ScrollRectSetElementButton::Previous() {
+    if (currentRect)
+        currentRect->PrevPage();
+}
+
+void ScrollRectSetElementButton::ViewPair::Describe(engine::TypeBuilder<ViewPair>& type) {
+    type.Field("view", &ViewPair::view);
+    type.Field("rect", &ViewPair::rect);
+}
+
+void ScrollRectSetElementButton::Describe(engine::TypeBuilder<ScrollRectSetElementButton>& type) {
+    type.Base<engine::Component>();
+    type.Field("viewPairs", &ScrollRectSetElementButton::viewPairs);
+    type.Command("Next", &ScrollRectSetElementButton::Next);
+    type.Command("Previous", &ScrollRectSetElementButton::Previous);
 }
 
 void ScrollList::Describe(engine::TypeBuilder<ScrollList>& type) {

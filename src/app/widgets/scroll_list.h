@@ -5,6 +5,7 @@
 #include "engine/scene/component.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace engine {
 class Button;
@@ -13,6 +14,8 @@ class ScrollRect;
 } // namespace engine
 
 namespace holdvane {
+
+class ScrollRectSnap;
 
 /// Makes a vertical scroll view of equal rows come to rest on whole rows: after a drag or a fling it eases the content
 /// to the nearest row, keeps the last page full, may wrap around, and switches its arrow buttons at the ends. The
@@ -59,6 +62,37 @@ private:
     std::int32_t max = 0;
     bool canSnap = true;
     engine::Vector3 snapPos{0};
+};
+
+} // namespace holdvane
+
+namespace holdvane {
+
+/// Next and previous buttons of the garage's upgrade screen that page the carousel of the screen's current view.
+class ScrollRectSetElementButton : public engine::Component {
+public:
+    /// A view of the upgrade screen (car 0, wheels 1, hubs 2) and the carousel that pages in it.
+    struct ViewPair {
+        std::int32_t view = 0;
+        engine::Ref<ScrollRectSnap> rect;
+
+        static void Describe(engine::TypeBuilder<ViewPair>& type);
+    };
+
+    void Next();
+    void Previous();
+    /// The carousel of the first pair of that view; null when none has it.
+    engine::Ref<ScrollRectSnap> GetScrollRect(std::int32_t view) const;
+
+    std::vector<ViewPair> viewPairs;
+
+    static void Describe(engine::TypeBuilder<ScrollRectSetElementButton>& type);
+
+private:
+    void OnStart() override;
+    void OnDestroy() override;
+
+    engine::Ref<ScrollRectSnap> currentRect;
 };
 
 } // namespace holdvane

@@ -9,6 +9,8 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "framework/effects/effect.h"
+#include "menus/main/menu_window.h"
+#include "ui/service/ui_service.h"
 
 #include <algorithm>
 
@@ -29,6 +31,11 @@ void PlaceAt(engine::Transform& moved, const engine::Transform& from, const engi
 Vector3 Between(const engine::Transform& from, const engine::Transform& to, float time, float length) {
     const float share = length > 0 ? std::clamp(time / length, 0.f, 1.f) : 1.f;
     return from.Position() + (to.Position() - from.Position()) * share;
+}
+
+MenuWindow* MainMenu() {
+    Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current();
+    return ui ? ui->GetWindow<MenuWindow>() : nullptr;
 }
 
 } // namespace
@@ -156,15 +163,18 @@ void GarageMenuButton::OnPointerClick(engine::PointerEventData&) {
 }
 
 void GarageMenuPlayButton::Clicked() {
-    // TODO(menus): MenuWindow.OpenNormalMode() on the main menu window, found by its type through the UI service.
+    if (MenuWindow* menu = MainMenu())
+        menu->OpenNormalMode();
 }
 
 void GarageMenuEasyButton::Clicked() {
-    // TODO(menus): MenuWindow.OpenEasyMode() on the main menu window.
+    if (MenuWindow* menu = MainMenu())
+        menu->OpenEasyMode();
 }
 
 void GarageMenuMultiplayerButton::Clicked() {
-    // TODO(menus): MenuWindow.OpenMultiplayer() on the main menu window.
+    if (MenuWindow* menu = MainMenu())
+        menu->OpenMultiplayer();
 }
 
 void GarageCarObject::Describe(engine::TypeBuilder<GarageCarObject>& type) {
