@@ -2,12 +2,15 @@
 
 #include "ads/ads_types.h"
 #include "app/app_types.h"
+#include "async/async_types.h"
+#include "combat/combat_types.h"
 #include "data/data_types.h"
 #include "devtools/devtools_types.h"
 #include "engine/engine.h"
 #include "foundation/foundation_types.h"
 #include "framework/framework_types.h"
 #include "garage/garage_types.h"
+#include "hud/hud_types.h"
 #include "level/level_types.h"
 #include "match/match_types.h"
 #include "menus/menus_types.h"
@@ -33,9 +36,11 @@ void RegisterGameTypes() {
     RegisterVoxelTypes();
     RegisterVehicleTypes();
     RegisterMatchTypes();
+    RegisterCombatTypes();
     RegisterLevelTypes();
     RegisterMultiplayerTypes();
     RegisterPresentationTypes();
+    RegisterHudTypes();
     RegisterProgressionTypes();
     RegisterStoreTypes();
     RegisterGarageTypes();
@@ -44,6 +49,7 @@ void RegisterGameTypes() {
     RegisterAppTypes();
     RegisterServicesTypes();
     RegisterAdsTypes();
+    QORVX::RegisterAsyncTypes();
 }
 
 } // namespace holdvane

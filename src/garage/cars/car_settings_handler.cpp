@@ -9,6 +9,7 @@
 #include "garage/cars/car_settings_state.h"
 #include "garage/cars/track_last_unlocked_car_and_scenery.h"
 #include "garage/cars/vehicle_info.h"
+#include "garage/cars/voxel_model_divider_data.h"
 #include "progression/live/features.h"
 #include "store/store_service_interface.h"
 #include "tutorial/tutorial_handler.h"
@@ -133,11 +134,40 @@ bool CarSettingsHandler::IsAnyCarNew() {
 }
 
 bool CarSettingsHandler::TryPurchaseCurrentCarWithSoftCurrency() {
-    // TODO(garage): pay the current car's missing chunks at their chunk price once the chunk entries exist; until
-    // then the car is paid at its store price.
     if (!currentCar || !Core::Store)
         return false;
-    return Core::Store->TryItemPurchaseForCurrency(currentCar->Info().vehicleStoreItemKey);
+    const std::string& item = currentCar->Info().vehicleStoreItemKey;
+    // A car that cannot be collected in chunks has no chunk price: it is sold at its store price, never for free.
+    const auto entry = currentCar->VoxelModel();
+    if (!entry || !entry->obtainedChunks)
+        return Core::Store->TryItemPurchaseForCurrency(item);
+    if (!Core::Store->IsItemDefined(item) || Core::Store->IsItemPurchased(item))
+        return false;
+    if (!Core::Store->TryReduceCurrency(currentCar->SoftCurrencyPrice()))
+        return false;
+    Core::Store->UnlockStoreItem(item);
+    return true;
+}
+
+void CarSettingsHandler::UnlockCurrentCar() {
+    if (!currentCar)
+        return;
+    if (const auto entry = currentCar->VoxelModel())
+        entry->ObtainAll(true);
+    if (Core::Store)
+        Core::Store->UnlockStoreItem(currentCar->Info().vehicleStoreItemKey);
+}
+
+int CarSettingsHandler::CarChunksLeftCount(const std::string& id) {
+    const auto data = VoxelModelDividerData::Instance();
+    const auto entry = data ? data->GetCar(id) : nullptr;
+    return entry ? entry->MissingChunksCount() : 0;
+}
+
+bool CarSettingsHandler::CarChunksCollectingStarted(const std::string& id) {
+    const auto data = VoxelModelDividerData::Instance();
+    const auto entry = data ? data->GetCar(id) : nullptr;
+    return !entry || entry->MissingChunksCount() != entry->chunksCount;
 }
 
 std::shared_ptr<CarSequence> CarSettingsHandler::GetCarSequence(const std::string& id) {

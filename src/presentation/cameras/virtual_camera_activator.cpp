@@ -13,6 +13,7 @@
 #include "presentation/audio/dynamic_audio_listener_service.h"
 #include "presentation/cameras/camera_rotation_swipe.h"
 #include "presentation/cameras/car_cameras.h"
+#include "progression/live/features.h"
 #include "ui/core/window.h"
 #include "ui/service/ui_service.h"
 #include "vehicle/car_proximity_sensor.h"
@@ -339,8 +340,8 @@ engine::Routine VirtualCameraActivator::RestoreYawDamping() {
 // View presets.
 
 int VirtualCameraActivator::PresetBound(std::size_t presets) {
-    // TODO(progression): the last index of camPositions while the Debug feature flag is on.
-    (void)presets;
+    if (Features::State(Features::DebugID) && presets > 0)
+        return static_cast<int>(presets) - 1;
     return 4;
 }
 

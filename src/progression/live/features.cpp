@@ -149,8 +149,4 @@ void FeatureEvent::OnDestroy() {
         feature->State->StateChanged.Remove(this, &FeatureEvent::SetState);
 }
 
-void RegisterLiveTypes() {
-    engine::TypeRegistry::Add<FeatureEvent>();
-}
-
 } // namespace holdvane
