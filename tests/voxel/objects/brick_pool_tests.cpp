@@ -156,7 +156,8 @@ TEST_F(BrickPoolTest, ThePoolCountsTheBricksThatAreOut) {
     EXPECT_FALSE(pool.Get({}, true));
     EXPECT_EQ(BrickPoolContainer::ActiveBricks(), stored) << "a failed request counts nothing";
     taken.front()->PoolRecycle();
-    EXPECT_EQ(BrickPoolContainer::ActiveBricks(), stored - 1);
+    taken.front()->PoolRecycle();
+    EXPECT_EQ(BrickPoolContainer::ActiveBricks(), stored - 1) << "a brick sent back twice counts once";
     pool.PreWarm();
     EXPECT_EQ(BrickPoolContainer::ActiveBricks(), 0);
 }

@@ -17,6 +17,8 @@
 #include "voxel/objects/debris/brick_pool_container.h"
 #include "voxel/objects/debris/brick_pool_object.h"
 #include "voxel/objects/debris/debris_operation.h"
+#include "voxel/objects/debris/debris_test_bodies.h"
+#include "voxel/objects/debris/set_debris_settings.h"
 #include "voxel/objects/debris/voxel_debris_entities.h"
 #include "voxel/objects/general/general.h"
 #include "voxel/objects/materials/material_manager.h"
@@ -291,6 +293,48 @@ TEST_F(ArenaDebrisPictureTest, HitsOnATowerAndALampThrowBricksInTheirColoursAndT
     RunFrames(40);
     frame = engine::Engine::System<engine::Window>().ReadFrame();
     SaveFrame("arena_debris");
+}
+
+class DebrisBenchTest : public engine::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        RegisterGameTypes();
+    }
+    void TearDown() override {
+        DevicePerformanceSettings::debrisActiveSetting = std::make_shared<const DebrisDensityClassParameters>();
+        EngineTest::TearDown();
+    }
+};
+
+TEST_F(DebrisBenchTest, ASceneForcesTheDebrisOfItsOwnClass) {
+    auto& device = engine::SceneObject::Create("Performance").AddComponent<DevicePerformanceSettings>();
+    DebrisDensityClassParameters slow, fast;
+    slow.devicePerformance = Velmoran::DevicePerformanceClass::Slow;
+    slow.UseECS = false;
+    fast.devicePerformance = Velmoran::DevicePerformanceClass::Fast;
+    device.debrisSettings = {slow, fast};
+    device.SetDebrisSettings(Velmoran::DevicePerformanceClass::Fast);
+    EXPECT_TRUE(DevicePerformanceSettings::debrisActiveSetting.load()->UseECS);
+    engine::SceneObject::Create("Forced").AddComponent<SetDebrisSettings>(
+        [](SetDebrisSettings& forced) { forced.performance = Velmoran::DevicePerformanceClass::Slow; });
+    EXPECT_FALSE(DevicePerformanceSettings::debrisActiveSetting.load()->UseECS) << "taken when it is enabled";
+}
+
+TEST_F(DebrisBenchTest, ABenchBodyMovesByItsVelocityAndPushesWhatItTouches) {
+    auto& mover = engine::SceneObject::Create("Mover").AddComponent<EntityRigid>();
+    mover.velocity = {60, 0, 0};
+    mover.drag = 0;
+    auto& other = engine::SceneObject::Create("Other").AddComponent<EntityRigid>();
+    other.GetTransform().SetPosition({3, 0.5f, 0});
+    other.drag = 0;
+    mover.Object().AddComponent<TestCollision>([&](TestCollision& test) { test.other = other; });
+    RunFrames(1);
+    EXPECT_NEAR(mover.GetTransform().Position().x, 1, 1e-4f) << "60 units a second for a 60th of a second";
+    RunFrames(1);
+    EXPECT_GT(other.velocity.x, 0) << "pushed away along the line between them";
+    EXPECT_GT(engine::Length(other.angularVelocity), 0) << "and set spinning";
+    log.Take(engine::LogLevel::Info);
 }
 
 class MatchCameraTest : public engine::EngineTest {
