@@ -9,6 +9,8 @@ class StartLights {
 public:
     /// The first light came on.
     static inline engine::Event<> OnFirstLight;
+    /// The lights went green: the match is on.
+    static inline engine::Event<> OnGreenLights;
 };
 
 } // namespace holdvane

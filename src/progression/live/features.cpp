@@ -7,6 +7,7 @@
 #include "framework/config/config.h"
 #include "framework/core/core.h"
 #include "presentation/performance/device_info.h"
+#include "progression/live/daily_reward_module.h"
 #include "progression/progression_types.h"
 
 namespace holdvane {
@@ -151,6 +152,7 @@ void FeatureEvent::OnDestroy() {
 
 void RegisterLiveTypes() {
     engine::TypeRegistry::Add<FeatureEvent>();
+    RegisterDailyRewardTypes();
 }
 
 } // namespace holdvane
