@@ -1,7 +1,9 @@
 #include "app/launch.h"
 #include "app/launched_game_test.h"
+#include "app/prefs/prefs_init_term.h"
 #include "data/cloud/android_cloud_save_service.h"
 #include "data/cloud/cloud_save_utility.h"
+#include "engine/scene/scene_object.h"
 #include "framework/core/core.h"
 #include "platform/saved_games.h"
 
@@ -36,6 +38,28 @@ TEST_F(PrefsInitTermTest, TwoDivergingSnapshotsAtStartAreSettledForTheRemoteOneA
     ASSERT_TRUE(snapshot && snapshot->contains("owner"));
     EXPECT_EQ(snapshot->at("owner").ToString(), "remote");
     EXPECT_THAT(log.Take(engine::LogLevel::Error), ::testing::Contains("USE REMOTE RESOLVE: True"));
+}
+
+TEST_F(PrefsInitTermTest, AConflictMetBeforeItStartedIsStillSettledForTheRemoteOne) {
+    auto& savedGames = engine::Engine::System<platform::FolderSavedGames>();
+    ASSERT_TRUE(savedGames.Store("QuarnelCloudCache", Payload("remote")));
+    ASSERT_TRUE(savedGames.Store("QuarnelCloudCache", Payload("local"), true));
+    // A boot scene without the component: the conflict reaches only the cloud's data provider, which answers nothing.
+    WriteContent("Scenes/boot.scene", R"({"children": []})");
+    LaunchGame();
+    const auto cloud = Velmoran::Core::GetService<Velmoran::Data::AndroidCloudSaveService>();
+    ASSERT_TRUE(RunUntil([&] { return cloud && !cloud->UnresolvedConflicts().empty(); }, 10));
+    log.Take(engine::LogLevel::Warning);
+    RunSeconds(1);
+    EXPECT_NE(ActiveKey(), "menu");
+
+    engine::SceneObject::Create("Prefs").AddComponent<PrefsInitTerm>();
+    ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 20)) << "still in " << ActiveKey();
+    EXPECT_TRUE(cloud->UnresolvedConflicts().empty());
+    EXPECT_EQ(cloud->GetString("owner", ""), "remote");
+    EXPECT_THAT(log.Take(engine::LogLevel::Error), ::testing::Contains("USE REMOTE RESOLVE: True"));
+    // This bare boot scene lacks the performance settings, which the start-up warns about.
+    log.Take(engine::LogLevel::Warning);
 }
 
 } // namespace

@@ -1,0 +1,83 @@
+#include "app/launch.h"
+#include "app/launched_game_test.h"
+#include "data/service/data_service_interface.h"
+#include "engine/engine.h"
+#include "framework/util/smart_property.h"
+#include "platform/local_notifications.h"
+#include "progression/live/daily_reward_module.h"
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace holdvane {
+namespace {
+
+using engine::DateTime;
+
+class AgentsTest : public LaunchedGameTest {
+protected:
+    void ReachMenu() {
+        LaunchGame();
+        ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 20)) << "still in " << ActiveKey();
+    }
+};
+
+TEST_F(AgentsTest, GoingToTheBackgroundSchedulesTheRemindersAndComingBackCancelsThem) {
+    ReachMenu();
+    auto& notifications = engine::Engine::System<platform::DesktopNotifications>();
+    engine::Engine::SetPaused(true);
+    RunFrames(1);
+    std::vector<long> days;
+    for (const auto& entry : notifications.Pending())
+        days.push_back(std::lround((entry.notification.fireTime - DateTime::Now()).TotalDays()));
+    // The daily reward's reminder (or the one-day come-back reminder in its place), then 14, 4, 2 and 7 days.
+    EXPECT_THAT(days, ::testing::ElementsAre(1, 14, 4, 2, 7));
+    ASSERT_EQ(notifications.Channels().size(), 1u);
+    EXPECT_EQ(notifications.Channels()[0].id, "tumbrix");
+
+    engine::Engine::SetPaused(false);
+    RunFrames(1);
+    EXPECT_TRUE(notifications.Pending().empty());
+    engine::Engine::SetPaused(true);
+    RunFrames(1);
+    EXPECT_EQ(notifications.Pending().size(), 5u);
+    EXPECT_EQ(notifications.Channels().size(), 1u);
+    engine::Engine::SetPaused(false);
+    RunFrames(1);
+}
+
+TEST_F(AgentsTest, TheLoginStreakFollowsCalendarDays) {
+    ReachMenu();
+    DailyRewardModule* daily = DailyRewardModule::Instance();
+    ASSERT_NE(daily, nullptr);
+    const auto streak = Velmoran::Core::Data->GetProperty<std::int32_t>("DailyRewardStreak");
+    ASSERT_TRUE(streak);
+    const DateTime lastOfYear = *DateTime::Parse("2025-12-31T22:00:00");
+    struct Case {
+        const char* what;
+        DateTime last, now;
+        std::int32_t before, after;
+        bool claims;
+    };
+    const Case cases[] = {
+        {"first claim ever", DateTime{}, lastOfYear, -1, 0, true},
+        {"same day", lastOfYear, lastOfYear.AddHours(1), 3, 3, false},
+        {"the next day across the new year", lastOfYear, lastOfYear.AddHours(3), 3, 4, true},
+        {"months away across a new year", lastOfYear.AddMonths(-9), lastOfYear.AddHours(3), 3, 0, true},
+        {"two days on", lastOfYear, lastOfYear.AddDays(2), 3, 0, true},
+        {"the clock moved back", lastOfYear, lastOfYear.AddDays(-1), 3, 3, false},
+    };
+    for (const Case& c : cases) {
+        streak->SetValue(c.before);
+        daily->GetGrantedRewardsCache()[0] = "kept";
+        EXPECT_EQ(daily->CheckDatesForDailyInterval(c.last, c.now), c.claims) << c.what;
+        EXPECT_EQ(streak->Value(), c.after) << c.what;
+        // A missed day starts the run again without the rewards granted in it.
+        EXPECT_EQ(daily->GetGrantedRewardsCache().empty(), c.claims && c.after == 0 && c.before >= 0) << c.what;
+    }
+}
+
+} // namespace
+} // namespace holdvane
