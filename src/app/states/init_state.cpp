@@ -181,8 +181,40 @@ void InitState::ResetForRestart() {
     delayApplied = benchmarkingFinished = initializeDone = false;
 }
 
+namespace {
+
+void CloseQualityWindow() {
+    if (Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current())
+        if (Velmoran::UI::Window* select = ui->GetWindow("SelectQuality"))
+            select->Hide();
+}
+
+} // namespace
+
+void InitState::ChooseLowQuality() {
+    DevicePerformance::SetPlayersChoiceLow();
+    CloseQualityWindow();
+    LoadMenu();
+}
+
+void InitState::ChooseMediumQuality() {
+    DevicePerformance::SetPlayersChoiceMedium();
+    CloseQualityWindow();
+    LoadMenu();
+}
+
+void InitState::ChooseHighQuality() {
+    DevicePerformance::SetPlayersChoiceHigh();
+    CloseQualityWindow();
+    LoadMenu();
+}
+
 void InitState::Describe(engine::TypeBuilder<InitState>& type) {
     type.Base<Velmoran::States::State>();
+    type.Command("LoadMenu", &InitState::LoadMenu);
+    type.Command("ChooseLowQuality", &InitState::ChooseLowQuality);
+    type.Command("ChooseMediumQuality", &InitState::ChooseMediumQuality);
+    type.Command("ChooseHighQuality", &InitState::ChooseHighQuality);
 }
 
 } // namespace holdvane

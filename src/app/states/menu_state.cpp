@@ -97,6 +97,8 @@ void MenuState::BecameActive(Velmoran::States::State* previousActiveState) {
     // TODO(worldmap): SlidingWindowManager::Initialize().
     // TODO(presentation): show the camera render host window when it exists.
 
+    // Set before the main menu comes in, since what it shows first (the daily reward) asks for it.
+    SetMenuLoaded(true);
     // The main menu comes in with its own transition; a hide that fails goes on the same way.
     if (Velmoran::UI::Window* window = FindWindow(MainMenuWindow)) {
         const engine::Ref<MenuState> self(this);
@@ -109,7 +111,6 @@ void MenuState::BecameActive(Velmoran::States::State* previousActiveState) {
         ShowMainWindow();
     }
 
-    SetMenuLoaded(true);
     PlayMusic();
     DisconnectedState::HandleOnReconnected();
     // TODO(progression): BattleLoopHandler caches the players' league ratings from the async server.

@@ -1,6 +1,7 @@
 #include "progression/live/daily_reward_module.h"
 
 #include "app/states/menu_state.h"
+#include "data/properties/value_codecs.h"
 #include "data/service/data_service_interface.h"
 #include "engine/reflect/type_builder.h"
 #include "foundation/util/text_utils.h"
@@ -329,6 +330,7 @@ void DailyRewardModule::Describe(engine::TypeBuilder<DailyRewardModule>& type) {
 void RegisterDailyRewardTypes() {
     engine::TypeRegistry::Add<DailyRewardData, DailyRewardCrateData, DailyRewardBoostData, DailyRewardType,
                               DailyRewardConfigNode, DailyLoginRewardData, DailyRewardModule>();
+    Velmoran::Data::ValueCodecs::Add<std::optional<DailyLoginRewardData>>();
 }
 
 void Describe(engine::TypeBuilder<DailyRewardType>& type) {

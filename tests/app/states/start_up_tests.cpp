@@ -1,0 +1,80 @@
+#include "app/launch.h"
+#include "app/launched_game_test.h"
+#include "framework/core/core.h"
+#include "services/appstate/disconnected_state.h"
+#include "services/appstate/game_state_agent.h"
+#include "services/remoteconfig/remote_parameters.h"
+#include "ui/core/window.h"
+#include "ui/service/ui_service.h"
+
+#include <gmock/gmock.h>
+
+namespace holdvane {
+namespace {
+
+class StartUpTest : public LaunchedGameTest {
+protected:
+    void TearDown() override {
+        DisconnectedState::ResetForRestart();
+        LaunchedGameTest::TearDown();
+    }
+    static Velmoran::UI::Window* Window(std::string_view key) {
+        Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current();
+        return ui ? ui->GetWindow(key) : nullptr;
+    }
+    static bool Visible(std::string_view key) {
+        Velmoran::UI::Window* window = Window(key);
+        return window && window->IsVisible();
+    }
+};
+
+TEST_F(StartUpTest, TheSplashShowsUntilTheLoadingWindowComesOverIt) {
+    LaunchGame();
+    ASSERT_TRUE(RunUntil([&] { return Visible("Splash"); }, 2));
+    ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 20)) << "still in " << ActiveKey();
+    EXPECT_FALSE(Visible("Splash"));
+    EXPECT_EQ(GameStateAgent::Instance().LastDecision(), GameStateAgent::GameState::MainMenu);
+}
+
+TEST_F(StartUpTest, AManualQualityChoiceHoldsTheStartUpUntilThePlayerAnswers) {
+    RemoteParametersUtility::ReceivedParameters({{"MANUAL_QUALITY_SELECTION", "TRUE"}});
+    LaunchGame();
+    ASSERT_TRUE(RunUntil([&] { return Visible("SelectQuality"); }, 20));
+    RunSeconds(3);
+    EXPECT_NE(ActiveKey(), "menu");
+    InitState::ChooseMediumQuality();
+    ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 20)) << "still in " << ActiveKey();
+    EXPECT_FALSE(Visible("SelectQuality"));
+}
+
+TEST_F(StartUpTest, OnlyTheExactTextAsksForTheQualityWindow) {
+    RemoteParametersUtility::ReceivedParameters({{"MANUAL_QUALITY_SELECTION", "true"}});
+    LaunchGame();
+    ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 20)) << "still in " << ActiveKey();
+    EXPECT_FALSE(Visible("SelectQuality"));
+}
+
+TEST_F(StartUpTest, ReconnectActionsRunOnceWhenTheMenuIsNextActive) {
+    LaunchGame();
+    ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 20));
+    std::vector<int> ran;
+    DisconnectedState::SetDisconnected();
+    DisconnectedState::OnReconnected.push_back([&] { ran.push_back(1); });
+    DisconnectedState::OnReconnected.push_back([&] { ran.push_back(2); });
+    auto states = Velmoran::Core::GetService<Velmoran::States::StateService>();
+    states->SwitchState("disconnected");
+    ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "disconnected"; }, 10));
+    // The retry finds the connection (checks pass while none is required) and goes on towards the menu.
+    DisconnectedState::CheckConnectionAndLoadMenu();
+    EXPECT_FALSE(DisconnectedState::Disconnected());
+    ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 10)) << "still in " << ActiveKey();
+    EXPECT_THAT(ran, ::testing::ElementsAre(1, 2));
+    states->SwitchState("empty");
+    ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "empty"; }, 10));
+    states->SwitchState("menu");
+    ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 10));
+    EXPECT_THAT(ran, ::testing::ElementsAre(1, 2));
+}
+
+} // namespace
+} // namespace holdvane
