@@ -139,7 +139,7 @@ void DailyRewardModule::CacheProperties() {
     lastDayClaimed = Fetch<std::int32_t>("LastDayClaimed", -1);
     lastDayAdClaimed = Fetch<std::int32_t>("LastDayAdClaimed", -1);
     adStreak = Fetch<std::int32_t>("DailyAdStreak", -1);
-    announcement = Fetch<std::optional<DailyLoginRewardData>>("AnnounceDailyLoginReward", std::nullopt);
+    announcement = Fetch<std::shared_ptr<DailyLoginRewardData>>("AnnounceDailyLoginReward", nullptr);
 }
 
 void DailyRewardModule::OnApplicationPause(bool paused) {
@@ -171,7 +171,7 @@ void DailyRewardModule::OnWelcomeTime(engine::DateTime now) {
     Save("LastWelcomeRewardDateClaimed");
     Save("NextWelcomeRewardDate");
     if (announcement)
-        announcement->SetValue(DailyLoginRewardData{});
+        announcement->SetValue(std::make_shared<DailyLoginRewardData>());
     HandleDailyReward();
 }
 
@@ -202,7 +202,7 @@ void DailyRewardModule::InitDailyAds(engine::DateTime now) {
 }
 
 bool DailyRewardModule::HasAnnouncement() const {
-    return announcement && announcement->Value().has_value();
+    return announcement && announcement->Value() != nullptr;
 }
 
 void DailyRewardModule::HandleDailyReward() {
@@ -212,7 +212,7 @@ void DailyRewardModule::HandleDailyReward() {
         Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current();
         if (Velmoran::UI::Window* window = ui ? ui->GetWindow(PopupWindow) : nullptr) {
             window->Show();
-            announcement->SetValue(std::nullopt);
+            announcement->SetValue(nullptr);
         } else {
             // Not an error of the game: the screen that shows the reward is not part of this build yet, and the
             // reward stays waiting for it.
@@ -330,7 +330,7 @@ void DailyRewardModule::Describe(engine::TypeBuilder<DailyRewardModule>& type) {
 void RegisterDailyRewardTypes() {
     engine::TypeRegistry::Add<DailyRewardData, DailyRewardCrateData, DailyRewardBoostData, DailyRewardType,
                               DailyRewardConfigNode, DailyLoginRewardData, DailyRewardModule>();
-    Velmoran::Data::ValueCodecs::Add<std::optional<DailyLoginRewardData>>();
+    Velmoran::Data::ValueCodecs::Add<std::shared_ptr<DailyLoginRewardData>>();
 }
 
 void Describe(engine::TypeBuilder<DailyRewardType>& type) {

@@ -175,7 +175,8 @@ private:
     Property<std::int32_t> lastDayClaimed;
     Property<std::int32_t> lastDayAdClaimed;
     Property<std::int32_t> adStreak;
-    Property<std::optional<DailyLoginRewardData>> announcement;
+    /// Null while no reward waits.
+    Property<std::shared_ptr<DailyLoginRewardData>> announcement;
 
     static inline DailyRewardModule* instance = nullptr;
     static inline std::shared_ptr<DailyRewardConfigNode> config;

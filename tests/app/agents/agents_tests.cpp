@@ -81,3 +81,26 @@ TEST_F(AgentsTest, TheLoginStreakFollowsCalendarDays) {
 
 } // namespace
 } // namespace holdvane
+
+namespace holdvane {
+namespace {
+
+TEST_F(AgentsTest, TheWaitingDailyRewardAndTheStreakSurviveARestart) {
+    ReachMenu();
+    // The first start after the tutorial claims day 1; with no reward screen yet the announcement keeps waiting.
+    ASSERT_NE(DailyRewardModule::Instance(), nullptr);
+    EXPECT_EQ(DailyRewardModule::Instance()->GetStreakValue(), 0);
+    EXPECT_TRUE(DailyRewardModule::Instance()->HasAnnouncement());
+    Velmoran::Core::Data->SaveAllImmediately();
+    RunFrames(5);
+
+    LaunchedGameTest::TearDown();
+    LaunchedGameTest::SetUp();
+    ReachMenu();
+    ASSERT_NE(DailyRewardModule::Instance(), nullptr);
+    EXPECT_EQ(DailyRewardModule::Instance()->GetStreakValue(), 0);
+    EXPECT_TRUE(DailyRewardModule::Instance()->HasAnnouncement());
+}
+
+} // namespace
+} // namespace holdvane
