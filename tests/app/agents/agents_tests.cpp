@@ -1,10 +1,15 @@
+#include "app/agents/social_agent.h"
 #include "app/launch.h"
 #include "app/launched_game_test.h"
 #include "data/service/data_service_interface.h"
+#include "engine/core/time.h"
 #include "engine/engine.h"
 #include "framework/util/smart_property.h"
 #include "platform/local_notifications.h"
+#include "platform/social_sharing.h"
 #include "progression/live/daily_reward_module.h"
+#include "services/remoteconfig/remote_parameters.h"
+#include "store/store_service_interface.h"
 
 #include <gmock/gmock.h>
 
@@ -100,6 +105,51 @@ TEST_F(AgentsTest, TheWaitingDailyRewardAndTheStreakSurviveARestart) {
     ASSERT_NE(DailyRewardModule::Instance(), nullptr);
     EXPECT_EQ(DailyRewardModule::Instance()->GetStreakValue(), 0);
     EXPECT_TRUE(DailyRewardModule::Instance()->HasAnnouncement());
+}
+
+} // namespace
+} // namespace holdvane
+
+namespace holdvane {
+namespace {
+
+TEST_F(AgentsTest, AFollowIsRewardedOnceWhenThePlayerCameBackAfterMoreThanFiveSeconds) {
+    ReachMenu();
+    RemoteParametersUtility::ReceivedParameters({{"REWARD_TWITTER", "75"}});
+    engine::Engine::System<platform::DesktopSocialSharing>().SimulateReachability(true);
+    SocialAgent& agent = SocialAgent::Instance();
+    int rewarded = 0;
+    SocialAgent::TwitterFollowed.Add(&agent, [&] { ++rewarded; });
+    const std::int64_t coins = Velmoran::Core::Store->GetCurrencyCount();
+
+    const auto awayFor = [&](double seconds) {
+        agent.waitForFollow = true;
+        agent.waitForLikeFollowTime = engine::Time::Realtime() - seconds;
+        agent.checkFBAndTwitter(true);
+        agent.checkFBAndTwitter(false);
+    };
+    awayFor(4.5);
+    EXPECT_EQ(rewarded, 0);
+    EXPECT_FALSE(agent.waitForFollow) << "an unrewarded return starts over";
+    awayFor(6);
+    EXPECT_EQ(rewarded, 1);
+    EXPECT_TRUE(SocialAgent::IsTwitterFollowed());
+    EXPECT_EQ(Velmoran::Core::Store->GetCurrencyCount(), coins + 75);
+    awayFor(6);
+    EXPECT_EQ(rewarded, 1);
+    SocialAgent::TwitterFollowed.RemoveAll(&agent);
+}
+
+TEST_F(AgentsTest, TheSharePanelCarriesTheStoreLinkOnlyWithAnAppId) {
+    ReachMenu();
+    auto& sharing = engine::Engine::System<platform::DesktopSocialSharing>();
+    SocialAgent::OpenSharePanel({0, 0, 0});
+    EXPECT_EQ(sharing.SharedMessages().size(), 1u);
+    RemoteParametersUtility::ReceivedParameters({{"appId", "com.holdvane.game"}});
+    SocialAgent::OpenSharePanel({0, 0, 0});
+    ASSERT_EQ(sharing.SharedMessages().size(), 2u);
+    EXPECT_EQ(sharing.SharedMessages()[1], std::string(SocialAgent::appstoreURL) + "com.holdvane.game");
+    log.Take(engine::LogLevel::Warning);
 }
 
 } // namespace

@@ -1,8 +1,11 @@
 #include "app/launch.h"
 #include "app/launched_game_test.h"
 #include "app/prefs/prefs_init_term.h"
+#include "app/prefs/save_batching.h"
 #include "data/cloud/android_cloud_save_service.h"
 #include "data/cloud/cloud_save_utility.h"
+#include "data/service/data_service_interface.h"
+#include "engine/core/time.h"
 #include "engine/scene/scene_object.h"
 #include "framework/core/core.h"
 #include "platform/saved_games.h"
@@ -60,6 +63,39 @@ TEST_F(PrefsInitTermTest, AConflictMetBeforeItStartedIsStillSettledForTheRemoteO
     EXPECT_THAT(log.Take(engine::LogLevel::Error), ::testing::Contains("USE REMOTE RESOLVE: True"));
     // This bare boot scene lacks the performance settings, which the start-up warns about.
     log.Take(engine::LogLevel::Warning);
+}
+
+} // namespace
+} // namespace holdvane
+
+namespace holdvane {
+namespace {
+
+using SaveBatchingTest = LaunchedGameTest;
+
+TEST_F(SaveBatchingTest, SavesTheLocalContainerAtMostOnceEveryFiveSecondsOfPlay) {
+    LaunchGame();
+    ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 20)) << "still in " << ActiveKey();
+    engine::SceneObject& holder = engine::SceneObject::Create("Saver");
+    auto& batching = holder.AddComponent<SaveBatching>();
+    int saves = 0;
+    engine::Tracked owner;
+    Velmoran::Core::Data->WillSaveContainer.Add(&owner, [&](const std::string& key) { saves += key == "Local"; });
+    // The start counts as the last save, so the first press within five seconds of it is dropped.
+    const float started = engine::Time::Now();
+    if (started < SaveBatching::MinimumInterval) {
+        batching.SaveAllImmediately();
+        EXPECT_EQ(saves, 0);
+        RunSeconds(SaveBatching::MinimumInterval - started + 0.1f);
+    }
+    batching.SaveAllImmediately();
+    EXPECT_EQ(saves, 1);
+    RunSeconds(4.9f);
+    batching.SaveAllImmediately();
+    EXPECT_EQ(saves, 1);
+    RunSeconds(0.2f);
+    batching.SaveAllImmediately();
+    EXPECT_EQ(saves, 2);
 }
 
 } // namespace
