@@ -2,12 +2,14 @@
 
 #include "ads/ads_types.h"
 #include "app/app_types.h"
+#include "combat/combat_types.h"
 #include "data/data_types.h"
 #include "devtools/devtools_types.h"
 #include "engine/engine.h"
 #include "foundation/foundation_types.h"
 #include "framework/framework_types.h"
 #include "garage/garage_types.h"
+#include "hud/hud_types.h"
 #include "match/match_types.h"
 #include "menus/menus_types.h"
 #include "presentation/presentation_types.h"
@@ -31,7 +33,9 @@ void RegisterGameTypes() {
     RegisterVoxelTypes();
     RegisterVehicleTypes();
     RegisterMatchTypes();
+    RegisterCombatTypes();
     RegisterPresentationTypes();
+    RegisterHudTypes();
     RegisterProgressionTypes();
     RegisterStoreTypes();
     RegisterGarageTypes();

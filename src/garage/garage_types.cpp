@@ -5,16 +5,23 @@
 #include "garage/cars/car_sequence.h"
 #include "garage/cars/car_settings_handler.h"
 #include "garage/cars/game_mode_progression.h"
+#include "garage/cars/garage_config.h"
 #include "garage/cars/track_last_unlocked_car_and_scenery.h"
 #include "garage/cars/vehicle_info.h"
 #include "garage/cars/vehicles_info.h"
+#include "garage/cars/voxel_model_divider_data.h"
+#include "garage/cars/wheel_data_config_node.h"
+#include "garage/widgets/wheel_data.h"
+#include "garage/widgets/wheel_upgrades_handler.h"
 
 namespace holdvane {
 
 void RegisterGarageTypes() {
     engine::TypeRegistry::Add<CarUpgradeValues, VehicleInfo, VehiclesInfoConfigNode, VehiclesInfo, CarSequenceData,
                               CarSequenceConfig, CarSequence, CarSettingsHandler, GameModeProgression,
-                              TrackLastUnlockedCarAndScenery>();
+                              TrackLastUnlockedCarAndScenery, VoxelModelDividerDataEntry, VoxelModelDividerData,
+                              WheelResourceData, WheelHubResourceData, WheelDataConfig, WheelHubDataConfig, WheelData,
+                              WheelHubData, WheelTypesData, WheelHubsData, WheelDataConfigNode, WheelUpgradesHandler>();
     Velmoran::Data::ValueCodecs::Add<std::shared_ptr<CarSequence>>();
 }
 

@@ -34,6 +34,9 @@ public:
     engine::Ref<holdvane::Vehicle> Vehicle() const { return vehicle; }
     /// Raises `VehicleLoaded`.
     void SetVehicle(engine::Ref<holdvane::Vehicle> playerVehicle);
+    /// The trailer hitched to the player's vehicle in levels that have one; null otherwise.
+    engine::Ref<holdvane::Vehicle> Trailer() const { return trailer; }
+    void SetTrailer(engine::Ref<holdvane::Vehicle> hitched) { trailer = hitched; }
     /// The level, its scenery and the cars are ready.
     void NotifyLevelLoaded();
 
@@ -58,6 +61,7 @@ private:
 
     GameState gameState = GameState::None;
     engine::Ref<holdvane::Vehicle> vehicle;
+    engine::Ref<holdvane::Vehicle> trailer;
 
     static inline engine::Ref<GameManager> instance;
 };

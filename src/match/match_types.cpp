@@ -1,7 +1,9 @@
 #include "match/match_types.h"
 
 #include "engine/reflect/type_builder.h"
+#include "match/collections_manager.h"
 #include "match/game_manager.h"
+#include "match/gameplay_global_settings.h"
 #include "match/vehicle_settings_manager.h"
 
 namespace holdvane {
@@ -9,6 +11,7 @@ namespace holdvane {
 void RegisterMatchTypes() {
     engine::TypeRegistry::Add<GameManager, VehicleSteeringSettings, OutsideCameraSetting, CarCameraSettings,
                               VehicleSettings>();
+    engine::TypeRegistry::Add<GameplayGlobalSettingsConfigNode, CollectionsManager>();
 }
 
 } // namespace holdvane

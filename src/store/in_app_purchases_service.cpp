@@ -7,6 +7,7 @@
 #include "framework/logging/log.h"
 #include "store/store_service.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace holdvane {
@@ -41,10 +42,16 @@ void InAppPurchasesService::OnInitialize() {
     }
     native->Initialize();
     std::vector<std::string> ids;
+    purchases.clear();
     if (Core::Store)
         for (const StoreItem& item : Core::Store->GetAllItems())
-            if (!item.realMoneyPrice.empty())
+            if (!item.realMoneyPrice.empty()) {
                 ids.push_back(item.itemID);
+                // The store keeps what was bought for good; the platform reports those products owned at start.
+                if (!item.consumable && Core::Store->IsItemPurchased(item.itemID))
+                    purchases.push_back({item.itemID, PurchaseState::Succeeded});
+            }
+    native->InitItemsSuccess.Add(this, [this] { productsInitialized = true; });
     native->InitItems(ids);
     native->PurchaseSuccess.Add(this, [this](const std::string& itemID, bool) { Finished(itemID, true); });
     native->PurchaseFail.Add(this, [this](const std::string& itemID) { Finished(itemID, false); });
@@ -54,8 +61,10 @@ void InAppPurchasesService::OnDeinitialize() {
     if (auto* native = Native()) {
         native->PurchaseSuccess.RemoveAll(this);
         native->PurchaseFail.RemoveAll(this);
+        native->InitItemsSuccess.RemoveAll(this);
     }
     pending.clear();
+    productsInitialized = false;
 }
 
 void InAppPurchasesService::Purchase(const std::string& itemID, bool consumable, std::function<void(bool)> done) {
@@ -78,7 +87,28 @@ std::string InAppPurchasesService::GetFormattedPrice(const std::string& itemID) 
     return native && native->IsItemInitialized(itemID) ? native->GetItemFormattedPrice(itemID) : std::string();
 }
 
+void InAppPurchasesService::Purchase(const std::string& productId) {
+    if (Core::Store && Core::Store->GetStoreItem(productId)) {
+        Core::Store->TryItemPurchaseForRealMoney(productId, {});
+        return;
+    }
+    Purchase(productId, false, {});
+}
+
+bool InAppPurchasesService::ProductsInitialized(std::string_view providerId) const {
+    return productsInitialized && providerId == ProviderID;
+}
+
+void InAppPurchasesService::Record(const std::string& productId, PurchaseState state) {
+    const auto found = std::ranges::find(purchases, productId, &InAppPurchase::productId);
+    InAppPurchase& record = found != purchases.end() ? *found : purchases.emplace_back(InAppPurchase{productId});
+    record.State = state;
+    const InAppPurchase reported = record;
+    PurchaseUpdated.Raise(reported);
+}
+
 void InAppPurchasesService::Finished(const std::string& itemID, bool success) {
+    Record(itemID, success ? PurchaseState::Succeeded : PurchaseState::Failed);
     const auto found = pending.find(itemID);
     if (found == pending.end())
         return;

@@ -9,11 +9,8 @@ bool TutorialHandler::TutorialCompleted() {
     // The game has no first-run tutorial yet, so a player without stored progress has none left to take.
     if (!Velmoran::Core::Data)
         return true;
-    const std::string container = Velmoran::Core::Data->DefaultCloudContainerKey();
-    const auto completed = container.empty()
-                               ? Velmoran::Core::Data->GetProperty<bool>("Val_TutorialCompleted", true)
-                               : Velmoran::Core::Data->GetProperty<bool>("Val_TutorialCompleted", true,
-                                                                         Velmoran::Data::ContainerKey(container));
+    const auto completed = Velmoran::Core::Data->GetProperty<bool>("Val_TutorialCompleted", true,
+                                                                   Velmoran::Core::Data->CloudOrDefaultContainer());
     return !completed || completed->Value();
 }
 

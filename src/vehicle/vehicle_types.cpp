@@ -1,16 +1,30 @@
 #include "vehicle/vehicle_types.h"
 
 #include "engine/reflect/type_builder.h"
+#include "vehicle/abilities/ability_pedals.h"
+#include "vehicle/abilities/base_car_abilities.h"
+#include "vehicle/aids/align_helper.h"
+#include "vehicle/aids/arcader.h"
+#include "vehicle/aids/pedals.h"
 #include "vehicle/car_proximity_sensor.h"
 #include "vehicle/control/car_controller.h"
+#include "vehicle/control/force_feedback.h"
+#include "vehicle/control/mouse_car_controller.h"
+#include "vehicle/control/touch_screen_car_controller.h"
 #include "vehicle/damage/car_damage.h"
 #include "vehicle/damage/car_voxel_collision.h"
 #include "vehicle/drivetrain/drivetrain.h"
 #include "vehicle/dynamics/car_dynamics.h"
+#include "vehicle/dynamics/wing.h"
+#include "vehicle/fuel/fuel_tank.h"
 #include "vehicle/gameplay_value_cache.h"
+#include "vehicle/modifications/drivetrain_modificator.h"
 #include "vehicle/processing/car_async_processor.h"
+#include "vehicle/setup/settings_loader.h"
+#include "vehicle/setup/setup.h"
 #include "vehicle/skidmarks/skidmarks.h"
 #include "vehicle/sound/sound_controller.h"
+#include "vehicle/stunts/stunt_check.h"
 #include "vehicle/vehicle.h"
 #include "vehicle/wheels/wheel.h"
 
@@ -22,6 +36,13 @@ void RegisterVehicleTypes() {
                               CarController, AxisCarController, CarAsyncProcessor>();
     engine::TypeRegistry::Add<CarProximitySensor, SoundController, Skidmarks>();
     engine::TypeRegistry::Add<CarDamageManager, CarDamageProxy, CarVoxelCollision>();
+    engine::TypeRegistry::Add<DrivetrainModifications, ModificationsType, DrivetrainModificator, EncapsulateVoxelCar,
+                              ModificationAnchors>();
+    engine::TypeRegistry::Add<TouchScreenCarController, MobileCarController, AlignHelper, BackTurnPedal, DriftPedal,
+                              WheeliePedal, BaseCarJump, BaseCarNitro, JumpPedal, NitroPedal, StuntCheck,
+                              StuntCheckDebug>();
+    engine::TypeRegistry::Add<Wing, FuelTank, Modifier, Arcader, ForceFeedback, MouseCarController, Setup,
+                              SettingsLoader>();
 }
 
 } // namespace holdvane

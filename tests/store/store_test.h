@@ -58,6 +58,20 @@ inline std::string FeatureSet() {
     return fmt::format(R"("battleGame_FeatureSet": {{"Predefined": [{}]}}, )", flags);
 }
 
+/// The shipped wheel and hub models, whose first ones every car wears from the start, and two wheel kinds:
+/// "Street" with two grip stages (100 coins and 1 star, 200 coins only) and "Offroad" without stages.
+inline std::string WheelContainers() {
+    return R"("holdvane_wheelData": {"wheelData": [
+                  {"ID": "Street", "MeshID": "Street", "gripBaseValue": 0.1, "gripUpgrades": [
+                      {"statIncrease": 0.2, "SoftCurrencyPrice": 100, "HardCurrencyPrice": 1, "UpgradeCurrencyPrice": 0},
+                      {"statIncrease": 0.2, "SoftCurrencyPrice": 200, "HardCurrencyPrice": 0, "UpgradeCurrencyPrice": 0}]},
+                  {"ID": "Offroad", "MeshID": "Offroad"}]},
+              "holdvane_wheelDataConfigContainer": {"DefaultConfig": "Wheels", "DefaultItem": "Street",
+                  "references": ["Items/Wheels"]},
+              "holdvane_wheelHubDataConfigContainer": {"DefaultConfig": "Hubs", "DefaultItem": "Disc",
+                  "references": ["Items/WheelHubs"]}, )";
+}
+
 /// The framework with the data service on a data folder that survives restarts, and the store. A derived fixture
 /// sets `nodes` in its constructor: the configuration nodes beside "data", as JSON members.
 class StoreTest : public engine::EngineTest {

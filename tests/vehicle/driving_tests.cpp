@@ -99,6 +99,27 @@ TEST_F(DrivingTest, CrossingSevenMetresASecondMovesToTheWorkerWithoutAJolt) {
     EXPECT_GT(ForwardSpeed(car), processor.MinAsyncVelo);
 }
 
+TEST_F(DrivingTest, UnderPowerTheSpeedGrowsSmoothlyFromStepToStep) {
+    engine::SceneObject& car = SpawnCar();
+    Drive(1, 0, 0);
+    // The speed gained in each physics step from 4 to 15 m/s in one gear; frames without a step gain nothing.
+    std::vector<float> gains;
+    float previous = ForwardSpeed(car);
+    const int gear = Train(car).first;
+    for (int i = 0; i < 600 && previous < 15; ++i) {
+        RunFrames(1);
+        const float speed = ForwardSpeed(car);
+        if (speed != previous && previous > 4 && Train(car).gear == gear && !Train(car).changingGear)
+            gains.push_back(speed - previous);
+        previous = speed;
+    }
+    ASSERT_GT(gains.size(), 30u);
+    float worstJump = 0;
+    for (std::size_t i = 1; i < gains.size(); ++i)
+        worstJump = std::max(worstJump, std::fabs(gains[i] - gains[i - 1]));
+    EXPECT_LT(worstJump, 0.1f);
+}
+
 TEST_F(DrivingTest, NoValueTurnsNaNInTenMinutesOfRandomInput) {
     engine::SceneObject& car = SpawnCar();
     engine::Random random(7);

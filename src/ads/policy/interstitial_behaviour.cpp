@@ -48,10 +48,7 @@ std::shared_ptr<Velmoran::SmartProperty<T>> Stored(std::string_view key, T defau
     const auto& data = Velmoran::Core::Data;
     if (!data)
         return nullptr;
-    const std::string container = data->DefaultCloudContainerKey();
-    return container.empty()
-               ? data->GetProperty<T>(std::string(key), defaultValue)
-               : data->GetProperty<T>(std::string(key), defaultValue, Velmoran::Data::ContainerKey(container));
+    return data->GetProperty<T>(std::string(key), defaultValue, data->CloudOrDefaultContainer());
 }
 
 std::shared_ptr<Velmoran::SmartProperty<std::int32_t>> PreGameCounter() {

@@ -98,6 +98,12 @@ public:
     virtual std::string DefaultLocalContainerKey() const = 0;
     /// Empty when the configuration names no cloud container.
     virtual std::string DefaultCloudContainerKey() const = 0;
+    /// Where the player's progress lives: the default cloud container, or the default container when the
+    /// configuration names no cloud container.
+    ContainerKey CloudOrDefaultContainer() const {
+        std::string cloud = DefaultCloudContainerKey();
+        return ContainerKey(cloud.empty() ? DefaultContainerKey() : std::move(cloud));
+    }
     virtual std::optional<std::string> InternalContainerKey() const = 0;
     virtual bool IsResolvingConflict() const = 0;
 

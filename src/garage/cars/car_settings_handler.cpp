@@ -9,6 +9,7 @@
 #include "garage/cars/car_settings_state.h"
 #include "garage/cars/track_last_unlocked_car_and_scenery.h"
 #include "garage/cars/vehicle_info.h"
+#include "garage/cars/voxel_model_divider_data.h"
 #include "progression/live/features.h"
 #include "store/store_service_interface.h"
 #include "tutorial/tutorial_handler.h"
@@ -16,15 +17,6 @@
 namespace holdvane {
 
 using namespace Velmoran;
-
-namespace {
-
-Data::ContainerKey CloudContainer() {
-    const std::string cloud = Core::Data->DefaultCloudContainerKey();
-    return Data::ContainerKey(cloud.empty() ? Core::Data->DefaultContainerKey() : cloud);
-}
-
-} // namespace
 
 void CarSettingsHandler::Describe(engine::TypeBuilder<CarSettingsHandler>& type) {
     type.Name("Holdvane.CarSettingsHandler");
@@ -45,9 +37,10 @@ void CarSettingsHandler::Initialize() {
         Core::Store->ItemPurchaseSuccess.Add(this, &CarSettingsHandler::Store_ItemPurchaseSuccess);
     for (const VehicleInfo& vehicle : cars->items)
         carStates.push_back(std::make_unique<CarSettingsState>(vehicle));
-    selectedCarID =
-        Core::Data->GetProperty<std::string>("selectedCarID", std::string(DEFAULT_VEHICLE), CloudContainer());
-    selectedCameraIndex = Core::Data->GetProperty<std::int32_t>("selectedCameraIndex2", 0, CloudContainer());
+    selectedCarID = Core::Data->GetProperty<std::string>("selectedCarID", std::string(DEFAULT_VEHICLE),
+                                                         Core::Data->CloudOrDefaultContainer());
+    selectedCameraIndex =
+        Core::Data->GetProperty<std::int32_t>("selectedCameraIndex2", 0, Core::Data->CloudOrDefaultContainer());
     // TODO(match): the next match's vehicle (GameplaySettings.vehicleType) takes the selected id.
     InitCarSequences();
     if (carSequences.empty() || carSequences.front()->Cars.empty())
@@ -91,7 +84,7 @@ void CarSettingsHandler::InitCarSequences() {
             continue;
         // Shared, so that slots filled in place are written by the next save.
         auto property = Core::Data->GetProperty<std::shared_ptr<CarSequence>>(
-            "CarSequence_" + data.ID, std::make_shared<CarSequence>(data), CloudContainer());
+            "CarSequence_" + data.ID, std::make_shared<CarSequence>(data), Core::Data->CloudOrDefaultContainer());
         if (!property)
             continue;
         if (!property->Value())
@@ -141,11 +134,40 @@ bool CarSettingsHandler::IsAnyCarNew() {
 }
 
 bool CarSettingsHandler::TryPurchaseCurrentCarWithSoftCurrency() {
-    // TODO(garage): pay the current car's missing chunks at their chunk price once the chunk entries exist; until
-    // then the car is paid at its store price.
     if (!currentCar || !Core::Store)
         return false;
-    return Core::Store->TryItemPurchaseForCurrency(currentCar->Info().vehicleStoreItemKey);
+    const std::string& item = currentCar->Info().vehicleStoreItemKey;
+    // A car that cannot be collected in chunks has no chunk price: it is sold at its store price, never for free.
+    const auto entry = currentCar->VoxelModel();
+    if (!entry || !entry->obtainedChunks)
+        return Core::Store->TryItemPurchaseForCurrency(item);
+    if (!Core::Store->IsItemDefined(item) || Core::Store->IsItemPurchased(item))
+        return false;
+    if (!Core::Store->TryReduceCurrency(currentCar->SoftCurrencyPrice()))
+        return false;
+    Core::Store->UnlockStoreItem(item);
+    return true;
+}
+
+void CarSettingsHandler::UnlockCurrentCar() {
+    if (!currentCar)
+        return;
+    if (const auto entry = currentCar->VoxelModel())
+        entry->ObtainAll(true);
+    if (Core::Store)
+        Core::Store->UnlockStoreItem(currentCar->Info().vehicleStoreItemKey);
+}
+
+int CarSettingsHandler::CarChunksLeftCount(const std::string& id) {
+    const auto data = VoxelModelDividerData::Instance();
+    const auto entry = data ? data->GetCar(id) : nullptr;
+    return entry ? entry->MissingChunksCount() : 0;
+}
+
+bool CarSettingsHandler::CarChunksCollectingStarted(const std::string& id) {
+    const auto data = VoxelModelDividerData::Instance();
+    const auto entry = data ? data->GetCar(id) : nullptr;
+    return !entry || entry->MissingChunksCount() != entry->chunksCount;
 }
 
 std::shared_ptr<CarSequence> CarSettingsHandler::GetCarSequence(const std::string& id) {

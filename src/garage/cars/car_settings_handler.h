@@ -45,8 +45,15 @@ public:
     static CarSettingsState* GetState(const std::string& id);
     static bool IsCarObtained(const std::string& carID);
     static bool IsAnyCarNew();
-    /// Buys the current car for its coin price when the player can pay; otherwise nothing happens.
+    /// Buys the current car for the coin price of its missing chunks (its store price when it has no chunks) when
+    /// the player can pay; otherwise nothing happens.
     static bool TryPurchaseCurrentCarWithSoftCurrency();
+    /// Obtains every chunk of the current car and unlocks it, for nothing.
+    static void UnlockCurrentCar();
+    /// 0 for a car without a chunk entry.
+    static int CarChunksLeftCount(const std::string& id);
+    /// A chunk is obtained, or the car has no chunk entry.
+    static bool CarChunksCollectingStarted(const std::string& id);
     /// Null when no sequence has that id.
     static std::shared_ptr<CarSequence> GetCarSequence(const std::string& id);
     static const std::vector<std::shared_ptr<CarSequence>>& CarSequences() { return carSequences; }

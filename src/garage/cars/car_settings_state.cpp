@@ -5,6 +5,11 @@
 #include "framework/core/core.h"
 #include "garage/cars/car_settings_handler.h"
 #include "garage/cars/currency_helper.h"
+#include "garage/cars/item_usage_manager.h"
+#include "garage/cars/voxel_model_divider_data.h"
+#include "progression/items/item_data.h"
+#include "progression/items/randomized_item_data_base.h"
+#include "progression/items/wheels_handler.h"
 #include "progression/live/features.h"
 #include "store/store_service_interface.h"
 #include "tutorial/tutorial_handler.h"
@@ -22,9 +27,7 @@ template <class T>
 std::shared_ptr<SmartProperty<T>> Stored(const std::string& key, T defaultValue) {
     if (!Core::Data)
         return std::make_shared<SmartProperty<T>>(defaultValue);
-    const std::string cloud = Core::Data->DefaultCloudContainerKey();
-    auto property = cloud.empty() ? Core::Data->GetProperty<T>(key, defaultValue)
-                                  : Core::Data->GetProperty<T>(key, defaultValue, Data::ContainerKey(cloud));
+    auto property = Core::Data->GetProperty<T>(key, defaultValue, Core::Data->CloudOrDefaultContainer());
     return property ? property : std::make_shared<SmartProperty<T>>(defaultValue);
 }
 
@@ -42,14 +45,146 @@ std::size_t StageIndex(int stage, std::size_t length) {
 } // namespace
 
 CarSettingsState::CarSettingsState(const VehicleInfo& vehicle) : id(vehicle.id), info(vehicle) {
-    // TODO(loot): bind the worn wheel and hub ("carSettings_Wheels_", "carSettings_WheelHubs_") to the default items of
-    // the wheels handler, and take the car's modifier-slot item from the item database.
+    selectedWheels = Stored<std::string>("carSettings_Wheels_" + id, WheelsHandler::DefaultWheelsItem());
+    previewWheels = selectedWheels->Value();
+    selectedWheelHubs = Stored<std::string>("carSettings_WheelHubs_" + id, WheelsHandler::DefaultWheelHubItem());
+    previewWheelHubs = selectedWheelHubs->Value();
+    SetupCarMods();
     healthStage = Stored<std::int32_t>("carSettings_Health_" + id, 0);
     performanceStage = Stored<std::int32_t>("carSettings_Performance_" + id, 0);
     armorStage = Stored<std::int32_t>("carSettings_Armor_" + id, 0);
     damageStage = Stored<std::int32_t>("carSettings_Damage_" + id, 0);
     nitroStage = Stored<std::int32_t>("carSettings_Nitro_" + id, 0);
     isNew = Stored<bool>("isNew_" + id, id != CarSettingsHandler::DEFAULT_VEHICLE);
+    ItemUsageManager::AddItem(selectedWheels->Value(), id);
+    ItemUsageManager::AddItem(selectedWheelHubs->Value(), id);
+    SoftCurrencyPrice();
+}
+
+void CarSettingsState::SetupCarMods() {
+    const std::vector<std::optional<ModifiablePropertyInstance>> slots(
+        static_cast<std::size_t>(std::max(info.modSlots, 0)));
+    carModsID = RandomizedItemDataBase::GenerateItemUniqueID(RandomizedItemTypes::CarSlots, id, 0, slots);
+    carMods = RandomizedItemDataBase::GetItem(carModsID, true);
+}
+
+std::shared_ptr<RandomizedItemData> CarSettingsState::GetCarModsItem() const {
+    // Cloud data replaces the inventory's items; the car then takes the new one of its id.
+    if (!carMods || !RandomizedItemDataBaseUtility::IsItemOwnedByPlayer(*carMods) ||
+        RandomizedItemDataBase::GetItem(carModsID, false) != carMods)
+        carMods = RandomizedItemDataBase::GetItem(carModsID, true);
+    return carMods;
+}
+
+std::shared_ptr<RandomizedItemData> CarSettingsState::GetWheelItem() const {
+    return RandomizedItemDataBase::GetItem(GetWheelsID(), false);
+}
+
+std::shared_ptr<RandomizedItemData> CarSettingsState::GetWheelHubItem() const {
+    return RandomizedItemDataBase::GetItem(GetWheelHubsID(), false);
+}
+
+std::vector<ModifiablePropertyInstance> CarSettingsState::GetAllAppliedMods() const {
+    std::vector<ModifiablePropertyInstance> mods;
+    const auto add = [&](const std::shared_ptr<RandomizedItemData>& item) {
+        if (!item)
+            return;
+        const auto applied = item->GetAllAppliedMods();
+        mods.insert(mods.end(), applied.begin(), applied.end());
+    };
+    add(GetCarModsItem());
+    if (!GetWheelsID().empty())
+        add(GetWheelItem());
+    if (!GetWheelHubsID().empty())
+        add(GetWheelHubItem());
+    return mods;
+}
+
+std::string CarSettingsState::GetWheelsID() const {
+    return selectedWheels->Value();
+}
+
+std::string CarSettingsState::GetWheelHubsID() const {
+    return selectedWheelHubs->Value();
+}
+
+bool CarSettingsState::IsGarageCar() const {
+    // TODO(garage): compare with GarageManager::CurrentCar; until the garage scene has its manager, the garage
+    // shows the selected car.
+    const CarSettingsState* shown = CarSettingsHandler::CurrentCar();
+    return shown && shown->ID() == id;
+}
+
+void CarSettingsState::SetPreviewWheels(const std::string& wheelsID) {
+    previewWheels = wheelsID;
+    WheelsChanged.Raise();
+    WheelsHandler::OnWheelsChanged(wheelsID, this);
+}
+
+void CarSettingsState::SetPreviewWheelHubs(const std::string& hubsID) {
+    previewWheelHubs = hubsID;
+    WheelHubsChanged.Raise();
+    WheelsHandler::OnWheelHubsChanged(hubsID, this);
+}
+
+void CarSettingsState::SetWheels(const std::string& wheelsID) {
+    previewWheels = wheelsID;
+    selectedWheels->SetValue(wheelsID);
+    WheelsChanged.Raise();
+    WheelsHandler::OnWheelsChanged(wheelsID, this);
+    ItemUsageManager::ChangeItemOwner(ItemUsageManager::ItemType::Wheels, wheelsID, id);
+    if (IsGarageCar())
+        WheelsHandler::OnGarageWheelsChanged(wheelsID, this);
+}
+
+void CarSettingsState::SetWheelHubs(const std::string& hubsID) {
+    previewWheelHubs = hubsID;
+    selectedWheelHubs->SetValue(hubsID);
+    WheelsHandler::OnWheelHubsChanged(hubsID, this);
+    WheelHubsChanged.Raise();
+    ItemUsageManager::ChangeItemOwner(ItemUsageManager::ItemType::Hubs, hubsID, id);
+    if (IsGarageCar())
+        WheelsHandler::OnGarageWheelHubsChagned(hubsID, this);
+}
+
+void CarSettingsState::ResetWheelsToSelected() {
+    if (previewWheels != GetWheelsID())
+        SetWheels(GetWheelsID());
+}
+
+void CarSettingsState::ResetWheelHubsToSelected() {
+    if (previewWheelHubs != GetWheelHubsID())
+        SetWheelHubs(GetWheelHubsID());
+}
+
+void CarSettingsState::ClearWheelHubs() {
+    selectedWheelHubs->SetValue(std::string());
+}
+
+std::shared_ptr<VoxelModelDividerDataEntry> CarSettingsState::VoxelModel() const {
+    const auto data = VoxelModelDividerData::Instance();
+    return data ? data->GetCar(id) : nullptr;
+}
+
+int CarSettingsState::SoftCurrencyPrice() {
+    const auto entry = VoxelModel();
+    CachedSoftCurrencyPrice = entry ? entry->GetSoftCurrencyPrice() : 0;
+    return CachedSoftCurrencyPrice;
+}
+
+int CarSettingsState::HardCurrencyPrice() const {
+    const auto entry = VoxelModel();
+    return entry ? entry->GetHardCurrencyPrice() : 0;
+}
+
+bool CarSettingsState::CanAffordForSoftCurrency() {
+    const int price = SoftCurrencyPrice();
+    return price >= 1 && CurrencyHelper::CanAfford(std::string(CurrencyHelper::SoftCurrency), price);
+}
+
+bool CarSettingsState::CanAffordForHardCurrency() const {
+    const int price = HardCurrencyPrice();
+    return price >= 1 && CurrencyHelper::CanAfford(std::string(CurrencyHelper::HardCurrency), price);
 }
 
 bool CarSettingsState::IsNew() const {
@@ -203,8 +338,20 @@ CarGameplaySetup CarSettingsState::GetCarGameplaySetup() const {
     setup.ArmorUpgrade = Stage(CarUpgradeType::Armor);
     setup.DamageUpgrade = Stage(CarUpgradeType::Damage);
     setup.NitroUpgrade = Stage(CarUpgradeType::Nitro);
-    // TODO(loot): the worn wheel item's stages, configuration id and tier, the worn hub's id and the applied
-    // modifiers of the slot, wheel and hub items.
+    if (const auto wheels = std::dynamic_pointer_cast<RandomizedWheelData>(GetWheelItem())) {
+        setup.GripUpgrade = wheels->Stage(RandomizedWheelData::GripUpdateKey);
+        setup.HealUpgrade = wheels->Stage(RandomizedWheelData::HealUpdateKey);
+        setup.JumpUpgrade = wheels->Stage(RandomizedWheelData::JumpUpdateKey);
+        if (const auto data = wheels->GetItemData())
+            setup.WheelID = data->GetID();
+        setup.WheelTier = wheels->Tier;
+    }
+    if (const auto hubs = GetWheelHubsID().empty() ? nullptr : GetWheelHubItem())
+        if (const auto data = hubs->GetItemData())
+            setup.WheelHubsID = data->GetID();
+    const auto mods = GetAllAppliedMods();
+    for (std::size_t k = 0; k < std::min(mods.size(), setup.Mods.size()); ++k)
+        setup.Mods[k] = {mods[k].ID, mods[k].Value, mods[k].Tier};
     return setup;
 }
 

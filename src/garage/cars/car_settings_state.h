@@ -17,18 +17,57 @@ class SmartProperty;
 
 namespace holdvane {
 
+class RandomizedItemData;
+class ModifiablePropertyInstance;
+class VoxelModelDividerDataEntry;
+
 enum class CarUpgradeType { Health = 0, Performance = 1, Armor = 2, Damage = 3, Nitro = 4 };
 enum class UpgradeAquiringCurrencies { Soft = 0, Hard = 1, Upgrade = 2, RV = 3 };
 enum class UpgradeValueStage { Current = 0, Next = 1, Max = 2 };
 
-/// One car's stored state: its bought stat stages and its new mark. Stage counts never exceed the length of the
-/// stat's upgrade list.
+/// One car's stored state: its bought stat stages, the wheel and hub items it wears (and those previewed on it in
+/// the garage), its modifier-slot item and its new mark. Stage counts never exceed the length of the stat's
+/// upgrade list.
 class CarSettingsState : public engine::Tracked {
 public:
     explicit CarSettingsState(const VehicleInfo& info);
 
     const std::string& ID() const { return id; }
     const VehicleInfo& Info() const { return info; }
+
+    /// The player's items of the worn wheels and hubs; none when the player holds no such item.
+    std::shared_ptr<RandomizedItemData> GetWheelItem() const;
+    std::shared_ptr<RandomizedItemData> GetWheelHubItem() const;
+    /// The car's modifier slots, an item of the player's inventory; looked up again when the inventory was
+    /// rebuilt from other data.
+    std::shared_ptr<RandomizedItemData> GetCarModsItem() const;
+    /// The modifiers of the slot item, then of the worn wheels, then of the worn hubs, each in slot order.
+    std::vector<ModifiablePropertyInstance> GetAllAppliedMods() const;
+    /// Unique ids of the worn and of the previewed items.
+    std::string GetWheelsID() const;
+    std::string GetWheelHubsID() const;
+    const std::string& GetPreviewWheelsID() const { return previewWheels; }
+    const std::string& GetPreviewWheelHubsID() const { return previewWheelHubs; }
+    void SetPreviewWheels(const std::string& id);
+    void SetPreviewWheelHubs(const std::string& id);
+    /// Wears the item (stored), previews it and hands it to this car.
+    void SetWheels(const std::string& id);
+    void SetWheelHubs(const std::string& id);
+    /// Wears the worn item again when another one is previewed.
+    void ResetWheelsToSelected();
+    void ResetWheelHubsToSelected();
+    /// The car wears no hub (stored); nobody is told.
+    void ClearWheelHubs();
+
+    /// The car's chunk entry; null for a car that cannot be collected in chunks.
+    std::shared_ptr<VoxelModelDividerDataEntry> VoxelModel() const;
+    /// What the missing chunks cost; 0 without a chunk entry. The soft price is kept in `CachedSoftCurrencyPrice`.
+    int SoftCurrencyPrice();
+    int HardCurrencyPrice() const;
+    /// The price is at least 1 and the player holds it.
+    bool CanAffordForSoftCurrency();
+    bool CanAffordForHardCurrency() const;
+    int CachedSoftCurrencyPrice = 0;
 
     /// The stored mark, and the car is owned.
     bool IsNew() const;
@@ -64,6 +103,8 @@ public:
     /// The record of this car for a match: its id and stage counts.
     CarGameplaySetup GetCarGameplaySetup() const;
 
+    engine::Event<> WheelHubsChanged;
+    engine::Event<> WheelsChanged;
     engine::Event<> HealthUpgraded;
     engine::Event<> PerformanceUpgraded;
     engine::Event<> ArmorUpgraded;
@@ -79,8 +120,15 @@ private:
     std::shared_ptr<StageProperty> StageOf(CarUpgradeType type) const;
     engine::Event<>* UpgradedEvent(CarUpgradeType type);
 
+    void SetupCarMods();
+    bool IsGarageCar() const;
+
     std::string id;
     VehicleInfo info;
+    std::shared_ptr<Velmoran::SmartProperty<std::string>> selectedWheels, selectedWheelHubs;
+    std::string previewWheels, previewWheelHubs;
+    std::string carModsID;
+    mutable std::shared_ptr<RandomizedItemData> carMods;
     std::shared_ptr<StageProperty> healthStage, performanceStage, armorStage, damageStage, nitroStage;
     std::shared_ptr<Velmoran::SmartProperty<bool>> isNew;
 };

@@ -31,11 +31,6 @@ constexpr Requirement Requirements[] = {
     {GameModeType::Score, "SCORE", 20},
 };
 
-Data::ContainerKey CloudContainer() {
-    const std::string cloud = Core::Data->DefaultCloudContainerKey();
-    return Data::ContainerKey(cloud.empty() ? Core::Data->DefaultContainerKey() : cloud);
-}
-
 } // namespace
 
 void GameModeProgression::Describe(engine::TypeBuilder<GameModeProgression>& type) {
@@ -48,8 +43,10 @@ void GameModeProgression::Initialize() {
     if (DelayInit())
         return;
     instance = this;
-    legacyChecked = Core::Data->GetProperty<bool>(std::string(LegacyCheckedKey), false, CloudContainer());
-    legacyUnlocked = Core::Data->GetProperty<bool>(std::string(LegacyUnlockKey), false, CloudContainer());
+    legacyChecked =
+        Core::Data->GetProperty<bool>(std::string(LegacyCheckedKey), false, Core::Data->CloudOrDefaultContainer());
+    legacyUnlocked =
+        Core::Data->GetProperty<bool>(std::string(LegacyUnlockKey), false, Core::Data->CloudOrDefaultContainer());
     if (legacyChecked && legacyUnlocked && !legacyChecked->Value()) {
         legacyChecked->SetValue(true);
         legacyUnlocked->SetValue(TutorialHandler::TutorialCompleted());

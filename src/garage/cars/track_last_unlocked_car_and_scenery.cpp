@@ -11,15 +11,6 @@ namespace holdvane {
 
 using namespace Velmoran;
 
-namespace {
-
-Data::ContainerKey CloudContainer() {
-    const std::string cloud = Core::Data->DefaultCloudContainerKey();
-    return Data::ContainerKey(cloud.empty() ? Core::Data->DefaultContainerKey() : cloud);
-}
-
-} // namespace
-
 void TrackLastUnlockedCarAndScenery::Describe(engine::TypeBuilder<TrackLastUnlockedCarAndScenery>& type) {
     type.Name("Holdvane.UI.TrackLastUnlockedCarAndScenery");
     type.Base<DelayedCoreModule>();
@@ -30,8 +21,10 @@ void TrackLastUnlockedCarAndScenery::Initialize() {
     if (DelayInit())
         return;
     instance = this;
-    lastUnlockedCar = Core::Data->GetProperty<std::int32_t>("lastUnlockedCar", 0, CloudContainer());
-    lastUnlockedScenery = Core::Data->GetProperty<std::string>("lastUnlockedScenery", std::string(), CloudContainer());
+    lastUnlockedCar =
+        Core::Data->GetProperty<std::int32_t>("lastUnlockedCar", 0, Core::Data->CloudOrDefaultContainer());
+    lastUnlockedScenery = Core::Data->GetProperty<std::string>("lastUnlockedScenery", std::string(),
+                                                               Core::Data->CloudOrDefaultContainer());
     if (Core::Store)
         Core::Store->ItemPurchaseSuccess.Add(this, &TrackLastUnlockedCarAndScenery::Store_ItemPurchaseSuccess);
     SetIsInitialized(true);

@@ -2,6 +2,7 @@
 
 #include "engine/reflect/type_builder.h"
 #include "framework/core/core.h"
+#include "garage/cars/voxel_model_divider_data.h"
 #include "store/store_service_interface.h"
 
 #include <algorithm>
@@ -59,7 +60,9 @@ bool VehicleInfo::IsOwned() const {
 bool VehicleInfo::IsAvailable() const {
     if (IsOwned())
         return true;
-    // TODO(loot): a car with a collected chunk is available too (the car chunk handler's entry for this id).
+    const auto data = VoxelModelDividerData::Instance();
+    if (const auto entry = data ? data->GetCar(id) : nullptr; entry && entry->AreAnyChunksObtained())
+        return true;
     return IsLootable();
 }
 

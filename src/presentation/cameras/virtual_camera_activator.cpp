@@ -13,6 +13,7 @@
 #include "presentation/audio/dynamic_audio_listener_service.h"
 #include "presentation/cameras/camera_rotation_swipe.h"
 #include "presentation/cameras/car_cameras.h"
+#include "progression/live/features.h"
 #include "ui/core/window.h"
 #include "ui/service/ui_service.h"
 #include "vehicle/car_proximity_sensor.h"
@@ -32,7 +33,7 @@ std::shared_ptr<Velmoran::SmartProperty<std::int32_t>> CameraIndexProperty() {
     if (!data)
         return {};
     return data->GetProperty<std::int32_t>(VirtualCameraActivator::selectedCameraKey, 0,
-                                           Velmoran::IDataService::ContainerKey(data->DefaultCloudContainerKey()));
+                                           data->CloudOrDefaultContainer());
 }
 
 } // namespace
@@ -131,9 +132,8 @@ Quaternion VirtualCameraActivator::WorldRotation() {
 bool VirtualCameraActivator::GetSlamCamProperty() {
     static std::shared_ptr<Velmoran::SmartProperty<bool>> property;
     if (!property && Velmoran::Core::Data)
-        property = Velmoran::Core::Data->GetProperty<bool>(
-            "SLAM_CAM_ENABLED2", true,
-            Velmoran::IDataService::ContainerKey(Velmoran::Core::Data->DefaultCloudContainerKey()));
+        property = Velmoran::Core::Data->GetProperty<bool>("SLAM_CAM_ENABLED2", true,
+                                                           Velmoran::Core::Data->CloudOrDefaultContainer());
     return property ? property->Value() : true;
 }
 
@@ -340,8 +340,8 @@ engine::Routine VirtualCameraActivator::RestoreYawDamping() {
 // View presets.
 
 int VirtualCameraActivator::PresetBound(std::size_t presets) {
-    // TODO(progression): the last index of camPositions while the Debug feature flag is on.
-    (void)presets;
+    if (Features::State(Features::DebugID) && presets > 0)
+        return static_cast<int>(presets) - 1;
     return 4;
 }
 

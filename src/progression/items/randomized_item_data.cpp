@@ -3,8 +3,10 @@
 #include "engine/core/log.h"
 #include "engine/math/number_text.h"
 #include "engine/reflect/type_of.h"
+#include "garage/widgets/wheel_upgrades_settings.h"
 #include "progression/items/player_gameplay_properties.h"
 #include "progression/items/randomized_item_data_base.h"
+#include "progression/items/wheels_handler.h"
 
 #include <unordered_set>
 
@@ -264,8 +266,13 @@ std::shared_ptr<ItemData> RandomizedItemData::GetItemData() const {
         const auto mod = TryGetModInstance(0);
         return mod ? std::make_shared<ModifierItemData>(*mod) : nullptr;
     }
-    // TODO(items): wheels from the wheel configuration node, hubs from the first hub entry of that id in any hub
-    // configuration.
+    if (Type == RandomizedItemTypes::Wheel)
+        return WheelsHandler::GetWheels(ID);
+    if (Type == RandomizedItemTypes::WheelHub) {
+        auto hub = std::make_shared<WheelHubData>();
+        hub->resourceData = WheelsHandler::WheelHubsContainer().GetFirstItemWithIDFromAnyContainer(ID);
+        return hub;
+    }
     return nullptr;
 }
 
@@ -286,8 +293,23 @@ void RandomizedWheelData::StoreUpgradeData(int grip, int heal, int jump) {
 }
 
 void RandomizedWheelData::AfterApply() {
-    // TODO(garage): WheelUpgradesSettings(GetItemData(), Stage(Grip), Stage(Heal), Stage(Jump), Tier), whose
-    // upgrade events call StoreUpgradeData.
+    // New data: the stages are read again at the next use.
+    settings.reset();
+}
+
+std::shared_ptr<WheelUpgradesSettings> RandomizedWheelData::UpgradeSettings() {
+    if (!settings) {
+        settings = std::make_shared<WheelUpgradesSettings>(std::dynamic_pointer_cast<WheelData>(GetItemData()),
+                                                           Stage(GripUpdateKey), Stage(HealUpdateKey),
+                                                           Stage(JumpUpdateKey), Tier);
+        for (auto* event : {&settings->OnGripUpgraded, &settings->OnHealUpgraded, &settings->OnJumpUpgraded})
+            event->Add(this, &RandomizedWheelData::StoreSettings);
+    }
+    return settings;
+}
+
+void RandomizedWheelData::StoreSettings() {
+    StoreUpgradeData(settings->gripStage, settings->healStage, settings->jumpStage);
 }
 
 } // namespace holdvane

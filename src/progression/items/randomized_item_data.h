@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/ordered_map.h"
+#include "engine/core/ref.h"
 #include "progression/items/modifiable_property_data.h"
 
 #include <memory>
@@ -13,6 +14,7 @@
 namespace holdvane {
 
 class ItemData;
+class WheelUpgradesSettings;
 
 /// What a generated item is. `Wheel` and `WheelHub` items are worn by cars, a `CarSlots` item holds one car's
 /// modifier slots (its id is the car's id) and a `Modifier` item is one rolled modifier waiting for a slot.
@@ -113,8 +115,11 @@ protected:
 };
 
 /// A wheel item: its upgrade stages travel in the custom data.
-class RandomizedWheelData : public RandomizedItemData {
+class RandomizedWheelData : public RandomizedItemData, public engine::Tracked {
 public:
+    /// The stages of this wheel, read from the custom data on first use; each purchase stores them back.
+    std::shared_ptr<WheelUpgradesSettings> UpgradeSettings();
+
     static constexpr std::string_view GripUpdateKey = "wh_upg_grip";
     static constexpr std::string_view HealUpdateKey = "wh_upg_heal";
     static constexpr std::string_view JumpUpdateKey = "wh_upg_jump";
@@ -126,6 +131,11 @@ public:
 
 protected:
     void AfterApply() override;
+
+private:
+    void StoreSettings();
+
+    std::shared_ptr<WheelUpgradesSettings> settings;
 };
 
 } // namespace holdvane

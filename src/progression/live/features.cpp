@@ -7,7 +7,6 @@
 #include "framework/config/config.h"
 #include "framework/core/core.h"
 #include "presentation/performance/device_info.h"
-#include "progression/live/daily_reward_module.h"
 #include "progression/progression_types.h"
 
 namespace holdvane {
@@ -148,11 +147,6 @@ void FeatureEvent::SetState(bool state) {
 void FeatureEvent::OnDestroy() {
     if (feature && feature->State)
         feature->State->StateChanged.Remove(this, &FeatureEvent::SetState);
-}
-
-void RegisterLiveTypes() {
-    engine::TypeRegistry::Add<FeatureEvent>();
-    RegisterDailyRewardTypes();
 }
 
 } // namespace holdvane

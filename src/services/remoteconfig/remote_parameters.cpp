@@ -4,6 +4,9 @@
 #include "engine/math/number_text.h"
 #include "framework/config/config.h"
 #include "framework/core/core.h"
+#include "progression/live/features.h"
+#include "progression/live/play_pass.h"
+#include "progression/live/server_time_handler.h"
 
 #include <algorithm>
 #include <cctype>
@@ -133,6 +136,22 @@ bool RemoteParametersUtility::TryGameModeCarCount(std::string_view gameMode, std
     if (value)
         count = *value;
     return value.has_value();
+}
+
+float RemoteParametersUtility::GameMatchDuration(float defaultValue) {
+    if (Features::State(Features::DebugID))
+        return 300;
+    if (Features::State(Features::PremiumID))
+        return 150;
+    return Float(PlayPassModule::PlayPassActive() ? RemoteParameters::MatchDurationPlayPass
+                                                  : RemoteParameters::MatchDuration,
+                 defaultValue);
+}
+
+std::string RemoteParametersUtility::GetSpecialEventID() {
+    if (Features::State(Features::AutoXmasID) && ServerTimeHandler::LastResult().Month() == 12)
+        return "Xmas";
+    return GetParameter(RemoteParameters::SpecialEventID, "");
 }
 
 std::string RemoteParametersUtility::GetTutorialVariant() {

@@ -129,6 +129,9 @@ public:
     static std::int32_t MathmakingMaxPing() { return Int(RemoteParameters::MatchmakingMaxPing, 150); }
     static float MatchmakingServerTimeout() { return Float(RemoteParameters::MatchmakingServerTimeout, 6); }
     static float MatchmakingSearchTimeout() { return Float(RemoteParameters::MatchmakingSearchTimeout, 5); }
+    /// Seconds of a match: 300 with the Debug feature, 150 with the Premium one, else the remote value (the pass
+    /// holders' while the premium pass is active), else `defaultValue`.
+    static float GameMatchDuration(float defaultValue);
     /// The networking application id: the remote one, else `DefaultRealtimeAppId` when set, else the configuration's
     /// value at `RealtimeAppIdSetting`; empty when none has one.
     static std::string RealtimeAppId();
@@ -157,7 +160,9 @@ public:
     static std::int32_t PostGarageInterstitialDuration() { return Int(RemoteParameters::PostGarageOfferDuration, 12); }
     /// False when the mode has no remote count.
     static bool TryGameModeCarCount(std::string_view gameMode, std::int32_t& count);
-    static std::string GetSpecialEventID() { return GetParameter(RemoteParameters::SpecialEventID, ""); }
+    /// "Xmas" through December when the automatic Christmas feature is on (by the last server time handed out),
+    /// otherwise the remote parameter.
+    static std::string GetSpecialEventID();
     static bool SpecialEventUseConfig() { return DefaultOffFlag(RemoteParameters::SpecialEventUseConfig); }
     static bool ShouldShowChinaPopup() { return DefaultOffFlag(RemoteParameters::ShowChinaPopup); }
     static std::string ChinaPopupAdress() { return GetParameter(RemoteParameters::ChinaPopupStoreID, ""); }

@@ -64,10 +64,7 @@ template <class T>
 std::shared_ptr<SmartProperty<T>> CloudProperty(const std::string& key, T defaultValue) {
     if (!Core::Data)
         return nullptr;
-    const std::string container = Core::Data->DefaultCloudContainerKey();
-    if (container.empty())
-        return Core::Data->GetProperty<T>(key, std::move(defaultValue));
-    return Core::Data->GetProperty<T>(key, std::move(defaultValue), Data::ContainerKey(container));
+    return Core::Data->GetProperty<T>(key, std::move(defaultValue), Core::Data->CloudOrDefaultContainer());
 }
 
 } // namespace

@@ -305,6 +305,10 @@ void CarController::Describe(engine::TypeBuilder<CarController>& type) {
     type.Field("veloSteerReleaseTime", &CarController::veloSteerReleaseTime);
     type.Field("steerCorrectionFactor", &CarController::steerCorrectionFactor);
     type.Field("maxThrottleInForward", &CarController::maxThrottleInForward);
+    type.Field("maxThrottleInReverse", &CarController::maxThrottleInReverse);
+    type.Field("TCS", &CarController::TCS);
+    type.Field("TCSThreshold", &CarController::TCSThreshold);
+    type.Field("TCSMinVelocity", &CarController::TCSMinVelocity);
     type.Field("steerAssistance", &CarController::steerAssistance);
     type.Field("SteerAssistanceMinVelocity", &CarController::SteerAssistanceMinVelocity);
     type.Field("ABS", &CarController::ABS);

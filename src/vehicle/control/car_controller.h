@@ -50,8 +50,14 @@ public:
     float veloSteerTime = 0.05f, veloSteerReleaseTime = 0.05f; ///< extra s per m/s
     float steerCorrectionFactor = 0;
     float maxThrottleInForward = 1;
+    /// Kept with the tuning; no step reads it.
+    float maxThrottleInReverse = 1;
     bool steerAssistance = true;
     float SteerAssistanceMinVelocity = 20; ///< km/h
+    /// Traction control settings, kept with the tuning; no step reads them.
+    bool TCS = true;
+    float TCSThreshold = 0;
+    float TCSMinVelocity = 20; ///< km/h
     bool ABS = true;
     float ABSThreshold = 0;
     float ABSMinVelocity = 20; ///< km/h

@@ -7,10 +7,15 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/layers.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "match/game_manager.h"
+#include "vehicle/abilities/base_car_abilities.h"
 #include "vehicle/damage/car_damage.h"
 #include "vehicle/gameplay_value_cache.h"
+#include "vehicle/modifications/drivetrain_modificator.h"
+#include "vehicle/vehicle.h"
 #include "voxel/objects/general/general.h"
 #include "voxel/storage/chunk.h"
 #include "voxel/storage/volume.h"
@@ -46,15 +51,48 @@ void CarVoxelCollision::InitCar(int id) {
     if (!carBody)
         carBody = GetComponentInChildren<Volume>();
     // A car without a voxel body still breaks what it hits; it only has no health to lose.
-    if (!carBody)
-        return;
-    carBody->Data()->viewID = viewID;
-    if (CarDamageManager::Exists()) {
-        const auto manager = CarDamageManager::Instance();
-        // TODO(multiplayer): a bot's multiplier is CarDamageManager::BotHealthMultiplier(its tier).
-        if (manager->RegisterMultiplayerCar(viewID, General::CountBricks(*carBody), CarHealth))
-            manager->SetCarBody(viewID, carBody->Data());
+    if (carBody) {
+        carBody->Data()->viewID = viewID;
+        if (CarDamageManager::Exists()) {
+            const auto manager = CarDamageManager::Instance();
+            // TODO(multiplayer): a bot's multiplier is CarDamageManager::BotHealthMultiplier(its tier).
+            if (manager->RegisterMultiplayerCar(viewID, General::CountBricks(*carBody), CarHealth))
+                manager->SetCarBody(viewID, carBody->Data());
+        }
     }
+    InitCarParts();
+}
+
+bool CarVoxelCollision::IsAlive() const {
+    if (!CarDamageManager::Exists())
+        return true;
+    const CarDamageState* state = CarDamageManager::Instance()->GetCarByViewID(viewID);
+    return !state || state->carMaxHealth <= 0 || state->GetPercentageHealth() >= 0.01f;
+}
+
+engine::Ref<CarVoxelCollision> CarVoxelCollision::LocalPlayersCar() {
+    if (const auto match = GameManager::Instance(); match && match->Vehicle())
+        return match->Vehicle()->GetComponent<CarVoxelCollision>();
+    // TODO(multiplayer): MultiplayerInitVoxel::GetCurrentLocalCar once the match registers its participants.
+    if (!CarDamageManager::Exists())
+        return {};
+    const int local = CarDamageManager::Instance()->localCarViewID;
+    for (const auto& car : engine::Scenes::FindComponents<CarVoxelCollision>())
+        if (car->viewID == local)
+            return car;
+    return {};
+}
+
+void CarVoxelCollision::InitCarParts() {
+    // Every car owns a jump and a nitro.
+    if (!GetComponent<BaseCarJump>())
+        Object().AddComponent<BaseCarJump>();
+    if (!GetComponent<BaseCarNitro>())
+        Object().AddComponent<BaseCarNitro>();
+    // TODO(multiplayer): online only the local car is modified, with 0.85 for a bot and otherwise
+    // 1 - 2 x (1 - the car's modified CarPerformance) as its upgrade factor.
+    if (const auto modificator = GetComponent<DrivetrainModificator>())
+        modificator->SetEnabled(true);
 }
 
 int CarVoxelCollision::ExplosionSize(float relativeSpeed) const {
@@ -203,6 +241,8 @@ void CarVoxelCollision::Describe(engine::TypeBuilder<CarVoxelCollision>& type) {
     type.Field("collisionInterval", &CarVoxelCollision::collisionInterval);
     type.Field("maxExplosionSize", &CarVoxelCollision::maxExplosionSize);
     type.Field("CarHealth", &CarVoxelCollision::CarHealth);
+    type.Field("jumpStrength", &CarVoxelCollision::jumpStrength);
+    type.Command("IsAlive", &CarVoxelCollision::IsAlive);
     type.Field("damageDistribution", &CarVoxelCollision::damageDistribution);
 }
 

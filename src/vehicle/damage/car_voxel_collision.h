@@ -43,6 +43,10 @@ public:
     /// The wheel resting on flat ground test: a contact of a "WheelCollider" whose normal is within 5 degrees of
     /// straight up against the car's gravity does no damage. A zero normal or gravity counts as flat.
     static bool IsWheelOnFlatGround(const engine::Collision& collision, const engine::Vector3& gravity);
+    /// Its health fraction is at least 0.01, or it has no registered health.
+    bool IsAlive() const;
+    /// The local player's current car: the match's vehicle, else the car registered as the local car for damage.
+    static engine::Ref<CarVoxelCollision> LocalPlayersCar();
 
     engine::Ref<Volume> carBody;
     int viewID = -1;
@@ -54,6 +58,10 @@ public:
     int maxExplosionSize = 7;
     /// Health multiplier of the car (its upgrades); 1 for a fully upgraded car.
     float CarHealth = 1;
+    /// s of real time of the last finished hit; the stabiliser of the stunt check reads and resets it.
+    double lastCollisionTime = -1e9;
+    /// Multiplier of the car's jump.
+    float jumpStrength = 1;
     /// How much of a ram's speed becomes damage, by how head-on it is.
     engine::Curve damageDistribution;
 
@@ -67,11 +75,12 @@ protected:
     void OnStart() override;
 
 private:
+    /// Switches on the car's own parts that wait for its id and health: the drivetrain modifications.
+    void InitCarParts();
     void ApplyCollision(const engine::Collision& collision);
     engine::Vector3 OwnVelocity() const;
     engine::Vector3 Gravity() const;
 
-    double lastCollisionTime = -1e9;
     bool initialised = false;
 };
 

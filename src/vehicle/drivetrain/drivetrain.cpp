@@ -14,6 +14,7 @@
 #include "vehicle/dynamics/car_dynamics.h"
 #include "vehicle/gameplay_value_cache.h"
 #include "vehicle/processing/car_async_processor.h"
+#include "vehicle/setup/setup.h"
 #include "vehicle/vehicle.h"
 #include "vehicle/wheels/wheel.h"
 
@@ -89,6 +90,10 @@ engine::Routine Drivetrain::StartUp() {
     co_await engine::NextFrame();
     if (!gameplayValues)
         gameplayValues = GetComponent<GameplayValueCache>().Get();
+    // A setup text being applied to the car must land before the values below are derived from it.
+    for (engine::Ref<Setup> setup = GetComponent<Setup>(); setup && setup->Enabled() && setup->loadingSetup;
+         setup = GetComponent<Setup>())
+        co_await engine::Seconds(0.02f);
     SetUp();
     co_await engine::NextFrame();
     ApplyArcadeTuning();
@@ -687,6 +692,8 @@ void Drivetrain::Describe(engine::TypeBuilder<Drivetrain>& type) {
     type.Field("engineInertia", &Drivetrain::engineInertia);
     type.Field("drivetrainInertia", &Drivetrain::drivetrainInertia);
     type.Field("engineFrictionFactor", &Drivetrain::engineFrictionFactor);
+    type.Field("engineOrientation", &Drivetrain::engineOrientation);
+    type.Field("differentialLockCoefficient", &Drivetrain::differentialLockCoefficient);
     type.Field("transmission", &Drivetrain::transmission);
     type.Field("gearRatios", &Drivetrain::gearRatios);
     type.Field("finalDriveRatio", &Drivetrain::finalDriveRatio);

@@ -4,6 +4,7 @@
 #include "engine/math/vector.h"
 #include "engine/scene/component.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -114,6 +115,16 @@ public:
     float drivetrainInertia = 0.02f; ///< kg m², wheel side
     float rotationalInertia = 0;
     float engineFrictionFactor = 0.25f;
+    /// Kept with the tuning; no step reads it.
+    float differentialLockCoefficient = 80;
+    /// The engine's forward axis, kept with the tuning; no step reads it.
+    engine::Vector3 engineOrientation{1, 0, 0};
+    /// l per 100 km at `FuelConsumptionSpeed`, never below 0.
+    float FuelConsumptionAtCostantSpeed() const { return fuelConsumptionAtCostantSpeed; }
+    void SetFuelConsumptionAtCostantSpeed(float litres) { fuelConsumptionAtCostantSpeed = std::max(litres, 0.f); }
+    /// km/h of the consumption figure, never below 1.
+    float FuelConsumptionSpeed() const { return fuelConsumptionSpeed; }
+    void SetFuelConsumptionSpeed(float kmh) { fuelConsumptionSpeed = std::max(kmh, 1.f); }
     Transmissions transmission = Transmissions::RWD;
     /// Exactly one 0 (neutral); negative ratios are reverse gears.
     std::vector<float> gearRatios{-2.66f, 0, 2.66f, 1.91f, 1.39f, 1.0f, 0.71f};
@@ -221,6 +232,8 @@ protected:
 
 private:
     engine::Routine StartUp();
+    float fuelConsumptionAtCostantSpeed = 4.3f;
+    float fuelConsumptionSpeed = 130;
     float CalcEngineTorqueInt(float factor, float rpm) const;
     float CalcEngineTorqueExt(float factor, float rpm) const;
     void AutomaticGearbox();

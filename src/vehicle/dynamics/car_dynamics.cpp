@@ -8,7 +8,11 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "vehicle/control/car_controller.h"
+#include "vehicle/control/mouse_car_controller.h"
+#include "vehicle/control/touch_screen_car_controller.h"
 #include "vehicle/drivetrain/drivetrain.h"
+#include "vehicle/modifications/drivetrain_modificator.h"
 #include "vehicle/wheels/wheel.h"
 
 #include <algorithm>
@@ -197,6 +201,53 @@ void CarDynamics::OnCreate() {
     invFixedTimeStepScalar = 1 / fixedTimeStepScalar;
 }
 
+void CarDynamics::SetController(std::string_view kind) {
+    const engine::Ref<AxisCarController> axis = GetComponent<AxisCarController>();
+    const engine::Ref<MouseCarController> mouse = GetComponent<MouseCarController>();
+    const engine::Ref<MobileCarController> mobile = GetComponent<MobileCarController>();
+    const auto drive = [&](CarController& chosen) {
+        chosen.SetEnabled(true);
+        if (drivetrain)
+            drivetrain->carController = &chosen;
+        if (axles)
+            for (Wheel* wheel : axles->allWheels)
+                wheel->carController = &chosen;
+    };
+    const auto stop = [](const engine::Ref<CarController>& other) {
+        if (other)
+            other->SetEnabled(false);
+    };
+    if (kind == "axis") {
+        drive(axis ? *axis : Object().AddComponent<AxisCarController>());
+        stop(mouse);
+        stop(mobile);
+        controller = Controller::axis;
+    } else if (kind == "mouse") {
+        MouseCarController& chosen = mouse ? *mouse : Object().AddComponent<MouseCarController>();
+        chosen.smoothInput = false;
+        drive(chosen);
+        stop(axis);
+        stop(mobile);
+        controller = Controller::mouse;
+    } else if (kind == "mobile") {
+        drive(mobile ? *mobile : Object().AddComponent<MobileCarController>());
+        stop(axis);
+        stop(mouse);
+        controller = Controller::mobile;
+    } else if (kind == "external") {
+        for (const engine::Ref<CarController>& other :
+             {engine::Ref<CarController>(mouse), engine::Ref<CarController>(axis), engine::Ref<CarController>(mobile)})
+            if (other) {
+                if (drivetrain)
+                    drivetrain->throttle = 0;
+                other->throttleInput = 0;
+                other->throttle = 0;
+                other->SetEnabled(false);
+            }
+        controller = Controller::external;
+    }
+}
+
 void CarDynamics::OnStart() {
     StartRoutine(StartUp());
 }
@@ -211,6 +262,8 @@ engine::Routine CarDynamics::StartUp() {
     co_await engine::NextFrame();
     co_await engine::NextFrame();
     SetUpNow();
+    if (const auto box = GetComponentInChildren<EncapsulateVoxelCar>())
+        box->EncapsulateCar();
 }
 
 void CarDynamics::SetUpNow() {

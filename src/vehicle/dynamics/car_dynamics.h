@@ -111,6 +111,10 @@ public:
     void InitValues() {}
     void PerformCalculations();
     void SetCenterOfMass(std::optional<engine::Vector3> position = std::nullopt);
+    /// Hands the car to the driver of that kind ("axis", "mouse", "mobile") and switches the other two off, adding
+    /// that driver when the car has none; "external" switches all three off with their throttle released, for a
+    /// driver of the game's own. Any other text changes nothing.
+    void SetController(std::string_view kind);
     void SetBrakes();
     void SetWheelsParams();
     void SetTiresType();

@@ -109,8 +109,12 @@ void Wheel::Register() {
         engine::LayerMask::Of({"FakeCarCollider", "Brick", "Ignore Raycast", "DamageProxy", "Joints", "WheelIgnore"}));
     if (SpherecastProcessor* processor = SpherecastProcessor::Instance(); processor && !spherecastHandler)
         spherecastHandler = processor->GetSpherecastHandler(
-            &GetTransform(), Vector3(0, -1, 0), [this] { return ProbeRadius(); }, [this] { return ProbeLength(); },
-            [this] { return ProbeOffset(); }, layerMask);
+            &GetTransform(), Vector3(0, -1, 0),
+            [this] {
+                castRadius = ProbeRadius();
+                return castRadius;
+            },
+            [this] { return ProbeLength(); }, [this] { return ProbeOffset(); }, layerMask);
 }
 
 void Wheel::OnDisable() {
@@ -435,7 +439,12 @@ float Wheel::CalculateFractionalMass() const {
 }
 
 float Wheel::TireForce() {
-    radiusLoaded = std::clamp(roadDistance - springLength, radius - sidewallHeight, radius);
+    // The probe is a sphere of the last loaded radius, so it stops that much higher: read alone, each step's radius
+    // would come back negated in the next and the tyre would bounce between two radii, pulsing the drive force
+    // every step. The mean of the reading and the probe's own radius cancels that feedback exactly and keeps the
+    // resting radius that the cars are tuned for.
+    const float measured = 0.5f * (roadDistance - springLength + castRadius);
+    radiusLoaded = std::clamp(measured, radius - sidewallHeight, radius);
     tireDeflection = std::clamp(radius - radiusLoaded, 0.f, sidewallHeight);
     return std::max(deflectionVelocity * tireDampingRate + verticalTireStiffness * tireDeflection, 0.f);
 }

@@ -196,6 +196,8 @@ public:
     float modelCompression = 0, modelSpin = 0, modelRoadVelo = 0, modelSteering = 0;
     engine::Vector3 probeOffset{0, 0.34f, 0};
     float probeRadius = 0.34f, probeLength = 0.54f;
+    /// m, the sphere radius of the cast whose hit the step reads: the probe radius when the cast was prepared.
+    float castRadius = 0.34f;
     /// A skid mark the step wants laid (point, normal, intensity), laid on the main thread.
     bool skidPending = false;
     engine::Vector3 skidPoint{0}, skidNormal{0};

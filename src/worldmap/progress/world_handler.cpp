@@ -14,11 +14,6 @@ using namespace Velmoran;
 
 namespace {
 
-Data::ContainerKey CloudContainer() {
-    const std::string cloud = Core::Data->DefaultCloudContainerKey();
-    return Data::ContainerKey(cloud.empty() ? Core::Data->DefaultContainerKey() : cloud);
-}
-
 std::shared_ptr<std::vector<float>> Zeros(int count) {
     return std::make_shared<std::vector<float>>(static_cast<std::size_t>(std::max(count, 0)), 0.f);
 }
@@ -27,9 +22,10 @@ std::shared_ptr<std::vector<float>> Zeros(int count) {
 
 ChallengesSettings::ChallengesSettings(const LevelGroup& group)
     : name(group.name), levelGroup(group), displayName(group.displayName) {
-    unlocked = Core::Data->GetProperty<bool>("Challenges_Groups_" + name, group.unlocked, CloudContainer());
+    unlocked = Core::Data->GetProperty<bool>("Challenges_Groups_" + name, group.unlocked,
+                                             Core::Data->CloudOrDefaultContainer());
     percentage = Core::Data->GetProperty<std::shared_ptr<std::vector<float>>>(
-        "Challenges_Groups_" + name + "_Percentage", Zeros(group.levelsCount), CloudContainer());
+        "Challenges_Groups_" + name + "_Percentage", Zeros(group.levelsCount), Core::Data->CloudOrDefaultContainer());
     CheckArray(group);
 }
 
@@ -90,12 +86,15 @@ void WorldHandler::Initialize() {
     lastChallengeSelected = nullptr;
     // TODO(match): each group's level count comes from its level list (LevelDataManager.GetLevelList); until then
     // the configured count holds.
-    lastGroup = Core::Data->GetProperty<std::int32_t>("lastGroupIndex", 0, CloudContainer());
-    lastUnlockedGroup = Core::Data->GetProperty<std::int32_t>("lastUnlockedGroupIndex", 0, CloudContainer());
-    challengesCompleted = Core::Data->GetProperty<std::int32_t>("challengesCompleted", 0, CloudContainer());
+    lastGroup = Core::Data->GetProperty<std::int32_t>("lastGroupIndex", 0, Core::Data->CloudOrDefaultContainer());
+    lastUnlockedGroup =
+        Core::Data->GetProperty<std::int32_t>("lastUnlockedGroupIndex", 0, Core::Data->CloudOrDefaultContainer());
+    challengesCompleted =
+        Core::Data->GetProperty<std::int32_t>("challengesCompleted", 0, Core::Data->CloudOrDefaultContainer());
     for (const LevelGroup& group : LevelConfig::Instance().groups)
         challengesSettings.push_back(std::make_unique<ChallengesSettings>(group));
-    const auto menuTutorial = Core::Data->GetProperty<bool>("Tutorial_Menu_Completed", false, CloudContainer());
+    const auto menuTutorial =
+        Core::Data->GetProperty<bool>("Tutorial_Menu_Completed", false, Core::Data->CloudOrDefaultContainer());
     if (!menuTutorial || !menuTutorial->Value())
         ResetWorld();
     SetIsInitialized(true);

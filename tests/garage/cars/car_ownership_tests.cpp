@@ -17,7 +17,8 @@ std::string Stages() {
 class CarOwnershipTest : public StoreTest {
 protected:
     CarOwnershipTest() {
-        nodes = FeatureSet() + fmt::format(R"("store": {{"defaultCurrency": "Coins",
+        nodes = FeatureSet() + WheelContainers() +
+                fmt::format(R"("store": {{"defaultCurrency": "Coins",
             "currencies": [{{"id": "Coins", "initialCount": 2500}}, {{"id": "Stars"}}, {{"id": "CarUpgrades_Health"}}],
             "items": [{{"itemID": "vehicle01"}}, {{"itemID": "vehicle02",
                         "costs": [{{"currencyID": "Coins", "amount": 1500}}]}},
@@ -27,7 +28,10 @@ protected:
                 {{"id": "Roadster", "vehicleStoreItemKey": "vehicle02", "healthUpgrades": {0}}},
                 {{"id": "Buggy", "vehicleStoreItemKey": "vehicle03"}}]}},
             "holdvane_carSequence": {{"carSequenceData": [{{"ID": "BattleSequence", "Count": 4}}]}})",
-                                           Stages());
+                            Stages());
+        // Roadster comes in three chunks at the default 500 coins each; Buggy has no chunks and sells at its price.
+        WriteContent("Prefabs/DividedCars/CarsData.asset",
+                     R"({"$type": "VoxelModelDividerData", "carsData": [{"ID": "Roadster", "chunksCount": 3}]})");
     }
     void SetUp() override {
         StoreTest::SetUp();

@@ -1,5 +1,6 @@
 #include "data/data_types.h"
 #include "data/service/data_service_interface.h"
+#include "devtools/devtools_types.h"
 #include "engine/io/crypto.h"
 #include "foundation/modules/delayed_core_module.h"
 #include "framework/config/config_tools.h"
@@ -10,6 +11,8 @@
 #include "progression/items/randomized_item_data_base.h"
 #include "progression/progression_types.h"
 #include "services/services_types.h"
+#include "store/store_test.h"
+#include "store/store_types.h"
 #include "support/engine_test.h"
 
 #include <gmock/gmock.h>
@@ -29,6 +32,8 @@ protected:
         Velmoran::RegisterFrameworkTypes();
         Velmoran::RegisterDataTypes();
         RegisterServicesTypes();
+        Velmoran::RegisterDevtoolsTypes();
+        RegisterStoreTypes();
         RegisterProgressionTypes();
         EngineTest::SetUp();
         Start();
@@ -38,7 +43,7 @@ protected:
         EngineTest::TearDown();
     }
     void Start() {
-        const std::string config = Velmoran::WithoutOutsideTimeServers(R"({
+        const std::string config = Velmoran::WithoutOutsideTimeServers("{" + FeatureSet() + R"(
             "servicesFacade": {"initializeCoreAutomatically": false},
             "data": {"defaultDataContainerKey": "Local", "dataContainers": [{"key": "Local",
                 "uniqueDataIdentifier": "0", "dataContainerDefinitionHistory": [{

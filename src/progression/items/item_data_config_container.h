@@ -1,0 +1,77 @@
+#pragma once
+
+#include "engine/core/log.h"
+#include "engine/resources/resources.h"
+#include "framework/config/config_node.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace holdvane {
+
+/// The configurations of one item kind, with a default configuration and a default entry in it. The configurations
+/// are assets named by their resource paths; each is loaded the first time it is looked at, and shared, never
+/// copied. One that does not load is passed over.
+template <class Config, class Entry>
+class ItemDataConfigContainer : public Velmoran::Config::ConfigNode {
+public:
+    /// The configuration whose id is `configID`; null after logging.
+    std::shared_ptr<Config> GetConfig(const std::string& configID) const {
+        for (const auto& config : Configs())
+            if (config && config->ID == configID)
+                return config;
+        engine::LogError("ITEM DATA ERROR: Config not found: {}", configID);
+        return nullptr;
+    }
+    std::shared_ptr<Config> GetDefaultConfig() const {
+        for (const auto& config : Configs())
+            if (config && config->ID == DefaultConfig)
+                return config;
+        engine::LogError("ITEM DATA ERROR: Default Config not found: {}", DefaultConfig);
+        return nullptr;
+    }
+    /// Entry `DefaultItem` of the default configuration; null after logging.
+    std::shared_ptr<Entry> GetDefaultItem() const {
+        const auto config = GetDefaultConfig();
+        auto item = config ? config->GetItem(DefaultItem) : nullptr;
+        if (!item)
+            engine::LogError("ITEM DATA ERROR: Default Item not found: {}", DefaultItem);
+        return item;
+    }
+    /// The first entry of that id, searching the configurations in order; null after logging.
+    std::shared_ptr<Entry> GetFirstItemWithIDFromAnyContainer(const std::string& itemID) const {
+        for (const auto& config : Configs())
+            if (config)
+                if (auto item = config->GetItem(itemID))
+                    return item;
+        engine::LogError("ITEM DATA ERROR: Item not found in any container, itemID: {}", itemID);
+        return nullptr;
+    }
+    std::vector<std::string> GetAllContainerIDs() const {
+        std::vector<std::string> ids;
+        for (const auto& config : Configs())
+            if (config)
+                ids.push_back(config->ID);
+        return ids;
+    }
+
+    std::string DefaultConfig;
+    std::string DefaultItem;
+    /// Resource paths of the configurations.
+    std::vector<std::string> references;
+
+private:
+    const std::vector<std::shared_ptr<Config>>& Configs() const {
+        if (loaded.size() != references.size()) {
+            loaded.clear();
+            for (const std::string& path : references)
+                loaded.push_back(path.empty() ? nullptr : engine::Resources::Load<Config>(path));
+        }
+        return loaded;
+    }
+
+    mutable std::vector<std::shared_ptr<Config>> loaded;
+};
+
+} // namespace holdvane

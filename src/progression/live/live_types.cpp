@@ -1,0 +1,26 @@
+#include "engine/reflect/type_builder.h"
+#include "progression/live/battle_loop_config.h"
+#include "progression/live/battle_reward_multiplier.h"
+#include "progression/live/daily_reward_module.h"
+#include "progression/live/features.h"
+#include "progression/live/play_pass.h"
+#include "progression/live/special_event_module.h"
+#include "progression/progression_types.h"
+
+namespace holdvane {
+
+void RegisterLiveTypes() {
+    engine::TypeRegistry::Add<FeatureEvent>();
+    engine::TypeRegistry::Add<BattleLoopConfigNode>();
+    engine::TypeRegistry::Add<BattleRewardMultiplier>();
+    engine::TypeRegistry::Add<BattleRewardMultiplierThreshold>();
+    engine::TypeRegistry::Add<SpecialEventConfigNode>();
+    engine::TypeRegistry::Add<SpecialEventModule>();
+    engine::TypeRegistry::Add<PlayPassModule>();
+    engine::TypeRegistry::Add<PlayPassIcon>();
+    engine::TypeRegistry::Add<PlayPassEvent>();
+    engine::TypeRegistry::Add<PlayPassDebug>();
+    RegisterDailyRewardTypes();
+}
+
+} // namespace holdvane

@@ -1,0 +1,164 @@
+#include "engine/math/curve.h"
+#include "foundation/modules/delayed_core_module.h"
+#include "foundation/util/smart_bool_array.h"
+#include "garage/cars/car_settings_handler.h"
+#include "garage/cars/car_settings_state.h"
+#include "garage/cars/vehicle_info.h"
+#include "garage/cars/voxel_model_divider_data.h"
+#include "progression/loot/car_chunk_handler.h"
+#include "store/store_test.h"
+
+#include <gmock/gmock.h>
+
+namespace holdvane {
+namespace {
+
+/// Three cars to collect: Roadster in 3 chunks, Buggy in 12 (first in unlock order), Secret in 2 but neither shown
+/// in the garage nor part of an event, so it cannot be won. The default car has no chunks.
+class CarChunksTest : public StoreTest {
+protected:
+    CarChunksTest() {
+        nodes = FeatureSet() + WheelContainers() + R"("store": {"defaultCurrency": "Coins",
+            "currencies": [{"id": "Coins", "initialCount": 5000}, {"id": "Stars", "initialCount": 100}],
+            "items": [{"itemID": "vehicle01", "costs": [{"currencyID": "Coins", "amount": 9000}]},
+                      {"itemID": "vehicle02", "costs": [{"currencyID": "Coins", "amount": 9000}]},
+                      {"itemID": "vehicle03", "costs": [{"currencyID": "Coins", "amount": 9000}]}]},
+            "holdvane_vehiclesInfo": {"items": [
+                {"id": "StarterCoupe", "visibleInGarage": true},
+                {"id": "Roadster", "vehicleStoreItemKey": "vehicle01", "unlockOrder": 2, "visibleInGarage": true},
+                {"id": "Buggy", "vehicleStoreItemKey": "vehicle02", "unlockOrder": 1, "visibleInGarage": true,
+                 "missingChunksPrice": 500, "missingChunksPriceHard": 5},
+                {"id": "Secret", "vehicleStoreItemKey": "vehicle03", "unlockOrder": 0}]},
+            "holdvane_carSequence": {"carSequenceData": [{"ID": "BattleSequence", "Count": 4}]})";
+        WriteContent("Prefabs/DividedCars/CarsData.asset", R"({"$type": "VoxelModelDividerData", "carsData": [
+            {"ID": "Roadster", "chunksCount": 3}, {"ID": "Buggy", "chunksCount": 12},
+            {"ID": "Secret", "chunksCount": 2}, {"ID": "Nobody", "chunksCount": 4}]})");
+    }
+    void SetUp() override {
+        StoreTest::SetUp();
+        Velmoran::DelayedCoreModule::InitializeNow();
+        Store().ItemPurchaseSuccess.Add(&listener, [this](const std::string& item) { purchases.push_back(item); });
+    }
+    void Restart() {
+        StoreTest::Restart();
+        Velmoran::DelayedCoreModule::InitializeNow();
+    }
+    static VoxelModelDividerDataEntry& Car(std::string_view id) {
+        return *VoxelModelDividerData::Instance()->GetCar(id);
+    }
+
+    std::vector<std::string> purchases;
+};
+
+TEST_F(CarChunksTest, TheLootableCarsNotOwnedListTheirChunksInUnlockOrder) {
+    const auto& chunks = CarChunkHandler::ObtainableChunks();
+    ASSERT_EQ(chunks.size(), 15u);
+    EXPECT_EQ(chunks.front(), (ObtainableChunkInfo{"Buggy", 0}));
+    EXPECT_EQ(chunks[12], (ObtainableChunkInfo{"Roadster", 0}));
+    EXPECT_EQ(CarChunkHandler::ObtainableCars(), (std::vector<std::string>{"Buggy", "Roadster"}));
+    // The car that cannot be won keeps its flags all the same; the default car, owned, has none.
+    EXPECT_EQ(Car("Secret").MissingChunksCount(), 2);
+    EXPECT_FALSE(Car("Secret").obtainedChunks == nullptr);
+    EXPECT_FALSE(CarChunkHandler::Instance().GetChunk("Secret"));
+    EXPECT_FALSE(CarChunkHandler::Instance().GetChunk("Nobody"));
+    EXPECT_EQ(VoxelModelDividerData::Instance()->GetCarIndex("Nobody"), 3);
+    EXPECT_EQ(VoxelModelDividerData::Instance()->GetCarIndex("StarterCoupe"), 0);
+}
+
+TEST_F(CarChunksTest, TheLastChunkUnlocksTheCarOnceAndTheFlagsSurviveARestart) {
+    VoxelModelDividerDataEntry& roadster = Car("Roadster");
+    EXPECT_EQ(CarChunkHandler::Instance().GetChunk("Roadster"), (ObtainableChunkInfo{"Roadster", 0}));
+    roadster.ChunkObtained(0);
+    EXPECT_TRUE(roadster.AreAnyChunksObtained());
+    EXPECT_TRUE(CarSettingsHandler::GetState("Roadster")->Info().IsAvailable());
+
+    Restart();
+    VoxelModelDividerDataEntry& restarted = Car("Roadster");
+    EXPECT_EQ(restarted.MissingChunksCount(), 2);
+    EXPECT_EQ(
+        std::ranges::count(CarChunkHandler::ObtainableChunks(), std::string("Roadster"), &ObtainableChunkInfo::carID),
+        2);
+    Store().ItemPurchaseSuccess.Add(&listener, [this](const std::string& item) { purchases.push_back(item); });
+    restarted.ChunkObtained(1);
+    EXPECT_TRUE(purchases.empty());
+    restarted.ChunkObtained(2);
+    EXPECT_EQ(purchases, std::vector<std::string>{"vehicle01"});
+    EXPECT_TRUE(CarSettingsHandler::IsCarObtained("Roadster"));
+    // The purchase forgets the car's chunks; one more report of a chunk of the owned car only sets its flag.
+    EXPECT_EQ(CarChunkHandler::ObtainableCars(), std::vector<std::string>{"Buggy"});
+    restarted.ChunkObtained(2);
+    EXPECT_EQ(purchases.size(), 1u);
+    // A flag out of range is refused with the array's own error.
+    restarted.ChunkObtained(3);
+    EXPECT_THAT(log.Take(engine::LogLevel::Error), ::testing::Contains("Index out of range: 3"));
+}
+
+TEST_F(CarChunksTest, MissingChunksSetThePriceAndTheGarageOrder) {
+    VoxelModelDividerDataEntry& buggy = Car("Buggy");
+    for (int i = 0; i < 5; ++i)
+        buggy.ChunkObtained(i);
+    EXPECT_EQ(buggy.MissingChunksCount(), 7);
+    EXPECT_EQ(buggy.GetSoftCurrencyPrice(), 3500);
+    EXPECT_EQ(buggy.GetHardCurrencyPrice(), 35);
+    EXPECT_EQ(buggy.GetSortingValue(), 3500);
+    EXPECT_EQ(buggy.GetSoftCurrencyDisplayPrice(), "3,500");
+    // Without a coin price the chunks are free, and each weighs 35 in the order.
+    EXPECT_EQ(Car("Roadster").GetSortingValue(), 3 * 500);
+    VoxelModelDividerDataEntry owned;
+    owned.ID = "StarterCoupe";
+    owned.chunksCount = 6;
+    EXPECT_EQ(owned.MissingChunksCount(), 0);
+    EXPECT_FALSE(owned.AreAnyChunksObtained());
+    EXPECT_EQ(owned.GetSoftCurrencyPrice(), 0);
+    VoxelModelDividerDataEntry unknown;
+    unknown.ID = "Nobody";
+    EXPECT_EQ(unknown.GetSortingValue(), 0);
+}
+
+TEST_F(CarChunksTest, BuyingTheRestPaysTheMissingChunksAndForgetsThem) {
+    Car("Buggy").ChunkObtained(0);
+    CarSettingsHandler::SetCurrent("Buggy");
+    EXPECT_EQ(CarSettingsHandler::GetState("Buggy")->SoftCurrencyPrice(), 11 * 500);
+    EXPECT_FALSE(CarSettingsHandler::GetState("Buggy")->CanAffordForSoftCurrency());
+    EXPECT_FALSE(CarSettingsHandler::TryPurchaseCurrentCarWithSoftCurrency());
+    EXPECT_EQ(Store().GetCurrencyCount("Coins"), 5000);
+    EXPECT_TRUE(CarSettingsHandler::GetState("Buggy")->CanAffordForHardCurrency());
+
+    CarSettingsHandler::SetCurrent("Roadster");
+    EXPECT_TRUE(CarSettingsHandler::TryPurchaseCurrentCarWithSoftCurrency());
+    EXPECT_EQ(Store().GetCurrencyCount("Coins"), 5000 - 3 * 500);
+    EXPECT_TRUE(CarSettingsHandler::IsCarObtained("Roadster"));
+    EXPECT_EQ(
+        std::ranges::count(CarChunkHandler::ObtainableChunks(), std::string("Roadster"), &ObtainableChunkInfo::carID),
+        0);
+    EXPECT_FALSE(CarSettingsHandler::TryPurchaseCurrentCarWithSoftCurrency());
+    EXPECT_EQ(Store().GetCurrencyCount("Coins"), 3500);
+
+    // Completing a car for nothing obtains every chunk and unlocks it.
+    CarSettingsHandler::SetCurrent("Buggy");
+    CarSettingsHandler::UnlockCurrentCar();
+    EXPECT_EQ(CarSettingsHandler::CarChunksLeftCount("Buggy"), 0);
+    EXPECT_TRUE(CarSettingsHandler::IsCarObtained("Buggy"));
+    EXPECT_TRUE(CarSettingsHandler::CarChunksCollectingStarted("StarterCoupe"));
+    EXPECT_FALSE(CarSettingsHandler::CarChunksCollectingStarted("Secret"));
+    EXPECT_FALSE(CarChunkHandler::AreChunksAvailable());
+}
+
+TEST_F(CarChunksTest, TheDrawCurvePicksAlongTheListAndADrawLeavesIt) {
+    CarChunkHandler& handler = CarChunkHandler::Instance();
+    // A curve that always answers 0 takes the first chunk; one that answers 1 (or more) the last, never past it.
+    const engine::Curve first = engine::Curve::Constant(0, 1, 0);
+    const engine::Curve last = engine::Curve::Constant(0, 1, 1);
+    EXPECT_EQ(handler.GetRandomChunk(&first), (ObtainableChunkInfo{"Buggy", 0}));
+    EXPECT_EQ(handler.GetRandomChunk(&last), (ObtainableChunkInfo{"Roadster", 2}));
+    EXPECT_EQ(CarChunkHandler::ObtainableChunks().size(), 13u);
+    // Drawn but never granted: the flags are unset, so both are back at the next start.
+    Restart();
+    EXPECT_EQ(CarChunkHandler::ObtainableChunks().size(), 15u);
+    for (int i = 0; i < 15; ++i)
+        EXPECT_TRUE(CarChunkHandler::Instance().GetRandomChunk(nullptr));
+    EXPECT_FALSE(CarChunkHandler::Instance().GetRandomChunk(nullptr));
+}
+
+} // namespace
+} // namespace holdvane
