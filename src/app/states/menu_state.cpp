@@ -16,6 +16,7 @@
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "presentation/audio/core_audio_source.h"
 #include "progression/live/daily_reward_module.h"
+#include "progression/live/special_event_module.h"
 #include "progression/loot/custom_random.h"
 #include "services/appstate/disconnected_state.h"
 #include "tutorial/tutorial_handler.h"
@@ -184,8 +185,10 @@ engine::Routine MenuState::PlayMusicRoutine() {
         co_return;
     if (audio && audio->IsPlaying())
         co_return;
-    // TODO(progression): the active live event's own menu music, when SpecialEventModule names one.
-    const std::string key(MenuMusic);
+    std::string key(MenuMusic);
+    if (const SpecialEventModule* events = SpecialEventModule::Instance())
+        if (const SpecialEventData* event = events->GetEventData(); event && !event->menuMusic.empty())
+            key = event->menuMusic;
     if (audio)
         audio->Stop();
     audio = Core::Audio->FadeIn(key, MusicFadeIn);
