@@ -30,9 +30,8 @@ std::unique_ptr<CustomPluginAgent>& Held() {
 std::shared_ptr<Velmoran::SmartProperty<engine::DateTime>> LastActiveDate() {
     if (!Core::Data)
         return nullptr;
-    return Core::Data->GetProperty<engine::DateTime>(
-        std::string(CustomPluginAgent::LastActiveDateKey), engine::DateTime{},
-        Velmoran::Data::ContainerKey(Core::Data->DefaultCloudContainerKey()));
+    return Core::Data->GetProperty<engine::DateTime>(std::string(CustomPluginAgent::LastActiveDateKey),
+                                                     engine::DateTime{}, Core::Data->CloudOrDefaultContainer());
 }
 
 } // namespace

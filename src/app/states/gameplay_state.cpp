@@ -202,9 +202,8 @@ namespace holdvane::States {
 void StateCommands::LoadGameStateIfCalledFirstTime() {
     if (!Core::Data)
         return;
-    const auto entered =
-        Core::Data->GetProperty<bool>(std::string(wasGameStateEnteredKey), false,
-                                      Velmoran::Data::ContainerKey(Core::Data->DefaultCloudContainerKey()));
+    const auto entered = Core::Data->GetProperty<bool>(std::string(wasGameStateEnteredKey), false,
+                                                       Core::Data->CloudOrDefaultContainer());
     if (!entered || entered->Value())
         return;
     entered->SetValue(true);

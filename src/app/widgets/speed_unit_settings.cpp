@@ -16,7 +16,7 @@ std::shared_ptr<Velmoran::SmartProperty<bool>> MphProperty() {
     if (!Core::Data)
         return nullptr;
     return Core::Data->GetProperty<bool>(std::string(SpeedUnitSettings::mphPropertyKey), true,
-                                         Velmoran::Data::ContainerKey(Core::Data->DefaultCloudContainerKey()));
+                                         Core::Data->CloudOrDefaultContainer());
 }
 
 } // namespace

@@ -32,8 +32,7 @@ template <class T>
 std::shared_ptr<Velmoran::SmartProperty<T>> Fetch(const std::string& key, T defaultValue) {
     if (!Core::Data)
         return nullptr;
-    return Core::Data->GetProperty<T>(key, std::move(defaultValue),
-                                      Velmoran::Data::ContainerKey(Core::Data->DefaultCloudContainerKey()));
+    return Core::Data->GetProperty<T>(key, std::move(defaultValue), Core::Data->CloudOrDefaultContainer());
 }
 
 void Save(const std::string& key) {
