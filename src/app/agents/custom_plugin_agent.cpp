@@ -52,7 +52,7 @@ void CustomPluginAgent::Init() {
     if (Core::EngineHost)
         Core::EngineHost->ApplicationPause.Add(&agent, &CustomPluginAgent::System_BackFromBackground);
     if (const auto states = std::dynamic_pointer_cast<Velmoran::States::StateService>(Core::States))
-        states->ActiveStateChanged.Add(&agent, &CustomPluginAgent::State_ActiveStateWillChange);
+        states->ActiveStateWillChange.Add(&agent, &CustomPluginAgent::State_ActiveStateWillChange);
     if (Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current())
         if (Velmoran::UI::Hierarchy* hierarchy = ui->GetHierarchy())
             hierarchy->WindowShown.Add(&agent, &CustomPluginAgent::Ui_WindowShown);

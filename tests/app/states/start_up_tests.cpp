@@ -1,6 +1,8 @@
 #include "app/launch.h"
 #include "app/launched_game_test.h"
+#include "engine/core/time.h"
 #include "framework/core/core.h"
+#include "framework/logging/logger_configurator.h"
 #include "services/appstate/disconnected_state.h"
 #include "services/appstate/game_state_agent.h"
 #include "services/remoteconfig/remote_parameters.h"
@@ -34,6 +36,35 @@ TEST_F(StartUpTest, TheSplashShowsUntilTheLoadingWindowComesOverIt) {
     ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 20)) << "still in " << ActiveKey();
     EXPECT_FALSE(Visible("Splash"));
     EXPECT_EQ(GameStateAgent::Instance().LastDecision(), GameStateAgent::GameState::MainMenu);
+}
+
+TEST_F(StartUpTest, TheColdStartStepsThroughItsWaitsInOrderAndNeedsNoVideoToGoOn) {
+    Velmoran::FilteredLoggerConfigurator::LoggerSettings::SetBuildKind(
+        Velmoran::FilteredLoggerConfigurator::BuildKind::Development);
+    LaunchGame();
+    ASSERT_TRUE(RunUntil([&] { return log.Contains("CoreInit.Start 5, RC time  "); }, 20));
+    const float waitsEnded = engine::Time::Now();
+    ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 20)) << "still in " << ActiveKey();
+    // A build without an advertisements service does not sit out the rewarded video's delay.
+    EXPECT_LT(engine::Time::Now() - waitsEnded, 1.f);
+
+    const std::vector<std::string> lines = log.Take(engine::LogLevel::Info);
+    std::vector<std::string> steps;
+    int delayedInits = 0;
+    long remoteWait = -1;
+    for (const std::string& line : lines) {
+        if (line.starts_with("CoreInit.Start "))
+            steps.push_back(line.substr(0, 16));
+        if (line.starts_with("##### Delayed Init on "))
+            ++delayedInits;
+        if (constexpr std::string_view rc = "CoreInit.Start 5, RC time  "; line.starts_with(rc))
+            remoteWait = std::stol(line.substr(rc.size()));
+    }
+    EXPECT_THAT(steps, ::testing::ElementsAre("CoreInit.Start 0", "CoreInit.Start 1", "CoreInit.Start 2",
+                                              "CoreInit.Start 3", "CoreInit.Start 4", "CoreInit.Start 5"));
+    EXPECT_EQ(delayedInits, 1);
+    EXPECT_GE(remoteWait, 0);
+    EXPECT_LE(remoteWait, 3000);
 }
 
 TEST_F(StartUpTest, AManualQualityChoiceHoldsTheStartUpUntilThePlayerAnswers) {
