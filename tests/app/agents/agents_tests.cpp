@@ -1,3 +1,4 @@
+#include "app/agents/custom_plugin_agent.h"
 #include "app/agents/social_agent.h"
 #include "app/launch.h"
 #include "app/launched_game_test.h"
@@ -150,6 +151,86 @@ TEST_F(AgentsTest, TheSharePanelCarriesTheStoreLinkOnlyWithAnAppId) {
     ASSERT_EQ(sharing.SharedMessages().size(), 2u);
     EXPECT_EQ(sharing.SharedMessages()[1], std::string(SocialAgent::appstoreURL) + "com.holdvane.game");
     log.Take(engine::LogLevel::Warning);
+}
+
+} // namespace
+} // namespace holdvane
+
+namespace holdvane {
+
+/// A reward that is never available itself, counting what it is asked to give.
+class UnavailableReward : public DailyRewardData {};
+
+class CountedBoost : public DailyRewardBoostData {
+public:
+    int granted = 0;
+
+protected:
+    void GrantRewardInternal() override { ++granted; }
+};
+
+namespace {
+
+TEST_F(AgentsTest, AnUnavailableRewardGivesItsFallbackOnceAndShowsItsText) {
+    auto fallback = std::make_shared<CountedBoost>();
+    fallback->Duration = 30;
+    fallback->Income = true;
+    auto reward = std::make_shared<UnavailableReward>();
+    reward->fallbackReward = fallback;
+    EXPECT_TRUE(reward->IsAvailable());
+    EXPECT_EQ(reward->SelectReward(), fallback);
+    EXPECT_EQ(reward->GetDisplayText(), "30m Income  Boost");
+    reward->GrantReward();
+    reward->GrantReward();
+    EXPECT_EQ(fallback->granted, 1);
+
+    const auto lonely = std::make_shared<UnavailableReward>();
+    EXPECT_FALSE(lonely->IsAvailable());
+    EXPECT_EQ(lonely->GetDisplayText(), "Default");
+}
+
+TEST_F(AgentsTest, StartsAreCountedOnReturnsAtLeastEightHoursApart) {
+    ReachMenu();
+    CustomPluginAgent& agent = CustomPluginAgent::Instance();
+    const auto last = Velmoran::Core::Data->GetProperty<DateTime>("lastActiveDate");
+    ASSERT_TRUE(last);
+    const std::int32_t before = CustomPluginAgent::StartsCount();
+    last->SetValue(DateTime::Now() - engine::TimeSpan::FromMinutes(8 * 60 - 1));
+    agent.CheckStartsCount();
+    EXPECT_EQ(CustomPluginAgent::StartsCount(), before);
+    last->SetValue(DateTime::Now() - engine::TimeSpan::FromHours(8));
+    agent.CheckStartsCount();
+    EXPECT_EQ(CustomPluginAgent::StartsCount(), before + 1);
+    EXPECT_LT((DateTime::Now() - last->Value()).TotalMinutes(), 1);
+}
+
+TEST_F(AgentsTest, TheCrossPromotionRunsOncePerListedLevelOfAGroup) {
+    ReachMenu();
+    RemoteParametersUtility::ReceivedParameters({{"SUCCESS_LEVELS_CROSS_PROMO", " 3; x ;5 "}});
+    CustomPluginAgent& agent = CustomPluginAgent::Instance();
+    int shown = 0;
+    const auto finish = [&](const std::string& group, int levelIndex) {
+        agent.ExecuteActionOnLevels("SUCCESS_LEVELS_CROSS_PROMO", "WasCrossPromoDisplayed", group, levelIndex,
+                                    [&] { ++shown; });
+    };
+    finish("G", 2);
+    finish("G", 2);
+    EXPECT_EQ(shown, 1);
+    finish("G", 3);
+    EXPECT_EQ(shown, 1);
+    finish("G", 4);
+    finish("H", 2);
+    EXPECT_EQ(shown, 3);
+}
+
+TEST_F(AgentsTest, TheDirectLaunchIsTriedOncePerInstallation) {
+    ReachMenu();
+    RemoteParametersUtility::ReceivedParameters({{"FIRST_START_MENUS_SKIP", "false"}});
+    EXPECT_FALSE(CustomPluginAgent::WasDirectLaunchExecuted());
+    CustomPluginAgent::TryImmediateLaunch();
+    EXPECT_TRUE(CustomPluginAgent::WasDirectLaunchExecuted());
+    RunFrames(2);
+    EXPECT_EQ(ActiveKey(), "menu");
 }
 
 } // namespace

@@ -67,6 +67,40 @@ TEST_F(StartUpTest, TheColdStartStepsThroughItsWaitsInOrderAndNeedsNoVideoToGoOn
     EXPECT_LE(remoteWait, 3000);
 }
 
+TEST_F(StartUpTest, ALaterWayBackToTheMenuRunsNeitherTheWaitsNorTheModulesAgain) {
+    Velmoran::FilteredLoggerConfigurator::LoggerSettings::SetBuildKind(
+        Velmoran::FilteredLoggerConfigurator::BuildKind::Development);
+    LaunchGame();
+    ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 20)) << "still in " << ActiveKey();
+    log.Take(engine::LogLevel::Info);
+    auto states = Velmoran::Core::GetService<Velmoran::States::StateService>();
+    states->SwitchState("disconnected");
+    ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "disconnected"; }, 10));
+    InitState::LoadMenu();
+    ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 10)) << "still in " << ActiveKey();
+    const std::vector<std::string> lines = log.Take(engine::LogLevel::Info);
+    EXPECT_THAT(lines, ::testing::Not(::testing::Contains(::testing::StartsWith("CoreInit.Start"))));
+    EXPECT_THAT(lines, ::testing::Not(::testing::Contains(::testing::StartsWith("##### Delayed Init on "))));
+}
+
+TEST_F(StartUpTest, EnteringOrLeavingAnOverlayDoesNotMoveTheGameStateAgent) {
+    LaunchGame();
+    ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 20)) << "still in " << ActiveKey();
+    GameStateAgent& agent = GameStateAgent::Instance();
+    agent.SetGameState(GameStateAgent::GameState::Store);
+    auto states = Velmoran::Core::GetService<Velmoran::States::StateService>();
+    ASSERT_TRUE(states->EnterSubstate("activity"));
+    ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "activity"; }, 10));
+    EXPECT_EQ(agent.LastDecision(), GameStateAgent::GameState::Store);
+    states->ExitCurrentState();
+    ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 10));
+    EXPECT_EQ(agent.LastDecision(), GameStateAgent::GameState::Store);
+    states->SwitchState("gameplay");
+    ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "gameplay"; }, 20));
+    EXPECT_EQ(agent.LastDecision(), GameStateAgent::GameState::Gameplay);
+    log.Take(engine::LogLevel::Error);
+}
+
 TEST_F(StartUpTest, AManualQualityChoiceHoldsTheStartUpUntilThePlayerAnswers) {
     RemoteParametersUtility::ReceivedParameters({{"MANUAL_QUALITY_SELECTION", "TRUE"}});
     LaunchGame();
