@@ -4,13 +4,14 @@
 #include "match/collections_manager.h"
 #include "match/game_manager.h"
 #include "match/gameplay_global_settings.h"
+#include "match/gameplay_settings.h"
 #include "match/vehicle_settings_manager.h"
 
 namespace holdvane {
 
 void RegisterMatchTypes() {
     engine::TypeRegistry::Add<GameManager, VehicleSteeringSettings, OutsideCameraSetting, CarCameraSettings,
-                              VehicleSettings>();
+                              VehicleSettings, GameplayType>();
     engine::TypeRegistry::Add<GameplayGlobalSettingsConfigNode, CollectionsManager>();
 }
 

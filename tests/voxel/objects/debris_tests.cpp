@@ -4,6 +4,7 @@
 #include "engine/render/light.h"
 #include "engine/render/render_test_support.h"
 #include "engine/render/window.h"
+#include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 #include "game_types.h"
 #include "multiplayer/multiplayer_init_voxel.h"
@@ -214,6 +215,26 @@ TEST_F(DebrisPictureTest, AVisibleHitThrowsBricksInTheVoxelsColoursThatGoAfterTh
     Settle();
     EXPECT_EQ(16 * 16 * 16 - Solid(*hidden), holeSeen) << "the same hole";
     EXPECT_EQ(LiveBricks(), 0) << "behind the camera: no debris";
+}
+
+class MatchCameraTest : public engine::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        RegisterGameTypes();
+    }
+};
+
+TEST_F(MatchCameraTest, TheMatchCameraFilmsTheDebrisWhileItLives) {
+    const engine::Ref<engine::SceneObject> rig = engine::Resources::LoadTemplate("Match/MatchCamera");
+    ASSERT_TRUE(rig);
+    engine::SceneObject& camera = engine::Instantiate(*rig);
+    RunFrames(1);
+    ASSERT_TRUE(MultiplayerInitVoxel::GameplayCamera);
+    EXPECT_EQ(MultiplayerInitVoxel::GameplayCamera.Get(),
+              camera.GetComponentInChildren<engine::Camera>(engine::Inactive::Include).Get());
+    engine::DestroyImmediately(engine::Ref<engine::SceneObject>(camera));
+    EXPECT_FALSE(MultiplayerInitVoxel::GameplayCamera);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "engine/resources/resources.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
+#include "level/spawn_manager.h"
 #include "presentation/performance/device_performance_settings.h"
 #include "voxel/meshing/chunk_mesher.h"
 #include "voxel/objects/palette/color_palette.h"
@@ -71,6 +72,7 @@ bool MaterialManager::Find() {
 
 void MaterialManager::OnCreate() {
     Shared::Get().instance = this;
+    SpawnManager::registeredMaterialManager = *this;
     if (!sharedMaterial)
         sharedMaterial = engine::Resources::Load<engine::Material>(sharedPath);
     if (!sharedInstancingMaterial)

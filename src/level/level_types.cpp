@@ -1,0 +1,12 @@
+#include "level/level_types.h"
+
+#include "engine/reflect/type_builder.h"
+#include "level/spawn_manager.h"
+
+namespace holdvane {
+
+void RegisterLevelTypes() {
+    engine::TypeRegistry::Add<SpawnManager>();
+}
+
+} // namespace holdvane

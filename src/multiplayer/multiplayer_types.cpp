@@ -1,0 +1,13 @@
+#include "multiplayer/multiplayer_types.h"
+
+#include "engine/reflect/type_builder.h"
+#include "multiplayer/pool_container.h"
+#include "multiplayer/pool_object.h"
+
+namespace holdvane {
+
+void RegisterMultiplayerTypes() {
+    engine::TypeRegistry::Add<PoolObject, PoolContainer>();
+}
+
+} // namespace holdvane
