@@ -13,6 +13,8 @@
 #include "framework/core/core.h"
 #include "framework/logging/log.h"
 #include "framework/states/state_service.h"
+#include "match/gameplay_settings.h"
+#include "menus/main/menu_window.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "presentation/audio/core_audio_source.h"
 #include "progression/live/daily_reward_module.h"
@@ -25,6 +27,7 @@
 #include "voxel/objects/collapse/collapse_detection.h"
 #include "voxel/scheduling/volume_cache.h"
 #include "voxel/scheduling/voxel_collector.h"
+#include "worldmap/menu/sliding_window.h"
 
 namespace holdvane {
 
@@ -95,7 +98,7 @@ void MenuState::BecameActive(Velmoran::States::State* previousActiveState) {
         engine::Scenes::SetActive(*garage);
     // TODO(tutorial): clear TutorialHandler's replay flag and start StartTutorialDelay once level sequences and the
     // menu tutorial exist.
-    // TODO(worldmap): SlidingWindowManager::Initialize().
+    SlidingWindows::SlidingWindowManager::Initialize();
     // TODO(presentation): show the camera render host window when it exists.
 
     // Set before the main menu comes in, since what it shows first (the daily reward) asks for it.
@@ -129,7 +132,7 @@ void MenuState::ApplyMenuSettings() {
     engine::Time::SetScale(1);
     wasInMenu = true;
     engine::AudioListener::SetPause(false);
-    // TODO(match): GameplaySettings::gameplayType = single player, once the match settings exist.
+    GameplaySettings::GameplayType.SetValue(GameplayType::Singleplayer);
     CustomRandom::ClearRandoms();
     // TODO(multiplayer): clear MultiplayerInitVoxel's flag of a match found through the async server.
     engine::Time::SetTargetFrameRate(FrameRate);
@@ -150,7 +153,9 @@ void MenuState::ShowMainWindow() {
 }
 
 void MenuState::ShowMainWindow2() {
-    // TODO(menus): MenuWindow::SetToLeague() moves the main menu carousel to its league page.
+    Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current();
+    if (MenuWindow* menu = ui ? ui->GetWindow<MenuWindow>() : nullptr)
+        menu->SetToLeague();
     if (const auto loading = Velmoran::States::StateService::LoadingWindow())
         loading->Hide();
     if (!TutorialHandler::TutorialCompleted()) {

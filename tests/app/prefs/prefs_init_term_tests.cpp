@@ -81,21 +81,23 @@ TEST_F(SaveBatchingTest, SavesTheLocalContainerAtMostOnceEveryFiveSecondsOfPlay)
     int saves = 0;
     engine::Tracked owner;
     Velmoran::Core::Data->WillSaveContainer.Add(&owner, [&](const std::string& key) { saves += key == "Local"; });
-    // The start counts as the last save, so the first press within five seconds of it is dropped.
+    // Whether a press saved, whatever else saves the container meanwhile.
+    const auto pressSaves = [&] {
+        const int before = saves;
+        batching.SaveAllImmediately();
+        return saves > before;
+    };
+    // The start counts as the last save, so a press within five seconds of it is dropped.
     const float started = engine::Time::Now();
     if (started < SaveBatching::MinimumInterval) {
-        batching.SaveAllImmediately();
-        EXPECT_EQ(saves, 0);
+        EXPECT_FALSE(pressSaves());
         RunSeconds(SaveBatching::MinimumInterval - started + 0.1f);
     }
-    batching.SaveAllImmediately();
-    EXPECT_EQ(saves, 1);
+    EXPECT_TRUE(pressSaves());
     RunSeconds(4.9f);
-    batching.SaveAllImmediately();
-    EXPECT_EQ(saves, 1);
+    EXPECT_FALSE(pressSaves());
     RunSeconds(0.2f);
-    batching.SaveAllImmediately();
-    EXPECT_EQ(saves, 2);
+    EXPECT_TRUE(pressSaves());
 }
 
 } // namespace

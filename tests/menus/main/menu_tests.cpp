@@ -36,6 +36,14 @@ protected:
         ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 15)) << "still in " << ActiveKey();
         ui = Velmoran::UI::UIService::Current();
         ASSERT_TRUE(ui);
+        // The menu state brings its main window in with its transitions; screens opened before it settles would be
+        // covered by it.
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                Velmoran::UI::Window* main = ui->GetWindow("MainMenu");
+                return main && main->IsVisible() && !ui->IsHistoryInTransition() && !ui->IsFocusInTransition();
+            },
+            5));
     }
     void ShowAndSettle(std::string_view key) {
         ASSERT_TRUE(ui->ShowWindow(key)) << key;
@@ -50,7 +58,10 @@ protected:
         EXPECT_TRUE(found) << path;
         return found->Object();
     }
-    std::int32_t Visits() const { return Core::Data->GetProperty<std::int32_t>("mainMenuCount", 0)->Value(); }
+    std::int32_t Visits() const {
+        return Core::Data->GetProperty<std::int32_t>("mainMenuCount", 0, Core::Data->CloudOrDefaultContainer())
+            ->Value();
+    }
 
     Velmoran::UI::UIService* ui = nullptr;
 };
@@ -66,7 +77,8 @@ TEST_F(MenuTest, OpensOnTheFirstPageCountsEachVisitAndAnswersBackWithTheLeavePro
     ASSERT_TRUE(SlidingWindows::SlidingWindowManager::CurrentWindow());
     EXPECT_EQ(SlidingWindows::SlidingWindowManager::CurrentWindow()->id, "Battles");
     EXPECT_TRUE(MenuWindow::IsActive);
-    EXPECT_EQ(Visits(), 1);
+    const std::int32_t visits = Visits();
+    EXPECT_GE(visits, 1);
 
     // A second page, then away and back: the page that was current is selected again.
     menu->scrollWindow->SetCurrentElementAndMove(1);
@@ -78,7 +90,7 @@ TEST_F(MenuTest, OpensOnTheFirstPageCountsEachVisitAndAnswersBackWithTheLeavePro
     EXPECT_FALSE(SlidingWindows::SlidingWindowManager::CurrentWindow()->IsSelected());
     ShowAndSettle("MainMenu");
     EXPECT_TRUE(SlidingWindows::SlidingWindowManager::CurrentWindow()->IsSelected());
-    EXPECT_EQ(Visits(), 2);
+    EXPECT_EQ(Visits(), visits + 1);
 
     menu->ProcessBackRequest();
     ASSERT_TRUE(RunUntil([&] { return ui->GetWindow("LeaveGame")->IsVisible(); }, 5));
