@@ -5,8 +5,12 @@
 #include "app/states/menu_state.h"
 #include "app/states/state_commands.h"
 #include "data/service/data_service_interface.h"
+#include "engine/engine.h"
 #include "match/game_manager.h"
+#include "multiplayer/multiplayer_init_voxel.h"
 #include "services/remoteconfig/remote_parameters.h"
+#include "ui/core/window.h"
+#include "ui/service/ui_service.h"
 
 namespace holdvane {
 namespace {
@@ -68,6 +72,33 @@ TEST_F(GameplayStateTest, BannersAreLockedInPlayWhenTheRemoteSettingsSaySo) {
     EXPECT_EQ(BannerBehaviour::DisplayRestrictions().Value(), holdersBefore + 1);
     SwitchTo("menu");
     EXPECT_EQ(BannerBehaviour::DisplayRestrictions().Value(), holdersBefore);
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(GameplayStateTest, GoingToTheBackgroundPausesOnlyASinglePlayerMatchThatIsUnderWay) {
+    ReachMenu();
+    SwitchTo("gameplay");
+    const auto manager = GameManager::Instance();
+    ASSERT_TRUE(manager);
+    Velmoran::UI::Window* pause = Velmoran::UI::UIService::Current()->GetWindow("Pause");
+    ASSERT_TRUE(pause);
+    const auto backgroundShowsPause = [&](GameState state, bool online) {
+        manager->SetState(state);
+        MultiplayerInitVoxel::useMultiplayer = online;
+        engine::Engine::SetPaused(true);
+        RunFrames(1);
+        engine::Engine::SetPaused(false);
+        RunSeconds(0.5f);
+        const bool shown = pause->IsVisible() || pause->IsShowing();
+        pause->HideWithoutTransition();
+        RunFrames(2);
+        return shown;
+    };
+    EXPECT_FALSE(backgroundShowsPause(GameState::LoadingLevel, false));
+    EXPECT_FALSE(backgroundShowsPause(GameState::Playing, true));
+    EXPECT_TRUE(backgroundShowsPause(GameState::StartLights, false));
+    EXPECT_TRUE(backgroundShowsPause(GameState::Playing, false));
+    MultiplayerInitVoxel::useMultiplayer = false;
     log.Take(engine::LogLevel::Error);
 }
 
