@@ -46,13 +46,13 @@ void Save(const std::string& key) {
 
 std::shared_ptr<DailyRewardData> DailyRewardData::SelectReward() {
     if (rewardSelected)
-        return selectedReward;
+        return selectedReward.lock();
     rewardSelected = true;
     if (SelfAvailable())
-        selectedReward = weak_from_this().lock();
+        selectedReward = weak_from_this();
     else if (fallbackReward)
         selectedReward = fallbackReward->SelectReward();
-    return selectedReward;
+    return selectedReward.lock();
 }
 
 void DailyRewardData::GrantReward() {
@@ -65,20 +65,22 @@ void DailyRewardData::GrantReward() {
 }
 
 std::string DailyRewardData::GetDisplayText() {
-    if (!selectedReward)
+    const auto selected = selectedReward.lock();
+    if (!selected)
         return GetDisplayTextInternal();
-    if (!selectedReward->rewardLocale.empty())
-        return Velmoran::TextUtils::GetLocale(selectedReward->rewardLocale);
-    return selectedReward->GetDisplayTextInternal();
+    if (!selected->rewardLocale.empty())
+        return Velmoran::TextUtils::GetLocale(selected->rewardLocale);
+    return selected->GetDisplayTextInternal();
 }
 
 std::shared_ptr<engine::Sprite> DailyRewardData::GetSprite() {
-    return selectedReward ? selectedReward->icon.GetSprite() : nullptr;
+    const auto selected = selectedReward.lock();
+    return selected ? selected->icon.GetSprite() : nullptr;
 }
 
 std::string DailyRewardData::GetDisplayTextInternal() {
-    if (selectedReward && selectedReward.get() != this)
-        return selectedReward->GetDisplayTextInternal();
+    if (const auto selected = selectedReward.lock(); selected && selected.get() != this)
+        return selected->GetDisplayTextInternal();
     return "Default";
 }
 

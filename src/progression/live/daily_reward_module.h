@@ -54,7 +54,9 @@ protected:
     virtual bool SelfAvailable() { return false; }
 
 private:
-    std::shared_ptr<DailyRewardData> selectedReward;
+    /// This record or one down its own fallback chain, which this one keeps alive; held weakly, as holding itself
+    /// would keep it for ever.
+    std::weak_ptr<DailyRewardData> selectedReward;
     bool rewardSelected = false;
     bool rewardGranted = false;
 };
