@@ -7,6 +7,8 @@
 #include "framework/logging/log.h"
 #include "platform/local_notifications.h"
 #include "progression/live/daily_reward_module.h"
+#include "progression/loot/crate_opening_sequence.h"
+#include "progression/loot/loot_handler.h"
 #include "services/remoteconfig/plugin_manager_util.h"
 
 #include <array>
@@ -68,7 +70,11 @@ void NotificationsController::HandleNotifications() {
         ScheduleReturnReminder(PluginManagerUtil::KeyOf(RemoteParamName::PUSH6_DAYS), 1, notificationKey6, false);
         Log::Info(daily ? "dailyModule.SetupWelcomeReward failed" : "daily module null");
     }
-    // TODO(progression/loot): the crate reminder after CrateOpeningSequence::GetTimeLeft() when 2 s or more remain.
+    const engine::TimeSpan crateLeft = LootHandler::Instance && LootHandler::Instance->OpeningSequence()
+                                           ? LootHandler::Instance->OpeningSequence()->GetTimeLeft()
+                                           : engine::TimeSpan{};
+    if (crateLeft >= engine::TimeSpan::FromSeconds(MinimumCrateTime))
+        RegisterNotification(Localized(crateNotificationKey), crateLeft);
     // TODO(progression): the battle-event reminder while BattleLoopHandler's reset timer runs, and the daily
     // challenge's 6 hours after MultiplayerState::remainingLeagueTime while a daily challenge is active.
     ScheduleReturnReminder(PluginManagerUtil::KeyOf(RemoteParamName::PUSH4_DAYS), 14, notificationKey4, true);

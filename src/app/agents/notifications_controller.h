@@ -18,6 +18,8 @@ public:
     static constexpr std::string_view ChannelDescription = "Generic notifications";
     static constexpr std::string_view SmallIcon = "icon_0";
     static constexpr std::string_view ProductName = "Holdvane";
+    /// s: a crate that opens sooner gets no reminder
+    static constexpr double MinimumCrateTime = 2;
 
     static constexpr std::string_view notificationKey4 = "notificationLocal_Return";
     static constexpr std::string_view notificationKey5 = "notificationLocal_Return";

@@ -10,6 +10,9 @@
 #include "framework/logging/log.h"
 #include "framework/util/smart_property.h"
 #include "progression/live/server_time_handler.h"
+#include "progression/loot/loot_crate_item.h"
+#include "progression/loot/loot_handler.h"
+#include "progression/loot/loot_system_config_node.h"
 #include "services/remoteconfig/remote_parameters.h"
 #include "tutorial/tutorial_handler.h"
 #include "ui/core/window.h"
@@ -85,13 +88,27 @@ std::string DailyRewardData::GetDisplayTextInternal() {
 }
 
 std::string DailyRewardCrateData::GetDisplayTextInternal() {
-    // TODO(progression/loot): LootSystemConfigNode::GetCrateDisplayName(crateID) once the crate configuration exists.
-    return crateID;
+    return LootSystemConfigNode::GetCrateDisplayName(crateID);
 }
 
 void DailyRewardCrateData::GrantRewardInternal() {
-    // TODO(progression/loot): LootHandler::AwardCrate(crateID) once the loot handler exists.
-    Log::InfoFormat("Daily reward: crate '{0}'", crateID);
+    if (LootHandler::Instance)
+        LootHandler::Instance->AwardCrate(crateID);
+    else
+        Log::ErrorFormat("The daily crate '{0}' cannot be given: the loot module is not running", crateID);
+}
+
+std::string DailyRewardCrateItemData::GetDisplayTextInternal() {
+    return item ? item->DisplayReward() : std::string();
+}
+
+void DailyRewardCrateItemData::GrantRewardInternal() {
+    if (item)
+        item->GrantReward();
+}
+
+bool DailyRewardCrateItemData::SelfAvailable() {
+    return item && item->IsAvailable(itemTier);
 }
 
 std::string DailyRewardBoostData::GetDisplayTextInternal() {
@@ -99,9 +116,15 @@ std::string DailyRewardBoostData::GetDisplayTextInternal() {
 }
 
 void DailyRewardBoostData::GrantRewardInternal() {
-    // TODO(progression/loot): LootHandler::AddCurrencyBoosterTimeMinutes(Duration) when `Income`, else
-    // LootHandler::AddInstantAccessBoosterTimeMinutes(Duration), once the loot handler exists.
-    Log::InfoFormat("Daily reward: {0}", GetDisplayTextInternal());
+    if (!LootHandler::Instance) {
+        Log::ErrorFormat("The daily booster '{0}' cannot be given: the loot module is not running",
+                         GetDisplayTextInternal());
+        return;
+    }
+    if (Income)
+        LootHandler::Instance->AddCurrencyBoosterTimeMinutes(Duration);
+    else
+        LootHandler::Instance->AddInstantAccessBoosterTimeMinutes(Duration);
 }
 
 // The module.
@@ -306,6 +329,12 @@ void DailyRewardCrateData::Describe(engine::TypeBuilder<DailyRewardCrateData>& t
     type.Base<DailyRewardData>().Field("crateID", &DailyRewardCrateData::crateID);
 }
 
+void DailyRewardCrateItemData::Describe(engine::TypeBuilder<DailyRewardCrateItemData>& type) {
+    type.Base<DailyRewardData>()
+        .Field("item", &DailyRewardCrateItemData::item)
+        .Field("itemTier", &DailyRewardCrateItemData::itemTier);
+}
+
 void DailyRewardBoostData::Describe(engine::TypeBuilder<DailyRewardBoostData>& type) {
     type.Base<DailyRewardData>()
         .Field("Duration", &DailyRewardBoostData::Duration)
@@ -329,8 +358,8 @@ void DailyRewardModule::Describe(engine::TypeBuilder<DailyRewardModule>& type) {
 }
 
 void RegisterDailyRewardTypes() {
-    engine::TypeRegistry::Add<DailyRewardData, DailyRewardCrateData, DailyRewardBoostData, DailyRewardType,
-                              DailyRewardConfigNode, DailyLoginRewardData, DailyRewardModule>();
+    engine::TypeRegistry::Add<DailyRewardData, DailyRewardCrateData, DailyRewardCrateItemData, DailyRewardBoostData,
+                              DailyRewardType, DailyRewardConfigNode, DailyLoginRewardData, DailyRewardModule>();
     Velmoran::Data::ValueCodecs::Add<std::shared_ptr<DailyLoginRewardData>>();
 }
 

@@ -24,6 +24,8 @@ class SmartProperty;
 
 namespace holdvane {
 
+class LootCrateItem;
+
 /// One configured reward: a crate, a crate item or a booster, with a reward to give instead when this one is not
 /// available. The reward that will be given is chosen once and remembered; a record is granted at most once.
 /// Screens work on copies, so the configured records keep no choice. Records are always held by `shared_ptr`.
@@ -72,6 +74,20 @@ protected:
     std::string GetDisplayTextInternal() override;
     void GrantRewardInternal() override;
     bool SelfAvailable() override { return true; }
+};
+
+/// An item that a crate could hold, given at a tier.
+class DailyRewardCrateItemData : public DailyRewardData {
+public:
+    std::shared_ptr<LootCrateItem> item;
+    std::int32_t itemTier = 0;
+
+    static void Describe(engine::TypeBuilder<DailyRewardCrateItemData>& type);
+
+protected:
+    std::string GetDisplayTextInternal() override;
+    void GrantRewardInternal() override;
+    bool SelfAvailable() override;
 };
 
 /// Booster time: of the coin, gem and upgrade boosters (`Income`), or of instant crate access.
