@@ -130,6 +130,11 @@ engine::Routine InitState::LoadAfterDelay() {
     while (Core::Data && !Core::Data->IsInitialized())
         co_await engine::NextFrame();
     Log::Info("CoreInit.Start 3 ");
+    // The data service counts as started before its containers have read what is stored, and the modules that start
+    // next must find the stored values.
+    const std::string localContainer = Core::Data ? Core::Data->DefaultLocalContainerKey() : std::string();
+    while (Core::Data && Core::Data->IsContainerInitializing(localContainer))
+        co_await engine::NextFrame();
     if (cloudAvailable) {
         const std::string cloudContainer = Core::Data ? Core::Data->DefaultCloudContainerKey() : std::string();
         while (Core::Data && Core::Data->IsContainerInitializing(cloudContainer))
