@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/event.h"
 #include "engine/core/ref.h"
 #include "engine/math/vector.h"
 
@@ -11,6 +12,8 @@ class Camera;
 }
 
 namespace holdvane {
+
+class MultiplayerCarControllerVoxel;
 
 /// The registry of a match's participants and cars, and what the voxel world asks of the match's view.
 class MultiplayerInitVoxel {
@@ -37,6 +40,16 @@ public:
     static bool ValidateConnection(std::function<void()> onReconnected = {});
     /// The same, and a failure switches the app to the disconnected state.
     static bool ValidateConnectionWithAutoUnload(std::function<void()> onReconnected = {});
+
+    /// Adds a car to the match's registry, once; raises `OnNewCarRegistered`.
+    static void RegisterCar(MultiplayerCarControllerVoxel& car);
+    /// Raises `OnCarUnregistered` while the car is still listed, then removes it.
+    static void UnregisterCar(MultiplayerCarControllerVoxel& car);
+    /// The registered car with that view id, or null.
+    static engine::Ref<MultiplayerCarControllerVoxel> GetCar(int viewID);
+
+    static inline engine::Event<MultiplayerCarControllerVoxel&> OnNewCarRegistered;
+    static inline engine::Event<MultiplayerCarControllerVoxel&> OnCarUnregistered;
 };
 
 } // namespace holdvane

@@ -1,5 +1,6 @@
 #include "engine/reflect/type_builder.h"
 #include "progression/live/battle_loop_config.h"
+#include "progression/live/battle_loop_handler.h"
 #include "progression/live/battle_reward_multiplier.h"
 #include "progression/live/daily_reward_module.h"
 #include "progression/live/features.h"
@@ -12,6 +13,8 @@ namespace holdvane {
 void RegisterLiveTypes() {
     engine::TypeRegistry::Add<FeatureEvent>();
     engine::TypeRegistry::Add<BattleLoopConfigNode>();
+    engine::TypeRegistry::Add<BattleLoopEventSettings, BattleLoopEvent>();
+    engine::TypeRegistry::Add<BattleLoopHandler>();
     engine::TypeRegistry::Add<BattleRewardMultiplier>();
     engine::TypeRegistry::Add<BattleRewardMultiplierThreshold>();
     engine::TypeRegistry::Add<SpecialEventConfigNode>();
