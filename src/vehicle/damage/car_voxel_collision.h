@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/ref.h"
+#include "engine/core/routine.h"
 #include "engine/math/curve.h"
 #include "engine/math/vector.h"
 #include "engine/scene/component.h"
@@ -11,6 +12,7 @@
 
 namespace engine {
 struct Collision;
+class Material;
 class Rigidbody;
 class SceneObject;
 class Transform;
@@ -81,6 +83,8 @@ public:
     /// Destroys the loose copies of detached wheels.
     void ClearWheels();
     int WheelCount() const { return static_cast<int>(wheels.size()); }
+    /// Gives the body copies of its shared, brake, throttle and nitro materials, and animates the last two.
+    void InitCarMaterials();
     bool WheelDetached(int index) const;
 
     engine::Ref<Volume> carBody;
@@ -101,6 +105,10 @@ public:
     std::vector<engine::Ref<Wheel>> wheels;
     std::vector<engine::Ref<engine::Transform>> wheelColliders, wheelsTrans, wheelMeshTrans;
     std::vector<engine::Ref<engine::SceneObject>> poppedWheels;
+    /// The body's own copies of its materials; null where the body has no such material.
+    std::shared_ptr<engine::Material> CarMaterial, BrakeMaterial, ThrottleMaterial, NitroMaterial;
+    /// Keeps the nitro look alive.
+    bool updateNitro = false;
     /// Size of the reset platform built under the car, m.
     engine::Vector3 platformSize{0};
     /// Multiplier of the car's jump.
@@ -120,6 +128,8 @@ protected:
 private:
     /// Switches on the car's own parts that wait for its id and health: the drivetrain modifications.
     void InitCarParts();
+    engine::Routine UpdateThrottleMaterial();
+    engine::Routine UpdateNitroMaterial();
     void OnCarHealthChange(int ownerID, float health);
     void ApplyCollision(const engine::Collision& collision);
     engine::Vector3 OwnVelocity() const;
