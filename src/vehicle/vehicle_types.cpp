@@ -40,7 +40,7 @@ void RegisterVehicleTypes() {
     engine::TypeRegistry::Add<CarProximitySensor, SoundController, Skidmarks>();
     engine::TypeRegistry::Add<CarDamageManager, CarDamageProxy, CarVoxelCollision>();
     engine::TypeRegistry::Add<DrivetrainModifications, ModificationsType, DrivetrainModificator, EncapsulateVoxelCar,
-                              ModificationAnchors>();
+                              DoFVehicleLoaded, ModificationAnchors>();
     engine::TypeRegistry::Add<TouchScreenCarController, MobileCarController, AlignHelper, BackTurnPedal, DriftPedal,
                               WheeliePedal, BaseCarJump, BaseCarNitro, JumpPedal, NitroPedal, StuntCheck,
                               StuntCheckDebug>();
