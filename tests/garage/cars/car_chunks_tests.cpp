@@ -17,7 +17,8 @@ namespace holdvane {
 namespace {
 
 /// Three cars to collect: Roadster in 3 chunks, Buggy in 12 (first in unlock order), Secret in 2 but neither shown
-/// in the garage nor part of an event, so it cannot be won. The default car has no chunks.
+/// in the garage nor part of an event, so it cannot be won. The default car has no chunks, and Broken's entry is
+/// missing its count.
 class CarChunksTest : public StoreTest {
 protected:
     CarChunksTest() {
@@ -25,13 +26,15 @@ protected:
             "currencies": [{"id": "Coins", "initialCount": 5000}, {"id": "Stars", "initialCount": 100}],
             "items": [{"itemID": "vehicle01", "costs": [{"currencyID": "Coins", "amount": 9000}]},
                       {"itemID": "vehicle02", "costs": [{"currencyID": "Coins", "amount": 9000}]},
-                      {"itemID": "vehicle03", "costs": [{"currencyID": "Coins", "amount": 9000}]}]},
+                      {"itemID": "vehicle03", "costs": [{"currencyID": "Coins", "amount": 9000}]},
+                      {"itemID": "vehicle04", "costs": [{"currencyID": "Coins", "amount": 9000}]}]},
             "holdvane_vehiclesInfo": {"items": [
                 {"id": "StarterCoupe", "visibleInGarage": true},
                 {"id": "Roadster", "vehicleStoreItemKey": "vehicle01", "unlockOrder": 2, "visibleInGarage": true},
                 {"id": "Buggy", "vehicleStoreItemKey": "vehicle02", "unlockOrder": 1, "visibleInGarage": true,
                  "missingChunksPrice": 500, "missingChunksPriceHard": 5},
-                {"id": "Secret", "vehicleStoreItemKey": "vehicle03", "unlockOrder": 0}]},
+                {"id": "Secret", "vehicleStoreItemKey": "vehicle03", "unlockOrder": 0},
+                {"id": "Broken", "vehicleStoreItemKey": "vehicle04", "visibleInGarage": true}]},
             "holdvane_carSequence": {"carSequenceData": [{"ID": "BattleSequence", "Count": 4}]},
             "holdvane_LootSystem": {"CrateSlotsCount": 4, "configs": [{"ID": "Chunks", "OpeningTime": 0, "items": [
                 {"core_InstanceType": "LootCrateItemCarChunk", "guaranteedDrop": true},
@@ -39,7 +42,7 @@ protected:
                 {"core_InstanceType": "LootCrateItemCarChunk", "guaranteedDrop": true}]}]})";
         WriteContent("Prefabs/DividedCars/CarsData.asset", R"({"$type": "VoxelModelDividerData", "carsData": [
             {"ID": "Roadster", "chunksCount": 3}, {"ID": "Buggy", "chunksCount": 12},
-            {"ID": "Secret", "chunksCount": 2}, {"ID": "Nobody", "chunksCount": 4}]})");
+            {"ID": "Secret", "chunksCount": 2}, {"ID": "Nobody", "chunksCount": 4}, {"ID": "Broken"}]})");
         WriteContent("Prefabs/DividedCars/Roadster.template", R"({"name": "Roadster"})");
     }
     void SetUp() override {
@@ -75,6 +78,11 @@ TEST_F(CarChunksTest, TheLootableCarsNotOwnedListTheirChunksInUnlockOrder) {
     EXPECT_FALSE(CarChunkHandler::Instance().GetChunk("Nobody"));
     EXPECT_EQ(VoxelModelDividerData::Instance()->GetCarIndex("Nobody"), 3);
     EXPECT_EQ(VoxelModelDividerData::Instance()->GetCarIndex("StarterCoupe"), 0);
+    // An entry without chunks is refused rather than unlocking its car at the first chunk report.
+    EXPECT_THAT(log.Take(engine::LogLevel::Error),
+                ::testing::Contains("The divided car Broken has 0 chunks; it cannot be collected"));
+    Car("Broken").ChunkObtained(0);
+    EXPECT_FALSE(CarSettingsHandler::IsCarObtained("Broken"));
 }
 
 TEST_F(CarChunksTest, TheLastChunkUnlocksTheCarOnceAndTheFlagsSurviveARestart) {
