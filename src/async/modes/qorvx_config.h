@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/event.h"
 #include "framework/config/config_node.h"
 
 #include <memory>
@@ -70,6 +71,9 @@ public:
     /// The container of the framework's stored values; the data service's default one when none is configured.
     static std::string DataContainerKey();
     static void Reset() { config.reset(); }
+
+    /// Raised with the new and the old league when the player's league changes on the server.
+    static inline engine::Event<int, int> PromotedToLeague;
 
 private:
     static inline std::shared_ptr<BettingConfig> config;

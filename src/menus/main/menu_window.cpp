@@ -12,6 +12,7 @@
 #include "match/gameplay_settings.h"
 #include "menus/carousel/scroll_rect_window.h"
 #include "menus/commands/common_commands.h"
+#include "progression/records/experience_module.h"
 #include "services/remoteconfig/plugin_manager_util.h"
 #include "store/store_service_interface.h"
 #include "ui/core/hierarchy.h"
@@ -68,7 +69,6 @@ void MenuWindow::Initialize() {
         isFirst = Core::Data->GetProperty<bool>("isFirstPlay", true, cloud);
         isFirst->SetValue(false);
     }
-    // TODO(progression): keep the experience module once it exists; the easy mode reads the player's rank from it.
 }
 
 void MenuWindow::SaveAll() {
@@ -145,8 +145,7 @@ void MenuWindow::OpenEasyMode() {
         return;
     }
     GameplaySettings::Difficulty.SetValue("Easy");
-    // TODO(progression): a rank above 0 (ExperienceModule::GetCurrentLevel) also opens the play garage.
-    const bool ranked = false;
+    const bool ranked = ExperienceModule::GetCurrentLevel() > 0;
     if (ranked || Core::Store->IsItemPurchased("deluxe") || Core::Store->IsItemPurchased("allSceneries")) {
         showFade = true;
         Core::UI->ShowWindow(PlayGarageKey);

@@ -176,7 +176,7 @@ void LootCrateItemCategories::Describe(engine::TypeBuilder<LootCrateItemCategori
 void LootCrateConfig::Describe(engine::TypeBuilder<LootCrateConfig>& type) {
     type.Field("ID", &LootCrateConfig::ID);
     type.Field("CrateTier", &LootCrateConfig::CrateTier);
-    type.Field("visual", &LootCrateConfig::visual);
+    type.Field("visual", &LootCrateConfig::visual).With(LootIconSelector{});
     type.Field("visual2dClosed", &LootCrateConfig::visual2dClosed);
     type.Field("visual2dOpened", &LootCrateConfig::visual2dOpened);
     type.Field("visualClosed", &LootCrateConfig::visualClosed);

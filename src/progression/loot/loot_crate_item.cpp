@@ -3,8 +3,10 @@
 #include "async/client/player_profile.h"
 #include "engine/canvas/sprite.h"
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 #include "engine/math/scalar.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/scene/scene_object.h"
 #include "foundation/util/math_utils.h"
 #include "foundation/util/text_utils.h"
 #include "foundation/util/value_randomizer.h"
@@ -39,6 +41,15 @@ void LootCrateItem::ResetTransient() {
     _type.clear();
     RewardCalculated = false;
     RewardGranted = false;
+}
+
+void LootCrateItem::ClearVisual() {
+    if (const auto visual = GetVisualInstance())
+        visual->SetActive(false);
+}
+
+float LootCrateItem::TimeDelta() {
+    return std::min(engine::Time::Delta(), 0.033f);
 }
 
 void LootCrateItem::CalculateReward(int, int) {}
@@ -209,9 +220,16 @@ std::string LootCrateItemRandomized::PickCountryHubs() const {
     return hub ? hub->ID : std::string();
 }
 
+void LootCrateItemRandomized::ClearVisual() {
+    if (_3dVisual)
+        engine::Destroy(_3dVisual);
+    _3dVisual = {};
+}
+
 void LootCrateItemRandomized::ResetTransient() {
     LootCrateItem::ResetTransient();
     data.reset();
+    _3dVisual = {};
 }
 
 std::shared_ptr<LootCrateItem> LootCrateItemsData::GetInstance(LootCrateItemTypes itemType) {
