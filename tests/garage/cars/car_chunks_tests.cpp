@@ -9,6 +9,7 @@
 #include "progression/loot/loot_crate.h"
 #include "progression/loot/loot_crate_item_car_chunk.h"
 #include "progression/loot/loot_handler.h"
+#include "services/remoteconfig/remote_parameters.h"
 #include "store/store_test.h"
 
 #include <gmock/gmock.h>
@@ -238,6 +239,46 @@ TEST_F(CarChunksTest, SpecificCarsAreTriedInOrderAndTheFirstWithChunksLeftDecide
     EXPECT_EQ(item.SelectedChunk(), (ObtainableChunkInfo{"Roadster", 0}));
     item.CalculateReward(0, 1);
     EXPECT_EQ(CarChunkHandler::Instance().GetChunk("Roadster"), (ObtainableChunkInfo{"Roadster", 1}));
+}
+
+/// A car that can only be won during the "Xmas" event, which the remote parameters start.
+class EventCarChunksTest : public StoreTest {
+protected:
+    EventCarChunksTest() {
+        nodes = FeatureSet() + WheelContainers() + R"("store": {"defaultCurrency": "Coins",
+                "currencies": [{"id": "Coins"}], "items": [{"itemID": "vehicle01"}]},
+            "holdvane_SpecialEventConfig": {"events": [{"id": "Xmas", "minMonth": 12, "minDay": 1, "maxMonth": 12,
+                "maxDay": 31}]},
+            "holdvane_vehiclesInfo": {"items": [{"id": "StarterCoupe"},
+                {"id": "Sleigh", "vehicleStoreItemKey": "vehicle01", "eventAvailability": "Xmas"}]},
+            "holdvane_carSequence": {"carSequenceData": [{"ID": "BattleSequence", "Count": 4}]})";
+        WriteContent("Prefabs/DividedCars/CarsData.asset",
+                     R"({"$type": "VoxelModelDividerData", "carsData": [{"ID": "Sleigh", "chunksCount": 2}]})");
+    }
+    void TearDown() override {
+        RemoteParametersUtility::Reset();
+        StoreTest::TearDown();
+    }
+    /// The first start of a process holds the modules back until they are released; later ones start them with
+    /// the services, so the parameters come first.
+    void StartWith(const std::map<std::string, std::string>& parameters, bool restart = false) {
+        RemoteParametersUtility::Reset();
+        RemoteParametersUtility::ReceivedParameters(parameters);
+        if (restart)
+            Restart();
+        Velmoran::DelayedCoreModule::InitializeNow();
+    }
+};
+
+TEST_F(EventCarChunksTest, AnEventCarCanBeWonOnlyWhileItsEventRuns) {
+    engine::LogRecorder events; // the event's start is logged at error severity
+    StartWith({{"SPECIAL_EVENT_ID", "Xmas"}});
+    EXPECT_TRUE(CarSettingsHandler::GetState("Sleigh")->Info().IsAvailable());
+    EXPECT_EQ(CarChunkHandler::ObtainableChunks().size(), 2u);
+
+    StartWith({{"SPECIAL_EVENT_USE_CONFIG", "FALSE"}}, true);
+    EXPECT_FALSE(CarSettingsHandler::GetState("Sleigh")->Info().IsAvailable());
+    EXPECT_TRUE(CarChunkHandler::ObtainableChunks().empty());
 }
 
 } // namespace
