@@ -15,6 +15,7 @@
 #include "progression/records/experience_module.h"
 #include "services/remoteconfig/plugin_manager_util.h"
 #include "store/store_service_interface.h"
+#include "store/video_skip_time.h"
 #include "ui/core/hierarchy.h"
 #include "ui/service/ui_service.h"
 
@@ -250,6 +251,24 @@ void BackButtonAndLogoSwitch::Describe(engine::TypeBuilder<BackButtonAndLogoSwit
     type.Name("Holdvane.UI.BackButtonAndLogoSwitch");
     type.Base<engine::Component>();
     type.Field("logo", &BackButtonAndLogoSwitch::logo).Field("backButton", &BackButtonAndLogoSwitch::backButton);
+}
+
+// Skipping time for a video.
+
+void SkipTimeForVideo::WatchVideoToSkipTime() {
+    const engine::Ref<SkipTimeForVideo> self(*this);
+    const std::string key = timeSkipForVideo;
+    VideoSkipTime::Show(key, [self, key](VideoPlaybackResult result) {
+        if (self && result == VideoPlaybackResult::Finished)
+            self->VideoWatched.Raise(VideoSkipTime::GetSkipTime(key));
+    });
+}
+
+void SkipTimeForVideo::Describe(engine::TypeBuilder<SkipTimeForVideo>& type) {
+    type.Name("Holdvane.UI.SkipTimeForVideo");
+    type.Base<engine::Component>();
+    type.Field("timeSkipForVideo", &SkipTimeForVideo::timeSkipForVideo);
+    type.Command("WatchVideoToSkipTime", &SkipTimeForVideo::WatchVideoToSkipTime);
 }
 
 // Ranks.
