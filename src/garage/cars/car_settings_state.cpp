@@ -2,6 +2,7 @@
 
 #include "ads/policy/video_behaviour.h"
 #include "data/service/data_service_interface.h"
+#include "engine/core/log.h"
 #include "framework/core/core.h"
 #include "garage/cars/car_settings_handler.h"
 #include "garage/cars/currency_helper.h"
@@ -42,12 +43,26 @@ std::size_t StageIndex(int stage, std::size_t length) {
     return static_cast<std::size_t>(std::clamp(stage, 0, static_cast<int>(length)));
 }
 
+/// A stored item that the player no longer holds (scrapped, or lost with damaged data) would leave the car on no
+/// wheels at all; it wears the default ones instead. No hub at all is a choice and stays.
+void WearDefaultInsteadOfLostItem(SmartProperty<std::string>& worn, const std::string& defaultID) {
+    const std::string& itemID = worn.Value();
+    if (itemID.empty() || defaultID.empty() || itemID == defaultID ||
+        RandomizedItemDataBase::DoesItemAlreadyExist(itemID))
+        return;
+    engine::LogWarning("A car wore the item {}, which the player no longer holds; it wears {} instead", itemID,
+                       defaultID);
+    worn.SetValue(defaultID);
+}
+
 } // namespace
 
 CarSettingsState::CarSettingsState(const VehicleInfo& vehicle) : id(vehicle.id), info(vehicle) {
     selectedWheels = Stored<std::string>("carSettings_Wheels_" + id, WheelsHandler::DefaultWheelsItem());
+    WearDefaultInsteadOfLostItem(*selectedWheels, WheelsHandler::DefaultWheelsItem());
     previewWheels = selectedWheels->Value();
     selectedWheelHubs = Stored<std::string>("carSettings_WheelHubs_" + id, WheelsHandler::DefaultWheelHubItem());
+    WearDefaultInsteadOfLostItem(*selectedWheelHubs, WheelsHandler::DefaultWheelHubItem());
     previewWheelHubs = selectedWheelHubs->Value();
     SetupCarMods();
     healthStage = Stored<std::int32_t>("carSettings_Health_" + id, 0);

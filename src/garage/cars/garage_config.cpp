@@ -8,6 +8,7 @@
 #include "framework/core/core.h"
 #include "framework/util/smart_property.h"
 #include "match/gameplay_settings.h"
+#include "vehicle/setup/settings_loader.h"
 
 #include <fmt/format.h>
 
@@ -142,7 +143,8 @@ std::optional<GarageUpgrades::Settings> GarageUpgrades::LoadUpgradedKestravaSett
     Settings settings{car->contents, std::nullopt};
     if (const auto trailer = engine::Resources::Load<engine::TextAsset>(*path + std::string(trailerSuffix)))
         settings.trailer = trailer->contents;
-    // TODO(vehicle): hand the texts to SettingsLoader::LoadCar once the car setup loader exists.
+    SettingsLoader::LoadCar(settings.car,
+                            settings.trailer ? std::optional<std::string_view>(*settings.trailer) : std::nullopt);
     return settings;
 }
 

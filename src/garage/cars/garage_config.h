@@ -91,7 +91,8 @@ public:
     static bool UpgradeVehicle(const std::string& vehicleType);
     /// One level down, saved; false at 0.
     static bool DowngradeVehicle(const std::string& vehicleType);
-    /// The texts of that level; none for level 0 or below, and none with a warning when the level's text is missing.
+    /// Applies the texts of that level to the scene's car (and trailer), and gives them; none for level 0 or below,
+    /// and none with a warning when the level's text is missing.
     static std::optional<Settings> LoadUpgradedKestravaSettings(const std::string& vehicleType, int level);
     /// At the level that the garage document holds for the car.
     static std::optional<Settings> LoadUpgradedKestravaSettings(const std::string& vehicleType);

@@ -59,8 +59,8 @@ std::map<std::string, RentCar::RentOptionValue> RentCar::ParseRentTerms(std::str
         RentOptionValue value;
         if (entry == "V")
             value.option = RentOption::Video;
-        else if (const auto price = engine::ParseInt(entry))
-            value = {RentOption::Coins, *price};
+        else if (const auto price = engine::ParseInt(entry); price && *price >= 0)
+            value = {RentOption::Coins, *price}; // a negative price would pay the player
         terms["vehicle" + engine::FormatPadded(i + 1, 2)] = value;
         if (end == std::string_view::npos)
             return terms;

@@ -49,7 +49,7 @@ void VoxelModelDividerDataEntry::ChunkObtained(int index) {
     if (!obtainedChunks)
         return;
     obtainedChunks->SetValue(index, true);
-    if (obtainedChunks->AreAllTrue())
+    if (obtainedChunks->Count() > 0 && obtainedChunks->AreAllTrue())
         UnlockInStore();
 }
 

@@ -63,14 +63,18 @@ WheelDataConfigNode& WheelsHandler::WheelConfig() {
 }
 
 WheelsContainer& WheelsHandler::WheelContainer() {
-    if (!wheelContainer)
+    if (!wheelContainer) {
+        ForgetAtDeinitialize();
         wheelContainer = ReadNode<WheelsContainer>(WheelsContainer::ConfigKey);
+    }
     return *wheelContainer;
 }
 
 holdvane::WheelHubsContainer& WheelsHandler::WheelHubsContainer() {
-    if (!wheelHubsContainer)
+    if (!wheelHubsContainer) {
+        ForgetAtDeinitialize();
         wheelHubsContainer = ReadNode<holdvane::WheelHubsContainer>(holdvane::WheelHubsContainer::ConfigKey);
+    }
     return *wheelHubsContainer;
 }
 

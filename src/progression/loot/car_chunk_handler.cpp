@@ -69,6 +69,10 @@ void CarChunkHandler::Init() {
         const auto entry = data ? data->GetCar(car->id) : nullptr;
         if (!entry)
             continue;
+        if (entry->chunksCount < 1) {
+            engine::LogError("The divided car {} has {} chunks; it cannot be collected", entry->ID, entry->chunksCount);
+            continue;
+        }
         entry->obtainedChunks =
             std::make_shared<SmartBoolArray>(entry->chunksCount, "chunks_" + entry->ID, CloudContainer());
         if (!car->IsLootable())

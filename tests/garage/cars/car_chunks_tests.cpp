@@ -9,6 +9,7 @@
 #include "progression/loot/loot_crate.h"
 #include "progression/loot/loot_crate_item_car_chunk.h"
 #include "progression/loot/loot_handler.h"
+#include "services/remoteconfig/remote_parameters.h"
 #include "store/store_test.h"
 
 #include <gmock/gmock.h>
@@ -17,7 +18,8 @@ namespace holdvane {
 namespace {
 
 /// Three cars to collect: Roadster in 3 chunks, Buggy in 12 (first in unlock order), Secret in 2 but neither shown
-/// in the garage nor part of an event, so it cannot be won. The default car has no chunks.
+/// in the garage nor part of an event, so it cannot be won. The default car has no chunks, and Broken's entry is
+/// missing its count.
 class CarChunksTest : public StoreTest {
 protected:
     CarChunksTest() {
@@ -25,13 +27,15 @@ protected:
             "currencies": [{"id": "Coins", "initialCount": 5000}, {"id": "Stars", "initialCount": 100}],
             "items": [{"itemID": "vehicle01", "costs": [{"currencyID": "Coins", "amount": 9000}]},
                       {"itemID": "vehicle02", "costs": [{"currencyID": "Coins", "amount": 9000}]},
-                      {"itemID": "vehicle03", "costs": [{"currencyID": "Coins", "amount": 9000}]}]},
+                      {"itemID": "vehicle03", "costs": [{"currencyID": "Coins", "amount": 9000}]},
+                      {"itemID": "vehicle04", "costs": [{"currencyID": "Coins", "amount": 9000}]}]},
             "holdvane_vehiclesInfo": {"items": [
                 {"id": "StarterCoupe", "visibleInGarage": true},
                 {"id": "Roadster", "vehicleStoreItemKey": "vehicle01", "unlockOrder": 2, "visibleInGarage": true},
                 {"id": "Buggy", "vehicleStoreItemKey": "vehicle02", "unlockOrder": 1, "visibleInGarage": true,
                  "missingChunksPrice": 500, "missingChunksPriceHard": 5},
-                {"id": "Secret", "vehicleStoreItemKey": "vehicle03", "unlockOrder": 0}]},
+                {"id": "Secret", "vehicleStoreItemKey": "vehicle03", "unlockOrder": 0},
+                {"id": "Broken", "vehicleStoreItemKey": "vehicle04", "visibleInGarage": true}]},
             "holdvane_carSequence": {"carSequenceData": [{"ID": "BattleSequence", "Count": 4}]},
             "holdvane_LootSystem": {"CrateSlotsCount": 4, "configs": [{"ID": "Chunks", "OpeningTime": 0, "items": [
                 {"core_InstanceType": "LootCrateItemCarChunk", "guaranteedDrop": true},
@@ -39,7 +43,7 @@ protected:
                 {"core_InstanceType": "LootCrateItemCarChunk", "guaranteedDrop": true}]}]})";
         WriteContent("Prefabs/DividedCars/CarsData.asset", R"({"$type": "VoxelModelDividerData", "carsData": [
             {"ID": "Roadster", "chunksCount": 3}, {"ID": "Buggy", "chunksCount": 12},
-            {"ID": "Secret", "chunksCount": 2}, {"ID": "Nobody", "chunksCount": 4}]})");
+            {"ID": "Secret", "chunksCount": 2}, {"ID": "Nobody", "chunksCount": 4}, {"ID": "Broken"}]})");
         WriteContent("Prefabs/DividedCars/Roadster.template", R"({"name": "Roadster"})");
     }
     void SetUp() override {
@@ -75,6 +79,11 @@ TEST_F(CarChunksTest, TheLootableCarsNotOwnedListTheirChunksInUnlockOrder) {
     EXPECT_FALSE(CarChunkHandler::Instance().GetChunk("Nobody"));
     EXPECT_EQ(VoxelModelDividerData::Instance()->GetCarIndex("Nobody"), 3);
     EXPECT_EQ(VoxelModelDividerData::Instance()->GetCarIndex("StarterCoupe"), 0);
+    // An entry without chunks is refused rather than unlocking its car at the first chunk report.
+    EXPECT_THAT(log.Take(engine::LogLevel::Error),
+                ::testing::Contains("The divided car Broken has 0 chunks; it cannot be collected"));
+    Car("Broken").ChunkObtained(0);
+    EXPECT_FALSE(CarSettingsHandler::IsCarObtained("Broken"));
 }
 
 TEST_F(CarChunksTest, TheLastChunkUnlocksTheCarOnceAndTheFlagsSurviveARestart) {
@@ -230,6 +239,46 @@ TEST_F(CarChunksTest, SpecificCarsAreTriedInOrderAndTheFirstWithChunksLeftDecide
     EXPECT_EQ(item.SelectedChunk(), (ObtainableChunkInfo{"Roadster", 0}));
     item.CalculateReward(0, 1);
     EXPECT_EQ(CarChunkHandler::Instance().GetChunk("Roadster"), (ObtainableChunkInfo{"Roadster", 1}));
+}
+
+/// A car that can only be won during the "Xmas" event, which the remote parameters start.
+class EventCarChunksTest : public StoreTest {
+protected:
+    EventCarChunksTest() {
+        nodes = FeatureSet() + WheelContainers() + R"("store": {"defaultCurrency": "Coins",
+                "currencies": [{"id": "Coins"}], "items": [{"itemID": "vehicle01"}]},
+            "holdvane_SpecialEventConfig": {"events": [{"id": "Xmas", "minMonth": 12, "minDay": 1, "maxMonth": 12,
+                "maxDay": 31}]},
+            "holdvane_vehiclesInfo": {"items": [{"id": "StarterCoupe"},
+                {"id": "Sleigh", "vehicleStoreItemKey": "vehicle01", "eventAvailability": "Xmas"}]},
+            "holdvane_carSequence": {"carSequenceData": [{"ID": "BattleSequence", "Count": 4}]})";
+        WriteContent("Prefabs/DividedCars/CarsData.asset",
+                     R"({"$type": "VoxelModelDividerData", "carsData": [{"ID": "Sleigh", "chunksCount": 2}]})");
+    }
+    void TearDown() override {
+        RemoteParametersUtility::Reset();
+        StoreTest::TearDown();
+    }
+    /// The first start of a process holds the modules back until they are released; later ones start them with
+    /// the services, so the parameters come first.
+    void StartWith(const std::map<std::string, std::string>& parameters, bool restart = false) {
+        RemoteParametersUtility::Reset();
+        RemoteParametersUtility::ReceivedParameters(parameters);
+        if (restart)
+            Restart();
+        Velmoran::DelayedCoreModule::InitializeNow();
+    }
+};
+
+TEST_F(EventCarChunksTest, AnEventCarCanBeWonOnlyWhileItsEventRuns) {
+    engine::LogRecorder events; // the event's start is logged at error severity
+    StartWith({{"SPECIAL_EVENT_ID", "Xmas"}});
+    EXPECT_TRUE(CarSettingsHandler::GetState("Sleigh")->Info().IsAvailable());
+    EXPECT_EQ(CarChunkHandler::ObtainableChunks().size(), 2u);
+
+    StartWith({{"SPECIAL_EVENT_USE_CONFIG", "FALSE"}}, true);
+    EXPECT_FALSE(CarSettingsHandler::GetState("Sleigh")->Info().IsAvailable());
+    EXPECT_TRUE(CarChunkHandler::ObtainableChunks().empty());
 }
 
 } // namespace

@@ -142,9 +142,16 @@ TEST_F(CarWheelsTest, APreviewIsUndoneByWearingTheWornItemAgain) {
 
     car.SetWheelHubs(other);
     EXPECT_EQ(ItemUsageManager::GetOwner(other), "Roadster");
+    const std::string lost = PlayerItem("0/Wheel/Offroad/1/0/0/0/")->ItemUniqueID();
+    car.SetWheels(lost);
+    RandomizedItemDataBase::DestroyItem(lost);
     Restart();
     EXPECT_EQ(CarSettingsHandler::GetState("Roadster")->GetWheelHubsID(), other);
     EXPECT_EQ(CarSettingsHandler::GetState("Roadster")->GetPreviewWheelHubsID(), other);
+    // Wheels the player no longer holds are not worn: the car is back on the default ones.
+    EXPECT_EQ(CarSettingsHandler::GetState("Roadster")->GetWheelsID(), WheelsHandler::DefaultWheelsItem());
+    EXPECT_THAT(log.Take(engine::LogLevel::Warning),
+                ::testing::Contains(::testing::HasSubstr("which the player no longer holds")));
 }
 
 } // namespace

@@ -26,6 +26,7 @@ TEST(RentTerms, EntriesFollowTheStoreKeysInOrder) {
     EXPECT_EQ(mixed.at("vehicle02"), Terms{Option::Video});
     EXPECT_EQ(mixed.at("vehicle03"), Terms{Option::NotAvailable});
     EXPECT_EQ(mixed.at("vehicle04"), Terms{Option::NotAvailable});
+    EXPECT_EQ(mixed.at("vehicle05"), Terms{Option::NotAvailable});
     EXPECT_EQ(mixed.size(), 5u);
 }
 

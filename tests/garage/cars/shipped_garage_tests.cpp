@@ -3,6 +3,7 @@
 #include "garage/cars/car_settings_handler.h"
 #include "garage/cars/car_settings_state.h"
 #include "garage/cars/voxel_model_divider_data.h"
+#include "garage/widgets/wheel_data.h"
 #include "progression/items/wheels_handler.h"
 #include "progression/loot/car_chunk_handler.h"
 #include "progression/loot/custom_random.h"
@@ -31,6 +32,10 @@ TEST_F(ShippedGarage, AFreshPlayerDrivesOnTheDefaultWheelsAndCollectsTheOtherCar
     ASSERT_TRUE(WheelsHandler::GetWheels("Offroad"));
     EXPECT_TRUE(WheelsHandler::GetWheels("Offroad")->GetMesh());
     EXPECT_TRUE(WheelsHandler::GetWheels("Offroad")->GetSprite());
+    ASSERT_TRUE(WheelTypesData::Instance());
+    EXPECT_TRUE(WheelTypesData::Instance()->DoesWheelModelExist("Street"));
+    ASSERT_TRUE(WheelHubsData::Instance());
+    EXPECT_THAT(WheelHubsData::Instance()->GetAllWheelIDs(), ::testing::Contains("Disc"));
 
     // Every car but the default one comes in ten chunks, each a tenth of the car's store price; those owned from
     // the start have none left to win.
