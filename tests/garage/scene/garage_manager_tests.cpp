@@ -1,9 +1,12 @@
+#include "engine/canvas/canvas.h"
+#include "engine/canvas/controls.h"
 #include "engine/render/material.h"
 #include "engine/render/render_settings.h"
 #include "garage/cars/car_settings_handler.h"
 #include "garage/cars/car_settings_state.h"
 #include "garage/scene/garage_test.h"
 #include "garage/scene/garage_vehicle.h"
+#include "garage/scene/garage_vehicle_selection_button.h"
 #include "match/gameplay_settings.h"
 #include "ui/core/window.h"
 
@@ -98,6 +101,37 @@ TEST_F(GarageTest, TheMainMenuAndTheGarageWindowBringTheGarageSky) {
     ui->ShowWindow("MainMenu");
     RunFrames(30);
     EXPECT_EQ(engine::RenderSettings::Current().skybox, manager.skybox);
+}
+
+} // namespace
+} // namespace holdvane
+
+namespace holdvane {
+namespace {
+
+TEST_F(GarageTest, TheUnlockPanelSlidesOnlyWhenTheLockChanges) {
+    engine::SceneObject& panel = engine::SceneObject::Create("Unlock");
+    engine::SceneObject& button = engine::SceneObject::Create("UnlockButton", panel.GetTransform());
+    auto& unlock = button.AddComponent<engine::Button>();
+    auto& look = button.AddComponent<engine::CanvasGroup>();
+    auto& selection = panel.AddComponent<GarageVehicleSelectionButton>([&](GarageVehicleSelectionButton& s) {
+        s.unlockButton = unlock;
+        s.canvasGroup = look;
+    });
+    unlock.SetInteractable(false);
+
+    selection.SetState("Roadster");
+    EXPECT_FALSE(selection.LastWasUnlocked());
+    EXPECT_TRUE(unlock.Interactable());
+    // A second locked car keeps the panel where it is.
+    unlock.SetInteractable(false);
+    selection.SetState("Buggy");
+    EXPECT_FALSE(unlock.Interactable());
+    // An owned car sends it away.
+    unlock.SetInteractable(true);
+    selection.SetState("StarterCoupe");
+    EXPECT_TRUE(selection.LastWasUnlocked());
+    EXPECT_FALSE(unlock.Interactable());
 }
 
 } // namespace
