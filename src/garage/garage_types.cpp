@@ -6,6 +6,7 @@
 #include "garage/cars/car_settings_handler.h"
 #include "garage/cars/game_mode_progression.h"
 #include "garage/cars/garage_config.h"
+#include "garage/cars/rent_car.h"
 #include "garage/cars/track_last_unlocked_car_and_scenery.h"
 #include "garage/cars/vehicle_info.h"
 #include "garage/cars/vehicles_info.h"

@@ -48,6 +48,8 @@ void GameManager::OnDestroy() {
 
 void GameManager::Describe(engine::TypeBuilder<GameManager>& type) {
     type.Base<engine::Component>();
+    type.Command("State", &GameManager::State);
+    type.Command("SetState", &GameManager::SetState);
 }
 
 } // namespace holdvane

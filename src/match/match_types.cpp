@@ -3,6 +3,7 @@
 #include "engine/reflect/type_builder.h"
 #include "match/collections_manager.h"
 #include "match/game_manager.h"
+#include "match/game_mode_type.h"
 #include "match/gameplay_global_settings.h"
 #include "match/gameplay_settings.h"
 #include "match/vehicle_settings_manager.h"
@@ -11,7 +12,7 @@ namespace holdvane {
 
 void RegisterMatchTypes() {
     engine::TypeRegistry::Add<GameManager, VehicleSteeringSettings, OutsideCameraSetting, CarCameraSettings,
-                              VehicleSettings, GameplayType>();
+                              VehicleSettings, GameplayType, GameModeType>();
     engine::TypeRegistry::Add<GameplayGlobalSettingsConfigNode, CollectionsManager>();
 }
 

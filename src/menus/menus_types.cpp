@@ -7,6 +7,9 @@
 #include "menus/conditions/show_element_with_condition.h"
 #include "menus/labels/display_item_count.h"
 #include "menus/main/menu_window.h"
+#include "menus/modals/downloading_modal.h"
+#include "menus/properties/property_events.h"
+#include "menus/settings/setting_controls.h"
 #include "menus/settings/settings_window.h"
 
 namespace holdvane {
@@ -21,15 +24,21 @@ void RegisterScreensTypes() {
         ShowElementWithStoreItemPurchased, InteractableWithStoreItemPurchased, ShowElementWithAds,
         ShowElementWithMoreGamesAvailable, ShowElementWithLevelGroup, ShowElementWithDifficulty, ShowElementWithVehicle,
         ShowElementWithGameplayType, ShowElementOnState, ShowElementWithPadConnected, ShowElementWithCloudAvailable,
-        ShowElementWithVideoAdAvailable, ShowElementWithRemoteParameterValue, ShowElementWithAspectRatio,
-        ShowElementWithRemoteParameter, DisableObjectInMode, EnableObjectForVehicle>();
+        ShowElementWithVideoAdAvailable, ShowElementWithRemoteParameterValue, ShowElementInReview,
+        ShowElementWithVideoAds, ShowElementWithAdIconsAvailable, ShowElementWithAspectRatio,
+        ShowElementWithRemoteParameter, ShowElementWithGameModeUnlocked, DisableObjectInMode, EnableObjectForVehicle>();
     engine::TypeRegistry::Add<DisplayPropertyTypes, DisplayItemCount, DisplayCurrencyCount, DisplayRemoteParamInt,
-                              DisplayPropertyValue, DisplayFormatedNumber, DisplayTimeLeftFromProperty>();
+                              DisplayPropertyValue, DisplayFormatedNumber, DisplayTimeLeftFromProperty,
+                              DisplayGameModeCarRequiredText>();
     engine::TypeRegistry::Add<CommonCommands, PlayEffectOnClick, PlayEffectOnWindowShown, PlaySoundOnClick,
                               ObjectsToSetActive, SetActiveOnClick, SwitchSpriteButton, EventOnEnabled,
-                              DeactivateOnEffectFinished, MarkAsDebugElement>();
-    engine::TypeRegistry::Add<MenuWindow, BackButtonAndLogoSwitch, GarageEasyMode, GarageMultiplayer, SettingsWindow,
-                              SettingsSlidingButton, LanguageButton>();
+                              DeactivateOnEffectFinished, EnabledDebug, MarkAsDebugElement>();
+    engine::TypeRegistry::Add<MenuWindow, BackButtonAndLogoSwitch, SkipTimeForVideo, GarageEasyMode, GarageMultiplayer,
+                              SettingsWindow, SettingsSlidingButton, LanguageButton>();
+    engine::TypeRegistry::Add<BoolPropertyEvent, StringPropertyEvent, StringEqualsEvent>();
+    engine::TypeRegistry::Add<ToggleSmartProperty, ToggleSmartIntProperty, ToggleSetSteeringMode, StepSlider,
+                              ChangeValueOnFloatPrefs, UISliderAnimation>();
+    engine::TypeRegistry::Add<DownloadingModal, LoadingIndicator, SaveCorruptedWindow>();
 }
 
 } // namespace

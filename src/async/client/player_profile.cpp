@@ -5,6 +5,7 @@
 #include "async/modes/qorvx_config.h"
 #include "data/service/data_service_interface.h"
 #include "devtools/testplugins/social_plugins.h"
+#include "engine/canvas/sprite.h"
 #include "engine/io/preferences.h"
 #include "framework/core/core.h"
 #include "framework/serialization/json.h"
@@ -235,6 +236,16 @@ void PlayerProfile::UnsetUserFacebookAvatarAsPlayerPicture() {
 }
 
 std::shared_ptr<engine::Sprite> PlayerProfile::playerPicture() {
+    if (playerAvatarRequested.HasHandlers()) {
+        std::shared_ptr<engine::Texture> texture;
+        playerAvatarRequested.Raise(texture);
+        if (!texture)
+            return nullptr;
+        auto picture = std::make_shared<engine::Sprite>();
+        picture->texture = std::move(texture); // the whole texture, centred
+        picture->pixelsPerUnit = 100;
+        return picture;
+    }
     if (manuallySetPlayerPicture)
         return manuallySetPlayerPicture;
     if (avatarId() == -1 && facebookAvatar)
@@ -249,6 +260,7 @@ void PlayerProfile::Reset() {
     manuallySetPlayerPicture.reset();
     facebookAvatarSet.Clear();
     facebookNameSet.Clear();
+    playerAvatarRequested.Clear();
 }
 
 } // namespace QORVX

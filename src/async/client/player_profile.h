@@ -12,7 +12,8 @@
 
 namespace engine {
 class Sprite;
-}
+class Texture;
+} // namespace engine
 
 namespace QORVX {
 
@@ -123,7 +124,8 @@ public:
     static void SetUserNickname(const std::string& name);
     static void SetUserFacebookAvatarAsPlayerPicture();
     static void UnsetUserFacebookAvatarAsPlayerPicture();
-    /// A manual picture, else the social-network one while the avatar id asks for it; else none.
+    /// The picture of a provider when one listens to `playerAvatarRequested`; else a manual picture; else the
+    /// social-network one while the avatar id asks for it; else none.
     static std::shared_ptr<engine::Sprite> playerPicture();
 
     /// Back to a process start: the values held in memory are lost.
@@ -136,6 +138,8 @@ public:
 
     static inline engine::Event<const std::shared_ptr<engine::Sprite>&> facebookAvatarSet;
     static inline engine::Event<const std::string&> facebookNameSet;
+    /// Asked for the player's picture: a provider puts its texture in; the last one to answer wins.
+    static inline engine::Event<std::shared_ptr<engine::Texture>&> playerAvatarRequested;
 
 private:
     static std::string ToJson(const engine::TypeInfo& type, const void* value);

@@ -98,8 +98,9 @@ void ScrollRectSnap::Initialize() {
                 RebuildInsideList();
             }
             snapIndex = lockedIndex;
-            if (engine::RectTransform* content = Content(); content && !ManualMode())
-                engine::LayoutRebuilder::ForceRebuildLayoutImmediate(*content);
+            // The layout places the moved children only later: the first frame moves to the current element
+            // again, once the positions are measured.
+            settlePending = true;
         }
         if (!elements.empty())
             if (engine::RectTransform* current = CurrentElement()) {
@@ -168,6 +169,13 @@ void ScrollRectSnap::OnFrame() {
 void ScrollRectSnap::UpdateSnap() {
     if (!scrollRect || !Content() || !snapCenter || insideElements.empty())
         return;
+    if (settlePending) {
+        settlePending = false;
+        if (!ManualMode())
+            engine::LayoutRebuilder::ForceRebuildLayoutImmediate(*Content());
+        if (engine::RectTransform* current = CurrentElement())
+            LerpToElement(*current, true);
+    }
     if (carousel) {
         UpdateCarousel();
         RebuildInsideList();
@@ -526,6 +534,8 @@ void ScrollRectSnap::Describe(engine::TypeBuilder<ScrollRectSnap>& type) {
         .Command("PrevPage", &ScrollRectSnap::PrevPage)
         .Command("RebuildSnap", &ScrollRectSnap::RebuildSnap)
         .Command("UpdateButtons", &ScrollRectSnap::UpdateButtons)
+        .Command("SnapIndex", &ScrollRectSnap::SnapIndex)
+        .Command("GetClosestIndex", &ScrollRectSnap::GetClosestIndex)
         .Command("SetCurrentElementAndMove",
                  static_cast<void (ScrollRectSnap::*)(int)>(&ScrollRectSnap::SetCurrentElementAndMove));
 }

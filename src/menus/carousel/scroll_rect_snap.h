@@ -149,6 +149,7 @@ protected:
     bool hardLock = false;
     bool initialized = false;
     bool moved = false;
+    bool settlePending = false;
     engine::Vector2 velocity{0};
     engine::Vector2 prevPosition{0};
     engine::Vector2 startDragPosition{0};

@@ -7,6 +7,7 @@
 #include "engine/scene/scene_object.h"
 #include "framework/core/core.h"
 #include "framework/effects/effect.h"
+#include "framework/logging/log.h"
 #include "framework/states/state_commands.h"
 #include "match/gameplay_settings.h"
 #include "presentation/audio/vibrations.h"
@@ -258,6 +259,21 @@ void DeactivateOnEffectFinished::Describe(engine::TypeBuilder<DeactivateOnEffect
     type.Name("Holdvane.UI.DeactivateOnEffectFinished");
     type.Base<engine::Component>();
     type.Field("deactivateOnPlayReversed", &DeactivateOnEffectFinished::deactivateOnPlayReversed);
+}
+
+// Enable logging.
+
+void EnabledDebug::OnEnable() {
+    Velmoran::Log::Error("ON ENABLED " + Object().Name(), &Object());
+}
+
+void EnabledDebug::OnDisable() {
+    Velmoran::Log::Error("ON DISABLED " + Object().Name(), &Object());
+}
+
+void EnabledDebug::Describe(engine::TypeBuilder<EnabledDebug>& type) {
+    type.Name("Holdvane.UI.EnabledDebug");
+    type.Base<engine::Component>();
 }
 
 // Debug elements.

@@ -156,6 +156,17 @@ private:
     engine::Ref<Velmoran::Effects::Effect> effect;
 };
 
+/// Writes to the error log when its object is enabled and disabled, so that a layout's switching shows in
+/// release logs while it is being tuned.
+class EnabledDebug : public engine::Component {
+public:
+    static void Describe(engine::TypeBuilder<EnabledDebug>& type);
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+};
+
 /// Shown only while the remote parameter "DEBUG_BUTTONS" is exactly "TRUE"; checked each time its window shows.
 class MarkAsDebugElement : public engine::Component {
 public:

@@ -1,5 +1,6 @@
 #include "menus/conditions/show_element_with_condition.h"
 
+#include "ads/policy/advert_icon_manager.h"
 #include "ads/policy/video_behaviour.h"
 #include "data/service/data_service_interface.h"
 #include "engine/canvas/screen.h"
@@ -8,11 +9,16 @@
 #include "framework/core/core.h"
 #include "framework/states/state.h"
 #include "framework/states/state_service.h"
+#include "garage/cars/car_settings_handler.h"
+#include "garage/cars/game_mode_progression.h"
+#include "match/game_mode_type.h"
 #include "match/gameplay_settings.h"
+#include "menus/properties/container_of.h"
 #include "services/remoteconfig/plugin_manager_util.h"
 #include "services/remoteconfig/remote_parameters.h"
 #include "store/store_service_interface.h"
 #include "ui/controls/controls.h"
+#include "ui/core/window.h"
 #include "ui/input/input_manager.h"
 
 #include <algorithm>
@@ -90,8 +96,7 @@ void ShowElementWithBoolProperty::Describe(engine::TypeBuilder<ShowElementWithBo
 
 void ShowElementWithStringProperty::OnCreate() {
     if (Core::Data)
-        property = Core::Data->GetProperty<std::string>(propertyName, std::string(),
-                                                        Velmoran::Data::ContainerKey(dataContainerKey));
+        property = Core::Data->GetProperty<std::string>(propertyName, std::string(), ContainerOf(dataContainerKey));
     if (property)
         property->ValueChanged.Add(this, [this](const std::string&) { SetState(); });
     ShowElementWithConditionFullfiled::OnCreate();
@@ -358,6 +363,70 @@ void ShowElementWithRemoteParameterValue::Describe(engine::TypeBuilder<ShowEleme
         .Field("targetValue", &ShowElementWithRemoteParameterValue::targetValue);
 }
 
+void ShowElementInReview::OnCreate() {
+    if (!Core::IsInitialized() && Core::Plugins)
+        Core::Plugins->Initialized.Add(this, [this] {
+            Core::Plugins->Initialized.RemoveAll(this);
+            SetState();
+        });
+    ShowElementWithConditionFullfiled::OnCreate();
+}
+
+void ShowElementInReview::OnDestroy() {
+    ForgetPlugins(this);
+}
+
+bool ShowElementInReview::IsConditionFullfiled() {
+    return RemoteParametersUtility::IsInReview();
+}
+
+void ShowElementInReview::Describe(engine::TypeBuilder<ShowElementInReview>& type) {
+    type.Name("Holdvane.UI.ShowElementInReview");
+    type.Base<ShowElementWithConditionFullfiled>();
+}
+
+void ShowElementWithVideoAds::OnCreate() {
+    window = GetComponentInParent<Velmoran::UI::StandardWindow>(engine::Inactive::Include);
+    if (window)
+        window->WillShow.Add(this, [this] { SetState(); });
+    ShowElementWithConditionFullfiled::OnCreate();
+}
+
+void ShowElementWithVideoAds::OnDestroy() {
+    if (window)
+        window->WillShow.RemoveAll(this);
+}
+
+bool ShowElementWithVideoAds::IsConditionFullfiled() {
+    return VideoBehaviour::IsAvailable(adType);
+}
+
+void ShowElementWithVideoAds::Describe(engine::TypeBuilder<ShowElementWithVideoAds>& type) {
+    type.Name("Holdvane.UI.ShowElementWithVideoAds");
+    type.Base<ShowElementWithConditionFullfiled>();
+    type.Field("adType", &ShowElementWithVideoAds::adType);
+}
+
+void ShowElementWithAdIconsAvailable::OnCreate() {
+    OnPluginsReady<ShowElementWithConditionFullfiled>(this, &ShowElementWithConditionFullfiled::SetState);
+    if (!Core::Plugins || Core::Plugins->IsInitialized())
+        ShowElementWithConditionFullfiled::OnCreate();
+}
+
+void ShowElementWithAdIconsAvailable::OnDestroy() {
+    ForgetPlugins(this);
+}
+
+bool ShowElementWithAdIconsAvailable::IsConditionFullfiled() {
+    return AdvertIconManager::Instance().IconsAvailable() && AdvertIconManager::ScreenVariantMatch(adScreenVariant);
+}
+
+void ShowElementWithAdIconsAvailable::Describe(engine::TypeBuilder<ShowElementWithAdIconsAvailable>& type) {
+    type.Name("Holdvane.UI.ShowElementWithAdIconsAvailable");
+    type.Base<ShowElementWithConditionFullfiled>();
+    type.Field("adScreenVariant", &ShowElementWithAdIconsAvailable::adScreenVariant);
+}
+
 // Stand-alone widgets.
 
 void ShowElementWithAspectRatio::OnEnable() {
@@ -382,6 +451,29 @@ void ShowElementWithRemoteParameter::Describe(engine::TypeBuilder<ShowElementWit
     type.Base<engine::Component>();
     type.Field("paramName", &ShowElementWithRemoteParameter::paramName)
         .Field("targetValue", &ShowElementWithRemoteParameter::targetValue);
+}
+
+void ShowElementWithGameModeUnlocked::OnCreate() {
+    CarSettingsHandler::CarUnlocked.Add(this, [this](const VehicleInfo&) { Check(); });
+}
+
+void ShowElementWithGameModeUnlocked::OnEnable() {
+    Check();
+}
+
+void ShowElementWithGameModeUnlocked::OnDestroy() {
+    CarSettingsHandler::CarUnlocked.RemoveAll(this);
+}
+
+void ShowElementWithGameModeUnlocked::Check() {
+    if (const GameModeProgression* progression = GameModeProgression::Instance())
+        Object().SetActive(progression->IsModeLocked(type) != setTo);
+}
+
+void ShowElementWithGameModeUnlocked::Describe(engine::TypeBuilder<ShowElementWithGameModeUnlocked>& type) {
+    type.Name("Holdvane.UI.ShowElementWithGameModeUnlocked");
+    type.Base<engine::Component>();
+    type.Field("type", &ShowElementWithGameModeUnlocked::type).Field("setTo", &ShowElementWithGameModeUnlocked::setTo);
 }
 
 void DisableObjectInMode::OnCreate() {

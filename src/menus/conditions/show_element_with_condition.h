@@ -9,11 +9,14 @@
 
 namespace Velmoran::UI {
 class Button;
-}
+class StandardWindow;
+} // namespace Velmoran::UI
 
 namespace holdvane {
 
 enum class GameplayType : std::int32_t;
+enum class GameModeType;
+enum class AdIconScreenVariant : std::int32_t;
 
 /// Shows its own object while a condition holds (or, with `activeStateWithCondition` off, while it does not). It
 /// tests at creation, at every enable and whenever one of its events fires. Its subscriptions live from creation to
@@ -240,6 +243,49 @@ protected:
     void OnDestroy() override;
 };
 
+/// While the remote configuration marks the build as being in store review; tested again once the framework is up.
+class ShowElementInReview : public ShowElementWithConditionFullfiled {
+public:
+    bool IsConditionFullfiled() override;
+
+    static void Describe(engine::TypeBuilder<ShowElementInReview>& type);
+
+protected:
+    void OnCreate() override;
+    void OnDestroy() override;
+};
+
+/// While a rewarded video of `adType` is ready, tested each time the enclosing screen is about to show.
+class ShowElementWithVideoAds : public ShowElementWithConditionFullfiled {
+public:
+    bool IsConditionFullfiled() override;
+
+    std::string adType;
+
+    static void Describe(engine::TypeBuilder<ShowElementWithVideoAds>& type);
+
+protected:
+    void OnCreate() override;
+    void OnDestroy() override;
+
+private:
+    engine::Ref<Velmoran::UI::StandardWindow> window;
+};
+
+/// While the advert icons are loaded and the screen has the aspect of `adScreenVariant`.
+class ShowElementWithAdIconsAvailable : public ShowElementWithConditionFullfiled {
+public:
+    bool IsConditionFullfiled() override;
+
+    AdIconScreenVariant adScreenVariant{};
+
+    static void Describe(engine::TypeBuilder<ShowElementWithAdIconsAvailable>& type);
+
+protected:
+    void OnCreate() override;
+    void OnDestroy() override;
+};
+
 /// Shown when enabled on a screen wider (or, without `greaterThan`, narrower) than `ratioThreshold`; an equal
 /// ratio hides it either way.
 class ShowElementWithAspectRatio : public engine::Component {
@@ -263,6 +309,24 @@ public:
 
 protected:
     void OnEnable() override;
+};
+
+/// Shown while the game mode is locked (or, with `setTo`, unlocked); tested when enabled and whenever a car is
+/// unlocked, since cars open the modes.
+class ShowElementWithGameModeUnlocked : public engine::Component {
+public:
+    GameModeType type{};
+    bool setTo = false;
+
+    static void Describe(engine::TypeBuilder<ShowElementWithGameModeUnlocked>& type);
+
+protected:
+    void OnCreate() override;
+    void OnEnable() override;
+    void OnDestroy() override;
+
+private:
+    void Check();
 };
 
 /// Hides its object in the listed level groups; it never shows it again.

@@ -9,6 +9,9 @@
 #include "engine/scene/transform.h"
 #include "foundation/util/text_utils.h"
 #include "framework/core/core.h"
+#include "garage/cars/car_settings_handler.h"
+#include "garage/cars/game_mode_progression.h"
+#include "match/game_mode_type.h"
 #include "match/gameplay_settings.h"
 #include "services/remoteconfig/plugin_manager_util.h"
 #include "store/store_service_interface.h"
@@ -238,6 +241,31 @@ void DisplayFormatedNumber::Describe(engine::TypeBuilder<DisplayFormatedNumber>&
         .Field("asParameter", &DisplayFormatedNumber::asParameter)
         .Field("number", &DisplayFormatedNumber::number)
         .Field("format", &DisplayFormatedNumber::format);
+}
+
+// Cars needed for a mode.
+
+void DisplayGameModeCarRequiredText::OnCreate() {
+    CarSettingsHandler::CarUnlocked.Add(this, [this](const VehicleInfo&) { Refresh(); });
+}
+
+void DisplayGameModeCarRequiredText::OnEnable() {
+    Refresh();
+}
+
+void DisplayGameModeCarRequiredText::OnDestroy() {
+    CarSettingsHandler::CarUnlocked.RemoveAll(this);
+}
+
+void DisplayGameModeCarRequiredText::Refresh() {
+    if (const GameModeProgression* progression = GameModeProgression::Instance(); progression && label)
+        label->SetTextDirectly(progression->GetRequiredText(type));
+}
+
+void DisplayGameModeCarRequiredText::Describe(engine::TypeBuilder<DisplayGameModeCarRequiredText>& type) {
+    type.Name("Holdvane.UI.DisplayGameModeCarRequiredText");
+    type.Base<engine::Component>();
+    type.Field("type", &DisplayGameModeCarRequiredText::type).Field("label", &DisplayGameModeCarRequiredText::label);
 }
 
 // Time left.

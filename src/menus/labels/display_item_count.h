@@ -19,6 +19,8 @@ class Label;
 
 namespace holdvane {
 
+enum class GameModeType;
+
 /// A number in a label that counts to each new value and pulses as it changes: larger for a rise, smaller
 /// otherwise. Both animations run on unscaled time, so they also play while the game is paused. Numbers are written
 /// with dots between thousands ("12.345").
@@ -141,6 +143,22 @@ protected:
 
 private:
     std::shared_ptr<Velmoran::SmartProperty<engine::DateTime>> endOfferTime;
+};
+
+/// The cars still needed to open a game mode, following every unlocked car.
+class DisplayGameModeCarRequiredText : public engine::Component {
+public:
+    void Refresh();
+
+    GameModeType type{};
+    engine::Ref<Velmoran::UI::Label> label;
+
+    static void Describe(engine::TypeBuilder<DisplayGameModeCarRequiredText>& type);
+
+protected:
+    void OnCreate() override;
+    void OnEnable() override;
+    void OnDestroy() override;
 };
 
 void Describe(engine::TypeBuilder<DisplayPropertyTypes>& type);

@@ -12,8 +12,10 @@
 #include "match/gameplay_settings.h"
 #include "menus/carousel/scroll_rect_window.h"
 #include "menus/commands/common_commands.h"
+#include "progression/records/experience_module.h"
 #include "services/remoteconfig/plugin_manager_util.h"
 #include "store/store_service_interface.h"
+#include "store/video_skip_time.h"
 #include "ui/core/hierarchy.h"
 #include "ui/service/ui_service.h"
 
@@ -68,7 +70,6 @@ void MenuWindow::Initialize() {
         isFirst = Core::Data->GetProperty<bool>("isFirstPlay", true, cloud);
         isFirst->SetValue(false);
     }
-    // TODO(progression): keep the experience module once it exists; the easy mode reads the player's rank from it.
 }
 
 void MenuWindow::SaveAll() {
@@ -145,8 +146,7 @@ void MenuWindow::OpenEasyMode() {
         return;
     }
     GameplaySettings::Difficulty.SetValue("Easy");
-    // TODO(progression): a rank above 0 (ExperienceModule::GetCurrentLevel) also opens the play garage.
-    const bool ranked = false;
+    const bool ranked = ExperienceModule::GetCurrentLevel() > 0;
     if (ranked || Core::Store->IsItemPurchased("deluxe") || Core::Store->IsItemPurchased("allSceneries")) {
         showFade = true;
         Core::UI->ShowWindow(PlayGarageKey);
@@ -251,6 +251,24 @@ void BackButtonAndLogoSwitch::Describe(engine::TypeBuilder<BackButtonAndLogoSwit
     type.Name("Holdvane.UI.BackButtonAndLogoSwitch");
     type.Base<engine::Component>();
     type.Field("logo", &BackButtonAndLogoSwitch::logo).Field("backButton", &BackButtonAndLogoSwitch::backButton);
+}
+
+// Skipping time for a video.
+
+void SkipTimeForVideo::WatchVideoToSkipTime() {
+    const engine::Ref<SkipTimeForVideo> self(*this);
+    const std::string key = timeSkipForVideo;
+    VideoSkipTime::Show(key, [self, key](VideoPlaybackResult result) {
+        if (self && result == VideoPlaybackResult::Finished)
+            self->VideoWatched.Raise(VideoSkipTime::GetSkipTime(key));
+    });
+}
+
+void SkipTimeForVideo::Describe(engine::TypeBuilder<SkipTimeForVideo>& type) {
+    type.Name("Holdvane.UI.SkipTimeForVideo");
+    type.Base<engine::Component>();
+    type.Field("timeSkipForVideo", &SkipTimeForVideo::timeSkipForVideo);
+    type.Command("WatchVideoToSkipTime", &SkipTimeForVideo::WatchVideoToSkipTime);
 }
 
 // Ranks.

@@ -105,6 +105,18 @@ protected:
     void OnDestroy() override;
 };
 
+/// A button that plays a rewarded video to skip waiting time; a finished video reports the minutes it earned.
+class SkipTimeForVideo : public engine::Component {
+public:
+    void WatchVideoToSkipTime();
+
+    /// The key of an entry of the configuration's video skip offers.
+    std::string timeSkipForVideo;
+    engine::Event<float> VideoWatched;
+
+    static void Describe(engine::TypeBuilder<SkipTimeForVideo>& type);
+};
+
 /// A player's best country and world rank; only the podium places 1 to 3 are kept, -1 means none.
 class BestRanks {
 public:

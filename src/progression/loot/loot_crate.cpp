@@ -6,6 +6,7 @@
 #include "progression/items/randomized_item_data_base.h"
 #include "progression/loot/custom_random.h"
 #include "progression/loot/loot_crate_item.h"
+#include "progression/loot/loot_crate_item_car_chunk.h"
 #include "progression/loot/loot_handler.h"
 #include "progression/loot/loot_system_config_node.h"
 
@@ -96,6 +97,11 @@ std::shared_ptr<LootCrate> LootCrateHandler::GetLootCrate(float luckFactor, int 
     FillCrate(*crate, tier, luckFactor);
     for (const auto& item : crate->items)
         item->CalculateReward(tier, multiplier);
+    // Every chunk entry was available before any drew, so with few chunks left some found none: they leave.
+    std::erase_if(crate->items, [](const auto& item) {
+        const auto* chunk = dynamic_cast<const LootCrateItemCarChunk*>(item.get());
+        return chunk && !chunk->SelectedChunk();
+    });
     std::ranges::stable_sort(crate->items, [](const auto& a, const auto& b) {
         const int mainA = a->GetMainSortingPriority(), mainB = b->GetMainSortingPriority();
         if (mainA != mainB)
@@ -170,7 +176,7 @@ void LootCrateItemCategories::Describe(engine::TypeBuilder<LootCrateItemCategori
 void LootCrateConfig::Describe(engine::TypeBuilder<LootCrateConfig>& type) {
     type.Field("ID", &LootCrateConfig::ID);
     type.Field("CrateTier", &LootCrateConfig::CrateTier);
-    type.Field("visual", &LootCrateConfig::visual);
+    type.Field("visual", &LootCrateConfig::visual).With(LootIconSelector{});
     type.Field("visual2dClosed", &LootCrateConfig::visual2dClosed);
     type.Field("visual2dOpened", &LootCrateConfig::visual2dOpened);
     type.Field("visualClosed", &LootCrateConfig::visualClosed);

@@ -3,8 +3,10 @@
 #include "async/client/player_profile.h"
 #include "engine/canvas/sprite.h"
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 #include "engine/math/scalar.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/scene/scene_object.h"
 #include "foundation/util/math_utils.h"
 #include "foundation/util/text_utils.h"
 #include "foundation/util/value_randomizer.h"
@@ -14,6 +16,7 @@
 #include "progression/items/randomized_item_data_base.h"
 #include "progression/items/wheels_handler.h"
 #include "progression/loot/custom_random.h"
+#include "progression/loot/loot_crate_item_car_chunk.h"
 #include "store/store_service_interface.h"
 
 #include <algorithm>
@@ -38,6 +41,15 @@ void LootCrateItem::ResetTransient() {
     _type.clear();
     RewardCalculated = false;
     RewardGranted = false;
+}
+
+void LootCrateItem::ClearVisual() {
+    if (const auto visual = GetVisualInstance())
+        visual->SetActive(false);
+}
+
+float LootCrateItem::TimeDelta() {
+    return std::min(engine::Time::Delta(), 0.033f);
 }
 
 void LootCrateItem::CalculateReward(int, int) {}
@@ -208,9 +220,16 @@ std::string LootCrateItemRandomized::PickCountryHubs() const {
     return hub ? hub->ID : std::string();
 }
 
+void LootCrateItemRandomized::ClearVisual() {
+    if (_3dVisual)
+        engine::Destroy(_3dVisual);
+    _3dVisual = {};
+}
+
 void LootCrateItemRandomized::ResetTransient() {
     LootCrateItem::ResetTransient();
     data.reset();
+    _3dVisual = {};
 }
 
 std::shared_ptr<LootCrateItem> LootCrateItemsData::GetInstance(LootCrateItemTypes itemType) {
@@ -222,9 +241,7 @@ std::shared_ptr<LootCrateItem> LootCrateItemsData::GetInstance(LootCrateItemType
         return item;
     }
     case LootCrateItemTypes::Randomized: return std::make_shared<LootCrateItemRandomized>();
-    case LootCrateItemTypes::CarChunk:
-        // TODO(chunks): a new LootCrateItemCarChunk.
-        return nullptr;
+    case LootCrateItemTypes::CarChunk: return std::make_shared<LootCrateItemCarChunk>();
     }
     return nullptr;
 }

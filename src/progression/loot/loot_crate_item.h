@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/ref.h"
 #include "foundation/util/animation_curve_data.h"
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 namespace engine {
 template <class T>
 class TypeBuilder;
+class SceneObject;
 class Sprite;
 } // namespace engine
 
@@ -51,6 +53,12 @@ public:
     /// What a crate may hold only once unless the entry allows several.
     virtual std::string ID() const { return "Default"; }
     virtual std::shared_ptr<engine::Sprite> GetVisual2DInstance() const { return spriteRef; }
+    /// The reward's own 3D visual; the plain kinds have none.
+    virtual engine::Ref<engine::SceneObject> GetVisualInstance() const { return {}; }
+    /// Hides the 3D visual when there is one.
+    virtual void ClearVisual();
+    /// The frame time, at most 0.033 s, so that one long frame never jumps a reward's animation.
+    static float TimeDelta();
 
     bool guaranteedDrop = false;
     /// Weight of the entry in the roll of extra slots.
@@ -170,6 +178,9 @@ public:
     std::string DisplayReward() const override { return "RandomizedItem"; }
     std::string ID() const override { return "RandomizedItem"; }
     std::shared_ptr<engine::Sprite> GetVisual2DInstance() const override;
+    engine::Ref<engine::SceneObject> GetVisualInstance() const override { return _3dVisual; }
+    /// Destroys the 3D visual.
+    void ClearVisual() override;
 
     const std::shared_ptr<RandomizedItemData>& Data() const { return data; }
 
@@ -200,7 +211,8 @@ protected:
     void ResetTransient() override;
 
 private:
-    std::shared_ptr<RandomizedItemData> data; ///< transient
+    std::shared_ptr<RandomizedItemData> data;   ///< transient
+    engine::Ref<engine::SceneObject> _3dVisual; ///< transient; nothing sets it yet
 };
 
 /// New entries of a kind, for tools that author crates.

@@ -395,6 +395,13 @@ holdvane::CarChunkHandler& LootHandler::CarChunkHandler() {
     return holdvane::CarChunkHandler::Instance();
 }
 
+void LootHandler::EditorInit(std::shared_ptr<LootSystemConfigNode> node) {
+    if (config)
+        return;
+    config = std::move(node);
+    InitHandlers();
+}
+
 void LootHandler::Reset() {
     Instance = nullptr;
     config.reset();

@@ -108,6 +108,8 @@ public:
     /// Made and started on first use.
     static holdvane::CarChunkHandler& CarChunkHandler();
 
+    /// For tools that author crates: takes `config` and builds the rollers, unless a configuration is held.
+    static void EditorInit(std::shared_ptr<LootSystemConfigNode> config);
     /// Forgets everything, for a restart of the framework.
     static void Reset();
 
@@ -125,7 +127,7 @@ public:
 
 private:
     void FillCoinPacksInfo();
-    void InitHandlers();
+    static void InitHandlers();
     void OnStoredSequenceChanged();
     void OnCurrencyChanged(const std::string& currencyID, std::int64_t count, std::int64_t previous);
     void OnItemPurchased(const std::string& itemID);

@@ -62,7 +62,7 @@ void LootSystemConfigNode::Describe(engine::TypeBuilder<LootSystemConfigNode>& t
     type.Field("storeCurrencies", &N::storeCurrencies);
     type.Field("storeItems", &N::storeItems);
     type.Field("LootSystemTiers", &N::LootSystemTiers);
-    type.Field("defaultTierCrateIDs", &N::defaultTierCrateIDs);
+    type.Field("defaultTierCrateIDs", &N::defaultTierCrateIDs).With(LootCrateSelector{});
     type.Field("configsSerialized", &N::configsSerialized);
     type.Field("itemVisualsSerialized", &N::itemVisualsSerialized);
     type.Field("item2DVisualsSerialized", &N::item2DVisualsSerialized);

@@ -4,6 +4,7 @@
 #include "engine/scene/scene_object.h"
 #include "foundation/util/object_reference.h"
 #include "framework/config/config_node.h"
+#include "framework/util/authoring_attributes.h"
 #include "progression/loot/loot_crate.h"
 
 #include <optional>
@@ -11,6 +12,15 @@
 #include <vector>
 
 namespace holdvane {
+
+/// Marks a field that names a crate, for the authoring tools; the game offers no list.
+struct LootCrateSelector : Velmoran::SelectorAttribute {
+    std::vector<std::string> Elements() const { return {}; }
+};
+/// Marks a field that names a crate icon, for the authoring tools; the game offers no list.
+struct LootIconSelector : Velmoran::SelectorAttribute {
+    std::vector<std::string> Elements() const { return {}; }
+};
 
 /// The loot configuration: every crate by id, their models and the number of crate slots.
 ///

@@ -2,8 +2,10 @@
 #include "engine/reflect/type_builder.h"
 #include "progression/items/item_data_base_config_node.h"
 #include "progression/loot/crate_opening_sequence.h"
+#include "progression/loot/grid3d.h"
 #include "progression/loot/loot_crate.h"
 #include "progression/loot/loot_crate_item.h"
+#include "progression/loot/loot_crate_item_car_chunk.h"
 #include "progression/loot/loot_handler.h"
 #include "progression/loot/loot_system_config_node.h"
 #include "progression/loot/timed_booster.h"
@@ -15,8 +17,8 @@ void RegisterLootTypes() {
     engine::TypeRegistry::Add<TimedBooster>();
     Velmoran::Data::ValueCodecs::Add<std::shared_ptr<TimedBooster>>();
     engine::TypeRegistry::Add<LootCrateItem, LootCrateItemCurrency, LootCrateItemStoreItem, LootCrateItemRandomized,
-                              LootCrateItemYield, LootCrateItemCategory, LootCrateItemCategories, LootCrateConfig,
-                              LootSystemConfigNode, CrateOpeningSequence, LootHandler,
+                              LootCrateItemCarChunk, LootCrateItemYield, LootCrateItemCategory, LootCrateItemCategories,
+                              LootCrateConfig, LootSystemConfigNode, CrateOpeningSequence, LootHandler,
                               LootSystem::ItemDataBaseConfigNode>();
 }
 

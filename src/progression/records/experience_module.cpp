@@ -8,6 +8,7 @@
 #include "framework/config/config.h"
 #include "framework/core/core.h"
 #include "framework/util/smart_property.h"
+#include "presentation/audio/core_audio_source.h"
 #include "store/store_service_interface.h"
 
 #include <fmt/format.h>
@@ -24,9 +25,12 @@ Velmoran::IDataService::ContainerKey CloudContainer() {
     return Velmoran::IDataService::ContainerKey(data->HasContainer(cloud) ? cloud : data->DefaultContainerKey());
 }
 
+/// Plays on while the game is paused, as the bar does.
 void PlayOnce(std::string_view key) {
-    if (Velmoran::Core::Audio)
-        Velmoran::Core::Audio->Play(key);
+    if (!Velmoran::Core::Audio)
+        return;
+    if (const auto source = Velmoran::Core::Audio->Play(key))
+        source->SetIgnoreListenerPause(true);
 }
 
 } // namespace

@@ -95,6 +95,8 @@ ScoresData& LevelScoreDataManager::LoadModeScoresRaw(const std::string& levelGro
     const CacheKey key{levelGroup, gameDifficulty};
     if (const auto found = scoresCache.find(key); found != scoresCache.end())
         return found->second;
+    // Older installations kept their documents as files in this folder.
+    Velmoran::IOUtils::CreateDirectoryInDataPath(std::string(scorePath));
     auto stored = LoadData<std::shared_ptr<ScoresData>>(CreateScoreFilePath(levelGroup, gameDifficulty));
     ScoresData document;
     if (stored && !stored->ModeScores.empty()) {

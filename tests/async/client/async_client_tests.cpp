@@ -4,8 +4,10 @@
 #include "async/client/player_profile.h"
 #include "async/modes/levelling_manager.h"
 #include "async/modes/qorvx_config.h"
+#include "engine/canvas/sprite.h"
 #include "engine/io/preferences.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/render/texture.h"
 #include "store/store_test.h"
 
 #include <gmock/gmock.h>
@@ -105,6 +107,16 @@ TEST_F(ProfileTest, ANewInstallationAndABrokenRecord) {
     EXPECT_FALSE(PlayerProfile::playerPicture());
     PlayerProfile::SetIsFacebookAvatarSetAsPlayerPicture(true);
     EXPECT_FALSE(PlayerProfile::isFacebookAvatarSetAsPlayerPicture()); // logged out of the social network
+
+    // A provider always wins, even over a manual picture.
+    const auto manual = std::make_shared<engine::Sprite>();
+    PlayerProfile::SetPlayerPictureManually(manual);
+    EXPECT_EQ(PlayerProfile::playerPicture(), manual);
+    const auto texture = std::make_shared<engine::Texture2D>();
+    PlayerProfile::playerAvatarRequested.Add(&listener,
+                                             [&](std::shared_ptr<engine::Texture>& picture) { picture = texture; });
+    ASSERT_TRUE(PlayerProfile::playerPicture());
+    EXPECT_EQ(PlayerProfile::playerPicture()->texture, texture);
 
     Velmoran::Core::Data->GetProperty<std::string>("qorvx_userData")->SetValue("{not json");
     EXPECT_EQ(PlayerProfile::avatarId(), -1);

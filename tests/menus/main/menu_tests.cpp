@@ -1,5 +1,3 @@
-#include "app/launch.h"
-#include "app/launched_game_test.h"
 #include "data/service/data_service_interface.h"
 #include "engine/canvas/controls.h"
 #include "engine/scene/scene_object.h"
@@ -10,6 +8,7 @@
 #include "menus/carousel/scroll_rect_window.h"
 #include "menus/conditions/show_element_with_condition.h"
 #include "menus/labels/display_item_count.h"
+#include "menus/main/menu_test.h"
 #include "menus/main/menu_window.h"
 #include "menus/settings/settings_window.h"
 #include "presentation/audio/audio_config_node.h"
@@ -25,35 +24,7 @@
 namespace holdvane {
 namespace {
 
-using Velmoran::Core;
 using Velmoran::Audio::SoundType;
-
-/// The whole game launched to its menu state, with the menu's windows shown as the menu state shows them.
-class MenuTest : public LaunchedGameTest {
-protected:
-    void Launch() {
-        LaunchGame();
-        ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 15)) << "still in " << ActiveKey();
-        ui = Velmoran::UI::UIService::Current();
-        ASSERT_TRUE(ui);
-    }
-    void ShowAndSettle(std::string_view key) {
-        ASSERT_TRUE(ui->ShowWindow(key)) << key;
-        ASSERT_TRUE(RunUntil([&] { return ui->GetWindow(key)->IsVisible(); }, 5)) << key;
-    }
-    void HideAndSettle(std::string_view key) {
-        ui->HideWindow(key);
-        ASSERT_TRUE(RunUntil([&] { return ui->GetWindow(key)->IsHidden(); }, 5)) << key;
-    }
-    engine::SceneObject& Find(Velmoran::UI::Window& window, std::string_view path) {
-        const engine::Ref<engine::Transform> found = window.GetTransform().Find(path);
-        EXPECT_TRUE(found) << path;
-        return found->Object();
-    }
-    std::int32_t Visits() const { return Core::Data->GetProperty<std::int32_t>("mainMenuCount", 0)->Value(); }
-
-    Velmoran::UI::UIService* ui = nullptr;
-};
 
 TEST_F(MenuTest, OpensOnTheFirstPageCountsEachVisitAndAnswersBackWithTheLeavePrompt) {
     ASSERT_NO_FATAL_FAILURE(Launch());

@@ -1,3 +1,4 @@
+#include "async/client/player_profile.h"
 #include "foundation/modules/delayed_core_module.h"
 #include "foundation/util/object_serializer.h"
 #include "framework/util/smart_property.h"
@@ -49,6 +50,8 @@ protected:
                 {"itemID": "incomeBooster24", "consumable": true, "costs": [{"currencyID": "Stars", "amount": 1}]}]},
             "videoSkipTime": {"entries": [{"key": "CrateSkip", "skipTime": 30, "costPerMinute": 2}]},
             "holdvane_modifiersDataConfig": {"modifiers": [{"type": "Damage"}]},
+            "holdvane_wheelHubDataConfigContainer": {"DefaultConfig": "Hubs", "DefaultItem": "Disc",
+                                                     "references": ["Test/Hubs", "Test/CountryHubs"]},
             "holdvane_LootSystem": {"CrateSlotsCount": 4, "configs": [
                 {"ID": "Small", "OpeningTime": 240, "items": [
                     {"core_InstanceType": "LootCrateItemCurrency", "guaranteedDrop": true, "CurrencyID": "Coins",
@@ -62,6 +65,10 @@ protected:
                      "yieldValue": {"valueBase": 3}}]}]})";
     }
     void SetUp() override {
+        WriteContent("Test/Hubs.asset", R"({"$type": "WheelHubDataConfig", "ID": "Hubs",
+            "itemResourceData": [{"ID": "Disc"}]})");
+        WriteContent("Test/CountryHubs.asset", R"({"$type": "WheelHubDataConfig", "ID": "WH_Countries",
+            "itemResourceData": [{"ID": "UK"}, {"ID": "France"}, {"ID": "Japan"}]})");
         StoreTest::SetUp();
         StartModules();
     }
@@ -197,6 +204,21 @@ TEST_F(LootTest, TheCoinBoosterDoublesGainsOnceAndItsPurchaseAddsUp) {
 
     RestartAll();
     ASSERT_TRUE(RunUntil([&] { return Loot().CoinBooster()->IsActive(); }, 5));
+}
+
+TEST_F(LootTest, TheInstantCrateBoosterEndsARunningTimerAndLetsNewCratesOpenAtOnce) {
+    Loot().AwardCrate("Slow");
+    Loot().AwardCrate("Small");
+    Loot().CrateSlotClicked(0);
+    ASSERT_TRUE(RunUntil([&] { return Queue().State() == CrateOpeningStage::Timer; }, 5));
+    Loot().AddInstantAccessBoosterTimeMinutes(30);
+    ASSERT_TRUE(RunUntil([&] { return Queue().State() == CrateOpeningStage::ClaimReward; }, 5));
+    Loot().CrateSlotClicked(0);
+    EXPECT_EQ(Queue().CratesInQueue, std::vector<std::string>{"Small"});
+    const auto coins = Count("Coins");
+    Loot().CrateSlotClicked(0); // no timer while the booster runs
+    EXPECT_EQ(Count("Coins"), coins + 150);
+    EXPECT_TRUE(Queue().CratesInQueue.empty());
 }
 
 TEST_F(LootTest, TheDisplayNameOfACrateFollowsItsTier) {
@@ -347,6 +369,20 @@ TEST_F(CrateRollTest, RandomizedEntriesGenerateItemsThatJoinTheInventoryWhenGran
     nothing.typeIDs = {"NoSuchKind"};
     EXPECT_FALSE(nothing.IsAvailable(0));
     EXPECT_THAT(log.Take(engine::LogLevel::Error), testing::Contains(testing::HasSubstr("NoSuchKind")));
+}
+
+TEST_F(CrateRollTest, OneHubInTenIsACountryHubMostlyOfThePlayersOwnCountry) {
+    QORVX::PlayerProfile::SetCountry("GB");
+    LootCrateItemRandomized hubs;
+    hubs.typeIDs = {"WheelHub"};
+    hubs.wheelHubConfigIDs = {"Hubs"};
+    std::map<std::string, int> counts;
+    for (int i = 0; i < 600; ++i)
+        if (const auto item = hubs.GetRandomItem(0))
+            ++counts[item->ID];
+    EXPECT_NEAR(counts["Disc"], 540, 40);
+    EXPECT_GT(counts["UK"], 3 * (counts["France"] + counts["Japan"]));
+    EXPECT_EQ(counts.count(""), 0u); // a country whose hub is not configured gets a hub of the listed ones
 }
 
 TEST_F(CrateRollTest, StoredCrateListsReadBackWithTheirKinds) {
