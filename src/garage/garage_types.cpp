@@ -20,6 +20,7 @@
 #include "garage/scene/garage_vehicle_selection_button.h"
 #include "garage/scene/garage_vehicles_list.h"
 #include "garage/screens/car_upgrade_ui.h"
+#include "garage/widgets/garage_item_identifiers.h"
 #include "garage/widgets/garage_model_position.h"
 #include "garage/widgets/wheel_data.h"
 #include "garage/widgets/wheel_upgrades_handler.h"
