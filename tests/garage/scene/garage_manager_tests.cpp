@@ -4,6 +4,7 @@
 #include "engine/render/render_settings.h"
 #include "garage/cars/car_settings_handler.h"
 #include "garage/cars/car_settings_state.h"
+#include "garage/cars/garage_config.h"
 #include "garage/scene/garage_test.h"
 #include "garage/scene/garage_vehicle.h"
 #include "garage/scene/garage_vehicle_selection_button.h"
@@ -132,6 +133,28 @@ TEST_F(GarageTest, TheUnlockPanelSlidesOnlyWhenTheLockChanges) {
     selection.SetState("StarterCoupe");
     EXPECT_TRUE(selection.LastWasUnlocked());
     EXPECT_FALSE(unlock.Interactable());
+}
+
+} // namespace
+} // namespace holdvane
+
+namespace holdvane {
+namespace {
+
+TEST_F(GarageTest, EnteringTheGarageSelectsTheFirstCarOfTheFirstSequence) {
+    MakeGarage();
+    CarSettingsHandler::SetCurrent("Roadster");
+    int entered = 0;
+    GarageManager::GarageEntered.Add(&listener, [&] { ++entered; });
+    GarageManager::OnGarageEntered();
+    EXPECT_EQ(CarSettingsHandler::CurrentCar()->ID(), "StarterCoupe");
+    EXPECT_EQ(entered, 1);
+
+    // The garage document asking for a car without a display is only noted.
+    GarageConfigDataManager::Instance().Config().SetCurrentVehicleType("Buggy");
+    EXPECT_EQ(List().CurrentIndex(), "StarterCoupe");
+    EXPECT_THAT(log.Take(engine::LogLevel::Info),
+                testing::Contains(testing::HasSubstr("changed outside to \"Buggy\"")));
 }
 
 } // namespace
