@@ -5,6 +5,7 @@
 #include "framework/core/core.h"
 #include "framework/logging/log.h"
 #include "framework/states/state_service.h"
+#include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "progression/live/features.h"
 #include "services/appstate/disconnected_state.h"
 #include "services/remoteconfig/remote_parameters.h"
@@ -12,8 +13,6 @@
 
 #include <netdb.h>
 #include <sys/socket.h>
-
-#include "multiplayer/multiplayer_car_controller_voxel.h"
 
 #include <algorithm>
 #include <vector>

@@ -106,8 +106,9 @@ void MenuState::BecameActive(Velmoran::States::State* previousActiveState) {
     // The main menu comes in with its own transition; a hide that fails goes on the same way.
     if (Velmoran::UI::Window* window = FindWindow(MainMenuWindow)) {
         const engine::Ref<MenuState> self(this);
+        // A menu left meanwhile shows nothing more.
         const auto next = [self] {
-            if (self)
+            if (self && MenuLoaded())
                 self->ShowMainWindow();
         };
         window->Hide(next, next);
@@ -146,7 +147,7 @@ void MenuState::ShowMainWindow() {
     }
     const engine::Ref<MenuState> self(this);
     const auto next = [self] {
-        if (self)
+        if (self && MenuLoaded())
             self->ShowMainWindow2();
     };
     window->Show(next, next);
