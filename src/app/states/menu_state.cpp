@@ -17,6 +17,7 @@
 #include "menus/main/menu_window.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "presentation/audio/core_audio_source.h"
+#include "progression/live/battle_loop_handler.h"
 #include "progression/live/daily_reward_module.h"
 #include "progression/live/special_event_module.h"
 #include "progression/loot/custom_random.h"
@@ -165,7 +166,9 @@ void MenuState::ShowMainWindow2() {
         GameplayState::wasInGame = false;
         return;
     }
-    // TODO(progression): BattleLoopHandler::HandleLeaguePromotion() and DailyChallengeLoopHandler::HandleDailyReward().
+    if (BattleLoopHandler* battles = BattleLoopHandler::Instance())
+        battles->HandleLeaguePromotion();
+    // TODO(progression): DailyChallengeLoopHandler::HandleDailyReward() once the daily challenge exists.
     if (DailyRewardModule* daily = DailyRewardModule::Instance())
         daily->HandleDailyReward();
     if (GameplayState::wasInGame) {
