@@ -12,6 +12,7 @@
 #include "hud/hud_types.h"
 #include "match/match_types.h"
 #include "menus/menus_types.h"
+#include "multiplayer/multiplayer_types.h"
 #include "presentation/presentation_types.h"
 #include "progression/progression_types.h"
 #include "services/services_types.h"
@@ -34,6 +35,7 @@ void RegisterGameTypes() {
     RegisterVehicleTypes();
     RegisterMatchTypes();
     RegisterCombatTypes();
+    RegisterMultiplayerTypes();
     RegisterPresentationTypes();
     RegisterHudTypes();
     RegisterProgressionTypes();

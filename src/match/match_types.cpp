@@ -3,6 +3,7 @@
 #include "engine/reflect/type_builder.h"
 #include "match/collections_manager.h"
 #include "match/game_manager.h"
+#include "match/game_rules_manager.h"
 #include "match/gameplay_global_settings.h"
 #include "match/vehicle_settings_manager.h"
 
@@ -11,7 +12,7 @@ namespace holdvane {
 void RegisterMatchTypes() {
     engine::TypeRegistry::Add<GameManager, VehicleSteeringSettings, OutsideCameraSetting, CarCameraSettings,
                               VehicleSettings>();
-    engine::TypeRegistry::Add<GameplayGlobalSettingsConfigNode, CollectionsManager>();
+    engine::TypeRegistry::Add<GameplayGlobalSettingsConfigNode, CollectionsManager, GameRules, GameRulesManager>();
 }
 
 } // namespace holdvane

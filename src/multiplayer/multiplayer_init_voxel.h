@@ -23,6 +23,8 @@ public:
     static bool IsPositionOutsidePlayersViewport(const engine::Vector3& position, float maxDistance);
     /// From the player camera's position; 99999 without one.
     static float DistanceFromCamera(const engine::Vector3& position);
+    /// Switches on the current car of every local driver and hands the local player's to the match.
+    static void ActivateAllLocalCars();
 };
 
 } // namespace holdvane

@@ -22,6 +22,7 @@
 #include "vehicle/processing/car_async_processor.h"
 #include "vehicle/setup/settings_loader.h"
 #include "vehicle/setup/setup.h"
+#include "vehicle/setup/voxel_car_body.h"
 #include "vehicle/skidmarks/skidmarks.h"
 #include "vehicle/sound/sound_controller.h"
 #include "vehicle/stunts/stunt_check.h"
@@ -42,7 +43,7 @@ void RegisterVehicleTypes() {
                               WheeliePedal, BaseCarJump, BaseCarNitro, JumpPedal, NitroPedal, StuntCheck,
                               StuntCheckDebug>();
     engine::TypeRegistry::Add<Wing, FuelTank, Modifier, Arcader, ForceFeedback, MouseCarController, Setup,
-                              SettingsLoader>();
+                              SettingsLoader, VoxelCarBody>();
 }
 
 } // namespace holdvane
