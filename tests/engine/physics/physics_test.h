@@ -15,6 +15,9 @@ namespace engine {
 /// Scenes of boxes and voxel-like floors for the physics tests.
 class PhysicsTest : public EngineTest {
 protected:
+    /// The engine's own physics, whatever gravity and layer table the game's content sets.
+    PhysicsTest() { WriteContent("Settings/Physics.asset", R"({"$type": "PhysicsSettings"})"); }
+
     static SceneObject& Box(std::string name, const Vector3& position, const Vector3& size = Vector3(1)) {
         SceneObject& object = SceneObject::Create(std::move(name));
         object.GetTransform().SetPosition(position);
