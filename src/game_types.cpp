@@ -2,6 +2,7 @@
 
 #include "ads/ads_types.h"
 #include "app/app_types.h"
+#include "async/async_types.h"
 #include "combat/combat_types.h"
 #include "data/data_types.h"
 #include "devtools/devtools_types.h"
@@ -10,6 +11,7 @@
 #include "framework/framework_types.h"
 #include "garage/garage_types.h"
 #include "hud/hud_types.h"
+#include "level/level_types.h"
 #include "match/match_types.h"
 #include "menus/menus_types.h"
 #include "multiplayer/multiplayer_types.h"
@@ -35,6 +37,7 @@ void RegisterGameTypes() {
     RegisterVehicleTypes();
     RegisterMatchTypes();
     RegisterCombatTypes();
+    RegisterLevelTypes();
     RegisterMultiplayerTypes();
     RegisterPresentationTypes();
     RegisterHudTypes();
@@ -46,6 +49,7 @@ void RegisterGameTypes() {
     RegisterAppTypes();
     RegisterServicesTypes();
     RegisterAdsTypes();
+    QORVX::RegisterAsyncTypes();
 }
 
 } // namespace holdvane

@@ -6,11 +6,20 @@
 #include "garage/cars/car_settings_handler.h"
 #include "garage/cars/game_mode_progression.h"
 #include "garage/cars/garage_config.h"
+#include "garage/cars/rent_car.h"
 #include "garage/cars/track_last_unlocked_car_and_scenery.h"
 #include "garage/cars/vehicle_info.h"
 #include "garage/cars/vehicles_info.h"
 #include "garage/cars/voxel_model_divider_data.h"
 #include "garage/cars/wheel_data_config_node.h"
+#include "garage/scene/garage_manager.h"
+#include "garage/scene/garage_rotation.h"
+#include "garage/scene/garage_scroll_rect_wheels_config.h"
+#include "garage/scene/garage_set_dressing.h"
+#include "garage/scene/garage_vehicle.h"
+#include "garage/scene/garage_vehicles_list.h"
+#include "garage/screens/car_upgrade_ui.h"
+#include "garage/widgets/garage_model_position.h"
 #include "garage/widgets/wheel_data.h"
 #include "garage/widgets/wheel_upgrades_handler.h"
 
@@ -23,6 +32,11 @@ void RegisterGarageTypes() {
                               WheelResourceData, WheelHubResourceData, WheelDataConfig, WheelHubDataConfig, WheelData,
                               WheelHubData, WheelTypesData, WheelHubsData, WheelDataConfigNode, WheelUpgradesHandler>();
     Velmoran::Data::ValueCodecs::Add<std::shared_ptr<CarSequence>>();
+    engine::TypeRegistry::Add<GarageManager, GarageConfigNode, GarageVehicle, GarageVehiclesList, GarageRotation,
+                              GarageAccelerometerCamera, CarUpgradeUI, GarageModelPosition, GarageCarObject,
+                              GarageCarBehaviour, GaragePedestrianBehaviour, GarageColor, GarageColorsList,
+                              GarageMenuButton, GarageMenuPlayButton, GarageMenuEasyButton, GarageMenuMultiplayerButton,
+                              GarageRectWheels, GarageScrollRectWheelsConfig>();
 }
 
 } // namespace holdvane

@@ -4,7 +4,7 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
-#include "multiplayer/cars/multiplayer_car_controller_voxel.h"
+#include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "presentation/cameras/virtual_camera_activator.h"
 #include "presentation/performance/device_performance_settings.h"
@@ -96,6 +96,8 @@ void GameManager::OnDestroy() {
 
 void GameManager::Describe(engine::TypeBuilder<GameManager>& type) {
     type.Base<engine::Component>();
+    type.Command("State", &GameManager::State);
+    type.Command("SetState", &GameManager::SetState);
 }
 
 } // namespace holdvane

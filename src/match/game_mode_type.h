@@ -1,5 +1,10 @@
 #pragma once
 
+namespace engine {
+template <class T>
+class TypeBuilder;
+}
+
 namespace holdvane {
 
 /// The kinds of match. The numbers are stored and sent between peers.
@@ -12,5 +17,7 @@ enum class GameModeType {
     FreeDrive = 5,
     DailyChallenge = 6
 };
+
+void Describe(engine::TypeBuilder<GameModeType>& type);
 
 } // namespace holdvane

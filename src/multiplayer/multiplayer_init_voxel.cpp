@@ -3,10 +3,47 @@
 #include "engine/render/camera.h"
 #include "engine/scene/scene_object.h"
 #include "match/game_manager.h"
-#include "multiplayer/cars/multiplayer_car_controller_voxel.h"
+#include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "vehicle/vehicle.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace holdvane {
+
+namespace {
+
+std::vector<engine::Ref<MultiplayerCarControllerVoxel>>& Registered() {
+    static std::vector<engine::Ref<MultiplayerCarControllerVoxel>> cars;
+    return cars;
+}
+
+} // namespace
+
+void MultiplayerInitVoxel::RegisterCar(MultiplayerCarControllerVoxel& car) {
+    auto& cars = Registered();
+    std::erase_if(cars, [](const auto& listed) { return !listed; });
+    if (std::find(cars.begin(), cars.end(), engine::Ref<MultiplayerCarControllerVoxel>(&car)) != cars.end())
+        return;
+    cars.emplace_back(&car);
+    OnNewCarRegistered.Raise(car);
+}
+
+void MultiplayerInitVoxel::UnregisterCar(MultiplayerCarControllerVoxel& car) {
+    auto& cars = Registered();
+    const auto found = std::find(cars.begin(), cars.end(), engine::Ref<MultiplayerCarControllerVoxel>(&car));
+    if (found == cars.end())
+        return;
+    OnCarUnregistered.Raise(car);
+    cars.erase(std::find(cars.begin(), cars.end(), engine::Ref<MultiplayerCarControllerVoxel>(&car)));
+}
+
+engine::Ref<MultiplayerCarControllerVoxel> MultiplayerInitVoxel::GetCar(int viewID) {
+    for (const auto& car : Registered())
+        if (car && car->myID == viewID)
+            return car;
+    return {};
+}
 
 bool MultiplayerInitVoxel::IsPositionOutsidePlayersViewport(const engine::Vector3& position, float maxDistance) {
     if (!GameplayCamera)

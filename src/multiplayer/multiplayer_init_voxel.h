@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/event.h"
 #include "engine/core/ref.h"
 #include "engine/math/vector.h"
 
@@ -8,6 +9,8 @@ class Camera;
 }
 
 namespace holdvane {
+
+class MultiplayerCarControllerVoxel;
 
 /// The registry of a match's participants and cars, and what the voxel world asks of the match's view.
 class MultiplayerInitVoxel {
@@ -25,6 +28,16 @@ public:
     static float DistanceFromCamera(const engine::Vector3& position);
     /// Switches on the current car of every local driver and hands the local player's to the match.
     static void ActivateAllLocalCars();
+
+    /// Adds a car to the match's registry, once; raises `OnNewCarRegistered`.
+    static void RegisterCar(MultiplayerCarControllerVoxel& car);
+    /// Raises `OnCarUnregistered` while the car is still listed, then removes it.
+    static void UnregisterCar(MultiplayerCarControllerVoxel& car);
+    /// The registered car with that view id, or null.
+    static engine::Ref<MultiplayerCarControllerVoxel> GetCar(int viewID);
+
+    static inline engine::Event<MultiplayerCarControllerVoxel&> OnNewCarRegistered;
+    static inline engine::Event<MultiplayerCarControllerVoxel&> OnCarUnregistered;
 };
 
 } // namespace holdvane

@@ -1,12 +1,14 @@
 #include "multiplayer/multiplayer_types.h"
 
 #include "engine/reflect/type_builder.h"
-#include "multiplayer/cars/multiplayer_car_controller_voxel.h"
+#include "multiplayer/multiplayer_car_controller_voxel.h"
+#include "multiplayer/pool_container.h"
+#include "multiplayer/pool_object.h"
 
 namespace holdvane {
 
 void RegisterMultiplayerTypes() {
-    engine::TypeRegistry::Add<MultiplayerCarControllerVoxel>();
+    engine::TypeRegistry::Add<PoolObject, PoolContainer, MultiplayerCarControllerVoxel>();
 }
 
 } // namespace holdvane

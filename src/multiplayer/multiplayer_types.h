@@ -2,6 +2,7 @@
 
 namespace holdvane {
 
+/// Registers every type of the real-time match layer.
 void RegisterMultiplayerTypes();
 
 } // namespace holdvane

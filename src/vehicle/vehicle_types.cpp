@@ -20,6 +20,7 @@
 #include "vehicle/gameplay_value_cache.h"
 #include "vehicle/modifications/drivetrain_modificator.h"
 #include "vehicle/processing/car_async_processor.h"
+#include "vehicle/reset/reset_platform_manager.h"
 #include "vehicle/setup/settings_loader.h"
 #include "vehicle/setup/setup.h"
 #include "vehicle/setup/voxel_car_body.h"
@@ -27,6 +28,7 @@
 #include "vehicle/sound/sound_controller.h"
 #include "vehicle/stunts/stunt_check.h"
 #include "vehicle/vehicle.h"
+#include "vehicle/visuals/car_visual_parts.h"
 #include "vehicle/wheels/wheel.h"
 
 namespace holdvane {
@@ -42,6 +44,8 @@ void RegisterVehicleTypes() {
     engine::TypeRegistry::Add<TouchScreenCarController, MobileCarController, AlignHelper, BackTurnPedal, DriftPedal,
                               WheeliePedal, BaseCarJump, BaseCarNitro, JumpPedal, NitroPedal, StuntCheck,
                               StuntCheckDebug>();
+    engine::TypeRegistry::Add<RotationBySlipAngle, RotationByVelocity, RotateTowardsCamera, SetActiveBasedOnCarHealth,
+                              ResetPlatformManager>();
     engine::TypeRegistry::Add<Wing, FuelTank, Modifier, Arcader, ForceFeedback, MouseCarController, Setup,
                               SettingsLoader, VoxelCarBody>();
 }

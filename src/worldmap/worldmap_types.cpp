@@ -1,6 +1,7 @@
 #include "worldmap/worldmap_types.h"
 
 #include "engine/reflect/type_builder.h"
+#include "worldmap/menu/sliding_window.h"
 #include "worldmap/progress/level_config.h"
 #include "worldmap/progress/world_handler.h"
 
@@ -8,6 +9,7 @@ namespace holdvane {
 
 void RegisterWorldmapTypes() {
     engine::TypeRegistry::Add<VoxelLevel::LevelGroup, VoxelLevel::LevelConfig, VoxelLevel::WorldHandler>();
+    engine::TypeRegistry::Add<SlidingWindows::SlidingWindowManager, SlidingWindows::SlidingWindow>();
 }
 
 } // namespace holdvane

@@ -3,6 +3,8 @@
 #include "engine/core/log.h"
 #include "engine/resources/json_value.h"
 #include "engine/resources/resources.h"
+#include "voxel/objects/attachments/attachment_data.h"
+#include "voxel/objects/shapes/shape_model.h"
 #include "voxel/scheduling/volume_cache.h"
 
 #include <fmt/format.h>
@@ -22,6 +24,20 @@ std::vector<CheckStep> AllChecks() {
              const std::string name = path.substr(path.find('/') + 1);
              if (!engine::Resources::LoadSceneTemplate(name))
                  throw engine::ContentError(fmt::format("the scene \"{}\" does not load", name));
+         }},
+        // The objects bound to a model's voxels are templates that must load.
+        {".voxmodel",
+         [](const std::string& path) {
+             const auto model = engine::Resources::Load<holdvane::ShapeModel>(path);
+             if (!model)
+                 throw engine::ContentError(fmt::format("the voxel model \"{}\" does not load", path));
+             for (std::size_t i = 0; i < model->attachments.size(); ++i) {
+                 const auto& record = model->attachments[i].record;
+                 for (const auto& object : record ? record->attachments : decltype(record->attachments){})
+                     if (object && !engine::Resources::LoadTemplate(object->reference.path))
+                         throw engine::ContentError(fmt::format("attachments[{}]: the template \"{}\" does not load", i,
+                                                                object->reference.path));
+             }
          }},
         {".voxcache",
          [](const std::string& path) {

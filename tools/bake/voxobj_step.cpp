@@ -7,12 +7,14 @@ namespace bake {
 
 /// Shape programs become voxel models: content/voxels/Arenas/First.json is the model "Voxels/Arenas/First".
 BakeStep VoxelModelStep() {
-    return {"voxels", ".json", [](BakeJob& job) {
+    return {"voxels", ".json",
+            [](BakeJob& job) {
                 const holdvane::ShapeModel model = holdvane::ShapeProgram::Evaluate(job.ReadSource());
                 const std::vector<std::uint8_t> bytes = model.Encode();
                 job.Write(fmt::format("Voxels/{}.voxmodel", job.ResourcePath()),
                           std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-            }};
+            },
+            2};
 }
 
 } // namespace bake

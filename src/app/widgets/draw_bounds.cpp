@@ -1,6 +1,12 @@
 #include "app/widgets/draw_bounds.h"
 
 #include "app/app_types.h"
+#include "app/widgets/banners.h"
+#include "app/widgets/build_version.h"
+#include "app/widgets/color_palettes.h"
+#include "app/widgets/display_widgets.h"
+#include "app/widgets/scroll_list.h"
+#include "app/widgets/voxel_loading_window.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/scene_object.h"
@@ -18,6 +24,12 @@ void DrawBounds::Describe(engine::TypeBuilder<DrawBounds>& type) {
 
 void RegisterAppWidgetsTypes() {
     engine::TypeRegistry::Add<DrawBounds>();
+    engine::TypeRegistry::Add<CustomColor, ColorPaletteSet, widgets::ColorPalette, UIColorPaletteConfig, ColorPicker,
+                              VoxelLoadingWindow, VoxelLoadingWindowOverlay, ScrollList, BuildInfoType,
+                              BuildInfoDefinition, BuildVersion, BuildVersionGUI, BannerAssigner, BannerUIAdjustment,
+                              FitRectToScreen, DisplayGamesPlayed, DisableBroadcaster, ShowElementOnMenu,
+                              WhiteSpaceRemover, PreProcessFont, DisplayQORVXNickname, DisplayQORVXPlayerID,
+                              ScrollRectSetElementButton::ViewPair, ScrollRectSetElementButton>();
 }
 
 } // namespace holdvane

@@ -55,7 +55,9 @@ const ValueCodec& CodecNamed(const std::string& name) {
 
 PropertyDataPtr MakeRecord(const std::string& key, const ValueCodec& codec, const engine::Boxed& value,
                            std::uint32_t version) {
-    std::shared_ptr<ISmartProperty> property = value ? codec.make(&value) : nullptr;
+    // A stored empty optional or null pointer reads back as an empty value, and makes the type's default, which is
+    // that same empty value.
+    std::shared_ptr<ISmartProperty> property = codec.make(value ? &value : nullptr);
     if (!property)
         throw SerializationError("The stored value of '" + key + "' is not a " + codec.type->name + ".");
     auto record = std::make_shared<PropertyData>();
@@ -105,6 +107,8 @@ engine::Boxed ReadJsonValue(const engine::TypeInfo& type, const std::string& tex
 
 PropertyDataPtr RestoreJson(const std::string& key, const StoredJsonProperty& stored) {
     const ValueCodec& codec = CodecNamed(stored.type);
+    if (stored.value == "null")
+        return MakeRecord(key, codec, {}, stored.version);
     engine::Boxed value = ReadJsonValue(*codec.type, stored.value);
     if (!value)
         throw InvalidJsonFormatException("The stored value of '" + key + "' cannot be read.");

@@ -73,6 +73,16 @@ SoundRecipe SoundRecipe::Parse(std::string_view text) {
             expect(2, 3);
             recipe.oscillators.push_back(
                 {kind->second, number(1, 0, 24000), number(2, 0, 4), words.size() > 3 ? number(3, 0, 24000) : 0.f});
+        } else if (command == "note") {
+            expect(5, 5);
+            const auto noteKind = std::find_if(std::begin(kinds), std::end(kinds),
+                                               [&](const auto& entry) { return entry.first == words[1]; });
+            if (noteKind == std::end(kinds))
+                throw fail(fmt::format("\"{}\" is no oscillator", words[1]));
+            Oscillator note{noteKind->second, number(4, 0, 24000), number(5, 0, 4), 0.f};
+            note.start = number(2, 0, 60);
+            note.duration = number(3, 0.001f, 60);
+            recipe.oscillators.push_back(note);
         } else if (command == "length") {
             expect(1, 1);
             recipe.length = number(1, 0.001f, 60);
@@ -110,7 +120,12 @@ std::shared_ptr<AudioClip> SoundRecipe::Synthesize(std::string name) const {
     const double step = 1.0 / rate;
     for (const Oscillator& oscillator : oscillators) {
         double phase = 0;
-        for (std::size_t i = 0; i < frames; ++i) {
+        const bool isNote = oscillator.duration > 0;
+        const auto first = isNote ? std::min(frames, static_cast<std::size_t>(oscillator.start * rate)) : 0;
+        const auto last =
+            isNote ? std::min(frames, static_cast<std::size_t>((oscillator.start + oscillator.duration) * rate))
+                   : frames;
+        for (std::size_t i = first; i < last; ++i) {
             const double t = static_cast<double>(i) / static_cast<double>(frames);
             const double frequency = oscillator.endFrequency > 0
                                          ? oscillator.frequency + (oscillator.endFrequency - oscillator.frequency) * t
@@ -123,7 +138,14 @@ std::shared_ptr<AudioClip> SoundRecipe::Synthesize(std::string name) const {
             case Oscillator::Kind::Saw: value = 2 * cycle - 1; break;
             case Oscillator::Kind::Triangle: value = 1 - 4 * std::abs(cycle - 0.5); break;
             }
-            samples[i] += static_cast<float>(value) * oscillator.amplitude;
+            float level = 1;
+            if (isNote) {
+                // 5 ms up, then down to nothing by the note's end, steeper at first, as a plucked string.
+                const double into = static_cast<double>(i - first) * step;
+                const double fade = 1 - into / oscillator.duration;
+                level = static_cast<float>(std::min(into / 0.005, 1.0) * fade * fade);
+            }
+            samples[i] += static_cast<float>(value) * oscillator.amplitude * level;
             phase += frequency * step;
         }
     }

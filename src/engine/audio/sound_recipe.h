@@ -15,6 +15,8 @@ class AudioClip;
 ///     length 0.4                  seconds
 ///     rate 44100                  frames per second
 ///     saw 110 0.5 220             an oscillator: sine, square, saw or triangle; Hz, amplitude, and the Hz it glides to
+///     note square 1.5 0.25 440 0.3  one note: kind, start and length in seconds, Hz, amplitude; it plucks (a quick
+///                                 rise, then it fades to nothing over its length), so a list of notes is a tune
 ///     noise 0.2                   white noise of that amplitude
 ///     envelope 0.01 0.05 0.6 0.2  attack and decay in seconds, sustain level, release in seconds
 ///     lowpass 2000                one-pole filters, Hz; each runs after those above it
@@ -28,6 +30,9 @@ struct SoundRecipe {
         float frequency = 440; ///< Hz
         float amplitude = 1;
         float endFrequency = 0; ///< Hz; 0 for none
+        /// A note sounds from `start` for `duration` s with a plucked envelope; 0 sounds all through.
+        float start = 0;
+        float duration = 0;
     };
     struct Filter {
         bool highPass = false;

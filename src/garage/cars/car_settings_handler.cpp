@@ -10,6 +10,7 @@
 #include "garage/cars/track_last_unlocked_car_and_scenery.h"
 #include "garage/cars/vehicle_info.h"
 #include "garage/cars/voxel_model_divider_data.h"
+#include "match/gameplay_settings.h"
 #include "progression/live/features.h"
 #include "store/store_service_interface.h"
 #include "tutorial/tutorial_handler.h"
@@ -21,7 +22,9 @@ using namespace Velmoran;
 void CarSettingsHandler::Describe(engine::TypeBuilder<CarSettingsHandler>& type) {
     type.Name("Holdvane.CarSettingsHandler");
     type.Base<DelayedCoreModule>();
-    type.Attribute(InitializeAfterServices{{"OstivStore.StoreService", "Holdvane.VehiclesInfo"}});
+    // Cars wear items of the player's inventory, and the loot module makes the wheels handler they ask.
+    type.Attribute(InitializeAfterServices{
+        {"OstivStore.StoreService", "Holdvane.VehiclesInfo", "RandomizedItemDataBase", "LootHandler"}});
 }
 
 void CarSettingsHandler::Initialize() {
@@ -41,7 +44,7 @@ void CarSettingsHandler::Initialize() {
                                                          Core::Data->CloudOrDefaultContainer());
     selectedCameraIndex =
         Core::Data->GetProperty<std::int32_t>("selectedCameraIndex2", 0, Core::Data->CloudOrDefaultContainer());
-    // TODO(match): the next match's vehicle (GameplaySettings.vehicleType) takes the selected id.
+    GameplaySettings::VehicleType.SetValue(selectedCarID->Value());
     InitCarSequences();
     if (carSequences.empty() || carSequences.front()->Cars.empty())
         Log::Error("No car sequence to take the first car from");
@@ -109,7 +112,7 @@ CarSettingsState* CarSettingsHandler::SetCurrent(const std::string& id) {
     currentCar = GetState(id);
     if (selectedCarID)
         selectedCarID->SetValue(id);
-    // TODO(match): the next match's vehicle (GameplaySettings.vehicleType) takes `id`.
+    GameplaySettings::VehicleType.SetValue(id);
     SelectedCarChanged.Raise(currentCar);
     return currentCar;
 }
@@ -154,8 +157,10 @@ void CarSettingsHandler::UnlockCurrentCar() {
         return;
     if (const auto entry = currentCar->VoxelModel())
         entry->ObtainAll(true);
-    if (Core::Store)
-        Core::Store->UnlockStoreItem(currentCar->Info().vehicleStoreItemKey);
+    // Unlocked once: a second unlock would report the purchase again.
+    const std::string& item = currentCar->Info().vehicleStoreItemKey;
+    if (Core::Store && !Core::Store->IsItemPurchased(item))
+        Core::Store->UnlockStoreItem(item);
 }
 
 int CarSettingsHandler::CarChunksLeftCount(const std::string& id) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Velmoran {
@@ -17,6 +18,7 @@ class SmartProperty;
 namespace holdvane {
 
 class CarSequence;
+class GarageVehicle;
 
 /// The player's cars: one stored state per configured car, the selected car and the car sequences that matches take.
 /// A car is owned when the store does not define its item or holds it as purchased; every unlock of a car item puts
@@ -61,6 +63,14 @@ public:
     static int GetCarUnlockOrderIndex(const std::string& carID);
     static std::string GetStatCurrencyID(CarUpgradeType type);
 
+    /// The display car that the garage shows, and the one it showed before.
+    static engine::Ref<GarageVehicle> CurrentGarageVehicle() { return currentGarageVehicle; }
+    static engine::Ref<GarageVehicle> LastGarageVehicle() { return lastGarageVehicle; }
+    /// The one shown until now becomes the last.
+    static void SetCurrentGarageVehicle(engine::Ref<GarageVehicle> vehicle) {
+        lastGarageVehicle = std::exchange(currentGarageVehicle, vehicle);
+    }
+
     static inline engine::Event<CarSettingsState*> SelectedCarChanged;
     static inline engine::Event<const VehicleInfo&> CarUnlocked;
 
@@ -75,6 +85,8 @@ private:
     static inline std::vector<std::shared_ptr<CarSequence>> carSequences;
     static inline CarSettingsState* currentCar = nullptr;
     static inline CarSettingsState* lastCar = nullptr;
+    static inline engine::Ref<GarageVehicle> currentGarageVehicle;
+    static inline engine::Ref<GarageVehicle> lastGarageVehicle;
     static inline std::shared_ptr<Velmoran::SmartProperty<std::string>> selectedCarID;
     static inline std::shared_ptr<Velmoran::SmartProperty<std::int32_t>> selectedCameraIndex;
 };

@@ -70,7 +70,7 @@ void CarSettingsState::SetupCarMods() {
 
 std::shared_ptr<RandomizedItemData> CarSettingsState::GetCarModsItem() const {
     // Cloud data replaces the inventory's items; the car then takes the new one of its id.
-    if (!carMods || !RandomizedItemDataBaseUtility::IsItemOwnedByPlayer(*carMods) ||
+    if (!carMods || !RandomizedItemDataBase::DoesItemAlreadyExist(carModsID) ||
         RandomizedItemDataBase::GetItem(carModsID, false) != carMods)
         carMods = RandomizedItemDataBase::GetItem(carModsID, true);
     return carMods;
@@ -352,6 +352,21 @@ CarGameplaySetup CarSettingsState::GetCarGameplaySetup() const {
     const auto mods = GetAllAppliedMods();
     for (std::size_t k = 0; k < std::min(mods.size(), setup.Mods.size()); ++k)
         setup.Mods[k] = {mods[k].ID, mods[k].Value, mods[k].Tier};
+    return setup;
+}
+
+CarGameplaySetup CarSettingsState::GetAICarGameplaySetup(int gameplayTier) const {
+    constexpr int highestBotTier = 3;
+    const int tier = std::min(gameplayTier, highestBotTier);
+    CarGameplaySetup setup;
+    setup.CarName = id;
+    for (std::int32_t* stage :
+         {&setup.PerformanceUpgrade, &setup.HealthUpgrade, &setup.ArmorUpgrade, &setup.DamageUpgrade,
+          &setup.NitroUpgrade, &setup.GripUpgrade, &setup.HealUpgrade, &setup.JumpUpgrade, &setup.WheelTier})
+        *stage = tier;
+    if (const auto hubs = GetWheelHubsID().empty() ? nullptr : GetWheelHubItem())
+        if (const auto data = hubs->GetItemData())
+            setup.WheelHubsID = data->GetID();
     return setup;
 }
 

@@ -100,8 +100,12 @@ public:
     /// Compound growth: each bought stage multiplies the running value by 1 + its increase.
     float GetNitroModifierValue(int upgradeStage) const;
 
-    /// The record of this car for a match: its id and stage counts.
+    /// The record of this car for a match: its id, stage counts, worn wheels and hubs and their modifiers.
     CarGameplaySetup GetCarGameplaySetup() const;
+    /// The record of a bot driving this car at the match's gameplay tier: every stage and the wheel tier at the
+    /// tier, at most 3, the hubs that the player's car wears, and no wheels (the bot's own are filled in later)
+    /// and no modifiers.
+    CarGameplaySetup GetAICarGameplaySetup(int gameplayTier) const;
 
     engine::Event<> WheelHubsChanged;
     engine::Event<> WheelsChanged;

@@ -4,6 +4,7 @@
 #include "framework/core/core.h"
 #include "framework/logging/log.h"
 #include "progression/live/features.h"
+#include "progression/loot/loot_handler.h"
 #include "store/store_service_interface.h"
 
 namespace holdvane {
@@ -56,8 +57,7 @@ bool CurrencyHelper::IsBoosted(const std::string& currencyID) {
     // Every stat and wheel upgrade currency has "Upgrade" in its id.
     const bool boostable =
         currencyID == SoftCurrency || currencyID == HardCurrency || currencyID.find("Upgrade") != std::string::npos;
-    // TODO(loot): ask the timed boosters whether the coin, gem or upgrade booster of this currency runs.
-    return boostable && false;
+    return boostable && LootHandler::IsCurrencyBoosted(currencyID);
 }
 
 void CurrencyHelper::ApplyBoost(const std::string& currencyID, std::int64_t amount) {

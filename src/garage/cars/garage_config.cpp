@@ -7,6 +7,7 @@
 #include "engine/resources/resources.h"
 #include "framework/core/core.h"
 #include "framework/util/smart_property.h"
+#include "match/gameplay_settings.h"
 
 #include <fmt/format.h>
 

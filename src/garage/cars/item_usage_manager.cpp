@@ -13,8 +13,8 @@ void ItemUsageManager::SetDefaults(std::string wheelsID, std::string hubsID) {
 }
 
 void ItemUsageManager::AddItem(const std::string& itemID, const std::string& ownerID) {
-    // TODO(loot): the default ids come from the wheels handler's default items, and an item that leaves the
-    // player's container is removed here (RemoveItem on the item database's removal event).
+    // TODO(loot): an item that leaves the player's container is removed here (RemoveItem on the item database's
+    // removal event).
     if (!IsDefault(itemID))
         items[itemID] = ownerID;
 }

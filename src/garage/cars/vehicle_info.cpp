@@ -3,6 +3,7 @@
 #include "engine/reflect/type_builder.h"
 #include "framework/core/core.h"
 #include "garage/cars/voxel_model_divider_data.h"
+#include "progression/live/special_event_module.h"
 #include "store/store_service_interface.h"
 
 #include <algorithm>
@@ -71,8 +72,8 @@ bool VehicleInfo::IsLootable() const {
         return true;
     if (eventAvailability.empty())
         return false;
-    // TODO(loot): true when eventAvailability is the id of the running special event.
-    return false;
+    const SpecialEventModule* events = SpecialEventModule::Instance();
+    return events && events->GetEventID() == eventAvailability;
 }
 
 std::vector<std::string> VehiclesInfoConfigNode::GetAllIDs() const {

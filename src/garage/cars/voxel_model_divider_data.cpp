@@ -30,7 +30,9 @@ const VehicleInfo* VoxelModelDividerDataEntry::Info() const {
 }
 
 int VoxelModelDividerDataEntry::MissingChunksCount() const {
-    if (!obtainedChunks)
+    // A car bought outright keeps its flags as they were, yet nothing of it is missing.
+    const VehicleInfo* info = Info();
+    if (!obtainedChunks || (info && info->IsOwned()))
         return 0;
     int missing = 0;
     for (int i = 0; i < obtainedChunks->Count(); ++i)

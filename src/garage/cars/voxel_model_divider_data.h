@@ -30,7 +30,7 @@ public:
     /// The configured car of `ID`; null when the registry has none.
     const VehicleInfo* Info() const;
 
-    /// 0 without flags.
+    /// 0 without flags, and 0 once the car is owned.
     int MissingChunksCount() const;
     /// False without flags.
     bool AreAnyChunksObtained() const;

@@ -155,6 +155,18 @@ void WheelUpgradesSettings::TryUpgrade(WheelUpgradeType type, UpgradeAquiringCur
     done(true);
 }
 
+bool WheelUpgradesSettings::TryPay(WheelUpgradeType type, UpgradeAquiringCurrencies currency) {
+    std::string currencyID;
+    std::int64_t price = 0;
+    // A video is no store payment.
+    if (currency == UpgradeAquiringCurrencies::RV || !IsStatUpgradable(type, currency, currencyID, price))
+        return false;
+    // TODO(services): the spending source Upgrade_Wheel_Grip, _Healing or _Jumping for ExponeaWrapper.
+    if (!Velmoran::Core::Store || !Velmoran::Core::Store->TryReduceCurrency(currencyID, price))
+        return false;
+    return Upgrade(type);
+}
+
 void WheelUpgradesSettings::UpgradeGrip() {
     ++gripStage;
     OnGripUpgraded.Raise();

@@ -33,6 +33,10 @@ public:
     float GetStatDisplayUpgradeValue(WheelUpgradeType type, UpgradeValueStage stage) const;
     /// Pays and buys the next stage; `callback` (may be empty) hears the outcome.
     void TryUpgrade(WheelUpgradeType type, UpgradeAquiringCurrencies currency, std::function<void(bool)> callback);
+    /// Pays the next stage in that store currency at once; false, with nothing paid, when it cannot be bought so.
+    bool TryUpgradeGrip(UpgradeAquiringCurrencies currency) { return TryPay(WheelUpgradeType::Grip, currency); }
+    bool TryUpgradeHeal(UpgradeAquiringCurrencies currency) { return TryPay(WheelUpgradeType::Heal, currency); }
+    bool TryUpgradeJump(UpgradeAquiringCurrencies currency) { return TryPay(WheelUpgradeType::Jump, currency); }
     /// One stage more without payment.
     void UpgradeGrip();
     void UpgradeHeal();
@@ -57,6 +61,7 @@ private:
     float BaseValue(WheelUpgradeType type) const;
     /// False for a type outside the three.
     bool Upgrade(WheelUpgradeType type);
+    bool TryPay(WheelUpgradeType type, UpgradeAquiringCurrencies currency);
 };
 
 } // namespace holdvane

@@ -7,6 +7,7 @@
 #include "engine/render/camera.h"
 #include "engine/scene/scene_object.h"
 #include "match/game_manager.h"
+#include "multiplayer/multiplayer_init_voxel.h"
 #include "presentation/cameras/camera_settings_manager.h"
 #include "vehicle/vehicle.h"
 
@@ -57,6 +58,14 @@ void CarCameras::SetDistance(float value) {
 void CarCameras::OnCreate() {
     camera = GetComponentInChildren<engine::Camera>(engine::Inactive::Include);
     CameraSettingsManager::Instance().RegisterCarCam(*this);
+    // The rig's camera films the match: debris, decorations and the view tests of destruction follow it.
+    if (camera)
+        MultiplayerInitVoxel::GameplayCamera = camera;
+}
+
+void CarCameras::OnDestroy() {
+    if (camera && MultiplayerInitVoxel::GameplayCamera == camera)
+        MultiplayerInitVoxel::GameplayCamera = {};
 }
 
 void CarCameras::OnLateFrame() {

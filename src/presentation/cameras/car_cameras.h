@@ -70,6 +70,7 @@ public:
 
 private:
     void OnCreate() override;
+    void OnDestroy() override;
     void OnLateFrame() override;
 
     engine::Quaternion TargetRotation();

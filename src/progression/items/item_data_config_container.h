@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/resources/resources.h"
 #include "framework/config/config_node.h"
+#include "progression/loot/custom_random.h"
 
 #include <memory>
 #include <string>
@@ -46,6 +47,27 @@ public:
                 if (auto item = config->GetItem(itemID))
                     return item;
         engine::LogError("ITEM DATA ERROR: Item not found in any container, itemID: {}", itemID);
+        return nullptr;
+    }
+    /// One entry drawn by weight from every entry of the listed configurations; null after logging when they hold
+    /// none.
+    std::shared_ptr<Entry> GetRandomFromConfigs(const std::vector<std::string>& configsIDs) const {
+        std::vector<std::shared_ptr<Entry>> pool;
+        for (const std::string& id : configsIDs)
+            if (const auto config = GetConfig(id))
+                for (const auto& item : config->itemResourceData)
+                    if (item)
+                        pool.push_back(item);
+        std::vector<float> weights;
+        for (const auto& item : pool)
+            weights.push_back(item->chance);
+        const int index = CustomRandom::IndexWithWeights(weights);
+        if (index >= 0 && index < static_cast<int>(pool.size()))
+            return pool[static_cast<std::size_t>(index)];
+        std::string ids;
+        for (const std::string& id : configsIDs)
+            ids += id + " / ";
+        engine::LogError("ItemDataConfigContainer Error: Couldn't get random Wheel from configs: {}", ids);
         return nullptr;
     }
     std::vector<std::string> GetAllContainerIDs() const {

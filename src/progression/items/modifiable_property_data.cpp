@@ -195,6 +195,21 @@ std::vector<std::string> ModifiersDataConfig::GetAllIDs() const {
     return ids;
 }
 
+void ModifiersDataConfig::AddMissingData() {
+    // Looked up by id, the type's code, so that records made here are found the next time.
+    constexpr int typeCount = static_cast<int>(PropertyModifierType::CarPerformance) + 1;
+    for (int i = 0; i < typeCount; ++i) {
+        const auto type = static_cast<PropertyModifierType>(i);
+        const std::string id = PropertyModifierTypeCode(type);
+        if (std::ranges::any_of(modifiers, [&](const auto& data) { return data && data->ID() == id; }))
+            continue;
+        auto data = std::make_shared<ModifiablePropertyData>();
+        data->type = type;
+        modifiers.push_back(std::move(data));
+        engine::LogError("Created New Property Modifier: {}", engine::EnumName(type));
+    }
+}
+
 void ModifiersDataConfig::Describe(engine::TypeBuilder<ModifiersDataConfig>& type) {
     type.Base<Velmoran::Config::ConfigNode>();
     type.Field("modifiers", &ModifiersDataConfig::modifiers);

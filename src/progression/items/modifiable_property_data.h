@@ -117,6 +117,9 @@ public:
     /// A kind allowed for `tier`, picked by the kinds' `Chance`, rolled for `tier`; none (logged) when no kind fits.
     std::optional<ModifiablePropertyInstance> GetRandomModifier(int tier) const;
     std::vector<std::string> GetAllIDs() const;
+    /// For the authoring tools: appends a record, with its defaults, of every modifier type that has no record of
+    /// its plain id yet, in the types' order, and logs each. A second call adds nothing.
+    void AddMissingData();
 
     std::vector<std::shared_ptr<ModifiablePropertyData>> modifiers;
 

@@ -6,6 +6,7 @@
 #include "framework/core/core.h"
 #include "garage/cars/car_settings_handler.h"
 #include "garage/cars/car_settings_state.h"
+#include "garage/cars/item_usage_manager.h"
 #include "garage/cars/wheel_data_config_node.h"
 #include "progression/items/randomized_item_data_base.h"
 
@@ -103,15 +104,20 @@ std::shared_ptr<WheelData> WheelsHandler::GetWheels(const std::string& id) {
 
 const std::string& WheelsHandler::DefaultWheelsItem() {
     if (defaultWheels.empty())
-        if (const auto model = WheelContainer().GetDefaultItem(); model && !model->ID.empty())
+        if (const auto model = WheelContainer().GetDefaultItem(); model && !model->ID.empty()) {
             defaultWheels = MakeDefaultItem(RandomizedItemTypes::Wheel, model->ID);
+            // Any number of cars wear the default items at once.
+            ItemUsageManager::SetDefaults(defaultWheels, defaultWheelHubs);
+        }
     return defaultWheels;
 }
 
 const std::string& WheelsHandler::DefaultWheelHubItem() {
     if (defaultWheelHubs.empty())
-        if (const auto model = WheelHubsContainer().GetDefaultItem(); model && !model->ID.empty())
+        if (const auto model = WheelHubsContainer().GetDefaultItem(); model && !model->ID.empty()) {
             defaultWheelHubs = MakeDefaultItem(RandomizedItemTypes::WheelHub, model->ID);
+            ItemUsageManager::SetDefaults(defaultWheels, defaultWheelHubs);
+        }
     return defaultWheelHubs;
 }
 

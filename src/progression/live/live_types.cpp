@@ -1,5 +1,6 @@
 #include "engine/reflect/type_builder.h"
 #include "progression/live/battle_loop_config.h"
+#include "progression/live/battle_loop_handler.h"
 #include "progression/live/battle_reward_multiplier.h"
 #include "progression/live/features.h"
 #include "progression/live/play_pass.h"
@@ -11,6 +12,8 @@ namespace holdvane {
 void RegisterLiveTypes() {
     engine::TypeRegistry::Add<FeatureEvent>();
     engine::TypeRegistry::Add<BattleLoopConfigNode>();
+    engine::TypeRegistry::Add<BattleLoopEventSettings, BattleLoopEvent>();
+    engine::TypeRegistry::Add<BattleLoopHandler>();
     engine::TypeRegistry::Add<BattleRewardMultiplier>();
     engine::TypeRegistry::Add<BattleRewardMultiplierThreshold>();
     engine::TypeRegistry::Add<SpecialEventConfigNode>();

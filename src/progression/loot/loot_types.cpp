@@ -1,5 +1,13 @@
 #include "data/properties/value_codecs.h"
 #include "engine/reflect/type_builder.h"
+#include "progression/items/item_data_base_config_node.h"
+#include "progression/loot/crate_opening_sequence.h"
+#include "progression/loot/grid3d.h"
+#include "progression/loot/loot_crate.h"
+#include "progression/loot/loot_crate_item.h"
+#include "progression/loot/loot_crate_item_car_chunk.h"
+#include "progression/loot/loot_handler.h"
+#include "progression/loot/loot_system_config_node.h"
 #include "progression/loot/timed_booster.h"
 #include "progression/progression_types.h"
 
@@ -8,6 +16,10 @@ namespace holdvane {
 void RegisterLootTypes() {
     engine::TypeRegistry::Add<TimedBooster>();
     Velmoran::Data::ValueCodecs::Add<std::shared_ptr<TimedBooster>>();
+    engine::TypeRegistry::Add<LootCrateItem, LootCrateItemCurrency, LootCrateItemStoreItem, LootCrateItemRandomized,
+                              LootCrateItemCarChunk, LootCrateItemYield, LootCrateItemCategory, LootCrateItemCategories,
+                              LootCrateConfig, LootSystemConfigNode, CrateOpeningSequence, LootHandler,
+                              LootSystem::ItemDataBaseConfigNode>();
 }
 
 } // namespace holdvane

@@ -14,6 +14,7 @@
 #include "framework/effects/effect.h"
 #include "framework/util/platform.h"
 #include "hud/start_lights.h"
+#include "menus/settings/settings_window.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "presentation/performance/device_info.h"
 
@@ -364,7 +365,8 @@ void UIScalablePowerUpPanel::SetWidth() {
 }
 
 void UIScalablePowerUpPanel::OnFrame() {
-    // TODO(menus): only while SettingsWindow::ScalingUI is set, once the settings screen exists.
+    if (!holdvane::SettingsWindow::ScalingUI)
+        return;
     if (slider && slider->IsDragged() && widthSlider && widthSlider->IsDragged())
         SetWidth();
 }

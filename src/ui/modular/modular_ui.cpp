@@ -7,18 +7,11 @@
 #include "engine/scene/scene_object.h"
 #include "foundation/timing/timing_update.h"
 #include "framework/logging/log.h"
+#include "menus/widgets/auto.h"
 
 #include <cmath>
-#include <numbers>
 
 namespace Velmoran::ModularUI {
-
-namespace {
-// TODO(menus): take the sine in-out curve from AutoEase once it is there.
-float EaseSineInOut(float t) {
-    return -(std::cos(std::numbers::pi_v<float> * t) - 1) / 2;
-}
-} // namespace
 
 void UIModuleSizeVariant::Describe(engine::TypeBuilder<UIModuleSizeVariant>& type) {
     type.Field("ID", &UIModuleSizeVariant::ID);
@@ -120,7 +113,7 @@ engine::Routine UIModule::Resize(engine::Vector2 target, float duration, engine:
     float progress = 0;
     while (progress < duration) {
         progress += engine::Time::Delta();
-        apply(std::clamp(EaseSineInOut(progress / duration), 0.f, 1.f));
+        apply(std::clamp(holdvane::AutoEase::SineInOut(progress / duration), 0.f, 1.f));
         co_yield 0.f;
     }
     apply(1);

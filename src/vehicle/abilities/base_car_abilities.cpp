@@ -26,6 +26,14 @@ std::shared_ptr<PowerUp> TakeDefault(engine::Component& car, const std::string& 
 
 } // namespace
 
+float BaseCarJump::Fill() const {
+    return jump ? jump->GetFill() : 0.f;
+}
+
+float BaseCarNitro::Fill() const {
+    return nitro ? nitro->GetFill() : 0.f;
+}
+
 void BaseCarJump::OnStart() {
     StartLights::Appeared.Add(this, &BaseCarJump::ApplyJump);
 }
@@ -72,12 +80,14 @@ void BaseCarJump::Describe(engine::TypeBuilder<BaseCarJump>& type) {
     type.Base<engine::Component>();
     type.Field("Active", &BaseCarJump::Active);
     type.Command("ApplyJump", &BaseCarJump::ApplyJump);
+    type.Command("Fill", &BaseCarJump::Fill);
 }
 
 void BaseCarNitro::Describe(engine::TypeBuilder<BaseCarNitro>& type) {
     type.Base<engine::Component>();
     type.Field("Active", &BaseCarNitro::Active);
     type.Command("ApplyNitro", &BaseCarNitro::ApplyNitro);
+    type.Command("Fill", &BaseCarNitro::Fill);
 }
 
 } // namespace holdvane

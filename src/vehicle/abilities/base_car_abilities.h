@@ -22,6 +22,8 @@ public:
     void ApplyJump();
     void OnJumpApplied() { JumpApplied.Raise(jump); }
     const std::shared_ptr<PowerUp>& Jump() const { return jump; }
+    /// The jump's charge, 0..1; 0 before the car has its jump.
+    float Fill() const;
 
     /// On while the jump pedal is held.
     bool Active = false;
@@ -44,6 +46,8 @@ public:
     void ApplyNitro();
     void OnNitroApplied() { NitroApplied.Raise(nitro); }
     const std::shared_ptr<PowerUp>& Nitro() const { return nitro; }
+    /// The nitro's charge, 0..1; 0 before the car has its nitro.
+    float Fill() const;
 
     bool Active = false;
     engine::Event<std::shared_ptr<PowerUp>> NitroApplied;

@@ -16,6 +16,7 @@
 #include "vehicle/gameplay_value_cache.h"
 #include "vehicle/modifications/drivetrain_modificator.h"
 #include "vehicle/vehicle.h"
+#include "vehicle/visuals/car_visual_parts.h"
 #include "voxel/objects/general/general.h"
 #include "voxel/storage/chunk.h"
 #include "voxel/storage/volume.h"
@@ -63,6 +64,14 @@ void CarVoxelCollision::InitCar(int id) {
     InitCarParts();
 }
 
+void CarVoxelCollision::OnCarHealthChange(int ownerID, float health) {
+    if (ownerID != viewID)
+        return;
+    for (const auto& part : healthParts)
+        if (part)
+            part->CheckValue(health);
+}
+
 bool CarVoxelCollision::IsAlive() const {
     if (!CarDamageManager::Exists())
         return true;
@@ -89,6 +98,11 @@ void CarVoxelCollision::InitCarParts() {
         Object().AddComponent<BaseCarJump>();
     if (!GetComponent<BaseCarNitro>())
         Object().AddComponent<BaseCarNitro>();
+    healthParts = GetComponentsInChildren<SetActiveBasedOnCarHealth>(engine::Inactive::Include);
+    for (const auto& part : healthParts)
+        part->Init();
+    if (CarDamageManager::Exists())
+        CarDamageManager::Instance()->CarHealthChange.Add(this, &CarVoxelCollision::OnCarHealthChange);
     // TODO(multiplayer): online only the local car is modified, with 0.85 for a bot and otherwise
     // 1 - 2 x (1 - the car's modified CarPerformance) as its upgrade factor.
     if (const auto modificator = GetComponent<DrivetrainModificator>())
@@ -243,6 +257,7 @@ void CarVoxelCollision::Describe(engine::TypeBuilder<CarVoxelCollision>& type) {
     type.Field("CarHealth", &CarVoxelCollision::CarHealth);
     type.Field("jumpStrength", &CarVoxelCollision::jumpStrength);
     type.Command("IsAlive", &CarVoxelCollision::IsAlive);
+    type.Command("Speed", &CarVoxelCollision::Speed);
     type.Field("damageDistribution", &CarVoxelCollision::damageDistribution);
 }
 

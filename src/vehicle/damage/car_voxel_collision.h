@@ -6,6 +6,7 @@
 #include "engine/scene/component.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace engine {
 struct Collision;
@@ -16,6 +17,7 @@ class TypeBuilder;
 
 namespace holdvane {
 
+class SetActiveBasedOnCarHealth;
 class Volume;
 
 /// Turns a car's collisions into destruction: what it hits loses voxels (the arena, props, falling pieces, or the
@@ -43,6 +45,8 @@ public:
     /// The wheel resting on flat ground test: a contact of a "WheelCollider" whose normal is within 5 degrees of
     /// straight up against the car's gravity does no damage. A zero normal or gravity counts as flat.
     static bool IsWheelOnFlatGround(const engine::Collision& collision, const engine::Vector3& gravity);
+    /// m/s of its own motion.
+    float Speed() const { return engine::Length(OwnVelocity()); }
     /// Its health fraction is at least 0.01, or it has no registered health.
     bool IsAlive() const;
     /// The local player's current car: the match's vehicle, else the car registered as the local car for damage.
@@ -77,11 +81,14 @@ protected:
 private:
     /// Switches on the car's own parts that wait for its id and health: the drivetrain modifications.
     void InitCarParts();
+    void OnCarHealthChange(int ownerID, float health);
     void ApplyCollision(const engine::Collision& collision);
     engine::Vector3 OwnVelocity() const;
     engine::Vector3 Gravity() const;
 
     bool initialised = false;
+    /// The parts that show by health, inactive ones included.
+    std::vector<engine::Ref<SetActiveBasedOnCarHealth>> healthParts;
 };
 
 } // namespace holdvane

@@ -13,6 +13,7 @@
 #include "framework/core/core.h"
 #include "framework/core/service_interfaces.h"
 #include "match/game_manager.h"
+#include "menus/settings/settings_window.h"
 #include "presentation/audio/audio_config_node.h"
 #include "presentation/performance/device_performance.h"
 #include "vehicle/control/car_controller.h"
@@ -336,7 +337,7 @@ void SoundController::ApplyEffectsVolume() {
 }
 
 void SoundController::OnEnable() {
-    // TODO(menus): also follow the settings window's sound-effects change while enabled.
+    SettingsWindow::SFXChanged.Add(this, &SoundController::ApplyEffectsVolume);
     ApplyEffectsVolume();
     gameplayFade = 1;
     enabledTime = engine::Time::Realtime();
@@ -347,7 +348,9 @@ void SoundController::OnEnable() {
         1, [this] { CreateSources(); }, "StartDelay");
 }
 
-void SoundController::OnDisable() {}
+void SoundController::OnDisable() {
+    SettingsWindow::SFXChanged.RemoveAll(this);
+}
 
 void SoundController::OnCreate() {
     DevicePerformance::Instance().PerformanceClassChanged.Add(this, &SoundController::HandlePerformanceClassChanged);

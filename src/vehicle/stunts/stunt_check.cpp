@@ -97,10 +97,7 @@ void StuntCheck::OnEnable() {
     viewID = cvc ? cvc->viewID : -1;
     alignHelper = GetComponent<AlignHelper>();
     // TODO(multiplayer): follow the car controller's CarReset with StuntInterrupted.
-    if (IsLocalPlayersCar()) {
-        localPlayerStunts = this;
-        flipChecking = StartRoutine(FlipChecking());
-    }
+    flipChecking = StartRoutine(FlipChecking());
 }
 
 void StuntCheck::OnDisable() {
@@ -143,6 +140,10 @@ void StuntCheck::Collect(std::string_view key, float amount) {
 
 engine::Routine StuntCheck::FlipChecking() {
     co_await engine::Seconds(1);
+    // Whose car this is is settled once the match has placed its cars.
+    if (!IsLocalPlayersCar())
+        co_return;
+    localPlayerStunts = this;
     while (true) {
         // TODO(multiplayer): wait 2 s while the car is not its player's current car or an EMP holds it.
         StuntTick();
@@ -440,6 +441,7 @@ void StuntCheck::Describe(engine::TypeBuilder<StuntCheck>& type) {
     type.Field("stuntScore", &StuntCheck::stuntScore);
     type.Field("stuntMultiplier", &StuntCheck::stuntMultiplier);
     type.Field("startedChecking", &StuntCheck::startedChecking);
+    type.Field("groundedWheels", &StuntCheck::groundedWheels);
 }
 
 void StuntCheckDebug::Describe(engine::TypeBuilder<StuntCheckDebug>& type) {

@@ -13,7 +13,7 @@ void RegisterVoxelObjectsTypes() {
                               DurabilityMod, IndestructibleMod, TransparencyMod, IndestructibleTransparentMod,
                               SideAnchorData, CollapseData, VoxelManagerData, VoxelManagerConfig, VoxelManager,
                               ColorPalette, VoxelState, StateCache, SnapType, PasteType, ModificationZoneManager,
-                              ShapeModel, ShapeModelVolume>();
+                              ShapeModel, ShapeModelVolume, ModelAttachment>();
 }
 
 } // namespace holdvane

@@ -9,7 +9,9 @@
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 #include "framework/serialization/binary_serializer.h"
+#include "multiplayer/pool_container.h"
 #include "voxel/objects/collapse/volume_manager.h"
+#include "voxel/objects/debris/pool_container_parameters.h"
 #include "voxel/objects/manager/voxel_manager.h"
 #include "voxel/scheduling/voxel_collector.h"
 #include "voxel/storage/chunk.h"
@@ -396,19 +398,28 @@ void VolumeCachePoolObject::Init() {
         engine::LogError("Failed to Initialize VolumeCachePoolObject, Volume Cache is missing");
         return;
     }
-    // TODO(multiplayer): take the data from the pool container's parameters, and store it there for the pool's
-    // later copies, once pool containers exist.
-    data = cache->GetData(false);
+    // The first copy of a pool loads the data; every later copy takes it from the pool.
+    const engine::Ref<PoolContainer> pool = GetPoolContainer();
+    const auto shared =
+        pool ? std::dynamic_pointer_cast<VolumeCachePoolContainerParameters>(pool->PoolParameters) : nullptr;
+    if (shared) {
+        data = shared->Data;
+    } else {
+        data = cache->GetData(false);
+        if (pool)
+            pool->PoolParameters = std::make_shared<VolumeCachePoolContainerParameters>(data);
+    }
     if (!data) {
         engine::LogError("Volume Data is missing for prefab {}", Object().Name());
         return;
     }
-    // Without a pool container each prop keeps a volume manager of its own; the first one that the data meets is the
-    // one its later copies borrow their voxel managers' data from.
-    VolumeManager& own = Object().GetOrAddComponent<VolumeManager>();
+    // The first volume manager that the data meets is the one its later copies borrow their voxel managers' data
+    // from: the pool's, or without a pool the prop's own.
     if (!data->volumeManager)
-        data->volumeManager = own;
+        data->volumeManager = (pool ? pool->Object() : Object()).GetOrAddComponent<VolumeManager>();
     volume = Volume::Setup(data->config, cache, Object(), true, false);
+    if (data->volumeManager && !data->volumeManager->volume)
+        data->volumeManager->volume = volume;
 }
 
 void VolumeCachePoolObject::Reset() {
@@ -417,7 +428,7 @@ void VolumeCachePoolObject::Reset() {
 }
 
 void VolumeCachePoolObject::Describe(engine::TypeBuilder<VolumeCachePoolObject>& type) {
-    type.Base<engine::Component>();
+    type.Base<PoolObject>();
 }
 
 void VolumeCacheRepairOperation::Perform() {
@@ -493,10 +504,13 @@ void Chunk::ApplyMeshFromCache(const std::shared_ptr<ChunkCache>& cache) {
     if (waitingForCachedMesh)
         return;
     waitingForCachedMesh = true;
-    cache->MeshInstantiated.Add(this, [this, show, weak = std::weak_ptr(cache)](Chunk&, const auto&) {
+    cache->MeshInstantiated.Add(this, [this, show, weak = std::weak_ptr(cache)](Chunk& builder, const auto&) {
         waitingForCachedMesh = false;
         if (const auto shared = weak.lock())
             show(*shared);
+        // A copy shows the builder's mesh, so it takes the builder's decorations too.
+        if (const auto own = GetVoxelManager(), theirs = builder.GetVoxelManager(); own && theirs)
+            own->CloneDecorationResults(*theirs);
     });
 }
 

@@ -4,6 +4,7 @@
 #include "engine/core/routine.h"
 #include "engine/resources/asset.h"
 #include "engine/scene/component.h"
+#include "multiplayer/pool_object.h"
 #include "voxel/scheduling/operation.h"
 #include "voxel/storage/volume_config.h"
 
@@ -128,13 +129,14 @@ private:
     bool repairPending = false;
 };
 
-/// A prop whose volume is built from its cache's shared data: when its pool sets it up, or else when it starts.
-/// `Reset` (on its way back into the pool) restores the volume from the shared data.
-class VolumeCachePoolObject : public engine::Component {
+/// A prop whose volume is built from its cache's shared data: when its pool makes it, or else when it starts. All
+/// copies of one pool share the data through the pool's parameters. `Reset` (on its way back into the pool) restores
+/// the volume from the shared data.
+class VolumeCachePoolObject : public PoolObject {
 public:
     /// Logs and leaves the prop without a volume when it has no cache or the cache no data.
-    void Init();
-    void Reset();
+    void Init() override;
+    void Reset() override;
     engine::Ref<Volume> GetVolume() const { return volume; }
 
     static void Describe(engine::TypeBuilder<VolumeCachePoolObject>& type);

@@ -71,6 +71,23 @@ TEST_F(DataTest, ValuesOfTwoContainersAndTheInternalOneComeBackAfterARestart) {
     EXPECT_EQ(Core::Data->GetProperty<std::string>("secret", std::string(), Key("Internal"))->Value(), "x");
 }
 
+TEST_F(DataTest, StoredValuesWithoutAValueComeBackEmptyAndTheContainerStaysReadable) {
+    Start(fmt::format(R"({{"dataContainers": [{}]}})", LocalContainer()));
+    Core::Data->GetProperty<std::optional<bool>>("announce", std::optional<bool>(true))->SetValue(std::nullopt);
+    Core::Data->GetProperty<std::shared_ptr<std::vector<std::int32_t>>>("nothing", nullptr);
+    Core::Data->GetProperty<std::int32_t>("coins", 5)->SetValue(120);
+    std::optional<DataOperationResult> all;
+    Core::Data->SaveAll([&](const DataOperationResult& result) { all = result; });
+    ASSERT_TRUE(RunUntilReally([&] { return all.has_value(); }));
+    ASSERT_TRUE(all->IsSuccess);
+
+    Restart();
+    EXPECT_EQ(Core::Data->GetProperty<std::optional<bool>>("announce", std::optional<bool>(true))->Value(),
+              std::nullopt);
+    EXPECT_EQ(Core::Data->GetProperty<std::shared_ptr<std::vector<std::int32_t>>>("nothing")->Value(), nullptr);
+    EXPECT_EQ(Core::Data->GetProperty<std::int32_t>("coins", 5)->Value(), 120);
+}
+
 TEST_F(DataTest, ADamagedChunkMarksTheContainerCorruptedAndNothingOverwritesIt) {
     Start(Containers(LocalContainer()));
     Core::Data->GetProperty<std::int32_t>("coins", 0)->SetValue(7);

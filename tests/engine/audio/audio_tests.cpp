@@ -316,11 +316,23 @@ TEST(SoundRecipeTest, SynthesisesAndNamesTheBadLine) {
     EXPECT_NEAR(spectrum[128], 0.5f, 0.05f);
     EXPECT_NEAR(clip->Samples().back(), 0, 0.01f) << "released to silence";
 
+    // A note sounds only from its start for its length, and fades to nothing by its end.
+    const auto tune = SoundRecipe::Parse("length 1\nrate 8000\nnote square 0.25 0.5 500 0.5\n").Synthesize("tune");
+    const auto samples = tune->Samples();
+    const auto loudest = [&](float from, float to) {
+        float most = 0;
+        for (auto i = static_cast<std::size_t>(from * 8000); i < static_cast<std::size_t>(to * 8000); ++i)
+            most = std::max(most, std::abs(samples[i]));
+        return most;
+    };
+    EXPECT_EQ(loudest(0, 0.25f), 0);
+    EXPECT_GT(loudest(0.25f, 0.3f), 0.4f);
+    EXPECT_LT(loudest(0.7f, 0.75f), 0.01f);
+    EXPECT_EQ(loudest(0.75f, 1), 0);
+
     const std::pair<const char*, const char*> bad[] = {
-        {"length 1\nbuzz 3", "line 2"},
-        {"sine 440", "line 1"},
-        {"rate fast", "line 1"},
-        {"\n\nlowpass -5", "line 3"},
+        {"length 1\nbuzz 3", "line 2"}, {"note hum 0 1 440 1", "line 1"}, {"sine 440", "line 1"},
+        {"rate fast", "line 1"},        {"\n\nlowpass -5", "line 3"},
     };
     for (const auto& [text, where] : bad) {
         try {

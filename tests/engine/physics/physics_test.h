@@ -15,8 +15,11 @@ namespace engine {
 /// Scenes of boxes and voxel-like floors for the physics tests.
 class PhysicsTest : public EngineTest {
 protected:
-    /// The engine's own physics, whatever gravity and layer table the game's content sets.
-    PhysicsTest() { WriteContent("Settings/Physics.asset", R"({"$type": "PhysicsSettings"})"); }
+    /// The engine's own figures on the earth's gravity, whatever the game's settings say.
+    void SetUp() override {
+        WriteContent("Settings/Physics.asset", R"({"$type": "PhysicsSettings", "gravity": [0, -9.81, 0]})");
+        EngineTest::SetUp();
+    }
 
     static SceneObject& Box(std::string name, const Vector3& position, const Vector3& size = Vector3(1)) {
         SceneObject& object = SceneObject::Create(std::move(name));

@@ -6,6 +6,9 @@
 #include "garage/cars/vehicle_info.h"
 #include "garage/cars/voxel_model_divider_data.h"
 #include "progression/loot/car_chunk_handler.h"
+#include "progression/loot/loot_crate.h"
+#include "progression/loot/loot_crate_item_car_chunk.h"
+#include "progression/loot/loot_handler.h"
 #include "store/store_test.h"
 
 #include <gmock/gmock.h>
@@ -29,10 +32,15 @@ protected:
                 {"id": "Buggy", "vehicleStoreItemKey": "vehicle02", "unlockOrder": 1, "visibleInGarage": true,
                  "missingChunksPrice": 500, "missingChunksPriceHard": 5},
                 {"id": "Secret", "vehicleStoreItemKey": "vehicle03", "unlockOrder": 0}]},
-            "holdvane_carSequence": {"carSequenceData": [{"ID": "BattleSequence", "Count": 4}]})";
+            "holdvane_carSequence": {"carSequenceData": [{"ID": "BattleSequence", "Count": 4}]},
+            "holdvane_LootSystem": {"CrateSlotsCount": 4, "configs": [{"ID": "Chunks", "OpeningTime": 0, "items": [
+                {"core_InstanceType": "LootCrateItemCarChunk", "guaranteedDrop": true},
+                {"core_InstanceType": "LootCrateItemCarChunk", "guaranteedDrop": true},
+                {"core_InstanceType": "LootCrateItemCarChunk", "guaranteedDrop": true}]}]})";
         WriteContent("Prefabs/DividedCars/CarsData.asset", R"({"$type": "VoxelModelDividerData", "carsData": [
             {"ID": "Roadster", "chunksCount": 3}, {"ID": "Buggy", "chunksCount": 12},
             {"ID": "Secret", "chunksCount": 2}, {"ID": "Nobody", "chunksCount": 4}]})");
+        WriteContent("Prefabs/DividedCars/Roadster.template", R"({"name": "Roadster"})");
     }
     void SetUp() override {
         StoreTest::SetUp();
@@ -42,6 +50,10 @@ protected:
     void Restart() {
         StoreTest::Restart();
         Velmoran::DelayedCoreModule::InitializeNow();
+    }
+    void TearDown() override {
+        StoreTest::TearDown();
+        LootHandler::Reset();
     }
     static VoxelModelDividerDataEntry& Car(std::string_view id) {
         return *VoxelModelDividerData::Instance()->GetCar(id);
@@ -128,6 +140,9 @@ TEST_F(CarChunksTest, BuyingTheRestPaysTheMissingChunksAndForgetsThem) {
     EXPECT_TRUE(CarSettingsHandler::TryPurchaseCurrentCarWithSoftCurrency());
     EXPECT_EQ(Store().GetCurrencyCount("Coins"), 5000 - 3 * 500);
     EXPECT_TRUE(CarSettingsHandler::IsCarObtained("Roadster"));
+    // Bought outright: its flags stay unset, yet nothing of it is missing or for sale.
+    EXPECT_EQ(CarSettingsHandler::CarChunksLeftCount("Roadster"), 0);
+    EXPECT_EQ(CarSettingsHandler::GetState("Roadster")->SoftCurrencyPrice(), 0);
     EXPECT_EQ(
         std::ranges::count(CarChunkHandler::ObtainableChunks(), std::string("Roadster"), &ObtainableChunkInfo::carID),
         0);
@@ -136,12 +151,29 @@ TEST_F(CarChunksTest, BuyingTheRestPaysTheMissingChunksAndForgetsThem) {
 
     // Completing a car for nothing obtains every chunk and unlocks it.
     CarSettingsHandler::SetCurrent("Buggy");
+    purchases.clear();
     CarSettingsHandler::UnlockCurrentCar();
+    EXPECT_EQ(purchases, std::vector<std::string>{"vehicle02"});
     EXPECT_EQ(CarSettingsHandler::CarChunksLeftCount("Buggy"), 0);
     EXPECT_TRUE(CarSettingsHandler::IsCarObtained("Buggy"));
     EXPECT_TRUE(CarSettingsHandler::CarChunksCollectingStarted("StarterCoupe"));
     EXPECT_FALSE(CarSettingsHandler::CarChunksCollectingStarted("Secret"));
     EXPECT_FALSE(CarChunkHandler::AreChunksAvailable());
+}
+
+TEST_F(CarChunksTest, TheDividedModelIsMadeOnceAChunkIsObtainedOrWhenForced) {
+    VoxelModelDividerDataEntry& roadster = Car("Roadster");
+    EXPECT_FALSE(roadster.GetInstance(false));
+    const auto forced = roadster.GetInstance(true);
+    ASSERT_TRUE(forced);
+    EXPECT_EQ(roadster.GetInstance(false), forced);
+    roadster.ClearInstance();
+    RunFrames(1);
+    EXPECT_FALSE(forced);
+    roadster.ChunkObtained(1);
+    EXPECT_TRUE(roadster.GetInstance(false));
+    // A car without a template has no model to show.
+    EXPECT_FALSE(Car("Buggy").GetInstance(true));
 }
 
 TEST_F(CarChunksTest, TheDrawCurvePicksAlongTheListAndADrawLeavesIt) {
@@ -158,6 +190,46 @@ TEST_F(CarChunksTest, TheDrawCurvePicksAlongTheListAndADrawLeavesIt) {
     for (int i = 0; i < 15; ++i)
         EXPECT_TRUE(CarChunkHandler::Instance().GetRandomChunk(nullptr));
     EXPECT_FALSE(CarChunkHandler::Instance().GetRandomChunk(nullptr));
+}
+
+TEST_F(CarChunksTest, ACrateAwardsOnlyTheChunksLeftAndItsLastChunkCompletesTheCar) {
+    Car("Buggy").ObtainAll(true);
+    Car("Roadster").ChunkObtained(CarChunkHandler::Instance().GetChunk("Roadster")->index);
+    ASSERT_EQ(CarChunkHandler::ObtainableChunks().size(), 2u);
+    purchases.clear();
+
+    // Three chunk entries, two chunks left: the entry that found none is not in the crate.
+    const auto crate = LootHandler::GetLootCrate("Chunks", 1, 1);
+    ASSERT_TRUE(crate);
+    ASSERT_EQ(crate->items.size(), 2u);
+    EXPECT_FALSE(CarChunkHandler::AreChunksAvailable());
+    const auto first = std::dynamic_pointer_cast<LootCrateItemCarChunk>(crate->items[0]);
+    const auto second = std::dynamic_pointer_cast<LootCrateItemCarChunk>(crate->items[1]);
+    ASSERT_TRUE(first && second);
+    EXPECT_LT(first->GetTypeSortingPriority(), second->GetTypeSortingPriority());
+    first->GrantReward();
+    EXPECT_EQ(first->DisplayReward(), "2");
+    EXPECT_TRUE(purchases.empty());
+    second->GrantReward();
+    second->GrantReward();
+    EXPECT_EQ(second->DisplayReward(), "");
+    EXPECT_EQ(purchases, std::vector<std::string>{"vehicle01"});
+    EXPECT_TRUE(CarSettingsHandler::IsCarObtained("Roadster"));
+    // Nothing is left to award, so no crate entry of chunks is available any more.
+    EXPECT_FALSE(LootCrateItemCarChunk().IsAvailable(0));
+}
+
+TEST_F(CarChunksTest, SpecificCarsAreTriedInOrderAndTheFirstWithChunksLeftDecides) {
+    LootCrateItemCarChunk item;
+    item.specificCars = {"Nobody", "Secret", "Roadster"};
+    // Secret still misses chunks but cannot be won: the item is not available, though Roadster could be.
+    EXPECT_FALSE(item.IsAvailable(0));
+    item.specificCars = {"Nobody", "Roadster", "Buggy"};
+    EXPECT_TRUE(item.IsAvailable(0));
+    item.CalculateReward(0, 1);
+    EXPECT_EQ(item.SelectedChunk(), (ObtainableChunkInfo{"Roadster", 0}));
+    item.CalculateReward(0, 1);
+    EXPECT_EQ(CarChunkHandler::Instance().GetChunk("Roadster"), (ObtainableChunkInfo{"Roadster", 1}));
 }
 
 } // namespace

@@ -56,6 +56,11 @@ TEST_F(CarWheelsTest, EveryCarStartsOnTheDefaultWheelsAndHubsMadeOnceForThePlaye
     EXPECT_TRUE(ItemUsageManager::IsInUse(wheels));
     EXPECT_EQ(WheelsHandler::CurrentWheels()->ItemUniqueID(), wheels);
     EXPECT_EQ(WheelsHandler::GetWheels("Street")->GetID(), "Street");
+    // A car that wears no hub has none, and that is no fault.
+    log.Take(engine::LogLevel::Error);
+    CarSettingsHandler::CurrentCar()->ClearWheelHubs();
+    EXPECT_FALSE(WheelsHandler::CurrentWheelHubs());
+    EXPECT_TRUE(log.Take(engine::LogLevel::Error).empty());
 
     Restart();
     EXPECT_EQ(CarSettingsHandler::GetState("Roadster")->GetWheelsID(), wheels);
@@ -84,6 +89,17 @@ TEST_F(CarWheelsTest, WornItemsCarryTheirModifiersIntoTheCarRecordAndTheMatch) {
     EXPECT_EQ(setup.Mods[1], (NetworkModifier{"DD", 20, 2}));
     EXPECT_EQ(setup.Mods[3], NetworkModifier{});
 
+    // A bot in this car wears the player's hubs, but neither the wheels nor any modifier, at the tier of at most 3.
+    for (const auto& [tier, stage] : {std::pair(5, 3), std::pair(2, 2)}) {
+        const CarGameplaySetup bot = car.GetAICarGameplaySetup(tier);
+        EXPECT_EQ(bot.HealthUpgrade, stage);
+        EXPECT_EQ(bot.JumpUpgrade, stage);
+        EXPECT_EQ(bot.WheelTier, stage);
+        EXPECT_EQ(bot.WheelHubsID, "Star");
+        EXPECT_EQ(bot.WheelID, "");
+        EXPECT_EQ(bot.Mods[0], NetworkModifier{});
+    }
+
     // What the match puts on the car from the record: only the wheel's damage modifier left, 1.2 times.
     car.GetCarModsItem()->TryApplyModToSlot(1, ModifiablePropertyInstance("DT", 1, 0));
     car.ClearWheelHubs();
@@ -93,6 +109,17 @@ TEST_F(CarWheelsTest, WornItemsCarryTheirModifiersIntoTheCarRecordAndTheMatch) {
         records.push_back(ModifiablePropertyInstance(mod.ID, mod.Value, mod.Tier).ToNetworkProperty());
     ModifiablePropertyUtility::ApplyAllMods(properties, records);
     EXPECT_FLOAT_EQ(properties.Damage.GetModifiedValue(), 1.2f);
+}
+
+TEST_F(CarWheelsTest, ACarTakesItsSlotItemAnewWhenCloudDataRebuildsTheInventory) {
+    CarSettingsState& car = *CarSettingsHandler::GetState("Roadster");
+    const Item before = car.GetCarModsItem();
+    before->TryApplyModToSlot(0, ModifiablePropertyInstance("DD", 20, 2));
+    Velmoran::Core::GetModule<RandomizedItemDataBase>()->DeserializeAndValidate();
+    const Item after = car.GetCarModsItem();
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after, RandomizedItemDataBase::GetItem(before->ItemUniqueID(), false));
+    EXPECT_EQ(after->TryGetModInstance(0), ModifiablePropertyInstance("DD", 20, 2));
 }
 
 TEST_F(CarWheelsTest, APreviewIsUndoneByWearingTheWornItemAgain) {

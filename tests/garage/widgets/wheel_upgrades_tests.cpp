@@ -65,6 +65,10 @@ TEST_F(WheelUpgradesTest, AStageIsPaidOnceStoredInTheItemAndCarriedInTheCarRecor
     EXPECT_EQ(result, false);
     EXPECT_EQ(Store().GetCurrencyCount("Stars"), 1);
 
+    // The direct purchases refuse too: the second grip stage has no star price, and these wheels no jump stages.
+    EXPECT_FALSE(wheels->TryUpgradeGrip(Pay::Hard));
+    EXPECT_FALSE(wheels->TryUpgradeJump(Pay::Soft));
+
     Restart();
     const auto restarted = Worn();
     EXPECT_EQ(restarted->gripStage, 1);

@@ -168,5 +168,24 @@ TEST_F(ModifiersOnCars, DisplayTextNeedsALocalizedFormat) {
                                        "Localization not found up for LocaleID mod_damage on mod DD"));
 }
 
+TEST(ModifiersDataConfig, MissingKindsAreAddedOnceEachInTypeOrder) {
+    engine::LogRecorder log;
+    ModifiersDataConfig config;
+    config.modifiers.push_back(std::make_shared<ModifiablePropertyData>());
+    config.modifiers.back()->type = PropertyModifierType::Damage;
+    config.AddMissingData();
+    const auto ids = config.GetAllIDs();
+    ASSERT_EQ(ids.size(), 19u);
+    EXPECT_EQ(ids[0], "DD");
+    EXPECT_EQ(ids[1], "CH");
+    EXPECT_EQ(ids.back(), "CarPerformance");
+    const auto created = log.Take(engine::LogLevel::Error);
+    EXPECT_EQ(created.size(), 18u);
+    EXPECT_EQ(created.front(), "Created New Property Modifier: CarHealth");
+    config.AddMissingData();
+    EXPECT_EQ(config.modifiers.size(), 19u);
+    EXPECT_TRUE(log.Take(engine::LogLevel::Error).empty());
+}
+
 } // namespace
 } // namespace holdvane

@@ -134,6 +134,7 @@ TEST_F(InventoryTest, ABadStoredTextIsDroppedAndTheRestKept) {
     RandomizedItemDataBase::StoredItems table;
     table[player]["good"] = "0/CarSlots/Truck/0/1/1/1/S://";
     table[player]["bad"] = "1/CarSlots/Truck/0/1/1/1/S://";
+    log.Take(engine::LogLevel::Error); // what the other modules said at their start
     stored->SetValue(table);
     EXPECT_THAT(log.Take(engine::LogLevel::Error),
                 ::testing::ElementsAre(::testing::StartsWith("Randomized Item Data Validation Failed: Version")));

@@ -1,3 +1,4 @@
+#include "engine/render/light.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 #include "game_types.h"
@@ -12,6 +13,8 @@
 
 namespace holdvane {
 namespace {
+
+using engine::Vector3;
 
 int Brick(const ShapeModel& model, int x, int y, int z) {
     return model.state.copiedStates[static_cast<std::size_t>(model.state.Index(x, y, z))];
@@ -63,7 +66,14 @@ TEST(ShapeProgram, RefusesBadProgramsNamingTheField) {
                                    "color": "nothing"}]})",
                "shapes[0].color"},
           Case{R"({"size": [4, 4, 4], "shapes": [{"spiral": {}}]})", "shapes[0]"},
-          Case{R"({"size": [4, 4, 4], "shapes": [{"mirror": "w", "shapes": []}]})", "shapes[0].mirror"}}) {
+          Case{R"({"size": [4, 4, 4], "shapes": [{"mirror": "w", "shapes": []}]})", "shapes[0].mirror"},
+          Case{R"({"size": [4, 4, 4], "attachments": [{"at": [4, 0, 0], "objects": [{"reference": "A"}]}]})",
+               "attachments[0].at"},
+          Case{R"({"size": [4, 4, 4], "attachments": [{"at": [0, 0, 0], "objects": [{"position": [0, 0, 0]}]}]})",
+               "attachments[0].objects[0].reference"},
+          Case{R"({"size": [4, 4, 4], "attachments": [{"at": [0, 0, 0], "area": {"activeThreshold": 1},
+                                                        "objects": [{"reference": "A"}]}]})",
+               "attachments[0].area.activeThreshold"}}) {
         try {
             ShapeProgram::Evaluate(c.program);
             ADD_FAILURE() << "accepted " << c.program;
@@ -115,6 +125,34 @@ TEST_F(ShapeModelTest, ABakedModelBecomesAVolumeWithItsMeaning) {
     WriteContent("Voxels/Broken.voxmodel", "not a model");
     EXPECT_EQ(engine::Resources::Load<ShapeModel>("Voxels/Broken"), nullptr);
     EXPECT_FALSE(log.Take(engine::LogLevel::Error).empty()) << "a broken file is refused with an error";
+}
+
+TEST_F(ShapeModelTest, TheShippedLampsLightGoesOutWithItsVoxelAndComesBackWhenItHeals) {
+    const engine::Ref<engine::SceneObject> lampTemplate = engine::Resources::LoadTemplate("Props/Lamp");
+    ASSERT_TRUE(lampTemplate);
+    engine::SceneObject& hit = engine::Instantiate(*lampTemplate);
+    engine::SceneObject& other = engine::Instantiate(*lampTemplate, {.position = Vector3(20, 0, 0)});
+    RunFrames(3);
+    const auto lightOf = [](engine::SceneObject& lamp) {
+        return lamp.GetComponentInChildren<engine::Light>(engine::Inactive::Include);
+    };
+    const engine::Ref<engine::Light> light = lightOf(hit);
+    ASSERT_TRUE(light) << "the lamp carries its light";
+    ASSERT_TRUE(lightOf(other));
+    EXPECT_NE(light.Get(), lightOf(other).Get()) << "each lamp has a light of its own";
+    EXPECT_TRUE(light->Object().ActiveInHierarchy());
+    EXPECT_GT(light->GetTransform().Position().y, 14) << "in the head";
+
+    Volume& volume = *hit.GetComponent<ShapeModelVolume>()->GetVolume();
+    volume.SetValue(3, 15, 3, 0);
+    EXPECT_TRUE(light->Object().ActiveInHierarchy()) << "not at once";
+    RunFrames(2);
+    EXPECT_FALSE(light->Object().ActiveInHierarchy());
+    EXPECT_TRUE(lightOf(other)->Object().ActiveInHierarchy()) << "the other lamp is whole";
+
+    volume.SetValue(3, 15, 3, 41);
+    RunFrames(2);
+    EXPECT_TRUE(light->Object().ActiveInHierarchy());
 }
 
 } // namespace

@@ -3,13 +3,19 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/math/quaternion.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/scene/scene_object.h"
+#include "level/spawn_manager.h"
 #include "presentation/performance/device_performance_settings.h"
 #include "presentation/visuals/gameplay_visual_settings.h"
 #include "progression/loot/custom_random.h"
+#include "voxel/objects/debris/brick_pool_object.h"
 #include "voxel/objects/debris/voxel_debris_entities.h"
 #include "voxel/objects/manager/voxel_manager.h"
 #include "voxel/objects/materials/material_manager.h"
+#include "voxel/scheduling/debris_queue_pool.h"
 #include "voxel/scheduling/voxel_collector.h"
 #include "voxel/storage/chunk.h"
 #include "voxel/storage/chunk_data.h"
@@ -23,6 +29,7 @@ namespace {
 struct EffectTimers {
     float lastSound = 0;
     int lastParticleFrame = 0;
+    int perFrameLimit = 20;
 };
 
 EffectTimers& Timers() {
@@ -50,11 +57,25 @@ void DebrisOperation::ResetEffectTimers() {
     Timers() = {};
 }
 
+int DebrisOperation::PerFrameLimit() {
+    return Timers().perFrameLimit;
+}
+
+void DebrisOperation::ReleaseQueue() {
+    if (!queuedDebris)
+        return;
+    if (DebrisQueuePool* pool = VoxelCollector::GetDebrisQueuePool())
+        pool->Store(std::move(queuedDebris));
+    queuedDebris.reset();
+}
+
 void DebrisOperation::Perform() {
     if (!target || target->IsDead() || !target->owner)
         return;
     Volume& volume = *target->owner;
     EffectTimers& timers = Timers();
+    if (const auto debris = DevicePerformanceSettings::debrisActiveSetting.load())
+        timers.perFrameLimit = debris->perFrameLimit;
     const float size = target->config.volumeWorldSize;
     const engine::Transform& transform = volume.GetTransform();
     if (queuedDebris && !queuedDebris->empty()) {
@@ -70,13 +91,100 @@ void DebrisOperation::Perform() {
             timers.lastSound = now;
         }
     }
-    if (ECSDebris) {
+    if (ECSDebris)
         SpawnEntities();
-        return;
+    else if (SpawnBricks())
+        ReleaseQueue();
+}
+
+bool DebrisOperation::SpawnBricks() {
+    if (!queuedDebris)
+        return true;
+    const engine::Ref<SpawnManager> pool = debrisSize == DebrisSize::Car ? SpawnManager::registeredSmallBrickManager
+                                                                         : SpawnManager::registeredBrickManager;
+    if (!SpawnManager::registeredMaterialManager)
+        engine::LogError("MAT MAN NULL");
+    const auto debris = DevicePerformanceSettings::debrisActiveSetting.load();
+    const float force = (debris ? debris->explosionForce : 6.f) * 0.1f;
+    const float upwards = debris ? debris->explosionForceUpMultiplier : 1.5f;
+    const engine::Transform& transform = target->owner->GetTransform();
+    const engine::Vector3 origin = transform.Position();
+    const engine::Quaternion rotation = transform.Rotation();
+    const float size = target->config.volumeWorldSize;
+    const std::vector<float>& table = CustomRandom::Baked().floats;
+    const std::shared_ptr<engine::Material> shared =
+        MaterialManager::Exists() ? MaterialManager::Instance().SharedInstancingMaterial() : nullptr;
+    std::size_t draw = 1;
+    forceDir *= 1.5f;
+
+    int count = 0;
+    while (!queuedDebris->empty()) {
+        DebrisInfo info = std::move(queuedDebris->front());
+        queuedDebris->pop_front();
+        const engine::Ref<engine::SceneObject> brick =
+            pool ? pool->GetSpawn(true, {}) : engine::Ref<engine::SceneObject>{};
+        // A record that makes no brick is dropped: its brick goes back, and its coordinates array too.
+        const auto drop = [&](const engine::Ref<BrickPoolObject>& unused) {
+            if (unused)
+                unused->PoolRecycle();
+            if (!info.uvs.empty())
+                MaterialManager::ReturnUVArray(std::move(info.uvs));
+        };
+        if (!brick) {
+            drop({});
+            continue;
+        }
+        const float x = static_cast<float>(info.x), y = static_cast<float>(info.y), z = static_cast<float>(info.z);
+        brick->GetTransform().SetPosition(origin + rotation * (engine::Vector3(x, y, z) * size));
+        const engine::Ref<BrickPoolObject> controller = brick->GetComponent<BrickPoolObject>();
+        const auto chunk = target->ChunkAt(info.c);
+        if (!chunk) {
+            engine::LogError("currentChunk NULL");
+            drop(controller);
+            continue;
+        }
+        const bool hasColors = [&] {
+            const auto lock = chunk->Lock();
+            return chunk->ColorsUnlocked() != nullptr;
+        }();
+        if (!hasColors) {
+            engine::LogError("currentChunk.colors NULL");
+            drop(controller);
+            continue;
+        }
+        if (engine::MeshRenderer* renderer = controller ? controller->Renderer() : nullptr) {
+            std::shared_ptr<engine::Mesh> mesh = MaterialManager::GetBrickMesh(chunk->GetColor(info.i));
+            std::shared_ptr<engine::Material> material = shared;
+            if (!info.uvs.empty() && mesh) {
+                std::shared_ptr<engine::Mesh>& own = controller->OwnMesh();
+                if (!own)
+                    own = std::make_shared<engine::Mesh>(*mesh);
+                else
+                    *own = *mesh;
+                own->SetUvs(info.uvs);
+                MaterialManager::ReturnUVArray(std::move(info.uvs));
+                mesh = own;
+                if (chunk->owner)
+                    if (const engine::Ref<VoxelManager> voxels = chunk->owner->GetVoxelManager())
+                        material = voxels->GetInstancingMaterial(info.mi);
+            }
+            renderer->SetMesh(std::move(mesh));
+            renderer->SetSharedMaterial(material);
+        }
+        brick->SetActive(true);
+        const float r = table.empty() ? 0.5f : table[draw++ % table.size()];
+        if (engine::Rigidbody* body = controller ? controller->Body() : nullptr)
+            // Sideways toward the centre; up above the level 4 voxels below it, down below that.
+            body->AddForce({forceDir.x * r - force * (x - center.x),
+                            forceDir.y * r + force * upwards * (y + 4 - center.y),
+                            forceDir.z * r - force * (z - center.z)},
+                           engine::ForceMode::Impulse);
+        if (++count > Timers().perFrameLimit) {
+            VoxelCollector::AddMainThreadOperation(shared_from_this(), 0);
+            return false;
+        }
     }
-    // TODO(level): brick objects from the brick pools' spawn managers (small bricks for cars), pushed by one impulse
-    // each and rationed per frame; until the pools exist these bricks are drawn as entities.
-    SpawnEntities();
+    return true;
 }
 
 void DebrisOperation::SpawnEntities() {
@@ -87,7 +195,7 @@ void DebrisOperation::SpawnEntities() {
     const float upwards = debris ? debris->explosionForceUpMultiplier : 1.5f;
     const engine::Ref<VoxelDebrisManager> manager = VoxelDebrisManager::Instance();
     if (!manager || !target->owner) {
-        queuedDebris.reset();
+        ReleaseQueue();
         return;
     }
     Volume& volume = *target->owner;
@@ -145,7 +253,7 @@ void DebrisOperation::SpawnEntities() {
                                        (forceDir.z + force * (z - center.z)) * (r + 0.2f)};
         set->Spawn(position, euler, size, velocity, color.r, color.g, color.b, tile, r);
     }
-    queuedDebris.reset();
+    ReleaseQueue();
 }
 
 } // namespace holdvane

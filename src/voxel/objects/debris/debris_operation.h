@@ -17,7 +17,9 @@ class VoxelDebrisEntities;
 
 /// Turns the debris records of one destruction into flying bricks on the main thread: one dust burst and one debris
 /// sound for the hit (at most one burst every two frames and one sound every 0.3 s for all destructions), then each
-/// brick as an instanced debris entity in its voxel's colour, flung away from the centre.
+/// brick in its voxel's colour, either as an instanced debris entity flung away from the centre, or as a pooled brick
+/// object pushed by one impulse. Brick objects are made at most `PerFrameLimit` + 1 a pass; the rest wait for the
+/// next frame.
 class DebrisOperation : public VolumeOperation {
 public:
     DebrisOperation();
@@ -30,6 +32,8 @@ public:
 
     /// The sound and burst ration, for all debris operations.
     static void ResetEffectTimers();
+    /// Brick objects made per pass: 20 until the first pass reads the device's debris class.
+    static int PerFrameLimit();
 
     std::unique_ptr<std::deque<DebrisInfo>> queuedDebris;
     DebrisSize debrisSize = DebrisSize::World;
@@ -39,6 +43,9 @@ public:
 
 private:
     void SpawnEntities();
+    /// False when the pass yielded to the next frame.
+    bool SpawnBricks();
+    void ReleaseQueue();
 };
 
 } // namespace holdvane

@@ -3,9 +3,11 @@
 #include "engine/core/log.h"
 #include "presentation/performance/device_performance_settings.h"
 #include "vehicle/damage/car_damage.h"
+#include "voxel/objects/debris/brick_pool_container.h"
 #include "voxel/objects/debris/debris_operation.h"
 #include "voxel/objects/destruction/map_damage_report_operation.h"
 #include "voxel/objects/materials/material_manager.h"
+#include "voxel/scheduling/debris_queue_pool.h"
 #include "voxel/scheduling/voxel_collector.h"
 #include "voxel/storage/chunk_data.h"
 #include "voxel/storage/volume_data.h"
@@ -26,9 +28,11 @@ void TileBrick(DebrisInfo& info, const engine::Vector4& uv, int lx, int lz, floa
     const std::span<const engine::Vector2> defaultUVs =
         MaterialManager::DefaultUVs().empty() ? std::span<const engine::Vector2>(fallbackUVs)
                                               : std::span<const engine::Vector2>(MaterialManager::DefaultUVs());
-    for (const engine::Vector2& corner : defaultUVs)
-        info.uvs.emplace_back(uv.x + s * (uv.z * corner.x + uv.z * static_cast<float>(lx)),
-                              uv.y + s * (uv.w * corner.y + uv.w * static_cast<float>(lz)));
+    info.uvs = MaterialManager::TakeUVArray();
+    info.uvs.resize(defaultUVs.size());
+    for (std::size_t k = 0; k < defaultUVs.size(); ++k)
+        info.uvs[k] = {uv.x + s * (uv.z * defaultUVs[k].x + uv.z * static_cast<float>(lx)),
+                       uv.y + s * (uv.w * defaultUVs[k].y + uv.w * static_cast<float>(lz))};
 }
 
 } // namespace
@@ -37,10 +41,10 @@ void CollapseOperation::Perform() {
     destroyed = 0;
     if (!target || target->IsDead() || !positions)
         return;
-    // TODO(debris): BrickPoolContainer::RecalculateChance().
+    BrickPoolContainer::RecalculateChance();
     if (!disableDebris) {
-        // TODO(debris): take the queue from the collector's debris queue pool.
-        debris = std::make_unique<std::deque<DebrisInfo>>();
+        DebrisQueuePool* pool = VoxelCollector::GetDebrisQueuePool();
+        debris = pool ? pool->New() : std::make_unique<std::deque<DebrisInfo>>();
         const auto parameters = DevicePerformanceSettings::debrisActiveSetting.load();
         ECSDebris = parameters && parameters->UseECS;
         spawnInterval = parameters ? parameters->GetSpawnIntervalForDistance(distance) : 3;
@@ -73,16 +77,15 @@ void CollapseOperation::Perform() {
             carState->NewDamageEntry(chunkIndex, index);
 
         // Remainder by an interval of 0 would trap: then only the first destroyed voxel throws a brick.
-        const bool spawnsBrick = debris && (spawnInterval > 0 ? destroyed % spawnInterval == 0 : destroyed == 0);
-        // TODO(debris): BrickPoolContainer::ShouldSpawnMore() rations pooled brick objects.
+        const bool spawnsBrick = debris && (spawnInterval > 0 ? destroyed % spawnInterval == 0 : destroyed == 0) &&
+                                 (ECSDebris || BrickPoolContainer::ShouldSpawnMore());
         if (spawnsBrick) {
             DebrisInfo info{p[0], p[1], p[2], chunkIndex, index, {}, engine::Vector4(0), 0};
             const auto properties = chunk->Properties();
             {
                 const auto lock = chunk->Lock();
                 info.mi = properties && properties->MaterialIndex ? properties->MaterialIndex(*chunk, index) : 0;
-                // TODO(debris): also when the chunk's manager has a shared material of its own (MaterialManager).
-                if (info.mi != 0 && properties->UVSettings)
+                if (properties && (info.mi != 0 || properties->ownMaterial) && properties->UVSettings)
                     TileBrick(info, properties->UVSettings(*chunk, index), p[0] % std::max(chunk->xSize, 1),
                               p[2] % std::max(chunk->zSize, 1), s, ECSDebris);
             }

@@ -11,7 +11,10 @@
 #include "voxel/objects/attachments/attachment_data.h"
 #include "voxel/objects/collapse/volume_manager.h"
 #include "voxel/objects/debris/voxel_debris_entities.h"
+#include "voxel/objects/decorations/decoration_affector.h"
+#include "voxel/objects/decorations/voxel_decoration_processor.h"
 #include "voxel/objects/materials/material_manager.h"
+#include "voxel/scheduling/operation.h"
 #include "voxel/scheduling/voxel_collector.h"
 #include "voxel/storage/chunk.h"
 #include "voxel/storage/volume.h"
@@ -95,6 +98,7 @@ void VoxelManager::InitManager(bool /*wipeData*/, bool /*removeUnused*/) {
     if (config)
         config->RecoverData();
     InitMaterials();
+    GatherDecorMods();
     {
         const std::lock_guard lock(attachmentList->mutex);
         attachmentList->records = attachmentsData;
@@ -143,6 +147,8 @@ void VoxelManager::OnStart() {
 }
 
 void VoxelManager::OnDestroy() {
+    UnregisterDecorationChunks();
+    decorationMods.clear();
     // The records and their objects go with the chunk; configuration and collapse settings stay for a copy.
     {
         const std::lock_guard lock(attachmentList->mutex);
@@ -158,6 +164,9 @@ void VoxelManager::OnDestroy() {
 void VoxelManager::UpdateTransform() {
     position = GetTransform().Position();
     rotation = GetTransform().Rotation();
+    const std::lock_guard lock(decorations->mutex);
+    decorations->position = position;
+    decorations->rotation = rotation;
 }
 
 void VoxelManager::UpdateVisibility(const engine::Vector3& cameraPosition) {
@@ -169,12 +178,12 @@ void VoxelManager::UpdateVisibilityForce(const engine::Vector3& cameraPosition) 
     visibility = decorFalloff.Evaluate(engine::Distance(cameraPosition, position) / decorMaxDistance);
 }
 
-void VoxelManager::UpdateBoundingBox() {
-    if (!chunk)
-        return;
-    const engine::Ref<Volume> volume = chunk->Parent();
-    const float size = volume ? volume->Config().volumeWorldSize : 1.f;
-    const engine::Bounds local = chunk->Data()->Bounds().TranslateToMeshBounds(size);
+namespace {
+
+/// The box around a chunk's mesh bounds turned and moved into the world; an axis whose corners are not numbers keeps
+/// its old value.
+void BoundingBoxInto(const engine::Bounds& local, const engine::Quaternion& rotation, const engine::Vector3& position,
+                     engine::Vector3& minBox, engine::Vector3& maxBox) {
     static constexpr engine::Vector3 corners[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1},
                                                   {1, 1, 0}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}};
     engine::Vector3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
@@ -189,9 +198,171 @@ void VoxelManager::UpdateBoundingBox() {
     }
     for (int axis = 0; axis < 3; ++axis)
         if (lo[axis] <= hi[axis]) {
-            minBoundingBox[axis] = lo[axis];
-            maxBoundingBox[axis] = hi[axis];
+            minBox[axis] = lo[axis];
+            maxBox[axis] = hi[axis];
         }
+}
+
+/// The global affectors whose reach overlaps the box of `state`.
+void FindAffectorsInRange(DecorationState& state) {
+    std::vector<AffectorInRange> found;
+    engine::Vector3 lo, hi;
+    float reach = 1;
+    {
+        const std::lock_guard lock(state.mutex);
+        lo = state.minBoundingBox;
+        hi = state.maxBoundingBox;
+        reach = state.affectorsMaxRangeMod;
+    }
+    // The list may shrink meanwhile: each entry is read on its own under the list's lock.
+    std::size_t count;
+    {
+        const auto lock = DecorationAffector::Lock();
+        count = DecorationAffector::Affectors().size();
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        AffectorInRange affector;
+        {
+            const auto lock = DecorationAffector::Lock();
+            const auto& affectors = DecorationAffector::Affectors();
+            if (i >= affectors.size() || !affectors[i])
+                continue;
+            affector = *affectors[i];
+        }
+        const float r = affector.range * reach;
+        bool overlaps = true;
+        for (int axis = 0; axis < 3; ++axis)
+            overlaps = overlaps && affector.position[axis] + r >= lo[axis] && affector.position[axis] - r <= hi[axis];
+        if (overlaps)
+            found.push_back(affector);
+    }
+    const std::lock_guard lock(state.mutex);
+    state.affectorsInRange = std::move(found);
+}
+
+/// One affector pass of the chunks of `state` that bend.
+void BendDecorations(DecorationState& state) {
+    const std::lock_guard lock(state.mutex);
+    for (const auto& decoration : state.affectorChunks)
+        decoration->Update(state.affectorsInRange);
+}
+
+float VoxelSizeOf(const Chunk& chunk) {
+    const engine::Ref<Volume> volume = chunk.Parent();
+    return volume ? volume->Config().volumeWorldSize : 1.f;
+}
+
+} // namespace
+
+void VoxelManager::UpdateBoundingBox() {
+    if (!chunk)
+        return;
+    const engine::Bounds local = chunk->Data()->Bounds().TranslateToMeshBounds(VoxelSizeOf(*chunk));
+    BoundingBoxInto(local, rotation, position, minBoundingBox, maxBoundingBox);
+    const std::lock_guard lock(decorations->mutex);
+    decorations->position = position;
+    decorations->rotation = rotation;
+    decorations->minBoundingBox = minBoundingBox;
+    decorations->maxBoundingBox = maxBoundingBox;
+}
+
+std::vector<AffectorInRange> VoxelManager::Affectors() const {
+    const std::lock_guard lock(decorations->mutex);
+    return decorations->affectorsInRange;
+}
+
+void VoxelManager::ClearDecorationsData() {
+    if (!decorated)
+        return;
+    const std::lock_guard lock(decorations->mutex);
+    for (const auto& decoration : decorations->chunks) {
+        decoration->planes.clear();
+        decoration->parentPlanes.reset();
+    }
+}
+
+void VoxelManager::AddDecorationSurface(std::uint8_t value, std::uint8_t color, const engine::Vector3& p,
+                                        const engine::Vector3& x, const engine::Vector3& y) {
+    const engine::Vector3 cross = engine::Cross(y, x);
+    const float length = engine::Length(cross);
+    const engine::Vector3 n = length > 1e-5f ? cross / length : engine::Vector3(0);
+    const std::lock_guard lock(decorations->mutex);
+    for (std::size_t i = 0; i < decorationMods.size() && i < decorations->chunks.size(); ++i)
+        if (decorationMods[i] && decorationMods[i]->GetBool(value))
+            decorations->chunks[i]->planes.push_back({p, x + y, n, color});
+}
+
+void VoxelManager::RebuildDecorations() {
+    if (!decorated)
+        return;
+    const std::lock_guard lock(decorations->mutex);
+    for (const auto& decoration : decorations->chunks)
+        decoration->Rebuild(decorations->position, decorations->rotation);
+}
+
+void VoxelManager::CloneDecorationResults(const VoxelManager& other) {
+    if (!decorated || !chunk)
+        return;
+    // The workers get the shared records, never the components.
+    auto operation = std::make_shared<Operation>();
+    operation->OnPerform.Add([state = decorations, source = other.decorations, data = chunk->Data(),
+                              size = VoxelSizeOf(*chunk)](Operation&) {
+        std::vector<std::shared_ptr<const std::vector<DecorationPlane>>> borrowed;
+        {
+            const std::lock_guard lock(source->mutex);
+            for (const auto& decoration : source->chunks)
+                borrowed.push_back(std::make_shared<const std::vector<DecorationPlane>>(decoration->planes));
+        }
+        const engine::Bounds local = data->Bounds().TranslateToMeshBounds(size);
+        const std::lock_guard lock(state->mutex);
+        BoundingBoxInto(local, state->rotation, state->position, state->minBoundingBox, state->maxBoundingBox);
+        for (std::size_t i = 0; i < state->chunks.size() && i < borrowed.size(); ++i) {
+            state->chunks[i]->parentPlanes = borrowed[i];
+            state->chunks[i]->Rebuild(state->position, state->rotation);
+        }
+    });
+    VoxelCollector::AddMultithreadOperation(operation);
+}
+
+void VoxelManager::UpdateAffectorsInRange() {
+    FindAffectorsInRange(*decorations);
+}
+
+void VoxelManager::UpdateDecorations() {
+    BendDecorations(*decorations);
+}
+
+void VoxelManager::UpdateAffectors() {
+    if (refreshAffectorsOperation)
+        refreshAffectorsOperation->Perform();
+}
+
+engine::Routine VoxelManager::DecorationUpdater() {
+    refreshAffectorsOperation = std::make_shared<Operation>();
+    // Only the shared records travel: the manager itself belongs to the main thread.
+    refreshAffectorsOperation->OnPerform.Add([state = decorations](Operation&) {
+        FindAffectorsInRange(*state);
+        BendDecorations(*state);
+        state->refreshPending = false;
+    });
+    while (true) {
+        if (visibility > std::numeric_limits<float>::denorm_min() && !decorations->refreshPending.exchange(true))
+            VoxelCollector::AddMultithreadOperation(refreshAffectorsOperation);
+        co_await engine::NextFrame();
+    }
+}
+
+void VoxelManager::UnregisterDecorationChunks() {
+    if (decorated && VoxelDecorationProcessor::Exists()) {
+        const std::lock_guard lock(decorations->mutex);
+        for (const auto& decoration : decorations->chunks)
+            if (decoration->config)
+                VoxelDecorationProcessor::GetConfigController(decoration->config).UnregisterChunk(decoration, this);
+    }
+    const std::lock_guard lock(decorations->mutex);
+    decorations->chunks.clear();
+    decorations->affectorChunks.clear();
+    decorations->affectorsInRange.clear();
 }
 
 std::vector<std::shared_ptr<AttachmentData>> VoxelManager::Attachments() const {

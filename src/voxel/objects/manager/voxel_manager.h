@@ -5,8 +5,10 @@
 #include "engine/math/quaternion.h"
 #include "engine/math/vector.h"
 #include "engine/scene/component.h"
+#include "voxel/objects/decorations/decoration_chunk.h"
 #include "voxel/objects/manager/voxel_meaning.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -22,8 +24,25 @@ namespace holdvane {
 
 class AttachmentData;
 class Chunk;
+class ChunkData;
+class Operation;
 class VolumeManager;
 struct VoxelProperties;
+
+/// What a decorated manager shares with the voxel workers that sample and bend its decorations: the chunks, the
+/// pose and box they are placed by, and the affectors found near it. Guarded by its lock.
+struct DecorationState {
+    std::mutex mutex;
+    std::vector<std::shared_ptr<DecorationChunk>> chunks;
+    /// The chunks whose decorations bend near affectors.
+    std::vector<std::shared_ptr<DecorationChunk>> affectorChunks;
+    std::vector<AffectorInRange> affectorsInRange;
+    float affectorsMaxRangeMod = 1;
+    engine::Vector3 position{0};
+    engine::Quaternion rotation{1, 0, 0, 0};
+    engine::Vector3 minBoundingBox{0}, maxBoundingBox{0};
+    std::atomic<bool> refreshPending{false};
+};
 
 /// What a chunk cache keeps of a chunk's voxel manager, so that a copy of the chunk gets the same meaning: the
 /// configuration's resource path and the binary forms of the layers, attachments and collapse settings. An empty
@@ -141,6 +160,28 @@ public:
     engine::Vector3 MinBoundingBox() const { return minBoundingBox; }
     engine::Vector3 MaxBoundingBox() const { return maxBoundingBox; }
 
+    // Surface decorations. Nothing gathers a manager's decoration mods yet, so no manager is decorated and every hook
+    // below is inert: the mesher and the chunk call them only for decorated managers.
+    bool Decorated() const { return decorated; }
+    /// The affectors found near the chunk by the last range update.
+    std::vector<AffectorInRange> Affectors() const;
+    /// Empties every decoration chunk's planes and drops the planes it borrowed.
+    void ClearDecorationsData();
+    /// A visible face of a decorated voxel, from the mesher: origin `p` and edges `x`, `y` in world units. Its plane
+    /// goes to the chunk of every decoration mod that `value` sets. Any thread.
+    void AddDecorationSurface(std::uint8_t value, std::uint8_t color, const engine::Vector3& p,
+                              const engine::Vector3& x, const engine::Vector3& y);
+    void RebuildDecorations();
+    /// On a voxel worker: the box is brought up to date, then each decoration chunk borrows the other manager's
+    /// planes (a copy of a prop whose mesh it shares) and rebuilds.
+    void CloneDecorationResults(const VoxelManager& other);
+    /// The global affectors whose reach overlaps the manager's box. Any thread.
+    void UpdateAffectorsInRange();
+    /// One affector pass of the chunks that bend. Any thread.
+    void UpdateDecorations();
+    void UpdateAffectors();
+    const std::shared_ptr<DecorationState>& Decorations() const { return decorations; }
+
     /// Lets a chunk without a component of this kind be described in tests and tools.
     void SetChunk(engine::Ref<Chunk> target) { chunk = std::move(target); }
 
@@ -171,6 +212,10 @@ private:
     void OnBecameVisible() override { isVisible = true; }
     void OnBecameInvisible() override { isVisible = false; }
     void InitCollapseData();
+    /// Collects the configuration's decoration mods; left empty, so no manager is decorated.
+    void GatherDecorMods() {}
+    engine::Routine DecorationUpdater();
+    void UnregisterDecorationChunks();
 
     void InitMaterials();
     void ProcessMaterialMod(MaterialMod& mod, const std::shared_ptr<engine::Material>& material);
@@ -185,6 +230,11 @@ private:
     engine::Vector3 position{0};
     engine::Quaternion rotation{1, 0, 0, 0};
     engine::Vector3 minBoundingBox{0}, maxBoundingBox{0};
+    std::vector<DecorationMod*> decorationMods;
+    std::shared_ptr<DecorationState> decorations = std::make_shared<DecorationState>();
+    std::shared_ptr<Operation> refreshAffectorsOperation;
+    engine::Routine DecorationUpdaterInstance;
+    bool decorated = false;
     float visibility = 0;
     bool isVisible = false;
     bool dataInitialized = false;

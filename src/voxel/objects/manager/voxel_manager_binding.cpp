@@ -1,5 +1,6 @@
 #include "voxel/objects/attachments/attachment_data.h"
 #include "voxel/objects/manager/voxel_manager.h"
+#include "voxel/objects/materials/material_manager.h"
 #include "voxel/storage/chunk_data.h"
 #include "voxel/storage/voxel_properties.h"
 
@@ -67,6 +68,9 @@ std::shared_ptr<const VoxelProperties> VoxelManager::BuildProperties() const {
             return meaning->UVSettings(ChunkBytes{chunk}, index);
         };
     }
+    properties->decorated = decorated;
+    properties->ownMaterial = config && !mats.empty() && mats.front() && MaterialManager::Exists() &&
+                              mats.front() != MaterialManager::Instance().SharedMaterial();
     if (attachments) {
         properties->UpdateAttachments = [list = attachmentList](const ChunkData&, int index, bool solid) {
             std::vector<std::shared_ptr<AttachmentData>> records;

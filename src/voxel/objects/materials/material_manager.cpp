@@ -1,6 +1,7 @@
 #include "voxel/objects/materials/material_manager.h"
 
 #include "engine/core/log.h"
+#include "engine/core/main_thread.h"
 #include "engine/physics/physics_material.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/render/material.h"
@@ -9,6 +10,7 @@
 #include "engine/resources/resources.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
+#include "level/spawn_manager.h"
 #include "presentation/performance/device_performance_settings.h"
 #include "voxel/meshing/chunk_mesher.h"
 #include "voxel/objects/palette/color_palette.h"
@@ -71,6 +73,7 @@ bool MaterialManager::Find() {
 
 void MaterialManager::OnCreate() {
     Shared::Get().instance = this;
+    SpawnManager::registeredMaterialManager = *this;
     if (!sharedMaterial)
         sharedMaterial = engine::Resources::Load<engine::Material>(sharedPath);
     if (!sharedInstancingMaterial)
@@ -126,6 +129,9 @@ void MaterialManager::PrepareBrickMeshes() {
 }
 
 std::shared_ptr<engine::Mesh> MaterialManager::GetBrickMesh(int index) {
+    // A manager made before the scene's collector had nothing to build from; the first brick builds them.
+    if (Shared::Get().brickMeshes.empty() && engine::MainThread::IsCurrent())
+        PrepareBrickMeshes();
     const auto& meshes = Shared::Get().brickMeshes;
     if (index < 0 || index >= static_cast<int>(meshes.size()))
         return nullptr;

@@ -5,7 +5,9 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
+#include "foundation/util/object_serializer.h"
 #include "framework/serialization/binary_serializer.h"
+#include "voxel/objects/attachments/attachment_data.h"
 #include "voxel/objects/manager/voxel_manager.h"
 #include "voxel/storage/chunk.h"
 #include "voxel/storage/chunk_data.h"
@@ -49,6 +51,7 @@ void ShapeModel::Describe(engine::TypeBuilder<ShapeModel>& type) {
     type.Field("voxelConfig", &ShapeModel::voxelConfig);
     type.Field("collapse", &ShapeModel::collapse);
     type.Field("state", &ShapeModel::state);
+    type.Field("attachments", &ShapeModel::attachments);
     type.Attribute(engine::AssetFiles{{".voxmodel"}, [](const std::filesystem::path& file) {
                                           std::ifstream stream(file, std::ios::binary);
                                           const std::vector<std::uint8_t> bytes(
@@ -58,6 +61,33 @@ void ShapeModel::Describe(engine::TypeBuilder<ShapeModel>& type) {
                                           return std::static_pointer_cast<engine::Asset>(Decode(bytes));
                                       }});
 }
+
+void ModelAttachment::Describe(engine::TypeBuilder<ModelAttachment>& type) {
+    type.Field("voxel", &ModelAttachment::voxel);
+    type.Field("record", &ModelAttachment::record);
+}
+
+namespace {
+
+/// Each chunk's copies of the model's records that lie in it, with the voxel's index in that chunk.
+std::vector<std::shared_ptr<AttachmentData>> RecordsOf(const ShapeModel& model, const ChunkData& chunk) {
+    std::vector<std::shared_ptr<AttachmentData>> records;
+    for (const ModelAttachment& attachment : model.attachments) {
+        const engine::Vector3Int local =
+            attachment.voxel - engine::Vector3Int(chunk.xOffset, chunk.yOffset, chunk.zOffset);
+        if (!attachment.record || !chunk.IsVoxelInRange(local.x, local.y, local.z))
+            continue;
+        // Every prop gets records of its own: a record holds the objects of one prop.
+        auto record = Velmoran::ObjectSerializer::CloneBinary(attachment.record);
+        if (!record)
+            continue;
+        record->index = chunk.Flatten3DIndex(local.x, local.y, local.z);
+        records.push_back(std::move(record));
+    }
+    return records;
+}
+
+} // namespace
 
 void ShapeModelVolume::OnStart() {
     const auto shape = engine::Resources::Load<ShapeModel>(model);
@@ -79,8 +109,7 @@ void ShapeModelVolume::OnStart() {
             chunk->Object().AddComponent<VoxelManager>([&](VoxelManager& manager) {
                 manager.config = config;
                 manager.collapseData = shape->collapse;
-                // TODO(voxobj): the model's authored attachment records (a lamp's light on its head voxel) as the
-                // manager's attachmentsData, so that the light goes out with its voxel.
+                manager.attachmentsData = RecordsOf(*shape, *chunk->Data());
             });
         ChunkData& data = *chunk->Data();
         data.Initiate();

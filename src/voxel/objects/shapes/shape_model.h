@@ -12,7 +12,17 @@
 
 namespace holdvane {
 
+class AttachmentData;
 class Volume;
+
+/// An attachment record of a model, at a voxel of the model (volume coordinates): when the model is put into the
+/// world, the record joins the voxel manager of the chunk that holds the voxel.
+struct ModelAttachment {
+    engine::Vector3Int voxel{0};
+    std::shared_ptr<AttachmentData> record;
+
+    static void Describe(engine::TypeBuilder<ModelAttachment>& type);
+};
 
 /// A voxel model as baked from its shape program: the volume's settings, the voxel manager configuration its chunks
 /// take, and every voxel as a state. Baked as a ".voxmodel" file (compressed binary) and loaded by path.
@@ -23,6 +33,8 @@ public:
     /// The collapse settings every chunk's manager takes; null: none.
     std::shared_ptr<CollapseData> collapse;
     VoxelState state;
+    /// Objects bound to voxels (a lamp's light on its head): they go out with their voxels.
+    std::vector<ModelAttachment> attachments;
 
     /// The compressed binary form of the file.
     std::vector<std::uint8_t> Encode() const;
@@ -45,6 +57,15 @@ public:
 ///     {"repeat": {"count": 4, "step": [20, 0, 0]}, "shapes": [...]}
 ///     {"layers": [{"below": 4, "color": "red"}, ...]}  recolours every solid voxel by height band, all of the
 ///                                                     volume's or those "within" {"from", "to"}
+///
+/// and a list of "attachments", objects bound to a voxel that switch off when it goes and on when it comes back:
+///
+///     {"at": [3, 15, 3], "objects": [{"reference": "Props/LampLight", "position": [1, 0.5, 1]}]}
+///
+/// An object takes a template "reference", and "position" (voxels from the voxel's corner), "rotation" (degrees),
+/// "scale" and "state" (shown while the voxel stands: true). With "area": {"sizeMin": [..], "size": [..],
+/// "activeThreshold": 0.5} the record watches a box of voxels around "at" and holds while more than that share of
+/// the box's solid voxels stand.
 ///
 /// A solid shape takes "brick" (a name or a byte, "solid" = 1 by default) and "color" (a name or a palette index);
 /// with "carve": true it empties its voxels instead. Coordinates are voxels, "to" excluded; what falls outside the

@@ -1,4 +1,5 @@
 #include "engine/resources/json_value.h"
+#include "voxel/objects/attachments/attachment_data.h"
 #include "voxel/objects/general/general.h"
 #include "voxel/objects/shapes/shape_model.h"
 #include "voxel/storage/volume.h"
@@ -280,6 +281,83 @@ std::shared_ptr<CollapseData> Collapse(const JsonValue& collapse) {
     return data;
 }
 
+engine::Vector3 FloatTriple(const JsonValue& value, std::string_view where) {
+    if (!value.IsArray() || value.AsArray().size() != 3)
+        Fail(where, "three numbers are wanted");
+    engine::Vector3 triple;
+    for (int a = 0; a < 3; ++a) {
+        const JsonValue& item = value.AsArray()[static_cast<std::size_t>(a)];
+        if (!item.IsNumber() || !std::isfinite(item.AsNumber()) || std::abs(item.AsNumber()) > 1 << 20)
+            Fail(where, "finite numbers are wanted");
+        triple[a] = item.AsFloat();
+    }
+    return triple;
+}
+
+std::shared_ptr<VoxelAttachment> AttachedObject(const JsonValue& object, const std::string& where) {
+    if (!object.IsObject())
+        Fail(where, "an object is wanted");
+    const JsonValue* reference = object.Find("reference");
+    if (!reference || !reference->IsText() || reference->AsText().empty())
+        Fail(where + ".reference", "the path of a template is wanted");
+    auto attached = std::make_shared<VoxelAttachment>();
+    attached->reference = Velmoran::ObjectReference<engine::SceneObject>(reference->AsText());
+    if (const JsonValue* position = object.Find("position"))
+        attached->position = FloatTriple(*position, where + ".position");
+    if (const JsonValue* rotation = object.Find("rotation"))
+        attached->rotation = FloatTriple(*rotation, where + ".rotation");
+    if (const JsonValue* scale = object.Find("scale"))
+        attached->scale = FloatTriple(*scale, where + ".scale");
+    if (const JsonValue* state = object.Find("state")) {
+        if (!state->IsBool())
+            Fail(where + ".state", "true or false is wanted");
+        attached->state = state->AsBool();
+    }
+    return attached;
+}
+
+std::vector<ModelAttachment> Attachments(const JsonValue& list, const Int3& size) {
+    if (!list.IsArray())
+        Fail("attachments", "a list of attachments is wanted");
+    std::vector<ModelAttachment> attachments;
+    int index = 0;
+    for (const JsonValue& entry : list.AsArray()) {
+        const std::string where = fmt::format("attachments[{}]", index++);
+        if (!entry.IsObject())
+            Fail(where, "an object is wanted");
+        const Int3 at = Triple(entry.At("at"), where + ".at");
+        for (std::size_t a = 0; a < 3; ++a)
+            if (at[a] < 0 || at[a] >= size[a])
+                Fail(where + ".at", "a voxel inside the volume is wanted");
+        std::shared_ptr<AttachmentData> record;
+        if (const JsonValue* area = entry.Find("area")) {
+            if (!area->IsObject())
+                Fail(where + ".area", "an object is wanted");
+            auto box = std::make_shared<AreaAttachmentData>();
+            if (const JsonValue* low = area->Find("sizeMin"))
+                box->sizeMin = FloatTriple(*low, where + ".area.sizeMin");
+            if (const JsonValue* high = area->Find("size"))
+                box->size = FloatTriple(*high, where + ".area.size");
+            if (const JsonValue* threshold = area->Find("activeThreshold")) {
+                if (!threshold->IsNumber() || !(threshold->AsNumber() >= 0 && threshold->AsNumber() < 1))
+                    Fail(where + ".area.activeThreshold", "a share from 0 up to 1 is wanted");
+                box->activeThreshold = threshold->AsFloat();
+            }
+            record = std::move(box);
+        } else {
+            record = std::make_shared<AttachmentData>();
+        }
+        const JsonValue* objects = entry.Find("objects");
+        if (!objects || !objects->IsArray() || objects->AsArray().empty())
+            Fail(where + ".objects", "a list of objects is wanted");
+        int object = 0;
+        for (const JsonValue& item : objects->AsArray())
+            record->attachments.push_back(AttachedObject(item, fmt::format("{}.objects[{}]", where, object++)));
+        attachments.push_back({engine::Vector3Int(at[0], at[1], at[2]), std::move(record)});
+    }
+    return attachments;
+}
+
 bool Flag(const JsonValue& program, std::string_view key) {
     const JsonValue* value = program.Find(key);
     return value && value->IsBool() && value->AsBool();
@@ -329,6 +407,8 @@ ShapeModel ShapeProgram::Evaluate(std::string_view json) {
     Painter painter(program, model);
     if (const JsonValue* shapes = program.Find("shapes"))
         painter.Shapes(*shapes, "shapes");
+    if (const JsonValue* attachments = program.Find("attachments"))
+        model.attachments = Attachments(*attachments, size);
     return model;
 }
 

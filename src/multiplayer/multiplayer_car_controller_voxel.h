@@ -9,8 +9,9 @@ namespace holdvane {
 
 class Vehicle;
 
-/// The match's side of one car: it readies the car once the match exists (its sound, its skid marks) and switches it
-/// on when the match starts. The spawner marks the car that the local player drives.
+/// A car's side of the match: its view id and its entry in the match's registry of cars while it exists. It readies
+/// the car once the match exists (its sound, its skid marks) and switches it on when the match starts. The spawner
+/// marks the car that the local player drives.
 class MultiplayerCarControllerVoxel : public engine::Component {
 public:
     /// Every car of the match, in the order they were made.
@@ -26,6 +27,8 @@ public:
     /// Raised once the car is ready.
     engine::Event<MultiplayerCarControllerVoxel&> CarInitialized;
 
+    /// The car's view id; -2 while unset.
+    int myID = -2;
     bool isLocalPlayerCar = false;
 
     static void Describe(engine::TypeBuilder<MultiplayerCarControllerVoxel>& type);

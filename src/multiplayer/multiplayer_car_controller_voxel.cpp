@@ -1,11 +1,13 @@
-#include "multiplayer/cars/multiplayer_car_controller_voxel.h"
+#include "multiplayer/multiplayer_car_controller_voxel.h"
 
 #include "engine/physics/rigidbody.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
 #include "match/game_manager.h"
+#include "multiplayer/multiplayer_init_voxel.h"
 #include "presentation/performance/device_info.h"
 #include "presentation/performance/device_performance_settings.h"
+#include "vehicle/damage/car_voxel_collision.h"
 #include "vehicle/drivetrain/drivetrain.h"
 #include "vehicle/sound/sound_controller.h"
 #include "vehicle/vehicle.h"
@@ -20,10 +22,16 @@ void MultiplayerCarControllerVoxel::OnCreate() {
 }
 
 void MultiplayerCarControllerVoxel::OnDestroy() {
+    MultiplayerInitVoxel::UnregisterCar(*this);
     std::erase_if(allCars, [this](const auto& car) { return !car || car.Get() == this; });
 }
 
 void MultiplayerCarControllerVoxel::OnStart() {
+    // TODO(multiplayer): the view id comes from the car's networked object.
+    if (myID == -2)
+        if (const auto collision = GetComponent<CarVoxelCollision>())
+            myID = collision->viewID;
+    MultiplayerInitVoxel::RegisterCar(*this);
     StartRoutine(Initialize());
 }
 
@@ -94,6 +102,7 @@ void MultiplayerCarControllerVoxel::ActivateCar() {
 
 void MultiplayerCarControllerVoxel::Describe(engine::TypeBuilder<MultiplayerCarControllerVoxel>& type) {
     type.Base<engine::Component>();
+    type.Field("myID", &MultiplayerCarControllerVoxel::myID);
     type.Field("isLocalPlayerCar", &MultiplayerCarControllerVoxel::isLocalPlayerCar);
 }
 

@@ -1,0 +1,222 @@
+#include "app/widgets/display_widgets.h"
+
+#include "async/client/player_profile.h"
+#include "data/service/data_service_interface.h"
+#include "engine/canvas/font.h"
+#include "engine/canvas/image.h"
+#include "engine/canvas/sprite.h"
+#include "engine/canvas/text.h"
+#include "engine/reflect/type_builder.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_object.h"
+#include "foundation/util/font_utils.h"
+#include "framework/core/core.h"
+#include "framework/effects/effect.h"
+#include "framework/logging/log.h"
+#include "progression/records/experience_module.h"
+#include "ui/core/hierarchy.h"
+#include "ui/core/window.h"
+#include "ui/service/ui_service.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <typeinfo>
+
+namespace holdvane {
+
+using Velmoran::Core;
+
+namespace {
+
+Velmoran::UI::Hierarchy* WindowHierarchy() {
+    Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current();
+    return ui ? ui->GetHierarchy() : nullptr;
+}
+
+/// A plain popup, not one of its kinds.
+bool IsPlainModal(const Velmoran::UI::Window& window) {
+    return typeid(window) == typeid(Velmoran::UI::ModalWindow);
+}
+
+} // namespace
+
+std::string ProfileLine(const std::string& label, const std::string& value) {
+    return label + " <color=#ff00ffff>" + value + "</color>";
+}
+
+namespace {
+
+std::string Localized(std::string_view key) {
+    return Core::Localization ? Core::Localization->GetString(key) : std::string(key);
+}
+
+} // namespace
+
+void DisplayQORVXNickname::OnEnable() {
+    PlayerNameGeneratorConfigNode::QORVXNameChanged.Add(this, &DisplayQORVXNickname::Refresh);
+    Refresh();
+}
+
+void DisplayQORVXNickname::OnDisable() {
+    PlayerNameGeneratorConfigNode::QORVXNameChanged.RemoveAll(this);
+}
+
+void DisplayQORVXNickname::Refresh() {
+    if (text)
+        text->SetText(ProfileLine(Localized("settings_userName"), QORVX::PlayerProfile::myNickname()));
+}
+
+void DisplayQORVXNickname::ChangeToRandom() {
+    PlayerNameGeneratorConfigNode::SetRandomNameToQORVX();
+}
+
+void DisplayQORVXPlayerID::OnEnable() {
+    if (text)
+        text->SetText(ProfileLine(Localized("settings_userID"), QORVX::PlayerProfile::playerId()));
+}
+
+void DisplayGamesPlayed::OnEnable() {
+    if (!text)
+        return;
+    std::int32_t played = 0;
+    if (Core::Data) {
+        const std::string cloud = Core::Data->DefaultCloudContainerKey();
+        const Velmoran::Data::ContainerKey container(cloud.empty() ? Core::Data->DefaultContainerKey() : cloud);
+        if (const auto property = Core::Data->GetProperty<std::int32_t>("TotalLevelsPlayed", 0, container))
+            played = property->Value();
+    }
+    text->SetText(ProfileLine(Localized("settings_gamesPlayed"), std::to_string(played)));
+}
+
+void DisableBroadcaster::RaiseDisabled() {
+    if (Disabled.HasHandlers())
+        Disabled.Raise(*this);
+}
+
+void ShowElementOnMenu::OnStart() {
+    if (!effectAnimation)
+        effectAnimation = GetComponent<Velmoran::Effects::Effect>();
+    Velmoran::UI::Hierarchy* hierarchy = WindowHierarchy();
+    if (hierarchy) {
+        hierarchy->WindowWillShow.Add(this, &ShowElementOnMenu::OnWindowWillShow);
+        hierarchy->WindowWillHide.Add(this, &ShowElementOnMenu::OnWindowWillHide);
+    }
+    bool registered = false;
+    if (Core::UI)
+        for (const std::string& name : menuNames)
+            registered = registered || Core::UI->GetWindow(name);
+    // The first state is set whatever the tween holds.
+    shown = !registered;
+    SetState(registered);
+}
+
+void ShowElementOnMenu::OnDestroy() {
+    if (Velmoran::UI::Hierarchy* hierarchy = WindowHierarchy()) {
+        hierarchy->WindowWillShow.RemoveAll(this);
+        hierarchy->WindowWillHide.RemoveAll(this);
+    }
+}
+
+void ShowElementOnMenu::SetState(bool show) {
+    Velmoran::Effects::Effect* effect = effectAnimation.Get();
+    if (!effect) {
+        shown = show;
+        Object().SetActive(show);
+        return;
+    }
+    if (show == shown)
+        return;
+    shown = show;
+    effect->Stop();
+    if (show) {
+        effect->Play();
+        return;
+    }
+    effect->SetProgress(std::abs(effect->Progress() - 1));
+    effect->PlayReverse();
+}
+
+bool ShowElementOnMenu::IsMenu(const Velmoran::UI::Window* window) const {
+    return window && std::find(menuNames.begin(), menuNames.end(), window->Key()) != menuNames.end();
+}
+
+void ShowElementOnMenu::OnWindowWillShow(Velmoran::UI::Window& window) {
+    if (ignorePopUpMenus && IsPlainModal(window))
+        return;
+    SetState(IsMenu(&window));
+}
+
+void ShowElementOnMenu::OnWindowWillHide(Velmoran::UI::Window& window) {
+    if (!IsPlainModal(window)) {
+        SetState(false);
+        return;
+    }
+    if (ignorePopUpMenus)
+        return;
+    SetState(false);
+    Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current();
+    SetState(IsMenu(ui ? ui->GetTopHistoryWindow() : nullptr));
+}
+
+void WhiteSpaceRemover::ReplaceAllWhiteSpace() {
+    const auto images = engine::Scenes::FindComponents<engine::Image>();
+    Velmoran::Log::Info(fmt::format("Found {} Image components.", images.size()));
+    int replaced = 0;
+    for (const engine::Ref<engine::Image>& image : images) {
+        if (!image || image->Sprite())
+            continue;
+        image->SetSprite(whiteSpaceReplaceSprite);
+        Velmoran::Log::Info("Replaced sprite on object: " + image->Object().Name());
+        ++replaced;
+    }
+    Velmoran::Log::Info(fmt::format("Replaced {} with white space.", replaced));
+}
+
+void PreProcessFont::OnStart() {
+    for (const std::shared_ptr<engine::Font>& font : fontsToPreProcess)
+        if (font)
+            Velmoran::FontUtils::PrecacheFontGlyphs(*font);
+}
+
+void DisplayQORVXNickname::Describe(engine::TypeBuilder<DisplayQORVXNickname>& type) {
+    type.Base<engine::Component>();
+    type.Field("text", &DisplayQORVXNickname::text);
+    type.Command("ChangeToRandom", &DisplayQORVXNickname::ChangeToRandom);
+}
+
+void DisplayQORVXPlayerID::Describe(engine::TypeBuilder<DisplayQORVXPlayerID>& type) {
+    type.Base<engine::Component>();
+    type.Field("text", &DisplayQORVXPlayerID::text);
+}
+
+void DisplayGamesPlayed::Describe(engine::TypeBuilder<DisplayGamesPlayed>& type) {
+    type.Base<engine::Component>();
+    type.Field("text", &DisplayGamesPlayed::text);
+}
+
+void DisableBroadcaster::Describe(engine::TypeBuilder<DisableBroadcaster>& type) {
+    type.Base<engine::Component>();
+    type.Command("RaiseDisabled", &DisableBroadcaster::RaiseDisabled);
+}
+
+void ShowElementOnMenu::Describe(engine::TypeBuilder<ShowElementOnMenu>& type) {
+    type.Base<engine::Component>();
+    type.Field("menuNames", &ShowElementOnMenu::menuNames);
+    type.Field("effectAnimation", &ShowElementOnMenu::effectAnimation);
+    type.Field("ignorePopUpMenus", &ShowElementOnMenu::ignorePopUpMenus);
+}
+
+void WhiteSpaceRemover::Describe(engine::TypeBuilder<WhiteSpaceRemover>& type) {
+    type.Base<engine::Component>();
+    type.Field("whiteSpaceReplaceSprite", &WhiteSpaceRemover::whiteSpaceReplaceSprite);
+    type.Command("ReplaceAllWhiteSpace", &WhiteSpaceRemover::ReplaceAllWhiteSpace);
+}
+
+void PreProcessFont::Describe(engine::TypeBuilder<PreProcessFont>& type) {
+    type.Base<engine::Component>();
+    type.Field("fontsToPreProcess", &PreProcessFont::fontsToPreProcess);
+}
+
+} // namespace holdvane

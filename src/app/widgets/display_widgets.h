@@ -1,0 +1,147 @@
+#pragma once
+
+#include "engine/core/event.h"
+#include "engine/math/color.h"
+#include "engine/scene/component.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Font;
+class Sprite;
+class Text;
+} // namespace engine
+
+namespace Velmoran::Effects {
+class Effect;
+}
+
+namespace Velmoran::UI {
+class Window;
+}
+
+namespace holdvane {
+
+/// "<label> <color=#ff00ffff>value</color>": a profile line with its value in magenta.
+std::string ProfileLine(const std::string& label, const std::string& value);
+
+/// The player's name as the game server knows it; follows a change of name.
+class DisplayQORVXNickname : public engine::Component {
+public:
+    engine::Ref<engine::Text> text;
+
+    /// Bound to a button: a random name.
+    void ChangeToRandom();
+
+    static void Describe(engine::TypeBuilder<DisplayQORVXNickname>& type);
+
+private:
+    void OnEnable() override;
+    void OnDisable() override;
+    void Refresh();
+};
+
+/// The player's id on the game server.
+class DisplayQORVXPlayerID : public engine::Component {
+public:
+    engine::Ref<engine::Text> text;
+
+    static void Describe(engine::TypeBuilder<DisplayQORVXPlayerID>& type);
+
+private:
+    void OnEnable() override;
+};
+
+/// The number of levels the player has played, on the settings screen's profile.
+class DisplayGamesPlayed : public engine::Component {
+public:
+    engine::Ref<engine::Text> text;
+
+    static void Describe(engine::TypeBuilder<DisplayGamesPlayed>& type);
+
+private:
+    void OnEnable() override;
+};
+
+/// Tells whoever listens that it was disabled.
+class DisableBroadcaster : public engine::Component {
+public:
+    void RaiseDisabled();
+
+    engine::Event<DisableBroadcaster&> Disabled;
+
+    static void Describe(engine::TypeBuilder<DisableBroadcaster>& type);
+
+private:
+    void OnDisable() override { RaiseDisabled(); }
+};
+
+/// Shows its object while one of the named windows is the current menu, through its tween when it has one. Plain
+/// popups are ignored unless told otherwise.
+class ShowElementOnMenu : public engine::Component {
+public:
+    std::vector<std::string> menuNames;
+    engine::Ref<Velmoran::Effects::Effect> effectAnimation;
+    bool ignorePopUpMenus = true;
+
+    bool Shown() const { return shown; }
+
+    static void Describe(engine::TypeBuilder<ShowElementOnMenu>& type);
+
+private:
+    void OnStart() override;
+    void OnDestroy() override;
+    void SetState(bool show);
+    bool IsMenu(const Velmoran::UI::Window* window) const;
+    void OnWindowWillShow(Velmoran::UI::Window& window);
+    void OnWindowWillHide(Velmoran::UI::Window& window);
+
+    bool shown = false;
+};
+
+/// The sprite that stands in for a missing one.
+class SpriteDefault {
+public:
+    static inline std::shared_ptr<engine::Sprite> Default;
+};
+
+/// Holds the sprite that images without one are given when a screen is authored.
+class WhiteSpaceRemover : public engine::Component {
+public:
+    std::shared_ptr<engine::Sprite> whiteSpaceReplaceSprite;
+
+    /// Every active image of the loaded scenes without a sprite gets the replacement.
+    void ReplaceAllWhiteSpace();
+
+    static void Describe(engine::TypeBuilder<WhiteSpaceRemover>& type);
+
+private:
+    void OnCreate() override { whiteSpaceReplaceSprite = SpriteDefault::Default; }
+};
+
+/// Caches the glyphs of its fonts when it starts, so that the first screens that use them do not stall.
+class PreProcessFont : public engine::Component {
+public:
+    std::vector<std::shared_ptr<engine::Font>> fontsToPreProcess;
+
+    static void Describe(engine::TypeBuilder<PreProcessFont>& type);
+
+private:
+    void OnStart() override;
+};
+
+/// The text colours of the developer overlays' warning, error and plain lines.
+struct DebugTextStyles {
+    engine::Color WarningText{1, 235.f / 255, 4.f / 255, 1};
+    engine::Color ErrorText{1, 0, 0, 1};
+    engine::Color NormalText{1, 1, 1, 1};
+
+    static const DebugTextStyles& Instance() {
+        static const DebugTextStyles styles;
+        return styles;
+    }
+};
+
+} // namespace holdvane

@@ -1,0 +1,117 @@
+#include "app/widgets/voxel_loading_window.h"
+
+#include "engine/canvas/image.h"
+#include "engine/core/time.h"
+#include "engine/reflect/type_builder.h"
+#include "engine/scene/scene_object.h"
+#include "framework/core/core.h"
+#include "framework/effects/effect.h"
+#include "match/gameplay_settings.h"
+#include "match/level_loader.h"
+
+#include <string>
+
+namespace holdvane {
+
+using Velmoran::Core;
+
+void VoxelLoadingWindow::OnWillShow() {
+    LoadingWindow::OnWillShow();
+    if (Core::UI)
+        Core::UI->ShowWindow(OverlayKey);
+}
+
+void VoxelLoadingWindow::OnWillHide() {
+    LoadingWindow::OnWillHide();
+    if (Core::UI)
+        Core::UI->HideWindow(OverlayKey);
+}
+
+void VoxelLoadingWindow::OnShown() {
+    LoadingWindow::OnShown();
+    if (showEffects.empty())
+        return;
+    for (const engine::Ref<Velmoran::Effects::Effect>& effect : showEffects)
+        if (effect)
+            effect->SetEnabled(true);
+    showTransitionTime = 0.6f;
+}
+
+void VoxelLoadingWindowOverlay::OnWillShow() {
+    ShowHints();
+    HudWindow::OnWillShow();
+}
+
+void VoxelLoadingWindowOverlay::OnWillHide() {
+    RestartBlur(false);
+    HudWindow::OnWillHide();
+}
+
+void VoxelLoadingWindowOverlay::ShowHints() {
+    bool deathmatch = false, race = false, score = false, lastManStanding = false;
+    // TODO(app): also only while DisconnectedState.Disconnected is false and MenuState.wasInMenu is set, so that a
+    // lost connection and the way back to the menu show no hints.
+    const bool fromMenu = !LevelLoader::IsGameplayState();
+    if (fromMenu) {
+        const std::string group = GameplaySettings::LevelGroup.Value();
+        deathmatch = group.find("DeathMatch") != std::string::npos;
+        score = group.find("Score") != std::string::npos;
+        race = group.find("Race") != std::string::npos;
+        lastManStanding = group.find("Last") != std::string::npos;
+    }
+    for (const auto& [hints, shown] : {std::pair{dmHints, deathmatch}, std::pair{raceHints, race},
+                                       std::pair{scoreHints, score}, std::pair{lmsHints, lastManStanding}})
+        if (hints)
+            hints->SetActive(shown);
+    RestartBlur(true);
+}
+
+void VoxelLoadingWindowOverlay::RestartBlur(bool forward) {
+    if (Core::EngineHost) {
+        if (BlurAnimationInstance)
+            Core::EngineHost->StopRoutine(BlurAnimationInstance);
+        BlurAnimationInstance = Core::EngineHost->StartRoutine(BlurAnimation(forward));
+    } else {
+        BlurAnimationInstance.Stop();
+        BlurAnimationInstance = StartRoutine(BlurAnimation(forward));
+    }
+}
+
+void VoxelLoadingWindowOverlay::SetAlpha(float alpha) {
+    for (const engine::Ref<engine::Image>& image : BlueImages)
+        if (image) {
+            engine::Color color = image->GetColor();
+            color.a = alpha;
+            image->SetColor(color);
+        }
+}
+
+engine::Routine VoxelLoadingWindowOverlay::BlurAnimation(bool forward) {
+    float progress = 0;
+    SetAlpha(forward ? 0.f : 1.f);
+    if (forward)
+        co_await engine::RealSeconds(0.2f);
+    while (progress < 1) {
+        progress += 2 * engine::Time::Delta();
+        SetAlpha(forward ? progress : 1 - progress);
+        co_await engine::NextFrame();
+    }
+    SetAlpha(forward ? 1.f : 0.f);
+    BlurAnimationInstance = {};
+}
+
+void VoxelLoadingWindow::Describe(engine::TypeBuilder<VoxelLoadingWindow>& type) {
+    type.Base<Velmoran::UI::LoadingWindow>();
+    type.Field("showEffects", &VoxelLoadingWindow::showEffects);
+}
+
+void VoxelLoadingWindowOverlay::Describe(engine::TypeBuilder<VoxelLoadingWindowOverlay>& type) {
+    type.Base<Velmoran::UI::HudWindow>();
+    type.Field("dmHints", &VoxelLoadingWindowOverlay::dmHints);
+    type.Field("raceHints", &VoxelLoadingWindowOverlay::raceHints);
+    type.Field("scoreHints", &VoxelLoadingWindowOverlay::scoreHints);
+    type.Field("lmsHints", &VoxelLoadingWindowOverlay::lmsHints);
+    type.Field("BlueImages", &VoxelLoadingWindowOverlay::BlueImages);
+}
+
+} // namespace holdvane

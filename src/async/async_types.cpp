@@ -1,0 +1,10 @@
+#include "async/async_types.h"
+
+namespace QORVX {
+
+void RegisterAsyncTypes() {
+    RegisterAsyncClientTypes();
+    RegisterAsyncModesTypes();
+}
+
+} // namespace QORVX

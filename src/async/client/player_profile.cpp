@@ -1,0 +1,266 @@
+#include "async/client/player_profile.h"
+
+#include "async/client/league_result.h"
+#include "async/modes/levelling_manager.h"
+#include "async/modes/qorvx_config.h"
+#include "data/service/data_service_interface.h"
+#include "devtools/testplugins/social_plugins.h"
+#include "engine/canvas/sprite.h"
+#include "engine/io/preferences.h"
+#include "framework/core/core.h"
+#include "framework/serialization/json.h"
+#include "framework/util/smart_property.h"
+
+namespace QORVX {
+
+namespace {
+
+Velmoran::IDataService* Data() {
+    return Velmoran::Core::Data.get();
+}
+
+Velmoran::IDataService::ContainerKey Container() {
+    return Velmoran::IDataService::ContainerKey(Betting::DataContainerKey());
+}
+
+template <class T>
+std::shared_ptr<Velmoran::SmartProperty<T>> Property(std::string_view key, T defaultValue = T{}) {
+    return Data() ? Data()->GetProperty<T>(std::string(key), std::move(defaultValue), Container()) : nullptr;
+}
+
+template <class T>
+T Read(std::string_view key, T defaultValue = T{}) {
+    const auto property = Property<T>(key, defaultValue);
+    return property ? property->Value() : defaultValue;
+}
+
+/// Sets the property and, for the values marked so, saves the framework's container.
+template <class T>
+void Write(std::string_view key, T value, bool save) {
+    if (const auto property = Property<T>(key)) {
+        property->SetValue(std::move(value));
+        if (save)
+            Data()->Save(Betting::DataContainerKey());
+    }
+}
+
+/// Whether an older installation's preference entry still speaks for the value.
+bool UsesLegacy(std::string_view key) {
+    return !Data() || !Data()->ContainsPropertyKey(std::string(key));
+}
+
+engine::Preferences& Prefs() {
+    return engine::Preferences::Shared();
+}
+
+void WritePreference(std::string_view key, const std::string& value) {
+    Prefs().SetString(key, value);
+    Prefs().Flush();
+}
+
+} // namespace
+
+std::string PlayerProfile::playerId() {
+    std::string id = Read<std::string>("qorvx_playerid");
+    return id.empty() ? Prefs().GetString("GuestId") : id;
+}
+void PlayerProfile::SetPlayerId(const std::string& value) {
+    Write<std::string>("qorvx_playerid", value, true);
+}
+
+std::string PlayerProfile::myNickname() {
+    return UsesLegacy("qorvx_nickname") ? Prefs().GetString("MyNickname") : Read<std::string>("qorvx_nickname");
+}
+void PlayerProfile::SetMyNickname(const std::string& value) {
+    Write<std::string>("qorvx_nickname", value, true);
+}
+
+std::string PlayerProfile::generatedName() {
+    return UsesLegacy("qorvx_generatedName") ? Prefs().GetString("qorvx_guestName")
+                                             : Read<std::string>("qorvx_generatedName");
+}
+void PlayerProfile::SetGeneratedName(const std::string& value) {
+    Write<std::string>("qorvx_generatedName", value, true);
+}
+
+bool PlayerProfile::IsNameManualySet() {
+    return UsesLegacy("qorvx_nameSetManualy") ? Prefs().GetInt("qorvx_nameManualySet") == 1
+                                              : Read<bool>("qorvx_nameSetManualy");
+}
+void PlayerProfile::SetIsNameManualySet(bool value) {
+    Write<bool>("qorvx_nameSetManualy", value, true);
+}
+
+std::string PlayerProfile::facebookId() {
+    return Prefs().GetString("qorvx_facebookId");
+}
+void PlayerProfile::SetFacebookId(const std::string& value) {
+    WritePreference("qorvx_facebookId", value);
+}
+std::string PlayerProfile::realName() {
+    return Prefs().GetString("RealName");
+}
+void PlayerProfile::SetRealName(const std::string& value) {
+    WritePreference("RealName", value);
+}
+std::string PlayerProfile::myLink() {
+    return Prefs().GetString("MyLink");
+}
+void PlayerProfile::SetMyLink(const std::string& value) {
+    WritePreference("MyLink", value);
+}
+
+int PlayerProfile::league() {
+    constexpr std::string_view key = "qorvx_league_enc";
+    // The older entry was stored plainly.
+    if (UsesLegacy(key))
+        return Prefs().GetInt("MyLeague");
+    return Read<std::int32_t>(key) ^ LevellingManager::Xor();
+}
+void PlayerProfile::SetLeague(int value) {
+    Write<std::int32_t>("qorvx_league_enc", value ^ LevellingManager::Xor(), false);
+}
+
+int PlayerProfile::previousLeagueWeek() {
+    return Read<std::int32_t>("qorvx_league_week");
+}
+void PlayerProfile::SetPreviousLeagueWeek(int value) {
+    Write<std::int32_t>("qorvx_league_week", value, false);
+}
+
+std::shared_ptr<LeagueResult> PlayerProfile::previousWeekResults() {
+    return Read<std::shared_ptr<LeagueResult>>("qorvx_league_results");
+}
+void PlayerProfile::SetPreviousWeekResults(std::shared_ptr<LeagueResult> value) {
+    Write<std::shared_ptr<LeagueResult>>("qorvx_league_results", std::move(value), false);
+}
+
+std::string PlayerProfile::ToJson(const engine::TypeInfo& type, const void* value) {
+    return Velmoran::Json::SerializeToString(type, value);
+}
+
+engine::Boxed PlayerProfile::FromJson(const engine::TypeInfo& type, const std::string& json) {
+    return Velmoran::Json::DeserializeFromString(type, json);
+}
+
+bool PlayerProfile::isFacebookAvatarSetAsPlayerPicture() {
+    if (!Read<bool>("BETTING_isFacebookAvatarSetAsPlayerPicture"))
+        return false;
+    const auto plugins = Velmoran::Core::GetService<Velmoran::TestPlugins::TestPluginsService>();
+    return plugins && plugins->Social().facebook.IsLoggedIn();
+}
+void PlayerProfile::SetIsFacebookAvatarSetAsPlayerPicture(bool value) {
+    Write<bool>("BETTING_isFacebookAvatarSetAsPlayerPicture", value, false);
+}
+
+UserData PlayerProfile::userData() {
+    return UserData::FromJson(Read<std::string>("qorvx_userData")).value_or(UserData{});
+}
+void PlayerProfile::SetUserData(const UserData& value) {
+    Write<std::string>("qorvx_userData", value.ToJson(), true);
+}
+
+std::string PlayerProfile::preferredRegion() {
+    return Read<std::string>("qorvx_preferred_region");
+}
+void PlayerProfile::SetPreferredRegion(const std::string& value) {
+    Write<std::string>("qorvx_preferred_region", value, false);
+}
+std::vector<std::string> PlayerProfile::regions() {
+    return Read<std::vector<std::string>>("qorvx_regions");
+}
+void PlayerProfile::SetRegions(const std::vector<std::string>& value) {
+    Write<std::vector<std::string>>("qorvx_regions", value, false);
+}
+std::string PlayerProfile::avatar() {
+    return Read<std::string>("qorvx_avatar");
+}
+void PlayerProfile::SetAvatar(const std::string& value) {
+    Write<std::string>("qorvx_avatar", value, true);
+}
+std::string PlayerProfile::smallCustomDataJson() {
+    return Read<std::string>("qorvx_scd");
+}
+void PlayerProfile::SetSmallCustomDataJson(const std::string& value) {
+    Write<std::string>("qorvx_scd", value, true);
+}
+std::string PlayerProfile::country() {
+    return Read<std::string>("QORVX_country", GetCountryCode());
+}
+void PlayerProfile::SetCountry(const std::string& value) {
+    Write<std::string>("QORVX_country", value, false);
+}
+
+void PlayerProfile::SetAvatarId(int value) {
+    UserData data = userData();
+    data.avatarId = value;
+    SetUserData(data);
+}
+
+std::optional<int> PlayerProfile::level() {
+    return LevellingManager::VisibleLevel();
+}
+
+void PlayerProfile::SetCustomDataJson(const std::string& json) {
+    UserData data = userData();
+    data.customData = json;
+    SetUserData(data);
+}
+
+void PlayerProfile::SetPlayerProfileId(const std::string& value) {
+    UserData data = userData();
+    data.dataPointId = value;
+    SetUserData(data);
+}
+
+void PlayerProfile::SetUserFacebookAvatar(std::shared_ptr<engine::Sprite> picture) {
+    facebookAvatar = picture;
+    facebookAvatarSet.Raise(facebookAvatar);
+}
+
+void PlayerProfile::SetUserNickname(const std::string& name) {
+    SetMyNickname(name);
+    facebookNameSet.Raise(myNickname());
+}
+
+void PlayerProfile::SetUserFacebookAvatarAsPlayerPicture() {
+    if (isFacebookAvatarSetAsPlayerPicture())
+        return;
+    SetIsFacebookAvatarSetAsPlayerPicture(true);
+    // TODO(async): Client::Instance().SetAvatar(-1) once the client exists.
+}
+
+void PlayerProfile::UnsetUserFacebookAvatarAsPlayerPicture() {
+    if (isFacebookAvatarSetAsPlayerPicture())
+        SetIsFacebookAvatarSetAsPlayerPicture(false);
+}
+
+std::shared_ptr<engine::Sprite> PlayerProfile::playerPicture() {
+    if (playerAvatarRequested.HasHandlers()) {
+        std::shared_ptr<engine::Texture> texture;
+        playerAvatarRequested.Raise(texture);
+        if (!texture)
+            return nullptr;
+        auto picture = std::make_shared<engine::Sprite>();
+        picture->texture = std::move(texture); // the whole texture, centred
+        picture->pixelsPerUnit = 100;
+        return picture;
+    }
+    if (manuallySetPlayerPicture)
+        return manuallySetPlayerPicture;
+    if (avatarId() == -1 && facebookAvatar)
+        return facebookAvatar;
+    // TODO(async): the saved avatar vanity item's picture (VanityItemsManager), once vanity items exist.
+    return nullptr;
+}
+
+void PlayerProfile::Reset() {
+    isAssignedToLeague = false;
+    facebookAvatar.reset();
+    manuallySetPlayerPicture.reset();
+    facebookAvatarSet.Clear();
+    facebookNameSet.Clear();
+    playerAvatarRequested.Clear();
+}
+
+} // namespace QORVX

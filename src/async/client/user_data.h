@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace QORVX {
+
+/// The player's custom data as the game server keeps it: an avatar, statistics and free data as JSON values.
+struct UserData {
+    /// -1 shows the social-network picture; other values are avatar item ids.
+    int avatarId = -1;
+    /// JSON value texts; none when absent.
+    std::optional<std::string> stats;
+    std::optional<std::string> dataPointId;
+    std::optional<std::string> customData;
+
+    /// The record as a JSON object with the keys "A", "S", "DP" and "CD".
+    std::string ToJson() const;
+    /// None for a text that is no JSON object.
+    static std::optional<UserData> FromJson(std::string_view json);
+    /// The server's text form: "-1|||" and the JSON.
+    std::string ToString() const { return "-1|||" + ToJson(); }
+    /// From the server's text form; a text without a JSON part gives a fresh record.
+    static UserData FromString(std::string_view text);
+};
+
+} // namespace QORVX

@@ -1,0 +1,11 @@
+#include "async/async_types.h"
+#include "async/modes/qorvx_config.h"
+#include "engine/reflect/type_builder.h"
+
+namespace QORVX {
+
+void RegisterAsyncModesTypes() {
+    engine::TypeRegistry::Add<QORVXConfig, BettingConfig>();
+}
+
+} // namespace QORVX

@@ -1,0 +1,189 @@
+#include "garage/scene/garage_manager.h"
+
+#include "engine/reflect/type_builder.h"
+#include "engine/render/light.h"
+#include "engine/render/material.h"
+#include "engine/render/render_settings.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+#include "framework/logging/log.h"
+#include "garage/cars/car_sequence.h"
+#include "garage/cars/car_settings_handler.h"
+#include "garage/cars/car_settings_state.h"
+#include "garage/cars/garage_config.h"
+#include "garage/scene/garage_vehicle.h"
+#include "garage/scene/garage_vehicles_list.h"
+#include "match/gameplay_settings.h"
+#include "progression/items/randomized_item_data.h"
+#include "progression/items/wheels_handler.h"
+#include "ui/core/hierarchy.h"
+#include "ui/core/window.h"
+#include "ui/service/ui_service.h"
+
+namespace holdvane {
+
+using Velmoran::Log;
+
+namespace {
+
+constexpr std::string_view GarageWindowKey = "PlayGarage";
+constexpr std::string_view MainMenuWindowKey = "MainMenu";
+
+Velmoran::UI::Hierarchy* WindowHierarchy() {
+    Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current();
+    return ui ? ui->GetHierarchy() : nullptr;
+}
+
+} // namespace
+
+engine::Ref<GarageManager> GarageManager::Instance() {
+    if (!instance)
+        instance = engine::Scenes::FindComponent<GarageManager>();
+    return instance;
+}
+
+CarSettingsState* GarageManager::CurrentCar() {
+    if (!currentCar)
+        currentCar = CarSettingsHandler::CurrentCar();
+    return currentCar.Get();
+}
+
+std::shared_ptr<RandomizedItemData> GarageManager::CurrentPrevieItem() {
+    if (!previewItem)
+        if (CarSettingsState* car = CarSettingsHandler::CurrentCar())
+            previewItem = car->GetCarModsItem();
+    return previewItem;
+}
+
+void GarageManager::OnPreviewItemChanged(std::shared_ptr<RandomizedItemData> item) {
+    previewItem = item;
+    PreviewItemChanged.Raise(std::move(item));
+}
+
+void GarageManager::OnGarageEntered() {
+    const auto& sequences = CarSettingsHandler::CarSequences();
+    if (!sequences.empty() && sequences.front() && !sequences.front()->Cars.empty())
+        CarSettingsHandler::SetCurrent(sequences.front()->Cars.front());
+    // TODO(garage/screens): when CarSequenceUI.Instance exists, CarSequenceSlot.SetToCar on its first slot.
+    GarageEntered.Raise();
+}
+
+void GarageManager::OnGarageVehicleChanged(GarageVehicle* garageVehicle) {
+    if (!garageVehicle)
+        return;
+    currentCar = CarSettingsHandler::GetState(garageVehicle->vehicleType);
+    GarageVehicleChanged.Raise(*garageVehicle);
+    // The screens' wheel preview starts from what the car wears.
+    if (CarSettingsState* state = CarSettingsHandler::GetState(garageVehicle->vehicleType)) {
+        WheelsHandler::OnGarageWheelsChanged(state->GetWheelsID(), state);
+        WheelsHandler::OnGarageWheelHubsChagned(state->GetWheelHubsID(), state);
+    }
+}
+
+void GarageManager::OnCreate() {
+    instance = *this;
+    if (Velmoran::UI::Hierarchy* hierarchy = WindowHierarchy()) {
+        hierarchy->WindowWillShow.Add(this, &GarageManager::OnWindowWillShow);
+        hierarchy->WindowWillHide.Add(this, &GarageManager::OnWindowWillHide);
+    }
+    GameplaySettings::VehicleType.ValueChanged.Add(this, &GarageManager::OnVehicleTypeChanged);
+    GarageConfigDataManager::Instance().Config().CurrentGarageVehicleTypeChanged.Add(
+        this, &GarageManager::OnDocumentVehicleChanged);
+    // TODO(app): run Initialized() at once only when ApplicationInitialization.IsInitialized, else on its
+    // InitializedEvent; the start-up has finished it before the menu state loads this scene.
+    // TODO(app): menuButons is active exactly when MenuState.showGarage is false.
+    if (menuButons)
+        menuButons->SetActive(true);
+    if (garageCamera)
+        garageCameraStartPosition = garageCamera->GetTransform().Position();
+    Initialized();
+}
+
+void GarageManager::Initialized() {
+    // The engine bakes no lightmaps, so slow devices have no directional lightmaps to give up here.
+    GarageManagerInitialized.Raise();
+    const engine::Ref<GarageVehiclesList> list = GarageVehiclesList::Instance();
+    if (!list)
+        return;
+    if (engine::Ref<GarageVehicle> current = list->CurrentGarageVehicle()) {
+        OnGarageVehicleChanged(current.Get());
+        return;
+    }
+    // Until the world map exists to do so, the garage opens on the selected car, so that the menu never shows an
+    // empty platform.
+    std::string selected = GameplaySettings::VehicleType.Value();
+    if (selected.empty() || !CarSettingsHandler::IsCarObtained(selected))
+        if (CarSettingsState* car = CarSettingsHandler::CurrentCar())
+            selected = car->ID();
+    if (selected.empty() || !CarSettingsHandler::IsCarObtained(selected))
+        selected = std::string(CarSettingsHandler::DEFAULT_VEHICLE);
+    list->TryShowSpecificVehicle(selected);
+}
+
+void GarageManager::OnDestroy() {
+    if (Velmoran::UI::Hierarchy* hierarchy = WindowHierarchy()) {
+        hierarchy->WindowWillShow.RemoveAll(this);
+        hierarchy->WindowWillHide.RemoveAll(this);
+    }
+    GameplaySettings::VehicleType.ValueChanged.RemoveAll(this);
+    GarageConfigDataManager::Instance().Config().CurrentGarageVehicleTypeChanged.RemoveAll(this);
+    if (instance.Get() == this)
+        instance = {};
+}
+
+void GarageManager::OnWindowWillShow(Velmoran::UI::Window& window) {
+    if (window.Key() == GarageWindowKey || window.Key() == MainMenuWindowKey)
+        engine::RenderSettings::Current().skybox = skybox;
+}
+
+void GarageManager::OnWindowWillHide(Velmoran::UI::Window& window) {
+    if (window.Key() != GarageWindowKey)
+        return;
+    const engine::Ref<GarageVehiclesList> list = GarageVehiclesList::Instance();
+    const engine::Ref<GarageVehicle> current = list ? list->CurrentGarageVehicle() : engine::Ref<GarageVehicle>{};
+    if (!current)
+        return;
+    GarageConfigDataManager& document = GarageConfigDataManager::Instance();
+    document.Config().SetCurrentVehicleType(current->vehicleType);
+    document.SaveGarageConfig();
+}
+
+void GarageManager::OnVehicleTypeChanged(std::string vehicleType) {
+    const engine::Ref<GarageVehiclesList> list = GarageVehiclesList::Instance();
+    if (!list)
+        return;
+    if (const engine::Ref<GarageVehicle> current = list->CurrentGarageVehicle())
+        if (current->vehicleType == vehicleType)
+            return;
+    if (list->TryShowSpecificVehicle(vehicleType)) {
+        OnGarageVehicleChanged(list->CurrentGarageVehicle().Get());
+        return;
+    }
+    Log::Warning("GarageManager: VehicleType was changed outside to \"" + vehicleType +
+                 "\" - which is not present in GarageVehiclesList");
+}
+
+void GarageManager::OnDocumentVehicleChanged(const std::string& vehicleType) {
+    const engine::Ref<GarageVehiclesList> list = GarageVehiclesList::Instance();
+    if (list && list->TryShowSpecificVehicle(vehicleType))
+        return;
+    Log::Info("GarageManager: VehicleType was changed outside to \"" + vehicleType +
+              "\" - which is not present in GarageVehiclesList");
+}
+
+void GarageManager::Describe(engine::TypeBuilder<GarageManager>& type) {
+    type.Base<engine::Component>();
+    type.Field("skybox", &GarageManager::skybox);
+    type.Field("garageLight", &GarageManager::garageLight);
+    type.Field("garageCamera", &GarageManager::garageCamera);
+    type.Field("menuCamera", &GarageManager::menuCamera);
+    type.Field("menuButons", &GarageManager::menuButons);
+    type.Field("carPlatform", &GarageManager::carPlatform);
+}
+
+void GarageConfigNode::Describe(engine::TypeBuilder<GarageConfigNode>& type) {
+    type.Base<Velmoran::Config::ConfigNode>();
+}
+
+} // namespace holdvane

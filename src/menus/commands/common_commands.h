@@ -1,0 +1,185 @@
+#pragma once
+
+#include "engine/scene/command_binding.h"
+#include "engine/scene/component.h"
+
+#include <string>
+#include <vector>
+
+namespace engine {
+class Image;
+class Sprite;
+} // namespace engine
+namespace Velmoran::Effects {
+class Effect;
+}
+namespace Velmoran::UI {
+class Button;
+class Window;
+} // namespace Velmoran::UI
+
+namespace holdvane {
+
+/// What the menus' buttons write into the settings of the next match, and two developer shortcuts.
+class CommonCommands {
+public:
+    static void SetDifficulty(std::string difficulty);
+    static void SetSingeplayerGameplay();
+    static void SetMutliplayerGameplay();
+    static void SetVehicle(std::string vehicle);
+    static void SetLevelGroup(std::string levelGroup);
+    static void SetSceneryName(std::string name);
+    /// Nothing: content comes with the game.
+    static void DownloadContent() {}
+    /// Ends the game, as the leave prompt's answer.
+    static void QuitGame();
+    /// Passes on a back request, leaves the session and returns to the menu state.
+    static void DebugBackToMainMenu();
+
+    static void Describe(engine::TypeBuilder<CommonCommands>& type);
+};
+
+/// Plays `effect` forward on a click, unless the button on its object is switched off.
+class PlayEffectOnClick : public engine::Component {
+public:
+    void Click();
+
+    engine::Ref<Velmoran::Effects::Effect> effect;
+
+    static void Describe(engine::TypeBuilder<PlayEffectOnClick>& type);
+
+protected:
+    void OnCreate() override;
+    void OnDestroy() override;
+
+private:
+    engine::Ref<Velmoran::UI::Button> button;
+};
+
+/// Plays `effect` with its window: forward when the window is enabled, paused while disabled, stopped on hiding
+/// and reset once hidden.
+class PlayEffectOnWindowShown : public engine::Component {
+public:
+    engine::Ref<Velmoran::Effects::Effect> effect;
+
+    static void Describe(engine::TypeBuilder<PlayEffectOnWindowShown>& type);
+
+protected:
+    void OnStart() override;
+    void OnDestroy() override;
+
+private:
+    engine::Ref<Velmoran::UI::Window> window;
+};
+
+/// Plays a sound of the audio configuration with the soft haptic tick on a click or a submit of its button.
+class PlaySoundOnClick : public engine::Component {
+public:
+    void PlaySound();
+
+    std::string soundKey;
+
+    static void Describe(engine::TypeBuilder<PlaySoundOnClick>& type);
+
+protected:
+    void OnCreate() override;
+    void OnDestroy() override;
+
+private:
+    engine::Ref<Velmoran::UI::Button> button;
+};
+
+struct ObjectsToSetActive {
+    engine::Ref<engine::SceneObject> gameobject;
+    bool state = false;
+
+    static void Describe(engine::TypeBuilder<ObjectsToSetActive>& type);
+};
+
+/// Sets each listed object's active state, in list order, so a later entry for the same object wins.
+class SetActiveOnClick : public engine::Component {
+public:
+    void Invoke();
+
+    std::vector<ObjectsToSetActive> objects;
+
+    static void Describe(engine::TypeBuilder<SetActiveOnClick>& type);
+};
+
+/// Steps through `sprites` on each click; `SetSprite` shows the current one.
+class SwitchSpriteButton : public engine::Component {
+public:
+    virtual void OnClick();
+    virtual void SetSprite();
+    int CurrentSprite() const { return currentSprite; }
+
+    std::vector<std::shared_ptr<engine::Sprite>> sprites;
+
+    static void Describe(engine::TypeBuilder<SwitchSpriteButton>& type);
+
+protected:
+    void OnCreate() override;
+    void OnDestroy() override;
+
+    int currentSprite = 0;
+    engine::Ref<engine::Image> image;
+};
+
+/// Runs its commands when it is enabled and disabled.
+class EventOnEnabled : public engine::Component {
+public:
+    void Enable() { SetEnabled(true); }
+    void Disable() { SetEnabled(false); }
+
+    std::vector<engine::CommandBinding> OnEnabled, OnDisabled;
+
+    static void Describe(engine::TypeBuilder<EventOnEnabled>& type);
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+};
+
+/// Deactivates its object when the effect beside it finishes playing in reverse (or forward, when
+/// `deactivateOnPlayReversed` is off).
+class DeactivateOnEffectFinished : public engine::Component {
+public:
+    bool deactivateOnPlayReversed = true;
+
+    static void Describe(engine::TypeBuilder<DeactivateOnEffectFinished>& type);
+
+protected:
+    void OnCreate() override;
+    void OnDestroy() override;
+
+private:
+    engine::Ref<Velmoran::Effects::Effect> effect;
+};
+
+/// Writes to the error log when its object is enabled and disabled, so that a layout's switching shows in
+/// release logs while it is being tuned.
+class EnabledDebug : public engine::Component {
+public:
+    static void Describe(engine::TypeBuilder<EnabledDebug>& type);
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+};
+
+/// Shown only while the remote parameter "DEBUG_BUTTONS" is exactly "TRUE"; checked each time its window shows.
+class MarkAsDebugElement : public engine::Component {
+public:
+    void RefreshState();
+
+    static void Describe(engine::TypeBuilder<MarkAsDebugElement>& type);
+
+protected:
+    void OnCreate() override;
+    void OnDestroy() override;
+
+private:
+    engine::Ref<Velmoran::UI::Window> parentWindow;
+};
+
+} // namespace holdvane

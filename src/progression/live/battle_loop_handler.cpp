@@ -1,0 +1,456 @@
+#include "progression/live/battle_loop_handler.h"
+
+#include "async/modes/qorvx_config.h"
+#include "data/service/data_service_interface.h"
+#include "engine/core/time.h"
+#include "engine/reflect/type_builder.h"
+#include "foundation/util/object_serializer.h"
+#include "framework/config/config.h"
+#include "framework/core/core.h"
+#include "framework/logging/log.h"
+#include "framework/util/smart_property.h"
+#include "garage/cars/currency_helper.h"
+#include "garage/cars/game_mode_progression.h"
+#include "progression/live/features.h"
+#include "progression/live/server_time_handler.h"
+#include "progression/live/special_event_module.h"
+#include "progression/loot/loot_crate.h"
+#include "progression/loot/loot_handler.h"
+#include "store/store_service_interface.h"
+#include "store/video_skip_time.h"
+#include "tutorial/tutorial_handler.h"
+#include "ui/service/ui_service.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace holdvane {
+
+using namespace Velmoran;
+using engine::DateTime;
+using engine::TimeSpan;
+
+namespace {
+
+template <class T>
+std::shared_ptr<SmartProperty<T>> Stored(std::string_view key, T defaultValue) {
+    if (!Core::Data)
+        return std::make_shared<SmartProperty<T>>(std::move(defaultValue));
+    auto property = Core::Data->GetProperty<T>(std::string(key), defaultValue, Core::Data->CloudOrDefaultContainer());
+    return property ? property : std::make_shared<SmartProperty<T>>(std::move(defaultValue));
+}
+
+void Save(std::string_view key) {
+    if (Core::Data)
+        Core::Data->SaveProperty(std::string(key));
+}
+
+} // namespace
+
+void BattleLoopHandler::Describe(engine::TypeBuilder<BattleLoopHandler>& type) {
+    type.Base<DelayedCoreModule>();
+    type.Attribute(InitializeAfterServices{{"OstivStore.StoreService"}});
+}
+
+void BattleLoopHandler::Initialize() {
+    if (DelayInit())
+        return;
+    instance = this;
+    config =
+        Core::Config ? Core::Config->GetConfigNode<BattleLoopConfigNode>(BattleLoopConfigNode::ConfigKey) : nullptr;
+    if (!config)
+        config = std::make_shared<BattleLoopConfigNode>();
+    if (Features::State(Features::QORVXID))
+        QORVX::Betting::PromotedToLeague.Add(this, &BattleLoopHandler::OnPromotedToLeague);
+    else if (Core::Store)
+        Core::Store->ItemPurchaseSuccess.Add(this, &BattleLoopHandler::OnItemPurchased);
+
+    CurrentLeagueScore = Stored<std::int32_t>(LeagueScoreKey, 0);
+    EventProperty = Stored<std::string>(ActiveEventKey, std::string());
+    LastKnownELO = Stored<float>(LastKnownEloKey, 0);
+    WonLastLeagueGame = Stored<bool>(WonLastLeagueGameKey, false);
+
+    bool restored = false;
+    if (!EventProperty->Value().empty()) {
+        try {
+            RestoreEvent(ObjectSerializer::Deserialize<BattleLoopEvent>(EventProperty->Value()));
+            restored = true;
+        } catch (const std::exception& error) {
+            // The old event's progress is lost; a new one starts.
+            Log::Info(std::string("Battle Event: the stored event cannot be read: ") + error.what());
+        }
+    }
+    if (!restored)
+        NewEvent();
+
+    AnnounceLeagePromotion = Stored<std::optional<bool>>(LeaguePromotionKey, std::nullopt);
+    LeagueTierCache = Stored<std::int32_t>(LeagueTierCacheKey, 0);
+    if (earlyPromotionCall) {
+        AnnounceLeagePromotion->SetValue(earlyPromotionCall);
+        earlyPromotionCall.reset();
+    }
+    SetIsInitialized(true);
+}
+
+void BattleLoopHandler::Deinitialize() {
+    SerializeEvent();
+    QORVX::Betting::PromotedToLeague.RemoveAll(this);
+    if (Core::Store) {
+        Core::Store->ItemPurchaseSuccess.RemoveAll(this);
+        Core::Store->CurrencyCountChanged.RemoveAll(this);
+    }
+    timer.reset();
+    if (instance == this)
+        instance = nullptr;
+    SetIsInitialized(false);
+}
+
+// The event chain.
+
+void BattleLoopHandler::RestoreEvent(BattleLoopEvent event) {
+    CurrentEvent = std::move(event);
+    switch (CurrentEvent->stage) {
+    case BattleEventStage::InProgress:
+        if (GetEventProgressValue() < CurrentEvent->settings.PointsRequired)
+            StartEvent();
+        else
+            CompleteEvent();
+        break;
+    case BattleEventStage::ClaimReward: EventRewardAvailable.Raise(*CurrentEvent); break;
+    case BattleEventStage::Timer: {
+        if (Features::State(Features::InstantBattleEventID)) {
+            TimerFinished();
+            break;
+        }
+        // The countdown runs again only once a server time has come, and at most once for this event.
+        const DateTime target = CurrentEvent->TimeOutTarget;
+        auto used = std::make_shared<bool>(false);
+        ServerTimeHandler::RequestServerTime(*this, [this, target, used](DateTime now) {
+            if (*used || !CurrentEvent || CurrentEvent->TimeOutTarget != target)
+                return;
+            *used = true;
+            if (CurrentEvent->stage != BattleEventStage::Timer)
+                return;
+            if (now > target) {
+                TimerFinished();
+            } else {
+                CurrentEvent->TimerStartTime = now;
+                StartTimer();
+            }
+        });
+        break;
+    }
+    case BattleEventStage::Idle: StartEvent(); break;
+    }
+}
+
+void BattleLoopHandler::NewEvent() {
+    Log::Error("Battle Event: NewEvent");
+    Log::Info("Battle Event: Reset Currencies");
+    if (Core::Store)
+        for (const BattleLoopEventSettings& settings : config->battleLoopEventSettings)
+            Core::Store->SetCurrencyCount(settings.BattleType, 0);
+    CurrentEvent = config->GetNextEvent();
+    StartEvent();
+    SerializeEvent();
+}
+
+void BattleLoopHandler::StartEvent() {
+    CurrentEvent->stage = BattleEventStage::InProgress;
+    if (Core::Store) {
+        Core::Store->CurrencyCountChanged.RemoveAll(this);
+        Core::Store->CurrencyCountChanged.Add(this, &BattleLoopHandler::OnCurrencyCountChanged);
+    }
+    EventStarted.Raise(*CurrentEvent);
+    EventProgress.Raise(*CurrentEvent);
+}
+
+void BattleLoopHandler::OnCurrencyCountChanged(const std::string& currencyID, std::int64_t count) {
+    if (!CurrentEvent || currencyID != CurrentEvent->settings.BattleType)
+        return;
+    if (CurrentEvent->IsInProgress() && count >= CurrentEvent->settings.PointsRequired)
+        CompleteEvent();
+    EventProgress.Raise(*CurrentEvent);
+    SerializeEvent();
+}
+
+void BattleLoopHandler::CompleteEvent() {
+    CurrentEvent->stage = BattleEventStage::ClaimReward;
+    EventCompleted.Raise(*CurrentEvent);
+}
+
+void BattleLoopHandler::SerializeEvent() {
+    if (!CurrentEvent || !EventProperty)
+        return;
+    EventProperty->SetValue(ObjectSerializer::Serialize(*CurrentEvent));
+    Save(ActiveEventKey);
+}
+
+std::int64_t BattleLoopHandler::GetEventProgressValue() const {
+    if (!CurrentEvent || !Core::Store)
+        return 0;
+    return std::min<std::int64_t>(Core::Store->GetCurrencyCount(CurrentEvent->settings.BattleType),
+                                  CurrentEvent->settings.PointsRequired);
+}
+
+std::shared_ptr<LootCrate> BattleLoopHandler::ClaimEventReward() {
+    if (!CurrentEvent || !CurrentEvent->IsCompleted() || CurrentEvent->IsRewardClaimed())
+        return nullptr;
+    CurrentEvent->stage = BattleEventStage::Timer;
+    CurrentEvent->TimerStartTime = DateTime::Now();
+    CurrentEvent->TimeOutTarget =
+        CurrentEvent->TimerStartTime + TimeSpan::FromMinutes(CurrentEvent->settings.ResetTime);
+    SerializeEvent();
+
+    if (Features::State(Features::InstantBattleEventID)) {
+        TimerFinished();
+    } else {
+        const DateTime claimed = CurrentEvent->TimeOutTarget;
+        auto used = std::make_shared<bool>(false);
+        // When the server time is known, this runs inside the request, before the countdown starts.
+        ServerTimeHandler::RequestServerTime(*this, [this, claimed, used](DateTime now) {
+            if (*used || !CurrentEvent || CurrentEvent->TimeOutTarget != claimed)
+                return;
+            *used = true;
+            CurrentEvent->TimerStartTime = now;
+            CurrentEvent->TimeOutTarget = now + TimeSpan::FromMinutes(CurrentEvent->settings.ResetTime);
+            SerializeEvent();
+        });
+        StartTimer();
+    }
+    EventRewardClaimed.Raise(*CurrentEvent);
+
+    if (const auto reward = GetDMLeagueRewardAppropriateForEvent())
+        return LootHandler::GetLootCrate(reward->crateID, 1.0f, 1);
+    Log::Error("ERROR: Didn't get appropriate League Event reward crate");
+    return LootHandler::GetLootCrateByIndex(0, 1.0f, 1);
+}
+
+void BattleLoopHandler::StartTimer() {
+    CurrentEvent->stage = BattleEventStage::Timer;
+    timer = std::make_shared<TimerTracker>();
+    if (Core::EngineHost)
+        Core::EngineHost->StartRoutine(Track(timer));
+    EventTimerStarted.Raise(*CurrentEvent);
+}
+
+engine::Routine BattleLoopHandler::Track(std::shared_ptr<TimerTracker> tracker) {
+    const double start = engine::Time::Realtime();
+    for (;;) {
+        // A tracker that is no longer the current one belongs to a wait that has ended another way.
+        if (tracker != timer)
+            co_return;
+        if (!CurrentEvent || tracker->StopTimer) {
+            TimerFinished();
+            co_return;
+        }
+        co_await engine::Seconds(1);
+        if (tracker != timer || !CurrentEvent)
+            continue;
+        const TimeSpan elapsed = TimeSpan::FromSeconds(std::trunc(engine::Time::Realtime() - start));
+        const DateTime reached = CurrentEvent->TimerStartTime + CurrentEvent->TotalTimeSkipped + elapsed;
+        tracker->UpdateTimer(CurrentEvent->TimeOutTarget - reached);
+        if (reached > CurrentEvent->TimeOutTarget) {
+            TimerFinished();
+            co_return;
+        }
+    }
+}
+
+void BattleLoopHandler::TimerFinished() {
+    timer.reset();
+    if (CurrentEvent)
+        EventTimerFinished.Raise(*CurrentEvent);
+    NewEvent();
+}
+
+void BattleLoopHandler::SkipTimeForVideo() {
+    if (!CurrentEvent || !timer)
+        return;
+    const auto minutes = static_cast<int>(VideoSkipTime::GetSkipTime(CurrentEvent->settings.SkipTimeConfig));
+    CurrentEvent->TotalTimeSkipped = CurrentEvent->TotalTimeSkipped + TimeSpan::FromMinutes(minutes);
+    SerializeEvent();
+}
+
+std::int32_t BattleLoopHandler::GetCurrencySkipCost(std::int32_t& calculatedValue) const {
+    calculatedValue = 0;
+    if (!CurrentEvent || !timer || timer->value.ticks == 0)
+        return 0;
+    const float perMinute = VideoSkipTime::GetSkipTimePerMinuteCost(CurrentEvent->settings.SkipTimeConfig);
+    const auto minutes = static_cast<std::int32_t>(timer->value.TotalMinutes() + 1);
+    const auto cost = static_cast<std::int32_t>(perMinute * static_cast<float>(minutes));
+    calculatedValue = cost;
+    return cost > 1 ? cost : 1;
+}
+
+bool BattleLoopHandler::IsSkipForCurrencyPossible() const {
+    return timer && CurrentEvent && Core::Store &&
+           Core::Store->GetCurrencyCount(CurrentEvent->settings.SkipCurrency) > GetCurrencySkipCost();
+}
+
+void BattleLoopHandler::SkipTimeForCurrency() {
+    if (!CurrentEvent)
+        return;
+    if (CurrencyHelper::TryPayWithCurrencyAndOpenStoreIfFailed(CurrentEvent->settings.SkipCurrency,
+                                                               GetCurrencySkipCost(), "") &&
+        timer)
+        timer->StopTimer = true;
+}
+
+void BattleLoopHandler::StopTimer() {
+    if (timer)
+        timer->StopTimer = true;
+}
+
+void BattleLoopHandler::AddBattleCurrency(std::int32_t amount) {
+    if (instance && instance->CurrentEvent && Core::Store)
+        Core::Store->AddCurrency(instance->CurrentEvent->settings.BattleType, amount);
+}
+
+void BattleLoopHandler::SkipTimeForVideo2() {
+    if (instance)
+        instance->SkipTimeForVideo();
+}
+
+void BattleLoopHandler::SkipTimeForCurrency2() {
+    if (instance)
+        instance->SkipTimeForCurrency();
+}
+
+void BattleLoopHandler::ClaimEventReward2() {
+    if (instance)
+        instance->ClaimEventReward();
+}
+
+// The league.
+
+int BattleLoopHandler::CachedTier() const {
+    return LeagueTierCache ? LeagueTierCache->Value() : 0;
+}
+
+int BattleLoopHandler::GetCurrentLeague() const {
+    if (Features::State(Features::DemoID))
+        return 0;
+    if (Features::State(Features::DebugID))
+        return 1;
+    // TODO(async): with the server framework on and no cached tier yet, the profile's league once the framework
+    // has started.
+    return CachedTier();
+}
+
+std::int32_t BattleLoopHandler::GetLeagueScore() const {
+    return CurrentLeagueScore ? CurrentLeagueScore->Value() : 0;
+}
+
+void BattleLoopHandler::SetLeagueScore(std::int32_t value) {
+    if (!CurrentLeagueScore)
+        return;
+    CurrentLeagueScore->SetValue(value);
+    Save(LeagueScoreKey);
+}
+
+bool BattleLoopHandler::HasWonLastLeagueGame() const {
+    return WonLastLeagueGame && WonLastLeagueGame->Value();
+}
+
+void BattleLoopHandler::SetHasWonLastLeagueGame(bool won) {
+    if (WonLastLeagueGame)
+        WonLastLeagueGame->SetValue(won);
+}
+
+void BattleLoopHandler::CachePlayersELO() {
+    // TODO(async): queue the highscores request of the deathmatch league's category, or wait for the framework's
+    // start, and keep the player's row score as the rating.
+}
+
+std::int32_t BattleLoopHandler::GetLeagueELOScore() const {
+    return LastKnownELO ? static_cast<std::int32_t>(std::trunc(LastKnownELO->Value())) : 0;
+}
+
+void BattleLoopHandler::OnPromotedToLeague(int newLeague, int oldLeague) {
+    if (!TutorialHandler::TutorialCompleted() || newLeague == oldLeague)
+        return;
+    ChangeLeague(newLeague, oldLeague);
+}
+
+void BattleLoopHandler::ChangeLeague(int newLeague, int oldLeague) {
+    const bool promotion = oldLeague < newLeague;
+    if (AnnounceLeagePromotion)
+        AnnounceLeagePromotion->SetValue(promotion);
+    else
+        earlyPromotionCall = promotion;
+    if (LeagueTierCache)
+        LeagueTierCache->SetValue(newLeague);
+    // TODO(app): when MenuState has finished loading the menu, HandleLeaguePromotion at once.
+    Save(LeaguePromotionKey);
+    Save(LeagueTierCacheKey);
+}
+
+void BattleLoopHandler::HandleLeaguePromotion() {
+    if (!AnnounceLeagePromotion || !AnnounceLeagePromotion->Value())
+        return;
+    if (Core::UI && Core::UI->GetWindow("NewLeaguePopup")) {
+        // TODO(progression): NewLeaguePopup.Show(promotion, CachedTier()) once the league popup exists.
+    }
+    AnnounceLeagePromotion->SetValue(std::nullopt);
+}
+
+std::string BattleLoopHandler::GetDMLeagueAppropriateCrateForWin() const {
+    if (const auto* events = SpecialEventModule::Instance())
+        if (const SpecialEventData* event = events->GetEventData(); event && !event->crateID.empty())
+            return event->crateID;
+    const int league = GetCurrentLeague();
+    for (const LeagueCrateReward& reward : config->LeagueDMWinCrates)
+        if (reward.LeagueID == league)
+            return reward.crateID;
+    return {};
+}
+
+std::optional<LeagueCrateReward> BattleLoopHandler::GetDMLeagueRewardAppropriateForEvent() const {
+    const int league = GetCurrentLeague();
+    for (const LeagueCrateReward& reward : config->LeagueDMEventCrates)
+        if (reward.LeagueID == league)
+            return reward;
+    return std::nullopt;
+}
+
+void BattleLoopHandler::OnItemPurchased(const std::string& itemID) {
+    if (itemID.find("vehicle") == std::string::npos)
+        return;
+    CheckTier();
+    CarCountChanged.Raise(GameModeProgression::OwnedCarCount());
+}
+
+void BattleLoopHandler::CheckTier() {
+    const int count = GameModeProgression::OwnedCarCount();
+    int tier = 0;
+    while (tier < static_cast<int>(TierRequirements.size()) && count >= TierRequirements[tier])
+        ++tier;
+    RewardTierUpdate(std::min(tier, static_cast<int>(TierRequirements.size()) - 1));
+}
+
+void BattleLoopHandler::RewardTierUpdate(int tier) {
+    if (!TutorialHandler::TutorialCompleted() || tier == CachedTier())
+        return;
+    ChangeLeague(tier, CachedTier());
+    RewardTierChanged.Raise(tier);
+}
+
+bool BattleLoopHandler::IsMaxTier() const {
+    return CachedTier() >= static_cast<int>(TierRequirements.size()) - 1;
+}
+
+int BattleLoopHandler::CarsToNextTier() const {
+    if (IsMaxTier())
+        return 0;
+    return TierRequirements[std::clamp<std::size_t>(CachedTier(), 0, TierRequirements.size() - 1)] -
+           GameModeProgression::OwnedCarCount();
+}
+
+void BattleLoopHandler::ReportBattleQORVXScore() {
+    // TODO(multiplayer): nothing unless MultiplayerInitVoxel.QORVXGame; for a deathmatch ask the referee for the
+    // local result and, when every participant has one, queue the room-score report under GetMachmakingID(); then
+    // clear QORVXGame.
+}
+
+} // namespace holdvane

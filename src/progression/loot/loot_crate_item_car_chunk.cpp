@@ -1,0 +1,98 @@
+#include "progression/loot/loot_crate_item_car_chunk.h"
+
+#include "app/persistence/sprite_handler.h"
+#include "engine/canvas/sprite.h"
+#include "engine/reflect/type_builder.h"
+#include "foundation/util/smart_bool_array.h"
+#include "garage/cars/vehicle_info.h"
+#include "garage/cars/voxel_model_divider_data.h"
+
+namespace holdvane {
+
+namespace {
+
+std::shared_ptr<VoxelModelDividerDataEntry> Entry(const std::string& carID) {
+    const auto data = VoxelModelDividerData::Instance();
+    return data ? data->GetCar(carID) : nullptr;
+}
+
+} // namespace
+
+bool LootCrateItemCarChunk::IsAvailable(int) {
+    if (UseRandomCars())
+        return CarChunkHandler::AreChunksAvailable();
+    for (const std::string& id : specificCars) {
+        const auto entry = Entry(id);
+        const VehicleInfo* info = entry ? entry->Info() : nullptr;
+        if (info && entry->MissingChunksCount() > 0)
+            return info->IsLootable();
+    }
+    return false;
+}
+
+void LootCrateItemCarChunk::CalculateReward(int, int) {
+    if (selectedChunk)
+        return;
+    CarChunkHandler& handler = CarChunkHandler::Instance();
+    if (UseRandomCars()) {
+        if (!curve && distribution)
+            curve = distribution->GetAnimationCurve();
+        selectedChunk = handler.GetRandomChunk(curve ? &*curve : nullptr);
+    } else {
+        for (const std::string& id : specificCars)
+            if ((selectedChunk = handler.GetChunk(id)))
+                break;
+    }
+    RewardCalculated = true;
+    // TODO(loot): hide the chunk's object in the divided model (its `hide` flag) until the crate shows it, once
+    // divided models carry their chunk controller.
+}
+
+void LootCrateItemCarChunk::GrantReward() {
+    if (RewardGranted)
+        return;
+    RewardGranted = true;
+    CalculateReward(0, 1);
+    if (!selectedChunk)
+        return;
+    // TODO(garage): keep the garage vehicle of the car (GarageVehiclesList::GetGarageVehicle) from clearing its
+    // divided model while the crate shows the chunk.
+    if (const auto entry = Entry(selectedChunk->carID))
+        entry->ChunkObtained(selectedChunk->index);
+}
+
+int LootCrateItemCarChunk::GetTypeSortingPriority() const {
+    constexpr int unsorted = 99999;
+    if (!selectedChunk)
+        return unsorted;
+    const auto entry = Entry(selectedChunk->carID);
+    const VehicleInfo* info = entry ? entry->Info() : nullptr;
+    return info ? selectedChunk->index + 100 * info->unlockOrder : unsorted;
+}
+
+std::string LootCrateItemCarChunk::DisplayReward() const {
+    const auto entry = selectedChunk ? Entry(selectedChunk->carID) : nullptr;
+    if (!entry || entry->MissingChunksCount() == 0)
+        return {};
+    // TODO(loot): the current reward card (LootCrateCard3D::Current) shows collected / chunksCount on its bar and
+    // its car-locked content; a complete car switches it to its car-unlocked content.
+    return std::to_string(entry->chunksCount - entry->MissingChunksCount());
+}
+
+std::shared_ptr<engine::Sprite> LootCrateItemCarChunk::GetVisual2DInstance() const {
+    return selectedChunk ? SpriteHandler::GetSprite(selectedChunk->carID) : nullptr;
+}
+
+void LootCrateItemCarChunk::ResetTransient() {
+    LootCrateItem::ResetTransient();
+    selectedChunk.reset();
+    curve.reset();
+}
+
+void LootCrateItemCarChunk::Describe(engine::TypeBuilder<LootCrateItemCarChunk>& type) {
+    type.Base<LootCrateItem>();
+    type.Field("distribution", &LootCrateItemCarChunk::distribution);
+    type.Field("specificCars", &LootCrateItemCarChunk::specificCars);
+}
+
+} // namespace holdvane

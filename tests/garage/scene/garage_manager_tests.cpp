@@ -1,0 +1,104 @@
+#include "engine/render/material.h"
+#include "engine/render/render_settings.h"
+#include "garage/cars/car_settings_handler.h"
+#include "garage/cars/car_settings_state.h"
+#include "garage/scene/garage_test.h"
+#include "garage/scene/garage_vehicle.h"
+#include "match/gameplay_settings.h"
+#include "ui/core/window.h"
+
+#include <gmock/gmock.h>
+
+namespace holdvane {
+namespace {
+
+using engine::Ref;
+using engine::Vector3;
+
+bool Near(const Vector3& a, const Vector3& b) {
+    return engine::Length(a - b) < 1e-3f;
+}
+
+TEST_F(GarageTest, TheGarageOpensOnTheSelectedCarStandingOnThePlatform) {
+    GarageManager& manager = MakeGarage();
+    const Ref<GarageVehicle> car = List().CurrentGarageVehicle();
+    ASSERT_TRUE(car);
+    EXPECT_EQ(car->vehicleType, "StarterCoupe");
+    EXPECT_EQ(GarageManager::CurrentCar()->ID(), "StarterCoupe");
+    engine::Transform& pose = car->GetTransform();
+    EXPECT_EQ(pose.Parent().Get(), manager.carPlatform.Get());
+    EXPECT_TRUE(Near(pose.LocalPosition(), {0, 0.4f, 0}));
+    // Turned to face the camera, which looks along +z.
+    EXPECT_TRUE(Near(pose.Forward(), {0, 0, -1}));
+
+    // The show glide brings the camera back to its start less the car's own offset.
+    manager.garageCamera->GetTransform().SetPosition({8, 8, 8});
+    car->Show();
+    RunSeconds(3);
+    EXPECT_TRUE(Near(manager.garageCamera->GetTransform().Position(), Vector3(0, 2, -6) - Vector3(0, 0, 1)));
+    EXPECT_EQ(CarSettingsHandler::CurrentGarageVehicle().Get(), car.Get());
+}
+
+TEST_F(GarageTest, TheGarageFollowsTheSelectedCarAndIgnoresCarsItCannotShow) {
+    GarageManager& manager = MakeGarage();
+    RunSeconds(1);
+    std::vector<std::string> changes;
+    manager.GarageVehicleChanged.Add(&listener, [&](GarageVehicle& car) { changes.push_back(car.vehicleType); });
+
+    // The car already shown changes nothing.
+    GameplaySettings::VehicleType.SetValue("StarterCoupe");
+    EXPECT_TRUE(changes.empty());
+
+    // Another car is loaded, and told twice: once by the list, once by the manager.
+    GameplaySettings::VehicleType.SetValue("Roadster");
+    EXPECT_EQ(changes, (std::vector<std::string>{"Roadster", "Roadster"}));
+    EXPECT_EQ(List().CurrentIndex(), "Roadster");
+    EXPECT_EQ(List().PreviousIndex, "StarterCoupe");
+    EXPECT_EQ(GarageManager::CurrentCar()->ID(), "Roadster");
+    const Ref<GarageVehicle> first = List().GetGarageVehicleOfVehicleType("StarterCoupe", false);
+    const Ref<GarageVehicle> second = List().CurrentGarageVehicle();
+    RunSeconds(1);
+    EXPECT_FALSE(first->Object().ActiveSelf());
+    EXPECT_TRUE(second->Object().ActiveSelf());
+    EXPECT_EQ(CarSettingsHandler::LastGarageVehicle().Get(), first.Get());
+
+    // A car without a display template leaves everything as it was, with a warning.
+    changes.clear();
+    GameplaySettings::VehicleType.SetValue("Buggy");
+    EXPECT_TRUE(changes.empty());
+    EXPECT_EQ(List().CurrentIndex(), "Roadster");
+    EXPECT_THAT(log.Take(engine::LogLevel::Warning),
+                testing::Contains(
+                    testing::HasSubstr("changed outside to \"Buggy\" - which is not present in GarageVehiclesList")));
+
+    // Asking for the shown car again restarts its show and tells the screens once more.
+    EXPECT_TRUE(List().TryShowSpecificVehicle("Roadster"));
+    EXPECT_EQ(changes, (std::vector<std::string>{"Roadster"}));
+    // Only a loaded car can be made current without a show.
+    EXPECT_EQ(List().SetIndex("Buggy"), "Roadster");
+    EXPECT_EQ(List().SetIndex("StarterCoupe"), "StarterCoupe");
+}
+
+TEST_F(GarageTest, TheMainMenuAndTheGarageWindowBringTheGarageSky) {
+    GarageManager& manager = MakeGarage();
+    manager.skybox = std::make_shared<engine::Material>();
+    auto* ui = Velmoran::UI::UIService::Current();
+    ASSERT_TRUE(ui);
+    for (const char* key : {"MainMenu", "Settings"})
+        WriteContent(fmt::format("Test/{}.template", key),
+                     fmt::format(R"({{"name": "{0}", "components": {{"RectTransform": {{}}, "CanvasGroup": {{}},
+                                   "Velmoran.UI.FreeWindow": {{"key": "{0}"}}}}}})",
+                                 key));
+    ASSERT_TRUE(ui->LoadAndRegisterWindow("Test/Settings"));
+    ASSERT_TRUE(ui->LoadAndRegisterWindow("Test/MainMenu"));
+    engine::RenderSettings::Current().skybox = nullptr;
+    ui->ShowWindow("Settings");
+    RunFrames(30);
+    EXPECT_EQ(engine::RenderSettings::Current().skybox, nullptr);
+    ui->ShowWindow("MainMenu");
+    RunFrames(30);
+    EXPECT_EQ(engine::RenderSettings::Current().skybox, manager.skybox);
+}
+
+} // namespace
+} // namespace holdvane

@@ -1,0 +1,213 @@
+#include "engine/canvas/controls.h"
+#include "engine/canvas/rect_transform.h"
+#include "engine/canvas/scroll_rect.h"
+#include "engine/resources/resources.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+#include "game_types.h"
+#include "menus/carousel/scroll_rect_snap.h"
+#include "support/engine_test.h"
+#include "worldmap/menu/sliding_window.h"
+
+#include <fmt/format.h>
+#include <gmock/gmock.h>
+
+namespace holdvane {
+namespace {
+
+/// A row of 100-unit elements in a 400-unit view; element i sits under the snap centre when the content stands at
+/// -100 i.
+class CarouselTest : public engine::EngineTest {
+protected:
+    void SetUp() override {
+        RegisterGameTypes();
+        EngineTest::SetUp();
+    }
+
+    ScrollRectSnap& Make(int count, std::string_view snapFields = "") {
+        std::string elements;
+        for (int i = 0; i < count; ++i)
+            elements += fmt::format(R"({}{{"name": "E{}", "components": {{"RectTransform": {{"sizeDelta": [100, 100]}},
+                                       "LayoutElement": {{"minWidth": 100, "preferredWidth": 100}}}}}})",
+                                    i ? ", " : "", i);
+        // Each row is a template of its own: a path once loaded keeps its first contents.
+        const std::string path = fmt::format("Test/Row{}", ++made);
+        WriteContent(path + ".template",
+                     fmt::format(R"({{
+          "components": {{"RectTransform": {{}}, "Canvas": {{"renderMode": "Overlay"}}}},
+          "children": [{{"name": "View",
+            "components": {{
+              "RectTransform": {{"sizeDelta": [400, 200]}},
+              "ScrollRect": {{"content": "@View/Content", "horizontal": true, "vertical": false,
+                             "movementType": "Unrestricted", "inertia": false}},
+              "Holdvane.UI.ScrollRectSnap": {{"snapCenter": "@View/Center"{}{}}}
+            }},
+            "children": [
+              {{"name": "Center", "components": {{"RectTransform": {{"anchorMin": [0, 0.5], "anchorMax": [0, 0.5],
+                                                                  "sizeDelta": [0, 0]}}}}}},
+              {{"name": "Content", "components": {{
+                 "RectTransform": {{"anchorMin": [0, 0], "anchorMax": [0, 1], "pivot": [0, 0.5], "sizeDelta": [{}, 0]}},
+                 "HorizontalLayoutGroup": {{"childControlWidth": false, "childForceExpandWidth": false}}}},
+               "children": [{}]}}
+            ]}}]}})",
+                                 snapFields.empty() ? "" : ", ", snapFields, 100 * count, elements));
+        root = engine::Instantiate(engine::Resources::RequireTemplate(path));
+        RunFrames(2);
+        return *root->GetTransform().Find("View")->Object().GetComponent<ScrollRectSnap>();
+    }
+
+    static void Swipe(ScrollRectSnap& snap, float dx) {
+        engine::PointerEventData data;
+        data.position = {600, 300};
+        snap.OnBeginDrag(data);
+        data.position.x += dx;
+        snap.OnDrag(data);
+        snap.OnEndDrag(data);
+    }
+
+    engine::Ref<engine::SceneObject> root;
+    int made = 0;
+};
+
+TEST_F(CarouselTest, ASwipeLongerThanTwentyPixelsTurnsOnePage) {
+    struct Case {
+        int from;
+        float dx;
+        int to;
+    };
+    const Case cases[] = {{0, -21, 1}, {0, -20, 0}, {2, 25, 1}, {2, 20, 2}, {4, -60, 4}};
+    for (const Case& c : cases) {
+        ScrollRectSnap& snap = Make(5);
+        snap.SetCurrentElementAndMove(c.from);
+        RunSeconds(2);
+        Swipe(snap, c.dx);
+        RunSeconds(2);
+        EXPECT_EQ(snap.SnapIndex(), c.to) << c.from << " by " << c.dx;
+        EXPECT_NEAR(snap.ScrollRectAnchoredPosition().x, -100.f * static_cast<float>(c.to), 0.5f);
+        engine::DestroyImmediately(root);
+    }
+}
+
+TEST_F(CarouselTest, PagingPastTheEndsWrapsOnlyInALoopingList) {
+    ScrollRectSnap& plain = Make(4);
+    plain.PrevPage();
+    EXPECT_EQ(plain.SnapIndex(), 0);
+    plain.SetCurrentElementAndMove(3);
+    plain.NextPage();
+    EXPECT_EQ(plain.SnapIndex(), 3);
+    engine::DestroyImmediately(root);
+
+    ScrollRectSnap& looping = Make(4, R"("loopList": true)");
+    looping.PrevPage();
+    EXPECT_EQ(looping.SnapIndex(), 3);
+    looping.NextPage();
+    EXPECT_EQ(looping.SnapIndex(), 0);
+}
+
+TEST_F(CarouselTest, ALooseDragSettlesOnTheNearestElementAndTiesGoToTheEarlierOne) {
+    ScrollRectSnap& snap = Make(5);
+    snap.SetScrollRectAnchoredPosition({-170, 0});
+    Swipe(snap, -5);
+    RunSeconds(1.5f);
+    EXPECT_EQ(snap.SnapIndex(), 2);
+    EXPECT_NEAR(snap.ScrollRectAnchoredPosition().x, -200, 0.5f);
+
+    snap.SetScrollRectAnchoredPosition({-150, 0});
+    EXPECT_EQ(snap.GetClosestIndex(), 1);
+}
+
+TEST_F(CarouselTest, RemovingAPageKeepsTheCurrentElementInPlace) {
+    ScrollRectSnap& snap = Make(5);
+    snap.SetCurrentElementAndMove(2);
+    std::vector<std::string> removed;
+    engine::Tracked listener;
+    snap.RemovedElement.Add(&listener,
+                            [&](engine::RectTransform& element) { removed.push_back(element.Object().Name()); });
+
+    snap.RemovePage(4);
+    EXPECT_EQ(snap.SnapIndex(), 2) << "a later page";
+    snap.RemovePage(0);
+    EXPECT_EQ(snap.SnapIndex(), 1) << "an earlier page";
+    snap.RemovePage(1);
+    EXPECT_EQ(snap.SnapIndex(), 0) << "the current page itself";
+    EXPECT_THAT(removed, ::testing::ElementsAre("willdestroy", "willdestroy", "willdestroy"));
+    EXPECT_EQ(snap.Elements().size(), 2u);
+    snap.RemovePage(7);
+    EXPECT_EQ(snap.Elements().size(), 2u);
+}
+
+TEST_F(CarouselTest, ASingleElementSitsOnTheCentreAndAnEmptyRowSwitchesTheViewOff) {
+    ScrollRectSnap& single = Make(1);
+    RunFrames(1);
+    EXPECT_EQ(single.ScrollRectAnchoredPosition(), engine::Vector2(0, 0));
+    EXPECT_TRUE(single.ScrollRect()->Enabled());
+    engine::DestroyImmediately(root);
+
+    ScrollRectSnap& empty = Make(0);
+    EXPECT_FALSE(empty.ScrollRect()->Enabled());
+    empty.NextPage();
+    empty.SetCurrentElementAndMove(3);
+    RunFrames(2);
+    EXPECT_EQ(empty.SnapIndex(), 0);
+}
+
+TEST_F(CarouselTest, ThePreviousAndNextButtonsShowOnlyWherePagesLie) {
+    WriteContent("Test/Arrow.template", R"({"components": {"RectTransform": {}, "Button": {}}})");
+    ScrollRectSnap& snap = Make(3);
+    engine::SceneObject& prev = engine::Instantiate(engine::Resources::RequireTemplate("Test/Arrow"));
+    engine::SceneObject& next = engine::Instantiate(engine::Resources::RequireTemplate("Test/Arrow"));
+    snap.prevButton = prev.GetComponent<engine::Button>();
+    snap.nextButton = next.GetComponent<engine::Button>();
+    snap.SetCurrentElementAndMove(0);
+    EXPECT_FALSE(prev.ActiveSelf());
+    EXPECT_TRUE(next.ActiveSelf());
+    snap.NextPage();
+    snap.NextPage();
+    EXPECT_TRUE(prev.ActiveSelf());
+    EXPECT_FALSE(next.ActiveSelf());
+}
+
+TEST_F(CarouselTest, AnEndlessCarouselKeepsTheCurrentElementInTheLockedSlotAsItWrapsAround) {
+    ScrollRectSnap& snap = Make(15, R"("carousel": true, "useFastSwipe": false)");
+    ASSERT_TRUE(snap.CurrentElement());
+    EXPECT_EQ(snap.CurrentElement()->Object().Name(), "E0") << "the last five moved to the front";
+    EXPECT_EQ(snap.SnapIndex(), 5);
+    std::vector<std::string> visited;
+    for (int step = 0; step < 16; ++step) {
+        snap.NextPage();
+        RunSeconds(1.5f);
+        visited.push_back(snap.CurrentElement()->Object().Name());
+        EXPECT_EQ(snap.CurrentElement()->GetTransform().SiblingIndex(), 5) << step;
+        EXPECT_EQ(snap.GetClosestIndex(), snap.SnapIndex()) << step;
+    }
+    EXPECT_EQ(visited.front(), "E1");
+    EXPECT_EQ(visited[13], "E14");
+    EXPECT_EQ(visited[14], "E0");
+    EXPECT_EQ(visited[15], "E1");
+}
+
+TEST_F(CarouselTest, SwitchingCarouselModeOnLeavesTheOtherSwitchesAlone) {
+    ScrollRectSnap& snap = Make(3, R"("loopList": true, "useFastSwipe": false, "customInteria": true)");
+    snap.DisableCarousel(false);
+    EXPECT_TRUE(snap.carousel);
+    EXPECT_TRUE(snap.loopList);
+    EXPECT_TRUE(snap.customInteria);
+    EXPECT_FALSE(snap.useFastSwipe);
+    snap.DisableCarousel(true);
+    EXPECT_FALSE(snap.carousel);
+    EXPECT_FALSE(snap.loopList);
+    EXPECT_FALSE(snap.customInteria);
+    EXPECT_TRUE(snap.useFastSwipe);
+}
+
+TEST_F(CarouselTest, AMissedPageLookUpSaysWhyAndGivesNothing) {
+    EXPECT_EQ(SlidingWindows::SlidingWindowManager::GetWindow("Challenges"), nullptr);
+    EXPECT_THAT(log.Take(engine::LogLevel::Error),
+                ::testing::ElementsAre("SlidingWindowsManager not initialized",
+                                       "Sliding window with ID: Challenges not found."));
+    SlidingWindows::SlidingWindowManager::Initialize();
+    EXPECT_THAT(log.Take(engine::LogLevel::Error), ::testing::ElementsAre("No instance of SlidingWindowManager"));
+}
+
+} // namespace
+} // namespace holdvane

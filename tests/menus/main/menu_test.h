@@ -1,0 +1,46 @@
+#pragma once
+
+#include "app/launch.h"
+#include "app/launched_game_test.h"
+#include "data/service/data_service_interface.h"
+#include "engine/resources/resources.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+#include "framework/core/core.h"
+#include "ui/core/window.h"
+#include "ui/service/ui_service.h"
+
+#include <string>
+
+namespace holdvane {
+
+using Velmoran::Core;
+
+/// The whole game launched to its menu state, with the menu's windows shown as the menu state shows them.
+class MenuTest : public LaunchedGameTest {
+protected:
+    void Launch() {
+        LaunchGame();
+        ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 15)) << "still in " << ActiveKey();
+        ui = Velmoran::UI::UIService::Current();
+        ASSERT_TRUE(ui);
+    }
+    void ShowAndSettle(std::string_view key) {
+        ASSERT_TRUE(ui->ShowWindow(key)) << key;
+        ASSERT_TRUE(RunUntil([&] { return ui->GetWindow(key)->IsVisible(); }, 5)) << key;
+    }
+    void HideAndSettle(std::string_view key) {
+        ui->HideWindow(key);
+        ASSERT_TRUE(RunUntil([&] { return ui->GetWindow(key)->IsHidden(); }, 5)) << key;
+    }
+    engine::SceneObject& Find(Velmoran::UI::Window& window, std::string_view path) {
+        const engine::Ref<engine::Transform> found = window.GetTransform().Find(path);
+        EXPECT_TRUE(found) << path;
+        return found->Object();
+    }
+    std::int32_t Visits() const { return Core::Data->GetProperty<std::int32_t>("mainMenuCount", 0)->Value(); }
+
+    Velmoran::UI::UIService* ui = nullptr;
+};
+
+} // namespace holdvane

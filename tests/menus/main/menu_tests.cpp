@@ -1,0 +1,171 @@
+#include "data/service/data_service_interface.h"
+#include "engine/canvas/controls.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+#include "framework/core/core.h"
+#include "framework/localization/localization_config_node.h"
+#include "match/gameplay_settings.h"
+#include "menus/carousel/scroll_rect_window.h"
+#include "menus/conditions/show_element_with_condition.h"
+#include "menus/labels/display_item_count.h"
+#include "menus/main/menu_test.h"
+#include "menus/main/menu_window.h"
+#include "menus/settings/settings_window.h"
+#include "presentation/audio/audio_config_node.h"
+#include "presentation/audio/vibrations.h"
+#include "store/store_service_interface.h"
+#include "ui/controls/label.h"
+#include "ui/core/hierarchy.h"
+#include "ui/service/ui_service.h"
+#include "worldmap/menu/sliding_window.h"
+
+#include <string>
+
+namespace holdvane {
+namespace {
+
+using Velmoran::Audio::SoundType;
+
+TEST_F(MenuTest, OpensOnTheFirstPageCountsEachVisitAndAnswersBackWithTheLeavePrompt) {
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    ShowAndSettle("MainMenu");
+    SlidingWindows::SlidingWindowManager::Initialize();
+    auto* menu = ui->GetWindow<MenuWindow>("MainMenu");
+    ASSERT_TRUE(menu);
+    menu->SetToLeague();
+    RunSeconds(0.5f);
+    ASSERT_TRUE(SlidingWindows::SlidingWindowManager::CurrentWindow());
+    EXPECT_EQ(SlidingWindows::SlidingWindowManager::CurrentWindow()->id, "Battles");
+    EXPECT_TRUE(MenuWindow::IsActive);
+    EXPECT_EQ(Visits(), 1);
+
+    // A second page, then away and back: the page that was current is selected again.
+    menu->scrollWindow->SetCurrentElementAndMove(1);
+    RunSeconds(0.5f);
+    EXPECT_EQ(SlidingWindows::SlidingWindowManager::CurrentWindow()->id, "Settings");
+    EXPECT_FALSE(SlidingWindows::SlidingWindowManager::GetWindow("Battles")->IsSelected());
+    HideAndSettle("MainMenu");
+    EXPECT_FALSE(MenuWindow::IsActive);
+    EXPECT_FALSE(SlidingWindows::SlidingWindowManager::CurrentWindow()->IsSelected());
+    ShowAndSettle("MainMenu");
+    EXPECT_TRUE(SlidingWindows::SlidingWindowManager::CurrentWindow()->IsSelected());
+    EXPECT_EQ(Visits(), 2);
+
+    menu->ProcessBackRequest();
+    ASSERT_TRUE(RunUntil([&] { return ui->GetWindow("LeaveGame")->IsVisible(); }, 5));
+    log.Take(engine::LogLevel::Error); // "LeaveGame" is written at error severity on purpose
+}
+
+TEST_F(MenuTest, TheCoinCounterPulsesCountsAndEndsOnTheGroupedBalance) {
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    Core::Store->SetCurrencyCount("Coins", 100);
+    ShowAndSettle("MiscHUD");
+    auto* hud = ui->GetWindow("MiscHUD");
+    engine::SceneObject& value = Find(*hud, "Coins/Value");
+    const engine::Ref<Velmoran::UI::Label> label = value.GetComponent<Velmoran::UI::Label>();
+    ASSERT_TRUE(label);
+    RunSeconds(0.6f);
+    EXPECT_EQ(label->Shown(), "100");
+
+    Core::Store->SetCurrencyCount("Coins", 12345);
+    RunSeconds(DisplayItemCount::RiseTime);
+    EXPECT_NEAR(value.GetTransform().LocalScale().x, 1.25f, 0.02f);
+    EXPECT_NEAR(value.GetTransform().LocalScale().z, 1.f, 1e-4f);
+    const int shownMidway = std::stoi(label->Shown().empty() ? "0" : label->Shown());
+    EXPECT_GT(shownMidway, 0); // grouped digits read as a smaller number; it is counting, not at the end yet
+    RunSeconds(0.45f);
+    EXPECT_EQ(label->Shown(), "12.345");
+    EXPECT_FLOAT_EQ(value.GetTransform().LocalScale().x, 1.f);
+
+    // A fall pulses the other way.
+    Core::Store->SetCurrencyCount("Coins", 50);
+    RunSeconds(DisplayItemCount::RiseTime);
+    EXPECT_NEAR(value.GetTransform().LocalScale().x, 0.8f, 0.02f);
+    RunSeconds(0.5f);
+    EXPECT_EQ(label->Shown(), "50");
+}
+
+TEST_F(MenuTest, APurchaseOrALevelGroupChangeFlipsConditionalElementsLiveHiddenOnesIncluded) {
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    GameplaySettings::LevelGroup.SetValue("DeathMatch");
+    ShowAndSettle("LoadingOverlay");
+    auto* overlay = ui->GetWindow("LoadingOverlay");
+    const auto shown = [&](std::string_view hint) {
+        return Find(*overlay, "Hints/Text/" + std::string(hint)).ActiveSelf();
+    };
+    EXPECT_TRUE(shown("DeathMatchA"));
+    EXPECT_TRUE(shown("DeathMatchB"));
+    EXPECT_FALSE(shown("Race"));
+    EXPECT_FALSE(shown("Freedrive"));
+    GameplaySettings::LevelGroup.SetValue("Race");
+    EXPECT_FALSE(shown("DeathMatchA"));
+    EXPECT_TRUE(shown("Race"));
+    GameplaySettings::LevelGroup.SetValue("DeathMatch");
+    EXPECT_TRUE(shown("DeathMatchB"));
+    EXPECT_FALSE(shown("Race"));
+
+    // A badge that shows while a car is not bought, and one that shows once it is.
+    engine::SceneObject& holder = engine::SceneObject::Create("Badges");
+    engine::SceneObject& notBought = engine::SceneObject::Create("NotBought", holder.GetTransform());
+    engine::SceneObject& bought = engine::SceneObject::Create("Bought", holder.GetTransform());
+    notBought.AddComponent<ShowElementWithStoreItemPurchased>([](ShowElementWithStoreItemPurchased& badge) {
+        badge.itemID = "allSceneries";
+        badge.activeStateWithCondition = false;
+    });
+    bought.AddComponent<ShowElementWithStoreItemPurchased>(
+        [](ShowElementWithStoreItemPurchased& badge) { badge.itemID = "allSceneries"; });
+    EXPECT_TRUE(notBought.ActiveSelf());
+    EXPECT_FALSE(bought.ActiveSelf());
+    Core::Store->UnlockStoreItem("allSceneries");
+    EXPECT_FALSE(notBought.ActiveSelf());
+    EXPECT_TRUE(bought.ActiveSelf());
+}
+
+TEST_F(MenuTest, SettingsApplyAtOnceAndSurviveARestart) {
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    ShowAndSettle("Settings");
+    auto* settings = ui->GetWindow<SettingsWindow>("Settings");
+    ASSERT_TRUE(settings);
+    int sfxChanges = 0;
+    engine::Tracked listener;
+    SettingsWindow::SFXChanged.Add(&listener, [&] { ++sfxChanges; });
+
+    settings->SFXSlider->SetValue(0.4f);
+    EXPECT_FLOAT_EQ(Core::Audio->GetVolume(SoundType::Sfx), 0.4f);
+    EXPECT_EQ(sfxChanges, 1);
+    settings->ToggleMusic();
+    EXPECT_TRUE(Core::Audio->IsMuted(SoundType::Music));
+    EXPECT_FALSE(settings->musicToggle->ActiveSelf());
+    settings->ToggleVibrations();
+    EXPECT_FALSE(Vibrations::Enabled());
+    EXPECT_FALSE(settings->vibrationsToggle->ActiveSelf());
+    settings->kmh->SetIsOn(true);
+    EXPECT_FALSE(Core::Data->GetProperty<bool>("mphSpeedUnit", true)->Value());
+    EXPECT_FALSE(settings->mhp->IsOn());
+    engine::BaseEventData submit;
+    Find(*settings, "Content/Panel/Right/Languages/Spanish").GetComponent<engine::Button>()->OnSubmit(submit);
+    EXPECT_EQ(Core::Localization->ActiveLanguage()->Name(), "spanish");
+    EXPECT_EQ(settings->currentLanguage->Shown(), "Español");
+
+    Core::Data->SaveAllImmediately();
+    RunFrames(5);
+    Velmoran::Core::Reset();
+    Velmoran::Config::ConfigTools::ResetConfigCache();
+    InitState::ResetForRestart();
+    StartEngine();
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    EXPECT_FLOAT_EQ(Core::Audio->GetVolume(SoundType::Sfx), 0.4f);
+    EXPECT_EQ(Core::Localization->ActiveLanguage()->Name(), "spanish");
+    EXPECT_FALSE(Vibrations::Enabled());
+    EXPECT_FALSE(Core::Data->GetProperty<bool>("mphSpeedUnit", true)->Value());
+    // Opening the screen again shows the stored choices and keeps the music muted.
+    ShowAndSettle("Settings");
+    settings = ui->GetWindow<SettingsWindow>("Settings");
+    EXPECT_FALSE(settings->mhp->IsOn());
+    EXPECT_TRUE(settings->kmh->IsOn());
+    EXPECT_TRUE(Core::Audio->IsMuted(SoundType::Music));
+    EXPECT_FALSE(settings->musicToggle->ActiveSelf());
+}
+
+} // namespace
+} // namespace holdvane

@@ -1,0 +1,211 @@
+#include "async/client/player_profile.h"
+#include "foundation/modules/delayed_core_module.h"
+#include "framework/core/core_service.h"
+#include "match/level_data_manager.h"
+#include "progression/records/experience_module.h"
+#include "progression/records/level_score.h"
+#include "progression/records/level_score_data_manager.h"
+#include "store/store_test.h"
+
+#include <gmock/gmock.h>
+
+namespace holdvane {
+namespace {
+
+/// The experience module on the store's "Rank" currency, with the default experience figures.
+class ExperienceTest : public StoreTest {
+protected:
+    ExperienceTest() {
+        nodes = FeatureSet() + R"(
+            "store": {"defaultCurrency": "Coins", "currencies": [{"id": "Coins"}, {"id": "Rank"}],
+                      "items": [{"itemID": "vehicle03", "costs": [{"currencyID": "Coins", "amount": 0}]},
+                                {"itemID": "vehicle12", "costs": [{"currencyID": "Coins", "amount": 0}]}]},
+            "PlayerNamesConfig": {"FirstName": ["Axel", "Bolt"]})";
+    }
+    void SetUp() override {
+        StoreTest::SetUp();
+        Velmoran::DelayedCoreModule::InitializeNow();
+        ASSERT_TRUE(ExperienceModule::Instance);
+    }
+    void TearDown() override {
+        StoreTest::TearDown();
+        PlayerNameGeneratorConfigNode::Reset();
+    }
+    ExperienceModule& Experience() { return *ExperienceModule::Instance; }
+};
+
+TEST_F(ExperienceTest, ExperiencePaysEachRanksNeedAndSurvivesARestart) {
+    EXPECT_EQ(Experience().GetExperienceForNextLevel(), 120);
+    EXPECT_EQ(Experience().AddExperience(1300), 2); // 120 for rank 0, 1000 for rank 1
+    EXPECT_EQ(ExperienceModule::GetCurrentLevel(), 2);
+    EXPECT_FLOAT_EQ(Experience().Experience(), 180);
+    EXPECT_EQ(Experience().GetExperienceForNextLevel(), 11000);
+    EXPECT_EQ(Experience().ShownRank(), 0); // the shown values lag until brought up
+
+    Restart();
+    Velmoran::DelayedCoreModule::InitializeNow();
+    EXPECT_EQ(ExperienceModule::GetCurrentLevel(), 2);
+    EXPECT_FLOAT_EQ(Experience().Experience(), 180);
+    EXPECT_EQ(Experience().ShownRank(), 2);
+}
+
+TEST_F(ExperienceTest, LevelsGiveExperienceByStarsAndNumber) {
+    const std::tuple<float, int, float> cases[] = {
+        {3, 13, 400 + 10 * 400 * 13}, {2, 0, 200}, {1, 1, 1100}, {0.5f, 1, 550}, {0, 4, 0}};
+    for (const auto& [stars, level, expected] : cases)
+        EXPECT_FLOAT_EQ(Experience().GetExperienceForLevelCompleated(stars, level), expected) << stars << " " << level;
+    EXPECT_EQ(Experience().GiveExperienceForEndGame(0.5f, 1, 0.2f), 0); // 110
+    EXPECT_FLOAT_EQ(Experience().Experience(), 110);
+}
+
+TEST_F(ExperienceTest, TheBarAnimationFillsThroughEachRankAndEndsAlsoWhenItWouldFillBackwards) {
+    int rankUps = 0, ends = 0;
+    Experience().NewLevelVisible.Add(&listener, [&] { ++rankUps; });
+    Experience().EndExperienceBarAnimation.Add(&listener, [&] { ++ends; });
+    const int gained = Experience().AddExperience(180); // one rank, then 60 of 1000
+    ASSERT_EQ(gained, 1);
+    bool done = false;
+    Velmoran::Core::EngineHost->StartRoutine(Experience().ExperienceAnimation(gained, 0.5f),
+                                             [&](engine::Routine) { done = true; });
+    ASSERT_TRUE(RunUntil([&] { return done; }, 5));
+    EXPECT_EQ(rankUps, 1);
+    EXPECT_EQ(ends, 2);
+    EXPECT_EQ(Experience().ShownRank(), 1);
+    EXPECT_FLOAT_EQ(Experience().ShownFill(), 0.06f);
+
+    // Shown above the true fill with no rank gained: the segment jumps to its end rather than running for ever.
+    Velmoran::Core::Data->GetProperty<float>("experienceNormalized")->SetValue(0.9f);
+    done = false;
+    Velmoran::Core::EngineHost->StartRoutine(Experience().ExperienceAnimation(0, 0.5f),
+                                             [&](engine::Routine) { done = true; });
+    ASSERT_TRUE(RunUntil([&] { return done; }, 2));
+    EXPECT_FLOAT_EQ(Experience().ShownFill(), 0.06f);
+}
+
+TEST_F(ExperienceTest, ProgressIsTheBestPurchasedCarAndNamesComeFromTheLists) {
+    ASSERT_TRUE(Store().TryItemPurchaseForCurrency("vehicle03"));
+    ASSERT_TRUE(Store().TryItemPurchaseForCurrency("vehicle12"));
+    ASSERT_TRUE(GameProgress::Instance);
+    EXPECT_EQ(GameProgress::Instance->gameProgress, 12);
+
+    for (int i = 0; i < 10; ++i)
+        EXPECT_THAT(PlayerNameGeneratorConfigNode::GetRandomPlayerName(), testing::AnyOf("Axel", "Bolt"));
+    PlayerNameGeneratorConfigNode::SetNameToQORVX("Axel Bolt");
+    EXPECT_EQ(QORVX::PlayerProfile::myNickname(), "Axel Bolt");
+    EXPECT_TRUE(QORVX::PlayerProfile::IsNameManualySet());
+}
+
+TEST(PlayerNames, WithoutTheListsEveryoneIsJohnDoe) {
+    EXPECT_EQ(PlayerNameGeneratorConfigNode::GetRandomPlayerName(), "John Doe");
+}
+
+using Scoring::MatchTimes;
+
+TEST(LevelScores, TimeScoresAndStarsFollowTheirBands) {
+    struct Case {
+        float time;
+        int score, stars;
+    };
+    const Case levelCases[] = {{60, 5000, 3}, {100, 3000, 2}, {150, 2000, 1}, {0, 3000000, 3}};
+    for (const Case& c : levelCases) {
+        Scoring::LevelScore score;
+        score.CalculatePoints({.ElapsedTime = c.time, .BestTime = 60});
+        EXPECT_EQ(score.finalScore, c.score) << c.time;
+        EXPECT_EQ(score.StarCount, c.stars) << c.time;
+    }
+    const Case reverseCases[] = {{30, 5000, 3}, {60, 2500, 2}, {61, 2459, 1}, {0, 0, 3}};
+    for (const Case& c : reverseCases) {
+        Scoring::ReverseTimeScore score;
+        score.CalculatePoints({.ElapsedTime = c.time, .BestTimeDefault = 30, .TimeLimitDefault = 90});
+        EXPECT_EQ(score.finalScore, c.score) << c.time;
+        EXPECT_EQ(score.StarCount, c.stars) << c.time;
+    }
+    Scoring::DriftLevelScore drift;
+    drift.CalculatePoints({.ElapsedTime = 20, .BestTime = 60});
+    EXPECT_EQ(drift.finalScore, 0);
+    EXPECT_EQ(drift.StarCount, 1);
+    Scoring::LevelScore failed;
+    failed.CalculatePoints({.ElapsedTime = 40, .PenaltyTime = 5, .BestTime = 60, .Failed = true});
+    EXPECT_EQ(failed.finalScore, 0);
+    EXPECT_EQ(failed.StarCount, 0);
+    EXPECT_FLOAT_EQ(failed.ScoredTime, 45);
+}
+
+/// Level records of a group of three levels, for two cars.
+class LevelRecordsTest : public StoreTest {
+protected:
+    LevelRecordsTest() {
+        nodes = FeatureSet() + R"(
+            "store": {"defaultCurrency": "Coins", "currencies": [{"id": "Coins"}],
+                      "items": [{"itemID": "unlockAllMisions"}]},
+            "holdvane_vehiclesInfo": {"items": [{"id": "car_a"}, {"id": "car_b"}]},
+            "Level": {"groups": [{"name": "G"}]})";
+    }
+    void SetUp() override {
+        for (const char* level : {"Levels/G/L01.json", "Levels/G/L02.json", "Levels/G/L03.json"})
+            WriteContent(level, "{}");
+        StoreTest::SetUp();
+    }
+    void TearDown() override {
+        Scoring::LevelScoreDataManager::Reset();
+        LevelDataManager::Reset();
+        StoreTest::TearDown();
+    }
+    Scoring::LevelScoreDataManager& Records() { return Scoring::LevelScoreDataManager::Instance(); }
+    Scoring::LevelState State(int level, const std::string& car = "car_a") {
+        return Records().LoadModeScoresRaw("G", "Normal").ModeScores.at(level).at(car)->LevelState;
+    }
+};
+
+TEST_F(LevelRecordsTest, ANewDocumentUnlocksTheFirstLevelAndUnlockingNeverLowersGold) {
+    const auto scores = Records().LoadModeScores("G", "Normal", "car_a");
+    ASSERT_EQ(scores.size(), 3u);
+    EXPECT_EQ(scores[0]->LevelState, Scoring::LevelState::Unlocked);
+    EXPECT_EQ(scores[1]->LevelState, Scoring::LevelState::Locked);
+
+    scores[0]->LevelState = Scoring::LevelState::Gold;
+    scores[0]->StarCount = 3;
+    Records().SaveModeScores(scores, "G", "Normal", "car_a");
+    int unlocked = 0;
+    Records().LevelUnlocked.Add(&listener, [&] { ++unlocked; });
+    Records().UnlockLevel("G", "Normal", "car_a", 0);
+    Records().UnlockLevel("G", "Normal", "car_a", 1);
+    Records().UnlockLevel("G", "Normal", "car_a", 3); // outside the group
+    EXPECT_EQ(unlocked, 2);
+    EXPECT_EQ(State(0), Scoring::LevelState::Gold);
+    EXPECT_EQ(State(1, "car_b"), Scoring::LevelState::Unlocked);
+
+    Scoring::LevelScoreDataManager::Reset();
+    EXPECT_EQ(State(0), Scoring::LevelState::Gold); // read back from the stored document
+    EXPECT_EQ(Records().LoadModeScores("G", "Normal", "car_a")[0]->StarCount, 3);
+}
+
+TEST_F(LevelRecordsTest, BuyingTheUnlockOpensEveryLevelOnceAndAGrownGroupOpensItsNextLevel) {
+    Records().LoadModeScores("G", "Normal", "car_a")[0]->StarCount = 1;
+    Records().SaveModeScores(Records().LoadModeScoresRaw("G", "Normal"), "G", "Normal");
+    int all = 0;
+    Records().AllLevelsUnlocked.Add(&listener, [&] { ++all; });
+    Store().UnlockStoreItem("unlockAllMisions");
+    EXPECT_EQ(all, 1);
+    EXPECT_EQ(State(2, "car_b"), Scoring::LevelState::Unlocked);
+
+    // Two more levels since the document was stored: the first of them opens for the car with a star.
+    Scoring::LevelScoreDataManager::Reset();
+    LevelDataManager::Reset();
+    Scoring::ScoresData old;
+    old.ModeScores.resize(1);
+    auto starred = std::make_shared<Scoring::LevelScoreData>();
+    starred->StarCount = 1;
+    old.ModeScores[0].insert_or_assign("car_b", starred);
+    Records().SaveModeScores(old, "G", "Old");
+    const auto& grown = Records().LoadModeScoresRaw("G", "Old");
+    ASSERT_EQ(grown.ModeScores.size(), 3u);
+    EXPECT_EQ(grown.ModeScores[1].at("car_b")->LevelState, Scoring::LevelState::Unlocked);
+    EXPECT_TRUE(grown.ModeScores[2].empty());
+
+    Records().SaveModeScores({}, "Unread", "Normal", "car_a");
+    EXPECT_THAT(log.Take(engine::LogLevel::Error), testing::Contains("<<<<>>>> NOT FOUND IN CACHE"));
+}
+
+} // namespace
+} // namespace holdvane

@@ -1,0 +1,58 @@
+#include "car_test.h"
+#include "combat/powerups/power_up.h"
+#include "vehicle/abilities/base_car_abilities.h"
+
+#include <memory>
+
+namespace holdvane {
+namespace {
+
+using CarAbilitiesTest = CarTest;
+
+std::shared_ptr<JumpPowerUp> MakeJump(float strength, float charges) {
+    auto record = std::make_shared<JumpPowerUpData>();
+    record->id = "Jump";
+    record->baseType = "Jumping";
+    record->maxCharges = charges;
+    record->jumpStrength = strength;
+    auto jump = std::make_shared<JumpPowerUp>();
+    jump->data = record;
+    jump->Initialize();
+    return jump;
+}
+
+TEST_F(CarAbilitiesTest, AJumpThrowsTheCarUpOnceAndSpendsACharge) {
+    engine::SceneObject& car = SpawnCar();
+    auto jump = MakeJump(400, 2);
+    ASSERT_TRUE(jump->ApplyPowerUp(car, 0));
+    EXPECT_TRUE(jump->UsePowerUp());
+    EXPECT_FLOAT_EQ(jump->GetFill(), 0.5f);
+    RunFrames(2);
+    // One physics step of 400 m/s² against gravity.
+    EXPECT_NEAR(Body(car).Velocity().y, 8 - 20 * 0.02f, 1.5f);
+    EXPECT_LT(std::abs(Body(car).Velocity().x) + std::abs(Body(car).Velocity().z), 0.5f);
+    EXPECT_TRUE(jump->UsePowerUp());
+    EXPECT_FALSE(jump->UsePowerUp());
+}
+
+} // namespace
+} // namespace holdvane
+
+namespace holdvane {
+namespace {
+
+TEST_F(CarAbilitiesTest, AJumpingCarLandsOnItsWheelsAndComesToRest) {
+    engine::SceneObject& car = SpawnCar();
+    GameManager::Instance()->SetState(GameState::Playing);
+    auto jump = MakeJump(400, 2);
+    ASSERT_TRUE(jump->ApplyPowerUp(car, 0));
+    jump->UsePowerUp();
+    RunSeconds(0.5f);
+    EXPECT_GT(car.GetTransform().Position().y, 1.2f);
+    RunSeconds(3);
+    EXPECT_LT(engine::Length(Body(car).Velocity()), 0.5f);
+    EXPECT_GT(car.GetTransform().Up().y, 0.99f);
+}
+
+} // namespace
+} // namespace holdvane

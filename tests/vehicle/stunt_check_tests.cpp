@@ -1,0 +1,114 @@
+#include "car_test.h"
+#include "combat/powerups/power_up.h"
+#include "match/collections_manager.h"
+#include "vehicle/damage/car_damage.h"
+#include "vehicle/damage/car_voxel_collision.h"
+#include "vehicle/stunts/stunt_check.h"
+
+#include <memory>
+
+namespace holdvane {
+namespace {
+
+TEST(StuntNamesTest, FlipsAndBarrelsMakeTheNameAndTheCombinedScore) {
+    struct Case {
+        int flips, barrels;
+        const char* name;
+        int combined;
+    };
+    const Case cases[] = {
+        {1, 0, " Frontflip!", 1},
+        {-2, 0, " Double Backflip!", 2},
+        {0, 1, "Barrel!", 1},
+        {3, 2, "Double Barrel Triple Frontflip!", 5},
+        {-5, 4, "Triple Barrel Triple Backflip!", 6},
+    };
+    for (const Case& c : cases) {
+        StuntCheck check;
+        EXPECT_EQ(check.ParseStuntResult(c.flips, c.barrels), c.name);
+        EXPECT_EQ(check.combinedScore, c.combined);
+    }
+    EXPECT_EQ(StuntCheck::StuntToScoreValue(3), 7);
+    EXPECT_EQ(StuntCheck::StuntToScoreValue(9), 20);
+}
+
+class StuntCheckTest : public CarTest {
+protected:
+    void SetUp() override {
+        CarTest::SetUp();
+        engine::SceneObject& holder = engine::SceneObject::Create("Scores");
+        damage = &holder.AddComponent<CarDamageManager>();
+        scores = &holder.AddComponent<CollectionsManager>();
+    }
+
+    CarDamageManager* damage = nullptr;
+    CollectionsManager* scores = nullptr;
+};
+
+TEST_F(StuntCheckTest, AStuntHealSpendsOnlyTheChargeItsHealNeeds) {
+    engine::SceneObject& car = SpawnCar();
+    StuntCheck& check = *car.GetComponent<StuntCheck>();
+    CarDamageState* state = damage->GetCarByViewID(check.viewID);
+    if (!state)
+        state = damage->RegisterMultiplayerCar(check.viewID, 20000, 1);
+    ASSERT_TRUE(state);
+
+    check.ApplyHeal(4000);
+    EXPECT_FLOAT_EQ(check.currentHealingAmount, 1) << "nothing lost, nothing healed";
+
+    for (int i = 0; i < 500; ++i)
+        state->NewDamageEntry(0, i);
+    // The full heal would be 2,000 voxels; only 500 are missing, so a quarter of the charge goes.
+    check.ApplyHeal(4000);
+    EXPECT_FLOAT_EQ(check.currentHealingAmount, 0.75f);
+    // A 1,000-point stunt is worth a quarter of the charge, which 500 voxels need in full.
+    check.ApplyHeal(1000);
+    EXPECT_FLOAT_EQ(check.currentHealingAmount, 0.5f);
+}
+
+TEST_F(StuntCheckTest, DamageLateInAJumpFailsTheStuntAndDamageAtTakeOffDoesNot) {
+    engine::SceneObject& car = SpawnCar();
+    GameManager::Instance()->SetState(GameState::Playing);
+    RunSeconds(1.2f);
+    StuntCheck& check = *car.GetComponent<StuntCheck>();
+    const int id = check.viewID;
+    auto jump = std::make_shared<JumpPowerUp>();
+    auto record = std::make_shared<JumpPowerUpData>();
+    record->maxCharges = 2;
+    jump->data = record;
+    jump->Initialize();
+    jump->jumpStrength = 500;
+    ASSERT_TRUE(jump->ApplyPowerUp(car, id));
+
+    jump->UsePowerUp();
+    RunSeconds(0.3f);
+    ASSERT_TRUE(check.startedChecking);
+    scores->NewCollect(id, {}, "DamageTaken", 5, false, false);
+    RunSeconds(0.1f);
+    EXPECT_EQ(scores->GetCarCollection(id).Get("StuntFailed"), 0);
+    RunSeconds(0.2f);
+    scores->NewCollect(id, {}, "DamageTaken", 5, false, false);
+    RunSeconds(0.1f);
+    EXPECT_EQ(scores->GetCarCollection(id).Get("StuntFailed"), 1);
+    RunSeconds(2);
+    EXPECT_FALSE(check.startedChecking);
+    // A straight jump scores nothing worth counting.
+    EXPECT_EQ(scores->GetCarCollection(id).Get("StuntsLanded"), 0);
+}
+
+TEST_F(StuntCheckTest, ARollInTheAirScoresItsDegrees) {
+    engine::SceneObject& car = SpawnCar();
+    RunSeconds(1.2f);
+    StuntCheck& check = *car.GetComponent<StuntCheck>();
+    Body(car).SetVelocity({0, 14, 0});
+    Body(car).SetAngularVelocity({0, 0, 3.14f});
+    RunSeconds(0.4f);
+    ASSERT_TRUE(check.startedChecking);
+    // About 70 degrees of roll so far, each counted once with the multiplier 1.
+    EXPECT_GT(check.stuntScore, 40);
+    EXPECT_LT(check.stuntScore, 120);
+    EXPECT_EQ(check.stuntMultiplier, 1);
+}
+
+} // namespace
+} // namespace holdvane
