@@ -4,6 +4,9 @@
 #include "engine/core/ref.h"
 #include "engine/math/vector.h"
 
+#include <functional>
+#include <string_view>
+
 namespace engine {
 class Camera;
 }
@@ -28,6 +31,17 @@ public:
     static float DistanceFromCamera(const engine::Vector3& position);
     /// Switches on the current car of every local driver and hands the local player's to the match.
     static void ActivateAllLocalCars();
+
+    /// The name whose resolution proves that the internet is reachable.
+    static constexpr std::string_view ConnectionCheckHost = "www.debian.org";
+
+    /// True without a test while the first-run tutorial is unfinished, while the disconnected state ignores checks,
+    /// when no connection is required remotely, or with the connection feature off; otherwise whether the check
+    /// host resolves (on the calling thread). A failure marks the app disconnected, keeps `onReconnected` for the
+    /// next return to the menu and logs the reason.
+    static bool ValidateConnection(std::function<void()> onReconnected = {});
+    /// The same, and a failure switches the app to the disconnected state.
+    static bool ValidateConnectionWithAutoUnload(std::function<void()> onReconnected = {});
 
     /// Adds a car to the match's registry, once; raises `OnNewCarRegistered`.
     static void RegisterCar(MultiplayerCarControllerVoxel& car);

@@ -18,6 +18,7 @@
 #include "vehicle/dynamics/wing.h"
 #include "vehicle/fuel/fuel_tank.h"
 #include "vehicle/gameplay_value_cache.h"
+#include "vehicle/healing/car_healing_source.h"
 #include "vehicle/modifications/drivetrain_modificator.h"
 #include "vehicle/processing/car_async_processor.h"
 #include "vehicle/reset/reset_platform_manager.h"
@@ -40,12 +41,12 @@ void RegisterVehicleTypes() {
     engine::TypeRegistry::Add<CarProximitySensor, SoundController, Skidmarks>();
     engine::TypeRegistry::Add<CarDamageManager, CarDamageProxy, CarVoxelCollision>();
     engine::TypeRegistry::Add<DrivetrainModifications, ModificationsType, DrivetrainModificator, EncapsulateVoxelCar,
-                              ModificationAnchors>();
+                              DoFVehicleLoaded, ModificationAnchors>();
     engine::TypeRegistry::Add<TouchScreenCarController, MobileCarController, AlignHelper, BackTurnPedal, DriftPedal,
                               WheeliePedal, BaseCarJump, BaseCarNitro, JumpPedal, NitroPedal, StuntCheck,
                               StuntCheckDebug>();
     engine::TypeRegistry::Add<RotationBySlipAngle, RotationByVelocity, RotateTowardsCamera, SetActiveBasedOnCarHealth,
-                              ResetPlatformManager>();
+                              ResetPlatformManager, CarHealingSource>();
     engine::TypeRegistry::Add<Wing, FuelTank, Modifier, Arcader, ForceFeedback, MouseCarController, Setup,
                               SettingsLoader, VoxelCarBody>();
 }

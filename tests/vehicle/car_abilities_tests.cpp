@@ -1,6 +1,7 @@
 #include "car_test.h"
 #include "combat/powerups/power_up.h"
 #include "vehicle/abilities/base_car_abilities.h"
+#include "vehicle/control/touch_screen_car_controller.h"
 
 #include <memory>
 
@@ -52,6 +53,43 @@ TEST_F(CarAbilitiesTest, AJumpingCarLandsOnItsWheelsAndComesToRest) {
     RunSeconds(3);
     EXPECT_LT(engine::Length(Body(car).Velocity()), 0.5f);
     EXPECT_GT(car.GetTransform().Up().y, 0.99f);
+}
+
+} // namespace
+} // namespace holdvane
+
+namespace holdvane {
+namespace {
+
+TEST_F(CarAbilitiesTest, AHeldNitroPushesTheCarBeyondFullThrottleAndDrainsUntilReleased) {
+    engine::SceneObject& boosted = SpawnCar({0, 0.25f, 0});
+    engine::SceneObject& plain = SpawnCar({12, 0.25f, 0}, false);
+    GameManager::Instance()->SetState(GameState::Playing);
+    // Both drivers hold the nitro pedal, which holds their throttle down; only one car has charges.
+    for (engine::SceneObject* car : {&boosted, &plain}) {
+        auto& controller = *car->GetComponent<TouchScreenCarController>();
+        controller.nitro = car->GetComponent<BaseCarNitro>();
+        controller.nitro->Active = true;
+    }
+    auto record = std::make_shared<DrivetrainPowerUpData>();
+    record->maxCharges = 3;
+    record->useAmount = 0.01f;
+    record->nitroStrength = 1;
+    auto nitro = std::make_shared<DrivetrainPowerUp>();
+    nitro->data = record;
+    nitro->Initialize();
+    ASSERT_TRUE(nitro->ApplyPowerUp(boosted, 0));
+    EXPECT_NEAR(nitro->PushStrength(0), 10.f * (Body(boosted).Mass() / 1000), 1e-3f);
+    EXPECT_NEAR(nitro->PushStrength(0.95f * nitro->maxSpeed), 0.05f * nitro->PushStrength(0), 1e-3f);
+
+    nitro->UsePowerUp();
+    RunSeconds(2);
+    EXPECT_GT(ForwardSpeed(boosted), ForwardSpeed(plain) + 5);
+    EXPECT_LT(nitro->GetFill(), 0.7f);
+    nitro->UsePowerUpStopped();
+    const float left = nitro->amount;
+    RunSeconds(0.5f);
+    EXPECT_FLOAT_EQ(nitro->amount, left);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "car_test.h"
+#include "engine/render/image_effect.h"
 #include "vehicle/damage/car_damage.h"
 #include "vehicle/modifications/drivetrain_modificator.h"
 
@@ -114,6 +115,19 @@ TEST_F(DrivetrainModificatorTest, ItFollowsOnlyItsOwnCarsHealthAndKeepsWhatTheCa
     modificator.RefreshCustomRanges();
     EXPECT_EQ(modificator.customModRanges.size(), 10u);
     EXPECT_EQ(modificator.customClampNegative.size(), 10u);
+}
+
+TEST_F(DrivetrainModificatorTest, TheDepthOfFieldFollowsThePlayersCar) {
+    engine::SceneObject& camera = engine::SceneObject::Create("Camera");
+    camera.GetTransform().SetPosition({0, 0, -20});
+    auto profile = std::make_shared<engine::PostProcessProfile>();
+    auto dof = std::make_shared<engine::DepthOfFieldSettings>();
+    profile->effects.push_back(dof);
+    camera.AddComponent<engine::PostProcessVolume>([&](engine::PostProcessVolume& v) { v.profile = profile; });
+    camera.AddComponent<DoFVehicleLoaded>();
+    SpawnCar({0, 0.25f, 10});
+    RunFrames(1);
+    EXPECT_NEAR(dof->focusDistance.value, 30, 0.5f);
 }
 
 } // namespace

@@ -96,6 +96,36 @@ TEST_F(StuntCheckTest, DamageLateInAJumpFailsTheStuntAndDamageAtTakeOffDoesNot) 
     EXPECT_EQ(scores->GetCarCollection(id).Get("StuntsLanded"), 0);
 }
 
+TEST_F(StuntCheckTest, ALandedStuntCountsAndHealsHalfItsScoreButASmallOneGetsNothing) {
+    engine::SceneObject& car = SpawnCar();
+    GameManager::Instance()->SetState(GameState::Playing);
+    RunSeconds(1.2f);
+    StuntCheck& check = *car.GetComponent<StuntCheck>();
+    const int id = check.viewID;
+    CarDamageState* state = damage->GetCarByViewID(id);
+    if (!state)
+        state = damage->RegisterMultiplayerCar(id, 20000, 1);
+    for (int i = 0; i < 1000; ++i)
+        state->NewDamageEntry(0, i);
+    const auto land = [&](float score) {
+        check.startedChecking = true;
+        check.stuntInterrupted = false;
+        check.stuntScore = score;
+        RunFrames(6);
+        EXPECT_FALSE(check.startedChecking);
+    };
+
+    land(100);
+    EXPECT_EQ(scores->GetCarCollection(id).Get("StuntsLanded"), 0);
+    EXPECT_FLOAT_EQ(check.currentHealingAmount, 1);
+
+    land(500);
+    EXPECT_EQ(scores->GetCarCollection(id).Get("StuntsLanded"), 1);
+    EXPECT_EQ(scores->GetCarCollection(id).Get("StuntScoreTotal"), 500);
+    // 500 of 4,000 points: an eighth of the 2,000-voxel heal, which is half the score.
+    EXPECT_NEAR(check.currentHealingAmount, 1 - 0.125f, 1e-3f);
+}
+
 TEST_F(StuntCheckTest, ARollInTheAirScoresItsDegrees) {
     engine::SceneObject& car = SpawnCar();
     RunSeconds(1.2f);

@@ -34,6 +34,11 @@ float BaseCarNitro::Fill() const {
     return nitro ? nitro->GetFill() : 0.f;
 }
 
+int BaseCarNitro::BoostedFrames() const {
+    const auto* boost = dynamic_cast<const DrivetrainPowerUp*>(nitro.get());
+    return boost ? boost->boostedFrames : 0;
+}
+
 void BaseCarJump::OnStart() {
     StartLights::Appeared.Add(this, &BaseCarJump::ApplyJump);
 }
@@ -88,6 +93,7 @@ void BaseCarNitro::Describe(engine::TypeBuilder<BaseCarNitro>& type) {
     type.Field("Active", &BaseCarNitro::Active);
     type.Command("ApplyNitro", &BaseCarNitro::ApplyNitro);
     type.Command("Fill", &BaseCarNitro::Fill);
+    type.Command("BoostedFrames", &BaseCarNitro::BoostedFrames);
 }
 
 } // namespace holdvane

@@ -48,6 +48,8 @@ public:
     const std::shared_ptr<PowerUp>& Nitro() const { return nitro; }
     /// The nitro's charge, 0..1; 0 before the car has its nitro.
     float Fill() const;
+    /// Frames the car has been pushed since the nitro was last pressed.
+    int BoostedFrames() const;
 
     bool Active = false;
     engine::Event<std::shared_ptr<PowerUp>> NitroApplied;

@@ -93,6 +93,11 @@ engine::Ref<CarVoxelCollision> CarVoxelCollision::LocalPlayersCar() {
 }
 
 void CarVoxelCollision::InitCarParts() {
+    // TODO(match): the wheel kind of the level's "LevelWheels" parameter, else of the car's set-up record.
+    PrepareWheels(nullptr);
+    EstimatePlatformSize();
+    InitCarMaterials();
+    // TODO(vehicle): car lights, where the device's quality settings allow them for this kind of car.
     // Every car owns a jump and a nitro.
     if (!GetComponent<BaseCarJump>())
         Object().AddComponent<BaseCarJump>();

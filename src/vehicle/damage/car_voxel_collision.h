@@ -1,16 +1,21 @@
 #pragma once
 
 #include "engine/core/ref.h"
+#include "engine/core/routine.h"
 #include "engine/math/curve.h"
 #include "engine/math/vector.h"
 #include "engine/scene/component.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace engine {
 struct Collision;
+class Material;
 class Rigidbody;
+class SceneObject;
+class Transform;
 template <class T>
 class TypeBuilder;
 } // namespace engine
@@ -18,6 +23,8 @@ class TypeBuilder;
 namespace holdvane {
 
 class SetActiveBasedOnCarHealth;
+class Wheel;
+class WheelData;
 class Volume;
 
 /// Turns a car's collisions into destruction: what it hits loses voxels (the arena, props, falling pieces, or the
@@ -52,6 +59,34 @@ public:
     /// The local player's current car: the match's vehicle, else the car registered as the local car for damage.
     static engine::Ref<CarVoxelCollision> LocalPlayersCar();
 
+    // Wheels: fitted when the car is prepared, detached and re-attached in play.
+
+    /// Collects the wheels, their stand-in colliders and models, fits the wheel model `wheelData` (none keeps the
+    /// template's), lifts the body by the height gained and makes each wheel's hidden loose copy.
+    void PrepareWheels(const std::shared_ptr<WheelData>& wheelData);
+    /// For each wheel, the nearest sibling "WheelCollider" of the first wheel's parent.
+    void MapWheelColliders();
+    void SwapWheels(const std::shared_ptr<WheelData>& wheelData);
+    /// The reset platform's size: 3.5 times the widest and longest wheel position, 5 high.
+    void EstimatePlatformSize();
+    /// Detaches a wheel (-1: a random one) and throws its loose copy; the wheel's index, or -1 when it was
+    /// detached already.
+    int PopAWheel(int index);
+    /// Re-attaches a detached wheel and parks its loose copy; nothing for an attached wheel.
+    void ResetWheel(int index);
+    /// Every wheel off, and the health-driven parts shown as at full health and frozen: for a car taken out.
+    void PopAllWheels();
+    void ResetAllWheels();
+    /// Shows or hides a detached wheel's loose copy.
+    void SetWheelVisible(int index, bool visible);
+    void SetAllWheelsVisible(bool visible);
+    /// Destroys the loose copies of detached wheels.
+    void ClearWheels();
+    int WheelCount() const { return static_cast<int>(wheels.size()); }
+    /// Gives the body copies of its shared, brake, throttle and nitro materials, and animates the last two.
+    void InitCarMaterials();
+    bool WheelDetached(int index) const;
+
     engine::Ref<Volume> carBody;
     int viewID = -1;
     float Damage = 0;
@@ -64,6 +99,18 @@ public:
     float CarHealth = 1;
     /// s of real time of the last finished hit; the stabiliser of the stunt check reads and resets it.
     double lastCollisionTime = -1e9;
+    float initBodyHeight = 0;
+    /// 2 x (new wheel radius - template wheel radius) of the last fitted wheel, m.
+    float bodyHeightDiff = 0;
+    std::vector<engine::Ref<Wheel>> wheels;
+    std::vector<engine::Ref<engine::Transform>> wheelColliders, wheelsTrans, wheelMeshTrans;
+    std::vector<engine::Ref<engine::SceneObject>> poppedWheels;
+    /// The body's own copies of its materials; null where the body has no such material.
+    std::shared_ptr<engine::Material> CarMaterial, BrakeMaterial, ThrottleMaterial, NitroMaterial;
+    /// Keeps the nitro look alive.
+    bool updateNitro = false;
+    /// Size of the reset platform built under the car, m.
+    engine::Vector3 platformSize{0};
     /// Multiplier of the car's jump.
     float jumpStrength = 1;
     /// How much of a ram's speed becomes damage, by how head-on it is.
@@ -81,6 +128,8 @@ protected:
 private:
     /// Switches on the car's own parts that wait for its id and health: the drivetrain modifications.
     void InitCarParts();
+    engine::Routine UpdateThrottleMaterial();
+    engine::Routine UpdateNitroMaterial();
     void OnCarHealthChange(int ownerID, float health);
     void ApplyCollision(const engine::Collision& collision);
     engine::Vector3 OwnVelocity() const;

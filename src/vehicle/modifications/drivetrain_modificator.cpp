@@ -3,8 +3,10 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/render/image_effect.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "match/game_manager.h"
 #include "vehicle/damage/car_damage.h"
 #include "vehicle/damage/car_voxel_collision.h"
 #include "vehicle/drivetrain/drivetrain.h"
@@ -234,6 +236,58 @@ void EncapsulateVoxelCar::EncapsulateCar() {
     const engine::Vector3 e = bounds.extents;
     box->SetSize(2.f * e * s);
     box->SetCenter({0, e.y * s, 0});
+}
+
+namespace {
+
+std::vector<engine::DepthOfFieldSettings*> DepthOfField(const engine::Component& camera) {
+    std::vector<engine::DepthOfFieldSettings*> found;
+    for (const auto& volume : camera.GetComponents<engine::PostProcessVolume>())
+        if (volume->profile)
+            for (const auto& effect : volume->profile->effects)
+                if (auto* dof = dynamic_cast<engine::DepthOfFieldSettings*>(effect.get()))
+                    found.push_back(dof);
+    return found;
+}
+
+} // namespace
+
+void DoFVehicleLoaded::OnStart() {
+    if (DepthOfField(*this).empty())
+        return;
+    // TODO(multiplayer): MultiplayerInitVoxel's new-car-assigned event, for the local player's current car.
+    if (const auto match = GameManager::Instance()) {
+        match->VehicleLoaded.Add(this, &DoFVehicleLoaded::OnNewCar);
+        subscribed = true;
+        OnNewCar();
+    }
+}
+
+void DoFVehicleLoaded::OnDestroy() {
+    if (subscribed)
+        if (const auto match = GameManager::Instance())
+            match->VehicleLoaded.Remove(this, &DoFVehicleLoaded::OnNewCar);
+}
+
+void DoFVehicleLoaded::OnNewCar() {
+    if (const auto car = CarVoxelCollision::LocalPlayersCar())
+        AssignTarget(&car->GetTransform());
+}
+
+void DoFVehicleLoaded::AssignTarget(engine::Ref<engine::Transform> target) {
+    focus = std::move(target);
+}
+
+void DoFVehicleLoaded::OnLateFrame() {
+    if (!focus)
+        return;
+    const float distance = engine::Distance(GetTransform().Position(), focus->Position());
+    for (engine::DepthOfFieldSettings* dof : DepthOfField(*this))
+        dof->focusDistance.Override(distance);
+}
+
+void DoFVehicleLoaded::Describe(engine::TypeBuilder<DoFVehicleLoaded>& type) {
+    type.Base<engine::Component>();
 }
 
 void Describe(engine::TypeBuilder<DrivetrainModifications>& type) {

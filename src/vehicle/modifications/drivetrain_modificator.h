@@ -9,6 +9,7 @@
 
 namespace engine {
 class Rigidbody;
+class Transform;
 template <class T>
 class TypeBuilder;
 } // namespace engine
@@ -118,6 +119,26 @@ public:
     void EncapsulateCar();
 
     static void Describe(engine::TypeBuilder<EncapsulateVoxelCar>& type);
+};
+
+/// Keeps the depth of field of its camera's post-processing focused on the local player's car.
+class DoFVehicleLoaded : public engine::Component {
+public:
+    /// From now on every depth-of-field effect of the object focuses at `target`'s distance.
+    void AssignTarget(engine::Ref<engine::Transform> target);
+
+    static void Describe(engine::TypeBuilder<DoFVehicleLoaded>& type);
+
+protected:
+    void OnStart() override;
+    void OnLateFrame() override;
+    void OnDestroy() override;
+
+private:
+    void OnNewCar();
+
+    engine::Ref<engine::Transform> focus;
+    bool subscribed = false;
 };
 
 /// Marks where a car template keeps the anchors of its modifications.

@@ -402,7 +402,8 @@ void StuntCheck::PerformRotationAdjustment2(float power, bool) {
     const auto heightOf = [&](const engine::Transform& anchor) {
         const Vector3 at = anchor.Position();
         const float above = (measure * at).y - (measure * transform.Position()).y;
-        return above + (measure * rigid->PointVelocity(at)).y / 3;
+        // The anchor's own swing damps the correction; the body's travel (a jump, a fall) is no tilt.
+        return above + (measure * (rigid->PointVelocity(at) - rigid->Velocity())).y / 3;
     };
     const float frontalDiff = heightOf(frontalAnchor->GetTransform());
     const float sideDiff = heightOf(sideAnchor->GetTransform());

@@ -1,0 +1,96 @@
+// The body's own materials: copies of the shared ones, so that brake, throttle and nitro looks can be animated on
+// one car without touching the others.
+#include "engine/core/time.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/scene/scene_object.h"
+#include "vehicle/damage/car_voxel_collision.h"
+#include "vehicle/drivetrain/drivetrain.h"
+#include "voxel/objects/manager/voxel_manager.h"
+#include "voxel/storage/chunk.h"
+#include "voxel/storage/volume.h"
+
+#include <string>
+#include <vector>
+
+namespace holdvane {
+
+namespace {
+
+/// Puts `copy` in place of `shared` in every chunk's manager (by name) and renderer (every slot holding it).
+void Replace(const Volume& body, const std::string& name, const std::shared_ptr<engine::Material>& shared,
+             const std::shared_ptr<engine::Material>& copy) {
+    for (const auto& chunk : body.Chunks()) {
+        if (!chunk)
+            continue;
+        if (const auto manager = chunk->GetComponent<VoxelManager>())
+            manager->OverrideMaterial(name, copy);
+        if (const auto renderer = chunk->GetComponent<engine::MeshRenderer>()) {
+            std::vector<std::shared_ptr<engine::Material>> materials(renderer->SharedMaterials().begin(),
+                                                                     renderer->SharedMaterials().end());
+            for (auto& material : materials)
+                if (material == shared)
+                    material = copy;
+            renderer->SetSharedMaterials(std::move(materials));
+        }
+    }
+}
+
+} // namespace
+
+void CarVoxelCollision::InitCarMaterials() {
+    const auto chunks = carBody ? carBody->Chunks() : std::vector<engine::Ref<Chunk>>();
+    const auto manager =
+        chunks.empty() || !chunks.front() ? engine::Ref<VoxelManager>() : chunks.front()->GetComponent<VoxelManager>();
+    if (manager) {
+        if (const auto shared = manager->MaterialCount() > 0 ? manager->GetMaterial(0) : nullptr) {
+            CarMaterial = std::make_shared<engine::Material>(*shared);
+            for (const auto& chunk : chunks) {
+                if (const auto each = chunk ? chunk->GetComponent<VoxelManager>() : engine::Ref<VoxelManager>())
+                    each->OverrideMaterial(0, CarMaterial);
+                if (const auto renderer =
+                        chunk ? chunk->GetComponent<engine::MeshRenderer>() : engine::Ref<engine::MeshRenderer>())
+                    renderer->SetSharedMaterial(CarMaterial);
+            }
+        }
+        if (const auto brakes = manager->GetMaterial("CarBrakes")) {
+            BrakeMaterial = std::make_shared<engine::Material>(*brakes);
+            Replace(*carBody, "CarBrakes", brakes, BrakeMaterial);
+            // TODO(vehicle): the brake lights take this copy as their lights material, once they exist.
+        }
+        std::string id;
+        if (const auto throttle = manager->GetMaterialContains("Throttle", id)) {
+            ThrottleMaterial = std::make_shared<engine::Material>(*throttle);
+            Replace(*carBody, id, throttle, ThrottleMaterial);
+            StartRoutine(UpdateThrottleMaterial());
+        }
+        if (const auto nitro = manager->GetMaterialContains("Nitro", id)) {
+            NitroMaterial = std::make_shared<engine::Material>(*nitro);
+            Replace(*carBody, id, nitro, NitroMaterial);
+            updateNitro = true;
+            StartRoutine(UpdateNitroMaterial());
+        }
+    }
+    // TODO(combat): animate "_Metallic" towards 1 and 0 on the invulnerability lock and unlock, outside the tutorial.
+    if (CarMaterial)
+        CarMaterial->SetFloat("_Metallic", 0);
+}
+
+engine::Routine CarVoxelCollision::UpdateThrottleMaterial() {
+    float value = 0;
+    const auto drivetrain = GetComponent<Drivetrain>();
+    while (ThrottleMaterial) {
+        value += ((drivetrain ? drivetrain->throttle : 0.f) - value) * 0.1f;
+        ThrottleMaterial->SetFloat("_Throttle", value);
+        co_await engine::NextFrame();
+    }
+}
+
+engine::Routine CarVoxelCollision::UpdateNitroMaterial() {
+    while (updateNitro && NitroMaterial) {
+        NitroMaterial->SetFloat("_Nitro", 0.5f);
+        co_await engine::NextFrame();
+    }
+}
+
+} // namespace holdvane

@@ -1,0 +1,250 @@
+// The wheel side of a car's collision component: fitting the wheel model, the loose copies thrown off when a wheel
+// is lost, and the size of the car's reset platform.
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/scene/layers.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+#include "garage/widgets/wheel_data.h"
+#include "progression/loot/custom_random.h"
+#include "vehicle/damage/car_voxel_collision.h"
+#include "vehicle/dynamics/car_dynamics.h"
+#include "vehicle/visuals/car_visual_parts.h"
+#include "vehicle/wheels/wheel.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace holdvane {
+
+namespace {
+
+/// Where loose copies wait, out of everyone's way.
+constexpr engine::Vector3 parking{10000, 10000, 10000};
+
+engine::Ref<engine::MeshRenderer> FirstMesh(engine::Component& wheel) {
+    return wheel.GetComponentInChildren<engine::MeshRenderer>(engine::Inactive::Include);
+}
+
+} // namespace
+
+void CarVoxelCollision::PrepareWheels(const std::shared_ptr<WheelData>& wheelData) {
+    initBodyHeight = GetTransform().LocalPosition().y;
+    wheels = GetComponentsInChildren<Wheel>(engine::Inactive::Include);
+    MapWheelColliders();
+    SwapWheels(wheelData);
+    GetTransform().SetPosition(GetTransform().Position() + engine::Vector3(0, bodyHeightDiff + 0.2f, 0));
+    wheelsTrans.assign(wheels.size(), {});
+    wheelMeshTrans.assign(wheels.size(), {});
+    poppedWheels.assign(wheels.size(), {});
+    for (std::size_t i = 0; i < wheels.size(); ++i) {
+        const auto mesh = FirstMesh(*wheels[i]);
+        if (!mesh)
+            continue;
+        wheelMeshTrans[i] = &mesh->GetTransform();
+        wheelsTrans[i] = mesh->GetTransform().Parent();
+        engine::SceneObject& loose = engine::SceneObject::Create("wheel" + std::to_string(i + 1));
+        loose.AddComponent<engine::MeshRenderer>([&](engine::MeshRenderer& renderer) {
+            renderer.SetMesh(mesh->GetMesh());
+            renderer.SetSharedMaterials({mesh->SharedMaterials().begin(), mesh->SharedMaterials().end()});
+        });
+        if (mesh->GetMesh())
+            loose.AddComponent<engine::MeshCollider>([&](engine::MeshCollider& collider) {
+                collider.SetConvex(true);
+                collider.SetMesh(*mesh->GetMesh());
+            });
+        loose.AddComponent<engine::Rigidbody>([](engine::Rigidbody& body) {
+            body.SetInterpolation(engine::RigidbodyInterpolation::Extrapolate);
+            body.SetMass(10);
+            body.SetDrag(0.5f);
+            body.SetAngularDrag(0.5f);
+            body.SetKinematic(true);
+        });
+        loose.SetLayer(engine::Layers::Index("WheelIgnore"));
+        loose.GetTransform().SetPosition(parking);
+        poppedWheels[i] = &loose;
+    }
+    // TODO(multiplayer): a car that is not local gets the value cache's velocity probe and a wheel rotation
+    // component that turns the wheel models from the body's motion.
+}
+
+void CarVoxelCollision::MapWheelColliders() {
+    wheelColliders.assign(wheels.size(), {});
+    if (wheels.empty())
+        return;
+    const auto parent = wheels.front()->GetTransform().Parent();
+    if (!parent)
+        return;
+    std::vector<engine::Ref<engine::Transform>> candidates;
+    for (const auto& child : parent->Children())
+        if (child && child->Object().Name() == "WheelCollider")
+            candidates.push_back(child);
+    for (std::size_t i = 0; i < wheels.size(); ++i) {
+        float nearest = 999999;
+        for (const auto& candidate : candidates) {
+            const float distance = engine::Distance(candidate->Position(), wheels[i]->GetTransform().Position());
+            if (distance < nearest) {
+                nearest = distance;
+                wheelColliders[i] = candidate;
+            }
+        }
+    }
+}
+
+void CarVoxelCollision::SwapWheels(const std::shared_ptr<WheelData>& wheelData) {
+    const std::shared_ptr<WheelResourceData> model = wheelData ? wheelData->modelData : nullptr;
+    if (!model) {
+        for (const auto& wheel : wheels) {
+            wheel->initRadius = wheel->radius;
+            wheel->initRimRadius = wheel->rimRadius;
+        }
+        return;
+    }
+    // TODO(progression): for a player's car, the "BaseUpgrade" modifiers of wheel grip, healing and jump strength.
+    for (std::size_t i = 0; i < wheels.size(); ++i) {
+        Wheel& wheel = *wheels[i];
+        if (const auto mesh = FirstMesh(wheel)) {
+            if (model->GetMesh())
+                mesh->SetMesh(model->GetMesh());
+            if (const auto material = model->GetMaterial())
+                mesh->SetSharedMaterial(material);
+            engine::Vector3 euler = mesh->GetTransform().LocalEulerAngles();
+            euler.x = 0;
+            mesh->GetTransform().SetLocalEulerAngles(euler);
+        }
+        const float d = model->radius - wheel.radius;
+        bodyHeightDiff = 2 * d;
+        wheel.GetTransform().SetLocalPosition(wheel.GetTransform().LocalPosition() - engine::Vector3(0, d, 0));
+        if (wheelColliders[i]) {
+            wheelColliders[i]->SetLocalPosition(wheelColliders[i]->LocalPosition() - engine::Vector3(0, d, 0));
+            if (const auto box = wheelColliders[i]->GetComponent<engine::BoxCollider>()) {
+                engine::Vector3 size = box->Size();
+                size.x = model->width;
+                box->SetSize(size);
+            }
+        }
+        wheel.radius = wheel.initRadius = model->radius;
+        wheel.rimRadius = wheel.initRimRadius = model->rimRadius;
+        wheel.width = model->width;
+        wheel.mass = wheelData->mass;
+        wheel.suspensionTravel = wheelData->suspensionTravel;
+        wheel.InitRadius();
+    }
+    if (!wheels.empty())
+        if (const auto dynamics = GetComponent<CarDynamics>())
+            dynamics->SetCenterOfMass(engine::Vector3(0, wheels.back()->GetTransform().LocalPosition().y, 0));
+    GetTransform().SetPosition(GetTransform().Position() +
+                               GetTransform().Rotation() *
+                                   engine::Vector3(0, initBodyHeight + bodyHeightDiff + 0.3f, 0));
+    // TODO(vehicle): the drift aid takes the wheel grip of the wheel kind once it exists (CarDriftHelper).
+}
+
+void CarVoxelCollision::EstimatePlatformSize() {
+    float x = 0, z = 0;
+    for (const auto& wheel : wheels) {
+        const engine::Vector3 local = GetTransform().InverseTransformPoint(wheel->GetTransform().Position());
+        x = std::max(x, std::abs(local.x));
+        z = std::max(z, std::abs(local.z));
+    }
+    platformSize = {3.5f * x, 5, 3.5f * z};
+}
+
+bool CarVoxelCollision::WheelDetached(int index) const {
+    return index >= 0 && index < WheelCount() && wheels[static_cast<std::size_t>(index)] &&
+           wheels[static_cast<std::size_t>(index)]->isDetached;
+}
+
+int CarVoxelCollision::PopAWheel(int index) {
+    const int count = WheelCount();
+    if (count == 0)
+        return -1;
+    if (index == -1)
+        index = static_cast<int>(CustomRandom::GameplayFloat() * static_cast<float>(count)) % count;
+    else
+        index = std::clamp(index, 0, count - 1);
+    const auto i = static_cast<std::size_t>(index);
+    Wheel& wheel = *wheels[i];
+    if (wheel.isDetached)
+        return -1;
+    if (i < wheelColliders.size() && wheelColliders[i])
+        wheelColliders[i]->Object().SetActive(IsAlive());
+    wheel.onGroundDown = false;
+    wheel.slipAngle = 0;
+    wheel.radius = 0;
+    wheel.rimRadius = 0;
+    wheel.isDetached = true;
+    wheel.Object().SetActive(false);
+    if (i < poppedWheels.size() && poppedWheels[i]) {
+        engine::SceneObject& loose = *poppedWheels[i];
+        if (i < wheelMeshTrans.size() && wheelMeshTrans[i]) {
+            loose.GetTransform().SetPosition(wheelMeshTrans[i]->Position());
+            loose.GetTransform().SetRotation(wheelMeshTrans[i]->Rotation());
+        }
+        if (const auto body = loose.GetComponent<engine::Rigidbody>()) {
+            body->SetKinematic(false);
+            if (const auto car = GetComponent<engine::Rigidbody>())
+                body->SetAngularVelocity(car->AngularVelocity());
+            const float speed = engine::Length(body->Velocity());
+            const engine::Vector3 direction = speed > 1e-5f ? body->Velocity() / speed : engine::Vector3(0);
+            body->AddForce(200.f * (2.f * direction + 0.3f * engine::Vector3(0, 1, 0) - loose.GetTransform().Right()),
+                           engine::ForceMode::Impulse);
+        }
+    }
+    return index;
+}
+
+void CarVoxelCollision::ResetWheel(int index) {
+    if (!WheelDetached(index))
+        return;
+    const auto i = static_cast<std::size_t>(index);
+    wheels[i]->ResetWheel();
+    if (i < wheelColliders.size() && wheelColliders[i])
+        wheelColliders[i]->Object().SetActive(true);
+    if (i < poppedWheels.size() && poppedWheels[i]) {
+        poppedWheels[i]->GetTransform().SetPosition(parking);
+        if (const auto body = poppedWheels[i]->GetComponent<engine::Rigidbody>())
+            body->SetKinematic(true);
+    }
+}
+
+void CarVoxelCollision::PopAllWheels() {
+    for (int i = 0; i < WheelCount(); ++i)
+        PopAWheel(i);
+    for (const auto& part : healthParts)
+        if (part) {
+            part->CheckValue(1);
+            part->Lock(true);
+        }
+}
+
+void CarVoxelCollision::ResetAllWheels() {
+    for (int i = 0; i < WheelCount(); ++i)
+        ResetWheel(i);
+    for (const auto& part : healthParts)
+        if (part)
+            part->Lock(false);
+}
+
+void CarVoxelCollision::SetWheelVisible(int index, bool visible) {
+    if (!WheelDetached(index))
+        return;
+    const auto i = static_cast<std::size_t>(index);
+    if (i < poppedWheels.size() && poppedWheels[i])
+        poppedWheels[i]->SetActive(visible);
+}
+
+void CarVoxelCollision::SetAllWheelsVisible(bool visible) {
+    for (int i = 0; i < WheelCount(); ++i)
+        SetWheelVisible(i, visible);
+}
+
+void CarVoxelCollision::ClearWheels() {
+    for (std::size_t i = 0; i < poppedWheels.size(); ++i)
+        if (poppedWheels[i] && i < wheels.size() && wheels[i] && wheels[i]->isDetached) {
+            engine::Destroy(poppedWheels[i]);
+            poppedWheels[i] = {};
+        }
+}
+
+} // namespace holdvane
