@@ -1,13 +1,14 @@
 #include "level/level_types.h"
 
 #include "engine/reflect/type_builder.h"
+#include "level/multiplayer_spawn_point_voxel.h"
 #include "level/reset/car_reset_platform.h"
 #include "level/spawn_manager.h"
 
 namespace holdvane {
 
 void RegisterLevelTypes() {
-    engine::TypeRegistry::Add<SpawnManager, CarResetPlatform>();
+    engine::TypeRegistry::Add<SpawnManager, CarResetPlatform, MultiplayerSpawnPointVoxel>();
 }
 
 } // namespace holdvane

@@ -1,25 +1,115 @@
 #pragma once
 
+#include "engine/core/event.h"
+#include "engine/core/ref.h"
+#include "engine/math/color.h"
 #include "engine/scene/component.h"
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace engine {
 template <class T>
 class TypeBuilder;
-}
+class Transform;
+} // namespace engine
 
 namespace holdvane {
 
-/// A car's side of the match: its view id, and its entry in the match's registry of cars while it exists.
+class CarSequence;
+class PlayerEntity;
+class PlayerGameplayProperties;
+
+/// A car's match state: its ids, the participant that owns it, whether it lives, resets and may be driven, and its
+/// entry in the match's registry while it exists. Every car of a match carries one, on its body object.
 class MultiplayerCarControllerVoxel : public engine::Component {
 public:
+    MultiplayerCarControllerVoxel();
+    ~MultiplayerCarControllerVoxel() override;
+
+    /// The car's place in its owner's first four setups, as a peer sends it: anything outside 0 to 3 counts as 0.
+    static int ClampCarSequenceIndex(int index);
+
+    int networkingID() const { return myID; }
+    int OwnerID() const { return ownerID; }
+    int EntityID() const { return entityID; }
+    const std::shared_ptr<PlayerEntity>& Entity() const { return entity; }
+    void SetEntity(std::shared_ptr<PlayerEntity> owner) { entity = std::move(owner); }
+    void SetEntityID(int id) { entityID = id; }
+    const std::shared_ptr<CarSequence>& GetCarSequence() const { return carSequence; }
+    /// Stores the sequence back at its first car.
+    void SetCarSequence(std::shared_ptr<CarSequence> sequence);
+
+    /// The car is its participant's current car.
+    bool IsCurrentCar() const;
+    bool IsLocalPlayersCurrentCar() const { return IsLocalPlayersCar && IsCurrentCar(); }
+    /// This device simulates the car. Every car of a battle against bots is local.
+    bool IsLocalCar() const { return true; }
+    /// Alive, not resetting, and the current car.
+    bool IsPlaying() const { return isAlive && !IsResetting && IsCurrentCar(); }
+    bool IsFinished() const;
+    PlayerGameplayProperties& GetPlayerProperties() const { return *playerProperties; }
+
+    /// Makes the car drivable; one not yet initialized is activated as soon as it is.
+    void ActivateCar();
+    /// Stops the car where it is; at the end of a match (`gameOver`) it keeps its wheels.
+    void DeactivateCar(bool gameOver);
+    /// Control on; a bot's driver, or any car with `forceAI`, drives again.
+    void EnablePlayerControl(bool forceAI = false);
+    void DisablePlayerControl();
+    /// Marks the car ready and raises `CarInitialized`.
+    void OnCarInitialized();
+
+    /// Every car controller that exists, in creation order.
+    static inline std::vector<engine::Ref<MultiplayerCarControllerVoxel>> AllCars;
+
     /// The car's view id; -2 while unset.
     int myID = -2;
+    int ownerID = -1;
+    int entityID = -1;
+    /// The car id of the car template, used by car sequences.
+    std::string vehicleType;
+    /// A bot drives the car.
+    bool AI = false;
+    /// The car belongs to this device's human player.
+    bool IsLocalPlayersCar = false;
+    bool isAlive = false;
+    bool playerControlEnabled = false;
+    bool steeringInverted = false;
+    /// View id of the last car that damaged this one, -1 for none, and when that was (s of game time).
+    int lastDamageDealer = -1;
+    float lastDamageTime = 0;
+    /// The spawn point this car is always reset to; -1 for none.
+    int spawnPointBind = -1;
+    /// The point of the running or last reset.
+    engine::Ref<engine::Transform> spawnPoint;
+    bool deathParticleEnabled = true;
+    bool empApplied = false;
+    bool IsResetting = false;
+    bool KillAfterReset = false;
+    bool SetAliveAfterReset = false;
+    bool SetActiveAfterReset = false;
+    bool IsCarInitialized = false;
+
+    engine::Event<MultiplayerCarControllerVoxel&> CarInitialized;
+    engine::Event<MultiplayerCarControllerVoxel&> GainedControl;
+    engine::Event<MultiplayerCarControllerVoxel&> CarReset;
+    engine::Event<MultiplayerCarControllerVoxel&> CarResetDone;
+    engine::Event<> WaypointVisited;
 
     static void Describe(engine::TypeBuilder<MultiplayerCarControllerVoxel>& type);
 
 protected:
+    void OnCreate() override;
     void OnStart() override;
     void OnDestroy() override;
+
+private:
+    std::shared_ptr<PlayerEntity> entity;
+    std::shared_ptr<CarSequence> carSequence;
+    std::unique_ptr<PlayerGameplayProperties> playerProperties;
+    bool activateWhenInitialized = false;
 };
 
 } // namespace holdvane
