@@ -2,9 +2,12 @@
 
 #include "engine/core/event.h"
 #include "engine/core/ref.h"
+#include "engine/core/routine.h"
 #include "engine/math/color.h"
+#include "engine/math/vector.h"
 #include "engine/scene/component.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +23,7 @@ namespace holdvane {
 class CarSequence;
 class PlayerEntity;
 class PlayerGameplayProperties;
+class PlayerResetModifications;
 
 /// A car's match state: its ids, the participant that owns it, whether it lives, resets and may be driven, and its
 /// entry in the match's registry while it exists. Every car of a match carries one, on its body object.
@@ -61,6 +65,35 @@ public:
     /// Marks the car ready and raises `CarInitialized`.
     void OnCarInitialized();
 
+    /// Velocity at the start of a reset to the velocity the car leaves it with.
+    using MomentumFunction = std::function<engine::Vector3(const engine::Vector3&)>;
+
+    bool IsAlive() const { return isAlive; }
+    /// Death or revival. A death is scored, credits the killing blow to a dealer that hit the car in the last 8 s,
+    /// stops the car and either respawns the participant's next car after 3 s or puts the participant out. A death
+    /// while the car resets is carried out when the reset ends.
+    void SetIsAlive(bool alive);
+    /// Puts the car back after `time` seconds of game time with a healing reset; ignored while one is pending.
+    void RespawnOnDeath(float time);
+    /// Lifts the car out of play, places it on `resetPoint` (a chosen spawn point without one, where it stands
+    /// without any), optionally heals it, and hands it back. Refused while a reset runs or once the match has left
+    /// play. `skipTimer` has no effect.
+    void ResetToSpawnPoint(bool healToFull, bool skipTimer, bool carMaterialAnim,
+                           engine::Ref<engine::Transform> resetPoint, MomentumFunction momentumOnExit, bool usePlatform,
+                           bool enableControl);
+    bool ResetRunning() const { return resetCoroutineInstance && !resetCoroutineInstance.IsFinished(); }
+    bool RespawnPending() const { return respawnOnDeath && !respawnOnDeath.IsFinished(); }
+    /// An extra life: the participant is back in and the car respawns after 1 s.
+    void BonusLifeGranted();
+    void PlayOnDeathParticle();
+    void PlaySpawnParticle();
+    void SetDeathParticleEnabled(bool enabled) { deathParticleEnabled = enabled; }
+    void BindToPoint(int index) { spawnPointBind = index; }
+    int GetSpawnPointBinding() const { return spawnPointBind; }
+    /// The template's drags while alive; 1 and 1 for a wreck.
+    void SetDrag(bool alive);
+    PlayerResetModifications* GetModifications() const;
+
     /// Every car controller that exists, in creation order.
     static inline std::vector<engine::Ref<MultiplayerCarControllerVoxel>> AllCars;
 
@@ -91,6 +124,9 @@ public:
     bool SetAliveAfterReset = false;
     bool SetActiveAfterReset = false;
     bool IsCarInitialized = false;
+    /// The rigid body's drags as the template set them.
+    float defaultDrag = 0;
+    float defaultAngularDrag = 0;
 
     engine::Event<MultiplayerCarControllerVoxel&> CarInitialized;
     engine::Event<MultiplayerCarControllerVoxel&> GainedControl;
@@ -106,10 +142,17 @@ protected:
     void OnDestroy() override;
 
 private:
+    void CarryOutDeath();
+    engine::Routine Respawn(float time);
+    engine::Routine ResetSequence(bool healToFull, bool carMaterialAnim, engine::Ref<engine::Transform> resetPoint,
+                                  MomentumFunction momentumOnExit, bool usePlatform, bool enableControl);
+
     std::shared_ptr<PlayerEntity> entity;
     std::shared_ptr<CarSequence> carSequence;
     std::unique_ptr<PlayerGameplayProperties> playerProperties;
     bool activateWhenInitialized = false;
+    engine::Routine resetCoroutineInstance;
+    engine::Routine respawnOnDeath;
 };
 
 } // namespace holdvane

@@ -1,6 +1,8 @@
 #include "multiplayer/multiplayer_init_voxel.h"
 
 #include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/engine.h"
 #include "engine/math/random.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/render/camera.h"
@@ -35,8 +37,13 @@ bool MultiplayerInitVoxel::UseMultiplayer() {
 }
 
 bool MultiplayerInitVoxel::PlayerIsAlone() {
-    // TODO(multiplayer): also alone online while the session facade counts fewer than two real players.
-    return true;
+    if (!UseMultiplayer())
+        return true;
+    // TODO(multiplayer): the session facade's count of real players, which also knows those whose cars have not
+    // registered yet.
+    const auto humans = std::count_if(PlayerEntities.begin(), PlayerEntities.end(),
+                                      [](const auto& entity) { return entity->IsPlayer(); });
+    return humans < 2;
 }
 
 void MultiplayerInitVoxel::RegisterCar(MultiplayerCarControllerVoxel& car) {
@@ -375,6 +382,8 @@ void MultiplayerInitVoxel::Initialize() {
     // connection state, and the engine host's pause notice, once the facade exists.
     GameManager::InstanceInit.RemoveStatic(&HandleInstanceInit);
     GameManager::InstanceInit.AddStatic(&HandleInstanceInit);
+    engine::Engine::PauseChanged.RemoveStatic(&HandleEnginePause);
+    engine::Engine::PauseChanged.AddStatic(&HandleEnginePause);
     if (GameplaySettings::LevelName.Value().empty())
         GameplaySettings::LevelName.SetValue("level01");
     SetIsInitialized(true);
@@ -382,8 +391,13 @@ void MultiplayerInitVoxel::Initialize() {
 
 void MultiplayerInitVoxel::Deinitialize() {
     GameManager::InstanceInit.RemoveStatic(&HandleInstanceInit);
+    engine::Engine::PauseChanged.RemoveStatic(&HandleEnginePause);
     CancelPendingStart();
     SetIsInitialized(false);
+}
+
+void MultiplayerInitVoxel::HandleEnginePause(bool paused) {
+    HandlePause(paused, engine::Time::UnscaledNow());
 }
 
 void MultiplayerInitVoxel::HandleInstanceInit(GameManager& /*manager*/) {
@@ -401,6 +415,7 @@ void MultiplayerInitVoxel::HandleLevelPreload() {
 void MultiplayerInitVoxel::LoadScene(int tier, int /*seed*/) {
     CancelPendingStart();
     LoadingState = MultiplayerLoadingState::Loading;
+    ResetConnectionFlags();
     localSceneLoaded = false;
     GameplayTier = tier;
     // TODO(multiplayer): the car settings of the local networked player, the setups resent, the async-server ids,

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ class Transform;
 namespace holdvane {
 
 class GameManager;
+class ICameraController;
 class MultiplayerCarControllerVoxel;
 class MultiplayerSpawnPointVoxel;
 class PlayerEntity;
@@ -28,6 +30,7 @@ class PlayerGameplayProperties;
 class TeamEntity;
 
 enum class MultiplayerLoadingState : std::int32_t { Lobby = 0, Loading = 1, GameStarted = 2 };
+enum class ConnectionType : std::int32_t { Online = 0, Wifi = 1, Bluetooth = 2 };
 
 /// The match's static side: who takes part and which cars they drive, where cars start and are put back, and how a
 /// match starts on every peer. A battle against bots and an online room use the same registry; where they differ, the
@@ -153,6 +156,8 @@ public:
     static inline int lastDynamicPointUsed = 0;
     /// The player camera of the match; none outside one.
     static inline engine::Ref<engine::Camera> GameplayCamera;
+    /// What moves that camera; the car reset turns it off while the screen is faded.
+    static inline engine::Ref<ICameraController> GameplayCameraController;
 
     // --- Start of a match -----------------------------------------------------------------------------------------
 
@@ -175,6 +180,48 @@ public:
     /// The session ended or was launched again: pending start calls are dropped.
     static void CancelPendingStart();
 
+    // --- Cars of this device ---------------------------------------------------------------------------------------
+
+    /// Once loading has finished: each local participant's current car is assigned, its other cars hidden.
+    static void ActivateAllLocalCars();
+    /// At green: every participant's current car may be driven.
+    static void EnableAllPlayersControls();
+    static void DisableAllPlayersControls();
+    /// The normal end of a match: every car stops where it is, wheels on.
+    static void DeactivateAllCarsOnGameFinished();
+    /// The end screen is about to show: the cars simulated here are hidden.
+    static void DisableAllCarsOnGameHidden();
+    /// Destroys the player's car objects, after `DespawningCar`.
+    static void DespawnPlayerCar();
+    /// After a level: a single-player registry is emptied, and the local car forgotten.
+    static void ClearData();
+    /// The player gives up the current car, while playing with a life left.
+    static void KillYourself();
+    /// Puts the local car back on a spawn point, while playing with the car alive.
+    static void ResetLocalCarToSpawnPoint();
+
+    // --- Connection watch -----------------------------------------------------------------------------------------
+
+    /// Offline and in the session's single mode always; online while the session's settings exist.
+    static bool ValidateConnectionState();
+    /// At each launch and when the match scene has loaded.
+    static void ResetConnectionFlags();
+    /// The session was cut because the game stayed too long in the background.
+    static bool LostConnectionInBG() { return UseMultiplayer() && connectionLostInBG; }
+    static ConnectionType connectionType() { return currentConnectionType; }
+    /// Raises `ConnectionTypeChanged` on a real change.
+    static void SetConnectionType(ConnectionType type);
+    /// The application went to the background or came back, with the unscaled time since start in seconds.
+    static void HandlePause(bool paused, float now);
+
+    /// Seconds in the background after which an online match's session is cut.
+    static constexpr float backgroundTimeout = 22;
+    static inline bool manuallyDisconnected = false;
+    static inline bool connectionLostInBG = false;
+    static inline engine::Event<ConnectionType> ConnectionTypeChanged;
+    /// Player count and whether this device is the master, after a player came or went.
+    static inline engine::Event<int, bool> RoomStateChanged;
+
     static inline MultiplayerLoadingState LoadingState = MultiplayerLoadingState::Lobby;
     static inline int GameplayTier = 0;
     /// This device has finished loading the running launch.
@@ -186,6 +233,7 @@ private:
     static void AssignCarToEntity(MultiplayerCarControllerVoxel& car);
     static void LocalPlayerCarRegistered(MultiplayerCarControllerVoxel& car);
     static void HandleInstanceInit(GameManager& manager);
+    static void HandleEnginePause(bool paused);
     static void HandleLevelPreload();
 
     static inline std::string qorvxPlayerID;
@@ -193,6 +241,9 @@ private:
     static inline bool qorvxGame = false;
     static inline std::vector<std::function<void(MultiplayerCarControllerVoxel&)>> localCarActions;
     static inline bool startPending = false;
+    static inline ConnectionType currentConnectionType = ConnectionType::Online;
+    /// When the game last went to the background in this match; none once it came back or a new match began.
+    static inline std::optional<float> pauseTime;
 };
 
 } // namespace holdvane

@@ -108,9 +108,8 @@ bool PlayerEntity::TrySetNextCar() {
         return false;
     }
     const CarRef oldCar = GetCurrentCar();
-    // Only the local player's sequence wraps around, in endless rules.
-    // TODO(match): wrap around when the current rules are endless.
-    if (!carSequence->TrySetNextCar(false))
+    // Only the local player's sequence wraps around, in endless rules: those with unlimited lives.
+    if (!carSequence->TrySetNextCar(IsLocalPlayer() && unlimitedLives()))
         return false;
     CurrentCar = GetCar(carSequence->GetCurrentCarName());
     if (CurrentCar) {

@@ -67,7 +67,8 @@ public:
     /// A further car of the sequence remains, or the current car lives.
     bool IsAlive() const;
 
-    // Progress, kept by the participant's networked player once it exists; these are the values before that.
+    // Progress. The participant keeps it until its networked player does: a participant made during a match plays
+    // on (not finished) with one life, and unlimited lives.
     bool isFinished() const { return finished; }
     int livesLeft() const { return lives; }
     bool unlimitedLives() const { return unlimited; }
@@ -100,7 +101,7 @@ private:
     std::vector<int> allIDs;
 
     // TODO(multiplayer): read these from the participant's NetworkPlayer once networked players exist.
-    bool finished = true;
+    bool finished = false;
     int lives = 1;
     bool unlimited = true;
     float progress = 0;
