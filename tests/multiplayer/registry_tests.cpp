@@ -1,9 +1,13 @@
 #include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
 #include "engine/scene/scene_object.h"
 #include "game_types.h"
 #include "garage/cars/car_sequence.h"
 #include "level/multiplayer_spawn_point_voxel.h"
+#include "match/collections_manager.h"
 #include "match/game_manager.h"
 #include "match/gameplay_settings.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
@@ -11,6 +15,7 @@
 #include "multiplayer/multiplayer_messages.h"
 #include "multiplayer/player_entity.h"
 #include "support/engine_test.h"
+#include "vehicle/reset/reset_platform_manager.h"
 
 #include <gmock/gmock.h>
 
@@ -358,6 +363,141 @@ TEST_F(RegistryTest, OnlyAPauseRecordedInThisMatchLongerThan22SecondsCutsTheSess
     MultiplayerInitVoxel::ResetConnectionFlags();
     EXPECT_FALSE(MultiplayerInitVoxel::LostConnectionInBG());
     GameplaySettings::GameplayType.SetValue(GameplayType::Singleplayer);
+}
+
+// --- Death, respawn and reset ---------------------------------------------------------------------------------------
+
+class DeathTest : public SpawnPointTest {
+protected:
+    void SetUp() override {
+        SpawnPointTest::SetUp();
+        auto& host = engine::SceneObject::Create("Match");
+        match = host.AddComponent<GameManager>();
+        collections = host.AddComponent<CollectionsManager>();
+        host.AddComponent<ResetPlatformManager>();
+        match->SetState(GameState::Playing);
+    }
+
+    /// A drivable body far from the others.
+    MultiplayerCarControllerVoxel& Body(int id, int entity, bool bot = false) {
+        auto& root = engine::SceneObject::Create("Root " + std::to_string(id));
+        auto& object = engine::SceneObject::Create("Car " + std::to_string(id));
+        object.GetTransform().SetParent(root.GetTransform());
+        object.GetTransform().SetPosition({100.f * static_cast<float>(id), 50, 0});
+        object.AddComponent<engine::Rigidbody>().SetUseGravity(false);
+        object.AddComponent<engine::BoxCollider>().SetSize({2, 1, 4});
+        auto& car = object.AddComponent<MultiplayerCarControllerVoxel>();
+        car.myID = id;
+        car.entityID = entity;
+        car.AI = bot;
+        car.vehicleType = "vehicle01";
+        return car;
+    }
+
+    float Count(int id, std::string_view key) { return collections->GetCarCollection(id).Get(key); }
+
+    engine::Ref<GameManager> match;
+    engine::Ref<CollectionsManager> collections;
+};
+
+TEST_F(DeathTest, ADeathIsScoredCreditsTheRecentDealerAndRespawnsHealedOnASpawnPointAfter3Seconds) {
+    auto& point = Point(0, {5, 0, 7});
+    MultiplayerInitVoxel::SortSpawnPoints();
+    auto& player = Body(0, 0);
+    Body(1, 1, true);
+    RunFrames(1);
+    player.EnablePlayerControl();
+    player.lastDamageDealer = 1;
+    player.lastDamageTime = engine::Time::Now() - 7.5f;
+
+    player.SetIsAlive(false);
+    EXPECT_EQ(Count(0, "Deaths"), 1);
+    EXPECT_EQ(Count(1, "KillingBlow"), 1);
+    EXPECT_EQ(player.lastDamageDealer, -1);
+    EXPECT_FALSE(player.playerControlEnabled);
+    EXPECT_TRUE(player.RespawnPending()) << "a deathmatch player drives the same car again";
+    EXPECT_FALSE(player.Entity()->isFinished());
+
+    RunSeconds(2.9f);
+    EXPECT_FALSE(player.IsAlive());
+    EXPECT_FALSE(player.ResetRunning());
+    ASSERT_TRUE(RunUntil([&] { return player.IsAlive() && !player.IsResetting; }, 2));
+    EXPECT_TRUE(player.playerControlEnabled);
+    EXPECT_EQ(Count(0, "CarResets"), 1);
+    const engine::Vector3 at = player.GetTransform().Position();
+    EXPECT_NEAR(at.x, 5, 0.5f);
+    EXPECT_NEAR(at.z, 7, 0.5f);
+    EXPECT_NEAR(at.y, point.GetTransform().Position().y + 0.2f, 0.5f);
+}
+
+TEST_F(DeathTest, AnOldHitOrADealerElsewhereEarnsNoKillingBlow) {
+    Point(0, {0, 0, 0});
+    auto& first = Body(0, 0);
+    auto& second = Body(2, 2, true);
+    Body(1, 1, true);
+    RunFrames(1);
+    first.lastDamageDealer = 1;
+    first.lastDamageTime = engine::Time::Now() - 8.01f;
+    first.SetIsAlive(false);
+    second.lastDamageDealer = 77;
+    second.lastDamageTime = engine::Time::Now();
+    second.SetIsAlive(false);
+    EXPECT_EQ(Count(1, "KillingBlow"), 0);
+    EXPECT_EQ(Count(77, "KillingBlow"), 0);
+    EXPECT_EQ(Count(0, "Deaths"), 1);
+    EXPECT_EQ(Count(2, "Deaths"), 1);
+}
+
+TEST_F(DeathTest, ABotWithNoCarLeftIsOut) {
+    Point(0, {0, 0, 0});
+    auto& bot = Body(3, 3, true);
+    RunFrames(1);
+    bot.EnablePlayerControl();
+    bot.SetIsAlive(false);
+    EXPECT_TRUE(bot.Entity()->isFinished());
+    EXPECT_FALSE(bot.Entity()->IsAlive());
+    EXPECT_FALSE(bot.playerControlEnabled);
+    EXPECT_FALSE(bot.RespawnPending());
+    RunSeconds(4);
+    EXPECT_FALSE(bot.IsAlive());
+}
+
+TEST_F(DeathTest, ADeathDuringAResetIsCarriedOutWhenTheResetEnds) {
+    Point(0, {0, 0, 0});
+    auto& player = Body(0, 0);
+    RunFrames(1);
+    player.ResetToSpawnPoint(false, false, true, {}, {}, true, true);
+    ASSERT_TRUE(player.IsResetting);
+    player.SetIsAlive(false);
+    EXPECT_EQ(Count(0, "Deaths"), 0) << "only noted while resetting";
+
+    ASSERT_TRUE(RunUntil([&] { return Count(0, "Deaths") == 1; }, 2));
+    EXPECT_FALSE(player.IsAlive());
+    EXPECT_FALSE(player.playerControlEnabled);
+    EXPECT_TRUE(player.RespawnPending());
+}
+
+TEST_F(DeathTest, AResetWithoutSpawnPointsStaysInPlaceAndAnotherIsRefusedMeanwhile) {
+    auto& player = Body(0, 0);
+    RunFrames(1);
+    engine::LogRecorder log;
+    const engine::Vector3 before = player.GetTransform().Position();
+    int resets = 0;
+    player.CarReset.Add(&listener, [&] { ++resets; });
+    player.ResetToSpawnPoint(false, false, true, {}, {}, true, true);
+    player.ResetToSpawnPoint(false, false, true, {}, {}, true, true);
+    ASSERT_TRUE(RunUntil([&] { return !player.IsResetting; }, 2));
+    EXPECT_EQ(resets, 1);
+    EXPECT_TRUE(player.IsAlive());
+    const engine::Vector3 after = player.GetTransform().Position();
+    EXPECT_NEAR(after.x, before.x, 0.01f);
+    EXPECT_NEAR(after.y, before.y + 0.2f, 0.01f);
+    log.Take(engine::LogLevel::Error);
+
+    // Once the match has left play, nothing resets.
+    match->SetState(GameState::EndGameAnimation);
+    player.ResetToSpawnPoint(false, false, true, {}, {}, true, true);
+    EXPECT_FALSE(player.ResetRunning());
 }
 
 } // namespace
