@@ -12,6 +12,8 @@
 #include "multiplayer/player_entity.h"
 #include "multiplayer/player_reset_modifications.h"
 #include "presentation/cameras/camera_controller.h"
+#include "presentation/performance/device_info.h"
+#include "presentation/performance/device_performance_settings.h"
 #include "progression/items/player_gameplay_properties.h"
 #include "ui/core/window.h"
 #include "ui/service/ui_service.h"
@@ -19,6 +21,7 @@
 #include "vehicle/damage/car_voxel_collision.h"
 #include "vehicle/drivetrain/drivetrain.h"
 #include "vehicle/reset/reset_platform_manager.h"
+#include "vehicle/sound/sound_controller.h"
 #include "vehicle/vehicle.h"
 
 #include <algorithm>
@@ -65,7 +68,8 @@ void Collect(int viewID, std::string_view type, float amount) {
 } // namespace
 
 void MultiplayerCarControllerVoxel::OnCreate() {
-    AllCars.emplace_back(this);
+    std::erase_if(allCars, [](const auto& car) { return !car; });
+    allCars.emplace_back(this);
     if (const auto body = GetComponent<engine::Rigidbody>()) {
         defaultDrag = body->Drag();
         defaultAngularDrag = body->AngularDrag();
@@ -73,25 +77,81 @@ void MultiplayerCarControllerVoxel::OnCreate() {
 }
 
 void MultiplayerCarControllerVoxel::OnStart() {
+    StartRoutine(Initialize());
+}
+
+engine::Routine MultiplayerCarControllerVoxel::Initialize() {
+    initState = 2;
+    while (!GameManager::Instance())
+        co_await engine::NextFrame();
+    initState = 4;
+    if (!MultiplayerInitVoxel::ValidateConnectionState())
+        co_return;
+    initState = 9;
     // TODO(multiplayer): the view id, owner and entity come from the car's networked object and its player.
     if (myID == -2)
         if (const auto collision = GetComponent<CarVoxelCollision>())
             myID = collision->viewID;
     if (entityID == -1)
         entityID = myID;
+    initState = 14;
     isAlive = true;
+    // A car waits in the air until the match switches it on, so that it never falls through an arena whose
+    // colliders are still being built.
+    const engine::Ref<engine::Rigidbody> body = GetComponent<engine::Rigidbody>();
+    if (body && !GameManager::Instance()->IsLevelLoaded())
+        body->SetUseGravity(false);
+    initState = 18;
     Object().GetOrAddComponent<PlayerResetModifications>().Initialize(*this);
+    initState = 20;
     MultiplayerInitVoxel::RegisterCar(*this);
+    initState = 109;
+    SetupSound();
+    initState = 118;
+    EnableSkidmarks();
+    initState = 121;
     OnCarInitialized();
+    initState = 122;
+    // A car that joins a match already under way is switched on at once.
+    const engine::Ref<GameManager> match = GameManager::Instance();
+    if (match && match->IsLevelLoaded() && !isActive)
+        ActivateCar();
+}
+
+void MultiplayerCarControllerVoxel::SetupSound() {
+    const engine::Ref<SoundController> sound = GetComponentInChildren<SoundController>(engine::Inactive::Include);
+    if (!sound)
+        return;
+    // Only strong devices play the other cars' engines; every car is silent until it is activated.
+    if (IsLocalPlayersCar) {
+        sound->IsPlayer = true;
+        sound->SetEnabled(false);
+    } else if (DeviceInfo::IsStrong) {
+        sound->SetEnabled(false);
+    } else {
+        engine::Destroy(engine::Ref<engine::Component>(sound.Get()));
+    }
+}
+
+void MultiplayerCarControllerVoxel::EnableSkidmarks() {
+    const QualityClassParameters& quality = DevicePerformanceSettings::activeQualitySettings;
+    if (!(IsLocalPlayersCar ? quality.PlayerSkidmarks : quality.NonPlayerSkidmarks))
+        return;
+    if (const engine::Ref<Drivetrain> drivetrain = GetComponent<Drivetrain>())
+        drivetrain->EnableSkidmarks();
+}
+
+engine::Ref<Vehicle> MultiplayerCarControllerVoxel::Vehicle() const {
+    return GetComponentInParent<holdvane::Vehicle>();
 }
 
 void MultiplayerCarControllerVoxel::OnDestroy() {
     MultiplayerInitVoxel::UnregisterCar(*this);
-    std::erase_if(AllCars, [this](const auto& car) { return !car || car.Get() == this; });
+    std::erase_if(allCars, [this](const auto& car) { return !car || car.Get() == this; });
 }
 
 void MultiplayerCarControllerVoxel::OnCarInitialized() {
-    IsCarInitialized = true;
+    carInitialized = true;
     CarInitialized.Raise(*this);
     if (activateWhenInitialized) {
         activateWhenInitialized = false;
@@ -100,19 +160,27 @@ void MultiplayerCarControllerVoxel::OnCarInitialized() {
 }
 
 void MultiplayerCarControllerVoxel::ActivateCar() {
-    if (!IsCarInitialized) {
+    if (!carInitialized) {
         activateWhenInitialized = true;
         return;
+    }
+    isActive = true;
+    if (const auto body = GetComponent<engine::Rigidbody>()) {
+        body->SetUseGravity(true);
+        body->SetDetectCollisions(true);
     }
     if (const auto drivetrain = GetComponent<Drivetrain>())
         drivetrain->SetEnabled(true);
     if (const auto collision = GetComponent<CarVoxelCollision>())
         collision->SetEnabled(true);
+    if (const auto sound = GetComponentInChildren<SoundController>(engine::Inactive::Include))
+        sound->Reenable();
     if (!SetAliveAfterReset)
         isAlive = true;
 }
 
 void MultiplayerCarControllerVoxel::DeactivateCar(bool /*gameOver*/) {
+    isActive = false;
     // TODO(multiplayer): pop the wheels unless the match is over, once the collision component can throw them off.
     if (const auto drivetrain = GetComponent<Drivetrain>())
         drivetrain->SetEnabled(false);
@@ -292,7 +360,7 @@ engine::Routine MultiplayerCarControllerVoxel::ResetSequence(bool healToFull, bo
 
     if (IsLocalPlayersCar) {
         if (const auto camera = MultiplayerInitVoxel::GameplayCameraController) {
-            if (const auto vehicle = GetComponent<Vehicle>())
+            if (const auto vehicle = GetComponent<holdvane::Vehicle>())
                 camera->SetCarAsTarget(*vehicle);
             camera->EnableCameraController();
         }
@@ -331,6 +399,7 @@ engine::Routine MultiplayerCarControllerVoxel::ResetSequence(bool healToFull, bo
 void MultiplayerCarControllerVoxel::Describe(engine::TypeBuilder<MultiplayerCarControllerVoxel>& type) {
     type.Base<engine::Component>();
     type.Field("myID", &MultiplayerCarControllerVoxel::myID);
+    type.Field("isLocalPlayerCar", &MultiplayerCarControllerVoxel::IsLocalPlayersCar);
     type.Field("vehicleType", &MultiplayerCarControllerVoxel::vehicleType);
     type.Field("AI", &MultiplayerCarControllerVoxel::AI);
     type.Field("spawnPointBind", &MultiplayerCarControllerVoxel::spawnPointBind);

@@ -24,6 +24,7 @@ class CarSequence;
 class PlayerEntity;
 class PlayerGameplayProperties;
 class PlayerResetModifications;
+class Vehicle;
 
 /// A car's match state: its ids, the participant that owns it, whether it lives, resets and may be driven, and its
 /// entry in the match's registry while it exists. Every car of a match carries one, on its body object.
@@ -95,7 +96,12 @@ public:
     PlayerResetModifications* GetModifications() const;
 
     /// Every car controller that exists, in creation order.
-    static inline std::vector<engine::Ref<MultiplayerCarControllerVoxel>> AllCars;
+    static const std::vector<engine::Ref<MultiplayerCarControllerVoxel>>& AllCars() { return allCars; }
+    /// Readied for the match: registered, its sound and skid marks set up. Cars wait hidden here until assigned.
+    bool IsCarInitialized() const { return carInitialized; }
+    /// How far the readying has come; 122 when it is done.
+    int InitState() const { return initState; }
+    engine::Ref<holdvane::Vehicle> Vehicle() const;
 
     /// The car's view id; -2 while unset.
     int myID = -2;
@@ -105,7 +111,7 @@ public:
     std::string vehicleType;
     /// A bot drives the car.
     bool AI = false;
-    /// The car belongs to this device's human player.
+    /// The car belongs to this device's human player; the spawner marks it.
     bool IsLocalPlayersCar = false;
     bool isAlive = false;
     bool playerControlEnabled = false;
@@ -123,7 +129,6 @@ public:
     bool KillAfterReset = false;
     bool SetAliveAfterReset = false;
     bool SetActiveAfterReset = false;
-    bool IsCarInitialized = false;
     /// The rigid body's drags as the template set them.
     float defaultDrag = 0;
     float defaultAngularDrag = 0;
@@ -142,6 +147,9 @@ protected:
     void OnDestroy() override;
 
 private:
+    engine::Routine Initialize();
+    void SetupSound();
+    void EnableSkidmarks();
     void CarryOutDeath();
     engine::Routine Respawn(float time);
     engine::Routine ResetSequence(bool healToFull, bool carMaterialAnim, engine::Ref<engine::Transform> resetPoint,
@@ -151,6 +159,11 @@ private:
     std::shared_ptr<CarSequence> carSequence;
     std::unique_ptr<PlayerGameplayProperties> playerProperties;
     bool activateWhenInitialized = false;
+    bool carInitialized = false;
+    bool isActive = false;
+    int initState = 0;
+
+    static inline std::vector<engine::Ref<MultiplayerCarControllerVoxel>> allCars;
     engine::Routine resetCoroutineInstance;
     engine::Routine respawnOnDeath;
 };

@@ -41,8 +41,7 @@ void MultiplayerInitVoxel::ActivateAllLocalCars() {
                 // car's id.
                 if (entity->IsLocalPlayer())
                     if (const auto match = GameManager::Instance())
-                        if (const auto vehicle = car->GetComponent<Vehicle>())
-                            match->SetVehicle(vehicle);
+                        match->OnVehicleLoaded(car->Vehicle());
             } else {
                 car->Object().SetActive(false);
             }

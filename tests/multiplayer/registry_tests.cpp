@@ -31,7 +31,16 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         RegisterGameTypes();
+        // Cars register once there is a match; it has loaded its (empty) level.
+        auto& host = engine::SceneObject::Create("Match");
+        match = host.AddComponent<GameManager>();
+        collections = host.AddComponent<CollectionsManager>();
+        host.AddComponent<ResetPlatformManager>();
+        ASSERT_TRUE(RunUntil([&] { return match->IsLevelLoaded(); }, 5));
     }
+
+    engine::Ref<GameManager> match;
+    engine::Ref<CollectionsManager> collections;
 
     /// A car that registers when it starts, next frame.
     MultiplayerCarControllerVoxel& Car(int id, int entity, std::string type = "vehicle01", bool bot = false) {
@@ -340,8 +349,7 @@ TEST_F(RegistryTest, AMatchStartsOnceOnTheMastersWordAndOnlyOnceLoaded) {
 
 TEST_F(RegistryTest, OnlyAPauseRecordedInThisMatchLongerThan22SecondsCutsTheSession) {
     GameplaySettings::GameplayType.SetValue(GameplayType::Multiplayer);
-    auto& match = engine::SceneObject::Create("Match").AddComponent<GameManager>();
-    match.SetState(GameState::Playing);
+    match->SetState(GameState::Playing);
     engine::LogRecorder log;
 
     // A resume with no pause of this match behind it, as after a pause in the menu and a new launch.
@@ -371,10 +379,6 @@ class DeathTest : public SpawnPointTest {
 protected:
     void SetUp() override {
         SpawnPointTest::SetUp();
-        auto& host = engine::SceneObject::Create("Match");
-        match = host.AddComponent<GameManager>();
-        collections = host.AddComponent<CollectionsManager>();
-        host.AddComponent<ResetPlatformManager>();
         match->SetState(GameState::Playing);
     }
 
@@ -395,9 +399,6 @@ protected:
     }
 
     float Count(int id, std::string_view key) { return collections->GetCarCollection(id).Get(key); }
-
-    engine::Ref<GameManager> match;
-    engine::Ref<CollectionsManager> collections;
 };
 
 TEST_F(DeathTest, ADeathIsScoredCreditsTheRecentDealerAndRespawnsHealedOnASpawnPointAfter3Seconds) {
