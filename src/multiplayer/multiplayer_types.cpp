@@ -6,12 +6,13 @@
 #include "multiplayer/player_reset_modifications.h"
 #include "multiplayer/pool_container.h"
 #include "multiplayer/pool_object.h"
+#include "multiplayer/recycle_after_time.h"
 
 namespace holdvane {
 
 void RegisterMultiplayerTypes() {
     engine::TypeRegistry::Add<PoolObject, PoolContainer, MultiplayerCarControllerVoxel, MultiplayerInitVoxel,
-                              PlayerResetModifications>();
+                              PlayerResetModifications, RecycleAfterTime>();
 }
 
 } // namespace holdvane
