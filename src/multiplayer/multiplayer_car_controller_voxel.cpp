@@ -94,6 +94,9 @@ engine::Routine MultiplayerCarControllerVoxel::Initialize() {
             myID = collision->viewID;
     if (entityID == -1)
         entityID = myID;
+    // Car sequences name cars by their type; a template that names none goes by its object's name.
+    if (vehicleType.empty())
+        vehicleType = Object().Name();
     initState = 14;
     isAlive = true;
     // A car waits in the air until the match switches it on, so that it never falls through an arena whose
@@ -404,6 +407,11 @@ void MultiplayerCarControllerVoxel::Describe(engine::TypeBuilder<MultiplayerCarC
     type.Field("AI", &MultiplayerCarControllerVoxel::AI);
     type.Field("spawnPointBind", &MultiplayerCarControllerVoxel::spawnPointBind);
     type.Field("deathParticleEnabled", &MultiplayerCarControllerVoxel::deathParticleEnabled);
+    type.Command("IsCarInitialized", &MultiplayerCarControllerVoxel::IsCarInitialized);
+    type.Command("IsAlive", &MultiplayerCarControllerVoxel::IsAlive);
+    type.Command("SetIsAlive", &MultiplayerCarControllerVoxel::SetIsAlive);
+    type.Command("IsResetting", &MultiplayerCarControllerVoxel::Resetting);
+    type.Command("RespawnPending", &MultiplayerCarControllerVoxel::RespawnPending);
 }
 
 } // namespace holdvane

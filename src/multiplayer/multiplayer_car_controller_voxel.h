@@ -82,6 +82,7 @@ public:
     void ResetToSpawnPoint(bool healToFull, bool skipTimer, bool carMaterialAnim,
                            engine::Ref<engine::Transform> resetPoint, MomentumFunction momentumOnExit, bool usePlatform,
                            bool enableControl);
+    bool Resetting() const { return IsResetting; }
     bool ResetRunning() const { return resetCoroutineInstance && !resetCoroutineInstance.IsFinished(); }
     bool RespawnPending() const { return respawnOnDeath && !respawnOnDeath.IsFinished(); }
     /// An extra life: the participant is back in and the car respawns after 1 s.

@@ -373,6 +373,8 @@ float MultiplayerInitVoxel::DistanceFromCamera(const engine::Vector3& position) 
 void MultiplayerInitVoxel::Describe(engine::TypeBuilder<MultiplayerInitVoxel>& type) {
     type.Name("Holdvane.Multiplayer.MultiplayerInitVoxel");
     type.Base<Velmoran::DelayedCoreModule>();
+    type.Command("KillYourself", &MultiplayerInitVoxel::KillYourself);
+    type.Command("ResetLocalCarToSpawnPoint", &MultiplayerInitVoxel::ResetLocalCarToSpawnPoint);
 }
 
 void MultiplayerInitVoxel::Initialize() {
