@@ -21,6 +21,7 @@ class Transform;
 
 namespace holdvane {
 
+class CarSequence;
 class GameManager;
 class ICameraController;
 class MultiplayerCarControllerVoxel;
@@ -181,6 +182,17 @@ public:
     static void CancelPendingStart();
 
     // --- Cars of this device ---------------------------------------------------------------------------------------
+
+    /// The cars the local player takes into the match: the chosen vehicle, at its first car.
+    static std::shared_ptr<CarSequence> PreparePlayerCarSequence();
+    /// Spawns the local player's cars on the player's spawn point (the origin without one), then asks for bots.
+    static void SpawnPlayerCar();
+    /// One car of the player's sequence from "Prefabs/PerLevel/Vehicles/<name>/Normal/Car"; null, logged, when the
+    /// template does not load.
+    static CarRef InstantiateCar(const std::string& carName, engine::Ref<engine::Transform> spawnPoint, int index,
+                                 std::shared_ptr<CarSequence> sequence);
+    /// Raises `OnSpawnBots`; the bot spawner decides what comes.
+    static void SpawnBots() { OnSpawnBots.Raise(); }
 
     /// Once loading has finished: each local participant's current car is assigned, its other cars hidden.
     static void ActivateAllLocalCars();

@@ -501,5 +501,34 @@ TEST_F(DeathTest, AResetWithoutSpawnPointsStaysInPlaceAndAnotherIsRefusedMeanwhi
     EXPECT_FALSE(player.ResetRunning());
 }
 
+TEST_F(SpawnPointTest, ThePlayersCarsAreSpawnedOnItsSpawnPointBeforeTheBotsAreAskedFor) {
+    WriteContent("Prefabs/PerLevel/Vehicles/TestCar/Normal/Car.template",
+                 R"({"name": "Car", "components": {"MultiplayerCarControllerVoxel": {}}})");
+    Point(0, {5, 0, 7});
+    std::vector<std::string> heard;
+    MultiplayerInitVoxel::LocalPlayerSpawned.Add(&listener, [&] { heard.push_back("spawned"); });
+    MultiplayerInitVoxel::OnSpawnBots.Add(&listener, [&] { heard.push_back("bots"); });
+    GameplaySettings::VehicleType.SetValue("TestCar");
+
+    MultiplayerInitVoxel::SpawnPlayerCar();
+    EXPECT_THAT(heard, ElementsAre("spawned", "bots"));
+    RunFrames(1);
+    const auto car = MultiplayerInitVoxel::GetLocalCar();
+    ASSERT_TRUE(car) << "registered when it starts";
+    EXPECT_EQ(MultiplayerInitVoxel::localEntityID, 0);
+    EXPECT_EQ(car->entityID, 0);
+    EXPECT_TRUE(car->IsLocalPlayersCar);
+    EXPECT_EQ(car->vehicleType, "TestCar");
+    EXPECT_NEAR(engine::Distance(car->GetTransform().Position(), {5, 0, 7}), 0, 1e-4);
+
+    // A car that does not load is reported, and the match goes on without it.
+    engine::LogRecorder log;
+    GameplaySettings::VehicleType.SetValue("NoSuchCar");
+    MultiplayerInitVoxel::SpawnPlayerCar();
+    EXPECT_TRUE(log.Contains("The car NoSuchCar could not be loaded"));
+    log.Take(engine::LogLevel::Error);
+    EXPECT_EQ(heard.size(), 4u);
+}
+
 } // namespace
 } // namespace holdvane
