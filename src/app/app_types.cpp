@@ -4,9 +4,11 @@ namespace holdvane {
 
 void RegisterAppTypes() {
     RegisterAppStatesTypes();
+    RegisterAppAgentsTypes();
     RegisterAppPrefsTypes();
     RegisterAppPersistenceTypes();
     RegisterAppWidgetsTypes();
+    RegisterAppUtilityTypes();
 }
 
 } // namespace holdvane

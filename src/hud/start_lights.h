@@ -16,6 +16,8 @@ public:
     static inline engine::Event<> Appeared;
     /// The first light came on.
     static inline engine::Event<> OnFirstLight;
+    /// The lights went green: the match is on.
+    static inline engine::Event<> OnGreenLights;
 
     /// Raises `Appeared`.
     static void Appear() { Appeared.Raise(); }

@@ -49,6 +49,8 @@ public:
     engine::Event<GameState> GameStateChanged;
     engine::Event<> LevelLoaded;
     engine::Event<> VehicleLoaded;
+    /// The match has been decided and its results are on their way.
+    engine::Event<> GameFinished;
 
     /// Each time a match manager sets itself up.
     static inline engine::Event<GameManager&> InstanceInit;

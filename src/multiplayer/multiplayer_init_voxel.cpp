@@ -7,6 +7,9 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/render/camera.h"
 #include "engine/scene/scene_object.h"
+#include "framework/core/core.h"
+#include "framework/logging/log.h"
+#include "framework/states/state_service.h"
 #include "garage/cars/car_sequence.h"
 #include "level/multiplayer_spawn_point_voxel.h"
 #include "match/game_manager.h"
@@ -14,7 +17,13 @@
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_messages.h"
 #include "multiplayer/player_entity.h"
+#include "progression/live/features.h"
+#include "services/appstate/disconnected_state.h"
+#include "services/remoteconfig/remote_parameters.h"
 #include "tutorial/tutorial_handler.h"
+
+#include <netdb.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 
@@ -117,7 +126,7 @@ void MultiplayerInitVoxel::RemoveCarFromEntity(MultiplayerCarControllerVoxel& ca
 }
 
 void MultiplayerInitVoxel::ClearEntities() {
-    engine::LogError("CLEAR ENTITIES");
+    engine::LogInfo("CLEAR ENTITIES");
     PlayerEntities.clear();
     cars.clear();
     TeamEntity::AllTeams.clear();
@@ -466,6 +475,35 @@ void MultiplayerInitVoxel::CancelPendingStart() {
 int MultiplayerInitVoxel::GetGameplayTier() {
     // TODO(progression): the player's current league outside online matches.
     return UseMultiplayer() ? GameplayTier : 0;
+}
+
+bool MultiplayerInitVoxel::ValidateConnection(std::function<void()> onReconnected) {
+    const auto feature = Features::ValidateConnection();
+    if (!TutorialHandler::TutorialCompleted() || DisconnectedState::DebugIgnore() ||
+        !RemoteParametersUtility::ConnectionRequired() || !feature || !feature->Enabled())
+        return true;
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const std::string host(ConnectionCheckHost);
+    const int status = getaddrinfo(host.c_str(), nullptr, &hints, &found);
+    if (found)
+        freeaddrinfo(found);
+    if (status == 0)
+        return true;
+    DisconnectedState::SetDisconnected();
+    if (onReconnected)
+        DisconnectedState::OnReconnected.push_back(std::move(onReconnected));
+    Velmoran::Log::ErrorFormat("The connection check failed: {0}", gai_strerror(status));
+    return false;
+}
+
+bool MultiplayerInitVoxel::ValidateConnectionWithAutoUnload(std::function<void()> onReconnected) {
+    if (ValidateConnection(std::move(onReconnected)))
+        return true;
+    if (const auto states = std::dynamic_pointer_cast<Velmoran::States::StateService>(Velmoran::Core::States))
+        states->SwitchState<DisconnectedState>();
+    return false;
 }
 
 } // namespace holdvane

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -159,6 +160,17 @@ public:
     static inline engine::Ref<engine::Camera> GameplayCamera;
     /// What moves that camera; the car reset turns it off while the screen is faded.
     static inline engine::Ref<ICameraController> GameplayCameraController;
+
+    /// The name whose resolution proves that the internet is reachable.
+    static constexpr std::string_view ConnectionCheckHost = "www.debian.org";
+
+    /// True without a test while the first-run tutorial is unfinished, while the disconnected state ignores checks,
+    /// when no connection is required remotely, or with the connection feature off; otherwise whether the check
+    /// host resolves (on the calling thread). A failure marks the app disconnected, keeps `onReconnected` for the
+    /// next return to the menu and logs the reason.
+    static bool ValidateConnection(std::function<void()> onReconnected = {});
+    /// The same, and a failure switches the app to the disconnected state.
+    static bool ValidateConnectionWithAutoUnload(std::function<void()> onReconnected = {});
 
     // --- Start of a match -----------------------------------------------------------------------------------------
 

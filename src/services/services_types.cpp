@@ -5,6 +5,7 @@ namespace holdvane {
 void RegisterServicesTypes() {
     RegisterGameServicesTypes();
     RegisterLoadingTypes();
+    RegisterAppStateTypes();
 }
 
 } // namespace holdvane

@@ -175,9 +175,7 @@ TEST_F(RegistryTest, ANextCarTakesOverAfterADeathUntilTheSequenceIsUsedUp) {
 TEST_F(RegistryTest, ClearingForgetsParticipantsTeamsAndTheLocalPlayer) {
     Car(50, 0);
     RunFrames(1);
-    engine::LogRecorder log;
     MultiplayerInitVoxel::ClearEntities();
-    log.Take(engine::LogLevel::Error);
     EXPECT_TRUE(MultiplayerInitVoxel::PlayerEntities.empty());
     EXPECT_TRUE(MultiplayerInitVoxel::cars.empty());
     EXPECT_TRUE(TeamEntity::AllTeams.empty());

@@ -1,6 +1,7 @@
 #include "app/prefs/prefs_init_term.h"
 
 #include "app/app_types.h"
+#include "app/prefs/save_batching.h"
 #include "data/cloud/android_cloud_save_service.h"
 #include "engine/core/log.h"
 #include "engine/reflect/type_builder.h"
@@ -13,8 +14,14 @@ void PrefsInitTerm::OnStart() {
     if (!cloud)
         return;
     // Only the saved-games cloud has conflicts to settle.
-    if (std::dynamic_pointer_cast<Velmoran::Data::AndroidCloudSaveService>(cloud))
-        cloud->SaveConflicted.Add(this, &PrefsInitTerm::Conflict2);
+    const auto savedGames = std::dynamic_pointer_cast<Velmoran::Data::AndroidCloudSaveService>(cloud);
+    if (!savedGames)
+        return;
+    cloud->SaveConflicted.Add(this, &PrefsInitTerm::Conflict2);
+    // A conflict met before this started may have gone to a listener that does not answer, and the start-up would
+    // wait for it for ever.
+    for (const auto& conflict : savedGames->UnresolvedConflicts())
+        Conflict2(conflict);
 }
 
 void PrefsInitTerm::Conflict2(const std::shared_ptr<Velmoran::Data::ICloudSaveConflictResolver>& resolver) {
@@ -28,7 +35,7 @@ void PrefsInitTerm::Describe(engine::TypeBuilder<PrefsInitTerm>& type) {
 }
 
 void RegisterAppPrefsTypes() {
-    engine::TypeRegistry::Add<PrefsInitTerm>();
+    engine::TypeRegistry::Add<PrefsInitTerm, SaveBatching>();
 }
 
 } // namespace holdvane

@@ -11,7 +11,7 @@ class ICloudSaveConflictResolver;
 namespace holdvane {
 
 /// Settles every conflict of the cloud snapshot in favour of the copy stored in the cloud, from the moment its scene
-/// starts. A conflict met before that waits in the cloud save and reaches this at once.
+/// starts; those met before that and still unanswered are settled as it starts.
 class PrefsInitTerm : public engine::Component {
 public:
     void Conflict2(const std::shared_ptr<Velmoran::Data::ICloudSaveConflictResolver>& resolver);

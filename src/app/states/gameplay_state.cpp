@@ -1,8 +1,192 @@
 #include "app/states/gameplay_state.h"
 
+#include "ads/policy/banner_behaviour.h"
+#include "app/states/menu_state.h"
+#include "app/states/state_commands.h"
+#include "data/service/data_service_interface.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/scene/scene.h"
+#include "foundation/util/object_reference.h"
+#include "framework/core/core.h"
+#include "framework/logging/log.h"
+#include "framework/states/state_service.h"
+#include "hud/start_lights.h"
+#include "match/game_manager.h"
+#include "multiplayer/multiplayer_init_voxel.h"
+#include "presentation/audio/core_audio_source.h"
+#include "presentation/performance/device_performance_settings.h"
+#include "services/remoteconfig/remote_parameters.h"
+#include "tutorial/tutorial_handler.h"
+#include "ui/input/input_controll.h"
+#include "ui/service/ui_service.h"
+#include "vehicle/sound/sound_controller.h"
+#include "voxel/scheduling/voxel_collector.h"
+
+#include <limits>
 
 namespace holdvane {
+
+using Velmoran::Core;
+using Velmoran::Log;
+
+namespace {
+
+std::shared_ptr<Velmoran::States::StateService> StateMachine() {
+    return std::dynamic_pointer_cast<Velmoran::States::StateService>(Core::States);
+}
+
+} // namespace
+
+void GameplayState::SetBannersLocked(bool locked) {
+    if (locked == bannersLocked)
+        return;
+    bannersLocked = locked;
+    if (locked)
+        BannerBehaviour::DisplayRestrictions().Raise();
+    else
+        BannerBehaviour::DisplayRestrictions().Release();
+}
+
+bool GameplayState::BannersWanted() {
+    if (MenuState::IsNarrow() || !RemoteParametersUtility::BannersInGameplay())
+        return true;
+    return !TutorialHandler::TutorialCompleted();
+}
+
+void GameplayState::OnLoaded() {
+    // The voxel work paused when the last match was left starts again for this one.
+    while (VoxelCollector::PauseChunkProcessingCount() > 0)
+        VoxelCollector::LowerPauseChunkProcessing();
+    State::OnLoaded();
+    if (Core::EngineHost)
+        Core::EngineHost->ApplicationPause.Add(this, &GameplayState::OnApplicationPause);
+    MultiplayerInitVoxel::ResetConnectionFlags();
+    MenuState::wasInMenu = false;
+    isInGame = true;
+    wasInGame = true;
+    Velmoran::InputControll::InputEnabledGlobal = true;
+    // TODO(multiplayer): SingleView::Reset(); TODO(combat): PathAI::nitroEnabled = true.
+
+    if (const auto manager = GameManager::Instance()) {
+        manager->LevelLoaded.Add(this, &GameplayState::GameManager_Instance_LevelLoaded);
+        manager->GameFinished.Add(this, &GameplayState::GameManager_Instance_GameFinished);
+    }
+    // TODO(match): LevelDataManager's level-loading-started event also ends the music.
+    StartLights::OnGreenLights.Add(this, &GameplayState::StartLights_OnGreenLights);
+    // TODO(presentation): prewarm the gameplay visual object references; TODO(combat): the weapons' projectile
+    // spawners and the power-ups; TODO(match): CollectionObject::Init().
+
+    if (const auto scene = engine::Scenes::Find(MatchScene))
+        engine::Scenes::SetActive(*scene);
+    // TODO(progression): when LevelSequenceSettings::AbortExecution() was set, ClearTrigger() and start
+    // ReloadMenuAfterDelay().
+    SetBannersLocked(BannersWanted());
+}
+
+void GameplayState::GameManager_Instance_LevelLoaded() {
+    if (audio && Core::Audio)
+        Core::Audio->DeleteCoreAudioSource(audio);
+    if (!Core::Audio)
+        return;
+    audio = Core::Audio->GetAudioSource(std::string(MusicPrefix) + std::to_string(cnt));
+    if (audio)
+        audio->SetPitch(1);
+    cnt = (cnt + 1) % MusicTracks;
+}
+
+void GameplayState::StartLights_OnGreenLights() {
+    if (audio)
+        audio->Play();
+}
+
+void GameplayState::GameManager_Instance_GameFinished() {
+    if (audio)
+        audio->FadeOut(MusicFadeOut);
+}
+
+void GameplayState::OnApplicationPause(bool paused) {
+    if (!paused)
+        return;
+    // Going to the background must never fail: whatever goes wrong here is dropped.
+    try {
+        if (MultiplayerInitVoxel::UseMultiplayer())
+            return;
+        const auto manager = GameManager::Instance();
+        if (!manager)
+            return;
+        const bool alreadyPaused = engine::Time::Scale() < std::numeric_limits<float>::min();
+        const GameState state = manager->State();
+        if (alreadyPaused || (state != GameState::StartLights && state != GameState::Playing))
+            return;
+        // TODO(hud): PauseWindow::ShowPause() once the pause window's class exists; until then its window shows.
+        if (Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current())
+            if (Velmoran::UI::Window* window = ui->GetWindow(PauseWindow))
+                window->Show();
+    } catch (...) {
+    }
+}
+
+engine::Routine GameplayState::ReloadMenuAfterDelay() {
+    co_await engine::Seconds(AbortedLevelReturn);
+    if (const auto states = StateMachine())
+        states->SwitchState("menu");
+}
+
+engine::Routine GameplayState::ProcessUnload(Velmoran::States::State* loadedState) {
+    SetBannersLocked(false);
+    isInGame = false;
+    GameManager::GameplayActive = false;
+    // TODO(voxel): switch off the collector's gameplay rebuild settings once they exist.
+    // TODO(multiplayer): Networking::Disconnect(); TODO(level): GravityHandler::Dispose().
+    // Held until the next match scene has loaded.
+    VoxelCollector::RaisePauseChunkProcessing();
+    // TODO(combat): PowerUpSync::ClearAllActivePowerUps(); TODO(match): LevelLoader::isLevelLoading = false and
+    // CollectionObject::Clear(); TODO(services): ExponeaInGameTracker::WillUnloadGame().
+    SoundController::UnloadClips();
+    if (Core::EngineHost)
+        Core::EngineHost->ApplicationPause.Remove(this, &GameplayState::OnApplicationPause);
+    // TODO(presentation): GameplayVisualSettings::KillSnow() and the dynamic audio listener's reset.
+    Velmoran::ObjectReferenceBase::UnloadAll();
+    // TODO(hud): empty the minimap's object queue.
+    VoxelCollector::CallGC();
+    Unsubscribe();
+    // TODO(match): clear the level data manager's current level.
+    engine::Routine base = State::ProcessUnload(loadedState);
+    co_await base;
+}
+
+void GameplayState::Unsubscribe() {
+    StartLights::OnGreenLights.RemoveAll(this);
+    if (const auto manager = GameManager::Instance()) {
+        manager->LevelLoaded.RemoveAll(this);
+        manager->GameFinished.RemoveAll(this);
+    }
+}
+
+void GameplayState::OnUnloaded() {
+    if (audio) {
+        audio->FadeOut(MusicFadeOut);
+        audio.reset();
+    }
+    State::OnUnloaded();
+    // TODO(voxel): VoxelDecorationProcessor::DisableAffectors(); TODO(garage): GarageVehiclesList's instantiated
+    // vehicles go.
+    MultiplayerInitVoxel::ClearData();
+    if (const auto settings = DevicePerformanceSettings::Instance())
+        settings->SetUIPostProcess(true);
+    if (Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current())
+        if (Velmoran::UI::Window* window = ui->GetWindow(BackgroundWindow))
+            window->HideWithoutTransition();
+}
+
+void GameplayState::ResetForRestart() {
+    audio.reset();
+    isInGame = wasInGame = false;
+    bannersLocked = false;
+    cnt = 0;
+}
 
 void GameplayState::Describe(engine::TypeBuilder<GameplayState>& type) {
     type.Base<Velmoran::States::State>();
@@ -13,3 +197,23 @@ void EmptyState::Describe(engine::TypeBuilder<EmptyState>& type) {
 }
 
 } // namespace holdvane
+
+namespace holdvane::States {
+
+void StateCommands::LoadGameStateIfCalledFirstTime() {
+    if (!Core::Data)
+        return;
+    const auto entered = Core::Data->GetProperty<bool>(std::string(wasGameStateEnteredKey), false,
+                                                       Core::Data->CloudOrDefaultContainer());
+    if (!entered || entered->Value())
+        return;
+    entered->SetValue(true);
+    if (const auto states = StateMachine())
+        states->SwitchState(gameStateName);
+}
+
+void StateCommands::Describe(engine::TypeBuilder<StateCommands>& type) {
+    type.Command("LoadGameStateIfCalledFirstTime", &StateCommands::LoadGameStateIfCalledFirstTime);
+}
+
+} // namespace holdvane::States

@@ -1,6 +1,5 @@
 #include "app/states/init_state.h"
 
-#include "ads/policy/advert_icon_manager.h"
 #include "ads/policy/video_behaviour.h"
 #include "data/cloud/android_cloud_save_service.h"
 #include "data/service/data_service_interface.h"
@@ -11,6 +10,7 @@
 #include "framework/core/core.h"
 #include "framework/logging/log.h"
 #include "framework/states/state_service.h"
+#include "multiplayer/multiplayer_init_voxel.h"
 #include "presentation/performance/benchmark.h"
 #include "presentation/performance/device_performance.h"
 #include "services/remoteconfig/remote_parameters.h"
@@ -95,8 +95,9 @@ void InitState::LoadMenu() {
     benchmarkingFinished = true;
     if (!delayApplied)
         engine::AudioListener::SetVolume(1);
-    // TODO(multiplayer): MultiplayerInitVoxel::ValidateConnectionWithAutoUnload(); stop here when it finds no
-    // usable connection, since it has already switched to the disconnected state.
+    // Without a usable connection the app has been switched to the disconnected state, whose retry comes back here.
+    if (!MultiplayerInitVoxel::ValidateConnectionWithAutoUnload())
+        return;
 
     // TODO(progression): the tutorial path applies with no LevelSequencesHandler yet, or with an active sequence that
     // is not finished; until the handler exists there is none, so it always applies.
@@ -129,6 +130,11 @@ engine::Routine InitState::LoadAfterDelay() {
     while (Core::Data && !Core::Data->IsInitialized())
         co_await engine::NextFrame();
     Log::Info("CoreInit.Start 3 ");
+    // The data service counts as started before its containers have read what is stored, and the modules that start
+    // next must find the stored values.
+    const std::string localContainer = Core::Data ? Core::Data->DefaultLocalContainerKey() : std::string();
+    while (Core::Data && Core::Data->IsContainerInitializing(localContainer))
+        co_await engine::NextFrame();
     if (cloudAvailable) {
         const std::string cloudContainer = Core::Data ? Core::Data->DefaultCloudContainerKey() : std::string();
         while (Core::Data && Core::Data->IsContainerInitializing(cloudContainer))
@@ -152,21 +158,23 @@ void InitState::HandleInitialization() {
         return;
     initializeDone = true;
     Velmoran::DelayedCoreModule::InitializeNow();
-    AdvertIconManager::Instance().InitIcons();
     // TODO(combat): PowerUpDataHandler::CacheSpriteUVs().
     // TODO(services): ExponeaWrapper::ReportExperiments().
     ColorPalette::Default();
 }
 
 engine::Routine InitState::LoadMenuAfterDelay() {
-    // The menu's first offers want a video ready. Without a rewarded unit none can come, so there is no wait.
-    if (VideoBehaviour::HasRewardedUnit() && !VideoBehaviour::IsAvailable()) {
+    // The menu's first offers want a video ready. A build whose videos are free (as the shipped flags say) has one
+    // at once and does not wait.
+    if (!VideoBehaviour::IsAvailable())
         VideoBehaviour::Cache();
-        const double until = engine::Time::Realtime() + RemoteParametersUtility::RVLoadingDelay();
-        while (engine::Time::Realtime() < until && !VideoBehaviour::IsAvailable())
-            co_await engine::NextFrame();
-        VideoBehaviour::IsAvailable();
+    float maxDelay = RemoteParametersUtility::RVLoadingDelay();
+    while (maxDelay > 0 && !VideoBehaviour::IsAvailable()) {
+        maxDelay -= engine::Time::UnscaledDelta();
+        co_await engine::NextFrame();
     }
+    if (!VideoBehaviour::IsAvailable())
+        VideoBehaviour::Cache();
     if (auto states = StateMachine())
         states->SwitchState("menu");
     else
@@ -178,8 +186,40 @@ void InitState::ResetForRestart() {
     delayApplied = benchmarkingFinished = initializeDone = false;
 }
 
+namespace {
+
+void CloseQualityWindow() {
+    if (Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current())
+        if (Velmoran::UI::Window* select = ui->GetWindow("SelectQuality"))
+            select->Hide();
+}
+
+} // namespace
+
+void InitState::ChooseLowQuality() {
+    DevicePerformance::SetPlayersChoiceLow();
+    CloseQualityWindow();
+    LoadMenu();
+}
+
+void InitState::ChooseMediumQuality() {
+    DevicePerformance::SetPlayersChoiceMedium();
+    CloseQualityWindow();
+    LoadMenu();
+}
+
+void InitState::ChooseHighQuality() {
+    DevicePerformance::SetPlayersChoiceHigh();
+    CloseQualityWindow();
+    LoadMenu();
+}
+
 void InitState::Describe(engine::TypeBuilder<InitState>& type) {
     type.Base<Velmoran::States::State>();
+    type.Command("LoadMenu", &InitState::LoadMenu);
+    type.Command("ChooseLowQuality", &InitState::ChooseLowQuality);
+    type.Command("ChooseMediumQuality", &InitState::ChooseMediumQuality);
+    type.Command("ChooseHighQuality", &InitState::ChooseHighQuality);
 }
 
 } // namespace holdvane

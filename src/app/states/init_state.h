@@ -26,6 +26,10 @@ public:
     static void OnBenchmarkFinished();
 
     static void LoadMenu();
+    /// The quality window's answers: the player's choice of quality, then the way on to the menu.
+    static void ChooseLowQuality();
+    static void ChooseMediumQuality();
+    static void ChooseHighQuality();
     /// Starts the game's modules, once per launch.
     static void HandleInitialization();
 

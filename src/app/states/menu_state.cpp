@@ -1,8 +1,230 @@
 #include "app/states/menu_state.h"
 
+#include "ads/policy/interstitial_behaviour.h"
+#include "app/states/gameplay_state.h"
+#include "engine/audio/audio_source.h"
+#include "engine/canvas/screen.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/render/shader.h"
+#include "engine/resources/resources.h"
+#include "engine/scene/scene.h"
+#include "framework/core/core.h"
+#include "framework/logging/log.h"
+#include "framework/states/state_service.h"
+#include "match/gameplay_settings.h"
+#include "menus/main/menu_window.h"
+#include "multiplayer/multiplayer_init_voxel.h"
+#include "presentation/audio/core_audio_source.h"
+#include "progression/live/daily_reward_module.h"
+#include "progression/live/special_event_module.h"
+#include "progression/loot/custom_random.h"
+#include "services/appstate/disconnected_state.h"
+#include "tutorial/tutorial_handler.h"
+#include "ui/core/window.h"
+#include "ui/service/ui_service.h"
+#include "voxel/objects/collapse/collapse_detection.h"
+#include "voxel/scheduling/volume_cache.h"
+#include "voxel/scheduling/voxel_collector.h"
+#include "worldmap/menu/sliding_window.h"
 
 namespace holdvane {
+
+using Velmoran::Core;
+using Velmoran::Log;
+
+namespace {
+
+Velmoran::UI::Window* FindWindow(std::string_view key) {
+    Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current();
+    return ui ? ui->GetWindow(key) : nullptr;
+}
+
+float ScreenRatio() {
+    static const float ratio = [] {
+        const engine::Vector2 size = engine::Screen::Size();
+        return size.y > 0 ? size.x / size.y : 16.f / 9.f;
+    }();
+    return ratio;
+}
+
+} // namespace
+
+bool MenuState::IsNarrow() {
+    return ScreenRatio() < NarrowRatio;
+}
+
+engine::Routine MenuState::ProcessLoad() {
+    // TODO(multiplayer): hide the automated lobby's window without transition, once the lobby exists.
+    VolumeCache::UnloadUnusedData();
+    engine::Routine base = State::ProcessLoad();
+    co_await base;
+    garageSceneName = std::string(GarageScene);
+    if (engine::Resources::FindFile("Scenes/" + garageSceneName, ".scene"))
+        engine::Scenes::Load(garageSceneName, engine::LoadMode::Additive);
+    else
+        Log::InfoFormat("There is no scene '{0}' among the game's content; the menu shows no garage", garageSceneName);
+}
+
+void MenuState::OnLoaded() {
+    State::OnLoaded();
+    justLoaded = true;
+}
+
+void MenuState::BecameActive(Velmoran::States::State* previousActiveState) {
+    State::BecameActive(previousActiveState);
+    // Back from an overlay of the menu: everything is still in place.
+    if (dynamic_cast<Velmoran::States::SubState*>(previousActiveState))
+        return;
+    // Without a usable connection the app is on its way to the disconnected state, and the next activation does
+    // the full work, since `justLoaded` stays set.
+    if (!MultiplayerInitVoxel::ValidateConnectionWithAutoUnload())
+        return;
+    if (!justLoaded)
+        return;
+    ShowButtonSide = !ShowButtonSide;
+    engine::Shader::SetGlobalFloat("_HDRoffset", 1);
+    justLoaded = false;
+
+    CleanUpAfterMatch();
+    ApplyMenuSettings();
+    // TODO(garage): initialize the garage car carousel's instantiator when it exists.
+    if (Velmoran::UI::Window* window = FindWindow(MainMenuWindow))
+        window->ShowWithoutTransition();
+    if (Velmoran::UI::Window* window = FindWindow(MiscHudWindow))
+        window->ShowWithoutTransition();
+    if (const auto garage = engine::Scenes::Find(garageSceneName))
+        engine::Scenes::SetActive(*garage);
+    // TODO(tutorial): clear TutorialHandler's replay flag and start StartTutorialDelay once level sequences and the
+    // menu tutorial exist.
+    SlidingWindows::SlidingWindowManager::Initialize();
+    // TODO(presentation): show the camera render host window when it exists.
+
+    // Set before the main menu comes in, since what it shows first (the daily reward) asks for it.
+    SetMenuLoaded(true);
+    // The main menu comes in with its own transition; a hide that fails goes on the same way.
+    if (Velmoran::UI::Window* window = FindWindow(MainMenuWindow)) {
+        const engine::Ref<MenuState> self(this);
+        const auto next = [self] {
+            if (self)
+                self->ShowMainWindow();
+        };
+        window->Hide(next, next);
+    } else {
+        ShowMainWindow();
+    }
+
+    PlayMusic();
+    DisconnectedState::HandleOnReconnected();
+    // TODO(progression): BattleLoopHandler caches the players' league ratings from the async server.
+}
+
+void MenuState::CleanUpAfterMatch() {
+    InterstitialBehaviour::CacheInterstitial();
+    MultiplayerInitVoxel::ClearEntities();
+    CheckCollapseOperation::Clear();
+    engine::Resources::UnloadUnused();
+    VoxelCollector::CallGC();
+}
+
+void MenuState::ApplyMenuSettings() {
+    engine::Time::SetScale(1);
+    wasInMenu = true;
+    engine::AudioListener::SetPause(false);
+    GameplaySettings::GameplayType.SetValue(GameplayType::Singleplayer);
+    CustomRandom::ClearRandoms();
+    // TODO(multiplayer): clear MultiplayerInitVoxel's flag of a match found through the async server.
+    engine::Time::SetTargetFrameRate(FrameRate);
+}
+
+void MenuState::ShowMainWindow() {
+    Velmoran::UI::Window* window = FindWindow(MainMenuWindow);
+    if (!window) {
+        ShowMainWindow2();
+        return;
+    }
+    const engine::Ref<MenuState> self(this);
+    const auto next = [self] {
+        if (self)
+            self->ShowMainWindow2();
+    };
+    window->Show(next, next);
+}
+
+void MenuState::ShowMainWindow2() {
+    Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current();
+    if (MenuWindow* menu = ui ? ui->GetWindow<MenuWindow>() : nullptr)
+        menu->SetToLeague();
+    if (const auto loading = Velmoran::States::StateService::LoadingWindow())
+        loading->Hide();
+    if (!TutorialHandler::TutorialCompleted()) {
+        // No popup may cut into the first-run tutorial.
+        Log::Info("Loop Rewards disabled, Tutorial not completed");
+        GameplayState::wasInGame = false;
+        return;
+    }
+    // TODO(progression): BattleLoopHandler::HandleLeaguePromotion() and DailyChallengeLoopHandler::HandleDailyReward().
+    if (DailyRewardModule* daily = DailyRewardModule::Instance())
+        daily->HandleDailyReward();
+    if (GameplayState::wasInGame) {
+        // TODO(progression): SpecialOfferModule::TryDisplay(); the rate prompt comes only when it shows nothing.
+        if (showRateMe) {
+            showRateMe = false;
+            // TODO(ads): InterstitialBehaviour::ShowRateMe() once the rate prompt exists.
+        }
+    }
+    Log::Info("Loop Rewards handled");
+    GameplayState::wasInGame = false;
+}
+
+void MenuState::PlayMusic() {
+    if (Core::EngineHost)
+        Core::EngineHost->StartRoutine(PlayMusicRoutine());
+}
+
+engine::Routine MenuState::PlayMusicRoutine() {
+    co_await engine::NextFrame();
+    co_await engine::NextFrame();
+    if (!loaded || !Core::Audio)
+        co_return;
+    if (audio && audio->IsPlaying())
+        co_return;
+    std::string key(MenuMusic);
+    if (const SpecialEventModule* events = SpecialEventModule::Instance())
+        if (const SpecialEventData* event = events->GetEventData(); event && !event->menuMusic.empty())
+            key = event->menuMusic;
+    if (audio)
+        audio->Stop();
+    audio = Core::Audio->FadeIn(key, MusicFadeIn);
+    if (audio)
+        audio->SetLoop(true);
+}
+
+engine::Routine MenuState::ProcessUnload(Velmoran::States::State* loadedState) {
+    // TODO(worldmap): WorldFrame::ResetParent() once the world map exists.
+    if (audio) {
+        audio->FadeOut(MusicFadeOut);
+        audio.reset();
+    }
+    SetMenuLoaded(false);
+    if (const auto garage = engine::Scenes::Find(garageSceneName))
+        engine::Scenes::Unload(garage);
+    engine::Routine base = State::ProcessUnload(loadedState);
+    co_await base;
+}
+
+void MenuState::OnUnloaded() {
+    State::OnUnloaded();
+    if (Core::UI)
+        Core::UI->DropWindowsFromGroup(std::string(CommonWindowGroup));
+}
+
+void MenuState::ResetForRestart() {
+    audio.reset();
+    loaded = showGarage = showScenery = wasInMenu = showRateMe = false;
+    ShowButtonSide = true;
+}
 
 void MenuState::Describe(engine::TypeBuilder<MenuState>& type) {
     type.Base<Velmoran::States::State>();

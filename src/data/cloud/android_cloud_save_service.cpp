@@ -78,6 +78,7 @@ bool AndroidCloudSaveConflictResolver::ResolveInternal(AndroidCloudSaveConflictR
     } else {
         bytes = engine::Bytes{};
     }
+    answered = true;
     try {
         handle->Resolve(chosen, bytes);
     } catch (const std::invalid_argument&) {
@@ -411,9 +412,15 @@ void AndroidCloudSaveService::OnConflict(std::shared_ptr<holdvane::platform::ISn
             if (self)
                 self->OnConflictResolved(result);
         });
+    conflicts.push_back(resolver);
     if (!SaveConflicted.Deliver(resolver))
         Log::Warning("AndroidCloudSaveService :: OnConflict :: SaveConflicted event not subscribed yet. Saving "
                      "conflicted state.");
+}
+
+std::vector<std::shared_ptr<ICloudSaveConflictResolver>> AndroidCloudSaveService::UnresolvedConflicts() {
+    std::erase_if(conflicts, [](const auto& conflict) { return conflict->IsAnswered(); });
+    return {conflicts.begin(), conflicts.end()};
 }
 
 void AndroidCloudSaveService::OnConflictResolved(AndroidCloudSaveConflictResult result) {

@@ -35,6 +35,8 @@ public:
     void UseLocal(std::function<void(bool)> callback) override;
     engine::Task<bool> UseRemoteAsync() override;
     engine::Task<bool> UseLocalAsync() override;
+    /// A version was handed back, whether or not the saved games took it.
+    bool IsAnswered() const { return answered; }
 
 private:
     bool ResolveInternal(AndroidCloudSaveConflictResult result, const std::function<void(bool)>& callback);
@@ -44,6 +46,7 @@ private:
     std::optional<engine::Bytes> remoteBytes, localBytes;
     std::optional<std::optional<CloudCache>> remote, local; ///< outer: decoded yet
     std::function<void(AndroidCloudSaveConflictResult)> resolved;
+    bool answered = false;
 };
 
 /// The cloud save over the player's saved games: after the games service's sign-in it opens the snapshot named by
@@ -60,6 +63,8 @@ public:
     bool IsReady() const override { return isReady; }
     bool InitFailed() const override { return initFailed; }
     bool IsCloudAvailable() const override { return isInitialized; }
+    /// The conflicts met so far that nobody has answered yet, the oldest first, whoever heard of them.
+    std::vector<std::shared_ptr<ICloudSaveConflictResolver>> UnresolvedConflicts();
 
     void SetBytes(const std::string& key, engine::Bytes value) override;
     void SetString(const std::string& key, std::string value) override;
@@ -132,6 +137,7 @@ private:
     std::optional<engine::TaskSource<bool>> loginToken;
     bool saving = false;
     std::vector<engine::TaskSource<bool>> saveWaiters;
+    std::vector<std::shared_ptr<AndroidCloudSaveConflictResolver>> conflicts;
 };
 
 } // namespace Velmoran::Data

@@ -1,5 +1,6 @@
 #include "menus/labels/display_item_count.h"
 
+#include "app/agents/application_initialization.h"
 #include "data/service/data_service_interface.h"
 #include "engine/canvas/layout.h"
 #include "engine/canvas/rect_transform.h"
@@ -119,13 +120,15 @@ void DisplayCurrencyCount::OnStart() {
         currencyID = Core::Store->DefaultCurrency();
     if (Core::Store) {
         Core::Store->CurrencyCountChanged.Add(this, [this](const std::string&, std::int64_t) { SetFont(); });
-        // TODO(app): refresh once on ApplicationInitialization::InitializedEvent, once the initializer exists.
         Core::Store->StoreInitializationSuccess.Add(this, &DisplayCurrencyCount::SetFont);
     }
+    if (!holdvane::ApplicationInitialization::IsInitialized())
+        holdvane::ApplicationInitialization::InitializedEvent.Add(this, &DisplayCurrencyCount::SetFont);
     SetFont();
 }
 
 void DisplayCurrencyCount::OnDestroy() {
+    holdvane::ApplicationInitialization::InitializedEvent.RemoveAll(this);
     if (Core::Store) {
         Core::Store->CurrencyCountChanged.RemoveAll(this);
         Core::Store->StoreInitializationSuccess.RemoveAll(this);
@@ -149,8 +152,16 @@ void DisplayCurrencyCount::Describe(engine::TypeBuilder<DisplayCurrencyCount>& t
 // Remote parameter.
 
 void DisplayRemoteParamInt::OnStart() {
-    // TODO(app): also on ApplicationInitialization's initialized and refresh events, once the initializer exists.
+    // Remote values may arrive after the start: read again when the agents are up and on every refresh.
+    if (!holdvane::ApplicationInitialization::IsInitialized())
+        holdvane::ApplicationInitialization::InitializedEvent.Add(this, &DisplayRemoteParamInt::SetFont);
+    holdvane::ApplicationInitialization::Refresh.Add(this, &DisplayRemoteParamInt::SetFont);
     SetFont();
+}
+
+void DisplayRemoteParamInt::OnDestroy() {
+    holdvane::ApplicationInitialization::InitializedEvent.RemoveAll(this);
+    holdvane::ApplicationInitialization::Refresh.RemoveAll(this);
 }
 
 void DisplayRemoteParamInt::SetFont() {

@@ -82,6 +82,7 @@ public:
 
 protected:
     void OnStart() override;
+    void OnDestroy() override;
 };
 
 enum class DisplayPropertyTypes : std::int32_t {

@@ -1,7 +1,7 @@
 #include "menus/main/menu_window.h"
 
+#include "app/states/menu_state.h"
 #include "data/service/data_service_interface.h"
-#include "engine/canvas/screen.h"
 #include "engine/core/log.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
@@ -32,8 +32,6 @@ constexpr std::string_view LobbyWindowKey = "LobbyWindow";
 constexpr std::string_view LeaveGameKey = "LeaveGame";
 constexpr std::string_view LevelsKey = "Levels2";
 constexpr std::string_view GraphicsWindowKey = "GraphicsWindow";
-/// Below this width-to-height ratio the garage badges do not fit beside the menu.
-constexpr float NarrowAspect = 1.615f;
 
 Velmoran::UI::Window* FindWindow(std::string_view key) {
     return Core::UI ? Core::UI->GetWindow(key) : nullptr;
@@ -45,9 +43,7 @@ void HideWindow(std::string_view key) {
 }
 
 bool IsNarrow() {
-    // TODO(app): MenuState::IsNarrow once the menu state has it.
-    const engine::Vector2 size = engine::Screen::Size();
-    return size.y > 0 && size.x / size.y < NarrowAspect;
+    return holdvane::MenuState::IsNarrow();
 }
 
 void SetShown(const engine::Ref<engine::SceneObject>& object, bool show) {

@@ -169,6 +169,8 @@ void VirtualCameraActivator::OnStart() {
 }
 
 void VirtualCameraActivator::OnDestroy() {
+    if (holdvane::MultiplayerInitVoxel::GameplayCameraController.Get() == this)
+        holdvane::MultiplayerInitVoxel::GameplayCameraController = {};
     pendingFadeAction = {};
     StartLights::OnFirstLight.RemoveAll(this);
     if (const auto match = GameManager::Instance())

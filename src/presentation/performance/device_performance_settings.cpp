@@ -1,5 +1,6 @@
 #include "presentation/performance/device_performance_settings.h"
 
+#include "app/agents/application_initialization.h"
 #include "engine/core/time.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/render/image_effect.h"
@@ -42,6 +43,7 @@ engine::Ref<DevicePerformanceSettings> DevicePerformanceSettings::Instance() {
 
 void DevicePerformanceSettings::OnCreate() {
     _instance = this;
+    ApplicationInitialization::InitInstance();
     FrameTimer::Install();
     if (!qualityLevels.empty())
         engine::QualitySettings::SetLevels(qualityLevels);

@@ -2,6 +2,7 @@
 #include "progression/live/battle_loop_config.h"
 #include "progression/live/battle_loop_handler.h"
 #include "progression/live/battle_reward_multiplier.h"
+#include "progression/live/daily_reward_module.h"
 #include "progression/live/features.h"
 #include "progression/live/play_pass.h"
 #include "progression/live/special_event_module.h"
@@ -22,6 +23,7 @@ void RegisterLiveTypes() {
     engine::TypeRegistry::Add<PlayPassIcon>();
     engine::TypeRegistry::Add<PlayPassEvent>();
     engine::TypeRegistry::Add<PlayPassDebug>();
+    RegisterDailyRewardTypes();
 }
 
 } // namespace holdvane

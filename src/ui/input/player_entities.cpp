@@ -1,5 +1,6 @@
 #include "ui/input/player_entities.h"
 
+#include "app/states/menu_state.h"
 #include "data/service/data_service_interface.h"
 #include "engine/audio/audio_mixer_group.h"
 #include "engine/audio/audio_source.h"
@@ -181,7 +182,9 @@ void FocusSoundController::Apply() {
     engine::AudioListener::SetPause(Paused);
     // TODO(tutorial): while TutorialManager::TutorialStarted and PauseWindow::PauseShown is off (hud), the time scale
     // follows Paused (0 or 1).
-    // TODO(app): when not paused, MenuState::PlayMusic(), once the menu state plays its music.
+    // The menu music starts again when the player is back and has the sound on; outside the menu it does nothing.
+    if (!Paused && Core::Audio && !Core::Audio->IsMuted())
+        holdvane::MenuState::PlayMusic();
 }
 
 void FocusSoundController::Describe(engine::TypeBuilder<FocusSoundController>& type) {

@@ -1,7 +1,12 @@
 #include "app/launch.h"
 #include "app/launched_game_test.h"
+#include "app/prefs/prefs_init_term.h"
+#include "app/prefs/save_batching.h"
 #include "data/cloud/android_cloud_save_service.h"
 #include "data/cloud/cloud_save_utility.h"
+#include "data/service/data_service_interface.h"
+#include "engine/core/time.h"
+#include "engine/scene/scene_object.h"
 #include "framework/core/core.h"
 #include "platform/saved_games.h"
 
@@ -36,6 +41,63 @@ TEST_F(PrefsInitTermTest, TwoDivergingSnapshotsAtStartAreSettledForTheRemoteOneA
     ASSERT_TRUE(snapshot && snapshot->contains("owner"));
     EXPECT_EQ(snapshot->at("owner").ToString(), "remote");
     EXPECT_THAT(log.Take(engine::LogLevel::Error), ::testing::Contains("USE REMOTE RESOLVE: True"));
+}
+
+TEST_F(PrefsInitTermTest, AConflictMetBeforeItStartedIsStillSettledForTheRemoteOne) {
+    auto& savedGames = engine::Engine::System<platform::FolderSavedGames>();
+    ASSERT_TRUE(savedGames.Store("QuarnelCloudCache", Payload("remote")));
+    ASSERT_TRUE(savedGames.Store("QuarnelCloudCache", Payload("local"), true));
+    // A boot scene without the component: the conflict reaches only the cloud's data provider, which answers nothing.
+    WriteContent("Scenes/boot.scene", R"({"children": []})");
+    LaunchGame();
+    const auto cloud = Velmoran::Core::GetService<Velmoran::Data::AndroidCloudSaveService>();
+    ASSERT_TRUE(RunUntil([&] { return cloud && !cloud->UnresolvedConflicts().empty(); }, 10));
+    log.Take(engine::LogLevel::Warning);
+    RunSeconds(1);
+    EXPECT_NE(ActiveKey(), "menu");
+
+    engine::SceneObject::Create("Prefs").AddComponent<PrefsInitTerm>();
+    ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 20)) << "still in " << ActiveKey();
+    EXPECT_TRUE(cloud->UnresolvedConflicts().empty());
+    EXPECT_EQ(cloud->GetString("owner", ""), "remote");
+    EXPECT_THAT(log.Take(engine::LogLevel::Error), ::testing::Contains("USE REMOTE RESOLVE: True"));
+    // This bare boot scene lacks the performance settings, which the start-up warns about.
+    log.Take(engine::LogLevel::Warning);
+}
+
+} // namespace
+} // namespace holdvane
+
+namespace holdvane {
+namespace {
+
+using SaveBatchingTest = LaunchedGameTest;
+
+TEST_F(SaveBatchingTest, SavesTheLocalContainerAtMostOnceEveryFiveSecondsOfPlay) {
+    LaunchGame();
+    ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 20)) << "still in " << ActiveKey();
+    engine::SceneObject& holder = engine::SceneObject::Create("Saver");
+    auto& batching = holder.AddComponent<SaveBatching>();
+    int saves = 0;
+    engine::Tracked owner;
+    Velmoran::Core::Data->WillSaveContainer.Add(&owner, [&](const std::string& key) { saves += key == "Local"; });
+    // Whether a press saved, whatever else saves the container meanwhile.
+    const auto pressSaves = [&] {
+        const int before = saves;
+        batching.SaveAllImmediately();
+        return saves > before;
+    };
+    // The start counts as the last save, so a press within five seconds of it is dropped.
+    const float started = engine::Time::Now();
+    if (started < SaveBatching::MinimumInterval) {
+        EXPECT_FALSE(pressSaves());
+        RunSeconds(SaveBatching::MinimumInterval - started + 0.1f);
+    }
+    EXPECT_TRUE(pressSaves());
+    RunSeconds(4.9f);
+    EXPECT_FALSE(pressSaves());
+    RunSeconds(0.2f);
+    EXPECT_TRUE(pressSaves());
 }
 
 } // namespace

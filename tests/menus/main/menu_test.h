@@ -24,6 +24,14 @@ protected:
         ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 15)) << "still in " << ActiveKey();
         ui = Velmoran::UI::UIService::Current();
         ASSERT_TRUE(ui);
+        // The menu state brings its main window in with its transitions; screens opened before it settles would be
+        // covered by it.
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                Velmoran::UI::Window* main = ui->GetWindow("MainMenu");
+                return main && main->IsVisible() && !ui->IsHistoryInTransition() && !ui->IsFocusInTransition();
+            },
+            5));
     }
     void ShowAndSettle(std::string_view key) {
         ASSERT_TRUE(ui->ShowWindow(key)) << key;
@@ -38,7 +46,10 @@ protected:
         EXPECT_TRUE(found) << path;
         return found->Object();
     }
-    std::int32_t Visits() const { return Core::Data->GetProperty<std::int32_t>("mainMenuCount", 0)->Value(); }
+    std::int32_t Visits() const {
+        return Core::Data->GetProperty<std::int32_t>("mainMenuCount", 0, Core::Data->CloudOrDefaultContainer())
+            ->Value();
+    }
 
     Velmoran::UI::UIService* ui = nullptr;
 };

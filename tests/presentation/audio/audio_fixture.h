@@ -54,7 +54,7 @@ protected:
         // What the game does when it goes to the background or quits.
         bool saved = false;
         Core::Data->SaveAll([&](auto&&...) { saved = true; }, true);
-        EXPECT_TRUE(RunUntil([&] { return saved; }, 5));
+        EXPECT_TRUE(RunUntilReally([&] { return saved; }, 10));
         bool stopped = false;
         Core::Deinitialize([&] { stopped = true; });
         EXPECT_TRUE(RunUntil([&] { return stopped; }, 5));

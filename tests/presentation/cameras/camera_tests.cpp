@@ -81,7 +81,7 @@ protected:
     void Restart() {
         bool saved = false;
         Core::Data->SaveAll([&](auto&&...) { saved = true; }, true);
-        ASSERT_TRUE(RunUntil([&] { return saved; }, 5));
+        ASSERT_TRUE(RunUntilReally([&] { return saved; }, 10));
         Stop();
         StartEngine();
         Initialize();

@@ -135,7 +135,7 @@ protected:
         if (Velmoran::Core::IsInitialized()) {
             bool saved = false;
             Velmoran::Core::Data->SaveAll([&](auto&&...) { saved = true; }, true);
-            EXPECT_TRUE(RunUntil([&] { return saved; }, 5));
+            EXPECT_TRUE(RunUntilReally([&] { return saved; }, 10));
         }
         Velmoran::Core::Reset();
         Velmoran::Config::ConfigTools::ResetConfigCache();

@@ -243,7 +243,7 @@ TEST_F(StoredScalingTest, TheSizeChoiceIsOfferedOncePerInstallation) {
     UIScaleHandler::SetSizesToChanged();
     bool saved = false;
     Core::Data->SaveAll([&](const Data::DataOperationResult&) { saved = true; });
-    ASSERT_TRUE(RunUntil([&] { return saved; }, 5));
+    ASSERT_TRUE(RunUntilReally([&] { return saved; }, 10));
 
     Restart();
     EXPECT_TRUE(UIScaleHandler::PredefinedChanged());

@@ -412,13 +412,15 @@ TEST_F(CollectorTest, AChunkThatKeepsFailingIsGivenUpUntilItChangesAgain) {
     MakeCollector(RebuildType::MultiThread, 2);
     Volume& volume = MakeVolume(16, 16, 16);
     volume.SetValueAndColor(3, 3, 3, 1, 200); // a colour the palette does not have
-    ASSERT_TRUE(RunUntil([] { return VoxelCollector::GetQueuedActionsCount() == 0; }, 5));
+    // The builds run on workers: wait in real time until the third failure has given the chunk up.
     const auto chunk = AllData(volume).front();
+    ASSERT_TRUE(RunUntilReally(
+        [&] { return VoxelCollector::GetQueuedActionsCount() == 0 && chunk->Status() == RebuildStatus::Idle; }, 10));
     EXPECT_EQ(chunk->Status(), RebuildStatus::Idle);
     EXPECT_EQ(log.Take(engine::LogLevel::Error).size(), 4u) << "three failed builds, then the chunk is given up";
 
     volume.SetColor(3, 3, 3, 1);
-    ASSERT_TRUE(RunUntil([] { return VoxelCollector::GetQueuedActionsCount() == 0; }, 5));
+    ASSERT_TRUE(RunUntilReally([&] { return volume.GetChunk(0, 0, 0)->GetMesh()->VertexCount() > 0; }, 10));
     EXPECT_TRUE(log.Take(engine::LogLevel::Error).empty());
     EXPECT_GT(volume.GetChunk(0, 0, 0)->GetMesh()->VertexCount(), 0);
 }

@@ -1,0 +1,61 @@
+#include "app/agents/back_button_handler.h"
+
+#include "app/agents/remote_prefs_agent.h"
+#include "engine/engine.h"
+#include "engine/input/input.h"
+#include "engine/reflect/type_builder.h"
+#include "framework/localization/localized_text.h"
+#include "framework/logging/log.h"
+#include "match/game_manager.h"
+#include "ui/input/input_manager.h"
+#include "ui/service/ui_service.h"
+
+namespace holdvane {
+
+void BackButtonHandler::OnFrame() {
+    bool pressed = engine::Input::GetKeyDown(engine::Key::Escape);
+    if (!pressed)
+        if (const auto device = Velmoran::InputManager::ActiveDevice())
+            pressed = device->Action2WasPressed() || device->CommandWasPressed();
+    if (pressed)
+        HandleBackButton();
+}
+
+void BackButtonHandler::HandleBackButton() {
+    Velmoran::Log::Error("Reimplement Back button handler");
+}
+
+void BackButtonHandler::OnPause(bool paused) {
+    if (paused)
+        RemotePrefsAgent::Save();
+}
+
+void BackButtonHandler::OpenCloseGamePopup() {
+    // TODO(match): GameManager::PauseLevel(true) while the dialog is open, once the match can pause.
+    Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current();
+    Velmoran::UI::IMessageDialog* dialog = ui ? ui->PredefinedWindows().MessageDialog() : nullptr;
+    if (!dialog)
+        return;
+    Velmoran::UI::PredefinedWindows::MessageDialogContent content;
+    content.title = closeGamePopupTitleKey;
+    content.text = closeGamePopupTextKey;
+    content.buttons.assign(closeGamePopupButtonsKeys.begin(), closeGamePopupButtonsKeys.end());
+    content.MoveFormerContent();
+    dialog->Show(content, &BackButtonHandler::CloseGamePopupAnswered);
+}
+
+void BackButtonHandler::CloseGamePopupAnswered(int button) {
+    if (button == 1)
+        engine::Engine::Quit();
+    // TODO(match): otherwise GameManager::PauseLevel(false) when a match exists.
+}
+
+void BackButtonHandler::Describe(engine::TypeBuilder<BackButtonHandler>& type) {
+    type.Base<engine::Component>()
+        .Field("closeGamePopupTitleKey", &BackButtonHandler::closeGamePopupTitleKey)
+        .Field("closeGamePopupTextKey", &BackButtonHandler::closeGamePopupTextKey)
+        .Field("closeGamePopupButtonsKeys", &BackButtonHandler::closeGamePopupButtonsKeys);
+    type.Command("OpenCloseGamePopup", &BackButtonHandler::OpenCloseGamePopup);
+}
+
+} // namespace holdvane

@@ -1,0 +1,157 @@
+#include "app/agents/custom_plugin_agent.h"
+
+#include "ads/policy/ad_behaviour.h"
+#include "ads/policy/interstitial_behaviour.h"
+#include "app/agents/remote_prefs_agent.h"
+#include "data/service/data_service_interface.h"
+#include "engine/math/date_time.h"
+#include "framework/core/core.h"
+#include "framework/states/state_service.h"
+#include "framework/util/smart_property.h"
+#include "match/game_manager.h"
+#include "services/remoteconfig/plugin_manager_util.h"
+#include "ui/core/hierarchy.h"
+#include "ui/core/window.h"
+#include "ui/service/ui_service.h"
+
+#include <memory>
+
+namespace holdvane {
+
+using Velmoran::Core;
+
+namespace {
+
+std::unique_ptr<CustomPluginAgent>& Held() {
+    static std::unique_ptr<CustomPluginAgent> agent;
+    return agent;
+}
+
+std::shared_ptr<Velmoran::SmartProperty<engine::DateTime>> LastActiveDate() {
+    if (!Core::Data)
+        return nullptr;
+    return Core::Data->GetProperty<engine::DateTime>(std::string(CustomPluginAgent::LastActiveDateKey),
+                                                     engine::DateTime{}, Core::Data->CloudOrDefaultContainer());
+}
+
+} // namespace
+
+CustomPluginAgent& CustomPluginAgent::Instance() {
+    if (!Held())
+        Held() = std::make_unique<CustomPluginAgent>();
+    return *Held();
+}
+
+void CustomPluginAgent::ResetForRestart() {
+    Held().reset();
+}
+
+void CustomPluginAgent::Init() {
+    CustomPluginAgent& agent = Instance();
+    // On the desktop the return from the background is the end of the app's pause.
+    if (Core::EngineHost)
+        Core::EngineHost->ApplicationPause.Add(&agent, &CustomPluginAgent::System_BackFromBackground);
+    if (const auto states = std::dynamic_pointer_cast<Velmoran::States::StateService>(Core::States))
+        states->ActiveStateWillChange.Add(&agent, &CustomPluginAgent::State_ActiveStateWillChange);
+    if (Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current())
+        if (Velmoran::UI::Hierarchy* hierarchy = ui->GetHierarchy())
+            hierarchy->WindowShown.Add(&agent, &CustomPluginAgent::Ui_WindowShown);
+}
+
+std::int32_t CustomPluginAgent::StartsCount() {
+    return RemotePrefsAgent::GetInt(StartsCountKey, 0);
+}
+
+void CustomPluginAgent::SetStartsCount(std::int32_t value) {
+    RemotePrefsAgent::SetInt(StartsCountKey, value);
+}
+
+bool CustomPluginAgent::WasDirectLaunchExecuted() {
+    return RemotePrefsAgent::GetInt(DirectLaunchKey, 0) != 0;
+}
+
+void CustomPluginAgent::SetWasDirectLaunchExecuted(bool value) {
+    RemotePrefsAgent::SetInt(DirectLaunchKey, value ? 1 : 0);
+}
+
+void CustomPluginAgent::System_BackFromBackground(bool paused) {
+    if (!paused)
+        CheckStartsCount();
+}
+
+bool CustomPluginAgent::IsNewStart() const {
+    const auto last = LastActiveDate();
+    if (!last || last->Value() == engine::DateTime{})
+        return true;
+    return (engine::DateTime::Now() - last->Value()).TotalHours() >= NewStartHours;
+}
+
+void CustomPluginAgent::CheckStartsCount() {
+    if (!IsNewStart())
+        return;
+    SetStartsCount(StartsCount() + 1);
+    if (const auto last = LastActiveDate())
+        last->SetValue(engine::DateTime::Now());
+}
+
+void CustomPluginAgent::State_ActiveStateWillChange(Velmoran::States::State*, Velmoran::States::State*) {
+    lastLevelIndex = -1;
+}
+
+void CustomPluginAgent::Ui_WindowShown(Velmoran::UI::Window& window) {
+    if (window.Key() == EndScreenWindow && Core::EngineHost)
+        Core::EngineHost->StartRoutine(WaitAndTryShowingEndScreenContent());
+}
+
+engine::Routine CustomPluginAgent::WaitAndTryShowingEndScreenContent() {
+    co_await engine::EndOfFrame();
+    TryShowingEndScreenContent();
+}
+
+void CustomPluginAgent::TryShowingEndScreenContent() {
+    if (AdBehaviour::DisplayRestrictions().IsLocked() || !GameManager::Instance())
+        return;
+    // TODO(match): when GameManager's level index differs from lastLevelIndex and its result is Finished, remember
+    // it and ExecuteActionOnLevels(CrossPromoLevelsParameter, CrossPromoDisplayedKey, the level group of
+    // GameplaySettings, that index, InterstitialBehaviour::ShowPlayInterstitial), once the match keeps its result.
+}
+
+void CustomPluginAgent::ExecuteActionOnLevels(std::string_view remoteKey, std::string_view prefName,
+                                              const std::string& levelGroup, std::int32_t levelIndex,
+                                              const std::function<void()>& action) {
+    if (!action)
+        return;
+    const auto levels = PluginManagerUtil::GetRemoteParamIntArray(remoteKey);
+    if (!levels)
+        return;
+    for (const std::int32_t level : *levels) {
+        const std::string key = std::string(prefName) + levelGroup + std::to_string(level);
+        if (RemotePrefsAgent::GetInt(key, 0) == 0 && levelIndex + 1 == level) {
+            RemotePrefsAgent::SetInt(key, 1);
+            action();
+        }
+    }
+}
+
+void CustomPluginAgent::TryImmediateLaunch() {
+    if (!WasDirectLaunchExecuted())
+        Instance().LoadFirstLevelImmediate();
+}
+
+void CustomPluginAgent::LoadFirstLevelImmediate() {
+    if (PluginManagerUtil::GetRemoteParamBool(RemoteParamName::FIRST_START_MENUS_SKIP, true) && Core::EngineHost)
+        Core::EngineHost->StartRoutine(WaitAndLoadLevel());
+    SetWasDirectLaunchExecuted(true);
+}
+
+engine::Routine CustomPluginAgent::WaitAndLoadLevel() {
+    if (const auto loading = Velmoran::States::StateService::LoadingWindow())
+        loading->Show();
+    co_await engine::EndOfFrame();
+    // TODO(match): take the first level of the current group whose score record is not Locked
+    // (LevelScoreDataManager::LoadModeScores, LevelDataManager::GetLevelList), set it into GameplaySettings with the
+    // default difficulty and single player, and switch to gameplayStateName, once the level lists exist.
+    co_await engine::EndOfFrame();
+}
+
+} // namespace holdvane

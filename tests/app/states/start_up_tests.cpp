@@ -1,0 +1,145 @@
+#include "app/launch.h"
+#include "app/launched_game_test.h"
+#include "engine/core/time.h"
+#include "framework/core/core.h"
+#include "framework/logging/logger_configurator.h"
+#include "services/appstate/disconnected_state.h"
+#include "services/appstate/game_state_agent.h"
+#include "services/remoteconfig/remote_parameters.h"
+#include "ui/core/window.h"
+#include "ui/service/ui_service.h"
+
+#include <gmock/gmock.h>
+
+namespace holdvane {
+namespace {
+
+class StartUpTest : public LaunchedGameTest {
+protected:
+    void TearDown() override {
+        DisconnectedState::ResetForRestart();
+        LaunchedGameTest::TearDown();
+    }
+    static Velmoran::UI::Window* Window(std::string_view key) {
+        Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current();
+        return ui ? ui->GetWindow(key) : nullptr;
+    }
+    static bool Visible(std::string_view key) {
+        Velmoran::UI::Window* window = Window(key);
+        return window && window->IsVisible();
+    }
+};
+
+TEST_F(StartUpTest, TheSplashShowsUntilTheLoadingWindowComesOverIt) {
+    LaunchGame();
+    ASSERT_TRUE(RunUntil([&] { return Visible("Splash"); }, 2));
+    ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 20)) << "still in " << ActiveKey();
+    EXPECT_FALSE(Visible("Splash"));
+    EXPECT_EQ(GameStateAgent::Instance().LastDecision(), GameStateAgent::GameState::MainMenu);
+}
+
+TEST_F(StartUpTest, TheColdStartStepsThroughItsWaitsInOrderAndNeedsNoVideoToGoOn) {
+    Velmoran::FilteredLoggerConfigurator::LoggerSettings::SetBuildKind(
+        Velmoran::FilteredLoggerConfigurator::BuildKind::Development);
+    LaunchGame();
+    ASSERT_TRUE(RunUntil([&] { return log.Contains("CoreInit.Start 5, RC time  "); }, 20));
+    const float waitsEnded = engine::Time::Now();
+    ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 20)) << "still in " << ActiveKey();
+    // A build without an advertisements service does not sit out the rewarded video's delay.
+    EXPECT_LT(engine::Time::Now() - waitsEnded, 1.f);
+
+    const std::vector<std::string> lines = log.Take(engine::LogLevel::Info);
+    std::vector<std::string> steps;
+    int delayedInits = 0;
+    long remoteWait = -1;
+    for (const std::string& line : lines) {
+        if (line.starts_with("CoreInit.Start "))
+            steps.push_back(line.substr(0, 16));
+        if (line.starts_with("##### Delayed Init on "))
+            ++delayedInits;
+        if (constexpr std::string_view rc = "CoreInit.Start 5, RC time  "; line.starts_with(rc))
+            remoteWait = std::stol(line.substr(rc.size()));
+    }
+    EXPECT_THAT(steps, ::testing::ElementsAre("CoreInit.Start 0", "CoreInit.Start 1", "CoreInit.Start 2",
+                                              "CoreInit.Start 3", "CoreInit.Start 4", "CoreInit.Start 5"));
+    EXPECT_EQ(delayedInits, 1);
+    EXPECT_GE(remoteWait, 0);
+    EXPECT_LE(remoteWait, 3000);
+}
+
+TEST_F(StartUpTest, ALaterWayBackToTheMenuRunsNeitherTheWaitsNorTheModulesAgain) {
+    Velmoran::FilteredLoggerConfigurator::LoggerSettings::SetBuildKind(
+        Velmoran::FilteredLoggerConfigurator::BuildKind::Development);
+    LaunchGame();
+    ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 20)) << "still in " << ActiveKey();
+    log.Take(engine::LogLevel::Info);
+    auto states = Velmoran::Core::GetService<Velmoran::States::StateService>();
+    states->SwitchState("disconnected");
+    ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "disconnected"; }, 10));
+    InitState::LoadMenu();
+    ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 10)) << "still in " << ActiveKey();
+    const std::vector<std::string> lines = log.Take(engine::LogLevel::Info);
+    EXPECT_THAT(lines, ::testing::Not(::testing::Contains(::testing::StartsWith("CoreInit.Start"))));
+    EXPECT_THAT(lines, ::testing::Not(::testing::Contains(::testing::StartsWith("##### Delayed Init on "))));
+}
+
+TEST_F(StartUpTest, EnteringOrLeavingAnOverlayDoesNotMoveTheGameStateAgent) {
+    LaunchGame();
+    ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 20)) << "still in " << ActiveKey();
+    GameStateAgent& agent = GameStateAgent::Instance();
+    agent.SetGameState(GameStateAgent::GameState::Store);
+    auto states = Velmoran::Core::GetService<Velmoran::States::StateService>();
+    ASSERT_TRUE(states->EnterSubstate("activity"));
+    ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "activity"; }, 10));
+    EXPECT_EQ(agent.LastDecision(), GameStateAgent::GameState::Store);
+    states->ExitCurrentState();
+    ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 10));
+    EXPECT_EQ(agent.LastDecision(), GameStateAgent::GameState::Store);
+    states->SwitchState("gameplay");
+    ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "gameplay"; }, 20));
+    EXPECT_EQ(agent.LastDecision(), GameStateAgent::GameState::Gameplay);
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(StartUpTest, AManualQualityChoiceHoldsTheStartUpUntilThePlayerAnswers) {
+    RemoteParametersUtility::ReceivedParameters({{"MANUAL_QUALITY_SELECTION", "TRUE"}});
+    LaunchGame();
+    ASSERT_TRUE(RunUntil([&] { return Visible("SelectQuality"); }, 20));
+    RunSeconds(3);
+    EXPECT_NE(ActiveKey(), "menu");
+    InitState::ChooseMediumQuality();
+    ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 20)) << "still in " << ActiveKey();
+    EXPECT_FALSE(Visible("SelectQuality"));
+}
+
+TEST_F(StartUpTest, OnlyTheExactTextAsksForTheQualityWindow) {
+    RemoteParametersUtility::ReceivedParameters({{"MANUAL_QUALITY_SELECTION", "true"}});
+    LaunchGame();
+    ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 20)) << "still in " << ActiveKey();
+    EXPECT_FALSE(Visible("SelectQuality"));
+}
+
+TEST_F(StartUpTest, ReconnectActionsRunOnceWhenTheMenuIsNextActive) {
+    LaunchGame();
+    ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 20));
+    std::vector<int> ran;
+    DisconnectedState::SetDisconnected();
+    DisconnectedState::OnReconnected.push_back([&] { ran.push_back(1); });
+    DisconnectedState::OnReconnected.push_back([&] { ran.push_back(2); });
+    auto states = Velmoran::Core::GetService<Velmoran::States::StateService>();
+    states->SwitchState("disconnected");
+    ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "disconnected"; }, 10));
+    // The retry finds the connection (checks pass while none is required) and goes on towards the menu.
+    DisconnectedState::CheckConnectionAndLoadMenu();
+    EXPECT_FALSE(DisconnectedState::Disconnected());
+    ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 10)) << "still in " << ActiveKey();
+    EXPECT_THAT(ran, ::testing::ElementsAre(1, 2));
+    states->SwitchState("empty");
+    ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "empty"; }, 10));
+    states->SwitchState("menu");
+    ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 10));
+    EXPECT_THAT(ran, ::testing::ElementsAre(1, 2));
+}
+
+} // namespace
+} // namespace holdvane

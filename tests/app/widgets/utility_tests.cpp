@@ -1,0 +1,115 @@
+#include "app/agents/remote_prefs_agent.h"
+#include "app/widgets/animator_behaviour.h"
+#include "app/widgets/interval_action.h"
+#include "app/widgets/util.h"
+#include "engine/core/time.h"
+#include "engine/reflect/type_builder.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+#include "game_types.h"
+#include "services/remoteconfig/remote_parameters.h"
+#include "support/engine_test.h"
+
+#include <gmock/gmock.h>
+
+namespace holdvane {
+
+/// Counts what a state machine's behaviours tell it.
+class CountingStateAnimator : public engine::Component, public IStateAnimator {
+public:
+    AnimatorBehaviour* CurrentAnimatorBehaviour() const override { return current; }
+    void SetAnimatorBehaviour(AnimatorBehaviour* behaviour) override { current = behaviour; }
+    void StateAnimatorInitialized() override { ++initialized; }
+
+    AnimatorBehaviour* current = nullptr;
+    int initialized = 0;
+
+    static void Describe(engine::TypeBuilder<CountingStateAnimator>& type) { type.Base<engine::Component>(); }
+};
+
+namespace {
+
+class UtilityTest : public engine::EngineTest {
+protected:
+    void SetUp() override {
+        RegisterGameTypes();
+        engine::TypeRegistry::Add<CountingStateAnimator>();
+        EngineTest::SetUp();
+    }
+};
+
+TEST_F(UtilityTest, ScreenClassesFollowBothSides) {
+    struct Case {
+        engine::Vector2 size;
+        bool hd, big;
+    };
+    for (const Case& c : {Case{{1280, 720}, false, true}, Case{{1920, 1080}, true, true},
+                          Case{{1024, 600}, false, false}, Case{{720, 1280}, false, true}}) {
+        EXPECT_EQ(Util::IsScreenHD(c.size), c.hd) << c.size.x << "x" << c.size.y;
+        EXPECT_EQ(Util::IsScreenBig(c.size), c.big) << c.size.x << "x" << c.size.y;
+    }
+    EXPECT_FALSE(Util::IsLoMemory(2048, 0)) << "a device that reports no memory is not low on it";
+    EXPECT_TRUE(Util::IsLoMemory(2048, 2048));
+    EXPECT_FALSE(Util::IsLoMemory(2048, 3072));
+}
+
+TEST_F(UtilityTest, AnIntervalActionHappensEveryNthTimeAndNeverBelowOne) {
+    IntervalAction action("EndGameBuyNextVehiclePopupSkippedCount",
+                          RemoteParamName::END_GAME_BUY_NEXT_VEHICLE_POPUP_INTERVAL, 1);
+    RemoteParametersUtility::ReceivedParameters({{"END_GAME_BUY_NEXT_VEHICLE_POPUP_INTERVAL", "3"}});
+    std::vector<bool> answers;
+    for (int i = 0; i < 6; ++i)
+        answers.push_back(action.CanDoAction());
+    EXPECT_THAT(answers, ::testing::ElementsAre(false, false, true, false, false, true));
+    EXPECT_EQ(RemotePrefsAgent::GetInt(action.IntervalPrefName), 0);
+
+    RemoteParametersUtility::ReceivedParameters({{"END_GAME_BUY_NEXT_VEHICLE_POPUP_INTERVAL", "0"}});
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(action.CanDoAction());
+    // Unreadable remote text: the default of every time.
+    RemoteParametersUtility::ReceivedParameters({{"END_GAME_BUY_NEXT_VEHICLE_POPUP_INTERVAL", "often"}});
+    EXPECT_TRUE(action.CanDoAction());
+}
+
+TEST_F(UtilityTest, WaitingForFramesResumesThatManyFramesLater) {
+    engine::SceneObject& holder = engine::SceneObject::Create("Holder");
+    auto& host = holder.AddComponent<CountingStateAnimator>();
+    int resumed = -1;
+    const int start = engine::Time::FrameCount();
+    auto wait = [](int frames, int* at) -> engine::Routine {
+        engine::Routine waiting = Util::WaitForFrames(frames);
+        co_await waiting;
+        *at = engine::Time::FrameCount();
+    };
+    host.StartRoutine(wait(2, &resumed));
+    RunFrames(4);
+    EXPECT_EQ(resumed - start, 2);
+}
+
+TEST_F(UtilityTest, ABehaviourBindsToTheStateAnimatorAboveItsAnimatorOnce) {
+    engine::SceneObject& root = engine::SceneObject::Create("Tutorial");
+    auto& above = root.AddComponent<CountingStateAnimator>();
+    engine::SceneObject& middle = engine::SceneObject::Create("Rig", root.GetTransform());
+    engine::SceneObject& below = engine::SceneObject::Create("Child", middle.GetTransform());
+    auto& under = below.AddComponent<CountingStateAnimator>();
+    auto& animator = middle.AddComponent<engine::Animator>();
+    RunFrames(1);
+
+    AnimatorBehaviour behaviour;
+    int entered = 0;
+    behaviour.StateEnter.Add(&behaviour, [&](const engine::AnimatorStateInfo&) { ++entered; });
+    for (int i = 0; i < 3; ++i)
+        behaviour.OnStateEnter(animator, {}, 0);
+    EXPECT_EQ(entered, 3);
+    EXPECT_EQ(above.initialized, 1);
+    EXPECT_EQ(under.initialized, 0) << "the parent's is bound before a child's";
+    EXPECT_EQ(above.current, &behaviour);
+
+    // A second behaviour without subscribers raises nothing but still becomes the current one.
+    AnimatorBehaviour silent;
+    silent.OnStateEnter(animator, {}, 0);
+    EXPECT_EQ(above.current, &silent);
+}
+
+} // namespace
+} // namespace holdvane
