@@ -64,6 +64,9 @@ engine::Routine GameManager::WaitForAwakesAndSignalLevelLoaded() {
     engine::LogInfo("ALL CARS INITIALIZED, START WAITING FOR BUILDS ");
     engine::Routine rebuilds = VoxelCollector::WaitForRebuilds(3, true);
     co_await rebuilds;
+    // A match that was told its level is loaded meanwhile has started without this.
+    if (levelLoaded)
+        co_return;
     GameVisible = true;
     DevicePerformanceSettings::ApplyProcessingSettings(true);
     SignalLoadingFinished();

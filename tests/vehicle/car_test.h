@@ -17,12 +17,14 @@
 #include "vehicle/processing/car_async_processor.h"
 #include "vehicle/vehicle.h"
 #include "vehicle/wheels/wheel.h"
+#include "voxel/scheduling/voxel_collector.h"
 
 #include <cmath>
 
 namespace holdvane {
 
-/// A match scene with its cast and car processors, a flat floor, and the base car driven through the player's axes.
+/// A match scene with its cast and car processors, the voxel collector that builds car bodies, a flat floor, and the
+/// base car driven through the player's axes.
 class CarTest : public engine::EngineTest {
 protected:
     void SetUp() override {
@@ -35,11 +37,14 @@ protected:
         match.AddComponent<GameManager>();
         match.AddComponent<SpherecastProcessor>();
         match.AddComponent<CarAsyncProcessor>();
+        VoxelCollector::SetColors({engine::Color::white, engine::Color(0.3f, 0.7f, 0.3f)});
+        engine::SceneObject::Create("VoxelCollector").AddComponent<VoxelCollector>();
         Velmoran::PlayerInput::Instance().UseRemote = true;
         Drive(0, 0, 0);
     }
 
     void TearDown() override {
+        VoxelCollector::KillRebuilder();
         Drive(0, 0, 0);
         Velmoran::PlayerInput::Instance().UseRemote = false;
         EngineTest::TearDown();
