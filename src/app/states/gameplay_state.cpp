@@ -62,7 +62,7 @@ void GameplayState::OnLoaded() {
     State::OnLoaded();
     if (Core::EngineHost)
         Core::EngineHost->ApplicationPause.Add(this, &GameplayState::OnApplicationPause);
-    // TODO(multiplayer): MultiplayerInitVoxel::ResetConnectionFlags() once the session layer exists.
+    MultiplayerInitVoxel::ResetConnectionFlags();
     MenuState::wasInMenu = false;
     isInGame = true;
     wasInGame = true;
@@ -111,7 +111,7 @@ void GameplayState::OnApplicationPause(bool paused) {
         return;
     // Going to the background must never fail: whatever goes wrong here is dropped.
     try {
-        if (MultiplayerInitVoxel::useMultiplayer)
+        if (MultiplayerInitVoxel::UseMultiplayer())
             return;
         const auto manager = GameManager::Instance();
         if (!manager)
@@ -172,7 +172,8 @@ void GameplayState::OnUnloaded() {
     }
     State::OnUnloaded();
     // TODO(voxel): VoxelDecorationProcessor::DisableAffectors(); TODO(garage): GarageVehiclesList's instantiated
-    // vehicles go; TODO(multiplayer): MultiplayerInitVoxel::ClearData().
+    // vehicles go.
+    MultiplayerInitVoxel::ClearData();
     if (const auto settings = DevicePerformanceSettings::Instance())
         settings->SetUIPostProcess(true);
     if (Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current())

@@ -124,7 +124,7 @@ void MenuState::BecameActive(Velmoran::States::State* previousActiveState) {
 
 void MenuState::CleanUpAfterMatch() {
     InterstitialBehaviour::CacheInterstitial();
-    // TODO(multiplayer): MultiplayerInitVoxel::ClearEntities() once the participants' registry exists.
+    MultiplayerInitVoxel::ClearEntities();
     CheckCollapseOperation::Clear();
     engine::Resources::UnloadUnused();
     VoxelCollector::CallGC();

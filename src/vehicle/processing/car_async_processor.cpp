@@ -7,6 +7,7 @@
 #include "engine/scene/scene_object.h"
 #include "foundation/timing/timing_fixed_update.h"
 #include "match/game_rules_manager.h"
+#include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "vehicle/drivetrain/drivetrain.h"
 #include "vehicle/dynamics/car_dynamics.h"
 #include "vehicle/wheels/wheel.h"
@@ -94,8 +95,11 @@ void CarAsyncController::Initialize(Drivetrain& train, bool mayUseWorker) {
 }
 
 void CarAsyncController::UpdateProcessingParameters() {
-    // TODO(multiplayer): also require the car to be its participant's current car once participants exist.
     performProcessing = car && car->Object().ActiveInHierarchy() && car->IsActiveAndEnabled();
+    // A spare car of a participant's sequence waits unprocessed until it is driven.
+    if (performProcessing)
+        if (const auto match = car->GetComponent<MultiplayerCarControllerVoxel>(); match && match->Entity())
+            performProcessing = match->IsCurrentCar();
 }
 
 bool CarAsyncController::PerformAsync() const {

@@ -1,0 +1,198 @@
+#include "engine/core/log.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/resources/resources.h"
+#include "engine/scene/scene_object.h"
+#include "garage/cars/car_sequence.h"
+#include "level/multiplayer_spawn_point_voxel.h"
+#include "match/collections_manager.h"
+#include "match/game_manager.h"
+#include "match/gameplay_settings.h"
+#include "multiplayer/multiplayer_car_controller_voxel.h"
+#include "multiplayer/multiplayer_init_voxel.h"
+#include "multiplayer/player_entity.h"
+#include "multiplayer/single_view.h"
+#include "vehicle/damage/car_voxel_collision.h"
+#include "vehicle/vehicle.h"
+
+#include <algorithm>
+
+// The cars this device simulates: their activation once a level has loaded, their controls, and what becomes of them
+// when the match ends.
+
+namespace holdvane {
+
+namespace {
+
+bool Playing() {
+    const auto match = GameManager::Instance();
+    return match && match->State() == GameState::Playing;
+}
+
+} // namespace
+
+std::shared_ptr<CarSequence> MultiplayerInitVoxel::PreparePlayerCarSequence() {
+    // TODO(match): a level's own vehicle in single player, and the stored sequence of car-sequence rules cut to the
+    // rules' car count.
+    auto sequence = std::make_shared<CarSequence>();
+    sequence->Cars.push_back(GameplaySettings::VehicleType.Value());
+    sequence->CalculateCount();
+    sequence->Reset();
+    return sequence;
+}
+
+void MultiplayerInitVoxel::SpawnPlayerCar() {
+    SortSpawnPoints();
+    // TODO(multiplayer): online, the local networked player's place among the session's real players.
+    const int spawnIndex = 0;
+    lastPointUsed = spawnIndex;
+    const auto point = GetSpawnPoint(spawnIndex);
+    localEntityID = SingleView::GetID();
+    const std::shared_ptr<CarSequence> sequence = PreparePlayerCarSequence();
+    const engine::Ref<engine::Transform> at =
+        point ? engine::Ref<engine::Transform>(point->GetTransform()) : engine::Ref<engine::Transform>();
+    for (std::size_t index = 0; index < sequence->Cars.size(); ++index)
+        if (!sequence->Cars[index].empty())
+            InstantiateCar(sequence->Cars[index], at, static_cast<int>(index), sequence);
+    // TODO(match): the spawn point's level intro in single player, once intros exist.
+    LocalPlayerSpawned.Raise();
+    SpawnBots();
+}
+
+MultiplayerInitVoxel::CarRef MultiplayerInitVoxel::InstantiateCar(const std::string& carName,
+                                                                  engine::Ref<engine::Transform> spawnPoint,
+                                                                  int /*index*/,
+                                                                  std::shared_ptr<CarSequence> sequence) {
+    // TODO(multiplayer): spawned through the session facade as a networked car, with its sequence index and player.
+    const std::string path = "Prefabs/PerLevel/Vehicles/" + carName + "/Normal/Car";
+    const engine::Ref<engine::SceneObject> found = engine::Resources::LoadTemplate(path);
+    if (!found) {
+        engine::LogError("The car {} could not be loaded from {}", carName, path);
+        return {};
+    }
+    engine::Placement placement{.active = false};
+    if (spawnPoint) {
+        placement.position = spawnPoint->Position();
+        placement.rotation = spawnPoint->Rotation();
+    }
+    engine::SceneObject& made = engine::Instantiate(*found, placement);
+    const auto car = made.GetComponentInChildren<MultiplayerCarControllerVoxel>(engine::Inactive::Include);
+    if (!car) {
+        engine::LogError("The car {} has no match car controller", carName);
+        engine::DestroyImmediately(made);
+        return {};
+    }
+    // The car's id also names it to the damage of its body.
+    car->myID = SingleView::GetID();
+    car->entityID = localEntityID;
+    car->vehicleType = carName;
+    car->IsLocalPlayersCar = true;
+    car->SetCarSequence(std::move(sequence));
+    if (const auto collision = car->GetComponent<CarVoxelCollision>())
+        collision->viewID = car->myID;
+    made.SetActive(true);
+    return car;
+}
+
+void MultiplayerInitVoxel::ActivateAllLocalCars() {
+    // Assigning a car raises events whose handlers may register more participants.
+    const auto entities = PlayerEntities;
+    for (const auto& entity : entities) {
+        if (!entity->IsLocal())
+            continue;
+        const std::vector<int> ids = entity->GetAllCarIDs();
+        for (const int id : ids) {
+            const CarRef car = entity->GetCar(id);
+            if (!car)
+                continue;
+            if (car == entity->GetCurrentCar()) {
+                NewCarAssigned(*entity, {}, car);
+                // TODO(multiplayer): online, the local networked player sends the new-car call with -999 as the old
+                // car's id.
+                if (entity->IsLocalPlayer())
+                    if (const auto match = GameManager::Instance())
+                        match->OnVehicleLoaded(car->Vehicle());
+            } else {
+                car->Object().SetActive(false);
+            }
+            if (const auto body = car->GetComponent<engine::Rigidbody>())
+                body->SetDetectCollisions(true);
+        }
+    }
+}
+
+void MultiplayerInitVoxel::EnableAllPlayersControls() {
+    const auto entities = PlayerEntities;
+    for (const auto& entity : entities)
+        if (const CarRef car = entity->GetCurrentCar())
+            car->EnablePlayerControl(false);
+}
+
+void MultiplayerInitVoxel::DisableAllPlayersControls() {
+    const auto listed = cars;
+    for (const auto& car : listed)
+        if (car)
+            car->DisablePlayerControl();
+}
+
+void MultiplayerInitVoxel::DeactivateAllCarsOnGameFinished() {
+    const auto listed = cars;
+    for (const auto& car : listed)
+        if (car)
+            car->DeactivateCar(true);
+    DisableAllPlayersControls();
+}
+
+void MultiplayerInitVoxel::DisableAllCarsOnGameHidden() {
+    const auto listed = cars;
+    for (const auto& car : listed)
+        if (car && car->IsLocalCar())
+            car->Object().SetActive(false);
+}
+
+void MultiplayerInitVoxel::DespawnPlayerCar() {
+    DespawningCar.Raise();
+    if (const auto match = GameManager::Instance())
+        if (const auto vehicle = match->Vehicle()) {
+            engine::Transform& car = vehicle->GetTransform();
+            engine::DestroyImmediately(car.Parent() ? car.Parent()->Object() : car.Object());
+        }
+    if (UseMultiplayer())
+        return;
+    const auto listed = cars;
+    for (auto car = listed.rbegin(); car != listed.rend(); ++car)
+        if (*car) {
+            engine::Transform& body = (*car)->GetTransform();
+            engine::DestroyImmediately(body.Parent() ? body.Parent()->Object() : body.Object());
+        }
+}
+
+void MultiplayerInitVoxel::ClearData() {
+    if (!UseMultiplayer())
+        ClearEntities();
+    // TODO(combat): PowerUpSync::ClearData once the power-up registry exists.
+    localCarViewID = -1;
+}
+
+void MultiplayerInitVoxel::KillYourself() {
+    if (!Playing())
+        return;
+    const CarRef car = GetCurrentLocalCar();
+    if (!car || car->IsResetting)
+        return;
+    const auto& entity = car->Entity();
+    if (!entity || (entity->livesLeft() <= 0 && !entity->unlimitedLives()))
+        return;
+    car->SetIsAlive(false);
+    if (const auto collections = CollectionsManager::Instance())
+        collections->NewCollect(car->myID, engine::Vector3(0), "Suicides", 1, true, false);
+}
+
+void MultiplayerInitVoxel::ResetLocalCarToSpawnPoint() {
+    if (!Playing())
+        return;
+    const CarRef car = GetCurrentLocalCar();
+    if (car && car->IsAlive())
+        car->ResetToSpawnPoint(false, false, true, {}, {}, true, true);
+}
+
+} // namespace holdvane
