@@ -385,6 +385,7 @@ void MultiplayerInitVoxel::Describe(engine::TypeBuilder<MultiplayerInitVoxel>& t
     type.Base<Velmoran::DelayedCoreModule>();
     type.Command("KillYourself", &MultiplayerInitVoxel::KillYourself);
     type.Command("ResetLocalCarToSpawnPoint", &MultiplayerInitVoxel::ResetLocalCarToSpawnPoint);
+    type.Command("EnableAllPlayersControls", &MultiplayerInitVoxel::EnableAllPlayersControls);
 }
 
 void MultiplayerInitVoxel::Initialize() {
