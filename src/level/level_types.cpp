@@ -2,12 +2,13 @@
 
 #include "engine/reflect/type_builder.h"
 #include "level/reset/car_reset_platform.h"
+#include "level/serializable_transform_element.h"
 #include "level/spawn_manager.h"
 
 namespace holdvane {
 
 void RegisterLevelTypes() {
-    engine::TypeRegistry::Add<SpawnManager, CarResetPlatform>();
+    engine::TypeRegistry::Add<SpawnManager, CarResetPlatform, TransformValue, SerializableTransformElement>();
 }
 
 } // namespace holdvane

@@ -110,7 +110,7 @@ ScoresData& LevelScoreDataManager::LoadModeScoresRaw(const std::string& levelGro
 
 ScoresData LevelScoreDataManager::InitModeScoreData(const std::string& levelGroup, const std::string& gameDifficulty) {
     ScoresData scores;
-    const auto& levels = LevelDataManager::GetLevelList(levelGroup);
+    const auto& levels = LevelDataManager::Instance().GetLevelList(levelGroup);
     scores.ModeScores.resize(levels.size());
     const std::size_t unlocked =
         std::min<std::size_t>(static_cast<std::size_t>(UnlockInterval(levelGroup)), levels.size());
@@ -124,7 +124,7 @@ ScoresData LevelScoreDataManager::InitModeScoreData(const std::string& levelGrou
 ScoresData& LevelScoreDataManager::MatchScoresWithLevelCount(ScoresData& scores, const std::string& levelGroup,
                                                              const std::string& difficulty) {
     const std::size_t stored = scores.ModeScores.size();
-    const std::size_t levels = LevelDataManager::GetLevelList(levelGroup).size();
+    const std::size_t levels = LevelDataManager::Instance().GetLevelList(levelGroup).size();
     if (stored == 0 || stored >= levels)
         return scores;
     scores.ModeScores.resize(levels);
