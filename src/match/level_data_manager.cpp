@@ -6,6 +6,7 @@
 #include "match/game_config.h"
 #include "match/level_element.h"
 #include "presentation/performance/device_performance.h"
+#include "worldmap/progress/world_handler.h"
 
 #include <algorithm>
 #include <charconv>
@@ -65,7 +66,7 @@ std::shared_ptr<LevelSettings> LevelDataManager::LoadLevel(const std::string& le
     lastVehicleType = vehicleType;
     lastDifficulty = difficulty;
     lastLoadedLevelData = GetLevelData(levelName, levelGroup);
-    // TODO(worldmap): while playing a challenge group, store the level's index as the last challenge played.
+    VoxelLevel::WorldHandler::SetLastChallenge(levelGroup, levelName);
     return LoadLevel(lastLoadedLevelData);
 }
 
