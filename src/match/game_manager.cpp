@@ -479,6 +479,9 @@ void GameManager::Describe(engine::TypeBuilder<GameManager>& type) {
     type.Command("FinishMultiplayerGame", &GameManager::FinishMultiplayerGame);
     type.Command("TimeLeft", &GameManager::TimeLeft);
     type.Command("LoadingProgress", &GameManager::LoadingProgress);
+    type.Command("LastLoadedScenery", &GameManager::LastLoadedScenery);
+    type.Field("TimeLimit", &GameManager::TimeLimit);
+    type.Field("ElapsedTime", &GameManager::ElapsedTime);
 }
 
 void Describe(engine::TypeBuilder<GameState>& type) {
