@@ -71,11 +71,11 @@ public:
 protected:
     void OnStart() override;
     void OnDestroy() override;
+    bool InStore(const IPoolObject* copy) const;
 
 private:
     bool LoadTemplate();
     engine::Ref<IPoolObject> InstantiateNewCopy(const Callback& callback);
-    bool InStore(const IPoolObject* copy) const;
     std::string ManagerID() const;
 
     std::string templatePath = "UnknownPrefab";

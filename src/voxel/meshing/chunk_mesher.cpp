@@ -55,8 +55,8 @@ void CopySettings(const ChunkData& chunk, const VolumeConfig& config, ChunkMeshS
     settings.occlusionShadeColor = config.oclussionShadeColor;
     settings.occlusionOuterColor = config.oclussionOuterColor;
     settings.convexColliders = config.convexColliders;
-    // TODO(voxobj): the voxel manager's decorations, once chunks can tell that theirs are decorated.
-    settings.decorated = false;
+    const auto properties = chunk.Properties();
+    settings.decorated = properties && properties->decorated;
 }
 
 } // namespace
@@ -224,7 +224,14 @@ void ApplyChunkMesh(Chunk& chunk, MeshBuilder& builder) {
         if (renderer)
             cache->materials.assign(renderer->SharedMaterials().begin(), renderer->SharedMaterials().end());
         cache->OnMeshInstantiated(chunk);
-        // TODO(voxobj): update a decorated voxel manager's bounding box and rebuild its decorations.
+    }
+    // A decorated manager takes the top faces of the new mesh and resamples its decorations over them.
+    if (const auto manager = chunk.GetVoxelManager(); manager && manager->Decorated()) {
+        manager->ClearDecorationsData();
+        for (const DecorationSurface& surface : builder.decorationSurfaces)
+            manager->AddDecorationSurface(surface.brick, surface.color, surface.corner, surface.edgeX, surface.edgeY);
+        manager->UpdateBoundingBox();
+        manager->RebuildDecorations();
     }
 
     auto collider = chunk.Collider();

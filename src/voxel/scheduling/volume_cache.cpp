@@ -504,10 +504,13 @@ void Chunk::ApplyMeshFromCache(const std::shared_ptr<ChunkCache>& cache) {
     if (waitingForCachedMesh)
         return;
     waitingForCachedMesh = true;
-    cache->MeshInstantiated.Add(this, [this, show, weak = std::weak_ptr(cache)](Chunk&, const auto&) {
+    cache->MeshInstantiated.Add(this, [this, show, weak = std::weak_ptr(cache)](Chunk& builder, const auto&) {
         waitingForCachedMesh = false;
         if (const auto shared = weak.lock())
             show(*shared);
+        // A copy shows the builder's mesh, so it takes the builder's decorations too.
+        if (const auto own = GetVoxelManager(), theirs = builder.GetVoxelManager(); own && theirs)
+            own->CloneDecorationResults(*theirs);
     });
 }
 

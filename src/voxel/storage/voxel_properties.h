@@ -35,6 +35,8 @@ struct VoxelProperties {
     /// The chunk draws with a material of its own rather than the shared voxel material, so even its voxels of
     /// material slot 0 have texture tiles.
     bool ownMaterial = false;
+    /// The chunk's voxel manager decorates its top faces, so the mesher collects them.
+    bool decorated = false;
 
     /// (brick & 0xFE) | solid; every test false; material slots 0; texture settings (0, 0, 1, 1); no attachments.
     static std::shared_ptr<const VoxelProperties> Defaults();

@@ -156,7 +156,8 @@ TEST_F(BrickPoolTest, ThePoolCountsTheBricksThatAreOut) {
     EXPECT_FALSE(pool.Get({}, true));
     EXPECT_EQ(BrickPoolContainer::ActiveBricks(), stored) << "a failed request counts nothing";
     taken.front()->PoolRecycle();
-    EXPECT_EQ(BrickPoolContainer::ActiveBricks(), stored - 1);
+    taken.front()->PoolRecycle();
+    EXPECT_EQ(BrickPoolContainer::ActiveBricks(), stored - 1) << "a brick sent back twice counts once";
     pool.PreWarm();
     EXPECT_EQ(BrickPoolContainer::ActiveBricks(), 0);
 }
@@ -188,6 +189,23 @@ TEST_F(BrickPoolTest, ADebrisOperationMakesItsBricksAFewAPassAndPushesThemByOneI
     EXPECT_EQ(BrickPoolContainer::ActiveBricks(), 50);
     RunFrames(2);
     EXPECT_EQ(BrickPoolContainer::ActiveBricks(), 50) << "done";
+}
+
+TEST_F(BrickPoolTest, ATiledBrickGetsAMeshOfItsOwnAndARecordWithoutAChunkIsDropped) {
+    const auto operation = Bricks(2, {8, 12, 8});
+    std::vector<engine::Vector2> tile(MaterialManager::DefaultUVs().size(), engine::Vector2(0.25f, 0.5f));
+    ASSERT_FALSE(tile.empty());
+    operation->queuedDebris->front().uvs = tile;
+    operation->queuedDebris->back().c = 99;
+    operation->Perform();
+    EXPECT_EQ(log.Take(engine::LogLevel::Error).size(), 1u) << "the record without a chunk";
+    const auto thrown = Thrown();
+    ASSERT_EQ(thrown.size(), 1u);
+    EXPECT_EQ(BrickPoolContainer::ActiveBricks(), 1) << "the dropped record's brick went back";
+    const auto mesh = thrown.front()->Renderer()->GetMesh();
+    ASSERT_TRUE(mesh);
+    EXPECT_NE(mesh, MaterialManager::GetBrickMesh(high)) << "the shared brick keeps its coordinates";
+    EXPECT_EQ(mesh->Uvs()[0], engine::Vector2(0.25f, 0.5f));
 }
 
 TEST_F(BrickPoolTest, CarDebrisTakesTheSmallBricksThatGoBackAfterTwoToFiveSeconds) {

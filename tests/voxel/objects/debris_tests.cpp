@@ -2,21 +2,33 @@
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/render/render_test_support.h"
 #include "engine/render/window.h"
 #include "engine/resources/resources.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "game_types.h"
+#include "level/spawn_manager.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "presentation/performance/device_performance_settings.h"
 #include "support/engine_test.h"
+#include "voxel/objects/debris/brick_pool_container.h"
+#include "voxel/objects/debris/brick_pool_object.h"
 #include "voxel/objects/debris/debris_operation.h"
+#include "voxel/objects/debris/debris_test_bodies.h"
+#include "voxel/objects/debris/set_debris_settings.h"
 #include "voxel/objects/debris/voxel_debris_entities.h"
 #include "voxel/objects/general/general.h"
 #include "voxel/objects/materials/material_manager.h"
 #include "voxel/objects/palette/color_palette.h"
+#include "voxel/objects/shapes/shape_model.h"
 #include "voxel/scheduling/voxel_collector.h"
 #include "voxel/storage/chunk.h"
 #include "voxel/storage/volume.h"
+
+#include <set>
 
 namespace holdvane {
 namespace {
@@ -215,6 +227,114 @@ TEST_F(DebrisPictureTest, AVisibleHitThrowsBricksInTheVoxelsColoursThatGoAfterTh
     Settle();
     EXPECT_EQ(16 * 16 * 16 - Solid(*hidden), holeSeen) << "the same hole";
     EXPECT_EQ(LiveBricks(), 0) << "behind the camera: no debris";
+}
+
+/// The shipped arena with its props, debris made as pooled objects from the shipped brick templates, filmed by the
+/// arena's camera.
+class ArenaDebrisPictureTest : public engine::DrawingTest {
+protected:
+    void SetUp() override {
+        options.width = 960;
+        options.height = 540;
+        DrawingTest::SetUp();
+        RegisterGameTypes();
+        auto objects = std::make_shared<DebrisDensityClassParameters>();
+        objects->UseECS = false;
+        DevicePerformanceSettings::debrisActiveSetting = objects;
+        ASSERT_TRUE(LoadScene("arena"));
+        for (const char* name : {"Brick", "SmallBrick"})
+            engine::SceneObject::Create(name).AddComponent<SpawnManager>([&](SpawnManager& manager) {
+                manager.templatePath = std::string("Prefabs/") + name;
+                manager.brickPool = true;
+                manager.staticSpawner = true;
+            });
+        const engine::Ref<engine::SceneObject> camera = engine::Scenes::FindObject("Main Camera");
+        ASSERT_TRUE(camera);
+        // Close to the corner tower and the first lamp, so that the picture shows the bricks.
+        camera->GetTransform().SetPosition({58, 34, 2});
+        camera->GetTransform().LookAt({34, 12, 34});
+        MultiplayerInitVoxel::GameplayCamera = camera->GetComponent<engine::Camera>();
+        ASSERT_TRUE(RunUntil([] { return VoxelCollector::GetQueuedActionsCount() == 0; }, 30));
+        RunFrames(30);
+    }
+    void TearDown() override {
+        MultiplayerInitVoxel::GameplayCamera = {};
+        VoxelCollector::KillRebuilder();
+        DevicePerformanceSettings::debrisActiveSetting = std::make_shared<const DebrisDensityClassParameters>();
+        DrawingTest::TearDown();
+    }
+};
+
+TEST_F(ArenaDebrisPictureTest, HitsOnATowerAndALampThrowBricksInTheirColoursAndTheCutTowerFalls) {
+    const engine::Ref<engine::SceneObject> arena = engine::Scenes::FindObject("ToyboxYard");
+    const engine::Ref<engine::SceneObject> lamp = engine::Scenes::FindObject("Lamp1");
+    ASSERT_TRUE(arena && lamp);
+    Volume& map = *arena->GetComponent<ShapeModelVolume>()->GetVolume();
+    Volume& post = *lamp->GetComponent<ShapeModelVolume>()->GetVolume();
+    const std::uint8_t towerColour = map.GetColor(24, 14, 18);
+    // A cut through the whole tower a little above the floor (a map's sphere is half its size), and a knock on the
+    // lamp's post.
+    General::CollapseSphere(-1, map, {24, 14, 24}, 14, false, false, VolumeDamageReport::None, false);
+    General::CollapseSphere(-1, post, {4, 4, 4}, 3, true, false, VolumeDamageReport::None, false);
+    ASSERT_TRUE(RunUntil([] { return BrickPoolContainer::ActiveBricks() > 20; }, 2));
+    RunFrames(8);
+    frame = engine::Engine::System<engine::Window>().ReadFrame();
+    SaveFrame("arena_debris_flying");
+    RunFrames(12);
+
+    std::set<std::shared_ptr<engine::Mesh>> meshes;
+    for (const auto& brick : engine::Scenes::FindComponents<BrickPoolObject>())
+        meshes.insert(brick->Renderer()->GetMesh());
+    ASSERT_TRUE(MaterialManager::GetBrickMesh(towerColour));
+    EXPECT_TRUE(meshes.contains(MaterialManager::GetBrickMesh(towerColour))) << "the tower's colour flies";
+    EXPECT_TRUE(meshes.contains(MaterialManager::GetBrickMesh(post.GetColor(4, 1, 4)))) << "and the post's";
+    ASSERT_TRUE(RunUntil([] { return engine::Scenes::FindObject("ToyboxYard_Collapsed") != nullptr; }, 10))
+        << "the cut tower falls as pieces";
+    RunFrames(40);
+    frame = engine::Engine::System<engine::Window>().ReadFrame();
+    SaveFrame("arena_debris");
+}
+
+class DebrisBenchTest : public engine::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        RegisterGameTypes();
+    }
+    void TearDown() override {
+        DevicePerformanceSettings::debrisActiveSetting = std::make_shared<const DebrisDensityClassParameters>();
+        EngineTest::TearDown();
+    }
+};
+
+TEST_F(DebrisBenchTest, ASceneForcesTheDebrisOfItsOwnClass) {
+    auto& device = engine::SceneObject::Create("Performance").AddComponent<DevicePerformanceSettings>();
+    DebrisDensityClassParameters slow, fast;
+    slow.devicePerformance = Velmoran::DevicePerformanceClass::Slow;
+    slow.UseECS = false;
+    fast.devicePerformance = Velmoran::DevicePerformanceClass::Fast;
+    device.debrisSettings = {slow, fast};
+    device.SetDebrisSettings(Velmoran::DevicePerformanceClass::Fast);
+    EXPECT_TRUE(DevicePerformanceSettings::debrisActiveSetting.load()->UseECS);
+    engine::SceneObject::Create("Forced").AddComponent<SetDebrisSettings>(
+        [](SetDebrisSettings& forced) { forced.performance = Velmoran::DevicePerformanceClass::Slow; });
+    EXPECT_FALSE(DevicePerformanceSettings::debrisActiveSetting.load()->UseECS) << "taken when it is enabled";
+}
+
+TEST_F(DebrisBenchTest, ABenchBodyMovesByItsVelocityAndPushesWhatItTouches) {
+    auto& mover = engine::SceneObject::Create("Mover").AddComponent<EntityRigid>();
+    mover.velocity = {60, 0, 0};
+    mover.drag = 0;
+    auto& other = engine::SceneObject::Create("Other").AddComponent<EntityRigid>();
+    other.GetTransform().SetPosition({3, 0.5f, 0});
+    other.drag = 0;
+    mover.Object().AddComponent<TestCollision>([&](TestCollision& test) { test.other = other; });
+    RunFrames(1);
+    EXPECT_NEAR(mover.GetTransform().Position().x, 1, 1e-4f) << "60 units a second for a 60th of a second";
+    RunFrames(1);
+    EXPECT_GT(other.velocity.x, 0) << "pushed away along the line between them";
+    EXPECT_GT(engine::Length(other.angularVelocity), 0) << "and set spinning";
+    log.Take(engine::LogLevel::Info);
 }
 
 class MatchCameraTest : public engine::EngineTest {

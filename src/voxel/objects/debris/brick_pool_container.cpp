@@ -58,7 +58,8 @@ void BrickPoolContainer::PreWarm() {
 }
 
 void BrickPoolContainer::Recycle(engine::Ref<IPoolObject> copy) {
-    if (copy)
+    // A brick sent back twice is counted back once, or the count would drift below the bricks really out.
+    if (copy && !InStore(copy.Get()))
         activeBricks.fetch_sub(1, std::memory_order_relaxed);
     PoolContainer::Recycle(std::move(copy));
 }

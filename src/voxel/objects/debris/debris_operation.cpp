@@ -123,16 +123,24 @@ bool DebrisOperation::SpawnBricks() {
         queuedDebris->pop_front();
         const engine::Ref<engine::SceneObject> brick =
             pool ? pool->GetSpawn(true, {}) : engine::Ref<engine::SceneObject>{};
-        if (!brick)
+        // A record that makes no brick is dropped: its brick goes back, and its coordinates array too.
+        const auto drop = [&](const engine::Ref<BrickPoolObject>& unused) {
+            if (unused)
+                unused->PoolRecycle();
+            if (!info.uvs.empty())
+                MaterialManager::ReturnUVArray(std::move(info.uvs));
+        };
+        if (!brick) {
+            drop({});
             continue;
+        }
         const float x = static_cast<float>(info.x), y = static_cast<float>(info.y), z = static_cast<float>(info.z);
         brick->GetTransform().SetPosition(origin + rotation * (engine::Vector3(x, y, z) * size));
         const engine::Ref<BrickPoolObject> controller = brick->GetComponent<BrickPoolObject>();
         const auto chunk = target->ChunkAt(info.c);
         if (!chunk) {
             engine::LogError("currentChunk NULL");
-            if (controller)
-                controller->PoolRecycle();
+            drop(controller);
             continue;
         }
         const bool hasColors = [&] {
@@ -141,8 +149,7 @@ bool DebrisOperation::SpawnBricks() {
         }();
         if (!hasColors) {
             engine::LogError("currentChunk.colors NULL");
-            if (controller)
-                controller->PoolRecycle();
+            drop(controller);
             continue;
         }
         if (engine::MeshRenderer* renderer = controller ? controller->Renderer() : nullptr) {

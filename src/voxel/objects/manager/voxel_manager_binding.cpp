@@ -68,6 +68,7 @@ std::shared_ptr<const VoxelProperties> VoxelManager::BuildProperties() const {
             return meaning->UVSettings(ChunkBytes{chunk}, index);
         };
     }
+    properties->decorated = decorated;
     properties->ownMaterial = config && !mats.empty() && mats.front() && MaterialManager::Exists() &&
                               mats.front() != MaterialManager::Instance().SharedMaterial();
     if (attachments) {

@@ -1,6 +1,7 @@
 #include "voxel/objects/materials/material_manager.h"
 
 #include "engine/core/log.h"
+#include "engine/core/main_thread.h"
 #include "engine/physics/physics_material.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/render/material.h"
@@ -128,6 +129,9 @@ void MaterialManager::PrepareBrickMeshes() {
 }
 
 std::shared_ptr<engine::Mesh> MaterialManager::GetBrickMesh(int index) {
+    // A manager made before the scene's collector had nothing to build from; the first brick builds them.
+    if (Shared::Get().brickMeshes.empty() && engine::MainThread::IsCurrent())
+        PrepareBrickMeshes();
     const auto& meshes = Shared::Get().brickMeshes;
     if (index < 0 || index >= static_cast<int>(meshes.size()))
         return nullptr;

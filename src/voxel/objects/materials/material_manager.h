@@ -32,7 +32,8 @@ public:
     /// The shared material, or the editor's when none is set.
     std::shared_ptr<engine::Material> GetMaterial() const;
 
-    /// The brick of palette colour `index`; null before the meshes are built or past the palette.
+    /// The brick of palette colour `index`, building the bricks on the main thread when they were not built yet; null
+    /// past the palette or while no palette can be had.
     static std::shared_ptr<engine::Mesh> GetBrickMesh(int index);
     static int BrickMeshCount();
     /// The texture coordinates of brick mesh 0.
