@@ -1,6 +1,7 @@
 #include "level/level_types.h"
 
 #include "engine/reflect/type_builder.h"
+#include "level/multiplayer_spawn_point_voxel.h"
 #include "level/reset/car_reset_platform.h"
 #include "level/serializable_transform_element.h"
 #include "level/spawn_manager.h"
@@ -8,7 +9,8 @@
 namespace holdvane {
 
 void RegisterLevelTypes() {
-    engine::TypeRegistry::Add<SpawnManager, CarResetPlatform, TransformValue, SerializableTransformElement>();
+    engine::TypeRegistry::Add<SpawnManager, CarResetPlatform, MultiplayerSpawnPointVoxel, TransformValue,
+                              SerializableTransformElement>();
 }
 
 } // namespace holdvane

@@ -12,12 +12,16 @@
 #include "framework/states/state_commands.h"
 #include "match/difficulty.h"
 #include "match/game_config.h"
-#include "match/game_rules.h"
+#include "match/game_rules_commands.h"
+#include "match/game_rules_manager.h"
 #include "match/gameplay_settings.h"
 #include "match/level_data_manager.h"
 #include "match/level_loader.h"
 #include "match/scenery_data_manager.h"
 #include "match/vehicle_settings_manager.h"
+#include "multiplayer/multiplayer_car_controller_voxel.h"
+#include "multiplayer/multiplayer_init_voxel.h"
+#include "presentation/cameras/virtual_camera_activator.h"
 #include "presentation/performance/device_performance_settings.h"
 #include "progression/loot/custom_random.h"
 #include "services/remoteconfig/remote_parameters.h"
@@ -73,6 +77,11 @@ void GameManager::SetState(GameState state) {
 // Loading.
 
 void GameManager::LoadLevel() {
+    // A match scene opened before any level was chosen plays the fallback arena.
+    if (GameplaySettings::LevelName.Value().empty()) {
+        GameplaySettings::LevelGroup.SetValue("Single_DeathMatch");
+        GameplaySettings::LevelName.SetValue(GameRulesCommands::FallbackLevel);
+    }
     LoadLevel(GameplaySettings::LevelName.Value(), GameplaySettings::SceneryName.Value(),
               GameplaySettings::LevelGroup.Value(), GameplaySettings::Difficulty.Value(),
               GameplaySettings::VehicleType.Value());
@@ -168,8 +177,26 @@ engine::Routine GameManager::WaitForAwakesAndSignalLevelLoaded() {
     co_await WaitFrames(3);
     if (!ValidateConnectionState())
         co_return;
-    // TODO(multiplayer): online, wait for the session's bots; then poll every 0.5 s of real time until every car of
-    // MultiplayerCarControllerVoxel.AllCars is initialized or belongs to a disconnected player.
+    // TODO(multiplayer): online, wait for the session's bots, and pass the cars of disconnected players.
+    const auto ready = [] {
+        const auto cars = MultiplayerCarControllerVoxel::AllCars();
+        return std::all_of(cars.begin(), cars.end(), [](const auto& car) { return !car || car->IsCarInitialized(); });
+    };
+    bool setupsRequested = false;
+    float nextReport = 0;
+    while (!ready()) {
+        if (engine::Time::Realtime() > nextReport) {
+            for (const auto& car : MultiplayerCarControllerVoxel::AllCars())
+                if (car && !car->IsCarInitialized())
+                    engine::LogError("#### CAR FAILED {}", car->Object().Name());
+            nextReport = static_cast<float>(engine::Time::Realtime()) + 2;
+        }
+        if (!setupsRequested) {
+            engine::LogError("#### REQUESTED SETUPS");
+            setupsRequested = true;
+        }
+        co_await engine::RealSeconds(0.5f);
+    }
     engine::LogError("ALL CARS INITIALIZED, START WAITING FOR BUILDS ");
     co_await VoxelCollector::WaitForRebuilds(3, true);
     GameVisible = true;
@@ -182,6 +209,7 @@ void GameManager::SignalLoadingFinished() {
     SetLoadingProgress(100);
     SetState(GameState::StartLights);
     isLoadingLevel = false;
+    MultiplayerInitVoxel::ActivateAllLocalCars();
     NotifyLevelLoaded();
     if (const engine::Ref<engine::Scene> scenery =
             engine::Scenes::Find(std::string(SceneryScenePrefix) + lastLoadedScenery))
@@ -189,6 +217,8 @@ void GameManager::SignalLoadingFinished() {
     if (Velmoran::Core::UI)
         if (Velmoran::UI::Window* leaveEarly = Velmoran::Core::UI->GetWindow("LeaveEarly"))
             leaveEarly->HideWithoutTransition();
+    if (const auto cameras = VirtualCameraActivator::Instance(); cameras && vehicle)
+        cameras->ChangeTarget(*vehicle);
     if (GameCamera)
         GameCamera->SetEnabled(true);
     LevelLoader::SetLevelLoading(false);
@@ -371,7 +401,8 @@ void GameManager::FinishMultiplayerGame() {
             data.SaveProperty(std::string(TotalLevelsPlayedKey));
         }
     }
-    // TODO(multiplayer): deactivate every car and control, and raise the real-time layer's game-finished notice.
+    MultiplayerInitVoxel::DeactivateAllCarsOnGameFinished();
+    // TODO(multiplayer): raise the real-time layer's game-finished notice.
     GameFinished.Raise();
     PlayEndGameAnimation(GameResult::Finished);
     if (Velmoran::Core::UI)
@@ -443,6 +474,11 @@ void GameManager::OnCreate() {
     }
     if (loadOnCreate)
         LoadLevel();
+}
+
+void GameManager::OnStart() {
+    if (!loadOnCreate && !isLoadingLevel)
+        StartRoutine(WaitForAwakesAndSignalLevelLoaded());
 }
 
 void GameManager::OnQuit() {

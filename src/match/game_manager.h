@@ -105,14 +105,19 @@ public:
 
     // The player's car.
     engine::Ref<holdvane::Vehicle> Vehicle() const { return vehicle; }
-    /// Takes over the local player's car; raises `VehicleLoaded`.
+    /// Takes over the local player's car; raises `VehicleLoaded`. Ignored for none.
     void SetVehicle(engine::Ref<holdvane::Vehicle> playerVehicle);
+    /// The local player's car is taken over: the same as `SetVehicle`.
+    void OnVehicleLoaded(engine::Ref<holdvane::Vehicle> playerVehicle) { SetVehicle(std::move(playerVehicle)); }
     /// The trailer hitched to the player's vehicle in levels that have one; null otherwise.
     engine::Ref<holdvane::Vehicle> Trailer() const { return trailer; }
     void SetTrailer(engine::Ref<holdvane::Vehicle> hitched) { trailer = hitched; }
 
     /// Marks the level loaded and raises `LevelLoaded`, as the end of loading does.
     void NotifyLevelLoaded();
+    /// Once every car of the match is ready: the start lights come, the local cars are switched on, the level counts
+    /// as loaded and the match camera follows the player's car.
+    void SignalLoadingFinished();
 
     engine::Event<GameState> GameStateChanged;
     engine::Event<> LevelPreload;
@@ -141,6 +146,7 @@ public:
     /// The gameplay camera, off while loading.
     engine::Ref<engine::Camera> GameCamera;
     /// Starts loading the gameplay settings' level when the component is created, as the match scene's does.
+    /// Without it the match only waits for the cars already in the scene and then starts.
     bool loadOnCreate = false;
     /// Name of the scenery whose scene is loaded; a scene may preset it.
     std::string lastLoadedScenery;
@@ -149,6 +155,7 @@ public:
 
 protected:
     void OnCreate() override;
+    void OnStart() override;
     void OnDestroy() override;
     void OnQuit() override;
 
@@ -159,7 +166,6 @@ private:
                                     std::string vehicleType);
     engine::Routine WaitAndResetElements();
     engine::Routine WaitForAwakesAndSignalLevelLoaded();
-    void SignalLoadingFinished();
     void LoadScenery();
     void SetLoadingProgress(float progress);
     void NewGameplaySeed();

@@ -5,7 +5,7 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/reflect/type_of.h"
 #include "framework/core/core.h"
-#include "match/game_rules.h"
+#include "match/game_rules_manager.h"
 #include "match/gameplay_settings.h"
 #include "match/level_data_manager.h"
 #include "progression/loot/custom_random.h"

@@ -7,6 +7,7 @@
 #include "match/game_manager.h"
 #include "match/game_mode_type.h"
 #include "match/game_rules_commands.h"
+#include "match/game_rules_manager.h"
 #include "match/gameplay_commands.h"
 #include "match/gameplay_global_settings.h"
 #include "match/gameplay_settings.h"
@@ -30,6 +31,7 @@ void RegisterMatchTypes() {
     engine::TypeRegistry::Add<DifficultyParams, Difficulty, DifficultiesConfigNode, Difficulties>();
     engine::TypeRegistry::Add<StaticBatchingAfterLevelLoaded, StaticBatchingAfterLevelLoadedObstacles, GameplayCommands,
                               GameRulesCommands>();
+    engine::TypeRegistry::Add<GameRules, GameRulesManager>();
 }
 
 } // namespace holdvane

@@ -5,8 +5,8 @@
 #include "framework/core/core.h"
 #include "framework/offline_config.h"
 #include "match/game_manager.h"
-#include "match/game_rules.h"
 #include "match/game_rules_commands.h"
+#include "match/game_rules_manager.h"
 #include "match/gameplay_settings.h"
 #include "match_test.h"
 

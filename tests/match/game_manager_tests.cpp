@@ -1,7 +1,7 @@
 #include "engine/core/time.h"
 #include "engine/scene/scene.h"
 #include "match/game_manager.h"
-#include "match/game_rules.h"
+#include "match/game_rules_manager.h"
 #include "match/gameplay_settings.h"
 #include "match/level_element.h"
 #include "match/level_loader.h"
