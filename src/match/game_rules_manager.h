@@ -2,6 +2,7 @@
 
 #include "engine/math/curve.h"
 #include "engine/scene/component.h"
+#include "match/game_mode_type.h"
 
 #include <memory>
 
@@ -16,12 +17,20 @@ public:
     /// New rules with the defaults set.
     static std::shared_ptr<GameRules> GetDefault();
 
+    /// The running game mode.
+    static GameModeType GetGameModeType() { return gameModeType; }
+    static void SetGameModeType(GameModeType type) { gameModeType = type; }
+
     int LivesLimit = 5;
     /// A car counts as destroyed once it has lost this share of its health.
     float DeathThreshold = 0.4f;
     bool FallingKills = true;
 
     static void Describe(engine::TypeBuilder<GameRules>& type);
+
+private:
+    // TODO(multiplayer): the networked session object holds the mode, so that every peer plays by the master's.
+    static inline GameModeType gameModeType = GameModeType::Race;
 };
 
 /// The match's rules and the curves that shape how the cars push, hit and steady themselves. One lives in a match

@@ -162,7 +162,10 @@ void VirtualCameraActivator::OnStart() {
                 ChangeTarget(*match->Vehicle());
         });
     }
-    // TODO(match): OnGameFinished on the match's game-finished and restart events.
+    if (const auto match = GameManager::Instance()) {
+        match->GameFinished.Add(this, &VirtualCameraActivator::OnGameFinished);
+        match->GameRestart.Add(this, &VirtualCameraActivator::OnGameFinished);
+    }
     rotationSwipe = CameraRotationSwipe::Instance();
     if (virtualCamera)
         virtualCamera->yawDamping = 1;
