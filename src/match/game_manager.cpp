@@ -201,11 +201,7 @@ engine::Routine GameManager::WaitForAwakesAndSignalLevelLoaded() {
         co_await engine::RealSeconds(0.5f);
     }
     engine::LogInfo("ALL CARS INITIALIZED, START WAITING FOR BUILDS ");
-    engine::Routine rebuilds = VoxelCollector::WaitForRebuilds(3, true);
-    co_await rebuilds;
-    // A match that was told its level is loaded meanwhile has started without this.
-    if (levelLoaded)
-        co_return;
+    co_await VoxelCollector::WaitForRebuilds(3, true);
     GameVisible = true;
     DevicePerformanceSettings::ApplyProcessingSettings(true);
     PauseLevel(false);
