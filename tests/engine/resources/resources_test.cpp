@@ -91,21 +91,21 @@ TEST_F(ResourcesTest, PathsOutsideTheContentFindNothing) {
 
 TEST_F(ResourcesTest, EarlierFoldersWinAndListsAreSorted) {
     TemporaryFolder second;
-    second.Write("Levels/A.txt", "second");
-    second.Write("Levels/C.txt", "second");
+    second.Write("Notes/A.txt", "second");
+    second.Write("Notes/C.txt", "second");
     options.contentFolders.insert(options.contentFolders.begin() + 1, second.Path());
     StartEngine();
-    WriteContent("Levels/A.txt", "first");
-    WriteContent("Levels/Deep/B.json", "{}");
+    WriteContent("Notes/A.txt", "first");
+    WriteContent("Notes/Deep/B.json", "{}");
     WriteContent("Other/D.txt", "");
 
-    EXPECT_EQ(Resources::Load<TextAsset>("Levels/A")->contents, "first");
-    EXPECT_EQ(Resources::Load<TextAsset>("Levels/C")->contents, "second");
+    EXPECT_EQ(Resources::Load<TextAsset>("Notes/A")->contents, "first");
+    EXPECT_EQ(Resources::Load<TextAsset>("Notes/C")->contents, "second");
     EXPECT_EQ(Resources::Load<TextAsset>("Other/D")->contents, "");
-    EXPECT_THAT(Resources::List("Levels"), ElementsAre("Levels/A", "Levels/C", "Levels/Deep/B"));
-    EXPECT_THAT(Resources::List("Levels", "json"), ElementsAre("Levels/Deep/B"));
-    EXPECT_EQ(Resources::LoadAll<TextAsset>("Levels").size(), 3u);
-    EXPECT_EQ(Resources::FindFile("Levels/C", ".txt"), second.Path() / "Levels/C.txt");
+    EXPECT_THAT(Resources::List("Notes"), ElementsAre("Notes/A", "Notes/C", "Notes/Deep/B"));
+    EXPECT_THAT(Resources::List("Notes", "json"), ElementsAre("Notes/Deep/B"));
+    EXPECT_EQ(Resources::LoadAll<TextAsset>("Notes").size(), 3u);
+    EXPECT_EQ(Resources::FindFile("Notes/C", ".txt"), second.Path() / "Notes/C.txt");
 }
 
 TEST_F(ResourcesTest, UnloadingLetsAssetsGo) {
