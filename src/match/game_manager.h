@@ -34,11 +34,17 @@ public:
     engine::Ref<holdvane::Vehicle> Vehicle() const { return vehicle; }
     /// Raises `VehicleLoaded`.
     void SetVehicle(engine::Ref<holdvane::Vehicle> playerVehicle);
+    /// The local player's car is taken over: the same as `SetVehicle`, ignored for none.
+    void OnVehicleLoaded(engine::Ref<holdvane::Vehicle> playerVehicle);
     /// The trailer hitched to the player's vehicle in levels that have one; null otherwise.
     engine::Ref<holdvane::Vehicle> Trailer() const { return trailer; }
     void SetTrailer(engine::Ref<holdvane::Vehicle> hitched) { trailer = hitched; }
     /// The level, its scenery and the cars are ready.
     void NotifyLevelLoaded();
+    /// Once every car of the match is ready: the start lights come, the local cars are switched on, the level counts
+    /// as loaded and the match camera follows the player's car.
+    void SignalLoadingFinished();
+    bool IsLevelLoaded() const { return levelLoaded; }
 
     engine::Event<GameState> GameStateChanged;
     engine::Event<> LevelLoaded;
@@ -57,11 +63,14 @@ public:
 
 private:
     void OnCreate() override;
+    void OnStart() override;
     void OnDestroy() override;
+    engine::Routine WaitForAwakesAndSignalLevelLoaded();
 
     GameState gameState = GameState::None;
     engine::Ref<holdvane::Vehicle> vehicle;
     engine::Ref<holdvane::Vehicle> trailer;
+    bool levelLoaded = false;
 
     static inline engine::Ref<GameManager> instance;
 };

@@ -5,11 +5,13 @@
 #include "framework/core/core.h"
 #include "framework/logging/log.h"
 #include "framework/states/state_service.h"
+#include "match/game_manager.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "progression/live/features.h"
 #include "services/appstate/disconnected_state.h"
 #include "services/remoteconfig/remote_parameters.h"
 #include "tutorial/tutorial_handler.h"
+#include "vehicle/vehicle.h"
 
 #include <netdb.h>
 #include <sys/socket.h>
@@ -64,6 +66,19 @@ float MultiplayerInitVoxel::DistanceFromCamera(const engine::Vector3& position) 
     if (!GameplayCamera)
         return 99999.f;
     return engine::Distance(GameplayCamera->GetTransform().Position(), position);
+}
+
+void MultiplayerInitVoxel::ActivateAllLocalCars() {
+    // TODO(multiplayer): only each local participant's current car once participants and car sequences exist;
+    // remote cars are switched on by their own peers.
+    const auto cars = MultiplayerCarControllerVoxel::AllCars();
+    for (const engine::Ref<MultiplayerCarControllerVoxel>& car : cars) {
+        if (!car)
+            continue;
+        car->ActivateCar();
+        if (const auto match = GameManager::Instance(); match && car->isLocalPlayerCar)
+            match->OnVehicleLoaded(car->Vehicle());
+    }
 }
 
 bool MultiplayerInitVoxel::ValidateConnection(std::function<void()> onReconnected) {

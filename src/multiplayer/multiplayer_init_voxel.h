@@ -29,6 +29,8 @@ public:
     static bool IsPositionOutsidePlayersViewport(const engine::Vector3& position, float maxDistance);
     /// From the player camera's position; 99999 without one.
     static float DistanceFromCamera(const engine::Vector3& position);
+    /// Switches on the current car of every local driver and hands the local player's to the match.
+    static void ActivateAllLocalCars();
 
     /// The name whose resolution proves that the internet is reachable.
     static constexpr std::string_view ConnectionCheckHost = "www.debian.org";

@@ -17,12 +17,14 @@
 #include "vehicle/processing/car_async_processor.h"
 #include "vehicle/vehicle.h"
 #include "vehicle/wheels/wheel.h"
+#include "voxel/scheduling/voxel_collector.h"
 
 #include <cmath>
 
 namespace holdvane {
 
-/// A match scene with its cast and car processors, a flat floor, and the base car driven through the player's axes.
+/// A match scene with its cast and car processors, the voxel collector that builds car bodies, a flat floor, and the
+/// base car driven through the player's axes.
 class CarTest : public engine::EngineTest {
 protected:
     void SetUp() override {
@@ -35,17 +37,20 @@ protected:
         match.AddComponent<GameManager>();
         match.AddComponent<SpherecastProcessor>();
         match.AddComponent<CarAsyncProcessor>();
+        VoxelCollector::SetColors({engine::Color::white, engine::Color(0.3f, 0.7f, 0.3f)});
+        engine::SceneObject::Create("VoxelCollector").AddComponent<VoxelCollector>();
         Velmoran::PlayerInput::Instance().UseRemote = true;
         Drive(0, 0, 0);
     }
 
     void TearDown() override {
+        VoxelCollector::KillRebuilder();
         Drive(0, 0, 0);
         Velmoran::PlayerInput::Instance().UseRemote = false;
         EngineTest::TearDown();
     }
 
-    /// The base car, standing on the floor, given a second to come to rest.
+    /// The base car, standing on the floor once the match has switched it on, given a second to come to rest.
     engine::SceneObject& SpawnCar(engine::Vector3 position = {0, 0.25f, 0}, bool player = true) {
         const engine::Ref<engine::SceneObject> original =
             engine::Resources::LoadTemplate("Prefabs/PerLevel/Vehicles/BaseCar");
@@ -53,6 +58,7 @@ protected:
         engine::SceneObject& car = engine::Instantiate(*original, {.position = position});
         if (player)
             GameManager::Instance()->SetVehicle(car.GetComponent<Vehicle>());
+        EXPECT_TRUE(RunUntil([] { return GameManager::Instance()->IsLevelLoaded(); }, 10));
         RunSeconds(1);
         return car;
     }

@@ -10,16 +10,6 @@ namespace {
 /// The car on a meshed voxel slab, whose chunk colliders have inner edges and seams for the tyres to catch on.
 class VoxelDrivingTest : public CarTest {
 protected:
-    void SetUp() override {
-        CarTest::SetUp();
-        VoxelCollector::SetColors({engine::Color::white, engine::Color(0.8f, 0.3f, 0.2f)});
-        engine::SceneObject::Create("VoxelCollector").AddComponent<VoxelCollector>();
-    }
-    void TearDown() override {
-        VoxelCollector::KillRebuilder();
-        CarTest::TearDown();
-    }
-
     Volume& Slab(int size) {
         VolumeConfig config;
         config.xSize = config.zSize = size;
