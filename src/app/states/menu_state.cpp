@@ -13,6 +13,7 @@
 #include "framework/core/core.h"
 #include "framework/logging/log.h"
 #include "framework/states/state_service.h"
+#include "garage/widgets/garage_item_identifiers.h"
 #include "match/gameplay_settings.h"
 #include "menus/main/menu_window.h"
 #include "multiplayer/multiplayer_init_voxel.h"
@@ -90,7 +91,8 @@ void MenuState::BecameActive(Velmoran::States::State* previousActiveState) {
 
     CleanUpAfterMatch();
     ApplyMenuSettings();
-    // TODO(garage): initialize the garage car carousel's instantiator when it exists.
+    if (const engine::Ref<ScrollRectInstantiator> cars = ScrollRectInstantiator::Instance())
+        cars->Initialize();
     if (Velmoran::UI::Window* window = FindWindow(MainMenuWindow))
         window->ShowWithoutTransition();
     if (Velmoran::UI::Window* window = FindWindow(MiscHudWindow))
@@ -212,6 +214,11 @@ engine::Routine MenuState::ProcessUnload(Velmoran::States::State* loadedState) {
         audio.reset();
     }
     SetMenuLoaded(false);
+    // The menu's own screens must not stand over what comes next, nor keep the keys a match needs.
+    if (Velmoran::UI::Window* window = FindWindow(MiscHudWindow))
+        window->HideWithoutTransition();
+    if (Velmoran::UI::Window* window = FindWindow(MainMenuWindow))
+        window->HideWithoutTransition();
     if (const auto garage = engine::Scenes::Find(garageSceneName))
         engine::Scenes::Unload(garage);
     engine::Routine base = State::ProcessUnload(loadedState);

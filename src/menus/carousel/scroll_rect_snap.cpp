@@ -11,6 +11,10 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "framework/effects/effect_math.h"
+#include "garage/cars/car_settings_state.h"
+#include "garage/scene/garage_manager.h"
+#include "garage/widgets/garage_item_identifiers.h"
+#include "progression/items/wheels_handler.h"
 
 #include <algorithm>
 #include <cmath>
@@ -123,7 +127,11 @@ void ScrollRectSnap::RebuildSnap() {
         if (child->Object().ActiveSelf())
             if (const engine::Ref<engine::RectTransform> rect = child->Object().GetComponent<engine::RectTransform>())
                 elements.push_back(rect);
-    // TODO(garage): holder mode maps each element to its garage item component once those exist.
+    garageItems.clear();
+    if (isGarageItemsHolder)
+        for (const engine::Ref<engine::RectTransform>& element : elements)
+            if (const engine::Ref<GarageItemTypeID> item = element->Object().GetComponent<GarageItemTypeID>())
+                garageItems.emplace_back(element, item);
     RebuildInsideList();
     lockedIndex = static_cast<int>(std::ceil(static_cast<float>(visibleElements) * 0.5f));
     scrollRect->SetEnabled(!elements.empty());
@@ -410,10 +418,59 @@ void ScrollRectSnap::SetCurrentElement(engine::RectTransform& element) {
     SelectFound(element, false);
 }
 
-void ScrollRectSnap::ManageSelection(engine::RectTransform*, bool) {
-    // TODO(garage): in holder mode mark the garage item of a newly visible element selected and clear its new mark.
+void ScrollRectSnap::ManageSelection(engine::RectTransform* element, bool visible) {
+    if (element && visible)
+        if (GarageItemTypeID* item = GarageItemOf(*element)) {
+            if (item->IsNew())
+                item->SetNewToFalseOnItem();
+            DefineSelected(*item);
+        }
     if (Snapped.HasHandlers())
         Snapped.Raise(GetClosestIndex());
+}
+
+GarageItemTypeID* ScrollRectSnap::GarageItemOf(const engine::RectTransform& element) const {
+    for (const auto& [rect, item] : garageItems)
+        if (rect.Get() == &element)
+            return item.Get();
+    return nullptr;
+}
+
+void ScrollRectSnap::DefineSelected(GarageItemTypeID& item) {
+    // The item that the garage's upgrade screen shows for the cell now in front.
+    std::shared_ptr<RandomizedItemData> shown;
+    if (dynamic_cast<GarageVehicleTypeID*>(&item)) {
+        if (CarSettingsState* car = GarageManager::CurrentCar())
+            shown = car->GetCarModsItem();
+    } else if (dynamic_cast<GarageWheelTypeID*>(&item)) {
+        shown = WheelsHandler::CurrentGarageWheels();
+    } else if (dynamic_cast<GarageHubTypeID*>(&item)) {
+        shown = WheelsHandler::CurrentGarageWheelHubs();
+    }
+    // TODO(garage): CarUpgradeUI::OnItemSelected(shown) once the upgrade screen takes a selected item.
+    (void)shown;
+}
+
+void ScrollRectSnap::SetSelected(GarageItemTypeID* item) {
+    if (!item)
+        return;
+    if (GarageItemTypeID* previous = selected.Get()) {
+        previous->HideSelection();
+        previous->selected = false;
+    }
+    selected = item;
+    item->selected = true;
+    item->ShowSelection();
+}
+
+void ScrollRectSnap::SetSelected(const std::string& id) {
+    if (id.empty() || !initialized)
+        return;
+    for (const auto& [rect, item] : garageItems)
+        if (item && item->ID() == id) {
+            SetSelected(item.Get());
+            return;
+        }
 }
 
 void ScrollRectSnap::AddPage(engine::SceneObject& page) {
@@ -519,6 +576,7 @@ void ScrollRectSnap::Describe(engine::TypeBuilder<ScrollRectSnap>& type) {
         .Field("elementsPerPage", &ScrollRectSnap::elementsPerPage)
         .Field("useFastSwipe", &ScrollRectSnap::useFastSwipe)
         .Field("loopList", &ScrollRectSnap::loopList)
+        .Field("isGarageItemsHolder", &ScrollRectSnap::isGarageItemsHolder)
         .Field("visibleElements", &ScrollRectSnap::visibleElements)
         .Field("carousel", &ScrollRectSnap::carousel)
         .Field("snapToElement", &ScrollRectSnap::snapToElement)

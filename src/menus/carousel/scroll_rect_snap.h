@@ -7,6 +7,8 @@
 #include "engine/scene/command_binding.h"
 #include "engine/scene/component.h"
 
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -18,6 +20,8 @@ class ScrollRect;
 } // namespace engine
 
 namespace holdvane {
+
+class GarageItemTypeID;
 
 /// Turns the children of a scroll view's content into a row (or column) that snaps the element nearest a centre
 /// marker into place. It pages by buttons and swipes, may coast with its own inertia, and in carousel mode loops
@@ -83,8 +87,19 @@ public:
     /// `true` switches carousel, loop and own inertia off and fast swipes on; `false` only switches carousel mode on.
     void DisableCarousel(bool disable);
 
-    /// Called for every page change, for the old current element (`visible` false) and the new one (true).
+    /// Called for every page change, for the old current element (`visible` false) and the new one (true). In
+    /// holder mode the newly visible garage item loses its new mark and becomes the one the garage looks at.
     virtual void ManageSelection(engine::RectTransform* element, bool visible);
+
+    /// Holder mode: the garage item marked as selected; null until one is.
+    GarageItemTypeID* Selected() const { return selected.Get(); }
+    /// Holder mode: moves the selection look from the old item to `item`; null changes nothing.
+    void SetSelected(GarageItemTypeID* item);
+    /// Holder mode: selects the first item whose id is `id`; an empty id, no match or an uninitialized carousel
+    /// changes nothing.
+    void SetSelected(const std::string& id);
+    /// Holder mode: the garage item that an element carries, or null.
+    GarageItemTypeID* GarageItemOf(const engine::RectTransform& element) const;
 
     void OnBeginDrag(engine::PointerEventData& data) override;
     void OnDrag(engine::PointerEventData& data) override;
@@ -116,6 +131,8 @@ public:
     engine::Ref<engine::Button> nextButton;
     bool initializeOnAwake = true;
     bool ManualLayout = false;
+    /// The elements carry garage items, whose selection and new marks the carousel keeps.
+    bool isGarageItemsHolder = false;
     engine::Ref<engine::LayoutGroup> LayoutGroup;
 
     static constexpr float MinSwipeDistance = 20;      ///< px of pointer travel
@@ -138,9 +155,14 @@ protected:
     engine::RectTransform* Content() const;
     int InsideIndexOf(const engine::RectTransform& element) const;
     void SelectFound(engine::RectTransform& element, bool lockIt);
+    /// Hands the item that a car, wheel or hub cell stands for to the garage's upgrade screen.
+    void DefineSelected(GarageItemTypeID& item);
 
     std::vector<engine::Ref<engine::RectTransform>> elements;
     std::vector<engine::Ref<engine::RectTransform>> insideElements;
+    /// Holder mode: each element that carries a garage item, with it, in element order.
+    std::vector<std::pair<engine::Ref<engine::RectTransform>, engine::Ref<GarageItemTypeID>>> garageItems;
+    engine::Ref<GarageItemTypeID> selected;
     engine::Ref<engine::ScrollRect> scrollRect;
     bool dragging = false;
     int snapIndex = 0;

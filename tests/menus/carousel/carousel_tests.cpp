@@ -5,6 +5,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "game_types.h"
+#include "garage/widgets/garage_item_identifiers.h"
 #include "menus/carousel/scroll_rect_snap.h"
 #include "support/engine_test.h"
 #include "worldmap/menu/sliding_window.h"
@@ -86,6 +87,32 @@ TEST_F(CarouselTest, ASwipeLongerThanTwentyPixelsTurnsOnePage) {
         EXPECT_NEAR(snap.ScrollRectAnchoredPosition().x, -100.f * static_cast<float>(c.to), 0.5f);
         engine::DestroyImmediately(root);
     }
+}
+
+TEST_F(CarouselTest, AGarageRowClearsTheNewMarkOfTheCellThatComesInFrontAndMovesTheSelectionById) {
+    ScrollRectSnap& snap = Make(3, R"("isGarageItemsHolder": true)");
+    std::vector<GarageWheelTypeID*> cells;
+    for (const engine::Ref<engine::RectTransform>& element : snap.Elements()) {
+        auto& cell = element->Object().AddComponent<GarageWheelTypeID>();
+        cell.SetID(fmt::format("w{}", cells.size()));
+        cell.SetIsNew(true);
+        cells.push_back(&cell);
+    }
+    snap.RebuildSnap();
+    ASSERT_EQ(snap.GarageItemOf(*snap.Elements()[1]), cells[1]);
+
+    snap.SetCurrentElementAndMove(2);
+    RunSeconds(1);
+    EXPECT_FALSE(cells[2]->IsNew());
+    EXPECT_TRUE(cells[1]->IsNew());
+
+    snap.SetSelected(std::string("w1"));
+    snap.SetSelected(std::string("w0"));
+    snap.SetSelected(std::string("missing"));
+    snap.SetSelected(std::string());
+    EXPECT_EQ(snap.Selected(), cells[0]);
+    EXPECT_TRUE(cells[0]->selected);
+    EXPECT_FALSE(cells[1]->selected);
 }
 
 TEST_F(CarouselTest, PagingPastTheEndsWrapsOnlyInALoopingList) {
