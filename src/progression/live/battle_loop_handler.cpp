@@ -1,5 +1,7 @@
 #include "progression/live/battle_loop_handler.h"
 
+#include "async/client/multiplayer_state.h"
+#include "async/client/player_profile.h"
 #include "async/modes/qorvx_config.h"
 #include "data/service/data_service_interface.h"
 #include "engine/core/time.h"
@@ -333,9 +335,11 @@ int BattleLoopHandler::GetCurrentLeague() const {
         return 0;
     if (Features::State(Features::DebugID))
         return 1;
-    // TODO(async): with the server framework on and no cached tier yet, the profile's league once the framework
-    // has started.
-    return CachedTier();
+    const int cached = CachedTier();
+    // With the server framework on and no tier cached yet, the server's league counts once the framework has started.
+    if (Features::State(Features::QORVXID) && cached < 0 && QORVX::MultiplayerState::isInitialized)
+        return QORVX::PlayerProfile::league();
+    return cached;
 }
 
 std::int32_t BattleLoopHandler::GetLeagueScore() const {
