@@ -18,6 +18,7 @@
 #include "progression/live/special_event_module.h"
 #include "progression/loot/loot_crate.h"
 #include "progression/loot/loot_handler.h"
+#include "services/analytics/exponea_wrapper.h"
 #include "store/store_service_interface.h"
 #include "store/video_skip_time.h"
 #include "tutorial/tutorial_handler.h"
@@ -40,6 +41,13 @@ std::shared_ptr<SmartProperty<T>> Stored(std::string_view key, T defaultValue) {
         return std::make_shared<SmartProperty<T>>(std::move(defaultValue));
     auto property = Core::Data->GetProperty<T>(std::string(key), defaultValue, Core::Data->CloudOrDefaultContainer());
     return property ? property : std::make_shared<SmartProperty<T>>(std::move(defaultValue));
+}
+
+/// Owned cars as the analytics module counts them, or counted here while it does not run.
+int OwnedCars() {
+    if (auto* analytics = ExponeaImplementation::ExponeaWrapper::Instance())
+        return analytics->GetRefreshedCarCount();
+    return GameModeProgression::OwnedCarCount();
 }
 
 void Save(std::string_view key) {
@@ -421,12 +429,15 @@ std::optional<LeagueCrateReward> BattleLoopHandler::GetDMLeagueRewardAppropriate
 void BattleLoopHandler::OnItemPurchased(const std::string& itemID) {
     if (itemID.find("vehicle") == std::string::npos)
         return;
+    // This frame's count may predate the purchase.
+    if (auto* analytics = ExponeaImplementation::ExponeaWrapper::Instance())
+        analytics->UpdateCarCount();
     CheckTier();
-    CarCountChanged.Raise(GameModeProgression::OwnedCarCount());
+    CarCountChanged.Raise(OwnedCars());
 }
 
 void BattleLoopHandler::CheckTier() {
-    const int count = GameModeProgression::OwnedCarCount();
+    const int count = OwnedCars();
     int tier = 0;
     while (tier < static_cast<int>(TierRequirements.size()) && count >= TierRequirements[tier])
         ++tier;
@@ -447,8 +458,7 @@ bool BattleLoopHandler::IsMaxTier() const {
 int BattleLoopHandler::CarsToNextTier() const {
     if (IsMaxTier())
         return 0;
-    return TierRequirements[std::clamp<std::size_t>(CachedTier(), 0, TierRequirements.size() - 1)] -
-           GameModeProgression::OwnedCarCount();
+    return TierRequirements[std::clamp<std::size_t>(CachedTier(), 0, TierRequirements.size() - 1)] - OwnedCars();
 }
 
 void BattleLoopHandler::ReportBattleQORVXScore() {
