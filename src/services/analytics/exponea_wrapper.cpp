@@ -8,6 +8,8 @@
 #include "framework/logging/log.h"
 #include "framework/util/smart_property.h"
 #include "garage/cars/vehicle_info.h"
+#include "match/level_loader.h"
+#include "services/remoteconfig/plugin_manager_util.h"
 #include "store/store_service_interface.h"
 
 #include <algorithm>
@@ -120,8 +122,11 @@ void ExponeaWrapper::Deinitialize() {
 }
 
 void ExponeaWrapper::Reset() {
+    myLastAdData = {};
     myLastReward = {};
     myLastSpending = {};
+    interstitialProvider.clear();
+    videoProvider.clear();
 }
 
 // Reports
@@ -168,6 +173,119 @@ void ExponeaWrapper::ReportTutorialStep(const std::string& stepName, std::int32_
 void ExponeaWrapper::ResetTutorialStep(std::int32_t startIndex) {
     if (const auto index = CloudProperty<std::int32_t>("tutorialCallIndex", -1))
         index->SetValue(startIndex);
+}
+
+void ExponeaWrapper::ReportAd(const std::string& action, const std::string& location, const std::string& reward_type,
+                              std::int32_t reward_amount, const std::string& ad_type) {
+    if (!instance)
+        return;
+    if (!location.empty()) {
+        myLastAdData.location = location;
+        myLastAdData.reward_type = reward_type;
+        myLastAdData.reward_amount = reward_amount;
+    }
+    ExponeaCall("ad_view", {{"action", action},
+                            {"location", myLastAdData.location.value_or("")},
+                            {"reward_type", myLastAdData.reward_type.value_or("")},
+                            {"reward_amount", myLastAdData.reward_amount},
+                            {"ad_source", ad_type == "video" ? videoProvider : interstitialProvider},
+                            {"ad_type", ad_type}});
+}
+
+void ExponeaWrapper::PluginManager_InterstitialClickedEvent(const std::string& provider) {
+    interstitialProvider = provider;
+    ReportAd("clicked", "", "none", 0, "interstitial");
+}
+
+void ExponeaWrapper::PluginManager_VideoClickedEvent(const std::string&) {
+    ReportAd("clicked", "", "none", 0, "video");
+}
+
+void ExponeaWrapper::PluginManager_InterstitialDisplayedEvent(const std::string& provider) {
+    interstitialProvider = provider;
+    ReportAd("played", holdvane::LevelLoader::IsGameplayState() ? "game" : "menu", "none", 0, "interstitial");
+}
+
+void ExponeaWrapper::PluginManager_VideoDisplayedEvent(const std::string& provider) {
+    videoProvider = provider;
+    ReportAd("played", "", "none", 0, "video");
+}
+
+void ExponeaWrapper::ReportReward(const std::string& type, std::int32_t value, const std::string& source,
+                                  const std::string& name, bool double_coins) {
+    if (!instance)
+        return;
+    if (type == "coins") {
+        if (value < 1)
+            return;
+        if (const auto winnings = CloudProperty<std::int32_t>("total_winnings", 0))
+            winnings->SetValue(winnings->Value() + value);
+    }
+    const std::string reported = Contains(name, "vehicle") ? instance->GetCarName(name) : name;
+    ExponeaCall(
+        "reward",
+        {{"type", type}, {"amount", value}, {"source", source}, {"name", reported}, {"double_coins", double_coins}});
+}
+
+void ExponeaWrapper::ReportSpecialOffer(const std::string& source, const std::string& interaction_type,
+                                        const std::string& offer_type, const std::string& offer_name, float,
+                                        std::int32_t gem_cost, std::int32_t gold_cost, bool is_free, bool last_chance) {
+    if (!instance)
+        return;
+    ExponeaCall("offer_interaction", {{"source", source},
+                                      {"interaction_type", interaction_type},
+                                      {"offer_type", offer_type},
+                                      {"offer_name", offer_name},
+                                      {"gem_cost", gem_cost},
+                                      {"gold_cost", gold_cost},
+                                      {"is_free", is_free},
+                                      {"last_chance", last_chance}});
+}
+
+void ExponeaWrapper::ReportSpecialOffer(const std::string& offer_name, float, std::int32_t gem_cost,
+                                        std::int32_t gold_cost, bool is_free) {
+    if (!instance)
+        return;
+    ExponeaCall("offer_interaction", {{"source", std::string("menu")},
+                                      {"interaction_type", std::string("click")},
+                                      {"offer_type", std::string("welcome_offer")},
+                                      {"offer_name", offer_name},
+                                      {"gem_cost", gem_cost},
+                                      {"gold_cost", gold_cost},
+                                      {"is_free", is_free}});
+}
+
+void ExponeaWrapper::ReportExceptionOccured(const std::string& condition, const std::string& stackTrace) {
+    if (instance)
+        ExponeaCall("exception_caught", {{"condition", condition}, {"stackTrace", stackTrace}});
+}
+
+void ExponeaWrapper::ReportShopItemClicked(const std::string& price_type, const std::string& id) {
+    if (instance)
+        ExponeaCall("shop_item_clicked",
+                    {{"price_type", price_type}, {"id", Contains(id, "coinPack") ? GetCoinValue(id) : id}});
+}
+
+void ExponeaWrapper::ReportStoreOpened() {
+    if (instance)
+        ExponeaCall("shop_opened");
+}
+
+void ExponeaWrapper::ReportMultiplayerOpened(const std::string& fromWhere) {
+    if (instance)
+        ExponeaCall("mutliplayer_opened", {{"fromWhere", fromWhere}});
+}
+
+void ExponeaWrapper::RegisterCashSpent(float amount) {
+    const auto spent = CloudProperty<float>("TotalCashSpent", 0);
+    if (!spent)
+        return;
+    spent->SetValue(spent->Value() + amount);
+    Core::Data->SaveProperty("TotalCashSpent");
+}
+
+float ExponeaWrapper::GetItemBaseCost(const std::string& itemID) {
+    return holdvane::PluginManagerUtil::GetRemoteParameterFloat("base_cost_" + itemID, 0);
 }
 
 // Queries

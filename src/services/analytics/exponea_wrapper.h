@@ -82,6 +82,13 @@ std::string_view NameOf(RewardTypes value);
 std::string_view NameOf(SpendingSources value);
 std::string_view NameOf(SpendingLocations value);
 
+/// The last ad that said where it was shown.
+struct LastAdData {
+    std::optional<std::string> location;
+    std::optional<std::string> reward_type;
+    std::int32_t reward_amount = 0;
+};
+
 /// The reward being reported. Callers set what they know; what they leave keeps an earlier caller's value, so a
 /// source labels every later reward until another is set.
 struct LastRewardData {
@@ -146,6 +153,36 @@ public:
     static void ReportTutorialStep(const std::string& stepName, std::int32_t stepIndex);
     static void ResetTutorialStep(std::int32_t startIndex);
 
+    // The builders below report nothing before the module has started.
+
+    /// "ad_view". An empty location reports the location, reward type and amount of the last ad that named one.
+    static void ReportAd(const std::string& action, const std::string& location, const std::string& reward_type,
+                         std::int32_t reward_amount, const std::string& ad_type);
+    /// A reward reported in one call; coins won also add to "total_winnings". A name holding "vehicle" is a car's
+    /// store key and is reported as the car's id.
+    static void ReportReward(const std::string& type, std::int32_t value, const std::string& source,
+                             const std::string& name, bool double_coins);
+    static void ReportSpecialOffer(const std::string& source, const std::string& interaction_type,
+                                   const std::string& offer_type, const std::string& offer_name, float base_cost,
+                                   std::int32_t gem_cost, std::int32_t gold_cost, bool is_free, bool last_chance);
+    /// The welcome offer clicked in the menu.
+    static void ReportSpecialOffer(const std::string& offer_name, float base_cost, std::int32_t gem_cost,
+                                   std::int32_t gold_cost, bool is_free);
+    static void ReportExceptionOccured(const std::string& condition, const std::string& stackTrace);
+    static void ReportShopItemClicked(const std::string& price_type, const std::string& id);
+    static void ReportStoreOpened();
+    static void ReportMultiplayerOpened(const std::string& fromWhere);
+    /// The ad networks last reported for each kind of ad.
+    void PluginManager_InterstitialClickedEvent(const std::string& provider);
+    void PluginManager_VideoClickedEvent(const std::string& provider);
+    void PluginManager_InterstitialDisplayedEvent(const std::string& provider);
+    void PluginManager_VideoDisplayedEvent(const std::string& provider);
+
+    /// Adds real money spent to the stored total and saves it at once.
+    static void RegisterCashSpent(float amount);
+    /// The base cost that the remote parameters give an item; 0 when they give none.
+    static float GetItemBaseCost(const std::string& itemID);
+
     /// Owned cars, counted again at most once a frame.
     int GetRefreshedCarCount();
     int GetCarCount() const { return carCount; }
@@ -162,6 +199,9 @@ public:
     /// A gain is a reward; a loss or no change is a spending, and running dry is reported after it.
     void Store_CurrencyCountChangedFrom(const std::string& currencyID, std::int64_t newCount, std::int64_t oldCount);
 
+    static inline std::string interstitialProvider;
+    static inline std::string videoProvider;
+    static inline LastAdData myLastAdData;
     static inline LastRewardData myLastReward;
     static inline LastSpendingData myLastSpending;
 

@@ -160,5 +160,28 @@ TEST_F(CrmAnalyticsTest, NamesOfPacksAndCarsAndTheTutorialStepCounter) {
     EXPECT_EQ(sent[1]["step_number"], "6") << "the counter survives a restart";
 }
 
+TEST_F(CrmAnalyticsTest, AnAdWithoutALocationReportsTheLastOneAndCoinsWonAddUp) {
+    ExponeaWrapper& crm = *ExponeaWrapper::Instance();
+    crm.PluginManager_VideoDisplayedEvent("NetA");
+    ExponeaWrapper::ReportAd("rewarded", "EndScreen", "coins", 50, "video");
+    crm.PluginManager_InterstitialClickedEvent("NetB");
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0]["location"], "");
+    EXPECT_EQ(sent[0]["ad_source"], "NetA");
+    EXPECT_EQ(sent[2]["action"], "clicked");
+    EXPECT_EQ(sent[2]["location"], "EndScreen");
+    EXPECT_EQ(sent[2]["reward_amount"], "50");
+    EXPECT_EQ(sent[2]["ad_source"], "NetB");
+
+    sent.clear();
+    ExponeaWrapper::ReportReward("coins", 0, "Battle", "x", false); // nothing won
+    ExponeaWrapper::ReportReward("coins", 30, "Battle", "x", true);
+    ExponeaWrapper::ReportReward("coins", 12, "Battle", "x", false);
+    ExponeaWrapper::ReportReward("car", 1, "Store", "vehicle02", false);
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[2]["name"], "Brute");
+    EXPECT_EQ(Velmoran::Core::Data->GetProperty<std::int32_t>("total_winnings")->Value(), 42);
+}
+
 } // namespace
 } // namespace ExponeaImplementation
