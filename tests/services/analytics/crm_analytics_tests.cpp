@@ -1,4 +1,5 @@
 #include "foundation/modules/delayed_core_module.h"
+#include "progression/live/battle_loop_handler.h"
 #include "services/analytics/exponea_wrapper.h"
 #include "store/store_test.h"
 
@@ -181,6 +182,41 @@ TEST_F(CrmAnalyticsTest, AnAdWithoutALocationReportsTheLastOneAndCoinsWonAddUp) 
     ASSERT_EQ(sent.size(), 3u);
     EXPECT_EQ(sent[2]["name"], "Brute");
     EXPECT_EQ(Velmoran::Core::Data->GetProperty<std::int32_t>("total_winnings")->Value(), 42);
+}
+
+/// Ten cars at one coin each, and the battle loop that reads the count for the league.
+class LeagueCarCountTest : public StoreTest {
+protected:
+    LeagueCarCountTest() {
+        std::string items, cars;
+        for (int i = 1; i <= 10; ++i) {
+            items += fmt::format(R"({}{{"itemID": "vehicle{:02}", "costs": [{{"currencyID": "Coins", "amount": 1}}]}})",
+                                 i > 1 ? ", " : "", i);
+            cars +=
+                fmt::format(R"({}{{"id": "Car{}", "vehicleStoreItemKey": "vehicle{:02}"}})", i > 1 ? ", " : "", i, i);
+        }
+        nodes =
+            holdvane::FeatureSet() +
+            fmt::format(R"("store": {{"defaultCurrency": "Coins", "currencies": [{{"id": "Coins", "initialCount": 50}}],
+                                "items": [{}]}},
+                               "holdvane_vehiclesInfo": {{"items": [{}]}})",
+                        items, cars);
+    }
+    engine::LogRecorder log; // the battle loop logs its events at error severity
+};
+
+TEST_F(LeagueCarCountTest, TheTenthCarPromotesToLeagueOneWithinTheFrameOfItsPurchase) {
+    Velmoran::DelayedCoreModule::InitializeNow();
+    auto* loop = holdvane::BattleLoopHandler::Instance();
+    ASSERT_TRUE(loop && ExponeaWrapper::Instance());
+    for (int i = 1; i <= 9; ++i)
+        ASSERT_TRUE(Store().TryItemPurchaseForCurrency(fmt::format("vehicle{:02}", i)));
+    EXPECT_EQ(loop->GetCurrentLeague(), 0);
+    EXPECT_EQ(loop->CarsToNextTier(), 1); // counted in this frame, before the last purchase
+    ASSERT_TRUE(Store().TryItemPurchaseForCurrency("vehicle10"));
+    EXPECT_EQ(loop->GetCurrentLeague(), 1);
+    EXPECT_EQ(ExponeaWrapper::Instance()->GetRefreshedCarCount(), 10);
+    log.Take(engine::LogLevel::Error);
 }
 
 } // namespace
