@@ -1,5 +1,6 @@
 #include "progression/live/battle_loop_handler.h"
 
+#include "app/states/menu_state.h"
 #include "async/client/multiplayer_state.h"
 #include "async/client/player_profile.h"
 #include "async/modes/qorvx_config.h"
@@ -393,9 +394,10 @@ void BattleLoopHandler::ChangeLeague(int newLeague, int oldLeague) {
         earlyPromotionCall = promotion;
     if (LeagueTierCache)
         LeagueTierCache->SetValue(newLeague);
-    // TODO(app): when MenuState has finished loading the menu, HandleLeaguePromotion at once.
     Save(LeaguePromotionKey);
     Save(LeagueTierCacheKey);
+    if (MenuState::MenuLoaded())
+        HandleLeaguePromotion();
 }
 
 void BattleLoopHandler::HandleLeaguePromotion() {

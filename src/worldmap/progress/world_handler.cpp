@@ -4,6 +4,7 @@
 #include "engine/reflect/type_builder.h"
 #include "framework/core/core.h"
 #include "framework/logging/log.h"
+#include "progression/live/daily_reward_module.h"
 #include "store/store_service_interface.h"
 
 #include <algorithm>
@@ -169,7 +170,8 @@ void WorldHandler::ResetWorld() {
 void WorldHandler::AddChallengesCurrency(int amount) {
     if (Core::Store)
         Core::Store->AddCurrency(std::string(ChallengesSettings::CHALLENGES_CURRENCY), amount);
-    // TODO(loot): ask the daily reward module to check again (DailyRewardModule.ForceCheck).
+    if (DailyRewardModule* daily = DailyRewardModule::Instance())
+        daily->ForceCheck();
 }
 
 ChallengesSettings* WorldHandler::AtLastGroup() {
