@@ -9,6 +9,8 @@
 #include "framework/util/smart_property.h"
 #include "garage/cars/vehicle_info.h"
 #include "match/level_loader.h"
+#include "progression/items/randomized_item_data.h"
+#include "progression/items/randomized_item_data_base.h"
 #include "services/remoteconfig/plugin_manager_util.h"
 #include "store/store_service_interface.h"
 
@@ -106,8 +108,10 @@ void ExponeaWrapper::Initialize() {
         Core::Store->ItemPurchaseSuccess.Add(this, &ExponeaWrapper::Core_Store_ItemPurchaseSuccess);
         Core::Store->CurrencyCountChangedFrom.Add(this, &ExponeaWrapper::Store_CurrencyCountChangedFrom);
     }
-    // TODO(services): also the social network's login success ("facebook_connect"), the special offers' new offer
-    // ("special_offer_started") and the randomized inventory's granted item, once those exist.
+    holdvane::RandomizedItemDataBase::ItemGrantedToPlayer.Add(this,
+                                                              &ExponeaWrapper::RandomizedItemDataBase_ItemGenerated);
+    // TODO(services): also the social network's login success ("facebook_connect") and the special offers' new offer
+    // ("special_offer_started"), once those exist.
     SetIsInitialized(true);
 }
 
@@ -116,6 +120,7 @@ void ExponeaWrapper::Deinitialize() {
         Core::Store->ItemPurchaseSuccess.RemoveAll(this);
         Core::Store->CurrencyCountChangedFrom.RemoveAll(this);
     }
+    holdvane::RandomizedItemDataBase::ItemGrantedToPlayer.RemoveAll(this);
     if (instance == this)
         instance = nullptr;
     SetIsInitialized(false);
@@ -353,6 +358,16 @@ void ExponeaWrapper::Core_Store_ItemPurchaseSuccess(const std::string& itemID) {
     }
     if (Core::Data)
         Core::Data->SaveAll();
+}
+
+void ExponeaWrapper::RandomizedItemDataBase_ItemGenerated(const std::shared_ptr<holdvane::RandomizedItemData>& item) {
+    using holdvane::RandomizedItemTypes;
+    if (!item || item->Type == RandomizedItemTypes::CarSlots)
+        return;
+    SetRewardType(item->Type == RandomizedItemTypes::Modifier ? RewardTypes::Modifier : RewardTypes::Wheel);
+    myLastReward.amount = 1;
+    myLastReward.name = "GameplayItem";
+    ReportReward();
 }
 
 void ExponeaWrapper::Store_CurrencyCountChangedFrom(const std::string& currencyID, std::int64_t newCount,

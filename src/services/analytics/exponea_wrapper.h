@@ -15,8 +15,9 @@ class SmartProperty;
 }
 
 namespace holdvane {
+class RandomizedItemData;
 class VehiclesInfoConfigNode;
-}
+} // namespace holdvane
 
 namespace ExponeaImplementation {
 
@@ -196,6 +197,8 @@ public:
     std::string GetCarName(const std::string& vehicleStoreItemKey) const;
 
     void Core_Store_ItemPurchaseSuccess(const std::string& itemID);
+    /// An item entered the player's inventory: a modifier, or any other kind but car slots, which counts as a wheel.
+    void RandomizedItemDataBase_ItemGenerated(const std::shared_ptr<holdvane::RandomizedItemData>& item);
     /// A gain is a reward; a loss or no change is a spending, and running dry is reported after it.
     void Store_CurrencyCountChangedFrom(const std::string& currencyID, std::int64_t newCount, std::int64_t oldCount);
 

@@ -1,4 +1,5 @@
 #include "foundation/modules/delayed_core_module.h"
+#include "progression/items/randomized_item_data.h"
 #include "progression/live/battle_loop_handler.h"
 #include "services/analytics/exponea_wrapper.h"
 #include "store/store_test.h"
@@ -137,6 +138,28 @@ TEST_F(CrmAnalyticsTest, BuyingACarRecountsTheCarsAndSomePurchasesReportNothing)
     EXPECT_THAT(log.Take(engine::LogLevel::Error),
                 testing::Contains("SKIPPING SENDING EVENT, UNLOCKING THINGS FROM DELUXE MODE"));
     EXPECT_EQ(crm.GetCarCount(), 1);
+}
+
+TEST_F(CrmAnalyticsTest, GrantedItemsAreWheelsOrModifiersAndCarSlotsAreSilent) {
+    using holdvane::RandomizedItemTypes;
+    const std::pair<RandomizedItemTypes, const char*> kinds[] = {{RandomizedItemTypes::WheelHub, "Wheel"},
+                                                                 {RandomizedItemTypes::Hat, "Wheel"},
+                                                                 {RandomizedItemTypes::Modifier, "Modifier"},
+                                                                 {RandomizedItemTypes::CarSlots, nullptr}};
+    for (const auto& [kind, reported] : kinds) {
+        sent.clear();
+        auto item = holdvane::RandomizedItemData::Create(kind);
+        ASSERT_TRUE(item);
+        item->Type = kind;
+        ExponeaWrapper::Instance()->RandomizedItemDataBase_ItemGenerated(item);
+        if (!reported) {
+            EXPECT_TRUE(sent.empty());
+            continue;
+        }
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0]["type"], reported);
+        EXPECT_EQ(sent[0]["name"], "GameplayItem");
+    }
 }
 
 TEST_F(CrmAnalyticsTest, NamesOfPacksAndCarsAndTheTutorialStepCounter) {
