@@ -6,6 +6,7 @@ namespace QORVX {
 
 void RegisterAsyncModesTypes() {
     engine::TypeRegistry::Add<QORVXConfig, BettingConfig>();
+    engine::TypeRegistry::Add<LeagueConfig, LevellingConfig, LevellingGeneratorConfig, QORVXWindowConfig>();
 }
 
 } // namespace QORVX

@@ -1,14 +1,65 @@
 #pragma once
 
+#include "app/persistence/sprite_handler.h"
 #include "engine/core/event.h"
 #include "framework/config/config_node.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+namespace engine {
+class Sprite;
+}
+
 namespace QORVX {
+
+/// A league of the levelling mode, as the framework's settings list them.
+struct League {
+    /// Its position in the list; the server's league thresholds set it again.
+    std::int32_t index = 0;
+    std::string leagueName;
+    /// The 0-based player levels that belong to the league; set from the server's thresholds.
+    std::int32_t minLevel = 0;
+    std::int32_t maxLevel = 0;
+    /// Always index x 1000 once the settings are loaded, whatever the file says.
+    std::int32_t reward = 0;
+    /// Loaded with the settings from the badge folder, named by the league's position; never authored.
+    std::shared_ptr<engine::Sprite> leagueBadge;
+
+    static void Describe(engine::TypeBuilder<League>& type);
+};
+
+enum class DailySpinRewardType : std::int32_t { SoftCurrency = 0, HardCurrency = 1, Item = 2 };
+void Describe(engine::TypeBuilder<DailySpinRewardType>& type);
+
+/// Which spinner turned: the free daily one or the paid one.
+enum class DailySpinMode : std::int32_t { Free = 0, Premium = 1 };
+void Describe(engine::TypeBuilder<DailySpinMode>& type);
+
+/// One prize of a daily spinner.
+struct DailySpinReward {
+    /// Relative weight among the spinner's prizes.
+    float chanceToDraw = 0;
+    DailySpinRewardType rewardType = DailySpinRewardType::SoftCurrency;
+    std::int32_t amount = 0;
+    /// The store item, for `Item` prizes.
+    std::string itemId;
+    holdvane::SpriteReference rewardSprite;
+
+    static void Describe(engine::TypeBuilder<DailySpinReward>& type);
+};
+
+/// A spinner prize as the drawing animation weighs it.
+class DailySpinRewardEntry {
+public:
+    explicit DailySpinRewardEntry(std::shared_ptr<DailySpinReward> reward) : reward(std::move(reward)) {}
+    float ChanceToDraw() const { return reward ? reward->chanceToDraw : 0.0f; }
+
+    std::shared_ptr<DailySpinReward> reward;
+};
 
 /// The settings of the async-multiplayer framework and its competitive modes, under "QORVX" in the configuration.
 /// Above all it names the data container of every value that the framework stores.
@@ -18,7 +69,7 @@ public:
     std::string Key() const override { return std::string(ConfigKey); }
 
     /// Which server the client talks to.
-    enum class Enviroment { Test = 0, Production = 1, Local = 2 };
+    enum class Enviroment : std::int32_t { Test = 0, Production = 1, TestProduction = 2, Local = 3 };
 
     Enviroment enviroment = Enviroment::Test;
     std::string testApplicationId = "0";
@@ -34,23 +85,66 @@ public:
     float forcedBotWaitingTime = 2;       ///< s
     bool isMatchmakingBotWithNoInternetEnabled = true;
     std::optional<std::string> bettingCurrency;
+    /// Resource path of the coin pictures.
+    std::optional<std::string> bettingCurrencyPicturePath;
     std::optional<std::string> bettingSecondaryCurrency;
+    std::optional<std::string> bettingSecondaryCurrencyPicturePath;
+    std::optional<std::string> itemsPicturesPath;
+    /// Levelling, experience, league thresholds and league points.
     bool isLevellingEnabled = false;
+    bool isManualHidingDrawingOpponentWindowEnabled = false;
+    bool isManualShowingLevelUpWindowEnabled = false;
+    bool isNextMatchButtonOnResultScreenEnabled = false;
+    /// Resource folder of the stake level pictures.
+    std::optional<std::string> levelPicturesPath;
+    /// From the last daily reward to the next free spin.
     std::int32_t dailySpinIntervalInSeconds = 86400;
+    /// Chance, 0..1, that an online bot shows one of the server's bot avatars.
     float botFbAvatarProbability = 0.65f;
+    float botRematchProbability = 0.7f;
+    std::int32_t botRematchTimeOutInSeconds = 0;
+    float botAsksForRematchProbability = 0;
     bool dontUseFacebookAvatars = false;
     bool dontUseFakeBotNames = false;
     bool dontUseGameCenterNames = false;
+    bool shouldShowMessageBoxBeforeOpeningShop = false;
     std::optional<std::string> shopWindowKey;
+    /// A window that is dropped before the drawing-opponent window opens.
+    std::optional<std::string> optionalAfterChooseStakeWindowKey;
+    /// Base experience of a game played without a stake.
     std::int32_t noStakeLevelExperienceGain = 0;
+    /// The quick chat texts; see `GetMessage`.
+    std::optional<std::vector<std::string>> messages;
     bool showRewardsAsSum = true;
+    bool rematchDisabledAfterFirstGame = false;
+    /// False: a friend's rematch invitation is cancelled unseen.
     bool displayInvitationPopupForRematches = true;
+    /// True: an invitation that arrives while another waits is declined rather than queued.
     bool disableInvitationQueue = false;
+    std::int32_t defaultStakeOffset = 0;
+    /// The valid score categories; a report in another one goes out as "open".
     std::optional<std::vector<std::string>> categories;
     bool allowHighscoreLowering = false;
     bool leagueManagedByClient = false;
+    /// Null when the file lists none, which readers take as none.
+    std::optional<std::vector<std::shared_ptr<League>>> leagues;
+    /// League badges are this followed by the league's position.
     std::string leaguesBadgesPath = "QORVXResources/LeagueBadges/";
     bool setFbPhotoAsAvatarAutomaticaly = true;
+    std::optional<std::vector<std::shared_ptr<DailySpinReward>>> dailySpinRewards;
+    std::optional<std::vector<std::shared_ptr<DailySpinReward>>> premiumSpinRewards;
+    /// Statistics travel in the player's user data.
+    bool saveStatsOnServer = false;
+    /// The type name of the statistics record.
+    std::optional<std::string> statsType;
+    std::optional<std::string> stakePanelVideoAdKey;
+    /// Appended after "__" to matchmaking categories; invitations from another version are cancelled.
+    std::optional<std::string> gameVersion;
+    /// Ask the server for rewards that wait for the player.
+    bool checkRewards = true;
+
+    /// `messages[index]`; none when there are no messages or the index lies outside them.
+    std::optional<std::string> GetMessage(int index) const;
 
     static void Describe(engine::TypeBuilder<QORVXConfig>& type);
 };
@@ -63,6 +157,124 @@ public:
     static void Describe(engine::TypeBuilder<BettingConfig>& type);
 };
 
+void Describe(engine::TypeBuilder<QORVXConfig::Enviroment>& type);
+
+/// How last week's ranks move players between the weekly leagues.
+class LeagueConfig : public Velmoran::Config::ConfigNode {
+public:
+    static constexpr std::string_view ConfigKey = "Leagues";
+    static constexpr std::string_view DefaultNodeFileName = "LeagueConfig";
+    std::string Key() const override { return std::string(ConfigKey); }
+
+    /// A player ranked `from`..`to` (both included) last week moves by `promotion` leagues; negative is down.
+    struct PromotionRange {
+        std::int32_t from = 0;
+        std::int32_t to = 0;
+        std::int32_t promotion = 0;
+        static void Describe(engine::TypeBuilder<PromotionRange>& type);
+    };
+    struct League {
+        std::int32_t Id = 0;
+        std::string LeagueNameLocaleKey;
+        float Bonus = 0;
+        std::vector<PromotionRange> promotionRanges;
+        static void Describe(engine::TypeBuilder<League>& type);
+    };
+
+    bool useTheSamePromotionRangesForAllLeagues = false;
+    bool allowPromotionManualy = false;
+    bool demoteUserWithZeroScore = false;
+    std::optional<std::vector<League>> leagues;
+
+    static void Describe(engine::TypeBuilder<LeagueConfig>& type);
+};
+
+/// The experience that levels the player up.
+class LevellingConfig : public Velmoran::Config::ConfigNode {
+public:
+    static constexpr std::string_view ConfigKey = "Levelling";
+    static constexpr std::string_view DefaultNodeFileName = "LevellingConfig";
+    std::string Key() const override { return std::string(ConfigKey); }
+
+    struct PrestigeExperienceMultiplier {
+        std::string prestigeID;
+        std::int32_t experienceMultiplier = 0;
+        static void Describe(engine::TypeBuilder<PrestigeExperienceMultiplier>& type);
+    };
+    struct LevelUpReward {
+        std::string rewardID;
+        std::int32_t amount = 0;
+        bool isRewardItem = false;
+        LevelUpReward() = default;
+        LevelUpReward(std::string id, std::int32_t amount, bool item)
+            : rewardID(std::move(id)), amount(amount), isRewardItem(item) {}
+        static void Describe(engine::TypeBuilder<LevelUpReward>& type);
+    };
+    /// Entry n describes the 0-based level n; entry 0 is the start level.
+    struct ExperienceForLevelThreshold {
+        std::int32_t totalExperiencePointsNeeded = 0;
+        std::int32_t experiencePointsForLevel = 0;
+        std::vector<LevelUpReward> rewards;
+        ExperienceForLevelThreshold() = default;
+        ExperienceForLevelThreshold(std::int32_t forLevel, std::int32_t total, std::vector<LevelUpReward> rewards)
+            : totalExperiencePointsNeeded(total), experiencePointsForLevel(forLevel), rewards(std::move(rewards)) {}
+        static void Describe(engine::TypeBuilder<ExperienceForLevelThreshold>& type);
+    };
+
+    float drawExperienceMultiplier = 2;
+    float winExperienceMultiplier = 5;
+    std::optional<std::vector<PrestigeExperienceMultiplier>> prestigeMultipliers;
+    std::optional<std::vector<ExperienceForLevelThreshold>> experienceForLevelThresholds;
+
+    static void Describe(engine::TypeBuilder<LevellingConfig>& type);
+};
+
+/// Authoring ranges for generated levelling tables. The game evaluates none of it; the node exists so that files
+/// which carry it load.
+class LevellingGeneratorConfig : public Velmoran::Config::ConfigNode {
+public:
+    static constexpr std::string_view ConfigKey = "LevellingGenerator";
+    static constexpr std::string_view DefaultNodeFileName = "LevellingGeneratorConfig";
+    std::string Key() const override { return std::string(ConfigKey); }
+
+    struct LevelDependentValueRange {
+        std::int32_t from = 0;
+        std::int32_t to = 0;
+        float linearFactor = 0;
+        float exponent = 1;
+        float constant = 0;
+        LevelDependentValueRange() = default;
+        LevelDependentValueRange(std::int32_t from, std::int32_t to, float linear, float exponent, float constant)
+            : from(from), to(to), linearFactor(linear), exponent(exponent), constant(constant) {}
+        static void Describe(engine::TypeBuilder<LevelDependentValueRange>& type);
+    };
+
+    std::optional<std::vector<LevelDependentValueRange>> levelUpRangesList;
+    std::string customGenerateRewardsClass;
+    std::string customGenerateRewardsMethod;
+
+    static void Describe(engine::TypeBuilder<LevellingGeneratorConfig>& type);
+};
+
+/// Which framework windows belong to which app state. Nothing in the game reads it; files that carry it load.
+class QORVXWindowConfig : public Velmoran::Config::ConfigNode {
+public:
+    static constexpr std::string_view ConfigKey = "QORVXWindows";
+    static constexpr std::string_view DefaultNodeFileName = "QORVXWindowConfig";
+    std::string Key() const override { return std::string(ConfigKey); }
+
+    struct WindowGroup {
+        std::string onState;
+        std::vector<std::string> windowKeys;
+        static void Describe(engine::TypeBuilder<WindowGroup>& type);
+    };
+
+    std::vector<WindowGroup> StateWindowGroups;
+    std::vector<std::string> InterstateWindowGroup;
+
+    static void Describe(engine::TypeBuilder<QORVXWindowConfig>& type);
+};
+
 /// Where the framework's components find the loaded settings.
 class Betting {
 public:
@@ -70,13 +282,19 @@ public:
     static const BettingConfig& Config();
     /// The container of the framework's stored values; the data service's default one when none is configured.
     static std::string DataContainerKey();
-    static void Reset() { config.reset(); }
+    static void Reset() {
+        config.reset();
+        leaguesPrepared = false;
+    }
+    /// What loading does to the leagues: each reward becomes index x 1000 and each badge is loaded by position.
+    static void PrepareLeagues(QORVXConfig& settings);
 
     /// Raised with the new and the old league when the player's league changes on the server.
     static inline engine::Event<int, int> PromotedToLeague;
 
 private:
     static inline std::shared_ptr<BettingConfig> config;
+    static inline bool leaguesPrepared = false;
 };
 
 } // namespace QORVX

@@ -6,6 +6,7 @@
 #include "garage/widgets/wheel_data.h"
 #include "garage/widgets/wheel_upgrades_handler.h"
 #include "progression/live/features.h"
+#include "services/analytics/exponea_wrapper.h"
 #include "store/store_service_interface.h"
 
 #include <algorithm>
@@ -124,9 +125,33 @@ bool WheelUpgradesSettings::Upgrade(WheelUpgradeType type) {
     return false;
 }
 
+namespace {
+
+/// Labels the coming currency loss as this stat's upgrade.
+void ReportUpgradeSpending(WheelUpgradeType type) {
+    using namespace ExponeaImplementation;
+    switch (type) {
+    case WheelUpgradeType::Grip:
+        ExponeaWrapper::SetSpendingSource(SpendingSources::Upgrade_Wheel_Grip);
+        ExponeaWrapper::SetSpendingItem("Grip");
+        break;
+    case WheelUpgradeType::Heal:
+        ExponeaWrapper::SetSpendingSource(SpendingSources::Upgrade_Wheel_Healing);
+        ExponeaWrapper::SetSpendingItem("Healing");
+        break;
+    case WheelUpgradeType::Jump:
+        ExponeaWrapper::SetSpendingSource(SpendingSources::Upgrade_Wheel_Jumping);
+        ExponeaWrapper::SetSpendingItem("Jumping");
+        break;
+    }
+    ExponeaWrapper::SetSpendingLocation(SpendingLocations::GarageScreen);
+}
+
+} // namespace
+
 void WheelUpgradesSettings::TryUpgrade(WheelUpgradeType type, UpgradeAquiringCurrencies currency,
                                        std::function<void(bool)> callback) {
-    // TODO(services): ExponeaWrapper::SetSpendingLocation(GarageScreen).
+    ExponeaImplementation::ExponeaWrapper::SetSpendingLocation(ExponeaImplementation::SpendingLocations::GarageScreen);
     const auto done = [&](bool success) {
         if (callback)
             callback(success);
@@ -161,7 +186,7 @@ bool WheelUpgradesSettings::TryPay(WheelUpgradeType type, UpgradeAquiringCurrenc
     // A video is no store payment.
     if (currency == UpgradeAquiringCurrencies::RV || !IsStatUpgradable(type, currency, currencyID, price))
         return false;
-    // TODO(services): the spending source Upgrade_Wheel_Grip, _Healing or _Jumping for ExponeaWrapper.
+    ReportUpgradeSpending(type);
     if (!Velmoran::Core::Store || !Velmoran::Core::Store->TryReduceCurrency(currencyID, price))
         return false;
     return Upgrade(type);

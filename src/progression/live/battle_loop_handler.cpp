@@ -1,6 +1,8 @@
 #include "progression/live/battle_loop_handler.h"
 
 #include "app/states/menu_state.h"
+#include "async/client/multiplayer_state.h"
+#include "async/client/player_profile.h"
 #include "async/modes/qorvx_config.h"
 #include "data/service/data_service_interface.h"
 #include "engine/core/time.h"
@@ -17,6 +19,7 @@
 #include "progression/live/special_event_module.h"
 #include "progression/loot/loot_crate.h"
 #include "progression/loot/loot_handler.h"
+#include "services/analytics/exponea_wrapper.h"
 #include "store/store_service_interface.h"
 #include "store/video_skip_time.h"
 #include "tutorial/tutorial_handler.h"
@@ -39,6 +42,13 @@ std::shared_ptr<SmartProperty<T>> Stored(std::string_view key, T defaultValue) {
         return std::make_shared<SmartProperty<T>>(std::move(defaultValue));
     auto property = Core::Data->GetProperty<T>(std::string(key), defaultValue, Core::Data->CloudOrDefaultContainer());
     return property ? property : std::make_shared<SmartProperty<T>>(std::move(defaultValue));
+}
+
+/// Owned cars as the analytics module counts them, or counted here while it does not run.
+int OwnedCars() {
+    if (auto* analytics = ExponeaImplementation::ExponeaWrapper::Instance())
+        return analytics->GetRefreshedCarCount();
+    return GameModeProgression::OwnedCarCount();
 }
 
 void Save(std::string_view key) {
@@ -334,9 +344,11 @@ int BattleLoopHandler::GetCurrentLeague() const {
         return 0;
     if (Features::State(Features::DebugID))
         return 1;
-    // TODO(async): with the server framework on and no cached tier yet, the profile's league once the framework
-    // has started.
-    return CachedTier();
+    const int cached = CachedTier();
+    // With the server framework on and no tier cached yet, the server's league counts once the framework has started.
+    if (Features::State(Features::QORVXID) && cached < 0 && QORVX::MultiplayerState::isInitialized)
+        return QORVX::PlayerProfile::league();
+    return cached;
 }
 
 std::int32_t BattleLoopHandler::GetLeagueScore() const {
@@ -419,12 +431,15 @@ std::optional<LeagueCrateReward> BattleLoopHandler::GetDMLeagueRewardAppropriate
 void BattleLoopHandler::OnItemPurchased(const std::string& itemID) {
     if (itemID.find("vehicle") == std::string::npos)
         return;
+    // This frame's count may predate the purchase.
+    if (auto* analytics = ExponeaImplementation::ExponeaWrapper::Instance())
+        analytics->UpdateCarCount();
     CheckTier();
-    CarCountChanged.Raise(GameModeProgression::OwnedCarCount());
+    CarCountChanged.Raise(OwnedCars());
 }
 
 void BattleLoopHandler::CheckTier() {
-    const int count = GameModeProgression::OwnedCarCount();
+    const int count = OwnedCars();
     int tier = 0;
     while (tier < static_cast<int>(TierRequirements.size()) && count >= TierRequirements[tier])
         ++tier;
@@ -445,8 +460,7 @@ bool BattleLoopHandler::IsMaxTier() const {
 int BattleLoopHandler::CarsToNextTier() const {
     if (IsMaxTier())
         return 0;
-    return TierRequirements[std::clamp<std::size_t>(CachedTier(), 0, TierRequirements.size() - 1)] -
-           GameModeProgression::OwnedCarCount();
+    return TierRequirements[std::clamp<std::size_t>(CachedTier(), 0, TierRequirements.size() - 1)] - OwnedCars();
 }
 
 void BattleLoopHandler::ReportBattleQORVXScore() {

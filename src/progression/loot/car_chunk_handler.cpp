@@ -9,6 +9,7 @@
 #include "garage/cars/vehicle_info.h"
 #include "garage/cars/vehicles_info.h"
 #include "garage/cars/voxel_model_divider_data.h"
+#include "services/analytics/exponea_wrapper.h"
 #include "store/store_service_interface.h"
 
 #include <algorithm>
@@ -94,7 +95,13 @@ std::optional<ObtainableChunkInfo> CarChunkHandler::Take(std::size_t index) {
     // The model is made now, so that the crate can show the chunk; a car without a template still awards it.
     if (const auto entry = data ? data->GetCar(chunk.carID) : nullptr)
         entry->GetInstance(true);
-    // TODO(services): report the reward "CarPart_" + car id (type CarPart, amount 1) to ExponeaWrapper.
+    {
+        using ExponeaImplementation::ExponeaWrapper;
+        ExponeaWrapper::SetRewardType(ExponeaImplementation::RewardTypes::CarPart);
+        ExponeaWrapper::SetRewardName("CarPart_" + chunk.carID);
+        ExponeaWrapper::SetRewardAmount(1);
+        ExponeaWrapper::ReportReward();
+    }
     obtainableChunks.erase(obtainableChunks.begin() + static_cast<std::ptrdiff_t>(index));
     return chunk;
 }

@@ -9,6 +9,7 @@
 #include "progression/loot/loot_crate_item_car_chunk.h"
 #include "progression/loot/loot_handler.h"
 #include "progression/loot/loot_system_config_node.h"
+#include "services/analytics/exponea_wrapper.h"
 
 #include <algorithm>
 
@@ -80,7 +81,8 @@ void LootCrateHandler::CalculateChanceDistribution() {
 }
 
 std::shared_ptr<LootCrate> LootCrateHandler::GetLootCrate(float luckFactor, int multiplier) {
-    // TODO(services): ExponeaWrapper::SetRewardSource("LootCrate"), so that what the crate grants is reported so.
+    // What the crate grants is reported as coming from it.
+    ExponeaImplementation::ExponeaWrapper::SetRewardSource(ExponeaImplementation::RewardSources::LootCrate);
     RandomizedItemDataBase::CachePlayerItemCounts();
     PrepareLootLists();
     auto crate = std::make_shared<LootCrate>();

@@ -18,6 +18,7 @@
 #include "progression/loot/loot_crate.h"
 #include "progression/loot/loot_system_config_node.h"
 #include "progression/loot/timed_booster.h"
+#include "services/analytics/exponea_wrapper.h"
 #include "store/store_service_interface.h"
 
 #include <algorithm>
@@ -155,7 +156,7 @@ void LootHandler::AwardCrate(const std::string& crateID) {
     if (!openingSequence)
         openingSequence = std::make_shared<CrateOpeningSequence>();
     if (AreCrateSlotsAvailable()) {
-        // TODO(services): ExponeaWrapper::RewardCrate(crateID).
+        ExponeaImplementation::ExponeaWrapper::RewardCrate(crateID);
         openingSequence->CratesInQueue.push_back(crateID);
         OnCrateSlotsModified();
         return;

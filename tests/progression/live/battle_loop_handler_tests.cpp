@@ -1,3 +1,6 @@
+#include "async/async_types.h"
+#include "async/client/multiplayer_state.h"
+#include "async/client/player_profile.h"
 #include "foundation/modules/delayed_core_module.h"
 #include "framework/util/smart_property.h"
 #include "progression/live/battle_loop_handler.h"
@@ -142,6 +145,34 @@ TEST_F(BattleLoopHandlerTest, ALeagueChangeIsAnnouncedAndScoresCombineWithTheLea
     EXPECT_EQ(loop.GetDMLeagueAppropriateCrateForWin(), "Plain");
     EXPECT_EQ(loop.GetLeagueCombinedScore(), 1350);
     log.Take(engine::LogLevel::Error);
+}
+
+/// The same, with the server framework switched on.
+class ServerLeagueTest : public BattleLoopHandlerTest {
+protected:
+    ServerLeagueTest() {
+        const std::string off = R"({"ID": "QORVX", "DefaultValue": false)";
+        nodes.replace(nodes.find(off), off.size(), R"({"ID": "QORVX", "DefaultValue": true)");
+    }
+    void SetUp() override {
+        QORVX::RegisterAsyncTypes();
+        BattleLoopHandlerTest::SetUp();
+    }
+    void TearDown() override {
+        QORVX::MultiplayerState::Reset();
+        QORVX::PlayerProfile::Reset();
+        BattleLoopHandlerTest::TearDown();
+    }
+};
+
+TEST_F(ServerLeagueTest, WithoutACachedTierTheServersLeagueCountsOnceTheFrameworkHasStarted) {
+    BattleLoopHandler& loop = Start();
+    QORVX::PlayerProfile::SetLeague(3);
+    EXPECT_EQ(loop.GetCurrentLeague(), 0); // a cached tier wins
+    Core::Data->GetProperty<std::int32_t>(std::string(BattleLoopHandler::LeagueTierCacheKey))->SetValue(-1);
+    EXPECT_EQ(loop.GetCurrentLeague(), -1);
+    QORVX::MultiplayerState::isInitialized = true;
+    EXPECT_EQ(loop.GetCurrentLeague(), 3);
 }
 
 } // namespace
