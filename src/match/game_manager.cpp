@@ -17,6 +17,7 @@
 #include "match/gameplay_settings.h"
 #include "match/level_data_manager.h"
 #include "match/level_loader.h"
+#include "match/rules/gameplay_monitor.h"
 #include "match/scenery_data_manager.h"
 #include "match/vehicle_settings_manager.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
@@ -271,8 +272,8 @@ void GameManager::RestartLevel() {
     LevelLoader::SetLevelLoading(true);
     engine::Time::SetScale(1);
     GameVisible = false;
-    // TODO(match): tell the referee that the player interrupted the level (GameplayMonitor), which resets the
-    // start lights and sets the state LoadingLevel.
+    if (GameplayMonitor::Exists())
+        GameplayMonitor::Instance()->LevelInterruptedByPlayer();
     NewGameplaySeed();
     if (const engine::Ref<engine::Scene> match = engine::Scenes::Find(MatchScene))
         engine::Scenes::SetActive(*match);
@@ -424,7 +425,8 @@ void GameManager::EndGameAnimationFinished() {
     SetState(GameState::EndGameScreen);
     GameVisible = false;
     engine::LogError("DelayedCalculateResults");
-    // TODO(match): the referee computes the results (GameplayMonitor.CalculateGameResults).
+    if (GameplayMonitor::Exists())
+        GameplayMonitor::Instance()->CalculateGameResults();
 }
 
 void GameManager::ReloadCurrentLevelsData() {
