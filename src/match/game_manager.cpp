@@ -322,6 +322,13 @@ void GameManager::HideLoading() {
 void GameManager::ResetStateParams() {
     engine::LogError("######## ResetStateParams ");
     // TODO(multiplayer): offline or single, reset the session's players and their car sequences.
+    // TODO(multiplayer): the session object applies the rules when it spawns; until it exists the match does, with
+    // the mode defaults first so that the level's own lives and car sequence stay.
+    if (const auto rulesManager = GameRulesManager::Instance(); rulesManager && rulesManager->CurrentRules) {
+        rulesManager->CurrentRules->SetRelatedSettings();
+        rulesManager->CurrentRules->ApplyLevelOverrides(GameplaySettings::LevelGroup.Value(),
+                                                        GameplaySettings::LevelName.Value());
+    }
     const auto& data = LevelDataManager::Instance().LastLoadedLevelData();
     currentLevelSettings =
         data ? std::make_shared<const LevelSettings>(LevelSettingsModifierManager::Instance().ModifySettings(
