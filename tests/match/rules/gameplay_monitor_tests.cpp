@@ -82,9 +82,10 @@ TEST_F(GameplayMonitorTest, DeathmatchPlacesFollowTheScoreAndTiesShareTheBestPla
     AddParticipants(4);
     StartMatch(GameModeType::DeathMatch);
     ASSERT_EQ(referee->GetPlayerResultCount(), 4);
-    Score(0, 40);
-    Score(1, 10);
-    Score(2, 60);
+    // The bots' scores count three quarters offline: 30, 6, 60 and 30.
+    Score(0, 30);
+    Score(1, 8);
+    Score(2, 80);
     Score(3, 40);
 
     referee->CalculateGameResults();
