@@ -263,6 +263,7 @@ void GameplayMonitor::LevelInterruptedByPlayer() {
 void GameplayMonitor::Describe(engine::TypeBuilder<GameplayMonitor>& type) {
     type.Base<engine::Component>();
     type.Command("CallTimeUp", &GameplayMonitor::CallTimeUp);
+    type.Command("GetPlayerResultCount", &GameplayMonitor::GetPlayerResultCount);
 }
 
 } // namespace holdvane
