@@ -176,6 +176,9 @@ engine::Routine GameManager::LoadingSequence(std::string levelName, std::string 
 
 engine::Routine GameManager::WaitForAwakesAndSignalLevelLoaded() {
     co_await WaitFrames(3);
+    // A match that someone else declared loaded in the meantime needs no second start.
+    if (!loadOnCreate && !isLoadingLevel && isLevelLoaded && gameState != GameState::RestartingLevel)
+        co_return;
     if (!ValidateConnectionState())
         co_return;
     // TODO(multiplayer): online, wait for the session's bots, and pass the cars of disconnected players.
@@ -193,12 +196,12 @@ engine::Routine GameManager::WaitForAwakesAndSignalLevelLoaded() {
             nextReport = static_cast<float>(engine::Time::Realtime()) + 2;
         }
         if (!setupsRequested) {
-            engine::LogError("#### REQUESTED SETUPS");
+            engine::LogInfo("#### REQUESTED SETUPS");
             setupsRequested = true;
         }
         co_await engine::RealSeconds(0.5f);
     }
-    engine::LogError("ALL CARS INITIALIZED, START WAITING FOR BUILDS ");
+    engine::LogInfo("ALL CARS INITIALIZED, START WAITING FOR BUILDS ");
     co_await VoxelCollector::WaitForRebuilds(3, true);
     GameVisible = true;
     DevicePerformanceSettings::ApplyProcessingSettings(true);
@@ -228,6 +231,7 @@ void GameManager::SignalLoadingFinished() {
     VoxelCollector::MarkGameStartTime(ElapsedTime);
     engine::LogInfo("SignalLoadingFinished");
     StartWaitingForPlayer();
+    MultiplayerInitVoxel::OnMultiplayerGameReady();
     engine::LogInfo("SignalLoadingFinished 2");
     HideLoading();
     engine::LogInfo("Core.UI.DefinedWindows.LoadingWindow.Hide()");
@@ -486,7 +490,7 @@ void GameManager::OnCreate() {
 }
 
 void GameManager::OnStart() {
-    if (!loadOnCreate && !isLoadingLevel)
+    if (!loadOnCreate && !isLoadingLevel && !isLevelLoaded)
         StartRoutine(WaitForAwakesAndSignalLevelLoaded());
 }
 

@@ -402,8 +402,12 @@ void MultiplayerInitVoxel::HandleEnginePause(bool paused) {
     HandlePause(paused, engine::Time::UnscaledNow());
 }
 
-void MultiplayerInitVoxel::HandleInstanceInit(GameManager& /*manager*/) {
-    // TODO(match): subscribe HandleLevelPreload to the manager's level-preload and restart events once it has them.
+void MultiplayerInitVoxel::HandleInstanceInit(GameManager& manager) {
+    // A manager may announce itself twice; each event keeps one subscription.
+    manager.LevelPreload.RemoveStatic(&HandleLevelPreload);
+    manager.LevelPreload.AddStatic(&HandleLevelPreload);
+    manager.GameRestart.RemoveStatic(&HandleLevelPreload);
+    manager.GameRestart.AddStatic(&HandleLevelPreload);
     HandleLevelPreload();
 }
 
