@@ -1,23 +1,76 @@
 #include "match/collections_manager.h"
 
+#include "engine/core/log.h"
+#include "engine/math/scalar.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene.h"
+#include "match/game_config.h"
 #include "match/game_manager.h"
+#include "match/level_data_manager.h"
+#include "multiplayer/multiplayer_car_controller_voxel.h"
+#include "multiplayer/multiplayer_init_voxel.h"
+#include "multiplayer/player_entity.h"
+#include "progression/live/battle_loop_handler.h"
+
+#include <algorithm>
+#include <charconv>
 
 namespace holdvane {
 
-float CarCollection::Get(std::string_view key) const {
-    const auto found = values.find(key);
-    return found == values.end() ? 0.f : found->second;
+namespace {
+
+/// Keys that keep the best value rather than a sum.
+constexpr std::string_view MaxKeys[] = {"CoinsMultiplier",  "DriftMultiplier",   "StuntMultiplier",
+                                        "DriftTimeLongest", "DriftScoreHighest", "StuntScoreHighest"};
+
+bool IsMaxKey(std::string_view key) {
+    return std::ranges::find(MaxKeys, key) != std::end(MaxKeys);
 }
 
-void CarCollection::Add(std::string_view key, float amount) {
-    const auto found = values.find(key);
-    if (found == values.end())
-        values.emplace(std::string(key), amount);
-    else
-        found->second += amount;
+} // namespace
+
+// --- One car ------------------------------------------------------------------------------------------------------
+
+int CarCollection::Get(std::string_view key) const {
+    const auto found = collection.find(key);
+    return found == collection.end() ? 0 : found->second;
 }
+
+void CarCollection::Add(std::string_view key, int amount) {
+    if (key.empty())
+        return;
+    const auto found = collection.find(key);
+    if (found == collection.end())
+        collection.emplace(std::string(key), amount);
+    else
+        found->second = engine::WrappingAdd(found->second, amount);
+}
+
+void CarCollection::Max(std::string_view key, int amount) {
+    if (key.empty())
+        return;
+    const auto found = collection.find(key);
+    if (found == collection.end())
+        collection.emplace(std::string(key), amount);
+    else
+        found->second = std::max(found->second, amount);
+}
+
+void CarCollection::Set(std::string_view key, int amount) {
+    if (key.empty())
+        return;
+    collection.insert_or_assign(std::string(key), amount);
+}
+
+void KillsMonitor::Reset() {
+    killsMonitorActive = false;
+    lastKillTime = 0;
+    duration = 0;
+    currentKillMultiplier = 0;
+    lastKillMultiplier = 0;
+}
+
+// --- Lifetime -----------------------------------------------------------------------------------------------------
 
 engine::Ref<CollectionsManager> CollectionsManager::Instance() {
     if (!instance)
@@ -30,27 +83,256 @@ void CollectionsManager::OnCreate() {
         instance = this;
 }
 
+void CollectionsManager::OnStart() {
+    MultiplayerInitVoxel::OnNewCarRegistered.Add(this, &CollectionsManager::OnCarRegistered);
+    LevelDataManager::Instance().LevelLoadingStarted.Add(this, &CollectionsManager::OnLevelLoadingStarted);
+    // Cars that registered before the ledger started still get their monitors.
+    for (const auto& car : MultiplayerInitVoxel::cars)
+        if (car)
+            OnCarRegistered(*car);
+}
+
 void CollectionsManager::OnDestroy() {
+    MultiplayerInitVoxel::OnNewCarRegistered.Remove(this, &CollectionsManager::OnCarRegistered);
+    LevelDataManager::Instance().LevelLoadingStarted.Remove(this, &CollectionsManager::OnLevelLoadingStarted);
+    CarCollected.Clear();
+    EntityCollected.Clear();
+    TeamCollected.Clear();
     if (instance.Get() == this)
         instance = {};
 }
 
-void CollectionsManager::NewCollect(int playerID, const engine::Vector3&, std::string_view type, float amount, bool,
-                                    bool force) {
+void CollectionsManager::OnCarRegistered(MultiplayerCarControllerVoxel& car) {
+    const int id = car.networkingID();
+    if (std::ranges::none_of(multiplierMonitor, [&](const MultiplierMonitor& m) { return m.viewID == id; }))
+        multiplierMonitor.push_back({.viewID = id});
+    if (std::ranges::none_of(killMonitors, [&](const KillsMonitor& m) { return m.viewID == id; }))
+        killMonitors.push_back({.viewID = id});
+}
+
+void CollectionsManager::OnLevelLoadingStarted() {
+    ResetCollections();
+    // View ids are handed out again from the start at each load, so a streak of the last match must not carry
+    // over to the car that takes its id: fresh monitors for the cars there are, and for those that register later.
+    killMonitors.clear();
+    multiplierMonitor.clear();
+    for (const auto& car : MultiplayerInitVoxel::cars)
+        if (car)
+            OnCarRegistered(*car);
+    coinsMultiplayerDuration = 1;
+    std::string text;
+    if (GameConfigDataManager::TryGetCustomParameterForCurrentLevel("ScoreMultiplierTime", text)) {
+        float value = 0;
+        const char* end = text.data() + text.size();
+        if (const auto [stop, error] = std::from_chars(text.data(), end, value); error == std::errc() && stop == end)
+            coinsMultiplayerDuration = value;
+    }
+}
+
+// --- Counting -----------------------------------------------------------------------------------------------------
+
+float CollectionsManager::MatchClock() const {
+    const auto match = GameManager::Instance();
+    return match ? match->ElapsedTime : 0.f;
+}
+
+void CollectionsManager::NewCollect(int playerID, const engine::Vector3&, std::string_view type, float amount,
+                                    bool broadcast, bool force) {
+    if (playerID < 0)
+        return;
     const auto match = GameManager::Instance();
     if (!force && !(match && match->State() == GameState::Playing))
         return;
-    // TODO(multiplayer): with broadcast, online, send the change to the other peers.
-    GetCarCollection(playerID).Add(type, amount);
-    Collected.Raise(playerID, std::string(type), amount);
+    Apply(playerID, std::string(type), engine::ToInt(amount), broadcast);
 }
 
+void CollectionsManager::Apply(int playerID, const std::string& type, int amount, bool broadcast) {
+    CarCollection& table = GetCarCollection(playerID);
+    if (type == "DMScore") {
+        NewCollect(playerID, engine::Vector3(0), "MapDamage", static_cast<float>(amount), broadcast, false);
+        amount = ScaleBotScore(playerID, amount);
+        table.Add(type, amount);
+    } else if (type == "Score") {
+        if (amount > 0)
+            amount *= IncreaseMultiplier(playerID);
+        table.Add(type, amount);
+        // TODO(hud): the local player's score pop-up at the screen centre, with "x" and the multiplier above 1.
+    } else if (IsMaxKey(type)) {
+        table.Max(type, amount);
+    } else {
+        if (type == "KillingBlow") {
+            const auto car = MultiplayerInitVoxel::GetCar(playerID);
+            if (car && car->IsLocalCar())
+                IncreaseKillMultiplier(playerID);
+        }
+        table.Add(type, amount);
+    }
+    // TODO(multiplayer): online with `broadcast`, send (playerID, type, amount) to the other peers, whose
+    // networked player hands it to ReceiveCollect.
+    (void)broadcast;
+    Raise(type, table, amount);
+}
+
+void CollectionsManager::ReceiveCollect(int playerID, const std::string& type, int amount) {
+    if (playerID < 0)
+        return;
+    CarCollection& table = GetCarCollection(playerID);
+    // The sender has already applied the key's rules (and sends its "MapDamage" of its own).
+    if (IsMaxKey(type))
+        table.Max(type, amount);
+    else
+        table.Add(type, amount);
+    Raise(type, table, amount);
+}
+
+void CollectionsManager::Raise(const std::string& type, CarCollection& table, int amount) {
+    CarCollected.Raise(type, table, amount);
+    const auto entity = MultiplayerInitVoxel::GetEntityFromCarID(table.carID);
+    EntityCollected.Raise(type, entity.get(), amount);
+    TeamCollected.Raise(type, entity ? entity->Team.get() : nullptr, amount);
+}
+
+int CollectionsManager::ScaleBotScore(int playerID, int amount) const {
+    // TODO(multiplayer): also online while the session counts at most one participant.
+    if (MultiplayerInitVoxel::UseMultiplayer())
+        return amount;
+    const auto entity = MultiplayerInitVoxel::GetEntityFromCarID(playerID);
+    if (!MultiplayerInitVoxel::GetCar(playerID) || !entity || entity->entityType != EntityType::LocalBot)
+        return amount;
+    const BattleLoopHandler* battles = BattleLoopHandler::Instance();
+    const float divisor = battles && battles->HasWonLastLeagueGame() ? 3.f : 4.f;
+    const float factor = static_cast<float>(MultiplayerInitVoxel::GetGameplayTier()) / divisor + 0.75f;
+    return engine::ToInt(std::trunc(factor * static_cast<float>(amount)));
+}
+
+int CollectionsManager::IncreaseMultiplier(int playerID) {
+    for (MultiplierMonitor& monitor : multiplierMonitor)
+        if (monitor.viewID == playerID) {
+            monitor.coinsMultiplierActive = true;
+            monitor.lastCoinsPickupTime = MatchClock();
+            return ++monitor.currentCoinsMultiplier;
+        }
+    return 1;
+}
+
+void CollectionsManager::IncreaseKillMultiplier(int playerID) {
+    for (KillsMonitor& monitor : killMonitors)
+        if (monitor.viewID == playerID) {
+            monitor.killsMonitorActive = true;
+            monitor.lastKillTime = MatchClock();
+            if (monitor.currentKillMultiplier < KillsMonitor::maxTier) {
+                ++monitor.currentKillMultiplier;
+                // TODO(hud): the cool-down of each level from the kill-multiplier configuration.
+                monitor.duration = killChainCoolDown;
+            }
+            return;
+        }
+}
+
+void CollectionsManager::OnFrame() {
+    if (GameManager::Exists())
+        UpdateMonitors();
+}
+
+void CollectionsManager::UpdateMonitors() {
+    const float now = MatchClock();
+    // Collects below may register nothing new, but index rather than iterate in case a handler adds a car.
+    for (std::size_t i = 0; i < multiplierMonitor.size(); ++i) {
+        MultiplierMonitor& monitor = multiplierMonitor[i];
+        if (!monitor.coinsMultiplierActive || now - monitor.lastCoinsPickupTime <= coinsMultiplayerDuration)
+            continue;
+        monitor.coinsMultiplierActive = false;
+        const int reached = monitor.currentCoinsMultiplier;
+        monitor.currentCoinsMultiplier = 0;
+        NewCollect(monitor.viewID, engine::Vector3(0), "CoinsMultiplier", static_cast<float>(reached), true, false);
+    }
+    for (std::size_t i = 0; i < killMonitors.size(); ++i) {
+        KillsMonitor& monitor = killMonitors[i];
+        if (!monitor.killsMonitorActive)
+            continue;
+        bool wroteLevel = false;
+        if (monitor.lastKillMultiplier < monitor.currentKillMultiplier) {
+            monitor.lastKillMultiplier = monitor.currentKillMultiplier;
+            wroteLevel = true;
+            const int viewID = monitor.viewID;
+            NewCollect(viewID, engine::Vector3(0), "KillMultiplier" + std::to_string(monitor.currentKillMultiplier), 1,
+                       true, false);
+        }
+        KillsMonitor& current = killMonitors[i];
+        if (current.currentKillMultiplier >= KillsMonitor::maxTier && wroteLevel)
+            current.Reset();
+        else if (now - current.lastKillTime > current.duration)
+            current.Reset();
+    }
+}
+
+// --- Tables and sums ----------------------------------------------------------------------------------------------
+
 CarCollection& CollectionsManager::GetCarCollection(int playerID) {
-    return collections[playerID];
+    if (playerID == -1)
+        engine::LogError("wrong collection requested");
+    for (const auto& table : collections)
+        if (table->carID == playerID)
+            return *table;
+    return *collections.emplace_back(std::make_unique<CarCollection>(playerID));
+}
+
+int CollectionsManager::GetEntityCollectionCount(int entityID, std::string_view key) {
+    return GetEntityCollectionCount(MultiplayerInitVoxel::GetEntity(entityID).get(), key);
+}
+
+int CollectionsManager::GetEntityCollectionCount(const PlayerEntity* entity, std::string_view key) {
+    if (!entity) {
+        engine::LogError("Entity Collection Error, Entity was null");
+        return 0;
+    }
+    int sum = 0;
+    for (const int carID : entity->GetAllCarIDs())
+        sum = engine::WrappingAdd(sum, GetCarCollection(carID).Get(key));
+    return sum;
+}
+
+int CollectionsManager::GetTeamCollectionCount(int teamID, std::string_view key) {
+    const auto members = MultiplayerInitVoxel::GetAllTeamEntities(teamID);
+    if (members.empty()) {
+        engine::LogError("Team with ID {} not found or was empty!", teamID);
+        return 0;
+    }
+    int sum = 0;
+    for (const auto& member : members)
+        sum = engine::WrappingAdd(sum, GetEntityCollectionCount(member.get(), key));
+    return sum;
+}
+
+int CollectionsManager::GetTotalCollectionCount(std::string_view key) {
+    int sum = 0;
+    for (const auto& entity : MultiplayerInitVoxel::PlayerEntities)
+        if (entity)
+            sum = engine::WrappingAdd(sum, GetEntityCollectionCount(entity.get(), key));
+    return sum;
+}
+
+int CollectionsManager::GetScore(int playerID) const {
+    for (const auto& table : collections)
+        if (table->carID == playerID)
+            return table->Get("Score");
+    return 0;
+}
+
+bool CollectionsManager::RemoveCollection(int playerID) {
+    return std::erase_if(collections, [&](const auto& table) { return table->carID == playerID; }) > 0;
+}
+
+void CollectionsManager::ResetCollections() {
+    // TODO(match): the significant collectibles' counters and the bots' target records, once collectibles exist.
+    for (const auto& table : collections)
+        table->collection.clear();
 }
 
 void CollectionsManager::Describe(engine::TypeBuilder<CollectionsManager>& type) {
     type.Base<engine::Component>();
+    type.Field("coinsMultiplayerDuration", &CollectionsManager::coinsMultiplayerDuration);
+    type.Field("killChainCoolDown", &CollectionsManager::killChainCoolDown);
 }
 
 } // namespace holdvane

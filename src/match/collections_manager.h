@@ -5,46 +5,119 @@
 #include "engine/scene/component.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace holdvane {
 
-/// One player's counters of a match, by collection key ("StuntsLanded", "DamageTaken").
+class PlayerEntity;
+class TeamEntity;
+class MultiplayerCarControllerVoxel;
+
+/// One car's counters of a match, by collection key ("StuntsLanded", "DamageTaken"). An empty key is ignored.
 class CarCollection {
 public:
-    /// 0 for a key never counted.
-    float Get(std::string_view key) const;
-    void Add(std::string_view key, float amount);
+    explicit CarCollection(int id = -1) : carID(id) {}
 
-private:
-    std::map<std::string, float, std::less<>> values;
+    /// 0 for a key never counted.
+    int Get(std::string_view key) const;
+    void Add(std::string_view key, int amount);
+    /// Keeps the larger of the stored and the new value.
+    void Max(std::string_view key, int amount);
+    void Set(std::string_view key, int amount);
+
+    int carID = -1; ///< the car's view id
+    std::map<std::string, int, std::less<>> collection;
 };
 
-/// The match's counters of every player; each score is one. Counting happens only while the match is played,
-/// unless forced.
+/// A car's score streak: each pickup within the streak's time counts once more than the one before.
+struct MultiplierMonitor {
+    int viewID = -1;
+    bool coinsMultiplierActive = false;
+    float lastCoinsPickupTime = 0; ///< s of match time
+    int currentCoinsMultiplier = 0;
+};
+
+/// A car's chain of kills, each within the cool-down of the level before, up to `maxTier`.
+struct KillsMonitor {
+    static constexpr int maxTier = 5;
+    void Reset();
+
+    int viewID = -1;
+    bool killsMonitorActive = false;
+    float lastKillTime = 0; ///< s of match time
+    float duration = 0;     ///< s
+    int currentKillMultiplier = 0;
+    /// The last chain level already counted.
+    int lastKillMultiplier = 0;
+};
+
+/// Every count of the running match, one table per car addressed by its view id; a participant's, a team's and the
+/// match's counts are sums over their cars. Counting happens only while the match is played, unless forced. Some
+/// keys have rules of their own: "DMScore" also counts as "MapDamage" and is scaled for bots offline, "Score" runs
+/// in streaks, "KillingBlow" builds kill chains, and the best-of keys keep their maximum.
 class CollectionsManager : public engine::Component {
 public:
-    /// The match's manager; null outside a match.
+    /// The match's ledger; null outside a match.
     static engine::Ref<CollectionsManager> Instance();
+    static bool Exists() { return static_cast<bool>(instance); }
 
-    /// Adds `amount` to the player's counter `type`. With `broadcast` the other peers count it too.
+    /// Counts `amount` (whole units, truncated) for the car `playerID` under `type`. With `broadcast` the other
+    /// peers count it too.
     void NewCollect(int playerID, const engine::Vector3& position, std::string_view type, float amount, bool broadcast,
                     bool force);
-    /// The player's record, made on first use.
-    CarCollection& GetCarCollection(int playerID);
+    /// A count that another peer has made final: stored as it is, without running the key's rules again.
+    void ReceiveCollect(int playerID, const std::string& type, int amount);
 
-    /// Player id, key and the amount added.
-    engine::Event<int, const std::string&, float> Collected;
+    /// The car's table, made on first use.
+    CarCollection& GetCarCollection(int playerID);
+    int GetCarCollectionCount(int playerID, std::string_view key) { return GetCarCollection(playerID).Get(key); }
+    /// Over all the participant's cars; 0, logged, for no participant.
+    int GetEntityCollectionCount(int entityID, std::string_view key);
+    int GetEntityCollectionCount(const PlayerEntity* entity, std::string_view key);
+    int GetTeamCollectionCount(int teamID, std::string_view key);
+    int GetTotalCollectionCount(std::string_view key);
+    /// "Score" of a car that has a table; makes none.
+    int GetScore(int playerID) const;
+    bool RemoveCollection(int playerID);
+    /// Empties every table; the tables stay.
+    void ResetCollections();
+
+    /// Key, table and the amount counted.
+    engine::Event<const std::string&, CarCollection&, int> CarCollected;
+    /// Key, the participant that owns the car (null for none) and the amount counted.
+    engine::Event<const std::string&, PlayerEntity*, int> EntityCollected;
+    engine::Event<const std::string&, TeamEntity*, int> TeamCollected;
+
+    /// s a score streak lasts after its last pickup; a level may set "ScoreMultiplierTime".
+    float coinsMultiplayerDuration = 1;
+    /// s a kill chain waits for its next kill.
+    float killChainCoolDown = 5;
 
     static void Describe(engine::TypeBuilder<CollectionsManager>& type);
 
 protected:
     void OnCreate() override;
+    void OnStart() override;
+    void OnFrame() override;
     void OnDestroy() override;
 
 private:
-    std::map<int, CarCollection> collections;
+    void Apply(int playerID, const std::string& type, int amount, bool broadcast);
+    void Raise(const std::string& type, CarCollection& table, int amount);
+    int ScaleBotScore(int playerID, int amount) const;
+    int IncreaseMultiplier(int playerID);
+    void IncreaseKillMultiplier(int playerID);
+    void UpdateMonitors();
+    void OnCarRegistered(MultiplayerCarControllerVoxel& car);
+    void OnLevelLoadingStarted();
+    float MatchClock() const;
+
+    std::vector<std::unique_ptr<CarCollection>> collections;
+    std::vector<MultiplierMonitor> multiplierMonitor;
+    std::vector<KillsMonitor> killMonitors;
     static inline engine::Ref<CollectionsManager> instance;
 };
 

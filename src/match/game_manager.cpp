@@ -17,6 +17,7 @@
 #include "match/gameplay_settings.h"
 #include "match/level_data_manager.h"
 #include "match/level_loader.h"
+#include "match/rules/gameplay_monitor.h"
 #include "match/scenery_data_manager.h"
 #include "match/vehicle_settings_manager.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
@@ -275,8 +276,8 @@ void GameManager::RestartLevel() {
     LevelLoader::SetLevelLoading(true);
     engine::Time::SetScale(1);
     GameVisible = false;
-    // TODO(match): tell the referee that the player interrupted the level (GameplayMonitor), which resets the
-    // start lights and sets the state LoadingLevel.
+    if (GameplayMonitor::Exists())
+        GameplayMonitor::Instance()->LevelInterruptedByPlayer();
     NewGameplaySeed();
     if (const engine::Ref<engine::Scene> match = engine::Scenes::Find(MatchScene))
         engine::Scenes::SetActive(*match);
@@ -325,6 +326,13 @@ void GameManager::HideLoading() {
 void GameManager::ResetStateParams() {
     engine::LogError("######## ResetStateParams ");
     // TODO(multiplayer): offline or single, reset the session's players and their car sequences.
+    // TODO(multiplayer): the session object applies the rules when it spawns; until it exists the match does, with
+    // the mode defaults first so that the level's own lives and car sequence stay.
+    if (const auto rulesManager = GameRulesManager::Instance(); rulesManager && rulesManager->CurrentRules) {
+        rulesManager->CurrentRules->SetRelatedSettings();
+        rulesManager->CurrentRules->ApplyLevelOverrides(GameplaySettings::LevelGroup.Value(),
+                                                        GameplaySettings::LevelName.Value());
+    }
     const auto& data = LevelDataManager::Instance().LastLoadedLevelData();
     currentLevelSettings =
         data ? std::make_shared<const LevelSettings>(LevelSettingsModifierManager::Instance().ModifySettings(
@@ -428,7 +436,8 @@ void GameManager::EndGameAnimationFinished() {
     SetState(GameState::EndGameScreen);
     GameVisible = false;
     engine::LogError("DelayedCalculateResults");
-    // TODO(match): the referee computes the results (GameplayMonitor.CalculateGameResults).
+    if (GameplayMonitor::Exists())
+        GameplayMonitor::Instance()->CalculateGameResults();
 }
 
 void GameManager::ReloadCurrentLevelsData() {

@@ -8,6 +8,7 @@
 #include "match/game_rules_manager.h"
 #include "match/gameplay_settings.h"
 #include "match/level_data_manager.h"
+#include "match/level_groups.h"
 #include "progression/loot/custom_random.h"
 
 #include <algorithm>
@@ -71,9 +72,88 @@ void GameRulesCommands::PickRandomBattleLevel(bool, int playerTier, bool isLowMe
     GameplaySettings::LevelName.SetValue(count > 0 ? candidates[static_cast<std::size_t>(index)] : FallbackLevel);
 }
 
+void GameRulesCommands::SetMode(GameModeType mode) {
+    GameRules::SetGameModeType(mode);
+}
+
+namespace {
+
+/// The position `step` places on from `current` in `list` (the first when absent), wrapping round.
+std::size_t Stepped(const std::vector<std::string>& list, const std::string& current, bool next) {
+    const auto found = std::ranges::find(list, current);
+    const std::size_t at = found == list.end() ? 0 : static_cast<std::size_t>(found - list.begin());
+    return (at + (next ? 1 : list.size() - 1)) % list.size();
+}
+
+bool IsChallengeGroup(const std::string& group) {
+    return group.find("Challenge") != std::string::npos;
+}
+
+} // namespace
+
+void GameRulesCommands::SwapLevel(bool next) {
+    const auto& levels = LevelDataManager::Instance().GetLevelList(GameplaySettings::LevelGroup.Value());
+    if (levels.empty())
+        return;
+    GameplaySettings::LevelName.SetValue(levels[Stepped(levels, GameplaySettings::LevelName.Value(), next)]);
+}
+
+void GameRulesCommands::StepGroup(bool next, bool skipChallenges) {
+    const std::vector<std::string> groups = LevelGroups::GetAllIDs();
+    if (groups.empty())
+        return;
+    std::string group = GameplaySettings::LevelGroup.Value();
+    // At most one round, so that a list of challenges only leaves the group as it was.
+    for (std::size_t tries = 0; tries < groups.size(); ++tries) {
+        group = groups[Stepped(groups, group, next)];
+        if (!skipChallenges || !IsChallengeGroup(group))
+            break;
+    }
+    if (skipChallenges && IsChallengeGroup(group))
+        return;
+    GameplaySettings::LevelGroup.SetValue(group);
+    const auto& levels = LevelDataManager::Instance().GetLevelList(group);
+    GameplaySettings::LevelName.SetValue(levels.empty() ? std::string() : levels.front());
+    if (const auto manager = GameRulesManager::Instance(); manager && manager->CurrentRules)
+        manager->CurrentRules->UpdateGameModeBasedOnLevelGroup(true);
+}
+
+void GameRulesCommands::SwapLevelGroup(bool next) {
+    StepGroup(next, true);
+}
+
+void GameRulesCommands::SwapLevelGroupWithChallenges(bool next) {
+    StepGroup(next, false);
+}
+
+void GameRulesCommands::SwapOutOfChallengeMode() {
+    if (IsChallengeGroup(GameplaySettings::LevelGroup.Value()))
+        SwapLevelGroup(true);
+}
+
+void GameRulesCommands::SetMultiplayerDefaultsIfNecessary() {
+    SwapOutOfChallengeMode();
+    if (GameplaySettings::LevelName.Value().empty())
+        GameplaySettings::LevelName.SetValue(FallbackLevel);
+}
+
 void GameRulesCommands::Describe(engine::TypeBuilder<GameRulesCommands>& type) {
     type.Command("SetGameModeType", &GameRulesCommands::SetGameModeType);
     type.Command("PickRandomBattleLevel", &GameRulesCommands::PickRandomBattleLevel);
+    type.Command("SetGameModeTypeToChallenges", &GameRulesCommands::SetGameModeTypeToChallenges);
+    type.Command("SetGameModeTypeToFreedrive", &GameRulesCommands::SetGameModeTypeToFreedrive);
+    type.Command("SetGameModeTypeToDailyChallenge", &GameRulesCommands::SetGameModeTypeToDailyChallenge);
+    type.Command("SetGameModeTypeToMultiScore", &GameRulesCommands::SetGameModeTypeToMultiScore);
+    type.Command("SetGameModeTypeToMultiRace", &GameRulesCommands::SetGameModeTypeToMultiRace);
+    type.Command("SetGameModeTypeToMultiDeathMatch", &GameRulesCommands::SetGameModeTypeToMultiDeathMatch);
+    type.Command("SetGameModeTypeToMultiLMS", &GameRulesCommands::SetGameModeTypeToMultiLMS);
+    type.Command("SetGameModeTypeToSingleRace", &GameRulesCommands::SetGameModeTypeToSingleRace);
+    type.Command("SetGameModeTypeToSingleScore", &GameRulesCommands::SetGameModeTypeToSingleScore);
+    type.Command("SwapLevel", &GameRulesCommands::SwapLevel);
+    type.Command("SwapLevelGroup", &GameRulesCommands::SwapLevelGroup);
+    type.Command("SwapLevelGroupWithChallenges", &GameRulesCommands::SwapLevelGroupWithChallenges);
+    type.Command("SwapOutOfChallengeMode", &GameRulesCommands::SwapOutOfChallengeMode);
+    type.Command("SetMultiplayerDefaultsIfNecessary", &GameRulesCommands::SetMultiplayerDefaultsIfNecessary);
 }
 
 } // namespace holdvane

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "match/game_mode_type.h"
+
 #include <string>
 #include <vector>
 
@@ -25,7 +27,33 @@ public:
     /// with the player's data, so the introduction runs once per profile.
     static void PickRandomBattleLevel(bool withBots, int playerTier, bool isLowMemory);
 
+    static void SetGameModeTypeToChallenges() { SetMode(GameModeType::Challenge); }
+    static void SetGameModeTypeToFreedrive() { SetMode(GameModeType::FreeDrive); }
+    static void SetGameModeTypeToDailyChallenge() { SetMode(GameModeType::DailyChallenge); }
+    static void SetGameModeTypeToMultiScore() { SetMode(GameModeType::Score); }
+    static void SetGameModeTypeToMultiRace() { SetMode(GameModeType::Race); }
+    static void SetGameModeTypeToMultiDeathMatch() { SetMode(GameModeType::DeathMatch); }
+    static void SetGameModeTypeToMultiLMS() { SetMode(GameModeType::LastManStanding); }
+    static void SetGameModeTypeToSingleRace() { SetMode(GameModeType::Race); }
+    static void SetGameModeTypeToSingleScore() { SetMode(GameModeType::Score); }
+
+    /// The next or previous level of the current group, wrapping round; a level not in the list counts as the
+    /// first. Nothing happens in a group without levels.
+    static void SwapLevel(bool next);
+    /// The next or previous configured group, passing over challenge groups, and its first level. Stays put when
+    /// every group is a challenge.
+    static void SwapLevelGroup(bool next);
+    /// As `SwapLevelGroup`, challenge groups included; the match uses it to go on to the next level.
+    static void SwapLevelGroupWithChallenges(bool next);
+    static void SwapOutOfChallengeMode();
+    /// Out of a challenge group, and "level01" when no level is chosen.
+    static void SetMultiplayerDefaultsIfNecessary();
+
     static void Describe(engine::TypeBuilder<GameRulesCommands>& type);
+
+private:
+    static void SetMode(GameModeType mode);
+    static void StepGroup(bool next, bool skipChallenges);
 };
 
 } // namespace holdvane

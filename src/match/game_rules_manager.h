@@ -4,32 +4,72 @@
 #include "engine/scene/component.h"
 #include "match/game_mode_type.h"
 
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace holdvane {
 
-/// The rules of the current match: how many lives a driver has, whether falling off the arena kills, and the share
-/// of its health at which a car is destroyed.
+enum class TimeFlow : std::int32_t;
+
+/// The rules of the current match: its mode, how many lives and cars a driver has, how many laps a race has, its
+/// time limit, whether falling off the arena kills, what a reset costs and the share of its health at which a car
+/// is destroyed. A match starts from the mode defaults (`SetRelatedSettings`) and then takes its level's parameters
+/// (`ApplyLevelOverrides`), in that order, so that a level's own values win.
 class GameRules {
 public:
     /// The defaults every mode starts from; the car damage registry takes the death threshold from them.
     void SetRelatedSettings();
+    /// The level's target time and its parameters "RaceLaps", "ResetCost", "Lives" and "CarSequenceID".
+    void ApplyLevelOverrides(const std::string& levelGroup, const std::string& levelName);
+    /// Caps the car count at the length of the configured sequence.
+    void RefreshCarSequenceCount();
+    /// The mode named in the group of the gameplay settings ("Single_DeathMatch"); a group that names none keeps
+    /// the mode. With `upload` the level's rules go to the other peers.
+    void UpdateGameModeBasedOnLevelGroup(bool upload);
     /// New rules with the defaults set.
     static std::shared_ptr<GameRules> GetDefault();
 
     /// The running game mode.
     static GameModeType GetGameModeType() { return gameModeType; }
-    static void SetGameModeType(GameModeType type) { gameModeType = type; }
+    /// Logged, as mode changes are rare and decide the whole match.
+    static void SetGameModeType(GameModeType type);
+    bool IsDailyChallenge() const { return gameModeType == GameModeType::DailyChallenge; }
+    bool IsFreedrive() const { return gameModeType == GameModeType::FreeDrive; }
+    /// Free driving and tutorials have no end.
+    bool IsGameplayEndless() const;
+    bool IsCarSequenceBased() const { return !CarSequenceID.empty() && CarSequenceCount() > 0; }
+    /// Every match clock counts down; the configuration is made to agree.
+    TimeFlow GetTimeFlow() const;
+    /// The mode names in order, after "None" when `includeEmpty`.
+    static std::vector<std::string> GetGameModesList(bool includeEmpty);
 
+    /// The level's "MaxCarCount" when it sets one, else the rules' count.
+    int CarSequenceCount() const;
+    void SetCarSequenceCount(int count) { carSequenceCount = count; }
+
+    /// The car sequence every match drives after the defaults.
+    static constexpr const char* DefaultSequenceID = "DeathMatch";
+
+    std::string CarSequenceID;
     int LivesLimit = 5;
+    int RaceLaps = 1;
+    /// -1 leaves the reset button's configured cost of the mode.
+    int ResetBaseCost = 0;
+    int ResetPenalty = 0;
     /// A car counts as destroyed once it has lost this share of its health.
     float DeathThreshold = 0.4f;
+    float TimeLimit = 0; ///< s
+    bool DestructibleFloor = false;
     bool FallingKills = true;
 
     static void Describe(engine::TypeBuilder<GameRules>& type);
 
 private:
-    // TODO(multiplayer): the networked session object holds the mode, so that every peer plays by the master's.
+    int carSequenceCount = 0;
+    // TODO(multiplayer): the networked session object holds the rule values, so that every peer plays by the
+    // master's.
     static inline GameModeType gameModeType = GameModeType::Race;
 };
 
@@ -40,6 +80,8 @@ public:
     /// The registered manager, else the first in the loaded scenes; null outside a match.
     static engine::Ref<GameRulesManager> Instance();
     static bool Exists() { return static_cast<bool>(instance); }
+    /// Online, the master shares the level's laps, reset cost and lives through the session.
+    static void UploadRules();
 
     /// Made with the defaults when the scene gives none.
     std::shared_ptr<GameRules> CurrentRules;

@@ -14,6 +14,7 @@
 #include "match/level_data.h"
 #include "match/level_element.h"
 #include "match/level_groups.h"
+#include "match/rules/gameplay_monitor.h"
 #include "match/static_batching_after_level_loaded.h"
 #include "match/vehicle_settings_manager.h"
 
@@ -31,7 +32,7 @@ void RegisterMatchTypes() {
     engine::TypeRegistry::Add<DifficultyParams, Difficulty, DifficultiesConfigNode, Difficulties>();
     engine::TypeRegistry::Add<StaticBatchingAfterLevelLoaded, StaticBatchingAfterLevelLoadedObstacles, GameplayCommands,
                               GameRulesCommands>();
-    engine::TypeRegistry::Add<GameRules, GameRulesManager>();
+    engine::TypeRegistry::Add<GameRules, GameRulesManager, GameplayMonitor>();
 }
 
 } // namespace holdvane

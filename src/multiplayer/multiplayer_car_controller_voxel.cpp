@@ -8,6 +8,7 @@
 #include "level/reset/car_reset_platform.h"
 #include "match/collections_manager.h"
 #include "match/game_manager.h"
+#include "match/rules/gameplay_monitor.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "multiplayer/player_entity.h"
 #include "multiplayer/player_reset_modifications.h"
@@ -246,7 +247,10 @@ void MultiplayerCarControllerVoxel::CarryOutDeath() {
         // The participant is out.
         if (entity)
             entity->SetFinished(true);
-        // TODO(multiplayer): the owner's RpcPlayerFinished(entityID) once networked players exist.
+        // TODO(multiplayer): the owner's RpcPlayerFinished(entityID) once networked players exist; until then this
+        // device tells its own referee.
+        if (entity && GameplayMonitor::Exists())
+            GameplayMonitor::Instance()->OnPlayerEliminated(entity->EntityID);
         DisablePlayerControl();
         return;
     }

@@ -1,0 +1,295 @@
+#include "match/rules/game_mode_result.h"
+
+#include "engine/core/log.h"
+#include "engine/math/scalar.h"
+#include "engine/math/vector.h"
+#include "foundation/util/text_utils.h"
+#include "match/collections_manager.h"
+#include "match/game_manager.h"
+#include "match/game_mode_type.h"
+#include "multiplayer/multiplayer_car_controller_voxel.h"
+#include "multiplayer/player_entity.h"
+#include "progression/loot/custom_random.h"
+
+#include <algorithm>
+
+namespace holdvane {
+
+namespace {
+
+float ElapsedMatchTime() {
+    const auto match = GameManager::Instance();
+    return match ? match->ElapsedTime : 0.f;
+}
+
+float Clamp01(float value) {
+    return std::clamp(value, 0.f, 1.f);
+}
+
+/// Scores of those who left early sort below every real score.
+constexpr float LeftEarlyValue = -100000;
+
+} // namespace
+
+// --- Base ---------------------------------------------------------------------------------------------------------
+
+bool GameModeResult::FinishOnce() {
+    if (Summary != ResultSummary::InProgress)
+        return false;
+    FinishTime = ElapsedMatchTime();
+    return true;
+}
+
+void GameModeResult::HasFinished() {
+    FinishOnce();
+}
+
+std::string GameModeResult::DisplayResult() const {
+    if (Disconnected)
+        return "Disconnected";
+    if (DidNotFinish)
+        return "Did Not Finish";
+    return {};
+}
+
+void GameModeResult::BoostResultOnEarlyLeave(float, float, float) {}
+
+bool GameModeResult::LeftEarly() const {
+    // TODO(multiplayer): the networked player's left-early flag while it is spawned.
+    return leftEarly;
+}
+
+void GameModeResult::SetLeftEarly(bool value) {
+    // TODO(multiplayer): also the networked player's flag while it is spawned.
+    leftEarly = value;
+}
+
+float GameModeResult::CollectedAmount(const std::string& key) const {
+    const auto collections = CollectionsManager::Instance();
+    if (!entity || !collections)
+        return 0;
+    float sum = 0;
+    for (const int carID : entity->GetAllCarIDs())
+        sum += collections->GetCarCollection(carID).Get(key);
+    return sum;
+}
+
+void GameModeResult::AddCollected(const std::string& key, float amount) const {
+    const auto collections = CollectionsManager::Instance();
+    if (!entity || !collections)
+        return;
+    const auto car = entity->GetCurrentCar();
+    if (!car)
+        return;
+    collections->NewCollect(car->networkingID(), engine::Vector3(0), key, amount, true, false);
+}
+
+bool GameModeResult::Alive() const {
+    return entity && entity->IsAlive();
+}
+
+// --- Modes --------------------------------------------------------------------------------------------------------
+
+void LMSModeResult::HasFinished() {
+    if (!FinishOnce())
+        return;
+    Summary = ResultSummary::Finished;
+    hpValue = Alive() ? entity->gameProgress() : 0.f;
+}
+
+std::string LMSModeResult::DisplayResult() const {
+    return std::to_string(FinalPlace);
+}
+
+namespace {
+
+/// Finished while a car is left, else failed without finishing.
+void EndScored(GameModeResult& result, bool alive) {
+    if (alive) {
+        result.Summary = ResultSummary::Finished;
+    } else {
+        result.DidNotFinish = true;
+        result.Summary = ResultSummary::Failed;
+    }
+}
+
+std::string ScoreText(const GameModeResult& result, int score) {
+    if (result.LeftEarly())
+        return "Left";
+    if (result.Disconnected)
+        return "Disconnected";
+    return Velmoran::TextUtils::NumberFormat(score);
+}
+
+} // namespace
+
+void DeathMatchModeResult::HasFinished() {
+    if (!FinishOnce())
+        return;
+    finalScore = engine::ToInt(CollectedAmount("DMScore"));
+    EndScored(*this, Alive());
+}
+
+float DeathMatchModeResult::SortingValue() const {
+    return LeftEarly() ? LeftEarlyValue : static_cast<float>(finalScore);
+}
+
+std::string DeathMatchModeResult::DisplayResult() const {
+    return ScoreText(*this, finalScore);
+}
+
+void DeathMatchModeResult::BoostResultOnEarlyLeave(float minFlatBonus, float maxFlatBonus, float multiplier) {
+    const float was = CollectedAmount("DMScore");
+    const float bonus = engine::Round(minFlatBonus + (maxFlatBonus - minFlatBonus) * Clamp01(CustomRandom::Float()));
+    const float boosted = engine::Round((was + bonus) * multiplier);
+    AddCollected("DMScore", boosted - was);
+}
+
+void RaceModeResult::HasFinished() {
+    if (!FinishOnce())
+        return;
+    myTime = FinishTime;
+    // TODO(multiplayer): the participant's networked race-finished flag; until then the race counts as finished
+    // when its progress has reached the line.
+    EndScored(*this, entity && entity->gameProgress() >= 1.f);
+}
+
+void RaceModeResult::ApproximateResult() {
+    if (IsFinished())
+        return;
+    FinishTime = ElapsedMatchTime();
+    const float progress = entity ? entity->gameProgress() : 0.f;
+    myTime = FinishTime / std::max(progress, MinimumProgress);
+    Summary = ResultSummary::Finished;
+}
+
+float RaceModeResult::SortingValue() const {
+    if (Disconnected)
+        return myTime - 100000;
+    if (DidNotFinish)
+        return myTime - 10000;
+    return -myTime;
+}
+
+std::string RaceModeResult::DisplayResult() const {
+    if (Disconnected || DidNotFinish)
+        return GameModeResult::DisplayResult();
+    return Velmoran::TextUtils::TimeFormater(myTime);
+}
+
+void ScoreModeResult::HasFinished() {
+    if (!FinishOnce())
+        return;
+    finalScore = engine::ToInt(CollectedAmount("Score"));
+    EndScored(*this, Alive());
+}
+
+float ScoreModeResult::SortingValue() const {
+    return LeftEarly() ? LeftEarlyValue : static_cast<float>(finalScore);
+}
+
+std::string ScoreModeResult::DisplayResult() const {
+    return ScoreText(*this, finalScore);
+}
+
+void ScoreModeResult::BoostResultOnEarlyLeave(float, float, float multiplier) {
+    const float was = CollectedAmount("Score");
+    float value = was;
+    if (multiplier > 3)
+        value += 50 * engine::Round(2 * CustomRandom::Float());
+    if (multiplier > 2)
+        multiplier = std::max(multiplier * (0.2f + 0.4f * Clamp01(CustomRandom::Float())), 1.f);
+    const int boosted = engine::RoundToInt(multiplier * value) / 50 * 50;
+    AddCollected("Score", static_cast<float>(boosted) - was);
+    engine::LogError("BoostResultOnEarlyLeave was {} // modified {} // API test {}", was, boosted,
+                     CollectedAmount("Score"));
+}
+
+void ObjectiveModeResult::Init() {
+    // TODO(match): one zeroed entry per objective registered at the referee, once levels register objectives.
+    results.clear();
+}
+
+void ObjectiveModeResult::HasFinished() {
+    if (FinishOnce())
+        Summary = ResultSummary::Finished;
+}
+
+void ObjectiveModeResult::UpdateObjectiveScore(int index, float value) {
+    if (index >= 0 && index < static_cast<int>(results.size()))
+        results[static_cast<std::size_t>(index)] = value;
+}
+
+// --- Handler ------------------------------------------------------------------------------------------------------
+
+std::unique_ptr<GameModeResultsHandlerBase> GameModeResultsHandlerBase::GetHandlerForMode(GameModeType mode) {
+    switch (mode) {
+    case GameModeType::LastManStanding: return std::make_unique<GameModeResultsHandler<LMSModeResult>>();
+    case GameModeType::DeathMatch: return std::make_unique<GameModeResultsHandler<DeathMatchModeResult>>();
+    case GameModeType::Race: return std::make_unique<GameModeResultsHandler<RaceModeResult>>();
+    case GameModeType::Score: return std::make_unique<GameModeResultsHandler<ScoreModeResult>>();
+    default: return std::make_unique<GameModeResultsHandler<ObjectiveModeResult>>();
+    }
+}
+
+void GameModeResultsHandlerBase::InitAllResults() {
+    for (GameModeResult* result : GetAllResults())
+        result->Init();
+}
+
+void GameModeResultsHandlerBase::ApproximateResults() {
+    for (GameModeResult* result : GetAllResults())
+        if (!result->IsFinished())
+            result->ApproximateResult();
+}
+
+void GameModeResultsHandlerBase::FinalizeResults() {
+    engine::LogError("FinalizeResults");
+    ApproximateResults();
+    SortResults();
+    AssignPlacements();
+}
+
+void GameModeResultsHandlerBase::AssignPlacements() {
+    const std::vector<GameModeResult*> all = GetAllResults();
+    std::size_t runStart = 0;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (i == 0 || all[i]->SortingValue() != all[i - 1]->SortingValue())
+            runStart = i;
+        all[i]->FinalPlace = static_cast<int>(runStart) + 1;
+    }
+}
+
+int GameModeResultsHandlerBase::AnyPlayersLeft() {
+    int left = 0;
+    for (const GameModeResult* result : GetAllResults())
+        left += !result->IsFinished();
+    return left;
+}
+
+int GameModeResultsHandlerBase::RealPlayersLeft() {
+    int left = 0;
+    for (const GameModeResult* result : GetAllResults())
+        left += !result->IsFinished() && result->Entity() && result->Entity()->IsPlayer();
+    return left;
+}
+
+void GameModeResultsHandlerBase::BoostResultOnEarlyLeave(float minFlatBonus, float maxFlatBonus, float multiplier) {
+    for (GameModeResult* result : GetAllResults())
+        if (!result->IsFinished())
+            result->BoostResultOnEarlyLeave(minFlatBonus, maxFlatBonus, multiplier);
+}
+
+template <class T>
+void GameModeResultsHandler<T>::SortResults() {
+    std::ranges::stable_sort(results,
+                             [](const auto& a, const auto& b) { return a->SortingValue() > b->SortingValue(); });
+}
+
+template class GameModeResultsHandler<LMSModeResult>;
+template class GameModeResultsHandler<DeathMatchModeResult>;
+template class GameModeResultsHandler<RaceModeResult>;
+template class GameModeResultsHandler<ScoreModeResult>;
+template class GameModeResultsHandler<ObjectiveModeResult>;
+
+} // namespace holdvane

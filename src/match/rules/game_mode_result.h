@@ -1,0 +1,197 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace holdvane {
+
+class PlayerEntity;
+enum class GameModeType;
+
+/// Where a participant's match stands.
+enum class ResultSummary : std::int32_t { InProgress = 0, Failed = 1, Finished = 2 };
+
+/// One participant's outcome of a match: when it finished, how it ended and the one number it is ranked by (higher
+/// is better). Each mode refines it. A result leaves InProgress once; later finishes change nothing.
+class GameModeResult {
+public:
+    virtual ~GameModeResult() = default;
+
+    const std::shared_ptr<PlayerEntity>& Entity() const { return entity; }
+    void SetEntity(std::shared_ptr<PlayerEntity> participant) { entity = std::move(participant); }
+
+    virtual void Init() {}
+    /// The participant is out or done: the finish time is the match's elapsed time, taken once.
+    virtual void HasFinished();
+    /// The end of the match for a participant still playing.
+    virtual void ApproximateResult() { HasFinished(); }
+    virtual float SortingValue() const { return FinishTime; }
+    /// The text of the end screens.
+    virtual std::string DisplayResult() const;
+    /// The match goes on while at least this many participants are in play.
+    virtual int AmountOfPlayersRequired() const { return 2; }
+    /// Whether the local participant being out ends its match online.
+    virtual bool CanLeaveEarly() const { return false; }
+    /// Makes up the score a participant would have made had everyone else not left early.
+    virtual void BoostResultOnEarlyLeave(float minFlatBonus, float maxFlatBonus, float multiplier);
+
+    bool IsFinished() const { return Summary != ResultSummary::InProgress; }
+    /// Read from the networked player while it is spawned, else the local copy.
+    bool LeftEarly() const;
+    void SetLeftEarly(bool value);
+
+    int FinalPlace = 0;   ///< 1 for the best; set when the results are finalized
+    float FinishTime = 0; ///< s of match time
+    ResultSummary Summary = ResultSummary::InProgress;
+    bool Disconnected = false;
+    bool DidNotFinish = false;
+
+protected:
+    /// The base step of `HasFinished`; true when the result was still in progress.
+    bool FinishOnce();
+    /// The participant's count of a collection key over all its cars; 0 without a participant.
+    float CollectedAmount(const std::string& key) const;
+    /// Adds to the participant's count through its current car, as a pickup would.
+    void AddCollected(const std::string& key, float amount) const;
+    bool Alive() const;
+
+    std::shared_ptr<PlayerEntity> entity;
+    bool leftEarly = false;
+};
+
+/// Last one standing: ranked by the time it lasted, with the health left breaking ties among survivors.
+class LMSModeResult : public GameModeResult {
+public:
+    void HasFinished() override;
+    float SortingValue() const override { return FinishTime + hpValue; }
+    std::string DisplayResult() const override;
+    bool CanLeaveEarly() const override { return true; }
+
+    float hpValue = 0;
+};
+
+/// Ranked by "DMScore"; leaving early ranks last.
+class DeathMatchModeResult : public GameModeResult {
+public:
+    void HasFinished() override;
+    float SortingValue() const override;
+    std::string DisplayResult() const override;
+    void BoostResultOnEarlyLeave(float minFlatBonus, float maxFlatBonus, float multiplier) override;
+
+    int finalScore = 0;
+};
+
+/// Ranked by time: finishers first, then those who did not finish, then the disconnected.
+class RaceModeResult : public GameModeResult {
+public:
+    void HasFinished() override;
+    /// A racer still on the track is ranked as if it kept its pace to the line.
+    void ApproximateResult() override;
+    float SortingValue() const override;
+    std::string DisplayResult() const override;
+    int AmountOfPlayersRequired() const override { return 1; }
+    bool CanLeaveEarly() const override { return true; }
+
+    /// Below this progress the pace is taken as this, so a racer barely off the line cannot outrank one ahead.
+    static constexpr float MinimumProgress = 0.05f;
+    float myTime = 0; ///< s
+};
+
+/// Ranked by "Score"; leaving early ranks last.
+class ScoreModeResult : public GameModeResult {
+public:
+    void HasFinished() override;
+    float SortingValue() const override;
+    std::string DisplayResult() const override;
+    int AmountOfPlayersRequired() const override { return 1; }
+    void BoostResultOnEarlyLeave(float minFlatBonus, float maxFlatBonus, float multiplier) override;
+
+    int finalScore = 0;
+};
+
+/// A level of objectives: all participants rank alike; the referee sums the points.
+class ObjectiveModeResult : public GameModeResult {
+public:
+    void Init() override;
+    void HasFinished() override;
+    float SortingValue() const override { return 0; }
+    std::string DisplayResult() const override { return {}; }
+    int AmountOfPlayersRequired() const override { return 1; }
+    bool CanLeaveEarly() const override { return true; }
+    /// Ignored for an index outside the objectives.
+    void UpdateObjectiveScore(int index, float value);
+
+    std::vector<float> results;
+};
+
+/// The results of one match, one per participant, and how they are ranked.
+class GameModeResultsHandlerBase {
+public:
+    virtual ~GameModeResultsHandlerBase() = default;
+
+    /// A new handler with the result kind of the mode; modes without one of their own use objective results.
+    static std::unique_ptr<GameModeResultsHandlerBase> GetHandlerForMode(GameModeType mode);
+
+    /// The participant's result, made on first request; never null.
+    virtual GameModeResult& GetEntityResults(const std::shared_ptr<PlayerEntity>& entity) = 0;
+    /// The participant's result, or null when it has none yet.
+    virtual GameModeResult* FindEntityResults(const PlayerEntity& entity) = 0;
+    virtual std::vector<GameModeResult*> GetAllResults() = 0;
+    virtual int AmountOfPlayersRequired() const = 0;
+    virtual bool CanLeaveEarly() const = 0;
+
+    void InitAllResults();
+    void ApproximateResults();
+    /// Approximates the unfinished, sorts from best to worst (ties keep their order) and hands out the places.
+    void FinalizeResults();
+    /// Ties share the best place of the tie, and the next value skips the shared places: 10, 5, 5, 3 give 1, 2, 2, 4.
+    void AssignPlacements();
+    /// Results still in progress, bots included.
+    int AnyPlayersLeft();
+    /// As `AnyPlayersLeft`, humans only.
+    int RealPlayersLeft();
+    void BoostResultOnEarlyLeave(float minFlatBonus, float maxFlatBonus, float multiplier);
+
+protected:
+    virtual void SortResults() = 0;
+};
+
+/// The handler for one result kind.
+template <class T>
+class GameModeResultsHandler : public GameModeResultsHandlerBase {
+public:
+    GameModeResult& GetEntityResults(const std::shared_ptr<PlayerEntity>& entity) override {
+        if (entity)
+            if (GameModeResult* found = FindEntityResults(*entity))
+                return *found;
+        auto& made = results.emplace_back(std::make_unique<T>());
+        made->SetEntity(entity);
+        return *made;
+    }
+    GameModeResult* FindEntityResults(const PlayerEntity& entity) override {
+        for (const auto& result : results)
+            if (result->Entity().get() == &entity)
+                return result.get();
+        return nullptr;
+    }
+    std::vector<GameModeResult*> GetAllResults() override {
+        std::vector<GameModeResult*> all;
+        all.reserve(results.size());
+        for (const auto& result : results)
+            all.push_back(result.get());
+        return all;
+    }
+    int AmountOfPlayersRequired() const override { return defaultResult.AmountOfPlayersRequired(); }
+    bool CanLeaveEarly() const override { return defaultResult.CanLeaveEarly(); }
+
+protected:
+    void SortResults() override;
+
+private:
+    std::vector<std::unique_ptr<T>> results;
+    T defaultResult;
+};
+
+} // namespace holdvane

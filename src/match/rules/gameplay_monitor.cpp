@@ -1,0 +1,269 @@
+#include "match/rules/gameplay_monitor.h"
+
+#include "engine/core/log.h"
+#include "engine/reflect/type_builder.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_object.h"
+#include "match/game_manager.h"
+#include "match/game_rules_manager.h"
+#include "match/rules/game_mode_result.h"
+#include "multiplayer/multiplayer_car_controller_voxel.h"
+#include "multiplayer/multiplayer_init_voxel.h"
+#include "multiplayer/player_entity.h"
+#include "progression/live/features.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace holdvane {
+
+namespace {
+
+/// The finish waits this long after the deciding moment, so that the last hit still counts.
+constexpr float FinishDelay = 0.1f; // s
+
+bool HasTimeUpWatcher(GameModeType mode) {
+    return mode == GameModeType::DeathMatch || mode == GameModeType::Race || mode == GameModeType::Score;
+}
+
+bool HasEliminationWatcher(GameModeType mode) {
+    return mode != GameModeType::Challenge && mode != GameModeType::DailyChallenge;
+}
+
+} // namespace
+
+GameplayMonitor::GameplayMonitor() = default;
+GameplayMonitor::~GameplayMonitor() = default;
+
+engine::Ref<GameplayMonitor> GameplayMonitor::Instance() {
+    if (instance)
+        return instance;
+    if (const auto found = engine::Scenes::FindComponent<GameplayMonitor>())
+        return found;
+    const auto singletons = engine::Scenes::FindWithTag("Singletons");
+    engine::SceneObject& made = engine::SceneObject::Create(
+        "GameplayMonitor",
+        singletons ? engine::Ref<engine::Transform>(&singletons->GetTransform()) : engine::Ref<engine::Transform>());
+    return made.AddComponent<GameplayMonitor>();
+}
+
+void GameplayMonitor::OnCreate() {
+    if (!instance)
+        instance = this;
+}
+
+void GameplayMonitor::OnStart() {
+    if (const auto manager = GameManager::Instance())
+        HookGameStarted(*manager);
+    else
+        GameManager::InstanceInit.Add(this, &GameplayMonitor::OnManagerCreated);
+    // TODO(multiplayer): online, take this peer's network id and answer the session's objective-progress and
+    // player-finished messages, once the session facade exists.
+}
+
+void GameplayMonitor::OnManagerCreated(GameManager& manager) {
+    GameManager::InstanceInit.Remove(this, &GameplayMonitor::OnManagerCreated);
+    HookGameStarted(manager);
+}
+
+void GameplayMonitor::HookGameStarted(GameManager& manager) {
+    watchedManager = &manager;
+    manager.GameStarted.Add(this, &GameplayMonitor::StartGameMonitoring);
+}
+
+void GameplayMonitor::OnDestroy() {
+    UnhookWatchers();
+    GameManager::InstanceInit.Remove(this, &GameplayMonitor::OnManagerCreated);
+    if (watchedManager)
+        watchedManager->GameStarted.Remove(this, &GameplayMonitor::StartGameMonitoring);
+    MonitoringStarted.Clear();
+    resultHandler.reset();
+    if (instance.Get() == this)
+        instance = {};
+}
+
+void GameplayMonitor::StartGameMonitoring() {
+    UnhookWatchers();
+    currentGameMode = GameRules::GetGameModeType();
+    MultiplayerInitVoxel::OnCarUnregistered.Add(this, &GameplayMonitor::OnCarUnregistered);
+
+    // A new handler each start, so that nothing of a restarted match carries over.
+    resultHandler = GameModeResultsHandlerBase::GetHandlerForMode(currentGameMode);
+    for (const auto& entity : MultiplayerInitVoxel::PlayerEntities)
+        if (entity)
+            resultHandler->GetEntityResults(entity);
+    resultHandler->InitAllResults();
+
+    attachedGameMode = currentGameMode;
+    HookWatchers();
+    // TODO(hud): show the objectives on the HUD's objectives widget in a game of objectives.
+    MonitoringStarted.Raise();
+}
+
+void GameplayMonitor::HookWatchers() {
+    watching = true;
+    const auto manager = GameManager::Instance();
+    watchedManager = manager;
+    // TODO(match): a level's objectives also end the match once levels register them.
+    if (manager && (HasTimeUpWatcher(attachedGameMode) || ObjectivesBasedGame()))
+        manager->TimeUp.Add(this, &GameplayMonitor::EndGameOnTimeUp);
+    if (HasEliminationWatcher(attachedGameMode) || ObjectivesBasedGame())
+        PlayerEliminated.Add(this, &GameplayMonitor::IsAnyPlayerAlive);
+    if (attachedGameMode == GameModeType::Race)
+        PlayerRaceFinished.Add(this, &GameplayMonitor::RaceGameOverCheck);
+    // TODO(match): in Score, the collections ledger's significant goal also ends the match.
+}
+
+void GameplayMonitor::UnhookWatchers() {
+    MultiplayerInitVoxel::OnCarUnregistered.Remove(this, &GameplayMonitor::OnCarUnregistered);
+    if (!watching)
+        return;
+    watching = false;
+    if (watchedManager)
+        watchedManager->TimeUp.Remove(this, &GameplayMonitor::EndGameOnTimeUp);
+    PlayerEliminated.Remove(this, &GameplayMonitor::IsAnyPlayerAlive);
+    PlayerRaceFinished.Remove(this, &GameplayMonitor::RaceGameOverCheck);
+}
+
+bool GameplayMonitor::ObjectivesBasedGame() const {
+    return currentGameMode == GameModeType::FreeDrive;
+}
+
+// --- Results ------------------------------------------------------------------------------------------------------
+
+GameModeResult* GameplayMonitor::GetResult(int entityID) {
+    if (!resultHandler)
+        return nullptr;
+    const int id = entityID == LocalEntity ? MultiplayerInitVoxel::GetLocalPlayersEntityID() : entityID;
+    const auto entity = MultiplayerInitVoxel::GetEntity(id);
+    return entity ? &resultHandler->GetEntityResults(entity) : nullptr;
+}
+
+GameModeResult* GameplayMonitor::GetResult(const PlayerEntity& entity) {
+    return resultHandler ? resultHandler->FindEntityResults(entity) : nullptr;
+}
+
+std::vector<GameModeResult*> GameplayMonitor::GetResults() {
+    return resultHandler ? resultHandler->GetAllResults() : std::vector<GameModeResult*>{};
+}
+
+int GameplayMonitor::GetPlayerResultCount() {
+    return static_cast<int>(GetResults().size());
+}
+
+void GameplayMonitor::CalculateGameResults() {
+    if (resultHandler)
+        resultHandler->FinalizeResults();
+}
+
+int GameplayMonitor::GetCrateRewardValue() {
+    const GameModeResult* result = GetResult(LocalEntity);
+    return result ? GetCrateRewardValue(*result) : 0;
+}
+
+int GameplayMonitor::GetCrateRewardValue(const GameModeResult& result) const {
+    if (result.Summary == ResultSummary::Failed)
+        return 0;
+    if (!ObjectivesBasedGame())
+        return 4 - result.FinalPlace;
+    // TODO(match): a level's objective points out of 100, in quarters, clamped to 1 to 3.
+    return 1;
+}
+
+// --- The end of a match -------------------------------------------------------------------------------------------
+
+void GameplayMonitor::CallDelayedFinish() {
+    // A free drive only ends when the player leaves.
+    if (currentGameMode == GameModeType::FreeDrive)
+        return;
+    // Several deciding moments may each schedule a finish; the match manager takes only the first.
+    CallAfter(FinishDelay, [] {
+        if (const auto manager = GameManager::Instance())
+            manager->FinishMultiplayerGame();
+    });
+}
+
+void GameplayMonitor::MarkFinished(int entityID) {
+    if (MultiplayerInitVoxel::UseMultiplayer())
+        return;
+    if (GameModeResult* result = GetResult(entityID); result && !result->IsFinished())
+        result->HasFinished();
+}
+
+void GameplayMonitor::OnPlayerEliminated(int entityID) {
+    MarkFinished(entityID);
+    PlayerEliminated.Raise(entityID);
+}
+
+void GameplayMonitor::OnPlayerRaceFinished(int entityID) {
+    PlayerRaceFinished.Raise(entityID);
+}
+
+void GameplayMonitor::IsAnyPlayerAlive(int entityID) {
+    SetPlayerHasFinished(entityID);
+}
+
+void GameplayMonitor::SetPlayerHasFinished(int entityID) {
+    GameModeResult* result = GetResult(entityID);
+    if (!result)
+        return;
+    result->HasFinished();
+
+    const bool objectiveGame = ObjectivesBasedGame();
+    const int localID = MultiplayerInitVoxel::GetLocalPlayersEntityID();
+    const bool isLocal = entityID == LocalEntity || entityID == localID;
+    const int left = resultHandler->AnyPlayersLeft();
+    const bool single = !MultiplayerInitVoxel::UseMultiplayer();
+    const bool canLeave = isLocal && (single || resultHandler->CanLeaveEarly());
+    // TODO(tutorial): no early skip while a tutorial runs.
+    const bool earlySkip = Features::State(Features::EarlyDeathSkipID);
+    // TODO(vehicle): stop the local player's nitro when the local participant is out.
+
+    if (!canLeave && left >= resultHandler->AmountOfPlayersRequired()) {
+        // The match goes on for the others.
+        if (isLocal && !objectiveGame) {
+            GameManager::GameplayActive = false;
+            const auto manager = GameManager::Instance();
+            if (earlySkip && manager && manager->ElapsedTime > 0) {
+                const float multiplier = std::min(manager->TimeLimit / manager->ElapsedTime, 8.f);
+                resultHandler->BoostResultOnEarlyLeave(400, 1000, std::isfinite(multiplier) ? multiplier : 1.f);
+            }
+            // TODO(multiplayer): without the early skip, the "LeaveEarly" window and handing on the master role.
+        }
+        if (!(isLocal && earlySkip && !objectiveGame))
+            return;
+    }
+    engine::LogError("ending game, no players left alive");
+    // TODO(multiplayer): hand on the master role before the finish.
+    CallDelayedFinish();
+}
+
+void GameplayMonitor::OnCarUnregistered(MultiplayerCarControllerVoxel& car) {
+    const auto& entity = car.Entity();
+    const auto manager = GameManager::Instance();
+    if (!entity || !resultHandler || !manager)
+        return;
+    const GameState state = manager->State();
+    if (state != GameState::LoadingLevel && state != GameState::StartLights && state != GameState::Playing)
+        return;
+    GameModeResult* result = resultHandler->FindEntityResults(*entity);
+    if (!result)
+        return;
+    result->SetLeftEarly(true);
+    result->Disconnected = true;
+    result->HasFinished();
+}
+
+void GameplayMonitor::LevelInterruptedByPlayer() {
+    // TODO(hud): reset the start lights' green light.
+    if (const auto manager = GameManager::Instance())
+        manager->SetState(GameState::LoadingLevel);
+}
+
+void GameplayMonitor::Describe(engine::TypeBuilder<GameplayMonitor>& type) {
+    type.Base<engine::Component>();
+    type.Command("CallTimeUp", &GameplayMonitor::CallTimeUp);
+    type.Command("GetPlayerResultCount", &GameplayMonitor::GetPlayerResultCount);
+}
+
+} // namespace holdvane

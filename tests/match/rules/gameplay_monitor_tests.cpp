@@ -1,0 +1,199 @@
+#include "engine/scene/scene_object.h"
+#include "game_types.h"
+#include "match/collections_manager.h"
+#include "match/game_manager.h"
+#include "match/game_rules_manager.h"
+#include "match/rules/game_mode_result.h"
+#include "match/rules/gameplay_monitor.h"
+#include "multiplayer/multiplayer_car_controller_voxel.h"
+#include "multiplayer/multiplayer_init_voxel.h"
+#include "multiplayer/player_entity.h"
+#include "support/engine_test.h"
+#include "vehicle/reset/reset_platform_manager.h"
+
+#include <gmock/gmock.h>
+
+namespace holdvane {
+namespace {
+
+using ::testing::ElementsAre;
+
+/// A loaded (empty) match with a ledger and a referee, and participants each with one car: entity 0 is the player.
+class GameplayMonitorTest : public engine::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        RegisterGameTypes();
+        auto& host = engine::SceneObject::Create("Match");
+        match = host.AddComponent<GameManager>();
+        collections = host.AddComponent<CollectionsManager>();
+        host.AddComponent<ResetPlatformManager>();
+        referee = host.AddComponent<GameplayMonitor>();
+        ASSERT_TRUE(RunUntil([&] { return match->IsLevelLoaded(); }, 5));
+        match->GameFinished.Add(&listener, [this] { ++finishes; });
+    }
+    void TearDown() override {
+        GameRules::SetGameModeType(GameModeType::Race);
+        EngineTest::TearDown();
+    }
+
+    /// Car view ids are 10 + the entity id.
+    void AddParticipants(int count) {
+        for (int entity = 0; entity < count; ++entity) {
+            auto& car = engine::SceneObject::Create("Car").AddComponent<MultiplayerCarControllerVoxel>();
+            car.myID = 10 + entity;
+            car.entityID = entity;
+            car.AI = entity != 0;
+            cars.emplace_back(&car);
+        }
+        RunFrames(1);
+        ASSERT_EQ(MultiplayerInitVoxel::PlayerEntities.size(), static_cast<std::size_t>(count));
+    }
+    void StartMatch(GameModeType mode) {
+        GameRules::SetGameModeType(mode);
+        match->StartWaitingForPlayer();
+        match->SetState(GameState::Playing);
+    }
+    void Score(int entity, float amount) {
+        collections->NewCollect(10 + entity, engine::Vector3(0), "DMScore", amount, false, true);
+    }
+    std::vector<int> Places() {
+        std::vector<int> places;
+        for (const GameModeResult* result : referee->GetResults())
+            places.push_back(result->FinalPlace);
+        return places;
+    }
+    std::vector<int> EntitiesInOrder() {
+        std::vector<int> order;
+        for (const GameModeResult* result : referee->GetResults())
+            order.push_back(result->Entity()->EntityID);
+        return order;
+    }
+
+    engine::Ref<GameManager> match;
+    engine::Ref<CollectionsManager> collections;
+    engine::Ref<GameplayMonitor> referee;
+    std::vector<engine::Ref<MultiplayerCarControllerVoxel>> cars;
+    int finishes = 0;
+    engine::Tracked listener;
+};
+
+TEST_F(GameplayMonitorTest, DeathmatchPlacesFollowTheScoreAndTiesShareTheBestPlace) {
+    AddParticipants(4);
+    StartMatch(GameModeType::DeathMatch);
+    ASSERT_EQ(referee->GetPlayerResultCount(), 4);
+    // The bots' scores count three quarters offline: 30, 6, 60 and 30.
+    Score(0, 30);
+    Score(1, 8);
+    Score(2, 80);
+    Score(3, 40);
+
+    referee->CalculateGameResults();
+
+    EXPECT_THAT(EntitiesInOrder(), ElementsAre(2, 0, 3, 1)); // the tie keeps its registry order
+    EXPECT_THAT(Places(), ElementsAre(1, 2, 2, 4));
+    EXPECT_EQ(referee->GetResults()[0]->DisplayResult(), "60");
+    EXPECT_EQ(referee->GetCrateRewardValue(), 2);
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(GameplayMonitorTest, AParticipantWhoLeavesDuringTheMatchRanksLastWhateverItsScore) {
+    AddParticipants(3);
+    StartMatch(GameModeType::DeathMatch);
+    Score(1, 500);
+    Score(2, 5);
+    engine::Destroy(engine::Ref<engine::SceneObject>(&cars[1]->Object()));
+    RunFrames(1);
+
+    referee->CalculateGameResults();
+
+    EXPECT_THAT(EntitiesInOrder(), ElementsAre(2, 0, 1));
+    EXPECT_EQ(referee->GetResults()[2]->DisplayResult(), "Left");
+    EXPECT_TRUE(referee->GetResults()[2]->Disconnected);
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(GameplayMonitorTest, ASinglePlayerDeathmatchEndsOnceThePlayerIsOutOrTimeIsUp) {
+    AddParticipants(3);
+    StartMatch(GameModeType::DeathMatch);
+
+    // A bot out leaves two in play: the match goes on.
+    referee->OnPlayerEliminated(1);
+    // An id that names no participant, as a car view id would, changes nothing.
+    referee->SetPlayerHasFinished(12345);
+    RunFrames(18);
+    EXPECT_EQ(finishes, 0);
+    EXPECT_TRUE(referee->GetResult(1)->IsFinished());
+    EXPECT_FALSE(referee->GetResult(GameplayMonitor::LocalEntity)->IsFinished());
+
+    // The player out ends it a tenth of a second later; a second deciding moment adds no second finish.
+    referee->OnPlayerEliminated(0);
+    match->TimeUp.Raise();
+    RunFrames(3);
+    EXPECT_EQ(finishes, 0);
+    RunFrames(12);
+    EXPECT_EQ(finishes, 1);
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(GameplayMonitorTest, EachStartBuildsFreshResultsAndAFreeDriveNeverEnds) {
+    AddParticipants(3);
+    StartMatch(GameModeType::DeathMatch);
+    referee->OnPlayerEliminated(1);
+    ASSERT_TRUE(referee->GetResult(1)->IsFinished());
+
+    StartMatch(GameModeType::FreeDrive);
+    EXPECT_FALSE(referee->GetResult(1)->IsFinished());
+    referee->CallTimeUp();
+    match->TimeUp.Raise();
+    referee->OnPlayerEliminated(0);
+    RunFrames(18);
+    EXPECT_EQ(finishes, 0);
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(GameplayMonitorTest, CrateRewardsFallWithThePlaceAndAFailureEarnsNone) {
+    DeathMatchModeResult result;
+    for (const auto& [place, crate] : std::vector<std::pair<int, int>>{{1, 3}, {4, 0}, {5, -1}}) {
+        result.FinalPlace = place;
+        EXPECT_EQ(referee->GetCrateRewardValue(result), crate) << "place " << place;
+    }
+    result.FinalPlace = 1;
+    result.Summary = ResultSummary::Failed;
+    EXPECT_EQ(referee->GetCrateRewardValue(result), 0);
+}
+
+/// Racers with no cars: only their progress matters.
+TEST_F(GameplayMonitorTest, UnfinishedRacersAreRankedAsIfTheyKeptTheirPace) {
+    GameModeResultsHandler<RaceModeResult> handler;
+    const auto racer = [&](float progress) {
+        auto entity = std::make_shared<PlayerEntity>(0, 0, 0, nullptr, PlayerEntity::CarRef());
+        entity->SetGameProgress(progress);
+        return &static_cast<RaceModeResult&>(handler.GetEntityResults(entity));
+    };
+    RaceModeResult* finisher = racer(1);
+    match->ElapsedTime = 50;
+    finisher->HasFinished();
+    match->ElapsedTime = 55;
+    finisher->HasFinished();
+    RaceModeResult* half = racer(0.5f);
+    RaceModeResult* barelyStarted = racer(0.02f);
+    RaceModeResult* fast = racer(0.4f);
+    match->ElapsedTime = 60;
+
+    handler.FinalizeResults();
+
+    EXPECT_FLOAT_EQ(finisher->myTime, 50);
+    EXPECT_FLOAT_EQ(half->myTime, 120);
+    EXPECT_FLOAT_EQ(fast->myTime, 150);
+    EXPECT_FLOAT_EQ(barelyStarted->myTime, 1200);
+    EXPECT_EQ(finisher->FinalPlace, 1);
+    EXPECT_EQ(half->FinalPlace, 2);
+    EXPECT_EQ(fast->FinalPlace, 3);
+    EXPECT_EQ(barelyStarted->FinalPlace, 4);
+    EXPECT_EQ(half->DisplayResult(), "02:00.00");
+    log.Take(engine::LogLevel::Error);
+}
+
+} // namespace
+} // namespace holdvane
