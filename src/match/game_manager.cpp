@@ -1,11 +1,61 @@
 #include "match/game_manager.h"
 
+#include "data/service/data_service_interface.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/render/camera.h"
+#include "engine/resources/resources.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
+#include "framework/core/core.h"
+#include "framework/states/state_commands.h"
+#include "match/difficulty.h"
+#include "match/game_config.h"
+#include "match/game_rules_commands.h"
+#include "match/game_rules_manager.h"
+#include "match/gameplay_settings.h"
+#include "match/level_data_manager.h"
+#include "match/level_loader.h"
+#include "match/scenery_data_manager.h"
+#include "match/vehicle_settings_manager.h"
+#include "multiplayer/multiplayer_car_controller_voxel.h"
+#include "multiplayer/multiplayer_init_voxel.h"
+#include "presentation/cameras/virtual_camera_activator.h"
+#include "presentation/performance/device_performance_settings.h"
+#include "progression/loot/custom_random.h"
+#include "services/remoteconfig/remote_parameters.h"
+#include "ui/pools/predefined_windows.h"
 #include "vehicle/vehicle.h"
+#include "voxel/scheduling/voxel_collector.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace holdvane {
+
+namespace {
+
+constexpr std::string_view MatchScene = "game";
+constexpr std::string_view SceneryScenePrefix = "game_";
+constexpr std::string_view TotalLevelsPlayedKey = "TotalLevelsPlayed";
+
+engine::Routine WaitFrames(int count) {
+    for (int frame = 0; frame < count; ++frame)
+        co_await engine::NextFrame();
+}
+
+bool ValidateConnectionState() {
+    // TODO(multiplayer): offline or single mode always holds; online only while a SessionManager exists.
+    return true;
+}
+
+Velmoran::UI::ILoadingWindow* LoadingWindow() {
+    return Velmoran::Core::UI ? Velmoran::Core::UI->PredefinedWindows().LoadingWindow() : nullptr;
+}
+
+} // namespace
 
 engine::Ref<GameManager> GameManager::Instance() {
     if (!instance)
@@ -21,35 +71,471 @@ void GameManager::SetState(GameState state) {
         return;
     gameState = state;
     GameStateChanged.Raise(state);
+    GameStateChangedGlobal.Raise(state);
 }
 
-void GameManager::SetVehicle(engine::Ref<holdvane::Vehicle> playerVehicle) {
-    vehicle = std::move(playerVehicle);
-    VehicleLoaded.Raise();
+// Loading.
+
+void GameManager::LoadLevel() {
+    // A match scene opened before any level was chosen plays the fallback arena.
+    if (GameplaySettings::LevelName.Value().empty()) {
+        GameplaySettings::LevelGroup.SetValue("Single_DeathMatch");
+        GameplaySettings::LevelName.SetValue(GameRulesCommands::FallbackLevel);
+    }
+    LoadLevel(GameplaySettings::LevelName.Value(), GameplaySettings::SceneryName.Value(),
+              GameplaySettings::LevelGroup.Value(), GameplaySettings::Difficulty.Value(),
+              GameplaySettings::VehicleType.Value());
+}
+
+void GameManager::NewGameplaySeed() {
+    if (GameplaySettings::GameplayType.Value() != GameplayType::Multiplayer)
+        CustomRandom::GameplaySeed(static_cast<std::int32_t>(CustomRandom::Float() * 10000));
+}
+
+void GameManager::LoadLevel(const std::string& levelName, const std::string& sceneryName, const std::string& levelGroup,
+                            const std::string& gameDifficulty, const std::string& vehicleType) {
+    engine::LogError("Trying {}, Level Group:{}, Difficulty{}, Vehicle:{}, Scenery: {}", levelName, levelGroup,
+                     gameDifficulty, vehicleType, sceneryName);
+    // A refused load must leave the running one alone: its seed and counters are already in use.
+    if (isLoadingLevel) {
+        engine::LogWarning("Loading of level already in progress. Wait for it to finish to load again");
+        return;
+    }
+    isLevelLoaded = false;
+    LevelLoader::SetLevelLoading(true);
+    // TODO(multiplayer): reset the real-time layer's view-id counter; forget the sound controller's car clips.
+    NewGameplaySeed();
+    std::string configuredVehicle;
+    GameConfigDataManager::Instance().Config().TryGetVehicleType(levelGroup, levelName, configuredVehicle);
+    engine::LogInfo("Scenery {}", sceneryName);
+
+    engine::Time::SetScale(1);
+    ReloadCurrentLevelsData();
+    SetState(GameState::LoadingLevel);
+    GameplaySettings::Difficulty.SetValue(gameDifficulty);
+    GameplaySettings::LevelGroup.SetValue(levelGroup);
+    GameplaySettings::LevelName.SetValue(levelName);
+    GameplaySettings::VehicleType.SetValue(vehicleType);
+    // TODO(garage): the garage configuration's current vehicle type becomes `vehicleType`.
+
+    isLoadingLevel = true;
+    StartRoutine(LoadingSequence(levelName, levelGroup, gameDifficulty,
+                                 configuredVehicle.empty() ? vehicleType : configuredVehicle));
+}
+
+void GameManager::SetLoadingProgress(float progress) {
+    loadingProgress = progress;
+    if (Velmoran::UI::ILoadingWindow* window = LoadingWindow())
+        window->SetLoadingProgress(progress / 100.f);
+}
+
+engine::Routine GameManager::LoadingSequence(std::string levelName, std::string levelGroup, std::string difficulty,
+                                             std::string vehicleType) {
+    // TODO(multiplayer): offline or single, start single mode (Networking.InitSingle) and wait for its
+    // SessionManager.
+    GameVisible = false;
+    if (!ValidateConnectionState())
+        co_return;
+    SetLoadingProgress(5);
+    LevelPreload.Raise();
+    if (GameCamera)
+        GameCamera->SetEnabled(false);
+    DevicePerformanceSettings::ApplyProcessingSettings(false);
+    LoadScenery();
+    SceneryDataManager::Instance().ClearElementsOfAllTypes();
+    co_await WaitFrames(2);
+
+    if (!ValidateConnectionState())
+        co_return;
+    SetLoadingProgress(10);
+    GameConfigDataManager::Instance().Config().TryGetCustomParameter(levelGroup, levelName, "SceneryVariant",
+                                                                     sceneryVariant);
+    SceneryDataManager::Instance().LoadScenery(lastLoadedScenery, sceneryVariant);
+    co_await WaitFrames(5);
+
+    if (!ValidateConnectionState())
+        co_return;
+    SetLoadingProgress(20);
+    LevelDataManager::Instance().LoadLevel(levelName, levelGroup, vehicleType, difficulty);
+    VehicleSettingsManager::Instance().LoadVehicleSettings(difficulty, vehicleType);
+    ResetStateParams();
+    SetLoadingProgress(30);
+    co_await WaitFrames(3);
+
+    if (!ValidateConnectionState())
+        co_return;
+    // TODO(multiplayer): spawn the local player's car sequence (MultiplayerInitVoxel.SpawnPlayerCar).
+    co_await WaitFrames(3);
+
+    co_await VoxelCollector::WaitForRebuilds(3, false);
+    if (!ValidateConnectionState())
+        co_return;
+    co_await WaitForAwakesAndSignalLevelLoaded();
+}
+
+engine::Routine GameManager::WaitForAwakesAndSignalLevelLoaded() {
+    co_await WaitFrames(3);
+    if (!ValidateConnectionState())
+        co_return;
+    // TODO(multiplayer): online, wait for the session's bots, and pass the cars of disconnected players.
+    const auto ready = [] {
+        const auto cars = MultiplayerCarControllerVoxel::AllCars();
+        return std::all_of(cars.begin(), cars.end(), [](const auto& car) { return !car || car->IsCarInitialized(); });
+    };
+    bool setupsRequested = false;
+    float nextReport = 0;
+    while (!ready()) {
+        if (engine::Time::Realtime() > nextReport) {
+            for (const auto& car : MultiplayerCarControllerVoxel::AllCars())
+                if (car && !car->IsCarInitialized())
+                    engine::LogError("#### CAR FAILED {}", car->Object().Name());
+            nextReport = static_cast<float>(engine::Time::Realtime()) + 2;
+        }
+        if (!setupsRequested) {
+            engine::LogError("#### REQUESTED SETUPS");
+            setupsRequested = true;
+        }
+        co_await engine::RealSeconds(0.5f);
+    }
+    engine::LogError("ALL CARS INITIALIZED, START WAITING FOR BUILDS ");
+    co_await VoxelCollector::WaitForRebuilds(3, true);
+    GameVisible = true;
+    DevicePerformanceSettings::ApplyProcessingSettings(true);
+    PauseLevel(false);
+    SignalLoadingFinished();
+}
+
+void GameManager::SignalLoadingFinished() {
+    SetLoadingProgress(100);
+    SetState(GameState::StartLights);
+    isLoadingLevel = false;
+    MultiplayerInitVoxel::ActivateAllLocalCars();
+    NotifyLevelLoaded();
+    if (const engine::Ref<engine::Scene> scenery =
+            engine::Scenes::Find(std::string(SceneryScenePrefix) + lastLoadedScenery))
+        engine::Scenes::SetActive(*scenery);
+    if (Velmoran::Core::UI)
+        if (Velmoran::UI::Window* leaveEarly = Velmoran::Core::UI->GetWindow("LeaveEarly"))
+            leaveEarly->HideWithoutTransition();
+    if (const auto cameras = VirtualCameraActivator::Instance(); cameras && vehicle)
+        cameras->ChangeTarget(*vehicle);
+    if (GameCamera)
+        GameCamera->SetEnabled(true);
+    LevelLoader::SetLevelLoading(false);
+    // TODO(multiplayer): online, tell the real-time layer that this peer's scene is loaded; it starts the match
+    // when every peer is ready.
+    VoxelCollector::MarkGameStartTime(ElapsedTime);
+    engine::LogInfo("SignalLoadingFinished");
+    StartWaitingForPlayer();
+    engine::LogInfo("SignalLoadingFinished 2");
+    HideLoading();
+    engine::LogInfo("Core.UI.DefinedWindows.LoadingWindow.Hide()");
 }
 
 void GameManager::NotifyLevelLoaded() {
+    isLevelLoaded = true;
     LevelLoaded.Raise();
 }
 
-void GameManager::OnCreate() {
-    if (instance.Get() == this)
+void GameManager::LoadScenery() {
+    std::string scenery;
+    GameConfigDataManager::Instance().Config().TryGetSceneryName(GameplaySettings::LevelGroup.Value(),
+                                                                 GameplaySettings::LevelName.Value(), scenery);
+    if (scenery == lastLoadedScenery)
         return;
-    instance = this;
-    InstanceInit.Raise(*this);
+    if (!lastLoadedScenery.empty()) {
+        if (const auto old = engine::Scenes::Find(std::string(SceneryScenePrefix) + lastLoadedScenery))
+            engine::Scenes::UnloadAsync(old);
+        ScenryUnloaded.Raise();
+    }
+    lastLoadedScenery = scenery;
+    const std::string sceneName = std::string(SceneryScenePrefix) + scenery;
+    // A level without configured scenery plays in the match scene alone rather than asking for a scene that is
+    // not there.
+    if (scenery.empty() || !engine::Resources::FindFile("Scenes/" + sceneName, ".scene")) {
+        engine::LogError("No scenery scene \"{}\" for level {} of {}", sceneName, GameplaySettings::LevelName.Value(),
+                         GameplaySettings::LevelGroup.Value());
+        return;
+    }
+    engine::Scenes::LoadAsync(sceneName, engine::LoadMode::Additive);
+}
+
+void GameManager::StartWaitingForPlayer() {
+    SetState(GameState::StartLights);
+    isGameStarted = true;
+    GameStarted.Raise();
+}
+
+void GameManager::RestartLevel() {
+    isLevelLoaded = false;
+    LevelLoader::SetLevelLoading(true);
+    engine::Time::SetScale(1);
+    GameVisible = false;
+    // TODO(match): tell the referee that the player interrupted the level (GameplayMonitor), which resets the
+    // start lights and sets the state LoadingLevel.
+    NewGameplaySeed();
+    if (const engine::Ref<engine::Scene> match = engine::Scenes::Find(MatchScene))
+        engine::Scenes::SetActive(*match);
+    GameRestart.Raise();
+    SetState(GameState::RestartingLevel);
+    StopRoutine("EndGameAnimation");
+    if (!LevelDataManager::Instance().LastLoadedLevelData()) {
+        engine::LogError("Cannot restart. Level was not loaded");
+        return;
+    }
+    ResetStateParams();
+    StartRoutine(WaitAndResetElements());
+}
+
+engine::Routine GameManager::WaitAndResetElements() {
+    DevicePerformanceSettings::ApplyProcessingSettings(false);
+    SceneryDataManager::Instance().ClearElementsOfAllTypes();
+    co_await WaitFrames(2);
+    SceneryDataManager::Instance().LoadScenery(lastLoadedScenery, sceneryVariant);
+    LevelDataManager::Instance().LoadLevel();
+    co_await WaitFrames(3);
+    // TODO(multiplayer): wait until the local player's car setups are initialized, then spawn the player's car.
+    co_await WaitForAwakesAndSignalLevelLoaded();
+}
+
+void GameManager::Exit() {
+    // TODO(multiplayer): disconnect the real-time session.
+    GameVisible = false;
+    Velmoran::States::StateCommands::SwitchState("menu");
+}
+
+void GameManager::ExitGame() {
+    if (const auto manager = Instance())
+        manager->Exit();
+}
+
+void GameManager::HideLoading() {
+    if (!Velmoran::Core::UI)
+        return;
+    if (auto* window = dynamic_cast<Velmoran::UI::Window*>(LoadingWindow()))
+        window->Hide();
+}
+
+// Clock.
+
+void GameManager::ResetStateParams() {
+    engine::LogError("######## ResetStateParams ");
+    // TODO(multiplayer): offline or single, reset the session's players and their car sequences.
+    const auto& data = LevelDataManager::Instance().LastLoadedLevelData();
+    currentLevelSettings =
+        data ? std::make_shared<const LevelSettings>(LevelSettingsModifierManager::Instance().ModifySettings(
+                   data->Settings, GameplaySettings::Difficulty.Value()))
+             : nullptr;
+    if (currentLevelSettings) {
+        const float multiplier =
+            RemoteParametersUtility::Float("GAME_CONFIG_TIME_LIMIT_MULTIPLAYER",
+                                           GameConfigDataManager::Instance().Config().TimeSettings.TimeLimitMultiplier);
+        float target = currentLevelSettings->TargetTime;
+        if (GameRules::GetGameModeType() == GameModeType::DeathMatch)
+            // TODO(multiplayer): online, the rules' time limit of the session instead.
+            target = RemoteParametersUtility::GameMatchDuration(100);
+        IsInfiniteTime = target < 0;
+        TimeLimit = BestTime = std::abs(target);
+        if (const auto reference = currentLevelSettings->DefaultTimeLimit()) {
+            TimeLimitDefault = multiplier * *reference;
+            BestTimeDefault = *reference;
+        } else {
+            BestTimeDefault = BestTime;
+            TimeLimitDefault = TimeLimit;
+        }
+        wasFinished = false;
+        ElapsedTime = 0;
+        PenaltyTime = 0;
+    }
+    isGameStarted = false;
+    // TODO(progression): a new level score keeper of the configuration's ScoringMode.
+}
+
+float GameManager::TimeLeft() {
+    float left = TimeLimit - (ElapsedTime + PenaltyTime);
+    if (TimeLimit > 0 && left <= 0 && gameState == GameState::Playing) {
+        TimeUp.Raise();
+        left = TimeLimit - (ElapsedTime + PenaltyTime);
+    }
+    return TimeLimit == 0 ? 0.f : std::max(left, 0.f);
+}
+
+void GameManager::ApplyTimePenalty(float penalty) {
+    if (IsInfiniteTime)
+        return;
+    PenaltyTime += penalty;
+    TimePenaltyApplied.Raise(penalty);
+}
+
+void GameManager::PauseLevel(bool pause) {
+    GamePaused.Raise(pause);
+    engine::Time::SetScale(pause ? 0.f : 1.f);
+}
+
+bool GameManager::IsPaused() const {
+    return engine::Time::Scale() < std::numeric_limits<float>::min();
+}
+
+void GameManager::OnFrame() {
+    // TODO(hud): the clock waits for the start lights' green.
+    if (!isGameStarted && gameState != GameState::EndGameAnimation)
+        return;
+    // TODO(multiplayer): online, session time minus NetworkingStart.
+    ElapsedTime += engine::Time::Delta();
+    VoxelCollector::CallGCifNecessary(gameState == GameState::Playing, ElapsedTime);
+}
+
+void GameManager::FinishMultiplayerGame() {
+    if (gameState == GameState::RestartingLevel || wasFinished)
+        return;
+    GameplayActive = false;
+    wasFinished = true;
+    engine::LogError("GAME FINISHED, time: {}", ElapsedTime);
+    if (Velmoran::Core::Audio)
+        Velmoran::Core::Audio->Play("GameFinish");
+    if (Velmoran::Core::Data) {
+        auto& data = *Velmoran::Core::Data;
+        if (const auto played =
+                data.GetProperty<int>(std::string(TotalLevelsPlayedKey), 0, data.CloudOrDefaultContainer())) {
+            played->SetValue(played->Value() + 1);
+            data.SaveProperty(std::string(TotalLevelsPlayedKey));
+        }
+    }
+    MultiplayerInitVoxel::DeactivateAllCarsOnGameFinished();
+    // TODO(multiplayer): raise the real-time layer's game-finished notice.
+    GameFinished.Raise();
+    PlayEndGameAnimation(GameResult::Finished);
+    if (Velmoran::Core::UI)
+        Velmoran::Core::UI->HideWindow("LeaveEarly");
+}
+
+void GameManager::PlayEndGameAnimation(GameResult result) {
+    Result = result;
+    SetState(GameState::EndGameAnimation);
+    isGameStarted = false;
+    EndGameAnimationStarted.Raise();
+    // TODO(worldmap): play the scene's end-game animation and finish on its end; until it exists the end screen
+    // state follows on the next frame.
+    CallAfter(
+        0, [this] { EndGameAnimationFinished(); }, "EndGameAnimation");
+}
+
+void GameManager::EndGameAnimationFinished() {
+    SetState(GameState::EndGameScreen);
+    GameVisible = false;
+    engine::LogError("DelayedCalculateResults");
+    // TODO(match): the referee computes the results (GameplayMonitor.CalculateGameResults).
+}
+
+void GameManager::ReloadCurrentLevelsData() {
+    const auto& levels = LevelDataManager::Instance().GetLevelList(GameplaySettings::LevelGroup.Value());
+    const auto found = std::ranges::find(levels, GameplaySettings::LevelName.Value());
+    LevelIndex = found == levels.end() ? -1 : static_cast<int>(found - levels.begin());
+    // TODO(progression): the group's score records, and the unlock check over them.
+    LevelDataReloaded.Raise();
+}
+
+std::string GameManager::GetNextLevelGroup(const std::string& levelGroup) {
+    const auto& order = GameConfigDataManager::Instance().Config().GameModeOrder;
+    const auto found = std::ranges::find(order, levelGroup);
+    if (found == order.end() || found + 1 == order.end())
+        return {};
+    const auto parts = [](const std::string& name) {
+        std::vector<std::string> split;
+        std::size_t start = 0;
+        for (std::size_t at; (at = name.find('_', start)) != std::string::npos; start = at + 1)
+            split.push_back(name.substr(start, at - start));
+        split.push_back(name.substr(start));
+        return split;
+    };
+    const auto mine = parts(levelGroup);
+    const auto next = parts(*(found + 1));
+    if (mine.size() != next.size() || (mine.size() >= 2 && mine[1] != next[1]))
+        return {};
+    return *(found + 1);
+}
+
+void GameManager::SetVehicle(engine::Ref<holdvane::Vehicle> playerVehicle) {
+    if (!playerVehicle)
+        return;
+    vehicle = std::move(playerVehicle);
+    trailer = {};
+    VehicleLoaded.Raise();
+}
+
+// Lifetime.
+
+void GameManager::OnCreate() {
+    if (instance.Get() != this) {
+        if (!instance) {
+            instance = this;
+            InstanceInit.Raise(*this);
+        }
+    }
+    if (loadOnCreate)
+        LoadLevel();
+}
+
+void GameManager::OnStart() {
+    if (!loadOnCreate && !isLoadingLevel)
+        StartRoutine(WaitForAwakesAndSignalLevelLoaded());
+}
+
+void GameManager::OnQuit() {
+    GamePaused.Raise(false);
+    engine::Time::SetScale(1);
 }
 
 void GameManager::OnDestroy() {
+    GameVisible = false;
+    engine::Time::SetScale(1);
+    if (!lastLoadedScenery.empty()) {
+        if (const auto scenery = engine::Scenes::Find(std::string(SceneryScenePrefix) + lastLoadedScenery))
+            engine::Scenes::UnloadAsync(scenery);
+        ScenryUnloaded.Raise();
+    }
+    Destroyed.Raise();
     if (instance.Get() == this) {
         instance = {};
         GameplayActive = false;
     }
+    GameVisible = true;
 }
 
 void GameManager::Describe(engine::TypeBuilder<GameManager>& type) {
     type.Base<engine::Component>();
+    type.Field("GameCamera", &GameManager::GameCamera);
+    type.Field("loadOnCreate", &GameManager::loadOnCreate);
+    type.Field("lastLoadedScenery", &GameManager::lastLoadedScenery);
     type.Command("State", &GameManager::State);
     type.Command("SetState", &GameManager::SetState);
+    type.Command("RestartLevel", &GameManager::RestartLevel);
+    type.Command("Exit", &GameManager::Exit);
+    type.Command("PauseLevel", &GameManager::PauseLevel);
+    type.Command("FinishMultiplayerGame", &GameManager::FinishMultiplayerGame);
+    type.Command("TimeLeft", &GameManager::TimeLeft);
+    type.Command("LoadingProgress", &GameManager::LoadingProgress);
+    type.Command("LastLoadedScenery", &GameManager::LastLoadedScenery);
+    type.Field("TimeLimit", &GameManager::TimeLimit);
+    type.Field("ElapsedTime", &GameManager::ElapsedTime);
+}
+
+void Describe(engine::TypeBuilder<GameState>& type) {
+    type.Name("Holdvane.GameState");
+    type.Value("None", GameState::None)
+        .Value("LoadingLevel", GameState::LoadingLevel)
+        .Value("RestartingLevel", GameState::RestartingLevel)
+        .Value("StartLights", GameState::StartLights)
+        .Value("Playing", GameState::Playing)
+        .Value("CheckingContinue", GameState::CheckingContinue)
+        .Value("EndGameAnimation", GameState::EndGameAnimation)
+        .Value("EndGameScreen", GameState::EndGameScreen)
+        .Value("EndGameStory", GameState::EndGameStory);
+}
+
+void Describe(engine::TypeBuilder<GameResult>& type) {
+    type.Name("Holdvane.GameResult");
+    type.Value("Finished", GameResult::Finished).Value("Failed", GameResult::Failed);
 }
 
 } // namespace holdvane

@@ -1,15 +1,26 @@
 #pragma once
 
 #include "engine/core/event.h"
+#include "engine/core/routine.h"
 #include "engine/scene/component.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace engine {
+class Camera;
+}
 
 namespace holdvane {
 
 class Vehicle;
+struct LevelSettings;
+enum class GameModeType;
 
-/// The states of a running match; `None` while its scene loads.
+/// The states of a running match. Others compare them by number, so values and order are fixed.
 enum class GameState : std::int32_t {
-    None = 0,
+    None = 0, ///< while the match scene loads
     LoadingLevel = 1,
     RestartingLevel = 2,
     StartLights = 3,
@@ -20,50 +31,161 @@ enum class GameState : std::int32_t {
     EndGameStory = 8,
 };
 
-/// The running match: its state, the player's vehicle, and the notices of its level and vehicle being ready. One
-/// lives in a match scene; outside a match there is none.
+enum class GameResult : std::int32_t { Finished = 0, Failed = 1 };
+
+/// Runs one match in the match scene: loads the level of the gameplay settings with its scenery, takes the match
+/// through its states from loading to the end screen, keeps the match clock, restarts in place and leaves to the
+/// menu. One lives in a match scene; outside a match there is none.
 class GameManager : public engine::Component {
 public:
     /// Null outside a match.
     static engine::Ref<GameManager> Instance();
+    /// A match manager is registered; never searches.
+    static bool Exists() { return static_cast<bool>(instance); }
 
     GameState State() const { return gameState; }
-    /// Raises `GameStateChanged` on a real change.
+    /// Raises `GameStateChanged`, then `GameStateChangedGlobal`, on a real change only.
     void SetState(GameState state);
 
+    // Loading.
+    /// Loads the level, scenery, group, difficulty and vehicle of the gameplay settings.
+    void LoadLevel();
+    /// Refused, with a warning, while a load runs. The scenery comes from the game configuration; `sceneryName` is
+    /// only logged.
+    void LoadLevel(const std::string& levelName, const std::string& sceneryName, const std::string& levelGroup,
+                   const std::string& gameDifficulty, const std::string& vehicleType);
+    /// Places the loaded level again without reloading its scenery scene.
+    void RestartLevel();
+    /// Arms the start: state `StartLights` and `GameStarted`; offline at once after loading, online when every
+    /// peer is ready.
+    void StartWaitingForPlayer();
+    void StartGame() { StartWaitingForPlayer(); }
+    /// Leaves the match for the menu.
+    void Exit();
+    static void ExitGame();
+    static void HideLoading();
+
+    bool IsLevelLoaded() const { return isLevelLoaded; }
+    bool IsLoadingLevel() const { return isLoadingLevel; }
+    bool IsGameStarted() const { return isGameStarted; }
+    /// 0 to 100: how far the level has loaded.
+    float LoadingProgress() const { return loadingProgress; }
+    const std::string& LastLoadedScenery() const { return lastLoadedScenery; }
+
+    // Clock.
+    /// Takes the match's times from the loaded level and the rules; runs at each load and restart.
+    void ResetStateParams();
+    /// s left, never below 0. Reading it at or past the limit while playing raises `TimeUp`, on every such read;
+    /// with no limit (0) it is always 0.
+    float TimeLeft();
+    /// A negative penalty is a bonus. Ignored in a level without time limit.
+    void ApplyTimePenalty(float penalty);
+    void PauseLevel(bool pause);
+    bool IsPaused() const;
+    /// The normal end of a match, once per match: counts the level as played, raises `GameFinished` and plays
+    /// the end-game animation. Ignored while restarting.
+    void FinishMultiplayerGame();
+    void PlayEndGameAnimation(GameResult result = GameResult::Finished);
+    /// The gameplay settings' level's position in its group's list, and the score records of the group.
+    void ReloadCurrentLevelsData();
+    /// The group after `levelGroup` in the configured play order, when it is of the same kind; empty otherwise.
+    static std::string GetNextLevelGroup(const std::string& levelGroup);
+
+    float ElapsedTime = 0;     ///< s since the start
+    float NetworkingStart = 0; ///< s of session time at the green light, online
+    float PenaltyTime = 0;     ///< s; bonuses count negative
+    float TimeLimit = 0;       ///< s; 0 enforces none
+    float TimeLimitDefault = 0;
+    float BestTime = 0;
+    float BestTimeDefault = 0;
+    bool IsInfiniteTime = false;
+    int LevelIndex = -1;
+    GameResult Result = GameResult::Finished;
+    std::shared_ptr<const LevelSettings> CurrentLevelSettings() const { return currentLevelSettings; }
+
+    // The player's car.
     engine::Ref<holdvane::Vehicle> Vehicle() const { return vehicle; }
-    /// Raises `VehicleLoaded`.
+    /// Takes over the local player's car; raises `VehicleLoaded`. Ignored for none.
     void SetVehicle(engine::Ref<holdvane::Vehicle> playerVehicle);
+    /// The local player's car is taken over: the same as `SetVehicle`.
+    void OnVehicleLoaded(engine::Ref<holdvane::Vehicle> playerVehicle) { SetVehicle(std::move(playerVehicle)); }
     /// The trailer hitched to the player's vehicle in levels that have one; null otherwise.
     engine::Ref<holdvane::Vehicle> Trailer() const { return trailer; }
     void SetTrailer(engine::Ref<holdvane::Vehicle> hitched) { trailer = hitched; }
-    /// The level, its scenery and the cars are ready.
+
+    /// Marks the level loaded and raises `LevelLoaded`, as the end of loading does.
     void NotifyLevelLoaded();
+    /// Once every car of the match is ready: the start lights come, the local cars are switched on, the level counts
+    /// as loaded and the match camera follows the player's car.
+    void SignalLoadingFinished();
 
     engine::Event<GameState> GameStateChanged;
+    engine::Event<> LevelPreload;
+    engine::Event<> ScenryUnloaded;
     engine::Event<> LevelLoaded;
     engine::Event<> VehicleLoaded;
-    /// The match has been decided and its results are on their way.
+    engine::Event<> GameStarted;
+    engine::Event<> GameRestart;
+    engine::Event<bool> GamePaused;
+    engine::Event<> EndGameAnimationStarted;
     engine::Event<> GameFinished;
+    engine::Event<float> TimePenaltyApplied;
+    engine::Event<> TimeUp;
+    engine::Event<> LevelDataReloaded;
 
-    /// Each time a match manager sets itself up.
+    /// Each time a match manager registers.
     static inline engine::Event<GameManager&> InstanceInit;
-    /// False while the match is hidden, which pauses the recurring physics casts and the cars.
+    static inline engine::Event<GameState> GameStateChangedGlobal;
+    /// When a match manager goes.
+    static inline engine::Event<> Destroyed;
+    /// False while the level is hidden, which pauses the recurring physics casts and the cars.
     static inline bool GameVisible = true;
     /// True while the match is being played.
     static inline bool GameplayActive = false;
 
+    /// The gameplay camera, off while loading.
+    engine::Ref<engine::Camera> GameCamera;
+    /// Starts loading the gameplay settings' level when the component is created, as the match scene's does.
+    /// Without it the match only waits for the cars already in the scene and then starts.
+    bool loadOnCreate = false;
+    /// Name of the scenery whose scene is loaded; a scene may preset it.
+    std::string lastLoadedScenery;
+
     static void Describe(engine::TypeBuilder<GameManager>& type);
 
-private:
+protected:
     void OnCreate() override;
+    void OnStart() override;
     void OnDestroy() override;
+    void OnQuit() override;
+
+private:
+    void OnFrame() override;
+
+    engine::Routine LoadingSequence(std::string levelName, std::string levelGroup, std::string difficulty,
+                                    std::string vehicleType);
+    engine::Routine WaitAndResetElements();
+    engine::Routine WaitForAwakesAndSignalLevelLoaded();
+    void LoadScenery();
+    void SetLoadingProgress(float progress);
+    void NewGameplaySeed();
+    void EndGameAnimationFinished();
 
     GameState gameState = GameState::None;
+    bool isLevelLoaded = false;
+    bool isLoadingLevel = false;
+    bool isGameStarted = false;
+    bool wasFinished = false;
+    float loadingProgress = 0;
+    std::string sceneryVariant;
+    std::shared_ptr<const LevelSettings> currentLevelSettings;
     engine::Ref<holdvane::Vehicle> vehicle;
     engine::Ref<holdvane::Vehicle> trailer;
 
     static inline engine::Ref<GameManager> instance;
 };
+
+void Describe(engine::TypeBuilder<GameState>& type);
+void Describe(engine::TypeBuilder<GameResult>& type);
 
 } // namespace holdvane

@@ -17,6 +17,12 @@ void GameplayGlobalSettingsConfigNode::Describe(engine::TypeBuilder<GameplayGlob
     type.Base<Velmoran::Config::ConfigNode>();
     type.Field("AirRotationMultiplier", &GameplayGlobalSettingsConfigNode::AirRotationMultiplier);
     type.Field("JumpMultiplier", &GameplayGlobalSettingsConfigNode::JumpMultiplier);
+    type.Field("ForceMultiplier", &GameplayGlobalSettingsConfigNode::ForceMultiplier);
+    type.Field("bounceCombine", &GameplayGlobalSettingsConfigNode::bounceCombine);
+    type.Field("frictionCombine", &GameplayGlobalSettingsConfigNode::frictionCombine);
+    type.Field("bounciness", &GameplayGlobalSettingsConfigNode::bounciness);
+    type.Field("dynamicFriction", &GameplayGlobalSettingsConfigNode::dynamicFriction);
+    type.Field("staticFriction", &GameplayGlobalSettingsConfigNode::staticFriction);
 }
 
 } // namespace holdvane

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/math/vector.h"
+#include "engine/physics/physics_material.h"
 #include "framework/config/config_node.h"
 
 #include <memory>
@@ -21,6 +23,14 @@ public:
     float AirRotationMultiplier = 1;
     /// Scales every jump's strength.
     float JumpMultiplier = 1;
+    /// Scales the arena's force triggers, per axis.
+    engine::Vector3 ForceMultiplier{1, 1, 1};
+    /// The car's own surface, which a changed surface returns to when it ends.
+    engine::MaterialCombine bounceCombine = engine::MaterialCombine::Average;
+    engine::MaterialCombine frictionCombine = engine::MaterialCombine::Average;
+    float bounciness = 0;
+    float dynamicFriction = 0;
+    float staticFriction = 0;
 
     static void Describe(engine::TypeBuilder<GameplayGlobalSettingsConfigNode>& type);
 };

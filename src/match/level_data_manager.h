@@ -1,20 +1,76 @@
 #pragma once
 
+#include "app/persistence/resources_data_manager.h"
+#include "engine/core/event.h"
+#include "engine/core/ref.h"
+#include "match/level_data.h"
+
 #include <map>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace holdvane {
 
-/// The loader of level files.
-class LevelDataManager {
+class LevelElement;
+
+/// Reads level files, places their elements from the templates under "Prefabs/PerLevel/", lists the levels of a
+/// group and keeps the last loaded level for restarts.
+class LevelDataManager : public BinaryResourcesDataManager {
 public:
-    /// The names of the group's level files under "Levels/" + group, in text order, read once and kept.
-    static const std::vector<std::string>& GetLevelList(const std::string& levelGroup);
-    static void Reset() { levelLists.clear(); }
+    static constexpr std::string_view LevelsFolder = "Levels";
+    static constexpr std::string_view TemplatesFolder = "Prefabs/PerLevel/";
+    /// The template path of a level's vehicle placement ends so.
+    static constexpr std::string_view VehiclePlacementID = "/Car";
+
+    static LevelDataManager& Instance();
+    static bool Exists() { return created; }
+    /// Forgets the caches and the last level, as at the start of a run.
+    static void Reset();
+
+    /// Reads "Levels/<group>/<level>" and places it. Null settings when the level is missing or unreadable.
+    std::shared_ptr<LevelSettings> LoadLevel(const std::string& levelName, const std::string& levelGroup,
+                                             const std::string& vehicleType, const std::string& difficulty);
+    /// Places a level; null for no data. What is in the scene already stays.
+    std::shared_ptr<LevelSettings> LoadLevel(std::shared_ptr<LevelData> data);
+    /// Places the last loaded level again, for a restart.
+    void LoadLevel();
+    /// Null when missing or unreadable. Names holding a path separator or ".." name no level: they may come from
+    /// another peer and must not reach outside the levels folder.
+    std::shared_ptr<LevelData> GetLevelData(const std::string& levelName, const std::string& levelGroup);
+    /// Null when the device is too slow for it or its template is missing.
+    engine::Ref<LevelElement> LoadLevelElement(const std::shared_ptr<LevelElementSerializable>& element,
+                                               const std::string& elementPath);
+
+    /// The group's level names in text order ("level10" before "level2"), listed once and kept.
+    const std::vector<std::string>& GetLevelList(const std::string& levelGroup);
+    /// The group's list without the levels that the game configuration keeps from this tier or from low-memory
+    /// devices.
+    std::vector<std::string> GetLevelList(const std::string& levelGroup, int playerTier, bool isLowMemory);
+    /// Destroys every level element this manager placed that is still there.
+    void ClearLevel();
+
+    const std::shared_ptr<LevelData>& LastLoadedLevelData() const { return lastLoadedLevelData; }
+    const std::vector<engine::Ref<LevelElement>>& CurrentLevelElements() const { return currentLevelElements; }
+
+    /// A group or level name that is safe to put into a resource path.
+    static bool IsPlainName(std::string_view name);
+
+    engine::Event<> LevelLoadingStarted;
+    engine::Event<> LevelLoadingFinished;
 
 private:
-    static inline std::map<std::string, std::vector<std::string>> levelLists;
+    engine::Ref<LevelElement> TemplateFor(const std::string& elementPath);
+
+    std::map<std::string, engine::Ref<LevelElement>, std::less<>> elementInstances;
+    std::vector<engine::Ref<LevelElement>> currentLevelElements;
+    std::map<std::string, std::vector<std::string>, std::less<>> levelListCache;
+    std::string lastLevelName, lastLevelGroup, lastVehicleType, lastDifficulty;
+    std::shared_ptr<LevelData> lastLoadedLevelData;
+
+    static inline bool created = false;
+    static std::unique_ptr<LevelDataManager>& Slot();
 };
 
 } // namespace holdvane

@@ -1,14 +1,45 @@
 #include "match/level_loader.h"
 
-#include "app/states/gameplay_state.h"
+#include "engine/core/log.h"
 #include "framework/core/core.h"
+#include "framework/states/state.h"
+#include "framework/states/state_commands.h"
 #include "framework/states/state_service.h"
+#include "match/game_manager.h"
+#include "ui/core/window.h"
 
 namespace holdvane {
 
 bool LevelLoader::IsGameplayState() {
-    const auto* states = dynamic_cast<const Velmoran::States::StateService*>(Velmoran::Core::States.get());
-    return states && dynamic_cast<const GameplayState*>(states->CurrentState());
+    const auto states = std::dynamic_pointer_cast<Velmoran::States::StateService>(Velmoran::Core::States);
+    const Velmoran::States::State* current = states ? states->CurrentState() : nullptr;
+    return current && current->Key() == GameplayStateName;
+}
+
+void LevelLoader::LoadLevel() {
+    isLevelLoading = true;
+    LevelSelected.Raise();
+    if (IsGameplayState()) {
+        ChangeLevelInGame();
+        return;
+    }
+    engine::LogError("!= gameplayStateName");
+    Velmoran::States::StateCommands::SwitchState(std::string(GameplayStateName));
+}
+
+void LevelLoader::ChangeLevelInGame() {
+    engine::LogError("ChangeLevelInGame");
+    if (Velmoran::Core::UI) {
+        Velmoran::Core::UI->DropWindowsFromGroup("common");
+        if (Velmoran::UI::Window* endScreen = Velmoran::Core::UI->GetWindow("VoxelEndScreenWindow"))
+            endScreen->HideWithoutTransition();
+    }
+    if (const auto manager = GameManager::Instance()) {
+        engine::LogInfo("Call game manager load level");
+        manager->LoadLevel();
+    } else {
+        engine::LogInfo("Game Manager Instance is null");
+    }
 }
 
 } // namespace holdvane

@@ -1,14 +1,30 @@
 #pragma once
 
+#include "engine/core/event.h"
+
+#include <string_view>
+
 namespace holdvane {
 
-/// Starts the level that `GameplaySettings` describes.
+/// Starts playing the level of the gameplay settings: switches to the gameplay state, or changes the level inside a
+/// running match.
 class LevelLoader {
 public:
-    static constexpr const char* gameplayStateName = "gameplay";
+    static constexpr std::string_view GameplayStateName = "gameplay";
 
-    /// True while the app is in the gameplay state.
+    /// The callers set the gameplay settings first.
+    static void LoadLevel();
+    static void ChangeLevelInGame();
     static bool IsGameplayState();
+
+    /// A level was asked for and has not finished loading.
+    static bool IsLevelLoading() { return isLevelLoading; }
+    static void SetLevelLoading(bool loading) { isLevelLoading = loading; }
+
+    static inline engine::Event<> LevelSelected;
+
+private:
+    static inline bool isLevelLoading = false;
 };
 
 } // namespace holdvane

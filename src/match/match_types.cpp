@@ -2,18 +2,36 @@
 
 #include "engine/reflect/type_builder.h"
 #include "match/collections_manager.h"
+#include "match/difficulty.h"
+#include "match/game_config.h"
 #include "match/game_manager.h"
 #include "match/game_mode_type.h"
+#include "match/game_rules_commands.h"
+#include "match/game_rules_manager.h"
+#include "match/gameplay_commands.h"
 #include "match/gameplay_global_settings.h"
 #include "match/gameplay_settings.h"
+#include "match/level_data.h"
+#include "match/level_element.h"
+#include "match/level_groups.h"
+#include "match/static_batching_after_level_loaded.h"
 #include "match/vehicle_settings_manager.h"
 
 namespace holdvane {
 
 void RegisterMatchTypes() {
-    engine::TypeRegistry::Add<GameManager, VehicleSteeringSettings, OutsideCameraSetting, CarCameraSettings,
-                              VehicleSettings, GameplayType, GameModeType>();
+    engine::TypeRegistry::Add<GameManager, GameState, GameResult, VehicleSteeringSettings, OutsideCameraSetting,
+                              CarCameraSettings, VehicleSettings, GameplayType, GameModeType>();
     engine::TypeRegistry::Add<GameplayGlobalSettingsConfigNode, CollectionsManager>();
+    engine::TypeRegistry::Add<LevelSettingsParameters, LevelElementParameters, LevelSettings, LevelElementSerializable,
+                              LevelData, ScenerySettings, SceneryData, LevelElement>();
+    engine::TypeRegistry::Add<ScoringMode, TimeoutBehaviour, TimeFlow, TimeSettings, CommonConfig, ModeLevelConfig,
+                              GameModeConfig, GameConfig>();
+    engine::TypeRegistry::Add<LevelGroupParams, LevelGroup, LevelGroupsConfigNode, LevelGroups, LevelGroupAndName>();
+    engine::TypeRegistry::Add<DifficultyParams, Difficulty, DifficultiesConfigNode, Difficulties>();
+    engine::TypeRegistry::Add<StaticBatchingAfterLevelLoaded, StaticBatchingAfterLevelLoadedObstacles, GameplayCommands,
+                              GameRulesCommands>();
+    engine::TypeRegistry::Add<GameRules, GameRulesManager>();
 }
 
 } // namespace holdvane

@@ -1,6 +1,9 @@
 #include "match/vehicle_settings_manager.h"
 
+#include "engine/core/log.h"
 #include "engine/reflect/type_builder.h"
+#include "match/difficulty.h"
+#include "match/level_data_manager.h"
 #include "vehicle/car_proximity_sensor.h"
 
 namespace holdvane {
@@ -43,6 +46,36 @@ void VehicleSettings::Describe(engine::TypeBuilder<VehicleSettings>& type) {
 VehicleSettingsManager& VehicleSettingsManager::Instance() {
     static VehicleSettingsManager manager;
     return manager;
+}
+
+std::string VehicleSettingsManager::CreateSettingsPath(const std::string& gameDifficulty,
+                                                       const std::string& vehicleType) {
+    return std::string(PathInResources) + vehicleType + "_" + (gameDifficulty.empty() ? "Normal" : gameDifficulty) +
+           "_" + std::string(DataFileName);
+}
+
+std::shared_ptr<VehicleSettings> VehicleSettingsManager::LoadVehicleSettings(const std::string& gameDifficulty,
+                                                                             const std::string& vehicleType,
+                                                                             bool loadBackup) {
+    std::shared_ptr<VehicleSettings> loaded;
+    if (LevelDataManager::IsPlainName(vehicleType))
+        loaded = LoadData<VehicleSettings>(CreateSettingsPath(gameDifficulty, vehicleType), false);
+    if (!loaded && loadBackup) {
+        engine::LogInfo("LOADING NORMAL, SPECIFIC NOT FOUND");
+        if (LevelDataManager::IsPlainName(vehicleType))
+            loaded = LoadData<VehicleSettings>(CreateSettingsPath(Difficulties::DefaultID(), vehicleType), false);
+        if (!loaded)
+            loaded = std::make_shared<VehicleSettings>();
+    }
+    if (loaded)
+        CurrentVehicleSettings = *loaded;
+    return loaded;
+}
+
+const VehicleSettings& VehicleSettingsManager::LoadVehicleSettings(const std::string& gameDifficulty,
+                                                                   const std::string& vehicleType) {
+    LoadVehicleSettings(gameDifficulty, vehicleType, true);
+    return CurrentVehicleSettings;
 }
 
 } // namespace holdvane

@@ -5,7 +5,12 @@ template <class T>
 class TypeBuilder;
 }
 
+#include "app/persistence/resources_data_manager.h"
+
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace holdvane {
@@ -63,10 +68,22 @@ struct VehicleSettings {
     static void Describe(engine::TypeBuilder<VehicleSettings>& type);
 };
 
-/// The settings of the car that the player drives now.
-class VehicleSettingsManager {
+/// The settings of the car that the player drives now, from the document
+/// "VehicleSettings/<vehicle>_<difficulty>_VehicleSettings" loaded with each level.
+class VehicleSettingsManager : public XMLResourcesDataManager {
 public:
+    static constexpr std::string_view PathInResources = "VehicleSettings/";
+    static constexpr std::string_view DataFileName = "VehicleSettings";
+
     static VehicleSettingsManager& Instance();
+
+    /// A missing document falls back to the default difficulty's and then to the built-in defaults.
+    const VehicleSettings& LoadVehicleSettings(const std::string& gameDifficulty, const std::string& vehicleType);
+    /// Without `loadBackup` a missing document leaves the current settings as they were and gives null.
+    std::shared_ptr<VehicleSettings> LoadVehicleSettings(const std::string& gameDifficulty,
+                                                         const std::string& vehicleType, bool loadBackup);
+    /// An empty difficulty stands for "Normal".
+    static std::string CreateSettingsPath(const std::string& gameDifficulty, const std::string& vehicleType);
 
     VehicleSettings CurrentVehicleSettings;
 };

@@ -1,27 +1,417 @@
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 
+#include "engine/core/time.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
+#include "garage/cars/car_sequence.h"
+#include "level/reset/car_reset_platform.h"
+#include "match/collections_manager.h"
+#include "match/game_manager.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "multiplayer/player_entity.h"
+#include "multiplayer/player_reset_modifications.h"
+#include "presentation/cameras/camera_controller.h"
+#include "presentation/performance/device_info.h"
+#include "presentation/performance/device_performance_settings.h"
+#include "progression/items/player_gameplay_properties.h"
+#include "ui/core/window.h"
+#include "ui/service/ui_service.h"
+#include "vehicle/damage/car_damage.h"
 #include "vehicle/damage/car_voxel_collision.h"
+#include "vehicle/drivetrain/drivetrain.h"
+#include "vehicle/reset/reset_platform_manager.h"
+#include "vehicle/sound/sound_controller.h"
+#include "vehicle/vehicle.h"
+
+#include <algorithm>
 
 namespace holdvane {
 
+MultiplayerCarControllerVoxel::MultiplayerCarControllerVoxel()
+    : playerProperties(std::make_unique<PlayerGameplayProperties>()) {}
+
+MultiplayerCarControllerVoxel::~MultiplayerCarControllerVoxel() = default;
+
+int MultiplayerCarControllerVoxel::ClampCarSequenceIndex(int index) {
+    return index >= 0 && index <= 3 ? index : 0;
+}
+
+void MultiplayerCarControllerVoxel::SetCarSequence(std::shared_ptr<CarSequence> sequence) {
+    carSequence = std::move(sequence);
+    if (carSequence)
+        carSequence->Reset();
+}
+
+bool MultiplayerCarControllerVoxel::IsCurrentCar() const {
+    if (!entity)
+        return false;
+    const auto current = entity->GetCurrentCar();
+    return current && current->myID == myID;
+}
+
+bool MultiplayerCarControllerVoxel::IsFinished() const {
+    return entity && entity->isFinished();
+}
+
+namespace {
+
+/// A killing blow counts for damage dealt this recently, s of game time.
+constexpr float killingBlowWindow = 8;
+constexpr std::string_view fadeWindowName = "GameplayFade";
+
+void Collect(int viewID, std::string_view type, float amount) {
+    if (const auto collections = CollectionsManager::Instance())
+        collections->NewCollect(viewID, engine::Vector3(0), type, amount, true, false);
+}
+
+} // namespace
+
+void MultiplayerCarControllerVoxel::OnCreate() {
+    std::erase_if(allCars, [](const auto& car) { return !car; });
+    allCars.emplace_back(this);
+    if (const auto body = GetComponent<engine::Rigidbody>()) {
+        defaultDrag = body->Drag();
+        defaultAngularDrag = body->AngularDrag();
+    }
+}
+
 void MultiplayerCarControllerVoxel::OnStart() {
-    // TODO(multiplayer): the view id comes from the car's networked object.
+    StartRoutine(Initialize());
+}
+
+engine::Routine MultiplayerCarControllerVoxel::Initialize() {
+    initState = 2;
+    while (!GameManager::Instance())
+        co_await engine::NextFrame();
+    initState = 4;
+    if (!MultiplayerInitVoxel::ValidateConnectionState())
+        co_return;
+    initState = 9;
+    // TODO(multiplayer): the view id, owner and entity come from the car's networked object and its player.
     if (myID == -2)
         if (const auto collision = GetComponent<CarVoxelCollision>())
             myID = collision->viewID;
+    if (entityID == -1)
+        entityID = myID;
+    // Car sequences name cars by their type; a template that names none goes by its object's name.
+    if (vehicleType.empty())
+        vehicleType = Object().Name();
+    initState = 14;
+    isAlive = true;
+    // A car waits in the air until the match switches it on, so that it never falls through an arena whose
+    // colliders are still being built.
+    const engine::Ref<engine::Rigidbody> body = GetComponent<engine::Rigidbody>();
+    if (body && !GameManager::Instance()->IsLevelLoaded())
+        body->SetUseGravity(false);
+    initState = 18;
+    Object().GetOrAddComponent<PlayerResetModifications>().Initialize(*this);
+    initState = 20;
     MultiplayerInitVoxel::RegisterCar(*this);
+    initState = 109;
+    SetupSound();
+    initState = 118;
+    EnableSkidmarks();
+    initState = 121;
+    OnCarInitialized();
+    initState = 122;
+    // A car that joins a match already under way is switched on at once.
+    const engine::Ref<GameManager> match = GameManager::Instance();
+    if (match && match->IsLevelLoaded() && !isActive)
+        ActivateCar();
+}
+
+void MultiplayerCarControllerVoxel::SetupSound() {
+    const engine::Ref<SoundController> sound = GetComponentInChildren<SoundController>(engine::Inactive::Include);
+    if (!sound)
+        return;
+    // Only strong devices play the other cars' engines; every car is silent until it is activated.
+    if (IsLocalPlayersCar) {
+        sound->IsPlayer = true;
+        sound->SetEnabled(false);
+    } else if (DeviceInfo::IsStrong) {
+        sound->SetEnabled(false);
+    } else {
+        engine::Destroy(engine::Ref<engine::Component>(sound.Get()));
+    }
+}
+
+void MultiplayerCarControllerVoxel::EnableSkidmarks() {
+    const QualityClassParameters& quality = DevicePerformanceSettings::activeQualitySettings;
+    if (!(IsLocalPlayersCar ? quality.PlayerSkidmarks : quality.NonPlayerSkidmarks))
+        return;
+    if (const engine::Ref<Drivetrain> drivetrain = GetComponent<Drivetrain>())
+        drivetrain->EnableSkidmarks();
+}
+
+engine::Ref<Vehicle> MultiplayerCarControllerVoxel::Vehicle() const {
+    return GetComponentInParent<holdvane::Vehicle>();
 }
 
 void MultiplayerCarControllerVoxel::OnDestroy() {
     MultiplayerInitVoxel::UnregisterCar(*this);
+    std::erase_if(allCars, [this](const auto& car) { return !car || car.Get() == this; });
+}
+
+void MultiplayerCarControllerVoxel::OnCarInitialized() {
+    carInitialized = true;
+    CarInitialized.Raise(*this);
+    if (activateWhenInitialized) {
+        activateWhenInitialized = false;
+        ActivateCar();
+    }
+}
+
+void MultiplayerCarControllerVoxel::ActivateCar() {
+    if (!carInitialized) {
+        activateWhenInitialized = true;
+        return;
+    }
+    isActive = true;
+    if (const auto body = GetComponent<engine::Rigidbody>()) {
+        body->SetUseGravity(true);
+        body->SetDetectCollisions(true);
+    }
+    if (const auto drivetrain = GetComponent<Drivetrain>())
+        drivetrain->SetEnabled(true);
+    if (const auto collision = GetComponent<CarVoxelCollision>())
+        collision->SetEnabled(true);
+    if (const auto sound = GetComponentInChildren<SoundController>(engine::Inactive::Include))
+        sound->Reenable();
+    if (!SetAliveAfterReset)
+        isAlive = true;
+}
+
+void MultiplayerCarControllerVoxel::DeactivateCar(bool /*gameOver*/) {
+    isActive = false;
+    // TODO(multiplayer): pop the wheels unless the match is over, once the collision component can throw them off.
+    if (const auto drivetrain = GetComponent<Drivetrain>())
+        drivetrain->SetEnabled(false);
+    DisablePlayerControl();
+}
+
+void MultiplayerCarControllerVoxel::EnablePlayerControl(bool /*forceAI*/) {
+    if (const auto drivetrain = GetComponent<Drivetrain>())
+        drivetrain->blockWheels = false;
+    playerControlEnabled = true;
+    // TODO(multiplayer): a local bot's AIBuilder (or any car with forceAI) starts driving.
+}
+
+void MultiplayerCarControllerVoxel::DisablePlayerControl() {
+    playerControlEnabled = false;
+}
+
+PlayerResetModifications* MultiplayerCarControllerVoxel::GetModifications() const {
+    return GetComponent<PlayerResetModifications>().Get();
+}
+
+void MultiplayerCarControllerVoxel::SetDrag(bool alive) {
+    if (const auto body = GetComponent<engine::Rigidbody>()) {
+        body->SetDrag(alive ? defaultDrag : 1.f);
+        body->SetAngularDrag(alive ? defaultAngularDrag : 1.f);
+    }
+}
+
+void MultiplayerCarControllerVoxel::SetIsAlive(bool alive) {
+    if (alive == isAlive)
+        return;
+    SetDrag(alive);
+    isAlive = alive;
+    if (alive)
+        return;
+    if (IsResetting || !IsCurrentCar()) {
+        // Carried out when the reset ends.
+        KillAfterReset = true;
+        return;
+    }
+    CarryOutDeath();
+}
+
+void MultiplayerCarControllerVoxel::CarryOutDeath() {
+    if (lastDamageDealer >= 0 && engine::Time::Now() < lastDamageTime + killingBlowWindow) {
+        const auto dealer = MultiplayerInitVoxel::GetCar(lastDamageDealer);
+        if (dealer && dealer->IsLocalCar()) {
+            Collect(lastDamageDealer, "KillingBlow", 1);
+            lastDamageDealer = -1;
+            lastDamageTime = -killingBlowWindow;
+        }
+    }
+    DeactivateCar(false);
+    if (!MultiplayerInitVoxel::IsPositionOutsidePlayersViewport(GetTransform().Position(), 200))
+        PlayOnDeathParticle();
+    if (!IsLocalCar())
+        return;
+    Collect(myID, "Deaths", 1);
+    if (!entity || entity->isFinished() || !entity->TrySetNextCar()) {
+        // The participant is out.
+        if (entity)
+            entity->SetFinished(true);
+        // TODO(multiplayer): the owner's RpcPlayerFinished(entityID) once networked players exist.
+        DisablePlayerControl();
+        return;
+    }
+    if (const auto next = entity->GetCurrentCar())
+        next->RespawnOnDeath(3);
+}
+
+void MultiplayerCarControllerVoxel::RespawnOnDeath(float time) {
+    if (RespawnPending())
+        return;
+    respawnOnDeath = StartRoutine(Respawn(time));
+}
+
+engine::Routine MultiplayerCarControllerVoxel::Respawn(float time) {
+    DisablePlayerControl();
+    // TODO(hud): the wrecked banner for the local player's car, unless the minimal interface is on.
+    co_await engine::Seconds(time);
+    respawnOnDeath = {};
+    ResetToSpawnPoint(true, true, true, {}, {}, true, true);
+}
+
+void MultiplayerCarControllerVoxel::BonusLifeGranted() {
+    if (entity) {
+        entity->SetFinished(false);
+        entity->SetLivesLeft(entity->livesLeft() + 1);
+    }
+    Collect(myID, "Lives", 1);
+    RespawnOnDeath(1);
+}
+
+void MultiplayerCarControllerVoxel::PlayOnDeathParticle() {
+    if (!deathParticleEnabled)
+        return;
+    // TODO(presentation): the gameplay particle "OnDeath" at the car, once the visual settings carry particles.
+}
+
+void MultiplayerCarControllerVoxel::PlaySpawnParticle() {
+    // TODO(presentation): the gameplay particle "CarSpawn" at the car, once the visual settings carry particles.
+}
+
+void MultiplayerCarControllerVoxel::ResetToSpawnPoint(bool healToFull, bool /*skipTimer*/, bool carMaterialAnim,
+                                                      engine::Ref<engine::Transform> resetPoint,
+                                                      MomentumFunction momentumOnExit, bool usePlatform,
+                                                      bool enableControl) {
+    if (ResetRunning())
+        return;
+    const auto match = GameManager::Instance();
+    if (match && static_cast<int>(match->State()) > static_cast<int>(GameState::Playing))
+        return;
+    resetCoroutineInstance = StartRoutine(ResetSequence(healToFull, carMaterialAnim, std::move(resetPoint),
+                                                        std::move(momentumOnExit), usePlatform, enableControl));
+}
+
+engine::Routine MultiplayerCarControllerVoxel::ResetSequence(bool healToFull, bool /*carMaterialAnim*/,
+                                                             engine::Ref<engine::Transform> resetPoint,
+                                                             MomentumFunction momentumOnExit, bool usePlatform,
+                                                             bool enableControl) {
+    IsResetting = true;
+    DisablePlayerControl();
+    const engine::Ref<engine::Component> self(this);
+
+    // The screen fades out while the car is moved; a fade that cannot show is passed over.
+    Velmoran::UI::Window* fade = nullptr;
+    if (IsLocalPlayersCar)
+        if (auto* ui = Velmoran::UI::UIService::Current())
+            fade = ui->GetWindow(fadeWindowName);
+    if (fade) {
+        if (!fade->IsVisible() && !fade->IsShowing())
+            fade->Show();
+        for (int frame = 0; frame < 120 && fade->IsShowing(); ++frame)
+            co_await engine::NextFrame();
+        if (const auto camera = MultiplayerInitVoxel::GameplayCameraController)
+            camera->DisableCameraController();
+    }
+
+    // TODO(combat): PowerUpSync::ClearActivePowerUpsOnCarReset(myID) once the power-up registry exists.
+    spawnPoint = resetPoint ? resetPoint : MultiplayerInitVoxel::FindUnusedSpawnPoint(*this);
+    PlayerResetModifications* modifications = GetModifications();
+    if (modifications)
+        modifications->ResetStart(momentumOnExit);
+    if (usePlatform && spawnPoint)
+        if (const auto platforms = ResetPlatformManager::Instance())
+            if (const auto platform = platforms->GetPlatformByOwnerID(myID))
+                platform->SetForReset(*spawnPoint, modifications ? modifications->colliderBounds.extents * 2.f
+                                                                 : engine::Vector3(2, 1, 4));
+    CarReset.Raise(*this);
+    co_await engine::Seconds(0.05f);
+
+    if (!resetPoint)
+        Collect(myID, "CarResets", 1);
+    // Without any spawn point the car is reset where it stands.
+    engine::Transform& body = GetTransform();
+    const engine::Vector3 origin = spawnPoint ? spawnPoint->Position() : body.Position();
+    const engine::Quaternion rotation = spawnPoint ? spawnPoint->Rotation() : body.Rotation();
+    // TODO(vehicle): lift by the body heights of CarVoxelCollision once it measures them.
+    body.SetPosition(origin + rotation * engine::Vector3(0, 0.2f, 0));
+    body.SetRotation(rotation);
+    // TODO(multiplayer): online, networkCar.RpcMoveCar(position, rotation) moves the remote copies.
+
+    if (healToFull) {
+        // TODO(voxels): abort a running collapse of the body first.
+        if (CarDamageManager::Exists()) {
+            const auto damage = CarDamageManager::Instance();
+            for (int round = 0; round < 200; ++round) {
+                CarDamageState* state = damage->GetCarByViewID(myID);
+                if (!state || !state->IsDamaged())
+                    break;
+                damage->HealCar(myID, 10000, true, false);
+                co_await engine::Seconds(0.15f);
+            }
+        }
+    }
+    co_await engine::Seconds(0.1f);
+
+    if (IsLocalPlayersCar) {
+        if (const auto camera = MultiplayerInitVoxel::GameplayCameraController) {
+            if (const auto vehicle = GetComponent<holdvane::Vehicle>())
+                camera->SetCarAsTarget(*vehicle);
+            camera->EnableCameraController();
+        }
+        if (auto* ui = Velmoran::UI::UIService::Current())
+            if (auto* window = ui->GetWindow(fadeWindowName))
+                window->Hide();
+    }
+    if (modifications)
+        modifications->ResetEnd();
+    resetCoroutineInstance = {};
+    IsResetting = false;
+    if (enableControl)
+        EnablePlayerControl(false);
+    CarResetDone.Raise(*this);
+    if (KillAfterReset) {
+        KillAfterReset = false;
+        // The car died while it was reset: its death is carried out now.
+        isAlive = false;
+        SetDrag(false);
+        SetAliveAfterReset = false;
+        SetActiveAfterReset = false;
+        if (IsCurrentCar())
+            CarryOutDeath();
+        co_return;
+    }
+    if (healToFull || SetAliveAfterReset) {
+        SetAliveAfterReset = false;
+        SetIsAlive(true);
+    }
+    if (SetActiveAfterReset) {
+        SetActiveAfterReset = false;
+        ActivateCar();
+    }
 }
 
 void MultiplayerCarControllerVoxel::Describe(engine::TypeBuilder<MultiplayerCarControllerVoxel>& type) {
     type.Base<engine::Component>();
     type.Field("myID", &MultiplayerCarControllerVoxel::myID);
+    type.Field("isLocalPlayerCar", &MultiplayerCarControllerVoxel::IsLocalPlayersCar);
+    type.Field("vehicleType", &MultiplayerCarControllerVoxel::vehicleType);
+    type.Field("AI", &MultiplayerCarControllerVoxel::AI);
+    type.Field("spawnPointBind", &MultiplayerCarControllerVoxel::spawnPointBind);
+    type.Field("deathParticleEnabled", &MultiplayerCarControllerVoxel::deathParticleEnabled);
+    type.Command("IsCarInitialized", &MultiplayerCarControllerVoxel::IsCarInitialized);
+    type.Command("IsAlive", &MultiplayerCarControllerVoxel::IsAlive);
+    type.Command("SetIsAlive", &MultiplayerCarControllerVoxel::SetIsAlive);
+    type.Command("IsResetting", &MultiplayerCarControllerVoxel::Resetting);
+    type.Command("RespawnPending", &MultiplayerCarControllerVoxel::RespawnPending);
 }
 
 } // namespace holdvane

@@ -1,25 +1,172 @@
 #pragma once
 
+#include "engine/core/event.h"
+#include "engine/core/ref.h"
+#include "engine/core/routine.h"
+#include "engine/math/color.h"
+#include "engine/math/vector.h"
 #include "engine/scene/component.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace engine {
 template <class T>
 class TypeBuilder;
-}
+class Transform;
+} // namespace engine
 
 namespace holdvane {
 
-/// A car's side of the match: its view id, and its entry in the match's registry of cars while it exists.
+class CarSequence;
+class PlayerEntity;
+class PlayerGameplayProperties;
+class PlayerResetModifications;
+class Vehicle;
+
+/// A car's match state: its ids, the participant that owns it, whether it lives, resets and may be driven, and its
+/// entry in the match's registry while it exists. Every car of a match carries one, on its body object.
 class MultiplayerCarControllerVoxel : public engine::Component {
 public:
+    MultiplayerCarControllerVoxel();
+    ~MultiplayerCarControllerVoxel() override;
+
+    /// The car's place in its owner's first four setups, as a peer sends it: anything outside 0 to 3 counts as 0.
+    static int ClampCarSequenceIndex(int index);
+
+    int networkingID() const { return myID; }
+    int OwnerID() const { return ownerID; }
+    int EntityID() const { return entityID; }
+    const std::shared_ptr<PlayerEntity>& Entity() const { return entity; }
+    void SetEntity(std::shared_ptr<PlayerEntity> owner) { entity = std::move(owner); }
+    void SetEntityID(int id) { entityID = id; }
+    const std::shared_ptr<CarSequence>& GetCarSequence() const { return carSequence; }
+    /// Stores the sequence back at its first car.
+    void SetCarSequence(std::shared_ptr<CarSequence> sequence);
+
+    /// The car is its participant's current car.
+    bool IsCurrentCar() const;
+    bool IsLocalPlayersCurrentCar() const { return IsLocalPlayersCar && IsCurrentCar(); }
+    /// This device simulates the car. Every car of a battle against bots is local.
+    bool IsLocalCar() const { return true; }
+    /// Alive, not resetting, and the current car.
+    bool IsPlaying() const { return isAlive && !IsResetting && IsCurrentCar(); }
+    bool IsFinished() const;
+    PlayerGameplayProperties& GetPlayerProperties() const { return *playerProperties; }
+
+    /// Makes the car drivable; one not yet initialized is activated as soon as it is.
+    void ActivateCar();
+    /// Stops the car where it is; at the end of a match (`gameOver`) it keeps its wheels.
+    void DeactivateCar(bool gameOver);
+    /// Control on; a bot's driver, or any car with `forceAI`, drives again.
+    void EnablePlayerControl(bool forceAI = false);
+    void DisablePlayerControl();
+    /// Marks the car ready and raises `CarInitialized`.
+    void OnCarInitialized();
+
+    /// Velocity at the start of a reset to the velocity the car leaves it with.
+    using MomentumFunction = std::function<engine::Vector3(const engine::Vector3&)>;
+
+    bool IsAlive() const { return isAlive; }
+    /// Death or revival. A death is scored, credits the killing blow to a dealer that hit the car in the last 8 s,
+    /// stops the car and either respawns the participant's next car after 3 s or puts the participant out. A death
+    /// while the car resets is carried out when the reset ends.
+    void SetIsAlive(bool alive);
+    /// Puts the car back after `time` seconds of game time with a healing reset; ignored while one is pending.
+    void RespawnOnDeath(float time);
+    /// Lifts the car out of play, places it on `resetPoint` (a chosen spawn point without one, where it stands
+    /// without any), optionally heals it, and hands it back. Refused while a reset runs or once the match has left
+    /// play. `skipTimer` has no effect.
+    void ResetToSpawnPoint(bool healToFull, bool skipTimer, bool carMaterialAnim,
+                           engine::Ref<engine::Transform> resetPoint, MomentumFunction momentumOnExit, bool usePlatform,
+                           bool enableControl);
+    bool Resetting() const { return IsResetting; }
+    bool ResetRunning() const { return resetCoroutineInstance && !resetCoroutineInstance.IsFinished(); }
+    bool RespawnPending() const { return respawnOnDeath && !respawnOnDeath.IsFinished(); }
+    /// An extra life: the participant is back in and the car respawns after 1 s.
+    void BonusLifeGranted();
+    void PlayOnDeathParticle();
+    void PlaySpawnParticle();
+    void SetDeathParticleEnabled(bool enabled) { deathParticleEnabled = enabled; }
+    void BindToPoint(int index) { spawnPointBind = index; }
+    int GetSpawnPointBinding() const { return spawnPointBind; }
+    /// The template's drags while alive; 1 and 1 for a wreck.
+    void SetDrag(bool alive);
+    PlayerResetModifications* GetModifications() const;
+
+    /// Every car controller that exists, in creation order.
+    static const std::vector<engine::Ref<MultiplayerCarControllerVoxel>>& AllCars() { return allCars; }
+    /// Readied for the match: registered, its sound and skid marks set up. Cars wait hidden here until assigned.
+    bool IsCarInitialized() const { return carInitialized; }
+    /// How far the readying has come; 122 when it is done.
+    int InitState() const { return initState; }
+    engine::Ref<holdvane::Vehicle> Vehicle() const;
+
     /// The car's view id; -2 while unset.
     int myID = -2;
+    int ownerID = -1;
+    int entityID = -1;
+    /// The car id of the car template, used by car sequences.
+    std::string vehicleType;
+    /// A bot drives the car.
+    bool AI = false;
+    /// The car belongs to this device's human player; the spawner marks it.
+    bool IsLocalPlayersCar = false;
+    bool isAlive = false;
+    bool playerControlEnabled = false;
+    bool steeringInverted = false;
+    /// View id of the last car that damaged this one, -1 for none, and when that was (s of game time).
+    int lastDamageDealer = -1;
+    float lastDamageTime = 0;
+    /// The spawn point this car is always reset to; -1 for none.
+    int spawnPointBind = -1;
+    /// The point of the running or last reset.
+    engine::Ref<engine::Transform> spawnPoint;
+    bool deathParticleEnabled = true;
+    bool empApplied = false;
+    bool IsResetting = false;
+    bool KillAfterReset = false;
+    bool SetAliveAfterReset = false;
+    bool SetActiveAfterReset = false;
+    /// The rigid body's drags as the template set them.
+    float defaultDrag = 0;
+    float defaultAngularDrag = 0;
+
+    engine::Event<MultiplayerCarControllerVoxel&> CarInitialized;
+    engine::Event<MultiplayerCarControllerVoxel&> GainedControl;
+    engine::Event<MultiplayerCarControllerVoxel&> CarReset;
+    engine::Event<MultiplayerCarControllerVoxel&> CarResetDone;
+    engine::Event<> WaypointVisited;
 
     static void Describe(engine::TypeBuilder<MultiplayerCarControllerVoxel>& type);
 
 protected:
+    void OnCreate() override;
     void OnStart() override;
     void OnDestroy() override;
+
+private:
+    engine::Routine Initialize();
+    void SetupSound();
+    void EnableSkidmarks();
+    void CarryOutDeath();
+    engine::Routine Respawn(float time);
+    engine::Routine ResetSequence(bool healToFull, bool carMaterialAnim, engine::Ref<engine::Transform> resetPoint,
+                                  MomentumFunction momentumOnExit, bool usePlatform, bool enableControl);
+
+    std::shared_ptr<PlayerEntity> entity;
+    std::shared_ptr<CarSequence> carSequence;
+    std::unique_ptr<PlayerGameplayProperties> playerProperties;
+    bool activateWhenInitialized = false;
+    bool carInitialized = false;
+    bool isActive = false;
+    int initState = 0;
+
+    static inline std::vector<engine::Ref<MultiplayerCarControllerVoxel>> allCars;
+    engine::Routine resetCoroutineInstance;
+    engine::Routine respawnOnDeath;
 };
 
 } // namespace holdvane

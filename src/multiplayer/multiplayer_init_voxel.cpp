@@ -1,56 +1,367 @@
 #include "multiplayer/multiplayer_init_voxel.h"
 
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/engine.h"
+#include "engine/math/random.h"
+#include "engine/reflect/type_builder.h"
 #include "engine/render/camera.h"
 #include "engine/scene/scene_object.h"
 #include "framework/core/core.h"
 #include "framework/logging/log.h"
 #include "framework/states/state_service.h"
+#include "garage/cars/car_sequence.h"
+#include "level/multiplayer_spawn_point_voxel.h"
+#include "match/game_manager.h"
+#include "match/gameplay_settings.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
+#include "multiplayer/multiplayer_messages.h"
+#include "multiplayer/player_entity.h"
 #include "progression/live/features.h"
 #include "services/appstate/disconnected_state.h"
 #include "services/remoteconfig/remote_parameters.h"
 #include "tutorial/tutorial_handler.h"
 
+#include <algorithm>
 #include <netdb.h>
 #include <sys/socket.h>
-
-#include <algorithm>
 #include <vector>
 
 namespace holdvane {
 
 namespace {
 
-std::vector<engine::Ref<MultiplayerCarControllerVoxel>>& Registered() {
-    static std::vector<engine::Ref<MultiplayerCarControllerVoxel>> cars;
-    return cars;
+// Challenges always start at, and reset the player to, the lowest spawn point.
+bool IsChallenge() {
+    // TODO(match): the game mode of GameRulesManager's current rules (Challenge or DailyChallenge).
+    return false;
 }
 
 } // namespace
 
+// --- Registry ---------------------------------------------------------------------------------------------------
+
+bool MultiplayerInitVoxel::UseMultiplayer() {
+    return GameplaySettings::GameplayType.Value() == GameplayType::Multiplayer;
+}
+
+bool MultiplayerInitVoxel::PlayerIsAlone() {
+    if (!UseMultiplayer())
+        return true;
+    // TODO(multiplayer): the session facade's count of real players, which also knows those whose cars have not
+    // registered yet.
+    const auto humans = std::count_if(PlayerEntities.begin(), PlayerEntities.end(),
+                                      [](const auto& entity) { return entity->IsPlayer(); });
+    return humans < 2;
+}
+
 void MultiplayerInitVoxel::RegisterCar(MultiplayerCarControllerVoxel& car) {
-    auto& cars = Registered();
-    std::erase_if(cars, [](const auto& listed) { return !listed; });
-    if (std::find(cars.begin(), cars.end(), engine::Ref<MultiplayerCarControllerVoxel>(&car)) != cars.end())
+    std::erase_if(cars, [](const CarRef& listed) { return !listed; });
+    if (std::find(cars.begin(), cars.end(), CarRef(&car)) != cars.end())
         return;
     cars.emplace_back(&car);
+    AssignCarToEntity(car);
     OnNewCarRegistered.Raise(car);
+    if (UseMultiplayer()) {
+        if (!car.AI && car.IsLocalPlayersCar)
+            LocalPlayerCarRegistered(car);
+        else if (!car.AI)
+            OnRemotePlayerCarRegistered.Raise(car);
+        else if (car.IsLocalCar())
+            OnLocalBotCarRegistered.Raise(car);
+    } else if (car.entityID == 0) {
+        LocalPlayerCarRegistered(car);
+    } else {
+        OnLocalBotCarRegistered.Raise(car);
+    }
+}
+
+void MultiplayerInitVoxel::AssignCarToEntity(MultiplayerCarControllerVoxel& car) {
+    std::shared_ptr<PlayerEntity> entity = GetEntity(car.entityID);
+    if (!entity) {
+        entity =
+            std::make_shared<PlayerEntity>(car.ownerID, car.entityID, car.entityID, car.GetCarSequence(), CarRef(&car));
+        PlayerEntities.push_back(entity);
+        OnEntityRegistered.Raise(*entity);
+    }
+    entity->AddCar(car);
+}
+
+void MultiplayerInitVoxel::LocalPlayerCarRegistered(MultiplayerCarControllerVoxel& car) {
+    localEntityID = car.entityID;
+    // A spare car of the local player's sequence is not the local car.
+    // TODO(match): only while the current rules are based on a car sequence.
+    const auto& sequence = car.GetCarSequence();
+    if (sequence && sequence->GetCurrentCarName() != car.vehicleType)
+        return;
+    localCarViewID = car.myID;
+    OnLocalPlayerCarRegistered.Raise(car);
+    // The one-shot actions run after the raise, and only once.
+    const auto actions = std::exchange(localCarActions, {});
+    for (const auto& action : actions)
+        if (action)
+            action(car);
 }
 
 void MultiplayerInitVoxel::UnregisterCar(MultiplayerCarControllerVoxel& car) {
-    auto& cars = Registered();
-    const auto found = std::find(cars.begin(), cars.end(), engine::Ref<MultiplayerCarControllerVoxel>(&car));
-    if (found == cars.end())
+    if (std::find(cars.begin(), cars.end(), CarRef(&car)) == cars.end())
         return;
     OnCarUnregistered.Raise(car);
-    cars.erase(std::find(cars.begin(), cars.end(), engine::Ref<MultiplayerCarControllerVoxel>(&car)));
+    // The handlers may have changed the list.
+    std::erase(cars, CarRef(&car));
+    if (car.IsLocalPlayersCar)
+        OnLocalCarUnregistered.Raise(car);
 }
 
-engine::Ref<MultiplayerCarControllerVoxel> MultiplayerInitVoxel::GetCar(int viewID) {
-    for (const auto& car : Registered())
+void MultiplayerInitVoxel::NewCarAssigned(PlayerEntity& entity, CarRef oldCar, CarRef newCar) {
+    if (!newCar)
+        return;
+    newCar->ActivateCar();
+    OnNewCarAssigned.Raise(entity, oldCar, newCar);
+}
+
+void MultiplayerInitVoxel::RemoveCarFromEntity(MultiplayerCarControllerVoxel& car) {
+    if (const auto entity = GetEntity(car.entityID))
+        entity->RemoveCar(car);
+}
+
+void MultiplayerInitVoxel::ClearEntities() {
+    engine::LogError("CLEAR ENTITIES");
+    PlayerEntities.clear();
+    cars.clear();
+    TeamEntity::AllTeams.clear();
+    localEntityID = -1;
+    // TODO(hud): CarGUIPanelManager::ResetEntities once the car panels exist.
+}
+
+std::shared_ptr<PlayerEntity> MultiplayerInitVoxel::GetEntity(int entityID) {
+    for (const auto& entity : PlayerEntities)
+        if (entity->EntityID == entityID)
+            return entity;
+    return {};
+}
+
+MultiplayerInitVoxel::CarRef MultiplayerInitVoxel::GetCar(int viewID) {
+    for (const auto& car : cars)
         if (car && car->myID == viewID)
             return car;
     return {};
+}
+
+MultiplayerInitVoxel::CarRef MultiplayerInitVoxel::GetLocalCar() {
+    if (const auto local = GetLocalEntity())
+        return local->GetCurrentCar();
+    return GetCar(localCarViewID);
+}
+
+MultiplayerInitVoxel::CarRef MultiplayerInitVoxel::GetCurrentLocalCar() {
+    const auto local = GetLocalEntity();
+    return local ? local->GetCurrentCar() : CarRef();
+}
+
+PlayerGameplayProperties* MultiplayerInitVoxel::GetLocalPlayersProperties() {
+    const CarRef car = GetLocalCar();
+    return car ? &car->GetPlayerProperties() : nullptr;
+}
+
+PlayerGameplayProperties* MultiplayerInitVoxel::GetCarProperties(int viewID) {
+    const CarRef car = GetCar(viewID);
+    return car ? &car->GetPlayerProperties() : nullptr;
+}
+
+int MultiplayerInitVoxel::GetLocalPlayersTeamID() {
+    const auto local = GetLocalEntity();
+    return local && local->Team ? local->Team->TeamID : -1;
+}
+
+std::vector<int> MultiplayerInitVoxel::GetAllEntityIDs() {
+    std::vector<int> ids;
+    for (const auto& entity : PlayerEntities)
+        ids.push_back(entity->EntityID);
+    return ids;
+}
+
+std::vector<int> MultiplayerInitVoxel::GetAllTeamIDs() {
+    std::vector<int> ids;
+    for (const auto& entity : PlayerEntities) {
+        const int id = entity->Team ? entity->Team->TeamID : -1;
+        if (std::find(ids.begin(), ids.end(), id) == ids.end())
+            ids.push_back(id);
+    }
+    return ids;
+}
+
+std::vector<std::shared_ptr<PlayerEntity>> MultiplayerInitVoxel::GetAllTeamEntities(int teamID) {
+    std::vector<std::shared_ptr<PlayerEntity>> members;
+    for (const auto& entity : PlayerEntities)
+        if (entity->Team && entity->Team->TeamID == teamID)
+            members.push_back(entity);
+    return members;
+}
+
+std::vector<int> MultiplayerInitVoxel::GetAllCarIDs() {
+    std::vector<int> ids;
+    for (const auto& entity : PlayerEntities)
+        ids.insert(ids.end(), entity->GetAllCarIDs().begin(), entity->GetAllCarIDs().end());
+    return ids;
+}
+
+std::shared_ptr<PlayerEntity> MultiplayerInitVoxel::GetEntityFromCarID(int carID) {
+    for (const auto& entity : PlayerEntities)
+        if (entity->DoesCarWithIDBelongToThisEntity(carID))
+            return entity;
+    return {};
+}
+
+int MultiplayerInitVoxel::GetEntityIDFromCarID(int carID) {
+    const auto entity = GetEntityFromCarID(carID);
+    return entity ? entity->EntityID : -1;
+}
+
+std::shared_ptr<TeamEntity> MultiplayerInitVoxel::GetTeamEntityFromCarID(int carID) {
+    const auto entity = GetEntityFromCarID(carID);
+    return entity ? entity->Team : nullptr;
+}
+
+int MultiplayerInitVoxel::GetTeamIDFromCarID(int carID) {
+    const auto team = GetTeamEntityFromCarID(carID);
+    return team ? team->TeamID : -1;
+}
+
+const std::vector<int>* MultiplayerInitVoxel::GetAllEntityCarIDs(int entityID) {
+    const auto entity = GetEntity(entityID);
+    return entity ? &entity->GetAllCarIDs() : nullptr;
+}
+
+std::vector<int> MultiplayerInitVoxel::GetAllTeamCarIDs(int teamID) {
+    std::vector<int> ids;
+    for (const auto& entity : GetAllTeamEntities(teamID))
+        ids.insert(ids.end(), entity->GetAllCarIDs().begin(), entity->GetAllCarIDs().end());
+    return ids;
+}
+
+int MultiplayerInitVoxel::GetCarsRoomID(int viewID) {
+    for (std::size_t i = 0; i < cars.size(); ++i)
+        if (cars[i] && cars[i]->myID == viewID)
+            return static_cast<int>(i);
+    return 0;
+}
+
+std::string MultiplayerInitVoxel::EntityToQORVXid(int entityID) {
+    const auto entity = GetEntity(entityID);
+    if (!entity)
+        return {};
+    if (entity->entityType == EntityType::LocalBot || entity->entityType == EntityType::RemoteBot)
+        return std::string(QORVXBotPrefix) + std::to_string(entityID);
+    // TODO(multiplayer): online, the networked player's async-server id.
+    return qorvxPlayerID;
+}
+
+std::string MultiplayerInitVoxel::EntityToQORVXName(int entityID) {
+    const auto entity = GetEntity(entityID);
+    if (!entity)
+        return {};
+    // TODO(multiplayer): a bot's random name from the name generator; online, the networked player's name; the
+    // profile's nickname when the player set it by hand.
+    if (entity->entityType == EntityType::LocalBot || entity->entityType == EntityType::RemoteBot)
+        return "Bot " + std::to_string(entityID);
+    return "You";
+}
+
+void MultiplayerInitVoxel::GetLocalCarNowOrWhenRegisters(std::function<void(MultiplayerCarControllerVoxel&)> action) {
+    if (!action)
+        return;
+    if (const CarRef car = GetLocalCar()) {
+        action(*car);
+        return;
+    }
+    localCarActions.push_back(std::move(action));
+}
+
+void MultiplayerInitVoxel::SetQORVXGame(bool value) {
+    qorvxGame = value;
+    if (!value) {
+        qorvxPlayerID.clear();
+        qorvxRoomID.clear();
+    }
+}
+
+// --- Spawn points -----------------------------------------------------------------------------------------------
+
+void MultiplayerInitVoxel::RegisterSpawnPoint(MultiplayerSpawnPointVoxel& point) {
+    std::erase_if(spawnPoints, [](const auto& listed) { return !listed; });
+    if (std::find(spawnPoints.begin(), spawnPoints.end(), engine::Ref(&point)) == spawnPoints.end())
+        spawnPoints.emplace_back(&point);
+}
+
+void MultiplayerInitVoxel::UnregisterSpawnPoint(MultiplayerSpawnPointVoxel& point) {
+    std::erase(spawnPoints, engine::Ref(&point));
+}
+
+void MultiplayerInitVoxel::SortSpawnPoints() {
+    std::erase_if(spawnPoints, [](const auto& listed) { return !listed; });
+    std::stable_sort(spawnPoints.begin(), spawnPoints.end(),
+                     [](const auto& a, const auto& b) { return a->index < b->index; });
+    if (!PlayerIsAlone() || IsChallenge() || !TutorialHandler::TutorialCompleted())
+        return;
+    engine::Random& random = engine::Random::Shared();
+    for (int i = static_cast<int>(spawnPoints.size()) - 1; i > 0; --i)
+        std::swap(spawnPoints[static_cast<std::size_t>(i)],
+                  spawnPoints[static_cast<std::size_t>(random.Range(0, i + 1))]);
+}
+
+engine::Ref<MultiplayerSpawnPointVoxel> MultiplayerInitVoxel::GetSpawnPoint(int index) {
+    if (spawnPoints.empty())
+        return {};
+    if (!PlayerIsAlone()) {
+        for (const auto& point : spawnPoints)
+            if (point && point->index == index)
+                return point;
+        engine::LogError("Spawn Point with index {} not found, returning index 0", index);
+        return spawnPoints.front();
+    }
+    if (index < 0 || index >= static_cast<int>(spawnPoints.size()))
+        return {};
+    return spawnPoints[static_cast<std::size_t>(index)];
+}
+
+engine::Ref<engine::Transform> MultiplayerInitVoxel::FindUnusedSpawnPoint(MultiplayerCarControllerVoxel& car) {
+    const int count = static_cast<int>(spawnPoints.size());
+    if (car.spawnPointBind >= 0 && car.spawnPointBind < count)
+        if (const auto& bound = spawnPoints[static_cast<std::size_t>(car.spawnPointBind)])
+            return engine::Ref<engine::Transform>(bound->GetTransform());
+    std::erase_if(dynamicSpawnPoints, [](const auto& point) { return !point; });
+    if (!dynamicSpawnPoints.empty()) {
+        const int position = lastDynamicPointUsed % static_cast<int>(dynamicSpawnPoints.size());
+        ++lastDynamicPointUsed;
+        return dynamicSpawnPoints[static_cast<std::size_t>(position)];
+    }
+    if (count == 0) {
+        engine::LogError("Spawn Point requested, but none are registered, returning null.");
+        return {};
+    }
+    // TODO(match): in a race, the waypoint before the car's current one once waypoints and progress exist.
+    ++lastPointUsed;
+    int position = ((lastPointUsed % count) + count) % count;
+    if (IsChallenge() && car.IsLocalPlayersCar)
+        position = 0;
+    const auto& point = spawnPoints[static_cast<std::size_t>(position)];
+    return point ? engine::Ref<engine::Transform>(point->GetTransform()) : engine::Ref<engine::Transform>();
+}
+
+void MultiplayerInitVoxel::NewDynamicRespawnPoint(engine::Ref<engine::Transform> point) {
+    dynamicSpawnPoints.push_back(std::move(point));
+}
+
+void MultiplayerInitVoxel::RemoveDynamicRespawnPoint(const engine::Ref<engine::Transform>& point) {
+    const auto found = std::find(dynamicSpawnPoints.begin(), dynamicSpawnPoints.end(), point);
+    if (found != dynamicSpawnPoints.end())
+        dynamicSpawnPoints.erase(found);
+}
+
+void MultiplayerInitVoxel::ClearDynamicRespawnPoints() {
+    dynamicSpawnPoints.clear();
+    lastDynamicPointUsed = 0;
 }
 
 bool MultiplayerInitVoxel::IsPositionOutsidePlayersViewport(const engine::Vector3& position, float maxDistance) {
@@ -93,6 +404,106 @@ bool MultiplayerInitVoxel::ValidateConnectionWithAutoUnload(std::function<void()
     if (const auto states = std::dynamic_pointer_cast<Velmoran::States::StateService>(Velmoran::Core::States))
         states->SwitchState<DisconnectedState>();
     return false;
+}
+
+// --- Start of a match -------------------------------------------------------------------------------------------
+
+void MultiplayerInitVoxel::Describe(engine::TypeBuilder<MultiplayerInitVoxel>& type) {
+    type.Name("Holdvane.Multiplayer.MultiplayerInitVoxel");
+    type.Base<Velmoran::DelayedCoreModule>();
+    type.Command("KillYourself", &MultiplayerInitVoxel::KillYourself);
+    type.Command("ResetLocalCarToSpawnPoint", &MultiplayerInitVoxel::ResetLocalCarToSpawnPoint);
+}
+
+void MultiplayerInitVoxel::Initialize() {
+    if (DelayInit())
+        return;
+    // TODO(multiplayer): the session facade's short messages, player joins and leaves, disconnection and
+    // connection state, and the engine host's pause notice, once the facade exists.
+    GameManager::InstanceInit.RemoveStatic(&HandleInstanceInit);
+    GameManager::InstanceInit.AddStatic(&HandleInstanceInit);
+    engine::Engine::PauseChanged.RemoveStatic(&HandleEnginePause);
+    engine::Engine::PauseChanged.AddStatic(&HandleEnginePause);
+    if (GameplaySettings::LevelName.Value().empty())
+        GameplaySettings::LevelName.SetValue("level01");
+    SetIsInitialized(true);
+}
+
+void MultiplayerInitVoxel::Deinitialize() {
+    GameManager::InstanceInit.RemoveStatic(&HandleInstanceInit);
+    engine::Engine::PauseChanged.RemoveStatic(&HandleEnginePause);
+    CancelPendingStart();
+    SetIsInitialized(false);
+}
+
+void MultiplayerInitVoxel::HandleEnginePause(bool paused) {
+    HandlePause(paused, engine::Time::UnscaledNow());
+}
+
+void MultiplayerInitVoxel::HandleInstanceInit(GameManager& /*manager*/) {
+    // TODO(match): subscribe HandleLevelPreload to the manager's level-preload and restart events once it has them.
+    HandleLevelPreload();
+}
+
+void MultiplayerInitVoxel::HandleLevelPreload() {
+    ClearDynamicRespawnPoints();
+    // TODO(hud): hide the custom message window and clear its queue.
+    if (GameplayCamera)
+        GameplayCamera->fieldOfView = 55.f;
+}
+
+void MultiplayerInitVoxel::LoadScene(int tier, int /*seed*/) {
+    CancelPendingStart();
+    LoadingState = MultiplayerLoadingState::Loading;
+    ResetConnectionFlags();
+    localSceneLoaded = false;
+    GameplayTier = tier;
+    // TODO(multiplayer): the car settings of the local networked player, the setups resent, the async-server ids,
+    // the gameplay seed and the level load, once the networked player and the session facade exist.
+}
+
+void MultiplayerInitVoxel::HandleShortMessageReceived(int code, bool fromMaster) {
+    if (code != MultiplayerMessages::MessageStartGame)
+        return;
+    // Only the master decides when a match starts.
+    if (!fromMaster)
+        return;
+    StartGame();
+}
+
+void MultiplayerInitVoxel::StartGame() {
+    if (LoadingState == MultiplayerLoadingState::Lobby || LoadingState == MultiplayerLoadingState::GameStarted)
+        return;
+    if (!localSceneLoaded) {
+        // Held until this device has loaded.
+        startPending = true;
+        return;
+    }
+    startPending = false;
+    // TODO(multiplayer): ask for the players' car setups again when a car of a connected player is not ready, and
+    // wait a frame before starting.
+    LoadingState = MultiplayerLoadingState::GameStarted;
+    OnMultiplayerGameReady();
+}
+
+void MultiplayerInitVoxel::SignalGameSceneLoaded() {
+    localSceneLoaded = true;
+    // TODO(multiplayer): set the local networked player's loaded flag and make the session's all-loaded call.
+    if (startPending)
+        StartGame();
+}
+
+void MultiplayerInitVoxel::OnMultiplayerGameReady() {
+    MultiplayerGameReady.Raise();
+}
+
+void MultiplayerInitVoxel::CancelPendingStart() {
+    startPending = false;
+}
+
+int MultiplayerInitVoxel::GetGameplayTier() {
+    // TODO(progression): the player's current league outside online matches.
+    return UseMultiplayer() ? GameplayTier : 0;
 }
 
 } // namespace holdvane

@@ -3,25 +3,147 @@
 #include "engine/core/event.h"
 #include "engine/core/ref.h"
 #include "engine/math/vector.h"
+#include "foundation/modules/delayed_core_module.h"
 
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
+template <class T>
+class TypeBuilder;
 class Camera;
-}
+class Transform;
+} // namespace engine
 
 namespace holdvane {
 
+class GameManager;
+class ICameraController;
 class MultiplayerCarControllerVoxel;
+class MultiplayerSpawnPointVoxel;
+class PlayerEntity;
+class PlayerGameplayProperties;
+class TeamEntity;
 
-/// The registry of a match's participants and cars, and what the voxel world asks of the match's view.
-class MultiplayerInitVoxel {
+enum class MultiplayerLoadingState : std::int32_t { Lobby = 0, Loading = 1, GameStarted = 2 };
+enum class ConnectionType : std::int32_t { Online = 0, Wifi = 1, Bluetooth = 2 };
+
+/// The match's static side: who takes part and which cars they drive, where cars start and are put back, and how a
+/// match starts on every peer. A battle against bots and an online room use the same registry; where they differ, the
+/// gameplay type decides. Its one instance is a game module, which wires it to the match managers. Main thread.
+class MultiplayerInitVoxel : public Velmoran::DelayedCoreModule {
 public:
-    /// The player camera of the match; none outside one.
-    static inline engine::Ref<engine::Camera> GameplayCamera;
-    /// The match is played online.
-    static inline bool useMultiplayer = false;
+    using CarRef = engine::Ref<MultiplayerCarControllerVoxel>;
+
+    // --- Registry -------------------------------------------------------------------------------------------------
+
+    /// The gameplay type is Multiplayer; battles against bots in the session's single mode included.
+    static bool UseMultiplayer();
+    /// Not online, or fewer than two real players in the session.
+    static bool PlayerIsAlone();
+
+    /// Lists the car and finds or makes its participant; a car already listed is ignored. Raises
+    /// `OnEntityRegistered` for a new participant, `OnNewCarRegistered`, then the event of the car's kind.
+    static void RegisterCar(MultiplayerCarControllerVoxel& car);
+    /// Raises `OnCarUnregistered` while the car is still listed, then removes it; the participant keeps it.
+    static void UnregisterCar(MultiplayerCarControllerVoxel& car);
+    /// Activates the new car and raises `OnNewCarAssigned`; nothing without a new car.
+    static void NewCarAssigned(PlayerEntity& entity, CarRef oldCar, CarRef newCar);
+    static void RemoveCarFromEntity(MultiplayerCarControllerVoxel& car);
+    /// Empties the participants, cars and teams, and forgets the local participant.
+    static void ClearEntities();
+
+    static std::shared_ptr<PlayerEntity> GetEntity(int entityID);
+    static std::shared_ptr<PlayerEntity> GetLocalEntity() { return GetEntity(localEntityID); }
+    static CarRef GetCar(int viewID);
+    /// The local participant's current car; without one, the registered car `localCarViewID`.
+    static CarRef GetLocalCar();
+    static CarRef GetCurrentLocalCar();
+    static PlayerGameplayProperties* GetLocalPlayersProperties();
+    static PlayerGameplayProperties* GetCarProperties(int viewID);
+    static int GetLocalPlayersEntityID() { return localEntityID; }
+    /// -1 without a local participant.
+    static int GetLocalPlayersTeamID();
+    static int GetLocalCarViewID() { return localCarViewID; }
+    static std::vector<int> GetAllEntityIDs();
+    /// Distinct, in order of first appearance.
+    static std::vector<int> GetAllTeamIDs();
+    static std::vector<std::shared_ptr<PlayerEntity>> GetAllTeamEntities(int teamID);
+    /// Participant by participant, each in registration order.
+    static std::vector<int> GetAllCarIDs();
+    static int GetEntityIDFromCarID(int carID);
+    static int GetTeamIDFromCarID(int carID);
+    static std::shared_ptr<TeamEntity> GetTeamEntityFromCarID(int carID);
+    static std::shared_ptr<PlayerEntity> GetEntityFromCarID(int carID);
+    /// The participant's own list; null for an unknown participant.
+    static const std::vector<int>* GetAllEntityCarIDs(int entityID);
+    static std::vector<int> GetAllTeamCarIDs(int teamID);
+    /// The car's position in `cars`; 0 when it is not listed.
+    static int GetCarsRoomID(int viewID);
+    /// Empty for an unknown participant.
+    static std::string EntityToQORVXid(int entityID);
+    static std::string EntityToQORVXName(int entityID);
+
+    /// Runs `action` now with the local car, or once at the next registration of the local player's car.
+    static void GetLocalCarNowOrWhenRegisters(std::function<void(MultiplayerCarControllerVoxel&)> action);
+
+    static const std::string& QORVXPlayerID() { return qorvxPlayerID; }
+    static const std::string& QORVXRoomID() { return qorvxRoomID; }
+    static bool QORVXGame() { return qorvxGame; }
+    static void SetQORVXPlayerID(std::string id) { qorvxPlayerID = std::move(id); }
+    static void SetQORVXRoomID(std::string id) { qorvxRoomID = std::move(id); }
+    /// Off empties both ids.
+    static void SetQORVXGame(bool value);
+
+    static constexpr std::string_view QORVXBotPrefix = "__BOT_";
+
+    /// Participants in order of creation. Shared records: cars point back to theirs.
+    static inline std::vector<std::shared_ptr<PlayerEntity>> PlayerEntities;
+    /// Registered cars in order of registration.
+    static inline std::vector<CarRef> cars;
+    static inline int localEntityID = -1;
+    static inline int localCarViewID = -1;
+
+    static inline engine::Event<PlayerEntity&> OnEntityRegistered;
+    static inline engine::Event<MultiplayerCarControllerVoxel&> OnNewCarRegistered;
+    /// Participant, old car (may be null), new car.
+    static inline engine::Event<PlayerEntity&, CarRef, CarRef> OnNewCarAssigned;
+    static inline engine::Event<MultiplayerCarControllerVoxel&> OnLocalPlayerCarRegistered;
+    static inline engine::Event<MultiplayerCarControllerVoxel&> OnRemotePlayerCarRegistered;
+    static inline engine::Event<MultiplayerCarControllerVoxel&> OnLocalBotCarRegistered;
+    static inline engine::Event<MultiplayerCarControllerVoxel&> OnCarUnregistered;
+    static inline engine::Event<MultiplayerCarControllerVoxel&> OnLocalCarUnregistered;
+    static inline engine::Event<> DespawningCar;
+    static inline engine::Event<> LocalPlayerSpawned;
+    static inline engine::Event<> OnSpawnBots;
+    /// The match may start: the start lights begin.
+    static inline engine::Event<> MultiplayerGameReady;
+    static inline engine::Event<> GameRestart;
+    static inline engine::Event<> LevelLoaded;
+    static inline engine::Event<> GameFinished;
+
+    // --- Spawn points ---------------------------------------------------------------------------------------------
+
+    /// Once per point.
+    static void RegisterSpawnPoint(MultiplayerSpawnPointVoxel& point);
+    static void UnregisterSpawnPoint(MultiplayerSpawnPointVoxel& point);
+    /// By the points' own index, stably; shuffled for a solo player outside challenges once the tutorial is done.
+    static void SortSpawnPoints();
+    /// Online the point carrying `index` (the first point when none does); alone the point at list position `index`.
+    /// Null without points or for a position out of range.
+    static engine::Ref<MultiplayerSpawnPointVoxel> GetSpawnPoint(int index);
+    /// Where a reset puts the car: its bound point, else the next dynamic point, else the waypoint before the current
+    /// one in a race, else the next spawn point in rotation. Null, logged, without any spawn point.
+    static engine::Ref<engine::Transform> FindUnusedSpawnPoint(MultiplayerCarControllerVoxel& car);
+    /// Duplicates are allowed.
+    static void NewDynamicRespawnPoint(engine::Ref<engine::Transform> point);
+    static void RemoveDynamicRespawnPoint(const engine::Ref<engine::Transform>& point);
+    static void ClearDynamicRespawnPoints();
 
     /// True without a player camera; otherwise true when the position lies behind the camera, left of or below the
     /// viewport by more than a tenth, right of it by more than a tenth, or farther than `maxDistance` (the top edge
@@ -41,15 +163,100 @@ public:
     /// The same, and a failure switches the app to the disconnected state.
     static bool ValidateConnectionWithAutoUnload(std::function<void()> onReconnected = {});
 
-    /// Adds a car to the match's registry, once; raises `OnNewCarRegistered`.
-    static void RegisterCar(MultiplayerCarControllerVoxel& car);
-    /// Raises `OnCarUnregistered` while the car is still listed, then removes it.
-    static void UnregisterCar(MultiplayerCarControllerVoxel& car);
-    /// The registered car with that view id, or null.
-    static engine::Ref<MultiplayerCarControllerVoxel> GetCar(int viewID);
+    static inline std::vector<engine::Ref<MultiplayerSpawnPointVoxel>> spawnPoints;
+    static inline std::vector<engine::Ref<engine::Transform>> dynamicSpawnPoints;
+    static inline int lastPointUsed = 0;
+    static inline int lastDynamicPointUsed = 0;
+    /// The player camera of the match; none outside one.
+    static inline engine::Ref<engine::Camera> GameplayCamera;
+    /// What moves that camera; the car reset turns it off while the screen is faded.
+    static inline engine::Ref<ICameraController> GameplayCameraController;
 
-    static inline engine::Event<MultiplayerCarControllerVoxel&> OnNewCarRegistered;
-    static inline engine::Event<MultiplayerCarControllerVoxel&> OnCarUnregistered;
+    // --- Start of a match -----------------------------------------------------------------------------------------
+
+    /// Subscribes to the match managers as they appear.
+    void Initialize() override;
+    void Deinitialize() override;
+    /// Loading starts on this device: re-arms the start for a new launch.
+    static void LoadScene(int tier, int seed);
+    /// A short message reached this device. The start and the lobby's close are obeyed from the master only.
+    static void HandleShortMessageReceived(int code, bool fromMaster);
+    /// Starts the match on this device: at once when loaded, else as soon as loading ends. Ignored in the lobby and
+    /// once the match has started.
+    static void StartGame();
+    /// This device has loaded the level; a start that arrived meanwhile goes ahead now.
+    static void SignalGameSceneLoaded();
+    /// Raises `MultiplayerGameReady`; the match manager calls it in single player when loading has finished.
+    static void OnMultiplayerGameReady();
+    /// The match's league tier online; the player's own league otherwise.
+    static int GetGameplayTier();
+    /// The session ended or was launched again: pending start calls are dropped.
+    static void CancelPendingStart();
+
+    // --- Cars of this device ---------------------------------------------------------------------------------------
+
+    /// Once loading has finished: each local participant's current car is assigned, its other cars hidden.
+    static void ActivateAllLocalCars();
+    /// At green: every participant's current car may be driven.
+    static void EnableAllPlayersControls();
+    static void DisableAllPlayersControls();
+    /// The normal end of a match: every car stops where it is, wheels on.
+    static void DeactivateAllCarsOnGameFinished();
+    /// The end screen is about to show: the cars simulated here are hidden.
+    static void DisableAllCarsOnGameHidden();
+    /// Destroys the player's car objects, after `DespawningCar`.
+    static void DespawnPlayerCar();
+    /// After a level: a single-player registry is emptied, and the local car forgotten.
+    static void ClearData();
+    /// The player gives up the current car, while playing with a life left.
+    static void KillYourself();
+    /// Puts the local car back on a spawn point, while playing with the car alive.
+    static void ResetLocalCarToSpawnPoint();
+
+    // --- Connection watch -----------------------------------------------------------------------------------------
+
+    /// Offline and in the session's single mode always; online while the session's settings exist.
+    static bool ValidateConnectionState();
+    /// At each launch and when the match scene has loaded.
+    static void ResetConnectionFlags();
+    /// The session was cut because the game stayed too long in the background.
+    static bool LostConnectionInBG() { return UseMultiplayer() && connectionLostInBG; }
+    static ConnectionType connectionType() { return currentConnectionType; }
+    /// Raises `ConnectionTypeChanged` on a real change.
+    static void SetConnectionType(ConnectionType type);
+    /// The application went to the background or came back, with the unscaled time since start in seconds.
+    static void HandlePause(bool paused, float now);
+
+    /// Seconds in the background after which an online match's session is cut.
+    static constexpr float backgroundTimeout = 22;
+    static inline bool manuallyDisconnected = false;
+    static inline bool connectionLostInBG = false;
+    static inline engine::Event<ConnectionType> ConnectionTypeChanged;
+    /// Player count and whether this device is the master, after a player came or went.
+    static inline engine::Event<int, bool> RoomStateChanged;
+
+    static inline MultiplayerLoadingState LoadingState = MultiplayerLoadingState::Lobby;
+    static inline int GameplayTier = 0;
+    /// This device has finished loading the running launch.
+    static inline bool localSceneLoaded = false;
+
+    static void Describe(engine::TypeBuilder<MultiplayerInitVoxel>& type);
+
+private:
+    static void AssignCarToEntity(MultiplayerCarControllerVoxel& car);
+    static void LocalPlayerCarRegistered(MultiplayerCarControllerVoxel& car);
+    static void HandleInstanceInit(GameManager& manager);
+    static void HandleEnginePause(bool paused);
+    static void HandleLevelPreload();
+
+    static inline std::string qorvxPlayerID;
+    static inline std::string qorvxRoomID;
+    static inline bool qorvxGame = false;
+    static inline std::vector<std::function<void(MultiplayerCarControllerVoxel&)>> localCarActions;
+    static inline bool startPending = false;
+    static inline ConnectionType currentConnectionType = ConnectionType::Online;
+    /// When the game last went to the background in this match; none once it came back or a new match began.
+    static inline std::optional<float> pauseTime;
 };
 
 } // namespace holdvane

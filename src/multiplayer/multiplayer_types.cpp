@@ -2,13 +2,17 @@
 
 #include "engine/reflect/type_builder.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
+#include "multiplayer/multiplayer_init_voxel.h"
+#include "multiplayer/player_reset_modifications.h"
 #include "multiplayer/pool_container.h"
 #include "multiplayer/pool_object.h"
+#include "multiplayer/recycle_after_time.h"
 
 namespace holdvane {
 
 void RegisterMultiplayerTypes() {
-    engine::TypeRegistry::Add<PoolObject, PoolContainer, MultiplayerCarControllerVoxel>();
+    engine::TypeRegistry::Add<PoolObject, PoolContainer, MultiplayerCarControllerVoxel, MultiplayerInitVoxel,
+                              PlayerResetModifications, RecycleAfterTime>();
 }
 
 } // namespace holdvane

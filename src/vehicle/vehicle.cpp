@@ -1,7 +1,9 @@
 #include "vehicle/vehicle.h"
 
+#include "engine/physics/rigidbody.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
 #include "vehicle/car_proximity_sensor.h"
 #include "vehicle/drivetrain/drivetrain.h"
 
@@ -43,8 +45,21 @@ void Car::SetManualReverse(bool value) {
         drivetrain->autoReverse = !value;
 }
 
+float Car::ForwardSpeed() const {
+    const engine::Ref<engine::Rigidbody> body = GetComponent<engine::Rigidbody>();
+    return body ? engine::Dot(body->Velocity(), GetTransform().Forward()) : 0.f;
+}
+
+float Car::EngineRpm() const {
+    const Drivetrain* drivetrain = FindDrivetrain();
+    return drivetrain ? drivetrain->rpm : 0.f;
+}
+
 void Car::Describe(engine::TypeBuilder<Car>& type) {
     type.Base<Vehicle>();
+    // For scenarios and tools that watch a car drive.
+    type.Command("ForwardSpeed", &Car::ForwardSpeed);
+    type.Command("EngineRpm", &Car::EngineRpm);
 }
 
 } // namespace holdvane

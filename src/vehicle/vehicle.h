@@ -39,6 +39,11 @@ private:
 /// A vehicle with a drivetrain, whose settings act on it.
 class Car : public Vehicle {
 public:
+    /// m/s along the car's nose, negative when backing.
+    float ForwardSpeed() const;
+    /// The engine's revolutions per minute; 0 without a drivetrain.
+    float EngineRpm() const;
+
     /// Manual reverse is the drivetrain's automatic reverse switched off.
     bool ManualReverse() const override;
     void SetManualReverse(bool value) override;

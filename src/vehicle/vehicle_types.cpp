@@ -24,6 +24,7 @@
 #include "vehicle/reset/reset_platform_manager.h"
 #include "vehicle/setup/settings_loader.h"
 #include "vehicle/setup/setup.h"
+#include "vehicle/setup/voxel_car_body.h"
 #include "vehicle/skidmarks/skidmarks.h"
 #include "vehicle/sound/sound_controller.h"
 #include "vehicle/stunts/stunt_check.h"
@@ -47,7 +48,7 @@ void RegisterVehicleTypes() {
     engine::TypeRegistry::Add<RotationBySlipAngle, RotationByVelocity, RotateTowardsCamera, SetActiveBasedOnCarHealth,
                               ResetPlatformManager, CarHealingSource>();
     engine::TypeRegistry::Add<Wing, FuelTank, Modifier, Arcader, ForceFeedback, MouseCarController, Setup,
-                              SettingsLoader>();
+                              SettingsLoader, VoxelCarBody>();
 }
 
 } // namespace holdvane

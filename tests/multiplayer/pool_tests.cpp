@@ -7,6 +7,7 @@
 #include "match/game_manager.h"
 #include "multiplayer/pool_container.h"
 #include "multiplayer/pool_object.h"
+#include "multiplayer/recycle_after_time.h"
 #include "presentation/performance/device_performance_settings.h"
 #include "support/engine_test.h"
 #include "voxel/objects/debris/pool_container_parameters.h"
@@ -138,6 +139,24 @@ TEST_F(PoolTest, ACopyRecyclesItselfAfterItsTime) {
     RunSeconds(0.2f);
     EXPECT_EQ(pool.FreeCount(), 1);
     EXPECT_EQ(told, 1);
+}
+
+TEST_F(PoolTest, AnEffectGoesBackASecondAfterEachEnablingAndALooseOneSwitchesOff) {
+    WriteContent("Prefabs/Effect.template",
+                 R"({"name": "Effect", "components": {"CountingCopy": {}, "RecycleAfterTime": {}}})");
+    PoolContainer& pool = Pool("Prefabs/Effect", 1);
+    for (int round = 0; round < 2; ++round) {
+        const engine::Ref<IPoolObject> copy = pool.Get();
+        copy->SetActive(true);
+        RunSeconds(0.9f);
+        EXPECT_EQ(pool.FreeCount(), 0) << round;
+        RunSeconds(0.2f);
+        EXPECT_EQ(pool.FreeCount(), 1) << round;
+    }
+    auto& loose = engine::SceneObject::Create("Loose");
+    loose.AddComponent<RecycleAfterTime>([](RecycleAfterTime& after) { after.timeout = 0.5f; });
+    RunSeconds(0.6f);
+    EXPECT_FALSE(loose.ActiveSelf());
 }
 
 TEST_F(PoolTest, WholePoolOperationsReachEveryCopy) {

@@ -45,7 +45,7 @@ protected:
         EngineTest::TearDown();
     }
 
-    /// The base car, standing on the floor, given a second to come to rest.
+    /// The base car, standing on the floor once the match has switched it on, given a second to come to rest.
     engine::SceneObject& SpawnCar(engine::Vector3 position = {0, 0.25f, 0}, bool player = true) {
         const engine::Ref<engine::SceneObject> original =
             engine::Resources::LoadTemplate("Prefabs/PerLevel/Vehicles/BaseCar");
@@ -53,6 +53,7 @@ protected:
         engine::SceneObject& car = engine::Instantiate(*original, {.position = position});
         if (player)
             GameManager::Instance()->SetVehicle(car.GetComponent<Vehicle>());
+        EXPECT_TRUE(RunUntil([] { return GameManager::Instance()->IsLevelLoaded(); }, 10));
         RunSeconds(1);
         return car;
     }

@@ -2,6 +2,7 @@
 #include "engine/scene/transform.h"
 #include "game_types.h"
 #include "level/reset/car_reset_platform.h"
+#include "match/game_manager.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "support/engine_test.h"
 #include "vehicle/reset/reset_platform_manager.h"
@@ -17,6 +18,8 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         RegisterGameTypes();
+        // Cars register with the match once there is one.
+        engine::SceneObject::Create("Match").AddComponent<GameManager>();
     }
 
     MultiplayerCarControllerVoxel& Car(int id) {

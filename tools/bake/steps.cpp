@@ -38,6 +38,7 @@ BakeStep SpriteAtlasStep();
 BakeStep SpriteSourceStep();
 BakeStep VoxelModelStep();
 BakeStep VolumeCacheStep();
+BakeStep MatchStep();
 
 std::vector<BakeStep> AllSteps() {
     return {
@@ -56,6 +57,7 @@ std::vector<BakeStep> AllSteps() {
         SpriteSourceStep(),
         VoxelModelStep(),
         VolumeCacheStep(),
+        MatchStep(),
     };
 }
 

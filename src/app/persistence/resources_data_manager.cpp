@@ -2,15 +2,28 @@
 
 #include "engine/core/log.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/resources/json_value.h"
 #include "engine/resources/resources.h"
 #include "foundation/util/object_serializer.h"
 #include "framework/serialization/binary_serializer.h"
+
+#include <fstream>
+#include <iterator>
 
 namespace holdvane {
 
 void BinaryDataObject::Describe(engine::TypeBuilder<BinaryDataObject>& type) {
     type.Base<engine::Asset>();
     type.Field("data", &BinaryDataObject::data);
+    // Baked data files hold the stored bytes alone.
+    type.Attribute(engine::AssetFiles{{std::string(DataExtension)}, [](const std::filesystem::path& file) {
+                                          std::ifstream stream(file, std::ios::binary);
+                                          auto asset = std::make_shared<BinaryDataObject>();
+                                          asset->data.assign(std::istreambuf_iterator<char>(stream), {});
+                                          if (!stream.is_open() || stream.bad())
+                                              throw engine::ContentError("cannot be read");
+                                          return asset;
+                                      }});
 }
 
 std::optional<engine::Bytes> ResourcesDataManager::ReadDataFile(std::string_view path, bool dataAsset) {

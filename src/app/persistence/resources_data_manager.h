@@ -13,6 +13,9 @@ namespace holdvane {
 /// Serialized bytes shipped with the game as an authored asset.
 class BinaryDataObject : public engine::Asset {
 public:
+    /// Of the baked files that hold one: "Levels/Single_DeathMatch/level10.data".
+    static constexpr std::string_view DataExtension = ".data";
+
     engine::Bytes data;
 
     /// Null when the bytes hold no `T`.

@@ -111,7 +111,7 @@ void GameplayState::OnApplicationPause(bool paused) {
         return;
     // Going to the background must never fail: whatever goes wrong here is dropped.
     try {
-        if (MultiplayerInitVoxel::useMultiplayer)
+        if (MultiplayerInitVoxel::UseMultiplayer())
             return;
         const auto manager = GameManager::Instance();
         if (!manager)

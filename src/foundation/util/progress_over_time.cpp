@@ -5,6 +5,7 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
+#include "match/game_manager.h"
 
 #include <cmath>
 
@@ -23,8 +24,8 @@ float TimeSources::RealTime() {
 }
 
 float TimeSources::GameTime() {
-    // TODO(match): GameManager::Instance's ElapsedTime while a match runs.
-    return 0;
+    const auto match = holdvane::GameManager::Instance();
+    return match ? match->ElapsedTime : 0.f;
 }
 
 float TimeSources::Multiplayer() {

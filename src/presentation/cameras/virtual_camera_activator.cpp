@@ -10,6 +10,7 @@
 #include "framework/core/core.h"
 #include "hud/start_lights.h"
 #include "match/game_manager.h"
+#include "multiplayer/multiplayer_init_voxel.h"
 #include "presentation/audio/dynamic_audio_listener_service.h"
 #include "presentation/cameras/camera_rotation_swipe.h"
 #include "presentation/cameras/car_cameras.h"
@@ -143,8 +144,8 @@ void VirtualCameraActivator::OnCreate() {
     instance = *this;
     fadeRunning = false;
     minY = 0;
-    // TODO(multiplayer): register as the match's gameplay camera controller with MultiplayerInitVoxel, and online
-    // wait for the game-ready event with waitingForOtherPlayers shown.
+    holdvane::MultiplayerInitVoxel::GameplayCameraController = engine::Ref<ICameraController>(this);
+    // TODO(multiplayer): online, wait for the game-ready event with waitingForOtherPlayers shown.
     gameReady = true;
     StartLights::OnFirstLight.Add(this, [this] {
         lightsOn = true;
@@ -161,7 +162,10 @@ void VirtualCameraActivator::OnStart() {
                 ChangeTarget(*match->Vehicle());
         });
     }
-    // TODO(match): OnGameFinished on the match's game-finished and restart events.
+    if (const auto match = GameManager::Instance()) {
+        match->GameFinished.Add(this, &VirtualCameraActivator::OnGameFinished);
+        match->GameRestart.Add(this, &VirtualCameraActivator::OnGameFinished);
+    }
     rotationSwipe = CameraRotationSwipe::Instance();
     if (virtualCamera)
         virtualCamera->yawDamping = 1;

@@ -5,6 +5,8 @@
 #include "framework/logging/log.h"
 #include "garage/cars/vehicle_info.h"
 #include "garage/cars/vehicles_info.h"
+#include "match/difficulty.h"
+#include "match/game_config.h"
 #include "match/level_data_manager.h"
 #include "store/store_service_interface.h"
 #include "worldmap/progress/level_config.h"
@@ -27,9 +29,12 @@ std::shared_ptr<LevelScoreData> Unlocked() {
 }
 
 /// The levels unlocked at once in a new document.
-int UnlockInterval(const std::string&) {
-    // TODO(match): the group's "levelUnlockInterval" (GameConfig::TryGetCustomParameter), when above 1.
-    return 1;
+int UnlockInterval(const std::string& levelGroup) {
+    engine::Boxed value;
+    if (!GameConfigDataManager::Instance().Config().TryGetGroupViewParameter(levelGroup, "levelUnlockInterval", value))
+        return 1;
+    const int* interval = value.As<int>();
+    return interval && *interval > 1 ? *interval : 1;
 }
 
 } // namespace
@@ -110,7 +115,7 @@ ScoresData& LevelScoreDataManager::LoadModeScoresRaw(const std::string& levelGro
 
 ScoresData LevelScoreDataManager::InitModeScoreData(const std::string& levelGroup, const std::string& gameDifficulty) {
     ScoresData scores;
-    const auto& levels = LevelDataManager::GetLevelList(levelGroup);
+    const auto& levels = LevelDataManager::Instance().GetLevelList(levelGroup);
     scores.ModeScores.resize(levels.size());
     const std::size_t unlocked =
         std::min<std::size_t>(static_cast<std::size_t>(UnlockInterval(levelGroup)), levels.size());
@@ -124,7 +129,7 @@ ScoresData LevelScoreDataManager::InitModeScoreData(const std::string& levelGrou
 ScoresData& LevelScoreDataManager::MatchScoresWithLevelCount(ScoresData& scores, const std::string& levelGroup,
                                                              const std::string& difficulty) {
     const std::size_t stored = scores.ModeScores.size();
-    const std::size_t levels = LevelDataManager::GetLevelList(levelGroup).size();
+    const std::size_t levels = LevelDataManager::Instance().GetLevelList(levelGroup).size();
     if (stored == 0 || stored >= levels)
         return scores;
     scores.ModeScores.resize(levels);
@@ -176,9 +181,8 @@ void LevelScoreDataManager::UnlockLevel(const std::string& levelGroup, const std
 }
 
 std::vector<std::string> LevelScoreDataManager::Difficulties() const {
-    // TODO(match): every configured difficulty (ItemsGroup<Difficulty>::GetAllIDs()); until that registry exists,
-    // the difficulties whose documents were read in this run.
-    std::vector<std::string> difficulties;
+    // The configured difficulties, and any other whose documents were read in this run.
+    std::vector<std::string> difficulties = holdvane::Difficulties::GetAllIDs();
     for (const auto& [key, scores] : scoresCache)
         if (std::ranges::find(difficulties, key.second) == difficulties.end())
             difficulties.push_back(key.second);

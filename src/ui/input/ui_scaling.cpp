@@ -421,7 +421,7 @@ void UIPredefinedSize::StopListening() {
 
 void UIPredefinedSize::Show() {
     StopListening();
-    if (holdvane::MultiplayerInitVoxel::useMultiplayer)
+    if (holdvane::MultiplayerInitVoxel::UseMultiplayer())
         return;
     engine::Time::SetScale(0);
     UIScaleHandler::SetPredefinedChanged(true);

@@ -11,6 +11,8 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "match/game_manager.h"
+#include "multiplayer/multiplayer_car_controller_voxel.h"
+#include "multiplayer/multiplayer_init_voxel.h"
 #include "vehicle/abilities/base_car_abilities.h"
 #include "vehicle/damage/car_damage.h"
 #include "vehicle/gameplay_value_cache.h"
@@ -82,7 +84,9 @@ bool CarVoxelCollision::IsAlive() const {
 engine::Ref<CarVoxelCollision> CarVoxelCollision::LocalPlayersCar() {
     if (const auto match = GameManager::Instance(); match && match->Vehicle())
         return match->Vehicle()->GetComponent<CarVoxelCollision>();
-    // TODO(multiplayer): MultiplayerInitVoxel::GetCurrentLocalCar once the match registers its participants.
+    if (const auto local = MultiplayerInitVoxel::GetCurrentLocalCar())
+        if (const auto collision = local->GetComponent<CarVoxelCollision>())
+            return collision;
     if (!CarDamageManager::Exists())
         return {};
     const int local = CarDamageManager::Instance()->localCarViewID;

@@ -157,6 +157,13 @@ void Drivetrain::SetAllWheelsActive(bool active) {
             wheel->SetEnabled(active);
 }
 
+void Drivetrain::EnableSkidmarks() {
+    // TODO(presentation): the wheels' skid smoke too, when the device performance settings allow it.
+    if (axles)
+        for (Wheel* wheel : axles->allWheels)
+            wheel->useSkidmarks = true;
+}
+
 void Drivetrain::StartEngine() {
     engineAngularVelo = std::clamp(1.5f * minRPM * RPM2angularVelo, 0.f, 0.9f * engageRPM / angularVelo2RPM);
 }

@@ -82,6 +82,8 @@ public:
     /// For the car's network side: stop or resume every wheel's step, or switch the wheels off and on.
     void SkipWheelsUpdate(bool skip);
     void SetAllWheelsActive(bool active);
+    /// Every wheel lays tyre marks from now on.
+    void EnableSkidmarks();
 
     /// Arcade force factor over speed fraction, shared by every car.
     static engine::Curve accelerationDistribution;

@@ -6,6 +6,8 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
 #include "foundation/timing/timing_fixed_update.h"
+#include "match/game_rules_manager.h"
+#include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "vehicle/drivetrain/drivetrain.h"
 #include "vehicle/dynamics/car_dynamics.h"
 #include "vehicle/wheels/wheel.h"
@@ -93,8 +95,11 @@ void CarAsyncController::Initialize(Drivetrain& train, bool mayUseWorker) {
 }
 
 void CarAsyncController::UpdateProcessingParameters() {
-    // TODO(multiplayer): also require the car to be its participant's current car once participants exist.
     performProcessing = car && car->Object().ActiveInHierarchy() && car->IsActiveAndEnabled();
+    // A spare car of a participant's sequence waits unprocessed until it is driven.
+    if (performProcessing)
+        if (const auto match = car->GetComponent<MultiplayerCarControllerVoxel>(); match && match->Entity())
+            performProcessing = match->IsCurrentCar();
 }
 
 bool CarAsyncController::PerformAsync() const {
@@ -187,11 +192,13 @@ void CarAsyncProcessor::RemoveCar(Drivetrain& car) {
 }
 
 void CarAsyncProcessor::PerformUpdate() {
-    if (Drivetrain::accelerationDistribution.Evaluate(0.5f) < std::numeric_limits<float>::min()) {
-        // TODO(match): take the curve of the match rules manager once it exists.
+    // The match's rules shape every car's extra push; without rules, or with an empty curve, a falling default.
+    const engine::Ref<GameRulesManager> rules = GameRulesManager::Instance();
+    if (rules && rules->accelerationDistributionCurve.Evaluate(0.5f) >= std::numeric_limits<float>::min())
+        Drivetrain::accelerationDistribution = rules->accelerationDistributionCurve;
+    else if (Drivetrain::accelerationDistribution.Evaluate(0.5f) < std::numeric_limits<float>::min())
         Drivetrain::accelerationDistribution =
             engine::Curve({{0, 1, 0, -0.8f}, {0.5f, 0.6f, -0.8f, -0.8f}, {1, 0.2f, -0.8f, 0}});
-    }
     if (engine::Time::Scale() < std::numeric_limits<float>::min())
         return;
     for (auto& controller : allCars)

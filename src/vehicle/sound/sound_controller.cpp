@@ -14,6 +14,7 @@
 #include "framework/core/service_interfaces.h"
 #include "match/game_manager.h"
 #include "menus/settings/settings_window.h"
+#include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "presentation/audio/audio_config_node.h"
 #include "presentation/performance/device_performance.h"
 #include "vehicle/control/car_controller.h"
@@ -274,8 +275,8 @@ void SoundController::OnStep() {
     EngineReading engine;
     engine.rpm = drivetrain->rpm;
     engine.maxRPM = drivetrain->maxRPM;
-    // TODO(multiplayer): no throttle while the car's networked controller says it is dead.
-    engine.throttle = drivetrain->throttle;
+    const auto match = GetComponentInParent<MultiplayerCarControllerVoxel>();
+    engine.throttle = match && !match->IsAlive() ? 0.f : drivetrain->throttle;
     engine.turboRpm = drivetrain->turbo_rpm;
     engine.turboPressure = drivetrain->turbo_pressure;
     engine.shifted = drivetrain->shiftTriggered && shiftTriggerSource && shiftTrigger;

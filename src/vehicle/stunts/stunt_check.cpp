@@ -10,6 +10,7 @@
 #include "engine/scene/transform.h"
 #include "match/collections_manager.h"
 #include "match/game_manager.h"
+#include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "ui/input/player_input.h"
 #include "vehicle/aids/align_helper.h"
 #include "vehicle/control/car_controller.h"
@@ -96,11 +97,14 @@ void StuntCheck::OnEnable() {
     cvc = GetComponent<CarVoxelCollision>();
     viewID = cvc ? cvc->viewID : -1;
     alignHelper = GetComponent<AlignHelper>();
-    // TODO(multiplayer): follow the car controller's CarReset with StuntInterrupted.
+    if (const auto match = GetComponent<MultiplayerCarControllerVoxel>())
+        match->CarReset.Add(this, &StuntCheck::StuntInterrupted);
     flipChecking = StartRoutine(FlipChecking());
 }
 
 void StuntCheck::OnDisable() {
+    if (const auto match = GetComponent<MultiplayerCarControllerVoxel>())
+        match->CarReset.Remove(this, &StuntCheck::StuntInterrupted);
     flipChecking.Stop();
     flipChecking = {};
 }

@@ -5,6 +5,7 @@
 #include "engine/render/mesh.h"
 #include "engine/scene/layers.h"
 #include "engine/scene/scene_object.h"
+#include "match/level_data_manager.h"
 #include "voxel/navigation/voxel_map_nav_mesh_builder.h"
 #include "voxel/objects/collapse/volume_manager.h"
 #include "voxel/objects/manager/voxel_manager.h"
@@ -239,7 +240,8 @@ void Volume::OnDestroy() {
         VoxelCollector::SetMainMapVolume({});
         VoxelMapNavMeshBuilder::DisableNavMesh();
     }
-    // TODO(match): leave the level loader's LevelLoadingStarted when self-repairing.
+    if (data->selfRepairing && LevelDataManager::Exists())
+        LevelDataManager::Instance().LevelLoadingStarted.Remove(this, &Volume::SelfRepair);
     data->MarkDead();
     for (const auto& chunk : data->AllChunks())
         chunk->MarkDead();
@@ -272,7 +274,7 @@ engine::Routine Volume::DelayedRebuild(int frames) {
 
 void Volume::InitSelfRepairing() {
     data->selfRepairing = true;
-    // TODO(match): SelfRepair on the level loader's LevelLoadingStarted.
+    LevelDataManager::Instance().LevelLoadingStarted.Add(this, &Volume::SelfRepair);
     for (const engine::Ref<Chunk>& chunk : Chunks())
         chunk->InitSelfRepairing();
 }

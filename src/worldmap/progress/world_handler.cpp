@@ -4,6 +4,7 @@
 #include "engine/reflect/type_builder.h"
 #include "framework/core/core.h"
 #include "framework/logging/log.h"
+#include "match/level_data_manager.h"
 #include "store/store_service_interface.h"
 
 #include <algorithm>
@@ -153,8 +154,11 @@ void WorldHandler::SetLastChallenge(const std::string& levelGroup, const std::st
     if (!LevelConfig::Instance().IsChallengeGroup(levelGroup))
         return;
     lastChallengeSelected = GetGroupSettings(levelGroup);
-    // TODO(match): lastLevelIndex becomes the position of levelName in the group's level list, or -1.
-    static_cast<void>(levelName);
+    if (!lastChallengeSelected)
+        return;
+    const auto& levels = LevelDataManager::Instance().GetLevelList(levelGroup);
+    const auto found = std::find(levels.begin(), levels.end(), levelName);
+    lastChallengeSelected->lastLevelIndex = found == levels.end() ? -1 : static_cast<int>(found - levels.begin());
 }
 
 void WorldHandler::ResetWorld() {

@@ -7,6 +7,7 @@
 #include "data/service/data_service_interface.h"
 #include "engine/engine.h"
 #include "match/game_manager.h"
+#include "match/gameplay_settings.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "services/remoteconfig/remote_parameters.h"
 #include "ui/core/window.h"
@@ -84,7 +85,7 @@ TEST_F(GameplayStateTest, GoingToTheBackgroundPausesOnlyASinglePlayerMatchThatIs
     ASSERT_TRUE(pause);
     const auto backgroundShowsPause = [&](GameState state, bool online) {
         manager->SetState(state);
-        MultiplayerInitVoxel::useMultiplayer = online;
+        GameplaySettings::GameplayType.SetValue(online ? GameplayType::Multiplayer : GameplayType::Singleplayer);
         engine::Engine::SetPaused(true);
         RunFrames(1);
         engine::Engine::SetPaused(false);
@@ -98,7 +99,7 @@ TEST_F(GameplayStateTest, GoingToTheBackgroundPausesOnlyASinglePlayerMatchThatIs
     EXPECT_FALSE(backgroundShowsPause(GameState::Playing, true));
     EXPECT_TRUE(backgroundShowsPause(GameState::StartLights, false));
     EXPECT_TRUE(backgroundShowsPause(GameState::Playing, false));
-    MultiplayerInitVoxel::useMultiplayer = false;
+    GameplaySettings::GameplayType.SetValue(GameplayType::Singleplayer);
     log.Take(engine::LogLevel::Error);
 }
 

@@ -10,6 +10,7 @@
 #include "framework/offline_config.h"
 #include "game_types.h"
 #include "hud/start_lights.h"
+#include "match/gameplay_settings.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "support/engine_test.h"
 #include "ui/input/ui_scaling.h"
@@ -48,7 +49,7 @@ protected:
     void TearDown() override {
         UIScaleHandler::Reset();
         holdvane::StartLights::OnFirstLight.Clear();
-        holdvane::MultiplayerInitVoxel::useMultiplayer = false;
+        holdvane::GameplaySettings::GameplayType.SetValue(holdvane::GameplayType::Singleplayer);
         Core::Reset();
         Config::ConfigTools::ResetConfigCache();
         EngineTest::TearDown();
@@ -120,14 +121,14 @@ TEST_F(UIScalingTest, TheSizeChoiceStopsTheFirstOfflineMatchOnce) {
         object.AddComponent<UIPredefinedSize>([&](UIPredefinedSize& made) { made.interactionGroup = group; });
         return engine::Ref<engine::SceneObject>(object);
     };
-    holdvane::MultiplayerInitVoxel::useMultiplayer = true;
+    holdvane::GameplaySettings::GameplayType.SetValue(holdvane::GameplayType::Multiplayer);
     makePanel();
     RunFrames(1);
     holdvane::StartLights::OnFirstLight.Raise();
     EXPECT_EQ(engine::Time::Scale(), 1) << "never in an online match";
     EXPECT_FALSE(UIScaleHandler::PredefinedChanged());
 
-    holdvane::MultiplayerInitVoxel::useMultiplayer = false;
+    holdvane::GameplaySettings::GameplayType.SetValue(holdvane::GameplayType::Singleplayer);
     const auto panel = makePanel();
     RunFrames(1);
     holdvane::StartLights::OnFirstLight.Raise();

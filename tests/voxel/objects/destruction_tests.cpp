@@ -241,7 +241,7 @@ TEST_F(DestructionTest, DebrisIsForWhatThePlayerCanSee) {
         bool outside;
     };
     for (const Case& c : {Case{{0, 0, 250}, 300, false}, Case{{0, 0, 250}, 200, true}, Case{{0, 0, -5}, 300, true},
-                          Case{{0, 500, 250}, 300, false}, Case{{-500, 0, 250}, 300, true}})
+                          Case{{0, 500, 250}, 300, true}, Case{{-500, 0, 250}, 300, true}})
         EXPECT_EQ(MultiplayerInitVoxel::IsPositionOutsidePlayersViewport(c.position, c.maxDistance), c.outside)
             << c.position.x << " " << c.position.y << " " << c.position.z << " within " << c.maxDistance;
     EXPECT_FLOAT_EQ(MultiplayerInitVoxel::DistanceFromCamera({0, 0, 10}), 10);

@@ -1,5 +1,8 @@
 #include "voxel/objects/destruction/damage_report_operations.h"
 
+#include "engine/core/time.h"
+#include "multiplayer/multiplayer_car_controller_voxel.h"
+#include "multiplayer/multiplayer_init_voxel.h"
 #include "vehicle/damage/car_damage.h"
 #include "voxel/scheduling/voxel_collector.h"
 #include "voxel/storage/chunk_data.h"
@@ -16,12 +19,18 @@ void CarDamageReportOperation::Perform() {
     if (!target)
         return;
     const int victim = target->viewID.load();
-    // TODO(match): with a dealer other than the victim (callerID >= 0), note it as the car's last damage dealer,
-    // show the local dealer's text for hits of 21 or more, add damageValue to the dealer's "DamageDealt" and
-    // "DMScore" and heal it by its life steal; mark the car dead below 0.01; for a car still alive show the local
-    // player's damage-taken text and add damageValue to its "DamageTaken". The car registry comes with the match.
+    const auto car = MultiplayerInitVoxel::GetCar(victim);
+    if (car && callerID >= 0 && callerID != victim) {
+        car->lastDamageDealer = callerID;
+        car->lastDamageTime = engine::Time::Now();
+    }
+    // TODO(match): show the local dealer's text for hits of 21 or more, add damageValue to the dealer's
+    // "DamageDealt" and "DMScore" and heal it by its life steal; for a car still alive show the local player's
+    // damage-taken text and add damageValue to its "DamageTaken".
     if (CarDamageManager::Exists())
         CarDamageManager::Instance()->OnCarHealthChange(victim, currentHP);
+    if (car && currentHP < 0.01f)
+        car->SetIsAlive(false);
 }
 
 void HealCarOperation::Perform() {

@@ -80,7 +80,7 @@ void General::CollapseSphere(int id, Volume& volume, const engine::Vector3& cent
     operation->debrisSize = useSmallBrick ? DebrisSize::Car : DebrisSize::World;
     operation->forceDir = forceDir;
     operation->damageReport = damageReport;
-    if (broadcast && MultiplayerInitVoxel::useMultiplayer) {
+    if (broadcast && MultiplayerInitVoxel::UseMultiplayer()) {
         // TODO(multiplayer): NetworkPlayer::Local().RpcMapDamageBC(center, size) on the main map, RpcPropDamage on a
         // pooled prop.
     }
@@ -98,7 +98,7 @@ void General::CollapseFixedDamage(int id, Volume& volume, const engine::Vector3&
     operation->center = center;
     operation->debrisSize = useSmallBrick ? DebrisSize::Car : DebrisSize::World;
     operation->damageReport = damageReport;
-    if (broadcast && MultiplayerInitVoxel::useMultiplayer) {
+    if (broadcast && MultiplayerInitVoxel::UseMultiplayer()) {
         // TODO(multiplayer): the legacy map or prop damage message, which no peer receives.
     }
     VoxelCollector::AddMultithreadOperation(operation, 0);

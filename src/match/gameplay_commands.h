@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+namespace engine {
+template <class T>
+class TypeBuilder;
+}
+
+namespace holdvane {
+
+/// What buttons and scenarios call on the running match.
+class GameplayCommands {
+public:
+    static void RestartGameplay();
+    /// Not offered yet: logs so.
+    static void LoadNextLevel();
+    /// Makes "group/level" the level of the next match.
+    static void UseLevel(std::string category);
+
+    static void Describe(engine::TypeBuilder<GameplayCommands>& type);
+};
+
+} // namespace holdvane

@@ -1,0 +1,94 @@
+#include "match/level_element.h"
+
+#include "engine/reflect/type_builder.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_object.h"
+#include "foundation/util/object_reference.h"
+#include "level/spawn_manager.h"
+
+namespace holdvane {
+
+namespace {
+
+const engine::Boxed& PerformanceKey() {
+    static const engine::Boxed key = engine::Boxed::Of(LevelElementParameters::MinimumPerformanceClass);
+    return key;
+}
+
+std::optional<std::int32_t> AsClass(const engine::Boxed& value) {
+    if (const auto* named = value.As<Velmoran::DevicePerformanceClass>())
+        return static_cast<std::int32_t>(*named);
+    if (const auto* number = value.As<int>())
+        return *number;
+    return std::nullopt;
+}
+
+} // namespace
+
+LevelElementSerializable LevelElement::ElementSerializable() {
+    if (!elementSerializable)
+        elementSerializable = std::make_shared<LevelElementSerializable>();
+    if (!elementSerializable->ElementParameters)
+        elementSerializable->ElementParameters.emplace();
+    elementParameters = &*elementSerializable->ElementParameters;
+    (*elementParameters)[PerformanceKey()] =
+        engine::Boxed::Of(static_cast<Velmoran::DevicePerformanceClass>(disabledPerformanceClass));
+    ElementParametersSaving();
+    LevelElementSerializable record;
+    record.TransformValue = GetTransformValue();
+    record.ElementParameters = *elementParameters;
+    return record;
+}
+
+void LevelElement::SetElementSerializable(std::shared_ptr<LevelElementSerializable> record) {
+    elementSerializable = std::move(record);
+    elementParameters = nullptr;
+    if (!elementSerializable)
+        return;
+    ApplyTransformValue(elementSerializable->TransformValue);
+    elementParameters = elementSerializable->ElementParameters ? &*elementSerializable->ElementParameters : nullptr;
+    if (!elementParameters)
+        return;
+    if (const auto found = elementParameters->find(PerformanceKey()); found != elementParameters->end())
+        if (const auto value = AsClass(found->second))
+            disabledPerformanceClass = *value;
+    ElementParametersLoaded();
+}
+
+void LevelElement::ResetTransformToDefault() {
+    if (elementSerializable)
+        ApplyTransformValue(elementSerializable->TransformValue);
+}
+
+engine::Boxed LevelElement::Parameter(const engine::Boxed& key) const {
+    if (!elementParameters)
+        return {};
+    const auto found = elementParameters->find(key);
+    return found == elementParameters->end() ? engine::Boxed() : found->second;
+}
+
+void LevelElement::Describe(engine::TypeBuilder<LevelElement>& type) {
+    type.Base<SerializableTransformElement>();
+    type.Field("disabledPerformanceClass", &LevelElement::disabledPerformanceClass);
+}
+
+std::vector<engine::Ref<LevelElement>> LevelElementManager::GetAllElements() {
+    std::vector<engine::Ref<LevelElement>> elements;
+    for (const engine::Ref<LevelElement>& element : engine::Scenes::FindComponents<LevelElement>())
+        if (!element->SceneryTier)
+            elements.push_back(element);
+    return elements;
+}
+
+void LevelElementManager::DestroyElements() {
+    for (const engine::Ref<LevelElement>& element : GetAllElements())
+        engine::Destroy(engine::Ref<engine::SceneObject>(element->Object()));
+}
+
+void LevelElementManager::ResetGameplayRelatedData() {
+    ClearingLevelElements.Raise();
+    SpawnManager::RecycleAllSpawns();
+    // TODO(multiplayer): despawn the player's car and clear the match's participants (MultiplayerInitVoxel).
+}
+
+} // namespace holdvane

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "engine/core/event.h"
+#include "level/serializable_transform_element.h"
+#include "match/level_data.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace holdvane {
+
+/// Every object that a level or scenery file places: it keeps the record it was placed from and reads its own
+/// parameters when that record is applied. The kinds of element derive from it.
+class LevelElement : public SerializableTransformElement {
+public:
+    /// A new record of the element as it stands now, its parameters holding `MinimumPerformanceClass`.
+    LevelElementSerializable ElementSerializable();
+    /// Applies the pose and takes the record's parameters (the same list, so later changes show in the record); a
+    /// record without parameters reads none.
+    void SetElementSerializable(std::shared_ptr<LevelElementSerializable> record);
+    /// Puts the pose of the placed record back.
+    void ResetTransformToDefault();
+
+    const std::shared_ptr<LevelElementSerializable>& Record() const { return elementSerializable; }
+    /// Null when the element has no parameter list. It lives in the record, which the element keeps.
+    ParameterMap* Parameters() const { return elementParameters; }
+    /// The parameter under a text or enumeration key; empty when absent.
+    engine::Boxed Parameter(const engine::Boxed& key) const;
+
+    std::string elementPath;
+    /// Placed by a scenery file rather than a level file.
+    bool SceneryTier = false;
+    /// Devices of this class or slower leave the element out; -1 places it everywhere.
+    std::int32_t disabledPerformanceClass = -1;
+
+    /// Back to the element's start state, for kinds that change during a match.
+    virtual void ResetObjectState() {}
+
+    static void Describe(engine::TypeBuilder<LevelElement>& type);
+
+protected:
+    /// Before the parameters are read out for saving: a kind writes its keys.
+    virtual void ElementParametersSaving() {}
+    /// After a record was applied: a kind reads its keys.
+    virtual void ElementParametersLoaded() {}
+
+    std::shared_ptr<LevelElementSerializable> elementSerializable;
+    ParameterMap* elementParameters = nullptr;
+};
+
+/// Finds and clears the elements that levels placed.
+class LevelElementManager {
+public:
+    /// Every active level-tier element of the loaded scenes.
+    static std::vector<engine::Ref<LevelElement>> GetAllElements();
+    /// Destroys those elements' objects; they go at the end of the frame.
+    static void DestroyElements();
+    /// Before a load or restart: raises `ClearingLevelElements`, recycles the pooled spawns and lets go of the
+    /// player's car and the match's participants.
+    static void ResetGameplayRelatedData();
+
+    static inline engine::Event<> ClearingLevelElements;
+};
+
+} // namespace holdvane

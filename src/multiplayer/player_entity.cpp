@@ -1,0 +1,143 @@
+#include "multiplayer/player_entity.h"
+
+#include "engine/core/log.h"
+#include "garage/cars/car_sequence.h"
+#include "multiplayer/multiplayer_car_controller_voxel.h"
+#include "multiplayer/multiplayer_init_voxel.h"
+
+#include <algorithm>
+
+namespace holdvane {
+
+namespace {
+
+// The colours of the participants, by entity id; ids past the end wrap.
+constexpr engine::Color participantColors[] = {
+    {0.16f, 0.71f, 0.96f}, {0.96f, 0.26f, 0.21f}, {0.30f, 0.69f, 0.31f}, {1.00f, 0.76f, 0.03f},
+    {0.61f, 0.15f, 0.69f}, {1.00f, 0.60f, 0.00f}, {0.00f, 0.59f, 0.53f}, {0.91f, 0.12f, 0.39f},
+};
+
+engine::Color ColorOf(int entityID) {
+    constexpr int count = static_cast<int>(std::size(participantColors));
+    return participantColors[((entityID % count) + count) % count];
+}
+
+} // namespace
+
+PlayerEntity::PlayerEntity(int ownerID, int entityID, int teamID, std::shared_ptr<CarSequence> sequence, CarRef car)
+    : EntityID(entityID), OwnerID(ownerID), EntityColor(ColorOf(entityID)), carSequence(std::move(sequence)),
+      CurrentCar(std::move(car)) {
+    if (carSequence)
+        carSequence->Reset();
+    auto& team = TeamEntity::AllTeams[teamID];
+    if (!team)
+        team = std::make_shared<TeamEntity>(teamID);
+    Team = team;
+}
+
+void PlayerEntity::AddCar(MultiplayerCarControllerVoxel& car) {
+    if (DoesCarWithIDBelongToThisEntity(car.myID)) {
+        engine::LogError("{} ALREADY IN", car.vehicleType);
+    } else {
+        const bool bot = car.AI;
+        entityType = car.IsLocalCar() ? (bot ? EntityType::LocalBot : EntityType::LocalPlayer)
+                                      : (bot ? EntityType::RemoteBot : EntityType::RemotePlayer);
+        car.SetEntity(MultiplayerInitVoxel::GetEntity(EntityID));
+        Cars.emplace_back(car.myID, CarRef(&car));
+        allIDs.push_back(car.myID);
+        if (!carSequence) {
+            carSequence = std::make_shared<CarSequence>();
+            carSequence->Cars.push_back(car.vehicleType);
+            carSequence->CalculateCount();
+        }
+        if (!IsLocal() && car.IsCurrentCar())
+            MultiplayerInitVoxel::NewCarAssigned(*this, {}, CarRef(&car));
+    }
+    if (MultiplayerInitVoxel::QORVXGame() && QORVXid.empty())
+        QORVXid = MultiplayerInitVoxel::EntityToQORVXid(EntityID);
+    QORVXName = MultiplayerInitVoxel::EntityToQORVXName(EntityID);
+}
+
+void PlayerEntity::RemoveCar(const MultiplayerCarControllerVoxel& car) {
+    const int id = car.myID;
+    const auto found = std::find_if(Cars.begin(), Cars.end(), [id](const auto& entry) { return entry.first == id; });
+    if (found == Cars.end())
+        return;
+    Cars.erase(found);
+    std::erase(allIDs, id);
+}
+
+PlayerEntity::CarRef PlayerEntity::GetCar(int id) const {
+    for (const auto& [carID, car] : Cars)
+        if (carID == id)
+            return car;
+    engine::LogError("Entity {}: Car Not Found with index {}", EntityID, id);
+    return {};
+}
+
+PlayerEntity::CarRef PlayerEntity::GetCar(const std::string& name) const {
+    for (const auto& [carID, car] : Cars)
+        if (car && car->vehicleType == name)
+            return car;
+    engine::LogError("Entity {}: Car Not Found with name {}", EntityID, name);
+    return {};
+}
+
+PlayerEntity::CarRef PlayerEntity::GetCurrentCar() const {
+    if (CurrentCar)
+        return CurrentCar;
+    if (carSequence)
+        return GetCar(carSequence->GetCurrentCarName());
+    if (MultiplayerInitVoxel::UseMultiplayer() || Cars.empty())
+        return {};
+    return Cars.front().second;
+}
+
+void PlayerEntity::SetCarAsCurrent(MultiplayerCarControllerVoxel& car) {
+    CurrentCar = CarRef(&car);
+    if (carSequence)
+        carSequence->SetCarAsCurrent(car.vehicleType);
+}
+
+bool PlayerEntity::TrySetNextCar() {
+    if (isFinished())
+        return false;
+    // TODO(multiplayer): take the networked player's car sequence when it has one.
+    if (!carSequence) {
+        engine::LogError("TrySetNextCar failed, carSequence == null");
+        return false;
+    }
+    const CarRef oldCar = GetCurrentCar();
+    // Only the local player's sequence wraps around, in endless rules: those with unlimited lives.
+    if (!carSequence->TrySetNextCar(IsLocalPlayer() && unlimitedLives()))
+        return false;
+    CurrentCar = GetCar(carSequence->GetCurrentCarName());
+    if (CurrentCar) {
+        CurrentCar->IsResetting = true;
+        CurrentCar->SetAliveAfterReset = true;
+    }
+    if (CurrentCar != oldCar) {
+        MultiplayerInitVoxel::NewCarAssigned(*this, oldCar, CurrentCar);
+        // TODO(multiplayer): online, the local networked player sends the new-car call (entity, old id, new id).
+    } else if (CurrentCar) {
+        CurrentCar->SetActiveAfterReset = true;
+    }
+    return true;
+}
+
+bool PlayerEntity::DoesCarWithIDBelongToThisEntity(int id) const {
+    return std::find(allIDs.begin(), allIDs.end(), id) != allIDs.end();
+}
+
+bool PlayerEntity::IsAlive() const {
+    if (carSequence && carSequence->GetCurrentCarIndex() < static_cast<int>(Cars.size()) - 1)
+        return true;
+    const CarRef current = GetCurrentCar();
+    return current && current->isAlive;
+}
+
+int PlayerEntity::RoomPlacement() const {
+    return static_cast<int>(MultiplayerInitVoxel::PlayerEntities.size()) - placement();
+}
+
+} // namespace holdvane

@@ -1,0 +1,198 @@
+#include "multiplayer/player_reset_modifications.h"
+
+#include "engine/core/time.h"
+#include "engine/math/smooth_damp.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/reflect/type_builder.h"
+#include "engine/scene/scene_object.h"
+#include "multiplayer/multiplayer_car_controller_voxel.h"
+#include "vehicle/drivetrain/drivetrain.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace holdvane {
+
+namespace {
+
+constexpr float forceFactor = 10000;
+/// Frames the push goes on after the last overlap.
+constexpr int margin = 10;
+
+float SignedRoot(float value) {
+    return (value < 0 ? -1.f : 1.f) * std::sqrt(std::abs(value));
+}
+
+} // namespace
+
+void PlayerResetModifications::Initialize(MultiplayerCarControllerVoxel& owner) {
+    car = owner;
+    myRigidbody = GetComponent<engine::Rigidbody>();
+    drivetrain = GetComponent<Drivetrain>();
+    collisionCheckMask = engine::LayerMask::Of({"Default", "Vehicle"});
+    vehicleLayerMask = engine::LayerMask::Of({"Vehicle", "Wheels"});
+    vehicleColliders.clear();
+    for (const auto& collider : GetComponentsInChildren<engine::Collider>())
+        if (collider->Enabled() && vehicleLayerMask.Contains(collider->Object().Layer()))
+            vehicleColliders.push_back(collider);
+    CalculateSize();
+}
+
+void PlayerResetModifications::CalculateSize() {
+    engine::Vector3 low(std::numeric_limits<float>::max());
+    engine::Vector3 high(-std::numeric_limits<float>::max());
+    const engine::Transform& body = GetTransform();
+    for (const auto& collider : vehicleColliders) {
+        const auto box = collider ? collider.As<engine::BoxCollider>() : engine::Ref<engine::BoxCollider>();
+        if (!box)
+            continue;
+        const engine::Transform& at = box->GetTransform();
+        const engine::Vector3 half = box->Size() * 0.5f;
+        for (int corner = 0; corner < 8; ++corner) {
+            const engine::Vector3 local =
+                box->Center() + engine::Vector3(corner & 1 ? half.x : -half.x, corner & 2 ? half.y : -half.y,
+                                                corner & 4 ? half.z : -half.z);
+            const engine::Vector3 inBody = body.InverseTransformPoint(at.TransformPoint(local));
+            low = glm::min(low, inBody);
+            high = glm::max(high, inBody);
+        }
+    }
+    if (low.x > high.x) {
+        // Nothing to measure: a car without box colliders pushes from its origin.
+        colliderBounds = engine::Bounds(engine::Vector3(0), boundsModifier);
+        return;
+    }
+    colliderBounds = engine::Bounds((low + high) * 0.5f, high - low + boundsModifier);
+}
+
+void PlayerResetModifications::ResetStart(const MomentumFunction& momentumOnExit) {
+    // TODO(multiplayer): online, networkCar.RpcResettingCar(true) starts the remote copies' reset.
+    const engine::Vector3 velocity = myRigidbody ? myRigidbody->Velocity() : engine::Vector3(0);
+    exitMomentum = momentumOnExit ? momentumOnExit(velocity) : engine::Vector3(0);
+    if (!std::isfinite(exitMomentum.x) || !std::isfinite(exitMomentum.y) || !std::isfinite(exitMomentum.z))
+        exitMomentum = engine::Vector3(0);
+    OnResetStart();
+}
+
+void PlayerResetModifications::OnResetStart() {
+    if (myRigidbody) {
+        myRigidbody->SetInterpolation(engine::RigidbodyInterpolation::None);
+        myRigidbody->SetVelocity(engine::Vector3(0));
+        myRigidbody->SetAngularVelocity(engine::Vector3(0));
+        myRigidbody->SetKinematic(true);
+        myRigidbody->SetDetectCollisions(false);
+    }
+    if (drivetrain)
+        drivetrain->SkipWheelsUpdate(true);
+}
+
+void PlayerResetModifications::ResetEnd() {
+    if (push)
+        push.Stop();
+    push = StartRoutine(ResetWithoutCollision());
+}
+
+void PlayerResetModifications::MoveAway(const engine::Vector3& force, engine::Vector3& smoothing) {
+    engine::Transform& body = GetTransform();
+    const engine::Vector3 flat(force.x, 0, force.z);
+    const engine::Vector3 direction = engine::Length(flat) > 0 ? flat / engine::Length(flat) : engine::Vector3(0);
+    const engine::Vector3 target = body.Position() + direction * 20.f + engine::Vector3(0, 0.1f, 0);
+    body.SetPosition(engine::SmoothDamp(body.Position(), target, smoothing, 1.f, engine::Time::Delta()));
+}
+
+engine::Routine PlayerResetModifications::ResetWithoutCollision() {
+    int collisionCount = std::numeric_limits<int>::max();
+    int marginCount = 0;
+    engine::Vector3 lastForce(0);
+    engine::Vector3 smoothing(0);
+    while (true) {
+        if (collisionCount < 1 && marginCount < 1)
+            break;
+        engine::Transform& body = GetTransform();
+        std::vector<engine::Ref<engine::Collider>> found =
+            engine::Physics::Instance().OverlapBox(body.TransformPoint(colliderBounds.center), colliderBounds.extents,
+                                                   body.Rotation(), collisionCheckMask, engine::QueryTriggers::Ignore);
+        if (found.size() > 32)
+            found.resize(32);
+        collisionCount = static_cast<int>(found.size());
+        if (collisionCount > 0) {
+            engine::Ref<engine::Collider> other;
+            for (const auto& collider : found) {
+                const auto body2 = collider ? collider->AttachedRigidbody() : engine::Ref<engine::Rigidbody>();
+                if (body2 && body2 != myRigidbody) {
+                    other = collider;
+                    break;
+                }
+            }
+            if (!other)
+                break;
+            marginCount = margin;
+            engine::Vector3 away = body.Position() - other->GetTransform().Position();
+            away.y = 0;
+            const float length = engine::Length(away);
+            const engine::Vector3 d = length > 1e-5f ? away / length : engine::Vector3(0);
+            const float mass = myRigidbody ? myRigidbody->Mass() : 1.f;
+            const float fx = SignedRoot(d.x * mass * mass * forceFactor);
+            const float fz = SignedRoot(d.z * mass * mass * forceFactor);
+            if (!myRigidbody || myRigidbody->IsKinematic()) {
+                lastForce = engine::Vector3(fx, 0, fz);
+                MoveAway(lastForce, smoothing);
+            } else {
+                lastForce = engine::Vector3(fx, 0.1f, fz);
+                myRigidbody->AddForceAtPosition(lastForce, other->GetTransform().Position(),
+                                                engine::ForceMode::Impulse);
+            }
+        }
+        if (marginCount-- > 0) {
+            if (!myRigidbody || myRigidbody->IsKinematic())
+                MoveAway(lastForce, smoothing);
+            else
+                myRigidbody->AddForceAtPosition(lastForce, body.Position(), engine::ForceMode::Impulse);
+        }
+        co_await engine::NextFrame();
+    }
+    FinalizeReset();
+}
+
+void PlayerResetModifications::FinalizeReset() {
+    // TODO(multiplayer): online, networkCar.RpcResettingCar(false) ends the remote copies' reset.
+    OnResetEnd();
+}
+
+void PlayerResetModifications::OnResetEnd() {
+    if (myRigidbody) {
+        myRigidbody->SetKinematic(car && !car->IsLocalCar());
+        myRigidbody->SetVelocity(exitMomentum);
+        myRigidbody->SetAngularVelocity(engine::Vector3(0));
+        myRigidbody->SetInterpolation(engine::RigidbodyInterpolation::Extrapolate);
+        myRigidbody->SetDetectCollisions(true);
+    }
+    if (car) {
+        car->PlaySpawnParticle();
+        if (!Object().ActiveSelf() && car->IsLocalCar())
+            Object().SetActive(true);
+    }
+    if (drivetrain)
+        drivetrain->SkipWheelsUpdate(false);
+}
+
+void PlayerResetModifications::SetColliders(bool enabled) {
+    for (const auto& collider : vehicleColliders)
+        if (collider)
+            collider->SetEnabled(enabled);
+}
+
+void PlayerResetModifications::OnDestroy() {
+    car = {};
+    drivetrain = {};
+}
+
+void PlayerResetModifications::Describe(engine::TypeBuilder<PlayerResetModifications>& type) {
+    type.Base<engine::Component>();
+    type.Field("boundsModifier", &PlayerResetModifications::boundsModifier);
+}
+
+} // namespace holdvane

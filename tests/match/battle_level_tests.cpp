@@ -1,0 +1,131 @@
+#include "data/service/data_service_interface.h"
+#include "engine/io/crypto.h"
+#include "engine/resources/resources.h"
+#include "framework/config/config_tools.h"
+#include "framework/core/core.h"
+#include "framework/offline_config.h"
+#include "match/game_manager.h"
+#include "match/game_rules_commands.h"
+#include "match/game_rules_manager.h"
+#include "match/gameplay_settings.h"
+#include "match_test.h"
+
+#include <fmt/format.h>
+
+#include <set>
+
+namespace holdvane {
+namespace {
+
+using Velmoran::Core;
+
+/// A started framework over an empty profile, on the shipped levels.
+class BattleLevelTest : public MatchTest {
+protected:
+    void SetUp() override {
+        const std::string container = R"("dataContainerDefinitionHistory": [{
+            "providerTypeName": "Velmoran.Data.PreferencesDataProvider",
+            "formatterTypeName": "Velmoran.Data.StringContainerToDictionaryProviderFormatter",
+            "dataSerializerTypeName": "Velmoran.Data.Serialization.BinaryDataSerializer"}])";
+        const std::string config = fmt::format(
+            R"({{"servicesFacade": {{"initializeCoreAutomatically": false}}, "data": {{
+                "defaultCloudDataContainerKey": "Cloud", "dataContainers": [
+                {{"key": "Local", "uniqueDataIdentifier": "0", {0}}},
+                {{"key": "Cloud", "uniqueDataIdentifier": "1", {0}}}]}}}})",
+            container);
+        WriteContent("Core/config.json", Velmoran::WithoutOutsideTimeServers(config));
+        WriteContent("Core/ConfigHash.txt", engine::Md5Hex(Velmoran::WithoutOutsideTimeServers(config)));
+        MatchTest::SetUp();
+        Initialize();
+        GameRules::SetGameModeType(GameModeType::DeathMatch);
+    }
+    void TearDown() override {
+        Stop();
+        MatchTest::TearDown();
+    }
+    void Initialize() {
+        Core::Setup();
+        std::optional<bool> started;
+        Core::Initialize([&](bool success) { started = success; });
+        ASSERT_TRUE(RunUntil([&] { return started.has_value(); }, 5));
+    }
+    void Stop() {
+        bool stopped = !Core::IsInitialized();
+        if (!stopped)
+            Core::Deinitialize([&] { stopped = true; });
+        EXPECT_TRUE(RunUntil([&] { return stopped; }, 5));
+        Core::Reset();
+        Velmoran::Config::ConfigTools::ResetConfigCache();
+    }
+    void Restart() {
+        bool saved = false;
+        Core::Data->SaveAll([&](auto&&...) { saved = true; }, true);
+        ASSERT_TRUE(RunUntil([&] { return saved; }, 5));
+        Stop();
+        StartEngine();
+        Initialize();
+    }
+    static std::string Pick() {
+        GameRulesCommands::PickRandomBattleLevel(true, 0, false);
+        return GameplaySettings::LevelGroup.Value() + "/" + GameplaySettings::LevelName.Value();
+    }
+};
+
+TEST_F(BattleLevelTest, ANewProfilePlaysTheIntroductionLevelsFirstAndThenRandomOnesAcrossRestarts) {
+    EXPECT_EQ(Pick(), "Single_DeathMatch/level10");
+    EXPECT_EQ(Pick(), "Single_DeathMatch/level18");
+    Restart();
+    EXPECT_EQ(Pick(), "Single_DeathMatch/level07");
+    const auto& shipped = LevelDataManager::Instance().GetLevelList("Single_DeathMatch");
+    std::set<std::string> seen;
+    for (int pick = 0; pick < 40; ++pick) {
+        const std::string level = Pick();
+        ASSERT_EQ(level.substr(0, 18), "Single_DeathMatch/");
+        ASSERT_NE(std::ranges::find(shipped, level.substr(18)), shipped.end()) << level;
+        seen.insert(level);
+    }
+    EXPECT_GT(seen.size(), 1u);
+}
+
+TEST_F(BattleLevelTest, EveryShippedDeathmatchArenaHasAScenerySceneAndEightNumberedSpawnPoints) {
+    const GameConfig& config = GameConfigDataManager::Instance().Config();
+    EXPECT_EQ(config.TimeSettings.TimeFlow, TimeFlow::Decrease);
+    EXPECT_FALSE(config.GameModeOrder.empty());
+    const auto& levels = LevelDataManager::Instance().GetLevelList("Single_DeathMatch");
+    for (const char* needed : {"level01", "level07", "level10", "level18"})
+        EXPECT_NE(std::ranges::find(levels, needed), levels.end()) << needed;
+    for (const std::string& level : levels) {
+        std::string scenery;
+        ASSERT_TRUE(config.TryGetSceneryName("Single_DeathMatch", level, scenery)) << level;
+        EXPECT_TRUE(engine::Resources::FindFile("Scenes/game_" + scenery, ".scene")) << level << " " << scenery;
+        const auto data = LevelDataManager::Instance().GetLevelData(level, "Single_DeathMatch");
+        ASSERT_TRUE(data) << level;
+        const auto spawns = data->Elements.find("Spawn/SpawnPoint");
+        ASSERT_NE(spawns, data->Elements.end()) << level;
+        std::set<int> indices;
+        for (const auto& point : spawns->second)
+            if (const auto found = point->ElementParameters->find(engine::Boxed::Of(std::string("index")));
+                found != point->ElementParameters->end())
+                indices.insert(*found->second.As<int>());
+        EXPECT_EQ(indices, (std::set<int>{0, 1, 2, 3, 4, 5, 6, 7})) << level;
+        const auto arena = data->Elements.find("Arenas/ToyboxYard");
+        ASSERT_NE(arena, data->Elements.end()) << level;
+        EXPECT_EQ(arena->second.size(), 1u) << level;
+        EXPECT_GE(data->Elements.size(), 4u) << level; // the arena, the spawn points and props
+    }
+}
+
+TEST_F(BattleLevelTest, TheNormalEndCountsThePlayedLevelOnce) {
+    engine::SceneObject& object = engine::SceneObject::Create("Match");
+    GameManager& manager = object.AddComponent<GameManager>();
+    manager.SetState(GameState::Playing);
+    manager.FinishMultiplayerGame();
+    manager.FinishMultiplayerGame();
+    const auto played = Core::Data->GetProperty<int>("TotalLevelsPlayed", 0, Core::Data->CloudOrDefaultContainer());
+    ASSERT_TRUE(played);
+    EXPECT_EQ(played->Value(), 1);
+    log.Take(engine::LogLevel::Error);
+}
+
+} // namespace
+} // namespace holdvane

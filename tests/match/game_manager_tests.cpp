@@ -1,0 +1,198 @@
+#include "engine/core/time.h"
+#include "engine/scene/scene.h"
+#include "match/game_manager.h"
+#include "match/game_rules_manager.h"
+#include "match/gameplay_settings.h"
+#include "match/level_element.h"
+#include "match/level_loader.h"
+#include "match_test.h"
+
+namespace holdvane {
+namespace {
+
+/// A group "G" with the level "L1" (20 s, one box) in the scenery "Park", and a match manager that loads it.
+class GameManagerTest : public MatchTest {
+protected:
+    void SetUp() override {
+        MatchTest::SetUp();
+        GameConfig config;
+        auto group = std::make_shared<GameModeConfig>();
+        group->SceneryName = "Park";
+        config.ModeConfigs["G"] = group;
+        WriteData("GameConfig/GameConfig", config);
+        WriteContent("Scenes/game_Park.scene", R"({"children": [{"name": "ParkLight"}]})");
+        WriteElementTemplate("Props/Box");
+        LevelData level;
+        level.Settings.LevelName = "L1";
+        level.Settings.TargetTime = 20;
+        level.Elements["Props/Box"] = {At({0, 1, 0})};
+        WriteData("Levels/G/L1", level);
+        GameplaySettings::LevelGroup.SetValue("G");
+        GameplaySettings::LevelName.SetValue("L1");
+        GameplaySettings::Difficulty.SetValue("Normal");
+    }
+
+    /// Starts the match and records what it shows while loading.
+    GameManager& StartMatch() {
+        engine::SceneObject& object = engine::SceneObject::Create("Match");
+        GameManager& manager = object.AddComponent<GameManager>([&](GameManager& added) {
+            added.GameStateChanged.Add(&owner, [this](GameState state) { states.push_back(static_cast<int>(state)); });
+            added.loadOnCreate = true;
+        });
+        return manager;
+    }
+    void LoadFully(GameManager& manager) {
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                if (progress.empty() || progress.back() != manager.LoadingProgress())
+                    progress.push_back(manager.LoadingProgress());
+                return manager.IsLevelLoaded();
+            },
+            30));
+    }
+    static std::size_t LiveBoxes() {
+        std::size_t boxes = 0;
+        for (const auto& element : engine::Scenes::FindComponents<LevelElement>())
+            boxes += element->Object().Name() == "Box";
+        return boxes;
+    }
+
+    std::vector<int> states;
+    std::vector<float> progress;
+};
+
+TEST_F(GameManagerTest, LoadingGoesThroughItsStepsAndArmsTheStartOffline) {
+    GameManager& manager = StartMatch();
+    int started = 0;
+    manager.GameStarted.Add(&owner, [&] { ++started; });
+    // The level file is read between 20 and 30, within one frame.
+    LevelDataManager::Instance().LevelLoadingStarted.Add(&owner,
+                                                         [&] { progress.push_back(manager.LoadingProgress()); });
+    LoadFully(manager);
+    RunFrames(2);
+
+    EXPECT_EQ(progress, (std::vector<float>{5, 10, 20, 30, 100}));
+    EXPECT_EQ(states, (std::vector<int>{1, 3}));
+    EXPECT_EQ(started, 1);
+    EXPECT_TRUE(manager.IsGameStarted());
+    EXPECT_FALSE(manager.IsLoadingLevel());
+    EXPECT_FALSE(LevelLoader::IsLevelLoading());
+    EXPECT_TRUE(engine::Scenes::Find("game_Park"));
+    EXPECT_EQ(manager.LastLoadedScenery(), "Park");
+    EXPECT_EQ(LiveBoxes(), 1u);
+    EXPECT_EQ(manager.TimeLimit, 20);
+    EXPECT_EQ(manager.LevelIndex, 0);
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(GameManagerTest, ASecondLoadWhileLoadingIsRefusedAndTheFirstGoesOn) {
+    GameManager& manager = StartMatch();
+    RunFrames(1);
+    manager.LoadLevel("Other", "", "G", "Hard", "");
+    EXPECT_TRUE(log.Contains("Loading of level already in progress"));
+    EXPECT_EQ(GameplaySettings::LevelName.Value(), "L1");
+    EXPECT_EQ(GameplaySettings::Difficulty.Value(), "Normal");
+    LoadFully(manager);
+    RunFrames(2);
+    EXPECT_EQ(states, (std::vector<int>{1, 3}));
+    EXPECT_EQ(LiveBoxes(), 1u);
+    log.Take(engine::LogLevel::Warning);
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(GameManagerTest, TheClockRunsWhilePlayingStopsInAPauseAndRaisesTimeUpOnEveryReadPastTheLimit) {
+    GameManager& manager = StartMatch();
+    LoadFully(manager);
+    manager.SetState(GameState::Playing);
+    int timeUps = 0;
+    manager.TimeUp.Add(&owner, [&] { ++timeUps; });
+
+    RunSeconds(5);
+    EXPECT_NEAR(manager.ElapsedTime, 5, 0.05f);
+    EXPECT_NEAR(manager.TimeLeft(), 15, 0.05f);
+    manager.PauseLevel(true);
+    EXPECT_TRUE(manager.IsPaused());
+    RunSeconds(2);
+    EXPECT_NEAR(manager.ElapsedTime, 5, 0.05f);
+    engine::Time::SetScale(0.5f);
+    manager.PauseLevel(false);
+    EXPECT_EQ(engine::Time::Scale(), 1);
+
+    // A bonus may lift the time left above the limit.
+    manager.ApplyTimePenalty(-10);
+    EXPECT_GT(manager.TimeLeft(), 20);
+    manager.ElapsedTime = 30;
+    EXPECT_EQ(manager.TimeLeft(), 0);
+    EXPECT_EQ(manager.TimeLeft(), 0);
+    EXPECT_EQ(timeUps, 2);
+    manager.SetState(GameState::StartLights);
+    manager.TimeLeft();
+    EXPECT_EQ(timeUps, 2);
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(GameManagerTest, ADeathmatchLastsTheMatchDurationWhateverItsLevelSays) {
+    GameRules::SetGameModeType(GameModeType::DeathMatch);
+    GameManager& manager = StartMatch();
+    LoadFully(manager);
+    EXPECT_EQ(manager.TimeLimit, 100);
+    EXPECT_FALSE(manager.IsInfiniteTime);
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(GameManagerTest, ARestartStartsTheClockAgainAndPlacesEachElementOnceWithoutReloadingTheScenery) {
+    GameManager& manager = StartMatch();
+    LoadFully(manager);
+    manager.SetState(GameState::Playing);
+    RunSeconds(3);
+    const engine::Ref<engine::Scene> scenery = engine::Scenes::Find("game_Park");
+    int restarts = 0;
+    manager.GameRestart.Add(&owner, [&] { ++restarts; });
+    states.clear();
+
+    manager.RestartLevel();
+    EXPECT_EQ(manager.ElapsedTime, 0);
+    EXPECT_FALSE(manager.IsLevelLoaded());
+    ASSERT_TRUE(RunUntil([&] { return manager.IsLevelLoaded(); }, 30));
+    RunFrames(2);
+    EXPECT_EQ(restarts, 1);
+    EXPECT_EQ(states, (std::vector<int>{2, 3}));
+    EXPECT_LT(manager.ElapsedTime, 0.1f);
+    EXPECT_EQ(LiveBoxes(), 1u);
+    EXPECT_TRUE(scenery);
+    EXPECT_EQ(engine::Scenes::Find("game_Park").Get(), scenery.Get());
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(GameManagerTest, TheNormalEndRunsOncePerMatchAndLeadsToTheEndScreen) {
+    GameManager& manager = StartMatch();
+    LoadFully(manager);
+    manager.SetState(GameState::Playing);
+    int finished = 0;
+    manager.GameFinished.Add(&owner, [&] { ++finished; });
+    states.clear();
+
+    manager.FinishMultiplayerGame();
+    manager.FinishMultiplayerGame();
+    EXPECT_FALSE(manager.IsGameStarted());
+    RunFrames(2);
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(states, (std::vector<int>{6, 7}));
+    EXPECT_FALSE(GameManager::GameplayActive);
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(GameManagerTest, ALevelThatIsMissingLoadsWithoutSettingsAndRefusesARestart) {
+    GameplaySettings::LevelName.SetValue("Gone");
+    GameManager& manager = StartMatch();
+    LoadFully(manager);
+    EXPECT_EQ(manager.TimeLimit, 0);
+    EXPECT_FALSE(manager.CurrentLevelSettings());
+    manager.RestartLevel();
+    EXPECT_TRUE(log.Contains("Cannot restart. Level was not loaded"));
+    EXPECT_EQ(manager.State(), GameState::RestartingLevel);
+    log.Take(engine::LogLevel::Error);
+}
+
+} // namespace
+} // namespace holdvane

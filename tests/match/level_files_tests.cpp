@@ -1,0 +1,117 @@
+#include "foundation/util/object_reference.h"
+#include "match/level_element.h"
+#include "match/scenery_data_manager.h"
+#include "match_test.h"
+
+namespace holdvane {
+namespace {
+
+using LevelFilesTest = MatchTest;
+
+TEST_F(LevelFilesTest, ALevelPlacesEveryElementOfItsTemplatesAndSkipsOnlyTheMissingOnes) {
+    WriteElementTemplate("Props/Box");
+    LevelData level;
+    level.Settings.LevelName = "L1";
+    level.Settings.TargetTime = 90;
+    level.Elements["Props/Box"] = {At({1, 2, 3}), At({4, 5, 6})};
+    level.Elements["Props/Missing"] = {At({0, 0, 0}), At({0, 0, 1})};
+    auto bare = std::make_shared<LevelElementSerializable>();
+    bare->ElementParameters.reset();
+    level.Elements["Props/Box"].push_back(bare);
+    WriteData("Levels/G/L1", level);
+
+    int started = 0;
+    LevelDataManager::Instance().LevelLoadingStarted.Add(&owner, [&] { ++started; });
+    const auto settings = LevelDataManager::Instance().LoadLevel("L1", "G", "", "Normal");
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->TargetTime, 90);
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(Count("Box"), 3u);
+    const auto& placed = LevelDataManager::Instance().CurrentLevelElements();
+    EXPECT_EQ(placed[1]->GetTransform().Position(), engine::Vector3(4, 5, 6));
+    EXPECT_EQ(placed[1]->elementPath, "Props/Box");
+    // A record without a parameter list reads none, which differs from an empty one.
+    EXPECT_NE(placed[0]->Parameters(), nullptr);
+    EXPECT_EQ(placed[2]->Parameters(), nullptr);
+    EXPECT_EQ(placed[2]->disabledPerformanceClass, -1);
+    const auto warnings = log.Take(engine::LogLevel::Warning);
+    EXPECT_EQ(std::ranges::count(warnings, std::string("Element not found at Props/Missing")), 1);
+    EXPECT_EQ(std::ranges::count(warnings, std::string("Element instance not found Props/Missing")), 2);
+
+    // A restart places the same data again.
+    LevelDataManager::Instance().LoadLevel();
+    EXPECT_EQ(Count("Box"), 6u);
+    log.Take(engine::LogLevel::Warning);
+}
+
+TEST_F(LevelFilesTest, NamesThatReachOutOfTheLevelsFolderNameNoLevel) {
+    LevelData level;
+    WriteData("Levels/G/L1", level);
+    WriteData("Levels/Secret", level);
+    auto& manager = LevelDataManager::Instance();
+    EXPECT_TRUE(manager.GetLevelData("L1", "G"));
+    for (const auto& [name, group] : std::vector<std::pair<std::string, std::string>>{
+             {"../Secret", "G"}, {"Secret", ".."}, {"L1", "G/../G"}, {"..\\Secret", "G"}, {"", "G"}})
+        EXPECT_FALSE(manager.GetLevelData(name, group)) << group << " " << name;
+    EXPECT_FALSE(manager.LoadLevel("../Secret", "G", "", ""));
+    EXPECT_TRUE(manager.GetLevelList("..").empty());
+    log.Take(engine::LogLevel::Warning);
+}
+
+TEST_F(LevelFilesTest, TheLevelListIsInTextOrderAndListedOncePerGroup) {
+    for (const char* name : {"level2", "level10", "level01"})
+        WriteData(std::string("Levels/G/") + name, LevelData{});
+    const auto& levels = LevelDataManager::Instance().GetLevelList("G");
+    EXPECT_EQ(levels, (std::vector<std::string>{"level01", "level10", "level2"}));
+    WriteData("Levels/G/level03", LevelData{});
+    EXPECT_EQ(&LevelDataManager::Instance().GetLevelList("G"), &levels);
+    EXPECT_EQ(levels.size(), 3u);
+}
+
+TEST_F(LevelFilesTest, ASavedElementCarriesItsPerformanceClassAndAppliedParametersReachTheElement) {
+    WriteElementTemplate("Props/Box");
+    auto record = At({0, 1, 0});
+    record->TransformValue.rotation = {0, 90, 0};
+    (*record->ElementParameters)[engine::Boxed::Of(LevelElementParameters::MinimumPerformanceClass)] =
+        engine::Boxed::Of(-1);
+    (*record->ElementParameters)[engine::Boxed::Of(std::string("index"))] = engine::Boxed::Of(5);
+    const auto element = LevelDataManager::Instance().LoadLevelElement(record, "Props/Box");
+    ASSERT_TRUE(element);
+    EXPECT_EQ(*element->Parameter(engine::Boxed::Of(std::string("index"))).As<int>(), 5);
+    EXPECT_NEAR(element->GetTransform().LocalEulerAngles().y, 90, 1e-3);
+
+    element->disabledPerformanceClass = 2;
+    const LevelElementSerializable saved = element->ElementSerializable();
+    ASSERT_TRUE(saved.ElementParameters);
+    const auto stored =
+        saved.ElementParameters->find(engine::Boxed::Of(LevelElementParameters::MinimumPerformanceClass));
+    ASSERT_NE(stored, saved.ElementParameters->end());
+    EXPECT_EQ(static_cast<int>(*stored->second.As<Velmoran::DevicePerformanceClass>()), 2);
+    EXPECT_EQ(saved.ElementParameters->size(), 2u);
+}
+
+TEST_F(LevelFilesTest, SceneriesFallBackFromAMissingVariantAndTakeTheRequestedName) {
+    WriteElementTemplate("Deco/Tree");
+    SceneryData scenery;
+    scenery.Settings.Name = "OldName";
+    scenery.Elements["Deco/Tree"] = {At({1, 0, 1})};
+    WriteData("Sceneries/Park", scenery);
+
+    auto& manager = SceneryDataManager::Instance();
+    const auto settings = manager.LoadScenery("Park", "Night");
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->Name, "Park");
+    const auto errors = log.Take(engine::LogLevel::Error);
+    EXPECT_EQ(std::ranges::count(errors, std::string("Scenery Variant Night NOT FOUND! Loading default")), 1);
+    ASSERT_EQ(manager.CurrentLevelElements().size(), 1u);
+    EXPECT_TRUE(manager.CurrentLevelElements()[0]->SceneryTier);
+    // Scenery elements are not level elements: clearing the level leaves them.
+    EXPECT_TRUE(LevelElementManager::GetAllElements().empty());
+
+    EXPECT_FALSE(manager.LoadScenery("Nowhere", ""));
+    EXPECT_TRUE(log.Contains("sceneryData == null"));
+    log.Take(engine::LogLevel::Error);
+}
+
+} // namespace
+} // namespace holdvane

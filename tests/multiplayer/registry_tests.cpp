@@ -1,0 +1,505 @@
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/camera.h"
+#include "engine/scene/scene_object.h"
+#include "game_types.h"
+#include "garage/cars/car_sequence.h"
+#include "level/multiplayer_spawn_point_voxel.h"
+#include "match/collections_manager.h"
+#include "match/game_manager.h"
+#include "match/gameplay_settings.h"
+#include "multiplayer/multiplayer_car_controller_voxel.h"
+#include "multiplayer/multiplayer_init_voxel.h"
+#include "multiplayer/multiplayer_messages.h"
+#include "multiplayer/player_entity.h"
+#include "support/engine_test.h"
+#include "vehicle/reset/reset_platform_manager.h"
+
+#include <gmock/gmock.h>
+
+#include <set>
+
+namespace holdvane {
+namespace {
+
+using ::testing::ElementsAre;
+
+class RegistryTest : public engine::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        RegisterGameTypes();
+        // Cars register once there is a match; it has loaded its (empty) level.
+        auto& host = engine::SceneObject::Create("Match");
+        match = host.AddComponent<GameManager>();
+        collections = host.AddComponent<CollectionsManager>();
+        host.AddComponent<ResetPlatformManager>();
+        ASSERT_TRUE(RunUntil([&] { return match->IsLevelLoaded(); }, 5));
+    }
+
+    engine::Ref<GameManager> match;
+    engine::Ref<CollectionsManager> collections;
+
+    /// A car that registers when it starts, next frame.
+    MultiplayerCarControllerVoxel& Car(int id, int entity, std::string type = "vehicle01", bool bot = false) {
+        auto& object = engine::SceneObject::Create("Car " + std::to_string(id));
+        auto& car = object.AddComponent<MultiplayerCarControllerVoxel>();
+        car.myID = id;
+        car.entityID = entity;
+        car.vehicleType = std::move(type);
+        car.AI = bot;
+        return car;
+    }
+
+    /// Owns the test's event handlers.
+    engine::Tracked listener;
+
+    static std::shared_ptr<CarSequence> Sequence(std::vector<std::string> cars) {
+        auto sequence = std::make_shared<CarSequence>();
+        sequence->Cars = std::move(cars);
+        sequence->CalculateCount();
+        return sequence;
+    }
+};
+
+TEST_F(RegistryTest, CarsJoinTheirParticipantsOnceAndRaiseTheirEventsInOrder) {
+    std::vector<std::string> heard;
+    MultiplayerInitVoxel::OnEntityRegistered.Add(
+        &listener, [&](PlayerEntity& entity) { heard.push_back("entity " + std::to_string(entity.EntityID)); });
+    MultiplayerInitVoxel::OnNewCarRegistered.Add(
+        &listener, [&](MultiplayerCarControllerVoxel& car) { heard.push_back("car " + std::to_string(car.myID)); });
+    MultiplayerInitVoxel::OnLocalPlayerCarRegistered.Add(
+        &listener, [&](MultiplayerCarControllerVoxel& car) { heard.push_back("local " + std::to_string(car.myID)); });
+    MultiplayerInitVoxel::OnLocalBotCarRegistered.Add(
+        &listener, [&](MultiplayerCarControllerVoxel& car) { heard.push_back("bot " + std::to_string(car.myID)); });
+
+    // A bot registers before the player: entity 0 is still the local one.
+    Car(11, 1, "vehicle02", true);
+    RunFrames(1);
+    auto& first = Car(10, 0);
+    Car(12, 1, "vehicle03", true);
+    RunFrames(1);
+    MultiplayerInitVoxel::RegisterCar(first);
+
+    EXPECT_THAT(heard,
+                ElementsAre("entity 1", "car 11", "bot 11", "entity 0", "car 10", "local 10", "car 12", "bot 12"));
+    EXPECT_EQ(MultiplayerInitVoxel::cars.size(), 3u);
+    ASSERT_EQ(MultiplayerInitVoxel::PlayerEntities.size(), 2u);
+    EXPECT_EQ(MultiplayerInitVoxel::localEntityID, 0);
+    EXPECT_EQ(MultiplayerInitVoxel::localCarViewID, 10);
+    EXPECT_EQ(MultiplayerInitVoxel::GetLocalCar().Get(), &first);
+    EXPECT_EQ(MultiplayerInitVoxel::PlayerEntities[0]->entityType, EntityType::LocalBot);
+    EXPECT_EQ(MultiplayerInitVoxel::PlayerEntities[1]->entityType, EntityType::LocalPlayer);
+
+    // Lookups follow participant order, then registration order.
+    EXPECT_THAT(MultiplayerInitVoxel::GetAllCarIDs(), ElementsAre(11, 12, 10));
+    EXPECT_THAT(MultiplayerInitVoxel::GetAllEntityIDs(), ElementsAre(1, 0));
+    EXPECT_THAT(MultiplayerInitVoxel::GetAllTeamIDs(), ElementsAre(1, 0));
+    EXPECT_THAT(MultiplayerInitVoxel::GetAllTeamCarIDs(1), ElementsAre(11, 12));
+    EXPECT_EQ(MultiplayerInitVoxel::GetEntityIDFromCarID(12), 1);
+    EXPECT_EQ(MultiplayerInitVoxel::GetTeamIDFromCarID(99), -1);
+    EXPECT_EQ(MultiplayerInitVoxel::GetCarsRoomID(12), 2);
+    EXPECT_EQ(MultiplayerInitVoxel::GetCarsRoomID(99), 0);
+    EXPECT_EQ(MultiplayerInitVoxel::GetAllEntityCarIDs(7), nullptr);
+    EXPECT_TRUE(MultiplayerInitVoxel::PlayerEntities[0]->Team->GetAllCarIDs().empty());
+    EXPECT_EQ(MultiplayerInitVoxel::EntityToQORVXid(1), "__BOT_1");
+    EXPECT_EQ(MultiplayerInitVoxel::EntityToQORVXid(7), "");
+    EXPECT_EQ(MultiplayerInitVoxel::EntityToQORVXName(7), "");
+}
+
+TEST_F(RegistryTest, ASpareCarOfTheSequenceIsNotTheLocalCarAndWaitingActionsRunOnce) {
+    int ran = 0;
+    MultiplayerInitVoxel::GetLocalCarNowOrWhenRegisters([&](MultiplayerCarControllerVoxel& car) {
+        ++ran;
+        EXPECT_EQ(car.myID, 20);
+    });
+    auto& spare = Car(21, 0, "vehicle05");
+    spare.SetCarSequence(Sequence({"vehicle04", "vehicle05"}));
+    RunFrames(1);
+    EXPECT_EQ(MultiplayerInitVoxel::localEntityID, 0);
+    EXPECT_EQ(MultiplayerInitVoxel::localCarViewID, -1);
+    EXPECT_EQ(ran, 0);
+
+    Car(20, 0, "vehicle04");
+    RunFrames(1);
+    EXPECT_EQ(MultiplayerInitVoxel::localCarViewID, 20);
+    EXPECT_EQ(ran, 1);
+    auto& later = Car(22, 0, "vehicle04");
+    RunFrames(1);
+    MultiplayerInitVoxel::UnregisterCar(later);
+    MultiplayerInitVoxel::RegisterCar(later);
+    EXPECT_EQ(ran, 1);
+}
+
+TEST_F(RegistryTest, AnUnregisteredCarIsHeardWhileListedAndStaysWithItsParticipant) {
+    auto& car = Car(30, 0);
+    RunFrames(1);
+    bool listed = false;
+    MultiplayerInitVoxel::OnCarUnregistered.Add(&listener, [&](MultiplayerCarControllerVoxel& gone) {
+        listed = MultiplayerInitVoxel::GetCar(gone.myID).Get() == &gone;
+    });
+    engine::Destroy(car.Object());
+    RunFrames(1);
+    EXPECT_TRUE(listed);
+    EXPECT_TRUE(MultiplayerInitVoxel::cars.empty());
+    EXPECT_THAT(MultiplayerInitVoxel::GetEntity(0)->GetAllCarIDs(), ElementsAre(30));
+}
+
+TEST_F(RegistryTest, ANextCarTakesOverAfterADeathUntilTheSequenceIsUsedUp) {
+    engine::LogRecorder log;
+    auto& first = Car(40, 3, "vehicle01", true);
+    auto& second = Car(41, 3, "vehicle02", true);
+    first.SetCarSequence(Sequence({"vehicle01", "vehicle02"}));
+    RunFrames(1);
+    const auto entity = MultiplayerInitVoxel::GetEntity(3);
+    ASSERT_TRUE(entity);
+    EXPECT_EQ(entity->GetCurrentCar().Get(), &first);
+
+    first.isAlive = false;
+    EXPECT_TRUE(entity->IsAlive()) << "a further car remains";
+    ASSERT_TRUE(entity->TrySetNextCar());
+    EXPECT_EQ(entity->GetCurrentCar().Get(), &second);
+    EXPECT_TRUE(second.IsResetting);
+    EXPECT_TRUE(second.SetAliveAfterReset);
+    EXPECT_FALSE(second.IsPlaying());
+
+    // A bot's sequence never wraps round.
+    EXPECT_FALSE(entity->TrySetNextCar());
+    EXPECT_FALSE(entity->GetCar(99));
+    EXPECT_TRUE(log.Contains("Car Not Found with index 99"));
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(RegistryTest, ClearingForgetsParticipantsTeamsAndTheLocalPlayer) {
+    Car(50, 0);
+    RunFrames(1);
+    engine::LogRecorder log;
+    MultiplayerInitVoxel::ClearEntities();
+    log.Take(engine::LogLevel::Error);
+    EXPECT_TRUE(MultiplayerInitVoxel::PlayerEntities.empty());
+    EXPECT_TRUE(MultiplayerInitVoxel::cars.empty());
+    EXPECT_TRUE(TeamEntity::AllTeams.empty());
+    EXPECT_EQ(MultiplayerInitVoxel::localEntityID, -1);
+    EXPECT_FALSE(MultiplayerInitVoxel::GetLocalEntity());
+}
+
+TEST(CarSequenceIndex, APeersIndexOutsideTheFourSetupsCountsAsTheFirst) {
+    for (const auto& [given, used] : std::vector<std::pair<int, int>>{{0, 0}, {3, 3}, {4, 0}, {-1, 0}, {1 << 30, 0}})
+        EXPECT_EQ(MultiplayerCarControllerVoxel::ClampCarSequenceIndex(given), used) << given;
+}
+
+// --- Spawn points ---------------------------------------------------------------------------------------------------
+
+class SpawnPointTest : public RegistryTest {
+protected:
+    MultiplayerSpawnPointVoxel& Point(int index, const engine::Vector3& at) {
+        auto& object = engine::SceneObject::Create("Spawn " + std::to_string(index));
+        object.GetTransform().SetPosition(at);
+        auto& point = object.AddComponent<MultiplayerSpawnPointVoxel>();
+        point.index = index;
+        return point;
+    }
+};
+
+TEST_F(SpawnPointTest, OnlinePointsGoByTheirOwnIndexSortedStably) {
+    GameplaySettings::GameplayType.SetValue(GameplayType::Multiplayer);
+    // Two human participants: the player is not alone, so nothing is shuffled.
+    Car(1, 0);
+    Car(2, 1);
+    RunFrames(1);
+    auto& three = Point(3, {3, 0, 0});
+    auto& one = Point(1, {1, 0, 0});
+    auto& twoA = Point(2, {2, 0, 0});
+    auto& twoB = Point(2, {2, 0, 1});
+    MultiplayerInitVoxel::RegisterSpawnPoint(one);
+    MultiplayerInitVoxel::SortSpawnPoints();
+    ASSERT_FALSE(MultiplayerInitVoxel::PlayerIsAlone());
+    ASSERT_EQ(MultiplayerInitVoxel::spawnPoints.size(), 4u);
+    EXPECT_EQ(MultiplayerInitVoxel::spawnPoints[0].Get(), &one);
+    EXPECT_EQ(MultiplayerInitVoxel::spawnPoints[1].Get(), &twoA);
+    EXPECT_EQ(MultiplayerInitVoxel::spawnPoints[2].Get(), &twoB);
+    EXPECT_EQ(MultiplayerInitVoxel::spawnPoints[3].Get(), &three);
+    EXPECT_EQ(MultiplayerInitVoxel::GetSpawnPoint(3).Get(), &three) << "online the index is the point's own";
+
+    engine::LogRecorder log;
+    EXPECT_EQ(MultiplayerInitVoxel::GetSpawnPoint(9).Get(), &one);
+    EXPECT_TRUE(log.Contains("Spawn Point with index 9 not found"));
+    log.Take(engine::LogLevel::Error);
+
+    engine::Destroy(three.Object());
+    RunFrames(1);
+    EXPECT_EQ(MultiplayerInitVoxel::spawnPoints.size(), 3u);
+    GameplaySettings::GameplayType.SetValue(GameplayType::Singleplayer);
+}
+
+TEST_F(SpawnPointTest, ASoloPlayerStartsAtAShuffledListPosition) {
+    std::vector<MultiplayerSpawnPointVoxel*> points;
+    for (int index = 0; index < 8; ++index)
+        points.push_back(&Point(index, {static_cast<float>(index), 0, 0}));
+    std::set<MultiplayerSpawnPointVoxel*> firsts;
+    for (int round = 0; round < 20; ++round) {
+        MultiplayerInitVoxel::SortSpawnPoints();
+        firsts.insert(MultiplayerInitVoxel::GetSpawnPoint(0).Get());
+    }
+    EXPECT_GT(firsts.size(), 1u);
+    EXPECT_FALSE(MultiplayerInitVoxel::GetSpawnPoint(8)) << "alone the index is a list position";
+}
+
+TEST_F(SpawnPointTest, ResetsPreferTheBoundPointThenDynamicPointsThenTheRotation) {
+    Point(0, {0, 0, 0});
+    Point(1, {10, 0, 0});
+    Point(2, {20, 0, 0});
+    MultiplayerInitVoxel::SortSpawnPoints();
+    auto& car = Car(60, 1, "vehicle01", true);
+    RunFrames(1);
+
+    // A solo player's list is shuffled: the rotation walks the list as it is.
+    const auto listed = [](int position) { return &MultiplayerInitVoxel::spawnPoints[position]->GetTransform(); };
+    MultiplayerInitVoxel::lastPointUsed = 1;
+    EXPECT_EQ(MultiplayerInitVoxel::FindUnusedSpawnPoint(car).Get(), listed(2));
+    EXPECT_EQ(MultiplayerInitVoxel::FindUnusedSpawnPoint(car).Get(), listed(0)) << "wraps";
+
+    car.BindToPoint(1);
+    EXPECT_EQ(MultiplayerInitVoxel::FindUnusedSpawnPoint(car).Get(), listed(1));
+    car.BindToPoint(7);
+    auto& a = engine::SceneObject::Create("Dynamic A").GetTransform();
+    auto& b = engine::SceneObject::Create("Dynamic B").GetTransform();
+    MultiplayerInitVoxel::NewDynamicRespawnPoint(a);
+    MultiplayerInitVoxel::NewDynamicRespawnPoint(b);
+    EXPECT_EQ(MultiplayerInitVoxel::FindUnusedSpawnPoint(car).Get(), &a);
+    EXPECT_EQ(MultiplayerInitVoxel::FindUnusedSpawnPoint(car).Get(), &b);
+    EXPECT_EQ(MultiplayerInitVoxel::FindUnusedSpawnPoint(car).Get(), &a);
+    MultiplayerInitVoxel::ClearDynamicRespawnPoints();
+    MultiplayerInitVoxel::NewDynamicRespawnPoint(b);
+    MultiplayerInitVoxel::NewDynamicRespawnPoint(a);
+    EXPECT_EQ(MultiplayerInitVoxel::FindUnusedSpawnPoint(car).Get(), &b) << "the first again after a clearing";
+}
+
+TEST_F(SpawnPointTest, WithoutSpawnPointsAResetFindsNoneAndSaysSo) {
+    auto& car = Car(61, 0);
+    RunFrames(1);
+    engine::LogRecorder log;
+    EXPECT_FALSE(MultiplayerInitVoxel::FindUnusedSpawnPoint(car));
+    EXPECT_TRUE(log.Contains("Spawn Point requested, but none are registered"));
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(SpawnPointTest, TheSightTestTakesATenthBeyondTheEdgesAndTheGivenDistance) {
+    EXPECT_TRUE(MultiplayerInitVoxel::IsPositionOutsidePlayersViewport({0, 0, 5}, 300));
+    EXPECT_EQ(MultiplayerInitVoxel::DistanceFromCamera({0, 0, 5}), 99999.f);
+
+    auto& object = engine::SceneObject::Create("Camera");
+    auto& camera = object.AddComponent<engine::Camera>();
+    MultiplayerInitVoxel::GameplayCamera = camera;
+    const auto at = [&](float x, float y, float depth) { return camera.ViewportToWorldPoint({x, y, depth}); };
+    struct Case {
+        engine::Vector3 position;
+        float maxDistance;
+        bool outside;
+    };
+    for (const auto& [position, maxDistance, outside] : std::vector<Case>{
+             {at(0.5f, 0.5f, 10), 200, false},
+             {at(0.5f, 1.2f, 10), 200, true},
+             {at(-0.2f, 0.5f, 10), 200, true},
+             {at(1.05f, -0.05f, 10), 200, false},
+             {at(0.5f, 0.5f, 250), 200, true},
+             {at(0.5f, 0.5f, 250), 300, false},
+             {object.GetTransform().Position() - object.GetTransform().Forward() * 5.f, 300, true},
+         })
+        EXPECT_EQ(MultiplayerInitVoxel::IsPositionOutsidePlayersViewport(position, maxDistance), outside)
+            << position.x << " " << position.y << " " << position.z;
+    EXPECT_NEAR(MultiplayerInitVoxel::DistanceFromCamera(at(0.5f, 0.5f, 10)), 10, 1e-3);
+    MultiplayerInitVoxel::GameplayCamera = {};
+}
+
+// --- Start of a match -----------------------------------------------------------------------------------------------
+
+TEST_F(RegistryTest, AMatchStartsOnceOnTheMastersWordAndOnlyOnceLoaded) {
+    int ready = 0;
+    MultiplayerInitVoxel::MultiplayerGameReady.Add(&listener, [&] { ++ready; });
+
+    MultiplayerInitVoxel::HandleShortMessageReceived(MultiplayerMessages::MessageStartGame, true);
+    EXPECT_EQ(ready, 0) << "ignored in the lobby";
+
+    MultiplayerInitVoxel::LoadScene(2, 1234);
+    EXPECT_EQ(MultiplayerInitVoxel::LoadingState, MultiplayerLoadingState::Loading);
+    MultiplayerInitVoxel::HandleShortMessageReceived(MultiplayerMessages::MessageStartGame, false);
+    MultiplayerInitVoxel::HandleShortMessageReceived(MultiplayerProperties::CloseLobby, true);
+    MultiplayerInitVoxel::HandleShortMessageReceived(12345, true);
+    MultiplayerInitVoxel::HandleShortMessageReceived(MultiplayerMessages::MessageStartGame, true);
+    EXPECT_EQ(ready, 0) << "held while this device still loads";
+
+    MultiplayerInitVoxel::SignalGameSceneLoaded();
+    EXPECT_EQ(ready, 1);
+    EXPECT_EQ(MultiplayerInitVoxel::LoadingState, MultiplayerLoadingState::GameStarted);
+    MultiplayerInitVoxel::HandleShortMessageReceived(MultiplayerMessages::MessageStartGame, true);
+    EXPECT_EQ(ready, 1) << "a repeated start changes nothing";
+
+    // A new launch re-arms the start, and a start held for the old one is dropped.
+    MultiplayerInitVoxel::LoadScene(0, 1);
+    MultiplayerInitVoxel::StartGame();
+    MultiplayerInitVoxel::LoadScene(0, 2);
+    MultiplayerInitVoxel::SignalGameSceneLoaded();
+    EXPECT_EQ(ready, 1);
+    MultiplayerInitVoxel::StartGame();
+    EXPECT_EQ(ready, 2);
+}
+
+TEST_F(RegistryTest, OnlyAPauseRecordedInThisMatchLongerThan22SecondsCutsTheSession) {
+    GameplaySettings::GameplayType.SetValue(GameplayType::Multiplayer);
+    match->SetState(GameState::Playing);
+    engine::LogRecorder log;
+
+    // A resume with no pause of this match behind it, as after a pause in the menu and a new launch.
+    MultiplayerInitVoxel::HandlePause(true, 0);
+    MultiplayerInitVoxel::LoadScene(0, 0);
+    MultiplayerInitVoxel::HandlePause(false, 500);
+    EXPECT_FALSE(MultiplayerInitVoxel::connectionLostInBG);
+
+    MultiplayerInitVoxel::HandlePause(true, 100);
+    MultiplayerInitVoxel::HandlePause(false, 122);
+    EXPECT_FALSE(MultiplayerInitVoxel::connectionLostInBG) << "22 s exactly keeps the session";
+    MultiplayerInitVoxel::HandlePause(true, 200);
+    MultiplayerInitVoxel::HandlePause(false, 222.5f);
+    EXPECT_TRUE(MultiplayerInitVoxel::connectionLostInBG);
+    EXPECT_TRUE(MultiplayerInitVoxel::LostConnectionInBG());
+    EXPECT_TRUE(log.Contains("Killing Connection after BG timeout"));
+    log.Take(engine::LogLevel::Error);
+
+    MultiplayerInitVoxel::ResetConnectionFlags();
+    EXPECT_FALSE(MultiplayerInitVoxel::LostConnectionInBG());
+    GameplaySettings::GameplayType.SetValue(GameplayType::Singleplayer);
+}
+
+// --- Death, respawn and reset ---------------------------------------------------------------------------------------
+
+class DeathTest : public SpawnPointTest {
+protected:
+    void SetUp() override {
+        SpawnPointTest::SetUp();
+        match->SetState(GameState::Playing);
+    }
+
+    /// A drivable body far from the others.
+    MultiplayerCarControllerVoxel& Body(int id, int entity, bool bot = false) {
+        auto& root = engine::SceneObject::Create("Root " + std::to_string(id));
+        auto& object = engine::SceneObject::Create("Car " + std::to_string(id));
+        object.GetTransform().SetParent(root.GetTransform());
+        object.GetTransform().SetPosition({100.f * static_cast<float>(id), 50, 0});
+        object.AddComponent<engine::Rigidbody>().SetUseGravity(false);
+        object.AddComponent<engine::BoxCollider>().SetSize({2, 1, 4});
+        auto& car = object.AddComponent<MultiplayerCarControllerVoxel>();
+        car.myID = id;
+        car.entityID = entity;
+        car.AI = bot;
+        car.vehicleType = "vehicle01";
+        return car;
+    }
+
+    float Count(int id, std::string_view key) { return collections->GetCarCollection(id).Get(key); }
+};
+
+TEST_F(DeathTest, ADeathIsScoredCreditsTheRecentDealerAndRespawnsHealedOnASpawnPointAfter3Seconds) {
+    auto& point = Point(0, {5, 0, 7});
+    MultiplayerInitVoxel::SortSpawnPoints();
+    auto& player = Body(0, 0);
+    Body(1, 1, true);
+    RunFrames(1);
+    player.EnablePlayerControl();
+    player.lastDamageDealer = 1;
+    player.lastDamageTime = engine::Time::Now() - 7.5f;
+
+    player.SetIsAlive(false);
+    EXPECT_EQ(Count(0, "Deaths"), 1);
+    EXPECT_EQ(Count(1, "KillingBlow"), 1);
+    EXPECT_EQ(player.lastDamageDealer, -1);
+    EXPECT_FALSE(player.playerControlEnabled);
+    EXPECT_TRUE(player.RespawnPending()) << "a deathmatch player drives the same car again";
+    EXPECT_FALSE(player.Entity()->isFinished());
+
+    RunSeconds(2.9f);
+    EXPECT_FALSE(player.IsAlive());
+    EXPECT_FALSE(player.ResetRunning());
+    ASSERT_TRUE(RunUntil([&] { return player.IsAlive() && !player.IsResetting; }, 2));
+    EXPECT_TRUE(player.playerControlEnabled);
+    EXPECT_EQ(Count(0, "CarResets"), 1);
+    const engine::Vector3 at = player.GetTransform().Position();
+    EXPECT_NEAR(at.x, 5, 0.5f);
+    EXPECT_NEAR(at.z, 7, 0.5f);
+    EXPECT_NEAR(at.y, point.GetTransform().Position().y + 0.2f, 0.5f);
+}
+
+TEST_F(DeathTest, AnOldHitOrADealerElsewhereEarnsNoKillingBlow) {
+    Point(0, {0, 0, 0});
+    auto& first = Body(0, 0);
+    auto& second = Body(2, 2, true);
+    Body(1, 1, true);
+    RunFrames(1);
+    first.lastDamageDealer = 1;
+    first.lastDamageTime = engine::Time::Now() - 8.01f;
+    first.SetIsAlive(false);
+    second.lastDamageDealer = 77;
+    second.lastDamageTime = engine::Time::Now();
+    second.SetIsAlive(false);
+    EXPECT_EQ(Count(1, "KillingBlow"), 0);
+    EXPECT_EQ(Count(77, "KillingBlow"), 0);
+    EXPECT_EQ(Count(0, "Deaths"), 1);
+    EXPECT_EQ(Count(2, "Deaths"), 1);
+}
+
+TEST_F(DeathTest, ABotWithNoCarLeftIsOut) {
+    Point(0, {0, 0, 0});
+    auto& bot = Body(3, 3, true);
+    RunFrames(1);
+    bot.EnablePlayerControl();
+    bot.SetIsAlive(false);
+    EXPECT_TRUE(bot.Entity()->isFinished());
+    EXPECT_FALSE(bot.Entity()->IsAlive());
+    EXPECT_FALSE(bot.playerControlEnabled);
+    EXPECT_FALSE(bot.RespawnPending());
+    RunSeconds(4);
+    EXPECT_FALSE(bot.IsAlive());
+}
+
+TEST_F(DeathTest, ADeathDuringAResetIsCarriedOutWhenTheResetEnds) {
+    Point(0, {0, 0, 0});
+    auto& player = Body(0, 0);
+    RunFrames(1);
+    player.ResetToSpawnPoint(false, false, true, {}, {}, true, true);
+    ASSERT_TRUE(player.IsResetting);
+    player.SetIsAlive(false);
+    EXPECT_EQ(Count(0, "Deaths"), 0) << "only noted while resetting";
+
+    ASSERT_TRUE(RunUntil([&] { return Count(0, "Deaths") == 1; }, 2));
+    EXPECT_FALSE(player.IsAlive());
+    EXPECT_FALSE(player.playerControlEnabled);
+    EXPECT_TRUE(player.RespawnPending());
+}
+
+TEST_F(DeathTest, AResetWithoutSpawnPointsStaysInPlaceAndAnotherIsRefusedMeanwhile) {
+    auto& player = Body(0, 0);
+    RunFrames(1);
+    engine::LogRecorder log;
+    const engine::Vector3 before = player.GetTransform().Position();
+    int resets = 0;
+    player.CarReset.Add(&listener, [&] { ++resets; });
+    player.ResetToSpawnPoint(false, false, true, {}, {}, true, true);
+    player.ResetToSpawnPoint(false, false, true, {}, {}, true, true);
+    ASSERT_TRUE(RunUntil([&] { return !player.IsResetting; }, 2));
+    EXPECT_EQ(resets, 1);
+    EXPECT_TRUE(player.IsAlive());
+    const engine::Vector3 after = player.GetTransform().Position();
+    EXPECT_NEAR(after.x, before.x, 0.01f);
+    EXPECT_NEAR(after.y, before.y + 0.2f, 0.01f);
+    log.Take(engine::LogLevel::Error);
+
+    // Once the match has left play, nothing resets.
+    match->SetState(GameState::EndGameAnimation);
+    player.ResetToSpawnPoint(false, false, true, {}, {}, true, true);
+    EXPECT_FALSE(player.ResetRunning());
+}
+
+} // namespace
+} // namespace holdvane
