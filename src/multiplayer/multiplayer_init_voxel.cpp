@@ -22,9 +22,10 @@
 #include "services/remoteconfig/remote_parameters.h"
 #include "tutorial/tutorial_handler.h"
 
-#include <algorithm>
 #include <netdb.h>
 #include <sys/socket.h>
+
+#include <algorithm>
 #include <vector>
 
 namespace holdvane {
