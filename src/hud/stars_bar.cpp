@@ -70,7 +70,7 @@ void StarsBar::OnLevelLoaded() {
     const bool timed = manager->TimeLimit != 0;
     SetEnabled(timed);
     if (elapsedTime)
-        elapsedTime->SetText(timed ? std::string() : std::string("--:--:--"));
+        elapsedTime->SetTextDirectly(timed ? std::string() : std::string("--:--:--"));
 }
 
 void StarsBar::OnFrame() {
@@ -93,7 +93,7 @@ void StarsBar::OnFrame() {
 
 void StarsBar::ShowTime(float seconds) {
     if (elapsedTime)
-        elapsedTime->SetText(Velmoran::TextUtils::TimeFormater(seconds, _sb));
+        elapsedTime->SetTextDirectly(Velmoran::TextUtils::TimeFormater(seconds, _sb));
 }
 
 void StarsBar::RunningOutOfTime(float timeLeft) {

@@ -2,7 +2,6 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/canvas/image.h"
-#include "engine/canvas/text.h"
 #include "engine/core/ref.h"
 #include "engine/scene/component.h"
 #include "engine/scene/scene_object.h"
@@ -43,7 +42,7 @@ private:
     void ShowTime(float seconds);
     void RunningOutOfTime(float timeLeft);
 
-    engine::Ref<engine::Text> elapsedTime;
+    engine::Ref<Velmoran::UI::Label> elapsedTime;
     /// Filled in proportion to the time left.
     engine::Ref<engine::Image> timerProgressBar;
     engine::Ref<engine::SceneObject> runningOutOfTime;
@@ -53,8 +52,8 @@ private:
 
     TimeFlow _timeFlow = TimeFlow::Increase;
     std::string _sb;
-    float totalTime = 0;   ///< s, the time left when the level loaded
-    int prevTimeOut = -1;  ///< whole seconds last shown by the running-out count
+    float totalTime = 0;  ///< s, the time left when the level loaded
+    int prevTimeOut = -1; ///< whole seconds last shown by the running-out count
     engine::Ref<GameManager> subscribed;
 };
 
