@@ -17,8 +17,10 @@
 #include "garage/scene/garage_scroll_rect_wheels_config.h"
 #include "garage/scene/garage_set_dressing.h"
 #include "garage/scene/garage_vehicle.h"
+#include "garage/scene/garage_vehicle_selection_button.h"
 #include "garage/scene/garage_vehicles_list.h"
 #include "garage/screens/car_upgrade_ui.h"
+#include "garage/widgets/garage_item_identifiers.h"
 #include "garage/widgets/garage_model_position.h"
 #include "garage/widgets/wheel_data.h"
 #include "garage/widgets/wheel_upgrades_handler.h"
@@ -36,7 +38,7 @@ void RegisterGarageTypes() {
                               GarageAccelerometerCamera, CarUpgradeUI, GarageModelPosition, GarageCarObject,
                               GarageCarBehaviour, GaragePedestrianBehaviour, GarageColor, GarageColorsList,
                               GarageMenuButton, GarageMenuPlayButton, GarageMenuEasyButton, GarageMenuMultiplayerButton,
-                              GarageRectWheels, GarageScrollRectWheelsConfig>();
+                              GarageRectWheels, GarageScrollRectWheelsConfig, GarageVehicleSelectionButton>();
 }
 
 } // namespace holdvane

@@ -3,6 +3,7 @@
 #include "ads/policy/advert_icon_manager.h"
 #include "app/agents/custom_plugin_agent.h"
 #include "app/agents/social_agent.h"
+#include "app/widgets/build_version.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
@@ -36,7 +37,8 @@ bool ApplicationInitialization::IsInitialized() {
 }
 
 void ApplicationInitialization::OnStart() {
-    // TODO(app/widgets): BuildVersion's instance and its initialization hook, once the build record exists.
+    // The build record is read as its keeper is made.
+    BuildVersion::Instance();
     engine::Scenes::KeepAcrossLoads(Object());
     RemoteParametersUtility::ParametersUpdated.Add(this, &ApplicationInitialization::HandleRefreshConfigSuccessEvent);
     StartRoutine(InitializeWhenServicesRun());

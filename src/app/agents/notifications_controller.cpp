@@ -6,7 +6,9 @@
 #include "framework/localization/localized_text.h"
 #include "framework/logging/log.h"
 #include "platform/local_notifications.h"
+#include "progression/live/battle_loop_handler.h"
 #include "progression/live/daily_reward_module.h"
+#include "progression/live/server_time_handler.h"
 #include "progression/loot/crate_opening_sequence.h"
 #include "progression/loot/loot_handler.h"
 #include "services/remoteconfig/plugin_manager_util.h"
@@ -75,8 +77,11 @@ void NotificationsController::HandleNotifications() {
                                            : engine::TimeSpan{};
     if (crateLeft >= engine::TimeSpan::FromSeconds(MinimumCrateTime))
         RegisterNotification(Localized(crateNotificationKey), crateLeft);
-    // TODO(progression): the battle-event reminder while BattleLoopHandler's reset timer runs, and the daily
-    // challenge's 6 hours after MultiplayerState::remainingLeagueTime while a daily challenge is active.
+    if (const BattleLoopHandler* battles = BattleLoopHandler::Instance(); battles && battles->IsTimerRunning())
+        if (const auto timer = battles->GetTimer(); timer && timer->value > engine::TimeSpan{})
+            RegisterNotification(Localized(battleEventNotificationKey), timer->value);
+    // TODO(progression): the daily challenge's reminder 6 hours after MultiplayerState::remainingLeagueTime while a
+    // daily challenge is active, once the daily challenge exists.
     ScheduleReturnReminder(PluginManagerUtil::KeyOf(RemoteParamName::PUSH4_DAYS), 14, notificationKey4, true);
     ScheduleReturnReminder(PluginManagerUtil::KeyOf(RemoteParamName::PUSH5_DAYS), 4, notificationKey5, false);
     ScheduleReturnReminder(PluginManagerUtil::KeyOf(RemoteParamName::PUSH7_DAYS), -1, notificationKey7, false);

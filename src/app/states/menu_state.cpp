@@ -17,6 +17,7 @@
 #include "menus/main/menu_window.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "presentation/audio/core_audio_source.h"
+#include "progression/live/battle_loop_handler.h"
 #include "progression/live/daily_reward_module.h"
 #include "progression/live/special_event_module.h"
 #include "progression/loot/custom_random.h"
@@ -106,8 +107,9 @@ void MenuState::BecameActive(Velmoran::States::State* previousActiveState) {
     // The main menu comes in with its own transition; a hide that fails goes on the same way.
     if (Velmoran::UI::Window* window = FindWindow(MainMenuWindow)) {
         const engine::Ref<MenuState> self(this);
+        // A menu left meanwhile shows nothing more.
         const auto next = [self] {
-            if (self)
+            if (self && MenuLoaded())
                 self->ShowMainWindow();
         };
         window->Hide(next, next);
@@ -146,7 +148,7 @@ void MenuState::ShowMainWindow() {
     }
     const engine::Ref<MenuState> self(this);
     const auto next = [self] {
-        if (self)
+        if (self && MenuLoaded())
             self->ShowMainWindow2();
     };
     window->Show(next, next);
@@ -164,7 +166,9 @@ void MenuState::ShowMainWindow2() {
         GameplayState::wasInGame = false;
         return;
     }
-    // TODO(progression): BattleLoopHandler::HandleLeaguePromotion() and DailyChallengeLoopHandler::HandleDailyReward().
+    if (BattleLoopHandler* battles = BattleLoopHandler::Instance())
+        battles->HandleLeaguePromotion();
+    // TODO(progression): DailyChallengeLoopHandler::HandleDailyReward() once the daily challenge exists.
     if (DailyRewardModule* daily = DailyRewardModule::Instance())
         daily->HandleDailyReward();
     if (GameplayState::wasInGame) {

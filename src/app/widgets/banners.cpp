@@ -1,6 +1,7 @@
 #include "app/widgets/banners.h"
 
 #include "app/widgets/color_palettes.h"
+#include "async/modes/qorvx_config.h"
 #include "engine/canvas/canvas.h"
 #include "engine/canvas/graphic.h"
 #include "engine/canvas/image.h"
@@ -10,6 +11,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "framework/logging/log.h"
+#include "progression/live/battle_loop_handler.h"
 #include "progression/live/features.h"
 #include "ui/controls/label.h"
 
@@ -35,9 +37,21 @@ void FirstTwo(const List& list, Action action) {
 
 } // namespace
 
+void BannerAssigner::OnStart() {
+    QORVX::Betting::PromotedToLeague.Add(this, [this](int newLeague, int) {
+        if (newLeague != index)
+            ChangeBanner(newLeague);
+    });
+}
+
+void BannerAssigner::OnDestroy() {
+    QORVX::Betting::PromotedToLeague.RemoveAll(this);
+}
+
 void BannerAssigner::OnEnable() {
-    // TODO(progression): when BattleLoopHandler.Instance exists and its GetCurrentLeague differs from `index`,
-    // ChangeBanner with it; and follow Betting.PromotedToLeague from the start.
+    if (const BattleLoopHandler* battles = BattleLoopHandler::Instance())
+        if (const int current = battles->GetCurrentLeague(); current != index)
+            ChangeBanner(current);
 }
 
 void BannerAssigner::AssigneColors() {

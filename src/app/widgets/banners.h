@@ -49,7 +49,9 @@ public:
     static void Describe(engine::TypeBuilder<BannerAssigner>& type);
 
 private:
+    void OnStart() override;
     void OnEnable() override;
+    void OnDestroy() override;
 
     std::vector<engine::Color> lightColors;
     std::vector<engine::Color> darkColors;

@@ -7,13 +7,18 @@
 #include "engine/canvas/sprite.h"
 #include "engine/canvas/text.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/render/material.h"
+#include "engine/render/renderer.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "foundation/util/font_utils.h"
 #include "framework/core/core.h"
 #include "framework/effects/effect.h"
 #include "framework/logging/log.h"
+#include "presentation/performance/device_performance.h"
 #include "progression/records/experience_module.h"
+#include "progression/records/level_score_data_manager.h"
+#include "store/store_service_interface.h"
 #include "ui/core/hierarchy.h"
 #include "ui/core/window.h"
 #include "ui/service/ui_service.h"
@@ -160,6 +165,56 @@ void ShowElementOnMenu::OnWindowWillHide(Velmoran::UI::Window& window) {
     SetState(IsMenu(ui ? ui->GetTopHistoryWindow() : nullptr));
 }
 
+bool ShowElementWithCarrerCompleted::IsUnlocked() {
+    // TODO(match): the default difficulty is the first of the difficulties registry once it exists.
+    currentModeScoreData = Scoring::LevelScoreDataManager::Instance().LoadModeScores(levelGroup, "Normal", vehicle);
+    const bool allOpen = std::all_of(currentModeScoreData.begin(), currentModeScoreData.end(), [](const auto& score) {
+        return !score || score->LevelState != Scoring::LevelState::Locked;
+    });
+    return allOpen || (Core::Store && Core::Store->IsItemPurchased(itemID));
+}
+
+void ShowElementWithCarrerCompleted::SetState(bool unlocked) {
+    const engine::Ref<engine::Renderer> renderer = GetComponent<engine::Renderer>();
+    if (!renderer)
+        return;
+    if (unlocked) {
+        renderer->SetSharedMaterials({normalMaterial});
+        return;
+    }
+    // Slow devices keep their material: the dimmed one costs a second shader.
+    if (!DevicePerformance::Instance().ClassSlowerEqual(performanceClass))
+        renderer->SetSharedMaterials({dissabledMaterial});
+}
+
+void ShowElementWithCarrerCompleted::OnCreate() {
+    if (Core::Store)
+        Core::Store->ItemPurchaseSuccess.Add(this, &ShowElementWithCarrerCompleted::OnItemPurchased);
+    DevicePerformance::Instance().PerformanceClassChanged.Add(this, &ShowElementWithCarrerCompleted::Refresh);
+    // TODO(app): when ApplicationInitialization has not finished, set the state now and once more on its
+    // InitializedEvent; the menu is only reached after it has.
+    Refresh();
+}
+
+void ShowElementWithCarrerCompleted::OnEnable() {
+    Refresh();
+}
+
+void ShowElementWithCarrerCompleted::OnDestroy() {
+    if (Core::Store)
+        Core::Store->ItemPurchaseSuccess.RemoveAll(this);
+    DevicePerformance::Instance().PerformanceClassChanged.RemoveAll(this);
+}
+
+void ShowElementWithCarrerCompleted::OnItemPurchased(const std::string& purchased) {
+    if (purchased == itemID) {
+        SetState(true);
+        return;
+    }
+    const bool dependent = Core::Store && Core::Store->IsItemUnlockDependent(purchased, itemID);
+    SetState(dependent || IsUnlocked());
+}
+
 void WhiteSpaceRemover::ReplaceAllWhiteSpace() {
     const auto images = engine::Scenes::FindComponents<engine::Image>();
     Velmoran::Log::Info(fmt::format("Found {} Image components.", images.size()));
@@ -206,6 +261,16 @@ void ShowElementOnMenu::Describe(engine::TypeBuilder<ShowElementOnMenu>& type) {
     type.Field("menuNames", &ShowElementOnMenu::menuNames);
     type.Field("effectAnimation", &ShowElementOnMenu::effectAnimation);
     type.Field("ignorePopUpMenus", &ShowElementOnMenu::ignorePopUpMenus);
+}
+
+void ShowElementWithCarrerCompleted::Describe(engine::TypeBuilder<ShowElementWithCarrerCompleted>& type) {
+    type.Base<engine::Component>();
+    type.Field("itemID", &ShowElementWithCarrerCompleted::itemID);
+    type.Field("levelGroup", &ShowElementWithCarrerCompleted::levelGroup);
+    type.Field("vehicle", &ShowElementWithCarrerCompleted::vehicle);
+    type.Field("normalMaterial", &ShowElementWithCarrerCompleted::normalMaterial);
+    type.Field("dissabledMaterial", &ShowElementWithCarrerCompleted::dissabledMaterial);
+    type.Field("performanceClass", &ShowElementWithCarrerCompleted::performanceClass);
 }
 
 void WhiteSpaceRemover::Describe(engine::TypeBuilder<WhiteSpaceRemover>& type) {

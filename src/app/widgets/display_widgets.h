@@ -3,6 +3,7 @@
 #include "engine/core/event.h"
 #include "engine/math/color.h"
 #include "engine/scene/component.h"
+#include "foundation/util/object_reference.h"
 
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 
 namespace engine {
 class Font;
+class Material;
 class Sprite;
 class Text;
 } // namespace engine
@@ -20,6 +22,10 @@ class Effect;
 
 namespace Velmoran::UI {
 class Window;
+}
+
+namespace holdvane::Scoring {
+struct LevelScoreData;
 }
 
 namespace holdvane {
@@ -99,6 +105,37 @@ private:
     void OnWindowWillHide(Velmoran::UI::Window& window);
 
     bool shown = false;
+};
+
+/// Gives its object's renderer the normal material once the element is unlocked: every level of its level group is
+/// open, or its store item is bought. Locked, it shows the dimmed material, except on devices of its performance
+/// class or slower, which keep what they have.
+class ShowElementWithCarrerCompleted : public engine::Component {
+public:
+    std::string itemID;
+    std::string levelGroup;
+    std::string vehicle;
+    std::shared_ptr<engine::Material> normalMaterial;
+    std::shared_ptr<engine::Material> dissabledMaterial;
+    Velmoran::DevicePerformanceClass performanceClass = Velmoran::DevicePerformanceClass::Slow;
+
+    /// The level scores read by the last check.
+    const std::vector<std::shared_ptr<Scoring::LevelScoreData>>& CurrentModeScoreData() const {
+        return currentModeScoreData;
+    }
+    bool IsUnlocked();
+
+    static void Describe(engine::TypeBuilder<ShowElementWithCarrerCompleted>& type);
+
+private:
+    void OnCreate() override;
+    void OnEnable() override;
+    void OnDestroy() override;
+    void SetState(bool unlocked);
+    void Refresh() { SetState(IsUnlocked()); }
+    void OnItemPurchased(const std::string& purchased);
+
+    std::vector<std::shared_ptr<Scoring::LevelScoreData>> currentModeScoreData;
 };
 
 /// The sprite that stands in for a missing one.

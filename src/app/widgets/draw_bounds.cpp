@@ -24,12 +24,12 @@ void DrawBounds::Describe(engine::TypeBuilder<DrawBounds>& type) {
 
 void RegisterAppWidgetsTypes() {
     engine::TypeRegistry::Add<DrawBounds>();
-    engine::TypeRegistry::Add<CustomColor, ColorPaletteSet, widgets::ColorPalette, UIColorPaletteConfig, ColorPicker,
-                              VoxelLoadingWindow, VoxelLoadingWindowOverlay, ScrollList, BuildInfoType,
-                              BuildInfoDefinition, BuildVersion, BuildVersionGUI, BannerAssigner, BannerUIAdjustment,
-                              FitRectToScreen, DisplayGamesPlayed, DisableBroadcaster, ShowElementOnMenu,
-                              WhiteSpaceRemover, PreProcessFont, DisplayQORVXNickname, DisplayQORVXPlayerID,
-                              ScrollRectSetElementButton::ViewPair, ScrollRectSetElementButton>();
+    engine::TypeRegistry::Add<
+        CustomColor, ColorPaletteSet, widgets::ColorPalette, UIColorPaletteConfig, ColorPicker, VoxelLoadingWindow,
+        VoxelLoadingWindowOverlay, ScrollList, BuildInfoType, BuildInfoDefinition, BuildVersion, BuildVersionGUI,
+        BannerAssigner, BannerUIAdjustment, FitRectToScreen, DisplayGamesPlayed, DisableBroadcaster, ShowElementOnMenu,
+        WhiteSpaceRemover, PreProcessFont, DisplayQORVXNickname, DisplayQORVXPlayerID, ShowElementWithCarrerCompleted,
+        ScrollRectSetElementButton::ViewPair, ScrollRectSetElementButton>();
 }
 
 } // namespace holdvane

@@ -1,5 +1,6 @@
 #include "app/widgets/voxel_loading_window.h"
 
+#include "app/states/menu_state.h"
 #include "engine/canvas/image.h"
 #include "engine/core/time.h"
 #include "engine/reflect/type_builder.h"
@@ -8,6 +9,7 @@
 #include "framework/effects/effect.h"
 #include "match/gameplay_settings.h"
 #include "match/level_loader.h"
+#include "services/appstate/disconnected_state.h"
 
 #include <string>
 
@@ -49,9 +51,8 @@ void VoxelLoadingWindowOverlay::OnWillHide() {
 
 void VoxelLoadingWindowOverlay::ShowHints() {
     bool deathmatch = false, race = false, score = false, lastManStanding = false;
-    // TODO(app): also only while DisconnectedState.Disconnected is false and MenuState.wasInMenu is set, so that a
-    // lost connection and the way back to the menu show no hints.
-    const bool fromMenu = !LevelLoader::IsGameplayState();
+    // A lost connection and the way back to the menu show no hints.
+    const bool fromMenu = !LevelLoader::IsGameplayState() && !DisconnectedState::Disconnected() && MenuState::wasInMenu;
     if (fromMenu) {
         const std::string group = GameplaySettings::LevelGroup.Value();
         deathmatch = group.find("DeathMatch") != std::string::npos;

@@ -8,6 +8,7 @@
 #include "garage/cars/currency_helper.h"
 #include "garage/cars/item_usage_manager.h"
 #include "garage/cars/voxel_model_divider_data.h"
+#include "garage/scene/garage_manager.h"
 #include "progression/items/item_data.h"
 #include "progression/items/randomized_item_data_base.h"
 #include "progression/items/wheels_handler.h"
@@ -124,9 +125,7 @@ std::string CarSettingsState::GetWheelHubsID() const {
 }
 
 bool CarSettingsState::IsGarageCar() const {
-    // TODO(garage): compare with GarageManager::CurrentCar; until the garage scene has its manager, the garage
-    // shows the selected car.
-    const CarSettingsState* shown = CarSettingsHandler::CurrentCar();
+    const CarSettingsState* shown = GarageManager::CurrentCar();
     return shown && shown->ID() == id;
 }
 

@@ -4,6 +4,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
@@ -17,6 +18,7 @@
 #include "garage/cars/car_settings_state.h"
 #include "garage/cars/vehicle_info.h"
 #include "garage/cars/vehicles_info.h"
+#include "garage/cars/voxel_model_divider_data.h"
 #include "garage/scene/garage_manager.h"
 #include "garage/scene/garage_vehicles_list.h"
 #include "garage/screens/car_upgrade_ui.h"
@@ -180,15 +182,30 @@ void GarageVehicle::SetOnPlatform() {
 void GarageVehicle::RefreshVisual(bool fullCar) {
     if (const VehicleInfo* info = FindInfo(vehicleType))
         itemStoreID = info->vehicleStoreItemKey;
+    const std::shared_ptr<VoxelModelDividerData> divided = VoxelModelDividerData::Instance();
+    const std::shared_ptr<VoxelModelDividerDataEntry> entry = divided ? divided->GetCar(vehicleType) : nullptr;
     if (!fullCar && IsSoldAndNotBought()) {
-        // TODO(garage/cars): hang the divided car of LootHandler.CarChunkHandler's entry (GetInstance(false)) on the
-        // marker and let its controller activate the chunks already obtained; the body keeps its template material.
+        // Until the first chunk is collected there is nothing to hang, and the template's own body shows.
+        const Ref<engine::SceneObject> chunks = entry ? entry->GetInstance(false) : Ref<engine::SceneObject>{};
+        Body();
+        if (!chunks || !marker)
+            return;
+        engine::Transform& pose = chunks->GetTransform();
+        pose.SetParent(marker, engine::Keep::LocalPose);
+        pose.SetLocalPosition(Vector3(0));
+        pose.SetLocalRotation(engine::Quaternion());
+        pose.SetLocalScale(Vector3(1));
+        chunks->SetActive(true);
+        // TODO(garage/widgets): let the divided car's controller (DividedVoxelCar) activate the chunks obtained.
         return;
     }
     if (disableInstanceClear)
         return;
-    // TODO(garage/cars): every material slot of the body becomes VoxelModelDividerData.Instance's
-    // defaultGarageMaterial, and the entry's divided car is destroyed (ClearInstance).
+    if (const Ref<engine::MeshRenderer> shown = Body(); shown && divided && divided->defaultGarageMaterial)
+        shown->SetSharedMaterials(std::vector<std::shared_ptr<engine::Material>>(
+            std::max<std::size_t>(1, shown->SharedMaterials().size()), divided->defaultGarageMaterial));
+    if (entry)
+        entry->ClearInstance();
 }
 
 void GarageVehicle::EnableInstanceAutoClear() {

@@ -225,6 +225,7 @@ void GarageVehiclesList::UseCameraAnchors(bool wheelView) {
 
 void GarageVehiclesList::Describe(engine::TypeBuilder<GarageVehiclesList>& type) {
     type.Base<engine::Component>();
+    type.Command("CurrentIndex", &GarageVehiclesList::CurrentIndex);
     type.Command("ShowNext", &GarageVehiclesList::ShowNext);
     type.Command("ShowPrevious", &GarageVehiclesList::ShowPrevious);
 }

@@ -30,7 +30,7 @@ public:
     void InitParams();
 
     /// The key (car id) of the current car, or empty.
-    const std::string& CurrentIndex() const { return currentIndex; }
+    std::string CurrentIndex() const { return currentIndex; }
     /// Loads that car, remembers the old key in `PreviousIndex` and tells the garage manager of the new car.
     void SetCurrentIndex(const std::string& vehicleType);
     /// Null while there is no current car.

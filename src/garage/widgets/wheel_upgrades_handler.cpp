@@ -3,6 +3,7 @@
 #include "engine/reflect/type_builder.h"
 #include "garage/cars/car_settings_handler.h"
 #include "garage/cars/car_settings_state.h"
+#include "garage/scene/garage_manager.h"
 #include "garage/widgets/wheel_upgrades_settings.h"
 #include "progression/items/randomized_item_data_base.h"
 
@@ -15,9 +16,7 @@ void WheelUpgradesHandler::Describe(engine::TypeBuilder<WheelUpgradesHandler>& t
 }
 
 CarSettingsState* WheelUpgradesHandler::GarageCar() {
-    // TODO(garage): GarageManager::CurrentCar; until the garage scene has its manager, the garage shows the
-    // selected car.
-    return CarSettingsHandler::CurrentCar();
+    return GarageManager::CurrentCar();
 }
 
 void WheelUpgradesHandler::Initialize() {

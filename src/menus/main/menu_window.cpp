@@ -9,6 +9,8 @@
 #include "framework/effects/effect.h"
 #include "framework/logging/log.h"
 #include "garage/cars/car_settings_handler.h"
+#include "garage/scene/garage_manager.h"
+#include "garage/scene/garage_vehicles_list.h"
 #include "match/gameplay_settings.h"
 #include "menus/carousel/scroll_rect_window.h"
 #include "menus/commands/common_commands.h"
@@ -84,7 +86,9 @@ void MenuWindow::OnWillShow() {
     HideWindow(DefinedWindows::background);
     if (enterCount)
         enterCount->SetValue(enterCount->Value() + 1);
-    // TODO(garage): switch the garage's menu camera on unless showFade, once the garage manager exists.
+    if (!showFade)
+        if (const engine::Ref<GarageManager> garage = GarageManager::Instance(); garage && garage->menuCamera)
+            garage->menuCamera->SetActive(true);
     SaveAll();
 }
 
@@ -124,7 +128,8 @@ void MenuWindow::RaiseMenuLeft() {
 void MenuWindow::OpenNormalMode() {
     CommonCommands::SetSingeplayerGameplay();
     GameplaySettings::Difficulty.SetValue("Normal");
-    // TODO(garage): clear the garage vehicle list's previous index once the play garage exists.
+    if (const engine::Ref<GarageVehiclesList> list = GarageVehiclesList::Instance())
+        list->PreviousIndex.clear();
     showFade = true;
     if (FindWindow(PlayGarageKey))
         Core::UI->ShowWindow(PlayGarageKey);

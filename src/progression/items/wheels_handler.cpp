@@ -8,6 +8,7 @@
 #include "garage/cars/car_settings_state.h"
 #include "garage/cars/item_usage_manager.h"
 #include "garage/cars/wheel_data_config_node.h"
+#include "garage/scene/garage_manager.h"
 #include "progression/items/randomized_item_data_base.h"
 
 namespace holdvane {
@@ -136,15 +137,12 @@ std::shared_ptr<RandomizedItemData> WheelsHandler::CurrentWheelHubs() {
 }
 
 std::shared_ptr<RandomizedItemData> WheelsHandler::CurrentGarageWheels() {
-    // TODO(garage): the car that GarageManager::CurrentCar shows; until the garage scene has its manager, the
-    // garage shows the selected car.
-    const CarSettingsState* car = CarSettingsHandler::CurrentCar();
+    const CarSettingsState* car = GarageManager::CurrentCar();
     return car ? PlayerItem(car->GetPreviewWheelsID()) : nullptr;
 }
 
 std::shared_ptr<RandomizedItemData> WheelsHandler::CurrentGarageWheelHubs() {
-    // TODO(garage): GarageManager::CurrentCar, as above.
-    const CarSettingsState* car = CarSettingsHandler::CurrentCar();
+    const CarSettingsState* car = GarageManager::CurrentCar();
     return car && !car->GetPreviewWheelHubsID().empty() ? PlayerItem(car->GetPreviewWheelHubsID()) : nullptr;
 }
 

@@ -1,5 +1,6 @@
 #include "progression/live/battle_loop_handler.h"
 
+#include "app/states/menu_state.h"
 #include "async/modes/qorvx_config.h"
 #include "data/service/data_service_interface.h"
 #include "engine/core/time.h"
@@ -381,9 +382,10 @@ void BattleLoopHandler::ChangeLeague(int newLeague, int oldLeague) {
         earlyPromotionCall = promotion;
     if (LeagueTierCache)
         LeagueTierCache->SetValue(newLeague);
-    // TODO(app): when MenuState has finished loading the menu, HandleLeaguePromotion at once.
     Save(LeaguePromotionKey);
     Save(LeagueTierCacheKey);
+    if (MenuState::MenuLoaded())
+        HandleLeaguePromotion();
 }
 
 void BattleLoopHandler::HandleLeaguePromotion() {

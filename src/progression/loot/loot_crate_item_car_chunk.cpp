@@ -6,6 +6,8 @@
 #include "foundation/util/smart_bool_array.h"
 #include "garage/cars/vehicle_info.h"
 #include "garage/cars/voxel_model_divider_data.h"
+#include "garage/scene/garage_vehicle.h"
+#include "garage/scene/garage_vehicles_list.h"
 
 namespace holdvane {
 
@@ -55,8 +57,9 @@ void LootCrateItemCarChunk::GrantReward() {
     CalculateReward(0, 1);
     if (!selectedChunk)
         return;
-    // TODO(garage): keep the garage vehicle of the car (GarageVehiclesList::GetGarageVehicle) from clearing its
-    // divided model while the crate shows the chunk.
+    // The crate shows the chunk on the car's display, which must keep its divided model meanwhile.
+    if (const engine::Ref<GarageVehicle> display = GarageVehiclesList::GetGarageVehicle(selectedChunk->carID))
+        display->DisableInstanceAutoClear();
     if (const auto entry = Entry(selectedChunk->carID))
         entry->ChunkObtained(selectedChunk->index);
 }

@@ -5,6 +5,7 @@
 #include "framework/core/core.h"
 #include "framework/logging/log.h"
 #include "match/level_data_manager.h"
+#include "progression/live/daily_reward_module.h"
 #include "store/store_service_interface.h"
 
 #include <algorithm>
@@ -173,7 +174,8 @@ void WorldHandler::ResetWorld() {
 void WorldHandler::AddChallengesCurrency(int amount) {
     if (Core::Store)
         Core::Store->AddCurrency(std::string(ChallengesSettings::CHALLENGES_CURRENCY), amount);
-    // TODO(loot): ask the daily reward module to check again (DailyRewardModule.ForceCheck).
+    if (DailyRewardModule* daily = DailyRewardModule::Instance())
+        daily->ForceCheck();
 }
 
 ChallengesSettings* WorldHandler::AtLastGroup() {

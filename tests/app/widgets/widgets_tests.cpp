@@ -1,3 +1,4 @@
+#include "app/states/menu_state.h"
 #include "app/widgets/build_version.h"
 #include "app/widgets/color_palettes.h"
 #include "app/widgets/scroll_list.h"
@@ -177,6 +178,11 @@ protected:
 TEST_F(LoadingOverlayTest, TheHintsAreThoseOfTheLevelGroupAndTheBlurFades) {
     VoxelLoadingWindowOverlay& overlay = Make();
     GameplaySettings::LevelGroup.SetValue("Single_RaceScore");
+    // The way back to the menu shows no hints.
+    MenuState::wasInMenu = false;
+    overlay.ShowHints();
+    EXPECT_EQ(Shown(overlay), (std::vector<bool>{false, false, false, false}));
+    MenuState::wasInMenu = true;
     overlay.ShowHints();
     EXPECT_EQ(Shown(overlay), (std::vector<bool>{false, true, true, false}));
     GameplaySettings::LevelGroup.SetValue("Multi_DeathMatch");

@@ -1,10 +1,16 @@
+#include "engine/canvas/canvas.h"
+#include "engine/canvas/controls.h"
 #include "engine/render/material.h"
 #include "engine/render/render_settings.h"
 #include "garage/cars/car_settings_handler.h"
 #include "garage/cars/car_settings_state.h"
+#include "garage/cars/garage_config.h"
 #include "garage/scene/garage_test.h"
 #include "garage/scene/garage_vehicle.h"
+#include "garage/scene/garage_vehicle_selection_button.h"
 #include "match/gameplay_settings.h"
+#include "progression/items/randomized_item_data.h"
+#include "progression/items/randomized_item_data_base.h"
 #include "ui/core/window.h"
 
 #include <gmock/gmock.h>
@@ -98,6 +104,90 @@ TEST_F(GarageTest, TheMainMenuAndTheGarageWindowBringTheGarageSky) {
     ui->ShowWindow("MainMenu");
     RunFrames(30);
     EXPECT_EQ(engine::RenderSettings::Current().skybox, manager.skybox);
+}
+
+} // namespace
+} // namespace holdvane
+
+namespace holdvane {
+namespace {
+
+TEST_F(GarageTest, TheUnlockPanelSlidesOnlyWhenTheLockChanges) {
+    engine::SceneObject& panel = engine::SceneObject::Create("Unlock");
+    engine::SceneObject& button = engine::SceneObject::Create("UnlockButton", panel.GetTransform());
+    auto& unlock = button.AddComponent<engine::Button>();
+    auto& look = button.AddComponent<engine::CanvasGroup>();
+    auto& selection = panel.AddComponent<GarageVehicleSelectionButton>([&](GarageVehicleSelectionButton& s) {
+        s.unlockButton = unlock;
+        s.canvasGroup = look;
+    });
+    unlock.SetInteractable(false);
+
+    selection.SetState("Roadster");
+    EXPECT_FALSE(selection.LastWasUnlocked());
+    EXPECT_TRUE(unlock.Interactable());
+    // A second locked car keeps the panel where it is.
+    unlock.SetInteractable(false);
+    selection.SetState("Buggy");
+    EXPECT_FALSE(unlock.Interactable());
+    // An owned car sends it away.
+    unlock.SetInteractable(true);
+    selection.SetState("StarterCoupe");
+    EXPECT_TRUE(selection.LastWasUnlocked());
+    EXPECT_FALSE(unlock.Interactable());
+}
+
+} // namespace
+} // namespace holdvane
+
+namespace holdvane {
+namespace {
+
+TEST_F(GarageTest, EnteringTheGarageSelectsTheFirstCarOfTheFirstSequence) {
+    MakeGarage();
+    CarSettingsHandler::SetCurrent("Roadster");
+    int entered = 0;
+    GarageManager::GarageEntered.Add(&listener, [&] { ++entered; });
+    GarageManager::OnGarageEntered();
+    EXPECT_EQ(CarSettingsHandler::CurrentCar()->ID(), "StarterCoupe");
+    EXPECT_EQ(entered, 1);
+
+    // The garage document asking for a car without a display is only noted.
+    GarageConfigDataManager::Instance().Config().SetCurrentVehicleType("Buggy");
+    EXPECT_EQ(List().CurrentIndex(), "StarterCoupe");
+    EXPECT_THAT(log.Take(engine::LogLevel::Info),
+                testing::Contains(testing::HasSubstr("changed outside to \"Buggy\"")));
+}
+
+} // namespace
+} // namespace holdvane
+
+namespace holdvane {
+namespace {
+
+TEST_F(GarageTest, PreviewedWheelsGrowInWhileTheWornOnesShrinkAndTheLastPreviewWins) {
+    MakeGarage();
+    RunFrames(2);
+    const Ref<GarageVehicle> car = List().CurrentGarageVehicle();
+    ASSERT_TRUE(car);
+    engine::Transform& wheel = *car->wheels.at(0);
+    engine::Transform& pivot = wheel.Child(0);
+    ASSERT_EQ(pivot.ChildCount(), 2 + 0) << "the tyre and its copy for the swap";
+    CarSettingsState& state = *CarSettingsHandler::GetState("StarterCoupe");
+    const auto item = [](const char* text) { return RandomizedItemDataBase::GetItem(text, true)->ItemUniqueID(); };
+    // Three previews while the first swap runs give one more swap, to the last of them.
+    state.SetPreviewWheels(item("0/Wheel/Offroad/1/0/0/0/"));
+    RunFrames(5);
+    state.SetPreviewWheels(item("0/Wheel/Street/2/0/0/0/"));
+    state.SetPreviewWheels(item("0/Wheel/Offroad/3/0/0/0/"));
+    RunSeconds(4);
+    // Offroad tyres (0.42 m) in place of the street ones (0.36 m) lower the axle by the difference.
+    EXPECT_NEAR(wheel.LocalPosition().y, 0.36f - 0.06f, 1e-3f);
+    const float first = pivot.Child(0).LocalScale().x, second = pivot.Child(1).LocalScale().x;
+    // Two swaps: the first set is the visible one again.
+    EXPECT_FLOAT_EQ(first, 1);
+    EXPECT_FLOAT_EQ(second, 0);
+    EXPECT_THAT(log.Take(engine::LogLevel::Error), testing::Not(testing::Contains("Wheels not swapped")));
 }
 
 } // namespace

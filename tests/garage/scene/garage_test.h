@@ -18,7 +18,7 @@ namespace holdvane {
 class GarageTest : public StoreTest {
 protected:
     GarageTest() {
-        nodes = FeatureSet() + R"("UI": {"mainCanvas": {"renderMode": 0},
+        nodes = FeatureSet() + WheelContainers() + R"("UI": {"mainCanvas": {"renderMode": 0},
                    "predefinedWindowsConfiguration": {"preloadedWindowsPrefabsPaths": []}},
             "store": {"defaultCurrency": "Coins", "currencies": [{"id": "Coins", "initialCount": 100}],
                       "items": [{"itemID": "vehicle01", "costs": [{"currencyID": "Coins", "amount": 50}]},
@@ -31,9 +31,11 @@ protected:
         Velmoran::RegisterUiTypes();
         for (const char* id : {"StarterCoupe", "Roadster"})
             WriteContent(fmt::format("Prefabs/GarageVehicles/{}.template", id), fmt::format(R"({{"name": "{0}",
-                "components": {{"GarageVehicle": {{"vehicleType": "{0}", "garageCameraOffset": [0, 0, 1]}}}},
+                "components": {{"GarageVehicle": {{"vehicleType": "{0}", "garageCameraOffset": [0, 0, 1], "wheels": ["@Wheel"]}}}},
                 "children": [{{"name": "Body", "components": {{"MeshRenderer": {{"mesh": "Builtin/Cube"}}}},
-                               "children": [{{"name": "Marker", "components": {{"GarageModelPosition": {{}}}}}}]}}]}})",
+                               "children": [{{"name": "Marker", "components": {{"GarageModelPosition": {{}}}}}}]}},
+                             {{"name": "Wheel", "position": [1, 0.36, 1], "children": [{{"name": "Pivot", "children": [
+                                 {{"name": "Tyre", "components": {{"MeshRenderer": {{"mesh": "Builtin/Cube"}}}}}}]}}]}}]}})",
                                                                                             id));
         StoreTest::SetUp();
         Velmoran::DelayedCoreModule::InitializeNow();
