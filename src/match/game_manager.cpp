@@ -10,6 +10,7 @@
 #include "engine/scene/scene_object.h"
 #include "framework/core/core.h"
 #include "framework/states/state_commands.h"
+#include "hud/start_lights.h"
 #include "match/difficulty.h"
 #include "match/game_config.h"
 #include "match/game_rules_commands.h"
@@ -269,6 +270,9 @@ void GameManager::StartWaitingForPlayer() {
     SetState(GameState::StartLights);
     isGameStarted = true;
     GameStarted.Raise();
+    // Offline nobody else is waited for: the match is ready now and its start lights begin.
+    if (!MultiplayerInitVoxel::UseMultiplayer())
+        MultiplayerInitVoxel::OnMultiplayerGameReady();
 }
 
 void GameManager::RestartLevel() {
@@ -389,8 +393,10 @@ bool GameManager::IsPaused() const {
 }
 
 void GameManager::OnFrame() {
-    // TODO(hud): the clock waits for the start lights' green.
     if (!isGameStarted && gameState != GameState::EndGameAnimation)
+        return;
+    // With start lights in the match, the clock runs from their green on.
+    if (StartLights::Exists() && !StartLights::onGreenLights)
         return;
     // TODO(multiplayer): online, session time minus NetworkingStart.
     ElapsedTime += engine::Time::Delta();

@@ -146,8 +146,9 @@ public:
     static void RemoveDynamicRespawnPoint(const engine::Ref<engine::Transform>& point);
     static void ClearDynamicRespawnPoints();
 
-    /// True without a player camera; otherwise true when the position lies behind the camera, more than a tenth of
-    /// the viewport beyond one of its edges, or farther than `maxDistance`.
+    /// True without a player camera; otherwise true when the position lies behind the camera, left of or below the
+    /// viewport by more than a tenth, right of it by more than a tenth, or farther than `maxDistance` (the top edge
+    /// is not tested).
     static bool IsPositionOutsidePlayersViewport(const engine::Vector3& position, float maxDistance);
     /// From the player camera's position; 99999 without one.
     static float DistanceFromCamera(const engine::Vector3& position);

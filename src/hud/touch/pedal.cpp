@@ -1,7 +1,6 @@
 #include "hud/touch/pedal.h"
 
 #include "engine/reflect/type_builder.h"
-#include "hud/start_lights.h"
 
 namespace holdvane {
 
@@ -59,10 +58,6 @@ void Pedal::OnFrame() {
 void Pedal::Describe(engine::TypeBuilder<Pedal>& type) {
     type.Base<Velmoran::InputControll>();
     type.Field("pressed", &Pedal::pressed);
-}
-
-void StartLights::Describe(engine::TypeBuilder<StartLights>& type) {
-    type.Command("Appear", &StartLights::Appear);
 }
 
 } // namespace holdvane
