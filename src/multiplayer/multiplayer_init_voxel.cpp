@@ -370,7 +370,7 @@ bool MultiplayerInitVoxel::IsPositionOutsidePlayersViewport(const engine::Vector
     if (!GameplayCamera)
         return true;
     const engine::Vector3 v = GameplayCamera->WorldToViewportPoint(position);
-    return v.z < -0.1f || v.x < -0.1f || v.y < -0.1f || v.x > 1.1f || v.z > maxDistance;
+    return v.z < -0.1f || v.x < -0.1f || v.y < -0.1f || v.x > 1.1f || v.y > 1.1f || v.z > maxDistance;
 }
 
 float MultiplayerInitVoxel::DistanceFromCamera(const engine::Vector3& position) {
