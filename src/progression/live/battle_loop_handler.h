@@ -29,6 +29,11 @@ class TimerTracker;
 /// from the game server when that framework is on, else from the number of cars owned.
 class BattleLoopHandler : public Velmoran::DelayedCoreModule {
 public:
+    ~BattleLoopHandler() override {
+        // A module dropped without being stopped must not be reached through a stale pointer.
+        if (instance == this)
+            instance = nullptr;
+    }
     static constexpr std::string_view ActiveEventKey = "ActiveBattleEvent";
     static constexpr std::string_view LeaguePromotionKey = "LeaguePromotion";
     static constexpr std::string_view LeagueTierCacheKey = "LeagueTierCache";

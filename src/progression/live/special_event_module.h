@@ -51,6 +51,11 @@ public:
 /// decision is stored, so the last event stays on until a new decision says otherwise.
 class SpecialEventModule : public Velmoran::DelayedCoreModule {
 public:
+    ~SpecialEventModule() override {
+        // A module dropped without being stopped must not be reached through a stale pointer.
+        if (instance == this)
+            instance = nullptr;
+    }
     static constexpr std::string_view ActiveEventKey = "LastSpecialEvent";
 
     void Initialize() override;

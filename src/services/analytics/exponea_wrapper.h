@@ -113,6 +113,11 @@ struct LastSpendingData {
 /// other modules read: the owned cars and the real money spent.
 class ExponeaWrapper : public Velmoran::DelayedCoreModule {
 public:
+    ~ExponeaWrapper() override {
+        // A module dropped without being stopped must not be reached through a stale pointer.
+        if (instance == this)
+            instance = nullptr;
+    }
     /// The initialised module, or null.
     static ExponeaWrapper* Instance() { return instance; }
 
