@@ -81,7 +81,8 @@ TEST_F(SessionTest, OverALossySlowLinkCallsArriveOnceInOrderAndPosesConverge) {
     RelayThread relay;
     LossyProxy proxy(relay.port, 0.15f, 0.1f);
     SessionOptions options = Options(SessionMode::Shared, proxy.port);
-    options.dropTimeout = 10;
+    // Loss is what this test is about, not time-outs: a loaded machine must not drop a peer that is only slow.
+    options.dropTimeout = 30;
     options.connectTimeout = 20;
     Session& host = MakePeer("Host");
     Session& guest = MakePeer("Guest");
