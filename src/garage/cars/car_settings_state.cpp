@@ -279,19 +279,24 @@ bool CarSettingsState::IsStatUpgradable(CarUpgradeType type, UpgradeAquiringCurr
         price = currency == UpgradeAquiringCurrencies::Soft ? 100 : 1;
         return true;
     }
-    const CarUpgradeValues& next = (*upgrades)[StageIndex(Stage(type), upgrades->size())];
+    return CanBuyStage((*upgrades)[StageIndex(Stage(type), upgrades->size())], currency,
+                       CarSettingsHandler::GetStatCurrencyID(type), currencyID, price);
+}
+
+bool CanBuyStage(const CarUpgradeValues& stage, UpgradeAquiringCurrencies currency, std::string_view statCurrencyID,
+                 std::string& currencyID, std::int64_t& price) {
     switch (currency) {
     case UpgradeAquiringCurrencies::Soft:
-        price = next.SoftCurrencyPrice;
+        price = stage.SoftCurrencyPrice;
         currencyID = CurrencyHelper::SoftCurrency;
         break;
     case UpgradeAquiringCurrencies::Hard:
-        price = next.HardCurrencyPrice;
+        price = stage.HardCurrencyPrice;
         currencyID = CurrencyHelper::HardCurrency;
         break;
     case UpgradeAquiringCurrencies::Upgrade:
-        price = next.UpgradeCurrencyPrice;
-        currencyID = CarSettingsHandler::GetStatCurrencyID(type);
+        price = stage.UpgradeCurrencyPrice;
+        currencyID = statCurrencyID;
         break;
     case UpgradeAquiringCurrencies::RV: price = 1; return !Features::State(Features::ADS_VideoRewardForFreeID);
     }

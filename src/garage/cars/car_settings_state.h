@@ -9,6 +9,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace Velmoran {
 template <class T>
@@ -23,6 +24,12 @@ class VoxelModelDividerDataEntry;
 
 enum class CarUpgradeType { Health = 0, Performance = 1, Armor = 2, Damage = 3, Nitro = 4 };
 enum class UpgradeAquiringCurrencies { Soft = 0, Hard = 1, Upgrade = 2, RV = 3 };
+
+/// What `stage` costs in `currency` and whether the player can pay it now; `statCurrencyID` is the stat's own upgrade
+/// currency. The price and the currency it is paid in go to `price` and `currencyID`; a rewarded video costs 1 and is
+/// offered unless every video is free anyway.
+bool CanBuyStage(const CarUpgradeValues& stage, UpgradeAquiringCurrencies currency, std::string_view statCurrencyID,
+                 std::string& currencyID, std::int64_t& price);
 enum class UpgradeValueStage { Current = 0, Next = 1, Max = 2 };
 
 /// One car's stored state: its bought stat stages, the wheel and hub items it wears (and those previewed on it in

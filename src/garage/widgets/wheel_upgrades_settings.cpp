@@ -71,23 +71,8 @@ bool WheelUpgradesSettings::IsStatUpgradable(WheelUpgradeType type, UpgradeAquir
     // A counter past a shortened list is no maximum by the equality test, yet nothing is left to buy.
     if (stage < 0 || stage >= static_cast<int>(upgrades.size()))
         return false;
-    const CarUpgradeValues& next = upgrades[static_cast<std::size_t>(stage)];
-    switch (currency) {
-    case UpgradeAquiringCurrencies::Soft:
-        price = next.SoftCurrencyPrice;
-        currencyID = CurrencyHelper::SoftCurrency;
-        break;
-    case UpgradeAquiringCurrencies::Hard:
-        price = next.HardCurrencyPrice;
-        currencyID = CurrencyHelper::HardCurrency;
-        break;
-    case UpgradeAquiringCurrencies::Upgrade:
-        price = next.UpgradeCurrencyPrice;
-        currencyID = WheelUpgradesHandler::GetStatCurrencyID(type);
-        break;
-    case UpgradeAquiringCurrencies::RV: price = 1; return !Features::State(Features::ADS_VideoRewardForFreeID);
-    }
-    return price > 0 && CurrencyHelper::CanAfford(currencyID, price);
+    return CanBuyStage(upgrades[static_cast<std::size_t>(stage)], currency,
+                       WheelUpgradesHandler::GetStatCurrencyID(type), currencyID, price);
 }
 
 bool WheelUpgradesSettings::IsStatUpgradable(WheelUpgradeType type) const {
