@@ -13,6 +13,7 @@
 #include "framework/logging/log.h"
 #include "framework/states/state_service.h"
 #include "hud/start_lights.h"
+#include "hud/windows/pause_window.h"
 #include "match/game_manager.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "presentation/audio/core_audio_source.h"
@@ -83,6 +84,10 @@ void GameplayState::OnLoaded() {
     // TODO(progression): when LevelSequenceSettings::AbortExecution() was set, ClearTrigger() and start
     // ReloadMenuAfterDelay().
     SetBannersLocked(BannersWanted());
+    // The match's own window takes the back key, which opens the pause.
+    if (Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current())
+        if (Velmoran::UI::Window* window = ui->GetWindow(GameplayWindow::Key))
+            window->Show();
 }
 
 void GameplayState::GameManager_Instance_LevelLoaded() {
@@ -120,10 +125,9 @@ void GameplayState::OnApplicationPause(bool paused) {
         const GameState state = manager->State();
         if (alreadyPaused || (state != GameState::StartLights && state != GameState::Playing))
             return;
-        // TODO(hud): PauseWindow::ShowPause() once the pause window's class exists; until then its window shows.
         if (Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current())
-            if (Velmoran::UI::Window* window = ui->GetWindow(PauseWindow))
-                window->Show();
+            if (auto* window = ui->GetWindow<holdvane::PauseWindow>(PauseWindow))
+                window->ShowPause();
     } catch (...) {
     }
 }
