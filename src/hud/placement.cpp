@@ -43,9 +43,8 @@ void Placement::OnDestroy() {
     MultiplayerInitVoxel::MultiplayerGameReady.RemoveAll(this);
     if (const auto manager = GameManager::Instance())
         manager->GameFinished.RemoveAll(this);
-    if (lmsSubscribed)
-        if (const auto damage = CarDamageManager::Instance())
-            damage->CarHealthChange.RemoveAll(this);
+    if (lmsSubscribed && CarDamageManager::Exists())
+        CarDamageManager::Instance()->CarHealthChange.RemoveAll(this);
 }
 
 void Placement::Init() {

@@ -66,7 +66,7 @@ void GearStick::OnStart() {
 void GearStick::OnEnable() {
     if (!isStarted)
         return;
-    state = lastState = gearState;
+    state = lastState = gearKept ? gearState : defaultState;
     OnStateChange();
 }
 
@@ -81,6 +81,7 @@ void GearStick::OnLevelLoaded() {
     state = lastState = defaultState;
     OnStateChange();
     gearState = state;
+    gearKept = true;
     Velmoran::PlayerInput::Instance().GearUp();
 }
 
@@ -89,8 +90,10 @@ void GearStick::OnStateChange() {
         Velmoran::PlayerInput::Instance().GearUp();
     else if (state < lastState)
         Velmoran::PlayerInput::Instance().GearDown();
-    if (isStarted)
+    if (isStarted) {
         gearState = state;
+        gearKept = true;
+    }
     PlaceLever();
     StateChange.Raise(state, lastState);
 }
@@ -106,8 +109,10 @@ void GearStick::PlaceLever() {
 
 void GearStick::SetStateWithoutEvent(int newState) {
     StateControll::SetStateWithoutEvent(newState);
-    if (isStarted)
+    if (isStarted) {
         gearState = newState;
+        gearKept = true;
+    }
     PlaceLever();
 }
 

@@ -41,8 +41,10 @@ public:
     /// The share of the slot that the lever travels over.
     float rendererSizeNultiplier = 0.925f;
 
-    /// The gear kept across matches of one run.
+    /// The gear kept across matches of one run; only once a started lever has set it, so that the very first lever
+    /// starts in its own default gear, not in reverse.
     static inline int gearState = 0;
+    static inline bool gearKept = false;
 
     static void Describe(engine::TypeBuilder<GearStick>& type);
 

@@ -220,7 +220,7 @@ void ResetButton::IncreaseMultiplierIndex(int carID) {
 
 const std::string& ResetButton::ValueText() const {
     static const std::string none;
-    return valueLabel ? valueLabel->GetText() : none;
+    return valueLabel ? valueLabel->nonLocalizedText : none;
 }
 
 void ResetButton::ResetForRestart() {

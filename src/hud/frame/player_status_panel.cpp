@@ -70,12 +70,12 @@ void SequenceRepresentation::Describe(engine::TypeBuilder<SequenceRepresentation
 
 const std::string& GameplayPlayerPanelEntry::PlaceText() const {
     static const std::string none;
-    return placement ? placement->GetText() : none;
+    return placement ? placement->nonLocalizedText : none;
 }
 
 const std::string& GameplayPlayerPanelEntry::ScoreText() const {
     static const std::string none;
-    return scoreLabel ? scoreLabel->GetText() : none;
+    return scoreLabel ? scoreLabel->nonLocalizedText : none;
 }
 
 float GameplayPlayerPanelEntry::Health() const {
@@ -369,8 +369,8 @@ engine::Routine GameplayPlayerPanelEntry::FlashTowards(engine::Color target) {
 
 void GameplayPlayerPanelEntry::OnDisable() {
     DetachHandlers();
-    if (const auto damage = CarDamageManager::Instance())
-        damage->CarHealthChange.RemoveAll(this);
+    if (CarDamageManager::Exists())
+        CarDamageManager::Instance()->CarHealthChange.RemoveAll(this);
     currentCarIndex = 0;
     carsInitialized = false;
 }
@@ -379,8 +379,8 @@ void GameplayPlayerPanelEntry::OnDestroy() {
     if (const auto manager = GameManager::Instance())
         manager->GameFinished.RemoveAll(this);
     DetachHandlers();
-    if (const auto damage = CarDamageManager::Instance())
-        damage->CarHealthChange.RemoveAll(this);
+    if (CarDamageManager::Exists())
+        CarDamageManager::Instance()->CarHealthChange.RemoveAll(this);
     MyCar = {};
     ParentPanel = {};
     destroyed = true;

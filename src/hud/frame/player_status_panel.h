@@ -56,6 +56,7 @@ public:
     void NextCar(int index);
 
     int EntityID() const { return entityID; }
+    /// The texts the row has set, whether or not the label has drawn them yet.
     const std::string& PlaceText() const;
     const std::string& ScoreText() const;
     float Health() const;
