@@ -1,17 +1,28 @@
 #include "level/level_types.h"
 
 #include "engine/reflect/type_builder.h"
+#include "level/custom/custom_element.h"
+#include "level/custom/custom_object.h"
+#include "level/hazards/falling_trigger.h"
 #include "level/healing/healing_cube.h"
 #include "level/multiplayer_spawn_point_voxel.h"
 #include "level/reset/car_reset_platform.h"
 #include "level/serializable_transform_element.h"
 #include "level/spawn_manager.h"
+#include "level/voxel_level_element.h"
+#include "level/voxel_level_element_container.h"
 
 namespace holdvane {
 
 void RegisterLevelTypes() {
     engine::TypeRegistry::Add<SpawnManager, CarResetPlatform, HealingCube, MultiplayerSpawnPointVoxel, TransformValue,
                               SerializableTransformElement>();
+    engine::TypeRegistry::Add<VoxelLevelElementEntry, std::vector<VoxelLevelElementEntry>, SceneryElementTag,
+                              VoxelLevelElement, VoxelLevelElementContainer>();
+    engine::TypeRegistry::Add<CustomElementParameters, CustomElement, CustomTrigger, CustomCondition, CustomAction,
+                              PresetModification, CustomSpawnSerialized, std::vector<CustomSpawnSerialized>,
+                              CustomObject>();
+    engine::TypeRegistry::Add<FallingTrigger, FallingTriggerLevelElement, WaterFallingTrigger>();
 }
 
 } // namespace holdvane

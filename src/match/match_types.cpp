@@ -14,6 +14,7 @@
 #include "match/level_data.h"
 #include "match/level_element.h"
 #include "match/level_groups.h"
+#include "match/objectives/gameplay_objectives_container.h"
 #include "match/rules/gameplay_monitor.h"
 #include "match/static_batching_after_level_loaded.h"
 #include "match/vehicle_settings_manager.h"
@@ -33,6 +34,7 @@ void RegisterMatchTypes() {
     engine::TypeRegistry::Add<StaticBatchingAfterLevelLoaded, StaticBatchingAfterLevelLoadedObstacles, GameplayCommands,
                               GameRulesCommands>();
     engine::TypeRegistry::Add<GameRules, GameRulesManager, GameplayMonitor>();
+    engine::TypeRegistry::Add<GameplayObjective, GameplayObjectivesContainer>();
 }
 
 } // namespace holdvane
