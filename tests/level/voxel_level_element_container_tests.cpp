@@ -107,5 +107,98 @@ TEST_F(ContainerTest, PropsComeFromOnePoolPerNameAndStandAFrameAfterTheStart) {
     EXPECT_EQ(crate->RegisteredUsers(), 1);
 }
 
+TEST(ContainerNames, APropIsStoredUnderItsTemplatesName) {
+    for (const auto& [name, stored] : std::vector<std::pair<std::string, std::string>>{
+             {"Crate", "Crate"}, {"Crate(Clone)", "Crate"}, {"Crate (2)", "Crate"}, {"(odd)", ""}})
+        EXPECT_EQ(VoxelLevelElementContainer::StoredName(name), stored) << name;
+}
+
+/// A container placed from a record, at either tier, whose parameters the test reads back.
+class ContainerParametersTest : public ContainerTest {
+protected:
+    VoxelLevelElementContainer& Place(std::shared_ptr<LevelElementSerializable> record, bool scenery) {
+        engine::SceneObject& object = engine::SceneObject::Create("Container");
+        auto& container = object.AddComponent<VoxelLevelElementContainer>();
+        container.SceneryTier = scenery;
+        container.SetElementSerializable(std::move(record));
+        return container;
+    }
+    void TearDown() override {
+        VoxelLevelElementContainer::MapMaxPosition = engine::Vector3(0);
+        VoxelLevelElementContainer::MapMinPosition = engine::Vector3(0);
+        ContainerTest::TearDown();
+    }
+};
+
+TEST_F(ContainerParametersTest, OnlyASceneryOverridesTheMapBoxAndAZeroMaximumLeavesItAlone) {
+    VoxelLevelElementContainer::MapMaxPosition = engine::Vector3(128, 48, 128);
+    VoxelLevelElementContainer::MapMinPosition = engine::Vector3(1);
+    const auto box = [](engine::Vector3 maximum, engine::Vector3 minimum) {
+        auto record = std::make_shared<LevelElementSerializable>();
+        (*record->ElementParameters)[Key("mapSizeOverride")] = engine::Boxed::Of(maximum);
+        (*record->ElementParameters)[Key("mapMinOverride")] = engine::Boxed::Of(minimum);
+        return record;
+    };
+    Place(box({50, 50, 50}, {2, 2, 2}), false);
+    EXPECT_EQ(VoxelLevelElementContainer::MapMaxPosition, engine::Vector3(128, 48, 128));
+    EXPECT_EQ(VoxelLevelElementContainer::MapMinPosition, engine::Vector3(1));
+
+    Place(box({0, 0, 0}, {0, 0, 0}), true);
+    EXPECT_EQ(VoxelLevelElementContainer::MapMaxPosition, engine::Vector3(128, 48, 128));
+    EXPECT_EQ(VoxelLevelElementContainer::MapMinPosition, engine::Vector3(0)) << "a zero minimum still counts";
+
+    Place(box({64, 20, 64}, {4, 0, 4}), true);
+    EXPECT_EQ(VoxelLevelElementContainer::MapMaxPosition, engine::Vector3(64, 20, 64));
+    EXPECT_EQ(VoxelLevelElementContainer::MapMinPosition, engine::Vector3(4, 0, 4));
+}
+
+TEST_F(ContainerParametersTest, OldKeysAreDroppedAndAListThatIsNoBlobIsReportedAndLeftAlone) {
+    engine::LogRecorder log;
+    auto record = Holding(crates);
+    auto& parameters = *record->ElementParameters;
+    parameters[Key("voxelElements")] = engine::Boxed::Of(1);
+    parameters[Key("customSpawns")] = engine::Boxed::Of(2);
+    parameters[Key("gameplayObjectives")] = engine::Boxed::Of(3);
+    parameters[Key("cs_2")] = engine::Boxed::Of(std::string("not bytes"));
+    VoxelLevelElementContainer& container = Place(record, false);
+
+    EXPECT_FALSE(parameters.find(Key("voxelElements")) != parameters.end());
+    EXPECT_FALSE(parameters.find(Key("customSpawns")) != parameters.end());
+    EXPECT_FALSE(parameters.find(Key("gameplayObjectives")) != parameters.end());
+    ASSERT_TRUE(container.voxelElements);
+    EXPECT_EQ(container.voxelElements->size(), 4u);
+    EXPECT_FALSE(container.customSpawns);
+    EXPECT_TRUE(log.Contains("LEVEL LOADING WARNING: Custom Spawn Loading failed, reason: \n"));
+    EXPECT_EQ(log.Take(engine::LogLevel::Error).size(), 1u);
+}
+
+TEST_F(ContainerParametersTest, SavingStoresTheTiersOwnPropsAndDropsWhatTheTierDoesNotKeep) {
+    const auto prop = [](const char* name, engine::Vector3 at, bool scenery) {
+        engine::SceneObject& object = engine::SceneObject::Create(name);
+        object.GetTransform().SetPosition(at);
+        object.AddComponent<VoxelLevelElement>().SetSceneryTier(scenery);
+    };
+    prop("Crate(Clone)", {1, 2, 3}, false);
+    prop("Barrel (2)", {4, 5, 6}, true);
+    for (const bool scenery : {false, true}) {
+        SCOPED_TRACE(scenery ? "scenery" : "level");
+        auto record = std::make_shared<LevelElementSerializable>();
+        (*record->ElementParameters)[Key("cs_2")] = engine::Boxed::Of(engine::Bytes{1});
+        (*record->ElementParameters)[Key("gObj_2")] = engine::Boxed::Of(engine::Bytes{1});
+        VoxelLevelElementContainer& container = Place(record, scenery);
+        const LevelElementSerializable saved = container.ElementSerializable();
+        const ParameterMap& stored = *saved.ElementParameters;
+
+        const auto props = Velmoran::BinarySerializer::Deserialize<std::vector<VoxelLevelElementEntry>>(
+            *stored.find(Key("ve_2"))->second.As<engine::Bytes>());
+        ASSERT_EQ(props.size(), 1u);
+        EXPECT_EQ(props[0].name, scenery ? "Barrel" : "Crate");
+        EXPECT_EQ(props[0].position.ToVector3(), scenery ? engine::Vector3(4, 5, 6) : engine::Vector3(1, 2, 3));
+        EXPECT_EQ(stored.find(Key("cs_2")), stored.end()) << "no scripted objects, no key";
+        EXPECT_EQ(stored.find(Key("gObj_2")) != stored.end(), !scenery) << "a scenery keeps no objectives";
+        EXPECT_NE(stored.find(Key("mapSizeOverride")), stored.end());
+    }
+}
+
 } // namespace
 } // namespace holdvane
