@@ -8,6 +8,7 @@
 #include "level/multiplayer_spawn_point_voxel.h"
 #include "level/reset/car_reset_platform.h"
 #include "level/serializable_transform_element.h"
+#include "level/set_min_map_position.h"
 #include "level/spawn_manager.h"
 #include "level/voxel_level_element.h"
 #include "level/voxel_level_element_container.h"
@@ -22,7 +23,8 @@ void RegisterLevelTypes() {
     engine::TypeRegistry::Add<CustomElementParameters, CustomElement, CustomTrigger, CustomCondition, CustomAction,
                               PresetModification, CustomSpawnSerialized, std::vector<CustomSpawnSerialized>,
                               CustomObject>();
-    engine::TypeRegistry::Add<FallingTrigger, FallingTriggerLevelElement, WaterFallingTrigger>();
+    engine::TypeRegistry::Add<FallingTrigger, FallingTriggerLevelElement, WaterFallingTrigger, SetLevelMinMapPosition,
+                              SetMinMapPosition>();
 }
 
 } // namespace holdvane
