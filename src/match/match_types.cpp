@@ -15,6 +15,9 @@
 #include "match/level_element.h"
 #include "match/level_groups.h"
 #include "match/objectives/gameplay_objectives_container.h"
+#include "match/rules/collectibles_handler.h"
+#include "match/rules/collection_object.h"
+#include "match/rules/collider_broadcast.h"
 #include "match/rules/gameplay_monitor.h"
 #include "match/static_batching_after_level_loaded.h"
 #include "match/vehicle_settings_manager.h"
@@ -35,6 +38,8 @@ void RegisterMatchTypes() {
                               GameRulesCommands>();
     engine::TypeRegistry::Add<GameRules, GameRulesManager, GameplayMonitor>();
     engine::TypeRegistry::Add<GameplayObjective, GameplayObjectivesContainer>();
+    engine::TypeRegistry::Add<ColliderBroadcast, CollectionReward, CollectionObject, RandomCollectionChild,
+                              RandomCollectionObjectProxy, RecycleOnCollected, CollectiblesHandler>();
 }
 
 } // namespace holdvane
