@@ -3,6 +3,7 @@
 #include "engine/reflect/type_builder.h"
 #include "level/custom/custom_element.h"
 #include "level/custom/custom_object.h"
+#include "level/custom/custom_point.h"
 #include "level/hazards/falling_trigger.h"
 #include "level/healing/healing_cube.h"
 #include "level/multiplayer_spawn_point_voxel.h"

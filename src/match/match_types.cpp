@@ -16,6 +16,7 @@
 #include "match/level_groups.h"
 #include "match/objectives/gameplay_objectives_container.h"
 #include "match/rules/collectibles_handler.h"
+#include "match/rules/collection_callback.h"
 #include "match/rules/collection_object.h"
 #include "match/rules/collider_broadcast.h"
 #include "match/rules/gameplay_monitor.h"
@@ -37,7 +38,9 @@ void RegisterMatchTypes() {
     engine::TypeRegistry::Add<StaticBatchingAfterLevelLoaded, StaticBatchingAfterLevelLoadedObstacles, GameplayCommands,
                               GameRulesCommands>();
     engine::TypeRegistry::Add<GameRules, GameRulesManager, GameplayMonitor>();
-    engine::TypeRegistry::Add<GameplayObjective, GameplayObjectivesContainer>();
+    engine::TypeRegistry::Add<GameplayObjectiveState, GameplayObjective, GameplayObjectivesContainer>();
+    engine::TypeRegistry::Add<CallbackScope, CollectionScope, CollectionContext, CompareResultType,
+                              Velmoran::CompareOperatorType, CollectionCallbackData, CollectionComparerData>();
     engine::TypeRegistry::Add<ColliderBroadcast, CollectionReward, CollectionObject, RandomCollectionChild,
                               RandomCollectionObjectProxy, RecycleOnCollected, CollectiblesHandler>();
 }

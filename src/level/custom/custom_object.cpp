@@ -2,6 +2,7 @@
 
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
+#include "level/custom/custom_point.h"
 
 namespace holdvane {
 
@@ -58,6 +59,12 @@ void CustomSpawnSerialized::Describe(engine::TypeBuilder<CustomSpawnSerialized>&
     type.Field("customTriggers", &CustomSpawnSerialized::customTriggers);
     type.Field("customConditions", &CustomSpawnSerialized::customConditions);
     type.Field("customActions", &CustomSpawnSerialized::customActions);
+}
+
+void CustomPoint::Describe(engine::TypeBuilder<CustomPoint>& type) {
+    type.Name("Holdvane.CustomPoint");
+    type.Field("position", &CustomPoint::position);
+    type.Field("rotation", &CustomPoint::rotation);
 }
 
 void CustomObject::Describe(engine::TypeBuilder<CustomObject>& type) {

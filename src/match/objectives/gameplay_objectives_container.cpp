@@ -31,6 +31,14 @@ void GameplayObjectivesContainer::Deserialize(engine::ByteSpan data) {
     // list order, once the referee takes objectives.
 }
 
+void Describe(engine::TypeBuilder<GameplayObjectiveState>& type) {
+    type.Name("Holdvane.GameplayObjectiveState");
+    type.Value("Idle", GameplayObjectiveState::Idle)
+        .Value("InProgress", GameplayObjectiveState::InProgress)
+        .Value("Completed", GameplayObjectiveState::Completed)
+        .Value("Failed", GameplayObjectiveState::Failed);
+}
+
 void GameplayObjective::Describe(engine::TypeBuilder<GameplayObjective>& type) {
     type.Name("Holdvane.GameplayObjective");
     type.Base<CustomElement>();

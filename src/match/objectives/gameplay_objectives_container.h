@@ -10,6 +10,11 @@
 
 namespace holdvane {
 
+/// Where an objective, or a collection goal, stands. Compared by number.
+enum class GameplayObjectiveState : std::int32_t { Idle = 0, InProgress = 1, Completed = 2, Failed = 3 };
+
+void Describe(engine::TypeBuilder<GameplayObjectiveState>& type);
+
 /// One goal of a challenge level, stored with the level's element container.
 class GameplayObjective : public CustomElement {
 public:
