@@ -1,6 +1,8 @@
 #include "level/level_types.h"
 
 #include "engine/reflect/type_builder.h"
+#include "level/blueprints/states_blueprint.h"
+#include "level/blueprints/volume_blueprint.h"
 #include "level/custom/custom_element.h"
 #include "level/custom/custom_object.h"
 #include "level/custom/custom_point.h"
@@ -26,6 +28,7 @@ void RegisterLevelTypes() {
                               CustomObject>();
     engine::TypeRegistry::Add<FallingTrigger, FallingTriggerLevelElement, WaterFallingTrigger, SetLevelMinMapPosition,
                               SetMinMapPosition>();
+    engine::TypeRegistry::Add<VolumeBlueprint, PositionWithOrientation, StatesToPaste, StatesBlueprint>();
 }
 
 } // namespace holdvane

@@ -30,7 +30,7 @@ void RegisterMatchTypes() {
                               CarCameraSettings, VehicleSettings, GameplayType, GameModeType>();
     engine::TypeRegistry::Add<GameplayGlobalSettingsConfigNode, CollectionsManager>();
     engine::TypeRegistry::Add<LevelSettingsParameters, LevelElementParameters, LevelSettings, LevelElementSerializable,
-                              LevelData, ScenerySettings, SceneryData, LevelElement>();
+                              LevelData, ScenerySettings, SceneryData, LevelElement, NestedLevelElement>();
     engine::TypeRegistry::Add<ScoringMode, TimeoutBehaviour, TimeFlow, TimeSettings, CommonConfig, ModeLevelConfig,
                               GameModeConfig, GameConfig>();
     engine::TypeRegistry::Add<LevelGroupParams, LevelGroup, LevelGroupsConfigNode, LevelGroups, LevelGroupAndName>();
