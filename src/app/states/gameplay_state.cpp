@@ -15,9 +15,11 @@
 #include "hud/start_lights.h"
 #include "hud/windows/pause_window.h"
 #include "match/game_manager.h"
+#include "match/rules/collection_object.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "presentation/audio/core_audio_source.h"
 #include "presentation/performance/device_performance_settings.h"
+#include "progression/live/level_sequences_handler.h"
 #include "services/remoteconfig/remote_parameters.h"
 #include "tutorial/tutorial_handler.h"
 #include "ui/input/input_controll.h"
@@ -77,12 +79,16 @@ void GameplayState::OnLoaded() {
     // TODO(match): LevelDataManager's level-loading-started event also ends the music.
     StartLights::OnGreenLights.Add(this, &GameplayState::StartLights_OnGreenLights);
     // TODO(presentation): prewarm the gameplay visual object references; TODO(combat): the weapons' projectile
-    // spawners and the power-ups; TODO(match): CollectionObject::Init().
+    // spawners and the power-ups.
+    CollectionObject::Init();
 
     if (const auto scene = engine::Scenes::Find(MatchScene))
         engine::Scenes::SetActive(*scene);
-    // TODO(progression): when LevelSequenceSettings::AbortExecution() was set, ClearTrigger() and start
-    // ReloadMenuAfterDelay().
+    // A level chosen meanwhile replaced the one the sequence launched: the sequence ends and the menu returns.
+    const bool aborted = LevelSequenceSettings::AbortExecution();
+    LevelSequenceSettings::ClearTrigger();
+    if (aborted && Core::EngineHost)
+        Core::EngineHost->StartRoutine(ReloadMenuAfterDelay());
     SetBannersLocked(BannersWanted());
     // The match's own window takes the back key, which opens the pause.
     if (Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current())
@@ -146,8 +152,9 @@ engine::Routine GameplayState::ProcessUnload(Velmoran::States::State* loadedStat
     // TODO(multiplayer): Networking::Disconnect(); TODO(level): GravityHandler::Dispose().
     // Held until the next match scene has loaded.
     VoxelCollector::RaisePauseChunkProcessing();
-    // TODO(combat): PowerUpSync::ClearAllActivePowerUps(); TODO(match): LevelLoader::isLevelLoading = false and
-    // CollectionObject::Clear(); TODO(services): ExponeaInGameTracker::WillUnloadGame().
+    // TODO(combat): PowerUpSync::ClearAllActivePowerUps(); TODO(match): LevelLoader::isLevelLoading = false;
+    // TODO(services): ExponeaInGameTracker::WillUnloadGame().
+    CollectionObject::Clear();
     SoundController::UnloadClips();
     if (Core::EngineHost)
         Core::EngineHost->ApplicationPause.Remove(this, &GameplayState::OnApplicationPause);
