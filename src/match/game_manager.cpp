@@ -29,6 +29,7 @@
 #include "services/remoteconfig/remote_parameters.h"
 #include "ui/pools/predefined_windows.h"
 #include "vehicle/vehicle.h"
+#include "voxel/navigation/voxel_map_nav_mesh_builder.h"
 #include "voxel/scheduling/voxel_collector.h"
 
 #include <algorithm>
@@ -204,6 +205,8 @@ engine::Routine GameManager::WaitForAwakesAndSignalLevelLoaded() {
     }
     engine::LogInfo("ALL CARS INITIALIZED, START WAITING FOR BUILDS ");
     co_await VoxelCollector::WaitForRebuilds(3, true);
+    if (MultiplayerInitVoxel::ShouldBuildNavMesh())
+        VoxelMapNavMeshBuilder::EnableNavMesh();
     GameVisible = true;
     DevicePerformanceSettings::ApplyProcessingSettings(true);
     PauseLevel(false);
