@@ -62,6 +62,30 @@ std::optional<int> AsInt(const engine::Boxed& value) {
     return std::nullopt;
 }
 
+bool IdInUse(int id) {
+    if (MultiplayerInitVoxel::GetEntity(id))
+        return true;
+    for (const auto& car : MultiplayerCarControllerVoxel::AllCars()) {
+        if (!car)
+            continue;
+        if (car->myID == id || car->entityID == id)
+            return true;
+        // A car still being readied takes its id from its body's collision.
+        if (const auto collision = car->GetComponent<CarVoxelCollision>();
+            collision && car->myID == -2 && collision->viewID == id)
+            return true;
+    }
+    return false;
+}
+
+/// The next view id that no car or participant holds: a car placed in the scene names its own.
+int FreshID() {
+    int id = SingleView::GetID();
+    while (IdInUse(id))
+        id = SingleView::GetID();
+    return id;
+}
+
 std::string CarTemplatePath(const std::string& name) {
     return "Prefabs/PerLevel/Vehicles/" + name + "/Normal/Car";
 }
@@ -157,7 +181,7 @@ int AISpawner::SpawnBots() {
 
 void AISpawner::SpawnAIEntity(const BotSequence& botSequence, MultiplayerSpawnPointVoxel& spawnPoint, AIType type,
                               std::function<void(MultiplayerCarControllerVoxel&)> onInitialized) {
-    const int entityID = SingleView::GetID();
+    const int entityID = FreshID();
     auto sequence = std::make_shared<CarSequence>();
     for (const AICarID& car : botSequence.cars)
         sequence->Cars.push_back(car.name);
@@ -182,7 +206,7 @@ void AISpawner::SpawnAIEntity(const BotSequence& botSequence, MultiplayerSpawnPo
             engine::DestroyImmediately(made);
             continue;
         }
-        car->myID = SingleView::GetID();
+        car->myID = FreshID();
         car->entityID = entityID;
         car->vehicleType = name;
         car->AI = true;

@@ -3,6 +3,7 @@
 #include "combat/bots/ai_builder.h"
 #include "combat/bots/follow_car_ai.h"
 #include "combat/bots/remote_car_ai.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
 #include "framework/logging/log.h"
@@ -14,6 +15,9 @@
 namespace holdvane {
 
 namespace {
+
+/// m/s below which a bot's body counts as standing still.
+constexpr float stuckSpeed = 3;
 
 AIType KindOfGameMode(GameModeType mode) {
     switch (mode) {
@@ -72,6 +76,15 @@ void CarControllerAI::GetInput() {
     clutchInput = 0;
     if (!train)
         return;
+    // Wheels spinning backwards against a wall read as speed, which keeps the controller in reverse for ever; a
+    // bot that wants to go forwards while its body stands still gets its first gear back.
+    const auto body = GetComponent<engine::Rigidbody>();
+    if (reverse && ai && throttleInput > 0 && brakeInput == 0 && body &&
+        engine::Length(body->Velocity()) < stuckSpeed) {
+        reverse = false;
+        targetGear = train->first;
+        return;
+    }
     if (inputTargetGear > targetForwardValue || train->autoReverse) {
         targetGear = train->gear;
         return;

@@ -135,6 +135,9 @@ void FollowCarAI::Step() {
     }
     const engine::Transform& transform = GetTransform();
     curPos = transform.Position();
+    // Stillness is judged by the way made good, which a car shaking against a wall does not fool.
+    if (engine::Distance(curPos, stillAnchor) > stillRadius || !Reset)
+        ForgetStill();
     if (target && multiplayerCarControllerVoxelTarget && multiplayerCarControllerVoxelTarget->isAlive) {
         if (target->Position().y > -1000)
             targetPos = target->Position();
@@ -174,11 +177,12 @@ void FollowCarAI::Step() {
         stoppedTime += deltaTime;
     else
         stoppedTime = 0;
-    if ((stoppedTime > stoppedTimeMax || reverseAttempts > maxReverseAttempts) &&
+    if ((stoppedTime > stoppedTimeMax || reverseAttempts > maxReverseAttempts || StillFor() > resetAfterStill) &&
         engine::Distance(curPos, lastReversePosition) < 10) {
         if (Reset)
             Reset();
         spawned = true;
+        ForgetStill();
     }
     lastReversePosition = curPos;
     if ((reverseAttempts > resetReverseCount && resetReverseCount >= 0) || speed > 10)
@@ -189,6 +193,17 @@ void FollowCarAI::Step() {
     GetDirectionAngle();
     if (!collisionForecast && angle > 120)
         collisionForecast = true;
+    // A car pushing against something that its ray does not see (a corner, a wall along its side, another car)
+    // goes nowhere: it backs off for a moment, which turns it towards its way out, and tries again.
+    const float still = StillFor();
+    if (backOffLeft > 0) {
+        backOffLeft -= deltaTime;
+        collisionForecast = true;
+    } else if (still > nextBackOff) {
+        backOffLeft = backOffTime;
+        nextBackOff += wedgedTime + backOffTime;
+        collisionForecast = true;
+    }
     backwards = collisionForecast;
     if (backwards) {
         reverseTime = 1;
@@ -228,6 +243,16 @@ void FollowCarAI::Step() {
     }
     AvoidMovingBackwards();
     EndUpdate();
+}
+
+float FollowCarAI::StillFor() const {
+    return engine::Time::Now() - stillSince;
+}
+
+void FollowCarAI::ForgetStill() {
+    stillAnchor = GetTransform().Position();
+    stillSince = engine::Time::Now();
+    nextBackOff = wedgedTime;
 }
 
 void FollowCarAI::HardMode() {

@@ -28,6 +28,16 @@ public:
     float disToTarget = 0;
     int checksBeforeChange = 5;
     int checks = 0;
+    /// A bot that stays within this of one spot stands still, m.
+    float stillRadius = 1.5f;
+    /// s standing still before the bot backs off, and again after each backing off.
+    float wedgedTime = 1.5f;
+    /// s that a backing off lasts.
+    float backOffTime = 1.2f;
+    float backOffLeft = 0;
+    /// s standing still before the bot is put back on a spawn point. Much longer, and a bot wedged in a corner
+    /// at both ends would sit out most of a match.
+    float resetAfterStill = 8;
     float minCollisionForecast = 10;
     float maxCollsionForecast = 10;
 
@@ -49,11 +59,17 @@ private:
     void ChooseTarget(Pick pick);
     void ChangeDestination();
     void RepairSelf();
+    /// s since the bot last moved off its spot; counted only once it may be reset.
+    float StillFor() const;
+    void ForgetStill();
     void Instance_CarHealthChange(int carID, float health);
 
     engine::Ref<engine::Transform> target;
     engine::Ref<engine::Transform> targetPrev;
     engine::Ref<MultiplayerCarControllerVoxel> multiplayerCarControllerVoxelTarget;
+    engine::Vector3 stillAnchor{0};
+    float stillSince = 0;
+    float nextBackOff = 1.5f;
 };
 
 } // namespace holdvane

@@ -34,6 +34,8 @@ namespace {
 
 /// Height of the forward ray above the car's origin, so that it looks over the floor rather than into it, m.
 constexpr float rayHeight = 0.6f;
+/// A hit whose normal points up more than this is ground or a ramp, not an obstacle.
+constexpr float maxDrivableNormalY = 0.7f;
 /// Radius within which positions are taken to the mesh, m.
 constexpr float sampleRadius = 20;
 
@@ -68,6 +70,8 @@ void Describe(engine::TypeBuilder<PathAI::AIType>& type) {
 // Life cycle ------------------------------------------------------------------------------------------------------
 
 void PathAI::OnCreate() {
+    // From the match's generator, so that a seeded match plays the same way again.
+    rndGenerator.SetSeed(engine::Random::Shared().NextBits());
     _difficulty = AIManagerHandler::Difficulty();
     DifficultyChanged.Raise(_difficulty);
     SetDifficulty(_difficulty);
@@ -350,7 +354,10 @@ bool PathAI::GetDirectionAngle() {
 }
 
 bool PathAI::RayCast() const {
-    return castHandler && castHandler->result && engine::SquaredLength(castHandler->result->normal) >= 1e-10f;
+    if (!castHandler || !castHandler->result || engine::SquaredLength(castHandler->result->normal) < 1e-10f)
+        return false;
+    // Ground that the ray meets as the car pitches, or a ramp, can be driven over; only steep faces are in the way.
+    return castHandler->result->normal.y < maxDrivableNormalY;
 }
 
 float PathAI::GetMaxVelocity() const {

@@ -187,7 +187,7 @@ void CarVoxelCollision::OnCollisionEnter(const engine::Collision& collision) {
 }
 
 void CarVoxelCollision::ApplyCollision(const engine::Collision& collision) {
-    if (engine::Time::Realtime() - lastCollisionTime < collisionInterval)
+    if (engine::Time::PreciseUnscaledNow() - lastCollisionTime < collisionInterval)
         return;
     const engine::Collider& other = *collision.collider;
     engine::Ref<CarVoxelCollision> otherCar;
@@ -250,7 +250,7 @@ void CarVoxelCollision::ApplyCollision(const engine::Collision& collision) {
                     General::FindClosestEnabledBrickFromWorldPosition(*self->carBody, contact, 4);
                 self->ApplyDamageToCar(self->viewID, at, self->SelfDamageSize(ownSpeed), forceDir);
             }
-            self->lastCollisionTime = engine::Time::Realtime();
+            self->lastCollisionTime = engine::Time::PreciseUnscaledNow();
         });
 }
 
