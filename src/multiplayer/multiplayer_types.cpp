@@ -11,13 +11,17 @@
 #include "multiplayer/pool_object.h"
 #include "multiplayer/recycle_after_time.h"
 #include "multiplayer/wheel_visual.h"
+#include "multiplayer/widgets/multiplayer_event_info_popup.h"
+#include "multiplayer/widgets/multiplayer_facebook.h"
+#include "multiplayer/widgets/show_element_in_multiplayer.h"
 
 namespace holdvane {
 
 void RegisterMultiplayerTypes() {
     engine::TypeRegistry::Add<PoolObject, PoolContainer, MultiplayerCarControllerVoxel, MultiplayerInitVoxel,
                               PlayerResetModifications, RecycleAfterTime, NetworkPlayer, NetworkAIPlayer, NetworkCar,
-                              NetworkTransformSync, WheelVisual>();
+                              NetworkTransformSync, WheelVisual, MultiplayerEventInfoPopup, MultiplayerFacebook,
+                              ShowElementInMultiplayer, ShowElementWithCameraTypeMultiplayer>();
 }
 
 } // namespace holdvane
