@@ -16,6 +16,7 @@
 #include "match/gameplay_settings.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_messages.h"
+#include "multiplayer/network_player.h"
 #include "multiplayer/player_entity.h"
 #include "progression/live/features.h"
 #include "services/appstate/disconnected_state.h"
@@ -86,6 +87,8 @@ void MultiplayerInitVoxel::AssignCarToEntity(MultiplayerCarControllerVoxel& car)
         PlayerEntities.push_back(entity);
         OnEntityRegistered.Raise(*entity);
     }
+    if (!entity->networkPlayer)
+        entity->networkPlayer = car.Player();
     entity->AddCar(car);
 }
 

@@ -10,6 +10,7 @@
 #include "match/gameplay_settings.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "multiplayer/network_player.h"
 #include "multiplayer/player_entity.h"
 #include "multiplayer/single_view.h"
 #include "vehicle/damage/car_voxel_collision.h"
@@ -116,8 +117,8 @@ void MultiplayerInitVoxel::ActivateAllLocalCars() {
                 continue;
             if (car == entity->GetCurrentCar()) {
                 NewCarAssigned(*entity, {}, car);
-                // TODO(multiplayer): online, the local networked player sends the new-car call with -999 as the old
-                // car's id.
+                if (const engine::Ref<NetworkPlayer> local = NetworkPlayer::Local; local && local->IsSpawned())
+                    local->RpcNewCarAssigned(entity->EntityID, NetworkPlayer::FirstAssignment, car->myID);
                 if (entity->IsLocalPlayer())
                     if (const auto match = GameManager::Instance())
                         match->OnVehicleLoaded(car->Vehicle());

@@ -13,6 +13,7 @@
 #include "match/game_manager.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "multiplayer/network_damage.h"
 #include "vehicle/abilities/base_car_abilities.h"
 #include "vehicle/damage/car_damage.h"
 #include "vehicle/gameplay_value_cache.h"
@@ -225,7 +226,8 @@ void CarVoxelCollision::ApplyCollision(const engine::Collision& collision) {
                 if (!otherCar->invulnerable && otherCar->carBody) {
                     const engine::Vector3 at =
                         General::FindClosestEnabledBrickFromWorldPosition(*otherCar->carBody, contact, 4);
-                    otherCar->ApplyDamageToCar(self->viewID, at, otherCar->RelativeDamageSize(*self), forceDir);
+                    NetworkDamage::DamageCar(*otherCar, self->viewID, at, otherCar->RelativeDamageSize(*self),
+                                             forceDir);
                 }
             } else if (config.isMainMap || config.isMap) {
                 if (wheelOnFlat)
@@ -244,11 +246,12 @@ void CarVoxelCollision::ApplyCollision(const engine::Collision& collision) {
                 General::CollapseSphere(self->viewID, *target, p, size, true, false, VolumeDamageReport::Map, false,
                                         forceDir);
             }
-            // TODO(multiplayer): online, send the map or prop hit (p, size) to the other peers.
+            if (kind == HitKind::MapDamage || kind == HitKind::PropDamage)
+                NetworkDamage::Send(*target, p, size, kind == HitKind::PropDamage);
             if (kind != HitKind::CarDamage && !self->invulnerable && self->carBody) {
                 const engine::Vector3 at =
                     General::FindClosestEnabledBrickFromWorldPosition(*self->carBody, contact, 4);
-                self->ApplyDamageToCar(self->viewID, at, self->SelfDamageSize(ownSpeed), forceDir);
+                NetworkDamage::DamageCar(*self, self->viewID, at, self->SelfDamageSize(ownSpeed), forceDir);
             }
             self->lastCollisionTime = engine::Time::PreciseUnscaledNow();
         });
