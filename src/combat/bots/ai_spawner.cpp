@@ -175,6 +175,7 @@ int AISpawner::SpawnBots() {
         SpawnAIEntity(botSequences[static_cast<std::size_t>(j)], *point, AIType::None, {});
         ++spawned;
     }
+    spawnedBots = spawned;
     ReportBotCount(spawned);
     return spawned;
 }
@@ -342,6 +343,8 @@ void AISpawner::Describe(engine::TypeBuilder<AISpawner>& type) {
     type.Field("maxPlayers", &AISpawner::maxPlayers);
     type.Field("carSetName", &AISpawner::carSetName);
     type.Command("SpawnBots", &AISpawner::SpawnBots);
+    type.Command("BotsCount", &AISpawner::BotsCount);
+    type.Command("SpawnedBots", &AISpawner::SpawnedBots);
 }
 
 } // namespace holdvane

@@ -55,6 +55,8 @@ public:
     int maxPlayers = 4;
     std::string carSetName;
     int BotsCount() const { return _botsCount; }
+    /// How many bots the last spawn brought into the match.
+    int SpawnedBots() const { return spawnedBots; }
     const std::vector<BotSequence>& BotSequences() const { return botSequences; }
 
     static inline std::map<int, std::string> carsList;
@@ -74,6 +76,7 @@ private:
     static void ReportBotCount(int count);
 
     int _botsCount = 0;
+    int spawnedBots = 0;
     std::string _carSetName;
     bool eventAdded = false;
     std::vector<BotSequence> botSequences;

@@ -120,6 +120,17 @@ bool FollowCarAI::CalculateObstalce(float& distanceToObstacle) {
 
 void FollowCarAI::Step() {
     deltaTime = engine::Time::Delta();
+    // Stillness is judged by the way made good, which a car shaking against a wall or circling on the spot does
+    // not fool.
+    curPos = GetTransform().Position();
+    if (engine::Distance(curPos, stillAnchor) > stillRadius || !Reset)
+        ForgetStill();
+    if (StillFor() > resetAfterStill) {
+        Reset();
+        spawned = true;
+        needsRepair = false;
+        ForgetStill();
+    }
     if (needsRepair) {
         RepairSelf();
         return;
@@ -134,10 +145,6 @@ void FollowCarAI::Step() {
         targetTimer = 0;
     }
     const engine::Transform& transform = GetTransform();
-    curPos = transform.Position();
-    // Stillness is judged by the way made good, which a car shaking against a wall does not fool.
-    if (engine::Distance(curPos, stillAnchor) > stillRadius || !Reset)
-        ForgetStill();
     if (target && multiplayerCarControllerVoxelTarget && multiplayerCarControllerVoxelTarget->isAlive) {
         if (target->Position().y > -1000)
             targetPos = target->Position();
@@ -177,19 +184,19 @@ void FollowCarAI::Step() {
         stoppedTime += deltaTime;
     else
         stoppedTime = 0;
-    if ((stoppedTime > stoppedTimeMax || reverseAttempts > maxReverseAttempts || StillFor() > resetAfterStill) &&
+    if ((stoppedTime > stoppedTimeMax || reverseAttempts > maxReverseAttempts) &&
         engine::Distance(curPos, lastReversePosition) < 10) {
         if (Reset)
             Reset();
         spawned = true;
-        ForgetStill();
     }
     lastReversePosition = curPos;
     if ((reverseAttempts > resetReverseCount && resetReverseCount >= 0) || speed > 10)
         reverseAttempts = 0;
 
     collisionForecastDistance = backwards ? 20.f : std::clamp(speed * 1.2f, 25.f, 70.f);
-    collisionForecast = RayCast();
+    // A wall behind the chased car is no reason to stop: the car is hit first.
+    collisionForecast = RayCast() && RayHitDistance() < engine::Distance(curPos, targetPos);
     GetDirectionAngle();
     if (!collisionForecast && angle > 120)
         collisionForecast = true;

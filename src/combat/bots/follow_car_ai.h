@@ -29,7 +29,7 @@ public:
     int checksBeforeChange = 5;
     int checks = 0;
     /// A bot that stays within this of one spot stands still, m.
-    float stillRadius = 1.5f;
+    float stillRadius = 2.5f;
     /// s standing still before the bot backs off, and again after each backing off.
     float wedgedTime = 1.5f;
     /// s that a backing off lasts.
@@ -37,7 +37,7 @@ public:
     float backOffLeft = 0;
     /// s standing still before the bot is put back on a spawn point. Much longer, and a bot wedged in a corner
     /// at both ends would sit out most of a match.
-    float resetAfterStill = 8;
+    float resetAfterStill = 7;
     float minCollisionForecast = 10;
     float maxCollsionForecast = 10;
 

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace holdvane {
 
@@ -358,6 +359,10 @@ bool PathAI::RayCast() const {
         return false;
     // Ground that the ray meets as the car pitches, or a ramp, can be driven over; only steep faces are in the way.
     return castHandler->result->normal.y < maxDrivableNormalY;
+}
+
+float PathAI::RayHitDistance() const {
+    return RayCast() ? castHandler->result->distance : std::numeric_limits<float>::infinity();
 }
 
 float PathAI::GetMaxVelocity() const {

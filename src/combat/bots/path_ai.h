@@ -82,6 +82,8 @@ public:
     bool GetDirectionAngle();
     /// The forward ray hit something in its last cast.
     bool RayCast() const;
+    /// How far ahead the ray's last hit lies; infinity without one, m.
+    float RayHitDistance() const;
     void DoBackTurn();
     /// Pulses the nitro at most once per cool-down; a pulse lasts until the next call. True while one runs.
     bool NitroUsage(bool canUseNitro);

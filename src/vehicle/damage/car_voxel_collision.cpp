@@ -59,8 +59,12 @@ void CarVoxelCollision::InitCar(int id) {
         carBody->Data()->viewID = viewID;
         if (CarDamageManager::Exists()) {
             const auto manager = CarDamageManager::Instance();
-            // TODO(multiplayer): a bot's multiplier is CarDamageManager::BotHealthMultiplier(its tier).
-            if (manager->RegisterMultiplayerCar(viewID, General::CountBricks(*carBody), CarHealth))
+            // A bot's car is a little weaker or stronger by the match's league tier.
+            const auto match = GetComponent<MultiplayerCarControllerVoxel>();
+            const float health = match && match->AI
+                                     ? CarDamageManager::BotHealthMultiplier(MultiplayerInitVoxel::GetGameplayTier())
+                                     : CarHealth;
+            if (manager->RegisterMultiplayerCar(viewID, General::CountBricks(*carBody), health))
                 manager->SetCarBody(viewID, carBody->Data());
         }
     }
