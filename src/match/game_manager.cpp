@@ -166,7 +166,7 @@ engine::Routine GameManager::LoadingSequence(std::string levelName, std::string 
 
     if (!ValidateConnectionState())
         co_return;
-    // TODO(multiplayer): spawn the local player's car sequence (MultiplayerInitVoxel.SpawnPlayerCar).
+    MultiplayerInitVoxel::SpawnPlayerCar();
     co_await WaitFrames(3);
 
     co_await VoxelCollector::WaitForRebuilds(3, false);
