@@ -97,8 +97,7 @@ engine::Ref<CarVoxelCollision> CarVoxelCollision::LocalPlayersCar() {
 }
 
 void CarVoxelCollision::InitCarParts() {
-    // TODO(match): the wheel kind of the level's "LevelWheels" parameter, else of the car's set-up record.
-    PrepareWheels(nullptr);
+    PrepareWheels(MatchWheelData());
     EstimatePlatformSize();
     InitCarMaterials();
     // TODO(vehicle): car lights, where the device's quality settings allow them for this kind of car.

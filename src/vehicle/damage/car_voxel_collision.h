@@ -64,6 +64,9 @@ public:
     /// Collects the wheels, their stand-in colliders and models, fits the wheel model `wheelData` (none keeps the
     /// template's), lifts the body by the height gained and makes each wheel's hidden loose copy.
     void PrepareWheels(const std::shared_ptr<WheelData>& wheelData);
+    /// The wheel kind this car wears in the match: the level's "LevelWheels" when it names one, else for the local
+    /// player's car the wheels it wears in the garage; null keeps the template's wheels.
+    std::shared_ptr<WheelData> MatchWheelData() const;
     /// For each wheel, the nearest sibling "WheelCollider" of the first wheel's parent.
     void MapWheelColliders();
     void SwapWheels(const std::shared_ptr<WheelData>& wheelData);
