@@ -135,6 +135,37 @@ TEST_F(ContainerTest, AMatchRestartPlacesTheSameCopiesOnceAndNoPoolGrows) {
     log.Take(engine::LogLevel::Error);
 }
 
+TEST_F(ContainerTest, EachTierTakesDownOnlyItsOwnPropsAndOnlyTheLevelsContainerHostsTheLevel) {
+    auto sceneryRecord = Holding({Entry("Barrel", {50, 5, 0})});
+    engine::SceneObject& sceneryObject = engine::SceneObject::Create("SceneryContainer");
+    auto& scenery = sceneryObject.AddComponent<VoxelLevelElementContainer>();
+    scenery.SceneryTier = true;
+    scenery.SetElementSerializable(sceneryRecord);
+    RunFrames(2);
+    EXPECT_FALSE(VoxelLevelElement::container) << "a scenery's container hosts nothing";
+    LevelDataManager::Instance().LoadLevel(Level(crates));
+    RunFrames(2);
+    ASSERT_EQ(Props().size(), 5u);
+    ASSERT_TRUE(VoxelLevelElement::container);
+    EXPECT_FALSE(VoxelLevelElement::container->SceneryTier);
+
+    const auto tagged = [] {
+        std::size_t count = 0;
+        for (const auto& prop : Props())
+            count += prop->SceneryTier();
+        return count;
+    };
+    EXPECT_EQ(tagged(), 1u);
+    engine::Destroy(engine::Ref<engine::SceneObject>(sceneryObject));
+    RunFrames(1);
+    EXPECT_EQ(Props().size(), 4u);
+    EXPECT_EQ(tagged(), 0u);
+    LevelDataManager::Instance().ClearLevel();
+    RunFrames(1);
+    EXPECT_TRUE(Props().empty());
+    EXPECT_FALSE(VoxelLevelElement::container);
+}
+
 TEST(ContainerNames, APropIsStoredUnderItsTemplatesName) {
     for (const auto& [name, stored] : std::vector<std::pair<std::string, std::string>>{
              {"Crate", "Crate"}, {"Crate(Clone)", "Crate"}, {"Crate (2)", "Crate"}, {"(odd)", ""}})
