@@ -365,6 +365,9 @@ engine::Routine GameplayPlayerPanelEntry::FlashTowards(engine::Color target) {
             background->SetColor(defaultColor + (target - defaultColor) * c);
         co_await engine::NextFrame();
     }
+    // The last frame fell short of the curve's end, which brings the row back to its own colour.
+    if (background)
+        background->SetColor(defaultColor + (target - defaultColor) * std::clamp(highlightCurve.Evaluate(1), 0.f, 1.f));
 }
 
 void GameplayPlayerPanelEntry::OnDisable() {

@@ -115,6 +115,26 @@ TEST_F(PlayerRowsTest, RowsFollowScoresAndHealthAndReorderWhenPlacesChange) {
     EXPECT_EQ(Row(1)->PlaceText(), "1");
 }
 
+TEST_F(PlayerRowsTest, TheLocalRowFlashesForASecondWhenItsPlaceChangesAndNotForOthers) {
+    for (int entity = 0; entity < 4; ++entity)
+        SetProgress(entity, static_cast<float>(entity));
+    rows->GetComponent<HUDModeManager>()->SetPanel();
+    RunSeconds(0.3f);
+    const auto local = Row(0);
+    const engine::Color rest = local->background->GetColor();
+
+    // Another participant overtakes: the local row stays as it is.
+    SetProgress(1, 10);
+    RunSeconds(0.3f);
+    EXPECT_EQ(local->background->GetColor(), rest);
+
+    SetProgress(0, 20);
+    ASSERT_TRUE(RunUntil([&] { return local->background->GetColor() != rest; }, 0.5f));
+    EXPECT_EQ(local->PlaceText(), "1");
+    RunSeconds(1.1f);
+    EXPECT_EQ(local->background->GetColor(), rest);
+}
+
 class MultiplayerColorTest : public engine::EngineTest {};
 
 TEST_F(MultiplayerColorTest, EachParticipantKeepsItsColourAndTheLastColourIsNeverDealt) {
