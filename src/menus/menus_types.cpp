@@ -1,6 +1,7 @@
 #include "menus/menus_types.h"
 
 #include "engine/reflect/type_builder.h"
+#include "menus/carousel/item_scroll_rect_snap.h"
 #include "menus/carousel/scroll_rect_snap.h"
 #include "menus/carousel/scroll_rect_window.h"
 #include "menus/commands/common_commands.h"
@@ -17,8 +18,8 @@ namespace holdvane {
 namespace {
 
 void RegisterScreensTypes() {
-    engine::TypeRegistry::Add<ScrollRectSnap, ScrollRectWindow, ScaleCenterEffect, TransitionColorLerp,
-                              TransitionVector3Lerp>();
+    engine::TypeRegistry::Add<ScrollRectSnap, ScrollRectWindow, ItemScrollRectSnap, WheelsScrollRectSnap, HubsRectSnap,
+                              ScaleCenterEffect, TransitionColorLerp, TransitionVector3Lerp>();
     engine::TypeRegistry::Add<
         ShowElementWithConditionFullfiled, ShowElementWithBoolProperty, ShowElementWithStringProperty,
         ShowElementWithStoreItemPurchased, InteractableWithStoreItemPurchased, ShowElementWithAds,
