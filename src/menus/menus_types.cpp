@@ -4,6 +4,7 @@
 #include "menus/carousel/item_scroll_rect_snap.h"
 #include "menus/carousel/scroll_rect_snap.h"
 #include "menus/carousel/scroll_rect_window.h"
+#include "menus/carousel/vehicle_scroll_rect_snap.h"
 #include "menus/commands/common_commands.h"
 #include "menus/conditions/show_element_with_condition.h"
 #include "menus/labels/display_item_count.h"
@@ -19,7 +20,7 @@ namespace {
 
 void RegisterScreensTypes() {
     engine::TypeRegistry::Add<ScrollRectSnap, ScrollRectWindow, ItemScrollRectSnap, WheelsScrollRectSnap, HubsRectSnap,
-                              ScaleCenterEffect, TransitionColorLerp, TransitionVector3Lerp>();
+                              VehicleScrollRectSnap, ScaleCenterEffect, TransitionColorLerp, TransitionVector3Lerp>();
     engine::TypeRegistry::Add<
         ShowElementWithConditionFullfiled, ShowElementWithBoolProperty, ShowElementWithStringProperty,
         ShowElementWithStoreItemPurchased, InteractableWithStoreItemPurchased, ShowElementWithAds,
