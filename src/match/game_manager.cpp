@@ -30,6 +30,7 @@
 #include "ui/pools/predefined_windows.h"
 #include "vehicle/vehicle.h"
 #include "voxel/scheduling/voxel_collector.h"
+#include "worldmap/endscreens/end_game_animation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -288,6 +289,8 @@ void GameManager::RestartLevel() {
     GameRestart.Raise();
     SetState(GameState::RestartingLevel);
     StopRoutine("EndGameAnimation");
+    if (endGameAnimation && endGameAnimation->IsPlaying())
+        endGameAnimation->Stop();
     if (!LevelDataManager::Instance().LastLoadedLevelData()) {
         engine::LogError("Cannot restart. Level was not loaded");
         return;
@@ -422,6 +425,12 @@ void GameManager::FinishMultiplayerGame() {
     MultiplayerInitVoxel::DeactivateAllCarsOnGameFinished();
     // TODO(multiplayer): raise the real-time layer's game-finished notice.
     GameFinished.Raise();
+    // The end screens hear the animation's end before this, from the start of the match on, and must not read the
+    // places in that same call.
+    if (const auto animation = EndAnimation()) {
+        animation->AnimationFinished.Remove(this, &GameManager::CalculateResults);
+        animation->AnimationFinished.Add(this, &GameManager::CalculateResults);
+    }
     PlayEndGameAnimation(GameResult::Finished);
     if (Velmoran::Core::UI)
         Velmoran::Core::UI->HideWindow("LeaveEarly");
@@ -431,16 +440,38 @@ void GameManager::PlayEndGameAnimation(GameResult result) {
     Result = result;
     SetState(GameState::EndGameAnimation);
     isGameStarted = false;
+    if (const auto animation = EndAnimation()) {
+        animation->Play();
+    } else {
+        // A match scene without its closing move still reaches its end screen state, a frame later.
+        engine::LogError("No EndGameAnimation in the match scene");
+        CallAfter(
+            0,
+            [this] {
+                EndGameAnimationFinished();
+                if (wasFinished)
+                    CalculateResults();
+            },
+            "EndGameAnimation");
+    }
     EndGameAnimationStarted.Raise();
-    // TODO(worldmap): play the scene's end-game animation and finish on its end; until it exists the end screen
-    // state follows on the next frame.
-    CallAfter(
-        0, [this] { EndGameAnimationFinished(); }, "EndGameAnimation");
+}
+
+engine::Ref<EndGameAnimation> GameManager::EndAnimation() {
+    if (!endGameAnimation)
+        if ((endGameAnimation = engine::Scenes::FindComponent<EndGameAnimation>())) {
+            endGameAnimation->AnimationFinished.RemoveAll(this);
+            endGameAnimation->AnimationFinished.Add(this, &GameManager::EndGameAnimationFinished);
+        }
+    return endGameAnimation;
 }
 
 void GameManager::EndGameAnimationFinished() {
     SetState(GameState::EndGameScreen);
     GameVisible = false;
+}
+
+void GameManager::CalculateResults() {
     engine::LogError("DelayedCalculateResults");
     if (GameplayMonitor::Exists())
         GameplayMonitor::Instance()->CalculateGameResults();
@@ -496,6 +527,7 @@ void GameManager::OnCreate() {
 }
 
 void GameManager::OnStart() {
+    EndAnimation();
     if (!loadOnCreate && !isLoadingLevel && !isLevelLoaded)
         StartRoutine(WaitForAwakesAndSignalLevelLoaded());
 }
@@ -506,6 +538,8 @@ void GameManager::OnQuit() {
 }
 
 void GameManager::OnDestroy() {
+    if (endGameAnimation)
+        endGameAnimation->AnimationFinished.RemoveAll(this);
     GameVisible = false;
     engine::Time::SetScale(1);
     if (!lastLoadedScenery.empty()) {
