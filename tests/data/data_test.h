@@ -7,6 +7,7 @@
 #include "engine/io/preferences.h"
 #include "framework/config/config_tools.h"
 #include "framework/core/core.h"
+#include "framework/framework_fixture.h"
 #include "framework/framework_types.h"
 #include "framework/offline_config.h"
 #include "services/services_types.h"
@@ -26,32 +27,25 @@ inline std::string LocalContainer(std::string_view settings = "") {
 }
 
 /// The framework with the data service over the engine's preferences, on a data folder that survives restarts.
-class DataTest : public engine::EngineTest {
+class DataTest : public WithFramework<> {
 protected:
     void SetUp() override {
         RegisterFrameworkTypes();
         RegisterDataTypes();
         // The cloud save starts with every framework and needs the games service.
         holdvane::RegisterServicesTypes();
-        EngineTest::SetUp();
+        WithFramework::SetUp();
     }
     void TearDown() override {
         Stop();
-        EngineTest::TearDown();
+        WithFramework::TearDown();
     }
 
     /// Starts the framework with this "data" node and waits for every container.
     void Start(std::string dataNode) {
         node = std::move(dataNode);
-        const std::string config = WithoutOutsideTimeServers(
-            fmt::format(R"({{"servicesFacade": {{"initializeCoreAutomatically": false}}, "data": {}}})", node));
-        WriteContent("Core/config.json", config);
-        WriteContent("Core/ConfigHash.txt", engine::Md5Hex(config));
-        Config::ConfigTools::ResetConfigCache();
-        Core::Setup();
-        std::optional<bool> started;
-        Core::Initialize([&](bool success) { started = success; });
-        ASSERT_TRUE(RunUntil([&] { return started.has_value(); }, 5));
+        WriteConfig(fmt::format(R"({{"servicesFacade": {{"initializeCoreAutomatically": false}}, "data": {}}})", node));
+        ASSERT_TRUE(StartFramework());
         ASSERT_TRUE(Service());
         EXPECT_TRUE(RunUntil(
             [&] {
@@ -62,15 +56,7 @@ protected:
             },
             5));
     }
-    void Stop() {
-        if (Core::IsInitialized()) {
-            bool stopped = false;
-            Core::Deinitialize([&] { stopped = true; });
-            EXPECT_TRUE(RunUntil([&] { return stopped; }, 5));
-        }
-        Core::Reset();
-        Config::ConfigTools::ResetConfigCache();
-    }
+    void Stop() { StopFramework(); }
     /// As a new process on the same data folder: the engine, its preferences and the framework start again.
     void Restart() {
         Stop();

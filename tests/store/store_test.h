@@ -6,6 +6,7 @@
 #include "engine/io/crypto.h"
 #include "framework/config/config_tools.h"
 #include "framework/core/core.h"
+#include "framework/framework_fixture.h"
 #include "framework/framework_types.h"
 #include "framework/offline_config.h"
 #include "garage/garage_types.h"
@@ -74,7 +75,7 @@ inline std::string WheelContainers() {
 
 /// The framework with the data service on a data folder that survives restarts, and the store. A derived fixture
 /// sets `nodes` in its constructor: the configuration nodes beside "data", as JSON members.
-class StoreTest : public engine::EngineTest {
+class StoreTest : public Velmoran::WithFramework<> {
 protected:
     void SetUp() override {
         Velmoran::RegisterFrameworkTypes();
@@ -84,12 +85,12 @@ protected:
         RegisterStoreTypes();
         RegisterProgressionTypes();
         RegisterGarageTypes();
-        EngineTest::SetUp();
+        WithFramework::SetUp();
         Start();
     }
     void TearDown() override {
         Stop();
-        EngineTest::TearDown();
+        WithFramework::TearDown();
     }
 
     void Start() {
@@ -101,31 +102,17 @@ protected:
                     "formatterTypeName": "Velmoran.Data.StringContainerToDictionaryProviderFormatter"}}]}}]}},
                 {}}})",
             nodes));
-        WriteContent("Core/config.json", config);
-        WriteContent("Core/ConfigHash.txt", engine::Md5Hex(config));
-        Velmoran::Config::ConfigTools::ResetConfigCache();
-        Velmoran::Core::Setup();
-        std::optional<bool> started;
-        Velmoran::Core::Initialize([&](bool success) { started = success; });
-        ASSERT_TRUE(RunUntil([&] { return started.has_value(); }, 5));
-        ASSERT_TRUE(*started);
+        WriteConfig(config);
+        ASSERT_EQ(StartFramework(), true);
         ASSERT_TRUE(RunUntil([&] { return Velmoran::Core::Data->IsContainerInitialized("Local"); }, 5));
         ASSERT_TRUE(Velmoran::Core::Store);
     }
     void Stop() {
-        if (Velmoran::Core::IsInitialized()) {
-            bool stopped = false;
-            Velmoran::Core::Deinitialize([&] { stopped = true; });
-            EXPECT_TRUE(RunUntil([&] { return stopped; }, 5));
-        }
-        Velmoran::Core::Reset();
-        Velmoran::Config::ConfigTools::ResetConfigCache();
+        StopFramework();
         VideoSkipTime::Reset();
     }
     void Restart() {
-        bool saved = false;
-        Velmoran::Core::Data->SaveAll([&](const Velmoran::Data::DataOperationResult&) { saved = true; }, true);
-        ASSERT_TRUE(RunUntilReally([&] { return saved; }, 5));
+        ASSERT_TRUE(SaveEverything());
         Stop();
         StartEngine();
         Start();

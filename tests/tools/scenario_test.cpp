@@ -46,6 +46,8 @@ frametimes
                                               "garage.scenario");
     EXPECT_EQ(scenario.video, VideoMode::Window);
     EXPECT_EQ(scenario.size, std::pair(1024, 768));
+    EXPECT_FALSE(scenario.displayInput);
+    EXPECT_TRUE(Scenario::Parse("video window\ninput display\nframes 1\n", "real.scenario").displayInput);
     ASSERT_EQ(scenario.steps.size(), 18u);
     EXPECT_EQ(scenario.steps[0].line, 5);
     EXPECT_EQ(scenario.steps[1].text, "seconds 0.5              # lets the music start");
@@ -104,6 +106,7 @@ TEST(ScenarioTest, NamesTheLineOfWhatItCannotRead) {
         {"frames 1\nvideo none", "comes before the first step"},
         {"video vga", "not offscreen, window or none"},
         {"size 0x720", "no size"},
+        {"input keyboard", "not display or injected"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.line);

@@ -1,6 +1,7 @@
 #include "drive/driver.h"
 
 #include "app/launch.h"
+#include "drive/display_input.h"
 #include "drive/members.h"
 #include "engine/canvas/canvas_driver.h"
 #include "engine/canvas/controls.h"
@@ -60,7 +61,9 @@ std::string Observed(const Member& member) {
 
 } // namespace
 
-Driver::Driver(const DriveOptions& options) : video(options.video), outputFolder(options.outputFolder) {
+Driver::Driver(const DriveOptions& options)
+    : video(options.video), outputFolder(options.outputFolder),
+      displayInput(options.displayInput && options.video == VideoMode::Window) {
     holdvane::RegisterGameTypes();
     engine::EngineOptions engineOptions;
     engineOptions.contentFolders = options.contentFolders;
@@ -174,6 +177,13 @@ void Driver::operator()(const KeyInput& step) {
     const std::optional<engine::Key> key = engine::KeyFromControlName(controlName);
     if (!key)
         throw StepFailure(fmt::format("there is no key \"{}\"", step.key));
+    if (displayInput) {
+        const auto displayKey = DisplayInput::KeyName(step.key);
+        if (!displayKey)
+            throw StepFailure(fmt::format("the key \"{}\" cannot be sent through the display", step.key));
+        SendKey(*displayKey, step.press);
+        return;
+    }
     if (step.press != Press::Up)
         engine::InjectedInput::Key(*key, true);
     if (step.press != Press::Down)
@@ -206,12 +216,60 @@ void Driver::operator()(const PointerInput& step) {
             engine::InjectedInput::Touch(step.finger, engine::TouchPhase::Ended, position);
         return;
     }
+    if (displayInput) {
+        SendPointer(position, step.action);
+        return;
+    }
     switch (step.action) {
     case Down: engine::InjectedInput::PointerButton(position, engine::MouseButton::Left, true); break;
     case Up: engine::InjectedInput::PointerButton(position, engine::MouseButton::Left, false); break;
     case Move: engine::InjectedInput::PointerMove(position); break;
     case Tap: engine::InjectedInput::Click(position); break;
     }
+}
+
+void Driver::SendKey(const std::string& displayKey, Press press) {
+    // Without a window manager the display gives keys to the window under the pointer.
+    const engine::Window& window = engine::Engine::System<engine::Window>();
+    if (const auto corner = window.ScreenPosition()) {
+        const engine::Vector2Int middle = *corner + window.Size() / 2;
+        if (const auto failure = DisplayInput::MovePointer(middle.x, middle.y))
+            throw StepFailure(*failure);
+    }
+    const auto send = [&](bool down) {
+        if (const auto failure = DisplayInput::Key(displayKey, down))
+            throw StepFailure(*failure);
+    };
+    if (press != Press::Up)
+        send(true);
+    if (press == Press::Tap)
+        RunFrame();
+    if (press != Press::Down)
+        send(false);
+}
+
+void Driver::SendPointer(engine::Vector2 position, PointerInput::Action action) {
+    using enum PointerInput::Action;
+    const engine::Window& window = engine::Engine::System<engine::Window>();
+    const auto corner = window.ScreenPosition();
+    if (!corner)
+        throw StepFailure("there is no window to point at");
+    // Window pixels count from the bottom left, the display's from the top left.
+    const int x = corner->x + static_cast<int>(std::lround(position.x));
+    const int y = corner->y + window.Height() - 1 - static_cast<int>(std::lround(position.y));
+    const auto check = [](std::optional<std::string> failure) {
+        if (failure)
+            throw StepFailure(*failure);
+    };
+    check(DisplayInput::MovePointer(x, y));
+    if (action == Move)
+        return;
+    if (action != Up)
+        check(DisplayInput::LeftButton(true));
+    if (action == Tap)
+        RunFrame();
+    if (action != Down)
+        check(DisplayInput::LeftButton(false));
 }
 
 int Driver::Pad(int number) {
@@ -229,6 +287,13 @@ void Driver::operator()(const ClickControl& step) {
         selectable && !selectable->IsInteractable())
         throw StepFailure(fmt::format("\"{}\" cannot be used now", step.name));
     // A real click at its middle, so that whatever lies on top of it gets the click instead, as for a player.
+    if (displayInput) {
+        const auto center = engine::CanvasDriver::ScreenCenter(*control);
+        if (!center)
+            throw StepFailure(fmt::format("\"{}\" is on no canvas", step.name));
+        SendPointer(*center, PointerInput::Action::Tap);
+        return;
+    }
     if (!engine::CanvasDriver::ClickWithPointer(step.name))
         throw StepFailure(fmt::format("\"{}\" is on no canvas", step.name));
 }

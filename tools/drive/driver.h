@@ -1,6 +1,7 @@
 #pragma once
 
 #include "drive/scenario.h"
+#include "engine/math/vector.h"
 
 #include <filesystem>
 #include <functional>
@@ -28,6 +29,8 @@ struct DriveOptions {
     std::vector<std::filesystem::path> contentFolders;
     std::filesystem::path dataFolder;
     std::filesystem::path outputFolder; ///< For screenshots.
+    /// Keys, pointer and clicks go through the display (a real window only), not straight to the game's input.
+    bool displayInput = false;
 };
 
 /// Plays the game as a player would, one scenario step at a time, on simulated time: the game starts as `holdvane`
@@ -63,8 +66,15 @@ private:
     void operator()(const Screenshot& step);
     void operator()(const PrintFrameTimes& step);
 
+    /// Through the display: the key goes down, and for a press up again after one frame.
+    void SendKey(const std::string& displayKey, Press press);
+    /// Through the display: the pointer moves to that window pixel (from the bottom left), then the left button
+    /// does what the action says.
+    void SendPointer(engine::Vector2 position, PointerInput::Action action);
+
     VideoMode video;
     std::filesystem::path outputFolder;
+    bool displayInput;
     std::unique_ptr<engine::Engine> running;
     /// Real milliseconds of each frame since frame times were last printed.
     std::vector<double> frameTimes;

@@ -86,6 +86,11 @@ int Drive(const Options& options, const drive::Scenario& scenario) {
     if (driveOptions.contentFolders.empty())
         driveOptions.contentFolders.push_back(engine::DefaultContentFolder());
     driveOptions.outputFolder = options.output;
+    driveOptions.displayInput = scenario.displayInput;
+    if (driveOptions.displayInput && driveOptions.video != drive::VideoMode::Window) {
+        fmt::print(stderr, "{}: input through the display needs a real window (video window)\n", scenario.file);
+        return 2;
+    }
     fs::create_directories(options.output);
 
     std::optional<ScratchFolder> scratch;

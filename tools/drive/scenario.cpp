@@ -310,7 +310,7 @@ Scenario Scenario::Parse(std::string_view text, std::string file) {
             if (reader.Empty())
                 continue;
             const std::string verb = reader.TakeText("the statement");
-            if (verb == "video" || verb == "size") {
+            if (verb == "video" || verb == "size" || verb == "input") {
                 if (!scenario.steps.empty())
                     throw std::runtime_error(fmt::format("\"{}\" comes before the first step", verb));
                 const std::string value = reader.TakeText(verb);
@@ -318,6 +318,11 @@ Scenario Scenario::Parse(std::string_view text, std::string file) {
                     throw std::runtime_error(fmt::format("\"{}\" is not offscreen, window or none", value));
                 if (verb == "size" && !(scenario.size = ParseSize(value)))
                     throw std::runtime_error(fmt::format("\"{}\" is no size such as 1280x720", value));
+                if (verb == "input") {
+                    if (value != "display" && value != "injected")
+                        throw std::runtime_error(fmt::format("\"{}\" is not display or injected", value));
+                    scenario.displayInput = value == "display";
+                }
                 reader.End();
                 continue;
             }

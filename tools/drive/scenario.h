@@ -117,6 +117,8 @@ struct Scenario {
     std::string file; ///< As errors name it.
     std::optional<VideoMode> video;
     std::optional<std::pair<int, int>> size; ///< px
+    /// Keys, pointer and clicks sent through the display as its own events, not handed to the game's input.
+    bool displayInput = false;
 
     std::vector<Step> steps;
 

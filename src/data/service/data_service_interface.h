@@ -99,10 +99,10 @@ public:
     /// Empty when the configuration names no cloud container.
     virtual std::string DefaultCloudContainerKey() const = 0;
     /// Where the player's progress lives: the default cloud container, or the default container when the
-    /// configuration names no cloud container.
+    /// configuration names no cloud container or it does not exist.
     ContainerKey CloudOrDefaultContainer() const {
         std::string cloud = DefaultCloudContainerKey();
-        return ContainerKey(cloud.empty() ? DefaultContainerKey() : std::move(cloud));
+        return ContainerKey(!cloud.empty() && HasContainer(cloud) ? std::move(cloud) : DefaultContainerKey());
     }
     virtual std::optional<std::string> InternalContainerKey() const = 0;
     virtual bool IsResolvingConflict() const = 0;

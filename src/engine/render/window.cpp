@@ -131,6 +131,14 @@ bool Window::IsVisible() const {
     return context->window != nullptr;
 }
 
+std::optional<Vector2Int> Window::ScreenPosition() const {
+    if (!context->window)
+        return std::nullopt;
+    Vector2Int at;
+    SDL_GetWindowPosition(context->window, &at.x, &at.y);
+    return at;
+}
+
 void Window::SetSize(Vector2Int newSize) {
     newSize = glm::max(newSize, Vector2Int(1));
     if (context->window) {

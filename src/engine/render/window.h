@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace engine {
@@ -35,6 +36,9 @@ public:
     bool HasGraphics() const { return hasGraphics; }
     /// Whether there is a window on a display.
     bool IsVisible() const;
+    /// Where the window's top left corner of drawing lies on the display, in the display's pixels; none without a
+    /// window.
+    std::optional<Vector2Int> ScreenPosition() const;
     /// The device's own name, such as "llvmpipe"; empty without graphics.
     const std::string& RendererName() const { return rendererName; }
 

@@ -2,6 +2,7 @@
 
 #include "ads/policy/video_behaviour.h"
 #include "data/service/data_service_interface.h"
+#include "data/service/stored_property.h"
 #include "engine/core/log.h"
 #include "framework/core/core.h"
 #include "garage/cars/car_settings_handler.h"
@@ -24,14 +25,6 @@ namespace holdvane {
 using namespace Velmoran;
 
 namespace {
-
-template <class T>
-std::shared_ptr<SmartProperty<T>> Stored(const std::string& key, T defaultValue) {
-    if (!Core::Data)
-        return std::make_shared<SmartProperty<T>>(defaultValue);
-    auto property = Core::Data->GetProperty<T>(key, defaultValue, Core::Data->CloudOrDefaultContainer());
-    return property ? property : std::make_shared<SmartProperty<T>>(defaultValue);
-}
 
 float SumIncreases(std::span<const CarUpgradeValues> upgrades, std::size_t from, std::size_t to) {
     float sum = 0;
@@ -59,19 +52,21 @@ void WearDefaultInsteadOfLostItem(SmartProperty<std::string>& worn, const std::s
 } // namespace
 
 CarSettingsState::CarSettingsState(const VehicleInfo& vehicle) : id(vehicle.id), info(vehicle) {
-    selectedWheels = Stored<std::string>("carSettings_Wheels_" + id, WheelsHandler::DefaultWheelsItem());
+    selectedWheels =
+        StoredProgressProperty<std::string>("carSettings_Wheels_" + id, WheelsHandler::DefaultWheelsItem());
     WearDefaultInsteadOfLostItem(*selectedWheels, WheelsHandler::DefaultWheelsItem());
     previewWheels = selectedWheels->Value();
-    selectedWheelHubs = Stored<std::string>("carSettings_WheelHubs_" + id, WheelsHandler::DefaultWheelHubItem());
+    selectedWheelHubs =
+        StoredProgressProperty<std::string>("carSettings_WheelHubs_" + id, WheelsHandler::DefaultWheelHubItem());
     WearDefaultInsteadOfLostItem(*selectedWheelHubs, WheelsHandler::DefaultWheelHubItem());
     previewWheelHubs = selectedWheelHubs->Value();
     SetupCarMods();
-    healthStage = Stored<std::int32_t>("carSettings_Health_" + id, 0);
-    performanceStage = Stored<std::int32_t>("carSettings_Performance_" + id, 0);
-    armorStage = Stored<std::int32_t>("carSettings_Armor_" + id, 0);
-    damageStage = Stored<std::int32_t>("carSettings_Damage_" + id, 0);
-    nitroStage = Stored<std::int32_t>("carSettings_Nitro_" + id, 0);
-    isNew = Stored<bool>("isNew_" + id, id != CarSettingsHandler::DEFAULT_VEHICLE);
+    healthStage = StoredProgressProperty<std::int32_t>("carSettings_Health_" + id, 0);
+    performanceStage = StoredProgressProperty<std::int32_t>("carSettings_Performance_" + id, 0);
+    armorStage = StoredProgressProperty<std::int32_t>("carSettings_Armor_" + id, 0);
+    damageStage = StoredProgressProperty<std::int32_t>("carSettings_Damage_" + id, 0);
+    nitroStage = StoredProgressProperty<std::int32_t>("carSettings_Nitro_" + id, 0);
+    isNew = StoredProgressProperty<bool>("isNew_" + id, id != CarSettingsHandler::DEFAULT_VEHICLE);
     ItemUsageManager::AddItem(selectedWheels->Value(), id);
     ItemUsageManager::AddItem(selectedWheelHubs->Value(), id);
     SoftCurrencyPrice();

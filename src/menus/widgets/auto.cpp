@@ -29,6 +29,29 @@ void Advance(float& elapsed, float duration) {
     elapsed = std::abs(duration - elapsed) <= dt ? duration : elapsed + dt;
 }
 
+/// The frame loop of every pose tween. The start is read on the first step, when the tween begins; `mix` gives the
+/// value at an eased fraction, and the step after the last one writes the exact target.
+template <class Value, class Get, class Set, class Mix>
+engine::Routine Tween(Auto::Transform object, Value target, float duration, Easer ease, Get get, Set set, Mix mix) {
+    if (!object)
+        co_return;
+    const Value start = get(*object);
+    float elapsed = 0;
+    while (object) {
+        if (!(elapsed < duration)) {
+            set(*object, target);
+            co_return;
+        }
+        Advance(elapsed, duration);
+        set(*object, mix(start, target, ease(elapsed / duration)));
+        co_yield 0.f;
+    }
+}
+
+engine::Vector3 Straight(const engine::Vector3& from, const engine::Vector3& to, float e) {
+    return from + (to - from) * e;
+}
+
 engine::Vector3 Blend(const engine::Vector3& from, const engine::Vector3& to, float fraction) {
     return from + (to - from) * std::clamp(fraction, 0.f, 1.f);
 }
@@ -112,20 +135,9 @@ float (*AutoEase::FromType(EaseType type))(float) {
 }
 
 engine::Routine Auto::MoveTo(Transform object, Vector3 target, float duration, Easer ease) {
-    if (!object)
-        co_return;
-    const Vector3 start = object->LocalPosition();
-    const Vector3 range = target - start;
-    float elapsed = 0;
-    while (object) {
-        if (!(elapsed < duration)) {
-            object->SetLocalPosition(target);
-            co_return;
-        }
-        Advance(elapsed, duration);
-        object->SetLocalPosition(start + range * ease(elapsed / duration));
-        co_yield 0.f;
-    }
+    return Tween(
+        std::move(object), target, duration, std::move(ease), [](engine::Transform& t) { return t.LocalPosition(); },
+        [](engine::Transform& t, const Vector3& v) { t.SetLocalPosition(v); }, Straight);
 }
 
 engine::Routine Auto::MoveTo(Transform object, Vector3 target, float duration, EaseType ease) {
@@ -146,20 +158,9 @@ engine::Routine Auto::MoveFrom(Transform object, Vector3 start, float duration, 
 }
 
 engine::Routine Auto::ScaleTo(Transform object, Vector3 target, float duration, Easer ease) {
-    if (!object)
-        co_return;
-    const Vector3 start = object->LocalScale();
-    const Vector3 range = target - start;
-    float elapsed = 0;
-    while (object) {
-        if (!(elapsed < duration)) {
-            object->SetLocalScale(target);
-            co_return;
-        }
-        Advance(elapsed, duration);
-        object->SetLocalScale(start + range * ease(elapsed / duration));
-        co_yield 0.f;
-    }
+    return Tween(
+        std::move(object), target, duration, std::move(ease), [](engine::Transform& t) { return t.LocalScale(); },
+        [](engine::Transform& t, const Vector3& v) { t.SetLocalScale(v); }, Straight);
 }
 
 engine::Routine Auto::ScaleTo(Transform object, Vector3 target, float duration, EaseType ease) {
@@ -180,19 +181,9 @@ engine::Routine Auto::ScaleFrom(Transform object, Vector3 start, float duration,
 }
 
 engine::Routine Auto::RotateTo(Transform object, Quaternion target, float duration, Easer ease) {
-    if (!object)
-        co_return;
-    const Quaternion start = object->LocalRotation();
-    float elapsed = 0;
-    while (object) {
-        if (!(elapsed < duration)) {
-            object->SetLocalRotation(target);
-            co_return;
-        }
-        Advance(elapsed, duration);
-        object->SetLocalRotation(Blend(start, target, ease(elapsed / duration)));
-        co_yield 0.f;
-    }
+    return Tween(
+        std::move(object), target, duration, std::move(ease), [](engine::Transform& t) { return t.LocalRotation(); },
+        [](engine::Transform& t, const Quaternion& q) { t.SetLocalRotation(q); }, &Auto::Blend);
 }
 
 engine::Routine Auto::RotateTo(Transform object, Quaternion target, float duration, EaseType ease) {
@@ -213,20 +204,12 @@ engine::Routine Auto::RotateFrom(Transform object, Quaternion start, float durat
 }
 
 engine::Routine Auto::CurveTo(Transform object, Vector3 control, Vector3 target, float duration, Easer ease) {
-    if (!object)
-        co_return;
-    const Vector3 start = object->LocalPosition();
-    float elapsed = 0;
-    while (object) {
-        if (!(elapsed < duration)) {
-            object->SetLocalPosition(target);
-            co_return;
-        }
-        Advance(elapsed, duration);
-        const float e = ease(elapsed / duration);
-        object->SetLocalPosition((1 - e) * (1 - e) * start + 2 * (1 - e) * e * control + e * e * target);
-        co_yield 0.f;
-    }
+    return Tween(
+        std::move(object), target, duration, std::move(ease), [](engine::Transform& t) { return t.LocalPosition(); },
+        [](engine::Transform& t, const Vector3& v) { t.SetLocalPosition(v); },
+        [control](const Vector3& from, const Vector3& to, float e) {
+            return (1 - e) * (1 - e) * from + 2 * (1 - e) * e * control + e * e * to;
+        });
 }
 
 engine::Routine Auto::CurveTo(Transform object, Vector3 control, Vector3 target, float duration, EaseType ease) {

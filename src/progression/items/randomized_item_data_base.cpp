@@ -17,10 +17,8 @@ void RandomizedItemDataBase::Initialize() {
         return;
     // A profile without a cloud container keeps its items in the default one.
     const auto& data = Velmoran::Core::Data;
-    const std::string cloud = data->DefaultCloudContainerKey();
-    const std::string container = data->HasContainer(cloud) ? cloud : data->DefaultContainerKey();
-    ItemsContainers = data->GetProperty<StoredItems>(std::string(DatabaseKey), StoredItems{},
-                                                     Velmoran::IDataService::ContainerKey(container));
+    ItemsContainers =
+        data->GetProperty<StoredItems>(std::string(DatabaseKey), StoredItems{}, data->CloudOrDefaultContainer());
     if (ItemsContainers)
         ItemsContainers->ValueChanged.Add(this, &RandomizedItemDataBase::DeserializeAndValidate);
     else

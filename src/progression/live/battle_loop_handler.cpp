@@ -5,6 +5,7 @@
 #include "async/client/player_profile.h"
 #include "async/modes/qorvx_config.h"
 #include "data/service/data_service_interface.h"
+#include "data/service/stored_property.h"
 #include "engine/core/time.h"
 #include "engine/reflect/type_builder.h"
 #include "foundation/util/object_serializer.h"
@@ -35,14 +36,6 @@ using engine::DateTime;
 using engine::TimeSpan;
 
 namespace {
-
-template <class T>
-std::shared_ptr<SmartProperty<T>> Stored(std::string_view key, T defaultValue) {
-    if (!Core::Data)
-        return std::make_shared<SmartProperty<T>>(std::move(defaultValue));
-    auto property = Core::Data->GetProperty<T>(std::string(key), defaultValue, Core::Data->CloudOrDefaultContainer());
-    return property ? property : std::make_shared<SmartProperty<T>>(std::move(defaultValue));
-}
 
 /// Owned cars as the analytics module counts them, or counted here while it does not run.
 int OwnedCars() {
@@ -76,10 +69,10 @@ void BattleLoopHandler::Initialize() {
     else if (Core::Store)
         Core::Store->ItemPurchaseSuccess.Add(this, &BattleLoopHandler::OnItemPurchased);
 
-    CurrentLeagueScore = Stored<std::int32_t>(LeagueScoreKey, 0);
-    EventProperty = Stored<std::string>(ActiveEventKey, std::string());
-    LastKnownELO = Stored<float>(LastKnownEloKey, 0);
-    WonLastLeagueGame = Stored<bool>(WonLastLeagueGameKey, false);
+    CurrentLeagueScore = StoredProgressProperty<std::int32_t>(std::string(LeagueScoreKey), 0);
+    EventProperty = StoredProgressProperty<std::string>(std::string(ActiveEventKey), std::string());
+    LastKnownELO = StoredProgressProperty<float>(std::string(LastKnownEloKey), 0);
+    WonLastLeagueGame = StoredProgressProperty<bool>(std::string(WonLastLeagueGameKey), false);
 
     bool restored = false;
     if (!EventProperty->Value().empty()) {
@@ -94,8 +87,8 @@ void BattleLoopHandler::Initialize() {
     if (!restored)
         NewEvent();
 
-    AnnounceLeagePromotion = Stored<std::optional<bool>>(LeaguePromotionKey, std::nullopt);
-    LeagueTierCache = Stored<std::int32_t>(LeagueTierCacheKey, 0);
+    AnnounceLeagePromotion = StoredProgressProperty<std::optional<bool>>(std::string(LeaguePromotionKey), std::nullopt);
+    LeagueTierCache = StoredProgressProperty<std::int32_t>(std::string(LeagueTierCacheKey), 0);
     if (earlyPromotionCall) {
         AnnounceLeagePromotion->SetValue(earlyPromotionCall);
         earlyPromotionCall.reset();

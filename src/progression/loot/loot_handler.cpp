@@ -26,16 +26,6 @@
 
 namespace holdvane {
 
-namespace {
-
-Velmoran::IDataService::ContainerKey CloudContainer() {
-    const auto& data = Velmoran::Core::Data;
-    const std::string cloud = data->DefaultCloudContainerKey();
-    return Velmoran::IDataService::ContainerKey(data->HasContainer(cloud) ? cloud : data->DefaultContainerKey());
-}
-
-} // namespace
-
 LootHandler::~LootHandler() {
     if (Instance == this)
         Instance = nullptr;
@@ -50,8 +40,8 @@ void LootHandler::Initialize() {
     config = Velmoran::Core::Config->GetConfigNode<LootSystemConfigNode>(LootSystemConfigNode::ConfigKey);
     modifiersConfig = ModifiersDataConfig::Current();
 
-    OpeningSequenceProperty = Velmoran::Core::Data->GetProperty<std::string>(std::string(OpeningSequenceKey),
-                                                                             std::string(), CloudContainer());
+    OpeningSequenceProperty = Velmoran::Core::Data->GetProperty<std::string>(
+        std::string(OpeningSequenceKey), std::string(), Velmoran::Core::Data->CloudOrDefaultContainer());
     if (OpeningSequenceProperty) {
         OpeningSequenceProperty->ValueChanged.Add(this, [this](const std::string&) { OnStoredSequenceChanged(); });
         if (OpeningSequenceProperty->Value().empty())
@@ -241,7 +231,7 @@ void LootHandler::OnCrateTimerFinished() {
 }
 
 void LootHandler::InitBoosters() {
-    const auto container = CloudContainer();
+    const auto container = Velmoran::Core::Data->CloudOrDefaultContainer();
     const auto booster = [&](std::string_view key) {
         return Velmoran::Core::Data->GetProperty<std::shared_ptr<TimedBooster>>(
             std::string(key), std::make_shared<TimedBooster>(), container);

@@ -19,12 +19,6 @@ namespace holdvane {
 
 namespace {
 
-Velmoran::IDataService::ContainerKey CloudContainer() {
-    const auto& data = Velmoran::Core::Data;
-    const std::string cloud = data->DefaultCloudContainerKey();
-    return Velmoran::IDataService::ContainerKey(data->HasContainer(cloud) ? cloud : data->DefaultContainerKey());
-}
-
 /// Plays on while the game is paused, as the bar does.
 void PlayOnce(std::string_view key) {
     if (!Velmoran::Core::Audio)
@@ -45,7 +39,7 @@ void ExperienceModule::Initialize() {
         return;
     Instance = this;
     _data = Velmoran::Core::Config->GetConfigNode<ExperienceConfigNode>(ExperienceConfigNode::ConfigKey);
-    const auto container = CloudContainer();
+    const auto container = Velmoran::Core::Data->CloudOrDefaultContainer();
     experienceProperty = Velmoran::Core::Data->GetProperty<float>("experience", 0.f, container);
     experienceNormalizedProperty = Velmoran::Core::Data->GetProperty<float>("experienceNormalized", 0.f, container);
     rankDisplayProperty = Velmoran::Core::Data->GetProperty<std::int32_t>("rankDisplay", 0, container);

@@ -3,16 +3,14 @@
 #include "data/service/data_service_interface.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
-#include "engine/io/crypto.h"
 #include "framework/config/config_tools.h"
 #include "framework/core/core.h"
+#include "framework/framework_fixture.h"
 #include "framework/framework_types.h"
-#include "framework/offline_config.h"
 #include "game_types.h"
 #include "presentation/audio/audio_pools.h"
 #include "presentation/audio/audio_service.h"
 #include "presentation/audio/core_audio_source.h"
-#include "support/engine_test.h"
 
 #include <cmath>
 #include <optional>
@@ -21,7 +19,7 @@
 namespace Velmoran::Audio {
 
 /// A started framework whose audio section is the test's, with tones of known lengths under "Test/".
-class AudioTest : public engine::EngineTest {
+class AudioTest : public WithFramework<> {
 protected:
     void SetUp() override {}
     void TearDown() override {
@@ -41,8 +39,7 @@ protected:
             fmt::format(R"({{"servicesFacade": {{"initializeCoreAutomatically": false}}{}}})",
                         audio.empty() ? std::string() : fmt::format(R"(, "audio": {{{}}})", audio));
         holdvane::RegisterGameTypes();
-        WriteContent("Core/config.json", WithoutOutsideTimeServers(config));
-        WriteContent("Core/ConfigHash.txt", engine::Md5Hex(WithoutOutsideTimeServers(config)));
+        WriteConfig(config);
         WriteTone("Test/Short.wav", 0.1f);
         WriteTone("Test/Long.wav", 1);
         EngineTest::SetUp();
@@ -52,23 +49,15 @@ protected:
     /// Stops the framework and the engine and starts both again on the same data, as a new run of the game.
     AudioService& Restart() {
         // What the game does when it goes to the background or quits.
-        bool saved = false;
-        Core::Data->SaveAll([&](auto&&...) { saved = true; }, true);
-        EXPECT_TRUE(RunUntilReally([&] { return saved; }, 10));
-        bool stopped = false;
-        Core::Deinitialize([&] { stopped = true; });
-        EXPECT_TRUE(RunUntil([&] { return stopped; }, 5));
-        Core::Reset();
-        Config::ConfigTools::ResetConfigCache();
+        EXPECT_TRUE(SaveEverything());
+        StopFramework();
         StartEngine();
         return Initialize();
     }
 
     AudioService& Initialize() {
-        Core::Setup();
-        std::optional<bool> started;
-        Core::Initialize([&](bool success) { started = success; });
-        EXPECT_TRUE(RunUntil([&] { return started.has_value(); }, 2));
+        const std::optional<bool> started = StartFramework(2);
+        EXPECT_TRUE(started.has_value());
         startedWell = started.value_or(false);
         // Fades step by the frame time, which the first frame sets.
         RunFrames(1);

@@ -1,13 +1,11 @@
 #include "data/service/data_service_interface.h"
 #include "engine/animation/virtual_camera.h"
-#include "engine/io/crypto.h"
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
-#include "framework/config/config_tools.h"
 #include "framework/core/core.h"
-#include "framework/offline_config.h"
+#include "framework/framework_fixture.h"
 #include "game_types.h"
 #include "match/game_manager.h"
 #include "presentation/cameras/camera_free_move.h"
@@ -15,7 +13,6 @@
 #include "presentation/cameras/car_cameras.h"
 #include "presentation/cameras/obstacles_check.h"
 #include "presentation/cameras/virtual_camera_activator.h"
-#include "support/engine_test.h"
 #include "vehicle/car_proximity_sensor.h"
 #include "vehicle/vehicle.h"
 
@@ -38,7 +35,7 @@ TEST(ChaseCameraAngles, ClampAngleFoldsOnceThenClampsWithTheLowerLimitWinning) {
 }
 
 /// A started framework over an empty profile, as a fresh install runs it.
-class CameraTest : public engine::EngineTest {
+class CameraTest : public Velmoran::WithFramework<> {
 protected:
     void SetUp() override {
         // The player's cloud data kept in the preferences, as the stand-in of the cloud keeps it on a desktop.
@@ -46,45 +43,26 @@ protected:
             "providerTypeName": "Velmoran.Data.PreferencesDataProvider",
             "formatterTypeName": "Velmoran.Data.StringContainerToDictionaryProviderFormatter",
             "dataSerializerTypeName": "Velmoran.Data.Serialization.BinaryDataSerializer"}])";
-        const std::string config = fmt::format(
+        RegisterGameTypes();
+        WriteConfig(fmt::format(
             R"({{"servicesFacade": {{"initializeCoreAutomatically": false}}, "data": {{
                 "defaultCloudDataContainerKey": "Cloud", "dataContainers": [
                 {{"key": "Local", "uniqueDataIdentifier": "0", {0}}},
                 {{"key": "Cloud", "uniqueDataIdentifier": "1", {0}}}]}}}})",
-            container);
-        RegisterGameTypes();
-        WriteContent("Core/config.json", Velmoran::WithoutOutsideTimeServers(config));
-        WriteContent("Core/ConfigHash.txt", engine::Md5Hex(Velmoran::WithoutOutsideTimeServers(config)));
-        EngineTest::SetUp();
-        Initialize();
+            container));
+        WithFramework::SetUp();
+        ASSERT_TRUE(StartFramework());
     }
     void TearDown() override {
-        Stop();
-        EngineTest::TearDown();
-    }
-
-    void Initialize() {
-        Core::Setup();
-        std::optional<bool> started;
-        Core::Initialize([&](bool success) { started = success; });
-        ASSERT_TRUE(RunUntil([&] { return started.has_value(); }, 5));
-    }
-    void Stop() {
-        bool stopped = !Core::IsInitialized();
-        if (!stopped)
-            Core::Deinitialize([&] { stopped = true; });
-        EXPECT_TRUE(RunUntil([&] { return stopped; }, 5));
-        Core::Reset();
-        Velmoran::Config::ConfigTools::ResetConfigCache();
+        StopFramework();
+        WithFramework::TearDown();
     }
     /// Saves as the game does when it quits, and starts anew on the same data.
     void Restart() {
-        bool saved = false;
-        Core::Data->SaveAll([&](auto&&...) { saved = true; }, true);
-        ASSERT_TRUE(RunUntilReally([&] { return saved; }, 10));
-        Stop();
+        ASSERT_TRUE(SaveEverything());
+        StopFramework();
         StartEngine();
-        Initialize();
+        ASSERT_TRUE(StartFramework());
     }
 
     /// A car with a centre sensor in its roof, or without any.

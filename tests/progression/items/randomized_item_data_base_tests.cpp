@@ -5,6 +5,7 @@
 #include "foundation/modules/delayed_core_module.h"
 #include "framework/config/config_tools.h"
 #include "framework/core/core.h"
+#include "framework/framework_fixture.h"
 #include "framework/framework_types.h"
 #include "framework/offline_config.h"
 #include "framework/util/smart_property.h"
@@ -26,7 +27,7 @@ using Item = std::shared_ptr<RandomizedItemData>;
 const std::string player(RandomizedItemDataBase::PlayerContainer);
 
 /// The inventory on a data folder that survives restarts, with two modifier kinds.
-class InventoryTest : public engine::EngineTest {
+class InventoryTest : public Velmoran::WithFramework<> {
 protected:
     void SetUp() override {
         Velmoran::RegisterFrameworkTypes();
@@ -35,12 +36,12 @@ protected:
         Velmoran::RegisterDevtoolsTypes();
         RegisterStoreTypes();
         RegisterProgressionTypes();
-        EngineTest::SetUp();
+        WithFramework::SetUp();
         Start();
     }
     void TearDown() override {
         Stop();
-        EngineTest::TearDown();
+        WithFramework::TearDown();
     }
     void Start() {
         const std::string config = Velmoran::WithoutOutsideTimeServers("{" + FeatureSet() + R"(
@@ -50,13 +51,8 @@ protected:
                 "providerTypeName": "Velmoran.Data.PreferencesDataProvider",
                 "formatterTypeName": "Velmoran.Data.StringContainerToDictionaryProviderFormatter"}]}]},
             "holdvane_modifiersDataConfig": {"modifiers": [{"type": "Damage"}, {"type": "Armor"}]}})");
-        WriteContent("Core/config.json", config);
-        WriteContent("Core/ConfigHash.txt", engine::Md5Hex(config));
-        Velmoran::Config::ConfigTools::ResetConfigCache();
-        Velmoran::Core::Setup();
-        std::optional<bool> started;
-        Velmoran::Core::Initialize([&](bool success) { started = success; });
-        ASSERT_TRUE(RunUntil([&] { return started.has_value(); }, 5));
+        WriteConfig(config);
+        ASSERT_TRUE(StartFramework());
         ASSERT_TRUE(RunUntil([&] { return Velmoran::Core::Data->IsContainerInitialized("Local"); }, 5));
         Velmoran::DelayedCoreModule::InitializeNow();
         const auto module = Velmoran::Core::GetModule<RandomizedItemDataBase>();
@@ -70,20 +66,12 @@ protected:
         RandomizedItemDataBase::ItemDestroyed.Add(watcher, [this](const Item&) { events.push_back("destroyed"); });
     }
     void Stop() {
-        if (Velmoran::Core::IsInitialized()) {
-            bool stopped = false;
-            Velmoran::Core::Deinitialize([&] { stopped = true; });
-            EXPECT_TRUE(RunUntil([&] { return stopped; }, 5));
-        }
+        StopFramework();
         RandomizedItemDataBase::Reset();
         ModifiersDataConfig::Reset();
-        Velmoran::Core::Reset();
-        Velmoran::Config::ConfigTools::ResetConfigCache();
     }
     void Restart() {
-        bool saved = false;
-        Velmoran::Core::Data->SaveAll([&](const Velmoran::Data::DataOperationResult&) { saved = true; }, true);
-        ASSERT_TRUE(RunUntilReally([&] { return saved; }, 5));
+        ASSERT_TRUE(SaveEverything());
         Stop();
         StartEngine();
         Start();

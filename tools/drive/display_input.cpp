@@ -1,0 +1,81 @@
+#include "drive/display_input.h"
+
+#include <fmt/format.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cctype>
+#include <utility>
+#include <vector>
+
+extern char** environ;
+
+namespace drive {
+
+namespace {
+
+/// Runs the sender with these words and waits for it. Its arguments go straight to it, never through a shell.
+std::optional<std::string> Send(std::vector<std::string> words) {
+    words.insert(words.begin(), "xdotool");
+    std::vector<char*> arguments;
+    for (std::string& word : words)
+        arguments.push_back(word.data());
+    arguments.push_back(nullptr);
+    pid_t child = 0;
+    if (const int error = posix_spawnp(&child, "xdotool", nullptr, nullptr, arguments.data(), environ); error != 0)
+        return fmt::format("xdotool could not be started (error {})", error);
+    int status = 0;
+    if (waitpid(child, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return fmt::format("xdotool {} failed", words[1]);
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::string> DisplayInput::KeyName(std::string_view key) {
+    if (key.size() == 1 && std::isalpha(static_cast<unsigned char>(key[0])))
+        return std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(key[0]))));
+    if (key.size() == 6 && key.starts_with("Digit") && std::isdigit(static_cast<unsigned char>(key[5])))
+        return std::string(1, key[5]);
+    if (key.size() >= 2 && key.size() <= 3 && key[0] == 'F' && std::isdigit(static_cast<unsigned char>(key[1])))
+        return std::string(key);
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 18> named{{
+        {"Space", "space"},
+        {"Enter", "Return"},
+        {"Escape", "Escape"},
+        {"Tab", "Tab"},
+        {"Backspace", "BackSpace"},
+        {"LeftArrow", "Left"},
+        {"RightArrow", "Right"},
+        {"UpArrow", "Up"},
+        {"DownArrow", "Down"},
+        {"LeftShift", "Shift_L"},
+        {"RightShift", "Shift_R"},
+        {"LeftCtrl", "Control_L"},
+        {"RightCtrl", "Control_R"},
+        {"LeftAlt", "Alt_L"},
+        {"RightAlt", "Alt_R"},
+        {"Minus", "minus"},
+        {"Equals", "equal"},
+        {"Comma", "comma"},
+    }};
+    for (const auto& [game, display] : named)
+        if (game == key)
+            return std::string(display);
+    return std::nullopt;
+}
+
+std::optional<std::string> DisplayInput::Key(std::string_view displayKey, bool down) {
+    return Send({down ? "keydown" : "keyup", std::string(displayKey)});
+}
+
+std::optional<std::string> DisplayInput::MovePointer(int x, int y) {
+    return Send({"mousemove", "--sync", std::to_string(x), std::to_string(y)});
+}
+
+std::optional<std::string> DisplayInput::LeftButton(bool down) {
+    return Send({down ? "mousedown" : "mouseup", "1"});
+}
+
+} // namespace drive
