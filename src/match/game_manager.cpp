@@ -25,6 +25,7 @@
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "presentation/cameras/virtual_camera_activator.h"
 #include "presentation/performance/device_performance_settings.h"
+#include "presentation/visuals/gameplay_visual_settings.h"
 #include "progression/loot/custom_random.h"
 #include "services/remoteconfig/remote_parameters.h"
 #include "ui/pools/predefined_windows.h"
@@ -223,6 +224,7 @@ void GameManager::SignalLoadingFinished() {
     if (Velmoran::Core::UI)
         if (Velmoran::UI::Window* leaveEarly = Velmoran::Core::UI->GetWindow("LeaveEarly"))
             leaveEarly->HideWithoutTransition();
+    GameplayVisualSettings::ApplySettings();
     if (const auto cameras = VirtualCameraActivator::Instance(); cameras && vehicle)
         cameras->ChangeTarget(*vehicle);
     if (GameCamera)

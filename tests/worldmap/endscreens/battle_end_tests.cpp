@@ -76,8 +76,8 @@ protected:
         match->SetState(GameState::Playing);
         const float bots[] = {10, 20, 30};
         for (int entity = 1; entity <= 3; ++entity)
-            CollectionsManager::Instance()->NewCollect(10 + entity, engine::Vector3(0), "DMScore",
-                                                       bots[entity - 1], false, true);
+            CollectionsManager::Instance()->NewCollect(10 + entity, engine::Vector3(0), "DMScore", bots[entity - 1],
+                                                       false, true);
         if (place == 1)
             CollectionsManager::Instance()->NewCollect(MultiplayerInitVoxel::GetLocalCarViewID(), engine::Vector3(0),
                                                        "DMScore", 100, false, true);
