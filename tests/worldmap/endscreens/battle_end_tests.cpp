@@ -8,6 +8,7 @@
 #include "engine/input/injected_input.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
+#include "hud/start_lights.h"
 #include "match/collections_manager.h"
 #include "match/game_manager.h"
 #include "match/game_rules_manager.h"
@@ -16,6 +17,8 @@
 #include "match/rules/gameplay_monitor.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "presentation/audio/audio_service.h"
+#include "presentation/audio/core_audio_source.h"
 #include "presentation/cameras/camera_settings_manager.h"
 #include "presentation/cameras/car_cameras.h"
 #include "presentation/cameras/obstacles_check.h"
@@ -42,6 +45,18 @@ protected:
         LaunchedGameTest::SetUp();
         LaunchGame();
         ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 30)) << "still in " << ActiveKey();
+        EnterMatch();
+        ASSERT_EQ(BattleLoopHandler::Instance()->GetCurrentLeague(), 0);
+        Core::Store->AddCurrency("Stars", 100);
+    }
+    void TearDown() override {
+        GameplayState::ResetForRestart();
+        MenuState::ResetForRestart();
+        LaunchedGameTest::TearDown();
+    }
+
+    /// From the menu into the deathmatch, with the three bots in the results.
+    void EnterMatch() {
         GameRules::SetGameModeType(GameModeType::DeathMatch);
         GameplayCommands::UseLevel("Single_DeathMatch/level18");
         Core::GetService<Velmoran::States::StateService>()->SwitchState("gameplay");
@@ -60,17 +75,9 @@ protected:
         // The referee counted the player alone when the level had loaded.
         GameplayMonitor::Instance()->StartGameMonitoring();
         ASSERT_EQ(GameplayMonitor::Instance()->GetPlayerResultCount(), 4);
-        screen = Core::UI ? dynamic_cast<Velmoran::UI::UIService&>(*Core::UI).GetWindow<BattlesEndScreen>() : nullptr;
+        screen = dynamic_cast<Velmoran::UI::UIService&>(*Core::UI).GetWindow<BattlesEndScreen>();
         ASSERT_TRUE(screen);
-        ASSERT_EQ(BattleLoopHandler::Instance()->GetCurrentLeague(), 0);
-        Core::Store->AddCurrency("Stars", 100);
     }
-    void TearDown() override {
-        GameplayState::ResetForRestart();
-        MenuState::ResetForRestart();
-        LaunchedGameTest::TearDown();
-    }
-
     /// Plays the match to its end with the player at `place` among the four (1 or 4), up to the closing move.
     void FinishIn(int place) {
         match->SetState(GameState::Playing);
@@ -262,6 +269,33 @@ TEST_F(BattleEndTest, TheSecondPrizeVersionPaysTwiceTheCoinsWithoutKeysAtEveryRe
         EXPECT_EQ(Balance("Coins") - coins, 400) << "round " << round;
         EXPECT_EQ(screen->Keys(), 0);
         EXPECT_FALSE(screen->keysReward->ActiveInHierarchy());
+    }
+    log.Take(engine::LogLevel::Error);
+    log.Take(engine::LogLevel::Warning);
+}
+
+TEST_F(BattleEndTest, EachMatchStartsTheNextOfThreeTunesAtGreenAndFadesItAtTheEnd) {
+    auto& audio = dynamic_cast<Velmoran::Audio::AudioService&>(*Core::Audio);
+    const auto playing = [&](const std::string& key) {
+        for (const auto& source : audio.Sources(Velmoran::Audio::SoundType::Music))
+            if (source && source->Key() == key && source->IsPlaying())
+                return true;
+        return false;
+    };
+    for (const std::string tune : {"GameMusic0", "GameMusic1", "GameMusic2", "GameMusic0"}) {
+        if (ActiveKey() != "gameplay")
+            EnterMatch();
+        EXPECT_FALSE(playing(tune)) << "not before the green light";
+        ASSERT_TRUE(RunUntil([&] { return StartLights::onGreenLights; }, 10));
+        ASSERT_TRUE(RunUntil([&] { return playing(tune); }, 0.5f)) << tune;
+        FinishIn(1);
+        RunSeconds(0.6f);
+        EXPECT_TRUE(playing(tune)) << "still fading";
+        RunSeconds(1.0f);
+        EXPECT_FALSE(playing(tune)) << "faded out after 1.25 s";
+        Core::GetService<Velmoran::States::StateService>()->SwitchState("menu");
+        ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 30));
+        EXPECT_FLOAT_EQ(engine::Time::Scale(), 1);
     }
     log.Take(engine::LogLevel::Error);
     log.Take(engine::LogLevel::Warning);
