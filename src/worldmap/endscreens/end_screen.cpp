@@ -20,6 +20,7 @@
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "progression/live/battle_loop_handler.h"
 #include "progression/live/features.h"
+#include "progression/live/level_sequences_handler.h"
 #include "progression/loot/custom_random.h"
 #include "progression/loot/loot_crate.h"
 #include "progression/loot/loot_crate_item.h"
@@ -161,8 +162,9 @@ void EndScreen::OnGameFinishedWithAd() {
 }
 
 void EndScreen::OnGameFinished() {
-    // TODO(progression): an active level sequence's LoadNext(false) goes on with its next level and shows no end
-    // screen when it answers true.
+    // A level sequence that goes on with its next level, or back to the menu, shows no end screen.
+    if (const auto& sequence = LevelSequencesHandler::ActiveSequence(); sequence && sequence->LoadNext(false))
+        return;
     EndScreenShow.Raise();
     if (modeLabel)
         modeLabel->SetText(ModeName());
@@ -183,8 +185,13 @@ void EndScreen::OnWillShow() {
     if (canShow) {
         ResetRoutines();
         canShow = false;
-        // TODO(progression): in the tutorial's level sequence the crate is "TutorialCrate2" and the tutorial
-        // "TutorialEndScreen" starts.
+        if (const LevelSequencesHandler* sequences = LevelSequencesHandler::Instance();
+            sequences && LevelSequencesHandler::PlayTutorial() && !sequences->MenuTutorialCompleted()) {
+            Velmoran::Log::Info("Enter tutorial EndScreen");
+            CrateType = "TutorialCrate2";
+            isTutorial = true;
+            // TODO(tutorial): unless EndPrizesV2 is on, TutorialHandler::Instance().StartTutorial("TutorialEndScreen", 0).
+        }
         gameFinished = RunOnHost(GameFinished());
     }
     if (paused) {
