@@ -190,7 +190,8 @@ void EndScreen::OnWillShow() {
             Velmoran::Log::Info("Enter tutorial EndScreen");
             CrateType = "TutorialCrate2";
             isTutorial = true;
-            // TODO(tutorial): unless EndPrizesV2 is on, TutorialHandler::Instance().StartTutorial("TutorialEndScreen", 0).
+            // TODO(tutorial): unless EndPrizesV2 is on, TutorialHandler::Instance().StartTutorial("TutorialEndScreen",
+            // 0).
         }
         gameFinished = RunOnHost(GameFinished());
     }

@@ -262,6 +262,8 @@ TEST_F(BattleEndTest, TheSecondPrizeVersionPaysTwiceTheCoinsWithoutKeysAtEveryRe
         if (round > 0) {
             Restart();
             GameplayMonitor::Instance()->StartGameMonitoring();
+            EXPECT_EQ(screen->coinsRewardLabel->Shown(), "0") << "a restart clears the rewards";
+            EXPECT_TRUE(ShownRows().empty()) << "and hides the rows";
         }
         const std::int64_t coins = Balance("Coins");
         FinishIn(1);
@@ -272,6 +274,16 @@ TEST_F(BattleEndTest, TheSecondPrizeVersionPaysTwiceTheCoinsWithoutKeysAtEveryRe
     }
     log.Take(engine::LogLevel::Error);
     log.Take(engine::LogLevel::Warning);
+}
+
+TEST_F(BattleEndTest, TheCongratulationIsPerfectForAllButTheLastAndNeverTheLastOfALongerList) {
+    screen->highScoreTexts = {"high1", "high2"};
+    screen->lowScoreTexts = {"low1", "low2", "low3"};
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(screen->SetCongratsText(1), "endscreen_perfect");
+        EXPECT_EQ(screen->SetCongratsText(0.6f), "high1");
+        EXPECT_NE(screen->SetCongratsText(0), "low3");
+    }
 }
 
 TEST_F(BattleEndTest, EachMatchStartsTheNextOfThreeTunesAtGreenAndFadesItAtTheEnd) {
