@@ -19,6 +19,7 @@
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "presentation/audio/audio_service.h"
 #include "presentation/audio/core_audio_source.h"
+#include "presentation/cameras/camera_free_move.h"
 #include "presentation/cameras/camera_settings_manager.h"
 #include "presentation/cameras/car_cameras.h"
 #include "presentation/cameras/obstacles_check.h"
@@ -183,6 +184,28 @@ TEST_F(BattleEndTest, ATapEndsTheClosingMoveAtOnce) {
     log.Take(engine::LogLevel::Error);
 }
 
+TEST_F(BattleEndTest, ARestartDuringTheMoveOnlyCancelsItAndShowsNoEndScreen) {
+    const engine::Ref<EndGameAnimation> animation = match->EndAnimation();
+    std::vector<std::string> heard;
+    engine::Tracked listener;
+    animation->AnimationCanceled.Add(&listener, [&] { heard.push_back("canceled"); });
+    animation->AnimationFinished.Add(&listener, [&] { heard.push_back("finished"); });
+    FinishIn(1);
+    RunSeconds(0.3f);
+    ASSERT_LT(engine::Time::Scale(), 1);
+    match->RestartLevel();
+    EXPECT_EQ(heard, (std::vector<std::string>{"canceled"}));
+    EXPECT_FLOAT_EQ(engine::Time::Scale(), 1);
+    const auto freeMove = CameraFreeMove::Instance();
+    ASSERT_TRUE(freeMove);
+    EXPECT_TRUE(freeMove->disabled) << "until the level has loaded";
+    ASSERT_TRUE(RunUntil([&] { return match->IsLevelLoaded(); }, 30));
+    EXPECT_FALSE(freeMove->disabled);
+    RunSeconds(3);
+    EXPECT_EQ(VisibleEndScreens(), 0);
+    log.Take(engine::LogLevel::Error);
+}
+
 TEST_F(BattleEndTest, TheWinnerOfFourGetsKeysCoinsPointsAndACrateAndTheLastKeyBringsTheWayBack) {
     const std::int64_t coins = Balance("Coins");
     const std::int64_t points = BattleLoopHandler::Instance()->GetEventProgressValue();
@@ -227,6 +250,27 @@ TEST_F(BattleEndTest, TheWinnerOfFourGetsKeysCoinsPointsAndACrateAndTheLastKeyBr
     ASSERT_TRUE(engine::CanvasDriver::ClickWithPointer("BattlesEndScreen/Back"));
     ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 30));
     EXPECT_FLOAT_EQ(engine::Time::Scale(), 1);
+    log.Take(engine::LogLevel::Error);
+    log.Take(engine::LogLevel::Warning);
+}
+
+TEST_F(BattleEndTest, HidingTheScreenHoldsThePrizeRevealAndShowingItGoesOn) {
+    const std::int64_t coins = Balance("Coins");
+    FinishIn(1);
+    const auto& prizes = screen->Prizes();
+    ASSERT_EQ(prizes.size(), 6u);
+    const auto shown = [&] {
+        return std::ranges::count_if(prizes, [](const auto& prize) { return prize->Object().ActiveInHierarchy(); });
+    };
+    ASSERT_TRUE(RunUntil([&] { return shown() == 2; }, 10));
+    screen->Hide();
+    RunSeconds(1);
+    EXPECT_EQ(shown(), 0) << "hidden with the screen";
+    EXPECT_FALSE(screen->AnimationFinished());
+    screen->Show();
+    ASSERT_TRUE(RunUntil([&] { return shown() == 6; }, 3)) << "the reveal goes on";
+    ASSERT_TRUE(RunUntil([&] { return screen->AnimationFinished(); }, 5));
+    EXPECT_EQ(Balance("Coins") - coins, 200) << "where it stood: the sequence granted once";
     log.Take(engine::LogLevel::Error);
     log.Take(engine::LogLevel::Warning);
 }
