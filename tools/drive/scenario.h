@@ -105,10 +105,9 @@ struct PlaceObject {
 };
 struct PrintFrameTimes {};
 
-using Action =
-    std::variant<RunFrames, RunSeconds, LoadScene, WaitForWindow, WaitForObject, WaitForValue, Expect, CallCommand,
-                 KeyInput, PadButtonInput, PadAxisInput, PointerInput, ClickControl, Screenshot, PrintFrameTimes,
-                 PlaceObject>;
+using Action = std::variant<RunFrames, RunSeconds, LoadScene, WaitForWindow, WaitForObject, WaitForValue, Expect,
+                            CallCommand, KeyInput, PadButtonInput, PadAxisInput, PointerInput, ClickControl, Screenshot,
+                            PrintFrameTimes, PlaceObject>;
 
 struct Step {
     int line = 0;
