@@ -92,9 +92,10 @@ void EndScreen::Initialize() {
             EndPrize& prize = engine::Instantiate(*prizeTemplate, {.parent = prizesAnchor});
             prize.Object().SetName("Prize" + std::to_string(i + 1));
             prize.AssignScreen(*this);
-            for (ChanceForObject& widget : chanceFor)
-                prize.Opened.Add(this, [&widget](const std::shared_ptr<LootCrateItem>& item, EndPrize& opened) {
-                    widget.CheckIfPrizeCollected(item, opened);
+            for (std::size_t widget = 0; widget < chanceFor.size(); ++widget)
+                prize.Opened.Add(this, [this, widget](const std::shared_ptr<LootCrateItem>& item, EndPrize& opened) {
+                    if (widget < chanceFor.size())
+                        chanceFor[widget].CheckIfPrizeCollected(item, opened);
                 });
             prizes.push_back(prize);
         }
