@@ -14,6 +14,7 @@
 #include "match/rules/collection_object.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "multiplayer/network_player.h"
 #include "multiplayer/player_entity.h"
 #include "progression/live/battle_loop_handler.h"
 
@@ -175,9 +176,10 @@ void CollectionsManager::Apply(int playerID, const std::string& type, int amount
         }
         table.Add(type, amount);
     }
-    // TODO(multiplayer): online with `broadcast`, send (playerID, type, amount) to the other peers, whose
-    // networked player hands it to ReceiveCollect.
-    (void)broadcast;
+    // The other peers take the amount as it stands after the key's rules, through their ReceiveCollect.
+    if (broadcast)
+        if (const engine::Ref<NetworkPlayer> local = NetworkPlayer::Local; local && local->IsSpawned())
+            local->RpcCarCollection(playerID, type, amount);
     Raise(type, table, amount);
 }
 

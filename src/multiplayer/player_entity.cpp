@@ -4,6 +4,7 @@
 #include "garage/cars/car_sequence.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "multiplayer/network_player.h"
 
 #include <algorithm>
 
@@ -102,7 +103,8 @@ void PlayerEntity::SetCarAsCurrent(MultiplayerCarControllerVoxel& car) {
 bool PlayerEntity::TrySetNextCar() {
     if (isFinished())
         return false;
-    // TODO(multiplayer): take the networked player's car sequence when it has one.
+    if (const NetworkPlayer* player = Networked(); player && player->Sequence() && !carSequence)
+        carSequence = std::make_shared<CarSequence>(*player->Sequence());
     if (!carSequence) {
         engine::LogError("TrySetNextCar failed, carSequence == null");
         return false;
@@ -118,7 +120,9 @@ bool PlayerEntity::TrySetNextCar() {
     }
     if (CurrentCar != oldCar) {
         MultiplayerInitVoxel::NewCarAssigned(*this, oldCar, CurrentCar);
-        // TODO(multiplayer): online, the local networked player sends the new-car call (entity, old id, new id).
+        // The other peers repeat the switch; -1 stands for no old car.
+        if (const engine::Ref<NetworkPlayer> local = NetworkPlayer::Local; local && local->IsSpawned() && CurrentCar)
+            local->RpcNewCarAssigned(EntityID, oldCar ? oldCar->myID : -1, CurrentCar->myID);
     } else if (CurrentCar) {
         CurrentCar->SetActiveAfterReset = true;
     }
@@ -134,6 +138,62 @@ bool PlayerEntity::IsAlive() const {
         return true;
     const CarRef current = GetCurrentCar();
     return current && current->isAlive;
+}
+
+NetworkPlayer* PlayerEntity::Networked() const {
+    return networkPlayer && networkPlayer->IsSpawned() ? networkPlayer.Get() : nullptr;
+}
+
+NetworkPlayer* PlayerEntity::Writable() const {
+    NetworkPlayer* player = Networked();
+    return player && player->HasStateAuthority() ? player : nullptr;
+}
+
+bool PlayerEntity::isFinished() const {
+    const NetworkPlayer* player = Networked();
+    return player ? player->IsFinished() : finished;
+}
+int PlayerEntity::livesLeft() const {
+    const NetworkPlayer* player = Networked();
+    return player ? player->livesLeft.Get() : lives;
+}
+bool PlayerEntity::unlimitedLives() const {
+    const NetworkPlayer* player = Networked();
+    return player ? player->unlimitedLives.Get() : unlimited;
+}
+float PlayerEntity::gameProgress() const {
+    const NetworkPlayer* player = Networked();
+    return player ? player->gameProgress.Get() : progress;
+}
+int PlayerEntity::placement() const {
+    const NetworkPlayer* player = Networked();
+    return player ? player->placement.Get() : place;
+}
+
+void PlayerEntity::SetFinished(bool value) {
+    finished = value;
+    if (NetworkPlayer* player = Writable())
+        player->isFinished = value;
+}
+void PlayerEntity::SetLivesLeft(int value) {
+    lives = value;
+    if (NetworkPlayer* player = Writable())
+        player->livesLeft = value;
+}
+void PlayerEntity::SetUnlimitedLives(bool value) {
+    unlimited = value;
+    if (NetworkPlayer* player = Writable())
+        player->unlimitedLives = value;
+}
+void PlayerEntity::SetGameProgress(float value) {
+    progress = value;
+    if (NetworkPlayer* player = Writable())
+        player->gameProgress = value;
+}
+void PlayerEntity::SetPlacement(int value) {
+    place = value;
+    if (NetworkPlayer* player = Writable())
+        player->placement = value;
 }
 
 int PlayerEntity::RoomPlacement() const {

@@ -3,6 +3,7 @@
 #include "ads/policy/banner_behaviour.h"
 #include "app/states/menu_state.h"
 #include "app/states/state_commands.h"
+#include "combat/bots/path_ai.h"
 #include "data/service/data_service_interface.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -70,7 +71,8 @@ void GameplayState::OnLoaded() {
     isInGame = true;
     wasInGame = true;
     Velmoran::InputControll::InputEnabledGlobal = true;
-    // TODO(multiplayer): SingleView::Reset(); TODO(combat): PathAI::nitroEnabled = true.
+    // TODO(multiplayer): SingleView::Reset().
+    PathAI::nitroEnabled = true;
 
     if (const auto manager = GameManager::Instance()) {
         manager->LevelLoaded.Add(this, &GameplayState::GameManager_Instance_LevelLoaded);
