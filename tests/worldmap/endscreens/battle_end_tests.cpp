@@ -2,6 +2,7 @@
 #include "app/launched_game_test.h"
 #include "app/states/gameplay_state.h"
 #include "app/states/menu_state.h"
+#include "combat/bots/ai_manager_handler.h"
 #include "engine/canvas/canvas_driver.h"
 #include "engine/canvas/screen.h"
 #include "engine/core/time.h"
@@ -58,6 +59,9 @@ protected:
 
     /// From the menu into the deathmatch, with the three bots in the results.
     void EnterMatch() {
+        // The match's own bots stay out: these three are ours, with the scores each test gives them.
+        ASSERT_TRUE(AIManagerHandler::Instance());
+        AIManagerHandler::Instance()->UseAI = false;
         GameRules::SetGameModeType(GameModeType::DeathMatch);
         GameplayCommands::UseLevel("Single_DeathMatch/level18");
         Core::GetService<Velmoran::States::StateService>()->SwitchState("gameplay");
