@@ -18,6 +18,7 @@
 #include "match/rules/gameplay_monitor.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "multiplayer/player_entity.h"
 #include "presentation/audio/audio_service.h"
 #include "presentation/audio/core_audio_source.h"
 #include "presentation/cameras/camera_free_move.h"
@@ -57,6 +58,9 @@ protected:
         LaunchedGameTest::TearDown();
     }
 
+    /// Car ids apart from the player's, whatever id the match gave that one.
+    static int BotCar(int bot) { return 110 + bot; }
+
     /// From the menu into the deathmatch, with the three bots in the results.
     void EnterMatch() {
         // The match's own bots stay out: these three are ours, with the scores each test gives them.
@@ -69,14 +73,18 @@ protected:
         match = GameManager::Instance();
         ASSERT_TRUE(match);
         ASSERT_TRUE(RunUntil([&] { return match->LoadingProgress() == 100; }, 60));
-        for (int entity = 1; entity <= 3; ++entity) {
+        for (int bot = 1; bot <= 3; ++bot) {
             auto& car = engine::SceneObject::Create("Bot").AddComponent<MultiplayerCarControllerVoxel>();
-            car.myID = 10 + entity;
-            car.entityID = entity;
+            car.myID = BotCar(bot);
+            car.entityID = 100 + bot;
             car.AI = true;
         }
-        RunFrames(1);
-        ASSERT_EQ(MultiplayerInitVoxel::PlayerEntities.size(), 4u);
+        ASSERT_TRUE(RunUntil([] { return MultiplayerInitVoxel::PlayerEntities.size() == 4; }, 5)) << [] {
+            std::string ids;
+            for (const auto& entity : MultiplayerInitVoxel::PlayerEntities)
+                ids += std::to_string(entity->EntityID) + " ";
+            return ids;
+        }();
         // The referee counted the player alone when the level had loaded.
         GameplayMonitor::Instance()->StartGameMonitoring();
         ASSERT_EQ(GameplayMonitor::Instance()->GetPlayerResultCount(), 4);
@@ -87,9 +95,9 @@ protected:
     void FinishIn(int place) {
         match->SetState(GameState::Playing);
         const float bots[] = {10, 20, 30};
-        for (int entity = 1; entity <= 3; ++entity)
-            CollectionsManager::Instance()->NewCollect(10 + entity, engine::Vector3(0), "DMScore", bots[entity - 1],
-                                                       false, true);
+        for (int bot = 1; bot <= 3; ++bot)
+            CollectionsManager::Instance()->NewCollect(BotCar(bot), engine::Vector3(0), "DMScore", bots[bot - 1], false,
+                                                       true);
         if (place == 1)
             CollectionsManager::Instance()->NewCollect(MultiplayerInitVoxel::GetLocalCarViewID(), engine::Vector3(0),
                                                        "DMScore", 100, false, true);
