@@ -304,6 +304,10 @@ void GameplayVisualSettings::ChangeSettings(std::string id) {
 // Applying it.
 
 void GameplayVisualSettings::ApplySettings(const std::string& id) {
+    // Without the module the match keeps the scene's own gravity, light and sky: the defaults of an environment
+    // would replace them with values nobody chose.
+    if (!configNode)
+        return;
     ChangeSettings(id);
     const auto& quality = DevicePerformanceSettings::activeQualitySettings;
     engine::Physics::Instance().SetGravity(ActiveEnvironmentSettings.gravity);
