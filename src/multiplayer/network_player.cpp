@@ -198,21 +198,25 @@ void NetworkPlayer::AddCar(NetworkCar& car) {
 }
 
 bool NetworkPlayer::CanRegister(const NetworkCar& car) {
-    std::erase_if(cars, [](const engine::Ref<NetworkCar>& known) { return !known; });
+    // Cars that were destroyed keep their places, so that the count and the order stay those of the sequence.
     if (!sequence || static_cast<int>(cars.size()) < sequence->GetCount())
         return false;
     if (!carsSorted) {
         carsSorted = true;
-        std::stable_sort(cars.begin(), cars.end(), [](const auto& a, const auto& b) {
-            return a->NetworkObject()->Id() < b->NetworkObject()->Id();
-        });
+        const auto id = [](const engine::Ref<NetworkCar>& known) {
+            return known && known->NetworkObject() ? known->NetworkObject()->Id() : ~0u;
+        };
+        std::stable_sort(cars.begin(), cars.end(), [&](const auto& a, const auto& b) { return id(a) < id(b); });
     }
     const auto found = std::find(cars.begin(), cars.end(), engine::Ref<NetworkCar>(const_cast<NetworkCar*>(&car)));
     if (found == cars.end())
         return false;
     if (found == cars.begin())
         return true;
+    // A car before it that is gone will never finish, and holds nobody up.
     const engine::Ref<NetworkCar>& before = *(found - 1);
+    if (!before)
+        return true;
     return before->MultiplayerCarControllerVoxel && before->MultiplayerCarControllerVoxel->IsCarInitialized();
 }
 

@@ -40,6 +40,7 @@ protected:
         car = object->Object().GetComponent<MultiplayerCarControllerVoxel>();
         body = object->Object().GetComponent<engine::Rigidbody>();
         ASSERT_TRUE(car && car->Player() == player);
+        RunFrames(1);
     }
     void TearDown() override {
         EngineTest::TearDown();
@@ -127,6 +128,32 @@ TEST_F(CarMechanicsTest, PushesFromOtherPeersComeOncePerCarAndCoolDown) {
     EXPECT_NEAR(push(7), 3, 1e-3f) << "a car this fast takes no pushes";
     body->SetVelocity(Vector3(0, 0, 1));
     EXPECT_NEAR(push(7), 2, 1e-3f) << "after the cool-down";
+}
+
+TEST_F(CarMechanicsTest, AnOwnersCarsRegisterOneAfterTheOtherInTheOrderOfTheirIds) {
+    ASSERT_TRUE(player->SetupsInitialized()) << "the local player sends its own cars a frame after it spawns";
+    NetworkedCarSequence sequence;
+    sequence.Cars = {"Van", "Buggy", "", ""};
+    player->SetSetups(sequence, {}, {}, {}, {});
+    RunFrames(1);
+    const Ref<NetworkCar> first = car->networkCar;
+    ASSERT_EQ(player->Cars().size(), 1u);
+    EXPECT_FALSE(player->CanRegister(*first)) << "one of the sequence's two cars is still unknown";
+
+    engine::Session& session = *first->GetSession();
+    const Ref<NetworkCar> second = session
+                                       .Spawn("Net/Car", {}, engine::Quaternion(1, 0, 0, 0), {},
+                                              [&](engine::SessionObject& spawned) {
+                                                  spawned.Object().GetComponent<NetworkCar>()->SetPlayer(*player);
+                                              })
+                                       ->Object()
+                                       .GetComponent<NetworkCar>();
+    RunFrames(1);
+    ASSERT_LT(first->NetworkObject()->Id(), second->NetworkObject()->Id());
+    EXPECT_TRUE(player->CanRegister(*first));
+    EXPECT_FALSE(player->CanRegister(*second)) << "it waits for the car before it";
+    first->MultiplayerCarControllerVoxel->OnCarInitialized();
+    EXPECT_TRUE(player->CanRegister(*second));
 }
 
 TEST(SmoothValue, HoldsOneSampleMoreThanItsLimitAndAveragesAnglesWithoutWrapping) {
