@@ -110,6 +110,12 @@ void NetworkCar::ApplyOwnership() {
 void NetworkCar::OnSpawned() {
     const engine::Ref<engine::SessionObject> object = NetworkObject();
     engine::LogInfo("[NetworkCar] Spawned for {}", object->InputAuthority().ToString());
+    // The car's id is its object's on every peer, before anything registers the car under it.
+    if (const engine::Ref<holdvane::MultiplayerCarControllerVoxel> car = MultiplayerCarControllerVoxel) {
+        car->myID = static_cast<int>(object->Id());
+        if (const auto collision = car->GetComponent<CarVoxelCollision>())
+            collision->viewID = car->myID;
+    }
     // The sync object follows the received pose on its own; under the body it would be moved by the body.
     if (const auto follower = GetComponentInChildren<NetworkTransformSync>(engine::Inactive::Include);
         follower && &follower->Object() != &Object()) {
