@@ -82,18 +82,8 @@ MultiplayerInitVoxel::CarRef MultiplayerInitVoxel::InstantiateCar(const std::str
     // from there once the player's records are in.
     const engine::Ref<NetworkPlayer> owner = NetworkPlayer::Local;
     if (owner && owner->IsSpawned() && found->GetComponent<engine::SessionObject>()) {
-        const engine::Ref<engine::SessionObject> spawned = owner->GetSession()->Spawn(
-            path, placement.position.value_or(engine::Vector3(0)),
-            placement.rotation.value_or(engine::Quaternion(1, 0, 0, 0)), {}, [&](engine::SessionObject& object) {
-                if (const auto networked = object.Object().GetComponent<NetworkCar>()) {
-                    networked->SetCarSequenceIndex(index);
-                    networked->SetPlayer(*owner);
-                }
-            });
-        if (!spawned)
-            return {};
-        const auto car =
-            spawned->Object().GetComponentInChildren<MultiplayerCarControllerVoxel>(engine::Inactive::Include);
+        const CarRef car = NetworkCar::Spawn(*owner, path, placement.position.value_or(engine::Vector3(0)),
+                                             placement.rotation.value_or(engine::Quaternion(1, 0, 0, 0)), index);
         if (car) {
             car->IsLocalPlayersCar = true;
             car->vehicleType = carName;

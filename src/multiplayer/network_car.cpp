@@ -64,6 +64,28 @@ NetworkCar::NetworkCar()
 
 NetworkCar::~NetworkCar() = default;
 
+engine::Ref<holdvane::MultiplayerCarControllerVoxel> NetworkCar::Spawn(NetworkPlayer& owner, const std::string& path,
+                                                                       const engine::Vector3& position,
+                                                                       const engine::Quaternion& rotation, int index) {
+    engine::Session* session = owner.GetSession();
+    if (!session)
+        return {};
+    const engine::Ref<engine::SessionObject> spawned =
+        session->Spawn(path, position, rotation, {}, [&](engine::SessionObject& object) {
+            if (const auto networked = object.Object().GetComponent<NetworkCar>()) {
+                networked->SetCarSequenceIndex(index);
+                networked->SetPlayer(owner);
+            }
+        });
+    if (!spawned)
+        return {};
+    const auto car =
+        spawned->Object().GetComponentInChildren<holdvane::MultiplayerCarControllerVoxel>(engine::Inactive::Include);
+    if (!car)
+        engine::LogError("The networked car '{}' has no match car controller", path);
+    return car;
+}
+
 engine::Ref<NetworkPlayer> NetworkCar::Player() const {
     return PlayerOf(GetSession(), player.Get().id != 0 ? player.Get() : sentPlayer);
 }

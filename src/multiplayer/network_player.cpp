@@ -335,6 +335,28 @@ void NetworkPlayer::Describe(engine::TypeBuilder<NetworkPlayer>& type) {
     type.Command("PlayerId", &NetworkPlayer::PlayerId);
 }
 
+engine::Ref<NetworkAIPlayer> NetworkAIPlayer::Spawn(int entityID, int aiType, int spawnIndex,
+                                                    const NetworkedCarSequence& sequence,
+                                                    const std::array<CarGameplaySetup, SetupSlots>& setups) {
+    const engine::Ref<NetworkPlayer> local = Local;
+    engine::Session* session = local ? local->GetSession() : nullptr;
+    if (!session)
+        return {};
+    const engine::Ref<engine::SessionObject> object =
+        session->Spawn(TemplatePath, {}, engine::Quaternion(1, 0, 0, 0), {}, [&](engine::SessionObject& spawned) {
+            if (const auto bot = spawned.Object().GetComponent<NetworkAIPlayer>()) {
+                bot->EntityID = entityID;
+                bot->AI = true;
+                bot->AIType = aiType;
+                bot->AssignedSpawnIndex = spawnIndex;
+            }
+        });
+    const engine::Ref<NetworkAIPlayer> bot = object ? object->Object().GetComponent<NetworkAIPlayer>() : nullptr;
+    if (bot)
+        bot->SetSetups(sequence, setups[0], setups[1], setups[2], setups[3]);
+    return bot;
+}
+
 void NetworkAIPlayer::OnSpawned() {
     if (HasStateAuthority())
         AI = true;
