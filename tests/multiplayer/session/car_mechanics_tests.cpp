@@ -2,15 +2,18 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/session/session_fixture.h"
 #include "game_types.h"
+#include "garage/cars/car_sequence.h"
 #include "match/game_mode_type.h"
 #include "match/game_rules_manager.h"
 #include "multiplayer/input_data.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
+#include "multiplayer/multiplayer_init_voxel.h"
 #include "multiplayer/network_car.h"
 #include "multiplayer/network_player.h"
 #include "multiplayer/smooth_value.h"
 #include "multiplayer/wheel_visual.h"
 #include "progression/items/player_gameplay_properties.h"
+#include "vehicle/damage/car_voxel_collision.h"
 
 namespace holdvane {
 namespace {
@@ -154,6 +157,25 @@ TEST_F(CarMechanicsTest, AnOwnersCarsRegisterOneAfterTheOtherInTheOrderOfTheirId
     EXPECT_FALSE(player->CanRegister(*second)) << "it waits for the car before it";
     first->MultiplayerCarControllerVoxel->OnCarInitialized();
     EXPECT_TRUE(player->CanRegister(*second));
+}
+
+TEST_F(CarMechanicsTest, TheLocalPlayersCarsAreSpawnedAsNetworkedCarsOfItsOwn) {
+    WriteContent("Prefabs/PerLevel/Vehicles/Testcar/Normal/Car.template", R"({"components": {
+        "SessionObject": {}, "Rigidbody": {}, "CarVoxelCollision": {}, "MultiplayerCarControllerVoxel": {},
+        "NetworkCar": {}}})");
+    NetworkPlayer::Local = player;
+    auto sequence = std::make_shared<CarSequence>();
+    sequence->Cars = {"Testcar", "Testcar"};
+    const Ref<MultiplayerCarControllerVoxel> second = MultiplayerInitVoxel::InstantiateCar("Testcar", {}, 1, sequence);
+    ASSERT_TRUE(second && second->networkCar && second->networkCar->IsSpawned());
+    EXPECT_EQ(second->networkCar->Player(), player);
+    EXPECT_EQ(second->networkCar->CarSequenceIndex(), 1);
+    EXPECT_EQ(second->myID, static_cast<int>(second->networkCar->NetworkObject()->Id()))
+        << "the car goes by its object's id from the start";
+    EXPECT_EQ(second->GetComponent<CarVoxelCollision>()->viewID, second->myID);
+    EXPECT_TRUE(second->IsLocalPlayersCar);
+    RunFrames(1);
+    EXPECT_EQ(player->Cars().size(), 2u) << "the fixture's car and this one, known to their owner";
 }
 
 TEST(SmoothValue, HoldsOneSampleMoreThanItsLimitAndAveragesAnglesWithoutWrapping) {
