@@ -59,7 +59,8 @@ void MultiplayerInitVoxel::SpawnPlayerCar() {
     for (std::size_t index = 0; index < sequence->Cars.size(); ++index)
         if (!sequence->Cars[index].empty())
             InstantiateCar(sequence->Cars[index], at, static_cast<int>(index), sequence);
-    // TODO(match): the spawn point's level intro in single player, once intros exist.
+    if (point)
+        point->TrySetupIntro();
     LocalPlayerSpawned.Raise();
     SpawnBots();
 }
