@@ -13,6 +13,7 @@
 #include "multiplayer/smooth_value.h"
 #include "multiplayer/wheel_visual.h"
 #include "progression/items/player_gameplay_properties.h"
+#include "vehicle/control/car_controller.h"
 #include "vehicle/damage/car_voxel_collision.h"
 
 namespace holdvane {
@@ -31,7 +32,8 @@ protected:
         WriteContent("Net/Player.template", R"({"components": {"SessionObject": {}, "NetworkPlayer": {}}})");
         WriteContent("Net/Car.template", R"({"components": {
             "SessionObject": {}, "Rigidbody": {"mass": 1, "useGravity": false, "angularDrag": 0},
-            "BoxCollider": {"size": [1, 1, 1]}, "MultiplayerCarControllerVoxel": {}, "NetworkCar": {}}})");
+            "BoxCollider": {"size": [1, 1, 1]}, "MultiplayerCarControllerVoxel": {}, "NetworkCar": {},
+            "CarController": {}}})");
         engine::Session& session = MakePeer();
         ASSERT_TRUE(StartAll({&session}, Options(engine::SessionMode::Single, 0)));
         player =
@@ -106,10 +108,22 @@ TEST_F(CarMechanicsTest, AnEmpThatEndsEarlierChangesNothingAndResistanceShortens
     car->networkCar->ApplyEMP(5, "Spark");
     EXPECT_FLOAT_EQ(car->empReleaseTime, start + 5) << "the networked call reaches the car that is simulated here";
 
-    car->empApplied = false;
+    // The driver's inputs are held at zero while it lasts, and come back once it has worn off.
+    const Ref<CarController> driver = car->GetComponent<CarController>();
+    driver->steerInput = driver->throttleInput = 1;
+    RunFrames(1);
+    EXPECT_EQ(driver->steerInput, 0);
+    EXPECT_EQ(driver->throttleInput, 0);
+    RunSeconds(5.1f);
+    driver->throttleInput = 1;
+    RunFrames(1);
+    EXPECT_EQ(driver->throttleInput, 1);
+    EXPECT_FALSE(car->empApplied);
+
+    const float later = engine::Time::Now();
     car->GetPlayerProperties().EMPResistance.ApplyModifier("test", PropertyModifierApproach::Additive, 50);
     car->ApplyEMP(4, "");
-    EXPECT_FLOAT_EQ(car->empReleaseTime, start + 2);
+    EXPECT_FLOAT_EQ(car->empReleaseTime, later + 2);
     car->empApplied = false;
     car->GetPlayerProperties().EMPResistance.ApplyModifier("more", PropertyModifierApproach::Additive, 60);
     car->ApplyEMP(4, "");
