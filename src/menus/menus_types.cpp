@@ -26,7 +26,10 @@ void RegisterScreensTypes() {
         ShowElementWithGameplayType, ShowElementOnState, ShowElementWithPadConnected, ShowElementWithCloudAvailable,
         ShowElementWithVideoAdAvailable, ShowElementWithRemoteParameterValue, ShowElementInReview,
         ShowElementWithVideoAds, ShowElementWithAdIconsAvailable, ShowElementWithAspectRatio,
-        ShowElementWithRemoteParameter, ShowElementWithGameModeUnlocked, DisableObjectInMode, EnableObjectForVehicle>();
+        ShowElementWithRemoteParameter, ShowElementWithGameModeUnlocked, DisableObjectInMode, EnableObjectForVehicle,
+        ShowElementWithUnlockedNextLevel, ShowElementWithNextLevelAvailable, ShowElementWithGamemode,
+        ShowElementInSandboxMode, ShowElementWithFacebookLiked, ShowElementWithTwitterFollowed,
+        ShowElementWithCarsOwned>();
     engine::TypeRegistry::Add<DisplayPropertyTypes, DisplayItemCount, DisplayCurrencyCount, DisplayRemoteParamInt,
                               DisplayPropertyValue, DisplayFormatedNumber, DisplayTimeLeftFromProperty,
                               DisplayGameModeCarRequiredText>();

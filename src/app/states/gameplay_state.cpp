@@ -18,6 +18,7 @@
 #include "multiplayer/networking.h"
 #include "presentation/audio/core_audio_source.h"
 #include "presentation/performance/device_performance_settings.h"
+#include "progression/live/level_sequences_handler.h"
 #include "services/remoteconfig/remote_parameters.h"
 #include "tutorial/tutorial_handler.h"
 #include "ui/input/input_controll.h"
@@ -81,8 +82,11 @@ void GameplayState::OnLoaded() {
 
     if (const auto scene = engine::Scenes::Find(MatchScene))
         engine::Scenes::SetActive(*scene);
-    // TODO(progression): when LevelSequenceSettings::AbortExecution() was set, ClearTrigger() and start
-    // ReloadMenuAfterDelay().
+    // A level chosen meanwhile replaced the one the sequence launched: the sequence ends and the menu returns.
+    const bool aborted = LevelSequenceSettings::AbortExecution();
+    LevelSequenceSettings::ClearTrigger();
+    if (aborted && Core::EngineHost)
+        Core::EngineHost->StartRoutine(ReloadMenuAfterDelay());
     SetBannersLocked(BannersWanted());
 }
 

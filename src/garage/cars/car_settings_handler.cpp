@@ -22,10 +22,12 @@ using namespace Velmoran;
 void CarSettingsHandler::Describe(engine::TypeBuilder<CarSettingsHandler>& type) {
     type.Name("Holdvane.CarSettingsHandler");
     type.Base<DelayedCoreModule>();
-    // Cars wear items of the player's inventory, the loot module makes the wheels handler they ask, and which cars
-    // can be won in chunks depends on the running special event.
-    type.Attribute(InitializeAfterServices{{"OstivStore.StoreService", "Holdvane.VehiclesInfo",
-                                            "RandomizedItemDataBase", "LootHandler", "SpecialEventModule"}});
+    // Cars wear items of the player's inventory, the loot module makes the wheels handler they ask, which cars
+    // can be won in chunks depends on the running special event, and the first slots are filled only once the
+    // level sequences have decided whether the tutorial is done.
+    type.Attribute(
+        InitializeAfterServices{{"OstivStore.StoreService", "Holdvane.VehiclesInfo", "RandomizedItemDataBase",
+                                 "LootHandler", "SpecialEventModule", "LevelSequencesHandler"}});
 }
 
 void CarSettingsHandler::Initialize() {

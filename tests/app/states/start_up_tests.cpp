@@ -3,9 +3,12 @@
 #include "engine/core/time.h"
 #include "framework/core/core.h"
 #include "framework/logging/logger_configurator.h"
+#include "garage/cars/game_mode_progression.h"
+#include "progression/live/level_sequences_handler.h"
 #include "services/appstate/disconnected_state.h"
 #include "services/appstate/game_state_agent.h"
 #include "services/remoteconfig/remote_parameters.h"
+#include "tutorial/tutorial_handler.h"
 #include "ui/core/window.h"
 #include "ui/service/ui_service.h"
 
@@ -65,6 +68,16 @@ TEST_F(StartUpTest, TheColdStartStepsThroughItsWaitsInOrderAndNeedsNoVideoToGoOn
     EXPECT_EQ(delayedInits, 1);
     EXPECT_GE(remoteWait, 0);
     EXPECT_LE(remoteWait, 3000);
+}
+
+TEST_F(StartUpTest, ANewPlayersFirstStartMarksTheTutorialDoneOnlyAfterTheGameModesHaveSeenANewPlayer) {
+    LaunchGame();
+    ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 20)) << "still in " << ActiveKey();
+    // The shipped game has no tutorial levels: the menu comes at once and its features are open.
+    EXPECT_TRUE(TutorialHandler::TutorialCompleted());
+    EXPECT_FALSE(LevelSequencesHandler::ActiveSequence());
+    ASSERT_TRUE(GameModeProgression::Instance());
+    EXPECT_TRUE(GameModeProgression::Instance()->IsModeLocked(GameModeType::Race)) << "modes still wait for cars";
 }
 
 TEST_F(StartUpTest, ALaterWayBackToTheMenuRunsNeitherTheWaitsNorTheModulesAgain) {

@@ -26,7 +26,7 @@ class GarageProgressionTest : public StoreTest {
 protected:
     GarageProgressionTest() { nodes = FeatureSet() + Cars(); }
     void StartModules(bool tutorialCompleted) {
-        Velmoran::Core::Data->GetProperty<bool>("Val_TutorialCompleted", true)->SetValue(tutorialCompleted);
+        Velmoran::Core::Data->GetProperty<bool>("Tutorial_Menu_Completed", false)->SetValue(tutorialCompleted);
         Velmoran::DelayedCoreModule::InitializeNow();
         for (const char* car : {"vehicle01", "vehicle02", "vehicle03"})
             Store().UnlockStoreItem(car);
@@ -51,7 +51,7 @@ TEST_F(GarageProgressionTest, ModesUnlockWithOwnedCars) {
 TEST_F(GarageProgressionTest, APlayerPastTheTutorialAtTheFirstCheckKeepsEveryModeForGood) {
     StartModules(true);
     EXPECT_FALSE(GameModeProgression::Instance()->IsModeLocked(GameModeType::Score));
-    Velmoran::Core::Data->GetProperty<bool>("Val_TutorialCompleted", true)->SetValue(false);
+    Velmoran::Core::Data->GetProperty<bool>("Tutorial_Menu_Completed", false)->SetValue(false);
     Restart();
     Velmoran::DelayedCoreModule::InitializeNow();
     EXPECT_FALSE(GameModeProgression::Instance()->IsModeLocked(GameModeType::Score));

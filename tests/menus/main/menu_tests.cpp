@@ -4,6 +4,7 @@
 #include "engine/scene/transform.h"
 #include "framework/core/core.h"
 #include "framework/localization/localization_config_node.h"
+#include "match/game_manager.h"
 #include "match/gameplay_settings.h"
 #include "menus/carousel/scroll_rect_window.h"
 #include "menus/conditions/show_element_with_condition.h"
@@ -13,6 +14,7 @@
 #include "menus/settings/settings_window.h"
 #include "presentation/audio/audio_config_node.h"
 #include "presentation/audio/vibrations.h"
+#include "progression/records/level_score_data_manager.h"
 #include "store/store_service_interface.h"
 #include "ui/controls/label.h"
 #include "ui/core/hierarchy.h"
@@ -120,6 +122,38 @@ TEST_F(MenuTest, APurchaseOrALevelGroupChangeFlipsConditionalElementsLiveHiddenO
     Core::Store->UnlockStoreItem("allSceneries");
     EXPECT_FALSE(notBought.ActiveSelf());
     EXPECT_TRUE(bought.ActiveSelf());
+}
+
+TEST_F(MenuTest, NextLevelElementsFollowTheRecordsAndNeverMoveTheChosenGroup) {
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    GameplaySettings::LevelGroup.SetValue("Single_DeathMatch");
+    GameplaySettings::LevelName.SetValue("level07"); // the second of level01, level07, level10, level18
+    engine::SceneObject& match = engine::SceneObject::Create("Match");
+    GameManager& manager = match.AddComponent<GameManager>();
+    manager.ReloadCurrentLevelsData();
+    ASSERT_EQ(manager.LevelIndex, 1);
+    engine::SceneObject& unlocked = engine::SceneObject::Create("UnlockedNext");
+    unlocked.AddComponent<ShowElementWithUnlockedNextLevel>();
+    engine::SceneObject& available = engine::SceneObject::Create("NextAvailable");
+    available.AddComponent<ShowElementWithNextLevelAvailable>();
+    EXPECT_FALSE(unlocked.ActiveSelf()) << "a new player's third level is locked";
+    EXPECT_TRUE(available.ActiveSelf());
+
+    Scoring::LevelScoreDataManager::Instance().UnlockLevel("Single_DeathMatch", GameplaySettings::Difficulty.Value(),
+                                                           GameplaySettings::VehicleType.Value(), 2);
+    manager.ReloadCurrentLevelsData();
+    EXPECT_TRUE(unlocked.ActiveSelf()) << "the reload brings the hidden element back";
+
+    // The last level of the last group: there is no next group to open, and asking changes nothing.
+    GameplaySettings::LevelName.SetValue("level18");
+    manager.ReloadCurrentLevelsData();
+    ShowElementWithNextLevelAvailable& asked = *available.GetComponent<ShowElementWithNextLevelAvailable>();
+    asked.SetState();
+    EXPECT_FALSE(unlocked.ActiveSelf());
+    EXPECT_TRUE(available.ActiveSelf());
+    EXPECT_EQ(GameplaySettings::LevelGroup.Value(), "Single_DeathMatch");
+    EXPECT_EQ(GameplaySettings::LevelName.Value(), "level18");
+    log.Take(engine::LogLevel::Error);
 }
 
 TEST_F(MenuTest, SettingsApplyAtOnceAndSurviveARestart) {
