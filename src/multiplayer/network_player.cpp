@@ -15,9 +15,11 @@
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "multiplayer/network_car.h"
 #include "multiplayer/network_damage.h"
+#include "multiplayer/networking.h"
 #include "multiplayer/player_entity.h"
 #include "multiplayer/pool_container.h"
 #include "multiplayer/pool_object.h"
+#include "multiplayer/session_manager.h"
 #include "voxel/objects/general/general.h"
 #include "voxel/scheduling/voxel_collector.h"
 #include "voxel/storage/volume.h"
@@ -80,8 +82,8 @@ void NetworkPlayer::OnSpawned() {
         StartRoutine(InitCarWhenReady());
     }
     Object().SetName(player.ToString());
-    // TODO(multiplayer): Networking::OnPlayerSpawned(*this), which raises the facade's PlayerSpawned for the player
-    // list, once the session facade exists.
+    if (const auto networking = Networking::Instance())
+        networking->OnPlayerSpawned(*this);
     GameManager::GameStateChangedGlobal.Add(this, &NetworkPlayer::HandleGameState);
 }
 
@@ -94,8 +96,9 @@ void NetworkPlayer::OnDestroy() {
 }
 
 engine::Routine NetworkPlayer::InitCarWhenReady() {
-    // TODO(multiplayer): wait each frame until the session's settings object (SessionManager) exists.
     co_await engine::NextFrame();
+    while (!SessionManager::Instance())
+        co_await engine::NextFrame();
     InitCarSettings();
 }
 
@@ -107,7 +110,8 @@ void NetworkPlayer::CheckMaster() {
     if (master == wasMaster)
         return;
     wasMaster = master;
-    // TODO(multiplayer): when `master`, Networking::BecameMaster() once the session facade exists.
+    if (master)
+        Networking::BecameMaster();
 }
 
 void NetworkPlayer::OnFrame() {
@@ -225,7 +229,8 @@ bool NetworkPlayer::CanRegister(const NetworkCar& car) {
 
 void NetworkPlayer::ShortMessage(int message) {
     onMessageRecived.Raise(message);
-    // TODO(multiplayer): then the session object's onShortMessageRecived(message) (SessionManager), once it exists.
+    if (const auto session = SessionManager::Instance())
+        session->ShortMessageReceived(message, CallSender());
 }
 
 void NetworkPlayer::ShortMessageToOthers(int message) {
