@@ -34,8 +34,10 @@ protected:
             "SessionObject": {}, "Rigidbody": {"mass": 1, "useGravity": false, "angularDrag": 0},
             "BoxCollider": {"size": [1, 1, 1]}, "MultiplayerCarControllerVoxel": {}, "NetworkCar": {},
             "CarController": {}}})");
+        WriteContent("Net/Session.template", R"({"components": {"SessionObject": {}, "SessionManager": {}}})");
         engine::Session& session = MakePeer();
         ASSERT_TRUE(StartAll({&session}, Options(engine::SessionMode::Single, 0)));
+        ASSERT_TRUE(session.Spawn("Net/Session", {}, engine::Quaternion(1, 0, 0, 0)));
         player =
             session.Spawn("Net/Player", {}, engine::Quaternion(1, 0, 0, 0))->Object().GetComponent<NetworkPlayer>();
         const Ref<engine::SessionObject> object =
