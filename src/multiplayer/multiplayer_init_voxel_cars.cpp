@@ -13,6 +13,7 @@
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "multiplayer/network_car.h"
 #include "multiplayer/network_player.h"
+#include "multiplayer/networking.h"
 #include "multiplayer/player_entity.h"
 #include "multiplayer/single_view.h"
 #include "vehicle/damage/car_voxel_collision.h"
@@ -46,8 +47,9 @@ std::shared_ptr<CarSequence> MultiplayerInitVoxel::PreparePlayerCarSequence() {
 
 void MultiplayerInitVoxel::SpawnPlayerCar() {
     SortSpawnPoints();
-    // TODO(multiplayer): online, the local networked player's place among the session's real players.
-    const int spawnIndex = 0;
+    // Online each player starts at its place among the session's humans; alone, at the first point.
+    const engine::Ref<NetworkPlayer> localPlayer = NetworkPlayer::Local;
+    const int spawnIndex = localPlayer && !Networking::OfflineOrSingle() ? localPlayer->SpawnIndex() : 0;
     lastPointUsed = spawnIndex;
     const auto point = GetSpawnPoint(spawnIndex);
     localEntityID = SingleView::GetID();

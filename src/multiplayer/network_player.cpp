@@ -17,6 +17,7 @@
 #include "multiplayer/network_damage.h"
 #include "multiplayer/networking.h"
 #include "multiplayer/player_entity.h"
+#include "multiplayer/player_manager.h"
 #include "multiplayer/pool_container.h"
 #include "multiplayer/pool_object.h"
 #include "multiplayer/session_manager.h"
@@ -138,6 +139,11 @@ void NetworkPlayer::OnStateAuthorityChanged() {
     for (const engine::Ref<NetworkCar>& car : std::vector(cars))
         if (car && car->NetworkObject())
             car->NetworkObject()->RequestStateAuthority();
+}
+
+int NetworkPlayer::SpawnIndex() const {
+    PlayerManager* players = PlayerManager::Instance();
+    return players ? players->GetIndex(*this, true) : 0;
 }
 
 // --- Car records -----------------------------------------------------------------------------------------------------

@@ -64,6 +64,9 @@ public:
 
     /// Finished, or gone from the session.
     bool IsFinished() const { return isFinished || isDisconnected; }
+    /// The player's place among the session's humans ordered by object id: where its cars start. 0 without a
+    /// player list.
+    int SpawnIndex() const;
 
     /// Builds the local player's car records from the cars it takes into the match and sends them to the others.
     void InitCarSettings();
