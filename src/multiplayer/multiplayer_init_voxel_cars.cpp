@@ -7,6 +7,7 @@
 #include "garage/cars/car_sequence.h"
 #include "level/multiplayer_spawn_point_voxel.h"
 #include "match/collections_manager.h"
+#include "match/game_config.h"
 #include "match/game_manager.h"
 #include "match/gameplay_settings.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
@@ -67,6 +68,15 @@ void MultiplayerInitVoxel::SpawnPlayerCar() {
     SpawnBots();
 }
 
+bool MultiplayerInitVoxel::ShouldBuildNavMesh() {
+    // TODO(multiplayer): online, the session facade's count of bot players.
+    const bool bots = std::any_of(PlayerEntities.begin(), PlayerEntities.end(), [](const auto& entity) {
+        return entity && (entity->entityType == EntityType::LocalBot || entity->entityType == EntityType::RemoteBot);
+    });
+    std::string ignored;
+    return bots || GameConfigDataManager::TryGetCustomParameterForCurrentLevel("BuildNavMesh", ignored);
+}
+
 MultiplayerInitVoxel::CarRef MultiplayerInitVoxel::InstantiateCar(const std::string& carName,
                                                                   engine::Ref<engine::Transform> spawnPoint, int index,
                                                                   std::shared_ptr<CarSequence> sequence) {
@@ -106,6 +116,8 @@ MultiplayerInitVoxel::CarRef MultiplayerInitVoxel::InstantiateCar(const std::str
     car->entityID = localEntityID;
     car->vehicleType = carName;
     car->IsLocalPlayersCar = true;
+    // Scenarios and tools find the player's car by this name, whichever car it is.
+    made.SetName("PlayerCar");
     car->SetCarSequence(std::move(sequence));
     if (const auto collision = car->GetComponent<CarVoxelCollision>())
         collision->viewID = car->myID;
