@@ -20,6 +20,8 @@
 #include "match/game_rules_manager.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "multiplayer/network_car.h"
+#include "multiplayer/network_player.h"
 #include "multiplayer/single_view.h"
 #include "progression/items/wheels_handler.h"
 #include "progression/live/battle_loop_handler.h"
@@ -190,10 +192,32 @@ void AISpawner::SpawnAIEntity(const BotSequence& botSequence, MultiplayerSpawnPo
     sequence->Reset();
     const engine::Transform& at = spawnPoint.GetTransform();
     const engine::Vector3 position = at.Position() + engine::Vector3(0, 1, 0);
-    // TODO(multiplayer): spawn "Prefabs/Multiplayer/AIPlayer" through the session and give its networked player the
-    // spawn index, entity id, car setups and bot kind; until then the bot lives on this device only.
+    // With a session the bot is a networked participant, whose cars every peer builds from its records; without
+    // one it lives on this device only.
+    engine::Ref<NetworkAIPlayer> networked;
+    if (const engine::Ref<NetworkPlayer> local = NetworkPlayer::Local; local && local->IsSpawned()) {
+        NetworkedCarSequence records;
+        std::array<CarGameplaySetup, NetworkPlayer::SetupSlots> setups{};
+        for (std::size_t i = 0; i < records.Cars.size() && i < sequence->Cars.size(); ++i)
+            records.Cars[i] = setups[i].CarName = sequence->Cars[i];
+        networked = NetworkAIPlayer::Spawn(entityID, static_cast<int>(type), spawnPoint.index, records, setups);
+    }
     for (std::size_t i = 0; i < botSequence.cars.size() && i < maxCarsPerBot; ++i) {
         const std::string& name = botSequence.cars[i].name;
+        if (networked) {
+            const auto car =
+                NetworkCar::Spawn(*networked, CarTemplatePath(name), position, at.Rotation(), static_cast<int>(i));
+            if (!car)
+                continue;
+            car->AI = true;
+            car->vehicleType = name;
+            car->SetCarSequence(sequence);
+            car->Object().GetOrAddComponent<AIBuilder>().requestedType = type;
+            if (onInitialized)
+                car->CarInitialized.Add(
+                    car.Get(), [onInitialized](MultiplayerCarControllerVoxel& ready) { onInitialized(ready); });
+            continue;
+        }
         const engine::Ref<engine::SceneObject> found = engine::Resources::LoadTemplate(CarTemplatePath(name));
         if (!found) {
             Velmoran::Log::Error("The bot car " + name + " could not be loaded");
