@@ -158,7 +158,6 @@ void AutomatedLobby::ShowLobbyOnEvent() {
 }
 
 void AutomatedLobby::LaunchBattleImmediate() {
-    // TODO(progression): the live level sequence's pick, once it is on main.
     GameRulesCommands::PickRandomBattleLevel(true, CurrentLeague(), false);
     LaunchWithAds();
 }
