@@ -32,6 +32,7 @@
 #include "services/remoteconfig/remote_parameters.h"
 #include "ui/pools/predefined_windows.h"
 #include "vehicle/vehicle.h"
+#include "voxel/navigation/voxel_map_nav_mesh_builder.h"
 #include "voxel/scheduling/voxel_collector.h"
 
 #include <algorithm>
@@ -178,7 +179,9 @@ engine::Routine GameManager::LoadingSequence(std::string levelName, std::string 
 
     if (!ValidateConnectionState())
         co_return;
-    // TODO(multiplayer): spawn the local player's car sequence (MultiplayerInitVoxel.SpawnPlayerCar).
+    // TODO(multiplayer): spawn the local player's car sequence (MultiplayerInitVoxel.SpawnPlayerCar), which asks for
+    // the bots itself; until then the match scene brings the player's car, and the bots are asked for here.
+    MultiplayerInitVoxel::SpawnBots();
     co_await WaitFrames(3);
 
     co_await VoxelCollector::WaitForRebuilds(3, false);
@@ -216,6 +219,8 @@ engine::Routine GameManager::WaitForAwakesAndSignalLevelLoaded() {
     }
     engine::LogInfo("ALL CARS INITIALIZED, START WAITING FOR BUILDS ");
     co_await VoxelCollector::WaitForRebuilds(3, true);
+    if (MultiplayerInitVoxel::ShouldBuildNavMesh())
+        VoxelMapNavMeshBuilder::EnableNavMesh();
     GameVisible = true;
     DevicePerformanceSettings::ApplyProcessingSettings(true);
     PauseLevel(false);

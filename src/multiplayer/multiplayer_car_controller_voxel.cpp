@@ -1,5 +1,6 @@
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 
+#include "combat/bots/ai_builder.h"
 #include "engine/core/time.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/reflect/type_builder.h"
@@ -207,6 +208,12 @@ void MultiplayerCarControllerVoxel::OnDestroy() {
 
 void MultiplayerCarControllerVoxel::OnCarInitialized() {
     carInitialized = true;
+    // A bot's car that this device simulates is driven by the program from here on.
+    if (AI && IsLocalCar()) {
+        AIBuilder& builder = Object().GetOrAddComponent<AIBuilder>();
+        if (!builder.Controller())
+            builder.BuildAI(builder.requestedType);
+    }
     CarInitialized.Raise(*this);
     if (activateWhenInitialized) {
         activateWhenInitialized = false;
@@ -251,15 +258,19 @@ void MultiplayerCarControllerVoxel::DeactivateCar(bool /*gameOver*/) {
     DisablePlayerControl();
 }
 
-void MultiplayerCarControllerVoxel::EnablePlayerControl(bool /*forceAI*/) {
+void MultiplayerCarControllerVoxel::EnablePlayerControl(bool forceAI) {
     if (const auto drivetrain = GetComponent<Drivetrain>())
         drivetrain->blockWheels = false;
     playerControlEnabled = true;
-    // TODO(multiplayer): a local bot's AIBuilder (or any car with forceAI) starts driving.
+    if ((AI && IsLocalCar()) || forceAI)
+        if (const auto builder = GetComponent<AIBuilder>())
+            builder->SetActive(true);
 }
 
 void MultiplayerCarControllerVoxel::DisablePlayerControl() {
     playerControlEnabled = false;
+    if (const auto builder = GetComponent<AIBuilder>())
+        builder->SetActive(false);
 }
 
 PlayerResetModifications* MultiplayerCarControllerVoxel::GetModifications() const {

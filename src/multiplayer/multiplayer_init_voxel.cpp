@@ -81,7 +81,7 @@ void MultiplayerInitVoxel::RegisterCar(MultiplayerCarControllerVoxel& car) {
             OnRemotePlayerCarRegistered.Raise(car);
         else if (car.IsLocalCar())
             OnLocalBotCarRegistered.Raise(car);
-    } else if (car.entityID == 0) {
+    } else if (car.entityID == 0 && !car.AI) {
         LocalPlayerCarRegistered(car);
     } else {
         OnLocalBotCarRegistered.Raise(car);

@@ -5,6 +5,7 @@
 #include "garage/cars/car_sequence.h"
 #include "level/multiplayer_spawn_point_voxel.h"
 #include "match/collections_manager.h"
+#include "match/game_config.h"
 #include "match/game_manager.h"
 #include "match/gameplay_settings.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
@@ -57,6 +58,15 @@ void MultiplayerInitVoxel::SpawnPlayerCar() {
     // TODO(match): the spawn point's level intro in single player, once intros exist.
     LocalPlayerSpawned.Raise();
     SpawnBots();
+}
+
+bool MultiplayerInitVoxel::ShouldBuildNavMesh() {
+    // TODO(multiplayer): online, the session facade's count of bot players.
+    const bool bots = std::any_of(PlayerEntities.begin(), PlayerEntities.end(), [](const auto& entity) {
+        return entity && (entity->entityType == EntityType::LocalBot || entity->entityType == EntityType::RemoteBot);
+    });
+    std::string ignored;
+    return bots || GameConfigDataManager::TryGetCustomParameterForCurrentLevel("BuildNavMesh", ignored);
 }
 
 MultiplayerInitVoxel::CarRef MultiplayerInitVoxel::InstantiateCar(const std::string& carName,

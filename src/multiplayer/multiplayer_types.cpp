@@ -19,13 +19,17 @@
 #include "multiplayer/session_launcher.h"
 #include "multiplayer/session_manager.h"
 #include "multiplayer/wheel_visual.h"
+#include "multiplayer/widgets/multiplayer_event_info_popup.h"
+#include "multiplayer/widgets/multiplayer_facebook.h"
+#include "multiplayer/widgets/show_element_in_multiplayer.h"
 
 namespace holdvane {
 
 void RegisterMultiplayerTypes() {
     engine::TypeRegistry::Add<PoolObject, PoolContainer, MultiplayerCarControllerVoxel, MultiplayerInitVoxel,
                               PlayerResetModifications, RecycleAfterTime, NetworkPlayer, NetworkAIPlayer, NetworkCar,
-                              NetworkTransformSync, WheelVisual>();
+                              NetworkTransformSync, WheelVisual, MultiplayerEventInfoPopup, MultiplayerFacebook,
+                              ShowElementInMultiplayer, ShowElementWithCameraTypeMultiplayer>();
     engine::TypeRegistry::Add<MultiplayerConfigNode, SessionManager, SessionLauncher, SessionLauncher::ConnectionStatus,
                               Networking, ConnectionStatus, NetworkTargets, NameToImageMap, AutomatedLobby, LobbyDebug,
                               MultiplayerHelpPage, MultiplayerCommands>();

@@ -3,6 +3,7 @@
 #include "ads/policy/banner_behaviour.h"
 #include "app/states/menu_state.h"
 #include "app/states/state_commands.h"
+#include "combat/bots/path_ai.h"
 #include "data/service/data_service_interface.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -14,6 +15,7 @@
 #include "framework/states/state_service.h"
 #include "hud/start_lights.h"
 #include "match/game_manager.h"
+#include "match/rules/collection_object.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "multiplayer/networking.h"
 #include "presentation/audio/core_audio_source.h"
@@ -69,7 +71,8 @@ void GameplayState::OnLoaded() {
     isInGame = true;
     wasInGame = true;
     Velmoran::InputControll::InputEnabledGlobal = true;
-    // TODO(multiplayer): SingleView::Reset(); TODO(combat): PathAI::nitroEnabled = true.
+    // TODO(multiplayer): SingleView::Reset().
+    PathAI::nitroEnabled = true;
 
     if (const auto manager = GameManager::Instance()) {
         manager->LevelLoaded.Add(this, &GameplayState::GameManager_Instance_LevelLoaded);
@@ -78,7 +81,8 @@ void GameplayState::OnLoaded() {
     // TODO(match): LevelDataManager's level-loading-started event also ends the music.
     StartLights::OnGreenLights.Add(this, &GameplayState::StartLights_OnGreenLights);
     // TODO(presentation): prewarm the gameplay visual object references; TODO(combat): the weapons' projectile
-    // spawners and the power-ups; TODO(match): CollectionObject::Init().
+    // spawners and the power-ups.
+    CollectionObject::Init();
 
     if (const auto scene = engine::Scenes::Find(MatchScene))
         engine::Scenes::SetActive(*scene);
@@ -148,8 +152,9 @@ engine::Routine GameplayState::ProcessUnload(Velmoran::States::State* loadedStat
     // TODO(level): GravityHandler::Dispose().
     // Held until the next match scene has loaded.
     VoxelCollector::RaisePauseChunkProcessing();
-    // TODO(combat): PowerUpSync::ClearAllActivePowerUps(); TODO(match): LevelLoader::isLevelLoading = false and
-    // CollectionObject::Clear(); TODO(services): ExponeaInGameTracker::WillUnloadGame().
+    // TODO(combat): PowerUpSync::ClearAllActivePowerUps(); TODO(match): LevelLoader::isLevelLoading = false;
+    // TODO(services): ExponeaInGameTracker::WillUnloadGame().
+    CollectionObject::Clear();
     SoundController::UnloadClips();
     if (Core::EngineHost)
         Core::EngineHost->ApplicationPause.Remove(this, &GameplayState::OnApplicationPause);

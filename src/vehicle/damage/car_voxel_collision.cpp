@@ -59,8 +59,12 @@ void CarVoxelCollision::InitCar(int id) {
         carBody->Data()->viewID = viewID;
         if (CarDamageManager::Exists()) {
             const auto manager = CarDamageManager::Instance();
-            // TODO(multiplayer): a bot's multiplier is CarDamageManager::BotHealthMultiplier(its tier).
-            if (manager->RegisterMultiplayerCar(viewID, General::CountBricks(*carBody), CarHealth))
+            // A bot's car is a little weaker or stronger by the match's league tier.
+            const auto match = GetComponent<MultiplayerCarControllerVoxel>();
+            const float health = match && match->AI
+                                     ? CarDamageManager::BotHealthMultiplier(MultiplayerInitVoxel::GetGameplayTier())
+                                     : CarHealth;
+            if (manager->RegisterMultiplayerCar(viewID, General::CountBricks(*carBody), health))
                 manager->SetCarBody(viewID, carBody->Data());
         }
     }
@@ -188,7 +192,7 @@ void CarVoxelCollision::OnCollisionEnter(const engine::Collision& collision) {
 }
 
 void CarVoxelCollision::ApplyCollision(const engine::Collision& collision) {
-    if (engine::Time::Realtime() - lastCollisionTime < collisionInterval)
+    if (engine::Time::PreciseUnscaledNow() - lastCollisionTime < collisionInterval)
         return;
     const engine::Collider& other = *collision.collider;
     engine::Ref<CarVoxelCollision> otherCar;
@@ -253,7 +257,7 @@ void CarVoxelCollision::ApplyCollision(const engine::Collision& collision) {
                     General::FindClosestEnabledBrickFromWorldPosition(*self->carBody, contact, 4);
                 NetworkDamage::DamageCar(*self, self->viewID, at, self->SelfDamageSize(ownSpeed), forceDir);
             }
-            self->lastCollisionTime = engine::Time::Realtime();
+            self->lastCollisionTime = engine::Time::PreciseUnscaledNow();
         });
 }
 

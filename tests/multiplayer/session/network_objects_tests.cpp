@@ -77,7 +77,8 @@ TEST_F(NetworkObjectsTest, ARemoteCarFollowsItsOwnersPoseSmoothly) {
     const Ref<NetworkCar> car = SpawnCar(*peers[0], *owner);
     ASSERT_TRUE(car);
     Ref<NetworkCar> copy;
-    ASSERT_TRUE(RunUntilReally([&] { return static_cast<bool>(copy = On<NetworkCar>(*peers[1], *car->NetworkObject())); }, 5));
+    ASSERT_TRUE(
+        RunUntilReally([&] { return static_cast<bool>(copy = On<NetworkCar>(*peers[1], *car->NetworkObject())); }, 5));
     EXPECT_TRUE(car->IsLocal());
     EXPECT_FALSE(copy->IsLocal());
     ASSERT_TRUE(RunUntilReally([&] { return static_cast<bool>(copy->Player()); }, 5)) << "the copy knows its owner";
@@ -152,7 +153,8 @@ TEST_F(NetworkDamageTest, APeersMapDamageIsDroppedWhenNotFiniteAndCutToTheGridOt
     StartPeers(2);
     const Ref<NetworkPlayer> sender = SpawnPlayer(*peers[0]);
     Ref<NetworkPlayer> receiver;
-    ASSERT_TRUE(RunUntilReally([&] { return static_cast<bool>(receiver = On<NetworkPlayer>(*peers[1], *sender->NetworkObject())); }, 5));
+    ASSERT_TRUE(RunUntilReally(
+        [&] { return static_cast<bool>(receiver = On<NetworkPlayer>(*peers[1], *sender->NetworkObject())); }, 5));
     // Both peers live in this process, so the map that the receiver repeats the damage on is shared; a twin volume
     // shows what the sender destroyed at home with the same call.
     Volume& map = SolidVolume(16);
@@ -176,9 +178,10 @@ TEST_F(NetworkDamageTest, APeersMapDamageIsDroppedWhenNotFiniteAndCutToTheGridOt
         sender->RpcMapDamage(c.center, c.size);
         General::CollapseSphere(-1, twin, c.center, c.size, false, false, VolumeDamageReport::None, false);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ASSERT_TRUE(RunUntilReally([&] { return VoxelCollector::GetQueuedActionsCount() == 0 && Voxels(map) == Voxels(twin); }, 5))
-            << "the receiver destroys other voxels than the sender for the centre (" << c.center.x << ", "
-            << c.center.y << ", " << c.center.z << ") and size " << c.size;
+        ASSERT_TRUE(RunUntilReally(
+            [&] { return VoxelCollector::GetQueuedActionsCount() == 0 && Voxels(map) == Voxels(twin); }, 5))
+            << "the receiver destroys other voxels than the sender for the centre (" << c.center.x << ", " << c.center.y
+            << ", " << c.center.z << ") and size " << c.size;
     }
     EXPECT_NE(Voxels(map), whole);
 }
@@ -188,16 +191,20 @@ TEST_F(NetworkDamageTest, ACarDamageCallWithValuesThatAreNotFiniteIsDroppedOnEve
     const Ref<NetworkPlayer> owner = SpawnPlayer(*peers[0]);
     const Ref<NetworkCar> car = SpawnCar(*peers[0], *owner);
     Ref<NetworkCar> copy;
-    ASSERT_TRUE(RunUntilReally([&] { return static_cast<bool>(copy = On<NetworkCar>(*peers[1], *car->NetworkObject())); }, 5));
+    ASSERT_TRUE(
+        RunUntilReally([&] { return static_cast<bool>(copy = On<NetworkCar>(*peers[1], *car->NetworkObject())); }, 5));
     // Sent from the copy's peer to every peer: the sender and the car's owner each drop both calls.
     copy->ApplyDamageToCar(Vector3(1, NAN, 1), 3, 7, Vector3(0));
     copy->ApplyDamageToCar(Vector3(1, 1, 1), 3, 7, Vector3(INFINITY, 0, 0));
     std::size_t dropped = 0;
-    EXPECT_TRUE(RunUntilReally([&] {
-        for (const std::string& line : log.Take(engine::LogLevel::Warning))
-            dropped += line.find("not finite") != std::string::npos ? 1 : 0;
-        return dropped == 4;
-    }, 5)) << dropped << " of 4 drops";
+    EXPECT_TRUE(RunUntilReally(
+        [&] {
+            for (const std::string& line : log.Take(engine::LogLevel::Warning))
+                dropped += line.find("not finite") != std::string::npos ? 1 : 0;
+            return dropped == 4;
+        },
+        5))
+        << dropped << " of 4 drops";
 }
 
 TEST_F(NetworkObjectsTest, OnlyTheNewHolderOfAPlayerAsksForItsCars) {
@@ -208,12 +215,15 @@ TEST_F(NetworkObjectsTest, OnlyTheNewHolderOfAPlayerAsksForItsCars) {
     const Ref<NetworkPlayer> player = SpawnPlayer(owner);
     const Ref<NetworkCar> car = SpawnCar(owner, *player, {5, 0, 0});
     Ref<NetworkPlayer> onMaster, onWatcher;
-    ASSERT_TRUE(RunUntilReally([&] {
-        onMaster = On<NetworkPlayer>(master, *player->NetworkObject());
-        onWatcher = On<NetworkPlayer>(watcher, *player->NetworkObject());
-        return onMaster && onWatcher && onMaster->Cars().size() == 1 && onWatcher->Cars().size() == 1 &&
-               player->Cars().size() == 1;
-    }, 5)) << "every peer lists the car under its owner";
+    ASSERT_TRUE(RunUntilReally(
+        [&] {
+            onMaster = On<NetworkPlayer>(master, *player->NetworkObject());
+            onWatcher = On<NetworkPlayer>(watcher, *player->NetworkObject());
+            return onMaster && onWatcher && onMaster->Cars().size() == 1 && onWatcher->Cars().size() == 1 &&
+                   player->Cars().size() == 1;
+        },
+        5))
+        << "every peer lists the car under its owner";
     const auto droppedBefore = relay.Stats().dropped;
 
     int raised = 0;
@@ -222,11 +232,14 @@ TEST_F(NetworkObjectsTest, OnlyTheNewHolderOfAPlayerAsksForItsCars) {
     onMaster->NetworkObject()->RequestStateAuthority();
     ASSERT_TRUE(RunUntilReally([&] { return raised == 3; }, 5)) << "every peer hears of the change";
     const Ref<NetworkCar> carOnMaster = On<NetworkCar>(master, *car->NetworkObject());
-    ASSERT_TRUE(RunUntilReally([&] {
-        return carOnMaster->HasStateAuthority() && car->NetworkObject()->StateAuthority() == master.LocalPlayer() &&
-               On<NetworkCar>(watcher, *car->NetworkObject())->NetworkObject()->StateAuthority() ==
-                   master.LocalPlayer();
-    }, 5)) << "the new holder takes the car over";
+    ASSERT_TRUE(RunUntilReally(
+        [&] {
+            return carOnMaster->HasStateAuthority() && car->NetworkObject()->StateAuthority() == master.LocalPlayer() &&
+                   On<NetworkCar>(watcher, *car->NetworkObject())->NetworkObject()->StateAuthority() ==
+                       master.LocalPlayer();
+        },
+        5))
+        << "the new holder takes the car over";
     // Were the others to ask as well, the relay would refuse their requests for a car that someone holds.
     RunSeconds(0.2f);
     ASSERT_TRUE(RunUntilReally([&] { return onWatcher->isDisconnected.Get() && player->isDisconnected.Get(); }, 5));
