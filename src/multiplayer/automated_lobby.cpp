@@ -158,7 +158,6 @@ void AutomatedLobby::ShowLobbyOnEvent() {
 }
 
 void AutomatedLobby::LaunchBattleImmediate() {
-    // TODO(progression): the live level sequence's pick, once it is on main.
     GameRulesCommands::PickRandomBattleLevel(true, CurrentLeague(), false);
     LaunchWithAds();
 }
@@ -566,11 +565,12 @@ engine::Routine AutomatedLobby::StartNowSequence() {
             GameRulesCommands::PickRandomBattleLevel(Networking::PlayerCount() < MaxPlayers, CurrentLeague(),
                                                      session && session->LowMemoryGame.Get());
         }
+        // The level's overrides carry the target time of the level loaded last; the match duration comes after.
         if (const auto rules = GameRulesManager::Instance(); rules && rules->CurrentRules) {
-            rules->CurrentRules->TimeLimit = RemoteParametersUtility::GameMatchDuration(100);
             rules->CurrentRules->SetRelatedSettings();
             rules->CurrentRules->ApplyLevelOverrides(GameplaySettings::LevelGroup.Value(),
                                                      GameplaySettings::LevelName.Value());
+            rules->CurrentRules->TimeLimit = RemoteParametersUtility::GameMatchDuration(100);
         }
     }
     if (!ValidateConnection()) {

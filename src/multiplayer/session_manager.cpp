@@ -312,6 +312,8 @@ void SessionManager::Describe(engine::TypeBuilder<SessionManager>& type) {
     type.Base<engine::SessionBehaviour>();
     type.Command("SessionTime", &SessionManager::SessionTime);
     type.Command("LoadGame", &SessionManager::LoadGame);
+    type.Command(
+        "BotsCount", +[] { return BotsCount; });
 }
 
 } // namespace holdvane

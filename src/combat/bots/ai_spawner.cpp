@@ -18,10 +18,13 @@
 #include "garage/cars/wheel_data_config_node.h"
 #include "level/multiplayer_spawn_point_voxel.h"
 #include "match/game_rules_manager.h"
+#include "multiplayer/automated_lobby.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "multiplayer/network_car.h"
 #include "multiplayer/network_player.h"
+#include "multiplayer/networking.h"
+#include "multiplayer/session_manager.h"
 #include "multiplayer/single_view.h"
 #include "progression/items/wheels_handler.h"
 #include "progression/live/battle_loop_handler.h"
@@ -40,8 +43,7 @@ constexpr int maxCarsPerBot = 4;
 /// The widening of the car window stops collecting at this many numbers.
 constexpr std::size_t wantedPossibilities = 15;
 /// The lobby's participant limit, by which bots wrap around the spawn points.
-// TODO(multiplayer): AutomatedLobby::MaxPlayers once the lobby exists.
-constexpr int lobbyMaxPlayers = 8;
+constexpr int lobbyMaxPlayers = AutomatedLobby::MaxPlayers;
 
 const engine::Boxed& Key(const char* name) {
     // Keys live as long as the program; a handful of them.
@@ -137,17 +139,20 @@ void AISpawner::ElementParametersSaving() {
     (*elementParameters)[Key("carSetName")] = engine::Boxed::Of(carSetName);
 }
 
-void AISpawner::ReportBotCount(int /*count*/) {
-    // TODO(multiplayer): online on the master client, SessionManager::RpcSetBotCount(count, true).
+void AISpawner::ReportBotCount(int count) {
+    // The loading waits for this count, so the master reports it whatever it is, 0 included.
+    if (const auto session = SessionManager::Instance(); session && Networking::IsMaster())
+        session->RpcSetBotCount(std::clamp(count, 0, SessionManager::MaxBots), true);
 }
 
 // Spawning --------------------------------------------------------------------------------------------------------
 
 int AISpawner::SpawnBots() {
     carsList = GetCars();
-    // TODO(multiplayer): online, only the master client spawns; the others stop here.
-    // TODO(multiplayer): online, the session's player count (Networking::PlayerCount).
-    const int humans = 1;
+    if (!Networking::IsMaster())
+        return 0;
+    // The humans counted at the launch; a level opened without one has the local player alone.
+    const int humans = std::max(1, Networking::RealPlayerCount());
     const int bots = _botsCount - humans;
     if (bots < 1 || static_cast<int>(MultiplayerInitVoxel::spawnPoints.size()) < _botsCount) {
         Velmoran::Log::Error("Not enough spawn points or not enough spots for bots.");

@@ -133,6 +133,32 @@ TEST_F(SessionFacadeTest, TheModeChosenBeforeASessionIsCopiedIntoItsObjectAndRea
     EXPECT_EQ(GameRules::GetGameModeType(), GameModeType::DeathMatch) << "the kept value is back without one";
 }
 
+TEST_F(SessionFacadeTest, TheAllLoadedChecksOfALaunchAreDroppedWhenTheMatchIsLaunchedAgain) {
+    StartFacade();
+    Networking::InitSingle();
+    ASSERT_TRUE(RunUntilSession(true));
+    RunFrames(2);
+    const auto failedChecks = [&] {
+        std::size_t count = 0;
+        for (const std::string& line : log.Take(LogLevel::Error))
+            count += line.find("CheckIfAllPlayersLoadedTheScene FAILED") != std::string::npos;
+        return count;
+    };
+    // The player has not loaded: the check fails now, and would again 2 s later.
+    MultiplayerInitVoxel::LoadingState = MultiplayerLoadingState::Loading;
+    SessionManager::Instance()->RpcCheckAllLoaded();
+    EXPECT_EQ(failedChecks(), 1u);
+    RunSeconds(2.5f);
+    EXPECT_EQ(failedChecks(), 1u) << "the check 2 s later";
+
+    SessionManager::Instance()->RpcCheckAllLoaded();
+    failedChecks();
+    MultiplayerInitVoxel::CancelPendingStart();
+    RunSeconds(16);
+    EXPECT_EQ(failedChecks(), 0u) << "nothing of the earlier launch runs in the next";
+    MultiplayerInitVoxel::LoadingState = MultiplayerLoadingState::Lobby;
+}
+
 /// Two peers of one room through a relay on loopback; the session object is the host's.
 class SharedSessionTest : public SessionFacadeTest {
 protected:
