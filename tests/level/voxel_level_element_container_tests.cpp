@@ -5,6 +5,8 @@
 #include "level/spawn_manager.h"
 #include "level/voxel_level_element.h"
 #include "level/voxel_level_element_container.h"
+#include "match/game_manager.h"
+#include "match/gameplay_settings.h"
 #include "match/match_test.h"
 #include "match/scenery_data_manager.h"
 #include "multiplayer/pool_container.h"
@@ -105,6 +107,63 @@ TEST_F(ContainerTest, PropsComeFromOnePoolPerNameAndStandAFrameAfterTheStart) {
     EXPECT_EQ(Props().size(), 4u);
     EXPECT_EQ(crate->GetPoolContainer()->Count(), 3);
     EXPECT_EQ(crate->RegisteredUsers(), 1);
+}
+
+TEST_F(ContainerTest, AMatchRestartPlacesTheSameCopiesOnceAndNoPoolGrows) {
+    engine::LogRecorder log;
+    WriteData("GameConfig/GameConfig", GameConfig());
+    auto level = Level(crates);
+    WriteData("Levels/G/L", *level);
+    GameplaySettings::LevelGroup.SetValue("G");
+    GameplaySettings::LevelName.SetValue("L");
+    GameManager& manager = engine::SceneObject::Create("Match").AddComponent<GameManager>(
+        [](GameManager& added) { added.loadOnCreate = true; });
+    ASSERT_TRUE(RunUntil([&] { return manager.IsLevelLoaded(); }, 30));
+    RunFrames(2);
+    ASSERT_EQ(Props().size(), 4u);
+    const auto crate = SpawnManager::FindSpawnManager("Crate");
+    ASSERT_TRUE(crate);
+
+    manager.RestartLevel();
+    ASSERT_TRUE(RunUntil([&] { return manager.IsLevelLoaded(); }, 30));
+    RunFrames(2);
+    EXPECT_EQ(Props().size(), 4u);
+    EXPECT_EQ(engine::Scenes::FindComponents<VoxelLevelElementContainer>().size(), 1u);
+    EXPECT_EQ(SpawnManager::FindSpawnManager("Crate"), crate) << "the pool outlives the restart";
+    EXPECT_EQ(crate->GetPoolContainer()->Count(), 3);
+    EXPECT_EQ(crate->RegisteredUsers(), 1);
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(ContainerTest, EachTierTakesDownOnlyItsOwnPropsAndOnlyTheLevelsContainerHostsTheLevel) {
+    auto sceneryRecord = Holding({Entry("Barrel", {50, 5, 0})});
+    engine::SceneObject& sceneryObject = engine::SceneObject::Create("SceneryContainer");
+    auto& scenery = sceneryObject.AddComponent<VoxelLevelElementContainer>();
+    scenery.SceneryTier = true;
+    scenery.SetElementSerializable(sceneryRecord);
+    RunFrames(2);
+    EXPECT_FALSE(VoxelLevelElement::container) << "a scenery's container hosts nothing";
+    LevelDataManager::Instance().LoadLevel(Level(crates));
+    RunFrames(2);
+    ASSERT_EQ(Props().size(), 5u);
+    ASSERT_TRUE(VoxelLevelElement::container);
+    EXPECT_FALSE(VoxelLevelElement::container->SceneryTier);
+
+    const auto tagged = [] {
+        std::size_t count = 0;
+        for (const auto& prop : Props())
+            count += prop->SceneryTier();
+        return count;
+    };
+    EXPECT_EQ(tagged(), 1u);
+    engine::Destroy(engine::Ref<engine::SceneObject>(sceneryObject));
+    RunFrames(1);
+    EXPECT_EQ(Props().size(), 4u);
+    EXPECT_EQ(tagged(), 0u);
+    LevelDataManager::Instance().ClearLevel();
+    RunFrames(1);
+    EXPECT_TRUE(Props().empty());
+    EXPECT_FALSE(VoxelLevelElement::container);
 }
 
 TEST(ContainerNames, APropIsStoredUnderItsTemplatesName) {

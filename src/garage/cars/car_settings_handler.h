@@ -5,6 +5,7 @@
 #include "garage/cars/car_settings_state.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -43,6 +44,8 @@ public:
 
     /// Selects the car and stores its id; null, with the id stored all the same, for an id without a state.
     static CarSettingsState* SetCurrent(const std::string& id);
+    /// `SetCurrent` as a command, for the garage's select button and for scenarios: the next match spawns this car.
+    static void SelectCar(std::string id) { SetCurrent(id); }
     /// Logs and gives null for an id without a state.
     static CarSettingsState* GetState(const std::string& id);
     static bool IsCarObtained(const std::string& carID);
@@ -61,6 +64,16 @@ public:
     static const std::vector<std::shared_ptr<CarSequence>>& CarSequences() { return carSequences; }
     /// Position in the configured order; 0 when absent.
     static int GetCarUnlockOrderIndex(const std::string& carID);
+
+    /// The offered cars as the garage lists them: owned ones first, then the cheapest to complete, the configured
+    /// order kept among equals. The garage's display cars follow the new order.
+    static void SortCars();
+    /// Ids in the sorted order; none before the first `SortCars`.
+    static const std::optional<std::vector<std::string>>& SortedCarsList() { return sortedCarsList; }
+    /// -1 when absent, or before the first `SortCars`.
+    static int GetIndexFromSortedList(const std::string& carID);
+    /// The first car of the sorted list that the player does not own can be paid for, in coins or else in gems.
+    static bool CanAffordANewCar();
     static std::string GetStatCurrencyID(CarUpgradeType type);
 
     /// The display car that the garage shows, and the one it showed before.
@@ -78,6 +91,8 @@ public:
 
 private:
     static void InitCarSequences();
+
+    static inline std::optional<std::vector<std::string>> sortedCarsList;
     void Store_ItemPurchaseSuccess(const std::string& itemID);
     static void OnCarUnlocked(const VehicleInfo& vehicle);
 
