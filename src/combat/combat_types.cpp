@@ -9,6 +9,7 @@
 #include "combat/bots/follow_car_ai.h"
 #include "combat/bots/path_ai.h"
 #include "combat/bots/remote_car_ai.h"
+#include "combat/collectibles/gameplay_collectibles_config.h"
 #include "combat/powerups/power_up.h"
 #include "combat/powerups/power_up_data.h"
 #include "engine/reflect/type_builder.h"
@@ -17,6 +18,7 @@ namespace holdvane {
 
 void RegisterCombatTypes() {
     engine::TypeRegistry::Add<PowerUpData, JumpPowerUpData, DrivetrainPowerUpData, PowerUpDataConfig>();
+    engine::TypeRegistry::Add<GameplayCollectibleType, GameplayCollectiblesConfig>();
     engine::TypeRegistry::Add<AIDifficulty, AICarControllerSettings, AISettings, AIConfig, AIWheelsSet, AICarID,
                               AICarsSet, AIVehiclesSetConfig, AIManagerHandler, AIType, PathAI::AIType, PathAI,
                               CarControllerAI, RemoteCarAI, AICollision, FollowCarAI, AIBuilder, AISpawner>();

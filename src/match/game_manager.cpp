@@ -168,9 +168,7 @@ engine::Routine GameManager::LoadingSequence(std::string levelName, std::string 
 
     if (!ValidateConnectionState())
         co_return;
-    // TODO(multiplayer): spawn the local player's car sequence (MultiplayerInitVoxel.SpawnPlayerCar), which asks for
-    // the bots itself; until then the match scene brings the player's car, and the bots are asked for here.
-    MultiplayerInitVoxel::SpawnBots();
+    MultiplayerInitVoxel::SpawnPlayerCar();
     co_await WaitFrames(3);
 
     co_await VoxelCollector::WaitForRebuilds(3, false);

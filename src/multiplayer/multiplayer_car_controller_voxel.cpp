@@ -234,7 +234,7 @@ void MultiplayerCarControllerVoxel::ActivateCar() {
     if (const auto drivetrain = GetComponent<Drivetrain>())
         drivetrain->SetEnabled(true);
     if (const auto collision = GetComponent<CarVoxelCollision>())
-        collision->SetEnabled(true);
+        collision->SetActive(true);
     if (const auto sound = GetComponentInChildren<SoundController>(engine::Inactive::Include))
         sound->Reenable();
     if (networkCar)

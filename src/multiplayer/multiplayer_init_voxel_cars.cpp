@@ -97,6 +97,8 @@ MultiplayerInitVoxel::CarRef MultiplayerInitVoxel::InstantiateCar(const std::str
     car->entityID = localEntityID;
     car->vehicleType = carName;
     car->IsLocalPlayersCar = true;
+    // Scenarios and tools find the player's car by this name, whichever car it is.
+    made.SetName("PlayerCar");
     car->SetCarSequence(std::move(sequence));
     if (const auto collision = car->GetComponent<CarVoxelCollision>())
         collision->viewID = car->myID;

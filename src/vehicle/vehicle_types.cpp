@@ -29,6 +29,8 @@
 #include "vehicle/sound/sound_controller.h"
 #include "vehicle/stunts/stunt_check.h"
 #include "vehicle/vehicle.h"
+#include "vehicle/visuals/brake_lights.h"
+#include "vehicle/visuals/car_lights.h"
 #include "vehicle/visuals/car_visual_parts.h"
 #include "vehicle/wheels/wheel.h"
 
@@ -46,7 +48,7 @@ void RegisterVehicleTypes() {
                               WheeliePedal, BaseCarJump, BaseCarNitro, JumpPedal, NitroPedal, StuntCheck,
                               StuntCheckDebug>();
     engine::TypeRegistry::Add<RotationBySlipAngle, RotationByVelocity, RotateTowardsCamera, SetActiveBasedOnCarHealth,
-                              ResetPlatformManager, CarHealingSource>();
+                              ResetPlatformManager, CarHealingSource, CarLights, BrakeLights, BrakeLightController>();
     engine::TypeRegistry::Add<Wing, FuelTank, Modifier, Arcader, ForceFeedback, MouseCarController, Setup,
                               SettingsLoader, VoxelCarBody>();
 }

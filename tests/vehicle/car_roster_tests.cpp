@@ -57,7 +57,8 @@ protected:
 };
 
 TEST_P(CarRosterTest, MeetsTheFiguresOfEveryCar) {
-    engine::SceneObject& car = Spawn({24, 3, 12});
+    // Set down half a metre above the slab, as a spawn point does.
+    engine::SceneObject& car = Spawn({24, 2.5f, 12});
     Axles& axles = *car.GetComponent<Axles>();
 
     // At rest: four wheels down, no creeping and no shaking.
@@ -107,9 +108,10 @@ TEST_P(CarRosterTest, MeetsTheFiguresOfEveryCar) {
         RunFrames(1);
         slide = std::max(slide, std::fabs(engine::Dot(Body(car).Velocity(), car.GetTransform().Right())));
     }
-    // Measured for the table; several cars still weave at speed, which the tuning has yet to cure.
     const float wander = std::fabs(heading() - headingStart);
     const float topSpeed = ForwardSpeed(car);
+    EXPECT_LT(wander, 3) << "wanders off its line";
+    EXPECT_LT(slide, 0.5f) << "slides sideways";
 
     Drive(0.3f, 0, 1);
     float lowestUp = 1, yaw = 0;
@@ -125,11 +127,9 @@ TEST_P(CarRosterTest, MeetsTheFiguresOfEveryCar) {
                 lowestUp, yaw * 57.3f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Garage, CarRosterTest, ::testing::Values("PickupTruck", "Van", "MuscleCar", "MonsterTruck"));
-// Not yet tuned: the buggy spins out on the open floor and the sports car stalls on the slab; the coupe and the rally
-// car rock at rest on the slab since the touch driver and the wheel models came to the base car.
-INSTANTIATE_TEST_SUITE_P(DISABLED_Untuned, CarRosterTest,
-                         ::testing::Values("StarterCoupe", "RallyCar", "Buggy", "SportsCar"));
+INSTANTIATE_TEST_SUITE_P(Garage, CarRosterTest,
+                         ::testing::Values("StarterCoupe", "PickupTruck", "Buggy", "Van", "MuscleCar", "MonsterTruck",
+                                           "RallyCar", "SportsCar"));
 
 } // namespace
 } // namespace holdvane

@@ -17,6 +17,7 @@
 #include "vehicle/processing/car_async_processor.h"
 #include "vehicle/vehicle.h"
 #include "vehicle/wheels/wheel.h"
+#include "voxel/objects/palette/color_palette.h"
 #include "voxel/scheduling/voxel_collector.h"
 
 #include <cmath>
@@ -37,7 +38,11 @@ protected:
         match.AddComponent<GameManager>();
         match.AddComponent<SpherecastProcessor>();
         match.AddComponent<CarAsyncProcessor>();
-        VoxelCollector::SetColors({engine::Color::white, engine::Color(0.3f, 0.7f, 0.3f)});
+        // The cars' bodies are painted from the game's palette.
+        if (const auto palette = ColorPalette::Default())
+            VoxelCollector::SetColors(palette->colors);
+        else
+            VoxelCollector::SetColors({engine::Color::white, engine::Color(0.3f, 0.7f, 0.3f)});
         engine::SceneObject::Create("VoxelCollector").AddComponent<VoxelCollector>();
         Velmoran::PlayerInput::Instance().UseRemote = true;
         Drive(0, 0, 0);

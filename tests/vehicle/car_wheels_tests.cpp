@@ -1,4 +1,5 @@
 #include "car_test.h"
+#include "engine/resources/resources.h"
 #include "garage/widgets/wheel_data.h"
 #include "vehicle/damage/car_voxel_collision.h"
 #include "vehicle/visuals/car_visual_parts.h"
@@ -28,19 +29,25 @@ TEST_F(CarWheelsTest, ThePlatformSpansTheWheelsAndABiggerModelLowersEachWheel) {
     ASSERT_NE(collision.wheelColliders[0], collision.wheelColliders[1]);
     engine::SceneObject& stand = collision.wheelColliders[0]->Object();
 
+    // The off-road wheel: 0.06 m bigger than the street wheel that the car comes with, and 0.34 m wide.
+    const auto models = engine::Resources::Load<WheelDataConfig>("Items/Wheels");
+    ASSERT_TRUE(models);
+    models->AdoptEntries();
     auto wheels = std::make_shared<WheelData>();
-    wheels->modelData = std::make_shared<WheelResourceData>();
+    wheels->modelData = models->GetItem("Offroad");
+    ASSERT_TRUE(wheels->modelData);
     const float radius = collision.wheels[0]->radius;
-    wheels->modelData->radius = radius + 0.1f;
-    wheels->modelData->width = 0.4f;
+    const float bigger = wheels->modelData->radius - radius;
+    ASSERT_NEAR(bigger, 0.06f, 1e-5f);
     const float wheelY = collision.wheels[0]->GetTransform().LocalPosition().y;
     const float standY = stand.GetTransform().LocalPosition().y;
     collision.SwapWheels(wheels);
-    EXPECT_NEAR(collision.bodyHeightDiff, 0.2f, 1e-5f);
-    EXPECT_NEAR(collision.wheels[0]->GetTransform().LocalPosition().y, wheelY - 0.1f, 1e-5f);
-    EXPECT_NEAR(stand.GetTransform().LocalPosition().y, standY - 0.1f, 1e-5f);
-    EXPECT_FLOAT_EQ(stand.GetComponent<engine::BoxCollider>()->Size().x, 0.4f);
-    EXPECT_FLOAT_EQ(collision.wheels[0]->initRadius, radius + 0.1f);
+    EXPECT_NEAR(collision.bodyHeightDiff, 2 * bigger, 1e-5f);
+    EXPECT_NEAR(collision.wheels[0]->GetTransform().LocalPosition().y, wheelY - bigger, 1e-5f);
+    EXPECT_NEAR(stand.GetTransform().LocalPosition().y, standY - bigger, 1e-5f);
+    EXPECT_FLOAT_EQ(stand.GetComponent<engine::BoxCollider>()->Size().x, 0.34f);
+    // The radius is measured from the fitted model.
+    EXPECT_NEAR(collision.wheels[0]->initRadius, 0.42f, 1e-3f);
 }
 
 TEST_F(CarWheelsTest, PoppedWheelsComeBackAndFreezeTheHealthPartsMeanwhile) {

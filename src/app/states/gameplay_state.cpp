@@ -15,6 +15,7 @@
 #include "framework/states/state_service.h"
 #include "hud/start_lights.h"
 #include "match/game_manager.h"
+#include "match/rules/collection_object.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "presentation/audio/core_audio_source.h"
 #include "presentation/performance/device_performance_settings.h"
@@ -79,7 +80,8 @@ void GameplayState::OnLoaded() {
     // TODO(match): LevelDataManager's level-loading-started event also ends the music.
     StartLights::OnGreenLights.Add(this, &GameplayState::StartLights_OnGreenLights);
     // TODO(presentation): prewarm the gameplay visual object references; TODO(combat): the weapons' projectile
-    // spawners and the power-ups; TODO(match): CollectionObject::Init().
+    // spawners and the power-ups.
+    CollectionObject::Init();
 
     if (const auto scene = engine::Scenes::Find(MatchScene))
         engine::Scenes::SetActive(*scene);
@@ -148,8 +150,9 @@ engine::Routine GameplayState::ProcessUnload(Velmoran::States::State* loadedStat
     // TODO(multiplayer): Networking::Disconnect(); TODO(level): GravityHandler::Dispose().
     // Held until the next match scene has loaded.
     VoxelCollector::RaisePauseChunkProcessing();
-    // TODO(combat): PowerUpSync::ClearAllActivePowerUps(); TODO(match): LevelLoader::isLevelLoading = false and
-    // CollectionObject::Clear(); TODO(services): ExponeaInGameTracker::WillUnloadGame().
+    // TODO(combat): PowerUpSync::ClearAllActivePowerUps(); TODO(match): LevelLoader::isLevelLoading = false;
+    // TODO(services): ExponeaInGameTracker::WillUnloadGame().
+    CollectionObject::Clear();
     SoundController::UnloadClips();
     if (Core::EngineHost)
         Core::EngineHost->ApplicationPause.Remove(this, &GameplayState::OnApplicationPause);

@@ -22,6 +22,7 @@ using namespace Velmoran;
 void CarSettingsHandler::Describe(engine::TypeBuilder<CarSettingsHandler>& type) {
     type.Name("Holdvane.CarSettingsHandler");
     type.Base<DelayedCoreModule>();
+    type.Command("SelectCar", &CarSettingsHandler::SelectCar);
     // Cars wear items of the player's inventory, the loot module makes the wheels handler they ask, which cars
     // can be won in chunks depends on the running special event, and the first slots are filled only once the
     // level sequences have decided whether the tutorial is done.

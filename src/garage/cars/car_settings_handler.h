@@ -43,6 +43,8 @@ public:
 
     /// Selects the car and stores its id; null, with the id stored all the same, for an id without a state.
     static CarSettingsState* SetCurrent(const std::string& id);
+    /// `SetCurrent` as a command, for the garage's select button and for scenarios: the next match spawns this car.
+    static void SelectCar(std::string id) { SetCurrent(id); }
     /// Logs and gives null for an id without a state.
     static CarSettingsState* GetState(const std::string& id);
     static bool IsCarObtained(const std::string& carID);

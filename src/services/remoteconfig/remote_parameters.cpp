@@ -7,6 +7,7 @@
 #include "progression/live/features.h"
 #include "progression/live/play_pass.h"
 #include "progression/live/server_time_handler.h"
+#include "services/remoteconfig/remote_config_service.h"
 
 #include <algorithm>
 #include <cctype>
@@ -53,8 +54,15 @@ std::vector<std::string> Split(std::string_view text, char separator) {
 } // namespace
 
 void RemoteParametersUtility::Initialize() {
-    // This build has no remote-configuration service, so every value keeps its default, as on a device without one.
-    isInitializing = false;
+    const auto service = Velmoran::Core::GetService<IRemoteConfigService>();
+    if (!service)
+        return;
+    isInitializing = true;
+    service->FetchRemoteConfig([](const IRemoteConfigService::Values& values) { ReceivedParameters(values); },
+                               [] { ReceivedParametersFailed(); });
+    service->RemoteConfigUpdated.RemoveAll(&updates);
+    service->RemoteConfigUpdated.Add(&updates,
+                                     [](const IRemoteConfigService::Values& values) { ReceivedParameters(values); });
 }
 
 void RemoteParametersUtility::ReceivedParameters(const std::map<std::string, std::string>& values) {

@@ -76,7 +76,8 @@ struct RemoteParameters {
 /// not parse. Numbers are read with "." whatever the device's language. Main thread only.
 class RemoteParametersUtility {
 public:
-    /// Starts the fetch; with no remote-configuration service, every value stays at its default.
+    /// Starts the fetch; with no remote-configuration service, every value stays at its default. A fetch that ends
+    /// after the start-up has stopped waiting still fills the values.
     static void Initialize();
     static bool IsInitializing() { return isInitializing; }
 
@@ -178,6 +179,8 @@ public:
 private:
     static inline std::map<std::string, std::string, std::less<>> parameters;
     static inline bool isInitializing = false;
+    /// Owns the subscription to the service's later changes.
+    static inline engine::Tracked updates;
 };
 
 } // namespace holdvane

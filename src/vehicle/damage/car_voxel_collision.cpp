@@ -14,11 +14,13 @@
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "multiplayer/network_damage.h"
+#include "presentation/performance/device_performance_settings.h"
 #include "vehicle/abilities/base_car_abilities.h"
 #include "vehicle/damage/car_damage.h"
 #include "vehicle/gameplay_value_cache.h"
 #include "vehicle/modifications/drivetrain_modificator.h"
 #include "vehicle/vehicle.h"
+#include "vehicle/visuals/car_lights.h"
 #include "vehicle/visuals/car_visual_parts.h"
 #include "voxel/objects/general/general.h"
 #include "voxel/storage/chunk.h"
@@ -102,11 +104,10 @@ engine::Ref<CarVoxelCollision> CarVoxelCollision::LocalPlayersCar() {
 }
 
 void CarVoxelCollision::InitCarParts() {
-    // TODO(match): the wheel kind of the level's "LevelWheels" parameter, else of the car's set-up record.
-    PrepareWheels(nullptr);
+    PrepareWheels(MatchWheelData());
     EstimatePlatformSize();
     InitCarMaterials();
-    // TODO(vehicle): car lights, where the device's quality settings allow them for this kind of car.
+    InitCarLights();
     // Every car owns a jump and a nitro.
     if (!GetComponent<BaseCarJump>())
         Object().AddComponent<BaseCarJump>();
@@ -121,6 +122,21 @@ void CarVoxelCollision::InitCarParts() {
     // 1 - 2 x (1 - the car's modified CarPerformance) as its upgrade factor.
     if (const auto modificator = GetComponent<DrivetrainModificator>())
         modificator->SetEnabled(true);
+}
+
+void CarVoxelCollision::InitCarLights() {
+    const QualityClassParameters& quality = DevicePerformanceSettings::activeQualitySettings;
+    const auto match = GetComponent<MultiplayerCarControllerVoxel>();
+    const bool player = match && match->IsLocalPlayersCar;
+    if (player ? quality.LightsOnPlayer : quality.LightsOnBots)
+        carLights = &Object().GetOrAddComponent<CarLights>();
+}
+
+void CarVoxelCollision::SetActive(bool value) {
+    // TODO(match): the drift points manager of the car, once it exists.
+    if (carLights)
+        carLights->SetActive(value);
+    SetEnabled(value);
 }
 
 int CarVoxelCollision::ExplosionSize(float relativeSpeed) const {

@@ -23,6 +23,7 @@ class TypeBuilder;
 namespace holdvane {
 
 class SetActiveBasedOnCarHealth;
+class CarLights;
 class Wheel;
 class WheelData;
 class Volume;
@@ -64,6 +65,13 @@ public:
     /// Collects the wheels, their stand-in colliders and models, fits the wheel model `wheelData` (none keeps the
     /// template's), lifts the body by the height gained and makes each wheel's hidden loose copy.
     void PrepareWheels(const std::shared_ptr<WheelData>& wheelData);
+    /// The wheel kind this car wears in the match: the level's "LevelWheels" when it names one, else for the local
+    /// player's car the wheels it wears in the garage; null keeps the template's wheels.
+    std::shared_ptr<WheelData> MatchWheelData() const;
+    /// Switches the car's lights and this component on or off together, as the car is switched on or off.
+    void SetActive(bool value);
+    /// Adds the car's lights where the device's quality allows them for this kind of car.
+    void InitCarLights();
     /// For each wheel, the nearest sibling "WheelCollider" of the first wheel's parent.
     void MapWheelColliders();
     void SwapWheels(const std::shared_ptr<WheelData>& wheelData);
@@ -88,6 +96,7 @@ public:
     bool WheelDetached(int index) const;
 
     engine::Ref<Volume> carBody;
+    engine::Ref<CarLights> carLights;
     int viewID = -1;
     float Damage = 0;
     float Armor = 0;

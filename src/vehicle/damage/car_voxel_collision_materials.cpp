@@ -6,6 +6,7 @@
 #include "engine/scene/scene_object.h"
 #include "vehicle/damage/car_voxel_collision.h"
 #include "vehicle/drivetrain/drivetrain.h"
+#include "vehicle/visuals/brake_lights.h"
 #include "voxel/objects/manager/voxel_manager.h"
 #include "voxel/storage/chunk.h"
 #include "voxel/storage/volume.h"
@@ -56,7 +57,8 @@ void CarVoxelCollision::InitCarMaterials() {
         if (const auto brakes = manager->GetMaterial("CarBrakes")) {
             BrakeMaterial = std::make_shared<engine::Material>(*brakes);
             Replace(*carBody, "CarBrakes", brakes, BrakeMaterial);
-            // TODO(vehicle): the brake lights take this copy as their lights material, once they exist.
+            if (const auto lights = GetComponent<BrakeLights>())
+                lights->lightsMaterial = BrakeMaterial;
         }
         std::string id;
         if (const auto throttle = manager->GetMaterialContains("Throttle", id)) {

@@ -6,12 +6,20 @@
 #include "engine/scene/layers.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "garage/cars/car_gameplay_setup.h"
+#include "garage/cars/car_settings_handler.h"
+#include "garage/cars/car_settings_state.h"
+#include "garage/cars/wheel_data_config_node.h"
 #include "garage/widgets/wheel_data.h"
+#include "match/game_config.h"
+#include "multiplayer/multiplayer_car_controller_voxel.h"
+#include "progression/items/wheels_handler.h"
 #include "progression/loot/custom_random.h"
 #include "vehicle/damage/car_voxel_collision.h"
 #include "vehicle/dynamics/car_dynamics.h"
 #include "vehicle/visuals/car_visual_parts.h"
 #include "vehicle/wheels/wheel.h"
+#include "voxel/storage/volume.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,8 +37,25 @@ engine::Ref<engine::MeshRenderer> FirstMesh(engine::Component& wheel) {
 
 } // namespace
 
+std::shared_ptr<WheelData> CarVoxelCollision::MatchWheelData() const {
+    WheelDataConfigNode& kinds = WheelsHandler::WheelConfig();
+    if (std::string level; GameConfigDataManager::TryGetCustomParameterForCurrentLevel("LevelWheels", level) &&
+                           !level.empty() && kinds.DoesWheelExist(level))
+        return kinds.GetWheelData(level);
+    const auto car = GetComponent<MultiplayerCarControllerVoxel>();
+    if (!car || !car->IsLocalPlayersCar)
+        return nullptr;
+    for (const auto& state : CarSettingsHandler::CarStates())
+        if (state && state->ID() == car->vehicleType) {
+            const std::string worn = state->GetCarGameplaySetup().WheelID;
+            return !worn.empty() && kinds.DoesWheelExist(worn) ? kinds.GetWheelData(worn) : nullptr;
+        }
+    return nullptr;
+}
+
 void CarVoxelCollision::PrepareWheels(const std::shared_ptr<WheelData>& wheelData) {
-    initBodyHeight = GetTransform().LocalPosition().y;
+    // The body's own height on the car; this component sits on the car's root, whose height is the world's.
+    initBodyHeight = carBody ? carBody->GetTransform().LocalPosition().y : 0.f;
     wheels = GetComponentsInChildren<Wheel>(engine::Inactive::Include);
     MapWheelColliders();
     SwapWheels(wheelData);

@@ -110,24 +110,22 @@ bool CarAsyncController::PerformAsync() const {
 void CarAsyncController::ApplyForces() {
     if (asyncOperation)
         asyncOperation->Join();
-    perfAsync = PerformAsync();
     if (perfAsync) {
         drivetrain->ApplyForces();
         for (Wheel* wheel : wheels)
             wheel->ApplyForces();
-    } else {
-        drivetrain->InitValues();
-        drivetrain->PerformCalculations();
-        drivetrain->ApplyForces();
-        dynamics->PerformCalculations();
-        for (Wheel* wheel : wheels)
-            if (wheel->axlesNumber != 0 && !wheel->skipWheelUpdate) {
-                wheel->InitValues();
-                wheel->PerformCalculations();
-                wheel->ApplyForces();
-            }
+        return;
     }
-    performProcessing = perfAsync;
+    drivetrain->InitValues();
+    drivetrain->PerformCalculations();
+    drivetrain->ApplyForces();
+    dynamics->PerformCalculations();
+    for (Wheel* wheel : wheels)
+        if (wheel->axlesNumber != 0 && !wheel->skipWheelUpdate) {
+            wheel->InitValues();
+            wheel->PerformCalculations();
+            wheel->ApplyForces();
+        }
 }
 
 void CarAsyncController::InitValues() {
@@ -201,17 +199,24 @@ void CarAsyncProcessor::PerformUpdate() {
             engine::Curve({{0, 1, 0, -0.8f}, {0.5f, 0.6f, -0.8f, -0.8f}, {1, 0.2f, -0.8f, 0}});
     if (engine::Time::Scale() < std::numeric_limits<float>::min())
         return;
-    for (auto& controller : allCars)
+    // The fast cars are copied and posted first, so that the worker calculates them while the main thread steps the
+    // others; their forces are joined and applied in this same step. Forces that lag a step behind the state they
+    // were worked out from make a fast car weave from side to side, several times a second.
+    for (auto& controller : allCars) {
         controller->UpdateProcessingParameters();
+        controller->perfAsync = controller->performProcessing && controller->PerformAsync();
+    }
     for (auto& controller : allCars)
-        if (controller->performProcessing)
+        if (controller->perfAsync) {
+            controller->InitValues();
+            controller->InitAsyncOperation();
+        }
+    for (auto& controller : allCars)
+        if (controller->performProcessing && !controller->perfAsync)
             controller->ApplyForces();
     for (auto& controller : allCars)
-        if (controller->performProcessing)
-            controller->InitValues();
-    for (auto& controller : allCars)
-        if (controller->performProcessing)
-            controller->InitAsyncOperation();
+        if (controller->perfAsync)
+            controller->ApplyForces();
 }
 
 void CarAsyncProcessor::Describe(engine::TypeBuilder<CarAsyncProcessor>& type) {

@@ -51,8 +51,8 @@ private:
     std::condition_variable finished;
 };
 
-/// Steps one registered car: on the main thread inside the step, or, while it is fast and local, on the worker
-/// between steps with the forces one step behind their inputs.
+/// Steps one registered car: on the main thread inside the step, or, while it is fast and local, on the worker beside
+/// the main thread's own cars, joined and applied within the same step.
 class CarAsyncController {
 public:
     void Initialize(Drivetrain& drivetrain, bool mayUseWorker);
@@ -77,8 +77,8 @@ public:
 };
 
 /// Steps every simulated car once per physics step; the ground-contact casts call it right after handing the wheels
-/// their contacts. One lives in a match scene. A calculation on the worker overlaps the rest of its physics step and
-/// is joined before the frame's callbacks, so that sound, views and HUD read whole values.
+/// their contacts. One lives in a match scene. A calculation on the worker overlaps the stepping of the slow cars and
+/// is joined before the step's simulation, so that sound, views and HUD always read whole values.
 class CarAsyncProcessor : public engine::Component {
 public:
     static CarAsyncProcessor* Instance() { return instance.Get(); }

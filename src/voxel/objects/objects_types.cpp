@@ -1,4 +1,5 @@
 #include "engine/reflect/type_builder.h"
+#include "voxel/objects/attachments/state_change_event.h"
 #include "voxel/objects/manager/voxel_manager.h"
 #include "voxel/objects/palette/color_palette.h"
 #include "voxel/objects/shapes/shape_model.h"
@@ -13,7 +14,7 @@ void RegisterVoxelObjectsTypes() {
                               DurabilityMod, IndestructibleMod, TransparencyMod, IndestructibleTransparentMod,
                               SideAnchorData, CollapseData, VoxelManagerData, VoxelManagerConfig, VoxelManager,
                               ColorPalette, VoxelState, StateCache, SnapType, PasteType, ModificationZoneManager,
-                              ShapeModel, ShapeModelVolume, ModelAttachment>();
+                              ShapeModel, ShapeModelVolume, ModelAttachment, StateChangeEvent>();
 }
 
 } // namespace holdvane
