@@ -1,12 +1,15 @@
 #include "data/service/data_service_interface.h"
 #include "engine/canvas/controls.h"
+#include "engine/canvas/rect_transform.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "framework/core/core.h"
 #include "framework/localization/localization_config_node.h"
+#include "garage/cars/car_settings_handler.h"
 #include "match/game_manager.h"
 #include "match/gameplay_settings.h"
 #include "menus/carousel/scroll_rect_window.h"
+#include "menus/carousel/vehicle_scroll_rect_snap.h"
 #include "menus/conditions/show_element_with_condition.h"
 #include "menus/labels/display_item_count.h"
 #include "menus/main/menu_test.h"
@@ -154,6 +157,46 @@ TEST_F(MenuTest, NextLevelElementsFollowTheRecordsAndNeverMoveTheChosenGroup) {
     EXPECT_EQ(GameplaySettings::LevelGroup.Value(), "Single_DeathMatch");
     EXPECT_EQ(GameplaySettings::LevelName.Value(), "level18");
     log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(MenuTest, TheGarageOffersTheNextCarOnlyWhileThePlayerCanPayForIt) {
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    CarSettingsHandler::SortCars();
+    Core::Store->SetCurrencyCount("Coins", 1000000);
+    EXPECT_TRUE(CarSettingsHandler::CanAffordANewCar());
+    Core::Store->SetCurrencyCount("Coins", 0);
+    Core::Store->SetCurrencyCount("Stars", 0);
+    EXPECT_FALSE(CarSettingsHandler::CanAffordANewCar());
+}
+
+TEST_F(MenuTest, TheCarRowHasACellForEveryOfferedCarInTheGarageOrder) {
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    WriteContent("Test/CarCell.template", R"({"components": {"RectTransform": {"sizeDelta": [100, 100]},
+        "LayoutElement": {"minWidth": 100}, "Image": {}, "Button": {}, "GarageVehicleTypeID": {}}})");
+    WriteContent("Test/CarRow.template", R"({"components": {"RectTransform": {}, "Canvas": {"renderMode": "Overlay"}},
+        "children": [{"name": "View", "components": {
+            "RectTransform": {"sizeDelta": [400, 200]},
+            "ScrollRect": {"content": "@View/Content", "horizontal": true, "vertical": false, "inertia": false},
+            "Holdvane.UI.VehicleScrollRectSnap": {"snapCenter": "@View/Content", "initializeOnAwake": false,
+                                                  "isGarageItemsHolder": true, "content": "@View/Content",
+                                                  "carPrefab": "Test/CarCell"}},
+          "children": [{"name": "Content", "components": {"RectTransform": {},
+                        "HorizontalLayoutGroup": {"childControlWidth": false}}}]}]})");
+    engine::SceneObject& row = engine::Instantiate(engine::Resources::RequireTemplate("Test/CarRow"));
+    auto& cars = *row.GetTransform().Find("View")->Object().GetComponent<VehicleScrollRectSnap>();
+    cars.CreateCars();
+    cars.CreateCars();
+    const auto& sorted = CarSettingsHandler::SortedCarsList();
+    ASSERT_TRUE(sorted);
+    EXPECT_EQ(cars.Vehicles().size(), sorted->size()) << "one cell a car, also when filled twice";
+    cars.SortList();
+    RunFrames(1);
+    for (std::size_t i = 0; i < sorted->size(); ++i) {
+        const engine::RectTransform* cell = cars.GetRect((*sorted)[i]);
+        ASSERT_TRUE(cell) << (*sorted)[i];
+        EXPECT_EQ(cell->GetTransform().SiblingIndex(), static_cast<int>(i)) << (*sorted)[i];
+    }
+    EXPECT_TRUE(cars.GetVehicleSprite(sorted->front()));
 }
 
 TEST_F(MenuTest, SettingsApplyAtOnceAndSurviveARestart) {
