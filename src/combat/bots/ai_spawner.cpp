@@ -248,6 +248,7 @@ void AISpawner::SpawnAIEntity(const BotSequence& botSequence, MultiplayerSpawnPo
             car->CarInitialized.Add(car.Get(),
                                     [onInitialized](MultiplayerCarControllerVoxel& ready) { onInitialized(ready); });
         made.SetActive(true);
+        Velmoran::Log::Info("Bot " + std::to_string(entityID) + " drives " + made.Name());
     }
 }
 
