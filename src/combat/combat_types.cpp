@@ -1,5 +1,15 @@
 #include "combat/combat_types.h"
 
+#include "combat/bots/ai_builder.h"
+#include "combat/bots/ai_collision.h"
+#include "combat/bots/ai_config.h"
+#include "combat/bots/ai_manager_handler.h"
+#include "combat/bots/ai_spawner.h"
+#include "combat/bots/car_controller_ai.h"
+#include "combat/bots/follow_car_ai.h"
+#include "combat/bots/path_ai.h"
+#include "combat/bots/remote_car_ai.h"
+#include "combat/collectibles/gameplay_collectibles_config.h"
 #include "combat/powerups/power_up.h"
 #include "combat/powerups/power_up_data.h"
 #include "engine/reflect/type_builder.h"
@@ -8,6 +18,10 @@ namespace holdvane {
 
 void RegisterCombatTypes() {
     engine::TypeRegistry::Add<PowerUpData, JumpPowerUpData, DrivetrainPowerUpData, PowerUpDataConfig>();
+    engine::TypeRegistry::Add<GameplayCollectibleType, GameplayCollectiblesConfig>();
+    engine::TypeRegistry::Add<AIDifficulty, AICarControllerSettings, AISettings, AIConfig, AIWheelsSet, AICarID,
+                              AICarsSet, AIVehiclesSetConfig, AIManagerHandler, AIType, PathAI::AIType, PathAI,
+                              CarControllerAI, RemoteCarAI, AICollision, FollowCarAI, AIBuilder, AISpawner>();
 }
 
 } // namespace holdvane

@@ -39,6 +39,9 @@ void RegisterGarageTypes() {
                               GarageCarBehaviour, GaragePedestrianBehaviour, GarageColor, GarageColorsList,
                               GarageMenuButton, GarageMenuPlayButton, GarageMenuEasyButton, GarageMenuMultiplayerButton,
                               GarageRectWheels, GarageScrollRectWheelsConfig, GarageVehicleSelectionButton>();
+    engine::TypeRegistry::Add<GarageItemSlot, GarageItem, GarageItemTypeID, GarageWornItemTypeID, GarageWheelTypeID,
+                              GarageHubTypeID, GarageVehicleTypeID, AssignWheelsToGarageVehicles,
+                              ScrollRectInstantiator>();
 }
 
 } // namespace holdvane

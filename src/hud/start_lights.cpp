@@ -7,6 +7,7 @@
 #include "engine/scene/scene_object.h"
 #include "framework/core/core.h"
 #include "framework/effects/effect.h"
+#include "level/voxel_level_element_container.h"
 #include "match/game_manager.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "presentation/audio/audio_config_node.h"
@@ -158,10 +159,9 @@ engine::Routine StartLights::StartRaceTimer() {
     }
     GameManager::GameplayActive = true;
     onGreenLights = true;
-    if (OnGreenLights.HasHandlers()) {
+    if (OnGreenLights.HasHandlers())
         OnGreenLights.Raise();
-        // TODO(level): tell the level-element container that the lights are green.
-    }
+    VoxelLevelElementContainer::OnGreenLights();
 
     co_await engine::Seconds(timeSpan);
     if (effect)

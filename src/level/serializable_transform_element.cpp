@@ -9,12 +9,23 @@ TransformValue TransformValue::From(const engine::Transform& transform) {
     return {transform.Position(), transform.LocalEulerAngles(), transform.LocalScale()};
 }
 
+namespace {
+
+/// Closer than this (squared) counts as the same, so that a pose read back from a file wakes nothing.
+constexpr float sameSquared = 1e-10f;
+
+bool Differs(const engine::Vector3& a, const engine::Vector3& b) {
+    return engine::SquaredLength(a - b) >= sameSquared;
+}
+
+} // namespace
+
 void TransformValue::ApplyTo(engine::Transform& transform) const {
-    if (transform.LocalEulerAngles() != rotation)
+    if (Differs(transform.LocalEulerAngles(), rotation))
         transform.SetLocalEulerAngles(rotation);
-    if (transform.Position() != position)
+    if (Differs(transform.Position(), position))
         transform.SetPosition(position);
-    if (transform.LocalScale() != scale)
+    if (Differs(transform.LocalScale(), scale))
         transform.SetLocalScale(scale);
 }
 

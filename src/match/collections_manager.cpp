@@ -1,14 +1,20 @@
 #include "match/collections_manager.h"
 
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 #include "engine/math/scalar.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene.h"
+#include "foundation/timing/timing_update.h"
+#include "level/voxel_level_element.h"
+#include "level/voxel_level_element_container.h"
 #include "match/game_config.h"
 #include "match/game_manager.h"
 #include "match/level_data_manager.h"
+#include "match/rules/collection_object.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "multiplayer/network_player.h"
 #include "multiplayer/player_entity.h"
 #include "progression/live/battle_loop_handler.h"
 
@@ -20,6 +26,9 @@ namespace holdvane {
 namespace {
 
 /// Keys that keep the best value rather than a sum.
+/// s of game time between the last significant collect and the end it signals.
+constexpr float significantCompleteDelay = 10;
+
 constexpr std::string_view MaxKeys[] = {"CoinsMultiplier",  "DriftMultiplier",   "StuntMultiplier",
                                         "DriftTimeLongest", "DriftScoreHighest", "StuntScoreHighest"};
 
@@ -167,9 +176,10 @@ void CollectionsManager::Apply(int playerID, const std::string& type, int amount
         }
         table.Add(type, amount);
     }
-    // TODO(multiplayer): online with `broadcast`, send (playerID, type, amount) to the other peers, whose
-    // networked player hands it to ReceiveCollect.
-    (void)broadcast;
+    // The other peers take the amount as it stands after the key's rules, through their ReceiveCollect.
+    if (broadcast)
+        if (const engine::Ref<NetworkPlayer> local = NetworkPlayer::Local; local && local->IsSpawned())
+            local->RpcCarCollection(playerID, type, amount);
     Raise(type, table, amount);
 }
 
@@ -324,9 +334,52 @@ bool CollectionsManager::RemoveCollection(int playerID) {
 }
 
 void CollectionsManager::ResetCollections() {
-    // TODO(match): the significant collectibles' counters and the bots' target records, once collectibles exist.
+    significantCollectibles = 0;
+    collectedSignificantCollectibles = 0;
+    aiCollection.clear();
     for (const auto& table : collections)
         table->collection.clear();
+}
+
+void CollectionsManager::NewSignificantCollectible(CollectionObject& collectible) {
+    KillSignificantTimeOut();
+    ++significantCollectibles;
+    aiCollection.emplace_back(collectible);
+}
+
+void CollectionsManager::SignificantCollected(CollectionObject& collectible) {
+    ++collectedSignificantCollectibles;
+    RemoveFromAICollection(collectible);
+    if (collectedSignificantCollectibles != significantCollectibles)
+        return;
+    KillSignificantTimeOut();
+    // It ends with the level when the level has a host.
+    if (const auto container = VoxelLevelElement::container)
+        significantTimeOut = container->GetUpdateHost().RunCoroutineOnInstance(SignificantTimeOut());
+    else
+        significantTimeOut = Velmoran::TimingUpdate::RunCoroutine(SignificantTimeOut());
+}
+
+engine::Routine CollectionsManager::SignificantTimeOut() {
+    const float start = engine::Time::Now();
+    while (engine::Time::Now() - start < significantCompleteDelay)
+        co_yield 0.f;
+    significantTimeOut = {};
+    SignificantComplete.Raise();
+}
+
+void CollectionsManager::KillSignificantTimeOut() {
+    if (significantTimeOut)
+        significantTimeOut.Stop();
+    significantTimeOut = {};
+}
+
+bool CollectionsManager::AICollectionContaines(const CollectionObject& collectible) const {
+    return std::ranges::any_of(aiCollection, [&](const auto& target) { return target.Get() == &collectible; });
+}
+
+void CollectionsManager::RemoveFromAICollection(const CollectionObject& collectible) {
+    std::erase_if(aiCollection, [&](const auto& target) { return !target || target.Get() == &collectible; });
 }
 
 void CollectionsManager::Describe(engine::TypeBuilder<CollectionsManager>& type) {

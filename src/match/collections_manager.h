@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/event.h"
+#include "engine/core/routine.h"
 #include "engine/math/vector.h"
 #include "engine/scene/component.h"
 
@@ -12,6 +13,7 @@
 
 namespace holdvane {
 
+class CollectionObject;
 class PlayerEntity;
 class TeamEntity;
 class MultiplayerCarControllerVoxel;
@@ -82,14 +84,29 @@ public:
     /// "Score" of a car that has a table; makes none.
     int GetScore(int playerID) const;
     bool RemoveCollection(int playerID);
-    /// Empties every table; the tables stay.
+    /// Empties every table, the significant collectibles' counts and the bots' targets; the tables stay.
     void ResetCollections();
+
+    /// A significant collectible came into play: one more to collect, and a target for the score bots.
+    void NewSignificantCollectible(CollectionObject& collectible);
+    /// A significant collectible reached its limit; once every one is collected, `SignificantComplete` follows
+    /// 10 s later unless a new one comes meanwhile.
+    void SignificantCollected(CollectionObject& collectible);
+    void KillSignificantTimeOut();
+    bool AICollectionContaines(const CollectionObject& collectible) const;
+    void RemoveFromAICollection(const CollectionObject& collectible);
+    int SignificantCollectibles() const { return significantCollectibles; }
+    int CollectedSignificantCollectibles() const { return collectedSignificantCollectibles; }
+    /// The collectibles that score bots may drive to.
+    const std::vector<engine::Ref<CollectionObject>>& AICollection() const { return aiCollection; }
 
     /// Key, table and the amount counted.
     engine::Event<const std::string&, CarCollection&, int> CarCollected;
     /// Key, the participant that owns the car (null for none) and the amount counted.
     engine::Event<const std::string&, PlayerEntity*, int> EntityCollected;
     engine::Event<const std::string&, TeamEntity*, int> TeamCollected;
+    /// Every significant collectible has been collected, and 10 s have passed since.
+    engine::Event<> SignificantComplete;
 
     /// s a score streak lasts after its last pickup; a level may set "ScoreMultiplierTime".
     float coinsMultiplayerDuration = 1;
@@ -114,10 +131,15 @@ private:
     void OnCarRegistered(MultiplayerCarControllerVoxel& car);
     void OnLevelLoadingStarted();
     float MatchClock() const;
+    engine::Routine SignificantTimeOut();
 
     std::vector<std::unique_ptr<CarCollection>> collections;
     std::vector<MultiplierMonitor> multiplierMonitor;
     std::vector<KillsMonitor> killMonitors;
+    int significantCollectibles = 0;
+    int collectedSignificantCollectibles = 0;
+    std::vector<engine::Ref<CollectionObject>> aiCollection;
+    engine::Routine significantTimeOut;
     static inline engine::Ref<CollectionsManager> instance;
 };
 

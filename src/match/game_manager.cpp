@@ -26,9 +26,11 @@
 #include "presentation/cameras/virtual_camera_activator.h"
 #include "presentation/performance/device_performance_settings.h"
 #include "progression/loot/custom_random.h"
+#include "progression/records/level_score_data_manager.h"
 #include "services/remoteconfig/remote_parameters.h"
 #include "ui/pools/predefined_windows.h"
 #include "vehicle/vehicle.h"
+#include "voxel/navigation/voxel_map_nav_mesh_builder.h"
 #include "voxel/scheduling/voxel_collector.h"
 
 #include <algorithm>
@@ -204,6 +206,8 @@ engine::Routine GameManager::WaitForAwakesAndSignalLevelLoaded() {
     }
     engine::LogInfo("ALL CARS INITIALIZED, START WAITING FOR BUILDS ");
     co_await VoxelCollector::WaitForRebuilds(3, true);
+    if (MultiplayerInitVoxel::ShouldBuildNavMesh())
+        VoxelMapNavMeshBuilder::EnableNavMesh();
     GameVisible = true;
     DevicePerformanceSettings::ApplyProcessingSettings(true);
     PauseLevel(false);
@@ -450,8 +454,30 @@ void GameManager::ReloadCurrentLevelsData() {
     const auto& levels = LevelDataManager::Instance().GetLevelList(GameplaySettings::LevelGroup.Value());
     const auto found = std::ranges::find(levels, GameplaySettings::LevelName.Value());
     LevelIndex = found == levels.end() ? -1 : static_cast<int>(found - levels.begin());
-    // TODO(progression): the group's score records, and the unlock check over them.
+    CurrentModeScoreData = Scoring::LevelScoreDataManager::Instance().LoadModeScores(
+        GameplaySettings::LevelGroup.Value(), GameplaySettings::Difficulty.Value(),
+        GameplaySettings::VehicleType.Value());
+    // TODO(progression): the unlock check over the records.
     LevelDataReloaded.Raise();
+}
+
+std::string GameManager::GetNextLevelName(std::string& levelGroup, int levelIndex) {
+    const auto& levels = LevelDataManager::Instance().GetLevelList(GameplaySettings::LevelGroup.Value());
+    if (levelIndex >= -1 && static_cast<std::size_t>(levelIndex + 1) < levels.size())
+        return levels[static_cast<std::size_t>(levelIndex + 1)];
+    if (const std::string next = GetNextLevelGroup(GameplaySettings::LevelGroup.Value()); !next.empty())
+        if (const auto& nextLevels = LevelDataManager::Instance().GetLevelList(next); !nextLevels.empty()) {
+            levelGroup = next;
+            return nextLevels.front();
+        }
+    GameRulesCommands::SwapLevelGroupWithChallenges(true);
+    levelGroup = GameplaySettings::LevelGroup.Value();
+    return GameplaySettings::LevelName.Value();
+}
+
+bool GameManager::HasNextLevelGroup() {
+    const std::string next = GetNextLevelGroup(GameplaySettings::LevelGroup.Value());
+    return !next.empty() && !LevelDataManager::Instance().GetLevelList(next).empty();
 }
 
 std::string GameManager::GetNextLevelGroup(const std::string& levelGroup) {

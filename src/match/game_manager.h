@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 class Camera;
@@ -16,6 +17,9 @@ namespace holdvane {
 
 class Vehicle;
 struct LevelSettings;
+namespace Scoring {
+struct LevelScoreData;
+}
 enum class GameModeType;
 
 /// The states of a running match. Others compare them by number, so values and order are fixed.
@@ -90,6 +94,12 @@ public:
     void ReloadCurrentLevelsData();
     /// The group after `levelGroup` in the configured play order, when it is of the same kind; empty otherwise.
     static std::string GetNextLevelGroup(const std::string& levelGroup);
+    /// The level after `levelIndex` of the chosen group, else the first of the next group, which `levelGroup`
+    /// becomes. With neither, the chosen group moves on to the next configured one, and its level and group are
+    /// given.
+    static std::string GetNextLevelName(std::string& levelGroup, int levelIndex);
+    /// The group after the chosen one holds levels: what `GetNextLevelName` answers without moving the group.
+    static bool HasNextLevelGroup();
 
     float ElapsedTime = 0;     ///< s since the start
     float NetworkingStart = 0; ///< s of session time at the green light, online
@@ -100,6 +110,8 @@ public:
     float BestTimeDefault = 0;
     bool IsInfiniteTime = false;
     int LevelIndex = -1;
+    /// The stored records of the chosen group's levels, in level-list order.
+    std::vector<std::shared_ptr<Scoring::LevelScoreData>> CurrentModeScoreData;
     GameResult Result = GameResult::Finished;
     std::shared_ptr<const LevelSettings> CurrentLevelSettings() const { return currentLevelSettings; }
 

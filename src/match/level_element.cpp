@@ -72,6 +72,40 @@ void LevelElement::Describe(engine::TypeBuilder<LevelElement>& type) {
     type.Field("disabledPerformanceClass", &LevelElement::disabledPerformanceClass);
 }
 
+LevelElementSerializable NestedLevelElement::ElementSerializable() {
+    if (!elementSerializable)
+        elementSerializable = std::make_shared<LevelElementSerializable>();
+    if (!elementSerializable->ElementParameters)
+        elementSerializable->ElementParameters.emplace();
+    elementParameters = &*elementSerializable->ElementParameters;
+    ElementParametersSaving();
+    LevelElementSerializable record;
+    record.TransformValue = GetTransformValue();
+    record.ElementParameters = *elementParameters;
+    return record;
+}
+
+void NestedLevelElement::SetElementSerializable(std::shared_ptr<LevelElementSerializable> record) {
+    elementSerializable = std::move(record);
+    elementParameters = nullptr;
+    if (!elementSerializable)
+        return;
+    ApplyTransformValue(elementSerializable->TransformValue);
+    elementParameters = elementSerializable->ElementParameters ? &*elementSerializable->ElementParameters : nullptr;
+    ElementParametersLoaded();
+}
+
+engine::Boxed NestedLevelElement::Parameter(const engine::Boxed& key) const {
+    if (!elementParameters)
+        return {};
+    const auto found = elementParameters->find(key);
+    return found == elementParameters->end() ? engine::Boxed() : found->second;
+}
+
+void NestedLevelElement::Describe(engine::TypeBuilder<NestedLevelElement>& type) {
+    type.Base<SerializableTransformElement>();
+}
+
 std::vector<engine::Ref<LevelElement>> LevelElementManager::GetAllElements() {
     std::vector<engine::Ref<LevelElement>> elements;
     for (const engine::Ref<LevelElement>& element : engine::Scenes::FindComponents<LevelElement>())

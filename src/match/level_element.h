@@ -49,6 +49,33 @@ protected:
     ParameterMap* elementParameters = nullptr;
 };
 
+/// An element inside another element's template: it keeps a placed record like a level element, without a
+/// performance class of its own.
+class NestedLevelElement : public SerializableTransformElement {
+public:
+    /// A new record of the element as it stands now.
+    LevelElementSerializable ElementSerializable();
+    /// Applies the pose and takes the record's parameters; a record without parameters reads none.
+    void SetElementSerializable(std::shared_ptr<LevelElementSerializable> record);
+
+    /// Null when the element has no parameter list.
+    ParameterMap* Parameters() const { return elementParameters; }
+    engine::Boxed Parameter(const engine::Boxed& key) const;
+
+    std::string elementPath;
+
+    virtual void ResetObjectState() {}
+
+    static void Describe(engine::TypeBuilder<NestedLevelElement>& type);
+
+protected:
+    virtual void ElementParametersSaving() {}
+    virtual void ElementParametersLoaded() {}
+
+    std::shared_ptr<LevelElementSerializable> elementSerializable;
+    ParameterMap* elementParameters = nullptr;
+};
+
 /// Finds and clears the elements that levels placed.
 class LevelElementManager {
 public:

@@ -14,6 +14,11 @@
 #include "match/level_data.h"
 #include "match/level_element.h"
 #include "match/level_groups.h"
+#include "match/objectives/gameplay_objectives_container.h"
+#include "match/rules/collectibles_handler.h"
+#include "match/rules/collection_callback.h"
+#include "match/rules/collection_object.h"
+#include "match/rules/collider_broadcast.h"
 #include "match/rules/gameplay_monitor.h"
 #include "match/static_batching_after_level_loaded.h"
 #include "match/vehicle_settings_manager.h"
@@ -25,7 +30,7 @@ void RegisterMatchTypes() {
                               CarCameraSettings, VehicleSettings, GameplayType, GameModeType>();
     engine::TypeRegistry::Add<GameplayGlobalSettingsConfigNode, CollectionsManager>();
     engine::TypeRegistry::Add<LevelSettingsParameters, LevelElementParameters, LevelSettings, LevelElementSerializable,
-                              LevelData, ScenerySettings, SceneryData, LevelElement>();
+                              LevelData, ScenerySettings, SceneryData, LevelElement, NestedLevelElement>();
     engine::TypeRegistry::Add<ScoringMode, TimeoutBehaviour, TimeFlow, TimeSettings, CommonConfig, ModeLevelConfig,
                               GameModeConfig, GameConfig>();
     engine::TypeRegistry::Add<LevelGroupParams, LevelGroup, LevelGroupsConfigNode, LevelGroups, LevelGroupAndName>();
@@ -33,6 +38,11 @@ void RegisterMatchTypes() {
     engine::TypeRegistry::Add<StaticBatchingAfterLevelLoaded, StaticBatchingAfterLevelLoadedObstacles, GameplayCommands,
                               GameRulesCommands>();
     engine::TypeRegistry::Add<GameRules, GameRulesManager, GameplayMonitor>();
+    engine::TypeRegistry::Add<GameplayObjectiveState, GameplayObjective, GameplayObjectivesContainer>();
+    engine::TypeRegistry::Add<CallbackScope, CollectionScope, CollectionContext, CompareResultType,
+                              Velmoran::CompareOperatorType, CollectionCallbackData, CollectionComparerData>();
+    engine::TypeRegistry::Add<ColliderBroadcast, CollectionReward, CollectionObject, RandomCollectionChild,
+                              RandomCollectionObjectProxy, RecycleOnCollected, CollectiblesHandler>();
 }
 
 } // namespace holdvane

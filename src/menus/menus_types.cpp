@@ -1,8 +1,10 @@
 #include "menus/menus_types.h"
 
 #include "engine/reflect/type_builder.h"
+#include "menus/carousel/item_scroll_rect_snap.h"
 #include "menus/carousel/scroll_rect_snap.h"
 #include "menus/carousel/scroll_rect_window.h"
+#include "menus/carousel/vehicle_scroll_rect_snap.h"
 #include "menus/commands/common_commands.h"
 #include "menus/conditions/show_element_with_condition.h"
 #include "menus/labels/display_item_count.h"
@@ -17,8 +19,8 @@ namespace holdvane {
 namespace {
 
 void RegisterScreensTypes() {
-    engine::TypeRegistry::Add<ScrollRectSnap, ScrollRectWindow, ScaleCenterEffect, TransitionColorLerp,
-                              TransitionVector3Lerp>();
+    engine::TypeRegistry::Add<ScrollRectSnap, ScrollRectWindow, ItemScrollRectSnap, WheelsScrollRectSnap, HubsRectSnap,
+                              VehicleScrollRectSnap, ScaleCenterEffect, TransitionColorLerp, TransitionVector3Lerp>();
     engine::TypeRegistry::Add<
         ShowElementWithConditionFullfiled, ShowElementWithBoolProperty, ShowElementWithStringProperty,
         ShowElementWithStoreItemPurchased, InteractableWithStoreItemPurchased, ShowElementWithAds,
@@ -26,7 +28,10 @@ void RegisterScreensTypes() {
         ShowElementWithGameplayType, ShowElementOnState, ShowElementWithPadConnected, ShowElementWithCloudAvailable,
         ShowElementWithVideoAdAvailable, ShowElementWithRemoteParameterValue, ShowElementInReview,
         ShowElementWithVideoAds, ShowElementWithAdIconsAvailable, ShowElementWithAspectRatio,
-        ShowElementWithRemoteParameter, ShowElementWithGameModeUnlocked, DisableObjectInMode, EnableObjectForVehicle>();
+        ShowElementWithRemoteParameter, ShowElementWithGameModeUnlocked, DisableObjectInMode, EnableObjectForVehicle,
+        ShowElementWithUnlockedNextLevel, ShowElementWithNextLevelAvailable, ShowElementWithGamemode,
+        ShowElementInSandboxMode, ShowElementWithFacebookLiked, ShowElementWithTwitterFollowed,
+        ShowElementWithCarsOwned>();
     engine::TypeRegistry::Add<DisplayPropertyTypes, DisplayItemCount, DisplayCurrencyCount, DisplayRemoteParamInt,
                               DisplayPropertyValue, DisplayFormatedNumber, DisplayTimeLeftFromProperty,
                               DisplayGameModeCarRequiredText>();

@@ -1,15 +1,21 @@
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 
+#include "combat/bots/ai_builder.h"
 #include "engine/core/time.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
+#include "engine/session/session.h"
+#include "engine/session/session_object.h"
 #include "garage/cars/car_sequence.h"
 #include "level/reset/car_reset_platform.h"
 #include "match/collections_manager.h"
 #include "match/game_manager.h"
 #include "match/rules/gameplay_monitor.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "multiplayer/network_car.h"
+#include "multiplayer/network_player.h"
+#include "multiplayer/network_transform_sync.h"
 #include "multiplayer/player_entity.h"
 #include "multiplayer/player_reset_modifications.h"
 #include "presentation/cameras/camera_controller.h"
@@ -71,6 +77,9 @@ void Collect(int viewID, std::string_view type, float amount) {
 void MultiplayerCarControllerVoxel::OnCreate() {
     std::erase_if(allCars, [](const auto& car) { return !car; });
     allCars.emplace_back(this);
+    networkCar = GetComponentInParent<NetworkCar>(engine::Inactive::Include);
+    if (networkCar)
+        networkCar->MultiplayerCarControllerVoxel = engine::Ref<MultiplayerCarControllerVoxel>(this);
     if (const auto body = GetComponent<engine::Rigidbody>()) {
         defaultDrag = body->Drag();
         defaultAngularDrag = body->AngularDrag();
@@ -88,8 +97,19 @@ engine::Routine MultiplayerCarControllerVoxel::Initialize() {
     initState = 4;
     if (!MultiplayerInitVoxel::ValidateConnectionState())
         co_return;
+    if (networkCar && networkCar->IsSpawned()) {
+        initState = 5;
+        while (!networkCar->FullyInitialized()) {
+            if (!networkCar || networkCar->Destroyed()) {
+                initState = -999;
+                co_return;
+            }
+            co_await engine::NextFrame();
+        }
+        if (!TakeNetworkIdentity())
+            co_return;
+    }
     initState = 9;
-    // TODO(multiplayer): the view id, owner and entity come from the car's networked object and its player.
     if (myID == -2)
         if (const auto collision = GetComponent<CarVoxelCollision>())
             myID = collision->viewID;
@@ -107,6 +127,18 @@ engine::Routine MultiplayerCarControllerVoxel::Initialize() {
         body->SetUseGravity(false);
     initState = 18;
     Object().GetOrAddComponent<PlayerResetModifications>().Initialize(*this);
+    // Online, an owner's cars register one after the other, in the same order on every peer.
+    if (networkCar && networkCar->IsSpawned() && networkCar->GetSession()->Mode() == engine::SessionMode::Shared) {
+        initState = 19;
+        for (;;) {
+            const engine::Ref<NetworkPlayer> owner = Player();
+            if (!networkCar || !owner)
+                co_return;
+            if (owner->CanRegister(*networkCar))
+                break;
+            co_await engine::NextFrame();
+        }
+    }
     initState = 20;
     MultiplayerInitVoxel::RegisterCar(*this);
     initState = 109;
@@ -120,6 +152,26 @@ engine::Routine MultiplayerCarControllerVoxel::Initialize() {
     const engine::Ref<GameManager> match = GameManager::Instance();
     if (match && match->IsLevelLoaded() && !isActive)
         ActivateCar();
+}
+
+bool MultiplayerCarControllerVoxel::TakeNetworkIdentity() {
+    const engine::Ref<NetworkPlayer> owner = Player();
+    if (!owner)
+        return false;
+    myID = static_cast<int>(networkCar->NetworkObject()->Id());
+    ownerID = owner->PlayerId();
+    entityID = owner->EntityID;
+    AI = owner->AI;
+    IsLocalPlayersCar = !AI && owner == NetworkPlayer::Local && IsLocalCar();
+    const int slot = networkCar->CarSequenceIndex();
+    if (const auto& sequence = owner->Sequence()) {
+        SetCarSequence(std::make_shared<CarSequence>(*sequence));
+        if (slot < static_cast<int>(sequence->Cars.size()) && !sequence->Cars[static_cast<std::size_t>(slot)].empty())
+            vehicleType = sequence->Cars[static_cast<std::size_t>(slot)];
+    }
+    if (const auto collision = GetComponent<CarVoxelCollision>())
+        collision->viewID = myID;
+    return true;
 }
 
 void MultiplayerCarControllerVoxel::SetupSound() {
@@ -156,6 +208,12 @@ void MultiplayerCarControllerVoxel::OnDestroy() {
 
 void MultiplayerCarControllerVoxel::OnCarInitialized() {
     carInitialized = true;
+    // A bot's car that this device simulates is driven by the program from here on.
+    if (AI && IsLocalCar()) {
+        AIBuilder& builder = Object().GetOrAddComponent<AIBuilder>();
+        if (!builder.Controller())
+            builder.BuildAI(builder.requestedType);
+    }
     CarInitialized.Raise(*this);
     if (activateWhenInitialized) {
         activateWhenInitialized = false;
@@ -179,6 +237,12 @@ void MultiplayerCarControllerVoxel::ActivateCar() {
         collision->SetActive(true);
     if (const auto sound = GetComponentInChildren<SoundController>(engine::Inactive::Include))
         sound->Reenable();
+    if (networkCar)
+        networkCar->SetEnabled(true);
+    if (const auto follower = networkCar ? networkCar->SyncFollower() : engine::Ref<NetworkTransformSync>()) {
+        follower->Offset = engine::Vector3(0);
+        follower->ForceActive();
+    }
     if (!SetAliveAfterReset)
         isAlive = true;
 }
@@ -188,18 +252,25 @@ void MultiplayerCarControllerVoxel::DeactivateCar(bool /*gameOver*/) {
     // TODO(multiplayer): pop the wheels unless the match is over, once the collision component can throw them off.
     if (const auto drivetrain = GetComponent<Drivetrain>())
         drivetrain->SetEnabled(false);
+    if (IsLocalCar())
+        if (const auto follower = networkCar ? networkCar->SyncFollower() : engine::Ref<NetworkTransformSync>())
+            follower->SetCheapMode();
     DisablePlayerControl();
 }
 
-void MultiplayerCarControllerVoxel::EnablePlayerControl(bool /*forceAI*/) {
+void MultiplayerCarControllerVoxel::EnablePlayerControl(bool forceAI) {
     if (const auto drivetrain = GetComponent<Drivetrain>())
         drivetrain->blockWheels = false;
     playerControlEnabled = true;
-    // TODO(multiplayer): a local bot's AIBuilder (or any car with forceAI) starts driving.
+    if ((AI && IsLocalCar()) || forceAI)
+        if (const auto builder = GetComponent<AIBuilder>())
+            builder->SetActive(true);
 }
 
 void MultiplayerCarControllerVoxel::DisablePlayerControl() {
     playerControlEnabled = false;
+    if (const auto builder = GetComponent<AIBuilder>())
+        builder->SetActive(false);
 }
 
 PlayerResetModifications* MultiplayerCarControllerVoxel::GetModifications() const {
@@ -247,9 +318,12 @@ void MultiplayerCarControllerVoxel::CarryOutDeath() {
         // The participant is out.
         if (entity)
             entity->SetFinished(true);
-        // TODO(multiplayer): the owner's RpcPlayerFinished(entityID) once networked players exist; until then this
-        // device tells its own referee.
-        if (entity && GameplayMonitor::Exists())
+        // Every peer's referee hears of it through the owner's networked player; a car without one tells this
+        // device's referee alone.
+        const engine::Ref<NetworkPlayer> owner = Player();
+        if (entity && owner && owner->IsSpawned())
+            owner->RpcPlayerFinished(entity->EntityID);
+        else if (entity && GameplayMonitor::Exists())
             GameplayMonitor::Instance()->OnPlayerEliminated(entity->EntityID);
         DisablePlayerControl();
         return;
@@ -348,7 +422,8 @@ engine::Routine MultiplayerCarControllerVoxel::ResetSequence(bool healToFull, bo
     // TODO(vehicle): lift by the body heights of CarVoxelCollision once it measures them.
     body.SetPosition(origin + rotation * engine::Vector3(0, 0.2f, 0));
     body.SetRotation(rotation);
-    // TODO(multiplayer): online, networkCar.RpcMoveCar(position, rotation) moves the remote copies.
+    if (networkCar)
+        networkCar->MoveCar(body.Position(), body.Rotation());
 
     if (healToFull) {
         // TODO(voxels): abort a running collapse of the body first.

@@ -4,6 +4,7 @@
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
 #include "engine/math/color.h"
+#include "engine/math/quaternion.h"
 #include "engine/math/vector.h"
 #include "engine/scene/component.h"
 
@@ -16,11 +17,14 @@ namespace engine {
 template <class T>
 class TypeBuilder;
 class Transform;
+struct Collision;
 } // namespace engine
 
 namespace holdvane {
 
 class CarSequence;
+class NetworkCar;
+class NetworkPlayer;
 class PlayerEntity;
 class PlayerGameplayProperties;
 class PlayerResetModifications;
@@ -49,8 +53,11 @@ public:
     /// The car is its participant's current car.
     bool IsCurrentCar() const;
     bool IsLocalPlayersCurrentCar() const { return IsLocalPlayersCar && IsCurrentCar(); }
-    /// This device simulates the car. Every car of a battle against bots is local.
-    bool IsLocalCar() const { return true; }
+    /// This device simulates the car: it holds its networked object's state authority. Every car of a battle
+    /// against bots is local, and so is a car without a networked object.
+    bool IsLocalCar() const;
+    /// The participant's networked object that owns the car; null offline or until it is known.
+    engine::Ref<NetworkPlayer> Player() const;
     /// Alive, not resetting, and the current car.
     bool IsPlaying() const { return isAlive && !IsResetting && IsCurrentCar(); }
     bool IsFinished() const;
@@ -96,6 +103,31 @@ public:
     void SetDrag(bool alive);
     PlayerResetModifications* GetModifications() const;
 
+    // Across peers.
+
+    /// This device has just been handed the car: it simulates it from now on, as a bot's car.
+    void GainControll();
+    /// A reset of the car as another peer runs it: the copy hides while it lasts.
+    void NetworkingCarReset(bool start);
+    /// The simulating peer put the car here during a reset; the copy goes there at once.
+    void NetworkingCarMoved(const engine::Vector3& position, const engine::Quaternion& rotation);
+
+    // Race progress, EMP and impacts.
+
+    /// The car reached the waypoint it was due at: counts it into the owner's progress, finishes laps and, with
+    /// the last lap of a race, the race. On the simulating peer, while the match plays.
+    void WaypointReached();
+    void OnWaypointVisited() { WaypointVisited.Raise(); }
+    /// Takes the driver's inputs away for `duration` s of game time, less the car's EMP resistance; `particle`
+    /// names a gameplay particle to show meanwhile, or is empty. An EMP that would end before the running one
+    /// changes nothing.
+    void ApplyEMP(float duration, const std::string& particle);
+    /// A car simulated on another peer hit this one: `force` is applied at `position` as an impulse, at most once
+    /// per sender every 0.4 s of session time, and not while this car is fast.
+    void OnNetworkCollision(const engine::Vector3& force, const engine::Vector3& position, int senderId);
+    /// The sending side of an impact: a local car that hits a remote one pushes it through the network.
+    void OnCollisionEnter(const engine::Collision& collision) override;
+
     /// Every car controller that exists, in creation order.
     static const std::vector<engine::Ref<MultiplayerCarControllerVoxel>>& AllCars() { return allCars; }
     /// Readied for the match: registered, its sound and skid marks set up. Cars wait hidden here until assigned.
@@ -126,6 +158,10 @@ public:
     engine::Ref<engine::Transform> spawnPoint;
     bool deathParticleEnabled = true;
     bool empApplied = false;
+    /// s of game time at which the running EMP ends.
+    float empReleaseTime = 0;
+    /// The car's networked object; null for a car that was never spawned in a session.
+    engine::Ref<NetworkCar> networkCar;
     bool IsResetting = false;
     bool KillAfterReset = false;
     bool SetAliveAfterReset = false;
@@ -139,6 +175,8 @@ public:
     engine::Event<MultiplayerCarControllerVoxel&> CarReset;
     engine::Event<MultiplayerCarControllerVoxel&> CarResetDone;
     engine::Event<> WaypointVisited;
+    /// Once per finished lap.
+    engine::Event<> OnLapFinished;
 
     static void Describe(engine::TypeBuilder<MultiplayerCarControllerVoxel>& type);
 
@@ -149,6 +187,8 @@ protected:
 
 private:
     engine::Routine Initialize();
+    /// Ids, owner, sequence and car type from the networked car and its owner; false without an owner.
+    bool TakeNetworkIdentity();
     void SetupSound();
     void EnableSkidmarks();
     void CarryOutDeath();
@@ -163,6 +203,9 @@ private:
     bool carInitialized = false;
     bool isActive = false;
     int initState = 0;
+
+    /// Session time (s) before which each sender's next push is ignored, in the order the senders first pushed.
+    std::vector<std::pair<int, double>> collisionTimes;
 
     static inline std::vector<engine::Ref<MultiplayerCarControllerVoxel>> allCars;
     engine::Routine resetCoroutineInstance;

@@ -16,6 +16,7 @@
 #include "match/gameplay_settings.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_messages.h"
+#include "multiplayer/network_player.h"
 #include "multiplayer/player_entity.h"
 #include "progression/live/features.h"
 #include "services/appstate/disconnected_state.h"
@@ -71,7 +72,7 @@ void MultiplayerInitVoxel::RegisterCar(MultiplayerCarControllerVoxel& car) {
             OnRemotePlayerCarRegistered.Raise(car);
         else if (car.IsLocalCar())
             OnLocalBotCarRegistered.Raise(car);
-    } else if (car.entityID == 0) {
+    } else if (car.entityID == 0 && !car.AI) {
         LocalPlayerCarRegistered(car);
     } else {
         OnLocalBotCarRegistered.Raise(car);
@@ -86,6 +87,8 @@ void MultiplayerInitVoxel::AssignCarToEntity(MultiplayerCarControllerVoxel& car)
         PlayerEntities.push_back(entity);
         OnEntityRegistered.Raise(*entity);
     }
+    if (!entity->networkPlayer)
+        entity->networkPlayer = car.Player();
     entity->AddCar(car);
 }
 

@@ -206,6 +206,8 @@ public:
                                  std::shared_ptr<CarSequence> sequence);
     /// Raises `OnSpawnBots`; the bot spawner decides what comes.
     static void SpawnBots() { OnSpawnBots.Raise(); }
+    /// Bots take part, or the level asks for a navigation mesh with its parameter "BuildNavMesh".
+    static bool ShouldBuildNavMesh();
 
     /// Once loading has finished: each local participant's current car is assigned, its other cars hidden.
     static void ActivateAllLocalCars();

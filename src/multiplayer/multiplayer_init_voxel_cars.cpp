@@ -5,10 +5,12 @@
 #include "garage/cars/car_sequence.h"
 #include "level/multiplayer_spawn_point_voxel.h"
 #include "match/collections_manager.h"
+#include "match/game_config.h"
 #include "match/game_manager.h"
 #include "match/gameplay_settings.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "multiplayer/network_player.h"
 #include "multiplayer/player_entity.h"
 #include "multiplayer/single_view.h"
 #include "vehicle/damage/car_voxel_collision.h"
@@ -56,6 +58,15 @@ void MultiplayerInitVoxel::SpawnPlayerCar() {
     // TODO(match): the spawn point's level intro in single player, once intros exist.
     LocalPlayerSpawned.Raise();
     SpawnBots();
+}
+
+bool MultiplayerInitVoxel::ShouldBuildNavMesh() {
+    // TODO(multiplayer): online, the session facade's count of bot players.
+    const bool bots = std::any_of(PlayerEntities.begin(), PlayerEntities.end(), [](const auto& entity) {
+        return entity && (entity->entityType == EntityType::LocalBot || entity->entityType == EntityType::RemoteBot);
+    });
+    std::string ignored;
+    return bots || GameConfigDataManager::TryGetCustomParameterForCurrentLevel("BuildNavMesh", ignored);
 }
 
 MultiplayerInitVoxel::CarRef MultiplayerInitVoxel::InstantiateCar(const std::string& carName,
@@ -108,8 +119,8 @@ void MultiplayerInitVoxel::ActivateAllLocalCars() {
                 continue;
             if (car == entity->GetCurrentCar()) {
                 NewCarAssigned(*entity, {}, car);
-                // TODO(multiplayer): online, the local networked player sends the new-car call with -999 as the old
-                // car's id.
+                if (const engine::Ref<NetworkPlayer> local = NetworkPlayer::Local; local && local->IsSpawned())
+                    local->RpcNewCarAssigned(entity->EntityID, NetworkPlayer::FirstAssignment, car->myID);
                 if (entity->IsLocalPlayer())
                     if (const auto match = GameManager::Instance())
                         match->OnVehicleLoaded(car->Vehicle());

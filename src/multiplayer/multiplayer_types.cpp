@@ -3,16 +3,25 @@
 #include "engine/reflect/type_builder.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "multiplayer/network_car.h"
+#include "multiplayer/network_player.h"
+#include "multiplayer/network_transform_sync.h"
 #include "multiplayer/player_reset_modifications.h"
 #include "multiplayer/pool_container.h"
 #include "multiplayer/pool_object.h"
 #include "multiplayer/recycle_after_time.h"
+#include "multiplayer/wheel_visual.h"
+#include "multiplayer/widgets/multiplayer_event_info_popup.h"
+#include "multiplayer/widgets/multiplayer_facebook.h"
+#include "multiplayer/widgets/show_element_in_multiplayer.h"
 
 namespace holdvane {
 
 void RegisterMultiplayerTypes() {
     engine::TypeRegistry::Add<PoolObject, PoolContainer, MultiplayerCarControllerVoxel, MultiplayerInitVoxel,
-                              PlayerResetModifications, RecycleAfterTime>();
+                              PlayerResetModifications, RecycleAfterTime, NetworkPlayer, NetworkAIPlayer, NetworkCar,
+                              NetworkTransformSync, WheelVisual, MultiplayerEventInfoPopup, MultiplayerFacebook,
+                              ShowElementInMultiplayer, ShowElementWithCameraTypeMultiplayer>();
 }
 
 } // namespace holdvane

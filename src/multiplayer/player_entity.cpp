@@ -2,31 +2,18 @@
 
 #include "engine/core/log.h"
 #include "garage/cars/car_sequence.h"
+#include "hud/frame/player_status_panel.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "multiplayer/network_player.h"
 
 #include <algorithm>
 
 namespace holdvane {
 
-namespace {
-
-// The colours of the participants, by entity id; ids past the end wrap.
-constexpr engine::Color participantColors[] = {
-    {0.16f, 0.71f, 0.96f}, {0.96f, 0.26f, 0.21f}, {0.30f, 0.69f, 0.31f}, {1.00f, 0.76f, 0.03f},
-    {0.61f, 0.15f, 0.69f}, {1.00f, 0.60f, 0.00f}, {0.00f, 0.59f, 0.53f}, {0.91f, 0.12f, 0.39f},
-};
-
-engine::Color ColorOf(int entityID) {
-    constexpr int count = static_cast<int>(std::size(participantColors));
-    return participantColors[((entityID % count) + count) % count];
-}
-
-} // namespace
-
 PlayerEntity::PlayerEntity(int ownerID, int entityID, int teamID, std::shared_ptr<CarSequence> sequence, CarRef car)
-    : EntityID(entityID), OwnerID(ownerID), EntityColor(ColorOf(entityID)), carSequence(std::move(sequence)),
-      CurrentCar(std::move(car)) {
+    : EntityID(entityID), OwnerID(ownerID), EntityColor(MultiplayerColor::GetColor(entityID)),
+      carSequence(std::move(sequence)), CurrentCar(std::move(car)) {
     if (carSequence)
         carSequence->Reset();
     auto& team = TeamEntity::AllTeams[teamID];
@@ -102,7 +89,8 @@ void PlayerEntity::SetCarAsCurrent(MultiplayerCarControllerVoxel& car) {
 bool PlayerEntity::TrySetNextCar() {
     if (isFinished())
         return false;
-    // TODO(multiplayer): take the networked player's car sequence when it has one.
+    if (const NetworkPlayer* player = Networked(); player && player->Sequence() && !carSequence)
+        carSequence = std::make_shared<CarSequence>(*player->Sequence());
     if (!carSequence) {
         engine::LogError("TrySetNextCar failed, carSequence == null");
         return false;
@@ -118,7 +106,9 @@ bool PlayerEntity::TrySetNextCar() {
     }
     if (CurrentCar != oldCar) {
         MultiplayerInitVoxel::NewCarAssigned(*this, oldCar, CurrentCar);
-        // TODO(multiplayer): online, the local networked player sends the new-car call (entity, old id, new id).
+        // The other peers repeat the switch; -1 stands for no old car.
+        if (const engine::Ref<NetworkPlayer> local = NetworkPlayer::Local; local && local->IsSpawned() && CurrentCar)
+            local->RpcNewCarAssigned(EntityID, oldCar ? oldCar->myID : -1, CurrentCar->myID);
     } else if (CurrentCar) {
         CurrentCar->SetActiveAfterReset = true;
     }
@@ -134,6 +124,62 @@ bool PlayerEntity::IsAlive() const {
         return true;
     const CarRef current = GetCurrentCar();
     return current && current->isAlive;
+}
+
+NetworkPlayer* PlayerEntity::Networked() const {
+    return networkPlayer && networkPlayer->IsSpawned() ? networkPlayer.Get() : nullptr;
+}
+
+NetworkPlayer* PlayerEntity::Writable() const {
+    NetworkPlayer* player = Networked();
+    return player && player->HasStateAuthority() ? player : nullptr;
+}
+
+bool PlayerEntity::isFinished() const {
+    const NetworkPlayer* player = Networked();
+    return player ? player->IsFinished() : finished;
+}
+int PlayerEntity::livesLeft() const {
+    const NetworkPlayer* player = Networked();
+    return player ? player->livesLeft.Get() : lives;
+}
+bool PlayerEntity::unlimitedLives() const {
+    const NetworkPlayer* player = Networked();
+    return player ? player->unlimitedLives.Get() : unlimited;
+}
+float PlayerEntity::gameProgress() const {
+    const NetworkPlayer* player = Networked();
+    return player ? player->gameProgress.Get() : progress;
+}
+int PlayerEntity::placement() const {
+    const NetworkPlayer* player = Networked();
+    return player ? player->placement.Get() : place;
+}
+
+void PlayerEntity::SetFinished(bool value) {
+    finished = value;
+    if (NetworkPlayer* player = Writable())
+        player->isFinished = value;
+}
+void PlayerEntity::SetLivesLeft(int value) {
+    lives = value;
+    if (NetworkPlayer* player = Writable())
+        player->livesLeft = value;
+}
+void PlayerEntity::SetUnlimitedLives(bool value) {
+    unlimited = value;
+    if (NetworkPlayer* player = Writable())
+        player->unlimitedLives = value;
+}
+void PlayerEntity::SetGameProgress(float value) {
+    progress = value;
+    if (NetworkPlayer* player = Writable())
+        player->gameProgress = value;
+}
+void PlayerEntity::SetPlacement(int value) {
+    place = value;
+    if (NetworkPlayer* player = Writable())
+        player->placement = value;
 }
 
 int PlayerEntity::RoomPlacement() const {

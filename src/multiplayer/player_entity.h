@@ -15,6 +15,7 @@ namespace holdvane {
 
 class CarSequence;
 class MultiplayerCarControllerVoxel;
+class NetworkPlayer;
 
 /// Who a participant is, seen from this device.
 enum class EntityType : std::int32_t { LocalPlayer = 0, RemotePlayer = 1, LocalBot = 2, RemoteBot = 3 };
@@ -67,21 +68,25 @@ public:
     /// A further car of the sequence remains, or the current car lives.
     bool IsAlive() const;
 
-    // Progress. The participant keeps it until its networked player does: a participant made during a match plays
-    // on (not finished) with one life, and unlimited lives.
-    bool isFinished() const { return finished; }
-    int livesLeft() const { return lives; }
-    bool unlimitedLives() const { return unlimited; }
-    float gameProgress() const { return progress; }
-    int placement() const { return place; }
+    // Progress: the networked player's while it is spawned, else the participant's own copy; a participant made
+    // during a match plays on (not finished) with one life, and unlimited lives. The setters write both, the
+    // networked player only where this device holds it.
+    bool isFinished() const;
+    int livesLeft() const;
+    bool unlimitedLives() const;
+    float gameProgress() const;
+    int placement() const;
     /// Participants counted from the other end: 0 for the last place.
     int RoomPlacement() const;
 
-    void SetFinished(bool value) { finished = value; }
-    void SetLivesLeft(int value) { lives = value; }
-    void SetUnlimitedLives(bool value) { unlimited = value; }
-    void SetGameProgress(float value) { progress = value; }
-    void SetPlacement(int value) { place = value; }
+    void SetFinished(bool value);
+    void SetLivesLeft(int value);
+    void SetUnlimitedLives(bool value);
+    void SetGameProgress(float value);
+    void SetPlacement(int value);
+
+    /// The participant's networked object; null offline.
+    engine::Ref<NetworkPlayer> networkPlayer;
 
     int EntityID = -1;
     /// Player id of the networked player that owns the participant's cars.
@@ -100,7 +105,11 @@ private:
     std::vector<std::pair<int, CarRef>> Cars;
     std::vector<int> allIDs;
 
-    // TODO(multiplayer): read these from the participant's NetworkPlayer once networked players exist.
+    /// The networked player, when it is spawned.
+    NetworkPlayer* Networked() const;
+    /// The networked player, when this device may write it.
+    NetworkPlayer* Writable() const;
+
     bool finished = false;
     int lives = 1;
     bool unlimited = true;

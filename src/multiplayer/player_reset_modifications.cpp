@@ -8,6 +8,7 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
+#include "multiplayer/network_car.h"
 #include "vehicle/drivetrain/drivetrain.h"
 
 #include <algorithm>
@@ -69,7 +70,8 @@ void PlayerResetModifications::CalculateSize() {
 }
 
 void PlayerResetModifications::ResetStart(const MomentumFunction& momentumOnExit) {
-    // TODO(multiplayer): online, networkCar.RpcResettingCar(true) starts the remote copies' reset.
+    if (car && car->networkCar)
+        car->networkCar->ResettingCar(true);
     const engine::Vector3 velocity = myRigidbody ? myRigidbody->Velocity() : engine::Vector3(0);
     exitMomentum = momentumOnExit ? momentumOnExit(velocity) : engine::Vector3(0);
     if (!std::isfinite(exitMomentum.x) || !std::isfinite(exitMomentum.y) || !std::isfinite(exitMomentum.z))
@@ -158,7 +160,8 @@ engine::Routine PlayerResetModifications::ResetWithoutCollision() {
 }
 
 void PlayerResetModifications::FinalizeReset() {
-    // TODO(multiplayer): online, networkCar.RpcResettingCar(false) ends the remote copies' reset.
+    if (car && car->networkCar)
+        car->networkCar->ResettingCar(false);
     OnResetEnd();
 }
 

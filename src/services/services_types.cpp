@@ -1,6 +1,8 @@
 #include "services/services_types.h"
 
+#include "engine/reflect/type_builder.h"
 #include "services/analytics/exponea_wrapper.h"
+#include "services/remoteconfig/remote_config_service.h"
 
 namespace holdvane {
 
@@ -9,6 +11,7 @@ void RegisterServicesTypes() {
     RegisterLoadingTypes();
     RegisterAppStateTypes();
     ExponeaImplementation::RegisterAnalyticsTypes();
+    engine::TypeRegistry::Add<IRemoteConfigService>();
 }
 
 } // namespace holdvane

@@ -33,12 +33,81 @@ void CheckTemplates(BakeJob& job, const holdvane::LevelElementsMap& elements) {
     }
 }
 
+/// A parameter written as {"$blob": value} is stored as the bytes of that value in the binary object format, as
+/// the element reads it: a voxel container's props are written as {"$blob": {"$type": "List<...>", "$value": [...]}}.
+struct Blob {
+    std::string path;
+    std::size_t index;
+    std::string key;
+    engine::JsonValue value;
+};
+
+/// The elements without their blob parameters, which go to `blobs`.
+engine::JsonValue TakeBlobs(const engine::JsonValue& elements, std::vector<Blob>& blobs) {
+    if (!elements.IsObject())
+        return elements;
+    engine::JsonValue::Members paths;
+    for (const auto& [path, placed] : elements.AsObject()) {
+        if (!placed.IsArray()) {
+            paths.emplace_back(path, placed);
+            continue;
+        }
+        engine::JsonValue::Array records;
+        for (std::size_t index = 0; index < placed.AsArray().size(); ++index) {
+            const engine::JsonValue& record = placed.AsArray()[index];
+            const engine::JsonValue* parameters = record.Find("ElementParameters");
+            if (!parameters || !parameters->IsObject()) {
+                records.push_back(record);
+                continue;
+            }
+            engine::JsonValue::Members kept;
+            for (const auto& [key, value] : parameters->AsObject()) {
+                if (const engine::JsonValue* blob = value.Find("$blob"))
+                    blobs.push_back({path, index, key, *blob});
+                else
+                    kept.emplace_back(key, value);
+            }
+            engine::JsonValue::Members members;
+            for (const auto& [name, member] : record.AsObject())
+                members.emplace_back(name, name == "ElementParameters" ? engine::JsonValue(kept) : member);
+            records.emplace_back(std::move(members));
+        }
+        paths.emplace_back(path, std::move(records));
+    }
+    return engine::JsonValue(std::move(paths));
+}
+
+void PutBlobs(BakeJob& job, const std::vector<Blob>& blobs, holdvane::LevelElementsMap& elements) {
+    engine::ContentReader reader(job.Source().string());
+    for (const Blob& blob : blobs) {
+        engine::Boxed value;
+        reader.Within(fmt::format("Elements.{}[{}].ElementParameters.{}.$blob", blob.path, blob.index, blob.key),
+                      [&] { reader.Read(blob.value, engine::TypeOf<engine::Boxed>(), &value); });
+        if (!value)
+            throw engine::ContentError(
+                fmt::format("Elements.{}[{}]: the blob {} is empty", blob.path, blob.index, blob.key));
+        auto& record = elements.at(blob.path).at(blob.index);
+        if (!record->ElementParameters)
+            record->ElementParameters.emplace();
+        (*record->ElementParameters)[engine::Boxed::Of(blob.key)] =
+            engine::Boxed::Of(Velmoran::BinarySerializer::Serialize(*value.Type(), value.Address()));
+    }
+}
+
 template <class Root>
 engine::Bytes Compile(BakeJob& job, const engine::JsonValue& json) {
     Root root;
-    engine::ContentReader(job.Source().string()).Read(json, root);
-    if constexpr (!std::is_same_v<Root, holdvane::GameConfig>)
+    if constexpr (std::is_same_v<Root, holdvane::GameConfig>) {
+        engine::ContentReader(job.Source().string()).Read(json, root);
+    } else {
+        std::vector<Blob> blobs;
+        engine::JsonValue::Members members;
+        for (const auto& [name, member] : json.AsObject())
+            members.emplace_back(name, name == "Elements" ? TakeBlobs(member, blobs) : member);
+        engine::ContentReader(job.Source().string()).Read(engine::JsonValue(std::move(members)), root);
+        PutBlobs(job, blobs, root.Elements);
         CheckTemplates(job, root.Elements);
+    }
     return Velmoran::BinarySerializer::Serialize(root);
 }
 
@@ -64,7 +133,7 @@ BakeStep MatchStep() {
                 job.Write(fmt::format("{}{}", path, holdvane::BinaryDataObject::DataExtension),
                           std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
             },
-            1};
+            2};
 }
 
 } // namespace bake

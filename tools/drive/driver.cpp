@@ -9,10 +9,13 @@
 #include "engine/core/time.h"
 #include "engine/engine.h"
 #include "engine/input/injected_input.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/render/window.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
 #include "game_types.h"
 #include "version.h"
 
@@ -122,6 +125,18 @@ void Driver::operator()(const WaitForWindow& step) {
     RunUntil(
         step.within, [] { return engine::Engine::System<engine::Window>().IsVisible(); },
         [&] { return fmt::format("the window was not shown within {} s", step.within); });
+}
+
+void Driver::operator()(const PlaceObject& step) {
+    const engine::Ref<engine::SceneObject> object = engine::Scenes::FindObject(step.name);
+    if (!object)
+        throw StepFailure(fmt::format("no active \"{}\" to place", step.name));
+    object->GetTransform().SetPosition(
+        {static_cast<float>(step.x), static_cast<float>(step.y), static_cast<float>(step.z)});
+    if (const auto body = object->GetComponent<engine::Rigidbody>()) {
+        body->SetVelocity(engine::Vector3(0));
+        body->SetAngularVelocity(engine::Vector3(0));
+    }
 }
 
 void Driver::operator()(const WaitForObject& step) {

@@ -65,6 +65,7 @@ private:
     void operator()(const ClickControl& step);
     void operator()(const Screenshot& step);
     void operator()(const PrintFrameTimes& step);
+    void operator()(const PlaceObject& step);
 
     /// Through the display: the key goes down, and for a press up again after one frame.
     void SendKey(const std::string& displayKey, Press press);

@@ -261,6 +261,13 @@ Action ParseAction(std::string_view verb, Reader& reader) {
     }
     if (verb == "frametimes")
         return PrintFrameTimes{};
+    if (verb == "place") {
+        PlaceObject place{reader.TakeText("the object")};
+        place.x = reader.TakeNumber("x");
+        place.y = reader.TakeNumber("y");
+        place.z = reader.TakeNumber("z");
+        return place;
+    }
     throw std::runtime_error(fmt::format("\"{}\" is no statement", verb));
 }
 

@@ -98,11 +98,16 @@ struct ClickControl {
 struct Screenshot {
     std::string file;
 };
+/// Puts an object at a world position, at rest, as a test sets up a fall or a crossing.
+struct PlaceObject {
+    std::string name;
+    double x = 0, y = 0, z = 0; ///< m
+};
 struct PrintFrameTimes {};
 
-using Action =
-    std::variant<RunFrames, RunSeconds, LoadScene, WaitForWindow, WaitForObject, WaitForValue, Expect, CallCommand,
-                 KeyInput, PadButtonInput, PadAxisInput, PointerInput, ClickControl, Screenshot, PrintFrameTimes>;
+using Action = std::variant<RunFrames, RunSeconds, LoadScene, WaitForWindow, WaitForObject, WaitForValue, Expect,
+                            CallCommand, KeyInput, PadButtonInput, PadAxisInput, PointerInput, ClickControl, Screenshot,
+                            PrintFrameTimes, PlaceObject>;
 
 struct Step {
     int line = 0;

@@ -3,6 +3,7 @@
 #include "ads/policy/banner_behaviour.h"
 #include "app/states/menu_state.h"
 #include "app/states/state_commands.h"
+#include "combat/bots/path_ai.h"
 #include "data/service/data_service_interface.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -13,10 +14,13 @@
 #include "framework/logging/log.h"
 #include "framework/states/state_service.h"
 #include "hud/start_lights.h"
+#include "hud/windows/pause_window.h"
 #include "match/game_manager.h"
+#include "match/rules/collection_object.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "presentation/audio/core_audio_source.h"
 #include "presentation/performance/device_performance_settings.h"
+#include "progression/live/level_sequences_handler.h"
 #include "services/remoteconfig/remote_parameters.h"
 #include "tutorial/tutorial_handler.h"
 #include "ui/input/input_controll.h"
@@ -67,7 +71,8 @@ void GameplayState::OnLoaded() {
     isInGame = true;
     wasInGame = true;
     Velmoran::InputControll::InputEnabledGlobal = true;
-    // TODO(multiplayer): SingleView::Reset(); TODO(combat): PathAI::nitroEnabled = true.
+    // TODO(multiplayer): SingleView::Reset().
+    PathAI::nitroEnabled = true;
 
     if (const auto manager = GameManager::Instance()) {
         manager->LevelLoaded.Add(this, &GameplayState::GameManager_Instance_LevelLoaded);
@@ -76,13 +81,21 @@ void GameplayState::OnLoaded() {
     // TODO(match): LevelDataManager's level-loading-started event also ends the music.
     StartLights::OnGreenLights.Add(this, &GameplayState::StartLights_OnGreenLights);
     // TODO(presentation): prewarm the gameplay visual object references; TODO(combat): the weapons' projectile
-    // spawners and the power-ups; TODO(match): CollectionObject::Init().
+    // spawners and the power-ups.
+    CollectionObject::Init();
 
     if (const auto scene = engine::Scenes::Find(MatchScene))
         engine::Scenes::SetActive(*scene);
-    // TODO(progression): when LevelSequenceSettings::AbortExecution() was set, ClearTrigger() and start
-    // ReloadMenuAfterDelay().
+    // A level chosen meanwhile replaced the one the sequence launched: the sequence ends and the menu returns.
+    const bool aborted = LevelSequenceSettings::AbortExecution();
+    LevelSequenceSettings::ClearTrigger();
+    if (aborted && Core::EngineHost)
+        Core::EngineHost->StartRoutine(ReloadMenuAfterDelay());
     SetBannersLocked(BannersWanted());
+    // The match's own window takes the back key, which opens the pause.
+    if (Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current())
+        if (Velmoran::UI::Window* window = ui->GetWindow(GameplayWindow::Key))
+            window->Show();
 }
 
 void GameplayState::GameManager_Instance_LevelLoaded() {
@@ -120,10 +133,9 @@ void GameplayState::OnApplicationPause(bool paused) {
         const GameState state = manager->State();
         if (alreadyPaused || (state != GameState::StartLights && state != GameState::Playing))
             return;
-        // TODO(hud): PauseWindow::ShowPause() once the pause window's class exists; until then its window shows.
         if (Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current())
-            if (Velmoran::UI::Window* window = ui->GetWindow(PauseWindow))
-                window->Show();
+            if (auto* window = ui->GetWindow<holdvane::PauseWindow>(PauseWindow))
+                window->ShowPause();
     } catch (...) {
     }
 }
@@ -142,8 +154,9 @@ engine::Routine GameplayState::ProcessUnload(Velmoran::States::State* loadedStat
     // TODO(multiplayer): Networking::Disconnect(); TODO(level): GravityHandler::Dispose().
     // Held until the next match scene has loaded.
     VoxelCollector::RaisePauseChunkProcessing();
-    // TODO(combat): PowerUpSync::ClearAllActivePowerUps(); TODO(match): LevelLoader::isLevelLoading = false and
-    // CollectionObject::Clear(); TODO(services): ExponeaInGameTracker::WillUnloadGame().
+    // TODO(combat): PowerUpSync::ClearAllActivePowerUps(); TODO(match): LevelLoader::isLevelLoading = false;
+    // TODO(services): ExponeaInGameTracker::WillUnloadGame().
+    CollectionObject::Clear();
     SoundController::UnloadClips();
     if (Core::EngineHost)
         Core::EngineHost->ApplicationPause.Remove(this, &GameplayState::OnApplicationPause);

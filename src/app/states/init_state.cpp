@@ -13,7 +13,9 @@
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "presentation/performance/benchmark.h"
 #include "presentation/performance/device_performance.h"
+#include "progression/live/level_sequences_handler.h"
 #include "services/remoteconfig/remote_parameters.h"
+#include "tutorial/tutorial_handler.h"
 #include "ui/pools/predefined_windows.h"
 #include "ui/service/ui_service.h"
 #include "voxel/objects/palette/color_palette.h"
@@ -99,17 +101,19 @@ void InitState::LoadMenu() {
     if (!MultiplayerInitVoxel::ValidateConnectionWithAutoUnload())
         return;
 
-    // TODO(progression): the tutorial path applies with no LevelSequencesHandler yet, or with an active sequence that
-    // is not finished; until the handler exists there is none, so it always applies.
-    const bool tutorialPath = true;
-    if (tutorialPath) {
+    // Until the level sequences have started nobody knows whether a sequence comes before the menu.
+    const LevelSequencesHandler* sequences = LevelSequencesHandler::Instance();
+    const auto& active = LevelSequencesHandler::ActiveSequence();
+    if (!sequences || (active && !active->IsSequenceFinished())) {
         if (!delayApplied) {
             StartOnHost(LoadAfterDelay());
             return;
         }
         HandleInitialization();
-        // TODO(tutorial): when TutorialHandler::TutorialCompleted() is false and the level sequences handler has an
-        // active sequence, call its LoadNext(true) and stop here when it loads a level.
+        // The module start above may have chosen the sequence.
+        if (const auto sequence = LevelSequencesHandler::ActiveSequence();
+            sequence && !TutorialHandler::TutorialCompleted() && sequence->LoadNext(true))
+            return;
     }
     HandleInitialization();
     StartOnHost(LoadMenuAfterDelay());

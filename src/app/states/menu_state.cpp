@@ -20,6 +20,7 @@
 #include "presentation/audio/core_audio_source.h"
 #include "progression/live/battle_loop_handler.h"
 #include "progression/live/daily_reward_module.h"
+#include "progression/live/level_sequences_handler.h"
 #include "progression/live/special_event_module.h"
 #include "progression/loot/custom_random.h"
 #include "services/appstate/disconnected_state.h"
@@ -99,8 +100,9 @@ void MenuState::BecameActive(Velmoran::States::State* previousActiveState) {
         window->ShowWithoutTransition();
     if (const auto garage = engine::Scenes::Find(garageSceneName))
         engine::Scenes::SetActive(*garage);
-    // TODO(tutorial): clear TutorialHandler's replay flag and start StartTutorialDelay once level sequences and the
-    // menu tutorial exist.
+    TutorialHandler::ReplayTutorial = false;
+    if (Core::EngineHost)
+        Core::EngineHost->StartRoutine(StartTutorialDelay());
     SlidingWindows::SlidingWindowManager::Initialize();
     // TODO(presentation): show the camera render host window when it exists.
 
@@ -182,6 +184,14 @@ void MenuState::ShowMainWindow2() {
     }
     Log::Info("Loop Rewards handled");
     GameplayState::wasInGame = false;
+}
+
+engine::Routine MenuState::StartTutorialDelay() {
+    co_await engine::Seconds(1);
+    if (LevelSequencesHandler::PlayTutorial() && !TutorialHandler::TutorialCompleted()) {
+        // TODO(tutorial): TutorialHandler::StartTutorial at the saved step, once the tutorials have steps to run.
+        Log::Info("The tutorial is due, but this build has no tutorial steps");
+    }
 }
 
 void MenuState::PlayMusic() {

@@ -71,7 +71,7 @@ public:
 private:
     void CleanUpAfterMatch();
     void ApplyMenuSettings();
-    engine::Routine StartTutorialDelay();
+    static engine::Routine StartTutorialDelay();
     static engine::Routine PlayMusicRoutine();
 
     std::string garageSceneName;

@@ -4,6 +4,7 @@
 #include "app/widgets/banners.h"
 #include "app/widgets/build_version.h"
 #include "app/widgets/color_palettes.h"
+#include "app/widgets/device_fit.h"
 #include "app/widgets/display_widgets.h"
 #include "app/widgets/scroll_list.h"
 #include "app/widgets/voxel_loading_window.h"
@@ -27,8 +28,9 @@ void RegisterAppWidgetsTypes() {
     engine::TypeRegistry::Add<
         CustomColor, ColorPaletteSet, widgets::ColorPalette, UIColorPaletteConfig, ColorPicker, VoxelLoadingWindow,
         VoxelLoadingWindowOverlay, ScrollList, BuildInfoType, BuildInfoDefinition, BuildVersion, BuildVersionGUI,
-        BannerAssigner, BannerUIAdjustment, FitRectToScreen, DisplayGamesPlayed, DisableBroadcaster, ShowElementOnMenu,
-        WhiteSpaceRemover, PreProcessFont, DisplayQORVXNickname, DisplayQORVXPlayerID, ShowElementWithCarrerCompleted,
+        BannerAssigner, BannerUIAdjustment, FitRectToScreen, EnableObjectForDevice, MoveObjectOnDevice,
+        ScaleObjectToDevice, DisplayGamesPlayed, DisableBroadcaster, ShowElementOnMenu, WhiteSpaceRemover,
+        PreProcessFont, DisplayQORVXNickname, DisplayQORVXPlayerID, ShowElementWithCarrerCompleted,
         ScrollRectSetElementButton::ViewPair, ScrollRectSetElementButton>();
 }
 

@@ -1,5 +1,6 @@
 #include "combat/powerups/power_up.h"
 
+#include "combat/bots/path_ai.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/physics/rigidbody.h"
@@ -206,9 +207,10 @@ float DrivetrainPowerUp::PushStrength(float speed) const {
     const float base = record ? record->baseUpgradeValue : 0.5f;
     // TODO(progression): the car's NitroPower modifier; a car without upgrades counts as fully upgraded.
     const float upgrade = base + (1 - base) * 1.f;
-    // TODO(bots): a bot car pushes with its path driver's nitro force instead of 10.
+    // A bot's car pushes as hard as its driver's kind allows; a player's with 10.
+    const float force = car && car->GetComponent<PathAI>() ? PathAI::nitroForce : 10.f;
     const float mass = rb ? rb->Mass() : 1000.f;
-    return 10.f * strength * upgrade * (mass / 1000.f) * std::max(1 - speed / maxSpeed, 0.05f);
+    return force * strength * upgrade * (mass / 1000.f) * std::max(1 - speed / maxSpeed, 0.05f);
 }
 
 void DrivetrainPowerUp::AddBoost() {

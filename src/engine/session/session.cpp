@@ -507,8 +507,12 @@ void Session::Handle(std::uint32_t sender, wire::Message& message) {
                 const auto object = FindObject(m.object);
                 if (!object || object->StateAuthority().id != sender)
                     return;
-                if (const Ref<PoseSync> pose = object->Object().template GetComponent<PoseSync>())
-                    pose->Arrive(m.time, m.position, m.rotation);
+                // The pose may be kept on an object of its own, which left the networked object's hierarchy.
+                for (SessionBehaviour* behaviour : object->behaviours)
+                    if (auto* pose = dynamic_cast<PoseSync*>(behaviour)) {
+                        pose->Arrive(m.time, m.position, m.rotation);
+                        break;
+                    }
             } else if constexpr (std::is_same_v<M, wire::Call>) {
                 DeliverCall(sender, m);
             } else if constexpr (std::is_same_v<M, wire::Authority>) {

@@ -5,6 +5,11 @@
 
 #include <cstdint>
 
+namespace engine {
+template <class T>
+class TypeBuilder;
+}
+
 namespace Velmoran {
 
 enum class CompareOperatorType : std::int32_t {
@@ -16,6 +21,8 @@ enum class CompareOperatorType : std::int32_t {
     Less = 5,
     LessEqual = 6,
 };
+
+void Describe(TypeBuilder<CompareOperatorType>& type);
 
 /// Comparisons that data picks by name, such as a trigger's "speed above 20".
 class CompareOperators {

@@ -26,6 +26,17 @@ CompareOperators::Comparer CompareOperators::FromType(CompareOperatorType type) 
     return &None;
 }
 
+void Describe(TypeBuilder<CompareOperatorType>& type) {
+    type.Name("Velmoran.CompareOperatorType");
+    type.Value("None", CompareOperatorType::None)
+        .Value("Equal", CompareOperatorType::Equal)
+        .Value("NotEqual", CompareOperatorType::NotEqual)
+        .Value("Greater", CompareOperatorType::Greater)
+        .Value("GreaterEqual", CompareOperatorType::GreaterEqual)
+        .Value("Less", CompareOperatorType::Less)
+        .Value("LessEqual", CompareOperatorType::LessEqual);
+}
+
 Quaternion UnclampedEulers::Lerp(const Quaternion& start, const UnclampedEulers& end, float fraction) {
     const Vector3& angles = end.angles;
     return start * engine::AngleAxis(angles.x * fraction, right) * engine::AngleAxis(angles.y * fraction, up) *

@@ -9,11 +9,15 @@
 #include "garage/cars/car_settings_state.h"
 #include "garage/cars/track_last_unlocked_car_and_scenery.h"
 #include "garage/cars/vehicle_info.h"
+#include "garage/cars/vehicles_info.h"
 #include "garage/cars/voxel_model_divider_data.h"
+#include "garage/scene/garage_vehicles_list.h"
 #include "match/gameplay_settings.h"
 #include "progression/live/features.h"
 #include "store/store_service_interface.h"
 #include "tutorial/tutorial_handler.h"
+
+#include <algorithm>
 
 namespace holdvane {
 
@@ -23,10 +27,12 @@ void CarSettingsHandler::Describe(engine::TypeBuilder<CarSettingsHandler>& type)
     type.Name("Holdvane.CarSettingsHandler");
     type.Base<DelayedCoreModule>();
     type.Command("SelectCar", &CarSettingsHandler::SelectCar);
-    // Cars wear items of the player's inventory, the loot module makes the wheels handler they ask, and which cars
-    // can be won in chunks depends on the running special event.
-    type.Attribute(InitializeAfterServices{{"OstivStore.StoreService", "Holdvane.VehiclesInfo",
-                                            "RandomizedItemDataBase", "LootHandler", "SpecialEventModule"}});
+    // Cars wear items of the player's inventory, the loot module makes the wheels handler they ask, which cars
+    // can be won in chunks depends on the running special event, and the first slots are filled only once the
+    // level sequences have decided whether the tutorial is done.
+    type.Attribute(
+        InitializeAfterServices{{"OstivStore.StoreService", "Holdvane.VehiclesInfo", "RandomizedItemDataBase",
+                                 "LootHandler", "SpecialEventModule", "LevelSequencesHandler"}});
 }
 
 void CarSettingsHandler::Initialize() {
@@ -163,6 +169,49 @@ void CarSettingsHandler::UnlockCurrentCar() {
     const std::string& item = currentCar->Info().vehicleStoreItemKey;
     if (Core::Store && !Core::Store->IsItemPurchased(item))
         Core::Store->UnlockStoreItem(item);
+}
+
+void CarSettingsHandler::SortCars() {
+    std::vector<const VehicleInfo*> cars;
+    if (const VehiclesInfoConfigNode* config = VehiclesInfo::Config())
+        for (const VehicleInfo& car : config->items)
+            if (car.IsAvailable())
+                cars.push_back(&car);
+    const auto data = VoxelModelDividerData::Instance();
+    const auto sortingValue = [&data](const VehicleInfo* car) {
+        const auto entry = data ? data->GetCar(car->ID()) : nullptr;
+        return entry ? entry->GetSortingValue() : 0;
+    };
+    std::ranges::stable_sort(cars, [&](const VehicleInfo* a, const VehicleInfo* b) {
+        if (a->IsOwned() != b->IsOwned())
+            return a->IsOwned();
+        return sortingValue(a) < sortingValue(b);
+    });
+    std::vector<std::string> ids;
+    for (const VehicleInfo* car : cars)
+        ids.push_back(car->ID());
+    sortedCarsList = std::move(ids);
+    if (const engine::Ref<GarageVehiclesList> list = GarageVehiclesList::Instance())
+        list->SortVehiclesOrder();
+}
+
+int CarSettingsHandler::GetIndexFromSortedList(const std::string& carID) {
+    if (!sortedCarsList)
+        return -1;
+    const auto found = std::ranges::find(*sortedCarsList, carID);
+    return found == sortedCarsList->end() ? -1 : static_cast<int>(found - sortedCarsList->begin());
+}
+
+bool CarSettingsHandler::CanAffordANewCar() {
+    if (!sortedCarsList)
+        return false;
+    for (const std::string& id : *sortedCarsList) {
+        if (IsCarObtained(id))
+            continue;
+        CarSettingsState* state = GetState(id);
+        return state && (state->CanAffordForSoftCurrency() || state->CanAffordForHardCurrency());
+    }
+    return false;
 }
 
 int CarSettingsHandler::CarChunksLeftCount(const std::string& id) {

@@ -5,6 +5,7 @@
 #include "garage/cars/car_settings_state.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -63,6 +64,16 @@ public:
     static const std::vector<std::shared_ptr<CarSequence>>& CarSequences() { return carSequences; }
     /// Position in the configured order; 0 when absent.
     static int GetCarUnlockOrderIndex(const std::string& carID);
+
+    /// The offered cars as the garage lists them: owned ones first, then the cheapest to complete, the configured
+    /// order kept among equals. The garage's display cars follow the new order.
+    static void SortCars();
+    /// Ids in the sorted order; none before the first `SortCars`.
+    static const std::optional<std::vector<std::string>>& SortedCarsList() { return sortedCarsList; }
+    /// -1 when absent, or before the first `SortCars`.
+    static int GetIndexFromSortedList(const std::string& carID);
+    /// The first car of the sorted list that the player does not own can be paid for, in coins or else in gems.
+    static bool CanAffordANewCar();
     static std::string GetStatCurrencyID(CarUpgradeType type);
 
     /// The display car that the garage shows, and the one it showed before.
@@ -80,6 +91,8 @@ public:
 
 private:
     static void InitCarSequences();
+
+    static inline std::optional<std::vector<std::string>> sortedCarsList;
     void Store_ItemPurchaseSuccess(const std::string& itemID);
     static void OnCarUnlocked(const VehicleInfo& vehicle);
 

@@ -19,6 +19,7 @@
 #include "garage/scene/garage_manager.h"
 #include "garage/scene/garage_vehicle.h"
 #include "menus/carousel/scroll_rect_snap.h"
+#include "menus/carousel/vehicle_scroll_rect_snap.h"
 #include "progression/items/item_data.h"
 #include "progression/items/modifiable_property_data.h"
 #include "progression/items/randomized_item_data.h"
@@ -259,7 +260,8 @@ void AssignWheelsToGarageVehicles::OnEnable() {
 }
 
 void ScrollRectInstantiator::Initialize() {
-    // TODO(menus): vehiclesRectSnap's CreateCars, once the car carousel (VehicleScrollRectSnap) exists.
+    if (auto* cars = dynamic_cast<VehicleScrollRectSnap*>(vehiclesRectSnap.Get()))
+        cars->CreateCars();
 }
 
 void ScrollRectInstantiator::OnDestroy() {

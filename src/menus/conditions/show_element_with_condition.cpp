@@ -2,6 +2,8 @@
 
 #include "ads/policy/advert_icon_manager.h"
 #include "ads/policy/video_behaviour.h"
+#include "app/agents/application_initialization.h"
+#include "app/agents/social_agent.h"
 #include "data/service/data_service_interface.h"
 #include "engine/canvas/screen.h"
 #include "engine/reflect/type_builder.h"
@@ -11,9 +13,15 @@
 #include "framework/states/state_service.h"
 #include "garage/cars/car_settings_handler.h"
 #include "garage/cars/game_mode_progression.h"
+#include "match/game_manager.h"
 #include "match/game_mode_type.h"
+#include "match/game_rules_manager.h"
 #include "match/gameplay_settings.h"
+#include "match/level_data_manager.h"
+#include "match/level_groups.h"
 #include "menus/properties/container_of.h"
+#include "progression/records/level_score_data_manager.h"
+#include "services/analytics/exponea_wrapper.h"
 #include "services/remoteconfig/plugin_manager_util.h"
 #include "services/remoteconfig/remote_parameters.h"
 #include "store/store_service_interface.h"
@@ -451,6 +459,155 @@ void ShowElementWithRemoteParameter::Describe(engine::TypeBuilder<ShowElementWit
     type.Base<engine::Component>();
     type.Field("paramName", &ShowElementWithRemoteParameter::paramName)
         .Field("targetValue", &ShowElementWithRemoteParameter::targetValue);
+}
+
+void ShowElementWithUnlockedNextLevel::OnCreate() {
+    if (const engine::Ref<GameManager> manager = GameManager::Instance()) {
+        manager->GameFinished.Add(this, [this] { SetState(); });
+        manager->LevelDataReloaded.Add(this, [this] { SetState(); });
+    }
+    ShowElementWithConditionFullfiled::OnCreate();
+}
+
+void ShowElementWithUnlockedNextLevel::OnDestroy() {
+    if (const engine::Ref<GameManager> manager = GameManager::Instance()) {
+        manager->GameFinished.RemoveAll(this);
+        manager->LevelDataReloaded.RemoveAll(this);
+    }
+}
+
+bool ShowElementWithUnlockedNextLevel::IsConditionFullfiled() {
+    const engine::Ref<GameManager> manager = GameManager::Instance();
+    if (!manager)
+        return false;
+    const auto& records = manager->CurrentModeScoreData;
+    const int next = manager->LevelIndex + 1;
+    if (next >= 0 && static_cast<std::size_t>(next) < records.size())
+        return records[static_cast<std::size_t>(next)] &&
+               records[static_cast<std::size_t>(next)]->LevelState != Scoring::LevelState::Locked;
+    return GameManager::HasNextLevelGroup();
+}
+
+void ShowElementWithUnlockedNextLevel::Describe(engine::TypeBuilder<ShowElementWithUnlockedNextLevel>& type) {
+    type.Name("Holdvane.UI.ShowElementWithUnlockedNextLevel");
+    type.Base<ShowElementWithConditionFullfiled>();
+}
+
+void ShowElementWithNextLevelAvailable::OnCreate() {
+    if (const engine::Ref<GameManager> manager = GameManager::Instance())
+        manager->LevelLoaded.Add(this, [this] { SetState(); });
+    ShowElementWithConditionFullfiled::OnCreate();
+}
+
+void ShowElementWithNextLevelAvailable::OnDestroy() {
+    if (const engine::Ref<GameManager> manager = GameManager::Instance())
+        manager->LevelLoaded.RemoveAll(this);
+}
+
+bool ShowElementWithNextLevelAvailable::IsConditionFullfiled() {
+    const engine::Ref<GameManager> manager = GameManager::Instance();
+    if (!manager)
+        return false;
+    const auto& levels = LevelDataManager::Instance().GetLevelList(GameplaySettings::LevelGroup.Value());
+    const int next = manager->LevelIndex + 1;
+    if (next >= 0 && static_cast<std::size_t>(next) < levels.size())
+        return true;
+    // Past the last group the next configured group is played, which the match would move to: answered as such
+    // without moving the chosen group.
+    return GameManager::HasNextLevelGroup() || !LevelGroups::GetAllIDs().empty();
+}
+
+void ShowElementWithNextLevelAvailable::Describe(engine::TypeBuilder<ShowElementWithNextLevelAvailable>& type) {
+    type.Name("Holdvane.UI.ShowElementWithNextLevelAvailable");
+    type.Base<ShowElementWithConditionFullfiled>();
+}
+
+bool ShowElementWithGamemode::IsConditionFullfiled() {
+    const auto manager = GameRulesManager::Instance();
+    return manager && manager->CurrentRules && GameRules::GetGameModeType() == gameplayType;
+}
+
+void ShowElementWithGamemode::Describe(engine::TypeBuilder<ShowElementWithGamemode>& type) {
+    type.Name("Holdvane.UI.ShowElementWithGamemode");
+    type.Base<ShowElementWithConditionFullfiled>();
+    type.Field("gameplayType", &ShowElementWithGamemode::gameplayType);
+}
+
+bool ShowElementInSandboxMode::IsConditionFullfiled() {
+    const auto group = LevelGroups::GetItem(GameplaySettings::LevelGroup.Value());
+    return group && group->parameters.isSandbox;
+}
+
+void ShowElementInSandboxMode::Describe(engine::TypeBuilder<ShowElementInSandboxMode>& type) {
+    type.Name("Holdvane.UI.ShowElementInSandboxMode");
+    type.Base<ShowElementWithConditionFullfiled>();
+}
+
+void ShowElementWithFacebookLiked::OnCreate() {
+    ApplicationInitialization::InitializedEvent.Add(this, [this] { SetState(); });
+    SocialAgent::FacebookLiked.Add(this, [this] { SetState(); });
+    ShowElementWithConditionFullfiled::OnCreate();
+}
+
+void ShowElementWithFacebookLiked::OnDestroy() {
+    ApplicationInitialization::InitializedEvent.RemoveAll(this);
+    SocialAgent::FacebookLiked.RemoveAll(this);
+}
+
+bool ShowElementWithFacebookLiked::IsConditionFullfiled() {
+    return !SocialAgent::IsFacebookBribeEnabled() || SocialAgent::IsFacebookLiked();
+}
+
+void ShowElementWithFacebookLiked::Describe(engine::TypeBuilder<ShowElementWithFacebookLiked>& type) {
+    type.Name("Holdvane.UI.ShowElementWithFacebookLiked");
+    type.Base<ShowElementWithConditionFullfiled>();
+}
+
+void ShowElementWithTwitterFollowed::OnCreate() {
+    // The remote switch of the reward is known once the plug-ins have started.
+    if (Core::Plugins)
+        Core::Plugins->Initialized.Add(this, [this] { SetState(); });
+    SocialAgent::TwitterFollowed.Add(this, [this] { SetState(); });
+    ShowElementWithConditionFullfiled::OnCreate();
+}
+
+void ShowElementWithTwitterFollowed::OnDestroy() {
+    if (Core::Plugins)
+        Core::Plugins->Initialized.RemoveAll(this);
+    SocialAgent::TwitterFollowed.RemoveAll(this);
+}
+
+bool ShowElementWithTwitterFollowed::IsConditionFullfiled() {
+    return !SocialAgent::IsTwitterBribeEnabled() || SocialAgent::IsTwitterFollowed();
+}
+
+void ShowElementWithTwitterFollowed::Describe(engine::TypeBuilder<ShowElementWithTwitterFollowed>& type) {
+    type.Name("Holdvane.UI.ShowElementWithTwitterFollowed");
+    type.Base<ShowElementWithConditionFullfiled>();
+}
+
+void ShowElementWithCarsOwned::OnCreate() {
+    CarSettingsHandler::CarUnlocked.Add(this, [this](const VehicleInfo&) { Check(); });
+}
+
+void ShowElementWithCarsOwned::OnEnable() {
+    Check();
+}
+
+void ShowElementWithCarsOwned::OnDestroy() {
+    CarSettingsHandler::CarUnlocked.RemoveAll(this);
+}
+
+void ShowElementWithCarsOwned::Check() {
+    const ExponeaImplementation::ExponeaWrapper* analytics = ExponeaImplementation::ExponeaWrapper::Instance();
+    const int owned = analytics ? analytics->GetCarCount() : 0;
+    Object().SetActive(setTo != (cars < owned));
+}
+
+void ShowElementWithCarsOwned::Describe(engine::TypeBuilder<ShowElementWithCarsOwned>& type) {
+    type.Name("Holdvane.UI.ShowElementWithCarsOwned");
+    type.Base<engine::Component>();
+    type.Field("setTo", &ShowElementWithCarsOwned::setTo).Field("cars", &ShowElementWithCarsOwned::cars);
 }
 
 void ShowElementWithGameModeUnlocked::OnCreate() {

@@ -311,6 +311,92 @@ protected:
     void OnEnable() override;
 };
 
+/// While the level after the one just played is open to the player: the next of its group when its record is not
+/// locked, else the first of the next group in the play order. Asking never moves the chosen group.
+class ShowElementWithUnlockedNextLevel : public ShowElementWithConditionFullfiled {
+public:
+    bool IsConditionFullfiled() override;
+
+    static void Describe(engine::TypeBuilder<ShowElementWithUnlockedNextLevel>& type);
+
+protected:
+    void OnCreate() override;
+    void OnDestroy() override;
+};
+
+/// While a match has a level to go on to. There always is one, since after the last group the next configured group
+/// follows; asking never moves the chosen group.
+class ShowElementWithNextLevelAvailable : public ShowElementWithConditionFullfiled {
+public:
+    bool IsConditionFullfiled() override;
+
+    static void Describe(engine::TypeBuilder<ShowElementWithNextLevelAvailable>& type);
+
+protected:
+    void OnCreate() override;
+    void OnDestroy() override;
+};
+
+/// While the running rules are of the game mode `gameplayType`; tested at creation and enable only.
+class ShowElementWithGamemode : public ShowElementWithConditionFullfiled {
+public:
+    bool IsConditionFullfiled() override;
+
+    GameModeType gameplayType{};
+
+    static void Describe(engine::TypeBuilder<ShowElementWithGamemode>& type);
+};
+
+/// While the chosen level group is a sandbox; tested at creation and enable only.
+class ShowElementInSandboxMode : public ShowElementWithConditionFullfiled {
+public:
+    bool IsConditionFullfiled() override;
+
+    static void Describe(engine::TypeBuilder<ShowElementInSandboxMode>& type);
+};
+
+/// While the page has been liked, or its reward is switched off.
+class ShowElementWithFacebookLiked : public ShowElementWithConditionFullfiled {
+public:
+    bool IsConditionFullfiled() override;
+
+    static void Describe(engine::TypeBuilder<ShowElementWithFacebookLiked>& type);
+
+protected:
+    void OnCreate() override;
+    void OnDestroy() override;
+};
+
+/// While the account has been followed, or its reward is switched off.
+class ShowElementWithTwitterFollowed : public ShowElementWithConditionFullfiled {
+public:
+    bool IsConditionFullfiled() override;
+
+    static void Describe(engine::TypeBuilder<ShowElementWithTwitterFollowed>& type);
+
+protected:
+    void OnCreate() override;
+    void OnDestroy() override;
+};
+
+/// Shown while the player owns more than `cars` cars (or, with `setTo`, at most that many); tested when enabled and
+/// whenever a car is unlocked. Before the analytics module has counted, the count is 0.
+class ShowElementWithCarsOwned : public engine::Component {
+public:
+    bool setTo = false;
+    int cars = 0;
+
+    static void Describe(engine::TypeBuilder<ShowElementWithCarsOwned>& type);
+
+protected:
+    void OnCreate() override;
+    void OnEnable() override;
+    void OnDestroy() override;
+
+private:
+    void Check();
+};
+
 /// Shown while the game mode is locked (or, with `setTo`, unlocked); tested when enabled and whenever a car is
 /// unlocked, since cars open the modes.
 class ShowElementWithGameModeUnlocked : public engine::Component {

@@ -183,8 +183,7 @@ void MenuWindow::RefreshGarageInfoButtons() {
     }
     const bool anyNew = CarSettingsHandler::IsAnyCarNew();
     SetShown(newCarInfo, anyNew);
-    // TODO(garage): CarSettingsHandler::CanAffordANewCar decides this badge once it exists.
-    SetShown(carAvailableInfo, false);
+    SetShown(carAvailableInfo, !anyNew && CarSettingsHandler::CanAffordANewCar());
 }
 
 void MenuWindow::SetUpSmartButtons() {

@@ -355,6 +355,8 @@ void DailyLoginRewardData::Describe(engine::TypeBuilder<DailyLoginRewardData>& t
 
 void DailyRewardModule::Describe(engine::TypeBuilder<DailyRewardModule>& type) {
     type.Base<Velmoran::DelayedCoreModule>();
+    // The welcome check at start-up asks whether the tutorial is done, which the level sequences decide.
+    type.Attribute(Velmoran::InitializeAfterServices{{"LevelSequencesHandler"}});
 }
 
 void RegisterDailyRewardTypes() {

@@ -4,6 +4,7 @@
 #include "progression/live/battle_reward_multiplier.h"
 #include "progression/live/daily_reward_module.h"
 #include "progression/live/features.h"
+#include "progression/live/level_sequences_handler.h"
 #include "progression/live/play_pass.h"
 #include "progression/live/special_event_module.h"
 #include "progression/progression_types.h"
@@ -19,6 +20,9 @@ void RegisterLiveTypes() {
     engine::TypeRegistry::Add<BattleRewardMultiplierThreshold>();
     engine::TypeRegistry::Add<SpecialEventConfigNode>();
     engine::TypeRegistry::Add<SpecialEventModule>();
+    engine::TypeRegistry::Add<LevelSequenceSettings>();
+    engine::TypeRegistry::Add<LevelSequencesConfigNode>();
+    engine::TypeRegistry::Add<LevelSequencesHandler>();
     engine::TypeRegistry::Add<PlayPassModule>();
     engine::TypeRegistry::Add<PlayPassIcon>();
     engine::TypeRegistry::Add<PlayPassEvent>();

@@ -8,6 +8,7 @@
 #include "garage/cars/currency_helper.h"
 #include "progression/live/features.h"
 #include "progression/live/server_time_handler.h"
+#include "progression/loot/crate_windows.h"
 #include "progression/loot/loot_crate.h"
 #include "progression/loot/loot_crate_item.h"
 #include "progression/loot/loot_handler.h"
@@ -15,6 +16,7 @@
 #include "progression/loot/timed_booster.h"
 #include "store/video_skip_time.h"
 #include "tutorial/tutorial_handler.h"
+#include "ui/service/ui_service.h"
 
 #include <cmath>
 
@@ -82,7 +84,11 @@ void CrateOpeningSequence::TryOpenCrate(int index) {
         OpenCrate();
         return;
     }
-    // TODO(loot): in stage Timer, once the tutorial is completed, show the SkipCrateTimerWindow.
+    if (stage != CrateOpeningStage::Timer || !TutorialHandler::TutorialCompleted())
+        return;
+    if (Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current())
+        if (SkipCrateTimerWindow* skip = ui->GetWindow<SkipCrateTimerWindow>())
+            skip->Show();
 }
 
 void CrateOpeningSequence::OpenCrate() {

@@ -14,12 +14,14 @@
 #include "progression/live/server_time_handler.h"
 #include "progression/loot/car_chunk_handler.h"
 #include "progression/loot/crate_opening_sequence.h"
+#include "progression/loot/crate_windows.h"
 #include "progression/loot/custom_random.h"
 #include "progression/loot/loot_crate.h"
 #include "progression/loot/loot_system_config_node.h"
 #include "progression/loot/timed_booster.h"
 #include "services/analytics/exponea_wrapper.h"
 #include "store/store_service_interface.h"
+#include "ui/service/ui_service.h"
 
 #include <algorithm>
 #include <charconv>
@@ -151,7 +153,11 @@ void LootHandler::AwardCrate(const std::string& crateID) {
         OnCrateSlotsModified();
         return;
     }
-    // TODO(loot): CrateSlotsFullWindow::ShowPopup(crateID) through the UI service, once the crate windows exist.
+    Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current();
+    if (CrateSlotsFullWindow* full = ui ? ui->GetWindow<CrateSlotsFullWindow>() : nullptr) {
+        full->ShowPopup(crateID);
+        return;
+    }
     engine::LogWarning("Every crate slot is taken; the crate {} is not kept", crateID);
 }
 

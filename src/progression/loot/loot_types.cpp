@@ -2,6 +2,7 @@
 #include "engine/reflect/type_builder.h"
 #include "progression/items/item_data_base_config_node.h"
 #include "progression/loot/crate_opening_sequence.h"
+#include "progression/loot/crate_windows.h"
 #include "progression/loot/grid3d.h"
 #include "progression/loot/loot_crate.h"
 #include "progression/loot/loot_crate_item.h"
@@ -19,7 +20,7 @@ void RegisterLootTypes() {
     engine::TypeRegistry::Add<LootCrateItem, LootCrateItemCurrency, LootCrateItemStoreItem, LootCrateItemRandomized,
                               LootCrateItemCarChunk, LootCrateItemYield, LootCrateItemCategory, LootCrateItemCategories,
                               LootCrateConfig, LootSystemConfigNode, CrateOpeningSequence, LootHandler,
-                              LootSystem::ItemDataBaseConfigNode>();
+                              LootSystem::ItemDataBaseConfigNode, CrateSlotsFullWindow, SkipCrateTimerWindow>();
 }
 
 } // namespace holdvane

@@ -4,9 +4,12 @@
 #include "engine/math/number_text.h"
 #include "framework/config/config.h"
 #include "framework/core/core.h"
+#include "hud/frame/hud_controller.h"
 #include "progression/live/features.h"
 #include "progression/live/play_pass.h"
 #include "progression/live/server_time_handler.h"
+#include "progression/loot/custom_random.h"
+#include "services/remoteconfig/remote_config_service.h"
 
 #include <algorithm>
 #include <cctype>
@@ -53,8 +56,15 @@ std::vector<std::string> Split(std::string_view text, char separator) {
 } // namespace
 
 void RemoteParametersUtility::Initialize() {
-    // This build has no remote-configuration service, so every value keeps its default, as on a device without one.
-    isInitializing = false;
+    const auto service = Velmoran::Core::GetService<IRemoteConfigService>();
+    if (!service)
+        return;
+    isInitializing = true;
+    service->FetchRemoteConfig([](const IRemoteConfigService::Values& values) { ReceivedParameters(values); },
+                               [] { ReceivedParametersFailed(); });
+    service->RemoteConfigUpdated.RemoveAll(&updates);
+    service->RemoteConfigUpdated.Add(&updates,
+                                     [](const IRemoteConfigService::Values& values) { ReceivedParameters(values); });
 }
 
 void RemoteParametersUtility::ReceivedParameters(const std::map<std::string, std::string>& values) {
@@ -162,7 +172,28 @@ std::string RemoteParametersUtility::GetTutorialVariant() {
     return variants[std::uniform_int_distribution<std::size_t>(0, variants.size() - 1)(random)];
 }
 
+std::string RemoteParametersUtility::GetSteeringVariant() {
+    if (!selectedSteeringVariant.empty())
+        return selectedSteeringVariant;
+    const std::string text = GetParameter(RemoteParameters::SteeringVariants, "Buttons");
+    engine::LogError("remote steering variants: {}", text);
+    std::vector<std::string> variants = Split(text, ';');
+    // An empty entry names no layout and would hide every control.
+    std::erase_if(variants, [](const std::string& variant) { return variant.empty(); });
+    if (variants.empty()) {
+        const auto node = Velmoran::Core::Config
+                              ? Velmoran::Core::Config->GetConfigNode<HUDConfigNode>(HUDConfigNode::ConfigKey)
+                              : nullptr;
+        selectedSteeringVariant = node ? node->DefaultLayout : HUDConfigNode{}.DefaultLayout;
+    } else {
+        selectedSteeringVariant =
+            variants[static_cast<std::size_t>(CustomRandom::Int(static_cast<int>(variants.size())))];
+    }
+    return selectedSteeringVariant;
+}
+
 void RemoteParametersUtility::Reset() {
+    selectedSteeringVariant.clear();
     parameters.clear();
     isInitializing = false;
 }

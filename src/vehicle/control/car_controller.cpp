@@ -204,6 +204,10 @@ void CarController::SteerAssistance(float frameTime) {
 }
 
 void CarController::Stuck() {
+    if (!MayFreeStuckCar()) {
+        stuck = false;
+        return;
+    }
     engine::Rigidbody* body = GetComponent<engine::Rigidbody>().Get();
     if (!body || !values)
         return;
@@ -228,7 +232,6 @@ void CarController::Stuck() {
     const bool inReverse = feedback.gear == 0;
     if (angle >= (inReverse ? 10.f : 45.f))
         return;
-    // TODO(bots): path drivers count as stuck only after standing still for a second.
     if (!held)
         return;
     stuck = true;

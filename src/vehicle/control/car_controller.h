@@ -77,6 +77,8 @@ public:
 protected:
     /// Fills the raw inputs and the target gear; the default leaves them as a bot or test wrote them.
     virtual void GetInput() {}
+    /// Whether the push that frees a stuck car may act this step.
+    virtual bool MayFreeStuckCar() const { return true; }
 
     void OnStart() override;
     void OnFrame() override;

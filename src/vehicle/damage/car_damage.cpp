@@ -3,6 +3,9 @@
 #include "engine/core/log.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene.h"
+#include "multiplayer/multiplayer_car_controller_voxel.h"
+#include "multiplayer/multiplayer_init_voxel.h"
+#include "multiplayer/network_car.h"
 #include "voxel/objects/destruction/damage_report_operations.h"
 #include "voxel/objects/general/general.h"
 #include "voxel/scheduling/voxel_collector.h"
@@ -187,9 +190,10 @@ void CarDamageManager::HealCar(int viewID, int healAmount, bool broadcast, bool 
     }
     if (!body)
         return;
-    // TODO(multiplayer): when broadcasting online, NetworkCar::RpcHealCar(healAmount, awardHealingReceived).
     // TODO(vehicle): pass healAmount through the car's "AllHealingRecieved" modifiers.
-    (void)broadcast;
+    if (broadcast && MultiplayerInitVoxel::UseMultiplayer())
+        if (const auto car = MultiplayerInitVoxel::GetCar(viewID); car && car->networkCar)
+            car->networkCar->HealCar(healAmount, awardHealingReceived);
     auto heal = std::make_shared<HealCarOperation>();
     heal->SetVolume(std::move(body));
     heal->healAmount = healAmount;

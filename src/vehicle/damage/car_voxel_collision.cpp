@@ -13,6 +13,7 @@
 #include "match/game_manager.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "multiplayer/network_damage.h"
 #include "presentation/performance/device_performance_settings.h"
 #include "vehicle/abilities/base_car_abilities.h"
 #include "vehicle/damage/car_damage.h"
@@ -60,8 +61,12 @@ void CarVoxelCollision::InitCar(int id) {
         carBody->Data()->viewID = viewID;
         if (CarDamageManager::Exists()) {
             const auto manager = CarDamageManager::Instance();
-            // TODO(multiplayer): a bot's multiplier is CarDamageManager::BotHealthMultiplier(its tier).
-            if (manager->RegisterMultiplayerCar(viewID, General::CountBricks(*carBody), CarHealth))
+            // A bot's car is a little weaker or stronger by the match's league tier.
+            const auto match = GetComponent<MultiplayerCarControllerVoxel>();
+            const float health = match && match->AI
+                                     ? CarDamageManager::BotHealthMultiplier(MultiplayerInitVoxel::GetGameplayTier())
+                                     : CarHealth;
+            if (manager->RegisterMultiplayerCar(viewID, General::CountBricks(*carBody), health))
                 manager->SetCarBody(viewID, carBody->Data());
         }
     }
@@ -203,7 +208,7 @@ void CarVoxelCollision::OnCollisionEnter(const engine::Collision& collision) {
 }
 
 void CarVoxelCollision::ApplyCollision(const engine::Collision& collision) {
-    if (engine::Time::Realtime() - lastCollisionTime < collisionInterval)
+    if (engine::Time::PreciseUnscaledNow() - lastCollisionTime < collisionInterval)
         return;
     const engine::Collider& other = *collision.collider;
     engine::Ref<CarVoxelCollision> otherCar;
@@ -241,7 +246,8 @@ void CarVoxelCollision::ApplyCollision(const engine::Collision& collision) {
                 if (!otherCar->invulnerable && otherCar->carBody) {
                     const engine::Vector3 at =
                         General::FindClosestEnabledBrickFromWorldPosition(*otherCar->carBody, contact, 4);
-                    otherCar->ApplyDamageToCar(self->viewID, at, otherCar->RelativeDamageSize(*self), forceDir);
+                    NetworkDamage::DamageCar(*otherCar, self->viewID, at, otherCar->RelativeDamageSize(*self),
+                                             forceDir);
                 }
             } else if (config.isMainMap || config.isMap) {
                 if (wheelOnFlat)
@@ -260,13 +266,14 @@ void CarVoxelCollision::ApplyCollision(const engine::Collision& collision) {
                 General::CollapseSphere(self->viewID, *target, p, size, true, false, VolumeDamageReport::Map, false,
                                         forceDir);
             }
-            // TODO(multiplayer): online, send the map or prop hit (p, size) to the other peers.
+            if (kind == HitKind::MapDamage || kind == HitKind::PropDamage)
+                NetworkDamage::Send(*target, p, size, kind == HitKind::PropDamage);
             if (kind != HitKind::CarDamage && !self->invulnerable && self->carBody) {
                 const engine::Vector3 at =
                     General::FindClosestEnabledBrickFromWorldPosition(*self->carBody, contact, 4);
-                self->ApplyDamageToCar(self->viewID, at, self->SelfDamageSize(ownSpeed), forceDir);
+                NetworkDamage::DamageCar(*self, self->viewID, at, self->SelfDamageSize(ownSpeed), forceDir);
             }
-            self->lastCollisionTime = engine::Time::Realtime();
+            self->lastCollisionTime = engine::Time::PreciseUnscaledNow();
         });
 }
 

@@ -31,6 +31,8 @@ public:
     /// One navigation-mesh build; the first marks when building started.
     static void NewNavMeshResult(float seconds);
 
+    /// s the level's stored states took to paste at the latest load.
+    static inline std::atomic<float> fillTime{0};
     static inline std::atomic<bool> navMeshStarted{false};
     static inline std::atomic<float> navMeshStartTime{0};
     static inline Counter navMesh;

@@ -5,6 +5,7 @@
 #include "engine/render/mesh.h"
 #include "engine/scene/layers.h"
 #include "engine/scene/scene_object.h"
+#include "level/voxel_level_element_container.h"
 #include "match/level_data_manager.h"
 #include "voxel/navigation/voxel_map_nav_mesh_builder.h"
 #include "voxel/objects/collapse/volume_manager.h"
@@ -212,7 +213,10 @@ engine::Routine Volume::StartUp() {
     Init();
     if (Config().isMainMap) {
         VoxelCollector::SetMainMapVolume(*this);
-        // TODO(level): publish VoxelLevelElementContainer's map extent: this position to it + (xSize, ySize, zSize).
+        const engine::Vector3 corner = GetTransform().Position();
+        VoxelLevelElementContainer::MapMinPosition = corner;
+        VoxelLevelElementContainer::MapMaxPosition =
+            corner + engine::Vector3(Config().xSize, Config().ySize, Config().zSize);
         InitNavMesh();
     }
     while (!data->Palette() || data->Palette()->empty()) {

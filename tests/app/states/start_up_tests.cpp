@@ -1,17 +1,41 @@
 #include "app/launch.h"
 #include "app/launched_game_test.h"
 #include "engine/core/time.h"
+#include "engine/reflect/type_builder.h"
 #include "framework/core/core.h"
+#include "framework/core/core_service.h"
 #include "framework/logging/logger_configurator.h"
+#include "garage/cars/game_mode_progression.h"
+#include "progression/live/level_sequences_handler.h"
 #include "services/appstate/disconnected_state.h"
 #include "services/appstate/game_state_agent.h"
+#include "services/remoteconfig/remote_config_service.h"
 #include "services/remoteconfig/remote_parameters.h"
+#include "tutorial/tutorial_handler.h"
 #include "ui/core/window.h"
 #include "ui/service/ui_service.h"
 
 #include <gmock/gmock.h>
 
 namespace holdvane {
+
+/// A remote configuration that answers when the test says so.
+class HeldRemoteConfig : public Velmoran::CoreService, public IRemoteConfigService {
+public:
+    void FetchRemoteConfig(std::function<void(const Values&)> success, std::function<void()>) override {
+        answer = std::move(success);
+    }
+    static inline std::function<void(const Values&)> answer;
+
+    static void Describe(engine::TypeBuilder<HeldRemoteConfig>& type) {
+        type.Base<Velmoran::CoreService, IRemoteConfigService>();
+    }
+
+protected:
+    void OnInitialize() override {}
+    void OnDeinitialize() override {}
+};
+
 namespace {
 
 class StartUpTest : public LaunchedGameTest {
@@ -23,6 +47,14 @@ protected:
     static Velmoran::UI::Window* Window(std::string_view key) {
         Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current();
         return ui ? ui->GetWindow(key) : nullptr;
+    }
+    /// ms that the start-up waited for the remote values, as it logged them; -1 before it did.
+    long RemoteWait() {
+        constexpr std::string_view line = "CoreInit.Start 5, RC time  ";
+        for (const std::string& logged : log.Take(engine::LogLevel::Info))
+            if (logged.starts_with(line))
+                return std::stol(logged.substr(line.size()));
+        return -1;
     }
     static bool Visible(std::string_view key) {
         Velmoran::UI::Window* window = Window(key);
@@ -65,6 +97,44 @@ TEST_F(StartUpTest, TheColdStartStepsThroughItsWaitsInOrderAndNeedsNoVideoToGoOn
     EXPECT_EQ(delayedInits, 1);
     EXPECT_GE(remoteWait, 0);
     EXPECT_LE(remoteWait, 3000);
+}
+
+TEST_F(StartUpTest, TheStartUpWaitsForTheRemoteValuesAtMostThreeSeconds) {
+    engine::TypeRegistry::Add<HeldRemoteConfig>();
+    Velmoran::FilteredLoggerConfigurator::LoggerSettings::SetBuildKind(
+        Velmoran::FilteredLoggerConfigurator::BuildKind::Development);
+    // Never answered: the start goes on after 3000 ms, and a late answer still arrives.
+    LaunchGame();
+    ASSERT_TRUE(RunUntil([&] { return log.Contains("CoreInit.Start 5, RC time  "); }, 20));
+    EXPECT_NEAR(RemoteWait(), 3000, 50);
+    ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 20)) << "still in " << ActiveKey();
+    ASSERT_TRUE(HeldRemoteConfig::answer);
+    HeldRemoteConfig::answer({{"TUTORIAL_ENABLED", "FALSE"}});
+    EXPECT_FALSE(RemoteParametersUtility::TutorialEnabled());
+}
+
+TEST_F(StartUpTest, RemoteValuesThatArriveInTimeEndTheWaitAtOnce) {
+    engine::TypeRegistry::Add<HeldRemoteConfig>();
+    Velmoran::FilteredLoggerConfigurator::LoggerSettings::SetBuildKind(
+        Velmoran::FilteredLoggerConfigurator::BuildKind::Development);
+    LaunchGame();
+    ASSERT_TRUE(RunUntil([&] { return log.Contains("CoreInit.Start 4 "); }, 20));
+    ASSERT_TRUE(HeldRemoteConfig::answer);
+    RunSeconds(0.5f);
+    HeldRemoteConfig::answer({{"MANUAL_QUALITY_SELECTION", "FALSE"}});
+    ASSERT_TRUE(RunUntil([&] { return log.Contains("CoreInit.Start 5, RC time  "); }, 2));
+    EXPECT_NEAR(RemoteWait(), 500, 50);
+    EXPECT_EQ(RemoteParametersUtility::GetParameter("MANUAL_QUALITY_SELECTION", ""), "FALSE");
+}
+
+TEST_F(StartUpTest, ANewPlayersFirstStartMarksTheTutorialDoneOnlyAfterTheGameModesHaveSeenANewPlayer) {
+    LaunchGame();
+    ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 20)) << "still in " << ActiveKey();
+    // The shipped game has no tutorial levels: the menu comes at once and its features are open.
+    EXPECT_TRUE(TutorialHandler::TutorialCompleted());
+    EXPECT_FALSE(LevelSequencesHandler::ActiveSequence());
+    ASSERT_TRUE(GameModeProgression::Instance());
+    EXPECT_TRUE(GameModeProgression::Instance()->IsModeLocked(GameModeType::Race)) << "modes still wait for cars";
 }
 
 TEST_F(StartUpTest, ALaterWayBackToTheMenuRunsNeitherTheWaitsNorTheModulesAgain) {

@@ -1,9 +1,12 @@
 #include "app/agents/remote_prefs_agent.h"
 #include "app/widgets/animator_behaviour.h"
+#include "app/widgets/device_fit.h"
 #include "app/widgets/interval_action.h"
 #include "app/widgets/util.h"
 #include "engine/core/time.h"
+#include "engine/engine.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/render/window.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "game_types.h"
@@ -51,6 +54,34 @@ TEST_F(UtilityTest, ScreenClassesFollowBothSides) {
     EXPECT_FALSE(Util::IsLoMemory(2048, 0)) << "a device that reports no memory is not low on it";
     EXPECT_TRUE(Util::IsLoMemory(2048, 2048));
     EXPECT_FALSE(Util::IsLoMemory(2048, 3072));
+}
+
+TEST_F(UtilityTest, DeviceAdaptersChangeTheirObjectOnlyForTheirScreenClass) {
+    struct Case {
+        engine::Vector2Int size;
+        bool active;                 ///< of an object kept for screens that are not HD
+        engine::Vector3 scale, move; ///< of an object at scale (2, 2, 3) and at the origin
+    };
+    for (const Case& c : {Case{{1024, 600}, true, {3.2f, 3.2f, 1}, {0, 5, 0}}, Case{{1280, 720}, true, {2, 2, 3}, {}},
+                          Case{{1920, 1080}, false, {2, 2, 3}, {}}}) {
+        engine::Engine::System<engine::Window>().SetSize(c.size);
+        engine::SceneObject& object = engine::SceneObject::Create("Fitted");
+        object.GetTransform().SetLocalScale({2, 2, 3});
+        // Authored as a template would be: the settings are in place before the object comes alive.
+        object.SetActive(false);
+        object.AddComponent<ScaleObjectToDevice>();
+        object.AddComponent<MoveObjectOnDevice>().positionChangeVector = {0, 5, 0};
+        object.SetActive(true);
+        engine::SceneObject& kept = engine::SceneObject::Create("Kept");
+        kept.AddComponent<EnableObjectForDevice>();
+        RunFrames(1);
+        EXPECT_EQ(kept.ActiveSelf(), c.active) << c.size.x;
+        EXPECT_EQ(object.GetTransform().LocalScale(), c.scale) << c.size.x;
+        EXPECT_EQ(object.GetTransform().Position(), c.move) << c.size.x;
+        engine::Destroy(object);
+        engine::Destroy(kept);
+        RunFrames(1);
+    }
 }
 
 TEST_F(UtilityTest, AnIntervalActionHappensEveryNthTimeAndNeverBelowOne) {

@@ -1,4 +1,5 @@
 #include "foundation/modules/delayed_core_module.h"
+#include "garage/cars/car_settings_handler.h"
 #include "garage/cars/game_mode_progression.h"
 #include "garage/cars/track_last_unlocked_car_and_scenery.h"
 #include "store/store_test.h"
@@ -14,7 +15,8 @@ std::string Cars() {
     for (int i = 1; i <= 12; ++i) {
         items += fmt::format(R"({}{{"itemID": "vehicle{:02}"{}}})", i > 1 ? ", " : "", i,
                              i > 3 ? R"(, "costs": [{"currencyID": "Coins", "amount": 1}])" : "");
-        cars += fmt::format(R"({}{{"id": "Car{}", "vehicleStoreItemKey": "vehicle{:02}"}})", i > 1 ? ", " : "", i, i);
+        cars += fmt::format(R"({}{{"id": "Car{}", "vehicleStoreItemKey": "vehicle{:02}", "visibleInGarage": true}})",
+                            i > 1 ? ", " : "", i, i);
     }
     return fmt::format(R"("store": {{"currencies": [{{"id": "Coins", "initialCount": 100}}],
         "items": [{}, {{"itemID": "sceneryNewYork"}}, {{"itemID": "sceneryDesert"}}]}},
@@ -26,7 +28,7 @@ class GarageProgressionTest : public StoreTest {
 protected:
     GarageProgressionTest() { nodes = FeatureSet() + Cars(); }
     void StartModules(bool tutorialCompleted) {
-        Velmoran::Core::Data->GetProperty<bool>("Val_TutorialCompleted", true)->SetValue(tutorialCompleted);
+        Velmoran::Core::Data->GetProperty<bool>("Tutorial_Menu_Completed", false)->SetValue(tutorialCompleted);
         Velmoran::DelayedCoreModule::InitializeNow();
         for (const char* car : {"vehicle01", "vehicle02", "vehicle03"})
             Store().UnlockStoreItem(car);
@@ -51,10 +53,27 @@ TEST_F(GarageProgressionTest, ModesUnlockWithOwnedCars) {
 TEST_F(GarageProgressionTest, APlayerPastTheTutorialAtTheFirstCheckKeepsEveryModeForGood) {
     StartModules(true);
     EXPECT_FALSE(GameModeProgression::Instance()->IsModeLocked(GameModeType::Score));
-    Velmoran::Core::Data->GetProperty<bool>("Val_TutorialCompleted", true)->SetValue(false);
+    Velmoran::Core::Data->GetProperty<bool>("Tutorial_Menu_Completed", false)->SetValue(false);
     Restart();
     Velmoran::DelayedCoreModule::InitializeNow();
     EXPECT_FALSE(GameModeProgression::Instance()->IsModeLocked(GameModeType::Score));
+}
+
+TEST_F(GarageProgressionTest, TheGarageListsOwnedCarsFirst) {
+    StartModules(true);
+    EXPECT_EQ(CarSettingsHandler::GetIndexFromSortedList("Car1"), -1) << "no list before the first sort";
+    EXPECT_FALSE(CarSettingsHandler::CanAffordANewCar());
+    Store().TryItemPurchaseForCurrency("vehicle07");
+    CarSettingsHandler::SortCars();
+    const auto& sorted = CarSettingsHandler::SortedCarsList();
+    ASSERT_TRUE(sorted);
+    ASSERT_GE(sorted->size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(sorted->begin(), sorted->begin() + 4),
+              (std::vector<std::string>{"Car1", "Car2", "Car3", "Car7"}))
+        << "owned cars first, in the configured order";
+    EXPECT_EQ(CarSettingsHandler::GetIndexFromSortedList("Car7"), 3);
+    EXPECT_EQ(CarSettingsHandler::GetIndexFromSortedList("CarX"), -1);
+    EXPECT_FALSE(CarSettingsHandler::CanAffordANewCar()) << "cars without chunk prices cannot be paid";
 }
 
 TEST_F(GarageProgressionTest, TheLastCarAndSceneryFollowPurchases) {

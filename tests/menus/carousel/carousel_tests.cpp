@@ -5,8 +5,12 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "game_types.h"
+#include "garage/scene/garage_manager.h"
 #include "garage/widgets/garage_item_identifiers.h"
+#include "menus/carousel/item_scroll_rect_snap.h"
 #include "menus/carousel/scroll_rect_snap.h"
+#include "progression/items/randomized_item_data.h"
+#include "progression/items/randomized_item_data_base.h"
 #include "support/engine_test.h"
 #include "worldmap/menu/sliding_window.h"
 
@@ -234,6 +238,102 @@ TEST_F(CarouselTest, AMissedPageLookUpSaysWhyAndGivesNothing) {
                                        "Sliding window with ID: Challenges not found."));
     SlidingWindows::SlidingWindowManager::Initialize();
     EXPECT_THAT(log.Take(engine::LogLevel::Error), ::testing::ElementsAre("No instance of SlidingWindowManager"));
+}
+
+} // namespace
+} // namespace holdvane
+
+namespace holdvane {
+namespace {
+
+/// The player's wheels in a row of 100-unit cells.
+class WheelsCarouselTest : public engine::EngineTest {
+protected:
+    void SetUp() override {
+        RegisterGameTypes();
+        EngineTest::SetUp();
+        WriteContent("Test/Cell.template", R"({"components": {
+            "RectTransform": {"sizeDelta": [100, 100]}, "LayoutElement": {"minWidth": 100, "preferredWidth": 100},
+            "Image": {}, "Button": {}, "GarageWheelTypeID": {}}})");
+        WriteContent("Test/Wheels.template", R"({
+          "components": {"RectTransform": {}, "Canvas": {"renderMode": "Overlay"}},
+          "children": [{"name": "View", "active": false,
+            "components": {
+              "RectTransform": {"sizeDelta": [400, 200]},
+              "ScrollRect": {"content": "@View/Content", "horizontal": true, "vertical": false,
+                             "movementType": "Unrestricted", "inertia": false},
+              "Holdvane.UI.WheelsScrollRectSnap": {"snapCenter": "@View/Center", "initializeOnAwake": false,
+                                                   "isGarageItemsHolder": true, "content": "@View/Content",
+                                                   "itemPrefab": "Test/Cell"}
+            },
+            "children": [
+              {"name": "Center", "components": {"RectTransform": {"anchorMin": [0, 0.5], "anchorMax": [0, 0.5],
+                                                                 "sizeDelta": [0, 0]}}},
+              {"name": "Content", "components": {
+                 "RectTransform": {"anchorMin": [0, 0], "anchorMax": [0, 1], "pivot": [0, 0.5], "sizeDelta": [0, 0]},
+                 "HorizontalLayoutGroup": {"childControlWidth": false, "childForceExpandWidth": false},
+                 "ContentSizeFitter": {"horizontalFit": "PreferredSize"}}}
+            ]}]})");
+    }
+    void TearDown() override {
+        RandomizedItemDataBase::Reset();
+        EngineTest::TearDown();
+    }
+    /// A wheel of the player's, which gives its unique id.
+    static std::string Own(int tier, int number) {
+        auto item = std::make_shared<RandomizedItemData>();
+        item->ApplyData(RandomizedItemTypes::Wheel, fmt::format("W{}_{}", tier, number), tier, {});
+        RandomizedItemDataBase::AddToDataBase(std::string(RandomizedItemDataBase::PlayerContainer), item);
+        return item->ItemUniqueID();
+    }
+    WheelsScrollRectSnap& Make() {
+        root = engine::Instantiate(engine::Resources::RequireTemplate("Test/Wheels"));
+        engine::SceneObject& view = root->GetTransform().Find("View")->Object();
+        view.SetActive(true);
+        RunFrames(1);
+        return *view.GetComponent<WheelsScrollRectSnap>();
+    }
+    std::vector<std::string> CellOrder(WheelsScrollRectSnap& wheels) const {
+        std::vector<std::string> ids;
+        const engine::Transform& content = *wheels.content;
+        for (int i = 0; i < content.ChildCount(); ++i)
+            if (const auto cell = content.Child(i).Object().GetComponent<GarageWheelTypeID>())
+                ids.push_back(cell->ID());
+        return ids;
+    }
+
+    engine::Ref<engine::SceneObject> root;
+};
+
+TEST_F(WheelsCarouselTest, FifteenWheelsLoopFourteenPageAndTiersComeFirst) {
+    // Without a wheel catalogue the cells find no pictures, which is logged.
+    engine::LogRecorder log;
+    std::vector<std::string> owned;
+    for (int i = 0; i < 14; ++i)
+        owned.push_back(Own(i % 3 == 0 ? 2 : 1, i));
+    WheelsScrollRectSnap& wheels = Make();
+    wheels.SetCurrentElementAndMove(0);
+    RunFrames(3);
+    EXPECT_FALSE(wheels.carousel) << "14 wheels page";
+    const auto order = CellOrder(wheels);
+    ASSERT_EQ(order.size(), 14u);
+    EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + 6),
+              (std::vector<std::string>{owned[0], owned[3], owned[6], owned[9], owned[12], owned[1]}))
+        << "higher tiers first, the player's order kept";
+
+    const std::string fifteenth = Own(1, 14);
+    GarageManager::OnGarageEntered();
+    EXPECT_TRUE(wheels.carousel) << "the fifteenth makes the row loop";
+    EXPECT_EQ(CellOrder(wheels).size(), 15u) << "only the new wheel got a cell";
+    GarageManager::OnGarageEntered();
+    EXPECT_EQ(CellOrder(wheels).size(), 15u);
+
+    RandomizedItemDataBase::DestroyItem(fifteenth);
+    EXPECT_FALSE(wheels.carousel) << "a destroyed wheel leaves the row";
+    EXPECT_FALSE(wheels.RemoveItem(fifteenth));
+    RunFrames(2);
+    EXPECT_EQ(CellOrder(wheels).size(), 14u);
+    log.Take(engine::LogLevel::Error);
 }
 
 } // namespace

@@ -1,11 +1,15 @@
 #include "data/service/data_service_interface.h"
 #include "engine/canvas/controls.h"
+#include "engine/canvas/rect_transform.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "framework/core/core.h"
 #include "framework/localization/localization_config_node.h"
+#include "garage/cars/car_settings_handler.h"
+#include "match/game_manager.h"
 #include "match/gameplay_settings.h"
 #include "menus/carousel/scroll_rect_window.h"
+#include "menus/carousel/vehicle_scroll_rect_snap.h"
 #include "menus/conditions/show_element_with_condition.h"
 #include "menus/labels/display_item_count.h"
 #include "menus/main/menu_test.h"
@@ -13,6 +17,7 @@
 #include "menus/settings/settings_window.h"
 #include "presentation/audio/audio_config_node.h"
 #include "presentation/audio/vibrations.h"
+#include "progression/records/level_score_data_manager.h"
 #include "store/store_service_interface.h"
 #include "ui/controls/label.h"
 #include "ui/core/hierarchy.h"
@@ -120,6 +125,78 @@ TEST_F(MenuTest, APurchaseOrALevelGroupChangeFlipsConditionalElementsLiveHiddenO
     Core::Store->UnlockStoreItem("allSceneries");
     EXPECT_FALSE(notBought.ActiveSelf());
     EXPECT_TRUE(bought.ActiveSelf());
+}
+
+TEST_F(MenuTest, NextLevelElementsFollowTheRecordsAndNeverMoveTheChosenGroup) {
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    GameplaySettings::LevelGroup.SetValue("Single_DeathMatch");
+    GameplaySettings::LevelName.SetValue("level07"); // the second of level01, level07, level10, level18
+    engine::SceneObject& match = engine::SceneObject::Create("Match");
+    GameManager& manager = match.AddComponent<GameManager>();
+    manager.ReloadCurrentLevelsData();
+    ASSERT_EQ(manager.LevelIndex, 1);
+    engine::SceneObject& unlocked = engine::SceneObject::Create("UnlockedNext");
+    unlocked.AddComponent<ShowElementWithUnlockedNextLevel>();
+    engine::SceneObject& available = engine::SceneObject::Create("NextAvailable");
+    available.AddComponent<ShowElementWithNextLevelAvailable>();
+    EXPECT_FALSE(unlocked.ActiveSelf()) << "a new player's third level is locked";
+    EXPECT_TRUE(available.ActiveSelf());
+
+    Scoring::LevelScoreDataManager::Instance().UnlockLevel("Single_DeathMatch", GameplaySettings::Difficulty.Value(),
+                                                           GameplaySettings::VehicleType.Value(), 2);
+    manager.ReloadCurrentLevelsData();
+    EXPECT_TRUE(unlocked.ActiveSelf()) << "the reload brings the hidden element back";
+
+    // The last level of the last group: there is no next group to open, and asking changes nothing.
+    GameplaySettings::LevelName.SetValue("level18");
+    manager.ReloadCurrentLevelsData();
+    ShowElementWithNextLevelAvailable& asked = *available.GetComponent<ShowElementWithNextLevelAvailable>();
+    asked.SetState();
+    EXPECT_FALSE(unlocked.ActiveSelf());
+    EXPECT_TRUE(available.ActiveSelf());
+    EXPECT_EQ(GameplaySettings::LevelGroup.Value(), "Single_DeathMatch");
+    EXPECT_EQ(GameplaySettings::LevelName.Value(), "level18");
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(MenuTest, TheGarageOffersTheNextCarOnlyWhileThePlayerCanPayForIt) {
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    CarSettingsHandler::SortCars();
+    Core::Store->SetCurrencyCount("Coins", 1000000);
+    EXPECT_TRUE(CarSettingsHandler::CanAffordANewCar());
+    Core::Store->SetCurrencyCount("Coins", 0);
+    Core::Store->SetCurrencyCount("Stars", 0);
+    EXPECT_FALSE(CarSettingsHandler::CanAffordANewCar());
+}
+
+TEST_F(MenuTest, TheCarRowHasACellForEveryOfferedCarInTheGarageOrder) {
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    WriteContent("Test/CarCell.template", R"({"components": {"RectTransform": {"sizeDelta": [100, 100]},
+        "LayoutElement": {"minWidth": 100}, "Image": {}, "Button": {}, "GarageVehicleTypeID": {}}})");
+    WriteContent("Test/CarRow.template", R"({"components": {"RectTransform": {}, "Canvas": {"renderMode": "Overlay"}},
+        "children": [{"name": "View", "components": {
+            "RectTransform": {"sizeDelta": [400, 200]},
+            "ScrollRect": {"content": "@View/Content", "horizontal": true, "vertical": false, "inertia": false},
+            "Holdvane.UI.VehicleScrollRectSnap": {"snapCenter": "@View/Content", "initializeOnAwake": false,
+                                                  "isGarageItemsHolder": true, "content": "@View/Content",
+                                                  "carPrefab": "Test/CarCell"}},
+          "children": [{"name": "Content", "components": {"RectTransform": {},
+                        "HorizontalLayoutGroup": {"childControlWidth": false}}}]}]})");
+    engine::SceneObject& row = engine::Instantiate(engine::Resources::RequireTemplate("Test/CarRow"));
+    auto& cars = *row.GetTransform().Find("View")->Object().GetComponent<VehicleScrollRectSnap>();
+    cars.CreateCars();
+    cars.CreateCars();
+    const auto& sorted = CarSettingsHandler::SortedCarsList();
+    ASSERT_TRUE(sorted);
+    EXPECT_EQ(cars.Vehicles().size(), sorted->size()) << "one cell a car, also when filled twice";
+    cars.SortList();
+    RunFrames(1);
+    for (std::size_t i = 0; i < sorted->size(); ++i) {
+        const engine::RectTransform* cell = cars.GetRect((*sorted)[i]);
+        ASSERT_TRUE(cell) << (*sorted)[i];
+        EXPECT_EQ(cell->GetTransform().SiblingIndex(), static_cast<int>(i)) << (*sorted)[i];
+    }
+    EXPECT_TRUE(cars.GetVehicleSprite(sorted->front()));
 }
 
 TEST_F(MenuTest, SettingsApplyAtOnceAndSurviveARestart) {

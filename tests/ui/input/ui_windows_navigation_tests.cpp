@@ -1,3 +1,4 @@
+#include "data/service/data_service_interface.h"
 #include "engine/canvas/event_system.h"
 #include "engine/input/injected_input.h"
 #include "engine/resources/resources.h"
@@ -19,6 +20,9 @@ protected:
     void SetUp() override {
         UiTest::SetUp();
         Start();
+        // A player past the first-run tutorial, whom the pad's cancel takes back.
+        Core::Data->GetProperty<bool>("Tutorial_Menu_Completed", false, Core::Data->CloudOrDefaultContainer())
+            ->SetValue(true);
         engine::Instantiate(engine::Resources::RequireTemplate("Input/PlayerEntities"));
         RunFrames(1);
     }

@@ -8,13 +8,16 @@
 namespace holdvane::VoxelLevel {
 namespace {
 
+/// A player with a tutorial to take, so that starts before it is done begin a fresh world.
 class WorldProgressTest : public StoreTest {
 protected:
     WorldProgressTest() { Levels(3); }
     void Levels(int count) {
         nodes = FeatureSet() + fmt::format(R"("store": {{"currencies": [{{"id": "ChallengeProgress"}}]}},
             "Level": {{"groups": [{{"name": "Challenges01", "unlocked": true, "levelsCount": {}}},
-                                  {{"name": "Challenges02", "unlockValue": 100, "levelsCount": 2}}]}})",
+                                  {{"name": "Challenges02", "unlockValue": 100, "levelsCount": 2}}]}},
+            "holdvane_LevelSequencesSettings": {{"TutorialSequence": "T", "sequenceList": [
+                {{"ID": "T", "levels": [{{"LevelGroup": "Tutorial", "LevelName": "level01"}}]}}]}})",
                                            count);
     }
     void SetUp() override {

@@ -4,6 +4,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "multiplayer/network_damage.h"
 #include "presentation/performance/device_performance_settings.h"
 #include "voxel/objects/destruction/collapse_operation.h"
 #include "voxel/objects/general/general.h"
@@ -80,11 +81,9 @@ void General::CollapseSphere(int id, Volume& volume, const engine::Vector3& cent
     operation->debrisSize = useSmallBrick ? DebrisSize::Car : DebrisSize::World;
     operation->forceDir = forceDir;
     operation->damageReport = damageReport;
-    if (broadcast && MultiplayerInitVoxel::UseMultiplayer()) {
-        // TODO(multiplayer): NetworkPlayer::Local().RpcMapDamageBC(center, size) on the main map, RpcPropDamage on a
-        // pooled prop.
-    }
     VoxelCollector::AddMultithreadOperation(operation, 0);
+    if (broadcast && MultiplayerInitVoxel::UseMultiplayer())
+        NetworkDamage::Send(volume, center, size, true);
 }
 
 void General::CollapseFixedDamage(int id, Volume& volume, const engine::Vector3& center, int damage, bool useSmallBrick,

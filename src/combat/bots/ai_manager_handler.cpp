@@ -1,0 +1,70 @@
+#include "combat/bots/ai_manager_handler.h"
+
+#include "engine/math/random.h"
+#include "engine/reflect/type_builder.h"
+#include "framework/config/config.h"
+#include "framework/core/core.h"
+#include "framework/logging/log.h"
+#include "presentation/performance/device_info.h"
+#include "presentation/performance/device_performance.h"
+#include "presentation/performance/device_performance_settings.h"
+#include "progression/live/features.h"
+
+#include <algorithm>
+
+namespace holdvane {
+
+AIManagerHandler::~AIManagerHandler() {
+    if (instance == this)
+        instance = nullptr;
+    DevicePerformance::PerformanceInitialized.RemoveAll(this);
+}
+
+void AIManagerHandler::Initialize() {
+    if (DelayInit())
+        return;
+    config = Velmoran::Core::Config ? Velmoran::Core::Config->GetConfigNode<AIConfig>(AIConfig::ConfigKey) : nullptr;
+    if (!config) {
+        Velmoran::Log::Info("Deserialization error");
+        return;
+    }
+    instance = this;
+    DevicePerformance::PerformanceInitialized.Add(this, &AIManagerHandler::HandlePerformanceInitialized);
+    UseAI = config->useAI;
+    OverrideAllLevels = config->overrideOnAllLevels;
+    CarSetName = config->setName;
+    UseDifficulties = config->useDifficulties;
+    SetDifficulty(config->difficulty);
+    SetIsInitialized(true);
+}
+
+void AIManagerHandler::SetDifficulty(AIDifficulty value) {
+    difficulty = value;
+    DifficultyChanged.Raise(value);
+}
+
+int AIManagerHandler::MaxPlayers() const {
+    const int base = DeviceInfo::IsStrong ? 6 : 4;
+    const auto lowMemory = Features::LowMemory();
+    int cap = lowMemory && lowMemory->Enabled() ? 6 : 8;
+    cap = std::min(cap, DevicePerformanceSettings::activeQualitySettings.PlayersMaxCount);
+    return std::max(base, cap);
+}
+
+bool AIManagerHandler::Probability(float probability) {
+    return engine::Random::Shared().Value() < probability;
+}
+
+void AIManagerHandler::AddBot(PathAI& /*bot*/) {}
+
+void AIManagerHandler::RemoveBot(PathAI& /*bot*/) {}
+
+void AIManagerHandler::HandlePerformanceInitialized() {
+    DevicePerformance::PerformanceInitialized.Remove(this, &AIManagerHandler::HandlePerformanceInitialized);
+}
+
+void AIManagerHandler::Describe(engine::TypeBuilder<AIManagerHandler>& type) {
+    type.Base<Velmoran::DelayedCoreModule>();
+}
+
+} // namespace holdvane

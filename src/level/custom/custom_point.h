@@ -1,0 +1,15 @@
+#pragma once
+
+#include "foundation/util/vector_records.h"
+
+namespace holdvane {
+
+/// A local pose that level data stores: a position and Euler angles in degrees.
+struct CustomPoint {
+    Velmoran::Float3 position;
+    Velmoran::Float3 rotation; ///< degrees
+
+    static void Describe(engine::TypeBuilder<CustomPoint>& type);
+};
+
+} // namespace holdvane

@@ -1,0 +1,125 @@
+#include "menus/carousel/vehicle_scroll_rect_snap.h"
+
+#include "app/persistence/sprite_handler.h"
+#include "engine/canvas/controls.h"
+#include "engine/canvas/image.h"
+#include "engine/canvas/rect_transform.h"
+#include "engine/core/log.h"
+#include "engine/reflect/type_builder.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+#include "garage/cars/car_settings_handler.h"
+#include "garage/cars/car_settings_state.h"
+#include "garage/cars/vehicle_info.h"
+#include "garage/cars/vehicles_info.h"
+#include "garage/scene/garage_manager.h"
+#include "garage/widgets/garage_item_identifiers.h"
+#include "progression/items/randomized_item_data.h"
+
+namespace holdvane {
+
+void VehicleScrollRectSnap::OnStart() {
+    GarageManager::GarageEntered.Add(this, [this] { OnGarageEntered(); });
+    // TODO(garage/screens): follow CarSequenceUI.CurrentChanged with the sequence-slot handling, once it exists.
+}
+
+void VehicleScrollRectSnap::OnDestroy() {
+    GarageManager::GarageEntered.RemoveAll(this);
+}
+
+void VehicleScrollRectSnap::OnGarageEntered() {
+    if (const CarSettingsState* car = CarSettingsHandler::CurrentCar())
+        SetSelected(car->ID());
+}
+
+void VehicleScrollRectSnap::CreateCars() {
+    const VehiclesInfoConfigNode* config = VehiclesInfo::Config();
+    if (!config) {
+        engine::LogError("Config is null");
+        return;
+    }
+    // Filled anew: a second call must not leave two cells for a car.
+    for (const engine::Ref<GarageVehicleTypeID>& cell : vehicles)
+        if (cell)
+            engine::Destroy(engine::Ref<engine::SceneObject>(cell->Object()));
+    vehicles.clear();
+    carTransforms.clear();
+    sprites.clear();
+    CarSettingsHandler::SortCars();
+    if (!carPrefab || !content)
+        return;
+    for (const VehicleInfo& car : config->items) {
+        if (!car.IsAvailable())
+            continue;
+        engine::SceneObject& made = engine::Instantiate(*carPrefab, {.parent = content, .active = true});
+        const engine::Ref<GarageVehicleTypeID> cell = made.GetComponent<GarageVehicleTypeID>();
+        if (!cell) {
+            engine::Destroy(engine::Ref<engine::SceneObject>(made));
+            continue;
+        }
+        const std::string& id = car.ID();
+        cell->vehicleType = id;
+        if (const engine::Ref<engine::RectTransform> rect = made.GetComponent<engine::RectTransform>())
+            carTransforms[id] = rect;
+        cell->scrollRect = engine::Ref<ScrollRectSnap>(*this);
+        cell->vehicleSprite = SpriteHandler::GetSprite(id);
+        sprites[id] = cell->vehicleSprite;
+        cell->index = CarSettingsHandler::GetIndexFromSortedList(id);
+        if (const engine::Ref<engine::Button> button = made.GetComponent<engine::Button>())
+            button->Clicked.Add(cell.Get(), [cell](engine::Button& clicked) {
+                if (cell)
+                    cell->OnClick(clicked);
+            });
+        if (CarSettingsState* state = CarSettingsHandler::GetState(id)) {
+            if (const auto mods = state->GetCarModsItem()) {
+                cell->FillSlots(*mods);
+                cell->SetTier(mods->Tier);
+            }
+            if (car.IsOwned())
+                cell->SetIsNew(state->IsNew());
+        }
+        vehicles.push_back(cell);
+    }
+}
+
+void VehicleScrollRectSnap::SortList() {
+    const auto& sorted = CarSettingsHandler::SortedCarsList();
+    if (sorted) {
+        int next = 0;
+        for (const std::string& id : *sorted)
+            if (const auto found = carTransforms.find(id); found != carTransforms.end() && found->second)
+                found->second->GetTransform().SetSiblingIndex(next++);
+    }
+    RebuildSnap();
+}
+
+std::shared_ptr<engine::Sprite> VehicleScrollRectSnap::GetVehicleSprite(const std::string& id) const {
+    const auto found = sprites.find(id);
+    return found == sprites.end() ? nullptr : found->second;
+}
+
+engine::RectTransform* VehicleScrollRectSnap::GetRect(const std::string& id) const {
+    const auto found = carTransforms.find(id);
+    return found == carTransforms.end() ? nullptr : found->second.Get();
+}
+
+void VehicleScrollRectSnap::SetInSlotIcon(const std::string& id, bool inSlot) {
+    const engine::RectTransform* rect = GetRect(id);
+    const engine::Ref<GarageVehicleTypeID> cell =
+        rect ? rect->GetComponent<GarageVehicleTypeID>() : engine::Ref<GarageVehicleTypeID>{};
+    if (!cell)
+        return;
+    if (cell->InSlotImage)
+        cell->InSlotImage->Object().SetActive(inSlot);
+    if (cell->corners)
+        cell->corners->Object().SetActive(true);
+}
+
+void VehicleScrollRectSnap::Describe(engine::TypeBuilder<VehicleScrollRectSnap>& type) {
+    type.Name("Holdvane.UI.VehicleScrollRectSnap");
+    type.Base<ScrollRectSnap>();
+    type.Field("content", &VehicleScrollRectSnap::content);
+    type.Field("carPrefab", &VehicleScrollRectSnap::carPrefab);
+}
+
+} // namespace holdvane

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "menus/carousel/scroll_rect_snap.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Sprite;
+class Transform;
+} // namespace engine
+
+namespace holdvane {
+
+class GarageVehicleTypeID;
+
+/// The garage's row of cars, one cell per offered car, in the garage's sorted order. The garage's instantiator fills
+/// it once; it is put in order again each time the garage is about to show.
+class VehicleScrollRectSnap : public ScrollRectSnap {
+public:
+    void OnGarageEntered() override;
+
+    /// Makes a cell for every offered car; without the car configuration it logs and stays empty.
+    void CreateCars();
+    /// Places the cells in the garage's sorted order.
+    void SortList();
+    /// Null for a car without a cell.
+    std::shared_ptr<engine::Sprite> GetVehicleSprite(const std::string& id) const;
+    engine::RectTransform* GetRect(const std::string& id) const;
+    /// Marks the car's cell as sitting in a slot of the car sequence.
+    void SetInSlotIcon(const std::string& id, bool inSlot);
+
+    const std::vector<engine::Ref<GarageVehicleTypeID>>& Vehicles() const { return vehicles; }
+
+    engine::Ref<engine::Transform> content;
+    engine::Ref<engine::SceneObject> carPrefab;
+
+    static void Describe(engine::TypeBuilder<VehicleScrollRectSnap>& type);
+
+protected:
+    void OnStart() override;
+    void OnDestroy() override;
+
+private:
+    std::vector<engine::Ref<GarageVehicleTypeID>> vehicles;
+    std::map<std::string, engine::Ref<engine::RectTransform>> carTransforms;
+    std::map<std::string, std::shared_ptr<engine::Sprite>> sprites;
+};
+
+} // namespace holdvane

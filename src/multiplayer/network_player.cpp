@@ -1,0 +1,344 @@
+#include "multiplayer/network_player.h"
+
+#include "engine/core/log.h"
+#include "engine/reflect/type_builder.h"
+#include "engine/scene/scene_object.h"
+#include "engine/session/session.h"
+#include "engine/session/session_object.h"
+#include "garage/cars/car_settings_handler.h"
+#include "garage/cars/car_settings_state.h"
+#include "level/spawn_manager.h"
+#include "match/collections_manager.h"
+#include "match/game_manager.h"
+#include "match/rules/gameplay_monitor.h"
+#include "multiplayer/multiplayer_car_controller_voxel.h"
+#include "multiplayer/multiplayer_init_voxel.h"
+#include "multiplayer/network_car.h"
+#include "multiplayer/network_damage.h"
+#include "multiplayer/player_entity.h"
+#include "multiplayer/pool_container.h"
+#include "multiplayer/pool_object.h"
+#include "voxel/objects/general/general.h"
+#include "voxel/scheduling/voxel_collector.h"
+#include "voxel/storage/volume.h"
+
+#include <algorithm>
+
+namespace holdvane {
+
+engine::Ref<NetworkPlayer> NetworkPlayer::Local;
+
+namespace {
+
+using engine::CallReceivers;
+using engine::CallSenders;
+
+/// Offline (no session) or in the session's single mode, where this device is the only peer.
+bool OfflineOrSingle(const engine::Session* session) {
+    return !session || session->Mode() == engine::SessionMode::Single;
+}
+
+} // namespace
+
+NetworkPlayer::NetworkPlayer()
+    : RpcShortMessage{this, "RpcShortMessage", CallSenders::Any, CallReceivers::All, &NetworkPlayer::ShortMessage},
+      RpcShortMessageToOthers{this, "RpcShortMessageToOthers", CallSenders::StateAuthority, CallReceivers::Others,
+                              &NetworkPlayer::ShortMessageToOthers},
+      RpcCarCollection{this, "RpcCarCollection", CallSenders::StateAuthority, CallReceivers::Others,
+                       &NetworkPlayer::CarCollection},
+      RpcNewCarAssigned{this, "RpcNewCarAssigned", CallSenders::StateAuthority, CallReceivers::Others,
+                        &NetworkPlayer::NewCarAssigned},
+      RpcPowerUpApply{this, "RpcPowerUpApply", CallSenders::StateAuthority, CallReceivers::Others,
+                      &NetworkPlayer::ApplyPowerUp},
+      RpcPowerUpUse{this, "RpcPowerUpUse", CallSenders::Any, CallReceivers::All, &NetworkPlayer::UsePowerUp},
+      RpcMapDamage{this, "RpcMapDamage", CallSenders::StateAuthority, CallReceivers::Others, &NetworkPlayer::MapDamage},
+      RpcMapDamageBC{this, "RpcMapDamageBC", CallSenders::StateAuthority, CallReceivers::Others,
+                     &NetworkPlayer::MapDamageBC},
+      RpcPropDamage{this, "RpcPropDamage", CallSenders::StateAuthority, CallReceivers::Others,
+                    &NetworkPlayer::PropDamage},
+      RpcSetSequence{this, "RpcSetSequence", CallSenders::StateAuthority, CallReceivers::Others,
+                     &NetworkPlayer::SetSequence},
+      RpcSetCarSetup{this, "RpcSetCarSetup", CallSenders::StateAuthority, CallReceivers::Others,
+                     &NetworkPlayer::SetCarSetup},
+      RpcSendSetups{this, "RpcSendSetups", CallSenders::Any, CallReceivers::StateAuthority, &NetworkPlayer::SendSetups},
+      RpcPlayerFinished{this, "RpcPlayerFinished", CallSenders::Any, CallReceivers::All,
+                        &NetworkPlayer::PlayerFinished} {}
+
+NetworkPlayer::~NetworkPlayer() = default;
+
+// --- Life in the session -------------------------------------------------------------------------------------------
+
+void NetworkPlayer::OnSpawned() {
+    TakeChanges();
+    CheckMaster();
+    engine::Session* session = GetSession();
+    if (session)
+        Object().GetTransform().SetParent(engine::Ref<engine::Transform>(&session->GetTransform()));
+    player = NetworkObject()->StateAuthority();
+    if (!AI && (HasStateAuthority() || OfflineOrSingle(session))) {
+        Local = engine::Ref<NetworkPlayer>(this);
+        StartRoutine(InitCarWhenReady());
+    }
+    Object().SetName(player.ToString());
+    // TODO(multiplayer): Networking::OnPlayerSpawned(*this), which raises the facade's PlayerSpawned for the player
+    // list, once the session facade exists.
+    GameManager::GameStateChangedGlobal.Add(this, &NetworkPlayer::HandleGameState);
+}
+
+void NetworkPlayer::OnDespawned() {
+    GameManager::GameStateChangedGlobal.Remove(this, &NetworkPlayer::HandleGameState);
+}
+
+void NetworkPlayer::OnDestroy() {
+    GameManager::GameStateChangedGlobal.Remove(this, &NetworkPlayer::HandleGameState);
+}
+
+engine::Routine NetworkPlayer::InitCarWhenReady() {
+    // TODO(multiplayer): wait each frame until the session's settings object (SessionManager) exists.
+    co_await engine::NextFrame();
+    InitCarSettings();
+}
+
+void NetworkPlayer::CheckMaster() {
+    const engine::Session* session = GetSession();
+    if (!session)
+        return;
+    const bool master = session->IsMasterClient();
+    if (master == wasMaster)
+        return;
+    wasMaster = master;
+    // TODO(multiplayer): when `master`, Networking::BecameMaster() once the session facade exists.
+}
+
+void NetworkPlayer::OnFrame() {
+    if (!IsSpawned() || OfflineOrSingle(GetSession()))
+        return;
+    for (const std::string_view name : TakeChanges())
+        if (name == "isDisconnected") {
+            engine::LogError("DETECTED DISCONNECTED");
+            OnDisconnected.Raise();
+        }
+}
+
+void NetworkPlayer::OnStateAuthorityChanged() {
+    const bool holder = HasStateAuthority();
+    engine::LogError("#### STATE AUTHORITY CHANGED {}", holder ? "True" : "False");
+    StateAuthorityChanged.Raise();
+    // The new holder speaks for a human who left; its value reaches every peer.
+    if (!AI && holder)
+        isDisconnected = true;
+    CheckMaster();
+    // Only the new holder takes the cars over: were every notified peer to ask, they would race for them.
+    if (!holder)
+        return;
+    for (const engine::Ref<NetworkCar>& car : std::vector(cars))
+        if (car && car->NetworkObject())
+            car->NetworkObject()->RequestStateAuthority();
+}
+
+// --- Car records -----------------------------------------------------------------------------------------------------
+
+void NetworkPlayer::InitCarSettings() {
+    const std::shared_ptr<CarSequence> local = MultiplayerInitVoxel::PreparePlayerCarSequence();
+    if (!local)
+        return;
+    std::array<CarGameplaySetup, SetupSlots> records{};
+    for (int i = 0; i < SetupSlots && i < static_cast<int>(local->Cars.size()); ++i) {
+        const std::string& id = local->Cars[static_cast<std::size_t>(i)];
+        if (id.empty())
+            continue;
+        if (const CarSettingsState* state = CarSettingsHandler::GetState(id))
+            records[static_cast<std::size_t>(i)] = state->GetCarGameplaySetup();
+        else
+            records[static_cast<std::size_t>(i)].CarName = id;
+    }
+    SetSetups(NetworkedCarSequence::Get(*local), records[0], records[1], records[2], records[3]);
+}
+
+void NetworkPlayer::SetSetups(const NetworkedCarSequence& networked, const CarGameplaySetup& car0,
+                              const CarGameplaySetup& car1, const CarGameplaySetup& car2,
+                              const CarGameplaySetup& car3) {
+    sequence = std::make_shared<CarSequence>(networked);
+    setups = {car0, car1, car2, car3};
+    setupsInitialized = true;
+    if (IsSpawned())
+        RpcSendSetups();
+}
+
+void NetworkPlayer::SendSetups() {
+    if (!setupsInitialized || !sequence)
+        return;
+    // The sequence goes last: a receiver counts the records complete only with it.
+    for (int i = 0; i < SetupSlots; ++i)
+        RpcSetCarSetup(i, setups[static_cast<std::size_t>(i)].Encode());
+    RpcSetSequence(NetworkedCarSequence::Get(*sequence).Encode());
+}
+
+void NetworkPlayer::SetCarSetup(int index, SetupBytes car) {
+    if (index < 0 || index >= SetupSlots) {
+        engine::LogWarning("A car record for slot {} of {} was dropped", index, Object().Name());
+        return;
+    }
+    if (const auto decoded = CarGameplaySetup::Decode(car))
+        setups[static_cast<std::size_t>(index)] = *decoded;
+}
+
+void NetworkPlayer::SetSequence(SequenceBytes bytes) {
+    const auto decoded = NetworkedCarSequence::Decode(bytes);
+    if (!decoded)
+        return;
+    sequence = std::make_shared<CarSequence>(*decoded);
+    setupsInitialized = true;
+}
+
+void NetworkPlayer::AddCar(NetworkCar& car) {
+    const engine::Ref<NetworkCar> added(&car);
+    if (std::find(cars.begin(), cars.end(), added) == cars.end())
+        cars.push_back(added);
+}
+
+bool NetworkPlayer::CanRegister(const NetworkCar& car) {
+    std::erase_if(cars, [](const engine::Ref<NetworkCar>& known) { return !known; });
+    if (!sequence || static_cast<int>(cars.size()) < sequence->GetCount())
+        return false;
+    if (!carsSorted) {
+        carsSorted = true;
+        std::stable_sort(cars.begin(), cars.end(), [](const auto& a, const auto& b) {
+            return a->NetworkObject()->Id() < b->NetworkObject()->Id();
+        });
+    }
+    const auto found = std::find(cars.begin(), cars.end(), engine::Ref<NetworkCar>(const_cast<NetworkCar*>(&car)));
+    if (found == cars.end())
+        return false;
+    if (found == cars.begin())
+        return true;
+    const engine::Ref<NetworkCar>& before = *(found - 1);
+    return before->MultiplayerCarControllerVoxel && before->MultiplayerCarControllerVoxel->IsCarInitialized();
+}
+
+// --- Calls
+// ------------------------------------------------------------------------------------------------------------
+
+void NetworkPlayer::ShortMessage(int message) {
+    onMessageRecived.Raise(message);
+    // TODO(multiplayer): then the session object's onShortMessageRecived(message) (SessionManager), once it exists.
+}
+
+void NetworkPlayer::ShortMessageToOthers(int message) {
+    if (HasStateAuthority())
+        return;
+    ShortMessage(message);
+}
+
+void NetworkPlayer::CarCollection(int playerID, std::string collection, int amount) {
+    if (HasStateAuthority())
+        return;
+    // The sender has applied the key's rules already; its result is taken as it is.
+    if (const auto collections = CollectionsManager::Instance())
+        collections->ReceiveCollect(playerID, collection, amount);
+}
+
+void NetworkPlayer::NewCarAssigned(int entityID, int previousID, int newID) {
+    const std::shared_ptr<PlayerEntity> entity = MultiplayerInitVoxel::GetEntity(entityID);
+    if (!entity)
+        return;
+    const PlayerEntity::CarRef oldCar =
+        previousID == FirstAssignment ? PlayerEntity::CarRef() : entity->GetCar(previousID);
+    const PlayerEntity::CarRef newCar = entity->GetCar(newID);
+    const auto match = GameManager::Instance();
+    const bool gameOver = match && static_cast<int>(match->State()) > static_cast<int>(GameState::Playing);
+    if (oldCar && !gameOver)
+        oldCar->DeactivateCar(false);
+    if (!newCar)
+        return;
+    entity->SetCarAsCurrent(*newCar);
+    MultiplayerInitVoxel::NewCarAssigned(*entity, oldCar, newCar);
+}
+
+void NetworkPlayer::PowerUpApply(int playerID, const std::string& powerID, bool apply) {
+    const auto match = GameManager::Instance();
+    if (!match || !HasStateAuthority())
+        return;
+    if (static_cast<int>(match->State()) > static_cast<int>(GameState::RestartingLevel))
+        RpcPowerUpApply(playerID, powerID, apply);
+    else
+        delayedPowerUpCalls.push_back([this, playerID, powerID, apply] { RpcPowerUpApply(playerID, powerID, apply); });
+}
+
+void NetworkPlayer::PowerUpUse(int playerID, const std::string& powerID, bool used) {
+    const auto match = GameManager::Instance();
+    if (!match)
+        return;
+    if (static_cast<int>(match->State()) > static_cast<int>(GameState::RestartingLevel))
+        RpcPowerUpUse(playerID, powerID, used);
+    else
+        delayedPowerUpCalls.push_back([this, playerID, powerID, used] { RpcPowerUpUse(playerID, powerID, used); });
+}
+
+void NetworkPlayer::HandleGameState(GameState state) {
+    if (state != GameState::StartLights)
+        return;
+    for (const auto& call : std::exchange(delayedPowerUpCalls, {}))
+        call();
+}
+
+void NetworkPlayer::ApplyPowerUp(int /*playerID*/, std::string /*powerID*/, bool /*apply*/) {
+    // TODO(combat): PowerUpSync::Instance().PowerUpApply(playerID, powerID, apply) once the power-up registry exists.
+}
+
+void NetworkPlayer::UsePowerUp(int /*playerID*/, std::string /*powerID*/, bool /*used*/) {
+    // TODO(combat): PowerUpSync::Instance().PowerUpUsed(playerID, powerID, used) once the power-up registry exists.
+}
+
+void NetworkPlayer::MapDamage(engine::Vector3 position, std::int16_t size) {
+    if (HasStateAuthority())
+        return;
+    if (const engine::Ref<Volume> map = VoxelCollector::MainMapVolume())
+        NetworkDamage::CollapseSphere(*map, position, size, false);
+}
+
+void NetworkPlayer::MapDamageBC(engine::Vector3 position, std::int16_t size) {
+    if (HasStateAuthority())
+        return;
+    if (const engine::Ref<Volume> map = VoxelCollector::MainMapVolume())
+        NetworkDamage::CollapseSphere(*map, position, size, true);
+}
+
+void NetworkPlayer::PropDamage(engine::Vector3 position, std::int16_t size, std::string propID, int index) {
+    if (HasStateAuthority())
+        return;
+    const engine::Ref<SpawnManager> manager = SpawnManager::FindSpawnManager(propID);
+    if (!manager || !manager->GetPoolContainer())
+        return;
+    const engine::Ref<IPoolObject> prop = manager->GetPoolContainer()->GetWithIndex(index);
+    if (!prop)
+        return;
+    if (const engine::Ref<Volume> volume = prop->PoolSceneObject().GetComponentInChildren<Volume>())
+        NetworkDamage::CollapseSphere(*volume, position, size, true);
+}
+
+void NetworkPlayer::PlayerFinished(int index) {
+    if (HasStateAuthority())
+        isFinished = true;
+    if (GameplayMonitor::Exists())
+        GameplayMonitor::Instance()->OnPlayerEliminated(index);
+}
+
+void NetworkPlayer::Describe(engine::TypeBuilder<NetworkPlayer>& type) {
+    type.Base<engine::SessionBehaviour>();
+    type.Command("IsFinished", &NetworkPlayer::IsFinished);
+    type.Command("SetupsInitialized", &NetworkPlayer::SetupsInitialized);
+    type.Command("PlayerId", &NetworkPlayer::PlayerId);
+}
+
+void NetworkAIPlayer::OnSpawned() {
+    if (HasStateAuthority())
+        AI = true;
+    NetworkPlayer::OnSpawned();
+}
+
+void NetworkAIPlayer::Describe(engine::TypeBuilder<NetworkAIPlayer>& type) {
+    type.Base<NetworkPlayer>();
+}
+
+} // namespace holdvane

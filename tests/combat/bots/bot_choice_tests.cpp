@@ -1,0 +1,89 @@
+#include "combat/bots/ai_config.h"
+#include "combat/bots/ai_spawner.h"
+#include "engine/math/random.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+namespace holdvane {
+namespace {
+
+TEST(CarPossibilitiesTest, WidenRingByRingAroundThePlayersCars) {
+    struct Case {
+        const char* what;
+        int min, max, total, league;
+        bool rework;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {"a window of 3 to 7 among 40 cars", 3, 7, 40, 0, false, {4, 5, 8, 2, 1, 9, 0, 10, 11, 12, 13, 14, 15, 16, 17}},
+        {"league 2 with the rework moves the window to 30..34",
+         3,
+         7,
+         40,
+         2,
+         true,
+         {31, 32, 35, 29, 28, 36, 27, 37, 26, 38, 25, 39, 24, 23, 22}},
+        {"without the rework the league changes nothing",
+         3,
+         7,
+         40,
+         2,
+         false,
+         {4, 5, 8, 2, 1, 9, 0, 10, 11, 12, 13, 14, 15, 16, 17}},
+        // Fewer cars than the list wants: the widening stops once both ends have left the catalogue.
+        {"one car among eight", 0, 0, 8, 0, false, {1, 2, 3, 4, 5, 6, 7}},
+        {"a catalogue of one", 0, 0, 1, 0, false, {}},
+        {"an empty catalogue", 0, 0, 0, 0, false, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AISpawner::CarPossibilities(c.min, c.max, c.total, 4, c.league, c.rework), c.expected) << c.what;
+}
+
+TEST(VehicleSetTest, APreparedListHoldsEachCarOnceAndFillsUpWithDefaults) {
+    engine::Random random(7);
+    AICarsSet set;
+    for (const char* name : {"Buggy", "Van", "MuscleCar"}) {
+        AICarID car;
+        car.name = name;
+        set.cars.push_back(car);
+    }
+    set.cars[1].occurrence = 0.5f;
+    const std::vector<AICarID> three = AIVehiclesSetConfig::PrepareCarsList(set, 3, random);
+    std::set<std::string> names;
+    for (const AICarID& car : three)
+        names.insert(car.name);
+    EXPECT_EQ(names, (std::set<std::string>{"Buggy", "Van", "MuscleCar"}));
+    // The set is put in order of occurrence, highest first, equal ones as they were.
+    EXPECT_EQ(set.cars[2].name, "Van");
+
+    for (AICarID& car : set.cars)
+        car.occurrence = 0;
+    const std::vector<AICarID> none = AIVehiclesSetConfig::PrepareCarsList(set, 2, random);
+    ASSERT_EQ(none.size(), 2u);
+    EXPECT_EQ(none[0].name, AICarID().name);
+}
+
+TEST(VehicleSetTest, WheelsAreChosenOnceAndAgainAfterBeingCleared) {
+    engine::Random random(3);
+    AICarID car;
+    car.wheels = {{"Offroad", 1}};
+    EXPECT_EQ(car.SelectedWheels(random), "Offroad");
+    car.wheels = {{"Slick", 1}};
+    EXPECT_EQ(car.SelectedWheels(random), "Offroad");
+    car.SetSelectedWheels("");
+    EXPECT_EQ(car.SelectedWheels(random), "Slick");
+}
+
+TEST(VehicleSetTest, DefaultSetsAreNamedByACounter) {
+    const AIVehiclesSetConfig config;
+    const AICarsSet first = config.GetSetByName("missing");
+    const AICarsSet second = config.GetSetByName("missing");
+    EXPECT_NE(first.name, second.name);
+    EXPECT_EQ(first.cars.size(), 4u);
+}
+
+} // namespace
+} // namespace holdvane

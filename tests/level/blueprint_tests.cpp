@@ -1,0 +1,97 @@
+#include "engine/scene/layers.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+#include "game_types.h"
+#include "level/blueprints/states_blueprint.h"
+#include "level/blueprints/volume_blueprint.h"
+#include "support/engine_test.h"
+#include "voxel/storage/volume.h"
+
+namespace holdvane {
+namespace {
+
+class BlueprintTest : public engine::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        RegisterGameTypes();
+    }
+    VolumeBlueprint& Volume(engine::Vector3 at, engine::Vector3 scale) {
+        auto& object = engine::SceneObject::Create("VolumeBlueprint");
+        object.GetTransform().SetPosition(at);
+        object.GetTransform().SetLocalScale(scale);
+        return object.AddComponent<VolumeBlueprint>([](VolumeBlueprint& blueprint) { blueprint.config.emplace(); });
+    }
+};
+
+TEST_F(BlueprintTest, AVolumeTakesItsPlaceAndSizeFromTheBlueprintRoundedHalfToEvenAndKeepsAScaleOfOne) {
+    VolumeBlueprint& blueprint = Volume({2.5f, 3.5f, -2.5f}, {31.5f, 8, 16.5f});
+    blueprint.InitBlueprint();
+    EXPECT_EQ(blueprint.volumeStart, (Int3{2, 4, -2}));
+    EXPECT_EQ(blueprint.volumeSize, (Int3{32, 8, 16}));
+    EXPECT_EQ(blueprint.volumeRotation, (Int3{0, 0, 0}));
+    RunFrames(1);
+    ASSERT_TRUE(blueprint.volume);
+    const engine::Transform& volume = blueprint.volume->GetTransform();
+    EXPECT_EQ(volume.Parent().Get(), &blueprint.GetTransform());
+    EXPECT_EQ(volume.Position(), engine::Vector3(2.5f, 3.5f, -2.5f));
+    EXPECT_EQ(volume.LocalScale(), engine::Vector3(1));
+    EXPECT_EQ(blueprint.volume->Config().xSize, 32);
+    EXPECT_EQ(blueprint.volume->Config().chunkSizeX, 16) << "without a cache";
+    EXPECT_EQ(blueprint.volume->Object().Layer(), engine::Layers::Index("Destructible"));
+}
+
+TEST_F(BlueprintTest, ABlueprintWithoutSettingsTakesTheDefaultsAndSaysSo) {
+    engine::LogRecorder log;
+    auto& object = engine::SceneObject::Create("VolumeBlueprint");
+    VolumeBlueprint& blueprint = object.AddComponent<VolumeBlueprint>();
+    EXPECT_TRUE(blueprint.config);
+    EXPECT_TRUE(log.Contains("replacing CONFIG"));
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(BlueprintTest, AStatesBlueprintFindsItsTargetsByTheirStoredPlaceAndStoresThemBack) {
+    VolumeBlueprint& first = Volume({0, 0, 0}, {16, 16, 16});
+    VolumeBlueprint& second = Volume({32, 0, 0}, {16, 16, 16});
+    first.InitBlueprint();
+    second.InitBlueprint();
+    auto record = std::make_shared<LevelElementSerializable>();
+    (*record->ElementParameters)[engine::Boxed::Of(std::string("volumesPositions"))] =
+        engine::Boxed::Of(std::vector<int>{32, 0, 0, 0, 0, 0, 7, 7, 7});
+    (*record->ElementParameters)[engine::Boxed::Of(std::string("volumesRotations"))] =
+        engine::Boxed::Of(std::vector<int>(9, 0));
+    auto& object = engine::SceneObject::Create("States");
+    StatesBlueprint& states = object.AddComponent<StatesBlueprint>();
+    states.SetElementSerializable(record);
+    states.InitBlueprint();
+    ASSERT_EQ(states.volumesToPasteTo.size(), 3u);
+    EXPECT_EQ(states.volumesToPasteTo[0].Get(), &second);
+    EXPECT_EQ(states.volumesToPasteTo[1].Get(), &first);
+    EXPECT_FALSE(states.volumesToPasteTo[2]) << "nothing stands there";
+
+    states.volumesToPasteTo.pop_back();
+    const LevelElementSerializable saved = states.ElementSerializable();
+    const auto* positions = saved.ElementParameters->find(engine::Boxed::Of(std::string("volumesPositions")))
+                                ->second.As<std::vector<int>>();
+    ASSERT_TRUE(positions);
+    EXPECT_EQ(*positions, (std::vector<int>{32, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(BlueprintTest, RemovingTheLastStateOrPositionLeavesNoListAtAll) {
+    auto& object = engine::SceneObject::Create("States");
+    StatesBlueprint& states = object.AddComponent<StatesBlueprint>();
+    states.AddStateToPaste(VoxelState());
+    states.AddStateToPaste(VoxelState());
+    states.AddPositionToPaste({{1, 2, 3}, {0, 1, 0}, {4, 4, 4}});
+    states.AddPositionToPaste({{1, 2, 3}, {0, 1, 0}, {8, 8, 8}});
+    ASSERT_EQ((*states.statesToPaste)[0].pastePositions->size(), 1u) << "the same place and turns once";
+    states.RemovePositionToPaste(0);
+    EXPECT_FALSE((*states.statesToPaste)[0].pastePositions);
+    states.RemoveStateToPaste(1);
+    ASSERT_TRUE(states.statesToPaste);
+    states.RemoveStateToPaste(0);
+    EXPECT_FALSE(states.statesToPaste);
+}
+
+} // namespace
+} // namespace holdvane

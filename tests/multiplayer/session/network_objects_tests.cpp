@@ -1,0 +1,253 @@
+#include "engine/session/session_fixture.h"
+#include "game_types.h"
+#include "multiplayer/multiplayer_car_controller_voxel.h"
+#include "multiplayer/network_car.h"
+#include "multiplayer/network_player.h"
+#include "multiplayer/network_transform_sync.h"
+#include "voxel/objects/general/general.h"
+#include "voxel/objects/palette/color_palette.h"
+#include "voxel/scheduling/voxel_collector.h"
+#include "voxel/storage/chunk.h"
+#include "voxel/storage/volume.h"
+
+#include <cmath>
+
+namespace holdvane {
+namespace {
+
+using engine::Ref;
+using engine::Session;
+using engine::SessionMode;
+using engine::SessionObject;
+using engine::Vector3;
+
+/// Peers of one room in this process, talking through a relay on loopback, with the game's networked templates.
+class NetworkObjectsTest : public engine::SessionTest {
+protected:
+    NetworkObjectsTest() { RegisterGameTypes(); }
+
+    void SetUp() override {
+        SessionTest::SetUp();
+        WriteContent("Net/Player.template", R"({"components": {"SessionObject": {}, "NetworkPlayer": {}}})");
+        WriteContent("Net/Car.template", R"({
+            "components": {"SessionObject": {}, "MultiplayerCarControllerVoxel": {}, "NetworkCar": {}},
+            "children": [{"name": "Sync", "components": {
+                "PoseSync": {"interpolationDelay": 0.05}, "NetworkTransformSync": {"Car": "@"}}}]
+        })");
+    }
+    void TearDown() override {
+        EngineTest::TearDown();
+        NetworkPlayer::Local = {};
+    }
+
+    /// Joins `count` peers to one room, the first being its master.
+    void StartPeers(int count) {
+        for (int i = 0; i < count; ++i) {
+            peers.push_back(&MakePeer("Peer" + std::to_string(i)));
+            ASSERT_TRUE(StartAll({peers.back()}, Options(SessionMode::Shared, relay.port)));
+        }
+        ASSERT_TRUE(RunUntilReally([&] { return peers[0]->Players().size() == peers.size(); }, 5));
+    }
+
+    template <class T>
+    static Ref<T> On(Session& peer, const SessionObject& object) {
+        const Ref<SessionObject> copy = peer.FindObject(object.Id());
+        return copy ? copy->Object().GetComponent<T>() : nullptr;
+    }
+
+    Ref<NetworkPlayer> SpawnPlayer(Session& peer) {
+        const Ref<SessionObject> object = peer.Spawn("Net/Player", {}, engine::Quaternion(1, 0, 0, 0));
+        return object ? object->Object().GetComponent<NetworkPlayer>() : nullptr;
+    }
+
+    Ref<NetworkCar> SpawnCar(Session& peer, NetworkPlayer& owner, Vector3 at = {}) {
+        const Ref<SessionObject> object =
+            peer.Spawn("Net/Car", at, engine::Quaternion(1, 0, 0, 0), {},
+                       [&](SessionObject& car) { car.Object().GetComponent<NetworkCar>()->SetPlayer(owner); });
+        return object ? object->Object().GetComponent<NetworkCar>() : nullptr;
+    }
+
+    engine::RelayThread relay;
+    std::vector<Session*> peers;
+};
+
+TEST_F(NetworkObjectsTest, ARemoteCarFollowsItsOwnersPoseSmoothly) {
+    StartPeers(2);
+    const Ref<NetworkPlayer> owner = SpawnPlayer(*peers[0]);
+    const Ref<NetworkCar> car = SpawnCar(*peers[0], *owner);
+    ASSERT_TRUE(car);
+    Ref<NetworkCar> copy;
+    ASSERT_TRUE(
+        RunUntilReally([&] { return static_cast<bool>(copy = On<NetworkCar>(*peers[1], *car->NetworkObject())); }, 5));
+    EXPECT_TRUE(car->IsLocal());
+    EXPECT_FALSE(copy->IsLocal());
+    ASSERT_TRUE(RunUntilReally([&] { return static_cast<bool>(copy->Player()); }, 5)) << "the copy knows its owner";
+    // An activated car's follower runs on both sides: it feeds the pose where the car is simulated, and pulls the
+    // copy toward it elsewhere.
+    car->SyncFollower()->ForceActive();
+    copy->SyncFollower()->ForceActive();
+    ASSERT_TRUE(copy->SyncFollower()->Enabled());
+
+    const Vector3 target(10, 0, 0);
+    car->GetTransform().SetPosition(target);
+    engine::Transform& shown = copy->GetTransform();
+    ASSERT_TRUE(RunUntilReally([&] { return shown.Position().x > 0.01f; }, 5)) << "the copy never starts to move";
+    float remaining = target.x - shown.Position().x;
+    int frames = 0;
+    while (remaining > 0.05f && frames < 600) {
+        RunFrames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const float now = target.x - shown.Position().x;
+        ASSERT_LE(now, remaining + 1e-4f) << "the copy moves back at frame " << frames;
+        ASSERT_GE(now, remaining * (1 - NetworkTransformSync::followShare) - 1e-3f)
+            << "the copy jumps at frame " << frames;
+        remaining = now;
+        ++frames;
+    }
+    EXPECT_LE(remaining, 0.05f) << "the copy did not arrive in 600 frames";
+    EXPECT_GT(frames, 10) << "the way is spread over many frames";
+    EXPECT_NEAR(shown.Position().y, 0, 1e-3f);
+}
+
+/// Voxel volumes to destroy, with the collector that does it.
+class NetworkDamageTest : public NetworkObjectsTest {
+protected:
+    void SetUp() override {
+        NetworkObjectsTest::SetUp();
+        engine::SceneObject::Create("VoxelCollector").AddComponent<VoxelCollector>([](VoxelCollector& collector) {
+            collector.colorsConfig = ColorPalette::Default();
+        });
+        VoxelCollector::Recollect();
+    }
+
+    Volume& SolidVolume(int size) {
+        VolumeConfig settings;
+        settings.xSize = settings.ySize = settings.zSize = size;
+        settings.isMap = true;
+        Volume& volume = Volume::Setup(settings, {}, {}, false, false);
+        for (const Ref<Chunk>& chunk : volume.Chunks())
+            chunk->Initiate();
+        for (int x = 0; x < size; ++x)
+            for (int y = 0; y < size; ++y)
+                for (int z = 0; z < size; ++z)
+                    volume.SetValueClean(x, y, z, 1);
+        return volume;
+    }
+
+    static std::vector<bool> Voxels(const Volume& volume) {
+        std::vector<bool> solid;
+        const int size = volume.Config().xSize;
+        for (int x = 0; x < size; ++x)
+            for (int y = 0; y < size; ++y)
+                for (int z = 0; z < size; ++z)
+                    solid.push_back(volume.IsEnabled(x, y, z));
+        return solid;
+    }
+
+    void Settle() {
+        ASSERT_TRUE(RunUntil([] { return VoxelCollector::GetQueuedActionsCount() == 0; }, 5));
+    }
+};
+
+TEST_F(NetworkDamageTest, APeersMapDamageIsDroppedWhenNotFiniteAndCutToTheGridOtherwise) {
+    StartPeers(2);
+    const Ref<NetworkPlayer> sender = SpawnPlayer(*peers[0]);
+    Ref<NetworkPlayer> receiver;
+    ASSERT_TRUE(RunUntilReally(
+        [&] { return static_cast<bool>(receiver = On<NetworkPlayer>(*peers[1], *sender->NetworkObject())); }, 5));
+    // Both peers live in this process, so the map that the receiver repeats the damage on is shared; a twin volume
+    // shows what the sender destroyed at home with the same call.
+    Volume& map = SolidVolume(16);
+    Volume& twin = SolidVolume(16);
+    VoxelCollector::SetMainMapVolume(Ref<Volume>(&map));
+    const std::vector<bool> whole = Voxels(map);
+
+    sender->RpcMapDamage(Vector3(NAN, 8, 8), 4);
+    sender->RpcMapDamageBC(Vector3(8, INFINITY, 8), 4);
+    ASSERT_TRUE(RunUntilReally([&] { return log.Contains("not finite"); }, 5));
+    Settle();
+    EXPECT_EQ(Voxels(map), whole) << "a centre that is not finite destroys nothing";
+    EXPECT_EQ(log.Take(engine::LogLevel::Warning).size(), 2u);
+
+    struct Case {
+        Vector3 center;
+        std::int16_t size;
+    };
+    // Over an edge, far outside, and larger than the whole volume.
+    for (const Case& c : {Case{{-2, 15, 8}, 8}, Case{{400, 8, 8}, 6}, Case{{8, 30, 8}, 32767}}) {
+        sender->RpcMapDamage(c.center, c.size);
+        General::CollapseSphere(-1, twin, c.center, c.size, false, false, VolumeDamageReport::None, false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(RunUntilReally(
+            [&] { return VoxelCollector::GetQueuedActionsCount() == 0 && Voxels(map) == Voxels(twin); }, 5))
+            << "the receiver destroys other voxels than the sender for the centre (" << c.center.x << ", " << c.center.y
+            << ", " << c.center.z << ") and size " << c.size;
+    }
+    EXPECT_NE(Voxels(map), whole);
+}
+
+TEST_F(NetworkDamageTest, ACarDamageCallWithValuesThatAreNotFiniteIsDroppedOnEveryPeer) {
+    StartPeers(2);
+    const Ref<NetworkPlayer> owner = SpawnPlayer(*peers[0]);
+    const Ref<NetworkCar> car = SpawnCar(*peers[0], *owner);
+    Ref<NetworkCar> copy;
+    ASSERT_TRUE(
+        RunUntilReally([&] { return static_cast<bool>(copy = On<NetworkCar>(*peers[1], *car->NetworkObject())); }, 5));
+    // Sent from the copy's peer to every peer: the sender and the car's owner each drop both calls.
+    copy->ApplyDamageToCar(Vector3(1, NAN, 1), 3, 7, Vector3(0));
+    copy->ApplyDamageToCar(Vector3(1, 1, 1), 3, 7, Vector3(INFINITY, 0, 0));
+    std::size_t dropped = 0;
+    EXPECT_TRUE(RunUntilReally(
+        [&] {
+            for (const std::string& line : log.Take(engine::LogLevel::Warning))
+                dropped += line.find("not finite") != std::string::npos ? 1 : 0;
+            return dropped == 4;
+        },
+        5))
+        << dropped << " of 4 drops";
+}
+
+TEST_F(NetworkObjectsTest, OnlyTheNewHolderOfAPlayerAsksForItsCars) {
+    StartPeers(3);
+    Session& master = *peers[0];
+    Session& owner = *peers[1];
+    Session& watcher = *peers[2];
+    const Ref<NetworkPlayer> player = SpawnPlayer(owner);
+    const Ref<NetworkCar> car = SpawnCar(owner, *player, {5, 0, 0});
+    Ref<NetworkPlayer> onMaster, onWatcher;
+    ASSERT_TRUE(RunUntilReally(
+        [&] {
+            onMaster = On<NetworkPlayer>(master, *player->NetworkObject());
+            onWatcher = On<NetworkPlayer>(watcher, *player->NetworkObject());
+            return onMaster && onWatcher && onMaster->Cars().size() == 1 && onWatcher->Cars().size() == 1 &&
+                   player->Cars().size() == 1;
+        },
+        5))
+        << "every peer lists the car under its owner";
+    const auto droppedBefore = relay.Stats().dropped;
+
+    int raised = 0;
+    for (const Ref<NetworkPlayer>& copy : {player, onMaster, onWatcher})
+        copy->StateAuthorityChanged.Add(copy.Get(), [&] { ++raised; });
+    onMaster->NetworkObject()->RequestStateAuthority();
+    ASSERT_TRUE(RunUntilReally([&] { return raised == 3; }, 5)) << "every peer hears of the change";
+    const Ref<NetworkCar> carOnMaster = On<NetworkCar>(master, *car->NetworkObject());
+    ASSERT_TRUE(RunUntilReally(
+        [&] {
+            return carOnMaster->HasStateAuthority() && car->NetworkObject()->StateAuthority() == master.LocalPlayer() &&
+                   On<NetworkCar>(watcher, *car->NetworkObject())->NetworkObject()->StateAuthority() ==
+                       master.LocalPlayer();
+        },
+        5))
+        << "the new holder takes the car over";
+    // Were the others to ask as well, the relay would refuse their requests for a car that someone holds.
+    RunSeconds(0.2f);
+    ASSERT_TRUE(RunUntilReally([&] { return onWatcher->isDisconnected.Get() && player->isDisconnected.Get(); }, 5));
+    EXPECT_EQ(relay.Stats().dropped, droppedBefore);
+    EXPECT_TRUE(onMaster->isDisconnected.Get()) << "a human whose object changed hands counts as gone";
+
+    log.Take(engine::LogLevel::Error);
+}
+
+} // namespace
+} // namespace holdvane
