@@ -16,6 +16,7 @@
 #include "framework/logging/log.h"
 #include "framework/states/state_service.h"
 #include "hud/start_lights.h"
+#include "hud/windows/pause_window.h"
 #include "match/game_manager.h"
 #include "match/rules/collection_object.h"
 #include "multiplayer/multiplayer_init_voxel.h"
@@ -94,6 +95,10 @@ void GameplayState::OnLoaded() {
     if (aborted && Core::EngineHost)
         Core::EngineHost->StartRoutine(ReloadMenuAfterDelay());
     SetBannersLocked(BannersWanted());
+    // The match's own window takes the back key, which opens the pause.
+    if (Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current())
+        if (Velmoran::UI::Window* window = ui->GetWindow(GameplayWindow::Key))
+            window->Show();
 }
 
 void GameplayState::GameManager_Instance_LevelLoaded() {
@@ -131,10 +136,9 @@ void GameplayState::OnApplicationPause(bool paused) {
         const GameState state = manager->State();
         if (alreadyPaused || (state != GameState::StartLights && state != GameState::Playing))
             return;
-        // TODO(hud): PauseWindow::ShowPause() once the pause window's class exists; until then its window shows.
         if (Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current())
-            if (Velmoran::UI::Window* window = ui->GetWindow(PauseWindow))
-                window->Show();
+            if (auto* window = ui->GetWindow<holdvane::PauseWindow>(PauseWindow))
+                window->ShowPause();
     } catch (...) {
     }
 }

@@ -4,6 +4,7 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
+#include "hud/start_lights.h"
 #include "match/game_manager.h"
 #include "match/game_rules_manager.h"
 #include "match/rules/game_mode_result.h"
@@ -255,7 +256,8 @@ void GameplayMonitor::OnCarUnregistered(MultiplayerCarControllerVoxel& car) {
 }
 
 void GameplayMonitor::LevelInterruptedByPlayer() {
-    // TODO(hud): reset the start lights' green light.
+    if (const auto lights = StartLights::Instance())
+        lights->ResetGreenLight();
     if (const auto manager = GameManager::Instance())
         manager->SetState(GameState::LoadingLevel);
 }
