@@ -2,7 +2,9 @@
 #include "combat/powerups/power_up_data.h"
 #include "combat/powerups/power_up_sync.h"
 #include "combat/powerups/power_ups_container.h"
+#include "combat/powerups/simple_power_ups.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/scene_object.h"
 #include "framework/config/config.h"
@@ -15,6 +17,7 @@
 #include "match/rules/collection_object.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "progression/items/player_gameplay_properties.h"
 #include "support/engine_test.h"
 #include "vehicle/damage/car_voxel_collision.h"
 #include "vehicle/reset/reset_platform_manager.h"
@@ -36,7 +39,8 @@ constexpr std::string_view configText = R"({
         "BaseTypes": [
             {"type": "Jumping", "group": "Wrong"},
             {"type": "Jumping", "group": "Single"},
-            {"type": "Nitro", "group": "Stack"}
+            {"type": "Nitro", "group": "Stack"},
+            {"type": "LifeSteal", "group": "Leech"}
         ],
         "powerUps": [
             {"core_InstanceType": "JumpPowerUpData", "id": "Low", "baseType": "Jumping", "Priority": 2, "maxCharges": 3,
@@ -49,7 +53,16 @@ constexpr std::string_view configText = R"({
             {"core_InstanceType": "DrivetrainPowerUpData", "id": "StackA", "baseType": "Nitro", "stackingAllowed": true,
              "maxCharges": -1},
             {"core_InstanceType": "DrivetrainPowerUpData", "id": "StackB", "baseType": "Nitro", "maxCharges": -1},
-            {"core_InstanceType": "JumpPowerUpData", "id": "Odd", "baseType": "jumping"}
+            {"core_InstanceType": "JumpPowerUpData", "id": "Odd", "baseType": "jumping"},
+            {"core_InstanceType": "CollectionPowerUpData", "id": "CoinBox", "baseType": "Collection"},
+            {"core_InstanceType": "TimeBonusPowerUpData", "id": "Bonus", "baseType": "TimeBonus"},
+            {"core_InstanceType": "GravityPowerUpData", "id": "Floaty", "baseType": "Gravity",
+             "powerUpScope": "Global"},
+            {"core_InstanceType": "InverseSteeringPowerUpData", "id": "Mirror", "baseType": "InverseSteering"},
+            {"core_InstanceType": "LifeStealPowerUpData", "id": "Leech", "baseType": "LifeSteal",
+             "stackingAllowed": true},
+            {"core_InstanceType": "ReplenishPowerUpData", "id": "Refill", "baseType": "Replenish",
+             "targetType": true, "powerUpID": "StackB", "_replenishAmount": 0.5}
         ]
     }
 })";
@@ -106,7 +119,7 @@ protected:
 
 TEST_F(PowerUpTest, RecordsAreTypedAndLookupsFollowTheirTieRules) {
     const auto config = PowerUpDataHandler::Config();
-    ASSERT_EQ(config->powerUps.size(), 7u);
+    ASSERT_EQ(config->powerUps.size(), 13u);
     EXPECT_NE(dynamic_cast<const JumpPowerUpData*>(config->GetPowerUpData("Low").get()), nullptr);
     EXPECT_EQ(PowerUpDataHandler::GetGroup("Jumping"), "Single") << "the later base type entry wins";
     EXPECT_EQ(PowerUpDataHandler::GetGroup("Bouncing"), "") << "unlisted types share the empty group";
@@ -236,6 +249,60 @@ TEST_F(PowerUpTest, APickupGrantsItsPowerUpOnceToTheCarThatTakesIt) {
     container.powerUpIDs = {"StackA", "Missing", "StackB"};
     container.BroadcastPowerUps(car.Object(), true, 9);
     EXPECT_THAT(heard, ElementsAre("+High@9", "+StackA@9", "+StackB@9"));
+}
+
+TEST_F(PowerUpTest, SimplePowerUpsUndoExactlyWhatTheyDid) {
+    auto& car = Car(4);
+    match->SetState(GameState::Playing);
+
+    // Instant ones: coins are counted and the power-up is gone at once; a time bonus lowers the penalty time.
+    const auto coins = Give(car, "CoinBox");
+    EXPECT_EQ(Collected(4, "Coins"), 1000);
+    EXPECT_FALSE(coins->IsApplied());
+    EXPECT_EQ(PowerUpSync::IsPowerUpActive(4, "CoinBox", false), nullptr);
+    const float penalty = match->PenaltyTime;
+    Give(car, "Bonus");
+    EXPECT_FLOAT_EQ(match->PenaltyTime, penalty - 10);
+    EXPECT_EQ(Collected(4, "Bonus"), 1);
+
+    // Gravity comes back as the level had it, not as a fixed value.
+    engine::Physics::Instance().SetGravity({0, -14, 0});
+    const auto floaty = Give(car, "Floaty");
+    EXPECT_FLOAT_EQ(engine::Physics::Instance().Gravity().y, -5);
+    EXPECT_NE(PowerUpSync::IsPowerUpActive(PowerUpSync::GlobalKey, "Floaty", false), nullptr);
+    floaty->ClearPowerUp();
+    EXPECT_FLOAT_EQ(engine::Physics::Instance().Gravity().y, -14);
+
+    const auto mirror = Give(car, "Mirror");
+    EXPECT_TRUE(car.steeringInverted);
+    mirror->ClearPowerUp();
+    EXPECT_FALSE(car.steeringInverted);
+
+    // Two life steals at once add two modifiers; each clear takes away its own.
+    PlayerGameplayProperties* properties = MultiplayerInitVoxel::GetCarProperties(4);
+    ASSERT_NE(properties, nullptr);
+    const auto first = Give(car, "Leech");
+    const auto second = Give(car, "Leech");
+    EXPECT_FLOAT_EQ(properties->LifeSteal.GetModifiedValue(), 130);
+    first->ClearPowerUp();
+    EXPECT_FLOAT_EQ(properties->LifeSteal.GetModifiedValue(), 65);
+    second->ClearPowerUp();
+    EXPECT_FLOAT_EQ(properties->LifeSteal.GetModifiedValue(), 0);
+
+    // A refill tops up what the car holds in the group, never beyond its maximum.
+    const auto nitroRecord = std::make_shared<DrivetrainPowerUpData>();
+    nitroRecord->id = "StackB";
+    nitroRecord->baseType = "Nitro";
+    nitroRecord->maxCharges = 1;
+    const auto nitro = std::make_shared<DrivetrainPowerUp>();
+    nitro->data = nitroRecord;
+    nitro->Initialize();
+    nitro->amount = 0.2f;
+    nitro->BroadcastPowerUp(car.Object(), true, 4);
+    Give(car, "Refill");
+    EXPECT_FLOAT_EQ(nitro->amount, 0.7f);
+    Give(car, "Refill");
+    EXPECT_FLOAT_EQ(nitro->amount, 1);
 }
 
 } // namespace
