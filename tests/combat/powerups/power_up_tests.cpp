@@ -1,3 +1,4 @@
+#include "combat/collectibles/gameplay_collectibles_config.h"
 #include "combat/powerups/power_up.h"
 #include "combat/powerups/power_up_data.h"
 #include "combat/powerups/power_up_sync.h"
@@ -249,6 +250,23 @@ TEST_F(PowerUpTest, APickupGrantsItsPowerUpOnceToTheCarThatTakesIt) {
     container.powerUpIDs = {"StackA", "Missing", "StackB"};
     container.BroadcastPowerUps(car.Object(), true, 9);
     EXPECT_THAT(heard, ElementsAre("+High@9", "+StackA@9", "+StackB@9"));
+}
+
+TEST(GameplayCollectiblesConfigTest, KindsAreFoundByFirstIdAndTheGameListsOnlyTheMenuCounters) {
+    GameplayCollectiblesConfig config;
+    for (const char* id : {"Coins", "Lives", "Coins"}) {
+        auto kind = std::make_shared<GameplayCollectibleType>();
+        kind->id = id;
+        config.items.push_back(kind);
+    }
+    EXPECT_EQ(config.GetItem("Coins"), config.items[0]);
+    EXPECT_EQ(config.GetItem("Missing"), nullptr);
+    EXPECT_EQ(config.items[1]->DisplayName(), "") << "no text key, no name";
+
+    const auto all = GameplayCollectiblesConfig::GetAllCollectiblesTypes();
+    ASSERT_EQ(all.size(), 12u);
+    EXPECT_EQ(all.front(), "[Menu]CarBought");
+    EXPECT_EQ(all.back(), "[Menu]ChallengesWonPerfect");
 }
 
 TEST_F(PowerUpTest, SimplePowerUpsUndoExactlyWhatTheyDid) {
