@@ -25,6 +25,7 @@
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "presentation/cameras/virtual_camera_activator.h"
 #include "presentation/performance/device_performance_settings.h"
+#include "presentation/visuals/gameplay_visual_settings.h"
 #include "progression/loot/custom_random.h"
 #include "progression/records/level_score_data_manager.h"
 #include "services/remoteconfig/remote_parameters.h"
@@ -32,6 +33,7 @@
 #include "vehicle/vehicle.h"
 #include "voxel/navigation/voxel_map_nav_mesh_builder.h"
 #include "voxel/scheduling/voxel_collector.h"
+#include "worldmap/endscreens/end_game_animation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -226,6 +228,7 @@ void GameManager::SignalLoadingFinished() {
     if (Velmoran::Core::UI)
         if (Velmoran::UI::Window* leaveEarly = Velmoran::Core::UI->GetWindow("LeaveEarly"))
             leaveEarly->HideWithoutTransition();
+    GameplayVisualSettings::ApplySettings();
     if (const auto cameras = VirtualCameraActivator::Instance(); cameras && vehicle)
         cameras->ChangeTarget(*vehicle);
     if (GameCamera)
@@ -292,6 +295,8 @@ void GameManager::RestartLevel() {
     GameRestart.Raise();
     SetState(GameState::RestartingLevel);
     StopRoutine("EndGameAnimation");
+    if (endGameAnimation && endGameAnimation->IsPlaying())
+        endGameAnimation->Stop();
     if (!LevelDataManager::Instance().LastLoadedLevelData()) {
         engine::LogError("Cannot restart. Level was not loaded");
         return;
@@ -426,6 +431,12 @@ void GameManager::FinishMultiplayerGame() {
     MultiplayerInitVoxel::DeactivateAllCarsOnGameFinished();
     // TODO(multiplayer): raise the real-time layer's game-finished notice.
     GameFinished.Raise();
+    // The end screens hear the animation's end before this, from the start of the match on, and must not read the
+    // places in that same call.
+    if (const auto animation = EndAnimation()) {
+        animation->AnimationFinished.Remove(this, &GameManager::CalculateResults);
+        animation->AnimationFinished.Add(this, &GameManager::CalculateResults);
+    }
     PlayEndGameAnimation(GameResult::Finished);
     if (Velmoran::Core::UI)
         Velmoran::Core::UI->HideWindow("LeaveEarly");
@@ -435,16 +446,38 @@ void GameManager::PlayEndGameAnimation(GameResult result) {
     Result = result;
     SetState(GameState::EndGameAnimation);
     isGameStarted = false;
+    if (const auto animation = EndAnimation()) {
+        animation->Play();
+    } else {
+        // A match scene without its closing move still reaches its end screen state, a frame later.
+        engine::LogError("No EndGameAnimation in the match scene");
+        CallAfter(
+            0,
+            [this] {
+                EndGameAnimationFinished();
+                if (wasFinished)
+                    CalculateResults();
+            },
+            "EndGameAnimation");
+    }
     EndGameAnimationStarted.Raise();
-    // TODO(worldmap): play the scene's end-game animation and finish on its end; until it exists the end screen
-    // state follows on the next frame.
-    CallAfter(
-        0, [this] { EndGameAnimationFinished(); }, "EndGameAnimation");
+}
+
+engine::Ref<EndGameAnimation> GameManager::EndAnimation() {
+    if (!endGameAnimation)
+        if ((endGameAnimation = engine::Scenes::FindComponent<EndGameAnimation>())) {
+            endGameAnimation->AnimationFinished.RemoveAll(this);
+            endGameAnimation->AnimationFinished.Add(this, &GameManager::EndGameAnimationFinished);
+        }
+    return endGameAnimation;
 }
 
 void GameManager::EndGameAnimationFinished() {
     SetState(GameState::EndGameScreen);
     GameVisible = false;
+}
+
+void GameManager::CalculateResults() {
     engine::LogError("DelayedCalculateResults");
     if (GameplayMonitor::Exists())
         GameplayMonitor::Instance()->CalculateGameResults();
@@ -522,6 +555,7 @@ void GameManager::OnCreate() {
 }
 
 void GameManager::OnStart() {
+    EndAnimation();
     if (!loadOnCreate && !isLoadingLevel && !isLevelLoaded)
         StartRoutine(WaitForAwakesAndSignalLevelLoaded());
 }
@@ -532,6 +566,8 @@ void GameManager::OnQuit() {
 }
 
 void GameManager::OnDestroy() {
+    if (endGameAnimation)
+        endGameAnimation->AnimationFinished.RemoveAll(this);
     GameVisible = false;
     engine::Time::SetScale(1);
     if (!lastLoadedScenery.empty()) {

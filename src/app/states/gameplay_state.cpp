@@ -22,6 +22,7 @@
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "presentation/audio/core_audio_source.h"
 #include "presentation/performance/device_performance_settings.h"
+#include "presentation/visuals/gameplay_visual_settings.h"
 #include "progression/live/level_sequences_handler.h"
 #include "services/remoteconfig/remote_parameters.h"
 #include "tutorial/tutorial_handler.h"
@@ -82,8 +83,8 @@ void GameplayState::OnLoaded() {
     }
     // TODO(match): LevelDataManager's level-loading-started event also ends the music.
     StartLights::OnGreenLights.Add(this, &GameplayState::StartLights_OnGreenLights);
-    // TODO(presentation): prewarm the gameplay visual object references; TODO(combat): the weapons' projectile
-    // spawners.
+    GameplayVisualSettings::PrewarmSceneObjectReferences();
+    // TODO(combat): the weapons' projectile spawners.
     PowerUpDataHandler::PrewarmAllPowerUps();
     CollectionObject::Init();
 
@@ -164,7 +165,8 @@ engine::Routine GameplayState::ProcessUnload(Velmoran::States::State* loadedStat
     SoundController::UnloadClips();
     if (Core::EngineHost)
         Core::EngineHost->ApplicationPause.Remove(this, &GameplayState::OnApplicationPause);
-    // TODO(presentation): GameplayVisualSettings::KillSnow() and the dynamic audio listener's reset.
+    GameplayVisualSettings::KillSnow();
+    // TODO(presentation): the dynamic audio listener's reset.
     Velmoran::ObjectReferenceBase::UnloadAll();
     // TODO(hud): empty the minimap's object queue.
     VoxelCollector::CallGC();
