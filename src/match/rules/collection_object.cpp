@@ -332,6 +332,7 @@ void CollectionObject::Describe(engine::TypeBuilder<CollectionObject>& type) {
     type.Field("OnCollectedParticle", &CollectionObject::OnCollectedParticle);
     type.Field("collBroadcast", &CollectionObject::collBroadcast);
     type.Field("viewIdPreventCollect", &CollectionObject::viewIdPreventCollect);
+    type.Command("CollectedCount", &CollectionObject::CollectedCount);
 }
 
 void RandomCollectionChild::Describe(engine::TypeBuilder<RandomCollectionChild>& type) {
