@@ -23,6 +23,8 @@
 #include "match/vehicle_settings_manager.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "multiplayer/networking.h"
+#include "multiplayer/session_manager.h"
 #include "presentation/cameras/virtual_camera_activator.h"
 #include "presentation/performance/device_performance_settings.h"
 #include "presentation/visuals/gameplay_visual_settings.h"
@@ -53,9 +55,11 @@ engine::Routine WaitFrames(int count) {
 }
 
 bool ValidateConnectionState() {
-    // TODO(multiplayer): offline or single mode always holds; online only while a SessionManager exists.
-    return true;
+    return MultiplayerInitVoxel::ValidateConnectionState();
 }
+
+/// How long a match waits for the single-mode session that it opens itself, s of real time.
+constexpr double SingleSessionWait = 10;
 
 Velmoran::UI::ILoadingWindow* LoadingWindow() {
     return Velmoran::Core::UI ? Velmoran::Core::UI->PredefinedWindows().LoadingWindow() : nullptr;
@@ -137,8 +141,15 @@ void GameManager::SetLoadingProgress(float progress) {
 
 engine::Routine GameManager::LoadingSequence(std::string levelName, std::string levelGroup, std::string difficulty,
                                              std::string vehicleType) {
-    // TODO(multiplayer): offline or single, start single mode (Networking.InitSingle) and wait for its
-    // SessionManager.
+    // A match opened without a session plays in one of single mode, as a battle from the lobby does.
+    if (Networking::Instance() && Networking::OfflineOrSingle() && !SessionManager::Instance()) {
+        Networking::InitSingle();
+        const double until = engine::Time::Realtime() + SingleSessionWait;
+        while (!SessionManager::Instance() && engine::Time::Realtime() < until)
+            co_await engine::NextFrame();
+        if (!SessionManager::Instance())
+            engine::LogError("The match goes on without a session: none started in {} s", SingleSessionWait);
+    }
     GameVisible = false;
     if (!ValidateConnectionState())
         co_return;
@@ -234,14 +245,17 @@ void GameManager::SignalLoadingFinished() {
     if (GameCamera)
         GameCamera->SetEnabled(true);
     LevelLoader::SetLevelLoading(false);
-    // TODO(multiplayer): online, tell the real-time layer that this peer's scene is loaded; it starts the match
-    // when every peer is ready.
     VoxelCollector::MarkGameStartTime(ElapsedTime);
     engine::LogInfo("SignalLoadingFinished");
-    StartWaitingForPlayer();
-    MultiplayerInitVoxel::OnMultiplayerGameReady();
-    engine::LogInfo("SignalLoadingFinished 2");
-    HideLoading();
+    if (Networking::OfflineOrSingle()) {
+        StartWaitingForPlayer();
+        MultiplayerInitVoxel::OnMultiplayerGameReady();
+        engine::LogInfo("SignalLoadingFinished 2");
+        HideLoading();
+    } else {
+        // Online the match starts once every peer has loaded, or the master stops waiting.
+        MultiplayerInitVoxel::SignalGameSceneLoaded();
+    }
     engine::LogInfo("Core.UI.DefinedWindows.LoadingWindow.Hide()");
 }
 
@@ -277,9 +291,6 @@ void GameManager::StartWaitingForPlayer() {
     SetState(GameState::StartLights);
     isGameStarted = true;
     GameStarted.Raise();
-    // Offline nobody else is waited for: the match is ready now and its start lights begin.
-    if (!MultiplayerInitVoxel::UseMultiplayer())
-        MultiplayerInitVoxel::OnMultiplayerGameReady();
 }
 
 void GameManager::RestartLevel() {
@@ -317,7 +328,7 @@ engine::Routine GameManager::WaitAndResetElements() {
 }
 
 void GameManager::Exit() {
-    // TODO(multiplayer): disconnect the real-time session.
+    Networking::Disconnect();
     GameVisible = false;
     Velmoran::States::StateCommands::SwitchState("menu");
 }

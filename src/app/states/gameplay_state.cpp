@@ -20,6 +20,7 @@
 #include "match/game_manager.h"
 #include "match/rules/collection_object.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "multiplayer/networking.h"
 #include "presentation/audio/core_audio_source.h"
 #include "presentation/performance/device_performance_settings.h"
 #include "presentation/visuals/gameplay_visual_settings.h"
@@ -155,7 +156,8 @@ engine::Routine GameplayState::ProcessUnload(Velmoran::States::State* loadedStat
     isInGame = false;
     GameManager::GameplayActive = false;
     // TODO(voxel): switch off the collector's gameplay rebuild settings once they exist.
-    // TODO(multiplayer): Networking::Disconnect(); TODO(level): GravityHandler::Dispose().
+    Networking::Disconnect();
+    // TODO(level): GravityHandler::Dispose().
     // Held until the next match scene has loaded.
     VoxelCollector::RaisePauseChunkProcessing();
     PowerUpSync::ClearAllActivePowerUps();

@@ -10,6 +10,7 @@
 #include "match/rules/game_mode_result.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "multiplayer/networking.h"
 #include "multiplayer/player_entity.h"
 #include "progression/live/features.h"
 
@@ -235,7 +236,7 @@ void GameplayMonitor::SetPlayerHasFinished(int entityID) {
             return;
     }
     engine::LogError("ending game, no players left alive");
-    // TODO(multiplayer): hand on the master role before the finish.
+    Networking::GiveUpMaster();
     CallDelayedFinish();
 }
 
