@@ -1,6 +1,7 @@
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 
 #include "combat/bots/ai_builder.h"
+#include "combat/powerups/power_up_sync.h"
 #include "engine/core/time.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/reflect/type_builder.h"
@@ -202,6 +203,7 @@ engine::Ref<Vehicle> MultiplayerCarControllerVoxel::Vehicle() const {
 }
 
 void MultiplayerCarControllerVoxel::OnDestroy() {
+    PowerUpSync::ClearActivePowerUpsOnCarDestroy(myID);
     MultiplayerInitVoxel::UnregisterCar(*this);
     std::erase_if(allCars, [this](const auto& car) { return !car || car.Get() == this; });
 }
@@ -400,7 +402,7 @@ engine::Routine MultiplayerCarControllerVoxel::ResetSequence(bool healToFull, bo
             camera->DisableCameraController();
     }
 
-    // TODO(combat): PowerUpSync::ClearActivePowerUpsOnCarReset(myID) once the power-up registry exists.
+    PowerUpSync::ClearActivePowerUpsOnCarReset(myID);
     spawnPoint = resetPoint ? resetPoint : MultiplayerInitVoxel::FindUnusedSpawnPoint(*this);
     PlayerResetModifications* modifications = GetModifications();
     if (modifications)

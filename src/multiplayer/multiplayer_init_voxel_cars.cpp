@@ -1,3 +1,4 @@
+#include "combat/powerups/power_up_sync.h"
 #include "engine/core/log.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/resources/resources.h"
@@ -202,7 +203,7 @@ void MultiplayerInitVoxel::DespawnPlayerCar() {
 void MultiplayerInitVoxel::ClearData() {
     if (!UseMultiplayer())
         ClearEntities();
-    // TODO(combat): PowerUpSync::ClearData once the power-up registry exists.
+    PowerUpSync::ClearData();
     localCarViewID = -1;
 }
 

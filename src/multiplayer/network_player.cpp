@@ -1,5 +1,6 @@
 #include "multiplayer/network_player.h"
 
+#include "combat/powerups/power_up_sync.h"
 #include "engine/core/log.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
@@ -297,12 +298,24 @@ void NetworkPlayer::HandleGameState(GameState state) {
         call();
 }
 
-void NetworkPlayer::ApplyPowerUp(int /*playerID*/, std::string /*powerID*/, bool /*apply*/) {
-    // TODO(combat): PowerUpSync::Instance().PowerUpApply(playerID, powerID, apply) once the power-up registry exists.
+bool NetworkPlayer::ControlsCar(int viewID) const {
+    const auto car = MultiplayerInitVoxel::GetCar(viewID);
+    return car && car->Player().Get() == this;
 }
 
-void NetworkPlayer::UsePowerUp(int /*playerID*/, std::string /*powerID*/, bool /*used*/) {
-    // TODO(combat): PowerUpSync::Instance().PowerUpUsed(playerID, powerID, used) once the power-up registry exists.
+void NetworkPlayer::ApplyPowerUp(int playerID, std::string powerID, bool apply) {
+    // A peer speaks only for the cars it drives.
+    if (!ControlsCar(playerID))
+        return;
+    PowerUpSync::Instance();
+    PowerUpSync::PowerUpApply(playerID, powerID, apply);
+}
+
+void NetworkPlayer::UsePowerUp(int playerID, std::string powerID, bool used) {
+    if (!ControlsCar(playerID))
+        return;
+    PowerUpSync::Instance();
+    PowerUpSync::PowerUpUsed(playerID, powerID, used);
 }
 
 void NetworkPlayer::MapDamage(engine::Vector3 position, std::int16_t size) {

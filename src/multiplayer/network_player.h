@@ -136,6 +136,8 @@ private:
     void ShortMessageToOthers(int message);
     void CarCollection(int playerID, std::string collection, int amount);
     void NewCarAssigned(int entityID, int previousID, int newID);
+    /// Whether the car of that id is driven by this player (its own car or a bot it runs).
+    bool ControlsCar(int viewID) const;
     void ApplyPowerUp(int playerID, std::string powerID, bool apply);
     void UsePowerUp(int playerID, std::string powerID, bool used);
     void MapDamage(engine::Vector3 position, std::int16_t size);

@@ -15,6 +15,7 @@ std::shared_ptr<JumpPowerUp> MakeJump(float strength, float charges) {
     record->id = "Jump";
     record->baseType = "Jumping";
     record->maxCharges = charges;
+    record->useAmount = 1;
     record->jumpStrength = strength;
     auto jump = std::make_shared<JumpPowerUp>();
     jump->data = record;

@@ -4,6 +4,8 @@
 #include "app/states/menu_state.h"
 #include "app/states/state_commands.h"
 #include "combat/bots/path_ai.h"
+#include "combat/powerups/power_up_data.h"
+#include "combat/powerups/power_up_sync.h"
 #include "data/service/data_service_interface.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -83,7 +85,8 @@ void GameplayState::OnLoaded() {
     // TODO(match): LevelDataManager's level-loading-started event also ends the music.
     StartLights::OnGreenLights.Add(this, &GameplayState::StartLights_OnGreenLights);
     GameplayVisualSettings::PrewarmSceneObjectReferences();
-    // TODO(combat): the weapons' projectile spawners and the power-ups.
+    // TODO(combat): the weapons' projectile spawners.
+    PowerUpDataHandler::PrewarmAllPowerUps();
     CollectionObject::Init();
 
     if (const auto scene = engine::Scenes::Find(MatchScene))
@@ -157,7 +160,8 @@ engine::Routine GameplayState::ProcessUnload(Velmoran::States::State* loadedStat
     // TODO(level): GravityHandler::Dispose().
     // Held until the next match scene has loaded.
     VoxelCollector::RaisePauseChunkProcessing();
-    // TODO(combat): PowerUpSync::ClearAllActivePowerUps(); TODO(match): LevelLoader::isLevelLoading = false;
+    PowerUpSync::ClearAllActivePowerUps();
+    // TODO(match): LevelLoader::isLevelLoading = false;
     // TODO(services): ExponeaInGameTracker::WillUnloadGame().
     CollectionObject::Clear();
     SoundController::UnloadClips();

@@ -1,6 +1,7 @@
 #include "app/states/init_state.h"
 
 #include "ads/policy/video_behaviour.h"
+#include "combat/powerups/power_up_data.h"
 #include "data/cloud/android_cloud_save_service.h"
 #include "data/service/data_service_interface.h"
 #include "engine/audio/audio_source.h"
@@ -162,7 +163,7 @@ void InitState::HandleInitialization() {
         return;
     initializeDone = true;
     Velmoran::DelayedCoreModule::InitializeNow();
-    // TODO(combat): PowerUpDataHandler::CacheSpriteUVs().
+    PowerUpDataHandler::CacheSpriteUVs();
     // TODO(services): ExponeaWrapper::ReportExperiments().
     ColorPalette::Default();
 }

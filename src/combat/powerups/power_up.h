@@ -1,9 +1,11 @@
 #pragma once
 
+#include "combat/powerups/power_up_data.h"
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace engine {
@@ -16,27 +18,7 @@ class TypeBuilder;
 namespace holdvane {
 
 class CarVoxelCollision;
-
-/// The configuration record of one power-up: its charges, their use and their refill.
-class PowerUpData {
-public:
-    virtual ~PowerUpData() = default;
-
-    /// Unique; also the key under which applications are counted.
-    std::string id;
-    /// Which behaviour runs it ("Jumping", "Nitro").
-    std::string baseType;
-    /// Charges when applied; -1 never runs out.
-    float maxCharges = 0;
-    /// Charges one use spends (per frame of use, for power-ups that are held).
-    float useAmount = 1;
-    float useCooldown = 0;       ///< s after a use before the next is taken
-    float replenishRate = 0;     ///< charges per refill step
-    float replenishInterval = 1; ///< s between refill steps
-    float replenishDelay = 0;    ///< s before refilling starts
-
-    static void Describe(engine::TypeBuilder<PowerUpData>& type);
-};
+class MultiplayerCarControllerVoxel;
 
 /// The car's jump: how hard it throws the car off the ground.
 class JumpPowerUpData : public PowerUpData {
@@ -57,51 +39,82 @@ public:
     static void Describe(engine::TypeBuilder<DrivetrainPowerUpData>& type);
 };
 
-/// One application of a power-up to one car, sharing its record. The base keeps the charges: a use spends them,
-/// a refill brings them back, and a cooldown blocks uses for a while. Behaviours add their effect. Its routines run
-/// on the car, and end with the power-up or the car.
-class PowerUp {
+/// One application of a power-up to one car, sharing its record. The base keeps the life cycle (apply, time-out,
+/// clear), the charges (a use spends them, a refill brings them back, a cooldown blocks uses for a while), the
+/// collection counts and the announcement to the other peers; behaviours add their effect and call the base part.
+///
+/// Always held by `shared_ptr`: the registry holds it while it is applied, and a routine that may clear it keeps it
+/// alive to its end. Its routines run on the registry's object (on the car where no registry is in the scene) and
+/// stop with the level.
+class PowerUp : public std::enable_shared_from_this<PowerUp> {
 public:
     virtual ~PowerUp();
 
-    /// Charges from the record; also runs for power-ups made in advance.
+    /// Charges from the record; also runs for the throw-away objects of pre-warming.
     virtual void Initialize();
-    /// Binds the power-up to the car of `target`; false when it has none.
+    /// Binds the power-up to the car of `target`, counts it, registers it with the HUD and starts its time-out and
+    /// refill; false when `target` is no car.
     virtual bool ApplyPowerUp(engine::SceneObject& target, int viewID);
+    /// Stops the time-out and cooldown and unregisters it. The refill runs out by itself.
     virtual void ClearPowerUp();
-    /// The use starts; false when it was refused (no charges, paused, cooling down).
+    /// The use starts; false when it was refused (paused, no charges).
     virtual bool UsePowerUp();
     /// A held use ends.
     virtual void UsePowerUpStopped() {}
-    /// Spends one use's charges and starts refilling.
-    void UsePowerUpCharge();
+    /// Spends one use's charges and starts refilling; a depleting use clears a power-up that asks for it.
+    virtual void UsePowerUpCharge();
+    /// Adds charges now, never beyond the record's maximum.
+    virtual void InstantReplenish(float value);
 
-    /// Applies or clears the power-up on the car. Online this also reaches the other peers.
-    void BroadcastPowerUp(engine::SceneObject& target, bool apply, int viewID);
-    /// Uses it unless it is cooling down or the car is dead.
-    void BroadcastPowerUpUse();
-    void BroadcastPowerUpUseStopped();
+    /// The way every local source applies or clears a power-up: the registry may refuse an application; the
+    /// controlling peer announces the change to the others.
+    virtual void BroadcastPowerUp(engine::SceneObject& target, bool apply, int viewID);
+    /// Uses it unless it is cooling down or the car is dead or stunned; online through the session, which runs it
+    /// on every peer.
+    virtual void BroadcastPowerUpUse();
+    virtual void BroadcastPowerUpUseStopped();
 
-    /// Charges left over the record's maximum, 0..1; 1 for a power-up that never runs out.
+    /// Charges left over the record's maximum; 1 for a power-up that never runs out.
     float GetFill() const;
-    bool IsApplied() const { return static_cast<bool>(car); }
+    /// The stacking group of its base type.
+    std::string GetGroup() const;
+    /// Whether its car is simulated on this peer (the local player's car or a bot run here). A car that takes no
+    /// part in a session counts as simulated here.
+    bool IsLocallyControlled();
+    /// Whether it belongs to the local player's car.
+    bool IsLocalPlayers() const;
+    bool IsApplied() const { return isApplied; }
+    bool IsTimingOut() const { return static_cast<bool>(myTimeOut); }
 
     std::shared_ptr<const PowerUpData> data;
+    /// The car id; -1 for a power-up made without a car.
     int viewID = -1;
     float amount = 0;
     bool limitless = false;
     bool isOnCooldown = false;
 
 protected:
+    void ApplyTimeOut();
     void StartBaseReplenish();
-    engine::Routine Replenish(float interval, float rate, float delay);
-    engine::Routine Cooldown(float seconds);
-    /// Runs `routine` on the car; stopped when the power-up is cleared or destroyed.
+    void StartCooldown();
+    engine::Routine Replenish(float interval, float rate, float delay, float timeLimit, float amountLimit,
+                              bool stopOnMaxCharge);
+    engine::Routine TimeOut();
+    engine::Routine Cooldown();
+    /// Runs `routine` on the registry's host; on the car when no registry is in the scene.
     engine::Routine Host(engine::Routine routine);
+    /// Counts `value` under `type` for the car, only where the car is simulated: the count travels to the others.
+    void Count(std::string_view type, float value = 1);
+    /// Finds the car's components from `target`, or by the car id.
+    bool FindCar(engine::SceneObject* target, int id);
 
-    engine::Ref<CarVoxelCollision> car;
+    engine::Ref<engine::SceneObject> target;
+    engine::Ref<MultiplayerCarControllerVoxel> car;
+    engine::Ref<CarVoxelCollision> collision;
     engine::Ref<engine::Rigidbody> rb;
-    engine::Routine baseReplenish, myCooldown;
+    engine::Routine baseReplenish, myTimeOut, myCooldown;
+    bool isApplied = false;
+    bool isLocallyControlled = false;
 };
 
 /// The car's own jump: each use throws the car away from the ground, against its gravity.

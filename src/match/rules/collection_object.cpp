@@ -1,5 +1,6 @@
 #include "match/rules/collection_object.h"
 
+#include "combat/powerups/power_ups_container.h"
 #include "engine/core/log.h"
 #include "engine/math/random.h"
 #include "engine/physics/collider.h"
@@ -76,7 +77,7 @@ void CollectionObject::OnCreate() {
             collBroadcast = watched->AddComponent<ColliderBroadcast>();
     }
     collBroadcast->TriggEnter.Add(this, [this](engine::Collider& other) { OnContact(other); });
-    // TODO(combat): the power-up pickup on this object (PowerUpsContainer), once pickups exist.
+    powerUpsContainer = GetComponent<PowerUpsContainer>();
 }
 
 void CollectionObject::OnStart() {
@@ -171,6 +172,7 @@ void CollectionObject::WasCollected(int viewID) {
         // TODO(presentation): play a copy of the gameplay visuals' particle reference `OnCollectedParticle` here,
         // once the visuals configuration holds particle references.
     }
+    const bool alreadyCollected = collected;
     ++collectedCnt;
     if (CollectLimit != -1)
         collected = collectedCnt >= CollectLimit;
@@ -183,8 +185,10 @@ void CollectionObject::WasCollected(int viewID) {
         if (const auto ledger = CollectionsManager::Instance())
             ledger->SignificantCollected(*this);
     collectedEvent.Raise(Object());
-    // TODO(combat): the power-up pickup hands its power-ups to the car (PowerUpsContainer::BroadcastPowerUps, apply
-    // true), offline always and online when the car is simulated here.
+    // Online the peer that simulates the car applies, and announces it to the others.
+    if (powerUpsContainer && !alreadyCollected)
+        if (const auto car = MultiplayerInitVoxel::GetCar(viewID); car && car->IsLocalCar())
+            powerUpsContainer->BroadcastPowerUps(car->Object(), true, viewID);
     Disable(false);
     GrantCollectionRewards(viewID, at);
 }
@@ -328,6 +332,7 @@ void CollectionObject::Describe(engine::TypeBuilder<CollectionObject>& type) {
     type.Field("OnCollectedParticle", &CollectionObject::OnCollectedParticle);
     type.Field("collBroadcast", &CollectionObject::collBroadcast);
     type.Field("viewIdPreventCollect", &CollectionObject::viewIdPreventCollect);
+    type.Command("CollectedCount", &CollectionObject::CollectedCount);
 }
 
 void RandomCollectionChild::Describe(engine::TypeBuilder<RandomCollectionChild>& type) {

@@ -25,6 +25,7 @@ class CollectionObject;
 class ColliderBroadcast;
 class GameManager;
 class IPoolObject;
+class PowerUpsContainer;
 enum class GameState : std::int32_t;
 
 /// Anything that behaves as a collectible: what the spawn action and the scripts ask of it.
@@ -126,6 +127,7 @@ private:
     void Collect(int viewID);
 
     IPoolObject* mySpawn = nullptr;
+    engine::Ref<PowerUpsContainer> powerUpsContainer;
     std::string seed = "seed";
     int vehicleLayer = -1;
     int collectedCnt = 0;

@@ -1,0 +1,82 @@
+#include "combat/powerups/power_ups_container.h"
+
+#include "combat/powerups/power_up.h"
+#include "combat/powerups/power_up_sync.h"
+#include "engine/reflect/type_builder.h"
+#include "engine/scene/scene_object.h"
+#include "multiplayer/multiplayer_init_voxel.h"
+#include "progression/loot/custom_random.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace holdvane {
+
+void PowerUpsContainer::OnEnable() {
+    // Online nobody gets a wrecking ball from a pickup.
+    if (MultiplayerInitVoxel::UseMultiplayer() && !MultiplayerInitVoxel::PlayerIsAlone())
+        std::replace(powerUpIDs.begin(), powerUpIDs.end(), std::string("WreckingBall"), std::string("Cannons"));
+    // The match's shared stream, so that every peer picks the same.
+    const float roll = CustomRandom::GameplayFloat();
+    selectedPowerUp = static_cast<int>(std::floor(roll * static_cast<float>(powerUpIDs.size())));
+    // TODO(presentation): a slot of the instanced pickup drawer in the picked record's colour and icon (the random
+    // ones for a record without an icon), with the object's own meshes switched off.
+}
+
+std::shared_ptr<PowerUpData> PowerUpsContainer::SelectedData() const {
+    if (selectedPowerUp < 0 || selectedPowerUp >= static_cast<int>(powerUpIDs.size()))
+        return nullptr;
+    return PowerUpDataHandler::Config()->GetPowerUpData(powerUpIDs[static_cast<std::size_t>(selectedPowerUp)]);
+}
+
+SpriteReference PowerUpsContainer::GetSprite() const {
+    const auto record = SelectedData();
+    const bool ownIcon = record && engine::Dot(record->uv, record->uv) >= 1e-10f;
+    return ownIcon ? record->spriteRef : PowerUpDataHandler::Config()->visualSettings.randomIcon;
+}
+
+void PowerUpsContainer::BroadcastPowerUps(engine::SceneObject& target, bool apply, int viewID) {
+    const auto config = PowerUpDataHandler::Config();
+    std::vector<std::string> ids;
+    if (applyType == PowerUpsApplyType::Random) {
+        if (selectedPowerUp >= 0 && selectedPowerUp < static_cast<int>(powerUpIDs.size()))
+            ids.push_back(powerUpIDs[static_cast<std::size_t>(selectedPowerUp)]);
+    } else {
+        ids = powerUpIDs;
+    }
+    if (!apply) {
+        for (const std::string& id : ids)
+            if (const auto held = PowerUpSync::IsPowerUpActive(viewID, id, true))
+                held->BroadcastPowerUp(target, false, viewID);
+        return;
+    }
+    std::shared_ptr<const PowerUpData> last;
+    for (const std::string& id : ids) {
+        const auto powerUp = config->GetPowerUpInstance(id, viewID);
+        if (!powerUp) {
+            last = nullptr;
+            continue;
+        }
+        last = powerUp->data;
+        powerUp->BroadcastPowerUp(target, true, viewID);
+    }
+    if (last)
+        PlayOnCollectedParticle(target, *last);
+}
+
+void PowerUpsContainer::PlayOnCollectedParticle(engine::SceneObject& /*target*/, const PowerUpData& /*data*/) {
+    if (disableParticle)
+        return;
+    // TODO(presentation): the "PowerUpCollected" particle at the pickup, tinted from the record's border colour,
+    // unless the collecting car is out of the camera's view.
+}
+
+void PowerUpsContainer::Describe(engine::TypeBuilder<PowerUpsContainer>& type) {
+    type.Base<engine::Component>();
+    type.Field("powerUpIDs", &PowerUpsContainer::powerUpIDs);
+    type.Field("applyType", &PowerUpsContainer::applyType);
+    type.Field("disableNewVisual", &PowerUpsContainer::disableNewVisual);
+    type.Field("disableParticle", &PowerUpsContainer::disableParticle);
+}
+
+} // namespace holdvane

@@ -1,0 +1,327 @@
+#include "combat/collectibles/gameplay_collectibles_config.h"
+#include "combat/powerups/power_up.h"
+#include "combat/powerups/power_up_data.h"
+#include "combat/powerups/power_up_sync.h"
+#include "combat/powerups/power_ups_container.h"
+#include "combat/powerups/simple_power_ups.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/scene/scene_object.h"
+#include "framework/config/config.h"
+#include "framework/config/config_tools.h"
+#include "framework/core/core.h"
+#include "framework/offline_config.h"
+#include "game_types.h"
+#include "match/collections_manager.h"
+#include "match/game_manager.h"
+#include "match/rules/collection_object.h"
+#include "multiplayer/multiplayer_car_controller_voxel.h"
+#include "multiplayer/multiplayer_init_voxel.h"
+#include "progression/items/player_gameplay_properties.h"
+#include "support/engine_test.h"
+#include "vehicle/damage/car_voxel_collision.h"
+#include "vehicle/reset/reset_platform_manager.h"
+
+#include <gmock/gmock.h>
+
+#include <string>
+#include <vector>
+
+namespace holdvane {
+namespace {
+
+using ::testing::ElementsAre;
+
+// "Single" holds one power-up per car; "Stack" keeps a list. Records are ordered so that the lookups that take the
+// last match ("Single" is named twice in the base types) differ from those that take the first.
+constexpr std::string_view configText = R"({
+    "holdvane_powerUpDataConfig": {
+        "BaseTypes": [
+            {"type": "Jumping", "group": "Wrong"},
+            {"type": "Jumping", "group": "Single"},
+            {"type": "Nitro", "group": "Stack"},
+            {"type": "LifeSteal", "group": "Leech"}
+        ],
+        "powerUps": [
+            {"core_InstanceType": "JumpPowerUpData", "id": "Low", "baseType": "Jumping", "Priority": 2, "maxCharges": 3,
+             "useAmount": 1},
+            {"core_InstanceType": "JumpPowerUpData", "id": "High", "baseType": "Jumping", "Priority": 3, "maxCharges": 3,
+             "useAmount": 1, "clearOnReset": true},
+            {"core_InstanceType": "JumpPowerUpData", "id": "HighToo", "baseType": "Jumping", "Priority": 3, "maxCharges": 3},
+            {"core_InstanceType": "JumpPowerUpData", "id": "Brief", "baseType": "Jumping", "Priority": 9, "duration": 1,
+             "maxCharges": 1, "useAmount": 1, "useCooldown": 0.5, "removeOnDepleted": true},
+            {"core_InstanceType": "DrivetrainPowerUpData", "id": "StackA", "baseType": "Nitro", "stackingAllowed": true,
+             "maxCharges": -1},
+            {"core_InstanceType": "DrivetrainPowerUpData", "id": "StackB", "baseType": "Nitro", "maxCharges": -1},
+            {"core_InstanceType": "JumpPowerUpData", "id": "Odd", "baseType": "jumping"},
+            {"core_InstanceType": "CollectionPowerUpData", "id": "CoinBox", "baseType": "Collection"},
+            {"core_InstanceType": "TimeBonusPowerUpData", "id": "Bonus", "baseType": "TimeBonus"},
+            {"core_InstanceType": "GravityPowerUpData", "id": "Floaty", "baseType": "Gravity",
+             "powerUpScope": "Global"},
+            {"core_InstanceType": "InverseSteeringPowerUpData", "id": "Mirror", "baseType": "InverseSteering"},
+            {"core_InstanceType": "LifeStealPowerUpData", "id": "Leech", "baseType": "LifeSteal",
+             "stackingAllowed": true},
+            {"core_InstanceType": "ReplenishPowerUpData", "id": "Refill", "baseType": "Replenish",
+             "targetType": true, "powerUpID": "StackB", "_replenishAmount": 0.5}
+        ]
+    }
+})";
+
+class PowerUpTest : public engine::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        RegisterGameTypes();
+        Velmoran::Core::Config = Velmoran::Config::ConfigTools::LoadConfig(
+            std::optional<std::string>(Velmoran::WithoutOutsideTimeServers(configText)));
+        auto& host = engine::SceneObject::Create("Match");
+        match = host.AddComponent<GameManager>();
+        host.AddComponent<CollectionsManager>();
+        host.AddComponent<ResetPlatformManager>();
+        engine::SceneObject::Create("PowerUpSync").AddComponent<PowerUpSync>();
+        ASSERT_TRUE(RunUntil([&] { return match->IsLevelLoaded(); }, 5));
+        PowerUpSync::OnPowerUpBroadcast.Add(&listener, [&](int key, std::shared_ptr<PowerUp> powerUp, bool on) {
+            heard.push_back((on ? "+" : "-") + powerUp->data->id + "@" + std::to_string(key));
+        });
+    }
+    void TearDown() override {
+        Velmoran::Core::Config = nullptr;
+        EngineTest::TearDown();
+    }
+
+    /// A registered car with the collision component that power-ups act on.
+    MultiplayerCarControllerVoxel& Car(int id) {
+        auto& object = engine::SceneObject::Create("Car " + std::to_string(id));
+        object.AddComponent<engine::Rigidbody>();
+        auto& car = object.AddComponent<MultiplayerCarControllerVoxel>();
+        object.AddComponent<CarVoxelCollision>().viewID = id;
+        car.myID = id;
+        RunFrames(1);
+        return car;
+    }
+
+    /// The id's power-up, offered to the car as a pickup would.
+    std::shared_ptr<PowerUp> Give(MultiplayerCarControllerVoxel& car, std::string_view id) {
+        auto powerUp = PowerUpDataHandler::GetPowerUpInstance(id, car.myID);
+        if (powerUp)
+            powerUp->BroadcastPowerUp(car.Object(), true, car.myID);
+        return powerUp;
+    }
+
+    static int Collected(int car, std::string_view key) {
+        return CollectionsManager::Instance()->GetCarCollectionCount(car, key);
+    }
+
+    engine::Ref<GameManager> match;
+    engine::Tracked listener;
+    std::vector<std::string> heard;
+};
+
+TEST_F(PowerUpTest, RecordsAreTypedAndLookupsFollowTheirTieRules) {
+    const auto config = PowerUpDataHandler::Config();
+    ASSERT_EQ(config->powerUps.size(), 13u);
+    EXPECT_NE(dynamic_cast<const JumpPowerUpData*>(config->GetPowerUpData("Low").get()), nullptr);
+    EXPECT_EQ(PowerUpDataHandler::GetGroup("Jumping"), "Single") << "the later base type entry wins";
+    EXPECT_EQ(PowerUpDataHandler::GetGroup("Bouncing"), "") << "unlisted types share the empty group";
+    EXPECT_EQ(PowerUpDataHandler::GetPowerUpInstance("Odd", 1), nullptr) << "base types match case";
+    EXPECT_EQ(PowerUpDataHandler::GetPowerUpInstance("Missing", 1), nullptr);
+
+    const auto made = PowerUpDataHandler::GetPowerUpInstance("StackA", 4);
+    ASSERT_NE(dynamic_cast<DrivetrainPowerUp*>(made.get()), nullptr);
+    EXPECT_EQ(made->viewID, 4);
+    EXPECT_TRUE(made->limitless);
+    EXPECT_EQ(made->data, config->GetPowerUpData("StackA")) << "the record is shared, not copied";
+
+    JumpPowerUpData copy;
+    copy.useButton = false;
+    PowerUpData source = *config->GetPowerUpData("Brief");
+    source.useButton = true;
+    copy.CloneData(source);
+    EXPECT_EQ(copy.id, "Brief");
+    EXPECT_FLOAT_EQ(copy.duration, 1);
+    EXPECT_FALSE(copy.useButton);
+    EXPECT_FALSE(copy.removeOnDepleted);
+}
+
+TEST_F(PowerUpTest, ASingleSlotGroupTakesOnlyEqualOrHigherPriority) {
+    auto& car = Car(7);
+    match->SetState(GameState::Playing);
+    const auto high = Give(car, "High");
+    const auto low = Give(car, "Low");
+    EXPECT_TRUE(high->IsApplied());
+    EXPECT_FALSE(low->IsApplied()) << "priority 2 is refused while 3 is held";
+    const auto again = Give(car, "HighToo");
+    EXPECT_FALSE(high->IsApplied());
+    EXPECT_TRUE(again->IsApplied());
+    EXPECT_THAT(heard, ElementsAre("+High@7", "-High@7", "+HighToo@7"));
+    EXPECT_EQ(PowerUpSync::IsPowerUpActive(7, "HighToo", false), again);
+    EXPECT_EQ(PowerUpSync::IsPowerUpActive(7, "HighToo", true), nullptr) << "the group was opened by another id";
+
+    // A displaced power-up that clears again later must leave its successor held.
+    high->ClearPowerUp();
+    EXPECT_EQ(PowerUpSync::IsPowerUpActive(7, "High", false), again);
+    EXPECT_EQ(Collected(7, "PowerUp"), 2);
+    EXPECT_EQ(Collected(7, "High"), 1);
+}
+
+TEST_F(PowerUpTest, AStackingGroupKeepsEveryApplicationInOrder) {
+    auto& car = Car(3);
+    const auto first = Give(car, "StackA");
+    const auto second = Give(car, "StackB");
+    const auto third = Give(car, "StackA");
+    const auto& tracker = PowerUpSync::CarPowerUps().at(3).at("Stack");
+    ASSERT_TRUE(tracker.canStack);
+    ASSERT_EQ(tracker.stackablePowerUps.size(), 3u);
+    second->ClearPowerUp();
+    EXPECT_THAT(PowerUpSync::CarPowerUps().at(3).at("Stack").stackablePowerUps, ElementsAre(first, third));
+    EXPECT_EQ(PowerUpSync::IsPowerUpActive(3, "StackA", false), first);
+
+    // A message naming one member of a stack reaches that member, not the first.
+    const auto fourth = Give(car, "StackB");
+    EXPECT_EQ(PowerUpSync::IsPowerUpActive(3, "StackB", false), fourth);
+    PowerUpSync::PowerUpApply(3, "StackB", false);
+    EXPECT_TRUE(first->IsApplied());
+    EXPECT_FALSE(fourth->IsApplied());
+}
+
+TEST_F(PowerUpTest, ACarResetClearsOnlyTheGroupsMarkedForIt) {
+    auto& car = Car(5);
+    auto& other = Car(6);
+    const auto high = Give(car, "High");
+    const auto stacked = Give(car, "StackA");
+    const auto othersHigh = Give(other, "High");
+    PowerUpSync::ClearActivePowerUpsOnCarReset(5);
+    EXPECT_FALSE(high->IsApplied());
+    EXPECT_TRUE(stacked->IsApplied());
+    EXPECT_TRUE(othersHigh->IsApplied());
+    EXPECT_EQ(PowerUpSync::IsPowerUpActive(5, "High", false), nullptr);
+
+    PowerUpSync::ClearAllActivePowerUps();
+    EXPECT_FALSE(stacked->IsApplied());
+    EXPECT_FALSE(othersHigh->IsApplied());
+    EXPECT_TRUE(PowerUpSync::CarPowerUps().empty());
+}
+
+TEST_F(PowerUpTest, TimeOutCooldownAndDepletionEachEndOrBlockAPowerUp) {
+    auto& car = Car(2);
+    match->SetState(GameState::Playing);
+    // Times out by itself after its duration, even when nothing else holds it.
+    Give(car, "Brief");
+    EXPECT_NE(PowerUpSync::IsPowerUpActive(2, "Brief", false), nullptr);
+    RunSeconds(1.2f);
+    EXPECT_EQ(PowerUpSync::IsPowerUpActive(2, "Brief", false), nullptr);
+    EXPECT_THAT(heard, ElementsAre("+Brief@2", "-Brief@2"));
+
+    // A depleting use clears it at once.
+    const auto brief = Give(car, "Brief");
+    brief->BroadcastPowerUpUse();
+    EXPECT_FALSE(brief->IsApplied());
+    EXPECT_EQ(Collected(2, "BriefUsed"), 1);
+
+    // The cooldown drops a second press until it has run out.
+    const auto high = Give(car, "High");
+    const auto cooling = std::const_pointer_cast<PowerUpData>(high->data);
+    cooling->useCooldown = 0.5f;
+    high->BroadcastPowerUpUse();
+    high->BroadcastPowerUpUse();
+    EXPECT_FLOAT_EQ(high->amount, 2);
+    RunSeconds(0.6f);
+    high->BroadcastPowerUpUse();
+    EXPECT_FLOAT_EQ(high->amount, 1);
+}
+
+TEST_F(PowerUpTest, APickupGrantsItsPowerUpOnceToTheCarThatTakesIt) {
+    auto& car = Car(9);
+    match->SetState(GameState::Playing);
+    auto& pickup = engine::SceneObject::Create("Pickup");
+    pickup.AddComponent<engine::SphereCollider>().SetTrigger(true);
+    auto& container = pickup.AddComponent<PowerUpsContainer>();
+    container.powerUpIDs = {"High"};
+    auto& collectible = pickup.AddComponent<CollectionObject>();
+    RunFrames(1);
+    collectible.WasCollected(9);
+    collectible.WasCollected(9);
+    EXPECT_THAT(heard, ElementsAre("+High@9"));
+    EXPECT_NE(PowerUpSync::IsPowerUpActive(9, "High", true), nullptr);
+
+    // Every candidate at once, skipping ids without a record.
+    container.applyType = PowerUpsApplyType::All;
+    container.powerUpIDs = {"StackA", "Missing", "StackB"};
+    container.BroadcastPowerUps(car.Object(), true, 9);
+    EXPECT_THAT(heard, ElementsAre("+High@9", "+StackA@9", "+StackB@9"));
+}
+
+TEST(GameplayCollectiblesConfigTest, KindsAreFoundByFirstIdAndTheGameListsOnlyTheMenuCounters) {
+    GameplayCollectiblesConfig config;
+    for (const char* id : {"Coins", "Lives", "Coins"}) {
+        auto kind = std::make_shared<GameplayCollectibleType>();
+        kind->id = id;
+        config.items.push_back(kind);
+    }
+    EXPECT_EQ(config.GetItem("Coins"), config.items[0]);
+    EXPECT_EQ(config.GetItem("Missing"), nullptr);
+    EXPECT_EQ(config.items[1]->DisplayName(), "") << "no text key, no name";
+
+    const auto all = GameplayCollectiblesConfig::GetAllCollectiblesTypes();
+    ASSERT_EQ(all.size(), 12u);
+    EXPECT_EQ(all.front(), "[Menu]CarBought");
+    EXPECT_EQ(all.back(), "[Menu]ChallengesWonPerfect");
+}
+
+TEST_F(PowerUpTest, SimplePowerUpsUndoExactlyWhatTheyDid) {
+    auto& car = Car(4);
+    match->SetState(GameState::Playing);
+
+    // Instant ones: coins are counted and the power-up is gone at once; a time bonus lowers the penalty time.
+    const auto coins = Give(car, "CoinBox");
+    EXPECT_EQ(Collected(4, "Coins"), 1000);
+    EXPECT_FALSE(coins->IsApplied());
+    EXPECT_EQ(PowerUpSync::IsPowerUpActive(4, "CoinBox", false), nullptr);
+    const float penalty = match->PenaltyTime;
+    Give(car, "Bonus");
+    EXPECT_FLOAT_EQ(match->PenaltyTime, penalty - 10);
+    EXPECT_EQ(Collected(4, "Bonus"), 1);
+
+    // Gravity comes back as the level had it, not as a fixed value.
+    engine::Physics::Instance().SetGravity({0, -14, 0});
+    const auto floaty = Give(car, "Floaty");
+    EXPECT_FLOAT_EQ(engine::Physics::Instance().Gravity().y, -5);
+    EXPECT_NE(PowerUpSync::IsPowerUpActive(PowerUpSync::GlobalKey, "Floaty", false), nullptr);
+    floaty->ClearPowerUp();
+    EXPECT_FLOAT_EQ(engine::Physics::Instance().Gravity().y, -14);
+
+    const auto mirror = Give(car, "Mirror");
+    EXPECT_TRUE(car.steeringInverted);
+    mirror->ClearPowerUp();
+    EXPECT_FALSE(car.steeringInverted);
+
+    // Two life steals at once add two modifiers; each clear takes away its own.
+    PlayerGameplayProperties* properties = MultiplayerInitVoxel::GetCarProperties(4);
+    ASSERT_NE(properties, nullptr);
+    const auto first = Give(car, "Leech");
+    const auto second = Give(car, "Leech");
+    EXPECT_FLOAT_EQ(properties->LifeSteal.GetModifiedValue(), 130);
+    first->ClearPowerUp();
+    EXPECT_FLOAT_EQ(properties->LifeSteal.GetModifiedValue(), 65);
+    second->ClearPowerUp();
+    EXPECT_FLOAT_EQ(properties->LifeSteal.GetModifiedValue(), 0);
+
+    // A refill tops up what the car holds in the group, never beyond its maximum.
+    const auto nitroRecord = std::make_shared<DrivetrainPowerUpData>();
+    nitroRecord->id = "StackB";
+    nitroRecord->baseType = "Nitro";
+    nitroRecord->maxCharges = 1;
+    const auto nitro = std::make_shared<DrivetrainPowerUp>();
+    nitro->data = nitroRecord;
+    nitro->Initialize();
+    nitro->amount = 0.2f;
+    nitro->BroadcastPowerUp(car.Object(), true, 4);
+    Give(car, "Refill");
+    EXPECT_FLOAT_EQ(nitro->amount, 0.7f);
+    Give(car, "Refill");
+    EXPECT_FLOAT_EQ(nitro->amount, 1);
+}
+
+} // namespace
+} // namespace holdvane
