@@ -23,7 +23,7 @@ void RegisterLootTypes() {
     engine::TypeRegistry::Add<LootCrateItem, LootCrateItemCurrency, LootCrateItemStoreItem, LootCrateItemRandomized,
                               LootCrateItemCarChunk, LootCrateItemYield, LootCrateItemCategory, LootCrateItemCategories,
                               LootCrateConfig, LootSystemConfigNode, CrateOpeningSequence, LootHandler,
-                              LootSystem::ItemDataBaseConfigNode, CrateSlotsFullWindow, SkipCrateTimerWindow,
+                              LootSystem::ItemDataBaseConfigNode, CrateSlotsFullWindow, SkipCrateTimerWindow, Grid3D,
                               LootCrateCard3D::CardType, LootCrateCard3D, LootCrateUI, LootCrateWindow>();
 }
 
