@@ -126,7 +126,8 @@ void LootCrateCard3D::ShowCard(const std::string& displayName, const std::string
     used = true;
     if (displayNameLabel)
         displayNameLabel->SetTextDirectly(displayName);
-    if (image)
+    // A reward without a picture of its own keeps the template's.
+    if (image && sprite)
         image->SetSprite(std::move(sprite));
 }
 

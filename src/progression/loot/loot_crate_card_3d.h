@@ -52,6 +52,8 @@ public:
     /// The card the latest `PrepareCard` made; with none alive, a new empty car part card.
     static engine::Ref<LootCrateCard3D> Current();
     static void SetCurrent(engine::Ref<LootCrateCard3D> card) { current = card; }
+    /// The card the latest `PrepareCard` made, without making one; null when it has gone.
+    static engine::Ref<LootCrateCard3D> Latest() { return current; }
     static CardType GetType(const LootCrateItem& item);
     static std::string_view TypeName(CardType type);
     /// Detaches every live card from the grid and destroys it.

@@ -30,10 +30,11 @@ engine::Routine LootCrateItem::GetDisplayingMethod(std::shared_ptr<LootCrateItem
                                                    std::shared_ptr<LootCrateController> controller,
                                                    LootCrateDisplayPoints points) {
     engine::Ref<LootCrateCard3D> card;
-    if (dynamic_cast<LootCrateItemCarChunk*>(item.get())) {
-        // The chunk kind prepared its card already, so that chunks of one car share it.
-        card = LootCrateCard3D::Current();
-    } else {
+    const bool chunk = dynamic_cast<LootCrateItemCarChunk*>(item.get()) != nullptr;
+    if (chunk)
+        card = LootCrateCard3D::Latest();
+    // Chunks of one car share the card that the first of them prepared; any other reward gets a card of its own.
+    if (!chunk || !card || !card->Item() || !dynamic_cast<LootCrateItemCarChunk*>(card->Item().get())) {
         const auto* randomized = dynamic_cast<LootCrateItemRandomized*>(item.get());
         card = LootCrateCard3D::PrepareCard(item->DisplayReward(), item->DisplayAmount(), "",
                                             item->GetVisual2DInstance(), LootCrateCard3D::GetType(*item),
