@@ -1,14 +1,37 @@
 #include "hud/hud_types.h"
 
 #include "engine/reflect/type_builder.h"
+#include "hud/controls/gear_stick.h"
+#include "hud/controls/state_controll.h"
+#include "hud/frame/game_status_panel.h"
+#include "hud/frame/hud_controller.h"
+#include "hud/frame/player_status_panel.h"
+#include "hud/hud_commands.h"
+#include "hud/placement.h"
 #include "hud/stars_bar.h"
 #include "hud/start_lights.h"
+#include "hud/touch/analog.h"
+#include "hud/touch/button_steer.h"
 #include "hud/touch/pedal.h"
+#include "hud/touch/slider_steering.h"
+#include "hud/touch/steering_wheel_gui.h"
+#include "hud/windows/count_down_hud.h"
+#include "hud/windows/pause_window.h"
 
 namespace holdvane {
 
 void RegisterHudTypes() {
     engine::TypeRegistry::Add<StartLights, StarsBar, Pedal>();
+    engine::TypeRegistry::Add<SimpleButton, ButtonSteer, Analog, SliderSteering, SteeringWheelGUI>();
+    engine::TypeRegistry::Add<HUDElementColliderData, HUDElementLayoutData, HUDLayout, HUDConfigNode, HUDElement,
+                              HUDAnchorTag, HUDController, HideHUD, HideGameplayUI>();
+    engine::TypeRegistry::Add<Placement, SequenceRepresentation, GameplayPlayerPanelEntry, GameplayStatusPanel,
+                              HUDModeManager, MultiplayerColor>();
+    engine::TypeRegistry::Add<ResetCost, ResetButtonConfig, CollectionSprite, GameStatusPanel, ResetButton>();
+    engine::TypeRegistry::Add<HUDCommands, IntroModal>();
+    engine::TypeRegistry::Add<CountDownHUD, PauseWindow, GameplayWindow, DisconnectedWindow>();
+    engine::TypeRegistry::Add<StateControll::Axis, StateControll, EnablingStateControll, GearStick, GearIndicator,
+                              FlipOnInverseSteering, OffsetOnBoolProperty>();
 }
 
 } // namespace holdvane

@@ -23,8 +23,11 @@
 #include "match/vehicle_settings_manager.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "multiplayer/networking.h"
+#include "multiplayer/session_manager.h"
 #include "presentation/cameras/virtual_camera_activator.h"
 #include "presentation/performance/device_performance_settings.h"
+#include "presentation/visuals/gameplay_visual_settings.h"
 #include "progression/loot/custom_random.h"
 #include "progression/records/level_score_data_manager.h"
 #include "services/remoteconfig/remote_parameters.h"
@@ -32,6 +35,7 @@
 #include "vehicle/vehicle.h"
 #include "voxel/navigation/voxel_map_nav_mesh_builder.h"
 #include "voxel/scheduling/voxel_collector.h"
+#include "worldmap/endscreens/end_game_animation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,9 +55,11 @@ engine::Routine WaitFrames(int count) {
 }
 
 bool ValidateConnectionState() {
-    // TODO(multiplayer): offline or single mode always holds; online only while a SessionManager exists.
-    return true;
+    return MultiplayerInitVoxel::ValidateConnectionState();
 }
+
+/// How long a match waits for the single-mode session that it opens itself, s of real time.
+constexpr double SingleSessionWait = 10;
 
 Velmoran::UI::ILoadingWindow* LoadingWindow() {
     return Velmoran::Core::UI ? Velmoran::Core::UI->PredefinedWindows().LoadingWindow() : nullptr;
@@ -135,8 +141,15 @@ void GameManager::SetLoadingProgress(float progress) {
 
 engine::Routine GameManager::LoadingSequence(std::string levelName, std::string levelGroup, std::string difficulty,
                                              std::string vehicleType) {
-    // TODO(multiplayer): offline or single, start single mode (Networking.InitSingle) and wait for its
-    // SessionManager.
+    // A match opened without a session plays in one of single mode, as a battle from the lobby does.
+    if (Networking::Instance() && Networking::OfflineOrSingle() && !SessionManager::Instance()) {
+        Networking::InitSingle();
+        const double until = engine::Time::Realtime() + SingleSessionWait;
+        while (!SessionManager::Instance() && engine::Time::Realtime() < until)
+            co_await engine::NextFrame();
+        if (!SessionManager::Instance())
+            engine::LogError("The match goes on without a session: none started in {} s", SingleSessionWait);
+    }
     GameVisible = false;
     if (!ValidateConnectionState())
         co_return;
@@ -226,19 +239,23 @@ void GameManager::SignalLoadingFinished() {
     if (Velmoran::Core::UI)
         if (Velmoran::UI::Window* leaveEarly = Velmoran::Core::UI->GetWindow("LeaveEarly"))
             leaveEarly->HideWithoutTransition();
+    GameplayVisualSettings::ApplySettings();
     if (const auto cameras = VirtualCameraActivator::Instance(); cameras && vehicle)
         cameras->ChangeTarget(*vehicle);
     if (GameCamera)
         GameCamera->SetEnabled(true);
     LevelLoader::SetLevelLoading(false);
-    // TODO(multiplayer): online, tell the real-time layer that this peer's scene is loaded; it starts the match
-    // when every peer is ready.
     VoxelCollector::MarkGameStartTime(ElapsedTime);
     engine::LogInfo("SignalLoadingFinished");
-    StartWaitingForPlayer();
-    MultiplayerInitVoxel::OnMultiplayerGameReady();
-    engine::LogInfo("SignalLoadingFinished 2");
-    HideLoading();
+    if (Networking::OfflineOrSingle()) {
+        StartWaitingForPlayer();
+        MultiplayerInitVoxel::OnMultiplayerGameReady();
+        engine::LogInfo("SignalLoadingFinished 2");
+        HideLoading();
+    } else {
+        // Online the match starts once every peer has loaded, or the master stops waiting.
+        MultiplayerInitVoxel::SignalGameSceneLoaded();
+    }
     engine::LogInfo("Core.UI.DefinedWindows.LoadingWindow.Hide()");
 }
 
@@ -274,9 +291,6 @@ void GameManager::StartWaitingForPlayer() {
     SetState(GameState::StartLights);
     isGameStarted = true;
     GameStarted.Raise();
-    // Offline nobody else is waited for: the match is ready now and its start lights begin.
-    if (!MultiplayerInitVoxel::UseMultiplayer())
-        MultiplayerInitVoxel::OnMultiplayerGameReady();
 }
 
 void GameManager::RestartLevel() {
@@ -292,6 +306,8 @@ void GameManager::RestartLevel() {
     GameRestart.Raise();
     SetState(GameState::RestartingLevel);
     StopRoutine("EndGameAnimation");
+    if (endGameAnimation && endGameAnimation->IsPlaying())
+        endGameAnimation->Stop();
     if (!LevelDataManager::Instance().LastLoadedLevelData()) {
         engine::LogError("Cannot restart. Level was not loaded");
         return;
@@ -312,7 +328,7 @@ engine::Routine GameManager::WaitAndResetElements() {
 }
 
 void GameManager::Exit() {
-    // TODO(multiplayer): disconnect the real-time session.
+    Networking::Disconnect();
     GameVisible = false;
     Velmoran::States::StateCommands::SwitchState("menu");
 }
@@ -426,6 +442,12 @@ void GameManager::FinishMultiplayerGame() {
     MultiplayerInitVoxel::DeactivateAllCarsOnGameFinished();
     // TODO(multiplayer): raise the real-time layer's game-finished notice.
     GameFinished.Raise();
+    // The end screens hear the animation's end before this, from the start of the match on, and must not read the
+    // places in that same call.
+    if (const auto animation = EndAnimation()) {
+        animation->AnimationFinished.Remove(this, &GameManager::CalculateResults);
+        animation->AnimationFinished.Add(this, &GameManager::CalculateResults);
+    }
     PlayEndGameAnimation(GameResult::Finished);
     if (Velmoran::Core::UI)
         Velmoran::Core::UI->HideWindow("LeaveEarly");
@@ -435,16 +457,38 @@ void GameManager::PlayEndGameAnimation(GameResult result) {
     Result = result;
     SetState(GameState::EndGameAnimation);
     isGameStarted = false;
+    if (const auto animation = EndAnimation()) {
+        animation->Play();
+    } else {
+        // A match scene without its closing move still reaches its end screen state, a frame later.
+        engine::LogError("No EndGameAnimation in the match scene");
+        CallAfter(
+            0,
+            [this] {
+                EndGameAnimationFinished();
+                if (wasFinished)
+                    CalculateResults();
+            },
+            "EndGameAnimation");
+    }
     EndGameAnimationStarted.Raise();
-    // TODO(worldmap): play the scene's end-game animation and finish on its end; until it exists the end screen
-    // state follows on the next frame.
-    CallAfter(
-        0, [this] { EndGameAnimationFinished(); }, "EndGameAnimation");
+}
+
+engine::Ref<EndGameAnimation> GameManager::EndAnimation() {
+    if (!endGameAnimation)
+        if ((endGameAnimation = engine::Scenes::FindComponent<EndGameAnimation>())) {
+            endGameAnimation->AnimationFinished.RemoveAll(this);
+            endGameAnimation->AnimationFinished.Add(this, &GameManager::EndGameAnimationFinished);
+        }
+    return endGameAnimation;
 }
 
 void GameManager::EndGameAnimationFinished() {
     SetState(GameState::EndGameScreen);
     GameVisible = false;
+}
+
+void GameManager::CalculateResults() {
     engine::LogError("DelayedCalculateResults");
     if (GameplayMonitor::Exists())
         GameplayMonitor::Instance()->CalculateGameResults();
@@ -522,6 +566,7 @@ void GameManager::OnCreate() {
 }
 
 void GameManager::OnStart() {
+    EndAnimation();
     if (!loadOnCreate && !isLoadingLevel && !isLevelLoaded)
         StartRoutine(WaitForAwakesAndSignalLevelLoaded());
 }
@@ -532,6 +577,8 @@ void GameManager::OnQuit() {
 }
 
 void GameManager::OnDestroy() {
+    if (endGameAnimation)
+        endGameAnimation->AnimationFinished.RemoveAll(this);
     GameVisible = false;
     engine::Time::SetScale(1);
     if (!lastLoadedScenery.empty()) {

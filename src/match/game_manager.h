@@ -15,6 +15,7 @@ class Camera;
 
 namespace holdvane {
 
+class EndGameAnimation;
 class Vehicle;
 struct LevelSettings;
 namespace Scoring {
@@ -89,7 +90,10 @@ public:
     /// The normal end of a match, once per match: counts the level as played, raises `GameFinished` and plays
     /// the end-game animation. Ignored while restarting.
     void FinishMultiplayerGame();
+    /// Slows the match down for its closing camera move; the end screen state follows when the move is over.
     void PlayEndGameAnimation(GameResult result = GameResult::Finished);
+    /// The scene's closing camera move, found when the manager starts.
+    engine::Ref<holdvane::EndGameAnimation> EndAnimation();
     /// The gameplay settings' level's position in its group's list, and the score records of the group.
     void ReloadCurrentLevelsData();
     /// The group after `levelGroup` in the configured play order, when it is of the same kind; empty otherwise.
@@ -183,6 +187,7 @@ private:
     void SetLoadingProgress(float progress);
     void NewGameplaySeed();
     void EndGameAnimationFinished();
+    void CalculateResults();
 
     GameState gameState = GameState::None;
     bool isLevelLoaded = false;
@@ -194,6 +199,7 @@ private:
     std::shared_ptr<const LevelSettings> currentLevelSettings;
     engine::Ref<holdvane::Vehicle> vehicle;
     engine::Ref<holdvane::Vehicle> trailer;
+    engine::Ref<holdvane::EndGameAnimation> endGameAnimation;
 
     static inline engine::Ref<GameManager> instance;
 };

@@ -11,6 +11,7 @@
 #include "match/gameplay_settings.h"
 #include "match/level_data.h"
 #include "match/level_data_manager.h"
+#include "multiplayer/session_manager.h"
 #include "vehicle/damage/car_damage.h"
 
 #include <algorithm>
@@ -54,8 +55,12 @@ constexpr std::pair<std::string_view, GameModeType> ModesByGroupName[] = {
 
 } // namespace
 
+GameModeType GameRules::GetGameModeType() {
+    return SessionManager::GameMode();
+}
+
 void GameRules::SetGameModeType(GameModeType type) {
-    gameModeType = type;
+    SessionManager::SetGameMode(type);
     engine::LogError("##### mode changed {}", engine::EnumName(type));
 }
 
@@ -65,7 +70,7 @@ void GameRules::SetRelatedSettings() {
     LivesLimit = 5;
     DeathThreshold = 0.4f;
     CarSequenceID = DefaultSequenceID;
-    carSequenceCount = gameModeType == GameModeType::LastManStanding ? 1 : 4;
+    carSequenceCount = GetGameModeType() == GameModeType::LastManStanding ? 1 : 4;
     RefreshCarSequenceCount();
     CarDamageManager::Init(DeathThreshold);
 }
@@ -155,8 +160,16 @@ void GameRules::Describe(engine::TypeBuilder<GameRules>& type) {
 }
 
 void GameRulesManager::UploadRules() {
-    // TODO(multiplayer): online, the master writes the level's "RaceLaps", "ResetCost" and "Lives" into the
-    // session's rules, once the session object exists.
+    const auto manager = Instance();
+    const auto session = SessionManager::Instance();
+    if (!session || !session->HasStateAuthority())
+        return;
+    // Outside a match the rules of the picked level are built here, as the match will build them.
+    const std::shared_ptr<GameRules> rules =
+        manager && manager->CurrentRules ? manager->CurrentRules : GameRules::GetDefault();
+    if (!manager || !manager->CurrentRules)
+        rules->ApplyLevelOverrides(GameplaySettings::LevelGroup.Value(), GameplaySettings::LevelName.Value());
+    session->WriteRules(*rules);
 }
 
 engine::Ref<GameRulesManager> GameRulesManager::Instance() {

@@ -31,12 +31,12 @@ public:
     /// New rules with the defaults set.
     static std::shared_ptr<GameRules> GetDefault();
 
-    /// The running game mode.
-    static GameModeType GetGameModeType() { return gameModeType; }
+    /// The running game mode, as the session holds it (kept until a session exists).
+    static GameModeType GetGameModeType();
     /// Logged, as mode changes are rare and decide the whole match.
     static void SetGameModeType(GameModeType type);
-    bool IsDailyChallenge() const { return gameModeType == GameModeType::DailyChallenge; }
-    bool IsFreedrive() const { return gameModeType == GameModeType::FreeDrive; }
+    bool IsDailyChallenge() const { return GetGameModeType() == GameModeType::DailyChallenge; }
+    bool IsFreedrive() const { return GetGameModeType() == GameModeType::FreeDrive; }
     /// Free driving and tutorials have no end.
     bool IsGameplayEndless() const;
     bool IsCarSequenceBased() const { return !CarSequenceID.empty() && CarSequenceCount() > 0; }
@@ -68,9 +68,6 @@ public:
 
 private:
     int carSequenceCount = 0;
-    // TODO(multiplayer): the networked session object holds the rule values, so that every peer plays by the
-    // master's.
-    static inline GameModeType gameModeType = GameModeType::Race;
 };
 
 /// The match's rules and the curves that shape how the cars push, hit and steady themselves. One lives in a match

@@ -1,5 +1,6 @@
 #include "multiplayer/multiplayer_init_voxel.h"
 
+#include "async/client/player_profile.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/engine.h"
@@ -13,12 +14,20 @@
 #include "garage/cars/car_sequence.h"
 #include "level/multiplayer_spawn_point_voxel.h"
 #include "match/game_manager.h"
+#include "match/game_rules_manager.h"
 #include "match/gameplay_settings.h"
+#include "match/level_loader.h"
+#include "multiplayer/automated_lobby.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_messages.h"
 #include "multiplayer/network_player.h"
+#include "multiplayer/networking.h"
 #include "multiplayer/player_entity.h"
+#include "multiplayer/player_manager.h"
+#include "multiplayer/session_manager.h"
+#include "progression/live/battle_loop_handler.h"
 #include "progression/live/features.h"
+#include "progression/loot/custom_random.h"
 #include "services/appstate/disconnected_state.h"
 #include "services/remoteconfig/remote_parameters.h"
 #include "tutorial/tutorial_handler.h"
@@ -390,13 +399,19 @@ void MultiplayerInitVoxel::Describe(engine::TypeBuilder<MultiplayerInitVoxel>& t
     type.Command("KillYourself", &MultiplayerInitVoxel::KillYourself);
     type.Command("ResetLocalCarToSpawnPoint", &MultiplayerInitVoxel::ResetLocalCarToSpawnPoint);
     type.Command("EnableAllPlayersControls", &MultiplayerInitVoxel::EnableAllPlayersControls);
+    type.Command("EntityCount", &MultiplayerInitVoxel::EntityCount);
 }
 
 void MultiplayerInitVoxel::Initialize() {
     if (DelayInit())
         return;
-    // TODO(multiplayer): the session facade's short messages, player joins and leaves, disconnection and
-    // connection state, and the engine host's pause notice, once the facade exists.
+    // The session object lets through only the master's start and close; what arrives here is obeyed.
+    Networking::onShortMessageRecived.RemoveStatic(&HandleShortMessage);
+    Networking::onShortMessageRecived.AddStatic(&HandleShortMessage);
+    Networking::ConnectionStateChangedEvent.RemoveStatic(&HandleConnectionState);
+    Networking::ConnectionStateChangedEvent.AddStatic(&HandleConnectionState);
+    Networking::PlayerDisconectedEvent.RemoveStatic(&HandlePlayerLeft);
+    Networking::PlayerDisconectedEvent.AddStatic(&HandlePlayerLeft);
     GameManager::InstanceInit.RemoveStatic(&HandleInstanceInit);
     GameManager::InstanceInit.AddStatic(&HandleInstanceInit);
     engine::Engine::PauseChanged.RemoveStatic(&HandleEnginePause);
@@ -407,6 +422,9 @@ void MultiplayerInitVoxel::Initialize() {
 }
 
 void MultiplayerInitVoxel::Deinitialize() {
+    Networking::onShortMessageRecived.RemoveStatic(&HandleShortMessage);
+    Networking::ConnectionStateChangedEvent.RemoveStatic(&HandleConnectionState);
+    Networking::PlayerDisconectedEvent.RemoveStatic(&HandlePlayerLeft);
     GameManager::InstanceInit.RemoveStatic(&HandleInstanceInit);
     engine::Engine::PauseChanged.RemoveStatic(&HandleEnginePause);
     CancelPendingStart();
@@ -433,14 +451,78 @@ void MultiplayerInitVoxel::HandleLevelPreload() {
         GameplayCamera->fieldOfView = 55.f;
 }
 
-void MultiplayerInitVoxel::LoadScene(int tier, int /*seed*/) {
+void MultiplayerInitVoxel::LaunchGameSceneForEveryone() {
+    if (!Networking::IsMaster())
+        return;
+    GameRulesManager::UploadRules();
+    if (const PlayerManager* players = Networking::Players()) {
+        int index = 0;
+        for (const auto& player : players->AllPlayers())
+            if (player && player->HasStateAuthority())
+                player->AssignedSpawnIndex = index++;
+            else
+                ++index;
+    }
+    SessionManager* session = Networking::Session();
+    if (!session) {
+        engine::LogError("LaunchGameSceneForEveryone without a session");
+        return;
+    }
+    session->RpcSetBotCount(
+        std::clamp(AutomatedLobby::MaxPlayers - Networking::PlayerCount(), 0, SessionManager::MaxBots), false);
+    const int seed = CustomRandom::GameplayInt(99999);
+    const BattleLoopHandler* battles = BattleLoopHandler::Instance();
+    const int tier = battles ? battles->GetCurrentLeague() : 0;
+    session->RpcLaunchGameForEveryone(GameplaySettings::LevelName.Value(), GameplaySettings::LevelGroup.Value(), seed,
+                                      tier);
+}
+
+void MultiplayerInitVoxel::LoadScene(int tier, int seed) {
     CancelPendingStart();
+    Networking::StartGame();
     LoadingState = MultiplayerLoadingState::Loading;
     ResetConnectionFlags();
     localSceneLoaded = false;
     GameplayTier = tier;
-    // TODO(multiplayer): the car settings of the local networked player, the setups resent, the async-server ids,
-    // the gameplay seed and the level load, once the networked player and the session facade exist.
+    if (const engine::Ref<NetworkPlayer> local = NetworkPlayer::Local; local && local->HasStateAuthority()) {
+        local->InitCarSettings();
+        if (qorvxGame)
+            local->QORVXPlayerID = qorvxPlayerID;
+        local->QORVXName = QORVX::PlayerProfile::myNickname();
+    }
+    Networking::ResendSetups();
+    CustomRandom::GameplaySeed(seed);
+    LevelLoader::LoadLevel();
+}
+
+void MultiplayerInitVoxel::CheckIfAllPlayersLoadedTheScene() {
+    if (LoadingState != MultiplayerLoadingState::Loading)
+        return;
+    if (const PlayerManager* players = Networking::Players())
+        for (const auto& player : players->AllPlayers()) {
+            if (!player || player->isDisconnected.Get() || player->AI.Get() || player->SceneLoaded.Get())
+                continue;
+            const auto object = player->NetworkObject();
+            engine::LogError("CheckIfAllPlayersLoadedTheScene FAILED CHECK ON {}", object ? object->Id() : 0u);
+            return;
+        }
+    ForceGameStart();
+}
+
+void MultiplayerInitVoxel::ForceGameStart() {
+    if (!Velmoran::Core::EngineHost)
+        return;
+    // A start that is due when the session has ended or launched again belongs to a match that is gone.
+    const int launch = launchCount;
+    const auto startCall = std::make_shared<std::function<void()>>([launch] {
+        if (launch == launchCount && Networking::IsConnected())
+            StartGameForEveryone();
+    });
+    Velmoran::Core::EngineHost->InvokeAfterRealtime(startCall, 1);
+}
+
+void MultiplayerInitVoxel::StartGameForEveryone() {
+    Networking::ShortMessage(NetworkTargets::All, MultiplayerMessages::MessageStartGame);
 }
 
 void MultiplayerInitVoxel::HandleShortMessageReceived(int code, bool fromMaster) {
@@ -461,15 +543,52 @@ void MultiplayerInitVoxel::StartGame() {
         return;
     }
     startPending = false;
-    // TODO(multiplayer): ask for the players' car setups again when a car of a connected player is not ready, and
-    // wait a frame before starting.
     LoadingState = MultiplayerLoadingState::GameStarted;
+    if (!Networking::OfflineOrSingle()) {
+        // A car whose records have not arrived by now gets them asked for once more; the start does not wait.
+        const auto cars = MultiplayerCarControllerVoxel::AllCars();
+        if (std::any_of(cars.begin(), cars.end(), [](const auto& car) { return car && !car->IsCarInitialized(); }))
+            Networking::ResendSetups();
+        if (const auto match = GameManager::Instance())
+            match->StartWaitingForPlayer();
+    }
     OnMultiplayerGameReady();
+    if (!Networking::OfflineOrSingle())
+        GameManager::HideLoading();
+}
+
+void MultiplayerInitVoxel::HandleShortMessage(int code) {
+    HandleShortMessageReceived(code, true);
+}
+
+void MultiplayerInitVoxel::HandleConnectionState(ConnectionStatus, ConnectionStatus now) {
+    if (now == ConnectionStatus::InLobby)
+        LoadingState = MultiplayerLoadingState::Lobby;
+}
+
+void MultiplayerInitVoxel::HandlePlayerLeft(NetworkPlayer*) {
+    if (LoadingState != MultiplayerLoadingState::Loading)
+        return;
+    // The others need not wait for a player who has gone.
+    CheckIfAllPlayersLoadedTheScene();
+    if (Velmoran::Core::EngineHost) {
+        const int launch = launchCount;
+        Velmoran::Core::EngineHost->InvokeAfterRealtime(std::make_shared<std::function<void()>>([launch] {
+                                                            if (launch == launchCount)
+                                                                CheckIfAllPlayersLoadedTheScene();
+                                                        }),
+                                                        1);
+    }
 }
 
 void MultiplayerInitVoxel::SignalGameSceneLoaded() {
     localSceneLoaded = true;
-    // TODO(multiplayer): set the local networked player's loaded flag and make the session's all-loaded call.
+    if (!Networking::OfflineOrSingle()) {
+        if (const engine::Ref<NetworkPlayer> local = NetworkPlayer::Local; local && local->HasStateAuthority())
+            local->SceneLoaded = true;
+        if (SessionManager* session = Networking::Session())
+            session->RpcCheckAllLoaded();
+    }
     if (startPending)
         StartGame();
 }
@@ -480,6 +599,9 @@ void MultiplayerInitVoxel::OnMultiplayerGameReady() {
 
 void MultiplayerInitVoxel::CancelPendingStart() {
     startPending = false;
+    ++launchCount;
+    if (SessionManager* session = Networking::Session())
+        session->CancelLoadChecks();
 }
 
 int MultiplayerInitVoxel::GetGameplayTier() {

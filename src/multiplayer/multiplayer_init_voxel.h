@@ -27,6 +27,8 @@ class GameManager;
 class ICameraController;
 class MultiplayerCarControllerVoxel;
 class MultiplayerSpawnPointVoxel;
+class NetworkPlayer;
+enum class ConnectionStatus : std::int32_t;
 class PlayerEntity;
 class PlayerGameplayProperties;
 class TeamEntity;
@@ -72,6 +74,7 @@ public:
     static int GetLocalPlayersTeamID();
     static int GetLocalCarViewID() { return localCarViewID; }
     static std::vector<int> GetAllEntityIDs();
+    static int EntityCount() { return static_cast<int>(PlayerEntities.size()); }
     /// Distinct, in order of first appearance.
     static std::vector<int> GetAllTeamIDs();
     static std::vector<std::shared_ptr<PlayerEntity>> GetAllTeamEntities(int teamID);
@@ -178,8 +181,16 @@ public:
     /// Subscribes to the match managers as they appear.
     void Initialize() override;
     void Deinitialize() override;
-    /// Loading starts on this device: re-arms the start for a new launch.
+    /// On the master only: writes the rules into the session, gives every player its spawn index, sets the bot
+    /// count and launches the level of the gameplay settings on every peer with one seed and tier.
+    static void LaunchGameSceneForEveryone();
+    /// Loading starts on this device: re-arms the start for a new launch, seeds the match and loads its level.
     static void LoadScene(int tier, int seed);
+    /// On the master, while loading: starts the match once every human player has loaded.
+    static void CheckIfAllPlayersLoadedTheScene();
+    /// The start message goes to everybody a second later.
+    static void ForceGameStart();
+    static void StartGameForEveryone();
     /// A short message reached this device. The start and the lobby's close are obeyed from the master only.
     static void HandleShortMessageReceived(int code, bool fromMaster);
     /// Starts the match on this device: at once when loaded, else as soon as loading ends. Ignored in the lobby and
@@ -229,6 +240,11 @@ public:
 
     // --- Connection watch -----------------------------------------------------------------------------------------
 
+    /// Joins the shared session `roomID`.
+    static void Connect(const std::string& roomID = {});
+    /// The player ends the session: the moment is noted, so that the loss that follows shows no window.
+    static void Disconnect();
+
     /// Offline and in the session's single mode always; online while the session's settings exist.
     static bool ValidateConnectionState();
     /// At each launch and when the match scene has loaded.
@@ -244,6 +260,9 @@ public:
     /// Seconds in the background after which an online match's session is cut.
     static constexpr float backgroundTimeout = 22;
     static inline bool manuallyDisconnected = false;
+    static inline bool searchingForGame = false;
+    /// Unscaled seconds since start at the player's last own disconnection; none before one.
+    static inline std::optional<float> manualyDisconnectedTime;
     static inline bool connectionLostInBG = false;
     static inline engine::Event<ConnectionType> ConnectionTypeChanged;
     /// Player count and whether this device is the master, after a player came or went.
@@ -262,12 +281,17 @@ private:
     static void HandleInstanceInit(GameManager& manager);
     static void HandleEnginePause(bool paused);
     static void HandleLevelPreload();
+    static void HandleShortMessage(int code);
+    static void HandleConnectionState(ConnectionStatus old, ConnectionStatus now);
+    static void HandlePlayerLeft(NetworkPlayer* player);
 
     static inline std::string qorvxPlayerID;
     static inline std::string qorvxRoomID;
     static inline bool qorvxGame = false;
     static inline std::vector<std::function<void(MultiplayerCarControllerVoxel&)>> localCarActions;
     static inline bool startPending = false;
+    /// Counts launches and session ends, so that a delayed start of an earlier one does nothing.
+    static inline int launchCount = 0;
     static inline ConnectionType currentConnectionType = ConnectionType::Online;
     /// When the game last went to the background in this match; none once it came back or a new match began.
     static inline std::optional<float> pauseTime;

@@ -2,6 +2,8 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
+#include "engine/session/session.h"
+#include "engine/session/session_object.h"
 #include "garage/cars/car_sequence.h"
 #include "level/multiplayer_spawn_point_voxel.h"
 #include "match/collections_manager.h"
@@ -10,7 +12,9 @@
 #include "match/gameplay_settings.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "multiplayer/network_car.h"
 #include "multiplayer/network_player.h"
+#include "multiplayer/networking.h"
 #include "multiplayer/player_entity.h"
 #include "multiplayer/single_view.h"
 #include "vehicle/damage/car_voxel_collision.h"
@@ -44,18 +48,22 @@ std::shared_ptr<CarSequence> MultiplayerInitVoxel::PreparePlayerCarSequence() {
 
 void MultiplayerInitVoxel::SpawnPlayerCar() {
     SortSpawnPoints();
-    // TODO(multiplayer): online, the local networked player's place among the session's real players.
-    const int spawnIndex = 0;
+    // Online each player starts at its place among the session's humans; alone, at the first point.
+    const engine::Ref<NetworkPlayer> localPlayer = NetworkPlayer::Local;
+    const int spawnIndex = localPlayer && !Networking::OfflineOrSingle() ? localPlayer->SpawnIndex() : 0;
     lastPointUsed = spawnIndex;
     const auto point = GetSpawnPoint(spawnIndex);
     localEntityID = SingleView::GetID();
+    if (const engine::Ref<NetworkPlayer> local = NetworkPlayer::Local; local && local->HasStateAuthority())
+        local->EntityID = localEntityID;
     const std::shared_ptr<CarSequence> sequence = PreparePlayerCarSequence();
     const engine::Ref<engine::Transform> at =
         point ? engine::Ref<engine::Transform>(point->GetTransform()) : engine::Ref<engine::Transform>();
     for (std::size_t index = 0; index < sequence->Cars.size(); ++index)
         if (!sequence->Cars[index].empty())
             InstantiateCar(sequence->Cars[index], at, static_cast<int>(index), sequence);
-    // TODO(match): the spawn point's level intro in single player, once intros exist.
+    if (point)
+        point->TrySetupIntro();
     LocalPlayerSpawned.Raise();
     SpawnBots();
 }
@@ -70,10 +78,8 @@ bool MultiplayerInitVoxel::ShouldBuildNavMesh() {
 }
 
 MultiplayerInitVoxel::CarRef MultiplayerInitVoxel::InstantiateCar(const std::string& carName,
-                                                                  engine::Ref<engine::Transform> spawnPoint,
-                                                                  int /*index*/,
+                                                                  engine::Ref<engine::Transform> spawnPoint, int index,
                                                                   std::shared_ptr<CarSequence> sequence) {
-    // TODO(multiplayer): spawned through the session facade as a networked car, with its sequence index and player.
     const std::string path = "Prefabs/PerLevel/Vehicles/" + carName + "/Normal/Car";
     const engine::Ref<engine::SceneObject> found = engine::Resources::LoadTemplate(path);
     if (!found) {
@@ -84,6 +90,19 @@ MultiplayerInitVoxel::CarRef MultiplayerInitVoxel::InstantiateCar(const std::str
     if (spawnPoint) {
         placement.position = spawnPoint->Position();
         placement.rotation = spawnPoint->Rotation();
+    }
+    // With a session the car is its networked copy, owned by the local player; the car controller takes its ids
+    // from there once the player's records are in.
+    const engine::Ref<NetworkPlayer> owner = NetworkPlayer::Local;
+    if (owner && owner->IsSpawned() && found->GetComponent<engine::SessionObject>()) {
+        const CarRef car = NetworkCar::Spawn(*owner, path, placement.position.value_or(engine::Vector3(0)),
+                                             placement.rotation.value_or(engine::Quaternion(1, 0, 0, 0)), index);
+        if (car) {
+            car->IsLocalPlayersCar = true;
+            car->vehicleType = carName;
+            car->SetCarSequence(std::move(sequence));
+        }
+        return car;
     }
     engine::SceneObject& made = engine::Instantiate(*found, placement);
     const auto car = made.GetComponentInChildren<MultiplayerCarControllerVoxel>(engine::Inactive::Include);

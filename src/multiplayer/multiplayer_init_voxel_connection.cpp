@@ -1,6 +1,9 @@
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 #include "match/game_manager.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "multiplayer/networking.h"
+#include "multiplayer/session_manager.h"
 #include "tutorial/tutorial_handler.h"
 
 #include <fmt/format.h>
@@ -10,9 +13,18 @@
 
 namespace holdvane {
 
+void MultiplayerInitVoxel::Connect(const std::string& roomID) {
+    Networking::Connect(roomID);
+    searchingForGame = true;
+}
+
+void MultiplayerInitVoxel::Disconnect() {
+    manualyDisconnectedTime = engine::Time::UnscaledNow();
+    Networking::Disconnect();
+}
+
 bool MultiplayerInitVoxel::ValidateConnectionState() {
-    // TODO(multiplayer): online outside single mode, true only while the session's settings object exists.
-    return true;
+    return Networking::OfflineOrSingle() || SessionManager::Instance();
 }
 
 void MultiplayerInitVoxel::ResetConnectionFlags() {
@@ -29,8 +41,7 @@ void MultiplayerInitVoxel::SetConnectionType(ConnectionType type) {
 }
 
 void MultiplayerInitVoxel::HandlePause(bool paused, float now) {
-    // TODO(multiplayer): also nothing in the session's single mode, once the session facade tells it.
-    if (!UseMultiplayer() || !TutorialHandler::TutorialCompleted())
+    if (Networking::OfflineOrSingle() || !TutorialHandler::TutorialCompleted())
         return;
     const auto match = GameManager::Instance();
     if (!match || static_cast<int>(match->State()) > static_cast<int>(GameState::Playing))
@@ -48,7 +59,7 @@ void MultiplayerInitVoxel::HandlePause(bool paused, float now) {
     if (away > backgroundTimeout) {
         engine::LogError("Killing Connection after BG timeout");
         connectionLostInBG = true;
-        // TODO(multiplayer): Networking.Disconnect() once the session facade exists.
+        Networking::Disconnect();
     }
 }
 

@@ -64,6 +64,28 @@ NetworkCar::NetworkCar()
 
 NetworkCar::~NetworkCar() = default;
 
+engine::Ref<holdvane::MultiplayerCarControllerVoxel> NetworkCar::Spawn(NetworkPlayer& owner, const std::string& path,
+                                                                       const engine::Vector3& position,
+                                                                       const engine::Quaternion& rotation, int index) {
+    engine::Session* session = owner.GetSession();
+    if (!session)
+        return {};
+    const engine::Ref<engine::SessionObject> spawned =
+        session->Spawn(path, position, rotation, {}, [&](engine::SessionObject& object) {
+            if (const auto networked = object.Object().GetComponent<NetworkCar>()) {
+                networked->SetCarSequenceIndex(index);
+                networked->SetPlayer(owner);
+            }
+        });
+    if (!spawned)
+        return {};
+    const auto car =
+        spawned->Object().GetComponentInChildren<holdvane::MultiplayerCarControllerVoxel>(engine::Inactive::Include);
+    if (!car)
+        engine::LogError("The networked car '{}' has no match car controller", path);
+    return car;
+}
+
 engine::Ref<NetworkPlayer> NetworkCar::Player() const {
     return PlayerOf(GetSession(), player.Get().id != 0 ? player.Get() : sentPlayer);
 }
@@ -110,6 +132,12 @@ void NetworkCar::ApplyOwnership() {
 void NetworkCar::OnSpawned() {
     const engine::Ref<engine::SessionObject> object = NetworkObject();
     engine::LogInfo("[NetworkCar] Spawned for {}", object->InputAuthority().ToString());
+    // The car's id is its object's on every peer, before anything registers the car under it.
+    if (const engine::Ref<holdvane::MultiplayerCarControllerVoxel> car = MultiplayerCarControllerVoxel) {
+        car->myID = static_cast<int>(object->Id());
+        if (const auto collision = car->GetComponent<CarVoxelCollision>())
+            collision->viewID = car->myID;
+    }
     // The sync object follows the received pose on its own; under the body it would be moved by the body.
     if (const auto follower = GetComponentInChildren<NetworkTransformSync>(engine::Inactive::Include);
         follower && &follower->Object() != &Object()) {

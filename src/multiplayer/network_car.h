@@ -28,6 +28,12 @@ public:
     NetworkCar();
     ~NetworkCar() override;
 
+    /// A car from the template at `path` (whose root must be networked) spawned in `owner`'s session, owned by it
+    /// at place `index` of its sequence; null, logged, when it cannot be spawned.
+    static engine::Ref<holdvane::MultiplayerCarControllerVoxel> Spawn(NetworkPlayer& owner, const std::string& path,
+                                                                      const engine::Vector3& position,
+                                                                      const engine::Quaternion& rotation, int index);
+
     /// The participant, human or bot, who owns the car; null until known here.
     engine::Ref<NetworkPlayer> Player() const;
     /// Set by the spawning peer before the car goes live; a simulating peer drives it, the others only show it.

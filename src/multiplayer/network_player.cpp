@@ -15,9 +15,12 @@
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "multiplayer/network_car.h"
 #include "multiplayer/network_damage.h"
+#include "multiplayer/networking.h"
 #include "multiplayer/player_entity.h"
+#include "multiplayer/player_manager.h"
 #include "multiplayer/pool_container.h"
 #include "multiplayer/pool_object.h"
+#include "multiplayer/session_manager.h"
 #include "voxel/objects/general/general.h"
 #include "voxel/scheduling/voxel_collector.h"
 #include "voxel/storage/volume.h"
@@ -80,8 +83,8 @@ void NetworkPlayer::OnSpawned() {
         StartRoutine(InitCarWhenReady());
     }
     Object().SetName(player.ToString());
-    // TODO(multiplayer): Networking::OnPlayerSpawned(*this), which raises the facade's PlayerSpawned for the player
-    // list, once the session facade exists.
+    if (const auto networking = Networking::Instance())
+        networking->OnPlayerSpawned(*this);
     GameManager::GameStateChangedGlobal.Add(this, &NetworkPlayer::HandleGameState);
 }
 
@@ -94,8 +97,9 @@ void NetworkPlayer::OnDestroy() {
 }
 
 engine::Routine NetworkPlayer::InitCarWhenReady() {
-    // TODO(multiplayer): wait each frame until the session's settings object (SessionManager) exists.
     co_await engine::NextFrame();
+    while (!SessionManager::Instance())
+        co_await engine::NextFrame();
     InitCarSettings();
 }
 
@@ -107,7 +111,8 @@ void NetworkPlayer::CheckMaster() {
     if (master == wasMaster)
         return;
     wasMaster = master;
-    // TODO(multiplayer): when `master`, Networking::BecameMaster() once the session facade exists.
+    if (master)
+        Networking::BecameMaster();
 }
 
 void NetworkPlayer::OnFrame() {
@@ -134,6 +139,11 @@ void NetworkPlayer::OnStateAuthorityChanged() {
     for (const engine::Ref<NetworkCar>& car : std::vector(cars))
         if (car && car->NetworkObject())
             car->NetworkObject()->RequestStateAuthority();
+}
+
+int NetworkPlayer::SpawnIndex() const {
+    PlayerManager* players = PlayerManager::Instance();
+    return players ? players->GetIndex(*this, true) : 0;
 }
 
 // --- Car records -----------------------------------------------------------------------------------------------------
@@ -198,21 +208,25 @@ void NetworkPlayer::AddCar(NetworkCar& car) {
 }
 
 bool NetworkPlayer::CanRegister(const NetworkCar& car) {
-    std::erase_if(cars, [](const engine::Ref<NetworkCar>& known) { return !known; });
+    // Cars that were destroyed keep their places, so that the count and the order stay those of the sequence.
     if (!sequence || static_cast<int>(cars.size()) < sequence->GetCount())
         return false;
     if (!carsSorted) {
         carsSorted = true;
-        std::stable_sort(cars.begin(), cars.end(), [](const auto& a, const auto& b) {
-            return a->NetworkObject()->Id() < b->NetworkObject()->Id();
-        });
+        const auto id = [](const engine::Ref<NetworkCar>& known) {
+            return known && known->NetworkObject() ? known->NetworkObject()->Id() : ~0u;
+        };
+        std::stable_sort(cars.begin(), cars.end(), [&](const auto& a, const auto& b) { return id(a) < id(b); });
     }
     const auto found = std::find(cars.begin(), cars.end(), engine::Ref<NetworkCar>(const_cast<NetworkCar*>(&car)));
     if (found == cars.end())
         return false;
     if (found == cars.begin())
         return true;
+    // A car before it that is gone will never finish, and holds nobody up.
     const engine::Ref<NetworkCar>& before = *(found - 1);
+    if (!before)
+        return true;
     return before->MultiplayerCarControllerVoxel && before->MultiplayerCarControllerVoxel->IsCarInitialized();
 }
 
@@ -221,7 +235,8 @@ bool NetworkPlayer::CanRegister(const NetworkCar& car) {
 
 void NetworkPlayer::ShortMessage(int message) {
     onMessageRecived.Raise(message);
-    // TODO(multiplayer): then the session object's onShortMessageRecived(message) (SessionManager), once it exists.
+    if (const auto session = SessionManager::Instance())
+        session->ShortMessageReceived(message, CallSender());
 }
 
 void NetworkPlayer::ShortMessageToOthers(int message) {
@@ -329,6 +344,28 @@ void NetworkPlayer::Describe(engine::TypeBuilder<NetworkPlayer>& type) {
     type.Command("IsFinished", &NetworkPlayer::IsFinished);
     type.Command("SetupsInitialized", &NetworkPlayer::SetupsInitialized);
     type.Command("PlayerId", &NetworkPlayer::PlayerId);
+}
+
+engine::Ref<NetworkAIPlayer> NetworkAIPlayer::Spawn(int entityID, int aiType, int spawnIndex,
+                                                    const NetworkedCarSequence& sequence,
+                                                    const std::array<CarGameplaySetup, SetupSlots>& setups) {
+    const engine::Ref<NetworkPlayer> local = Local;
+    engine::Session* session = local ? local->GetSession() : nullptr;
+    if (!session)
+        return {};
+    const engine::Ref<engine::SessionObject> object =
+        session->Spawn(TemplatePath, {}, engine::Quaternion(1, 0, 0, 0), {}, [&](engine::SessionObject& spawned) {
+            if (const auto bot = spawned.Object().GetComponent<NetworkAIPlayer>()) {
+                bot->EntityID = entityID;
+                bot->AI = true;
+                bot->AIType = aiType;
+                bot->AssignedSpawnIndex = spawnIndex;
+            }
+        });
+    const engine::Ref<NetworkAIPlayer> bot = object ? object->Object().GetComponent<NetworkAIPlayer>() : nullptr;
+    if (bot)
+        bot->SetSetups(sequence, setups[0], setups[1], setups[2], setups[3]);
+    return bot;
 }
 
 void NetworkAIPlayer::OnSpawned() {

@@ -64,6 +64,9 @@ public:
 
     /// Finished, or gone from the session.
     bool IsFinished() const { return isFinished || isDisconnected; }
+    /// The player's place among the session's humans ordered by object id: where its cars start. 0 without a
+    /// player list.
+    int SpawnIndex() const;
 
     /// Builds the local player's car records from the cars it takes into the match and sends them to the others.
     void InitCarSettings();
@@ -158,6 +161,14 @@ private:
 /// The networked participant of a bot: marked as AI when it spawns, and otherwise a `NetworkPlayer`.
 class NetworkAIPlayer : public NetworkPlayer {
 public:
+    static constexpr std::string_view TemplatePath = "Prefabs/Multiplayer/AIPlayer";
+
+    /// A bot's participant, spawned in the local player's session with its entity id, driving type and spawn
+    /// point, and with the records of its cars, which go on to the other peers. Null without a session.
+    static engine::Ref<NetworkAIPlayer> Spawn(int entityID, int aiType, int spawnIndex,
+                                              const NetworkedCarSequence& sequence,
+                                              const std::array<CarGameplaySetup, SetupSlots>& setups);
+
     static void Describe(engine::TypeBuilder<NetworkAIPlayer>& type);
 
 protected:

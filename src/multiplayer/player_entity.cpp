@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "garage/cars/car_sequence.h"
+#include "hud/frame/player_status_panel.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "multiplayer/network_player.h"
@@ -10,24 +11,9 @@
 
 namespace holdvane {
 
-namespace {
-
-// The colours of the participants, by entity id; ids past the end wrap.
-constexpr engine::Color participantColors[] = {
-    {0.16f, 0.71f, 0.96f}, {0.96f, 0.26f, 0.21f}, {0.30f, 0.69f, 0.31f}, {1.00f, 0.76f, 0.03f},
-    {0.61f, 0.15f, 0.69f}, {1.00f, 0.60f, 0.00f}, {0.00f, 0.59f, 0.53f}, {0.91f, 0.12f, 0.39f},
-};
-
-engine::Color ColorOf(int entityID) {
-    constexpr int count = static_cast<int>(std::size(participantColors));
-    return participantColors[((entityID % count) + count) % count];
-}
-
-} // namespace
-
 PlayerEntity::PlayerEntity(int ownerID, int entityID, int teamID, std::shared_ptr<CarSequence> sequence, CarRef car)
-    : EntityID(entityID), OwnerID(ownerID), EntityColor(ColorOf(entityID)), carSequence(std::move(sequence)),
-      CurrentCar(std::move(car)) {
+    : EntityID(entityID), OwnerID(ownerID), EntityColor(MultiplayerColor::GetColor(entityID)),
+      carSequence(std::move(sequence)), CurrentCar(std::move(car)) {
     if (carSequence)
         carSequence->Reset();
     auto& team = TeamEntity::AllTeams[teamID];

@@ -10,6 +10,7 @@ namespace holdvane {
 void RegisterWorldmapTypes() {
     engine::TypeRegistry::Add<VoxelLevel::LevelGroup, VoxelLevel::LevelConfig, VoxelLevel::WorldHandler>();
     engine::TypeRegistry::Add<SlidingWindows::SlidingWindowManager, SlidingWindows::SlidingWindow>();
+    RegisterEndscreensTypes();
 }
 
 } // namespace holdvane

@@ -203,9 +203,10 @@ protected:
 
 TEST_F(SpawnPointTest, OnlinePointsGoByTheirOwnIndexSortedStably) {
     GameplaySettings::GameplayType.SetValue(GameplayType::Multiplayer);
-    // Two human participants: the player is not alone, so nothing is shuffled.
-    Car(1, 0);
-    Car(2, 1);
+    // Two human participants: the player is not alone, so nothing is shuffled. Without a running session the cars
+    // do not register themselves, so they are registered as the session would let them.
+    MultiplayerInitVoxel::RegisterCar(Car(1, 0));
+    MultiplayerInitVoxel::RegisterCar(Car(2, 1));
     RunFrames(1);
     auto& three = Point(3, {3, 0, 0});
     auto& one = Point(1, {1, 0, 0});

@@ -14,12 +14,16 @@
 #include "framework/states/activity_service.h"
 #include "framework/states/state.h"
 #include "framework/states/state_service.h"
+#include "hud/windows/pause_window.h"
 #include "match/game_manager.h"
+#include "multiplayer/multiplayer_init_voxel.h"
 #include "progression/live/features.h"
 #include "progression/loot/custom_random.h"
 #include "services/remoteconfig/remote_parameters.h"
 #include "store/store_service_interface.h"
 #include "tutorial/tutorial_handler.h"
+#include "ui/core/hierarchy.h"
+#include "ui/service/ui_service.h"
 
 #include <algorithm>
 #include <limits>
@@ -80,8 +84,22 @@ void InterstitialBehaviour::InstallTriggers() {
         if (lock.IsLocked())
             EnterActivity();
     }
-    // TODO(hud): while the lock is free, hook the pause window ("Pause", offline or single play only) and the
-    // end-game animation's finish (EndGameAnimation::AnimationFinished through GameManager::InstanceInit).
+    // With the lock held at start the pause trigger is not installed for this run.
+    if (!lock.IsLocked())
+        if (auto* ui = Velmoran::UI::UIService::Current(); ui && ui->GetHierarchy()) {
+            ui->GetHierarchy()->WindowShown.RemoveStatic(&InterstitialBehaviour::WindowShown);
+            ui->GetHierarchy()->WindowShown.AddStatic(&InterstitialBehaviour::WindowShown);
+        }
+    // TODO(match): while the lock is free, also hook the end-game animation's finish (EndGameAnimation's
+    // AnimationFinished through GameManager::InstanceInit), once the animation exists.
+}
+
+void InterstitialBehaviour::WindowShown(Velmoran::UI::Window& window) {
+    // TODO(multiplayer): Networking::OfflineOrSingle once the session facade exists.
+    if (window.Key() != PauseWindow::Key || !RemoteParametersUtility::PlayPauseInterstitial() ||
+        MultiplayerInitVoxel::UseMultiplayer() || AdsRemoved())
+        return;
+    ShowInterstitial("pause");
 }
 
 std::shared_ptr<Velmoran::ActivityService> InterstitialBehaviour::Activity() {
@@ -275,6 +293,8 @@ void InterstitialBehaviour::Reset() {
     AdBehaviour::DisplayRestrictions().Unlocked.RemoveStatic(&InterstitialBehaviour::ExitActivity);
     if (auto states = StateMachine())
         states->ActiveStateChanged.RemoveStatic(&InterstitialBehaviour::StateChanged);
+    if (auto* ui = Velmoran::UI::UIService::Current(); ui && ui->GetHierarchy())
+        ui->GetHierarchy()->WindowShown.RemoveStatic(&InterstitialBehaviour::WindowShown);
     ic = nullptr;
     adConfig = nullptr;
     nextInterstitial = 0;

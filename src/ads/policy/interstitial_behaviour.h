@@ -14,6 +14,9 @@ class IInterstitialController;
 namespace Velmoran {
 class ActivityService;
 }
+namespace Velmoran::UI {
+class Window;
+}
 namespace Velmoran::States {
 class State;
 }
@@ -75,6 +78,8 @@ public:
 
 private:
     static void StateChanged(Velmoran::States::State* previous, Velmoran::States::State* next);
+    /// The pause window of a match played alone brings an interstitial.
+    static void WindowShown(Velmoran::UI::Window& window);
     static bool TutorialGatePassed();
     static std::shared_ptr<Velmoran::ActivityService> Activity();
     static void EnterActivity();

@@ -14,11 +14,14 @@
 #include "framework/logging/log.h"
 #include "framework/states/state_service.h"
 #include "hud/start_lights.h"
+#include "hud/windows/pause_window.h"
 #include "match/game_manager.h"
 #include "match/rules/collection_object.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "multiplayer/networking.h"
 #include "presentation/audio/core_audio_source.h"
 #include "presentation/performance/device_performance_settings.h"
+#include "presentation/visuals/gameplay_visual_settings.h"
 #include "progression/live/level_sequences_handler.h"
 #include "services/remoteconfig/remote_parameters.h"
 #include "tutorial/tutorial_handler.h"
@@ -79,8 +82,8 @@ void GameplayState::OnLoaded() {
     }
     // TODO(match): LevelDataManager's level-loading-started event also ends the music.
     StartLights::OnGreenLights.Add(this, &GameplayState::StartLights_OnGreenLights);
-    // TODO(presentation): prewarm the gameplay visual object references; TODO(combat): the weapons' projectile
-    // spawners and the power-ups.
+    GameplayVisualSettings::PrewarmSceneObjectReferences();
+    // TODO(combat): the weapons' projectile spawners and the power-ups.
     CollectionObject::Init();
 
     if (const auto scene = engine::Scenes::Find(MatchScene))
@@ -91,6 +94,10 @@ void GameplayState::OnLoaded() {
     if (aborted && Core::EngineHost)
         Core::EngineHost->StartRoutine(ReloadMenuAfterDelay());
     SetBannersLocked(BannersWanted());
+    // The match's own window takes the back key, which opens the pause.
+    if (Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current())
+        if (Velmoran::UI::Window* window = ui->GetWindow(GameplayWindow::Key))
+            window->Show();
 }
 
 void GameplayState::GameManager_Instance_LevelLoaded() {
@@ -128,10 +135,9 @@ void GameplayState::OnApplicationPause(bool paused) {
         const GameState state = manager->State();
         if (alreadyPaused || (state != GameState::StartLights && state != GameState::Playing))
             return;
-        // TODO(hud): PauseWindow::ShowPause() once the pause window's class exists; until then its window shows.
         if (Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current())
-            if (Velmoran::UI::Window* window = ui->GetWindow(PauseWindow))
-                window->Show();
+            if (auto* window = ui->GetWindow<holdvane::PauseWindow>(PauseWindow))
+                window->ShowPause();
     } catch (...) {
     }
 }
@@ -147,7 +153,8 @@ engine::Routine GameplayState::ProcessUnload(Velmoran::States::State* loadedStat
     isInGame = false;
     GameManager::GameplayActive = false;
     // TODO(voxel): switch off the collector's gameplay rebuild settings once they exist.
-    // TODO(multiplayer): Networking::Disconnect(); TODO(level): GravityHandler::Dispose().
+    Networking::Disconnect();
+    // TODO(level): GravityHandler::Dispose().
     // Held until the next match scene has loaded.
     VoxelCollector::RaisePauseChunkProcessing();
     // TODO(combat): PowerUpSync::ClearAllActivePowerUps(); TODO(match): LevelLoader::isLevelLoading = false;
@@ -156,7 +163,8 @@ engine::Routine GameplayState::ProcessUnload(Velmoran::States::State* loadedStat
     SoundController::UnloadClips();
     if (Core::EngineHost)
         Core::EngineHost->ApplicationPause.Remove(this, &GameplayState::OnApplicationPause);
-    // TODO(presentation): GameplayVisualSettings::KillSnow() and the dynamic audio listener's reset.
+    GameplayVisualSettings::KillSnow();
+    // TODO(presentation): the dynamic audio listener's reset.
     Velmoran::ObjectReferenceBase::UnloadAll();
     // TODO(hud): empty the minimap's object queue.
     VoxelCollector::CallGC();

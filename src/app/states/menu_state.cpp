@@ -16,6 +16,7 @@
 #include "garage/widgets/garage_item_identifiers.h"
 #include "match/gameplay_settings.h"
 #include "menus/main/menu_window.h"
+#include "multiplayer/automated_lobby.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "presentation/audio/core_audio_source.h"
 #include "progression/live/battle_loop_handler.h"
@@ -59,7 +60,9 @@ bool MenuState::IsNarrow() {
 }
 
 engine::Routine MenuState::ProcessLoad() {
-    // TODO(multiplayer): hide the automated lobby's window without transition, once the lobby exists.
+    if (Core::UI)
+        if (Velmoran::UI::Window* lobby = Core::UI->GetWindow(AutomatedLobby::WindowKey))
+            lobby->HideWithoutTransition();
     VolumeCache::UnloadUnusedData();
     engine::Routine base = State::ProcessLoad();
     co_await base;
@@ -140,7 +143,7 @@ void MenuState::ApplyMenuSettings() {
     engine::AudioListener::SetPause(false);
     GameplaySettings::GameplayType.SetValue(GameplayType::Singleplayer);
     CustomRandom::ClearRandoms();
-    // TODO(multiplayer): clear MultiplayerInitVoxel's flag of a match found through the async server.
+    MultiplayerInitVoxel::SetQORVXGame(false);
     engine::Time::SetTargetFrameRate(FrameRate);
 }
 

@@ -45,7 +45,7 @@ void AIManagerHandler::SetDifficulty(AIDifficulty value) {
 
 int AIManagerHandler::MaxPlayers() const {
     const int base = DeviceInfo::IsStrong ? 6 : 4;
-    const auto lowMemory = Features::LowMemory();
+    const auto lowMemory = Velmoran::Core::IsInitialized() ? Features::LowMemory() : nullptr;
     int cap = lowMemory && lowMemory->Enabled() ? 6 : 8;
     cap = std::min(cap, DevicePerformanceSettings::activeQualitySettings.PlayersMaxCount);
     return std::max(base, cap);

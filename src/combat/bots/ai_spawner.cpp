@@ -18,8 +18,13 @@
 #include "garage/cars/wheel_data_config_node.h"
 #include "level/multiplayer_spawn_point_voxel.h"
 #include "match/game_rules_manager.h"
+#include "multiplayer/automated_lobby.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "multiplayer/network_car.h"
+#include "multiplayer/network_player.h"
+#include "multiplayer/networking.h"
+#include "multiplayer/session_manager.h"
 #include "multiplayer/single_view.h"
 #include "progression/items/wheels_handler.h"
 #include "progression/live/battle_loop_handler.h"
@@ -38,8 +43,7 @@ constexpr int maxCarsPerBot = 4;
 /// The widening of the car window stops collecting at this many numbers.
 constexpr std::size_t wantedPossibilities = 15;
 /// The lobby's participant limit, by which bots wrap around the spawn points.
-// TODO(multiplayer): AutomatedLobby::MaxPlayers once the lobby exists.
-constexpr int lobbyMaxPlayers = 8;
+constexpr int lobbyMaxPlayers = AutomatedLobby::MaxPlayers;
 
 const engine::Boxed& Key(const char* name) {
     // Keys live as long as the program; a handful of them.
@@ -135,17 +139,20 @@ void AISpawner::ElementParametersSaving() {
     (*elementParameters)[Key("carSetName")] = engine::Boxed::Of(carSetName);
 }
 
-void AISpawner::ReportBotCount(int /*count*/) {
-    // TODO(multiplayer): online on the master client, SessionManager::RpcSetBotCount(count, true).
+void AISpawner::ReportBotCount(int count) {
+    // The loading waits for this count, so the master reports it whatever it is, 0 included.
+    if (const auto session = SessionManager::Instance(); session && Networking::IsMaster())
+        session->RpcSetBotCount(std::clamp(count, 0, SessionManager::MaxBots), true);
 }
 
 // Spawning --------------------------------------------------------------------------------------------------------
 
 int AISpawner::SpawnBots() {
     carsList = GetCars();
-    // TODO(multiplayer): online, only the master client spawns; the others stop here.
-    // TODO(multiplayer): online, the session's player count (Networking::PlayerCount).
-    const int humans = 1;
+    if (!Networking::IsMaster())
+        return 0;
+    // The humans counted at the launch; a level opened without one has the local player alone.
+    const int humans = std::max(1, Networking::RealPlayerCount());
     const int bots = _botsCount - humans;
     if (bots < 1 || static_cast<int>(MultiplayerInitVoxel::spawnPoints.size()) < _botsCount) {
         Velmoran::Log::Error("Not enough spawn points or not enough spots for bots.");
@@ -190,10 +197,32 @@ void AISpawner::SpawnAIEntity(const BotSequence& botSequence, MultiplayerSpawnPo
     sequence->Reset();
     const engine::Transform& at = spawnPoint.GetTransform();
     const engine::Vector3 position = at.Position() + engine::Vector3(0, 1, 0);
-    // TODO(multiplayer): spawn "Prefabs/Multiplayer/AIPlayer" through the session and give its networked player the
-    // spawn index, entity id, car setups and bot kind; until then the bot lives on this device only.
+    // With a session the bot is a networked participant, whose cars every peer builds from its records; without
+    // one it lives on this device only.
+    engine::Ref<NetworkAIPlayer> networked;
+    if (const engine::Ref<NetworkPlayer> local = NetworkPlayer::Local; local && local->IsSpawned()) {
+        NetworkedCarSequence records;
+        std::array<CarGameplaySetup, NetworkPlayer::SetupSlots> setups{};
+        for (std::size_t i = 0; i < records.Cars.size() && i < sequence->Cars.size(); ++i)
+            records.Cars[i] = setups[i].CarName = sequence->Cars[i];
+        networked = NetworkAIPlayer::Spawn(entityID, static_cast<int>(type), spawnPoint.index, records, setups);
+    }
     for (std::size_t i = 0; i < botSequence.cars.size() && i < maxCarsPerBot; ++i) {
         const std::string& name = botSequence.cars[i].name;
+        if (networked) {
+            const auto car =
+                NetworkCar::Spawn(*networked, CarTemplatePath(name), position, at.Rotation(), static_cast<int>(i));
+            if (!car)
+                continue;
+            car->AI = true;
+            car->vehicleType = name;
+            car->SetCarSequence(sequence);
+            car->Object().GetOrAddComponent<AIBuilder>().requestedType = type;
+            if (onInitialized)
+                car->CarInitialized.Add(
+                    car.Get(), [onInitialized](MultiplayerCarControllerVoxel& ready) { onInitialized(ready); });
+            continue;
+        }
         const engine::Ref<engine::SceneObject> found = engine::Resources::LoadTemplate(CarTemplatePath(name));
         if (!found) {
             Velmoran::Log::Error("The bot car " + name + " could not be loaded");
@@ -219,6 +248,7 @@ void AISpawner::SpawnAIEntity(const BotSequence& botSequence, MultiplayerSpawnPo
             car->CarInitialized.Add(car.Get(),
                                     [onInitialized](MultiplayerCarControllerVoxel& ready) { onInitialized(ready); });
         made.SetActive(true);
+        Velmoran::Log::Info("Bot " + std::to_string(entityID) + " drives " + made.Name());
     }
 }
 

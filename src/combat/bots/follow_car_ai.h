@@ -37,7 +37,7 @@ public:
     float backOffLeft = 0;
     /// s standing still before the bot is put back on a spawn point. Much longer, and a bot wedged in a corner
     /// at both ends would sit out most of a match.
-    float resetAfterStill = 7;
+    float resetAfterStill = 6;
     float minCollisionForecast = 10;
     float maxCollsionForecast = 10;
 

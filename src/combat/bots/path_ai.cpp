@@ -461,15 +461,7 @@ engine::Vector3 PathAI::GetNavMeshPosition(engine::Vector3 position) {
 
 void PathAI::GetPath(engine::Vector3 targetPoint) {
     const Vector3 source = GetNavMeshPosition(curPos + dirToTarget * pathStartFactor);
-    const Vector3 target = GetNavMeshPosition(targetPoint);
-    if (!engine::NavMesh::CalculatePath(source, target, queryFilter, path))
-        return;
-    if (path.Status() == engine::NavMeshPathStatus::Complete) {
-        const auto corners = path.Corners();
-        SetupPath({corners.begin(), corners.end()});
-    } else if (multiplayerCarControllerVoxel && multiplayerCarControllerVoxel->playerControlEnabled) {
-        stoppedTime += engine::Time::Delta();
-    }
+    GetPath(source, targetPoint);
 }
 
 void PathAI::GetPath(engine::Vector3 startPoint, engine::Vector3 targetPoint) {
@@ -478,7 +470,12 @@ void PathAI::GetPath(engine::Vector3 startPoint, engine::Vector3 targetPoint) {
         return;
     if (path.Status() == engine::NavMeshPathStatus::Complete) {
         const auto corners = path.Corners();
-        SetupPath({corners.begin(), corners.end()});
+        // A complete path whose corners the mesh could not give joins the two ends in a straight line; an empty
+        // list would leave the bot with nothing to steer at.
+        if (corners.empty())
+            SetupPath({startPoint, target});
+        else
+            SetupPath({corners.begin(), corners.end()});
     } else if (multiplayerCarControllerVoxel && multiplayerCarControllerVoxel->playerControlEnabled) {
         stoppedTime += engine::Time::Delta();
     }
@@ -601,6 +598,9 @@ void PathAI::Describe(engine::TypeBuilder<PathAI>& type) {
     type.Field("nextPathPoint", &PathAI::nextPathPoint);
     type.Field("collisionForecast", &PathAI::collisionForecast);
     type.Field("backwards", &PathAI::backwards);
+    type.Field("pathPointIndex", &PathAI::pathPointIndex);
+    type.Field("startPos", &PathAI::startPos);
+    type.Command("CornerCount", &PathAI::CornerCount);
 }
 
 } // namespace holdvane

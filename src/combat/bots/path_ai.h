@@ -54,6 +54,8 @@ public:
 
     /// The filter with which every bot samples positions on the mesh.
     static const engine::NavMeshQueryFilter& CurrentQueryFilter() { return filter; }
+    /// Corners of the current path, the path's start among them.
+    int CornerCount() const { return static_cast<int>(pathPoints.size()); }
 
     // Path queries.
     /// Asks for a path to `targetPos`, or to a random point of the mesh for a car outside a match.

@@ -90,6 +90,8 @@ void Window::Open() {
                 SDL_QuitSubSystem(SDL_INIT_VIDEO);
             } else {
                 SDL_GL_SetSwapInterval(0);
+                if (!screenSleepAllowed)
+                    SDL_DisableScreenSaver();
                 int w = 0, h = 0;
                 SDL_GL_GetDrawableSize(context->window, &w, &h);
                 size = {std::max(w, 1), std::max(h, 1)};
@@ -104,6 +106,16 @@ void Window::Open() {
     LogInfo("Drawing with {} ({})", rendererName, reinterpret_cast<const char*>(glGetString(GL_VERSION)));
     frame = std::make_unique<RenderTexture>(size.x, size.y, 24);
     frame->SetName("Frame");
+}
+
+void Window::SetScreenSleepAllowed(bool allowed) {
+    screenSleepAllowed = allowed;
+    if (!context->window)
+        return;
+    if (allowed)
+        SDL_EnableScreenSaver();
+    else
+        SDL_DisableScreenSaver();
 }
 
 void Window::Close() {

@@ -32,6 +32,10 @@ public:
     bool Fullscreen() const { return fullscreen; }
     void SetFullscreen(bool on);
 
+    /// Whether the display may blank and the device sleep while the program runs; true at first.
+    bool ScreenSleepAllowed() const { return screenSleepAllowed; }
+    void SetScreenSleepAllowed(bool allowed);
+
     /// Whether there is a GL context, so that drawing really happens.
     bool HasGraphics() const { return hasGraphics; }
     /// Whether there is a window on a display.
@@ -72,6 +76,7 @@ private:
     Vector2Int size{1280, 720};
     bool fullscreen = false;
     bool hasGraphics = false;
+    bool screenSleepAllowed = true;
     std::string rendererName;
 };
 

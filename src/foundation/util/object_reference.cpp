@@ -3,6 +3,7 @@
 #include "engine/reflect/type_builder.h"
 #include "foundation/timing/timing_update.h"
 #include "presentation/performance/device_performance.h"
+#include "presentation/visuals/gameplay_visual_settings.h"
 #include "voxel/scheduling/voxel_collector.h"
 
 namespace Velmoran {
@@ -45,8 +46,7 @@ namespace detail {
 std::optional<std::string> CurrentEnvironment() {
     if (!holdvane::VoxelCollector::IsPlaying())
         return std::nullopt;
-    // TODO(presentation): GameplayVisualSettings::GetEnvironmentID() while a match plays.
-    return std::nullopt;
+    return holdvane::GameplayVisualSettings::GetEnvironmentID();
 }
 
 bool DeviceAtMost(DevicePerformanceClass performanceClass) {

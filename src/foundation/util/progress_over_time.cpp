@@ -6,6 +6,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "match/game_manager.h"
+#include "multiplayer/networking.h"
 
 #include <cmath>
 
@@ -29,8 +30,7 @@ float TimeSources::GameTime() {
 }
 
 float TimeSources::Multiplayer() {
-    // TODO(multiplayer): Networking's session timestamp while a session runs.
-    return 0;
+    return holdvane::Networking::timestamp();
 }
 
 TimeSource TimeSources::FromType(TimeSourceType type, bool cacheStart) {

@@ -1,8 +1,25 @@
 #include "hud/touch/pedal.h"
 
+#include "engine/canvas/image.h"
+#include "engine/core/log.h"
 #include "engine/reflect/type_builder.h"
+#include "ui/input/player_input.h"
 
 namespace holdvane {
+
+void Pedal::OnCreate() {
+    if (gradient) {
+        defaultColor = gradient->GetColor();
+        defaultColorTransparent = {defaultColor.r, defaultColor.g, defaultColor.b, 0};
+        gradient->SetColor(defaultColorTransparent);
+    }
+    InputControll::OnCreate();
+}
+
+void Pedal::SetGradient(bool lit) {
+    if (gradient)
+        gradient->SetColor(lit ? defaultColor : defaultColorTransparent);
+}
 
 void Pedal::OnPointerDown(engine::PointerEventData&) {
     OnPedalDown(true);
@@ -10,6 +27,21 @@ void Pedal::OnPointerDown(engine::PointerEventData&) {
 
 void Pedal::OnPointerUp(engine::PointerEventData&) {
     OnPedalUp(true);
+}
+
+void Pedal::OnPointerEnter(engine::PointerEventData& data) {
+    // Only a held finger or button slides in; a hovering mouse does not.
+    if (!data.pointerPress)
+        return;
+    Velmoran::PlayerInput::Instance().RegisterControll(*this);
+    _targetValue = 1;
+}
+
+void Pedal::OnPointerExit(engine::PointerEventData& data) {
+    if (!data.pointerPress)
+        return;
+    _targetValue = 0;
+    value = 0;
 }
 
 void Pedal::InputDown() {
@@ -40,13 +72,18 @@ void Pedal::Press(bool touch) {
     if (touch)
         touchPressed = true;
     PressedEvent.Raise(*this);
+    Velmoran::PlayerInput::Instance().RegisterControll(*this);
     _targetValue = 1;
+    SetGradient(true);
 }
 
 void Pedal::Release() {
+    if (debug)
+        engine::LogError("ON POINTER UP");
     touchPressed = false;
     _targetValue = 0;
     value = 0;
+    SetGradient(false);
 }
 
 void Pedal::OnFrame() {
@@ -58,6 +95,9 @@ void Pedal::OnFrame() {
 void Pedal::Describe(engine::TypeBuilder<Pedal>& type) {
     type.Base<Velmoran::InputControll>();
     type.Field("pressed", &Pedal::pressed);
+    type.Field("gradient", &Pedal::gradient);
+    type.Field("debug", &Pedal::debug);
+    type.Command("TargetValue", &Pedal::TargetValue);
 }
 
 } // namespace holdvane

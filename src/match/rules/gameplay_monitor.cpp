@@ -4,11 +4,13 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
+#include "hud/start_lights.h"
 #include "match/game_manager.h"
 #include "match/game_rules_manager.h"
 #include "match/rules/game_mode_result.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "multiplayer/networking.h"
 #include "multiplayer/player_entity.h"
 #include "progression/live/features.h"
 
@@ -234,7 +236,7 @@ void GameplayMonitor::SetPlayerHasFinished(int entityID) {
             return;
     }
     engine::LogError("ending game, no players left alive");
-    // TODO(multiplayer): hand on the master role before the finish.
+    Networking::GiveUpMaster();
     CallDelayedFinish();
 }
 
@@ -255,7 +257,8 @@ void GameplayMonitor::OnCarUnregistered(MultiplayerCarControllerVoxel& car) {
 }
 
 void GameplayMonitor::LevelInterruptedByPlayer() {
-    // TODO(hud): reset the start lights' green light.
+    if (const auto lights = StartLights::Instance())
+        lights->ResetGreenLight();
     if (const auto manager = GameManager::Instance())
         manager->SetState(GameState::LoadingLevel);
 }

@@ -10,6 +10,7 @@
 #include "framework/logging/log.h"
 #include "framework/states/state_commands.h"
 #include "match/gameplay_settings.h"
+#include "multiplayer/multiplayer_commands.h"
 #include "presentation/audio/vibrations.h"
 #include "services/remoteconfig/remote_parameters.h"
 #include "ui/controls/controls.h"
@@ -50,7 +51,7 @@ void CommonCommands::QuitGame() {
 
 void CommonCommands::DebugBackToMainMenu() {
     Core::RequestBack();
-    // TODO(multiplayer): MultiplayerCommands::Disconnect, once the session commands exist.
+    MultiplayerCommands::Disconnect();
     Velmoran::States::StateCommands::SwitchState("menu");
 }
 

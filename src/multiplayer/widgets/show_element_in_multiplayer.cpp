@@ -3,14 +3,13 @@
 #include "engine/core/log.h"
 #include "engine/reflect/type_builder.h"
 #include "match/game_manager.h"
+#include "multiplayer/networking.h"
 #include "presentation/cameras/camera_settings_manager.h"
 
 namespace holdvane {
 
 bool ShowElementInMultiplayer::IsConditionFullfiled() {
-    // TODO(multiplayer): compare with Networking::connectionState() once the session facade exists; until then the
-    // game is never connected.
-    return status == 0;
+    return status == static_cast<std::int32_t>(Networking::connectionState());
 }
 
 void ShowElementInMultiplayer::Describe(engine::TypeBuilder<ShowElementInMultiplayer>& type) {

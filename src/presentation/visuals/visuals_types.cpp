@@ -1,13 +1,15 @@
 #include "engine/reflect/type_builder.h"
 #include "presentation/presentation_types.h"
+#include "presentation/visuals/game_light.h"
 #include "presentation/visuals/gameplay_visual_settings.h"
 #include "presentation/visuals/physics_cast_processors.h"
 
 namespace holdvane {
 
 void RegisterVisualsTypes() {
-    engine::TypeRegistry::Add<GameplayVisualsConfigNode, GameplayVisualSettings, SpherecastProcessor,
-                              RaycastProcessor>();
+    engine::TypeRegistry::Add<CameraMountedParticles, GameplayEnvironmentSettings, GameplayVisualsConfigNode,
+                              GameplayVisualSettings, SetVisualSettings, SetLevelVisualSettings, SkyDecorationAnchor,
+                              CloudDecorationHandler, GameLight, SpherecastProcessor, RaycastProcessor>();
 }
 
 } // namespace holdvane

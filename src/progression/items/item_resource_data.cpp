@@ -6,6 +6,7 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/resources/resources.h"
+#include "presentation/visuals/gameplay_visual_settings.h"
 
 namespace holdvane {
 
@@ -49,8 +50,10 @@ void ItemResourceData::Describe(engine::TypeBuilder<ItemResourceData>& type) {
 }
 
 std::shared_ptr<engine::Material> ItemDataConfigBase::GetMaterial() const {
-    // TODO(presentation): the default material of the gameplay visuals configuration.
-    return defaultMaterial;
+    if (defaultMaterial)
+        return defaultMaterial;
+    const auto& visuals = GameplayVisualSettings::ConfigNode();
+    return visuals ? visuals->GetDefaultMaterial() : nullptr;
 }
 
 void ItemDataConfigBase::Describe(engine::TypeBuilder<ItemDataConfigBase>& type) {

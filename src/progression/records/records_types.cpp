@@ -1,13 +1,14 @@
 #include "engine/reflect/type_builder.h"
 #include "progression/progression_types.h"
+#include "progression/records/achievements_buttom_animation.h"
 #include "progression/records/experience_module.h"
 #include "progression/records/level_score_data_manager.h"
 
 namespace holdvane {
 
 void RegisterRecordsTypes() {
-    engine::TypeRegistry::Add<ExperienceConfigNode, ExperienceModule, GameProgress, PlayerNameGeneratorConfigNode,
-                              Scoring::LevelScoreData, Scoring::ScoresData>();
+    engine::TypeRegistry::Add<AchievementsButtomAnimation, ExperienceConfigNode, ExperienceModule, GameProgress,
+                              PlayerNameGeneratorConfigNode, Scoring::LevelScoreData, Scoring::ScoresData>();
 }
 
 } // namespace holdvane

@@ -4,9 +4,11 @@
 #include "engine/math/number_text.h"
 #include "framework/config/config.h"
 #include "framework/core/core.h"
+#include "hud/frame/hud_controller.h"
 #include "progression/live/features.h"
 #include "progression/live/play_pass.h"
 #include "progression/live/server_time_handler.h"
+#include "progression/loot/custom_random.h"
 #include "services/remoteconfig/remote_config_service.h"
 
 #include <algorithm>
@@ -170,7 +172,28 @@ std::string RemoteParametersUtility::GetTutorialVariant() {
     return variants[std::uniform_int_distribution<std::size_t>(0, variants.size() - 1)(random)];
 }
 
+std::string RemoteParametersUtility::GetSteeringVariant() {
+    if (!selectedSteeringVariant.empty())
+        return selectedSteeringVariant;
+    const std::string text = GetParameter(RemoteParameters::SteeringVariants, "Buttons");
+    engine::LogError("remote steering variants: {}", text);
+    std::vector<std::string> variants = Split(text, ';');
+    // An empty entry names no layout and would hide every control.
+    std::erase_if(variants, [](const std::string& variant) { return variant.empty(); });
+    if (variants.empty()) {
+        const auto node = Velmoran::Core::Config
+                              ? Velmoran::Core::Config->GetConfigNode<HUDConfigNode>(HUDConfigNode::ConfigKey)
+                              : nullptr;
+        selectedSteeringVariant = node ? node->DefaultLayout : HUDConfigNode{}.DefaultLayout;
+    } else {
+        selectedSteeringVariant =
+            variants[static_cast<std::size_t>(CustomRandom::Int(static_cast<int>(variants.size())))];
+    }
+    return selectedSteeringVariant;
+}
+
 void RemoteParametersUtility::Reset() {
+    selectedSteeringVariant.clear();
     parameters.clear();
     isInitializing = false;
 }

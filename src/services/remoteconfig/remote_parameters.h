@@ -169,6 +169,9 @@ public:
     static std::string ChinaPopupAdress() { return GetParameter(RemoteParameters::ChinaPopupStoreID, ""); }
     /// One entry of the ";"-separated variants, picked anew on each call.
     static std::string GetTutorialVariant();
+    /// The HUD layout of this run: one non-empty entry of the ";"-separated remote variants (default "Buttons"),
+    /// picked once per run; the HUD configuration's default layout when no entry is left.
+    static std::string GetSteeringVariant();
     static bool IsInReview() { return false; }
     static bool PlayPauseInterstitial() { return true; }
     static bool ShouldShowMoreGames() { return false; }
@@ -179,6 +182,7 @@ public:
 private:
     static inline std::map<std::string, std::string, std::less<>> parameters;
     static inline bool isInitializing = false;
+    static inline std::string selectedSteeringVariant;
     /// Owns the subscription to the service's later changes.
     static inline engine::Tracked updates;
 };

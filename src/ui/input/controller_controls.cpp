@@ -7,6 +7,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "framework/core/core.h"
+#include "hud/controls/gear_stick.h"
 #include "ui/core/window.h"
 #include "ui/input/input_manager.h"
 #include "ui/input/player_input.h"
@@ -121,6 +122,20 @@ void ControllerMenuButtonWrapper::OnFrame() {
 void ControllerMenuButtonWrapper::Describe(engine::TypeBuilder<ControllerMenuButtonWrapper>& type) {
     type.Base<ControllerButtonWrapper>();
     type.Field("menuName", &ControllerMenuButtonWrapper::menuName);
+}
+
+void ControllerGearShiftWrapper::OnFrame() {
+    const auto device = InputManager::ActiveDevice();
+    if (!device || !device->Action4WasPressed())
+        return;
+    if (const auto stick = engine::Scenes::FindComponent<holdvane::GearStick>()) {
+        engine::PointerEventData release;
+        stick->OnPointerUp(release);
+    }
+}
+
+void ControllerGearShiftWrapper::Describe(engine::TypeBuilder<ControllerGearShiftWrapper>& type) {
+    type.Base<ControllerButtonWrapper>();
 }
 
 void SteeringIndicator::OnFrame() {

@@ -88,8 +88,15 @@ private:
     void OnFrame() override;
 };
 
-// TODO(hud): ControllerGearShiftWrapper, which toggles the HUD's GearStick (OnPointerUp with no event) when the
-// active device's Action4WasPressed holds, once the gear stick exists.
+/// The controller's fourth action button shifts the HUD's gear stick, as releasing the lever does.
+class ControllerGearShiftWrapper : public ControllerButtonWrapper {
+public:
+    static void Describe(engine::TypeBuilder<ControllerGearShiftWrapper>& type);
+
+private:
+    void OnFrame() override;
+};
+
 // TODO(presentation): ControllerFreeMoveCamWrapper, which drags CameraFreeMove with the active device's right stick
 // (pointer id 7, camSpeedMultiplier 0.5), once the free camera exists.
 

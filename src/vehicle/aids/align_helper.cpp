@@ -8,6 +8,7 @@
 #include "engine/scene/transform.h"
 #include "match/game_manager.h"
 #include "match/gameplay_global_settings.h"
+#include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "presentation/cameras/camera_rotation_swipe.h"
 #include "ui/input/player_input.h"
 #include "vehicle/control/car_controller.h"
@@ -182,7 +183,8 @@ void AlignHelper::HandleRigidbodyChangeAngularDrag(int wheelsOnGround) {
 bool AlignHelper::TriggerBackTurn() {
     if (turning || !Object().ActiveInHierarchy())
         return false;
-    // TODO(multiplayer): refused while an EMP hit holds the car (MultiplayerCarControllerVoxel::empApplied).
+    if (const auto match = GetComponent<MultiplayerCarControllerVoxel>(); match && match->empApplied)
+        return false;
     turning = true;
     backTurn = StartRoutine(BackTurn());
     return true;

@@ -4,6 +4,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
+#include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "ui/input/player_input.h"
 #include "vehicle/drivetrain/drivetrain.h"
 #include "vehicle/dynamics/car_dynamics.h"
@@ -36,16 +37,28 @@ void CarController::OnStart() {
     drivetrain = GetComponent<Drivetrain>().Get();
     dynamics = GetComponent<CarDynamics>().Get();
     values = GetComponent<GameplayValueCache>().Get();
+    match = GetComponent<MultiplayerCarControllerVoxel>();
 }
 
 void CarController::OnFrame() {
     targetGear = feedback.gear;
     GetInput();
+    HoldInputsUnderEmp();
     if (!drivetrain)
         return;
     if (!feedback.changingGear && targetGear != feedback.gear)
         requestedShift = targetGear;
     AutomaticReverse();
+}
+
+void CarController::HoldInputsUnderEmp() {
+    if (!match || !match->empApplied)
+        return;
+    if (engine::Time::Now() > match->empReleaseTime) {
+        match->empApplied = false;
+        return;
+    }
+    steerInput = throttleInput = brakeInput = handbrakeInput = 0;
 }
 
 void CarController::AutomaticReverse() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/ref.h"
 #include "engine/scene/component.h"
 
 #include <vector>
@@ -9,6 +10,7 @@ namespace holdvane {
 class CarDynamics;
 class Drivetrain;
 class GameplayValueCache;
+class MultiplayerCarControllerVoxel;
 
 /// The inputs of one car step, taken on the main thread before the step and read by it wherever it runs.
 struct CarInputs {
@@ -98,6 +100,8 @@ private:
     };
 
     void AutomaticReverse();
+    /// An EMP hit on the car takes the driver's inputs away until it wears off, and then ends it.
+    void HoldInputsUnderEmp();
     void SmoothSteer(float frameTime, float velo);
     void SmoothThrottle(float frameTime);
     void SmoothBrakes(float frameTime);
@@ -107,6 +111,8 @@ private:
     Drivetrain* drivetrain = nullptr;
     CarDynamics* dynamics = nullptr;
     GameplayValueCache* values = nullptr;
+    /// The car's match state, which says when an EMP holds it.
+    engine::Ref<MultiplayerCarControllerVoxel> match;
     Feedback feedback;
     CarInputs stepInputs;
     float oldSteering = 0, deltaSteering = 0;

@@ -176,8 +176,9 @@ void StuntCheck::StuntTick() {
     const bool airborne =
         groundedWheels == 0 && (engine::Length(rigid->Velocity()) > 2 || engine::Length(rigid->AngularVelocity()) > 2);
     if (airborne) {
-        // TODO(multiplayer): no air control while an EMP holds the car.
-        if (!AlignActive && !realignGravity && alignHelper)
+        // No air control while an EMP holds the car.
+        const auto match = GetComponent<MultiplayerCarControllerVoxel>();
+        if (!AlignActive && !realignGravity && alignHelper && !(match && match->empApplied))
             alignHelper->HandleAirStuntRotation();
         StartOrTrack();
         if (!stuntInterrupted)
@@ -356,8 +357,9 @@ void StuntCheck::OnStep() {
     veloDelta = lastVelo - relativeVelo;
     Velmoran::PlayerInput& input = Velmoran::PlayerInput::Instance();
     const int grounded = axles ? CountGrounded(*axles) : 0;
-    // TODO(multiplayer): never stuck while an EMP holds the car.
-    const bool stuck = grounded >= 1 && engine::Length(veloDelta) < 0.35f &&
+    // A car that an EMP holds is not stuck: its driver cannot act.
+    const auto match = GetComponent<MultiplayerCarControllerVoxel>();
+    const bool stuck = !(match && match->empApplied) && grounded >= 1 && engine::Length(veloDelta) < 0.35f &&
                        engine::Length(rigid->Velocity()) < 2.25f &&
                        (input.Throttle() > 0.75f || input.Brakes() > 0.75f);
     if (alignHelper) {

@@ -1,6 +1,7 @@
 #include "combat/bots/ai_builder.h"
 #include "combat/bots/ai_manager_handler.h"
 #include "combat/bots/ai_spawner.h"
+#include "combat/bots/car_controller_ai.h"
 #include "combat/bots/path_ai.h"
 #include "engine/core/time.h"
 #include "engine/math/random.h"
@@ -21,6 +22,7 @@
 #include "multiplayer/player_entity.h"
 #include "presentation/visuals/physics_cast_processors.h"
 #include "support/engine_test.h"
+#include "vehicle/control/touch_screen_car_controller.h"
 #include "vehicle/damage/car_damage.h"
 #include "vehicle/processing/car_async_processor.h"
 #include "voxel/objects/palette/color_palette.h"
@@ -150,12 +152,21 @@ protected:
             },
             20));
         RunSeconds(1);
+        // The bots' controllers took the place of the touch controls and stay off until the cars may be driven.
+        for (const auto& car : MultiplayerCarControllerVoxel::AllCars()) {
+            const auto controller = car->GetComponent<CarControllerAI>();
+            ASSERT_TRUE(controller) << car->vehicleType;
+            EXPECT_FALSE(controller->Enabled()) << car->vehicleType;
+            EXPECT_FALSE(car->GetComponent<TouchScreenCarController>()) << car->vehicleType;
+        }
         GameManager::Instance()->SetState(GameState::Playing);
         StartLights::onFirstLight = true;
         StartLights::OnFirstLight.Raise();
         StartLights::onGreenLights = true;
         StartLights::OnGreenLights.Raise();
         MultiplayerInitVoxel::EnableAllPlayersControls();
+        for (const auto& car : MultiplayerCarControllerVoxel::AllCars())
+            EXPECT_TRUE(car->GetComponent<CarControllerAI>()->Enabled()) << car->vehicleType;
     }
 
     void Observe(std::map<int, Watch>& watches) {

@@ -1,9 +1,13 @@
 #include "combat/bots/ai_config.h"
+#include "combat/bots/ai_manager_handler.h"
 #include "combat/bots/ai_spawner.h"
 #include "engine/math/random.h"
+#include "presentation/performance/device_info.h"
+#include "presentation/performance/device_performance_settings.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -83,6 +87,25 @@ TEST(VehicleSetTest, DefaultSetsAreNamedByACounter) {
     const AICarsSet second = config.GetSetByName("missing");
     EXPECT_NE(first.name, second.name);
     EXPECT_EQ(first.cars.size(), 4u);
+}
+
+TEST(AIManagerTest, TheParticipantCountFollowsTheDeviceWithinItsBounds) {
+    const AIManagerHandler manager;
+    // Strong devices take at least six, others four; nobody more than eight.
+    const int base = DeviceInfo::IsStrong ? 6 : 4;
+    for (const int limit : {3, 5, 7, 8, 12}) {
+        DevicePerformanceSettings::activeQualitySettings.PlayersMaxCount = limit;
+        EXPECT_EQ(manager.MaxPlayers(), std::max(base, std::min(limit, 8))) << limit;
+    }
+}
+
+TEST(AIManagerTest, AChanceOfNothingNeverHoldsAndAChanceOfOneAlmostAlways) {
+    int ones = 0;
+    for (int i = 0; i < 1000; ++i) {
+        EXPECT_FALSE(AIManagerHandler::Probability(0));
+        ones += AIManagerHandler::Probability(1);
+    }
+    EXPECT_GT(ones, 990);
 }
 
 } // namespace

@@ -2,15 +2,19 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/session/session_fixture.h"
 #include "game_types.h"
+#include "garage/cars/car_sequence.h"
 #include "match/game_mode_type.h"
 #include "match/game_rules_manager.h"
 #include "multiplayer/input_data.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
+#include "multiplayer/multiplayer_init_voxel.h"
 #include "multiplayer/network_car.h"
 #include "multiplayer/network_player.h"
 #include "multiplayer/smooth_value.h"
 #include "multiplayer/wheel_visual.h"
 #include "progression/items/player_gameplay_properties.h"
+#include "vehicle/control/car_controller.h"
+#include "vehicle/damage/car_voxel_collision.h"
 
 namespace holdvane {
 namespace {
@@ -28,9 +32,12 @@ protected:
         WriteContent("Net/Player.template", R"({"components": {"SessionObject": {}, "NetworkPlayer": {}}})");
         WriteContent("Net/Car.template", R"({"components": {
             "SessionObject": {}, "Rigidbody": {"mass": 1, "useGravity": false, "angularDrag": 0},
-            "BoxCollider": {"size": [1, 1, 1]}, "MultiplayerCarControllerVoxel": {}, "NetworkCar": {}}})");
+            "BoxCollider": {"size": [1, 1, 1]}, "MultiplayerCarControllerVoxel": {}, "NetworkCar": {},
+            "CarController": {}}})");
+        WriteContent("Net/Session.template", R"({"components": {"SessionObject": {}, "SessionManager": {}}})");
         engine::Session& session = MakePeer();
         ASSERT_TRUE(StartAll({&session}, Options(engine::SessionMode::Single, 0)));
+        ASSERT_TRUE(session.Spawn("Net/Session", {}, engine::Quaternion(1, 0, 0, 0)));
         player =
             session.Spawn("Net/Player", {}, engine::Quaternion(1, 0, 0, 0))->Object().GetComponent<NetworkPlayer>();
         const Ref<engine::SessionObject> object =
@@ -40,6 +47,7 @@ protected:
         car = object->Object().GetComponent<MultiplayerCarControllerVoxel>();
         body = object->Object().GetComponent<engine::Rigidbody>();
         ASSERT_TRUE(car && car->Player() == player);
+        RunFrames(1);
     }
     void TearDown() override {
         EngineTest::TearDown();
@@ -102,10 +110,22 @@ TEST_F(CarMechanicsTest, AnEmpThatEndsEarlierChangesNothingAndResistanceShortens
     car->networkCar->ApplyEMP(5, "Spark");
     EXPECT_FLOAT_EQ(car->empReleaseTime, start + 5) << "the networked call reaches the car that is simulated here";
 
-    car->empApplied = false;
+    // The driver's inputs are held at zero while it lasts, and come back once it has worn off.
+    const Ref<CarController> driver = car->GetComponent<CarController>();
+    driver->steerInput = driver->throttleInput = 1;
+    RunFrames(1);
+    EXPECT_EQ(driver->steerInput, 0);
+    EXPECT_EQ(driver->throttleInput, 0);
+    RunSeconds(5.1f);
+    driver->throttleInput = 1;
+    RunFrames(1);
+    EXPECT_EQ(driver->throttleInput, 1);
+    EXPECT_FALSE(car->empApplied);
+
+    const float later = engine::Time::Now();
     car->GetPlayerProperties().EMPResistance.ApplyModifier("test", PropertyModifierApproach::Additive, 50);
     car->ApplyEMP(4, "");
-    EXPECT_FLOAT_EQ(car->empReleaseTime, start + 2);
+    EXPECT_FLOAT_EQ(car->empReleaseTime, later + 2);
     car->empApplied = false;
     car->GetPlayerProperties().EMPResistance.ApplyModifier("more", PropertyModifierApproach::Additive, 60);
     car->ApplyEMP(4, "");
@@ -127,6 +147,51 @@ TEST_F(CarMechanicsTest, PushesFromOtherPeersComeOncePerCarAndCoolDown) {
     EXPECT_NEAR(push(7), 3, 1e-3f) << "a car this fast takes no pushes";
     body->SetVelocity(Vector3(0, 0, 1));
     EXPECT_NEAR(push(7), 2, 1e-3f) << "after the cool-down";
+}
+
+TEST_F(CarMechanicsTest, AnOwnersCarsRegisterOneAfterTheOtherInTheOrderOfTheirIds) {
+    ASSERT_TRUE(player->SetupsInitialized()) << "the local player sends its own cars a frame after it spawns";
+    NetworkedCarSequence sequence;
+    sequence.Cars = {"Van", "Buggy", "", ""};
+    player->SetSetups(sequence, {}, {}, {}, {});
+    RunFrames(1);
+    const Ref<NetworkCar> first = car->networkCar;
+    ASSERT_EQ(player->Cars().size(), 1u);
+    EXPECT_FALSE(player->CanRegister(*first)) << "one of the sequence's two cars is still unknown";
+
+    engine::Session& session = *first->GetSession();
+    const Ref<NetworkCar> second = session
+                                       .Spawn("Net/Car", {}, engine::Quaternion(1, 0, 0, 0), {},
+                                              [&](engine::SessionObject& spawned) {
+                                                  spawned.Object().GetComponent<NetworkCar>()->SetPlayer(*player);
+                                              })
+                                       ->Object()
+                                       .GetComponent<NetworkCar>();
+    RunFrames(1);
+    ASSERT_LT(first->NetworkObject()->Id(), second->NetworkObject()->Id());
+    EXPECT_TRUE(player->CanRegister(*first));
+    EXPECT_FALSE(player->CanRegister(*second)) << "it waits for the car before it";
+    first->MultiplayerCarControllerVoxel->OnCarInitialized();
+    EXPECT_TRUE(player->CanRegister(*second));
+}
+
+TEST_F(CarMechanicsTest, TheLocalPlayersCarsAreSpawnedAsNetworkedCarsOfItsOwn) {
+    WriteContent("Prefabs/PerLevel/Vehicles/Testcar/Normal/Car.template", R"({"components": {
+        "SessionObject": {}, "Rigidbody": {}, "CarVoxelCollision": {}, "MultiplayerCarControllerVoxel": {},
+        "NetworkCar": {}}})");
+    NetworkPlayer::Local = player;
+    auto sequence = std::make_shared<CarSequence>();
+    sequence->Cars = {"Testcar", "Testcar"};
+    const Ref<MultiplayerCarControllerVoxel> second = MultiplayerInitVoxel::InstantiateCar("Testcar", {}, 1, sequence);
+    ASSERT_TRUE(second && second->networkCar && second->networkCar->IsSpawned());
+    EXPECT_EQ(second->networkCar->Player(), player);
+    EXPECT_EQ(second->networkCar->CarSequenceIndex(), 1);
+    EXPECT_EQ(second->myID, static_cast<int>(second->networkCar->NetworkObject()->Id()))
+        << "the car goes by its object's id from the start";
+    EXPECT_EQ(second->GetComponent<CarVoxelCollision>()->viewID, second->myID);
+    EXPECT_TRUE(second->IsLocalPlayersCar);
+    RunFrames(1);
+    EXPECT_EQ(player->Cars().size(), 2u) << "the fixture's car and this one, known to their owner";
 }
 
 TEST(SmoothValue, HoldsOneSampleMoreThanItsLimitAndAveragesAnglesWithoutWrapping) {

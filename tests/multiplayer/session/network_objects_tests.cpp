@@ -109,6 +109,25 @@ TEST_F(NetworkObjectsTest, ARemoteCarFollowsItsOwnersPoseSmoothly) {
     EXPECT_NEAR(shown.Position().y, 0, 1e-3f);
 }
 
+TEST_F(NetworkObjectsTest, ACarInCheapModeStopsSendingAfterOneSecondAtRestAndStartsAgainWhenItMoves) {
+    StartPeers(2);
+    const Ref<NetworkPlayer> owner = SpawnPlayer(*peers[0]);
+    const Ref<NetworkCar> car = SpawnCar(*peers[0], *owner);
+    const Ref<NetworkTransformSync> follower = car->SyncFollower();
+    follower->ForceActive();
+    follower->SetCheapMode();
+    RunSeconds(0.9f);
+    EXPECT_TRUE(follower->Replicating()) << "still within its first second at rest";
+    RunSeconds(0.2f);
+    EXPECT_FALSE(follower->Replicating());
+    car->GetTransform().SetPosition(Vector3(0, 0, 0.05f));
+    RunFrames(1);
+    EXPECT_FALSE(follower->Replicating()) << "a move under 0.1 counts as rest";
+    car->GetTransform().SetPosition(Vector3(0, 0, 0.2f));
+    RunFrames(1);
+    EXPECT_TRUE(follower->Replicating());
+}
+
 /// Voxel volumes to destroy, with the collector that does it.
 class NetworkDamageTest : public NetworkObjectsTest {
 protected:

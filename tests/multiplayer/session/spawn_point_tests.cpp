@@ -8,9 +8,9 @@
 namespace holdvane {
 namespace {
 
-class SpawnPointTest : public engine::EngineTest {
+class SpawnPointParametersTest : public engine::EngineTest {
 protected:
-    SpawnPointTest() { RegisterGameTypes(); }
+    SpawnPointParametersTest() { RegisterGameTypes(); }
 
     MultiplayerSpawnPointVoxel& Place(ParameterMap parameters) {
         auto& point = engine::SceneObject::Create("Point").AddComponent<MultiplayerSpawnPointVoxel>();
@@ -22,7 +22,7 @@ protected:
     static engine::Boxed Key(const char* name) { return engine::Boxed::Of(std::string(name)); }
 };
 
-TEST_F(SpawnPointTest, ReadsItsIndexAndIntrosAndWritesTheIntrosOnlyWhenThereAreAny) {
+TEST_F(SpawnPointParametersTest, ReadsItsIndexAndIntrosAndWritesTheIntrosOnlyWhenThereAreAny) {
     ParameterMap parameters;
     parameters[Key("index")] = engine::Boxed::Of(5);
     parameters[Key("intros")] = engine::Boxed::Of(std::string("Sweep;;Orbit"));

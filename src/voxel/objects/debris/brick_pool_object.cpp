@@ -5,16 +5,15 @@
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/scene_object.h"
+#include "presentation/visuals/gameplay_visual_settings.h"
 #include "progression/loot/custom_random.h"
 #include "voxel/scheduling/voxel_collector.h"
 
 namespace holdvane {
 
 void BrickPoolObject::Init() {
-    // TODO(presentation): the active gameplay environment's debrisGravity, which is on unless an environment says
-    // otherwise.
     if (engine::Rigidbody* body = Body())
-        body->SetUseGravity(true);
+        body->SetUseGravity(GameplayVisualSettings::ActiveEnvironmentSettings.debrisGravity);
 }
 
 engine::MeshRenderer* BrickPoolObject::Renderer() const {

@@ -1,0 +1,316 @@
+#include "hud/hud_commands.h"
+
+#include "ads/policy/interstitial_behaviour.h"
+#include "ads/policy/video_behaviour.h"
+#include "app/states/menu_state.h"
+#include "data/service/data_service_interface.h"
+#include "engine/core/log.h"
+#include "engine/engine.h"
+#include "engine/net/browser.h"
+#include "engine/reflect/type_builder.h"
+#include "framework/core/core.h"
+#include "framework/states/state_service.h"
+#include "garage/scene/garage_manager.h"
+#include "match/game_manager.h"
+#include "match/gameplay_settings.h"
+#include "match/level_loader.h"
+#include "match/rules/gameplay_monitor.h"
+#include "menus/carousel/scroll_rect_window.h"
+#include "menus/main/menu_window.h"
+#include "multiplayer/multiplayer_init_voxel.h"
+#include "services/gameservices/leaderboard_manager.h"
+#include "store/store_service_interface.h"
+#include "ui/controls/label.h"
+#include "ui/pools/predefined_windows.h"
+#include "ui/service/ui_service.h"
+
+namespace holdvane {
+
+namespace {
+
+/// Another title of the publisher, opened by `OpenStoreLink`.
+constexpr std::string_view StoreLink = "https://holdvane.example/more-games";
+
+Velmoran::UI::UIService* UI() {
+    return Velmoran::UI::UIService::Current();
+}
+
+/// The loading window shown, then `then`; `then` at once when there is none.
+void WithLoadingWindow(std::function<void()> then) {
+    auto* ui = UI();
+    auto* loading = ui ? dynamic_cast<Velmoran::UI::Window*>(ui->PredefinedWindows().LoadingWindow()) : nullptr;
+    if (!loading) {
+        then();
+        return;
+    }
+    loading->Show(then, then);
+}
+
+void SwitchToMenu() {
+    if (const auto states = Velmoran::Core::GetService<Velmoran::States::StateService>())
+        states->SwitchState("menu");
+}
+
+MenuWindow* Menu() {
+    auto* ui = UI();
+    return ui ? ui->GetWindow<MenuWindow>() : nullptr;
+}
+
+void ToggleWindow(std::string_view key) {
+    auto* ui = UI();
+    Velmoran::UI::Window* window = ui ? ui->GetWindow(key) : nullptr;
+    if (!window)
+        return;
+    if (window->IsVisible() || window->IsShowing())
+        window->Hide();
+    else
+        window->Show();
+}
+
+} // namespace
+
+void HUDCommands::RestartLevel() {
+    WithLoadingWindow([] {
+        if (const auto manager = GameManager::Instance())
+            manager->RestartLevel();
+    });
+}
+
+void HUDCommands::RestartLevelWithAd() {
+    // Whether an ad played does not matter: the restart follows either way, after one back request.
+    InterstitialBehaviour::TryPlayInterstitial([](bool) {
+        Velmoran::Core::RequestBack();
+        RestartLevel();
+    });
+}
+
+void HUDCommands::LoadLevel(std::string) {
+    WithLoadingWindow([] {});
+    LevelLoader::LoadLevel();
+}
+
+void HUDCommands::LoadNextLevel() {
+    // TODO(match): ask GameManager::GetNextLevelName for the level after the current index, store it and its group
+    // in the gameplay settings and load it, once the match manager names the next level.
+    WithLoadingWindow([] { LevelLoader::LoadLevel(); });
+}
+
+void HUDCommands::NextSequenceLevel() {
+    // TODO(progression): LevelSequenceSettings::LoadNext for an active, unfinished level sequence.
+}
+
+void HUDCommands::FinishGame(bool failed) {
+    if (const auto manager = GameManager::Instance())
+        manager->PlayEndGameAnimation(failed ? GameResult::Failed : GameResult::Finished);
+}
+
+void HUDCommands::CancelGameProlongation() {
+    if (const auto manager = GameManager::Instance())
+        manager->FinishMultiplayerGame();
+}
+
+void HUDCommands::CancelExtraLife() {
+    // The referee takes a participant: the local player's entity, not its car.
+    if (const auto monitor = GameplayMonitor::Instance())
+        monitor->SetPlayerHasFinished(MultiplayerInitVoxel::GetLocalPlayersEntityID());
+}
+
+void HUDCommands::StopPause() {
+    if (const auto manager = GameManager::Instance())
+        manager->PauseLevel(false);
+}
+
+void HUDCommands::StartTimeRewind() {
+    // TODO(match): GameStateRecorder::StartRewind once the time-rewind recorder exists.
+}
+
+void HUDCommands::StopTimeRewindRegular() {
+    // TODO(match): GameStateRecorder::StopRewind once the time-rewind recorder exists.
+}
+
+void HUDCommands::StopTimeRewindBullet() {
+    StopTimeRewindRegular();
+}
+
+void HUDCommands::WatchWideoForTimeRewind() {
+    VideoBehaviour::ShowWithFailInfo(std::string(VIDEO_CRASH), [](const std::string&, VideoBehaviour::Result) {});
+}
+
+void HUDCommands::Instance_LevelLoaded() {
+    if (const auto manager = GameManager::Instance())
+        manager->LevelLoaded.RemoveStatic(&HUDCommands::Instance_LevelLoaded);
+    GameManager::HideLoading();
+}
+
+void HUDCommands::ToggleMinimap() {
+    ToggleWindow("MinimapHud");
+}
+
+void HUDCommands::ToggleCarGUIPanel() {
+    // TODO(hud): toggle the car-panel manager's object, once the car panels exist.
+}
+
+void HUDCommands::ToggleObjectivesPanel() {
+    // TODO(hud): toggle the objectives list's object, once the objectives UI exists.
+}
+
+void HUDCommands::ToggleInputDebug() {
+    // TODO(ui): toggle the input-debug utility of the local input players, once it exists.
+}
+
+void HUDCommands::DropWindow(std::string windowKey) {
+    if (auto* ui = UI())
+        if (Velmoran::UI::Window* window = ui->GetWindow(windowKey))
+            window->Drop([] {});
+}
+
+void HUDCommands::GoToGarage() {
+    MenuState::showGarage = true;
+    SwitchToMenu();
+}
+
+void HUDCommands::SkipTutorial() {
+    MenuState::showScenery = true;
+    SwitchToMenu();
+}
+
+void HUDCommands::OpenNormalMode() {
+    // TODO(worldmap): first hide the world map camera's picture when that camera is on, once it exists.
+    OpenGarage();
+}
+
+void HUDCommands::OpenGarage() {
+    if (MenuWindow* menu = Menu())
+        menu->OpenNormalMode();
+    GarageManager::OnGarageEntered();
+}
+
+void HUDCommands::OpenMultiplayerMode() {
+    if (MenuWindow* menu = Menu())
+        menu->OpenMultiplayer();
+}
+
+void HUDCommands::ShowQuitGame() {
+    MenuWindow::LeaveGame();
+}
+
+void HUDCommands::QuitGame() {
+    engine::Engine::Quit();
+}
+
+void HUDCommands::ShowLevels() {
+    // TODO(worldmap): the world frame in challenges, daily challenges and tutorial replays, once it exists.
+    if (auto* ui = UI())
+        ui->ShowWindow("Levels2");
+}
+
+void HUDCommands::ShowLeaderboards() {
+    LeaderboardManager::Instance().ShowLeaderboard(
+        GameplaySettings::LevelGroup.Value(), GameplaySettings::Difficulty.Value(),
+        GameplaySettings::VehicleType.Value(), GameplaySettings::LevelName.Value());
+}
+
+void HUDCommands::OpenUnlockLevelMenu(bool) {
+    // TODO(worldmap): UnlockLevel::OpenMenu for the level after the current one, once the unlock window exists.
+}
+
+void HUDCommands::ShowCoinStore() {
+    // TODO(store): nothing while the store feature is off or within 2 s of leaving the garage.
+    if (MenuWindow* menu = Menu(); menu && menu->IsVisible() && menu->scrollWindow) {
+        menu->scrollWindow->SetCurrentElementAndMove(3);
+        return;
+    }
+    if (auto* ui = UI())
+        ui->ShowWindow("CoinsStore");
+}
+
+void HUDCommands::RateMe() {
+    // TODO(services): launch the review flow of the rate-me service, once it exists.
+    const auto& data = Velmoran::Core::Data;
+    if (!data)
+        return;
+    if (const auto completed = data->GetProperty<bool>("RateMeCompleted", false, data->CloudOrDefaultContainer())) {
+        completed->SetValue(true);
+        data->SaveProperty("RateMeCompleted");
+    }
+}
+
+void HUDCommands::ShowMoreGames() {
+    // TODO(services): MoreGamesBehaviour::ShowMoreGames, once cross-promotion exists.
+}
+
+void HUDCommands::OpenStoreLink() {
+    engine::OpenInBrowser(StoreLink);
+}
+
+void HUDCommands::ShowConsent() {
+    OpenConsentManagement();
+}
+
+void HUDCommands::OpenConsentManagement() {
+    engine::LogError("open consent");
+    // TODO(services): await the consent service's management screen, once the consent service exists.
+}
+
+void HUDCommands::BuyHardCurrencyDebug(int amount) {
+    if (Velmoran::Core::Store)
+        Velmoran::Core::Store->AddCurrency("Stars", amount);
+}
+
+void HUDCommands::Describe(engine::TypeBuilder<HUDCommands>& type) {
+    type.Name("Holdvane.UI.HUDCommands");
+    type.Command("RestartLevel", &HUDCommands::RestartLevel);
+    type.Command("RestartLevelWithAd", &HUDCommands::RestartLevelWithAd);
+    type.Command("LoadLevel", &HUDCommands::LoadLevel);
+    type.Command("LoadNextLevel", &HUDCommands::LoadNextLevel);
+    type.Command("NextSequenceLevel", &HUDCommands::NextSequenceLevel);
+    type.Command("FinishGame", &HUDCommands::FinishGame);
+    type.Command("CancelGameProlongation", &HUDCommands::CancelGameProlongation);
+    type.Command("CancelExtraLife", &HUDCommands::CancelExtraLife);
+    type.Command("StopPause", &HUDCommands::StopPause);
+    type.Command("StartTimeRewind", &HUDCommands::StartTimeRewind);
+    type.Command("StopTimeRewindRegular", &HUDCommands::StopTimeRewindRegular);
+    type.Command("StopTimeRewindBullet", &HUDCommands::StopTimeRewindBullet);
+    type.Command("TimeRewindOnDemand", &HUDCommands::TimeRewindOnDemand);
+    type.Command("WatchWideoForTimeRewind", &HUDCommands::WatchWideoForTimeRewind);
+    type.Command("Instance_LevelLoaded", &HUDCommands::Instance_LevelLoaded);
+    type.Command("ToggleMinimap", &HUDCommands::ToggleMinimap);
+    type.Command("ToggleCarGUIPanel", &HUDCommands::ToggleCarGUIPanel);
+    type.Command("ToggleObjectivesPanel", &HUDCommands::ToggleObjectivesPanel);
+    type.Command("ToggleInputDebug", &HUDCommands::ToggleInputDebug);
+    type.Command("DropWindow", &HUDCommands::DropWindow);
+    type.Command("GoToGarage", &HUDCommands::GoToGarage);
+    type.Command("SkipTutorial", &HUDCommands::SkipTutorial);
+    type.Command("OpenNormalMode", &HUDCommands::OpenNormalMode);
+    type.Command("OpenGarage", &HUDCommands::OpenGarage);
+    type.Command("OpenMultiplayerMode", &HUDCommands::OpenMultiplayerMode);
+    type.Command("ShowQuitGame", &HUDCommands::ShowQuitGame);
+    type.Command("QuitGame", &HUDCommands::QuitGame);
+    type.Command("ShowLevels", &HUDCommands::ShowLevels);
+    type.Command("ShowLeaderboards", &HUDCommands::ShowLeaderboards);
+    type.Command("OpenUnlockLevelMenu", &HUDCommands::OpenUnlockLevelMenu);
+    type.Command("ShowCoinStore", &HUDCommands::ShowCoinStore);
+    type.Command("RateMe", &HUDCommands::RateMe);
+    type.Command("ShowMoreGames", &HUDCommands::ShowMoreGames);
+    type.Command("OpenStoreLink", &HUDCommands::OpenStoreLink);
+    type.Command("ShowConsent", &HUDCommands::ShowConsent);
+    type.Command("OpenConsentManagement", &HUDCommands::OpenConsentManagement);
+    type.Command("BuyHardCurrencyDebug", &HUDCommands::BuyHardCurrencyDebug);
+}
+
+void IntroModal::Show(const std::string& header, const std::string& message) {
+    if (headerLabel)
+        headerLabel->SetText(header);
+    if (messageLabel)
+        messageLabel->SetText(message);
+    ModalWindow::Show();
+}
+
+void IntroModal::Describe(engine::TypeBuilder<IntroModal>& type) {
+    type.Name("Holdvane.UI.IntroModal");
+    type.Base<Velmoran::UI::ModalWindow>();
+    type.Field("headerLabel", &IntroModal::headerLabel);
+    type.Field("messageLabel", &IntroModal::messageLabel);
+}
+
+} // namespace holdvane

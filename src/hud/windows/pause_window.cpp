@@ -1,0 +1,218 @@
+#include "hud/windows/pause_window.h"
+
+#include "engine/core/time.h"
+#include "engine/math/number_text.h"
+#include "engine/reflect/type_builder.h"
+#include "hud/windows/count_down_hud.h"
+#include "match/game_manager.h"
+#include "match/gameplay_settings.h"
+#include "menus/main/menu_window.h"
+#include "menus/settings/settings_window.h"
+#include "multiplayer/multiplayer_init_voxel.h"
+#include "ui/controls/label.h"
+#include "ui/input/entity_window.h"
+#include "ui/service/ui_service.h"
+
+#include <limits>
+
+namespace holdvane {
+
+namespace {
+
+bool TimeStopped() {
+    return engine::Time::Scale() < std::numeric_limits<float>::min();
+}
+
+/// The match is played on this device alone, where pausing may stop its time.
+// TODO(multiplayer): Networking::OfflineOrSingle once the session facade exists.
+bool PlayedAlone() {
+    return !MultiplayerInitVoxel::UseMultiplayer();
+}
+
+} // namespace
+
+PauseWindow* PauseWindow::Find() {
+    auto* ui = Velmoran::UI::UIService::Current();
+    return ui ? ui->GetWindow<PauseWindow>(Key) : nullptr;
+}
+
+CountDownHUD* PauseWindow::CountDown() {
+    if (!_countDownHud)
+        if (auto* ui = Velmoran::UI::UIService::Current())
+            _countDownHud = ui->GetWindow<CountDownHUD>();
+    return _countDownHud.Get();
+}
+
+void PauseWindow::ShowPause() {
+    CountDownHUD* countDown = CountDown();
+    const bool countingDown = countDown && countDown->CountDownRunning();
+    // Stopped by the resume countdown is no reason to refuse: the countdown gives way to the pause.
+    if ((TimeStopped() && !countingDown) || SettingsWindow::uiElementsOpened)
+        return;
+    // TODO(progression): while the menu tutorial is not completed, or a tutorial is replayed, drop this window
+    // and show "PausePreview" instead, once the level sequences and the tutorial replay exist.
+    const auto manager = GameManager::Instance();
+    if (PlayedAlone() && manager) {
+        if (!_pauseStateBeforeMenuOpen && manager->State() != GameState::EndGameScreen) {
+            _pauseStateBeforeMenuOpen = TimeStopped() && !countingDown;
+            if (countDown)
+                countDown->StopCountDown();
+            manager->PauseLevel(true);
+        }
+    }
+    Show();
+}
+
+void PauseWindow::ClearStayInPause() {
+    _stayInPause = false;
+    if (CountDownHUD* countDown = CountDown())
+        countDown->StopCountDown();
+}
+
+void PauseWindow::ClearStayInPauseOnAll() {
+    if (auto* ui = Velmoran::UI::UIService::Current())
+        for (PauseWindow* window : ui->GetWindows<PauseWindow>())
+            window->ClearStayInPause();
+}
+
+void PauseWindow::ProcessBackRequest() {
+    if (const auto navigation = GetComponent<Velmoran::EntityWindow>())
+        if (!navigation->IsCurrentWindow())
+            return;
+    Hide();
+}
+
+void PauseWindow::Initialize() {
+    Hidden.Add(this, &PauseWindow::OnHiddenWindow);
+    WillShow.Add(this, [] { pauseShown = true; });
+    if (const auto manager = GameManager::Instance())
+        Subscribe(*manager);
+    GameManager::InstanceInit.Add(this, &PauseWindow::Subscribe);
+    StandardWindow::Initialize();
+}
+
+void PauseWindow::Subscribe(GameManager& manager) {
+    if (subscribed) {
+        subscribed->LevelLoaded.RemoveAll(this);
+        subscribed->VehicleLoaded.RemoveAll(this);
+    }
+    subscribed = &manager;
+    manager.LevelLoaded.Add(this, &PauseWindow::OnLevelLoaded);
+    manager.VehicleLoaded.Add(this, &PauseWindow::OnLevelLoaded);
+}
+
+void PauseWindow::OnDestroy() {
+    pauseShown = false;
+    GameManager::InstanceInit.RemoveAll(this);
+    if (subscribed) {
+        subscribed->LevelLoaded.RemoveAll(this);
+        subscribed->VehicleLoaded.RemoveAll(this);
+    }
+    if (_countDownHud) {
+        _countDownHud->CountdownFinished.RemoveAll(this);
+        _countDownHud->CountdownCanceled.RemoveAll(this);
+    }
+    StandardWindow::OnDestroy();
+}
+
+void PauseWindow::OnWillShow() {
+    StandardWindow::OnWillShow();
+    WriteLevelName();
+    _stayInPause = false;
+}
+
+void PauseWindow::WriteLevelName() {
+    if (!levelNameLabel)
+        return;
+    std::string name = GameplaySettings::LevelName.Value();
+    if (const auto at = name.find("level"); at != std::string::npos)
+        name.erase(at, 5);
+    const auto number = engine::ParseInt(name);
+    if (!number)
+        return;
+    levelNameLabel->SetTextDirectly(GameplaySettings::LevelGroup.Value() + " " + std::to_string(*number));
+}
+
+void PauseWindow::OnHiddenWindow() {
+    if (_stayInPause)
+        return;
+    pauseShown = false;
+    if (auto* ui = Velmoran::UI::UIService::Current())
+        if (auto* background = ui->GetWindow<Velmoran::UI::HudWindow>("Background")) {
+            background->useQueue = true;
+            background->Hide();
+            background->useQueue = false;
+        }
+    const auto manager = GameManager::Instance();
+    if (!PlayedAlone() || !manager || !TimeStopped())
+        return;
+    const GameState state = manager->State();
+    if (state != GameState::Playing && state != GameState::StartLights)
+        return;
+    if (!_pauseStateBeforeMenuOpen) {
+        CountDownHUD* countDown = CountDown();
+        if (state == GameState::Playing && playCountDown &&
+            GameplaySettings::GameplayType.Value() != GameplayType::Multiplayer && countDown) {
+            countDown->CountdownFinished.RemoveAll(this);
+            countDown->CountdownCanceled.RemoveAll(this);
+            countDown->CountdownFinished.Add(this, &PauseWindow::OnResume);
+            countDown->CountdownCanceled.Add(this, &PauseWindow::OnResume);
+            countDown->PlayCountDown();
+        } else {
+            manager->PauseLevel(false);
+        }
+        playCountDown = true;
+    }
+    _pauseStateBeforeMenuOpen = false;
+}
+
+void PauseWindow::OnResume() {
+    if (_countDownHud) {
+        _countDownHud->CountdownFinished.RemoveAll(this);
+        _countDownHud->CountdownCanceled.RemoveAll(this);
+    }
+    if (const auto manager = GameManager::Instance())
+        manager->PauseLevel(false);
+}
+
+void PauseWindow::OnLevelLoaded() {
+    _pauseStateBeforeMenuOpen = false;
+    if (CountDownHUD* countDown = CountDown(); countDown && countDown->CountDownRunning())
+        countDown->StopCountDown();
+}
+
+void PauseWindow::Describe(engine::TypeBuilder<PauseWindow>& type) {
+    type.Name("Holdvane.UI.PauseWindow");
+    type.Base<Velmoran::UI::StandardWindow>();
+    type.Field("levelNameLabel", &PauseWindow::levelNameLabel);
+    type.Field("playCountDown", &PauseWindow::playCountDown);
+    type.Field("showBackground", &PauseWindow::showBackground);
+    type.Command("ShowPause", &PauseWindow::ShowPause);
+    type.Command("SkipCoutDown", &PauseWindow::SkipCoutDown);
+    type.Command("SetStayInPause", &PauseWindow::SetStayInPause);
+    type.Command("LeavePause", &PauseWindow::LeavePause);
+    type.Command("ClearStayInPause", &PauseWindow::ClearStayInPause);
+    type.Command("ClearStayInPauseOnAll", &PauseWindow::ClearStayInPauseOnAll);
+    type.Command("PauseShown", &PauseWindow::PauseShown);
+}
+
+void GameplayWindow::ProcessBackRequest() {
+    if (PauseWindow* pause = PauseWindow::Find())
+        pause->ShowPause();
+}
+
+void GameplayWindow::Describe(engine::TypeBuilder<GameplayWindow>& type) {
+    type.Name("Holdvane.UI.GameplayWindow");
+    type.Base<Velmoran::UI::StandardWindow>();
+}
+
+void DisconnectedWindow::ProcessBackRequest() {
+    MenuWindow::LeaveGame();
+}
+
+void DisconnectedWindow::Describe(engine::TypeBuilder<DisconnectedWindow>& type) {
+    type.Name("Holdvane.UI.DisconnectedWindow");
+    type.Base<Velmoran::UI::ModalWindow>();
+}
+
+} // namespace holdvane

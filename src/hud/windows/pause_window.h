@@ -1,0 +1,87 @@
+#pragma once
+
+#include "engine/core/ref.h"
+#include "ui/core/back_request_handler.h"
+#include "ui/core/window.h"
+
+namespace Velmoran::UI {
+class Label;
+}
+
+namespace holdvane {
+
+class CountDownHUD;
+class GameManager;
+
+/// The pause menu of a match. Where the match is played alone it stops the game's time while it shows, and on closing
+/// lets it run again, after the 3-2-1 of `CountDownHUD` in single play; online the window shows while the match goes
+/// on. A game that was already paused by something else when the window opened stays paused when it closes.
+class PauseWindow : public Velmoran::UI::StandardWindow, public Velmoran::UI::IBackRequestHandler {
+public:
+    static constexpr std::string_view Key = "Pause";
+    static constexpr std::string_view PreviewKey = "PausePreview";
+
+    /// Pauses and shows; nothing while the game's time is already stopped by something other than the countdown,
+    /// or while the controls editor is open.
+    void ShowPause();
+    /// The next resume skips the countdown.
+    void SkipCoutDown() { playCountDown = false; }
+    /// The next hide keeps the game paused.
+    void SetStayInPause() { _stayInPause = true; }
+    void LeavePause() { _stayInPause = false; }
+    void ClearStayInPause();
+    static void ClearStayInPauseOnAll();
+    void ProcessBackRequest() override;
+
+    static bool PauseShown() { return pauseShown; }
+    static void SetPauseShown(bool shown) { pauseShown = shown; }
+    /// The window registered as "Pause", if any.
+    static PauseWindow* Find();
+
+    engine::Ref<Velmoran::UI::Label> levelNameLabel;
+    /// Closing runs the countdown; re-armed after each resume.
+    bool playCountDown = true;
+    bool showBackground = true;
+
+    static void Describe(engine::TypeBuilder<PauseWindow>& type);
+
+protected:
+    void Initialize() override;
+    void OnWillShow() override;
+    void OnDestroy() override;
+
+    bool _pauseStateBeforeMenuOpen = false;
+    bool _stayInPause = false;
+
+private:
+    void OnHiddenWindow();
+    void OnResume();
+    void OnLevelLoaded();
+    void Subscribe(GameManager& manager);
+    void WriteLevelName();
+    CountDownHUD* CountDown();
+
+    engine::Ref<CountDownHUD> _countDownHud;
+    engine::Ref<GameManager> subscribed;
+    static inline bool pauseShown = false;
+};
+
+/// The match's full-screen window: the back key during a match opens the pause.
+class GameplayWindow : public Velmoran::UI::StandardWindow, public Velmoran::UI::IBackRequestHandler {
+public:
+    static constexpr std::string_view Key = "Gameplay";
+
+    void ProcessBackRequest() override;
+
+    static void Describe(engine::TypeBuilder<GameplayWindow>& type);
+};
+
+/// Shown when the connection to an online match is lost; the back key leads to the leave-game prompt.
+class DisconnectedWindow : public Velmoran::UI::ModalWindow, public Velmoran::UI::IBackRequestHandler {
+public:
+    void ProcessBackRequest() override;
+
+    static void Describe(engine::TypeBuilder<DisconnectedWindow>& type);
+};
+
+} // namespace holdvane

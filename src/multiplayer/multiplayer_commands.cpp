@@ -1,0 +1,99 @@
+#include "multiplayer/multiplayer_commands.h"
+
+#include "data/service/data_service_interface.h"
+#include "devtools/testplugins/social_plugins.h"
+#include "devtools/testplugins/test_plugins_service.h"
+#include "engine/core/log.h"
+#include "engine/engine.h"
+#include "engine/reflect/type_builder.h"
+#include "framework/config/config.h"
+#include "framework/core/core.h"
+#include "framework/logging/log.h"
+#include "framework/states/state_commands.h"
+#include "match/rules/game_mode_result.h"
+#include "match/rules/gameplay_monitor.h"
+#include "multiplayer/multiplayer_init_voxel.h"
+#include "multiplayer/networking.h"
+#include "progression/live/battle_loop_config.h"
+#include "progression/live/battle_loop_handler.h"
+
+namespace holdvane {
+
+using Velmoran::Core;
+
+void MultiplayerCommands::Disconnect() {
+    MultiplayerInitVoxel::Disconnect();
+}
+
+void MultiplayerCommands::PauseGoToMenu() {
+    if (const auto monitor = GameplayMonitor::Instance())
+        if (GameModeResult* result = monitor->GetResult(MultiplayerInitVoxel::GetLocalPlayersEntityID())) {
+            result->SetLeftEarly(true);
+            result->Disconnected = true;
+            result->HasFinished();
+        }
+    if (BattleLoopHandler* battles = BattleLoopHandler::Instance())
+        battles->ReportBattleQORVXScore();
+    MultiplayerInitVoxel::Disconnect();
+    Velmoran::States::StateCommands::SwitchState("menu");
+}
+
+void MultiplayerCommands::ClearData() {
+    if (!Core::Data) {
+        engine::Engine::Quit();
+        return;
+    }
+    Core::Data->ClearAll([](const auto&) {
+        if (Core::Data)
+            Core::Data->SaveAllImmediately();
+        engine::Engine::Quit();
+    });
+}
+
+void MultiplayerCommands::LoginToFB() {
+    const auto plugins = std::dynamic_pointer_cast<Velmoran::TestPlugins::TestPluginsService>(Core::Plugins);
+    if (!plugins)
+        return;
+    auto& facebook = plugins->Social().facebook;
+    if (!facebook.IsLoggedIn())
+        facebook.Login();
+}
+
+void MultiplayerCommands::ShowLeaderboards() {
+    // TODO(progression): the active daily challenge's id (DailyChallengeLoopHandler::TryGetDailyChallengeID), and
+    // TODO(async): the basic leaderboards window with it and the Global filter, once both exist.
+    const std::string id;
+    if (!Networking::IsQORVXInitialized() || id.empty()) {
+        Velmoran::Log::Warning("QORVX not initialized");
+        return;
+    }
+}
+
+void MultiplayerCommands::ShowDMLeaderboards() {
+    Velmoran::Log::Info("Invoke ShowDMLeaderboards");
+    const auto config =
+        Core::Config ? Core::Config->GetConfigNode<BattleLoopConfigNode>(BattleLoopConfigNode::ConfigKey) : nullptr;
+    const std::string id = config ? config->GetMachmakingID() : std::string();
+    if (!Networking::IsQORVXInitialized() || id.empty()) {
+        Velmoran::Log::Warning("QORVX not initialized");
+        return;
+    }
+    // TODO(async): the window "LeagueLeaderboardsWindow" through its basic-leaderboards contract, with `id` as
+    // category and title and the League filter, once the ranking screens exist.
+}
+
+void MultiplayerCommands::Describe(engine::TypeBuilder<MultiplayerCommands>& type) {
+    type.Name("Holdvane.MultiplayerCommands");
+    type.Command("Disconnect", &MultiplayerCommands::Disconnect)
+        .Command("PauseGoToMenu", &MultiplayerCommands::PauseGoToMenu)
+        .Command("ClearData", &MultiplayerCommands::ClearData)
+        .Command("LoginToFB", &MultiplayerCommands::LoginToFB)
+        .Command("ShowLeaderboards", &MultiplayerCommands::ShowLeaderboards)
+        .Command("ShowDMLeaderboards", &MultiplayerCommands::ShowDMLeaderboards)
+        .Command("JoinGame", &MultiplayerCommands::JoinGame)
+        .Command("RespawnCar", &MultiplayerCommands::RespawnCar)
+        .Command("SetRoomProperty", &MultiplayerCommands::SetRoomProperty)
+        .Command("SetMapProperty", &MultiplayerCommands::SetMapProperty);
+}
+
+} // namespace holdvane

@@ -1,0 +1,16 @@
+#include "engine/reflect/type_builder.h"
+#include "worldmap/endscreens/battles_end_screen.h"
+#include "worldmap/endscreens/end_game_animation.h"
+#include "worldmap/endscreens/end_prize.h"
+#include "worldmap/endscreens/end_screen.h"
+#include "worldmap/endscreens/player_result_entry.h"
+#include "worldmap/worldmap_types.h"
+
+namespace holdvane {
+
+void RegisterEndscreensTypes() {
+    engine::TypeRegistry::Add<EndGameAnimation, ChanceForObject, EndPrize, EndScreen, BattlesEndScreen,
+                              PlayerResultEntry, EndScreenPlayerListEntry>();
+}
+
+} // namespace holdvane

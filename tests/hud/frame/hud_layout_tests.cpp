@@ -1,0 +1,157 @@
+#include "app/launch.h"
+#include "app/launched_game_test.h"
+#include "app/states/gameplay_state.h"
+#include "app/states/menu_state.h"
+#include "data/service/data_service_interface.h"
+#include "engine/canvas/image.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+#include "framework/config/config.h"
+#include "hud/frame/game_status_panel.h"
+#include "hud/frame/hud_controller.h"
+#include "match/game_manager.h"
+#include "match/game_mode_type.h"
+#include "match/game_rules_manager.h"
+#include "services/remoteconfig/remote_parameters.h"
+
+#include <gmock/gmock.h>
+
+#include <set>
+#include <string>
+
+namespace holdvane {
+namespace {
+
+using ::testing::UnorderedElementsAre;
+
+/// The shipped game brought into a deathmatch, with its HUD.
+class MatchHudTest : public LaunchedGameTest {
+protected:
+    void TearDown() override {
+        GameRules::SetGameModeType(GameModeType::Race);
+        GameplayState::ResetForRestart();
+        MenuState::ResetForRestart();
+        HUDController::ResetForRestart();
+        ResetButton::ResetForRestart();
+        RemoteParametersUtility::Reset();
+        LaunchedGameTest::TearDown();
+    }
+    void ReachMatch() {
+        LaunchGame();
+        ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 20)) << "still in " << ActiveKey();
+        GameRules::SetGameModeType(GameModeType::DeathMatch);
+        Velmoran::Core::GetService<Velmoran::States::StateService>()->SwitchState("gameplay");
+        ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "gameplay" && GameManager::Instance(); }, 20));
+        ASSERT_TRUE(RunUntil([&] { return GameManager::Instance()->IsLevelLoaded(); }, 20));
+    }
+    /// The ids of the layout-managed controls that show, each with the tag of the anchor it sits under.
+    static std::set<std::string> Shown() {
+        std::set<std::string> shown;
+        for (const auto& element : engine::Scenes::FindComponents<HUDElement>(engine::Inactive::Include))
+            if (element->Object().ActiveSelf())
+                shown.insert(element->id + "@" +
+                             element->GetTransform().Parent()->Object().GetComponent<HUDAnchorTag>()->tag);
+        return shown;
+    }
+    static engine::Vector3 PositionOf(std::string_view id) {
+        for (const auto& element : engine::Scenes::FindComponents<HUDElement>(engine::Inactive::Include))
+            if (element->id == id)
+                return element->GetTransform().LocalPosition();
+        return {-1, -1, -1};
+    }
+};
+
+TEST_F(MatchHudTest, TheButtonsLayoutShowsOnlyItsControlsAndTheKeyboardLayoutTakesOverAtOnceAndStays) {
+    ReachMatch();
+    EXPECT_EQ(HUDController::CurrentLayout(), "Buttons");
+    EXPECT_THAT(Shown(), UnorderedElementsAre("SteerButtons@BottomLeft", "ThrottlePedal@BottomRight",
+                                              "BrakesPedal@BottomRight", "GearStick@BottomRight"));
+    EXPECT_EQ(PositionOf("SteerButtons"), engine::Vector3(210, 120, 0));
+    EXPECT_EQ(HUDController::Instance()->CurrentLayoutElements().size(), 4u);
+
+    HUDController::SetCurrentLayout("Keyboard");
+    EXPECT_TRUE(HUDController::CurrentLayoutIsKeyboard());
+    EXPECT_THAT(Shown(), UnorderedElementsAre("KeyboardHints@BottomLeft"));
+
+    // A mirrored layout moves the same controls to the other hand.
+    HUDController::SetCurrentLayout("Buttons_Mirror");
+    EXPECT_THAT(Shown(), UnorderedElementsAre("SteerButtons@BottomRight", "ThrottlePedal@BottomLeft",
+                                              "BrakesPedal@BottomLeft", "GearStick@BottomLeft"));
+    // A layout that the configuration does not know hides every managed control.
+    HUDController::SetCurrentLayout("NoSuchLayout");
+    EXPECT_TRUE(Shown().empty());
+
+    HUDController::SetCurrentLayout("Keyboard");
+    Velmoran::Core::Data->SaveAllImmediately();
+    RunFrames(5);
+    LaunchedGameTest::TearDown();
+    HUDController::ResetForRestart();
+    RemoteParametersUtility::Reset();
+    LaunchedGameTest::SetUp();
+    ReachMatch();
+    EXPECT_EQ(HUDController::CurrentLayout(), "Keyboard");
+    EXPECT_THAT(Shown(), UnorderedElementsAre("KeyboardHints@BottomLeft"));
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(MatchHudTest, ALevelsResetPriceHoldsForItsMatchOnlyAndGrowsWithEachReset) {
+    ReachMatch();
+    const auto manager = GameManager::Instance();
+    auto rules = GameRulesManager::Instance()->CurrentRules;
+    ASSERT_TRUE(rules);
+    struct Case {
+        int levelCost;
+        std::vector<int> costs; ///< of the resets 0, 1, 2 and 5
+    };
+    // The shipped deathmatch price is 10 with factors 1, 2, 4; a level's "ResetCost" of 25 replaces the base only
+    // for that level: the next level without one is back at 10.
+    for (const Case& c : {Case{-1, {10, 20, 40, 40}}, Case{25, {25, 50, 100, 100}}, Case{-1, {10, 20, 40, 40}}}) {
+        SCOPED_TRACE(c.levelCost);
+        rules->ResetBaseCost = c.levelCost;
+        manager->NotifyLevelLoaded();
+        std::vector<int> costs;
+        for (int resets = 0; resets <= 5; ++resets) {
+            if (resets == 0 || resets == 1 || resets == 2 || resets == 5)
+                costs.push_back(ResetButton::GetCost(42));
+            ResetButton::IncreaseMultiplierIndex(42);
+        }
+        EXPECT_EQ(costs, c.costs);
+        EXPECT_EQ(ResetButton::Collection(), "Score");
+    }
+    const auto button = engine::Scenes::FindComponent<ResetButton>();
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->ValueText(), "-10");
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(MatchHudTest, AGameModeWithoutOneConfiguredPriceCostsNothing) {
+    ReachMatch();
+    GameRules::SetGameModeType(GameModeType::DailyChallenge);
+    auto config = Velmoran::Core::Config->GetConfigNode<ResetButtonConfig>(ResetButtonConfig::ConfigKey);
+    ASSERT_TRUE(config);
+    // Twice configured counts as not configured.
+    config->resetValues.push_back(config->resetValues.back());
+    GameManager::Instance()->NotifyLevelLoaded();
+    EXPECT_EQ(ResetButton::GetCost(1), 0);
+    EXPECT_TRUE(log.Contains("Cost for current gameMode type not found, creating default."));
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(MatchHudTest, TheRemoteSteeringVariantNeverPicksAnEmptyEntry) {
+    LaunchGame();
+    ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 20));
+    RemoteParametersUtility::Reset();
+    RemoteParametersUtility::ReceivedParameters({{"STEERING_VARIANTS", ";;"}});
+    EXPECT_EQ(RemoteParametersUtility::GetSteeringVariant(), "Buttons");
+    RemoteParametersUtility::Reset();
+    RemoteParametersUtility::ReceivedParameters({{"STEERING_VARIANTS", ";Wheel;"}});
+    EXPECT_EQ(RemoteParametersUtility::GetSteeringVariant(), "Wheel");
+    // Picked once per run.
+    RemoteParametersUtility::ReceivedParameters({{"STEERING_VARIANTS", "Stick"}});
+    EXPECT_EQ(RemoteParametersUtility::GetSteeringVariant(), "Wheel");
+    log.Take(engine::LogLevel::Error);
+}
+
+} // namespace
+} // namespace holdvane

@@ -1,0 +1,149 @@
+#include "app/launch.h"
+#include "app/launched_game_test.h"
+#include "app/states/gameplay_state.h"
+#include "app/states/menu_state.h"
+#include "engine/core/time.h"
+#include "hud/frame/hud_controller.h"
+#include "hud/windows/count_down_hud.h"
+#include "hud/windows/pause_window.h"
+#include "match/game_manager.h"
+#include "match/gameplay_settings.h"
+#include "services/remoteconfig/remote_parameters.h"
+#include "ui/service/ui_service.h"
+
+#include <vector>
+
+namespace holdvane {
+namespace {
+
+/// A single-player match of the shipped game, under way, with its pause and countdown windows.
+class PauseWindowTest : public LaunchedGameTest {
+protected:
+    void TearDown() override {
+        GameplaySettings::GameplayType.SetValue(GameplayType::Singleplayer);
+        GameplayState::ResetForRestart();
+        MenuState::ResetForRestart();
+        HUDController::ResetForRestart();
+        RemoteParametersUtility::Reset();
+        LaunchedGameTest::TearDown();
+    }
+    void ReachMatch() {
+        LaunchGame();
+        ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 20)) << "still in " << ActiveKey();
+        Velmoran::Core::GetService<Velmoran::States::StateService>()->SwitchState("gameplay");
+        ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "gameplay" && GameManager::Instance(); }, 20));
+        manager = GameManager::Instance();
+        ASSERT_TRUE(RunUntil([&] { return manager->IsLevelLoaded(); }, 20));
+        manager->SetState(GameState::Playing);
+        pause = PauseWindow::Find();
+        countDown = Velmoran::UI::UIService::Current()->GetWindow<CountDownHUD>();
+        ASSERT_TRUE(pause);
+        ASSERT_TRUE(countDown);
+        RunSeconds(0.5f);
+    }
+    /// The numbers the countdown shows until it is over, and how long it took in real time.
+    std::vector<int> CountedDown(float& seconds) {
+        std::vector<int> shown;
+        const float start = engine::Time::UnscaledNow();
+        while (countDown->CountDownRunning() && engine::Time::UnscaledNow() - start < 10) {
+            if (shown.empty() || shown.back() != countDown->Current())
+                shown.push_back(countDown->Current());
+            EXPECT_TRUE(manager->IsPaused());
+            RunFrames(1);
+        }
+        seconds = engine::Time::UnscaledNow() - start;
+        return shown;
+    }
+    bool Visible() const { return pause->IsVisible() || pause->IsShowing(); }
+
+    engine::Ref<GameManager> manager;
+    PauseWindow* pause = nullptr;
+    CountDownHUD* countDown = nullptr;
+};
+
+TEST_F(PauseWindowTest, TheBackKeyPausesAloneAndTheResumeCountsThreeTwoOne) {
+    ReachMatch();
+    Velmoran::Core::RequestBack();
+    RunSeconds(0.5f);
+    EXPECT_TRUE(Visible());
+    EXPECT_TRUE(PauseWindow::PauseShown());
+    EXPECT_TRUE(manager->IsPaused());
+    const float clock = manager->ElapsedTime;
+    RunSeconds(1);
+    EXPECT_EQ(manager->ElapsedTime, clock);
+
+    Velmoran::Core::RequestBack();
+    ASSERT_TRUE(RunUntil([&] { return countDown->CountDownRunning(); }, 2));
+    float seconds = 0;
+    EXPECT_EQ(CountedDown(seconds), (std::vector<int>{3, 2, 1}));
+    // Three numbers, each popping in and out over 0.25 s and standing 0.25 s.
+    EXPECT_NEAR(seconds, 3 * (2 * 0.25f + 0.25f), 0.1f);
+    EXPECT_FALSE(manager->IsPaused());
+    EXPECT_FALSE(PauseWindow::PauseShown());
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(PauseWindowTest, OnlineThePauseShowsWhileTheMatchGoesOn) {
+    ReachMatch();
+    GameplaySettings::GameplayType.SetValue(GameplayType::Multiplayer);
+    pause->ShowPause();
+    RunSeconds(0.5f);
+    EXPECT_TRUE(Visible());
+    EXPECT_FALSE(manager->IsPaused());
+    pause->Hide();
+    RunSeconds(0.5f);
+    EXPECT_FALSE(countDown->CountDownRunning());
+    EXPECT_FALSE(manager->IsPaused());
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(PauseWindowTest, PausingDuringTheCountdownStopsItAndTheNextResumeCountsAgain) {
+    ReachMatch();
+    pause->ShowPause();
+    RunSeconds(0.5f);
+    pause->Hide();
+    ASSERT_TRUE(RunUntil([&] { return countDown->CountDownRunning(); }, 2));
+    int canceled = 0;
+    engine::Tracked listener;
+    countDown->CountdownCanceled.Add(&listener, [&] { ++canceled; });
+    RunSeconds(0.5f);
+    pause->ShowPause();
+    EXPECT_EQ(canceled, 1);
+    EXPECT_FALSE(countDown->CountDownRunning());
+    EXPECT_TRUE(manager->IsPaused());
+    RunSeconds(0.5f);
+    EXPECT_TRUE(manager->IsPaused());
+
+    pause->Hide();
+    ASSERT_TRUE(RunUntil([&] { return countDown->CountDownRunning(); }, 2));
+    float seconds = 0;
+    EXPECT_EQ(CountedDown(seconds), (std::vector<int>{3, 2, 1}));
+    EXPECT_FALSE(manager->IsPaused());
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(PauseWindowTest, StayingInPauseKeepsTheGamePausedUntilTheNextShowing) {
+    ReachMatch();
+    pause->ShowPause();
+    RunSeconds(0.5f);
+    pause->SetStayInPause();
+    pause->Hide();
+    RunSeconds(1);
+    EXPECT_FALSE(Visible());
+    EXPECT_TRUE(manager->IsPaused());
+    EXPECT_TRUE(PauseWindow::PauseShown());
+    EXPECT_FALSE(countDown->CountDownRunning());
+
+    // The next showing clears the flag, so closing resumes again; without the countdown when it is skipped.
+    pause->Show();
+    RunSeconds(0.5f);
+    pause->SkipCoutDown();
+    pause->Hide();
+    RunSeconds(0.5f);
+    EXPECT_FALSE(countDown->CountDownRunning());
+    EXPECT_FALSE(manager->IsPaused());
+    log.Take(engine::LogLevel::Error);
+}
+
+} // namespace
+} // namespace holdvane
