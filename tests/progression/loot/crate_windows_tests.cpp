@@ -219,8 +219,14 @@ TEST_F(CrateWindowsTest, ARunningTimerOpensItsPopupAndPayingOpensTheCrateAtOnce)
     EXPECT_EQ(Queue().State(), CrateOpeningStage::Timer) << "too few stars change nothing";
     Velmoran::Core::Store->SetCurrencyCount("Stars", 100);
     skip.TrySkippingTimer();
-    EXPECT_EQ(Velmoran::Core::Store->GetCurrencyCount("Stars"), 92);
     EXPECT_EQ(Crates().size(), 1u) << "the paid crate is opened";
+    ASSERT_TRUE(LootCrateUI::Instance && LootCrateUI::Instance->Controller()) << "in its window";
+    std::int64_t won = 0; // the crate may hold stars itself
+    for (const auto& item : LootCrateUI::Instance->Controller()->crate->items)
+        if (const auto* currency = dynamic_cast<const LootCrateItemCurrency*>(item.get());
+            currency && currency->CurrencyID == "Stars")
+            won += currency->CalculatedValue();
+    EXPECT_EQ(Velmoran::Core::Store->GetCurrencyCount("Stars"), 92 + won);
     EXPECT_EQ(Queue().State(), CrateOpeningStage::Idle);
     ASSERT_TRUE(RunUntil([&] { return Hidden("SkipCrateTimer"); }, 3));
     log.Take(engine::LogLevel::Error);
