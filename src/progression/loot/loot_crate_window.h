@@ -5,6 +5,7 @@
 #include "engine/math/vector.h"
 #include "ui/core/window.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -21,6 +22,7 @@ class Transform;
 namespace holdvane {
 
 class Grid3D;
+class LootCrate;
 struct VehicleInfo;
 
 /// The full-screen window in which a crate is opened. It shows the crate opening stage through its texture, takes
@@ -41,7 +43,7 @@ public:
 
     /// Opens `crate` in the window: shows it, when it is not in use already, and starts the stage. False when
     /// there is no window or stage, or an opening runs; the caller then grants the crate itself.
-    static bool TryOpen(std::shared_ptr<class LootCrate> crate);
+    static bool TryOpen(std::shared_ptr<LootCrate> crate);
     /// The skip button's click.
     void OnSkip();
     /// Records a car that a reward unlocked; the display pauses on it until the player has confirmed it.
