@@ -42,6 +42,8 @@ enum class ConnectionType : std::int32_t { Online = 0, Wifi = 1, Bluetooth = 2 }
 class MultiplayerInitVoxel : public Velmoran::DelayedCoreModule {
 public:
     using CarRef = engine::Ref<MultiplayerCarControllerVoxel>;
+    /// The name of the local player's spawned car, whichever car it is, by which scenarios and tools find it.
+    static constexpr std::string_view PlayerCarName = "PlayerCar";
 
     // --- Registry -------------------------------------------------------------------------------------------------
 

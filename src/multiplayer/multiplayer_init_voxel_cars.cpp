@@ -101,6 +101,8 @@ MultiplayerInitVoxel::CarRef MultiplayerInitVoxel::InstantiateCar(const std::str
             car->IsLocalPlayersCar = true;
             car->vehicleType = carName;
             car->SetCarSequence(std::move(sequence));
+            if (const auto networked = car->GetComponentInParent<engine::SessionObject>())
+                networked->Object().SetName(std::string(PlayerCarName));
         }
         return car;
     }
@@ -116,8 +118,7 @@ MultiplayerInitVoxel::CarRef MultiplayerInitVoxel::InstantiateCar(const std::str
     car->entityID = localEntityID;
     car->vehicleType = carName;
     car->IsLocalPlayersCar = true;
-    // Scenarios and tools find the player's car by this name, whichever car it is.
-    made.SetName("PlayerCar");
+    made.SetName(std::string(PlayerCarName));
     car->SetCarSequence(std::move(sequence));
     if (const auto collision = car->GetComponent<CarVoxelCollision>())
         collision->viewID = car->myID;
