@@ -8,18 +8,24 @@
 
 namespace Velmoran {
 
+std::set<ObjectReferenceBase*>& ObjectReferenceBase::References() {
+    // Deliberately never freed, so that it outlives every static that holds a reference.
+    static std::set<ObjectReferenceBase*>& references = *new std::set<ObjectReferenceBase*>();
+    return references;
+}
+
 ObjectReferenceBase::~ObjectReferenceBase() {
-    objectReferences.erase(this);
+    References().erase(this);
 }
 
 void ObjectReferenceBase::Register() {
-    objectReferences.insert(this);
+    References().insert(this);
 }
 
 void ObjectReferenceBase::UnloadAll() {
     // Unloading may drop references, so walk a copy.
-    const std::set<ObjectReferenceBase*> all = std::move(objectReferences);
-    objectReferences.clear();
+    const std::set<ObjectReferenceBase*> all = std::move(References());
+    References().clear();
     for (ObjectReferenceBase* reference : all)
         reference->Unload();
 }

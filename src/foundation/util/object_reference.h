@@ -32,7 +32,8 @@ protected:
     void Register();
 
 private:
-    static inline std::set<ObjectReferenceBase*> objectReferences;
+    /// Never destroyed: references held by other statics leave it during the program's exit, in no fixed order.
+    static std::set<ObjectReferenceBase*>& References();
 };
 
 /// The classes of devices, slowest first; `None` stands for "not chosen". The device's class comes from

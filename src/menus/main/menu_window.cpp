@@ -14,6 +14,7 @@
 #include "match/gameplay_settings.h"
 #include "menus/carousel/scroll_rect_window.h"
 #include "menus/commands/common_commands.h"
+#include "progression/loot/loot_crate_window.h"
 #include "progression/records/experience_module.h"
 #include "services/remoteconfig/plugin_manager_util.h"
 #include "store/store_service_interface.h"
@@ -192,7 +193,11 @@ void MenuWindow::SetUpSmartButtons() {
 }
 
 void MenuWindow::ProcessBackRequest() {
-    // TODO(progression): an open loot-crate window is hidden first, and nothing else happens.
+    // A crate being opened takes the back request for itself: its window closes and the menu stays.
+    if (LootCrateWindow* crate = LootCrateWindow::Instance.Get(); crate && !crate->IsHidden() && !crate->IsHiding()) {
+        crate->Hide();
+        return;
+    }
     Velmoran::UI::Window* graphics = FindWindow(GraphicsWindowKey);
     if (!graphics || !graphics->IsEnabled())
         LeaveGame();

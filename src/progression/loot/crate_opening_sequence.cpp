@@ -11,6 +11,7 @@
 #include "progression/loot/crate_windows.h"
 #include "progression/loot/loot_crate.h"
 #include "progression/loot/loot_crate_item.h"
+#include "progression/loot/loot_crate_window.h"
 #include "progression/loot/loot_handler.h"
 #include "progression/loot/loot_system_config_node.h"
 #include "progression/loot/timed_booster.h"
@@ -100,15 +101,17 @@ void CrateOpeningSequence::OpenCrate() {
         handler->OnCrateOpened();
     CratesInQueue.erase(CratesInQueue.begin() + currentOpeningIndex);
     currentOpeningIndex = -1;
+    const auto crate = LootHandler::GetLootCrate(crateID, 1, 1);
+    // The crate leaves its slot and pays out in the same save, so that an opening that the app does not live to
+    // finish loses nothing and can be repeated by nobody. The crate window then presents rewards already owned.
+    if (crate)
+        for (const auto& item : crate->items)
+            item->GrantReward();
     SetState(CrateOpeningStage::Idle);
     if (handler)
         handler->OnCrateSlotsModified();
-    // TODO(loot): show the LootCrateWindow (only while it is not in use) and open the rolled crate on the
-    // LootCrateUI stage, which grants each reward as its card shows. Until those screens exist the crate opens as
-    // when its window is closed early: every reward is granted at once.
-    if (const auto crate = LootHandler::GetLootCrate(crateID, 1, 1))
-        for (const auto& item : crate->items)
-            item->GrantReward();
+    if (crate)
+        LootCrateWindow::TryOpen(crate);
 }
 
 void CrateOpeningSequence::StartTimer() {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/core/ref.h"
+#include "engine/core/routine.h"
+#include "engine/math/vector.h"
 #include "foundation/util/animation_curve_data.h"
 
 #include <cstdint>
@@ -15,13 +17,30 @@ template <class T>
 class TypeBuilder;
 class SceneObject;
 class Sprite;
+class Transform;
 } // namespace engine
 
 namespace Velmoran {
 struct ValueRandomizer;
 }
+namespace Velmoran::UI {
+class Label;
+}
 
 namespace holdvane {
+
+class LootCrateController;
+
+/// The places on the crate opening stage that a reward's display moves its card through, and the reward's caption.
+struct LootCrateDisplayPoints {
+    engine::Ref<engine::Transform> startPoint; ///< the crate's opening
+    engine::Ref<engine::Transform> showPoint;  ///< where the reward is presented
+    engine::Ref<engine::Transform> hidePoint;  ///< the exit towards the card grid
+    engine::Ref<Velmoran::UI::Label> idLabel;
+    engine::Ref<engine::Transform> idTransform;
+    engine::Vector3 idTransformShown{1};
+    engine::Vector3 idTransformHidden{1, 0, 1};
+};
 
 class RandomizedItemData;
 enum class RandomizedItemTypes;
@@ -59,6 +78,21 @@ public:
     virtual void ClearVisual();
     /// The frame time, at most 0.033 s, so that one long frame never jumps a reward's animation.
     static float TimeDelta();
+
+    /// The whole presentation of one reward on the opening stage, stepped once a frame by the stage: its card
+    /// arrives, pops while the reward is granted, and leaves for the card grid. Yields 0 each frame.
+    static engine::Routine GetDisplayingMethod(std::shared_ptr<LootCrateItem> item,
+                                               std::shared_ptr<LootCrateController> controller,
+                                               LootCrateDisplayPoints points);
+    /// The card flies in an arc from the crate to the show point, lands with a squash and evens out.
+    virtual engine::Routine PlayShow(std::shared_ptr<LootCrateController> controller, LootCrateDisplayPoints points,
+                                     engine::Ref<engine::SceneObject> card);
+    /// The card pops; the reward is granted at the top of the pop.
+    virtual engine::Routine PlayDisplay(std::shared_ptr<LootCrateController> controller, LootCrateDisplayPoints points,
+                                        engine::Ref<engine::SceneObject> card);
+    /// The card leaves for the hide point.
+    virtual engine::Routine PlayHide(std::shared_ptr<LootCrateController> controller, LootCrateDisplayPoints points,
+                                     engine::Ref<engine::SceneObject> card);
 
     bool guaranteedDrop = false;
     /// Weight of the entry in the roll of extra slots.

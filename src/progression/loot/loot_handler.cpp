@@ -346,6 +346,14 @@ void LootHandler::BuyBoosterCrateDebug() {
     if (Velmoran::Core::Store)
         Velmoran::Core::Store->AddConsumableItems(std::string(InstantAccessBoosterItem), 1);
 }
+void LootHandler::AwardCrateDebug(std::string crateID) {
+    if (Instance)
+        Instance->AwardCrate(crateID);
+}
+void LootHandler::CrateSlotClickedDebug(int index) {
+    if (Instance)
+        Instance->CrateSlotClicked(index);
+}
 void LootHandler::BuyBoosterCurrencyDebug() {
     if (Velmoran::Core::Store)
         Velmoran::Core::Store->AddConsumableItems(std::string(IncomeBoosterItem), 1);
@@ -414,6 +422,8 @@ void LootHandler::Describe(engine::TypeBuilder<LootHandler>& type) {
         {"OstivStore.StoreService", "Velmoran.Data.DataService", "RandomizedItemDataBase"}});
     type.Command("AwardCrate", &LootHandler::AwardCrate);
     type.Command("CrateSlotClicked", &LootHandler::CrateSlotClicked);
+    type.Command("AwardCrateDebug", &LootHandler::AwardCrateDebug);
+    type.Command("CrateSlotClickedDebug", &LootHandler::CrateSlotClickedDebug);
 }
 
 } // namespace holdvane

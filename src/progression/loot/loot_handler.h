@@ -84,6 +84,9 @@ public:
     /// Whether the booster that doubles gains of this currency runs.
     static bool IsCurrencyBoosted(const std::string& currencyID);
     static void BuyBoosterCrateDebug();
+    /// For tools and scenarios, which reach only static commands: `AwardCrate` and `CrateSlotClicked` of the module.
+    static void AwardCrateDebug(std::string crateID);
+    static void CrateSlotClickedDebug(int index);
     static void BuyBoosterCurrencyDebug();
 
     // Events; each first writes the queue.

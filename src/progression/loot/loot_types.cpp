@@ -5,8 +5,11 @@
 #include "progression/loot/crate_windows.h"
 #include "progression/loot/grid3d.h"
 #include "progression/loot/loot_crate.h"
+#include "progression/loot/loot_crate_card_3d.h"
 #include "progression/loot/loot_crate_item.h"
 #include "progression/loot/loot_crate_item_car_chunk.h"
+#include "progression/loot/loot_crate_ui.h"
+#include "progression/loot/loot_crate_window.h"
 #include "progression/loot/loot_handler.h"
 #include "progression/loot/loot_system_config_node.h"
 #include "progression/loot/timed_booster.h"
@@ -20,7 +23,8 @@ void RegisterLootTypes() {
     engine::TypeRegistry::Add<LootCrateItem, LootCrateItemCurrency, LootCrateItemStoreItem, LootCrateItemRandomized,
                               LootCrateItemCarChunk, LootCrateItemYield, LootCrateItemCategory, LootCrateItemCategories,
                               LootCrateConfig, LootSystemConfigNode, CrateOpeningSequence, LootHandler,
-                              LootSystem::ItemDataBaseConfigNode, CrateSlotsFullWindow, SkipCrateTimerWindow>();
+                              LootSystem::ItemDataBaseConfigNode, CrateSlotsFullWindow, SkipCrateTimerWindow, Grid3D,
+                              LootCrateCard3D::CardType, LootCrateCard3D, LootCrateUI, LootCrateWindow>();
 }
 
 } // namespace holdvane

@@ -1,7 +1,17 @@
 #include "app/launch.h"
 #include "app/launched_game_test.h"
+#include "data/service/data_service_interface.h"
+#include "engine/core/time.h"
 #include "progression/loot/crate_opening_sequence.h"
 #include "progression/loot/crate_windows.h"
+#include "progression/loot/grid3d.h"
+#include "progression/loot/loot_crate.h"
+#include "progression/loot/loot_crate_card_3d.h"
+#include "progression/loot/loot_crate_controller.h"
+#include "progression/loot/loot_crate_item.h"
+#include "progression/loot/loot_crate_item_car_chunk.h"
+#include "progression/loot/loot_crate_ui.h"
+#include "progression/loot/loot_crate_window.h"
 #include "progression/loot/loot_handler.h"
 #include "store/store_service_interface.h"
 #include "ui/controls/label.h"
@@ -30,6 +40,133 @@ protected:
 
     Velmoran::UI::UIService* ui = nullptr;
 };
+
+/// A crate made ready and opened from its slot, as the player does it.
+class CrateOpeningTest : public CrateWindowsTest {
+protected:
+    using Amounts = std::map<std::string, std::int64_t>;
+
+    /// The stage's crate, once the opening has started.
+    std::shared_ptr<LootCrate> OpenReadyCrate() {
+        LootHandler::Instance->AwardCrate("NormalCrate");
+        LootHandler::Instance->CrateSlotClicked(0);
+        EXPECT_TRUE(RunUntil([&] { return Queue().State() == CrateOpeningStage::Timer; }, 3));
+        Queue().PaidToSkipTimer();
+        LootHandler::Instance->CrateSlotClicked(0);
+        LootCrateUI* stage = LootCrateUI::Instance.Get();
+        if (!stage || !stage->Controller())
+            return nullptr;
+        return stage->Controller()->crate;
+    }
+    static Amounts Owned(const Amounts& of) {
+        Amounts owned;
+        for (const auto& [currency, amount] : of)
+            owned[currency] = Velmoran::Core::Store->GetCurrencyCount(currency);
+        return owned;
+    }
+    /// The currencies that the crate pays, and how much of each.
+    static Amounts Paid(const LootCrate& crate) {
+        Amounts paid;
+        for (const auto& item : crate.items)
+            if (const auto* currency = dynamic_cast<const LootCrateItemCurrency*>(item.get()))
+                paid[currency->CurrencyID] += currency->CalculatedValue();
+        return paid;
+    }
+    static Amounts Plus(Amounts base, const Amounts& paid) {
+        for (const auto& [currency, amount] : paid)
+            base[currency] += amount;
+        return base;
+    }
+};
+
+TEST_F(CrateOpeningTest, AReadyCrateOpensInItsWindowAndEachRewardIsGrantedOnce) {
+    Amounts before;
+    for (const char* currency : {"Coins", "Stars", "CarUpgrades_Health", "CarUpgrades_Damage"})
+        before[currency] = Velmoran::Core::Store->GetCurrencyCount(currency);
+    const auto crate = OpenReadyCrate();
+    ASSERT_TRUE(crate) << "the crate opens on the stage";
+    ASSERT_FALSE(crate->items.empty());
+    EXPECT_TRUE(Crates().empty());
+    const Amounts paid = Paid(*crate);
+    const Amounts expected = Plus(before, paid);
+    ASSERT_TRUE(RunUntil([&] { return Visible("LootCrateWindow"); }, 3));
+    EXPECT_TRUE(LootCrateUI::canvas) << "the stage films into the window's picture";
+
+    bool finished = false;
+    engine::Tracked listener;
+    LootCrateUI::LootSequenceFinished.Add(&listener, [&] { finished = true; });
+    ASSERT_TRUE(RunUntil([&] { return finished; }, 60));
+    LootCrateUI::LootSequenceFinished.RemoveAll(&listener);
+    EXPECT_EQ(Owned(expected), expected);
+    LootCrateUI& stage = *LootCrateUI::Instance;
+    // Chunks of one car share a card; every other reward has its own on the grid.
+    const auto chunks = std::count_if(crate->items.begin(), crate->items.end(), [](const auto& item) {
+        return dynamic_cast<const LootCrateItemCarChunk*>(item.get()) != nullptr;
+    });
+    EXPECT_GE(stage.grid->Count(), static_cast<int>(crate->items.size() - chunks));
+    EXPECT_LE(stage.grid->Count(), static_cast<int>(crate->items.size()));
+    EXPECT_TRUE(stage.grid->canDrag);
+    for (const auto& item : crate->items)
+        EXPECT_TRUE(item->WasRewardGranted());
+
+    ui->HideWindow("LootCrateWindow");
+    ASSERT_TRUE(RunUntil([&] { return Hidden("LootCrateWindow"); }, 3));
+    EXPECT_EQ(Owned(expected), expected) << "closing grants nothing twice";
+    EXPECT_FALSE(stage.IsOpeningCrate());
+    EXPECT_FALSE(LootCrateUI::canvas);
+    EXPECT_TRUE(LootCrateCard3D::AllCards().empty());
+    EXPECT_FLOAT_EQ(engine::Time::Scale(), 1);
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(CrateOpeningTest, AnOpeningCutShortLosesNothingAcrossARestart) {
+    Amounts before;
+    for (const char* currency : {"Coins", "Stars", "CarUpgrades_Health", "CarUpgrades_Damage"})
+        before[currency] = Velmoran::Core::Store->GetCurrencyCount(currency);
+    const auto crate = OpenReadyCrate();
+    ASSERT_TRUE(crate);
+    const Amounts expected = Plus(before, Paid(*crate));
+    RunFrames(10);
+    ASSERT_EQ(LootCrateUI::Instance->Controller()->CurrentItemIndex, 0) << "the first reward is still on show";
+
+    // The app dies in the middle of the display: no closing of the window, no save of its own.
+    Velmoran::Core::Reset();
+    Velmoran::Config::ConfigTools::ResetConfigCache();
+    InitState::ResetForRestart();
+    StartEngine();
+    LaunchGame();
+    ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 20)) << "still in " << ActiveKey();
+    ui = Velmoran::UI::UIService::Current();
+    EXPECT_TRUE(Crates().empty()) << "the opened crate does not come back";
+    EXPECT_EQ(Owned(expected), expected);
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(CrateOpeningTest, ClosingTheWindowInTheMiddleGrantsTheRestAndGivesTheSceneBack) {
+    engine::Time::SetScale(0.5f);
+    const auto crate = OpenReadyCrate();
+    ASSERT_TRUE(crate);
+    ASSERT_TRUE(RunUntil([&] { return Visible("LootCrateWindow"); }, 3));
+    EXPECT_FLOAT_EQ(engine::Time::Scale(), 1) << "the stage runs at full speed";
+    LootCrateUI& stage = *LootCrateUI::Instance;
+    const float normal = stage.Controller()->displaySpeed;
+    LootCrateWindow& window = *LootCrateWindow::Instance;
+    engine::PointerEventData tap;
+    window.OnPointerDown(tap);
+    EXPECT_GT(stage.Controller()->displaySpeed, normal) << "a tap hurries the reward on show";
+    window.OnSkip();
+    EXPECT_FLOAT_EQ(stage.Controller()->displaySpeed, LootCrateUI::SkipSpeed);
+
+    ui->HideWindow("LootCrateWindow");
+    ASSERT_TRUE(RunUntil([&] { return Hidden("LootCrateWindow"); }, 3));
+    for (const auto& item : crate->items)
+        EXPECT_TRUE(item->WasRewardGranted());
+    EXPECT_FALSE(stage.IsOpeningCrate());
+    EXPECT_FALSE(stage.Controller());
+    EXPECT_FLOAT_EQ(engine::Time::Scale(), 0.5f);
+    engine::Time::SetScale(1);
+    log.Take(engine::LogLevel::Error);
+}
 
 TEST_F(CrateWindowsTest, ACrateWonWithEverySlotTakenWaitsForASlotAndTheNextOneWaitsBehindIt) {
     for (int i = 0; i < 4; ++i)
@@ -82,8 +219,14 @@ TEST_F(CrateWindowsTest, ARunningTimerOpensItsPopupAndPayingOpensTheCrateAtOnce)
     EXPECT_EQ(Queue().State(), CrateOpeningStage::Timer) << "too few stars change nothing";
     Velmoran::Core::Store->SetCurrencyCount("Stars", 100);
     skip.TrySkippingTimer();
-    EXPECT_EQ(Velmoran::Core::Store->GetCurrencyCount("Stars"), 92);
     EXPECT_EQ(Crates().size(), 1u) << "the paid crate is opened";
+    ASSERT_TRUE(LootCrateUI::Instance && LootCrateUI::Instance->Controller()) << "in its window";
+    std::int64_t won = 0; // the crate may hold stars itself
+    for (const auto& item : LootCrateUI::Instance->Controller()->crate->items)
+        if (const auto* currency = dynamic_cast<const LootCrateItemCurrency*>(item.get());
+            currency && currency->CurrencyID == "Stars")
+            won += currency->CalculatedValue();
+    EXPECT_EQ(Velmoran::Core::Store->GetCurrencyCount("Stars"), 92 + won);
     EXPECT_EQ(Queue().State(), CrateOpeningStage::Idle);
     ASSERT_TRUE(RunUntil([&] { return Hidden("SkipCrateTimer"); }, 3));
     log.Take(engine::LogLevel::Error);

@@ -1,0 +1,278 @@
+#include "progression/loot/loot_crate_card_3d.h"
+
+#include "engine/canvas/image.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/math/quaternion.h"
+#include "engine/reflect/type_builder.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+#include "foundation/util/text_utils.h"
+#include "framework/config/config.h"
+#include "framework/core/core.h"
+#include "menus/widgets/auto.h"
+#include "progression/items/randomized_item_data.h"
+#include "progression/loot/grid3d.h"
+#include "progression/loot/loot_crate_item.h"
+#include "progression/loot/loot_crate_item_car_chunk.h"
+#include "progression/loot/loot_crate_ui.h"
+#include "progression/loot/loot_system_config_node.h"
+#include "ui/controls/label.h"
+
+#include <algorithm>
+#include <array>
+
+namespace holdvane {
+
+namespace {
+
+constexpr std::array<std::string_view, 7> TypeNames = {
+    "Card_Currency_Soft",  "Card_Currency_Hard",  "Card_Currency_Upgrade", "Card_Car_Part",
+    "Card_Randomized_Mod", "Card_Randomized_Hub", "Card_Randomized_Wheel",
+};
+
+bool IsCurrency(LootCrateCard3D::CardType type) {
+    return type == LootCrateCard3D::CardType::Card_Currency_Soft ||
+           type == LootCrateCard3D::CardType::Card_Currency_Hard ||
+           type == LootCrateCard3D::CardType::Card_Currency_Upgrade;
+}
+
+std::shared_ptr<LootSystemConfigNode> LootConfig() {
+    if (!Velmoran::Core::Config)
+        return nullptr;
+    return Velmoran::Core::Config->GetConfigNode<LootSystemConfigNode>(LootSystemConfigNode::ConfigKey);
+}
+
+void SetShown(const engine::Ref<engine::SceneObject>& object, bool shown) {
+    if (object)
+        object->SetActive(shown);
+}
+
+} // namespace
+
+std::string_view LootCrateCard3D::TypeName(CardType type) {
+    return TypeNames[std::clamp(static_cast<std::size_t>(type), std::size_t{0}, TypeNames.size() - 1)];
+}
+
+engine::Ref<LootCrateCard3D> LootCrateCard3D::PrepareCard(const std::string& displayName, int amount,
+                                                          const std::string&, std::shared_ptr<engine::Sprite> sprite,
+                                                          CardType type, std::shared_ptr<RandomizedItemData> data,
+                                                          std::shared_ptr<LootCrateItem> item) {
+    const std::string name(TypeName(type));
+    const auto config = LootConfig();
+    if (!config || config->itemVisuals.GetIndex(name) < 0) {
+        engine::LogError("CardType not found: {}", name);
+        return {};
+    }
+    const engine::Ref<engine::SceneObject> copy = config->itemVisuals.GetInstanceCopy(name);
+    const engine::Ref<LootCrateCard3D> card = copy ? copy->GetComponent<LootCrateCard3D>() : nullptr;
+    if (!card) {
+        engine::LogError("Object was null for type: {}", name);
+        if (copy)
+            engine::Destroy(copy);
+        return {};
+    }
+    copy->SetActive(true);
+    card->item = std::move(item);
+    card->SetTier(data);
+    // The video bonus is offered only where the crate video rewards are switched on remotely; until then no card
+    // shows the badge.
+    SetShown(card->videoMultiplier, false);
+    current = card;
+    std::string shownName = displayName;
+    if (!displayName.empty() && type != CardType::Card_Car_Part)
+        shownName = card->GetDisplayName(type, amount);
+    card->ShowCard(shownName, {}, std::move(sprite));
+    return card;
+}
+
+engine::Ref<LootCrateCard3D> LootCrateCard3D::Current() {
+    if (!current)
+        PrepareCard("Empty", 0, {}, nullptr, CardType::Card_Car_Part, nullptr, nullptr);
+    return current;
+}
+
+LootCrateCard3D::CardType LootCrateCard3D::GetType(const LootCrateItem& item) {
+    if (const auto* randomized = dynamic_cast<const LootCrateItemRandomized*>(&item)) {
+        if (!randomized->Data())
+            return CardType::Card_Currency_Soft;
+        switch (randomized->Data()->Type) {
+        case RandomizedItemTypes::Wheel: return CardType::Card_Randomized_Wheel;
+        case RandomizedItemTypes::WheelHub: return CardType::Card_Randomized_Hub;
+        case RandomizedItemTypes::Modifier: return CardType::Card_Randomized_Mod;
+        default: return CardType::Card_Currency_Soft;
+        }
+    }
+    if (dynamic_cast<const LootCrateItemCarChunk*>(&item))
+        return CardType::Card_Car_Part;
+    if (const auto* currency = dynamic_cast<const LootCrateItemCurrency*>(&item)) {
+        if (currency->CurrencyID == "Coins")
+            return CardType::Card_Currency_Soft;
+        if (currency->CurrencyID == "Stars")
+            return CardType::Card_Currency_Hard;
+        return CardType::Card_Currency_Upgrade;
+    }
+    return CardType::Card_Currency_Soft;
+}
+
+std::string LootCrateCard3D::GetDisplayName(CardType type, int amount) const {
+    if (IsCurrency(type))
+        return Velmoran::TextUtils::NumberFormat(amount);
+    return displayNameLabel ? displayNameLabel->Shown() : std::string();
+}
+
+void LootCrateCard3D::ShowCard(const std::string& displayName, const std::string&,
+                               std::shared_ptr<engine::Sprite> sprite) {
+    used = true;
+    if (displayNameLabel)
+        displayNameLabel->SetTextDirectly(displayName);
+    // A reward without a picture of its own keeps the template's.
+    if (image && sprite)
+        image->SetSprite(std::move(sprite));
+}
+
+void LootCrateCard3D::SetTier(const std::shared_ptr<RandomizedItemData>& data) {
+    // The tier badge waits for the tier icons of generated items; a card without one shows none.
+    if (tier)
+        tier->Object().SetActive(false);
+    (void)data;
+}
+
+void LootCrateCard3D::SetProgress(float fill) {
+    if (progressBar)
+        progressBar->SetFillAmount(fill);
+}
+
+void LootCrateCard3D::Underline(bool shown) {
+    if (line)
+        line->Object().SetActive(shown);
+}
+
+void LootCrateCard3D::CarLockedContent() {
+    SetShown(carLockedContent, true);
+    SetShown(carUnlockedContent, false);
+}
+
+void LootCrateCard3D::CarUnlockedContent() {
+    SetShown(carLockedContent, false);
+    SetShown(carUnlockedContent, true);
+}
+
+void LootCrateCard3D::AttachToGrid() {
+    if (LootCrateUI* stage = LootCrateUI::Instance.Get(); stage && stage->grid)
+        stage->grid->AddElement(GetTransform());
+}
+
+void LootCrateCard3D::DetachFromGrid() {
+    if (LootCrateUI* stage = LootCrateUI::Instance.Get(); stage && stage->grid)
+        stage->grid->RemoveElement(GetTransform());
+}
+
+void LootCrateCard3D::ResetPos() {
+    if (anim)
+        anim.Stop();
+    anim = {};
+    GetTransform().SetLocalRotation(engine::Quaternion(1, 0, 0, 0));
+    if (anchor) {
+        anchor->SetLocalPosition(startAnchorPos);
+        anchor->SetLocalRotation(engine::Quaternion(1, 0, 0, 0));
+    }
+    AttachToGrid();
+}
+
+void LootCrateCard3D::DeactivateAll() {
+    // Destroying a card takes it out of the list, so work on a copy.
+    const auto cards = allCards;
+    for (const auto& card : cards)
+        if (card) {
+            card->DetachFromGrid();
+            engine::DestroyImmediately(card->Object());
+        }
+    allCards.clear();
+    current = {};
+}
+
+void LootCrateCard3D::PlayEndAnimation(int multiplier) {
+    cardIndex = currentIndex++;
+    videoMultiplierValue = multiplier;
+    if (anim)
+        anim.Stop();
+    anim = StartRoutine(EndAnimation(*this));
+}
+
+engine::Routine LootCrateCard3D::EndAnimation(engine::Ref<LootCrateCard3D> card) {
+    if (!card->anchor)
+        co_return;
+    engine::Transform& anchor = *card->anchor;
+    const engine::Quaternion turned = engine::AngleAxis(180, engine::Axis::up);
+    const engine::Quaternion none(1, 0, 0, 0);
+    engine::Vector3 start = card->GetTransform().Position();
+    if (LootCrateUI* stage = LootCrateUI::Instance.Get(); stage && stage->startCardAnimationPoint)
+        start = stage->startCardAnimationPoint->Position();
+    const engine::Vector3 home = card->GetTransform().Position();
+    anchor.SetPosition(start);
+    anchor.SetLocalRotation(turned);
+
+    const float speed = card->animationSpeed;
+    float p = 0;
+    while (p < 1) {
+        p += engine::Time::Delta() * speed;
+        anchor.SetPosition(engine::Slerp(start, home, std::min(p, 1.f)));
+        co_await engine::NextFrame();
+    }
+    p = 0;
+    while (p < 1) {
+        p += engine::Time::Delta() * speed * 1.5f;
+        anchor.SetLocalRotation(engine::Slerp(turned, none, p));
+        co_await engine::NextFrame();
+    }
+    const engine::Vector3 small = anchor.LocalScale();
+    const engine::Vector3 big = small * 1.1f;
+    p = 0;
+    while (p < 0.5f) {
+        p += engine::Time::Delta() * speed;
+        anchor.SetLocalScale(engine::LerpUnclamped(small, big, AutoEase::ElasticOut(2 * p)));
+        co_await engine::NextFrame();
+    }
+    p = 0;
+    while (p < 0.5f) {
+        p += engine::Time::Delta() * speed;
+        anchor.SetLocalScale(engine::LerpUnclamped(big, small, AutoEase::ElasticOut(2 * p)));
+        co_await engine::NextFrame();
+    }
+    anchor.SetLocalScale(small);
+    anchor.SetLocalPosition(card->startAnchorPos);
+}
+
+void LootCrateCard3D::OnCreate() {
+    allCards.push_back(*this);
+    cardIndex = static_cast<int>(allCards.size()) - 1;
+    if (anchor)
+        startAnchorPos = anchor->LocalPosition();
+}
+
+void LootCrateCard3D::OnDestroy() {
+    std::erase_if(allCards, [this](const engine::Ref<LootCrateCard3D>& card) { return !card || card.Get() == this; });
+}
+
+void LootCrateCard3D::Describe(engine::TypeBuilder<LootCrateCard3D>& type) {
+    type.Base<engine::Component>();
+    type.Field("displayNameLabel", &LootCrateCard3D::displayNameLabel);
+    type.Field("image", &LootCrateCard3D::image);
+    type.Field("anchor", &LootCrateCard3D::anchor);
+    type.Field("progressBar", &LootCrateCard3D::progressBar);
+    type.Field("line", &LootCrateCard3D::line);
+    type.Field("tier", &LootCrateCard3D::tier);
+    type.Field("carUnlockedContent", &LootCrateCard3D::carUnlockedContent);
+    type.Field("carLockedContent", &LootCrateCard3D::carLockedContent);
+    type.Field("videoMultiplier", &LootCrateCard3D::videoMultiplier);
+    type.Field("animationSpeed", &LootCrateCard3D::animationSpeed);
+}
+
+void Describe(engine::TypeBuilder<LootCrateCard3D::CardType>& type) {
+    type.Name("LootCrateCard3D.CardType");
+    for (std::size_t i = 0; i < TypeNames.size(); ++i)
+        type.Value(std::string(TypeNames[i]), static_cast<LootCrateCard3D::CardType>(i));
+}
+
+} // namespace holdvane

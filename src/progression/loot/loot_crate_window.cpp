@@ -1,0 +1,191 @@
+#include "progression/loot/loot_crate_window.h"
+
+#include "data/service/data_service_interface.h"
+#include "engine/canvas/controls.h"
+#include "engine/canvas/image.h"
+#include "engine/canvas/rect_transform.h"
+#include "engine/core/time.h"
+#include "engine/reflect/type_builder.h"
+#include "engine/render/light.h"
+#include "engine/render/texture.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+#include "framework/core/core.h"
+#include "garage/cars/car_settings_handler.h"
+#include "garage/cars/vehicle_info.h"
+#include "garage/scene/garage_manager.h"
+#include "garage/scene/garage_vehicles_list.h"
+#include "menus/main/menu_window.h"
+#include "progression/loot/grid3d.h"
+#include "progression/loot/loot_crate.h"
+#include "progression/loot/loot_crate_card_3d.h"
+#include "progression/loot/loot_crate_controller.h"
+#include "progression/loot/loot_crate_ui.h"
+#include "ui/service/ui_service.h"
+
+namespace holdvane {
+
+namespace {
+
+LootCrateWindow* FindWindow() {
+    Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current();
+    return ui ? ui->GetWindow<LootCrateWindow>() : nullptr;
+}
+
+} // namespace
+
+bool LootCrateWindow::TryOpen(std::shared_ptr<LootCrate> crate) {
+    LootCrateWindow* window = FindWindow();
+    LootCrateUI* stage = LootCrateUI::Instance.Get();
+    if (!crate || !window || !stage || stage->IsOpeningCrate())
+        return false;
+    if (window->IsHidden() || window->IsHiding())
+        window->Show();
+    stage->OpenLootCrate(std::move(crate));
+    return true;
+}
+
+void LootCrateWindow::OnSkip() {
+    Skip = true;
+    if (LootCrateUI* stage = LootCrateUI::Instance.Get(); stage && stage->Controller())
+        stage->Controller()->displaySpeed = LootCrateUI::DefaultOpeningSpeed();
+    ShowSkipButton(false);
+}
+
+void LootCrateWindow::CarUnlocked(const VehicleInfo& vehicle) {
+    lastUnlockedCar = vehicle.ID();
+    paused = true;
+    carUnlocked = true;
+}
+
+void LootCrateWindow::OnCarUnlockedEvent(const VehicleInfo& vehicle) {
+    if (!IsHidden())
+        CarUnlocked(vehicle);
+}
+
+void LootCrateWindow::ShowSkipButton(bool shown) {
+    if (LootCrateWindow* window = Instance.Get(); window && window->skipButton)
+        window->skipButton->Object().SetActive(shown);
+}
+
+void LootCrateWindow::ShowCarUnlockedPopup() {
+    // TODO(menus): PopupLootCarUnlocked.ShowPopup(lastUnlockedCar, OK clears `paused`) once the popup exists; until
+    // then the new car shows in the garage and the display goes straight on.
+    paused = false;
+}
+
+void LootCrateWindow::OnPointerDown(engine::PointerEventData& event) {
+    startPos = event.position;
+    grid = LootCrateUI::Instance ? LootCrateUI::Instance->grid : nullptr;
+    LootCrateUI::SpeedUpDisplay();
+}
+
+void LootCrateWindow::OnDrag(engine::PointerEventData& event) {
+    if (!grid)
+        return;
+    grid->currentY += startPos.y - event.position.y;
+    startPos = event.position;
+}
+
+void LootCrateWindow::Initialize() {
+    Instance = *this;
+    if (!subscribed) {
+        subscribed = true;
+        CarSettingsHandler::CarUnlocked.Add(this, &LootCrateWindow::OnCarUnlockedEvent);
+    }
+    HudWindow::Initialize();
+}
+
+void LootCrateWindow::OnWillShow() {
+    if (speedUp)
+        speedUp->SetActive(true);
+    Skip = false;
+    ShowSkipButton(false);
+
+    LootCrateUI* stage = LootCrateUI::Instance.Get();
+    activeScene = engine::Scenes::Active();
+    if (stage)
+        engine::Scenes::SetActive(stage->Object().GetScene());
+    // TODO(worldmap): remember and switch off the world map's light once the world map exists.
+    garageLightWas.reset();
+    if (const auto garage = GarageManager::Instance(); garage && garage->garageLight) {
+        garageLightWas = garage->garageLight->Enabled();
+        garage->garageLight->SetEnabled(false);
+    }
+    timeScaleOnShow = engine::Time::Scale();
+    engine::Time::SetScale(1);
+
+    if (stage) {
+        stage->InitProps();
+        LootCrateUI::EnableCamera();
+        if (renderedImage)
+            renderedImage->SetTexture(std::static_pointer_cast<engine::Texture>(LootCrateUI::canvas));
+        stage->ResetGridPos();
+    }
+    HudWindow::OnWillShow();
+    // TODO(hud): TopHUD.ShowVideoButton(false) once the top bar has its video button.
+}
+
+void LootCrateWindow::OnShown() {
+    HudWindow::OnShown();
+    if (Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current())
+        for (std::string_view key : {"DailyRewardPopup", "DailyAdRewardPopup"})
+            if (Velmoran::UI::Window* popup = ui->GetWindow(key); popup && !popup->IsHidden())
+                popup->Hide();
+}
+
+void LootCrateWindow::OnWillHide() {
+    if (Velmoran::Core::Data)
+        Velmoran::Core::Data->SaveAll();
+    HudWindow::OnWillHide();
+    if (LootCrateUI* stage = LootCrateUI::Instance.Get())
+        stage->StopSlideRoutine();
+}
+
+void LootCrateWindow::OnHidden() {
+    HudWindow::OnHidden();
+    RestoreScene();
+    if (LootCrateUI* stage = LootCrateUI::Instance.Get()) {
+        LootCrateUI::DisableCamera();
+        stage->FinishCurrentCrateOpeningSequence();
+    }
+    if (renderedImage)
+        renderedImage->SetTexture(nullptr);
+    engine::Time::SetScale(timeScaleOnShow);
+    GarageVehiclesList::RemoveInstantiatedVehicles();
+    LootCrateCard3D::DeactivateAll();
+    if (Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current())
+        if (MenuWindow* menu = ui->GetWindow<MenuWindow>())
+            menu->RefreshGarageInfoButtons();
+}
+
+void LootCrateWindow::RestoreScene() {
+    if (const auto garage = GarageManager::Instance(); garage && garage->garageLight && garageLightWas)
+        garage->garageLight->SetEnabled(*garageLightWas);
+    if (activeScene)
+        engine::Scenes::SetActive(*activeScene);
+    activeScene = {};
+}
+
+void LootCrateWindow::OnDestroy() {
+    if (subscribed)
+        CarSettingsHandler::CarUnlocked.RemoveAll(this);
+    if (Instance.Get() == this)
+        Instance = {};
+    HudWindow::OnDestroy();
+}
+
+void LootCrateWindow::Describe(engine::TypeBuilder<LootCrateWindow>& type) {
+    type.Base<Velmoran::UI::HudWindow>();
+    type.Field("renderedImage", &LootCrateWindow::renderedImage);
+    type.Field("backButton", &LootCrateWindow::backButton);
+    type.Field("skipButton", &LootCrateWindow::skipButton);
+    type.Field("cardsAnchor", &LootCrateWindow::cardsAnchor);
+    type.Field("cardAnimationAnchor", &LootCrateWindow::cardAnimationAnchor);
+    type.Field("buttonsContainer", &LootCrateWindow::buttonsContainer);
+    type.Field("speedUp", &LootCrateWindow::speedUp);
+    type.Command("OnSkip", &LootCrateWindow::OnSkip);
+}
+
+} // namespace holdvane
