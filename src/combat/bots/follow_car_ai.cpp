@@ -160,25 +160,9 @@ void FollowCarAI::Step() {
         GetNearestTarget();
         spawned = false;
     }
-    localVelocity = myRigidbody ? transform.InverseTransformDirection(myRigidbody->Velocity()) : Vector3(0);
-    if (pathPoints.empty())
+    if (!FollowPath(transform))
         return;
-    localVelocityMag = engine::Length(localVelocity);
     const float speed = localVelocityMag;
-
-    if (engine::SquaredLength(curPos - nextPathPoint) <= std::max(followDistance * followDistance, 1.f)) {
-        ++pathPointIndex;
-        if (pathPointIndex < static_cast<int>(pathPoints.size())) {
-            nextPathPoint = pathPoints[static_cast<std::size_t>(pathPointIndex)] + transform.Forward() * 8.f;
-        } else if (!endOfPath) {
-            endOfPath = true;
-            OnPathEndReached.Raise();
-        }
-    }
-    dirToNextPoint = engine::Normalized(nextPathPoint - curPos);
-    dirToNextPoint.y = 0;
-    dirToTarget = engine::Normalized(targetPos - curPos);
-    steerDot = engine::Dot(transform.Right(), dirToNextPoint);
 
     if (std::fabs(speed) < 3)
         stoppedTime += deltaTime;

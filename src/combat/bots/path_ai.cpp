@@ -236,25 +236,11 @@ void PathAI::OnFrame() {
     Step();
 }
 
-void PathAI::Step() {
-    if (retryToGetModifications)
-        GetBounds();
-    deltaTime = engine::Time::Delta();
-    const engine::Transform& transform = GetTransform();
-    curPos = transform.Position();
-    InitTargetUpdate();
-    if (spawned) {
-        reverseTime = 0;
-        stoppedTime = 0;
-        RefreshTargetOnSpawn();
-        spawned = false;
-    }
+bool PathAI::FollowPath(const engine::Transform& transform) {
     localVelocity = myRigidbody ? transform.InverseTransformDirection(myRigidbody->Velocity()) : Vector3(0);
     if (pathPoints.empty())
-        return;
+        return false;
     localVelocityMag = engine::Length(localVelocity);
-    const float speed = localVelocityMag;
-
     if (engine::SquaredLength(curPos - nextPathPoint) <= std::max(followDistance * followDistance, 1.f)) {
         ++pathPointIndex;
         if (pathPointIndex < static_cast<int>(pathPoints.size())) {
@@ -268,6 +254,25 @@ void PathAI::Step() {
     dirToNextPoint.y = 0;
     dirToTarget = engine::Normalized(targetPos - curPos);
     steerDot = engine::Dot(transform.Right(), dirToNextPoint);
+    return true;
+}
+
+void PathAI::Step() {
+    if (retryToGetModifications)
+        GetBounds();
+    deltaTime = engine::Time::Delta();
+    const engine::Transform& transform = GetTransform();
+    curPos = transform.Position();
+    InitTargetUpdate();
+    if (spawned) {
+        reverseTime = 0;
+        stoppedTime = 0;
+        RefreshTargetOnSpawn();
+        spawned = false;
+    }
+    if (!FollowPath(transform))
+        return;
+    const float speed = localVelocityMag;
 
     if (std::fabs(speed) < 3) {
         stoppedTime += deltaTime;

@@ -174,6 +174,9 @@ public:
     static void Describe(engine::TypeBuilder<PathAI>& type);
 
 protected:
+    /// Takes the car's speed and moves on to the next corner once it is near: the directions to the corner and to
+    /// the target, and how far the corner lies to the side. False, with nothing changed but the speed, without a path.
+    bool FollowPath(const engine::Transform& transform);
     /// The kind's path-refresh routine, started when the bot is enabled.
     virtual engine::Routine RefreshPath() = 0;
     virtual void RefreshTargetOnSpawn() = 0;
