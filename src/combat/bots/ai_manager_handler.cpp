@@ -14,10 +14,11 @@
 
 namespace holdvane {
 
+// The performance event forgets this handler by itself once it is gone; removing it here could touch the event
+// after the program's statics are destroyed.
 AIManagerHandler::~AIManagerHandler() {
     if (instance == this)
         instance = nullptr;
-    DevicePerformance::PerformanceInitialized.RemoveAll(this);
 }
 
 void AIManagerHandler::Initialize() {
