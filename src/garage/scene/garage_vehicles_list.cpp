@@ -165,11 +165,16 @@ void GarageVehiclesList::RefreshVisuals() {
 }
 
 void GarageVehiclesList::SortVehiclesOrder() {
-    // TODO(garage/cars): walk CarSettingsHandler's sorted car list (SortCars) once it exists; meanwhile the
-    // configured order of the car states stands in for it.
+    // Before the first sort the configured order of the car states stands in for it.
+    std::vector<std::string> order;
+    if (const auto& sorted = CarSettingsHandler::SortedCarsList())
+        order = *sorted;
+    else
+        for (const auto& state : CarSettingsHandler::CarStates())
+            order.push_back(state->ID());
     int position = 0;
-    for (const auto& state : CarSettingsHandler::CarStates()) {
-        const Ref<GarageVehicle> vehicle = FindLoaded(state->ID());
+    for (const std::string& id : order) {
+        const Ref<GarageVehicle> vehicle = FindLoaded(id);
         if (!vehicle)
             continue;
         engine::Transform& transform = vehicle->GetTransform();
