@@ -22,6 +22,9 @@
 #include "match/rules/gameplay_monitor.h"
 #include "match/static_batching_after_level_loaded.h"
 #include "match/vehicle_settings_manager.h"
+#include "match/waypoints/waypoint.h"
+#include "match/waypoints/waypoint_manager.h"
+#include "match/waypoints/waypoint_visual.h"
 
 namespace holdvane {
 
@@ -43,6 +46,10 @@ void RegisterMatchTypes() {
                               Velmoran::CompareOperatorType, CollectionCallbackData, CollectionComparerData>();
     engine::TypeRegistry::Add<ColliderBroadcast, CollectionReward, CollectionObject, RandomCollectionChild,
                               RandomCollectionObjectProxy, RecycleOnCollected, CollectiblesHandler>();
+    engine::TypeRegistry::Add<WaypointVisualType, WaypointGroup::VisitMode, Waypoint, OptionalWaypoint, LabeledWaypoint,
+                              BusStop, SphereWaypoint, WaypointGroup, WaypointManager>();
+    engine::TypeRegistry::Add<WaypointVisual, ParticleWaypointVisual, RingWaypointVisual, ParticleWaypointVisualColumn,
+                              ParticleWaypointVisualLetter, ParticleWaypointVisualCircle>();
 }
 
 } // namespace holdvane
