@@ -360,6 +360,8 @@ void WaypointManager::Describe(engine::TypeBuilder<WaypointManager>& type) {
     type.Base<engine::Component>();
     type.Field("waypointAppearanceTime", &WaypointManager::waypointAppearanceTime);
     type.Command("MarkActiveWaypoint", &WaypointManager::MarkActiveWaypoint);
+    type.Command("Count", &WaypointManager::Count);
+    type.Command("ActiveWaypointIndex", &WaypointManager::ActiveWaypointIndex);
 }
 
 } // namespace holdvane
