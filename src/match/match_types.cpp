@@ -24,6 +24,8 @@
 #include "match/rules/gameplay_monitor.h"
 #include "match/static_batching_after_level_loaded.h"
 #include "match/vehicle_settings_manager.h"
+#include "match/waypoints/checkpoint.h"
+#include "match/waypoints/finish_elements.h"
 #include "match/waypoints/waypoint.h"
 #include "match/waypoints/waypoint_manager.h"
 #include "match/waypoints/waypoint_visual.h"
@@ -58,9 +60,11 @@ void RegisterMatchTypes() {
     engine::TypeRegistry::Add<ColliderBroadcast, CollectionReward, CollectionObject, RandomCollectionChild,
                               RandomCollectionObjectProxy, RecycleOnCollected, CollectiblesHandler>();
     engine::TypeRegistry::Add<WaypointVisualType, WaypointGroup::VisitMode, Waypoint, OptionalWaypoint, LabeledWaypoint,
-                              BusStop, SphereWaypoint, WaypointGroup, WaypointManager>();
+                              BusStop, SphereWaypoint, Checkpoint, WaypointGroup, WaypointManager>();
     engine::TypeRegistry::Add<WaypointVisual, ParticleWaypointVisual, RingWaypointVisual, ParticleWaypointVisualColumn,
                               ParticleWaypointVisualLetter, ParticleWaypointVisualCircle>();
+    engine::TypeRegistry::Add<GameFinishMonitor, EnterZoneFinish, PreciseParkingFinish, ParkingIndicator,
+                              InfoPopupTrigger>();
 }
 
 } // namespace holdvane
