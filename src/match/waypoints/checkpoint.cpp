@@ -192,8 +192,8 @@ std::array<float, 2> Checkpoint::CalculateAngles() const {
     if (vehicle && truckPlacement)
         terms[0] = ParkingPrecisionScore::Angle(vehicle->GetTransform().Forward(), truckPlacement->Forward());
     if (manager && manager->Trailer() && !trailerPlacement.empty() && trailerPlacement[0])
-        terms[1] = ParkingPrecisionScore::Angle(manager->Trailer()->GetTransform().Forward(),
-                                                trailerPlacement[0]->Forward());
+        terms[1] =
+            ParkingPrecisionScore::Angle(manager->Trailer()->GetTransform().Forward(), trailerPlacement[0]->Forward());
     return terms;
 }
 

@@ -109,7 +109,8 @@ void EnterZoneFinish::OnStart() {
     if (box && visualsSize.x > 0 && visualsSize.z > 0) {
         const engine::Vector3 zone = box->Size() * GetTransform().LocalScale();
         const engine::Vector3 scale = look.LocalScale();
-        look.SetLocalScale(engine::Vector3(scale.x * zone.x / visualsSize.x, scale.y, scale.z * zone.z / visualsSize.z));
+        look.SetLocalScale(
+            engine::Vector3(scale.x * zone.x / visualsSize.x, scale.y, scale.z * zone.z / visualsSize.z));
     }
     look.SetPosition(GetTransform().Position() - visualAnchorOffset -
                      engine::Vector3(0, visualsSize.y * 0.5f - 0.05f, 0));
@@ -271,8 +272,8 @@ float PreciseParkingFinish::CalculatePrecisionMultiplayer() {
         alignment += ParkingPrecisionScore::Angle(vehicle->GetTransform().Forward(), truckPlacement->Forward());
     }
     if (withTrailer) {
-        distance += ParkingPrecisionScore::FlatDistance(trailer->GetTransform().Position(),
-                                                        trailerPlacement[0]->Position());
+        distance +=
+            ParkingPrecisionScore::FlatDistance(trailer->GetTransform().Position(), trailerPlacement[0]->Position());
         alignment += ParkingPrecisionScore::Angle(trailer->GetTransform().Forward(), trailerPlacement[0]->Forward());
     }
     return score.Precision(distance, alignment);
@@ -426,12 +427,13 @@ void ParkingIndicator::Describe(engine::TypeBuilder<ParkingIndicator>& type) {
         .Field("preciseParkingFinish", &ParkingIndicator::preciseParkingFinish);
 }
 
-// --- Information popup ------------------------------------------------------------------------------------------------
+// --- Information popup
+// ------------------------------------------------------------------------------------------------
 
 void InfoPopupTrigger::OnCreate() {
     if (Velmoran::Core::Data)
-        invertCamera =
-            Velmoran::Core::Data->GetProperty<bool>("invertCamera", false, Velmoran::Core::Data->CloudOrDefaultContainer());
+        invertCamera = Velmoran::Core::Data->GetProperty<bool>("invertCamera", false,
+                                                               Velmoran::Core::Data->CloudOrDefaultContainer());
 }
 
 void InfoPopupTrigger::OnTriggerEnter(engine::Collider& other) {

@@ -9,6 +9,7 @@
 #include "framework/core/core.h"
 #include "level/custom/custom_object.h"
 #include "match/game_manager.h"
+#include "match/game_mode_type.h"
 #include "match/game_rules_manager.h"
 #include "match/waypoints/waypoint.h"
 #include "match/waypoints/waypoint_visual.h"
@@ -133,6 +134,9 @@ void WaypointManager::HandleMultiplayerWaypointVisited(Waypoint& waypoint, Multi
         return;
     car.WaypointReached();
     if (car.EntityID() == MultiplayerInitVoxel::GetLocalPlayersEntityID()) {
+        // Outside races the local driver's gates count in the bookkeeping that finish lines read.
+        if (GameRules::GetGameModeType() != GameModeType::Race)
+            HandleWaypointWaypointVisited(waypoint, true);
         if (Velmoran::Core::Audio)
             Velmoran::Core::Audio->Play("Waypoint");
         if (waypoint.Visual())
@@ -361,6 +365,7 @@ void WaypointManager::Describe(engine::TypeBuilder<WaypointManager>& type) {
     type.Field("waypointAppearanceTime", &WaypointManager::waypointAppearanceTime);
     type.Command("MarkActiveWaypoint", &WaypointManager::MarkActiveWaypoint);
     type.Command("Count", &WaypointManager::Count);
+    type.Command("VisitedAll", &WaypointManager::VisitedAll);
     type.Command("ActiveWaypointIndex", &WaypointManager::ActiveWaypointIndex);
 }
 
