@@ -5,6 +5,7 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
+#include "hud/objectives/objectives_ui.h"
 #include "hud/start_lights.h"
 #include "match/collections_manager.h"
 #include "match/game_manager.h"
@@ -106,7 +107,8 @@ void GameplayMonitor::StartGameMonitoring() {
 
     attachedGameMode = currentGameMode;
     HookWatchers();
-    // TODO(hud): show the objectives on the HUD's objectives widget in a game of objectives.
+    if (const auto list = ObjectivesUI::Instance(); list && ObjectivesBasedGame() && list->Object().ActiveInHierarchy())
+        list->ShowObjectives();
     MonitoringStarted.Raise();
 }
 
