@@ -63,6 +63,8 @@ void BuzzSawController::OnTriggerExit(engine::Collider& other) {
 void BuzzSawController::Describe(engine::TypeBuilder<BuzzSawController>& type) {
     type.Base<engine::Component>();
     type.Field("buzzsawParent", &BuzzSawController::buzzsawParent);
+    type.Command("CarCount", &BuzzSawController::CarCount);
+    type.Field("lastFrame", &BuzzSawController::lastFrame);
 }
 
 // A blade.

@@ -1,5 +1,6 @@
 #include "level/hazards/force_elements.h"
 
+#include "engine/audio/audio_source.h"
 #include "engine/core/time.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/collision.h"
@@ -59,6 +60,9 @@ void CarCollisionForce::OnTriggerEnter(engine::Collider& other) {
     const engine::Vector3 at = other.GetTransform().Position();
     force = BumperPush(GetTransform().Position(), at, body->Mass(), 100000);
     body->AddForceAtPosition(force * ForceMultiplier, at, engine::ForceMode::Impulse);
+    // The template's knock, when it has one.
+    if (const auto knock = GetComponent<engine::AudioSource>())
+        knock->Play();
 }
 
 void CarCollisionForce::Describe(engine::TypeBuilder<CarCollisionForce>& type) {

@@ -252,6 +252,7 @@ void GravityTrigger::Describe(engine::TypeBuilder<GravityTrigger>& type) {
     type.Field("ClampVelocity", &GravityTrigger::ClampVelocity);
     type.Field("DisableOnCarReset", &GravityTrigger::DisableOnCarReset);
     type.Field("pullTrail", &GravityTrigger::pullTrail);
+    type.Command("IsHoldingCar", &GravityTrigger::IsHoldingCar);
 }
 
 // Toward a point.

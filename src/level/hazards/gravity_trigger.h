@@ -53,6 +53,7 @@ public:
 
     void OnTriggerEnter(engine::Collider& other) override;
     void OnTriggerExit(engine::Collider& other) override;
+    bool IsHoldingCar() const { return active; }
 
     /// Set while some car's registry entry holds the zone.
     bool active = false;

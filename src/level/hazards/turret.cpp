@@ -335,6 +335,8 @@ void VoxelTurret::Describe(engine::TypeBuilder<VoxelTurret>& type) {
     type.Field("shownHeight", &VoxelTurret::shownHeight);
     type.Field("showAnimationSpeed", &VoxelTurret::showAnimationSpeed);
     type.Field("turretTriggers", &VoxelTurret::turretTriggers);
+    type.Command("IsActive", &VoxelTurret::IsActive);
+    type.Command("IsAttacking", &VoxelTurret::IsAttacking);
 }
 
 } // namespace holdvane
