@@ -16,7 +16,10 @@
 #include "level/healing/healing_cube.h"
 #include "level/multiplayer_spawn_point_voxel.h"
 #include "level/props/game_of_life.h"
+#include "level/props/magnet_manager.h"
 #include "level/props/sync_animations.h"
+#include "level/props/transform_animator.h"
+#include "level/props/voxel_collision_effect.h"
 #include "level/reset/car_reset_platform.h"
 #include "level/serializable_transform_element.h"
 #include "level/set_min_map_position.h"
@@ -45,7 +48,11 @@ void RegisterLevelTypes() {
     engine::TypeRegistry::Add<Velmoran::ProgressHandlerType, SyncedAnimationBase, SyncPositionAnimation,
                               SyncRotationAnimation, SyncScaleAnimation, SyncPositionRotationAnimation,
                               SyncParticleRotationAnimation, SyncMaterialAnimation, SyncMaterialColorAnimation>();
-    engine::TypeRegistry::Add<GameOfLife, WaypointCubeAnimator>();
+    engine::TypeRegistry::Add<GameOfLife, WaypointCubeAnimator, MagnetManager, MagnetObject>();
+    engine::TypeRegistry::Add<EffectTrigger, EffectScope, EffectType, EffectShape, VoxelCollisionEffect,
+                              PlayAudioOnCollision>();
+    engine::TypeRegistry::Add<TransformAnimator::AnimSequence, std::vector<TransformAnimator::AnimSequence>,
+                              TransformAnimator>();
     engine::TypeRegistry::Add<VolumeBlueprint, PositionWithOrientation, StatesToPaste, StatesBlueprint>();
 }
 

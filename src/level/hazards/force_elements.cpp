@@ -134,8 +134,12 @@ void CarCollisionReversedForce::OnTriggerStay(engine::Collider& other) {
     const engine::Ref<engine::Rigidbody> body = other.AttachedRigidbody();
     if (!body || other.Object().Layer() == coinMagnetLayer)
         return;
-    for (const Affected& each : affectedCars)
+    // A body of several colliders is steered once per step, not once per collider.
+    for (Affected& each : affectedCars)
         if (each.transform.Get() == &body->GetTransform() && each.body) {
+            if (each.steppedAt == engine::Time::FixedNow())
+                return;
+            each.steppedAt = engine::Time::FixedNow();
             ApplyForce(*each.transform, *each.body);
             return;
         }

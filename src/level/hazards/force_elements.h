@@ -89,6 +89,7 @@ private:
     struct Affected {
         engine::Ref<engine::Transform> transform;
         engine::Ref<engine::Rigidbody> body;
+        float steppedAt = -1; ///< the physics step it was last steered in
     };
     std::vector<Affected> affectedCars;
 };
