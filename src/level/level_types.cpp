@@ -19,6 +19,7 @@
 #include "level/props/magnet_manager.h"
 #include "level/props/sync_animations.h"
 #include "level/props/transform_animator.h"
+#include "level/props/uv_offset_animation.h"
 #include "level/props/voxel_collision_effect.h"
 #include "level/reset/car_reset_platform.h"
 #include "level/serializable_transform_element.h"
@@ -52,7 +53,7 @@ void RegisterLevelTypes() {
     engine::TypeRegistry::Add<EffectTrigger, EffectScope, EffectType, EffectShape, VoxelCollisionEffect,
                               PlayAudioOnCollision>();
     engine::TypeRegistry::Add<TransformAnimator::AnimSequence, std::vector<TransformAnimator::AnimSequence>,
-                              TransformAnimator>();
+                              TransformAnimator, AnimationType, UVOffsetAnimation>();
     engine::TypeRegistry::Add<VolumeBlueprint, PositionWithOrientation, StatesToPaste, StatesBlueprint>();
 }
 

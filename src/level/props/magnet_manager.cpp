@@ -60,7 +60,7 @@ void MagnetManager::PrepareMagnets() {
     const engine::Vector3 origin = volume->GetTransform().Position();
     const engine::Vector3 scale = volume->GetTransform().LocalScale();
     for (const auto& anchor : anchors) {
-        brick = cubeManager->GetSpawn(true, {});
+        brick = cubeManager->GetSpawn();
         if (!brick || !anchor)
             continue;
         magnet = &brick->AddComponent<MagnetObject>([&](MagnetObject& pull) { pull.myManager = this; });

@@ -154,7 +154,18 @@ void VoxelCollisionEffect::EventAction() {
 
 bool VoxelCollisionEffect::FindMap() {
     volume = VoxelCollector::FindVolumeFromWorldPosition(effectPosition, adjustedHit, true);
-    return volume && !General::IsDebugVector(adjustedHit);
+    if (!volume)
+        // Arenas that never registered their map still have the main map.
+        if (const auto main = VoxelCollector::MainMapVolume()) {
+            adjustedHit = General::NormalizeWorldPositionToVolume(effectPosition, main.Get(), true);
+            volume = main;
+        }
+    if (!volume || General::IsDebugVector(adjustedHit))
+        return false;
+    const VolumeConfig& config = volume->Config();
+    const auto inside = [](float value, int size) { return value >= -1 && value <= static_cast<float>(size); };
+    return inside(adjustedHit.x, config.xSize) && inside(adjustedHit.y, config.ySize) &&
+           inside(adjustedHit.z, config.zSize);
 }
 
 void VoxelCollisionEffect::Destroy3D() {
