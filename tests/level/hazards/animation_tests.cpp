@@ -1,8 +1,11 @@
+#include "engine/physics/collider.h"
 #include "engine/physics/collision.h"
 #include "engine/render/material.h"
+#include "engine/scene/layers.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "game_types.h"
+#include "level/hazards/turret_trigger.h"
 #include "level/props/magnet_manager.h"
 #include "level/props/transform_animator.h"
 #include "level/props/uv_offset_animation.h"
@@ -215,6 +218,82 @@ TEST_F(VoxelEffectTest, BricksFlyIntoEverySolidVoxel) {
     brick->GetTransform().SetLocalPosition({0, -1000, 0});
     RunFrames(342);
     EXPECT_LT(engine::Length(brick->GetTransform().LocalPosition()), 1.f);
+}
+
+} // namespace
+} // namespace holdvane
+
+namespace holdvane {
+namespace {
+
+TEST_F(VoxelEffectTest, ABulletPunchesAHoleBehindTheVoxelItStrikes) {
+    const auto chunk = map->Chunks().front();
+    ASSERT_TRUE(chunk);
+    ASSERT_EQ(chunk->Object().Name(), "Mesh");
+    auto& surface = chunk->Object().AddComponent<engine::BoxCollider>();
+    auto& shot = engine::SceneObject::Create("Shot");
+    auto& bullet = shot.AddComponent<Bullet>();
+    const engine::Ref<Bullet> alive(&bullet);
+    engine::Collision other;
+    other.collider = &surface;
+    other.point = map->GetTransform().TransformPoint({5.2f, 1.2f, 5.2f});
+    bullet.OnCollisionEnter(other);
+    log.Take(engine::LogLevel::Info);
+    for (int x = 4; x <= 5; ++x)
+        for (int z = 4; z <= 5; ++z) {
+            EXPECT_EQ(map->GetValue(x, 0, z), 0);
+            EXPECT_EQ(map->GetValue(x, 1, z), 0);
+        }
+    EXPECT_NE(map->GetValue(6, 1, 5), 0) << "the struck voxel is the block's far corner";
+    EXPECT_NE(map->GetValue(3, 1, 5), 0);
+    EXPECT_TRUE(bullet.done);
+    RunFrames(1);
+    EXPECT_FALSE(alive) << "it destroyed itself";
+}
+
+TEST_F(AnimationTest, ATurretTriggerSaysWhenTheFirstCarArrivesAndTheLastLeaves) {
+    auto& object = engine::SceneObject::Create("Trigger");
+    object.AddComponent<engine::SphereCollider>([](engine::SphereCollider& sphere) {
+        sphere.SetRadius(4);
+        sphere.SetTrigger(true);
+    });
+    auto& trigger = object.AddComponent<TurretTrigger>();
+    std::vector<std::string> heard;
+    trigger.TriggerEnterEvent.Add(&trigger,
+                                  [&](engine::Collider& c) { heard.push_back("enter " + c.Object().Name()); });
+    trigger.TriggerExitEvent.Add(&trigger, [&](engine::Collider& c) { heard.push_back("exit " + c.Object().Name()); });
+    const auto car = [](const char* name, const char* layer) -> engine::Collider& {
+        auto& body = engine::SceneObject::Create(name);
+        body.SetLayer(engine::Layers::Index(layer));
+        return body.AddComponent<engine::BoxCollider>();
+    };
+    engine::Collider& first = car("First", "FakeCarCollider");
+    engine::Collider& second = car("Second", "FakeCarCollider");
+    engine::Collider& wall = car("Wall", "Default");
+    trigger.OnTriggerEnter(first);
+    trigger.OnTriggerEnter(second);
+    trigger.OnTriggerEnter(wall);
+    trigger.OnTriggerExit(first);
+    trigger.OnTriggerExit(second);
+    EXPECT_EQ(heard, (std::vector<std::string>{"enter First", "exit Second"}));
+    EXPECT_EQ(log.Take(engine::LogLevel::Error).size(), 1u) << "\"EXIT\" once";
+
+    trigger.OnTriggerEnter(first);
+    trigger.HandleGameRestart();
+    trigger.OnTriggerExit(first);
+    EXPECT_EQ(heard.back(), "exit First") << "the restart said the first one left";
+    EXPECT_EQ(trigger.EnteredCount(), 0) << "and the real exit later is ignored";
+    log.Take(engine::LogLevel::Error);
+
+    const TurretTriggerCache stored(trigger);
+    EXPECT_EQ(stored.shape, TriggerShape::Sphere);
+    auto& rebuilt = engine::SceneObject::Create("Rebuilt");
+    auto& copy = rebuilt.AddComponent<TurretTrigger>();
+    copy.RecoverData(stored);
+    const auto sphere = rebuilt.GetComponent<engine::SphereCollider>();
+    ASSERT_TRUE(sphere);
+    EXPECT_EQ(sphere->Radius(), 4);
+    EXPECT_EQ(rebuilt.Layer(), engine::Layers::Index("Default"));
 }
 
 } // namespace

@@ -4,11 +4,14 @@
 #include "engine/scene/layers.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "foundation/util/animation_curve_data.h"
 #include "level/hazards/buzz_saw.h"
 #include "level/hazards/force_elements.h"
 #include "level/hazards/gravity_handler.h"
 #include "level/hazards/gravity_trigger.h"
 #include "level/hazards/platforms.h"
+#include "match/level_data.h"
+#include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "vehicle/car_test.h"
 #include "vehicle/damage/car_voxel_collision.h"
 #include "vehicle/gameplay_value_cache.h"
@@ -48,6 +51,14 @@ protected:
         const auto collision = car.GetComponent<CarVoxelCollision>();
         EXPECT_TRUE(RunUntil([&] { return collision->carBody && SolidVoxels(*collision->carBody) > 0; }, 10));
         RunSeconds(1);
+        return car;
+    }
+
+    /// The car's zone-detection collider's object, which scripts hand to zones.
+    static engine::SceneObject& ZoneColliderOf(engine::SceneObject& car) {
+        for (const auto& collider : car.GetComponentsInChildren<engine::Collider>())
+            if (collider->Object().Layer() == engine::Layers::Index("FakeCarCollider"))
+                return collider->Object();
         return car;
     }
 
@@ -137,6 +148,92 @@ TEST_F(HazardTest, APointZoneBrakesACarFasterThanItsDistance) {
     EXPECT_GT(zone.speed, 0) << "10 m/s against 5 m to go";
     EXPECT_LT(engine::Dot(zone.velocityCounter, Body(car).Velocity()), 0) << "the braking opposes the motion";
     EXPECT_LT(force.z, zone.Force.z);
+}
+
+enum class Leaving { TriggerExit, FarAway, ScriptedClear, CarReset };
+
+struct ExitCase {
+    const char* name;
+    GravityExitCondition condition;
+    bool disableOnReset;
+    Leaving how;
+    bool released;
+};
+
+class ZoneExits : public HazardTest, public testing::WithParamInterface<ExitCase> {};
+
+TEST_P(ZoneExits, ACarLeavesAZoneOnlyTheWayItsExitConditionSays) {
+    const ExitCase test = GetParam();
+    engine::SceneObject& car = SpawnCar({0, 0.25f, 0});
+    CarVoxelCollision& collision = *car.GetComponent<CarVoxelCollision>();
+    GravityTrigger& zone = Zone({0, 0, 0}, {0, -10, 0});
+    zone.exitCondition = test.condition;
+    zone.compareType = Velmoran::CompareOperatorType::Greater;
+    zone.exitDistance = 30;
+    zone.DisableOnCarReset = test.disableOnReset;
+    RunSeconds(0.3f);
+    ASSERT_TRUE(GravityHandler::IsCarAffectedByGravity(&collision));
+
+    switch (test.how) {
+    case Leaving::TriggerExit: car.GetTransform().SetPosition({20, 0.25f, 0}); break;
+    case Leaving::FarAway: car.GetTransform().SetPosition({40, 0.25f, 0}); break;
+    case Leaving::ScriptedClear: zone.Clear(ZoneColliderOf(car)); break;
+    case Leaving::CarReset: {
+        auto& controller = *car.GetComponent<MultiplayerCarControllerVoxel>();
+        controller.CarReset.Raise(controller);
+        break;
+    }
+    }
+    RunSeconds(0.3f);
+    EXPECT_EQ(!GravityHandler::IsCarAffectedByGravity(&collision), test.released);
+    EXPECT_EQ(zone.IsHoldingCar(), !test.released);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ZoneExits,
+    testing::Values(ExitCase{"TriggerLeavesOnExit", GravityExitCondition::Trigger, false, Leaving::TriggerExit, true},
+                    ExitCase{"ActionIgnoresTheExit", GravityExitCondition::Action, false, Leaving::TriggerExit, false},
+                    ExitCase{"ActionLeavesOnClear", GravityExitCondition::Action, false, Leaving::ScriptedClear, true},
+                    ExitCase{"DistanceLeavesFarAway", GravityExitCondition::Distance, false, Leaving::FarAway, true},
+                    ExitCase{"DistanceHoldsNearby", GravityExitCondition::Distance, false, Leaving::TriggerExit, false},
+                    ExitCase{"ResetLeavesWhenAsked", GravityExitCondition::Action, true, Leaving::CarReset, true},
+                    ExitCase{"ResetKeepsOtherwise", GravityExitCondition::Action, false, Leaving::CarReset, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HazardTest, AZoneReadsItsLevelParametersAndRefusesAnIncompleteList) {
+    auto& object = engine::SceneObject::Create("Zone");
+    object.AddComponent<engine::BoxCollider>([](engine::BoxCollider& box) { box.SetTrigger(true); });
+    GravityTrigger& zone = object.AddComponent<GravityTrigger>();
+    const auto key = [](const char* name) { return engine::Boxed::Of(std::string(name)); };
+    auto record = std::make_shared<LevelElementSerializable>();
+    ParameterMap& parameters = *record->ElementParameters;
+    parameters.insert_or_assign(key("exitCondition"), engine::Boxed::Of(2));
+    parameters.insert_or_assign(key("rotation"), engine::Boxed::Of(engine::Vector3(0)));
+    parameters.insert_or_assign(key("ForceDirection"), engine::Boxed::Of(engine::Vector3(0, 15, 0)));
+    parameters.insert_or_assign(key("TransformRelative"), engine::Boxed::Of(false));
+    parameters.insert_or_assign(key("exitDistance"), engine::Boxed::Of(12));
+    parameters.insert_or_assign(key("compareType"), engine::Boxed::Of(3));
+    parameters.insert_or_assign(key("distance"), engine::Boxed::Of(0.f));
+    parameters.insert_or_assign(key("distanceFalloff"), engine::Boxed::Of(Velmoran::AnimationCurveData()));
+    parameters.insert_or_assign(key("ClampVelocity"), engine::Boxed::Of(0.f));
+    parameters.insert_or_assign(key("DisableOnCarReset"), engine::Boxed::Of(true));
+    parameters.insert_or_assign(key("_boxColliderSize"), engine::Boxed::Of(engine::Vector3(4, 5, 6)));
+    zone.SetElementSerializable(record);
+    EXPECT_EQ(zone.exitCondition, GravityExitCondition::Action);
+    EXPECT_EQ(zone.ForceDirection, engine::Vector3(0, 15, 0));
+    EXPECT_EQ(zone.exitDistance, 12) << "a whole number is read as a float";
+    EXPECT_EQ(zone.compareType, Velmoran::CompareOperatorType::Greater);
+    EXPECT_TRUE(zone.DisableOnCarReset);
+    EXPECT_EQ(object.GetComponent<engine::BoxCollider>()->Size(), engine::Vector3(4, 5, 6));
+
+    auto& other = engine::SceneObject::Create("Broken");
+    GravityTrigger& broken = other.AddComponent<GravityTrigger>();
+    auto partial = std::make_shared<LevelElementSerializable>();
+    partial->ElementParameters->insert_or_assign(key("exitCondition"), engine::Boxed::Of(1));
+    broken.SetElementSerializable(partial);
+    EXPECT_TRUE(log.Contains("\"rotation\"")) << "the missing key is named";
+    log.Take(engine::LogLevel::Error);
+    EXPECT_EQ(broken.ForceDirection, engine::Vector3(0)) << "the zone keeps its settings";
 }
 
 TEST_F(HazardTest, ASawCutsACarEverySecondFrameOnlyWhileALocalCarIsNear) {
