@@ -44,7 +44,7 @@ std::string HintsLoader::GetCurrentCategory() {
 void HintsLoader::OnEnable() {
     if (!announced) {
         announced = true;
-        engine::LogError("##### Hints Init");
+        engine::LogError("{}", InitNotice);
     }
     Clear();
     LoadHint();

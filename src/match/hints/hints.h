@@ -62,6 +62,9 @@ public:
     engine::Ref<engine::Image> icon;
     std::string initStateName = "init";
 
+    /// Logged at error severity the first time a loader shows in a run, to mark that hints are up.
+    static constexpr std::string_view InitNotice = "##### Hints Init";
+
     /// "None" outside a level load and a match; otherwise the mode of the current rules, or the level's own
     /// "HintCategory" when it sets one.
     static std::string GetCurrentCategory();
