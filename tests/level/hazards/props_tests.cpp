@@ -268,8 +268,13 @@ TEST_F(TurretTest, AFixedTurretFiresWhileAnyCarIsInside) {
     simple.Apply(object);
     simple.Clear(object);
     RunSeconds(1.5f);
+    const auto first = simple.turretAttacks[0].lastBullet;
+    ASSERT_TRUE(first) << "one car is still inside";
+    // A bullet that strikes the map destroys its pooled copy; the pool makes do.
+    engine::DestroyImmediately(first);
+    RunSeconds(1.5f);
     const auto fired = simple.turretAttacks[0].lastBullet;
-    EXPECT_TRUE(fired) << "one car is still inside";
+    EXPECT_TRUE(fired) << "it goes on firing";
     simple.Clear(object);
     RunSeconds(1.5f);
     EXPECT_EQ(simple.turretAttacks[0].lastBullet, fired) << "no shot once the last has left";
