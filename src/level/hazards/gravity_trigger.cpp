@@ -249,6 +249,7 @@ void GravityTrigger::Describe(engine::TypeBuilder<GravityTrigger>& type) {
     type.Field("exitDistance", &GravityTrigger::exitDistance);
     type.Field("compareType", &GravityTrigger::compareType);
     type.Field("distance", &GravityTrigger::distance);
+    type.Field("distanceFalloff", &GravityTrigger::distanceFalloff);
     type.Field("ClampVelocity", &GravityTrigger::ClampVelocity);
     type.Field("DisableOnCarReset", &GravityTrigger::DisableOnCarReset);
     type.Field("pullTrail", &GravityTrigger::pullTrail);
@@ -308,6 +309,8 @@ void GravityTowardsTrigger::ElementParametersSaving() {
 void GravityTowardsTrigger::Describe(engine::TypeBuilder<GravityTowardsTrigger>& type) {
     type.Base<GravityTrigger>();
     type.Field("position", &GravityTowardsTrigger::position);
+    type.Field("directionDistribution", &GravityTowardsTrigger::directionDistribution);
+    type.Field("speedDistribution", &GravityTowardsTrigger::speedDistribution);
     type.Field("forceStrength", &GravityTowardsTrigger::forceStrength);
 }
 

@@ -1,3 +1,4 @@
+#include "app/persistence/object_references.h"
 #include "engine/core/time.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
@@ -336,6 +337,29 @@ TEST_F(HazardTest, ABumperPushesByTheRootOfTheMassAndSparesShieldedCars) {
     bumper.AddComponent<CarCollisionForce>();
     RunSeconds(0.5f);
     EXPECT_LT(engine::Length(Body(car).Velocity()), 1) << "a shielded car is not pushed";
+}
+
+} // namespace
+} // namespace holdvane
+
+namespace holdvane {
+namespace {
+
+TEST_F(HazardTest, LeavingTheLastZoneHandsTheParticleCopiesBackOnceAndForgetsThem) {
+    SceneObjectReference reference;
+    GravityTriggerController controller;
+    controller.reference = &reference;
+    const engine::Ref<engine::SceneObject> a = &engine::SceneObject::Create("MotesA");
+    const engine::Ref<engine::SceneObject> b = &engine::SceneObject::Create("MotesB");
+    controller.particles = {a, b};
+    controller.ClearCarGravityParticles();
+    controller.ClearCarGravityParticles();
+    EXPECT_FALSE(controller.particles[0]);
+    EXPECT_FALSE(a->ActiveSelf());
+    const auto first = reference.GetInstanceCopy();
+    const auto second = reference.GetInstanceCopy();
+    EXPECT_TRUE((first == a && second == b) || (first == b && second == a));
+    EXPECT_FALSE(reference.GetInstanceCopy()) << "each copy was stored once";
 }
 
 } // namespace

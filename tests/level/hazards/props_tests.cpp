@@ -5,6 +5,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "level/hazards/turret.h"
+#include "level/healing/healing_cube.h"
 #include "level/props/game_of_life.h"
 #include "level/props/sync_animations.h"
 #include "level/reset/car_reset_platform.h"
@@ -267,11 +268,49 @@ TEST_F(TurretTest, AFixedTurretFiresWhileAnyCarIsInside) {
     simple.Apply(object);
     simple.Clear(object);
     RunSeconds(1.5f);
+    const auto first = simple.turretAttacks[0].lastBullet;
+    ASSERT_TRUE(first) << "one car is still inside";
+    // A bullet that strikes the map destroys its pooled copy; the pool makes do.
+    engine::DestroyImmediately(first);
+    RunSeconds(1.5f);
     const auto fired = simple.turretAttacks[0].lastBullet;
-    EXPECT_TRUE(fired) << "one car is still inside";
+    EXPECT_TRUE(fired) << "it goes on firing";
     simple.Clear(object);
     RunSeconds(1.5f);
     EXPECT_EQ(simple.turretAttacks[0].lastBullet, fired) << "no shot once the last has left";
+}
+
+} // namespace
+} // namespace holdvane
+
+namespace holdvane {
+namespace {
+
+TEST_F(PropTest, AHealingCubeWhoseTargetVanishesHealsNothingAndGoesBack) {
+    auto& goal = engine::SceneObject::Create("Goal");
+    goal.GetTransform().SetPosition({10, 0, 0});
+    goal.GetTransform().SetLocalScale(engine::Vector3(3));
+    auto& object = engine::SceneObject::Create("Cube");
+    auto& cube = object.AddComponent<HealingCube>([&](HealingCube& c) {
+        c.startPosition = {0, 0, 0};
+        c.targetPositionOffset = {0, 2, 0};
+        c.target = &goal.GetTransform();
+    });
+    cube.StartRoutine(cube.FollowTarget());
+    RunSeconds(0.3f);
+    EXPECT_LT(object.GetTransform().Position().x, 0) << "it backs off before it flies in";
+    RunSeconds(1.3f);
+    EXPECT_FALSE(object.ActiveSelf()) << "arrived after 1.5 s and put away";
+    EXPECT_NEAR(object.GetTransform().Position().y, 2, 1e-3f) << "the offset turns with the target, not scaled";
+
+    object.SetActive(true);
+    auto& other = engine::SceneObject::Create("Other");
+    cube.target = &other.GetTransform();
+    cube.StartRoutine(cube.FollowTarget());
+    RunSeconds(0.5f);
+    engine::DestroyImmediately(engine::Ref<engine::SceneObject>(&other));
+    RunFrames(2);
+    EXPECT_FALSE(object.ActiveSelf()) << "a lost target sends it back at once";
 }
 
 } // namespace
