@@ -3,13 +3,12 @@
 #include "engine/reflect/type_builder.h"
 #include "level/blueprints/states_blueprint.h"
 #include "level/blueprints/volume_blueprint.h"
-#include "level/custom/custom_element.h"
-#include "level/custom/custom_object.h"
-#include "level/custom/custom_point.h"
 #include "level/hazards/falling_trigger.h"
 #include "level/healing/healing_cube.h"
 #include "level/multiplayer_spawn_point_voxel.h"
 #include "level/reset/car_reset_platform.h"
+#include "level/scripting/custom_object.h"
+#include "level/scripting/scripting_types.h"
 #include "level/serializable_transform_element.h"
 #include "level/set_min_map_position.h"
 #include "level/spawn_manager.h"
@@ -23,9 +22,7 @@ void RegisterLevelTypes() {
                               SerializableTransformElement>();
     engine::TypeRegistry::Add<VoxelLevelElementEntry, std::vector<VoxelLevelElementEntry>, SceneryElementTag,
                               VoxelLevelElement, VoxelLevelElementContainer>();
-    engine::TypeRegistry::Add<CustomElementParameters, CustomElement, CustomTrigger, CustomCondition, CustomAction,
-                              PresetModification, CustomSpawnSerialized, std::vector<CustomSpawnSerialized>,
-                              CustomObject>();
+    RegisterScriptingTypes();
     engine::TypeRegistry::Add<FallingTrigger, FallingTriggerLevelElement, WaterFallingTrigger, SetLevelMinMapPosition,
                               SetMinMapPosition>();
     engine::TypeRegistry::Add<VolumeBlueprint, PositionWithOrientation, StatesToPaste, StatesBlueprint>();

@@ -2,7 +2,7 @@
 
 #include "engine/io/bytes.h"
 #include "engine/scene/component.h"
-#include "level/custom/custom_element.h"
+#include "level/scripting/custom_element.h"
 
 #include <memory>
 #include <optional>
@@ -19,8 +19,8 @@ void Describe(engine::TypeBuilder<GameplayObjectiveState>& type);
 class GameplayObjective : public CustomElement {
 public:
     /// Before the objective is stored, and after it was read back.
-    virtual void Serialize() {}
-    virtual void Deserialize() {}
+    void Serialize() override {}
+    void Deserialize() override {}
 
     /// The container that holds it; not stored.
     class GameplayObjectivesContainer* container = nullptr;
