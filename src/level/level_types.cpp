@@ -5,6 +5,7 @@
 #include "level/blueprints/volume_blueprint.h"
 #include "level/hazards/falling_trigger.h"
 #include "level/healing/healing_cube.h"
+#include "level/movement_helper.h"
 #include "level/multiplayer_spawn_point_voxel.h"
 #include "level/reset/car_reset_platform.h"
 #include "level/scripting/custom_object.h"
@@ -23,6 +24,9 @@ void RegisterLevelTypes() {
     engine::TypeRegistry::Add<VoxelLevelElementEntry, std::vector<VoxelLevelElementEntry>, SceneryElementTag,
                               VoxelLevelElement, VoxelLevelElementContainer>();
     RegisterScriptingTypes();
+    engine::TypeRegistry::Add<MovementHelper, FixedHeightMovementHelper, ChildRendererMovementHelper,
+                              ChildColliderMovementHelper, ColliderMovementHelper, ColliderSphereMovementHelper,
+                              SphereColliderMovementHelper>();
     engine::TypeRegistry::Add<FallingTrigger, FallingTriggerLevelElement, WaterFallingTrigger, SetLevelMinMapPosition,
                               SetMinMapPosition>();
     engine::TypeRegistry::Add<VolumeBlueprint, PositionWithOrientation, StatesToPaste, StatesBlueprint>();

@@ -1,6 +1,11 @@
 #include "level/scripting/scripting_types.h"
 
 #include "engine/reflect/type_builder.h"
+#include "level/scripting/actions/animation_modification.h"
+#include "level/scripting/actions/animation_sequence_modification.h"
+#include "level/scripting/actions/gameplay_actions.h"
+#include "level/scripting/actions/object_actions.h"
+#include "level/scripting/actions/other_actions.h"
 #include "level/scripting/actions/spawn_modification.h"
 #include "level/scripting/conditions/custom_conditions.h"
 #include "level/scripting/custom_ease.h"
@@ -8,6 +13,7 @@
 #include "level/scripting/custom_object.h"
 #include "level/scripting/custom_point.h"
 #include "level/scripting/custom_remote_trigger.h"
+#include "level/scripting/lava/lava.h"
 #include "level/scripting/preset_custom_object_config_node.h"
 #include "level/scripting/triggers/collection_callback_trigger.h"
 #include "level/scripting/triggers/collider_trigger.h"
@@ -15,7 +21,6 @@
 #include "level/scripting/triggers/local_callback_trigger.h"
 #include "level/scripting/triggers/player_health_trigger.h"
 #include "level/scripting/triggers/spawn_trigger.h"
-// ACTION_INCLUDES
 
 namespace holdvane {
 
@@ -44,9 +49,29 @@ void FillTables() {
     Entry<CollectionCondition>(conditions, 5, "Collection_");
 
     ElementTypeTable& actions = ActionsData::Table();
+    Entry<RandomScaleModification>(actions, 0, "RandomScale_");
+    Entry<RandomPositionOffsetModification>(actions, 1, "RandomPositionOffset_");
+    Entry<RandomRotationModification>(actions, 2, "RandomRotation_");
+    Entry<AnimationModification>(actions, 3, "Animation_");
     Entry<SpawnModification>(actions, 4, "Spawn_");
+    Entry<AnimationSequenceModification>(actions, 5, "AnimationSequence_");
+    Entry<FollowCollectorModification>(actions, 6, "FollowCollector_");
+    // TODO(level): 7 SpawnBroadcast, 10 SpawnIteration and 16 SpawnCallback, with the spawn listeners.
+    Entry<HUDMessageModification>(actions, 8, "HUDMessage_");
+    Entry<CollectionModification>(actions, 9, "Collection_");
+    Entry<TargetPointerModification>(actions, 11, "TargetPointer_");
+    Entry<InitTriggerModification>(actions, 12, "InitTrigger_");
     Entry<PresetModification>(actions, 13, "PresetAction_");
-    // ACTION_ENTRIES
+    Entry<ResetPointModification>(actions, 14, "RespawnPoints_");
+    Entry<TeleportPlayerModification>(actions, 15, "TeleportPlayer_");
+    Entry<TimeRewardModification>(actions, 17, "TimeReward_");
+    Entry<ResetTriggerCallsModification>(actions, 18, "ResetDelayedCalls_");
+    Entry<PowerUpModification>(actions, 19, "PowerUp_");
+    Entry<EndGameModification>(actions, 20, "EndGame_");
+    Entry<InvulnerabilityModification>(actions, 21, "Invulnerability_");
+    Entry<SpawnBotsModification>(actions, 22, "SpawnBots");
+    Entry<TimelineModification>(actions, 23, "Timeline");
+    Entry<PlayAudioModification>(actions, 24, "PlayAudio");
 
     // Stand-alone action numbers to the action numbers they stand for.
     ActionsData::StandaloneToActual() = {{0, 0}, {1, 1}, {2, 3}, {3, 6}, {4, 2}, {5, 8}, {6, 9}, {7, 11}, {8, 14}};
@@ -68,7 +93,19 @@ void RegisterScriptingTypes() {
     engine::TypeRegistry::Add<CustomTriggerShape, CustomTriggerColliderCache, ColliderTrigger, CustomTriggerCollider,
                               CustomRemoteTriggerData, CustomRemoteTrigger, CustomRemoteTriggerSerializable,
                               CustomEaseType, CustomEase, CustomObjectEnabler, CustomDataSerializer>();
-    // ACTION_TYPES
+    engine::TypeRegistry::Add<AnimationModTypes, MoveType, AnimationModification, AnimationTransformOverride,
+                              SequenceMoveType, MoveTypeRepetition, CustomAnimation, CustomAnimationSequenceEntry,
+                              AnimationSequenceModification>();
+    engine::TypeRegistry::Add<CustomSpawnPatternData, CustomPointID, CustomSPawnPatternDataID, AICarSetup,
+                              AIEntitySetup, CollectionModification, EndGameModification, InvulnerabilityModification,
+                              PowerUpModification, HUDMessageModification, PlayAudioModification, SpawnBotsModification,
+                              ResetPointModification, FollowCollectorModification>();
+    engine::TypeRegistry::Add<RandomPositionOffsetModification, RandomRotationModification, RandomScaleModification,
+                              InitTriggerModification, ResetTriggerCallsModification>();
+    engine::TypeRegistry::Add<TargetPointerModification, MomentumMode, TeleportPlayerModification, TimelineModification,
+                              TimeRewardModificationParameters, TimeRewardModification, StandaloneCondition,
+                              ConditionApplication, StandaloneAction>();
+    engine::TypeRegistry::Add<LavaInitializer, Lava>();
     FillTables();
 }
 

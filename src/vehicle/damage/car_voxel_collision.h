@@ -5,6 +5,7 @@
 #include "engine/math/curve.h"
 #include "engine/math/vector.h"
 #include "engine/scene/component.h"
+#include "framework/util/semaphore.h"
 
 #include <cstdint>
 #include <memory>
@@ -101,6 +102,8 @@ public:
     float Damage = 0;
     float Armor = 0;
     bool invulnerable = false;
+    /// Held by whatever makes the car invulnerable for a while; `invulnerable` follows it.
+    Velmoran::Semaphore invulnerability;
     /// s of real time after a finished hit during which new collisions are not turned into damage.
     float collisionInterval = 0.05f;
     int maxExplosionSize = 7;
