@@ -77,12 +77,40 @@ engine::JsonValue TakeBlobs(const engine::JsonValue& elements, std::vector<Blob>
     return engine::JsonValue(std::move(paths));
 }
 
+/// `json` with every {"$blob": value} inside it replaced by the bytes of that value, as a list of numbers: a blob
+/// may hold fields that are blobs themselves, as a volume trigger's shapes are.
+engine::JsonValue InlineBlobs(engine::ContentReader& reader, const engine::JsonValue& json) {
+    if (json.IsArray()) {
+        engine::JsonValue::Array items;
+        for (const engine::JsonValue& item : json.AsArray())
+            items.push_back(InlineBlobs(reader, item));
+        return engine::JsonValue(std::move(items));
+    }
+    if (!json.IsObject())
+        return json;
+    if (const engine::JsonValue* blob = json.Find("$blob")) {
+        engine::Boxed value;
+        reader.Within("$blob",
+                      [&] { reader.Read(InlineBlobs(reader, *blob), engine::TypeOf<engine::Boxed>(), &value); });
+        if (!value)
+            throw engine::ContentError("an empty $blob");
+        engine::JsonValue::Array bytes;
+        for (const auto byte : Velmoran::BinarySerializer::Serialize(*value.Type(), value.Address()))
+            bytes.emplace_back(static_cast<int>(byte));
+        return engine::JsonValue(std::move(bytes));
+    }
+    engine::JsonValue::Members members;
+    for (const auto& [name, member] : json.AsObject())
+        members.emplace_back(name, InlineBlobs(reader, member));
+    return engine::JsonValue(std::move(members));
+}
+
 void PutBlobs(BakeJob& job, const std::vector<Blob>& blobs, holdvane::LevelElementsMap& elements) {
     engine::ContentReader reader(job.Source().string());
     for (const Blob& blob : blobs) {
         engine::Boxed value;
         reader.Within(fmt::format("Elements.{}[{}].ElementParameters.{}.$blob", blob.path, blob.index, blob.key),
-                      [&] { reader.Read(blob.value, engine::TypeOf<engine::Boxed>(), &value); });
+                      [&] { reader.Read(InlineBlobs(reader, blob.value), engine::TypeOf<engine::Boxed>(), &value); });
         if (!value)
             throw engine::ContentError(
                 fmt::format("Elements.{}[{}]: the blob {} is empty", blob.path, blob.index, blob.key));

@@ -90,9 +90,10 @@ void RegisterScriptingTypes() {
                               LocalCallbackTriggerEntry, LocalCallbackTrigger, CollectionCallbackTriggerEntry,
                               CollectionCallbackTrigger, TriggerActionType, PlayerHealthTrigger, SpawnActionType,
                               SpawnerParameters, SpawnTrigger, SpawnModification>();
-    engine::TypeRegistry::Add<CustomTriggerShape, CustomTriggerColliderCache, ColliderTrigger, CustomTriggerCollider,
-                              CustomRemoteTriggerData, CustomRemoteTrigger, CustomRemoteTriggerSerializable,
-                              CustomEaseType, CustomEase, CustomObjectEnabler, CustomDataSerializer>();
+    engine::TypeRegistry::Add<CustomTriggerShape, CustomTriggerColliderCache, std::vector<CustomTriggerColliderCache>,
+                              ColliderTrigger, CustomTriggerCollider, CustomRemoteTriggerData, CustomRemoteTrigger,
+                              CustomRemoteTriggerSerializable, CustomEaseType, CustomEase, CustomObjectEnabler,
+                              CustomDataSerializer>();
     engine::TypeRegistry::Add<AnimationModTypes, MoveType, AnimationModification, AnimationTransformOverride,
                               SequenceMoveType, MoveTypeRepetition, CustomAnimation, CustomAnimationSequenceEntry,
                               AnimationSequenceModification>();
