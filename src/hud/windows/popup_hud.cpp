@@ -112,6 +112,7 @@ void CustomHUDMessage::Describe(engine::TypeBuilder<CustomHUDMessage>& type) {
     type.Field("goodImage", &CustomHUDMessage::goodImage);
     type.Field("_penaltyColor", &CustomHUDMessage::_penaltyColor);
     type.Field("_rewardColor", &CustomHUDMessage::_rewardColor);
+    type.Command("CurrentHeader", &CustomHUDMessage::CurrentHeader);
 }
 
 } // namespace holdvane

@@ -51,6 +51,8 @@ public:
     const std::vector<Message>& Queue() const { return queue; }
     /// The message on screen; empty when none is.
     const Message* Current() const { return showing ? &current : nullptr; }
+    /// The header of the message on screen; empty when none is.
+    std::string CurrentHeader() const { return showing ? current.headerKey : std::string(); }
 
     engine::Ref<Velmoran::UI::Label> points;
     engine::Ref<engine::SceneObject> warnImage;

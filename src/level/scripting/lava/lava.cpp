@@ -74,6 +74,10 @@ void LavaInitializer::ElementParametersLoaded() {
     Read(parameters, "upSpeed", upSpeed);
 }
 
+float LavaInitializer::LavaHeight() const {
+    return lava ? lava->Position().y : GetTransform().Position().y;
+}
+
 void LavaInitializer::OnStart() {
     LevelElement::OnStart();
     if (!createLava)
@@ -161,6 +165,7 @@ void Lava::OnTriggerEnter(engine::Collider& other) {
         return;
     splash->GetTransform().SetPosition(other.GetTransform().Position());
     splash->Emit(splashCount);
+    ++splashes;
 }
 
 void LavaInitializer::Describe(engine::TypeBuilder<LavaInitializer>& type) {
@@ -172,6 +177,7 @@ void LavaInitializer::Describe(engine::TypeBuilder<LavaInitializer>& type) {
     type.Field("timeStart", &LavaInitializer::timeStart);
     type.Field("upSpeed", &LavaInitializer::upSpeed);
     type.Field("timeSleep", &LavaInitializer::timeSleep);
+    type.Command("LavaHeight", &LavaInitializer::LavaHeight);
 }
 
 void Lava::Describe(engine::TypeBuilder<Lava>& type) {
@@ -179,6 +185,7 @@ void Lava::Describe(engine::TypeBuilder<Lava>& type) {
     type.Field("particles", &Lava::particles);
     type.Field("splash", &Lava::splash);
     type.Field("collisionMask", &Lava::collisionMask);
+    type.Command("Splashes", &Lava::Splashes);
 }
 
 } // namespace holdvane

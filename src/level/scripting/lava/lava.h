@@ -30,6 +30,8 @@ public:
 
     /// The lava made; null when none was.
     const engine::Ref<engine::Transform>& Lava() const { return lava; }
+    /// The lava's height in the world; the initializer's own without lava.
+    float LavaHeight() const;
 
     bool createLava = true;
     bool suddenDeath = false;
@@ -59,6 +61,8 @@ public:
     /// Moves the surface effect under the point that the car camera looks at.
     void ShootRay();
     float Scale() const { return scale; }
+    /// The splashes made so far.
+    int Splashes() const { return splashes; }
 
     engine::Ref<engine::Transform> particles;
     engine::Ref<engine::ParticleSystem> splash;
@@ -81,6 +85,7 @@ private:
     bool expand = false;
     bool refresh = false;
     int i = 0;
+    int splashes = 0;
     engine::Ref<engine::Transform> cam;
     float xScale = 1;
 };
