@@ -42,6 +42,21 @@ TEST_F(LavaTest, SuddenDeathLavaWaitsThenRisesStepByStep) {
     EXPECT_FLOAT_EQ(height(), -5);
 }
 
+TEST_F(LavaTest, ByDefaultTheLavaRisesATenthEveryTenthOfASecondFromTenPointOneSeconds) {
+    LavaInitializer& lava = Place({{Key("suddenDeath"), engine::Boxed::Of(true)}});
+    const float start = Velmoran::TimingUpdate::Now();
+    RunFrames(1);
+    ASSERT_TRUE(lava.Lava());
+    const float base = lava.Lava()->Position().y;
+    EXPECT_FLOAT_EQ(base, -10);
+    EXPECT_TRUE(RunUntil([&] { return Velmoran::TimingUpdate::Now() >= start + 10.05f; }, 11));
+    EXPECT_FLOAT_EQ(lava.Lava()->Position().y, base);
+    RunSeconds(0.1f);
+    EXPECT_NEAR(lava.Lava()->Position().y, base + 0.1f, 1e-4f);
+    RunSeconds(1);
+    EXPECT_NEAR(lava.Lava()->Position().y, base + 1.1f, 0.11f);
+}
+
 TEST_F(LavaTest, ParametersKeepTheirFieldsWhenMissingExceptTheSquareSize) {
     auto record = std::make_shared<LevelElementSerializable>();
     engine::SceneObject& object = engine::SceneObject::Create("LavaInitializer");

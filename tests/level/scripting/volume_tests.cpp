@@ -1,3 +1,5 @@
+#include "combat/bots/ai_builder.h"
+#include "engine/scene/scene.h"
 #include "framework/serialization/binary_serializer.h"
 #include "level/multiplayer_spawn_point_voxel.h"
 #include "level/scripting/actions/gameplay_actions.h"
@@ -175,6 +177,46 @@ TEST_F(VolumeTest, AnInvulnerabilityAppliedTwiceHoldsUntilClearedTwice) {
     EXPECT_TRUE(collision.invulnerable);
     shield.ClearModification(car.Object(), nullptr);
     EXPECT_FALSE(collision.invulnerable);
+}
+
+} // namespace
+} // namespace holdvane
+
+namespace holdvane {
+namespace {
+
+int BotCars() {
+    int count = 0;
+    for (const auto& car : engine::Scenes::FindComponents<MultiplayerCarControllerVoxel>(engine::Inactive::Include))
+        if (car && car->AI)
+            ++count;
+    return count;
+}
+
+TEST_F(VolumeTest, ThreeBotsComeHalfASecondApartEachOnItsPoint) {
+    for (int index = 0; index < 4; ++index) {
+        auto& point = engine::SceneObject::Create("Spawn");
+        point.GetTransform().SetPosition({10.f * static_cast<float>(index), 0, 0});
+        point.AddComponent<MultiplayerSpawnPointVoxel>().index = index;
+    }
+    MultiplayerInitVoxel::SortSpawnPoints();
+    auto bots = Element<SpawnBotsModification>("Rivals");
+    bots->interval = 0.5f;
+    for (const int index : {1, 2, 3})
+        bots->entities.push_back({{{"StarterCoupe", ""}}, index, true, AIType::Idle, false});
+    bots->entities.push_back({{}, 0, false, AIType::Idle, false});
+    CustomObject& object = Make("BotGate", {}, {}, {bots});
+    object.customActions[0]->ApplyModification({}, nullptr);
+    RunFrames(1);
+    EXPECT_EQ(BotCars(), 1);
+    RunSeconds(0.3f);
+    EXPECT_EQ(BotCars(), 1);
+    RunSeconds(0.3f);
+    EXPECT_EQ(BotCars(), 2);
+    RunSeconds(0.5f);
+    EXPECT_EQ(BotCars(), 3);
+    RunSeconds(1);
+    EXPECT_EQ(BotCars(), 3) << "an entry without cars is skipped";
 }
 
 } // namespace
