@@ -4,8 +4,11 @@
 #include "level/scripting/actions/other_actions.h"
 #include "level/scripting/conditions/custom_conditions.h"
 #include "level/scripting/custom_remote_trigger.h"
+#include "level/scripting/triggers/collection_callback_trigger.h"
 #include "level/scripting/triggers/event_trigger.h"
 #include "level/scripting/triggers/local_callback_trigger.h"
+#include "match/objectives/gameplay_objectives_container.h"
+#include "multiplayer/multiplayer_init_voxel.h"
 #include "progression/loot/custom_random.h"
 #include "scripting_fixture.h"
 #include "voxel/moving_volume.h"
@@ -317,6 +320,69 @@ TEST_F(CustomObjectTest, ConditionRulesHoldAtTheirBoundaries) {
     EXPECT_THAT(
         (std::vector{limit.CheckCondition(), limit.CheckCondition(), limit.CheckCondition(), limit.CheckCondition()}),
         ElementsAre(true, true, true, false));
+}
+
+} // namespace
+} // namespace holdvane
+
+namespace holdvane {
+namespace {
+
+class CollectionTriggerTest : public ScriptingTest {};
+
+TEST_F(CollectionTriggerTest, AWatcherWaitsForTheLocalCarFiresOnItsGoalAndStartsAgainAfterAClear) {
+    auto entry = std::make_shared<CollectionCallbackTriggerEntry>();
+    entry->callbackData->callbackScope = CallbackScope::Car;
+    entry->callbackData->collectionID = "Stunts";
+    entry->callbackData->amount = 10;
+    auto trigger = std::make_shared<CollectionCallbackTrigger>();
+    trigger->idKey = "Goal";
+    trigger->triggeredIDs = std::vector<std::string>{"Act"};
+    trigger->callbackEntries = std::vector{entry};
+    CustomObject& object = Make("Counter", {trigger}, {}, {Reporter("Act")});
+    auto& own = static_cast<CollectionCallbackTrigger&>(*object.customTriggers[0]);
+    EXPECT_FALSE(own.Initialized) << "no local car yet";
+
+    Car({0, 0, 0});
+    ASSERT_TRUE(RunUntil([] { return MultiplayerInitVoxel::GetLocalCarViewID() != -1; }, 2));
+    ASSERT_TRUE(own.Initialized);
+    const auto& watcher = (*own.callbackEntries)[0]->callbackInstance;
+    ASSERT_TRUE(watcher);
+    EXPECT_EQ(watcher->GetState(), GameplayObjectiveState::InProgress);
+
+    own.ClearTrigger();
+    EXPECT_EQ(watcher->GetState(), GameplayObjectiveState::Idle);
+    own.InitTrigger();
+    EXPECT_EQ(watcher->GetState(), GameplayObjectiveState::InProgress) << "an idle watcher starts again";
+
+    Recorder recorder;
+    recorder.Watch(*object.customActions[0]);
+    collections->NewCollect(MultiplayerInitVoxel::GetLocalCarViewID(), engine::Vector3(0), "Stunts", 10, false, false);
+    EXPECT_THAT(recorder.calls, ElementsAre("+Act"));
+}
+
+TEST_F(CollectionTriggerTest, AStandaloneActionPerObjectAppliesOnlyWhereItsGateHolds) {
+    auto& host = engine::SceneObject::Create("Scatter");
+    auto& gate = host.AddComponent<StandaloneCondition>();
+    auto once = std::make_shared<CallLimitCondition>();
+    gate.conditions = {once};
+    std::vector<engine::Ref<engine::SceneObject>> targets;
+    for (int index = 0; index < 3; ++index)
+        targets.emplace_back(engine::SceneObject::Create("Crate"));
+    auto grow = std::make_shared<RandomScaleModification>();
+    grow->xRandomizer = std::make_shared<Velmoran::ValueRandomizer>();
+    grow->xRandomizer->min = grow->xRandomizer->max = 2;
+    grow->xRandomizer->type = Velmoran::AmountRandomizerType::Multiplicative;
+    host.AddComponent<StandaloneAction>([&](StandaloneAction& action) {
+        action.modifications = {grow};
+        action.targets = targets;
+        action.conditions = {gate};
+        action.conditionApplication = ConditionApplication::PerObject;
+    });
+    RunFrames(1);
+    EXPECT_EQ(targets[0]->GetTransform().LocalScale().x, 2);
+    EXPECT_EQ(targets[1]->GetTransform().LocalScale().x, 1);
+    EXPECT_EQ(targets[2]->GetTransform().LocalScale().x, 1);
 }
 
 } // namespace
