@@ -117,6 +117,23 @@ void CustomObject::TriggerCommand(std::string_view text) {
     object->TriggerActionIDs(*trigger, word == "APPLY", {}, delay);
 }
 
+engine::Ref<CustomObject> CustomObject::Duplicate(CustomObject& source) {
+    source.EditorSerialize();
+    engine::SceneObject& original = source.Object();
+    original.SetActive(false);
+    engine::SceneObject& made = engine::Instantiate(original, {.active = false});
+    original.SetActive(true);
+    const engine::Ref<CustomObject> copy = made.GetComponent<CustomObject>();
+    if (!copy)
+        return {};
+    copy->wasDuplicated = true;
+    copy->sourceName = source.IdKey();
+    copy->LocalDeserialize();
+    made.SetActive(true);
+    copy->RegisterID();
+    return copy;
+}
+
 std::shared_ptr<PresetCustomObjectConfigNode> CustomObject::PresetConfig() {
     if (!presetConfig && Velmoran::Core::Config)
         presetConfig = Velmoran::Core::Config->GetConfigNode<PresetCustomObjectConfigNode>(

@@ -67,6 +67,8 @@ public:
     /// Fires a trigger from text: "object/trigger:APPLY" or "object/trigger:clear/0.5" (a delay in seconds). A
     /// malformed command, or one naming an object or trigger that does not exist, does nothing.
     static void TriggerCommand(std::string_view text);
+    /// An authoring copy of `source`: the copy takes a fresh id and points its own references at it.
+    static engine::Ref<CustomObject> Duplicate(CustomObject& source);
     /// The number of registered objects.
     static std::size_t RegisteredCount() { return customObjects.size(); }
 

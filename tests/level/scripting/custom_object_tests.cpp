@@ -387,3 +387,26 @@ TEST_F(CollectionTriggerTest, AStandaloneActionPerObjectAppliesOnlyWhereItsGateH
 
 } // namespace
 } // namespace holdvane
+
+namespace holdvane {
+namespace {
+
+TEST_F(CustomObjectTest, ADuplicateTakesAFreshIdAndPointsItsOwnReferencesAtIt) {
+    auto own = Plain("Self", {"Act"});
+    own->targetSpawner = "Door_0";
+    CustomObject& source = Make("Door_0", {own}, {}, {Reporter("Act")});
+    int renamed = 0;
+    engine::Tracked owner;
+    CustomObject::IdKeyModified.Add(&owner, [&] { ++renamed; });
+    const engine::Ref<CustomObject> copy = CustomObject::Duplicate(source);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->IdKey(), "Door_1");
+    EXPECT_EQ(source.IdKey(), "Door_0");
+    ASSERT_EQ(copy->customTriggers.size(), 1u);
+    EXPECT_EQ(copy->customTriggers[0]->targetSpawner, "Door_1");
+    EXPECT_EQ(source.customTriggers[0]->targetSpawner, "Door_0");
+    EXPECT_EQ(renamed, 0) << "a duplicate rewrites its own references instead";
+}
+
+} // namespace
+} // namespace holdvane
