@@ -15,11 +15,6 @@ namespace holdvane {
 
 namespace {
 
-float Positive(float degrees) {
-    const float wrapped = std::fmod(degrees, 360.f);
-    return wrapped < 0 ? wrapped + 360.f : wrapped;
-}
-
 bool IsEmpty(const engine::Bounds& bounds) {
     return engine::SquaredLength(bounds.center) < 1e-10f && engine::SquaredLength(bounds.extents) < 1e-10f;
 }
@@ -35,7 +30,7 @@ float MovementHelper::Round(float input, float step) {
 void MovementHelper::SetRotationY(float degrees) {
     rotationY = degrees;
     const engine::Vector3 current = GetTransform().LocalEulerAngles();
-    GetTransform().SetLocalEulerAngles({Positive(current.x), degrees, Positive(current.z)});
+    GetTransform().SetLocalEulerAngles({current.x, degrees, current.z});
 }
 
 void ChildRendererMovementHelper::CalculateBounds() {

@@ -18,18 +18,9 @@ namespace holdvane {
 
 namespace {
 
-bool Finished(const Velmoran::ProgressOverTime& timer) {
-    const std::optional<bool> running = timer.InProgress();
-    return running.has_value() && !*running;
-}
-
 void ReturnTimer(std::unique_ptr<Velmoran::ProgressOverTime>& timer) {
     if (timer)
         VoxelCollector::TimerPool().Store(std::move(timer));
-}
-
-engine::Vector3 Multiply(const engine::Vector3& a, const engine::Vector3& b) {
-    return {a.x * b.x, a.y * b.y, a.z * b.z};
 }
 
 } // namespace
@@ -193,7 +184,7 @@ AnimationModification::Span AnimationModification::Prepare(engine::Transform& tr
         break;
     case AnimationModTypes::PositionScaling:
         span.start = local;
-        span.end = Multiply(local, to);
+        span.end = local * to;
         break;
     case AnimationModTypes::Spline: {
         const float at = offsetSplineStart ? phase : 0.f;
@@ -289,7 +280,7 @@ engine::Routine AnimationModification::Animate(engine::Ref<engine::Transform> tr
         if (timer) {
             timer->CalculateProgress();
             Write(*transform, span, sharedEaser(timer->ProgressOffset(phase)));
-            if (Finished(*timer)) {
+            if (timer->IsFinished()) {
                 ReturnTimer(timer);
                 PreCleared.Raise(object);
                 PostCleared.Raise(object);

@@ -16,22 +16,9 @@ namespace holdvane {
 
 namespace {
 
-bool Finished(const Velmoran::ProgressOverTime& timer) {
-    const std::optional<bool> running = timer.InProgress();
-    return running.has_value() && !*running;
-}
-
 bool IsPosition(AnimationModTypes type) {
     return type == AnimationModTypes::Position || type == AnimationModTypes::PositionTargetRelative ||
            type == AnimationModTypes::PositionScaling;
-}
-
-engine::Vector3 Multiply(const engine::Vector3& a, const engine::Vector3& b) {
-    return {a.x * b.x, a.y * b.y, a.z * b.z};
-}
-
-engine::Vector3 Divide(const engine::Vector3& a, const engine::Vector3& b) {
-    return {a.x / b.x, a.y / b.y, a.z / b.z};
 }
 
 /// The transform a segment animates on `target` for one animation: the first override at or below it that takes
@@ -70,7 +57,7 @@ void CustomAnimationController::Reset() {
         break;
     case AnimationModTypes::Scale:
         start = transform.LocalScale();
-        finish = reversed ? Divide(start, to) : Multiply(start, to);
+        finish = reversed ? start / to : start * to;
         break;
     case AnimationModTypes::PositionTargetRelative:
         start = transform.LocalPosition();
@@ -78,7 +65,7 @@ void CustomAnimationController::Reset() {
         break;
     case AnimationModTypes::PositionScaling:
         start = transform.LocalPosition();
-        finish = reversed ? Divide(start, to) : Multiply(start, to);
+        finish = reversed ? start / to : start * to;
         break;
     case AnimationModTypes::Spline: start = transform.LocalPosition(); break;
     }
@@ -307,7 +294,7 @@ engine::Routine AnimationSequenceModification::PerformSequence(TargetObject targ
     int current = -1;
     const int count = static_cast<int>(segments.size());
     for (;;) {
-        if (Finished(*timer)) {
+        if (timer->IsFinished()) {
             if (current >= 0)
                 segments[static_cast<std::size_t>(current)].Move(1);
             break;
@@ -315,13 +302,13 @@ engine::Routine AnimationSequenceModification::PerformSequence(TargetObject targ
         if (!target || !target->ActiveInHierarchy())
             break;
         timer->CalculateProgress();
-        if (Finished(*timer))
+        if (timer->IsFinished())
             continue;
         const bool inPass = timer->InProgress() == true;
         const int index = GetSequenceIndexBasedOnProgress(timer->Progress());
         if (index == current && (inPass || (!wave && count > 1))) {
             SequenceController& segment = segments[static_cast<std::size_t>(current)];
-            if (!Finished(*segment.timer)) {
+            if (!segment.timer->IsFinished()) {
                 segment.timer->CalculateProgress();
                 segment.Move(segment.timer->Progress());
             }

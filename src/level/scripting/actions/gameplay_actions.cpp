@@ -362,8 +362,7 @@ engine::Routine FollowCollectorModification::Fly(engine::Ref<engine::Transform> 
     const engine::Vector3 start = moving->Position();
     const engine::Vector3 startScale = moving->LocalScale();
     for (;;) {
-        const std::optional<bool> running = timer->InProgress();
-        if (!goal || !moving || (running.has_value() && !*running))
+        if (!goal || !moving || timer->IsFinished())
             break;
         timer->CalculateProgress();
         const float eased = AutoEase::BackIn(timer->Progress());

@@ -12,12 +12,6 @@ namespace holdvane {
 
 namespace {
 
-/// Angles in 0..360.
-float Positive(float degrees) {
-    const float wrapped = std::fmod(degrees, 360.f);
-    return wrapped < 0 ? wrapped + 360.f : wrapped;
-}
-
 /// Resolves a scripting object and its triggers once; the object is the action's own for an empty key.
 bool Resolve(CustomAction& action, const std::string& key, const std::optional<std::vector<std::string>>& ids,
              engine::Ref<CustomObject>& object, std::vector<std::shared_ptr<CustomTrigger>>& triggers) {
@@ -77,8 +71,8 @@ void RandomPositionOffsetModification::ClearModification(TargetObject target,
 // Random rotation.
 
 void RandomRotationModification::RandomizedPosition(engine::Transform& transform) {
-    const engine::Vector3 read = transform.EulerAngles();
-    engine::Vector3 angles{Positive(read.x), Positive(read.y), Positive(read.z)};
+    // Euler angles read back in 0..360.
+    engine::Vector3 angles = transform.EulerAngles();
     const auto axis = [this](const std::shared_ptr<Velmoran::ValueRandomizer>& randomizer, float& value) {
         if (!randomizer)
             return;
