@@ -159,6 +159,8 @@ public:
 
     /// The configured preset actions, read when the first scripted object is enabled.
     static std::shared_ptr<PresetCustomObjectConfigNode> PresetConfig();
+    /// Replaces the presets that the configuration gives, as a level preview may.
+    static void SetPresetConfig(std::shared_ptr<PresetCustomObjectConfigNode> node) { presetConfig = std::move(node); }
 
     static void Describe(engine::TypeBuilder<CustomObject>& type);
 

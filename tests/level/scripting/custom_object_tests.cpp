@@ -1,9 +1,11 @@
 #include "foundation/timing/timing_update.h"
 #include "framework/serialization/binary_serializer.h"
+#include "level/scripting/actions/gameplay_actions.h"
 #include "level/scripting/actions/object_actions.h"
 #include "level/scripting/actions/other_actions.h"
 #include "level/scripting/conditions/custom_conditions.h"
 #include "level/scripting/custom_remote_trigger.h"
+#include "level/scripting/preset_custom_object_config_node.h"
 #include "level/scripting/triggers/collection_callback_trigger.h"
 #include "level/scripting/triggers/event_trigger.h"
 #include "level/scripting/triggers/local_callback_trigger.h"
@@ -406,6 +408,48 @@ TEST_F(CustomObjectTest, ADuplicateTakesAFreshIdAndPointsItsOwnReferencesAtIt) {
     EXPECT_EQ(copy->customTriggers[0]->targetSpawner, "Door_1");
     EXPECT_EQ(source.customTriggers[0]->targetSpawner, "Door_0");
     EXPECT_EQ(renamed, 0) << "a duplicate rewrites its own references instead";
+}
+
+} // namespace
+} // namespace holdvane
+
+namespace holdvane {
+namespace {
+
+TEST_F(CustomObjectTest, EveryObjectRunsItsOwnCopyOfAPresetAndAMissingPresetIsReportedOnce) {
+    auto presets = std::make_shared<PresetCustomObjectConfigNode>();
+    auto hello = std::make_shared<HUDMessageModification>();
+    hello->idKey = "Hello";
+    hello->header = "Hi";
+    presets->actions = {hello};
+    CustomObject::SetPresetConfig(presets);
+    engine::LogRecorder log;
+    const auto preset = [](std::string id, std::string key) {
+        auto action = std::make_shared<PresetModification>();
+        action->idKey = std::move(id);
+        action->actionID = std::move(key);
+        return action;
+    };
+    CustomObject& first = Make("First", {Plain("Greet", {"Hello"})}, {}, {preset("Greeting", "Hello")});
+    CustomObject& second = Make("Second", {}, {}, {preset("Greeting", "Hello"), preset("Lost", "Missing")});
+    EXPECT_EQ(log.Take(engine::LogLevel::Error), std::vector<std::string>{"Failed to Load Preset action Missing"});
+
+    const auto copyOf = [](CustomObject& object) {
+        return std::static_pointer_cast<PresetModification>(object.customActions[0])->action;
+    };
+    ASSERT_TRUE(copyOf(first));
+    EXPECT_NE(copyOf(first), hello);
+    EXPECT_NE(copyOf(first), copyOf(second));
+    EXPECT_EQ(copyOf(first)->mySpawner, &first);
+    EXPECT_EQ(CustomElement::FindModificationByKey(&first, "Hello"), copyOf(first)) << "found by the wrapped key";
+
+    int heard = 0;
+    engine::Tracked owner;
+    first.customActions[0]->PostApplied.Add(&owner, [&] { ++heard; });
+    first.TriggerActionIDs(*first.customTriggers[0], true, {}, 0);
+    EXPECT_EQ(heard, 1) << "the preset passes on its copy's events";
+    EXPECT_TRUE(std::static_pointer_cast<HUDMessageModification>(copyOf(first))->AlreadyDisplayed());
+    EXPECT_FALSE(std::static_pointer_cast<HUDMessageModification>(copyOf(second))->AlreadyDisplayed());
 }
 
 } // namespace
