@@ -77,25 +77,25 @@ engine::JsonValue TakeBlobs(const engine::JsonValue& elements, std::vector<Blob>
     return engine::JsonValue(std::move(paths));
 }
 
-/// `json` with every {"$blob": value} inside it replaced by the bytes of that value, as a list of numbers: a blob
-/// may hold fields that are blobs themselves, as a volume trigger's shapes are.
+/// A blob may hold blobs of its own, as the objectives' list of containers does: each inner {"$blob": value} is
+/// replaced by the bytes of its value, written as the array of numbers that a byte list reads from.
 engine::JsonValue InlineBlobs(engine::ContentReader& reader, const engine::JsonValue& json) {
     if (json.IsArray()) {
         engine::JsonValue::Array items;
-        for (const engine::JsonValue& item : json.AsArray())
+        for (const auto& item : json.AsArray())
             items.push_back(InlineBlobs(reader, item));
         return engine::JsonValue(std::move(items));
     }
     if (!json.IsObject())
         return json;
-    if (const engine::JsonValue* blob = json.Find("$blob")) {
+    if (const engine::JsonValue* inner = json.Find("$blob")) {
         engine::Boxed value;
         reader.Within("$blob",
-                      [&] { reader.Read(InlineBlobs(reader, *blob), engine::TypeOf<engine::Boxed>(), &value); });
+                      [&] { reader.Read(InlineBlobs(reader, *inner), engine::TypeOf<engine::Boxed>(), &value); });
         if (!value)
-            throw engine::ContentError("an empty $blob");
+            throw engine::ContentError("an inner blob is empty");
         engine::JsonValue::Array bytes;
-        for (const auto byte : Velmoran::BinarySerializer::Serialize(*value.Type(), value.Address()))
+        for (const std::uint8_t byte : Velmoran::BinarySerializer::Serialize(*value.Type(), value.Address()))
             bytes.emplace_back(static_cast<int>(byte));
         return engine::JsonValue(std::move(bytes));
     }
