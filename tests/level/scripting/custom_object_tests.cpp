@@ -454,3 +454,28 @@ TEST_F(CustomObjectTest, EveryObjectRunsItsOwnCopyOfAPresetAndAMissingPresetIsRe
 
 } // namespace
 } // namespace holdvane
+
+namespace holdvane {
+namespace {
+
+TEST_F(CustomObjectTest, AnObjectivesStateTriggerFiresTheActionsOfTheObjectItNames) {
+    CustomObject& gate = Make("Gate", {}, {}, {Reporter("Open")});
+    auto entry = std::make_shared<CustomRemoteTriggerData>();
+    entry->customObjectID = "Gate";
+    entry->trigger->targetSpawner = "Gate";
+    entry->trigger->triggeredIDs = std::vector<std::string>{"Open"};
+    CustomRemoteTrigger remote;
+    remote.data = {entry};
+    ObjectiveStateTrigger state;
+    state.triggerState = GameplayObjectiveState::Completed;
+    state.triggerSerialized = *remote.GetSerialized()->dataSerialized;
+    Recorder recorder;
+    recorder.Watch(*gate.customActions[0]);
+    state.Fire();
+    state.Fire();
+    EXPECT_THAT(recorder.calls, ElementsAre("+Open", "+Open"));
+    state.trigger->Remove();
+}
+
+} // namespace
+} // namespace holdvane
