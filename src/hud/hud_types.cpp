@@ -19,6 +19,7 @@
 #include "hud/touch/steering_wheel_gui.h"
 #include "hud/windows/count_down_hud.h"
 #include "hud/windows/pause_window.h"
+#include "hud/windows/popup_hud.h"
 
 namespace holdvane {
 
@@ -31,6 +32,8 @@ void RegisterHudTypes() {
                               HUDModeManager, MultiplayerColor>();
     engine::TypeRegistry::Add<ResetCost, ResetButtonConfig, CollectionSprite, GameStatusPanel, ResetButton>();
     engine::TypeRegistry::Add<HUDCommands, IntroModal>();
+    engine::TypeRegistry::Add<CountDownHUD, PauseWindow, GameplayWindow, DisconnectedWindow, PopupHUD,
+                              CustomHUDMessage>();
     engine::TypeRegistry::Add<ObjectiveUI, ObjectiveUIListener, ObjectivesUI, ObjectiveCurrentAndMaxRewardValue,
                               ObjectiveCurrentRewardValue, ObjectiveMaxRewardValue, ObjectiveProgressValue,
                               ObjectiveStatusText, ObjectiveTimerText, ObjectiveTimerValue, SetActiveOnEndlessObjective,

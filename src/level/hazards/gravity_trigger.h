@@ -6,7 +6,7 @@
 #include "engine/math/quaternion.h"
 #include "engine/math/vector.h"
 #include "foundation/util/compare_operators.h"
-#include "level/custom/spawn_callback_listener.h"
+#include "level/scripting/spawn_callback_listener.h"
 #include "match/level_element.h"
 
 #include <optional>

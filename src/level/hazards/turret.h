@@ -4,7 +4,7 @@
 #include "engine/core/routine.h"
 #include "engine/math/vector.h"
 #include "engine/scene/component.h"
-#include "level/custom/spawn_callback_listener.h"
+#include "level/scripting/spawn_callback_listener.h"
 
 #include <cstdint>
 #include <string>

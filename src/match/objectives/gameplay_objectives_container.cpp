@@ -12,6 +12,7 @@
 #include "foundation/util/progress_over_time.h"
 #include "foundation/util/text_utils.h"
 #include "framework/core/core.h"
+#include "level/scripting/custom_remote_trigger.h"
 #include "match/collections_manager.h"
 #include "match/game_manager.h"
 #include "match/objectives/collection_objective.h"
@@ -133,13 +134,22 @@ void GameplayObjective::Remove() {
     KilLTimer();
 }
 
+void ObjectiveStateTrigger::Fire() {
+    if (!trigger) {
+        CustomRemoteTriggerSerializable stored;
+        stored.dataSerialized = triggerSerialized;
+        trigger = stored.GetDeserialized();
+    }
+    if (trigger)
+        trigger->Trigger(true);
+}
+
 void GameplayObjective::CallTriggers(GameplayObjectiveState entered) {
     if (!stateTriggers)
         return;
     for (const auto& trigger : *stateTriggers)
-        if (trigger && trigger->triggerState == entered) {
-            // TODO(level): apply the stored remote trigger (CustomRemoteTrigger) once remote triggers exist.
-        }
+        if (trigger && trigger->triggerState == entered)
+            trigger->Fire();
 }
 
 void GameplayObjective::UpdateStatus(GameplayObjectiveState newState) {

@@ -5,7 +5,7 @@
 #include "engine/core/routine.h"
 #include "engine/io/bytes.h"
 #include "engine/scene/component.h"
-#include "level/custom/custom_element.h"
+#include "level/scripting/custom_element.h"
 
 #include <functional>
 #include <memory>
@@ -31,11 +31,19 @@ enum class GameplayObjectiveTypes : std::int32_t { TimeLimit = 0, Collections = 
 
 void Describe(engine::TypeBuilder<GameplayObjectiveTypes>& type);
 
+class CustomRemoteTrigger;
+
 /// What an objective does on entering a state: its remote trigger fires.
 struct ObjectiveStateTrigger {
+    /// Fires the trigger with apply, read from its stored form on first use, when the level's scripted objects
+    /// are all registered.
+    void Fire();
+
     GameplayObjectiveState triggerState = GameplayObjectiveState::Idle;
     /// The stored form of the trigger.
     engine::Bytes triggerSerialized;
+    /// Not stored.
+    std::shared_ptr<CustomRemoteTrigger> trigger;
 
     static void Describe(engine::TypeBuilder<ObjectiveStateTrigger>& type);
 };
@@ -43,15 +51,13 @@ struct ObjectiveStateTrigger {
 /// One goal of a challenge level, stored with the level's element container: its state, its progress from 0 to 1,
 /// an optional time limit, its reward and whether it is a main goal. The referee starts it and decides the match
 /// from the states of all goals.
-class GameplayObjective : public CustomElement,
-                          public engine::Tracked,
-                          public std::enable_shared_from_this<GameplayObjective> {
+class GameplayObjective : public CustomElement, public std::enable_shared_from_this<GameplayObjective> {
 public:
     static constexpr const char* ObjectivesScoreID = "ObjectivesScore";
 
     /// Before the objective is stored, and after it was read back.
-    virtual void Serialize() {}
-    virtual void Deserialize() {}
+    void Serialize() override {}
+    void Deserialize() override {}
 
     /// The progress as shown: turned round when `ProgressValueFlipped`.
     virtual float GetProgress() const;

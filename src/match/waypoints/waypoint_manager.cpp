@@ -7,7 +7,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "framework/core/core.h"
-#include "level/custom/custom_object.h"
+#include "level/scripting/custom_object.h"
 #include "match/game_manager.h"
 #include "match/game_mode_type.h"
 #include "match/game_rules_manager.h"

@@ -48,6 +48,8 @@ bool OnLayer(const engine::Component& component, std::string_view name) {
 } // namespace
 
 void CarVoxelCollision::OnStart() {
+    invulnerability.Locked.Add(this, [this] { invulnerable = true; });
+    invulnerability.Unlocked.Add(this, [this] { invulnerable = false; });
     if (!initialised)
         InitCar(viewID);
 }

@@ -6,6 +6,7 @@
 #include "engine/math/quaternion.h"
 #include "engine/math/vector.h"
 #include "engine/scene/component.h"
+#include "framework/util/semaphore.h"
 
 #include <cstdint>
 #include <memory>
@@ -106,6 +107,8 @@ public:
     float Damage = 0;
     float Armor = 0;
     bool invulnerable = false;
+    /// Held by whatever makes the car invulnerable for a while; `invulnerable` follows it.
+    Velmoran::Semaphore invulnerability;
     /// Shielded from outside forces: bumpers, lifts and pushers leave it be; their damage still counts.
     bool immunity = false;
     /// s of real time after a finished hit during which new collisions are not turned into damage.

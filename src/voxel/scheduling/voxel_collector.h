@@ -5,6 +5,8 @@
 #include "engine/math/color.h"
 #include "engine/math/vector.h"
 #include "engine/scene/component.h"
+#include "foundation/util/pools.h"
+#include "foundation/util/progress_over_time.h"
 
 #include <atomic>
 #include <cstdint>
@@ -44,6 +46,12 @@ public:
     /// The collector of the scene; one is made on demand when none exists (it then has no palette).
     static VoxelCollector& Instance();
     static bool Exists();
+
+    /// The shared timers of animations and flights; each run takes one and gives it back.
+    static MemoryManagment::ObjectPoolWithReset<Velmoran::ProgressOverTime>& TimerPool() {
+        static MemoryManagment::ObjectPoolWithReset<Velmoran::ProgressOverTime> timerPool(0);
+        return timerPool;
+    }
 
     static void StartRebuilder();
     /// Stops and joins the workers; chunks that were dropped half-way are made Idle again.
