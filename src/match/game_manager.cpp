@@ -25,6 +25,7 @@
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "multiplayer/networking.h"
 #include "multiplayer/session_manager.h"
+#include "presentation/cameras/timeline_director_controller.h"
 #include "presentation/cameras/virtual_camera_activator.h"
 #include "presentation/performance/device_performance_settings.h"
 #include "presentation/visuals/gameplay_visual_settings.h"
@@ -251,12 +252,21 @@ void GameManager::SignalLoadingFinished() {
         StartWaitingForPlayer();
         MultiplayerInitVoxel::OnMultiplayerGameReady();
         engine::LogInfo("SignalLoadingFinished 2");
-        HideLoading();
+        // The intro flies in behind the loading screen's fade.
+        if (TimelineDirectorController::TryPlayLevelDefaultIntro())
+            StartRoutine(HideLoadingAfter(0.5f));
+        else
+            HideLoading();
     } else {
         // Online the match starts once every peer has loaded, or the master stops waiting.
         MultiplayerInitVoxel::SignalGameSceneLoaded();
     }
     engine::LogInfo("Core.UI.DefinedWindows.LoadingWindow.Hide()");
+}
+
+engine::Routine GameManager::HideLoadingAfter(float seconds) {
+    co_await engine::Seconds(seconds);
+    HideLoading();
 }
 
 void GameManager::NotifyLevelLoaded() {
