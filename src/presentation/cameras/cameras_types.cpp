@@ -1,5 +1,6 @@
 #include "engine/reflect/type_builder.h"
 #include "presentation/cameras/camera_free_move.h"
+#include "presentation/cameras/camera_render_host.h"
 #include "presentation/cameras/camera_rotation_swipe.h"
 #include "presentation/cameras/car_cameras.h"
 #include "presentation/cameras/obstacles_check.h"
@@ -16,6 +17,8 @@ void RegisterCamerasTypes() {
     engine::TypeRegistry::Add<CarCameras, ObstaclesCheck, CameraFreeMove, CameraRotationSwipe, VirtualCameraActivator,
                               SpectatorCamera, SpectatorOverrideView, TimelineDirectorController,
                               TimelineCameraController, TimeScaleUpdate>();
+    engine::TypeRegistry::Add<CameraPlaneState, CameraRenderPlane, CameraRenderHost, CameraRenderClient,
+                              CameraSettingsMod, CameraShadowSettingsMod, FlipVerticallyOnDevices>();
 }
 
 } // namespace holdvane
