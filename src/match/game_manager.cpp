@@ -27,6 +27,7 @@
 #include "multiplayer/session_manager.h"
 #include "presentation/cameras/timeline_director_controller.h"
 #include "presentation/cameras/virtual_camera_activator.h"
+#include "presentation/effects/power_up_processor.h"
 #include "presentation/performance/device_performance_settings.h"
 #include "presentation/visuals/gameplay_visual_settings.h"
 #include "progression/loot/custom_random.h"
@@ -142,6 +143,8 @@ void GameManager::SetLoadingProgress(float progress) {
 
 engine::Routine GameManager::LoadingSequence(std::string levelName, std::string levelGroup, std::string difficulty,
                                              std::string vehicleType) {
+    if (const auto pickups = PowerUpProcessor::Instance())
+        pickups->Reset();
     // A match opened without a session plays in one of single mode, as a battle from the lobby does.
     if (Networking::Instance() && Networking::OfflineOrSingle() && !SessionManager::Instance()) {
         Networking::InitSingle();
@@ -311,6 +314,8 @@ void GameManager::RestartLevel() {
     if (GameplayMonitor::Exists())
         GameplayMonitor::Instance()->LevelInterruptedByPlayer();
     NewGameplaySeed();
+    if (const auto pickups = PowerUpProcessor::Instance())
+        pickups->Reset();
     if (const engine::Ref<engine::Scene> match = engine::Scenes::Find(MatchScene))
         engine::Scenes::SetActive(*match);
     GameRestart.Raise();
