@@ -234,6 +234,9 @@ engine::Routine MenuState::ProcessUnload(Velmoran::States::State* loadedState) {
         window->HideWithoutTransition();
     if (Velmoran::UI::Window* window = FindWindow(MainMenuWindow))
         window->HideWithoutTransition();
+    // Nor the garage's picture, whose camera goes with the garage.
+    if (CameraRenderHost* host = CameraRenderHost::Find())
+        host->HideWithoutTransition();
     if (const auto garage = engine::Scenes::Find(garageSceneName))
         engine::Scenes::Unload(garage);
     engine::Routine base = State::ProcessUnload(loadedState);

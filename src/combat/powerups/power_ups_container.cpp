@@ -31,8 +31,10 @@ void PowerUpsContainer::ShowVisual() {
     const auto record = SelectedData();
     const auto config = PowerUpDataHandler::Config();
     const bool ownIcon = record && engine::Dot(record->uv, record->uv) >= 1e-10f;
-    const engine::Color color = ownIcon || !config ? (record ? record->borderColor : engine::Color{1, 1, 1, 1})
-                                                   : config->visualSettings.randomColor;
+    // A record without an icon still wears its own border colour where it has one.
+    const bool ownColor = record && (ownIcon || record->borderColor.a > 0);
+    const engine::Color color = ownColor || !config ? (record ? record->borderColor : engine::Color{1, 1, 1, 1})
+                                                    : config->visualSettings.randomColor;
     const engine::Vector4 uv =
         ownIcon || !config ? (record ? record->uv : engine::Vector4{0}) : config->visualSettings.randomUV;
     visualHandler = drawer->GetVisualHandler(GetTransform(), color, uv);

@@ -349,6 +349,14 @@ void CameraRenderHost::OnWillShow() {
     Velmoran::TimingUpdate::RunCoroutine(ShowGarage(Ref<CameraRenderHost>(this)));
 }
 
+void CameraRenderHost::OnWillHide() {
+    HudWindow::OnWillHide();
+    // Hidden, the host lets its cameras go: they draw to the screen again or go with their scenes.
+    for (const auto& plane : {planeA, planeB})
+        if (plane)
+            plane->Clear();
+}
+
 engine::Routine CameraRenderHost::ShowGarage(Ref<CameraRenderHost> self) {
     // The garage scene may still be starting when the menu shows the host.
     for (int frame = 0; frame < garageWaitFrames && self && !GarageCamera(); ++frame)

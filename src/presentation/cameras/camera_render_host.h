@@ -117,6 +117,7 @@ protected:
     void Initialize() override;
     void OnEnabled() override;
     void OnWillShow() override;
+    void OnWillHide() override;
 
 private:
     static engine::Routine WaitAndShow(engine::Ref<CameraRenderHost> self, engine::Routine previous,

@@ -51,6 +51,8 @@ protected:
 
     CameraRenderHost* host = nullptr;
     engine::Ref<engine::Camera> garageCamera;
+    /// The states a plane left, as its listener heard them; kept until the host lets the plane go.
+    std::vector<State> seen;
 };
 
 TEST_F(CameraPlanesTest, TheMenuShowsTheGarageCoveredAndItsCameraRestsUnderTheCover) {
@@ -67,7 +69,6 @@ TEST_F(CameraPlanesTest, TheMenuShowsTheGarageCoveredAndItsCameraRestsUnderTheCo
 TEST_F(CameraPlanesTest, ASecondCameraComesInOnTheOtherPlaneOnTopAndTheFirstPlaneIsCleared) {
     const auto map = MakeCamera("Map Camera");
     int completed = 0;
-    std::vector<State> seen;
     CameraRenderHost::SetCamera(
         map, true, [&] { ++completed; }, [&](CameraRenderPlane& p) { seen.push_back(p.State()); });
     RunFrames(1);
