@@ -1,5 +1,6 @@
 #include "engine/reflect/type_builder.h"
 #include "presentation/presentation_types.h"
+#include "presentation/visuals/environment_components.h"
 #include "presentation/visuals/game_light.h"
 #include "presentation/visuals/gameplay_visual_settings.h"
 #include "presentation/visuals/physics_cast_processors.h"
@@ -10,6 +11,9 @@ void RegisterVisualsTypes() {
     engine::TypeRegistry::Add<CameraMountedParticles, GameplayEnvironmentSettings, GameplayVisualsConfigNode,
                               GameplayVisualSettings, SetVisualSettings, SetLevelVisualSettings, SkyDecorationAnchor,
                               CloudDecorationHandler, GameLight, SpherecastProcessor, RaycastProcessor>();
+    engine::TypeRegistry::Add<EnvironmentLight, FrustumCulling, DrunkEffect, PrerenderCamera, ObjectSmoothFollow,
+                              RotateCarCamera, ParticleEffect, GrabParticleOnEnable, LightsType, Headlights,
+                              StreetLights, Weather>();
 }
 
 } // namespace holdvane
