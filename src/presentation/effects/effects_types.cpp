@@ -1,4 +1,5 @@
 #include "engine/reflect/type_builder.h"
+#include "presentation/effects/camera_effect_controller.h"
 #include "presentation/effects/power_up_processor.h"
 #include "presentation/presentation_types.h"
 
@@ -6,6 +7,9 @@ namespace holdvane {
 
 void RegisterEffectsTypes() {
     engine::TypeRegistry::Add<PowerUpProcessor, CloudProcessor>();
+    engine::TypeRegistry::Add<CameraEffects, CameraEffectController, GraphicsWindow, GraphicsButton, ApplyFrameLimit,
+                              SetEnableCamera, SetMeshType, SetPostProcessConfig, SetPostProcessProfile,
+                              SetScreenResolution, SetRenderPipeline, BlackoutEffect, EdgeArtifactCorrection>();
 }
 
 } // namespace holdvane
