@@ -12,7 +12,6 @@
 #include "framework/core/core.h"
 #include "presentation/cameras/virtual_camera_activator.h"
 #include "presentation/performance/device_performance_settings.h"
-#include "presentation/visuals/environment_components.h"
 #include "presentation/visuals/gameplay_visual_settings.h"
 #include "tutorial/tutorial_handler.h"
 #include "ui/controls/label.h"
@@ -73,20 +72,34 @@ void CameraEffectController::ToggleGraphics() {
 void CameraEffectController::OnCreate() {
     instance = *this;
     camera = GetComponent<engine::Camera>();
-    effects[static_cast<std::size_t>(CameraEffects::AO)] = postProcess;
-    effects[static_cast<std::size_t>(CameraEffects::Blackout)] = blackout;
-    effects[static_cast<std::size_t>(CameraEffects::Contouring)] = edge;
-    if (const auto drunk = GetComponent<DrunkEffect>())
-        effects[static_cast<std::size_t>(CameraEffects::Drunk)] = drunk;
-    // TODO(presentation): the sun shafts, vortex and twirl image effects of the camera, once the engine has them.
-    // The single image effects wait, off, for the transitions that call for them.
-    for (const CameraEffects off : {CameraEffects::Blackout, CameraEffects::Contouring, CameraEffects::Drunk})
-        if (const auto& effect = effects[static_cast<std::size_t>(off)])
-            effect->SetEnabled(false);
+    if (camera)
+        baseDepth = camera->depthTextureMode;
+    if (!volume)
+        volume = GetComponent<engine::PostProcessVolume>();
+    // The single effects wait, off, for whatever calls for them; the ambient occlusion goes with the look.
+    for (int i = 0; i < EffectCount; ++i)
+        if (i != static_cast<int>(CameraEffects::AO))
+            if (const auto effect = EffectOf(static_cast<CameraEffects>(i)))
+                effect->SetEnabled(false);
     if (const auto property = Property())
         property->ValueChanged.Add(this, [this](std::int32_t) { SetGraphics(); });
     SetGraphics();
     RefreshCall.Add(this, &CameraEffectController::SetGraphics);
+}
+
+engine::Ref<engine::Component> CameraEffectController::EffectOf(CameraEffects effect) const {
+    switch (effect) {
+    case CameraEffects::AO: return postProcess;
+    case CameraEffects::Sun: return sun;
+    case CameraEffects::Vortex: return vortex;
+    case CameraEffects::Twirl: return twirl;
+    case CameraEffects::Blackout: return blackout;
+    case CameraEffects::Contouring: return edge;
+    case CameraEffects::Drunk: return drunk;
+    case CameraEffects::DOF:
+    case CameraEffects::MotionBlue: return {};
+    }
+    return {};
 }
 
 void CameraEffectController::OnDestroy() {
@@ -110,6 +123,9 @@ void CameraEffectController::SetGraphics() {
 }
 
 std::shared_ptr<engine::PostProcessProfile> CameraEffectController::GetActivePostProcessProfile() const {
+    // A camera without looks of its own has the volume's profile while the volume is on.
+    if (profiles2.empty())
+        return volume && volume->Enabled() ? volume->profile : nullptr;
     const int value = ProfileIndex(GetGraphicsSetting());
     if (value < 0 || value >= static_cast<int>(profiles2.size()))
         return nullptr;
@@ -121,13 +137,14 @@ void CameraEffectController::SetEffect(CameraEffects effect, bool state) {
     if (i >= states.size())
         return;
     states[i] = state;
-    if (effects[i])
-        effects[i]->SetEnabled(state);
+    if (const auto component = EffectOf(effect))
+        component->SetEnabled(state);
     UpdateDepth();
 }
 
 void CameraEffectController::UpdateDepth() {
-    int mode = 0;
+    // What the camera needed before any effect was switched stays.
+    int mode = static_cast<int>(baseDepth);
     for (std::size_t i = 0; i < states.size(); ++i) {
         if (!states[i])
             continue;
@@ -145,8 +162,12 @@ void CameraEffectController::Describe(engine::TypeBuilder<CameraEffectController
     type.Field("profiles2", &CameraEffectController::profiles2);
     type.Field("volume", &CameraEffectController::volume);
     type.Field("postProcess", &CameraEffectController::postProcess);
+    type.Field("sun", &CameraEffectController::sun);
+    type.Field("vortex", &CameraEffectController::vortex);
+    type.Field("twirl", &CameraEffectController::twirl);
     type.Field("blackout", &CameraEffectController::blackout);
     type.Field("edge", &CameraEffectController::edge);
+    type.Field("drunk", &CameraEffectController::drunk);
     type.Command("SetGraphics", &CameraEffectController::SetGraphics);
     type.Command("ToggleGraphics", &CameraEffectController::ToggleGraphics);
 }
@@ -327,10 +348,6 @@ void SetScreenResolution::Describe(engine::TypeBuilder<SetScreenResolution>& typ
 
 void SetRenderPipeline::Describe(engine::TypeBuilder<SetRenderPipeline>& type) {
     type.Base<engine::Component>();
-}
-
-void BlackoutEffect::Describe(engine::TypeBuilder<BlackoutEffect>& type) {
-    type.Base<engine::ImageEffect>();
 }
 
 void EdgeArtifactCorrection::Describe(engine::TypeBuilder<EdgeArtifactCorrection>& type) {

@@ -44,7 +44,7 @@ void Describe(engine::TypeBuilder<CameraEffects>& type);
 /// is allowed only without a post-processing look.
 class CameraEffectController : public engine::Component {
 public:
-    static constexpr int effectCount = 9;
+    static constexpr int EffectCount = 9;
     static constexpr const char* settingKey = "GraphicsSetting5";
 
     static engine::Ref<CameraEffectController> Instance() { return instance; }
@@ -65,15 +65,16 @@ public:
     /// profiles gives none.
     std::shared_ptr<engine::PostProcessProfile> GetActivePostProcessProfile() const;
     void SetEffect(CameraEffects effect, bool state);
-    bool EffectState(CameraEffects effect) const { return states[static_cast<std::size_t>(effect)]; }
+    bool GetEffect(CameraEffects effect) const { return states[static_cast<std::size_t>(effect)]; }
 
     static inline engine::Event<> RefreshCall;
 
+    /// The looks of the graphics setting, by its value.
     std::vector<std::shared_ptr<engine::PostProcessProfile>> profiles2;
+    /// The post-processing volume the looks go to; the one on the same object when left empty.
     engine::Ref<engine::PostProcessVolume> volume;
-    engine::Ref<engine::Component> postProcess;
-    engine::Ref<engine::Component> blackout;
-    engine::Ref<engine::Component> edge;
+    /// The effect component of each entry; empty where an entry has none.
+    engine::Ref<engine::Component> postProcess, sun, vortex, twirl, blackout, edge, drunk;
     bool postProcessv2 = true;
 
     static void Describe(engine::TypeBuilder<CameraEffectController>& type);
@@ -89,13 +90,15 @@ private:
     void UpdateDepth();
 
     static inline engine::Ref<CameraEffectController> instance;
-    static constexpr std::array<bool, effectCount> depth{false, true, true, false, false, true, true, false, true};
-    static constexpr std::array<bool, effectCount> depthNormal{true,  false, false, false, false,
+    engine::Ref<engine::Component> EffectOf(CameraEffects effect) const;
+
+    static constexpr std::array<bool, EffectCount> depth{false, true, true, false, false, true, true, false, true};
+    static constexpr std::array<bool, EffectCount> depthNormal{true,  false, false, false, false,
                                                                false, false, false, false};
 
-    std::array<bool, effectCount> states{};
-    std::array<engine::Ref<engine::Component>, effectCount> effects{};
+    std::array<bool, EffectCount> states{};
     engine::Ref<engine::Camera> camera;
+    engine::DepthTextureMode baseDepth{};
 };
 
 /// The graphics popup: one button for each look the device allows, and the slam camera's switch.
@@ -217,13 +220,6 @@ private:
 class SetRenderPipeline : public engine::Component {
 public:
     static void Describe(engine::TypeBuilder<SetRenderPipeline>& type);
-};
-
-/// The full-screen darkening of the blackout effect: the picture through its material, with the depth picture.
-class BlackoutEffect : public engine::ImageEffect {
-public:
-    engine::DepthTextureMode Needs() const override { return engine::DepthTextureMode::Depth; }
-    static void Describe(engine::TypeBuilder<BlackoutEffect>& type);
 };
 
 /// Smooths the seams along voxel edges: the picture through its material, with the depth picture.

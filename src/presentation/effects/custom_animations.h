@@ -3,6 +3,7 @@
 #include "engine/math/curve.h"
 #include "engine/math/vector.h"
 #include "engine/scene/component.h"
+#include "presentation/effects/custom_animation.h"
 
 #include <string>
 #include <vector>
@@ -15,14 +16,6 @@ namespace holdvane {
 
 class CollectionObject;
 class IPoolObject;
-
-/// An animation that other components start and stop: weapons and projectiles, voxel state changes.
-class ICustomAnimation {
-public:
-    virtual ~ICustomAnimation() = default;
-    virtual void Play() = 0;
-    virtual void Stop() = 0;
-};
 
 /// The shared start and stop of a custom animation: its routine runs on the shared per-frame scheduler.
 class CustomAnimationBase : public engine::Component, public ICustomAnimation {

@@ -10,7 +10,7 @@ void RegisterEffectsTypes() {
     engine::TypeRegistry::Add<PowerUpProcessor, CloudProcessor>();
     engine::TypeRegistry::Add<CameraEffects, CameraEffectController, GraphicsWindow, GraphicsButton, ApplyFrameLimit,
                               SetEnableCamera, SetMeshType, SetPostProcessConfig, SetPostProcessProfile,
-                              SetScreenResolution, SetRenderPipeline, BlackoutEffect, EdgeArtifactCorrection>();
+                              SetScreenResolution, SetRenderPipeline, EdgeArtifactCorrection>();
     engine::TypeRegistry::Add<CustomAnimationBase, CustomCurveAnimation, CustomPositionAnimation,
                               CustomParticleAnimation, OnDisableController, ScaleDownAndDisable, ScaleDownOnCollected,
                               ScaleUpAndEnable, ScaleUpOnEnable>();

@@ -110,10 +110,6 @@ void FrustumCulling::Describe(engine::TypeBuilder<FrustumCulling>& type) {
     type.Field("cam", &FrustumCulling::cam);
 }
 
-void DrunkEffect::Describe(engine::TypeBuilder<DrunkEffect>& type) {
-    type.Base<engine::ImageEffect>();
-}
-
 // Small helpers of a scene.
 
 void PrerenderCamera::OnStart() {

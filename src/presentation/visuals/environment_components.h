@@ -67,12 +67,6 @@ private:
     int recomputations = 0;
 };
 
-/// The wobbly picture of the drunk camera effect: the camera's image goes through its material.
-class DrunkEffect : public engine::ImageEffect {
-public:
-    static void Describe(engine::TypeBuilder<DrunkEffect>& type);
-};
-
 /// Renders its camera once, so that what it sees is ready before play, then switches its object off.
 class PrerenderCamera : public engine::Component {
 public:

@@ -11,9 +11,8 @@ void RegisterVisualsTypes() {
     engine::TypeRegistry::Add<CameraMountedParticles, GameplayEnvironmentSettings, GameplayVisualsConfigNode,
                               GameplayVisualSettings, SetVisualSettings, SetLevelVisualSettings, SkyDecorationAnchor,
                               CloudDecorationHandler, GameLight, SpherecastProcessor, RaycastProcessor>();
-    engine::TypeRegistry::Add<EnvironmentLight, FrustumCulling, DrunkEffect, PrerenderCamera, ObjectSmoothFollow,
-                              RotateCarCamera, ParticleEffect, GrabParticleOnEnable, LightsType, Headlights,
-                              StreetLights, Weather>();
+    engine::TypeRegistry::Add<EnvironmentLight, FrustumCulling, PrerenderCamera, ObjectSmoothFollow, RotateCarCamera,
+                              ParticleEffect, GrabParticleOnEnable, LightsType, Headlights, StreetLights, Weather>();
 }
 
 } // namespace holdvane

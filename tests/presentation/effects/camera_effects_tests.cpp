@@ -35,7 +35,7 @@ protected:
         controller = object.AddComponent<CameraEffectController>([&](CameraEffectController& c) {
             c.profiles2 = looks;
             c.volume = volume;
-            c.blackout = object.AddComponent<BlackoutEffect>();
+            c.blackout = object.AddComponent<EdgeArtifactCorrection>();
         });
     }
     void TearDown() override {
@@ -109,7 +109,7 @@ TEST_F(CameraEffectsTest, EffectsAskForTheDepthPicturesTheyNeedAndNoMore) {
     EXPECT_FALSE(controller->blackout->Enabled());
     // An effect without a component only keeps its state.
     controller->SetEffect(CameraEffects::Vortex, true);
-    EXPECT_TRUE(controller->EffectState(CameraEffects::Vortex));
+    EXPECT_TRUE(controller->GetEffect(CameraEffects::Vortex));
     EXPECT_EQ(camera->depthTextureMode, Mode::None);
 }
 
