@@ -4,6 +4,7 @@
 #include "presentation/visuals/game_light.h"
 #include "presentation/visuals/gameplay_visual_settings.h"
 #include "presentation/visuals/physics_cast_processors.h"
+#include "presentation/visuals/small_visuals.h"
 
 namespace holdvane {
 
@@ -13,6 +14,8 @@ void RegisterVisualsTypes() {
                               CloudDecorationHandler, GameLight, SpherecastProcessor, RaycastProcessor>();
     engine::TypeRegistry::Add<EnvironmentLight, FrustumCulling, PrerenderCamera, ObjectSmoothFollow, RotateCarCamera,
                               ParticleEffect, GrabParticleOnEnable, LightsType, Headlights, StreetLights, Weather>();
+    engine::TypeRegistry::Add<LensFlareController, LoopEffect, Billboard, RendererVisibility, FlareBrightnessAnimation,
+                              LightIntensityAnimation>();
 }
 
 } // namespace holdvane

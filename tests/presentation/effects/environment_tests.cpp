@@ -5,6 +5,7 @@
 #include "presentation/performance/device_performance_settings.h"
 #include "presentation/visuals/environment_components.h"
 #include "presentation/visuals/gameplay_visual_settings.h"
+#include "presentation/visuals/small_visuals.h"
 #include "support/engine_test.h"
 
 namespace holdvane {
@@ -73,6 +74,25 @@ TEST_F(EnvironmentTest, LampsFollowTheQualityAndTheNight) {
     DevicePerformanceSettings::activeQualitySettings.LampLights = false;
     GameplayVisualSettings::SettingsApplied.Raise();
     EXPECT_TRUE(light.Enabled());
+}
+
+} // namespace
+} // namespace holdvane
+
+namespace holdvane {
+namespace {
+
+TEST(LensFlare, FadesFromTwentyFiveToAHundredAndFiftyMetresAndWhenFacingAway) {
+    struct Case {
+        float distance, factor;
+    };
+    for (const Case& c : {Case{10, 1}, Case{25, 1}, Case{87.5f, 0.5f}, Case{150, 0}, Case{400, 0}})
+        EXPECT_NEAR(LensFlareController::DistanceFactor(c.distance), c.factor, 1e-5f) << c.distance;
+    LensFlareController flare;
+    EXPECT_FLOAT_EQ(flare.AngleFactor(-0.5f), 0);
+    EXPECT_FLOAT_EQ(flare.AngleFactor(0.7f), 0.7f);
+    flare.distribution = engine::Curve::Linear(0, 0, 1, 2);
+    EXPECT_FLOAT_EQ(flare.AngleFactor(0), 1);
 }
 
 } // namespace
