@@ -1,4 +1,5 @@
 #include "engine/reflect/type_builder.h"
+#include "presentation/cameras/cabin_elements.h"
 #include "presentation/cameras/camera_free_move.h"
 #include "presentation/cameras/camera_render_host.h"
 #include "presentation/cameras/camera_rotation_swipe.h"
@@ -19,6 +20,7 @@ void RegisterCamerasTypes() {
                               TimelineCameraController, TimeScaleUpdate>();
     engine::TypeRegistry::Add<CameraPlaneState, CameraRenderPlane, CameraRenderHost, CameraRenderClient,
                               CameraSettingsMod, CameraShadowSettingsMod, FlipVerticallyOnDevices>();
+    engine::TypeRegistry::Add<DisableInCabin, HideElementInCabin, CabinWheel, CameraAnchor, ActionFocus>();
 }
 
 } // namespace holdvane
