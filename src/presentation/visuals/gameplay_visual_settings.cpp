@@ -26,6 +26,7 @@
 #include "presentation/audio/core_audio_source.h"
 #include "presentation/cameras/camera_settings_manager.h"
 #include "presentation/cameras/car_cameras.h"
+#include "presentation/effects/camera_effect_controller.h"
 #include "presentation/performance/device_performance_settings.h"
 #include "presentation/visuals/game_light.h"
 #include "progression/live/special_event_module.h"
@@ -356,7 +357,7 @@ void GameplayVisualSettings::ApplySettings(const std::string& id) {
             const float limit = manager ? manager->TimeLimit : 0;
             xmasSnowInstance = Velmoran::TimingUpdate::RunCoroutine(XmasSnow(limit > 1 ? limit : DefaultSnowDuration));
         }
-        // TODO(presentation): CameraEffectController::Refresh() once the camera effects exist.
+        CameraEffectController::Refresh();
         SettingsApplied.Raise();
     }
     if (MultiplayerInitVoxel::GameplayCamera)
@@ -377,8 +378,8 @@ void GameplayVisualSettings::ApplyFog() {
 }
 
 void GameplayVisualSettings::RefreshFog() {
-    // TODO(presentation): also CameraEffectController::FogAllowed() once the camera effects exist.
-    if (DevicePerformanceSettings::activeQualitySettings.Fog || IsNight())
+    // A post-processing look brings its own air: scene fog only without one, or at night.
+    if ((CameraEffectController::FogAllowed() && DevicePerformanceSettings::activeQualitySettings.Fog) || IsNight())
         ApplyFog();
     else
         engine::RenderSettings::Current().fog = false;

@@ -256,6 +256,9 @@ void CarVoxelCollision::ApplyCollision(const engine::Collision& collision) {
             const VolumeConfig& config = target->Config();
             if (otherCar) {
                 kind = HitKind::CarDamage;
+                // TODO(vehicle): when the local player's current car rams another head-on and hard enough, the
+                // mega slam (TimelineDirectorController::PlayCutscene on the victim, the dealer's "MegaSlam"
+                // collection, size at least 10); any other ram of the local car buzzes with Vibrations::Damage.
                 if (!otherCar->invulnerable && otherCar->carBody) {
                     const engine::Vector3 at =
                         General::FindClosestEnabledBrickFromWorldPosition(*otherCar->carBody, contact, 4);
