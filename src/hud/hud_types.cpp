@@ -7,8 +7,11 @@
 #include "hud/frame/hud_controller.h"
 #include "hud/frame/player_status_panel.h"
 #include "hud/hud_commands.h"
+#include "hud/panels/car_gui_panel.h"
 #include "hud/placement.h"
 #include "hud/stars_bar.h"
+#include "hud/texts/gameplay_text.h"
+#include "hud/texts/screen_position.h"
 #include "hud/start_lights.h"
 #include "hud/touch/analog.h"
 #include "hud/touch/button_steer.h"
@@ -29,6 +32,9 @@ void RegisterHudTypes() {
                               HUDModeManager, MultiplayerColor>();
     engine::TypeRegistry::Add<ResetCost, ResetButtonConfig, CollectionSprite, GameStatusPanel, ResetButton>();
     engine::TypeRegistry::Add<HUDCommands, IntroModal>();
+    engine::TypeRegistry::Add<CarGUIPanel, CarGUIPanelManager>();
+    engine::TypeRegistry::Add<GameplayTextManager::Type, GameplayText::AnimationStage, GameplayText, GameplayTextManager,
+                              ScreenPosition>();
     engine::TypeRegistry::Add<CountDownHUD, PauseWindow, GameplayWindow, DisconnectedWindow>();
     engine::TypeRegistry::Add<StateControll::Axis, StateControll, EnablingStateControll, GearStick, GearIndicator,
                               FlipOnInverseSteering, OffsetOnBoolProperty>();
