@@ -10,9 +10,9 @@
 #include "hud/panels/car_gui_panel.h"
 #include "hud/placement.h"
 #include "hud/stars_bar.h"
+#include "hud/start_lights.h"
 #include "hud/texts/gameplay_text.h"
 #include "hud/texts/screen_position.h"
-#include "hud/start_lights.h"
 #include "hud/touch/analog.h"
 #include "hud/touch/button_steer.h"
 #include "hud/touch/pedal.h"
@@ -33,8 +33,8 @@ void RegisterHudTypes() {
     engine::TypeRegistry::Add<ResetCost, ResetButtonConfig, CollectionSprite, GameStatusPanel, ResetButton>();
     engine::TypeRegistry::Add<HUDCommands, IntroModal>();
     engine::TypeRegistry::Add<CarGUIPanel, CarGUIPanelManager>();
-    engine::TypeRegistry::Add<GameplayTextManager::Type, GameplayText::AnimationStage, GameplayText, GameplayTextManager,
-                              ScreenPosition>();
+    engine::TypeRegistry::Add<GameplayTextManager::Type, GameplayText::AnimationStage, GameplayText,
+                              GameplayTextManager, ScreenPosition>();
     engine::TypeRegistry::Add<CountDownHUD, PauseWindow, GameplayWindow, DisconnectedWindow>();
     engine::TypeRegistry::Add<StateControll::Axis, StateControll, EnablingStateControll, GearStick, GearIndicator,
                               FlipOnInverseSteering, OffsetOnBoolProperty>();

@@ -10,8 +10,8 @@
 #include "engine/render/camera.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
-#include "framework/effects/effect.h"
 #include "framework/core/core.h"
+#include "framework/effects/effect.h"
 #include "hud/placement.h"
 #include "hud/start_lights.h"
 #include "match/game_manager.h"
@@ -72,7 +72,8 @@ void CarGUIPanel::OnStart() {
     if (const auto damage = CarDamageManager::Instance())
         damage->CarHealthChange.Add(this, &CarGUIPanel::OnHealth);
     CameraSettingsManager::Instance().CameraPositionChanged.Add(
-        this, [this](RelativeCameraPosition position, CameraSettingsManager::CameraType) { OnCameraPosition(position); });
+        this,
+        [this](RelativeCameraPosition position, CameraSettingsManager::CameraType) { OnCameraPosition(position); });
     MultiplayerInitVoxel::OnNewCarAssigned.Add(this, [this](PlayerEntity& entity, auto, auto) {
         // TODO(hud): hide the power-up icons of the old car once the panel shows them.
         (void)entity;

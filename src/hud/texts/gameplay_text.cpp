@@ -45,11 +45,23 @@ bool ShownByShowtext(Type type) {
     return type == Type::DamageTakenText || type == Type::Healing || type == Type::DamageDealerText;
 }
 
-constexpr std::string_view TypeNames[GameplayTextManager::TypeCount] = {
-    "DefaultText",   "DefaultTextIcon",      "CoinCollectedText",  "DamageTakenText",     "PowerUpText",
-    "DamageDealerText", "MultiplierEffectText", "LivesTaken",      "KillingBlow",         "Healing",
-    "Stunt",         "Drift",                "LivesAquired",       "PowerUpTextLeftTop",  "PowerUpTextLeftBottom",
-    "PowerUpTextRightTop", "PowerUpTextRightBottom"};
+constexpr std::string_view TypeNames[GameplayTextManager::TypeCount] = {"DefaultText",
+                                                                        "DefaultTextIcon",
+                                                                        "CoinCollectedText",
+                                                                        "DamageTakenText",
+                                                                        "PowerUpText",
+                                                                        "DamageDealerText",
+                                                                        "MultiplierEffectText",
+                                                                        "LivesTaken",
+                                                                        "KillingBlow",
+                                                                        "Healing",
+                                                                        "Stunt",
+                                                                        "Drift",
+                                                                        "LivesAquired",
+                                                                        "PowerUpTextLeftTop",
+                                                                        "PowerUpTextLeftBottom",
+                                                                        "PowerUpTextRightTop",
+                                                                        "PowerUpTextRightBottom"};
 
 } // namespace
 
@@ -123,8 +135,7 @@ void GameplayTextManager::Dispose(GameplayText& text) {
     for (auto* single : {&scoreText, &stuntScoreText, &driftScoreText})
         if (single->Get() == &text)
             *single = {};
-    text.GetTransform().SetParent(unusedContainer ? unusedContainer.Get() : &GetTransform(),
-                                  engine::Keep::LocalPose);
+    text.GetTransform().SetParent(unusedContainer ? unusedContainer.Get() : &GetTransform(), engine::Keep::LocalPose);
     Park(text.Object());
 }
 

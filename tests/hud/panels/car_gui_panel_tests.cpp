@@ -60,14 +60,13 @@ protected:
     void MakeManager() {
         auto& panels = engine::SceneObject::Create("CarPanels");
         panels.AddComponent<engine::RectTransform>();
-        manager = panels.AddComponent<CarGUIPanelManager>([](CarGUIPanelManager& m) {
-            m.panelPrefab = engine::Resources::LoadTemplate("Match/HUD/CarPanel");
-        });
+        manager = panels.AddComponent<CarGUIPanelManager>(
+            [](CarGUIPanelManager& m) { m.panelPrefab = engine::Resources::LoadTemplate("Match/HUD/CarPanel"); });
         RunFrames(1);
     }
     engine::Ref<MultiplayerCarControllerVoxel> AddCar(int entity, int viewID) {
-        auto& car = engine::SceneObject::Create("Car " + std::to_string(viewID))
-                        .AddComponent<MultiplayerCarControllerVoxel>();
+        auto& car =
+            engine::SceneObject::Create("Car " + std::to_string(viewID)).AddComponent<MultiplayerCarControllerVoxel>();
         car.myID = viewID;
         car.entityID = entity;
         car.AI = entity != 0;
