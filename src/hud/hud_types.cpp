@@ -7,7 +7,9 @@
 #include "hud/frame/hud_controller.h"
 #include "hud/frame/player_status_panel.h"
 #include "hud/hud_commands.h"
+#include "hud/minimap/minimap.h"
 #include "hud/panels/car_gui_panel.h"
+#include "hud/panels/target_pointer.h"
 #include "hud/placement.h"
 #include "hud/stars_bar.h"
 #include "hud/start_lights.h"
@@ -32,7 +34,8 @@ void RegisterHudTypes() {
                               HUDModeManager, MultiplayerColor>();
     engine::TypeRegistry::Add<ResetCost, ResetButtonConfig, CollectionSprite, GameStatusPanel, ResetButton>();
     engine::TypeRegistry::Add<HUDCommands, IntroModal>();
-    engine::TypeRegistry::Add<CarGUIPanel, CarGUIPanelManager>();
+    engine::TypeRegistry::Add<CarGUIPanel, CarGUIPanelManager, TargetPointer, TargetPointerVisual>();
+    engine::TypeRegistry::Add<MinimapObjectType, Minimap, MinimapObject, MinimapMarker, GetMapTexture>();
     engine::TypeRegistry::Add<GameplayTextManager::Type, GameplayText::AnimationStage, GameplayText,
                               GameplayTextManager, ScreenPosition>();
     engine::TypeRegistry::Add<CountDownHUD, PauseWindow, GameplayWindow, DisconnectedWindow>();

@@ -9,6 +9,7 @@
 #include "engine/session/session.h"
 #include "engine/session/session_object.h"
 #include "garage/cars/car_sequence.h"
+#include "hud/minimap/minimap.h"
 #include "level/reset/car_reset_platform.h"
 #include "match/collections_manager.h"
 #include "match/game_manager.h"
@@ -247,10 +248,30 @@ void MultiplayerCarControllerVoxel::ActivateCar() {
     }
     if (!SetAliveAfterReset)
         isAlive = true;
+    CreateMarker();
+}
+
+void MultiplayerCarControllerVoxel::CreateMarker() {
+    if (GetComponent<MinimapMarker>())
+        return;
+    MinimapMarker& marker = Object().AddComponent<MinimapMarker>([this](MinimapMarker& m) {
+        m.ID = static_cast<int>(myID);
+        m.createOnStart = false;
+    });
+    const auto entity = MultiplayerInitVoxel::GetEntity(entityID);
+    const engine::Color colour = entity ? entity->EntityColor : engine::Color::white;
+    if (IsLocalPlayersCar) {
+        if (const auto made = marker.CreateLocalCarMarker(&GetTransform(), MinimapObjectType::Car, colour))
+            made->ActivateOutline();
+    } else {
+        marker.Create(&GetTransform(), MinimapObjectType::Car, colour);
+    }
 }
 
 void MultiplayerCarControllerVoxel::DeactivateCar(bool /*gameOver*/) {
     isActive = false;
+    if (const auto marker = GetComponent<MinimapMarker>())
+        engine::Destroy(engine::Ref<engine::Component>(marker.Get()));
     // TODO(multiplayer): pop the wheels unless the match is over, once the collision component can throw them off.
     if (const auto drivetrain = GetComponent<Drivetrain>())
         drivetrain->SetEnabled(false);

@@ -213,11 +213,15 @@ float CarGUIPanel::SizeFactor(const engine::Vector3& carPosition) const {
     return d < 0.2f ? 0.8f : 1 - std::min(d, 0.9f);
 }
 
+engine::Vector3 CarGUIPanel::AnchorPoint() const {
+    return myCar->Position() + myCar->Up() * (localPlayerPanel ? localDistanceAboveCar : distanceABoveCar);
+}
+
 void CarGUIPanel::SetPositionImmediate() {
     const auto rect = Rect();
     if (!rect || !myCar || !camera)
         return;
-    const engine::Vector3 anchor = myCar->Position() + myCar->Up() * distanceABoveCar;
+    const engine::Vector3 anchor = AnchorPoint();
     const engine::Vector3 vp = camera->WorldToViewportPoint(anchor);
     rect->SetAnchors({vp.x, vp.y}, {vp.x, vp.y});
     const float s = SizeFactor(myCar->Position());
@@ -249,7 +253,7 @@ void CarGUIPanel::Follow() {
     const auto rect = Rect();
     if (!rect)
         return;
-    const engine::Vector3 anchor = myCar->Position() + myCar->Up() * distanceABoveCar;
+    const engine::Vector3 anchor = AnchorPoint();
     engine::Vector3 vp = camera->WorldToViewportPoint(anchor);
     const float s = SizeFactor(myCar->Position());
     const bool local = carController->entityID == MultiplayerInitVoxel::localEntityID;
@@ -391,6 +395,7 @@ void CarGUIPanel::Describe(engine::TypeBuilder<CarGUIPanel>& type) {
     type.Field("shineEffect", &CarGUIPanel::shineEffect);
     type.Field("scaleFactor", &CarGUIPanel::scaleFactor);
     type.Field("distanceABoveCar", &CarGUIPanel::distanceABoveCar);
+    type.Field("localDistanceAboveCar", &CarGUIPanel::localDistanceAboveCar);
     type.Field("hpPerSeparator", &CarGUIPanel::hpPerSeparator);
     type.Field("nitroPerSeparator", &CarGUIPanel::nitroPerSeparator);
     type.Command("ApplyEMP", &CarGUIPanel::ApplyEMP);

@@ -74,8 +74,10 @@ public:
     engine::Ref<engine::RectTransform> hpSeparatorsAnchor, nitroSeparatorsAnchor;
     engine::Ref<engine::SceneObject> destroyThisCar;
     engine::Ref<Velmoran::Effects::Effect> shineEffect;
-    float scaleFactor = 200;     ///< world units per step of the size rule
-    float distanceABoveCar = 4;  ///< world units along the car's up axis
+    float scaleFactor = 200;    ///< world units per step of the size rule
+    float distanceABoveCar = 4; ///< world units along the car's up axis
+    /// The same for the local player's own car, which the camera sees from close by.
+    float localDistanceAboveCar = 4;
     float hpPerSeparator = 2000; ///< hit points between two marks
     float nitroPerSeparator = 2; ///< nitro charge between two marks
     float trailDelay = 1;        ///< s before a trailing bar starts to catch up
@@ -98,6 +100,7 @@ private:
     void Follow();
     void AnimateBars();
     float SizeFactor(const engine::Vector3& carPosition) const;
+    engine::Vector3 AnchorPoint() const;
     void CreateSeparators(float amount, float unit, const engine::Ref<engine::SceneObject>& prefab,
                           const engine::Ref<engine::RectTransform>& parent,
                           std::vector<engine::Ref<engine::RectTransform>>& list);
