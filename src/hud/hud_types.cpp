@@ -9,6 +9,7 @@
 #include "hud/hud_commands.h"
 #include "hud/minimap/minimap.h"
 #include "hud/panels/car_gui_panel.h"
+#include "hud/panels/kill_multiplier.h"
 #include "hud/panels/target_pointer.h"
 #include "hud/placement.h"
 #include "hud/stars_bar.h"
@@ -35,6 +36,7 @@ void RegisterHudTypes() {
     engine::TypeRegistry::Add<ResetCost, ResetButtonConfig, CollectionSprite, GameStatusPanel, ResetButton>();
     engine::TypeRegistry::Add<HUDCommands, IntroModal>();
     engine::TypeRegistry::Add<CarGUIPanel, CarGUIPanelManager, TargetPointer, TargetPointerVisual>();
+    engine::TypeRegistry::Add<KillMultiplierConfig, KillMultiplierUI, PlayerEntryKillMultiplier, MegaSlamInfo>();
     engine::TypeRegistry::Add<MinimapObjectType, Minimap, MinimapObject, MinimapMarker, GetMapTexture>();
     engine::TypeRegistry::Add<GameplayTextManager::Type, GameplayText::AnimationStage, GameplayText,
                               GameplayTextManager, ScreenPosition>();
