@@ -10,6 +10,7 @@
 #include "hud/minimap/minimap.h"
 #include "hud/panels/car_gui_panel.h"
 #include "hud/panels/kill_multiplier.h"
+#include "hud/panels/score_panels.h"
 #include "hud/panels/target_pointer.h"
 #include "hud/placement.h"
 #include "hud/stars_bar.h"
@@ -37,6 +38,7 @@ void RegisterHudTypes() {
     engine::TypeRegistry::Add<HUDCommands, IntroModal>();
     engine::TypeRegistry::Add<CarGUIPanel, CarGUIPanelManager, TargetPointer, TargetPointerVisual>();
     engine::TypeRegistry::Add<KillMultiplierConfig, KillMultiplierUI, PlayerEntryKillMultiplier, MegaSlamInfo>();
+    engine::TypeRegistry::Add<HUDDriftPanel, HUDStuntPanel>();
     engine::TypeRegistry::Add<MinimapObjectType, Minimap, MinimapObject, MinimapMarker, GetMapTexture>();
     engine::TypeRegistry::Add<GameplayTextManager::Type, GameplayText::AnimationStage, GameplayText,
                               GameplayTextManager, ScreenPosition>();

@@ -1,9 +1,12 @@
+#include "engine/canvas/image.h"
 #include "engine/canvas/rect_transform.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 #include "game_types.h"
+#include "hud/panels/score_panels.h"
 #include "hud/texts/gameplay_text.h"
 #include "support/engine_test.h"
+#include "ui/controls/label.h"
 
 #include <string>
 #include <vector>
@@ -122,6 +125,35 @@ TEST_F(GameplayTextsTest, ADriftScoreUpdateRewindsItsTextToTheFirstQuarter) {
     EXPECT_EQ(drift->Text(), "300");
     EXPECT_EQ(GameplayTextManager::CurrentDriftScore(), 300);
     EXPECT_EQ(GameplayTextManager::ActiveTextsCount(), 1);
+}
+
+TEST_F(GameplayTextsTest, ADriftLightsItsPanelFloatsItsScoreAndEndsInGreenForThreeQuartersOfASecond) {
+    const auto panel =
+        engine::Instantiate(*engine::Resources::LoadTemplate("Match/HUD/DriftPanel")).GetComponent<HUDDriftPanel>();
+    RunFrames(1);
+    ASSERT_FALSE(panel->background->Enabled());
+    // A success with no drift before it does nothing.
+    panel->DriftSuccess(300);
+    EXPECT_FALSE(panel->IsEnding());
+
+    panel->SetDriftValues(260, 2);
+    panel->SetDriftValues(300, 3);
+    EXPECT_TRUE(panel->background->Enabled());
+    EXPECT_EQ(panel->background->GetColor(), panel->activeColor);
+    ASSERT_EQ(Shown(), std::vector<std::string>{"300"});
+    EXPECT_EQ(manager->ActiveTexts()[0]->AdditionalLabel()->nonLocalizedText, "x3");
+
+    panel->DriftSuccess(300);
+    EXPECT_EQ(panel->background->GetColor(), panel->successColor);
+    EXPECT_TRUE(panel->heart->ActiveSelf());
+    // A new drift while the end shows is not shown, and a fail after the success paints nothing red.
+    panel->SetDriftValues(280, 2);
+    EXPECT_FALSE(panel->IsActive());
+    panel->DriftFail();
+    EXPECT_NE(manager->ActiveTexts()[0]->Color(), engine::Color(1, 0, 0, 1));
+    RunSeconds(0.8f);
+    EXPECT_FALSE(panel->background->Enabled());
+    EXPECT_FALSE(panel->heart->ActiveSelf());
 }
 
 } // namespace
