@@ -13,6 +13,7 @@
 #include "hud/panels/score_panels.h"
 #include "hud/panels/target_pointer.h"
 #include "hud/placement.h"
+#include "hud/placement/lap_time.h"
 #include "hud/stars_bar.h"
 #include "hud/start_lights.h"
 #include "hud/texts/gameplay_text.h"
@@ -38,7 +39,7 @@ void RegisterHudTypes() {
     engine::TypeRegistry::Add<HUDCommands, IntroModal>();
     engine::TypeRegistry::Add<CarGUIPanel, CarGUIPanelManager, TargetPointer, TargetPointerVisual>();
     engine::TypeRegistry::Add<KillMultiplierConfig, KillMultiplierUI, PlayerEntryKillMultiplier, MegaSlamInfo>();
-    engine::TypeRegistry::Add<HUDDriftPanel, HUDStuntPanel>();
+    engine::TypeRegistry::Add<HUDDriftPanel, HUDStuntPanel, LapTime>();
     engine::TypeRegistry::Add<MinimapObjectType, Minimap, MinimapObject, MinimapMarker, GetMapTexture>();
     engine::TypeRegistry::Add<GameplayTextManager::Type, GameplayText::AnimationStage, GameplayText,
                               GameplayTextManager, ScreenPosition>();
