@@ -23,6 +23,7 @@
 #include "hud/touch/pedal.h"
 #include "hud/touch/slider_steering.h"
 #include "hud/touch/steering_wheel_gui.h"
+#include "hud/widgets/match_banners.h"
 #include "hud/windows/count_down_hud.h"
 #include "hud/windows/pause_window.h"
 
@@ -39,7 +40,7 @@ void RegisterHudTypes() {
     engine::TypeRegistry::Add<HUDCommands, IntroModal>();
     engine::TypeRegistry::Add<CarGUIPanel, CarGUIPanelManager, TargetPointer, TargetPointerVisual>();
     engine::TypeRegistry::Add<KillMultiplierConfig, KillMultiplierUI, PlayerEntryKillMultiplier, MegaSlamInfo>();
-    engine::TypeRegistry::Add<HUDDriftPanel, HUDStuntPanel, LapTime>();
+    engine::TypeRegistry::Add<HUDDriftPanel, HUDStuntPanel, LapTime, PowerUpInfo, WreckedInfo, Speedometer>();
     engine::TypeRegistry::Add<MinimapObjectType, Minimap, MinimapObject, MinimapMarker, GetMapTexture>();
     engine::TypeRegistry::Add<GameplayTextManager::Type, GameplayText::AnimationStage, GameplayText,
                               GameplayTextManager, ScreenPosition>();

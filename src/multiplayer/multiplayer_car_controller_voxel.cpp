@@ -8,8 +8,10 @@
 #include "engine/scene/scene_object.h"
 #include "engine/session/session.h"
 #include "engine/session/session_object.h"
+#include "framework/core/core.h"
 #include "garage/cars/car_sequence.h"
 #include "hud/minimap/minimap.h"
+#include "hud/widgets/match_banners.h"
 #include "level/reset/car_reset_platform.h"
 #include "match/collections_manager.h"
 #include "match/game_manager.h"
@@ -24,6 +26,7 @@
 #include "presentation/performance/device_info.h"
 #include "presentation/performance/device_performance_settings.h"
 #include "progression/items/player_gameplay_properties.h"
+#include "progression/live/features.h"
 #include "ui/core/window.h"
 #include "ui/service/ui_service.h"
 #include "vehicle/damage/car_damage.h"
@@ -363,7 +366,11 @@ void MultiplayerCarControllerVoxel::RespawnOnDeath(float time) {
 
 engine::Routine MultiplayerCarControllerVoxel::Respawn(float time) {
     DisablePlayerControl();
-    // TODO(hud): the wrecked banner for the local player's car, unless the minimal interface is on.
+    if (IsLocalPlayersCar && WreckedInfo::Instance()) {
+        const auto minimal = Velmoran::Core::IsInitialized() ? Features::MinimalUI() : nullptr;
+        if (!(minimal && minimal->Enabled()))
+            WreckedInfo::Instance()->Show();
+    }
     co_await engine::Seconds(time);
     respawnOnDeath = {};
     ResetToSpawnPoint(true, true, true, {}, {}, true, true);
