@@ -16,6 +16,7 @@
 #include "hud/placement/lap_time.h"
 #include "hud/stars_bar.h"
 #include "hud/start_lights.h"
+#include "hud/texts/floating_text.h"
 #include "hud/texts/gameplay_text.h"
 #include "hud/texts/screen_position.h"
 #include "hud/touch/analog.h"
@@ -40,6 +41,7 @@ void RegisterHudTypes() {
     engine::TypeRegistry::Add<HUDCommands, IntroModal>();
     engine::TypeRegistry::Add<CarGUIPanel, CarGUIPanelManager, TargetPointer, TargetPointerVisual>();
     engine::TypeRegistry::Add<KillMultiplierConfig, KillMultiplierUI, PlayerEntryKillMultiplier, MegaSlamInfo>();
+    engine::TypeRegistry::Add<FloatingTextManager, FloatingText>();
     engine::TypeRegistry::Add<HUDDriftPanel, HUDStuntPanel, LapTime, PowerUpInfo, WreckedInfo, Speedometer>();
     engine::TypeRegistry::Add<MinimapObjectType, Minimap, MinimapObject, MinimapMarker, GetMapTexture>();
     engine::TypeRegistry::Add<GameplayTextManager::Type, GameplayText::AnimationStage, GameplayText,
