@@ -4,6 +4,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/scene_object.h"
 #include "engine/session/session.h"
+#include "hud/panels/car_gui_panel.h"
 #include "level/hazards/gravity_handler.h"
 #include "match/collections_manager.h"
 #include "match/game_mode_type.h"
@@ -140,7 +141,9 @@ void MultiplayerCarControllerVoxel::ApplyEMP(float duration, const std::string& 
     const float now = engine::Time::Now();
     if (empApplied && now + duration < empReleaseTime)
         return;
-    // TODO(hud): CarGUIPanelManager::GetPanelByOwnerID(entityID)->ApplyEMP(duration), once car panels exist.
+    if (CarGUIPanelManager::Exists())
+        if (const auto panel = CarGUIPanelManager::Instance()->GetPanelByOwnerID(entityID))
+            panel->ApplyEMP(duration);
     const float resistance = playerProperties->EMPResistance.GetModifiedValue() / 100.f;
     const float effective = resistance < 0 ? duration : duration * (1 - std::min(resistance, 1.f));
     if (!(effective > 0))
