@@ -34,7 +34,9 @@ void RegisterHudTypes() {
     engine::TypeRegistry::Add<ObjectiveUI, ObjectiveUIListener, ObjectivesUI, ObjectiveCurrentAndMaxRewardValue,
                               ObjectiveCurrentRewardValue, ObjectiveMaxRewardValue, ObjectiveProgressValue,
                               ObjectiveStatusText, ObjectiveTimerText, ObjectiveTimerValue, SetActiveOnEndlessObjective,
-                              SetActiveOnSequencedObjective, SetActiveOnTimedObjective>();
+                              SetActiveOnSequencedObjective, SetActiveOnTimedObjective, ObjectiveCompletionState,
+                              ObjectiveProgressEffect, ObjectiveStageEffect, ObjectiveStateEffect, ObjectiveRewardIcon,
+                              ObjectiveTimeRewardScalingMarkers, SequenceStageBars, SetColorBasedOnSequencedIndex>();
     engine::TypeRegistry::Add<CountDownHUD, PauseWindow, GameplayWindow, DisconnectedWindow>();
     engine::TypeRegistry::Add<StateControll::Axis, StateControll, EnablingStateControll, GearStick, GearIndicator,
                               FlipOnInverseSteering, OffsetOnBoolProperty>();
