@@ -31,12 +31,12 @@ void RegisterHudTypes() {
                               HUDModeManager, MultiplayerColor>();
     engine::TypeRegistry::Add<ResetCost, ResetButtonConfig, CollectionSprite, GameStatusPanel, ResetButton>();
     engine::TypeRegistry::Add<HUDCommands, IntroModal>();
-    engine::TypeRegistry::Add<ObjectiveUI, ObjectiveUIListener, ObjectivesUI, ObjectiveCurrentAndMaxRewardValue,
-                              ObjectiveCurrentRewardValue, ObjectiveMaxRewardValue, ObjectiveProgressValue,
-                              ObjectiveStatusText, ObjectiveTimerText, ObjectiveTimerValue, SetActiveOnEndlessObjective,
-                              SetActiveOnSequencedObjective, SetActiveOnTimedObjective, ObjectiveCompletionState,
-                              ObjectiveProgressEffect, ObjectiveStageEffect, ObjectiveStateEffect, ObjectiveRewardIcon,
-                              ObjectiveTimeRewardScalingMarkers, SequenceStageBars, SetColorBasedOnSequencedIndex>();
+    engine::TypeRegistry::Add<
+        ObjectiveUI, ObjectiveUIListener, ObjectivesUI, ObjectiveCurrentAndMaxRewardValue, ObjectiveCurrentRewardValue,
+        ObjectiveMaxRewardValue, ObjectiveProgressValue, ObjectiveStatusText, ObjectiveTimerText, ObjectiveTimerValue,
+        SetActiveOnEndlessObjective, SetActiveOnSequencedObjective, SetActiveOnTimedObjective, ObjectiveCompletionState,
+        ObjectiveProgressEffect, ObjectiveStageEffect, ObjectiveStateEffect, ObjectiveRewardIcon,
+        ObjectiveTimeRewardScalingMarkers, SequenceStageBars, SetColorBasedOnSequencedIndex, ScaledRewardModule>();
     engine::TypeRegistry::Add<CountDownHUD, PauseWindow, GameplayWindow, DisconnectedWindow>();
     engine::TypeRegistry::Add<StateControll::Axis, StateControll, EnablingStateControll, GearStick, GearIndicator,
                               FlipOnInverseSteering, OffsetOnBoolProperty>();

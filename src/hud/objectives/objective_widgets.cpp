@@ -525,3 +525,21 @@ void SetColorBasedOnSequencedIndex::Describe(engine::TypeBuilder<SetColorBasedOn
 }
 
 } // namespace holdvane
+
+namespace holdvane {
+
+engine::Routine ScaledRewardModule::Resize(engine::Vector2 target, float duration, engine::Routine previous) {
+    engine::Routine inner = UIModule::Resize(target, duration, std::move(previous));
+    while (inner.Step()) {
+        if (markers)
+            markers->SetPosition();
+        co_yield 0.f;
+    }
+}
+
+void ScaledRewardModule::Describe(engine::TypeBuilder<ScaledRewardModule>& type) {
+    type.Base<Velmoran::ModularUI::UIModule>();
+    type.Field("markers", &ScaledRewardModule::markers);
+}
+
+} // namespace holdvane

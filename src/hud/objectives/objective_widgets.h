@@ -2,6 +2,7 @@
 
 #include "engine/math/color.h"
 #include "hud/objectives/objectives_ui.h"
+#include "ui/modular/modular_ui.h"
 
 #include <string>
 
@@ -300,6 +301,20 @@ private:
     void Forget();
     engine::Ref<GameplayObjective> myObjective;
     bool hadFirst = false;
+};
+
+} // namespace holdvane
+
+namespace holdvane {
+
+/// A module of an objective row whose resizing carries the time-reward markers along with the timer bar.
+class ScaledRewardModule : public Velmoran::ModularUI::UIModule {
+public:
+    engine::Routine Resize(engine::Vector2 target, float duration, engine::Routine previous) override;
+
+    engine::Ref<ObjectiveTimeRewardScalingMarkers> markers;
+
+    static void Describe(engine::TypeBuilder<ScaledRewardModule>& type);
 };
 
 } // namespace holdvane
