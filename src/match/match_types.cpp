@@ -11,6 +11,7 @@
 #include "match/gameplay_commands.h"
 #include "match/gameplay_global_settings.h"
 #include "match/gameplay_settings.h"
+#include "match/hints/hints.h"
 #include "match/level_data.h"
 #include "match/level_element.h"
 #include "match/level_groups.h"
@@ -45,6 +46,8 @@ void RegisterMatchTypes() {
     engine::TypeRegistry::Add<StaticBatchingAfterLevelLoaded, StaticBatchingAfterLevelLoadedObstacles, GameplayCommands,
                               GameRulesCommands>();
     engine::TypeRegistry::Add<GameRules, GameRulesManager, GameplayMonitor>();
+    engine::TypeRegistry::Add<HintCategory, Hint, HintsConfigNode, HintsLoader>();
+    engine::TypeRegistry::Add<GameplayObjectiveState, GameplayObjective, GameplayObjectivesContainer>();
     engine::TypeRegistry::Add<GameplayObjectiveState, GameplayObjectiveTypes, ObjectiveStateTrigger, GameplayObjective,
                               CollectionObjective, TimeLimitObjective, ObjectiveSequenceApproach, SequencedObjective,
                               RandomizedObjective, GameplayObjectivesContainer>();

@@ -13,6 +13,7 @@
 #include "match/game_manager.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "multiplayer/network_car.h"
 #include "multiplayer/network_damage.h"
 #include "presentation/performance/device_performance_settings.h"
 #include "vehicle/abilities/base_car_abilities.h"
@@ -171,6 +172,16 @@ void CarVoxelCollision::ApplyDamageToCar(int dealer, const engine::Vector3& posi
     if (size < 1 || invulnerable || !carBody)
         return;
     General::CollapseSphere(dealer, *carBody, position, size, true, true, VolumeDamageReport::Car, false, forceDir);
+}
+
+void CarVoxelCollision::ParseAndApplyBoxDamageToCar(const engine::Vector3& position, const engine::Vector3& size,
+                                                    const engine::Quaternion& rotation, int dealer) {
+    if (invulnerable || !carBody)
+        return;
+    const engine::Vector3 center = General::NormalizeWorldPositionToVolume(position, carBody.Get());
+    General::CollapseRotatedBox(dealer, *carBody, center, size, rotation, true, VolumeDamageReport::Car);
+    if (const auto network = GetComponent<NetworkCar>())
+        network->ApplyBoxDamageToCar(center, size, rotation, dealer);
 }
 
 bool CarVoxelCollision::IsWheelOnFlatGround(const engine::Collision& collision, const engine::Vector3& gravity) {
