@@ -55,6 +55,12 @@ void RegisterHudTypes() {
     engine::TypeRegistry::Add<MinimapObjectType, Minimap, MinimapObject, MinimapMarker, GetMapTexture>();
     engine::TypeRegistry::Add<GameplayTextManager::Type, GameplayText::AnimationStage, GameplayText,
                               GameplayTextManager, ScreenPosition>();
+    engine::TypeRegistry::Add<
+        ObjectiveUI, ObjectiveUIListener, ObjectivesUI, ObjectiveCurrentAndMaxRewardValue, ObjectiveCurrentRewardValue,
+        ObjectiveMaxRewardValue, ObjectiveProgressValue, ObjectiveStatusText, ObjectiveTimerText, ObjectiveTimerValue,
+        SetActiveOnEndlessObjective, SetActiveOnSequencedObjective, SetActiveOnTimedObjective, ObjectiveCompletionState,
+        ObjectiveProgressEffect, ObjectiveStageEffect, ObjectiveStateEffect, ObjectiveRewardIcon,
+        ObjectiveTimeRewardScalingMarkers, SequenceStageBars, SetColorBasedOnSequencedIndex, ScaledRewardModule>();
     engine::TypeRegistry::Add<CountDownHUD, PauseWindow, GameplayWindow, DisconnectedWindow>();
     engine::TypeRegistry::Add<StateControll::Axis, StateControll, EnablingStateControll, GearStick, GearIndicator,
                               FlipOnInverseSteering, OffsetOnBoolProperty>();

@@ -65,7 +65,8 @@ void RegisterMatchTypes() {
     engine::TypeRegistry::Add<WaypointVisualType, WaypointGroup::VisitMode, Waypoint, OptionalWaypoint, LabeledWaypoint,
                               BusStop, SphereWaypoint, Checkpoint, WaypointGroup, WaypointManager>();
     engine::TypeRegistry::Add<WaypointVisual, ParticleWaypointVisual, RingWaypointVisual, ParticleWaypointVisualColumn,
-                              ParticleWaypointVisualLetter, ParticleWaypointVisualCircle>();
+                              ParticleWaypointVisualLetter, ParticleWaypointVisualCircle, FrameVisual,
+                              FrameVisualSquare>();
     engine::TypeRegistry::Add<GameFinishMonitor, EnterZoneFinish, PreciseParkingFinish, ParkingIndicator,
                               InfoPopupTrigger>();
 }

@@ -1,12 +1,15 @@
 #include "hud/objectives/objective_widgets.h"
 
 #include "engine/canvas/image.h"
+#include "engine/canvas/rect_transform.h"
 #include "engine/canvas/text.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
 #include "foundation/util/text_utils.h"
 #include "framework/core/core.h"
+#include "framework/effects/effect.h"
 #include "match/game_manager.h"
+#include "match/objectives/composite_objectives.h"
 #include "match/objectives/gameplay_objectives_container.h"
 #include "ui/controls/label.h"
 
@@ -253,6 +256,290 @@ void SetActiveOnSequencedObjective::Describe(engine::TypeBuilder<SetActiveOnSequ
 }
 void SetActiveOnTimedObjective::Describe(engine::TypeBuilder<SetActiveOnTimedObjective>& type) {
     type.Base<ObjectiveUIListener>();
+}
+
+} // namespace holdvane
+
+namespace holdvane {
+
+void Describe(engine::TypeBuilder<ObjectiveCompletionState>& type) {
+    type.Value("Completed", ObjectiveCompletionState::Completed)
+        .Value("Failed", ObjectiveCompletionState::Failed)
+        .Value("PartiallyCompleted", ObjectiveCompletionState::PartiallyCompleted);
+}
+
+// --- Effects
+// -------------------------------------------------------------------------------------------------------------
+
+void ObjectiveProgressEffect::Enable() {
+    if (!effect)
+        effect = GetComponent<Velmoran::Effects::Effect>();
+    if (effect)
+        ObjectiveUIListener::Enable();
+}
+void ObjectiveProgressEffect::Disable() {
+    if (effect && parent && parent->GetObjective())
+        parent->GetObjective()->ProgressUpdated.Remove(this, &ObjectiveProgressEffect::SetValue);
+    ObjectiveUIListener::Disable();
+}
+void ObjectiveProgressEffect::ObjectiveChanged(GameplayObjective* old, GameplayObjective* current) {
+    if (old)
+        old->ProgressUpdated.Remove(this, &ObjectiveProgressEffect::SetValue);
+    current->ProgressUpdated.Add(this, &ObjectiveProgressEffect::SetValue);
+    SetValue(*current);
+}
+void ObjectiveProgressEffect::SetValue(GameplayObjective&) {
+    effect->Play();
+}
+
+void ObjectiveStageEffect::Enable() {
+    if (!effect)
+        effect = GetComponent<Velmoran::Effects::Effect>();
+    if (effect)
+        ObjectiveUIListener::Enable();
+}
+void ObjectiveStageEffect::Disable() {
+    if (effect && parent && parent->GetSequenced())
+        parent->GetSequenced()->StageUpdated.Remove(this, &ObjectiveStageEffect::SetValue);
+    followedSequence = {};
+    ObjectiveUIListener::Disable();
+}
+void ObjectiveStageEffect::ObjectiveChanged(GameplayObjective*, GameplayObjective*) {
+    if (!parent || !parent->IsSequenced() || followedSequence.Get() == parent->GetSequenced())
+        return;
+    followedSequence = parent->GetSequenced();
+    parent->GetSequenced()->StageUpdated.Add(this, &ObjectiveStageEffect::SetValue);
+}
+void ObjectiveStageEffect::SetValue(SequencedObjective&) {
+    if (!effect)
+        return;
+    effect->Object().SetActive(true);
+    if (!listeningToFinish) {
+        effect->PlayFinished.Add(this, &ObjectiveStageEffect::DisableOnFinished);
+        listeningToFinish = true;
+    }
+    effect->Play();
+}
+void ObjectiveStageEffect::DisableOnFinished() {
+    if (!effect)
+        return;
+    effect->PlayFinished.Remove(this, &ObjectiveStageEffect::DisableOnFinished);
+    listeningToFinish = false;
+    effect->Object().SetActive(false);
+}
+
+void ObjectiveStateEffect::Enable() {
+    if (!effect)
+        effect = GetComponent<Velmoran::Effects::Effect>();
+    if (effect)
+        ObjectiveUIListener::Enable();
+}
+void ObjectiveStateEffect::Disable() {
+    if (effect && parent && parent->GetObjective())
+        parent->GetObjective()->StatusUpdated.Remove(this, &ObjectiveStateEffect::SetValue);
+    ObjectiveUIListener::Disable();
+}
+void ObjectiveStateEffect::ObjectiveChanged(GameplayObjective* old, GameplayObjective* current) {
+    if (old)
+        old->StatusUpdated.Remove(this, &ObjectiveStateEffect::SetValue);
+    current->StatusUpdated.Add(this, &ObjectiveStateEffect::SetValue);
+    SetValue(*current);
+}
+void ObjectiveStateEffect::SetValue(GameplayObjective& objective) {
+    const GameplayObjectiveState s = objective.GetState();
+    const bool partial = objective.PartialProgressReward;
+    const float p = objective.GetProgress();
+    const bool plays = (state == ObjectiveCompletionState::Completed && s == GameplayObjectiveState::Completed) ||
+                       (state == ObjectiveCompletionState::PartiallyCompleted && s == GameplayObjectiveState::Failed &&
+                        partial && p > 0) ||
+                       (state == ObjectiveCompletionState::Failed && s == GameplayObjectiveState::Failed &&
+                        (!partial || p < std::numeric_limits<float>::min()));
+    if (!plays)
+        return;
+    effect->Object().SetActive(true);
+    effect->Play();
+}
+
+// --- Reward icon and markers
+// ----------------------------------------------------------------------------------------------
+
+void ObjectiveRewardIcon::Enable() {
+    if (Find(*this, icon))
+        ObjectiveUIListener::Enable();
+}
+void ObjectiveRewardIcon::ObjectiveChanged(GameplayObjective*, GameplayObjective* current) {
+    if (!current->rewardSprite.spriteID.empty())
+        icon->SetSprite(current->GetRewardSprite());
+}
+
+void ObjectiveTimeRewardScalingMarkers::Enable() {
+    if (timerBar)
+        ObjectiveUIListener::Enable();
+}
+void ObjectiveTimeRewardScalingMarkers::SetMarkers(GameplayObjective* objective) {
+    if (!objective || !objective->MeasureCompletionTime || objective->TimeLimit <= 0) {
+        Object().SetActive(false);
+        return;
+    }
+    myObjective = objective;
+    SetPosition();
+    const auto reward = [&](float multiplier) {
+        return std::to_string(
+            static_cast<int>(std::nearbyint(multiplier * static_cast<float>(objective->rewardAmount))));
+    };
+    const std::string minimum = reward(objective->minTimeMultiplier);
+    const std::string maximum = reward(objective->maxTimeMultiplier);
+    for (const auto& text : {minRewardValue, minRewardValue2})
+        if (text)
+            text->SetText(minimum);
+    for (const auto& text : {maxRewardValue, maxRewardValue2})
+        if (text)
+            text->SetText(maximum);
+}
+void ObjectiveTimeRewardScalingMarkers::SetPosition() {
+    if (!myObjective || !timerBar || myObjective->TimeLimit <= 0)
+        return;
+    const float width = timerBar->Size().x;
+    const float limit = static_cast<float>(myObjective->TimeLimit);
+    if (minMarker)
+        minMarker->SetAnchoredPosition(
+            {width * (limit - myObjective->minTime) / limit, minMarker->AnchoredPosition().y});
+    if (maxMarker)
+        maxMarker->SetAnchoredPosition(
+            {width * (limit - myObjective->maxTime) / limit, maxMarker->AnchoredPosition().y});
+}
+
+// --- Stage bars
+// ------------------------------------------------------------------------------------------------------------
+
+void SequenceStageBars::ObjectiveChanged(GameplayObjective*, GameplayObjective*) {
+    if (parent && parent->IsSequenced())
+        SpawnBars(*parent->GetSequenced());
+}
+void SequenceStageBars::SpawnBars(SequencedObjective& sequence) {
+    if (spawnedSeq.Get() == &sequence)
+        return;
+    ClearBars();
+    if (stageBarTemplate)
+        for (int i = 0; i < sequence.StageCount(); ++i) {
+            engine::SceneObject& bar = engine::Instantiate(
+                *stageBarTemplate, {.parent = engine::Ref<engine::Transform>(&GetTransform()), .active = false});
+            if (const auto colour = bar.GetComponent<SetColorBasedOnSequencedIndex>())
+                colour->index = i;
+            bar.SetActive(true);
+            bars.emplace_back(&bar);
+        }
+    spawnedSeq = &sequence;
+}
+void SequenceStageBars::ClearBars() {
+    for (const auto& bar : bars)
+        if (bar)
+            engine::DestroyImmediately(bar);
+    bars.clear();
+}
+
+void SetColorBasedOnSequencedIndex::Enable() {
+    if (Find(*this, image))
+        ObjectiveUIListener::Enable();
+}
+void SetColorBasedOnSequencedIndex::Forget() {
+    if (myObjective)
+        myObjective->StatusUpdated.Remove(this, &SetColorBasedOnSequencedIndex::ApplyState);
+    myObjective = {};
+}
+void SetColorBasedOnSequencedIndex::ObjectiveChanged(GameplayObjective*, GameplayObjective*) {
+    if (!parent || !parent->IsSequenced()) {
+        Forget();
+        Object().SetActive(false);
+        return;
+    }
+    Object().SetActive(true);
+    if (hadFirst)
+        return;
+    hadFirst = true;
+    const auto& stages = parent->GetSequenced()->randomizedObjectives;
+    if (!stages || index < 0 || index >= static_cast<int>(stages->size()) || !(*stages)[index])
+        return;
+    myObjective = (*stages)[static_cast<std::size_t>(index)].get();
+    myObjective->StatusUpdated.Add(this, &SetColorBasedOnSequencedIndex::ApplyState);
+    ApplyState(*myObjective);
+}
+void SetColorBasedOnSequencedIndex::ApplyState(GameplayObjective& stage) {
+    if (!image)
+        return;
+    switch (stage.GetState()) {
+    case GameplayObjectiveState::Idle: image->SetColor(inactiveColor); break;
+    case GameplayObjectiveState::InProgress: image->SetColor(currentColor); break;
+    case GameplayObjectiveState::Completed:
+        image->SetColor(completedColor);
+        Forget();
+        break;
+    case GameplayObjectiveState::Failed:
+        image->SetColor(failedColor);
+        Forget();
+        break;
+    }
+}
+
+// --- Descriptions
+// ------------------------------------------------------------------------------------------------------------
+
+void ObjectiveProgressEffect::Describe(engine::TypeBuilder<ObjectiveProgressEffect>& type) {
+    type.Base<ObjectiveUIListener>();
+    type.Field("effect", &ObjectiveProgressEffect::effect);
+}
+void ObjectiveStageEffect::Describe(engine::TypeBuilder<ObjectiveStageEffect>& type) {
+    type.Base<ObjectiveUIListener>();
+    type.Field("effect", &ObjectiveStageEffect::effect);
+}
+void ObjectiveStateEffect::Describe(engine::TypeBuilder<ObjectiveStateEffect>& type) {
+    type.Base<ObjectiveUIListener>();
+    type.Field("effect", &ObjectiveStateEffect::effect).Field("state", &ObjectiveStateEffect::state);
+}
+void ObjectiveRewardIcon::Describe(engine::TypeBuilder<ObjectiveRewardIcon>& type) {
+    type.Base<ObjectiveUIListener>();
+    type.Field("icon", &ObjectiveRewardIcon::icon);
+}
+void ObjectiveTimeRewardScalingMarkers::Describe(engine::TypeBuilder<ObjectiveTimeRewardScalingMarkers>& type) {
+    type.Base<ObjectiveUIListener>();
+    type.Field("timerBar", &ObjectiveTimeRewardScalingMarkers::timerBar)
+        .Field("minMarker", &ObjectiveTimeRewardScalingMarkers::minMarker)
+        .Field("maxMarker", &ObjectiveTimeRewardScalingMarkers::maxMarker)
+        .Field("minRewardValue", &ObjectiveTimeRewardScalingMarkers::minRewardValue)
+        .Field("minRewardValue2", &ObjectiveTimeRewardScalingMarkers::minRewardValue2)
+        .Field("maxRewardValue", &ObjectiveTimeRewardScalingMarkers::maxRewardValue)
+        .Field("maxRewardValue2", &ObjectiveTimeRewardScalingMarkers::maxRewardValue2);
+}
+void SequenceStageBars::Describe(engine::TypeBuilder<SequenceStageBars>& type) {
+    type.Base<ObjectiveUIListener>();
+    type.Field("stageBarTemplate", &SequenceStageBars::stageBarTemplate);
+}
+void SetColorBasedOnSequencedIndex::Describe(engine::TypeBuilder<SetColorBasedOnSequencedIndex>& type) {
+    type.Base<ObjectiveUIListener>();
+    type.Field("image", &SetColorBasedOnSequencedIndex::image)
+        .Field("completedColor", &SetColorBasedOnSequencedIndex::completedColor)
+        .Field("failedColor", &SetColorBasedOnSequencedIndex::failedColor)
+        .Field("currentColor", &SetColorBasedOnSequencedIndex::currentColor)
+        .Field("inactiveColor", &SetColorBasedOnSequencedIndex::inactiveColor)
+        .Field("index", &SetColorBasedOnSequencedIndex::index);
+}
+
+} // namespace holdvane
+
+namespace holdvane {
+
+engine::Routine ScaledRewardModule::Resize(engine::Vector2 target, float duration, engine::Routine previous) {
+    engine::Routine inner = UIModule::Resize(target, duration, std::move(previous));
+    while (inner.Step()) {
+        if (markers)
+            markers->SetPosition();
+        co_yield 0.f;
+    }
+}
+
+void ScaledRewardModule::Describe(engine::TypeBuilder<ScaledRewardModule>& type) {
+    type.Base<Velmoran::ModularUI::UIModule>();
+    type.Field("markers", &ScaledRewardModule::markers);
 }
 
 } // namespace holdvane

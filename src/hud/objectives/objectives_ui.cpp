@@ -11,6 +11,7 @@
 #include "match/objectives/composite_objectives.h"
 #include "match/rules/gameplay_monitor.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "ui/modular/modular_ui.h"
 
 #include <limits>
 
@@ -63,8 +64,14 @@ void ObjectiveUI::DisableLayoutRefresh() {
         groups[static_cast<std::size_t>(i)]->SetEnabled(false);
 }
 
+void ObjectiveUI::Deactivate() {
+    if (const auto layout = GetComponent<Velmoran::ModularUI::ModularUIController>())
+        layout->SetAllToSizeVariant("Deactivate", 0.5f);
+}
+
 void ObjectiveUI::Describe(engine::TypeBuilder<ObjectiveUI>& type) {
     type.Base<engine::Component>();
+    type.Command("Deactivate", &ObjectiveUI::Deactivate);
 }
 
 // --- Widget base ---------------------------------------------------------------------------------------------------

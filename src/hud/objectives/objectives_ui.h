@@ -34,6 +34,8 @@ public:
     SequencedObjective* GetPreviousSequenced() const { return prevSequenced.get(); }
     /// Switches off the row's nested layout beyond its first two levels once the list has settled.
     void DisableLayoutRefresh();
+    /// Shrinks every module of the row to its "Deactivate" size over 0.5 s; nothing without a modular layout.
+    void Deactivate();
     void OnObjectiveChanged(GameplayObjective* previous, GameplayObjective* current) {
         ObjectiveChanged.Raise(previous, current);
     }

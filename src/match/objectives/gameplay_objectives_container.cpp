@@ -15,6 +15,8 @@
 #include "level/scripting/custom_remote_trigger.h"
 #include "match/collections_manager.h"
 #include "match/game_manager.h"
+#include "match/game_mode_type.h"
+#include "match/game_rules_manager.h"
 #include "match/objectives/collection_objective.h"
 #include "match/objectives/composite_objectives.h"
 #include "match/rules/gameplay_monitor.h"
@@ -201,6 +203,12 @@ std::string GameplayObjective::DisplayTitle() const {
     }
 }
 
+std::shared_ptr<engine::Sprite> GameplayObjective::GetRewardSprite() {
+    if (GameRules::GetGameModeType() == GameModeType::DailyChallenge && rewardSprite.spriteID == ObjectivesScoreID)
+        rewardSprite.spriteID = "ObjectivesScore_daily";
+    return rewardSprite.GetSprite();
+}
+
 void GameplayObjective::GetDisplayTitle(Velmoran::UI::Label& label) {
     label.SetTextDirectly(DisplayTitle());
 }
@@ -234,6 +242,7 @@ void GameplayObjective::Describe(engine::TypeBuilder<GameplayObjective>& type) {
         .Field("rewardID", &GameplayObjective::rewardID)
         .Field("rewardVisual", &GameplayObjective::rewardVisual)
         .Field("rewardAmount", &GameplayObjective::rewardAmount)
+        .Field("rewardSprite", &GameplayObjective::rewardSprite)
         .Field("clampProgress", &GameplayObjective::clampProgress)
         .Field("isEndless", &GameplayObjective::isEndless)
         .Field("TimeLimit", &GameplayObjective::TimeLimit)

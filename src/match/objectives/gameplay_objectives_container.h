@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/persistence/sprite_handler.h"
 #include "engine/core/event.h"
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
@@ -89,6 +90,8 @@ public:
     /// Stops the running timer.
     void KilLTimer();
     void SetContainer(GameplayObjectivesContainer* owner) { container = owner; }
+    /// The reward's icon; the daily challenge shows its own points icon.
+    std::shared_ptr<engine::Sprite> GetRewardSprite();
     bool IsEndless() const { return isEndless; }
     float CurrentTime() const { return currentTime; }
     float RawProgress() const { return progress; }
@@ -104,6 +107,7 @@ public:
     std::string rewardID;
     std::string rewardVisual;
     int rewardAmount = 0;
+    SpriteReference rewardSprite;
     bool clampProgress = true;
     bool isEndless = false;
     int TimeLimit = 0; ///< s; none at 0

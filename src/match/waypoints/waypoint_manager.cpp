@@ -260,7 +260,7 @@ engine::Routine WaypointManager::AnimateWaypointVisibility(engine::Ref<Waypoint>
                                                            float animationTime) {
     if (!waypoint || !waypoint->Visual())
         co_return;
-    const double startTime = engine::Time::Realtime();
+    const double startTime = engine::Time::PreciseUnscaledNow();
     float elapsed = 0;
     const float startVisibility = waypoint->Visual()->Visibility();
     waypoint->Visual()->StoreCurrentSize();
@@ -268,7 +268,7 @@ engine::Routine WaypointManager::AnimateWaypointVisibility(engine::Ref<Waypoint>
     while (elapsed < animationTime) {
         if (!waypoint || !waypoint->Visual())
             co_return;
-        elapsed = static_cast<float>(engine::Time::Realtime() - startTime);
+        elapsed = static_cast<float>(engine::Time::PreciseUnscaledNow() - startTime);
         const float fraction = animationTime > 0 ? elapsed / animationTime : 1.f;
         waypoint->SetActive(startVisibility + std::clamp(fraction, 0.f, 1.f) * (targetVisibility - startVisibility));
         waypoint->Visual()->AnimateSize(fraction);

@@ -218,6 +218,101 @@ void RingWaypointVisual::Describe(engine::TypeBuilder<RingWaypointVisual>& type)
         .Field("sizeValue", &RingWaypointVisual::sizeValue);
 }
 
+// --- Frames
+// ------------------------------------------------------------------------------------------------------------
+
+void FrameVisual::OnCreate() {
+    materialColorPorperty = "_Color";
+    ParticleWaypointVisual::OnCreate();
+}
+
+void FrameVisual::SetSize(const engine::Vector3& value) {
+    size = value;
+    SetupFrame();
+}
+
+void FrameVisual::SetVisualEnabled(bool enabled) {
+    if (Object().ActiveSelf() != enabled)
+        Object().SetActive(enabled);
+}
+
+void FrameVisual::PlaceTile(std::size_t slot, const char* name, const engine::Ref<engine::SceneObject>& original,
+                            const engine::Vector3& position, float lengthX, float lengthZ, float turn) {
+    if (frameObjects.size() <= slot)
+        frameObjects.resize(slot + 1);
+    if (!frameObjects[slot]) {
+        if (!original)
+            return;
+        engine::SceneObject& tile =
+            engine::Instantiate(*original, {.parent = engine::Ref<engine::Transform>(&GetTransform())});
+        tile.SetName(name);
+        for (const auto& renderer : tile.GetComponentsInChildren<engine::Renderer>(engine::Inactive::Include))
+            frameRenderers.push_back(renderer);
+        frameObjects[slot] = &tile;
+    }
+    engine::Transform& tile = frameObjects[slot]->GetTransform();
+    const engine::Bounds measured = Util::CalculateObjectBounds(*frameObjects[slot]);
+    engine::Vector3 scale = tile.LocalScale();
+    if (lengthX > 0 && measured.extents.x > 0)
+        scale.x = lengthX / (measured.extents.x * 2 / scale.x);
+    if (lengthZ > 0 && measured.extents.z > 0)
+        scale.z = lengthZ / (measured.extents.z * 2 / scale.z);
+    tile.SetLocalPosition(position);
+    engine::Vector3 euler = engine::ToEuler(tile.Rotation());
+    euler.y += turn;
+    tile.SetLocalEulerAngles(euler);
+    tile.SetLocalScale(scale);
+    engine::Vector3 local = tile.LocalPosition();
+    local.y = 0;
+    tile.SetLocalPosition(local);
+}
+
+void FrameVisual::SetupFrame() {
+    const auto nearZero = [](const engine::Vector3& v) { return engine::Dot(v, v) < 1e-10f; };
+    if (nearZero(cornerBounds.center) && nearZero(cornerBounds.extents) && frameCorner) {
+        engine::SceneObject& probe = engine::Instantiate(*frameCorner);
+        cornerBounds = Util::CalculateObjectBounds(probe);
+        engine::DestroyImmediately(engine::Ref<engine::SceneObject>(&probe));
+    }
+    const bool first = frameObjects.empty() || !frameObjects[0];
+    const engine::Vector3 c = cornerBounds.extents;
+    const engine::Vector3 p = size * 0.5f - c;
+    PlaceTile(0, "FrontRight", frameCorner, {p.x, p.y, p.z}, 0, 0, 0);
+    PlaceTile(1, "FrontLeft", frameCorner, {-p.x, p.y, p.z}, 0, 0, 270);
+    PlaceTile(2, "BackLeft", frameCorner, {-p.x, p.y, -p.z}, 0, 0, 180);
+    PlaceTile(3, "BackRight", frameCorner, {p.x, p.y, -p.z}, 0, 0, 90);
+    PlaceTile(4, "Front", frameSide, {0, 0, size.z * 0.5f}, 0, size.x - 4 * c.x, 90);
+    PlaceTile(5, "Left", frameSide, {-size.x * 0.5f, 0, 0}, 0, size.z - 4 * c.z, 0);
+    PlaceTile(6, "Right", frameSide, {size.x * 0.5f, 0, 0}, 0, size.z - 4 * c.z, 0);
+    PlaceTile(7, "Back", frameSide, {0, 0, -size.z * 0.5f}, 0, size.x - 4 * c.x, 90);
+    if (first) {
+        renderers = frameRenderers;
+        InitMaterials();
+    }
+}
+
+void FrameVisualSquare::SetupFrame() {
+    const bool first = frameObjects.empty() || !frameObjects[0];
+    const engine::Vector3 c = cornerBounds.extents;
+    PlaceTile(0, "Front", frameSide, {0, 0, size.z * 0.5f}, 0, size.x - 4 * c.x, 90);
+    PlaceTile(1, "Left", frameSide, {-size.x * 0.5f, 0, 0}, 0, size.z - 4 * c.z, 0);
+    PlaceTile(2, "Right", frameSide, {size.x * 0.5f, 0, 0}, 0, size.z - 4 * c.z, 0);
+    PlaceTile(3, "Back", frameSide, {0, 0, -size.z * 0.5f}, 0, size.x - 4 * c.x, 90);
+    if (first) {
+        renderers = frameRenderers;
+        InitMaterials();
+    }
+}
+
+void FrameVisual::Describe(engine::TypeBuilder<FrameVisual>& type) {
+    type.Base<ParticleWaypointVisual>();
+    type.Field("frameSide", &FrameVisual::frameSide).Field("frameCorner", &FrameVisual::frameCorner);
+}
+
+void FrameVisualSquare::Describe(engine::TypeBuilder<FrameVisualSquare>& type) {
+    type.Base<FrameVisual>();
+}
+
 // --- Column and letter ---------------------------------------------------------------------------------------------
 
 void ParticleWaypointVisualColumn::Describe(engine::TypeBuilder<ParticleWaypointVisualColumn>& type) {

@@ -92,6 +92,43 @@ protected:
     static inline engine::Ref<SpawnManager> highlightPool;
 };
 
+/// A rectangle of tiles round the footprint `Size` (x wide, z deep): four corners and four stretched sides.
+class FrameVisual : public ParticleWaypointVisual {
+public:
+    engine::Vector3 Size() const override { return size; }
+    void SetSize(const engine::Vector3& value) override;
+    void SetPosition(const engine::Vector3& position) override { WaypointVisual::SetPosition(position); }
+    void SetVisualEnabled(bool enabled) override;
+    virtual void SetupFrame();
+
+    engine::Ref<engine::SceneObject> frameSide;
+    engine::Ref<engine::SceneObject> frameCorner;
+    /// The tiles made so far, by slot.
+    std::vector<engine::Ref<engine::SceneObject>> frameObjects;
+
+    static void Describe(engine::TypeBuilder<FrameVisual>& type);
+
+protected:
+    void OnCreate() override;
+    /// Lays out one tile in its slot: made on first use, placed, turned about the vertical by `turn` degrees and
+    /// stretched to the lengths given (0 keeps the tile's own).
+    void PlaceTile(std::size_t slot, const char* name, const engine::Ref<engine::SceneObject>& original,
+                   const engine::Vector3& position, float lengthX, float lengthZ, float turn);
+
+    engine::Vector3 size{0};
+    engine::Bounds cornerBounds;
+    std::vector<engine::Ref<engine::Renderer>> frameRenderers;
+};
+
+/// The frame's four sides without corners; setting its size only stores it until `SetupFrame` runs.
+class FrameVisualSquare : public FrameVisual {
+public:
+    void SetSize(const engine::Vector3& value) override { size = value; }
+    void SetupFrame() override;
+
+    static void Describe(engine::TypeBuilder<FrameVisualSquare>& type);
+};
+
 /// A ring of particles on anchors that spread out to `sizeValue` as it fades in and draw back as it fades out. All
 /// its renderers share one material copy, whose alpha is the square of the visibility.
 class RingWaypointVisual : public ParticleWaypointVisual {

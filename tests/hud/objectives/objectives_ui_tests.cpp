@@ -94,5 +94,67 @@ TEST_F(ObjectivesListTest, HidesAnEmptyHeaderAndKeepsTheRewardUpToDate) {
     EXPECT_EQ(RewardText(shown), "15/40");
 }
 
+/// A single widget on a row of its own, showing one objective.
+template <class Widget>
+Widget& ShowOn(const std::shared_ptr<GameplayObjective>& objective, engine::SceneObject*& holder) {
+    engine::SceneObject& rowObject = engine::SceneObject::Create("Row");
+    ObjectiveUI& shown = rowObject.AddComponent<ObjectiveUI>();
+    holder = &engine::SceneObject::Create("Widget", &rowObject.GetTransform());
+    holder->AddComponent<engine::RectTransform>();
+    holder->AddComponent<engine::Text>();
+    Widget& widget = holder->AddComponent<Widget>();
+    shown.SetObjective(objective);
+    return widget;
+}
+
+TEST_F(ObjectivesListTest, ATimedObjectiveCountsDownToZero) {
+    auto& host = engine::SceneObject::Create("Match");
+    const engine::Ref<GameManager> match = host.AddComponent<GameManager>();
+    ASSERT_TRUE(RunUntil([&] { return match->IsLevelLoaded(); }, 5));
+    match->SetState(GameState::Playing);
+    const auto objective = Objective("Timed", false);
+    objective->TimeLimit = 70;
+    engine::SceneObject* holder = nullptr;
+    ShowOn<ObjectiveTimerText>(objective, holder);
+    objective->Start();
+    RunSeconds(4.7f);
+    const std::string shown = holder->GetComponent<engine::Text>()->GetText();
+    // Minutes, two-digit seconds and hundredths; the last digit depends on where the frames fall.
+    EXPECT_EQ(shown.substr(0, 6), "1:05.3") << shown;
+    RunSeconds(66);
+    EXPECT_EQ(holder->GetComponent<engine::Text>()->GetText(), "0:00.00");
+}
+
+TEST_F(ObjectivesListTest, TimeRewardMarkersSitWhereTheBarHasDrainedToTheirTimes) {
+    const auto objective = Objective("Quick", false, 100);
+    objective->MeasureCompletionTime = true;
+    objective->TimeLimit = 60;
+    objective->minTime = 10;
+    objective->maxTime = 30;
+    objective->maxTimeMultiplier = 0.5f;
+    engine::SceneObject& bar = engine::SceneObject::Create("Bar");
+    bar.AddComponent<engine::RectTransform>().SetSizeDelta({300, 20});
+    engine::SceneObject& minimum = engine::SceneObject::Create("Min");
+    engine::SceneObject& maximum = engine::SceneObject::Create("Max");
+    minimum.AddComponent<engine::RectTransform>();
+    maximum.AddComponent<engine::RectTransform>();
+    engine::SceneObject& low = engine::SceneObject::Create("Low");
+    low.AddComponent<engine::Text>();
+
+    engine::SceneObject& rowObject = engine::SceneObject::Create("Row");
+    ObjectiveUI& shown = rowObject.AddComponent<ObjectiveUI>();
+    engine::SceneObject& holder = engine::SceneObject::Create("Markers", &rowObject.GetTransform());
+    holder.AddComponent<ObjectiveTimeRewardScalingMarkers>([&](ObjectiveTimeRewardScalingMarkers& made) {
+        made.timerBar = bar.GetComponent<engine::RectTransform>();
+        made.minMarker = minimum.GetComponent<engine::RectTransform>();
+        made.maxMarker = maximum.GetComponent<engine::RectTransform>();
+        made.maxRewardValue = low.GetComponent<engine::Text>();
+    });
+    shown.SetObjective(objective);
+    EXPECT_FLOAT_EQ(minimum.GetComponent<engine::RectTransform>()->AnchoredPosition().x, 250);
+    EXPECT_FLOAT_EQ(maximum.GetComponent<engine::RectTransform>()->AnchoredPosition().x, 150);
+    EXPECT_EQ(low.GetComponent<engine::Text>()->GetText(), "50");
+}
+
 } // namespace
 } // namespace holdvane

@@ -4,6 +4,7 @@
 #include "match/match_test.h"
 #include "match/waypoints/waypoint.h"
 #include "match/waypoints/waypoint_manager.h"
+#include "match/waypoints/waypoint_visual.h"
 
 #include <vector>
 
@@ -172,6 +173,53 @@ TEST_F(RaceTrackTest, TheCachedTrackGoesWithTheLevel) {
     engine::DestroyImmediately(engine::Ref<engine::SceneObject>(&group->Object()));
     EXPECT_EQ(FollowPathAI::GetSpline(), nullptr);
     EXPECT_TRUE(log.Contains("WaypointGroupInstance was null"));
+}
+
+} // namespace
+} // namespace holdvane
+
+namespace holdvane {
+namespace {
+
+TEST_F(WaypointManagerTest, TheActiveGateShowsFullyAndTheNextTwoFaintly) {
+    AddGroup();
+    std::vector<Waypoint*> gates;
+    for (int index = 0; index < 4; ++index) {
+        Waypoint& gate = AddWaypoint(index);
+        engine::SceneObject& look = engine::SceneObject::Create("Look", &gate.GetTransform());
+        gate.waypointVisualInstance = look.AddComponent<ParticleWaypointVisual>();
+        gate.SetActive(0);
+        gates.push_back(&gate);
+    }
+    RunFrames(1);
+    manager->MarkActiveWaypoint();
+    RunSeconds(0.3f);
+    // Half way through the fade.
+    EXPECT_GT(gates[0]->Visual()->Visibility(), 0.3f);
+    EXPECT_LT(gates[0]->Visual()->Visibility(), 0.9f);
+    RunSeconds(0.4f);
+    EXPECT_FLOAT_EQ(gates[0]->Visual()->Visibility(), 1);
+    EXPECT_FLOAT_EQ(gates[1]->Visual()->Visibility(), 0.25f);
+    EXPECT_FLOAT_EQ(gates[2]->Visual()->Visibility(), 0.1f);
+    EXPECT_FLOAT_EQ(gates[3]->Visual()->Visibility(), 0);
+    EXPECT_FALSE(gates[3]->Visual()->VisualEnabled());
+
+    manager->HandleWaypointWaypointVisited(*gates[0], true);
+    RunSeconds(0.7f);
+    EXPECT_FLOAT_EQ(gates[0]->Visual()->Visibility(), 0);
+    EXPECT_FLOAT_EQ(gates[1]->Visual()->Visibility(), 1);
+    EXPECT_FLOAT_EQ(gates[3]->Visual()->Visibility(), 0.1f);
+}
+
+TEST_F(WaypointManagerTest, AnOptionalGateNeverShows) {
+    AddGroup();
+    engine::SceneObject& object = engine::SceneObject::Create("Marker");
+    OptionalWaypoint& marker = object.AddComponent<OptionalWaypoint>([](OptionalWaypoint& made) { made.index = 0; });
+    engine::SceneObject& look = engine::SceneObject::Create("Look", &object.GetTransform());
+    marker.waypointVisualInstance = look.AddComponent<ParticleWaypointVisual>();
+    marker.SetActive(1);
+    EXPECT_FLOAT_EQ(marker.Visual()->Visibility(), 0);
+    EXPECT_FALSE(marker.Visual()->VisualEnabled());
 }
 
 } // namespace
