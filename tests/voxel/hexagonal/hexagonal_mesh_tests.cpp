@@ -1,6 +1,8 @@
+#include "voxel/meshing/chunk_mesher.h"
 #include "voxel/meshing/chunk_voxels.h"
 #include "voxel/meshing/hexagonal_mesh.h"
 #include "voxel/meshing/mesh_builder.h"
+#include "voxel/storage/chunk.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +64,23 @@ TEST(HexagonalMesh, LoneCellIsAPrismOfSixSidesATopAndABottom) {
     EXPECT_EQ(6, hex.SideQuads());
     for (const Color& c : hex.builder.colors)
         EXPECT_EQ(Color::green, c);
+}
+
+TEST(HexagonalMesh, TheHexagonalOverrideMeshesPrismsInPlay) {
+    Hex hex;
+    hex.voxels.Set(3, 3, 3, 1, 2);
+    Chunk::meshTypeOverride = MeshTypeOverride::Hexagonal;
+    const int type = EffectiveMeshType(static_cast<int>(MeshGenerationType::GreedyMesh), true);
+    Chunk::meshTypeOverride = MeshTypeOverride::None;
+    EXPECT_EQ(static_cast<int>(MeshGenerationType::Hexagonal), type);
+    hex.builder.Begin(hex.voxels, hex.settings);
+    ChunkMesher().Mesh(hex.builder, type);
+    EXPECT_EQ(36, hex.Vertices());
+    EXPECT_EQ(20, hex.Triangles());
+
+    hex.builder.Begin(hex.voxels, hex.settings); // a lone cube, for comparison
+    ChunkMesher().Mesh(hex.builder, static_cast<int>(MeshGenerationType::GreedyMesh));
+    EXPECT_EQ(24, hex.Vertices());
 }
 
 TEST(HexagonalMesh, SingleFaceAndSideQuadSitOnTheirRow) {
