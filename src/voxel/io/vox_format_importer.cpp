@@ -216,8 +216,9 @@ std::optional<VoxelState> VoxFormatImporter::TranslateToState(std::span<const st
 
         std::array<std::uint8_t, 256> table{};
         if (!localColors) {
-            const auto gamePalette = ColorPalette::Default();
-            for (std::size_t k = 0; k < 256; ++k) {
+            // Without a running engine (a tool reading files) there is no game palette, and every colour is 0.
+            const auto gamePalette = engine::Engine::Exists() ? ColorPalette::Default() : nullptr;
+            for (std::size_t k = 0; gamePalette && k < 256; ++k) {
                 const std::uint16_t c = voxColors()[k];
                 const engine::Color colour =
                     withPalette ? palette[k] : FromFifteenBits(c & 31u, (c >> 5) & 31u, (c >> 10) & 31u);
@@ -273,7 +274,7 @@ std::optional<std::vector<std::uint8_t>> VoxFormatImporter::StateToVoxBytes(cons
 
     std::array<int, 256> nearest;
     nearest.fill(-1);
-    const auto gamePalette = localColors ? nullptr : ColorPalette::Default();
+    const auto gamePalette = localColors || !engine::Engine::Exists() ? nullptr : ColorPalette::Default();
     for (int x = 0; x < sx; ++x)
         for (int y = 0; y < sy; ++y)
             for (int z = 0; z < sz; ++z) {
