@@ -2,7 +2,9 @@
 #include "game_types.h"
 #include "support/engine_test.h"
 #include "voxel/editing/volume_undo.h"
+#include "voxel/objects/general/general.h"
 #include "voxel/objects/palette/color_palette.h"
+#include "voxel/objects/states/state_cache.h"
 #include "voxel/scheduling/voxel_collector.h"
 #include "voxel/storage/chunk.h"
 #include "voxel/storage/volume.h"
@@ -106,6 +108,26 @@ TEST_F(VolumeUndoTest, NothingToUndoOrGatherChangesNothing) {
     EXPECT_FALSE(undo->isActive);
     Action(2, 1, 6);
     EXPECT_EQ(0, undo->totalEntries);
+}
+
+TEST_F(VolumeUndoTest, APasteIsOneStepToUndo) {
+    VoxelState block;
+    block.xSize = 2, block.ySize = 1, block.zSize = 1;
+    block.copiedStates = {1, 1};
+    block.copiedColors = {7, 8};
+    block.containsStates = block.containsColors = true;
+    Action(2, 1, 3);
+    General::PasteZone(*volume, &block, {1, 1, 1}, {0, 0, 0}, {2, 1, 1}, false, false, false, false);
+    EXPECT_EQ((std::vector<int>{0, 107, 108, 0, 0, 0}), Row());
+    EXPECT_EQ(2, undo->totalEntries);
+    undo->Undo();
+    EXPECT_EQ((std::vector<int>{0, 0, 103, 0, 0, 0}), Row());
+    undo->Redo();
+    EXPECT_EQ((std::vector<int>{0, 107, 108, 0, 0, 0}), Row());
+
+    undo->isActive = false; // nothing is recorded while the tools are not recording
+    General::PasteZone(*volume, &block, {3, 1, 1}, {0, 0, 0}, {2, 1, 1}, false, false, false, false);
+    EXPECT_EQ(2, undo->totalEntries);
 }
 
 } // namespace
