@@ -9,6 +9,8 @@ void RegisterVoxelTypes() {
     RegisterVoxelNavigationTypes();
     RegisterVoxelObjectsTypes();
     RegisterVoxelDebrisTypes();
+    RegisterVoxelIoTypes();
+    RegisterVoxelEditingTypes();
 }
 
 } // namespace holdvane

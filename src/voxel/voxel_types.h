@@ -10,6 +10,9 @@ void RegisterVoxelNavigationTypes();
 void RegisterVoxelObjectsTypes();
 /// Collapse, falling pieces, debris, attachments and shared materials.
 void RegisterVoxelDebrisTypes();
+/// VOX files and the authoring tools' undo.
+void RegisterVoxelIoTypes();
+void RegisterVoxelEditingTypes();
 
 void RegisterVoxelTypes();
 

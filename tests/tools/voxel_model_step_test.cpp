@@ -3,11 +3,13 @@
 #include "bake/file_state.h"
 #include "game_types.h"
 #include "support/engine_test.h"
+#include "voxel/io/vox_format_importer.h"
 #include "voxel/objects/shapes/shape_model.h"
 
 namespace bake {
 
 BakeStep VoxelModelStep();
+BakeStep VoxFileModelStep();
 
 namespace {
 
@@ -30,6 +32,38 @@ TEST(VoxelModelStep, BakesShapeProgramsAndNamesTheFieldOfABadOne) {
     EXPECT_EQ(model->state.xSize, 4);
     EXPECT_EQ(model->state.copiedColors[static_cast<std::size_t>(model->state.Index(1, 1, 1))], 9);
     EXPECT_EQ(model->state.copiedStates[static_cast<std::size_t>(model->state.Index(1, 3, 1))], 0);
+}
+
+TEST(VoxFileModelStep, BakesVoxFilesThroughTheReaderAndRefusesALyingOne) {
+    holdvane::RegisterGameTypes();
+    engine::TemporaryFolder content, build;
+    holdvane::VoxelState state;
+    state.xSize = 2, state.ySize = 3, state.zSize = 2;
+    state.copiedStates.assign(12, 0);
+    state.copiedColors.assign(12, 0);
+    state.copiedStates[static_cast<std::size_t>(state.Index(1, 2, 0))] = 1;
+    state.copiedColors[static_cast<std::size_t>(state.Index(1, 2, 0))] = 14;
+    const auto bytes = holdvane::VoxFormatImporter::StateToVoxBytes(state, true);
+    ASSERT_TRUE(bytes);
+    content.Write("voxels/Props/Post.vox",
+                  std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    std::vector<std::uint8_t> lying = *bytes;
+    lying[44] = 0x7f; // a voxel count far beyond the chunk
+    content.Write("voxels/Props/Lying.vox",
+                  std::string_view(reinterpret_cast<const char*>(lying.data()), lying.size()));
+    const BakeResult result = Baker(content.Path(), build.Path() / "content", {VoxFileModelStep()}).Run();
+    ASSERT_EQ(result.errors.size(), 1u);
+    EXPECT_THAT(result.errors[0], testing::HasSubstr("Lying.vox"));
+    EXPECT_THAT(result.errors[0], testing::HasSubstr("voxels in an XYZI chunk"));
+
+    const auto file = ReadWholeFile(build.Path() / "content/Voxels/Props/Post.voxmodel");
+    ASSERT_TRUE(file);
+    const auto model =
+        holdvane::ShapeModel::Decode(std::span(reinterpret_cast<const std::uint8_t*>(file->data()), file->size()));
+    EXPECT_EQ(model->state.ySize, 3);
+    EXPECT_GE(model->settings.ySize, 3);
+    EXPECT_EQ(model->state.copiedColors[static_cast<std::size_t>(model->state.Index(1, 2, 0))], 14);
+    EXPECT_EQ(model->state.copiedStates[static_cast<std::size_t>(model->state.Index(0, 0, 0))], 0);
 }
 
 } // namespace

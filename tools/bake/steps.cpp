@@ -37,6 +37,7 @@ BakeStep ShaderIncludeStep();
 BakeStep SpriteAtlasStep();
 BakeStep SpriteSourceStep();
 BakeStep VoxelModelStep();
+BakeStep VoxFileModelStep();
 BakeStep VolumeCacheStep();
 BakeStep MatchStep();
 
@@ -56,6 +57,7 @@ std::vector<BakeStep> AllSteps() {
         SpriteAtlasStep(),
         SpriteSourceStep(),
         VoxelModelStep(),
+        VoxFileModelStep(),
         VolumeCacheStep(),
         MatchStep(),
     };

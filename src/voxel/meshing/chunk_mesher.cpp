@@ -7,6 +7,7 @@
 #include "engine/scene/layers.h"
 #include "engine/scene/scene_object.h"
 #include "voxel/meshing/chunk_voxels.h"
+#include "voxel/meshing/hexagonal_mesh.h"
 #include "voxel/meshing/marching_cubes_settings.h"
 #include "voxel/meshing/mesh_builder.h"
 #include "voxel/navigation/voxel_map_nav_mesh_source.h"
@@ -181,10 +182,11 @@ void ChunkMesher::Mesh(MeshBuilder& builder, int meshType) {
         builder.PrepareForConvex();
         marching.PrepareGreedyMesh(builder, *MarchingCubesSettings::Current());
         break;
-    default:
-        // Hexagonal columns are not drawn by this mesher.
+    case MeshGenerationType::Hexagonal:
         builder.PrepareForConvex();
+        HexagonalMesh::PrepareGreedyMesh(builder);
         break;
+    default: builder.PrepareForConvex(); break;
     }
     const MeshTypeOverride override = Chunk::meshTypeOverride.load();
     if (override == MeshTypeOverride::Marching)

@@ -81,6 +81,19 @@ public:
     void EmitQuad(const QuadFace& face, int width, int height, bool backFace, int side, const FaceShading* shading);
     engine::Vector3 bottomLeft, topLeft, topRight, bottomRight;
 
+    // Hexagonal prisms (chunk voxel units; the hexagonal mesher is the caller).
+    /// The top face (`topSide`) or bottom face of the cell in column (x, z), in the plane at height y: 6 vertices.
+    void CreateHexFace(int x, int y, int z, int color, bool topSide);
+    /// Side `side` of the `size` stacked cells of column (x, z) from height y; sides outside 0 ... 4 draw as side 5.
+    void CreateHexQuad(int x, int y, int z, int color, int side, int size);
+    /// One merged top or bottom face over `width` rows (along z) of `height` cells (along x), from the corners the
+    /// mesher passes: bottomLeft (x0, y, z0), topLeft (x0, y, z0 + W), topRight (x0 + H, y, z0 + W), bottomRight.
+    void CreateGreedyHexFace(const engine::Vector3& bottomLeft, const engine::Vector3& topLeft,
+                             const engine::Vector3& topRight, const engine::Vector3& bottomRight,
+                             const QuadFace& voxelFace, int width, int height, bool backFace, int side);
+    /// The vertex count when the last emitter began.
+    int index = 0;
+
     // Whether a convex collider is worth baking: faces seen at two depths along one sweep axis.
     void PrepareForConvex();
     void NewDimensionCalculation();

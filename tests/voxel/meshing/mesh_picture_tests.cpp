@@ -2,6 +2,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/material.h"
+#include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_test_support.h"
 #include "engine/render/window.h"
@@ -98,6 +99,17 @@ TEST_F(MeshPictureTest, DrawsTheArenaBlockyAndBevelled) {
     Settle();
     EXPECT_GT(Drawn(), static_cast<int>(frame.size()) / 5);
     SaveFrame("voxel_arena_marching_smooth");
+}
+
+TEST_F(MeshPictureTest, DrawsTheArenaAsHexagonalPrisms) {
+    Settle();
+    const int cubeVertices = volume->Chunks().front()->GetMesh()->VertexCount();
+    Chunk::meshTypeOverride = MeshTypeOverride::Hexagonal; // in play the override picks the mesher
+    volume->Rebuild();
+    Settle();
+    EXPECT_NE(cubeVertices, volume->Chunks().front()->GetMesh()->VertexCount());
+    EXPECT_GT(Drawn(), static_cast<int>(frame.size()) / 5);
+    SaveFrame("voxel_arena_hexagonal");
 }
 
 } // namespace

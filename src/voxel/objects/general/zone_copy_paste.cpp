@@ -1,6 +1,7 @@
 #include "engine/core/log.h"
 #include "engine/scene/scene_object.h"
 #include "foundation/util/iterator.h"
+#include "voxel/editing/volume_undo.h"
 #include "voxel/objects/general/general.h"
 #include "voxel/objects/manager/voxel_manager.h"
 #include "voxel/objects/states/state_cache.h"
@@ -162,6 +163,14 @@ void General::PasteZone(Volume& volume, VoxelState* state, Int3 pos, Int3 rot, I
 
     const PasteType mode = ModificationZoneManager::Instance().pasteType;
     const bool flips[3]{flipX, flipY, flipZ};
+    // While the authoring tools record, the whole paste becomes one step to undo.
+    const engine::Ref<VolumeUndo> undo = VolumeUndo::Instance();
+    VolumeUndo* recorder = undo && undo->isActive ? undo.Get() : nullptr;
+    const auto record = [&](const Int3& at, std::uint8_t value, UndoEntryType type) {
+        int index = 0;
+        if (const engine::Ref<Chunk> chunk = volume.GetChunkAndIndex(at[0], at[1], at[2], index))
+            recorder->NewEntry(volume, volume.GetChunkIndex(*chunk), index, value, type);
+    };
     std::vector<engine::Ref<Chunk>> layered;
     ForEachOffset(range, [&](const Int3& o) {
         const Int3 r = RotateStates(o, turns, false);
@@ -183,6 +192,10 @@ void General::PasteZone(Volume& volume, VoxelState* state, Int3 pos, Int3 rot, I
         const bool hasColor = state->containsColors && index < state->copiedColors.size();
         const std::uint8_t brick = hasBrick ? state->copiedStates[index] : 0;
         const auto normal = [&] {
+            if (recorder && hasBrick)
+                record(d, brick, UndoEntryType::Brick);
+            if (recorder && hasColor)
+                record(d, state->copiedColors[index], UndoEntryType::Color);
             if (hasBrick)
                 volume.SetValue(d[0], d[1], d[2], brick);
             if (hasColor)
@@ -204,7 +217,10 @@ void General::PasteZone(Volume& volume, VoxelState* state, Int3 pos, Int3 rot, I
                     ChunkData& data = *chunk->Data();
                     const int at = data.Flatten3DIndex(d[0], d[1], d[2]);
                     const auto properties = data.Properties();
-                    data.SetBrickClean(at, properties->SetEnabled(data.GetBrick(at), false));
+                    const std::uint8_t cut = properties->SetEnabled(data.GetBrick(at), false);
+                    if (recorder)
+                        record(d, cut, UndoEntryType::Brick);
+                    data.SetBrickClean(at, cut);
                 }
             break;
         }
@@ -227,6 +243,8 @@ void General::PasteZone(Volume& volume, VoxelState* state, Int3 pos, Int3 rot, I
     });
     for (const engine::Ref<Chunk>& chunk : layered)
         chunk->Data()->SetAdditionalData(chunk->GetVoxelManager()->additionalData);
+    if (recorder)
+        recorder->GatherFrame();
 }
 
 void General::PasteZone(Volume& volume, VoxelState* state, bool stretchOut, bool flipX, bool flipY, bool flipZ) {
