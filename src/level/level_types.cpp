@@ -6,6 +6,7 @@
 #include "level/custom/custom_element.h"
 #include "level/custom/custom_object.h"
 #include "level/custom/custom_point.h"
+#include "level/hazards/bomb_trigger.h"
 #include "level/hazards/falling_trigger.h"
 #include "level/healing/healing_cube.h"
 #include "level/multiplayer_spawn_point_voxel.h"
@@ -19,6 +20,7 @@
 namespace holdvane {
 
 void RegisterLevelTypes() {
+    engine::TypeRegistry::Add<BombTrigger, BombEMPTrigger>();
     engine::TypeRegistry::Add<SpawnManager, CarResetPlatform, HealingCube, MultiplayerSpawnPointVoxel, TransformValue,
                               SerializableTransformElement>();
     engine::TypeRegistry::Add<VoxelLevelElementEntry, std::vector<VoxelLevelElementEntry>, SceneryElementTag,

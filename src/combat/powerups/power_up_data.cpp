@@ -2,6 +2,8 @@
 
 #include "combat/powerups/power_up.h"
 #include "combat/powerups/simple_power_ups.h"
+#include "combat/weapons/arena_power_ups.h"
+#include "combat/weapons/weapon_power_up.h"
 #include "engine/canvas/rect.h"
 #include "engine/canvas/sprite.h"
 #include "engine/reflect/type_builder.h"
@@ -40,6 +42,13 @@ const std::vector<BaseTypeEntry>& BaseTypeTable() {
         Entry<InverseSteeringPowerUpData, InverseSteeringPowerUp>("InverseSteering"),
         Entry<LoseWheelPowerUpData, LoseWheelPowerUp>("LoseWheel"),
         Entry<LifeStealPowerUpData, LifeStealPowerUp>("LifeSteal"),
+        // Weapons and arena power-ups.
+        Entry<CannonPowerUpData, CannonPowerUp>("Cannons"),
+        Entry<LauncherPowerUpData, LauncherPowerUp>("Launcher"),
+        Entry<RamPowerUpData, RamPowerUp>("Ram"),
+        Entry<MinePowerUpData, MinePowerUp>("Mines"),
+        Entry<EMPPowerUpData, EMPPowerUp>("EMP"),
+        Entry<MeteorShowerPowerUpData, MeteorShowerPowerUp>("MeteorShower"),
     };
     return table;
 }

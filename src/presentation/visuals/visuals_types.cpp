@@ -2,6 +2,7 @@
 #include "presentation/presentation_types.h"
 #include "presentation/visuals/game_light.h"
 #include "presentation/visuals/gameplay_visual_settings.h"
+#include "presentation/visuals/particle_effect.h"
 #include "presentation/visuals/physics_cast_processors.h"
 
 namespace holdvane {
@@ -9,7 +10,8 @@ namespace holdvane {
 void RegisterVisualsTypes() {
     engine::TypeRegistry::Add<CameraMountedParticles, GameplayEnvironmentSettings, GameplayVisualsConfigNode,
                               GameplayVisualSettings, SetVisualSettings, SetLevelVisualSettings, SkyDecorationAnchor,
-                              CloudDecorationHandler, GameLight, SpherecastProcessor, RaycastProcessor>();
+                              CloudDecorationHandler, GameLight, SpherecastProcessor, RaycastProcessor,
+                              ParticleEffect>();
 }
 
 } // namespace holdvane

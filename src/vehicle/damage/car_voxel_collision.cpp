@@ -13,6 +13,7 @@
 #include "match/game_manager.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "multiplayer/network_car.h"
 #include "multiplayer/network_damage.h"
 #include "presentation/performance/device_performance_settings.h"
 #include "vehicle/abilities/base_car_abilities.h"
@@ -171,6 +172,20 @@ void CarVoxelCollision::ApplyDamageToCar(int dealer, const engine::Vector3& posi
     if (size < 1 || invulnerable || !carBody)
         return;
     General::CollapseSphere(dealer, *carBody, position, size, true, true, VolumeDamageReport::Car, false, forceDir);
+}
+
+void CarVoxelCollision::ParseAndApplyDamageToCar(const engine::Vector3& worldPosition, int size, int dealer,
+                                                 const engine::Vector3& forceDir) {
+    if (!carBody)
+        return;
+    const engine::Vector3 voxel = General::NormalizeWorldPositionToVolume(worldPosition, carBody.Get());
+    if (General::IsDebugVector(voxel))
+        return;
+    const auto controller = GetComponentInParent<MultiplayerCarControllerVoxel>();
+    if (controller && controller->networkCar)
+        controller->networkCar->ApplyDamageToCar(voxel, size, dealer, forceDir);
+    else
+        ApplyDamageToCar(dealer, voxel, size, forceDir);
 }
 
 bool CarVoxelCollision::IsWheelOnFlatGround(const engine::Collision& collision, const engine::Vector3& gravity) {

@@ -50,6 +50,10 @@ public:
     /// Knocks `size` voxels' worth off this car's body around `position` (body voxel coordinates), credited to
     /// `dealer`; nothing for an invulnerable car or a size below 1.
     void ApplyDamageToCar(int dealer, const engine::Vector3& position, int size, const engine::Vector3& forceDir);
+    /// Damage of `size` at a world position, sent to every peer through the car's networked side (here alone for a
+    /// car that takes part in no session), credited to `dealer` (-2 or -1: nobody).
+    void ParseAndApplyDamageToCar(const engine::Vector3& worldPosition, int size, int dealer,
+                                  const engine::Vector3& forceDir);
     /// The wheel resting on flat ground test: a contact of a "WheelCollider" whose normal is within 5 degrees of
     /// straight up against the car's gravity does no damage. A zero normal or gravity counts as flat.
     static bool IsWheelOnFlatGround(const engine::Collision& collision, const engine::Vector3& gravity);
@@ -101,6 +105,8 @@ public:
     float Damage = 0;
     float Armor = 0;
     bool invulnerable = false;
+    /// Outside forces (blasts, shots, bumpers) do not push the car; their damage still applies.
+    bool immunity = false;
     /// s of real time after a finished hit during which new collisions are not turned into damage.
     float collisionInterval = 0.05f;
     int maxExplosionSize = 7;

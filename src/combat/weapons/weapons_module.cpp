@@ -1,0 +1,57 @@
+#include "combat/weapons/weapons_module.h"
+
+#include "combat/weapons/weapons_config_node.h"
+#include "engine/reflect/type_builder.h"
+#include "engine/scene/layers.h"
+#include "engine/scene/scene_object.h"
+#include "framework/config/config.h"
+#include "framework/core/core.h"
+#include "level/spawn_manager.h"
+
+namespace holdvane {
+
+WeaponsModule::~WeaponsModule() {
+    if (Instance == this)
+        Instance = nullptr;
+}
+
+void WeaponsModule::Initialize() {
+    if (DelayInit())
+        return;
+    Instance = this;
+    if (Velmoran::Core::Config)
+        config = Velmoran::Core::Config->GetConfigNode<WeaponsConfigNode>(WeaponsConfigNode::ConfigKey);
+    if (!config)
+        config = std::make_shared<WeaponsConfigNode>();
+    DestructibleLayer = engine::Layers::Index("Destructible");
+    Destructible2Layer = engine::Layers::Index("DestructibleDynamic");
+    CarLayer = engine::Layers::Index("Vehicle");
+    ProjectileLayer = engine::Layers::Index("Projectile");
+    SetIsInitialized(true);
+}
+
+void WeaponsModule::CreateProjectileSpawners() {
+    if (!config)
+        return;
+    auto& table = config->projectilsReferences;
+    for (const std::string& id : table.GetObjectIDs()) {
+        auto* entry = table.GetReferenceObject(id);
+        if (!entry)
+            continue;
+        const engine::Ref<engine::SceneObject> copy = entry->GetInstance(false);
+        if (!copy)
+            continue;
+        // The copy only stands for the template: it must not fly about in the arena.
+        copy->SetActive(false);
+        engine::Ref<SpawnManager> pool;
+        if (SpawnManager::GetSpawnManager(pool, entry->path, copy, ProjectilePoolSize) && pool)
+            pool->staticSpawner = true;
+        entry->StoreInstanceCopy(copy);
+    }
+}
+
+void WeaponsModule::Describe(engine::TypeBuilder<WeaponsModule>& type) {
+    type.Base<Velmoran::DelayedCoreModule>();
+}
+
+} // namespace holdvane
