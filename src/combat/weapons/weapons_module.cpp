@@ -1,5 +1,7 @@
 #include "combat/weapons/weapons_module.h"
 
+#include "combat/powerups/power_up_sync.h"
+#include "combat/weapons/weapon_power_up.h"
 #include "combat/weapons/weapons_config_node.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/layers.h"
@@ -7,6 +9,7 @@
 #include "framework/config/config.h"
 #include "framework/core/core.h"
 #include "level/spawn_manager.h"
+#include "multiplayer/multiplayer_init_voxel.h"
 
 namespace holdvane {
 
@@ -50,8 +53,38 @@ void WeaponsModule::CreateProjectileSpawners() {
     }
 }
 
+std::shared_ptr<WeaponPowerUp> WeaponsModule::LocalPlayersWeapon() {
+    const auto& all = PowerUpSync::CarPowerUps();
+    const auto held = all.find(MultiplayerInitVoxel::GetLocalCarViewID());
+    if (held == all.end())
+        return nullptr;
+    for (const auto& [group, tracker] : held->second) {
+        if (auto weapon = std::dynamic_pointer_cast<WeaponPowerUp>(tracker.nonstackablePowerUp))
+            return weapon;
+        for (const auto& entry : tracker.stackablePowerUps)
+            if (auto weapon = std::dynamic_pointer_cast<WeaponPowerUp>(entry))
+                return weapon;
+    }
+    return nullptr;
+}
+
+bool WeaponsModule::FireLocalPlayersWeapon() {
+    const auto weapon = LocalPlayersWeapon();
+    if (!weapon)
+        return false;
+    weapon->BroadcastPowerUpUse();
+    return true;
+}
+
+float WeaponsModule::LocalPlayersWeaponCharges() {
+    const auto weapon = LocalPlayersWeapon();
+    return weapon ? weapon->amount : -1.f;
+}
+
 void WeaponsModule::Describe(engine::TypeBuilder<WeaponsModule>& type) {
     type.Base<Velmoran::DelayedCoreModule>();
+    type.Command("FireLocalPlayersWeapon", &WeaponsModule::FireLocalPlayersWeapon);
+    type.Command("LocalPlayersWeaponCharges", &WeaponsModule::LocalPlayersWeaponCharges);
 }
 
 } // namespace holdvane

@@ -6,6 +6,7 @@
 
 namespace holdvane {
 
+class WeaponPowerUp;
 class WeaponsConfigNode;
 
 /// Reads the weapons configuration once, resolves the physics layers that projectiles and bombs test against, and
@@ -18,6 +19,13 @@ public:
     void Initialize() override;
     /// One static pool per projectile of the configuration; nothing without a configuration.
     void CreateProjectileSpawners();
+
+    /// The gun power-up that the local player's car holds now, or null; for the driver of scenarios and tools.
+    static std::shared_ptr<WeaponPowerUp> LocalPlayersWeapon();
+    /// Uses it as its button does; false when there is none.
+    static bool FireLocalPlayersWeapon();
+    /// Its charges; -1 when there is none.
+    static float LocalPlayersWeaponCharges();
 
     static inline int DestructibleLayer = -1;
     static inline int Destructible2Layer = -1;

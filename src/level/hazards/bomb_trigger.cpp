@@ -28,6 +28,8 @@ namespace holdvane {
 namespace {
 
 constexpr engine::Vector3 up{0, 1, 0};
+/// The fire and smoke of a blast, with its sound.
+constexpr std::string_view explosionEffect = "Explosion";
 
 } // namespace
 
@@ -62,7 +64,8 @@ void BombTrigger::CreateExplosion() {
     const engine::Vector3 down = -GetTransform().Up();
     const int owner = bombOwnerID;
     const int size = explosionSize;
-    if (const auto hit = engine::Physics::Instance().Raycast(origin, down, mapRaycastRange)) {
+    if (const auto hit = engine::Physics::Instance().Raycast(origin, down, mapRaycastRange, engine::defaultQueryLayers,
+                                                             engine::QueryTriggers::Ignore)) {
         const auto collider = hit->collider;
         if (!collider || WeaponsModule::DestructibleLayer < 0 ||
             collider->Object().Layer() != WeaponsModule::DestructibleLayer)
@@ -79,6 +82,7 @@ void BombTrigger::CreateExplosion() {
                                         owner != -2 ? VolumeDamageReport::Map : VolumeDamageReport::None, true,
                                         engine::Vector3(0));
                 GameplayVisualSettings::PlayAudio("Explosion1", origin);
+                ParticleEffect::Play(explosionEffect, origin, engine::Quaternion());
             });
         return;
     }
@@ -90,6 +94,7 @@ void BombTrigger::CreateExplosion() {
     const engine::Vector3 center =
         General::NormalizeWorldPositionToVolume(origin - GetTransform().Up() * 0.3f, map.Get()) - up;
     GameplayVisualSettings::PlayAudio("Explosion1", origin);
+    ParticleEffect::Play(explosionEffect, origin, engine::Quaternion());
     General::CollapseSphere(owner, *map, center, size + 2, true, false, VolumeDamageReport::None, false,
                             engine::Vector3(0));
     if (!Networking::OfflineOrSingle() && NetworkPlayer::Local)
