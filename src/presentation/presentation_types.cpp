@@ -7,6 +7,7 @@ void RegisterPresentationTypes() {
     RegisterVisualsTypes();
     RegisterCamerasTypes();
     RegisterPerformanceTypes();
+    RegisterEffectsTypes();
 }
 
 } // namespace holdvane

@@ -7,6 +7,7 @@ void RegisterAudioTypes();
 void RegisterVisualsTypes();
 void RegisterCamerasTypes();
 void RegisterPerformanceTypes();
+void RegisterEffectsTypes();
 
 void RegisterPresentationTypes();
 

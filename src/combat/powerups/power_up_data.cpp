@@ -9,6 +9,7 @@
 #include "engine/reflect/type_builder.h"
 #include "framework/config/config.h"
 #include "framework/core/core.h"
+#include "presentation/effects/image_effect_power_up.h"
 
 #include <algorithm>
 #include <functional>
@@ -49,6 +50,7 @@ const std::vector<BaseTypeEntry>& BaseTypeTable() {
         Entry<MinePowerUpData, MinePowerUp>("Mines"),
         Entry<EMPPowerUpData, EMPPowerUp>("EMP"),
         Entry<MeteorShowerPowerUpData, MeteorShowerPowerUp>("MeteorShower"),
+        Entry<ImageEffectPowerUpData, ImageEffectPowerUp>("ImageEffect"),
     };
     return table;
 }

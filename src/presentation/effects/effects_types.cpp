@@ -1,0 +1,18 @@
+#include "engine/reflect/type_builder.h"
+#include "presentation/effects/camera_effect_controller.h"
+#include "presentation/effects/camera_image_effects.h"
+#include "presentation/effects/image_effect_power_up.h"
+#include "presentation/effects/image_effect_transition.h"
+#include "presentation/effects/power_up_image_effect_manager.h"
+#include "presentation/presentation_types.h"
+
+namespace holdvane {
+
+void RegisterEffectsTypes() {
+    engine::TypeRegistry::Add<CameraEffects, CameraEffectController, VortexEffect, TwirlEffect, BlackoutEffect,
+                              EdgeDetectionEffect, DrunkEffect, ColorGradingSettings, SpeedLinesSettings,
+                              LensDistortionSettings, RipplesSettings, BlackBarsSettings, ImageEffectTransitionType,
+                              ImageEffectTransitionSetup, PowerUpImageEffectManager, ImageEffectPowerUpData>();
+}
+
+} // namespace holdvane
