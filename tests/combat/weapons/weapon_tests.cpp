@@ -78,6 +78,21 @@ TEST_F(WeaponsTest, ACannonMountsTwoGunsFiresBothPerUseAndLeavesWhenItsChargesAr
     EXPECT_TRUE(powerUp->Weapons().empty()) << "shrunk in 0.5 s and back in the pool";
 }
 
+TEST_F(WeaponsTest, AGunOrMinePowerUpClearedBeforeItsSearchAnswersIsNeverPlaced) {
+    const auto cars = SpawnCars({{0, 0.3f, 0}});
+    const auto cannons = std::dynamic_pointer_cast<WeaponPowerUp>(Give(*cars[0], "Cannons"));
+    const auto mines = Give(*cars[0], "Mines");
+    ASSERT_TRUE(cannons && mines);
+    cannons->ClearPowerUp();
+    mines->ClearPowerUp();
+    RunSeconds(1);
+    EXPECT_FALSE(cannons->IsApplied());
+    EXPECT_FALSE(mines->IsApplied());
+    for (const auto& weapon : cannons->Weapons())
+        EXPECT_FALSE(weapon && weapon->WeaponObject().ActiveSelf()) << "no gun shows on the car";
+    EXPECT_EQ(PowerUpSync::IsPowerUpActive(cars[0]->myID, "Cannons", false), nullptr);
+}
+
 TEST_F(WeaponsTest, AShotTakesOnlyTheCarsForwardSpeed) {
     SpawnCars({{0, 0.3f, 0}});
     engine::Ref<SpawnManager> pool;
