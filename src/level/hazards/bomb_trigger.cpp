@@ -104,8 +104,14 @@ void BombTrigger::CreateExplosion() {
 bool BombTrigger::ApplyEffect(engine::Collider& collider) {
     if (!IsCarOrBall(collider))
         return false;
-    CreateExplosion();
     const auto body = collider.AttachedRigidbody();
+    // Each device sets bombs off only under the cars it simulates; the others' blasts arrive from their peers.
+    if (collider.Object().Layer() == carLayer) {
+        const auto controller = collider.GetComponentInParent<MultiplayerCarControllerVoxel>();
+        if (controller && !controller->IsLocalCar())
+            return false;
+    }
+    CreateExplosion();
     const engine::Vector3 bombPosition = positionTransform ? positionTransform->Position() : GetTransform().Position();
     const engine::Vector3 away = body ? bombPosition - body->Position() : engine::Vector3(0);
     const float length = engine::Length(away);
