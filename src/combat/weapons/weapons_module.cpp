@@ -1,5 +1,7 @@
 #include "combat/weapons/weapons_module.h"
 
+#include "combat/powerups/power_up.h"
+#include "combat/powerups/power_up_data.h"
 #include "combat/powerups/power_up_sync.h"
 #include "combat/weapons/weapon_power_up.h"
 #include "combat/weapons/weapons_config_node.h"
@@ -9,6 +11,7 @@
 #include "framework/config/config.h"
 #include "framework/core/core.h"
 #include "level/spawn_manager.h"
+#include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 
 namespace holdvane {
@@ -81,10 +84,30 @@ float WeaponsModule::LocalPlayersWeaponCharges() {
     return weapon ? weapon->amount : -1.f;
 }
 
+bool WeaponsModule::GiveLocalPlayerPowerUp(std::string id) {
+    const int car = MultiplayerInitVoxel::GetLocalCarViewID();
+    const auto controller = MultiplayerInitVoxel::GetCar(car);
+    auto powerUp = controller ? PowerUpDataHandler::GetPowerUpInstance(id, car) : nullptr;
+    if (!powerUp)
+        return false;
+    powerUp->BroadcastPowerUp(controller->Object(), true, car);
+    return true;
+}
+
+bool WeaponsModule::UseLocalPlayerPowerUp(std::string id) {
+    const auto powerUp = PowerUpSync::IsPowerUpActive(MultiplayerInitVoxel::GetLocalCarViewID(), id, false);
+    if (!powerUp)
+        return false;
+    powerUp->BroadcastPowerUpUse();
+    return true;
+}
+
 void WeaponsModule::Describe(engine::TypeBuilder<WeaponsModule>& type) {
     type.Base<Velmoran::DelayedCoreModule>();
     type.Command("FireLocalPlayersWeapon", &WeaponsModule::FireLocalPlayersWeapon);
     type.Command("LocalPlayersWeaponCharges", &WeaponsModule::LocalPlayersWeaponCharges);
+    type.Command("GiveLocalPlayerPowerUp", &WeaponsModule::GiveLocalPlayerPowerUp);
+    type.Command("UseLocalPlayerPowerUp", &WeaponsModule::UseLocalPlayerPowerUp);
 }
 
 } // namespace holdvane

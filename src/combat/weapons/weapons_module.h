@@ -3,6 +3,7 @@
 #include "foundation/modules/delayed_core_module.h"
 
 #include <memory>
+#include <string>
 
 namespace holdvane {
 
@@ -26,6 +27,11 @@ public:
     static bool FireLocalPlayersWeapon();
     /// Its charges; -1 when there is none.
     static float LocalPlayersWeaponCharges();
+    /// The power-up of that id offered to the local player's car, as a pickup offers it; false without a car or
+    /// for an unknown id.
+    static bool GiveLocalPlayerPowerUp(std::string id);
+    /// Uses the local player's power-up of that id as its button does; false when the car holds none.
+    static bool UseLocalPlayerPowerUp(std::string id);
 
     static inline int DestructibleLayer = -1;
     static inline int Destructible2Layer = -1;
