@@ -7,6 +7,7 @@
 #include "combat/bots/ai_spawner.h"
 #include "combat/bots/car_controller_ai.h"
 #include "combat/bots/follow_car_ai.h"
+#include "combat/bots/follow_path_ai.h"
 #include "combat/bots/path_ai.h"
 #include "combat/bots/power_up_ai.h"
 #include "combat/bots/remote_car_ai.h"
@@ -41,6 +42,8 @@ void RegisterCombatTypes() {
                               AICarsSet, AIVehiclesSetConfig, AIManagerHandler, AIType, PathAI::AIType, PathAI,
                               CarControllerAI, RemoteCarAI, AICollision, FollowCarAI, AIBuilder, AISpawner,
                               PowerUpAI>();
+                              CarControllerAI, RemoteCarAI, AICollision, FollowCarAI, FollowPathAI, AIBuilder,
+                              AISpawner>();
 }
 
 } // namespace holdvane

@@ -7,6 +7,8 @@
 #include "hud/frame/hud_controller.h"
 #include "hud/frame/player_status_panel.h"
 #include "hud/hud_commands.h"
+#include "hud/objectives/objective_widgets.h"
+#include "hud/objectives/objectives_ui.h"
 #include "hud/placement.h"
 #include "hud/stars_bar.h"
 #include "hud/start_lights.h"
@@ -29,6 +31,10 @@ void RegisterHudTypes() {
                               HUDModeManager, MultiplayerColor>();
     engine::TypeRegistry::Add<ResetCost, ResetButtonConfig, CollectionSprite, GameStatusPanel, ResetButton>();
     engine::TypeRegistry::Add<HUDCommands, IntroModal>();
+    engine::TypeRegistry::Add<ObjectiveUI, ObjectiveUIListener, ObjectivesUI, ObjectiveCurrentAndMaxRewardValue,
+                              ObjectiveCurrentRewardValue, ObjectiveMaxRewardValue, ObjectiveProgressValue,
+                              ObjectiveStatusText, ObjectiveTimerText, ObjectiveTimerValue, SetActiveOnEndlessObjective,
+                              SetActiveOnSequencedObjective, SetActiveOnTimedObjective>();
     engine::TypeRegistry::Add<CountDownHUD, PauseWindow, GameplayWindow, DisconnectedWindow>();
     engine::TypeRegistry::Add<StateControll::Axis, StateControll, EnablingStateControll, GearStick, GearIndicator,
                               FlipOnInverseSteering, OffsetOnBoolProperty>();

@@ -4,6 +4,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/scene_object.h"
 #include "engine/session/session.h"
+#include "level/hazards/gravity_handler.h"
 #include "match/collections_manager.h"
 #include "match/game_mode_type.h"
 #include "match/game_rules_manager.h"
@@ -17,6 +18,7 @@
 #include "multiplayer/player_reset_modifications.h"
 #include "presentation/visuals/particle_effect.h"
 #include "progression/items/player_gameplay_properties.h"
+#include "vehicle/damage/car_voxel_collision.h"
 #include "vehicle/gameplay_value_cache.h"
 
 #include <algorithm>
@@ -55,7 +57,8 @@ engine::Ref<NetworkPlayer> MultiplayerCarControllerVoxel::Player() const {
 void MultiplayerCarControllerVoxel::GainControll() {
     engine::LogError("Gained Control: {} / {}", vehicleType, myID);
     GainedControl.Raise(*this);
-    // TODO(level): GravityHandler::RegisterCar(carVoxelCollision), once gravity zones exist.
+    if (const auto collision = GetComponent<CarVoxelCollision>())
+        GravityHandler::RegisterCar(*collision);
     if (entity)
         entity->entityType = EntityType::LocalBot;
     if (const auto values = GetComponent<GameplayValueCache>())

@@ -9,6 +9,7 @@
 #include "engine/session/session.h"
 #include "engine/session/session_object.h"
 #include "garage/cars/car_sequence.h"
+#include "level/hazards/gravity_handler.h"
 #include "level/reset/car_reset_platform.h"
 #include "match/collections_manager.h"
 #include "match/game_manager.h"
@@ -424,6 +425,8 @@ engine::Routine MultiplayerCarControllerVoxel::ResetSequence(bool healToFull, bo
     // TODO(vehicle): lift by the body heights of CarVoxelCollision once it measures them.
     body.SetPosition(origin + rotation * engine::Vector3(0, 0.2f, 0));
     body.SetRotation(rotation);
+    if (const auto collision = GetComponent<CarVoxelCollision>())
+        GravityHandler::ResetAlignmentOnCar(*collision);
     if (networkCar)
         networkCar->MoveCar(body.Position(), body.Rotation());
 

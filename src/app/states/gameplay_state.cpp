@@ -18,6 +18,7 @@
 #include "framework/states/state_service.h"
 #include "hud/start_lights.h"
 #include "hud/windows/pause_window.h"
+#include "level/hazards/gravity_handler.h"
 #include "match/game_manager.h"
 #include "match/rules/collection_object.h"
 #include "multiplayer/multiplayer_init_voxel.h"
@@ -159,7 +160,7 @@ engine::Routine GameplayState::ProcessUnload(Velmoran::States::State* loadedStat
     GameManager::GameplayActive = false;
     // TODO(voxel): switch off the collector's gameplay rebuild settings once they exist.
     Networking::Disconnect();
-    // TODO(level): GravityHandler::Dispose().
+    GravityHandler::Dispose();
     // Held until the next match scene has loaded.
     VoxelCollector::RaisePauseChunkProcessing();
     PowerUpSync::ClearAllActivePowerUps();

@@ -9,6 +9,7 @@
 #include "engine/scene/scene_object.h"
 #include "framework/core/core.h"
 #include "hud/start_lights.h"
+#include "level/hazards/gravity_handler.h"
 #include "match/game_manager.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "presentation/audio/dynamic_audio_listener_service.h"
@@ -18,6 +19,7 @@
 #include "ui/core/window.h"
 #include "ui/service/ui_service.h"
 #include "vehicle/car_proximity_sensor.h"
+#include "vehicle/damage/car_voxel_collision.h"
 #include "vehicle/vehicle.h"
 
 namespace holdvane {
@@ -260,7 +262,8 @@ engine::Routine VirtualCameraActivator::RotationLoop() {
         if (lightsOn && localCar) {
             CheckLiveCamera();
             // TODO(multiplayer): IsFinised from the local car's finished state, with its delayed spectator switch.
-            // TODO(level): AffectedByGravity from the gravity-zone registry for the local car.
+            AffectedByGravity =
+                GravityHandler::IsCarAffectedByGravity(localCar->GetComponent<CarVoxelCollision>().Get());
             if (worldRotation) {
                 const Quaternion goal = AffectedByGravity ? WorldRotationFor(*localCar) : Quaternion{};
                 worldRotation->SetLocalRotation(engine::Slerp(worldRotation->LocalRotation(), goal, lerpSpeed));

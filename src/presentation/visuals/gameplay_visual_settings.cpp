@@ -609,11 +609,21 @@ void GameplayVisualSettings::PlayAudio(std::string_view id, const engine::Vector
     pool->pool.pop_front();
     if (entry.transform)
         entry.transform->SetPosition(position);
-    // The entry comes back when its sound has ended, which a muted effect does at once.
-    const auto source = entry.audio;
-    source->Play([key, entry = std::move(entry)]() mutable {
-        if (GameplayAudioPool* owner = audioPool.TryGet(key))
-            owner->pool.push_back(std::move(entry));
+    // The entry comes back when its sound has ended, which a muted effect does at once. The callback holds the
+    // source weakly: the source keeps the callback, and a strong hold would keep both alive for ever.
+    const std::shared_ptr<Velmoran::Audio::ICoreAudioSource> source = entry.audio;
+    pool->playing.push_back(std::move(entry));
+    source->Play([key, weak = std::weak_ptr<Velmoran::Audio::ICoreAudioSource>(source)] {
+        const auto ended = weak.lock();
+        GameplayAudioPool* owner = audioPool.TryGet(key);
+        if (!ended || !owner)
+            return;
+        auto it = std::find_if(owner->playing.begin(), owner->playing.end(),
+                               [&](const SceneObjectAudio& playing) { return playing.audio == ended; });
+        if (it == owner->playing.end())
+            return;
+        owner->pool.push_back(std::move(*it));
+        owner->playing.erase(it);
     });
 }
 

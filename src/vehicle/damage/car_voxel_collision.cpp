@@ -188,6 +188,16 @@ void CarVoxelCollision::ParseAndApplyDamageToCar(const engine::Vector3& worldPos
         ApplyDamageToCar(dealer, voxel, size, forceDir);
 }
 
+void CarVoxelCollision::ParseAndApplyBoxDamageToCar(const engine::Vector3& position, const engine::Vector3& size,
+                                                    const engine::Quaternion& rotation, int dealer) {
+    if (invulnerable || !carBody)
+        return;
+    const engine::Vector3 center = General::NormalizeWorldPositionToVolume(position, carBody.Get());
+    General::CollapseRotatedBox(dealer, *carBody, center, size, rotation, true, VolumeDamageReport::Car);
+    if (const auto network = GetComponent<NetworkCar>())
+        network->ApplyBoxDamageToCar(center, size, rotation, dealer);
+}
+
 bool CarVoxelCollision::IsWheelOnFlatGround(const engine::Collision& collision, const engine::Vector3& gravity) {
     if (!collision.thisCollider || collision.thisCollider->Object().Name() != "WheelCollider")
         return false;

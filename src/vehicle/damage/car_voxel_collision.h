@@ -3,6 +3,7 @@
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
 #include "engine/math/curve.h"
+#include "engine/math/quaternion.h"
 #include "engine/math/vector.h"
 #include "engine/scene/component.h"
 
@@ -54,6 +55,10 @@ public:
     /// car that takes part in no session), credited to `dealer` (-2 or -1: nobody).
     void ParseAndApplyDamageToCar(const engine::Vector3& worldPosition, int size, int dealer,
                                   const engine::Vector3& forceDir);
+    /// Cuts a box of `size` voxels, turned by `rotation` against the car, out of the body at the world `position`,
+    /// credited to `dealer`, here and on the other peers; nothing for an invulnerable car.
+    void ParseAndApplyBoxDamageToCar(const engine::Vector3& position, const engine::Vector3& size,
+                                     const engine::Quaternion& rotation, int dealer);
     /// The wheel resting on flat ground test: a contact of a "WheelCollider" whose normal is within 5 degrees of
     /// straight up against the car's gravity does no damage. A zero normal or gravity counts as flat.
     static bool IsWheelOnFlatGround(const engine::Collision& collision, const engine::Vector3& gravity);
@@ -105,7 +110,7 @@ public:
     float Damage = 0;
     float Armor = 0;
     bool invulnerable = false;
-    /// Outside forces (blasts, shots, bumpers) do not push the car; their damage still applies.
+    /// Shielded from outside forces: bumpers, lifts and pushers leave it be; their damage still counts.
     bool immunity = false;
     /// s of real time after a finished hit during which new collisions are not turned into damage.
     float collisionInterval = 0.05f;

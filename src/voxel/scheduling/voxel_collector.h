@@ -19,6 +19,7 @@ class ChunkData;
 class DebrisQueuePool;
 class ColorPalette;
 class Operation;
+class GameOfLife3DOperation;
 class Volume;
 class VolumeData;
 
@@ -92,6 +93,10 @@ public:
     static void SetMeshBuilderCount(int count);
     static int MeshBuilderCount();
     static void SetMultithreadSleepTime(int milliseconds);
+    /// ms the voxel workers pause between busy rounds; 1 at first.
+    static int MultithreadSleepTime();
+    /// The life automaton that a level element prepared; nothing steps it yet.
+    static inline std::shared_ptr<GameOfLife3DOperation> gameOfLife;
 
     // The frame snapshot, written once per frame on the main thread and read anywhere.
     static int FrameCount();
