@@ -40,10 +40,8 @@ void RegisterCombatTypes() {
     engine::TypeRegistry::Add<GameplayCollectibleType, GameplayCollectiblesConfig>();
     engine::TypeRegistry::Add<AIDifficulty, AICarControllerSettings, AISettings, AIConfig, AIWheelsSet, AICarID,
                               AICarsSet, AIVehiclesSetConfig, AIManagerHandler, AIType, PathAI::AIType, PathAI,
-                              CarControllerAI, RemoteCarAI, AICollision, FollowCarAI, AIBuilder, AISpawner,
-                              PowerUpAI>();
                               CarControllerAI, RemoteCarAI, AICollision, FollowCarAI, FollowPathAI, AIBuilder,
-                              AISpawner>();
+                              AISpawner, PowerUpAI>();
 }
 
 } // namespace holdvane
