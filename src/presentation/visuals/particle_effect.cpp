@@ -31,8 +31,9 @@ engine::Ref<engine::SceneObject> ParticleEffect::Play(std::string_view id, const
     transform.SetParent(parent, engine::Keep::WorldPose);
     transform.SetPose(position, rotation);
     copy->SetActive(true);
+    // A stop first, so that a system which started as it woke restarts from the beginning with its first bursts.
     for (const auto& system : copy->GetComponentsInChildren<engine::ParticleSystem>()) {
-        system->Clear();
+        system->Stop(true);
         system->Play();
     }
     return copy;
