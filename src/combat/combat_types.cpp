@@ -10,6 +10,7 @@
 #include "combat/bots/follow_car_ai.h"
 #include "combat/bots/follow_path_ai.h"
 #include "combat/bots/path_ai.h"
+#include "combat/bots/power_up_ai.h"
 #include "combat/bots/remote_car_ai.h"
 #include "combat/collectibles/gameplay_collectibles_config.h"
 #include "combat/powerups/power_up.h"
@@ -17,6 +18,12 @@
 #include "combat/powerups/power_up_sync.h"
 #include "combat/powerups/power_ups_container.h"
 #include "combat/powerups/simple_power_ups.h"
+#include "combat/weapons/arena_power_ups.h"
+#include "combat/weapons/car_weapon.h"
+#include "combat/weapons/weapon_power_up.h"
+#include "combat/weapons/weapon_projectile.h"
+#include "combat/weapons/weapons_config_node.h"
+#include "combat/weapons/weapons_module.h"
 #include "engine/reflect/type_builder.h"
 
 namespace holdvane {
@@ -27,11 +34,17 @@ void RegisterCombatTypes() {
                               PowerUpDataConfig, PowerUpSync, PowerUpsContainer, CollectionPowerUpData,
                               ExtraLifePowerUpData, TimeBonusPowerUpData, ReplenishPowerUpData, GravityPowerUpData,
                               InverseSteeringPowerUpData, LoseWheelPowerUpData, LifeStealPowerUpData>();
+    engine::TypeRegistry::Add<WeaponsConfigNode, WeaponsModule, WeaponProjectile, ClusterBombProjectile, EmpProjectile,
+                              ShurikenProjectile, CarWeapon, WeaponBarrel, WeaponBarrelProxy, CarCannon, CarLauncher,
+                              WeaponPowerUpData, CannonPowerUpData, LauncherPowerUpData, RamPowerUpData,
+                              MinePowerUpData, EMPPowerUpData, MeteorShowerPowerUpData, MeteorShower>();
     engine::TypeRegistry::Add<GameplayCollectibleType, GameplayCollectiblesConfig>();
     engine::TypeRegistry::Add<AIDifficulty, AICarControllerSettings, AISettings, AIConfig, AIWheelsSet, AICarID,
                               AICarsSet, AIVehiclesSetConfig, AIManagerHandler, AIType, PathAI::AIType, PathAI,
                               CarControllerAI, RemoteCarAI, AICollision, FollowCarAI, FollowPathAI, AIWaypoint,
                               DrawAIWaypoint, AIBuilder, AISpawner>();
+                              CarControllerAI, RemoteCarAI, AICollision, FollowCarAI, FollowPathAI, AIBuilder,
+                              AISpawner, PowerUpAI>();
 }
 
 } // namespace holdvane

@@ -3,6 +3,10 @@
 #include "engine/reflect/type_builder.h"
 #include "level/blueprints/states_blueprint.h"
 #include "level/blueprints/volume_blueprint.h"
+#include "level/custom/custom_element.h"
+#include "level/custom/custom_object.h"
+#include "level/custom/custom_point.h"
+#include "level/hazards/bomb_trigger.h"
 #include "level/hazards/buzz_saw.h"
 #include "level/hazards/falling_trigger.h"
 #include "level/hazards/force_elements.h"
@@ -33,6 +37,7 @@
 namespace holdvane {
 
 void RegisterLevelTypes() {
+    engine::TypeRegistry::Add<BombTrigger, BombEMPTrigger>();
     engine::TypeRegistry::Add<SpawnManager, CarResetPlatform, HealingCube, MultiplayerSpawnPointVoxel, TransformValue,
                               SerializableTransformElement>();
     engine::TypeRegistry::Add<VoxelLevelElementEntry, std::vector<VoxelLevelElementEntry>, SceneryElementTag,

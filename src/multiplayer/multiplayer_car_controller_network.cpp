@@ -17,6 +17,7 @@
 #include "multiplayer/network_transform_sync.h"
 #include "multiplayer/player_entity.h"
 #include "multiplayer/player_reset_modifications.h"
+#include "presentation/visuals/particle_effect.h"
 #include "progression/items/player_gameplay_properties.h"
 #include "vehicle/damage/car_voxel_collision.h"
 #include "vehicle/gameplay_value_cache.h"
@@ -148,12 +149,19 @@ void MultiplayerCarControllerVoxel::ApplyEMP(float duration, const std::string& 
     const float effective = resistance < 0 ? duration : duration * (1 - std::min(resistance, 1.f));
     if (!(effective > 0))
         return;
-    if (!particle.empty()) {
-        // TODO(presentation): the gameplay particle `particle`, parented to the car and returned after `effective`
-        // seconds, once the visual settings carry particle references.
-    }
+    if (!particle.empty())
+        ParticleEffect::Play(particle, GetTransform().Position(), GetTransform().Rotation(), GetTransform());
     empApplied = true;
     empReleaseTime = now + effective;
+    // A longer stun that arrives meanwhile moves the release; the release only lifts a stun that has run out.
+    CancelCalls("ReleaseEMP");
+    CallAfter(
+        effective,
+        [this] {
+            if (engine::Time::Now() + 1e-3f >= empReleaseTime)
+                empApplied = false;
+        },
+        "ReleaseEMP");
 }
 
 // --- Impacts between peers ------------------------------------------------------------------------------------------

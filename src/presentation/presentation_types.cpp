@@ -8,6 +8,7 @@ void RegisterPresentationTypes() {
     RegisterCamerasTypes();
     RegisterEffectsTypes();
     RegisterPerformanceTypes();
+    RegisterEffectsTypes();
 }
 
 } // namespace holdvane

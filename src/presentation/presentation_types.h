@@ -8,6 +8,7 @@ void RegisterVisualsTypes();
 void RegisterCamerasTypes();
 void RegisterEffectsTypes();
 void RegisterPerformanceTypes();
+void RegisterEffectsTypes();
 
 void RegisterPresentationTypes();
 

@@ -6,6 +6,7 @@
 #include "combat/bots/path_ai.h"
 #include "combat/powerups/power_up_data.h"
 #include "combat/powerups/power_up_sync.h"
+#include "combat/weapons/weapons_module.h"
 #include "data/service/data_service_interface.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -87,7 +88,8 @@ void GameplayState::OnLoaded() {
     // TODO(match): LevelDataManager's level-loading-started event also ends the music.
     StartLights::OnGreenLights.Add(this, &GameplayState::StartLights_OnGreenLights);
     GameplayVisualSettings::PrewarmSceneObjectReferences();
-    // TODO(combat): the weapons' projectile spawners.
+    if (WeaponsModule::Instance)
+        WeaponsModule::Instance->CreateProjectileSpawners();
     PowerUpDataHandler::PrewarmAllPowerUps();
     CollectionObject::Init();
 

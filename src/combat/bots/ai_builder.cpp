@@ -2,6 +2,7 @@
 
 #include "combat/bots/car_controller_ai.h"
 #include "combat/bots/path_ai.h"
+#include "combat/bots/power_up_ai.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
 #include "framework/logging/log.h"
@@ -44,7 +45,8 @@ void AIBuilder::BuildAI(AIType aiType) {
         for (Wheel* wheel : axles->allWheels)
             if (wheel)
                 wheel->carController = &made;
-    // TODO(combat): the bot's power-up user (PowerUpAI).
+    if (!carObject.GetComponent<PowerUpAI>())
+        powerUpAI = engine::Ref<PowerUpAI>(&carObject.AddComponent<PowerUpAI>());
     SetActive(false);
 }
 
@@ -54,6 +56,8 @@ void AIBuilder::SetActive(bool value) {
     controller->SetEnabled(value);
     if (pathAI)
         pathAI->SetEnabled(value);
+    if (powerUpAI)
+        powerUpAI->SetEnabled(value);
 }
 
 void AIBuilder::Describe(engine::TypeBuilder<AIBuilder>& type) {

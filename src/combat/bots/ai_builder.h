@@ -14,6 +14,7 @@ namespace holdvane {
 
 class CarControllerAI;
 class PathAI;
+class PowerUpAI;
 
 /// The kind of bot asked for a participant; None lets the game mode decide.
 enum class AIType : std::int32_t { None = 0, Fighting = 1, Path = 2, Score = 3, Idle = 4, Remote = 5 };
@@ -42,6 +43,7 @@ public:
 private:
     engine::Ref<CarControllerAI> controller;
     engine::Ref<PathAI> pathAI;
+    engine::Ref<PowerUpAI> powerUpAI;
 };
 
 } // namespace holdvane

@@ -2,11 +2,14 @@
 
 #include "combat/powerups/power_up.h"
 #include "combat/powerups/simple_power_ups.h"
+#include "combat/weapons/arena_power_ups.h"
+#include "combat/weapons/weapon_power_up.h"
 #include "engine/canvas/rect.h"
 #include "engine/canvas/sprite.h"
 #include "engine/reflect/type_builder.h"
 #include "framework/config/config.h"
 #include "framework/core/core.h"
+#include "presentation/effects/image_effect_power_up.h"
 
 #include <algorithm>
 #include <functional>
@@ -40,6 +43,14 @@ const std::vector<BaseTypeEntry>& BaseTypeTable() {
         Entry<InverseSteeringPowerUpData, InverseSteeringPowerUp>("InverseSteering"),
         Entry<LoseWheelPowerUpData, LoseWheelPowerUp>("LoseWheel"),
         Entry<LifeStealPowerUpData, LifeStealPowerUp>("LifeSteal"),
+        // Weapons and arena power-ups.
+        Entry<CannonPowerUpData, CannonPowerUp>("Cannons"),
+        Entry<LauncherPowerUpData, LauncherPowerUp>("Launcher"),
+        Entry<RamPowerUpData, RamPowerUp>("Ram"),
+        Entry<MinePowerUpData, MinePowerUp>("Mines"),
+        Entry<EMPPowerUpData, EMPPowerUp>("EMP"),
+        Entry<MeteorShowerPowerUpData, MeteorShowerPowerUp>("MeteorShower"),
+        Entry<ImageEffectPowerUpData, ImageEffectPowerUp>("ImageEffect"),
     };
     return table;
 }

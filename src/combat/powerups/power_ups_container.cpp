@@ -4,9 +4,11 @@
 #include "combat/powerups/power_up_sync.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
 #include "engine/scene/scene_object.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "presentation/effects/power_up_processor.h"
+#include "presentation/visuals/particle_effect.h"
 #include "progression/loot/custom_random.h"
 
 #include <algorithm>
@@ -90,11 +92,17 @@ void PowerUpsContainer::BroadcastPowerUps(engine::SceneObject& target, bool appl
         PlayOnCollectedParticle(target, *last);
 }
 
-void PowerUpsContainer::PlayOnCollectedParticle(engine::SceneObject& /*target*/, const PowerUpData& /*data*/) {
+void PowerUpsContainer::PlayOnCollectedParticle(engine::SceneObject& /*target*/, const PowerUpData& data) {
     if (disableParticle)
         return;
-    // TODO(presentation): the "PowerUpCollected" particle at the pickup, tinted from the record's border colour,
-    // unless the collecting car is out of the camera's view.
+    // TODO(presentation): skip it while the collecting car is out of the camera's view.
+    const auto burst = ParticleEffect::Play("PowerUpCollected", GetTransform().Position(), engine::Quaternion());
+    if (!burst || data.borderColor.a <= 0)
+        return;
+    for (const auto& system : burst->GetComponentsInChildren<engine::ParticleSystem>()) {
+        system->startColor = data.borderColor;
+        system->startColorAlternative = data.borderColor;
+    }
 }
 
 void PowerUpsContainer::Describe(engine::TypeBuilder<PowerUpsContainer>& type) {

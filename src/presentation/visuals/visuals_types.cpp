@@ -3,6 +3,7 @@
 #include "presentation/visuals/environment_components.h"
 #include "presentation/visuals/game_light.h"
 #include "presentation/visuals/gameplay_visual_settings.h"
+#include "presentation/visuals/particle_effect.h"
 #include "presentation/visuals/physics_cast_processors.h"
 #include "presentation/visuals/small_visuals.h"
 
@@ -16,6 +17,8 @@ void RegisterVisualsTypes() {
                               ParticleEffect, GrabParticleOnEnable, LightsType, Headlights, StreetLights, Weather>();
     engine::TypeRegistry::Add<LensFlareController, LoopEffect, Billboard, RendererVisibility, FlareBrightnessAnimation,
                               LightIntensityAnimation>();
+                              CloudDecorationHandler, GameLight, SpherecastProcessor, RaycastProcessor,
+                              ParticleEffect>();
 }
 
 } // namespace holdvane

@@ -176,6 +176,20 @@ void CarVoxelCollision::ApplyDamageToCar(int dealer, const engine::Vector3& posi
     General::CollapseSphere(dealer, *carBody, position, size, true, true, VolumeDamageReport::Car, false, forceDir);
 }
 
+void CarVoxelCollision::ParseAndApplyDamageToCar(const engine::Vector3& worldPosition, int size, int dealer,
+                                                 const engine::Vector3& forceDir) {
+    if (!carBody)
+        return;
+    const engine::Vector3 voxel = General::NormalizeWorldPositionToVolume(worldPosition, carBody.Get());
+    if (General::IsDebugVector(voxel))
+        return;
+    const auto controller = GetComponentInParent<MultiplayerCarControllerVoxel>();
+    if (controller && controller->networkCar)
+        controller->networkCar->ApplyDamageToCar(voxel, size, dealer, forceDir);
+    else
+        ApplyDamageToCar(dealer, voxel, size, forceDir);
+}
+
 void CarVoxelCollision::ParseAndApplyBoxDamageToCar(const engine::Vector3& position, const engine::Vector3& size,
                                                     const engine::Quaternion& rotation, int dealer) {
     if (invulnerable || !carBody)

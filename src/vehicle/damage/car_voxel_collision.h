@@ -52,6 +52,10 @@ public:
     /// Knocks `size` voxels' worth off this car's body around `position` (body voxel coordinates), credited to
     /// `dealer`; nothing for an invulnerable car or a size below 1.
     void ApplyDamageToCar(int dealer, const engine::Vector3& position, int size, const engine::Vector3& forceDir);
+    /// Damage of `size` at a world position, sent to every peer through the car's networked side (here alone for a
+    /// car that takes part in no session), credited to `dealer` (-2 or -1: nobody).
+    void ParseAndApplyDamageToCar(const engine::Vector3& worldPosition, int size, int dealer,
+                                  const engine::Vector3& forceDir);
     /// Cuts a box of `size` voxels, turned by `rotation` against the car, out of the body at the world `position`,
     /// credited to `dealer`, here and on the other peers; nothing for an invulnerable car.
     void ParseAndApplyBoxDamageToCar(const engine::Vector3& position, const engine::Vector3& size,

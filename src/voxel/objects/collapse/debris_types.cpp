@@ -1,5 +1,6 @@
 #include "engine/reflect/type_builder.h"
 #include "voxel/objects/attachments/attachment_data.h"
+#include "voxel/objects/attachments/voxel_pool_attachment.h"
 #include "voxel/objects/collapse/volume_manager.h"
 #include "voxel/objects/debris/brick_pool_container.h"
 #include "voxel/objects/debris/brick_pool_object.h"
@@ -16,8 +17,8 @@
 namespace holdvane {
 
 void RegisterVoxelDebrisTypes() {
-    engine::TypeRegistry::Add<VolumeManager, MaterialManager, VoxelAttachment, AttachmentData, AreaAttachmentData,
-                              VoxelDebrisManager, VoxelInitModule, InitSelfRepairing, GlobalConfig,
+    engine::TypeRegistry::Add<VolumeManager, MaterialManager, VoxelAttachment, VoxelPoolAttachment, AttachmentData,
+                              AreaAttachmentData, VoxelDebrisManager, VoxelInitModule, InitSelfRepairing, GlobalConfig,
                               MaterialAnimationData, TextureAnimationData, FloatAnimationData, ColorAnimationData,
                               VectorAnimationData, MaterialAnimationSettings, MaterialControllerConfig,
                               BrickPoolContainer, BrickPoolObject, BrickPoolOnInvisibleObject, BrickPoolTimedObject,

@@ -1,0 +1,155 @@
+#include "presentation/effects/camera_image_effects.h"
+
+#include "engine/core/time.h"
+#include "engine/reflect/type_builder.h"
+#include "engine/render/graphics.h"
+#include "engine/render/material.h"
+#include "engine/render/texture.h"
+
+#include <string_view>
+
+namespace holdvane {
+
+namespace {
+
+/// The effect's own material, or one of the kind's shader made once.
+engine::Material& MaterialOf(std::shared_ptr<engine::Material>& slot, std::string_view shader) {
+    if (!slot)
+        slot = std::make_shared<engine::Material>(shader);
+    return *slot;
+}
+
+void Draw(const engine::RenderTexture& source, engine::RenderTexture& destination, engine::Material& material) {
+    engine::Graphics::Blit(source, &destination, &material);
+}
+
+} // namespace
+
+void VortexEffect::RenderImage(const engine::RenderTexture& source, engine::RenderTexture& destination) {
+    engine::Material& m = MaterialOf(material, "Hidden/Effects/Vortex");
+    m.SetFloat("_Angle", angle);
+    m.SetVector("_Center", {center.x, center.y, 0, 0});
+    m.SetVector("_Radius", {radius.x, radius.y, 0, 0});
+    Draw(source, destination, m);
+}
+
+void TwirlEffect::RenderImage(const engine::RenderTexture& source, engine::RenderTexture& destination) {
+    engine::Material& m = MaterialOf(material, "Hidden/Effects/Twirl");
+    m.SetFloat("_Angle", angle);
+    m.SetVector("_Center", {center.x, center.y, 0, 0});
+    Draw(source, destination, m);
+}
+
+void BlackoutEffect::SetTransition(float value) {
+    MaterialOf(material, "Hidden/Effects/Blackout").SetFloat("_Transition", value);
+}
+
+void DrunkEffect::SetIntensity(float value) {
+    MaterialOf(material, "Hidden/Effects/Drunk").SetFloat("_Intensity", value);
+}
+
+void BlackoutEffect::RenderImage(const engine::RenderTexture& source, engine::RenderTexture& destination) {
+    Draw(source, destination, MaterialOf(material, "Hidden/Effects/Blackout"));
+}
+
+void EdgeDetectionEffect::RenderImage(const engine::RenderTexture& source, engine::RenderTexture& destination) {
+    engine::Material& m = MaterialOf(material, "Hidden/Effects/EdgeDetect");
+    m.SetFloat("_EdgesOnly", edgesOnly);
+    m.SetFloat("_SampleDistance", sampleDistance);
+    Draw(source, destination, m);
+}
+
+void DrunkEffect::RenderImage(const engine::RenderTexture& source, engine::RenderTexture& destination) {
+    engine::Material& m = MaterialOf(material, "Hidden/Effects/Drunk");
+    m.SetFloat("_Time", engine::Time::Now());
+    Draw(source, destination, m);
+}
+
+void ColorGradingSettings::Render(const engine::RenderTexture& source, engine::RenderTexture& destination,
+                                  const engine::Camera&) {
+    static std::shared_ptr<engine::Material> shared;
+    engine::Material& m = MaterialOf(shared, "Hidden/Effects/ColorGrading");
+    m.SetFloat("_HueShift", hueShift.Or(0));
+    m.SetFloat("_Saturation", saturation.Or(0));
+    Draw(source, destination, m);
+}
+
+void SpeedLinesSettings::Render(const engine::RenderTexture& source, engine::RenderTexture& destination,
+                                const engine::Camera&) {
+    static std::shared_ptr<engine::Material> shared;
+    engine::Material& m = MaterialOf(shared, "Hidden/Effects/SpeedLines");
+    m.SetFloat("_Strength", strength.Or(0));
+    m.SetFloat("_Time", engine::Time::Now());
+    Draw(source, destination, m);
+}
+
+void LensDistortionSettings::Render(const engine::RenderTexture& source, engine::RenderTexture& destination,
+                                    const engine::Camera&) {
+    static std::shared_ptr<engine::Material> shared;
+    engine::Material& m = MaterialOf(shared, "Hidden/Effects/LensDistortion");
+    m.SetFloat("_Intensity", intensity.Or(0));
+    Draw(source, destination, m);
+}
+
+void RipplesSettings::Render(const engine::RenderTexture& source, engine::RenderTexture& destination,
+                             const engine::Camera&) {
+    static std::shared_ptr<engine::Material> shared;
+    engine::Material& m = MaterialOf(shared, "Hidden/Effects/Ripples");
+    m.SetFloat("_Strength", strength.Or(0));
+    m.SetFloat("_Time", engine::Time::Now());
+    Draw(source, destination, m);
+}
+
+void BlackBarsSettings::Render(const engine::RenderTexture& source, engine::RenderTexture& destination,
+                               const engine::Camera&) {
+    static std::shared_ptr<engine::Material> shared;
+    engine::Material& m = MaterialOf(shared, "Hidden/Effects/BlackBars");
+    m.SetFloat("_Size", size.Or(0));
+    Draw(source, destination, m);
+}
+
+void VortexEffect::Describe(engine::TypeBuilder<VortexEffect>& type) {
+    type.Base<engine::ImageEffect>();
+    type.Field("angle", &VortexEffect::angle);
+    type.Field("center", &VortexEffect::center);
+    type.Field("radius", &VortexEffect::radius);
+}
+void TwirlEffect::Describe(engine::TypeBuilder<TwirlEffect>& type) {
+    type.Base<engine::ImageEffect>();
+    type.Field("angle", &TwirlEffect::angle);
+    type.Field("center", &TwirlEffect::center);
+}
+void BlackoutEffect::Describe(engine::TypeBuilder<BlackoutEffect>& type) {
+    type.Base<engine::ImageEffect>();
+}
+void EdgeDetectionEffect::Describe(engine::TypeBuilder<EdgeDetectionEffect>& type) {
+    type.Base<engine::ImageEffect>();
+    type.Field("edgesOnly", &EdgeDetectionEffect::edgesOnly);
+    type.Field("sampleDistance", &EdgeDetectionEffect::sampleDistance);
+}
+void DrunkEffect::Describe(engine::TypeBuilder<DrunkEffect>& type) {
+    type.Base<engine::ImageEffect>();
+}
+void ColorGradingSettings::Describe(engine::TypeBuilder<ColorGradingSettings>& type) {
+    type.Base<engine::PostEffectSettings>();
+    type.Field("hueShift", &ColorGradingSettings::hueShift);
+    type.Field("saturation", &ColorGradingSettings::saturation);
+}
+void SpeedLinesSettings::Describe(engine::TypeBuilder<SpeedLinesSettings>& type) {
+    type.Base<engine::PostEffectSettings>();
+    type.Field("strength", &SpeedLinesSettings::strength);
+}
+void LensDistortionSettings::Describe(engine::TypeBuilder<LensDistortionSettings>& type) {
+    type.Base<engine::PostEffectSettings>();
+    type.Field("intensity", &LensDistortionSettings::intensity);
+}
+void RipplesSettings::Describe(engine::TypeBuilder<RipplesSettings>& type) {
+    type.Base<engine::PostEffectSettings>();
+    type.Field("strength", &RipplesSettings::strength);
+}
+void BlackBarsSettings::Describe(engine::TypeBuilder<BlackBarsSettings>& type) {
+    type.Base<engine::PostEffectSettings>();
+    type.Field("size", &BlackBarsSettings::size);
+}
+
+} // namespace holdvane
