@@ -42,9 +42,7 @@ void RegisterCombatTypes() {
     engine::TypeRegistry::Add<AIDifficulty, AICarControllerSettings, AISettings, AIConfig, AIWheelsSet, AICarID,
                               AICarsSet, AIVehiclesSetConfig, AIManagerHandler, AIType, PathAI::AIType, PathAI,
                               CarControllerAI, RemoteCarAI, AICollision, FollowCarAI, FollowPathAI, AIWaypoint,
-                              DrawAIWaypoint, AIBuilder, AISpawner>();
-                              CarControllerAI, RemoteCarAI, AICollision, FollowCarAI, FollowPathAI, AIBuilder,
-                              AISpawner, PowerUpAI>();
+                              DrawAIWaypoint, AIBuilder, AISpawner, PowerUpAI>();
 }
 
 } // namespace holdvane

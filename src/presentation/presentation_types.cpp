@@ -8,7 +8,6 @@ void RegisterPresentationTypes() {
     RegisterCamerasTypes();
     RegisterEffectsTypes();
     RegisterPerformanceTypes();
-    RegisterEffectsTypes();
 }
 
 } // namespace holdvane

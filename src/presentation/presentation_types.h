@@ -8,7 +8,6 @@ void RegisterVisualsTypes();
 void RegisterCamerasTypes();
 void RegisterEffectsTypes();
 void RegisterPerformanceTypes();
-void RegisterEffectsTypes();
 
 void RegisterPresentationTypes();
 

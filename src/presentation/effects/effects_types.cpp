@@ -1,11 +1,11 @@
 #include "engine/reflect/type_builder.h"
 #include "presentation/effects/camera_effect_controller.h"
-#include "presentation/effects/custom_animations.h"
-#include "presentation/effects/power_up_processor.h"
 #include "presentation/effects/camera_image_effects.h"
+#include "presentation/effects/custom_animations.h"
 #include "presentation/effects/image_effect_power_up.h"
 #include "presentation/effects/image_effect_transition.h"
 #include "presentation/effects/power_up_image_effect_manager.h"
+#include "presentation/effects/power_up_processor.h"
 #include "presentation/presentation_types.h"
 
 namespace holdvane {
@@ -18,10 +18,10 @@ void RegisterEffectsTypes() {
     engine::TypeRegistry::Add<CustomAnimationBase, CustomCurveAnimation, CustomPositionAnimation,
                               CustomParticleAnimation, OnDisableController, ScaleDownAndDisable, ScaleDownOnCollected,
                               ScaleUpAndEnable, ScaleUpOnEnable>();
-    engine::TypeRegistry::Add<CameraEffects, CameraEffectController, VortexEffect, TwirlEffect, BlackoutEffect,
-                              EdgeDetectionEffect, DrunkEffect, ColorGradingSettings, SpeedLinesSettings,
-                              LensDistortionSettings, RipplesSettings, BlackBarsSettings, ImageEffectTransitionType,
-                              ImageEffectTransitionSetup, PowerUpImageEffectManager, ImageEffectPowerUpData>();
+    engine::TypeRegistry::Add<VortexEffect, TwirlEffect, BlackoutEffect, EdgeDetectionEffect, DrunkEffect,
+                              ColorGradingSettings, SpeedLinesSettings, LensDistortionSettings, RipplesSettings,
+                              BlackBarsSettings, ImageEffectTransitionType, ImageEffectTransitionSetup,
+                              PowerUpImageEffectManager, ImageEffectPowerUpData>();
 }
 
 } // namespace holdvane

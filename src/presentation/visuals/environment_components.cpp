@@ -185,25 +185,6 @@ void RotateCarCamera::Describe(engine::TypeBuilder<RotateCarCamera>& type) {
     type.Command("Stop", &RotateCarCamera::Stop);
 }
 
-// Shared particles.
-
-void ParticleEffect::Play(const Vector3& position, const Quaternion& rotation,
-                          engine::Ref<engine::Transform> parent) const {
-    SceneObjectReference* reference = FindParticle(particleID);
-    const auto copy = reference ? reference->GetInstanceCopy() : engine::Ref<engine::SceneObject>{};
-    if (!copy)
-        return;
-    copy->GetTransform().SetPose(position, rotation);
-    copy->GetTransform().SetParent(parent);
-    copy->SetActive(true);
-    if (const auto system = copy->GetComponent<engine::ParticleSystem>())
-        system->Play();
-}
-
-void ParticleEffect::Describe(engine::TypeBuilder<ParticleEffect>& type) {
-    type.Field("particleID", &ParticleEffect::particleID);
-}
-
 void GrabParticleOnEnable::OnEnable() {
     if (!particleRef)
         particleRef = FindParticle(particleID);

@@ -108,16 +108,6 @@ private:
     engine::Routine routine;
 };
 
-/// A particle of the shared gameplay references, by name, played at a place.
-struct ParticleEffect {
-    std::string particleID;
-
-    /// Nothing without such a reference or a copy of it.
-    void Play(const engine::Vector3& position, const engine::Quaternion& rotation,
-              engine::Ref<engine::Transform> parent) const;
-    static void Describe(engine::TypeBuilder<ParticleEffect>& type);
-};
-
 /// Wears a copy of a shared gameplay particle while it is enabled, and hands it back shortly after.
 class GrabParticleOnEnable : public engine::Component {
 public:

@@ -17,8 +17,6 @@ void RegisterVisualsTypes() {
                               ParticleEffect, GrabParticleOnEnable, LightsType, Headlights, StreetLights, Weather>();
     engine::TypeRegistry::Add<LensFlareController, LoopEffect, Billboard, RendererVisibility, FlareBrightnessAnimation,
                               LightIntensityAnimation>();
-                              CloudDecorationHandler, GameLight, SpherecastProcessor, RaycastProcessor,
-                              ParticleEffect>();
 }
 
 } // namespace holdvane
