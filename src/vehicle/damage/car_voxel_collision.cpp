@@ -88,6 +88,11 @@ bool CarVoxelCollision::IsAlive() const {
     return !state || state->carMaxHealth <= 0 || state->GetPercentageHealth() >= 0.01f;
 }
 
+void CarVoxelCollision::SetInvulnerability(bool on) {
+    invulnerabilityHolds = on ? invulnerabilityHolds + 1 : std::max(invulnerabilityHolds - 1, 0);
+    invulnerable = invulnerabilityHolds > 0;
+}
+
 engine::Ref<CarVoxelCollision> CarVoxelCollision::LocalPlayersCar() {
     if (const auto match = GameManager::Instance(); match && match->Vehicle())
         return match->Vehicle()->GetComponent<CarVoxelCollision>();
@@ -284,6 +289,7 @@ void CarVoxelCollision::Describe(engine::TypeBuilder<CarVoxelCollision>& type) {
     type.Field("Damage", &CarVoxelCollision::Damage);
     type.Field("Armor", &CarVoxelCollision::Armor);
     type.Field("invulnerable", &CarVoxelCollision::invulnerable);
+    type.Field("immunity", &CarVoxelCollision::immunity);
     type.Field("collisionInterval", &CarVoxelCollision::collisionInterval);
     type.Field("maxExplosionSize", &CarVoxelCollision::maxExplosionSize);
     type.Field("CarHealth", &CarVoxelCollision::CarHealth);

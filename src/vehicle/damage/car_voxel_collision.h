@@ -101,6 +101,11 @@ public:
     float Damage = 0;
     float Armor = 0;
     bool invulnerable = false;
+    /// Outside forces (bombs, bumpers, pushers) leave the car alone; their damage still applies.
+    bool immunity = false;
+    /// Raises (true) or releases (false) one hold on invulnerability: the car stays invulnerable until every hold
+    /// is released.
+    void SetInvulnerability(bool on);
     /// s of real time after a finished hit during which new collisions are not turned into damage.
     float collisionInterval = 0.05f;
     int maxExplosionSize = 7;
@@ -145,6 +150,7 @@ private:
     engine::Vector3 Gravity() const;
 
     bool initialised = false;
+    int invulnerabilityHolds = 0;
     /// The parts that show by health, inactive ones included.
     std::vector<engine::Ref<SetActiveBasedOnCarHealth>> healthParts;
 };
