@@ -126,7 +126,7 @@ engine::Routine JumpEffect::Burst(engine::Ref<CarVoxelCollision> car) {
 NitroBoostPowerUp::~NitroBoostPowerUp() {
     replenishInstance.Stop();
     if (carNitro)
-        carNitro->NitroApplied.RemoveAll(this);
+        carNitro->NitroApplied.RemoveAll(&subscriber);
 }
 
 bool NitroBoostPowerUp::ApplyPowerUp(engine::SceneObject& on, int id) {
@@ -140,14 +140,14 @@ bool NitroBoostPowerUp::ApplyPowerUp(engine::SceneObject& on, int id) {
         Continue(carNitro->Nitro());
     } else if (carNitro) {
         waiting = true;
-        carNitro->NitroApplied.Add(this, [this](std::shared_ptr<PowerUp> nitro) { Continue(std::move(nitro)); });
+        carNitro->NitroApplied.Add(&subscriber, [this](std::shared_ptr<PowerUp> nitro) { Continue(std::move(nitro)); });
     }
     return PowerUp::ApplyPowerUp(on, id);
 }
 
 void NitroBoostPowerUp::Continue(std::shared_ptr<PowerUp> nitro) {
     if (carNitro)
-        carNitro->NitroApplied.RemoveAll(this);
+        carNitro->NitroApplied.RemoveAll(&subscriber);
     waiting = false;
     const auto* record = RecordOf<NitroBoostPowerUpData>(*this);
     if (!nitro || !nitro->data || !record)
@@ -162,7 +162,7 @@ void NitroBoostPowerUp::Continue(std::shared_ptr<PowerUp> nitro) {
 
 void NitroBoostPowerUp::ClearPowerUp() {
     if (carNitro)
-        carNitro->NitroApplied.RemoveAll(this);
+        carNitro->NitroApplied.RemoveAll(&subscriber);
     waiting = false;
     replenishInstance.Stop();
     replenishInstance = {};
@@ -174,7 +174,7 @@ void NitroBoostPowerUp::ClearPowerUp() {
 JumpBoostPowerUp::~JumpBoostPowerUp() {
     replenishInstance.Stop();
     if (carJump)
-        carJump->JumpApplied.RemoveAll(this);
+        carJump->JumpApplied.RemoveAll(&subscriber);
 }
 
 bool JumpBoostPowerUp::ApplyPowerUp(engine::SceneObject& on, int id) {
@@ -187,14 +187,14 @@ bool JumpBoostPowerUp::ApplyPowerUp(engine::SceneObject& on, int id) {
         Continue(carJump->Jump());
     } else if (carJump) {
         waiting = true;
-        carJump->JumpApplied.Add(this, [this](std::shared_ptr<PowerUp> jump) { Continue(std::move(jump)); });
+        carJump->JumpApplied.Add(&subscriber, [this](std::shared_ptr<PowerUp> jump) { Continue(std::move(jump)); });
     }
     return PowerUp::ApplyPowerUp(on, id);
 }
 
 void JumpBoostPowerUp::Continue(std::shared_ptr<PowerUp> jump) {
     if (carJump)
-        carJump->JumpApplied.RemoveAll(this);
+        carJump->JumpApplied.RemoveAll(&subscriber);
     waiting = false;
     const auto* record = RecordOf<JumpBoostPowerUpData>(*this);
     if (!jump || !jump->data || !record)
@@ -207,7 +207,7 @@ void JumpBoostPowerUp::Continue(std::shared_ptr<PowerUp> jump) {
 
 void JumpBoostPowerUp::ClearPowerUp() {
     if (carJump)
-        carJump->JumpApplied.RemoveAll(this);
+        carJump->JumpApplied.RemoveAll(&subscriber);
     waiting = false;
     replenishInstance.Stop();
     replenishInstance = {};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "combat/powerups/power_up.h"
+#include "engine/core/ref.h"
 
 #include <array>
 #include <memory>
@@ -72,6 +73,7 @@ public:
 private:
     void Continue(std::shared_ptr<PowerUp> nitro);
     engine::Ref<BaseCarNitro> carNitro;
+    engine::Tracked subscriber;
     engine::Routine replenishInstance;
     std::weak_ptr<PowerUp> boosted;
     bool waiting = false;
@@ -87,6 +89,7 @@ public:
 private:
     void Continue(std::shared_ptr<PowerUp> jump);
     engine::Ref<BaseCarJump> carJump;
+    engine::Tracked subscriber;
     engine::Routine replenishInstance;
     std::weak_ptr<PowerUp> boosted;
     bool waiting = false;

@@ -175,6 +175,7 @@ bool HealPowerUp::ApplyPowerUp(engine::SceneObject& on, int id) {
         return false;
     viewID = id;
     instance.Stop();
+    healsGiven = 0;
     instance = Host(HealSequence(id));
     return PowerUp::ApplyPowerUp(on, id);
 }
@@ -202,6 +203,7 @@ engine::Routine HealPowerUp::HealSequence(int id) {
         // Every peer that applied the power-up heals its own copy of the car, so nothing is sent.
         if (CarDamageManager::Exists())
             CarDamageManager::Instance()->HealCar(id, amount, false, true);
+        ++healsGiven;
     }
 }
 

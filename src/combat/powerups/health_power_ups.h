@@ -69,6 +69,9 @@ public:
     bool ApplyPowerUp(engine::SceneObject& target, int viewID) override;
     void ClearPowerUp() override;
 
+    /// Heals given since it was applied, for tests.
+    int healsGiven = 0;
+
 private:
     engine::Routine HealSequence(int id);
 

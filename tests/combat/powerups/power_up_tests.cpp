@@ -1,4 +1,6 @@
 #include "combat/collectibles/gameplay_collectibles_config.h"
+#include "combat/powerups/boost_power_ups.h"
+#include "combat/powerups/health_power_ups.h"
 #include "combat/powerups/power_up.h"
 #include "combat/powerups/power_up_data.h"
 #include "combat/powerups/power_up_sync.h"
@@ -6,6 +8,7 @@
 #include "combat/powerups/simple_power_ups.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
+#include "engine/physics/physics_material.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/scene_object.h"
 #include "framework/config/config.h"
@@ -15,11 +18,15 @@
 #include "game_types.h"
 #include "match/collections_manager.h"
 #include "match/game_manager.h"
+#include "match/gameplay_global_settings.h"
 #include "match/rules/collection_object.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "progression/items/player_gameplay_properties.h"
 #include "support/engine_test.h"
+#include "vehicle/abilities/base_car_abilities.h"
+#include "vehicle/control/car_controller.h"
+#include "vehicle/damage/car_damage.h"
 #include "vehicle/damage/car_voxel_collision.h"
 #include "vehicle/reset/reset_platform_manager.h"
 
@@ -37,11 +44,20 @@ using ::testing::ElementsAre;
 // last match ("Single" is named twice in the base types) differ from those that take the first.
 constexpr std::string_view configText = R"({
     "holdvane_powerUpDataConfig": {
+        "DefaultNitro": "Tank",
         "BaseTypes": [
             {"type": "Jumping", "group": "Wrong"},
             {"type": "Jumping", "group": "Single"},
             {"type": "Nitro", "group": "Stack"},
-            {"type": "LifeSteal", "group": "Leech"}
+            {"type": "LifeSteal", "group": "Leech"},
+            {"type": "Invulnerability", "group": "Shield"},
+            {"type": "ForceImmunity", "group": "Immune"},
+            {"type": "Damage", "group": "Rage"},
+            {"type": "Heal", "group": "Heal"},
+            {"type": "Shockwave", "group": "Wave"},
+            {"type": "NitroBoost", "group": "Boost"},
+            {"type": "Bouncing", "group": "Bounce"},
+            {"type": "Physics", "group": "World"}
         ],
         "powerUps": [
             {"core_InstanceType": "JumpPowerUpData", "id": "Low", "baseType": "Jumping", "Priority": 2, "maxCharges": 3,
@@ -63,7 +79,23 @@ constexpr std::string_view configText = R"({
             {"core_InstanceType": "LifeStealPowerUpData", "id": "Leech", "baseType": "LifeSteal",
              "stackingAllowed": true},
             {"core_InstanceType": "ReplenishPowerUpData", "id": "Refill", "baseType": "Replenish",
-             "targetType": true, "powerUpID": "StackB", "_replenishAmount": 0.5}
+             "targetType": true, "powerUpID": "StackB", "_replenishAmount": 0.5},
+            {"core_InstanceType": "InvulnerabilityPowerUpData", "id": "Shield", "baseType": "Invulnerability",
+             "stackingAllowed": true},
+            {"core_InstanceType": "OutsideForceImmunityPowerUpData", "id": "Anchor", "baseType": "ForceImmunity"},
+            {"core_InstanceType": "DamagePowerUpData", "id": "Rage", "baseType": "Damage", "stackingAllowed": true,
+             "damageDone": 2, "damageTaken": 1},
+            {"core_InstanceType": "HealPowerUpData", "id": "Heal", "baseType": "Heal", "healAmount": 100,
+             "healTimes": 5, "healInterval": 1},
+            {"core_InstanceType": "ShockwavePowerUpData", "id": "Wave", "baseType": "Shockwave", "maxCharges": 2,
+             "useAmount": 1, "distance": 30, "force": 50},
+            {"core_InstanceType": "DrivetrainPowerUpData", "id": "Tank", "baseType": "Nitro", "maxCharges": 10,
+             "replenishInterval": 0.5, "fumesReference": ""},
+            {"core_InstanceType": "NitroBoostPowerUpData", "id": "Boost", "baseType": "NitroBoost", "duration": 2,
+             "_replenishAmount": 0.5},
+            {"core_InstanceType": "BouncingPowerUpData", "id": "Bounce", "baseType": "Bouncing", "bounceInterval": 2},
+            {"core_InstanceType": "PhysicMaterialPowerUpData", "id": "Slippery", "baseType": "Physics",
+             "reference": "Materials/Physics/Slippery"}
         ]
     }
 })";
@@ -97,6 +129,7 @@ protected:
         auto& car = object.AddComponent<MultiplayerCarControllerVoxel>();
         object.AddComponent<CarVoxelCollision>().viewID = id;
         car.myID = id;
+        car.SetEntityID(id);
         RunFrames(1);
         return car;
     }
@@ -120,10 +153,10 @@ protected:
 
 TEST_F(PowerUpTest, RecordsAreTypedAndLookupsFollowTheirTieRules) {
     const auto config = PowerUpDataHandler::Config();
-    ASSERT_EQ(config->powerUps.size(), 13u);
+    ASSERT_EQ(config->powerUps.size(), 22u);
     EXPECT_NE(dynamic_cast<const JumpPowerUpData*>(config->GetPowerUpData("Low").get()), nullptr);
     EXPECT_EQ(PowerUpDataHandler::GetGroup("Jumping"), "Single") << "the later base type entry wins";
-    EXPECT_EQ(PowerUpDataHandler::GetGroup("Bouncing"), "") << "unlisted types share the empty group";
+    EXPECT_EQ(PowerUpDataHandler::GetGroup("Cannons"), "") << "unlisted types share the empty group";
     EXPECT_EQ(PowerUpDataHandler::GetPowerUpInstance("Odd", 1), nullptr) << "base types match case";
     EXPECT_EQ(PowerUpDataHandler::GetPowerUpInstance("Missing", 1), nullptr);
 
@@ -321,6 +354,158 @@ TEST_F(PowerUpTest, SimplePowerUpsUndoExactlyWhatTheyDid) {
     EXPECT_FLOAT_EQ(nitro->amount, 0.7f);
     Give(car, "Refill");
     EXPECT_FLOAT_EQ(nitro->amount, 1);
+}
+
+TEST_F(PowerUpTest, ProtectionsAndModifiersLastUntilTheirOwnClear) {
+    auto& car = Car(4);
+    const auto collision = car.GetComponent<CarVoxelCollision>();
+
+    // Overlapping shields keep the car safe until the last one goes.
+    const auto first = Give(car, "Shield");
+    const auto second = Give(car, "Shield");
+    first->ClearPowerUp();
+    EXPECT_TRUE(collision->invulnerable);
+    second->ClearPowerUp();
+    EXPECT_FALSE(collision->invulnerable);
+
+    const auto anchor = Give(car, "Anchor");
+    EXPECT_TRUE(collision->immunity);
+    anchor->ClearPowerUp();
+    EXPECT_FALSE(collision->immunity);
+
+    // Two damage power-ups stack their modifiers; each clear takes only its own, and a clear of one that never
+    // applied takes nothing.
+    PlayerGameplayProperties* properties = MultiplayerInitVoxel::GetCarProperties(4);
+    const float damage = properties->Damage.GetModifiedValue();
+    const float armour = properties->Armor.GetModifiedValue();
+    const auto rage = Give(car, "Rage");
+    const auto more = Give(car, "Rage");
+    EXPECT_FLOAT_EQ(properties->Damage.GetModifiedValue(), damage + 40);
+    EXPECT_FLOAT_EQ(properties->Armor.GetModifiedValue(), armour + 20);
+    rage->ClearPowerUp();
+    EXPECT_FLOAT_EQ(properties->Damage.GetModifiedValue(), damage + 20);
+    PowerUpDataHandler::GetPowerUpInstance("Rage", 4)->ClearPowerUp();
+    EXPECT_FLOAT_EQ(properties->Damage.GetModifiedValue(), damage + 20);
+    more->ClearPowerUp();
+    EXPECT_FLOAT_EQ(properties->Damage.GetModifiedValue(), damage);
+    EXPECT_FLOAT_EQ(properties->Armor.GetModifiedValue(), armour);
+}
+
+TEST_F(PowerUpTest, HealGivesFiveHealsASecondApartAndAClearStopsTheRest) {
+    auto& damage = engine::SceneObject::Create("Damage").AddComponent<CarDamageManager>();
+    auto& car = Car(4);
+    ASSERT_NE(damage.RegisterMultiplayerCar(4, 1000, 1), nullptr);
+
+    const auto heal = std::dynamic_pointer_cast<HealPowerUp>(Give(car, "Heal"));
+    ASSERT_NE(heal, nullptr);
+    RunSeconds(0.9f);
+    EXPECT_EQ(heal->healsGiven, 0);
+    RunSeconds(0.2f);
+    EXPECT_EQ(heal->healsGiven, 1);
+    RunSeconds(4);
+    EXPECT_EQ(heal->healsGiven, 5);
+    RunSeconds(2);
+    EXPECT_EQ(heal->healsGiven, 5) << "five heals and no more";
+
+    const auto cut = std::dynamic_pointer_cast<HealPowerUp>(Give(car, "Heal"));
+    RunSeconds(2.5f);
+    cut->ClearPowerUp();
+    RunSeconds(3);
+    EXPECT_EQ(cut->healsGiven, 2);
+
+    // A car without a damage state is not healed at all.
+    auto& other = Car(5);
+    const auto none = std::dynamic_pointer_cast<HealPowerUp>(Give(other, "Heal"));
+    RunSeconds(2);
+    EXPECT_EQ(none->healsGiven, 0);
+}
+
+TEST_F(PowerUpTest, AShockwaveThrowsNearbyCarsUpAndAwayByTheirResistance) {
+    auto& user = Car(1);
+    user.IsLocalPlayersCar = true;
+    struct Case {
+        float x;
+        float resistance;
+        bool pushed;
+    };
+    // The default curve fades linearly to nothing at the edge of the wave.
+    const std::vector<Case> cases = {{10, 0, true}, {10, 50, true}, {10, 100, false}, {30, 0, false}, {40, 0, false}};
+    std::vector<engine::Ref<engine::Rigidbody>> bodies;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        auto& target = Car(10 + static_cast<int>(i));
+        target.GetTransform().SetPosition({cases[i].x, 0, static_cast<float>(i) * 0.01f});
+        target.GetPlayerProperties().ShockwaveResistance.ApplyModifier("test", PropertyModifierApproach::Additive,
+                                                                       cases[i].resistance);
+        auto body = target.GetComponent<engine::Rigidbody>();
+        body->SetUseGravity(false);
+        bodies.push_back(body);
+    }
+    RunFrames(2);
+    std::vector<engine::Vector3> before;
+    for (const auto& body : bodies)
+        before.push_back(body->Velocity());
+    const auto wave = std::dynamic_pointer_cast<ShockwavePowerUp>(Give(user, "Wave"));
+    ASSERT_NE(wave, nullptr);
+    EXPECT_FLOAT_EQ(wave->Distance(), 30);
+    // Only cars this peer simulates are pushed; entities stand in for the match's participants here.
+    ASSERT_TRUE(wave->UsePowerUp());
+    RunFrames(1);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const engine::Vector3 velocity = bodies[i]->Velocity() - before[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(engine::Length(velocity) > 0.1f, cases[i].pushed);
+        if (cases[i].pushed) {
+            EXPECT_GT(velocity.y, 2 * std::abs(velocity.x)) << "mostly upwards at 10 m";
+        }
+    }
+    EXPECT_NEAR(engine::Length(bodies[1]->Velocity() - before[1]),
+                engine::Length(bodies[0]->Velocity() - before[0]) / 2, 0.5f);
+}
+
+TEST_F(PowerUpTest, BoostsBounceAndMaterialChangeWhatTheyFindAndPutItBack) {
+    auto& car = Car(4);
+    match->SetState(GameState::Playing);
+
+    // A boost waits for the car's nitro, then refills it past its own refill until it times out.
+    car.Object().AddComponent<CarController>();
+    auto carNitro = car.GetComponent<BaseCarNitro>();
+    if (!carNitro)
+        carNitro = car.Object().AddComponent<BaseCarNitro>();
+    const auto boost = Give(car, "Boost");
+    ASSERT_TRUE(boost->IsApplied());
+    RunSeconds(1);
+    carNitro->ApplyNitro();
+    const auto nitro = carNitro->Nitro();
+    ASSERT_NE(nitro, nullptr);
+    nitro->amount = 0;
+    RunSeconds(1.1f);
+    EXPECT_NEAR(nitro->amount, 1, 0.01f) << "0.5 at every half second";
+    RunSeconds(2);
+    EXPECT_FALSE(boost->IsApplied());
+    const float after = nitro->amount;
+    RunSeconds(1);
+    EXPECT_FLOAT_EQ(nitro->amount, after) << "the refill ends with the boost";
+
+    // The bounce waits 3 s, then throws the car every interval without spending anything.
+    const auto bounce = std::dynamic_pointer_cast<BouncingPowerUp>(Give(car, "Bounce"));
+    RunSeconds(2.9f);
+    EXPECT_EQ(bounce->bounces, 0);
+    RunSeconds(2.2f);
+    EXPECT_EQ(bounce->bounces, 2);
+    bounce->ClearPowerUp();
+    RunSeconds(3);
+    EXPECT_EQ(bounce->bounces, 2);
+
+    // The slippery surface lends the default material its values; the clear sets the configured ones.
+    const auto material = engine::Physics::Instance().DefaultMaterial();
+    ASSERT_NE(material, nullptr);
+    const auto slippery = Give(car, "Slippery");
+    ASSERT_TRUE(slippery->IsApplied());
+    EXPECT_FLOAT_EQ(material->bounciness, 0.6f);
+    slippery->ClearPowerUp();
+    const auto settings = GameplayGlobalSettingsConfigNode::Get();
+    EXPECT_FLOAT_EQ(material->bounciness, settings->bounciness);
+    EXPECT_FLOAT_EQ(material->dynamicFriction, settings->dynamicFriction);
 }
 
 } // namespace
