@@ -18,7 +18,7 @@
 namespace holdvane::PowerUpParticles {
 
 namespace {
-constexpr std::string_view OwnFolder = "Prefabs/PowerUps/Particles/";
+constexpr std::string_view OwnFolder = "Prefabs/PowerUps/Particles";
 }
 
 SceneObjectReference* Reference(std::string_view id) {
@@ -32,7 +32,7 @@ SceneObjectReference* Reference(std::string_view id) {
     const std::string key(id);
     if (auto* found = own.TryGet(key))
         return found->get();
-    const std::string path = std::string(OwnFolder) + key;
+    const std::string path = std::string(OwnFolder) + "/" + key;
     const auto listed = engine::Resources::List(OwnFolder);
     if (std::find(listed.begin(), listed.end(), path) == listed.end() || !engine::Resources::LoadTemplate(path))
         return nullptr;

@@ -3,6 +3,7 @@
 #include "combat/powerups/health_power_ups.h"
 #include "combat/powerups/power_up.h"
 #include "combat/powerups/power_up_data.h"
+#include "combat/powerups/power_up_particles.h"
 #include "combat/powerups/power_up_sync.h"
 #include "combat/powerups/power_ups_container.h"
 #include "combat/powerups/simple_power_ups.h"
@@ -359,6 +360,11 @@ TEST_F(PowerUpTest, SimplePowerUpsUndoExactlyWhatTheyDid) {
 TEST_F(PowerUpTest, ProtectionsAndModifiersLastUntilTheirOwnClear) {
     auto& car = Car(4);
     const auto collision = car.GetComponent<CarVoxelCollision>();
+
+    // The effects that power-ups put on cars are their own templates.
+    EXPECT_NE(PowerUpParticles::Reference("CarAura"), nullptr);
+    EXPECT_NE(PowerUpParticles::Reference("JumpParticle2"), nullptr);
+    EXPECT_EQ(PowerUpParticles::Reference("NoSuchParticle"), nullptr);
 
     // Overlapping shields keep the car safe until the last one goes.
     const auto first = Give(car, "Shield");
