@@ -8,6 +8,10 @@
 #include "hud/frame/player_status_panel.h"
 #include "hud/hud_commands.h"
 #include "hud/placement.h"
+#include "hud/powerups/button_broadcast.h"
+#include "hud/powerups/power_up_button.h"
+#include "hud/powerups/power_up_gui_panel.h"
+#include "hud/powerups/power_up_icon.h"
 #include "hud/stars_bar.h"
 #include "hud/start_lights.h"
 #include "hud/touch/analog.h"
@@ -32,6 +36,8 @@ void RegisterHudTypes() {
     engine::TypeRegistry::Add<CountDownHUD, PauseWindow, GameplayWindow, DisconnectedWindow>();
     engine::TypeRegistry::Add<StateControll::Axis, StateControll, EnablingStateControll, GearStick, GearIndicator,
                               FlipOnInverseSteering, OffsetOnBoolProperty>();
+    engine::TypeRegistry::Add<ButtonBroadcast, PowerUpButton, PowerUpGUIPanel, UseAIButton, PowerUpIcon,
+                              GlobalPowerUpsPanel::IconObject, GlobalPowerUpsPanel>();
 }
 
 } // namespace holdvane

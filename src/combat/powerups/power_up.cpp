@@ -6,6 +6,7 @@
 #include "combat/powerups/power_up_particles.h"
 #include "combat/powerups/power_up_sync.h"
 #include "engine/animation/virtual_camera.h"
+#include "engine/canvas/image.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/math/random.h"
@@ -15,6 +16,9 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "framework/core/core.h"
+#include "hud/powerups/power_up_button.h"
+#include "hud/powerups/power_up_icon.h"
+#include "ui/controls/label.h"
 #include "level/spawn_manager.h"
 #include "match/collections_manager.h"
 #include "match/game_manager.h"
@@ -103,8 +107,57 @@ void PowerUp::ClearPowerUp() {
     myCooldown.Stop();
     myCooldown = {};
     isOnCooldown = false;
+    ShowCooldown(false, 0);
+    if (buttonAttachedTo && buttonAttachedTo->AssignedPowerUp().get() == this)
+        buttonAttachedTo->ClearPowerUp();
+    buttonAttachedTo = {};
     PowerUpSync::PowerUpBroadcast(viewID, *this, false);
     isApplied = false;
+}
+
+void PowerUp::AttachButton(PowerUpButton& button) {
+    buttonAttachedTo = button;
+}
+
+void PowerUp::ShowOnButton() {
+    if (!buttonAttachedTo)
+        return;
+    buttonAttachedTo->SetFillEnabled(!limitless);
+    if (data && data->useSeparator && !limitless)
+        buttonAttachedTo->BuildSeparators(static_cast<int>(amount));
+    else
+        buttonAttachedTo->DisableSeperators();
+    RefreshButtonFill();
+}
+
+void PowerUp::RefreshButtonFill() {
+    if (buttonAttachedTo && data && data->maxCharges > 0)
+        buttonAttachedTo->SetFill(amount / data->maxCharges);
+}
+
+void PowerUp::AttachIcon(PowerUpIcon& on) {
+    icon = on;
+    on.timerOwner = weak_from_this();
+    if (on.timer)
+        on.timer->Object().SetActive(data && data->duration > 0);
+}
+
+void PowerUp::ShowTimer(float fraction) {
+    if (!icon || !icon->timer || icon->timerOwner.lock().get() != this)
+        return;
+    icon->timer->Object().SetActive(true);
+    icon->timer->SetFillAmount(fraction);
+}
+
+void PowerUp::ShowCooldown(bool on, float fraction) {
+    if (!buttonAttachedTo)
+        return;
+    if (buttonAttachedTo->cooldownFill) {
+        buttonAttachedTo->cooldownFill->Object().SetActive(on);
+        buttonAttachedTo->cooldownFill->SetFillAmount(fraction);
+    }
+    if (buttonAttachedTo->cooldownTxt)
+        buttonAttachedTo->cooldownTxt->Object().SetActive(on);
 }
 
 void PowerUp::ApplyTimeOut() {
@@ -118,8 +171,10 @@ engine::Routine PowerUp::TimeOut() {
     float timeLeft = length;
     while (timeLeft > 0) {
         timeLeft -= engine::Time::Delta();
+        ShowTimer(length > 0 ? std::max(timeLeft, 0.f) / length : 0.f);
         co_await engine::NextFrame();
     }
+    ShowTimer(0);
     const auto keep = weak_from_this().lock();
     myTimeOut = {};
     ClearPowerUp();
@@ -146,6 +201,7 @@ engine::Routine PowerUp::Replenish(float interval, float rate, float delay, floa
         const float step = ReplenishStep(rate);
         amount = std::min(amount + step, data->maxCharges);
         total += step;
+        RefreshButtonFill();
         co_await engine::Seconds(interval);
     }
 }
@@ -153,6 +209,7 @@ engine::Routine PowerUp::Replenish(float interval, float rate, float delay, floa
 void PowerUp::InstantReplenish(float value) {
     if (data)
         amount = std::min(amount + value, data->maxCharges);
+    RefreshButtonFill();
 }
 
 void PowerUp::StartCooldown() {
@@ -163,11 +220,19 @@ void PowerUp::StartCooldown() {
 engine::Routine PowerUp::Cooldown() {
     isOnCooldown = true;
     const PlayerGameplayProperties* properties = car ? &car->GetPlayerProperties() : nullptr;
-    float timeLeft = properties ? properties->PowerUpCooldown.GetModifiedValue(data->useCooldown) : data->useCooldown;
+    const float length =
+        properties ? properties->PowerUpCooldown.GetModifiedValue(data->useCooldown) : data->useCooldown;
+    float timeLeft = length;
+    ShowCooldown(true, 1);
     while (timeLeft > 0) {
         timeLeft -= engine::Time::Delta();
+        ShowCooldown(true, length > 0 ? std::max(timeLeft, 0.f) / length : 0.f);
+        if (buttonAttachedTo && buttonAttachedTo->cooldownTxt)
+            buttonAttachedTo->cooldownTxt->SetTextDirectly(
+                std::to_string(static_cast<int>(std::nearbyint(std::max(timeLeft, 0.f)))));
         co_await engine::NextFrame();
     }
+    ShowCooldown(false, 0);
     isOnCooldown = false;
 }
 
@@ -267,6 +332,7 @@ void PowerUp::UsePowerUpCharge() {
     if (limitless || !data)
         return;
     amount -= data->useAmount * engine::Time::Scale();
+    RefreshButtonFill();
     StartBaseReplenish();
     if (amount <= 0 && data->removeOnDepleted && isApplied) {
         const auto keep = weak_from_this().lock();
@@ -589,7 +655,6 @@ float DrivetrainPowerUp::PushStrength(float speed) const {
 }
 
 void DrivetrainPowerUp::AddBoost() {
-    // TODO(hud): the use button's fill from the nitro amount while boosting, once the nitro has a button.
     if (rb && collision) {
         const float frame = engine::Time::Delta() * 60;
         if (frame > tiny) {

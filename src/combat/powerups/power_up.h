@@ -26,6 +26,8 @@ namespace holdvane {
 
 class CarVoxelCollision;
 class JumpEffect;
+class PowerUpButton;
+class PowerUpIcon;
 class MultiplayerCarControllerVoxel;
 class SceneObjectReference;
 class SpawnManager;
@@ -99,6 +101,15 @@ public:
     bool IsApplied() const { return isApplied; }
     bool IsTimingOut() const { return static_cast<bool>(myTimeOut); }
 
+    /// The HUD button that shows it; the panel attaches it, a clear lets go of it.
+    void AttachButton(PowerUpButton& button);
+    /// The ring on its button: the charge left, with marks between whole charges; none for one without limit.
+    void ShowOnButton();
+    /// The button's ring follows the charges.
+    void RefreshButtonFill();
+    /// The HUD icon whose timer this power-up's time-out drives.
+    void AttachIcon(PowerUpIcon& icon);
+
     std::shared_ptr<const PowerUpData> data;
     /// The car id; -1 for a power-up made without a car.
     int viewID = -1;
@@ -118,6 +129,10 @@ public:
 protected:
     void ApplyTimeOut();
     void StartBaseReplenish();
+    /// The cooldown overlay of its button: shown with `fraction` of the cooldown left, or hidden.
+    void ShowCooldown(bool on, float fraction);
+    /// The timer of its icon: `fraction` of the time left, while this power-up owns the icon.
+    void ShowTimer(float fraction);
     void StartCooldown();
     /// What one replenish step of `rate` adds.
     virtual float ReplenishStep(float rate) const { return rate; }
@@ -133,6 +148,8 @@ protected:
     engine::Ref<CarVoxelCollision> collision;
     engine::Ref<engine::Rigidbody> rb;
     engine::Routine baseReplenish, myTimeOut, myCooldown;
+    engine::Ref<PowerUpButton> buttonAttachedTo;
+    engine::Ref<PowerUpIcon> icon;
     bool isApplied = false;
     bool isLocallyControlled = false;
 };
