@@ -11,6 +11,7 @@
 #include "combat/bots/remote_car_ai.h"
 #include "combat/collectibles/gameplay_collectibles_config.h"
 #include "combat/powerups/boost_power_ups.h"
+#include "combat/powerups/coin_power_ups.h"
 #include "combat/powerups/health_power_ups.h"
 #include "combat/powerups/power_up.h"
 #include "combat/powerups/power_up_data.h"
@@ -22,13 +23,15 @@
 namespace holdvane {
 
 void RegisterCombatTypes() {
-    engine::TypeRegistry::Add<
-        PowerUpScope, PowerUpsApplyType, PowerUpAnchor, PowerUpData, JumpPowerUpData, DrivetrainPowerUpData,
-        PowerUpBase, PowerUpVisualColor, PowerUpVisualSettings, PowerUpDataConfig, PowerUpSync, PowerUpsContainer,
-        CollectionPowerUpData, ExtraLifePowerUpData, TimeBonusPowerUpData, ReplenishPowerUpData, GravityPowerUpData,
-        InverseSteeringPowerUpData, LoseWheelPowerUpData, LifeStealPowerUpData, InvulnerabilityPowerUpData,
-        OutsideForceImmunityPowerUpData, ShockwavePowerUpData, DamagePowerUpData, HealPowerUpData,
-        NitroBoostPowerUpData, JumpBoostPowerUpData, BouncingPowerUpData, PhysicMaterialPowerUpData>();
+    engine::TypeRegistry::Add<PowerUpScope, PowerUpsApplyType, PowerUpAnchor, PowerUpData, JumpPowerUpData,
+                              DrivetrainPowerUpData, PowerUpBase, PowerUpVisualColor, PowerUpVisualSettings,
+                              PowerUpDataConfig, PowerUpSync, PowerUpsContainer, CollectionPowerUpData,
+                              ExtraLifePowerUpData, TimeBonusPowerUpData, ReplenishPowerUpData, GravityPowerUpData,
+                              InverseSteeringPowerUpData, LoseWheelPowerUpData, LifeStealPowerUpData>();
+    engine::TypeRegistry::Add<InvulnerabilityPowerUpData, OutsideForceImmunityPowerUpData, ShockwavePowerUpData,
+                              DamagePowerUpData, HealPowerUpData, NitroBoostPowerUpData, JumpBoostPowerUpData,
+                              BouncingPowerUpData, PhysicMaterialPowerUpData, CoinMagnetPowerUpData,
+                              CoinTrailPowerUpData, CoinMagnetController>();
     engine::TypeRegistry::Add<GameplayCollectibleType, GameplayCollectiblesConfig>();
     engine::TypeRegistry::Add<AIDifficulty, AICarControllerSettings, AISettings, AIConfig, AIWheelsSet, AICarID,
                               AICarsSet, AIVehiclesSetConfig, AIManagerHandler, AIType, PathAI::AIType, PathAI,

@@ -1,6 +1,7 @@
 #include "combat/powerups/power_up_data.h"
 
 #include "combat/powerups/boost_power_ups.h"
+#include "combat/powerups/coin_power_ups.h"
 #include "combat/powerups/health_power_ups.h"
 #include "combat/powerups/power_up.h"
 #include "combat/powerups/simple_power_ups.h"
@@ -51,6 +52,8 @@ const std::vector<BaseTypeEntry>& BaseTypeTable() {
         Entry<JumpBoostPowerUpData, JumpBoostPowerUp>("JumpBoost"),
         Entry<BouncingPowerUpData, BouncingPowerUp>("Bouncing"),
         Entry<PhysicMaterialPowerUpData, PhysicMaterialPowerUp>("Physics"),
+        Entry<CoinMagnetPowerUpData, CoinMagnetPowerUp>("CoinMagnet"),
+        Entry<CoinTrailPowerUpData, CoinTrailPowerUp>("CoinTrail"),
     };
     return table;
 }

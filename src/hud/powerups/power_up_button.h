@@ -59,9 +59,8 @@ public:
     static std::vector<engine::Ref<engine::SceneObject>> CreateSeperators(int count, const engine::SceneObject& mark,
                                                                           engine::SceneObject& parent);
     /// Marks every `sepAmount` of `amount`, for a pedal whose charge is a continuous amount.
-    static std::vector<engine::Ref<engine::SceneObject>> CreateSeperators(float amount, float sepAmount,
-                                                                          const engine::SceneObject& mark,
-                                                                          engine::SceneObject& parent);
+    static std::vector<engine::Ref<engine::SceneObject>>
+    CreateSeperators(float amount, float sepAmount, const engine::SceneObject& mark, engine::SceneObject& parent);
 
     engine::Ref<engine::Button> thisButton;
     engine::Ref<ButtonBroadcast> buttonBroadcast;

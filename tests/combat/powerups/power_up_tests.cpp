@@ -1,5 +1,6 @@
 #include "combat/collectibles/gameplay_collectibles_config.h"
 #include "combat/powerups/boost_power_ups.h"
+#include "combat/powerups/coin_power_ups.h"
 #include "combat/powerups/health_power_ups.h"
 #include "combat/powerups/power_up.h"
 #include "combat/powerups/power_up_data.h"
@@ -58,7 +59,9 @@ constexpr std::string_view configText = R"({
             {"type": "Shockwave", "group": "Wave"},
             {"type": "NitroBoost", "group": "Boost"},
             {"type": "Bouncing", "group": "Bounce"},
-            {"type": "Physics", "group": "World"}
+            {"type": "Physics", "group": "World"},
+            {"type": "CoinMagnet", "group": "Magnet"},
+            {"type": "CoinTrail", "group": "Trail"}
         ],
         "powerUps": [
             {"core_InstanceType": "JumpPowerUpData", "id": "Low", "baseType": "Jumping", "Priority": 2, "maxCharges": 3,
@@ -96,7 +99,10 @@ constexpr std::string_view configText = R"({
              "_replenishAmount": 0.5},
             {"core_InstanceType": "BouncingPowerUpData", "id": "Bounce", "baseType": "Bouncing", "bounceInterval": 2},
             {"core_InstanceType": "PhysicMaterialPowerUpData", "id": "Slippery", "baseType": "Physics",
-             "reference": "Materials/Physics/Slippery"}
+             "reference": "Materials/Physics/Slippery"},
+            {"core_InstanceType": "CoinMagnetPowerUpData", "id": "Magnet", "baseType": "CoinMagnet"},
+            {"core_InstanceType": "CoinTrailPowerUpData", "id": "Trail", "baseType": "CoinTrail", "coins": 20,
+             "anchors": [{"id": "Drop", "position": [0, 0, -3]}]}
         ]
     }
 })";
@@ -154,7 +160,7 @@ protected:
 
 TEST_F(PowerUpTest, RecordsAreTypedAndLookupsFollowTheirTieRules) {
     const auto config = PowerUpDataHandler::Config();
-    ASSERT_EQ(config->powerUps.size(), 22u);
+    ASSERT_EQ(config->powerUps.size(), 24u);
     EXPECT_NE(dynamic_cast<const JumpPowerUpData*>(config->GetPowerUpData("Low").get()), nullptr);
     EXPECT_EQ(PowerUpDataHandler::GetGroup("Jumping"), "Single") << "the later base type entry wins";
     EXPECT_EQ(PowerUpDataHandler::GetGroup("Cannons"), "") << "unlisted types share the empty group";
@@ -512,6 +518,45 @@ TEST_F(PowerUpTest, BoostsBounceAndMaterialChangeWhatTheyFindAndPutItBack) {
     const auto settings = GameplayGlobalSettingsConfigNode::Get();
     EXPECT_FLOAT_EQ(material->bounciness, settings->bounciness);
     EXPECT_FLOAT_EQ(material->dynamicFriction, settings->dynamicFriction);
+}
+
+TEST_F(PowerUpTest, ACoinTrailDropsACoinEveryTenMetresAndTheMagnetComesAndGoes) {
+    auto& car = Car(4);
+    match->SetState(GameState::Playing);
+    const auto trail = std::dynamic_pointer_cast<CoinTrailPowerUp>(Give(car, "Trail"));
+    ASSERT_NE(trail, nullptr);
+    ASSERT_TRUE(trail->IsApplied());
+    auto& transform = car.GetTransform();
+    car.GetComponent<engine::Rigidbody>()->SetKinematic(true);
+    RunFrames(10);
+    EXPECT_TRUE(trail->Coins().empty()) << "a car standing still drops nothing";
+    for (int metre = 1; metre <= 25; ++metre) {
+        transform.SetPosition({0, 0, static_cast<float>(metre)});
+        RunFrames(1);
+    }
+    ASSERT_EQ(trail->Coins().size(), 2u) << "past 10 m and past 21 m";
+    // Coins fall behind the car, at its drop point, more than 10 m apart.
+    const float first = trail->Coins()[0]->GetTransform().Position().z;
+    const float second = trail->Coins()[1]->GetTransform().Position().z;
+    EXPECT_GT(second - first, 10);
+    EXPECT_LT(second, car.GetTransform().Position().z - 2.9f);
+    trail->ClearPowerUp();
+    transform.SetPosition({0, 0, 60});
+    RunFrames(2);
+    EXPECT_EQ(trail->Coins().size(), 2u) << "no coins after the clear, and the dropped ones stay";
+    match->GameFinished.Raise();
+    EXPECT_TRUE(trail->Coins().empty());
+
+    const auto magnet = std::dynamic_pointer_cast<CoinMagnetPowerUp>(Give(car, "Magnet"));
+    ASSERT_NE(magnet, nullptr);
+    ASSERT_TRUE(magnet->Magnet());
+    EXPECT_EQ(magnet->Magnet()->GetTransform().Parent().Get(), &car.GetTransform());
+    EXPECT_TRUE(magnet->Magnet()->ActiveSelf());
+    RunSeconds(0.5f);
+    magnet->ClearPowerUp();
+    EXPECT_FALSE(magnet->Magnet()->GetTransform().Parent());
+    RunSeconds(1.5f);
+    EXPECT_FALSE(magnet->Magnet()->ActiveSelf()) << "hidden once it has shrunk away";
 }
 
 } // namespace
