@@ -33,6 +33,11 @@
 #include "ui/input/player_input.h"
 #include "vehicle/damage/car_voxel_collision.h"
 #include "vehicle/gameplay_value_cache.h"
+#include "voxel/objects/general/find_closest_operations.h"
+#include "voxel/objects/general/general.h"
+#include "voxel/scheduling/voxel_collector.h"
+#include "voxel/storage/chunk.h"
+#include "voxel/storage/volume.h"
 
 #include <algorithm>
 #include <cmath>
@@ -489,16 +494,68 @@ void DrivetrainPowerUp::PlaceFumes(engine::SceneObject& on) {
             fume->GetTransform().SetLocalPosition(anchors[i].position);
             fume->GetTransform().SetLocalEulerAngles(anchors[i].rotationEuler);
         }
-        // TODO(voxel): move the fumes onto the body's actual rear surface once the closest-point search on a car
-        // body runs on the voxel workers; until then they stay at their anchors.
         fume->SetActive(true);
         parts[i] = PowerUpParticles::SystemOf(*fume);
         if (parts[i])
             parts[i]->Clear();
     }
+    SeatFumesOnBody(on);
+}
+
+void DrivetrainPowerUp::SeatFumesOnBody(engine::SceneObject& on) {
+    if (!collision || !collision->carBody || !collision->carBody->Data())
+        return;
+    holdvane::Volume& body = *collision->carBody;
+    // Low on the rear face: the fumes sit on what is left of the body, which damage may have eaten away.
+    auto search = std::make_shared<FindClosestPointOnBoundsOperation>();
+    search->SetVolume(body.Data());
+    search->targetPosition = General::GetBoundsRelativePoint(body, engine::Vector3(0.5f, 0.25f, 0));
+    search->side = 2;
+    search->margin = 3;
+    const int placement = ++fumePlacement;
+    const std::weak_ptr<PowerUp> weak = weak_from_this();
+    const engine::Ref<engine::SceneObject> host = on;
+    // The search runs on a voxel worker and reads only the body's shared data; the result is applied on the main
+    // thread a frame later, unless the nitro was cleared, placed again or its car is gone by then.
+    search->Performed.Add([weak, placement, host](Operation& done) {
+        const auto found = std::static_pointer_cast<FindClosestPointOnBoundsOperation>(done.shared_from_this());
+        auto apply = std::make_shared<Operation>();
+        apply->OnPerform.Add([weak, placement, host, found](Operation&) {
+            const auto nitro = std::static_pointer_cast<DrivetrainPowerUp>(weak.lock());
+            if (nitro && host && nitro->fumePlacement == placement && nitro->isApplied)
+                nitro->ApplyFumeSeat(*host, *found);
+        });
+        VoxelCollector::AddMainThreadOperation(apply, 1);
+    });
+    VoxelCollector::AddMultithreadOperation(search, 0);
+}
+
+void DrivetrainPowerUp::ApplyFumeSeat(engine::SceneObject& on, const FindClosestPointOnBoundsOperation& found) {
+    const std::vector<PowerUpAnchor> none;
+    const std::vector<PowerUpAnchor>& anchors = data ? data->anchors : none;
+    engine::Transform* chunk = nullptr;
+    if (!found.searchFailed && collision && collision->carBody)
+        for (const auto& candidate : collision->carBody->Chunks())
+            if (candidate && candidate->Data() == found.closestChunk)
+                chunk = &candidate->GetTransform();
+    for (std::size_t i = 0; i < nitroFumes.size() && i < anchors.size(); ++i) {
+        const auto& fume = nitroFumes[i];
+        if (!fume)
+            continue;
+        fume->GetTransform().SetParent(on.GetTransform(), engine::Keep::LocalPose);
+        engine::Vector3 position = anchors[i].position;
+        if (chunk) {
+            const float voxel = collision->carBody->Config().volumeWorldSize;
+            const engine::Vector3 world = chunk->TransformPoint(found.closestPoint * voxel);
+            position.z = on.GetTransform().InverseTransformPoint(world).z;
+        }
+        fume->GetTransform().SetLocalPosition(position);
+        fume->GetTransform().SetLocalEulerAngles(anchors[i].rotationEuler);
+    }
 }
 
 void DrivetrainPowerUp::ReleaseFumes() {
+    ++fumePlacement;
     for (auto& fume : nitroFumes) {
         if (fume) {
             fume->GetTransform().SetParent({}, engine::Keep::WorldPose);

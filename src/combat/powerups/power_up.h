@@ -25,6 +25,7 @@ class TypeBuilder;
 namespace holdvane {
 
 class CarVoxelCollision;
+class FindClosestPointOnBoundsOperation;
 class JumpEffect;
 class PowerUpButton;
 class PowerUpIcon;
@@ -214,6 +215,9 @@ protected:
 private:
     engine::Routine NitroRoutine();
     void PlaceFumes(engine::SceneObject& on);
+    /// Moves the fumes onto the body's rear surface once a voxel worker has found it.
+    void SeatFumesOnBody(engine::SceneObject& on);
+    void ApplyFumeSeat(engine::SceneObject& on, const FindClosestPointOnBoundsOperation& found);
     void ReleaseFumes();
     void AttachTrail();
     void ReleaseTrail();
@@ -225,6 +229,8 @@ private:
     engine::Ref<SpawnManager> nitroSpawner;
     std::array<engine::Ref<engine::SceneObject>, 2> nitroFumes;
     std::array<engine::Ref<engine::ParticleSystem>, 2> parts;
+    /// Counts placements, so that a late search result for fumes since released is dropped.
+    int fumePlacement = 0;
     engine::Ref<engine::SceneObject> particle;
     SceneObjectReference* reference = nullptr;
     std::shared_ptr<Velmoran::Audio::ICoreAudioSource> sndNitroStart, sndNitroLoop;
