@@ -16,6 +16,7 @@
 #include "match/gameplay_global_settings.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "presentation/audio/core_audio_source.h"
+#include "vehicle/abilities/ability_pedals.h"
 #include "vehicle/abilities/base_car_abilities.h"
 #include "vehicle/damage/car_voxel_collision.h"
 #include "vehicle/gameplay_value_cache.h"
@@ -157,13 +158,18 @@ void NitroBoostPowerUp::Continue(std::shared_ptr<PowerUp> nitro) {
     nitro->ForgetBaseReplenish();
     replenishInstance = nitro->Host(
         nitro->Replenish(nitro->data->replenishInterval, record->_replenishAmount, 0, data->duration, 0, false));
-    // TODO(vehicle): light the nitro pedal's fire for the local player while the boost runs.
+    if (IsLocalPlayers())
+        if (const auto pedal = NitroPedal::Instance())
+            pedal->SetFire(true);
 }
 
 void NitroBoostPowerUp::ClearPowerUp() {
     if (carNitro)
         carNitro->NitroApplied.RemoveAll(&subscriber);
     waiting = false;
+    if (replenishInstance && IsLocalPlayers())
+        if (const auto pedal = NitroPedal::Instance())
+            pedal->SetFire(false);
     replenishInstance.Stop();
     replenishInstance = {};
     PowerUp::ClearPowerUp();
@@ -202,13 +208,18 @@ void JumpBoostPowerUp::Continue(std::shared_ptr<PowerUp> jump) {
     boosted = jump;
     replenishInstance =
         jump->Host(jump->Replenish(record->_replenishAmount, jump->data->replenishRate, 0, data->duration, 0, false));
-    // TODO(vehicle): light the jump pedal's fire for the local player while the boost runs.
+    if (IsLocalPlayers())
+        if (const auto pedal = JumpPedal::Instance())
+            pedal->SetFire(true);
 }
 
 void JumpBoostPowerUp::ClearPowerUp() {
     if (carJump)
         carJump->JumpApplied.RemoveAll(&subscriber);
     waiting = false;
+    if (replenishInstance && IsLocalPlayers())
+        if (const auto pedal = JumpPedal::Instance())
+            pedal->SetFire(false);
     replenishInstance.Stop();
     replenishInstance = {};
     PowerUp::ClearPowerUp();

@@ -498,6 +498,19 @@ TEST_F(PowerUpTest, BoostsBounceAndMaterialChangeWhatTheyFindAndPutItBack) {
     RunSeconds(1);
     EXPECT_FLOAT_EQ(nitro->amount, after) << "the refill ends with the boost";
 
+    // A boost cleared while it waits for the nitro never refills it.
+    auto& late = Car(5);
+    late.Object().AddComponent<CarController>();
+    auto lateNitro = late.GetComponent<BaseCarNitro>();
+    if (!lateNitro)
+        lateNitro = late.Object().AddComponent<BaseCarNitro>();
+    Give(late, "Boost")->ClearPowerUp();
+    lateNitro->ApplyNitro();
+    ASSERT_NE(lateNitro->Nitro(), nullptr);
+    lateNitro->Nitro()->amount = 0;
+    RunSeconds(1.1f);
+    EXPECT_FLOAT_EQ(lateNitro->Nitro()->amount, 0);
+
     // The bounce waits 3 s, then throws the car every interval without spending anything.
     const auto bounce = std::dynamic_pointer_cast<BouncingPowerUp>(Give(car, "Bounce"));
     RunSeconds(2.9f);
