@@ -12,12 +12,16 @@
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_material.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 #include "framework/config/config.h"
 #include "framework/config/config_tools.h"
 #include "framework/core/core.h"
 #include "framework/offline_config.h"
 #include "game_types.h"
+#include "hud/powerups/button_broadcast.h"
+#include "hud/powerups/power_up_button.h"
+#include "hud/powerups/power_up_gui_panel.h"
 #include "match/collections_manager.h"
 #include "match/game_manager.h"
 #include "match/gameplay_global_settings.h"
@@ -85,13 +89,14 @@ constexpr std::string_view configText = R"({
             {"core_InstanceType": "ReplenishPowerUpData", "id": "Refill", "baseType": "Replenish",
              "targetType": true, "powerUpID": "StackB", "_replenishAmount": 0.5},
             {"core_InstanceType": "InvulnerabilityPowerUpData", "id": "Shield", "baseType": "Invulnerability",
-             "stackingAllowed": true},
+             "stackingAllowed": true, "useButton": true},
             {"core_InstanceType": "OutsideForceImmunityPowerUpData", "id": "Anchor", "baseType": "ForceImmunity"},
             {"core_InstanceType": "DamagePowerUpData", "id": "Rage", "baseType": "Damage", "stackingAllowed": true,
              "damageDone": 2, "damageTaken": 1},
             {"core_InstanceType": "HealPowerUpData", "id": "Heal", "baseType": "Heal", "healAmount": 100,
              "healTimes": 5, "healInterval": 1},
-            {"core_InstanceType": "ShockwavePowerUpData", "id": "Wave", "baseType": "Shockwave", "maxCharges": 2,
+            {"core_InstanceType": "ShockwavePowerUpData", "id": "Wave", "baseType": "Shockwave", "useButton": true,
+             "useSeparator": true, "maxCharges": 2,
              "useAmount": 1, "distance": 30, "force": 50},
             {"core_InstanceType": "DrivetrainPowerUpData", "id": "Tank", "baseType": "Nitro", "maxCharges": 10,
              "replenishInterval": 0.5, "fumesReference": ""},
@@ -570,6 +575,36 @@ TEST_F(PowerUpTest, ACoinTrailDropsACoinEveryTenMetresAndTheMagnetComesAndGoes) 
     EXPECT_FALSE(magnet->Magnet()->GetTransform().Parent());
     RunSeconds(1.5f);
     EXPECT_FALSE(magnet->Magnet()->ActiveSelf()) << "hidden once it has shrunk away";
+}
+
+TEST_F(PowerUpTest, TheButtonPanelShowsTheLatestPowerUpOfTheLocalCarOnly) {
+    auto& car = Car(4);
+    auto& other = Car(5);
+    auto& hud = engine::SceneObject::Create("HUD").AddComponent<PowerUpGUIPanel>();
+    hud.buttonTemplate = engine::Resources::LoadTemplate("Match/HUD/PowerUpButton");
+    ASSERT_TRUE(hud.buttonTemplate);
+    RunFrames(3);
+    EXPECT_EQ(hud.ActiveButtons().size(), 2u) << "one button per base type that asks for one";
+    hud.viewID = 4;
+
+    Give(other, "Wave");
+    EXPECT_EQ(hud.ShownID(), "") << "another car's power-up";
+    const auto wave = Give(car, "Wave");
+    EXPECT_EQ(hud.ShownID(), "Wave");
+    const auto shield = Give(car, "Shield");
+    EXPECT_EQ(hud.ShownID(), "Shield");
+    shield->ClearPowerUp();
+    EXPECT_EQ(hud.ShownID(), "") << "clearing the latest does not bring the earlier back";
+
+    // The button hands presses to its power-up, and lets go of it when it is cleared.
+    const auto button = hud.ActiveButtons().at("Shockwave");
+    ASSERT_TRUE(button && button->buttonBroadcast);
+    button->buttonBroadcast->InputDown();
+    button->buttonBroadcast->InputUp();
+    EXPECT_FLOAT_EQ(wave->amount, 1);
+    wave->ClearPowerUp();
+    button->buttonBroadcast->InputDown();
+    EXPECT_FLOAT_EQ(wave->amount, 1);
 }
 
 } // namespace
