@@ -5,8 +5,10 @@
 #include "combat/bots/ai_config.h"
 #include "combat/bots/ai_manager_handler.h"
 #include "combat/bots/ai_spawner.h"
+#include "combat/bots/ai_waypoint.h"
 #include "combat/bots/car_controller_ai.h"
 #include "combat/bots/follow_car_ai.h"
+#include "combat/bots/follow_path_ai.h"
 #include "combat/bots/path_ai.h"
 #include "combat/bots/remote_car_ai.h"
 #include "combat/collectibles/gameplay_collectibles_config.h"
@@ -35,7 +37,8 @@ void RegisterCombatTypes() {
     engine::TypeRegistry::Add<GameplayCollectibleType, GameplayCollectiblesConfig>();
     engine::TypeRegistry::Add<AIDifficulty, AICarControllerSettings, AISettings, AIConfig, AIWheelsSet, AICarID,
                               AICarsSet, AIVehiclesSetConfig, AIManagerHandler, AIType, PathAI::AIType, PathAI,
-                              CarControllerAI, RemoteCarAI, AICollision, FollowCarAI, AIBuilder, AISpawner>();
+                              CarControllerAI, RemoteCarAI, AICollision, FollowCarAI, FollowPathAI, AIWaypoint,
+                              DrawAIWaypoint, AIBuilder, AISpawner>();
 }
 
 } // namespace holdvane

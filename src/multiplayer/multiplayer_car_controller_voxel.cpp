@@ -8,7 +8,11 @@
 #include "engine/scene/scene_object.h"
 #include "engine/session/session.h"
 #include "engine/session/session_object.h"
+#include "framework/core/core.h"
 #include "garage/cars/car_sequence.h"
+#include "hud/minimap/minimap.h"
+#include "hud/widgets/match_banners.h"
+#include "level/hazards/gravity_handler.h"
 #include "level/reset/car_reset_platform.h"
 #include "match/collections_manager.h"
 #include "match/game_manager.h"
@@ -23,6 +27,7 @@
 #include "presentation/performance/device_info.h"
 #include "presentation/performance/device_performance_settings.h"
 #include "progression/items/player_gameplay_properties.h"
+#include "progression/live/features.h"
 #include "ui/core/window.h"
 #include "ui/service/ui_service.h"
 #include "vehicle/damage/car_damage.h"
@@ -247,10 +252,30 @@ void MultiplayerCarControllerVoxel::ActivateCar() {
     }
     if (!SetAliveAfterReset)
         isAlive = true;
+    CreateMarker();
+}
+
+void MultiplayerCarControllerVoxel::CreateMarker() {
+    if (GetComponent<MinimapMarker>())
+        return;
+    MinimapMarker& marker = Object().AddComponent<MinimapMarker>([this](MinimapMarker& m) {
+        m.ID = static_cast<int>(myID);
+        m.createOnStart = false;
+    });
+    const auto entity = MultiplayerInitVoxel::GetEntity(entityID);
+    const engine::Color colour = entity ? entity->EntityColor : engine::Color::white;
+    if (IsLocalPlayersCar) {
+        if (const auto made = marker.CreateLocalCarMarker(&GetTransform(), MinimapObjectType::Car, colour))
+            made->ActivateOutline();
+    } else {
+        marker.Create(&GetTransform(), MinimapObjectType::Car, colour);
+    }
 }
 
 void MultiplayerCarControllerVoxel::DeactivateCar(bool /*gameOver*/) {
     isActive = false;
+    if (const auto marker = GetComponent<MinimapMarker>())
+        engine::Destroy(engine::Ref<engine::Component>(marker.Get()));
     // TODO(multiplayer): pop the wheels unless the match is over, once the collision component can throw them off.
     if (const auto drivetrain = GetComponent<Drivetrain>())
         drivetrain->SetEnabled(false);
@@ -342,7 +367,11 @@ void MultiplayerCarControllerVoxel::RespawnOnDeath(float time) {
 
 engine::Routine MultiplayerCarControllerVoxel::Respawn(float time) {
     DisablePlayerControl();
-    // TODO(hud): the wrecked banner for the local player's car, unless the minimal interface is on.
+    if (IsLocalPlayersCar && WreckedInfo::Instance()) {
+        const auto minimal = Velmoran::Core::IsInitialized() ? Features::MinimalUI() : nullptr;
+        if (!(minimal && minimal->Enabled()))
+            WreckedInfo::Instance()->Show();
+    }
     co_await engine::Seconds(time);
     respawnOnDeath = {};
     ResetToSpawnPoint(true, true, true, {}, {}, true, true);
@@ -424,6 +453,8 @@ engine::Routine MultiplayerCarControllerVoxel::ResetSequence(bool healToFull, bo
     // TODO(vehicle): lift by the body heights of CarVoxelCollision once it measures them.
     body.SetPosition(origin + rotation * engine::Vector3(0, 0.2f, 0));
     body.SetRotation(rotation);
+    if (const auto collision = GetComponent<CarVoxelCollision>())
+        GravityHandler::ResetAlignmentOnCar(*collision);
     if (networkCar)
         networkCar->MoveCar(body.Position(), body.Rotation());
 

@@ -18,6 +18,7 @@
 #include "framework/core/core.h"
 #include "hud/powerups/power_up_button.h"
 #include "hud/powerups/power_up_icon.h"
+#include "hud/widgets/match_banners.h"
 #include "level/spawn_manager.h"
 #include "match/collections_manager.h"
 #include "match/game_manager.h"
@@ -100,7 +101,10 @@ bool PowerUp::ApplyPowerUp(engine::SceneObject& on, int id) {
     ApplyTimeOut();
     StartBaseReplenish();
     isApplied = true;
-    // TODO(hud): the local player's banner (PowerUpInfo::ShowPowerUp) and the use button's fill and separators.
+    if (const auto local = MultiplayerInitVoxel::GetCurrentLocalCar(); local && local->networkingID() == viewID)
+        if (const auto banner = PowerUpInfo::Instance())
+            banner->ShowPowerUp(shared_from_this());
+    // TODO(hud): the use button's fill and separators.
     return true;
 }
 

@@ -129,14 +129,14 @@ void LoseWheelPowerUp::ClearPowerUp() {
 bool InvulnerabilityPowerUp::ApplyPowerUp(engine::SceneObject& on, int id) {
     if (!FindCar(&on, id) || !collision)
         return false;
-    collision->SetInvulnerability(true);
+    collision->invulnerability.Raise();
     held = true;
     return PowerUp::ApplyPowerUp(on, id);
 }
 
 void InvulnerabilityPowerUp::ClearPowerUp() {
     if (held && collision)
-        collision->SetInvulnerability(false);
+        collision->invulnerability.Release();
     held = false;
     PowerUp::ClearPowerUp();
 }
