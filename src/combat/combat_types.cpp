@@ -13,6 +13,9 @@
 #include "combat/bots/power_up_ai.h"
 #include "combat/bots/remote_car_ai.h"
 #include "combat/collectibles/gameplay_collectibles_config.h"
+#include "combat/powerups/boost_power_ups.h"
+#include "combat/powerups/coin_power_ups.h"
+#include "combat/powerups/health_power_ups.h"
 #include "combat/powerups/power_up.h"
 #include "combat/powerups/power_up_data.h"
 #include "combat/powerups/power_up_sync.h"
@@ -38,6 +41,10 @@ void RegisterCombatTypes() {
                               ShurikenProjectile, CarWeapon, WeaponBarrel, WeaponBarrelProxy, CarCannon, CarLauncher,
                               WeaponPowerUpData, CannonPowerUpData, LauncherPowerUpData, RamPowerUpData,
                               MinePowerUpData, EMPPowerUpData, MeteorShowerPowerUpData, MeteorShower>();
+    engine::TypeRegistry::Add<InvulnerabilityPowerUpData, OutsideForceImmunityPowerUpData, ShockwavePowerUpData,
+                              DamagePowerUpData, HealPowerUpData, NitroBoostPowerUpData, JumpBoostPowerUpData,
+                              BouncingPowerUpData, PhysicMaterialPowerUpData, CoinMagnetPowerUpData,
+                              CoinTrailPowerUpData, CoinMagnetController>();
     engine::TypeRegistry::Add<GameplayCollectibleType, GameplayCollectiblesConfig>();
     engine::TypeRegistry::Add<AIDifficulty, AICarControllerSettings, AISettings, AIConfig, AIWheelsSet, AICarID,
                               AICarsSet, AIVehiclesSetConfig, AIManagerHandler, AIType, PathAI::AIType, PathAI,

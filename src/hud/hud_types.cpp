@@ -15,6 +15,10 @@
 #include "hud/panels/score_panels.h"
 #include "hud/panels/target_pointer.h"
 #include "hud/placement.h"
+#include "hud/powerups/button_broadcast.h"
+#include "hud/powerups/power_up_button.h"
+#include "hud/powerups/power_up_gui_panel.h"
+#include "hud/powerups/power_up_icon.h"
 #include "hud/placement/lap_time.h"
 #include "hud/stars_bar.h"
 #include "hud/start_lights.h"
@@ -64,6 +68,8 @@ void RegisterHudTypes() {
     engine::TypeRegistry::Add<CountDownHUD, PauseWindow, GameplayWindow, DisconnectedWindow>();
     engine::TypeRegistry::Add<StateControll::Axis, StateControll, EnablingStateControll, GearStick, GearIndicator,
                               FlipOnInverseSteering, OffsetOnBoolProperty>();
+    engine::TypeRegistry::Add<ButtonBroadcast, PowerUpButton, PowerUpGUIPanel, UseAIButton, PowerUpIcon,
+                              GlobalPowerUpsPanel::IconObject, GlobalPowerUpsPanel>();
 }
 
 } // namespace holdvane

@@ -1,24 +1,44 @@
 #include "combat/powerups/power_up.h"
 
+#include "app/persistence/object_references.h"
 #include "combat/bots/path_ai.h"
+#include "combat/powerups/boost_power_ups.h"
+#include "combat/powerups/power_up_particles.h"
 #include "combat/powerups/power_up_sync.h"
+#include "engine/animation/virtual_camera.h"
+#include "engine/canvas/image.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/math/random.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/render/particle_system.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "framework/core/core.h"
+#include "hud/powerups/power_up_button.h"
+#include "hud/powerups/power_up_icon.h"
 #include "hud/widgets/match_banners.h"
+#include "level/spawn_manager.h"
 #include "match/collections_manager.h"
 #include "match/game_manager.h"
 #include "match/gameplay_global_settings.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "multiplayer/network_player.h"
+#include "multiplayer/pool_object.h"
+#include "presentation/audio/core_audio_source.h"
+#include "presentation/cameras/virtual_camera_activator.h"
 #include "progression/items/player_gameplay_properties.h"
+#include "ui/controls/label.h"
 #include "ui/input/player_input.h"
 #include "vehicle/damage/car_voxel_collision.h"
 #include "vehicle/gameplay_value_cache.h"
+#include "voxel/objects/general/find_closest_operations.h"
+#include "voxel/objects/general/general.h"
+#include "voxel/scheduling/voxel_collector.h"
+#include "voxel/storage/chunk.h"
+#include "voxel/storage/volume.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,7 +82,7 @@ bool PowerUp::FindCar(engine::SceneObject* on, int id) {
     if (!car)
         car = MultiplayerInitVoxel::GetCar(id);
     if (!collision && car)
-        collision = collision->GetComponent<CarVoxelCollision>();
+        collision = car->GetComponent<CarVoxelCollision>();
     if (collision && !rb)
         rb = collision->GetComponent<engine::Rigidbody>();
     return car || collision;
@@ -96,8 +116,57 @@ void PowerUp::ClearPowerUp() {
     myCooldown.Stop();
     myCooldown = {};
     isOnCooldown = false;
+    ShowCooldown(false, 0);
+    if (buttonAttachedTo && buttonAttachedTo->AssignedPowerUp().get() == this)
+        buttonAttachedTo->ClearPowerUp();
+    buttonAttachedTo = {};
     PowerUpSync::PowerUpBroadcast(viewID, *this, false);
     isApplied = false;
+}
+
+void PowerUp::AttachButton(PowerUpButton& button) {
+    buttonAttachedTo = button;
+}
+
+void PowerUp::ShowOnButton() {
+    if (!buttonAttachedTo)
+        return;
+    buttonAttachedTo->SetFillEnabled(!limitless);
+    if (data && data->useSeparator && !limitless)
+        buttonAttachedTo->BuildSeparators(static_cast<int>(amount));
+    else
+        buttonAttachedTo->DisableSeperators();
+    RefreshButtonFill();
+}
+
+void PowerUp::RefreshButtonFill() {
+    if (buttonAttachedTo && data && data->maxCharges > 0)
+        buttonAttachedTo->SetFill(amount / data->maxCharges);
+}
+
+void PowerUp::AttachIcon(PowerUpIcon& on) {
+    icon = on;
+    on.timerOwner = weak_from_this();
+    if (on.timer)
+        on.timer->Object().SetActive(data && data->duration > 0);
+}
+
+void PowerUp::ShowTimer(float fraction) {
+    if (!icon || !icon->timer || icon->timerOwner.lock().get() != this)
+        return;
+    icon->timer->Object().SetActive(true);
+    icon->timer->SetFillAmount(fraction);
+}
+
+void PowerUp::ShowCooldown(bool on, float fraction) {
+    if (!buttonAttachedTo)
+        return;
+    if (buttonAttachedTo->cooldownFill) {
+        buttonAttachedTo->cooldownFill->Object().SetActive(on);
+        buttonAttachedTo->cooldownFill->SetFillAmount(fraction);
+    }
+    if (buttonAttachedTo->cooldownTxt)
+        buttonAttachedTo->cooldownTxt->Object().SetActive(on);
 }
 
 void PowerUp::ApplyTimeOut() {
@@ -111,8 +180,10 @@ engine::Routine PowerUp::TimeOut() {
     float timeLeft = length;
     while (timeLeft > 0) {
         timeLeft -= engine::Time::Delta();
+        ShowTimer(length > 0 ? std::max(timeLeft, 0.f) / length : 0.f);
         co_await engine::NextFrame();
     }
+    ShowTimer(0);
     const auto keep = weak_from_this().lock();
     myTimeOut = {};
     ClearPowerUp();
@@ -136,8 +207,10 @@ engine::Routine PowerUp::Replenish(float interval, float rate, float delay, floa
     float total = 0;
     while ((amount < data->maxCharges || !stopOnMaxCharge) && engine::Time::Now() - start < timeLimit &&
            total < amountLimit) {
-        amount = std::min(amount + rate, data->maxCharges);
-        total += rate;
+        const float step = ReplenishStep(rate);
+        amount = std::min(amount + step, data->maxCharges);
+        total += step;
+        RefreshButtonFill();
         co_await engine::Seconds(interval);
     }
 }
@@ -145,6 +218,7 @@ engine::Routine PowerUp::Replenish(float interval, float rate, float delay, floa
 void PowerUp::InstantReplenish(float value) {
     if (data)
         amount = std::min(amount + value, data->maxCharges);
+    RefreshButtonFill();
 }
 
 void PowerUp::StartCooldown() {
@@ -155,11 +229,19 @@ void PowerUp::StartCooldown() {
 engine::Routine PowerUp::Cooldown() {
     isOnCooldown = true;
     const PlayerGameplayProperties* properties = car ? &car->GetPlayerProperties() : nullptr;
-    float timeLeft = properties ? properties->PowerUpCooldown.GetModifiedValue(data->useCooldown) : data->useCooldown;
+    const float length =
+        properties ? properties->PowerUpCooldown.GetModifiedValue(data->useCooldown) : data->useCooldown;
+    float timeLeft = length;
+    ShowCooldown(true, 1);
     while (timeLeft > 0) {
         timeLeft -= engine::Time::Delta();
+        ShowCooldown(true, length > 0 ? std::max(timeLeft, 0.f) / length : 0.f);
+        if (buttonAttachedTo && buttonAttachedTo->cooldownTxt)
+            buttonAttachedTo->cooldownTxt->SetTextDirectly(
+                std::to_string(static_cast<int>(std::nearbyint(std::max(timeLeft, 0.f)))));
         co_await engine::NextFrame();
     }
+    ShowCooldown(false, 0);
     isOnCooldown = false;
 }
 
@@ -259,6 +341,7 @@ void PowerUp::UsePowerUpCharge() {
     if (limitless || !data)
         return;
     amount -= data->useAmount * engine::Time::Scale();
+    RefreshButtonFill();
     StartBaseReplenish();
     if (amount <= 0 && data->removeOnDepleted && isApplied) {
         const auto keep = weak_from_this().lock();
@@ -281,15 +364,23 @@ std::string PowerUp::GetGroup() const {
 
 // JumpPowerUp --------------------------------------------------------------------------------------------------
 
+JumpPowerUp::JumpPowerUp() : effect(std::make_unique<JumpEffect>()) {}
+
+JumpPowerUp::~JumpPowerUp() = default;
+
 void JumpPowerUp::Initialize() {
     PowerUp::Initialize();
     const auto* record = dynamic_cast<const JumpPowerUpData*>(data.get());
     jumpStrength = (record ? record->jumpStrength : 2.f) * GameplayGlobalSettingsConfigNode::Get()->JumpMultiplier;
 }
 
-bool JumpPowerUp::ApplyPowerUp(engine::SceneObject& target, int id) {
-    // TODO(presentation): the jump particle "JumpParticle2" beside the car, and the "jump" sounds.
-    return PowerUp::ApplyPowerUp(target, id);
+bool JumpPowerUp::ApplyPowerUp(engine::SceneObject& on, int id) {
+    FindCar(&on, id);
+    if (!collision)
+        engine::LogError("CVC null on {}", on.Name());
+    else
+        effect->Attach(collision->Object());
+    return PowerUp::ApplyPowerUp(on, id);
 }
 
 bool JumpPowerUp::UsePowerUp() {
@@ -298,14 +389,189 @@ bool JumpPowerUp::UsePowerUp() {
     if (!rb || !collision)
         return true;
     const auto values = collision->GetComponent<GameplayValueCache>();
-    const engine::Vector3 down = Direction(values ? values->Gravity : engine::Vector3(0, -20, 0));
-    // TODO(progression): through the car's JumpStrength modifiers.
-    const float strength = jumpStrength * collision->jumpStrength;
+    const engine::Vector3 gravity = values ? values->Gravity : engine::Vector3(0, -20, 0);
+    const engine::Vector3 down = Direction(gravity);
+    const PlayerGameplayProperties* properties = car ? &car->GetPlayerProperties() : nullptr;
+    const float base = jumpStrength * collision->jumpStrength;
+    const float strength = properties ? properties->JumpStrength.GetModifiedValue(base) : base;
     rb->AddForce(-down * strength, engine::ForceMode::Acceleration);
+    effect->Play(*this, collision, gravity, IsLocalPlayers());
     return true;
 }
 
 // DrivetrainPowerUp --------------------------------------------------------------------------------------------
+
+namespace {
+
+const DrivetrainPowerUpData* NitroRecord(const PowerUp& powerUp) {
+    return dynamic_cast<const DrivetrainPowerUpData*>(powerUp.data.get());
+}
+
+float Modified(const MultiplayerCarControllerVoxel* car, ModifiableProperty PlayerGameplayProperties::*property,
+               float value) {
+    return car ? (car->GetPlayerProperties().*property).GetModifiedValue(value) : value;
+}
+
+} // namespace
+
+DrivetrainPowerUp::~DrivetrainPowerUp() {
+    nitroInstance.Stop();
+}
+
+void DrivetrainPowerUp::Initialize() {
+    PowerUp::Initialize();
+    if (Velmoran::Core::Audio) {
+        sndNitroStart = Velmoran::Core::Audio->GetAudioSource("Nitro_Start");
+        sndNitroLoop = Velmoran::Core::Audio->GetAudioSource("Nitro_Loop");
+    }
+    const auto* record = NitroRecord(*this);
+    if (record && !record->fumesReference.empty())
+        SpawnManager::GetSpawnManager(nitroSpawner, record->fumesReference, {}, 2);
+    affectCamera = false;
+    if (const auto found = VirtualCameraActivator::GetCamera()) {
+        camera = found;
+        lensFieldOfView = found->lens.fieldOfView;
+    }
+}
+
+engine::VirtualCamera* DrivetrainPowerUp::Camera() const {
+    return camera ? camera.Get() : nullptr;
+}
+
+bool DrivetrainPowerUp::ApplyPowerUp(engine::SceneObject& on, int id) {
+    wasCleared = false;
+    car = on.GetComponentInParent<MultiplayerCarControllerVoxel>();
+    if (!car)
+        return false;
+    FindCar(&on, id);
+    if (!camera)
+        if (const auto found = VirtualCameraActivator::GetCamera()) {
+            camera = found;
+            lensFieldOfView = found->lens.fieldOfView;
+        }
+    affectCamera = car->IsLocalPlayersCar && camera;
+    AttachTrail();
+    PlaceFumes(on);
+    if (affectCamera) {
+        camera->lens.fieldOfView = lensFieldOfView;
+        playersNitro = std::static_pointer_cast<DrivetrainPowerUp>(shared_from_this());
+    }
+    return PowerUp::ApplyPowerUp(on, id);
+}
+
+void DrivetrainPowerUp::AttachTrail() {
+    const auto* record = NitroRecord(*this);
+    reference = record ? PowerUpParticles::Reference(record->carTrail) : nullptr;
+    if (!reference || !collision || !collision->carBody)
+        return;
+    particle = reference->GetInstanceCopy(0.f);
+    if (!particle)
+        return;
+    PowerUpParticles::FitToChunk(*particle, *collision->carBody, 0);
+    particle->SetActive(true);
+    SetEmissionRate(0);
+}
+
+void DrivetrainPowerUp::ReleaseTrail() {
+    if (particle && reference) {
+        particle->GetTransform().SetParent({}, engine::Keep::WorldPose);
+        reference->StoreInstanceCopy(particle);
+    }
+    particle = {};
+}
+
+void DrivetrainPowerUp::PlaceFumes(engine::SceneObject& on) {
+    ReleaseFumes();
+    if (!nitroSpawner) {
+        engine::LogInfo("Nitro null");
+        return;
+    }
+    const std::vector<PowerUpAnchor> none;
+    const std::vector<PowerUpAnchor>& anchors = data ? data->anchors : none;
+    for (std::size_t i = 0; i < nitroFumes.size(); ++i) {
+        const auto fume = nitroSpawner->GetSpawn();
+        if (!fume)
+            continue;
+        nitroFumes[i] = fume;
+        fume->GetTransform().SetParent(on.GetTransform(), engine::Keep::LocalPose);
+        if (i < anchors.size()) {
+            fume->GetTransform().SetLocalPosition(anchors[i].position);
+            fume->GetTransform().SetLocalEulerAngles(anchors[i].rotationEuler);
+        }
+        fume->SetActive(true);
+        parts[i] = PowerUpParticles::SystemOf(*fume);
+        if (parts[i])
+            parts[i]->Clear();
+    }
+    SeatFumesOnBody(on);
+}
+
+void DrivetrainPowerUp::SeatFumesOnBody(engine::SceneObject& on) {
+    if (!collision || !collision->carBody || !collision->carBody->Data())
+        return;
+    holdvane::Volume& body = *collision->carBody;
+    // Low on the rear face: the fumes sit on what is left of the body, which damage may have eaten away.
+    auto search = std::make_shared<FindClosestPointOnBoundsOperation>();
+    search->SetVolume(body.Data());
+    search->targetPosition = General::GetBoundsRelativePoint(body, engine::Vector3(0.5f, 0.25f, 0));
+    search->side = 2;
+    search->margin = 3;
+    const int placement = ++fumePlacement;
+    const std::weak_ptr<PowerUp> weak = weak_from_this();
+    const engine::Ref<engine::SceneObject> host = on;
+    // The search runs on a voxel worker and reads only the body's shared data; the result is applied on the main
+    // thread a frame later, unless the nitro was cleared, placed again or its car is gone by then.
+    search->Performed.Add([weak, placement, host](Operation& done) {
+        const auto found = std::static_pointer_cast<FindClosestPointOnBoundsOperation>(done.shared_from_this());
+        auto apply = std::make_shared<Operation>();
+        apply->OnPerform.Add([weak, placement, host, found](Operation&) {
+            const auto nitro = std::static_pointer_cast<DrivetrainPowerUp>(weak.lock());
+            if (nitro && host && nitro->fumePlacement == placement && nitro->isApplied)
+                nitro->ApplyFumeSeat(*host, *found);
+        });
+        VoxelCollector::AddMainThreadOperation(apply, 1);
+    });
+    VoxelCollector::AddMultithreadOperation(search, 0);
+}
+
+void DrivetrainPowerUp::ApplyFumeSeat(engine::SceneObject& on, const FindClosestPointOnBoundsOperation& found) {
+    const std::vector<PowerUpAnchor> none;
+    const std::vector<PowerUpAnchor>& anchors = data ? data->anchors : none;
+    engine::Transform* chunk = nullptr;
+    if (!found.searchFailed && collision && collision->carBody)
+        for (const auto& candidate : collision->carBody->Chunks())
+            if (candidate && candidate->Data() == found.closestChunk)
+                chunk = &candidate->GetTransform();
+    for (std::size_t i = 0; i < nitroFumes.size() && i < anchors.size(); ++i) {
+        const auto& fume = nitroFumes[i];
+        if (!fume)
+            continue;
+        fume->GetTransform().SetParent(on.GetTransform(), engine::Keep::LocalPose);
+        engine::Vector3 position = anchors[i].position;
+        if (chunk) {
+            const float voxel = collision->carBody->Config().volumeWorldSize;
+            const engine::Vector3 world = chunk->TransformPoint(found.closestPoint * voxel);
+            position.z = on.GetTransform().InverseTransformPoint(world).z;
+        }
+        fume->GetTransform().SetLocalPosition(position);
+        fume->GetTransform().SetLocalEulerAngles(anchors[i].rotationEuler);
+    }
+}
+
+void DrivetrainPowerUp::ReleaseFumes() {
+    ++fumePlacement;
+    for (auto& fume : nitroFumes) {
+        if (fume) {
+            fume->GetTransform().SetParent({}, engine::Keep::WorldPose);
+            if (IPoolObject* pooled = fume->GetComponent<IPoolObject>().Get())
+                pooled->PoolRecycle();
+            else
+                fume->SetActive(false);
+        }
+        fume = {};
+    }
+    parts = {};
+}
 
 bool DrivetrainPowerUp::UsePowerUp() {
     if (!rb) {
@@ -322,20 +588,77 @@ bool DrivetrainPowerUp::UsePowerUp() {
 
 void DrivetrainPowerUp::UsePowerUpStopped() {
     pressed = false;
+    SetEmissionRate(0);
+    if (!car || !car->IsAlive())
+        StopNitroSound();
 }
 
 void DrivetrainPowerUp::ClearPowerUp() {
     PowerUp::ClearPowerUp();
     wasCleared = true;
+    if (affectCamera && camera)
+        camera->lens.fieldOfView = lensFieldOfView;
+    StopNitroSound();
     nitroInstance.Stop();
     nitroInstance = {};
+    ReleaseTrail();
+    ReleaseFumes();
+}
+
+float DrivetrainPowerUp::ReplenishStep(float rate) const {
+    return Modified(car.Get(), &PlayerGameplayProperties::NitroReplenishRate, rate) * engine::Time::Scale();
+}
+
+float DrivetrainPowerUp::Volume(float fieldOfView) const {
+    return std::clamp((fieldOfView - lensFieldOfView) / 15.f, 0.f, 1.f);
+}
+
+void DrivetrainPowerUp::SetEmissionRate(float value) {
+    if (particle)
+        if (const auto system = PowerUpParticles::SystemOf(*particle))
+            system->rateOverDistance = value;
+}
+
+void DrivetrainPowerUp::PlayNitroSound() {
+    if (!car || !car->IsLocalPlayersCurrentCar())
+        return;
+    for (const auto& sound : {sndNitroStart, sndNitroLoop})
+        if (sound) {
+            if (sound->IsPlaying())
+                sound->Stop();
+            sound->Play();
+        }
+    soundIsPlaying = true;
+    // TODO(weapons): the speed-lines and lens-bend transitions through PowerUpImageEffectManager::StartTransition.
+}
+
+void DrivetrainPowerUp::StopNitroSound() {
+    for (const auto& sound : {sndNitroStart, sndNitroLoop})
+        if (sound) {
+            if (sound->IsPlaying())
+                sound->Stop();
+            sound->SetVolume(0);
+        }
+    soundIsPlaying = false;
+}
+
+void DrivetrainPowerUp::StopPlayersNitro() {
+    if (const auto nitro = playersNitro.lock())
+        nitro->StopNitroSound();
 }
 
 engine::Routine DrivetrainPowerUp::NitroRoutine() {
     if (wasCleared)
         co_return;
     co_await engine::NextFrame();
-    // TODO(presentation): the exhaust fumes, the trail, the nitro sounds and the camera's widening.
+    SetEmissionRate(0.5f);
+    PlayNitroSound();
+    const auto setVolumes = [this](float start, float loop) {
+        if (sndNitroStart)
+            sndNitroStart->SetVolume(start);
+        if (sndNitroLoop)
+            sndNitroLoop->SetVolume(loop);
+    };
     while ((amount > 0 || limitless) && GameManager::Instance() &&
            GameManager::Instance()->State() < GameState::CheckingContinue) {
         if (pressed) {
@@ -345,41 +668,77 @@ engine::Routine DrivetrainPowerUp::NitroRoutine() {
             if (wasCleared)
                 co_return;
             AddBoost();
+            if (affectCamera && camera) {
+                playersNitro = std::static_pointer_cast<DrivetrainPowerUp>(shared_from_this());
+                float& fov = camera->lens.fieldOfView;
+                if (fov < boostFieldOfView) {
+                    fov += 0.5f;
+                    setVolumes(1, Volume(fov));
+                }
+            }
+        } else if (affectCamera && camera) {
+            float& fov = camera->lens.fieldOfView;
+            if (fov > lensFieldOfView + 1) {
+                fov -= 0.5f;
+                setVolumes(Volume(fov), Volume(fov));
+            } else {
+                if (soundIsPlaying)
+                    StopNitroSound();
+                fov = lensFieldOfView;
+            }
         }
-        if (!collision || !collision->IsAlive())
+        if (!car || !car->IsAlive())
             co_return;
         co_await engine::NextFrame();
     }
+    SetEmissionRate(0);
+    if (affectCamera) {
+        while (camera && camera->lens.fieldOfView > lensFieldOfView) {
+            camera->lens.fieldOfView = std::max(camera->lens.fieldOfView - 1.f, lensFieldOfView);
+            setVolumes(Volume(camera->lens.fieldOfView), Volume(camera->lens.fieldOfView));
+            co_await engine::NextFrame();
+        }
+    }
+    StopNitroSound();
+    nitroInstance = {};
 }
 
 float DrivetrainPowerUp::PushStrength(float speed) const {
-    const auto* record = dynamic_cast<const DrivetrainPowerUpData*>(data.get());
+    const auto* record = NitroRecord(*this);
     const float strength = record ? record->nitroStrength : 20.f;
     const float base = record ? record->baseUpgradeValue : 0.5f;
-    // TODO(progression): the car's NitroPower modifier; a car without upgrades counts as fully upgraded.
-    const float upgrade = base + (1 - base) * 1.f;
+    const float upgrade = base + (1 - base) * Modified(car.Get(), &PlayerGameplayProperties::NitroPower, 1.f);
     // A bot's car pushes as hard as its driver's kind allows; a player's with 10.
-    const float force = collision && collision->GetComponent<PathAI>() ? PathAI::nitroForce : 10.f;
+    const bool bot = (car && car->AI) || (collision && collision->GetComponent<PathAI>());
+    const float force = bot ? PathAI::nitroForce : 10.f;
     const float mass = rb ? rb->Mass() : 1000.f;
     return force * strength * upgrade * (mass / 1000.f) * std::max(1 - speed / maxSpeed, 0.05f);
 }
 
 void DrivetrainPowerUp::AddBoost() {
-    if (!rb || !collision)
-        return;
-    const float frame = engine::Time::Delta() * 60;
-    if (frame <= tiny)
-        return;
-    ++boostedFrames;
-    const engine::Transform& transform = collision->GetTransform();
-    rb->AddForce(transform.Forward() * (PushStrength(engine::Length(rb->Velocity())) * frame),
-                 engine::ForceMode::Acceleration);
-    // The player's steering turns only the player's own car.
-    const float steer = IsLocalPlayers() ? Velmoran::PlayerInput::Instance().Steer() : 0.f;
-    if (steer != 0) {
-        rb->AddTorque(engine::Vector3(0, frame * steer * 200000, 0));
-        rb->AddForce(transform.Right() * (frame * steer * 200));
+    if (rb && collision) {
+        const float frame = engine::Time::Delta() * 60;
+        if (frame > tiny) {
+            ++boostedFrames;
+            const engine::Transform& transform = collision->GetTransform();
+            rb->AddForce(transform.Forward() * (PushStrength(engine::Length(rb->Velocity())) * frame),
+                         engine::ForceMode::Acceleration);
+            // The player's steering turns only the player's own car.
+            const float steer = IsLocalPlayers() ? Velmoran::PlayerInput::Instance().Steer() : 0.f;
+            if (steer != 0) {
+                rb->AddTorque(engine::Vector3(0, frame * steer * 200000, 0));
+                rb->AddForce(transform.Right() * (frame * steer * 200));
+            }
+        }
     }
+    if (!parts[0] && !parts[1]) {
+        if (nitroSpawner)
+            engine::LogError("No Fumes");
+        return;
+    }
+    for (const auto& fume : parts)
+        if (fume && engine::Random::Shared().Value() < 0.5f)
+            fume->Emit(1);
 }
 
 void JumpPowerUpData::Describe(engine::TypeBuilder<JumpPowerUpData>& type) {

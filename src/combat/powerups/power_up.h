@@ -4,13 +4,20 @@
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
 
+namespace Velmoran::Audio {
+class ICoreAudioSource;
+}
+
 namespace engine {
+class ParticleSystem;
 class Rigidbody;
 class SceneObject;
+class VirtualCamera;
 template <class T>
 class TypeBuilder;
 } // namespace engine
@@ -18,7 +25,13 @@ class TypeBuilder;
 namespace holdvane {
 
 class CarVoxelCollision;
+class FindClosestPointOnBoundsOperation;
+class JumpEffect;
+class PowerUpButton;
+class PowerUpIcon;
 class MultiplayerCarControllerVoxel;
+class SceneObjectReference;
+class SpawnManager;
 
 /// The car's jump: how hard it throws the car off the ground.
 class JumpPowerUpData : public PowerUpData {
@@ -35,6 +48,9 @@ public:
     float nitroStrength = 20;
     /// The share of the push that the car's nitro upgrades do not change.
     float baseUpgradeValue = 0.5f;
+    /// The template of one exhaust fume; its path names the fumes' pool. Two fumes sit at anchors 0 and 1.
+    std::string fumesReference = "Prefabs/PowerUps/NitroFume";
+    std::string carTrail = "CarTrail"; ///< the particle along the body while boosting
 
     static void Describe(engine::TypeBuilder<DrivetrainPowerUpData>& type);
 };
@@ -86,6 +102,15 @@ public:
     bool IsApplied() const { return isApplied; }
     bool IsTimingOut() const { return static_cast<bool>(myTimeOut); }
 
+    /// The HUD button that shows it; the panel attaches it, a clear lets go of it.
+    void AttachButton(PowerUpButton& button);
+    /// The ring on its button: the charge left, with marks between whole charges; none for one without limit.
+    void ShowOnButton();
+    /// The button's ring follows the charges.
+    void RefreshButtonFill();
+    /// The HUD icon whose timer this power-up's time-out drives.
+    void AttachIcon(PowerUpIcon& icon);
+
     std::shared_ptr<const PowerUpData> data;
     /// The car id; -1 for a power-up made without a car.
     int viewID = -1;
@@ -93,16 +118,27 @@ public:
     bool limitless = false;
     bool isOnCooldown = false;
 
+    /// Refills in steps of `rate` every `interval` s after `delay` s, for at most `timeLimit` s (0: no limit) and
+    /// `amountLimit` charges in all (0: no limit); with `stopOnMaxCharge` it ends when full. Started through `Host`.
+    engine::Routine Replenish(float interval, float rate, float delay, float timeLimit, float amountLimit,
+                              bool stopOnMaxCharge);
+    /// Runs `routine` on the registry's host; on the car when no registry is in the scene.
+    engine::Routine Host(engine::Routine routine);
+    /// Forgets the automatic refill, so that the next use starts a new one.
+    void ForgetBaseReplenish() { baseReplenish = {}; }
+
 protected:
     void ApplyTimeOut();
     void StartBaseReplenish();
+    /// The cooldown overlay of its button: shown with `fraction` of the cooldown left, or hidden.
+    void ShowCooldown(bool on, float fraction);
+    /// The timer of its icon: `fraction` of the time left, while this power-up owns the icon.
+    void ShowTimer(float fraction);
     void StartCooldown();
-    engine::Routine Replenish(float interval, float rate, float delay, float timeLimit, float amountLimit,
-                              bool stopOnMaxCharge);
+    /// What one replenish step of `rate` adds.
+    virtual float ReplenishStep(float rate) const { return rate; }
     engine::Routine TimeOut();
     engine::Routine Cooldown();
-    /// Runs `routine` on the registry's host; on the car when no registry is in the scene.
-    engine::Routine Host(engine::Routine routine);
     /// Counts `value` under `type` for the car, only where the car is simulated: the count travels to the others.
     void Count(std::string_view type, float value = 1);
     /// Finds the car's components from `target`, or by the car id.
@@ -113,6 +149,8 @@ protected:
     engine::Ref<CarVoxelCollision> collision;
     engine::Ref<engine::Rigidbody> rb;
     engine::Routine baseReplenish, myTimeOut, myCooldown;
+    engine::Ref<PowerUpButton> buttonAttachedTo;
+    engine::Ref<PowerUpIcon> icon;
     bool isApplied = false;
     bool isLocallyControlled = false;
 };
@@ -120,18 +158,25 @@ protected:
 /// The car's own jump: each use throws the car away from the ground, against its gravity.
 class JumpPowerUp : public PowerUp {
 public:
+    JumpPowerUp();
+    ~JumpPowerUp() override;
     void Initialize() override;
     bool ApplyPowerUp(engine::SceneObject& target, int viewID) override;
     bool UsePowerUp() override;
 
     /// The record's strength times the global jump multiplier.
     float jumpStrength = 0;
+    std::unique_ptr<JumpEffect> effect;
 };
 
 /// The car's own nitro: while held, the car is pushed forward every frame and charges drain; the push fades with
-/// speed and steering turns the car a little.
+/// speed and grows with the car's nitro upgrades. It also owns how boosting looks and sounds: two exhaust fumes at
+/// the rear, a trail along the body, the start and loop sounds, and for the local player a wider field of view.
 class DrivetrainPowerUp : public PowerUp {
 public:
+    ~DrivetrainPowerUp() override;
+    void Initialize() override;
+    bool ApplyPowerUp(engine::SceneObject& target, int viewID) override;
     bool UsePowerUp() override;
     void UsePowerUpStopped() override;
     void ClearPowerUp() override;
@@ -139,18 +184,56 @@ public:
     void AddBoost();
     /// The strength of one frame of push at `speed` m/s, as an acceleration (m/s²).
     float PushStrength(float speed) const;
+    /// The loudness that follows the camera's widening: 0 at the normal field of view, 1 at 15 degrees wider.
+    float Volume(float fieldOfView) const;
+    void PlayNitroSound();
+    void StopNitroSound();
+    /// The trail's particles per metre; nothing without a trail.
+    void SetEmissionRate(float value);
+    /// Silences the local player's nitro, as when the player has finished.
+    static void StopPlayersNitro();
 
     /// m/s at which the push has faded to its floor of 5 percent.
     float maxSpeed = 130;
     bool pressed = false;
     /// Boosted frames since the last press, for the pedal's fire and for tests.
     int boostedFrames = 0;
+    /// The car is the local player's and a gameplay camera exists: boosting widens its view.
+    bool affectCamera = false;
+    /// Degrees: the camera's normal field of view, read from the camera.
+    float lensFieldOfView = 50;
+    bool soundIsPlaying = false;
+    /// The widest the view opens while boosting, degrees.
+    static constexpr float boostFieldOfView = 65;
+
+    /// The nitro of the local player's car; empty once that power-up is gone.
+    static inline std::weak_ptr<DrivetrainPowerUp> playersNitro;
+
+protected:
+    float ReplenishStep(float rate) const override;
 
 private:
     engine::Routine NitroRoutine();
+    void PlaceFumes(engine::SceneObject& on);
+    /// Moves the fumes onto the body's rear surface once a voxel worker has found it.
+    void SeatFumesOnBody(engine::SceneObject& on);
+    void ApplyFumeSeat(engine::SceneObject& on, const FindClosestPointOnBoundsOperation& found);
+    void ReleaseFumes();
+    void AttachTrail();
+    void ReleaseTrail();
+    engine::VirtualCamera* Camera() const;
 
     engine::Routine nitroInstance;
     bool wasCleared = false;
+    engine::Ref<engine::VirtualCamera> camera;
+    engine::Ref<SpawnManager> nitroSpawner;
+    std::array<engine::Ref<engine::SceneObject>, 2> nitroFumes;
+    std::array<engine::Ref<engine::ParticleSystem>, 2> parts;
+    /// Counts placements, so that a late search result for fumes since released is dropped.
+    int fumePlacement = 0;
+    engine::Ref<engine::SceneObject> particle;
+    SceneObjectReference* reference = nullptr;
+    std::shared_ptr<Velmoran::Audio::ICoreAudioSource> sndNitroStart, sndNitroLoop;
 };
 
 } // namespace holdvane

@@ -1,5 +1,8 @@
 #include "combat/powerups/power_up_data.h"
 
+#include "combat/powerups/boost_power_ups.h"
+#include "combat/powerups/coin_power_ups.h"
+#include "combat/powerups/health_power_ups.h"
 #include "combat/powerups/power_up.h"
 #include "combat/powerups/simple_power_ups.h"
 #include "combat/weapons/arena_power_ups.h"
@@ -43,6 +46,17 @@ const std::vector<BaseTypeEntry>& BaseTypeTable() {
         Entry<InverseSteeringPowerUpData, InverseSteeringPowerUp>("InverseSteering"),
         Entry<LoseWheelPowerUpData, LoseWheelPowerUp>("LoseWheel"),
         Entry<LifeStealPowerUpData, LifeStealPowerUp>("LifeSteal"),
+        Entry<InvulnerabilityPowerUpData, InvulnerabilityPowerUp>("Invulnerability"),
+        Entry<OutsideForceImmunityPowerUpData, OutsideForceImmunityPowerUp>("ForceImmunity"),
+        Entry<ShockwavePowerUpData, ShockwavePowerUp>("Shockwave"),
+        Entry<DamagePowerUpData, DamagePowerUp>("Damage"),
+        Entry<HealPowerUpData, HealPowerUp>("Heal"),
+        Entry<NitroBoostPowerUpData, NitroBoostPowerUp>("NitroBoost"),
+        Entry<JumpBoostPowerUpData, JumpBoostPowerUp>("JumpBoost"),
+        Entry<BouncingPowerUpData, BouncingPowerUp>("Bouncing"),
+        Entry<PhysicMaterialPowerUpData, PhysicMaterialPowerUp>("Physics"),
+        Entry<CoinMagnetPowerUpData, CoinMagnetPowerUp>("CoinMagnet"),
+        Entry<CoinTrailPowerUpData, CoinTrailPowerUp>("CoinTrail"),
         // Weapons and arena power-ups.
         Entry<CannonPowerUpData, CannonPowerUp>("Cannons"),
         Entry<LauncherPowerUpData, LauncherPowerUp>("Launcher"),

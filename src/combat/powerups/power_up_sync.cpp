@@ -2,6 +2,7 @@
 
 #include "combat/powerups/power_up.h"
 #include "combat/powerups/power_up_data.h"
+#include "engine/animation/virtual_camera.h"
 #include "engine/core/log.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene.h"
@@ -10,6 +11,7 @@
 #include "match/level_element.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "presentation/cameras/virtual_camera_activator.h"
 
 #include <algorithm>
 
@@ -236,8 +238,50 @@ void PowerUpSync::PrintPowerUpStatus() {
         }
 }
 
+bool PowerUpSync::ApplyToLocalCar(std::string id) {
+    const auto car = MultiplayerInitVoxel::GetLocalCar();
+    if (!car)
+        return false;
+    const auto powerUp = PowerUpDataHandler::GetPowerUpInstance(id, car->myID);
+    if (!powerUp)
+        return false;
+    powerUp->BroadcastPowerUp(car->Object(), true, car->myID);
+    return powerUp->IsApplied() || !powerUp->IsLocallyControlled() || IsPowerUpActive(car->myID, id, false);
+}
+
+void PowerUpSync::ClearFromLocalCar(std::string id) {
+    const auto car = MultiplayerInitVoxel::GetLocalCar();
+    if (!car)
+        return;
+    auto held = IsPowerUpActive(car->myID, id, false);
+    if (!held)
+        held = IsPowerUpActive(GlobalKey, id, false);
+    if (held && held->data && held->data->id == id)
+        held->BroadcastPowerUp(car->Object(), false, car->myID);
+}
+
+int PowerUpSync::LocalCarHeld() const {
+    const auto car = MultiplayerInitVoxel::GetLocalCar();
+    const auto groups = car ? carPowerUps.find(car->myID) : carPowerUps.end();
+    if (groups == carPowerUps.end())
+        return 0;
+    int count = 0;
+    for (const auto& entry : groups->second)
+        count += static_cast<int>(Held(entry.second).size());
+    return count;
+}
+
+float PowerUpSync::CameraFieldOfView() const {
+    const auto camera = VirtualCameraActivator::GetCamera();
+    return camera ? camera->lens.fieldOfView : 0.f;
+}
+
 void PowerUpSync::Describe(engine::TypeBuilder<PowerUpSync>& type) {
     type.Base<engine::Component>();
+    type.Command("ApplyToLocalCar", &PowerUpSync::ApplyToLocalCar);
+    type.Command("ClearFromLocalCar", &PowerUpSync::ClearFromLocalCar);
+    type.Command("LocalCarHeld", &PowerUpSync::LocalCarHeld);
+    type.Command("CameraFieldOfView", &PowerUpSync::CameraFieldOfView);
 }
 
 } // namespace holdvane

@@ -67,6 +67,17 @@ public:
     static void ClearData();
     static void PrintPowerUpStatus();
 
+    // Commands for trying power-ups out in a running match.
+
+    /// Applies the power-up of that id to the local player's car as a pickup would; false when it did not apply.
+    bool ApplyToLocalCar(std::string id);
+    /// Clears the held power-up of that id from the local player's car, or from the match for a global one.
+    void ClearFromLocalCar(std::string id);
+    /// How many power-ups the local player's car holds, its own jump and nitro included.
+    int LocalCarHeld() const;
+    /// Degrees: the field of view of the gameplay camera; 0 without one.
+    float CameraFieldOfView() const;
+
     /// The groups each car holds, by car id and group name.
     using GroupMap = std::map<std::string, PowerUpTracker>;
     static const std::map<int, GroupMap>& CarPowerUps() { return carPowerUps; }

@@ -126,6 +126,36 @@ void LoseWheelPowerUp::ClearPowerUp() {
     PowerUp::ClearPowerUp();
 }
 
+bool InvulnerabilityPowerUp::ApplyPowerUp(engine::SceneObject& on, int id) {
+    if (!FindCar(&on, id) || !collision)
+        return false;
+    collision->invulnerability.Raise();
+    held = true;
+    return PowerUp::ApplyPowerUp(on, id);
+}
+
+void InvulnerabilityPowerUp::ClearPowerUp() {
+    if (held && collision)
+        collision->invulnerability.Release();
+    held = false;
+    PowerUp::ClearPowerUp();
+}
+
+bool OutsideForceImmunityPowerUp::ApplyPowerUp(engine::SceneObject& on, int id) {
+    if (!FindCar(&on, id) || !collision)
+        return false;
+    collision->immunity = true;
+    immune = true;
+    return PowerUp::ApplyPowerUp(on, id);
+}
+
+void OutsideForceImmunityPowerUp::ClearPowerUp() {
+    PowerUp::ClearPowerUp();
+    if (immune && collision)
+        collision->immunity = false;
+    immune = false;
+}
+
 bool LifeStealPowerUp::ApplyPowerUp(engine::SceneObject& on, int id) {
     if (!FindCar(&on, id) || !collision)
         return false;
@@ -172,6 +202,12 @@ void InverseSteeringPowerUpData::Describe(engine::TypeBuilder<InverseSteeringPow
     type.Base<PowerUpData>();
 }
 void LoseWheelPowerUpData::Describe(engine::TypeBuilder<LoseWheelPowerUpData>& type) {
+    type.Base<PowerUpData>();
+}
+void InvulnerabilityPowerUpData::Describe(engine::TypeBuilder<InvulnerabilityPowerUpData>& type) {
+    type.Base<PowerUpData>();
+}
+void OutsideForceImmunityPowerUpData::Describe(engine::TypeBuilder<OutsideForceImmunityPowerUpData>& type) {
     type.Base<PowerUpData>();
 }
 void LifeStealPowerUpData::Describe(engine::TypeBuilder<LifeStealPowerUpData>& type) {

@@ -38,6 +38,12 @@ struct InverseSteeringPowerUpData : PowerUpData {
 struct LoseWheelPowerUpData : PowerUpData {
     static void Describe(engine::TypeBuilder<LoseWheelPowerUpData>& type);
 };
+struct InvulnerabilityPowerUpData : PowerUpData {
+    static void Describe(engine::TypeBuilder<InvulnerabilityPowerUpData>& type);
+};
+struct OutsideForceImmunityPowerUpData : PowerUpData {
+    static void Describe(engine::TypeBuilder<OutsideForceImmunityPowerUpData>& type);
+};
 struct LifeStealPowerUpData : PowerUpData {
     int lifeStealValue = 65; ///< percent of damage dealt
     static void Describe(engine::TypeBuilder<LifeStealPowerUpData>& type);
@@ -95,6 +101,27 @@ public:
     void ClearPowerUp() override;
 
     int wheelIndex = -1;
+};
+
+/// The car takes no damage while it is held. Holds count, so overlapping ones keep the car safe until the last
+/// is cleared.
+class InvulnerabilityPowerUp : public PowerUp {
+public:
+    bool ApplyPowerUp(engine::SceneObject& target, int viewID) override;
+    void ClearPowerUp() override;
+
+private:
+    bool held = false;
+};
+
+/// Bombs, bumpers and pushers do not move the car while it is held.
+class OutsideForceImmunityPowerUp : public PowerUp {
+public:
+    bool ApplyPowerUp(engine::SceneObject& target, int viewID) override;
+    void ClearPowerUp() override;
+
+private:
+    bool immune = false;
 };
 
 /// The car heals by a share of the damage it deals while it is held. Each application adds a modifier of its own.

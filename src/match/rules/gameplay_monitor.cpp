@@ -1,5 +1,6 @@
 #include "match/rules/gameplay_monitor.h"
 
+#include "combat/powerups/power_up.h"
 #include "engine/core/log.h"
 #include "engine/math/scalar.h"
 #include "engine/reflect/type_builder.h"
@@ -368,7 +369,8 @@ void GameplayMonitor::SetPlayerHasFinished(int entityID) {
     const bool canLeave = isLocal && (single || resultHandler->CanLeaveEarly());
     // TODO(tutorial): no early skip while a tutorial runs.
     const bool earlySkip = Features::State(Features::EarlyDeathSkipID);
-    // TODO(vehicle): stop the local player's nitro when the local participant is out.
+    if (isLocal)
+        DrivetrainPowerUp::StopPlayersNitro();
 
     if (!canLeave && left >= resultHandler->AmountOfPlayersRequired()) {
         // The match goes on for the others.

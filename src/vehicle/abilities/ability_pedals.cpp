@@ -68,6 +68,18 @@ void JumpPedal::OnNewCar() {
     InitJump();
 }
 
+void JumpPedal::SetFire(bool on) {
+    fireOn = on;
+    if (fire)
+        fire->SetActive(on);
+}
+
+void NitroPedal::SetFire(bool on) {
+    fireOn = on;
+    if (fire)
+        fire->SetActive(on);
+}
+
 void JumpPedal::OnPedalDown(bool touch) {
     if (!InputEnabled() || !MatchIsPlaying())
         return;
@@ -188,11 +200,15 @@ void NitroPedal::OnFrame() {
 void JumpPedal::Describe(engine::TypeBuilder<JumpPedal>& type) {
     type.Base<Pedal>();
     type.Field("fill", &JumpPedal::fill);
+    type.Field("fire", &JumpPedal::fire);
+    type.Command("Fire", &JumpPedal::Fire);
 }
 
 void NitroPedal::Describe(engine::TypeBuilder<NitroPedal>& type) {
     type.Base<Pedal>();
     type.Field("nitroFill", &NitroPedal::nitroFill);
+    type.Field("fire", &NitroPedal::fire);
+    type.Command("Fire", &NitroPedal::Fire);
     type.Command("NewNitroEnabled", &NitroPedal::NewNitroEnabled);
 }
 

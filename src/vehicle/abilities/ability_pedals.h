@@ -6,7 +6,8 @@
 
 namespace engine {
 class Image;
-}
+class SceneObject;
+} // namespace engine
 
 namespace holdvane {
 
@@ -24,8 +25,12 @@ public:
     /// Binds the pedal to `car`, or to the local player's car; waits for the car's jump when it has none yet.
     void InitJump(engine::Ref<CarVoxelCollision> car = {});
     const std::shared_ptr<PowerUp>& Bound() const { return jump; }
+    /// Lights the pedal while a boost refills the jump faster.
+    void SetFire(bool on);
+    bool Fire() const { return fireOn; }
 
     engine::Ref<engine::Image> fill;
+    engine::Ref<engine::SceneObject> fire; ///< shown while lit
 
     static void Describe(engine::TypeBuilder<JumpPedal>& type);
 
@@ -46,6 +51,7 @@ private:
     engine::Ref<CarVoxelCollision> car;
     engine::Ref<BaseCarJump> carJump;
     std::shared_ptr<PowerUp> jump;
+    bool fireOn = false;
     static inline engine::Ref<JumpPedal> instance;
 };
 
@@ -58,8 +64,12 @@ public:
     const std::shared_ptr<PowerUp>& Bound() const { return nitro; }
     /// The earliest game time at which a press counts.
     float NewNitroEnabled() const { return newNitroEnabled; }
+    /// Lights the pedal while a boost refills the nitro faster.
+    void SetFire(bool on);
+    bool Fire() const { return fireOn; }
 
     engine::Ref<engine::Image> nitroFill;
+    engine::Ref<engine::SceneObject> fire; ///< shown while lit
 
     static void Describe(engine::TypeBuilder<NitroPedal>& type);
 
@@ -81,6 +91,7 @@ private:
     engine::Ref<BaseCarNitro> carNitro;
     std::shared_ptr<PowerUp> nitro;
     float newNitroEnabled = 0;
+    bool fireOn = false;
     static inline engine::Ref<NitroPedal> instance;
 };
 

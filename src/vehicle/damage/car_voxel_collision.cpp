@@ -314,6 +314,7 @@ void CarVoxelCollision::Describe(engine::TypeBuilder<CarVoxelCollision>& type) {
     type.Field("Damage", &CarVoxelCollision::Damage);
     type.Field("Armor", &CarVoxelCollision::Armor);
     type.Field("invulnerable", &CarVoxelCollision::invulnerable);
+    type.Field("immunity", &CarVoxelCollision::immunity);
     type.Field("collisionInterval", &CarVoxelCollision::collisionInterval);
     type.Field("maxExplosionSize", &CarVoxelCollision::maxExplosionSize);
     type.Field("CarHealth", &CarVoxelCollision::CarHealth);

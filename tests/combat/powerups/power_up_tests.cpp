@@ -1,25 +1,38 @@
 #include "combat/collectibles/gameplay_collectibles_config.h"
+#include "combat/powerups/boost_power_ups.h"
+#include "combat/powerups/coin_power_ups.h"
+#include "combat/powerups/health_power_ups.h"
 #include "combat/powerups/power_up.h"
 #include "combat/powerups/power_up_data.h"
+#include "combat/powerups/power_up_particles.h"
 #include "combat/powerups/power_up_sync.h"
 #include "combat/powerups/power_ups_container.h"
 #include "combat/powerups/simple_power_ups.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
+#include "engine/physics/physics_material.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 #include "framework/config/config.h"
 #include "framework/config/config_tools.h"
 #include "framework/core/core.h"
 #include "framework/offline_config.h"
 #include "game_types.h"
+#include "hud/powerups/button_broadcast.h"
+#include "hud/powerups/power_up_button.h"
+#include "hud/powerups/power_up_gui_panel.h"
 #include "match/collections_manager.h"
 #include "match/game_manager.h"
+#include "match/gameplay_global_settings.h"
 #include "match/rules/collection_object.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "progression/items/player_gameplay_properties.h"
 #include "support/engine_test.h"
+#include "vehicle/abilities/base_car_abilities.h"
+#include "vehicle/control/car_controller.h"
+#include "vehicle/damage/car_damage.h"
 #include "vehicle/damage/car_voxel_collision.h"
 #include "vehicle/reset/reset_platform_manager.h"
 
@@ -37,11 +50,22 @@ using ::testing::ElementsAre;
 // last match ("Single" is named twice in the base types) differ from those that take the first.
 constexpr std::string_view configText = R"({
     "holdvane_powerUpDataConfig": {
+        "DefaultNitro": "Tank",
         "BaseTypes": [
             {"type": "Jumping", "group": "Wrong"},
             {"type": "Jumping", "group": "Single"},
             {"type": "Nitro", "group": "Stack"},
-            {"type": "LifeSteal", "group": "Leech"}
+            {"type": "LifeSteal", "group": "Leech"},
+            {"type": "Invulnerability", "group": "Shield"},
+            {"type": "ForceImmunity", "group": "Immune"},
+            {"type": "Damage", "group": "Rage"},
+            {"type": "Heal", "group": "Heal"},
+            {"type": "Shockwave", "group": "Wave"},
+            {"type": "NitroBoost", "group": "Boost"},
+            {"type": "Bouncing", "group": "Bounce"},
+            {"type": "Physics", "group": "World"},
+            {"type": "CoinMagnet", "group": "Magnet"},
+            {"type": "CoinTrail", "group": "Trail"}
         ],
         "powerUps": [
             {"core_InstanceType": "JumpPowerUpData", "id": "Low", "baseType": "Jumping", "Priority": 2, "maxCharges": 3,
@@ -63,7 +87,27 @@ constexpr std::string_view configText = R"({
             {"core_InstanceType": "LifeStealPowerUpData", "id": "Leech", "baseType": "LifeSteal",
              "stackingAllowed": true},
             {"core_InstanceType": "ReplenishPowerUpData", "id": "Refill", "baseType": "Replenish",
-             "targetType": true, "powerUpID": "StackB", "_replenishAmount": 0.5}
+             "targetType": true, "powerUpID": "StackB", "_replenishAmount": 0.5},
+            {"core_InstanceType": "InvulnerabilityPowerUpData", "id": "Shield", "baseType": "Invulnerability",
+             "stackingAllowed": true, "useButton": true},
+            {"core_InstanceType": "OutsideForceImmunityPowerUpData", "id": "Anchor", "baseType": "ForceImmunity"},
+            {"core_InstanceType": "DamagePowerUpData", "id": "Rage", "baseType": "Damage", "stackingAllowed": true,
+             "damageDone": 2, "damageTaken": 1},
+            {"core_InstanceType": "HealPowerUpData", "id": "Heal", "baseType": "Heal", "healAmount": 100,
+             "healTimes": 5, "healInterval": 1},
+            {"core_InstanceType": "ShockwavePowerUpData", "id": "Wave", "baseType": "Shockwave", "useButton": true,
+             "useSeparator": true, "maxCharges": 2,
+             "useAmount": 1, "distance": 30, "force": 50},
+            {"core_InstanceType": "DrivetrainPowerUpData", "id": "Tank", "baseType": "Nitro", "maxCharges": 10,
+             "replenishInterval": 0.5, "fumesReference": ""},
+            {"core_InstanceType": "NitroBoostPowerUpData", "id": "Boost", "baseType": "NitroBoost", "duration": 2,
+             "_replenishAmount": 0.5},
+            {"core_InstanceType": "BouncingPowerUpData", "id": "Bounce", "baseType": "Bouncing", "bounceInterval": 2},
+            {"core_InstanceType": "PhysicMaterialPowerUpData", "id": "Slippery", "baseType": "Physics",
+             "reference": "Materials/Physics/Slippery"},
+            {"core_InstanceType": "CoinMagnetPowerUpData", "id": "Magnet", "baseType": "CoinMagnet"},
+            {"core_InstanceType": "CoinTrailPowerUpData", "id": "Trail", "baseType": "CoinTrail", "coins": 20,
+             "anchors": [{"id": "Drop", "position": [0, 0, -3]}]}
         ]
     }
 })";
@@ -97,6 +141,7 @@ protected:
         auto& car = object.AddComponent<MultiplayerCarControllerVoxel>();
         object.AddComponent<CarVoxelCollision>().viewID = id;
         car.myID = id;
+        car.SetEntityID(id);
         RunFrames(1);
         return car;
     }
@@ -120,10 +165,10 @@ protected:
 
 TEST_F(PowerUpTest, RecordsAreTypedAndLookupsFollowTheirTieRules) {
     const auto config = PowerUpDataHandler::Config();
-    ASSERT_EQ(config->powerUps.size(), 13u);
+    ASSERT_EQ(config->powerUps.size(), 24u);
     EXPECT_NE(dynamic_cast<const JumpPowerUpData*>(config->GetPowerUpData("Low").get()), nullptr);
     EXPECT_EQ(PowerUpDataHandler::GetGroup("Jumping"), "Single") << "the later base type entry wins";
-    EXPECT_EQ(PowerUpDataHandler::GetGroup("Bouncing"), "") << "unlisted types share the empty group";
+    EXPECT_EQ(PowerUpDataHandler::GetGroup("Cannons"), "") << "unlisted types share the empty group";
     EXPECT_EQ(PowerUpDataHandler::GetPowerUpInstance("Odd", 1), nullptr) << "base types match case";
     EXPECT_EQ(PowerUpDataHandler::GetPowerUpInstance("Missing", 1), nullptr);
 
@@ -321,6 +366,245 @@ TEST_F(PowerUpTest, SimplePowerUpsUndoExactlyWhatTheyDid) {
     EXPECT_FLOAT_EQ(nitro->amount, 0.7f);
     Give(car, "Refill");
     EXPECT_FLOAT_EQ(nitro->amount, 1);
+}
+
+TEST_F(PowerUpTest, ProtectionsAndModifiersLastUntilTheirOwnClear) {
+    auto& car = Car(4);
+    const auto collision = car.GetComponent<CarVoxelCollision>();
+
+    // The effects that power-ups put on cars are their own templates.
+    EXPECT_NE(PowerUpParticles::Reference("CarAura"), nullptr);
+    EXPECT_NE(PowerUpParticles::Reference("JumpParticle2"), nullptr);
+    EXPECT_EQ(PowerUpParticles::Reference("NoSuchParticle"), nullptr);
+
+    // Overlapping shields keep the car safe until the last one goes.
+    const auto first = Give(car, "Shield");
+    const auto second = Give(car, "Shield");
+    first->ClearPowerUp();
+    EXPECT_TRUE(collision->invulnerable);
+    second->ClearPowerUp();
+    EXPECT_FALSE(collision->invulnerable);
+
+    const auto anchor = Give(car, "Anchor");
+    EXPECT_TRUE(collision->immunity);
+    anchor->ClearPowerUp();
+    EXPECT_FALSE(collision->immunity);
+
+    // Two damage power-ups stack their modifiers; each clear takes only its own, and a clear of one that never
+    // applied takes nothing.
+    PlayerGameplayProperties* properties = MultiplayerInitVoxel::GetCarProperties(4);
+    const float damage = properties->Damage.GetModifiedValue();
+    const float armour = properties->Armor.GetModifiedValue();
+    const auto rage = Give(car, "Rage");
+    const auto more = Give(car, "Rage");
+    EXPECT_FLOAT_EQ(properties->Damage.GetModifiedValue(), damage + 40);
+    EXPECT_FLOAT_EQ(properties->Armor.GetModifiedValue(), armour + 20);
+    rage->ClearPowerUp();
+    EXPECT_FLOAT_EQ(properties->Damage.GetModifiedValue(), damage + 20);
+    PowerUpDataHandler::GetPowerUpInstance("Rage", 4)->ClearPowerUp();
+    EXPECT_FLOAT_EQ(properties->Damage.GetModifiedValue(), damage + 20);
+    more->ClearPowerUp();
+    EXPECT_FLOAT_EQ(properties->Damage.GetModifiedValue(), damage);
+    EXPECT_FLOAT_EQ(properties->Armor.GetModifiedValue(), armour);
+}
+
+TEST_F(PowerUpTest, HealGivesFiveHealsASecondApartAndAClearStopsTheRest) {
+    auto& damage = engine::SceneObject::Create("Damage").AddComponent<CarDamageManager>();
+    auto& car = Car(4);
+    ASSERT_NE(damage.RegisterMultiplayerCar(4, 1000, 1), nullptr);
+
+    const auto heal = std::dynamic_pointer_cast<HealPowerUp>(Give(car, "Heal"));
+    ASSERT_NE(heal, nullptr);
+    RunSeconds(0.9f);
+    EXPECT_EQ(heal->healsGiven, 0);
+    RunSeconds(0.2f);
+    EXPECT_EQ(heal->healsGiven, 1);
+    RunSeconds(4);
+    EXPECT_EQ(heal->healsGiven, 5);
+    RunSeconds(2);
+    EXPECT_EQ(heal->healsGiven, 5) << "five heals and no more";
+
+    const auto cut = std::dynamic_pointer_cast<HealPowerUp>(Give(car, "Heal"));
+    RunSeconds(2.5f);
+    cut->ClearPowerUp();
+    RunSeconds(3);
+    EXPECT_EQ(cut->healsGiven, 2);
+
+    // A car without a damage state is not healed at all.
+    auto& other = Car(5);
+    const auto none = std::dynamic_pointer_cast<HealPowerUp>(Give(other, "Heal"));
+    RunSeconds(2);
+    EXPECT_EQ(none->healsGiven, 0);
+}
+
+TEST_F(PowerUpTest, AShockwaveThrowsNearbyCarsUpAndAwayByTheirResistance) {
+    auto& user = Car(1);
+    user.IsLocalPlayersCar = true;
+    struct Case {
+        float x;
+        float resistance;
+        bool pushed;
+    };
+    // The default curve fades linearly to nothing at the edge of the wave.
+    const std::vector<Case> cases = {{10, 0, true}, {10, 50, true}, {10, 100, false}, {30, 0, false}, {40, 0, false}};
+    std::vector<engine::Ref<engine::Rigidbody>> bodies;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        auto& target = Car(10 + static_cast<int>(i));
+        target.GetTransform().SetPosition({cases[i].x, 0, static_cast<float>(i) * 0.01f});
+        target.GetPlayerProperties().ShockwaveResistance.ApplyModifier("test", PropertyModifierApproach::Additive,
+                                                                       cases[i].resistance);
+        auto body = target.GetComponent<engine::Rigidbody>();
+        body->SetUseGravity(false);
+        bodies.push_back(body);
+    }
+    RunFrames(2);
+    std::vector<engine::Vector3> before;
+    for (const auto& body : bodies)
+        before.push_back(body->Velocity());
+    const auto wave = std::dynamic_pointer_cast<ShockwavePowerUp>(Give(user, "Wave"));
+    ASSERT_NE(wave, nullptr);
+    EXPECT_FLOAT_EQ(wave->Distance(), 30);
+    // Only cars this peer simulates are pushed; entities stand in for the match's participants here.
+    ASSERT_TRUE(wave->UsePowerUp());
+    RunFrames(1);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const engine::Vector3 velocity = bodies[i]->Velocity() - before[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(engine::Length(velocity) > 0.1f, cases[i].pushed);
+        if (cases[i].pushed) {
+            EXPECT_GT(velocity.y, 2 * std::abs(velocity.x)) << "mostly upwards at 10 m";
+        }
+    }
+    EXPECT_NEAR(engine::Length(bodies[1]->Velocity() - before[1]),
+                engine::Length(bodies[0]->Velocity() - before[0]) / 2, 0.5f);
+}
+
+TEST_F(PowerUpTest, BoostsBounceAndMaterialChangeWhatTheyFindAndPutItBack) {
+    auto& car = Car(4);
+    match->SetState(GameState::Playing);
+
+    // A boost waits for the car's nitro, then refills it past its own refill until it times out.
+    car.Object().AddComponent<CarController>();
+    auto carNitro = car.GetComponent<BaseCarNitro>();
+    if (!carNitro)
+        carNitro = car.Object().AddComponent<BaseCarNitro>();
+    const auto boost = Give(car, "Boost");
+    ASSERT_TRUE(boost->IsApplied());
+    RunSeconds(1);
+    carNitro->ApplyNitro();
+    const auto nitro = carNitro->Nitro();
+    ASSERT_NE(nitro, nullptr);
+    nitro->amount = 0;
+    RunSeconds(1.1f);
+    EXPECT_NEAR(nitro->amount, 1, 0.01f) << "0.5 at every half second";
+    RunSeconds(2);
+    EXPECT_FALSE(boost->IsApplied());
+    const float after = nitro->amount;
+    RunSeconds(1);
+    EXPECT_FLOAT_EQ(nitro->amount, after) << "the refill ends with the boost";
+
+    // A boost cleared while it waits for the nitro never refills it.
+    auto& late = Car(5);
+    late.Object().AddComponent<CarController>();
+    auto lateNitro = late.GetComponent<BaseCarNitro>();
+    if (!lateNitro)
+        lateNitro = late.Object().AddComponent<BaseCarNitro>();
+    Give(late, "Boost")->ClearPowerUp();
+    lateNitro->ApplyNitro();
+    ASSERT_NE(lateNitro->Nitro(), nullptr);
+    lateNitro->Nitro()->amount = 0;
+    RunSeconds(1.1f);
+    EXPECT_FLOAT_EQ(lateNitro->Nitro()->amount, 0);
+
+    // The bounce waits 3 s, then throws the car every interval without spending anything.
+    const auto bounce = std::dynamic_pointer_cast<BouncingPowerUp>(Give(car, "Bounce"));
+    RunSeconds(2.9f);
+    EXPECT_EQ(bounce->bounces, 0);
+    RunSeconds(2.2f);
+    EXPECT_EQ(bounce->bounces, 2);
+    bounce->ClearPowerUp();
+    RunSeconds(3);
+    EXPECT_EQ(bounce->bounces, 2);
+
+    // The slippery surface lends the default material its values; the clear sets the configured ones.
+    const auto material = engine::Physics::Instance().DefaultMaterial();
+    ASSERT_NE(material, nullptr);
+    const auto slippery = Give(car, "Slippery");
+    ASSERT_TRUE(slippery->IsApplied());
+    EXPECT_FLOAT_EQ(material->bounciness, 0.6f);
+    slippery->ClearPowerUp();
+    const auto settings = GameplayGlobalSettingsConfigNode::Get();
+    EXPECT_FLOAT_EQ(material->bounciness, settings->bounciness);
+    EXPECT_FLOAT_EQ(material->dynamicFriction, settings->dynamicFriction);
+}
+
+TEST_F(PowerUpTest, ACoinTrailDropsACoinEveryTenMetresAndTheMagnetComesAndGoes) {
+    auto& car = Car(4);
+    match->SetState(GameState::Playing);
+    const auto trail = std::dynamic_pointer_cast<CoinTrailPowerUp>(Give(car, "Trail"));
+    ASSERT_NE(trail, nullptr);
+    ASSERT_TRUE(trail->IsApplied());
+    auto& transform = car.GetTransform();
+    car.GetComponent<engine::Rigidbody>()->SetKinematic(true);
+    RunFrames(10);
+    EXPECT_TRUE(trail->Coins().empty()) << "a car standing still drops nothing";
+    for (int metre = 1; metre <= 25; ++metre) {
+        transform.SetPosition({0, 0, static_cast<float>(metre)});
+        RunFrames(1);
+    }
+    ASSERT_EQ(trail->Coins().size(), 2u) << "past 10 m and past 21 m";
+    // Coins fall behind the car, at its drop point, more than 10 m apart.
+    const float first = trail->Coins()[0]->GetTransform().Position().z;
+    const float second = trail->Coins()[1]->GetTransform().Position().z;
+    EXPECT_GT(second - first, 10);
+    EXPECT_LT(second, car.GetTransform().Position().z - 2.9f);
+    trail->ClearPowerUp();
+    transform.SetPosition({0, 0, 60});
+    RunFrames(2);
+    EXPECT_EQ(trail->Coins().size(), 2u) << "no coins after the clear, and the dropped ones stay";
+    match->GameFinished.Raise();
+    EXPECT_TRUE(trail->Coins().empty());
+
+    const auto magnet = std::dynamic_pointer_cast<CoinMagnetPowerUp>(Give(car, "Magnet"));
+    ASSERT_NE(magnet, nullptr);
+    ASSERT_TRUE(magnet->Magnet());
+    EXPECT_EQ(magnet->Magnet()->GetTransform().Parent().Get(), &car.GetTransform());
+    EXPECT_TRUE(magnet->Magnet()->ActiveSelf());
+    RunSeconds(0.5f);
+    magnet->ClearPowerUp();
+    EXPECT_FALSE(magnet->Magnet()->GetTransform().Parent());
+    RunSeconds(1.5f);
+    EXPECT_FALSE(magnet->Magnet()->ActiveSelf()) << "hidden once it has shrunk away";
+}
+
+TEST_F(PowerUpTest, TheButtonPanelShowsTheLatestPowerUpOfTheLocalCarOnly) {
+    auto& car = Car(4);
+    auto& other = Car(5);
+    auto& hud = engine::SceneObject::Create("HUD").AddComponent<PowerUpGUIPanel>();
+    hud.buttonTemplate = engine::Resources::LoadTemplate("Match/HUD/PowerUpButton");
+    ASSERT_TRUE(hud.buttonTemplate);
+    RunFrames(3);
+    EXPECT_EQ(hud.ActiveButtons().size(), 2u) << "one button per base type that asks for one";
+    hud.viewID = 4;
+
+    Give(other, "Wave");
+    EXPECT_EQ(hud.ShownID(), "") << "another car's power-up";
+    const auto wave = Give(car, "Wave");
+    EXPECT_EQ(hud.ShownID(), "Wave");
+    const auto shield = Give(car, "Shield");
+    EXPECT_EQ(hud.ShownID(), "Shield");
+    shield->ClearPowerUp();
+    EXPECT_EQ(hud.ShownID(), "") << "clearing the latest does not bring the earlier back";
+
+    // The button hands presses to its power-up, and lets go of it when it is cleared.
+    const auto button = hud.ActiveButtons().at("Shockwave");
+    ASSERT_TRUE(button && button->buttonBroadcast);
+    button->buttonBroadcast->InputDown();
+    button->buttonBroadcast->InputUp();
+    EXPECT_FLOAT_EQ(wave->amount, 1);
+    wave->ClearPowerUp();
+    button->buttonBroadcast->InputDown();
+    EXPECT_FLOAT_EQ(wave->amount, 1);
 }
 
 } // namespace
