@@ -29,6 +29,8 @@
 #include "multiplayer/pool_object.h"
 #include "presentation/audio/core_audio_source.h"
 #include "presentation/cameras/virtual_camera_activator.h"
+#include "presentation/effects/image_effect_transition.h"
+#include "presentation/effects/power_up_image_effect_manager.h"
 #include "progression/items/player_gameplay_properties.h"
 #include "ui/controls/label.h"
 #include "ui/input/player_input.h"
@@ -629,7 +631,14 @@ void DrivetrainPowerUp::PlayNitroSound() {
             sound->Play();
         }
     soundIsPlaying = true;
-    // TODO(weapons): the speed-lines and lens-bend transitions through PowerUpImageEffectManager::StartTransition.
+    if (const auto effects = PowerUpImageEffectManager::Instance()) {
+        if (!speedLines)
+            speedLines = std::make_shared<FixedTransitionUser>(ImageEffectTransitionType::SpeedLines);
+        if (!lensBend)
+            lensBend = std::make_shared<FixedTransitionUser>(ImageEffectTransitionType::LensBend);
+        effects->StartTransition(*speedLines, true);
+        effects->StartTransition(*lensBend, true);
+    }
 }
 
 void DrivetrainPowerUp::StopNitroSound() {
@@ -640,6 +649,10 @@ void DrivetrainPowerUp::StopNitroSound() {
             sound->SetVolume(0);
         }
     soundIsPlaying = false;
+    if (const auto effects = PowerUpImageEffectManager::Existing())
+        for (const auto& user : {speedLines, lensBend})
+            if (user)
+                effects->StartTransition(*user, false);
 }
 
 void DrivetrainPowerUp::StopPlayersNitro() {

@@ -26,6 +26,7 @@ namespace holdvane {
 
 class CarVoxelCollision;
 class FindClosestPointOnBoundsOperation;
+class FixedTransitionUser;
 class JumpEffect;
 class PowerUpButton;
 class PowerUpIcon;
@@ -203,6 +204,8 @@ public:
     /// Degrees: the camera's normal field of view, read from the camera.
     float lensFieldOfView = 50;
     bool soundIsPlaying = false;
+    /// The screen's speed lines and lens bend while the local player's car boosts.
+    std::shared_ptr<FixedTransitionUser> speedLines, lensBend;
     /// The widest the view opens while boosting, degrees.
     static constexpr float boostFieldOfView = 65;
 

@@ -7,12 +7,14 @@
 #include "engine/scene/scene_object.h"
 #include "framework/core/core.h"
 #include "framework/core/service_interfaces.h"
+#include "hud/panels/kill_multiplier.h"
 #include "match/game_manager.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "presentation/audio/vibrations.h"
 #include "presentation/cameras/time_scale_update.h"
 #include "presentation/cameras/timeline_camera_controller.h"
 #include "presentation/cameras/virtual_camera_activator.h"
+#include "presentation/effects/power_up_image_effect_manager.h"
 #include "presentation/visuals/gameplay_visual_settings.h"
 #include "progression/live/features.h"
 
@@ -130,11 +132,11 @@ void TimelineDirectorController::PlayCutscene(Ref<engine::Transform> target) {
     controller->Play(std::string(CutsceneID), UpdateMode::UnscaledGameTime);
 
     Vibrations::MegaSlam();
-    if (!Features::State(Features::MinimalUIID)) {
-        // TODO(hud): show the mega-slam banner (MegaSlamBanner) when one exists.
-    }
-    // TODO(weapons): turn the cinematic bars on, PowerUpImageEffectManager::StartTransition(bars, true, false), with
-    // a user whose transition type is CinematicBars.
+    if (!Features::State(Features::MinimalUIID))
+        if (const auto banner = MegaSlamInfo::Instance())
+            banner->Show();
+    if (const auto effects = PowerUpImageEffectManager::Instance())
+        effects->StartTransition(controller->bars, true, false);
     if (const auto slow = controller->GetComponent<TimeScaleUpdate>()) {
         slow->affectMusic = true;
         slow->target = slowTimeScale;
@@ -148,7 +150,8 @@ void TimelineDirectorController::PlayCutscene(Ref<engine::Transform> target) {
 void TimelineDirectorController::OnCutsceneFinished() {
     CutsceneActive = false;
     PlaybackFinished.Clear();
-    // TODO(weapons): turn the cinematic bars off, PowerUpImageEffectManager::StartTransition(bars, false, false).
+    if (const auto effects = PowerUpImageEffectManager::Existing())
+        effects->StartTransition(bars, false, false);
     if (const auto match = GameManager::Instance(); match && match->State() == GameState::Playing)
         engine::Time::SetScale(1);
     if (const auto camera = GetComponent<TimelineCameraController>())

@@ -4,6 +4,7 @@
 #include "engine/core/event.h"
 #include "engine/core/ordered_map.h"
 #include "engine/scene/component.h"
+#include "presentation/effects/image_effect_transition.h"
 
 #include <optional>
 #include <string>
@@ -63,6 +64,9 @@ protected:
     void OnDestroy() override;
 
 private:
+    /// The black bars over a slam's replay.
+    FixedTransitionUser bars{ImageEffectTransitionType::CinematicBars};
+
     void OnPlayerStopped(engine::TimelineDirector& player, const std::string& id);
     void OnCutsceneFinished();
     void OnGamePaused(bool paused);

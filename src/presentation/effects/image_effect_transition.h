@@ -53,6 +53,20 @@ public:
     virtual ImageEffectTransitionType TransitionType() const = 0;
 };
 
+/// A user of one kind of transition that is not a power-up: the slam's bars, the nitro's speed lines.
+class FixedTransitionUser : public IImageEffectTransitionUser {
+public:
+    explicit FixedTransitionUser(ImageEffectTransitionType type) : type(type) {}
+
+    std::shared_ptr<ImageEffectTransition> GetUserTransition() const override { return transition; }
+    void SetUserTransition(std::shared_ptr<ImageEffectTransition> value) override { transition = std::move(value); }
+    ImageEffectTransitionType TransitionType() const override { return type; }
+
+private:
+    ImageEffectTransitionType type;
+    std::shared_ptr<ImageEffectTransition> transition;
+};
+
 /// One camera effect faded in over a second, held, and faded out over a second. Each run steps the shared value
 /// once a frame and writes the effect's quantity every step, the last included: the eased value times `intensity`.
 class ImageEffectTransition : public EffectTransition {
