@@ -15,6 +15,8 @@
 #include "match/game_rules_manager.h"
 #include "match/gameplay_settings.h"
 #include "match/rules/gameplay_monitor.h"
+#include "match/waypoints/waypoint.h"
+#include "match/waypoints/waypoint_manager.h"
 #include "menus/widgets/auto.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
@@ -116,10 +118,8 @@ void TargetPointer::Init() {
     gameMode = GameRules::GetGameModeType();
     // The local car may have been assigned before this component listened.
     if (!myController)
-        if (const auto car = MultiplayerInitVoxel::GetCurrentLocalCar()) {
-            myController = car;
-            owner = car->EntityID();
-        }
+        if (const auto car = MultiplayerInitVoxel::GetCurrentLocalCar())
+            FollowCar(car);
     if (TracksEnemies(gameMode)) {
         MultiplayerInitVoxel::OnNewCarAssigned.Remove(this, &TargetPointer::OnNewCarAssigned);
         MultiplayerInitVoxel::OnNewCarAssigned.Add(this, &TargetPointer::OnNewCarAssigned);
@@ -156,19 +156,35 @@ void TargetPointer::InitializeForCar(PlayerEntity&, engine::Ref<MultiplayerCarCo
                                      engine::Ref<MultiplayerCarControllerVoxel> newCar) {
     if (!newCar || newCar != MultiplayerInitVoxel::GetCurrentLocalCar())
         return;
-    if (myController)
-        myController->WaypointVisited.RemoveAll(this);
-    // TODO(modes): follow the car's waypoints once the level has them: subscribe UpdateWaypointTransform to the
-    // new car's WaypointVisited and point at its next waypoint.
+    FollowCar(newCar);
+}
+
+void TargetPointer::FollowCar(engine::Ref<MultiplayerCarControllerVoxel> newCar) {
+    const bool route = WaypointManager::Exists() && WaypointManager::Instance()->Count() > 0;
+    if (route) {
+        if (myController)
+            myController->WaypointVisited.RemoveAll(this);
+        newCar->WaypointVisited.Add(this, &TargetPointer::UpdateWaypointTransform);
+    }
     myController = newCar;
     owner = newCar->EntityID();
-    UpdateWaypointTransform();
+    if (route)
+        UpdateWaypointTransform();
 }
 
 void TargetPointer::UpdateWaypointTransform() {
-    // TODO(modes): NewDynamicTarget(WaypointID, the waypoint at min(currentWaypoint, totalWaypoints - 1), no colour,
-    // no path) while WaypointManager exists and holds waypoints.
-    (void)WaypointID;
+    const auto manager = WaypointManager::Instance();
+    if (!manager || manager->Count() < 1 || !myController)
+        return;
+    engine::Ref<NetworkPlayer> player = myController->Player();
+    if (!player && myController->Entity())
+        player = myController->Entity()->networkPlayer;
+    const int passed = player ? player->currentWaypoint.Get() : 0;
+    const int total = player && player->totalWaypoints > 0 ? player->totalWaypoints.Get() : manager->Count();
+    // On the last leg the count of gates passed reaches the route's length: keep pointing at the finish gate.
+    const int index = std::clamp(std::min(passed, total - 1), 0, manager->Count() - 1);
+    if (const auto& waypoint = manager->Waypoints()[static_cast<std::size_t>(index)])
+        NewDynamicTarget(std::string(WaypointID), &waypoint->GetTransform(), engine::Color(0, 0, 0, 0), false);
 }
 
 void TargetPointer::ResetPointers() {
@@ -339,8 +355,7 @@ engine::Routine TargetPointer::UpdatePointers() {
         while (!myController) {
             // The car may have been handed over before it counted as the local player's current one.
             if (const auto car = MultiplayerInitVoxel::GetCurrentLocalCar()) {
-                myController = car;
-                owner = car->EntityID();
+                FollowCar(car);
                 RemoveDynamicTarget(EnemyID(owner));
                 break;
             }

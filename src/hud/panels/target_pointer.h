@@ -90,6 +90,8 @@ private:
     void InitializeForCar(PlayerEntity& entity, engine::Ref<MultiplayerCarControllerVoxel> oldCar,
                           engine::Ref<MultiplayerCarControllerVoxel> newCar);
     void UpdateWaypointTransform();
+    /// Points at the next gate of `newCar` from now on, and counts it as the local car.
+    void FollowCar(engine::Ref<MultiplayerCarControllerVoxel> newCar);
     void OnNewCarAssigned(PlayerEntity& entity, engine::Ref<MultiplayerCarControllerVoxel> oldCar,
                           engine::Ref<MultiplayerCarControllerVoxel> newCar);
     void OnCarUnregistered(MultiplayerCarControllerVoxel& car);
