@@ -5,11 +5,13 @@
 #include "engine/core/time.h"
 #include "engine/math/quaternion.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/render/particle_system.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "foundation/util/text_utils.h"
 #include "framework/config/config.h"
 #include "framework/core/core.h"
+#include "framework/core/service_interfaces.h"
 #include "menus/widgets/auto.h"
 #include "progression/items/randomized_item_data.h"
 #include "progression/loot/grid3d.h"
@@ -234,6 +236,7 @@ engine::Routine LootCrateCard3D::EndAnimation(engine::Ref<LootCrateCard3D> card)
         anchor.SetLocalScale(engine::LerpUnclamped(small, big, AutoEase::ElasticOut(2 * p)));
         co_await engine::NextFrame();
     }
+    card->PlayResizeSound();
     p = 0;
     while (p < 0.5f) {
         p += engine::Time::Delta() * speed;
@@ -242,6 +245,34 @@ engine::Routine LootCrateCard3D::EndAnimation(engine::Ref<LootCrateCard3D> card)
     }
     anchor.SetLocalScale(small);
     anchor.SetLocalPosition(card->startAnchorPos);
+}
+
+namespace {
+
+void PlaySound(std::string_view id) {
+    if (!id.empty() && Velmoran::Core::Audio)
+        Velmoran::Core::Audio->Play(id);
+}
+
+} // namespace
+
+void LootCrateCard3D::PlayAppearSound() {
+    PlaySound(appearSoundID);
+}
+
+void LootCrateCard3D::PlayGroundSound() {
+    PlaySound(snd_GroundReached);
+}
+
+std::string LootCrateCard3D::ResizeSoundID(int index) {
+    return "loot_showcard" + std::to_string(index + 1);
+}
+
+void LootCrateCard3D::PlayResizeSound() {
+    PlaySound(ResizeSoundID(cardIndex));
+    for (const auto& effect : effects)
+        if (effect)
+            effect->Play();
 }
 
 void LootCrateCard3D::OnCreate() {
@@ -267,6 +298,9 @@ void LootCrateCard3D::Describe(engine::TypeBuilder<LootCrateCard3D>& type) {
     type.Field("carLockedContent", &LootCrateCard3D::carLockedContent);
     type.Field("videoMultiplier", &LootCrateCard3D::videoMultiplier);
     type.Field("animationSpeed", &LootCrateCard3D::animationSpeed);
+    type.Field("appearSoundID", &LootCrateCard3D::appearSoundID);
+    type.Field("snd_GroundReached", &LootCrateCard3D::snd_GroundReached);
+    type.Field("effects", &LootCrateCard3D::effects);
 }
 
 void Describe(engine::TypeBuilder<LootCrateCard3D::CardType>& type) {

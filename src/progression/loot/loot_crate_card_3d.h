@@ -13,6 +13,7 @@ namespace engine {
 template <class T>
 class TypeBuilder;
 class Image;
+class ParticleSystem;
 class SceneObject;
 class Sprite;
 class Transform;
@@ -76,6 +77,14 @@ public:
     void ResetPos();
     /// Flies the card from the stage's fly-in point to its grid cell, turns it face up and pulses it.
     void PlayEndAnimation(int videoMultiplier);
+    /// The card's own arrival sound, when its template names one.
+    void PlayAppearSound();
+    void PlayGroundSound();
+    /// The pulse at the end of the card's flight: a note that rises with the card's place on the grid, and the
+    /// card's sparkle effects.
+    void PlayResizeSound();
+    /// The sound id of the pulse of the card at `index` on the grid; the first card's ends in 1.
+    static std::string ResizeSoundID(int index);
 
     bool Used() const { return used; }
     int CardIndex() const { return cardIndex; }
@@ -94,6 +103,9 @@ public:
     engine::Ref<engine::SceneObject> carLockedContent;
     engine::Ref<engine::SceneObject> videoMultiplier;
     float animationSpeed = 1; ///< progress per second of the end animation
+    std::string appearSoundID = "chest_card";
+    std::string snd_GroundReached;
+    std::vector<engine::Ref<engine::ParticleSystem>> effects;
 
     static void Describe(engine::TypeBuilder<LootCrateCard3D>& type);
 

@@ -8,6 +8,7 @@
 #include "garage/cars/voxel_model_divider_data.h"
 #include "garage/scene/garage_vehicle.h"
 #include "garage/scene/garage_vehicles_list.h"
+#include "progression/loot/loot_crate_card_3d.h"
 
 namespace holdvane {
 
@@ -75,11 +76,21 @@ int LootCrateItemCarChunk::GetTypeSortingPriority() const {
 
 std::string LootCrateItemCarChunk::DisplayReward() const {
     const auto entry = selectedChunk ? Entry(selectedChunk->carID) : nullptr;
-    if (!entry || entry->MissingChunksCount() == 0)
+    if (!entry)
         return {};
-    // TODO(loot): the current reward card (LootCrateCard3D::Current) shows collected / chunksCount on its bar and
-    // its car-locked content; a complete car switches it to its car-unlocked content.
-    return std::to_string(entry->chunksCount - entry->MissingChunksCount());
+    // The card on show is the one this car's chunks share; a roll that is never shown has none and changes nothing.
+    const engine::Ref<LootCrateCard3D> card = LootCrateCard3D::Latest();
+    if (entry->MissingChunksCount() == 0) {
+        if (card)
+            card->CarUnlockedContent();
+        return {};
+    }
+    const int collected = entry->chunksCount - entry->MissingChunksCount();
+    if (card) {
+        card->SetProgress(entry->chunksCount > 0 ? static_cast<float>(collected) / entry->chunksCount : 0.f);
+        card->CarLockedContent();
+    }
+    return std::to_string(collected);
 }
 
 std::shared_ptr<engine::Sprite> LootCrateItemCarChunk::GetVisual2DInstance() const {

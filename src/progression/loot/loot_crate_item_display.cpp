@@ -78,6 +78,9 @@ engine::Routine LootCrateItem::PlayShow(std::shared_ptr<LootCrateController> con
     body.SetPose(start, startRotation);
     body.SetLocalScale(startSize * CardScale);
     card->SetActive(true);
+    const engine::Ref<LootCrateCard3D> face = card->GetComponent<LootCrateCard3D>();
+    if (face)
+        face->PlayAppearSound();
 
     float p = 0;
     while (p < 1) {
@@ -96,6 +99,8 @@ engine::Routine LootCrateItem::PlayShow(std::shared_ptr<LootCrateController> con
         co_yield 0.f;
     }
     body.SetPose(points.showPoint->Position(), points.showPoint->Rotation());
+    if (face)
+        face->PlayGroundSound();
     p = 0;
     while (p < 0.1f) {
         p += Step(*controller);

@@ -19,6 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
+
 namespace holdvane {
 namespace {
 
@@ -116,6 +119,57 @@ TEST_F(CrateOpeningTest, AReadyCrateOpensInItsWindowAndEachRewardIsGrantedOnce) 
     EXPECT_FALSE(LootCrateUI::canvas);
     EXPECT_TRUE(LootCrateCard3D::AllCards().empty());
     EXPECT_FLOAT_EQ(engine::Time::Scale(), 1);
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(CrateOpeningTest, TheCardsFlyFromTheCrateToTheirCellsOneAfterAnotherInGridOrder) {
+    ASSERT_TRUE(OpenReadyCrate());
+    LootCrateUI& stage = *LootCrateUI::Instance;
+    ASSERT_TRUE(stage.startCardAnimationPoint);
+    const auto animating = [] {
+        return std::ranges::any_of(LootCrateCard3D::AllCards(),
+                                   [](const auto& card) { return card && card->IsAnimating(); });
+    };
+    ASSERT_TRUE(RunUntil(animating, 60)) << "the cards' end animation starts once every reward has shown";
+    std::vector<engine::Ref<LootCrateCard3D>> cards;
+    for (const auto& [key, element] : stage.grid->Elements())
+        cards.push_back(element->GetComponent<LootCrateCard3D>());
+    ASSERT_GE(cards.size(), 2u);
+    const engine::Vector3 from = stage.startCardAnimationPoint->Position();
+    {
+        const LootCrateCard3D& first = *cards.front();
+        const engine::Vector3 body = first.anchor->Position();
+        EXPECT_LT(engine::Distance(body, from), engine::Distance(body, first.GetTransform().Position()))
+            << "the first card leaves from the crate, not from its cell";
+        EXPECT_GT(engine::Angle(first.anchor->LocalRotation(), engine::Quaternion(1, 0, 0, 0)), 90.f)
+            << "it flies face down";
+        EXPECT_FALSE(cards.back()->IsAnimating()) << "the last card waits for its turn";
+    }
+
+    // Each card pulses once, with a note one step higher than the card before it.
+    std::vector<bool> pulsed(cards.size(), false);
+    std::vector<int> order;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            for (std::size_t k = 0; k < cards.size(); ++k)
+                if (!pulsed[k] && cards[k]->anchor->LocalScale().x > 1.05f) {
+                    pulsed[k] = true;
+                    order.push_back(static_cast<int>(k));
+                }
+            return !animating() && std::ranges::all_of(pulsed, [](bool p) { return p; });
+        },
+        20));
+    std::vector<int> inGridOrder(cards.size());
+    std::iota(inGridOrder.begin(), inGridOrder.end(), 0);
+    EXPECT_EQ(order, inGridOrder);
+    for (std::size_t k = 0; k < cards.size(); ++k) {
+        const LootCrateCard3D& card = *cards[k];
+        EXPECT_EQ(card.CardIndex(), static_cast<int>(k));
+        EXPECT_EQ(LootCrateCard3D::ResizeSoundID(card.CardIndex()), "loot_showcard" + std::to_string(k + 1));
+        EXPECT_LT(engine::Distance(card.anchor->LocalPosition(), engine::Vector3(0)), 1e-4f) << "card " << k;
+        EXPECT_LT(engine::Angle(card.anchor->LocalRotation(), engine::Quaternion(1, 0, 0, 0)), 1.f) << "card " << k;
+        EXPECT_NEAR(card.anchor->LocalScale().x, 1, 1e-3f) << "card " << k;
+    }
     log.Take(engine::LogLevel::Error);
 }
 
