@@ -26,6 +26,7 @@
 #include "presentation/cameras/camera_controller.h"
 #include "presentation/performance/device_info.h"
 #include "presentation/performance/device_performance_settings.h"
+#include "presentation/visuals/particle_effect.h"
 #include "progression/items/player_gameplay_properties.h"
 #include "progression/live/features.h"
 #include "ui/core/window.h"
@@ -389,11 +390,13 @@ void MultiplayerCarControllerVoxel::BonusLifeGranted() {
 void MultiplayerCarControllerVoxel::PlayOnDeathParticle() {
     if (!deathParticleEnabled)
         return;
-    // TODO(presentation): the gameplay particle "OnDeath" at the car, once the visual settings carry particles.
+    const engine::Transform& at = GetTransform();
+    ParticleEffect::Play("OnDeath", at.Position(), engine::Quaternion{});
 }
 
 void MultiplayerCarControllerVoxel::PlaySpawnParticle() {
-    // TODO(presentation): the gameplay particle "CarSpawn" at the car, once the visual settings carry particles.
+    const engine::Transform& at = GetTransform();
+    ParticleEffect::Play("CarSpawn", at.Position(), engine::Quaternion{});
 }
 
 void MultiplayerCarControllerVoxel::ResetToSpawnPoint(bool healToFull, bool /*skipTimer*/, bool carMaterialAnim,
