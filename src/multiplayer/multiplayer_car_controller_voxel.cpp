@@ -10,8 +10,11 @@
 #include "engine/session/session_object.h"
 #include "garage/cars/car_sequence.h"
 #include "level/reset/car_reset_platform.h"
+#include "level/voxel_level_element.h"
+#include "level/voxel_level_element_container.h"
 #include "match/collections_manager.h"
 #include "match/game_manager.h"
+#include "match/game_rules_manager.h"
 #include "match/rules/gameplay_monitor.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "multiplayer/network_car.h"
@@ -142,6 +145,8 @@ engine::Routine MultiplayerCarControllerVoxel::Initialize() {
     }
     initState = 20;
     MultiplayerInitVoxel::RegisterCar(*this);
+    initState = 106;
+    TakeLivesFromRules();
     initState = 109;
     SetupSound();
     initState = 118;
@@ -153,6 +158,19 @@ engine::Routine MultiplayerCarControllerVoxel::Initialize() {
     const engine::Ref<GameManager> match = GameManager::Instance();
     if (match && match->IsLevelLoaded() && !isActive)
         ActivateCar();
+}
+
+void MultiplayerCarControllerVoxel::TakeLivesFromRules() {
+    const auto rules = GameRulesManager::Instance();
+    if (!entity || !rules || !rules->CurrentRules)
+        return;
+    entity->SetLivesLeft(rules->CurrentRules->LivesLimit);
+    // A limit of -1 stands for lives without end.
+    entity->SetUnlimitedLives(entity->livesLeft() == -1);
+    // Counts only for a car that joins a match already being played.
+    if (const auto collections = CollectionsManager::Instance())
+        collections->NewCollect(myID, engine::Vector3(0), "Lives", static_cast<float>(entity->livesLeft()), false,
+                                false);
 }
 
 bool MultiplayerCarControllerVoxel::TakeNetworkIdentity() {
@@ -334,16 +352,28 @@ void MultiplayerCarControllerVoxel::CarryOutDeath() {
         next->RespawnOnDeath(3);
 }
 
+engine::Routine MultiplayerCarControllerVoxel::StartOnMatchHost(engine::Routine routine, engine::Component& owner) {
+    if (const auto container = VoxelLevelElement::container; container && container->Object().ActiveInHierarchy())
+        return container->StartRoutine(std::move(routine));
+    if (const auto match = GameManager::Instance(); match && match->Object().ActiveInHierarchy())
+        return match->StartRoutine(std::move(routine));
+    return owner.StartRoutine(std::move(routine));
+}
+
 void MultiplayerCarControllerVoxel::RespawnOnDeath(float time) {
     if (RespawnPending())
         return;
-    respawnOnDeath = StartRoutine(Respawn(time));
+    // The next car of a sequence waits for its respawn inactive, so the wait runs on the level's host.
+    respawnOnDeath = StartOnMatchHost(Respawn(time), *this);
 }
 
 engine::Routine MultiplayerCarControllerVoxel::Respawn(float time) {
+    const engine::Ref<MultiplayerCarControllerVoxel> self(this);
     DisablePlayerControl();
     // TODO(hud): the wrecked banner for the local player's car, unless the minimal interface is on.
     co_await engine::Seconds(time);
+    if (!self)
+        co_return;
     respawnOnDeath = {};
     ResetToSpawnPoint(true, true, true, {}, {}, true, true);
 }
@@ -376,8 +406,9 @@ void MultiplayerCarControllerVoxel::ResetToSpawnPoint(bool healToFull, bool /*sk
     const auto match = GameManager::Instance();
     if (match && static_cast<int>(match->State()) > static_cast<int>(GameState::Playing))
         return;
-    resetCoroutineInstance = StartRoutine(ResetSequence(healToFull, carMaterialAnim, std::move(resetPoint),
-                                                        std::move(momentumOnExit), usePlatform, enableControl));
+    resetCoroutineInstance = StartOnMatchHost(ResetSequence(healToFull, carMaterialAnim, std::move(resetPoint),
+                                                            std::move(momentumOnExit), usePlatform, enableControl),
+                                              *this);
 }
 
 engine::Routine MultiplayerCarControllerVoxel::ResetSequence(bool healToFull, bool /*carMaterialAnim*/,
@@ -386,7 +417,7 @@ engine::Routine MultiplayerCarControllerVoxel::ResetSequence(bool healToFull, bo
                                                              bool enableControl) {
     IsResetting = true;
     DisablePlayerControl();
-    const engine::Ref<engine::Component> self(this);
+    const engine::Ref<MultiplayerCarControllerVoxel> self(this);
 
     // The screen fades out while the car is moved; a fade that cannot show is passed over.
     Velmoran::UI::Window* fade = nullptr;
@@ -396,8 +427,11 @@ engine::Routine MultiplayerCarControllerVoxel::ResetSequence(bool healToFull, bo
     if (fade) {
         if (!fade->IsVisible() && !fade->IsShowing())
             fade->Show();
-        for (int frame = 0; frame < 120 && fade->IsShowing(); ++frame)
+        for (int frame = 0; frame < 120 && fade->IsShowing(); ++frame) {
             co_await engine::NextFrame();
+            if (!self)
+                co_return;
+        }
         if (const auto camera = MultiplayerInitVoxel::GameplayCameraController)
             camera->DisableCameraController();
     }
@@ -414,6 +448,8 @@ engine::Routine MultiplayerCarControllerVoxel::ResetSequence(bool healToFull, bo
                                                                  : engine::Vector3(2, 1, 4));
     CarReset.Raise(*this);
     co_await engine::Seconds(0.05f);
+    if (!self)
+        co_return;
 
     if (!resetPoint)
         Collect(myID, "CarResets", 1);
@@ -437,10 +473,14 @@ engine::Routine MultiplayerCarControllerVoxel::ResetSequence(bool healToFull, bo
                     break;
                 damage->HealCar(myID, 10000, true, false);
                 co_await engine::Seconds(0.15f);
+                if (!self)
+                    co_return;
             }
         }
     }
     co_await engine::Seconds(0.1f);
+    if (!self)
+        co_return;
 
     if (IsLocalPlayersCar) {
         if (const auto camera = MultiplayerInitVoxel::GameplayCameraController) {
@@ -487,6 +527,7 @@ void MultiplayerCarControllerVoxel::Describe(engine::TypeBuilder<MultiplayerCarC
     type.Field("vehicleType", &MultiplayerCarControllerVoxel::vehicleType);
     type.Field("AI", &MultiplayerCarControllerVoxel::AI);
     type.Field("spawnPointBind", &MultiplayerCarControllerVoxel::spawnPointBind);
+    type.Field("totalHP", &MultiplayerCarControllerVoxel::totalHP);
     type.Field("deathParticleEnabled", &MultiplayerCarControllerVoxel::deathParticleEnabled);
     type.Command("IsCarInitialized", &MultiplayerCarControllerVoxel::IsCarInitialized);
     type.Command("IsAlive", &MultiplayerCarControllerVoxel::IsAlive);

@@ -66,7 +66,8 @@ void CarVoxelCollision::InitCar(int id) {
             const float health = match && match->AI
                                      ? CarDamageManager::BotHealthMultiplier(MultiplayerInitVoxel::GetGameplayTier())
                                      : CarHealth;
-            if (manager->RegisterMultiplayerCar(viewID, General::CountBricks(*carBody), health))
+            const int voxels = match && match->totalHP != -1 ? match->totalHP : General::CountBricks(*carBody);
+            if (manager->RegisterMultiplayerCar(viewID, voxels, health))
                 manager->SetCarBody(viewID, carBody->Data());
         }
     }
