@@ -457,8 +457,12 @@ engine::Routine MultiplayerCarControllerVoxel::ResetSequence(bool healToFull, bo
     engine::Transform& body = GetTransform();
     const engine::Vector3 origin = spawnPoint ? spawnPoint->Position() : body.Position();
     const engine::Quaternion rotation = spawnPoint ? spawnPoint->Rotation() : body.Rotation();
-    // TODO(vehicle): lift by the body heights of CarVoxelCollision once it measures them.
-    body.SetPosition(origin + rotation * engine::Vector3(0, 0.2f, 0));
+    // Lifted by the body's own height on the car and by what the fitted wheels changed, so that the wheels, not
+    // the body, come down on the ground.
+    float lift = 0.2f;
+    if (const auto collision = GetComponent<CarVoxelCollision>())
+        lift += collision->initBodyHeight + collision->bodyHeightDiff;
+    body.SetPosition(origin + rotation * engine::Vector3(0, lift, 0));
     body.SetRotation(rotation);
     if (networkCar)
         networkCar->MoveCar(body.Position(), body.Rotation());
