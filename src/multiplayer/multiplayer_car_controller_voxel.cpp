@@ -28,11 +28,15 @@
 #include "progression/items/player_gameplay_properties.h"
 #include "ui/core/window.h"
 #include "ui/service/ui_service.h"
+#include "vehicle/aids/align_helper.h"
+#include "vehicle/control/touch_screen_car_controller.h"
 #include "vehicle/damage/car_damage.h"
 #include "vehicle/damage/car_voxel_collision.h"
 #include "vehicle/drivetrain/drivetrain.h"
+#include "vehicle/dynamics/car_dynamics.h"
 #include "vehicle/reset/reset_platform_manager.h"
 #include "vehicle/sound/sound_controller.h"
+#include "vehicle/stunts/stunt_check.h"
 #include "vehicle/vehicle.h"
 
 #include <algorithm>
@@ -251,10 +255,13 @@ void MultiplayerCarControllerVoxel::ActivateCar() {
         body->SetUseGravity(true);
         body->SetDetectCollisions(true);
     }
+    if (const auto collision = GetComponent<CarVoxelCollision>()) {
+        collision->ResetAllWheels();
+        collision->SetActive(true);
+    }
     if (const auto drivetrain = GetComponent<Drivetrain>())
         drivetrain->SetEnabled(true);
-    if (const auto collision = GetComponent<CarVoxelCollision>())
-        collision->SetActive(true);
+    SetDrivingParts(true);
     if (const auto sound = GetComponentInChildren<SoundController>(engine::Inactive::Include))
         sound->Reenable();
     if (networkCar)
@@ -267,15 +274,37 @@ void MultiplayerCarControllerVoxel::ActivateCar() {
         isAlive = true;
 }
 
-void MultiplayerCarControllerVoxel::DeactivateCar(bool /*gameOver*/) {
+void MultiplayerCarControllerVoxel::DeactivateCar(bool gameOver) {
     isActive = false;
-    // TODO(multiplayer): pop the wheels unless the match is over, once the collision component can throw them off.
+    const auto collision = GetComponent<CarVoxelCollision>();
+    // A wreck throws its wheels off; at the end of the match the cars stop where they are, wheels on.
+    if (collision && (!gameOver || !IsLocalCar()))
+        collision->PopAllWheels();
+    if (!IsLocalCar())
+        return;
     if (const auto drivetrain = GetComponent<Drivetrain>())
         drivetrain->SetEnabled(false);
-    if (IsLocalCar())
-        if (const auto follower = networkCar ? networkCar->SyncFollower() : engine::Ref<NetworkTransformSync>())
-            follower->SetCheapMode();
+    if (const auto follower = networkCar ? networkCar->SyncFollower() : engine::Ref<NetworkTransformSync>())
+        follower->SetCheapMode();
     DisablePlayerControl();
+    // It neither breaks what it touches nor steadies itself any more, and its engine dies away.
+    if (collision)
+        collision->SetActive(false);
+    SetDrivingParts(false);
+    if (const auto sound = GetComponentInChildren<SoundController>(engine::Inactive::Include))
+        sound->DisableAfterDelay(2);
+}
+
+void MultiplayerCarControllerVoxel::SetDrivingParts(bool enabled) {
+    if (const auto dynamics = GetComponent<CarDynamics>())
+        dynamics->SetEnabled(enabled);
+    if (const auto stunts = GetComponent<StuntCheck>())
+        stunts->SetEnabled(enabled);
+    if (const auto align = GetComponent<AlignHelper>())
+        align->SetEnabled(enabled);
+    if (IsLocalPlayersCar)
+        if (const auto touch = GetComponent<TouchScreenCarController>())
+            touch->SetEnabled(enabled);
 }
 
 void MultiplayerCarControllerVoxel::EnablePlayerControl(bool forceAI) {

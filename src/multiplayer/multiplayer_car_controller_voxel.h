@@ -198,6 +198,8 @@ private:
     bool TakeNetworkIdentity();
     /// The owner's lives are the rules' limit; unlimited when that limit is -1.
     void TakeLivesFromRules();
+    /// The parts that drive and steady a car on the road, and the player's touch controls.
+    void SetDrivingParts(bool enabled);
     void SetupSound();
     void EnableSkidmarks();
     void CarryOutDeath();
