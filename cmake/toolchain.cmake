@@ -21,6 +21,12 @@ if(HOLDVANE_SANITIZERS)
     add_compile_definitions(HOLDVANE_DEBUG _GLIBCXX_ASSERTIONS)
 endif()
 
+if(HOLDVANE_LIBRARY_KIND STREQUAL "SHARED")
+    # Every object may end up in a shared library, and all of them share one precompiled header, so all are built
+    # position-independent alike.
+    add_compile_options(-fPIC)
+endif()
+
 find_program(MOLD mold)
 if(MOLD)
     add_link_options(-fuse-ld=mold -Wl,--as-needed)

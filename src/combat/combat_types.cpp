@@ -7,6 +7,7 @@
 #include "combat/bots/ai_spawner.h"
 #include "combat/bots/car_controller_ai.h"
 #include "combat/bots/follow_car_ai.h"
+#include "combat/bots/follow_path_ai.h"
 #include "combat/bots/path_ai.h"
 #include "combat/bots/remote_car_ai.h"
 #include "combat/collectibles/gameplay_collectibles_config.h"
@@ -28,7 +29,8 @@ void RegisterCombatTypes() {
     engine::TypeRegistry::Add<GameplayCollectibleType, GameplayCollectiblesConfig>();
     engine::TypeRegistry::Add<AIDifficulty, AICarControllerSettings, AISettings, AIConfig, AIWheelsSet, AICarID,
                               AICarsSet, AIVehiclesSetConfig, AIManagerHandler, AIType, PathAI::AIType, PathAI,
-                              CarControllerAI, RemoteCarAI, AICollision, FollowCarAI, AIBuilder, AISpawner>();
+                              CarControllerAI, RemoteCarAI, AICollision, FollowCarAI, FollowPathAI, AIBuilder,
+                              AISpawner>();
 }
 
 } // namespace holdvane

@@ -11,6 +11,7 @@
 #include "framework/core/core.h"
 #include "framework/states/state_service.h"
 #include "garage/scene/garage_manager.h"
+#include "hud/panels/car_gui_panel.h"
 #include "match/game_manager.h"
 #include "match/gameplay_settings.h"
 #include "match/level_loader.h"
@@ -147,7 +148,10 @@ void HUDCommands::ToggleMinimap() {
 }
 
 void HUDCommands::ToggleCarGUIPanel() {
-    // TODO(hud): toggle the car-panel manager's object, once the car panels exist.
+    if (!CarGUIPanelManager::Exists())
+        return;
+    engine::SceneObject& object = CarGUIPanelManager::Instance()->Object();
+    object.SetActive(!object.ActiveSelf());
 }
 
 void HUDCommands::ToggleObjectivesPanel() {

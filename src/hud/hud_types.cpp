@@ -7,16 +7,29 @@
 #include "hud/frame/hud_controller.h"
 #include "hud/frame/player_status_panel.h"
 #include "hud/hud_commands.h"
+#include "hud/objectives/objective_widgets.h"
+#include "hud/objectives/objectives_ui.h"
+#include "hud/minimap/minimap.h"
+#include "hud/panels/car_gui_panel.h"
+#include "hud/panels/kill_multiplier.h"
+#include "hud/panels/score_panels.h"
+#include "hud/panels/target_pointer.h"
 #include "hud/placement.h"
+#include "hud/placement/lap_time.h"
 #include "hud/stars_bar.h"
 #include "hud/start_lights.h"
+#include "hud/texts/floating_text.h"
+#include "hud/texts/gameplay_text.h"
+#include "hud/texts/screen_position.h"
 #include "hud/touch/analog.h"
 #include "hud/touch/button_steer.h"
 #include "hud/touch/pedal.h"
 #include "hud/touch/slider_steering.h"
 #include "hud/touch/steering_wheel_gui.h"
+#include "hud/widgets/match_banners.h"
 #include "hud/windows/count_down_hud.h"
 #include "hud/windows/pause_window.h"
+#include "hud/windows/popup_hud.h"
 
 namespace holdvane {
 
@@ -29,6 +42,19 @@ void RegisterHudTypes() {
                               HUDModeManager, MultiplayerColor>();
     engine::TypeRegistry::Add<ResetCost, ResetButtonConfig, CollectionSprite, GameStatusPanel, ResetButton>();
     engine::TypeRegistry::Add<HUDCommands, IntroModal>();
+    engine::TypeRegistry::Add<CountDownHUD, PauseWindow, GameplayWindow, DisconnectedWindow, PopupHUD,
+                              CustomHUDMessage>();
+    engine::TypeRegistry::Add<ObjectiveUI, ObjectiveUIListener, ObjectivesUI, ObjectiveCurrentAndMaxRewardValue,
+                              ObjectiveCurrentRewardValue, ObjectiveMaxRewardValue, ObjectiveProgressValue,
+                              ObjectiveStatusText, ObjectiveTimerText, ObjectiveTimerValue, SetActiveOnEndlessObjective,
+                              SetActiveOnSequencedObjective, SetActiveOnTimedObjective>();
+    engine::TypeRegistry::Add<CarGUIPanel, CarGUIPanelManager, TargetPointer, TargetPointerVisual>();
+    engine::TypeRegistry::Add<KillMultiplierConfig, KillMultiplierUI, PlayerEntryKillMultiplier, MegaSlamInfo>();
+    engine::TypeRegistry::Add<FloatingTextManager, FloatingText>();
+    engine::TypeRegistry::Add<HUDDriftPanel, HUDStuntPanel, LapTime, PowerUpInfo, WreckedInfo, Speedometer>();
+    engine::TypeRegistry::Add<MinimapObjectType, Minimap, MinimapObject, MinimapMarker, GetMapTexture>();
+    engine::TypeRegistry::Add<GameplayTextManager::Type, GameplayText::AnimationStage, GameplayText,
+                              GameplayTextManager, ScreenPosition>();
     engine::TypeRegistry::Add<CountDownHUD, PauseWindow, GameplayWindow, DisconnectedWindow>();
     engine::TypeRegistry::Add<StateControll::Axis, StateControll, EnablingStateControll, GearStick, GearIndicator,
                               FlipOnInverseSteering, OffsetOnBoolProperty>();

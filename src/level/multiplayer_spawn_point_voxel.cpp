@@ -5,6 +5,8 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "presentation/cameras/timeline_director_controller.h"
+#include "presentation/visuals/gameplay_visual_settings.h"
 
 namespace holdvane {
 
@@ -74,18 +76,26 @@ void MultiplayerSpawnPointVoxel::ElementParametersLoaded() {
 }
 
 void MultiplayerSpawnPointVoxel::TrySetupIntro() {
-    // TODO(presentation): clear the level's default intro (TimelineDirectorController::SetDefaultLevelIntro(null)).
+    TimelineDirectorController::SetDefaultLevelIntro({});
     if (MultiplayerInitVoxel::UseMultiplayer())
         return;
-    // TODO(presentation): when `intros` is empty, take GameplayVisualsConfigNode::defaultIntros into it.
+    const auto& config = GameplayVisualSettings::ConfigNode();
+    if (intros.empty() && config)
+        intros = config->defaultIntros;
     if (intros.empty())
         return;
     const std::string& name = intros[engine::Random::Shared().Range(0, static_cast<int>(intros.size()))];
-    if (name.empty())
+    if (name.empty() || !config)
         return;
     engine::LogInfo("Intro selected: {}", name);
-    // TODO(presentation): the intro object of that name from the configuration's cameraIntros, placed under this
-    // point at its origin, its TimelineDirectorController made the level's default intro.
+    const auto intro = config->cameraIntros.GetInstance(name, false);
+    if (!intro)
+        return;
+    intro->GetTransform().SetParent(GetTransform());
+    intro->GetTransform().SetLocalPosition({});
+    intro->GetTransform().SetLocalRotation({});
+    if (const auto director = intro->GetComponent<TimelineDirectorController>())
+        TimelineDirectorController::SetDefaultLevelIntro(director);
 }
 
 void MultiplayerSpawnPointVoxel::Describe(engine::TypeBuilder<MultiplayerSpawnPointVoxel>& type) {

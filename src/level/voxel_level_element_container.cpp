@@ -189,6 +189,9 @@ void VoxelLevelElementContainer::InitContainer() {
         BuildPreviewCopies();
     else
         voxelElements.emplace();
+    // The scripted objects come first, so that the objectives' triggers find them registered.
+    if (spawnedCustomSpawns.empty())
+        CreateCustomSpawns();
     if (playing)
         GetUpdateHost().RunCoroutineOnInstance(PlaceProps());
     CreateObjectives();
@@ -270,9 +273,10 @@ void VoxelLevelElementContainer::TearDown() {
             engine::Destroy(spawned);
     }
     spawnedObjects.clear();
+    // At once, so that their ids are free for the objects that a restart makes from the same records.
     for (const engine::Ref<CustomObject>& custom : spawnedCustomSpawns)
         if (custom)
-            engine::Destroy(engine::Ref<engine::SceneObject>(custom->Object()));
+            engine::DestroyImmediately(engine::Ref<engine::SceneObject>(custom->Object()));
     spawnedCustomSpawns.clear();
 }
 

@@ -5,7 +5,7 @@
 #include "engine/io/bytes.h"
 #include "engine/math/vector.h"
 #include "foundation/util/vector_records.h"
-#include "level/custom/custom_object.h"
+#include "level/scripting/custom_object.h"
 #include "match/level_element.h"
 
 #include <optional>

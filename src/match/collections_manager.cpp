@@ -6,6 +6,7 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene.h"
 #include "foundation/timing/timing_update.h"
+#include "hud/panels/kill_multiplier.h"
 #include "level/voxel_level_element.h"
 #include "level/voxel_level_element_container.h"
 #include "match/game_config.h"
@@ -232,8 +233,7 @@ void CollectionsManager::IncreaseKillMultiplier(int playerID) {
             monitor.lastKillTime = MatchClock();
             if (monitor.currentKillMultiplier < KillsMonitor::maxTier) {
                 ++monitor.currentKillMultiplier;
-                // TODO(hud): the cool-down of each level from the kill-multiplier configuration.
-                monitor.duration = killChainCoolDown;
+                monitor.duration = KillMultiplierConfig::GetCoolDownTimer(monitor.currentKillMultiplier);
             }
             return;
         }

@@ -25,7 +25,9 @@
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "multiplayer/networking.h"
 #include "multiplayer/session_manager.h"
+#include "presentation/cameras/timeline_director_controller.h"
 #include "presentation/cameras/virtual_camera_activator.h"
+#include "presentation/effects/power_up_processor.h"
 #include "presentation/performance/device_performance_settings.h"
 #include "presentation/visuals/gameplay_visual_settings.h"
 #include "progression/loot/custom_random.h"
@@ -141,6 +143,8 @@ void GameManager::SetLoadingProgress(float progress) {
 
 engine::Routine GameManager::LoadingSequence(std::string levelName, std::string levelGroup, std::string difficulty,
                                              std::string vehicleType) {
+    if (const auto pickups = PowerUpProcessor::Instance())
+        pickups->Reset();
     // A match opened without a session plays in one of single mode, as a battle from the lobby does.
     if (Networking::Instance() && Networking::OfflineOrSingle() && !SessionManager::Instance()) {
         Networking::InitSingle();
@@ -251,12 +255,21 @@ void GameManager::SignalLoadingFinished() {
         StartWaitingForPlayer();
         MultiplayerInitVoxel::OnMultiplayerGameReady();
         engine::LogInfo("SignalLoadingFinished 2");
-        HideLoading();
+        // The intro flies in behind the loading screen's fade.
+        if (TimelineDirectorController::TryPlayLevelDefaultIntro())
+            StartRoutine(HideLoadingAfter(0.5f));
+        else
+            HideLoading();
     } else {
         // Online the match starts once every peer has loaded, or the master stops waiting.
         MultiplayerInitVoxel::SignalGameSceneLoaded();
     }
     engine::LogInfo("Core.UI.DefinedWindows.LoadingWindow.Hide()");
+}
+
+engine::Routine GameManager::HideLoadingAfter(float seconds) {
+    co_await engine::Seconds(seconds);
+    HideLoading();
 }
 
 void GameManager::NotifyLevelLoaded() {
@@ -301,6 +314,8 @@ void GameManager::RestartLevel() {
     if (GameplayMonitor::Exists())
         GameplayMonitor::Instance()->LevelInterruptedByPlayer();
     NewGameplaySeed();
+    if (const auto pickups = PowerUpProcessor::Instance())
+        pickups->Reset();
     if (const engine::Ref<engine::Scene> match = engine::Scenes::Find(MatchScene))
         engine::Scenes::SetActive(*match);
     GameRestart.Raise();

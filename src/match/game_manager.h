@@ -69,6 +69,7 @@ public:
     void Exit();
     static void ExitGame();
     static void HideLoading();
+    engine::Routine HideLoadingAfter(float seconds);
 
     bool IsLevelLoaded() const { return isLevelLoaded; }
     bool IsLoadingLevel() const { return isLoadingLevel; }

@@ -4,6 +4,7 @@
 #include "engine/reflect/type_builder.h"
 #include "match/game_manager.h"
 #include "match/level_groups.h"
+#include "match/rules/gameplay_monitor.h"
 
 namespace holdvane {
 
@@ -16,6 +17,11 @@ void GameplayCommands::LoadNextLevel() {
     engine::LogError("[NOT IMPLEMENTED] Load Next Level");
 }
 
+void GameplayCommands::EndMatch() {
+    if (GameplayMonitor::Exists())
+        GameplayMonitor::Instance()->CallTimeUp();
+}
+
 void GameplayCommands::UseLevel(std::string category) {
     LevelGroupAndName(category).Use();
 }
@@ -24,6 +30,7 @@ void GameplayCommands::Describe(engine::TypeBuilder<GameplayCommands>& type) {
     type.Command("RestartGameplay", &GameplayCommands::RestartGameplay);
     type.Command("LoadNextLevel", &GameplayCommands::LoadNextLevel);
     type.Command("UseLevel", &GameplayCommands::UseLevel);
+    type.Command("EndMatch", &GameplayCommands::EndMatch);
 }
 
 } // namespace holdvane

@@ -17,6 +17,8 @@ public:
     static void LoadNextLevel();
     /// Makes "group/level" the level of the next match.
     static void UseLevel(std::string category);
+    /// Ends the running match as its time running out would: what a level's finish line binds.
+    static void EndMatch();
 
     static void Describe(engine::TypeBuilder<GameplayCommands>& type);
 };

@@ -11,9 +11,12 @@
 #include "match/gameplay_commands.h"
 #include "match/gameplay_global_settings.h"
 #include "match/gameplay_settings.h"
+#include "match/hints/hints.h"
 #include "match/level_data.h"
 #include "match/level_element.h"
 #include "match/level_groups.h"
+#include "match/objectives/collection_objective.h"
+#include "match/objectives/composite_objectives.h"
 #include "match/objectives/gameplay_objectives_container.h"
 #include "match/rules/collectibles_handler.h"
 #include "match/rules/collection_callback.h"
@@ -22,6 +25,11 @@
 #include "match/rules/gameplay_monitor.h"
 #include "match/static_batching_after_level_loaded.h"
 #include "match/vehicle_settings_manager.h"
+#include "match/waypoints/checkpoint.h"
+#include "match/waypoints/finish_elements.h"
+#include "match/waypoints/waypoint.h"
+#include "match/waypoints/waypoint_manager.h"
+#include "match/waypoints/waypoint_visual.h"
 
 namespace holdvane {
 
@@ -38,11 +46,28 @@ void RegisterMatchTypes() {
     engine::TypeRegistry::Add<StaticBatchingAfterLevelLoaded, StaticBatchingAfterLevelLoadedObstacles, GameplayCommands,
                               GameRulesCommands>();
     engine::TypeRegistry::Add<GameRules, GameRulesManager, GameplayMonitor>();
+    engine::TypeRegistry::Add<HintCategory, Hint, HintsConfigNode, HintsLoader>();
     engine::TypeRegistry::Add<GameplayObjectiveState, GameplayObjective, GameplayObjectivesContainer>();
+    engine::TypeRegistry::Add<GameplayObjectiveState, GameplayObjectiveTypes, ObjectiveStateTrigger, GameplayObjective,
+                              CollectionObjective, TimeLimitObjective, ObjectiveSequenceApproach, SequencedObjective,
+                              RandomizedObjective, GameplayObjectivesContainer>();
+    // The stored forms of a level's objectives: each container's list, and the list of those blobs.
+    engine::TypeRegistry::Add<std::vector<std::shared_ptr<GameplayObjective>>, std::vector<engine::Bytes>>();
+    ElementTypeTable& objectiveKinds = GameplayObjectiveData::Table();
+    objectiveKinds.typeToEnum = {{&engine::TypeOf<TimeLimitObjective>(), 0},
+                                 {&engine::TypeOf<CollectionObjective>(), 1},
+                                 {&engine::TypeOf<SequencedObjective>(), 2}};
+    objectiveKinds.defaultNames = {{0, "TimeLimit"}, {1, "Collections"}, {2, "Sequenced"}};
     engine::TypeRegistry::Add<CallbackScope, CollectionScope, CollectionContext, CompareResultType,
                               Velmoran::CompareOperatorType, CollectionCallbackData, CollectionComparerData>();
     engine::TypeRegistry::Add<ColliderBroadcast, CollectionReward, CollectionObject, RandomCollectionChild,
                               RandomCollectionObjectProxy, RecycleOnCollected, CollectiblesHandler>();
+    engine::TypeRegistry::Add<WaypointVisualType, WaypointGroup::VisitMode, Waypoint, OptionalWaypoint, LabeledWaypoint,
+                              BusStop, SphereWaypoint, Checkpoint, WaypointGroup, WaypointManager>();
+    engine::TypeRegistry::Add<WaypointVisual, ParticleWaypointVisual, RingWaypointVisual, ParticleWaypointVisualColumn,
+                              ParticleWaypointVisualLetter, ParticleWaypointVisualCircle>();
+    engine::TypeRegistry::Add<GameFinishMonitor, EnterZoneFinish, PreciseParkingFinish, ParkingIndicator,
+                              InfoPopupTrigger>();
 }
 
 } // namespace holdvane

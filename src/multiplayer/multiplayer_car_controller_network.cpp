@@ -4,6 +4,8 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/scene_object.h"
 #include "engine/session/session.h"
+#include "hud/panels/car_gui_panel.h"
+#include "level/hazards/gravity_handler.h"
 #include "match/collections_manager.h"
 #include "match/game_mode_type.h"
 #include "match/game_rules_manager.h"
@@ -16,6 +18,7 @@
 #include "multiplayer/player_entity.h"
 #include "multiplayer/player_reset_modifications.h"
 #include "progression/items/player_gameplay_properties.h"
+#include "vehicle/damage/car_voxel_collision.h"
 #include "vehicle/gameplay_value_cache.h"
 
 #include <algorithm>
@@ -54,7 +57,8 @@ engine::Ref<NetworkPlayer> MultiplayerCarControllerVoxel::Player() const {
 void MultiplayerCarControllerVoxel::GainControll() {
     engine::LogError("Gained Control: {} / {}", vehicleType, myID);
     GainedControl.Raise(*this);
-    // TODO(level): GravityHandler::RegisterCar(carVoxelCollision), once gravity zones exist.
+    if (const auto collision = GetComponent<CarVoxelCollision>())
+        GravityHandler::RegisterCar(*collision);
     if (entity)
         entity->entityType = EntityType::LocalBot;
     if (const auto values = GetComponent<GameplayValueCache>())
@@ -137,7 +141,9 @@ void MultiplayerCarControllerVoxel::ApplyEMP(float duration, const std::string& 
     const float now = engine::Time::Now();
     if (empApplied && now + duration < empReleaseTime)
         return;
-    // TODO(hud): CarGUIPanelManager::GetPanelByOwnerID(entityID)->ApplyEMP(duration), once car panels exist.
+    if (CarGUIPanelManager::Exists())
+        if (const auto panel = CarGUIPanelManager::Instance()->GetPanelByOwnerID(entityID))
+            panel->ApplyEMP(duration);
     const float resistance = playerProperties->EMPResistance.GetModifiedValue() / 100.f;
     const float effective = resistance < 0 ? duration : duration * (1 - std::min(resistance, 1.f));
     if (!(effective > 0))

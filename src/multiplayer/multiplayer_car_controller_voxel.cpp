@@ -8,7 +8,11 @@
 #include "engine/scene/scene_object.h"
 #include "engine/session/session.h"
 #include "engine/session/session_object.h"
+#include "framework/core/core.h"
 #include "garage/cars/car_sequence.h"
+#include "hud/minimap/minimap.h"
+#include "hud/widgets/match_banners.h"
+#include "level/hazards/gravity_handler.h"
 #include "level/reset/car_reset_platform.h"
 #include "level/voxel_level_element.h"
 #include "level/voxel_level_element_container.h"
@@ -26,6 +30,7 @@
 #include "presentation/performance/device_info.h"
 #include "presentation/performance/device_performance_settings.h"
 #include "progression/items/player_gameplay_properties.h"
+#include "progression/live/features.h"
 #include "ui/core/window.h"
 #include "ui/service/ui_service.h"
 #include "vehicle/aids/align_helper.h"
@@ -272,10 +277,30 @@ void MultiplayerCarControllerVoxel::ActivateCar() {
     }
     if (!SetAliveAfterReset)
         isAlive = true;
+    CreateMarker();
+}
+
+void MultiplayerCarControllerVoxel::CreateMarker() {
+    if (GetComponent<MinimapMarker>())
+        return;
+    MinimapMarker& marker = Object().AddComponent<MinimapMarker>([this](MinimapMarker& m) {
+        m.ID = static_cast<int>(myID);
+        m.createOnStart = false;
+    });
+    const auto entity = MultiplayerInitVoxel::GetEntity(entityID);
+    const engine::Color colour = entity ? entity->EntityColor : engine::Color::white;
+    if (IsLocalPlayersCar) {
+        if (const auto made = marker.CreateLocalCarMarker(&GetTransform(), MinimapObjectType::Car, colour))
+            made->ActivateOutline();
+    } else {
+        marker.Create(&GetTransform(), MinimapObjectType::Car, colour);
+    }
 }
 
 void MultiplayerCarControllerVoxel::DeactivateCar(bool gameOver) {
     isActive = false;
+    if (const auto marker = GetComponent<MinimapMarker>())
+        engine::Destroy(engine::Ref<engine::Component>(marker.Get()));
     const auto collision = GetComponent<CarVoxelCollision>();
     // A wreck throws its wheels off; at the end of the match the cars stop where they are, wheels on.
     if (collision && (!gameOver || !IsLocalCar()))
@@ -399,7 +424,11 @@ void MultiplayerCarControllerVoxel::RespawnOnDeath(float time) {
 engine::Routine MultiplayerCarControllerVoxel::Respawn(float time) {
     const engine::Ref<MultiplayerCarControllerVoxel> self(this);
     DisablePlayerControl();
-    // TODO(hud): the wrecked banner for the local player's car, unless the minimal interface is on.
+    if (IsLocalPlayersCar && WreckedInfo::Instance()) {
+        const auto minimal = Velmoran::Core::IsInitialized() ? Features::MinimalUI() : nullptr;
+        if (!(minimal && minimal->Enabled()))
+            WreckedInfo::Instance()->Show();
+    }
     co_await engine::Seconds(time);
     if (!self)
         co_return;
@@ -493,6 +522,8 @@ engine::Routine MultiplayerCarControllerVoxel::ResetSequence(bool healToFull, bo
         lift += collision->initBodyHeight + collision->bodyHeightDiff;
     body.SetPosition(origin + rotation * engine::Vector3(0, lift, 0));
     body.SetRotation(rotation);
+    if (const auto collision = GetComponent<CarVoxelCollision>())
+        GravityHandler::ResetAlignmentOnCar(*collision);
     if (networkCar)
         networkCar->MoveCar(body.Position(), body.Rotation());
 

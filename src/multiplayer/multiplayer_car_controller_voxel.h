@@ -65,6 +65,8 @@ public:
 
     /// Makes the car drivable; one not yet initialized is activated as soon as it is.
     void ActivateCar();
+    /// The car's marker on the minimap, outlined for the local player's; kept until the car is taken out of play.
+    void CreateMarker();
     /// Stops the car where it is; at the end of a match (`gameOver`) it keeps its wheels.
     void DeactivateCar(bool gameOver);
     /// Control on; a bot's driver, or any car with `forceAI`, drives again.

@@ -12,6 +12,7 @@
 #include "framework/logging/log.h"
 #include "framework/states/state_service.h"
 #include "garage/cars/car_sequence.h"
+#include "hud/panels/car_gui_panel.h"
 #include "level/multiplayer_spawn_point_voxel.h"
 #include "match/game_manager.h"
 #include "match/game_rules_manager.h"
@@ -145,7 +146,8 @@ void MultiplayerInitVoxel::ClearEntities() {
     cars.clear();
     TeamEntity::AllTeams.clear();
     localEntityID = -1;
-    // TODO(hud): CarGUIPanelManager::ResetEntities once the car panels exist.
+    if (CarGUIPanelManager::Exists())
+        CarGUIPanelManager::Instance()->ResetEntities();
 }
 
 std::shared_ptr<PlayerEntity> MultiplayerInitVoxel::GetEntity(int entityID) {

@@ -6,6 +6,7 @@ void RegisterPresentationTypes() {
     RegisterAudioTypes();
     RegisterVisualsTypes();
     RegisterCamerasTypes();
+    RegisterEffectsTypes();
     RegisterPerformanceTypes();
 }
 

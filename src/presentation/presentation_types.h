@@ -6,6 +6,7 @@ namespace holdvane {
 void RegisterAudioTypes();
 void RegisterVisualsTypes();
 void RegisterCamerasTypes();
+void RegisterEffectsTypes();
 void RegisterPerformanceTypes();
 
 void RegisterPresentationTypes();

@@ -6,6 +6,8 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "level/hazards/gravity_handler.h"
+#include "vehicle/damage/car_voxel_collision.h"
 
 #include <cmath>
 
@@ -59,7 +61,10 @@ void GameplayValueCache::OnFrame() {
 void GameplayValueCache::Refresh(float deltaSeconds) {
     PreviousVelocity = Velocity;
     PreviousAngularVelocity = AngularVelocity;
-    Gravity = engine::Physics::Instance().Gravity();
+    // Inside gravity zones the car falls along their mean force, which the zones' registry keeps.
+    const auto collision = GetComponent<CarVoxelCollision>();
+    Gravity = GravityHandler::GetCarController(collision.Get()) ? GravityHandler::GetCarGravity(collision.Get())
+                                                                : engine::Physics::Instance().Gravity();
     if (IsLocal && body) {
         Velocity = body->Velocity();
         AngularVelocity = body->AngularVelocity();

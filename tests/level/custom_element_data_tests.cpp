@@ -1,8 +1,8 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
 #include "game_types.h"
-#include "level/custom/custom_element.h"
-#include "level/custom/custom_object.h"
+#include "level/scripting/custom_element.h"
+#include "level/scripting/custom_object.h"
 #include "support/engine_test.h"
 
 #include <gmock/gmock.h>

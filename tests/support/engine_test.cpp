@@ -57,6 +57,11 @@ std::vector<std::string> LogRecorder::Take(LogLevel level) {
     return taken;
 }
 
+void LogRecorder::Forget(std::string_view line) {
+    std::scoped_lock lock(mutex);
+    std::erase_if(lines, [&](const auto& recorded) { return recorded.second == line; });
+}
+
 void LogRecorder::Record(LogLevel level, std::string_view line) {
     std::scoped_lock lock(mutex);
     lines.emplace_back(level, std::string(line));

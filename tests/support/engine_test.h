@@ -35,6 +35,8 @@ public:
     bool Contains(std::string_view part) const;
     /// The lines of that level so far, which are then forgotten.
     std::vector<std::string> Take(LogLevel level);
+    /// Forgets the lines that are exactly `line`: for notices that the game writes at error severity on purpose.
+    void Forget(std::string_view line);
 
 private:
     void Record(LogLevel level, std::string_view line);

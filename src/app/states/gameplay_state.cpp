@@ -15,8 +15,10 @@
 #include "framework/core/core.h"
 #include "framework/logging/log.h"
 #include "framework/states/state_service.h"
+#include "hud/minimap/minimap.h"
 #include "hud/start_lights.h"
 #include "hud/windows/pause_window.h"
+#include "level/hazards/gravity_handler.h"
 #include "match/game_manager.h"
 #include "match/rules/collection_object.h"
 #include "multiplayer/multiplayer_init_voxel.h"
@@ -99,8 +101,12 @@ void GameplayState::OnLoaded() {
     SetBannersLocked(BannersWanted());
     // The match's own window takes the back key, which opens the pause.
     if (Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current())
-        if (Velmoran::UI::Window* window = ui->GetWindow(GameplayWindow::Key))
+        if (Velmoran::UI::Window* window = ui->GetWindow(GameplayWindow::Key)) {
             window->Show();
+            // The minimap stands over the match until the player hides it.
+            if (Velmoran::UI::Window* minimap = ui->GetWindow("MinimapHud"))
+                minimap->Show();
+        }
 }
 
 void GameplayState::GameManager_Instance_LevelLoaded() {
@@ -157,7 +163,7 @@ engine::Routine GameplayState::ProcessUnload(Velmoran::States::State* loadedStat
     GameManager::GameplayActive = false;
     // TODO(voxel): switch off the collector's gameplay rebuild settings once they exist.
     Networking::Disconnect();
-    // TODO(level): GravityHandler::Dispose().
+    GravityHandler::Dispose();
     // Held until the next match scene has loaded.
     VoxelCollector::RaisePauseChunkProcessing();
     PowerUpSync::ClearAllActivePowerUps();
@@ -170,7 +176,7 @@ engine::Routine GameplayState::ProcessUnload(Velmoran::States::State* loadedStat
     GameplayVisualSettings::KillSnow();
     // TODO(presentation): the dynamic audio listener's reset.
     Velmoran::ObjectReferenceBase::UnloadAll();
-    // TODO(hud): empty the minimap's object queue.
+    MinimapObject::ClearStack();
     VoxelCollector::CallGC();
     Unsubscribe();
     // TODO(match): clear the level data manager's current level.

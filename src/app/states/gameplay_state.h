@@ -49,6 +49,8 @@ public:
     engine::Routine ProcessUnload(Velmoran::States::State* loadedState) override;
     void OnUnloaded() override;
 
+    /// The match music now playing; null outside a match.
+    static const std::shared_ptr<Velmoran::Audio::ICoreAudioSource>& MusicSource() { return audio; }
     /// The index of the next match music.
     static int NextMusicIndex() { return cnt; }
     /// Forgets the music, the flags and the banner lock's state, for a process that starts the game again.

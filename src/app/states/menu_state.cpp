@@ -19,6 +19,7 @@
 #include "multiplayer/automated_lobby.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "presentation/audio/core_audio_source.h"
+#include "presentation/cameras/camera_render_host.h"
 #include "progression/live/battle_loop_handler.h"
 #include "progression/live/daily_reward_module.h"
 #include "progression/live/level_sequences_handler.h"
@@ -107,7 +108,8 @@ void MenuState::BecameActive(Velmoran::States::State* previousActiveState) {
     if (Core::EngineHost)
         Core::EngineHost->StartRoutine(StartTutorialDelay());
     SlidingWindows::SlidingWindowManager::Initialize();
-    // TODO(presentation): show the camera render host window when it exists.
+    if (CameraRenderHost* host = CameraRenderHost::Find())
+        host->ShowWithoutTransition();
 
     // Set before the main menu comes in, since what it shows first (the daily reward) asks for it.
     SetMenuLoaded(true);
@@ -232,6 +234,9 @@ engine::Routine MenuState::ProcessUnload(Velmoran::States::State* loadedState) {
         window->HideWithoutTransition();
     if (Velmoran::UI::Window* window = FindWindow(MainMenuWindow))
         window->HideWithoutTransition();
+    // Nor the garage's picture, whose camera goes with the garage.
+    if (CameraRenderHost* host = CameraRenderHost::Find())
+        host->HideWithoutTransition();
     if (const auto garage = engine::Scenes::Find(garageSceneName))
         engine::Scenes::Unload(garage);
     engine::Routine base = State::ProcessUnload(loadedState);

@@ -2,6 +2,7 @@
 
 #include "combat/bots/ai_builder.h"
 #include "combat/bots/follow_car_ai.h"
+#include "combat/bots/follow_path_ai.h"
 #include "combat/bots/remote_car_ai.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/reflect/type_builder.h"
@@ -35,9 +36,9 @@ engine::Ref<PathAI> CarControllerAI::AddAIMovement(std::optional<AIType> mode) {
     switch (kind) {
     case AIType::Fighting: ai = engine::Ref<PathAI>(&Object().AddComponent<FollowCarAI>()); break;
     case AIType::Remote: ai = engine::Ref<PathAI>(&Object().AddComponent<RemoteCarAI>()); break;
-    case AIType::Path:
+    case AIType::Path: ai = engine::Ref<PathAI>(&Object().AddComponent<FollowPathAI>()); break;
     case AIType::Score:
-        // TODO(combat): the race kind (FollowPathAI) and the collectible-seeking kind (ScoreAI).
+        // TODO(combat): the collectible-seeking kind (ScoreAI).
         Velmoran::Log::Warning("No bot driver for this game mode yet; the bot stands still");
         break;
     case AIType::None:

@@ -8,6 +8,7 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "hud/widgets/match_banners.h"
 #include "match/collections_manager.h"
 #include "match/game_manager.h"
 #include "match/gameplay_global_settings.h"
@@ -80,7 +81,10 @@ bool PowerUp::ApplyPowerUp(engine::SceneObject& on, int id) {
     ApplyTimeOut();
     StartBaseReplenish();
     isApplied = true;
-    // TODO(hud): the local player's banner (PowerUpInfo::ShowPowerUp) and the use button's fill and separators.
+    if (const auto local = MultiplayerInitVoxel::GetCurrentLocalCar(); local && local->networkingID() == viewID)
+        if (const auto banner = PowerUpInfo::Instance())
+            banner->ShowPowerUp(shared_from_this());
+    // TODO(hud): the use button's fill and separators.
     return true;
 }
 

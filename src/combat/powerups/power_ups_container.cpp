@@ -3,8 +3,10 @@
 #include "combat/powerups/power_up.h"
 #include "combat/powerups/power_up_sync.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/scene/scene_object.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "presentation/effects/power_up_processor.h"
 #include "progression/loot/custom_random.h"
 
 #include <algorithm>
@@ -19,8 +21,32 @@ void PowerUpsContainer::OnEnable() {
     // The match's shared stream, so that every peer picks the same.
     const float roll = CustomRandom::GameplayFloat();
     selectedPowerUp = static_cast<int>(std::floor(roll * static_cast<float>(powerUpIDs.size())));
-    // TODO(presentation): a slot of the instanced pickup drawer in the picked record's colour and icon (the random
-    // ones for a record without an icon), with the object's own meshes switched off.
+    ShowVisual();
+}
+
+void PowerUpsContainer::ShowVisual() {
+    const auto drawer = PowerUpProcessor::Instance();
+    if (disableNewVisual || !drawer)
+        return;
+    const auto record = SelectedData();
+    const auto config = PowerUpDataHandler::Config();
+    const bool ownIcon = record && engine::Dot(record->uv, record->uv) >= 1e-10f;
+    // A record without an icon still wears its own border colour where it has one.
+    const bool ownColor = record && (ownIcon || record->borderColor.a > 0);
+    const engine::Color color = ownColor || !config ? (record ? record->borderColor : engine::Color{1, 1, 1, 1})
+                                                    : config->visualSettings.randomColor;
+    const engine::Vector4 uv =
+        ownIcon || !config ? (record ? record->uv : engine::Vector4{0}) : config->visualSettings.randomUV;
+    visualHandler = drawer->GetVisualHandler(GetTransform(), color, uv);
+    // The drawer shows the pickup from now on.
+    for (const auto& renderer : Object().GetComponents<engine::MeshRenderer>())
+        renderer->SetEnabled(false);
+}
+
+void PowerUpsContainer::OnDisable() {
+    if (const auto drawer = PowerUpProcessor::Instance(); drawer && visualHandler)
+        drawer->ReleaseHandler(visualHandler);
+    visualHandler.reset();
 }
 
 std::shared_ptr<PowerUpData> PowerUpsContainer::SelectedData() const {

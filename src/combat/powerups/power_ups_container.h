@@ -9,6 +9,8 @@
 
 namespace holdvane {
 
+class PowerUpVisualHandler;
+
 class PowerUp;
 
 /// The power-up side of a pickup: the candidate ids, and whether the collecting car gets all of them or the one
@@ -35,8 +37,13 @@ public:
 
 protected:
     void OnEnable() override;
+    void OnDisable() override;
 
 private:
+    void ShowVisual();
+
+    /// The pickup's slot in the instanced pickup drawer while it is enabled.
+    std::shared_ptr<PowerUpVisualHandler> visualHandler;
     void PlayOnCollectedParticle(engine::SceneObject& target, const PowerUpData& data);
 };
 

@@ -11,12 +11,23 @@ namespace engine {
 namespace {
 
 const std::thread::id mainThreadId = std::this_thread::get_id();
-std::mutex postedMutex;
-std::vector<std::function<void()>> posted;
+
+// Worker threads may still post while the process exits, after the statics have gone, so the queue is never
+// destroyed.
+struct PostedQueue {
+    std::mutex mutex;
+    std::vector<std::function<void()>> actions;
+};
+
+PostedQueue& Queue() {
+    static PostedQueue* const queue = new PostedQueue;
+    return *queue;
+}
 
 std::vector<std::function<void()>> TakePosted() {
-    std::scoped_lock lock(postedMutex);
-    return std::exchange(posted, {});
+    PostedQueue& queue = Queue();
+    std::scoped_lock lock(queue.mutex);
+    return std::exchange(queue.actions, {});
 }
 
 } // namespace
@@ -26,8 +37,9 @@ bool MainThread::IsCurrent() {
 }
 
 void MainThread::Post(std::function<void()> action) {
-    std::scoped_lock lock(postedMutex);
-    posted.push_back(std::move(action));
+    PostedQueue& queue = Queue();
+    std::scoped_lock lock(queue.mutex);
+    queue.actions.push_back(std::move(action));
 }
 
 void MainThread::RunPosted() {

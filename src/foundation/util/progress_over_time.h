@@ -81,6 +81,8 @@ public:
     void Reset();
 
     bool IsDone() const { return done; }
+    /// Stopped after its last run, as a finite timer does.
+    bool IsFinished() const { return inProgress.has_value() && !*inProgress; }
     /// True while running, false once stopped, none between runs and before the first.
     std::optional<bool> InProgress() const { return inProgress; }
 

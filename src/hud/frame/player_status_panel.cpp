@@ -11,6 +11,7 @@
 #include "engine/scene/transform.h"
 #include "foundation/util/text_utils.h"
 #include "garage/cars/car_sequence.h"
+#include "hud/panels/kill_multiplier.h"
 #include "hud/placement.h"
 #include "match/collections_manager.h"
 #include "match/game_manager.h"
@@ -202,7 +203,8 @@ void GameplayPlayerPanelEntry::OnCarCollected(const std::string& id, CarCollecti
     case GameModeType::DeathMatch:
         if (id == "DMScore")
             ShowScore("DMScore");
-        // TODO(hud): the kill-multiplier badge of other players' rows, once the kill multiplier exists.
+        if (killMultiplier && id.find("KillMulti") != std::string::npos && !MyCar->IsLocalPlayersCar)
+            killMultiplier->ShowRaw(id);
         break;
     case GameModeType::Score:
         if (id == "Score")
@@ -418,6 +420,7 @@ void GameplayPlayerPanelEntry::Describe(engine::TypeBuilder<GameplayPlayerPanelE
     type.Field("advanceColor", &E::advanceColor);
     type.Field("positionLostColor", &E::positionLostColor);
     type.Field("carSequenceActiveColor", &E::carSequenceActiveColor);
+    type.Field("killMultiplier", &GameplayPlayerPanelEntry::killMultiplier);
     type.Field("highlightCurve", &E::highlightCurve);
     type.Field("entityID", &E::entityID);
     type.Command("PlaceText", &E::PlaceText);

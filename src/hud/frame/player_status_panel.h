@@ -32,6 +32,7 @@ class GameplayStatusPanel;
 class MultiplayerCarControllerVoxel;
 class Placement;
 class PlayerEntity;
+class PlayerEntryKillMultiplier;
 enum class GameModeType;
 
 /// One slot of a row's car strip.
@@ -76,6 +77,8 @@ public:
     /// The flash over its one second; it should end at 0.
     engine::Curve highlightCurve;
 
+    /// The small streak banner shown for other players' kill streaks.
+    engine::Ref<PlayerEntryKillMultiplier> killMultiplier;
     engine::Ref<GameplayStatusPanel> ParentPanel;
     engine::Ref<MultiplayerCarControllerVoxel> MyCar;
     int entityID = -1;

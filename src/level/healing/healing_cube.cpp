@@ -4,6 +4,7 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "menus/widgets/auto.h"
 #include "multiplayer/pool_object.h"
 #include "vehicle/damage/car_damage.h"
 #include "voxel/storage/chunk.h"
@@ -15,19 +16,26 @@
 namespace holdvane {
 
 engine::Routine HealingCube::FollowTarget() {
-    float elapsed = 0;
     GetTransform().SetPosition(startPosition);
-    while (target && elapsed < flightTime) {
-        co_await engine::NextFrame();
-        elapsed += engine::Time::Delta();
-        const engine::Vector3 end = target->TransformPoint(targetPositionOffset);
-        const float t = std::clamp(elapsed / flightTime, 0.f, 1.f);
-        GetTransform().SetPosition(startPosition + (end - startPosition) * t);
+    float elapsed = 0;
+    bool arrived = false;
+    while (target && !arrived) {
+        elapsed = std::min(elapsed + engine::Time::Delta(), flightTime);
+        arrived = elapsed >= flightTime;
+        // The offset turns with the target but is not scaled by it.
+        const engine::Vector3 end = target->Position() + target->Rotation() * targetPositionOffset;
+        const float t = flightTime > 0 ? elapsed / flightTime : 1.f;
+        GetTransform().SetPosition(startPosition + (end - startPosition) * AutoEase::BackIn(t));
+        if (!arrived)
+            co_await engine::NextFrame();
     }
-    if (target && CarDamageManager::Exists())
+    // The car the cube flew to is healed, whoever drives it; a cube whose target vanished heals nothing.
+    if (arrived && target && CarDamageManager::Exists())
         if (const auto chunk = target->GetComponent<Chunk>())
-            if (const auto body = chunk->Parent())
-                CarDamageManager::Instance()->HealCar(body->Data()->viewID.load(), healingAmount, true, true);
+            if (const auto body = chunk->Parent()) {
+                // TODO(hud): GameplayTextManager::Showtext of the amount in green above the cube, once it exists.
+                CarDamageManager::Instance()->HealCar(body->Data()->viewID.load(), healingAmount, false, true);
+            }
     if (const auto pooled = GetComponent<PoolObject>())
         pooled->PoolRecycle();
     else

@@ -17,7 +17,8 @@ namespace holdvane {
 /// and repairs the car there, then goes back to its pool.
 class HealingCube : public engine::Component {
 public:
-    /// Flies to `target` + `targetPositionOffset` (in the target's frame) in `flightTime`, heals, recycles.
+    /// Flies to `target` + `targetPositionOffset` (turned with the target) in `flightTime`, heals the car it reached,
+    /// recycles.
     engine::Routine FollowTarget();
 
     int healingAmount = 0;
@@ -25,7 +26,7 @@ public:
     /// In the target's local units.
     engine::Vector3 targetPositionOffset{0};
     engine::Ref<engine::Transform> target;
-    float flightTime = 0.5f; ///< s
+    float flightTime = 1.5f; ///< s, eased so that it backs off before it flies in
 
     static void Describe(engine::TypeBuilder<HealingCube>& type);
 };

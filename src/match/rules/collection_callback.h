@@ -4,7 +4,7 @@
 #include "engine/core/ref.h"
 #include "foundation/util/compare_operators.h"
 #include "foundation/util/object_reference.h"
-#include "level/custom/custom_point.h"
+#include "level/scripting/custom_point.h"
 #include "match/objectives/gameplay_objectives_container.h"
 
 #include <array>

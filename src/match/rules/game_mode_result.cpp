@@ -7,6 +7,7 @@
 #include "match/collections_manager.h"
 #include "match/game_manager.h"
 #include "match/game_mode_type.h"
+#include "match/rules/gameplay_monitor.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/player_entity.h"
 #include "progression/loot/custom_random.h"
@@ -206,8 +207,7 @@ void ScoreModeResult::BoostResultOnEarlyLeave(float, float, float multiplier) {
 }
 
 void ObjectiveModeResult::Init() {
-    // TODO(match): one zeroed entry per objective registered at the referee, once levels register objectives.
-    results.clear();
+    results.assign(GameplayMonitor::Exists() ? GameplayMonitor::Instance()->GetObjectives().size() : 0, 0.f);
 }
 
 void ObjectiveModeResult::HasFinished() {

@@ -1,12 +1,16 @@
 #include "match/rules/gameplay_monitor.h"
 
 #include "engine/core/log.h"
+#include "engine/math/scalar.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
+#include "hud/objectives/objectives_ui.h"
 #include "hud/start_lights.h"
+#include "match/collections_manager.h"
 #include "match/game_manager.h"
 #include "match/game_rules_manager.h"
+#include "match/objectives/composite_objectives.h"
 #include "match/rules/game_mode_result.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
@@ -79,6 +83,11 @@ void GameplayMonitor::OnDestroy() {
     if (watchedManager)
         watchedManager->GameStarted.Remove(this, &GameplayMonitor::StartGameMonitoring);
     MonitoringStarted.Clear();
+    for (const auto& objective : gameplayObjectives) {
+        objective->StatusUpdated.Remove(this, &GameplayMonitor::OnObjectiveStatus);
+        objective->ProgressUpdated.Remove(this, &GameplayMonitor::OnObjectiveProgress);
+    }
+    gameplayObjectives.clear();
     resultHandler.reset();
     if (instance.Get() == this)
         instance = {};
@@ -98,7 +107,8 @@ void GameplayMonitor::StartGameMonitoring() {
 
     attachedGameMode = currentGameMode;
     HookWatchers();
-    // TODO(hud): show the objectives on the HUD's objectives widget in a game of objectives.
+    if (const auto list = ObjectivesUI::Instance(); list && ObjectivesBasedGame() && list->Object().ActiveInHierarchy())
+        list->ShowObjectives();
     MonitoringStarted.Raise();
 }
 
@@ -106,14 +116,20 @@ void GameplayMonitor::HookWatchers() {
     watching = true;
     const auto manager = GameManager::Instance();
     watchedManager = manager;
-    // TODO(match): a level's objectives also end the match once levels register them.
-    if (manager && (HasTimeUpWatcher(attachedGameMode) || ObjectivesBasedGame()))
+    lastWasObjective = ObjectivesBasedGame();
+    if (lastWasObjective) {
+        InitObjectives();
+        StartObjectives();
+    }
+    if (manager && (HasTimeUpWatcher(attachedGameMode) || lastWasObjective))
         manager->TimeUp.Add(this, &GameplayMonitor::EndGameOnTimeUp);
-    if (HasEliminationWatcher(attachedGameMode) || ObjectivesBasedGame())
+    if (HasEliminationWatcher(attachedGameMode) || lastWasObjective)
         PlayerEliminated.Add(this, &GameplayMonitor::IsAnyPlayerAlive);
     if (attachedGameMode == GameModeType::Race)
         PlayerRaceFinished.Add(this, &GameplayMonitor::RaceGameOverCheck);
-    // TODO(match): in Score, the collections ledger's significant goal also ends the match.
+    if (attachedGameMode == GameModeType::Score)
+        if (const auto ledger = CollectionsManager::Instance())
+            ledger->SignificantComplete.Add(this, &GameplayMonitor::EndOnSignificant);
 }
 
 void GameplayMonitor::UnhookWatchers() {
@@ -125,10 +141,141 @@ void GameplayMonitor::UnhookWatchers() {
         watchedManager->TimeUp.Remove(this, &GameplayMonitor::EndGameOnTimeUp);
     PlayerEliminated.Remove(this, &GameplayMonitor::IsAnyPlayerAlive);
     PlayerRaceFinished.Remove(this, &GameplayMonitor::RaceGameOverCheck);
+    if (CollectionsManager::Exists())
+        CollectionsManager::Instance()->SignificantComplete.Remove(this, &GameplayMonitor::EndOnSignificant);
 }
 
 bool GameplayMonitor::ObjectivesBasedGame() const {
-    return currentGameMode == GameModeType::FreeDrive;
+    return !gameplayObjectives.empty() || currentGameMode == GameModeType::FreeDrive;
+}
+
+// --- Objectives ------------------------------------------------------------------------------------------------------
+
+void GameplayMonitor::RegisterNewObjective(std::shared_ptr<GameplayObjective> objective) {
+    if (!objective)
+        return;
+    objective->objectiveIndex = static_cast<int>(gameplayObjectives.size());
+    objective->StatusUpdated.Add(this, &GameplayMonitor::OnObjectiveStatus);
+    if (objective->PartialProgressReward)
+        objective->ProgressUpdated.Add(this, &GameplayMonitor::OnObjectiveProgress);
+    gameplayObjectives.push_back(std::move(objective));
+}
+
+void GameplayMonitor::UnregisterObjective(GameplayObjective& objective) {
+    objective.StatusUpdated.Remove(this, &GameplayMonitor::OnObjectiveStatus);
+    objective.ProgressUpdated.Remove(this, &GameplayMonitor::OnObjectiveProgress);
+    std::erase_if(gameplayObjectives, [&](const auto& entry) { return entry.get() == &objective; });
+}
+
+std::vector<std::shared_ptr<GameplayObjective>> GameplayMonitor::GetMainObjectives(bool withDependanced) const {
+    std::vector<std::shared_ptr<GameplayObjective>> found;
+    for (const auto& objective : gameplayObjectives)
+        if (!objective->IsOptional() && (withDependanced || !objective->isDependanced))
+            found.push_back(objective);
+    return found;
+}
+
+std::vector<std::shared_ptr<GameplayObjective>> GameplayMonitor::GetOptionalObjectives(bool withDependanced) const {
+    std::vector<std::shared_ptr<GameplayObjective>> found;
+    for (const auto& objective : gameplayObjectives)
+        if (objective->IsOptional() && (withDependanced || !objective->isDependanced))
+            found.push_back(objective);
+    return found;
+}
+
+std::vector<std::shared_ptr<GameplayObjective>> GameplayMonitor::GetAllObjectives() const {
+    std::vector<std::shared_ptr<GameplayObjective>> all;
+    for (const auto& objective : gameplayObjectives) {
+        all.push_back(objective);
+        if (const auto sequence = std::dynamic_pointer_cast<SequencedObjective>(objective);
+            sequence && sequence->randomizedObjectives)
+            for (const auto& stage : *sequence->randomizedObjectives)
+                all.push_back(stage);
+    }
+    return all;
+}
+
+float GameplayMonitor::GetObjectivesTotalPoints() const {
+    float points = 0;
+    for (const auto& objective : gameplayObjectives)
+        if (objective->rewardID == GameplayObjective::ObjectivesScoreID)
+            points += static_cast<float>(objective->GetProgressRewardAmount());
+    return points;
+}
+
+int GameplayMonitor::GetObjectivesMaxPoints() const {
+    int points = 0;
+    for (const auto& objective : gameplayObjectives)
+        if (objective->rewardID == GameplayObjective::ObjectivesScoreID)
+            points += objective->GetMaxRewardValue();
+    return points;
+}
+
+void GameplayMonitor::InitObjectives() {
+    const auto objectives = gameplayObjectives;
+    for (const auto& objective : objectives)
+        objective->Init();
+}
+
+void GameplayMonitor::StartObjectives() {
+    const auto objectives = gameplayObjectives;
+    for (const auto& objective : objectives)
+        objective->Start();
+}
+
+void GameplayMonitor::UpdateObjectiveProgress(GameplayObjective& objective) {
+    const GameplayObjectiveState state = objective.GetState();
+    const float reward = state == GameplayObjectiveState::Idle ? 0.f : objective.GetProgressReward();
+    if (MultiplayerInitVoxel::UseMultiplayer()) {
+        // TODO(multiplayer): send ObjectiveProgressUpdate (owner id, objective index, reward) to every peer.
+    } else if (auto* result = dynamic_cast<ObjectiveModeResult*>(GetResult(LocalEntity))) {
+        result->UpdateObjectiveScore(objective.objectiveIndex, reward);
+    }
+    const float points = ObjectivesBasedGame() ? GetObjectivesTotalPoints() : 0.f;
+    TotalProgressUpdated.Raise(engine::Round(points));
+}
+
+bool GameplayMonitor::CheckObjectivesStates(GameplayObjective* objective, bool failCheck) {
+    if (objective) {
+        UpdateObjectiveProgress(*objective);
+        const GameplayObjectiveState state = objective->GetState();
+        if (state != GameplayObjectiveState::Completed && state != GameplayObjectiveState::Failed)
+            return false;
+    }
+    if (const GameModeResult* local = GetResult(LocalEntity); local && local->IsFinished())
+        return false;
+    bool mainOk = true;
+    bool optionalOk = true;
+    for (const auto& entry : gameplayObjectives) {
+        const GameplayObjectiveState state = entry->GetState();
+        const bool resolved = state == GameplayObjectiveState::Completed || state == GameplayObjectiveState::Failed;
+        if (entry->IsOptional()) {
+            if (!resolved)
+                optionalOk = optionalOk && entry->IsResolvable();
+            continue;
+        }
+        if (state == GameplayObjectiveState::Completed)
+            continue;
+        if (state == GameplayObjectiveState::Failed) {
+            if (!failCheck) {
+                MarkFinished(0);
+                CallDelayedFinish();
+            }
+            return true;
+        }
+        mainOk = mainOk && entry->IsResolvable();
+    }
+    if (mainOk && optionalOk) {
+        MarkFinished(0);
+        CallDelayedFinish();
+        return false;
+    }
+    if (objective)
+        return false;
+    if (!mainOk && failCheck)
+        return true;
+    MarkFinished(0);
+    return false;
 }
 
 // --- Results ------------------------------------------------------------------------------------------------------
@@ -168,8 +315,7 @@ int GameplayMonitor::GetCrateRewardValue(const GameModeResult& result) const {
         return 0;
     if (!ObjectivesBasedGame())
         return 4 - result.FinalPlace;
-    // TODO(match): a level's objective points out of 100, in quarters, clamped to 1 to 3.
-    return 1;
+    return std::clamp(static_cast<int>(GetObjectivesTotalPoints() / 100 * 4), 1, 3);
 }
 
 // --- The end of a match -------------------------------------------------------------------------------------------
@@ -202,6 +348,9 @@ void GameplayMonitor::OnPlayerRaceFinished(int entityID) {
 }
 
 void GameplayMonitor::IsAnyPlayerAlive(int entityID) {
+    // TODO(progression): not while a level sequence is active; set the analytics fail cause "outOfLives".
+    if (ObjectivesBasedGame())
+        CheckObjectivesStates(nullptr, true);
     SetPlayerHasFinished(entityID);
 }
 
@@ -235,6 +384,8 @@ void GameplayMonitor::SetPlayerHasFinished(int entityID) {
         if (!(isLocal && earlySkip && !objectiveGame))
             return;
     }
+    if (objectiveGame)
+        CheckObjectivesStates(nullptr, false);
     engine::LogError("ending game, no players left alive");
     Networking::GiveUpMaster();
     CallDelayedFinish();
@@ -259,6 +410,8 @@ void GameplayMonitor::OnCarUnregistered(MultiplayerCarControllerVoxel& car) {
 void GameplayMonitor::LevelInterruptedByPlayer() {
     if (const auto lights = StartLights::Instance())
         lights->ResetGreenLight();
+    if (!gameplayObjectives.empty())
+        MarkFinished(0);
     if (const auto manager = GameManager::Instance())
         manager->SetState(GameState::LoadingLevel);
 }
@@ -267,6 +420,9 @@ void GameplayMonitor::Describe(engine::TypeBuilder<GameplayMonitor>& type) {
     type.Base<engine::Component>();
     type.Command("CallTimeUp", &GameplayMonitor::CallTimeUp);
     type.Command("GetPlayerResultCount", &GameplayMonitor::GetPlayerResultCount);
+    type.Command("GetCrateRewardValue", static_cast<int (GameplayMonitor::*)()>(&GameplayMonitor::GetCrateRewardValue));
+    type.Command("GetObjectivesTotalPoints", &GameplayMonitor::GetObjectivesTotalPoints);
+    type.Command("ObjectivesBasedGame", &GameplayMonitor::ObjectivesBasedGame);
 }
 
 } // namespace holdvane

@@ -11,6 +11,7 @@
 namespace holdvane {
 
 class GameManager;
+class GameplayObjective;
 class GameModeResult;
 class GameModeResultsHandlerBase;
 class MultiplayerCarControllerVoxel;
@@ -61,6 +62,27 @@ public:
 
     /// Free driving, or a level with objectives.
     bool ObjectivesBasedGame() const;
+
+    // Objectives.
+    /// The objective's place in the list becomes its index; the referee follows its states.
+    void RegisterNewObjective(std::shared_ptr<GameplayObjective> objective);
+    void UnregisterObjective(GameplayObjective& objective);
+    const std::vector<std::shared_ptr<GameplayObjective>>& GetObjectives() const { return gameplayObjectives; }
+    std::vector<std::shared_ptr<GameplayObjective>> GetMainObjectives(bool withDependanced = false) const;
+    std::vector<std::shared_ptr<GameplayObjective>> GetOptionalObjectives(bool withDependanced = false) const;
+    /// Every objective, each sequence followed by its stages.
+    std::vector<std::shared_ptr<GameplayObjective>> GetAllObjectives() const;
+    /// The earned points of the objectives that reward "ObjectivesScore".
+    float GetObjectivesTotalPoints() const;
+    int GetObjectivesMaxPoints() const;
+    float GetPlayersTotalPoints(int) const { return ObjectivesBasedGame() ? GetObjectivesTotalPoints() : 0.f; }
+    float GetPlayersPercentageScore(int) const { return GetPlayersTotalPoints(0) / 100; }
+    /// Decides the match from the objectives' states; true when a main objective failed (or, checking for a
+    /// failure, when the main objectives cannot be won).
+    bool CheckObjectivesStates(GameplayObjective* objective, bool failCheck = false);
+    void UpdateObjectiveProgress(GameplayObjective& objective);
+    void InitObjectives();
+    void StartObjectives();
     GameModeType CurrentGameMode() const { return currentGameMode; }
 
     engine::Event<int> PlayerEliminated;
@@ -88,7 +110,13 @@ private:
     void OnCarUnregistered(MultiplayerCarControllerVoxel& car);
     void CallDelayedFinish();
 
+    void OnObjectiveStatus(GameplayObjective& objective) { CheckObjectivesStates(&objective); }
+    void OnObjectiveProgress(GameplayObjective& objective) { UpdateObjectiveProgress(objective); }
+    void EndOnSignificant() { CallDelayedFinish(); }
+
     std::unique_ptr<GameModeResultsHandlerBase> resultHandler;
+    std::vector<std::shared_ptr<GameplayObjective>> gameplayObjectives;
+    bool lastWasObjective = false;
     GameModeType currentGameMode = GameModeType::DeathMatch;
     GameModeType attachedGameMode = GameModeType::DeathMatch;
     bool watching = false;

@@ -12,6 +12,7 @@
 #include "framework/localization/localization_service.h"
 #include "framework/states/state.h"
 #include "framework/states/state_service.h"
+#include "hud/panels/kill_multiplier.h"
 #include "match/game_manager.h"
 #include "presentation/audio/audio_config_node.h"
 #include "presentation/audio/vibrations.h"
@@ -77,7 +78,6 @@ void SettingsWindow::Initialize() {
     if (Core::Data) {
         hand = Core::Data->GetProperty<bool>("carSteeringHand", false);
         unit = Core::Data->GetProperty<bool>("mphSpeedUnit", true);
-        // TODO(hud): KillMultiplierUI owns this switch and saves it at once, once the match HUD has it.
         killAnnouncements =
             Core::Data->GetProperty<bool>(std::string(KillAnnouncementsKey), true,
                                           Velmoran::Data::ContainerKey(Core::Data->DefaultCloudContainerKey()));
@@ -179,11 +179,7 @@ void SettingsWindow::SetSFXVolume(float volume) {
 }
 
 void SettingsWindow::ToggleWrecked() {
-    if (killAnnouncements) {
-        killAnnouncements->SetValue(!killAnnouncements->Value());
-        if (Core::Data)
-            Core::Data->SavePropertyImmediately(std::string(KillAnnouncementsKey));
-    }
+    KillMultiplierUI::SetKillAnnouncements(!KillMultiplierUI::KillAnnoucementsEnabled());
     UpdateContent();
 }
 

@@ -1,16 +1,26 @@
 #include "engine/reflect/type_builder.h"
+#include "presentation/cameras/cabin_elements.h"
 #include "presentation/cameras/camera_free_move.h"
+#include "presentation/cameras/camera_render_host.h"
 #include "presentation/cameras/camera_rotation_swipe.h"
 #include "presentation/cameras/car_cameras.h"
 #include "presentation/cameras/obstacles_check.h"
+#include "presentation/cameras/spectator_camera.h"
+#include "presentation/cameras/time_scale_update.h"
+#include "presentation/cameras/timeline_camera_controller.h"
+#include "presentation/cameras/timeline_director_controller.h"
 #include "presentation/cameras/virtual_camera_activator.h"
 #include "presentation/presentation_types.h"
 
 namespace holdvane {
 
 void RegisterCamerasTypes() {
-    engine::TypeRegistry::Add<CarCameras, ObstaclesCheck, CameraFreeMove, CameraRotationSwipe,
-                              VirtualCameraActivator>();
+    engine::TypeRegistry::Add<CarCameras, ObstaclesCheck, CameraFreeMove, CameraRotationSwipe, VirtualCameraActivator,
+                              SpectatorCamera, SpectatorOverrideView, TimelineDirectorController,
+                              TimelineCameraController, TimeScaleUpdate>();
+    engine::TypeRegistry::Add<CameraPlaneState, CameraRenderPlane, CameraRenderHost, CameraRenderClient,
+                              CameraSettingsMod, CameraShadowSettingsMod, FlipVerticallyOnDevices>();
+    engine::TypeRegistry::Add<DisableInCabin, HideElementInCabin, CabinWheel, CameraAnchor, ActionFocus>();
 }
 
 } // namespace holdvane

@@ -9,15 +9,19 @@
 #include "engine/scene/scene_object.h"
 #include "framework/core/core.h"
 #include "hud/start_lights.h"
+#include "level/hazards/gravity_handler.h"
 #include "match/game_manager.h"
+#include "match/rules/gameplay_monitor.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "presentation/audio/dynamic_audio_listener_service.h"
 #include "presentation/cameras/camera_rotation_swipe.h"
 #include "presentation/cameras/car_cameras.h"
+#include "presentation/cameras/spectator_camera.h"
 #include "progression/live/features.h"
 #include "ui/core/window.h"
 #include "ui/service/ui_service.h"
 #include "vehicle/car_proximity_sensor.h"
+#include "vehicle/damage/car_voxel_collision.h"
 #include "vehicle/vehicle.h"
 
 namespace holdvane {
@@ -51,26 +55,61 @@ void VirtualCameraActivator::SetCameraType(CameraType type, Ref<engine::Transfor
         return;
     }
     VirtualCameraActivator& self = *instance;
-    switch (type) {
-    case CameraType::Cabin:
+    const auto spectator = self.spectatorCamera ? self.spectatorCamera : SpectatorCamera::Instance();
+    const auto spectatorView = spectator ? spectator->spectatorCamera : Ref<engine::VirtualCamera>{};
+    if (type == CameraType::Cabin) {
         if (self.brain && self.virtualCamera)
             self.brain->SetForcedCamera(self.virtualCamera);
         self.currentCamera = CameraType::Cabin;
         if (self.rotationSwipe)
             self.rotationSwipe->SetEnabled(true);
-        // TODO(presentation): disable the spectator rig and its virtual camera, and show the HUD through it.
+        if (spectator) {
+            spectator->SetEnabled(false);
+            spectator->EnableHud(true);
+        }
+        if (spectatorView)
+            spectatorView->SetEnabled(false);
         if (self.virtualCamera)
             self.virtualCamera->SetEnabled(true);
         return;
-    case CameraType::Spectator:
-    case CameraType::Timeline:
-        // TODO(presentation): force the spectator rig's virtual camera live and activate it, automated for the
-        // spectator view and with `target` and `follow` for a timeline; show the HUD only when hudEnabled says so.
-        self.currentCamera = CameraType::Spectator;
-        if (self.rotationSwipe)
-            self.rotationSwipe->SetEnabled(false);
-        return;
     }
+    if (self.brain && spectatorView)
+        self.brain->SetForcedCamera(spectatorView);
+    // A timeline is the spectator rig driven by the clip's points.
+    self.currentCamera = CameraType::Spectator;
+    if (self.rotationSwipe)
+        self.rotationSwipe->SetEnabled(false);
+    if (spectator) {
+        spectator->SetEnabled(true);
+        if (type == CameraType::Spectator)
+            spectator->Activate(true);
+        else
+            spectator->Activate(false, target, follow);
+        spectator->EnableHud(hudEnabled.value_or(false));
+    }
+    if (spectatorView)
+        spectatorView->SetEnabled(true);
+    if (self.virtualCamera)
+        self.virtualCamera->SetEnabled(false);
+}
+
+void VirtualCameraActivator::ScheduleSpectator(float delay) {
+    delayedSwitch.Stop();
+    delayedSwitch = StartRoutine(DelayedSpectator(delay));
+}
+
+engine::Routine VirtualCameraActivator::DelayedSpectator(float delay) {
+    co_await engine::Seconds(delay);
+    SetCameraType(CameraType::Spectator);
+    if (spectatorCamera)
+        spectatorCamera->ChangeTargetWithFade({}, {});
+}
+
+void VirtualCameraActivator::OnPlayerEliminated(int entityID) {
+    const auto match = GameManager::Instance();
+    if (entityID != MultiplayerInitVoxel::GetLocalPlayersEntityID() || !match || match->TimeLeft() <= 3.f)
+        return;
+    ScheduleSpectator(2.8f);
 }
 
 void VirtualCameraActivator::ShowFade(std::function<void()> action) {
@@ -131,11 +170,14 @@ Quaternion VirtualCameraActivator::WorldRotation() {
 }
 
 bool VirtualCameraActivator::GetSlamCamProperty() {
-    static std::shared_ptr<Velmoran::SmartProperty<bool>> property;
-    if (!property && Velmoran::Core::Data)
-        property = Velmoran::Core::Data->GetProperty<bool>("SLAM_CAM_ENABLED2", true,
-                                                           Velmoran::Core::Data->CloudOrDefaultContainer());
+    const auto property = SlamCamProperty();
     return property ? property->Value() : true;
+}
+
+std::shared_ptr<Velmoran::SmartProperty<bool>> VirtualCameraActivator::SlamCamProperty() {
+    if (!Velmoran::Core::Data)
+        return nullptr;
+    return Velmoran::Core::Data->GetProperty<bool>(slamCamKey, true, Velmoran::Core::Data->CloudOrDefaultContainer());
 }
 
 // Lifetime.
@@ -166,6 +208,9 @@ void VirtualCameraActivator::OnStart() {
         match->GameFinished.Add(this, &VirtualCameraActivator::OnGameFinished);
         match->GameRestart.Add(this, &VirtualCameraActivator::OnGameFinished);
     }
+    if (MultiplayerInitVoxel::UseMultiplayer())
+        if (const auto monitor = GameplayMonitor::Instance())
+            monitor->PlayerEliminated.Add(this, &VirtualCameraActivator::OnPlayerEliminated);
     rotationSwipe = CameraRotationSwipe::Instance();
     if (virtualCamera)
         virtualCamera->yawDamping = 1;
@@ -176,6 +221,8 @@ void VirtualCameraActivator::OnDestroy() {
         holdvane::MultiplayerInitVoxel::GameplayCameraController = {};
     pendingFadeAction = {};
     StartLights::OnFirstLight.RemoveAll(this);
+    if (const auto monitor = GameplayMonitor::Instance())
+        monitor->PlayerEliminated.RemoveAll(this);
     if (const auto match = GameManager::Instance())
         match->LevelLoaded.RemoveAll(this), match->VehicleLoaded.RemoveAll(this);
     if (fadeWindow)
@@ -190,9 +237,13 @@ void VirtualCameraActivator::OnDestroy() {
 }
 
 void VirtualCameraActivator::OnGameFinished() {
+    delayedSwitch.Stop();
     StopRoutine(std::string_view("Fade"));
     fadeRunning = false;
     gameReady = false;
+    if (spectatorCamera)
+        spectatorCamera->EnableHud(true);
+    SpectatorCamera::ClearOverride();
 }
 
 void VirtualCameraActivator::OnLevelLoaded() {
@@ -200,6 +251,7 @@ void VirtualCameraActivator::OnLevelLoaded() {
 }
 
 engine::Routine VirtualCameraActivator::Activate() {
+    delayedSwitch.Stop();
     toggleIndex = StoredCameraIndex();
     StoreCameraIndex(toggleIndex);
     while (!target) {
@@ -260,7 +312,8 @@ engine::Routine VirtualCameraActivator::RotationLoop() {
         if (lightsOn && localCar) {
             CheckLiveCamera();
             // TODO(multiplayer): IsFinised from the local car's finished state, with its delayed spectator switch.
-            // TODO(level): AffectedByGravity from the gravity-zone registry for the local car.
+            AffectedByGravity =
+                GravityHandler::IsCarAffectedByGravity(localCar->GetComponent<CarVoxelCollision>().Get());
             if (worldRotation) {
                 const Quaternion goal = AffectedByGravity ? WorldRotationFor(*localCar) : Quaternion{};
                 worldRotation->SetLocalRotation(engine::Slerp(worldRotation->LocalRotation(), goal, lerpSpeed));
@@ -397,6 +450,7 @@ void VirtualCameraActivator::Describe(engine::TypeBuilder<VirtualCameraActivator
     type.Field("brain", &VirtualCameraActivator::brain);
     type.Field("worldRotation", &VirtualCameraActivator::worldRotation);
     type.Field("waitingForOtherPlayers", &VirtualCameraActivator::waitingForOtherPlayers);
+    type.Field("spectatorCamera", &VirtualCameraActivator::spectatorCamera);
     type.Field("startY", &VirtualCameraActivator::startY);
     type.Field("startZ", &VirtualCameraActivator::startZ);
     type.Field("lerpSpeed", &VirtualCameraActivator::lerpSpeed);

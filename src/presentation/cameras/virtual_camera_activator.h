@@ -6,6 +6,7 @@
 #include "presentation/cameras/camera_controller.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -16,6 +17,11 @@ class SceneObject;
 class VirtualCamera;
 } // namespace engine
 
+namespace Velmoran {
+template <class T>
+class SmartProperty;
+}
+
 namespace Velmoran::UI {
 class Window;
 }
@@ -24,6 +30,7 @@ namespace holdvane {
 
 class CarCameras;
 class CameraRotationSwipe;
+class SpectatorCamera;
 
 /// The match camera: it owns the virtual camera that films the player's car and decides which kind of view is live,
 /// switching at once or behind a full-screen fade. It places the car view when the level has loaded, follows the car's
@@ -48,6 +55,17 @@ public:
     static engine::Quaternion WorldRotation();
     /// The stored option that allows the slow-motion slam scene.
     static bool GetSlamCamProperty();
+    /// Null before the data service runs.
+    static std::shared_ptr<Velmoran::SmartProperty<bool>> SlamCamProperty();
+    static constexpr const char* slamCamKey = "SLAM_CAM_ENABLED2";
+    /// Offline at once; online once every player has loaded.
+    static bool GameReady() { return gameReady; }
+    /// Puts the car view at the offset of the chosen preset, without the smooth change.
+    void ApplyCurrentPreset() { ApplyPreset(toggleIndex); }
+    /// The spectator rig takes over after `delay` s, replacing a switch already waiting.
+    void ScheduleSpectator(float delay);
+    void CancelSpectator() { delayedSwitch.Stop(); }
+    bool SpectatorScheduled() const { return delayedSwitch.IsRunning(); }
 
     void ChangeTarget(Vehicle& newCar);
     void EnableCameraController() override;
@@ -75,6 +93,7 @@ public:
     engine::Ref<engine::CameraBrain> brain;
     engine::Ref<engine::Transform> worldRotation;
     engine::Ref<engine::SceneObject> waitingForOtherPlayers;
+    engine::Ref<SpectatorCamera> spectatorCamera;
     float startY = 10;                         ///< m above the chase camera, where the car view starts
     float startZ = 10;                         ///< m along the target's forward
     float lerpSpeed = 0.02f;                   ///< Per frame, of the levelled frame's blend
@@ -90,6 +109,8 @@ private:
 
     void OnLevelLoaded();
     void OnGameFinished();
+    void OnPlayerEliminated(int entityID);
+    engine::Routine DelayedSpectator(float delay);
     void CheckLiveCamera();
     engine::Routine Activate();
     engine::Routine RotationLoop();
@@ -120,6 +141,7 @@ private:
     float toggleSmooth = 0;
     engine::Routine toggleRoutine;
     engine::Routine rotationRoutine;
+    engine::Routine delayedSwitch;
     Velmoran::UI::Window* fadeWindow = nullptr;
 };
 

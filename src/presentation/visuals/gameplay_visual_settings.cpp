@@ -26,6 +26,7 @@
 #include "presentation/audio/core_audio_source.h"
 #include "presentation/cameras/camera_settings_manager.h"
 #include "presentation/cameras/car_cameras.h"
+#include "presentation/effects/camera_effect_controller.h"
 #include "presentation/performance/device_performance_settings.h"
 #include "presentation/visuals/game_light.h"
 #include "progression/live/special_event_module.h"
@@ -356,7 +357,7 @@ void GameplayVisualSettings::ApplySettings(const std::string& id) {
             const float limit = manager ? manager->TimeLimit : 0;
             xmasSnowInstance = Velmoran::TimingUpdate::RunCoroutine(XmasSnow(limit > 1 ? limit : DefaultSnowDuration));
         }
-        // TODO(presentation): CameraEffectController::Refresh() once the camera effects exist.
+        CameraEffectController::Refresh();
         SettingsApplied.Raise();
     }
     if (MultiplayerInitVoxel::GameplayCamera)
@@ -377,8 +378,8 @@ void GameplayVisualSettings::ApplyFog() {
 }
 
 void GameplayVisualSettings::RefreshFog() {
-    // TODO(presentation): also CameraEffectController::FogAllowed() once the camera effects exist.
-    if (DevicePerformanceSettings::activeQualitySettings.Fog || IsNight())
+    // A post-processing look brings its own air: scene fog only without one, or at night.
+    if ((CameraEffectController::FogAllowed() && DevicePerformanceSettings::activeQualitySettings.Fog) || IsNight())
         ApplyFog();
     else
         engine::RenderSettings::Current().fog = false;
@@ -609,11 +610,21 @@ void GameplayVisualSettings::PlayAudio(std::string_view id, const engine::Vector
     pool->pool.pop_front();
     if (entry.transform)
         entry.transform->SetPosition(position);
-    // The entry comes back when its sound has ended, which a muted effect does at once.
-    const auto source = entry.audio;
-    source->Play([key, entry = std::move(entry)]() mutable {
-        if (GameplayAudioPool* owner = audioPool.TryGet(key))
-            owner->pool.push_back(std::move(entry));
+    // The entry comes back when its sound has ended, which a muted effect does at once. The callback holds the
+    // source weakly: the source keeps the callback, and a strong hold would keep both alive for ever.
+    const std::shared_ptr<Velmoran::Audio::ICoreAudioSource> source = entry.audio;
+    pool->playing.push_back(std::move(entry));
+    source->Play([key, weak = std::weak_ptr<Velmoran::Audio::ICoreAudioSource>(source)] {
+        const auto ended = weak.lock();
+        GameplayAudioPool* owner = audioPool.TryGet(key);
+        if (!ended || !owner)
+            return;
+        auto it = std::find_if(owner->playing.begin(), owner->playing.end(),
+                               [&](const SceneObjectAudio& playing) { return playing.audio == ended; });
+        if (it == owner->playing.end())
+            return;
+        owner->pool.push_back(std::move(*it));
+        owner->playing.erase(it);
     });
 }
 

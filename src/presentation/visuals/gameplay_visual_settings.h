@@ -154,6 +154,9 @@ public:
         std::shared_ptr<Velmoran::Audio::ICoreAudioSource> audio;
         /// Free sources, the longest idle first.
         std::deque<SceneObjectAudio> pool;
+        /// Sources that are playing; each goes back to `pool` when its sound ends. The pool owns them all, so that
+        /// a sound still playing when the pool goes is freed with it.
+        std::vector<SceneObjectAudio> playing;
     };
 
     void Initialize() override;

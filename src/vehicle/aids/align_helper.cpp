@@ -10,6 +10,7 @@
 #include "match/gameplay_global_settings.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "presentation/cameras/camera_rotation_swipe.h"
+#include "presentation/cameras/timeline_director_controller.h"
 #include "ui/input/player_input.h"
 #include "vehicle/control/car_controller.h"
 #include "vehicle/damage/car_voxel_collision.h"
@@ -191,7 +192,8 @@ bool AlignHelper::TriggerBackTurn() {
 }
 
 engine::Routine AlignHelper::BackTurn() {
-    // TODO(presentation): end at once while a cut-scene plays.
+    if (TimelineDirectorController::CutsceneActiveMixed())
+        co_return;
     isInBackTurn = true;
     const bool local = IsLocalPlayersCar(*this);
     const auto swipe = local ? CameraRotationSwipe::Instance() : engine::Ref<CameraRotationSwipe>();

@@ -13,6 +13,7 @@
 #include "match/game_manager.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "multiplayer/network_car.h"
 #include "multiplayer/network_damage.h"
 #include "presentation/performance/device_performance_settings.h"
 #include "vehicle/abilities/base_car_abilities.h"
@@ -47,6 +48,8 @@ bool OnLayer(const engine::Component& component, std::string_view name) {
 } // namespace
 
 void CarVoxelCollision::OnStart() {
+    invulnerability.Locked.Add(this, [this] { invulnerable = true; });
+    invulnerability.Unlocked.Add(this, [this] { invulnerable = false; });
     if (!initialised)
         InitCar(viewID);
 }
@@ -174,6 +177,16 @@ void CarVoxelCollision::ApplyDamageToCar(int dealer, const engine::Vector3& posi
     General::CollapseSphere(dealer, *carBody, position, size, true, true, VolumeDamageReport::Car, false, forceDir);
 }
 
+void CarVoxelCollision::ParseAndApplyBoxDamageToCar(const engine::Vector3& position, const engine::Vector3& size,
+                                                    const engine::Quaternion& rotation, int dealer) {
+    if (invulnerable || !carBody)
+        return;
+    const engine::Vector3 center = General::NormalizeWorldPositionToVolume(position, carBody.Get());
+    General::CollapseRotatedBox(dealer, *carBody, center, size, rotation, true, VolumeDamageReport::Car);
+    if (const auto network = GetComponent<NetworkCar>())
+        network->ApplyBoxDamageToCar(center, size, rotation, dealer);
+}
+
 bool CarVoxelCollision::IsWheelOnFlatGround(const engine::Collision& collision, const engine::Vector3& gravity) {
     if (!collision.thisCollider || collision.thisCollider->Object().Name() != "WheelCollider")
         return false;
@@ -249,6 +262,9 @@ void CarVoxelCollision::ApplyCollision(const engine::Collision& collision) {
             const VolumeConfig& config = target->Config();
             if (otherCar) {
                 kind = HitKind::CarDamage;
+                // TODO(vehicle): when the local player's current car rams another head-on and hard enough, the
+                // mega slam (TimelineDirectorController::PlayCutscene on the victim, the dealer's "MegaSlam"
+                // collection, size at least 10); any other ram of the local car buzzes with Vibrations::Damage.
                 if (!otherCar->invulnerable && otherCar->carBody) {
                     const engine::Vector3 at =
                         General::FindClosestEnabledBrickFromWorldPosition(*otherCar->carBody, contact, 4);

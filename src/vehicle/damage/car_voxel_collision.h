@@ -3,8 +3,10 @@
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
 #include "engine/math/curve.h"
+#include "engine/math/quaternion.h"
 #include "engine/math/vector.h"
 #include "engine/scene/component.h"
+#include "framework/util/semaphore.h"
 
 #include <cstdint>
 #include <memory>
@@ -50,6 +52,10 @@ public:
     /// Knocks `size` voxels' worth off this car's body around `position` (body voxel coordinates), credited to
     /// `dealer`; nothing for an invulnerable car or a size below 1.
     void ApplyDamageToCar(int dealer, const engine::Vector3& position, int size, const engine::Vector3& forceDir);
+    /// Cuts a box of `size` voxels, turned by `rotation` against the car, out of the body at the world `position`,
+    /// credited to `dealer`, here and on the other peers; nothing for an invulnerable car.
+    void ParseAndApplyBoxDamageToCar(const engine::Vector3& position, const engine::Vector3& size,
+                                     const engine::Quaternion& rotation, int dealer);
     /// The wheel resting on flat ground test: a contact of a "WheelCollider" whose normal is within 5 degrees of
     /// straight up against the car's gravity does no damage. A zero normal or gravity counts as flat.
     static bool IsWheelOnFlatGround(const engine::Collision& collision, const engine::Vector3& gravity);
@@ -101,6 +107,10 @@ public:
     float Damage = 0;
     float Armor = 0;
     bool invulnerable = false;
+    /// Held by whatever makes the car invulnerable for a while; `invulnerable` follows it.
+    Velmoran::Semaphore invulnerability;
+    /// Shielded from outside forces: bumpers, lifts and pushers leave it be; their damage still counts.
+    bool immunity = false;
     /// s of real time after a finished hit during which new collisions are not turned into damage.
     float collisionInterval = 0.05f;
     int maxExplosionSize = 7;

@@ -8,6 +8,9 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "hud/panels/score_panels.h"
+#include "hud/texts/gameplay_text.h"
+#include "hud/texts/screen_position.h"
 #include "match/collections_manager.h"
 #include "match/game_manager.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
@@ -28,6 +31,8 @@
 namespace holdvane {
 
 namespace {
+
+constexpr float ShownScore = 100; ///< points from which a stunt shows on the HUD
 
 using engine::Vector3;
 
@@ -161,12 +166,14 @@ void StuntCheck::StuntTick() {
     const float dt = engine::Time::FixedDelta();
     if (currentHealingAmount < 1)
         currentHealingAmount = std::clamp(currentHealingAmount + dt * recoverySpeed, 0.f, 1.f);
-    // TODO(hud): show the charge on the stunt panel.
+    if (IsLocalPlayersCar() && HUDStuntPanel::Exists())
+        HUDStuntPanel::Instance()->SetHealingFill(currentHealingAmount);
     if (pendingSuccess == 1) {
         pendingSuccess = 0;
         ApplyHeal(landedScore);
     } else if (pendingSuccess == 2) {
-        // TODO(hud): the stunt panel's success with `landedScore`.
+        if (IsLocalPlayersCar() && HUDStuntPanel::Exists())
+            HUDStuntPanel::Instance()->StuntSuccess(landedScore);
         pendingSuccess = 1;
     }
     groundedWheels = CountGrounded(*axles);
@@ -244,7 +251,14 @@ void StuntCheck::Landed() {
 }
 
 void StuntCheck::StuntInterrupted() {
-    // TODO(hud): a score that reached 100 is shown once more in red at the screen centre, and the panel fails.
+    if (IsLocalPlayersCar() && stuntScore >= ShownScore) {
+        GameplayTextManager::ShowStuntScoreText(static_cast<int>(stuntScore), ScreenPosition::ScreenCenterWithAspect(),
+                                                [](GameplayText& text) {
+                                                    text.SetColor({1, 0, 0, 1});
+                                                });
+        if (HUDStuntPanel::Exists())
+            HUDStuntPanel::Instance()->StuntFail();
+    }
     stuntInterrupted = true;
     stuntScore = 0;
     stuntMultiplier = 1;
@@ -303,7 +317,14 @@ void StuntCheck::CheckRotation() {
         complete(barrelsList, 300, rollStep * (1 + std::abs(a) / 75));
     }
     stuntScore += (rollStep + pitchStep) * static_cast<float>(stuntMultiplier);
-    // TODO(hud): from 100 points on, the stunt panel's values and the floating score text with "x" + multiplier.
+    if (IsLocalPlayersCar() && stuntScore >= ShownScore) {
+        if (HUDStuntPanel::Exists())
+            HUDStuntPanel::Instance()->SetStuntValues(static_cast<int>(stuntScore), stuntMultiplier);
+        GameplayTextManager::ShowStuntScoreText(static_cast<int>(stuntScore), ScreenPosition::ScreenCenterWithAspect(),
+                                                [multiplier = stuntMultiplier](GameplayText& text) {
+                                                    text.SetAdditionalText("x" + std::to_string(multiplier));
+                                                });
+    }
     lastForward = transform.Forward();
     lastRight = transform.Right();
 }

@@ -9,6 +9,7 @@
 #include "engine/scene/layers.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "level/hazards/force_elements.h"
 #include "match/game_manager.h"
 #include "presentation/visuals/physics_cast_processors.h"
 #include "vehicle/control/car_controller.h"
@@ -242,7 +243,10 @@ void Wheel::InitValues() {
     if (!onGroundDown)
         hitDown.reset();
     sideNormal = std::cos(Dot(transformForward + transformRight, up));
-    // TODO(level): platforms under the wheel (WheelAffector) once moving platforms exist.
+    // On a moving or pushing surface the wheel's speed over the ground is its speed less the surface's.
+    if (hitDown && hitDown->collider)
+        if (const auto surface = hitDown->collider->GetComponentInParent<WheelAffector>())
+            wheelVelo -= surface->GetVelocityAtPosition(hitDown->point);
 }
 
 void Wheel::PerformCalculations() {

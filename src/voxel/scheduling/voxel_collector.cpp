@@ -675,6 +675,9 @@ int VoxelCollector::MeshBuilderCount() {
 void VoxelCollector::SetMultithreadSleepTime(int milliseconds) {
     State().multithreadSleepTime = std::max(0, milliseconds);
 }
+int VoxelCollector::MultithreadSleepTime() {
+    return State().multithreadSleepTime.load();
+}
 
 int VoxelCollector::FrameCount() {
     return State().frameCount.load();

@@ -5,6 +5,8 @@
 #include "engine/math/color.h"
 #include "engine/math/vector.h"
 #include "engine/scene/component.h"
+#include "foundation/util/pools.h"
+#include "foundation/util/progress_over_time.h"
 
 #include <atomic>
 #include <cstdint>
@@ -19,6 +21,7 @@ class ChunkData;
 class DebrisQueuePool;
 class ColorPalette;
 class Operation;
+class GameOfLife3DOperation;
 class Volume;
 class VolumeData;
 
@@ -43,6 +46,12 @@ public:
     /// The collector of the scene; one is made on demand when none exists (it then has no palette).
     static VoxelCollector& Instance();
     static bool Exists();
+
+    /// The shared timers of animations and flights; each run takes one and gives it back.
+    static MemoryManagment::ObjectPoolWithReset<Velmoran::ProgressOverTime>& TimerPool() {
+        static MemoryManagment::ObjectPoolWithReset<Velmoran::ProgressOverTime> timerPool(0);
+        return timerPool;
+    }
 
     static void StartRebuilder();
     /// Stops and joins the workers; chunks that were dropped half-way are made Idle again.
@@ -92,6 +101,10 @@ public:
     static void SetMeshBuilderCount(int count);
     static int MeshBuilderCount();
     static void SetMultithreadSleepTime(int milliseconds);
+    /// ms the voxel workers pause between busy rounds; 1 at first.
+    static int MultithreadSleepTime();
+    /// The life automaton that a level element prepared; nothing steps it yet.
+    static inline std::shared_ptr<GameOfLife3DOperation> gameOfLife;
 
     // The frame snapshot, written once per frame on the main thread and read anywhere.
     static int FrameCount();

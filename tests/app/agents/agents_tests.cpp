@@ -5,6 +5,8 @@
 #include "data/service/data_service_interface.h"
 #include "engine/core/time.h"
 #include "engine/engine.h"
+#include "framework/config/config.h"
+#include "framework/core/core.h"
 #include "framework/util/smart_property.h"
 #include "platform/local_notifications.h"
 #include "platform/social_sharing.h"
@@ -90,6 +92,20 @@ TEST_F(AgentsTest, TheLoginStreakFollowsCalendarDays) {
 
 namespace holdvane {
 namespace {
+
+TEST_F(AgentsTest, TheShippedDailyRewardsKeepTheirKinds) {
+    ReachMenu();
+    const auto node = Velmoran::Core::Config->GetConfigNode<DailyRewardConfigNode>(DailyRewardConfigNode::ConfigKey);
+    ASSERT_TRUE(node);
+    ASSERT_GE(node->dailyRewards.size(), 2u);
+    const auto* crate = dynamic_cast<const DailyRewardCrateData*>(node->dailyRewards[0].get());
+    ASSERT_NE(crate, nullptr) << "the first day gives a crate";
+    EXPECT_EQ(crate->crateID, "NormalCrate");
+    const auto* boost = dynamic_cast<const DailyRewardBoostData*>(node->dailyRewards[1].get());
+    ASSERT_NE(boost, nullptr) << "the second day gives booster time";
+    EXPECT_EQ(boost->Duration, 30);
+    EXPECT_TRUE(boost->Income);
+}
 
 TEST_F(AgentsTest, TheWaitingDailyRewardAndTheStreakSurviveARestart) {
     ReachMenu();

@@ -93,7 +93,7 @@ TEST_F(MenuTest, TheCoinCounterPulsesCountsAndEndsOnTheGroupedBalance) {
 
 TEST_F(MenuTest, APurchaseOrALevelGroupChangeFlipsConditionalElementsLiveHiddenOnesIncluded) {
     ASSERT_NO_FATAL_FAILURE(Launch());
-    GameplaySettings::LevelGroup.SetValue("DeathMatch");
+    GameplaySettings::LevelGroup.SetValue("Single_DeathMatch");
     ShowAndSettle("LoadingOverlay");
     auto* overlay = ui->GetWindow("LoadingOverlay");
     const auto shown = [&](std::string_view hint) {
@@ -103,10 +103,10 @@ TEST_F(MenuTest, APurchaseOrALevelGroupChangeFlipsConditionalElementsLiveHiddenO
     EXPECT_TRUE(shown("DeathMatchB"));
     EXPECT_FALSE(shown("Race"));
     EXPECT_FALSE(shown("Freedrive"));
-    GameplaySettings::LevelGroup.SetValue("Race");
+    GameplaySettings::LevelGroup.SetValue("Single_Race");
     EXPECT_FALSE(shown("DeathMatchA"));
     EXPECT_TRUE(shown("Race"));
-    GameplaySettings::LevelGroup.SetValue("DeathMatch");
+    GameplaySettings::LevelGroup.SetValue("Single_DeathMatch");
     EXPECT_TRUE(shown("DeathMatchB"));
     EXPECT_FALSE(shown("Race"));
 

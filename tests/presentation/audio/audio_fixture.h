@@ -8,6 +8,7 @@
 #include "framework/framework_fixture.h"
 #include "framework/framework_types.h"
 #include "game_types.h"
+#include "match/hints/hints.h"
 #include "presentation/audio/audio_pools.h"
 #include "presentation/audio/audio_service.h"
 #include "presentation/audio/core_audio_source.h"
@@ -59,6 +60,7 @@ protected:
         const std::optional<bool> started = StartFramework(2);
         EXPECT_TRUE(started.has_value());
         startedWell = started.value_or(false);
+        log.Forget(holdvane::HintsLoader::InitNotice);
         // Fades step by the frame time, which the first frame sets.
         RunFrames(1);
         service = dynamic_cast<AudioService*>(Core::Audio.get());

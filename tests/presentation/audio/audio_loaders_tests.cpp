@@ -129,6 +129,7 @@ TEST_F(AudioTest, TheShippedSoundsAllPlay) {
         EXPECT_TRUE(source->Clip()) << entry.key;
     }
     EXPECT_TRUE(audio->Play("impact"));
+    log.Forget(holdvane::HintsLoader::InitNotice);
     EXPECT_TRUE(log.Take(engine::LogLevel::Error).empty());
 }
 

@@ -2,6 +2,7 @@
 #include "engine/canvas/event_system.h"
 #include "engine/input/player_input.h"
 #include "input_test.h"
+#include "match/hints/hints.h"
 #include "ui/input/player_controller_utility.h"
 
 #include <gmock/gmock.h>
@@ -172,6 +173,7 @@ TEST_F(PlayerControllerTest, ButtonsArePolledThroughTheReferences) {
 
     player.References.clear();
     EXPECT_FALSE(player.GetButton(PlayerInputs::Attack1));
+    log.Forget(holdvane::HintsLoader::InitNotice);
     EXPECT_THAT(log.Take(engine::LogLevel::Error), ::testing::ElementsAre("DIDNT FIND INPUT REFERENCE: Attack1"));
 }
 

@@ -14,6 +14,7 @@
 #include "engine/scene/layers.h"
 #include "engine/scene/scene.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "presentation/cameras/timeline_director_controller.h"
 #include "presentation/performance/device_performance_settings.h"
 
 #include <algorithm>
@@ -350,7 +351,8 @@ void VoxelDebrisManager::OnLateFrame() {
     DebrisView view;
     view.position = camera->GetTransform().Position();
     view.forward = camera->GetTransform().Forward();
-    // TODO(presentation): keep far bricks while a cut-scene plays (TimelineDirectorController::CutsceneActive).
+    // A cut-scene looks at the crash from close by and far away at once: keep the far bricks too.
+    view.cutscene = TimelineDirectorController::CutsceneActive;
     const float dt = engine::Time::Delta();
     for (auto& [material, sets] : allEntities)
         for (const auto& set : sets) {

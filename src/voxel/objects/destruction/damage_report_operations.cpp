@@ -1,6 +1,9 @@
 #include "voxel/objects/destruction/damage_report_operations.h"
 
 #include "engine/core/time.h"
+#include "engine/scene/transform.h"
+#include "hud/texts/gameplay_text.h"
+#include "hud/texts/screen_position.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "vehicle/damage/car_damage.h"
@@ -14,19 +17,36 @@
 
 namespace holdvane {
 
+namespace {
+
+constexpr int MinimumDealtText = 21; ///< voxels: smaller hits show no number
+constexpr engine::Color DamageDealtColour{1, 0.92156863f, 0.015686275f, 1};
+constexpr engine::Color DamageTakenColour{1, 0, 0, 1};
+
+} // namespace
+
 void CarDamageReportOperation::Perform() {
     Operation::Perform();
     if (!target)
         return;
     const int victim = target->viewID.load();
     const auto car = MultiplayerInitVoxel::GetCar(victim);
+    const auto localCar = MultiplayerInitVoxel::GetCurrentLocalCar();
+    const int me = localCar ? localCar->networkingID() : -1;
+    const engine::Vector2 where =
+        car ? ScreenPosition::WorldPositionToScreen(car->GetTransform().Position()) : ScreenPosition::ScreenCenter();
     if (car && callerID >= 0 && callerID != victim) {
         car->lastDamageDealer = callerID;
         car->lastDamageTime = engine::Time::Now();
+        if (car->IsAlive() && me == callerID && damageValue >= MinimumDealtText)
+            GameplayTextManager::Showtext(damageValue, GameplayTextManager::Type::DamageDealerText, where,
+                                          [](GameplayText& text) { text.SetColor(DamageDealtColour); });
     }
-    // TODO(match): show the local dealer's text for hits of 21 or more, add damageValue to the dealer's
-    // "DamageDealt" and "DMScore" and heal it by its life steal; for a car still alive show the local player's
-    // damage-taken text and add damageValue to its "DamageTaken".
+    // TODO(match): add damageValue to the dealer's "DamageDealt" and "DMScore" and heal it by its life steal; for a
+    // car still alive add damageValue to its "DamageTaken".
+    if (car && car->IsAlive() && currentHP >= 0.01f && me == victim)
+        GameplayTextManager::Showtext(-damageValue, GameplayTextManager::Type::DamageTakenText, where,
+                                      [](GameplayText& text) { text.SetColor(DamageTakenColour); });
     if (CarDamageManager::Exists())
         CarDamageManager::Instance()->OnCarHealthChange(victim, currentHP);
     if (car && currentHP < 0.01f)
@@ -76,8 +96,12 @@ void HealCarOperation::Perform() {
 
 void CarHealingReportOperation::Perform() {
     Operation::Perform();
+    const auto localCar = MultiplayerInitVoxel::GetCurrentLocalCar();
+    if (localCar && localCar->networkingID() == viewID)
+        GameplayTextManager::Showtext(healingAmount, GameplayTextManager::Type::Healing,
+                                      ScreenPosition::ScreenCenterWithAspect());
     // TODO(match): when awardHealingReceived, add healingAmount to the car's "HealingRecieved" and 1 to its
-    // "HealsCount"; for the local car show the healing text and play "heal"; emit the healing particles.
+    // "HealsCount"; play "heal" for the local car; emit the healing particles.
     if (carState && CarDamageManager::Exists())
         CarDamageManager::Instance()->OnCarHealthChange(viewID, carState->GetPercentageHealth());
 }

@@ -1,0 +1,156 @@
+#include "match/objectives/collection_objective.h"
+
+#include "engine/reflect/type_builder.h"
+#include "match/game_manager.h"
+#include "match/rules/collection_callback.h"
+#include "ui/controls/label.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace holdvane {
+
+const std::vector<std::shared_ptr<CollectionCallbackData>>& CollectionObjective::CallBackData() const {
+    static const std::vector<std::shared_ptr<CollectionCallbackData>> none;
+    return callbackData ? *callbackData : none;
+}
+
+void CollectionObjective::SetCallBackData(std::vector<std::shared_ptr<CollectionCallbackData>> data) {
+    callbackData = std::move(data);
+}
+
+void CollectionObjective::Init() {
+    GameplayObjective::Init();
+    if (const auto manager = GameManager::Instance(); manager && !listeningToFinish) {
+        manager->GameFinished.Add(this, &CollectionObjective::OnGameFinished);
+        listeningToFinish = true;
+    }
+    completedCount = 0;
+    // TODO(level): with `OverrideData`, take the watchers of the collection-callback trigger `TriggerID` of the
+    // scripted object `ObjectID`, once those triggers exist; until then the objective's own data serves, as it
+    // does whenever that trigger cannot be found.
+    if (!callbacks.empty() || !callbackData)
+        return;
+    for (const auto& data : *callbackData) {
+        if (!data)
+            continue;
+        auto callback = std::make_shared<CollectionCallback>(data, engine::Ref<engine::Transform>());
+        Listen(*callback);
+        callbacks.push_back(std::move(callback));
+    }
+}
+
+void CollectionObjective::SetCallbacks(std::vector<std::shared_ptr<CollectionCallback>> list) {
+    callbacks = std::move(list);
+    for (const auto& callback : callbacks)
+        if (callback)
+            Listen(*callback);
+}
+
+void CollectionObjective::Listen(CollectionCallback& callback) {
+    callback.Progress.Add(this, [this](float) { OnProgress(); });
+    callback.DisplayTextChanged.Add(this, &CollectionObjective::OnDisplayTextUpdated);
+    callback.ListenComplete(this, [this](CompareResultType result) { OnCompleted(result); });
+}
+
+void CollectionObjective::Start() {
+    if (callbackData) {
+        for (const auto& data : *callbackData)
+            if (data)
+                data->isEndless = isEndless;
+        ProgressValueFlipped = !callbackData->empty() && callbackData->front() &&
+                               callbackData->front()->compareResult == CompareResultType::Fail;
+    }
+    UpdateStatus(GameplayObjectiveState::InProgress);
+    OnProgress();
+    GameplayObjective::Start();
+    // A watcher that found its goal reached as it started reports it now that the objective is in progress.
+    for (const auto& callback : callbacks)
+        if (callback)
+            callback->DeliverPendingCompletion();
+}
+
+void CollectionObjective::OnProgress() {
+    const int required = std::max(completedRequired, 1);
+    float total = 0;
+    if (static_cast<int>(callbacks.size()) == required) {
+        for (const auto& callback : callbacks)
+            total += std::max(callback->GetProgress(), 0.f) / static_cast<float>(callbacks.size());
+    } else {
+        scratch.clear();
+        for (const auto& callback : callbacks)
+            scratch.push_back(std::max(callback->GetProgress(), 0.f));
+        std::ranges::sort(scratch, std::greater<>());
+        for (int i = 0; i < required && i < static_cast<int>(scratch.size()); ++i)
+            total += scratch[static_cast<std::size_t>(i)];
+        total /= static_cast<float>(required);
+    }
+    totalProgress = total;
+    UpdateProgress(total);
+}
+
+void CollectionObjective::OnCompleted(CompareResultType result) {
+    if (result == CompareResultType::Fail) {
+        UpdateStatus(GameplayObjectiveState::Failed);
+        return;
+    }
+    ++completedCount;
+    if (completedCount == completedRequired)
+        UpdateStatus(GameplayObjectiveState::Completed);
+}
+
+bool CollectionObjective::IsResolvable() const {
+    return std::ranges::none_of(callbacks, [](const auto& callback) {
+        return callback && callback->GetState() == GameplayObjectiveState::InProgress &&
+               callback->GetData()->compareResult == CompareResultType::Success;
+    });
+}
+
+void CollectionObjective::Resolve() {
+    if (state != GameplayObjectiveState::InProgress)
+        return;
+    for (const auto& callback : callbacks)
+        if (callback)
+            callback->Resolve();
+    if (state != GameplayObjectiveState::InProgress)
+        return;
+    if (PartialProgressReward) {
+        UpdateStatus(GetProgress() > 0 ? GameplayObjectiveState::Completed : GameplayObjectiveState::Failed);
+        return;
+    }
+    int open = 0;
+    for (const auto& callback : callbacks) {
+        const GameplayObjectiveState s = callback ? callback->GetState() : GameplayObjectiveState::Idle;
+        open += callback && (s == GameplayObjectiveState::Idle || s == GameplayObjectiveState::InProgress) &&
+                callback->GetData()->compareResult == CompareResultType::Success;
+    }
+    const int allowed = static_cast<int>(callbacks.size()) - completedRequired;
+    UpdateStatus(open > allowed ? GameplayObjectiveState::Failed : GameplayObjectiveState::Completed);
+}
+
+void CollectionObjective::Remove() {
+    KilLTimer();
+    if (listeningToFinish && GameManager::Exists())
+        GameManager::Instance()->GameFinished.Remove(this, &CollectionObjective::OnGameFinished);
+    listeningToFinish = false;
+    Resolve();
+}
+
+void CollectionObjective::GetDisplayTitle(Velmoran::UI::Label& label) {
+    if (!callbacks.empty() && callbacks.front())
+        callbacks.front()->GetDisplayText(label);
+    else
+        GameplayObjective::GetDisplayTitle(label);
+}
+
+void CollectionObjective::Describe(engine::TypeBuilder<CollectionObjective>& type) {
+    type.Name("Holdvane.CollectionObjective");
+    type.Base<GameplayObjective>();
+    type.Field("callbackData", &CollectionObjective::callbackData)
+        .Field("completedRequired", &CollectionObjective::completedRequired)
+        .Field("OverrideData", &CollectionObjective::OverrideData)
+        .Field("ObjectID", &CollectionObjective::ObjectID)
+        .Field("TriggerID", &CollectionObjective::TriggerID);
+}
+
+} // namespace holdvane

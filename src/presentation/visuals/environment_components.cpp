@@ -1,0 +1,252 @@
+#include "presentation/visuals/environment_components.h"
+
+#include "app/persistence/object_references.h"
+#include "engine/core/time.h"
+#include "engine/math/matrix.h"
+#include "engine/reflect/type_builder.h"
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/particle_system.h"
+#include "engine/scene/scene_object.h"
+#include "foundation/timing/timing_update.h"
+#include "presentation/cameras/car_cameras.h"
+#include "presentation/performance/device_performance_settings.h"
+#include "presentation/visuals/gameplay_visual_settings.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace holdvane {
+
+using engine::Quaternion;
+using engine::Vector3;
+
+namespace {
+
+SceneObjectReference* FindParticle(const std::string& id) {
+    const auto& config = GameplayVisualSettings::ConfigNode();
+    return config ? config->particleReferences.GetReferenceObject(id) : nullptr;
+}
+
+} // namespace
+
+// Lamps.
+
+void EnvironmentLight::OnEnable() {
+    GameplayVisualSettings::SettingsApplied.Add(this, &EnvironmentLight::Refresh);
+    Refresh();
+}
+
+void EnvironmentLight::OnDisable() {
+    GameplayVisualSettings::SettingsApplied.RemoveAll(this);
+}
+
+void EnvironmentLight::Refresh() {
+    if (!light)
+        return;
+    const auto& quality = DevicePerformanceSettings::activeQualitySettings;
+    light->SetEnabled(quality.LampLights && (!quality.LampsNightOnly || GameplayVisualSettings::IsNight()));
+}
+
+void EnvironmentLight::Describe(engine::TypeBuilder<EnvironmentLight>& type) {
+    type.Base<engine::Component>();
+    type.Field("light", &EnvironmentLight::light);
+}
+
+// The view's planes.
+
+float FrustumCulling::TurnBetween(const Quaternion& a, const Quaternion& b) {
+    const float dot = std::abs(a.w * b.w + a.x * b.x + a.y * b.y + a.z * b.z);
+    if (dot > 0.999999f)
+        return 0;
+    return 2 * std::acos(std::min(dot, 1.f)) * 57.29578f;
+}
+
+void FrustumCulling::OnStart() {
+    if (!cam)
+        cam = GetComponent<engine::Camera>();
+    Compute();
+}
+
+void FrustumCulling::OnFrame() {
+    if (!cam)
+        return;
+    const engine::Transform& view = cam->GetTransform();
+    if (engine::Distance(view.Position(), lastFrustumCallPosition) > moveThreshold ||
+        TurnBetween(view.Rotation(), lastFrustumCallRotation) > turnThreshold)
+        Compute();
+}
+
+void FrustumCulling::Compute() {
+    if (!cam)
+        return;
+    const engine::Transform& view = cam->GetTransform();
+    // The rows of the view-projection give the planes (left, right, bottom, top, near, far).
+    const engine::Matrix4 clip =
+        cam->ProjectionMatrix() * engine::ViewMatrix(view.Position(), view.Position() + view.Forward(), view.Up());
+    const auto row = [&](int r) { return engine::Vector4(clip[0][r], clip[1][r], clip[2][r], clip[3][r]); };
+    const engine::Vector4 w = row(3);
+    const std::array<engine::Vector4, 6> rows{w + row(0), w - row(0), w + row(1), w - row(1), w + row(2), w - row(2)};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Vector3 normal(rows[i]);
+        const float length = engine::Length(normal);
+        frustumPlanes[i] = {length > 0 ? normal / length : normal, length > 0 ? rows[i].w / length : 0};
+    }
+    lastFrustumCallPosition = view.Position();
+    lastFrustumCallRotation = view.Rotation();
+    ++recomputations;
+}
+
+bool FrustumCulling::IsObjectVisible(const engine::SceneObject& object) const {
+    const Vector3 at = object.GetTransform().Position();
+    for (const Plane& plane : frustumPlanes)
+        if (engine::Dot(plane.normal, at) + plane.distance <= margin)
+            return false;
+    return true;
+}
+
+void FrustumCulling::Describe(engine::TypeBuilder<FrustumCulling>& type) {
+    type.Base<engine::Component>();
+    type.Field("cam", &FrustumCulling::cam);
+}
+
+// Small helpers of a scene.
+
+void PrerenderCamera::OnStart() {
+    if (!camera)
+        camera = GetComponent<engine::Camera>();
+    if (camera)
+        camera->Render();
+}
+
+void PrerenderCamera::OnFrame() {
+    Object().SetActive(false);
+}
+
+void PrerenderCamera::Describe(engine::TypeBuilder<PrerenderCamera>& type) {
+    type.Base<engine::Component>();
+    type.Field("camera", &PrerenderCamera::camera);
+}
+
+void ObjectSmoothFollow::OnStep() {
+    if (!target)
+        return;
+    engine::Transform& self = GetTransform();
+    const float share = std::clamp(engine::Time::FixedDelta() * damping, 0.f, 1.f);
+    self.SetPosition(engine::Lerp(self.Position(), target->Position(), share));
+    const Vector3 toward = target->Position() - self.Position();
+    if (engine::Length(toward) > 1e-5f)
+        self.SetRotation(engine::LookRotation(toward, target->Up()));
+}
+
+void ObjectSmoothFollow::Describe(engine::TypeBuilder<ObjectSmoothFollow>& type) {
+    type.Base<engine::Component>();
+    type.Field("target", &ObjectSmoothFollow::target);
+    type.Field("damping", &ObjectSmoothFollow::damping);
+}
+
+void RotateCarCamera::Enable() {
+    if (const auto cameras = GetComponent<CarCameras>())
+        Play(cameras);
+}
+
+void RotateCarCamera::Play(engine::Ref<engine::Component> cam) {
+    routine.Stop();
+    routine = Velmoran::TimingUpdate::RunCoroutine(Orbit(std::move(cam), targetSpeed));
+}
+
+engine::Routine RotateCarCamera::Orbit(engine::Ref<engine::Component> cam, float goal) {
+    float speed = 0;
+    bool first = true;
+    while (cam) {
+        if (!first)
+            speed += (goal - speed) * 0.05f;
+        first = false;
+        if (auto* cameras = dynamic_cast<CarCameras*>(cam.Get()))
+            cameras->yawAngle += speed;
+        co_await engine::NextFrame();
+    }
+}
+
+void RotateCarCamera::Disable() {
+    Velmoran::TimingUpdate::KillCoroutine(routine);
+    routine = {};
+}
+
+void RotateCarCamera::Stop() {
+    Disable();
+}
+
+void RotateCarCamera::Describe(engine::TypeBuilder<RotateCarCamera>& type) {
+    type.Base<engine::Component>();
+    type.Field("targetSpeed", &RotateCarCamera::targetSpeed);
+    type.Command("Enable", &RotateCarCamera::Enable);
+    type.Command("Disable", &RotateCarCamera::Disable);
+    type.Command("Stop", &RotateCarCamera::Stop);
+}
+
+// Shared particles.
+
+void ParticleEffect::Play(const Vector3& position, const Quaternion& rotation,
+                          engine::Ref<engine::Transform> parent) const {
+    SceneObjectReference* reference = FindParticle(particleID);
+    const auto copy = reference ? reference->GetInstanceCopy() : engine::Ref<engine::SceneObject>{};
+    if (!copy)
+        return;
+    copy->GetTransform().SetPose(position, rotation);
+    copy->GetTransform().SetParent(parent);
+    copy->SetActive(true);
+    if (const auto system = copy->GetComponent<engine::ParticleSystem>())
+        system->Play();
+}
+
+void ParticleEffect::Describe(engine::TypeBuilder<ParticleEffect>& type) {
+    type.Field("particleID", &ParticleEffect::particleID);
+}
+
+void GrabParticleOnEnable::OnEnable() {
+    if (!particleRef)
+        particleRef = FindParticle(particleID);
+    particle = particleRef ? particleRef->GetInstanceCopy() : engine::Ref<engine::SceneObject>{};
+    if (!particle)
+        return;
+    particle->GetTransform().SetParent(GetTransform());
+    particle->GetTransform().SetLocalPosition({});
+    particle->GetTransform().SetLocalRotation({});
+    particle->SetActive(true);
+}
+
+void GrabParticleOnEnable::OnDisable() {
+    if (particle && particleRef)
+        particleRef->StoreInstanceCopyDelayed(particle, 0.05f);
+    particle = {};
+}
+
+void GrabParticleOnEnable::Describe(engine::TypeBuilder<GrabParticleOnEnable>& type) {
+    type.Base<engine::Component>();
+    type.Field("particleID", &GrabParticleOnEnable::particleID);
+}
+
+void Describe(engine::TypeBuilder<LightsType>& type) {
+    type.Value("Point", LightsType::Point);
+    type.Value("Spotlight", LightsType::Spotlight);
+    type.Value("Fake", LightsType::Fake);
+}
+
+void Headlights::Describe(engine::TypeBuilder<Headlights>& type) {
+    type.Field("Type", &Headlights::Type);
+}
+
+void StreetLights::Describe(engine::TypeBuilder<StreetLights>& type) {
+    type.Field("Type", &StreetLights::Type);
+    type.Field("LightsSwitchByRange", &StreetLights::LightsSwitchByRange);
+    type.Field("SqrLightsDistance", &StreetLights::SqrLightsDistance);
+    type.Field("CheckFrequency", &StreetLights::CheckFrequency);
+}
+
+void Weather::Describe(engine::TypeBuilder<Weather>& type) {
+    type.Field("Rain", &Weather::Rain);
+    type.Field("MaxRainIntenesity", &Weather::MaxRainIntenesity);
+}
+
+} // namespace holdvane

@@ -1,0 +1,158 @@
+#pragma once
+
+#include "engine/math/quaternion.h"
+#include "engine/render/image_effect.h"
+#include "engine/scene/component.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace engine {
+class Camera;
+class Light;
+class SceneObject;
+} // namespace engine
+
+namespace holdvane {
+
+class SceneObjectReference;
+
+/// A lamp of the arena: lit when the device's quality allows lamps, and with lamps kept for the night, only at night.
+class EnvironmentLight : public engine::Component {
+public:
+    engine::Ref<engine::Light> light;
+
+    void Refresh();
+    static void Describe(engine::TypeBuilder<EnvironmentLight>& type);
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+};
+
+/// Keeps the six planes of its camera's view, worked out anew only once the camera has moved more than 5 m or
+/// turned by more than 5 degrees, so that many objects can ask cheaply whether they are in view.
+class FrustumCulling : public engine::Component {
+public:
+    struct Plane {
+        engine::Vector3 normal; ///< Points into the view.
+        float distance = 0;
+    };
+
+    /// False when the object stands 22 m or more outside any plane.
+    bool IsObjectVisible(const engine::SceneObject& object) const;
+    /// The turn between two rotations, degrees; 0 for all but identical ones within a millionth.
+    static float TurnBetween(const engine::Quaternion& a, const engine::Quaternion& b);
+    int Recomputations() const { return recomputations; }
+
+    engine::Ref<engine::Camera> cam;
+
+    static constexpr float moveThreshold = 5; ///< m
+    static constexpr float turnThreshold = 5; ///< degrees
+    static constexpr float margin = -22;      ///< m of signed distance below which an object is out
+
+    static void Describe(engine::TypeBuilder<FrustumCulling>& type);
+
+protected:
+    void OnStart() override;
+    void OnFrame() override;
+
+private:
+    void Compute();
+
+    std::array<Plane, 6> frustumPlanes{};
+    engine::Vector3 lastFrustumCallPosition{0};
+    engine::Quaternion lastFrustumCallRotation{0, 0, 0, 0};
+    int recomputations = 0;
+};
+
+/// Renders its camera once, so that what it sees is ready before play, then switches its object off.
+class PrerenderCamera : public engine::Component {
+public:
+    engine::Ref<engine::Camera> camera;
+
+    static void Describe(engine::TypeBuilder<PrerenderCamera>& type);
+
+protected:
+    void OnStart() override;
+    void OnFrame() override;
+};
+
+/// Trails its target each physics step and looks at it.
+class ObjectSmoothFollow : public engine::Component {
+public:
+    engine::Ref<engine::Transform> target;
+    float damping = 5; ///< 1/s
+
+    static void Describe(engine::TypeBuilder<ObjectSmoothFollow>& type);
+
+protected:
+    void OnStep() override;
+};
+
+/// A slow orbit of the chase camera around the car, for showing a scene; scene events start and stop it.
+class RotateCarCamera : public engine::Component {
+public:
+    float targetSpeed = 0.5f; ///< degrees a frame
+
+    void Enable();
+    void Play(engine::Ref<engine::Component> cam);
+    void Disable();
+    void Stop();
+
+    static void Describe(engine::TypeBuilder<RotateCarCamera>& type);
+
+private:
+    static engine::Routine Orbit(engine::Ref<engine::Component> cam, float targetSpeed);
+    engine::Routine routine;
+};
+
+/// A particle of the shared gameplay references, by name, played at a place.
+struct ParticleEffect {
+    std::string particleID;
+
+    /// Nothing without such a reference or a copy of it.
+    void Play(const engine::Vector3& position, const engine::Quaternion& rotation,
+              engine::Ref<engine::Transform> parent) const;
+    static void Describe(engine::TypeBuilder<ParticleEffect>& type);
+};
+
+/// Wears a copy of a shared gameplay particle while it is enabled, and hands it back shortly after.
+class GrabParticleOnEnable : public engine::Component {
+public:
+    std::string particleID;
+
+    static void Describe(engine::TypeBuilder<GrabParticleOnEnable>& type);
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    engine::Ref<engine::SceneObject> particle;
+    SceneObjectReference* particleRef = nullptr;
+};
+
+enum class LightsType : std::int32_t { Point = 0, Spotlight = 1, Fake = 2 };
+void Describe(engine::TypeBuilder<LightsType>& type);
+
+/// Lighting and weather options that a scene may carry.
+struct Headlights {
+    LightsType Type = LightsType::Point;
+    static void Describe(engine::TypeBuilder<Headlights>& type);
+};
+struct StreetLights {
+    LightsType Type = LightsType::Point;
+    bool LightsSwitchByRange = false;
+    std::int32_t SqrLightsDistance = 0;
+    float CheckFrequency = 0;
+    static void Describe(engine::TypeBuilder<StreetLights>& type);
+};
+struct Weather {
+    bool Rain = false;
+    float MaxRainIntenesity = 0;
+    static void Describe(engine::TypeBuilder<Weather>& type);
+};
+
+} // namespace holdvane

@@ -1,0 +1,74 @@
+#include "app/launch.h"
+#include "app/launched_game_test.h"
+#include "app/states/gameplay_state.h"
+#include "app/states/menu_state.h"
+#include "engine/scene/scene.h"
+#include "framework/core/core.h"
+#include "framework/states/state_service.h"
+#include "match/gameplay_settings.h"
+#include "match/hints/hints.h"
+#include "ui/controls/label.h"
+
+#include <gmock/gmock.h>
+
+namespace holdvane {
+namespace {
+
+TEST(HintCategoryTest, EmptyAndNoneMatchEveryCategory) {
+    struct Case {
+        const char *a, *b;
+        bool matching;
+    };
+    const Case cases[] = {{"DeathMatch", "DeathMatch", true},
+                          {"DeathMatch", "Race", false},
+                          {"", "Race", true},
+                          {"None", "Race", true},
+                          {"Race", "None", true},
+                          {"Race", "", true}};
+    for (const Case& c : cases)
+        EXPECT_EQ(HintCategory{c.a}.IsMatching(HintCategory{c.b}), c.matching) << c.a << " / " << c.b;
+}
+
+class HintsTest : public LaunchedGameTest {
+protected:
+    void TearDown() override {
+        GameplayState::ResetForRestart();
+        MenuState::ResetForRestart();
+        LaunchedGameTest::TearDown();
+    }
+    void SwitchTo(std::string_view key) {
+        auto states = Velmoran::Core::GetService<Velmoran::States::StateService>();
+        states->SwitchState(key);
+        ASSERT_TRUE(RunUntil([&] { return ActiveKey() == key; }, 30)) << "still in " << ActiveKey();
+    }
+};
+
+TEST_F(HintsTest, TheLoadingScreenShowsOnlyTheHintsOfTheMatchBeingLoaded) {
+    LaunchGame();
+    ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 20)) << "still in " << ActiveKey();
+    EXPECT_EQ(HintsLoader::GetCurrentCategory(), "None") << "the menu is neither a load nor a match";
+
+    GameplaySettings::LevelGroup.SetValue("Single_DeathMatch");
+    SwitchTo("gameplay");
+    const auto loader = engine::Scenes::FindComponent<HintsLoader>(engine::Inactive::Include);
+    ASSERT_TRUE(loader) << "the loading screen carries the hints";
+    EXPECT_EQ(HintsLoader::GetCurrentCategory(), "DeathMatch");
+    loader->LoadHint();
+    ASSERT_FALSE(loader->CurrentHints().empty());
+    for (const Hint& hint : loader->CurrentHints())
+        EXPECT_THAT(hint.hintCategory.gameMode, testing::AnyOf("DeathMatch", "None")) << hint.hintLocaleKey;
+    EXPECT_TRUE(std::any_of(loader->CurrentHints().begin(), loader->CurrentHints().end(),
+                            [](const Hint& hint) { return hint.hintCategory.gameMode == "DeathMatch"; }));
+
+    ASSERT_TRUE(loader->label);
+    const std::string shown = loader->label->Shown();
+    EXPECT_FALSE(shown.empty());
+    EXPECT_EQ(shown.find("hint_"), std::string::npos) << "a translated text, not its key: " << shown;
+
+    loader->Clear();
+    EXPECT_EQ(loader->label->Shown(), "");
+    SwitchTo("menu");
+}
+
+} // namespace
+} // namespace holdvane

@@ -1,0 +1,155 @@
+#include "engine/canvas/canvas.h"
+#include "engine/canvas/image.h"
+#include "engine/canvas/rect_transform.h"
+#include "engine/canvas/sprite.h"
+#include "engine/resources/resources.h"
+#include "engine/scene/scene_object.h"
+#include "game_types.h"
+#include "hud/minimap/minimap.h"
+#include "match/collections_manager.h"
+#include "match/game_manager.h"
+#include "match/game_mode_type.h"
+#include "match/game_rules_manager.h"
+#include "multiplayer/multiplayer_car_controller_voxel.h"
+#include "multiplayer/multiplayer_init_voxel.h"
+#include "support/engine_test.h"
+#include "vehicle/damage/car_damage.h"
+#include "vehicle/reset/reset_platform_manager.h"
+
+#include <memory>
+
+namespace holdvane {
+namespace {
+
+/// A minimap of 100 x 100 over a 512 x 512 arena, scrolling with the player's car at (256, 0, 256).
+class MinimapTest : public engine::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        RegisterGameTypes();
+        auto& host = engine::SceneObject::Create("Match");
+        match = host.AddComponent<GameManager>();
+        host.AddComponent<CollectionsManager>();
+        host.AddComponent<ResetPlatformManager>();
+        host.AddComponent<CarDamageManager>();
+        ASSERT_TRUE(RunUntil([&] { return match->IsLevelLoaded(); }, 5));
+        auto& car = engine::SceneObject::Create("Car").AddComponent<MultiplayerCarControllerVoxel>();
+        car.myID = 10;
+        car.entityID = 0;
+        car.IsLocalPlayersCar = true;
+        car.GetTransform().SetPosition({256, 0, 256});
+        RunFrames(2);
+
+        auto& root = engine::SceneObject::Create("Minimap");
+        root.SetActive(false);
+        root.AddComponent<engine::RectTransform>().SetSizeDelta({100, 100});
+        auto& map = engine::SceneObject::Create("Map", root.GetTransform());
+        map.AddComponent<engine::RectTransform>();
+        inside = std::make_shared<engine::Sprite>();
+        outside = std::make_shared<engine::Sprite>();
+        minimap = root.AddComponent<Minimap>([&](Minimap& m) {
+            m.minimapObject = engine::Resources::LoadTemplate("Match/HUD/Minimap/Marker");
+            m.map = map.GetComponent<engine::RectTransform>();
+            m.scale = 1;
+            m.stackCapacity = 0; // so that a recycled marker is the next one handed out
+            m.icons.assign(3, inside);
+            m.iconsOutside.assign(3, outside);
+        });
+        root.SetActive(true);
+        RunFrames(1);
+        localMarker = car.Object().AddComponent<MinimapMarker>([](MinimapMarker& m) { m.createOnStart = false; });
+        ASSERT_TRUE(localMarker->CreateLocalCarMarker(&car.GetTransform(), MinimapObjectType::Car, {0, 0, 1, 1}));
+        minimap->StartRoutine(minimap->MinimapUpdate());
+    }
+
+    engine::Ref<MinimapObject> AddAt(engine::Vector3 at, MinimapObjectType type) {
+        auto& thing = engine::SceneObject::Create("Thing");
+        thing.GetTransform().SetPosition(at);
+        return Minimap::AddObject(&thing.GetTransform(), type, false, {1, 1, 1, 1}, false, nullptr);
+    }
+    static engine::Vector2 Spot(const MinimapObject& marker) {
+        return marker.GetComponent<engine::RectTransform>()->AnchoredPosition();
+    }
+
+    engine::Ref<GameManager> match;
+    engine::Ref<Minimap> minimap;
+    engine::Ref<MinimapMarker> localMarker;
+    std::shared_ptr<engine::Sprite> inside, outside;
+};
+
+TEST_F(MinimapTest, PointersOutsideTheSquareSitOnItsEdgeWhilePickupsAreNeverPinned) {
+    const auto pointer = AddAt({256, 0, 400}, MinimapObjectType::Marker);
+    const auto pickup = AddAt({256, 0, 400}, MinimapObjectType::PowerUp);
+    RunFrames(3);
+    // The car's spot in map space is (0, 0); the square reaches 50 either way.
+    EXPECT_EQ(Spot(*pointer), engine::Vector2(0, 50));
+    EXPECT_FALSE(pointer->IsInside());
+    EXPECT_EQ(pointer->image->Sprite(), outside);
+    EXPECT_EQ(Spot(*pickup), engine::Vector2(0, 144));
+    EXPECT_TRUE(pickup->Absolute());
+
+    // Exactly on the edge counts as inside.
+    pointer->Target()->SetPosition({306, 0, 256});
+    RunFrames(3);
+    EXPECT_EQ(Spot(*pointer), engine::Vector2(50, 0));
+    EXPECT_TRUE(pointer->IsInside());
+    EXPECT_EQ(pointer->image->Sprite(), inside);
+}
+
+TEST_F(MinimapTest, OrdinaryMarkersArePlacedInBatchesOfFifty) {
+    while (minimap->Objects().size() < 120)
+        AddAt({256, 0, 256}, MinimapObjectType::Coin);
+    ASSERT_EQ(minimap->Objects().size(), 120u);
+    std::vector<std::size_t> resumes;
+    for (int cycle = 0; cycle < 4; ++cycle) {
+        RunFrames(2);
+        resumes.push_back(minimap->ResumeIndex());
+    }
+    EXPECT_EQ(resumes, (std::vector<std::size_t>{50, 100, 0, 50}));
+}
+
+TEST_F(MinimapTest, AMarkerComponentHandsBackOnlyItsOwnMarkerAndNeverMakesASecond) {
+    auto& pickup = engine::SceneObject::Create("Pickup");
+    pickup.GetTransform().SetPosition({260, 0, 260});
+    auto& marker = pickup.AddComponent<MinimapMarker>([](MinimapMarker& m) { m.type = MinimapObjectType::PowerUp; });
+    RunFrames(1);
+    const auto first = marker.Marker();
+    ASSERT_TRUE(first);
+    const std::size_t shown = minimap->Objects().size();
+
+    // Disabled, its marker goes back to the pool and is taken by the next object.
+    marker.SetEnabled(false);
+    EXPECT_EQ(minimap->Objects().size(), shown - 1);
+    const auto other = AddAt({200, 0, 200}, MinimapObjectType::Coin);
+    EXPECT_EQ(other, first);
+    // Destroying the component leaves the other object's marker alone.
+    engine::DestroyImmediately(engine::Ref<engine::Component>(&marker));
+    EXPECT_TRUE(other->InUse());
+    EXPECT_EQ(minimap->Objects().size(), shown);
+
+    // Enabled again, a component that holds its marker adds none.
+    auto& crate = engine::SceneObject::Create("Crate");
+    auto& kept = crate.AddComponent<MinimapMarker>([](MinimapMarker& m) {
+        m.type = MinimapObjectType::Coin;
+        m.createOnStart = true;
+    });
+    RunFrames(1);
+    const std::size_t before = minimap->Objects().size();
+    kept.createOnStart = false; // a disable then keeps the marker
+    kept.SetEnabled(false);
+    kept.SetEnabled(true);
+    EXPECT_EQ(minimap->Objects().size(), before);
+}
+
+TEST_F(MinimapTest, ThePlayersCarStaysAtTheCentreAsItDrives) {
+    const auto car = MultiplayerInitVoxel::GetLocalCar();
+    car->GetTransform().SetPosition({300, 0, 200});
+    RunFrames(3);
+    EXPECT_EQ(Minimap::localCarMarker->GetComponent<engine::RectTransform>()->AnchoredPosition(),
+              engine::Vector2(44, -56));
+    // The map moves the other way, so that the car's spot lands on the minimap's centre.
+    EXPECT_EQ(minimap->map->AnchoredPosition(), engine::Vector2(-44, 56));
+}
+
+} // namespace
+} // namespace holdvane

@@ -1,0 +1,44 @@
+#include "match/waypoints/finish_elements.h"
+#include "match/waypoints/parking_point.h"
+
+#include <gtest/gtest.h>
+
+namespace holdvane {
+namespace {
+
+TEST(ParkingPrecision, ScoresDistanceAndHeadingAsTheFinishesDo) {
+    struct Case {
+        ParkingPrecisionScore score;
+        float distance;
+        float angle;
+        float expected;
+    };
+    const ParkingPrecisionScore finish{5, 30, true};
+    const ParkingPrecisionScore checkpoint{20, 20, false};
+    const ParkingPrecisionScore headedCheckpoint{20, 20, true};
+    for (const Case c : {
+             Case{finish, 1, 0, 0.8f},            // the angle share is clamped from 1.05
+             Case{finish, 0, 30, 0.525f},         // on the mark, at the widest angle: just over a half
+             Case{finish, 0, 40, 0.5f},           // past 31.5 degrees only the distance counts, halved
+             Case{checkpoint, 6, 0, 0.7f},        // the farthest a car may stand for the default 0.7
+             Case{headedCheckpoint, 0, 1, 1.f},   // a degree off still scores whole
+             Case{headedCheckpoint, 0, 21, 0.5f}, // 21 degrees off scores only the distance
+         })
+        EXPECT_NEAR(c.score.Precision(c.distance, c.angle), c.expected, 1e-5f) << c.distance << " m, " << c.angle;
+}
+
+TEST(ParkingPrecision, MeasuresFlatDistancesAndAnglesBetweenDirections) {
+    EXPECT_FLOAT_EQ(ParkingPrecisionScore::FlatDistance({0, 0, 0}, {3, 50, 4}), 5);
+    EXPECT_NEAR(ParkingPrecisionScore::Angle({0, 0, 1}, {1, 0, 1}), 45, 1e-4f);
+    EXPECT_FLOAT_EQ(ParkingPrecisionScore::Angle({0, 0, 0}, {1, 0, 0}), 0);
+}
+
+TEST(ParkingPrecision, TheFirstLevelsOfAGroupAskForLess) {
+    EXPECT_FLOAT_EQ(PreciseParkingFinish::RequiredPrecisionFor(0), 0.6f);
+    EXPECT_FLOAT_EQ(PreciseParkingFinish::RequiredPrecisionFor(5), 0.65f);
+    EXPECT_NEAR(PreciseParkingFinish::RequiredPrecisionFor(9), 0.69f, 1e-6f);
+    EXPECT_FLOAT_EQ(PreciseParkingFinish::RequiredPrecisionFor(12), 0.7f);
+}
+
+} // namespace
+} // namespace holdvane

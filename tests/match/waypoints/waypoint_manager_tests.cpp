@@ -1,0 +1,178 @@
+#include "combat/bots/follow_path_ai.h"
+#include "engine/scene/scene_object.h"
+#include "foundation/util/bezier_spline.h"
+#include "match/match_test.h"
+#include "match/waypoints/waypoint.h"
+#include "match/waypoints/waypoint_manager.h"
+
+#include <vector>
+
+namespace holdvane {
+namespace {
+
+class WaypointManagerTest : public MatchTest {
+protected:
+    void SetUp() override {
+        MatchTest::SetUp();
+        manager = engine::SceneObject::Create("Waypoints").AddComponent<WaypointManager>();
+    }
+
+    WaypointGroup& AddGroup() { return engine::SceneObject::Create("Group").AddComponent<WaypointGroup>(); }
+    Waypoint& AddWaypoint(int index, engine::Vector3 position = engine::Vector3(0)) {
+        engine::SceneObject& object = engine::SceneObject::Create("Gate" + std::to_string(index));
+        object.GetTransform().SetPosition(position);
+        return object.AddComponent<Waypoint>([&](Waypoint& made) { made.index = index; });
+    }
+    static std::vector<int> Indices(const WaypointManager::Set& set) {
+        std::vector<int> indices;
+        for (const auto& waypoint : set)
+            indices.push_back(waypoint ? waypoint->Index() : -1);
+        return indices;
+    }
+
+    engine::Ref<WaypointManager> manager;
+};
+
+TEST_F(WaypointManagerTest, KeepsTheRouteSortedAndShowsTheNextThreeGates) {
+    AddGroup();
+    for (int index : {2, 0, 3, 1})
+        AddWaypoint(index);
+    RunFrames(1);
+
+    ASSERT_EQ(manager->Count(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(manager->Waypoints()[static_cast<std::size_t>(i)]->Index(), i);
+    EXPECT_FALSE(manager->VisitedAll());
+
+    EXPECT_EQ(Indices(*manager->GetNextWaypointsSet(2)), (std::vector<int>{2, 3, -1}));
+    // On any lap but the last the set wraps to the start of the route.
+    EXPECT_EQ(Indices(*manager->GetNextMultiplayerWaypointsSet(3, true)), (std::vector<int>{3, 0, 1}));
+    EXPECT_EQ(Indices(*manager->GetNextMultiplayerWaypointsSet(3, false)), (std::vector<int>{3, -1, -1}));
+}
+
+TEST_F(WaypointManagerTest, ShowsNothingWithoutAGroup) {
+    AddWaypoint(0);
+    RunFrames(1);
+    EXPECT_FALSE(manager->GetNextWaypointsSet(0));
+    EXPECT_FALSE(manager->GetNextMultiplayerWaypointsSet(0, true));
+    manager->MarkActiveWaypoint();
+    EXPECT_TRUE(log.Contains("Visual is empty"));
+}
+
+TEST_F(WaypointManagerTest, CountsSinglePlayerVisitsOnlyInOrderAndOnce) {
+    AddGroup();
+    Waypoint& first = AddWaypoint(0);
+    Waypoint& second = AddWaypoint(1);
+    RunFrames(1);
+    int allVisited = 0;
+    std::vector<bool> results;
+    manager->allWaypointsVisited = [&] { ++allVisited; };
+    manager->WaypointVisited.Add(&owner, [&](Waypoint&, bool result) { results.push_back(result); });
+
+    manager->HandleWaypointWaypointVisited(second, true);
+    EXPECT_EQ(manager->ActiveWaypointIndex(), 0);
+    EXPECT_TRUE(results.empty());
+
+    manager->HandleWaypointWaypointVisited(first, false);
+    EXPECT_TRUE(first.IsVisited());
+    EXPECT_EQ(manager->ActiveWaypoint().Get(), &second);
+    manager->HandleWaypointWaypointVisited(second, true);
+    EXPECT_TRUE(manager->VisitedAll());
+    // After the last gate the active waypoint stays the last one.
+    EXPECT_EQ(manager->ActiveWaypoint().Get(), &second);
+    manager->HandleWaypointWaypointVisited(second, true);
+
+    EXPECT_EQ(results, (std::vector<bool>{false, true}));
+    EXPECT_EQ(allVisited, 1);
+}
+
+TEST_F(WaypointManagerTest, ReEvaluatesTheRouteFromRestoredVisitedFlags) {
+    AddGroup();
+    Waypoint& first = AddWaypoint(0);
+    Waypoint& second = AddWaypoint(1);
+    AddWaypoint(2);
+    RunFrames(1);
+    first.SetIsVisited(true);
+    second.SetIsVisited(true);
+    manager->WaypointStateChanged(first);
+    EXPECT_EQ(manager->ActiveWaypointIndex(), 2);
+    EXPECT_FALSE(manager->VisitedAll());
+
+    second.SetIsVisited(false);
+    manager->WaypointStateChanged(second);
+    EXPECT_EQ(manager->ActiveWaypoint().Get(), &second);
+}
+
+TEST_F(WaypointManagerTest, AGroupReadsItsStoredSettingsAndWritesASplineOnlyWhenItHasOne) {
+    WaypointGroup& group = AddGroup();
+    auto record = std::make_shared<LevelElementSerializable>();
+    (*record->ElementParameters)[engine::Boxed::Of(std::string("visitMode"))] = engine::Boxed::Of(1);
+    (*record->ElementParameters)[engine::Boxed::Of(std::string("groupID"))] = engine::Boxed::Of(4);
+    group.SetElementSerializable(record);
+    EXPECT_EQ(group.visitMode, WaypointGroup::VisitMode::OrderedAllowSkipping);
+    EXPECT_EQ(group.ID(), 4);
+
+    const LevelElementSerializable saved = group.ElementSerializable();
+    EXPECT_TRUE(saved.ElementParameters->find(engine::Boxed::Of(std::string("spline"))) ==
+                saved.ElementParameters->end());
+}
+
+/// A square route of eight gates, 40 m a side, and its closed track.
+class RaceTrackTest : public WaypointManagerTest {
+protected:
+    void SetUp() override {
+        WaypointManagerTest::SetUp();
+        const std::vector<engine::Vector3> corners{{0, 0, 0},   {20, 0, 0},  {40, 0, 0}, {40, 0, 20},
+                                                   {40, 0, 40}, {20, 0, 40}, {0, 0, 40}, {0, 0, 20}};
+        auto spline = std::make_shared<Velmoran::BezierSplineSerializable>();
+        spline->points.clear();
+        for (std::size_t i = 0; i < corners.size(); ++i) {
+            const engine::Vector3 a = corners[i], b = corners[(i + 1) % corners.size()];
+            if (i == 0)
+                spline->points.push_back(a);
+            spline->points.push_back(a + (b - a) / 3.f);
+            spline->points.push_back(a + (b - a) * (2.f / 3.f));
+            spline->points.push_back(b);
+        }
+        spline->modes.assign(corners.size() + 1, Velmoran::BezierControlPointMode::Free);
+        spline->density = {40};
+        spline->reachCurveEnd = {false};
+        group = &AddGroup();
+        group->spline = spline;
+        for (int i = 0; i < 8; ++i)
+            AddWaypoint(i, corners[static_cast<std::size_t>(i)] + engine::Vector3(0, 0, 1));
+        RunFrames(1);
+    }
+    void TearDown() override {
+        FollowPathAI::ForgetSpline();
+        WaypointManagerTest::TearDown();
+    }
+
+    WaypointGroup* group = nullptr;
+};
+
+TEST_F(RaceTrackTest, TheBotsTableMarksEachGateOnItsShareOfTheTrack) {
+    FollowPathAI::GetWaypoints();
+    const auto& table = FollowPathAI::Table();
+    ASSERT_EQ(table.size(), 40u);
+    EXPECT_FLOAT_EQ(FollowPathAI::WaypointsFactor(), 5);
+    int checkpoints = 0;
+    for (const auto& record : table)
+        checkpoints += record.checkpoint;
+    EXPECT_EQ(checkpoints, 8);
+    // Gate 3 stands on record 15, at the gate's own position.
+    EXPECT_TRUE(table[15].checkpoint);
+    EXPECT_EQ(table[15].index, 15);
+    EXPECT_FLOAT_EQ(table[15].position.z, 21);
+    EXPECT_FALSE(table[16].checkpoint);
+}
+
+TEST_F(RaceTrackTest, TheCachedTrackGoesWithTheLevel) {
+    EXPECT_EQ(FollowPathAI::GetSpline(), group->spline);
+    engine::DestroyImmediately(engine::Ref<engine::SceneObject>(&group->Object()));
+    EXPECT_EQ(FollowPathAI::GetSpline(), nullptr);
+    EXPECT_TRUE(log.Contains("WaypointGroupInstance was null"));
+}
+
+} // namespace
+} // namespace holdvane

@@ -1,0 +1,74 @@
+#include "engine/scene/scene_object.h"
+#include "game_types.h"
+#include "presentation/effects/custom_animations.h"
+#include "support/engine_test.h"
+
+namespace holdvane {
+namespace {
+
+class CustomAnimationTest : public engine::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        RegisterGameTypes();
+    }
+    float ScaleOf(const engine::SceneObject& object) const { return object.GetTransform().LocalScale().x; }
+};
+
+TEST_F(CustomAnimationTest, ScaleDownWithoutAPoolSwellsShrinksAndSwitchesOffAtFullScale) {
+    auto& thing = engine::SceneObject::Create("Thing");
+    auto& shrink = thing.AddComponent<ScaleDownAndDisable>();
+    RunFrames(1);
+    shrink.Play();
+    float largest = 0;
+    while (thing.ActiveSelf() && shrink.Playing()) {
+        largest = std::max(largest, ScaleOf(thing));
+        RunFrames(1);
+    }
+    EXPECT_GT(largest, 1.05f);
+    EXPECT_FALSE(thing.ActiveSelf());
+    EXPECT_FLOAT_EQ(ScaleOf(thing), 1);
+}
+
+TEST_F(CustomAnimationTest, ScaleUpSwitchesOnAtZeroSpringsToOneAndAnInterruptionLeavesOne) {
+    auto& thing = engine::SceneObject::Create("Thing");
+    auto& grow = thing.AddComponent<ScaleUpAndEnable>();
+    RunFrames(1);
+    thing.SetActive(false);
+    grow.Play();
+    EXPECT_TRUE(thing.ActiveSelf());
+    EXPECT_LT(ScaleOf(thing), 0.2f);
+    RunSeconds(0.15f);
+    // The spring overshoots on the way.
+    EXPECT_GT(ScaleOf(thing), 1.2f);
+    RunSeconds(0.95f);
+    EXPECT_FLOAT_EQ(ScaleOf(thing), 1);
+
+    grow.Play();
+    RunSeconds(0.05f);
+    thing.SetActive(false);
+    EXPECT_FLOAT_EQ(ScaleOf(thing), 1);
+}
+
+TEST_F(CustomAnimationTest, ACurveOfNoLengthLandsOnItsEndAndTheDisableControllerSkipsWhatIsNoAnimation) {
+    auto& thing = engine::SceneObject::Create("Projectile");
+    auto& slide = thing.AddComponent<CustomPositionAnimation>([](CustomPositionAnimation& a) {
+        a.duration = 0;
+        a.curve = engine::Curve::Linear(0, 0, 1, 2);
+        a.endPosition = {0, 3, 0};
+    });
+    auto& controller = thing.AddComponent<OnDisableController>([&](OnDisableController& c) {
+        c.animations = {engine::Ref<engine::Component>(&thing.GetTransform().Object().AddComponent<ScaleUpOnEnable>()),
+                        engine::Ref<engine::Component>(&slide),
+                        {}};
+    });
+    RunFrames(1);
+    controller.Disable();
+    RunFrames(1);
+    // curve(1) is 2: twice the way to the end.
+    EXPECT_NEAR(thing.GetTransform().LocalPosition().y, 6, 1e-4f);
+    EXPECT_FALSE(slide.Playing());
+}
+
+} // namespace
+} // namespace holdvane

@@ -1,0 +1,99 @@
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/scene/scene_object.h"
+#include "game_types.h"
+#include "presentation/performance/device_performance_settings.h"
+#include "presentation/visuals/environment_components.h"
+#include "presentation/visuals/gameplay_visual_settings.h"
+#include "presentation/visuals/small_visuals.h"
+#include "support/engine_test.h"
+
+namespace holdvane {
+namespace {
+
+class EnvironmentTest : public engine::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        RegisterGameTypes();
+        quality = DevicePerformanceSettings::activeQualitySettings;
+    }
+    void TearDown() override {
+        DevicePerformanceSettings::activeQualitySettings = quality;
+        GameplayVisualSettings::ActiveEnvironmentSettings = {};
+        EngineTest::TearDown();
+    }
+    QualityClassParameters quality;
+};
+
+TEST_F(EnvironmentTest, TheViewIsWorkedOutAgainOnlyPastFiveDegreesOrFiveMetres) {
+    auto& eye = engine::SceneObject::Create("Eye");
+    eye.AddComponent<engine::Camera>();
+    auto& culling = eye.AddComponent<FrustumCulling>();
+    RunFrames(1);
+    const int first = culling.Recomputations();
+    eye.GetTransform().SetRotation(engine::FromEuler(0, 5, 0));
+    RunFrames(1);
+    EXPECT_EQ(culling.Recomputations(), first);
+    eye.GetTransform().SetRotation(engine::FromEuler(0, 5.1f, 0));
+    RunFrames(1);
+    EXPECT_EQ(culling.Recomputations(), first + 1);
+    eye.GetTransform().SetPosition({0, 0, 4.9f});
+    RunFrames(1);
+    EXPECT_EQ(culling.Recomputations(), first + 1);
+
+    auto& ahead = engine::SceneObject::Create("Ahead");
+    ahead.GetTransform().SetPosition({0, 0, 50});
+    auto& behind = engine::SceneObject::Create("Behind");
+    behind.GetTransform().SetPosition({0, 0, -30});
+    auto& nearBehind = engine::SceneObject::Create("NearBehind");
+    nearBehind.GetTransform().SetPosition({0, 0, -10});
+    EXPECT_TRUE(culling.IsObjectVisible(ahead));
+    EXPECT_FALSE(culling.IsObjectVisible(behind));
+    // Within the 22 m allowance.
+    EXPECT_TRUE(culling.IsObjectVisible(nearBehind));
+}
+
+TEST_F(EnvironmentTest, LampsFollowTheQualityAndTheNight) {
+    auto& lamp = engine::SceneObject::Create("Lamp");
+    auto& light = lamp.AddComponent<engine::Light>();
+    auto& environment = lamp.AddComponent<EnvironmentLight>([&](EnvironmentLight& e) { e.light = light; });
+    struct Case {
+        bool lamps, nightOnly, night, lit;
+    };
+    for (const Case& c : {Case{false, false, true, false}, Case{true, false, false, true},
+                          Case{true, true, false, false}, Case{true, true, true, true}}) {
+        DevicePerformanceSettings::activeQualitySettings.LampLights = c.lamps;
+        DevicePerformanceSettings::activeQualitySettings.LampsNightOnly = c.nightOnly;
+        GameplayVisualSettings::ActiveEnvironmentSettings.ID =
+            std::string(c.night ? GameplayVisualSettings::NightID : "Default");
+        GameplayVisualSettings::SettingsApplied.Raise();
+        EXPECT_EQ(light.Enabled(), c.lit) << c.lamps << c.nightOnly << c.night;
+    }
+    environment.SetEnabled(false);
+    DevicePerformanceSettings::activeQualitySettings.LampLights = false;
+    GameplayVisualSettings::SettingsApplied.Raise();
+    EXPECT_TRUE(light.Enabled());
+}
+
+} // namespace
+} // namespace holdvane
+
+namespace holdvane {
+namespace {
+
+TEST(LensFlare, FadesFromTwentyFiveToAHundredAndFiftyMetresAndWhenFacingAway) {
+    struct Case {
+        float distance, factor;
+    };
+    for (const Case& c : {Case{10, 1}, Case{25, 1}, Case{87.5f, 0.5f}, Case{150, 0}, Case{400, 0}})
+        EXPECT_NEAR(LensFlareController::DistanceFactor(c.distance), c.factor, 1e-5f) << c.distance;
+    LensFlareController flare;
+    EXPECT_FLOAT_EQ(flare.AngleFactor(-0.5f), 0);
+    EXPECT_FLOAT_EQ(flare.AngleFactor(0.7f), 0.7f);
+    flare.distribution = engine::Curve::Linear(0, 0, 1, 2);
+    EXPECT_FLOAT_EQ(flare.AngleFactor(0), 1);
+}
+
+} // namespace
+} // namespace holdvane
