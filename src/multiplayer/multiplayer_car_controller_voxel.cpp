@@ -389,6 +389,12 @@ void MultiplayerCarControllerVoxel::CarryOutDeath() {
         return;
     Collect(myID, "Deaths", 1);
     if (!entity || entity->isFinished() || !entity->TrySetNextCar()) {
+        // Only a death in play puts a participant out: a car lost while the level restarts or loads comes back.
+        const auto match = GameManager::Instance();
+        if (entity && !entity->isFinished() && match && match->State() != GameState::Playing) {
+            RespawnOnDeath(3);
+            return;
+        }
         // The participant is out.
         if (entity)
             entity->SetFinished(true);
