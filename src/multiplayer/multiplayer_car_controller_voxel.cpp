@@ -14,8 +14,11 @@
 #include "hud/widgets/match_banners.h"
 #include "level/hazards/gravity_handler.h"
 #include "level/reset/car_reset_platform.h"
+#include "level/voxel_level_element.h"
+#include "level/voxel_level_element_container.h"
 #include "match/collections_manager.h"
 #include "match/game_manager.h"
+#include "match/game_rules_manager.h"
 #include "match/rules/gameplay_monitor.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "multiplayer/network_car.h"
@@ -31,11 +34,15 @@
 #include "progression/live/features.h"
 #include "ui/core/window.h"
 #include "ui/service/ui_service.h"
+#include "vehicle/aids/align_helper.h"
+#include "vehicle/control/touch_screen_car_controller.h"
 #include "vehicle/damage/car_damage.h"
 #include "vehicle/damage/car_voxel_collision.h"
 #include "vehicle/drivetrain/drivetrain.h"
+#include "vehicle/dynamics/car_dynamics.h"
 #include "vehicle/reset/reset_platform_manager.h"
 #include "vehicle/sound/sound_controller.h"
+#include "vehicle/stunts/stunt_check.h"
 #include "vehicle/vehicle.h"
 
 #include <algorithm>
@@ -148,6 +155,8 @@ engine::Routine MultiplayerCarControllerVoxel::Initialize() {
     }
     initState = 20;
     MultiplayerInitVoxel::RegisterCar(*this);
+    initState = 106;
+    TakeLivesFromRules();
     initState = 109;
     SetupSound();
     initState = 118;
@@ -159,6 +168,19 @@ engine::Routine MultiplayerCarControllerVoxel::Initialize() {
     const engine::Ref<GameManager> match = GameManager::Instance();
     if (match && match->IsLevelLoaded() && !isActive)
         ActivateCar();
+}
+
+void MultiplayerCarControllerVoxel::TakeLivesFromRules() {
+    const auto rules = GameRulesManager::Instance();
+    if (!entity || !rules || !rules->CurrentRules)
+        return;
+    entity->SetLivesLeft(rules->CurrentRules->LivesLimit);
+    // A limit of -1 stands for lives without end.
+    entity->SetUnlimitedLives(entity->livesLeft() == -1);
+    // Counts only for a car that joins a match already being played.
+    if (const auto collections = CollectionsManager::Instance())
+        collections->NewCollect(myID, engine::Vector3(0), "Lives", static_cast<float>(entity->livesLeft()), false,
+                                false);
 }
 
 bool MultiplayerCarControllerVoxel::TakeNetworkIdentity() {
@@ -239,10 +261,13 @@ void MultiplayerCarControllerVoxel::ActivateCar() {
         body->SetUseGravity(true);
         body->SetDetectCollisions(true);
     }
+    if (const auto collision = GetComponent<CarVoxelCollision>()) {
+        collision->ResetAllWheels();
+        collision->SetActive(true);
+    }
     if (const auto drivetrain = GetComponent<Drivetrain>())
         drivetrain->SetEnabled(true);
-    if (const auto collision = GetComponent<CarVoxelCollision>())
-        collision->SetActive(true);
+    SetDrivingParts(true);
     if (const auto sound = GetComponentInChildren<SoundController>(engine::Inactive::Include))
         sound->Reenable();
     if (networkCar)
@@ -273,17 +298,39 @@ void MultiplayerCarControllerVoxel::CreateMarker() {
     }
 }
 
-void MultiplayerCarControllerVoxel::DeactivateCar(bool /*gameOver*/) {
+void MultiplayerCarControllerVoxel::DeactivateCar(bool gameOver) {
     isActive = false;
     if (const auto marker = GetComponent<MinimapMarker>())
         engine::Destroy(engine::Ref<engine::Component>(marker.Get()));
-    // TODO(multiplayer): pop the wheels unless the match is over, once the collision component can throw them off.
+    const auto collision = GetComponent<CarVoxelCollision>();
+    // A wreck throws its wheels off; at the end of the match the cars stop where they are, wheels on.
+    if (collision && (!gameOver || !IsLocalCar()))
+        collision->PopAllWheels();
+    if (!IsLocalCar())
+        return;
     if (const auto drivetrain = GetComponent<Drivetrain>())
         drivetrain->SetEnabled(false);
-    if (IsLocalCar())
-        if (const auto follower = networkCar ? networkCar->SyncFollower() : engine::Ref<NetworkTransformSync>())
-            follower->SetCheapMode();
+    if (const auto follower = networkCar ? networkCar->SyncFollower() : engine::Ref<NetworkTransformSync>())
+        follower->SetCheapMode();
     DisablePlayerControl();
+    // It neither breaks what it touches nor steadies itself any more, and its engine dies away.
+    if (collision)
+        collision->SetActive(false);
+    SetDrivingParts(false);
+    if (const auto sound = GetComponentInChildren<SoundController>(engine::Inactive::Include))
+        sound->DisableAfterDelay(2);
+}
+
+void MultiplayerCarControllerVoxel::SetDrivingParts(bool enabled) {
+    if (const auto dynamics = GetComponent<CarDynamics>())
+        dynamics->SetEnabled(enabled);
+    if (const auto stunts = GetComponent<StuntCheck>())
+        stunts->SetEnabled(enabled);
+    if (const auto align = GetComponent<AlignHelper>())
+        align->SetEnabled(enabled);
+    if (IsLocalPlayersCar)
+        if (const auto touch = GetComponent<TouchScreenCarController>())
+            touch->SetEnabled(enabled);
 }
 
 void MultiplayerCarControllerVoxel::EnablePlayerControl(bool forceAI) {
@@ -343,6 +390,12 @@ void MultiplayerCarControllerVoxel::CarryOutDeath() {
         return;
     Collect(myID, "Deaths", 1);
     if (!entity || entity->isFinished() || !entity->TrySetNextCar()) {
+        // Only a death in play puts a participant out: a car lost while the level restarts or loads comes back.
+        const auto match = GameManager::Instance();
+        if (entity && !entity->isFinished() && match && match->State() != GameState::Playing) {
+            RespawnOnDeath(3);
+            return;
+        }
         // The participant is out.
         if (entity)
             entity->SetFinished(true);
@@ -360,13 +413,23 @@ void MultiplayerCarControllerVoxel::CarryOutDeath() {
         next->RespawnOnDeath(3);
 }
 
+engine::Routine MultiplayerCarControllerVoxel::StartOnMatchHost(engine::Routine routine, engine::Component& owner) {
+    if (const auto container = VoxelLevelElement::container; container && container->Object().ActiveInHierarchy())
+        return container->StartRoutine(std::move(routine));
+    if (const auto match = GameManager::Instance(); match && match->Object().ActiveInHierarchy())
+        return match->StartRoutine(std::move(routine));
+    return owner.StartRoutine(std::move(routine));
+}
+
 void MultiplayerCarControllerVoxel::RespawnOnDeath(float time) {
     if (RespawnPending())
         return;
-    respawnOnDeath = StartRoutine(Respawn(time));
+    // The next car of a sequence waits for its respawn inactive, so the wait runs on the level's host.
+    respawnOnDeath = StartOnMatchHost(Respawn(time), *this);
 }
 
 engine::Routine MultiplayerCarControllerVoxel::Respawn(float time) {
+    const engine::Ref<MultiplayerCarControllerVoxel> self(this);
     DisablePlayerControl();
     if (IsLocalPlayersCar && WreckedInfo::Instance()) {
         const auto minimal = Velmoran::Core::IsInitialized() ? Features::MinimalUI() : nullptr;
@@ -374,6 +437,8 @@ engine::Routine MultiplayerCarControllerVoxel::Respawn(float time) {
             WreckedInfo::Instance()->Show();
     }
     co_await engine::Seconds(time);
+    if (!self)
+        co_return;
     respawnOnDeath = {};
     ResetToSpawnPoint(true, true, true, {}, {}, true, true);
 }
@@ -408,8 +473,9 @@ void MultiplayerCarControllerVoxel::ResetToSpawnPoint(bool healToFull, bool /*sk
     const auto match = GameManager::Instance();
     if (match && static_cast<int>(match->State()) > static_cast<int>(GameState::Playing))
         return;
-    resetCoroutineInstance = StartRoutine(ResetSequence(healToFull, carMaterialAnim, std::move(resetPoint),
-                                                        std::move(momentumOnExit), usePlatform, enableControl));
+    resetCoroutineInstance = StartOnMatchHost(ResetSequence(healToFull, carMaterialAnim, std::move(resetPoint),
+                                                            std::move(momentumOnExit), usePlatform, enableControl),
+                                              *this);
 }
 
 engine::Routine MultiplayerCarControllerVoxel::ResetSequence(bool healToFull, bool /*carMaterialAnim*/,
@@ -418,7 +484,7 @@ engine::Routine MultiplayerCarControllerVoxel::ResetSequence(bool healToFull, bo
                                                              bool enableControl) {
     IsResetting = true;
     DisablePlayerControl();
-    const engine::Ref<engine::Component> self(this);
+    const engine::Ref<MultiplayerCarControllerVoxel> self(this);
 
     // The screen fades out while the car is moved; a fade that cannot show is passed over.
     Velmoran::UI::Window* fade = nullptr;
@@ -428,8 +494,11 @@ engine::Routine MultiplayerCarControllerVoxel::ResetSequence(bool healToFull, bo
     if (fade) {
         if (!fade->IsVisible() && !fade->IsShowing())
             fade->Show();
-        for (int frame = 0; frame < 120 && fade->IsShowing(); ++frame)
+        for (int frame = 0; frame < 120 && fade->IsShowing(); ++frame) {
             co_await engine::NextFrame();
+            if (!self)
+                co_return;
+        }
         if (const auto camera = MultiplayerInitVoxel::GameplayCameraController)
             camera->DisableCameraController();
     }
@@ -446,6 +515,8 @@ engine::Routine MultiplayerCarControllerVoxel::ResetSequence(bool healToFull, bo
                                                                  : engine::Vector3(2, 1, 4));
     CarReset.Raise(*this);
     co_await engine::Seconds(0.05f);
+    if (!self)
+        co_return;
 
     if (!resetPoint)
         Collect(myID, "CarResets", 1);
@@ -453,8 +524,12 @@ engine::Routine MultiplayerCarControllerVoxel::ResetSequence(bool healToFull, bo
     engine::Transform& body = GetTransform();
     const engine::Vector3 origin = spawnPoint ? spawnPoint->Position() : body.Position();
     const engine::Quaternion rotation = spawnPoint ? spawnPoint->Rotation() : body.Rotation();
-    // TODO(vehicle): lift by the body heights of CarVoxelCollision once it measures them.
-    body.SetPosition(origin + rotation * engine::Vector3(0, 0.2f, 0));
+    // Lifted by the body's own height on the car and by what the fitted wheels changed, so that the wheels, not
+    // the body, come down on the ground.
+    float lift = 0.2f;
+    if (const auto collision = GetComponent<CarVoxelCollision>())
+        lift += collision->initBodyHeight + collision->bodyHeightDiff;
+    body.SetPosition(origin + rotation * engine::Vector3(0, lift, 0));
     body.SetRotation(rotation);
     if (const auto collision = GetComponent<CarVoxelCollision>())
         GravityHandler::ResetAlignmentOnCar(*collision);
@@ -471,10 +546,14 @@ engine::Routine MultiplayerCarControllerVoxel::ResetSequence(bool healToFull, bo
                     break;
                 damage->HealCar(myID, 10000, true, false);
                 co_await engine::Seconds(0.15f);
+                if (!self)
+                    co_return;
             }
         }
     }
     co_await engine::Seconds(0.1f);
+    if (!self)
+        co_return;
 
     if (IsLocalPlayersCar) {
         if (const auto camera = MultiplayerInitVoxel::GameplayCameraController) {
@@ -521,6 +600,7 @@ void MultiplayerCarControllerVoxel::Describe(engine::TypeBuilder<MultiplayerCarC
     type.Field("vehicleType", &MultiplayerCarControllerVoxel::vehicleType);
     type.Field("AI", &MultiplayerCarControllerVoxel::AI);
     type.Field("spawnPointBind", &MultiplayerCarControllerVoxel::spawnPointBind);
+    type.Field("totalHP", &MultiplayerCarControllerVoxel::totalHP);
     type.Field("deathParticleEnabled", &MultiplayerCarControllerVoxel::deathParticleEnabled);
     type.Command("IsCarInitialized", &MultiplayerCarControllerVoxel::IsCarInitialized);
     type.Command("IsAlive", &MultiplayerCarControllerVoxel::IsAlive);

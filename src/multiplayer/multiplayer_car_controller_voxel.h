@@ -92,6 +92,10 @@ public:
                            engine::Ref<engine::Transform> resetPoint, MomentumFunction momentumOnExit, bool usePlatform,
                            bool enableControl);
     bool Resetting() const { return IsResetting; }
+    /// Starts a routine of a car's on the loaded level, else on the match manager, else on `owner`: routines that
+    /// must go on while the car's object is inactive, as a respawning spare car is. They check the car after every
+    /// wait, since it may go before they end.
+    static engine::Routine StartOnMatchHost(engine::Routine routine, engine::Component& owner);
     bool ResetRunning() const { return resetCoroutineInstance && !resetCoroutineInstance.IsFinished(); }
     bool RespawnPending() const { return respawnOnDeath && !respawnOnDeath.IsFinished(); }
     /// An extra life: the participant is back in and the car respawns after 1 s.
@@ -156,6 +160,9 @@ public:
     float lastDamageTime = 0;
     /// The spawn point this car is always reset to; -1 for none.
     int spawnPointBind = -1;
+    /// The body's worth in voxels that its health is taken from; -1 counts the body's solid voxels. A finely
+    /// built body sets it, so that its health answers to rams as a coarser body of the same size would.
+    int totalHP = -1;
     /// The point of the running or last reset.
     engine::Ref<engine::Transform> spawnPoint;
     bool deathParticleEnabled = true;
@@ -191,6 +198,10 @@ private:
     engine::Routine Initialize();
     /// Ids, owner, sequence and car type from the networked car and its owner; false without an owner.
     bool TakeNetworkIdentity();
+    /// The owner's lives are the rules' limit; unlimited when that limit is -1.
+    void TakeLivesFromRules();
+    /// The parts that drive and steady a car on the road, and the player's touch controls.
+    void SetDrivingParts(bool enabled);
     void SetupSound();
     void EnableSkidmarks();
     void CarryOutDeath();

@@ -6,6 +6,7 @@
 #include "engine/session/session.h"
 #include "engine/session/session_object.h"
 #include "garage/cars/car_sequence.h"
+#include "hud/frame/game_status_panel.h"
 #include "level/multiplayer_spawn_point_voxel.h"
 #include "match/collections_manager.h"
 #include "match/game_config.h"
@@ -225,8 +226,18 @@ void MultiplayerInitVoxel::ResetLocalCarToSpawnPoint() {
     if (!Playing())
         return;
     const CarRef car = GetCurrentLocalCar();
-    if (car && car->IsAlive())
-        car->ResetToSpawnPoint(false, false, true, {}, {}, true, true);
+    if (!car || !car->IsAlive() || car->ResetRunning())
+        return;
+    car->ResetToSpawnPoint(false, false, true, {}, {}, true, true);
+    if (!car->ResetRunning())
+        return;
+    // The reset button's price is paid from its collection, and the next reset of the car costs more.
+    const int cost = ResetButton::GetCost(car->EntityID());
+    const std::string collection = ResetButton::Collection();
+    if (cost > 0 && !collection.empty())
+        if (const auto collections = CollectionsManager::Instance())
+            collections->NewCollect(car->myID, engine::Vector3(0), collection, static_cast<float>(-cost), true, false);
+    ResetButton::IncreaseMultiplierIndex(car->EntityID());
 }
 
 } // namespace holdvane

@@ -48,9 +48,9 @@ public:
     engine::Replicated<bool> isDisconnected{this, "isDisconnected"};
     engine::Replicated<bool> isMaster{this, "isMaster"};
     engine::Replicated<bool> leftEarly{this, "leftEarly"};
-    // The same start as a participant outside a session: one life, and no limit until the rules set one.
-    engine::Replicated<int> livesLeft{this, "livesLeft", 1};
-    engine::Replicated<bool> unlimitedLives{this, "unlimitedLives", true};
+    /// Set from the rules when the participant's cars are brought up.
+    engine::Replicated<int> livesLeft{this, "livesLeft"};
+    engine::Replicated<bool> unlimitedLives{this, "unlimitedLives"};
     engine::Replicated<float> gameProgress{this, "gameProgress"};
     engine::Replicated<int> placement{this, "placement"};
     engine::Replicated<int> currentWaypoint{this, "currentWaypoint"};

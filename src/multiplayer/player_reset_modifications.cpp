@@ -94,7 +94,8 @@ void PlayerResetModifications::OnResetStart() {
 void PlayerResetModifications::ResetEnd() {
     if (push)
         push.Stop();
-    push = StartRoutine(ResetWithoutCollision());
+    // A respawning car may still be inactive here: the push runs on the level's host and shows the car at its end.
+    push = MultiplayerCarControllerVoxel::StartOnMatchHost(ResetWithoutCollision(), *this);
 }
 
 void PlayerResetModifications::MoveAway(const engine::Vector3& force, engine::Vector3& smoothing) {
@@ -106,6 +107,7 @@ void PlayerResetModifications::MoveAway(const engine::Vector3& force, engine::Ve
 }
 
 engine::Routine PlayerResetModifications::ResetWithoutCollision() {
+    const engine::Ref<PlayerResetModifications> self(this);
     int collisionCount = std::numeric_limits<int>::max();
     int marginCount = 0;
     engine::Vector3 lastForce(0);
@@ -155,6 +157,8 @@ engine::Routine PlayerResetModifications::ResetWithoutCollision() {
                 myRigidbody->AddForceAtPosition(lastForce, body.Position(), engine::ForceMode::Impulse);
         }
         co_await engine::NextFrame();
+        if (!self)
+            co_return;
     }
     FinalizeReset();
 }

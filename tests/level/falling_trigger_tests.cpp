@@ -83,6 +83,8 @@ class FallCases : public FallTest, public testing::WithParamInterface<FallCase> 
 TEST_P(FallCases, AFallKillsWhenTheRulesSaySoAndOtherwisePutsTheCarBackAtASpawnPoint) {
     const FallCase test = GetParam();
     rules->CurrentRules->FallingKills = test.fallingKills;
+    // Lives without end, so that the one car of the sequence drives again after a death.
+    rules->CurrentRules->LivesLimit = -1;
     if (test.levelZone)
         Zone<FallingTriggerLevelElement>();
     else

@@ -9,6 +9,7 @@
 #include "level/multiplayer_spawn_point_voxel.h"
 #include "match/collections_manager.h"
 #include "match/game_manager.h"
+#include "match/game_rules_manager.h"
 #include "match/gameplay_settings.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
@@ -460,6 +461,59 @@ TEST_F(DeathTest, ABotWithNoCarLeftIsOut) {
     EXPECT_FALSE(bot.RespawnPending());
     RunSeconds(4);
     EXPECT_FALSE(bot.IsAlive());
+}
+
+TEST_F(DeathTest, TheOwnersLivesComeFromTheRulesAndOnlyEndlessLivesGiveTheLastCarAgain) {
+    auto& rules = match->Object().AddComponent<GameRulesManager>();
+    ASSERT_TRUE(rules.CurrentRules);
+    struct Case {
+        int limit;
+        bool unlimited;
+    };
+    for (const Case& rule : {Case{5, false}, Case{-1, true}}) {
+        SCOPED_TRACE(rule.limit);
+        rules.CurrentRules->LivesLimit = rule.limit;
+        Point(0, {0, 0, 0});
+        auto& player = Body(0, 0);
+        RunFrames(1);
+        ASSERT_TRUE(player.Entity());
+        EXPECT_EQ(player.Entity()->livesLeft(), rule.limit);
+        EXPECT_EQ(player.Entity()->unlimitedLives(), rule.unlimited);
+        player.SetIsAlive(false);
+        // One car in the sequence: with limited lives the player is out, with endless ones it drives again.
+        EXPECT_EQ(player.RespawnPending(), rule.unlimited);
+        EXPECT_EQ(player.Entity()->isFinished(), !rule.unlimited);
+        engine::DestroyImmediately(player.Object().GetTransform().Parent()->Object());
+        RunFrames(1);
+        MultiplayerInitVoxel::ClearEntities();
+    }
+}
+
+TEST_F(DeathTest, ABotsSpareCarWaitingInactiveTakesOverAfterTheDeath) {
+    Point(0, {5, 0, 7});
+    MultiplayerInitVoxel::SortSpawnPoints();
+    auto& first = Body(3, 3, true);
+    auto& spare = Body(4, 3, true);
+    first.vehicleType = "vehicle01";
+    spare.vehicleType = "vehicle02";
+    first.SetCarSequence(Sequence({"vehicle01", "vehicle02"}));
+    spare.SetCarSequence(Sequence({"vehicle01", "vehicle02"}));
+    RunFrames(1);
+    spare.Object().SetActive(false);
+    first.EnablePlayerControl();
+
+    first.SetIsAlive(false);
+    ASSERT_EQ(first.Entity()->GetCurrentCar().Get(), &spare);
+    EXPECT_TRUE(spare.RespawnPending());
+    EXPECT_TRUE(spare.IsResetting);
+    RunSeconds(2.9f);
+    EXPECT_FALSE(spare.Object().ActiveSelf());
+    ASSERT_TRUE(RunUntil([&] { return spare.IsAlive() && !spare.IsResetting; }, 3));
+    // Shown once it has been pushed clear of the others.
+    EXPECT_TRUE(RunUntil([&] { return spare.Object().ActiveSelf(); }, 1));
+    EXPECT_TRUE(spare.playerControlEnabled);
+    EXPECT_FALSE(first.Entity()->isFinished());
+    EXPECT_NEAR(spare.GetTransform().Position().x, 5, 0.5f);
 }
 
 TEST_F(DeathTest, ADeathDuringAResetIsCarriedOutWhenTheResetEnds) {

@@ -3,6 +3,7 @@
 #include "engine/scene/layers.h"
 #include "engine/scene/scene_object.h"
 #include "game_types.h"
+#include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "support/engine_test.h"
 #include "vehicle/damage/car_damage.h"
 #include "vehicle/damage/car_voxel_collision.h"
@@ -89,6 +90,25 @@ protected:
     engine::Ref<CarDamageManager> manager;
     engine::BoxCollider* carCollider = nullptr;
 };
+
+TEST_F(CarVoxelCollisionTest, AControllersBodyWorthTakesThePlaceOfTheBodysOwnVoxelsInItsHealth) {
+    struct Case {
+        int totalHP;
+        int health;
+    };
+    // 0.6 of the worth: -1 counts the body's 512 voxels.
+    for (const Case& c : {Case{-1, 307}, Case{100, 60}}) {
+        SCOPED_TRACE(c.totalHP);
+        engine::SceneObject& object = engine::SceneObject::Create("Car");
+        object.AddComponent<MultiplayerCarControllerVoxel>().totalHP = c.totalHP;
+        Solid(8, false).GetTransform().SetParent(object.GetTransform());
+        const int id = c.totalHP == -1 ? 5 : 6;
+        object.AddComponent<CarVoxelCollision>().InitCar(id);
+        const CarDamageState* state = manager->GetCarByViewID(id);
+        ASSERT_TRUE(state);
+        EXPECT_EQ(state->carMaxHealth, c.health);
+    }
+}
 
 TEST_F(CarVoxelCollisionTest, AWallHitBreaksTheMapAndCostsTheCarButAWheelOnFlatGroundDoesNothing) {
     Volume& map = Solid(32, true);

@@ -69,7 +69,8 @@ void CarVoxelCollision::InitCar(int id) {
             const float health = match && match->AI
                                      ? CarDamageManager::BotHealthMultiplier(MultiplayerInitVoxel::GetGameplayTier())
                                      : CarHealth;
-            if (manager->RegisterMultiplayerCar(viewID, General::CountBricks(*carBody), health))
+            const int voxels = match && match->totalHP != -1 ? match->totalHP : General::CountBricks(*carBody);
+            if (manager->RegisterMultiplayerCar(viewID, voxels, health))
                 manager->SetCarBody(viewID, carBody->Data());
         }
     }
@@ -225,6 +226,11 @@ engine::Vector3 CarVoxelCollision::Gravity() const {
 
 void CarVoxelCollision::OnCollisionEnter(const engine::Collision& collision) {
     if (!collision.collider || !collision.thisCollider || !Enabled())
+        return;
+    // Only the car in play breaks things: not a spare of the sequence waiting at the spawn point, a car being put
+    // back, a wreck, or the car of a participant who is out.
+    if (const auto match = GetComponent<MultiplayerCarControllerVoxel>();
+        match && (!match->IsPlaying() || match->IsFinished()))
         return;
     const engine::Collider& other = *collision.collider;
     if (OnLayer(other, "Brick") || OnLayer(other, "Joints") || OnLayer(other, "Projectile"))

@@ -44,13 +44,14 @@ using engine::Vector3;
 /// Half the side of the walled yard, m.
 constexpr float yard = 30;
 constexpr int botCount = 8;
+constexpr int carsPerBot = 4;
 /// Seconds of play in one match.
 constexpr float matchSeconds = 100;
 /// A bot that moves less than this in `stuckWindow` counts as stuck, m and s.
 constexpr float stuckDistance = 2;
 constexpr float stuckWindow = 10;
 
-/// What the test saw of one bot car during a match.
+/// What the test saw of one bot, in whichever car it drives, during a match.
 struct Watch {
     Vector3 start{0};
     float travelled = 0;
@@ -60,7 +61,6 @@ struct Watch {
     float windowStartTime = 0;
     float longestStill = 0;
     int hitsDealt = 0;
-    float lastSeenDamageTime = -1;
 };
 
 /// A walled yard on a flat floor with a walkable navigation mesh, eight spawn points in a ring, and the match's
@@ -128,16 +128,19 @@ protected:
         }
     }
 
-    /// Spawns the bots as the level's spawner would, waits for the match to load and gives the green light.
+    /// Spawns the bots as the level's spawner would, each with a sequence of four cars so that a bot that dies
+    /// drives on in its next one, waits for the match to load and gives the green light.
     void StartMatch() {
         static const char* cars[] = {"StarterCoupe", "Buggy", "MuscleCar", "PickupTruck",
                                      "RallyCar",     "Van",   "SportsCar", "MonsterTruck"};
         MultiplayerInitVoxel::SortSpawnPoints();
         for (int i = 0; i < botCount; ++i) {
             AISpawner::BotSequence sequence;
-            AICarID car;
-            car.name = cars[i];
-            sequence.cars.push_back(car);
+            for (int slot = 0; slot < carsPerBot; ++slot) {
+                AICarID car;
+                car.name = cars[(i + slot * 3) % botCount];
+                sequence.cars.push_back(car);
+            }
             const auto point = MultiplayerInitVoxel::spawnPoints[static_cast<std::size_t>(i)];
             ASSERT_TRUE(point);
             AISpawner::SpawnAIEntity(sequence, *point, AIType::None, {});
@@ -146,7 +149,7 @@ protected:
         ASSERT_TRUE(RunUntil(
             [] {
                 const auto& all = MultiplayerCarControllerVoxel::AllCars();
-                return all.size() == botCount && std::all_of(all.begin(), all.end(), [](const auto& car) {
+                return all.size() == botCount * carsPerBot && std::all_of(all.begin(), all.end(), [](const auto& car) {
                            return car && car->IsCarInitialized();
                        });
             },
@@ -165,39 +168,51 @@ protected:
         StartLights::onGreenLights = true;
         StartLights::OnGreenLights.Raise();
         MultiplayerInitVoxel::EnableAllPlayersControls();
-        for (const auto& car : MultiplayerCarControllerVoxel::AllCars())
+        for (const auto& entity : MultiplayerInitVoxel::PlayerEntities) {
+            const auto car = entity->GetCurrentCar();
+            ASSERT_TRUE(car);
             EXPECT_TRUE(car->GetComponent<CarControllerAI>()->Enabled()) << car->vehicleType;
+        }
     }
 
+    /// Keyed by entity id.
     void Observe(std::map<int, Watch>& watches) {
         const float now = engine::Time::Now();
-        for (const auto& car : MultiplayerCarControllerVoxel::AllCars()) {
+        for (const auto& entity : MultiplayerInitVoxel::PlayerEntities) {
+            const auto car = entity ? entity->GetCurrentCar() : nullptr;
             if (!car)
                 continue;
             const Vector3 position = car->GetTransform().Position();
-            auto [entry, added] = watches.try_emplace(car->myID);
+            auto [entry, added] = watches.try_emplace(entity->EntityID);
             Watch& watch = entry->second;
             if (added) {
                 watch.start = watch.last = watch.windowStart = position;
                 watch.windowStartTime = now;
             }
-            watch.travelled += engine::Distance(watch.last, position);
+            // A wreck or a car being put back on a spawn point neither travels nor stands stuck.
+            if (car->IsPlaying())
+                watch.travelled += engine::Distance(watch.last, position);
             watch.last = position;
-            // Standing still only counts while the car is in play: a wreck or a car being reset is not stuck.
             if (!car->IsPlaying() || engine::Distance(watch.windowStart, position) > stuckDistance) {
                 watch.windowStart = position;
                 watch.windowStartTime = now;
             }
             watch.longestStill = std::max(watch.longestStill, now - watch.windowStartTime);
-            if (car->lastDamageDealer >= 0 && car->lastDamageTime != watch.lastSeenDamageTime) {
-                watch.lastSeenDamageTime = car->lastDamageTime;
-                ++watches[car->lastDamageDealer].hitsDealt;
-            }
+        }
+        for (const auto& car : MultiplayerCarControllerVoxel::AllCars()) {
+            if (!car || car->lastDamageDealer < 0 || car->lastDamageTime == lastSeenDamageTime[car->myID])
+                continue;
+            lastSeenDamageTime[car->myID] = car->lastDamageTime;
+            if (const auto dealer = MultiplayerInitVoxel::GetCar(car->lastDamageDealer))
+                ++watches[dealer->EntityID()].hitsDealt;
         }
     }
+
+    /// Per car view id, the damage time last counted.
+    std::map<int, float> lastSeenDamageTime;
 };
 
-TEST_P(BotBattleTest, EveryBotTravelsRamsTheOthersAndNeverStaysStuck) {
+TEST_P(BotBattleTest, EveryBotTravelsRamsTheOthersNeverStaysStuckAndSomeDie) {
     StartMatch();
     for (const auto& car : MultiplayerCarControllerVoxel::AllCars()) {
         ASSERT_TRUE(car->GetComponent<AIBuilder>()) << car->vehicleType;
@@ -209,19 +224,15 @@ TEST_P(BotBattleTest, EveryBotTravelsRamsTheOthersAndNeverStaysStuck) {
         RunFrames(1);
         Observe(watches);
     }
-    float weakest = 1;
-    for (const auto& car : MultiplayerCarControllerVoxel::AllCars()) {
-        if (!car)
-            continue;
-        const Watch& watch = watches[car->myID];
-        EXPECT_GT(watch.travelled, 100.f) << car->vehicleType << " hardly moved";
-        EXPECT_GT(watch.hitsDealt, 0) << car->vehicleType << " never damaged another car";
-        EXPECT_LE(watch.longestStill, stuckWindow) << car->vehicleType << " stood still too long";
-        if (const CarDamageState* state = CarDamageManager::Instance()->GetCarByViewID(car->myID))
-            weakest = std::min(weakest, state->GetPercentageHealth());
+    ASSERT_EQ(watches.size(), static_cast<std::size_t>(botCount));
+    for (const auto& [entity, watch] : watches) {
+        EXPECT_GT(watch.travelled, 100.f) << "bot " << entity << " hardly moved";
+        EXPECT_GT(watch.hitsDealt, 0) << "bot " << entity << " never damaged another car";
+        EXPECT_LE(watch.longestStill, stuckWindow) << "bot " << entity << " stood still too long";
     }
-    // Rams alone seldom finish a car within a match; they must at least break one down to half.
-    EXPECT_LT(weakest, 0.5f);
+    // Each death within a few seconds of a ram credits the rammer with the kill.
+    EXPECT_GT(CollectionsManager::Instance()->GetTotalCollectionCount("KillingBlow"), 0)
+        << "nobody was rammed to death";
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, BotBattleTest, ::testing::Values(1u, 2u, 3u, 4u, 5u));

@@ -10,9 +10,12 @@
 #include "framework/config/config.h"
 #include "hud/frame/game_status_panel.h"
 #include "hud/frame/hud_controller.h"
+#include "match/collections_manager.h"
 #include "match/game_manager.h"
 #include "match/game_mode_type.h"
 #include "match/game_rules_manager.h"
+#include "multiplayer/multiplayer_car_controller_voxel.h"
+#include "multiplayer/multiplayer_init_voxel.h"
 #include "services/remoteconfig/remote_parameters.h"
 
 #include <gmock/gmock.h>
@@ -122,6 +125,33 @@ TEST_F(MatchHudTest, ALevelsResetPriceHoldsForItsMatchOnlyAndGrowsWithEachReset)
     const auto button = engine::Scenes::FindComponent<ResetButton>();
     ASSERT_TRUE(button);
     EXPECT_EQ(button->ValueText(), "-10");
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(MatchHudTest, EachResetOfThePlayersCarPaysItsPriceAndTheButtonShowsTheNext) {
+    ReachMatch();
+    auto manager = GameManager::Instance();
+    ASSERT_TRUE(RunUntil([] { return static_cast<bool>(MultiplayerInitVoxel::GetCurrentLocalCar()); }, 20));
+    const auto car = MultiplayerInitVoxel::GetCurrentLocalCar();
+    ASSERT_TRUE(RunUntil([&] { return car->IsCarInitialized() && car->IsAlive(); }, 20));
+    manager->SetState(GameState::Playing);
+    const auto button = engine::Scenes::FindComponent<ResetButton>();
+    ASSERT_TRUE(button);
+    const auto score = [&] { return CollectionsManager::Instance()->GetCarCollectionCount(car->myID, "Score"); };
+    const int before = score();
+    struct Step {
+        int paidSoFar;
+        const char* next;
+    };
+    for (const Step& step : {Step{10, "-20"}, Step{30, "-40"}}) {
+        MultiplayerInitVoxel::ResetLocalCarToSpawnPoint();
+        EXPECT_TRUE(car->ResetRunning());
+        // A press while the car is still being reset is neither a second reset nor a second payment.
+        MultiplayerInitVoxel::ResetLocalCarToSpawnPoint();
+        EXPECT_EQ(before - score(), step.paidSoFar);
+        EXPECT_EQ(button->ValueText(), step.next);
+        ASSERT_TRUE(RunUntil([&] { return !car->IsResetting; }, 10));
+    }
     log.Take(engine::LogLevel::Error);
 }
 

@@ -350,6 +350,8 @@ TEST_F(BattleEndTest, EachMatchStartsTheNextOfThreeTunesAtGreenAndFadesItAtTheEn
                 return true;
         return false;
     };
+    // What the scenes hold each time the menu is back: never more than after the first match.
+    std::vector<std::size_t> objectsInMenu;
     for (const std::string tune : {"GameMusic0", "GameMusic1", "GameMusic2", "GameMusic0"}) {
         if (ActiveKey() != "gameplay")
             EnterMatch();
@@ -364,7 +366,12 @@ TEST_F(BattleEndTest, EachMatchStartsTheNextOfThreeTunesAtGreenAndFadesItAtTheEn
         Core::GetService<Velmoran::States::StateService>()->SwitchState("menu");
         ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 30));
         EXPECT_FLOAT_EQ(engine::Time::Scale(), 1);
+        RunSeconds(1);
+        objectsInMenu.push_back(engine::Scenes::FindComponents<engine::Component>(engine::Inactive::Include).size());
     }
+    ASSERT_EQ(objectsInMenu.size(), 4u);
+    for (std::size_t round = 1; round < objectsInMenu.size(); ++round)
+        EXPECT_LE(objectsInMenu[round], objectsInMenu[0]) << "round " << round;
     log.Take(engine::LogLevel::Error);
     log.Take(engine::LogLevel::Warning);
 }
