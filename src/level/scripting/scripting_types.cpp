@@ -14,6 +14,8 @@
 #include "level/scripting/custom_point.h"
 #include "level/scripting/custom_remote_trigger.h"
 #include "level/scripting/lava/lava.h"
+#include "level/scripting/patterns/spawn_pattern.h"
+#include "level/scripting/patterns/spawn_sequence.h"
 #include "level/scripting/preset_custom_object_config_node.h"
 #include "level/scripting/triggers/collection_callback_trigger.h"
 #include "level/scripting/triggers/collider_trigger.h"
@@ -107,6 +109,10 @@ void RegisterScriptingTypes() {
                               TimeRewardModificationParameters, TimeRewardModification, StandaloneCondition,
                               ConditionApplication, StandaloneAction>();
     engine::TypeRegistry::Add<LavaInitializer, Lava>();
+    engine::TypeRegistry::Add<SpawnPatternType, ArrayTransversionsTypes, RingSpawnPatternData, GridSpawnPatternData,
+                              GridMod, GridAdvancedSpawnPatternData, SpawnPattern, SpawnSequenceSubEntry,
+                              SpawnSequenceEntry, SpawnSequence, AlternativeSpawnSequence, SpawnData,
+                              SpawnModificationParameters>();
     FillTables();
 }
 

@@ -175,9 +175,4 @@ void SpawnTrigger::Describe(engine::TypeBuilder<SpawnTrigger>& type) {
     type.Field("parameters", &SpawnTrigger::parameters);
 }
 
-void SpawnModification::Describe(engine::TypeBuilder<SpawnModification>& type) {
-    type.Name("Holdvane.SpawnModification");
-    type.Base<CustomAction>();
-}
-
 } // namespace holdvane
