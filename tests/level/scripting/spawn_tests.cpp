@@ -1,8 +1,11 @@
+#include "engine/physics/collider.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "level/scripting/actions/spawn_listeners.h"
 #include "level/scripting/actions/spawn_modification.h"
 #include "level/scripting/patterns/spawn_pattern.h"
 #include "level/scripting/patterns/spawn_sequence.h"
+#include "level/scripting/spawn_callback_listener.h"
 #include "match/rules/collection_object.h"
 #include "progression/loot/custom_random.h"
 #include "scripting_fixture.h"
@@ -386,6 +389,158 @@ TEST_F(SpawnActionTest, PeersWithOneMatchSeedDrawTheSameTemplates) {
     EXPECT_NE(std::count(first.first.begin(), first.first.end(), "Coin"), 0);
     EXPECT_NE(std::count(first.first.begin(), first.first.end(), "SignificantCoin"), 0);
     EXPECT_EQ(first.second[0], "MixedSpawn0::00");
+}
+
+/// A part of a spawned object that notes what it hears.
+struct NoteListener : engine::Component, ISpawnCallbackListener {
+    void Apply(engine::SceneObject& object) override { heard.push_back("+" + object.Name()); }
+    void Clear(engine::SceneObject& object) override { heard.push_back("-" + object.Name()); }
+    std::vector<std::string> heard;
+    static void Describe(engine::TypeBuilder<NoteListener>& type) {
+        type.Name("Test.NoteListener");
+        type.Base<engine::Component>();
+    }
+};
+
+/// The own trigger of a listener action, firing the reporting action "Note" on whatever it is given.
+std::shared_ptr<CustomTrigger> NoteTrigger() {
+    auto trigger = std::make_shared<CustomTrigger>();
+    trigger->triggeredIDs = std::vector<std::string>{"Note"};
+    trigger->actionParameters.emplace();
+    return trigger;
+}
+
+class SpawnListenerTest : public SpawnActionTest {
+protected:
+    void SetUp() override {
+        SpawnActionTest::SetUp();
+        engine::TypeRegistry::Add<NoteListener>();
+    }
+
+    /// Notes the names of what the action "Note" of `object` is applied (+) and cleared (-) to.
+    std::vector<std::string>& Notes(CustomObject& object) {
+        auto note = Find<CustomAction>(object, "Note");
+        note->PostApplied.Add(&owner, [this](TargetObject target) { notes.push_back("+" + target->Name()); });
+        note->PostCleared.Add(&owner, [this](TargetObject target) { notes.push_back("-" + target->Name()); });
+        return notes;
+    }
+
+    std::vector<std::string> notes;
+};
+
+TEST_F(SpawnListenerTest, AnIterationWalksTheChosenTiersAndSkipsOtherTemplatesOfTheLastOne) {
+    auto ring = Ring(4, 20, 1, true);
+    ring->subPattern = Grid();
+    ring->subPattern->grid->rows = 1; // three points per anchor
+    auto spawn = CoinSpawner(ring, 12, {{"Coin", 1}, {"SignificantCoin", 1}});
+    auto iterate = Element<SpawnIterationModification>("Walk");
+    iterate->spawnerIDs = std::vector<std::string>{"Spawn0"};
+    iterate->trigger = NoteTrigger();
+    iterate->interval = 0.5f;
+    auto record = std::make_shared<SpawnerParameters>();
+    record->tiers = std::vector<bool>{false, true, true};
+    record->objectNames = std::vector<std::string>{"Coin"};
+    iterate->parameters["Spawn0"] = record;
+    auto none = Element<SpawnIterationModification>("Idle");
+    none->spawnerIDs = iterate->spawnerIDs;
+    none->trigger = NoteTrigger();
+    auto off = std::make_shared<SpawnerParameters>();
+    off->tiers = std::vector<bool>{false, false, false};
+    none->parameters["Spawn0"] = off;
+    CustomObject& object = Make("Walker", {}, {}, {spawn, iterate, none, Element<ReportAction>("Note")});
+    Live(object).ApplyModification(nullptr, nullptr);
+    RunFrames(2);
+    const auto names = PlacedNames(Live(object));
+    const auto coins = std::count(names.begin(), names.end(), "Coin");
+    ASSERT_GT(coins, 0);
+    ASSERT_LT(coins, 12);
+    auto& heard = Notes(object);
+
+    int edges = 0;
+    Find<CustomAction>(object, "Idle")->PostApplied.Add(&owner, [&] { ++edges; });
+    Find<CustomAction>(object, "Idle")->ApplyModification(nullptr, nullptr);
+    Find<CustomAction>(object, "Walk")->ApplyModification(nullptr, nullptr);
+    RunFrames(3);
+    EXPECT_EQ(edges, 1);
+    ASSERT_EQ(heard.size(), 1u); // the first anchor at once, the rest half a second apart
+    RunSeconds(0.5f * static_cast<float>(4 + coins));
+    ASSERT_EQ(heard.size(), static_cast<std::size_t>(4 + coins));
+    for (std::size_t i = 0; i < heard.size(); ++i)
+        EXPECT_EQ(heard[i], i < 4 ? "+SpawnAnchor" : "+Coin");
+}
+
+TEST_F(SpawnListenerTest, ABroadcastReachesTheListenersOfPlacedObjectsUntilTheyAreRemoved) {
+    auto broadcast = Element<SpawnBroadcastModification>("Tell");
+    broadcast->spawnerIDs = std::vector<std::string>{"Spawn0"};
+    auto record = std::make_shared<SpawnerParameters>();
+    record->objectNames = std::vector<std::string>{"Coin"};
+    broadcast->parameters["Spawn0"] = record;
+    CustomObject& object = Make("Teller", {}, {}, {CoinSpawner(Ring(2, 5), 2), broadcast});
+    SpawnModification& spawn = Live(object);
+    auto& tell = *Find<SpawnBroadcastModification>(object, "Tell");
+
+    // Stand-ins for placed objects that carry listener parts, reported as placed by the spawn action.
+    auto& first = engine::SceneObject::Create("Coin");
+    auto& second = engine::SceneObject::Create("Coin");
+    auto& stranger = engine::SceneObject::Create("Crate");
+    NoteListener& a = first.AddComponent<NoteListener>();
+    NoteListener& b = engine::SceneObject::Create("Part", engine::Ref<engine::Transform>(&second.GetTransform()))
+                          .AddComponent<NoteListener>();
+    NoteListener& c = stranger.AddComponent<NoteListener>();
+    for (engine::SceneObject* placed : {&first, &second, &stranger})
+        spawn.OnSpawned(1, engine::Ref<engine::SceneObject>(placed));
+
+    auto& car = engine::SceneObject::Create("Car");
+    tell.ApplyModification(engine::Ref<engine::SceneObject>(&car), nullptr);
+    EXPECT_THAT(a.heard, ElementsAre("+Car"));
+    EXPECT_THAT(b.heard, ElementsAre("+Car"));
+    EXPECT_TRUE(c.heard.empty());
+    spawn.OnDespawned(1, engine::Ref<engine::SceneObject>(&first));
+    tell.ClearModification(engine::Ref<engine::SceneObject>(&car), nullptr);
+    EXPECT_THAT(a.heard, ElementsAre("+Car"));
+    EXPECT_THAT(b.heard, ElementsAre("+Car", "-Car"));
+}
+
+TEST_F(SpawnListenerTest, ATriggerCallbackReportsCarsEnteringAndLeavingToTheActionThatHookedIt) {
+    auto hook = Element<SpawnCallbackModification>("Hook");
+    hook->trigger = NoteTrigger();
+    CustomObject& object = Make("Hooks", {}, {}, {hook, Element<ReportAction>("Note")});
+    auto& callbackAction = *Find<SpawnCallbackModification>(object, "Hook");
+    auto& heard = Notes(object);
+
+    auto& pad = engine::SceneObject::Create("Pad");
+    pad.GetTransform().SetPosition({0, 0, 40});
+    pad.AddComponent<engine::SphereCollider>([](engine::SphereCollider& sphere) {
+        sphere.SetRadius(3);
+        sphere.SetTrigger(true);
+    });
+    pad.AddComponent<TriggerCallback>([](TriggerCallback& callback) {
+        callback.triggerOnEnter = TriggerActionType::Apply;
+        callback.triggerOnExit = TriggerActionType::Clear;
+    });
+    RunFrames(2);
+    const engine::Ref<engine::SceneObject> padRef(&pad);
+    callbackAction.ApplyModification(padRef, nullptr);
+
+    // Something on another layer is not a car.
+    auto& crate = engine::SceneObject::Create("Crate");
+    crate.GetTransform().SetPosition({0, 0, 40});
+    crate.AddComponent<engine::BoxCollider>().SetSize({1, 1, 1});
+    RunFrames(3);
+    EXPECT_TRUE(heard.empty());
+
+    MultiplayerCarControllerVoxel& car = Car({0, 0, 40});
+    RunFrames(3);
+    EXPECT_THAT(heard, ElementsAre("+Car"));
+    car.GetTransform().SetPosition({0, 0, 80});
+    RunFrames(3);
+    EXPECT_THAT(heard, ElementsAre("+Car", "-Car"));
+
+    // Unhooked, the callback's reports run nothing.
+    callbackAction.ClearModification(padRef, nullptr);
+    car.GetTransform().SetPosition({0, 0, 40});
+    RunFrames(3);
+    EXPECT_EQ(heard.size(), 2u);
 }
 
 } // namespace
