@@ -277,6 +277,54 @@ std::vector<std::string> PresetCustomObjectConfigNode::GetActionIDs() const {
     return ids;
 }
 
+std::int32_t MultiselectHelper::GetMaskValue(const std::vector<int>& indexes) {
+    std::uint32_t mask = 0;
+    for (const int index : indexes)
+        if (index >= 0 && index < 32)
+            mask += 1u << index;
+    return static_cast<std::int32_t>(mask);
+}
+
+std::int32_t MultiselectHelper::GetMaskMaxValue(int n) {
+    if (n <= 0)
+        return 0;
+    return n >= 31 ? INT32_MAX : static_cast<std::int32_t>((1u << n) - 1);
+}
+
+std::vector<std::string> MultiselectHelper::GetKeysFromMask(std::int32_t mask, const std::vector<std::string>& keys) {
+    std::vector<std::string> selected;
+    for (std::size_t i = 0; i < keys.size() && i < 32; ++i)
+        if (static_cast<std::uint32_t>(mask) & (1u << i))
+            selected.push_back(keys[i]);
+    return selected;
+}
+
+std::vector<int> MultiselectHelper::GetIndexes(const std::vector<std::string>& selected,
+                                               const std::vector<std::string>& keys) {
+    std::vector<int> indexes;
+    for (const std::string& key : selected)
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            if (keys[i] == key)
+                indexes.push_back(static_cast<int>(i));
+    return indexes;
+}
+
+void PresetCustomObjectConfigNode::KeepScriptingActionsOnly() {
+    std::erase_if(actions, [](const std::shared_ptr<CustomAction>& action) {
+        if (!action) {
+            engine::LogError("A preset action is empty; ignored");
+            return true;
+        }
+        const engine::TypeInfo* type = RealClass<CustomElement>(*action);
+        if (!type || !ActionsData::Table().typeToEnum.contains(type) || type == &engine::TypeOf<PresetModification>()) {
+            engine::LogError("Preset action {} is of class {}, which is no scripting action; ignored", action->idKey,
+                             type ? type->name : std::string("unknown"));
+            return true;
+        }
+        return false;
+    });
+}
+
 // Type tables.
 
 int ElementTypeTable::TypeNumber(const engine::TypeInfo* type) const {

@@ -240,6 +240,21 @@ private:
 /// Lists of the authoring tool's multi-select fields.
 class MultiselectHelper {
 public:
+    /// A selection mask: bit i for entry i; an index listed twice counts twice. Masks hold up to 31 entries.
+    static std::int32_t GetMaskValue(const std::vector<int>& indexes);
+    /// All of n entries selected: 2^n - 1, and 0 for n <= 0.
+    static std::int32_t GetMaskMaxValue(int n);
+    static std::vector<std::string> GetKeysFromMask(std::int32_t mask, const std::vector<std::string>& keys);
+    static std::vector<std::string> GetAllKeys(const std::vector<std::string>& keys) { return keys; }
+    /// For each selected key in order, the index of every equal entry of `keys`.
+    static std::vector<int> GetIndexes(const std::vector<std::string>& selected, const std::vector<std::string>& keys);
+    template <class Element>
+    static std::vector<std::string> GetKeys(const std::vector<std::shared_ptr<Element>>& elements) {
+        std::vector<std::string> keys;
+        for (const auto& element : elements)
+            keys.push_back(element ? element->idKey : std::string());
+        return keys;
+    }
     /// The actions that are a `T`, a preset action standing for the `T` it wraps; the rest are skipped.
     template <class T>
     static std::vector<std::shared_ptr<CustomElement>>

@@ -135,9 +135,12 @@ engine::Ref<CustomObject> CustomObject::Duplicate(CustomObject& source) {
 }
 
 std::shared_ptr<PresetCustomObjectConfigNode> CustomObject::PresetConfig() {
-    if (!presetConfig && Velmoran::Core::Config)
+    if (!presetConfig && Velmoran::Core::Config) {
         presetConfig = Velmoran::Core::Config->GetConfigNode<PresetCustomObjectConfigNode>(
             PresetCustomObjectConfigNode::configKey);
+        if (presetConfig)
+            presetConfig->KeepScriptingActionsOnly();
+    }
     return presetConfig;
 }
 

@@ -23,6 +23,9 @@ public:
     std::shared_ptr<CustomAction> FindAction(const std::string& id) const;
     int FindActionIndex(const std::string& id) const;
     std::vector<std::string> GetActionIDs() const;
+    /// Drops, with an error each, every entry that is missing or not of a class of the scripting action table, and
+    /// preset actions themselves: the configuration can be patched remotely, so it may name only those classes.
+    void KeepScriptingActionsOnly();
 
     std::vector<std::shared_ptr<CustomAction>> actions;
 

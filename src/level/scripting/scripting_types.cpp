@@ -6,6 +6,7 @@
 #include "level/scripting/actions/gameplay_actions.h"
 #include "level/scripting/actions/object_actions.h"
 #include "level/scripting/actions/other_actions.h"
+#include "level/scripting/actions/spawn_listeners.h"
 #include "level/scripting/actions/spawn_modification.h"
 #include "level/scripting/conditions/custom_conditions.h"
 #include "level/scripting/custom_ease.h"
@@ -14,6 +15,8 @@
 #include "level/scripting/custom_point.h"
 #include "level/scripting/custom_remote_trigger.h"
 #include "level/scripting/lava/lava.h"
+#include "level/scripting/patterns/spawn_pattern.h"
+#include "level/scripting/patterns/spawn_sequence.h"
 #include "level/scripting/preset_custom_object_config_node.h"
 #include "level/scripting/triggers/collection_callback_trigger.h"
 #include "level/scripting/triggers/collider_trigger.h"
@@ -56,7 +59,9 @@ void FillTables() {
     Entry<SpawnModification>(actions, 4, "Spawn_");
     Entry<AnimationSequenceModification>(actions, 5, "AnimationSequence_");
     Entry<FollowCollectorModification>(actions, 6, "FollowCollector_");
-    // TODO(level): 7 SpawnBroadcast, 10 SpawnIteration and 16 SpawnCallback, with the spawn listeners.
+    Entry<SpawnBroadcastModification>(actions, 7, "SpawnBroadcast_");
+    Entry<SpawnIterationModification>(actions, 10, "SpawnIteration_");
+    Entry<SpawnCallbackModification>(actions, 16, "SpawnCallback_");
     Entry<HUDMessageModification>(actions, 8, "HUDMessage_");
     Entry<CollectionModification>(actions, 9, "Collection_");
     Entry<TargetPointerModification>(actions, 11, "TargetPointer_");
@@ -107,6 +112,12 @@ void RegisterScriptingTypes() {
                               TimeRewardModificationParameters, TimeRewardModification, StandaloneCondition,
                               ConditionApplication, StandaloneAction>();
     engine::TypeRegistry::Add<LavaInitializer, Lava>();
+    engine::TypeRegistry::Add<SpawnPatternType, ArrayTransversionsTypes, RingSpawnPatternData, GridSpawnPatternData,
+                              GridMod, GridAdvancedSpawnPatternData, SpawnPattern, SpawnSequenceSubEntry,
+                              SpawnSequenceEntry, SpawnSequence, AlternativeSpawnSequence, SpawnData,
+                              SpawnModificationParameters>();
+    engine::TypeRegistry::Add<SpawnIterationModification, SpawnBroadcastModification, SpawnCallback, TriggerCallback,
+                              SpawnCallbackModification>();
     FillTables();
 }
 

@@ -1,5 +1,6 @@
 #include "foundation/timing/timing_update.h"
 #include "framework/serialization/binary_serializer.h"
+#include "framework/serialization/json.h"
 #include "level/scripting/actions/gameplay_actions.h"
 #include "level/scripting/actions/object_actions.h"
 #include "level/scripting/actions/other_actions.h"
@@ -457,6 +458,31 @@ TEST_F(CustomObjectTest, EveryObjectRunsItsOwnCopyOfAPresetAndAMissingPresetIsRe
 
 namespace holdvane {
 namespace {
+
+TEST_F(CustomObjectTest, PatchedPresetsKeepOnlyScriptingActionsAndTheFirstOfAnIdWins) {
+    // As the configuration would deliver them: a message twice, a class that is registered but is no scripting
+    // action, a preset of a preset, and a type that is no action at all.
+    const auto node = Velmoran::Json::DeserializeFromString<PresetCustomObjectConfigNode>(R"({"actions": [
+        {"core_InstanceType": "Holdvane.HUDMessageModification", "idKey": "Hello", "header": "First"},
+        {"core_InstanceType": "Test.ReportAction", "idKey": "Sneaky"},
+        {"core_InstanceType": "Holdvane.PresetModification", "idKey": "Loop", "actionID": "Loop"},
+        {"core_InstanceType": "GameManager", "idKey": "Odd"},
+        {"core_InstanceType": "Holdvane.HUDMessageModification", "idKey": "Hello", "header": "Second"}]})");
+    ASSERT_TRUE(node);
+    engine::LogRecorder log;
+    node->KeepScriptingActionsOnly();
+    EXPECT_THAT(node->GetActionIDs(), ElementsAre("Hello", "Hello"));
+    EXPECT_EQ(std::static_pointer_cast<HUDMessageModification>(node->FindAction("Hello"))->header, "First");
+    EXPECT_EQ(node->FindActionIndex("Hello"), 0);
+    EXPECT_EQ(node->FindAction("Sneaky"), nullptr);
+    EXPECT_GE(log.Take(engine::LogLevel::Error).size(), 2u);
+
+    EXPECT_EQ(MultiselectHelper::GetMaskValue({0, 2}), 5);
+    EXPECT_THAT(MultiselectHelper::GetKeysFromMask(5, {"a", "b", "c"}), ElementsAre("a", "c"));
+    EXPECT_EQ(MultiselectHelper::GetMaskMaxValue(3), 7);
+    EXPECT_EQ(MultiselectHelper::GetMaskMaxValue(0), 0);
+    EXPECT_THAT(MultiselectHelper::GetIndexes({"c", "a"}, {"a", "b", "c"}), ElementsAre(2, 0));
+}
 
 TEST_F(CustomObjectTest, AnObjectivesStateTriggerFiresTheActionsOfTheObjectItNames) {
     CustomObject& gate = Make("Gate", {}, {}, {Reporter("Open")});

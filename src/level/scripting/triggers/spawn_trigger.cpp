@@ -59,13 +59,45 @@ void SpawnerParameters::UpdateTiers() {
     tiers->resize(count, false);
 }
 
+std::vector<std::shared_ptr<SpawnModification>>
+ResolveSpawnActions(const CustomObject* spawner, const std::optional<std::vector<std::string>>& ids) {
+    std::vector<std::shared_ptr<SpawnModification>> found;
+    if (!ids)
+        return found;
+    for (const std::string& key : *ids)
+        if (const auto action =
+                std::dynamic_pointer_cast<SpawnModification>(CustomElement::FindModificationByKey(spawner, key)))
+            found.push_back(action);
+    return found;
+}
+
+void RefreshSpawnerParameters(const std::optional<std::vector<std::string>>& ids,
+                              const std::vector<std::shared_ptr<SpawnModification>>& actions,
+                              std::map<std::string, std::shared_ptr<SpawnerParameters>>& parameters) {
+    const auto listed = [&](const std::string& key) { return ids && std::ranges::find(*ids, key) != ids->end(); };
+    std::erase_if(parameters, [&](const auto& entry) {
+        if (!listed(entry.first))
+            return true;
+        if (!entry.second)
+            return true;
+        const auto action = std::ranges::find(actions, entry.first, &SpawnModification::idKey);
+        if (action == actions.end())
+            return !entry.second->mod;
+        entry.second->mod = *action;
+        return false;
+    });
+    for (const auto& action : actions) {
+        auto& entry = parameters[action->idKey];
+        if (entry)
+            continue;
+        entry = std::make_shared<SpawnerParameters>();
+        entry->mod = action;
+        entry->UpdateTiers();
+    }
+}
+
 void SpawnTrigger::Resolve() {
-    spawnModifications.clear();
-    if (!spawnerIDs)
-        return;
-    for (const std::string& key : *spawnerIDs)
-        if (const auto action = std::dynamic_pointer_cast<SpawnModification>(FindModificationByKey(mySpawner, key)))
-            spawnModifications.push_back(action);
+    spawnModifications = ResolveSpawnActions(mySpawner, spawnerIDs);
 }
 
 void SpawnTrigger::Fire(bool apply, TargetObject object) {
@@ -117,28 +149,7 @@ void SpawnTrigger::ClearTrigger() {
 
 void SpawnTrigger::RefreshParameters() {
     Resolve();
-    const auto listed = [this](const std::string& key) {
-        return spawnerIDs && std::ranges::find(*spawnerIDs, key) != spawnerIDs->end();
-    };
-    std::erase_if(parameters, [&](const auto& entry) {
-        if (!listed(entry.first))
-            return true;
-        if (!entry.second)
-            return true;
-        const auto action = std::ranges::find(spawnModifications, entry.first, &SpawnModification::idKey);
-        if (action == spawnModifications.end())
-            return !entry.second->mod;
-        entry.second->mod = *action;
-        return false;
-    });
-    for (const auto& action : spawnModifications) {
-        auto& entry = parameters[action->idKey];
-        if (entry)
-            continue;
-        entry = std::make_shared<SpawnerParameters>();
-        entry->mod = action;
-        entry->UpdateTiers();
-    }
+    RefreshSpawnerParameters(spawnerIDs, spawnModifications, parameters);
 }
 
 void SpawnTrigger::RefreshParametersTiers() {
@@ -173,11 +184,6 @@ void SpawnTrigger::Describe(engine::TypeBuilder<SpawnTrigger>& type) {
     type.Field("initDelay", &SpawnTrigger::initDelay);
     type.Field("clearDelay", &SpawnTrigger::clearDelay);
     type.Field("parameters", &SpawnTrigger::parameters);
-}
-
-void SpawnModification::Describe(engine::TypeBuilder<SpawnModification>& type) {
-    type.Name("Holdvane.SpawnModification");
-    type.Base<CustomAction>();
 }
 
 } // namespace holdvane

@@ -10,6 +10,7 @@
 
 namespace holdvane {
 
+class CustomObject;
 class SpawnModification;
 
 enum class SpawnActionType : std::int32_t { None = 0, Apply = 1, Clear = 2 };
@@ -69,5 +70,13 @@ private:
 };
 
 void Describe(engine::TypeBuilder<SpawnActionType>& type);
+
+/// The spawn actions of `spawner` with these ids, in their order; ids without one are skipped.
+std::vector<std::shared_ptr<SpawnModification>> ResolveSpawnActions(const CustomObject* spawner,
+                                                                    const std::optional<std::vector<std::string>>& ids);
+/// The editor's upkeep of per-spawner records: one record per listed, resolved spawn action, sized to its tiers.
+void RefreshSpawnerParameters(const std::optional<std::vector<std::string>>& ids,
+                              const std::vector<std::shared_ptr<SpawnModification>>& actions,
+                              std::map<std::string, std::shared_ptr<SpawnerParameters>>& parameters);
 
 } // namespace holdvane
