@@ -895,6 +895,7 @@ void ObjectivesPanel::Describe(engine::TypeBuilder<ObjectivesPanel>& type) {
         .Field("buildOnReady", &ObjectivesPanel::buildOnReady);
     type.Command("InitializePanels", &ObjectivesPanel::StartPanels);
     type.Command("ManageEveryPanelContent", &ObjectivesPanel::ManageEveryPanelContent);
+    type.Command("PanelCount", &ObjectivesPanel::PanelCount);
 }
 
 // --- Entries ---------------------------------------------------------------------------------------------------------

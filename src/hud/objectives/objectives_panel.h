@@ -227,6 +227,7 @@ public:
     void StartPanels() { StartRoutine(InitializePanels()); }
     void ManageEveryPanelContent();
     ObjectivesGUI* GUI() const { return objectivesGUI.get(); }
+    int PanelCount() const { return objectivesGUI ? static_cast<int>(objectivesGUI->Panels().size()) : 0; }
 
     engine::Ref<engine::SceneObject> objectivePanel;
     engine::Ref<engine::Transform> collectionObjectivesParent;

@@ -49,7 +49,16 @@ protected:
         engine::SceneObject& anchor = engine::SceneObject::Create("Rows", &panelTemplate->GetTransform());
         engine::SceneObject& light = engine::SceneObject::Create("Status", &panelTemplate->GetTransform());
         light.AddComponent<engine::Image>();
+        std::vector<engine::Ref<engine::Image>> squares;
+        for (int i = 0; i < 3; ++i) {
+            engine::SceneObject& square = engine::SceneObject::Create("Square", &panelTemplate->GetTransform());
+            squares.emplace_back(&square.AddComponent<engine::Image>());
+            engine::SceneObject::Create("Main", &square.GetTransform());
+            engine::SceneObject::Create("Side", &square.GetTransform());
+        }
         panelTemplate->AddComponent<ObjectivePanel>([&](ObjectivePanel& made) {
+            made.squares = squares;
+            made.squareStatesColor = {NotBegun, Current, Done, Failed};
             made.callbackTemplate = rowTemplate;
             made.callbackAnchor = &anchor.GetTransform();
             made.status = light.GetComponent<engine::Image>();
@@ -70,6 +79,18 @@ protected:
         RunFrames(2);
     }
 
+    static constexpr engine::Color NotBegun{0.2f, 0.2f, 0.2f, 1}, Current{1, 0.8f, 0, 1}, Done{0, 1, 0, 1},
+        Failed{1, 0, 0, 1};
+
+    static std::shared_ptr<CollectionCallbackData> Goal(std::string key, int amount) {
+        auto data = std::make_shared<CollectionCallbackData>();
+        data->collectionID = std::move(key);
+        data->amount = amount;
+        return data;
+    }
+    void Collect(const std::string& key, int amount) {
+        ledger->NewCollect(0, engine::Vector3(0), key, static_cast<float>(amount), false, false);
+    }
     std::shared_ptr<CollectionObjective> Coins(std::string id, bool isOptional, int amount = 10) {
         auto data = std::make_shared<CollectionCallbackData>();
         data->collectionID = "Coins";
@@ -199,6 +220,41 @@ TEST_F(ObjectivesPanelTest, AFailedMainObjectiveTurnsItsRowsAndStatusRed) {
     EXPECT_EQ(panel.Rows()[0]->Text(), "Failed");
     EXPECT_EQ(panel.Rows()[0]->label->GetColor(), engine::Color(1, 0, 0, 1));
     EXPECT_EQ(panel.status->GetColor(), engine::Color(1, 0, 0, 1));
+}
+
+TEST_F(ObjectivesPanelTest, ASequencePanelMarksEachStageAsItIsPlayed) {
+    const auto sequence = std::make_shared<SequencedObjective>();
+    sequence->isOptional = false;
+    sequence->randomizedObjectives.emplace();
+    for (const char* key : {"Coins", "Gems", "Keys"}) {
+        auto stage = std::make_shared<RandomizedObjective>();
+        stage->callbackData = std::vector{Goal(key, 2)};
+        sequence->randomizedObjectives->push_back(stage);
+    }
+    sequence->Init();
+    sequence->Start();
+    RunFrames(6);
+    auto& built = Build({sequence});
+    ASSERT_EQ(built.Panels().size(), 1u);
+    const ObjectivePanel& panel = *built.Panels().begin()->second;
+    EXPECT_TRUE(panel.isSequenced);
+    EXPECT_EQ(panel.allObjectives, 3);
+    const auto colours = [&] {
+        std::vector<engine::Color> shown;
+        for (const auto& square : panel.squares)
+            shown.push_back(square->GetColor());
+        return shown;
+    };
+    EXPECT_EQ(colours(), (std::vector{Current, NotBegun, NotBegun}));
+
+    Collect("Coins", 2);
+    EXPECT_EQ(colours(), (std::vector{Done, Current, NotBegun}));
+    RunFrames(6);
+    Collect("Gems", 2);
+    RunFrames(6);
+    Collect("Keys", 2);
+    EXPECT_EQ(sequence->GetState(), GameplayObjectiveState::Completed);
+    EXPECT_EQ(colours(), (std::vector{Done, Done, Done}));
 }
 
 TEST_F(ObjectivesPanelTest, CollectionEntriesCountSingleAndTotalGoals) {
