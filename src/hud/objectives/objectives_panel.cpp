@@ -112,6 +112,8 @@ void ObjectivePanel::CallBackGUI::OnProgressUpdated(float progress) {
     if (!container)
         if (const auto parent = label->GetTransform().Parent())
             container = parent->Object().GetComponent<engine::RectTransform>();
+    if (collectionCallback)
+        collectionCallback->GetDisplayText(*label);
     SetAlpha(progressUpdatedImage, 0.6f);
     if (objective && objective->progressBar)
         objective->progressBar->SetFillAmount(progress);
@@ -129,6 +131,7 @@ void ObjectivePanel::CallBackGUI::RemoveListeners() {
         return;
     collectionCallback->Progress.RemoveAll(objective.Get());
     collectionCallback->Complete.RemoveAll(objective.Get());
+    collectionCallback->DisplayTextChanged.RemoveAll(objective.Get());
     listening = false;
 }
 
@@ -158,6 +161,7 @@ void ObjectivePanel::Leave(GameplayObjective& objective) {
     objective.StatusUpdated.Remove(this, &ObjectivePanel::OnStatusUpdated);
     objective.StatusUpdated.Remove(this, &ObjectivePanel::DestroyMe);
     objective.StatusUpdated.Remove(this, &ObjectivePanel::SequenceUpdated);
+    objective.ProgressUpdated.RemoveAll(this);
 }
 
 ObjectivesPanel* ObjectivePanel::Owner() const {
@@ -190,6 +194,8 @@ void ObjectivePanel::Init(engine::Vector2) {
     if (referencedObjective) {
         state = referencedObjective->GetState();
         referencedObjective->StatusUpdated.Add(this, &ObjectivePanel::OnStatusUpdated);
+        // A title with counts follows them as they move.
+        referencedObjective->ProgressUpdated.Add(this, [this](GameplayObjective&) { SetTitle(); });
         listened.push_back(referencedObjective);
     }
     if (isDependant && collectionObjective && collectionObjective != referencedObjective) {
@@ -219,6 +225,10 @@ void ObjectivePanel::Init(engine::Vector2) {
             CallBackGUI* held = row.get();
             watcher->ListenComplete(this, [held](CompareResultType result) { held->SetCallBackStatus(result); });
             watcher->Progress.Add(this, [held](float progress) { held->OnProgressUpdated(progress); });
+            watcher->DisplayTextChanged.Add(this, [held] {
+                if (held->label && held->collectionCallback)
+                    held->collectionCallback->GetDisplayText(*held->label);
+            });
             held->listening = true;
             if (held->label)
                 watcher->GetDisplayText(*held->label);
