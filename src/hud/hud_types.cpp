@@ -9,6 +9,7 @@
 #include "hud/hud_commands.h"
 #include "hud/minimap/minimap.h"
 #include "hud/objectives/objective_widgets.h"
+#include "hud/objectives/objectives_panel.h"
 #include "hud/objectives/objectives_ui.h"
 #include "hud/panels/car_gui_panel.h"
 #include "hud/panels/kill_multiplier.h"
@@ -52,6 +53,8 @@ void RegisterHudTypes() {
                               ObjectiveCurrentRewardValue, ObjectiveMaxRewardValue, ObjectiveProgressValue,
                               ObjectiveStatusText, ObjectiveTimerText, ObjectiveTimerValue, SetActiveOnEndlessObjective,
                               SetActiveOnSequencedObjective, SetActiveOnTimedObjective>();
+    engine::TypeRegistry::Add<ObjectivePanel::Content, ObjectivePanel, ObjectivesPanel, ObjectivesPanelEntry,
+                              CollectionObjectiveEntry, UniversalObjectivesPanelEntry>();
     engine::TypeRegistry::Add<CarGUIPanel, CarGUIPanelManager, TargetPointer, TargetPointerVisual>();
     engine::TypeRegistry::Add<KillMultiplierConfig, KillMultiplierUI, PlayerEntryKillMultiplier, MegaSlamInfo>();
     engine::TypeRegistry::Add<FloatingTextManager, FloatingText>();

@@ -26,6 +26,7 @@ public:
 /// lost when one of them reports a failure. Its progress is the mean of its most advanced watchers.
 class CollectionObjective : public GameplayObjective, public ICollectionObjective {
 public:
+    ObjectiveKind Kind() const override { return ObjectiveKind::Collection; }
     void Init() override;
     void Start() override;
     void Resolve() override;

@@ -19,6 +19,7 @@ class RandomizedObjective;
 /// fail than it can spare.
 class TimeLimitObjective : public GameplayObjective {
 public:
+    ObjectiveKind Kind() const override { return ObjectiveKind::TimeLimit; }
     TimeLimitObjective() = default;
     TimeLimitObjective(float limit, int required) : timeLimit(limit), dependanciesRequired(required) {
         TimeLimit = static_cast<int>(limit);
@@ -63,6 +64,7 @@ void Describe(engine::TypeBuilder<ObjectiveSequenceApproach>& type);
 /// stage begins at once and starts five frames later.
 class SequencedObjective : public GameplayObjective {
 public:
+    ObjectiveKind Kind() const override { return ObjectiveKind::Sequenced; }
     void Serialize() override;
     void Deserialize() override;
     void Init() override;
@@ -106,6 +108,7 @@ private:
 /// A stage of a sequence: collection goals whose amounts are drawn when the stage begins.
 class RandomizedObjective : public GameplayObjective, public ICollectionObjective {
 public:
+    ObjectiveKind Kind() const override { return ObjectiveKind::Randomized; }
     float GetProgress() const override;
     int GetProgressRewardAmount() const override;
     int GetMaxRewardValue() const override;

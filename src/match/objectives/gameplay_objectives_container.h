@@ -32,6 +32,9 @@ enum class GameplayObjectiveTypes : std::int32_t { TimeLimit = 0, Collections = 
 
 void Describe(engine::TypeBuilder<GameplayObjectiveTypes>& type);
 
+/// The exact class of an objective, for code that treats each class apart and ignores subclasses.
+enum class ObjectiveKind : std::int32_t { Plain = 0, TimeLimit = 1, Collection = 2, Sequenced = 3, Randomized = 4 };
+
 class CustomRemoteTrigger;
 
 /// What an objective does on entering a state: its remote trigger fires.
@@ -60,6 +63,8 @@ public:
     void Serialize() override {}
     void Deserialize() override {}
 
+    /// Every class that derives from this one names itself here.
+    virtual ObjectiveKind Kind() const { return ObjectiveKind::Plain; }
     /// The progress as shown: turned round when `ProgressValueFlipped`.
     virtual float GetProgress() const;
     /// 0 to 1: what share of the reward the objective has earned.
