@@ -230,7 +230,8 @@ void CarVoxelCollision::OnCollisionEnter(const engine::Collision& collision) {
         return;
     onVehicleCollisionCalled = false;
     ApplyCollision(collision);
-    if (!onVehicleCollisionCalled)
+    // A wheel settling on flat ground is the car driving, not a hit.
+    if (!onVehicleCollisionCalled && !IsWheelOnFlatGround(collision, Gravity()))
         VehicleCollision.Raise(&collision);
 }
 

@@ -62,10 +62,17 @@ void DriftPointsManager::Unsubscribe() {
     }
 }
 
+void DriftPointsManager::OnStart() {
+    // The drivetrain picks its powered wheels as it starts, which may be after the scorer was bound.
+    if (carVoxel)
+        FindPoweredWheels();
+}
+
 void DriftPointsManager::OnEnable() {
-    // Whose car this is and its id are settled by the time the match switches the car on.
+    // Whose car this is, its id and its powered wheels are settled by the time the match switches the car on.
     if (!carVoxel)
         return;
+    FindPoweredWheels();
     isLocalPlayer = carVoxel->IsLocalPlayersCar;
     if (const auto collision = carVoxel->GetComponent<CarVoxelCollision>())
         viewID = collision->viewID;
@@ -110,6 +117,9 @@ void DriftPointsManager::OnStep() {
 }
 
 void DriftPointsManager::Track() {
+    // The drivetrain may pick its powered wheels only after the scorer was bound to the car.
+    if (poweredWheels.empty() && car)
+        FindPoweredWheels();
     const float count = static_cast<float>(poweredWheelCount);
     float slip = 0, slipRaw = 0, ratio = 0, slipVelo = 0, lateral = 0;
     for (const auto& wheel : poweredWheels) {
@@ -281,6 +291,7 @@ void DriftPointsManager::Describe(engine::TypeBuilder<DriftPointsManager>& type)
     type.Field("currentPointsMultiplier", &DriftPointsManager::currentPointsMultiplier);
     type.Field("totalPoints", &DriftPointsManager::totalPoints);
     type.Field("currentSlip", &DriftPointsManager::currentSlip);
+    type.Field("poweredWheelCount", &DriftPointsManager::poweredWheelCount);
     type.Command("StartDrift", &DriftPointsManager::StartDrift);
     type.Command("EndDrift", &DriftPointsManager::EndDrift);
     type.Command("CancelDrift", &DriftPointsManager::CancelDrift);

@@ -96,6 +96,7 @@ public:
 protected:
     void OnStep() override;
     void OnFrame() override;
+    void OnStart() override;
     void OnEnable() override;
     void OnDestroy() override;
 
