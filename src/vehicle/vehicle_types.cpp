@@ -13,6 +13,7 @@
 #include "vehicle/control/touch_screen_car_controller.h"
 #include "vehicle/damage/car_damage.h"
 #include "vehicle/damage/car_voxel_collision.h"
+#include "vehicle/drift/drift_points_manager.h"
 #include "vehicle/drivetrain/drivetrain.h"
 #include "vehicle/dynamics/car_dynamics.h"
 #include "vehicle/dynamics/wing.h"
@@ -41,7 +42,7 @@ void RegisterVehicleTypes() {
                               GameplayValueCache, Drivetrain, Wheel, Axle, Axles, CarDynamics, AerodynamicResistance,
                               CarController, AxisCarController, CarAsyncProcessor>();
     engine::TypeRegistry::Add<CarProximitySensor, SoundController, Skidmarks>();
-    engine::TypeRegistry::Add<CarDamageManager, CarDamageProxy, CarVoxelCollision>();
+    engine::TypeRegistry::Add<CarDamageManager, CarDamageProxy, CarVoxelCollision, DriftPointsManager>();
     engine::TypeRegistry::Add<DrivetrainModifications, ModificationsType, DrivetrainModificator, EncapsulateVoxelCar,
                               DoFVehicleLoaded, ModificationAnchors>();
     engine::TypeRegistry::Add<TouchScreenCarController, MobileCarController, AlignHelper, BackTurnPedal, DriftPedal,

@@ -24,6 +24,7 @@ public:
     void Fail();
     /// The heal charge the fill moves towards, 0..1.
     void SetHealingFill(float value) { currentAmount = value; }
+    float HealingFill() const { return currentAmount; }
     bool IsActive() const { return isActive; }
     bool IsEnding() const { return endedInstance.IsRunning(); }
 

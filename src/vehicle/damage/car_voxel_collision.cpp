@@ -18,6 +18,7 @@
 #include "presentation/performance/device_performance_settings.h"
 #include "vehicle/abilities/base_car_abilities.h"
 #include "vehicle/damage/car_damage.h"
+#include "vehicle/drift/drift_points_manager.h"
 #include "vehicle/gameplay_value_cache.h"
 #include "vehicle/modifications/drivetrain_modificator.h"
 #include "vehicle/vehicle.h"
@@ -126,6 +127,9 @@ void CarVoxelCollision::InitCarParts() {
     // 1 - 2 x (1 - the car's modified CarPerformance) as its upgrade factor.
     if (const auto modificator = GetComponent<DrivetrainModificator>())
         modificator->SetEnabled(true);
+    // Every match car scores its drifts.
+    if (const auto match = GetComponent<MultiplayerCarControllerVoxel>())
+        Object().GetOrAddComponent<DriftPointsManager>().Init(*match);
 }
 
 void CarVoxelCollision::InitCarLights() {
@@ -137,7 +141,8 @@ void CarVoxelCollision::InitCarLights() {
 }
 
 void CarVoxelCollision::SetActive(bool value) {
-    // TODO(match): the drift points manager of the car, once it exists.
+    if (const auto drift = GetComponent<DriftPointsManager>())
+        drift->SetEnabled(value);
     if (carLights)
         carLights->SetActive(value);
     SetEnabled(value);
@@ -175,6 +180,9 @@ void CarVoxelCollision::ApplyDamageToCar(int dealer, const engine::Vector3& posi
     if (size < 1 || invulnerable || !carBody)
         return;
     General::CollapseSphere(dealer, *carBody, position, size, true, true, VolumeDamageReport::Car, false, forceDir);
+    if (GetComponentInParent<Vehicle>())
+        VehicleCollision.Raise(nullptr);
+    onVehicleCollisionCalled = true;
 }
 
 void CarVoxelCollision::ParseAndApplyDamageToCar(const engine::Vector3& worldPosition, int size, int dealer,
@@ -197,6 +205,9 @@ void CarVoxelCollision::ParseAndApplyBoxDamageToCar(const engine::Vector3& posit
         return;
     const engine::Vector3 center = General::NormalizeWorldPositionToVolume(position, carBody.Get());
     General::CollapseRotatedBox(dealer, *carBody, center, size, rotation, true, VolumeDamageReport::Car);
+    if (GetComponentInParent<Vehicle>())
+        VehicleCollision.Raise(nullptr);
+    onVehicleCollisionCalled = true;
     if (const auto network = GetComponent<NetworkCar>())
         network->ApplyBoxDamageToCar(center, size, rotation, dealer);
 }
@@ -237,7 +248,11 @@ void CarVoxelCollision::OnCollisionEnter(const engine::Collision& collision) {
         return;
     if (!OnLayer(*collision.thisCollider, "Vehicle") && !OnLayer(*collision.thisCollider, "DamageProxy"))
         return;
+    onVehicleCollisionCalled = false;
     ApplyCollision(collision);
+    // A wheel settling on flat ground is the car driving, not a hit.
+    if (!onVehicleCollisionCalled && !IsWheelOnFlatGround(collision, Gravity()))
+        VehicleCollision.Raise(&collision);
 }
 
 void CarVoxelCollision::ApplyCollision(const engine::Collision& collision) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/event.h"
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
 #include "engine/math/curve.h"
@@ -134,6 +135,8 @@ public:
     bool updateNitro = false;
     /// Size of the reset platform built under the car, m.
     engine::Vector3 platformSize{0};
+    /// Raised when the car hits something or takes damage; the collision is null for damage from elsewhere.
+    engine::Event<const engine::Collision*> VehicleCollision;
     /// Multiplier of the car's jump.
     float jumpStrength = 1;
     /// How much of a ram's speed becomes damage, by how head-on it is.
@@ -159,6 +162,8 @@ private:
     engine::Vector3 Gravity() const;
 
     bool initialised = false;
+    /// Set when damage was taken while a collision is handled, which reports the collision itself.
+    bool onVehicleCollisionCalled = false;
     /// The parts that show by health, inactive ones included.
     std::vector<engine::Ref<SetActiveBasedOnCarHealth>> healthParts;
 };
