@@ -26,6 +26,7 @@
 #include <chrono>
 #include <cmath>
 #include <numeric>
+#include <utility>
 
 namespace drive {
 
@@ -316,6 +317,10 @@ void Driver::operator()(const ClickControl& step) {
 void Driver::operator()(const Screenshot& step) {
     if (!engine::Engine::System<engine::Window>().SaveScreenshot(outputFolder / step.file))
         throw StepFailure(fmt::format("{} could not be written", (outputFolder / step.file).string()));
+}
+
+std::vector<double> Driver::TakeFrameTimes() {
+    return std::exchange(frameTimes, {});
 }
 
 void Driver::operator()(const PrintFrameTimes& /*step*/) {

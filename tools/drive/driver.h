@@ -42,6 +42,8 @@ public:
 
     /// Throws `StepFailure` when the step does not hold.
     void Run(const Step& step);
+    /// Real milliseconds of each frame run since the last call (or the last `frametimes` step), which it forgets.
+    std::vector<double> TakeFrameTimes();
 
 private:
     void RunFrame();

@@ -1,0 +1,227 @@
+#include "drive/driver.h"
+#include "drive/scenario.h"
+#include "engine/engine.h"
+#include "engine/render/graphics.h"
+#include "engine/render/quality.h"
+#include "support/engine_test.h"
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <numeric>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// Whole matches as a player starts them from the menu: seven bots, weapons and pickups, an arena that breaks. Each
+// benchmark plays one match once (they take seconds to minutes), so their figures come from one iteration.
+
+namespace holdvane {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+/// The resident memory of this process, MB.
+double ResidentMegabytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmRSS:"))
+            return std::stod(line.substr(6)) / 1024;
+    return 0;
+}
+
+double Percentile(std::vector<double> values, double fraction) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const auto at = static_cast<std::size_t>(fraction * static_cast<double>(values.size()));
+    return values[std::min(values.size() - 1, at)];
+}
+
+double Mean(const std::vector<double>& values) {
+    return values.empty() ? 0 : std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(values.size());
+}
+
+/// Figures of one match, or why it could not be played.
+struct Outcome {
+    std::map<std::string, double> counters;
+    std::string label;
+    std::string error;
+};
+
+/// Plays one match in a child process, as the game keeps much in statics that a second start in one process would
+/// find already set. The child writes its figures to a pipe: "name value" lines, then "label ..." or "error ...".
+Outcome InChild(const std::function<void(drive::Driver&, Outcome&)>& match, const drive::DriveOptions& options) {
+    int ends[2];
+    if (pipe(ends) != 0)
+        return {.error = "no pipe"};
+    const pid_t child = fork();
+    if (child < 0)
+        return {.error = "no child process"};
+    if (child == 0) {
+        close(ends[0]);
+        Outcome outcome;
+        try {
+            drive::Driver driver(options);
+            match(driver, outcome);
+        } catch (const std::exception& error) {
+            outcome.error = error.what();
+        }
+        std::string text;
+        for (const auto& [name, value] : outcome.counters)
+            text += fmt::format("{} {}\n", name, value);
+        text += outcome.error.empty() ? "label " + outcome.label + "\n" : "error " + outcome.error + "\n";
+        for (std::size_t written = 0; written < text.size();) {
+            const ssize_t now = write(ends[1], text.data() + written, text.size() - written);
+            if (now <= 0)
+                break;
+            written += static_cast<std::size_t>(now);
+        }
+        _exit(0);
+    }
+    close(ends[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t got; (got = read(ends[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(got));
+    close(ends[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    Outcome outcome;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        const auto space = line.find(' ');
+        const std::string name = line.substr(0, space);
+        const std::string rest = space == std::string::npos ? std::string() : line.substr(space + 1);
+        if (name == "label")
+            outcome.label = rest;
+        else if (name == "error")
+            outcome.error = rest;
+        else
+            outcome.counters[name] = std::stod(rest);
+    }
+    if (outcome.error.empty() && outcome.counters.empty())
+        outcome.error = fmt::format("the match's process ended without figures (status {})", status);
+    return outcome;
+}
+
+/// Runs the steps written as a scenario's; throws at the first that does not hold.
+void Play(drive::Driver& driver, std::string_view steps) {
+    for (const drive::Step& step : drive::Scenario::Parse(steps, "benchmark").steps)
+        driver.Run(step);
+}
+
+void Report(benchmark::State& state, const Outcome& outcome) {
+    if (!outcome.error.empty()) {
+        state.SkipWithError(outcome.error.c_str());
+        return;
+    }
+    for (const auto& [name, value] : outcome.counters)
+        state.counters[name] = value;
+    if (!outcome.label.empty())
+        state.SetLabel(outcome.label);
+}
+
+constexpr std::string_view menuToBattle = R"(
+wait object MainMenu within 60
+seconds 1
+click Start
+)";
+
+constexpr std::string_view battleLoaded = R"(
+wait Match:GameManager.LoadingProgress == 100 within 60
+wait Holdvane.Multiplayer.MultiplayerInitVoxel.EntityCount == 8 within 20
+)";
+
+constexpr std::string_view battleUnderWay = R"(
+wait Match:GameManager.TimeLeft < 99 within 20
+)";
+
+/// An eight-car deathmatch with nothing drawn, on simulated frames of 1/60 s run as fast as they go: how many times
+/// faster than real time the match runs, the main thread's frame times, the memory held, and how long the level took
+/// to load from the battle button.
+void DeathmatchWithoutDrawing(benchmark::State& state) {
+    const engine::TemporaryFolder data;
+    drive::DriveOptions options;
+    options.video = drive::VideoMode::None;
+    options.contentFolders = {engine::DefaultContentFolder()};
+    options.dataFolder = data.Path();
+    for (auto _ : state) {
+        Report(state, InChild(
+                          [](drive::Driver& driver, Outcome& outcome) {
+                              Play(driver, menuToBattle);
+                              const auto loadStart = Clock::now();
+                              Play(driver, battleLoaded);
+                              const double loadSeconds =
+                                  std::chrono::duration<double>(Clock::now() - loadStart).count();
+                              Play(driver, battleUnderWay);
+                              driver.TakeFrameTimes();
+                              const auto start = Clock::now();
+                              Play(driver, "seconds 60\n");
+                              const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+                              const std::vector<double> frames = driver.TakeFrameTimes();
+                              outcome.counters["times_real_time"] = 60 / wall;
+                              outcome.counters["frame_ms_mean"] = Mean(frames);
+                              outcome.counters["frame_ms_p99"] = Percentile(frames, 0.99);
+                              outcome.counters["resident_MB"] = ResidentMegabytes();
+                              outcome.counters["load_s"] = loadSeconds;
+                          },
+                          options));
+    }
+}
+BENCHMARK(DeathmatchWithoutDrawing)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+/// The same match drawn offscreen at 1280x720 on the processor's renderer, at the lowest quality level (0) or the
+/// middle one (1): frames a second, and the draw calls and triangles of a frame.
+void DeathmatchDrawn(benchmark::State& state) {
+    const engine::TemporaryFolder data;
+    drive::DriveOptions options;
+    options.video = drive::VideoMode::Offscreen;
+    options.width = 1280;
+    options.height = 720;
+    options.contentFolders = {engine::DefaultContentFolder()};
+    options.dataFolder = data.Path();
+    const int wanted = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        Report(state,
+               InChild(
+                   [wanted](drive::Driver& driver, Outcome& outcome) {
+                       Play(driver, menuToBattle);
+                       Play(driver, battleLoaded);
+                       Play(driver, battleUnderWay);
+                       const int levels = static_cast<int>(engine::QualitySettings::Levels().size());
+                       engine::QualitySettings::SetLevel(wanted == 0 ? 0 : levels / 2);
+                       outcome.label = engine::QualitySettings::Current().name;
+                       Play(driver, "frames 30\n");
+                       std::vector<double> drawCalls;
+                       std::vector<double> triangles;
+                       const drive::Step oneFrame = drive::Scenario::Parse("frames 1\n", "benchmark").steps.front();
+                       constexpr int frameCount = 300;
+                       const auto start = Clock::now();
+                       for (int frame = 0; frame < frameCount; ++frame) {
+                           driver.Run(oneFrame);
+                           const engine::Graphics::Statistics drawn = engine::Graphics::LastFrame();
+                           drawCalls.push_back(drawn.drawCalls);
+                           triangles.push_back(drawn.triangles);
+                       }
+                       const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+                       outcome.counters["frames_per_s"] = frameCount / wall;
+                       outcome.counters["draw_calls_mean"] = Mean(drawCalls);
+                       outcome.counters["draw_calls_most"] = *std::max_element(drawCalls.begin(), drawCalls.end());
+                       outcome.counters["triangles_mean"] = Mean(triangles);
+                       outcome.counters["triangles_most"] = *std::max_element(triangles.begin(), triangles.end());
+                   },
+                   options));
+    }
+}
+BENCHMARK(DeathmatchDrawn)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+} // namespace
+} // namespace holdvane
