@@ -6,6 +6,7 @@
 #include "voxel/editing/volume_undo.h"
 #include "voxel/editing/voxel_editor_helper_manager.h"
 #include "voxel/editing/voxel_mods.h"
+#include "voxel/editing/voxel_workshop.h"
 #include "voxel/voxel_types.h"
 
 namespace holdvane {
@@ -39,10 +40,17 @@ void Describe(engine::TypeBuilder<DrawingState>& type) {
         .Value("Finished", DrawingState::Finished);
 }
 
+void Describe(engine::TypeBuilder<WorkshopBrush>& type) {
+    type.Value("Add", WorkshopBrush::Add)
+        .Value("Remove", WorkshopBrush::Remove)
+        .Value("Paint", WorkshopBrush::Paint)
+        .Value("Zone", WorkshopBrush::Zone);
+}
+
 void RegisterVoxelEditingTypes() {
     engine::TypeRegistry::Add<UndoEntryType, VolumeUndo, HeightBuildType, ColorVolumeType, VoxelMods, DrawingType,
                               DrawingShape, DrawingState, CameraRaycastHandler, VoxelEditorHelperManager, VoxelText,
-                              CarDamageDebug>();
+                              CarDamageDebug, WorkshopBrush, VoxelWorkshop>();
 }
 
 } // namespace holdvane
