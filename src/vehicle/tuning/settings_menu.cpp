@@ -246,8 +246,9 @@ void SettingsMenu::ResetCar() {
 }
 
 void SettingsMenu::DrawWindow() {
-    ImGui::SetNextWindowPos(ImVec2(ImGui::GetIO().DisplaySize.x - 470, 20), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(450, 520), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowPos(ImVec2(ImGui::GetIO().DisplaySize.x - 580, ImGui::GetIO().DisplaySize.y - 480),
+                            ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(560, 470), ImGuiCond_FirstUseEver);
     if (!ImGui::Begin("Tuning", &isEnabled)) {
         ImGui::End();
         return;

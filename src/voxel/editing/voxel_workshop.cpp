@@ -83,6 +83,7 @@ void VoxelWorkshop::OnStart() {
     if (!carTemplate.empty())
         if (const engine::Ref<engine::SceneObject> original = engine::Resources::LoadTemplate(carTemplate)) {
             car = &engine::Instantiate(*original, {.position = carPosition});
+            car->SetName("WorkshopCar");
             if (const engine::Ref<GameManager> manager = GameManager::Instance())
                 manager->SetVehicle(car->GetComponent<Vehicle>());
             if (tuning)
@@ -284,6 +285,8 @@ void VoxelWorkshop::ScanMesh() {
     }
     scanModel->SetActive(true);
     mods->tempGO = scanModel;
+    // Several samples per voxel along each edge, so that the shell has no gaps.
+    mods->objectScanPrecision = 3;
     ModificationZoneManager::Instance().ScanObjectMeshes();
     scanModel->SetActive(false);
     status = "Scanned " + scanModel->Name();
