@@ -2,6 +2,7 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/texture.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "game_types.h"
@@ -332,6 +333,44 @@ TEST_F(ZoneToolsTest, AnObjectScanPaintsTheCellsItsTrianglesCover) {
     EXPECT_EQ(1, volume->GetValue(3, 2, 5));
     EXPECT_EQ(30, volume->GetColor(3, 2, 5));
     EXPECT_EQ(0, VoxelCollector::PauseChunkProcessingCount());
+}
+
+TEST_F(ZoneToolsTest, ATextureScanDownTheYAxisPaintsTheBottomLayer) {
+    // Left half red, right half transparent.
+    auto texture = std::make_shared<engine::Texture2D>(16, 16);
+    std::vector<engine::Color32> pixels(256);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            pixels[std::size_t(y * 16 + x)] = x < 8 ? engine::Color32(255, 0, 0, 255) : engine::Color32(0, 0, 0, 0);
+    texture->SetPixels32(pixels);
+    texture->Apply();
+    ModificationZoneManager& zone = ModificationZoneManager::Instance();
+    zone.scannedTexture = texture;
+    zone.scanType = ScanType::TextureScan;
+    zone.scanAxis = ScanAxis::yAxis;
+    zone.useAlpha = true;
+    zone.SetupScanningQuad();
+    EXPECT_EQ((Int3{16, 1, 16}), zone.zoneSize);
+    const engine::Transform& quad = zone.scanningQuad->GetTransform();
+    EXPECT_EQ(engine::Vector3(8, 0.25f, 8), quad.Position());
+    EXPECT_EQ(engine::Vector3(16, 16, 1), quad.LocalScale());
+
+    volume->SetValue(12, 0, 4, 1); // under a transparent pixel: cleared
+    zone.IterateWithRaycasting();
+    EXPECT_EQ(0, VoxelCollector::PauseChunkProcessingCount());
+    const int red = General::TranslateColorToIndex(engine::Color(1, 0, 0, 1));
+    int painted = 0;
+    for (int x = 0; x < 16; ++x)
+        for (int z = 0; z < 16; ++z)
+            if (volume->GetValue(x, 0, z) != 0) {
+                ++painted;
+                EXPECT_EQ(red, volume->GetColor(x, 0, z));
+            }
+    // One ray per cell, straight down onto the quad; the mirrored half of the picture is the transparent one.
+    EXPECT_EQ(128, painted);
+    EXPECT_NE(volume->GetValue(3, 0, 4), volume->GetValue(12, 0, 4)) << "the voxel set beforehand was cleared";
+    ASSERT_EQ(256u, zone.colorAlphas.size());
+    EXPECT_EQ(128, std::count(zone.colorAlphas.begin(), zone.colorAlphas.end(), 1.f));
 }
 
 TEST_F(ZoneToolsTest, TheTuningMenuRoundsAwayFromZeroAndTheNewCarHasItsParts) {
