@@ -371,6 +371,23 @@ TEST_F(ZoneToolsTest, ATextureScanDownTheYAxisPaintsTheBottomLayer) {
     EXPECT_NE(volume->GetValue(3, 0, 4), volume->GetValue(12, 0, 4)) << "the voxel set beforehand was cleared";
     ASSERT_EQ(256u, zone.colorAlphas.size());
     EXPECT_EQ(128, std::count(zone.colorAlphas.begin(), zone.colorAlphas.end(), 1.f));
+
+    // The zone colour tool's own scan walks the same cells from its moving probe.
+    for (int x = 0; x < 16; ++x)
+        for (int z = 0; z < 16; ++z)
+            volume->SetValue(x, 0, z, 0);
+    auto& mods = engine::SceneObject::Create("Scanner").AddComponent<VoxelMods>();
+    mods.SetVolume(volume);
+    mods.scanType = ScanType::TextureScan;
+    mods.scanAxis = ScanAxis::yAxis;
+    mods.useAlpha = true;
+    mods.generatePallete = true;
+    mods.Iterate();
+    EXPECT_EQ(0, Solid()) << "finding colours only";
+    mods.generatePallete = false;
+    mods.Iterate();
+    EXPECT_EQ(128, Solid());
+    EXPECT_EQ(0, VoxelCollector::PauseChunkProcessingCount());
 }
 
 TEST_F(ZoneToolsTest, TheTuningMenuRoundsAwayFromZeroAndTheNewCarHasItsParts) {
