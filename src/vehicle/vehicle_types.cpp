@@ -29,6 +29,7 @@
 #include "vehicle/skidmarks/skidmarks.h"
 #include "vehicle/sound/sound_controller.h"
 #include "vehicle/stunts/stunt_check.h"
+#include "vehicle/tuning/settings_menu.h"
 #include "vehicle/vehicle.h"
 #include "vehicle/visuals/brake_lights.h"
 #include "vehicle/visuals/car_lights.h"
@@ -52,6 +53,7 @@ void RegisterVehicleTypes() {
                               ResetPlatformManager, CarHealingSource, CarLights, BrakeLights, BrakeLightController>();
     engine::TypeRegistry::Add<Wing, FuelTank, Modifier, Arcader, ForceFeedback, MouseCarController, Setup,
                               SettingsLoader, VoxelCarBody>();
+    engine::TypeRegistry::Add<SettingsMenu>();
 }
 
 } // namespace holdvane

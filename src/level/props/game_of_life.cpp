@@ -28,7 +28,7 @@ void GameOfLife::OnStart() {
     }
     keepGoing = true;
     auto operation = std::make_shared<GameOfLife3DOperation>();
-    operation->SetVolume(target);
+    operation->SetVolume(*target);
     operation->keepGoing = true;
     operation->operationInterval = 1;
     operation->birth = {6, 7, 8, 20};

@@ -4,6 +4,7 @@
 #include "voxel/objects/palette/color_palette.h"
 #include "voxel/objects/shapes/shape_model.h"
 #include "voxel/objects/states/state_cache.h"
+#include "voxel/objects/zone/model_capturer.h"
 #include "voxel/objects/zone/modification_zone_manager.h"
 #include "voxel/voxel_types.h"
 
@@ -14,7 +15,7 @@ void RegisterVoxelObjectsTypes() {
                               DurabilityMod, IndestructibleMod, TransparencyMod, IndestructibleTransparentMod,
                               SideAnchorData, CollapseData, VoxelManagerData, VoxelManagerConfig, VoxelManager,
                               ColorPalette, VoxelState, StateCache, SnapType, PasteType, ModificationZoneManager,
-                              ShapeModel, ShapeModelVolume, ModelAttachment, StateChangeEvent>();
+                              ModelCapturer, ShapeModel, ShapeModelVolume, ModelAttachment, StateChangeEvent>();
 }
 
 } // namespace holdvane

@@ -26,6 +26,7 @@ class Chunk;
 class ColorPalette;
 class Volume;
 class VoxelManagerConfig;
+class VolumeData;
 struct VoxelState;
 
 /// For whom the voxels destroyed by a shape are reported.
@@ -192,6 +193,32 @@ public:
     static void RemoveAirFromZone(const Volume& volume, Int3 start, Int3 limits);
     /// Gives `config` to the chunks in the modification zone that have no voxel manager configuration.
     static void ValidateConfigsInZone(const std::shared_ptr<VoxelManagerConfig>& config);
+
+    // Bulk edits of the modification zone, for the authoring tools. The queued ones run on the volume's worker and
+    // take the zone's box as it is when they are queued.
+
+    /// Queues the fill of the zone's enclosed empty voxels.
+    static void FillVolumeInsides(Volume& volume);
+    /// On the zone's working volume (the model capturer's, else the collector's ray-cast volume).
+    static void SetZone(int value);
+    /// Queues writing that brick value into every zone voxel.
+    static void SetZone(Volume& volume, int value);
+    static void SetZoneColor(std::uint8_t value);
+    /// At once: every zone voxel gets that colour byte.
+    static void SetZoneColor(Volume& volume, std::uint8_t value);
+    /// At once: a height field of fractal noise over the zone's ground plan, solid below the height.
+    static void BuildWithPerlin2D(Volume& volume, int seed, int octNum, float frq, float amp);
+    /// Steps from `start` along `direction` until a solid voxel (true) or the zone's edge (false); a solid voxel at
+    /// the very first step adds its colour to `colors`. A zero direction fails with a message.
+    static bool CheckDirectionForVoxel(const VolumeData& volume, const engine::Vector3& start,
+                                       const engine::Vector3& direction, std::vector<engine::Color>& colors,
+                                       const Int3& zoneStart, const Int3& zoneSize);
+    /// The eighteen unit steps of the fill and the scans; (0, 0, 0) for any other index.
+    static engine::Vector3 GetLookAroundDirections(int index);
+    /// The component-wise mean; (0, 0, 0, 0) for none.
+    static engine::Color AverageColor(std::span<const engine::Color> colors);
+    /// The volume that the one-argument zone edits work on; null when there is none.
+    static Volume* ZoneWorkingVolume();
 
     // State conversions, for the authoring tools.
 

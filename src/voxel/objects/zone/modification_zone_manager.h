@@ -7,17 +7,25 @@
 #include "voxel/objects/general/general.h"
 
 #include <array>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace engine {
+class Material;
+class MeshRenderer;
 class SceneObject;
-}
+class Texture2D;
+struct RaycastHit;
+} // namespace engine
 
 namespace holdvane {
 
+class ColorPalette;
 class Volume;
+class VoxelMods;
 struct VoxelState;
 
 enum class SnapType : std::int32_t { Scale = 0, Fixed = 1 };
@@ -78,6 +86,41 @@ public:
     void MatchZoneSizeToVolume();
     /// Red lines along the zone's edges.
     void DrawZone() const;
+
+    // Scans of meshes and textures into the zone's volume, for the authoring tools; main thread.
+
+    /// One colour sample of a voxel cell; a weight of 0 keeps the sample out of the sum but not out of the count.
+    struct ColorWithWeigth {
+        engine::Color color;
+        float weigth = 1;
+    };
+    using CellSamples = std::map<Int3, std::vector<ColorWithWeigth>>;
+
+    /// Samples every active mesh under the scan tool's object into one coloured voxel per cell it covers.
+    void ScanObjectMeshes();
+    /// Samples one mesh holder's triangles into `colors`; nothing without a mesh.
+    void IterateOverMesh(const engine::MeshRenderer& holder, float precision, CellSamples& colors,
+                         const VoxelMods& tool);
+    /// Lays the scanned texture on a quad along `scanAxis`, the zone made one voxel thin across it.
+    void SetupScanningQuad();
+    void PrepareScanningQuad();
+    /// Casts short rays from every zone cell and paints what they hit.
+    void IterateWithRaycasting();
+    void RaycastForColorsAndSetToVoxel(const engine::Vector3& position, bool heavyRaycasting, bool alpha);
+    engine::Vector3 GetDirectionByIndex(int index);
+    std::optional<engine::RaycastHit> GetHitsWithRaycasts(const engine::Vector3& a, const engine::Vector3& b,
+                                                          float distance, const std::string& name);
+    engine::Color ExtractColorFromRaycast(const std::optional<engine::RaycastHit>& hit);
+    /// The first of the nearest palette colours; 0 for an empty palette. Without a palette, the default one.
+    static int TranslateColorToIndex(const engine::Color& color, const ColorPalette* palette);
+    /// The slot of a zone cell in `colorAlphas`: absolute sizes and offsets, so that reversed axes stay inside.
+    static int ColorAlphaIndex(const Int3& cell, const Int3& size);
+
+    engine::Vector3 startPos{};
+    int posX = 0, posY = 0, posZ = 0;
+    engine::Ref<engine::SceneObject> scanningQuad;
+    std::shared_ptr<engine::Texture2D> scannedTexture;
+    std::shared_ptr<engine::Material> tempMaterial;
 
     engine::Ref<Volume> volume;
     Int3 zoneStart{};
