@@ -18,15 +18,6 @@ engine::Ref<VolumeUndo>& Current() {
     return current;
 }
 
-/// Holds the voxel engine's chunk processing while a frame is written back, so that no worker rebuilds a chunk
-/// that is half restored.
-struct ChunkProcessingPause {
-    ChunkProcessingPause() { VoxelCollector::RaisePauseChunkProcessing(); }
-    ~ChunkProcessingPause() { VoxelCollector::LowerPauseChunkProcessing(); }
-    ChunkProcessingPause(const ChunkProcessingPause&) = delete;
-    ChunkProcessingPause& operator=(const ChunkProcessingPause&) = delete;
-};
-
 } // namespace
 
 void UndoFrame::ApplyFrame(bool forward) {

@@ -32,13 +32,6 @@ namespace holdvane {
 
 namespace {
 
-struct ChunkProcessingPause {
-    ChunkProcessingPause() { VoxelCollector::RaisePauseChunkProcessing(); }
-    ~ChunkProcessingPause() { VoxelCollector::LowerPauseChunkProcessing(); }
-    ChunkProcessingPause(const ChunkProcessingPause&) = delete;
-    ChunkProcessingPause& operator=(const ChunkProcessingPause&) = delete;
-};
-
 constexpr int ignoreRaycastLayer = 1;
 
 int Truncate(float value) {

@@ -14,14 +14,6 @@ namespace holdvane {
 
 namespace {
 
-/// Holds the voxel engine's chunk processing for the length of one bulk edit, also when it throws.
-struct ChunkProcessingPause {
-    ChunkProcessingPause() { VoxelCollector::RaisePauseChunkProcessing(); }
-    ~ChunkProcessingPause() { VoxelCollector::LowerPauseChunkProcessing(); }
-    ChunkProcessingPause(const ChunkProcessingPause&) = delete;
-    ChunkProcessingPause& operator=(const ChunkProcessingPause&) = delete;
-};
-
 void Refresh(const std::shared_ptr<ZoneColors>& mods, const VolumeData& volume, const ZoneBox& zone) {
     if (mods)
         mods->Rebuild(volume, zone);

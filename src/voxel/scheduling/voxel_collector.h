@@ -213,4 +213,14 @@ private:
     void OnLateFrame() override;
 };
 
+/// Holds the voxel engine's chunk processing for the length of one bulk edit, also when it throws, so that no worker
+/// rebuilds a chunk that is half written.
+class ChunkProcessingPause {
+public:
+    ChunkProcessingPause() { VoxelCollector::RaisePauseChunkProcessing(); }
+    ~ChunkProcessingPause() { VoxelCollector::LowerPauseChunkProcessing(); }
+    ChunkProcessingPause(const ChunkProcessingPause&) = delete;
+    ChunkProcessingPause& operator=(const ChunkProcessingPause&) = delete;
+};
+
 } // namespace holdvane

@@ -15,13 +15,6 @@ bool Contains(const std::vector<int>& values, int value) {
     return std::find(values.begin(), values.end(), value) != values.end();
 }
 
-struct ChunkProcessingPause {
-    ChunkProcessingPause() { VoxelCollector::RaisePauseChunkProcessing(); }
-    ~ChunkProcessingPause() { VoxelCollector::LowerPauseChunkProcessing(); }
-    ChunkProcessingPause(const ChunkProcessingPause&) = delete;
-    ChunkProcessingPause& operator=(const ChunkProcessingPause&) = delete;
-};
-
 /// Cells outside the volume read as dead.
 bool Alive(const VolumeData& volume, int x, int y, int z) {
     return volume.IsVoxelChunkInRange(x, y, z) && volume.GetValue(x, y, z) != 0;

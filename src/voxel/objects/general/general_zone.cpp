@@ -13,13 +13,6 @@ namespace holdvane {
 
 namespace {
 
-struct ChunkProcessingPause {
-    ChunkProcessingPause() { VoxelCollector::RaisePauseChunkProcessing(); }
-    ~ChunkProcessingPause() { VoxelCollector::LowerPauseChunkProcessing(); }
-    ChunkProcessingPause(const ChunkProcessingPause&) = delete;
-    ChunkProcessingPause& operator=(const ChunkProcessingPause&) = delete;
-};
-
 constexpr engine::Vector3 lookAround[]{
     {0, 0, 1},  {0, 0, -1}, {-1, 0, 0},  {1, 0, 0},  {0, 1, 0},   {0, -1, 0}, {1, 0, 1},    {-1, 0, -1}, {1, 0, -1},
     {-1, 1, 1}, {1, 1, 1},  {-1, 1, -1}, {1, 1, -1}, {-1, -1, 1}, {1, -1, 1}, {-1, -1, -1}, {1, -1, -1}, {-1, 0, 1},

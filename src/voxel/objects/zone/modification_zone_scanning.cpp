@@ -25,13 +25,6 @@ namespace holdvane {
 
 namespace {
 
-struct ChunkProcessingPause {
-    ChunkProcessingPause() { VoxelCollector::RaisePauseChunkProcessing(); }
-    ~ChunkProcessingPause() { VoxelCollector::LowerPauseChunkProcessing(); }
-    ChunkProcessingPause(const ChunkProcessingPause&) = delete;
-    ChunkProcessingPause& operator=(const ChunkProcessingPause&) = delete;
-};
-
 int Truncate(float value) {
     return std::isfinite(value) ? engine::ToInt(std::trunc(static_cast<double>(value))) : 0;
 }
