@@ -36,6 +36,7 @@
 #include "ui/pools/predefined_windows.h"
 #include "vehicle/vehicle.h"
 #include "voxel/navigation/voxel_map_nav_mesh_builder.h"
+#include "voxel/objects/decorations/voxel_decoration_processor.h"
 #include "voxel/scheduling/voxel_collector.h"
 #include "worldmap/endscreens/end_game_animation.h"
 
@@ -236,6 +237,8 @@ void GameManager::SignalLoadingFinished() {
     SetState(GameState::StartLights);
     isLoadingLevel = false;
     MultiplayerInitVoxel::ActivateAllLocalCars();
+    // The decorations of the new level get one visibility pass even before the game shows.
+    VoxelDecorationProcessor::PostLoadingState = true;
     NotifyLevelLoaded();
     if (const engine::Ref<engine::Scene> scenery =
             engine::Scenes::Find(std::string(SceneryScenePrefix) + lastLoadedScenery))

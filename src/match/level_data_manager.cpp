@@ -6,6 +6,7 @@
 #include "match/game_config.h"
 #include "match/level_element.h"
 #include "presentation/performance/device_performance.h"
+#include "voxel/objects/decorations/voxel_decoration_processor.h"
 #include "worldmap/progress/world_handler.h"
 
 #include <algorithm>
@@ -76,6 +77,8 @@ std::shared_ptr<LevelSettings> LevelDataManager::LoadLevel(std::shared_ptr<Level
     if (!data)
         return nullptr;
     LevelLoadingStarted.Raise();
+    // The affectors of the last level's cars are gone; the new cars make their own once they drive.
+    VoxelDecorationProcessor::DisableAffectors();
     engine::Resources::UnloadUnused();
     for (const auto& [path, elements] : data->Elements)
         for (const auto& element : elements)

@@ -1,5 +1,6 @@
 #include "vehicle/vehicle_types.h"
 
+#include "engine/physics/physics_material.h"
 #include "engine/reflect/type_builder.h"
 #include "vehicle/abilities/ability_pedals.h"
 #include "vehicle/abilities/base_car_abilities.h"
@@ -12,10 +13,12 @@
 #include "vehicle/control/mouse_car_controller.h"
 #include "vehicle/control/touch_screen_car_controller.h"
 #include "vehicle/damage/car_damage.h"
+#include "vehicle/damage/car_mesh_damage.h"
 #include "vehicle/damage/car_voxel_collision.h"
 #include "vehicle/drift/drift_points_manager.h"
 #include "vehicle/drivetrain/drivetrain.h"
 #include "vehicle/dynamics/car_dynamics.h"
+#include "vehicle/dynamics/my_physic_material.h"
 #include "vehicle/dynamics/wing.h"
 #include "vehicle/fuel/fuel_tank.h"
 #include "vehicle/gameplay_value_cache.h"
@@ -31,12 +34,25 @@
 #include "vehicle/stunts/stunt_check.h"
 #include "vehicle/tuning/settings_menu.h"
 #include "vehicle/vehicle.h"
+#include "vehicle/visuals/blob_shadow_controller.h"
 #include "vehicle/visuals/brake_lights.h"
 #include "vehicle/visuals/car_lights.h"
 #include "vehicle/visuals/car_visual_parts.h"
+#include "vehicle/visuals/steering_wheel.h"
 #include "vehicle/wheels/wheel.h"
 
 namespace holdvane {
+
+void MyPhysicMaterial::Describe(engine::TypeBuilder<MyPhysicMaterial>& type) {
+    type.Field("physicMaterial", &MyPhysicMaterial::physicMaterial);
+    type.Field("grip", &MyPhysicMaterial::grip);
+    type.Field("rollingFriction", &MyPhysicMaterial::rollingFriction);
+    type.Field("staticFriction", &MyPhysicMaterial::staticFriction);
+    type.Field("isSkidSmoke", &MyPhysicMaterial::isSkidSmoke);
+    type.Field("isSkidMark", &MyPhysicMaterial::isSkidMark);
+    type.Field("isDirty", &MyPhysicMaterial::isDirty);
+    type.Field("surfaceType", &MyPhysicMaterial::surfaceType);
+}
 
 void RegisterVehicleTypes() {
     engine::TypeRegistry::Add<Drivetrain::Transmissions, WheelPos, Tires, CarDynamics::Controller, Vehicle, Car,
@@ -54,6 +70,8 @@ void RegisterVehicleTypes() {
     engine::TypeRegistry::Add<Wing, FuelTank, Modifier, Arcader, ForceFeedback, MouseCarController, Setup,
                               SettingsLoader, VoxelCarBody>();
     engine::TypeRegistry::Add<SettingsMenu>();
+    engine::TypeRegistry::Add<CarDynamics::SurfaceType, MyPhysicMaterial, CarDamage, SteeringWheel,
+                              BlobShadowController>();
 }
 
 } // namespace holdvane

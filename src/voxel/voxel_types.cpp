@@ -1,5 +1,8 @@
 #include "voxel/voxel_types.h"
 
+#include "engine/reflect/type_builder.h"
+#include "voxel/moving_volume.h"
+
 namespace holdvane {
 
 void RegisterVoxelTypes() {
@@ -11,6 +14,7 @@ void RegisterVoxelTypes() {
     RegisterVoxelDebrisTypes();
     RegisterVoxelIoTypes();
     RegisterVoxelEditingTypes();
+    engine::TypeRegistry::Add<OnMoveAction, MovingMap::MapType, ComplexVolume, MovingMap, MovingVolume>();
 }
 
 } // namespace holdvane

@@ -33,6 +33,7 @@
 #include "ui/input/input_controll.h"
 #include "ui/service/ui_service.h"
 #include "vehicle/sound/sound_controller.h"
+#include "voxel/objects/decorations/voxel_decoration_processor.h"
 #include "voxel/scheduling/voxel_collector.h"
 
 #include <limits>
@@ -200,8 +201,8 @@ void GameplayState::OnUnloaded() {
         audio.reset();
     }
     State::OnUnloaded();
-    // TODO(voxel): VoxelDecorationProcessor::DisableAffectors(); TODO(garage): GarageVehiclesList's instantiated
-    // vehicles go.
+    VoxelDecorationProcessor::DisableAffectors();
+    // TODO(garage): GarageVehiclesList's instantiated vehicles go.
     MultiplayerInitVoxel::ClearData();
     if (const auto settings = DevicePerformanceSettings::Instance())
         settings->SetUIPostProcess(true);

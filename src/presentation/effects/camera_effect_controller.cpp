@@ -261,15 +261,11 @@ void SetEnableCamera::Describe(engine::TypeBuilder<SetEnableCamera>& type) {
 }
 
 void SetMeshType::OnEnable() {
-    if (Chunk::meshTypeOverride.load() == meshType)
-        return;
-    Chunk::meshTypeOverride = meshType;
-    if (const auto map = VoxelCollector::MainMapVolume())
-        map->Rebuild();
+    Chunk::SetMeshTypeOverride(meshType);
 }
 
 void SetMeshType::OnDisable() {
-    Chunk::meshTypeOverride = MeshTypeOverride::None;
+    Chunk::SetMeshTypeOverride(MeshTypeOverride::None);
 }
 
 void SetMeshType::Describe(engine::TypeBuilder<SetMeshType>& type) {

@@ -222,9 +222,10 @@ void GameplayVisualSettings::CreateStoredOptions() {
         AssignSetting(GameplayVisualSettingTiers::PlayersChoiceTier, environmentOption->Value());
     }
     if (meshTypeOption) {
-        meshTypeOption->ValueChanged.Add(
-            &optionsListener, [](std::int32_t type) { Chunk::meshTypeOverride = static_cast<MeshTypeOverride>(type); });
-        Chunk::meshTypeOverride = static_cast<MeshTypeOverride>(meshTypeOption->Value());
+        meshTypeOption->ValueChanged.Add(&optionsListener, [](std::int32_t type) {
+            Chunk::SetMeshTypeOverride(static_cast<MeshTypeOverride>(type));
+        });
+        Chunk::SetMeshTypeOverride(static_cast<MeshTypeOverride>(meshTypeOption->Value()));
     }
 }
 

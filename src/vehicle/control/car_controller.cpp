@@ -1,6 +1,7 @@
 #include "vehicle/control/car_controller.h"
 
 #include "engine/core/time.h"
+#include "engine/input/input.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
@@ -339,16 +340,47 @@ void CarController::Describe(engine::TypeBuilder<CarController>& type) {
     type.Field("force", &CarController::force);
 }
 
+bool CarController::HasGateGearbox() const {
+    return drivetrain && drivetrain->shifter;
+}
+
+int CarController::ShiftedGear(std::string_view shiftUp, std::string_view shiftDown, bool gate) const {
+    int gear = targetGear;
+    if (engine::Input::GetButtonDown(shiftUp))
+        ++gear;
+    if (engine::Input::GetButtonDown(shiftDown))
+        --gear;
+    if (!gate)
+        return gear;
+    static constexpr std::string_view gateButtons[] = {"reverse", "neutral", "first", "second",
+                                                       "third",   "fourth",  "fifth", "sixth"};
+    for (int i = 0; i < static_cast<int>(std::size(gateButtons)); ++i)
+        if (engine::Input::GetButton(gateButtons[i]))
+            return i;
+    return 1;
+}
+
 void AxisCarController::GetInput() {
     Velmoran::PlayerInput& input = Velmoran::PlayerInput::Instance();
     steerInput = std::clamp(input.Steer(), -1.f, 1.f);
     throttleInput = std::clamp(input.Throttle(), 0.f, 1.f);
     brakeInput = std::clamp(input.Brakes(), 0.f, 1.f);
     handbrakeInput = std::clamp(input.HandBrake(), 0.f, 1.f);
+    clutchInput = std::clamp(engine::Input::GetAxis(clutchAxis), 0.f, 1.f);
+    startEngineInput = true;
+    targetGear = ShiftedGear(shiftUpButton, shiftDownButton, HasGateGearbox());
 }
 
 void AxisCarController::Describe(engine::TypeBuilder<AxisCarController>& type) {
     type.Base<CarController>();
+    type.Field("throttleAxis", &AxisCarController::throttleAxis);
+    type.Field("brakeAxis", &AxisCarController::brakeAxis);
+    type.Field("steerAxis", &AxisCarController::steerAxis);
+    type.Field("handbrakeAxis", &AxisCarController::handbrakeAxis);
+    type.Field("clutchAxis", &AxisCarController::clutchAxis);
+    type.Field("shiftUpButton", &AxisCarController::shiftUpButton);
+    type.Field("shiftDownButton", &AxisCarController::shiftDownButton);
+    type.Field("startEngineButton", &AxisCarController::startEngineButton);
 }
 
 } // namespace holdvane

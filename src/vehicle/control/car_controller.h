@@ -3,6 +3,8 @@
 #include "engine/core/ref.h"
 #include "engine/scene/component.h"
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace holdvane {
@@ -81,6 +83,11 @@ protected:
     virtual void GetInput() {}
     /// Whether the push that frees a stuck car may act this step.
     virtual bool MayFreeStuckCar() const { return true; }
+    /// The gear that the named desktop buttons ask for, from the current `targetGear`: one up or down for the shift
+    /// buttons, and with `gate` set the gear of the first gate button held (reverse to sixth), else neutral.
+    int ShiftedGear(std::string_view shiftUp, std::string_view shiftDown, bool gate) const;
+    /// The car has a gate gearbox: one button per gear.
+    bool HasGateGearbox() const;
 
     void OnStart() override;
     void OnFrame() override;
@@ -126,9 +133,22 @@ private:
     int forcedGear = -1;
 };
 
-/// Drives the player's car from the game's steering, throttle, brake and hand-brake axes.
+/// Drives the player's car from the desktop's axes and buttons. Steering and the pedals come through the player's
+/// input, which binds these names to keys, pads and the touch screen alike; clutch, gear buttons and the gate
+/// gearbox are named input axes and buttons.
 class AxisCarController : public CarController {
 public:
+    std::string throttleAxis = "Throttle";
+    std::string brakeAxis = "Brake";
+    std::string steerAxis = "Horizontal";
+    std::string handbrakeAxis = "Handbrake";
+    std::string clutchAxis = "Clutch";
+    std::string shiftUpButton = "ShiftUp";
+    std::string shiftDownButton = "ShiftDown";
+    /// Kept with the bindings: the engine is never stopped from the keyboard, as an engine that ran only while a
+    /// key was held would leave the car dead on the grid.
+    std::string startEngineButton = "StartEngine";
+
     static void Describe(engine::TypeBuilder<AxisCarController>& type);
 
 protected:

@@ -12,6 +12,7 @@
 #include "match/game_manager.h"
 #include "vehicle/control/car_controller.h"
 #include "vehicle/dynamics/car_dynamics.h"
+#include "vehicle/fuel/fuel_tank.h"
 #include "vehicle/gameplay_value_cache.h"
 #include "vehicle/processing/car_async_processor.h"
 #include "vehicle/setup/setup.h"
@@ -108,6 +109,8 @@ engine::Routine Drivetrain::StartUp() {
 }
 
 void Drivetrain::SetUp() {
+    // Found here rather than at creation, so that tanks hung on the car as it is assembled count too.
+    fuelTanks = GetComponentsInChildren<FuelTank>(engine::Inactive::Include);
     CalcValues(1, engineTorqueFromFile);
     if (shiftUpRPM == 0)
         shiftUpRPM = maxPowerRPM;
@@ -129,6 +132,8 @@ void Drivetrain::SetUp() {
         CalcClutchTorque();
     if (shiftTime == 0)
         shiftTime = 0.5f;
+    RPMAtSpeedInLastGear = CalcRPMAtSpeedInLastGear(FuelConsumptionSpeed());
+    secondsToCover100Km = 100 / FuelConsumptionSpeed() * 3600;
     CalcIdleThrottle();
     clutch.SetClutchPosition(0);
     clutchPosition = 0;
@@ -136,6 +141,7 @@ void Drivetrain::SetUp() {
 }
 
 void Drivetrain::ApplyArcadeTuning() {
+    RPMAtSpeedInLastGear = CalcRPMAtSpeedInLastGear(FuelConsumptionSpeed());
     minRPM = 1000;
     shiftDownRPM = 7000;
     shiftTime = 0.01f;
@@ -278,7 +284,7 @@ void Drivetrain::PerformCalculations() {
     if (rpm < 20 && startTorque == 0)
         differentialSpeed = wheelImpulse = 0;
     clutchSpeed = differentialSpeed * ratio;
-    fuel = true;
+    BurnFuel();
 
     torque = (fuel ? 1.f : 0.f) * CalcEngineTorque(powerMultiplier, rpm) * (throttle + startThrottle);
     const float friction = CalcEngineFrictionTorque(powerMultiplier, rpm);
@@ -669,6 +675,21 @@ void Drivetrain::CalcIdleThrottle() {
 void Drivetrain::CalcClutchTorque() {
     const float c = std::nearbyint(1.6f * maxNetTorque);
     clutchMaxTorque = clutch.maxTorque = c * powerMultiplier;
+}
+
+void Drivetrain::BurnFuel() {
+    fuel = true;
+    if (fuelTanks.empty())
+        return;
+    // The figure at constant speed is scaled by the square of the speed (never below 50 km/h) and by how hard the
+    // engine works against the top gear's rpm at that speed.
+    if (RPMAtSpeedInLastGear != 0) {
+        const float speed = std::max(3.6f * velo, 50.f) / FuelConsumptionSpeed();
+        istantConsumption = speed * speed * rpm * throttle * FuelConsumptionAtCostantSpeed() /
+                            (RPMAtSpeedInLastGear * secondsToCover100Km);
+    }
+    fuel = std::any_of(fuelTanks.begin(), fuelTanks.end(),
+                       [](const engine::Ref<FuelTank>& tank) { return tank && tank->CurrentFuel() != 0; });
 }
 
 float Drivetrain::CalcRPMAtSpeedInLastGear(float speedKmh) const {

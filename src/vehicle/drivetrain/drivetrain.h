@@ -20,6 +20,7 @@ class SmartProperty;
 namespace holdvane {
 
 class Axles;
+class FuelTank;
 class CarAsyncController;
 class CarController;
 class CarDynamics;
@@ -192,6 +193,13 @@ public:
     float drivetrainFraction = 0.5f;
     float velo = 0; ///< m/s forward, relative to a platform under the car
     bool fuel = true;
+    /// The car's fuel tanks, found at creation; without any the engine never runs dry.
+    std::vector<engine::Ref<FuelTank>> fuelTanks;
+    /// l/s that the engine burns this step, shared by the tanks.
+    float istantConsumption = 0;
+    /// rpm at `FuelConsumptionSpeed` in the top gear, and s to cover 100 km at that speed; set at start-up.
+    float RPMAtSpeedInLastGear = 0;
+    float secondsToCover100Km = 0;
     /// The engine is decoupled from the wheels until the player may drive.
     bool blockWheels = true;
     bool startCalled = false;
@@ -236,6 +244,8 @@ private:
     engine::Routine StartUp();
     float fuelConsumptionAtCostantSpeed = 4.3f;
     float fuelConsumptionSpeed = 130;
+    /// Works out this step's consumption and whether any tank still holds fuel.
+    void BurnFuel();
     float CalcEngineTorqueInt(float factor, float rpm) const;
     float CalcEngineTorqueExt(float factor, float rpm) const;
     void AutomaticGearbox();

@@ -107,6 +107,8 @@ struct TireParameters {
 class CarDynamics : public engine::Component {
 public:
     enum class Controller { axis = 0, mouse = 1, mobile = 2, external = 3 };
+    /// What a wheel drives on, as a surface description names it.
+    enum class SurfaceType { track = 0, grass = 1, sand = 2, offroad = 3, oil = 4 };
 
     void InitValues() {}
     void PerformCalculations();
@@ -148,6 +150,8 @@ public:
     float frontRearBrakeBalance = 0.65f;
     float frontRearHandBrakeBalance = 0;
     bool enableForceFeedback = false;
+    /// The steering wheel's feedback, for `ForceFeedback`; the simulation itself never reads it.
+    float forceFeedback = 0;
     float airDensity = 1.2041f; ///< kg/m³
     float normalForceR = 0, normalForceF = 0;
     float antiRollBarForce = 0;

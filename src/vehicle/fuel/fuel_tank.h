@@ -1,10 +1,19 @@
 #pragma once
 
+#include "engine/core/ref.h"
 #include "engine/scene/component.h"
+
+namespace engine {
+class BoxCollider;
+class Rigidbody;
+} // namespace engine
 
 namespace holdvane {
 
-/// A car's fuel tank: how much it holds and carries. Its setters keep the amounts physical.
+class Drivetrain;
+
+/// A car's fuel tank: a small body hung on the car by a fixed joint, drained by the engine, whose mass follows the
+/// fuel left. Its setters keep the amounts physical. A tank with no car above it stays inert.
 class FuelTank : public engine::Component {
 public:
     /// l; never below 0, and the fuel is cut down to it.
@@ -20,9 +29,19 @@ public:
     float FuelDensity() const { return fuelDensity; }
     void SetFuelDensity(float kilogramsPerLitre);
 
+    /// The car whose engine drains it; none when the tank hangs on nothing.
+    engine::Ref<Drivetrain> Car() const { return drivetrain; }
+
     static void Describe(engine::TypeBuilder<FuelTank>& type);
 
+protected:
+    void OnStart() override;
+    void OnStep() override;
+
 private:
+    engine::Ref<engine::Rigidbody> fuelTank;
+    engine::Ref<engine::BoxCollider> boxCollider;
+    engine::Ref<Drivetrain> drivetrain;
     float tankCapacity = 50;
     float currentFuel = 50;
     float tankWeight = 10;

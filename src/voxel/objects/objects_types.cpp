@@ -1,5 +1,7 @@
 #include "engine/reflect/type_builder.h"
 #include "voxel/objects/attachments/state_change_event.h"
+#include "voxel/objects/decorations/decoration_affector.h"
+#include "voxel/objects/decorations/voxel_decoration_processor.h"
 #include "voxel/objects/manager/voxel_manager.h"
 #include "voxel/objects/palette/color_palette.h"
 #include "voxel/objects/shapes/shape_model.h"
@@ -16,6 +18,8 @@ void RegisterVoxelObjectsTypes() {
                               SideAnchorData, CollapseData, VoxelManagerData, VoxelManagerConfig, VoxelManager,
                               ColorPalette, VoxelState, StateCache, SnapType, PasteType, ModificationZoneManager,
                               ModelCapturer, ShapeModel, ShapeModelVolume, ModelAttachment, StateChangeEvent>();
+    engine::TypeRegistry::Add<VoxelDecorationShaderSettings, VoxelDecorationSettings, VoxelDecorationDensitySettings,
+                              VoxelDecorationConfig, DecorationAffector, VoxelDecorationProcessor>();
 }
 
 } // namespace holdvane

@@ -4,6 +4,7 @@
 #include "engine/physics/collider.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "voxel/navigation/voxel_map_nav_mesh_source.h"
 #include "voxel/objects/collapse/collapse_detection.h"
@@ -18,6 +19,14 @@
 namespace holdvane {
 
 std::atomic<MeshTypeOverride> Chunk::meshTypeOverride{MeshTypeOverride::None};
+
+void Chunk::SetMeshTypeOverride(MeshTypeOverride type) {
+    if (meshTypeOverride.exchange(type) == type)
+        return;
+    // The collector's registry of volumes is never filled, so the scene is searched; a switch is rare.
+    for (const engine::Ref<Volume>& volume : engine::Scenes::FindComponents<Volume>())
+        volume->Rebuild();
+}
 
 Chunk& Chunk::Instantiate(Volume& volume) {
     engine::SceneObject& object = engine::SceneObject::Create(VolumeSetup::DEFAULT_CHUNK_NAME, volume.GetTransform());

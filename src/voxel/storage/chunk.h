@@ -129,8 +129,11 @@ public:
     void RegisterNavMeshSourceTag(bool add);
     void RemoveNavMeshSourceTag();
 
-    /// The mesher every volume uses instead of its own, when not `None`. Read on workers.
+    /// The mesher every volume uses instead of its own, when not `None`. Read on workers; switch it through
+    /// `SetMeshTypeOverride`, which redraws what is already on screen.
     static std::atomic<MeshTypeOverride> meshTypeOverride;
+    /// Switches the override and, when it changed, remeshes every volume so that the arena takes the new look.
+    static void SetMeshTypeOverride(MeshTypeOverride type);
 
     /// This chunk builds its cache's shared mesh.
     bool cacheMeshInstance = false;

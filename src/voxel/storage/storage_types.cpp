@@ -61,6 +61,7 @@ void VolumeConfig::Describe(engine::TypeBuilder<VolumeConfig>& type) {
 
 void Chunk::Describe(engine::TypeBuilder<Chunk>& type) {
     type.Base<engine::Component>();
+    type.Command("SetMeshTypeOverride", &Chunk::SetMeshTypeOverride);
 }
 
 void Volume::Describe(engine::TypeBuilder<Volume>& type) {

@@ -23,7 +23,9 @@ VoxelDecorationSettings Everywhere() {
 /// One chunk with the given kinds and density, and one face facing +z with diagonal (4, 3, 0).
 DecorationChunk Face(std::vector<VoxelDecorationSettings> kinds, VoxelDecorationDensitySettings density = {}) {
     DecorationChunk chunk;
-    chunk.config = std::make_shared<VoxelDecorationConfig>(VoxelDecorationConfig{density, std::move(kinds)});
+    chunk.config = std::make_shared<VoxelDecorationConfig>();
+    chunk.config->densitySettings = density;
+    chunk.config->decorations = std::move(kinds);
     chunk.Init();
     chunk.planes.push_back({{10, 2, 6}, {4, 3, 0}, {0, 0, 1}, 5});
     chunk.Rebuild(Vector3(0), engine::Quaternion(1, 0, 0, 0));

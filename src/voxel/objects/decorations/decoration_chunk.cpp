@@ -1,12 +1,22 @@
 #include "voxel/objects/decorations/decoration_chunk.h"
 
+#include "engine/core/log.h"
 #include "engine/math/scalar.h"
+#include "engine/reflect/type_builder.h"
+#include "engine/render/graphics.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/layers.h"
+#include "multiplayer/multiplayer_init_voxel.h"
 #include "voxel/objects/decorations/voxel_decoration_processor.h"
+#include "voxel/objects/manager/voxel_manager.h"
 #include "voxel/objects/palette/open_simplex_noise.h"
 #include "voxel/scheduling/voxel_collector.h"
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <limits>
 
 namespace holdvane {
@@ -25,14 +35,42 @@ const OpenSimplexNoise& FallbackNoise() {
     return noise;
 }
 
+const engine::Vector4 emptyColor{0, 0, 0, 0};
+
+/// The face colour as the shader's vector.
+engine::Vector4 ToVector(const engine::Color32& color) {
+    return engine::Vector4(color.r, color.g, color.b, color.a) / 255.f;
+}
+
 } // namespace
 
-DecorationDrawer::DecorationDrawer(const VoxelDecorationSettings& source) : settings(source) {
-    renderMatrixArray.resize(static_cast<std::size_t>(std::max(settings.maxLimit, 0)));
-    if (settings.shaderSettings.Affector) {
-        positions.resize(renderMatrixArray.size());
-        affectorsActive.assign(renderMatrixArray.size(), 0);
-        affectorsInactive.assign(renderMatrixArray.size(), 0);
+std::function<float(float)> VoxelDecorationShaderSettings::GetNoiseRemap() const {
+    static const std::function<float(float)> identity = [](float x) { return x; };
+    if (!RemapNoise)
+        return identity;
+    return [low = minRemapNoise, high = maxRemapNoise](float x) { return low + (high - low) * x; };
+}
+
+DecorationDrawer::DecorationDrawer(const VoxelDecorationSettings& source)
+    : settings(source), matProps(std::make_shared<engine::MaterialPropertyBlock>()) {
+    const auto count = static_cast<std::size_t>(std::max(settings.maxLimit, 0));
+    const VoxelDecorationShaderSettings& shader = settings.shaderSettings;
+    layer = engine::Layers::Index("Default");
+    renderMatrixArray.resize(count);
+    if (shader.VoxelColor)
+        colors.assign(count, emptyColor);
+    if (shader.Noise) {
+        noises.assign(count, 0);
+        noiseRemap = shader.GetNoiseRemap();
+    }
+    if (shader.Affector) {
+        positions.resize(count);
+        affectorsActive.assign(count, 0);
+        affectorsInactive.assign(count, 0);
+        if (shader.AffectorColor) {
+            affectorsColorActive.assign(count, emptyColor);
+            affectorsColorInactive.assign(count, emptyColor);
+        }
     }
 }
 
@@ -62,22 +100,33 @@ void DecorationDrawer::RefreshMatrix() {
         const float t = std::clamp(key, 0.f, 1.f);
         const engine::Vector3 euler = settings.minRotation + (settings.maxRotation - settings.minRotation) * t;
         const engine::Vector3 scale = settings.minScale + (settings.maxScale - settings.minScale) * t;
-        renderMatrixArray[static_cast<std::size_t>(c)] = engine::TranslationMatrix(candidate.position) *
-                                                         engine::RotationMatrix(engine::FromEuler(euler)) *
-                                                         engine::ScaleMatrix(scale);
+        const auto slot = static_cast<std::size_t>(c);
+        renderMatrixArray[slot] = engine::TranslationMatrix(candidate.position) *
+                                  engine::RotationMatrix(engine::FromEuler(euler)) * engine::ScaleMatrix(scale);
+        if (!colors.empty())
+            colors[slot] = ToVector(candidate.color);
+        if (!noises.empty())
+            noises[slot] = noiseRemap(key);
         if (settings.shaderSettings.Affector) {
             // An instance keeps the value it had under the same key in the last refresh.
-            if (const auto before = affectorsIndexMap.find(key); before != affectorsIndexMap.end())
-                affectorsInactive[static_cast<std::size_t>(c)] =
-                    affectorsActive[static_cast<std::size_t>(before->second)];
-            positions[static_cast<std::size_t>(c)] = candidate.position;
+            if (const auto before = affectorsIndexMap.find(key); before != affectorsIndexMap.end()) {
+                const auto from = static_cast<std::size_t>(before->second);
+                affectorsInactive[slot] = affectorsActive[from];
+                if (!affectorsColorActive.empty())
+                    affectorsColorInactive[slot] = affectorsColorActive[from];
+            }
+            positions[slot] = candidate.position;
             drawnAt[key] = c;
         }
         ++c;
     }
+    noisesDirty = !noises.empty();
+    colorsDirty = !colors.empty();
     if (settings.shaderSettings.Affector) {
         affectorsIndexMap = std::move(drawnAt);
         std::swap(affectorsActive, affectorsInactive);
+        std::swap(affectorsColorActive, affectorsColorInactive);
+        affectorsDirty = true;
     }
     instancesCount = c;
 }
@@ -89,24 +138,69 @@ void DecorationDrawer::UpdateAffectors(std::span<const AffectorInRange> affector
             RegenAffectors();
         return;
     }
+    const bool tint = !affectorsColorActive.empty();
     for (int i = 0; i < instancesCount; ++i) {
-        float& value = affectorsActive[static_cast<std::size_t>(i)];
+        const auto slot = static_cast<std::size_t>(i);
+        float& value = affectorsActive[slot];
         bool near = false;
         for (const AffectorInRange& affector : affectors)
-            if (engine::Distance(positions[static_cast<std::size_t>(i)], affector.position) <
-                affector.range * shader.AffectorRangeModifier) {
+            if (engine::Distance(positions[slot], affector.position) < affector.range * shader.AffectorRangeModifier) {
                 value = std::isnan(value) ? 1.f : std::min(value + shader.AffectorSpeed, 1.f);
+                if (tint)
+                    affectorsColorActive[slot] += (affector.color - affectorsColorActive[slot]) * 0.1f;
                 near = true;
             }
-        if (!near && shader.AffectorRegenSpeed > epsilon)
+        if (!near && shader.AffectorRegenSpeed > epsilon) {
             value = std::isnan(value) ? 0.f : std::max(value - shader.AffectorRegenSpeed, 0.f);
+            if (tint)
+                affectorsColorActive[slot] += (emptyColor - affectorsColorActive[slot]) * 0.1f;
+        }
     }
+    affectorsDirty = true;
 }
 
 void DecorationDrawer::RegenAffectors() {
-    for (float& value : affectorsActive)
-        if (value > epsilon)
-            value = std::max(value - settings.shaderSettings.AffectorRegenSpeed, 0.f);
+    for (std::size_t i = 0; i < affectorsActive.size(); ++i) {
+        float& value = affectorsActive[i];
+        if (value <= epsilon)
+            continue;
+        value = std::max(value - settings.shaderSettings.AffectorRegenSpeed, 0.f);
+        if (!affectorsColorActive.empty())
+            affectorsColorActive[i] += (emptyColor - affectorsColorActive[i]) * 0.1f;
+        affectorsDirty = true;
+    }
+}
+
+int DecorationDrawer::DrawCount(float visibility) const {
+    const float share = settings.visibilityMod.Evaluate(visibility) * static_cast<float>(instancesCount);
+    return std::isfinite(share) ? std::clamp(static_cast<int>(share), 0, instancesCount) : 0;
+}
+
+void DecorationDrawer::Draw(float visibility) {
+    const int count = DrawCount(visibility);
+    if (count < 1)
+        return;
+    if (colorsDirty) {
+        matProps->SetVectorArray("_Color", colors);
+        colorsDirty = false;
+    }
+    if (noisesDirty) {
+        matProps->SetFloatArray("_Noise", noises);
+        noisesDirty = false;
+    }
+    if (affectorsDirty) {
+        matProps->SetFloatArray("_Affector", affectorsActive);
+        if (!affectorsColorActive.empty())
+            matProps->SetVectorArray("_AffectorColor", affectorsColorActive);
+        affectorsDirty = false;
+    }
+    engine::Graphics::DrawMeshInstanced(settings.mesh, settings.material,
+                                        std::span<const engine::Matrix4>(renderMatrixArray.data(), count),
+                                        {.layer = layer,
+                                         .camera = MultiplayerInitVoxel::GameplayCamera,
+                                         .properties = matProps.get(),
+                                         .shadowCasting = engine::ShadowCasting::Off,
+                                         .receiveShadows = true});
 }
 
 void DecorationChunk::Init() {
@@ -157,10 +251,71 @@ void DecorationChunk::Rebuild(const engine::Vector3& position, const engine::Qua
         drawer.RefreshMatrix();
 }
 
+void DecorationChunk::Draw() {
+    _visibility = chunk ? chunk->Visibility() : 0.f;
+    if (_visibility <= epsilon)
+        return;
+    try {
+        for (DecorationDrawer& drawer : drawers)
+            drawer.Draw(_visibility);
+    } catch (const std::exception& error) {
+        engine::LogError("Decoration Draw failed: {}", error.what());
+    }
+}
+
 void DecorationChunk::Update(std::span<const AffectorInRange> affectors) {
     for (DecorationDrawer& drawer : drawers)
         if (drawer.UsesAffector())
             drawer.UpdateAffectors(affectors);
+}
+
+void VoxelDecorationShaderSettings::Describe(engine::TypeBuilder<VoxelDecorationShaderSettings>& type) {
+    type.Field("VoxelColor", &VoxelDecorationShaderSettings::VoxelColor);
+    type.Field("Noise", &VoxelDecorationShaderSettings::Noise);
+    type.Field("RemapNoise", &VoxelDecorationShaderSettings::RemapNoise);
+    type.Field("minRemapNoise", &VoxelDecorationShaderSettings::minRemapNoise);
+    type.Field("maxRemapNoise", &VoxelDecorationShaderSettings::maxRemapNoise);
+    type.Field("Affector", &VoxelDecorationShaderSettings::Affector);
+    type.Field("AffectorColor", &VoxelDecorationShaderSettings::AffectorColor);
+    type.Field("AffectorRangeModifier", &VoxelDecorationShaderSettings::AffectorRangeModifier);
+    type.Field("AffectorSpeed", &VoxelDecorationShaderSettings::AffectorSpeed);
+    type.Field("AffectorRegenSpeed", &VoxelDecorationShaderSettings::AffectorRegenSpeed);
+}
+
+void VoxelDecorationSettings::Describe(engine::TypeBuilder<VoxelDecorationSettings>& type) {
+    type.Field("mesh", &VoxelDecorationSettings::mesh);
+    type.Field("material", &VoxelDecorationSettings::material);
+    type.Field("xSize", &VoxelDecorationSettings::xSize);
+    type.Field("ySize", &VoxelDecorationSettings::ySize);
+    type.Field("zSize", &VoxelDecorationSettings::zSize);
+    type.Field("blockPosition", &VoxelDecorationSettings::blockPosition);
+    type.Field("maxLimit", &VoxelDecorationSettings::maxLimit);
+    type.Field("minThreshold", &VoxelDecorationSettings::minThreshold);
+    type.Field("maxThreshold", &VoxelDecorationSettings::maxThreshold);
+    type.Field("minOffset", &VoxelDecorationSettings::minOffset);
+    type.Field("maxOffset", &VoxelDecorationSettings::maxOffset);
+    type.Field("minScale", &VoxelDecorationSettings::minScale);
+    type.Field("maxScale", &VoxelDecorationSettings::maxScale);
+    type.Field("minRotation", &VoxelDecorationSettings::minRotation);
+    type.Field("maxRotation", &VoxelDecorationSettings::maxRotation);
+    type.Field("visibilityMod", &VoxelDecorationSettings::visibilityMod);
+    type.Field("shaderSettings", &VoxelDecorationSettings::shaderSettings);
+    type.Field("id", &VoxelDecorationSettings::id);
+}
+
+void VoxelDecorationDensitySettings::Describe(engine::TypeBuilder<VoxelDecorationDensitySettings>& type) {
+    type.Field("xInterval", &VoxelDecorationDensitySettings::xInterval);
+    type.Field("yInterval", &VoxelDecorationDensitySettings::yInterval);
+    type.Field("zInterval", &VoxelDecorationDensitySettings::zInterval);
+    type.Field("xNoiseScale", &VoxelDecorationDensitySettings::xNoiseScale);
+    type.Field("yNoiseScale", &VoxelDecorationDensitySettings::yNoiseScale);
+    type.Field("zNoiseScale", &VoxelDecorationDensitySettings::zNoiseScale);
+}
+
+void VoxelDecorationConfig::Describe(engine::TypeBuilder<VoxelDecorationConfig>& type) {
+    type.Base<engine::Asset>();
+    type.Field("densitySettings", &VoxelDecorationConfig::densitySettings);
+    type.Field("decorations", &VoxelDecorationConfig::decorations);
 }
 
 } // namespace holdvane
