@@ -13,6 +13,7 @@
 #include "engine/scene/transform.h"
 #include "vehicle/aids/arcader.h"
 #include "vehicle/control/car_controller.h"
+#include "vehicle/damage/car_mesh_damage.h"
 #include "vehicle/drivetrain/drivetrain.h"
 #include "vehicle/dynamics/car_dynamics.h"
 #include "vehicle/fuel/fuel_tank.h"
@@ -95,6 +96,7 @@ engine::Routine SettingsMenu::Select() {
     aerodynamicResistance = car.GetComponent<AerodynamicResistance>();
     carController = car.GetComponent<CarController>();
     arcader = car.GetComponent<Arcader>();
+    carDamage = car.GetComponentInChildren<CarDamage>();
     setup = car.GetComponent<Setup>();
     axles = car.GetComponent<Axles>();
     fuelTanks = car.GetComponentsInChildren<FuelTank>();
@@ -180,7 +182,8 @@ void SettingsMenu::HandleKeys() {
         }
     }
     if (keys.Pressed(engine::Key::R)) {
-        // TODO(vehicle): with Left Shift also set the mesh damage's repair flag, once cars carry it.
+        if (keys.Held(engine::Key::LeftShift) && carDamage)
+            carDamage->repair = true;
         ResetCar();
     }
 }
@@ -463,7 +466,17 @@ void SettingsMenu::AssistanceTab() {
     float step = engine::Time::FixedDelta();
     if (ImGui::DragFloat("Fixed time step (s)", &step, 0.001f, 0.005f, 0.05f, "%.3f"))
         engine::Time::SetFixedDelta(step);
-    // TODO(vehicle): the arcade mode, its minimum velocity and four strengths, once the arcade assistance has them.
+    if (arcader) {
+        Arcader& a = *arcader;
+        bool arcade = a.Enabled();
+        if (ImGui::Checkbox("Arcade mode", &arcade))
+            a.SetEnabled(arcade);
+        ImGui::DragFloat("Arcade minimum speed (km/h)", &a.minVelocity, 1, 0, 200, "%.0f");
+        ImGui::SliderFloat("Arcade strength", &a.overallStrength, 0, 1, "%.2f");
+        ImGui::SliderFloat("Centre of mass help", &a.COGHelperStrength, 0, 1, "%.2f");
+        ImGui::SliderFloat("Yaw torque help", &a.torqueHelperStrength, 0, 1, "%.2f");
+        ImGui::SliderFloat("Grip help", &a.gripHelperStrength, 0, 1, "%.2f");
+    }
 }
 
 engine::SceneObject& Kestrava::CreateNewCar() {

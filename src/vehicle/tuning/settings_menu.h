@@ -20,6 +20,7 @@ namespace holdvane {
 class Axles;
 class AerodynamicResistance;
 class Arcader;
+class CarDamage;
 class CarController;
 class CarDynamics;
 class Drivetrain;
@@ -100,6 +101,7 @@ private:
     engine::Ref<AerodynamicResistance> aerodynamicResistance;
     engine::Ref<CarController> carController;
     engine::Ref<Arcader> arcader;
+    engine::Ref<CarDamage> carDamage;
     engine::Ref<Setup> setup;
     engine::Ref<Axles> axles;
     std::vector<engine::Ref<FuelTank>> fuelTanks;
