@@ -69,7 +69,7 @@ TEST_P(CarRosterTest, MeetsTheFiguresOfEveryCar) {
         restSpeed = std::max(restSpeed, engine::Length(Body(car).Velocity()));
     }
     const float creep = engine::Distance(car.GetTransform().Position(), rest);
-    EXPECT_EQ(axles.wheelsOnGroundCount, 4);
+    EXPECT_EQ(axles.wheelsOnGroundCount, axles.NumberOfAllWheels());
     EXPECT_LT(restSpeed, 0.05f);
     EXPECT_LT(creep, 0.02f);
 
@@ -128,8 +128,10 @@ TEST_P(CarRosterTest, MeetsTheFiguresOfEveryCar) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Garage, CarRosterTest,
-                         ::testing::Values("StarterCoupe", "PickupTruck", "Buggy", "Van", "MuscleCar", "MonsterTruck",
-                                           "RallyCar", "SportsCar"));
+                         ::testing::Values("StarterCoupe", "Roadster", "PickupTruck", "Buggy", "Hatchback", "MuscleCar",
+                                           "Jeep", "Van", "RallyCar", "MonsterTruck", "Limousine", "SportsCar",
+                                           "TowTruck", "Hotrod", "Tractor", "CitySedan", "DuneRacer", "SchoolBus",
+                                           "Sixwheeler", "Interceptor"));
 
 } // namespace
 } // namespace holdvane
