@@ -146,6 +146,12 @@ bool WorldHandler::isGroupUnlocked(const LevelGroup& group) {
     return settings && settings->Unlocked();
 }
 
+bool WorldHandler::GroupUnlocked() {
+    Log::Info("LastLevelValue: " + std::to_string(GetLastGroup()));
+    const ChallengesSettings* settings = AtLastGroup();
+    return settings && settings->Unlocked();
+}
+
 void WorldHandler::UnlockGroupImmediately(const LevelGroup& group) {
     if (ChallengesSettings* settings = GetGroupSettings(group.name))
         settings->SetUnlocked(true);

@@ -62,6 +62,8 @@ public:
     /// Null for a name that no group has.
     static ChallengesSettings* GetGroupSettings(const std::string& groupName);
     static bool isGroupUnlocked(const LevelGroup& group);
+    /// Whether the group at the stored last group index is open; false when the index fits no group.
+    static bool GroupUnlocked();
     static void UnlockGroupImmediately(const LevelGroup& group);
     /// For a configured challenge group only: it becomes the group being played, at that level (-1 when absent).
     static void SetLastChallenge(const std::string& levelGroup, const std::string& levelName);
