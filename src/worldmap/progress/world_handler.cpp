@@ -61,6 +61,11 @@ float ChallengesSettings::Percentage(int levelIndex) const {
     return (*results)[static_cast<std::size_t>(levelIndex)];
 }
 
+bool ChallengesSettings::HasResult(int levelIndex) const {
+    const auto& results = percentage ? percentage->Value() : nullptr;
+    return results && levelIndex >= 0 && static_cast<std::size_t>(levelIndex) < results->size();
+}
+
 bool ChallengesSettings::Unlocked() const {
     return unlocked && unlocked->Value();
 }

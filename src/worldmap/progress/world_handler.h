@@ -26,6 +26,8 @@ public:
     /// Writes one result in place; it is stored with the container's next save.
     void SetPercentage(int levelIndex, float accomplished);
     float Percentage(int levelIndex) const;
+    /// The stored results have an entry for that level.
+    bool HasResult(int levelIndex) const;
     bool Unlocked() const;
     void SetUnlocked(bool value);
     /// Every result back to 0, with the same length.

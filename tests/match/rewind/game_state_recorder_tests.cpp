@@ -2,6 +2,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/scene_object.h"
 #include "game_types.h"
+#include "hud/rewind/rewind_controls.h"
 #include "match/game_manager.h"
 #include "match/rewind/game_state_recorder.h"
 #include "match/rewind/rigidbody_state_recorder.h"
@@ -177,6 +178,26 @@ TEST_F(GameStateRecorderTest, ASlowDeviceRecordsTenSecondsInThirtyFourSamples) {
     RunFrames(1);
     EXPECT_FALSE(recorder->HasRecording());
     EXPECT_FALSE(recorder->Enabled());
+}
+
+TEST_F(GameStateRecorderTest, TheSliderSetsTheClockAndOffersPlayOnceTheMomentLiesASecondBack) {
+    AddBody();
+    engine::SceneObject& play = engine::SceneObject::Create("Play");
+    auto& binding = engine::SceneObject::Create("Slider").AddComponent<GameRewindSliderBinding>(
+        [&](GameRewindSliderBinding& made) { made.playButton = &play; });
+    RunFrames(1);
+    binding.HandleValueChanged(0.2f);
+    EXPECT_TRUE(play.ActiveSelf()) << "nothing happens before a rewind";
+    PlayUntil(31);
+    recorder->StartRewind();
+    EXPECT_FALSE(play.ActiveSelf()) << "a rewind starts at its newest moment";
+    ASSERT_NEAR(recorder->WindowLength(), 30, 1e-4);
+    for (const auto& [value, offered] :
+         std::vector<std::pair<float, bool>>{{0.95f, true}, {0.97f, false}, {0.5f, true}}) {
+        binding.HandleValueChanged(value);
+        EXPECT_EQ(play.ActiveSelf(), offered) << value;
+        EXPECT_NEAR(match->ElapsedTime, recorder->RecordingStartTime() + 30 * value, 1e-3) << value;
+    }
 }
 
 } // namespace
