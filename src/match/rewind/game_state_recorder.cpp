@@ -6,6 +6,8 @@
 #include "engine/scene/scene.h"
 #include "match/game_manager.h"
 #include "match/rewind/object_state_recorder.h"
+#include "presentation/cameras/camera_settings_manager.h"
+#include "presentation/cameras/car_cameras.h"
 #include "presentation/performance/device_performance.h"
 #include "services/remoteconfig/plugin_manager_util.h"
 
@@ -182,8 +184,7 @@ engine::Routine GameStateRecorder::ForceRewind(float from, float to) {
         const float time = from + std::clamp(elapsed / forceRewindAnimationDuration, 0.f, 1.f) * (to - from);
         if (const auto manager = GameManager::Instance())
             manager->ElapsedTime = time;
-        for (std::size_t i = 0; i < objectStateRecorders.size(); ++i)
-            objectStateRecorders[i]->SetFrame(time);
+        ShowMoment(time);
         co_await engine::NextFrame();
     }
     ApplyTime(to);
@@ -200,9 +201,16 @@ void GameStateRecorder::ApplyTime(float time) {
     const float clock = std::clamp(time, recordingStartTime, std::max(recordingStartTime, recordingEndTime));
     if (const auto manager = GameManager::Instance())
         manager->ElapsedTime = clock;
-    for (std::size_t i = 0; i < objectStateRecorders.size(); ++i)
-        objectStateRecorders[i]->SetFrame(clock);
+    ShowMoment(clock);
     TimeSet.Raise(clock);
+}
+
+void GameStateRecorder::ShowMoment(float time) {
+    for (std::size_t i = 0; i < objectStateRecorders.size(); ++i)
+        objectStateRecorders[i]->SetFrame(time);
+    // The match camera follows in game time, which stands still while rewinding, so it is put behind the car.
+    if (const auto& camera = CameraSettingsManager::Instance().CarCamera())
+        camera->SetInPlaceImmediately();
 }
 
 void GameStateRecorder::StopRewind() {

@@ -89,6 +89,8 @@ private:
     void OnLevelLoaded() { ResetRecorderState(); }
     void OnMatchOver();
     void ApplyTime(float time);
+    /// Every recorder shows its object at `time`.
+    void ShowMoment(float time);
     engine::Routine ForceRewind(float from, float to);
 
     float recordingStartTime = -1;
