@@ -15,6 +15,7 @@
 #include "match/game_manager.h"
 #include "match/gameplay_settings.h"
 #include "match/level_loader.h"
+#include "match/rewind/game_state_recorder.h"
 #include "match/rules/gameplay_monitor.h"
 #include "menus/carousel/scroll_rect_window.h"
 #include "menus/main/menu_window.h"
@@ -122,11 +123,13 @@ void HUDCommands::StopPause() {
 }
 
 void HUDCommands::StartTimeRewind() {
-    // TODO(match): GameStateRecorder::StartRewind once the time-rewind recorder exists.
+    if (GameStateRecorder::Exists())
+        GameStateRecorder::Instance()->StartRewind();
 }
 
 void HUDCommands::StopTimeRewindRegular() {
-    // TODO(match): GameStateRecorder::StopRewind once the time-rewind recorder exists.
+    if (GameStateRecorder::Exists())
+        GameStateRecorder::Instance()->StopRewind();
 }
 
 void HUDCommands::StopTimeRewindBullet() {

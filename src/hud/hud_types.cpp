@@ -1,6 +1,7 @@
 #include "hud/hud_types.h"
 
 #include "engine/reflect/type_builder.h"
+#include "hud/controls/camera_view_controls.h"
 #include "hud/controls/gear_stick.h"
 #include "hud/controls/state_controll.h"
 #include "hud/frame/game_status_panel.h"
@@ -21,6 +22,7 @@
 #include "hud/powerups/power_up_button.h"
 #include "hud/powerups/power_up_gui_panel.h"
 #include "hud/powerups/power_up_icon.h"
+#include "hud/rewind/rewind_controls.h"
 #include "hud/stars_bar.h"
 #include "hud/start_lights.h"
 #include "hud/texts/floating_text.h"
@@ -40,6 +42,9 @@ namespace holdvane {
 
 void RegisterHudTypes() {
     engine::TypeRegistry::Add<StartLights, StarsBar, Pedal>();
+    engine::TypeRegistry::Add<SwitchCameraButton, CameraView, ToggleView, TimeRewindHud, TimeRewindButton,
+                              MoveRecording::Direction, MoveRecording, GameRewindSliderBinding,
+                              MakeImagesTransparentWithGameRecorderState>();
     engine::TypeRegistry::Add<SimpleButton, ButtonSteer, Analog, SliderSteering, SteeringWheelGUI>();
     engine::TypeRegistry::Add<HUDElementColliderData, HUDElementLayoutData, HUDLayout, HUDConfigNode, HUDElement,
                               HUDAnchorTag, HUDController, HideHUD, HideGameplayUI>();

@@ -67,17 +67,16 @@ void StarsBar::OnLevelLoaded() {
     if (runningOutOfTime)
         runningOutOfTime->SetActive(false);
     prevTimeOut = -1;
-    const bool timed = manager->TimeLimit != 0;
-    SetEnabled(timed);
-    if (elapsedTime)
-        elapsedTime->SetTextDirectly(timed ? std::string() : std::string("--:--:--"));
+    // A level without a limit, such as a race, counts its time up rather than showing a blank clock.
+    countsUp = manager->TimeLimit == 0;
+    SetEnabled(true);
 }
 
 void StarsBar::OnFrame() {
     const auto manager = GameManager::Instance();
     if (!manager || manager->State() != GameState::Playing)
         return;
-    if (_timeFlow == TimeFlow::Increase) {
+    if (_timeFlow == TimeFlow::Increase || countsUp) {
         ShowTime(manager->ElapsedTime + manager->PenaltyTime);
         return;
     }

@@ -622,6 +622,7 @@ void GameManager::Describe(engine::TypeBuilder<GameManager>& type) {
     type.Command("RestartLevel", &GameManager::RestartLevel);
     type.Command("Exit", &GameManager::Exit);
     type.Command("PauseLevel", &GameManager::PauseLevel);
+    type.Command("IsPaused", &GameManager::IsPaused);
     type.Command("FinishMultiplayerGame", &GameManager::FinishMultiplayerGame);
     type.Command("TimeLeft", &GameManager::TimeLeft);
     type.Command("LoadingProgress", &GameManager::LoadingProgress);

@@ -18,6 +18,9 @@
 #include "match/objectives/collection_objective.h"
 #include "match/objectives/composite_objectives.h"
 #include "match/objectives/gameplay_objectives_container.h"
+#include "match/rewind/game_state_recorder.h"
+#include "match/rewind/rigidbody_state_recorder.h"
+#include "match/rewind/state_recorders.h"
 #include "match/rules/collectibles_handler.h"
 #include "match/rules/collection_callback.h"
 #include "match/rules/collection_object.h"
@@ -69,6 +72,8 @@ void RegisterMatchTypes() {
                               FrameVisualSquare>();
     engine::TypeRegistry::Add<GameFinishMonitor, EnterZoneFinish, PreciseParkingFinish, ParkingIndicator,
                               InfoPopupTrigger>();
+    engine::TypeRegistry::Add<GameStateRecorder::RecorderState, GameStateRecorder, RigidbodyStateRecorder,
+                              CheckpointStateRecorder, WaypointStateRecorder, AnimationStateRecorder>();
 }
 
 } // namespace holdvane

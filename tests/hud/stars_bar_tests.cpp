@@ -109,11 +109,11 @@ TEST_F(StarsBarTest, TheTimeCountsDownTicksTheLastSecondsAndEndsTheMatchOnceWith
     log.Take(engine::LogLevel::Error);
 }
 
-TEST_F(StarsBarTest, ALevelWithoutLimitShowsDashesAndStopsTheBar) {
+TEST_F(StarsBarTest, ALevelWithoutLimitCountsItsTimeUpAndKeepsTheBarFull) {
     GameManager& manager = Play("Endless");
     manager.ElapsedTime = 50;
     RunFrames(2);
-    EXPECT_EQ(Shown("Time"), "--:--:--");
+    EXPECT_TRUE(Shown("Time").starts_with("0:50")) << Shown("Time");
     EXPECT_EQ(Find("Fill")->GetComponent<engine::Image>()->FillAmount(), 1);
     log.Take(engine::LogLevel::Error);
 }

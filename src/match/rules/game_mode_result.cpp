@@ -9,6 +9,7 @@
 #include "match/game_mode_type.h"
 #include "match/rules/gameplay_monitor.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
+#include "multiplayer/network_player.h"
 #include "multiplayer/player_entity.h"
 #include "progression/loot/custom_random.h"
 
@@ -150,9 +151,10 @@ void RaceModeResult::HasFinished() {
     if (!FinishOnce())
         return;
     myTime = FinishTime;
-    // TODO(multiplayer): the participant's networked race-finished flag; until then the race counts as finished
-    // when its progress has reached the line.
-    EndScored(*this, entity && entity->gameProgress() >= 1.f);
+    // The racer's progress is fed on its own schedule and may still be short of the line when the racer crosses it,
+    // so the race-finished flag decides; a progress at the line counts as well.
+    const bool crossed = entity && entity->networkPlayer && entity->networkPlayer->raceFinished;
+    EndScored(*this, crossed || (entity && entity->gameProgress() >= 1.f));
 }
 
 void RaceModeResult::ApproximateResult() {

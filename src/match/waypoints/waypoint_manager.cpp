@@ -182,6 +182,11 @@ void WaypointManager::WaypointStateChanged(Waypoint&) {
     }
     if (activeWaypointIndex < Count())
         SetActiveWaypoint(At(activeWaypointIndex));
+    // Outside races the local driver's next gate is the bookkeeping's, so a gate set back can be taken again.
+    if (GameRules::GetGameModeType() != GameModeType::Race)
+        if (const auto car = MultiplayerInitVoxel::GetCurrentLocalCar())
+            if (const auto player = car->Player(); player && !player->raceFinished)
+                player->currentWaypoint = activeWaypointIndex;
     StopAllRoutines();
     const auto shown = GetNextWaypointsSet(activeWaypointIndex);
     for (const auto& entry : waypoints) {

@@ -1,5 +1,6 @@
 #include "engine/reflect/type_builder.h"
 #include "worldmap/endscreens/battles_end_screen.h"
+#include "worldmap/endscreens/challenges_end_screen.h"
 #include "worldmap/endscreens/end_game_animation.h"
 #include "worldmap/endscreens/end_prize.h"
 #include "worldmap/endscreens/end_screen.h"
@@ -10,7 +11,7 @@ namespace holdvane {
 
 void RegisterEndscreensTypes() {
     engine::TypeRegistry::Add<EndGameAnimation, ChanceForObject, EndPrize, EndScreen, BattlesEndScreen,
-                              PlayerResultEntry, EndScreenPlayerListEntry>();
+                              ChallengesEndScreen, PlayerResultEntry, EndScreenPlayerListEntry>();
 }
 
 } // namespace holdvane

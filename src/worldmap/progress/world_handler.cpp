@@ -61,6 +61,11 @@ float ChallengesSettings::Percentage(int levelIndex) const {
     return (*results)[static_cast<std::size_t>(levelIndex)];
 }
 
+bool ChallengesSettings::HasResult(int levelIndex) const {
+    const auto& results = percentage ? percentage->Value() : nullptr;
+    return results && levelIndex >= 0 && static_cast<std::size_t>(levelIndex) < results->size();
+}
+
 bool ChallengesSettings::Unlocked() const {
     return unlocked && unlocked->Value();
 }
@@ -143,6 +148,12 @@ ChallengesSettings* WorldHandler::GetGroupSettings(const std::string& groupName)
 
 bool WorldHandler::isGroupUnlocked(const LevelGroup& group) {
     const ChallengesSettings* settings = GetGroupSettings(group.name);
+    return settings && settings->Unlocked();
+}
+
+bool WorldHandler::GroupUnlocked() {
+    Log::Info("LastLevelValue: " + std::to_string(GetLastGroup()));
+    const ChallengesSettings* settings = AtLastGroup();
     return settings && settings->Unlocked();
 }
 

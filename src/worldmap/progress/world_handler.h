@@ -26,6 +26,8 @@ public:
     /// Writes one result in place; it is stored with the container's next save.
     void SetPercentage(int levelIndex, float accomplished);
     float Percentage(int levelIndex) const;
+    /// The stored results have an entry for that level.
+    bool HasResult(int levelIndex) const;
     bool Unlocked() const;
     void SetUnlocked(bool value);
     /// Every result back to 0, with the same length.
@@ -62,6 +64,8 @@ public:
     /// Null for a name that no group has.
     static ChallengesSettings* GetGroupSettings(const std::string& groupName);
     static bool isGroupUnlocked(const LevelGroup& group);
+    /// Whether the group at the stored last group index is open; false when the index fits no group.
+    static bool GroupUnlocked();
     static void UnlockGroupImmediately(const LevelGroup& group);
     /// For a configured challenge group only: it becomes the group being played, at that level (-1 when absent).
     static void SetLastChallenge(const std::string& levelGroup, const std::string& levelName);

@@ -1,0 +1,136 @@
+#pragma once
+
+#include "engine/canvas/event_system.h"
+#include "engine/core/routine.h"
+#include "engine/scene/component.h"
+#include "match/rewind/game_state_recorder.h"
+#include "ui/core/window.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Image;
+class SceneObject;
+class Slider;
+} // namespace engine
+namespace Velmoran {
+template <class T>
+class SmartProperty;
+}
+namespace Velmoran::Effects {
+class Effect;
+}
+
+namespace holdvane {
+
+/// The HUD window of a rewinding match: shown exactly while the match's time rewind is in the `Rewinding` state.
+class TimeRewindHud : public Velmoran::UI::HudWindow {
+public:
+    static void Describe(engine::TypeBuilder<TimeRewindHud>& type);
+
+protected:
+    void Initialize() override;
+    void OnDestroy() override;
+
+private:
+    void HandleStateChanged(GameStateRecorder::RecorderState state);
+
+    engine::Ref<GameStateRecorder> recorder;
+};
+
+/// Shows the button that starts a rewind only in a match that can be rewound: offline, with the remote switch on and
+/// something recorded.
+class TimeRewindButton : public engine::Component {
+public:
+    engine::Ref<engine::SceneObject> button;
+
+    static void Describe(engine::TypeBuilder<TimeRewindButton>& type);
+
+private:
+    void OnFrame() override;
+};
+
+/// Held down, moves the rewind position forwards or backwards from the current match time, the further the longer
+/// it is held; lifting the finger or sliding off the button stops it.
+class MoveRecording : public engine::Component,
+                      public engine::IPointerDownHandler,
+                      public engine::IPointerUpHandler,
+                      public engine::IPointerExitHandler {
+public:
+    enum class Direction : std::int32_t { Increasing = 1, Decreasing = -1 };
+
+    void OnPointerDown(engine::PointerEventData& data) override;
+    void OnPointerUp(engine::PointerEventData& data) override;
+    void OnPointerExit(engine::PointerEventData& data) override;
+    bool Running() const { return _running; }
+
+    Direction direction = Direction::Increasing;
+    float moveSpeed = 5; ///< s of match time per s held
+    std::string sliderPropertyName = "timeRewindValue";
+
+    static void Describe(engine::TypeBuilder<MoveRecording>& type);
+
+protected:
+    void OnCreate() override;
+
+private:
+    void Stop();
+    engine::Routine Scrub();
+
+    bool _running = false;
+    float _lastTime = 0;
+    engine::Routine scrub;
+    std::shared_ptr<Velmoran::SmartProperty<float>> _sliderValue;
+};
+
+/// Couples the rewind slider to the time rewind: entering a rewind puts the slider at its newest moment, and moving
+/// the slider sets the match time. The play button shows once the chosen moment lies far enough back.
+class GameRewindSliderBinding : public engine::Component {
+public:
+    void HandleStateChanged(GameStateRecorder::RecorderState state);
+    void HandleValueChanged(float value);
+
+    std::string sliderPropertyName = "timeRewindValue";
+    engine::Ref<engine::SceneObject> playButton;
+    /// The slider that shows the rewind position and, dragged, sets it.
+    engine::Ref<engine::Slider> slider;
+
+    static void Describe(engine::TypeBuilder<GameRewindSliderBinding>& type);
+
+protected:
+    void OnCreate() override;
+    void OnStart() override;
+    void OnDestroy() override;
+
+private:
+    std::shared_ptr<Velmoran::SmartProperty<float>> _sliderValue;
+    engine::Ref<GameStateRecorder> recorder;
+};
+
+/// Fades its images out while the time rewind is in one chosen state, and back in otherwise.
+class MakeImagesTransparentWithGameRecorderState : public engine::Component {
+public:
+    void SetState(GameStateRecorder::RecorderState elementState);
+    /// With the recorder's current state.
+    void SetState();
+
+    GameStateRecorder::RecorderState stateTransparent = GameStateRecorder::RecorderState::Rewinding;
+    engine::Ref<Velmoran::Effects::Effect> effect;
+    std::vector<engine::Ref<engine::Image>> images;
+
+    static void Describe(engine::TypeBuilder<MakeImagesTransparentWithGameRecorderState>& type);
+
+protected:
+    void OnStart() override;
+    void OnDestroy() override;
+
+private:
+    engine::Ref<GameStateRecorder> recorder;
+};
+
+void Describe(engine::TypeBuilder<MoveRecording::Direction>& type);
+
+} // namespace holdvane

@@ -1,0 +1,154 @@
+#pragma once
+
+#include "engine/core/routine.h"
+#include "engine/scene/component.h"
+#include "foundation/util/value_change_tracker.h"
+#include "match/rewind/object_state_recorder.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace engine {
+class Animator;
+}
+
+namespace holdvane {
+
+class Checkpoint;
+class GameManager;
+class Waypoint;
+
+/// The checkpoint's enabled state over time, and when it was visited.
+class CheckpointState : public IObjectState {
+public:
+    CheckpointState() { scriptEnabledChanges.AddChange(0, false); }
+    ValueChangeTracker<bool> scriptEnabledChanges;
+    float waypointChangeTime = 0; ///< match s of the visit
+};
+
+class WaypointState : public IObjectState {
+public:
+    float waypointChangeTime = 0; ///< match s of the visit
+};
+
+/// One change of a zone animation: opening or closing, from a match time on.
+struct AnimState {
+    bool animStat = false; ///< true while opening
+    float time = 0;        ///< match s
+
+    bool operator==(const AnimState&) const = default;
+    std::size_t Hash() const;
+};
+
+class AnimationState : public IObjectState {
+public:
+    ValueChangeTracker<AnimState> list;
+};
+
+/// The time rewind of a race checkpoint: when it was visited and when it was switched on or off.
+class CheckpointStateRecorder : public engine::Component, public IObjectStateRecorder {
+public:
+    IObjectState* ObjectState() override { return checkpointState.get(); }
+    float BufferLengthSeconds() const override { return bufferLengthSeconds; }
+    void InitObject(float depth) override;
+    void StartRewind(float time) override { RecordFrame(time); }
+    void StopRewind(float time) override;
+    void RecordFrame(float time) override;
+    void SetFrame(float time) override;
+    void Reset() override;
+    const CheckpointState* State() const { return checkpointState.get(); }
+
+    static void Describe(engine::TypeBuilder<CheckpointStateRecorder>& type);
+
+protected:
+    void OnCreate() override;
+    void OnDestroy() override;
+
+private:
+    std::unique_ptr<CheckpointState> checkpointState = std::make_unique<CheckpointState>();
+    engine::Ref<Checkpoint> checkpoint;
+    bool checkpointVisitRecorded = false;
+    bool lastEnabledValue = false;
+    bool registered = false;
+    float bufferLengthSeconds = 0;
+};
+
+/// The time rewind of a waypoint: when it was visited.
+class WaypointStateRecorder : public engine::Component, public IObjectStateRecorder {
+public:
+    IObjectState* ObjectState() override { return &waypointState; }
+    float BufferLengthSeconds() const override { return bufferLengthSeconds; }
+    void InitObject(float depth) override;
+    void StartRewind(float time) override { RecordFrame(time); }
+    void StopRewind(float time) override;
+    void RecordFrame(float time) override;
+    void SetFrame(float time) override;
+    void Reset() override { waypointVisitRecorded = false; }
+    bool VisitRecorded() const { return waypointVisitRecorded; }
+
+    static void Describe(engine::TypeBuilder<WaypointStateRecorder>& type);
+
+protected:
+    void OnCreate() override;
+    void OnDestroy() override;
+
+private:
+    WaypointState waypointState;
+    engine::Ref<Waypoint> waypoint;
+    bool waypointVisitRecorded = false;
+    bool registered = false;
+    float bufferLengthSeconds = 0;
+};
+
+/// The time rewind of an object that opens while something is in its zone, such as a crane. The zone's bindings call
+/// `AnimationStart` and `AnimationBack`; each change is kept, and a moment is shown by replaying the chain of full
+/// length openings and closings that led to it.
+class AnimationStateRecorder : public engine::Component, public IObjectStateRecorder {
+public:
+    IObjectState* ObjectState() override { return &animationStart; }
+    float BufferLengthSeconds() const override { return bufferLengthSeconds; }
+    void InitObject(float depth) override;
+    void StartRewind(float) override {}
+    void StopRewind(float time) override;
+    void RecordFrame(float) override {}
+    void SetFrame(float time) override;
+    void Reset() override;
+
+    /// Something entered the zone.
+    void AnimationStart();
+    /// Something left it.
+    void AnimationBack();
+    /// The change that began the run of overlapping changes ending with `change`.
+    AnimState CalculateDifferences(const AnimState& change) const;
+    int InZone() const { return inZone; }
+    const AnimationState& Timeline() const { return animationStart; }
+    float AnimationLength() const { return animLenght; }
+
+    std::string startState = "Start";
+    std::string open = "Otwieranie";
+    std::string close = "Zamykanie";
+    std::string onEntry = "OnEntry";
+    std::string onExit = "OnExit";
+
+    static void Describe(engine::TypeBuilder<AnimationStateRecorder>& type);
+
+protected:
+    void OnCreate() override;
+    void OnDestroy() override;
+
+private:
+    void Init(GameManager& manager);
+    void Record(bool opening);
+    /// Trims the abandoned future once the resumed frames have settled.
+    engine::Routine UsunPoCzasie(float time);
+
+    engine::Ref<engine::Animator> craneAnim;
+    float animLenght = 1; ///< s of the first clip
+    int inZone = 0;
+    AnimationState animationStart;
+    float bufferLengthSeconds = 0;
+    bool registered = false;
+};
+
+} // namespace holdvane
