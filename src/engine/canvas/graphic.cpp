@@ -79,6 +79,11 @@ bool Graphic::HitTest(Vector2 screen) const {
     const Ref<Canvas> canvas = GetCanvas();
     if (!canvas)
         return false;
+    // Shrunk to nothing, as a control is while it pops in or out, it covers no pixel. Its inverse maps every point
+    // to its pivot, which would put the whole screen inside it.
+    const Vector3 scale = GetTransform().WorldScale();
+    if (scale.x == 0 || scale.y == 0)
+        return false;
     const auto world = canvas->ScreenToWorld(screen);
     if (!world)
         return false;

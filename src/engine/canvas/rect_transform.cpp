@@ -108,6 +108,9 @@ Rect RectTransform::WorldRect() const {
 }
 
 bool RectTransform::ContainsWorldPoint(Vector2 point) const {
+    // Scaled to nothing it holds no point, although its inverse maps every point to its pivot.
+    if (const Vector3 scale = GetTransform().WorldScale(); scale.x == 0 || scale.y == 0)
+        return false;
     const Vector3 local = GetTransform().InverseTransformPoint({point.x, point.y, 0});
     return rect.Contains(Vector2(local));
 }

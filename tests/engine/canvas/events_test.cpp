@@ -79,12 +79,23 @@ TEST_F(EventsTest, EveryHandlerOnTheObjectHearsAndGroupsAndMasksDecideWhatIsHit)
     EXPECT_EQ(onFront.clicks, 1);
     EXPECT_EQ(first.clicks, 0);
 
+    // Shrunk to nothing, as while it pops out, the front covers nothing, neither its own place nor any other.
+    front.GetTransform().SetLocalScale(Vector3(0));
+    InjectedInput::Click({150, 150});
+    RunFrames(2);
+    InjectedInput::Click({500, 500});
+    RunFrames(2);
+    EXPECT_EQ(onFront.clicks, 1);
+    EXPECT_EQ(first.clicks, 2);
+    EXPECT_FALSE(front.Rect().ContainsWorldPoint({150, 150}));
+    front.GetTransform().SetLocalScale(Vector3(1));
+
     CanvasGroup& group = front.Object().AddComponent<CanvasGroup>();
     group.blocksRaycasts = false;
     InjectedInput::Click({150, 150});
     RunFrames(2);
-    EXPECT_EQ(first.clicks, 1);
-    EXPECT_EQ(second.clicks, 1);
+    EXPECT_EQ(first.clicks, 3);
+    EXPECT_EQ(second.clicks, 3);
 
     // Cut to a mask above it, the back is only hit inside the mask.
     RectTransform& window = Box("Window", {0, 0, 50, 50});
@@ -92,10 +103,10 @@ TEST_F(EventsTest, EveryHandlerOnTheObjectHearsAndGroupsAndMasksDecideWhatIsHit)
     back.GetTransform().SetParent(window.GetTransform());
     InjectedInput::Click({300, 300});
     RunFrames(2);
-    EXPECT_EQ(first.clicks, 1);
+    EXPECT_EQ(first.clicks, 3);
     InjectedInput::Click({20, 20});
     RunFrames(2);
-    EXPECT_EQ(first.clicks, 2);
+    EXPECT_EQ(first.clicks, 4);
 }
 
 TEST_F(EventsTest, TheCanvasSortedHighestTakesThePointer) {
