@@ -10,6 +10,7 @@
 #include "hud/minimap/braking_meter.h"
 #include "hud/minimap/gui_translate_object.h"
 #include "hud/minimap/minimap.h"
+#include "hud/minimap/minimap_side_texture.h"
 #include "hud/minimap/translate_position.h"
 #include "hud/objectives/objective_widgets.h"
 #include "hud/objectives/objectives_panel.h"
@@ -65,7 +66,7 @@ void RegisterHudTypes() {
     engine::TypeRegistry::Add<FloatingTextManager, FloatingText>();
     engine::TypeRegistry::Add<HUDDriftPanel, HUDStuntPanel, LapTime, PowerUpInfo, WreckedInfo, Speedometer>();
     engine::TypeRegistry::Add<MinimapObjectType, Minimap, MinimapObject, MinimapMarker, GetMapTexture>();
-    engine::TypeRegistry::Add<TranslatePosition, GuiTranslateObject, BrakingMeter>();
+    engine::TypeRegistry::Add<MinimapSideTexture, TranslatePosition, GuiTranslateObject, BrakingMeter>();
     engine::TypeRegistry::Add<EnableIfMasterClient, LeaveGameScene, ContinueModalWindow, OutOfLivesModalWindow,
                               OutOfTimeModalWindow>();
     engine::TypeRegistry::Add<GameplayTextManager::Type, GameplayText::AnimationStage, GameplayText,
