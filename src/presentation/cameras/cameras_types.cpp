@@ -22,7 +22,8 @@ void RegisterCamerasTypes() {
     engine::TypeRegistry::Add<CameraPlaneState, CameraRenderPlane, CameraRenderHost, CameraRenderClient,
                               CameraSettingsMod, CameraShadowSettingsMod, FlipVerticallyOnDevices>();
     engine::TypeRegistry::Add<DisableInCabin, HideElementInCabin, CabinWheel, CameraAnchor, ActionFocus>();
-    engine::TypeRegistry::Add<CabinCamera::MirrorCameras, CabinCamera>();
+    engine::TypeRegistry::Add<CabinCamera::MirrorCameras, CabinCamera, EnableInCabView, CabinWheelAnimation,
+                              CameraDoFDinstance, CameraLootAtEditor>();
 }
 
 } // namespace holdvane

@@ -2,6 +2,7 @@
 #include "engine/animation/virtual_camera.h"
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
+#include "engine/render/image_effect.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 #include "framework/core/core.h"
@@ -10,6 +11,7 @@
 #include "match/game_manager.h"
 #include "match/vehicle_settings_manager.h"
 #include "presentation/cameras/cabin_camera.h"
+#include "presentation/cameras/cabin_elements.h"
 #include "presentation/cameras/camera_free_move.h"
 #include "presentation/cameras/camera_settings_manager.h"
 #include "presentation/cameras/car_cameras.h"
@@ -270,6 +272,22 @@ TEST_F(CameraTest, TheCabinViewSitsWhereTheCarSaysMirrorsItsSideMirrorAndDragsLo
     EXPECT_FLOAT_EQ(cabin.angleY, 0);
     views.SetCameraType(CameraSettingsManager::CameraType::Outside);
     EXPECT_FALSE(view->Enabled());
+}
+
+TEST_F(CameraTest, WithoutACarTheFocusRelaxesTowardsNothingAndTheBlurStaysOn) {
+    auto profile = std::make_shared<engine::PostProcessProfile>();
+    profile->GetOrAdd<engine::DepthOfFieldSettings>();
+    auto plain = std::make_shared<engine::PostProcessProfile>(); // without a depth of field: left alone
+    auto& focus = engine::SceneObject::Create("Camera").AddComponent<CameraDoFDinstance>([&](CameraDoFDinstance& d) {
+        d.profiles = {profile, plain};
+    });
+    RunFrames(1);
+    auto* settings = profile->Get<engine::DepthOfFieldSettings>();
+    ASSERT_TRUE(settings->focusDistance.overridden);
+    EXPECT_FLOAT_EQ(settings->focusDistance.value, 0);
+    EXPECT_TRUE(settings->enabled.Or(false));
+    EXPECT_TRUE(plain->effects.empty());
+    EXPECT_FLOAT_EQ(focus.CurrentOffset(), 0);
 }
 
 TEST_F(CameraTest, TheCarViewFollowsTheCentreSensorAndLogsACarWithoutOne) {
