@@ -11,7 +11,7 @@
 namespace holdvane {
 
 void RegisterEffectsTypes() {
-    engine::TypeRegistry::Add<PowerUpProcessor, CloudProcessor>();
+    engine::TypeRegistry::Add<PowerUpProcessor, CloudProcessor, SetTransitionEffect>();
     engine::TypeRegistry::Add<CameraEffects, CameraEffectController, GraphicsWindow, GraphicsButton, ApplyFrameLimit,
                               SetEnableCamera, SetMeshType, SetPostProcessConfig, SetPostProcessProfile,
                               SetScreenResolution, SetRenderPipeline, EdgeArtifactCorrection>();

@@ -1,6 +1,8 @@
+#include "engine/render/render_settings.h"
 #include "engine/scene/scene_object.h"
 #include "game_types.h"
 #include "presentation/effects/custom_animations.h"
+#include "presentation/effects/effect_transition.h"
 #include "support/engine_test.h"
 
 namespace holdvane {
@@ -68,6 +70,31 @@ TEST_F(CustomAnimationTest, ACurveOfNoLengthLandsOnItsEndAndTheDisableController
     // curve(1) is 2: twice the way to the end.
     EXPECT_NEAR(thing.GetTransform().LocalPosition().y, 6, 1e-4f);
     EXPECT_FALSE(slide.Playing());
+}
+
+TEST_F(CustomAnimationTest, FogThickensOverASecondAndClearsAgainSwitchingOffOnlyAtNothing) {
+    engine::RenderSettings& air = engine::RenderSettings::Current();
+    air.fog = false;
+    FogEffectTransition fog;
+    fog.color = {0.2f, 0.4f, 0.6f, 1};
+    fog.density = 0.04f;
+    engine::Transform& host = engine::SceneObject::Create("Host").GetTransform();
+    host.StartRoutine(fog.GetTransition(true));
+    RunFrames(1);
+    EXPECT_TRUE(air.fog);
+    EXPECT_EQ(air.fogColor, fog.color);
+    RunSeconds(0.5f);
+    EXPECT_NEAR(air.fogDensity, 0.02f, 0.002f);
+    RunSeconds(0.6f);
+    EXPECT_FLOAT_EQ(fog.transitionValue, 1);
+    EXPECT_TRUE(air.fog);
+
+    host.StartRoutine(fog.GetTransition(false));
+    RunSeconds(0.5f);
+    EXPECT_TRUE(air.fog) << "still fading";
+    RunSeconds(0.6f);
+    EXPECT_FLOAT_EQ(fog.transitionValue, 0);
+    EXPECT_FALSE(air.fog);
 }
 
 } // namespace
