@@ -17,7 +17,7 @@ void RegisterEffectsTypes() {
                               SetScreenResolution, SetRenderPipeline, EdgeArtifactCorrection>();
     engine::TypeRegistry::Add<CustomAnimationBase, CustomCurveAnimation, CustomPositionAnimation,
                               CustomParticleAnimation, OnDisableController, ScaleDownAndDisable, ScaleDownOnCollected,
-                              ScaleUpAndEnable, ScaleUpOnEnable>();
+                              ScaleUpAndEnable, ScaleUpOnEnable, ParticleDelayAndDisable>();
     engine::TypeRegistry::Add<VortexEffect, TwirlEffect, BlackoutEffect, EdgeDetectionEffect, DrunkEffect,
                               ColorGradingSettings, SpeedLinesSettings, LensDistortionSettings, RipplesSettings,
                               BlackBarsSettings, ImageEffectTransitionType, ImageEffectTransitionSetup,
