@@ -1,8 +1,11 @@
 #include "engine/canvas/image.h"
 #include "engine/render/camera.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/render/texture.h"
 #include "engine/scene/scene_object.h"
 #include "game_types.h"
+#include "presentation/visuals/environment_components.h"
 #include "presentation/visuals/small_visuals.h"
 #include "support/engine_test.h"
 
@@ -70,6 +73,33 @@ TEST_F(VoxelUIButtonTest, TheCameraDrawsOntoTheButtonOnlyBetweenEnableAndDisable
     EXPECT_FALSE(camera.targetTexture);
     EXPECT_FALSE(image.MainTexture());
     EXPECT_FALSE(camera.Enabled());
+}
+
+TEST_F(VoxelUIButtonTest, WavesMoveTheTilesOwnCopyAndColourEachTriangleFlat) {
+    const auto shared = engine::Mesh::Cube();
+    const std::vector<engine::Vector3> before(shared->Vertices().begin(), shared->Vertices().end());
+    auto& tile = engine::SceneObject::Create("Water");
+    auto& renderer = tile.AddComponent<engine::MeshRenderer>([&](engine::MeshRenderer& r) { r.SetMesh(shared); });
+    tile.AddComponent<WaterMesh>([](WaterMesh& w) {
+        w.botColor = {0, 0, 0.5f, 1};
+        w.topColor = {0.5f, 0.8f, 1, 1};
+    });
+    RunFrames(3);
+    EXPECT_EQ(std::vector<engine::Vector3>(shared->Vertices().begin(), shared->Vertices().end()), before);
+    const auto& own = renderer.GetMesh();
+    ASSERT_NE(own, shared);
+    bool moved = false;
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        EXPECT_FLOAT_EQ(own->Vertices()[i].x, before[i].x);
+        moved = moved || own->Vertices()[i].y != before[i].y;
+    }
+    EXPECT_TRUE(moved);
+    const auto colours = own->Colors();
+    ASSERT_EQ(colours.size(), before.size());
+    for (std::size_t i = 0; i + 2 < colours.size(); i += 3) {
+        EXPECT_EQ(colours[i], colours[i + 1]);
+        EXPECT_EQ(colours[i], colours[i + 2]);
+    }
 }
 
 } // namespace
