@@ -8,7 +8,11 @@
 #include "hud/frame/hud_controller.h"
 #include "hud/frame/player_status_panel.h"
 #include "hud/hud_commands.h"
+#include "hud/minimap/braking_meter.h"
+#include "hud/minimap/gui_translate_object.h"
 #include "hud/minimap/minimap.h"
+#include "hud/minimap/minimap_side_texture.h"
+#include "hud/minimap/translate_position.h"
 #include "hud/objectives/objective_widgets.h"
 #include "hud/objectives/objectives_panel.h"
 #include "hud/objectives/objectives_ui.h"
@@ -34,6 +38,8 @@
 #include "hud/touch/slider_steering.h"
 #include "hud/touch/steering_wheel_gui.h"
 #include "hud/widgets/match_banners.h"
+#include "hud/widgets/match_widgets.h"
+#include "hud/windows/continue_windows.h"
 #include "hud/windows/count_down_hud.h"
 #include "hud/windows/pause_window.h"
 #include "hud/windows/popup_hud.h"
@@ -65,6 +71,9 @@ void RegisterHudTypes() {
     engine::TypeRegistry::Add<FloatingTextManager, FloatingText>();
     engine::TypeRegistry::Add<HUDDriftPanel, HUDStuntPanel, LapTime, PowerUpInfo, WreckedInfo, Speedometer>();
     engine::TypeRegistry::Add<MinimapObjectType, Minimap, MinimapObject, MinimapMarker, GetMapTexture>();
+    engine::TypeRegistry::Add<MinimapSideTexture, TranslatePosition, GuiTranslateObject, BrakingMeter>();
+    engine::TypeRegistry::Add<EnableIfMasterClient, LeaveGameScene, ContinueModalWindow, OutOfLivesModalWindow,
+                              OutOfTimeModalWindow>();
     engine::TypeRegistry::Add<GameplayTextManager::Type, GameplayText::AnimationStage, GameplayText,
                               GameplayTextManager, ScreenPosition>();
     engine::TypeRegistry::Add<

@@ -38,7 +38,7 @@ namespace holdvane {
 
 void RegisterMatchTypes() {
     engine::TypeRegistry::Add<GameManager, GameState, GameResult, VehicleSteeringSettings, OutsideCameraSetting,
-                              CarCameraSettings, VehicleSettings, GameplayType, GameModeType>();
+                              CabCameraPlacement, CarCameraSettings, VehicleSettings, GameplayType, GameModeType>();
     engine::TypeRegistry::Add<GameplayGlobalSettingsConfigNode, CollectionsManager>();
     engine::TypeRegistry::Add<LevelSettingsParameters, LevelElementParameters, LevelSettings, LevelElementSerializable,
                               LevelData, ScenerySettings, SceneryData, LevelElement, NestedLevelElement>();

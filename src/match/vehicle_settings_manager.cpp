@@ -36,6 +36,15 @@ CarCameraSettings CarCameraSettings::Defaults() {
 void CarCameraSettings::Describe(engine::TypeBuilder<CarCameraSettings>& type) {
     type.Field("OutsideCameraPositions", &CarCameraSettings::OutsideCameraPositions);
     type.Field("OutsideMaxDistance", &CarCameraSettings::OutsideMaxDistance);
+    type.Field("UseMirrors", &CarCameraSettings::UseMirrors);
+    type.Field("UseMiddleMirror", &CarCameraSettings::UseMiddleMirror);
+    type.Field("CabCameraPlacement", &CarCameraSettings::CabCameraPlacement);
+}
+
+void CabCameraPlacement::Describe(engine::TypeBuilder<CabCameraPlacement>& type) {
+    type.Field("CabSensorOffset", &CabCameraPlacement::CabSensorOffset);
+    type.Field("MirrorPlacement", &CabCameraPlacement::MirrorPlacement);
+    type.Field("MirrorPlacementMiddle", &CabCameraPlacement::MirrorPlacementMiddle);
 }
 
 void VehicleSettings::Describe(engine::TypeBuilder<VehicleSettings>& type) {

@@ -6,6 +6,7 @@ class TypeBuilder;
 }
 
 #include "app/persistence/resources_data_manager.h"
+#include "level/serializable_transform_element.h"
 
 #include <cstdint>
 #include <memory>
@@ -41,10 +42,22 @@ struct OutsideCameraSetting {
     static void Describe(engine::TypeBuilder<OutsideCameraSetting>& type);
 };
 
-/// How the current car is filmed from outside.
+/// Where the in-car camera and its mirrors sit in a car, in the car's own space.
+struct CabCameraPlacement {
+    TransformValue CabSensorOffset;
+    TransformValue MirrorPlacement;       ///< the right mirror; the left one is its reflection
+    TransformValue MirrorPlacementMiddle; ///< the rear-view mirror
+
+    static void Describe(engine::TypeBuilder<CabCameraPlacement>& type);
+};
+
+/// How the current car is filmed, from outside and from the cabin.
 struct CarCameraSettings {
     std::vector<OutsideCameraSetting> OutsideCameraPositions;
     float OutsideMaxDistance = 40; ///< m
+    bool UseMirrors = false;
+    bool UseMiddleMirror = false;
+    holdvane::CabCameraPlacement CabCameraPlacement;
 
     /// Behind, in front, at either side and on the bonnet.
     static CarCameraSettings Defaults();

@@ -5,6 +5,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/texture.h"
 #include "engine/scene/scene_object.h"
+#include "hud/minimap/map_picture.h"
 #include "hud/minimap/minimap.h"
 #include "level/voxel_level_element_container.h"
 #include "multiplayer/multiplayer_init_voxel.h"
@@ -55,27 +56,11 @@ void GetMapTexture::RenderMinimap() {
     camera.backgroundColor = {0, 0, 0, 1};
     camera.farClipPlane = 1000;
     camera.nearClipPlane = 0.1f;
-    const auto target =
-        std::make_shared<engine::RenderTexture>(std::min(w, MaximumPicture), std::min(d, MaximumPicture), 16);
-    target->SetName("Minimap RT");
-    camera.targetTexture = target;
     rig.SetActive(true);
-    camera.Render();
-    picture = target->ToTexture2D(engine::TextureFormat::RgbaHalf);
-    picture->SetName("Minimap Texture");
-    picture->filterMode = engine::FilterMode::Point;
-    picture->wrapMode = repeating ? engine::WrapMode::Repeat : engine::WrapMode::Clamp;
-    // A dark grey of the arena, so that the coloured markers stand out on it.
-    std::vector<engine::Color> pixels = picture->GetPixels();
-    for (engine::Color& pixel : pixels) {
-        const float m = (pixel.r + pixel.g + pixel.b) / 3;
-        pixel = {m / 2, m / 2, m / 2, 1};
-    }
-    picture->SetPixels(pixels);
-    picture->Apply();
-    camera.targetTexture = {};
+    picture = RenderMapPicture(camera, std::min(w, MaximumPicture), std::min(d, MaximumPicture),
+                               repeating ? engine::WrapMode::Repeat : engine::WrapMode::Clamp, "Minimap RT",
+                               "Minimap Texture");
     engine::DestroyImmediately(engine::Ref<engine::SceneObject>(&rig));
-    target->Release();
     mapSize = {static_cast<float>(w), static_cast<float>(d), 0};
 
     const auto minimap = GetComponent<Minimap>();

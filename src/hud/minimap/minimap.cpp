@@ -8,6 +8,7 @@
 #include "engine/math/quaternion.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
+#include "hud/minimap/minimap_side_texture.h"
 #include "hud/start_lights.h"
 #include "match/game_manager.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
@@ -341,6 +342,8 @@ void Minimap::Resize() {
         zoom = true;
         if (dimmer)
             dimmer->Object().SetActive(true);
+        if (const auto side = sideMap ? sideMap->SideMarker() : engine::Ref<MinimapObject>())
+            side->GetTransform().SetLocalScale(engine::Vector3(scale));
         engine::LogInfo("Zoom");
         return;
     }
@@ -354,6 +357,8 @@ void Minimap::Resize() {
     zoom = false;
     if (dimmer)
         dimmer->Object().SetActive(false);
+    if (const auto side = sideMap ? sideMap->SideMarker() : engine::Ref<MinimapObject>())
+        side->GetTransform().SetLocalScale(engine::Vector3(1));
 }
 
 void Minimap::HideMap() {
@@ -406,7 +411,22 @@ void Minimap::MinimapZoomOut() {
 }
 
 void Minimap::ReparentActiveSideMap() {
-    // Side maps are not placed by any level yet; the main map needs nothing here.
+    if (sideMap)
+        if (const auto marker = sideMap->SideMarker())
+            marker->GetTransform().SetAsFirstSibling();
+}
+
+void Minimap::RegisterSideMap(MinimapSideTexture& side) {
+    const engine::Ref<MinimapSideTexture> ref(side);
+    if (std::find(sideMaps.begin(), sideMaps.end(), ref) == sideMaps.end())
+        sideMaps.push_back(ref);
+}
+
+void Minimap::UnregisterSideMap(MinimapSideTexture& side) {
+    std::erase_if(sideMaps,
+                  [&](const engine::Ref<MinimapSideTexture>& known) { return !known || known.Get() == &side; });
+    if (instance && instance->sideMap.Get() == &side)
+        instance->sideMap = {};
 }
 
 void Minimap::Describe(engine::TypeBuilder<Minimap>& type) {

@@ -28,6 +28,7 @@ class Transform;
 namespace holdvane {
 
 class MinimapObject;
+class MinimapSideTexture;
 class MultiplayerCarControllerVoxel;
 class PlayerEntity;
 enum class GameState : std::int32_t;
@@ -111,7 +112,16 @@ public:
     void Resize();
     /// Leaves the enlarged map, when it is enlarged.
     void HideMap();
+    /// Puts the active side map's picture first among the map's children, under every marker.
     void ReparentActiveSideMap();
+    /// The side map whose area the local car is in; none on the main map.
+    engine::Ref<MinimapSideTexture> SideMap() const { return sideMap; }
+    void SetSideMap(engine::Ref<MinimapSideTexture> value) { sideMap = std::move(value); }
+    /// A marker that the update cycle places along with the ordinary ones.
+    void AppendObject(engine::Ref<MinimapObject> marker) { objects.push_back(std::move(marker)); }
+    static void RegisterSideMap(MinimapSideTexture& side);
+    static void UnregisterSideMap(MinimapSideTexture& side);
+    static const std::vector<engine::Ref<MinimapSideTexture>>& SideMaps() { return sideMaps; }
 
     static engine::Vector2 DefaultIconSize();
     static float MinimapObjectsScale();
@@ -168,6 +178,8 @@ private:
 
     static inline engine::Ref<Minimap> instance;
     static inline bool exists = false;
+    static inline std::vector<engine::Ref<MinimapSideTexture>> sideMaps;
+    engine::Ref<MinimapSideTexture> sideMap;
     std::vector<engine::Ref<MinimapObject>> objects, importantObjects;
     engine::Ref<engine::Transform> player;
     engine::Ref<engine::RectTransform> rect;
@@ -235,6 +247,7 @@ public:
 
 private:
     friend class Minimap;
+    friend class MinimapSideTexture;
     void OnDestroy() override;
     static engine::Ref<MinimapObject> Create(const engine::SceneObject& prefab, engine::Transform* under);
     std::shared_ptr<engine::Sprite> CreateFromType(MinimapObjectType kind) const;

@@ -1,6 +1,7 @@
 #include "match/waypoints/checkpoint.h"
 
 #include "app/widgets/util.h"
+#include "engine/canvas/canvas.h"
 #include "engine/core/log.h"
 #include "engine/math/vector.h"
 #include "engine/physics/collider.h"
@@ -8,6 +9,7 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
+#include "hud/minimap/translate_position.h"
 #include "match/game_manager.h"
 #include "match/waypoints/waypoint_manager.h"
 #include "match/waypoints/waypoint_visual.h"
@@ -55,9 +57,16 @@ void Checkpoint::InitTextObject() {
         timer = root.Child(0).GetComponent<Velmoran::UI::Label>();
     if (timer)
         timer->SetTextDirectly(stopText);
-    // TODO(hud): a TranslatePosition on the label that follows the checkpoint on screen, offset by textOffset +
-    // forward x a + up x 3 in the cab camera and textOffset + up x 4 outside, once the screen tracker exists.
-    (void)a;
+    // The label rides over the checkpoint on screen, drawn by the camera of the canvas that holds it.
+    if (timer) {
+        const auto canvas = timer->GetComponentInParent<engine::Canvas>();
+        timer->Object().AddComponent<TranslatePosition>([&](TranslatePosition& tracker) {
+            tracker.worldTarget = &GetTransform();
+            tracker.guiCam = canvas ? canvas->ViewingCamera() : engine::Ref<engine::Camera>();
+            tracker.targetOffsetCabCam = textOffset + GetTransform().Forward() * a + engine::Axis::up * 3.f;
+            tracker.targetOffsetOutsideCam = textOffset + engine::Axis::up * 4.f;
+        });
+    }
 }
 
 std::string Checkpoint::TimerText() const {

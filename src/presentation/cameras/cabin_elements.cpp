@@ -1,13 +1,21 @@
 #include "presentation/cameras/cabin_elements.h"
 
+#include "engine/animation/animator.h"
 #include "engine/animation/virtual_camera.h"
 #include "engine/core/time.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/smooth_damp.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/render/camera.h"
+#include "engine/render/image_effect.h"
 #include "engine/scene/scene_object.h"
+#include "match/vehicle_settings_manager.h"
+#include "multiplayer/multiplayer_car_controller_voxel.h"
+#include "multiplayer/multiplayer_init_voxel.h"
 #include "presentation/cameras/camera_settings_manager.h"
 #include "vehicle/control/car_controller.h"
+#include "vehicle/vehicle.h"
 #include "voxel/scheduling/voxel_collector.h"
 
 #include <algorithm>
@@ -44,6 +52,129 @@ void HideElementInCabin::OnDestroy() {
 
 void HideElementInCabin::Describe(engine::TypeBuilder<HideElementInCabin>& type) {
     type.Base<engine::Component>();
+}
+
+// Mirror frames.
+
+void EnableInCabView::OnCreate() {
+    CameraSettingsManager::Instance().CameraPositionChanged.Add(this, [this](RelativeCameraPosition, CabType type) {
+        // Cars without mirrors leave the object as it is.
+        if (VehicleSettingsManager::Instance().CurrentVehicleSettings.CameraSettings.UseMirrors)
+            Object().SetActive(type == CabType::Cabin);
+    });
+}
+
+void EnableInCabView::OnDestroy() {
+    CameraSettingsManager::Instance().CameraPositionChanged.RemoveAll(this);
+}
+
+void EnableInCabView::Describe(engine::TypeBuilder<EnableInCabView>& type) {
+    type.Base<engine::Component>();
+}
+
+// The steering animation.
+
+namespace {
+
+const int IdleState = engine::Animator::StringToHash("Base.Idle");
+const int RightState = engine::Animator::StringToHash("Base.Right");
+const int LeftState = engine::Animator::StringToHash("Base.Left");
+
+} // namespace
+
+void CabinWheelAnimation::OnStart() {
+    controller = GetComponentInParent<CarController>();
+    animator = GetComponent<engine::Animator>();
+}
+
+void CabinWheelAnimation::OnFrame() {
+    if (!animator || CameraSettingsManager::Instance().CurrentCamType() != CabType::Cabin)
+        return;
+    const float raw = controller ? controller->steering : 0.f;
+    const float s = inverse ? raw : -raw;
+    const engine::AnimatorStateInfo state = animator->GetCurrentAnimatorStateInfo(0);
+    const bool idle = state.fullPathHash == IdleState;
+    const bool left = state.fullPathHash == LeftState;
+    const bool right = state.fullPathHash == RightState;
+    const bool started = state.normalizedTime > 0;
+    animator->SetBool("Left", (s < 0 && (idle || left || (right && !started))) || (s >= 0 && left && started));
+    animator->SetBool("Right", (s > 0 && (idle || right || (left && !started))) || (s <= 0 && right && started));
+    const float delta = engine::Time::Delta();
+    if ((s < 0 && left) || (s > 0 && right)) {
+        if (speed < 0) {
+            speed = forwardSpeed / 5;
+            velocity = 0;
+        }
+        speed = engine::SmoothDamp(speed, forwardSpeed, velocity, smooth, delta);
+    } else if ((s >= 0 && left) || (s <= 0 && right)) {
+        // Past its end the turn is wound back from its last frame.
+        if (state.normalizedTime > 1)
+            animator->Play(state.fullPathHash, 0, 1.f);
+        if (speed > 0) {
+            speed = 0;
+            velocity = 0;
+        }
+        speed = engine::SmoothDamp(speed, backSpeed, velocity, backSmooth, delta);
+    } else {
+        speed = 0;
+        velocity = 0;
+    }
+    animator->SetFloat("Speed", speed);
+}
+
+void CabinWheelAnimation::Describe(engine::TypeBuilder<CabinWheelAnimation>& type) {
+    type.Base<engine::Component>();
+    type.Field("inverse", &CabinWheelAnimation::inverse);
+    type.Field("smooth", &CabinWheelAnimation::smooth);
+    type.Field("backSmooth", &CabinWheelAnimation::backSmooth);
+    type.Field("backSpeed", &CabinWheelAnimation::backSpeed);
+    type.Field("forwardSpeed", &CabinWheelAnimation::forwardSpeed);
+}
+
+// Depth of field.
+
+void CameraDoFDinstance::OnFrame() {
+    float speed = 0, distance = 0;
+    if (const auto car = MultiplayerInitVoxel::GetCurrentLocalCar())
+        if (const auto vehicle = car->Vehicle()) {
+            if (const auto body = vehicle->GetComponentInParent<engine::Rigidbody>())
+                speed = engine::Length(body->Velocity());
+            distance = engine::Distance(GetTransform().Position(), vehicle->GetTransform().Position());
+        }
+    const float l = std::clamp(lerp, 0.f, 1.f);
+    currentO += l * (velocityOffset * std::clamp(speed * velocityMod, 0.f, 1.f) - currentO);
+    currentD += l * (distance + currentO - currentD);
+    const bool sharp = currentO < velocityOffset - 0.02f && currentD < maxDistance;
+    for (const auto& profile : profiles)
+        if (profile)
+            if (auto* focus = profile->Get<engine::DepthOfFieldSettings>()) {
+                focus->focusDistance.Override(currentD);
+                focus->enabled.Override(sharp);
+            }
+}
+
+void CameraDoFDinstance::Describe(engine::TypeBuilder<CameraDoFDinstance>& type) {
+    type.Base<engine::Component>();
+    type.Field("profiles", &CameraDoFDinstance::profiles);
+    type.Field("carCamera", &CameraDoFDinstance::carCamera);
+    type.Field("maxDistance", &CameraDoFDinstance::maxDistance);
+    type.Field("velocityMod", &CameraDoFDinstance::velocityMod);
+    type.Field("velocityOffset", &CameraDoFDinstance::velocityOffset);
+    type.Field("lerp", &CameraDoFDinstance::lerp);
+}
+
+// The placing aid.
+
+void CameraLootAtEditor::OnEnable() {
+    if (camera)
+        camera->SetEnabled(false);
+    SetEnabled(false);
+}
+
+void CameraLootAtEditor::Describe(engine::TypeBuilder<CameraLootAtEditor>& type) {
+    type.Base<engine::Component>();
+    type.Field("target", &CameraLootAtEditor::target);
+    type.Field("camera", &CameraLootAtEditor::camera);
 }
 
 // The steering wheel.

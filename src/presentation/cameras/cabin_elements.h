@@ -6,10 +6,14 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace engine {
+class Animator;
+class Camera;
 class CameraTargetGroup;
-}
+class PostProcessProfile;
+} // namespace engine
 
 namespace holdvane {
 
@@ -56,6 +60,78 @@ private:
     engine::Vector3 rotation{0};
     engine::Ref<CarController> controller;
     float velocity = 0;
+};
+
+/// Shows its object in the in-car view of cars whose camera settings use mirrors, such as the mirrors' frames.
+class EnableInCabView : public engine::Component {
+public:
+    static void Describe(engine::TypeBuilder<EnableInCabView>& type);
+
+protected:
+    void OnCreate() override;
+    void OnDestroy() override;
+};
+
+/// Plays the cabin's steering animation, forward into a turn and back out of it, while the in-car view is on. The
+/// model's animator has the states "Base.Idle", "Base.Right" and "Base.Left", the bools "Left" and "Right" and the
+/// float "Speed".
+class CabinWheelAnimation : public engine::Component {
+public:
+    bool inverse = false;
+    float smooth = 0.1f;       ///< s, easing into a turn
+    float backSmooth = 0.1f;   ///< s, easing back out
+    float backSpeed = -1.8f;   ///< animation speed back out of a turn
+    float forwardSpeed = 0.4f; ///< animation speed into a turn
+
+    float Speed() const { return speed; }
+
+    static void Describe(engine::TypeBuilder<CabinWheelAnimation>& type);
+
+protected:
+    void OnStart() override;
+    void OnFrame() override;
+
+private:
+    engine::Ref<CarController> controller;
+    engine::Ref<engine::Animator> animator;
+    float speed = 0;
+    float velocity = 0;
+};
+
+/// Focuses the chase camera's depth of field on the player's car, pushing the focus out and switching the blur off
+/// as the car speeds up.
+class CameraDoFDinstance : public engine::Component {
+public:
+    std::vector<std::shared_ptr<engine::PostProcessProfile>> profiles;
+    engine::Ref<engine::Camera> carCamera;
+    float maxDistance = 16;   ///< m: a farther focus switches the blur off
+    float velocityMod = 0.1f; ///< per m/s
+    float velocityOffset = 2; ///< m the focus moves out at full speed
+    float lerp = 0.1f;        ///< share of the way per frame
+
+    float CurrentDistance() const { return currentD; }
+    float CurrentOffset() const { return currentO; }
+
+    static void Describe(engine::TypeBuilder<CameraDoFDinstance>& type);
+
+protected:
+    void OnFrame() override;
+
+private:
+    float currentD = 0;
+    float currentO = 0;
+};
+
+/// An aid for placing shots by hand: in play it switches itself and its camera off.
+class CameraLootAtEditor : public engine::Component {
+public:
+    engine::Ref<engine::Transform> target;
+    engine::Ref<engine::Camera> camera;
+
+    static void Describe(engine::TypeBuilder<CameraLootAtEditor>& type);
+
+protected:
+    void OnEnable() override;
 };
 
 /// Stands where its followed object stands, every frame.

@@ -5,10 +5,12 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
+#include "presentation/cameras/cabin_camera.h"
 #include "presentation/cameras/camera_settings_manager.h"
 #include "presentation/cameras/car_cameras.h"
 #include "ui/input/player_input.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace holdvane {
@@ -78,12 +80,23 @@ void CameraFreeMove::OnDrag(engine::PointerEventData& eventData) {
         lastSqrMagnitude = s;
         return;
     }
-    // TODO(presentation): the cabin look angles of CabinCamera when drags do not turn the chase camera.
-    carCamera->yawAngle += deltaPosition.x / 3;
-    carCamera->pitchAngle += deltaPosition.y / 3;
+    if (freezeCabCameraSwipe) {
+        carCamera->yawAngle += deltaPosition.x / 3;
+        carCamera->pitchAngle += deltaPosition.y / 3;
+    } else if (cabinCamera &&
+               CameraSettingsManager::Instance().CurrentCamType() == CameraSettingsManager::CameraType::Cabin) {
+        cabinCamera->angleY = std::clamp(cabinCamera->angleY + deltaPosition.x / 10, cabinPanYMin, cabinPanYMax);
+        cabinCamera->angleX = std::clamp(cabinCamera->angleX + deltaPosition.y / 10, cabinPanXMin, cabinPanXMax);
+    }
 }
 
 void CameraFreeMove::OnEndDrag(engine::PointerEventData& eventData) {
+    if (cabinCamera && !freezeCabCameraSwipe) {
+        // The in-car look springs back to straight ahead when the finger lifts.
+        engine::LogInfo("freeze: {}", freezeCabCameraSwipe);
+        cabinCamera->angleX = 0;
+        cabinCamera->angleY = 0;
+    }
     std::erase_if(touches, [&](const Touch& touch) { return touch.pointerId == eventData.pointerId; });
     if (!Ignored())
         OnCameraMoved();
@@ -93,6 +106,8 @@ void CameraFreeMove::Describe(engine::TypeBuilder<CameraFreeMove>& type) {
     type.Base<engine::Component>();
     type.Field("disabled", &CameraFreeMove::disabled);
     type.Field("carCamera", &CameraFreeMove::carCamera);
+    type.Field("cabinCamera", &CameraFreeMove::cabinCamera);
+    type.Field("freezeCabCameraSwipe", &CameraFreeMove::freezeCabCameraSwipe);
     type.Field("maxCameraRotationIncrease", &CameraFreeMove::maxCameraRotationIncrease);
 }
 

@@ -8,6 +8,7 @@
 
 namespace holdvane {
 
+class CabinCamera;
 class CarCameras;
 
 /// The screen area that turns the chase camera: a drag orbits it around the car, a pinch of two fingers changes its
@@ -30,6 +31,12 @@ public:
     /// Set while the end-of-match animation turns the camera.
     bool disabled = false;
     engine::Ref<CarCameras> carCamera;
+    /// The in-car view that drags turn while `freezeCabCameraSwipe` is off.
+    engine::Ref<CabinCamera> cabinCamera;
+    /// Drags turn the chase camera instead of the in-car view.
+    bool freezeCabCameraSwipe = true;
+    static constexpr float cabinPanXMax = 10, cabinPanXMin = -10; ///< degrees of the in-car look, up and down
+    static constexpr float cabinPanYMax = 15, cabinPanYMin = -15; ///< degrees of the in-car look, sideways
     /// Degrees of one drag step at most, after scaling.
     float maxCameraRotationIncrease = 30;
     static constexpr float distanceChangeSpeed = 0.8f; ///< 1/s of the pinch zoom

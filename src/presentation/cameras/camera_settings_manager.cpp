@@ -99,6 +99,9 @@ void CameraSettingsManager::SetCameraType(CameraType type) {
         engine::LogError("CarCamera is null");
     else if (type == CameraType::Cabin || type == CameraType::Outside)
         carCamera->GetCamera()->SetEnabled(type == CameraType::Outside);
+    // The in-car camera draws only in the in-car view, so that the two never draw the same frame.
+    if (cabCamera && (type == CameraType::Cabin || type == CameraType::Outside))
+        cabCamera->SetEnabled(type == CameraType::Cabin);
     AssignType(type);
 }
 

@@ -1,4 +1,5 @@
 #include "engine/reflect/type_builder.h"
+#include "presentation/cameras/cabin_camera.h"
 #include "presentation/cameras/cabin_elements.h"
 #include "presentation/cameras/camera_free_move.h"
 #include "presentation/cameras/camera_render_host.h"
@@ -21,6 +22,8 @@ void RegisterCamerasTypes() {
     engine::TypeRegistry::Add<CameraPlaneState, CameraRenderPlane, CameraRenderHost, CameraRenderClient,
                               CameraSettingsMod, CameraShadowSettingsMod, FlipVerticallyOnDevices>();
     engine::TypeRegistry::Add<DisableInCabin, HideElementInCabin, CabinWheel, CameraAnchor, ActionFocus>();
+    engine::TypeRegistry::Add<CabinCamera::MirrorCameras, CabinCamera, EnableInCabView, CabinWheelAnimation,
+                              CameraDoFDinstance, CameraLootAtEditor>();
 }
 
 } // namespace holdvane

@@ -40,8 +40,7 @@ enum class CameraEffects : std::int32_t {
 void Describe(engine::TypeBuilder<CameraEffects>& type);
 
 /// The match camera's looks: the player's graphics setting (a post-processing profile, or none, among those the
-/// device's class allows) and the single image effects that the power-ups' transitions switch on and off. Scene fog
-/// is allowed only without a post-processing look.
+/// device's class allows) and the single image effects that the power-ups' transitions switch on and off.
 class CameraEffectController : public engine::Component {
 public:
     static constexpr int EffectCount = 9;
@@ -56,6 +55,7 @@ public:
     static void ClampGraphics() { ToggleGraphics(); }
     static void ToggleSettings() { Refresh(); }
     static void Refresh() { RefreshCall.Raise(); }
+    /// True without a post-processing look. The looks carry no haze, so the scene's fog does not depend on it.
     static bool FogAllowed() { return GetGraphicsSetting() == -1; }
     /// The stored setting's default: the first available setting marked as such, else 0.
     static std::int32_t DefaultSetting();

@@ -11,6 +11,8 @@
 #include "multiplayer/pool_object.h"
 #include "presentation/visuals/gameplay_visual_settings.h"
 
+#include <limits>
+
 namespace holdvane {
 
 using engine::Vector3;
@@ -213,6 +215,80 @@ void ScaleUpOnEnable::OnDisable() {
 
 void ScaleUpOnEnable::Describe(engine::TypeBuilder<ScaleUpOnEnable>& type) {
     type.Base<engine::Component>();
+}
+
+// Particles set free -----------------------------------------------------------------------------------------------
+
+void ParticleDelayAndDisable::OnCreate() {
+    for (const auto& transform : particles) {
+        if (!transform)
+            continue;
+        ParticleInfo info;
+        info.transform = transform;
+        info.parent = transform->Parent();
+        info.localPosition = transform->LocalPosition();
+        info.localRotation = transform->LocalRotation();
+        info.localScale = transform->LocalScale();
+        info.particle = transform->GetComponent<engine::ParticleSystem>();
+        if (info.particle) {
+            info.defaultLoop = info.particle->looping;
+            info.defaultSimulationSpeed = info.particle->timeScale;
+        }
+        transforms.push_back(info);
+    }
+}
+
+void ParticleDelayAndDisable::OnStart() {
+    poolObject = GetComponent<IPoolObject>().Get();
+}
+
+void ParticleDelayAndDisable::Play() {
+    if (!transforms.empty())
+        StartRoutine(Release());
+}
+
+engine::Routine ParticleDelayAndDisable::Release() {
+    for (const ParticleInfo& info : transforms) {
+        if (!info.transform)
+            continue;
+        info.transform->SetParent({}, engine::Keep::WorldPose);
+        if (!info.particle)
+            continue;
+        if (disableSimulationSpeed > std::numeric_limits<float>::min())
+            info.particle->timeScale = disableSimulationSpeed;
+        if (disableLoop)
+            info.particle->looping = false;
+    }
+    if (poolObject) {
+        poolObject->SetReadyToUse(false);
+        poolObject->PoolRecycle();
+    }
+    co_await engine::Seconds(Delay);
+    for (const ParticleInfo& info : transforms) {
+        if (!info.transform || !info.parent)
+            continue;
+        info.transform->SetParent(info.parent, engine::Keep::WorldPose);
+        info.transform->SetLocalPosition(info.localPosition);
+        info.transform->SetLocalRotation(info.localRotation);
+        info.transform->SetLocalScale(info.localScale);
+        if (info.particle) {
+            info.particle->looping = info.defaultLoop;
+            info.particle->timeScale = info.defaultSimulationSpeed;
+        }
+    }
+    if (poolObject) {
+        poolObject->SetActive(false);
+        poolObject->SetReadyToUse(true);
+    }
+}
+
+void ParticleDelayAndDisable::Describe(engine::TypeBuilder<ParticleDelayAndDisable>& type) {
+    type.Base<engine::Component>();
+    type.Field("particles", &ParticleDelayAndDisable::particles);
+    type.Field("Delay", &ParticleDelayAndDisable::Delay);
+    type.Field("disableLoop", &ParticleDelayAndDisable::disableLoop);
+    type.Field("disableSimulationSpeed", &ParticleDelayAndDisable::disableSimulationSpeed);
+    type.Command("Play", &ParticleDelayAndDisable::Play);
 }
 
 } // namespace holdvane

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "engine/core/ref.h"
 #include "engine/math/curve.h"
+#include "engine/math/quaternion.h"
 #include "engine/math/vector.h"
 #include "engine/scene/component.h"
 #include "presentation/effects/custom_animation.h"
@@ -9,8 +11,9 @@
 #include <vector>
 
 namespace engine {
+class ParticleSystem;
 class SceneObject;
-}
+} // namespace engine
 
 namespace holdvane {
 
@@ -91,6 +94,41 @@ public:
     void Disable();
 
     static void Describe(engine::TypeBuilder<OnDisableController>& type);
+};
+
+/// Lets a pooled object's particle effects play out after the object has gone back to its pool: they are set
+/// free where they are, the copy waits out of use for `Delay` seconds, and then they are put back.
+class ParticleDelayAndDisable : public engine::Component, public ICustomAnimation {
+public:
+    struct ParticleInfo {
+        engine::Ref<engine::Transform> transform, parent;
+        engine::Vector3 localPosition{0}, localScale{1};
+        engine::Quaternion localRotation{1, 0, 0, 0};
+        engine::Ref<engine::ParticleSystem> particle;
+        bool defaultLoop = true;
+        float defaultSimulationSpeed = 1;
+    };
+
+    void Play() override;
+    /// The release runs to its end.
+    void Stop() override {}
+
+    std::vector<engine::Ref<engine::Transform>> particles;
+    float Delay = 3;                  ///< s before the effects are put back
+    bool disableLoop = false;         ///< let looping effects run out
+    float disableSimulationSpeed = 0; ///< simulation speed while set free; 0 keeps it
+
+    static void Describe(engine::TypeBuilder<ParticleDelayAndDisable>& type);
+
+protected:
+    void OnCreate() override;
+    void OnStart() override;
+
+private:
+    engine::Routine Release();
+
+    std::vector<ParticleInfo> transforms;
+    IPoolObject* poolObject = nullptr;
 };
 
 /// Shrinks its object away in half a second, swelling a little first, then recycles it into its pool.

@@ -1,6 +1,18 @@
 #include "presentation/effects/effect_transition.h"
 
+#include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/reflect/type_builder.h"
+#include "engine/render/camera.h"
+#include "engine/render/render_settings.h"
+#include "engine/scene/scene_object.h"
+#include "foundation/timing/timing_update.h"
+#include "level/voxel_level_element.h"
+#include "level/voxel_level_element_container.h"
+#include "presentation/cameras/camera_settings_manager.h"
+#include "presentation/cameras/car_cameras.h"
+
+#include <algorithm>
 
 namespace holdvane {
 
@@ -49,6 +61,59 @@ engine::Routine EffectTransition::GetTransition(std::optional<bool> enabling) {
 engine::Routine EffectTransition::PerformTransition() {
     while (Transitioning())
         co_await engine::NextFrame();
+}
+
+void FogEffectTransition::Init() {
+    const auto& chase = CameraSettingsManager::Instance().CarCamera();
+    cam = chase ? chase->GetCamera() : engine::Ref<engine::Camera>();
+    if (cam)
+        defaultColor = cam->backgroundColor;
+}
+
+engine::Routine FogEffectTransition::PerformTransition() {
+    engine::RenderSettings& settings = engine::RenderSettings::Current();
+    settings.fogColor = color;
+    settings.fog = true;
+    while (true) {
+        if (!Transitioning()) {
+            engine::RenderSettings::Current().fog = transitionValue > 0;
+            co_return;
+        }
+        const float strength = std::clamp(transitionValue, 0.f, 1.f);
+        engine::RenderSettings::Current().fogDensity = density * strength;
+        if (cam)
+            cam->backgroundColor = engine::LerpUnclamped(defaultColor, color, strength);
+        co_await engine::NextFrame();
+    }
+}
+
+void SetTransitionEffect::OnEnable() {
+    effect = std::make_shared<FogEffectTransition>();
+    effect->Init();
+    effect->color = color;
+    effect->density = intensity;
+    Run(true);
+}
+
+void SetTransitionEffect::OnDisable() {
+    if (effect)
+        Run(false);
+}
+
+void SetTransitionEffect::Run(bool enabling) {
+    // The level's host runs the fade, so that it goes on while this object is off and ends with the level.
+    const auto& level = VoxelLevelElement::container;
+    if (!level) {
+        engine::LogWarning("Fog transition of '{}' without a level to run it", Object().Name());
+        return;
+    }
+    level->GetUpdateHost().RunCoroutineOnInstance(effect->GetTransition(enabling));
+}
+
+void SetTransitionEffect::Describe(engine::TypeBuilder<SetTransitionEffect>& type) {
+    type.Base<engine::Component>();
+    type.Field("color", &SetTransitionEffect::color);
+    type.Field("intensity", &SetTransitionEffect::intensity);
 }
 
 } // namespace holdvane

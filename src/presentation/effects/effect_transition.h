@@ -1,8 +1,16 @@
 #pragma once
 
+#include "engine/core/ref.h"
 #include "engine/core/routine.h"
+#include "engine/math/color.h"
+#include "engine/scene/component.h"
 
+#include <memory>
 #include <optional>
+
+namespace engine {
+class Camera;
+}
 
 namespace holdvane {
 
@@ -32,6 +40,39 @@ public:
     float disableSpeed = 1; ///< value per second fading out
     float transitionValue = 0;
     bool enable = false;
+};
+
+/// Fades the scene's fog in and out, tinting the car camera's background towards the fog's colour as it thickens.
+class FogEffectTransition : public EffectTransition {
+public:
+    /// Takes the car camera and its background colour as the effect finds them.
+    void Init() override;
+    engine::Routine PerformTransition() override;
+
+    engine::Color color{0, 1, 0, 1};
+    float density = 0.03f; ///< at full strength
+    engine::Color defaultColor{0, 0, 0, 1};
+    engine::Ref<engine::Camera> cam;
+};
+
+/// Thickens fog over the scene while it is enabled, and clears it again when it is disabled.
+class SetTransitionEffect : public engine::Component {
+public:
+    engine::Color color{0, 1, 0, 1};
+    float intensity = 0.03f; ///< fog density at full strength
+
+    const std::shared_ptr<FogEffectTransition>& Effect() const { return effect; }
+
+    static void Describe(engine::TypeBuilder<SetTransitionEffect>& type);
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    void Run(bool enabling);
+
+    std::shared_ptr<FogEffectTransition> effect;
 };
 
 } // namespace holdvane

@@ -11,13 +11,13 @@
 namespace holdvane {
 
 void RegisterEffectsTypes() {
-    engine::TypeRegistry::Add<PowerUpProcessor, CloudProcessor>();
+    engine::TypeRegistry::Add<PowerUpProcessor, CloudProcessor, SetTransitionEffect>();
     engine::TypeRegistry::Add<CameraEffects, CameraEffectController, GraphicsWindow, GraphicsButton, ApplyFrameLimit,
                               SetEnableCamera, SetMeshType, SetPostProcessConfig, SetPostProcessProfile,
                               SetScreenResolution, SetRenderPipeline, EdgeArtifactCorrection>();
     engine::TypeRegistry::Add<CustomAnimationBase, CustomCurveAnimation, CustomPositionAnimation,
                               CustomParticleAnimation, OnDisableController, ScaleDownAndDisable, ScaleDownOnCollected,
-                              ScaleUpAndEnable, ScaleUpOnEnable>();
+                              ScaleUpAndEnable, ScaleUpOnEnable, ParticleDelayAndDisable>();
     engine::TypeRegistry::Add<VortexEffect, TwirlEffect, BlackoutEffect, EdgeDetectionEffect, DrunkEffect,
                               ColorGradingSettings, SpeedLinesSettings, LensDistortionSettings, RipplesSettings,
                               BlackBarsSettings, ImageEffectTransitionType, ImageEffectTransitionSetup,

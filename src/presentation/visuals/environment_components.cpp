@@ -3,9 +3,14 @@
 #include "app/persistence/object_references.h"
 #include "engine/core/time.h"
 #include "engine/math/matrix.h"
+#include "engine/math/noise.h"
+#include "engine/math/random.h"
+#include "engine/navigation/nav_mesh_agent.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/scene/scene_object.h"
 #include "foundation/timing/timing_update.h"
@@ -228,6 +233,81 @@ void StreetLights::Describe(engine::TypeBuilder<StreetLights>& type) {
 void Weather::Describe(engine::TypeBuilder<Weather>& type) {
     type.Field("Rain", &Weather::Rain);
     type.Field("MaxRainIntenesity", &Weather::MaxRainIntenesity);
+}
+
+// Followers on the navigation mesh -----------------------------------------------------------------------------------
+
+void FollowVehicle::OnStart() {
+    agent = GetComponent<engine::NavMeshAgent>();
+}
+
+void FollowVehicle::OnFrame() {
+    constexpr float Renew = 10; ///< m: farther than this from the last destination, or closer to its end, asks again
+    if (!target || !agent)
+        return;
+    const engine::Vector3 at = target->Position();
+    if (engine::Distance(at, lastDestination) > Renew || !agent->HasPath() || agent->RemainingDistance() <= Renew) {
+        agent->SetDestination(at);
+        lastDestination = at;
+    }
+}
+
+void FollowVehicle::Describe(engine::TypeBuilder<FollowVehicle>& type) {
+    type.Base<engine::Component>();
+    type.Field("target", &FollowVehicle::target);
+}
+
+// Water waves --------------------------------------------------------------------------------------------------------
+
+void WaterMesh::OnEnable() {
+    random = engine::Random::Shared().Value();
+    const auto renderer = GetComponent<engine::MeshRenderer>();
+    if (!renderer || !renderer->GetMesh())
+        return;
+    // A copy of its own, so that the waves move this tile and not every user of the shared mesh.
+    if (mesh != renderer->GetMesh()) {
+        mesh = std::make_shared<engine::Mesh>(*renderer->GetMesh());
+        renderer->SetMesh(mesh);
+        baseHeight.clear();
+    }
+}
+
+void WaterMesh::OnFrame() {
+    constexpr float Border = 5; ///< the tile's half size: its rim stays level with the shore
+    if (!mesh)
+        return;
+    if (baseHeight.empty()) {
+        baseHeight.assign(mesh->Vertices().begin(), mesh->Vertices().end());
+        waterVertices = baseHeight;
+        waterColors.assign(baseHeight.size(), botColor);
+    }
+    const float t = engine::Time::Now();
+    engine::Color shade = botColor;
+    for (std::size_t i = 0; i < baseHeight.size(); ++i) {
+        const engine::Vector3 p = baseHeight[i];
+        const float a = std::sin(t * waveSpeed + p.x * waveFreq);
+        const float b = std::sin(t * waveSpeed + p.z * waveFreq);
+        const bool rim = std::fabs(p.x) == Border || std::fabs(p.z) == Border;
+        const float r = rim ? 0.f : random;
+        const float n = engine::PerlinNoise2D(p.z, r + p.y + std::sin(t));
+        const float height = p.y + waveScale * a + waveScale * 0.5f * b + n;
+        waterVertices[i] = {p.x, height, p.z};
+        // Each triangle takes the colour of its first corner, so the water reads as flat facets.
+        if (i % 3 == 0)
+            shade = engine::LerpUnclamped(botColor, topColor, std::clamp(height, 0.f, 1.f));
+        waterColors[i] = shade;
+    }
+    mesh->SetVertices(waterVertices);
+    mesh->SetColors(waterColors);
+}
+
+void WaterMesh::Describe(engine::TypeBuilder<WaterMesh>& type) {
+    type.Base<engine::Component>();
+    type.Field("waveSpeed", &WaterMesh::waveSpeed);
+    type.Field("waveScale", &WaterMesh::waveScale);
+    type.Field("waveFreq", &WaterMesh::waveFreq);
+    type.Field("botColor", &WaterMesh::botColor);
+    type.Field("topColor", &WaterMesh::topColor);
 }
 
 } // namespace holdvane

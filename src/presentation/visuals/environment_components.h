@@ -1,16 +1,22 @@
 #pragma once
 
+#include "engine/core/ref.h"
+#include "engine/math/color.h"
 #include "engine/math/quaternion.h"
 #include "engine/render/image_effect.h"
 #include "engine/scene/component.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 class Camera;
 class Light;
+class Mesh;
+class NavMeshAgent;
 class SceneObject;
 } // namespace engine
 
@@ -106,6 +112,46 @@ public:
 private:
     static engine::Routine Orbit(engine::Ref<engine::Component> cam, float targetSpeed);
     engine::Routine routine;
+};
+
+/// Walks its object's navigation agent after a target, asking for a new path only when the target has moved on.
+class FollowVehicle : public engine::Component {
+public:
+    engine::Ref<engine::Transform> target;
+
+    static void Describe(engine::TypeBuilder<FollowVehicle>& type);
+
+protected:
+    void OnStart() override;
+    void OnFrame() override;
+
+private:
+    engine::Ref<engine::NavMeshAgent> agent;
+    /// Far away at first, so that the first frame sets a destination.
+    engine::Vector3 lastDestination{-123234, -42342, -23424};
+};
+
+/// Rolls small waves over a water tile of 11 x 11 vertices, each triangle coloured flat from deep to light by its
+/// height.
+class WaterMesh : public engine::Component {
+public:
+    float waveSpeed = 0.5f;
+    float waveScale = 0.25f; ///< m
+    float waveFreq = 13.823f;
+    engine::Color botColor{0, 0, 1, 1};
+    engine::Color topColor{0, 0, 1, 1};
+
+    static void Describe(engine::TypeBuilder<WaterMesh>& type);
+
+protected:
+    void OnEnable() override;
+    void OnFrame() override;
+
+private:
+    std::vector<engine::Vector3> baseHeight, waterVertices;
+    std::vector<engine::Color> waterColors;
+    float random = 0;
+    std::shared_ptr<engine::Mesh> mesh;
 };
 
 /// Wears a copy of a shared gameplay particle while it is enabled, and hands it back shortly after.

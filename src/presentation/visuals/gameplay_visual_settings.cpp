@@ -379,8 +379,9 @@ void GameplayVisualSettings::ApplyFog() {
 }
 
 void GameplayVisualSettings::RefreshFog() {
-    // A post-processing look brings its own air: scene fog only without one, or at night.
-    if ((CameraEffectController::FogAllowed() && DevicePerformanceSettings::activeQualitySettings.Fog) || IsNight())
+    // The game's looks are outlines and colour grades and carry no air of their own, so the scene's fog stays under
+    // any look: dropping it with a look would leave the default look's arenas without their day haze.
+    if (DevicePerformanceSettings::activeQualitySettings.Fog || IsNight())
         ApplyFog();
     else
         engine::RenderSettings::Current().fog = false;

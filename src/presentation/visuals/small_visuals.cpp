@@ -1,11 +1,15 @@
 #include "presentation/visuals/small_visuals.h"
 
+#include "engine/audio/audio.h"
+#include "engine/canvas/image.h"
 #include "engine/core/time.h"
 #include "engine/math/scalar.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/render/camera.h"
 #include "engine/render/flare.h"
 #include "engine/render/light.h"
+#include "engine/render/material.h"
+#include "engine/render/texture.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "framework/effects/effect.h"
@@ -15,6 +19,7 @@
 #include "presentation/cameras/car_cameras.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace holdvane {
 
@@ -189,6 +194,122 @@ void LightIntensityAnimation::Describe(engine::TypeBuilder<LightIntensityAnimati
     type.Base<engine::Component>();
     type.Field("min", &LightIntensityAnimation::min);
     type.Field("max", &LightIntensityAnimation::max);
+}
+
+// Music visualiser -------------------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int SpectrumSize = 8192; ///< values of one spectrum read
+constexpr float QuietestLevel = 0.01f;
+
+std::vector<Visualizer::Band> MakeBands() {
+    std::vector<Visualizer::Band> bands{{40, 60}};
+    // Each step size runs up to its limit: 20 Hz to 300, 50 to 700, 100 to 1000, 200 to 2000, 250 to 2500.
+    const std::pair<int, int> steps[] = {{20, 300}, {50, 700}, {100, 1000}, {200, 2000}, {250, 2500}};
+    int lower = 61;
+    for (const auto& [step, limit] : steps)
+        for (int upper = lower - 1 + step; upper <= limit; upper += step) {
+            bands.push_back({lower, upper});
+            lower = upper + 1;
+        }
+    return bands;
+}
+
+} // namespace
+
+const std::vector<Visualizer::Band>& Visualizer::Bands() {
+    static const std::vector<Band> bands = MakeBands();
+    return bands;
+}
+
+std::vector<Visualizer::SpectrumData> Visualizer::Measure(std::span<const float> values, float binWidth) {
+    const auto& bands = Bands();
+    std::vector<SpectrumData> result(bands.size());
+    if (binWidth <= 0)
+        return result;
+    for (std::size_t i = 0; i < bands.size(); ++i) {
+        result[i].index = static_cast<int>(i);
+        const auto first = static_cast<std::size_t>(std::floor(static_cast<float>(bands[i].lower) / binWidth));
+        const auto last = static_cast<std::size_t>(std::ceil(static_cast<float>(bands[i].upper) / binWidth));
+        for (std::size_t bin = first; bin <= last && bin < values.size(); ++bin)
+            result[i].data += values[bin];
+    }
+    const auto [low, high] =
+        std::minmax_element(result.begin(), result.end(), [](const auto& a, const auto& b) { return a.data < b.data; });
+    const float lo = low->data, hi = high->data;
+    for (SpectrumData& band : result)
+        band.dataNormalized = hi > lo ? std::clamp((band.data - lo) / (hi - lo), QuietestLevel, 1.f) : QuietestLevel;
+    return result;
+}
+
+void Visualizer::OnStart() {
+    instance = *this;
+    spectrum.assign(SpectrumSize, 0.f);
+    Compute();
+}
+
+void Visualizer::OnDestroy() {
+    if (instance.Get() == this)
+        instance = {};
+}
+
+void Visualizer::OnFrame() {
+    Compute();
+}
+
+void Visualizer::Compute() {
+    if (!engine::Audio::GetSpectrumData(spectrum, 0, engine::FftWindow::BlackmanHarris))
+        std::fill(spectrum.begin(), spectrum.end(), 0.f);
+    spectrumDataList = Measure(spectrum, static_cast<float>(engine::Audio::OutputSampleRate()) / SpectrumSize);
+    if (material && SetRange >= 0 && static_cast<std::size_t>(SetRange) < spectrumDataList.size())
+        material->SetFloat("_Music", spectrumDataList[static_cast<std::size_t>(SetRange)].dataNormalized);
+}
+
+void Visualizer::SpectrumData::Describe(engine::TypeBuilder<SpectrumData>& type) {
+    type.Field("index", &SpectrumData::index);
+    type.Field("data", &SpectrumData::data);
+    type.Field("dataNormalized", &SpectrumData::dataNormalized);
+}
+
+void Visualizer::Describe(engine::TypeBuilder<Visualizer>& type) {
+    type.Base<engine::Component>();
+    type.Field("material", &Visualizer::material);
+    type.Field("SetRange", &Visualizer::SetRange);
+}
+
+// A camera on a button -----------------------------------------------------------------------------------------------
+
+void VoxelUIButton::EnableCamera() {
+    if (!camera)
+        return;
+    canvas = std::make_shared<engine::RenderTexture>(std::max(1, static_cast<int>(resolution.x)),
+                                                     std::max(1, static_cast<int>(resolution.y)), 16);
+    camera->targetTexture = canvas;
+    camera->SetEnabled(true);
+    if (target)
+        target->SetTexture(canvas);
+}
+
+void VoxelUIButton::DisableCamera() {
+    if (camera) {
+        camera->SetEnabled(false);
+        camera->targetTexture = {};
+    }
+    if (target)
+        target->SetTexture({});
+    if (canvas)
+        canvas->Release();
+    canvas.reset();
+}
+
+void VoxelUIButton::Describe(engine::TypeBuilder<VoxelUIButton>& type) {
+    type.Base<engine::Component>();
+    type.Field("camera", &VoxelUIButton::camera);
+    type.Field("target", &VoxelUIButton::target);
+    type.Field("resolution", &VoxelUIButton::resolution);
+    type.Command("EnableCamera", &VoxelUIButton::EnableCamera);
+    type.Command("DisableCamera", &VoxelUIButton::DisableCamera);
 }
 
 } // namespace holdvane

@@ -1,15 +1,22 @@
 #pragma once
 
+#include "engine/core/ref.h"
 #include "engine/math/color.h"
 #include "engine/math/curve.h"
+#include "engine/math/vector.h"
 #include "engine/scene/component.h"
 
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace engine {
 class Camera;
+class Material;
+class RawImage;
+class RenderTexture;
 class Flare;
 class Light;
 } // namespace engine
@@ -77,6 +84,60 @@ protected:
 
 private:
     engine::Ref<engine::Camera> carCamera;
+};
+
+/// Feeds the music's loudness in one band of frequencies to a material, so that scenery can pulse with it.
+class Visualizer : public engine::Component {
+public:
+    struct SpectrumData {
+        int index = 0;
+        float data = 0;               ///< sum of the band's spectrum values
+        float dataNormalized = 0.01f; ///< 0.01 to 1 against the quietest and loudest band
+
+        static void Describe(engine::TypeBuilder<SpectrumData>& type);
+    };
+    struct Band {
+        int lower, upper; ///< Hz, both inclusive
+    };
+
+    static engine::Ref<Visualizer> Instance() { return instance; }
+    /// The 31 bands, from 40 Hz up to 2500 Hz.
+    static const std::vector<Band>& Bands();
+    /// Sums each band of `spectrum` (bins of `binWidth` Hz) and scales the sums between the quietest and loudest.
+    static std::vector<SpectrumData> Measure(std::span<const float> spectrum, float binWidth);
+
+    std::shared_ptr<engine::Material> material;
+    int SetRange = 0; ///< the band whose level goes to the material's "_Music"
+    std::vector<SpectrumData> spectrumDataList;
+
+    static void Describe(engine::TypeBuilder<Visualizer>& type);
+
+protected:
+    void OnStart() override;
+    void OnFrame() override;
+    void OnDestroy() override;
+
+private:
+    void Compute();
+
+    static inline engine::Ref<Visualizer> instance;
+    std::vector<float> spectrum;
+};
+
+/// Shows what a camera sees on a canvas image while it is switched on, through a picture made for it.
+class VoxelUIButton : public engine::Component {
+public:
+    void EnableCamera();
+    void DisableCamera();
+
+    engine::Ref<engine::Camera> camera;
+    engine::Ref<engine::RawImage> target;
+    engine::Vector2 resolution{256, 256}; ///< px
+
+    static void Describe(engine::TypeBuilder<VoxelUIButton>& type);
+
+private:
+    std::shared_ptr<engine::RenderTexture> canvas;
 };
 
 /// Whether some camera sees the object's renderer.

@@ -2,10 +2,13 @@
 #include "engine/canvas/image.h"
 #include "engine/canvas/rect_transform.h"
 #include "engine/canvas/sprite.h"
+#include "engine/physics/collider.h"
+#include "engine/render/texture.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 #include "game_types.h"
 #include "hud/minimap/minimap.h"
+#include "hud/minimap/minimap_side_texture.h"
 #include "match/collections_manager.h"
 #include "match/game_manager.h"
 #include "match/game_mode_type.h"
@@ -149,6 +152,99 @@ TEST_F(MinimapTest, ThePlayersCarStaysAtTheCentreAsItDrives) {
               engine::Vector2(44, -56));
     // The map moves the other way, so that the car's spot lands on the minimap's centre.
     EXPECT_EQ(minimap->map->AnchoredPosition(), engine::Vector2(-44, 56));
+}
+
+/// Two side areas beside the arena's middle, pictured at the minimap's set-up, with the minimap's arena picture.
+class SideMapTest : public MinimapTest {
+protected:
+    void SetUp() override {
+        MinimapTest::SetUp();
+        auto& picture = engine::SceneObject::Create("Picture", &minimap->map->GetTransform());
+        picture.AddComponent<engine::RectTransform>();
+        minimap->mapImage = picture.AddComponent<engine::RawImage>();
+        first = MakeArea("Cellar", {200, 0, 200}, 30, false);
+        second = MakeArea("Tunnel", {300, 0, 300}, 90, false);
+        RunFrames(1);
+        Minimap::Initialize.Raise();
+        Minimap::RenderSideMinimaps.Raise();
+        Minimap::Created.Raise();
+        RunFrames(1);
+    }
+    engine::Ref<MinimapSideTexture> MakeArea(const char* name, engine::Vector3 at, float turn, bool revert) {
+        auto& area = engine::SceneObject::Create(name);
+        area.GetTransform().SetPosition(at);
+        area.GetTransform().SetRotation(engine::FromEuler(0, turn, 0));
+        area.AddComponent<engine::BoxCollider>([](engine::BoxCollider& box) {
+            box.SetSize({40.7f, 10, 20});
+            box.SetTrigger(true);
+        });
+        return area.AddComponent<MinimapSideTexture>(
+            [&](MinimapSideTexture& side) { side.revertValuesOnTriggerExtit = revert; });
+    }
+    static float Alpha(const MinimapSideTexture& side) { return side.SideMarker()->image->GetColor().a; }
+
+    engine::Ref<MinimapSideTexture> first, second;
+};
+
+TEST_F(SideMapTest, EachAreaIsPicturedInWholeUnitsUnderAnAbsoluteMarker) {
+    ASSERT_TRUE(first->Picture());
+    EXPECT_EQ(first->Picture()->Size(), engine::Vector2Int(40, 20));
+    EXPECT_EQ(first->MapSize(), engine::Vector2(40, 20));
+    EXPECT_EQ(first->Ratio(), engine::Vector2(40.f / 512, 20.f / 512));
+    ASSERT_TRUE(first->SideMarker());
+    EXPECT_TRUE(first->SideMarker()->Absolute());
+    EXPECT_FALSE(first->SideMarker()->Object().ActiveSelf());
+    EXPECT_EQ(first->SideMarker()->Target().Get(), &first->GetTransform());
+    EXPECT_EQ(Minimap::SideMaps().size(), 2u);
+    // The picture's camera is gone once it has rendered.
+    EXPECT_EQ(first->GetTransform().ChildCount(), 1); // the collecting box alone
+}
+
+TEST_F(SideMapTest, TheLocalCarEnteringSwitchesTheMinimapToTheAreaAndASecondAreaTakesOver) {
+    first->AssignTriggerOnStart();
+    EXPECT_TRUE(first->Active());
+    EXPECT_EQ(minimap->SideMap(), first);
+    EXPECT_FALSE(minimap->mapImage->Enabled());
+    EXPECT_EQ(minimap->RelativePosition(), engine::Vector3(200, 0, 200));
+    EXPECT_NEAR(engine::Angle(minimap->Rotation(), engine::FromEuler(0, 30, 0)), 0, 0.01);
+    EXPECT_TRUE(first->SideMarker()->Object().ActiveSelf());
+    RunFrames(21);
+    EXPECT_FLOAT_EQ(Alpha(*first), 1);
+
+    // Without its flag the second area fades the first out as it fades in.
+    second->AssignTriggerOnStart();
+    EXPECT_EQ(minimap->SideMap(), second);
+    EXPECT_FALSE(first->Active());
+    RunFrames(21);
+    EXPECT_FLOAT_EQ(Alpha(*first), 0);
+    EXPECT_FALSE(first->SideMarker()->Object().ActiveSelf());
+    EXPECT_FLOAT_EQ(Alpha(*second), 1);
+
+    // The minimap's reset forgets both areas.
+    Minimap::Reset.Raise();
+    EXPECT_TRUE(Minimap::SideMaps().empty());
+    EXPECT_FALSE(minimap->SideMap());
+}
+
+TEST_F(SideMapTest, TheAreasSettingsGoIntoTheLevelFileAndComeBack) {
+    first->cameraOffset = 22;
+    first->revertValuesOnTriggerExtit = true;
+    first->backgroundColor = {0.1f, 0.2f, 0.3f, 1};
+    first->cullingLayer = engine::LayerMask::Only(11);
+    const LevelElementSerializable saved = first->ElementSerializable();
+    ASSERT_TRUE(saved.ElementParameters);
+    EXPECT_EQ(saved.ElementParameters->size(), 6u + 1u); // and the element's performance class
+
+    // A record that names only the offset changes nothing else.
+    auto record = std::make_shared<LevelElementSerializable>(saved);
+    record->ElementParameters->erase(engine::Boxed::Of(std::string("_revertValuesOnTriggerExtit")));
+    record->ElementParameters->insert_or_assign(engine::Boxed::Of(std::string("_cameraOffset")),
+                                                engine::Boxed::Of(40.f));
+    second->SetElementSerializable(record);
+    EXPECT_FLOAT_EQ(second->cameraOffset, 40);
+    EXPECT_FALSE(second->revertValuesOnTriggerExtit);
+    EXPECT_EQ(second->backgroundColor, engine::Color(0.1f, 0.2f, 0.3f, 1));
+    EXPECT_EQ(second->cullingLayer, engine::LayerMask::Only(11));
 }
 
 } // namespace

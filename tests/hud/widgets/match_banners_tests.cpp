@@ -8,6 +8,8 @@
 #include "framework/framework_fixture.h"
 #include "game_types.h"
 #include "hud/widgets/match_banners.h"
+#include "hud/widgets/match_widgets.h"
+#include "hud/windows/continue_windows.h"
 #include "support/engine_test.h"
 
 namespace holdvane {
@@ -61,6 +63,43 @@ TEST_F(PowerUpBannerTest, PowerUpsArrivingTogetherShowInTurnAndOneWithNothingToS
     EXPECT_TRUE(banner->IsVisible());
     EXPECT_NE(banner->icon->Sprite(), shown);
     EXPECT_TRUE(banner->icon->Sprite());
+}
+
+class MatchWidgetsTest : public engine::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        RegisterGameTypes();
+    }
+};
+
+TEST_F(MatchWidgetsTest, ObjectsForTheOtherDevicesHideOnTheMasterAndAnEmptyListDoesNothing) {
+    // Alone on this device, it is the master.
+    auto& forOthers = engine::SceneObject::Create("WaitingForHost");
+    auto& forMaster = engine::SceneObject::Create("StartButton");
+    forMaster.SetActive(false);
+    auto& host = engine::SceneObject::Create("Switches");
+    host.AddComponent<EnableIfMasterClient>([&](EnableIfMasterClient& e) {
+        e.state = false;
+        e.objects = {forOthers};
+    });
+    host.AddComponent<EnableIfMasterClient>([&](EnableIfMasterClient& e) { e.objects = {forMaster}; });
+    auto& idle = engine::SceneObject::Create("Idle");
+    idle.AddComponent<EnableIfMasterClient>([](EnableIfMasterClient& e) { e.state = false; });
+    RunFrames(1);
+    EXPECT_FALSE(forOthers.ActiveSelf());
+    EXPECT_TRUE(forMaster.ActiveSelf());
+    EXPECT_TRUE(idle.ActiveSelf());
+}
+
+TEST_F(MatchWidgetsTest, AContinueThePlayerCannotPayForKeepsTheWindowOpenAndSaysSo) {
+    auto& window =
+        engine::SceneObject::Create("OutOfTime").AddComponent<OutOfTimeModalWindow>([](OutOfTimeModalWindow& w) {
+            w.currencyID = "gems";
+        });
+    RunFrames(1);
+    window.TryGetExtraTimeForCurrency();
+    EXPECT_EQ(log.Take(engine::LogLevel::Error), std::vector<std::string>{"Cannot get Time for Currency"});
 }
 
 } // namespace

@@ -2,12 +2,16 @@
 #include "engine/animation/virtual_camera.h"
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
+#include "engine/render/image_effect.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 #include "framework/core/core.h"
 #include "framework/framework_fixture.h"
 #include "game_types.h"
 #include "match/game_manager.h"
+#include "match/vehicle_settings_manager.h"
+#include "presentation/cameras/cabin_camera.h"
+#include "presentation/cameras/cabin_elements.h"
 #include "presentation/cameras/camera_free_move.h"
 #include "presentation/cameras/camera_settings_manager.h"
 #include "presentation/cameras/car_cameras.h"
@@ -207,6 +211,83 @@ TEST_F(CameraTest, DraggingOrbitsTheChaseCameraInFreeModeButNotOnTheBonnet) {
     EXPECT_FLOAT_EQ(chase.yawAngle, 20.f / 3);
     EXPECT_FLOAT_EQ(chase.pitchAngle, 19 + 10) << "from the default setting's 19";
     EXPECT_EQ(moved, 1);
+}
+
+TEST_F(CameraTest, TheCabinViewSitsWhereTheCarSaysMirrorsItsSideMirrorAndDragsLookAroundWithinLimits) {
+    engine::SceneObject& rig = engine::SceneObject::Create("CabinRig");
+    engine::SceneObject& seat = engine::SceneObject::Create("CabCam", rig.GetTransform());
+    const engine::Ref<engine::Camera> view = seat.AddComponent<engine::Camera>();
+    const auto mirror = [&](const char* name) {
+        return engine::Ref<engine::Camera>(
+            engine::SceneObject::Create(name, rig.GetTransform()).AddComponent<engine::Camera>());
+    };
+    auto& cabin = rig.AddComponent<CabinCamera>([&](CabinCamera& c) {
+        c.cabCam = &seat.GetTransform();
+        c.mirrorCameras.leftMirror = mirror("Left");
+        c.mirrorCameras.rightMirror = mirror("Right");
+        c.mirrorCameras.middleMirror = mirror("Middle");
+    });
+    auto& views = CameraSettingsManager::Instance();
+    EXPECT_EQ(views.CabCamera(), view);
+    EXPECT_FALSE(view->Enabled()) << "drawn only in the in-car view";
+
+    CabCameraPlacement placement;
+    placement.CabSensorOffset = {{0.3f, 1.2f, 0.1f}, {5, 10, 0}};
+    placement.MirrorPlacement = {{0.9f, 1, 0.5f}, {0, 20, 4}};
+    cabin.PlaceCabinCamera(placement, true, false);
+    EXPECT_EQ(seat.GetTransform().LocalPosition(), engine::Vector3(0.3f, 1.2f, 0.1f));
+    EXPECT_FLOAT_EQ(cabin.angleX, 5);
+    EXPECT_FLOAT_EQ(cabin.angleY, 10);
+    const auto& left = cabin.mirrorCameras.leftMirror->GetTransform();
+    EXPECT_EQ(left.LocalPosition(), engine::Vector3(-0.9f, 1, 0.5f));
+    EXPECT_NEAR(engine::Angle(left.LocalRotation(), engine::FromEuler(0, -20, -4)), 0, 0.01);
+    EXPECT_TRUE(cabin.mirrorCameras.rightMirror->Enabled());
+    EXPECT_FALSE(cabin.mirrorCameras.middleMirror->Enabled()) << "no rear-view mirror unless the car asks for it";
+
+    engine::SceneObject& chaseRig = engine::SceneObject::Create("ChaseRig");
+    engine::SceneObject::Create("Camera", chaseRig.GetTransform()).AddComponent<engine::Camera>();
+    CarCameras& chase = chaseRig.AddComponent<CarCameras>();
+    CameraFreeMove& drag = engine::SceneObject::Create("DragArea").AddComponent<CameraFreeMove>([&](CameraFreeMove& d) {
+        d.cabinCamera = cabin;
+        d.freezeCabCameraSwipe = false;
+    });
+    RunFrames(1);
+    views.SetCameraType(CameraSettingsManager::CameraType::Cabin);
+    EXPECT_TRUE(view->Enabled());
+    EXPECT_FALSE(chase.GetCamera()->Enabled());
+    engine::PointerEventData data;
+    data.pointerId = 1;
+    data.delta = {40, -40}; // held to 30 either way, a tenth of which turns the look
+    drag.OnBeginDrag(data);
+    for (int i = 0; i < 10; ++i)
+        drag.OnDrag(data);
+    EXPECT_FLOAT_EQ(cabin.angleY, 15);
+    EXPECT_FLOAT_EQ(cabin.angleX, 10);
+    EXPECT_FLOAT_EQ(chase.yawAngle, 0) << "the chase camera stays put";
+    RunSeconds(2);
+    EXPECT_NEAR(engine::Angle(seat.GetTransform().LocalRotation(), engine::FromEuler(10, 15, 0)), 0, 0.5);
+    // Lifting the finger looks straight ahead again.
+    drag.OnEndDrag(data);
+    EXPECT_FLOAT_EQ(cabin.angleX, 0);
+    EXPECT_FLOAT_EQ(cabin.angleY, 0);
+    views.SetCameraType(CameraSettingsManager::CameraType::Outside);
+    EXPECT_FALSE(view->Enabled());
+}
+
+TEST_F(CameraTest, WithoutACarTheFocusRelaxesTowardsNothingAndTheBlurStaysOn) {
+    auto profile = std::make_shared<engine::PostProcessProfile>();
+    profile->GetOrAdd<engine::DepthOfFieldSettings>();
+    auto plain = std::make_shared<engine::PostProcessProfile>(); // without a depth of field: left alone
+    auto& focus = engine::SceneObject::Create("Camera").AddComponent<CameraDoFDinstance>([&](CameraDoFDinstance& d) {
+        d.profiles = {profile, plain};
+    });
+    RunFrames(1);
+    auto* settings = profile->Get<engine::DepthOfFieldSettings>();
+    ASSERT_TRUE(settings->focusDistance.overridden);
+    EXPECT_FLOAT_EQ(settings->focusDistance.value, 0);
+    EXPECT_TRUE(settings->enabled.Or(false));
+    EXPECT_TRUE(plain->effects.empty());
+    EXPECT_FLOAT_EQ(focus.CurrentOffset(), 0);
 }
 
 TEST_F(CameraTest, TheCarViewFollowsTheCentreSensorAndLogsACarWithoutOne) {

@@ -1,5 +1,6 @@
 #include "engine/render/camera.h"
 #include "engine/render/image_effect.h"
+#include "engine/render/render_settings.h"
 #include "engine/render/shader.h"
 #include "engine/scene/scene_object.h"
 #include "framework/config/config_tools.h"
@@ -8,6 +9,7 @@
 #include "presentation/cameras/virtual_camera_activator.h"
 #include "presentation/effects/camera_effect_controller.h"
 #include "presentation/performance/device_performance_settings.h"
+#include "presentation/visuals/gameplay_visual_settings.h"
 #include "support/engine_test.h"
 #include "tutorial/tutorial_handler.h"
 #include "ui/service/ui_service.h"
@@ -58,6 +60,8 @@ protected:
 };
 
 TEST_F(CameraEffectsTest, EachSettingPicksItsLookAndWhetherFogMayShow) {
+    DevicePerformanceSettings::activeQualitySettings.Fog = true;
+    GameplayVisualSettings::ActiveEnvironmentSettings.fog = true;
     const float trained = TutorialHandler::TutorialCompleted() ? 0.9f : 0.8f;
     struct Case {
         int setting;
@@ -75,6 +79,8 @@ TEST_F(CameraEffectsTest, EachSettingPicksItsLookAndWhetherFogMayShow) {
             << c.setting;
         EXPECT_FLOAT_EQ(engine::Shader::GetGlobalFloat("_HDRoffset"), c.hdr) << c.setting;
         EXPECT_EQ(CameraEffectController::FogAllowed(), c.setting == -1);
+        // No look carries a haze of its own, so the day's fog stays under every one of them.
+        EXPECT_TRUE(engine::RenderSettings::Current().fog) << c.setting;
     }
     // A stored value past the looks has none, where reading it raw would run off the list.
     CameraEffectController::SetGraphicsSettings(7);

@@ -1,6 +1,10 @@
+#include "engine/render/particle_system.h"
+#include "engine/render/render_settings.h"
 #include "engine/scene/scene_object.h"
 #include "game_types.h"
+#include "multiplayer/pool_object.h"
 #include "presentation/effects/custom_animations.h"
+#include "presentation/effects/effect_transition.h"
 #include "support/engine_test.h"
 
 namespace holdvane {
@@ -68,6 +72,62 @@ TEST_F(CustomAnimationTest, ACurveOfNoLengthLandsOnItsEndAndTheDisableController
     // curve(1) is 2: twice the way to the end.
     EXPECT_NEAR(thing.GetTransform().LocalPosition().y, 6, 1e-4f);
     EXPECT_FALSE(slide.Playing());
+}
+
+TEST_F(CustomAnimationTest, FogThickensOverASecondAndClearsAgainSwitchingOffOnlyAtNothing) {
+    engine::RenderSettings& air = engine::RenderSettings::Current();
+    air.fog = false;
+    FogEffectTransition fog;
+    fog.color = {0.2f, 0.4f, 0.6f, 1};
+    fog.density = 0.04f;
+    engine::Transform& host = engine::SceneObject::Create("Host").GetTransform();
+    host.StartRoutine(fog.GetTransition(true));
+    RunFrames(1);
+    EXPECT_TRUE(air.fog);
+    EXPECT_EQ(air.fogColor, fog.color);
+    RunSeconds(0.5f);
+    EXPECT_NEAR(air.fogDensity, 0.02f, 0.002f);
+    RunSeconds(0.6f);
+    EXPECT_FLOAT_EQ(fog.transitionValue, 1);
+    EXPECT_TRUE(air.fog);
+
+    host.StartRoutine(fog.GetTransition(false));
+    RunSeconds(0.5f);
+    EXPECT_TRUE(air.fog) << "still fading";
+    RunSeconds(0.6f);
+    EXPECT_FLOAT_EQ(fog.transitionValue, 0);
+    EXPECT_FALSE(air.fog);
+}
+
+TEST_F(CustomAnimationTest, ReleasedSmokeStaysBehindWhileTheCopyWaitsOutOfUseAndIsPutBackAfterTheDelay) {
+    auto& shell = engine::SceneObject::Create("Shell");
+    shell.GetTransform().SetPosition({10, 0, 0});
+    auto& smoke = engine::SceneObject::Create("Smoke", shell.GetTransform());
+    smoke.GetTransform().SetLocalPosition({0, 1, 0});
+    auto& particles = smoke.AddComponent<engine::ParticleSystem>();
+    auto& pooled = shell.AddComponent<PoolObject>();
+    auto& release = shell.AddComponent<ParticleDelayAndDisable>([&](ParticleDelayAndDisable& r) {
+        r.particles = {&smoke.GetTransform(), {}};
+        r.Delay = 1;
+        r.disableLoop = true;
+        r.disableSimulationSpeed = 0.5f;
+    });
+    RunFrames(1);
+    release.Play();
+    shell.GetTransform().SetPosition({50, 0, 0}); // the copy moves on; the smoke stays where it was
+    RunFrames(1);
+    EXPECT_EQ(smoke.GetTransform().Position(), engine::Vector3(10, 1, 0));
+    EXPECT_FALSE(particles.looping);
+    EXPECT_FLOAT_EQ(particles.timeScale, 0.5f);
+    EXPECT_FALSE(pooled.ReadyToUse());
+
+    RunSeconds(1.1f);
+    EXPECT_EQ(smoke.GetTransform().Parent().Get(), &shell.GetTransform());
+    EXPECT_EQ(smoke.GetTransform().LocalPosition(), engine::Vector3(0, 1, 0));
+    EXPECT_TRUE(particles.looping);
+    EXPECT_FLOAT_EQ(particles.timeScale, 1);
+    EXPECT_TRUE(pooled.ReadyToUse());
+    EXPECT_FALSE(shell.ActiveSelf());
 }
 
 } // namespace
