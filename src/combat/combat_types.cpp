@@ -21,6 +21,8 @@
 #include "combat/powerups/power_up_sync.h"
 #include "combat/powerups/power_ups_container.h"
 #include "combat/powerups/simple_power_ups.h"
+#include "combat/powerups/wrecking_ball_controller.h"
+#include "combat/powerups/wrecking_ball_power_up.h"
 #include "combat/weapons/arena_power_ups.h"
 #include "combat/weapons/car_weapon.h"
 #include "combat/weapons/weapon_power_up.h"
@@ -44,7 +46,8 @@ void RegisterCombatTypes() {
     engine::TypeRegistry::Add<InvulnerabilityPowerUpData, OutsideForceImmunityPowerUpData, ShockwavePowerUpData,
                               DamagePowerUpData, HealPowerUpData, NitroBoostPowerUpData, JumpBoostPowerUpData,
                               BouncingPowerUpData, PhysicMaterialPowerUpData, CoinMagnetPowerUpData,
-                              CoinTrailPowerUpData, CoinMagnetController>();
+                              CoinTrailPowerUpData, CoinMagnetController, WreckingBallPowerUpData,
+                              WreckingBallController, WreckingBallVoxelCollision, BreakJointBroadcast>();
     engine::TypeRegistry::Add<GameplayCollectibleType, GameplayCollectiblesConfig>();
     engine::TypeRegistry::Add<AIDifficulty, AICarControllerSettings, AISettings, AIConfig, AIWheelsSet, AICarID,
                               AICarsSet, AIVehiclesSetConfig, AIManagerHandler, AIType, PathAI::AIType, PathAI,
