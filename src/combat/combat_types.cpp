@@ -12,6 +12,7 @@
 #include "combat/bots/path_ai.h"
 #include "combat/bots/power_up_ai.h"
 #include "combat/bots/remote_car_ai.h"
+#include "combat/bots/score_ai.h"
 #include "combat/collectibles/gameplay_collectibles_config.h"
 #include "combat/powerups/boost_power_ups.h"
 #include "combat/powerups/coin_power_ups.h"
@@ -52,7 +53,7 @@ void RegisterCombatTypes() {
     engine::TypeRegistry::Add<AIDifficulty, AICarControllerSettings, AISettings, AIConfig, AIWheelsSet, AICarID,
                               AICarsSet, AIVehiclesSetConfig, AIManagerHandler, AIType, PathAI::AIType, PathAI,
                               CarControllerAI, RemoteCarAI, AICollision, FollowCarAI, FollowPathAI, AIWaypoint,
-                              DrawAIWaypoint, AIBuilder, AISpawner, PowerUpAI>();
+                              DrawAIWaypoint, AIBuilder, AISpawner, PowerUpAI, ScoreAI>();
 }
 
 } // namespace holdvane
