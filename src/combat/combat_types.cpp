@@ -9,7 +9,9 @@
 #include "combat/bots/car_controller_ai.h"
 #include "combat/bots/follow_car_ai.h"
 #include "combat/bots/follow_path_ai.h"
+#include "combat/bots/navigation_elements.h"
 #include "combat/bots/path_ai.h"
+#include "combat/bots/path_movement.h"
 #include "combat/bots/power_up_ai.h"
 #include "combat/bots/remote_car_ai.h"
 #include "combat/bots/score_ai.h"
@@ -53,7 +55,8 @@ void RegisterCombatTypes() {
     engine::TypeRegistry::Add<AIDifficulty, AICarControllerSettings, AISettings, AIConfig, AIWheelsSet, AICarID,
                               AICarsSet, AIVehiclesSetConfig, AIManagerHandler, AIType, PathAI::AIType, PathAI,
                               CarControllerAI, RemoteCarAI, AICollision, FollowCarAI, FollowPathAI, AIWaypoint,
-                              DrawAIWaypoint, AIBuilder, AISpawner, PowerUpAI, ScoreAI>();
+                              DrawAIWaypoint, AIBuilder, AISpawner, PowerUpAI, ScoreAI, JumpAI, AreaObstacle,
+                              PathMovement, CoinMovement>();
 }
 
 } // namespace holdvane
