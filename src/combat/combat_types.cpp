@@ -24,6 +24,7 @@
 #include "combat/powerups/power_up_sync.h"
 #include "combat/powerups/power_ups_container.h"
 #include "combat/powerups/simple_power_ups.h"
+#include "combat/powerups/start_power_ups.h"
 #include "combat/powerups/wrecking_ball_controller.h"
 #include "combat/powerups/wrecking_ball_power_up.h"
 #include "combat/weapons/arena_power_ups.h"
@@ -50,7 +51,8 @@ void RegisterCombatTypes() {
                               DamagePowerUpData, HealPowerUpData, NitroBoostPowerUpData, JumpBoostPowerUpData,
                               BouncingPowerUpData, PhysicMaterialPowerUpData, CoinMagnetPowerUpData,
                               CoinTrailPowerUpData, CoinMagnetController, WreckingBallPowerUpData,
-                              WreckingBallController, WreckingBallVoxelCollision, BreakJointBroadcast>();
+                              WreckingBallController, WreckingBallVoxelCollision, BreakJointBroadcast,
+                              MultiplayerPowerUpsContainer, StartPowerUps>();
     engine::TypeRegistry::Add<GameplayCollectibleType, GameplayCollectiblesConfig>();
     engine::TypeRegistry::Add<AIDifficulty, AICarControllerSettings, AISettings, AIConfig, AIWheelsSet, AICarID,
                               AICarsSet, AIVehiclesSetConfig, AIManagerHandler, AIType, PathAI::AIType, PathAI,

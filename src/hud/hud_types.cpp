@@ -21,6 +21,7 @@
 #include "hud/powerups/power_up_button.h"
 #include "hud/powerups/power_up_gui_panel.h"
 #include "hud/powerups/power_up_icon.h"
+#include "hud/powerups/start_power_ups_button.h"
 #include "hud/stars_bar.h"
 #include "hud/start_lights.h"
 #include "hud/texts/floating_text.h"
@@ -39,7 +40,7 @@
 namespace holdvane {
 
 void RegisterHudTypes() {
-    engine::TypeRegistry::Add<StartLights, StarsBar, Pedal>();
+    engine::TypeRegistry::Add<StartLights, StarsBar, Pedal, StartPowerUpsButton>();
     engine::TypeRegistry::Add<SimpleButton, ButtonSteer, Analog, SliderSteering, SteeringWheelGUI>();
     engine::TypeRegistry::Add<HUDElementColliderData, HUDElementLayoutData, HUDLayout, HUDConfigNode, HUDElement,
                               HUDAnchorTag, HUDController, HideHUD, HideGameplayUI>();

@@ -117,6 +117,9 @@ void WreckingBallController::AttachToCar() {
     // From now on losing that voxel ends the ball, through the links' state.
     manager->AddDynamicAttachment(search.closestPoint, attachmentData);
 
+    // A root of its own, at its true size whatever the car body's scale, before the chain takes its rest pose.
+    GetTransform().SetParent({}, engine::Keep::WorldPose);
+    GetTransform().SetLocalScale(attachment->scale);
     if (joint1) {
         if (const auto link = joint1->GetComponent<engine::Rigidbody>(); link && isControlledLocally)
             link->SetKinematic(false);
@@ -124,7 +127,6 @@ void WreckingBallController::AttachToCar() {
     } else {
         engine::LogError("Joint missing");
     }
-    GetTransform().SetParent({}, engine::Keep::WorldPose);
 }
 
 void WreckingBallController::AttachToJointEvents() {
