@@ -34,6 +34,7 @@
 #include "combat/weapons/weapons_config_node.h"
 #include "combat/weapons/weapons_module.h"
 #include "engine/reflect/type_builder.h"
+#include "foundation/util/vector_records.h"
 
 namespace holdvane {
 
@@ -54,6 +55,8 @@ void RegisterCombatTypes() {
                               WreckingBallController, WreckingBallVoxelCollision, BreakJointBroadcast,
                               MultiplayerPowerUpsContainer, StartPowerUps>();
     engine::TypeRegistry::Add<GameplayCollectibleType, GameplayCollectiblesConfig>();
+    // The ends of a navigation link, in either of the forms that level files hold them.
+    engine::TypeRegistry::Add<std::vector<Velmoran::Float3>, std::vector<engine::Vector3>>();
     engine::TypeRegistry::Add<AIDifficulty, AICarControllerSettings, AISettings, AIConfig, AIWheelsSet, AICarID,
                               AICarsSet, AIVehiclesSetConfig, AIManagerHandler, AIType, PathAI::AIType, PathAI,
                               CarControllerAI, RemoteCarAI, AICollision, FollowCarAI, FollowPathAI, AIWaypoint,

@@ -396,6 +396,9 @@ void CollectionsManager::Describe(engine::TypeBuilder<CollectionsManager>& type)
     type.Base<engine::Component>();
     type.Field("coinsMultiplayerDuration", &CollectionsManager::coinsMultiplayerDuration);
     type.Field("killChainCoolDown", &CollectionsManager::killChainCoolDown);
+    type.Command("SignificantCollectibles", &CollectionsManager::SignificantCollectibles);
+    type.Command("CollectedSignificantCollectibles", &CollectionsManager::CollectedSignificantCollectibles);
+    type.Command("AICollectionSize", &CollectionsManager::AICollectionSize);
 }
 
 } // namespace holdvane
