@@ -9,9 +9,12 @@
 #include "combat/bots/car_controller_ai.h"
 #include "combat/bots/follow_car_ai.h"
 #include "combat/bots/follow_path_ai.h"
+#include "combat/bots/navigation_elements.h"
 #include "combat/bots/path_ai.h"
+#include "combat/bots/path_movement.h"
 #include "combat/bots/power_up_ai.h"
 #include "combat/bots/remote_car_ai.h"
+#include "combat/bots/score_ai.h"
 #include "combat/collectibles/gameplay_collectibles_config.h"
 #include "combat/powerups/boost_power_ups.h"
 #include "combat/powerups/coin_power_ups.h"
@@ -21,6 +24,9 @@
 #include "combat/powerups/power_up_sync.h"
 #include "combat/powerups/power_ups_container.h"
 #include "combat/powerups/simple_power_ups.h"
+#include "combat/powerups/start_power_ups.h"
+#include "combat/powerups/wrecking_ball_controller.h"
+#include "combat/powerups/wrecking_ball_power_up.h"
 #include "combat/weapons/arena_power_ups.h"
 #include "combat/weapons/car_weapon.h"
 #include "combat/weapons/weapon_power_up.h"
@@ -28,6 +34,7 @@
 #include "combat/weapons/weapons_config_node.h"
 #include "combat/weapons/weapons_module.h"
 #include "engine/reflect/type_builder.h"
+#include "foundation/util/vector_records.h"
 
 namespace holdvane {
 
@@ -44,12 +51,17 @@ void RegisterCombatTypes() {
     engine::TypeRegistry::Add<InvulnerabilityPowerUpData, OutsideForceImmunityPowerUpData, ShockwavePowerUpData,
                               DamagePowerUpData, HealPowerUpData, NitroBoostPowerUpData, JumpBoostPowerUpData,
                               BouncingPowerUpData, PhysicMaterialPowerUpData, CoinMagnetPowerUpData,
-                              CoinTrailPowerUpData, CoinMagnetController>();
+                              CoinTrailPowerUpData, CoinMagnetController, WreckingBallPowerUpData,
+                              WreckingBallController, WreckingBallVoxelCollision, BreakJointBroadcast,
+                              MultiplayerPowerUpsContainer, StartPowerUps>();
     engine::TypeRegistry::Add<GameplayCollectibleType, GameplayCollectiblesConfig>();
+    // The ends of a navigation link, in either of the forms that level files hold them.
+    engine::TypeRegistry::Add<std::vector<Velmoran::Float3>, std::vector<engine::Vector3>>();
     engine::TypeRegistry::Add<AIDifficulty, AICarControllerSettings, AISettings, AIConfig, AIWheelsSet, AICarID,
                               AICarsSet, AIVehiclesSetConfig, AIManagerHandler, AIType, PathAI::AIType, PathAI,
                               CarControllerAI, RemoteCarAI, AICollision, FollowCarAI, FollowPathAI, AIWaypoint,
-                              DrawAIWaypoint, AIBuilder, AISpawner, PowerUpAI>();
+                              DrawAIWaypoint, AIBuilder, AISpawner, PowerUpAI, ScoreAI, JumpAI, AreaObstacle,
+                              PathMovement, CoinMovement>();
 }
 
 } // namespace holdvane

@@ -26,6 +26,7 @@
 #include "hud/powerups/power_up_button.h"
 #include "hud/powerups/power_up_gui_panel.h"
 #include "hud/powerups/power_up_icon.h"
+#include "hud/powerups/start_power_ups_button.h"
 #include "hud/rewind/rewind_controls.h"
 #include "hud/stars_bar.h"
 #include "hud/start_lights.h"
@@ -47,7 +48,7 @@
 namespace holdvane {
 
 void RegisterHudTypes() {
-    engine::TypeRegistry::Add<StartLights, StarsBar, Pedal>();
+    engine::TypeRegistry::Add<StartLights, StarsBar, Pedal, StartPowerUpsButton>();
     engine::TypeRegistry::Add<SwitchCameraButton, CameraView, ToggleView, TimeRewindHud, TimeRewindButton,
                               MoveRecording::Direction, MoveRecording, GameRewindSliderBinding,
                               MakeImagesTransparentWithGameRecorderState>();

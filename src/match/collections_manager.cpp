@@ -1,5 +1,6 @@
 #include "match/collections_manager.h"
 
+#include "combat/bots/score_ai.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/math/scalar.h"
@@ -336,7 +337,7 @@ bool CollectionsManager::RemoveCollection(int playerID) {
 void CollectionsManager::ResetCollections() {
     significantCollectibles = 0;
     collectedSignificantCollectibles = 0;
-    aiCollection.clear();
+    aiCollection.reset();
     for (const auto& table : collections)
         table->collection.clear();
 }
@@ -344,7 +345,9 @@ void CollectionsManager::ResetCollections() {
 void CollectionsManager::NewSignificantCollectible(CollectionObject& collectible) {
     KillSignificantTimeOut();
     ++significantCollectibles;
-    aiCollection.emplace_back(collectible);
+    if (!aiCollection)
+        aiCollection = std::make_shared<std::vector<ScoreAICollection>>();
+    aiCollection->emplace_back(collectible);
 }
 
 void CollectionsManager::SignificantCollected(CollectionObject& collectible) {
@@ -375,17 +378,27 @@ void CollectionsManager::KillSignificantTimeOut() {
 }
 
 bool CollectionsManager::AICollectionContaines(const CollectionObject& collectible) const {
-    return std::ranges::any_of(aiCollection, [&](const auto& target) { return target.Get() == &collectible; });
+    return aiCollection &&
+           std::ranges::any_of(*aiCollection, [&](const ScoreAICollection& target) { return target.Is(collectible); });
 }
 
 void CollectionsManager::RemoveFromAICollection(const CollectionObject& collectible) {
-    std::erase_if(aiCollection, [&](const auto& target) { return !target || target.Get() == &collectible; });
+    if (aiCollection)
+        std::erase_if(*aiCollection,
+                      [&](const ScoreAICollection& target) { return !target.transform || target.Is(collectible); });
+}
+
+std::size_t CollectionsManager::AICollectionSize() const {
+    return aiCollection ? aiCollection->size() : 0;
 }
 
 void CollectionsManager::Describe(engine::TypeBuilder<CollectionsManager>& type) {
     type.Base<engine::Component>();
     type.Field("coinsMultiplayerDuration", &CollectionsManager::coinsMultiplayerDuration);
     type.Field("killChainCoolDown", &CollectionsManager::killChainCoolDown);
+    type.Command("SignificantCollectibles", &CollectionsManager::SignificantCollectibles);
+    type.Command("CollectedSignificantCollectibles", &CollectionsManager::CollectedSignificantCollectibles);
+    type.Command("AICollectionSize", &CollectionsManager::AICollectionSize);
 }
 
 } // namespace holdvane

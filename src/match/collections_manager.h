@@ -14,6 +14,7 @@
 namespace holdvane {
 
 class CollectionObject;
+struct ScoreAICollection;
 class PlayerEntity;
 class TeamEntity;
 class MultiplayerCarControllerVoxel;
@@ -97,8 +98,11 @@ public:
     void RemoveFromAICollection(const CollectionObject& collectible);
     int SignificantCollectibles() const { return significantCollectibles; }
     int CollectedSignificantCollectibles() const { return collectedSignificantCollectibles; }
-    /// The collectibles that score bots may drive to.
-    const std::vector<engine::Ref<CollectionObject>>& AICollection() const { return aiCollection; }
+    /// The collectibles that score bots may drive to: one list that every bot walks and changes across frames.
+    /// Null once a level loads or restarts; the next significant collectible makes a new one.
+    const std::shared_ptr<std::vector<ScoreAICollection>>& AICollection() const { return aiCollection; }
+    void SetAICollection(std::shared_ptr<std::vector<ScoreAICollection>> list) { aiCollection = std::move(list); }
+    std::size_t AICollectionSize() const;
 
     /// Key, table and the amount counted.
     engine::Event<const std::string&, CarCollection&, int> CarCollected;
@@ -138,7 +142,7 @@ private:
     std::vector<KillsMonitor> killMonitors;
     int significantCollectibles = 0;
     int collectedSignificantCollectibles = 0;
-    std::vector<engine::Ref<CollectionObject>> aiCollection;
+    std::shared_ptr<std::vector<ScoreAICollection>> aiCollection;
     engine::Routine significantTimeOut;
     static inline engine::Ref<CollectionsManager> instance;
 };

@@ -2,6 +2,7 @@
 
 #include "combat/bots/ai_builder.h"
 #include "combat/powerups/power_up_sync.h"
+#include "combat/powerups/start_power_ups.h"
 #include "engine/core/time.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/reflect/type_builder.h"
@@ -141,6 +142,9 @@ engine::Routine MultiplayerCarControllerVoxel::Initialize() {
         body->SetUseGravity(false);
     initState = 18;
     Object().GetOrAddComponent<PlayerResetModifications>().Initialize(*this);
+    // The power-ups of the pre-match slots come to the local player's car at green.
+    if (IsLocalPlayersCar)
+        Object().GetOrAddComponent<StartPowerUps>().carControllerVoxel = *this;
     // Online, an owner's cars register one after the other, in the same order on every peer.
     if (networkCar && networkCar->IsSpawned() && networkCar->GetSession()->Mode() == engine::SessionMode::Shared) {
         initState = 19;

@@ -4,6 +4,7 @@
 #include "combat/bots/follow_car_ai.h"
 #include "combat/bots/follow_path_ai.h"
 #include "combat/bots/remote_car_ai.h"
+#include "combat/bots/score_ai.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
@@ -37,10 +38,7 @@ engine::Ref<PathAI> CarControllerAI::AddAIMovement(std::optional<AIType> mode) {
     case AIType::Fighting: ai = engine::Ref<PathAI>(&Object().AddComponent<FollowCarAI>()); break;
     case AIType::Remote: ai = engine::Ref<PathAI>(&Object().AddComponent<RemoteCarAI>()); break;
     case AIType::Path: ai = engine::Ref<PathAI>(&Object().AddComponent<FollowPathAI>()); break;
-    case AIType::Score:
-        // TODO(combat): the collectible-seeking kind (ScoreAI).
-        Velmoran::Log::Warning("No bot driver for this game mode yet; the bot stands still");
-        break;
+    case AIType::Score: ai = engine::Ref<PathAI>(&Object().AddComponent<ScoreAI>()); break;
     case AIType::None:
     case AIType::Idle: break;
     }

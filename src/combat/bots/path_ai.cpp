@@ -257,7 +257,7 @@ bool PathAI::FollowPath(const engine::Transform& transform) {
     return true;
 }
 
-void PathAI::Step() {
+bool PathAI::MeasureStep() {
     if (retryToGetModifications)
         GetBounds();
     deltaTime = engine::Time::Delta();
@@ -271,7 +271,7 @@ void PathAI::Step() {
         spawned = false;
     }
     if (!FollowPath(transform))
-        return;
+        return false;
     const float speed = localVelocityMag;
 
     if (std::fabs(speed) < 3) {
@@ -291,11 +291,11 @@ void PathAI::Step() {
     lastReversePosition = curPos;
     if ((reverseAttempts > resetReverseCount && resetReverseCount >= 0) || speed > 10)
         reverseAttempts = 0;
+    return true;
+}
 
-    collisionForecastDistance = speed;
-    collisionForecast = RayCast();
-    GetDirectionAngle();
-    if (collisionForecast && speed < 10) {
+void PathAI::ReverseStep() {
+    if (collisionForecast && localVelocityMag < 10) {
         backwards = true;
         reverseTime = 1;
     } else {
@@ -305,6 +305,16 @@ void PathAI::Step() {
             ++reverseAttempts;
         }
     }
+}
+
+void PathAI::Step() {
+    if (!MeasureStep())
+        return;
+    const float speed = localVelocityMag;
+    collisionForecastDistance = speed;
+    collisionForecast = RayCast();
+    GetDirectionAngle();
+    ReverseStep();
     maxVelocity = std::clamp(std::fabs(100 - angle), 15.f, 100.f);
 
     if (controller) {

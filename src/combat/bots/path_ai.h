@@ -191,8 +191,15 @@ protected:
     virtual void HardMode() {}
     /// The per-frame step; the base one is the reference that the kinds vary.
     virtual void Step();
+    /// The step's measurements: speed, the next corner, the stopped time and the reset of a stuck bot. False
+    /// without a path, and the step ends there.
+    bool MeasureStep();
+    /// Backs up for a while when an obstacle is forecast at low speed.
+    void ReverseStep();
     virtual void InitRaycastProcessor(engine::LayerMask layers);
 
+    /// Takes the car's input controller again after it was replaced; false when there is none.
+    bool FetchController(bool applySettings);
     /// The base start; the kinds call it from theirs after storing their kind.
     void StartBase();
 
@@ -224,8 +231,6 @@ private:
     void HandleManagerDifficultyChanged(AIDifficulty value);
     void PreventReset();
     void AlignHelper_BackTurnCompleted() { canDoBackturn = true; }
-    /// Takes the car's input controller again after it was replaced; false when there is none.
-    bool FetchController(bool applySettings);
 
     static inline engine::NavMeshQueryFilter filter;
 };

@@ -178,7 +178,7 @@ engine::Routine CoinTrailPowerUp::Spawn() {
 
 bool CoinTrailPowerUp::UsePowerUp() {
     const auto ledger = CollectionsManager::Instance();
-    if (ledger && static_cast<int>(ledger->AICollection().size()) > maxCoins)
+    if (ledger && static_cast<int>(ledger->AICollectionSize()) > maxCoins)
         return false;
     if (!coinTrailSpawner || !targetTransform)
         return false;

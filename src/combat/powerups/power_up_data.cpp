@@ -5,6 +5,7 @@
 #include "combat/powerups/health_power_ups.h"
 #include "combat/powerups/power_up.h"
 #include "combat/powerups/simple_power_ups.h"
+#include "combat/powerups/wrecking_ball_power_up.h"
 #include "combat/weapons/arena_power_ups.h"
 #include "combat/weapons/weapon_power_up.h"
 #include "engine/canvas/rect.h"
@@ -65,6 +66,7 @@ const std::vector<BaseTypeEntry>& BaseTypeTable() {
         Entry<EMPPowerUpData, EMPPowerUp>("EMP"),
         Entry<MeteorShowerPowerUpData, MeteorShowerPowerUp>("MeteorShower"),
         Entry<ImageEffectPowerUpData, ImageEffectPowerUp>("ImageEffect"),
+        Entry<WreckingBallPowerUpData, WreckingBallPowerUp>("WreckingBall"),
     };
     return table;
 }

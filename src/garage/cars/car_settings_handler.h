@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/event.h"
+#include "engine/core/ref.h"
 #include "foundation/modules/delayed_core_module.h"
 #include "garage/cars/car_settings_state.h"
 
@@ -17,6 +18,8 @@ class SmartProperty;
 }
 
 namespace holdvane {
+
+class LootPowerUpSlot;
 
 class CarSequence;
 class GarageVehicle;
@@ -86,6 +89,10 @@ public:
 
     static inline engine::Event<CarSettingsState*> SelectedCarChanged;
     static inline engine::Event<const VehicleInfo&> CarUnlocked;
+
+    /// The player's pre-match power-up slots in slot order, as the power-up selection window lists them; the car
+    /// preparation reads and empties them.
+    static inline std::vector<engine::Ref<LootPowerUpSlot>> powerUpSlots;
 
     static void Describe(engine::TypeBuilder<CarSettingsHandler>& type);
 

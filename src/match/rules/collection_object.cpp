@@ -1,6 +1,7 @@
 #include "match/rules/collection_object.h"
 
 #include "combat/powerups/power_ups_container.h"
+#include "combat/powerups/wrecking_ball_controller.h"
 #include "engine/core/log.h"
 #include "engine/math/random.h"
 #include "engine/physics/collider.h"
@@ -141,8 +142,10 @@ void CollectionObject::OnContact(engine::Collider& other) {
         }
         if (collected)
             return;
-        // TODO(combat): collect for the ball's owner, the car view id of its WreckingBallVoxelCollision, once the
-        // wrecking ball exists.
+        // The ball collects for the car that swings it.
+        const auto ball = body ? body->GetComponent<WreckingBallVoxelCollision>() : nullptr;
+        if (ball && ball->viewID >= 0)
+            WasCollected(ball->viewID);
     }
 }
 

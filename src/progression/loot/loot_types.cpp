@@ -11,6 +11,7 @@
 #include "progression/loot/loot_crate_ui.h"
 #include "progression/loot/loot_crate_window.h"
 #include "progression/loot/loot_handler.h"
+#include "progression/loot/loot_power_up_select.h"
 #include "progression/loot/loot_system_config_node.h"
 #include "progression/loot/timed_booster.h"
 #include "progression/progression_types.h"
@@ -25,6 +26,7 @@ void RegisterLootTypes() {
                               LootCrateConfig, LootSystemConfigNode, CrateOpeningSequence, LootHandler,
                               LootSystem::ItemDataBaseConfigNode, CrateSlotsFullWindow, SkipCrateTimerWindow, Grid3D,
                               LootCrateCard3D::CardType, LootCrateCard3D, LootCrateUI, LootCrateWindow>();
+    engine::TypeRegistry::Add<LootPowerUpButton, LootPowerUpSlot, LootPowerUpSelect>();
 }
 
 } // namespace holdvane

@@ -51,7 +51,8 @@ inline constexpr std::string_view weaponsConfigText = R"({
             {"type": "Cannons", "group": "Weapon"},
             {"type": "Mines", "group": "Mines"},
             {"type": "EMP", "group": "Special"},
-            {"type": "MeteorShower", "group": "Shower"}
+            {"type": "MeteorShower", "group": "Shower"},
+            {"type": "WreckingBall", "group": "Ball"}
         ],
         "powerUps": [
             {"core_InstanceType": "CannonPowerUpData", "id": "Cannons", "baseType": "Cannons", "maxCharges": 6,
@@ -64,7 +65,10 @@ inline constexpr std::string_view weaponsConfigText = R"({
              "useAmount": 1, "reference": {"path": "Weapons/Mine"}, "anchors": [{"id": "Rear", "position": [0, 0, -6]}]},
             {"core_InstanceType": "EMPPowerUpData", "id": "EMP", "baseType": "EMP", "maxCharges": -1},
             {"core_InstanceType": "MeteorShowerPowerUpData", "id": "MeteorShower", "baseType": "MeteorShower",
-             "reference": {"path": "Weapons/MeteorShower"}}
+             "reference": {"path": "Weapons/MeteorShower"}},
+            {"core_InstanceType": "WreckingBallPowerUpData", "id": "WreckingBall", "baseType": "WreckingBall",
+             "duration": 20, "reference": "Prefabs/PowerUps/WreckingBall",
+             "anchors": [{"id": "Hook", "position": [0.5, 0.5, 0]}]}
         ]
     }
 })";

@@ -88,7 +88,7 @@ TEST_F(CollectibleTest, ACollectBelowTheLimitTriggersAndTheLastOneCollectsAndRem
     EXPECT_FALSE(coin.Object().ActiveSelf());
     EXPECT_EQ(ledger->SignificantCollectibles(), 1);
     EXPECT_EQ(ledger->CollectedSignificantCollectibles(), 1);
-    EXPECT_TRUE(ledger->AICollection().empty());
+    EXPECT_EQ(ledger->AICollectionSize(), 0u);
 }
 
 TEST_F(CollectibleTest, WithoutALimitEveryContactPaysAndTheCollectibleStays) {

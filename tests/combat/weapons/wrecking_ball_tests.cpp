@@ -1,0 +1,90 @@
+#include "combat/bots/ai_builder.h"
+#include "combat/powerups/power_up_sync.h"
+#include "combat/powerups/wrecking_ball_controller.h"
+#include "combat/powerups/wrecking_ball_power_up.h"
+#include "engine/physics/joint.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/scene/transform.h"
+#include "vehicle/damage/car_voxel_collision.h"
+#include "voxel/storage/volume.h"
+#include "weapons_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace holdvane {
+namespace {
+
+class WreckingBallTest : public WeaponsTest {
+protected:
+    std::shared_ptr<WreckingBallPowerUp> Hang(MultiplayerCarControllerVoxel& car) {
+        auto ball = std::dynamic_pointer_cast<WreckingBallPowerUp>(Give(car, "WreckingBall"));
+        EXPECT_TRUE(ball && ball->IsApplied());
+        EXPECT_TRUE(ball && ball->BallController());
+        return ball;
+    }
+    static bool Held(const MultiplayerCarControllerVoxel& car) {
+        return static_cast<bool>(PowerUpSync::IsPowerUpActive(car.myID, "WreckingBall", true));
+    }
+};
+
+TEST_F(WreckingBallTest, TheBallHangsOnTheRearAndSwingsBehindTheCar) {
+    const auto cars = SpawnCars({{0, 1, 0}, {0, 1, 40}});
+    const auto ball = Hang(*cars[0]);
+    const auto controller = ball->BallController();
+    RunSeconds(2);
+    ASSERT_TRUE(controller);
+    EXPECT_TRUE(controller->isControlledLocally);
+    // The first link holds on to the car's body and the ball is free to swing, and it has come to hang behind.
+    const auto body = cars[0]->GetComponent<engine::Rigidbody>();
+    ASSERT_TRUE(controller->joint1);
+    EXPECT_EQ(controller->joint1->ConnectedBody().Get(), body.Get());
+    ASSERT_TRUE(controller->myRigidbody);
+    EXPECT_FALSE(controller->myRigidbody->IsKinematic());
+    const engine::Vector3 local =
+        cars[0]->GetTransform().InverseTransformPoint(controller->myRigidbody->GetTransform().Position());
+    EXPECT_LT(local.z, -3.f);
+    EXPECT_LT(std::abs(local.x), 2.f);
+    const auto hit = controller->GetComponentInChildren<WreckingBallVoxelCollision>();
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->viewID, cars[0]->myID);
+}
+
+TEST_F(WreckingBallTest, LosingTheRearVoxelOrAResetEndsItAndTheChainFallsApart) {
+    const auto cars = SpawnCars({{0, 1, 0}, {0, 1, 40}});
+    for (const bool reset : {false, true}) {
+        const auto ball = Hang(*cars[0]);
+        RunFrames(5);
+        const auto controller = ball->BallController();
+        ASSERT_TRUE(controller);
+        if (reset)
+            cars[0]->CarReset.Raise(*cars[0]);
+        else
+            controller->attachmentData->ChangeState(false);
+        EXPECT_FALSE(ball->IsApplied());
+        EXPECT_FALSE(Held(*cars[0]));
+        EXPECT_FALSE(controller->Object().ActiveSelf());
+        RunFrames(3);
+        // Softened joints give way at once.
+        EXPECT_FALSE(controller->joint3);
+    }
+}
+
+TEST_F(WreckingBallTest, TheBallDamagesOtherCarsButNotItsOwn) {
+    const auto cars = SpawnCars({{0, 1, 0}, {0, 1, 40}});
+    const auto ball = Hang(*cars[0]);
+    RunFrames(5);
+    const auto hit = ball->BallController()->GetComponentInChildren<WreckingBallVoxelCollision>();
+    ASSERT_TRUE(hit);
+    hit->velocityCache = {0, 0, 30};
+    auto& own = *cars[0]->GetComponent<CarVoxelCollision>()->carBody;
+    auto& other = *cars[1]->GetComponent<CarVoxelCollision>()->carBody;
+    EXPECT_EQ(hit->HandleHit(own, {4, 2, 0}, own.GetTransform().Position()), WreckingBallVoxelCollision::HitKind::None);
+    EXPECT_EQ(hit->HandleHit(other, {4, 2, 0}, other.GetTransform().Position()),
+              WreckingBallVoxelCollision::HitKind::Car);
+    RunSeconds(1);
+    EXPECT_LT(Health(*cars[1]), 1.f);
+    EXPECT_FLOAT_EQ(Health(*cars[0]), 1.f);
+}
+
+} // namespace
+} // namespace holdvane
