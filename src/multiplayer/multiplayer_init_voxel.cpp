@@ -34,6 +34,7 @@
 #include "tutorial/tutorial_handler.h"
 #include "vehicle/vehicle.h"
 
+#include <fmt/format.h>
 #include <netdb.h>
 #include <sys/socket.h>
 
@@ -402,6 +403,24 @@ void MultiplayerInitVoxel::Describe(engine::TypeBuilder<MultiplayerInitVoxel>& t
     type.Command("ResetLocalCarToSpawnPoint", &MultiplayerInitVoxel::ResetLocalCarToSpawnPoint);
     type.Command("EnableAllPlayersControls", &MultiplayerInitVoxel::EnableAllPlayersControls);
     type.Command("EntityCount", &MultiplayerInitVoxel::EntityCount);
+    type.Command("MatchSummary", &MultiplayerInitVoxel::MatchSummary);
+}
+
+std::string MultiplayerInitVoxel::MatchSummary() {
+    std::vector<std::shared_ptr<PlayerEntity>> sorted(PlayerEntities.begin(), PlayerEntities.end());
+    std::erase(sorted, nullptr);
+    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a->EntityID < b->EntityID; });
+    std::string summary;
+    for (const auto& entity : sorted) {
+        const NetworkPlayer* player = entity->networkPlayer.Get();
+        engine::Vector3 at{};
+        if (const CarRef car = entity->GetCurrentCar())
+            at = car->GetTransform().Position();
+        summary +=
+            fmt::format("{} {} {} {:.1f} {:.1f} {:.1f};", entity->EntityID, player ? player->livesLeft.Get() : -1,
+                        player ? player->placement.Get() : -1, at.x, at.y, at.z);
+    }
+    return summary;
 }
 
 void MultiplayerInitVoxel::Initialize() {

@@ -22,6 +22,7 @@
 #include "multiplayer/pool_container.h"
 #include "multiplayer/pool_object.h"
 #include "multiplayer/session_manager.h"
+#include "multiplayer/single_view.h"
 #include "voxel/objects/general/general.h"
 #include "voxel/scheduling/voxel_collector.h"
 #include "voxel/storage/volume.h"
@@ -81,6 +82,8 @@ void NetworkPlayer::OnSpawned() {
     player = NetworkObject()->StateAuthority();
     if (!AI && (HasStateAuthority() || OfflineOrSingle(session))) {
         Local = engine::Ref<NetworkPlayer>(this);
+        // Participant ids of peers must not meet: online, each peer counts in a range of its own.
+        SingleView::localPlayerID = OfflineOrSingle(session) ? 0 : PlayerId();
         StartRoutine(InitCarWhenReady());
     }
     Object().SetName(player.ToString());

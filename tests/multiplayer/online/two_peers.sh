@@ -1,0 +1,46 @@
+#!/bin/bash
+# Starts a relay and two players in one room, each playing peer.scenario, and fails unless both finish it and both
+# show the same participants with the same lives and places, each car within a little of where the other sees it.
+# Usage: two_peers.sh RELAY DRIVE SCENARIO OUTPUT
+set -u
+relay=$1 drive=$2 scenario=$3 output=$4
+mkdir -p "$output"
+# A port of its own, so that runs side by side do not meet.
+port=$((28000 + $$ % 2000))
+room="duel-$$"
+
+"$relay" --port "$port" >"$output/relay.log" 2>&1 &
+relayPid=$!
+trap 'kill $relayPid 2>/dev/null; kill $firstPid $secondPid 2>/dev/null' EXIT
+sleep 0.3
+
+"$drive" "$scenario" --room "$room" --relay "127.0.0.1:$port" --output "$output/first" --verbose \
+    >"$output/first.log" 2>&1 &
+firstPid=$!
+"$drive" "$scenario" --room "$room" --relay "127.0.0.1:$port" --output "$output/second" --verbose \
+    >"$output/second.log" 2>&1 &
+secondPid=$!
+
+status=0
+wait $firstPid || { echo "the first player failed:"; grep -A2 -E '^[^ ]+\.scenario:[0-9]+: ' "$output/first.log" | grep -B1 '^  ' ; status=1; }
+wait $secondPid || { echo "the second player failed:"; grep -A2 -E '^[^ ]+\.scenario:[0-9]+: ' "$output/second.log" | grep -B1 '^  ' ; status=1; }
+[ $status = 0 ] || exit 1
+
+summary() { grep -o 'MatchSummary gave .*' "$1" | tail -1 | sed 's/^MatchSummary gave //' | tr ';' '\n' | sed '/^$/d'; }
+summary "$output/first.log" >"$output/first.summary"
+summary "$output/second.log" >"$output/second.summary"
+echo "first:";  cat "$output/first.summary"
+echo "second:"; cat "$output/second.summary"
+
+# Each line: id lives place x y z. The same ids, lives and places; positions apart on the ground by at most the
+# distance that a car covers while its pose is on the way. Height is left out: a car that drops into a pit falls far
+# faster than it drives.
+paste -d' ' "$output/first.summary" "$output/second.summary" | awk -v tolerance=3 '
+    NF != 12 { print "the peers list different participants"; bad = 1; next }
+    $1 != $7 { print "participant " $1 " on the first is " $7 " on the second"; bad = 1 }
+    $2 != $8 || $3 != $9 { print "participant " $1 " has lives " $2 " place " $3 " on the first, " $8 " and " $9 " on the second"; bad = 1 }
+    {
+        d = sqrt(($4 - $10) ^ 2 + ($6 - $12) ^ 2)
+        if (d > tolerance) { print "participant " $1 " is " d " m apart"; bad = 1 }
+    }
+    END { if (NR != 8) { print "there are " NR " participants, not 8"; bad = 1 }; exit bad }'
