@@ -414,11 +414,14 @@ std::string MultiplayerInitVoxel::MatchSummary() {
     for (const auto& entity : sorted) {
         const NetworkPlayer* player = entity->networkPlayer.Get();
         engine::Vector3 at{};
-        if (const CarRef car = entity->GetCurrentCar())
+        int carID = -1;
+        if (const CarRef car = entity->GetCurrentCar()) {
             at = car->GetTransform().Position();
+            carID = car->myID;
+        }
         summary +=
-            fmt::format("{} {} {} {:.1f} {:.1f} {:.1f};", entity->EntityID, player ? player->livesLeft.Get() : -1,
-                        player ? player->placement.Get() : -1, at.x, at.y, at.z);
+            fmt::format("{} {} {} {} {:.1f} {:.1f} {:.1f};", entity->EntityID, player ? player->livesLeft.Get() : -1,
+                        player ? player->placement.Get() : -1, carID, at.x, at.y, at.z);
     }
     return summary;
 }

@@ -77,8 +77,8 @@ public:
     static int GetLocalCarViewID() { return localCarViewID; }
     static std::vector<int> GetAllEntityIDs();
     static int EntityCount() { return static_cast<int>(PlayerEntities.size()); }
-    /// One line per participant in id order, "id lives place x y z" with its current car's position to 0.1 m, so that
-    /// the peers of a match can be compared.
+    /// One line per participant in id order, "id lives place car x y z" with its current car's id and position to 0.1
+    /// m, so that the peers of a match can be compared.
     static std::string MatchSummary();
     /// Distinct, in order of first appearance.
     static std::vector<int> GetAllTeamIDs();

@@ -413,6 +413,12 @@ void Networking::Describe(engine::TypeBuilder<Networking>& type) {
             return runner ? runner->SimulationTime() : 0.0;
         });
     type.Command(
+        "BytesSent", +[]() -> double {
+            SessionManager* current = Session();
+            engine::Session* runner = current ? current->GetSession() : nullptr;
+            return runner ? static_cast<double>(runner->BytesSent()) : 0.0;
+        });
+    type.Command(
         "RoomName", +[]() -> std::string {
             SessionManager* current = Session();
             engine::Session* runner = current ? current->GetSession() : nullptr;

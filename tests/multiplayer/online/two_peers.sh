@@ -32,15 +32,30 @@ summary "$output/second.log" >"$output/second.summary"
 echo "first:";  cat "$output/first.summary"
 echo "second:"; cat "$output/second.summary"
 
-# Each line: id lives place x y z. The same ids, lives and places; positions apart on the ground by at most the
-# distance that a car covers while its pose is on the way. Height is left out: a car that drops into a pit falls far
-# faster than it drives.
+# What each peer puts on its socket per second of the room's clock while the match runs; a peer must stay under
+# 10 kB/s.
+for peer in first second; do
+    grep -oE '(RoomTime|BytesSent) gave [0-9.e+]+' "$output/$peer.log" | awk -v peer=$peer '
+        /RoomTime/ { t[++nt] = $3 } /BytesSent/ { b[++nb] = $3 }
+        END {
+            rate = (b[2] - b[1]) / (t[2] - t[1])
+            printf "the %s peer sent %.0f bytes per second\n", peer, rate
+            exit rate >= 10000
+        }' || status=1
+done
+[ $status = 0 ] || { echo "a peer sends more than 10 kB/s"; exit 1; }
+
+# Each line: id lives place car x y z. The same ids, lives and places. Where both show the same current car, its
+# positions are apart on the ground by at most the distance that a car covers while its pose is on the way; height is
+# left out, as a car that drops into a pit falls far faster than it drives. A car that is being replaced just then
+# (a respawn, a switch in a sequence) is only named.
 paste -d' ' "$output/first.summary" "$output/second.summary" | awk -v tolerance=3 '
-    NF != 12 { print "the peers list different participants"; bad = 1; next }
-    $1 != $7 { print "participant " $1 " on the first is " $7 " on the second"; bad = 1 }
-    $2 != $8 || $3 != $9 { print "participant " $1 " has lives " $2 " place " $3 " on the first, " $8 " and " $9 " on the second"; bad = 1 }
+    NF != 14 { print "the peers list different participants"; bad = 1; next }
+    $1 != $8 { print "participant " $1 " on the first is " $8 " on the second"; bad = 1 }
+    $2 != $9 || $3 != $10 { print "participant " $1 " has lives " $2 " place " $3 " on the first, " $9 " and " $10 " on the second"; bad = 1 }
+    $4 != $11 { print "participant " $1 " shows the car " $4 " on the first and " $11 " on the second"; next }
     {
-        d = sqrt(($4 - $10) ^ 2 + ($6 - $12) ^ 2)
+        d = sqrt(($5 - $12) ^ 2 + ($7 - $14) ^ 2)
         if (d > tolerance) { print "participant " $1 " is " d " m apart"; bad = 1 }
     }
     END { if (NR != 8) { print "there are " NR " participants, not 8"; bad = 1 }; exit bad }'
