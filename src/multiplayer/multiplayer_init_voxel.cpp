@@ -436,6 +436,8 @@ void MultiplayerInitVoxel::Initialize() {
     Networking::ConnectionStateChangedEvent.AddStatic(&HandleConnectionState);
     Networking::PlayerDisconectedEvent.RemoveStatic(&HandlePlayerLeft);
     Networking::PlayerDisconectedEvent.AddStatic(&HandlePlayerLeft);
+    Networking::DisconectedEvent.RemoveStatic(&HandleSessionLost);
+    Networking::DisconectedEvent.AddStatic(&HandleSessionLost);
     GameManager::InstanceInit.RemoveStatic(&HandleInstanceInit);
     GameManager::InstanceInit.AddStatic(&HandleInstanceInit);
     engine::Engine::PauseChanged.RemoveStatic(&HandleEnginePause);
@@ -449,6 +451,7 @@ void MultiplayerInitVoxel::Deinitialize() {
     Networking::onShortMessageRecived.RemoveStatic(&HandleShortMessage);
     Networking::ConnectionStateChangedEvent.RemoveStatic(&HandleConnectionState);
     Networking::PlayerDisconectedEvent.RemoveStatic(&HandlePlayerLeft);
+    Networking::DisconectedEvent.RemoveStatic(&HandleSessionLost);
     GameManager::InstanceInit.RemoveStatic(&HandleInstanceInit);
     engine::Engine::PauseChanged.RemoveStatic(&HandleEnginePause);
     CancelPendingStart();

@@ -259,6 +259,11 @@ public:
     static ConnectionType connectionType() { return currentConnectionType; }
     /// Raises `ConnectionTypeChanged` on a real change.
     static void SetConnectionType(ConnectionType type);
+    /// The session ended or was lost. Online, a match that was loading or being played pauses, and the disconnected
+    /// window shows unless the player ended the session himself a moment ago.
+    static void HandleSessionLost();
+    /// Reports the league result of a match being played and shows "DisconnectedWindow" over the loading screen.
+    static void ShowDisconnectedWindow();
     /// The application went to the background or came back, with the unscaled time since start in seconds.
     static void HandlePause(bool paused, float now);
 
