@@ -5,6 +5,7 @@
 #include "engine/engine.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene.h"
+#include "engine/session/session.h"
 #include "framework/logging/logger_configurator.h"
 #include "game_types.h"
 #include "version.h"
@@ -21,6 +22,7 @@ struct Options {
     std::string size;
     bool fullscreen = false;
     bool verbose = false;
+    holdvane::LaunchOptions launch;
 };
 
 std::optional<std::pair<int, int>> ParseSize(std::string_view text) {
@@ -37,6 +39,14 @@ std::optional<std::pair<int, int>> ParseSize(std::string_view text) {
     return std::pair{width, height};
 }
 
+void AddOnlineOptions(CLI::App& app, holdvane::LaunchOptions& launch) {
+    app.add_option("--room", launch.room, "The battle button joins this online room at once");
+    app.add_option("--relay", launch.relay, "The relay of online play, HOST:PORT")
+        ->check(CLI::Validator(
+            [](const std::string& text) { return holdvane::ParseRelayAddress(text) ? "" : "a relay is HOST:PORT"; },
+            "HOST:PORT"));
+}
+
 int Play(const Options& options) {
     holdvane::RegisterGameTypes();
     engine::EngineOptions engineOptions;
@@ -49,7 +59,7 @@ int Play(const Options& options) {
     engineOptions.fullscreen = options.fullscreen;
 
     engine::Engine running(std::move(engineOptions));
-    holdvane::LaunchGame();
+    holdvane::LaunchGame(options.launch);
     running.Run();
     return 0;
 }
@@ -67,6 +77,7 @@ int main(int argc, char** argv) {
             [](const std::string& text) { return ParseSize(text) ? "" : "a size is WxH, such as 1280x720"; }, "WxH"));
     app.add_flag("--fullscreen", options.fullscreen, "Covers the whole screen");
     app.add_flag("--verbose", options.verbose, "Prints the whole log");
+    AddOnlineOptions(app, options.launch);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& help) {

@@ -4,13 +4,37 @@
 #include "engine/engine.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene.h"
+#include "engine/session/session.h"
 #include "framework/core/core.h"
+#include "multiplayer/automated_lobby.h"
+#include "multiplayer/session_launcher.h"
 
+#include <charconv>
 #include <utility>
 
 namespace holdvane {
 
-void LaunchGame() {
+std::optional<engine::RegionAddress> ParseRelayAddress(std::string_view text) {
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string_view::npos || colon == 0)
+        return std::nullopt;
+    const std::string_view portText = text.substr(colon + 1);
+    unsigned port = 0;
+    const auto [end, error] = std::from_chars(portText.data(), portText.data() + portText.size(), port);
+    if (error != std::errc() || end != portText.data() + portText.size() || port == 0 || port > 65535)
+        return std::nullopt;
+    engine::RegionAddress address;
+    address.name = "given";
+    address.host = std::string(text.substr(0, colon));
+    address.port = static_cast<std::uint16_t>(port);
+    return address;
+}
+
+void LaunchGame(const LaunchOptions& options) {
+    if (!options.relay.empty())
+        if (auto address = ParseRelayAddress(options.relay))
+            SessionLauncher::SetRelays({*address});
+    AutomatedLobby::SetGivenRoom(options.room);
     if (engine::Resources::FindFile("Scenes/boot", ".scene"))
         engine::Scenes::Load("boot", engine::LoadMode::Single);
     else

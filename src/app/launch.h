@@ -1,10 +1,29 @@
 #pragma once
 
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+struct RegionAddress;
+}
+
 namespace holdvane {
+
+/// What the command line says of online play. With a room, the battle button takes the player straight into that
+/// room's shared session, with no matchmaking on the way; every player who names the same room meets there.
+struct LaunchOptions {
+    std::string room;
+    /// "HOST:PORT" of the relay that serves the room; empty for the configured regions.
+    std::string relay;
+};
+
+/// "HOST:PORT" with a port from 1 to 65535; none for anything else.
+std::optional<engine::RegionAddress> ParseRelayAddress(std::string_view text);
 
 /// Brings the game up inside a running engine, as the player's launch does: the boot scene first, then the service
 /// framework, which starts every configured service and enters the start-up state. `holdvane` and `holdvane-drive`
 /// both start this way.
-void LaunchGame();
+void LaunchGame(const LaunchOptions& options = {});
 
 } // namespace holdvane

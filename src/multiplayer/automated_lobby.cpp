@@ -10,6 +10,7 @@
 #include "engine/math/date_time.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
+#include "engine/session/session.h"
 #include "framework/core/core.h"
 #include "framework/states/state_service.h"
 #include "match/game_rules_commands.h"
@@ -58,6 +59,25 @@ engine::Routine WaitFrames(int count) {
         co_await engine::NextFrame();
 }
 
+/// Players join on the wall clock, so the search time of a shared room runs on the room's clock, which is real
+/// even where the game's own time is simulated.
+engine::Routine WaitForOthers(float seconds) {
+    engine::Ref<SessionManager> session = SessionManager::Instance();
+    const engine::Session* runner = session ? session->Info() : nullptr;
+    if (!runner || runner->Mode() != engine::SessionMode::Shared) {
+        co_await engine::RealSeconds(seconds);
+        co_return;
+    }
+    const double until = runner->SimulationTime() + seconds;
+    for (;;) {
+        session = SessionManager::Instance();
+        runner = session ? session->Info() : nullptr;
+        if (!runner || runner->SimulationTime() >= until)
+            co_return;
+        co_await engine::NextFrame();
+    }
+}
+
 Velmoran::UI::Window* FindWindow(std::string_view key) {
     return Core::UI ? Core::UI->GetWindow(key) : nullptr;
 }
@@ -97,6 +117,11 @@ int CurrentLeague() {
 // --- Entry points -----------------------------------------------------------------------------------------------
 
 void AutomatedLobby::StartBattleMode() {
+    if (!givenRoom.empty()) {
+        rollLevel = true;
+        Show();
+        return;
+    }
     const auto qorvx = Features::QORVX();
     if (!qorvx || !qorvx->Enabled()) {
         LaunchBattleImmediate();
@@ -273,6 +298,16 @@ void AutomatedLobby::OnWillShow() {
     QORVX::PlayerProfile::SetRegions({});
     roomOpen = requestReturned = timeOutTriggered = false;
     waitingForPings = true;
+    if (!givenRoom.empty()) {
+        // The room is known: everyone who names it meets there, and the master closes it after the search time.
+        simpleMatchmaking = true;
+        leagueOnly = false;
+        requestReturned = true;
+        waitingForPings = false;
+        engine::LogError("Connecting to the given room: {}", givenRoom);
+        MultiplayerInitVoxel::Connect(givenRoom);
+        return;
+    }
     simpleMatchmaking = !RemoteParametersUtility::MathmakingEnabled();
     leagueOnly = RemoteParametersUtility::MathmakingLeagueOnly();
     engine::LogError("LEAGUE ONLY 00 {}", leagueOnly ? "True" : "False");
@@ -499,8 +534,11 @@ engine::Routine AutomatedLobby::StartGameAfterDelay() {
     if (DevicePerformanceSettings::IsLowMemory())
         if (const auto session = SessionManager::Instance())
             session->RpcSetLowMemoryGame();
-    if (!leagueOnly)
-        co_await engine::RealSeconds(RemoteParametersUtility::MatchmakingSearchTimeout());
+    if (!leagueOnly) {
+        engine::Routine search = WaitForOthers(RemoteParametersUtility::MatchmakingSearchTimeout());
+        co_await search;
+    }
+    engine::LogError("The lobby's search time is over");
     if (Networking::IsMaster())
         if (const auto session = SessionManager::Instance()) {
             session->LobbyClosed = true;
@@ -512,6 +550,8 @@ engine::Routine AutomatedLobby::StartGameAfterDelay() {
 void AutomatedLobby::Networking_RoomPropertyChangedEvent(int code) {
     if (code != MultiplayerProperties::CloseLobby)
         return;
+    // Every peer of the room plays the coming match as a multiplayer one, not the master alone.
+    CommonCommands::SetMutliplayerGameplay();
     KillLabelUpdate();
     KillGameCountdowns();
     if (StatusLabel)
@@ -607,6 +647,8 @@ void AutomatedLobby::Describe(engine::TypeBuilder<AutomatedLobby>& type) {
     type.Command("Leave", &AutomatedLobby::Leave);
     type.Command("IsSimpleMatchmaking", &AutomatedLobby::IsSimpleMatchmaking);
     type.Command("BonusCooldown", &AutomatedLobby::BonusCooldown);
+    type.Command(
+        "GivenRoom", +[]() -> std::string { return givenRoom; });
 }
 
 } // namespace holdvane

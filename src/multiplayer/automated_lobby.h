@@ -60,6 +60,10 @@ public:
     static bool ShowPreGameOffer();
     static int BonusCooldown();
 
+    /// A room named on the command line: the battle button then joins it at once, with no matchmaking; empty for none.
+    static void SetGivenRoom(std::string room) { givenRoom = std::move(room); }
+    static const std::string& GivenRoom() { return givenRoom; }
+
     // --- Matchmaking ------------------------------------------------------------------------------------------------
 
     void FillRoomRequest(int ping);
@@ -114,6 +118,8 @@ private:
     engine::Routine RoomJoinedState();
     engine::Routine StartGameAfterDelay();
     engine::Routine StartNowSequence();
+
+    static inline std::string givenRoom;
 
     bool rollLevel = true;
     bool requestReturned = false;

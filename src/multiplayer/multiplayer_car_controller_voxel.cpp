@@ -262,6 +262,9 @@ void MultiplayerCarControllerVoxel::ActivateCar() {
     }
     isActive = true;
     if (const auto body = GetComponent<engine::Rigidbody>()) {
+        // Another peer simulates a remote copy, which only follows its poses: left to gravity it falls away between
+        // them, or for good while the car rests and none are sent.
+        body->SetKinematic(!IsLocalCar());
         body->SetUseGravity(true);
         body->SetDetectCollisions(true);
     }

@@ -34,6 +34,7 @@
 #include "tutorial/tutorial_handler.h"
 #include "vehicle/vehicle.h"
 
+#include <fmt/format.h>
 #include <netdb.h>
 #include <sys/socket.h>
 
@@ -402,6 +403,27 @@ void MultiplayerInitVoxel::Describe(engine::TypeBuilder<MultiplayerInitVoxel>& t
     type.Command("ResetLocalCarToSpawnPoint", &MultiplayerInitVoxel::ResetLocalCarToSpawnPoint);
     type.Command("EnableAllPlayersControls", &MultiplayerInitVoxel::EnableAllPlayersControls);
     type.Command("EntityCount", &MultiplayerInitVoxel::EntityCount);
+    type.Command("MatchSummary", &MultiplayerInitVoxel::MatchSummary);
+}
+
+std::string MultiplayerInitVoxel::MatchSummary() {
+    std::vector<std::shared_ptr<PlayerEntity>> sorted(PlayerEntities.begin(), PlayerEntities.end());
+    std::erase(sorted, nullptr);
+    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a->EntityID < b->EntityID; });
+    std::string summary;
+    for (const auto& entity : sorted) {
+        const NetworkPlayer* player = entity->networkPlayer.Get();
+        engine::Vector3 at{};
+        int carID = -1;
+        if (const CarRef car = entity->GetCurrentCar()) {
+            at = car->GetTransform().Position();
+            carID = car->myID;
+        }
+        summary +=
+            fmt::format("{} {} {} {} {:.1f} {:.1f} {:.1f};", entity->EntityID, player ? player->livesLeft.Get() : -1,
+                        player ? player->placement.Get() : -1, carID, at.x, at.y, at.z);
+    }
+    return summary;
 }
 
 void MultiplayerInitVoxel::Initialize() {
@@ -414,6 +436,8 @@ void MultiplayerInitVoxel::Initialize() {
     Networking::ConnectionStateChangedEvent.AddStatic(&HandleConnectionState);
     Networking::PlayerDisconectedEvent.RemoveStatic(&HandlePlayerLeft);
     Networking::PlayerDisconectedEvent.AddStatic(&HandlePlayerLeft);
+    Networking::DisconectedEvent.RemoveStatic(&HandleSessionLost);
+    Networking::DisconectedEvent.AddStatic(&HandleSessionLost);
     GameManager::InstanceInit.RemoveStatic(&HandleInstanceInit);
     GameManager::InstanceInit.AddStatic(&HandleInstanceInit);
     engine::Engine::PauseChanged.RemoveStatic(&HandleEnginePause);
@@ -427,6 +451,7 @@ void MultiplayerInitVoxel::Deinitialize() {
     Networking::onShortMessageRecived.RemoveStatic(&HandleShortMessage);
     Networking::ConnectionStateChangedEvent.RemoveStatic(&HandleConnectionState);
     Networking::PlayerDisconectedEvent.RemoveStatic(&HandlePlayerLeft);
+    Networking::DisconectedEvent.RemoveStatic(&HandleSessionLost);
     GameManager::InstanceInit.RemoveStatic(&HandleInstanceInit);
     engine::Engine::PauseChanged.RemoveStatic(&HandleEnginePause);
     CancelPendingStart();

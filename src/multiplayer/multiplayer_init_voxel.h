@@ -77,6 +77,9 @@ public:
     static int GetLocalCarViewID() { return localCarViewID; }
     static std::vector<int> GetAllEntityIDs();
     static int EntityCount() { return static_cast<int>(PlayerEntities.size()); }
+    /// One line per participant in id order, "id lives place car x y z" with its current car's id and position to 0.1
+    /// m, so that the peers of a match can be compared.
+    static std::string MatchSummary();
     /// Distinct, in order of first appearance.
     static std::vector<int> GetAllTeamIDs();
     static std::vector<std::shared_ptr<PlayerEntity>> GetAllTeamEntities(int teamID);
@@ -256,6 +259,11 @@ public:
     static ConnectionType connectionType() { return currentConnectionType; }
     /// Raises `ConnectionTypeChanged` on a real change.
     static void SetConnectionType(ConnectionType type);
+    /// The session ended or was lost. Online, a match that was loading or being played pauses, and the disconnected
+    /// window shows unless the player ended the session himself a moment ago.
+    static void HandleSessionLost();
+    /// Reports the league result of a match being played and shows "DisconnectedWindow" over the loading screen.
+    static void ShowDisconnectedWindow();
     /// The application went to the background or came back, with the unscaled time since start in seconds.
     static void HandlePause(bool paused, float now);
 

@@ -1,10 +1,14 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "framework/core/core.h"
 #include "match/game_manager.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "multiplayer/networking.h"
 #include "multiplayer/session_manager.h"
+#include "progression/live/battle_loop_handler.h"
 #include "tutorial/tutorial_handler.h"
+#include "ui/core/window.h"
+#include "ui/pools/predefined_windows.h"
 
 #include <fmt/format.h>
 
@@ -12,6 +16,10 @@
 // background.
 
 namespace holdvane {
+
+namespace {
+constexpr std::string_view DisconnectedWindowKey = "DisconnectedWindow";
+}
 
 void MultiplayerInitVoxel::Connect(const std::string& roomID) {
     Networking::Connect(roomID);
@@ -38,6 +46,40 @@ void MultiplayerInitVoxel::SetConnectionType(ConnectionType type) {
         return;
     currentConnectionType = type;
     ConnectionTypeChanged.Raise(type);
+}
+
+void MultiplayerInitVoxel::HandleSessionLost() {
+    // A battle against bots runs in a session of this device alone, which ends only when the match is left.
+    if (Networking::GameMode() == engine::SessionMode::Single || !UseMultiplayer())
+        return;
+    engine::LogError("### DisconnectedEvent");
+    if (const auto match = GameManager::Instance()) {
+        const GameState state = match->State();
+        const bool running = state == GameState::None || state == GameState::LoadingLevel ||
+                             state == GameState::StartLights || state == GameState::Playing;
+        if (!running || manuallyDisconnected)
+            return;
+        match->PauseLevel(true);
+    }
+    constexpr float ownDisconnectGrace = 0.25f; // s
+    if (!manualyDisconnectedTime || engine::Time::UnscaledNow() - *manualyDisconnectedTime > ownDisconnectGrace)
+        ShowDisconnectedWindow();
+}
+
+void MultiplayerInitVoxel::ShowDisconnectedWindow() {
+    const auto match = GameManager::Instance();
+    if (match && match->State() == GameState::Playing)
+        if (BattleLoopHandler* battles = BattleLoopHandler::Instance())
+            battles->ReportBattleQORVXScore();
+    // The window belongs to the match scene; in the menu there is none to show.
+    if (!Velmoran::Core::UI || !Velmoran::Core::UI->GetWindow(DisconnectedWindowKey))
+        return;
+    Velmoran::Core::UI->ShowWindow(DisconnectedWindowKey);
+    auto* loading = dynamic_cast<Velmoran::UI::Window*>(Velmoran::Core::UI->PredefinedWindows().LoadingWindow());
+    if (match && loading && loading->IsVisible()) {
+        GameManager::HideLoading();
+        Velmoran::Core::UI->ShowWindow(DisconnectedWindowKey);
+    }
 }
 
 void MultiplayerInitVoxel::HandlePause(bool paused, float now) {

@@ -265,6 +265,8 @@ void NetworkCar::DamageToCar(engine::Vector3 position, std::int16_t size, int da
         engine::LogWarning("Damage to {} with values that are not finite was dropped", Object().Name());
         return;
     }
+    if (!NetworkDamage::PlausibleSize(size))
+        return;
     // The body's walk stays inside its own grid, so every peer knocks off the same voxels.
     if (const auto collision = GetComponent<CarVoxelCollision>())
         collision->ApplyDamageToCar(damageDealer, position, size, forceDir);

@@ -26,13 +26,20 @@ bool NetworkDamage::Finite(const engine::Quaternion& value) {
     return std::isfinite(value.x) && std::isfinite(value.y) && std::isfinite(value.z) && std::isfinite(value.w);
 }
 
+bool NetworkDamage::PlausibleSize(int size) {
+    if (size <= MaxSphereSize)
+        return true;
+    engine::LogError("A peer's damage of size {}, beyond the game's largest of {}, was ignored", size, MaxSphereSize);
+    return false;
+}
+
 bool NetworkDamage::CollapseSphere(Volume& volume, const engine::Vector3& center, int size, bool collapseBelowCenter,
                                    int dealer, const engine::Vector3& forceDir) {
     if (!Finite(center) || !Finite(forceDir)) {
         engine::LogWarning("A peer's damage with a centre or force that is not finite was dropped");
         return false;
     }
-    if (size < 1)
+    if (size < 1 || !PlausibleSize(size))
         return false;
     General::CollapseSphere(dealer, volume, center, size, collapseBelowCenter, false, VolumeDamageReport::None, false,
                             forceDir);

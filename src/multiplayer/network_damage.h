@@ -15,8 +15,14 @@ class Volume;
 /// destroys the same voxels on every peer. Nothing is broadcast again.
 class NetworkDamage {
 public:
+    /// The largest ball, in voxels, that any weapon, hazard or bomb of the game makes; a peer's larger one is a forgery
+    /// that would wipe out a car or the arena at once.
+    static constexpr int MaxSphereSize = 64;
+
     static bool Finite(const engine::Vector3& value);
     static bool Finite(const engine::Quaternion& value);
+    /// Whether a ball of that size could come from the game; logs the refusal otherwise.
+    static bool PlausibleSize(int size);
 
     /// A ball at `center` (voxel coordinates) of `size`, without a damage dealer; false when dropped.
     static bool CollapseSphere(Volume& volume, const engine::Vector3& center, int size, bool collapseBelowCenter,

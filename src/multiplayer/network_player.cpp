@@ -22,6 +22,7 @@
 #include "multiplayer/pool_container.h"
 #include "multiplayer/pool_object.h"
 #include "multiplayer/session_manager.h"
+#include "multiplayer/single_view.h"
 #include "voxel/objects/general/general.h"
 #include "voxel/scheduling/voxel_collector.h"
 #include "voxel/storage/volume.h"
@@ -81,6 +82,8 @@ void NetworkPlayer::OnSpawned() {
     player = NetworkObject()->StateAuthority();
     if (!AI && (HasStateAuthority() || OfflineOrSingle(session))) {
         Local = engine::Ref<NetworkPlayer>(this);
+        // Participant ids of peers must not meet: online, each peer counts in a range of its own.
+        SingleView::localPlayerID = OfflineOrSingle(session) ? 0 : PlayerId();
         StartRoutine(InitCarWhenReady());
     }
     Object().SetName(player.ToString());
@@ -185,19 +188,46 @@ void NetworkPlayer::SendSetups() {
     RpcSetSequence(NetworkedCarSequence::Get(*sequence).Encode());
 }
 
+namespace {
+
+/// Car, wheel and modifier names from a peer become parts of template paths: only plain names, never a path.
+bool PlainName(std::string_view name) {
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+               c == ' ';
+    });
+}
+
+bool PlainNames(const CarGameplaySetup& setup) {
+    if (!PlainName(setup.CarName) || !PlainName(setup.WheelID) || !PlainName(setup.WheelHubsID))
+        return false;
+    return std::all_of(std::begin(setup.Mods), std::end(setup.Mods),
+                       [](const auto& modifier) { return PlainName(modifier.ID); });
+}
+
+} // namespace
+
 void NetworkPlayer::SetCarSetup(int index, SetupBytes car) {
     if (index < 0 || index >= SetupSlots) {
         engine::LogWarning("A car record for slot {} of {} was dropped", index, Object().Name());
         return;
     }
-    if (const auto decoded = CarGameplaySetup::Decode(car))
-        setups[static_cast<std::size_t>(index)] = *decoded;
+    const auto decoded = CarGameplaySetup::Decode(car);
+    if (!decoded || !PlainNames(*decoded)) {
+        engine::LogError("A car record for slot {} of {} that does not read as one was ignored", index,
+                         Object().Name());
+        return;
+    }
+    setups[static_cast<std::size_t>(index)] = *decoded;
 }
 
 void NetworkPlayer::SetSequence(SequenceBytes bytes) {
     const auto decoded = NetworkedCarSequence::Decode(bytes);
-    if (!decoded)
+    if (!decoded || !std::all_of(decoded->Cars.begin(), decoded->Cars.end(),
+                                 [](const std::string& name) { return PlainName(name); })) {
+        engine::LogError("A car sequence of {} that does not read as one was ignored", Object().Name());
         return;
+    }
     sequence = std::make_shared<CarSequence>(*decoded);
     setupsInitialized = true;
 }
@@ -300,7 +330,17 @@ void NetworkPlayer::HandleGameState(GameState state) {
 
 bool NetworkPlayer::ControlsCar(int viewID) const {
     const auto car = MultiplayerInitVoxel::GetCar(viewID);
-    return car && car->Player().Get() == this;
+    if (!car || car->Player().Get() != this)
+        return false;
+    // Anyone may call on a player object, so the call must also come from the peer that drives the car.
+    const engine::SessionObject* object = car->networkCar ? car->networkCar->NetworkObject().Get() : nullptr;
+    const engine::PlayerRef sender = CallSender();
+    if (object && sender && sender != object->StateAuthority()) {
+        engine::LogError("A power-up call for the car {} from {}, who does not drive it, was ignored", viewID,
+                         sender.ToString());
+        return false;
+    }
+    return true;
 }
 
 void NetworkPlayer::ApplyPowerUp(int playerID, std::string powerID, bool apply) {

@@ -184,7 +184,9 @@ void Networking::DisconnectedEvent(const std::string& /*reason*/) {
 }
 
 void Networking::OnSessionStart(engine::Session& runner) {
-    if (!OfflineOrSingle() && !runner.IsMasterClient() && !runner.IsServer())
+    // One session object per room: in a shared session only its master spawns it, whatever the gameplay type says
+    // yet, and the others receive that one.
+    if ((!runner.IsServer() && !runner.IsMasterClient()) || Session())
         return;
     engine::LogError("#### OnSessionStart");
     engine::Ref<Networking> self(this);
@@ -404,6 +406,18 @@ void Networking::Describe(engine::TypeBuilder<Networking>& type) {
     type.Command("RealPlayerCount", &Networking::RealPlayerCount);
     type.Command("BotPlayerCount", &Networking::BotPlayerCount);
     type.Command("connectionState", &Networking::connectionState);
+    type.Command(
+        "RoomTime", +[]() -> double {
+            SessionManager* current = Session();
+            engine::Session* runner = current ? current->GetSession() : nullptr;
+            return runner ? runner->SimulationTime() : 0.0;
+        });
+    type.Command(
+        "BytesSent", +[]() -> double {
+            SessionManager* current = Session();
+            engine::Session* runner = current ? current->GetSession() : nullptr;
+            return runner ? static_cast<double>(runner->BytesSent()) : 0.0;
+        });
     type.Command(
         "RoomName", +[]() -> std::string {
             SessionManager* current = Session();

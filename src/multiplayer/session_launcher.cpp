@@ -46,6 +46,8 @@ void SessionLauncher::Launch(engine::SessionMode mode, std::string sessionName, 
     options.mode = mode;
     options.room = std::move(sessionName);
     options.properties = std::move(properties);
+    if (!relays.empty())
+        options.regions = relays;
     runner->Start(std::move(options));
     engine::LogError("SessionLauncher.Launch 2 ");
 }
@@ -73,7 +75,7 @@ void SessionLauncher::Report(ConnectionStatus newStatus, const std::string& mess
 }
 
 void SessionLauncher::InstantiatePlayer(engine::Session& session, engine::PlayerRef player) {
-    if (spawnWorldCallback && (session.IsServer() || Networking::IsMaster())) {
+    if (spawnWorldCallback && (session.IsServer() || session.IsMasterClient())) {
         // Once per launch: cleared before the call, which may launch again.
         const RunnerCallback spawnWorld = std::exchange(spawnWorldCallback, {});
         spawnWorld(session);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 class SessionObject;
@@ -50,6 +51,10 @@ public:
     engine::Ref<engine::SessionObject> Spawn(std::string_view path, engine::Vector3 position,
                                              engine::Quaternion rotation, bool localPlayerInputAuthority,
                                              const std::function<void(engine::SessionObject&)>& beforeSpawn = {});
+    /// The relays that shared sessions go through from now on, in place of the configured regions; empty for those.
+    static void SetRelays(std::vector<engine::RegionAddress> addresses) { relays = std::move(addresses); }
+    static const std::vector<engine::RegionAddress>& Relays() { return relays; }
+
     /// Whether the session is listed to searching players, and whether it takes new ones: both at once.
     void SetRoomOpen(bool state);
 
@@ -78,6 +83,7 @@ private:
     void HandleShutdown(engine::ShutdownReason reason);
 
     static inline engine::Ref<SessionLauncher> instance;
+    static inline std::vector<engine::RegionAddress> relays;
 
     engine::Ref<engine::Session> runner;
     ConnectionStatus status = ConnectionStatus::Disconnected;

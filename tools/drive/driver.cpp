@@ -26,6 +26,7 @@
 #include <chrono>
 #include <cmath>
 #include <numeric>
+#include <thread>
 #include <utility>
 
 namespace drive {
@@ -67,7 +68,7 @@ std::string Observed(const Member& member) {
 
 Driver::Driver(const DriveOptions& options)
     : video(options.video), outputFolder(options.outputFolder),
-      displayInput(options.displayInput && options.video == VideoMode::Window) {
+      displayInput(options.displayInput && options.video == VideoMode::Window), realPace(options.realPace) {
     holdvane::RegisterGameTypes();
     engine::EngineOptions engineOptions;
     engineOptions.contentFolders = options.contentFolders;
@@ -80,7 +81,7 @@ Driver::Driver(const DriveOptions& options)
     engineOptions.sound = engine::EngineOptions::Sound::Loopback;
     engineOptions.simulatedTime = true;
     running = std::make_unique<engine::Engine>(std::move(engineOptions));
-    holdvane::LaunchGame();
+    holdvane::LaunchGame(options.launch);
 }
 
 Driver::~Driver() = default;
@@ -90,6 +91,11 @@ void Driver::Run(const Step& step) {
 }
 
 void Driver::RunFrame() {
+    if (realPace) {
+        // A frame that ran late does not make the next ones shorter: the wall clock is only a floor.
+        nextFrame = std::max(nextFrame + std::chrono::microseconds(16667), std::chrono::steady_clock::now());
+        std::this_thread::sleep_until(nextFrame);
+    }
     const auto start = std::chrono::steady_clock::now();
     running->RunFrame();
     frameTimes.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());

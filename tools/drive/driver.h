@@ -1,8 +1,10 @@
 #pragma once
 
+#include "app/launch.h"
 #include "drive/scenario.h"
 #include "engine/math/vector.h"
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -31,6 +33,10 @@ struct DriveOptions {
     std::filesystem::path outputFolder; ///< For screenshots.
     /// Keys, pointer and clicks go through the display (a real window only), not straight to the game's input.
     bool displayInput = false;
+    /// Frames take at least their 1/60 s of the wall clock.
+    bool realPace = false;
+    /// Online play: the room that the battle button joins and the relay that serves it.
+    holdvane::LaunchOptions launch;
 };
 
 /// Plays the game as a player would, one scenario step at a time, on simulated time: the game starts as `holdvane`
@@ -78,6 +84,8 @@ private:
     VideoMode video;
     std::filesystem::path outputFolder;
     bool displayInput;
+    bool realPace;
+    std::chrono::steady_clock::time_point nextFrame;
     std::unique_ptr<engine::Engine> running;
     /// Real milliseconds of each frame since frame times were last printed.
     std::vector<double> frameTimes;

@@ -1,9 +1,11 @@
 // holdvane-drive: plays the game from a scenario, for tests, screenshots and measurements.
 
+#include "app/launch.h"
 #include "drive/driver.h"
 #include "drive/scenario.h"
 #include "engine/core/log.h"
 #include "engine/engine.h"
+#include "engine/session/session.h"
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
@@ -25,6 +27,7 @@ struct Options {
     fs::path dataFolder;
     fs::path output = ".";
     bool verbose = false;
+    holdvane::LaunchOptions launch;
 };
 
 /// A folder of its own for the player's data, so that every run starts as a first one.
@@ -86,7 +89,9 @@ int Drive(const Options& options, const drive::Scenario& scenario) {
     if (driveOptions.contentFolders.empty())
         driveOptions.contentFolders.push_back(engine::DefaultContentFolder());
     driveOptions.outputFolder = options.output;
+    driveOptions.launch = options.launch;
     driveOptions.displayInput = scenario.displayInput;
+    driveOptions.realPace = scenario.realPace;
     if (driveOptions.displayInput && driveOptions.video != drive::VideoMode::Window) {
         fmt::print(stderr, "{}: input through the display needs a real window (video window)\n", scenario.file);
         return 2;
@@ -139,6 +144,11 @@ int main(int argc, char** argv) {
     app.add_option("--data-dir", options.dataFolder, "The player's data; the default is a new, empty folder");
     app.add_option("--output", options.output, "Where screenshots go");
     app.add_flag("--verbose", options.verbose, "Prints each step and the whole log");
+    app.add_option("--room", options.launch.room, "The battle button joins this online room at once");
+    app.add_option("--relay", options.launch.relay, "The relay of online play, HOST:PORT")
+        ->check(CLI::Validator(
+            [](const std::string& text) { return holdvane::ParseRelayAddress(text) ? "" : "a relay is HOST:PORT"; },
+            "HOST:PORT"));
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& help) {

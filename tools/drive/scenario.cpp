@@ -317,7 +317,7 @@ Scenario Scenario::Parse(std::string_view text, std::string file) {
             if (reader.Empty())
                 continue;
             const std::string verb = reader.TakeText("the statement");
-            if (verb == "video" || verb == "size" || verb == "input") {
+            if (verb == "video" || verb == "size" || verb == "input" || verb == "pace") {
                 if (!scenario.steps.empty())
                     throw std::runtime_error(fmt::format("\"{}\" comes before the first step", verb));
                 const std::string value = reader.TakeText(verb);
@@ -329,6 +329,11 @@ Scenario Scenario::Parse(std::string_view text, std::string file) {
                     if (value != "display" && value != "injected")
                         throw std::runtime_error(fmt::format("\"{}\" is not display or injected", value));
                     scenario.displayInput = value == "display";
+                }
+                if (verb == "pace") {
+                    if (value != "real" && value != "free")
+                        throw std::runtime_error(fmt::format("\"{}\" is not real or free", value));
+                    scenario.realPace = value == "real";
                 }
                 reader.End();
                 continue;

@@ -124,6 +124,9 @@ struct Scenario {
     std::optional<std::pair<int, int>> size; ///< px
     /// Keys, pointer and clicks sent through the display as its own events, not handed to the game's input.
     bool displayInput = false;
+    /// No frame is shorter than its 1/60 s of the wall clock, so that waits keep pace with other processes, such as
+    /// the peers of an online match.
+    bool realPace = false;
 
     std::vector<Step> steps;
 

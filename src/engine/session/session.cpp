@@ -244,6 +244,8 @@ Ref<SessionObject> Session::Spawn(std::string_view path, Vector3 position, Quate
     ++nextObject;
     if (options.mode == SessionMode::Shared) {
         spawn.values = Collect(*spawned, true);
+        // What was written before the spawn (such as the owner's record that the new object reads) comes first.
+        SendChanges();
         Send(spawn);
     }
     return spawned;
@@ -375,11 +377,8 @@ void Session::MarkDirty(SessionObject& object) {
 
 void Session::SendCall(SessionBehaviour& behaviour, std::uint16_t call, wire::Receivers receivers,
                        std::vector<std::uint8_t> payload) {
-    // Changes made before the call must arrive before it.
-    if (const Ref<SessionObject> object = behaviour.object; object && object->HasStateAuthority()) {
-        if (auto values = Collect(*object, false); !values.empty())
-            Send(wire::State{object->Id(), std::move(values)});
-    }
+    // Changes made before the call, to any object, must arrive before it.
+    SendChanges();
     Send(wire::Call{behaviour.object->Id(), behaviour.place, call, receivers, std::move(payload)});
 }
 
@@ -564,7 +563,7 @@ void Session::DeliverCall(std::uint32_t sender, const wire::Call& call) {
     callSender = previous;
 }
 
-void Session::Flush() {
+void Session::SendChanges() {
     if (!link || status != Status::Running)
         return;
     std::vector<Ref<SessionObject>> dirty = std::exchange(dirtyObjects, {});
@@ -574,6 +573,12 @@ void Session::Flush() {
         if (object && object->session == this && object->HasStateAuthority())
             if (auto values = Collect(*object, false); !values.empty())
                 Send(wire::State{object->Id(), std::move(values)});
+}
+
+void Session::Flush() {
+    if (!link || status != Status::Running)
+        return;
+    SendChanges();
     if (const double now = SteadyNow(); now - lastPing > pingPeriod) {
         lastPing = now;
         Send(wire::Ping{now}, false);

@@ -135,6 +135,8 @@ private:
 
     void Receive();
     void Flush();
+    /// The changed values of every object this peer holds, on the ordered channel.
+    void SendChanges();
     void Handle(std::uint32_t sender, wire::Message& message);
     void Send(const wire::Message& message, bool reliable = true);
     void Begin(std::uint32_t you, std::uint32_t masterPlayer, double roomTime, std::vector<std::uint32_t> present);

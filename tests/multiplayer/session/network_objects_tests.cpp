@@ -193,7 +193,7 @@ TEST_F(NetworkDamageTest, APeersMapDamageIsDroppedWhenNotFiniteAndCutToTheGridOt
         std::int16_t size;
     };
     // Over an edge, far outside, and larger than the whole volume.
-    for (const Case& c : {Case{{-2, 15, 8}, 8}, Case{{400, 8, 8}, 6}, Case{{8, 30, 8}, 32767}}) {
+    for (const Case& c : {Case{{-2, 15, 8}, 8}, Case{{400, 8, 8}, 6}, Case{{8, 30, 8}, 40}}) {
         sender->RpcMapDamage(c.center, c.size);
         General::CollapseSphere(-1, twin, c.center, c.size, false, false, VolumeDamageReport::None, false);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -203,6 +203,16 @@ TEST_F(NetworkDamageTest, APeersMapDamageIsDroppedWhenNotFiniteAndCutToTheGridOt
             << ", " << c.center.z << ") and size " << c.size;
     }
     EXPECT_NE(Voxels(map), whole);
+
+    // A ball larger than anything in the game would wipe out the arena at once: a forgery, ignored.
+    Volume& untouched = SolidVolume(16);
+    VoxelCollector::SetMainMapVolume(Ref<Volume>(&untouched));
+    log.Take(engine::LogLevel::Error);
+    sender->RpcMapDamage(Vector3(8, 8, 8), 32767);
+    ASSERT_TRUE(RunUntilReally([&] { return log.Contains("beyond the game's largest"); }, 5));
+    Settle();
+    EXPECT_EQ(Voxels(untouched), whole);
+    log.Take(engine::LogLevel::Error);
 }
 
 TEST_F(NetworkDamageTest, ACarDamageCallWithValuesThatAreNotFiniteIsDroppedOnEveryPeer) {
@@ -266,6 +276,37 @@ TEST_F(NetworkObjectsTest, OnlyTheNewHolderOfAPlayerAsksForItsCars) {
     EXPECT_TRUE(onMaster->isDisconnected.Get()) << "a human whose object changed hands counts as gone";
 
     log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(NetworkObjectsTest, ACarRecordWhoseNamesAreNotPlainIsIgnoredAndTheLastGoodOneStays) {
+    StartPeers(2);
+    const Ref<NetworkPlayer> owner = SpawnPlayer(*peers[0]);
+    Ref<NetworkPlayer> copy;
+    ASSERT_TRUE(RunUntilReally(
+        [&] { return static_cast<bool>(copy = On<NetworkPlayer>(*peers[1], *owner->NetworkObject())); }, 5));
+    NetworkedCarSequence good;
+    good.Cars[0] = "StarterCoupe";
+    owner->RpcSetSequence(good.Encode());
+    ASSERT_TRUE(RunUntilReally([&] { return copy->Sequence() && copy->Sequence()->Cars[0] == "StarterCoupe"; }, 5));
+
+    // The names become parts of template paths on the receiver.
+    for (const char* name : {"../../Scenes/boot", "Vehicles/Van", "Van\\..\\x"}) {
+        NetworkedCarSequence bad = good;
+        bad.Cars[1] = name;
+        owner->RpcSetSequence(bad.Encode());
+        CarGameplaySetup setup;
+        setup.CarName = name;
+        owner->RpcSetCarSetup(0, setup.Encode());
+        std::size_t refused = 0;
+        ASSERT_TRUE(RunUntilReally(
+            [&] {
+                refused += log.Take(engine::LogLevel::Error).size();
+                return refused >= 2;
+            },
+            5))
+            << name;
+        EXPECT_EQ(copy->Sequence()->Cars[1], "") << name;
+    }
 }
 
 } // namespace

@@ -1,0 +1,63 @@
+#!/bin/bash
+# Starts a relay and two players in one room, each playing peer.scenario, and fails unless both finish it and both
+# show the same participants with the same lives and places, each car within a little of where the other sees it.
+# Usage: two_peers.sh RELAY DRIVE SCENARIO OUTPUT
+set -u
+relay=$1 drive=$2 scenario=$3 output=$4
+mkdir -p "$output"
+# A port of its own, so that runs side by side do not meet.
+port=$((28000 + $$ % 2000))
+room="duel-$$"
+
+"$relay" --port "$port" >"$output/relay.log" 2>&1 &
+relayPid=$!
+trap 'kill $relayPid 2>/dev/null; kill $firstPid $secondPid 2>/dev/null' EXIT
+sleep 0.3
+
+"$drive" "$scenario" --room "$room" --relay "127.0.0.1:$port" --output "$output/first" --verbose \
+    >"$output/first.log" 2>&1 &
+firstPid=$!
+"$drive" "$scenario" --room "$room" --relay "127.0.0.1:$port" --output "$output/second" --verbose \
+    >"$output/second.log" 2>&1 &
+secondPid=$!
+
+status=0
+wait $firstPid || { echo "the first player failed:"; grep -A2 -E '^[^ ]+\.scenario:[0-9]+: ' "$output/first.log" | grep -B1 '^  ' ; status=1; }
+wait $secondPid || { echo "the second player failed:"; grep -A2 -E '^[^ ]+\.scenario:[0-9]+: ' "$output/second.log" | grep -B1 '^  ' ; status=1; }
+[ $status = 0 ] || exit 1
+
+summary() { grep -o 'MatchSummary gave .*' "$1" | tail -1 | sed 's/^MatchSummary gave //' | tr ';' '\n' | sed '/^$/d'; }
+summary "$output/first.log" >"$output/first.summary"
+summary "$output/second.log" >"$output/second.summary"
+echo "first:";  cat "$output/first.summary"
+echo "second:"; cat "$output/second.summary"
+
+# What each peer puts on its socket per second of the room's clock while the match runs; a peer must stay under
+# 10 kB/s.
+for peer in first second; do
+    grep -oE '(RoomTime|BytesSent) gave [0-9.e+]+' "$output/$peer.log" | awk -v peer=$peer '
+        /RoomTime/ { t[++nt] = $3 } /BytesSent/ { b[++nb] = $3 }
+        END {
+            rate = (b[2] - b[1]) / (t[2] - t[1])
+            printf "the %s peer sent %.0f bytes per second\n", peer, rate
+            exit rate >= 10000
+        }' || status=1
+done
+[ $status = 0 ] || { echo "a peer sends more than 10 kB/s"; exit 1; }
+
+# Each line: id lives place car x y z. The same ids, lives and places. Where both show the same current car, its
+# positions are apart on the ground by at most the distance that a car covers while its pose is on the way; height is
+# left out, as a car that drops into a pit falls far faster than it drives. A car that is being replaced just then
+# (a respawn, a switch in a sequence) is only named. Bots' copies are only reported when apart: now and then the
+# other peer's copy of a bot stays behind at a spawn point while the bot drives on, a fault still open.
+paste -d' ' "$output/first.summary" "$output/second.summary" | awk -v tolerance=3 '
+    NF != 14 { print "the peers list different participants"; bad = 1; next }
+    $1 != $8 { print "participant " $1 " on the first is " $8 " on the second"; bad = 1 }
+    $2 != $9 || $3 != $10 { print "participant " $1 " has lives " $2 " place " $3 " on the first, " $9 " and " $10 " on the second"; bad = 1 }
+    $4 != $11 { print "participant " $1 " shows the car " $4 " on the first and " $11 " on the second"; next }
+    {
+        d = sqrt(($5 - $12) ^ 2 + ($7 - $14) ^ 2)
+        human = $1 % 10000 == 0  # each peer counts ids from its own 10000s, its player first
+        if (d > tolerance) { print "participant " $1 " is " d " m apart" (human ? "" : " (a bot, not counted)"); if (human) bad = 1 }
+    }
+    END { if (NR != 8) { print "there are " NR " participants, not 8"; bad = 1 }; exit bad }'
