@@ -13,6 +13,7 @@
 #include "vehicle/control/touch_screen_car_controller.h"
 #include "vehicle/drivetrain/drivetrain.h"
 #include "vehicle/modifications/drivetrain_modificator.h"
+#include "vehicle/visuals/steering_wheel.h"
 #include "vehicle/wheels/wheel.h"
 
 #include <algorithm>
@@ -262,6 +263,8 @@ engine::Routine CarDynamics::StartUp() {
     co_await engine::NextFrame();
     co_await engine::NextFrame();
     SetUpNow();
+    if (!steeringWheel)
+        steeringWheel = GetComponentInChildren<SteeringWheel>();
     if (const auto box = GetComponentInChildren<EncapsulateVoxelCar>())
         box->EncapsulateCar();
 }
@@ -496,6 +499,7 @@ void Describe(engine::TypeBuilder<CarDynamics::Controller>& type) {
 void CarDynamics::Describe(engine::TypeBuilder<CarDynamics>& type) {
     type.Base<engine::Component>();
     type.Field("controller", &CarDynamics::controller);
+    type.Field("steeringWheel", &CarDynamics::steeringWheel);
     type.Field("centerOfMass", &CarDynamics::centerOfMass);
     type.Field("hasCenterOfMass", &CarDynamics::hasCenterOfMass);
     type.Field("cgHeight", &CarDynamics::cgHeight);

@@ -16,6 +16,7 @@ namespace holdvane {
 
 class CarController;
 class Drivetrain;
+class SteeringWheel;
 class Wheel;
 
 /// Tyre types; the name picks the coefficients.
@@ -152,6 +153,8 @@ public:
     bool enableForceFeedback = false;
     /// The steering wheel's feedback, for `ForceFeedback`; the simulation itself never reads it.
     float forceFeedback = 0;
+    /// The cockpit's steering wheel, when the car has one; found among the car's parts when not set.
+    engine::Ref<SteeringWheel> steeringWheel;
     float airDensity = 1.2041f; ///< kg/m³
     float normalForceR = 0, normalForceF = 0;
     float antiRollBarForce = 0;

@@ -12,8 +12,11 @@
 #include "voxel/objects/decorations/decoration_chunk.h"
 #include "voxel/objects/manager/voxel_manager.h"
 
+#include <imgui.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <limits>
 
 namespace holdvane {
@@ -69,6 +72,29 @@ void VoxelDecorationController::UpdateAffectors() {
 void VoxelDecorationController::DrawChunks() {
     for (const std::shared_ptr<DecorationChunk>& chunk : chunks)
         chunk->Draw();
+}
+
+void VoxelDecorationController::PrintVisibility() const {
+    const engine::Ref<engine::Camera> camera = engine::Camera::Main();
+    if (!camera || !ImGui::GetCurrentContext())
+        return;
+    ImDrawList& draw = *ImGui::GetForegroundDrawList();
+    const float height = ImGui::GetIO().DisplaySize.y;
+    for (const engine::Ref<VoxelManager>& manager : managers) {
+        if (!manager)
+            continue;
+        const float visibility = manager->Visibility();
+        if (visibility <= std::numeric_limits<float>::min())
+            continue;
+        const engine::Vector3 screen = camera->WorldToScreenPoint(manager->GetTransform().Position());
+        if (screen.z <= 0)
+            continue;
+        const float v = std::clamp(visibility, 0.f, 1.f);
+        char text[16];
+        std::snprintf(text, sizeof text, "%.2f", static_cast<double>(visibility));
+        // The camera's pixels count from the bottom, the overlay's from the top.
+        draw.AddText({screen.x, height - screen.y}, ImGui::ColorConvertFloat4ToU32({1, v, v, 1}), text);
+    }
 }
 
 void VoxelDecorationController::RebuildChunks() {

@@ -36,6 +36,9 @@ public:
     void UpdateAffectors();
     void DrawChunks();
     void RebuildChunks();
+    /// Writes each seen manager's visibility (two decimals) over it in the main camera's picture, red at 0 and white
+    /// at 1. A debugging aid: call it from a handler of the tool overlay's `Drawing`.
+    void PrintVisibility() const;
 
     std::shared_ptr<VoxelDecorationConfig> config;
     const OpenSimplexNoise noise{noiseSeed};
