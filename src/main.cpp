@@ -3,6 +3,7 @@
 #include "app/launch.h"
 #include "engine/core/log.h"
 #include "engine/engine.h"
+#include "engine/render/window.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene.h"
 #include "framework/logging/logger_configurator.h"
@@ -13,6 +14,7 @@
 #include <fmt/format.h>
 
 #include <charconv>
+#include <stdexcept>
 
 namespace {
 
@@ -49,6 +51,11 @@ int Play(const Options& options) {
     engineOptions.fullscreen = options.fullscreen;
 
     engine::Engine running(std::move(engineOptions));
+    // A game that nobody can see would only run on in the background.
+    if (const std::string& failure = engine::Engine::System<engine::Window>().WindowFailure(); !failure.empty())
+        throw std::runtime_error(fmt::format("no window can be opened: {}. Holdvane needs a display with OpenGL ES 3.0 "
+                                             "(on Linux, an X11 or Wayland session).",
+                                             failure));
     holdvane::LaunchGame();
     running.Run();
     return 0;
