@@ -49,6 +49,7 @@ int Play(const Options& options) {
     if (auto size = ParseSize(options.size))
         std::tie(engineOptions.width, engineOptions.height) = *size;
     engineOptions.fullscreen = options.fullscreen;
+    engineOptions.missingAssetsFail = false;
 
     engine::Engine running(std::move(engineOptions));
     // A game that nobody can see would only run on in the background.

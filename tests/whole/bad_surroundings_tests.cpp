@@ -2,9 +2,13 @@
 // display. Each gives a clear line in the log, the game goes on, and what was good stays as it was.
 
 #include "engine/audio/audio.h"
+#include "engine/audio/audio_source.h"
+#include "engine/canvas/image.h"
 #include "engine/io/files.h"
 #include "engine/io/preferences.h"
 #include "engine/render/window.h"
+#include "engine/resources/resources.h"
+#include "engine/scene/scene_object.h"
 #include "platform/games_platform.h"
 #include "support/engine_test.h"
 
@@ -104,6 +108,33 @@ TEST_F(BadSurroundingsTest, GoodPlayerStateIsReadAsItIs) {
     EXPECT_EQ(platform.StepsOf("first_blood"), 40);
     EXPECT_EQ(engine::ReadFile(dataFolder.Path() / "GamesPlatform/player.txt"), contents);
     EXPECT_TRUE(BrokenFilesIn(dataFolder.Path() / "GamesPlatform").empty());
+}
+
+// A missing sound or sprite in the game's content: the object is still made, with that one asset left empty, and the
+// log names the file, the field and what is missing. Baking and tests keep refusing such content.
+TEST_F(BadSurroundingsTest, MissingAssetsAreLeftEmptyInPlay) {
+    WriteContent("Props/Siren.template", R"({"components": {"AudioSource": {"clip": "Sounds/Gone/Siren", "loop": true},
+                                            "Image": {"sprite": "Sprites/Gone/Lamp"}}})");
+    EXPECT_THROW(engine::Resources::RequireTemplate("Props/Siren"), engine::ContentError);
+    log.Take(engine::LogLevel::Error);
+
+    options.missingAssetsFail = false;
+    StartEngine();
+    const engine::Ref<engine::SceneObject> siren = engine::Resources::LoadTemplate("Props/Siren");
+    ASSERT_TRUE(siren);
+    const engine::Ref<engine::AudioSource> source = siren->GetComponent<engine::AudioSource>();
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->clip, nullptr);
+    EXPECT_TRUE(source->loop);
+    const auto errors = log.Take(engine::LogLevel::Error);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_THAT(errors, ::testing::Contains(::testing::AllOf(
+                            ::testing::HasSubstr("Props/Siren.template: components.AudioSource.clip"),
+                            ::testing::HasSubstr("Sounds/Gone/Siren"), ::testing::HasSubstr("left empty"))));
+    // The copy that a scene gets is as usable.
+    engine::SceneObject& copy = engine::Instantiate(*siren);
+    EXPECT_FALSE(copy.GetComponent<engine::Image>()->Sprite());
+    RunFrames(3);
 }
 
 // A folder that can only be read: the preferences still give what they hold, a save fails and says so once, and the
