@@ -9,6 +9,7 @@
 #include "engine/render/window.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
+#include "framework/config/config_tools.h"
 #include "platform/games_platform.h"
 #include "support/engine_test.h"
 
@@ -135,6 +136,15 @@ TEST_F(BadSurroundingsTest, MissingAssetsAreLeftEmptyInPlay) {
     engine::SceneObject& copy = engine::Instantiate(*siren);
     EXPECT_FALSE(copy.GetComponent<engine::Image>()->Sprite());
     RunFrames(3);
+}
+
+// Content without the game's configuration cannot start the screens; the log says what is missing.
+TEST_F(BadSurroundingsTest, MissingConfigurationIsNamed) {
+    options.contentFolders = {contentFolder.Path()};
+    StartEngine();
+    EXPECT_FALSE(Velmoran::Config::ConfigTools::LoadConfigText());
+    const auto errors = log.Take(engine::LogLevel::Error);
+    EXPECT_THAT(errors, ::testing::Contains(::testing::HasSubstr("configuration is missing")));
 }
 
 // A folder that can only be read: the preferences still give what they hold, a save fails and says so once, and the
