@@ -183,11 +183,25 @@ TEST_F(BadSurroundingsTest, PreferencesInAFolderThatCanOnlyBeRead) {
                 failedFlushes += preferences.Flush() ? 0 : 1;
             const bool said = errors.size() == 2 && errors[0].find("can only be read") != std::string::npos &&
                               errors[1].find("cannot be saved") != std::string::npos;
-            std::_Exit(kept && failedFlushes == 3 && said ? 0 : 1);
+            std::_Exit(kept && failedFlushes == 3 && said && preferences.SavingFails() ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(engine::ReadFile(file), before);
     fs::permissions(folder, fs::perms::all);
+}
+
+// Damaged preferences go aside whole, and the menu can tell the player where they are.
+TEST_F(BadSurroundingsTest, DamagedPreferencesAreKeptAside) {
+    const std::string damaged = "SQLite format 3" + std::string(4000, '\x5a');
+    const fs::path file = dataFolder.Write("damaged/preferences.db", damaged);
+    engine::Preferences preferences(file);
+    ASSERT_FALSE(preferences.MovedAside().empty());
+    EXPECT_EQ(engine::ReadFile(preferences.MovedAside()), damaged);
+    EXPECT_FALSE(preferences.Has("anything"));
+    preferences.SetInt("Settings/volume", 3);
+    EXPECT_TRUE(preferences.Flush());
+    EXPECT_FALSE(preferences.SavingFails());
+    EXPECT_THAT(log.Take(engine::LogLevel::Error), ::testing::ElementsAre(::testing::HasSubstr("were broken")));
 }
 
 // No display for a window: the engine says why, draws offscreen, and the game can tell the player.

@@ -118,6 +118,7 @@ void Preferences::MoveBrokenFileAside(std::string_view reason) {
     }
     LogError("The preferences in {} were broken ({}); they are kept as {}, and the game starts with none",
              file.string(), reason, aside->filename().string());
+    movedAside = *aside;
 }
 
 bool Preferences::LoadReadOnly() {
@@ -224,6 +225,11 @@ void Preferences::DeleteAll() {
     values.clear();
     changedKeys.clear();
     clearedAll = true;
+}
+
+bool Preferences::SavingFails() const {
+    const std::scoped_lock lock(mutex);
+    return !database || failing;
 }
 
 bool Preferences::HasUnflushedChanges() const {

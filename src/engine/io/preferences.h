@@ -53,6 +53,10 @@ public:
     bool HasUnflushedChanges() const;
 
     const std::filesystem::path& File() const { return file; }
+    /// Whether changes cannot reach the file: it could not be opened for writing, or the last flush failed.
+    bool SavingFails() const;
+    /// Where a broken file was moved when the store was opened; empty when none was.
+    const std::filesystem::path& MovedAside() const { return movedAside; }
 
 private:
     using Value = std::variant<int, float, std::string>;
@@ -75,6 +79,7 @@ private:
     std::set<std::string, std::less<>> changedKeys;
     bool clearedAll = false;
     bool failing = false; ///< The last flush failed, and said so.
+    std::filesystem::path movedAside;
 };
 
 } // namespace engine
