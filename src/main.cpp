@@ -3,6 +3,7 @@
 #include "app/launch.h"
 #include "engine/core/log.h"
 #include "engine/engine.h"
+#include "engine/render/window.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene.h"
 #include "engine/session/session.h"
@@ -14,6 +15,7 @@
 #include <fmt/format.h>
 
 #include <charconv>
+#include <stdexcept>
 
 namespace {
 
@@ -57,8 +59,14 @@ int Play(const Options& options) {
     if (auto size = ParseSize(options.size))
         std::tie(engineOptions.width, engineOptions.height) = *size;
     engineOptions.fullscreen = options.fullscreen;
+    engineOptions.missingAssetsFail = false;
 
     engine::Engine running(std::move(engineOptions));
+    // A game that nobody can see would only run on in the background.
+    if (const std::string& failure = engine::Engine::System<engine::Window>().WindowFailure(); !failure.empty())
+        throw std::runtime_error(fmt::format("no window can be opened: {}. Holdvane needs a display with OpenGL ES 3.0 "
+                                             "(on Linux, an X11 or Wayland session).",
+                                             failure));
     holdvane::LaunchGame(options.launch);
     running.Run();
     return 0;

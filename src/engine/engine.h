@@ -39,6 +39,10 @@ struct EngineOptions {
 
     /// Frames of 1/60 s, run as fast as they can, each waiting for the workers: a seeded run repeats.
     bool simulatedTime = false;
+    /// Whether content that names an asset which is missing or cannot be read fails to load, as it must when baking
+    /// and testing; otherwise it loads with that asset left empty and an error in the log naming file and field, so
+    /// that one lost file does not stop the game.
+    bool missingAssetsFail = true;
 };
 
 /// The content baked beside the running program.

@@ -60,30 +60,57 @@ DesktopGamesPlatform::DesktopGamesPlatform() {
 }
 
 void DesktopGamesPlatform::Load() {
-    const auto text = engine::ReadFile(StateFile());
+    const std::filesystem::path file = StateFile();
+    std::error_code error;
+    const bool exists = std::filesystem::exists(file, error);
+    const auto text = engine::ReadFile(file, &error);
+    std::string damage = exists && !text ? error.message() : std::string();
     std::istringstream lines(text.value_or(""));
     std::string line;
+    int number = 0;
     while (std::getline(lines, line)) {
+        ++number;
         std::istringstream words(line);
         std::string kind;
         words >> kind;
+        bool read = kind.empty();
         if (kind == "player") {
-            words >> playerId;
+            read = static_cast<bool>(words >> playerId);
         } else if (kind == "achievement" || kind == "score") {
             long long value = 0;
             std::string id;
             if (words >> value)
                 std::getline(words >> std::ws, id);
-            if (!id.empty()) {
+            read = !id.empty();
+            if (read) {
                 if (kind == "achievement")
                     achievementSteps[id] = static_cast<int>(std::clamp(value, 0LL, 100LL));
                 else
                     bestScores[id] = value;
             }
         }
+        if (!read && damage.empty())
+            damage = "line " + std::to_string(number) + " cannot be read";
     }
-    if (playerId.empty()) {
-        playerId = NewPlayerId();
+    if (exists && playerId.empty() && damage.empty())
+        damage = "it names no player";
+    if (!damage.empty()) {
+        // What could be read is kept; the file itself goes aside, so that storing the state anew loses nothing.
+        const auto aside = engine::MoveBrokenFileAside(file);
+        engine::WriteLog(engine::LogLevel::Error, "Games platform: the player's state in " + file.string() +
+                                                      " is damaged (" + damage + "); " +
+                                                      (aside ? "it is kept as " + aside->filename().string() + ", and "
+                                                             : std::string("it cannot be moved aside, and ")) +
+                                                      "the game goes on with what could be read");
+        if (!aside) {
+            if (playerId.empty())
+                playerId = NewPlayerId();
+            return;
+        }
+    }
+    if (playerId.empty() || !damage.empty()) {
+        if (playerId.empty())
+            playerId = NewPlayerId();
         Store();
     }
 }

@@ -80,6 +80,7 @@ Driver::Driver(const DriveOptions& options)
     engineOptions.video = EngineVideo(options.video);
     engineOptions.sound = engine::EngineOptions::Sound::Loopback;
     engineOptions.simulatedTime = true;
+    engineOptions.missingAssetsFail = false;
     running = std::make_unique<engine::Engine>(std::move(engineOptions));
     holdvane::LaunchGame(options.launch);
 }

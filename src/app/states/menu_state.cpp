@@ -6,6 +6,7 @@
 #include "engine/canvas/screen.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/io/preferences.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/render/shader.h"
 #include "engine/resources/resources.h"
@@ -28,6 +29,7 @@
 #include "services/appstate/disconnected_state.h"
 #include "tutorial/tutorial_handler.h"
 #include "ui/core/window.h"
+#include "ui/pools/predefined_windows.h"
 #include "ui/service/ui_service.h"
 #include "voxel/objects/collapse/collapse_detection.h"
 #include "voxel/scheduling/volume_cache.h"
@@ -163,12 +165,39 @@ void MenuState::ShowMainWindow() {
     window->Show(next, next);
 }
 
+void MenuState::TellOfSavingTrouble() {
+    // Once a run: the log has the details, the player needs to know only that progress is at stake.
+    static bool told = false;
+    if (told)
+        return;
+    const engine::Preferences& preferences = engine::Preferences::Shared();
+    std::string title, message;
+    if (preferences.SavingFails()) {
+        title = "Progress cannot be saved";
+        message = "The game cannot write to its data folder. You can play, but what changes is lost when the "
+                  "game closes.";
+    } else if (!preferences.MovedAside().empty()) {
+        title = "Saved data was damaged";
+        // The file's own name is in the log; in the dialog it would not fit.
+        message = "Your saved settings could not be read, so the game started afresh. The damaged file is kept in "
+                  "the data folder.";
+    } else {
+        return;
+    }
+    Velmoran::UI::IMessageDialogWindow* dialog = Velmoran::UI::PredefinedWindowsFinder().MessageDialogWindow();
+    if (!dialog)
+        return;
+    told = true;
+    dialog->Show(title, message, {"OK"});
+}
+
 void MenuState::ShowMainWindow2() {
     Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current();
     if (MenuWindow* menu = ui ? ui->GetWindow<MenuWindow>() : nullptr)
         menu->SetToLeague();
     if (const auto loading = Velmoran::States::StateService::LoadingWindow())
         loading->Hide();
+    TellOfSavingTrouble();
     if (!TutorialHandler::TutorialCompleted()) {
         // No popup may cut into the first-run tutorial.
         Log::Info("Loop Rewards disabled, Tutorial not completed");

@@ -62,6 +62,8 @@ public:
     void ShowMainWindow();
     /// What the menu shows once its main window is up, in order.
     void ShowMainWindow2();
+    /// Shows the player, once a run, that progress cannot be saved or that saved data was damaged.
+    void TellOfSavingTrouble();
 
     /// Forgets the music and the flags, for a process that starts the game again from nothing.
     static void ResetForRestart();

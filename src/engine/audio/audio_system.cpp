@@ -133,7 +133,7 @@ struct AudioSystem::Backend {
         if (!openLoopback || !renderSamples)
             return false;
         if (wanted == EngineOptions::Sound::Device && !OpenOutput()) {
-            LogInfo("No sound device could be opened: the game runs silent");
+            LogWarning("No sound device could be opened: the game runs silent");
             return false;
         }
         mixer = openLoopback(nullptr);

@@ -1,9 +1,12 @@
 #include "engine/io/files.h"
 
+#include "engine/math/date_time.h"
+
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <utility>
@@ -120,6 +123,18 @@ std::optional<std::string> ReadFile(const std::filesystem::path& file, std::erro
     if (error)
         error->clear();
     return contents;
+}
+
+std::optional<std::filesystem::path> MoveBrokenFileAside(const std::filesystem::path& file) {
+    std::string stamp = DateTime::UtcNow().ToSortable();
+    std::replace(stamp.begin(), stamp.end(), ':', '-');
+    std::filesystem::path aside = file;
+    aside += ".broken-" + stamp;
+    std::error_code error;
+    std::filesystem::rename(file, aside, error);
+    if (error)
+        return std::nullopt;
+    return aside;
 }
 
 } // namespace engine

@@ -20,4 +20,9 @@ inline std::error_code WriteFileAtomically(const std::filesystem::path& file, st
 /// The whole file; nothing when it cannot be read, with the reason in `error`.
 std::optional<std::string> ReadFile(const std::filesystem::path& file, std::error_code* error = nullptr);
 
+/// Moves a file that cannot be read as what it should be out of the way, so that a fresh one can take its place
+/// while the old bytes stay for whoever can mend them: "NAME.broken-DATE" beside it. Gives the new path, or nothing
+/// when the file could not be moved (it is then left as it is).
+std::optional<std::filesystem::path> MoveBrokenFileAside(const std::filesystem::path& file);
+
 } // namespace engine

@@ -1,8 +1,9 @@
 #include "engine/io/preferences.h"
 
 #include "engine/core/log.h"
-#include "engine/math/date_time.h"
+#include "engine/io/files.h"
 
+#include <fmt/format.h>
 #include <sqlite3.h>
 
 namespace engine {
@@ -80,9 +81,16 @@ void Preferences::Open() {
         const int failure = sqlite3_errcode(database);
         const std::string reason = sqlite3_errmsg(database);
         if (!IsBroken(failure) || attempt > 0) {
-            LogError("The preferences in {} cannot be read: {}", file.string(), reason);
             sqlite3_close(database);
             database = nullptr;
+            values.clear();
+            if (!IsBroken(failure) && LoadReadOnly()) {
+                LogError("The preferences in {} can only be read ({}): the game starts with them, and nothing that "
+                         "changes is saved",
+                         file.string(), reason);
+                return;
+            }
+            LogError("The preferences in {} cannot be read: {}", file.string(), reason);
             values.clear();
             return;
         }
@@ -94,21 +102,41 @@ void Preferences::MoveBrokenFileAside(std::string_view reason) {
     sqlite3_close(database);
     database = nullptr;
     values.clear();
-    std::string stamp = DateTime::UtcNow().ToSortable();
-    std::replace(stamp.begin(), stamp.end(), ':', '-');
-    std::filesystem::path aside = file;
-    aside += ".broken-" + stamp;
-    std::error_code error;
-    std::filesystem::rename(file, aside, error);
+    const auto aside = engine::MoveBrokenFileAside(file);
+    if (!aside) {
+        LogError("The preferences in {} are broken ({}) and cannot be moved aside; the game starts with none and "
+                 "leaves the file as it is",
+                 file.string(), reason);
+        return;
+    }
     for (const char* companion : {"-wal", "-shm"}) {
-        std::filesystem::path from = file, to = aside;
+        std::filesystem::path from = file, to = *aside;
         from += companion;
         to += companion;
         std::error_code ignored;
         std::filesystem::rename(from, to, ignored);
     }
     LogError("The preferences in {} were broken ({}); they are kept as {}, and the game starts with none",
-             file.string(), reason, aside.filename().string());
+             file.string(), reason, aside->filename().string());
+    movedAside = *aside;
+}
+
+bool Preferences::LoadReadOnly() {
+    // A folder that can only be read cannot take the write-ahead log's companion files, which even a reader of such
+    // a file makes; read as unchanging, the file needs none.
+    std::string uri = "file:";
+    for (const char c : file.string()) {
+        if (c == '%' || c == '?' || c == '#')
+            uri += fmt::format("%{:02X}", static_cast<unsigned char>(c));
+        else
+            uri += c;
+    }
+    uri += "?immutable=1";
+    const int status = sqlite3_open_v2(uri.c_str(), &database, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    const bool loaded = status == SQLITE_OK && Load();
+    sqlite3_close(database);
+    database = nullptr;
+    return loaded;
 }
 
 bool Preferences::Load() {
@@ -199,6 +227,11 @@ void Preferences::DeleteAll() {
     clearedAll = true;
 }
 
+bool Preferences::SavingFails() const {
+    const std::scoped_lock lock(mutex);
+    return !database || failing;
+}
+
 bool Preferences::HasUnflushedChanges() const {
     const std::scoped_lock lock(mutex);
     return clearedAll || !changedKeys.empty();
@@ -208,22 +241,29 @@ bool Preferences::Flush() {
     const std::scoped_lock lock(mutex);
     if (!clearedAll && changedKeys.empty())
         return true;
-    if (!database) {
-        LogError("The preferences cannot be saved: {} could not be opened", file.string());
-        return false;
-    }
-    if (!Execute(database, "BEGIN IMMEDIATE")) {
-        LogError("The preferences cannot be saved to {}: {}", file.string(), sqlite3_errmsg(database));
-        return false;
-    }
+    if (!database)
+        return FlushFailed(fmt::format("{} could not be opened", file.string()));
+    if (!Execute(database, "BEGIN IMMEDIATE"))
+        return FlushFailed(fmt::format("{}: {}", file.string(), sqlite3_errmsg(database)));
     if (!WriteChanges() || !Execute(database, "COMMIT")) {
-        LogError("The preferences cannot be saved to {}: {}", file.string(), sqlite3_errmsg(database));
+        const std::string reason = fmt::format("{}: {}", file.string(), sqlite3_errmsg(database));
         Execute(database, "ROLLBACK");
-        return false;
+        return FlushFailed(reason);
     }
     changedKeys.clear();
     clearedAll = false;
+    if (failing)
+        LogInfo("The preferences are saved to {} again", file.string());
+    failing = false;
     return true;
+}
+
+bool Preferences::FlushFailed(std::string_view reason) {
+    // Every pause and change tries again; the log hears of it once, until a flush succeeds.
+    if (!failing)
+        LogError("The preferences cannot be saved ({}); they are kept until a later save succeeds", reason);
+    failing = true;
+    return false;
 }
 
 bool Preferences::WriteChanges() {

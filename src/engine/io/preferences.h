@@ -29,8 +29,9 @@ public:
     /// Opens the store in the engine's data folder, and flushes it whenever the game is paused.
     Preferences();
     /// Opens or creates the store in that file. A file that is no database of preferences is moved aside, named
-    /// "...broken-DATE", with an error in the log, and the store starts empty. When the file cannot be opened at
-    /// all, the store keeps its values in memory and every flush fails.
+    /// "...broken-DATE", with an error in the log, and the store starts empty. A file that can only be read (as in a
+    /// read-only folder) gives its values, and every flush fails; when it cannot be opened at all, the store starts
+    /// empty in memory and every flush fails. A failing flush is logged once, until one succeeds.
     explicit Preferences(std::filesystem::path file);
     /// Flushes.
     ~Preferences() override;
@@ -52,6 +53,10 @@ public:
     bool HasUnflushedChanges() const;
 
     const std::filesystem::path& File() const { return file; }
+    /// Whether changes cannot reach the file: it could not be opened for writing, or the last flush failed.
+    bool SavingFails() const;
+    /// Where a broken file was moved when the store was opened; empty when none was.
+    const std::filesystem::path& MovedAside() const { return movedAside; }
 
 private:
     using Value = std::variant<int, float, std::string>;
@@ -59,7 +64,10 @@ private:
     void Open();
     void MoveBrokenFileAside(std::string_view reason);
     bool Load();
+    /// Reads the file without writing anything beside it, and closes it again.
+    bool LoadReadOnly();
     bool WriteChanges();
+    bool FlushFailed(std::string_view reason);
     template <class T>
     std::optional<T> Get(std::string_view key) const;
     void Set(std::string_view key, Value value);
@@ -70,6 +78,8 @@ private:
     std::map<std::string, Value, std::less<>> values;
     std::set<std::string, std::less<>> changedKeys;
     bool clearedAll = false;
+    bool failing = false; ///< The last flush failed, and said so.
+    std::filesystem::path movedAside;
 };
 
 } // namespace engine

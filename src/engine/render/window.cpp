@@ -59,15 +59,29 @@ bool OpenSurfaceless(EGLDisplay& display, EGLContext& context) {
     return true;
 }
 
+/// SDL's drivers that draw into memory only; chosen by hand (SDL_VIDEODRIVER), they are what was asked for.
+bool IsHeadless(std::string_view driver) {
+    const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
+    return (driver == "offscreen" || driver == "dummy") && !(chosen && driver == chosen);
+}
+
 } // namespace
 
 void Window::Open() {
     const bool wantWindow = Engine::Options().video == EngineOptions::Video::Window;
+    windowFailure.clear();
     if (wantWindow) {
         SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
         SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            windowFailure = fmt::format("there is no display ({})", SDL_GetError());
             LogWarning("There is no display ({}); drawing offscreen instead", SDL_GetError());
+        } else if (const std::string driver = SDL_GetCurrentVideoDriver(); IsHeadless(driver)) {
+            // Without a display SDL falls back on a driver that shows nothing: the game would run where nobody can
+            // see it.
+            windowFailure = "there is no display to open a window on";
+            LogWarning("There is no display (only SDL's {} video driver); drawing offscreen instead", driver);
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
         } else {
             SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
             SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -83,6 +97,7 @@ void Window::Open() {
             if (context->window)
                 context->sdlContext = SDL_GL_CreateContext(context->window);
             if (!context->sdlContext) {
+                windowFailure = fmt::format("no OpenGL ES 3.0 context can be made for a window ({})", SDL_GetError());
                 LogWarning("No OpenGL ES 3.0 context for a window ({}); drawing offscreen instead", SDL_GetError());
                 if (context->window)
                     SDL_DestroyWindow(context->window);
@@ -98,8 +113,11 @@ void Window::Open() {
             }
         }
     }
-    if (!context->sdlContext && !OpenSurfaceless(context->display, context->eglContext))
+    if (!context->sdlContext && !OpenSurfaceless(context->display, context->eglContext)) {
+        if (wantWindow && windowFailure.empty())
+            windowFailure = "no OpenGL ES 3.0 context can be made";
         return;
+    }
     hasGraphics = true;
     detail::SetDeviceReady(true);
     rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -40,6 +41,9 @@ public:
     bool HasGraphics() const { return hasGraphics; }
     /// Whether there is a window on a display.
     bool IsVisible() const;
+    /// Why the window that was asked for could not be opened, such as "there is no display"; empty when it is open
+    /// or none was asked for.
+    const std::string& WindowFailure() const { return windowFailure; }
     /// Where the window's top left corner of drawing lies on the display, in the display's pixels; none without a
     /// window.
     std::optional<Vector2Int> ScreenPosition() const;
@@ -76,6 +80,7 @@ private:
     Vector2Int size{1280, 720};
     bool fullscreen = false;
     bool hasGraphics = false;
+    std::string windowFailure;
     bool screenSleepAllowed = true;
     std::string rendererName;
 };

@@ -1,5 +1,7 @@
 #include "engine/resources/content_reader.h"
 
+#include "engine/core/log.h"
+#include "engine/engine.h"
 #include "engine/math/color.h"
 #include "engine/reflect/copy.h"
 #include "engine/resources/content_source.h"
@@ -317,7 +319,19 @@ void ContentReader::ReadShared(const JsonValue& json, const TypeInfo& type, void
     if (json.IsText()) {
         if (!element.Is(TypeOf<Asset>()))
             throw ContentError(fmt::format("{} is no asset, so it cannot be given by its path", element.name));
-        type.shared.set(pointer, Resources::Require(json.AsText(), element));
+        if (!Engine::Exists() || Engine::Options().missingAssetsFail) {
+            type.shared.set(pointer, Resources::Require(json.AsText(), element));
+            return;
+        }
+        try {
+            type.shared.set(pointer, Resources::Require(json.AsText(), element));
+        } catch (const ContentError& problem) {
+            std::string where;
+            for (const std::string& part : place)
+                where += (where.empty() || part.starts_with('[') ? "" : ".") + part;
+            LogError("{}: {}: {}; it is left empty", file, where, problem.what());
+            type.shared.set(pointer, nullptr);
+        }
         return;
     }
     // Edit the object in place where it is one's own, so that what the JSON leaves out keeps its value.

@@ -110,7 +110,9 @@ std::optional<std::string> ConfigTools::LoadConfigText(bool checkStreamingAssets
         Write(engine::LogLevel::Warning, "Could not load local Config");
         const auto compressed = engine::Resources::Load<engine::TextAsset>("Core/compressed_config");
         if (!compressed) {
-            Write(engine::LogLevel::Warning, "Local config not found");
+            Write(engine::LogLevel::Error, "The game's configuration is missing: the content holds neither "
+                                           "Core/config nor Core/compressed_config, so the game cannot start its "
+                                           "screens. Bake the content again.");
         } else if (compressed->contents.empty()) {
             Write(engine::LogLevel::Warning, "Local config is empty");
         } else {
