@@ -1,0 +1,73 @@
+#include "app/widgets/color_palettes.h"
+#include "framework/config/config.h"
+#include "framework/config/config_tools.h"
+#include "framework/core/core.h"
+#include "framework/serialization/json.h"
+#include "game_types.h"
+#include "presentation/performance/benchmark.h"
+#include "support/engine_test.h"
+
+#include <algorithm>
+#include <string>
+
+namespace holdvane {
+namespace {
+
+/// Names that the code looks up by a fixed name in the shipped configuration.
+class ShippedLookupsTest : public engine::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        RegisterGameTypes();
+        Velmoran::Core::Config = Velmoran::Config::ConfigTools::LoadConfig(true);
+    }
+
+    void TearDown() override {
+        UIColorPaletteConfig::SetConfig(nullptr);
+        Velmoran::Core::Config = nullptr;
+        EngineTest::TearDown();
+    }
+};
+
+TEST_F(ShippedLookupsTest, TheTierPaletteResolvesToItsAssetWithFiveDarkAndFiveLightShades) {
+    ASSERT_TRUE(Velmoran::Core::Config);
+    const auto node = UIColorPaletteConfig::Config();
+    ASSERT_TRUE(node);
+    // Every listed palette is a real asset, not just a name.
+    for (const widgets::ColorPalette& entry : node->palettes)
+        EXPECT_TRUE(entry.palette) << entry.key;
+    EXPECT_GE(UIColorPaletteConfig::DarkTierColors().size(), 5u);
+    EXPECT_GE(UIColorPaletteConfig::LightTierColors().size(), 5u);
+    EXPECT_FALSE(log.Contains("not found"));
+}
+
+TEST_F(ShippedLookupsTest, EveryValueTheBenchmarkReportsHasItsThresholds) {
+    ASSERT_TRUE(Velmoran::Core::Config);
+    const auto config = Velmoran::Core::Config->GetConfigNode<BenchmarkingConfig>(BenchmarkingConfig::ConfigKey);
+    ASSERT_TRUE(config);
+    // The device class is read from "RAM" and "FPS"; the run's length is reported as "TIME".
+    for (const std::string id : {"RAM", "FPS", "TIME"}) {
+        const auto& list = config->BenchmarkParameters;
+        EXPECT_TRUE(std::any_of(list.begin(), list.end(), [&](const auto& p) { return p.ParameterID == id; })) << id;
+        EXPECT_FALSE(ResultSaver::CompareWithConfig(id, 1).empty()) << id;
+    }
+}
+
+/// A configuration field that holds an asset names it by its path; a path that names nothing gives null and an error.
+TEST_F(ShippedLookupsTest, AConfigurationFieldReadsItsAssetByPath) {
+    WriteContent("UI/Palettes/Two.asset",
+                 R"({"$type": "ColorPaletteSet", "colors": [{"key": "A", "color": "#ff0000"}]})");
+    const auto tree = Velmoran::Json::GetPropertyTreeFromJson(
+        R"({"palettes": [{"key": "Two", "palette": "UI/Palettes/Two"}, {"key": "Gone", "palette": "UI/Palettes/Gone"}]})");
+    ASSERT_TRUE(tree);
+    const auto node = Velmoran::Json::DeserializeFromPropertyTree<UIColorPaletteConfig>(tree);
+    ASSERT_TRUE(node);
+    ASSERT_EQ(node->palettes.size(), 2u);
+    ASSERT_TRUE(node->palettes[0].palette);
+    EXPECT_EQ(node->palettes[0].palette->GetColor("A"), engine::Color(1, 0, 0, 1));
+    EXPECT_FALSE(node->palettes[1].palette);
+    EXPECT_EQ(log.Take(engine::LogLevel::Error).size(), 1u);
+}
+
+} // namespace
+} // namespace holdvane
