@@ -1,9 +1,12 @@
 #include "app/widgets/color_palettes.h"
+#include "engine/resources/resources.h"
+#include "engine/scene/scene_object.h"
 #include "framework/config/config.h"
 #include "framework/config/config_tools.h"
 #include "framework/core/core.h"
 #include "framework/serialization/json.h"
 #include "game_types.h"
+#include "hud/texts/gameplay_text.h"
 #include "presentation/performance/benchmark.h"
 #include "support/engine_test.h"
 
@@ -67,6 +70,18 @@ TEST_F(ShippedLookupsTest, AConfigurationFieldReadsItsAssetByPath) {
     EXPECT_EQ(node->palettes[0].palette->GetColor("A"), engine::Color(1, 0, 0, 1));
     EXPECT_FALSE(node->palettes[1].palette);
     EXPECT_EQ(log.Take(engine::LogLevel::Error).size(), 1u);
+}
+
+/// The texts that show a multiplier beside their score have the second label for it.
+TEST_F(ShippedLookupsTest, TheScoreTextsWithAMultiplierHaveTheirSecondLabel) {
+    for (const char* name : {"Drift", "Stunt"}) {
+        const auto shape = engine::Resources::LoadTemplate(std::string("Match/HUD/Texts/") + name);
+        ASSERT_TRUE(shape) << name;
+        const auto text = engine::Instantiate(*shape).GetComponent<GameplayText>();
+        ASSERT_TRUE(text) << name;
+        EXPECT_TRUE(text->Label()) << name;
+        EXPECT_TRUE(text->AdditionalLabel()) << name;
+    }
 }
 
 } // namespace
