@@ -6,7 +6,9 @@
 #include "framework/core/core.h"
 #include "framework/serialization/json.h"
 #include "game_types.h"
+#include "garage/cars/car_sequence.h"
 #include "hud/texts/gameplay_text.h"
+#include "multiplayer/player_entity.h"
 #include "presentation/performance/benchmark.h"
 #include "support/engine_test.h"
 
@@ -82,6 +84,16 @@ TEST_F(ShippedLookupsTest, TheScoreTextsWithAMultiplierHaveTheirSecondLabel) {
         EXPECT_TRUE(text->Label()) << name;
         EXPECT_TRUE(text->AdditionalLabel()) << name;
     }
+}
+
+/// The minimap and the target pointer ask for the local car every frame until it is there: a participant whose cars
+/// are not spawned yet has none, without a fault.
+TEST_F(ShippedLookupsTest, AParticipantWithoutSpawnedCarsHasNoCurrentCarAndLogsNothing) {
+    auto sequence = std::make_shared<CarSequence>();
+    sequence->Cars = {"StarterCoupe"};
+    PlayerEntity entity(0, 0, 0, sequence, PlayerEntity::CarRef());
+    EXPECT_FALSE(entity.GetCurrentCar());
+    EXPECT_TRUE(log.Take(engine::LogLevel::Error).empty());
 }
 
 } // namespace
