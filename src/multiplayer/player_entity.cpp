@@ -73,8 +73,12 @@ PlayerEntity::CarRef PlayerEntity::GetCar(const std::string& name) const {
 PlayerEntity::CarRef PlayerEntity::GetCurrentCar() const {
     if (CurrentCar)
         return CurrentCar;
-    if (carSequence)
-        return GetCar(carSequence->GetCurrentCarName());
+    // Before its cars are spawned, or once they are all gone, a participant has no current car; that is no missing
+    // car, so nothing is logged.
+    if (carSequence) {
+        const bool anyCar = std::any_of(Cars.begin(), Cars.end(), [](const auto& entry) { return entry.second; });
+        return anyCar ? GetCar(carSequence->GetCurrentCarName()) : CarRef();
+    }
     if (MultiplayerInitVoxel::UseMultiplayer() || Cars.empty())
         return {};
     return Cars.front().second;

@@ -1,4 +1,6 @@
 #include "engine/math/date_time.h"
+#include "engine/resources/asset.h"
+#include "engine/resources/resources.h"
 #include "framework/core/exceptions.h"
 #include "framework/logging/log.h"
 #include "framework/serialization/json.h"
@@ -245,7 +247,14 @@ public:
                 Leaf(leaf, type.element(), type.optional.emplace(value), name);
             break;
         case TypeKind::Shared:
-            if (isNull || type.element().kind == TypeKind::Record) {
+            if (!isNull && type.element().Is(engine::TypeOf<engine::Asset>())) {
+                // The configuration names an asset by its path, as content does.
+                std::shared_ptr<engine::Asset> asset = engine::Resources::Load(text, type.element());
+                if (!asset)
+                    Log::ErrorFormat("Field {0} names the {1} \"{2}\", which is not in the content", name,
+                                     type.element().name, text);
+                type.shared.set(value, std::move(asset));
+            } else if (isNull || type.element().kind == TypeKind::Record) {
                 type.shared.set(value, nullptr);
             } else {
                 engine::Boxed made = type.element().Create();
