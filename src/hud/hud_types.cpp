@@ -27,6 +27,7 @@
 #include "hud/powerups/power_up_gui_panel.h"
 #include "hud/powerups/power_up_icon.h"
 #include "hud/rewind/rewind_controls.h"
+#include "hud/rewind/rewind_panels.h"
 #include "hud/stars_bar.h"
 #include "hud/start_lights.h"
 #include "hud/texts/floating_text.h"
@@ -51,6 +52,8 @@ void RegisterHudTypes() {
     engine::TypeRegistry::Add<SwitchCameraButton, CameraView, ToggleView, TimeRewindHud, TimeRewindButton,
                               MoveRecording::Direction, MoveRecording, GameRewindSliderBinding,
                               MakeImagesTransparentWithGameRecorderState>();
+    engine::TypeRegistry::Add<RewindMenuController, RewindOnDemandAnimationController,
+                              RewindPanelAnimationController>();
     engine::TypeRegistry::Add<SimpleButton, ButtonSteer, Analog, SliderSteering, SteeringWheelGUI>();
     engine::TypeRegistry::Add<HUDElementColliderData, HUDElementLayoutData, HUDLayout, HUDConfigNode, HUDElement,
                               HUDAnchorTag, HUDController, HideHUD, HideGameplayUI>();
