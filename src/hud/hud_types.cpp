@@ -28,6 +28,7 @@
 #include "hud/powerups/power_up_icon.h"
 #include "hud/powerups/start_power_ups_button.h"
 #include "hud/rewind/rewind_controls.h"
+#include "hud/rewind/rewind_panels.h"
 #include "hud/stars_bar.h"
 #include "hud/start_lights.h"
 #include "hud/texts/floating_text.h"
@@ -52,6 +53,8 @@ void RegisterHudTypes() {
     engine::TypeRegistry::Add<SwitchCameraButton, CameraView, ToggleView, TimeRewindHud, TimeRewindButton,
                               MoveRecording::Direction, MoveRecording, GameRewindSliderBinding,
                               MakeImagesTransparentWithGameRecorderState>();
+    engine::TypeRegistry::Add<RewindMenuController, RewindOnDemandAnimationController,
+                              RewindPanelAnimationController>();
     engine::TypeRegistry::Add<SimpleButton, ButtonSteer, Analog, SliderSteering, SteeringWheelGUI>();
     engine::TypeRegistry::Add<HUDElementColliderData, HUDElementLayoutData, HUDLayout, HUDConfigNode, HUDElement,
                               HUDAnchorTag, HUDController, HideHUD, HideGameplayUI>();

@@ -403,9 +403,13 @@ void MultiplayerCarControllerVoxel::CarryOutDeath() {
             RespawnOnDeath(3);
             return;
         }
-        // The participant is out.
+        // The participant is out, unless the player takes the offered extra life.
         if (entity)
             entity->SetFinished(true);
+        if (entity && IsLocalPlayersCar && GameplayMonitor::Exists() && GameplayMonitor::Instance()->OfferExtraLife()) {
+            DisablePlayerControl();
+            return;
+        }
         // Every peer's referee hears of it through the owner's networked player; a car without one tells this
         // device's referee alone.
         const engine::Ref<NetworkPlayer> owner = Player();

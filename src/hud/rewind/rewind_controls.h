@@ -26,19 +26,10 @@ class Effect;
 
 namespace holdvane {
 
-/// The HUD window of a rewinding match: shown exactly while the match's time rewind is in the `Rewinding` state.
+/// The HUD window of a rewinding match; a `RewindMenuController` beside the recorder shows and hides it.
 class TimeRewindHud : public Velmoran::UI::HudWindow {
 public:
     static void Describe(engine::TypeBuilder<TimeRewindHud>& type);
-
-protected:
-    void Initialize() override;
-    void OnDestroy() override;
-
-private:
-    void HandleStateChanged(GameStateRecorder::RecorderState state);
-
-    engine::Ref<GameStateRecorder> recorder;
 };
 
 /// Shows the button that starts a rewind only in a match that can be rewound: offline, with the remote switch on and

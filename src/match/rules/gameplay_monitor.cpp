@@ -6,6 +6,8 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
+#include "framework/core/core.h"
+#include "framework/core/service_interfaces.h"
 #include "hud/objectives/objectives_ui.h"
 #include "hud/start_lights.h"
 #include "match/collections_manager.h"
@@ -18,6 +20,7 @@
 #include "multiplayer/networking.h"
 #include "multiplayer/player_entity.h"
 #include "progression/live/features.h"
+#include "ui/core/window.h"
 
 #include <algorithm>
 #include <cmath>
@@ -407,6 +410,27 @@ void GameplayMonitor::OnCarUnregistered(MultiplayerCarControllerVoxel& car) {
     result->SetLeftEarly(true);
     result->Disconnected = true;
     result->HasFinished();
+}
+
+engine::Routine GameplayMonitor::DelayedOOLWindow(engine::Ref<Velmoran::UI::Window> window) {
+    co_await engine::Seconds(OutOfLivesDelay);
+    if (window)
+        window->Show();
+}
+
+bool GameplayMonitor::OfferExtraLife() {
+    // Online the other peers must hear at once that the player is out, so only an offline match waits for an answer.
+    if (MultiplayerInitVoxel::UseMultiplayer() || !Velmoran::Core::UI)
+        return false;
+    const auto manager = GameManager::Instance();
+    if (!manager || manager->State() != GameState::Playing)
+        return false;
+    const engine::Ref<Velmoran::UI::Window> window(Velmoran::Core::UI->GetWindow(OutOfLivesWindow));
+    if (!window)
+        return false;
+    // Declining (HUDCommands.CancelExtraLife) puts the player out; a continuation brings the car back.
+    StartRoutine(DelayedOOLWindow(window));
+    return true;
 }
 
 void GameplayMonitor::LevelInterruptedByPlayer() {

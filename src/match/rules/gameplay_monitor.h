@@ -1,12 +1,18 @@
 #pragma once
 
 #include "engine/core/event.h"
+#include "engine/core/routine.h"
 #include "engine/scene/component.h"
 #include "match/game_mode_type.h"
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
+
+namespace Velmoran::UI {
+class Window;
+}
 
 namespace holdvane {
 
@@ -31,6 +37,8 @@ public:
 
     /// Stands for the local participant wherever an entity id is asked for.
     static constexpr int LocalEntity = -2;
+    static constexpr float OutOfLivesDelay = 1.5f; ///< s
+    static constexpr std::string_view OutOfLivesWindow = "OutOfLives";
 
     /// Builds the results and hooks the mode's watchers; runs at every start of the match, restarts included.
     void StartGameMonitoring();
@@ -59,6 +67,11 @@ public:
     void OnPlayerRaceFinished(int entityID);
     /// The player restarts the level.
     void LevelInterruptedByPlayer();
+    /// Shows the out-of-lives window 1.5 s later, when it is still there.
+    engine::Routine DelayedOOLWindow(engine::Ref<Velmoran::UI::Window> window);
+    /// The local player has lost its last car: offers the out-of-lives window when this match has one. False when
+    /// there is none to offer, and the player is out.
+    bool OfferExtraLife();
 
     /// Free driving, or a level with objectives.
     bool ObjectivesBasedGame() const;
