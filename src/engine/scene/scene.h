@@ -74,14 +74,14 @@ public:
     template <class T>
     static Ref<T> FindComponent(Inactive inactive = Inactive::Skip) {
         T* found = nullptr;
-        Search(inactive, [&](Component& component) { return (found = dynamic_cast<T*>(&component)) != nullptr; });
+        Search(inactive, [&](Component& component) { return (found = CastComponent<T>(component)) != nullptr; });
         return found;
     }
     template <class T>
     static std::vector<Ref<T>> FindComponents(Inactive inactive = Inactive::Skip) {
         std::vector<Ref<T>> found;
         Search(inactive, [&](Component& component) {
-            if (T* match = dynamic_cast<T*>(&component))
+            if (T* match = CastComponent<T>(component))
                 found.emplace_back(match);
             return false;
         });

@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/scene/component_cast.h"
 #include "engine/scene/transform.h"
 
 namespace engine {
@@ -103,15 +104,14 @@ private:
     template <class T>
     Ref<T> First(Scope scope, Inactive inactive) const {
         T* found = nullptr;
-        Search(scope, inactive,
-               [&](Component& component) { return (found = dynamic_cast<T*>(&component)) != nullptr; });
+        Search(scope, inactive, [&](Component& component) { return (found = CastComponent<T>(component)) != nullptr; });
         return found;
     }
     template <class T>
     std::vector<Ref<T>> All(Scope scope, Inactive inactive) const {
         std::vector<Ref<T>> found;
         Search(scope, inactive, [&](Component& component) {
-            if (T* match = dynamic_cast<T*>(&component))
+            if (T* match = CastComponent<T>(component))
                 found.emplace_back(match);
             return false;
         });

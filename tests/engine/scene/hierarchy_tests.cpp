@@ -28,6 +28,18 @@ public:
     int Loudness() const override { return 3; }
 };
 
+struct IFlash {
+    virtual ~IFlash() = default;
+    virtual int Brightness() const = 0;
+};
+
+/// Its interfaces lie at other places within it than a horn's does.
+class Siren : public Component, public IFlash, public IHonk {
+public:
+    int Loudness() const override { return 9; }
+    int Brightness() const override { return 5; }
+};
+
 using HierarchyTest = SceneTest;
 
 TEST_F(HierarchyTest, ReparentingKeepsTheWorldPoseOrTheLocalOne) {
@@ -127,6 +139,27 @@ TEST_F(HierarchyTest, SearchesFindByNameTagTypeAndInterface) {
     EXPECT_EQ(Scenes::FindWithTag("Loud"), &other);
     EXPECT_TRUE(horn.GetComponent<IHonk>()) << "an object's own components are found however it is";
     EXPECT_TRUE(horn.GetComponent(TypeOf<Horn>()));
+}
+
+TEST_F(HierarchyTest, AnInterfaceIsFoundWhereverItLiesInEachObject) {
+    SceneObject& object = SceneObject::Create("Object");
+    Horn& horn = object.AddComponent<Horn>();
+    Siren& siren = object.AddComponent<Siren>();
+    SceneObject& other = SceneObject::Create("Other");
+    Siren& second = other.AddComponent<Siren>();
+    SceneObject& bare = SceneObject::Create("Bare");
+    // The second round is answered from what the first one learnt of each class.
+    for (int round = 0; round < 2; ++round) {
+        const std::vector<Ref<IHonk>> honks = object.GetComponents<IHonk>();
+        ASSERT_EQ(honks.size(), 2u);
+        EXPECT_EQ(honks[0].Get(), static_cast<IHonk*>(&horn));
+        EXPECT_EQ(honks[1].Get(), static_cast<IHonk*>(&siren));
+        EXPECT_EQ(object.GetComponent<IFlash>().Get(), static_cast<IFlash*>(&siren));
+        EXPECT_EQ(other.GetComponent<IHonk>()->Loudness(), 9);
+        EXPECT_EQ(other.GetComponent<IFlash>().Get(), static_cast<IFlash*>(&second));
+        EXPECT_FALSE(bare.GetComponent<IFlash>());
+        EXPECT_FALSE(bare.GetComponent<Siren>());
+    }
 }
 
 TEST_F(HierarchyTest, PosesThatAreNotFiniteAndLayersOutOfRangeAreRefused) {
