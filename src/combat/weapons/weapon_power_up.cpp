@@ -190,30 +190,46 @@ void WeaponPowerUp::Hide() {
     hideRoutine = Host(HideAnimation(std::static_pointer_cast<WeaponPowerUp>(shared_from_this())));
 }
 
-engine::Routine WeaponPowerUp::ShowAnimation(std::shared_ptr<WeaponPowerUp> self) {
+// The animations hold the power-up weakly and only between frames, so that one still waiting when the match goes does
+// not keep the power-up, which holds the routine, alive for ever.
+engine::Routine WeaponPowerUp::ShowAnimation(std::weak_ptr<WeaponPowerUp> weak) {
     co_await engine::NextFrame();
-    const engine::Vector3 start = self->hiddenSize;
-    for (const auto& weapon : self->weapons) {
-        if (!weapon)
-            continue;
-        if (const auto visual = weapon->Visual())
-            visual->SetLocalScale(start);
-        weapon->WeaponObject().SetActive(true);
-    }
-    float elapsed = 0;
-    while (elapsed < ShowTime) {
-        const float eased = AutoEase::ElasticOut(elapsed / ShowTime);
+    engine::Vector3 start;
+    {
+        const auto self = weak.lock();
+        if (!self)
+            co_return;
+        start = self->hiddenSize;
         for (const auto& weapon : self->weapons) {
             if (!weapon)
                 continue;
-            const auto visual = weapon->Visual();
-            if (!visual)
+            if (const auto visual = weapon->Visual())
+                visual->SetLocalScale(start);
+            weapon->WeaponObject().SetActive(true);
+        }
+    }
+    float elapsed = 0;
+    while (elapsed < ShowTime) {
+        {
+            const auto self = weak.lock();
+            if (!self)
                 co_return;
-            visual->SetLocalScale(start + (self->defaultSize - start) * eased);
+            const float eased = AutoEase::ElasticOut(elapsed / ShowTime);
+            for (const auto& weapon : self->weapons) {
+                if (!weapon)
+                    continue;
+                const auto visual = weapon->Visual();
+                if (!visual)
+                    co_return;
+                visual->SetLocalScale(start + (self->defaultSize - start) * eased);
+            }
         }
         co_await engine::NextFrame();
         elapsed += engine::Time::Delta();
     }
+    const auto self = weak.lock();
+    if (!self)
+        co_return;
     for (const auto& weapon : self->weapons) {
         if (!weapon)
             continue;
@@ -224,29 +240,43 @@ engine::Routine WeaponPowerUp::ShowAnimation(std::shared_ptr<WeaponPowerUp> self
     }
 }
 
-engine::Routine WeaponPowerUp::HideAnimation(std::shared_ptr<WeaponPowerUp> self) {
+engine::Routine WeaponPowerUp::HideAnimation(std::weak_ptr<WeaponPowerUp> weak) {
     co_await engine::NextFrame();
-    const auto first = self->weapons.empty() ? engine::Ref<ICarWeapon>() : self->weapons.front();
-    const auto firstVisual = first ? first->Visual() : engine::Ref<engine::Transform>();
-    if (!firstVisual) {
-        self->hideRoutine = {};
-        co_return;
+    engine::Vector3 start;
+    {
+        const auto self = weak.lock();
+        if (!self)
+            co_return;
+        const auto first = self->weapons.empty() ? engine::Ref<ICarWeapon>() : self->weapons.front();
+        const auto firstVisual = first ? first->Visual() : engine::Ref<engine::Transform>();
+        if (!firstVisual) {
+            self->hideRoutine = {};
+            co_return;
+        }
+        start = firstVisual->LocalScale();
     }
-    const engine::Vector3 start = firstVisual->LocalScale();
     float elapsed = 0;
     while (elapsed < HideTime) {
-        const float eased = AutoEase::BackIn(elapsed / HideTime);
-        for (const auto& weapon : self->weapons) {
-            if (!weapon)
-                continue;
-            const auto visual = weapon->Visual();
-            if (!visual)
+        {
+            const auto self = weak.lock();
+            if (!self)
                 co_return;
-            visual->SetLocalScale(start + (self->hiddenSize - start) * eased);
+            const float eased = AutoEase::BackIn(elapsed / HideTime);
+            for (const auto& weapon : self->weapons) {
+                if (!weapon)
+                    continue;
+                const auto visual = weapon->Visual();
+                if (!visual)
+                    co_return;
+                visual->SetLocalScale(start + (self->hiddenSize - start) * eased);
+            }
         }
         co_await engine::NextFrame();
         elapsed += engine::Time::Delta();
     }
+    const auto self = weak.lock();
+    if (!self)
+        co_return;
     for (const auto& weapon : self->weapons) {
         if (!weapon)
             continue;

@@ -69,8 +69,8 @@ protected:
     void PlaceWeapon(std::size_t index, const std::shared_ptr<class FindClosestPointOnBoundsOperation>& search,
                      int generation);
 
-    static engine::Routine ShowAnimation(std::shared_ptr<WeaponPowerUp> self);
-    static engine::Routine HideAnimation(std::shared_ptr<WeaponPowerUp> self);
+    static engine::Routine ShowAnimation(std::weak_ptr<WeaponPowerUp> weak);
+    static engine::Routine HideAnimation(std::weak_ptr<WeaponPowerUp> weak);
 
     std::vector<engine::Ref<ICarWeapon>> weapons;
     std::vector<std::shared_ptr<AttachmentData>> attachments;
