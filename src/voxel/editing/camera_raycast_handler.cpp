@@ -239,6 +239,14 @@ void CameraRaycastHandler::DrawShape(const engine::Vector3& position, std::uint8
     }
     if (shapeSizeX <= 0 || shapeSizeY <= 0 || shapeSizeZ <= 0)
         return;
+    ForEachShapeCell(baseX, baseY, baseZ, [&](int x, int y, int z) {
+        Record(recorder, *drawn, x, y, z, value, UndoEntryType::Brick);
+        drawn->SetValue(x, y, z, value);
+    });
+}
+
+void CameraRaycastHandler::ForEachShapeCell(int baseX, int baseY, int baseZ,
+                                            engine::FunctionRef<void(int, int, int)> visit) {
     iterator.Setup(0, 0, 0, shapeSizeX, shapeSizeY, shapeSizeZ, false);
     const engine::Vector3 centre(static_cast<float>(shapeSizeX / 2), static_cast<float>(shapeSizeY / 2),
                                  static_cast<float>(shapeSizeZ / 2));
@@ -250,9 +258,7 @@ void CameraRaycastHandler::DrawShape(const engine::Vector3& position, std::uint8
                 engine::Vector3(static_cast<float>(cell[0]), static_cast<float>(cell[1]), static_cast<float>(cell[2])) -
                 centre) > radius)
             continue;
-        const int x = baseX + cell[0], y = baseY + cell[1], z = baseZ + cell[2];
-        Record(recorder, *drawn, x, y, z, value, UndoEntryType::Brick);
-        drawn->SetValue(x, y, z, value);
+        visit(baseX + cell[0], baseY + cell[1], baseZ + cell[2]);
     }
 }
 
@@ -268,21 +274,10 @@ void CameraRaycastHandler::DrawColor(const engine::Vector3& position, std::uint8
     const int baseY = Truncate(position.y) - offset[1];
     const int baseZ = Truncate(position.z) - offset[2];
     VolumeUndo* recorder = Recorder();
-    iterator.Setup(0, 0, 0, shapeSizeX, shapeSizeY, shapeSizeZ, false);
-    const engine::Vector3 centre(static_cast<float>(shapeSizeX / 2), static_cast<float>(shapeSizeY / 2),
-                                 static_cast<float>(shapeSizeZ / 2));
-    const float radius = static_cast<float>(shapeSizeX / 2);
-    std::array<int, 3> cell{};
-    while (iterator.Iterate(cell)) {
-        if (drawingShape == DrawingShape::Sphere &&
-            Length(
-                engine::Vector3(static_cast<float>(cell[0]), static_cast<float>(cell[1]), static_cast<float>(cell[2])) -
-                centre) > radius)
-            continue;
-        const int x = baseX + cell[0], y = baseY + cell[1], z = baseZ + cell[2];
+    ForEachShapeCell(baseX, baseY, baseZ, [&](int x, int y, int z) {
         Record(recorder, *drawn, x, y, z, value, UndoEntryType::Color);
         drawn->SetColor(x, y, z, value);
-    }
+    });
 }
 
 void CameraRaycastHandler::PositionPlane(engine::SceneObject& plane) {

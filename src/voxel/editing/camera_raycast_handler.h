@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/function_ref.h"
 #include "engine/core/ref.h"
 #include "engine/input/keys.h"
 #include "engine/math/color.h"
@@ -114,6 +115,8 @@ protected:
 private:
     /// The shape's size and the offset that centres it on the anchor, as the highlight and the stamp use them.
     static void ShapeBox(std::array<int, 3>& size, std::array<int, 3>& offset);
+    /// Each cell of the brush's shape with its corner at the base, in the volume's cells; a sphere skips the corners.
+    static void ForEachShapeCell(int baseX, int baseY, int baseZ, engine::FunctionRef<void(int, int, int)> visit);
     static inline engine::Ref<CameraRaycastHandler> instance;
     static inline Velmoran::Iterator iterator;
 };
