@@ -9,6 +9,7 @@
 #include "engine/core/time.h"
 #include "engine/engine.h"
 #include "engine/input/injected_input.h"
+#include "engine/math/random.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/render/window.h"
@@ -25,6 +26,7 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <numeric>
 #include <thread>
 #include <utility>
@@ -34,6 +36,8 @@ namespace drive {
 namespace {
 
 constexpr double frameSeconds = 1.0 / 60;
+
+constexpr std::uint32_t scenarioSeed = 20261229;
 
 int FramesIn(double seconds) {
     return static_cast<int>(std::ceil(seconds / frameSeconds - 1e-9));
@@ -70,6 +74,9 @@ Driver::Driver(const DriveOptions& options)
     : video(options.video), outputFolder(options.outputFolder),
       displayInput(options.displayInput && options.video == VideoMode::Window), realPace(options.realPace) {
     holdvane::RegisterGameTypes();
+    // The game's dice are seeded from the clock; a scenario rolls the same ones every time it is played, so that a
+    // bot does not take a different road into the car from one run to the next.
+    engine::Random::Shared().SetSeed(scenarioSeed);
     engine::EngineOptions engineOptions;
     engineOptions.contentFolders = options.contentFolders;
     engineOptions.dataFolder = options.dataFolder;
