@@ -5,7 +5,6 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
-#include "framework/logging/log.h"
 #include "garage/cars/car_settings_handler.h"
 #include "garage/cars/garage_config.h"
 #include "garage/scene/garage_manager.h"
@@ -16,6 +15,8 @@
 #include "ui/core/hierarchy.h"
 #include "ui/core/window.h"
 #include "ui/service/ui_service.h"
+
+#include <algorithm>
 
 namespace holdvane {
 
@@ -165,13 +166,7 @@ void GarageVehiclesList::RefreshVisuals() {
 }
 
 void GarageVehiclesList::SortVehiclesOrder() {
-    // Before the first sort the configured order of the car states stands in for it.
-    std::vector<std::string> order;
-    if (const auto& sorted = CarSettingsHandler::SortedCarsList())
-        order = *sorted;
-    else
-        for (const auto& state : CarSettingsHandler::CarStates())
-            order.push_back(state->ID());
+    const std::vector<std::string> order = BrowseOrder();
     int position = 0;
     for (const std::string& id : order) {
         const Ref<GarageVehicle> vehicle = FindLoaded(id);
@@ -191,12 +186,43 @@ void GarageVehiclesList::RemoveInstantiatedVehicles() {
     gameplayCache.clear();
 }
 
+std::vector<std::string> GarageVehiclesList::BrowseOrder() {
+    // Before the first sort the configured order of the car states stands in for it.
+    if (const auto& sorted = CarSettingsHandler::SortedCarsList())
+        return *sorted;
+    std::vector<std::string> order;
+    for (const auto& state : CarSettingsHandler::CarStates())
+        if (state)
+            order.push_back(state->ID());
+    return order;
+}
+
+void GarageVehiclesList::ShowNeighbour(int step) {
+    const std::vector<std::string> order = BrowseOrder();
+    const int count = static_cast<int>(order.size());
+    if (count == 0)
+        return;
+    const Ref<GarageVehicle> current = CurrentGarageVehicle();
+    const auto at = current ? std::ranges::find(order, current->vehicleType) : order.end();
+    // From no current car, or one outside the order, the first step lands on the first car.
+    int index = at == order.end() ? (step > 0 ? -1 : 0) : static_cast<int>(at - order.begin());
+    // Cars without a display model are passed over; a full turn back to the start shows nothing new.
+    for (int tried = 0; tried < count; ++tried) {
+        index = ((index + step) % count + count) % count;
+        const std::string& id = order[static_cast<std::size_t>(index)];
+        if (current && id == current->vehicleType)
+            return;
+        if (TryShowSpecificVehicle(id))
+            return;
+    }
+}
+
 void GarageVehiclesList::ShowNext() {
-    Velmoran::Log::Error("SHOW NEXT");
+    ShowNeighbour(1);
 }
 
 void GarageVehiclesList::ShowPrevious() {
-    Velmoran::Log::Error("SHOW ShowPrevious");
+    ShowNeighbour(-1);
 }
 
 void GarageVehiclesList::OnWindowShown(Velmoran::UI::Window& window) {

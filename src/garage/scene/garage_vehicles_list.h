@@ -53,7 +53,8 @@ public:
     void SortVehiclesOrder();
     /// Destroys the match's cached copies.
     static void RemoveInstantiatedVehicles();
-    /// Bound to buttons that were never wired up: they only log.
+    /// Shows the car after (or before) the current one in the player's car order, wrapping round and passing over
+    /// cars that have no display model.
     void ShowNext();
     void ShowPrevious();
 
@@ -71,6 +72,9 @@ private:
     void OnWheelView();
     void UseCameraAnchors(bool wheelView);
     engine::Ref<GarageVehicle> FindLoaded(const std::string& vehicleType) const;
+    /// The player's sorted car list, or the configured order before the first sort.
+    static std::vector<std::string> BrowseOrder();
+    void ShowNeighbour(int step);
 
     engine::OrderedMap<std::string, engine::Ref<GarageVehicle>> garageVehicles;
     std::string currentIndex;

@@ -85,6 +85,32 @@ TEST_F(GarageTest, TheGarageFollowsTheSelectedCarAndIgnoresCarsItCannotShow) {
     EXPECT_EQ(List().SetIndex("StarterCoupe"), "StarterCoupe");
 }
 
+TEST_F(GarageTest, NextAndPreviousTurnTheTurntableToTheNeighbouringCarPassingOverCarsWithoutAModel) {
+    MakeGarage();
+    RunSeconds(1);
+    const Ref<GarageVehicle> coupe = List().CurrentGarageVehicle();
+    ASSERT_EQ(coupe->vehicleType, "StarterCoupe");
+
+    List().ShowNext();
+    RunSeconds(1);
+    const Ref<GarageVehicle> roadster = List().CurrentGarageVehicle();
+    EXPECT_EQ(roadster->vehicleType, "Roadster");
+    EXPECT_EQ(GarageManager::CurrentCar()->ID(), "Roadster");
+    EXPECT_FALSE(coupe->Object().ActiveSelf());
+    EXPECT_TRUE(roadster->Object().ActiveSelf());
+
+    // The Buggy has no display model: the order wraps past it to the first car, both ways.
+    List().ShowNext();
+    EXPECT_EQ(List().CurrentIndex(), "StarterCoupe");
+    List().ShowPrevious();
+    EXPECT_EQ(List().CurrentIndex(), "Roadster");
+    List().ShowPrevious();
+    RunSeconds(1);
+    EXPECT_EQ(List().CurrentIndex(), "StarterCoupe");
+    EXPECT_TRUE(coupe->Object().ActiveSelf());
+    EXPECT_FALSE(roadster->Object().ActiveSelf());
+}
+
 TEST_F(GarageTest, TheMainMenuAndTheGarageWindowBringTheGarageSky) {
     GarageManager& manager = MakeGarage();
     manager.skybox = std::make_shared<engine::Material>();
