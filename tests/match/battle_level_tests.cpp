@@ -1,5 +1,6 @@
 #include "data/service/data_service_interface.h"
 #include "engine/io/crypto.h"
+#include "engine/math/scalar.h"
 #include "engine/resources/resources.h"
 #include "framework/config/config_tools.h"
 #include "framework/core/core.h"
@@ -9,9 +10,12 @@
 #include "match/game_rules_manager.h"
 #include "match/gameplay_settings.h"
 #include "match_test.h"
+#include "voxel/objects/shapes/shape_model.h"
+#include "voxel/storage/volume.h"
 
 #include <fmt/format.h>
 
+#include <cmath>
 #include <set>
 
 namespace holdvane {
@@ -112,6 +116,40 @@ TEST_F(BattleLevelTest, EveryShippedDeathmatchArenaHasAScenerySceneAndEightNumbe
         ASSERT_NE(arena, data->Elements.end()) << level;
         EXPECT_EQ(arena->second.size(), 1u) << level;
         EXPECT_GE(data->Elements.size(), 4u) << level; // the arena, the spawn points and props
+    }
+}
+
+TEST_F(BattleLevelTest, EveryDeathmatchSpawnPointFacesOpenGroundACarCanDriveOnto) {
+    ShapeModelVolume& arena = engine::SceneObject::Create("Arena").AddComponent<ShapeModelVolume>(
+        [](ShapeModelVolume& component) { component.model = "Voxels/Arenas/First"; });
+    RunFrames(2);
+    ASSERT_TRUE(arena.GetVolume());
+    const Volume& volume = *arena.GetVolume();
+    // The height of the ground: one above the top solid voxel of the column.
+    const auto ground = [&](float x, float z) {
+        const int column = static_cast<int>(std::floor(x)), row = static_cast<int>(std::floor(z));
+        for (int y = 47; y >= 0; --y)
+            if (volume.IsEnabled(column, y, row))
+                return y + 1;
+        return 0;
+    };
+    for (const std::string& level : LevelDataManager::Instance().GetLevelList("Single_DeathMatch")) {
+        const auto data = LevelDataManager::Instance().GetLevelData(level, "Single_DeathMatch");
+        ASSERT_TRUE(data) << level;
+        for (const auto& point : data->Elements.at("Spawn/SpawnPoint")) {
+            const engine::Vector3 at = point->TransformValue.position;
+            const float yaw = point->TransformValue.rotation.y * engine::degreesToRadians;
+            const engine::Vector3 forward(std::sin(yaw), 0, std::cos(yaw)), side(forward.z, 0, -forward.x);
+            const int start = ground(at.x, at.z);
+            // A car's width and its first few metres ahead rise no more than a voxel: no step or wall to face.
+            int highest = start;
+            for (float ahead = 0; ahead <= 8; ahead += 0.5f)
+                for (float across : {-1.f, 0.f, 1.f}) {
+                    const engine::Vector3 probe = at + forward * ahead + side * across;
+                    highest = std::max(highest, ground(probe.x, probe.z));
+                }
+            EXPECT_LE(highest - start, 1) << level << " spawn at " << at.x << ", " << at.z;
+        }
     }
 }
 
