@@ -1,6 +1,9 @@
 #include "progression/loot/loot_crate_card_3d.h"
 
+#include "ads/policy/video_behaviour.h"
+#include "engine/canvas/controls.h"
 #include "engine/canvas/image.h"
+#include "engine/canvas/rect_transform.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/math/quaternion.h"
@@ -12,14 +15,20 @@
 #include "framework/config/config.h"
 #include "framework/core/core.h"
 #include "framework/core/service_interfaces.h"
+#include "framework/effects/effect.h"
 #include "menus/widgets/auto.h"
 #include "progression/items/randomized_item_data.h"
 #include "progression/loot/grid3d.h"
 #include "progression/loot/loot_crate_item.h"
 #include "progression/loot/loot_crate_item_car_chunk.h"
 #include "progression/loot/loot_crate_ui.h"
+#include "progression/loot/loot_crate_window.h"
 #include "progression/loot/loot_system_config_node.h"
+#include "services/remoteconfig/remote_parameters.h"
+#include "store/store_service_interface.h"
+#include "tutorial/tutorial_handler.h"
 #include "ui/controls/label.h"
+#include "ui/input/selection_feedback.h"
 
 #include <algorithm>
 #include <array>
@@ -77,9 +86,8 @@ engine::Ref<LootCrateCard3D> LootCrateCard3D::PrepareCard(const std::string& dis
     copy->SetActive(true);
     card->item = std::move(item);
     card->SetTier(data);
-    // The video bonus is offered only where the crate video rewards are switched on remotely; until then no card
-    // shows the badge.
-    SetShown(card->videoMultiplier, false);
+    // Only currency rewards can be multiplied, and only while the crate video rewards are switched on.
+    SetShown(card->videoMultiplier, RemoteParametersUtility::LootCrateRewardsEnabled() && IsCurrency(type));
     current = card;
     std::string shownName = displayName;
     if (!displayName.empty() && type != CardType::Card_Car_Part)
@@ -237,6 +245,7 @@ engine::Routine LootCrateCard3D::EndAnimation(engine::Ref<LootCrateCard3D> card)
         co_await engine::NextFrame();
     }
     card->PlayResizeSound();
+    card->HandleVideoButton();
     p = 0;
     while (p < 0.5f) {
         p += engine::Time::Delta() * speed;
@@ -275,15 +284,72 @@ void LootCrateCard3D::PlayResizeSound() {
             effect->Play();
 }
 
+void LootCrateCard3D::HandleVideoButton() {
+    if (!videoMultiplier || !videoMultiplier->ActiveSelf())
+        return;
+    // A badge that leads to no video would promise what the card does not give.
+    if (videoMultiplierValue <= 0 || !videoShowEffect || !VideoBehaviour::IsAvailable(videoID) ||
+        !TutorialHandler::TutorialCompleted()) {
+        videoMultiplier->SetActive(false);
+        return;
+    }
+    if (videoMultiplierText)
+        videoMultiplierText->SetTextDirectly("x" + std::to_string(videoMultiplierValue));
+    LootCrateWindow* window = LootCrateWindow::Instance.Get();
+    if (!window || !window->buttonsContainer)
+        return;
+    // The card stands in the 3D stage, its button on the window above it: the button goes where the card shows.
+    engine::SceneObject& button = videoShowEffect->Object();
+    button.GetTransform().SetParent(engine::Ref<engine::Transform>(&window->buttonsContainer->GetTransform()),
+                                    engine::Keep::LocalPose);
+    const engine::Vector3 place = GetTransform().LocalPosition();
+    if (const auto rect = button.GetComponent<engine::RectTransform>())
+        rect->SetAnchoredPosition(engine::Vector2(place.x, place.y) * videoButtonScale + videoButtonOffset);
+    button.SetActive(true);
+    videoShowEffect->Play();
+    if (const auto select = button.GetComponent<SelectEffect>())
+        select->SelectNextFrame();
+    videoMoved = true;
+}
+
+void LootCrateCard3D::VideoAdBonus() {
+    const engine::Ref<LootCrateCard3D> self(*this);
+    VideoBehaviour::ShowWithFailInfo(videoID, [self](const std::string&, VideoBehaviour::Result result) {
+        if (result != VideoBehaviour::Result::Finished || !self)
+            return;
+        const auto* currency = dynamic_cast<const LootCrateItemCurrency*>(self->item.get());
+        if (!currency || self->videoMultiplierValue <= 1)
+            return;
+        const int total = currency->CalculatedValue() * self->videoMultiplierValue;
+        if (Velmoran::Core::Store)
+            Velmoran::Core::Store->AddCurrency(currency->CurrencyID, total - currency->CalculatedValue());
+        if (self->displayNameLabel)
+            self->displayNameLabel->SetTextDirectly(self->GetDisplayName(GetType(*currency), total));
+        PlaySound("goldReward");
+        self->videoWatched.Raise();
+        if (self->videoShowEffect) {
+            if (const auto button = self->videoShowEffect->Object().GetComponent<engine::Button>())
+                button->SetInteractable(false);
+            self->videoShowEffect->PlayReverse();
+        }
+    });
+}
+
 void LootCrateCard3D::OnCreate() {
     allCards.push_back(*this);
     cardIndex = static_cast<int>(allCards.size()) - 1;
     if (anchor)
         startAnchorPos = anchor->LocalPosition();
+    // The video button waits shrunk to nothing until the card offers it.
+    if (videoShowEffect)
+        videoShowEffect->SetProgress(0);
 }
 
 void LootCrateCard3D::OnDestroy() {
     std::erase_if(allCards, [this](const engine::Ref<LootCrateCard3D>& card) { return !card || card.Get() == this; });
+    // A button moved onto the window is no longer below the card, so it would outlive it.
+    if (videoMoved && videoShowEffect)
+        engine::DestroyImmediately(engine::Ref<engine::SceneObject>(videoShowEffect->Object()));
 }
 
 void LootCrateCard3D::Describe(engine::TypeBuilder<LootCrateCard3D>& type) {
@@ -297,10 +363,17 @@ void LootCrateCard3D::Describe(engine::TypeBuilder<LootCrateCard3D>& type) {
     type.Field("carUnlockedContent", &LootCrateCard3D::carUnlockedContent);
     type.Field("carLockedContent", &LootCrateCard3D::carLockedContent);
     type.Field("videoMultiplier", &LootCrateCard3D::videoMultiplier);
+    type.Field("videoMultiplierText", &LootCrateCard3D::videoMultiplierText);
+    type.Field("videoShowEffect", &LootCrateCard3D::videoShowEffect);
+    type.Field("videoWatched", &LootCrateCard3D::videoWatched);
+    type.Field("videoID", &LootCrateCard3D::videoID);
+    type.Field("videoButtonScale", &LootCrateCard3D::videoButtonScale);
+    type.Field("videoButtonOffset", &LootCrateCard3D::videoButtonOffset);
     type.Field("animationSpeed", &LootCrateCard3D::animationSpeed);
     type.Field("appearSoundID", &LootCrateCard3D::appearSoundID);
     type.Field("snd_GroundReached", &LootCrateCard3D::snd_GroundReached);
     type.Field("effects", &LootCrateCard3D::effects);
+    type.Command("VideoAdBonus", &LootCrateCard3D::VideoAdBonus);
 }
 
 void Describe(engine::TypeBuilder<LootCrateCard3D::CardType>& type) {

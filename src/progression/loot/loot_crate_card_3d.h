@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/event.h"
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
 #include "engine/math/vector.h"
@@ -18,6 +19,10 @@ class SceneObject;
 class Sprite;
 class Transform;
 } // namespace engine
+
+namespace Velmoran::Effects {
+class Effect;
+}
 
 namespace Velmoran::UI {
 class Label;
@@ -85,11 +90,18 @@ public:
     void PlayResizeSound();
     /// The sound id of the pulse of the card at `index` on the grid; the first card's ends in 1.
     static std::string ResizeSoundID(int index);
+    /// At the pulse of the end animation: a card whose badge shows, with a bonus factor, a video to hand and the
+    /// tutorial done, puts its video button under the crate window's buttons.
+    void HandleVideoButton();
+    /// Plays the rewarded video; one watched to the end adds what makes the reward `videoMultiplierValue` times as
+    /// large, and the button is spent. A failed or cancelled video changes nothing.
+    void VideoAdBonus();
 
     bool Used() const { return used; }
     int CardIndex() const { return cardIndex; }
     const std::shared_ptr<LootCrateItem>& Item() const { return item; }
     int VideoMultiplierValue() const { return videoMultiplierValue; }
+    bool VideoMoved() const { return videoMoved; }
     bool IsAnimating() const { return static_cast<bool>(anim) && !anim.IsFinished(); }
 
     engine::Ref<Velmoran::UI::Label> displayNameLabel;
@@ -101,7 +113,18 @@ public:
     engine::Ref<engine::Image> tier;
     engine::Ref<engine::SceneObject> carUnlockedContent;
     engine::Ref<engine::SceneObject> carLockedContent;
+    /// The video badge.
     engine::Ref<engine::SceneObject> videoMultiplier;
+    engine::Ref<Velmoran::UI::Label> videoMultiplierText;
+    /// The effect on the video button, whose object is the button.
+    engine::Ref<Velmoran::Effects::Effect> videoShowEffect;
+    /// After a video bonus was paid.
+    engine::Event<> videoWatched;
+    std::string videoID = "videoForDoubleReward";
+    /// Where the video button goes on the crate window: the card's place on the grid times this, plus the offset.
+    /// They follow the stage's camera, so that the button lands under its card.
+    engine::Vector2 videoButtonScale{41, 41.5f};
+    engine::Vector2 videoButtonOffset{0, 52};
     float animationSpeed = 1; ///< progress per second of the end animation
     std::string appearSoundID = "chest_card";
     std::string snd_GroundReached;
@@ -124,6 +147,7 @@ private:
     std::shared_ptr<LootCrateItem> item;
     engine::Routine anim;
     int videoMultiplierValue = 0;
+    bool videoMoved = false;
 };
 
 void Describe(engine::TypeBuilder<LootCrateCard3D::CardType>& type);

@@ -3,6 +3,7 @@
 #include "engine/scene/scene_object.h"
 #include "progression/loot/loot_crate.h"
 #include "progression/loot/loot_crate_item.h"
+#include "progression/loot/loot_crate_visual.h"
 
 namespace holdvane {
 
@@ -34,7 +35,11 @@ void LootCrateController::SkipOpeningSequence() {
         item->ClearVisual();
     }
     // The stage shows the crate model; with the presentation over it goes with the crate.
-    if (crate->crateVisual)
+    if (!crate->crateVisual)
+        return;
+    if (ILootCrateVisual* visual = ILootCrateVisual::Find(*crate->crateVisual))
+        visual->ResetCrate();
+    else
         engine::Destroy(crate->TakeCrateVisual());
 }
 

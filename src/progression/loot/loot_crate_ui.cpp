@@ -20,6 +20,7 @@
 #include "progression/loot/loot_crate_card_3d.h"
 #include "progression/loot/loot_crate_controller.h"
 #include "progression/loot/loot_crate_item.h"
+#include "progression/loot/loot_crate_visual.h"
 #include "progression/loot/loot_crate_window.h"
 #include "progression/loot/loot_handler.h"
 #include "services/remoteconfig/remote_parameters.h"
@@ -76,6 +77,15 @@ engine::Routine LootCrateUI::Opening(engine::Ref<LootCrateUI> stage, std::shared
                                         stage->idTransformHidden};
     // The stage drops its controller when the window closes; the presentation then ends at its next step.
     const auto live = [&] { return stage && stage->lootCrateController == controller && !controller->Skip; };
+    // A skip destroys the model, so it is looked up afresh before each use.
+    const auto visual = [&]() -> ILootCrateVisual* {
+        return crate->crateVisual ? ILootCrateVisual::Find(*crate->crateVisual) : nullptr;
+    };
+    if (ILootCrateVisual* model = visual(); model && live()) {
+        engine::Routine opening = model->OpeningSequence(controller, stage->startPoint);
+        while (live() && opening.Step())
+            co_await engine::NextFrame();
+    }
     while (live() && controller->CurrentItemIndex < total) {
         controller->displaySpeed = DefaultOpeningSpeed();
         engine::Routine display = LootCrateItem::GetDisplayingMethod(
@@ -83,6 +93,11 @@ engine::Routine LootCrateUI::Opening(engine::Ref<LootCrateUI> stage, std::shared
         while (live() && display.Step())
             co_await engine::NextFrame();
         ++controller->CurrentItemIndex;
+    }
+    if (ILootCrateVisual* model = visual(); model && stage && stage->lootCrateController == controller) {
+        engine::Routine closing = model->ClosingSequence(controller);
+        while (live() && closing.Step())
+            co_await engine::NextFrame();
     }
     LootCrateWindow::ShowSkipButton(false);
     if (live())

@@ -5,10 +5,12 @@
 #include "progression/loot/crate_windows.h"
 #include "progression/loot/grid3d.h"
 #include "progression/loot/loot_crate.h"
+#include "progression/loot/loot_crate_card.h"
 #include "progression/loot/loot_crate_card_3d.h"
 #include "progression/loot/loot_crate_item.h"
 #include "progression/loot/loot_crate_item_car_chunk.h"
 #include "progression/loot/loot_crate_ui.h"
+#include "progression/loot/loot_crate_visual.h"
 #include "progression/loot/loot_crate_window.h"
 #include "progression/loot/loot_handler.h"
 #include "progression/loot/loot_power_up_select.h"
@@ -25,7 +27,8 @@ void RegisterLootTypes() {
                               LootCrateItemCarChunk, LootCrateItemYield, LootCrateItemCategory, LootCrateItemCategories,
                               LootCrateConfig, LootSystemConfigNode, CrateOpeningSequence, LootHandler,
                               LootSystem::ItemDataBaseConfigNode, CrateSlotsFullWindow, SkipCrateTimerWindow, Grid3D,
-                              LootCrateCard3D::CardType, LootCrateCard3D, LootCrateUI, LootCrateWindow>();
+                              LootCrateCard3D::CardType, LootCrateCard3D, LootCrateCard, LootCrateCardAnimatorState,
+                              LootCrateUI, LootCrateVisual, LootCrateWindow>();
     engine::TypeRegistry::Add<LootPowerUpButton, LootPowerUpSlot, LootPowerUpSelect>();
 }
 

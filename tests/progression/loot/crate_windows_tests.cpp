@@ -1,16 +1,28 @@
 #include "app/launch.h"
 #include "app/launched_game_test.h"
 #include "data/service/data_service_interface.h"
+#include "engine/canvas/controls.h"
+#include "engine/canvas/layout.h"
+#include "engine/canvas/rect_transform.h"
 #include "engine/core/time.h"
+#include "engine/resources/resources.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+#include "foundation/util/text_utils.h"
+#include "framework/effects/effect.h"
+#include "level/props/voxel_collision_effect.h"
+#include "progression/live/features.h"
 #include "progression/loot/crate_opening_sequence.h"
 #include "progression/loot/crate_windows.h"
 #include "progression/loot/grid3d.h"
 #include "progression/loot/loot_crate.h"
+#include "progression/loot/loot_crate_card.h"
 #include "progression/loot/loot_crate_card_3d.h"
 #include "progression/loot/loot_crate_controller.h"
 #include "progression/loot/loot_crate_item.h"
 #include "progression/loot/loot_crate_item_car_chunk.h"
 #include "progression/loot/loot_crate_ui.h"
+#include "progression/loot/loot_crate_visual.h"
 #include "progression/loot/loot_crate_window.h"
 #include "progression/loot/loot_handler.h"
 #include "store/store_service_interface.h"
@@ -173,6 +185,131 @@ TEST_F(CrateOpeningTest, TheCardsFlyFromTheCrateToTheirCellsOneAfterAnotherInGri
     log.Take(engine::LogLevel::Error);
 }
 
+TEST_F(CrateOpeningTest, TheCrateSlidesInOpensItsLidForTheRewardsAndLeavesBeforeTheCardsLand) {
+    const auto crate = OpenReadyCrate();
+    ASSERT_TRUE(crate);
+    ASSERT_TRUE(crate->crateVisual) << "the crate has its model";
+    const engine::Ref<LootCrateVisual> visual = crate->crateVisual->GetComponent<LootCrateVisual>();
+    ASSERT_TRUE(visual && visual->crate && visual->crateTop);
+    LootCrateUI& stage = *LootCrateUI::Instance;
+    const engine::Vector3 target = stage.startPoint->Position();
+    const auto lid = [&] { return engine::Angle(visual->crateTop->LocalRotation(), engine::Quaternion(1, 0, 0, 0)); };
+
+    // It comes in from the right, overshoots its place a little and settles on it.
+    RunFrames(2);
+    EXPECT_GT(visual->crate->Position().x, target.x + 1) << "the crate starts off to the side";
+    EXPECT_TRUE(visual->Object().ActiveSelf());
+    float leftmost = 1e9f, widest = 0;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            leftmost = std::min(leftmost, visual->crate->Position().x);
+            widest = std::max(widest, lid());
+            return stage.Controller()->CurrentItemIndex > 0 || !visual;
+        },
+        20));
+    EXPECT_LT(leftmost, target.x - 0.05f) << "the slide overshoots";
+    EXPECT_GT(widest, LootCrateVisual::LidAngle + 1) << "the lid springs past its open angle";
+    ASSERT_TRUE(visual) << "the crate stays while the rewards show";
+    EXPECT_LT(engine::Distance(visual->crate->Position(), target), 1e-3f);
+    EXPECT_NEAR(lid(), LootCrateVisual::LidAngle, 0.1f);
+    for (const auto& light : visual->lights)
+        EXPECT_TRUE(light->ActiveSelf()) << "the glow is on while the crate stands open";
+
+    // Once every reward has shown the crate closes and goes, and only then do the cards fly.
+    const auto cardsFlying = [] {
+        return std::ranges::any_of(LootCrateCard3D::AllCards(),
+                                   [](const auto& card) { return card && card->IsAnimating(); });
+    };
+    ASSERT_TRUE(RunUntil([&] { return !visual || cardsFlying(); }, 60));
+    EXPECT_FALSE(visual) << "the crate is gone before the cards fly";
+    EXPECT_FALSE(PlayAudioOnCollision::Enabled);
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(CrateOpeningTest, ASkippedOpeningDisposesOfTheCrateAtOnce) {
+    const auto crate = OpenReadyCrate();
+    ASSERT_TRUE(crate && crate->crateVisual);
+    const engine::Ref<engine::SceneObject> model = crate->crateVisual;
+    RunFrames(5);
+    LootCrateUI::Instance->FinishCurrentCrateOpeningSequence();
+    RunFrames(1);
+    EXPECT_FALSE(model);
+    for (const auto& item : crate->items)
+        EXPECT_TRUE(item->WasRewardGranted());
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(CrateOpeningTest, ACurrencyCardOffersItsVideoBonusOnTheWindowAndAWatchedVideoMultipliesTheReward) {
+    const auto crate = OpenReadyCrate();
+    ASSERT_TRUE(crate);
+    bool finished = false;
+    engine::Tracked listener;
+    LootCrateUI::LootSequenceFinished.Add(&listener, [&] { finished = true; });
+    ASSERT_TRUE(RunUntil([&] { return finished; }, 60));
+    LootCrateUI::LootSequenceFinished.RemoveAll(&listener);
+
+    LootCrateWindow& window = *LootCrateWindow::Instance;
+    engine::Ref<LootCrateCard3D> coins;
+    for (const auto& card : LootCrateCard3D::AllCards()) {
+        ASSERT_TRUE(card);
+        const bool currency = dynamic_cast<const LootCrateItemCurrency*>(card->Item().get()) != nullptr;
+        // Only currency rewards can be multiplied, and a factor of 0 is dealt too: that card offers nothing.
+        EXPECT_EQ(card->VideoMoved(), currency && card->VideoMultiplierValue() > 0);
+        EXPECT_EQ(card->videoMultiplier->ActiveSelf(), card->VideoMoved()) << "a badge only where a video is offered";
+        if (!card->VideoMoved())
+            continue;
+        EXPECT_EQ(card->videoMultiplierText->Shown(), "x" + std::to_string(card->VideoMultiplierValue()));
+        engine::Transform& button = card->videoShowEffect->GetTransform();
+        EXPECT_EQ(button.Parent().Get(), &window.buttonsContainer->GetTransform());
+        EXPECT_GT(button.LocalScale().x, 0.9f) << "the button has popped in";
+        if (const auto* item = dynamic_cast<const LootCrateItemCurrency*>(card->Item().get());
+            item->CurrencyID == "Coins" && card->VideoMultiplierValue() > 1)
+            coins = card;
+    }
+    ASSERT_TRUE(coins) << "the seeded crate deals its coins a factor";
+    const auto& item = dynamic_cast<const LootCrateItemCurrency&>(*coins->Item());
+    const std::int64_t before = Velmoran::Core::Store->GetCurrencyCount("Coins");
+    int watched = 0;
+    coins->videoWatched.Add(&listener, [&] { ++watched; });
+
+    // The shipped game hands the video's reward out at once.
+    coins->videoShowEffect->Object().GetComponent<engine::Button>()->Press();
+
+    const int factor = coins->VideoMultiplierValue();
+    EXPECT_EQ(Velmoran::Core::Store->GetCurrencyCount("Coins"), before + (factor - 1) * item.CalculatedValue());
+    EXPECT_EQ(coins->displayNameLabel->Shown(), Velmoran::TextUtils::NumberFormat(factor * item.CalculatedValue()));
+    EXPECT_EQ(watched, 1);
+    EXPECT_FALSE(coins->videoShowEffect->Object().GetComponent<engine::Button>()->Interactable());
+
+    // The buttons on the window go with their cards.
+    const engine::Ref<engine::SceneObject> button(coins->videoShowEffect->Object());
+    ui->HideWindow("LootCrateWindow");
+    ASSERT_TRUE(RunUntil([&] { return Hidden("LootCrateWindow"); }, 3));
+    RunFrames(1);
+    EXPECT_FALSE(button);
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(CrateOpeningTest, AFailedVideoChangesNothing) {
+    Features::ADS_VideoRewardForFree()->SetForceOff(true);
+    Features::ADS_Video()->SetForceOn(true);
+    auto item = std::make_shared<LootCrateItemCurrency>();
+    item->CurrencyID = "Coins";
+    item->calculatedValue = 200;
+    auto card = LootCrateCard3D::PrepareCard("Coins", 200, "", nullptr, LootCrateCard3D::CardType::Card_Currency_Soft,
+                                             nullptr, item);
+    ASSERT_TRUE(card);
+    card->PlayEndAnimation(3);
+    const std::int64_t before = Velmoran::Core::Store->GetCurrencyCount("Coins");
+    card->VideoAdBonus();
+    EXPECT_EQ(Velmoran::Core::Store->GetCurrencyCount("Coins"), before);
+    EXPECT_EQ(card->displayNameLabel->Shown(), "200");
+    Features::ADS_VideoRewardForFree()->SetForceOff(false);
+    Features::ADS_Video()->SetForceOn(false);
+    LootCrateCard3D::DeactivateAll();
+    log.Take(engine::LogLevel::Error);
+}
+
 TEST_F(CrateOpeningTest, AnOpeningCutShortLosesNothingAcrossARestart) {
     Amounts before;
     for (const char* currency : {"Coins", "Stars", "CarUpgrades_Health", "CarUpgrades_Damage"})
@@ -219,6 +356,48 @@ TEST_F(CrateOpeningTest, ClosingTheWindowInTheMiddleGrantsTheRestAndGivesTheScen
     EXPECT_FALSE(stage.Controller());
     EXPECT_FLOAT_EQ(engine::Time::Scale(), 0.5f);
     engine::Time::SetScale(1);
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(CrateWindowsTest, AFlatCardLeavesTheGridToShowAndReturnsToItsCellOnceHidden) {
+    ui->ShowWindow("LootCrateWindow");
+    ASSERT_TRUE(RunUntil([&] { return Visible("LootCrateWindow"); }, 3));
+    LootCrateWindow& window = *LootCrateWindow::Instance;
+    ASSERT_TRUE(window.cardsAnchor && window.cardAnimationAnchor);
+    const engine::Ref<engine::SceneObject> original = engine::Resources::LoadTemplate("UI/Loot/Card2D");
+    ASSERT_TRUE(original);
+    // Two cards share the animator's states: each hears the end of its own animation.
+    std::vector<engine::Ref<LootCrateCard>> cards;
+    for (int i = 0; i < 2; ++i) {
+        engine::SceneObject& copy = engine::Instantiate(*original);
+        copy.GetTransform().SetParent(engine::Ref<engine::Transform>(&window.cardsAnchor->GetTransform()));
+        cards.push_back(copy.GetComponent<LootCrateCard>());
+        ASSERT_TRUE(cards.back());
+    }
+    cards[0]->ShowAnimation();
+    cards[0]->HideAnimation();
+    RunSeconds(0.8f);
+    LootCrateCard& card = *cards[1];
+    card.ShowCard("Coins", "200", "For the next upgrade", nullptr);
+    EXPECT_EQ(card.amountLabel->Shown(), "200");
+    card.overlay->SetActive(true);
+
+    card.ShowAnimation();
+    EXPECT_EQ(card.GetTransform().Parent().Get(), &window.cardAnimationAnchor->GetTransform());
+    EXPECT_EQ(card.rect->SizeDelta(), window.cardsAnchor->Object().GetComponent<engine::GridLayoutGroup>()->cellSize);
+    EXPECT_EQ(card.rect->AnchorMin(), engine::Vector2(0.5f));
+    EXPECT_TRUE(card.anim->GetCurrentAnimatorStateInfo().IsName(LootCrateCard::ShowState));
+
+    card.GetTransform().SetLocalScale(engine::Vector3(1.4f));
+    card.HideAnimation();
+    RunSeconds(0.4f);
+    EXPECT_EQ(card.GetTransform().Parent().Get(), &window.cardAnimationAnchor->GetTransform()) << "still hiding";
+    RunSeconds(0.4f);
+    EXPECT_EQ(card.GetTransform().Parent().Get(), &window.cardsAnchor->GetTransform());
+    EXPECT_FALSE(card.overlay->ActiveSelf());
+    EXPECT_EQ(card.GetTransform().LocalScale(), engine::Vector3(1));
+    EXPECT_FALSE(card.anim->Enabled());
+    ui->HideWindow("LootCrateWindow");
     log.Take(engine::LogLevel::Error);
 }
 
