@@ -433,6 +433,28 @@ bool GameplayMonitor::OfferExtraLife() {
     return true;
 }
 
+bool GameplayMonitor::OfferExtraTime() {
+    // Against others the clock is the same for everyone; only a player racing the clock alone may buy more.
+    if (!lastWasObjective || currentGameMode == GameModeType::FreeDrive || MultiplayerInitVoxel::UseMultiplayer() ||
+        !Velmoran::Core::UI)
+        return false;
+    const auto manager = GameManager::Instance();
+    if (!manager || manager->State() != GameState::Playing || manager->IsInfiniteTime)
+        return false;
+    Velmoran::UI::Window* window = Velmoran::Core::UI->GetWindow(OutOfTimeWindow);
+    if (!window)
+        return false;
+    // The clock tells of the time up on every read until the player answers: the window is offered once.
+    if (window->IsHidden())
+        window->Show();
+    return true;
+}
+
+void GameplayMonitor::EndGameOnTimeUp() {
+    if (!OfferExtraTime())
+        CallDelayedFinish();
+}
+
 void GameplayMonitor::LevelInterruptedByPlayer() {
     if (const auto lights = StartLights::Instance())
         lights->ResetGreenLight();

@@ -39,6 +39,7 @@ public:
     static constexpr int LocalEntity = -2;
     static constexpr float OutOfLivesDelay = 1.5f; ///< s
     static constexpr std::string_view OutOfLivesWindow = "OutOfLives";
+    static constexpr std::string_view OutOfTimeWindow = "OutOfTime";
 
     /// Builds the results and hooks the mode's watchers; runs at every start of the match, restarts included.
     void StartGameMonitoring();
@@ -72,6 +73,9 @@ public:
     /// The local player has lost its last car: offers the out-of-lives window when this match has one. False when
     /// there is none to offer, and the player is out.
     bool OfferExtraLife();
+    /// When time runs out in an offline objective match: shows the out-of-time window, whose answer either adds time
+    /// or ends the match. False when the match ends at once.
+    bool OfferExtraTime();
 
     /// Free driving, or a level with objectives.
     bool ObjectivesBasedGame() const;
@@ -116,7 +120,8 @@ private:
     void OnManagerCreated(GameManager& manager);
     void HookWatchers();
     void UnhookWatchers();
-    void EndGameOnTimeUp() { CallDelayedFinish(); }
+    /// A timed match ends, unless the player of an offline objective match is offered more time first.
+    void EndGameOnTimeUp();
     void IsAnyPlayerAlive(int entityID);
     void RaceGameOverCheck(int entityID) { SetPlayerHasFinished(entityID); }
     void MarkFinished(int entityID);

@@ -9,6 +9,8 @@
 #include "hud/hud_commands.h"
 #include "hud/windows/continue_windows.h"
 #include "match/game_manager.h"
+#include "match/game_rules_manager.h"
+#include "match/gameplay_commands.h"
 #include "match/gameplay_settings.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
@@ -129,6 +131,68 @@ TEST_F(OutOfLivesTest, GivingUpPutsThePlayerOutAndEndsTheMatch) {
     ASSERT_TRUE(RunUntil([&] { return manager->State() >= GameState::EndGameAnimation; }, 6));
     const auto car = MultiplayerInitVoxel::GetCurrentLocalCar();
     EXPECT_TRUE(!car || !car->IsAlive());
+}
+
+/// A challenge of the shipped game, which the player plays against the clock alone.
+class OutOfTimeTest : public OutOfLivesTest {
+protected:
+    void TearDown() override {
+        GameRules::SetGameModeType(GameModeType::DeathMatch);
+        OutOfLivesTest::TearDown();
+    }
+    void Reach(GameModeType mode = GameModeType::Challenge, const std::string& level = "Challenges/challenge01") {
+        LaunchGame();
+        ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 20)) << "still in " << ActiveKey();
+        GameRules::SetGameModeType(mode);
+        GameplayCommands::UseLevel(level);
+        Velmoran::Core::GetService<Velmoran::States::StateService>()->SwitchState("gameplay");
+        ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "gameplay" && GameManager::Instance(); }, 20));
+        manager = GameManager::Instance();
+        ASSERT_TRUE(RunUntil([&] { return manager->IsLevelLoaded(); }, 20));
+        manager->SetState(GameState::Playing);
+        timeWindow = Velmoran::UI::UIService::Current()->GetWindow<OutOfTimeModalWindow>("OutOfTime");
+        ASSERT_TRUE(timeWindow);
+        RunSeconds(0.5f);
+        ASSERT_GT(manager->TimeLeft(), 0);
+    }
+    /// The clock runs out at once.
+    void RunOutOfTime() {
+        manager->ApplyTimePenalty(manager->TimeLeft() + 1);
+        ASSERT_TRUE(RunUntil([&] { return TimeOpen(); }, 2)) << "the window offers more time";
+        RunSeconds(0.5f);
+        EXPECT_TRUE(manager->IsPaused());
+        EXPECT_EQ(manager->State(), GameState::Playing) << "the match waits for the answer";
+    }
+    bool TimeOpen() const { return timeWindow->IsVisible() || timeWindow->IsShowing(); }
+
+    OutOfTimeModalWindow* timeWindow = nullptr;
+};
+
+TEST_F(OutOfTimeTest, PayingForMoreTimeLetsTheChallengeGoOnWithAMinuteOnTheClock) {
+    Reach();
+    RunOutOfTime();
+    Velmoran::Core::Store->SetCurrencyCount("Stars", 5);
+    timeWindow->TryGetExtraTimeForCurrency();
+    EXPECT_EQ(Velmoran::Core::Store->GetCurrencyCount("Stars"), 2);
+    ASSERT_TRUE(RunUntil([&] { return !TimeOpen() && !manager->IsPaused(); }, 6));
+    EXPECT_NEAR(manager->TimeLeft(), timeWindow->bonusTime - 1, 2);
+    RunSeconds(2);
+    EXPECT_EQ(manager->State(), GameState::Playing);
+}
+
+TEST_F(OutOfTimeTest, DecliningEndsTheChallenge) {
+    Reach();
+    RunOutOfTime();
+    timeWindow->Hide();
+    HUDCommands::CancelGameProlongation();
+    ASSERT_TRUE(RunUntil([&] { return manager->State() >= GameState::EndGameAnimation; }, 6));
+}
+
+TEST_F(OutOfTimeTest, ADeathmatchEndsWhenItsTimeIsUpWithoutAnOffer) {
+    Reach(GameModeType::DeathMatch, "Single_DeathMatch/level18");
+    manager->ApplyTimePenalty(manager->TimeLeft() + 1);
+    ASSERT_TRUE(RunUntil([&] { return manager->State() >= GameState::EndGameAnimation; }, 6));
+    EXPECT_TRUE(timeWindow->IsHidden());
 }
 
 } // namespace
