@@ -161,7 +161,7 @@ BakeStep MatchStep() {
                 job.Write(fmt::format("{}{}", path, holdvane::BinaryDataObject::DataExtension),
                           std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
             },
-            2};
+            3};
 }
 
 } // namespace bake

@@ -42,6 +42,7 @@ private:
         inProgress.emplace_back(source, &type);
         auto* from = static_cast<const char*>(source);
         auto* to = static_cast<char*>(target);
+        type.PrepareWriting(const_cast<void*>(source));
         // The same type on both sides puts each field at the same distance from the start.
         type.ForEachField(const_cast<void*>(source), [&](const FieldInfo& field, void* value) {
             const std::ptrdiff_t offset = static_cast<const char*>(value) - from;

@@ -126,6 +126,14 @@ public:
         return *this;
     }
 
+    /// Called before the fields are written or copied from. It fills fields that only stand in for the stored form
+    /// of state kept elsewhere in the object, so it must leave what the object means unchanged.
+    template <class Method>
+    TypeBuilder& BeforeWrite(Method method) {
+        info.beforeWrite = [method](void* object) { std::invoke(method, *static_cast<T*>(object)); };
+        return *this;
+    }
+
     /// One more name of an enumeration.
     template <class Enum>
     TypeBuilder& Value(std::string_view name, Enum value) {

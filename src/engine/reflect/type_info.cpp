@@ -215,6 +215,13 @@ void TypeInfo::FinishReading(void* object) const {
         afterRead(object);
 }
 
+void TypeInfo::PrepareWriting(void* object) const {
+    for (const Base& base : bases)
+        base.type->PrepareWriting(base.upcast(object));
+    if (beforeWrite)
+        beforeWrite(object);
+}
+
 const std::any* TypeInfo::FindInherited(const std::type_info& attribute) const {
     if (const std::any* own = attributes.Find(attribute))
         return own;

@@ -132,6 +132,8 @@ struct TypeInfo {
     std::vector<CommandInfo> commands; ///< Its own.
     /// Set by `TypeBuilder::AfterRead`; call it through `FinishReading`.
     std::function<void(void*)> afterRead;
+    /// Set by `TypeBuilder::BeforeWrite`; call it through `PrepareWriting`.
+    std::function<void(void*)> beforeWrite;
     /// Set for polymorphic types: the complete object and its C++ type.
     std::pair<const std::type_info*, void*> (*dynamicType)(void*) = nullptr;
 
@@ -159,6 +161,8 @@ struct TypeInfo {
 
     /// Every reader and copier calls this once it has set a record's fields. Runs the bases' steps first.
     void FinishReading(void* object) const;
+    /// Every writer and copier calls this before it visits a record's fields. Runs the bases' steps first.
+    void PrepareWriting(void* object) const;
 
     /// This type's attribute, or else the nearest base's.
     template <class T>

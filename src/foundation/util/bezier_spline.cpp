@@ -394,6 +394,7 @@ void BezierSplineSerializable::Describe(TypeBuilder<BezierSplineSerializable>& t
         .Field("smoothness", &BezierSplineSerializable::smoothness)
         .Field("useSpinCurve", &BezierSplineSerializable::useSpinCurve)
         .Field("spinCurveData", &BezierSplineSerializable::spinCurveData);
+    type.BeforeWrite(&BezierSplineSerializable::Serialize);
     type.AfterRead(&BezierSplineSerializable::Deserialize);
 }
 

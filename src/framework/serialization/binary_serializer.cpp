@@ -247,6 +247,7 @@ private:
         case TypeKind::Record:
             body.plain = ComplexElement;
             body.withId = ComplexWithId;
+            type.PrepareWriting(const_cast<void*>(value));
             type.ForEachField(const_cast<void*>(value), [&](const FieldInfo& field, void* fieldValue) {
                 body.members.push_back(Build(field.name, field.type(), fieldValue, Unwrapped(field.type())));
             });

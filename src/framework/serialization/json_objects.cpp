@@ -121,6 +121,7 @@ private:
             out += Json::Enquote(Json::EncodedTypeKey) + ":" + Json::Enquote(Json::Escape(type.name));
             first = false;
         }
+        type.PrepareWriting(const_cast<void*>(value));
         type.ForEachField(const_cast<void*>(value), [&](const FieldInfo& field, void* fieldValue) {
             if (Skipped(field))
                 return;

@@ -113,9 +113,9 @@ void RegisterScriptingTypes() {
                               ConditionApplication, StandaloneAction>();
     engine::TypeRegistry::Add<LavaInitializer, Lava>();
     engine::TypeRegistry::Add<SpawnPatternType, ArrayTransversionsTypes, RingSpawnPatternData, GridSpawnPatternData,
-                              GridMod, GridAdvancedSpawnPatternData, SpawnPattern, SpawnSequenceSubEntry,
-                              SpawnSequenceEntry, SpawnSequence, AlternativeSpawnSequence, SpawnData,
-                              SpawnModificationParameters>();
+                              GridMod, GridAdvancedSpawnPatternData, SplineSpawnPatternData, SpawnPattern,
+                              SpawnSequenceSubEntry, SpawnSequenceEntry, SpawnSequence, AlternativeSpawnSequence,
+                              SpawnData, SpawnModificationParameters>();
     engine::TypeRegistry::Add<SpawnIterationModification, SpawnBroadcastModification, SpawnCallback, TriggerCallback,
                               SpawnCallbackModification>();
     FillTables();

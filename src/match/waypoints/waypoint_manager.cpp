@@ -6,8 +6,12 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
+#include "foundation/util/bezier_spline.h"
 #include "framework/core/core.h"
+#include "level/scripting/actions/animation_modification.h"
+#include "level/scripting/actions/spawn_modification.h"
 #include "level/scripting/custom_object.h"
+#include "level/scripting/patterns/spawn_pattern.h"
 #include "match/game_manager.h"
 #include "match/game_mode_type.h"
 #include "match/game_rules_manager.h"
@@ -20,6 +24,7 @@
 #include "vehicle/vehicle.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace holdvane {
 
@@ -361,8 +366,29 @@ void WaypointManager::InitSplineParticles() {
     made.SetActive(true);
     if (!custom)
         return;
-    // TODO(level): once the spawn and animation actions exist, hand the group's spline to action 1 (animation) and
-    // action 2 (spline spawn), and its first control point to action 0's default pattern, then Initialize().
+    // The route template's actions: 0 drops the start effect at the track's first point, 1 drives the particle
+    // along the track, 2 spawns markers along it. A template that breaks that layout is reported, not fatal.
+    try {
+        custom->LocalDeserialize();
+        const auto& actions = custom->customActions;
+        const auto action = [&](std::size_t at) -> CustomAction& {
+            if (at >= actions.size() || !actions[at])
+                throw std::out_of_range(fmt::format("the route template has no action {}", at));
+            return *actions[at];
+        };
+        dynamic_cast<AnimationModification&>(action(1)).animationSpline = group->spline;
+        auto& start = dynamic_cast<SpawnModification&>(action(0));
+        if (!start.defaultPattern)
+            throw std::runtime_error("action 0 has no pattern");
+        start.defaultPattern->positionOffset = Velmoran::Float3(group->spline->GetPoint(0));
+        auto& markers = dynamic_cast<SpawnModification&>(action(2));
+        if (!markers.defaultPattern || !markers.defaultPattern->spline)
+            throw std::runtime_error("action 2 holds no spline pattern");
+        markers.defaultPattern->spline->spawnSpline = group->spline;
+        custom->Initialize();
+    } catch (const std::exception& error) {
+        engine::LogError("!!!!! CO error: {}", error.what());
+    }
 }
 
 void WaypointManager::Describe(engine::TypeBuilder<WaypointManager>& type) {

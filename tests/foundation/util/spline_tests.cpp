@@ -1,6 +1,8 @@
+#include "engine/reflect/copy.h"
 #include "engine/scene/scene_object.h"
 #include "foundation/util/bezier_scene_view.h"
 #include "foundation/util/bezier_spline.h"
+#include "framework/serialization/binary_serializer.h"
 #include "framework/serialization/json.h"
 #include "game_types.h"
 #include "support/engine_test.h"
@@ -191,6 +193,37 @@ TEST_F(SplineStorageTest, SurvivesJsonThroughItsStoredCopies) {
     EXPECT_EQ(read->reachCurveEnd, spline.reachCurveEnd);
     EXPECT_TRUE(read->IndividualDensity());
     EXPECT_FALSE(read->pointsSerialized);
+}
+
+// A spline that has been read holds no stored copy any more; every writer and copier must make one, or a level
+// baked from text, or a template copied into the scene, comes out with a spline of no points.
+TEST_F(SplineStorageTest, ReadSplinesKeepTheirPointsThroughEveryWriter) {
+    holdvane::RegisterGameTypes();
+    BezierSplineSerializable made = Straight();
+    made.AddCurve();
+    made.position = {4, 5, 6};
+    made.Serialize();
+    const auto read = Json::DeserializeFromString<BezierSplineSerializable>(Json::SerializeToString(made));
+    ASSERT_TRUE(read);
+    ASSERT_FALSE(read->pointsSerialized);
+
+    const auto binary = Velmoran::BinarySerializer::Deserialize<std::shared_ptr<BezierSplineSerializable>>(
+        Velmoran::BinarySerializer::Serialize(*read));
+    const auto json = Json::DeserializeFromString<BezierSplineSerializable>(Json::SerializeToString(*read));
+    const auto copied = std::make_shared<BezierSplineSerializable>(engine::DeepCopy(*read));
+    // Held in a parameter map, as a level element keeps it.
+    std::map<std::string, engine::Boxed> parameters{{"spline", engine::Boxed::Of(read)}};
+    const auto boxed = Velmoran::BinarySerializer::Deserialize<std::map<std::string, engine::Boxed>>(
+                           Velmoran::BinarySerializer::Serialize(parameters))
+                           .at("spline")
+                           .ShareAs<BezierSplineSerializable>();
+    for (const auto& [writer, spline] :
+         {std::pair{"binary", binary}, std::pair{"json", json}, std::pair{"copy", copied}, std::pair{"boxed", boxed}}) {
+        ASSERT_TRUE(spline) << writer;
+        EXPECT_EQ(spline->points, made.points) << writer;
+        EXPECT_EQ(spline->position, made.position) << writer;
+        EXPECT_EQ(spline->CurveCount(), 2) << writer;
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "engine/physics/collider.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "foundation/util/bezier_spline.h"
 #include "level/scripting/actions/spawn_listeners.h"
 #include "level/scripting/actions/spawn_modification.h"
 #include "level/scripting/patterns/spawn_pattern.h"
@@ -119,6 +120,33 @@ TEST(SpawnPatternTest, OffsetsMoveBeforeTheyTurnAndEasedGridsTurnWithDistance) {
     ExpectNear(forward({0.5f, 0, 0}), {std::sin(glm::radians(45.f)), 0, std::cos(glm::radians(45.f))});
     ExpectNear(forward({1, 0, 0}), {1, 0, 0});
     ExpectNear(mod.Translate({1, 0, 0}), {0, 0, -15});
+}
+
+TEST(SpawnPatternTest, SplinesPlacePointsAtTheirDensityLookingAlongThePath) {
+    auto path = std::make_shared<Velmoran::BezierSplineSerializable>();
+    path->Reset(); // one straight curve from the origin to (30, 0, 0), walked at 4 points
+    SpawnPattern pattern;
+    pattern.spawnPatternType = SpawnPatternType::Spline;
+    pattern.ChangeDataType();
+    ASSERT_TRUE(pattern.spline);
+    EXPECT_EQ(pattern.GetSpawnCount(), 0);
+    EXPECT_TRUE(WorldPoints(pattern).empty());
+
+    pattern.spline->spawnSpline = path;
+    pattern.applyDirection = true;
+    pattern.positionOffset = Velmoran::Float3(0, 1, 0);
+    EXPECT_EQ(pattern.GetSpawnCount(), 4);
+    const auto points = WorldPoints(pattern);
+    ASSERT_EQ(points.size(), 4u);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        ExpectNear(points[i].position, {10.f * static_cast<float>(i), 1, 0});
+        ExpectNear(points[i].rotation * engine::Vector3(0, 0, 1), {1, 0, 0});
+    }
+
+    // Stored data without the walk's settings places nothing instead of failing.
+    path->density.clear();
+    EXPECT_EQ(pattern.GetSpawnCount(), 0);
+    EXPECT_TRUE(WorldPoints(pattern).empty());
 }
 
 TEST(SpawnSequenceTest, EntriesTakeTurnsByTheirCallsAndChancesPickByRunningSum) {

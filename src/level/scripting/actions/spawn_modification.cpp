@@ -5,6 +5,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "foundation/timing/timing_update.h"
+#include "foundation/util/bezier_spline.h"
 #include "level/scripting/custom_object.h"
 #include "level/spawn_manager.h"
 #include "match/rules/collection_object.h"
@@ -53,12 +54,16 @@ void SpawnModification::Serialize() {
     for (engine::Event<int, TargetObject>* event :
          {&PreSpawned, &Spawned, &PreDespawned, &Despawned, &Collected, &Triggered})
         event->Clear();
+    if (defaultPattern)
+        defaultPattern->Serialize();
     CustomAction::Serialize();
 }
 
 void SpawnModification::Deserialize() {
-    if (defaultPattern)
+    if (defaultPattern) {
+        defaultPattern->Deserialize();
         defaultPattern->SetParent(this);
+    }
     DeserializeSpawns();
     if (defaultSequence)
         defaultSequence->NormalizeSpawnChances();
@@ -66,7 +71,8 @@ void SpawnModification::Deserialize() {
 }
 
 void SpawnModification::ReattachTransform() {
-    // TODO(level): re-parent the outermost spline level's spline once a pattern can hold a level spline.
+    if (const auto path = defaultPattern ? defaultPattern->Spline() : nullptr; path && mySpawner)
+        path->parent = mySpawner->GetTransform();
 }
 
 std::string SpawnModification::TrimAssetPath(std::string path) {

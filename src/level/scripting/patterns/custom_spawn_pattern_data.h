@@ -32,6 +32,4 @@ struct CustomSPawnPatternDataID {
     static void Describe(engine::TypeBuilder<CustomSPawnPatternDataID>& type);
 };
 
-// TODO(level): the generated patterns (single, ring, grid, eased grid, spline) and their iteration.
-
 } // namespace holdvane

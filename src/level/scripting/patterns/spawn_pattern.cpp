@@ -2,6 +2,7 @@
 
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "foundation/util/bezier_spline.h"
 #include "level/scripting/actions/spawn_modification.h"
 
 #include <glm/gtc/quaternion.hpp>
@@ -19,6 +20,14 @@ float Normalized(int index, int count) {
 
 bool OnOuterFace(int i, int n) {
     return i == 0 || i == n - 1;
+}
+
+/// Whether the walk has a setting for every curve it visits; stored data can lack them.
+bool Walkable(const Velmoran::BezierSplineSerializable& path) {
+    if (path.CurveCount() < 1 || path.density.empty() || path.reachCurveEnd.empty())
+        return false;
+    const auto curves = static_cast<std::size_t>(path.CurveCount());
+    return !path.IndividualDensity() || (path.density.size() >= curves && path.reachCurveEnd.size() >= curves);
 }
 
 float Wrap360(float degrees) {
@@ -106,7 +115,8 @@ std::int32_t SpawnPattern::GetSpawnCount() const {
         own = customPoints && customPoints->points ? static_cast<std::int64_t>(customPoints->points->size()) : 0;
         break;
     case SpawnPatternType::Spline:
-        own = 0; // TODO(level): the spline's total density once level splines can be stored in a pattern
+        if (const auto path = Spline(); path && Walkable(*path))
+            own = path->GetTotalDensity();
         break;
     }
     if (subPattern)
@@ -169,7 +179,14 @@ std::vector<engine::Vector3> SpawnPattern::PatternIterator(SpawnPattern& pattern
             for (const CustomPoint& point : *pattern.customPoints->points)
                 add(point.position.ToVector3(), point.rotation.ToVector3());
         break;
-    case SpawnPatternType::Spline: break; // TODO(level): sample the level spline once a pattern can hold one
+    case SpawnPatternType::Spline:
+        if (const auto path = pattern.Spline(); path && Walkable(*path)) {
+            Velmoran::SplineIterator walk(path);
+            engine::Vector3 point, direction;
+            while (walk.Iterate(point, direction))
+                add(point, direction);
+        }
+        break;
     }
     return out;
 }
@@ -216,6 +233,7 @@ void SpawnPattern::ChangeDataType() {
     grid.reset();
     gridAdvanced.reset();
     customPoints.reset();
+    spline.reset();
     switch (spawnPatternType) {
     case SpawnPatternType::Ring: ring.emplace(); break;
     case SpawnPatternType::Grid: grid.emplace(); break;
@@ -224,8 +242,27 @@ void SpawnPattern::ChangeDataType() {
         customPoints.emplace();
         customPoints->points.emplace();
         break;
+    case SpawnPatternType::Spline: spline.emplace(); break;
     default: break;
     }
+}
+
+std::shared_ptr<Velmoran::BezierSplineSerializable> SpawnPattern::Spline() const {
+    return spawnPatternType == SpawnPatternType::Spline && spline ? spline->spawnSpline : nullptr;
+}
+
+void SpawnPattern::Serialize() {
+    if (const auto path = Spline())
+        path->Serialize();
+    if (subPattern)
+        subPattern->Serialize();
+}
+
+void SpawnPattern::Deserialize() {
+    if (const auto path = Spline())
+        path->Deserialize();
+    if (subPattern)
+        subPattern->Deserialize();
 }
 
 void SpawnPattern::SetParent(SpawnModification* action) {
@@ -306,6 +343,11 @@ void GridAdvancedSpawnPatternData::Describe(engine::TypeBuilder<GridAdvancedSpaw
     type.Field("mod", &GridAdvancedSpawnPatternData::mod);
 }
 
+void SplineSpawnPatternData::Describe(engine::TypeBuilder<SplineSpawnPatternData>& type) {
+    type.Name("Holdvane.SplineSpawnPatternData");
+    type.Field("spawnSpline", &SplineSpawnPatternData::spawnSpline);
+}
+
 void SpawnPattern::Describe(engine::TypeBuilder<SpawnPattern>& type) {
     type.Name("Holdvane.SpawnPattern");
     type.Field("spawnPatternType", &SpawnPattern::spawnPatternType);
@@ -313,6 +355,7 @@ void SpawnPattern::Describe(engine::TypeBuilder<SpawnPattern>& type) {
     type.Field("grid", &SpawnPattern::grid);
     type.Field("gridAdvanced", &SpawnPattern::gridAdvanced);
     type.Field("customPoints", &SpawnPattern::customPoints);
+    type.Field("spline", &SpawnPattern::spline);
     type.Field("applyDirection", &SpawnPattern::applyDirection);
     type.Field("positionOffset", &SpawnPattern::positionOffset);
     type.Field("rotationOffset", &SpawnPattern::rotationOffset);

@@ -19,6 +19,10 @@ class SceneObject;
 class Transform;
 } // namespace engine
 
+namespace Velmoran {
+class BezierSplineSerializable;
+}
+
 namespace holdvane {
 
 class SpawnModification;
@@ -108,6 +112,13 @@ struct GridAdvancedSpawnPatternData {
     static void Describe(engine::TypeBuilder<GridAdvancedSpawnPatternData>& type);
 };
 
+/// Points along a spline, walked at its density, each turned to look along the spline.
+struct SplineSpawnPatternData {
+    std::shared_ptr<Velmoran::BezierSplineSerializable> spawnSpline;
+
+    static void Describe(engine::TypeBuilder<SplineSpawnPatternData>& type);
+};
+
 /// One position of a spawn action's point table: what stands there (null while free), its pose relative to
 /// `parent` (world space without one) and its tier.
 struct SpawnPointInfo {
@@ -139,6 +150,11 @@ public:
     /// A fresh record of the current type with its defaults.
     void ChangeDataType();
     void SetParent(SpawnModification* action);
+    /// Every spline level of the chain keeps its spline's points in, or rebuilds them from, the stored form.
+    void Serialize();
+    void Deserialize();
+    /// The spline of this level when it is a spline level that has one.
+    std::shared_ptr<Velmoran::BezierSplineSerializable> Spline() const;
 
     SpawnModification* parent = nullptr; ///< not stored
     SpawnPatternType spawnPatternType = SpawnPatternType::Single;
@@ -146,6 +162,7 @@ public:
     std::optional<GridSpawnPatternData> grid;
     std::optional<GridAdvancedSpawnPatternData> gridAdvanced;
     std::optional<CustomSpawnPatternData> customPoints;
+    std::optional<SplineSpawnPatternData> spline;
     bool applyDirection = false;
     Velmoran::Float3 positionOffset;
     Velmoran::Float3 rotationOffset; ///< degrees
