@@ -154,8 +154,7 @@ engine::Routine StartLights::StartRaceTimer() {
     MultiplayerInitVoxel::EnableAllPlayersControls();
     if (const auto manager = GameManager::Instance()) {
         manager->SetState(GameState::Playing);
-        // TODO(multiplayer): online, the session time of this moment becomes the clock's origin
-        // (GameManager::NetworkingStart).
+        manager->MarkNetworkingTimeStart();
     }
     GameManager::GameplayActive = true;
     onGreenLights = true;

@@ -17,6 +17,7 @@
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "multiplayer/network_player.h"
+#include "multiplayer/networking.h"
 #include "multiplayer/player_entity.h"
 #include "progression/live/battle_loop_handler.h"
 
@@ -205,8 +206,8 @@ void CollectionsManager::Raise(const std::string& type, CarCollection& table, in
 }
 
 int CollectionsManager::ScaleBotScore(int playerID, int amount) const {
-    // TODO(multiplayer): also online while the session counts at most one participant.
-    if (MultiplayerInitVoxel::UseMultiplayer())
+    // Bots' scores are scaled only where no other player's score stands beside them.
+    if (MultiplayerInitVoxel::UseMultiplayer() && Networking::PlayerCount() > 1)
         return amount;
     const auto entity = MultiplayerInitVoxel::GetEntityFromCarID(playerID);
     if (!MultiplayerInitVoxel::GetCar(playerID) || !entity || entity->entityType != EntityType::LocalBot)

@@ -436,9 +436,18 @@ void GameManager::OnFrame() {
     // With start lights in the match, the clock runs from their green on.
     if (StartLights::Exists() && !StartLights::onGreenLights)
         return;
-    // TODO(multiplayer): online, session time minus NetworkingStart.
-    ElapsedTime += engine::Time::Delta();
+    // Online every peer reads the session's clock, so that all of them run out of time together; a pause stops
+    // only a clock of this device's own.
+    if (Networking::OfflineOrSingle())
+        ElapsedTime += engine::Time::Delta();
+    else
+        ElapsedTime = Networking::timestamp() - NetworkingStart;
     VoxelCollector::CallGCifNecessary(gameState == GameState::Playing, ElapsedTime);
+}
+
+void GameManager::MarkNetworkingTimeStart() {
+    if (!Networking::OfflineOrSingle())
+        NetworkingStart = Networking::timestamp();
 }
 
 void GameManager::FinishMultiplayerGame() {

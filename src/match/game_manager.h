@@ -51,6 +51,8 @@ public:
     GameState State() const { return gameState; }
     /// Raises `GameStateChanged`, then `GameStateChangedGlobal`, on a real change only.
     void SetState(GameState state);
+    /// Online, the session's time of this moment becomes the origin of the match clock; called at the green light.
+    void MarkNetworkingTimeStart();
 
     // Loading.
     /// Loads the level, scenery, group, difficulty and vehicle of the gameplay settings.

@@ -102,8 +102,10 @@ void MultiplayerCarControllerVoxel::NetworkingCarMoved(const engine::Vector3& po
     }
     if (const auto values = GetComponent<GameplayValueCache>())
         values->CacheLastPosition();
-    if (const auto follower = GetComponentInChildren<NetworkTransformSync>(engine::Inactive::Include))
-        follower->SyncPosition(1);
+    // The followed pose has left the car's hierarchy when the car went live; it jumps too, or it would pull the
+    // body back along the way that the poses in flight still describe.
+    if (const auto follower = networkCar ? networkCar->SyncFollower() : engine::Ref<NetworkTransformSync>())
+        follower->Teleport(position, rotation);
 }
 
 // --- Race progress

@@ -4,6 +4,8 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/engine.h"
+#include "engine/io/bytes.h"
+#include "engine/io/crypto.h"
 #include "engine/math/random.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/render/camera.h"
@@ -32,7 +34,11 @@
 #include "services/appstate/disconnected_state.h"
 #include "services/remoteconfig/remote_parameters.h"
 #include "tutorial/tutorial_handler.h"
+#include "vehicle/gameplay_value_cache.h"
 #include "vehicle/vehicle.h"
+#include "voxel/scheduling/voxel_collector.h"
+#include "voxel/storage/volume.h"
+#include "voxel/storage/volume_data.h"
 
 #include <fmt/format.h>
 #include <netdb.h>
@@ -404,6 +410,26 @@ void MultiplayerInitVoxel::Describe(engine::TypeBuilder<MultiplayerInitVoxel>& t
     type.Command("EnableAllPlayersControls", &MultiplayerInitVoxel::EnableAllPlayersControls);
     type.Command("EntityCount", &MultiplayerInitVoxel::EntityCount);
     type.Command("MatchSummary", &MultiplayerInitVoxel::MatchSummary);
+    type.Command("MapSummary", &MultiplayerInitVoxel::MapSummary);
+}
+
+std::string MultiplayerInitVoxel::MapSummary() {
+    const engine::Ref<Volume> map = VoxelCollector::MainMapVolume();
+    const std::shared_ptr<VolumeData> data = map ? map->Data() : nullptr;
+    if (!data)
+        return "none";
+    // One bit per voxel, in the grid's order.
+    const GridStructure& grid = data->grid;
+    engine::Bytes bits(static_cast<std::size_t>((grid.TotalVoxels() + 7) / 8), 0);
+    std::int64_t solid = 0, place = 0;
+    for (int y = 0; y < grid.sizeY; ++y)
+        for (int x = 0; x < grid.sizeX; ++x)
+            for (int z = 0; z < grid.sizeZ; ++z, ++place)
+                if (data->IsEnabled(x, y, z)) {
+                    ++solid;
+                    bits[static_cast<std::size_t>(place / 8)] |= static_cast<std::uint8_t>(1u << (place % 8));
+                }
+    return fmt::format("{} {}", solid, engine::ToHex(engine::Sha1(bits)));
 }
 
 std::string MultiplayerInitVoxel::MatchSummary() {
@@ -414,14 +440,17 @@ std::string MultiplayerInitVoxel::MatchSummary() {
     for (const auto& entity : sorted) {
         const NetworkPlayer* player = entity->networkPlayer.Get();
         engine::Vector3 at{};
+        float speed = 0;
         int carID = -1;
         if (const CarRef car = entity->GetCurrentCar()) {
             at = car->GetTransform().Position();
             carID = car->myID;
+            if (const auto values = car->GetComponent<GameplayValueCache>())
+                speed = engine::Length(engine::Vector3(values->Velocity.x, 0, values->Velocity.z));
         }
-        summary +=
-            fmt::format("{} {} {} {} {:.1f} {:.1f} {:.1f};", entity->EntityID, player ? player->livesLeft.Get() : -1,
-                        player ? player->placement.Get() : -1, carID, at.x, at.y, at.z);
+        summary += fmt::format("{} {} {} {} {:.1f} {:.1f} {:.1f} {:.1f};", entity->EntityID,
+                               player ? player->livesLeft.Get() : -1, player ? player->placement.Get() : -1, carID,
+                               at.x, at.y, at.z, speed);
     }
     return summary;
 }

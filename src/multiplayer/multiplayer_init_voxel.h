@@ -77,9 +77,12 @@ public:
     static int GetLocalCarViewID() { return localCarViewID; }
     static std::vector<int> GetAllEntityIDs();
     static int EntityCount() { return static_cast<int>(PlayerEntities.size()); }
-    /// One line per participant in id order, "id lives place car x y z" with its current car's id and position to 0.1
-    /// m, so that the peers of a match can be compared.
+    /// One line per participant in id order, "id lives place car x y z speed" with its current car's id, position
+    /// (to 0.1 m) and ground speed (m/s), so that the peers of a match can be compared.
     static std::string MatchSummary();
+    /// "solid digest": how many voxels of the arena's map are solid, and a digest of which, so that the peers of a
+    /// match can compare their craters; "none" without a map.
+    static std::string MapSummary();
     /// Distinct, in order of first appearance.
     static std::vector<int> GetAllTeamIDs();
     static std::vector<std::shared_ptr<PlayerEntity>> GetAllTeamEntities(int teamID);

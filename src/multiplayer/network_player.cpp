@@ -298,6 +298,10 @@ void NetworkPlayer::NewCarAssigned(int entityID, int previousID, int newID) {
     if (!newCar)
         return;
     entity->SetCarAsCurrent(*newCar);
+    // At the start the simulating peer hides every spare of the sequence; the copies here follow suit, or they
+    // would stand at the spawn points, and roll about there, all match long.
+    if (previousID == FirstAssignment)
+        entity->HideSpareCars();
     MultiplayerInitVoxel::NewCarAssigned(*entity, oldCar, newCar);
 }
 

@@ -96,6 +96,14 @@ void NetworkTransformSync::OnFrame() {
     }
 }
 
+void NetworkTransformSync::Teleport(const engine::Vector3& position, const engine::Quaternion& rotation) {
+    if (nt)
+        nt->Teleport(position, rotation);
+    else
+        GetTransform().SetPose(position, rotation);
+    SyncPosition(1);
+}
+
 void NetworkTransformSync::SyncPosition(float share) {
     if (!Car)
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/ref.h"
+#include "engine/math/quaternion.h"
 #include "engine/math/vector.h"
 #include "engine/scene/component.h"
 
@@ -23,6 +24,8 @@ class NetworkTransformSync : public engine::Component {
 public:
     /// Places the car body `share` of the way toward the received pose (1: exactly there, not extrapolated).
     void SyncPosition(float share);
+    /// The simulating peer moved the car in one jump (a reset): the followed pose and the body go there at once.
+    void Teleport(const engine::Vector3& position, const engine::Quaternion& rotation);
     /// The replication may rest while the car stands still; for the car's life.
     void SetCheapMode();
     /// Switches the follower on for an activated car.

@@ -153,6 +153,8 @@ public:
 
     /// The mode of the last launch.
     static engine::SessionMode GameMode() { return gameMode; }
+    /// The mode that the next connection would set, as it sets it.
+    static void SetGameMode(engine::SessionMode mode) { gameMode = mode; }
     /// The settings read at the module's start.
     static std::shared_ptr<MultiplayerConfigNode> Config();
 

@@ -1,6 +1,7 @@
 #include "multiplayer/player_entity.h"
 
 #include "engine/core/log.h"
+#include "engine/scene/scene_object.h"
 #include "garage/cars/car_sequence.h"
 #include "hud/frame/player_status_panel.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
@@ -39,10 +40,19 @@ void PlayerEntity::AddCar(MultiplayerCarControllerVoxel& car) {
         }
         if (!IsLocal() && car.IsCurrentCar())
             MultiplayerInitVoxel::NewCarAssigned(*this, {}, CarRef(&car));
+        else if (!IsLocal() && CurrentCar)
+            // A spare that registers after the start was announced.
+            car.Object().SetActive(false);
     }
     if (MultiplayerInitVoxel::QORVXGame() && QORVXid.empty())
         QORVXid = MultiplayerInitVoxel::EntityToQORVXid(EntityID);
     QORVXName = MultiplayerInitVoxel::EntityToQORVXName(EntityID);
+}
+
+void PlayerEntity::HideSpareCars() {
+    for (const auto& [id, car] : Cars)
+        if (car && car != CurrentCar)
+            car->Object().SetActive(false);
 }
 
 void PlayerEntity::RemoveCar(const MultiplayerCarControllerVoxel& car) {

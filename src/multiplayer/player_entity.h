@@ -47,6 +47,8 @@ public:
     /// Stores a newly registered car; a second registration of the same id is refused with an error.
     void AddCar(MultiplayerCarControllerVoxel& car);
     void RemoveCar(const MultiplayerCarControllerVoxel& car);
+    /// Deactivates every car but the current one, as the start of a match leaves a sequence's spares.
+    void HideSpareCars();
     /// Null, logged, for an id or vehicle type the participant does not have.
     CarRef GetCar(int id) const;
     CarRef GetCar(const std::string& name) const;

@@ -171,10 +171,14 @@ void PlayerResetModifications::FinalizeReset() {
 
 void PlayerResetModifications::OnResetEnd() {
     if (myRigidbody) {
-        myRigidbody->SetKinematic(car && !car->IsLocalCar());
+        const bool copy = car && !car->IsLocalCar();
+        myRigidbody->SetKinematic(copy);
         myRigidbody->SetVelocity(exitMomentum);
         myRigidbody->SetAngularVelocity(engine::Vector3(0));
-        myRigidbody->SetInterpolation(engine::RigidbodyInterpolation::Extrapolate);
+        // A copy is placed by its follower every frame; run ahead by the velocity of its last jump, it would
+        // overshoot the new place by most of the way it came.
+        myRigidbody->SetInterpolation(copy ? engine::RigidbodyInterpolation::None
+                                           : engine::RigidbodyInterpolation::Extrapolate);
         myRigidbody->SetDetectCollisions(true);
     }
     if (car) {

@@ -24,6 +24,7 @@
 #include "match/rules/collection_object.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "multiplayer/networking.h"
+#include "multiplayer/single_view.h"
 #include "presentation/audio/core_audio_source.h"
 #include "presentation/performance/device_performance_settings.h"
 #include "presentation/visuals/gameplay_visual_settings.h"
@@ -79,7 +80,7 @@ void GameplayState::OnLoaded() {
     isInGame = true;
     wasInGame = true;
     Velmoran::InputControll::InputEnabledGlobal = true;
-    // TODO(multiplayer): SingleView::Reset().
+    SingleView::Reset();
     PathAI::nitroEnabled = true;
 
     if (const auto manager = GameManager::Instance()) {

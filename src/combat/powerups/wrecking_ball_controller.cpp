@@ -46,10 +46,13 @@ void WreckingBallController::OnEnable() {
         LocalControl();
         return;
     }
-    if (view && view->HasStateAuthority())
+    // A ball from a pool of this device's own has no copies elsewhere: only the peer that controls the car takes
+    // one, so it simulates it, and its hits reach the other peers' maps as voxel damage. Left alone it would hang
+    // in the air where the pool keeps it.
+    if (!view || view->HasStateAuthority())
         LocalControl();
-    // TODO(multiplayer): once the session spawns the ball's networked copy, its authority sends RpcRemoteControl
-    // 16 frames later, and the other peers run RemoteControl(carViewID) on their copies.
+    // TODO(multiplayer): once a networked pool spawns the ball's copies, its authority sends RpcRemoteControl 16
+    // frames after the spawn, and the other peers run RemoteControl(carViewID) on their copies.
 }
 
 void WreckingBallController::OnDestroy() {

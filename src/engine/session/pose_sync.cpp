@@ -7,6 +7,8 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include <algorithm>
+
 namespace engine {
 
 namespace {
@@ -16,6 +18,18 @@ constexpr std::size_t maxSamples = 32;
 void PoseSync::OnSpawned() {
     samples.clear();
     lastSent = -1e9;
+    forgetUntil = -1e9;
+}
+
+void PoseSync::Teleport(Vector3 position, Quaternion rotation) {
+    if (!samples.empty())
+        forgetUntil = std::max(forgetUntil, samples.back().time);
+    // Poses travel apart from the call that announced the jump and may arrive after it: those sent up to about the
+    // moment of the jump are dropped too. One sent from the new place just after it is dropped as well, harmlessly.
+    if (const Session* session = GetSession())
+        forgetUntil = std::max(forgetUntil, session->SimulationTime() - interpolationDelay);
+    samples.clear();
+    GetTransform().SetPose(position, rotation);
 }
 
 void PoseSync::SnapToLatest() {
@@ -25,7 +39,7 @@ void PoseSync::SnapToLatest() {
 }
 
 void PoseSync::Arrive(float time, Vector3 position, Quaternion rotation) {
-    if (!samples.empty() && time <= samples.back().time)
+    if ((!samples.empty() && time <= samples.back().time) || time <= forgetUntil)
         return; // older than what is held: poses travel unordered
     samples.push_back({time, position, rotation});
     while (samples.size() > maxSamples)

@@ -17,6 +17,9 @@ public:
     void SetInterpolates(bool on) { interpolate = on; }
     /// Moves at once to the last pose received, as after a teleport.
     void SnapToLatest();
+    /// On a copy whose sender announced a jump: moves there at once and forgets the poses held and those still on
+    /// the way from before the jump, which would pull the copy back across the map.
+    void Teleport(Vector3 position, Quaternion rotation);
 
     float sendRate = 20;             ///< poses per second at most
     float interpolationDelay = 0.1f; ///< s
@@ -38,6 +41,8 @@ private:
     };
     std::deque<Sample> samples;
     double lastSent = -1e9;
+    /// Poses sent at or before this time of the sender's are dropped.
+    double forgetUntil = -1e9;
     Vector3 sentPosition{0};
     Quaternion sentRotation{1, 0, 0, 0};
 };

@@ -20,6 +20,7 @@
 #include "match/rules/gameplay_monitor.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "multiplayer/network_player.h"
 #include "multiplayer/player_entity.h"
 #include "ui/controls/label.h"
 #include "vehicle/damage/car_damage.h"
@@ -97,6 +98,13 @@ void GameplayPlayerPanelEntry::DetachHandlers() {
         collections->CarCollected.RemoveAll(this);
     if (const auto monitor = GameplayMonitor::Instance())
         monitor->PlayerEliminated.RemoveAll(this);
+    if (watchedPlayer)
+        watchedPlayer->OnDisconnected.RemoveAll(this);
+    watchedPlayer = {};
+}
+
+void GameplayPlayerPanelEntry::Disconnected() {
+    Show(disconnected, true);
 }
 
 void GameplayPlayerPanelEntry::Init(bool reset) {
@@ -112,7 +120,14 @@ void GameplayPlayerPanelEntry::Init(bool reset) {
     Enable(death, false);
     if (!MyCar)
         return;
-    // TODO(multiplayer): show `disconnected` while the participant's networked player is disconnected.
+    // A player who left stays listed, marked as gone; the peer that took over their cars says so for them.
+    Show(disconnected, false);
+    if (const engine::Ref<NetworkPlayer> player = entity->networkPlayer) {
+        watchedPlayer = player;
+        player->OnDisconnected.Add(this, &GameplayPlayerPanelEntry::Disconnected);
+        if (player->isDisconnected.Get())
+            Disconnected();
+    }
     gameMode = ParentPanel ? ParentPanel->GameMode() : GameRules::GetGameModeType();
     if (background)
         defaultColor = background->GetColor();

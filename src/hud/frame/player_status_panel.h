@@ -30,6 +30,7 @@ class CarCollection;
 class GameManager;
 class GameplayStatusPanel;
 class MultiplayerCarControllerVoxel;
+class NetworkPlayer;
 class Placement;
 class PlayerEntity;
 class PlayerEntryKillMultiplier;
@@ -89,6 +90,8 @@ private:
     void OnDisable() override;
     void OnDestroy() override;
     void DetachHandlers();
+    /// Marks the row of a player who has left the match.
+    void Disconnected();
     void OnCarCollected(const std::string& id, CarCollection& collection, int amount);
     void OnHealthChange(int carID, float fraction);
     void OnPlayerEliminated(int eliminated);
@@ -105,6 +108,8 @@ private:
     engine::Color defaultColor = engine::Color::white;
     int currentCarIndex = 0;
     bool carsInitialized = false;
+    /// The networked player whose leaving this row listens for.
+    engine::Ref<NetworkPlayer> watchedPlayer;
     bool destroyed = false;
     std::vector<engine::Ref<engine::SceneObject>> separatorInstances;
     engine::Routine raceFill, colourRoutine;

@@ -8,7 +8,7 @@
 #include "match/gameplay_settings.h"
 #include "menus/main/menu_window.h"
 #include "menus/settings/settings_window.h"
-#include "multiplayer/multiplayer_init_voxel.h"
+#include "multiplayer/networking.h"
 #include "ui/controls/label.h"
 #include "ui/input/entity_window.h"
 #include "ui/service/ui_service.h"
@@ -24,9 +24,8 @@ bool TimeStopped() {
 }
 
 /// The match is played on this device alone, where pausing may stop its time.
-// TODO(multiplayer): Networking::OfflineOrSingle once the session facade exists.
 bool PlayedAlone() {
-    return !MultiplayerInitVoxel::UseMultiplayer();
+    return Networking::OfflineOrSingle();
 }
 
 } // namespace

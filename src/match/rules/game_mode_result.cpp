@@ -57,12 +57,16 @@ std::string GameModeResult::DisplayResult() const {
 void GameModeResult::BoostResultOnEarlyLeave(float, float, float) {}
 
 bool GameModeResult::LeftEarly() const {
-    // TODO(multiplayer): the networked player's left-early flag while it is spawned.
+    // While the participant is in the session, the flag that every peer sees holds.
+    if (const NetworkPlayer* player = entity ? entity->networkPlayer.Get() : nullptr; player && player->IsSpawned())
+        return player->leftEarly.Get();
     return leftEarly;
 }
 
 void GameModeResult::SetLeftEarly(bool value) {
-    // TODO(multiplayer): also the networked player's flag while it is spawned.
+    if (NetworkPlayer* player = entity ? entity->networkPlayer.Get() : nullptr;
+        player && player->IsSpawned() && player->HasStateAuthority())
+        player->leftEarly = value;
     leftEarly = value;
 }
 

@@ -18,6 +18,7 @@
 #include "menus/main/menu_window.h"
 #include "menus/widgets/auto.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "multiplayer/networking.h"
 #include "progression/live/battle_loop_handler.h"
 #include "progression/live/features.h"
 #include "progression/live/level_sequences_handler.h"
@@ -180,8 +181,9 @@ void EndScreen::OnWillShow() {
         background->Show();
     }
     StandardWindow::OnWillShow();
-    // TODO(multiplayer): only while Networking::isMasterClient and not GivingUpMaster.
-    MultiplayerInitVoxel::DisableAllCarsOnGameHidden();
+    // The master hides the cars it simulates; one that is handing the role on leaves that to its successor.
+    if (Networking::IsMaster() && !Networking::GivingUpMaster())
+        MultiplayerInitVoxel::DisableAllCarsOnGameHidden();
     // TODO(worldmap): subscribe VideoWatched to the end-of-game currency reward's video event once it exists.
     if (canShow) {
         ResetRoutines();
@@ -437,7 +439,7 @@ void EndScreen::ProcessBackRequest() {
     }
     if (!animationFinished)
         return;
-    // TODO(multiplayer): Networking::Disconnect() before leaving.
+    Networking::Disconnect();
     Velmoran::States::StateCommands::SwitchState("menu");
 }
 

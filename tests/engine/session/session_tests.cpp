@@ -389,6 +389,30 @@ TEST_F(SessionTest, FollowsPosesSmoothlyUnlessToldNotTo) {
     }
 }
 
+TEST_F(SessionTest, ACopyThatJumpsIsNotPulledBackByThePosesItHeld) {
+    RelayThread relay;
+    Session& host = MakePeer("Host");
+    Session& guest = MakePeer("Guest");
+    ASSERT_TRUE(StartAll({&host, &guest}, Options(SessionMode::Shared, relay.port)));
+    const Ref<SessionObject> car = host.Spawn("Net/Racer", {}, {});
+    ASSERT_TRUE(RunUntilReally([&] { return static_cast<bool>(On(guest, *car)); }, 5));
+    const Ref<Racer> copy = On(guest, *car);
+    car->GetTransform().SetPosition({10, 0, 0});
+    ASSERT_TRUE(RunUntilReally([&] { return copy->GetTransform().Position().x == 10; }, 5));
+
+    // The sender announces a jump; its next poses arrive from the new place.
+    car->GetTransform().SetPosition({100, 0, 0});
+    copy->GetComponent<PoseSync>()->Teleport({100, 0, 0}, Quaternion(1, 0, 0, 0));
+    float lowest = 100;
+    (void)RunUntilReally(
+        [&] {
+            lowest = std::min(lowest, copy->GetTransform().Position().x);
+            return false;
+        },
+        0.5f);
+    EXPECT_EQ(lowest, 100) << "the copy went back toward the pose it held before the jump";
+}
+
 TEST_F(SessionTest, TakesTheRegionThatAnswers) {
     RelayThread relay;
     Session& peer = MakePeer();

@@ -8,6 +8,7 @@
 #include "hud/windows/pause_window.h"
 #include "match/game_manager.h"
 #include "match/gameplay_settings.h"
+#include "multiplayer/networking.h"
 #include "services/remoteconfig/remote_parameters.h"
 #include "ui/service/ui_service.h"
 
@@ -20,6 +21,7 @@ namespace {
 class PauseWindowTest : public LaunchedGameTest {
 protected:
     void TearDown() override {
+        Networking::SetGameMode(modeBefore);
         GameplaySettings::GameplayType.SetValue(GameplayType::Singleplayer);
         GameplayState::ResetForRestart();
         MenuState::ResetForRestart();
@@ -59,6 +61,7 @@ protected:
     engine::Ref<GameManager> manager;
     PauseWindow* pause = nullptr;
     CountDownHUD* countDown = nullptr;
+    const engine::SessionMode modeBefore = Networking::GameMode();
 };
 
 TEST_F(PauseWindowTest, TheBackKeyPausesAloneAndTheResumeCountsThreeTwoOne) {
@@ -86,6 +89,7 @@ TEST_F(PauseWindowTest, TheBackKeyPausesAloneAndTheResumeCountsThreeTwoOne) {
 TEST_F(PauseWindowTest, OnlineThePauseShowsWhileTheMatchGoesOn) {
     ReachMatch();
     GameplaySettings::GameplayType.SetValue(GameplayType::Multiplayer);
+    Networking::SetGameMode(engine::SessionMode::Shared);
     pause->ShowPause();
     RunSeconds(0.5f);
     EXPECT_TRUE(Visible());
