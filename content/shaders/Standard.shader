@@ -1,5 +1,6 @@
-// Lit surfaces: vertex colour (with the mesher's corner shading) times "_Color" and "_MainTex", lit by the sun,
-// ambient light and nearby lights, shadowed and fogged. "_EdgeShade" (0 to 1) darkens the edges of each face's
+// Lit surfaces: vertex colour (with the mesher's corner shading) times "_Color", "_MainTex" and "_DetailAlbedoMap",
+// lit by the sun, ambient light and nearby lights, shadowed and fogged. Each texture is tiled and offset by its
+// "_ST" vector, so a material can scroll it. "_EdgeShade" (0 to 1) darkens the edges of each face's
 // texture square, for blocks drawn with the built-in cube.
 #pass opaque
 #instancing
@@ -31,6 +32,9 @@ void main() {
 #fragment
 #include "Lighting.glsl"
 uniform sampler2D _MainTex;
+uniform vec4 _MainTex_ST;
+uniform sampler2D _DetailAlbedoMap;
+uniform vec4 _DetailAlbedoMap_ST;
 uniform float _EdgeShade;
 in vec3 v_World;
 in vec3 v_Normal;
@@ -38,8 +42,9 @@ in vec4 v_Color;
 in vec2 v_Uv;
 
 void main() {
-    vec4 texel = texture(_MainTex, v_Uv);
-    vec3 albedo = v_Color.rgb * ToLinear(texel.rgb);
+    vec4 texel = texture(_MainTex, v_Uv * _MainTex_ST.xy + _MainTex_ST.zw);
+    vec3 detail = texture(_DetailAlbedoMap, v_Uv * _DetailAlbedoMap_ST.xy + _DetailAlbedoMap_ST.zw).rgb;
+    vec3 albedo = v_Color.rgb * ToLinear(texel.rgb) * ToLinear(detail);
     if (_EdgeShade > 0.0) {
         vec2 edge = min(v_Uv, 1.0 - v_Uv);
         albedo *= mix(1.0 - _EdgeShade, 1.0, smoothstep(0.0, 0.2, min(edge.x, edge.y)));

@@ -72,6 +72,11 @@ void LevelElement::Describe(engine::TypeBuilder<LevelElement>& type) {
     type.Field("disabledPerformanceClass", &LevelElement::disabledPerformanceClass);
 }
 
+void Obstacle::Describe(engine::TypeBuilder<Obstacle>& type) {
+    type.Base<LevelElement>();
+    type.Field("collisionPenalty", &Obstacle::collisionPenalty);
+}
+
 LevelElementSerializable NestedLevelElement::ElementSerializable() {
     if (!elementSerializable)
         elementSerializable = std::make_shared<LevelElementSerializable>();

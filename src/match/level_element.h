@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+namespace engine {
+struct Collision;
+}
+
 namespace holdvane {
 
 /// Every object that a level or scenery file places: it keeps the record it was placed from and reads its own
@@ -47,6 +51,18 @@ protected:
 
     std::shared_ptr<LevelElementSerializable> elementSerializable;
     ParameterMap* elementParameters = nullptr;
+};
+
+/// A level element that stands in the cars' way: bot waypoints and the wind and lift zones build on it.
+/// `collisionPenalty` is set by the level's authors and read by nothing yet.
+class Obstacle : public LevelElement {
+public:
+    float collisionPenalty = 0; ///< s
+
+    /// What a kind does when something hits it; nothing here, and nothing calls it yet.
+    virtual void ReactToCollision(const engine::Collision& /*collision*/) {}
+
+    static void Describe(engine::TypeBuilder<Obstacle>& type);
 };
 
 /// An element inside another element's template: it keeps a placed record like a level element, without a

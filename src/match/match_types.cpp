@@ -41,7 +41,7 @@ void RegisterMatchTypes() {
                               CabCameraPlacement, CarCameraSettings, VehicleSettings, GameplayType, GameModeType>();
     engine::TypeRegistry::Add<GameplayGlobalSettingsConfigNode, CollectionsManager>();
     engine::TypeRegistry::Add<LevelSettingsParameters, LevelElementParameters, LevelSettings, LevelElementSerializable,
-                              LevelData, ScenerySettings, SceneryData, LevelElement, NestedLevelElement>();
+                              LevelData, ScenerySettings, SceneryData, LevelElement, Obstacle, NestedLevelElement>();
     engine::TypeRegistry::Add<ScoringMode, TimeoutBehaviour, TimeFlow, TimeSettings, CommonConfig, ModeLevelConfig,
                               GameModeConfig, GameConfig>();
     engine::TypeRegistry::Add<LevelGroupParams, LevelGroup, LevelGroupsConfigNode, LevelGroups, LevelGroupAndName>();

@@ -45,6 +45,7 @@
 #include "vehicle/sound/sound_controller.h"
 #include "vehicle/stunts/stunt_check.h"
 #include "vehicle/vehicle.h"
+#include "voxel/storage/volume.h"
 
 #include <algorithm>
 
@@ -489,7 +490,7 @@ void MultiplayerCarControllerVoxel::ResetToSpawnPoint(bool healToFull, bool /*sk
                                               *this);
 }
 
-engine::Routine MultiplayerCarControllerVoxel::ResetSequence(bool healToFull, bool /*carMaterialAnim*/,
+engine::Routine MultiplayerCarControllerVoxel::ResetSequence(bool healToFull, bool carMaterialAnim,
                                                              engine::Ref<engine::Transform> resetPoint,
                                                              MomentumFunction momentumOnExit, bool usePlatform,
                                                              bool enableControl) {
@@ -521,9 +522,18 @@ engine::Routine MultiplayerCarControllerVoxel::ResetSequence(bool healToFull, bo
         modifications->ResetStart(momentumOnExit);
     if (usePlatform && spawnPoint)
         if (const auto platforms = ResetPlatformManager::Instance())
-            if (const auto platform = platforms->GetPlatformByOwnerID(myID))
+            if (const auto platform = platforms->GetPlatformByOwnerID(myID)) {
                 platform->SetForReset(*spawnPoint, modifications ? modifications->colliderBounds.extents * 2.f
                                                                  : engine::Vector3(2, 1, 4));
+                // The body fades in with the plate: it wears the plate's see-through material until the plate
+                // hides and takes it off again.
+                const auto collision = GetComponent<CarVoxelCollision>();
+                if (collision && collision->carBody) {
+                    if (carMaterialAnim && platform->carMaterialInstance)
+                        collision->carBody->SetMaterial(platform->carMaterialInstance);
+                    platform->carBody = collision->carBody;
+                }
+            }
     CarReset.Raise(*this);
     co_await engine::Seconds(0.05f);
     if (!self)

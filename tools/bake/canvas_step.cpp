@@ -138,7 +138,26 @@ void BakeAtlas(BakeJob& job) {
     job.Write(fmt::format("Sprites/{}.asset", job.ResourcePath()), asset.ToText());
 }
 
+/// "textures/Lava.svg" is drawn at its own size into "Textures/Lava.png", a picture that materials name as a texture.
+void BakeTexture(BakeJob& job) {
+    job.ReadSource();
+    Scratch scratch;
+    const fs::path png = scratch.path / "texture.png";
+    const std::string command = fmt::format("rsvg-convert --output={} {} 2>&1", Quoted(png), Quoted(job.Source()));
+    if (std::system(command.c_str()) != 0 || !fs::exists(png))
+        throw std::runtime_error("rsvg-convert cannot draw the texture");
+    // Loading it proves the picture sound before a material meets it.
+    engine::Texture2D::Load(png);
+    std::ifstream stream(png, std::ios::binary);
+    const std::string contents((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    job.Write(fmt::format("Textures/{}.png", job.ResourcePath()), contents);
+}
+
 } // namespace
+
+BakeStep TextureStep() {
+    return {"textures", ".svg", BakeTexture};
+}
 
 BakeStep SpriteAtlasStep() {
     return {"sprites", ".json", BakeAtlas};

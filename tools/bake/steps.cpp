@@ -36,6 +36,7 @@ BakeStep ShaderStep();
 BakeStep ShaderIncludeStep();
 BakeStep SpriteAtlasStep();
 BakeStep SpriteSourceStep();
+BakeStep TextureStep();
 BakeStep VoxelModelStep();
 BakeStep VoxFileModelStep();
 BakeStep VolumeCacheStep();
@@ -56,6 +57,7 @@ std::vector<BakeStep> AllSteps() {
         ShaderIncludeStep(),
         SpriteAtlasStep(),
         SpriteSourceStep(),
+        TextureStep(),
         VoxelModelStep(),
         VoxFileModelStep(),
         VolumeCacheStep(),

@@ -1,4 +1,4 @@
-// Vertex colour times "_Color" and "_MainTex", without light but with fog.
+// Vertex colour times "_Color" and "_MainTex" (tiled and offset by "_MainTex_ST"), without light but with fog.
 #pass opaque
 #instancing
 
@@ -26,11 +26,12 @@ void main() {
 #fragment
 #include "Lighting.glsl"
 uniform sampler2D _MainTex;
+uniform vec4 _MainTex_ST;
 in vec3 v_World;
 in vec4 v_Color;
 in vec2 v_Uv;
 
 void main() {
-    vec4 color = v_Color * texture(_MainTex, v_Uv);
+    vec4 color = v_Color * texture(_MainTex, v_Uv * _MainTex_ST.xy + _MainTex_ST.zw);
     hv_Target = vec4(ToGamma(ApplyFog(ToLinear(color.rgb), v_World)), color.a);
 }

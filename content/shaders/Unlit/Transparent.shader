@@ -1,4 +1,5 @@
-// See-through vertex colour times "_Color" and "_MainTex", from both sides: trails and lines.
+// See-through vertex colour times "_Color" and "_MainTex" (tiled and offset by "_MainTex_ST"), from both sides:
+// trails, lines and glowing columns.
 #pass transparent
 #cull off
 
@@ -19,11 +20,12 @@ void main() {
 #fragment
 #include "Lighting.glsl"
 uniform sampler2D _MainTex;
+uniform vec4 _MainTex_ST;
 in vec3 v_World;
 in vec4 v_Color;
 in vec2 v_Uv;
 
 void main() {
-    vec4 color = v_Color * texture(_MainTex, v_Uv);
+    vec4 color = v_Color * texture(_MainTex, v_Uv * _MainTex_ST.xy + _MainTex_ST.zw);
     hv_Target = vec4(ToGamma(ApplyFog(ToLinear(color.rgb), v_World)), color.a);
 }

@@ -47,7 +47,7 @@ void AIWaypoint::ElementParametersLoaded() {
 }
 
 void AIWaypoint::Describe(engine::TypeBuilder<AIWaypoint>& type) {
-    type.Base<LevelElement>();
+    type.Base<Obstacle>();
     type.Field("index", &AIWaypoint::index).Field("checkpoint", &AIWaypoint::checkpoint);
 }
 

@@ -13,7 +13,7 @@ namespace holdvane {
 
 /// A point that a level may place for its bots: it joins the class-wide map by its "index", or at the map's end
 /// without one. The first one destroyed empties the map.
-class AIWaypoint : public LevelElement {
+class AIWaypoint : public Obstacle {
 public:
     static const std::map<int, engine::Ref<AIWaypoint>>& Waypoints() { return waypoints; }
     /// Names the object "WaypointAI_Container" and keeps it as the points' container.

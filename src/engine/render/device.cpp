@@ -456,17 +456,24 @@ struct ValueSetter {
     }
 };
 
-/// Colours that nobody set are white, everything else zero.
+/// Colours that nobody set are white, a texture's tiling and offset ("NAME_ST") once with none, everything else
+/// zero.
 void SetDefault(int id, const GpuVariant::Uniform& uniform) {
     if (uniform.unit >= 0) {
         ValueSetter{uniform}(std::shared_ptr<Texture>());
         return;
     }
     const auto& names = PropertyNames();
-    if (uniform.type == GL_FLOAT_VEC4 && uniform.size == 1 && static_cast<std::size_t>(id) < names.size() &&
-        names[static_cast<std::size_t>(id)].ends_with("Color")) {
-        glUniform4f(uniform.location, 1, 1, 1, 1);
-        return;
+    if (uniform.type == GL_FLOAT_VEC4 && uniform.size == 1 && static_cast<std::size_t>(id) < names.size()) {
+        const std::string& name = names[static_cast<std::size_t>(id)];
+        if (name.ends_with("Color")) {
+            glUniform4f(uniform.location, 1, 1, 1, 1);
+            return;
+        }
+        if (name.ends_with("_ST")) {
+            glUniform4f(uniform.location, 1, 1, 0, 0);
+            return;
+        }
     }
     static const float zeros[16 * 64] = {};
     switch (uniform.type) {

@@ -5,6 +5,8 @@
 #include "engine/render/texture.h"
 #include "engine/resources/resources.h"
 
+#include <string>
+
 namespace engine {
 
 void ShaderProperties::Set(std::string_view name, Value value) {
@@ -63,6 +65,38 @@ RenderPass Material::Pass() const {
     if (passOverride)
         return *passOverride;
     return shader ? shader->Pass() : RenderPass::Opaque;
+}
+
+namespace {
+
+std::string TilingName(std::string_view texture) {
+    return std::string(texture) + "_ST";
+}
+
+} // namespace
+
+Vector2 Material::GetTextureOffset(std::string_view texture) const {
+    const std::string name = TilingName(texture);
+    const Vector4 st = properties.Has(name) ? properties.GetVector(name) : Vector4(1, 1, 0, 0);
+    return {st.z, st.w};
+}
+
+void Material::SetTextureOffset(std::string_view texture, const Vector2& offset) {
+    const std::string name = TilingName(texture);
+    const Vector4 st = properties.Has(name) ? properties.GetVector(name) : Vector4(1, 1, 0, 0);
+    properties.SetVector(name, {st.x, st.y, offset.x, offset.y});
+}
+
+Vector2 Material::GetTextureScale(std::string_view texture) const {
+    const std::string name = TilingName(texture);
+    const Vector4 st = properties.Has(name) ? properties.GetVector(name) : Vector4(1, 1, 0, 0);
+    return {st.x, st.y};
+}
+
+void Material::SetTextureScale(std::string_view texture, const Vector2& scale) {
+    const std::string name = TilingName(texture);
+    const Vector4 st = properties.Has(name) ? properties.GetVector(name) : Vector4(1, 1, 0, 0);
+    properties.SetVector(name, {scale.x, scale.y, st.z, st.w});
 }
 
 void Material::CopySettingsFrom(const Material& source) {

@@ -100,6 +100,12 @@ public:
         properties.SetTexture(name, std::move(texture));
     }
     bool HasProperty(std::string_view name) const { return properties.Has(name); }
+    /// A texture's tiling and offset live together in "NAME_ST": tiling in x and y, offset in z and w. Shaders
+    /// sample at uv * tiling + offset; a texture never set there is tiled once with no offset.
+    Vector2 GetTextureOffset(std::string_view texture) const;
+    void SetTextureOffset(std::string_view texture, const Vector2& offset);
+    Vector2 GetTextureScale(std::string_view texture) const;
+    void SetTextureScale(std::string_view texture, const Vector2& scale);
     /// Takes the shader and every value of `source`.
     void CopySettingsFrom(const Material& source);
 

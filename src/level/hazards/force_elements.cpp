@@ -172,7 +172,7 @@ void CarCollisionReversedForce::Describe(engine::TypeBuilder<CarCollisionReverse
 // Lift zone.
 
 void VehicleForceTrigger::OnStart() {
-    LevelElement::OnStart();
+    Obstacle::OnStart();
     carLayer = engine::Layers::Index("FakeCarCollider");
     const auto settings = Velmoran::Core::Config
                               ? Velmoran::Core::Config->GetConfigNode<GameplayGlobalSettingsConfigNode>(
@@ -193,7 +193,7 @@ void VehicleForceTrigger::OnTriggerStay(engine::Collider& other) {
 }
 
 void VehicleForceTrigger::ElementParametersLoaded() {
-    LevelElement::ElementParametersLoaded();
+    Obstacle::ElementParametersLoaded();
     if (!Parameters() || !Parameters()->contains(HazardParameters::Key("force")))
         return;
     HazardParameters read(*this);
@@ -210,14 +210,14 @@ void VehicleForceTrigger::ElementParametersLoaded() {
 }
 
 void VehicleForceTrigger::ElementParametersSaving() {
-    LevelElement::ElementParametersSaving();
+    Obstacle::ElementParametersSaving();
     HazardParameters write(*this);
     write.Put("force", Velmoran::Float3(force));
     write.Put("relative", TransformRelative);
 }
 
 void VehicleForceTrigger::Describe(engine::TypeBuilder<VehicleForceTrigger>& type) {
-    type.Base<LevelElement>();
+    type.Base<Obstacle>();
     type.Field("force", &VehicleForceTrigger::force);
     type.Field("TransformRelative", &VehicleForceTrigger::TransformRelative);
 }

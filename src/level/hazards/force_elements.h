@@ -96,7 +96,7 @@ private:
 
 /// A wind or lift zone: pushes the cars inside it every step by `force` per kilogram, turned with the zone when
 /// `TransformRelative`. Level parameters "force" and "relative".
-class VehicleForceTrigger : public LevelElement {
+class VehicleForceTrigger : public Obstacle {
 public:
     void OnTriggerStay(engine::Collider& other) override;
 

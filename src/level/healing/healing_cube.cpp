@@ -4,6 +4,9 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "foundation/util/text_utils.h"
+#include "hud/texts/gameplay_text.h"
+#include "hud/texts/screen_position.h"
 #include "menus/widgets/auto.h"
 #include "multiplayer/pool_object.h"
 #include "vehicle/damage/car_damage.h"
@@ -30,12 +33,19 @@ engine::Routine HealingCube::FollowTarget() {
             co_await engine::NextFrame();
     }
     // The car the cube flew to is healed, whoever drives it; a cube whose target vanished heals nothing.
-    if (arrived && target && CarDamageManager::Exists())
-        if (const auto chunk = target->GetComponent<Chunk>())
-            if (const auto body = chunk->Parent()) {
-                // TODO(hud): GameplayTextManager::Showtext of the amount in green above the cube, once it exists.
-                CarDamageManager::Instance()->HealCar(body->Data()->viewID.load(), healingAmount, false, true);
-            }
+    if (arrived && target) {
+        // The amount rises in green just above where the cube landed. It goes out as a healing text, since the
+        // text manager shows no plain kind.
+        const engine::Vector2 where =
+            ScreenPosition::WorldPositionToScreen(GetTransform().Position()) + engine::Vector2(0, 100);
+        GameplayTextManager::Showtext(Velmoran::TextUtils::NumberFormat(healingAmount),
+                                      GameplayTextManager::Type::Healing, where,
+                                      [](GameplayText& text) { text.SetColor(engine::Color(0, 1, 0, 1)); });
+        if (CarDamageManager::Exists())
+            if (const auto chunk = target->GetComponent<Chunk>())
+                if (const auto body = chunk->Parent())
+                    CarDamageManager::Instance()->HealCar(body->Data()->viewID.load(), healingAmount, false, true);
+    }
     if (const auto pooled = GetComponent<PoolObject>())
         pooled->PoolRecycle();
     else

@@ -6,6 +6,7 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/texture.h"
 #include "engine/scene/scene_object.h"
 #include "level/props/synced_animation_impl.h"
 
@@ -253,6 +254,10 @@ void SyncMaterialAnimation::OnEnable() {
         animationKey = _material->Name();
     if (running || !Claim(Animations(), animationKey))
         return;
+    // Both pictures wrap around as they scroll rather than smearing their edges.
+    for (const char* texture : {"_MainTex", "_DetailAlbedoMap"})
+        if (const auto picture = _material->Properties().GetTexture(texture))
+            picture->wrapMode = engine::WrapMode::Repeat;
     running = Velmoran::TimingUpdate::RunCoroutine(Scroll());
 }
 
@@ -262,8 +267,8 @@ engine::Routine SyncMaterialAnimation::Scroll() {
         primaryOffset = {Wrap(primaryOffset.x + dt * primaryXSpeed), Wrap(primaryOffset.y + dt * primaryYSpeed)};
         secondaryOffset = {Wrap(secondaryOffset.x + dt * secondaryXSpeed),
                            Wrap(secondaryOffset.y + dt * secondaryYSpeed)};
-        _material->SetVector("_MainTex_ST", {1, 1, primaryOffset.x, primaryOffset.y});
-        _material->SetVector("_DetailAlbedoMap_ST", {1, 1, secondaryOffset.x, secondaryOffset.y});
+        _material->SetTextureOffset("_MainTex", primaryOffset);
+        _material->SetTextureOffset("_DetailAlbedoMap", secondaryOffset);
         co_await engine::NextFrame();
     }
 }

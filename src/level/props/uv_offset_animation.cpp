@@ -4,6 +4,7 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/render/material.h"
 #include "engine/render/renderer.h"
+#include "engine/render/texture.h"
 #include "engine/scene/scene_object.h"
 
 namespace holdvane {
@@ -36,6 +37,11 @@ void UVOffsetAnimation::OnStart() {
     if (!mat)
         if (const auto renderer = GetComponent<engine::Renderer>())
             mat = renderer->SharedMaterial();
+    // A scrolled picture wraps around rather than smearing its edge.
+    if (mat)
+        for (const std::string& texture : TextureToChange)
+            if (const auto picture = mat->Properties().GetTexture(texture))
+                picture->wrapMode = engine::WrapMode::Repeat;
     vOffset = engine::Vector3(0);
     if (IsStartFromBottam) {
         if (SmoothHorizontalUVSpeed != 0)
@@ -74,7 +80,7 @@ void UVOffsetAnimation::ApplyOffset() {
     if (!mat)
         return;
     for (const std::string& texture : TextureToChange)
-        mat->SetVector(texture + "_ST", {1, 1, vOffset.x, vOffset.y});
+        mat->SetTextureOffset(texture, {vOffset.x, vOffset.y});
 }
 
 void UVOffsetAnimation::Describe(engine::TypeBuilder<UVOffsetAnimation>& type) {

@@ -71,6 +71,64 @@ TEST_F(DrawTest, DrawsUnlitColoursExactlyAndTheLayersOfTheMaskOnly) {
     EXPECT_THAT(PixelAt(2, 2), IsColor(Color32(0, 0, 0)));
 }
 
+TEST_F(DrawTest, ATexturesTilingAndOffsetMoveItsPictureAndUnsetTheyShowItOnce) {
+    MakeCamera(Color::black);
+    SceneObject& block = MakeBlock(Color::white, {0, 0, 5});
+    block.GetTransform().SetLocalScale(Vector3(2));
+    auto picture = std::make_shared<Texture2D>(2, 1);
+    picture->SetPixel(0, 0, Color(1, 0, 0));
+    picture->SetPixel(1, 0, Color(0, 0, 1));
+    picture->Apply();
+    picture->filterMode = FilterMode::Point;
+    picture->wrapMode = WrapMode::Repeat;
+    Material& material = *block.GetComponent<MeshRenderer>()->SharedMaterial();
+    material.SetMainTexture(picture);
+    const Camera& camera = *Camera::Main();
+    const auto halves = [&] {
+        return std::pair{PixelAt(ScreenOf(camera, {-0.5f, 0, 4})), PixelAt(ScreenOf(camera, {0.5f, 0, 4}))};
+    };
+
+    Draw();
+    const auto [left, right] = halves();
+    EXPECT_FALSE(Near(left, right)) << "a material without tiling shows the whole picture across the face";
+    EXPECT_TRUE(Near(left, Color32(255, 0, 0)) || Near(left, Color32(0, 0, 255)));
+
+    material.SetTextureOffset("_MainTex", {0.5f, 0});
+    Draw();
+    EXPECT_THAT(halves().first, IsColor(right)) << "half a picture's offset swaps the halves";
+    EXPECT_THAT(halves().second, IsColor(left));
+
+    material.SetTextureOffset("_MainTex", {0, 0});
+    material.SetTextureScale("_MainTex", {0.5f, 1});
+    Draw();
+    EXPECT_THAT(halves().first, IsColor(left)) << "half the tiling stretches the first texel over the face";
+    EXPECT_THAT(halves().second, IsColor(left));
+    EXPECT_EQ(material.GetTextureOffset("_MainTex"), Vector2(0, 0));
+}
+
+TEST_F(DrawTest, ASeeThroughLitSurfaceShowsWhatIsBehindByItsOpacity) {
+    MakeCamera(Color::black);
+    MakeBlock(Color(0, 1, 0), {0, 0, 8}).GetTransform().SetLocalScale(Vector3(4));
+    SceneObject& front = MakeBlock(Color::white, {0, 0, 4});
+    auto material = std::make_shared<Material>("Transparent/Lit");
+    material->SetColor(Color(1, 0, 0));
+    front.GetComponent<MeshRenderer>()->SetSharedMaterial(material);
+    const Camera& camera = *Camera::Main();
+    const auto centre = [&] { return PixelAt(ScreenOf(camera, {0, 0, 3})); };
+
+    material->SetFloat("_Opacity", 0);
+    Draw();
+    EXPECT_THAT(centre(), IsColor(Color32(0, 255, 0))) << "unseen at 0";
+    material->SetFloat("_Opacity", 0.5f);
+    Draw();
+    EXPECT_GT(centre().g, 40) << "the green block shows through";
+    EXPECT_GT(centre().r, 40) << "and the red surface over it";
+    material->SetFloat("_Opacity", 1);
+    Draw();
+    EXPECT_LT(centre().g, 10) << "solid at 1";
+    EXPECT_GT(centre().r, 40);
+}
+
 TEST_F(DrawTest, ACameraDrawsIntoARenderTextureThatReadsBack) {
     Camera& camera = MakeCamera(Color(0.2f, 0.4f, 0.6f));
     camera.targetTexture = std::make_shared<RenderTexture>(64, 32);

@@ -1,6 +1,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/collision.h"
 #include "engine/render/material.h"
+#include "engine/render/texture.h"
 #include "engine/scene/layers.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
@@ -121,8 +122,11 @@ TEST_F(AnimationTest, SequencesSurviveTheirStoredForm) {
     ExpectLog("cannot be read");
 }
 
-TEST_F(AnimationTest, TexturesScrollSmoothlyOrInSteps) {
+TEST_F(AnimationTest, TexturesScrollSmoothlyOrInStepsKeepingTheirTiling) {
     auto material = std::make_shared<engine::Material>();
+    const auto picture = std::make_shared<engine::Texture2D>(4, 4);
+    material->SetMainTexture(picture);
+    material->SetTextureScale("_MainTex", {40, 20});
     auto& smooth = engine::SceneObject::Create("Smooth");
     auto& sliding = smooth.AddComponent<UVOffsetAnimation>([&](UVOffsetAnimation& uv) {
         uv.mat = material;
@@ -146,7 +150,9 @@ TEST_F(AnimationTest, TexturesScrollSmoothlyOrInSteps) {
     EXPECT_EQ(steps, (std::vector<float>{0.25f, 0.75f, 1.f, 0, 0.25f, 0.75f}));
     EXPECT_GE(highest, 0.99f);
     EXPECT_LT(highest, 1.02f) << "it wraps at 1";
-    EXPECT_EQ(material->GetVector("_MainTex_ST").z, sliding.vOffset.x);
+    EXPECT_EQ(material->GetTextureOffset("_MainTex"), engine::Vector2(sliding.vOffset.x, 0));
+    EXPECT_EQ(material->GetTextureScale("_MainTex"), engine::Vector2(40, 20));
+    EXPECT_EQ(picture->wrapMode, engine::WrapMode::Repeat) << "a scrolled picture wraps around";
 }
 
 /// A 16-voxel map volume with a two-layer floor, registered as a map.

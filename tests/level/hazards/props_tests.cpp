@@ -1,9 +1,12 @@
+#include "engine/canvas/rect_transform.h"
 #include "engine/core/time.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "hud/texts/gameplay_text.h"
 #include "level/hazards/turret.h"
 #include "level/healing/healing_cube.h"
 #include "level/props/game_of_life.h"
@@ -286,7 +289,24 @@ TEST_F(TurretTest, AFixedTurretFiresWhileAnyCarIsInside) {
 namespace holdvane {
 namespace {
 
-TEST_F(PropTest, AHealingCubeWhoseTargetVanishesHealsNothingAndGoesBack) {
+TEST_F(PropTest, AHealingCubeShowsItsAmountWhereItLandsAndWhoseTargetVanishesHealsNothing) {
+    auto& texts = engine::SceneObject::Create("Texts");
+    texts.AddComponent<engine::RectTransform>();
+    auto& unused = engine::SceneObject::Create("Unused", texts.GetTransform());
+    unused.AddComponent<engine::RectTransform>();
+    const engine::Ref<GameplayTextManager> manager =
+        texts.AddComponent<GameplayTextManager>([&](GameplayTextManager& m) {
+            m.unusedContainer = &unused.GetTransform();
+            m.templates.assign(GameplayTextManager::TypeCount,
+                               engine::Resources::LoadTemplate("Match/HUD/Texts/Healing"));
+        });
+    const auto shown = [&] {
+        std::vector<std::string> all;
+        for (const auto& text : manager->ActiveTexts())
+            all.push_back(text->Text());
+        return all;
+    };
+
     auto& goal = engine::SceneObject::Create("Goal");
     goal.GetTransform().SetPosition({10, 0, 0});
     goal.GetTransform().SetLocalScale(engine::Vector3(3));
@@ -295,6 +315,7 @@ TEST_F(PropTest, AHealingCubeWhoseTargetVanishesHealsNothingAndGoesBack) {
         c.startPosition = {0, 0, 0};
         c.targetPositionOffset = {0, 2, 0};
         c.target = &goal.GetTransform();
+        c.healingAmount = 250;
     });
     cube.StartRoutine(cube.FollowTarget());
     RunSeconds(0.3f);
@@ -302,6 +323,9 @@ TEST_F(PropTest, AHealingCubeWhoseTargetVanishesHealsNothingAndGoesBack) {
     RunSeconds(1.3f);
     EXPECT_FALSE(object.ActiveSelf()) << "arrived after 1.5 s and put away";
     EXPECT_NEAR(object.GetTransform().Position().y, 2, 1e-3f) << "the offset turns with the target, not scaled";
+    EXPECT_EQ(shown(), std::vector<std::string>{"250"});
+    RunSeconds(6);
+    ASSERT_TRUE(shown().empty());
 
     object.SetActive(true);
     auto& other = engine::SceneObject::Create("Other");
@@ -311,6 +335,7 @@ TEST_F(PropTest, AHealingCubeWhoseTargetVanishesHealsNothingAndGoesBack) {
     engine::DestroyImmediately(engine::Ref<engine::SceneObject>(&other));
     RunFrames(2);
     EXPECT_FALSE(object.ActiveSelf()) << "a lost target sends it back at once";
+    EXPECT_TRUE(shown().empty()) << "and shows no amount";
 }
 
 } // namespace
