@@ -5,6 +5,8 @@
 #include "engine/physics/joint.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/transform.h"
+#include "match/gameplay_settings.h"
+#include "multiplayer/networking.h"
 #include "vehicle/damage/car_voxel_collision.h"
 #include "voxel/storage/volume.h"
 #include "weapons_fixture.h"
@@ -22,6 +24,22 @@ protected:
         EXPECT_TRUE(ball && ball->BallController());
         return ball;
     }
+    /// The first link holds on to the car's body, the ball is free to swing and has come to hang behind, and its
+    /// hits count for the car.
+    static void CheckHanging(MultiplayerCarControllerVoxel& car, WreckingBallController& controller) {
+        const auto body = car.GetComponent<engine::Rigidbody>();
+        ASSERT_TRUE(controller.joint1);
+        EXPECT_EQ(controller.joint1->ConnectedBody().Get(), body.Get());
+        ASSERT_TRUE(controller.myRigidbody);
+        EXPECT_FALSE(controller.myRigidbody->IsKinematic());
+        const engine::Vector3 local =
+            car.GetTransform().InverseTransformPoint(controller.myRigidbody->GetTransform().Position());
+        EXPECT_LT(local.z, -3.f);
+        EXPECT_LT(std::abs(local.x), 2.f);
+        const auto hit = controller.GetComponentInChildren<WreckingBallVoxelCollision>();
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(hit->viewID, car.myID);
+    }
     static bool Held(const MultiplayerCarControllerVoxel& car) {
         return static_cast<bool>(PowerUpSync::IsPowerUpActive(car.myID, "WreckingBall", true));
     }
@@ -34,19 +52,23 @@ TEST_F(WreckingBallTest, TheBallHangsOnTheRearAndSwingsBehindTheCar) {
     RunSeconds(2);
     ASSERT_TRUE(controller);
     EXPECT_TRUE(controller->isControlledLocally);
-    // The first link holds on to the car's body and the ball is free to swing, and it has come to hang behind.
-    const auto body = cars[0]->GetComponent<engine::Rigidbody>();
-    ASSERT_TRUE(controller->joint1);
-    EXPECT_EQ(controller->joint1->ConnectedBody().Get(), body.Get());
-    ASSERT_TRUE(controller->myRigidbody);
-    EXPECT_FALSE(controller->myRigidbody->IsKinematic());
-    const engine::Vector3 local =
-        cars[0]->GetTransform().InverseTransformPoint(controller->myRigidbody->GetTransform().Position());
-    EXPECT_LT(local.z, -3.f);
-    EXPECT_LT(std::abs(local.x), 2.f);
-    const auto hit = controller->GetComponentInChildren<WreckingBallVoxelCollision>();
-    ASSERT_TRUE(hit);
-    EXPECT_EQ(hit->viewID, cars[0]->myID);
+    CheckHanging(*cars[0], *controller);
+}
+
+TEST_F(WreckingBallTest, OnlineABallOfThisDevicesOwnPoolIsSimulatedByItsDriver) {
+    const auto cars = SpawnCars({{0, 1, 0}, {0, 1, 40}});
+    // The match goes online once its cars are in.
+    GameplaySettings::GameplayType.SetValue(GameplayType::Multiplayer);
+    const engine::SessionMode modeBefore = Networking::GameMode();
+    Networking::SetGameMode(engine::SessionMode::Shared);
+    const auto ball = Hang(*cars[0]);
+    const auto controller = ball->BallController();
+    RunSeconds(2);
+    Networking::SetGameMode(modeBefore);
+    GameplaySettings::GameplayType.SetValue(GameplayType::Singleplayer);
+    ASSERT_TRUE(controller);
+    EXPECT_TRUE(controller->isControlledLocally) << "the ball would hang in the air where its pool keeps it";
+    CheckHanging(*cars[0], *controller);
 }
 
 TEST_F(WreckingBallTest, LosingTheRearVoxelOrAResetEndsItAndTheChainFallsApart) {
