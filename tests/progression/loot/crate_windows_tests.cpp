@@ -249,7 +249,7 @@ TEST_F(CrateOpeningTest, ACurrencyCardOffersItsVideoBonusOnTheWindowAndAWatchedV
     LootCrateUI::LootSequenceFinished.RemoveAll(&listener);
 
     LootCrateWindow& window = *LootCrateWindow::Instance;
-    engine::Ref<LootCrateCard3D> coins;
+    engine::Ref<LootCrateCard3D> bonus;
     for (const auto& card : LootCrateCard3D::AllCards()) {
         ASSERT_TRUE(card);
         const bool currency = dynamic_cast<const LootCrateItemCurrency*>(card->Item().get()) != nullptr;
@@ -262,27 +262,28 @@ TEST_F(CrateOpeningTest, ACurrencyCardOffersItsVideoBonusOnTheWindowAndAWatchedV
         engine::Transform& button = card->videoShowEffect->GetTransform();
         EXPECT_EQ(button.Parent().Get(), &window.buttonsContainer->GetTransform());
         EXPECT_GT(button.LocalScale().x, 0.9f) << "the button has popped in";
-        if (const auto* item = dynamic_cast<const LootCrateItemCurrency*>(card->Item().get());
-            item->CurrencyID == "Coins" && card->VideoMultiplierValue() > 1)
-            coins = card;
+        // The factors are dealt to the cards in a shuffled order: take whichever currency drew more than one.
+        if (card->VideoMultiplierValue() > 1 &&
+            (!bonus || bonus->VideoMultiplierValue() < card->VideoMultiplierValue()))
+            bonus = card;
     }
-    ASSERT_TRUE(coins) << "the seeded crate deals its coins a factor";
-    const auto& item = dynamic_cast<const LootCrateItemCurrency&>(*coins->Item());
-    const std::int64_t before = Velmoran::Core::Store->GetCurrencyCount("Coins");
+    ASSERT_TRUE(bonus) << "a currency card of the crate is dealt a factor above one";
+    const auto& item = dynamic_cast<const LootCrateItemCurrency&>(*bonus->Item());
+    const std::int64_t before = Velmoran::Core::Store->GetCurrencyCount(item.CurrencyID);
     int watched = 0;
-    coins->videoWatched.Add(&listener, [&] { ++watched; });
+    bonus->videoWatched.Add(&listener, [&] { ++watched; });
 
     // The shipped game hands the video's reward out at once.
-    coins->videoShowEffect->Object().GetComponent<engine::Button>()->Press();
+    bonus->videoShowEffect->Object().GetComponent<engine::Button>()->Press();
 
-    const int factor = coins->VideoMultiplierValue();
-    EXPECT_EQ(Velmoran::Core::Store->GetCurrencyCount("Coins"), before + (factor - 1) * item.CalculatedValue());
-    EXPECT_EQ(coins->displayNameLabel->Shown(), Velmoran::TextUtils::NumberFormat(factor * item.CalculatedValue()));
+    const int factor = bonus->VideoMultiplierValue();
+    EXPECT_EQ(Velmoran::Core::Store->GetCurrencyCount(item.CurrencyID), before + (factor - 1) * item.CalculatedValue());
+    EXPECT_EQ(bonus->displayNameLabel->Shown(), Velmoran::TextUtils::NumberFormat(factor * item.CalculatedValue()));
     EXPECT_EQ(watched, 1);
-    EXPECT_FALSE(coins->videoShowEffect->Object().GetComponent<engine::Button>()->Interactable());
+    EXPECT_FALSE(bonus->videoShowEffect->Object().GetComponent<engine::Button>()->Interactable());
 
     // The buttons on the window go with their cards.
-    const engine::Ref<engine::SceneObject> button(coins->videoShowEffect->Object());
+    const engine::Ref<engine::SceneObject> button(bonus->videoShowEffect->Object());
     ui->HideWindow("LootCrateWindow");
     ASSERT_TRUE(RunUntil([&] { return Hidden("LootCrateWindow"); }, 3));
     RunFrames(1);
