@@ -16,7 +16,7 @@
 #include "framework/states/state_service.h"
 #include "hud/windows/pause_window.h"
 #include "match/game_manager.h"
-#include "multiplayer/multiplayer_init_voxel.h"
+#include "multiplayer/networking.h"
 #include "progression/live/features.h"
 #include "progression/loot/custom_random.h"
 #include "services/remoteconfig/remote_parameters.h"
@@ -95,9 +95,8 @@ void InterstitialBehaviour::InstallTriggers() {
 }
 
 void InterstitialBehaviour::WindowShown(Velmoran::UI::Window& window) {
-    // TODO(multiplayer): Networking::OfflineOrSingle once the session facade exists.
     if (window.Key() != PauseWindow::Key || !RemoteParametersUtility::PlayPauseInterstitial() ||
-        MultiplayerInitVoxel::UseMultiplayer() || AdsRemoved())
+        !Networking::OfflineOrSingle() || AdsRemoved())
         return;
     ShowInterstitial("pause");
 }

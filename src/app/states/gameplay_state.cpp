@@ -21,9 +21,11 @@
 #include "hud/windows/pause_window.h"
 #include "level/hazards/gravity_handler.h"
 #include "match/game_manager.h"
+#include "match/level_loader.h"
 #include "match/rules/collection_object.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "multiplayer/networking.h"
+#include "multiplayer/single_view.h"
 #include "presentation/audio/core_audio_source.h"
 #include "presentation/performance/device_performance_settings.h"
 #include "presentation/visuals/gameplay_visual_settings.h"
@@ -79,7 +81,7 @@ void GameplayState::OnLoaded() {
     isInGame = true;
     wasInGame = true;
     Velmoran::InputControll::InputEnabledGlobal = true;
-    // TODO(multiplayer): SingleView::Reset().
+    SingleView::Reset();
     PathAI::nitroEnabled = true;
 
     if (const auto manager = GameManager::Instance()) {
@@ -170,7 +172,7 @@ engine::Routine GameplayState::ProcessUnload(Velmoran::States::State* loadedStat
     // Held until the next match scene has loaded.
     VoxelCollector::RaisePauseChunkProcessing();
     PowerUpSync::ClearAllActivePowerUps();
-    // TODO(match): LevelLoader::isLevelLoading = false;
+    LevelLoader::SetLevelLoading(false);
     // TODO(services): ExponeaInGameTracker::WillUnloadGame().
     CollectionObject::Clear();
     SoundController::UnloadClips();

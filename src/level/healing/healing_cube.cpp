@@ -4,6 +4,8 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "hud/texts/gameplay_text.h"
+#include "hud/texts/screen_position.h"
 #include "menus/widgets/auto.h"
 #include "multiplayer/pool_object.h"
 #include "vehicle/damage/car_damage.h"
@@ -33,7 +35,9 @@ engine::Routine HealingCube::FollowTarget() {
     if (arrived && target && CarDamageManager::Exists())
         if (const auto chunk = target->GetComponent<Chunk>())
             if (const auto body = chunk->Parent()) {
-                // TODO(hud): GameplayTextManager::Showtext of the amount in green above the cube, once it exists.
+                GameplayTextManager::Showtext(healingAmount, GameplayTextManager::Type::Healing,
+                                              ScreenPosition::WorldPositionToScreen(GetTransform().Position()),
+                                              [](GameplayText& text) { text.SetColor(engine::Color::green); });
                 CarDamageManager::Instance()->HealCar(body->Data()->viewID.load(), healingAmount, false, true);
             }
     if (const auto pooled = GetComponent<PoolObject>())

@@ -18,6 +18,7 @@
 #include "match/rules/gameplay_monitor.h"
 #include "menus/widgets/auto.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "multiplayer/networking.h"
 #include "multiplayer/player_entity.h"
 #include "progression/live/battle_loop_handler.h"
 #include "progression/live/battle_reward_multiplier.h"
@@ -139,7 +140,7 @@ void BattlesEndScreen::RewardMultiplierGranted() {
 }
 
 void BattlesEndScreen::RewardMultiplierDeclined() {
-    // TODO(multiplayer): Networking::Disconnect() before leaving.
+    Networking::Disconnect();
     Velmoran::States::StateCommands::SwitchState("menu");
 }
 

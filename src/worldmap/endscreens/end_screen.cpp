@@ -18,6 +18,7 @@
 #include "menus/main/menu_window.h"
 #include "menus/widgets/auto.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "multiplayer/networking.h"
 #include "progression/live/battle_loop_handler.h"
 #include "progression/live/features.h"
 #include "progression/live/level_sequences_handler.h"
@@ -437,7 +438,7 @@ void EndScreen::ProcessBackRequest() {
     }
     if (!animationFinished)
         return;
-    // TODO(multiplayer): Networking::Disconnect() before leaving.
+    Networking::Disconnect();
     Velmoran::States::StateCommands::SwitchState("menu");
 }
 
