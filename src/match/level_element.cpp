@@ -1,5 +1,6 @@
 #include "match/level_element.h"
 
+#include "engine/physics/collider.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
@@ -65,6 +66,35 @@ engine::Boxed LevelElement::Parameter(const engine::Boxed& key) const {
         return {};
     const auto found = elementParameters->find(key);
     return found == elementParameters->end() ? engine::Boxed() : found->second;
+}
+
+void LevelElement::LoadColliderParameters() {
+    if (!elementParameters)
+        return;
+    const auto key = [](const char* name) { return engine::Boxed::Of(std::string(name)); };
+    if (const auto box = GetComponent<engine::BoxCollider>()) {
+        if (const engine::Boxed center = Parameter(key("_boxColliderCenter"));
+            const auto* value = center.As<engine::Vector3>())
+            box->SetCenter(*value);
+        if (const engine::Boxed size = Parameter(key("_boxColliderSize"));
+            const auto* value = size.As<engine::Vector3>())
+            box->SetSize(*value);
+    } else if (const auto sphere = GetComponent<engine::SphereCollider>()) {
+        if (const engine::Boxed radius = Parameter(key("_sphereColliderSize")); const auto* value = radius.As<float>())
+            sphere->SetRadius(*value);
+    }
+}
+
+void LevelElement::SaveColliderParameters() {
+    if (!elementParameters)
+        return;
+    const auto key = [](const char* name) { return engine::Boxed::Of(std::string(name)); };
+    if (const auto box = GetComponent<engine::BoxCollider>()) {
+        elementParameters->insert_or_assign(key("_boxColliderCenter"), engine::Boxed::Of(box->Center()));
+        elementParameters->insert_or_assign(key("_boxColliderSize"), engine::Boxed::Of(box->Size()));
+    } else if (const auto sphere = GetComponent<engine::SphereCollider>()) {
+        elementParameters->insert_or_assign(key("_sphereColliderSize"), engine::Boxed::Of(sphere->Radius()));
+    }
 }
 
 void LevelElement::Describe(engine::TypeBuilder<LevelElement>& type) {

@@ -49,6 +49,12 @@ protected:
     /// After a record was applied: a kind reads its keys.
     virtual void ElementParametersLoaded() {}
 
+    /// Shapes the object's box collider from "_boxColliderCenter" and "_boxColliderSize", or, without a box, its
+    /// sphere collider from "_sphereColliderSize" (a radius). A key that is missing or holds another kind is skipped.
+    void LoadColliderParameters();
+    /// Writes the same keys from the colliders as they stand.
+    void SaveColliderParameters();
+
     std::shared_ptr<LevelElementSerializable> elementSerializable;
     ParameterMap* elementParameters = nullptr;
 };

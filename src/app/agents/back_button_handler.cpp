@@ -31,11 +31,15 @@ void BackButtonHandler::OnPause(bool paused) {
 }
 
 void BackButtonHandler::OpenCloseGamePopup() {
-    // TODO(match): GameManager::PauseLevel(true) while the dialog is open, once the match can pause.
     Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current();
     Velmoran::UI::IMessageDialog* dialog = ui ? ui->PredefinedWindows().MessageDialog() : nullptr;
     if (!dialog)
         return;
+    // A running match stands still while the player is asked; one paused already stays as it was.
+    const auto manager = GameManager::Instance();
+    pausedMatch = manager && !manager->IsPaused();
+    if (pausedMatch)
+        manager->PauseLevel(true);
     Velmoran::UI::PredefinedWindows::MessageDialogContent content;
     content.title = closeGamePopupTitleKey;
     content.text = closeGamePopupTextKey;
@@ -47,7 +51,9 @@ void BackButtonHandler::OpenCloseGamePopup() {
 void BackButtonHandler::CloseGamePopupAnswered(int button) {
     if (button == 1)
         engine::Engine::Quit();
-    // TODO(match): otherwise GameManager::PauseLevel(false) when a match exists.
+    else if (const auto manager = GameManager::Instance(); manager && pausedMatch)
+        manager->PauseLevel(false);
+    pausedMatch = false;
 }
 
 void BackButtonHandler::Describe(engine::TypeBuilder<BackButtonHandler>& type) {

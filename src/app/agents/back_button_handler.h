@@ -28,6 +28,9 @@ private:
     void OnFrame() override;
     void OnPause(bool paused) override;
     static void CloseGamePopupAnswered(int button);
+
+    /// The dialog paused a running match, and lets it go on when answered "no".
+    static inline bool pausedMatch = false;
 };
 
 } // namespace holdvane

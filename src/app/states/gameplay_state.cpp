@@ -21,6 +21,7 @@
 #include "hud/windows/pause_window.h"
 #include "level/hazards/gravity_handler.h"
 #include "match/game_manager.h"
+#include "match/level_loader.h"
 #include "match/rules/collection_object.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "multiplayer/networking.h"
@@ -171,7 +172,7 @@ engine::Routine GameplayState::ProcessUnload(Velmoran::States::State* loadedStat
     // Held until the next match scene has loaded.
     VoxelCollector::RaisePauseChunkProcessing();
     PowerUpSync::ClearAllActivePowerUps();
-    // TODO(match): LevelLoader::isLevelLoading = false;
+    LevelLoader::SetLevelLoading(false);
     // TODO(services): ExponeaInGameTracker::WillUnloadGame().
     CollectionObject::Clear();
     SoundController::UnloadClips();

@@ -48,7 +48,6 @@ protected:
     void RefreshTargetOnSpawn() override { GetNearestTarget(); }
     bool CalculateObstalce(float& distanceToObstacle) override;
     void InitTargetUpdate() override;
-    float GetTimeToFinish(float) override { return 0; }
     void HardMode() override;
     void Step() override;
     void OnStart() override;

@@ -179,10 +179,13 @@ protected:
     bool FollowPath(const engine::Transform& transform);
     /// The kind's path-refresh routine, started when the bot is enabled.
     virtual engine::Routine RefreshPath() = 0;
-    virtual void RefreshTargetOnSpawn() = 0;
+    /// Picks a target again after a respawn; kinds that drive to no chosen car or point need nothing.
+    virtual void RefreshTargetOnSpawn() {}
     virtual bool CalculateObstalce(float& distanceToObstacle) = 0;
-    virtual void InitTargetUpdate() = 0;
-    virtual float GetTimeToFinish(float curTime) = 0;
+    /// Starts following the target; nothing for kinds without one.
+    virtual void InitTargetUpdate() {}
+    /// The time this bot would still need to the finish; 0 for kinds that race to none.
+    virtual float GetTimeToFinish(float) { return 0; }
     virtual void Stuck() {}
     /// Runs the difficulty mode.
     virtual void EndUpdate();

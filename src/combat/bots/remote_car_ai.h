@@ -19,10 +19,7 @@ public:
 
 protected:
     engine::Routine RefreshPath() override;
-    void RefreshTargetOnSpawn() override {}
     bool CalculateObstalce(float& distanceToObstacle) override;
-    void InitTargetUpdate() override {}
-    float GetTimeToFinish(float) override { return 0; }
     void Step() override;
     void OnEnable() override;
     void OnDisable() override;

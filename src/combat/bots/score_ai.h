@@ -66,10 +66,7 @@ public:
 
 protected:
     engine::Routine RefreshPath() override;
-    void RefreshTargetOnSpawn() override {}
     bool CalculateObstalce(float& distanceToObstacle) override;
-    void InitTargetUpdate() override {}
-    float GetTimeToFinish(float) override { return 0; }
     void Step() override;
     void OnStart() override;
     void OnEnable() override;

@@ -192,6 +192,22 @@ void WeaponPowerUp::Hide() {
 
 // The animations hold the power-up weakly and only between frames, so that one still waiting when the match goes does
 // not keep the power-up, which holds the routine, alive for ever.
+namespace {
+// Puts every gun's visual at one scale. False once a gun has lost its visual (it went back to its pool under the
+// animation), which ends the animation.
+bool ScaleWeaponVisuals(const std::vector<engine::Ref<ICarWeapon>>& weapons, const engine::Vector3& scale) {
+    for (const auto& weapon : weapons) {
+        if (!weapon)
+            continue;
+        const auto visual = weapon->Visual();
+        if (!visual)
+            return false;
+        visual->SetLocalScale(scale);
+    }
+    return true;
+}
+} // namespace
+
 engine::Routine WeaponPowerUp::ShowAnimation(std::weak_ptr<WeaponPowerUp> weak) {
     co_await engine::NextFrame();
     engine::Vector3 start;
@@ -215,29 +231,14 @@ engine::Routine WeaponPowerUp::ShowAnimation(std::weak_ptr<WeaponPowerUp> weak) 
             if (!self)
                 co_return;
             const float eased = AutoEase::ElasticOut(elapsed / ShowTime);
-            for (const auto& weapon : self->weapons) {
-                if (!weapon)
-                    continue;
-                const auto visual = weapon->Visual();
-                if (!visual)
-                    co_return;
-                visual->SetLocalScale(start + (self->defaultSize - start) * eased);
-            }
+            if (!ScaleWeaponVisuals(self->weapons, start + (self->defaultSize - start) * eased))
+                co_return;
         }
         co_await engine::NextFrame();
         elapsed += engine::Time::Delta();
     }
-    const auto self = weak.lock();
-    if (!self)
-        co_return;
-    for (const auto& weapon : self->weapons) {
-        if (!weapon)
-            continue;
-        const auto visual = weapon->Visual();
-        if (!visual)
-            co_return;
-        visual->SetLocalScale(self->defaultSize);
-    }
+    if (const auto self = weak.lock())
+        ScaleWeaponVisuals(self->weapons, self->defaultSize);
 }
 
 engine::Routine WeaponPowerUp::HideAnimation(std::weak_ptr<WeaponPowerUp> weak) {
@@ -262,14 +263,8 @@ engine::Routine WeaponPowerUp::HideAnimation(std::weak_ptr<WeaponPowerUp> weak) 
             if (!self)
                 co_return;
             const float eased = AutoEase::BackIn(elapsed / HideTime);
-            for (const auto& weapon : self->weapons) {
-                if (!weapon)
-                    continue;
-                const auto visual = weapon->Visual();
-                if (!visual)
-                    co_return;
-                visual->SetLocalScale(start + (self->hiddenSize - start) * eased);
-            }
+            if (!ScaleWeaponVisuals(self->weapons, start + (self->hiddenSize - start) * eased))
+                co_return;
         }
         co_await engine::NextFrame();
         elapsed += engine::Time::Delta();

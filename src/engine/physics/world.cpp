@@ -17,6 +17,8 @@ World* current = nullptr;
 constexpr float seamReach = 0.05f;
 
 Collider* ColliderOfWrapper(const btCollisionObjectWrapper* wrapper) {
+    if (!wrapper)
+        return nullptr;
     for (const btCollisionObjectWrapper* at = wrapper; at; at = at->m_parent)
         if (void* collider = at->getCollisionShape()->getUserPointer())
             return static_cast<Collider*>(collider);

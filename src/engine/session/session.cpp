@@ -360,8 +360,8 @@ std::vector<wire::Value> Session::Collect(SessionObject& object, bool all) {
             values.push_back({static_cast<std::uint32_t>(behaviour->place) << 16 | place, std::move(out.bytes)});
         };
         if (all)
-            for (std::uint16_t place = 0; place < behaviour->properties.size(); ++place)
-                add(place);
+            for (std::size_t place = 0; place < behaviour->properties.size() && place <= UINT16_MAX; ++place)
+                add(static_cast<std::uint16_t>(place));
         else
             for (std::uint16_t place : behaviour->dirty)
                 add(place);

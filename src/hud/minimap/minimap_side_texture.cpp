@@ -303,10 +303,8 @@ void MinimapSideTexture::ElementParametersSaving() {
     if (!elementParameters)
         return;
     ParameterMap& parameters = *elementParameters;
-    if (const auto box = GetComponent<engine::BoxCollider>()) {
-        parameters.insert_or_assign(Key("_boxColliderCenter"), engine::Boxed::Of(box->Center()));
-        parameters.insert_or_assign(Key("_boxColliderSize"), engine::Boxed::Of(box->Size()));
-    }
+    if (GetComponent<engine::BoxCollider>())
+        SaveColliderParameters();
     parameters.insert_or_assign(Key("_layerMask"), engine::Boxed::Of(static_cast<std::int32_t>(cullingLayer.bits)));
     parameters.insert_or_assign(Key("_cameraOffset"), engine::Boxed::Of(cameraOffset));
     parameters.insert_or_assign(Key("_revertValuesOnTriggerExtit"), engine::Boxed::Of(revertValuesOnTriggerExtit));
@@ -317,14 +315,8 @@ void MinimapSideTexture::ElementParametersLoaded() {
     LevelElement::ElementParametersLoaded();
     if (!Parameters())
         return;
-    if (const auto box = GetComponent<engine::BoxCollider>()) {
-        if (const engine::Boxed center = Parameter(Key("_boxColliderCenter"));
-            const auto* value = center.As<engine::Vector3>())
-            box->SetCenter(*value);
-        if (const engine::Boxed size = Parameter(Key("_boxColliderSize"));
-            const auto* value = size.As<engine::Vector3>())
-            box->SetSize(*value);
-    }
+    if (GetComponent<engine::BoxCollider>())
+        LoadColliderParameters();
     if (const engine::Boxed mask = Parameter(Key("_layerMask")); const auto* value = mask.As<std::int32_t>())
         cullingLayer.bits = static_cast<std::uint32_t>(*value);
     if (const engine::Boxed offset = Parameter(Key("_cameraOffset")); const auto* value = offset.As<float>())

@@ -1,11 +1,11 @@
 #include "hud/touch/analog.h"
 
-#include "engine/canvas/canvas.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/rect_transform.h"
 #include "engine/core/time.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
+#include "hud/touch/touch_steering.h"
 #include "match/game_manager.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
@@ -13,7 +13,6 @@
 #include "ui/input/player_input.h"
 #include "vehicle/aids/align_helper.h"
 #include "vehicle/control/car_controller.h"
-#include "vehicle/vehicle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,14 +23,6 @@ namespace holdvane {
 namespace {
 
 constexpr float DoubleTapTime = 0.3f; ///< s of game time between two releases that turn the car about
-
-/// The screen point on the plane of the canvas above `element`.
-engine::Vector3 OnCanvas(engine::Component& element, engine::Vector2 screen) {
-    if (const auto canvas = element.GetComponentInParent<engine::Canvas>())
-        if (const auto world = canvas->ScreenToWorld(screen))
-            return *world;
-    return {screen.x, screen.y, 0};
-}
 
 } // namespace
 
@@ -45,9 +36,7 @@ float Analog::Value3() const {
 
 engine::Ref<CarController> Analog::Car() {
     if (!car)
-        if (const auto manager = GameManager::Instance())
-            if (const auto vehicle = manager->Vehicle())
-                car = vehicle->GetComponent<CarController>();
+        car = MatchCarController();
     return car;
 }
 
@@ -77,8 +66,7 @@ void Analog::TakeAlign(engine::Ref<MultiplayerCarControllerVoxel> localCar) {
 
 void Analog::OnVehicleLoaded() {
     car = {};
-    const auto driven = Car();
-    releaseTime = driven && driven->steerReleaseTime > 0 ? driven->steerReleaseTime : 0.1f;
+    releaseTime = SteerReleaseTime(Car().Get());
 }
 
 void Analog::OnNewCarAssigned(PlayerEntity& entity, engine::Ref<MultiplayerCarControllerVoxel>,

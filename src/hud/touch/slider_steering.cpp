@@ -1,14 +1,13 @@
 #include "hud/touch/slider_steering.h"
 
-#include "engine/canvas/canvas.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/rect_transform.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
+#include "hud/touch/touch_steering.h"
 #include "match/game_manager.h"
 #include "ui/input/player_input.h"
 #include "vehicle/control/car_controller.h"
-#include "vehicle/vehicle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,20 +18,11 @@ namespace {
 
 const engine::Color Low{0, 0, 0, 0};
 
-engine::Vector3 OnCanvas(engine::Component& element, engine::Vector2 screen) {
-    if (const auto canvas = element.GetComponentInParent<engine::Canvas>())
-        if (const auto world = canvas->ScreenToWorld(screen))
-            return *world;
-    return {screen.x, screen.y, 0};
-}
-
 } // namespace
 
 engine::Ref<CarController> SliderSteering::Car() {
     if (!car)
-        if (const auto manager = GameManager::Instance())
-            if (const auto vehicle = manager->Vehicle())
-                car = vehicle->GetComponent<CarController>();
+        car = MatchCarController();
     return car;
 }
 
@@ -53,8 +43,7 @@ void SliderSteering::OnDestroy() {
 
 void SliderSteering::OnVehicleLoaded() {
     car = {};
-    const auto driven = Car();
-    releaseTime = driven && driven->steerReleaseTime > 0 ? driven->steerReleaseTime : 0.1f;
+    releaseTime = SteerReleaseTime(Car().Get());
 }
 
 void SliderSteering::OnPointerDown(engine::PointerEventData& data) {

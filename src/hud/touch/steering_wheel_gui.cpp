@@ -4,10 +4,10 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "hud/touch/touch_steering.h"
 #include "match/game_manager.h"
 #include "ui/input/player_input.h"
 #include "vehicle/control/car_controller.h"
-#include "vehicle/vehicle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,10 +29,7 @@ void SteeringWheelGUI::OnDestroy() {
 }
 
 void SteeringWheelGUI::OnVehicleLoaded() {
-    const auto manager = GameManager::Instance();
-    const auto vehicle = manager ? manager->Vehicle() : engine::Ref<Vehicle>();
-    const auto controller = vehicle ? vehicle->GetComponent<CarController>() : engine::Ref<CarController>();
-    returnTime = controller && controller->steerReleaseTime > 0 ? controller->steerReleaseTime : 0.1f;
+    returnTime = SteerReleaseTime(MatchCarController().Get());
 }
 
 void SteeringWheelGUI::OnGameFinished() {

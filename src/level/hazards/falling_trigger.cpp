@@ -9,6 +9,7 @@
 #include "match/collections_manager.h"
 #include "match/game_rules_manager.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
+#include "multiplayer/network_car.h"
 #include "multiplayer/pool_object.h"
 #include "voxel/objects/collapse/volume_manager.h"
 #include "voxel/storage/chunk.h"
@@ -17,10 +18,6 @@
 namespace holdvane {
 
 namespace {
-
-engine::Boxed Key(std::string_view name) {
-    return engine::Boxed::Of(std::string(name));
-}
 
 bool FallingKills() {
     const auto rules = GameRulesManager::Instance();
@@ -35,9 +32,12 @@ engine::Ref<MultiplayerCarControllerVoxel> LocalCarOf(const engine::Collider& co
     return car && car->IsLocalCar() ? car : nullptr;
 }
 
+/// The death goes through the car's networked object where it has one, so that the other peers see it too.
 void KillCar(MultiplayerCarControllerVoxel& car) {
-    // TODO(multiplayer): NetworkCar::RpcCarDied, which also tells the other peers, once networked cars exist.
-    car.SetIsAlive(false);
+    if (car.networkCar)
+        car.networkCar->CarDied();
+    else
+        car.SetIsAlive(false);
 }
 
 void ResetCar(MultiplayerCarControllerVoxel& car) {
@@ -68,6 +68,19 @@ void PutAway(const FallLayers& layers, engine::Collider& other) {
         body->Object().SetActive(false);
 }
 
+/// What a fall zone does with whatever enters it before it looks at cars: coin magnets pass, anything that is not a
+/// car is put away. The local car that fell in, else null.
+engine::Ref<MultiplayerCarControllerVoxel> CarFallingIn(const FallLayers& layers, engine::Collider& other) {
+    const int layer = other.Object().Layer();
+    if (layer == layers.coinMagnet)
+        return nullptr;
+    if (layer != layers.carLayer) {
+        PutAway(layers, other);
+        return nullptr;
+    }
+    return LocalCarOf(other);
+}
+
 } // namespace
 
 void FallLayers::Find() {
@@ -95,14 +108,7 @@ void FallingTrigger::OnDestroy() {
 }
 
 void FallingTrigger::OnTriggerEnter(engine::Collider& other) {
-    const int layer = other.Object().Layer();
-    if (layer == layers.coinMagnet)
-        return;
-    if (layer != layers.carLayer) {
-        PutAway(layers, other);
-        return;
-    }
-    currentCar = LocalCarOf(other);
+    currentCar = CarFallingIn(layers, other);
     if (!currentCar)
         return;
     if (FallingKills()) {
@@ -122,14 +128,7 @@ void FallingTriggerLevelElement::OnStart() {
 }
 
 void FallingTriggerLevelElement::OnTriggerEnter(engine::Collider& other) {
-    const int layer = other.Object().Layer();
-    if (layer == layers.coinMagnet)
-        return;
-    if (layer != layers.carLayer) {
-        PutAway(layers, other);
-        return;
-    }
-    currentCar = LocalCarOf(other);
+    currentCar = CarFallingIn(layers, other);
     if (!currentCar)
         return;
     if (FallingKills()) {
@@ -144,30 +143,12 @@ void FallingTriggerLevelElement::OnTriggerEnter(engine::Collider& other) {
 
 void FallingTriggerLevelElement::ElementParametersLoaded() {
     LevelElement::ElementParametersLoaded();
-    if (!Parameters())
-        return;
-    if (const auto box = GetComponent<engine::BoxCollider>()) {
-        if (const engine::Boxed center = Parameter(Key("_boxColliderCenter"));
-            const auto* value = center.As<engine::Vector3>())
-            box->SetCenter(*value);
-        if (const engine::Boxed size = Parameter(Key("_boxColliderSize"));
-            const auto* value = size.As<engine::Vector3>())
-            box->SetSize(*value);
-    } else if (const auto sphere = GetComponent<engine::SphereCollider>()) {
-        if (const engine::Boxed radius = Parameter(Key("_sphereColliderSize")); const auto* value = radius.As<float>())
-            sphere->SetRadius(*value);
-    }
+    LoadColliderParameters();
 }
 
 void FallingTriggerLevelElement::ElementParametersSaving() {
     LevelElement::ElementParametersSaving();
-    ParameterMap& parameters = *Parameters();
-    if (const auto box = GetComponent<engine::BoxCollider>()) {
-        parameters.insert_or_assign(Key("_boxColliderCenter"), engine::Boxed::Of(box->Center()));
-        parameters.insert_or_assign(Key("_boxColliderSize"), engine::Boxed::Of(box->Size()));
-    } else if (const auto sphere = GetComponent<engine::SphereCollider>()) {
-        parameters.insert_or_assign(Key("_sphereColliderSize"), engine::Boxed::Of(sphere->Radius()));
-    }
+    SaveColliderParameters();
 }
 
 // Water.

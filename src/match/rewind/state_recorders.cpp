@@ -20,12 +20,6 @@ bool Recording() {
     return GameStateRecorder::Exists() && GameStateRecorder::RecordingEnabled();
 }
 
-void Deregister(IObjectStateRecorder& recorder, bool& registered) {
-    if (registered && GameStateRecorder::Exists())
-        GameStateRecorder::Instance()->DeregisterRecorder(recorder);
-    registered = false;
-}
-
 void NotifyWaypointManager(Waypoint& waypoint) {
     if (WaypointManager::Exists())
         WaypointManager::Instance()->WaypointStateChanged(waypoint);
@@ -44,6 +38,20 @@ void ShowVisit(Waypoint& waypoint, float visitTime, float time) {
 
 } // namespace
 
+bool RegisteredStateRecorder::RegisterWhileRecording() {
+    if (registered || !Recording())
+        return false;
+    GameStateRecorder::Instance()->RegisterRecorder(*this);
+    registered = true;
+    return true;
+}
+
+void RegisteredStateRecorder::OnDestroy() {
+    if (registered && GameStateRecorder::Exists())
+        GameStateRecorder::Instance()->DeregisterRecorder(*this);
+    registered = false;
+}
+
 std::size_t AnimState::Hash() const {
     return 8993 + 23 * static_cast<std::size_t>(animStat) + std::hash<float>{}(time);
 }
@@ -55,12 +63,7 @@ void CheckpointStateRecorder::OnCreate() {
         return;
     checkpoint = Object().GetComponent<Checkpoint>();
     lastEnabledValue = false;
-    GameStateRecorder::Instance()->RegisterRecorder(*this);
-    registered = true;
-}
-
-void CheckpointStateRecorder::OnDestroy() {
-    Deregister(*this, registered);
+    RegisterWhileRecording();
 }
 
 void CheckpointStateRecorder::InitObject(float depth) {
@@ -109,12 +112,7 @@ void WaypointStateRecorder::OnCreate() {
     if (!Recording())
         return;
     waypoint = Object().GetComponent<Waypoint>();
-    GameStateRecorder::Instance()->RegisterRecorder(*this);
-    registered = true;
-}
-
-void WaypointStateRecorder::OnDestroy() {
-    Deregister(*this, registered);
+    RegisterWhileRecording();
 }
 
 void WaypointStateRecorder::InitObject(float depth) {
@@ -149,14 +147,11 @@ void AnimationStateRecorder::OnCreate() {
 }
 
 void AnimationStateRecorder::Init(GameManager&) {
-    if (registered || !Recording())
-        return;
-    GameStateRecorder::Instance()->RegisterRecorder(*this);
-    registered = true;
+    RegisterWhileRecording();
 }
 
 void AnimationStateRecorder::OnDestroy() {
-    Deregister(*this, registered);
+    RegisteredStateRecorder::OnDestroy();
     GameManager::InstanceInit.RemoveAll(this);
 }
 

@@ -46,11 +46,27 @@ public:
     ValueChangeTracker<AnimState> list;
 };
 
+/// What the recorders below share: they register with the match's recorder while it records, go off it when their
+/// object goes, and keep the depth of the recording it gives them.
+class RegisteredStateRecorder : public engine::Component, public IObjectStateRecorder {
+public:
+    float BufferLengthSeconds() const override { return bufferLengthSeconds; }
+
+protected:
+    /// Registers once, when the match records; false when it does not.
+    bool RegisterWhileRecording();
+    void OnDestroy() override;
+
+    float bufferLengthSeconds = 0;
+
+private:
+    bool registered = false;
+};
+
 /// The time rewind of a race checkpoint: when it was visited and when it was switched on or off.
-class CheckpointStateRecorder : public engine::Component, public IObjectStateRecorder {
+class CheckpointStateRecorder : public RegisteredStateRecorder {
 public:
     IObjectState* ObjectState() override { return checkpointState.get(); }
-    float BufferLengthSeconds() const override { return bufferLengthSeconds; }
     void InitObject(float depth) override;
     void StartRewind(float time) override { RecordFrame(time); }
     void StopRewind(float time) override;
@@ -63,22 +79,18 @@ public:
 
 protected:
     void OnCreate() override;
-    void OnDestroy() override;
 
 private:
     std::unique_ptr<CheckpointState> checkpointState = std::make_unique<CheckpointState>();
     engine::Ref<Checkpoint> checkpoint;
     bool checkpointVisitRecorded = false;
     bool lastEnabledValue = false;
-    bool registered = false;
-    float bufferLengthSeconds = 0;
 };
 
 /// The time rewind of a waypoint: when it was visited.
-class WaypointStateRecorder : public engine::Component, public IObjectStateRecorder {
+class WaypointStateRecorder : public RegisteredStateRecorder {
 public:
     IObjectState* ObjectState() override { return &waypointState; }
-    float BufferLengthSeconds() const override { return bufferLengthSeconds; }
     void InitObject(float depth) override;
     void StartRewind(float time) override { RecordFrame(time); }
     void StopRewind(float time) override;
@@ -91,23 +103,19 @@ public:
 
 protected:
     void OnCreate() override;
-    void OnDestroy() override;
 
 private:
     WaypointState waypointState;
     engine::Ref<Waypoint> waypoint;
     bool waypointVisitRecorded = false;
-    bool registered = false;
-    float bufferLengthSeconds = 0;
 };
 
 /// The time rewind of an object that opens while something is in its zone, such as a crane. The zone's bindings call
 /// `AnimationStart` and `AnimationBack`; each change is kept, and a moment is shown by replaying the chain of full
 /// length openings and closings that led to it.
-class AnimationStateRecorder : public engine::Component, public IObjectStateRecorder {
+class AnimationStateRecorder : public RegisteredStateRecorder {
 public:
     IObjectState* ObjectState() override { return &animationStart; }
-    float BufferLengthSeconds() const override { return bufferLengthSeconds; }
     void InitObject(float depth) override;
     void StartRewind(float) override {}
     void StopRewind(float time) override;
@@ -147,8 +155,6 @@ private:
     float animLenght = 1; ///< s of the first clip
     int inZone = 0;
     AnimationState animationStart;
-    float bufferLengthSeconds = 0;
-    bool registered = false;
 };
 
 } // namespace holdvane

@@ -12,6 +12,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "framework/core/core.h"
+#include "hud/windows/popup_hud.h"
 #include "match/game_manager.h"
 #include "match/waypoints/checkpoint.h"
 #include "match/waypoints/waypoint_manager.h"
@@ -444,10 +445,13 @@ void InfoPopupTrigger::OnTriggerEnter(engine::Collider& other) {
     triggerred = true;
     const bool inverted = invertCamera && invertCamera->Value();
     if ((!inverted && showOnRightHandTraffic) || (inverted && showOnLeftHandTraffic)) {
-        // TODO(hud): PopupHUD::ShowMessage(infoPopupKey, headerKey, infoMessageKey, autoHide) once the popup HUD
-        // exists; until then the window is shown by its key.
-        if (Velmoran::Core::UI)
-            Velmoran::Core::UI->ShowWindow(infoPopupKey);
+        // A window of that key that is no popup is still shown, without the texts.
+        if (Velmoran::Core::UI) {
+            if (auto* popup = dynamic_cast<PopupHUD*>(Velmoran::Core::UI->GetWindow(infoPopupKey)))
+                popup->ShowMessage(headerKey, infoMessageKey, autoHide);
+            else
+                Velmoran::Core::UI->ShowWindow(infoPopupKey);
+        }
     }
 }
 

@@ -62,9 +62,9 @@ template <class T>
 class ItemDataConfig : public ItemDataConfigBase {
 public:
     /// The first entry of that id, or null; nothing is logged.
-    std::shared_ptr<T> GetItem(const std::string& _ID) const {
+    std::shared_ptr<T> GetItem(const std::string& id) const {
         for (const auto& item : itemResourceData)
-            if (item && item->ID == _ID)
+            if (item && item->ID == id)
                 return item;
         return nullptr;
     }

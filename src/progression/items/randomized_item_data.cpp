@@ -74,16 +74,16 @@ std::shared_ptr<RandomizedItemData> RandomizedItemData::FromText(std::string_vie
     return item;
 }
 
-void RandomizedItemData::ApplyData(RandomizedItemTypes _Type, std::string _ID, std::int32_t _Tier,
-                                   std::span<const std::optional<ModifiablePropertyInstance>> _AppliedMods) {
-    ID = std::move(_ID);
+void RandomizedItemData::ApplyData(RandomizedItemTypes type, std::string id, std::int32_t tier,
+                                   std::span<const std::optional<ModifiablePropertyInstance>> appliedMods) {
+    ID = std::move(id);
     Version = CurrentVersion;
-    Type = _Type;
-    Tier = _Tier;
+    Type = type;
+    Tier = tier;
     isNew = true;
     isUsable = true;
     AppliedMods.clear();
-    for (const auto& mod : _AppliedMods)
+    for (const auto& mod : appliedMods)
         AppliedMods.push_back(mod ? std::string(ModPrefix) + ModSeparator + mod->InstanceToString()
                                   : std::string(SlotPrefix) + ModSeparator);
     AfterApply();

@@ -48,10 +48,10 @@ public:
     static std::shared_ptr<RandomizedItemData> Create(RandomizedItemTypes type);
 
     /// A new item, new and usable: rolled modifiers become "M:" entries and empty places "S:" slots.
-    virtual void ApplyData(RandomizedItemTypes _Type, std::string _ID, std::int32_t _Tier,
-                           std::span<const std::optional<ModifiablePropertyInstance>> _AppliedMods);
+    virtual void ApplyData(RandomizedItemTypes type, std::string id, std::int32_t tier,
+                           std::span<const std::optional<ModifiablePropertyInstance>> appliedMods);
     /// Fills the item from a full text; check it with `ValidateData` first.
-    virtual void ApplyData(std::string_view _data);
+    virtual void ApplyData(std::string_view data);
     /// The full text, or the unique id without `fullData`.
     virtual std::string ItemToString(bool fullData) const;
     std::string ItemToString() const { return ItemToString(true); }
@@ -59,11 +59,11 @@ public:
 
     /// Whether a stored text can be read: every field present, version 0, a known kind's name, integer tier,
     /// flags and entry count, exactly as many entries as it says, and no custom key twice. Logs why not.
-    static bool ValidateData(std::string_view _data);
+    static bool ValidateData(std::string_view data);
 
     std::string CustomDataToString() const;
     /// An empty field leaves the table as it is; otherwise it replaces it.
-    void ParseCustomData(std::string_view _data);
+    void ParseCustomData(std::string_view data);
     /// An empty key is ignored.
     void SetCustomData(std::string_view key, std::string_view value);
     /// The value of `key`, or none.

@@ -8,6 +8,7 @@
 #include "framework/core/core.h"
 #include "framework/util/smart_property.h"
 #include "garage/cars/currency_helper.h"
+#include "multiplayer/multiplayer_init_voxel.h"
 #include "progression/items/modifiable_property_data.h"
 #include "progression/items/wheels_handler.h"
 #include "progression/live/play_pass.h"
@@ -162,7 +163,14 @@ void LootHandler::AwardCrate(const std::string& crateID) {
 }
 
 void LootHandler::CrateSlotClicked(int crateIndex) {
-    // TODO(multiplayer): run this behind MultiplayerInitVoxel::ValidateConnectionWithAutoUnload.
+    // Crates open only with the connection the game asks for; without it the app shows the disconnected state, and
+    // the click counts once the player is back in the menu.
+    const auto retry = [crateIndex] {
+        if (Instance)
+            Instance->CrateSlotClicked(crateIndex);
+    };
+    if (!MultiplayerInitVoxel::ValidateConnectionWithAutoUnload(retry))
+        return;
     if (!openingSequence)
         return;
     if (!openingSequence->TryStartCrateTimer(crateIndex))

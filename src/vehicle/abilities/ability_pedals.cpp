@@ -13,188 +13,169 @@
 
 namespace holdvane {
 
-// JumpPedal ----------------------------------------------------------------------------------------------------
+namespace {
 
-void JumpPedal::OnCreate() {
+// The car's two own power-ups announce themselves by different names.
+engine::Event<std::shared_ptr<PowerUp>>& AppliedEvent(BaseCarJump& jump) {
+    return jump.JumpApplied;
+}
+engine::Event<std::shared_ptr<PowerUp>>& AppliedEvent(BaseCarNitro& nitro) {
+    return nitro.NitroApplied;
+}
+const std::shared_ptr<PowerUp>& Taken(const BaseCarJump& jump) {
+    return jump.Jump();
+}
+const std::shared_ptr<PowerUp>& Taken(const BaseCarNitro& nitro) {
+    return nitro.Nitro();
+}
+
+} // namespace
+
+template <class Ability>
+void AbilityPedal<Ability>::OnCreate() {
     Pedal::OnCreate();
-    instance = this;
     gameManager = GameManager::Instance();
 }
 
-void JumpPedal::OnStart() {
+template <class Ability>
+void AbilityPedal<Ability>::OnStart() {
     if (gameManager)
-        gameManager->VehicleLoaded.Add(this, &JumpPedal::OnNewCar);
-    InitJump();
+        gameManager->VehicleLoaded.Add(this, &AbilityPedal::OnNewCar);
+    Bind({});
 }
 
-void JumpPedal::OnDestroy() {
+template <class Ability>
+void AbilityPedal<Ability>::OnDestroy() {
     if (gameManager)
-        gameManager->VehicleLoaded.Remove(this, &JumpPedal::OnNewCar);
+        gameManager->VehicleLoaded.Remove(this, &AbilityPedal::OnNewCar);
     Unsubscribe();
-    jump.reset();
-    if (instance.Get() == this)
-        instance = {};
+    bound.reset();
 }
 
-void JumpPedal::Unsubscribe() {
-    if (carJump)
-        carJump->JumpApplied.Remove(this, &JumpPedal::CarJump_JumpApplied);
+template <class Ability>
+void AbilityPedal<Ability>::Unsubscribe() {
+    if (ability)
+        AppliedEvent(*ability).Remove(this, &AbilityPedal::Applied);
 }
 
-void JumpPedal::InitJump(engine::Ref<CarVoxelCollision> target) {
+template <class Ability>
+void AbilityPedal<Ability>::Bind(engine::Ref<CarVoxelCollision> target) {
     if (!target)
         target = CarVoxelCollision::LocalPlayersCar();
     if (!target)
         return;
     Unsubscribe();
     car = target;
-    carJump = car->GetComponent<BaseCarJump>();
-    if (!carJump)
+    ability = car->template GetComponent<Ability>();
+    if (!ability)
         return;
-    if (carJump->Jump())
-        CarJump_JumpApplied(carJump->Jump());
+    if (Taken(*ability))
+        Applied(Taken(*ability));
     else
-        carJump->JumpApplied.Add(this, &JumpPedal::CarJump_JumpApplied);
+        AppliedEvent(*ability).Add(this, &AbilityPedal::Applied);
 }
 
-void JumpPedal::CarJump_JumpApplied(std::shared_ptr<PowerUp> powerUp) {
+template <class Ability>
+void AbilityPedal<Ability>::Applied(std::shared_ptr<PowerUp> powerUp) {
     Unsubscribe();
-    jump = std::move(powerUp);
-    // TODO(combat): the charge separators of the power-up button, one per whole charge, rebuilt when the car changes.
+    bound = std::move(powerUp);
 }
 
-void JumpPedal::OnNewCar() {
+template <class Ability>
+void AbilityPedal<Ability>::OnNewCar() {
     Release();
-    InitJump();
+    Bind({});
 }
 
-void JumpPedal::SetFire(bool on) {
+template <class Ability>
+void AbilityPedal<Ability>::SetFire(bool on) {
     fireOn = on;
     if (fire)
         fire->SetActive(on);
 }
 
-void NitroPedal::SetFire(bool on) {
-    fireOn = on;
-    if (fire)
-        fire->SetActive(on);
-}
-
-void JumpPedal::OnPedalDown(bool touch) {
-    if (!InputEnabled() || !MatchIsPlaying())
+template <class Ability>
+void AbilityPedal<Ability>::OnPedalDown(bool touch) {
+    if (!InputEnabled() || !MatchIsPlaying() || !Ready())
         return;
     Press(touch);
-    InitJump();
-    if (jump && car && car->IsAlive()) {
-        jump->BroadcastPowerUpUse();
-        if (carJump)
-            carJump->Active = true;
+    Bind({});
+    if (bound && car && car->IsAlive()) {
+        bound->BroadcastPowerUpUse();
+        if (ability)
+            ability->Active = true;
     }
 }
 
-void JumpPedal::OnPedalUp(bool) {
+template <class Ability>
+void AbilityPedal<Ability>::OnPedalUp(bool) {
     if (!MatchIsPlaying())
         return;
     Release();
-    if (jump) {
-        jump->BroadcastPowerUpUseStopped();
-        if (carJump)
-            carJump->Active = false;
+    if (bound) {
+        bound->BroadcastPowerUpUseStopped();
+        if (ability)
+            ability->Active = false;
     }
 }
 
-void JumpPedal::OnFrame() {
+template <class Ability>
+void AbilityPedal<Ability>::OnFrame() {
     Pedal::OnFrame();
-    if (fill && jump)
-        fill->SetFillAmount(jump->GetFill());
+    if (fill && bound)
+        fill->SetFillAmount(bound->GetFill());
 }
 
-// NitroPedal ---------------------------------------------------------------------------------------------------
+template class AbilityPedal<BaseCarJump>;
+template class AbilityPedal<BaseCarNitro>;
 
-void NitroPedal::OnCreate() {
-    Pedal::OnCreate();
+// The jump.
+
+void JumpPedal::OnCreate() {
+    AbilityPedal::OnCreate();
     instance = this;
-    gameManager = GameManager::Instance();
 }
 
-void NitroPedal::OnStart() {
-    if (gameManager)
-        gameManager->VehicleLoaded.Add(this, &NitroPedal::OnNewCar);
-    InitNitro();
-}
-
-void NitroPedal::OnDestroy() {
-    if (gameManager)
-        gameManager->VehicleLoaded.Remove(this, &NitroPedal::OnNewCar);
-    Unsubscribe();
-    nitro.reset();
+void JumpPedal::OnDestroy() {
+    AbilityPedal::OnDestroy();
     if (instance.Get() == this)
         instance = {};
 }
 
-void NitroPedal::Unsubscribe() {
-    if (carNitro)
-        carNitro->NitroApplied.Remove(this, &NitroPedal::CarNitro_NitroApplied);
+void JumpPedal::Applied(std::shared_ptr<PowerUp> powerUp) {
+    AbilityPedal::Applied(std::move(powerUp));
+    // TODO(combat): the charge separators of the power-up button, one per whole charge, rebuilt when the car changes.
 }
 
-void NitroPedal::InitNitro(engine::Ref<CarVoxelCollision> target) {
-    if (!target)
-        target = CarVoxelCollision::LocalPlayersCar();
-    if (!target)
-        return;
-    Unsubscribe();
-    car = target;
-    carNitro = car->GetComponent<BaseCarNitro>();
-    if (!carNitro)
-        return;
-    if (carNitro->Nitro())
-        CarNitro_NitroApplied(carNitro->Nitro());
-    else
-        carNitro->NitroApplied.Add(this, &NitroPedal::CarNitro_NitroApplied);
+// The nitro.
+
+void NitroPedal::OnCreate() {
+    AbilityPedal::OnCreate();
+    instance = this;
 }
 
-void NitroPedal::CarNitro_NitroApplied(std::shared_ptr<PowerUp> powerUp) {
-    Unsubscribe();
-    nitro = std::move(powerUp);
+void NitroPedal::OnDestroy() {
+    AbilityPedal::OnDestroy();
+    if (instance.Get() == this)
+        instance = {};
+}
+
+void NitroPedal::Applied(std::shared_ptr<PowerUp> powerUp) {
+    AbilityPedal::Applied(std::move(powerUp));
     if (car && car == CarVoxelCollision::LocalPlayersCar())
         if (const auto controller = car->GetComponent<TouchScreenCarController>())
-            controller->nitro = carNitro;
+            controller->nitro = ability;
     // TODO(combat): the charge separators of the power-up button, with a spacing of 2, rebuilt when the car changes.
 }
 
 void NitroPedal::OnNewCar() {
     Release();
     newNitroEnabled = engine::Time::Now() + 3;
-    InitNitro();
+    Bind({});
 }
 
-void NitroPedal::OnPedalDown(bool touch) {
-    if (!InputEnabled() || !MatchIsPlaying() || engine::Time::Now() < newNitroEnabled)
-        return;
-    Press(touch);
-    InitNitro();
-    if (nitro && car && car->IsAlive()) {
-        nitro->BroadcastPowerUpUse();
-        if (carNitro)
-            carNitro->Active = true;
-    }
-}
-
-void NitroPedal::OnPedalUp(bool) {
-    if (!MatchIsPlaying())
-        return;
-    Release();
-    if (nitro) {
-        nitro->BroadcastPowerUpUseStopped();
-        if (carNitro)
-            carNitro->Active = false;
-    }
-}
-
-void NitroPedal::OnFrame() {
-    Pedal::OnFrame();
-    if (nitroFill && nitro)
-        nitroFill->SetFillAmount(nitro->GetFill());
+bool NitroPedal::Ready() const {
+    return engine::Time::Now() >= newNitroEnabled;
 }
 
 void JumpPedal::Describe(engine::TypeBuilder<JumpPedal>& type) {
@@ -206,7 +187,7 @@ void JumpPedal::Describe(engine::TypeBuilder<JumpPedal>& type) {
 
 void NitroPedal::Describe(engine::TypeBuilder<NitroPedal>& type) {
     type.Base<Pedal>();
-    type.Field("nitroFill", &NitroPedal::nitroFill);
+    type.Field("nitroFill", &NitroPedal::fill);
     type.Field("fire", &NitroPedal::fire);
     type.Command("Fire", &NitroPedal::Fire);
     type.Command("NewNitroEnabled", &NitroPedal::NewNitroEnabled);

@@ -17,23 +17,20 @@ class CarVoxelCollision;
 class GameManager;
 class PowerUp;
 
-/// The local player's jump pedal: a press uses the car's jump. It follows the player's current car and shows the
-/// jump's charge.
-class JumpPedal : public Pedal {
+/// What the jump and nitro pedals share: each follows the local player's current car, binds to one of the car's own
+/// power-ups once the car has taken it (`Ability` is the car's component that takes it), uses it while held and
+/// shows its charge in `fill`.
+template <class Ability>
+class AbilityPedal : public Pedal {
 public:
-    static engine::Ref<JumpPedal> Instance() { return instance; }
-    /// Binds the pedal to `car`, or to the local player's car; waits for the car's jump when it has none yet.
-    void InitJump(engine::Ref<CarVoxelCollision> car = {});
-    const std::shared_ptr<PowerUp>& Bound() const { return jump; }
-    /// Lights the pedal while a boost refills the jump faster.
+    const std::shared_ptr<PowerUp>& Bound() const { return bound; }
+    /// Lights the pedal while a boost refills the power-up faster.
     void SetFire(bool on);
     bool Fire() const { return fireOn; }
 
     engine::Ref<engine::Image> fill;
     engine::Ref<engine::SceneObject> fire; ///< shown while lit
 
-    static void Describe(engine::TypeBuilder<JumpPedal>& type);
-
 protected:
     void OnCreate() override;
     void OnStart() override;
@@ -42,56 +39,64 @@ protected:
     void OnPedalDown(bool touch) override;
     void OnPedalUp(bool touch) override;
 
+    /// Binds the pedal to `target`, or to the local player's car; waits for the car's power-up when it has none yet.
+    void Bind(engine::Ref<CarVoxelCollision> target);
+    /// The car has taken its power-up.
+    virtual void Applied(std::shared_ptr<PowerUp> powerUp);
+    /// The player was given another car.
+    virtual void OnNewCar();
+    /// False while a press does not count.
+    virtual bool Ready() const { return true; }
+
+    engine::Ref<CarVoxelCollision> car;
+    engine::Ref<Ability> ability;
+    std::shared_ptr<PowerUp> bound;
+
 private:
-    void CarJump_JumpApplied(std::shared_ptr<PowerUp> powerUp);
-    void OnNewCar();
     void Unsubscribe();
 
     engine::Ref<GameManager> gameManager;
-    engine::Ref<CarVoxelCollision> car;
-    engine::Ref<BaseCarJump> carJump;
-    std::shared_ptr<PowerUp> jump;
     bool fireOn = false;
+};
+
+/// The local player's jump pedal: a press uses the car's jump.
+class JumpPedal : public AbilityPedal<BaseCarJump> {
+public:
+    static engine::Ref<JumpPedal> Instance() { return instance; }
+    /// Binds the pedal to `car`, or to the local player's car.
+    void InitJump(engine::Ref<CarVoxelCollision> target = {}) { Bind(std::move(target)); }
+
+    static void Describe(engine::TypeBuilder<JumpPedal>& type);
+
+protected:
+    void OnCreate() override;
+    void OnDestroy() override;
+    void Applied(std::shared_ptr<PowerUp> powerUp) override;
+
+private:
     static inline engine::Ref<JumpPedal> instance;
 };
 
 /// The local player's nitro pedal: held, it boosts the car. A car the player has just been given cannot boost for
 /// its first 3 s.
-class NitroPedal : public Pedal {
+class NitroPedal : public AbilityPedal<BaseCarNitro> {
 public:
     static engine::Ref<NitroPedal> Instance() { return instance; }
-    void InitNitro(engine::Ref<CarVoxelCollision> car = {});
-    const std::shared_ptr<PowerUp>& Bound() const { return nitro; }
+    void InitNitro(engine::Ref<CarVoxelCollision> target = {}) { Bind(std::move(target)); }
     /// The earliest game time at which a press counts.
     float NewNitroEnabled() const { return newNitroEnabled; }
-    /// Lights the pedal while a boost refills the nitro faster.
-    void SetFire(bool on);
-    bool Fire() const { return fireOn; }
-
-    engine::Ref<engine::Image> nitroFill;
-    engine::Ref<engine::SceneObject> fire; ///< shown while lit
 
     static void Describe(engine::TypeBuilder<NitroPedal>& type);
 
 protected:
     void OnCreate() override;
-    void OnStart() override;
-    void OnFrame() override;
     void OnDestroy() override;
-    void OnPedalDown(bool touch) override;
-    void OnPedalUp(bool touch) override;
+    void Applied(std::shared_ptr<PowerUp> powerUp) override;
+    void OnNewCar() override;
+    bool Ready() const override;
 
 private:
-    void CarNitro_NitroApplied(std::shared_ptr<PowerUp> powerUp);
-    void OnNewCar();
-    void Unsubscribe();
-
-    engine::Ref<GameManager> gameManager;
-    engine::Ref<CarVoxelCollision> car;
-    engine::Ref<BaseCarNitro> carNitro;
-    std::shared_ptr<PowerUp> nitro;
     float newNitroEnabled = 0;
-    bool fireOn = false;
     static inline engine::Ref<NitroPedal> instance;
 };
 

@@ -13,6 +13,7 @@
 #include "voxel/editing/volume_undo.h"
 #include "voxel/editing/voxel_editor_helper_manager.h"
 #include "voxel/objects/general/general.h"
+#include "voxel/objects/general/voxel_cell.h"
 #include "voxel/objects/palette/color_palette.h"
 #include "voxel/objects/states/state_cache.h"
 #include "voxel/scheduling/voxel_collector.h"
@@ -25,10 +26,6 @@
 namespace holdvane {
 
 namespace {
-
-int Truncate(float value) {
-    return std::isfinite(value) ? engine::ToInt(std::trunc(static_cast<double>(value))) : 0;
-}
 
 float SquaredDistance(const engine::Vector3& a, const engine::Vector3& b) {
     return Dot(a - b, a - b);
@@ -43,7 +40,8 @@ engine::Vector3 Max(const engine::Vector3& a, const engine::Vector3& b) {
 }
 
 engine::Vector3 TruncateAll(const engine::Vector3& v) {
-    return {static_cast<float>(Truncate(v.x)), static_cast<float>(Truncate(v.y)), static_cast<float>(Truncate(v.z))};
+    return {static_cast<float>(TruncateToCell(v.x)), static_cast<float>(TruncateToCell(v.y)),
+            static_cast<float>(TruncateToCell(v.z))};
 }
 
 /// The undo of the scene while the tools record, else none.
@@ -216,9 +214,9 @@ void CameraRaycastHandler::DrawShape(const engine::Vector3& position, std::uint8
         return;
     std::array<int, 3> size{}, offset{};
     ShapeBox(size, offset);
-    const int baseX = Truncate(position.x) - offset[0];
-    const int baseY = Truncate(position.y) - offset[1];
-    const int baseZ = Truncate(position.z) - offset[2];
+    const int baseX = TruncateToCell(position.x) - offset[0];
+    const int baseY = TruncateToCell(position.y) - offset[1];
+    const int baseZ = TruncateToCell(position.z) - offset[2];
     VolumeUndo* recorder = Recorder();
     if (drawingShape == DrawingShape::State) {
         const VoxelState* state = AttachedState();
@@ -270,9 +268,9 @@ void CameraRaycastHandler::DrawColor(const engine::Vector3& position, std::uint8
         return;
     std::array<int, 3> size{}, offset{};
     ShapeBox(size, offset);
-    const int baseX = Truncate(position.x) - offset[0];
-    const int baseY = Truncate(position.y) - offset[1];
-    const int baseZ = Truncate(position.z) - offset[2];
+    const int baseX = TruncateToCell(position.x) - offset[0];
+    const int baseY = TruncateToCell(position.y) - offset[1];
+    const int baseZ = TruncateToCell(position.z) - offset[2];
     VolumeUndo* recorder = Recorder();
     ForEachShapeCell(baseX, baseY, baseZ, [&](int x, int y, int z) {
         Record(recorder, *drawn, x, y, z, value, UndoEntryType::Color);
@@ -338,9 +336,9 @@ void CameraRaycastHandler::FillDragZone() {
         return;
     VolumeUndo* recorder = Recorder();
     const std::uint8_t value = VoxelEditorHelperManager::byteValue;
-    for (int x = Truncate(dragZoneStart.x); x < Truncate(dragZoneEnd.x); ++x)
-        for (int y = Truncate(dragZoneStart.y); y < Truncate(dragZoneEnd.y); ++y)
-            for (int z = Truncate(dragZoneStart.z); z < Truncate(dragZoneEnd.z); ++z) {
+    for (int x = TruncateToCell(dragZoneStart.x); x < TruncateToCell(dragZoneEnd.x); ++x)
+        for (int y = TruncateToCell(dragZoneStart.y); y < TruncateToCell(dragZoneEnd.y); ++y)
+            for (int z = TruncateToCell(dragZoneStart.z); z < TruncateToCell(dragZoneEnd.z); ++z) {
                 Record(recorder, *drawn, x, y, z, value, UndoEntryType::Brick);
                 Record(recorder, *drawn, x, y, z, drawingColorIndex, UndoEntryType::Color);
                 drawn->SetValueAndColor(x, y, z, value, drawingColorIndex);

@@ -16,6 +16,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "voxel/objects/general/general.h"
+#include "voxel/objects/general/voxel_cell.h"
 #include "voxel/objects/palette/color_palette.h"
 #include "voxel/objects/states/state_cache.h"
 #include "voxel/objects/zone/model_capturer.h"
@@ -33,10 +34,6 @@ namespace holdvane {
 namespace {
 
 constexpr int ignoreRaycastLayer = 1;
-
-int Truncate(float value) {
-    return std::isfinite(value) ? engine::ToInt(std::trunc(static_cast<double>(value))) : 0;
-}
 
 float SquaredDistance(const engine::Color& a, const engine::Color& b) {
     const engine::Color d = a - b;
@@ -179,22 +176,9 @@ void VoxelMods::RaycastForColorsAndSetToVoxel(bool heavyRaycasting, bool alpha) 
         const engine::Color color = ExtractColorFromRaycast(hit);
         if (SquaredDistance(color, DebugColor) < 1e-10f || generatePallete)
             continue;
-        const engine::Vector3 point = space.InverseTransformPoint(hit->point);
-        const engine::Vector3 normal = space.InverseTransformDirection(hit->normal);
-        int cell[3]{Truncate(point.x), Truncate(point.y), Truncate(point.z)};
-        if (scanType == ScanType::ObjectScan) {
-            const float n[3]{normal.x, normal.y, normal.z};
-            for (int axis = 0; axis < 3; ++axis)
-                if (n[axis] == 1.f)
-                    --cell[axis];
-        }
-        const int colorIndex = TranslateColorToIndex(color);
-        target->SetValue(cell[0], cell[1], cell[2], alpha && color.a == 0 ? 0 : 1);
-        const std::size_t at = static_cast<std::size_t>(AlphaIndex());
-        std::vector<float>& alphas = modZone().colorAlphas;
-        if (at < alphas.size())
-            alphas[at] = color.a;
-        target->SetColor(cell[0], cell[1], cell[2], static_cast<std::uint8_t>(colorIndex));
+        ModificationZoneManager::WriteScannedColor(*target, ModificationZoneManager::ScannedCell(space, *hit, scanType),
+                                                   color, TranslateColorToIndex(color), alpha, modZone().colorAlphas,
+                                                   static_cast<std::size_t>(AlphaIndex()));
     }
 }
 
@@ -238,9 +222,9 @@ engine::Color VoxelMods::ExtractColorFromRaycast(const std::optional<engine::Ray
     if (!texture || texture->Width() <= 0 || texture->Height() <= 0)
         return DebugColor;
     const int x =
-        std::clamp(Truncate(hit->textureCoord.x * static_cast<float>(texture->Width())), 0, texture->Width() - 1);
-    const int y =
-        std::clamp(Truncate(hit->textureCoord.y * static_cast<float>(texture->Height())), 0, texture->Height() - 1);
+        std::clamp(TruncateToCell(hit->textureCoord.x * static_cast<float>(texture->Width())), 0, texture->Width() - 1);
+    const int y = std::clamp(TruncateToCell(hit->textureCoord.y * static_cast<float>(texture->Height())), 0,
+                             texture->Height() - 1);
     return texture->GetPixel(x, y);
 }
 
@@ -692,7 +676,8 @@ void VoxelMods::SetHeightWithGrayscale() {
     const std::shared_ptr<ColorPalette> palette = VolumeConfig::GetPalette();
     for (std::size_t i = 0; i < cachedColorHeightValue.size(); ++i) {
         const engine::Color c = palette ? palette->At(static_cast<std::uint8_t>(i)) : engine::Color::white;
-        cachedColorHeightValue[i] = minHeight + Truncate(Luminance(c) * static_cast<float>(maxHeight - minHeight));
+        cachedColorHeightValue[i] =
+            minHeight + TruncateToCell(Luminance(c) * static_cast<float>(maxHeight - minHeight));
     }
 }
 
@@ -746,7 +731,7 @@ void VoxelMods::BuildWithColorHeight(bool blackIsTransparent) {
             if (heightBuildType == HeightBuildType::UseAlpha) {
                 const std::size_t at = static_cast<std::size_t>(a * std::abs(size[1]) * std::abs(size[2]) + b);
                 const float alpha = at < alphas.size() ? alphas[at] : 1.f;
-                h = minHeight + Truncate(alpha * static_cast<float>(maxHeight - minHeight));
+                h = minHeight + TruncateToCell(alpha * static_cast<float>(maxHeight - minHeight));
             }
             const int from = volumeType == ColorVolumeType::AllBelow ? 0 : h;
             const int solidTop = volumeType == ColorVolumeType::AllAbove ? top : h + 1;

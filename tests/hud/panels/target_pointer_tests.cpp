@@ -2,6 +2,7 @@
 #include "engine/scene/scene_object.h"
 #include "game_types.h"
 #include "hud/panels/target_pointer.h"
+#include "level/scripting/actions/other_actions.h"
 #include "match/collections_manager.h"
 #include "match/game_manager.h"
 #include "match/game_mode_type.h"
@@ -116,6 +117,61 @@ TEST_F(TargetPointersTest, ATargetWithinItsRemovalDistanceGoesAndTellsWhenItsArr
     EXPECT_EQ(removed, 0);
     RunSeconds(0.6f);
     EXPECT_EQ(removed, 1);
+}
+
+TEST_F(TargetPointersTest, AScriptsArrowsAtAuthoredPointsCountAsClosedWhenTheyGoByThemselves) {
+    auto action = std::make_shared<TargetPointerModification>();
+    action->pointsData = std::make_shared<CustomSPawnPatternDataID>();
+    CustomPointID reached, far;
+    // Behind the car, 150 units count as 30: within the first point's removal distance from the start.
+    reached.position = {0, 0, -150};
+    reached.ID = "Reached";
+    reached.autoRemove = 40;
+    far.position = {0, 0, 300};
+    far.ID = "Far";
+    action->pointsData->points = std::vector<CustomPointID>{reached, far};
+    int cleared = 0;
+    action->PostCleared.Add(pointer.Get(), [&](TargetObject) { ++cleared; });
+    action->InitModification();
+    action->ApplyModification({}, nullptr);
+    ASSERT_TRUE(Entry("Reached") && Entry("Far"));
+    EXPECT_EQ(action->ActiveCount(), 2);
+
+    ASSERT_TRUE(RunUntil([&] { return action->ActiveCount() == 1; }, 3));
+    EXPECT_FALSE(Entry("Reached"));
+    EXPECT_EQ(cleared, 0) << "one arrow is still open";
+
+    action->ClearModification({}, nullptr);
+    EXPECT_FALSE(Entry("Far"));
+    EXPECT_EQ(action->ActiveCount(), 0);
+    EXPECT_EQ(cleared, 1);
+    // The entries went back to the pool: a later user's removal must not reach the action.
+    auto& goal = engine::SceneObject::Create("Goal");
+    goal.GetTransform().SetPosition({0, 0, -150});
+    pointer->NewDynamicTarget("Goal", &goal.GetTransform(), {1, 0, 0, 1}, false).autoRemoveDistance = 40;
+    ASSERT_TRUE(RunUntil([&] { return !Entry("Goal"); }, 3));
+    RunSeconds(0.6f);
+    EXPECT_EQ(cleared, 1);
+}
+
+TEST_F(TargetPointersTest, AScriptsArrowAtATargetFollowsItUntilTheActionIsCleared) {
+    auto action = std::make_shared<TargetPointerModification>();
+    auto& goal = engine::SceneObject::Create("Goal");
+    goal.GetTransform().SetPosition({0, 0, 60});
+    int cleared = 0;
+    action->PostCleared.Add(pointer.Get(), [&](TargetObject target) { cleared += target ? 1 : 100; });
+    const std::size_t before = pointer->Pointers().size();
+    action->ApplyModification(&goal, nullptr);
+    ASSERT_EQ(pointer->Pointers().size(), before + 1);
+    EXPECT_EQ(action->ActiveCount(), 1);
+    goal.GetTransform().SetPosition({0, 0, -300});
+    RunSeconds(0.5f);
+    EXPECT_EQ(pointer->Pointers().size(), before + 1) << "an arrow at a target never goes by itself";
+
+    action->ClearModification(&goal, nullptr);
+    EXPECT_EQ(pointer->Pointers().size(), before);
+    EXPECT_EQ(action->ActiveCount(), 0);
+    EXPECT_EQ(cleared, 1);
 }
 
 class TargetPointerVisualTest : public engine::EngineTest {};

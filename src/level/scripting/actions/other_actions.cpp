@@ -7,47 +7,111 @@
 #include "foundation/timing/timing_host.h"
 #include "foundation/timing/timing_update.h"
 #include "framework/serialization/binary_serializer.h"
+#include "hud/panels/target_pointer.h"
 #include "level/scripting/custom_object.h"
 #include "match/game_manager.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "progression/loot/custom_random.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
 namespace holdvane {
 
 // Target pointers.
 
+namespace {
+
+/// The arrow id of a target object: a number that no other live object shares.
+std::string PointerId(const engine::SceneObject& target) {
+    return std::to_string(reinterpret_cast<std::uintptr_t>(&target));
+}
+
+} // namespace
+
 bool TargetPointerModification::FindPointer() {
-    // TODO(hud): TargetPointer::GetLocalPlayersPointer, and NewDynamicTarget / RemoveDynamicTarget on it with
-    // `pointColor` and `tryDrawPath`, counting the open arrows and following each entry's Removed event.
-    pointerFound = false;
-    return pointerFound;
+    if (!pointer)
+        pointer = TargetPointer::GetLocalPlayersPointer();
+    return static_cast<bool>(pointer);
 }
 
 void TargetPointerModification::InitModification() {
     FindPointer();
 }
 
+void TargetPointerModification::Opened(TargetPointerData& entry, float removeDistance) {
+    ++activeCnt;
+    entry.autoRemoveDistance = removeDistance;
+    entry.Removed.Remove(this, &TargetPointerModification::Target_Removed);
+    if (removeDistance >= 0)
+        entry.Removed.Add(this, &TargetPointerModification::Target_Removed);
+}
+
+void TargetPointerModification::PointToTarget(const std::string& id, engine::Ref<engine::Transform> target,
+                                              float removeDistance) {
+    if (pointer || FindPointer())
+        Opened(pointer->NewDynamicTarget(id, std::move(target), pointColor, tryDrawPath), removeDistance);
+}
+
+void TargetPointerModification::PointToTarget(const std::string& id, engine::Vector3 position, float removeDistance) {
+    if (pointer || FindPointer())
+        Opened(pointer->NewDynamicTarget(id, position, pointColor, tryDrawPath), removeDistance);
+}
+
+void TargetPointerModification::ClearPoint(const std::string& id) {
+    activeCnt = std::max(activeCnt - 1, 0);
+    if (!pointer)
+        return;
+    // The entry goes back to the pointer's pool, where another user may take it: it must not call back here.
+    if (const auto found = pointer->Pointers().find(id); found != pointer->Pointers().end())
+        found->second->Removed.Remove(this, &TargetPointerModification::Target_Removed);
+    pointer->RemoveDynamicTarget(id);
+}
+
+void TargetPointerModification::Target_Removed(TargetPointerData& entry) {
+    entry.Removed.Remove(this, &TargetPointerModification::Target_Removed);
+    const bool last = activeCnt == 1;
+    activeCnt = std::max(activeCnt - 1, 0);
+    if (last) {
+        PreCleared.Raise({});
+        PostCleared.Raise({});
+    }
+}
+
 void TargetPointerModification::ApplyModification(TargetObject target,
                                                   const std::shared_ptr<CustomElementParameters>&) {
     PreApplied.Raise(target);
-    if (!pointerFound)
-        FindPointer();
+    if (pointer || FindPointer()) {
+        if (HasPoints()) {
+            for (const CustomPointID& point : *pointsData->points) {
+                const engine::Vector3 local = point.position.ToVector3();
+                PointToTarget(point.ID, mySpawner ? mySpawner->GetTransform().TransformPoint(local) : local,
+                              point.autoRemove);
+            }
+        } else if (target) {
+            PointToTarget(PointerId(*target), engine::Ref<engine::Transform>(target->GetTransform()), -1);
+        }
+    }
     PostApplied.Raise(target);
 }
 
 void TargetPointerModification::ClearModification(TargetObject target,
                                                   const std::shared_ptr<CustomElementParameters>&) {
-    if (!pointerFound && !FindPointer())
+    if (!pointer && !FindPointer())
         return;
     if (!target || HasPoints()) {
         PreCleared.Raise({});
+        if (HasPoints())
+            for (const CustomPointID& point : *pointsData->points)
+                ClearPoint(point.ID);
         PostCleared.Raise({});
         return;
     }
     if (activeCnt == 1)
         PreCleared.Raise(target);
-    activeCnt = std::max(activeCnt - 1, 0);
+    ClearPoint(PointerId(*target));
     if (activeCnt == 0)
         PostCleared.Raise(target);
 }

@@ -17,6 +17,9 @@ class Transform;
 
 namespace holdvane {
 
+class TargetPointer;
+class TargetPointerData;
+
 /// Points the local player's screen-edge arrows at the target, or at authored points that remove their arrow once
 /// reached. The cleared events come when the last arrow it opened has gone.
 class TargetPointerModification : public CustomAction {
@@ -28,6 +31,15 @@ public:
     /// The arrows this action has open.
     int ActiveCount() const { return activeCnt; }
 
+    /// Opens the arrow `id` at a moving target or a fixed point; one with a removal distance of 0 or more goes by
+    /// itself once the car is that near, and counts as closed then.
+    void PointToTarget(const std::string& id, engine::Ref<engine::Transform> target, float removeDistance);
+    void PointToTarget(const std::string& id, engine::Vector3 position, float removeDistance);
+    /// Closes the arrow `id`.
+    void ClearPoint(const std::string& id);
+    /// An arrow went by itself; the last one to go raises the cleared events.
+    void Target_Removed(TargetPointerData& entry);
+
     std::shared_ptr<CustomSPawnPatternDataID> pointsData;
     engine::Color pointColor{1, 1, 1, 1};
     bool tryDrawPath = false;
@@ -37,9 +49,11 @@ public:
 private:
     bool HasPoints() const { return pointsData && pointsData->points && !pointsData->points->empty(); }
     bool FindPointer();
+    /// Counts the arrow just opened and follows its removal when it removes itself.
+    void Opened(TargetPointerData& entry, float removeDistance);
 
+    engine::Ref<TargetPointer> pointer;
     int activeCnt = 0;
-    bool pointerFound = false;
 };
 
 enum class MomentumMode : std::int32_t { Fixed = 0, Multiplier = 1 };

@@ -4,8 +4,10 @@
 #include "engine/scene/transform.h"
 #include "hud/texts/gameplay_text.h"
 #include "hud/texts/screen_position.h"
+#include "match/collections_manager.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "progression/items/player_gameplay_properties.h"
 #include "vehicle/damage/car_damage.h"
 #include "voxel/scheduling/voxel_collector.h"
 #include "voxel/storage/chunk_data.h"
@@ -23,6 +25,19 @@ constexpr int MinimumDealtText = 21; ///< voxels: smaller hits show no number
 constexpr engine::Color DamageDealtColour{1, 0.92156863f, 0.015686275f, 1};
 constexpr engine::Color DamageTakenColour{1, 0, 0, 1};
 
+/// The damage a car dealt to another counts for it, and its life steal heals it by a share of that damage.
+void CountForDealer(int dealer, int damageValue) {
+    if (const auto ledger = CollectionsManager::Instance()) {
+        ledger->NewCollect(dealer, engine::Vector3(0), "DamageDealt", static_cast<float>(damageValue), true, false);
+        ledger->NewCollect(dealer, engine::Vector3(0), "DMScore", static_cast<float>(damageValue), true, false);
+    }
+    const PlayerGameplayProperties* properties = MultiplayerInitVoxel::GetCarProperties(dealer);
+    const float share = properties ? properties->LifeSteal.GetModifiedValue() / 100.f : 0.f;
+    if (share > 0 && CarDamageManager::Exists())
+        if (const int amount = static_cast<int>(share * static_cast<float>(damageValue)); amount > 0)
+            CarDamageManager::Instance()->HealCar(dealer, amount, false, true);
+}
+
 } // namespace
 
 void CarDamageReportOperation::Perform() {
@@ -35,18 +50,25 @@ void CarDamageReportOperation::Perform() {
     const int me = localCar ? localCar->networkingID() : -1;
     const engine::Vector2 where =
         car ? ScreenPosition::WorldPositionToScreen(car->GetTransform().Position()) : ScreenPosition::ScreenCenter();
+    const auto ledger = CollectionsManager::Instance();
     if (car && callerID >= 0 && callerID != victim) {
         car->lastDamageDealer = callerID;
         car->lastDamageTime = engine::Time::Now();
-        if (car->IsAlive() && me == callerID && damageValue >= MinimumDealtText)
-            GameplayTextManager::Showtext(damageValue, GameplayTextManager::Type::DamageDealerText, where,
-                                          [](GameplayText& text) { text.SetColor(DamageDealtColour); });
+        if (car->IsAlive()) {
+            if (me == callerID && damageValue >= MinimumDealtText)
+                GameplayTextManager::Showtext(damageValue, GameplayTextManager::Type::DamageDealerText, where,
+                                              [](GameplayText& text) { text.SetColor(DamageDealtColour); });
+            if (MultiplayerInitVoxel::GetCar(callerID))
+                CountForDealer(callerID, damageValue);
+        }
     }
-    // TODO(match): add damageValue to the dealer's "DamageDealt" and "DMScore" and heal it by its life steal; for a
-    // car still alive add damageValue to its "DamageTaken".
-    if (car && car->IsAlive() && currentHP >= 0.01f && me == victim)
-        GameplayTextManager::Showtext(-damageValue, GameplayTextManager::Type::DamageTakenText, where,
-                                      [](GameplayText& text) { text.SetColor(DamageTakenColour); });
+    if (car && car->IsAlive() && currentHP >= 0.01f) {
+        if (me == victim)
+            GameplayTextManager::Showtext(-damageValue, GameplayTextManager::Type::DamageTakenText, where,
+                                          [](GameplayText& text) { text.SetColor(DamageTakenColour); });
+        if (ledger)
+            ledger->NewCollect(victim, engine::Vector3(0), "DamageTaken", static_cast<float>(damageValue), true, false);
+    }
     if (CarDamageManager::Exists())
         CarDamageManager::Instance()->OnCarHealthChange(victim, currentHP);
     if (car && currentHP < 0.01f)

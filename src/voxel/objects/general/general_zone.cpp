@@ -1,6 +1,7 @@
 #include "engine/math/scalar.h"
 #include "voxel/editing/zone_operations.h"
 #include "voxel/objects/general/general.h"
+#include "voxel/objects/general/voxel_cell.h"
 #include "voxel/objects/zone/model_capturer.h"
 #include "voxel/procedural/perlin_noise.h"
 #include "voxel/scheduling/voxel_collector.h"
@@ -17,10 +18,6 @@ constexpr engine::Vector3 lookAround[]{
     {0, 0, 1},  {0, 0, -1}, {-1, 0, 0},  {1, 0, 0},  {0, 1, 0},   {0, -1, 0}, {1, 0, 1},    {-1, 0, -1}, {1, 0, -1},
     {-1, 1, 1}, {1, 1, 1},  {-1, 1, -1}, {1, 1, -1}, {-1, -1, 1}, {1, -1, 1}, {-1, -1, -1}, {1, -1, -1}, {-1, 0, 1},
 };
-
-int Truncate(float value) {
-    return std::isfinite(value) ? engine::ToInt(std::trunc(static_cast<double>(value))) : 0;
-}
 
 } // namespace
 
@@ -67,7 +64,7 @@ void General::BuildWithPerlin2D(Volume& volume, int seed, int octNum, float frq,
     for (int i = 0; i < zone.size[0]; ++i)
         for (int j = 0; j < zone.size[2]; ++j) {
             const float value = noise.FractalNoise2D(static_cast<float>(i), static_cast<float>(j), octNum, frq, amp);
-            const int height = Truncate((value + 0.5f) * static_cast<float>(zone.size[1]));
+            const int height = TruncateToCell((value + 0.5f) * static_cast<float>(zone.size[1]));
             for (int k = 0; k < zone.size[1]; ++k)
                 volume.SetValue(zone.start[0] + i, zone.start[1] + k, zone.start[2] + j, k < height ? 1 : 0);
         }
@@ -86,7 +83,7 @@ bool General::CheckDirectionForVoxel(const VolumeData& volume, const engine::Vec
         position = position + direction;
         if (!zone.Contains(position.x, position.y, position.z))
             return false;
-        const int x = Truncate(position.x), y = Truncate(position.y), z = Truncate(position.z);
+        const int x = TruncateToCell(position.x), y = TruncateToCell(position.y), z = TruncateToCell(position.z);
         if (volume.GetValue(x, y, z) == 0)
             continue;
         if (step == 1) {

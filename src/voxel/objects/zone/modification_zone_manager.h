@@ -18,6 +18,7 @@ class Material;
 class MeshRenderer;
 class SceneObject;
 class Texture2D;
+class Transform;
 struct RaycastHit;
 } // namespace engine
 
@@ -113,6 +114,13 @@ public:
     engine::Color ExtractColorFromRaycast(const std::optional<engine::RaycastHit>& hit);
     /// The first of the nearest palette colours; 0 for an empty palette. Without a palette, the default one.
     static int TranslateColorToIndex(const engine::Color& color, const ColorPalette* palette);
+    /// The cell, in the volume's space, that a scanning ray hit. On an object scan a face that looks along +x, +y or +z
+    /// belongs to the voxel behind it.
+    static Int3 ScannedCell(const engine::Transform& space, const engine::RaycastHit& hit, ScanType scanType);
+    /// Paints a scanned colour into a cell and fills it, or empties it for a clear colour when `alpha` is set; the
+    /// colour's alpha goes into `alphas` at `alphaSlot` where that is inside.
+    static void WriteScannedColor(Volume& target, const Int3& cell, const engine::Color& color, int colorIndex,
+                                  bool alpha, std::vector<float>& alphas, std::size_t alphaSlot);
     /// The slot of a zone cell in `colorAlphas`: absolute sizes and offsets, so that reversed axes stay inside.
     static int ColorAlphaIndex(const Int3& cell, const Int3& size);
 

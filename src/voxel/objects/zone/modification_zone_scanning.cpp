@@ -11,6 +11,7 @@
 #include "engine/scene/transform.h"
 #include "foundation/util/math_utils.h"
 #include "voxel/editing/voxel_mods.h"
+#include "voxel/objects/general/voxel_cell.h"
 #include "voxel/objects/palette/color_palette.h"
 #include "voxel/objects/zone/model_capturer.h"
 #include "voxel/objects/zone/modification_zone_manager.h"
@@ -24,10 +25,6 @@
 namespace holdvane {
 
 namespace {
-
-int Truncate(float value) {
-    return std::isfinite(value) ? engine::ToInt(std::trunc(static_cast<double>(value))) : 0;
-}
 
 engine::Vector3 Lerp(const engine::Vector3& a, const engine::Vector3& b, float t) {
     return a + (b - a) * t;
@@ -43,8 +40,8 @@ engine::Vector3 NormalizedOrZero(const engine::Vector3& v) {
 }
 
 engine::Color PixelAt(const engine::Texture2D& texture, const engine::Vector2& uv) {
-    const int x = std::clamp(Truncate(uv.x * static_cast<float>(texture.Width())), 0, texture.Width() - 1);
-    const int y = std::clamp(Truncate(uv.y * static_cast<float>(texture.Height())), 0, texture.Height() - 1);
+    const int x = std::clamp(TruncateToCell(uv.x * static_cast<float>(texture.Width())), 0, texture.Width() - 1);
+    const int y = std::clamp(TruncateToCell(uv.y * static_cast<float>(texture.Height())), 0, texture.Height() - 1);
     return texture.GetPixel(x, y);
 }
 
@@ -132,7 +129,7 @@ void ModificationZoneManager::IterateOverMesh(const engine::MeshRenderer& holder
                 engine::Vector3 world = space.TransformPoint(local);
                 if (target)
                     world = target->GetTransform().InverseTransformPoint(world);
-                const Int3 cell{Truncate(world.x), Truncate(world.y), Truncate(world.z)};
+                const Int3 cell{TruncateToCell(world.x), TruncateToCell(world.y), TruncateToCell(world.z)};
                 float weight = 1;
                 if (tool.colorNormalPrioritizing) {
                     const engine::Vector3 d1 = NormalizedOrZero(local);
@@ -249,24 +246,35 @@ void ModificationZoneManager::RaycastForColorsAndSetToVoxel(const engine::Vector
         const engine::Color d = color - DebugColor;
         if (d.r * d.r + d.g * d.g + d.b * d.b + d.a * d.a < 1e-10f)
             color = engine::Color::white;
-        const engine::Vector3 point = space.InverseTransformPoint(hit->point);
-        const engine::Vector3 normal = space.InverseTransformDirection(hit->normal);
-        int cell[3]{Truncate(point.x), Truncate(point.y), Truncate(point.z)};
-        if (scanType == ScanType::ObjectScan) {
-            const float n[3]{normal.x, normal.y, normal.z};
-            for (int axis = 0; axis < 3; ++axis)
-                if (n[axis] == 1.f)
-                    --cell[axis];
-        }
         if (generatePallete)
             continue;
-        const int colorIndex = TranslateColorToIndex(color, palette.get());
-        target->SetValue(cell[0], cell[1], cell[2], alpha && color.a == 0 ? 0 : 1);
-        const std::size_t at = static_cast<std::size_t>(ColorAlphaIndex({posX, posY, posZ}, zoneSizeRotated));
-        if (at < colorAlphas.size())
-            colorAlphas[at] = color.a;
-        target->SetColor(cell[0], cell[1], cell[2], static_cast<std::uint8_t>(colorIndex));
+        WriteScannedColor(*target, ScannedCell(space, *hit, scanType), color,
+                          TranslateColorToIndex(color, palette.get()), alpha, colorAlphas,
+                          static_cast<std::size_t>(ColorAlphaIndex({posX, posY, posZ}, zoneSizeRotated)));
     }
+}
+
+Int3 ModificationZoneManager::ScannedCell(const engine::Transform& space, const engine::RaycastHit& hit,
+                                          ScanType scanType) {
+    const engine::Vector3 point = space.InverseTransformPoint(hit.point);
+    Int3 cell{TruncateToCell(point.x), TruncateToCell(point.y), TruncateToCell(point.z)};
+    if (scanType == ScanType::ObjectScan) {
+        const engine::Vector3 normal = space.InverseTransformDirection(hit.normal);
+        const float n[3]{normal.x, normal.y, normal.z};
+        for (int axis = 0; axis < 3; ++axis)
+            if (n[axis] == 1.f)
+                --cell[axis];
+    }
+    return cell;
+}
+
+void ModificationZoneManager::WriteScannedColor(Volume& target, const Int3& cell, const engine::Color& color,
+                                                int colorIndex, bool alpha, std::vector<float>& alphas,
+                                                std::size_t alphaSlot) {
+    target.SetValue(cell[0], cell[1], cell[2], alpha && color.a == 0 ? 0 : 1);
+    if (alphaSlot < alphas.size())
+        alphas[alphaSlot] = color.a;
+    target.SetColor(cell[0], cell[1], cell[2], static_cast<std::uint8_t>(colorIndex));
 }
 
 engine::Vector3 ModificationZoneManager::GetDirectionByIndex(int index) {
