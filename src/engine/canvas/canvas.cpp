@@ -303,9 +303,7 @@ void ForEachGroup(const SceneObject& object, Visit&& visit) {
 } // namespace
 
 float CanvasGroup::AlphaOf(const SceneObject& object) {
-    float alpha = 1;
-    ForEachGroup(object, [&](const CanvasGroup& group) { alpha *= group.alpha; });
-    return alpha;
+    return CanvasAncestry().AlphaOf(object);
 }
 
 bool CanvasGroup::InteractableOf(const SceneObject& object) {
@@ -340,33 +338,7 @@ void CanvasGroup::Describe(TypeBuilder<CanvasGroup>& type) {
 // Masks.
 
 std::optional<Rect> Mask::ClipOf(const SceneObject& object) {
-    std::optional<Rect> clip;
-    for (Ref<Transform> at = object.GetTransform().Parent(); at; at = at->Parent()) {
-        SceneObject& above = at->Object();
-        const Ref<Mask> mask = above.GetComponent<Mask>();
-        if (mask && mask->IsActiveAndEnabled())
-            if (const Ref<RectTransform> rect = above.GetComponent<RectTransform>()) {
-                const Ref<Canvas> canvas = above.GetComponentInParent<Canvas>(Inactive::Include);
-                Rect area;
-                if (canvas && canvas->renderMode != CanvasRenderMode::Overlay) {
-                    const auto corners = rect->WorldCorners();
-                    Vector2 low(infinity), high(-infinity);
-                    for (const Vector3& corner : corners) {
-                        const Vector2 screen = canvas->WorldToScreen(corner);
-                        low = glm::min(low, screen);
-                        high = glm::max(high, screen);
-                    }
-                    area = Rect::FromMinMax(low, high);
-                } else {
-                    area = rect->WorldRect();
-                }
-                area = Rect::FromMinMax(area.Min() - mask->padding, area.Max() + mask->padding);
-                clip = clip ? clip->Intersection(area) : area;
-            }
-        if (above.GetComponent<Canvas>())
-            break;
-    }
-    return clip;
+    return CanvasAncestry().ClipOf(object);
 }
 
 void Mask::OnEnable() {
@@ -382,6 +354,63 @@ void Mask::Describe(TypeBuilder<Mask>& type) {
     type.Base<Component>();
     type.Field("showMaskGraphic", &Mask::showMaskGraphic);
     type.Field("padding", &Mask::padding);
+}
+
+// Ancestry.
+
+const CanvasAncestry::Links& CanvasAncestry::At(const Transform& at) {
+    if (const auto found = known.find(&at); found != known.end())
+        return found->second;
+    SceneObject& object = at.Object();
+    Links links;
+    bool alphaGoesOn = true;
+    if (const Ref<CanvasGroup> group = object.GetComponent<CanvasGroup>(); group && group->IsActiveAndEnabled()) {
+        links.alphas.push_back(group->alpha);
+        alphaGoesOn = !group->ignoreParentGroups;
+    }
+    if (const Ref<Mask> mask = object.GetComponent<Mask>(); mask && mask->IsActiveAndEnabled())
+        if (const Ref<RectTransform> rect = object.GetComponent<RectTransform>()) {
+            const Ref<Canvas> canvas = object.GetComponentInParent<Canvas>(Inactive::Include);
+            Rect area;
+            if (canvas && canvas->renderMode != CanvasRenderMode::Overlay) {
+                Vector2 low(infinity), high(-infinity);
+                for (const Vector3& corner : rect->WorldCorners()) {
+                    const Vector2 screen = canvas->WorldToScreen(corner);
+                    low = glm::min(low, screen);
+                    high = glm::max(high, screen);
+                }
+                area = Rect::FromMinMax(low, high);
+            } else {
+                area = rect->WorldRect();
+            }
+            links.cuts.push_back(Rect::FromMinMax(area.Min() - mask->padding, area.Max() + mask->padding));
+        }
+    // Nothing above a canvas reaches into it.
+    if (!object.GetComponent<Canvas>())
+        if (const Ref<Transform> parent = at.Parent()) {
+            const Links& above = At(*parent);
+            if (alphaGoesOn)
+                links.alphas.insert(links.alphas.end(), above.alphas.begin(), above.alphas.end());
+            links.cuts.insert(links.cuts.end(), above.cuts.begin(), above.cuts.end());
+        }
+    return known.emplace(&at, std::move(links)).first->second;
+}
+
+float CanvasAncestry::AlphaOf(const SceneObject& object) {
+    float alpha = 1;
+    for (const float each : At(object.GetTransform()).alphas)
+        alpha *= each;
+    return alpha;
+}
+
+std::optional<Rect> CanvasAncestry::ClipOf(const SceneObject& object) {
+    const Ref<Transform> parent = object.GetTransform().Parent();
+    if (!parent)
+        return std::nullopt;
+    std::optional<Rect> clip;
+    for (const Rect& cut : At(*parent).cuts)
+        clip = clip ? clip->Intersection(cut) : cut;
+    return clip;
 }
 
 } // namespace engine

@@ -4,6 +4,8 @@
 #include "engine/scene/component.h"
 
 #include <optional>
+#include <unordered_map>
+#include <vector>
 
 namespace engine {
 
@@ -158,6 +160,29 @@ public:
 private:
     void OnEnable() override;
     void OnDisable() override;
+};
+
+/// The fading and cutting that the groups and masks above objects pass down, each ancestor looked at once however
+/// many objects below it are asked about. Kept only while the hierarchy and the groups and masks stand still, as
+/// while one canvas's batches are made or one pointer is tested.
+class CanvasAncestry {
+public:
+    /// As `CanvasGroup::AlphaOf`.
+    float AlphaOf(const SceneObject& object);
+    /// As `Mask::ClipOf`.
+    std::optional<Rect> ClipOf(const SceneObject& object);
+
+private:
+    struct Links {
+        /// The alphas of the active groups from this object up, as far as a group that ignores its parents or the
+        /// canvas.
+        std::vector<float> alphas;
+        /// The cuts of the active masks from this object up to the canvas, in window pixels.
+        std::vector<Rect> cuts;
+    };
+    const Links& At(const Transform& at);
+
+    std::unordered_map<const Transform*, Links> known;
 };
 
 } // namespace engine

@@ -207,6 +207,8 @@ void CanvasSystem::BuildBatches(Canvas& canvas) {
     const Matrix4 worldToCanvas = inScene ? canvas.GetTransform().WorldToLocal() : Matrix4(1);
     std::vector<OverlayVertex> placed;
     std::vector<Vector3> positions;
+    // Graphics share most of their ancestors, so each ancestor's groups and masks are looked at once.
+    CanvasAncestry ancestry;
     for (const Ref<Graphic>& reference : canvas.Graphics()) {
         Graphic* graphic = reference.Get();
         if (!graphic)
@@ -218,10 +220,10 @@ void CanvasSystem::BuildBatches(Canvas& canvas) {
         if (const Ref<Mask> mask = object.GetComponent<Mask>();
             mask && mask->IsActiveAndEnabled() && !mask->showMaskGraphic)
             continue;
-        const Color tint = graphic->Tint() * Color(1, 1, 1, CanvasGroup::AlphaOf(object));
+        const Color tint = graphic->Tint() * Color(1, 1, 1, ancestry.AlphaOf(object));
         if (tint.a <= 0)
             continue;
-        const std::optional<PixelRect> clip = inScene ? std::nullopt : ToPixels(Mask::ClipOf(object));
+        const std::optional<PixelRect> clip = inScene ? std::nullopt : ToPixels(ancestry.ClipOf(object));
         const std::optional<Rect> planeClip = inScene ? PlaneClipOf(worldToCanvas, object) : std::nullopt;
         const std::optional<Rect> cut =
             clip ? Rect{float(clip->x), float(clip->y), float(clip->width), float(clip->height)} : planeClip;

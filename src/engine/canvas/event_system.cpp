@@ -122,6 +122,7 @@ bool EventSystem::Inside(const SceneObject& object) const {
 std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 position) const {
     std::vector<RaycastResult> hits;
     const std::vector<Canvas*> canvases = Canvas::AllSorted();
+    CanvasAncestry ancestry;
     for (std::size_t c = canvases.size(); c-- > 0;) {
         Canvas& canvas = *canvases[c];
         const auto& graphics = canvas.Graphics();
@@ -132,7 +133,7 @@ std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 position) const {
             SceneObject& object = graphic->Object();
             if (!Inside(object) || !CanvasGroup::BlocksRaycastsOf(object) || !graphic->HitTest(position))
                 continue;
-            if (const auto clip = Mask::ClipOf(object); clip && !clip->Contains(position))
+            if (const auto clip = ancestry.ClipOf(object); clip && !clip->Contains(position))
                 continue;
             hits.push_back({object, canvas.sortingOrder, int(g), 0, {}});
         }

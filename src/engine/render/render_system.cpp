@@ -20,6 +20,7 @@
 #include "engine/render/texture.h"
 #include "engine/render/trail_renderer.h"
 #include "engine/render/window.h"
+#include "engine/scene/component_cast.h"
 #include "engine/scene/scene_object.h"
 
 #include <GLES3/gl3.h>
@@ -178,10 +179,11 @@ using Access = detail::RendererAccess;
 void RenderSystem::PrepareDraw() {
     const float now = Time::Now();
     const float delta = Time::Delta();
+    // Most renderers are neither; the answer kept per class is cheaper than the runtime's cast on each of them.
     for (Renderer* renderer : state->renderers) {
-        if (auto* particles = dynamic_cast<ParticleSystem*>(renderer))
+        if (auto* particles = CastComponent<ParticleSystem>(*renderer))
             particles->Step(particles->useUnscaledTime ? Time::UnscaledDelta() : delta);
-        else if (auto* trail = dynamic_cast<TrailRenderer*>(renderer))
+        else if (auto* trail = CastComponent<TrailRenderer>(*renderer))
             trail->Update(now);
     }
 }

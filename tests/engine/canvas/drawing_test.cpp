@@ -4,6 +4,8 @@
 #include "engine/render/texture.h"
 #include "engine/scene/scene.h"
 
+#include <map>
+
 namespace engine {
 namespace {
 
@@ -130,6 +132,40 @@ TEST_F(DrawingTest, CrossFadesAndGroupsTintWhatIsDrawn) {
     ASSERT_EQ(batches.size(), 1u);
     // Red times the green tint is black; the group halves the alpha.
     EXPECT_EQ(batches[0].vertices[0].color, Color32(0, 0, 0, 128));
+}
+
+TEST_F(DrawingTest, GroupsAndMasksReachEveryGraphicBelowThem) {
+    canvas->Object().AddComponent<CanvasGroup>().SetAlpha(0.5f);
+    RectTransform& outer = Box("Outer", {0, 0, 200, 200});
+    outer.Object().AddComponent<Mask>();
+    outer.Object().AddComponent<CanvasGroup>().SetAlpha(0.5f);
+    RectTransform& inner = Box("Inner", outer.GetTransform(), {100, 100, 200, 200});
+    inner.Object().AddComponent<Mask>();
+    CanvasGroup& alone = inner.Object().AddComponent<CanvasGroup>();
+    alone.ignoreParentGroups = true;
+    alone.SetAlpha(0.8f);
+    // Two graphics that share every ancestor, and one that shares only the outer ones.
+    for (const char* name : {"First", "Second"})
+        Box(name, inner.GetTransform(), {0, 0, 50, 50}).Object().AddComponent<Image>();
+    Box("Beside", outer.GetTransform(), {10, 10, 50, 50}).Object().AddComponent<Image>();
+    RunFrames();
+
+    std::map<std::pair<int, int>, std::vector<Color32>> byClip;
+    for (const CanvasBatches::Batch& batch : canvas->Batches().batches) {
+        ASSERT_TRUE(batch.clip);
+        for (const OverlayVertex& vertex : batch.vertices)
+            byClip[{batch.clip->width, batch.clip->height}].push_back(vertex.color);
+    }
+    // The inner mask cuts to where it overlaps the outer one, and its group ignores those above it.
+    ASSERT_EQ(byClip.size(), 2u);
+    const std::vector<Color32>& cutTwice = byClip[std::pair(100, 100)];
+    EXPECT_EQ(cutTwice.size(), 8u);
+    for (const Color32 color : cutTwice)
+        EXPECT_EQ(color, Color32(Color(1, 1, 1, 0.8f)));
+    const std::vector<Color32>& cutOnce = byClip[std::pair(200, 200)];
+    EXPECT_EQ(cutOnce.size(), 4u);
+    for (const Color32 color : cutOnce)
+        EXPECT_EQ(color, Color32(Color(1, 1, 1, 0.25f)));
 }
 
 } // namespace
