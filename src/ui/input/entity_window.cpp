@@ -307,6 +307,7 @@ void EntityWindow::Describe(engine::TypeBuilder<EntityWindow>& type) {
     type.Command("ShowNextFrame", &EntityWindow::ShowNextFrame);
     type.Command("CloseAll", &EntityWindow::CloseAll);
     type.Command("MarkDirty", &EntityWindow::MarkDirty);
+    type.Command("IsCurrentWindow", &EntityWindow::IsCurrentWindow);
 }
 
 } // namespace Velmoran

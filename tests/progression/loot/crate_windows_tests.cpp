@@ -2,6 +2,7 @@
 #include "app/launched_game_test.h"
 #include "data/service/data_service_interface.h"
 #include "engine/canvas/controls.h"
+#include "engine/canvas/event_system.h"
 #include "engine/canvas/layout.h"
 #include "engine/canvas/rect_transform.h"
 #include "engine/core/time.h"
@@ -27,6 +28,8 @@
 #include "progression/loot/loot_handler.h"
 #include "store/store_service_interface.h"
 #include "ui/controls/label.h"
+#include "ui/input/entity_window.h"
+#include "ui/input/player_controller.h"
 #include "ui/service/ui_service.h"
 
 #include <gtest/gtest.h>
@@ -463,6 +466,14 @@ TEST_F(CrateWindowsTest, ARunningTimerOpensItsPopupAndPayingOpensTheCrateAtOnce)
     EXPECT_EQ(Velmoran::Core::Store->GetCurrencyCount("Stars"), 92 + won);
     EXPECT_EQ(Queue().State(), CrateOpeningStage::Idle);
     ASSERT_TRUE(RunUntil([&] { return Hidden("SkipCrateTimer"); }, 3));
+    // The popup gives up the players' input only once its hide has played, and then to the crate window over the
+    // menu, not to the menu: else every click on the crate window falls through to the menu below.
+    ASSERT_TRUE(Velmoran::EntityWindow::CurrentWindow());
+    EXPECT_EQ(&Velmoran::EntityWindow::CurrentWindow()->Object(), &LootCrateWindow::Instance->Object());
+    if (const Velmoran::PlayerController* player = Velmoran::PlayerController::FirstOrDefault()) {
+        ASSERT_TRUE(player->EventSystem() && player->EventSystem()->playerRoot);
+        EXPECT_EQ(player->EventSystem()->playerRoot.Get(), &LootCrateWindow::Instance->Object());
+    }
     log.Take(engine::LogLevel::Error);
 }
 
