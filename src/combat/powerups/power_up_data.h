@@ -10,6 +10,10 @@
 #include <string_view>
 #include <vector>
 
+namespace engine {
+class Texture;
+}
+
 namespace holdvane {
 
 class PowerUp;
@@ -160,6 +164,8 @@ public:
     static void PrewarmAllPowerUps();
     /// Once at start-up: border colours, and the icons' rectangles in their atlas.
     static void CacheSpriteUVs();
+    /// The atlas that holds every power-up icon, which the records' rectangles index; null before it is loaded.
+    static std::shared_ptr<engine::Texture> GetTexture();
 };
 
 } // namespace holdvane

@@ -119,7 +119,6 @@ void PowerUpGUIPanel::SetButton(const std::shared_ptr<PowerUp>& powerUp, bool ac
     button.SetFill(1);
     button.Enable();
     button.ShowIcon();
-    powerUp->ShowOnButton();
 }
 
 void PowerUpGUIPanel::SetToSlot(const engine::Ref<engine::RectTransform>& rect, PowerUpButton& button) {
