@@ -3,6 +3,8 @@
 #include "engine/animation/animator.h"
 #include "engine/animation/virtual_camera.h"
 #include "engine/core/time.h"
+#include "engine/input/input.h"
+#include "engine/input/input_device.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/smooth_damp.h"
 #include "engine/physics/rigidbody.h"
@@ -13,6 +15,7 @@
 #include "match/vehicle_settings_manager.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "presentation/cameras/cabin_camera.h"
 #include "presentation/cameras/camera_settings_manager.h"
 #include "vehicle/control/car_controller.h"
 #include "vehicle/vehicle.h"
@@ -206,6 +209,34 @@ void CabinWheel::Describe(engine::TypeBuilder<CabinWheel>& type) {
     type.Field("maxAngle", &CabinWheel::maxAngle);
     type.Field("smooth", &CabinWheel::smooth);
     type.Field("backSmooth", &CabinWheel::backSmooth);
+}
+
+void CabinAccelerometerCamera::OnCreate() {
+    cabinCamera = GetComponentInParent<CabinCamera>();
+    if (engine::Input::Gyroscope().Present())
+        engine::Input::EnableGyroscope(true);
+}
+
+void CabinAccelerometerCamera::OnFrame() {
+    const engine::Gyroscope& gyroscope = engine::Input::Gyroscope();
+    if (!gyroscope.Present())
+        return;
+    const engine::Vector3 rate = gyroscope.RotationRate();
+    rotation.x += rate.x * scale;
+    rotation.y += rate.y * scale;
+    if (cabinCamera) {
+        rotation.x = std::clamp(rotation.x, -15.f, 10.f);
+        rotation.y = std::clamp(rotation.y, -10.f, 10.f);
+        cabinCamera->angleX = rotation.x;
+        cabinCamera->angleY = rotation.y;
+    }
+    rotation.x *= 0.995f;
+    rotation.y *= 0.995f;
+}
+
+void CabinAccelerometerCamera::Describe(engine::TypeBuilder<CabinAccelerometerCamera>& type) {
+    type.Base<engine::Component>();
+    type.Field("scale", &CabinAccelerometerCamera::scale);
 }
 
 void CameraAnchor::OnFrame() {

@@ -23,7 +23,7 @@ void RegisterCamerasTypes() {
                               CameraSettingsMod, CameraShadowSettingsMod, FlipVerticallyOnDevices>();
     engine::TypeRegistry::Add<DisableInCabin, HideElementInCabin, CabinWheel, CameraAnchor, ActionFocus>();
     engine::TypeRegistry::Add<CabinCamera::MirrorCameras, CabinCamera, EnableInCabView, CabinWheelAnimation,
-                              CameraDoFDinstance, CameraLootAtEditor>();
+                              CameraDoFDinstance, CameraLootAtEditor, CabinAccelerometerCamera>();
 }
 
 } // namespace holdvane
