@@ -2,6 +2,7 @@
 
 #include "engine/animation/animator.h"
 #include "engine/animation/virtual_camera.h"
+#include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/input/input_device.h"
@@ -11,12 +12,16 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/render/camera.h"
 #include "engine/render/image_effect.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
+#include "match/game_manager.h"
 #include "match/vehicle_settings_manager.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "presentation/cameras/cabin_camera.h"
 #include "presentation/cameras/camera_settings_manager.h"
+#include "presentation/effects/camera_image_effects.h"
+#include "presentation/performance/performance_helper.h"
 #include "vehicle/control/car_controller.h"
 #include "vehicle/vehicle.h"
 #include "voxel/scheduling/voxel_collector.h"
@@ -237,6 +242,50 @@ void CabinAccelerometerCamera::OnFrame() {
 void CabinAccelerometerCamera::Describe(engine::TypeBuilder<CabinAccelerometerCamera>& type) {
     type.Base<engine::Component>();
     type.Field("scale", &CabinAccelerometerCamera::scale);
+}
+
+void CarCameraPerformanceHelper::OnStart() {
+    if (const auto manager = GameManager::Instance()) {
+        subscribed = manager;
+        manager->LevelLoaded.Remove(this, &CarCameraPerformanceHelper::OnLevelLoaded);
+        manager->LevelLoaded.Add(this, &CarCameraPerformanceHelper::OnLevelLoaded);
+    }
+}
+
+void CarCameraPerformanceHelper::OnDestroy() {
+    if (subscribed)
+        subscribed->LevelLoaded.Remove(this, &CarCameraPerformanceHelper::OnLevelLoaded);
+}
+
+void CarCameraPerformanceHelper::OnLevelLoaded() {
+    engine::LogInfo("Started Camera");
+    const auto helper = PerformanceHelper::Instance();
+    if (!helper)
+        return;
+    struct Scenery {
+        std::string_view scene;
+        bool PerformanceHelper::*allowed;
+    };
+    static constexpr Scenery sceneries[] = {
+        {"game_DrivingLicense", &PerformanceHelper::sunShaftsDrivingLicense},
+        {"game_Trellwick", &PerformanceHelper::sunShaftsCalifornia},
+        {"game_LakeSide", &PerformanceHelper::sunShaftsCanada},
+    };
+    for (const auto& scene : engine::Scenes::All())
+        for (const Scenery& scenery : sceneries)
+            if (scene && scene->Name() == scenery.scene && (*helper).*scenery.allowed) {
+                if (!sunShafts)
+                    return;
+                sunShafts->SetEnabled(true);
+                if (const auto sun = engine::Scenes::FindWithTag("Sun"))
+                    sunShafts->sunTransform = sun->GetTransform();
+                return;
+            }
+}
+
+void CarCameraPerformanceHelper::Describe(engine::TypeBuilder<CarCameraPerformanceHelper>& type) {
+    type.Base<engine::Component>();
+    type.Field("sunShafts", &CarCameraPerformanceHelper::sunShafts);
 }
 
 void CameraAnchor::OnFrame() {

@@ -19,6 +19,8 @@ namespace holdvane {
 
 class CabinCamera;
 class CarController;
+class GameManager;
+class SunShaftsEffect;
 
 /// Switches its object off in the in-car view and on again outside it.
 class DisableInCabin : public engine::Component {
@@ -116,6 +118,24 @@ protected:
 private:
     engine::Vector3 rotation{0}; ///< x and y: the tilt, degrees
     engine::Ref<CabinCamera> cabinCamera;
+};
+
+/// Switches the car camera's sun shafts on in the sceneries whose device class allows them, with the rays coming from
+/// the object tagged "Sun". Elsewhere the effect stays as the scene set it.
+class CarCameraPerformanceHelper : public engine::Component {
+public:
+    engine::Ref<SunShaftsEffect> sunShafts;
+
+    static void Describe(engine::TypeBuilder<CarCameraPerformanceHelper>& type);
+
+protected:
+    void OnStart() override;
+    void OnDestroy() override;
+
+private:
+    void OnLevelLoaded();
+
+    engine::Ref<GameManager> subscribed;
 };
 
 /// Focuses the chase camera's depth of field on the player's car, pushing the focus out and switching the blur off

@@ -21,8 +21,8 @@ void RegisterEffectsTypes() {
                               ScaleUpAndEnable, ScaleUpOnEnable, ParticleDelayAndDisable, AnimSequence,
                               StateAnimator>();
     engine::TypeRegistry::Add<VortexEffect, TwirlEffect, BlackoutEffect, EdgeDetectionEffect, DrunkEffect,
-                              ColorGradingSettings, SpeedLinesSettings, LensDistortionSettings, RipplesSettings,
-                              BlackBarsSettings, ImageEffectTransitionType, ImageEffectTransitionSetup,
+                              SunShaftsEffect, ColorGradingSettings, SpeedLinesSettings, LensDistortionSettings,
+                              RipplesSettings, BlackBarsSettings, ImageEffectTransitionType, ImageEffectTransitionSetup,
                               PowerUpImageEffectManager, ImageEffectPowerUpData>();
 }
 

@@ -7,7 +7,9 @@
 #include "engine/render/camera.h"
 #include "engine/render/image_effect.h"
 #include "engine/resources/resources.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
 #include "framework/core/core.h"
 #include "framework/framework_fixture.h"
 #include "game_types.h"
@@ -20,6 +22,8 @@
 #include "presentation/cameras/car_cameras.h"
 #include "presentation/cameras/obstacles_check.h"
 #include "presentation/cameras/virtual_camera_activator.h"
+#include "presentation/effects/camera_image_effects.h"
+#include "presentation/performance/performance_helper.h"
 #include "vehicle/car_proximity_sensor.h"
 #include "vehicle/vehicle.h"
 
@@ -382,6 +386,31 @@ TEST_F(CameraTest, TheCabinTiltsWithTheGyroscopeWithinItsLimitsAndDriftsBack) {
     const float left = std::pow(0.995f, 300.f);
     EXPECT_NEAR(cabin.angleX, -15 * left, 0.2f);
     EXPECT_NEAR(cabin.angleY, 10 * left, 0.2f);
+}
+
+TEST_F(CameraTest, SunShaftsComeOnFromTheSunOnlyInASceneryWhoseDeviceClassAllowsThem) {
+    engine::SceneObject::Create("Match").AddComponent<GameManager>();
+    auto& rig = engine::Instantiate(*engine::Resources::LoadTemplate("Match/MatchCamera"));
+    auto& sun = engine::SceneObject::Create("Sun");
+    sun.SetTag("Sun");
+    sun.GetTransform().SetPosition({0, 200, 600});
+    RunFrames(1);
+    const auto shafts = rig.GetTransform().Find("ChaseRig/Camera")->Object().GetComponent<SunShaftsEffect>();
+    ASSERT_TRUE(shafts);
+    EXPECT_FALSE(shafts->Enabled());
+    // An arena of no listed scenery leaves them off.
+    GameManager::Instance()->NotifyLevelLoaded();
+    EXPECT_FALSE(shafts->Enabled());
+
+    engine::Scenes::Create("game_LakeSide");
+    auto& helper = engine::SceneObject::Create("Performance").AddComponent<PerformanceHelper>();
+    for (PerformanceHelperClassValues* row :
+         {&helper.Slow, &helper.Medium_Slow, &helper.Medium, &helper.Medium_Fast, &helper.Fast})
+        row->sunShaftsCanada = true;
+    helper.sunShaftsCanada = true;
+    GameManager::Instance()->NotifyLevelLoaded();
+    EXPECT_TRUE(shafts->Enabled());
+    EXPECT_EQ(shafts->sunTransform.Get(), &sun.GetTransform());
 }
 
 } // namespace
