@@ -4,6 +4,9 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "foundation/util/text_utils.h"
+#include "hud/texts/gameplay_text.h"
+#include "hud/texts/screen_position.h"
 #include "menus/widgets/auto.h"
 #include "multiplayer/pool_object.h"
 #include "vehicle/damage/car_damage.h"
@@ -33,7 +36,12 @@ engine::Routine HealingCube::FollowTarget() {
     if (arrived && target && CarDamageManager::Exists())
         if (const auto chunk = target->GetComponent<Chunk>())
             if (const auto body = chunk->Parent()) {
-                // TODO(hud): GameplayTextManager::Showtext of the amount in green above the cube, once it exists.
+                GameplayTextManager::Showtext(
+                    Velmoran::TextUtils::NumberFormat(healingAmount), GameplayTextManager::Type::DefaultText,
+                    ScreenPosition::WorldPositionToScreen(GetTransform().Position()) + engine::Vector2(0, 100),
+                    [](GameplayText& text) {
+                        text.SetColor({0, 1, 0, 1});
+                    });
                 CarDamageManager::Instance()->HealCar(body->Data()->viewID.load(), healingAmount, false, true);
             }
     if (const auto pooled = GetComponent<PoolObject>())

@@ -2,6 +2,7 @@
 #include "engine/scene/scene_object.h"
 #include "game_types.h"
 #include "hud/panels/target_pointer.h"
+#include "level/scripting/actions/other_actions.h"
 #include "match/collections_manager.h"
 #include "match/game_manager.h"
 #include "match/game_mode_type.h"
@@ -116,6 +117,41 @@ TEST_F(TargetPointersTest, ATargetWithinItsRemovalDistanceGoesAndTellsWhenItsArr
     EXPECT_EQ(removed, 0);
     RunSeconds(0.6f);
     EXPECT_EQ(removed, 1);
+}
+
+TEST_F(TargetPointersTest, ALevelActionPointsAtItsPlacesAndSaysClearedWhenTheLastIsReached) {
+    auto action = std::make_shared<TargetPointerModification>();
+    action->pointsData = std::make_shared<CustomSPawnPatternDataID>();
+    CustomPointID near{{0, 0, 60}, {}, "Near", 40};
+    CustomPointID far{{0, 0, 300}, {}, "Far", -1};
+    action->pointsData->points = std::vector<CustomPointID>{near, far};
+    action->InitModification();
+    int cleared = 0;
+    action->PostCleared.Add(action.get(), [&](TargetObject) { ++cleared; });
+    action->ApplyModification({}, nullptr);
+    EXPECT_EQ(action->ActiveCount(), 2);
+    ASSERT_TRUE(Entry("Near"));
+    EXPECT_EQ(Entry("Near")->target, engine::Vector3(0, 0, 60));
+    ASSERT_TRUE(Entry("Far"));
+
+    // Reaching the near place takes its arrow away on its own; the far one stays open.
+    Entry("Near")->target = {0, 0, -150};
+    ASSERT_TRUE(RunUntil([&] { return action->ActiveCount() == 1; }, 4));
+    EXPECT_EQ(cleared, 0);
+    EXPECT_TRUE(Entry("Far"));
+    action->ClearModification({}, nullptr);
+    EXPECT_FALSE(Entry("Far"));
+    EXPECT_EQ(cleared, 1);
+
+    // A target of its own: one arrow that follows it, closed by the clear.
+    auto other = std::make_shared<TargetPointerModification>();
+    auto& crate = engine::SceneObject::Create("Crate");
+    crate.GetTransform().SetPosition({50, 0, 50});
+    other->ApplyModification(crate, nullptr);
+    EXPECT_EQ(pointer->PointerCount(), 1 + 3);
+    other->ClearModification(crate, nullptr);
+    EXPECT_EQ(pointer->PointerCount(), 3);
+    EXPECT_EQ(other->ActiveCount(), 0);
 }
 
 class TargetPointerVisualTest : public engine::EngineTest {};

@@ -7,21 +7,22 @@
 #include "foundation/timing/timing_host.h"
 #include "foundation/timing/timing_update.h"
 #include "framework/serialization/binary_serializer.h"
+#include "hud/panels/target_pointer.h"
 #include "level/scripting/custom_object.h"
 #include "match/game_manager.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "progression/loot/custom_random.h"
 
+#include <cstdint>
+
 namespace holdvane {
 
 // Target pointers.
 
 bool TargetPointerModification::FindPointer() {
-    // TODO(hud): TargetPointer::GetLocalPlayersPointer, and NewDynamicTarget / RemoveDynamicTarget on it with
-    // `pointColor` and `tryDrawPath`, counting the open arrows and following each entry's Removed event.
-    pointerFound = false;
-    return pointerFound;
+    pointer = TargetPointer::GetLocalPlayersPointer();
+    return static_cast<bool>(pointer);
 }
 
 void TargetPointerModification::InitModification() {
@@ -31,23 +32,75 @@ void TargetPointerModification::InitModification() {
 void TargetPointerModification::ApplyModification(TargetObject target,
                                                   const std::shared_ptr<CustomElementParameters>&) {
     PreApplied.Raise(target);
-    if (!pointerFound)
+    if (!pointer)
         FindPointer();
+    if (HasPoints()) {
+        const engine::Transform* owner = mySpawner ? &mySpawner->GetTransform() : nullptr;
+        for (const CustomPointID& point : *pointsData->points) {
+            const engine::Vector3 local = point.position.ToVector3();
+            PointToTarget(point.ID, owner ? owner->TransformPoint(local) : local, point.autoRemove);
+        }
+    } else if (target) {
+        PointToTarget(fmt::format("{}", reinterpret_cast<std::uintptr_t>(target.Get())), target->GetTransform(), -1);
+    }
     PostApplied.Raise(target);
+}
+
+void TargetPointerModification::PointToTarget(const std::string& id, engine::Ref<engine::Transform> target,
+                                              float removeDistance) {
+    if (pointer)
+        Opened(pointer->NewDynamicTarget(id, std::move(target), pointColor, tryDrawPath), removeDistance);
+}
+
+void TargetPointerModification::PointToTarget(const std::string& id, engine::Vector3 position, float removeDistance) {
+    if (pointer)
+        Opened(pointer->NewDynamicTarget(id, position, pointColor, tryDrawPath), removeDistance);
+}
+
+void TargetPointerModification::Opened(TargetPointerData& entry, float removeDistance) {
+    ++activeCnt;
+    entry.autoRemoveDistance = removeDistance;
+    if (removeDistance >= 0) {
+        entry.Removed.Remove(this, &TargetPointerModification::Target_Removed);
+        entry.Removed.Add(this, &TargetPointerModification::Target_Removed);
+    }
+}
+
+void TargetPointerModification::Target_Removed(TargetPointerData& entry) {
+    entry.Removed.Remove(this, &TargetPointerModification::Target_Removed);
+    const int before = activeCnt;
+    activeCnt = std::max(activeCnt - 1, 0);
+    if (before == 1) {
+        PreCleared.Raise({});
+        PostCleared.Raise({});
+    }
+}
+
+void TargetPointerModification::ClearPoint(const std::string& id) {
+    activeCnt = std::max(activeCnt - 1, 0);
+    if (!pointer)
+        return;
+    // The pointer set reuses its entries: one cleared here must not report a later owner's removal.
+    if (const auto found = pointer->Pointers().find(id); found != pointer->Pointers().end() && found->second)
+        found->second->Removed.Remove(this, &TargetPointerModification::Target_Removed);
+    pointer->RemoveDynamicTarget(id);
 }
 
 void TargetPointerModification::ClearModification(TargetObject target,
                                                   const std::shared_ptr<CustomElementParameters>&) {
-    if (!pointerFound && !FindPointer())
+    if (!pointer && !FindPointer())
         return;
     if (!target || HasPoints()) {
         PreCleared.Raise({});
+        if (HasPoints())
+            for (const CustomPointID& point : *pointsData->points)
+                ClearPoint(point.ID);
         PostCleared.Raise({});
         return;
     }
     if (activeCnt == 1)
         PreCleared.Raise(target);
-    activeCnt = std::max(activeCnt - 1, 0);
+    ClearPoint(fmt::format("{}", reinterpret_cast<std::uintptr_t>(target.Get())));
     if (activeCnt == 0)
         PostCleared.Raise(target);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "engine/core/ref.h"
 #include "engine/math/color.h"
+#include "engine/math/vector.h"
 #include "engine/scene/component.h"
 #include "foundation/util/vector_records.h"
 #include "level/scripting/custom_element.h"
@@ -16,6 +18,9 @@ class Transform;
 }
 
 namespace holdvane {
+
+class TargetPointer;
+class TargetPointerData;
 
 /// Points the local player's screen-edge arrows at the target, or at authored points that remove their arrow once
 /// reached. The cleared events come when the last arrow it opened has gone.
@@ -34,12 +39,20 @@ public:
 
     static void Describe(engine::TypeBuilder<TargetPointerModification>& type);
 
+    /// Opens a pointer of `id` at a moving target, or at a fixed place; a `removeDistance` of 0 or more closes it
+    /// on its own once the player's car comes that near.
+    void PointToTarget(const std::string& id, engine::Ref<engine::Transform> target, float removeDistance);
+    void PointToTarget(const std::string& id, engine::Vector3 position, float removeDistance);
+    void ClearPoint(const std::string& id);
+
 private:
     bool HasPoints() const { return pointsData && pointsData->points && !pointsData->points->empty(); }
     bool FindPointer();
+    void Opened(TargetPointerData& entry, float removeDistance);
+    void Target_Removed(TargetPointerData& entry);
 
     int activeCnt = 0;
-    bool pointerFound = false;
+    engine::Ref<TargetPointer> pointer;
 };
 
 enum class MomentumMode : std::int32_t { Fixed = 0, Multiplier = 1 };
