@@ -221,6 +221,14 @@ void PowerUpDataHandler::PrewarmAllPowerUps() {
     Config()->PreWarmAllPowerUps();
 }
 
+std::shared_ptr<engine::Sprite> PowerUpDataHandler::GetIcon(const PowerUpData& record) {
+    if (record.spriteRef.spriteID.empty())
+        return nullptr;
+    if (auto atlasSprite = SpriteHandler::GetSprite("m_" + record.spriteRef.spriteID))
+        return atlasSprite;
+    return SpriteReference(record.spriteRef).GetSprite();
+}
+
 std::shared_ptr<engine::Texture> PowerUpDataHandler::GetTexture() {
     // Every icon lives in the atlas of the healing icon.
     const auto atlasSprite = SpriteHandler::GetSprite("m_Healing");

@@ -12,10 +12,12 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "framework/core/core.h"
+#include "hud/windows/popup_hud.h"
 #include "match/game_manager.h"
 #include "match/waypoints/checkpoint.h"
 #include "match/waypoints/waypoint_manager.h"
 #include "ui/input/player_input.h"
+#include "ui/service/ui_service.h"
 #include "vehicle/vehicle.h"
 #include "worldmap/endscreens/end_game_animation.h"
 
@@ -444,10 +446,11 @@ void InfoPopupTrigger::OnTriggerEnter(engine::Collider& other) {
     triggerred = true;
     const bool inverted = invertCamera && invertCamera->Value();
     if ((!inverted && showOnRightHandTraffic) || (inverted && showOnLeftHandTraffic)) {
-        // TODO(hud): PopupHUD::ShowMessage(infoPopupKey, headerKey, infoMessageKey, autoHide) once the popup HUD
-        // exists; until then the window is shown by its key.
-        if (Velmoran::Core::UI)
-            Velmoran::Core::UI->ShowWindow(infoPopupKey);
+        auto* ui = Velmoran::UI::UIService::Current();
+        if (auto* popup = ui ? ui->GetWindow<PopupHUD>(infoPopupKey) : nullptr)
+            popup->ShowMessage(headerKey, infoMessageKey, autoHide);
+        else
+            engine::LogError("No popup window \"{}\" for the info trigger", infoPopupKey);
     }
 }
 
