@@ -11,6 +11,7 @@
 #include "framework/core/core.h"
 #include "framework/states/state_service.h"
 #include "garage/scene/garage_manager.h"
+#include "hud/objectives/objectives_ui.h"
 #include "hud/panels/car_gui_panel.h"
 #include "match/game_manager.h"
 #include "match/gameplay_settings.h"
@@ -158,7 +159,11 @@ void HUDCommands::ToggleCarGUIPanel() {
 }
 
 void HUDCommands::ToggleObjectivesPanel() {
-    // TODO(hud): toggle the objectives list's object, once the objectives UI exists.
+    const auto list = ObjectivesUI::Instance();
+    if (!list)
+        return;
+    engine::SceneObject& object = list->Object();
+    object.SetActive(!object.ActiveSelf());
 }
 
 void HUDCommands::ToggleInputDebug() {

@@ -8,6 +8,8 @@
 #include "engine/scene/scene.h"
 #include "foundation/timing/timing_update.h"
 #include "hud/panels/kill_multiplier.h"
+#include "hud/texts/gameplay_text.h"
+#include "hud/texts/screen_position.h"
 #include "level/voxel_level_element.h"
 #include "level/voxel_level_element_container.h"
 #include "match/game_config.h"
@@ -20,6 +22,7 @@
 #include "multiplayer/networking.h"
 #include "multiplayer/player_entity.h"
 #include "progression/live/battle_loop_handler.h"
+#include "ui/controls/label.h"
 
 #include <algorithm>
 #include <charconv>
@@ -165,10 +168,22 @@ void CollectionsManager::Apply(int playerID, const std::string& type, int amount
         amount = ScaleBotScore(playerID, amount);
         table.Add(type, amount);
     } else if (type == "Score") {
-        if (amount > 0)
-            amount *= IncreaseMultiplier(playerID);
+        int multiplier = 1;
+        if (amount > 0) {
+            multiplier = IncreaseMultiplier(playerID);
+            amount *= multiplier;
+        }
         table.Add(type, amount);
-        // TODO(hud): the local player's score pop-up at the screen centre, with "x" and the multiplier above 1.
+        const auto local = MultiplayerInitVoxel::GetCurrentLocalCar();
+        if (amount > 0 && local && local->networkingID() == playerID)
+            GameplayTextManager::ShowScoreText(
+                amount, ScreenPosition::ScreenCenterWithAspect(), [multiplier](GameplayText& text) {
+                    if (!text.additionalLabel) {
+                        engine::LogError("Didn't find label");
+                        return;
+                    }
+                    text.additionalLabel->SetTextDirectly(multiplier > 1 ? fmt::format("x{}", multiplier) : "");
+                });
     } else if (IsMaxKey(type)) {
         table.Max(type, amount);
     } else {

@@ -15,6 +15,7 @@
 #include "framework/states/state_service.h"
 #include "garage/cars/car_sequence.h"
 #include "hud/panels/car_gui_panel.h"
+#include "hud/windows/popup_hud.h"
 #include "level/multiplayer_spawn_point_voxel.h"
 #include "match/game_manager.h"
 #include "match/game_rules_manager.h"
@@ -34,6 +35,7 @@
 #include "services/appstate/disconnected_state.h"
 #include "services/remoteconfig/remote_parameters.h"
 #include "tutorial/tutorial_handler.h"
+#include "ui/service/ui_service.h"
 #include "vehicle/gameplay_value_cache.h"
 #include "vehicle/vehicle.h"
 #include "voxel/scheduling/voxel_collector.h"
@@ -502,7 +504,11 @@ void MultiplayerInitVoxel::HandleInstanceInit(GameManager& manager) {
 
 void MultiplayerInitVoxel::HandleLevelPreload() {
     ClearDynamicRespawnPoints();
-    // TODO(hud): hide the custom message window and clear its queue.
+    if (auto* ui = Velmoran::UI::UIService::Current())
+        if (auto* messages = ui->GetWindow<CustomHUDMessage>()) {
+            messages->Hide();
+            messages->ClearQueue();
+        }
     if (GameplayCamera)
         GameplayCamera->fieldOfView = 55.f;
 }

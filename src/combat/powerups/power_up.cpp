@@ -106,7 +106,7 @@ bool PowerUp::ApplyPowerUp(engine::SceneObject& on, int id) {
     if (const auto local = MultiplayerInitVoxel::GetCurrentLocalCar(); local && local->networkingID() == viewID)
         if (const auto banner = PowerUpInfo::Instance())
             banner->ShowPowerUp(shared_from_this());
-    // TODO(hud): the use button's fill and separators.
+    ShowOnButton();
     return true;
 }
 
@@ -138,7 +138,6 @@ void PowerUp::ShowOnButton() {
         buttonAttachedTo->BuildSeparators(static_cast<int>(amount));
     else
         buttonAttachedTo->DisableSeperators();
-    RefreshButtonFill();
 }
 
 void PowerUp::RefreshButtonFill() {

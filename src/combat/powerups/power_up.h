@@ -105,7 +105,7 @@ public:
 
     /// The HUD button that shows it; the panel attaches it, a clear lets go of it.
     void AttachButton(PowerUpButton& button);
-    /// The ring on its button: the charge left, with marks between whole charges; none for one without limit.
+    /// Shows the ring on its button, with marks between whole charges; hides it for one without limit.
     void ShowOnButton();
     /// The button's ring follows the charges.
     void RefreshButtonFill();

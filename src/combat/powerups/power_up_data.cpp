@@ -221,11 +221,24 @@ void PowerUpDataHandler::PrewarmAllPowerUps() {
     Config()->PreWarmAllPowerUps();
 }
 
+std::shared_ptr<engine::Sprite> PowerUpDataHandler::GetIcon(const PowerUpData& record) {
+    if (record.spriteRef.spriteID.empty())
+        return nullptr;
+    if (auto atlasSprite = SpriteHandler::GetSprite("m_" + record.spriteRef.spriteID))
+        return atlasSprite;
+    return SpriteReference(record.spriteRef).GetSprite();
+}
+
+std::shared_ptr<engine::Texture> PowerUpDataHandler::GetTexture() {
+    // Every icon lives in the atlas of the healing icon.
+    const auto atlasSprite = SpriteHandler::GetSprite("m_Healing");
+    return atlasSprite ? atlasSprite->texture : nullptr;
+}
+
 void PowerUpDataHandler::CacheSpriteUVs() {
     const auto node = Config();
-    // Every icon lives in the atlas of the healing icon; without it nothing has a rectangle.
-    const auto atlasSprite = SpriteHandler::GetSprite("m_Healing");
-    if (!atlasSprite || !atlasSprite->texture)
+    const auto atlas = GetTexture();
+    if (!atlas)
         return;
     node->visualSettings.randomUV = UvOf(node->visualSettings.randomIcon.GetSprite());
     for (const auto& record : node->powerUps) {
@@ -235,7 +248,7 @@ void PowerUpDataHandler::CacheSpriteUVs() {
         if (record->spriteRef.spriteID.empty())
             continue;
         const auto icon = SpriteHandler::GetSprite("m_" + record->spriteRef.spriteID);
-        record->uv = icon && icon->texture == atlasSprite->texture ? UvOf(icon) : engine::Vector4(0);
+        record->uv = icon && icon->texture == atlas ? UvOf(icon) : engine::Vector4(0);
     }
 }
 

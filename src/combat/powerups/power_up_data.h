@@ -10,6 +10,11 @@
 #include <string_view>
 #include <vector>
 
+namespace engine {
+class Sprite;
+class Texture;
+} // namespace engine
+
 namespace holdvane {
 
 class PowerUp;
@@ -160,6 +165,10 @@ public:
     static void PrewarmAllPowerUps();
     /// Once at start-up: border colours, and the icons' rectangles in their atlas.
     static void CacheSpriteUVs();
+    /// The record's icon: its atlas sprite "m_" and the sprite id, else the sprite it names directly; null for none.
+    static std::shared_ptr<engine::Sprite> GetIcon(const PowerUpData& record);
+    /// The atlas that holds every power-up icon, which the records' rectangles index; null before it is loaded.
+    static std::shared_ptr<engine::Texture> GetTexture();
 };
 
 } // namespace holdvane

@@ -7,6 +7,7 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "hud/powerups/power_up_button.h"
 #include "match/game_manager.h"
 #include "menus/widgets/auto.h"
 #include "multiplayer/multiplayer_init_voxel.h"
@@ -129,7 +130,8 @@ void WeaponPowerUp::PlaceWeapon(std::size_t index, const std::shared_ptr<FindClo
         return;
     Show();
     PowerUp::ApplyPowerUp(*target, viewID);
-    // TODO(hud): the use button's fill to 1 once power-up buttons exist.
+    if (buttonAttachedTo)
+        buttonAttachedTo->SetFill(1);
 }
 
 void WeaponPowerUp::ClearPowerUp() {
@@ -169,7 +171,7 @@ void WeaponPowerUp::UseCharge() {
         return;
     amount -= data->useAmount;
     StartBaseReplenish();
-    // TODO(hud): the use button's fill to amount / maxCharges once power-up buttons exist.
+    RefreshButtonFill();
     if (amount <= 0 && data->removeOnDepleted && isApplied) {
         if (target)
             BroadcastPowerUp(*target, false, -1);

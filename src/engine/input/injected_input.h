@@ -49,6 +49,8 @@ public:
 
     /// In g.
     static void Acceleration(Vector3 acceleration);
+    /// A gyroscope's reading, radians per second; the gyroscope counts as present from then on.
+    static void RotationRate(Vector3 rate);
 
     /// As the window's close button does.
     static void CloseWindow();

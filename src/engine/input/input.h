@@ -17,6 +17,9 @@ public:
     static const engine::Mouse& Mouse();
     static const engine::Touchscreen& Touchscreen();
     static const engine::Accelerometer& Accelerometer();
+    static const engine::Gyroscope& Gyroscope();
+    /// Turns the gyroscope's readings on or off; nothing without one.
+    static void EnableGyroscope(bool on);
     /// Connected ones, in the order they came.
     static std::vector<Ref<Gamepad>> Gamepads();
     /// All known devices, disconnected pads included.

@@ -305,10 +305,28 @@ const Touchscreen& Input::Touchscreen() {
     InputSystem* system = Running();
     return system ? system->GetTouchscreen() : Resting<engine::Touchscreen>(DeviceKind::Touchscreen, "Touchscreen");
 }
+std::optional<Vector2> Gyroscope::ReadControl(std::string_view control) const {
+    const auto [head, part] = SplitFirst(control);
+    if (head != "rotationRate")
+        return std::nullopt;
+    const Vector3 rate = RotationRate();
+    if (part == "z")
+        return Vector2(rate.z, 0);
+    return VectorPart({rate.x, rate.y}, part);
+}
+
 const Accelerometer& Input::Accelerometer() {
     InputSystem* system = Running();
     return system ? system->GetAccelerometer()
                   : Resting<engine::Accelerometer>(DeviceKind::Accelerometer, "Accelerometer");
+}
+const Gyroscope& Input::Gyroscope() {
+    InputSystem* system = Running();
+    return system ? system->GetGyroscope() : Resting<engine::Gyroscope>(DeviceKind::Gyroscope, "Gyroscope");
+}
+void Input::EnableGyroscope(bool on) {
+    if (InputSystem* system = Running())
+        system->EnableGyroscope(on);
 }
 std::vector<Ref<Gamepad>> Input::Gamepads() {
     InputSystem* system = Running();

@@ -12,7 +12,7 @@
 
 namespace engine {
 
-enum class DeviceKind : std::uint8_t { Keyboard, Mouse, Touchscreen, Gamepad, Accelerometer };
+enum class DeviceKind : std::uint8_t { Keyboard, Mouse, Touchscreen, Gamepad, Accelerometer, Gyroscope };
 
 /// One source of input: the keyboard, the mouse, the touch screen, a pad or the accelerometer. The input system owns
 /// them; a pad that is unplugged stays known, disconnected, so that players paired with it can get it back.
@@ -195,6 +195,25 @@ public:
 private:
     friend class InputSystem;
     Vector3 acceleration{0, -1, 0};
+};
+
+/// The device's rate of turn in radians per second about x right, y up and z towards the user, as the phone is held
+/// in landscape. Present once the system reports a gyroscope sensor or a rate is injected; zero until it is enabled.
+class Gyroscope final : public InputDevice {
+public:
+    using InputDevice::InputDevice;
+
+    bool Present() const { return present; }
+    /// Off by default, as it costs power on a phone; rates arrive only while it is on.
+    bool Enabled() const { return enabled; }
+    Vector3 RotationRate() const { return enabled ? rotationRate : Vector3{0}; }
+    std::optional<Vector2> ReadControl(std::string_view control) const override;
+
+private:
+    friend class InputSystem;
+    bool present = false;
+    bool enabled = false;
+    Vector3 rotationRate{0};
 };
 
 } // namespace engine

@@ -60,14 +60,17 @@ struct PadAxisEvent {
 struct AccelerationEvent {
     Vector3 acceleration;
 };
+struct RotationRateEvent {
+    Vector3 rate;
+};
 enum class WindowChange { Close, Minimised, Restored, FocusGained, FocusLost };
 struct WindowEvent {
     WindowChange change;
 };
 
-using RawEvent =
-    std::variant<KeyEvent, TextEvent, PointerMoveEvent, PointerButtonEvent, ScrollEvent, PointerPresenceEvent,
-                 TouchEvent, PadConnectionEvent, PadButtonEvent, PadAxisEvent, AccelerationEvent, WindowEvent>;
+using RawEvent = std::variant<KeyEvent, TextEvent, PointerMoveEvent, PointerButtonEvent, ScrollEvent,
+                              PointerPresenceEvent, TouchEvent, PadConnectionEvent, PadButtonEvent, PadAxisEvent,
+                              AccelerationEvent, RotationRateEvent, WindowEvent>;
 
 // Injected fingers get system numbers of their own, apart from those of real touch screens.
 constexpr std::int64_t injectedFingerBase = std::int64_t{1} << 40;
@@ -80,6 +83,7 @@ struct InputSystem::State {
     Mouse mouse{2, DeviceKind::Mouse, "Mouse", "Mouse"};
     Touchscreen touchscreen{3, DeviceKind::Touchscreen, "Touchscreen", "Touchscreen"};
     Accelerometer accelerometer{4, DeviceKind::Accelerometer, "Accelerometer", "Accelerometer"};
+    Gyroscope gyroscope{5, DeviceKind::Gyroscope, "Gyroscope", "Gyroscope"};
     std::vector<std::unique_ptr<Gamepad>> pads;
     int nextPadId = firstPadId;
 
@@ -263,6 +267,10 @@ bool InputSystem::State::Apply(const RawEvent& raw) {
             } else if constexpr (std::is_same_v<E, AccelerationEvent>) {
                 if (IsFinite(event.acceleration))
                     accelerometer.acceleration = event.acceleration;
+            } else if constexpr (std::is_same_v<E, RotationRateEvent>) {
+                gyroscope.present = true;
+                if (IsFinite(event.rate))
+                    gyroscope.rotationRate = event.rate;
             } else if constexpr (std::is_same_v<E, WindowEvent>) {
                 switch (event.change) {
                 case WindowChange::Close: Engine::Quit(); break;
@@ -445,9 +453,12 @@ InputSystem::InputSystem() : state(std::make_unique<State>()) {
     }
     state->systemEvents = true;
     for (int i = 0; i < SDL_NumSensors(); ++i)
-        if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL)
-            if (SDL_Sensor* sensor = SDL_SensorOpen(i))
+        if (const SDL_SensorType type = SDL_SensorGetDeviceType(i); type == SDL_SENSOR_ACCEL || type == SDL_SENSOR_GYRO)
+            if (SDL_Sensor* sensor = SDL_SensorOpen(i)) {
                 state->sensors.push_back(sensor);
+                if (type == SDL_SENSOR_GYRO)
+                    state->gyroscope.present = true;
+            }
 }
 
 InputSystem::~InputSystem() {
@@ -590,7 +601,11 @@ void InputSystem::TakeSystemEvents() {
         case SDL_SENSORUPDATE: {
             constexpr float gravity = 9.80665f;
             const float* data = event.sensor.data;
-            s.queue.push_back(AccelerationEvent{{data[0] / gravity, data[1] / gravity, data[2] / gravity}});
+            SDL_Sensor* sensor = SDL_SensorFromInstanceID(event.sensor.which);
+            if (sensor && SDL_SensorGetType(sensor) == SDL_SENSOR_GYRO)
+                s.queue.push_back(RotationRateEvent{{data[0], data[1], data[2]}});
+            else
+                s.queue.push_back(AccelerationEvent{{data[0] / gravity, data[1] / gravity, data[2] / gravity}});
             break;
         }
         default: break;
@@ -672,9 +687,16 @@ Touchscreen& InputSystem::GetTouchscreen() {
 Accelerometer& InputSystem::GetAccelerometer() {
     return state->accelerometer;
 }
+Gyroscope& InputSystem::GetGyroscope() {
+    return state->gyroscope;
+}
+void InputSystem::EnableGyroscope(bool on) {
+    state->gyroscope.enabled = on && state->gyroscope.present;
+}
 
 std::vector<Ref<InputDevice>> InputSystem::Devices() const {
-    std::vector<Ref<InputDevice>> all{state->keyboard, state->mouse, state->touchscreen, state->accelerometer};
+    std::vector<Ref<InputDevice>> all{state->keyboard, state->mouse, state->touchscreen, state->accelerometer,
+                                      state->gyroscope};
     for (auto& pad : state->pads)
         all.emplace_back(pad.get());
     return all;
@@ -763,6 +785,9 @@ void InjectedInput::PadAxis(int deviceId, engine::PadAxis axis, float value) {
 }
 void InjectedInput::Acceleration(Vector3 acceleration) {
     Queue(AccelerationEvent{acceleration});
+}
+void InjectedInput::RotationRate(Vector3 rate) {
+    Queue(RotationRateEvent{rate});
 }
 void InjectedInput::CloseWindow() {
     Queue(WindowEvent{WindowChange::Close});

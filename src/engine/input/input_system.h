@@ -25,6 +25,8 @@ public:
     Mouse& GetMouse();
     Touchscreen& GetTouchscreen();
     Accelerometer& GetAccelerometer();
+    Gyroscope& GetGyroscope();
+    void EnableGyroscope(bool on);
     std::vector<Ref<InputDevice>> Devices() const;
     std::vector<Ref<Gamepad>> Gamepads() const;
     Ref<InputDevice> FindDevice(int id) const;

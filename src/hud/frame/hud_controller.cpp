@@ -105,8 +105,12 @@ void HUDController::Initialize() {
         config = Velmoran::Core::Config->GetConfigNode<HUDConfigNode>(HUDConfigNode::ConfigKey);
     if (!config)
         config = std::make_shared<HUDConfigNode>();
-    // An existing property keeps its value: the remote variant only decides for a new player.
-    SelectedLayout = LocalProperty<std::string>(SelectedLayoutKey, RemoteParametersUtility::GetSteeringVariant());
+    // An existing property keeps its value: the first choice only decides for a new player. A phone starts on the
+    // remote steering variant; a desktop plays with its keyboard, and shows touch controls only once the player
+    // picks a touch layout in the control settings.
+    SelectedLayout = LocalProperty<std::string>(SelectedLayoutKey, DeviceInfo::IsMobile
+                                                                       ? RemoteParametersUtility::GetSteeringVariant()
+                                                                       : std::string(KeyboardLayout));
     switches.clear();
     for (const std::string_view key : SwitchKeys)
         switches.push_back(LocalProperty<bool>(key, true));

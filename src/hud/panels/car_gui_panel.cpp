@@ -1,6 +1,8 @@
 #include "hud/panels/car_gui_panel.h"
 
 #include "combat/powerups/power_up.h"
+#include "combat/powerups/power_up_data.h"
+#include "combat/powerups/power_up_sync.h"
 #include "engine/canvas/canvas.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/rect_transform.h"
@@ -13,6 +15,7 @@
 #include "framework/core/core.h"
 #include "framework/effects/effect.h"
 #include "hud/placement.h"
+#include "hud/powerups/power_up_icon.h"
 #include "hud/start_lights.h"
 #include "match/game_manager.h"
 #include "match/game_mode_type.h"
@@ -74,10 +77,18 @@ void CarGUIPanel::OnStart() {
     CameraSettingsManager::Instance().CameraPositionChanged.Add(
         this,
         [this](RelativeCameraPosition position, CameraSettingsManager::CameraType) { OnCameraPosition(position); });
+    // The old car's power-ups went with it; their icons stay registered until their power-ups clear them.
     MultiplayerInitVoxel::OnNewCarAssigned.Add(this, [this](PlayerEntity& entity, auto, auto) {
-        // TODO(hud): hide the power-up icons of the old car once the panel shows them.
-        (void)entity;
+        if (entity.EntityID != entityID)
+            return;
+        for (const auto& [key, icon] : activeIcons)
+            if (icon)
+                icon->HideIcon();
     });
+    PowerUpSync::OnPowerUpBroadcast.Add(this, &CarGUIPanel::OnPowerUp);
+    for (int i = 0; i < spareIcons; ++i)
+        if (const auto icon = SpareIcon())
+            inactiveIcons.push_back(icon);
     camera = MultiplayerInitVoxel::GameplayCamera;
     UpdateValues();
     if (!StartLights::onBeforeFirstLight) {
@@ -97,10 +108,61 @@ void CarGUIPanel::OnDestroy() {
             damage->CarHealthChange.RemoveAll(this);
     CameraSettingsManager::Instance().CameraPositionChanged.RemoveAll(this);
     MultiplayerInitVoxel::OnNewCarAssigned.RemoveAll(this);
+    PowerUpSync::OnPowerUpBroadcast.RemoveAll(this);
     StartLights::BeforeFirstLight.RemoveAll(this);
     if (carController)
         if (const auto nitroComponent = carController->GetComponent<BaseCarNitro>())
             nitroComponent->NitroApplied.RemoveAll(this);
+}
+
+engine::Ref<PowerUpIcon> CarGUIPanel::SpareIcon() {
+    if (!iconPrefab || !iconParent)
+        return {};
+    engine::SceneObject& copy = engine::Instantiate(*iconPrefab, {.parent = *iconParent, .active = true});
+    return copy.GetComponent<PowerUpIcon>();
+}
+
+void CarGUIPanel::OnPowerUp(int viewID, std::shared_ptr<PowerUp> powerUp, bool active) {
+    if (!powerUp || !powerUp->data || powerUp->data->powerUpScope == PowerUpScope::Global || !carController ||
+        viewID != carController->myID)
+        return;
+    const std::string& key = powerUp->data->baseType;
+    if (active) {
+        const auto sprite = PowerUpDataHandler::GetIcon(*powerUp->data);
+        if (!sprite)
+            return;
+        engine::Ref<PowerUpIcon> icon;
+        if (const auto* held = activeIcons.TryGet(key); held && *held) {
+            icon = *held;
+        } else if (!inactiveIcons.empty()) {
+            icon = inactiveIcons.back();
+            inactiveIcons.pop_back();
+        } else {
+            icon = SpareIcon();
+        }
+        if (!icon)
+            return;
+        activeIcons.insert_or_assign(key, icon);
+        icon->timerOwner = powerUp;
+        powerUp->AttachIcon(*icon);
+        if (icon->icon)
+            icon->icon->SetSprite(sprite);
+        icon->positionIndex = static_cast<int>(activeIcons.size()) - 1;
+        icon->powerUpCount = 1;
+        icon->ShowIcon();
+        return;
+    }
+    const auto found = activeIcons.find(key);
+    if (found == activeIcons.end() || !found->second || found->second->powerUpCount != 1)
+        return;
+    const engine::Ref<PowerUpIcon> gone = found->second;
+    gone->powerUpCount = 0;
+    gone->HideIcon();
+    activeIcons.erase(found);
+    inactiveIcons.push_back(gone);
+    for (const auto& [other, icon] : activeIcons)
+        if (icon && icon->positionIndex >= gone->positionIndex)
+            icon->ReadjustPosition();
 }
 
 void CarGUIPanel::UpdateValues() {
@@ -381,6 +443,8 @@ void CarGUIPanel::Describe(engine::TypeBuilder<CarGUIPanel>& type) {
     type.Field("placementBck", &CarGUIPanel::placementBck);
     type.Field("placeLabel", &CarGUIPanel::placeLabel);
     type.Field("canvasGroup", &CarGUIPanel::canvasGroup);
+    type.Field("iconPrefab", &CarGUIPanel::iconPrefab);
+    type.Field("iconParent", &CarGUIPanel::iconParent);
     type.Field("healthBar", &CarGUIPanel::healthBar);
     type.Field("damageBar", &CarGUIPanel::damageBar);
     type.Field("healBar", &CarGUIPanel::healBar);

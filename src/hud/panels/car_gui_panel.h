@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/ordered_map.h"
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
 #include "engine/math/vector.h"
@@ -7,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -29,6 +31,7 @@ namespace holdvane {
 class MultiplayerCarControllerVoxel;
 class PlayerEntity;
 class PowerUp;
+class PowerUpIcon;
 enum class RelativeCameraPosition : std::int32_t;
 
 /// The small panel that floats above one car: health with a trailing damage bar and a leading heal bar, hit-point
@@ -74,6 +77,9 @@ public:
     engine::Ref<engine::RectTransform> hpSeparatorsAnchor, nitroSeparatorsAnchor;
     engine::Ref<engine::SceneObject> destroyThisCar;
     engine::Ref<Velmoran::Effects::Effect> shineEffect;
+    /// The icons of the car's power-ups, in a row above the panel: copies of `iconPrefab` under `iconParent`.
+    engine::Ref<engine::SceneObject> iconPrefab;
+    engine::Ref<engine::Transform> iconParent;
     float scaleFactor = 200;    ///< world units per step of the size rule
     float distanceABoveCar = 4; ///< world units along the car's up axis
     /// The same for the local player's own car, which the camera sees from close by.
@@ -82,6 +88,7 @@ public:
     float nitroPerSeparator = 2; ///< nitro charge between two marks
     float trailDelay = 1;        ///< s before a trailing bar starts to catch up
     float trailRate = 0.08f;     ///< share of the gap closed per frame
+    static constexpr int spareIcons = 8;
 
     /// Set while the chosen driving camera is the first one: the local panel then keeps a fixed height.
     static inline bool CameraPositionLock = false;
@@ -95,6 +102,8 @@ private:
     void OnDestroy() override;
     void OnHealth(int viewID, float value);
     void OnNitroApplied(std::shared_ptr<PowerUp> applied);
+    void OnPowerUp(int viewID, std::shared_ptr<PowerUp> powerUp, bool active);
+    engine::Ref<PowerUpIcon> SpareIcon();
     void OnCameraPosition(RelativeCameraPosition position);
     void SetPositionImmediate();
     void Follow();
@@ -122,6 +131,9 @@ private:
     float empDuration = 0, empDurationMax = 0;
     engine::Routine empRoutine, shineRoutine;
     bool destroyed = false;
+    /// By power-up base type, in the order they came.
+    engine::OrderedMap<std::string, engine::Ref<PowerUpIcon>> activeIcons;
+    std::vector<engine::Ref<PowerUpIcon>> inactiveIcons;
     bool lightsSubscribed = false;
 };
 

@@ -21,19 +21,6 @@
 
 namespace holdvane {
 
-namespace {
-
-/// The record's icon: its atlas sprite "m_" and the sprite id, else the sprite it names directly.
-std::shared_ptr<engine::Sprite> IconOf(const PowerUpData& record) {
-    if (record.spriteRef.spriteID.empty())
-        return nullptr;
-    if (auto atlasSprite = SpriteHandler::GetSprite("m_" + record.spriteRef.spriteID))
-        return atlasSprite;
-    return SpriteReference(record.spriteRef).GetSprite();
-}
-
-} // namespace
-
 void PowerUpGUIPanel::OnStart() {
     MultiplayerInitVoxel::OnNewCarAssigned.Add(this, &PowerUpGUIPanel::OnNewCar);
     PowerUpSync::OnPowerUpBroadcast.Add(this, &PowerUpGUIPanel::OnPowerUp);
@@ -113,13 +100,12 @@ void PowerUpGUIPanel::SetButton(const std::shared_ptr<PowerUp>& powerUp, bool ac
     }
     PowerUpButton& button = *found->second;
     if (button.icon)
-        button.icon->SetSprite(IconOf(*powerUp->data));
+        button.icon->SetSprite(PowerUpDataHandler::GetIcon(*powerUp->data));
     powerUp->AttachButton(button);
     button.AssignPowerUp(powerUp);
     button.SetFill(1);
     button.Enable();
     button.ShowIcon();
-    powerUp->ShowOnButton();
 }
 
 void PowerUpGUIPanel::SetToSlot(const engine::Ref<engine::RectTransform>& rect, PowerUpButton& button) {

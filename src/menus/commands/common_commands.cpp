@@ -217,6 +217,7 @@ void SwitchSpriteButton::Describe(engine::TypeBuilder<SwitchSpriteButton>& type)
     type.Base<engine::Component>();
     type.Field("sprites", &SwitchSpriteButton::sprites);
     type.Command("SetSprite", &SwitchSpriteButton::SetSprite);
+    type.Command("CurrentSprite", &SwitchSpriteButton::CurrentSprite);
 }
 
 // Commands on enable.

@@ -2,18 +2,26 @@
 
 #include "engine/animation/animator.h"
 #include "engine/animation/virtual_camera.h"
+#include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/input/input.h"
+#include "engine/input/input_device.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/smooth_damp.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/render/camera.h"
 #include "engine/render/image_effect.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
+#include "match/game_manager.h"
 #include "match/vehicle_settings_manager.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "presentation/cameras/cabin_camera.h"
 #include "presentation/cameras/camera_settings_manager.h"
+#include "presentation/effects/camera_image_effects.h"
+#include "presentation/performance/performance_helper.h"
 #include "vehicle/control/car_controller.h"
 #include "vehicle/vehicle.h"
 #include "voxel/scheduling/voxel_collector.h"
@@ -206,6 +214,78 @@ void CabinWheel::Describe(engine::TypeBuilder<CabinWheel>& type) {
     type.Field("maxAngle", &CabinWheel::maxAngle);
     type.Field("smooth", &CabinWheel::smooth);
     type.Field("backSmooth", &CabinWheel::backSmooth);
+}
+
+void CabinAccelerometerCamera::OnCreate() {
+    cabinCamera = GetComponentInParent<CabinCamera>();
+    if (engine::Input::Gyroscope().Present())
+        engine::Input::EnableGyroscope(true);
+}
+
+void CabinAccelerometerCamera::OnFrame() {
+    const engine::Gyroscope& gyroscope = engine::Input::Gyroscope();
+    if (!gyroscope.Present())
+        return;
+    const engine::Vector3 rate = gyroscope.RotationRate();
+    rotation.x += rate.x * scale;
+    rotation.y += rate.y * scale;
+    if (cabinCamera) {
+        rotation.x = std::clamp(rotation.x, -15.f, 10.f);
+        rotation.y = std::clamp(rotation.y, -10.f, 10.f);
+        cabinCamera->angleX = rotation.x;
+        cabinCamera->angleY = rotation.y;
+    }
+    rotation.x *= 0.995f;
+    rotation.y *= 0.995f;
+}
+
+void CabinAccelerometerCamera::Describe(engine::TypeBuilder<CabinAccelerometerCamera>& type) {
+    type.Base<engine::Component>();
+    type.Field("scale", &CabinAccelerometerCamera::scale);
+}
+
+void CarCameraPerformanceHelper::OnStart() {
+    if (const auto manager = GameManager::Instance()) {
+        subscribed = manager;
+        manager->LevelLoaded.Remove(this, &CarCameraPerformanceHelper::OnLevelLoaded);
+        manager->LevelLoaded.Add(this, &CarCameraPerformanceHelper::OnLevelLoaded);
+    }
+}
+
+void CarCameraPerformanceHelper::OnDestroy() {
+    if (subscribed)
+        subscribed->LevelLoaded.Remove(this, &CarCameraPerformanceHelper::OnLevelLoaded);
+}
+
+void CarCameraPerformanceHelper::OnLevelLoaded() {
+    engine::LogInfo("Started Camera");
+    const auto helper = PerformanceHelper::Instance();
+    if (!helper)
+        return;
+    struct Scenery {
+        std::string_view scene;
+        bool PerformanceHelper::*allowed;
+    };
+    static constexpr Scenery sceneries[] = {
+        {"game_DrivingLicense", &PerformanceHelper::sunShaftsDrivingLicense},
+        {"game_Trellwick", &PerformanceHelper::sunShaftsCalifornia},
+        {"game_LakeSide", &PerformanceHelper::sunShaftsCanada},
+    };
+    for (const auto& scene : engine::Scenes::All())
+        for (const Scenery& scenery : sceneries)
+            if (scene && scene->Name() == scenery.scene && (*helper).*scenery.allowed) {
+                if (!sunShafts)
+                    return;
+                sunShafts->SetEnabled(true);
+                if (const auto sun = engine::Scenes::FindWithTag("Sun"))
+                    sunShafts->sunTransform = sun->GetTransform();
+                return;
+            }
+}
+
+void CarCameraPerformanceHelper::Describe(engine::TypeBuilder<CarCameraPerformanceHelper>& type) {
+    type.Base<engine::Component>();
+    type.Field("sunShafts", &CarCameraPerformanceHelper::sunShafts);
 }
 
 void CameraAnchor::OnFrame() {

@@ -17,7 +17,10 @@ class PostProcessProfile;
 
 namespace holdvane {
 
+class CabinCamera;
 class CarController;
+class GameManager;
+class SunShaftsEffect;
 
 /// Switches its object off in the in-car view and on again outside it.
 class DisableInCabin : public engine::Component {
@@ -96,6 +99,43 @@ private:
     engine::Ref<engine::Animator> animator;
     float speed = 0;
     float velocity = 0;
+};
+
+/// Tilts the in-car view with the device's turns, a little and only for a moment: the tilt drifts back to straight
+/// ahead. Nothing happens on a device without a gyroscope.
+class CabinAccelerometerCamera : public engine::Component {
+public:
+    float scale = 0.2f; ///< degrees of tilt per radian per second of turn, each frame
+
+    engine::Vector3 Rotation() const { return rotation; }
+
+    static void Describe(engine::TypeBuilder<CabinAccelerometerCamera>& type);
+
+protected:
+    void OnCreate() override;
+    void OnFrame() override;
+
+private:
+    engine::Vector3 rotation{0}; ///< x and y: the tilt, degrees
+    engine::Ref<CabinCamera> cabinCamera;
+};
+
+/// Switches the car camera's sun shafts on in the sceneries whose device class allows them, with the rays coming from
+/// the object tagged "Sun". Elsewhere the effect stays as the scene set it.
+class CarCameraPerformanceHelper : public engine::Component {
+public:
+    engine::Ref<SunShaftsEffect> sunShafts;
+
+    static void Describe(engine::TypeBuilder<CarCameraPerformanceHelper>& type);
+
+protected:
+    void OnStart() override;
+    void OnDestroy() override;
+
+private:
+    void OnLevelLoaded();
+
+    engine::Ref<GameManager> subscribed;
 };
 
 /// Focuses the chase camera's depth of field on the player's car, pushing the focus out and switching the blur off

@@ -23,7 +23,8 @@ void RegisterCamerasTypes() {
                               CameraSettingsMod, CameraShadowSettingsMod, FlipVerticallyOnDevices>();
     engine::TypeRegistry::Add<DisableInCabin, HideElementInCabin, CabinWheel, CameraAnchor, ActionFocus>();
     engine::TypeRegistry::Add<CabinCamera::MirrorCameras, CabinCamera, EnableInCabView, CabinWheelAnimation,
-                              CameraDoFDinstance, CameraLootAtEditor>();
+                              CameraDoFDinstance, CameraLootAtEditor, CabinAccelerometerCamera,
+                              CarCameraPerformanceHelper>();
 }
 
 } // namespace holdvane

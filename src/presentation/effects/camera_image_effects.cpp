@@ -5,6 +5,8 @@
 #include "engine/render/graphics.h"
 #include "engine/render/material.h"
 #include "engine/render/texture.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
 
 #include <string_view>
 
@@ -42,6 +44,35 @@ void TwirlEffect::RenderImage(const engine::RenderTexture& source, engine::Rende
 
 void BlackoutEffect::SetTransition(float value) {
     MaterialOf(material, "Hidden/Effects/Blackout").SetFloat("_Transition", value);
+}
+
+void SunShaftsEffect::OnCreate() {
+    if (!sunTransform)
+        SetEnabled(false);
+}
+
+std::optional<engine::Vector2> SunShaftsEffect::SunOnScreen(const engine::Camera& camera) const {
+    if (!sunTransform)
+        return std::nullopt;
+    const engine::Vector3 at = camera.WorldToViewportPoint(sunTransform->Position());
+    if (!(at.z > 0))
+        return std::nullopt;
+    return engine::Vector2(at.x, at.y);
+}
+
+void SunShaftsEffect::RenderImage(const engine::RenderTexture& source, engine::RenderTexture& destination) {
+    const auto camera = GetComponent<engine::Camera>();
+    const auto sun = camera ? SunOnScreen(*camera) : std::nullopt;
+    if (!sun) {
+        engine::Graphics::Blit(source, &destination);
+        return;
+    }
+    engine::Material& m = MaterialOf(material, "Hidden/Effects/SunShafts");
+    m.SetVector("_SunPosition", {sun->x, sun->y, 0, 0});
+    m.SetVector("_SunColor", {sunColor.r, sunColor.g, sunColor.b, sunColor.a});
+    m.SetFloat("_Intensity", intensity);
+    m.SetFloat("_Threshold", threshold);
+    Draw(source, destination, m);
 }
 
 void DrunkEffect::SetIntensity(float value) {
@@ -126,6 +157,13 @@ void EdgeDetectionEffect::Describe(engine::TypeBuilder<EdgeDetectionEffect>& typ
     type.Base<engine::ImageEffect>();
     type.Field("edgesOnly", &EdgeDetectionEffect::edgesOnly);
     type.Field("sampleDistance", &EdgeDetectionEffect::sampleDistance);
+}
+void SunShaftsEffect::Describe(engine::TypeBuilder<SunShaftsEffect>& type) {
+    type.Base<engine::ImageEffect>();
+    type.Field("sunTransform", &SunShaftsEffect::sunTransform);
+    type.Field("sunColor", &SunShaftsEffect::sunColor);
+    type.Field("intensity", &SunShaftsEffect::intensity);
+    type.Field("threshold", &SunShaftsEffect::threshold);
 }
 void DrunkEffect::Describe(engine::TypeBuilder<DrunkEffect>& type) {
     type.Base<engine::ImageEffect>();

@@ -1,9 +1,16 @@
 #pragma once
 
+#include "engine/core/ref.h"
+#include "engine/math/color.h"
 #include "engine/math/vector.h"
 #include "engine/render/image_effect.h"
 
 #include <memory>
+#include <optional>
+
+namespace engine {
+class Transform;
+}
 
 namespace holdvane {
 
@@ -58,6 +65,25 @@ public:
     void SetIntensity(float value);
     void RenderImage(const engine::RenderTexture& source, engine::RenderTexture& destination) override;
     static void Describe(engine::TypeBuilder<DrunkEffect>& type);
+};
+
+/// Rays of light from the sun across the picture, while the sun stands in front of the camera. Made without a sun, it
+/// starts switched off, costing no pass, until something switches it on.
+class SunShaftsEffect : public engine::ImageEffect {
+public:
+    void RenderImage(const engine::RenderTexture& source, engine::RenderTexture& destination) override;
+    /// Where the sun stands on the picture, 0 to 1, seen by `camera`; none while it is behind it.
+    std::optional<engine::Vector2> SunOnScreen(const engine::Camera& camera) const;
+
+    engine::Ref<engine::Transform> sunTransform; ///< the rays come from its position; none draws no rays
+    engine::Color sunColor{1, 0.92f, 0.75f, 1};
+    float intensity = 1.5f;
+    float threshold = 0.6f; ///< brightness, 0 to 1, under which a pixel gives no light
+
+    static void Describe(engine::TypeBuilder<SunShaftsEffect>& type);
+
+protected:
+    void OnCreate() override;
 };
 
 /// Hue shift and saturation of the picture.

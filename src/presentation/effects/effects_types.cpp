@@ -6,6 +6,7 @@
 #include "presentation/effects/image_effect_transition.h"
 #include "presentation/effects/power_up_image_effect_manager.h"
 #include "presentation/effects/power_up_processor.h"
+#include "presentation/effects/state_animator.h"
 #include "presentation/presentation_types.h"
 
 namespace holdvane {
@@ -17,10 +18,11 @@ void RegisterEffectsTypes() {
                               SetScreenResolution, SetRenderPipeline, EdgeArtifactCorrection>();
     engine::TypeRegistry::Add<CustomAnimationBase, CustomCurveAnimation, CustomPositionAnimation,
                               CustomParticleAnimation, OnDisableController, ScaleDownAndDisable, ScaleDownOnCollected,
-                              ScaleUpAndEnable, ScaleUpOnEnable, ParticleDelayAndDisable>();
+                              ScaleUpAndEnable, ScaleUpOnEnable, ParticleDelayAndDisable, AnimSequence,
+                              StateAnimator>();
     engine::TypeRegistry::Add<VortexEffect, TwirlEffect, BlackoutEffect, EdgeDetectionEffect, DrunkEffect,
-                              ColorGradingSettings, SpeedLinesSettings, LensDistortionSettings, RipplesSettings,
-                              BlackBarsSettings, ImageEffectTransitionType, ImageEffectTransitionSetup,
+                              SunShaftsEffect, ColorGradingSettings, SpeedLinesSettings, LensDistortionSettings,
+                              RipplesSettings, BlackBarsSettings, ImageEffectTransitionType, ImageEffectTransitionSetup,
                               PowerUpImageEffectManager, ImageEffectPowerUpData>();
 }
 

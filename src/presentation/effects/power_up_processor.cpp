@@ -1,5 +1,6 @@
 #include "presentation/effects/power_up_processor.h"
 
+#include "combat/powerups/power_up_data.h"
 #include "engine/core/job_pool.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -7,6 +8,7 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/render/camera.h"
 #include "engine/render/graphics.h"
+#include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/layers.h"
@@ -53,8 +55,11 @@ float PowerUpProcessor::BackIn(float x) {
 void PowerUpProcessor::OnCreate() {
     instance = *this;
     layer = std::max(0, engine::Layers::Index("Default"));
-    // TODO(powerups): the mesh and material of the power-up visual settings' references, and their icon texture as
-    // the material's main texture, once the settings carry them; until then the scene's own.
+    // TODO(powerups): the mesh and material of the power-up visual settings' references, once the settings carry
+    // them; until then the scene's own.
+    // Each copy shows its icon, a rectangle of the icon atlas.
+    if (material)
+        material->SetMainTexture(PowerUpDataHandler::GetTexture());
     const auto n = static_cast<std::size_t>(objectCount);
     positions.assign(n, Vector3{});
     rotations.assign(n, Quaternion{});
@@ -71,6 +76,8 @@ void PowerUpProcessor::OnCreate() {
 void PowerUpProcessor::OnDestroy() {
     if (instance.Get() == this)
         instance = {};
+    if (material)
+        material->SetMainTexture(nullptr);
 }
 
 std::shared_ptr<PowerUpVisualHandler> PowerUpProcessor::GetVisualHandler(engine::Ref<engine::Transform> transform,

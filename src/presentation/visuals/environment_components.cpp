@@ -9,6 +9,7 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
+#include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
@@ -308,6 +309,79 @@ void WaterMesh::Describe(engine::TypeBuilder<WaterMesh>& type) {
     type.Field("waveFreq", &WaterMesh::waveFreq);
     type.Field("botColor", &WaterMesh::botColor);
     type.Field("topColor", &WaterMesh::topColor);
+}
+
+// Water.
+
+void LowPolyWater::OnStart() {
+    if (material)
+        SetMaterial(material);
+}
+
+void LowPolyWater::SetMaterial(std::shared_ptr<engine::Material> newMaterial) {
+    material = std::move(newMaterial);
+    if (const auto renderer = GetComponent<engine::MeshRenderer>(); renderer && material)
+        renderer->SetSharedMaterial(material);
+}
+
+void LowPolyWater::Describe(engine::TypeBuilder<LowPolyWater>& type) {
+    type.Base<engine::Component>();
+    type.Field("material", &LowPolyWater::material);
+    type.Field("enableReflection", &LowPolyWater::enableReflection);
+    type.Field("reflectionLayers", &LowPolyWater::reflectionLayers);
+    type.Field("enableRefraction", &LowPolyWater::enableRefraction);
+    type.Field("refractionLayers", &LowPolyWater::refractionLayers);
+}
+
+void WaterQualityController::OnEnable() {
+    if (!hqWater || !DevicePerformanceSettings::activeQualitySettings.HQWater)
+        return;
+    const auto water = GetComponent<LowPolyWater>();
+    if (!water)
+        return;
+    water->SetMaterial(hqWater);
+    water->enableReflection = enableReflection;
+    water->reflectionLayers = reflectionLayers;
+    water->enableRefraction = enableRefraction;
+    water->refractionLayers = refractionLayers;
+}
+
+void WaterQualityController::Describe(engine::TypeBuilder<WaterQualityController>& type) {
+    type.Base<engine::Component>();
+    type.Field("hqWater", &WaterQualityController::hqWater);
+    type.Field("enableReflection", &WaterQualityController::enableReflection);
+    type.Field("reflectionLayers", &WaterQualityController::reflectionLayers);
+    type.Field("enableRefraction", &WaterQualityController::enableRefraction);
+    type.Field("refractionLayers", &WaterQualityController::refractionLayers);
+}
+
+void WaterAnimation::OnStart() {
+    if (!waterMat)
+        if (const auto renderer = GetComponent<engine::MeshRenderer>())
+            waterMat = renderer->SharedMaterial();
+    if (!waterMat)
+        SetEnabled(false);
+}
+
+void WaterAnimation::OnFrame() {
+    if (!waterMat)
+        return;
+    const float dt = engine::Time::Delta();
+    // fmod keeps the sign, so a backward scroll stays within (-1, 0].
+    const auto wrap = [](float value) { return std::fmod(value, 1.f); };
+    primaryOffset = {wrap(primaryOffset.x + dt * primaryXSpeed), wrap(primaryOffset.y + dt * primaryYSpeed)};
+    secondaryOffset = {wrap(secondaryOffset.x + dt * secondaryXSpeed), wrap(secondaryOffset.y + dt * secondaryYSpeed)};
+    waterMat->SetVector("_MainTex_ST", {1, 1, primaryOffset.x, primaryOffset.y});
+    waterMat->SetVector("_DetailAlbedoMap_ST", {1, 1, secondaryOffset.x, secondaryOffset.y});
+}
+
+void WaterAnimation::Describe(engine::TypeBuilder<WaterAnimation>& type) {
+    type.Base<engine::Component>();
+    type.Field("waterMat", &WaterAnimation::waterMat);
+    type.Field("primaryXSpeed", &WaterAnimation::primaryXSpeed);
+    type.Field("primaryYSpeed", &WaterAnimation::primaryYSpeed);
+    type.Field("secondaryXSpeed", &WaterAnimation::secondaryXSpeed);
+    type.Field("secondaryYSpeed", &WaterAnimation::secondaryYSpeed);
 }
 
 } // namespace holdvane

@@ -3,8 +3,10 @@
 #include "engine/core/ref.h"
 #include "engine/math/color.h"
 #include "engine/math/quaternion.h"
+#include "engine/math/vector.h"
 #include "engine/render/image_effect.h"
 #include "engine/scene/component.h"
+#include "engine/scene/layers.h"
 
 #include <array>
 #include <cstdint>
@@ -15,6 +17,7 @@
 namespace engine {
 class Camera;
 class Light;
+class Material;
 class Mesh;
 class NavMeshAgent;
 class SceneObject;
@@ -23,6 +26,62 @@ class SceneObject;
 namespace holdvane {
 
 class SceneObjectReference;
+
+/// The water surface of an arena: its object's mesh drawn with `material`, and whether it reflects and shows what lies
+/// under it, each for its own layers. Only the material is drawn so far; reflection and refraction are kept for the
+/// renderer that draws them.
+class LowPolyWater : public engine::Component {
+public:
+    void SetMaterial(std::shared_ptr<engine::Material> newMaterial);
+
+    std::shared_ptr<engine::Material> material;
+    bool enableReflection = false;
+    engine::LayerMask reflectionLayers;
+    bool enableRefraction = false;
+    engine::LayerMask refractionLayers;
+
+    static void Describe(engine::TypeBuilder<LowPolyWater>& type);
+
+protected:
+    void OnStart() override;
+};
+
+/// Gives the water of its object the high-quality material, with its reflection and refraction, on devices whose
+/// quality allows it.
+class WaterQualityController : public engine::Component {
+public:
+    std::shared_ptr<engine::Material> hqWater;
+    bool enableReflection = true;
+    engine::LayerMask reflectionLayers;
+    bool enableRefraction = false;
+    engine::LayerMask refractionLayers;
+
+    static void Describe(engine::TypeBuilder<WaterQualityController>& type);
+
+protected:
+    void OnEnable() override;
+};
+
+/// Scrolls the two textures of a water material, each at its own speed in texture widths per second.
+class WaterAnimation : public engine::Component {
+public:
+    std::shared_ptr<engine::Material> waterMat; ///< the object's mesh material when not set
+    float primaryXSpeed = 0, primaryYSpeed = 0;
+    float secondaryXSpeed = 0, secondaryYSpeed = 0;
+
+    engine::Vector2 PrimaryOffset() const { return primaryOffset; }
+    engine::Vector2 SecondaryOffset() const { return secondaryOffset; }
+
+    static void Describe(engine::TypeBuilder<WaterAnimation>& type);
+
+protected:
+    void OnStart() override;
+    void OnFrame() override;
+
+private:
+    engine::Vector2 primaryOffset{0}; ///< within (-1, 1), keeping the sign of its speed
+    engine::Vector2 secondaryOffset{0};
+};
 
 /// A lamp of the arena: lit when the device's quality allows lamps, and with lamps kept for the night, only at night.
 class EnvironmentLight : public engine::Component {

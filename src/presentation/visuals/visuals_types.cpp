@@ -15,7 +15,8 @@ void RegisterVisualsTypes() {
                               CloudDecorationHandler, GameLight, SpherecastProcessor, RaycastProcessor>();
     engine::TypeRegistry::Add<EnvironmentLight, FrustumCulling, PrerenderCamera, ObjectSmoothFollow, RotateCarCamera,
                               ParticleEffect, GrabParticleOnEnable, LightsType, Headlights, StreetLights, Weather>();
-    engine::TypeRegistry::Add<Visualizer::SpectrumData, Visualizer, VoxelUIButton, FollowVehicle, WaterMesh>();
+    engine::TypeRegistry::Add<Visualizer::SpectrumData, Visualizer, VoxelUIButton, FollowVehicle, WaterMesh,
+                              LowPolyWater, WaterQualityController, WaterAnimation>();
     engine::TypeRegistry::Add<LensFlareController, LoopEffect, Billboard, RendererVisibility, FlareBrightnessAnimation,
                               LightIntensityAnimation>();
 }

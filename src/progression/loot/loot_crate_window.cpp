@@ -124,7 +124,7 @@ void LootCrateWindow::OnWillShow() {
         stage->ResetGridPos();
     }
     HudWindow::OnWillShow();
-    // TODO(hud): TopHUD.ShowVideoButton(false) once the top bar has its video button.
+    // TODO(menus): TopHUD.ShowVideoButton(false) once the top bar has its video button.
 }
 
 void LootCrateWindow::OnShown() {

@@ -67,7 +67,11 @@ protected:
 
 TEST_F(MatchHudTest, TheButtonsLayoutShowsOnlyItsControlsAndTheKeyboardLayoutTakesOverAtOnceAndStays) {
     ReachMatch();
-    EXPECT_EQ(HUDController::CurrentLayout(), "Buttons");
+    // A desktop's first run plays with the keyboard: no touch control shows until a touch layout is chosen.
+    EXPECT_EQ(HUDController::CurrentLayout(), "Keyboard");
+    EXPECT_THAT(Shown(), UnorderedElementsAre("KeyboardHints@BottomLeft"));
+
+    HUDController::SetCurrentLayout("Buttons");
     EXPECT_THAT(Shown(), UnorderedElementsAre("SteerButtons@BottomLeft", "ThrottlePedal@BottomRight",
                                               "BrakesPedal@BottomRight", "GearStick@BottomRight"));
     EXPECT_EQ(PositionOf("SteerButtons"), engine::Vector3(210, 120, 0));

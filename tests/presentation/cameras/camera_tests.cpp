@@ -1,10 +1,15 @@
 #include "data/service/data_service_interface.h"
 #include "engine/animation/virtual_camera.h"
+#include "engine/input/injected_input.h"
+#include "engine/input/input.h"
+#include "engine/input/input_device.h"
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
 #include "engine/render/image_effect.h"
 #include "engine/resources/resources.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
 #include "framework/core/core.h"
 #include "framework/framework_fixture.h"
 #include "game_types.h"
@@ -17,9 +22,12 @@
 #include "presentation/cameras/car_cameras.h"
 #include "presentation/cameras/obstacles_check.h"
 #include "presentation/cameras/virtual_camera_activator.h"
+#include "presentation/effects/camera_image_effects.h"
+#include "presentation/performance/performance_helper.h"
 #include "vehicle/car_proximity_sensor.h"
 #include "vehicle/vehicle.h"
 
+#include <cmath>
 #include <optional>
 
 namespace holdvane {
@@ -347,6 +355,62 @@ TEST_F(CameraTest, TheViewButtonCyclesFivePresetsAndTheChoiceSurvivesARestart) {
         VirtualCameraActivator::selectedCameraKey, 0,
         Velmoran::IDataService::ContainerKey(Core::Data->DefaultCloudContainerKey()));
     EXPECT_EQ(stored->Value(), 1);
+}
+
+TEST_F(CameraTest, TheCabinTiltsWithTheGyroscopeWithinItsLimitsAndDriftsBack) {
+    auto& rig = engine::SceneObject::Create("CabinRig");
+    auto& cabin = rig.AddComponent<CabinCamera>();
+    auto& eye = engine::SceneObject::Create("CabCam", &rig.GetTransform());
+    // Without a gyroscope nothing moves.
+    auto& tilt = eye.AddComponent<CabinAccelerometerCamera>();
+    RunFrames(3);
+    EXPECT_EQ(tilt.Rotation(), engine::Vector3(0));
+    EXPECT_FALSE(engine::Input::Gyroscope().Enabled());
+
+    engine::InjectedInput::RotationRate({0, 0, 0});
+    RunFrames(1);
+    // A gyroscope found later is switched on by the next tilt that starts.
+    engine::SceneObject::Create("Later", &rig.GetTransform()).AddComponent<CabinAccelerometerCamera>();
+    EXPECT_TRUE(engine::Input::Gyroscope().Enabled());
+    engine::InjectedInput::RotationRate({100, -100, 0});
+    RunFrames(5);
+    EXPECT_FLOAT_EQ(cabin.angleX, 10);
+    EXPECT_FLOAT_EQ(cabin.angleY, -10);
+    engine::InjectedInput::RotationRate({-100, 100, 0});
+    RunFrames(5);
+    EXPECT_FLOAT_EQ(cabin.angleX, -15);
+    EXPECT_FLOAT_EQ(cabin.angleY, 10);
+    engine::InjectedInput::RotationRate({0, 0, 0});
+    // Half a percent of the tilt goes each frame.
+    RunSeconds(5);
+    const float left = std::pow(0.995f, 300.f);
+    EXPECT_NEAR(cabin.angleX, -15 * left, 0.2f);
+    EXPECT_NEAR(cabin.angleY, 10 * left, 0.2f);
+}
+
+TEST_F(CameraTest, SunShaftsComeOnFromTheSunOnlyInASceneryWhoseDeviceClassAllowsThem) {
+    engine::SceneObject::Create("Match").AddComponent<GameManager>();
+    auto& rig = engine::Instantiate(*engine::Resources::LoadTemplate("Match/MatchCamera"));
+    auto& sun = engine::SceneObject::Create("Sun");
+    sun.SetTag("Sun");
+    sun.GetTransform().SetPosition({0, 200, 600});
+    RunFrames(1);
+    const auto shafts = rig.GetTransform().Find("ChaseRig/Camera")->Object().GetComponent<SunShaftsEffect>();
+    ASSERT_TRUE(shafts);
+    EXPECT_FALSE(shafts->Enabled());
+    // An arena of no listed scenery leaves them off.
+    GameManager::Instance()->NotifyLevelLoaded();
+    EXPECT_FALSE(shafts->Enabled());
+
+    engine::Scenes::Create("game_LakeSide");
+    auto& helper = engine::SceneObject::Create("Performance").AddComponent<PerformanceHelper>();
+    for (PerformanceHelperClassValues* row :
+         {&helper.Slow, &helper.Medium_Slow, &helper.Medium, &helper.Medium_Fast, &helper.Fast})
+        row->sunShaftsCanada = true;
+    helper.sunShaftsCanada = true;
+    GameManager::Instance()->NotifyLevelLoaded();
+    EXPECT_TRUE(shafts->Enabled());
+    EXPECT_EQ(shafts->sunTransform.Get(), &sun.GetTransform());
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/scene/scene_object.h"
 #include "game_types.h"
 #include "presentation/performance/device_performance_settings.h"
@@ -7,6 +9,8 @@
 #include "presentation/visuals/gameplay_visual_settings.h"
 #include "presentation/visuals/small_visuals.h"
 #include "support/engine_test.h"
+
+#include <cmath>
 
 namespace holdvane {
 namespace {
@@ -74,6 +78,46 @@ TEST_F(EnvironmentTest, LampsFollowTheQualityAndTheNight) {
     DevicePerformanceSettings::activeQualitySettings.LampLights = false;
     GameplayVisualSettings::SettingsApplied.Raise();
     EXPECT_TRUE(light.Enabled());
+}
+
+TEST_F(EnvironmentTest, WaterScrollsWithinOneTextureWidthKeepingTheDirectionOfItsSpeed) {
+    auto& sea = engine::SceneObject::Create("Sea");
+    auto material = std::make_shared<engine::Material>();
+    sea.AddComponent<engine::MeshRenderer>([&](engine::MeshRenderer& r) { r.SetSharedMaterial(material); });
+    auto& water = sea.AddComponent<WaterAnimation>([](WaterAnimation& w) {
+        w.primaryXSpeed = -0.7f;
+        w.secondaryYSpeed = 0.45f;
+    });
+    RunSeconds(3);
+    EXPECT_LE(water.PrimaryOffset().x, 0);
+    EXPECT_GT(water.PrimaryOffset().x, -1);
+    EXPECT_NEAR(water.PrimaryOffset().x, std::fmod(-0.7f * 3, 1.f), 0.05f);
+    EXPECT_NEAR(water.SecondaryOffset().y, std::fmod(0.45f * 3, 1.f), 0.05f);
+    EXPECT_EQ(material->GetVector("_MainTex_ST").z, water.PrimaryOffset().x);
+    EXPECT_EQ(material->GetVector("_DetailAlbedoMap_ST").w, water.SecondaryOffset().y);
+
+    auto& dry = engine::SceneObject::Create("Dry").AddComponent<WaterAnimation>();
+    RunFrames(1);
+    EXPECT_FALSE(dry.Enabled());
+}
+
+TEST_F(EnvironmentTest, HighQualityWaterReplacesTheMaterialOnlyWhereTheQualityAllowsIt) {
+    const auto plain = std::make_shared<engine::Material>();
+    const auto fine = std::make_shared<engine::Material>();
+    for (const bool allowed : {false, true}) {
+        DevicePerformanceSettings::activeQualitySettings.HQWater = allowed;
+        auto& lake = engine::SceneObject::Create("Lake");
+        auto& renderer = lake.AddComponent<engine::MeshRenderer>();
+        auto& water = lake.AddComponent<LowPolyWater>([&](LowPolyWater& w) { w.material = plain; });
+        lake.AddComponent<WaterQualityController>([&](WaterQualityController& c) {
+            c.hqWater = fine;
+            c.enableRefraction = true;
+        });
+        RunFrames(1);
+        EXPECT_EQ(renderer.SharedMaterial(), allowed ? fine : plain) << allowed;
+        EXPECT_EQ(water.enableReflection, allowed) << allowed;
+        EXPECT_EQ(water.enableRefraction, allowed) << allowed;
+    }
 }
 
 } // namespace
