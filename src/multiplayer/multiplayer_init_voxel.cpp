@@ -21,6 +21,8 @@
 #include "match/game_rules_manager.h"
 #include "match/gameplay_settings.h"
 #include "match/level_loader.h"
+#include "match/waypoints/waypoint.h"
+#include "match/waypoints/waypoint_manager.h"
 #include "multiplayer/automated_lobby.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_messages.h"
@@ -54,6 +56,19 @@ namespace holdvane {
 namespace {
 
 // Challenges always start at, and reset the player to, the lowest spawn point.
+/// In a race, the gate before the car's current one once the car has passed any; none otherwise.
+engine::Ref<Waypoint> LastPassedWaypoint(MultiplayerCarControllerVoxel& car) {
+    if (GameRules::GetGameModeType() != GameModeType::Race || !WaypointManager::Exists())
+        return {};
+    const auto player = car.Player();
+    const auto manager = WaypointManager::Instance();
+    const int count = manager ? manager->Count() : 0;
+    if (!player || count == 0 || (player->currentLap.Get() == 0 && player->currentWaypoint.Get() == 0))
+        return {};
+    const int previous = ((player->currentWaypoint.Get() + count - 1) % count + count) % count;
+    return manager->Waypoints()[static_cast<std::size_t>(previous)];
+}
+
 bool IsChallenge() {
     // TODO(match): the game mode of GameRulesManager's current rules (Challenge or DailyChallenge).
     return false;
@@ -365,7 +380,9 @@ engine::Ref<engine::Transform> MultiplayerInitVoxel::FindUnusedSpawnPoint(Multip
         engine::LogError("Spawn Point requested, but none are registered, returning null.");
         return {};
     }
-    // TODO(match): in a race, the waypoint before the car's current one once waypoints and progress exist.
+    // A race car goes back to the gate it passed last, so that a reset never costs it its place on the track.
+    if (const auto gate = LastPassedWaypoint(car))
+        return engine::Ref<engine::Transform>(&gate->GetTransform());
     ++lastPointUsed;
     int position = ((lastPointUsed % count) + count) % count;
     if (IsChallenge() && car.IsLocalPlayersCar)

@@ -27,6 +27,9 @@ void AICollision::OnStart() {
 void AICollision::OnTriggerEnter(engine::Collider& other) {
     if (!pathAi)
         return;
+    // The bot's own body and triggers reach into the box from behind.
+    if (other.GetComponentInParent<PathAI>() == pathAi)
+        return;
     const engine::Vector3 target = pathAi->targetPos;
     // Something farther from the target than the probe is not in the way.
     if (engine::Distance(GetTransform().Position(), target) < engine::Distance(other.GetTransform().Position(), target))

@@ -157,7 +157,10 @@ void FollowPathAI::OnStart() {
 }
 
 void FollowPathAI::OnEnable() {
-    InitRaycastProcessor(layerMaskCollision);
+    // The forward ray looks for the world only. A car ahead on the track drives on: backing away from it, as from a
+    // wall, jams a whole start grid. The collision probe slows the bot behind it instead, and the paths, which
+    // bend round the cars' carved obstacles, take it past.
+    InitRaycastProcessor(layerMask);
     refreshPath = StartRoutine(RefreshPath());
     if (StartLights::onGreenLights)
         RefreshTargetOnSpawn();
@@ -235,7 +238,9 @@ void FollowPathAI::NextWaypoint() {
     const float d = engine::Distance(curPos, targetPos);
     if (d > waypointDistance && driveTrain && driveTrain->OnGround()) {
         checkNearestWaypoint = true;
-    } else if (d < minDis) {
+    } else if (d < minDis && !waypoint.checkpoint) {
+        // A gate's record is never reached by coming near it: the gate counts only when the car drives through,
+        // and the bot that cut past it would have to come back. The gate's own event moves the bot on.
         const int last = static_cast<int>(waypointsArray.size()) - 1;
         if (const WaypointAI* next = Record(waypoint.index >= last ? 0 : waypoint.index + 1))
             AssignNextWaypoint(*next);
@@ -305,6 +310,8 @@ void FollowPathAI::ControllerEvent() {
         return;
     }
     AssignNextWaypointEvent(GetCheckpointWaypoint(eventIndex));
+    // Aim past the gate at once: a bot kept on the gate just passed would turn round to it.
+    AssignNextWaypoint(waypoint);
 }
 
 void FollowPathAI::RefreshTargetOnSpawn() {
@@ -322,7 +329,12 @@ void FollowPathAI::RefreshTargetOnSpawn() {
             nearest = &record;
         }
     }
-    const WaypointAI chosen = *nearest;
+    WaypointAI chosen = *nearest;
+    // A car put back on a gate it has passed already drives on from it; only the next gate is a target.
+    if (chosen.checkpoint && chosen.index != GetCheckpointWaypoint(eventIndex).index)
+        if (const WaypointAI* after =
+                Record(chosen.index + 1 < static_cast<int>(waypointsArray.size()) ? chosen.index + 1 : 0))
+            chosen = *after;
     AssignNextWaypoint(chosen);
 }
 
@@ -341,6 +353,18 @@ float FollowPathAI::GetTimeToFinish(float curTime) {
     const float result =
         curTime / passed * (w * laps - passed) + curTime + engine::Distance(GetTransform().Position(), targetPos) / 20;
     return std::isfinite(result) ? result : 9999.f;
+}
+
+int FollowPathAI::LeadingGatesPassed() {
+    int best = 0;
+    for (const auto& bot : engine::Scenes::FindComponents<FollowPathAI>()) {
+        const auto car = bot->multiplayerCarControllerVoxel;
+        const auto player = car ? car->Player() : nullptr;
+        if (player)
+            best =
+                std::max(best, player->currentWaypoint.Get() + player->totalWaypoints.Get() * player->currentLap.Get());
+    }
+    return best;
 }
 
 void FollowPathAI::Finish() {
@@ -437,6 +461,12 @@ void FollowPathAI::Step() {
         if (speed < 15 && aiCollision)
             aiCollision->Clear();
     }
+    // Done backing away, the bot leaves the reverse gear itself: otherwise its throttle keeps it rolling backwards
+    // round the track at walking pace, never slow enough to be reset.
+    if (!backwards && reverseTime <= 0 && throttleInput > 0 && driveTrain && driveTrain->gear < 1) {
+        brakeInput = 0;
+        driveTrain->gear = 1;
+    }
     maxVelocity = GetMaxVelocity();
     EndUpdate();
 }
@@ -454,6 +484,7 @@ void FollowPathAI::Describe(engine::TypeBuilder<FollowPathAI>& type) {
         .Field("minDis", &FollowPathAI::minDis)
         .Field("finished", &FollowPathAI::finished)
         .Field("eventIndex", &FollowPathAI::eventIndex);
+    type.Command("LeadingGatesPassed", &FollowPathAI::LeadingGatesPassed);
 }
 
 } // namespace holdvane

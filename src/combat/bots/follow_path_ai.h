@@ -53,9 +53,13 @@ public:
     void NextWaypoint();
     /// The car passed its next race waypoint.
     void ControllerEvent();
+    /// After a reset: the record nearest to the car, or the one after it when that is a gate other than the next.
+    void RefreshTargetOnSpawn() override;
     void Finish();
     engine::Vector3 LastNavPoint() const override { return startPos; }
     float GetTimeToFinish(float curTime) override;
+    /// Race gates passed by the bot that is furthest round the track, laps included: a lap of eight gates counts 8.
+    static int LeadingGatesPassed();
 
     WaypointAI waypoint;
     float waypointDistance = 0;
@@ -71,7 +75,6 @@ public:
 
 protected:
     engine::Routine RefreshPath() override;
-    void RefreshTargetOnSpawn() override;
     bool CalculateObstalce(float& distanceToObstacle) override;
     void InitTargetUpdate() override;
     void GetPath(engine::Vector3 targetPoint) override;

@@ -168,6 +168,36 @@ TEST_F(RaceTrackTest, TheBotsTableMarksEachGateOnItsShareOfTheTrack) {
     EXPECT_FALSE(table[16].checkpoint);
 }
 
+TEST_F(RaceTrackTest, ABotAimsAtTheNextGateUntilItDrivesThroughIt) {
+    FollowPathAI::GetWaypoints();
+    const auto& table = FollowPathAI::Table();
+    ASSERT_EQ(table.size(), 40u);
+    FollowPathAI& bot = engine::SceneObject::Create("Bot").AddComponent<FollowPathAI>();
+    // Gate 1 stands on record 5. Coming near it, even right onto it, does not move the bot on.
+    bot.AssignNextWaypoint(table[4]);
+    bot.curPos = table[4].position;
+    bot.NextWaypoint();
+    EXPECT_EQ(bot.index, 5);
+    bot.curPos = table[5].position;
+    bot.NextWaypoint();
+    EXPECT_EQ(bot.index, 5);
+    EXPECT_EQ(bot.targetPos, table[5].position);
+    // Driving through gate 0 (a car with no player counts from gate 0) aims the bot past it at once.
+    bot.ControllerEvent();
+    EXPECT_EQ(bot.index, 1);
+    EXPECT_EQ(bot.targetPos, table[1].position);
+    // Put back on a gate that is not its next one, the bot drives on from it; on its next gate, it aims there.
+    struct Case {
+        int onRecord;
+        int index;
+    };
+    for (const Case c : {Case{5, 6}, Case{0, 0}}) {
+        bot.GetTransform().SetPosition(table[static_cast<std::size_t>(c.onRecord)].position);
+        bot.RefreshTargetOnSpawn();
+        EXPECT_EQ(bot.index, c.index) << c.onRecord;
+    }
+}
+
 TEST_F(RaceTrackTest, TheCachedTrackGoesWithTheLevel) {
     EXPECT_EQ(FollowPathAI::GetSpline(), group->spline);
     engine::DestroyImmediately(engine::Ref<engine::SceneObject>(&group->Object()));

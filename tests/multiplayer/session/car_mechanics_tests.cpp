@@ -3,8 +3,11 @@
 #include "engine/session/session_fixture.h"
 #include "game_types.h"
 #include "garage/cars/car_sequence.h"
+#include "level/multiplayer_spawn_point_voxel.h"
 #include "match/game_mode_type.h"
 #include "match/game_rules_manager.h"
+#include "match/waypoints/waypoint.h"
+#include "match/waypoints/waypoint_manager.h"
 #include "multiplayer/input_data.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
@@ -58,6 +61,39 @@ protected:
     Ref<MultiplayerCarControllerVoxel> car;
     Ref<engine::Rigidbody> body;
 };
+
+TEST_F(CarMechanicsTest, ARaceCarIsPutBackOnTheGateItPassedLast) {
+    const GameModeType before = GameRules::GetGameModeType();
+    engine::SceneObject& spawn = engine::SceneObject::Create("Spawn");
+    spawn.GetTransform().SetPosition(Vector3(100, 0, 0));
+    MultiplayerInitVoxel::RegisterSpawnPoint(spawn.AddComponent<MultiplayerSpawnPointVoxel>());
+    engine::SceneObject::Create("Waypoints").AddComponent<WaypointManager>();
+    std::vector<engine::Transform*> gates;
+    for (int index = 0; index < 3; ++index) {
+        engine::SceneObject& gate = engine::SceneObject::Create("Gate" + std::to_string(index));
+        gate.GetTransform().SetPosition(Vector3(10.f * static_cast<float>(index), 0, 0));
+        gate.AddComponent<Waypoint>([&](Waypoint& made) { made.index = index; });
+        gates.push_back(&gate.GetTransform());
+    }
+    RunFrames(1);
+    struct Case {
+        GameModeType mode;
+        int lap, waypoint;
+        engine::Transform* expected;
+    };
+    // Before the first gate a car starts over at a spawn point; after the last gate of a lap it is put on that one.
+    for (const Case& c :
+         {Case{GameModeType::Race, 0, 0, &spawn.GetTransform()}, Case{GameModeType::Race, 0, 2, gates[1]},
+          Case{GameModeType::Race, 1, 0, gates[2]}, Case{GameModeType::DeathMatch, 0, 2, &spawn.GetTransform()}}) {
+        GameRules::SetGameModeType(c.mode);
+        player->currentLap = c.lap;
+        player->currentWaypoint = c.waypoint;
+        EXPECT_EQ(MultiplayerInitVoxel::FindUnusedSpawnPoint(*car).Get(), c.expected)
+            << "lap " << c.lap << ", waypoint " << c.waypoint << ", mode " << static_cast<int>(c.mode);
+    }
+    GameRules::SetGameModeType(before);
+    log.Take(engine::LogLevel::Error);
+}
 
 TEST_F(CarMechanicsTest, WaypointsCountIntoTheOwnersProgressAndFinishTheRaceOnlyWithLaps) {
     const GameModeType before = GameRules::GetGameModeType();
