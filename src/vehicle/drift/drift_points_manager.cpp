@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
 
 namespace holdvane {
 
@@ -156,8 +157,13 @@ void DriftPointsManager::Track() {
     } else {
         const float step = speed * velocityFactor + currentSlip * angleFactor + slipVelo / count * slipVelocityFactor +
                            lateral / count * lateralSlipFactor;
-        currentPoints +=
-            static_cast<int>(std::ceil(scoreMultiplier * (step * static_cast<float>(currentPointsMultiplier))));
+        // A car that lost its powered wheels mid-drift gives no number to score; the sum stops at the largest score.
+        const double gained =
+            std::ceil(static_cast<double>(scoreMultiplier) * step * static_cast<double>(currentPointsMultiplier));
+        if (std::isfinite(gained))
+            currentPoints =
+                static_cast<int>(std::clamp<double>(static_cast<double>(currentPoints) + gained,
+                                                    std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     }
     if (now > addMultiplierTime) {
         ++currentPointsMultiplier;
