@@ -73,29 +73,32 @@ std::string TilingName(std::string_view texture) {
     return std::string(texture) + "_ST";
 }
 
+// Scale in x and y, offset in z and w; a texture nobody tiled is drawn once, unmoved.
+Vector4 Tiling(const ShaderProperties& properties, const std::string& name) {
+    return properties.Has(name) ? properties.GetVector(name) : Vector4(1, 1, 0, 0);
+}
+
 } // namespace
 
 Vector2 Material::GetTextureOffset(std::string_view texture) const {
-    const std::string name = TilingName(texture);
-    const Vector4 st = properties.Has(name) ? properties.GetVector(name) : Vector4(1, 1, 0, 0);
+    const Vector4 st = Tiling(properties, TilingName(texture));
     return {st.z, st.w};
 }
 
 void Material::SetTextureOffset(std::string_view texture, const Vector2& offset) {
     const std::string name = TilingName(texture);
-    const Vector4 st = properties.Has(name) ? properties.GetVector(name) : Vector4(1, 1, 0, 0);
+    const Vector4 st = Tiling(properties, name);
     properties.SetVector(name, {st.x, st.y, offset.x, offset.y});
 }
 
 Vector2 Material::GetTextureScale(std::string_view texture) const {
-    const std::string name = TilingName(texture);
-    const Vector4 st = properties.Has(name) ? properties.GetVector(name) : Vector4(1, 1, 0, 0);
+    const Vector4 st = Tiling(properties, TilingName(texture));
     return {st.x, st.y};
 }
 
 void Material::SetTextureScale(std::string_view texture, const Vector2& scale) {
     const std::string name = TilingName(texture);
-    const Vector4 st = properties.Has(name) ? properties.GetVector(name) : Vector4(1, 1, 0, 0);
+    const Vector4 st = Tiling(properties, name);
     properties.SetVector(name, {scale.x, scale.y, st.z, st.w});
 }
 

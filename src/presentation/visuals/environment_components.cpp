@@ -371,8 +371,8 @@ void WaterAnimation::OnFrame() {
     const auto wrap = [](float value) { return std::fmod(value, 1.f); };
     primaryOffset = {wrap(primaryOffset.x + dt * primaryXSpeed), wrap(primaryOffset.y + dt * primaryYSpeed)};
     secondaryOffset = {wrap(secondaryOffset.x + dt * secondaryXSpeed), wrap(secondaryOffset.y + dt * secondaryYSpeed)};
-    waterMat->SetVector("_MainTex_ST", {1, 1, primaryOffset.x, primaryOffset.y});
-    waterMat->SetVector("_DetailAlbedoMap_ST", {1, 1, secondaryOffset.x, secondaryOffset.y});
+    waterMat->SetTextureOffset("_MainTex", primaryOffset);
+    waterMat->SetTextureOffset("_DetailAlbedoMap", secondaryOffset);
 }
 
 void WaterAnimation::Describe(engine::TypeBuilder<WaterAnimation>& type) {
