@@ -75,8 +75,9 @@ bool WeaponsModule::FireLocalPlayersWeapon() {
     const auto weapon = LocalPlayersWeapon();
     if (!weapon)
         return false;
+    const float before = weapon->amount;
     weapon->BroadcastPowerUpUse();
-    return true;
+    return MultiplayerInitVoxel::UseMultiplayer() || weapon->amount < before;
 }
 
 float WeaponsModule::LocalPlayersWeaponCharges() {

@@ -23,7 +23,8 @@ public:
 
     /// The gun power-up that the local player's car holds now, or null; for the driver of scenarios and tools.
     static std::shared_ptr<WeaponPowerUp> LocalPlayersWeapon();
-    /// Uses it as its button does; false when there is none.
+    /// Uses it as its button does. In a match on one machine, false unless that cost a charge (no gun, a cooldown,
+    /// an EMP or a wrecked car keep it from firing); online, whether the use was sent.
     static bool FireLocalPlayersWeapon();
     /// Its charges; -1 when there is none.
     static float LocalPlayersWeaponCharges();
