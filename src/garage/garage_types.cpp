@@ -9,6 +9,7 @@
 #include "garage/cars/rent_car.h"
 #include "garage/cars/track_last_unlocked_car_and_scenery.h"
 #include "garage/cars/vehicle_info.h"
+#include "garage/cars/vehicle_param.h"
 #include "garage/cars/vehicles_info.h"
 #include "garage/cars/voxel_model_divider_data.h"
 #include "garage/cars/wheel_data_config_node.h"
@@ -20,6 +21,7 @@
 #include "garage/scene/garage_vehicle_selection_button.h"
 #include "garage/scene/garage_vehicles_list.h"
 #include "garage/screens/car_upgrade_ui.h"
+#include "garage/screens/new_item_manager.h"
 #include "garage/widgets/garage_item_identifiers.h"
 #include "garage/widgets/garage_model_position.h"
 #include "garage/widgets/wheel_data.h"
@@ -32,13 +34,15 @@ void RegisterGarageTypes() {
                               CarSequenceConfig, CarSequence, CarSettingsHandler, GameModeProgression,
                               TrackLastUnlockedCarAndScenery, VoxelModelDividerDataEntry, VoxelModelDividerData,
                               WheelResourceData, WheelHubResourceData, WheelDataConfig, WheelHubDataConfig, WheelData,
-                              WheelHubData, WheelTypesData, WheelHubsData, WheelDataConfigNode, WheelUpgradesHandler>();
+                              WheelHubData, WheelTypesData, WheelHubsData, WheelDataConfigNode, WheelUpgradesHandler,
+                              VehicleParam>();
     Velmoran::Data::ValueCodecs::Add<std::shared_ptr<CarSequence>>();
     engine::TypeRegistry::Add<GarageManager, GarageConfigNode, GarageVehicle, GarageVehiclesList, GarageRotation,
-                              GarageAccelerometerCamera, CarUpgradeUI, GarageModelPosition, GarageCarObject,
-                              GarageCarBehaviour, GaragePedestrianBehaviour, GarageColor, GarageColorsList,
-                              GarageMenuButton, GarageMenuPlayButton, GarageMenuEasyButton, GarageMenuMultiplayerButton,
-                              GarageRectWheels, GarageScrollRectWheelsConfig, GarageVehicleSelectionButton>();
+                              GarageAccelerometerCamera, CarUpgradeUI, NewItemManager, GarageModelPosition,
+                              GarageCarObject, GarageCarBehaviour, GaragePedestrianBehaviour, GarageColor,
+                              GarageColorsList, GarageMenuButton, GarageMenuPlayButton, GarageMenuEasyButton,
+                              GarageMenuMultiplayerButton, GarageRectWheels, GarageScrollRectWheelsConfig,
+                              GarageVehicleSelectionButton>();
     engine::TypeRegistry::Add<GarageItemSlot, GarageItem, GarageItemTypeID, GarageWornItemTypeID, GarageWheelTypeID,
                               GarageHubTypeID, GarageVehicleTypeID, AssignWheelsToGarageVehicles,
                               ScrollRectInstantiator>();

@@ -21,6 +21,8 @@
 #include "menus/carousel/scroll_rect_window.h"
 #include "menus/main/menu_window.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "progression/live/features.h"
+#include "progression/live/level_sequences_handler.h"
 #include "services/gameservices/leaderboard_manager.h"
 #include "store/store_service_interface.h"
 #include "ui/controls/label.h"
@@ -99,7 +101,8 @@ void HUDCommands::LoadNextLevel() {
 }
 
 void HUDCommands::NextSequenceLevel() {
-    // TODO(progression): LevelSequenceSettings::LoadNext for an active, unfinished level sequence.
+    if (const auto& sequence = LevelSequencesHandler::ActiveSequence(); sequence && !sequence->IsSequenceFinished())
+        sequence->LoadNext(false);
 }
 
 void HUDCommands::FinishGame(bool failed) {
@@ -167,7 +170,7 @@ void HUDCommands::ToggleObjectivesPanel() {
 }
 
 void HUDCommands::ToggleInputDebug() {
-    // TODO(ui): toggle the input-debug utility of the local input players, once it exists.
+    // The local input players carry no input-debug utility in this game, so there is nothing to switch.
 }
 
 void HUDCommands::DropWindow(std::string windowKey) {
@@ -227,7 +230,10 @@ void HUDCommands::OpenUnlockLevelMenu(bool) {
 }
 
 void HUDCommands::ShowCoinStore() {
-    // TODO(store): nothing while the store feature is off or within 2 s of leaving the garage.
+    if (!Features::State(Features::StoreID))
+        return;
+    // TODO(garage): nothing within 2 s of real time after GarageBackButton::LastExitTime, once the garage's back
+    // button exists.
     if (MenuWindow* menu = Menu(); menu && menu->IsVisible() && menu->scrollWindow) {
         menu->scrollWindow->SetCurrentElementAndMove(3);
         return;

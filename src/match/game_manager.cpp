@@ -10,6 +10,7 @@
 #include "engine/scene/scene_object.h"
 #include "framework/core/core.h"
 #include "framework/states/state_commands.h"
+#include "garage/cars/garage_config.h"
 #include "hud/start_lights.h"
 #include "match/difficulty.h"
 #include "match/game_config.h"
@@ -129,7 +130,7 @@ void GameManager::LoadLevel(const std::string& levelName, const std::string& sce
     GameplaySettings::LevelGroup.SetValue(levelGroup);
     GameplaySettings::LevelName.SetValue(levelName);
     GameplaySettings::VehicleType.SetValue(vehicleType);
-    // TODO(garage): the garage configuration's current vehicle type becomes `vehicleType`.
+    GarageConfigDataManager::Instance().Config().SetCurrentVehicleType(vehicleType);
 
     isLoadingLevel = true;
     StartRoutine(LoadingSequence(levelName, levelGroup, gameDifficulty,

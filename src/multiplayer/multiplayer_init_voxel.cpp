@@ -684,8 +684,10 @@ void MultiplayerInitVoxel::CancelPendingStart() {
 }
 
 int MultiplayerInitVoxel::GetGameplayTier() {
-    // TODO(progression): the player's current league outside online matches.
-    return UseMultiplayer() ? GameplayTier : 0;
+    if (UseMultiplayer())
+        return GameplayTier;
+    const BattleLoopHandler* battles = BattleLoopHandler::Instance();
+    return battles ? battles->GetCurrentLeague() : 0;
 }
 
 bool MultiplayerInitVoxel::ValidateConnection(std::function<void()> onReconnected) {

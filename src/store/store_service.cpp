@@ -366,6 +366,7 @@ void StoreService::TryItemPurchaseForRealMoney(const std::string& itemID, std::f
         return;
     }
     state = StoreState::Purchasing;
+    ItemPurchaseStart.Raise(itemID);
     engine::Ref<StoreService> self(this);
     purchases->Purchase(itemID, item->consumable, [self, itemID, callback](bool success) {
         if (self)

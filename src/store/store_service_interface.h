@@ -87,6 +87,10 @@ public:
     /// After a purchase or an unlock, also of an item already owned.
     engine::Event<const std::string&> ItemPurchaseSuccess;
     engine::Event<const std::string&> ItemPurchaseFail;
+    /// A purchase screen for the item opened; what it shows is the screen's own.
+    engine::Event<const std::string&> ItemPurchasePopupOpened;
+    /// A purchase for real money went to the platform's store; its success or failure follows later.
+    engine::Event<const std::string&> ItemPurchaseStart;
     /// (item, units consumed)
     engine::Event<const std::string&, int> ItemConsumed;
     /// (currency, count) after every change of a balance.

@@ -14,6 +14,7 @@
 #include "framework/core/core.h"
 #include "framework/states/state.h"
 #include "framework/states/state_service.h"
+#include "store/store_service_interface.h"
 #include "ui/core/hierarchy.h"
 #include "ui/core/window.h"
 #include "ui/service/ui_service.h"
@@ -45,8 +46,13 @@ engine::Routine AfterOneFrame(std::function<void()> then) {
 AdvertIconManager& AdvertIconManager::Instance() {
     if (!instance) {
         instance = std::make_unique<AdvertIconManager>();
-        // TODO(store): run PurchaseStarted on the store's item-purchase popup opened and purchase start events, and
-        // PurchaseFinished on its purchase success and failure events.
+        if (const auto& store = Velmoran::Core::Store) {
+            AdvertIconManager* manager = instance.get();
+            for (auto* started : {&store->ItemPurchasePopupOpened, &store->ItemPurchaseStart})
+                started->Add(manager, [manager](const std::string&) { manager->PurchaseStarted(); });
+            for (auto* finished : {&store->ItemPurchaseSuccess, &store->ItemPurchaseFail})
+                finished->Add(manager, [manager](const std::string&) { manager->PurchaseFinished(); });
+        }
     }
     return *instance;
 }

@@ -4,10 +4,13 @@
 #include "ads/policy/ad_behaviour.h"
 #include "ads/policy/adverts_config_node.h"
 #include "ads/policy/video_behaviour.h"
+#include "app/agents/social_agent.h"
+#include "app/states/menu_state.h"
 #include "data/service/data_service_interface.h"
 #include "engine/core/log.h"
 #include "engine/core/routine.h"
 #include "engine/core/time.h"
+#include "engine/math/scalar.h"
 #include "engine/reflect/type_builder.h"
 #include "framework/config/config.h"
 #include "framework/core/core.h"
@@ -37,6 +40,9 @@ using Velmoran::Advertisements::IInterstitialAdResult;
 namespace {
 constexpr std::string_view PreGameCounterKey = "PreGameInterstitialCooldown";
 constexpr std::string_view BackToMainMenuRateMeKey = "BackToMainMenuRateMe";
+constexpr std::string_view RateMeShowCountKey = "RateMeShowCount";
+constexpr std::string_view TotalLevelsPlayedKey = "TotalLevelsPlayed";
+constexpr std::string_view RateMeWindowKey = "RateMeWindow";
 
 double Now() {
     return engine::Time::Realtime();
@@ -144,10 +150,44 @@ void InterstitialBehaviour::StateChanged(Velmoran::States::State* previous, Velm
 }
 
 void InterstitialBehaviour::HandleBackToMainMenu() {
-    if (auto returns = Stored<std::int32_t>(BackToMainMenuRateMeKey, 0))
-        returns->SetValue(returns->Value() + 1);
-    // TODO(services): the back-to-menu video on every "BACK_TO_MAIN_MENU_VIDEO_INTERVAL"-th return
-    // (RemoteParametersUtility::PlayBackToMainMenuVideo), else the rate-me check that sets MenuState::showRateMe.
+    if (auto returns = Stored<std::int32_t>(BackToMainMenuRateMeKey, 0)) {
+        returns->SetValue(engine::WrappingAdd(returns->Value(), 1));
+        Velmoran::Core::Data->SaveProperty(std::string(BackToMainMenuRateMeKey));
+    }
+    // The video counts every return, so it is asked before the ad gates.
+    if (RemoteParametersUtility::PlayBackToMainMenuVideo() && !AdsRemoved()) {
+        engine::LogInfo("Play VIDEO");
+        VideoBehaviour::Show(std::string(BackToMainMenuInterstitial), {});
+        return;
+    }
+    if (ShouldShowRateMe())
+        MenuState::showRateMe = true;
+}
+
+bool InterstitialBehaviour::ShouldShowRateMe() {
+    if (!RemoteParametersUtility::RateMeEnabled())
+        return false;
+    const auto played = Stored<std::int32_t>(TotalLevelsPlayedKey, 0);
+    const auto returns = Stored<std::int32_t>(BackToMainMenuRateMeKey, 0);
+    const auto shown = Stored<std::int32_t>(RateMeShowCountKey, 0);
+    if (!played || !returns || !shown)
+        return false;
+    return played->Value() >= RemoteParametersUtility::RateMeMinGames() && !SocialAgent::RateThisAppRewardReceived() &&
+           returns->Value() >= RemoteParametersUtility::RateMeMenuInterval() &&
+           shown->Value() < RemoteParametersUtility::RateMeMaxShowCount();
+}
+
+void InterstitialBehaviour::ShowRateMe() {
+    if (auto returns = Stored<std::int32_t>(BackToMainMenuRateMeKey, 0)) {
+        returns->SetValue(0);
+        Velmoran::Core::Data->SaveProperty(std::string(BackToMainMenuRateMeKey));
+    }
+    if (auto shown = Stored<std::int32_t>(RateMeShowCountKey, 0)) {
+        shown->SetValue(engine::WrappingAdd(shown->Value(), 1));
+        Velmoran::Core::Data->SaveProperty(std::string(RateMeShowCountKey));
+    }
+    if (Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current())
+        ui->ShowWindow(RateMeWindowKey);
 }
 
 bool InterstitialBehaviour::AdsRemoved() {

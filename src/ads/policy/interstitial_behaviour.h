@@ -61,7 +61,13 @@ public:
     static void CacheInterstitial(std::string_view placement = DefaultPlacement);
     /// Keeps interstitials away for at least `seconds` of real time from now.
     static void AddInterstitialCooldown(float seconds);
+    /// Back from a match: every interval-th return brings the back-to-menu video, else the rate prompt may be due.
     static void HandleBackToMainMenu();
+    /// Rating is on, enough matches were played, the player has not rated yet, enough returns have passed since the
+    /// prompt last showed and it has not shown too often.
+    static bool ShouldShowRateMe();
+    /// Counts the prompt and opens its window.
+    static void ShowRateMe();
 
     /// Real seconds since start before which no interstitial shows.
     static double NextInterstitial() { return nextInterstitial; }

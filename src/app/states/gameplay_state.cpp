@@ -16,6 +16,7 @@
 #include "framework/core/core.h"
 #include "framework/logging/log.h"
 #include "framework/states/state_service.h"
+#include "garage/scene/garage_vehicles_list.h"
 #include "hud/minimap/minimap.h"
 #include "hud/start_lights.h"
 #include "hud/windows/pause_window.h"
@@ -204,7 +205,7 @@ void GameplayState::OnUnloaded() {
     }
     State::OnUnloaded();
     VoxelDecorationProcessor::DisableAffectors();
-    // TODO(garage): GarageVehiclesList's instantiated vehicles go.
+    GarageVehiclesList::RemoveInstantiatedVehicles();
     MultiplayerInitVoxel::ClearData();
     if (const auto settings = DevicePerformanceSettings::Instance())
         settings->SetUIPostProcess(true);

@@ -15,6 +15,7 @@
 #include "presentation/performance/benchmark.h"
 #include "presentation/performance/device_performance.h"
 #include "progression/live/level_sequences_handler.h"
+#include "services/analytics/exponea_wrapper.h"
 #include "services/remoteconfig/remote_parameters.h"
 #include "tutorial/tutorial_handler.h"
 #include "ui/pools/predefined_windows.h"
@@ -164,7 +165,7 @@ void InitState::HandleInitialization() {
     initializeDone = true;
     Velmoran::DelayedCoreModule::InitializeNow();
     PowerUpDataHandler::CacheSpriteUVs();
-    // TODO(services): ExponeaWrapper::ReportExperiments().
+    ExponeaImplementation::ExponeaWrapper::ReportExperiments();
     ColorPalette::Default();
 }
 

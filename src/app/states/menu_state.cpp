@@ -130,7 +130,8 @@ void MenuState::BecameActive(Velmoran::States::State* previousActiveState) {
 
     PlayMusic();
     DisconnectedState::HandleOnReconnected();
-    // TODO(progression): BattleLoopHandler caches the players' league ratings from the async server.
+    if (BattleLoopHandler* battles = BattleLoopHandler::Instance())
+        battles->CachePlayersELO();
 }
 
 void MenuState::CleanUpAfterMatch() {
@@ -213,7 +214,7 @@ void MenuState::ShowMainWindow2() {
         // TODO(progression): SpecialOfferModule::TryDisplay(); the rate prompt comes only when it shows nothing.
         if (showRateMe) {
             showRateMe = false;
-            // TODO(ads): InterstitialBehaviour::ShowRateMe() once the rate prompt exists.
+            InterstitialBehaviour::ShowRateMe();
         }
     }
     Log::Info("Loop Rewards handled");

@@ -1,5 +1,6 @@
 #include "app/widgets/display_widgets.h"
 
+#include "app/agents/application_initialization.h"
 #include "async/client/player_profile.h"
 #include "data/service/data_service_interface.h"
 #include "engine/canvas/font.h"
@@ -191,8 +192,11 @@ void ShowElementWithCarrerCompleted::OnCreate() {
     if (Core::Store)
         Core::Store->ItemPurchaseSuccess.Add(this, &ShowElementWithCarrerCompleted::OnItemPurchased);
     DevicePerformance::Instance().PerformanceClassChanged.Add(this, &ShowElementWithCarrerCompleted::Refresh);
-    // TODO(app): when ApplicationInitialization has not finished, set the state now and once more on its
-    // InitializedEvent; the menu is only reached after it has.
+    if (!ApplicationInitialization::IsInitialized())
+        ApplicationInitialization::InitializedEvent.Add(this, [this] {
+            ApplicationInitialization::InitializedEvent.RemoveAll(this);
+            Refresh();
+        });
     Refresh();
 }
 
@@ -204,6 +208,7 @@ void ShowElementWithCarrerCompleted::OnDestroy() {
     if (Core::Store)
         Core::Store->ItemPurchaseSuccess.RemoveAll(this);
     DevicePerformance::Instance().PerformanceClassChanged.RemoveAll(this);
+    ApplicationInitialization::InitializedEvent.RemoveAll(this);
 }
 
 void ShowElementWithCarrerCompleted::OnItemPurchased(const std::string& purchased) {

@@ -1,5 +1,8 @@
 #include "devtools/testplugins/ads_plugins.h"
 
+#include "devtools/testplugins/core_ui_interactive_icon.h"
+#include "engine/scene/scene_object.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -148,6 +151,10 @@ void InteractiveIcons::RegisterSceneInteractiveIcon(std::string_view iconId) {
 
 void InteractiveIcons::UnegisterSceneInteractiveIcon(std::string_view iconId, float) {
     Log::Info(fmt::format("UnregisterSceneInteractiveIcon {}", iconId));
+}
+
+void InteractiveIcons::InitializeCoreUIInteractiveIcon(engine::SceneObject& object) {
+    object.AddComponent<CoreUIInteractiveIcon>();
 }
 
 void InteractiveIcons::RegisterInteractiveIconPlacement(float x, float y, float) {

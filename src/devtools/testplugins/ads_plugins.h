@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+namespace engine {
+class SceneObject;
+}
+
 namespace Velmoran::TestPlugins::Adverts {
 
 enum class BannerPlacement { TopLeft, TopCenter, TopRight, BottomLeft, BottomCenter, BottomRight };
@@ -117,7 +121,8 @@ public:
     void UnegisterSceneInteractiveIcon(std::string_view iconId, float timeToHide);
     void RegisterInteractiveIconPlacement(float x, float y, float size);
     void UnregisterInteractiveIconPlacement(float x, float y, float timeToHide);
-    // TODO(ui): `InitializeCoreUIInteractiveIcon` needs the UI framework's windows, which are not there yet.
+    /// Puts the plug-in's icon component on `object`.
+    void InitializeCoreUIInteractiveIcon(engine::SceneObject& object);
 
 private:
     std::shared_ptr<TestPluginsConfigNode> node;

@@ -174,7 +174,8 @@ private:
 enum class VibrationLevel { Lowest, Low, Medium, High, Highest };
 
 /// Device facts from the node, and the return from the background.
-class SystemNative : public engine::Tracked {
+/// Never raises the two input notices: a desktop has no native side that blocks input.
+class SystemNative : public ISystem, public engine::Tracked {
 public:
     engine::Event<> BackFromBackground;
 

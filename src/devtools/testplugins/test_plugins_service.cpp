@@ -1,6 +1,7 @@
 #include "devtools/testplugins/test_plugins_service.h"
 
 #include "devtools/testplugins/ads_plugins.h"
+#include "devtools/testplugins/core_ui_interactive_icon.h"
 #include "devtools/testplugins/social_plugins.h"
 #include "devtools/testplugins/store_native.h"
 #include "engine/math/random.h"
@@ -381,13 +382,18 @@ void Describe(engine::TypeBuilder<SubscriptionState>& type) {
         .Value("GracePeriod", SubscriptionState::GracePeriod);
 }
 
+ISystem& TestPluginsService::System() {
+    return *system;
+}
+
 void RegisterTestPluginsTypes() {
-    engine::TypeRegistry::Add<
-        ActionResult, ActionResultExtended, GameState, ConfigParameter, ParametersDictionary, FacebookAccessToken,
-        FacebookLoginResult, Push, AchievementState, GameCenterUserVerificationParameters, BannerConfig,
-        InterstitialConfig, InteractiveIconsConfig, VideoConfig, AdsConfig, ConfigurationConfig, SystemConfig,
-        FacebookConfig, TwitterConfig, WhatsappConfig, SmsConfig, MailConfig, RatingConfig, SocialConfig,
-        PushNotificationsConfig, GameServicesConfig, TestPluginsConfigNode, TestPluginsService>();
+    engine::TypeRegistry::Add<ActionResult, ActionResultExtended, GameState, ConfigParameter, ParametersDictionary,
+                              FacebookAccessToken, FacebookLoginResult, Push, AchievementState,
+                              GameCenterUserVerificationParameters, BannerConfig, InterstitialConfig,
+                              InteractiveIconsConfig, VideoConfig, AdsConfig, ConfigurationConfig, SystemConfig,
+                              FacebookConfig, TwitterConfig, WhatsappConfig, SmsConfig, MailConfig, RatingConfig,
+                              SocialConfig, PushNotificationsConfig, GameServicesConfig, TestPluginsConfigNode,
+                              TestPluginsService, Adverts::CoreUIInteractiveIcon>();
 }
 
 } // namespace Velmoran::TestPlugins

@@ -301,7 +301,8 @@ public:
     Adverts::Ads& Ads() { return *ads; }
     Store::StoreNative& Store() { return *store; }
     Tracking& GetTracking() { return *tracking; }
-    SystemNative& System() { return *system; }
+    ISystem& System() override;
+    SystemNative& SystemPlugin() { return *system; }
     PushNotification& GetPushNotification() { return *push; }
     LocalNotification& GetLocalNotification() { return *local; }
     SocialPlugins& Social() { return *social; }

@@ -5,6 +5,7 @@
 #include "foundation/properties/complex_value.h"
 #include "foundation/properties/property_state_tracker.h"
 #include "framework/util/text_utility.h"
+#include "services/remoteconfig/remote_parameters.h"
 
 namespace Velmoran {
 
@@ -73,7 +74,8 @@ void FeatureSetConfigNode::Feature::Init(bool) {
         DebugStateChange(State->State());
     }
     if (RemoteControl) {
-        // TODO(services): also on RemoteParametersUtility::ParametersUpdated, once remote parameters exist.
+        holdvane::RemoteParametersUtility::ParametersUpdated.RemoveAll(this);
+        holdvane::RemoteParametersUtility::ParametersUpdated.Add(this, [this] { RVChanged(); });
         RVChanged();
     }
 }
@@ -105,7 +107,9 @@ void FeatureSetConfigNode::Feature::DebugStateChange(bool state) const {
 }
 
 void FeatureSetConfigNode::Feature::RVChanged() {
-    // TODO(services): ApplyRemoteValue(RemoteParametersUtility::GetString("FTR" + ID)) when the parameter exists.
+    // Only a delivered value overrides: forcing the current state would freeze the feature against its other sources.
+    if (const std::optional<std::string> remote = holdvane::RemoteParametersUtility::GetParameter("FTR" + ID))
+        ApplyRemoteValue(*remote);
 }
 
 void FeatureSetConfigNode::Feature::ApplyRemoteValue(std::string_view text) {

@@ -228,6 +228,13 @@ public:
     /// After each new download of the parameters.
     engine::Event<> NewConfigDownloaded;
 };
+/// The device side of the native plug-ins: its notices to block all input and to allow it again.
+class ISystem {
+public:
+    virtual ~ISystem() = default;
+    engine::Event<> EnableAllTouches;
+    engine::Event<> DisableAllTouches;
+};
 /// The native plug-ins. `IsInitialized` is true once its own start has finished.
 class IPluginsService : public virtual ICoreService {
 public:
@@ -235,6 +242,7 @@ public:
     engine::Event<> Initialized;
     /// Never null while the service exists.
     virtual IPluginsConfig& Config() = 0;
+    virtual ISystem& System() = 0;
 };
 /// The store's contract lives with the store (store/store_service_interface.h).
 class IStoreService;

@@ -48,8 +48,11 @@ void ActivityService::OnInitialize(std::function<void(bool)> done) {
         states->ActiveStateChanged.Add(this, &ActivityService::OnActiveStateChanged);
         states->StartSucceeded.Add(this, &ActivityService::OnStateMachineStarted);
     }
-    // TODO(plugins): enter on the native plug-in service's "DisableAllTouches" notice and exit on
-    // "EnableAllTouches" once that service exists.
+    if (Core::Plugins) {
+        ISystem& system = Core::Plugins->System();
+        system.DisableAllTouches.Add(this, [this] { Enter(); });
+        system.EnableAllTouches.Add(this, [this] { Exit(); });
+    }
     done(true);
 }
 
@@ -60,6 +63,11 @@ void ActivityService::OnDeinitialize(std::function<void()> done) {
     }
     if (activityState)
         activityState->Exited.RemoveAll(this);
+    if (Core::Plugins) {
+        ISystem& system = Core::Plugins->System();
+        system.DisableAllTouches.RemoveAll(this);
+        system.EnableAllTouches.RemoveAll(this);
+    }
     done();
 }
 

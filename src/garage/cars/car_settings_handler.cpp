@@ -12,6 +12,7 @@
 #include "garage/cars/vehicles_info.h"
 #include "garage/cars/voxel_model_divider_data.h"
 #include "garage/scene/garage_vehicles_list.h"
+#include "hud/panels/car_gui_panel.h"
 #include "match/gameplay_settings.h"
 #include "progression/live/features.h"
 #include "store/store_service_interface.h"
@@ -114,6 +115,29 @@ void CarSettingsHandler::InitCarSequences() {
 
 std::string CarSettingsHandler::SelectedCarID() {
     return selectedCarID ? selectedCarID->Value() : std::string();
+}
+
+namespace {
+
+// Matches read the camera before or without the garage's start-up, so the stored value is reached either way.
+std::shared_ptr<SmartProperty<std::int32_t>>
+CameraIndexProperty(const std::shared_ptr<SmartProperty<std::int32_t>>& bound) {
+    if (bound || !Core::Data)
+        return bound;
+    return Core::Data->GetProperty<std::int32_t>("selectedCameraIndex2", 0, Core::Data->CloudOrDefaultContainer());
+}
+
+} // namespace
+
+int CarSettingsHandler::SelectedCameraIndex() {
+    const auto property = CameraIndexProperty(selectedCameraIndex);
+    return property ? property->Value() : 0;
+}
+
+void CarSettingsHandler::SetSelectedCameraIndex(int index) {
+    if (const auto property = CameraIndexProperty(selectedCameraIndex))
+        property->SetValue(index);
+    CarGUIPanel::CameraPositionLock = index == 0;
 }
 
 CarSettingsState* CarSettingsHandler::SetCurrent(const std::string& id) {

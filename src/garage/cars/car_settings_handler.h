@@ -87,6 +87,10 @@ public:
         lastGarageVehicle = std::exchange(currentGarageVehicle, vehicle);
     }
 
+    /// The stored driving camera of matches; selecting the first one also locks the car panel's camera position.
+    static int SelectedCameraIndex();
+    static void SetSelectedCameraIndex(int index);
+
     static inline engine::Event<CarSettingsState*> SelectedCarChanged;
     static inline engine::Event<const VehicleInfo&> CarUnlocked;
 

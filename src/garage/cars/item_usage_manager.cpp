@@ -1,5 +1,8 @@
 #include "garage/cars/item_usage_manager.h"
 
+#include "progression/items/randomized_item_data.h"
+#include "progression/items/randomized_item_data_base.h"
+
 namespace holdvane {
 
 bool ItemUsageManager::IsDefault(const std::string& itemID) {
@@ -13,8 +16,10 @@ void ItemUsageManager::SetDefaults(std::string wheelsID, std::string hubsID) {
 }
 
 void ItemUsageManager::AddItem(const std::string& itemID, const std::string& ownerID) {
-    // TODO(loot): an item that leaves the player's container is removed here (RemoveItem on the item database's
-    // removal event).
+    if (!initialized) {
+        initialized = true;
+        RandomizedItemDataBase::ItemRemovedFromPlayer.AddStatic(&ItemUsageManager::OnItemRemovedFromPlayer);
+    }
     if (!IsDefault(itemID))
         items[itemID] = ownerID;
 }
@@ -37,6 +42,11 @@ void ItemUsageManager::RemoveItem(const std::string& itemID) {
     ItemRemoved.Raise(itemID);
 }
 
+void ItemUsageManager::OnItemRemovedFromPlayer(const std::shared_ptr<RandomizedItemData>& item) {
+    if (item)
+        RemoveItem(item->ItemUniqueID());
+}
+
 bool ItemUsageManager::IsInUse(const std::string& itemID) {
     return items.contains(itemID) || IsDefault(itemID);
 }
@@ -55,6 +65,9 @@ std::optional<std::string> ItemUsageManager::GetPreviousOwnedItem(const std::str
 
 void ItemUsageManager::Reset() {
     items = {};
+    if (initialized)
+        RandomizedItemDataBase::ItemRemovedFromPlayer.RemoveStatic(&ItemUsageManager::OnItemRemovedFromPlayer);
+    initialized = false;
     defaultWheelsID.clear();
     defaultHubsID.clear();
 }

@@ -3,10 +3,13 @@
 #include "engine/core/event.h"
 #include "engine/core/ordered_map.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace holdvane {
+
+class RandomizedItemData;
 
 /// Which car wears which wheel or hub item. The default items may be worn by any number of cars and are never
 /// entered; they always count as in use. Nothing is stored: every car enters its worn items when its state is made.
@@ -25,7 +28,7 @@ public:
     static std::optional<std::string> GetPreviousOwnedItem(const std::string& owner);
     /// Sets the two default items' unique ids.
     static void SetDefaults(std::string wheelsID, std::string hubsID);
-    /// Forgets every wearer, for a new start.
+    /// Forgets every wearer and stops following the inventory, for a new start.
     static void Reset();
 
     /// (type, item, old owner, new owner)
@@ -34,10 +37,13 @@ public:
 
 private:
     static bool IsDefault(const std::string& itemID);
+    static void OnItemRemovedFromPlayer(const std::shared_ptr<RandomizedItemData>& item);
 
     static inline engine::OrderedMap<std::string, std::string> items;
     static inline std::string defaultWheelsID;
     static inline std::string defaultHubsID;
+    /// Whether an item leaving the player's inventory is being followed; the first entered item starts it.
+    static inline bool initialized = false;
 };
 
 } // namespace holdvane

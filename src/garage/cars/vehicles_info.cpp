@@ -5,6 +5,7 @@
 #include "framework/core/core.h"
 #include "framework/logging/log.h"
 #include "garage/cars/vehicle_info.h"
+#include "progression/items/items_group.h"
 
 namespace holdvane {
 
@@ -22,7 +23,12 @@ void VehiclesInfo::OnInitialize() {
         Log::Info("Deserialization error");
         return;
     }
-    // TODO(loot): enter the records into the item registry of vehicles (ItemsGroup<VehicleInfo>.LoadItems).
+    // The registry shares the node's records, so a car found by id is the configured one.
+    std::vector<std::shared_ptr<VehicleInfo>> records;
+    records.reserve(config->items.size());
+    for (VehicleInfo& vehicle : config->items)
+        records.emplace_back(config, &vehicle);
+    Velmoran::Items::ItemsGroup<VehicleInfo>::LoadItems(records);
 }
 
 } // namespace holdvane

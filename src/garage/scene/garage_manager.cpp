@@ -1,5 +1,7 @@
 #include "garage/scene/garage_manager.h"
 
+#include "app/agents/application_initialization.h"
+#include "app/states/menu_state.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/render/light.h"
 #include "engine/render/material.h"
@@ -90,17 +92,20 @@ void GarageManager::OnCreate() {
     GameplaySettings::VehicleType.ValueChanged.Add(this, &GarageManager::OnVehicleTypeChanged);
     GarageConfigDataManager::Instance().Config().CurrentGarageVehicleTypeChanged.Add(
         this, &GarageManager::OnDocumentVehicleChanged);
-    // TODO(app): run Initialized() at once only when ApplicationInitialization.IsInitialized, else on its
-    // InitializedEvent; the start-up has finished it before the menu state loads this scene.
-    // TODO(app): menuButons is active exactly when MenuState.showGarage is false.
+    // A menu opened on the garage leaves the scene's own menu buttons away.
     if (menuButons)
-        menuButons->SetActive(true);
+        menuButons->SetActive(!MenuState::showGarage);
+    // Taken first: showing the current car glides the camera from here.
     if (garageCamera)
         garageCameraStartPosition = garageCamera->GetTransform().Position();
-    Initialized();
+    if (ApplicationInitialization::IsInitialized())
+        Initialized();
+    else
+        ApplicationInitialization::InitializedEvent.Add(this, &GarageManager::Initialized);
 }
 
 void GarageManager::Initialized() {
+    ApplicationInitialization::InitializedEvent.RemoveAll(this);
     // The engine bakes no lightmaps, so slow devices have no directional lightmaps to give up here.
     GarageManagerInitialized.Raise();
     const engine::Ref<GarageVehiclesList> list = GarageVehiclesList::Instance();
@@ -128,6 +133,7 @@ void GarageManager::OnDestroy() {
     }
     GameplaySettings::VehicleType.ValueChanged.RemoveAll(this);
     GarageConfigDataManager::Instance().Config().CurrentGarageVehicleTypeChanged.RemoveAll(this);
+    ApplicationInitialization::InitializedEvent.RemoveAll(this);
     if (instance.Get() == this)
         instance = {};
 }

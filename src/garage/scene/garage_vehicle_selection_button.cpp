@@ -11,6 +11,7 @@
 #include "garage/cars/car_settings_state.h"
 #include "garage/cars/garage_config.h"
 #include "garage/cars/vehicle_info.h"
+#include "garage/cars/vehicle_param.h"
 #include "garage/cars/vehicles_info.h"
 #include "garage/cars/voxel_model_divider_data.h"
 #include "garage/scene/garage_manager.h"
@@ -89,7 +90,8 @@ void GarageVehicleSelectionButton::PlayAll(bool forward) {
 }
 
 void GarageVehicleSelectionButton::SetState(const std::string& vehicleType) {
-    // TODO(garage/widgets): write `vehicleType` into the select action's VehicleParam once that parameter exists.
+    if (selectButtonVehicleParam)
+        selectButtonVehicleParam->vehicle = vehicleType;
     const VehiclesInfoConfigNode* cars = VehiclesInfo::Config();
     const VehicleInfo* info = cars ? cars->Find(vehicleType) : nullptr;
     const std::shared_ptr<VoxelModelDividerData> divided = VoxelModelDividerData::Instance();
@@ -132,6 +134,7 @@ void GarageVehicleSelectionButton::OnViewChanged(int view) {
 
 void GarageVehicleSelectionButton::Describe(engine::TypeBuilder<GarageVehicleSelectionButton>& type) {
     type.Base<engine::Component>();
+    type.Field("selectButtonVehicleParam", &GarageVehicleSelectionButton::selectButtonVehicleParam);
     type.Field("missingPartsCount", &GarageVehicleSelectionButton::missingPartsCount);
     type.Field("slideTop", &GarageVehicleSelectionButton::slideTop);
     type.Field("slideLeft", &GarageVehicleSelectionButton::slideLeft);

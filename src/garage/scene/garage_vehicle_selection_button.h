@@ -20,6 +20,8 @@ class Label;
 
 namespace holdvane {
 
+class VehicleParam;
+
 /// The garage window's unlock panel: for a car the store still sells it slides in a padlock with the count of chunks
 /// collected and an unlock button that can be used when the missing chunks have a price; for an owned car it slides
 /// away. It slides only when the lock changes, so browsing several locked cars keeps it in place.
@@ -36,6 +38,8 @@ public:
     bool LastWasUnlocked() const { return lastWasUnlocked; }
     bool Shown() const { return shown; }
 
+    /// Takes the id of the car shown, for the select action bound in the window.
+    engine::Ref<VehicleParam> selectButtonVehicleParam;
     engine::Ref<Velmoran::UI::Label> missingPartsCount;
     engine::Ref<Velmoran::Effects::Effect> slideTop;
     /// Its object carries the canvas group that makes the slide usable while in view.

@@ -18,6 +18,7 @@
 #include "garage/cars/vehicles_info.h"
 #include "garage/scene/garage_manager.h"
 #include "garage/scene/garage_vehicle.h"
+#include "garage/screens/new_item_manager.h"
 #include "menus/carousel/scroll_rect_snap.h"
 #include "menus/carousel/vehicle_scroll_rect_snap.h"
 #include "progression/items/item_data.h"
@@ -182,7 +183,7 @@ void GarageVehicleTypeID::SetNewToFalseOnItem() {
     SetIsNew(false);
     if (state)
         state->SetIsNew(false);
-    // TODO(menus): VehicleScrollRectSnap.CheckAnyNew once the car carousel exists.
+    VehicleScrollRectSnap::CheckAnyNew();
 }
 
 void GarageVehicleTypeID::OnCreate() {
@@ -245,7 +246,8 @@ void GarageVehicleTypeID::OnLootCrateVehicleObtained(const std::string& carID) {
         SetIsNew(true);
     else if (state)
         state->SetIsNew(false);
-    // TODO(garage/cars): NewItemManager.Instance's car badge image is enabled, once the overview exists.
+    if (const engine::Ref<NewItemManager> badges = NewItemManager::Instance(); badges && badges->carsNewItem)
+        badges->carsNewItem->SetEnabled(true);
 }
 
 void AssignWheelsToGarageVehicles::OnEnable() {

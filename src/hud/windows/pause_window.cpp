@@ -3,12 +3,14 @@
 #include "engine/core/time.h"
 #include "engine/math/number_text.h"
 #include "engine/reflect/type_builder.h"
+#include "framework/logging/log.h"
 #include "hud/windows/count_down_hud.h"
 #include "match/game_manager.h"
 #include "match/gameplay_settings.h"
 #include "menus/main/menu_window.h"
 #include "menus/settings/settings_window.h"
 #include "multiplayer/networking.h"
+#include "progression/live/level_sequences_handler.h"
 #include "ui/controls/label.h"
 #include "ui/input/entity_window.h"
 #include "ui/service/ui_service.h"
@@ -48,8 +50,18 @@ void PauseWindow::ShowPause() {
     // Stopped by the resume countdown is no reason to refuse: the countdown gives way to the pause.
     if ((TimeStopped() && !countingDown) || SettingsWindow::uiElementsOpened)
         return;
-    // TODO(progression): while the menu tutorial is not completed, or a tutorial is replayed, drop this window
-    // and show "PausePreview" instead, once the level sequences and the tutorial replay exist.
+    // TODO(tutorial): also while TutorialHandler replays a tutorial, once replays exist.
+    if (const LevelSequencesHandler* sequences = LevelSequencesHandler::Instance();
+        Velmoran::UI::Window::Key() != PreviewKey && sequences && !sequences->MenuTutorialCompleted()) {
+        Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current();
+        if (auto* preview = ui ? dynamic_cast<PauseWindow*>(ui->GetWindow(PreviewKey)) : nullptr) {
+            Drop([] { Velmoran::Log::Error("dropped pause"); });
+            preview->ShowPause();
+            preview->GetTransform().SetAsLastSibling();
+            return;
+        }
+        Velmoran::Log::Error("No PausePreview window: the full pause shows");
+    }
     const auto manager = GameManager::Instance();
     if (PlayedAlone() && manager) {
         if (!_pauseStateBeforeMenuOpen && manager->State() != GameState::EndGameScreen) {

@@ -20,6 +20,7 @@
 #include "multiplayer/networking.h"
 #include "multiplayer/player_entity.h"
 #include "progression/live/features.h"
+#include "progression/live/level_sequences_handler.h"
 #include "ui/core/window.h"
 
 #include <algorithm>
@@ -352,8 +353,8 @@ void GameplayMonitor::OnPlayerRaceFinished(int entityID) {
 }
 
 void GameplayMonitor::IsAnyPlayerAlive(int entityID) {
-    // TODO(progression): not while a level sequence is active; set the analytics fail cause "outOfLives".
-    if (ObjectivesBasedGame())
+    // TODO(services): set ExponeaInGameTracker's fail cause to "outOfLives" here, once the level tracker exists.
+    if (ObjectivesBasedGame() && !LevelSequencesHandler::ActiveSequence())
         CheckObjectivesStates(nullptr, true);
     SetPlayerHasFinished(entityID);
 }

@@ -10,6 +10,7 @@
 #include "garage/cars/item_usage_manager.h"
 #include "garage/scene/garage_manager.h"
 #include "garage/screens/car_upgrade_ui.h"
+#include "garage/screens/new_item_manager.h"
 #include "garage/widgets/garage_item_identifiers.h"
 #include "progression/items/item_data.h"
 #include "progression/items/randomized_item_data.h"
@@ -31,13 +32,28 @@ void ItemScrollRectSnap::OnCreate() {
 
 void ItemScrollRectSnap::OnStart() {
     CarUpgradeUI::ViewChanged.Add(this, [this](CarUpgradeUI::View view) { OnViewChanged(static_cast<int>(view)); });
-    // TODO(garage): hide NewItemManager's wheels or hubs marker once no cell is new, when the marker exists.
+    GarageItemTypeID::ItemViewed.Add(this, &ItemScrollRectSnap::OnItemViewed);
+}
+
+void ItemScrollRectSnap::OnItemViewed(std::shared_ptr<RandomizedItemData> item) {
+    if (!item || item->Type != Kind())
+        return;
+    if (std::ranges::any_of(list, [](const engine::Ref<GarageWornItemTypeID>& cell) { return cell && cell->IsNew(); }))
+        return;
+    const engine::Ref<NewItemManager> badges = NewItemManager::Instance();
+    if (!badges)
+        return;
+    const engine::Ref<engine::Image>& badge =
+        Kind() == RandomizedItemTypes::WheelHub ? badges->hubsNewItem : badges->wheelsNewItem;
+    if (badge)
+        badge->SetEnabled(false);
 }
 
 void ItemScrollRectSnap::OnDestroy() {
     GarageManager::GarageEntered.RemoveAll(this);
     RandomizedItemDataBase::ItemDestroyed.RemoveAll(this);
     CarUpgradeUI::ViewChanged.RemoveAll(this);
+    GarageItemTypeID::ItemViewed.RemoveAll(this);
 }
 
 std::vector<std::string> ItemScrollRectSnap::FetchIDs() const {

@@ -74,6 +74,8 @@ private:
     /// Measures the elements again once the layout has placed the new cells.
     engine::Routine ReinitializeAfterLayout();
     void OnViewChanged(int view);
+    /// Puts out this kind's badge once none of the cells is new any more.
+    void OnItemViewed(std::shared_ptr<RandomizedItemData> item);
     void UpdateCarouselMode();
 };
 

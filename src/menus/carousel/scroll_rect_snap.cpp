@@ -13,6 +13,7 @@
 #include "framework/effects/effect_math.h"
 #include "garage/cars/car_settings_state.h"
 #include "garage/scene/garage_manager.h"
+#include "garage/screens/car_upgrade_ui.h"
 #include "garage/widgets/garage_item_identifiers.h"
 #include "progression/items/wheels_handler.h"
 
@@ -447,8 +448,8 @@ void ScrollRectSnap::DefineSelected(GarageItemTypeID& item) {
     } else if (dynamic_cast<GarageHubTypeID*>(&item)) {
         shown = WheelsHandler::CurrentGarageWheelHubs();
     }
-    // TODO(garage): CarUpgradeUI::OnItemSelected(shown) once the upgrade screen takes a selected item.
-    (void)shown;
+    if (shown)
+        CarUpgradeUI::OnItemSelected(std::move(shown));
 }
 
 void ScrollRectSnap::SetSelected(GarageItemTypeID* item) {

@@ -13,14 +13,30 @@
 #include "garage/cars/vehicle_info.h"
 #include "garage/cars/vehicles_info.h"
 #include "garage/scene/garage_manager.h"
+#include "garage/screens/car_upgrade_ui.h"
+#include "garage/screens/new_item_manager.h"
 #include "garage/widgets/garage_item_identifiers.h"
 #include "progression/items/randomized_item_data.h"
 
 namespace holdvane {
 
+using engine::Ref;
+
 void VehicleScrollRectSnap::OnStart() {
     GarageManager::GarageEntered.Add(this, [this] { OnGarageEntered(); });
     // TODO(garage/screens): follow CarSequenceUI.CurrentChanged with the sequence-slot handling, once it exists.
+}
+
+void VehicleScrollRectSnap::CheckAnyNew() {
+    const engine::Ref<CarUpgradeUI> screen = CarUpgradeUI::Instance();
+    if (!screen || !screen->vehicleRectSnap)
+        return;
+    for (const Ref<GarageVehicleTypeID>& car : screen->vehicleRectSnap->vehicles)
+        if (car)
+            if (const CarSettingsState* state = CarSettingsHandler::GetState(car->vehicleType); state && state->IsNew())
+                return;
+    if (const engine::Ref<NewItemManager> badges = NewItemManager::Instance(); badges && badges->carsNewItem)
+        badges->carsNewItem->SetEnabled(false);
 }
 
 void VehicleScrollRectSnap::OnDestroy() {

@@ -31,6 +31,8 @@ public:
     engine::RectTransform* GetRect(const std::string& id) const;
     /// Marks the car's cell as sitting in a slot of the car sequence.
     void SetInSlotIcon(const std::string& id, bool inSlot);
+    /// Puts out the upgrade screen's car badge once no car of its carousel is new any more.
+    static void CheckAnyNew();
 
     const std::vector<engine::Ref<GarageVehicleTypeID>>& Vehicles() const { return vehicles; }
 

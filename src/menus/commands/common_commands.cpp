@@ -9,6 +9,10 @@
 #include "framework/effects/effect.h"
 #include "framework/logging/log.h"
 #include "framework/states/state_commands.h"
+#include "garage/cars/track_last_unlocked_car_and_scenery.h"
+#include "garage/cars/vehicle_info.h"
+#include "garage/cars/vehicle_param.h"
+#include "garage/cars/vehicles_info.h"
 #include "match/gameplay_settings.h"
 #include "multiplayer/multiplayer_commands.h"
 #include "presentation/audio/vibrations.h"
@@ -32,9 +36,14 @@ void CommonCommands::SetMutliplayerGameplay() {
     GameplaySettings::GameplayType.SetValue(GameplayType::Multiplayer);
 }
 
-void CommonCommands::SetVehicle(std::string vehicle) {
-    GameplaySettings::VehicleType.SetValue(std::move(vehicle));
-    // TODO(garage): TrackLastUnlockedCarAndScenery::SetLastCar with the vehicle's store item, once it has it.
+void CommonCommands::SetVehicle(engine::Ref<VehicleParam> param) {
+    if (!param)
+        return;
+    GameplaySettings::VehicleType.SetValue(param->vehicle);
+    const VehiclesInfoConfigNode* cars = VehiclesInfo::Config();
+    const VehicleInfo* info = cars ? cars->Find(param->vehicle) : nullptr;
+    if (TrackLastUnlockedCarAndScenery* tracker = TrackLastUnlockedCarAndScenery::Instance(); tracker && info)
+        tracker->SetLastCar(info->vehicleStoreItemKey);
 }
 
 void CommonCommands::SetLevelGroup(std::string levelGroup) {

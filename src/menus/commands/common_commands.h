@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/ref.h"
 #include "engine/scene/command_binding.h"
 #include "engine/scene/component.h"
 
@@ -20,13 +21,15 @@ class Window;
 
 namespace holdvane {
 
+class VehicleParam;
+
 /// What the menus' buttons write into the settings of the next match, and two developer shortcuts.
 class CommonCommands {
 public:
     static void SetDifficulty(std::string difficulty);
     static void SetSingeplayerGameplay();
     static void SetMutliplayerGameplay();
-    static void SetVehicle(std::string vehicle);
+    static void SetVehicle(engine::Ref<VehicleParam> param);
     static void SetLevelGroup(std::string levelGroup);
     static void SetSceneryName(std::string name);
     /// Nothing: content comes with the game.

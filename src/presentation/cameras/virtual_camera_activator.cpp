@@ -8,6 +8,7 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
 #include "framework/core/core.h"
+#include "garage/cars/car_settings_handler.h"
 #include "hud/start_lights.h"
 #include "level/hazards/gravity_handler.h"
 #include "match/game_manager.h"
@@ -29,19 +30,6 @@ namespace holdvane {
 using engine::Quaternion;
 using engine::Ref;
 using engine::Vector3;
-
-namespace {
-
-std::shared_ptr<Velmoran::SmartProperty<std::int32_t>> CameraIndexProperty() {
-    // TODO(garage): CarSettingsHandler::SelectedCameraIndex, which also locks the HUD's camera position at 0.
-    const auto& data = Velmoran::Core::Data;
-    if (!data)
-        return {};
-    return data->GetProperty<std::int32_t>(VirtualCameraActivator::selectedCameraKey, 0,
-                                           data->CloudOrDefaultContainer());
-}
-
-} // namespace
 
 // Switching.
 
@@ -433,14 +421,12 @@ void VirtualCameraActivator::ApplyPreset(int index) {
 }
 
 int VirtualCameraActivator::StoredCameraIndex() {
-    const auto property = CameraIndexProperty();
     // A stored index from an older or damaged save is brought back into the presets.
-    return property ? std::clamp<int>(property->Value(), 0, PresetBound(0)) : 0;
+    return std::clamp<int>(CarSettingsHandler::SelectedCameraIndex(), 0, PresetBound(0));
 }
 
 void VirtualCameraActivator::StoreCameraIndex(int index) {
-    if (const auto property = CameraIndexProperty())
-        property->SetValue(index);
+    CarSettingsHandler::SetSelectedCameraIndex(index);
 }
 
 void VirtualCameraActivator::Describe(engine::TypeBuilder<VirtualCameraActivator>& type) {

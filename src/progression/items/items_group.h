@@ -31,9 +31,11 @@ class ItemsGroup {
 public:
     /// Registers the node's items; the first of them becomes the default ("" for an empty list).
     static void LoadItems(const ItemsConfigNode<T>* itemsConfig) {
-        if (!itemsConfig)
-            return;
-        const auto& list = itemsConfig->items;
+        if (itemsConfig)
+            LoadItems(itemsConfig->items);
+    }
+    /// The same for a list that another node holds in its own shape.
+    static void LoadItems(const std::vector<std::shared_ptr<T>>& list) {
         defaultID = !list.empty() && list.front() ? list.front()->ID() : std::string();
         for (const auto& item : list)
             if (item)

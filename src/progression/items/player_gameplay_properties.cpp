@@ -1,11 +1,17 @@
 #include "progression/items/player_gameplay_properties.h"
 
+#include "app/persistence/sprite_handler.h"
 #include "engine/core/log.h"
 #include "engine/reflect/type_of.h"
 
 #include <array>
 
 namespace holdvane {
+
+std::shared_ptr<engine::Sprite> ModifierItemData::GetSprite() {
+    const std::shared_ptr<ModifiablePropertyData> kind = modInstance.GetData();
+    return kind && !kind->iconID.empty() ? SpriteHandler::GetSprite(kind->iconID) : nullptr;
+}
 
 void ModifiablePropertyUtility::ApplyAllMods(
     PlayerGameplayProperties& car, std::span<const ModifiablePropertyInstance::NetworkModifiableProperty> mods) {

@@ -39,7 +39,8 @@ class ModifierItemData : public ItemData {
 public:
     explicit ModifierItemData(ModifiablePropertyInstance mod) : modInstance(std::move(mod)) {}
     std::string GetID() const override { return modInstance.ID; }
-    // TODO(items): the kind's icon once modifier kinds carry a sprite reference.
+    /// The icon of the modifier's kind; none for a kind without one or an id the configuration lacks.
+    std::shared_ptr<engine::Sprite> GetSprite() override;
 
     ModifiablePropertyInstance modInstance;
 };

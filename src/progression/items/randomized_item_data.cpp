@@ -3,10 +3,12 @@
 #include "engine/core/log.h"
 #include "engine/math/number_text.h"
 #include "engine/reflect/type_of.h"
+#include "garage/widgets/wheel_data.h"
 #include "garage/widgets/wheel_upgrades_settings.h"
 #include "progression/items/player_gameplay_properties.h"
 #include "progression/items/randomized_item_data_base.h"
 #include "progression/items/wheels_handler.h"
+#include "progression/loot/loot_handler.h"
 
 #include <unordered_set>
 
@@ -56,6 +58,21 @@ bool IsEntryOf(std::string_view prefix, std::string_view value, std::optional<Mo
 }
 
 } // namespace
+
+std::string RandomizedItemData::GetRandomTypeID(RandomizedItemTypes type) {
+    switch (type) {
+    case RandomizedItemTypes::Wheel: {
+        const std::shared_ptr<WheelData> wheels = LootHandler::GetRandomWheels();
+        return wheels ? wheels->GetID() : std::string();
+    }
+    case RandomizedItemTypes::WheelHub: {
+        const std::shared_ptr<WheelHubData> hubs = LootHandler::GetRandomWheelHubs();
+        return hubs ? hubs->GetID() : std::string();
+    }
+    case RandomizedItemTypes::Modifier: return "Mod";
+    default: return {};
+    }
+}
 
 std::shared_ptr<RandomizedItemData> RandomizedItemData::Create(RandomizedItemTypes type) {
     if (type == RandomizedItemTypes::Wheel)

@@ -46,6 +46,9 @@ public:
     static std::shared_ptr<RandomizedItemData> FromText(std::string_view data);
     /// A new item of that kind, of the class that its kind asks for.
     static std::shared_ptr<RandomizedItemData> Create(RandomizedItemTypes type);
+    /// The id of a new item of that kind: a wheel or hub model picked by weight from the default configuration
+    /// ("" when it has none), "Mod" for a modifier, "" for the other kinds.
+    static std::string GetRandomTypeID(RandomizedItemTypes type);
 
     /// A new item, new and usable: rolled modifiers become "M:" entries and empty places "S:" slots.
     virtual void ApplyData(RandomizedItemTypes type, std::string id, std::int32_t tier,

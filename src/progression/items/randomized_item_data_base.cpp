@@ -116,9 +116,7 @@ RandomizedItemDataBase::Generate(RandomizedItemTypes type, int tier, const std::
     const auto candidate = [&] {
         auto item = RandomizedItemData::Create(type);
         const auto mods = makeMods();
-        // TODO(items): an empty id for wheels and hubs is picked by weight from the default wheel and hub
-        // configurations (RandomizedItemData::GetRandomTypeID); modifiers are "Mod".
-        item->ApplyData(type, ID.empty() && type == RandomizedItemTypes::Modifier ? "Mod" : ID, tier, mods);
+        item->ApplyData(type, ID.empty() ? RandomizedItemData::GetRandomTypeID(type) : ID, tier, mods);
         return item;
     };
     auto item = candidate();

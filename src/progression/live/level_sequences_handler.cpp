@@ -164,6 +164,10 @@ std::string LevelSequencesHandler::TutorialId() {
     return Features::State(Features::TutorialV2ID) ? config->TutorialV2Sequence : config->TutorialSequence;
 }
 
+std::string LevelSequencesHandler::TutorialVariant() {
+    return instance && instance->tutorialVariant ? instance->tutorialVariant->Value() : std::string();
+}
+
 void LevelSequencesHandler::Initialize() {
     if (DelayInit())
         return;

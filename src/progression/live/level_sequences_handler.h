@@ -95,6 +95,8 @@ public:
     static LevelSequencesHandler* Instance() { return instance; }
     static const std::shared_ptr<LevelSequencesConfigNode>& Config() { return config; }
     static const std::shared_ptr<LevelSequenceSettings>& ActiveSequence() { return activeSequence; }
+    /// The stored tutorial variant; empty before the start or when none was drawn.
+    static std::string TutorialVariant();
     /// Logged, since which sequence runs decides what the player sees before the menu.
     static void SetActiveSequence(std::shared_ptr<LevelSequenceSettings> sequence);
     /// A sequence was chosen at start-up; the menu and the end screen start tutorial steps only while it is set.

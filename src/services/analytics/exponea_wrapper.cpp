@@ -9,9 +9,12 @@
 #include "framework/util/smart_property.h"
 #include "garage/cars/vehicle_info.h"
 #include "match/level_loader.h"
+#include "presentation/performance/device_performance.h"
 #include "progression/items/randomized_item_data.h"
 #include "progression/items/randomized_item_data_base.h"
+#include "progression/live/level_sequences_handler.h"
 #include "services/remoteconfig/plugin_manager_util.h"
+#include "services/remoteconfig/remote_parameters.h"
 #include "store/store_service_interface.h"
 
 #include <algorithm>
@@ -269,6 +272,18 @@ void ExponeaWrapper::ReportShopItemClicked(const std::string& price_type, const 
     if (instance)
         ExponeaCall("shop_item_clicked",
                     {{"price_type", price_type}, {"id", Contains(id, "coinPack") ? GetCoinValue(id) : id}});
+}
+
+void ExponeaWrapper::ReportExperiments() {
+    if (!instance)
+        return;
+    CrmProperties properties;
+    if (std::string tutorial = holdvane::LevelSequencesHandler::TutorialVariant(); !tutorial.empty())
+        properties.emplace_back("tutorial_variant", std::move(tutorial));
+    properties.emplace_back("steering_variant", holdvane::RemoteParametersUtility::GetSteeringVariant());
+    properties.emplace_back("experiment_quality_settings",
+                            static_cast<std::int32_t>(holdvane::DevicePerformance::Instance().PerformanceClass()));
+    ExponeaCall("experiments", properties);
 }
 
 void ExponeaWrapper::ReportStoreOpened() {

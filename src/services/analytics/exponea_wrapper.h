@@ -177,6 +177,8 @@ public:
     static void ReportExceptionOccured(const std::string& condition, const std::string& stackTrace);
     static void ReportShopItemClicked(const std::string& price_type, const std::string& id);
     static void ReportStoreOpened();
+    /// Once at start-up: the tutorial and steering variants drawn and the device's quality class.
+    static void ReportExperiments();
     static void ReportMultiplayerOpened(const std::string& fromWhere);
     /// The ad networks last reported for each kind of ad.
     void PluginManager_InterstitialClickedEvent(const std::string& provider);

@@ -1,7 +1,9 @@
 #include "services/remoteconfig/remote_parameters.h"
 
+#include "data/service/data_service_interface.h"
 #include "engine/core/log.h"
 #include "engine/math/number_text.h"
+#include "engine/math/scalar.h"
 #include "framework/config/config.h"
 #include "framework/core/core.h"
 #include "hud/frame/hud_controller.h"
@@ -105,6 +107,26 @@ float RemoteParametersUtility::Float(std::string_view key, float defaultValue) {
     if (!text)
         return defaultValue;
     return engine::ParseFloat(Trimmed(*text)).value_or(defaultValue);
+}
+
+bool RemoteParametersUtility::PlayBackToMainMenuVideo() {
+    if (!ExactFlag(RemoteParameters::BackToMainMenuVideo, true))
+        return false;
+    const std::int32_t interval = Int(RemoteParameters::BackToMainMenuVideoInterval, 2);
+    const auto& data = Velmoran::Core::Data;
+    const auto count =
+        data ? data->GetProperty<std::int32_t>("BackToMainMenuVideoCount", 0,
+                                               Velmoran::Data::ContainerKey(data->DefaultLocalContainerKey()))
+             : nullptr;
+    const std::int32_t next = engine::WrappingAdd(count ? count->Value() : 0, 1);
+    // An interval of 0 never comes round; a negative one divides like a positive one (and -1 like 1, which also
+    // keeps the lowest count from overflowing the division).
+    const std::int32_t stored = interval == 0 ? next : interval == -1 ? 0 : next % interval;
+    if (count) {
+        count->SetValue(stored);
+        data->SaveProperty("BackToMainMenuVideoCount");
+    }
+    return stored == 0;
 }
 
 std::vector<std::int32_t> RemoteParametersUtility::LootCrateRewardsValues() {

@@ -174,6 +174,9 @@ public:
     static std::string GetSteeringVariant();
     static bool IsInReview() { return false; }
     static bool PlayPauseInterstitial() { return true; }
+    /// Counts the returns from a match in the player's local data; true on every interval-th one while the
+    /// back-to-menu video is on.
+    static bool PlayBackToMainMenuVideo();
     static bool ShouldShowMoreGames() { return false; }
 
     /// Forgets every value, as a new start of the program.

@@ -86,6 +86,8 @@ public:
     /// For each wheel, the nearest sibling "WheelCollider" of the first wheel's parent.
     void MapWheelColliders();
     void SwapWheels(const std::shared_ptr<WheelData>& wheelData);
+    /// The worn wheel's bought heal and jump stages on the player's car.
+    void ApplyWheelUpgrades(const WheelData& wheelData) const;
     /// The reset platform's size: 3.5 times the widest and longest wheel position, 5 high.
     void EstimatePlatformSize();
     /// Detaches a wheel (-1: a random one) and throws its loose copy; the wheel's index, or -1 when it was

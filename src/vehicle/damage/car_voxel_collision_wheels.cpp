@@ -13,6 +13,8 @@
 #include "garage/widgets/wheel_data.h"
 #include "match/game_config.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
+#include "progression/items/modifiable_property.h"
+#include "progression/items/player_gameplay_properties.h"
 #include "progression/items/wheels_handler.h"
 #include "progression/loot/custom_random.h"
 #include "vehicle/damage/car_voxel_collision.h"
@@ -27,6 +29,9 @@
 namespace holdvane {
 
 namespace {
+
+/// The id of the worn wheel's bought stages on the car's properties.
+constexpr std::string_view BaseUpgradeModifier = "BaseUpgrade";
 
 /// Where loose copies wait, out of everyone's way.
 constexpr engine::Vector3 parking{10000, 10000, 10000};
@@ -117,6 +122,27 @@ void CarVoxelCollision::MapWheelColliders() {
     }
 }
 
+void CarVoxelCollision::ApplyWheelUpgrades(const WheelData& wheelData) const {
+    // Only the player's own cars have bought wheel stages; bots drive theirs as they come.
+    const auto car = GetComponent<MultiplayerCarControllerVoxel>();
+    if (!car || !car->IsLocalPlayersCar)
+        return;
+    const CarSettingsState* state = CarSettingsHandler::GetState(car->vehicleType);
+    if (!state)
+        return;
+    const CarGameplaySetup& setup = state->GetCarGameplaySetup();
+    const float tierBonus = static_cast<float>(setup.WheelTier) * 0.04f;
+    const float heal = CarSettingsState::GetUpgradeModifierValue(
+        wheelData.healUpgrades, tierBonus + wheelData.healBaseValue, setup.HealUpgrade);
+    const float jump = CarSettingsState::GetUpgradeModifierValue(
+        wheelData.jumpUpgrades, tierBonus + wheelData.jumpBaseValue, setup.JumpUpgrade);
+    PlayerGameplayProperties& properties = car->GetPlayerProperties();
+    properties.WheelGrip.ApplyModifier(BaseUpgradeModifier, PropertyModifierApproach::Multiplicative, 1);
+    properties.AllHealingRecieved.ApplyModifier(BaseUpgradeModifier, PropertyModifierApproach::Multiplicative,
+                                                heal + 1);
+    properties.JumpStrength.ApplyModifier(BaseUpgradeModifier, PropertyModifierApproach::Additive, jump);
+}
+
 void CarVoxelCollision::SwapWheels(const std::shared_ptr<WheelData>& wheelData) {
     const std::shared_ptr<WheelResourceData> model = wheelData ? wheelData->modelData : nullptr;
     if (!model) {
@@ -126,7 +152,7 @@ void CarVoxelCollision::SwapWheels(const std::shared_ptr<WheelData>& wheelData) 
         }
         return;
     }
-    // TODO(progression): for a player's car, the "BaseUpgrade" modifiers of wheel grip, healing and jump strength.
+    ApplyWheelUpgrades(*wheelData);
     for (std::size_t i = 0; i < wheels.size(); ++i) {
         Wheel& wheel = *wheels[i];
         if (const auto mesh = FirstMesh(wheel)) {

@@ -14,6 +14,7 @@
 #include "match/collections_manager.h"
 #include "match/game_manager.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
+#include "progression/items/player_gameplay_properties.h"
 #include "ui/input/player_input.h"
 #include "vehicle/aids/align_helper.h"
 #include "vehicle/control/car_controller.h"
@@ -86,7 +87,6 @@ void StuntCheck::OnStart() {
         wheelCenter = engine::SceneObject::Create("WheelCenter", parent);
         wheelCenter->GetTransform().SetLocalPosition(sum / static_cast<float>(axles->allWheels.size()));
     }
-    // TODO(progression): the car's StuntHealingReceived and StuntHealingRegeneration modifiers.
     InitApproach2();
 }
 
@@ -160,12 +160,22 @@ engine::Routine StuntCheck::FlipChecking() {
     }
 }
 
+float StuntCheck::HealingReceived(float value) const {
+    const auto car = GetComponent<MultiplayerCarControllerVoxel>();
+    return car ? car->GetPlayerProperties().StuntHealingReceived.GetModifiedValue(value) : value;
+}
+
+float StuntCheck::HealingRegeneration(float value) const {
+    const auto car = GetComponent<MultiplayerCarControllerVoxel>();
+    return car ? car->GetPlayerProperties().StuntHealingRegeneration.GetModifiedValue(value) : value;
+}
+
 void StuntCheck::StuntTick() {
     if (!rigid || !axles)
         return;
     const float dt = engine::Time::FixedDelta();
     if (currentHealingAmount < 1)
-        currentHealingAmount = std::clamp(currentHealingAmount + dt * recoverySpeed, 0.f, 1.f);
+        currentHealingAmount = std::clamp(currentHealingAmount + dt * HealingRegeneration(recoverySpeed), 0.f, 1.f);
     if (IsLocalPlayersCar() && HUDStuntPanel::Exists())
         HUDStuntPanel::Instance()->SetHealingFill(currentHealingAmount);
     if (pendingSuccess == 1) {
@@ -338,8 +348,7 @@ void StuntCheck::ApplyHeal(int score) {
         return;
     float c =
         std::min(std::clamp(static_cast<float>(score) / static_cast<float>(maxScore), 0.f, 1.f), currentHealingAmount);
-    // TODO(progression): through the car's StuntHealingReceived modifiers.
-    int amount = static_cast<int>(c * static_cast<float>(healTotal));
+    int amount = static_cast<int>(HealingReceived(c * static_cast<float>(healTotal)));
     if (amount <= 0)
         return;
     if (k < amount) {

@@ -106,6 +106,9 @@ private:
     float DamageTaken() const;
     bool IsLocalPlayersCar() const;
     void InitApproach2();
+    /// The car's stunt-healing modifiers applied to a heal and to the charge's refill speed.
+    float HealingReceived(float value) const;
+    float HealingRegeneration(float value) const;
 
     engine::Ref<engine::Rigidbody> rigid;
     engine::Ref<Axles> axles;

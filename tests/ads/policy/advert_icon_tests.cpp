@@ -3,6 +3,8 @@
 #include "engine/render/camera.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "framework/core/core.h"
+#include "store/store_service_interface.h"
 #include "ui/ui_fixture.h"
 
 #include <gmock/gmock.h>
@@ -110,9 +112,11 @@ TEST_F(AdvertIconTest, HidingPopupsNestAndNeverCountBelowNothing) {
     EXPECT_EQ(Calls(), std::make_pair(1, 0));
     EXPECT_EQ(manager().HidePopupCounter(), 0);
 
-    manager().PurchaseStarted();
+    // The store's own events drive the purchase steps.
+    ASSERT_TRUE(Velmoran::Core::Store);
+    Velmoran::Core::Store->ItemPurchaseStart.Raise("noAds");
     EXPECT_EQ(Calls(), std::make_pair(0, 1));
-    manager().PurchaseFinished();
+    Velmoran::Core::Store->ItemPurchaseFail.Raise("noAds");
     EXPECT_EQ(Calls(), std::make_pair(0, 0));
     RunFrames(2);
     EXPECT_EQ(Calls(), std::make_pair(1, 0)) << "back one frame later";

@@ -1,5 +1,7 @@
 #include "ads/policy/interstitial_behaviour.h"
 #include "ads/policy/scripted_units.h"
+#include "app/states/menu_state.h"
+#include "data/service/data_service_interface.h"
 #include "framework/states/activity_service.h"
 #include "framework/states/state.h"
 #include "framework/states/state_service.h"
@@ -93,6 +95,47 @@ TEST_F(InterstitialTriggersTest, TheStartUpAsksForOneInterstitial) {
     EXPECT_FALSE(cover->IsEntered()) << "left a couple of frames after the ad";
     states->ActiveStateChanged.Raise(&activity, &menu);
     EXPECT_EQ(unit->shownPlacements.size(), 1u);
+}
+
+TEST_F(InterstitialTriggersTest, EveryOtherReturnBringsTheVideoAndAnIntervalOfZeroNever) {
+    Begin();
+    using R = RemoteParametersUtility;
+    EXPECT_EQ(
+        (std::vector<bool>{R::PlayBackToMainMenuVideo(), R::PlayBackToMainMenuVideo(), R::PlayBackToMainMenuVideo()}),
+        (std::vector<bool>{false, true, false}));
+    R::ReceivedParameters({{"BACK_TO_MAIN_MENU_VIDEO_INTERVAL", "0"}});
+    for (int call = 0; call < 4; ++call)
+        EXPECT_FALSE(R::PlayBackToMainMenuVideo());
+    R::ReceivedParameters({{"BACK_TO_MAIN_MENU_VIDEO", "true"}, {"BACK_TO_MAIN_MENU_VIDEO_INTERVAL", "1"}});
+    EXPECT_FALSE(R::PlayBackToMainMenuVideo()) << "only the exact text switches it on";
+}
+
+TEST_F(InterstitialTriggersTest, TheRatePromptIsDueAfterEnoughReturnsAndOnlyAsOftenAsAllowed) {
+    Begin();
+    RemoteParametersUtility::ReceivedParameters({{"BACK_TO_MAIN_MENU_VIDEO", "FALSE"},
+                                                 {"RATE_ME_MIN_GAMES_PLAYED", "2"},
+                                                 {"RATE_ME_MENU_INTERVAL", "2"},
+                                                 {"RATE_ME_MAX_SHOW_COUNT", "1"}});
+    auto& data = *Velmoran::Core::Data;
+    const auto played = data.GetProperty<std::int32_t>("TotalLevelsPlayed", 0, data.CloudOrDefaultContainer());
+    played->SetValue(1);
+    MenuState::showRateMe = false;
+    InterstitialBehaviour::HandleBackToMainMenu();
+    InterstitialBehaviour::HandleBackToMainMenu();
+    EXPECT_FALSE(MenuState::showRateMe) << "too few matches played";
+
+    played->SetValue(2);
+    InterstitialBehaviour::HandleBackToMainMenu();
+    EXPECT_TRUE(MenuState::showRateMe);
+    MenuState::showRateMe = false;
+    InterstitialBehaviour::ShowRateMe();
+    const auto shown = data.GetProperty<std::int32_t>("RateMeShowCount", 0, data.CloudOrDefaultContainer());
+    EXPECT_EQ(shown->Value(), 1);
+    // The returns count from the prompt on, and one showing is all this player allows.
+    InterstitialBehaviour::HandleBackToMainMenu();
+    InterstitialBehaviour::HandleBackToMainMenu();
+    EXPECT_FALSE(MenuState::showRateMe);
+    EXPECT_TRUE(unit->shownPlacements.empty()) << "the video was off, so no ad was asked for";
 }
 
 } // namespace

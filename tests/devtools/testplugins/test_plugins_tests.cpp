@@ -1,9 +1,11 @@
 #include "devtools/devtools_types.h"
 #include "devtools/testplugins/ads_plugins.h"
+#include "devtools/testplugins/core_ui_interactive_icon.h"
 #include "devtools/testplugins/social_plugins.h"
 #include "devtools/testplugins/store_native.h"
 #include "engine/core/time.h"
 #include "engine/io/crypto.h"
+#include "engine/scene/scene_object.h"
 #include "framework/config/config.h"
 #include "framework/config/config_tools.h"
 #include "framework/core/core.h"
@@ -11,6 +13,7 @@
 #include "framework/offline_config.h"
 #include "framework/util/engine_host_service.h"
 #include "support/engine_test.h"
+#include "ui/core/window.h"
 
 #include <cctype>
 #include <stdexcept>
@@ -70,7 +73,7 @@ TEST_F(TestPluginsTest, WithoutASectionEverythingAnswersItsDefaults) {
     EXPECT_EQ(service->CurrentGameState(), GameState::MainMenu);
     service->SetGameState(GameState::Gameplay);
     EXPECT_EQ(service->CurrentGameState(), GameState::MainMenu);
-    EXPECT_EQ(service->System().GetDeviceLanguage(), "en");
+    EXPECT_EQ(service->SystemPlugin().GetDeviceLanguage(), "en");
     const std::string id = service->GameServices().GetPlayerUniqueId();
     ASSERT_EQ(id.size(), 36u);
     for (std::size_t i = 0; i < id.size(); ++i)
@@ -211,7 +214,7 @@ TEST_F(TestPluginsTest, GameServicesLogInAutomaticallyUnlessStoppedFirst) {
 TEST_F(TestPluginsTest, OnlyAResumeCountsAsAReturnFromTheBackground) {
     Start();
     int returns = 0;
-    service->System().BackFromBackground.Add(&owner, [&] { ++returns; });
+    service->SystemPlugin().BackFromBackground.Add(&owner, [&] { ++returns; });
     host->ApplicationPause.Raise(true);
     EXPECT_EQ(returns, 0);
     host->ApplicationPause.Raise(false);
@@ -304,6 +307,41 @@ TEST_F(AdsTest, EachIconHideTakesAwayOneShow) {
     icons.Hide("a");
     EXPECT_FALSE(icons.IsShown());
     EXPECT_EQ(hidden, 3);
+}
+
+TEST_F(AdsTest, TheIconFollowsItsWindowAndOutsideOneAnswersOnlyClicks) {
+    Start();
+    auto& icons = service->Ads().InteractiveIcons;
+    engine::SceneObject& windowObject = engine::SceneObject::Create("Icon Window");
+    auto& window = windowObject.AddComponent<UI::HudWindow>();
+    engine::SceneObject& iconObject = engine::SceneObject::Create("Icon");
+    iconObject.GetTransform().SetParent(windowObject.GetTransform());
+    icons.InitializeCoreUIInteractiveIcon(iconObject);
+    const engine::Ref<CoreUIInteractiveIcon> icon = iconObject.GetComponent<CoreUIInteractiveIcon>();
+    ASSERT_TRUE(icon);
+    std::string events;
+    icon->Shown.Add(&owner, [&] { events += "shown "; });
+    icon->Hidden.Add(&owner, [&] { events += "hidden "; });
+    icon->Clicked.Add(&owner, [&] { events += "clicked "; });
+    window.WillShow.Raise();
+    window.WillHide.Raise();
+    engine::PointerEventData click;
+    icon->OnPointerClick(click);
+    EXPECT_EQ(events, "shown hidden clicked ");
+    EXPECT_TRUE(log.Contains("Advert icon will show."));
+
+    engine::DestroyImmediately(engine::Ref<engine::SceneObject>(iconObject));
+    window.WillShow.Raise();
+    EXPECT_EQ(events, "shown hidden clicked ") << "a destroyed icon has left the window";
+
+    engine::SceneObject& loose = engine::SceneObject::Create("Loose Icon");
+    auto& alone = loose.AddComponent<CoreUIInteractiveIcon>();
+    EXPECT_EQ(log.Take(engine::LogLevel::Error),
+              std::vector<std::string>{"Core UI Interactive Icon has to be placed in a window to work"});
+    bool clicked = false;
+    alone.Clicked.Add(&owner, [&] { clicked = true; });
+    alone.Click();
+    EXPECT_TRUE(clicked);
 }
 
 } // namespace

@@ -27,11 +27,13 @@ public:
 class LatePlugins : public CoreService, public IPluginsService {
 public:
     IPluginsConfig& Config() override { return parameters; }
+    ISystem& System() override { return system; }
     void Finish() {
         Initialize();
         Initialized.Raise();
     }
     FixedParameters parameters;
+    ISystem system;
 
 protected:
     void OnInitialize() override {}

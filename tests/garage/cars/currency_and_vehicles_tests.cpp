@@ -1,6 +1,7 @@
 #include "garage/cars/currency_helper.h"
 #include "garage/cars/vehicle_info.h"
 #include "garage/cars/vehicles_info.h"
+#include "progression/items/items_group.h"
 #include "store/store_test.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,11 @@ TEST_F(GarageStoreTest, ACarIsOwnedByItsStoreItemAndOtherwiseAvailableOnlyWhenLo
     // A repeated id: the later record holds.
     ASSERT_TRUE(cars->Find("Roadster"));
     EXPECT_EQ(cars->Find("Roadster")->DisplayName, "Roadster II");
+    // The registry by id holds the configured records themselves, with the first car as its default.
+    using Vehicles = Velmoran::Items::ItemsGroup<VehicleInfo>;
+    EXPECT_EQ(Vehicles::GetItem("Hidden").get(), cars->Find("Hidden"));
+    EXPECT_EQ(Vehicles::DefaultID(), "StarterCoupe");
+    EXPECT_EQ(Vehicles::GetItem("Roadster").get(), cars->Find("Roadster"));
 
     const VehicleInfo& visible = cars->items[1];
     const VehicleInfo& hidden = *cars->Find("Hidden");

@@ -1,4 +1,6 @@
 #include "garage/cars/item_usage_manager.h"
+#include "progression/items/randomized_item_data.h"
+#include "progression/items/randomized_item_data_base.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +37,34 @@ TEST(ItemUsageManager, AnItemHasOneWearerAndDefaultsAreAlwaysInUse) {
     EXPECT_FALSE(ItemUsageManager::IsInUse("w3"));
     EXPECT_FALSE(ItemUsageManager::GetPreviousOwnedItem("A"));
     ItemUsageManager::OwnerChanged.RemoveAll(&listener);
+}
+
+TEST(ItemUsageManager, AnItemThatLeavesTheInventoryIsWornNoMore) {
+    ItemUsageManager::Reset();
+    const auto wheel = RandomizedItemData::Create(RandomizedItemTypes::Wheel);
+    wheel->ApplyData(RandomizedItemTypes::Wheel, "W_Spoke", 2, {});
+    const auto other = RandomizedItemData::Create(RandomizedItemTypes::Wheel);
+    other->ApplyData(RandomizedItemTypes::Wheel, "W_Slick", 1, {});
+    ItemUsageManager::AddItem(wheel->ItemUniqueID(), "A");
+    ItemUsageManager::AddItem(other->ItemUniqueID(), "B");
+    engine::Tracked listener;
+    std::vector<std::string> removed;
+    ItemUsageManager::ItemRemoved.Add(&listener, [&](const std::string& item) { removed.push_back(item); });
+
+    RandomizedItemDataBase::ItemRemovedFromPlayer.Raise(wheel);
+    EXPECT_EQ(removed, std::vector<std::string>{wheel->ItemUniqueID()});
+    EXPECT_FALSE(ItemUsageManager::GetOwner(wheel->ItemUniqueID()));
+    EXPECT_EQ(ItemUsageManager::GetOwner(other->ItemUniqueID()), "B");
+
+    // After a reset the inventory is followed again only once an item is entered, and only once.
+    ItemUsageManager::Reset();
+    RandomizedItemDataBase::ItemRemovedFromPlayer.Raise(other);
+    ItemUsageManager::AddItem(wheel->ItemUniqueID(), "A");
+    ItemUsageManager::AddItem(other->ItemUniqueID(), "B");
+    RandomizedItemDataBase::ItemRemovedFromPlayer.Raise(other);
+    EXPECT_EQ(removed, (std::vector<std::string>{wheel->ItemUniqueID(), other->ItemUniqueID()}));
+    ItemUsageManager::ItemRemoved.RemoveAll(&listener);
+    ItemUsageManager::Reset();
 }
 
 } // namespace

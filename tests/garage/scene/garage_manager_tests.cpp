@@ -1,3 +1,5 @@
+#include "app/agents/application_initialization.h"
+#include "app/states/menu_state.h"
 #include "engine/canvas/canvas.h"
 #include "engine/canvas/controls.h"
 #include "engine/render/material.h"
@@ -43,6 +45,29 @@ TEST_F(GarageTest, TheGarageOpensOnTheSelectedCarStandingOnThePlatform) {
     RunSeconds(3);
     EXPECT_TRUE(Near(manager.garageCamera->GetTransform().Position(), Vector3(0, 2, -6) - Vector3(0, 0, 1)));
     EXPECT_EQ(CarSettingsHandler::CurrentGarageVehicle().Get(), car.Get());
+}
+
+TEST_F(GarageTest, AGarageLoadedBeforeTheStartUpEndsWaitsForItAndHidesItsMenuButtonsWhenOpenedOnTheGarage) {
+    int initialized = 0;
+    GarageManager::GarageManagerInitialized.Add(&listener, [&] { ++initialized; });
+    MenuState::showGarage = true;
+    engine::SceneObject& buttons = engine::SceneObject::Create("Menu Buttons");
+    engine::SceneObject& garage = engine::SceneObject::Create("Garage");
+    garage.AddComponent<GarageVehiclesList>();
+    garage.AddComponent<GarageManager>([&](GarageManager& manager) { manager.menuButons = buttons; });
+    MenuState::showGarage = false;
+    EXPECT_FALSE(buttons.ActiveSelf());
+    EXPECT_EQ(initialized, 0);
+    EXPECT_FALSE(List().CurrentGarageVehicle());
+
+    for (int frame = 0; frame < 10 && !ApplicationInitialization::IsInitialized(); ++frame)
+        RunFrames();
+    ASSERT_TRUE(ApplicationInitialization::IsInitialized());
+    RunFrames();
+    EXPECT_EQ(initialized, 1);
+    ASSERT_TRUE(List().CurrentGarageVehicle());
+    EXPECT_EQ(List().CurrentGarageVehicle()->vehicleType, "StarterCoupe");
+    GarageManager::GarageManagerInitialized.RemoveAll(&listener);
 }
 
 TEST_F(GarageTest, TheGarageFollowsTheSelectedCarAndIgnoresCarsItCannotShow) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/agents/application_initialization.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "foundation/modules/delayed_core_module.h"
@@ -41,8 +42,12 @@ protected:
         Velmoran::DelayedCoreModule::InitializeNow();
     }
 
-    /// The garage's camera, platform and manager with its car list, as the garage scene holds them.
+    /// The garage's camera, platform and manager with its car list, as the garage scene holds them, made once the
+    /// game's start-up has finished, as the menu loads it.
     GarageManager& MakeGarage() {
+        ApplicationInitialization::Instance();
+        for (int frame = 0; frame < 10 && !ApplicationInitialization::IsInitialized(); ++frame)
+            RunFrames();
         engine::SceneObject& camera = engine::SceneObject::Create("Garage Camera");
         camera.GetTransform().SetPosition({0, 2, -6});
         engine::SceneObject& platform = engine::SceneObject::Create("Turntable");
