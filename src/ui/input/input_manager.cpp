@@ -1,5 +1,6 @@
 #include "ui/input/input_manager.h"
 
+#include "app/persistence/resources_data_manager.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/resources/resources.h"
 #include "framework/core/core.h"
@@ -52,7 +53,7 @@ std::shared_ptr<InputManagerSettings> InputManagerSettings::LoadSettings() {
     const std::string path = fmt::format("Configuration/{}{}", SubFolder, FileName);
     if (!engine::Resources::FindFile(path, ".asset"))
         return nullptr;
-    return engine::Resources::Load<InputManagerSettings>(path);
+    return holdvane::SettingsAsset::LoadSettingsResource<InputManagerSettings>(FileName, SubFolder);
 }
 
 void InputManagerSettings::Describe(engine::TypeBuilder<InputManagerSettings>& type) {

@@ -120,7 +120,7 @@ struct LanControllerSettings {
 };
 
 /// The device manager's settings, the optional asset "Configuration/InputManager/InputManagerSettings".
-// TODO(audio): derive from SettingsAsset and load through SettingsAsset::LoadSettingsResource once it exists.
+// Loaded through the settings assets' loader; its base stays the plain asset, since that loader lives with the app.
 class InputManagerSettings : public engine::Asset {
 public:
     static constexpr std::string_view FileName = "InputManagerSettings";

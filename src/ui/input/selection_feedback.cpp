@@ -1,5 +1,6 @@
 #include "ui/input/selection_feedback.h"
 
+#include "app/persistence/resources_data_manager.h"
 #include "engine/canvas/controls.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/rect_transform.h"
@@ -373,7 +374,7 @@ std::shared_ptr<ControllerMenuSupportSettings> ControllerMenuSupportSettings::Lo
     const std::string path = fmt::format("Configuration/{}{}", SubFolder, FileName);
     if (!engine::Resources::FindFile(path, ".asset"))
         return nullptr;
-    return engine::Resources::Load<ControllerMenuSupportSettings>(path);
+    return holdvane::SettingsAsset::LoadSettingsResource<ControllerMenuSupportSettings>(FileName, SubFolder);
 }
 
 void ControllerMenuSupportSettings::Describe(engine::TypeBuilder<ControllerMenuSupportSettings>& type) {

@@ -215,7 +215,7 @@ struct MenuConfiguration {
 };
 
 /// "Configuration/ControllerMenuSupport/ControllerMenuSupportSettings".
-// TODO(audio): derive from SettingsAsset once it exists.
+// Loaded through the settings assets' loader; its base stays the plain asset, since that loader lives with the app.
 class ControllerMenuSupportSettings : public engine::Asset {
 public:
     static constexpr std::string_view FileName = "ControllerMenuSupportSettings";
