@@ -24,10 +24,12 @@ protected:
     /// 160 m long and 48 m wide, two voxels thick, its top at 2 m; the fixture's floor lies under it.
     void BuildSlab() {
         VolumeConfig config;
+        slabSize = {48, 2, 160};
         config.xSize = 48;
         config.zSize = 160;
         config.ySize = 16;
         Volume& volume = Volume::Setup(config, {}, {}, false, false);
+        slab = &volume;
         volume.AddColliders();
         RunFrames(2);
         for (int x = 0; x < config.xSize; ++x)
@@ -43,6 +45,18 @@ protected:
             },
             30));
     }
+
+    int SlabVoxels() const {
+        int solid = 0;
+        for (int x = 0; x < slabSize.x; ++x)
+            for (int z = 0; z < slabSize.z; ++z)
+                for (int y = 0; y < slabSize.y; ++y)
+                    solid += slab->GetValue(x, y, z) != 0;
+        return solid;
+    }
+
+    engine::Vector3Int slabSize{};
+    Volume* slab = nullptr;
 
     engine::SceneObject& Spawn(engine::Vector3 position) {
         const engine::Ref<engine::SceneObject> original =
@@ -125,6 +139,24 @@ TEST_P(CarRosterTest, MeetsTheFiguresOfEveryCar) {
                 "heading drift %.1f deg, slide %.2f m/s | full lock: lowest up %.2f, turned %.0f deg |\n",
                 GetParam(), Body(car).Mass(), restSpeed, creep, accelerating, braking, topSpeed, wander, slide,
                 lowestUp, yaw * 57.3f);
+}
+
+TEST_P(CarRosterTest, LandsWithoutDiggingIn) {
+    // Dropped from 3 m onto the slab, as a car lands off a ramp: the wheel boxes take the blow when the springs are
+    // squeezed flat, so the body does not come down through its wheels and the floor loses no voxel. Without them a
+    // start grid or a landing spot fills with pits and loose bricks that catch the next cars.
+    engine::SceneObject& car = Spawn({24, 2.5f, 12});
+    const float restHeight = car.GetTransform().Position().y;
+    const int before = SlabVoxels();
+    Body(car).SetPosition(car.GetTransform().Position() + engine::Vector3(0, 3, 0));
+    Body(car).SetVelocity(engine::Vector3(0));
+    float lowest = restHeight;
+    for (int i = 0; i < 120; ++i) {
+        RunFrames(1);
+        lowest = std::min(lowest, car.GetTransform().Position().y);
+    }
+    EXPECT_GT(lowest, restHeight - 0.3f) << "the body came down through its wheels";
+    EXPECT_EQ(SlabVoxels(), before) << "the landing dug into the floor";
 }
 
 INSTANTIATE_TEST_SUITE_P(Garage, CarRosterTest,

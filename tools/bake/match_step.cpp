@@ -1,5 +1,6 @@
 #include "app/persistence/resources_data_manager.h"
 #include "bake/bake_step.h"
+#include "bake/blobs.h"
 #include "engine/reflect/type_of.h"
 #include "engine/resources/content_reader.h"
 #include "engine/resources/json_value.h"
@@ -75,34 +76,6 @@ engine::JsonValue TakeBlobs(const engine::JsonValue& elements, std::vector<Blob>
         paths.emplace_back(path, std::move(records));
     }
     return engine::JsonValue(std::move(paths));
-}
-
-/// A blob may hold blobs of its own, as the objectives' list of containers does: each inner {"$blob": value} is
-/// replaced by the bytes of its value, written as the array of numbers that a byte list reads from.
-engine::JsonValue InlineBlobs(engine::ContentReader& reader, const engine::JsonValue& json) {
-    if (json.IsArray()) {
-        engine::JsonValue::Array items;
-        for (const auto& item : json.AsArray())
-            items.push_back(InlineBlobs(reader, item));
-        return engine::JsonValue(std::move(items));
-    }
-    if (!json.IsObject())
-        return json;
-    if (const engine::JsonValue* inner = json.Find("$blob")) {
-        engine::Boxed value;
-        reader.Within("$blob",
-                      [&] { reader.Read(InlineBlobs(reader, *inner), engine::TypeOf<engine::Boxed>(), &value); });
-        if (!value)
-            throw engine::ContentError("an inner blob is empty");
-        engine::JsonValue::Array bytes;
-        for (const std::uint8_t byte : Velmoran::BinarySerializer::Serialize(*value.Type(), value.Address()))
-            bytes.emplace_back(static_cast<int>(byte));
-        return engine::JsonValue(std::move(bytes));
-    }
-    engine::JsonValue::Members members;
-    for (const auto& [name, member] : json.AsObject())
-        members.emplace_back(name, InlineBlobs(reader, member));
-    return engine::JsonValue(std::move(members));
 }
 
 void PutBlobs(BakeJob& job, const std::vector<Blob>& blobs, holdvane::LevelElementsMap& elements) {

@@ -41,10 +41,11 @@ BakeStep VoxelModelStep();
 BakeStep VoxFileModelStep();
 BakeStep VolumeCacheStep();
 BakeStep MatchStep();
+BakeStep TemplateStep();
 
 std::vector<BakeStep> AllSteps() {
     return {
-        CopyStep("templates", ".json", ".template"),
+        TemplateStep(),
         SceneStep(),
         CopyStep("assets", ".json", ".asset"),
         CopyStep("data", ".json", ".json"),

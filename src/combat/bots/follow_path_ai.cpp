@@ -157,10 +157,9 @@ void FollowPathAI::OnStart() {
 }
 
 void FollowPathAI::OnEnable() {
-    // The forward ray looks for the world only. A car ahead on the track drives on: backing away from it, as from a
-    // wall, jams a whole start grid. The collision probe slows the bot behind it instead, and the paths, which
-    // bend round the cars' carved obstacles, take it past.
-    InitRaycastProcessor(layerMask);
+    // The forward ray sees the cars too: a bot pressed against a car that stands still backs away and is freed,
+    // as from a wall; it leaves reverse as soon as the way ahead is clear.
+    InitRaycastProcessor(layerMaskCollision);
     refreshPath = StartRoutine(RefreshPath());
     if (StartLights::onGreenLights)
         RefreshTargetOnSpawn();

@@ -88,6 +88,10 @@ void RegisterScriptingTypes() {
     engine::TypeRegistry::Add<CustomElementParameters, CustomElement, CustomTrigger, CustomCondition, CustomAction,
                               PresetModification, CustomSpawnSerialized, std::vector<CustomSpawnSerialized>,
                               CustomObject, CustomPoint, ClearConditionBehaviour, PresetCustomObjectConfigNode>();
+    // The three lists that a scripted object's template stores as bytes.
+    engine::TypeRegistry::Add<std::vector<std::shared_ptr<CustomTrigger>>,
+                              std::vector<std::shared_ptr<CustomCondition>>,
+                              std::vector<std::shared_ptr<CustomAction>>>();
     engine::TypeRegistry::Add<RandomChanceCondition, WorldAxis, ComparissonType, RangeCondition, WorldSectorCondition,
                               DevicePerformanceCondition, CallLimitCondition, CallCooldownCondition,
                               CollectionCondition>();

@@ -651,7 +651,12 @@ void Wheel::CalcWheelMovement(float frameTime) {
     // Only the values taken after the step: the step itself may be running on the worker.
     engine::Transform& modelTransform = model->GetTransform();
     const Vector3 target = worldUp * ((modelCompression - suspensionTravel) * localScale);
-    modelTransform.SetLocalPosition(modelTransform.LocalPosition() + 0.25f * (target - modelTransform.LocalPosition()));
+    // The drawn tyre eases after the spring, except upwards: the ground stops the real one at once, and a tyre
+    // that lagged behind a landing would be drawn sunk into the floor for several frames.
+    Vector3 eased = modelTransform.LocalPosition() + 0.25f * (target - modelTransform.LocalPosition());
+    if (Dot(eased - target, worldUp) < 0)
+        eased = target;
+    modelTransform.SetLocalPosition(eased);
     rotation_new += (isPowered ? modelSpin : modelRoadVelo / std::max(radius, 0.01f)) * frameTime;
     if (!std::isfinite(rotation_new))
         rotation_new = 0;

@@ -1,6 +1,11 @@
 #include "combat/bots/follow_path_ai.h"
+#include "engine/render/particle_system.h"
+#include "engine/resources/resources.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
 #include "foundation/util/bezier_spline.h"
+#include "hud/start_lights.h"
 #include "match/match_test.h"
 #include "match/waypoints/waypoint.h"
 #include "match/waypoints/waypoint_manager.h"
@@ -196,6 +201,43 @@ TEST_F(RaceTrackTest, ABotAimsAtTheNextGateUntilItDrivesThroughIt) {
         bot.RefreshTargetOnSpawn();
         EXPECT_EQ(bot.index, c.index) << c.onRecord;
     }
+}
+
+TEST_F(RaceTrackTest, TheShippedRouteEffectRunsASparkAlongTheTrackAndLaysGlowsOnIt) {
+    const engine::Ref<engine::SceneObject> route = engine::Resources::LoadTemplate("Prefabs/PerLevel/Route/Route");
+    ASSERT_TRUE(route);
+    group->routeParticle = route;
+    manager->InitSplineParticles();
+    ASSERT_TRUE(manager->routeParticleInstance);
+    RunFrames(2);
+    StartLights::OnGreenLights.Raise();
+    const auto named = [](std::string_view prefix) {
+        std::vector<engine::Ref<engine::SceneObject>> found;
+        for (const auto& effect : engine::Scenes::FindComponents<engine::ParticleSystem>())
+            if (const auto root = effect->GetTransform().Parent(); root && root->Object().Name().starts_with(prefix))
+                found.push_back(&root->Object());
+        return found;
+    };
+    RunSeconds(0.5f);
+    // One glow at every point of the track's walk, the first on the track's start.
+    const auto glows = named("RouteMarker");
+    EXPECT_EQ(glows.size(), 40u);
+    const auto sparks = named("RouteSpark");
+    ASSERT_EQ(sparks.size(), 1u);
+    const engine::Vector3 early = sparks[0]->GetTransform().Position();
+    RunSeconds(3);
+    // A quarter of a 12 s lap on: the spark has gone a quarter of the way round, to the square's far corner.
+    const engine::Vector3 later = sparks[0]->GetTransform().Position();
+    EXPECT_GT(engine::Distance(early, later), 20);
+    EXPECT_NEAR(later.x, 40, 3);
+    EXPECT_FALSE(log.Contains("CO error"));
+
+    // Loaded again, the level gets a new effect and the old one goes.
+    const engine::Ref<engine::SceneObject> first = manager->routeParticleInstance;
+    manager->InitSplineParticles();
+    RunFrames(1);
+    EXPECT_FALSE(first);
+    EXPECT_TRUE(manager->routeParticleInstance);
 }
 
 TEST_F(RaceTrackTest, TheCachedTrackGoesWithTheLevel) {
