@@ -11,9 +11,9 @@
 #include "engine/scene/transform.h"
 #include "level/healing/healing_cube.h"
 #include "level/spawn_manager.h"
-#include "vehicle/control/car_controller.h"
 #include "vehicle/damage/car_damage.h"
 #include "vehicle/damage/car_voxel_collision.h"
+#include "vehicle/drift/drift_points_manager.h"
 #include "voxel/storage/chunk.h"
 #include "voxel/storage/volume.h"
 
@@ -124,9 +124,8 @@ void CarHealingSource::OnTriggerExit(engine::Collider& other) {
 }
 
 bool CarHealingSource::IsDrifting(const Volume& body) {
-    // TODO(match): the drift points manager's `drift` flag of the car, once drift scoring exists.
-    const auto controller = body.GetComponentInParent<CarController>();
-    return controller && controller->isInDrift;
+    const auto points = body.GetComponentInParent<DriftPointsManager>();
+    return points && points->IsDrifting();
 }
 
 engine::Routine CarHealingSource::SpawnHealingCubes(engine::Ref<Volume> body) {
