@@ -1,4 +1,4 @@
-#include "vehicle/healing/car_healing_source.h"
+#include "level/healing/car_healing_source.h"
 
 #include "engine/core/time.h"
 #include "engine/physics/collider.h"
@@ -85,7 +85,6 @@ void GlowingTowerHead::Stop() {
 // CarHealingSource ---------------------------------------------------------------------------------------------
 
 void CarHealingSource::OnStart() {
-    // TODO(level): a level element, started with its level's parameters.
     for (const auto& pool : SpawnManager::RegisteredSpawnManagers())
         if (pool && pool->ID == "HealingCubes")
             healingCubes = pool;
@@ -190,7 +189,7 @@ engine::Routine CarHealingSource::AdjustFill() {
 }
 
 void CarHealingSource::Describe(engine::TypeBuilder<CarHealingSource>& type) {
-    type.Base<engine::Component>();
+    type.Base<LevelElement>();
     type.Field("driftingSpawnFrequency", &CarHealingSource::driftingSpawnFrequency);
     type.Field("singleHealAmount", &CarHealingSource::singleHealAmount);
     type.Field("totalHealAmount", &CarHealingSource::totalHealAmount);
