@@ -95,8 +95,12 @@ void HUDCommands::LoadLevel(std::string) {
 }
 
 void HUDCommands::LoadNextLevel() {
-    // TODO(match): ask GameManager::GetNextLevelName for the level after the current index, store it and its group
-    // in the gameplay settings and load it, once the match manager names the next level.
+    std::string group = GameplaySettings::LevelGroup.Value();
+    const auto manager = GameManager::Instance();
+    // The next level may lie in the next group, which then becomes the chosen one.
+    const std::string level = GameManager::GetNextLevelName(group, manager ? manager->LevelIndex : -1);
+    GameplaySettings::LevelName.SetValue(level);
+    GameplaySettings::LevelGroup.SetValue(group);
     WithLoadingWindow([] { LevelLoader::LoadLevel(); });
 }
 

@@ -11,6 +11,7 @@
 #include "match/game_manager.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "presentation/audio/audio_config_node.h"
+#include "presentation/cameras/timeline_director_controller.h"
 #include "tutorial/tutorial_handler.h"
 
 namespace holdvane {
@@ -73,6 +74,7 @@ void StartLights::OnDestroy() {
     onGreenLights = false;
     onBeforeFirstLight = false;
     MultiplayerInitVoxel::MultiplayerGameReady.RemoveAll(this);
+    TimelineDirectorController::IntroFinished.RemoveAll(this);
     if (const auto manager = GameManager::Instance()) {
         manager->LevelLoaded.RemoveAll(this);
         manager->LevelPreload.RemoveAll(this);
@@ -95,7 +97,12 @@ void StartLights::ResetGreenLight() {
 
 void StartLights::Init() {
     ResetGreenLight();
-    // TODO(match): while the level intro plays, start once the intro has finished instead.
+    // A playing level intro holds the countdown back; it starts again once the intro has finished.
+    if (TimelineDirectorController::IsIntroPlaying()) {
+        TimelineDirectorController::IntroFinished.Remove(this, &StartLights::Init);
+        TimelineDirectorController::IntroFinished.Add(this, &StartLights::Init);
+        return;
+    }
     if (effect)
         effect->Play();
     Object().GetTransform().SetLocalPosition(startpos);

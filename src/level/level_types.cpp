@@ -11,6 +11,7 @@
 #include "level/hazards/platforms.h"
 #include "level/hazards/turret.h"
 #include "level/hazards/turret_trigger.h"
+#include "level/healing/car_healing_source.h"
 #include "level/healing/healing_cube.h"
 #include "level/movement_helper.h"
 #include "level/multiplayer_spawn_point_voxel.h"
@@ -35,8 +36,8 @@ namespace holdvane {
 
 void RegisterLevelTypes() {
     engine::TypeRegistry::Add<BombTrigger, BombEMPTrigger>();
-    engine::TypeRegistry::Add<SpawnManager, CarResetPlatform, HealingCube, MultiplayerSpawnPointVoxel, TransformValue,
-                              SerializableTransformElement>();
+    engine::TypeRegistry::Add<SpawnManager, CarResetPlatform, HealingCube, CarHealingSource, MultiplayerSpawnPointVoxel,
+                              TransformValue, SerializableTransformElement>();
     engine::TypeRegistry::Add<VoxelLevelElementEntry, std::vector<VoxelLevelElementEntry>, SceneryElementTag,
                               VoxelLevelElement, VoxelLevelElementContainer>();
     RegisterScriptingTypes();

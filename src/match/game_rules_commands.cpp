@@ -5,11 +5,16 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/reflect/type_of.h"
 #include "framework/core/core.h"
+#include "framework/core/service_interfaces.h"
+#include "framework/states/state_service.h"
 #include "match/game_rules_manager.h"
 #include "match/gameplay_settings.h"
 #include "match/level_data_manager.h"
 #include "match/level_groups.h"
+#include "multiplayer/automated_lobby.h"
+#include "multiplayer/multiplayer_commands.h"
 #include "progression/loot/custom_random.h"
+#include "ui/service/ui_service.h"
 
 #include <algorithm>
 #include <cmath>
@@ -135,6 +140,36 @@ void GameRulesCommands::SetMultiplayerDefaultsIfNecessary() {
     SwapOutOfChallengeMode();
     if (GameplaySettings::LevelName.Value().empty())
         GameplaySettings::LevelName.SetValue(FallbackLevel);
+}
+
+void DeathmatchTest::MenuLoaded() {
+    if (active && Velmoran::Core::EngineHost)
+        Velmoran::Core::EngineHost->StartRoutine(StartBattleLater());
+}
+
+void DeathmatchTest::GameOverReached() {
+    if (active && Velmoran::Core::EngineHost)
+        Velmoran::Core::EngineHost->StartRoutine(ReturnToMenuLater());
+}
+
+engine::Routine DeathmatchTest::StartBattleLater() {
+    co_await engine::RealSeconds(2);
+    GameplaySettings::GameplayType.SetValue(GameplayType::Multiplayer);
+    GameRulesCommands::SetGameModeTypeToMultiDeathMatch();
+    Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current();
+    if (AutomatedLobby* lobby = ui ? ui->GetWindow<AutomatedLobby>() : nullptr)
+        lobby->StartBattleMode();
+}
+
+engine::Routine DeathmatchTest::ReturnToMenuLater() {
+    co_await engine::RealSeconds(5);
+    MultiplayerCommands::Disconnect();
+    if (const auto states = std::dynamic_pointer_cast<Velmoran::States::StateService>(Velmoran::Core::States))
+        states->SwitchState("menu");
+}
+
+void DeathmatchTest::Describe(engine::TypeBuilder<DeathmatchTest>& type) {
+    type.Command("ToggleActive", &DeathmatchTest::ToggleActive);
 }
 
 void GameRulesCommands::Describe(engine::TypeBuilder<GameRulesCommands>& type) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/routine.h"
 #include "match/game_mode_type.h"
 
 #include <string>
@@ -54,6 +55,26 @@ public:
 private:
     static void SetMode(GameModeType mode);
     static void StepGroup(bool next, bool skipChallenges);
+};
+
+/// A developer's switch that, while on, plays online deathmatches in an endless loop without anyone at the controls:
+/// menu, battle, end screen and back to the menu.
+class DeathmatchTest {
+public:
+    static bool Active() { return active; }
+    static void ToggleActive() { active = !active; }
+    /// The menu's main window is up: 2 s later the next deathmatch starts through the lobby.
+    static void MenuLoaded();
+    /// A match has finished: 5 s later the session closes and the menu comes back.
+    static void GameOverReached();
+
+    static void Describe(engine::TypeBuilder<DeathmatchTest>& type);
+
+private:
+    static engine::Routine StartBattleLater();
+    static engine::Routine ReturnToMenuLater();
+
+    static inline bool active = false;
 };
 
 } // namespace holdvane

@@ -47,7 +47,7 @@ void RegisterMatchTypes() {
     engine::TypeRegistry::Add<LevelGroupParams, LevelGroup, LevelGroupsConfigNode, LevelGroups, LevelGroupAndName>();
     engine::TypeRegistry::Add<DifficultyParams, Difficulty, DifficultiesConfigNode, Difficulties>();
     engine::TypeRegistry::Add<StaticBatchingAfterLevelLoaded, StaticBatchingAfterLevelLoadedObstacles, GameplayCommands,
-                              GameRulesCommands>();
+                              GameRulesCommands, DeathmatchTest>();
     engine::TypeRegistry::Add<GameRules, GameRulesManager, GameplayMonitor>();
     engine::TypeRegistry::Add<HintCategory, Hint, HintsConfigNode, HintsLoader>();
     engine::TypeRegistry::Add<GameplayObjectiveState, GameplayObjective, GameplayObjectivesContainer>();

@@ -70,8 +70,15 @@ engine::Ref<Waypoint> LastPassedWaypoint(MultiplayerCarControllerVoxel& car) {
 }
 
 bool IsChallenge() {
-    // TODO(match): the game mode of GameRulesManager's current rules (Challenge or DailyChallenge).
-    return false;
+    if (!GameRulesManager::Instance())
+        return false;
+    const GameModeType mode = GameRules::GetGameModeType();
+    return mode == GameModeType::Challenge || mode == GameModeType::DailyChallenge;
+}
+
+bool CarSequenceRules() {
+    const auto rules = GameRulesManager::Instance();
+    return rules && rules->CurrentRules && rules->CurrentRules->IsCarSequenceBased();
 }
 
 } // namespace
@@ -129,9 +136,8 @@ void MultiplayerInitVoxel::AssignCarToEntity(MultiplayerCarControllerVoxel& car)
 void MultiplayerInitVoxel::LocalPlayerCarRegistered(MultiplayerCarControllerVoxel& car) {
     localEntityID = car.entityID;
     // A spare car of the local player's sequence is not the local car.
-    // TODO(match): only while the current rules are based on a car sequence.
     const auto& sequence = car.GetCarSequence();
-    if (sequence && sequence->GetCurrentCarName() != car.vehicleType)
+    if (CarSequenceRules() && sequence && sequence->GetCurrentCarName() != car.vehicleType)
         return;
     localCarViewID = car.myID;
     OnLocalPlayerCarRegistered.Raise(car);

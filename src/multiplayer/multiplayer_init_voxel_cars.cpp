@@ -5,12 +5,15 @@
 #include "engine/scene/scene_object.h"
 #include "engine/session/session.h"
 #include "engine/session/session_object.h"
+#include "foundation/util/object_serializer.h"
 #include "garage/cars/car_sequence.h"
+#include "garage/cars/car_settings_handler.h"
 #include "hud/frame/game_status_panel.h"
 #include "level/multiplayer_spawn_point_voxel.h"
 #include "match/collections_manager.h"
 #include "match/game_config.h"
 #include "match/game_manager.h"
+#include "match/game_rules_manager.h"
 #include "match/gameplay_settings.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
@@ -39,11 +42,33 @@ bool Playing() {
 } // namespace
 
 std::shared_ptr<CarSequence> MultiplayerInitVoxel::PreparePlayerCarSequence() {
-    // TODO(match): a level's own vehicle in single player, and the stored sequence of car-sequence rules cut to the
-    // rules' car count.
-    auto sequence = std::make_shared<CarSequence>();
-    sequence->Cars.push_back(GameplaySettings::VehicleType.Value());
-    sequence->CalculateCount();
+    std::string vehicle = GameplaySettings::VehicleType.Value();
+    std::shared_ptr<CarSequence> sequence;
+    // A level that names its own car plays with that car alone.
+    std::string levelVehicle;
+    const bool levelCar =
+        GameplaySettings::GameplayType.Value() == holdvane::GameplayType::Singleplayer &&
+        GameConfigDataManager::Instance().LoadGameConfig().TryGetVehicleType(
+            GameplaySettings::LevelGroup.Value(), GameplaySettings::LevelName.Value(), levelVehicle) &&
+        !levelVehicle.empty();
+    if (levelCar)
+        vehicle = levelVehicle;
+    const auto rules = GameRulesManager::Instance();
+    const std::shared_ptr<GameRules> current = rules ? rules->CurrentRules : nullptr;
+    if (!levelCar && current && current->IsCarSequenceBased())
+        if (const auto stored = CarSettingsHandler::GetCarSequence(current->CarSequenceID)) {
+            // A copy, so that the match's turns through the cars leave the player's stored sequence alone.
+            sequence = std::make_shared<CarSequence>(Velmoran::ObjectSerializer::CloneBinary(*stored));
+            const auto limit = static_cast<std::size_t>(current->CarSequenceCount());
+            if (sequence->Cars.size() > limit)
+                sequence->Cars.resize(limit);
+            sequence->CalculateCount();
+        }
+    if (!sequence) {
+        sequence = std::make_shared<CarSequence>();
+        sequence->Cars.push_back(vehicle);
+        sequence->CalculateCount();
+    }
     sequence->Reset();
     return sequence;
 }

@@ -22,7 +22,6 @@
 #include "vehicle/dynamics/wing.h"
 #include "vehicle/fuel/fuel_tank.h"
 #include "vehicle/gameplay_value_cache.h"
-#include "vehicle/healing/car_healing_source.h"
 #include "vehicle/modifications/drivetrain_modificator.h"
 #include "vehicle/processing/car_async_processor.h"
 #include "vehicle/reset/reset_platform_manager.h"
@@ -66,7 +65,7 @@ void RegisterVehicleTypes() {
                               WheeliePedal, BaseCarJump, BaseCarNitro, JumpPedal, NitroPedal, StuntCheck,
                               StuntCheckDebug>();
     engine::TypeRegistry::Add<RotationBySlipAngle, RotationByVelocity, RotateTowardsCamera, SetActiveBasedOnCarHealth,
-                              ResetPlatformManager, CarHealingSource, CarLights, BrakeLights, BrakeLightController>();
+                              ResetPlatformManager, CarLights, BrakeLights, BrakeLightController>();
     engine::TypeRegistry::Add<Wing, FuelTank, Modifier, Arcader, ForceFeedback, MouseCarController, Setup,
                               SettingsLoader, VoxelCarBody>();
     engine::TypeRegistry::Add<SettingsMenu>();

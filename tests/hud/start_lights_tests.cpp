@@ -1,3 +1,4 @@
+#include "engine/animation/timeline.h"
 #include "engine/canvas/image.h"
 #include "engine/core/time.h"
 #include "engine/resources/resources.h"
@@ -7,6 +8,7 @@
 #include "match/gameplay_settings.h"
 #include "match/match_test.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "presentation/cameras/timeline_director_controller.h"
 
 #include <map>
 #include <string>
@@ -129,6 +131,32 @@ TEST_F(StartLightsTest, ASpanFixedBeforeTheSceneLoadsIsKept) {
     EXPECT_NEAR(times["green"][0], 8 * 0.5f * 0.425f, 0.05f);
     StartLights::ResetLightsSequenceSpeed();
     log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(StartLightsTest, ALevelIntroHoldsTheCountdownBackUntilItEnds) {
+    TimelineDirectorController::ResetStatics();
+    auto& flight = engine::SceneObject::Create("Intro");
+    auto& director = flight.AddComponent<engine::TimelineDirector>();
+    director.timeline = std::make_shared<engine::TimelineAsset>();
+    director.timeline->duration = 2;
+    auto& intro = flight.AddComponent<TimelineDirectorController>();
+    intro.playables.push_back(&director);
+    RunFrames(1);
+    intro.Play(true);
+    ASSERT_TRUE(TimelineDirectorController::IsIntroPlaying());
+
+    MakeLights();
+    Ready();
+    RunSeconds(1);
+    EXPECT_TRUE(times["appeared"].empty());
+    EXPECT_EQ(LitLights(), 0);
+    // The intro's end starts one countdown, however often the match was ready before.
+    Ready();
+    ASSERT_TRUE(RunUntil([] { return !TimelineDirectorController::IsIntroPlaying(); }, 5));
+    ASSERT_TRUE(RunUntil([] { return StartLights::onGreenLights; }, 10));
+    EXPECT_EQ(times["appeared"].size(), 1u);
+    EXPECT_EQ(times["green"].size(), 1u);
+    TimelineDirectorController::ResetStatics();
 }
 
 } // namespace

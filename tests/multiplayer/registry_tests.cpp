@@ -111,6 +111,10 @@ TEST_F(RegistryTest, CarsJoinTheirParticipantsOnceAndRaiseTheirEventsInOrder) {
 }
 
 TEST_F(RegistryTest, ASpareCarOfTheSequenceIsNotTheLocalCarAndWaitingActionsRunOnce) {
+    // Rules that send the player's cars in turn.
+    auto& rules = engine::SceneObject::Create("Rules").AddComponent<GameRulesManager>();
+    rules.CurrentRules->CarSequenceID = "Relay";
+    rules.CurrentRules->SetCarSequenceCount(2);
     int ran = 0;
     MultiplayerInitVoxel::GetLocalCarNowOrWhenRegisters([&](MultiplayerCarControllerVoxel& car) {
         ++ran;
@@ -132,6 +136,13 @@ TEST_F(RegistryTest, ASpareCarOfTheSequenceIsNotTheLocalCarAndWaitingActionsRunO
     MultiplayerInitVoxel::UnregisterCar(later);
     MultiplayerInitVoxel::RegisterCar(later);
     EXPECT_EQ(ran, 1);
+}
+
+TEST_F(RegistryTest, WithoutCarSequenceRulesThePlayersCarIsTheLocalCarWhateverItsSequenceSays) {
+    auto& car = Car(21, 0, "vehicle05");
+    car.SetCarSequence(Sequence({"vehicle04", "vehicle05"}));
+    RunFrames(1);
+    EXPECT_EQ(MultiplayerInitVoxel::localCarViewID, 21);
 }
 
 TEST_F(RegistryTest, AnUnregisteredCarIsHeardWhileListedAndStaysWithItsParticipant) {

@@ -1,5 +1,7 @@
 #include "engine/scene/scene_object.h"
 #include "game_types.h"
+#include "match/collections_manager.h"
+#include "match/game_manager.h"
 #include "support/engine_test.h"
 #include "vehicle/damage/car_damage.h"
 #include "voxel/objects/general/general.h"
@@ -147,6 +149,29 @@ TEST_F(CarDamageTest, AHitOnTheBodyCostsHealthReportsItAndHealingPutsTheLatestVo
     EXPECT_EQ(changes.size(), 3u);
     EXPECT_EQ(manager->GetNextHealingPosition(*body.Data(), chunk), engine::Vector3(0));
     EXPECT_EQ(chunk, -1);
+}
+
+TEST_F(CarDamageTest, AnAwardedHealCountsForTheHealedCarInPlayAndAnUnawardedOneDoesNot) {
+    auto& host = engine::SceneObject::Create("Match");
+    GameManager& match = host.AddComponent<GameManager>();
+    CollectionsManager& ledger = host.AddComponent<CollectionsManager>();
+    ASSERT_TRUE(RunUntil([&] { return match.IsLevelLoaded(); }, 5));
+    match.SetState(GameState::Playing);
+    Volume& body = CarBody(8, 7);
+    manager->RegisterMultiplayerCar(7, Solid(body), 1);
+    manager->SetCarBody(7, body.Data());
+    General::CollapseSphere(3, body, {4, 4, 4}, 3, true, false, VolumeDamageReport::Car, false);
+    Settle();
+    ASSERT_GE(8 * 8 * 8 - Solid(body), 10);
+
+    manager->HealCar(7, 3, false, false);
+    Settle();
+    EXPECT_EQ(ledger.GetCarCollectionCount(7, "HealsCount"), 0);
+    EXPECT_EQ(ledger.GetCarCollectionCount(7, "HealingRecieved"), 0);
+    manager->HealCar(7, 4, false, true);
+    Settle();
+    EXPECT_EQ(ledger.GetCarCollectionCount(7, "HealingRecieved"), 4);
+    EXPECT_EQ(ledger.GetCarCollectionCount(7, "HealsCount"), 1);
 }
 
 } // namespace

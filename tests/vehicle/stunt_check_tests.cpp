@@ -1,6 +1,8 @@
 #include "car_test.h"
 #include "combat/powerups/power_up.h"
+#include "level/voxel_level_element_container.h"
 #include "match/collections_manager.h"
+#include "match/game_rules_manager.h"
 #include "vehicle/damage/car_damage.h"
 #include "vehicle/damage/car_voxel_collision.h"
 #include "vehicle/stunts/stunt_check.h"
@@ -64,6 +66,18 @@ TEST_F(StuntCheckTest, AStuntHealSpendsOnlyTheChargeItsHealNeeds) {
     // A 1,000-point stunt is worth a quarter of the charge, which 500 voxels need in full.
     check.ApplyHeal(1000);
     EXPECT_FLOAT_EQ(check.currentHealingAmount, 0.5f);
+}
+
+TEST_F(StuntCheckTest, TheStabiliserFollowsTheRulesCurveAndWaitsForTheGreenLights) {
+    StuntCheck::stabilizerAngleDistribution = {};
+    auto& rules = engine::SceneObject::Create("Rules").AddComponent<GameRulesManager>();
+    rules.stabilizerDistributionCurve = engine::Curve::Linear(0, 0, 1, 0.5f);
+    engine::SceneObject& car = SpawnCar();
+    StuntCheck& check = *car.GetComponent<StuntCheck>();
+    EXPECT_FLOAT_EQ(StuntCheck::stabilizerAngleDistribution.Evaluate(1), 0.5f) << "not the car's own curve";
+    EXPECT_FALSE(check.bumpActive);
+    VoxelLevelElementContainer::GreenLights.Raise();
+    EXPECT_TRUE(check.bumpActive);
 }
 
 TEST_F(StuntCheckTest, DamageLateInAJumpFailsTheStuntAndDamageAtTakeOffDoesNot) {

@@ -27,6 +27,7 @@
 #include "tutorial/tutorial_handler.h"
 #include "ui/core/hierarchy.h"
 #include "ui/service/ui_service.h"
+#include "worldmap/endscreens/end_game_animation.h"
 
 #include <algorithm>
 #include <limits>
@@ -47,6 +48,9 @@ constexpr std::string_view RateMeWindowKey = "RateMeWindow";
 double Now() {
     return engine::Time::Realtime();
 }
+
+/// The sub-state that covers the game while an ad or another activity runs.
+constexpr std::string_view ActivityStateKey = "activity";
 
 std::shared_ptr<Velmoran::States::StateService> StateMachine() {
     return Velmoran::Core::GetService<Velmoran::States::StateService>();
@@ -91,13 +95,42 @@ void InterstitialBehaviour::InstallTriggers() {
             EnterActivity();
     }
     // With the lock held at start the pause trigger is not installed for this run.
-    if (!lock.IsLocked())
-        if (auto* ui = Velmoran::UI::UIService::Current(); ui && ui->GetHierarchy()) {
-            ui->GetHierarchy()->WindowShown.RemoveStatic(&InterstitialBehaviour::WindowShown);
-            ui->GetHierarchy()->WindowShown.AddStatic(&InterstitialBehaviour::WindowShown);
-        }
-    // TODO(match): while the lock is free, also hook the end-game animation's finish (EndGameAnimation's
-    // AnimationFinished through GameManager::InstanceInit), once the animation exists.
+    if (lock.IsLocked())
+        return;
+    if (auto* ui = Velmoran::UI::UIService::Current(); ui && ui->GetHierarchy()) {
+        ui->GetHierarchy()->WindowShown.RemoveStatic(&InterstitialBehaviour::WindowShown);
+        ui->GetHierarchy()->WindowShown.AddStatic(&InterstitialBehaviour::WindowShown);
+    }
+    // The running match is hooked now, and every later one as its manager registers.
+    if (const auto match = GameManager::Instance())
+        HookMatch(*match);
+    GameManager::InstanceInit.RemoveStatic(&InterstitialBehaviour::HookMatch);
+    GameManager::InstanceInit.AddStatic(&InterstitialBehaviour::HookMatch);
+}
+
+void InterstitialBehaviour::HookMatch(GameManager& match) {
+    if (AdBehaviour::DisplayRestrictions().IsLocked())
+        return;
+    if (const auto animation = match.EndAnimation()) {
+        animation->AnimationFinished.RemoveStatic(&InterstitialBehaviour::EndGameAnimationFinished);
+        animation->AnimationFinished.AddStatic(&InterstitialBehaviour::EndGameAnimationFinished);
+    }
+}
+
+void InterstitialBehaviour::EndGameAnimationFinished() {
+    // Only an ad or other activity still covering the game defers one; otherwise the end screens ask for theirs.
+    const auto states = StateMachine();
+    if (AdsRemoved() || !states || !states->Active() || states->Active()->Key() != ActivityStateKey)
+        return;
+    states->ActiveStateChanged.RemoveStatic(&InterstitialBehaviour::ActivityLeft);
+    states->ActiveStateChanged.AddStatic(&InterstitialBehaviour::ActivityLeft);
+}
+
+void InterstitialBehaviour::ActivityLeft(Velmoran::States::State*, Velmoran::States::State* next) {
+    if (const auto states = StateMachine())
+        states->ActiveStateChanged.RemoveStatic(&InterstitialBehaviour::ActivityLeft);
+    if (next && next->Key() != ActivityStateKey)
+        ShowInterstitial();
 }
 
 void InterstitialBehaviour::WindowShown(Velmoran::UI::Window& window) {

@@ -26,6 +26,8 @@ class Routine;
 
 namespace holdvane {
 
+class GameManager;
+
 /// The game's way to interstitials: when one may be asked for (start-up, back from a match, before a battle, by
 /// any screen), the real-time cooldown between them, a rewarded video now and then in place of one, the tutorial
 /// and remote gates, the pre-game counter and the no-ads purchase. Interstitials and rewarded videos share the
@@ -86,6 +88,10 @@ private:
     static void StateChanged(Velmoran::States::State* previous, Velmoran::States::State* next);
     /// The pause window of a match played alone brings an interstitial.
     static void WindowShown(Velmoran::UI::Window& window);
+    static void HookMatch(GameManager& match);
+    static void EndGameAnimationFinished();
+    /// Once: the activity that covered the end of a match has given way.
+    static void ActivityLeft(Velmoran::States::State* previous, Velmoran::States::State* next);
     static bool TutorialGatePassed();
     static std::shared_ptr<Velmoran::ActivityService> Activity();
     static void EnterActivity();

@@ -8,12 +8,17 @@
 #include "framework/core/core.h"
 #include "framework/states/state_service.h"
 #include "framework/util/smart_property.h"
+#include "match/difficulty.h"
 #include "match/game_manager.h"
+#include "match/gameplay_settings.h"
+#include "match/level_data_manager.h"
+#include "progression/records/level_score_data_manager.h"
 #include "services/remoteconfig/plugin_manager_util.h"
 #include "ui/core/hierarchy.h"
 #include "ui/core/window.h"
 #include "ui/service/ui_service.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace holdvane {
@@ -109,11 +114,15 @@ engine::Routine CustomPluginAgent::WaitAndTryShowingEndScreenContent() {
 }
 
 void CustomPluginAgent::TryShowingEndScreenContent() {
-    if (AdBehaviour::DisplayRestrictions().IsLocked() || !GameManager::Instance())
+    const auto match = GameManager::Instance();
+    if (AdBehaviour::DisplayRestrictions().IsLocked() || !match)
         return;
-    // TODO(match): when GameManager's level index differs from lastLevelIndex and its result is Finished, remember
-    // it and ExecuteActionOnLevels(CrossPromoLevelsParameter, CrossPromoDisplayedKey, the level group of
-    // GameplaySettings, that index, InterstitialBehaviour::ShowPlayInterstitial), once the match keeps its result.
+    // One offer per finished level, however often its end screen shows.
+    if (match->LevelIndex == lastLevelIndex || match->Result != GameResult::Finished)
+        return;
+    lastLevelIndex = match->LevelIndex;
+    ExecuteActionOnLevels(CrossPromoLevelsParameter, CrossPromoDisplayedKey, GameplaySettings::LevelGroup.Value(),
+                          lastLevelIndex, [] { InterstitialBehaviour::ShowPlayInterstitial(); });
 }
 
 void CustomPluginAgent::ExecuteActionOnLevels(std::string_view remoteKey, std::string_view prefName,
@@ -144,13 +153,31 @@ void CustomPluginAgent::LoadFirstLevelImmediate() {
     SetWasDirectLaunchExecuted(true);
 }
 
+void CustomPluginAgent::LaunchFirstOpenLevel() {
+    const std::string group = GameplaySettings::LevelGroup.Value();
+    const std::string difficulty = Difficulties::DefaultID();
+    // The score records and the level list run in parallel, one record per level.
+    const auto scores = Scoring::LevelScoreDataManager::Instance().LoadModeScores(
+        group, difficulty, GameplaySettings::VehicleType.Value());
+    const auto& levels = LevelDataManager::Instance().GetLevelList(group);
+    const std::size_t count = std::min(scores.size(), levels.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!scores[i] || scores[i]->LevelState == Scoring::LevelState::Locked)
+            continue;
+        GameplaySettings::LevelName.SetValue(levels[i]);
+        GameplaySettings::Difficulty.SetValue(difficulty);
+        GameplaySettings::GameplayType.SetValue(holdvane::GameplayType::Singleplayer);
+        if (const auto states = std::dynamic_pointer_cast<Velmoran::States::StateService>(Core::States))
+            states->SwitchState(Instance().gameplayStateName);
+        return;
+    }
+}
+
 engine::Routine CustomPluginAgent::WaitAndLoadLevel() {
     if (const auto loading = Velmoran::States::StateService::LoadingWindow())
         loading->Show();
     co_await engine::EndOfFrame();
-    // TODO(match): take the first level of the current group whose score record is not Locked
-    // (LevelScoreDataManager::LoadModeScores, LevelDataManager::GetLevelList), set it into GameplaySettings with the
-    // default difficulty and single player, and switch to gameplayStateName, once the level lists exist.
+    LaunchFirstOpenLevel();
     co_await engine::EndOfFrame();
 }
 

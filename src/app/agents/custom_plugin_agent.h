@@ -63,6 +63,8 @@ private:
     engine::Routine WaitAndTryShowingEndScreenContent();
     void TryShowingEndScreenContent();
     static engine::Routine WaitAndLoadLevel();
+    /// The first level of the chosen group that is not locked, at the default difficulty, alone with bots.
+    static void LaunchFirstOpenLevel();
 };
 
 } // namespace holdvane

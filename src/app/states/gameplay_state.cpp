@@ -22,6 +22,7 @@
 #include "hud/windows/pause_window.h"
 #include "level/hazards/gravity_handler.h"
 #include "match/game_manager.h"
+#include "match/level_data_manager.h"
 #include "match/level_loader.h"
 #include "match/rules/collection_object.h"
 #include "multiplayer/multiplayer_init_voxel.h"
@@ -89,7 +90,8 @@ void GameplayState::OnLoaded() {
         manager->LevelLoaded.Add(this, &GameplayState::GameManager_Instance_LevelLoaded);
         manager->GameFinished.Add(this, &GameplayState::GameManager_Instance_GameFinished);
     }
-    // TODO(match): LevelDataManager's level-loading-started event also ends the music.
+    // A new level loading in the same match ends the music just as a finished game does.
+    LevelDataManager::Instance().LevelLoadingStarted.Add(this, &GameplayState::GameManager_Instance_GameFinished);
     StartLights::OnGreenLights.Add(this, &GameplayState::StartLights_OnGreenLights);
     GameplayVisualSettings::PrewarmSceneObjectReferences();
     if (WeaponsModule::Instance)
@@ -185,7 +187,8 @@ engine::Routine GameplayState::ProcessUnload(Velmoran::States::State* loadedStat
     MinimapObject::ClearStack();
     VoxelCollector::CallGC();
     Unsubscribe();
-    // TODO(match): clear the level data manager's current level.
+    if (LevelDataManager::Exists())
+        LevelDataManager::Instance().ClearLevel();
     engine::Routine base = State::ProcessUnload(loadedState);
     co_await base;
 }
@@ -196,6 +199,8 @@ void GameplayState::Unsubscribe() {
         manager->LevelLoaded.RemoveAll(this);
         manager->GameFinished.RemoveAll(this);
     }
+    if (LevelDataManager::Exists())
+        LevelDataManager::Instance().LevelLoadingStarted.RemoveAll(this);
 }
 
 void GameplayState::OnUnloaded() {

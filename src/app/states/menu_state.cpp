@@ -15,6 +15,7 @@
 #include "framework/logging/log.h"
 #include "framework/states/state_service.h"
 #include "garage/widgets/garage_item_identifiers.h"
+#include "match/game_rules_commands.h"
 #include "match/gameplay_settings.h"
 #include "menus/main/menu_window.h"
 #include "multiplayer/automated_lobby.h"
@@ -202,6 +203,7 @@ void MenuState::ShowMainWindow2() {
     if (!TutorialHandler::TutorialCompleted()) {
         // No popup may cut into the first-run tutorial.
         Log::Info("Loop Rewards disabled, Tutorial not completed");
+        DeathmatchTest::MenuLoaded();
         GameplayState::wasInGame = false;
         return;
     }
@@ -218,6 +220,7 @@ void MenuState::ShowMainWindow2() {
         }
     }
     Log::Info("Loop Rewards handled");
+    DeathmatchTest::MenuLoaded();
     GameplayState::wasInGame = false;
 }
 

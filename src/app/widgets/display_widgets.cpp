@@ -16,6 +16,7 @@
 #include "framework/core/core.h"
 #include "framework/effects/effect.h"
 #include "framework/logging/log.h"
+#include "match/difficulty.h"
 #include "presentation/performance/device_performance.h"
 #include "progression/records/experience_module.h"
 #include "progression/records/level_score_data_manager.h"
@@ -167,8 +168,8 @@ void ShowElementOnMenu::OnWindowWillHide(Velmoran::UI::Window& window) {
 }
 
 bool ShowElementWithCarrerCompleted::IsUnlocked() {
-    // TODO(match): the default difficulty is the first of the difficulties registry once it exists.
-    currentModeScoreData = Scoring::LevelScoreDataManager::Instance().LoadModeScores(levelGroup, "Normal", vehicle);
+    currentModeScoreData =
+        Scoring::LevelScoreDataManager::Instance().LoadModeScores(levelGroup, Difficulties::DefaultID(), vehicle);
     const bool allOpen = std::all_of(currentModeScoreData.begin(), currentModeScoreData.end(), [](const auto& score) {
         return !score || score->LevelState != Scoring::LevelState::Locked;
     });

@@ -1,6 +1,7 @@
 #include "combat/bots/power_up_ai.h"
 
 #include "combat/bots/path_ai.h"
+#include "combat/powerups/health_power_ups.h"
 #include "combat/powerups/power_up.h"
 #include "combat/powerups/power_up_data.h"
 #include "combat/powerups/power_up_sync.h"
@@ -50,9 +51,6 @@ constexpr UseRow useTable[] = {
     {"Shockwave", Action::Shockwave},
     {"EMP", Action::EMP},
 };
-
-/// The shockwave's reach when its record says nothing else.
-constexpr float shockwaveDistance = 30;
 
 } // namespace
 
@@ -123,7 +121,7 @@ void PowerUpAI::PowerUp(int id, std::shared_ptr<holdvane::PowerUp> powerUp, bool
     case Action::Launcher: launcherPowerUp = held; break;
     case Action::Jump: jumpPowerUp = std::dynamic_pointer_cast<JumpPowerUp>(held); break;
     case Action::Shockwave:
-        shockwavePowerUp = held;
+        shockwavePowerUp = std::dynamic_pointer_cast<ShockwavePowerUp>(held);
         shockwaveTime = 2;
         break;
     case Action::EMP:
@@ -244,8 +242,7 @@ void PowerUpAI::Shockwave() {
     shockwaveTime = 2 + static_cast<int>(5 * CustomRandom::FloatBaked());
     const auto own = GetComponentInParent<MultiplayerCarControllerVoxel>();
     const engine::Vector3 position = GetTransform().Position();
-    // TODO(powerups): the shockwave power-up's own reach once it exists.
-    const float range = 0.8f * shockwaveDistance;
+    const float range = 0.8f * shockwavePowerUp->Distance();
     for (const auto& car : MultiplayerInitVoxel::cars) {
         if (!car || car == own || !car->IsAlive())
             continue;

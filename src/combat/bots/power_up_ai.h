@@ -14,6 +14,7 @@ class Drivetrain;
 class DrivetrainPowerUp;
 class EMPPowerUp;
 class JumpPowerUp;
+class ShockwavePowerUp;
 class PathAI;
 class PowerUp;
 
@@ -45,7 +46,7 @@ public:
     std::shared_ptr<holdvane::PowerUp> launcherPowerUp;
     std::shared_ptr<JumpPowerUp> jumpPowerUp;
     std::shared_ptr<EMPPowerUp> empPowerUp;
-    std::shared_ptr<holdvane::PowerUp> shockwavePowerUp;
+    std::shared_ptr<ShockwavePowerUp> shockwavePowerUp;
     bool canDeploy = false;
     int time = 15; ///< runs of the jump action still to wait
     int empTime = 0, shockwaveTime = 0;

@@ -308,6 +308,8 @@ void PowerUpVisualColor::Describe(engine::TypeBuilder<PowerUpVisualColor>& type)
 }
 
 void PowerUpVisualSettings::Describe(engine::TypeBuilder<PowerUpVisualSettings>& type) {
+    type.Field("mesh", &PowerUpVisualSettings::mesh);
+    type.Field("material", &PowerUpVisualSettings::material);
     type.Field("colors", &PowerUpVisualSettings::colors);
     type.Field("randomIcon", &PowerUpVisualSettings::randomIcon);
     type.Field("randomColor", &PowerUpVisualSettings::randomColor);

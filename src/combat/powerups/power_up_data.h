@@ -3,6 +3,9 @@
 #include "app/persistence/sprite_handler.h"
 #include "engine/math/color.h"
 #include "engine/math/vector.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "foundation/util/object_reference.h"
 #include "framework/config/config_node.h"
 
 #include <memory>
@@ -111,6 +114,9 @@ struct PowerUpVisualColor {
 
 /// How pickups and icons look: the border colours, and the icon and colour of a pickup whose power-up has no icon.
 struct PowerUpVisualSettings {
+    /// The box every pickup is drawn as, and its look; either may be left out.
+    Velmoran::ObjectReference<engine::Mesh> mesh;
+    Velmoran::ObjectReference<engine::Material> material;
     std::vector<PowerUpVisualColor> colors;
     SpriteReference randomIcon;
     engine::Color randomColor{1, 1, 1, 1};

@@ -4,6 +4,7 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/transform.h"
 #include "foundation/util/pools.h"
+#include "level/scripting/custom_ease.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,6 +40,7 @@ void BezierSplineSerializable::Reset() {
     points = {{0, 0, 0}, {10, 0, 0}, {20, 0, 0}, {30, 0, 0}};
     modes = {BezierControlPointMode::Free, BezierControlPointMode::Free};
     density = {4};
+    easeType = {std::make_shared<holdvane::CustomEase>()};
     reachCurveEnd = {true};
     position = Vector3(0);
     rotation = Quaternion(1, 0, 0, 0);
@@ -135,7 +137,10 @@ void BezierSplineSerializable::SetIndividualDensity(bool value) {
     const std::size_t entries = value ? static_cast<std::size_t>(CurveCount()) : 1;
     const std::int32_t firstDensity = density.at(0);
     const bool firstReach = reachCurveEnd.at(0);
+    // The entries then share the first easing.
+    const auto firstEase = easeType.empty() ? nullptr : easeType.front();
     density.assign(entries, firstDensity);
+    easeType.assign(entries, firstEase);
     reachCurveEnd.assign(entries, firstReach);
 }
 
@@ -250,6 +255,8 @@ void BezierSplineSerializable::AddCurve() {
     EnforceMode(ControlPointCount() - 4);
     if (individualDensity) {
         density.push_back(density.back());
+        const auto& lastEase = easeType.empty() ? nullptr : easeType.back();
+        easeType.push_back(lastEase ? lastEase->Clone() : std::make_shared<holdvane::CustomEase>());
         const bool lastReach = reachCurveEnd.back();
         reachCurveEnd.push_back(lastReach);
     }
@@ -268,6 +275,8 @@ void BezierSplineSerializable::RemoveSegment(int index) {
     if (individualDensity) {
         const int entry = index == 0 ? 0 : index - shift + 1;
         density = ArrayMod<std::int32_t>::RemoveFromArray(density, entry, 1);
+        if (static_cast<std::size_t>(entry) < easeType.size())
+            easeType.erase(easeType.begin() + entry);
         reachCurveEnd.erase(reachCurveEnd.begin() + entry);
     }
 }
@@ -386,6 +395,7 @@ void BezierSplineSerializable::Describe(TypeBuilder<BezierSplineSerializable>& t
     type.Field("pointsSerialized", &BezierSplineSerializable::pointsSerialized)
         .Field("modes", &BezierSplineSerializable::modes)
         .Field("density", &BezierSplineSerializable::density)
+        .Field("easeType", &BezierSplineSerializable::easeType)
         .Field("reachCurveEnd", &BezierSplineSerializable::reachCurveEnd)
         .Field("loop", &BezierSplineSerializable::loop)
         .Field("individualDensity", &BezierSplineSerializable::individualDensity)
@@ -423,8 +433,11 @@ void SplineIterator::StartCurve(int curve, float share) {
     stepDelta = share / static_cast<float>(d > 1 && reachEnd ? d - 1 : d);
     currentStepLimit = d;
     currentStepProgress = 0;
-    // TODO(level): the curve's own easing, from its CustomEase::GetEaser.
-    easer = [](float t) { return t; };
+    const auto& ease = entry < spline->easeType.size() ? spline->easeType[entry] : nullptr;
+    if (ease)
+        easer = ease->GetEaser();
+    else
+        easer = [](float t) { return t; };
 }
 
 bool SplineIterator::Iterate(Vector3& position, Vector3& direction) {

@@ -12,6 +12,10 @@
 #include <optional>
 #include <vector>
 
+namespace holdvane {
+class CustomEase;
+}
+
 namespace engine {
 class Transform;
 }
@@ -106,7 +110,8 @@ public:
     std::optional<std::vector<std::shared_ptr<Float3>>> pointsSerialized;
     std::vector<BezierControlPointMode> modes; ///< one per anchor
     std::vector<std::int32_t> density;         ///< points per curve; one entry, or one per curve
-    // TODO(level): `easeType`, one CustomEase per `density` entry, once the stored easings exist; walks are linear.
+    /// How a walk spreads its points within a curve: one entry per `density` entry; a missing one is linear.
+    std::vector<std::shared_ptr<holdvane::CustomEase>> easeType;
     std::vector<bool> reachCurveEnd; ///< whether a curve's walk ends on its last point
     Vector3 position{0};
     Quaternion rotation{1, 0, 0, 0};

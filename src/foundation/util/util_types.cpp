@@ -1,5 +1,7 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/reflect/type_registry.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
 #include "foundation/foundation_types.h"
 #include "foundation/util/animation_curve_data.h"
 #include "foundation/util/bezier_scene_view.h"
@@ -17,7 +19,8 @@ namespace Velmoran {
 
 void RegisterFoundationUtilTypes() {
     engine::TypeRegistry::Add<ObjectReferenceBase, ObjectAlternative, ObjectAlternatives,
-                              ObjectReference<engine::SceneObject>>();
+                              ObjectReference<engine::SceneObject>, ObjectReference<engine::Mesh>,
+                              ObjectReference<engine::Material>>();
     engine::TypeRegistry::Add<Byte4, Float2, Float3, Float4, AnimationCurveData, UnclampedEulers, ValueRandomizer,
                               TriangleTest, GridUtility, TimerData, RealTimeDelta, TextGizmos, BezierSplineSerializable,
                               BezierDraw, Line>();

@@ -8,6 +8,7 @@
 #include "engine/scene/scene_object.h"
 #include "framework/core/core.h"
 #include "match/game_manager.h"
+#include "match/rewind/game_state_recorder.h"
 #include "presentation/cameras/camera_settings_manager.h"
 #include "ui/input/player_input.h"
 #include "vehicle/car_proximity_sensor.h"
@@ -132,7 +133,10 @@ void GearStick::OnDrag(engine::PointerEventData& data) {
 }
 
 void GearStick::OnPointerUp(engine::PointerEventData&) {
-    // TODO(match): no shift while a time-rewind recorder exists and is not recording, once the recorder exists.
+    // While the match is rewound (or its recorder idle) the car must not change gear under the player.
+    if (GameStateRecorder::Exists() &&
+        GameStateRecorder::Instance()->State() != GameStateRecorder::RecorderState::Recording)
+        return;
     if (lockWhileCarMoving && CarSpeed() >= maximumVelocityForShift) {
         PlaceLever();
         return;

@@ -124,9 +124,8 @@ void GameStatusPanel::ResetStatus() {
     const bool objectives = ObjectivesBased();
     if (progressParent)
         progressParent->SetActive(objectives);
-    // TODO(match): the objectives' maximum points of the match, once the referee counts them.
-    if (!objectives)
-        maxPoints = 0;
+    const auto monitor = GameplayMonitor::Instance();
+    maxPoints = objectives && monitor ? static_cast<float>(monitor->GetObjectivesMaxPoints()) : 0.f;
     const auto manager = GameManager::Instance();
     if (timerParent)
         timerParent->SetActive(manager && manager->TimeLimit != 0);

@@ -1,5 +1,7 @@
 #include "hud/minimap/minimap.h"
 
+#include "app/persistence/sprite_handler.h"
+#include "combat/powerups/power_ups_container.h"
 #include "engine/canvas/canvas.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/rect_transform.h"
@@ -733,7 +735,6 @@ void MinimapMarker::CreateWhenReady() {
 }
 
 void MinimapMarker::Create(engine::Ref<engine::Transform> target, MinimapObjectType kind, engine::Color colour) {
-    // TODO(combat): take a power-up pickup's icon as the marker's sprite once pickups carry their sprite.
     if (!Minimap::Exists()) {
         if (!waiting) {
             Minimap::Created.Add(this, &MinimapMarker::CreateWhenReady);
@@ -744,7 +745,11 @@ void MinimapMarker::Create(engine::Ref<engine::Transform> target, MinimapObjectT
     }
     type = kind;
     color = colour;
-    Keep(Minimap::AddObject(target, kind, false, colour, false, nullptr));
+    // A power-up pickup shows the icon of the power-up it holds.
+    std::shared_ptr<engine::Sprite> sprite;
+    if (const auto pickup = GetComponent<PowerUpsContainer>())
+        sprite = pickup->GetSprite().GetSprite();
+    Keep(Minimap::AddObject(target, kind, false, colour, false, sprite));
     if (!marker)
         return;
     if (setAsMinimapChild && MinimapObject::parent)

@@ -1,6 +1,9 @@
 #include "match/objectives/collection_objective.h"
 
 #include "engine/reflect/type_builder.h"
+#include "engine/scene/transform.h"
+#include "level/scripting/custom_object.h"
+#include "level/scripting/triggers/collection_callback_trigger.h"
 #include "match/game_manager.h"
 #include "match/rules/collection_callback.h"
 #include "ui/controls/label.h"
@@ -26,9 +29,9 @@ void CollectionObjective::Init() {
         listeningToFinish = true;
     }
     completedCount = 0;
-    // TODO(level): with `OverrideData`, take the watchers of the collection-callback trigger `TriggerID` of the
-    // scripted object `ObjectID`, once those triggers exist; until then the objective's own data serves, as it
-    // does whenever that trigger cannot be found.
+    // The level's own script may hold the watchers; the objective's data serves when it holds none.
+    if (OverrideData && callbacks.empty() && TakeTriggerCallbacks())
+        return;
     if (!callbacks.empty() || !callbackData)
         return;
     for (const auto& data : *callbackData) {
@@ -38,6 +41,36 @@ void CollectionObjective::Init() {
         Listen(*callback);
         callbacks.push_back(std::move(callback));
     }
+}
+
+bool CollectionObjective::TakeTriggerCallbacks() {
+    const auto object = CustomObject::FindCustomSpawn(ObjectID);
+    if (!object)
+        return false;
+    const auto trigger = std::find_if(object->customTriggers.begin(), object->customTriggers.end(),
+                                      [&](const auto& each) { return each && each->idKey == TriggerID; });
+    if (trigger == object->customTriggers.end())
+        return false;
+    const auto* collection = dynamic_cast<const CollectionCallbackTrigger*>(trigger->get());
+    if (!collection || !collection->callbackEntries)
+        return false;
+    std::vector<std::shared_ptr<CollectionCallbackData>> data;
+    std::vector<std::shared_ptr<CollectionCallback>> live;
+    for (const auto& entry : *collection->callbackEntries) {
+        if (!entry || !entry->callbackData)
+            continue;
+        // The watcher stays with the entry, so the trigger and the objective hear the same one.
+        if (!entry->callbackInstance)
+            entry->callbackInstance = std::make_shared<CollectionCallback>(
+                entry->callbackData, engine::Ref<engine::Transform>(&object->GetTransform()));
+        data.push_back(entry->callbackData);
+        live.push_back(entry->callbackInstance);
+    }
+    if (live.empty())
+        return false;
+    callbackData = std::move(data);
+    SetCallbacks(std::move(live));
+    return true;
 }
 
 void CollectionObjective::SetCallbacks(std::vector<std::shared_ptr<CollectionCallback>> list) {

@@ -55,6 +55,8 @@ public:
 
 private:
     void Listen(CollectionCallback& callback);
+    /// The watchers of the trigger `TriggerID` of the scripted object `ObjectID`; false when it has none.
+    bool TakeTriggerCallbacks();
     void OnGameFinished() { Remove(); }
 
     std::vector<std::shared_ptr<CollectionCallback>> callbacks;

@@ -13,7 +13,8 @@
 #include "framework/states/state.h"
 #include "framework/states/state_service.h"
 #include "hud/panels/kill_multiplier.h"
-#include "match/game_manager.h"
+#include "hud/powerups/power_up_gui_panel.h"
+#include "match/rules/gameplay_monitor.h"
 #include "presentation/audio/audio_config_node.h"
 #include "presentation/audio/vibrations.h"
 #include "ui/controls/label.h"
@@ -196,8 +197,7 @@ void SettingsWindow::SelectKmh(bool on) {
 // The controls layout editor.
 
 void SettingsWindow::OpenUIElementsSettings() {
-    if (!GameManager::Instance()) {
-        // TODO(match): the match referee (GameplayMonitor::Exists) tells a match apart, once it exists.
+    if (!GameplayMonitor::Exists()) {
         ShowWindow("UIElementsDisplayMenu");
         return;
     }
@@ -229,7 +229,8 @@ void SettingsWindow::HideUIElementsSettings2() {
 
 void SettingsWindow::DisablePreview() {
     ScalingUI = false;
-    // TODO(combat): the power-up panel removes its preview copies, once it exists.
+    if (const auto panel = engine::Scenes::FindComponent<PowerUpGUIPanel>())
+        panel->RemoveSettingsSpawns();
     for (Velmoran::UIScalableObject* scalable : Velmoran::UIScalableObject::Scalables())
         scalable->SaveKey();
 }

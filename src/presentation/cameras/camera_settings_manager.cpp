@@ -6,6 +6,8 @@
 #include "engine/scene/scene_object.h"
 #include "framework/core/core.h"
 #include "match/game_manager.h"
+#include "match/waypoints/waypoint.h"
+#include "match/waypoints/waypoint_manager.h"
 #include "presentation/audio/dynamic_audio_listener_service.h"
 #include "presentation/cameras/car_cameras.h"
 #include "vehicle/vehicle.h"
@@ -168,9 +170,16 @@ engine::Ref<engine::Transform> CameraSettingsManager::SelectCameraTarget(CameraT
     case CameraTarget::SensorLeft: return sensor(Position::Left);
     case CameraTarget::SensorRight: return sensor(Position::Right);
     case CameraTarget::SensorBonnet: return sensor(Position::Bonnet);
-    // TODO(match): the last of the match's trailers, and the active bus stop's camera point.
     case CameraTarget::Trailer:
+        if (const auto trailer = match->Trailer())
+            return trailer->GetTransform();
+        break;
     case CameraTarget::BusStop:
+        if (const auto waypoints = WaypointManager::Instance())
+            if (const auto* stop = dynamic_cast<const BusStop*>(waypoints->ActiveWaypoint().Get());
+                stop && stop->CamPos())
+                return stop->CamPos();
+        break;
     case CameraTarget::Cabin: break;
     }
     return vehicle.GetTransform();

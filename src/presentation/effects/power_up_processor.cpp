@@ -55,8 +55,14 @@ float PowerUpProcessor::BackIn(float x) {
 void PowerUpProcessor::OnCreate() {
     instance = *this;
     layer = std::max(0, engine::Layers::Index("Default"));
-    // TODO(powerups): the mesh and material of the power-up visual settings' references, once the settings carry
-    // them; until then the scene's own.
+    // The pickups' look is configured with the power-ups; a scene may still give its own.
+    if (const auto config = PowerUpDataHandler::Config()) {
+        if (auto configured = config->visualSettings.mesh.GetInstance(true))
+            mesh = std::move(configured);
+        // An instance of its own, since the icon texture is set on it.
+        if (auto configured = config->visualSettings.material.GetInstance(false))
+            material = std::move(configured);
+    }
     // Each copy shows its icon, a rectangle of the icon atlas.
     if (material)
         material->SetMainTexture(PowerUpDataHandler::GetTexture());

@@ -202,9 +202,29 @@ void LevelScoreDataManager::UnlockAllLevels() {
     AllLevelsUnlocked.Raise();
 }
 
-void LevelScoreDataManager::UnlockLevelsWithVehicleType(const std::string&) {
-    // TODO(match): for each group with level configurations (GameConfig::ModeConfigs), ordered by level key, raise
-    // the records of the levels whose VehicleType is the given one, then save each document.
+void LevelScoreDataManager::UnlockLevelsWithVehicleType(const std::string& vehicleType) {
+    const GameConfig& config = GameConfigDataManager::Instance().LoadGameConfig();
+    const auto difficulties = Difficulties();
+    for (const auto& group : VoxelLevel::LevelConfig::Instance().groups) {
+        const GameModeConfig* mode = config.Group(group.name);
+        // The levels' settings by level key, which is how the stored tables are ordered too.
+        std::vector<std::pair<std::string, const ModeLevelConfig*>> levels;
+        if (mode)
+            for (const auto& [key, level] : mode->LevelsConfig)
+                levels.emplace_back(key, level.get());
+        std::sort(levels.begin(), levels.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const std::string& difficulty : difficulties) {
+            ScoresData& scores = LoadModeScoresRaw(group.name, difficulty);
+            const std::size_t count = std::min(levels.size(), scores.ModeScores.size());
+            for (std::size_t i = 0; i < count; ++i) {
+                if (!levels[i].second || levels[i].second->VehicleType != vehicleType)
+                    continue;
+                ScoresData::Records& records = scores.ModeScores[i];
+                RaiseRecord(records, records.empty() ? vehicleType : records.begin()->first);
+            }
+            SaveModeScores(scores, group.name, difficulty);
+        }
+    }
     AllLevelsUnlocked.Raise();
 }
 

@@ -4,6 +4,7 @@
 #include "devtools/testplugins/test_plugins_service.h"
 #include "framework/core/core.h"
 #include "framework/logging/log.h"
+#include "match/gameplay_settings.h"
 
 namespace holdvane {
 
@@ -40,9 +41,8 @@ std::string LeaderboardManager::CreateLeaderboardID(const std::string&, const st
 }
 
 std::string LeaderboardManager::GetCurrentLeaderboardID() {
-    // TODO(match): pass GameplaySettings' levelGroup, difficulty, vehicleType and levelName once they exist; the id
-    // does not depend on them yet.
-    return CreateLeaderboardID({}, {}, {}, {});
+    return CreateLeaderboardID(GameplaySettings::LevelGroup.Value(), GameplaySettings::Difficulty.Value(),
+                               GameplaySettings::VehicleType.Value(), GameplaySettings::LevelName.Value());
 }
 
 void LeaderboardManager::ShowLeaderboard() {

@@ -5,6 +5,7 @@
 #include "engine/core/time.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
+#include "hud/powerups/power_up_button.h"
 #include "match/game_manager.h"
 #include "vehicle/abilities/base_car_abilities.h"
 #include "vehicle/aids/pedals.h"
@@ -82,6 +83,23 @@ void AbilityPedal<Ability>::Applied(std::shared_ptr<PowerUp> powerUp) {
 }
 
 template <class Ability>
+void AbilityPedal<Ability>::RebuildSeparators(const PowerUp& powerUp, std::optional<float> spacing) {
+    const auto local = CarVoxelCollision::LocalPlayersCar();
+    if (local == separatorsCar)
+        return;
+    separatorsCar = local;
+    for (const auto& mark : separators)
+        if (mark)
+            engine::Destroy(mark);
+    separators.clear();
+    if (powerUp.amount <= 0.5f || !separatorPrefab || !separatorParent)
+        return;
+    separators =
+        spacing ? PowerUpButton::CreateSeperators(powerUp.amount, *spacing, *separatorPrefab, *separatorParent)
+                : PowerUpButton::CreateSeperators(static_cast<int>(powerUp.amount), *separatorPrefab, *separatorParent);
+}
+
+template <class Ability>
 void AbilityPedal<Ability>::OnNewCar() {
     Release();
     Bind({});
@@ -143,8 +161,9 @@ void JumpPedal::OnDestroy() {
 }
 
 void JumpPedal::Applied(std::shared_ptr<PowerUp> powerUp) {
-    AbilityPedal::Applied(std::move(powerUp));
-    // TODO(combat): the charge separators of the power-up button, one per whole charge, rebuilt when the car changes.
+    AbilityPedal::Applied(powerUp);
+    if (powerUp)
+        RebuildSeparators(*powerUp, std::nullopt);
 }
 
 // The nitro.
@@ -161,11 +180,12 @@ void NitroPedal::OnDestroy() {
 }
 
 void NitroPedal::Applied(std::shared_ptr<PowerUp> powerUp) {
-    AbilityPedal::Applied(std::move(powerUp));
+    AbilityPedal::Applied(powerUp);
     if (car && car == CarVoxelCollision::LocalPlayersCar())
         if (const auto controller = car->GetComponent<TouchScreenCarController>())
             controller->nitro = ability;
-    // TODO(combat): the charge separators of the power-up button, with a spacing of 2, rebuilt when the car changes.
+    if (powerUp)
+        RebuildSeparators(*powerUp, 2.f);
 }
 
 void NitroPedal::OnNewCar() {
@@ -182,6 +202,8 @@ void JumpPedal::Describe(engine::TypeBuilder<JumpPedal>& type) {
     type.Base<Pedal>();
     type.Field("fill", &JumpPedal::fill);
     type.Field("fire", &JumpPedal::fire);
+    type.Field("separatorPrefab", &JumpPedal::separatorPrefab);
+    type.Field("separatorParent", &JumpPedal::separatorParent);
     type.Command("Fire", &JumpPedal::Fire);
 }
 
@@ -189,6 +211,8 @@ void NitroPedal::Describe(engine::TypeBuilder<NitroPedal>& type) {
     type.Base<Pedal>();
     type.Field("nitroFill", &NitroPedal::fill);
     type.Field("fire", &NitroPedal::fire);
+    type.Field("separatorPrefab", &NitroPedal::separatorPrefab);
+    type.Field("separatorParent", &NitroPedal::separatorParent);
     type.Command("Fire", &NitroPedal::Fire);
     type.Command("NewNitroEnabled", &NitroPedal::NewNitroEnabled);
 }

@@ -3,6 +3,8 @@
 #include "hud/touch/pedal.h"
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace engine {
 class Image;
@@ -30,6 +32,8 @@ public:
 
     engine::Ref<engine::Image> fill;
     engine::Ref<engine::SceneObject> fire; ///< shown while lit
+    /// The mark copied for each boundary between charges on the fill ring, and where the copies go.
+    engine::Ref<engine::SceneObject> separatorPrefab, separatorParent;
 
 protected:
     void OnCreate() override;
@@ -47,6 +51,9 @@ protected:
     virtual void OnNewCar();
     /// False while a press does not count.
     virtual bool Ready() const { return true; }
+    /// Marks the charges of `powerUp` on the ring, once per local car: one per whole charge, or with `spacing` one
+    /// every that much of the amount. A charge of a half or less shows none.
+    void RebuildSeparators(const PowerUp& powerUp, std::optional<float> spacing);
 
     engine::Ref<CarVoxelCollision> car;
     engine::Ref<Ability> ability;
@@ -57,6 +64,9 @@ private:
 
     engine::Ref<GameManager> gameManager;
     bool fireOn = false;
+    std::vector<engine::Ref<engine::SceneObject>> separators;
+    /// The car the marks were made for.
+    engine::Ref<CarVoxelCollision> separatorsCar;
 };
 
 /// The local player's jump pedal: a press uses the car's jump.

@@ -6,6 +6,7 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "match/collections_manager.h"
 #include "match/game_manager.h"
 #include "match/gameplay_global_settings.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
@@ -191,6 +192,13 @@ bool AlignHelper::TriggerBackTurn() {
     return true;
 }
 
+void AlignHelper::CountBackSpin() {
+    const auto ledger = CollectionsManager::Instance();
+    const auto car = GetComponent<CarVoxelCollision>();
+    if (ledger && car)
+        ledger->NewCollect(car->viewID, GetTransform().Position(), "BackSpin", 1, true, false);
+}
+
 engine::Routine AlignHelper::BackTurn() {
     if (TimelineDirectorController::CutsceneActiveMixed())
         co_return;
@@ -201,7 +209,8 @@ engine::Routine AlignHelper::BackTurn() {
         swipe->turnBackBoost = 5;
         swipe->turnBackActive = true;
     }
-    // TODO(match): for the local player's car, add 1 to its "BackSpin" collection (broadcast, not forced).
+    if (local)
+        CountBackSpin();
     const engine::Transform& transform = GetTransform();
     const engine::Quaternion start = transform.Rotation();
     const engine::Quaternion target = engine::LookRotation(-transform.Forward(), vectorUp);

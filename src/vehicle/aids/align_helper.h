@@ -74,6 +74,8 @@ protected:
     void OnDestroy() override;
 
 private:
+    /// The local player's turn-round counts towards the match's "BackSpin" collection.
+    void CountBackSpin();
     engine::Routine BackTurn();
     float SelfRighting() const;
     float PlayerThrottle() const;

@@ -158,12 +158,19 @@ private:
     void InitCarParts();
     engine::Routine UpdateThrottleMaterial();
     engine::Routine UpdateNitroMaterial();
+    /// The body turns metallic while the car is invulnerable, and back when it is not.
+    void Invulnerability_Locked();
+    void Invulnerability_Unlocked();
+    /// "_Metallic" moves one unit a second towards `target`.
+    engine::Routine AnimateMetallic(float target);
     void OnCarHealthChange(int ownerID, float health);
     void ApplyCollision(const engine::Collision& collision);
     engine::Vector3 OwnVelocity() const;
     engine::Vector3 Gravity() const;
 
     bool initialised = false;
+    engine::Routine metallicAnimation;
+    float metallic = 0;
     /// Set when damage was taken while a collision is handled, which reports the collision itself.
     bool onVehicleCollisionCalled = false;
     /// The parts that show by health, inactive ones included.

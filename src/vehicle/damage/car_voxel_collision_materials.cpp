@@ -4,6 +4,7 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/scene_object.h"
+#include "match/gameplay_settings.h"
 #include "vehicle/damage/car_voxel_collision.h"
 #include "vehicle/drivetrain/drivetrain.h"
 #include "vehicle/visuals/brake_lights.h"
@@ -17,6 +18,8 @@
 namespace holdvane {
 
 namespace {
+
+constexpr std::string_view TutorialLevelGroup = "Challenges00_Tutorial";
 
 /// Puts `copy` in place of `shared` in every chunk's manager (by name) and renderer (every slot holding it).
 void Replace(const Volume& body, const std::string& name, const std::shared_ptr<engine::Material>& shared,
@@ -73,9 +76,41 @@ void CarVoxelCollision::InitCarMaterials() {
             StartRoutine(UpdateNitroMaterial());
         }
     }
-    // TODO(combat): animate "_Metallic" towards 1 and 0 on the invulnerability lock and unlock, outside the tutorial.
+    // The first-run tutorial keeps the plain look.
+    if (GameplaySettings::LevelGroup.Value() == TutorialLevelGroup)
+        return;
+    invulnerability.Locked.Remove(this, &CarVoxelCollision::Invulnerability_Locked);
+    invulnerability.Unlocked.Remove(this, &CarVoxelCollision::Invulnerability_Unlocked);
+    invulnerability.Locked.Add(this, &CarVoxelCollision::Invulnerability_Locked);
+    invulnerability.Unlocked.Add(this, &CarVoxelCollision::Invulnerability_Unlocked);
+    metallic = 0;
     if (CarMaterial)
         CarMaterial->SetFloat("_Metallic", 0);
+}
+
+void CarVoxelCollision::Invulnerability_Locked() {
+    metallicAnimation.Stop();
+    metallicAnimation = StartRoutine(AnimateMetallic(1));
+}
+
+void CarVoxelCollision::Invulnerability_Unlocked() {
+    metallicAnimation.Stop();
+    metallicAnimation = StartRoutine(AnimateMetallic(0));
+}
+
+engine::Routine CarVoxelCollision::AnimateMetallic(float target) {
+    const float direction = target >= metallic ? 1.f : -1.f;
+    while ((target - metallic) * direction > 0) {
+        metallic += engine::Time::Delta() * direction;
+        if ((target - metallic) * direction <= 0)
+            break;
+        if (CarMaterial)
+            CarMaterial->SetFloat("_Metallic", metallic);
+        co_await engine::NextFrame();
+    }
+    metallic = target;
+    if (CarMaterial)
+        CarMaterial->SetFloat("_Metallic", target);
 }
 
 engine::Routine CarVoxelCollision::UpdateThrottleMaterial() {

@@ -21,6 +21,7 @@
 #include "vehicle/drivetrain/drivetrain.h"
 #include "vehicle/dynamics/car_dynamics.h"
 #include "vehicle/wheels/wheel.h"
+#include "worldmap/endscreens/end_game_animation.h"
 
 #include <cmath>
 
@@ -35,6 +36,11 @@ float SoundController::GlobalVolume = SoundController::unmutedVolume;
 namespace {
 
 constexpr float fadeInRate = 0.1f; ///< Per second: full volume 10 s after enabling.
+
+Ref<EndGameAnimation> MatchEndAnimation() {
+    const auto match = GameManager::Instance();
+    return match ? match->EndAnimation() : Ref<EndGameAnimation>();
+}
 
 } // namespace
 
@@ -343,7 +349,10 @@ void SoundController::OnEnable() {
     gameplayFade = 1;
     enabledTime = engine::Time::Realtime();
     FindCar();
-    // TODO(match): Finish when the match's end-game animation ends.
+    if (const auto animation = MatchEndAnimation()) {
+        animation->AnimationFinished.Remove(this, &SoundController::Finish);
+        animation->AnimationFinished.Add(this, &SoundController::Finish);
+    }
     HandlePerformanceClassChanged();
     CallAfter(
         1, [this] { CreateSources(); }, "StartDelay");
@@ -360,6 +369,8 @@ void SoundController::OnCreate() {
 void SoundController::OnDestroy() {
     DevicePerformance::Instance().PerformanceClassChanged.RemoveAll(this);
     CancelCalls("StartDelay");
+    if (const auto animation = MatchEndAnimation())
+        animation->AnimationFinished.RemoveAll(this);
     for (const auto& source : sources)
         if (source)
             engine::Destroy(Ref<engine::SceneObject>(source->Object()));

@@ -9,10 +9,13 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "hud/panels/score_panels.h"
+#include "hud/start_lights.h"
 #include "hud/texts/gameplay_text.h"
 #include "hud/texts/screen_position.h"
+#include "level/voxel_level_element_container.h"
 #include "match/collections_manager.h"
 #include "match/game_manager.h"
+#include "match/game_rules_manager.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "progression/items/player_gameplay_properties.h"
 #include "ui/input/player_input.h"
@@ -69,16 +72,17 @@ void StuntCheck::OnStart() {
     rigid = GetComponent<engine::Rigidbody>();
     axles = GetComponent<Axles>();
     cvc = GetComponent<CarVoxelCollision>();
-    // TODO(match): the rules manager's stabiliser curve, once the match has one; until then the car's own.
+    // The match's rules shape the stabiliser; a scene without rules keeps the car's own curve.
+    if (stabilizerAngleDistribution.Keys().empty())
+        if (const auto rules = GameRulesManager::Instance();
+            rules && !rules->stabilizerDistributionCurve.Keys().empty())
+            stabilizerAngleDistribution = rules->stabilizerDistributionCurve;
     if (stabilizerAngleDistribution.Keys().empty())
         stabilizerAngleDistribution = stabilizerCurve;
-    // TODO(level): the level's green-lights event; the match going into play stands for it.
-    if (const auto match = GameManager::Instance()) {
-        match->GameStateChanged.Add(this, &StuntCheck::OnGameStateChanged);
-        subscribed = true;
-        if (match->State() == GameState::Playing)
-            bumpActive = true;
-    }
+    VoxelLevelElementContainer::GreenLights.Add(this, &StuntCheck::OnGreenLights);
+    // A car that joins after the start is on at once.
+    if (StartLights::onGreenLights)
+        bumpActive = true;
     if (axles && !axles->allWheels.empty()) {
         Vector3 sum(0);
         for (const Wheel* wheel : axles->allWheels)
@@ -115,9 +119,7 @@ void StuntCheck::OnDisable() {
 }
 
 void StuntCheck::OnDestroy() {
-    if (subscribed)
-        if (const auto match = GameManager::Instance())
-            match->GameStateChanged.Remove(this, &StuntCheck::OnGameStateChanged);
+    VoxelLevelElementContainer::GreenLights.RemoveAll(this);
     if (localPlayerStunts.Get() == this)
         localPlayerStunts = {};
     rigid = {};
@@ -127,9 +129,8 @@ void StuntCheck::OnDestroy() {
     alignHelper = {};
 }
 
-void StuntCheck::OnGameStateChanged(GameState state) {
-    if (state == GameState::Playing)
-        bumpActive = true;
+void StuntCheck::OnGreenLights() {
+    bumpActive = true;
 }
 
 bool StuntCheck::IsLocalPlayersCar() const {

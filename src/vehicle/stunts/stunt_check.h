@@ -26,7 +26,6 @@ class CarController;
 class CarVoxelCollision;
 class CollectionsManager;
 class Drivetrain;
-enum class GameState : std::int32_t;
 
 /// Recognises a car's stunts in the air (flips, barrel rolls), scores them, and rewards a clean landing with
 /// collection entries and healing from a charge that refills slowly. On the ground it keeps the car upright with
@@ -99,7 +98,7 @@ protected:
 
 private:
     engine::Routine FlipChecking();
-    void OnGameStateChanged(GameState state);
+    void OnGreenLights();
     void StartOrTrack();
     void Landed();
     void Collect(std::string_view key, float amount);
@@ -126,7 +125,6 @@ private:
     float carHeight = 0;
     int pendingSuccess = 0; ///< 2: show success next tick, 1: heal next tick
     int landedScore = 0;
-    bool subscribed = false;
 };
 
 /// Tints its image green while the local player's stabiliser acts.

@@ -13,6 +13,7 @@
 #include "framework/states/state_commands.h"
 #include "match/game_manager.h"
 #include "match/game_mode_type.h"
+#include "match/game_rules_commands.h"
 #include "match/game_rules_manager.h"
 #include "match/rules/gameplay_monitor.h"
 #include "menus/main/menu_window.h"
@@ -172,7 +173,7 @@ void EndScreen::OnGameFinished() {
         modeLabel->SetText(ModeName());
     engine::Time::SetScale(1);
     Show();
-    // TODO(match): DeathmatchTest::GameOverReached() for the test driver.
+    DeathmatchTest::GameOverReached();
 }
 
 void EndScreen::OnWillShow() {

@@ -91,8 +91,8 @@ void WorldHandler::Initialize() {
         return;
     challengesSettings.clear();
     lastChallengeSelected = nullptr;
-    // TODO(match): each group's level count comes from its level list (LevelDataManager.GetLevelList); until then
-    // the configured count holds.
+    for (LevelGroup& group : LevelConfig::Instance().groups)
+        group.levelsCount = static_cast<std::int32_t>(LevelDataManager::Instance().GetLevelList(group.name).size());
     lastGroup = Core::Data->GetProperty<std::int32_t>("lastGroupIndex", 0, Core::Data->CloudOrDefaultContainer());
     lastUnlockedGroup =
         Core::Data->GetProperty<std::int32_t>("lastUnlockedGroupIndex", 0, Core::Data->CloudOrDefaultContainer());

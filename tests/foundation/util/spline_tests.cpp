@@ -5,6 +5,7 @@
 #include "framework/serialization/binary_serializer.h"
 #include "framework/serialization/json.h"
 #include "game_types.h"
+#include "level/scripting/custom_ease.h"
 #include "support/engine_test.h"
 
 namespace Velmoran {
@@ -146,6 +147,17 @@ TEST(SplineIterator, VisitsTheDensity) {
     EXPECT_FALSE(done.Iterate(position, direction));
     EXPECT_EQ(position, Vector3(0));
     EXPECT_EQ(direction, Vector3(0));
+
+    // A curve's easing spreads its points: quadratic in, they crowd its start.
+    spline.easeType[0]->SetType(holdvane::CustomEaseType::QuadIn);
+    EXPECT_EQ(Walk(spline, 10), (std::vector<float>{0, 0.0625f, 0.25f, 0.5625f}));
+    // A curve added later copies the easing rather than sharing it.
+    spline.SetIndividualDensity(true);
+    spline.AddCurve();
+    ASSERT_EQ(spline.easeType.size(), 2u);
+    EXPECT_NE(spline.easeType[0], spline.easeType[1]);
+    EXPECT_EQ(spline.easeType[1]->Type(), holdvane::CustomEaseType::QuadIn);
+    spline.SetIndividualDensity(false);
 
     spline.density[0] = 0;
     EXPECT_TRUE(Walk(spline, 10).empty());

@@ -1,6 +1,8 @@
 #include "async/client/player_profile.h"
 #include "foundation/modules/delayed_core_module.h"
 #include "framework/core/core_service.h"
+#include "framework/serialization/binary_serializer.h"
+#include "match/game_config.h"
 #include "match/level_data_manager.h"
 #include "progression/records/experience_module.h"
 #include "progression/records/level_score.h"
@@ -205,6 +207,36 @@ TEST_F(LevelRecordsTest, BuyingTheUnlockOpensEveryLevelOnceAndAGrownGroupOpensIt
 
     Records().SaveModeScores({}, "Unread", "Normal", "car_a");
     EXPECT_THAT(log.Take(engine::LogLevel::Error), testing::Contains("<<<<>>>> NOT FOUND IN CACHE"));
+}
+
+TEST_F(LevelRecordsTest, UnlockingByVehicleOpensTheLevelsWhoseConfigurationNamesThatVehicle) {
+    // The level settings are matched to the stored levels by key order, whatever order they were written in.
+    GameConfig config;
+    auto group = std::make_shared<GameModeConfig>();
+    for (const auto& [key, vehicle] :
+         {std::pair{"L03", "car_b"}, std::pair{"L01", "car_b"}, std::pair{"L02", "car_a"}}) {
+        auto level = std::make_shared<ModeLevelConfig>();
+        level->VehicleType = vehicle;
+        group->LevelsConfig[key] = level;
+    }
+    config.ModeConfigs["G"] = group;
+    const engine::Bytes bytes = Velmoran::BinarySerializer::Serialize(config);
+    WriteContent("GameConfig/GameConfig.data",
+                 std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    GameConfigDataManager::Reset();
+
+    const auto first = [&](int level) {
+        const auto& records = Records().LoadModeScoresRaw("G", "Normal").ModeScores.at(static_cast<std::size_t>(level));
+        return records.empty() ? Scoring::LevelState::Locked : records.begin()->second->LevelState;
+    };
+    ASSERT_EQ(first(2), Scoring::LevelState::Locked);
+    int all = 0;
+    Records().AllLevelsUnlocked.Add(&listener, [&] { ++all; });
+    Records().UnlockLevelsWithVehicleType("car_b");
+    EXPECT_EQ(all, 1);
+    EXPECT_EQ(first(1), Scoring::LevelState::Locked) << "another vehicle's level";
+    EXPECT_EQ(first(2), Scoring::LevelState::Unlocked);
+    GameConfigDataManager::Reset();
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "engine/render/material.h"
 #include "game_types.h"
-#include "menus/widgets/auto.h"
+#include "level/scripting/custom_ease.h"
 #include "support/engine_test.h"
 #include "voxel/objects/materials/material_animation.h"
 #include "voxel/objects/materials/material_manager.h"
@@ -38,7 +38,7 @@ TEST_F(MaterialAnimationTest, AColourFadesWithItsHdrBoostOnEveryListedMaterial) 
     FloatAnimationData pulse;
     pulse.ID = "_Glow";
     pulse.maxValue = 4;
-    pulse.ease = EaseType::QuadIn;
+    pulse.ease->SetType(CustomEaseType::QuadIn);
     pulse.SetValueFunc(materials)(0.5f);
     EXPECT_FLOAT_EQ(materials->front()->GetFloat("_Glow"), 1.f) << "eased: 0.5 squared";
 }

@@ -1,9 +1,12 @@
 #include "foundation/modules/delayed_core_module.h"
+#include "match/level_data_manager.h"
 #include "store/store_test.h"
 #include "worldmap/progress/world_handler.h"
 #include "worldmap/worldmap_types.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace holdvane::VoxelLevel {
 namespace {
@@ -11,19 +14,33 @@ namespace {
 /// A player with a tutorial to take, so that starts before it is done begin a fresh world.
 class WorldProgressTest : public StoreTest {
 protected:
-    WorldProgressTest() { Levels(3); }
+    WorldProgressTest() {
+        // The configured count is stale on purpose: a group counts the level files it holds.
+        nodes = FeatureSet() + R"("store": {"currencies": [{"id": "ChallengeProgress"}]},
+            "Level": {"groups": [{"name": "Challenges01", "unlocked": true, "levelsCount": 9},
+                                 {"name": "Challenges02", "unlockValue": 100}]},
+            "holdvane_LevelSequencesSettings": {"TutorialSequence": "T", "sequenceList": [
+                {"ID": "T", "levels": [{"LevelGroup": "Tutorial", "LevelName": "level01"}]}]})";
+    }
+    /// The level files of the first group; the second holds two.
     void Levels(int count) {
-        nodes = FeatureSet() + fmt::format(R"("store": {{"currencies": [{{"id": "ChallengeProgress"}}]}},
-            "Level": {{"groups": [{{"name": "Challenges01", "unlocked": true, "levelsCount": {}}},
-                                  {{"name": "Challenges02", "unlockValue": 100, "levelsCount": 2}}]}},
-            "holdvane_LevelSequencesSettings": {{"TutorialSequence": "T", "sequenceList": [
-                {{"ID": "T", "levels": [{{"LevelGroup": "Tutorial", "LevelName": "level01"}}]}}]}})",
-                                           count);
+        const auto folder = contentFolder.Path() / "Levels" / "Challenges01";
+        std::filesystem::remove_all(folder);
+        for (int level = 1; level <= count; ++level)
+            WriteContent(fmt::format("Levels/Challenges01/level{:02}.json", level), "{}");
+        for (const char* level : {"Levels/Challenges02/level01.json", "Levels/Challenges02/level02.json"})
+            WriteContent(level, "{}");
+        LevelDataManager::Reset();
     }
     void SetUp() override {
         RegisterWorldmapTypes();
+        Levels(3);
         StoreTest::SetUp();
         Velmoran::DelayedCoreModule::InitializeNow();
+    }
+    void TearDown() override {
+        LevelDataManager::Reset();
+        StoreTest::TearDown();
     }
     void Restart() {
         StoreTest::Restart();

@@ -1,13 +1,21 @@
 #include "voxel/objects/destruction/damage_report_operations.h"
 
+#include "app/persistence/object_references.h"
 #include "engine/core/time.h"
+#include "engine/math/quaternion.h"
+#include "engine/render/particle_system.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "framework/core/core.h"
+#include "framework/core/service_interfaces.h"
 #include "hud/texts/gameplay_text.h"
 #include "hud/texts/screen_position.h"
 #include "match/collections_manager.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "presentation/visuals/gameplay_visual_settings.h"
 #include "progression/items/player_gameplay_properties.h"
+#include "progression/live/features.h"
 #include "vehicle/damage/car_damage.h"
 #include "voxel/scheduling/voxel_collector.h"
 #include "voxel/storage/chunk_data.h"
@@ -118,14 +126,45 @@ void HealCarOperation::Perform() {
 
 void CarHealingReportOperation::Perform() {
     Operation::Perform();
-    const auto localCar = MultiplayerInitVoxel::GetCurrentLocalCar();
-    if (localCar && localCar->networkingID() == viewID)
-        GameplayTextManager::Showtext(healingAmount, GameplayTextManager::Type::Healing,
-                                      ScreenPosition::ScreenCenterWithAspect());
-    // TODO(match): when awardHealingReceived, add healingAmount to the car's "HealingRecieved" and 1 to its
-    // "HealsCount"; play "heal" for the local car; emit the healing particles.
+    if (awardHealingReceived)
+        if (const auto ledger = CollectionsManager::Instance()) {
+            const auto car = MultiplayerInitVoxel::GetCar(viewID);
+            const engine::Vector3 at = car ? car->GetTransform().Position() : engine::Vector3(0);
+            ledger->NewCollect(viewID, at, "HealingRecieved", static_cast<float>(healingAmount), false, false);
+            ledger->NewCollect(viewID, at, "HealsCount", 1, false, false);
+        }
     if (carState && CarDamageManager::Exists())
         CarDamageManager::Instance()->OnCarHealthChange(viewID, carState->GetPercentageHealth());
+    ShowHealing();
+}
+
+void CarHealingReportOperation::ShowHealing() const {
+    const auto localCar = MultiplayerInitVoxel::GetCurrentLocalCar();
+    if (localCar && localCar->networkingID() == viewID) {
+        GameplayTextManager::Showtext(healingAmount, GameplayTextManager::Type::Healing,
+                                      ScreenPosition::ScreenCenterWithAspect());
+        if (Velmoran::Core::Audio)
+            Velmoran::Core::Audio->Play("heal");
+    }
+    const auto& visuals = GameplayVisualSettings::ConfigNode();
+    if (!visuals || visuals->HealingParticle.empty() || Features::State(Features::MinimalUIID))
+        return;
+    const auto car = MultiplayerInitVoxel::GetCar(viewID);
+    SceneObjectReference* reference = visuals->particleReferences.GetReferenceObject(visuals->HealingParticle);
+    if (!car || !reference)
+        return;
+    const engine::Ref<engine::SceneObject> particle = reference->GetInstanceCopy();
+    if (!particle)
+        return;
+    engine::Transform& transform = particle->GetTransform();
+    transform.SetParent(&car->GetTransform(), engine::Keep::LocalPose);
+    transform.SetLocalPosition(engine::Vector3(0));
+    transform.SetLocalRotation(engine::FromEuler(270, 0, 0));
+    particle->SetActive(true);
+    // A big heal shows more sparkles, within what one burst can carry.
+    const int count = std::max(1, std::min(healingAmount / 10, 100));
+    for (const auto& system : particle->GetComponentsInChildren<engine::ParticleSystem>())
+        system->Emit(count);
 }
 
 } // namespace holdvane

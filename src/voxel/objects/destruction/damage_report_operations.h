@@ -46,6 +46,10 @@ public:
     std::shared_ptr<CarDamageState> carState;
     std::int32_t healingAmount = 0;
     bool awardHealingReceived = false;
+
+private:
+    /// The floating text and sound for the local car, and the sparkles on the healed car.
+    void ShowHealing() const;
 };
 
 } // namespace holdvane

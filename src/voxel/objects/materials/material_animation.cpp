@@ -6,7 +6,7 @@
 #include "foundation/util/pools.h"
 #include "framework/core/core.h"
 #include "framework/core/service_interfaces.h"
-#include "menus/widgets/auto.h"
+#include "level/scripting/custom_ease.h"
 
 #include <algorithm>
 
@@ -74,8 +74,9 @@ engine::Routine Animate(std::string id, std::weak_ptr<Controller> weak,
 
 template <class Write>
 std::function<float(float)> Setter(std::shared_ptr<const MaterialList> materials, Write write, bool returnEased,
-                                   const MaterialAnimationData& data, float (*ease)(float)) {
-    return [materials = std::move(materials), write, returnEased, ease, id = data.ID](float x) {
+                                   const MaterialAnimationData& data) {
+    std::function<float(float)> ease = data.ease ? data.ease->GetEaser() : [](float t) { return t; };
+    return [materials = std::move(materials), write, returnEased, ease = std::move(ease), id = data.ID](float x) {
         const float e = ease(x);
         for (const auto& material : *materials)
             if (material)
@@ -85,6 +86,8 @@ std::function<float(float)> Setter(std::shared_ptr<const MaterialList> materials
 }
 
 } // namespace
+
+MaterialAnimationData::MaterialAnimationData() : ease(std::make_shared<CustomEase>()) {}
 
 std::function<float(float)> MaterialAnimationData::SetValueFunc(std::shared_ptr<const MaterialList>) const {
     static const std::function<float(float)> nothing = [](float x) { return x; };
@@ -99,7 +102,7 @@ std::function<float(float)> TextureAnimationData::SetValueFunc(std::shared_ptr<c
             const engine::Vector2 scale = a + (b - a) * e, offset = c + (d - c) * e;
             m.SetVector(id + "_ST", {scale.x, scale.y, offset.x, offset.y});
         },
-        false, *this, AutoEase::FromType(ease));
+        false, *this);
 }
 
 std::function<float(float)> FloatAnimationData::SetValueFunc(std::shared_ptr<const MaterialList> materials) const {
@@ -108,7 +111,7 @@ std::function<float(float)> FloatAnimationData::SetValueFunc(std::shared_ptr<con
         [a = minValue, b = maxValue](engine::Material& m, const std::string& id, float e) {
             m.SetFloat(id, a + (b - a) * e);
         },
-        false, *this, AutoEase::FromType(ease));
+        false, *this);
 }
 
 std::function<float(float)> ColorAnimationData::SetValueFunc(std::shared_ptr<const MaterialList> materials) const {
@@ -119,7 +122,7 @@ std::function<float(float)> ColorAnimationData::SetValueFunc(std::shared_ptr<con
             m.SetColor(id, engine::Color((a.r + (b.r - a.r) * e) * boost, (a.g + (b.g - a.g) * e) * boost,
                                          (a.b + (b.b - a.b) * e) * boost, (a.a + (b.a - a.a) * e) * boost));
         },
-        true, *this, AutoEase::FromType(ease));
+        true, *this);
 }
 
 std::function<float(float)> VectorAnimationData::SetValueFunc(std::shared_ptr<const MaterialList> materials) const {
@@ -128,7 +131,7 @@ std::function<float(float)> VectorAnimationData::SetValueFunc(std::shared_ptr<co
         [a = minValue, b = maxValue](engine::Material& m, const std::string& id, float e) {
             m.SetVector(id, a + (b - a) * e);
         },
-        false, *this, AutoEase::FromType(ease));
+        false, *this);
 }
 
 std::vector<std::function<float(float)>>

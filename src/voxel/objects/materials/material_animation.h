@@ -17,7 +17,7 @@ class Material;
 
 namespace holdvane {
 
-enum class EaseType : std::int32_t;
+class CustomEase;
 
 using MaterialList = std::vector<std::shared_ptr<engine::Material>>;
 
@@ -25,13 +25,14 @@ using MaterialList = std::vector<std::shared_ptr<engine::Material>>;
 /// that overshoots extrapolates.
 class MaterialAnimationData {
 public:
+    MaterialAnimationData();
     virtual ~MaterialAnimationData() = default;
     /// progress -> progress, writing the value into every material of the list; the base writes nothing.
     virtual std::function<float(float)> SetValueFunc(std::shared_ptr<const MaterialList> materials) const;
 
     std::string ID; ///< the shader property
-    // TODO(level): CustomEase, with its hand-drawn curve, in place of the plain easing type.
-    EaseType ease{}; ///< Linear
+    /// Linear when new; none also counts as linear.
+    std::shared_ptr<CustomEase> ease;
 
     static void Describe(engine::TypeBuilder<MaterialAnimationData>& type);
 };

@@ -4,12 +4,12 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "game_types.h"
+#include "level/healing/car_healing_source.h"
 #include "level/spawn_manager.h"
 #include "support/engine_test.h"
-#include "vehicle/control/car_controller.h"
 #include "vehicle/damage/car_damage.h"
 #include "vehicle/damage/car_voxel_collision.h"
-#include "vehicle/healing/car_healing_source.h"
+#include "vehicle/drift/drift_points_manager.h"
 #include "voxel/objects/palette/color_palette.h"
 #include "voxel/scheduling/voxel_collector.h"
 #include "voxel/storage/chunk.h"
@@ -55,7 +55,11 @@ protected:
         car.SetLayer(engine::Layers::Index("FakeCarCollider"));
         car.AddComponent<engine::Rigidbody>([](engine::Rigidbody& body) { body.SetUseGravity(false); });
         car.AddComponent<engine::BoxCollider>();
-        car.AddComponent<CarController>([&](CarController& c) { c.isInDrift = drifting; });
+        // Held still, so that its own tracking does not end the drift of a car that stands in the air.
+        car.AddComponent<DriftPointsManager>([&](DriftPointsManager& points) {
+            points.drift = drifting;
+            points.SetEnabled(false);
+        });
         VolumeConfig settings;
         settings.xSize = settings.ySize = settings.zSize = 16;
         Volume& body = Volume::Setup(settings, {}, {}, false, false);
@@ -102,7 +106,7 @@ TEST_F(CarHealingSourceTest, NoCubesForACarThatDoesNotDriftOrHasNothingToMend) {
     EXPECT_EQ(tower.remainingHealAmount, 1000);
 
     damage->GetCarByViewID(5)->NewDamageEntry(0, 1);
-    car.GetComponent<CarController>()->isInDrift = false;
+    car.GetComponent<DriftPointsManager>()->drift = false;
     RunSeconds(1.5f);
     EXPECT_EQ(tower.cubesSent, 0);
     EXPECT_FALSE(tower.glowingHead.IsActive());

@@ -5,6 +5,7 @@
 #include "engine/math/color.h"
 #include "engine/math/vector.h"
 #include "engine/scene/component.h"
+#include "match/level_element.h"
 
 namespace engine {
 class Collider;
@@ -51,7 +52,7 @@ private:
 /// A healing tower: a car that drifts inside its zone gets healing cubes every `driftingSpawnFrequency` s, each
 /// flying to the car's most recently lost voxel and restoring it, until the tower's healing runs out. Its fill bar
 /// shows what is left, and its head glows while it works. Only the car that entered last is served.
-class CarHealingSource : public engine::Component {
+class CarHealingSource : public LevelElement {
 public:
     /// s between cubes
     float driftingSpawnFrequency = 0.35f;

@@ -1,4 +1,4 @@
-#include "vehicle/healing/car_healing_source.h"
+#include "level/healing/car_healing_source.h"
 
 #include "engine/core/time.h"
 #include "engine/physics/collider.h"
@@ -11,9 +11,9 @@
 #include "engine/scene/transform.h"
 #include "level/healing/healing_cube.h"
 #include "level/spawn_manager.h"
-#include "vehicle/control/car_controller.h"
 #include "vehicle/damage/car_damage.h"
 #include "vehicle/damage/car_voxel_collision.h"
+#include "vehicle/drift/drift_points_manager.h"
 #include "voxel/storage/chunk.h"
 #include "voxel/storage/volume.h"
 
@@ -85,7 +85,6 @@ void GlowingTowerHead::Stop() {
 // CarHealingSource ---------------------------------------------------------------------------------------------
 
 void CarHealingSource::OnStart() {
-    // TODO(level): a level element, started with its level's parameters.
     for (const auto& pool : SpawnManager::RegisteredSpawnManagers())
         if (pool && pool->ID == "HealingCubes")
             healingCubes = pool;
@@ -124,9 +123,8 @@ void CarHealingSource::OnTriggerExit(engine::Collider& other) {
 }
 
 bool CarHealingSource::IsDrifting(const Volume& body) {
-    // TODO(match): the drift points manager's `drift` flag of the car, once drift scoring exists.
-    const auto controller = body.GetComponentInParent<CarController>();
-    return controller && controller->isInDrift;
+    const auto points = body.GetComponentInParent<DriftPointsManager>();
+    return points && points->IsDrifting();
 }
 
 engine::Routine CarHealingSource::SpawnHealingCubes(engine::Ref<Volume> body) {
@@ -191,7 +189,7 @@ engine::Routine CarHealingSource::AdjustFill() {
 }
 
 void CarHealingSource::Describe(engine::TypeBuilder<CarHealingSource>& type) {
-    type.Base<engine::Component>();
+    type.Base<LevelElement>();
     type.Field("driftingSpawnFrequency", &CarHealingSource::driftingSpawnFrequency);
     type.Field("singleHealAmount", &CarHealingSource::singleHealAmount);
     type.Field("totalHealAmount", &CarHealingSource::totalHealAmount);
