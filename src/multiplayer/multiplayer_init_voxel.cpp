@@ -430,6 +430,7 @@ void MultiplayerInitVoxel::Describe(engine::TypeBuilder<MultiplayerInitVoxel>& t
     type.Command("EntityCount", &MultiplayerInitVoxel::EntityCount);
     type.Command("MatchSummary", &MultiplayerInitVoxel::MatchSummary);
     type.Command("MapSummary", &MultiplayerInitVoxel::MapSummary);
+    type.Command("MapChunkSummary", &MultiplayerInitVoxel::MapChunkSummary);
 }
 
 std::string MultiplayerInitVoxel::MapSummary() {
@@ -449,6 +450,37 @@ std::string MultiplayerInitVoxel::MapSummary() {
                     bits[static_cast<std::size_t>(place / 8)] |= static_cast<std::uint8_t>(1u << (place % 8));
                 }
     return fmt::format("{} {}", solid, engine::ToHex(engine::Sha1(bits)));
+}
+
+std::string MultiplayerInitVoxel::MapChunkSummary() {
+    const engine::Ref<Volume> map = VoxelCollector::MainMapVolume();
+    const std::shared_ptr<VolumeData> data = map ? map->Data() : nullptr;
+    if (!data)
+        return "none";
+    const GridStructure& grid = data->grid;
+    // One bit per voxel of each chunk, in the grid's order within it.
+    std::vector<engine::Bytes> bits(static_cast<std::size_t>(grid.Sectors()));
+    for (int x = 0; x < grid.sizeX; ++x)
+        for (int y = 0; y < grid.sizeY; ++y)
+            for (int z = 0; z < grid.sizeZ; ++z) {
+                engine::Bytes& chunk = bits[static_cast<std::size_t>(grid.SectorIndex(x, y, z))];
+                const std::size_t place = static_cast<std::size_t>(
+                    ((x % grid.SectorWidth()) * grid.SectorHeight() + y % grid.SectorHeight()) * grid.SectorLenght() +
+                    z % grid.SectorLenght());
+                if (chunk.size() <= place / 8)
+                    chunk.resize(place / 8 + 1, 0);
+                if (data->IsEnabled(x, y, z))
+                    chunk[place / 8] |= static_cast<std::uint8_t>(1u << (place % 8));
+            }
+    std::string summary = fmt::format("{} {} {};", grid.SectorWidth(), grid.SectorHeight(), grid.SectorLenght());
+    for (int x = 0; x < grid.Rows(); ++x)
+        for (int y = 0; y < grid.Cols(); ++y)
+            for (int z = 0; z < grid.Depth(); ++z) {
+                const std::size_t index = static_cast<std::size_t>(
+                    grid.SectorIndex(x * grid.SectorWidth(), y * grid.SectorHeight(), z * grid.SectorLenght()));
+                summary += fmt::format("{} {} {} {};", x, y, z, engine::ToHex(engine::Sha1(bits[index])).substr(0, 12));
+            }
+    return summary;
 }
 
 std::string MultiplayerInitVoxel::MatchSummary() {
