@@ -385,9 +385,13 @@ void GameManager::ResetStateParams() {
             RemoteParametersUtility::Float("GAME_CONFIG_TIME_LIMIT_MULTIPLAYER",
                                            GameConfigDataManager::Instance().Config().TimeSettings.TimeLimitMultiplier);
         float target = currentLevelSettings->TargetTime;
-        if (GameRules::GetGameModeType() == GameModeType::DeathMatch)
-            // TODO(multiplayer): online, the rules' time limit of the session instead.
+        if (GameRules::GetGameModeType() == GameModeType::DeathMatch) {
             target = RemoteParametersUtility::GameMatchDuration(100);
+            // Online every peer plays to the limit that the master wrote into the session when it launched the
+            // match, whatever this device's remote parameters say.
+            if (const auto session = SessionManager::Instance(); session && !Networking::OfflineOrSingle())
+                target = session->TimeLimit.Get();
+        }
         IsInfiniteTime = target < 0;
         TimeLimit = BestTime = std::abs(target);
         if (const auto reference = currentLevelSettings->DefaultTimeLimit()) {

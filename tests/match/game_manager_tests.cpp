@@ -6,6 +6,8 @@
 #include "match/level_element.h"
 #include "match/level_loader.h"
 #include "match_test.h"
+#include "multiplayer/networking.h"
+#include "multiplayer/session_manager.h"
 
 namespace holdvane {
 namespace {
@@ -137,6 +139,22 @@ TEST_F(GameManagerTest, ADeathmatchLastsTheMatchDurationWhateverItsLevelSays) {
     LoadFully(manager);
     EXPECT_EQ(manager.TimeLimit, 100);
     EXPECT_FALSE(manager.IsInfiniteTime);
+
+    // Online the limit is the one the master wrote into the session.
+    Velmoran::DelayedCoreModule::InitializeNow();
+    const auto networking = std::make_shared<Networking>();
+    networking->Initialize();
+    Networking::InitSingle();
+    ASSERT_TRUE(RunUntil([] { return static_cast<bool>(SessionManager::Instance()); }, 5));
+    const auto session = SessionManager::Instance();
+    session->TimeLimit = 60;
+    const engine::SessionMode modeBefore = Networking::GameMode();
+    Networking::SetGameMode(engine::SessionMode::Shared);
+    GameplaySettings::GameplayType.SetValue(GameplayType::Multiplayer);
+    manager.ResetStateParams();
+    GameplaySettings::GameplayType.SetValue(GameplayType::Singleplayer);
+    Networking::SetGameMode(modeBefore);
+    EXPECT_EQ(manager.TimeLimit, 60);
     log.Take(engine::LogLevel::Error);
 }
 
