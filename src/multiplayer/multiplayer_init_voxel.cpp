@@ -34,6 +34,7 @@
 #include "progression/live/battle_loop_handler.h"
 #include "progression/live/features.h"
 #include "progression/loot/custom_random.h"
+#include "progression/records/experience_module.h"
 #include "services/appstate/disconnected_state.h"
 #include "services/remoteconfig/remote_parameters.h"
 #include "tutorial/tutorial_handler.h"
@@ -293,7 +294,8 @@ std::string MultiplayerInitVoxel::EntityToQORVXid(int entityID) {
         return {};
     if (entity->entityType == EntityType::LocalBot || entity->entityType == EntityType::RemoteBot)
         return std::string(QORVXBotPrefix) + std::to_string(entityID);
-    // TODO(multiplayer): online, the networked player's async-server id.
+    if (UseMultiplayer())
+        return entity->networkPlayer ? entity->networkPlayer->QORVXPlayerID.Get() : std::string();
     return qorvxPlayerID;
 }
 
@@ -301,11 +303,11 @@ std::string MultiplayerInitVoxel::EntityToQORVXName(int entityID) {
     const auto entity = GetEntity(entityID);
     if (!entity)
         return {};
-    // TODO(multiplayer): a bot's random name from the name generator; online, the networked player's name; the
-    // profile's nickname when the player set it by hand.
     if (entity->entityType == EntityType::LocalBot || entity->entityType == EntityType::RemoteBot)
-        return "Bot " + std::to_string(entityID);
-    return "You";
+        return PlayerNameGeneratorConfigNode::GetRandomPlayerName();
+    if (UseMultiplayer())
+        return entity->networkPlayer ? entity->networkPlayer->QORVXName.Get() : std::string();
+    return QORVX::PlayerProfile::IsNameManualySet() ? QORVX::PlayerProfile::myNickname() : std::string("You");
 }
 
 void MultiplayerInitVoxel::GetLocalCarNowOrWhenRegisters(std::function<void(MultiplayerCarControllerVoxel&)> action) {
