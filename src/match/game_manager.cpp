@@ -25,6 +25,7 @@
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "multiplayer/networking.h"
 #include "multiplayer/session_manager.h"
+#include "multiplayer/single_view.h"
 #include "presentation/cameras/timeline_director_controller.h"
 #include "presentation/cameras/virtual_camera_activator.h"
 #include "presentation/effects/power_up_processor.h"
@@ -34,6 +35,7 @@
 #include "progression/records/level_score_data_manager.h"
 #include "services/remoteconfig/remote_parameters.h"
 #include "ui/pools/predefined_windows.h"
+#include "vehicle/sound/sound_controller.h"
 #include "vehicle/vehicle.h"
 #include "voxel/navigation/voxel_map_nav_mesh_builder.h"
 #include "voxel/objects/decorations/voxel_decoration_processor.h"
@@ -116,7 +118,10 @@ void GameManager::LoadLevel(const std::string& levelName, const std::string& sce
     }
     isLevelLoaded = false;
     LevelLoader::SetLevelLoading(true);
-    // TODO(multiplayer): reset the real-time layer's view-id counter; forget the sound controller's car clips.
+    // A new match numbers its participants and cars from the start, and loads the clips of its own cars.
+    SingleView::Reset();
+    SoundController::UnloadClips();
+    SoundController::UnmuteCarSounds();
     NewGameplaySeed();
     std::string configuredVehicle;
     GameConfigDataManager::Instance().Config().TryGetVehicleType(levelGroup, levelName, configuredVehicle);

@@ -8,6 +8,8 @@
 #include "match_test.h"
 #include "multiplayer/networking.h"
 #include "multiplayer/session_manager.h"
+#include "multiplayer/single_view.h"
+#include "vehicle/sound/sound_controller.h"
 
 namespace holdvane {
 namespace {
@@ -88,9 +90,17 @@ TEST_F(GameManagerTest, LoadingGoesThroughItsStepsAndArmsTheStartOffline) {
 }
 
 TEST_F(GameManagerTest, ASecondLoadWhileLoadingIsRefusedAndTheFirstGoesOn) {
+    // The ids of the match before, and its muted cars.
+    for (int i = 0; i < 5; ++i)
+        SingleView::GetID();
+    SoundController::MuteCarSounds();
     GameManager& manager = StartMatch();
+    EXPECT_EQ(SoundController::GlobalVolume, SoundController::unmutedVolume);
     RunFrames(1);
+    const int next = SingleView::GetID();
+    EXPECT_LT(next, 5) << "a new match numbers its participants from the start";
     manager.LoadLevel("Other", "", "G", "Hard", "");
+    EXPECT_EQ(SingleView::GetID(), next + 1) << "a refused load leaves the running match's ids alone";
     EXPECT_TRUE(log.Contains("Loading of level already in progress"));
     EXPECT_EQ(GameplaySettings::LevelName.Value(), "L1");
     EXPECT_EQ(GameplaySettings::Difficulty.Value(), "Normal");
