@@ -326,6 +326,7 @@ void GameManager::RestartLevel() {
         pickups->Reset();
     if (const engine::Ref<engine::Scene> match = engine::Scenes::Find(MatchScene))
         engine::Scenes::SetActive(*match);
+    MultiplayerInitVoxel::OnGameRestart();
     GameRestart.Raise();
     SetState(GameState::RestartingLevel);
     StopRoutine("EndGameAnimation");
@@ -476,7 +477,7 @@ void GameManager::FinishMultiplayerGame() {
         }
     }
     MultiplayerInitVoxel::DeactivateAllCarsOnGameFinished();
-    // TODO(multiplayer): raise the real-time layer's game-finished notice.
+    MultiplayerInitVoxel::OnGameFinished();
     GameFinished.Raise();
     // The end screens hear the animation's end before this, from the start of the match on, and must not read the
     // places in that same call.

@@ -710,6 +710,14 @@ void MultiplayerInitVoxel::OnMultiplayerGameReady() {
     MultiplayerGameReady.Raise();
 }
 
+void MultiplayerInitVoxel::OnGameRestart() {
+    GameRestart.Raise();
+}
+
+void MultiplayerInitVoxel::OnGameFinished() {
+    GameFinished.Raise();
+}
+
 void MultiplayerInitVoxel::CancelPendingStart() {
     startPending = false;
     ++launchCount;

@@ -211,6 +211,9 @@ public:
     static void SignalGameSceneLoaded();
     /// Raises `MultiplayerGameReady`; the match manager calls it in single player when loading has finished.
     static void OnMultiplayerGameReady();
+    /// Raise `GameRestart` and `GameFinished`; the match manager calls them as a match restarts in place or ends.
+    static void OnGameRestart();
+    static void OnGameFinished();
     /// The match's league tier online; the player's own league otherwise.
     static int GetGameplayTier();
     /// The session ended or was launched again: pending start calls are dropped.

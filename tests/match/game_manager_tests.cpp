@@ -6,6 +6,7 @@
 #include "match/level_element.h"
 #include "match/level_loader.h"
 #include "match_test.h"
+#include "multiplayer/multiplayer_init_voxel.h"
 #include "multiplayer/networking.h"
 #include "multiplayer/session_manager.h"
 #include "multiplayer/single_view.h"
@@ -176,6 +177,7 @@ TEST_F(GameManagerTest, ARestartStartsTheClockAgainAndPlacesEachElementOnceWitho
     const engine::Ref<engine::Scene> scenery = engine::Scenes::Find("game_Park");
     int restarts = 0;
     manager.GameRestart.Add(&owner, [&] { ++restarts; });
+    MultiplayerInitVoxel::GameRestart.Add(&owner, [&] { restarts += 10; });
     states.clear();
 
     manager.RestartLevel();
@@ -183,7 +185,7 @@ TEST_F(GameManagerTest, ARestartStartsTheClockAgainAndPlacesEachElementOnceWitho
     EXPECT_FALSE(manager.IsLevelLoaded());
     ASSERT_TRUE(RunUntil([&] { return manager.IsLevelLoaded(); }, 30));
     RunFrames(2);
-    EXPECT_EQ(restarts, 1);
+    EXPECT_EQ(restarts, 11) << "the match and the real-time layer each hear of the restart once";
     EXPECT_EQ(states, (std::vector<int>{2, 3}));
     EXPECT_LT(manager.ElapsedTime, 0.1f);
     EXPECT_EQ(LiveBoxes(), 1u);
@@ -196,15 +198,17 @@ TEST_F(GameManagerTest, TheNormalEndRunsOncePerMatchAndLeadsToTheEndScreen) {
     GameManager& manager = StartMatch();
     LoadFully(manager);
     manager.SetState(GameState::Playing);
-    int finished = 0;
-    manager.GameFinished.Add(&owner, [&] { ++finished; });
+    // The real-time layer hears of the end first.
+    std::vector<std::string> heard;
+    MultiplayerInitVoxel::GameFinished.Add(&owner, [&] { heard.emplace_back("session"); });
+    manager.GameFinished.Add(&owner, [&] { heard.emplace_back("match"); });
     states.clear();
 
     manager.FinishMultiplayerGame();
     manager.FinishMultiplayerGame();
     EXPECT_FALSE(manager.IsGameStarted());
     RunFrames(2);
-    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(heard, (std::vector<std::string>{"session", "match"}));
     EXPECT_EQ(states, (std::vector<int>{6, 7}));
     EXPECT_FALSE(GameManager::GameplayActive);
     log.Take(engine::LogLevel::Error);
