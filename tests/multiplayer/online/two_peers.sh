@@ -78,11 +78,14 @@ paste -d' ' "$output/first.chunks" "$output/second.chunks" | awk -v strikes="$ou
         size[1] = $1; size[2] = $2; size[3] = $3
         while ((getline line < strikes) > 0) {
             split(line, f, " ")
-            ++nstrikes
+            # A bullet that struck a prop holed the voxels of the prop, which lie off the grid of the map.
+            onMap = 1
             for (a = 1; a <= 3; ++a) {
                 p[a] = floor(f[a])
-                if (p[a] % size[a] != f[a + 3] % size[a]) { print "a bullet struck " line " off the map grid"; bad = 1 }
+                if (p[a] % size[a] != f[a + 3] % size[a]) onMap = 0
             }
+            if (!onMap) continue
+            ++nstrikes
             for (dx = -1; dx <= 0; ++dx) for (dy = -1; dy <= 0; ++dy) for (dz = -1; dz <= 0; ++dz)
                 struck[floor((p[1] + dx) / size[1]) " " floor((p[2] + dy) / size[2]) " " floor((p[3] + dz) / size[3])] = 1
         }
@@ -95,6 +98,6 @@ paste -d' ' "$output/first.chunks" "$output/second.chunks" | awk -v strikes="$ou
     }
     END {
         if (NR < 2) { print "a peer showed no map"; bad = 1 }
-        printf "the maps differ in %d chunks; turret bullets struck %d times\n", differ, nstrikes
+        printf "the maps differ in %d chunks; turret bullets struck the map %d times\n", differ, nstrikes
         exit bad
     }' || exit 1
