@@ -26,6 +26,7 @@
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "multiplayer/networking.h"
 #include "multiplayer/session_manager.h"
+#include "multiplayer/single_view.h"
 #include "presentation/cameras/timeline_director_controller.h"
 #include "presentation/cameras/virtual_camera_activator.h"
 #include "presentation/effects/power_up_processor.h"
@@ -35,6 +36,7 @@
 #include "progression/records/level_score_data_manager.h"
 #include "services/remoteconfig/remote_parameters.h"
 #include "ui/pools/predefined_windows.h"
+#include "vehicle/sound/sound_controller.h"
 #include "vehicle/vehicle.h"
 #include "voxel/navigation/voxel_map_nav_mesh_builder.h"
 #include "voxel/objects/decorations/voxel_decoration_processor.h"
@@ -117,7 +119,10 @@ void GameManager::LoadLevel(const std::string& levelName, const std::string& sce
     }
     isLevelLoaded = false;
     LevelLoader::SetLevelLoading(true);
-    // TODO(multiplayer): reset the real-time layer's view-id counter; forget the sound controller's car clips.
+    // A new match numbers its participants and cars from the start, and loads the clips of its own cars.
+    SingleView::Reset();
+    SoundController::UnloadClips();
+    SoundController::UnmuteCarSounds();
     NewGameplaySeed();
     std::string configuredVehicle;
     GameConfigDataManager::Instance().Config().TryGetVehicleType(levelGroup, levelName, configuredVehicle);
@@ -322,6 +327,7 @@ void GameManager::RestartLevel() {
         pickups->Reset();
     if (const engine::Ref<engine::Scene> match = engine::Scenes::Find(MatchScene))
         engine::Scenes::SetActive(*match);
+    MultiplayerInitVoxel::OnGameRestart();
     GameRestart.Raise();
     SetState(GameState::RestartingLevel);
     StopRoutine("EndGameAnimation");
@@ -386,9 +392,13 @@ void GameManager::ResetStateParams() {
             RemoteParametersUtility::Float("GAME_CONFIG_TIME_LIMIT_MULTIPLAYER",
                                            GameConfigDataManager::Instance().Config().TimeSettings.TimeLimitMultiplier);
         float target = currentLevelSettings->TargetTime;
-        if (GameRules::GetGameModeType() == GameModeType::DeathMatch)
-            // TODO(multiplayer): online, the rules' time limit of the session instead.
+        if (GameRules::GetGameModeType() == GameModeType::DeathMatch) {
             target = RemoteParametersUtility::GameMatchDuration(100);
+            // Online every peer plays to the limit that the master wrote into the session when it launched the
+            // match, whatever this device's remote parameters say.
+            if (const auto session = SessionManager::Instance(); session && !Networking::OfflineOrSingle())
+                target = session->TimeLimit.Get();
+        }
         IsInfiniteTime = target < 0;
         TimeLimit = BestTime = std::abs(target);
         if (const auto reference = currentLevelSettings->DefaultTimeLimit()) {
@@ -468,7 +478,7 @@ void GameManager::FinishMultiplayerGame() {
         }
     }
     MultiplayerInitVoxel::DeactivateAllCarsOnGameFinished();
-    // TODO(multiplayer): raise the real-time layer's game-finished notice.
+    MultiplayerInitVoxel::OnGameFinished();
     GameFinished.Raise();
     // The end screens hear the animation's end before this, from the start of the match on, and must not read the
     // places in that same call.

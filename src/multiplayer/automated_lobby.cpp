@@ -606,12 +606,17 @@ engine::Routine AutomatedLobby::StartNowSequence() {
                                                      session && session->LowMemoryGame.Get());
         }
         // The level's overrides carry the target time of the level loaded last; the match duration comes after.
+        const float duration = RemoteParametersUtility::GameMatchDuration(100);
         if (const auto rules = GameRulesManager::Instance(); rules && rules->CurrentRules) {
             rules->CurrentRules->SetRelatedSettings();
             rules->CurrentRules->ApplyLevelOverrides(GameplaySettings::LevelGroup.Value(),
                                                      GameplaySettings::LevelName.Value());
-            rules->CurrentRules->TimeLimit = RemoteParametersUtility::GameMatchDuration(100);
+            rules->CurrentRules->TimeLimit = duration;
         }
+        // The limit lives in the session, which shares it with every peer; in the menu there are no rules to hold
+        // it on the way.
+        if (const auto session = SessionManager::Instance(); session && session->HasStateAuthority())
+            session->TimeLimit = duration;
     }
     if (!ValidateConnection()) {
         Leave();

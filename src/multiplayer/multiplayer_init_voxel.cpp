@@ -34,6 +34,7 @@
 #include "progression/live/battle_loop_handler.h"
 #include "progression/live/features.h"
 #include "progression/loot/custom_random.h"
+#include "progression/records/experience_module.h"
 #include "services/appstate/disconnected_state.h"
 #include "services/remoteconfig/remote_parameters.h"
 #include "tutorial/tutorial_handler.h"
@@ -299,7 +300,8 @@ std::string MultiplayerInitVoxel::EntityToQORVXid(int entityID) {
         return {};
     if (entity->entityType == EntityType::LocalBot || entity->entityType == EntityType::RemoteBot)
         return std::string(QORVXBotPrefix) + std::to_string(entityID);
-    // TODO(multiplayer): online, the networked player's async-server id.
+    if (UseMultiplayer())
+        return entity->networkPlayer ? entity->networkPlayer->QORVXPlayerID.Get() : std::string();
     return qorvxPlayerID;
 }
 
@@ -307,11 +309,11 @@ std::string MultiplayerInitVoxel::EntityToQORVXName(int entityID) {
     const auto entity = GetEntity(entityID);
     if (!entity)
         return {};
-    // TODO(multiplayer): a bot's random name from the name generator; online, the networked player's name; the
-    // profile's nickname when the player set it by hand.
     if (entity->entityType == EntityType::LocalBot || entity->entityType == EntityType::RemoteBot)
-        return "Bot " + std::to_string(entityID);
-    return "You";
+        return PlayerNameGeneratorConfigNode::GetRandomPlayerName();
+    if (UseMultiplayer())
+        return entity->networkPlayer ? entity->networkPlayer->QORVXName.Get() : std::string();
+    return QORVX::PlayerProfile::IsNameManualySet() ? QORVX::PlayerProfile::myNickname() : std::string("You");
 }
 
 void MultiplayerInitVoxel::GetLocalCarNowOrWhenRegisters(std::function<void(MultiplayerCarControllerVoxel&)> action) {
@@ -436,6 +438,7 @@ void MultiplayerInitVoxel::Describe(engine::TypeBuilder<MultiplayerInitVoxel>& t
     type.Command("EntityCount", &MultiplayerInitVoxel::EntityCount);
     type.Command("MatchSummary", &MultiplayerInitVoxel::MatchSummary);
     type.Command("MapSummary", &MultiplayerInitVoxel::MapSummary);
+    type.Command("MapChunkSummary", &MultiplayerInitVoxel::MapChunkSummary);
 }
 
 std::string MultiplayerInitVoxel::MapSummary() {
@@ -455,6 +458,37 @@ std::string MultiplayerInitVoxel::MapSummary() {
                     bits[static_cast<std::size_t>(place / 8)] |= static_cast<std::uint8_t>(1u << (place % 8));
                 }
     return fmt::format("{} {}", solid, engine::ToHex(engine::Sha1(bits)));
+}
+
+std::string MultiplayerInitVoxel::MapChunkSummary() {
+    const engine::Ref<Volume> map = VoxelCollector::MainMapVolume();
+    const std::shared_ptr<VolumeData> data = map ? map->Data() : nullptr;
+    if (!data)
+        return "none";
+    const GridStructure& grid = data->grid;
+    // One bit per voxel of each chunk, in the grid's order within it.
+    std::vector<engine::Bytes> bits(static_cast<std::size_t>(grid.Sectors()));
+    for (int x = 0; x < grid.sizeX; ++x)
+        for (int y = 0; y < grid.sizeY; ++y)
+            for (int z = 0; z < grid.sizeZ; ++z) {
+                engine::Bytes& chunk = bits[static_cast<std::size_t>(grid.SectorIndex(x, y, z))];
+                const std::size_t place = static_cast<std::size_t>(
+                    ((x % grid.SectorWidth()) * grid.SectorHeight() + y % grid.SectorHeight()) * grid.SectorLenght() +
+                    z % grid.SectorLenght());
+                if (chunk.size() <= place / 8)
+                    chunk.resize(place / 8 + 1, 0);
+                if (data->IsEnabled(x, y, z))
+                    chunk[place / 8] |= static_cast<std::uint8_t>(1u << (place % 8));
+            }
+    std::string summary = fmt::format("{} {} {};", grid.SectorWidth(), grid.SectorHeight(), grid.SectorLenght());
+    for (int x = 0; x < grid.Rows(); ++x)
+        for (int y = 0; y < grid.Cols(); ++y)
+            for (int z = 0; z < grid.Depth(); ++z) {
+                const std::size_t index = static_cast<std::size_t>(
+                    grid.SectorIndex(x * grid.SectorWidth(), y * grid.SectorHeight(), z * grid.SectorLenght()));
+                summary += fmt::format("{} {} {} {};", x, y, z, engine::ToHex(engine::Sha1(bits[index])).substr(0, 12));
+            }
+    return summary;
 }
 
 std::string MultiplayerInitVoxel::MatchSummary() {
@@ -680,6 +714,14 @@ void MultiplayerInitVoxel::SignalGameSceneLoaded() {
 
 void MultiplayerInitVoxel::OnMultiplayerGameReady() {
     MultiplayerGameReady.Raise();
+}
+
+void MultiplayerInitVoxel::OnGameRestart() {
+    GameRestart.Raise();
+}
+
+void MultiplayerInitVoxel::OnGameFinished() {
+    GameFinished.Raise();
 }
 
 void MultiplayerInitVoxel::CancelPendingStart() {

@@ -83,6 +83,9 @@ public:
     /// "solid digest": how many voxels of the arena's map are solid, and a digest of which, so that the peers of a
     /// match can compare their craters; "none" without a map.
     static std::string MapSummary();
+    /// "width height length;" of the map's chunks, then "x y z digest;" for each chunk (in chunks, digest of its
+    /// solid voxels), so that the peers can tell where their maps differ; "none" without a map.
+    static std::string MapChunkSummary();
     /// Distinct, in order of first appearance.
     static std::vector<int> GetAllTeamIDs();
     static std::vector<std::shared_ptr<PlayerEntity>> GetAllTeamEntities(int teamID);
@@ -208,6 +211,9 @@ public:
     static void SignalGameSceneLoaded();
     /// Raises `MultiplayerGameReady`; the match manager calls it in single player when loading has finished.
     static void OnMultiplayerGameReady();
+    /// Raise `GameRestart` and `GameFinished`; the match manager calls them as a match restarts in place or ends.
+    static void OnGameRestart();
+    static void OnGameFinished();
     /// The match's league tier online; the player's own league otherwise.
     static int GetGameplayTier();
     /// The session ended or was launched again: pending start calls are dropped.

@@ -39,7 +39,9 @@ bool NetworkDamage::CollapseSphere(Volume& volume, const engine::Vector3& center
         engine::LogWarning("A peer's damage with a centre or force that is not finite was dropped");
         return false;
     }
-    if (size < 1 || !PlausibleSize(size))
+    // A slow bump has size 0 and still takes a voxel out of the map where it happened, so a small size is repeated
+    // as it stands: the same call then destroys the same voxels here.
+    if (!PlausibleSize(size))
         return false;
     General::CollapseSphere(dealer, volume, center, size, collapseBelowCenter, false, VolumeDamageReport::None, false,
                             forceDir);

@@ -154,7 +154,6 @@ void SessionManager::WriteRules(const GameRules& rules) {
     NetworkGameMode = GameRules::GetGameModeType();
     NetworkCarSequenceID = rules.CarSequenceID;
     CarSequenceCount = rules.CarSequenceCount();
-    TimeLimit = rules.TimeLimit;
     LivesLimit = rules.LivesLimit;
     RaceLaps = rules.RaceLaps;
     ResetPenalty = rules.ResetPenalty;

@@ -71,7 +71,8 @@ public:
     /// A short message arrived through a player object. The start and the lobby's close count only from the master.
     void ShortMessageReceived(int code, engine::PlayerRef sender);
 
-    /// The rules of the match as the session holds them; `GameRulesManager::UploadRules` writes them.
+    /// The rules of the match as the session holds them; `GameRulesManager::UploadRules` writes them. The time limit
+    /// is not among them: the lobby writes the match duration itself when it starts a battle.
     void WriteRules(const GameRules& rules);
 
     engine::Event<int, int, int, int> onMessageRecived;

@@ -6,6 +6,11 @@
 #include "match/level_element.h"
 #include "match/level_loader.h"
 #include "match_test.h"
+#include "multiplayer/multiplayer_init_voxel.h"
+#include "multiplayer/networking.h"
+#include "multiplayer/session_manager.h"
+#include "multiplayer/single_view.h"
+#include "vehicle/sound/sound_controller.h"
 
 namespace holdvane {
 namespace {
@@ -86,9 +91,17 @@ TEST_F(GameManagerTest, LoadingGoesThroughItsStepsAndArmsTheStartOffline) {
 }
 
 TEST_F(GameManagerTest, ASecondLoadWhileLoadingIsRefusedAndTheFirstGoesOn) {
+    // The ids of the match before, and its muted cars.
+    for (int i = 0; i < 5; ++i)
+        SingleView::GetID();
+    SoundController::MuteCarSounds();
     GameManager& manager = StartMatch();
+    EXPECT_EQ(SoundController::GlobalVolume, SoundController::unmutedVolume);
     RunFrames(1);
+    const int next = SingleView::GetID();
+    EXPECT_LT(next, 5) << "a new match numbers its participants from the start";
     manager.LoadLevel("Other", "", "G", "Hard", "");
+    EXPECT_EQ(SingleView::GetID(), next + 1) << "a refused load leaves the running match's ids alone";
     EXPECT_TRUE(log.Contains("Loading of level already in progress"));
     EXPECT_EQ(GameplaySettings::LevelName.Value(), "L1");
     EXPECT_EQ(GameplaySettings::Difficulty.Value(), "Normal");
@@ -137,6 +150,22 @@ TEST_F(GameManagerTest, ADeathmatchLastsTheMatchDurationWhateverItsLevelSays) {
     LoadFully(manager);
     EXPECT_EQ(manager.TimeLimit, 100);
     EXPECT_FALSE(manager.IsInfiniteTime);
+
+    // Online the limit is the one the master wrote into the session.
+    Velmoran::DelayedCoreModule::InitializeNow();
+    const auto networking = std::make_shared<Networking>();
+    networking->Initialize();
+    Networking::InitSingle();
+    ASSERT_TRUE(RunUntil([] { return static_cast<bool>(SessionManager::Instance()); }, 5));
+    const auto session = SessionManager::Instance();
+    session->TimeLimit = 60;
+    const engine::SessionMode modeBefore = Networking::GameMode();
+    Networking::SetGameMode(engine::SessionMode::Shared);
+    GameplaySettings::GameplayType.SetValue(GameplayType::Multiplayer);
+    manager.ResetStateParams();
+    GameplaySettings::GameplayType.SetValue(GameplayType::Singleplayer);
+    Networking::SetGameMode(modeBefore);
+    EXPECT_EQ(manager.TimeLimit, 60);
     log.Take(engine::LogLevel::Error);
 }
 
@@ -148,6 +177,7 @@ TEST_F(GameManagerTest, ARestartStartsTheClockAgainAndPlacesEachElementOnceWitho
     const engine::Ref<engine::Scene> scenery = engine::Scenes::Find("game_Park");
     int restarts = 0;
     manager.GameRestart.Add(&owner, [&] { ++restarts; });
+    MultiplayerInitVoxel::GameRestart.Add(&owner, [&] { restarts += 10; });
     states.clear();
 
     manager.RestartLevel();
@@ -155,7 +185,7 @@ TEST_F(GameManagerTest, ARestartStartsTheClockAgainAndPlacesEachElementOnceWitho
     EXPECT_FALSE(manager.IsLevelLoaded());
     ASSERT_TRUE(RunUntil([&] { return manager.IsLevelLoaded(); }, 30));
     RunFrames(2);
-    EXPECT_EQ(restarts, 1);
+    EXPECT_EQ(restarts, 11) << "the match and the real-time layer each hear of the restart once";
     EXPECT_EQ(states, (std::vector<int>{2, 3}));
     EXPECT_LT(manager.ElapsedTime, 0.1f);
     EXPECT_EQ(LiveBoxes(), 1u);
@@ -168,15 +198,17 @@ TEST_F(GameManagerTest, TheNormalEndRunsOncePerMatchAndLeadsToTheEndScreen) {
     GameManager& manager = StartMatch();
     LoadFully(manager);
     manager.SetState(GameState::Playing);
-    int finished = 0;
-    manager.GameFinished.Add(&owner, [&] { ++finished; });
+    // The real-time layer hears of the end first.
+    std::vector<std::string> heard;
+    MultiplayerInitVoxel::GameFinished.Add(&owner, [&] { heard.emplace_back("session"); });
+    manager.GameFinished.Add(&owner, [&] { heard.emplace_back("match"); });
     states.clear();
 
     manager.FinishMultiplayerGame();
     manager.FinishMultiplayerGame();
     EXPECT_FALSE(manager.IsGameStarted());
     RunFrames(2);
-    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(heard, (std::vector<std::string>{"session", "match"}));
     EXPECT_EQ(states, (std::vector<int>{6, 7}));
     EXPECT_FALSE(GameManager::GameplayActive);
     log.Take(engine::LogLevel::Error);

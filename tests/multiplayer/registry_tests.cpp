@@ -15,6 +15,7 @@
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "multiplayer/multiplayer_messages.h"
 #include "multiplayer/player_entity.h"
+#include "progression/records/experience_module.h"
 #include "support/engine_test.h"
 #include "vehicle/reset/reset_platform_manager.h"
 
@@ -108,6 +109,9 @@ TEST_F(RegistryTest, CarsJoinTheirParticipantsOnceAndRaiseTheirEventsInOrder) {
     EXPECT_EQ(MultiplayerInitVoxel::EntityToQORVXid(1), "__BOT_1");
     EXPECT_EQ(MultiplayerInitVoxel::EntityToQORVXid(7), "");
     EXPECT_EQ(MultiplayerInitVoxel::EntityToQORVXName(7), "");
+    // A bot is named by the name generator; offline the player is "You" until he names himself.
+    EXPECT_EQ(MultiplayerInitVoxel::EntityToQORVXName(1), PlayerNameGeneratorConfigNode::GetRandomPlayerName());
+    EXPECT_EQ(MultiplayerInitVoxel::EntityToQORVXName(0), "You");
 }
 
 TEST_F(RegistryTest, ASpareCarOfTheSequenceIsNotTheLocalCarAndWaitingActionsRunOnce) {

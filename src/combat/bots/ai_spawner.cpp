@@ -270,7 +270,8 @@ std::map<int, std::string> AISpawner::GetCars() {
 }
 
 std::vector<int> AISpawner::GetCarPossibilities(int minMaxSpread) {
-    // TODO(multiplayer): online, log "GetCarPossibilities DISABLED" as an error and go on.
+    if (!Networking::OfflineOrSingle())
+        engine::LogError("GetCarPossibilities DISABLED");
     const std::shared_ptr<CarSequence> sequence = MultiplayerInitVoxel::PreparePlayerCarSequence();
     int min = std::numeric_limits<int>::max();
     int max = std::numeric_limits<int>::min();

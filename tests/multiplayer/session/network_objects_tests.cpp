@@ -192,8 +192,9 @@ TEST_F(NetworkDamageTest, APeersMapDamageIsDroppedWhenNotFiniteAndCutToTheGridOt
         Vector3 center;
         std::int16_t size;
     };
-    // Over an edge, far outside, and larger than the whole volume.
-    for (const Case& c : {Case{{-2, 15, 8}, 8}, Case{{400, 8, 8}, 6}, Case{{8, 30, 8}, 40}}) {
+    // Over an edge, far outside, larger than the whole volume, and the size 0 of a slow bump, which still takes a
+    // voxel out of a map.
+    for (const Case& c : {Case{{-2, 15, 8}, 8}, Case{{400, 8, 8}, 6}, Case{{8, 30, 8}, 40}, Case{{3, 3, 3}, 0}}) {
         sender->RpcMapDamage(c.center, c.size);
         General::CollapseSphere(-1, twin, c.center, c.size, false, false, VolumeDamageReport::None, false);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
