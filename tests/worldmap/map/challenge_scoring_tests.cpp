@@ -1,6 +1,7 @@
 #include "engine/scene/scene_object.h"
 #include "foundation/modules/delayed_core_module.h"
 #include "match/gameplay_settings.h"
+#include "match/level_data_manager.h"
 #include "store/store_test.h"
 #include "worldmap/endscreens/challenges_end_screen.h"
 #include "worldmap/endscreens/end_prize.h"
@@ -29,6 +30,11 @@ protected:
     }
     void SetUp() override {
         RegisterWorldmapTypes();
+        // A group counts the level files that it holds.
+        for (const char* group : {"Challenges01", "Challenges02"})
+            for (int level = 1; level <= 3; ++level)
+                WriteContent(fmt::format("Levels/{}/level{:02}.json", group, level), "{}");
+        LevelDataManager::Reset();
         StoreTest::SetUp();
         Velmoran::Core::Data->GetProperty<bool>("Tutorial_Menu_Completed", false)->SetValue(true);
         Restart();
@@ -37,6 +43,7 @@ protected:
     void TearDown() override {
         WorldHandler::SetLastChallengeSelected(nullptr);
         LevelManager::CurrentLevelGroup.reset();
+        LevelDataManager::Reset();
         StoreTest::TearDown();
     }
 };
