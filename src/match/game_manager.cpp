@@ -426,6 +426,14 @@ void GameManager::PauseLevel(bool pause) {
     engine::Time::SetScale(pause ? 0.f : 1.f);
 }
 
+void GameManager::PauseLevel(bool pauseGameplay, bool /*pauseAudio*/) {
+    PauseLevel(pauseGameplay);
+}
+
+void GameManager::PauseLevelImmediate() {
+    PauseLevel(true);
+}
+
 bool GameManager::IsPaused() const {
     return engine::Time::Scale() < std::numeric_limits<float>::min();
 }
@@ -630,7 +638,8 @@ void GameManager::Describe(engine::TypeBuilder<GameManager>& type) {
     type.Command("SetState", &GameManager::SetState);
     type.Command("RestartLevel", &GameManager::RestartLevel);
     type.Command("Exit", &GameManager::Exit);
-    type.Command("PauseLevel", &GameManager::PauseLevel);
+    type.Command("PauseLevel", static_cast<void (GameManager::*)(bool)>(&GameManager::PauseLevel));
+    type.Command("PauseLevelImmediate", &GameManager::PauseLevelImmediate);
     type.Command("IsPaused", &GameManager::IsPaused);
     type.Command("FinishMultiplayerGame", &GameManager::FinishMultiplayerGame);
     type.Command("TimeLeft", &GameManager::TimeLeft);

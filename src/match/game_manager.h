@@ -88,7 +88,12 @@ public:
     float TimeLeft();
     /// A negative penalty is a bonus. Ignored in a level without time limit.
     void ApplyTimePenalty(float penalty);
+    /// Raises `GamePaused`, then stops time, or sets its scale back to 1 whatever it was before the pause.
     void PauseLevel(bool pause);
+    /// The sound follows the game's time scale, so the second flag changes nothing.
+    void PauseLevel(bool pauseGameplay, bool pauseAudio);
+    /// Pauses at once, for windows that open over a running match.
+    void PauseLevelImmediate();
     bool IsPaused() const;
     /// The normal end of a match, once per match: counts the level as played, raises `GameFinished` and plays
     /// the end-game animation. Ignored while restarting.
