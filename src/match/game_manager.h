@@ -132,7 +132,7 @@ public:
     /// Takes over the local player's car; raises `VehicleLoaded`. Ignored for none.
     void SetVehicle(engine::Ref<holdvane::Vehicle> playerVehicle);
     /// The local player's car is taken over: the same as `SetVehicle`.
-    void OnVehicleLoaded(engine::Ref<holdvane::Vehicle> playerVehicle) { SetVehicle(std::move(playerVehicle)); }
+    void OnVehicleLoaded(engine::Ref<holdvane::Vehicle> playerVehicle) { SetVehicle(playerVehicle); }
     /// The trailer hitched to the player's vehicle in levels that have one; null otherwise.
     engine::Ref<holdvane::Vehicle> Trailer() const { return trailer; }
     void SetTrailer(engine::Ref<holdvane::Vehicle> hitched) { trailer = hitched; }
