@@ -542,8 +542,8 @@ void GameManager::ReloadCurrentLevelsData() {
 
 std::string GameManager::GetNextLevelName(std::string& levelGroup, int levelIndex) {
     const auto& levels = LevelDataManager::Instance().GetLevelList(GameplaySettings::LevelGroup.Value());
-    if (levelIndex >= -1 && static_cast<std::size_t>(levelIndex + 1) < levels.size())
-        return levels[static_cast<std::size_t>(levelIndex + 1)];
+    if (levelIndex >= -1 && static_cast<std::size_t>(levelIndex) + 1 < levels.size())
+        return levels[static_cast<std::size_t>(levelIndex) + 1];
     if (const std::string next = GetNextLevelGroup(GameplaySettings::LevelGroup.Value()); !next.empty())
         if (const auto& nextLevels = LevelDataManager::Instance().GetLevelList(next); !nextLevels.empty()) {
             levelGroup = next;
@@ -582,7 +582,7 @@ std::string GameManager::GetNextLevelGroup(const std::string& levelGroup) {
 void GameManager::SetVehicle(engine::Ref<holdvane::Vehicle> playerVehicle) {
     if (!playerVehicle)
         return;
-    vehicle = std::move(playerVehicle);
+    vehicle = playerVehicle;
     trailer = {};
     VehicleLoaded.Raise();
 }

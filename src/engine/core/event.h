@@ -17,9 +17,8 @@ public:
     EventBase() = default;
     /// Handlers listen to one object: a copy starts without any, and an assignment keeps its own.
     EventBase(const EventBase&) {}
-    EventBase& operator=(const EventBase&) {
-        return *this;
-    } // NOLINT(bugprone-unhandled-self-assignment): copies nothing
+    // NOLINTNEXTLINE(bugprone-unhandled-self-assignment): it copies nothing
+    EventBase& operator=(const EventBase&) { return *this; }
     EventBase(EventBase&&) noexcept = default;
     EventBase& operator=(EventBase&&) noexcept = default;
 
