@@ -437,6 +437,14 @@ void GameManager::PauseLevel(bool pause) {
     engine::Time::SetScale(pause ? 0.f : 1.f);
 }
 
+void GameManager::PauseLevel(bool pauseGameplay, bool /*pauseAudio*/) {
+    PauseLevel(pauseGameplay);
+}
+
+void GameManager::PauseLevelImmediate() {
+    PauseLevel(true);
+}
+
 bool GameManager::IsPaused() const {
     return engine::Time::Scale() < std::numeric_limits<float>::min();
 }
@@ -545,8 +553,8 @@ void GameManager::ReloadCurrentLevelsData() {
 
 std::string GameManager::GetNextLevelName(std::string& levelGroup, int levelIndex) {
     const auto& levels = LevelDataManager::Instance().GetLevelList(GameplaySettings::LevelGroup.Value());
-    if (levelIndex >= -1 && static_cast<std::size_t>(levelIndex + 1) < levels.size())
-        return levels[static_cast<std::size_t>(levelIndex + 1)];
+    if (levelIndex >= -1 && static_cast<std::size_t>(levelIndex) + 1 < levels.size())
+        return levels[static_cast<std::size_t>(levelIndex) + 1];
     if (const std::string next = GetNextLevelGroup(GameplaySettings::LevelGroup.Value()); !next.empty())
         if (const auto& nextLevels = LevelDataManager::Instance().GetLevelList(next); !nextLevels.empty()) {
             levelGroup = next;
@@ -585,7 +593,7 @@ std::string GameManager::GetNextLevelGroup(const std::string& levelGroup) {
 void GameManager::SetVehicle(engine::Ref<holdvane::Vehicle> playerVehicle) {
     if (!playerVehicle)
         return;
-    vehicle = std::move(playerVehicle);
+    vehicle = playerVehicle;
     trailer = {};
     VehicleLoaded.Raise();
 }
@@ -641,7 +649,8 @@ void GameManager::Describe(engine::TypeBuilder<GameManager>& type) {
     type.Command("SetState", &GameManager::SetState);
     type.Command("RestartLevel", &GameManager::RestartLevel);
     type.Command("Exit", &GameManager::Exit);
-    type.Command("PauseLevel", &GameManager::PauseLevel);
+    type.Command("PauseLevel", static_cast<void (GameManager::*)(bool)>(&GameManager::PauseLevel));
+    type.Command("PauseLevelImmediate", &GameManager::PauseLevelImmediate);
     type.Command("IsPaused", &GameManager::IsPaused);
     type.Command("FinishMultiplayerGame", &GameManager::FinishMultiplayerGame);
     type.Command("TimeLeft", &GameManager::TimeLeft);

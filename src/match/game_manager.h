@@ -88,7 +88,12 @@ public:
     float TimeLeft();
     /// A negative penalty is a bonus. Ignored in a level without time limit.
     void ApplyTimePenalty(float penalty);
+    /// Raises `GamePaused`, then stops time, or sets its scale back to 1 whatever it was before the pause.
     void PauseLevel(bool pause);
+    /// The sound follows the game's time scale, so the second flag changes nothing.
+    void PauseLevel(bool pauseGameplay, bool pauseAudio);
+    /// Pauses at once, for windows that open over a running match.
+    void PauseLevelImmediate();
     bool IsPaused() const;
     /// The normal end of a match, once per match: counts the level as played, raises `GameFinished` and plays
     /// the end-game animation. Ignored while restarting.
@@ -127,7 +132,7 @@ public:
     /// Takes over the local player's car; raises `VehicleLoaded`. Ignored for none.
     void SetVehicle(engine::Ref<holdvane::Vehicle> playerVehicle);
     /// The local player's car is taken over: the same as `SetVehicle`.
-    void OnVehicleLoaded(engine::Ref<holdvane::Vehicle> playerVehicle) { SetVehicle(std::move(playerVehicle)); }
+    void OnVehicleLoaded(engine::Ref<holdvane::Vehicle> playerVehicle) { SetVehicle(playerVehicle); }
     /// The trailer hitched to the player's vehicle in levels that have one; null otherwise.
     engine::Ref<holdvane::Vehicle> Trailer() const { return trailer; }
     void SetTrailer(engine::Ref<holdvane::Vehicle> hitched) { trailer = hitched; }

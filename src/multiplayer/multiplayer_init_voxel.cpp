@@ -400,7 +400,7 @@ engine::Ref<engine::Transform> MultiplayerInitVoxel::FindUnusedSpawnPoint(Multip
 }
 
 void MultiplayerInitVoxel::NewDynamicRespawnPoint(engine::Ref<engine::Transform> point) {
-    dynamicSpawnPoints.push_back(std::move(point));
+    dynamicSpawnPoints.push_back(point);
 }
 
 void MultiplayerInitVoxel::RemoveDynamicRespawnPoint(const engine::Ref<engine::Transform>& point) {

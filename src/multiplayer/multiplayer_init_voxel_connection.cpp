@@ -59,7 +59,7 @@ void MultiplayerInitVoxel::HandleSessionLost() {
                              state == GameState::StartLights || state == GameState::Playing;
         if (!running || manuallyDisconnected)
             return;
-        match->PauseLevel(true);
+        match->PauseLevelImmediate();
     }
     constexpr float ownDisconnectGrace = 0.25f; // s
     if (!manualyDisconnectedTime || engine::Time::UnscaledNow() - *manualyDisconnectedTime > ownDisconnectGrace)

@@ -28,7 +28,7 @@ public:
 
     /// Listens to the facade's player spawns and despawns for as long as it lives.
     explicit PlayerManager(Networking& networking);
-    ~PlayerManager();
+    ~PlayerManager() override;
     PlayerManager(const PlayerManager&) = delete;
     PlayerManager& operator=(const PlayerManager&) = delete;
 

@@ -44,7 +44,7 @@ public:
 class PoolObject : public engine::Component, public IPoolObject {
 public:
     engine::Ref<PoolContainer> GetPoolContainer() const override { return pool; }
-    void SetPoolContainer(engine::Ref<PoolContainer> container) override { pool = std::move(container); }
+    void SetPoolContainer(engine::Ref<PoolContainer> container) override { pool = container; }
     engine::Transform& PoolTransform() const override;
     engine::SceneObject& PoolSceneObject() const override;
     int ObjectIndex() const override { return objectIndex; }

@@ -151,4 +151,23 @@ TEST_F(DrivingTest, NoValueTurnsNaNInTenMinutesOfRandomInput) {
 }
 
 } // namespace
+TEST_F(DrivingTest, PoweredWheelsThatTurnApartInTheAirComeTogetherInsteadOfSpinningUp) {
+    engine::SceneObject& car = SpawnCar({0, 60, 0});
+    Axles& axles = *car.GetComponent<Axles>();
+    std::vector<Wheel*> powered;
+    for (Wheel* wheel : axles.allWheels)
+        if (wheel->isPowered)
+            powered.push_back(wheel);
+    ASSERT_GE(powered.size(), 2u);
+    ASSERT_GT(car.GetTransform().Position().y, 30) << "still falling";
+    powered[0]->angularVelocity = 40;
+    powered[1]->angularVelocity = -40;
+    for (int step = 0; step < 25; ++step) {
+        RunSeconds(0.02f);
+        for (const Wheel* wheel : powered)
+            ASSERT_LT(std::fabs(wheel->angularVelocity), 100) << "after " << step + 1 << " steps";
+    }
+    EXPECT_LT(std::fabs(powered[0]->angularVelocity - powered[1]->angularVelocity), 1);
+}
+
 } // namespace holdvane

@@ -51,7 +51,7 @@ public:
     int OwnerID() const override { return ownerID; }
     void SetOwnerID(int id) override { ownerID = id; }
     engine::Ref<engine::Rigidbody> ParentRigid() const override { return parentRigid; }
-    void SetParentRigid(engine::Ref<engine::Rigidbody> body) override { parentRigid = std::move(body); }
+    void SetParentRigid(engine::Ref<engine::Rigidbody> body) override { parentRigid = body; }
 
     engine::Ref<engine::Transform> visual;
     /// Each an `IWeaponBarrel`; other and empty entries are passed over without a pause.
@@ -106,7 +106,7 @@ public:
     int OwnerID() const override { return ownerID; }
     void SetOwnerID(int id) override { ownerID = id; }
     engine::Ref<engine::Rigidbody> ParentRigid() const override { return parentRigid; }
-    void SetParentRigid(engine::Ref<engine::Rigidbody> body) override { parentRigid = std::move(body); }
+    void SetParentRigid(engine::Ref<engine::Rigidbody> body) override { parentRigid = body; }
 
     engine::Ref<engine::Transform> visual;
     std::string bulletID = "Bullet";

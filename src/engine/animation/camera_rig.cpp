@@ -182,7 +182,7 @@ void VirtualCamera::OnDisable() {
 void CameraTargetGroup::AddMember(Ref<Transform> target, float weight, float radius) {
     if (FindMember(target) >= 0)
         return;
-    targets.push_back({std::move(target), weight, radius});
+    targets.push_back({target, weight, radius});
 }
 
 void CameraTargetGroup::RemoveMember(const Ref<Transform>& target) {

@@ -137,7 +137,7 @@ public:
     Ref<VirtualCamera> ActiveVirtualCamera() const { return live; }
     bool IsBlending() const { return blendTime < blendDuration; }
     /// Shows this one whatever the priorities say, until cleared.
-    void SetForcedCamera(Ref<VirtualCamera> camera) { forced = std::move(camera); }
+    void SetForcedCamera(Ref<VirtualCamera> camera) { forced = camera; }
     void ClearForcedCamera() { forced = {}; }
     /// What it put the camera at in the last frame.
     const CameraState& Output() const { return output; }

@@ -17,6 +17,7 @@ public:
     EventBase() = default;
     /// Handlers listen to one object: a copy starts without any, and an assignment keeps its own.
     EventBase(const EventBase&) {}
+    // NOLINTNEXTLINE(bugprone-unhandled-self-assignment): it copies nothing
     EventBase& operator=(const EventBase&) { return *this; }
     EventBase(EventBase&&) noexcept = default;
     EventBase& operator=(EventBase&&) noexcept = default;

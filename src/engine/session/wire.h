@@ -21,7 +21,7 @@ inline constexpr std::uint16_t magic = 0x5648;
 inline constexpr std::uint8_t version = 1;
 inline constexpr std::size_t headerSize = 8;
 /// Larger datagrams are refused unread by both sides.
-inline constexpr std::size_t maxDatagram = 64 * 1024;
+inline constexpr std::size_t maxDatagram = std::size_t{64} * 1024;
 inline constexpr std::size_t maxText = 1024;     ///< bytes of one text: a name, a path or a property
 inline constexpr std::size_t maxEntries = 1024;  ///< of any list in one message
 inline constexpr std::size_t maxPayload = 60000; ///< bytes of one remote call's arguments

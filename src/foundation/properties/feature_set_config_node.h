@@ -31,7 +31,7 @@ public:
     class Feature : public engine::Tracked {
     public:
         Feature();
-        ~Feature();
+        ~Feature() override;
         Feature(const Feature&) = delete;
         Feature& operator=(const Feature&) = delete;
 

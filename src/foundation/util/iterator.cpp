@@ -23,24 +23,24 @@ bool InRange(int progress, int limit) {
 Iterator::Iterator(int xLimit, int yLimit, int zLimit, bool showProgress)
     : xLimit(xLimit), yLimit(yLimit), zLimit(zLimit), showProgress(showProgress) {}
 
-void Iterator::Setup(int xStart_, int yStart_, int zStart_, int xLimit_, int yLimit_, int zLimit_, bool showProgress_) {
-    xStart = xProgress = xStart_;
-    yStart = yProgress = yStart_;
-    zStart = zProgress = zStart_;
-    xLimit = xLimit_;
-    yLimit = yLimit_;
-    zLimit = zLimit_;
-    showProgress = showProgress_;
+void Iterator::Setup(int fromX, int fromY, int fromZ, int toX, int toY, int toZ, bool withProgress) {
+    xStart = xProgress = fromX;
+    yStart = yProgress = fromY;
+    zStart = zProgress = fromZ;
+    xLimit = toX;
+    yLimit = toY;
+    zLimit = toZ;
+    showProgress = withProgress;
     sphere = false;
 }
 
-void Iterator::Setup(int xLimit_, int yLimit_, int zLimit_, bool showProgress_) {
-    Setup(0, 0, 0, xLimit_, yLimit_, zLimit_, showProgress_);
+void Iterator::Setup(int toX, int toY, int toZ, bool withProgress) {
+    Setup(0, 0, 0, toX, toY, toZ, withProgress);
 }
 
-void Iterator::Setup(bool showProgress_) {
+void Iterator::Setup(bool withProgress) {
     const auto& size = holdvane::ModificationZoneManager::Instance().zoneSizeRotated;
-    Setup(0, 0, 0, size[0], size[1], size[2], showProgress_);
+    Setup(0, 0, 0, size[0], size[1], size[2], withProgress);
 }
 
 void Iterator::Setup(int size) {
@@ -48,16 +48,15 @@ void Iterator::Setup(int size) {
     Setup(-half, -half, -half, half, half, half, false);
 }
 
-void Iterator::SetupSphere(int xLimit_, int yLimit_, int /*zLimit*/, bool /*showProgress*/) {
-    const int radius = std::max(xLimit_, yLimit_) / 2;
+void Iterator::SetupSphere(int toX, int toY, int /*zLimit*/, bool /*showProgress*/) {
+    const int radius = std::max(toX, toY) / 2;
     sphereRadius = radius;
     SetupSphere(-radius, -radius, -radius, radius, radius, radius, false);
 }
 
-void Iterator::SetupSphere(int xStart_, int yStart_, int zStart_, int xLimit_, int yLimit_, int zLimit_,
-                           bool showProgress_) {
+void Iterator::SetupSphere(int fromX, int fromY, int fromZ, int toX, int toY, int toZ, bool withProgress) {
     engine::LogError("Sphere Setup");
-    Setup(xStart_, yStart_, zStart_, xLimit_, yLimit_, zLimit_, showProgress_);
+    Setup(fromX, fromY, fromZ, toX, toY, toZ, withProgress);
     sphere = true;
 }
 

@@ -18,17 +18,17 @@ public:
     explicit Iterator(bool showProgress) : showProgress(showProgress) {}
     Iterator(int xLimit, int yLimit, int zLimit, bool showProgress = false);
 
-    void Setup(int xStart, int yStart, int zStart, int xLimit, int yLimit, int zLimit, bool showProgress);
-    void Setup(int xLimit, int yLimit, int zLimit, bool showProgress = false);
+    void Setup(int fromX, int fromY, int fromZ, int toX, int toY, int toZ, bool withProgress);
+    void Setup(int toX, int toY, int toZ, bool withProgress = false);
     /// From 0 over the rotated size of the modification zone.
     void Setup() { Setup(false); }
-    void Setup(bool showProgress);
+    void Setup(bool withProgress);
     /// A cube of `size` cells around 0: size / 2 cells below it and size / 2 − 1 above.
     void Setup(int size);
-    /// The ball of radius max(xLimit, yLimit) / 2 around 0; zLimit is not used.
-    void SetupSphere(int xLimit, int yLimit, int zLimit, bool showProgress);
+    /// The ball of radius max(toX, toY) / 2 around 0; toZ is not used.
+    void SetupSphere(int toX, int toY, int toZ, bool withProgress);
     /// The cells of that box whose distance from 0 is at most `sphereRadius`.
-    void SetupSphere(int xStart, int yStart, int zStart, int xLimit, int yLimit, int zLimit, bool showProgress);
+    void SetupSphere(int fromX, int fromY, int fromZ, int toX, int toY, int toZ, bool withProgress);
 
     /// Writes the next cell and gives true, or gives false when there are no more. Uses the box or the ball, as set up.
     bool Iterate(std::array<int, 3>& position) { return sphere ? IterateSphere(position) : IterateBox(position); }

@@ -26,7 +26,7 @@ public:
     PropertyTree() = default;
     PropertyTree(const PropertyTree&) = delete;
     PropertyTree& operator=(const PropertyTree&) = delete;
-    virtual ~PropertyTree() = default;
+    ~PropertyTree() override = default;
 
     const Properties& GetProperties() const { return properties; }
     const Trees& GetPropertyTrees() const { return propertyTrees; }

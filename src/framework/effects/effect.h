@@ -198,7 +198,7 @@ private:
 /// show, backward on hide. The routine runs on the root component.
 class EffectGroup {
 public:
-    explicit EffectGroup(engine::Ref<engine::Component> rootBehaviour) : rootBehaviour(std::move(rootBehaviour)) {}
+    explicit EffectGroup(engine::Ref<engine::Component> rootBehaviour) : rootBehaviour(rootBehaviour) {}
     EffectGroup(const EffectGroup&) = delete;
     EffectGroup& operator=(const EffectGroup&) = delete;
     ~EffectGroup();

@@ -39,7 +39,7 @@ public:
 /// Alpha only: a canvas group has no colour of its own and reads as opaque white.
 class CanvasGroupRenderInfo final : public RenderInfo {
 public:
-    explicit CanvasGroupRenderInfo(engine::Ref<engine::CanvasGroup> group) : renderer(std::move(group)) {}
+    explicit CanvasGroupRenderInfo(engine::Ref<engine::CanvasGroup> group) : renderer(group) {}
 
     engine::Color GetColor() const override { return engine::Color::white; }
     void SetColor(const engine::Color& color) override;
@@ -58,7 +58,7 @@ private:
 
 class GraphicRenderInfo final : public RenderInfo {
 public:
-    explicit GraphicRenderInfo(engine::Ref<engine::Graphic> graphic) : renderer(std::move(graphic)) {}
+    explicit GraphicRenderInfo(engine::Ref<engine::Graphic> graphic) : renderer(graphic) {}
 
     engine::Color GetColor() const override;
     void SetColor(const engine::Color& color) override;

@@ -1,3 +1,4 @@
+#include "engine/math/color.h"
 #include "engine/math/date_time.h"
 #include "engine/resources/asset.h"
 #include "engine/resources/resources.h"
@@ -278,6 +279,21 @@ public:
                     *static_cast<engine::TimeSpan*>(value) = *span;
                 else if (!isNull)
                     Log::ErrorFormat("Can't parse and match type for field: {0} with value '{1}'", name, text);
+            } else if (&type == &engine::TypeOf<engine::Color>() || &type == &engine::TypeOf<engine::Color32>()) {
+                // Content writes colours as "#rrggbb" texts as well as {"r", "g", "b", "a"} objects.
+                if (isNull)
+                    break;
+                const std::optional<engine::Color> colour = engine::Color::FromHex(text);
+                if (!colour) {
+                    Log::ErrorFormat("Field {0} holds '{1}', which is no colour: write \"#rrggbb\", \"#rrggbbaa\" or "
+                                     "an object of \"r\", \"g\", \"b\" and \"a\"",
+                                     name, text);
+                    break;
+                }
+                if (&type == &engine::TypeOf<engine::Color>())
+                    *static_cast<engine::Color*>(value) = *colour;
+                else
+                    *static_cast<engine::Color32*>(value) = engine::Color32(*colour);
             }
             break; // a leaf where any other object belongs leaves it as it is
         default: break;

@@ -24,7 +24,7 @@ class StateService;
 /// keeps `HasResourcesLoaded` right. The state arguments of hooks and events are the other state involved, or null.
 class State : public engine::Tracked {
 public:
-    virtual ~State() = default;
+    ~State() override = default;
 
     engine::Event<> Created;
     engine::Event<> Destroyed;

@@ -14,7 +14,7 @@ namespace holdvane {
 void ContinueModalWindow::OnWillShow() {
     ModalWindow::OnWillShow();
     if (const auto manager = GameManager::Instance())
-        manager->PauseLevel(true);
+        manager->PauseLevelImmediate();
 }
 
 void ContinueModalWindow::OnHidden() {

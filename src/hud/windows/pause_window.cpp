@@ -70,6 +70,8 @@ void PauseWindow::ShowPause() {
                 countDown->StopCountDown();
             manager->PauseLevel(true);
         }
+        // Even a match that something else had already stopped stays stopped while the menu is open.
+        manager->PauseLevelImmediate();
     }
     Show();
 }

@@ -28,7 +28,7 @@ public:
 
     /// The chase camera; the audio listener moves onto it.
     void RegisterCarCam(CarCameras& carCamera);
-    void RegisterCabinCam(engine::Ref<engine::Camera> camera) { cabCamera = std::move(camera); }
+    void RegisterCabinCam(engine::Ref<engine::Camera> camera) { cabCamera = camera; }
 
     /// View type and position at once, as the view button of the match does.
     void ChangeCamera(CameraType type, RelativeCameraPosition position);

@@ -22,6 +22,7 @@
 #include "progression/loot/loot_crate_card_3d.h"
 #include "progression/loot/loot_crate_controller.h"
 #include "progression/loot/loot_crate_ui.h"
+#include "ui/input/entity_window.h"
 #include "ui/service/ui_service.h"
 
 namespace holdvane {
@@ -65,8 +66,21 @@ void LootCrateWindow::OnCarUnlockedEvent(const VehicleInfo& vehicle) {
 }
 
 void LootCrateWindow::ShowSkipButton(bool shown) {
-    if (LootCrateWindow* window = Instance.Get(); window && window->skipButton)
-        window->skipButton->Object().SetActive(shown);
+    LootCrateWindow* window = Instance.Get();
+    if (!window || !window->skipButton)
+        return;
+    window->skipButton->Object().SetActive(shown);
+    // A pad works the window through its selection: the skip while there is one, else the way back. The window
+    // may still be on its way in, so its first selection changes too.
+    const auto navigation = window->Object().GetComponent<Velmoran::EntityWindow>();
+    if (!navigation)
+        return;
+    const engine::Ref<engine::Button> chosen = shown ? window->skipButton : window->backButton;
+    if (!chosen)
+        return;
+    navigation->SelectOnShow = engine::Ref<engine::Selectable>(chosen.Get());
+    if (navigation->IsShown())
+        navigation->Select(engine::Ref<engine::SceneObject>(chosen->Object()));
 }
 
 void LootCrateWindow::ShowCarUnlockedPopup() {

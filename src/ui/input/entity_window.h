@@ -72,7 +72,7 @@ public:
     /// Builds the explicit links between the controls under `NavigationParent`.
     void UpdateNavigation();
     void SetNavigationAutomatic(engine::Ref<engine::Selectable> selectable);
-    void CacheSelection(engine::Ref<engine::Selectable> selectable) { CachedSelection = std::move(selectable); }
+    void CacheSelection(engine::Ref<engine::Selectable> selectable) { CachedSelection = selectable; }
     void ClearCachedSelection() { CachedSelection = {}; }
     engine::Ref<engine::Selectable> CachedSelectionOf() const { return CachedSelection; }
     /// The remembered selection, once, else `SelectOnShow`.

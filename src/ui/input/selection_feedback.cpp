@@ -210,7 +210,7 @@ void ScrollRectSelectable::Describe(engine::TypeBuilder<ScrollRectSelectable>& t
 }
 
 void ScrollRectSelectableGroup::ScrollTo(engine::Ref<engine::RectTransform> item) {
-    Rect = std::move(item);
+    Rect = item;
     scrollTime = engine::Time::UnscaledNow();
     if (Rect)
         OnScrollTo.Raise(*Rect);

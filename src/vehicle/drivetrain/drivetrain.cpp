@@ -346,7 +346,7 @@ void Drivetrain::PerformCalculations() {
                     ratio != 0 ? maxRPM / (std::fabs(ratio) * angularVelo2RPM) : std::numeric_limits<float>::max();
                 if (revLimiter)
                     wheel->angularVelocity = std::min(wheel->angularVelocity, limit);
-                wheel->lockingTorqueImpulse = deltaTime * 1000 * (averageSpeed - wheel->angularVelocity);
+                wheel->lockingTorqueImpulse = deltaTime * lockingStiffness * (averageSpeed - wheel->angularVelocity);
                 lockingTorqueImpulse = wheel->lockingTorqueImpulse;
                 wheel->angularVelocity += differentialSpeed - averageSpeed;
                 wheel->maxAngularVelocity = limit;

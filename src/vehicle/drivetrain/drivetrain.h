@@ -176,6 +176,9 @@ public:
     float idealSlipRatio = 0;
     float engineAngularVelo = 0; ///< rad/s
     static constexpr float angularVelo2RPM = 9.549296f;
+    /// The locking impulse of a powered wheel is this many N·m·s per second of step and rad/s that it turns apart
+    /// from the others' mean.
+    static constexpr float lockingStiffness = 1000;
     static constexpr float RPM2angularVelo = 0.10471976f;
     static constexpr float KW2CV = 1.359f;
     static constexpr float CV2KW = 0.7358f;

@@ -271,8 +271,12 @@ void Wheel::Airborne() {
     lastSkid = -1;
     overTurningMoment = 0;
     _f1 = _f2 = _f3 = _f4 = _f5 = _f6 = false;
+    // The locking impulse pulls a powered wheel towards the others' mean speed in proportion to the gap. In the air
+    // nothing else holds the wheel back, so on a light wheel a full impulse would carry it past that mean by more
+    // than the gap was, further at each step, until it spun at absurd speeds: the step never goes past the mean.
     if (totalRotationalInertia > 0)
-        angularVelocity += lockingTorqueImpulse / totalRotationalInertia;
+        angularVelocity += lockingTorqueImpulse /
+                           std::max(totalRotationalInertia, Drivetrain::lockingStiffness * std::max(fixedDelta, 0.f));
     const float magnitude = std::max(std::fabs(angularVelocity) - frictionAngularDelta, 0.f);
     angularVelocity = std::copysign(magnitude, angularVelocity);
     if (!std::isfinite(angularVelocity))

@@ -1,3 +1,4 @@
+#include "engine/math/color.h"
 #include "engine/math/date_time.h"
 #include "framework/config/config.h"
 #include "framework/framework_types.h"
@@ -216,6 +217,31 @@ TEST_F(JsonTest, DatesAndSpansAreQuotedTexts) {
     const auto read = Json::DeserializeFromString<Dated>(text);
     EXPECT_EQ(read->when, dated.when);
     EXPECT_EQ(read->span, dated.span);
+}
+
+struct Tinted {
+    engine::Color tint{0.1f, 0.2f, 0.3f, 0.4f};
+    engine::Color32 border;
+    static void Describe(engine::TypeBuilder<Tinted>& type) {
+        type.Field("tint", &Tinted::tint);
+        type.Field("border", &Tinted::border);
+    }
+};
+
+TEST_F(JsonTest, ColoursReadFromHexTextsAsWellAsObjects) {
+    const auto hex = Json::DeserializeFromString<Tinted>(R"({"tint":"#FF8800","border":"#00ff0080"})");
+    EXPECT_EQ(engine::Color32(hex->tint), engine::Color32(255, 136, 0, 255));
+    EXPECT_EQ(hex->border, engine::Color32(0, 255, 0, 128));
+    const auto object = Json::DeserializeFromString<Tinted>(R"({"tint":{"r":1,"g":0.5,"b":0,"a":1}})");
+    EXPECT_EQ(object->tint, engine::Color(1, 0.5f, 0, 1));
+    EXPECT_TRUE(log.Take(engine::LogLevel::Error).empty());
+
+    // A text that is no colour keeps the default and says which field it was.
+    const auto bad = Json::DeserializeFromString<Tinted>(R"({"tint":"orange"})");
+    EXPECT_EQ(bad->tint, engine::Color(0.1f, 0.2f, 0.3f, 0.4f));
+    const auto errors = log.Take(engine::LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_THAT(errors[0], ::testing::HasSubstr("Field tint holds 'orange', which is no colour"));
 }
 
 struct WithTree {

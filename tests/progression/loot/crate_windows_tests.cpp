@@ -242,6 +242,30 @@ TEST_F(CrateOpeningTest, ASkippedOpeningDisposesOfTheCrateAtOnce) {
     log.Take(engine::LogLevel::Error);
 }
 
+TEST_F(CrateOpeningTest, APadHasTheSkipSelectedWhileItShowsAndTheWayBackOnceItIsUsed) {
+    ASSERT_TRUE(OpenReadyCrate());
+    const auto navigation = LootCrateWindow::Instance->Object().GetComponent<Velmoran::EntityWindow>();
+    ASSERT_TRUE(navigation);
+    ASSERT_TRUE(RunUntil([&] { return navigation->IsShown(); }, 3));
+    const Velmoran::PlayerController* player = Velmoran::PlayerController::FirstOrDefault();
+    ASSERT_TRUE(player && player->EventSystem());
+    const auto selected = [&] { return player->EventSystem()->CurrentSelected().Get(); };
+    LootCrateWindow& window = *LootCrateWindow::Instance;
+    ASSERT_TRUE(window.skipButton->Object().ActiveSelf());
+    EXPECT_EQ(selected(), &window.skipButton->Object());
+
+    // The pad's press on the selected button skips, and the selection falls to the way back.
+    ASSERT_TRUE(RunUntil([&] { return window.skipButton->IsInteractable(); }, 3));
+    engine::BaseEventData press;
+    window.skipButton->OnSubmit(press);
+    EXPECT_TRUE(LootCrateWindow::Skip);
+    EXPECT_FALSE(window.skipButton->Object().ActiveSelf());
+    EXPECT_EQ(selected(), &window.backButton->Object());
+    ui->HideWindow("LootCrateWindow");
+    ASSERT_TRUE(RunUntil([&] { return Hidden("LootCrateWindow"); }, 3));
+    log.Take(engine::LogLevel::Error);
+}
+
 TEST_F(CrateOpeningTest, ACurrencyCardOffersItsVideoBonusOnTheWindowAndAWatchedVideoMultipliesTheReward) {
     const auto crate = OpenReadyCrate();
     ASSERT_TRUE(crate);

@@ -53,7 +53,7 @@ public:
 
     /// The volume the zone works on: the one set, else the first in the scene.
     Volume* GetVolume();
-    void SetVolume(engine::Ref<Volume> target) { volume = std::move(target); }
+    void SetVolume(engine::Ref<Volume> target) { volume = target; }
 
     bool PreviewEnabled() const { return meshPreviewEnabled; }
     void SetPreviewEnabled(bool enabled);
