@@ -266,10 +266,12 @@ void CarCameraPerformanceHelper::OnLevelLoaded() {
         std::string_view scene;
         bool PerformanceHelper::*allowed;
     };
+    // The low sun of dusk wants its rays from the middle class up, the winter haze from the fast ones; the bright
+    // noon of the toy box goes without unless the classes ask for them.
     static constexpr Scenery sceneries[] = {
-        {"game_DrivingLicense", &PerformanceHelper::sunShaftsDrivingLicense},
-        {"game_Trellwick", &PerformanceHelper::sunShaftsCalifornia},
-        {"game_LakeSide", &PerformanceHelper::sunShaftsCanada},
+        {"game_Dusk", &PerformanceHelper::sunShaftsDrivingLicense},
+        {"game_Toybox", &PerformanceHelper::sunShaftsCalifornia},
+        {"game_Frost", &PerformanceHelper::sunShaftsCanada},
     };
     for (const auto& scene : engine::Scenes::All())
         for (const Scenery& scenery : sceneries)
