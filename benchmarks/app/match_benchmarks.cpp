@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 #include "engine/render/graphics.h"
 #include "engine/render/quality.h"
+#include "presentation/performance/device_performance_settings.h"
 #include "support/engine_test.h"
 
 #include <benchmark/benchmark.h>
@@ -222,6 +223,51 @@ void DeathmatchDrawn(benchmark::State& state) {
     }
 }
 BENCHMARK(DeathmatchDrawn)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+/// The frost arena's deathmatch, whose lake mirrors the arena and shows the ground under it, drawn as above at the
+/// middle quality level: with plain water (0) or with its mirror and under-water pictures (1). What the two pictures
+/// cost in frames a second and draw calls.
+void LakeDrawn(benchmark::State& state) {
+    const engine::TemporaryFolder data;
+    drive::DriveOptions options;
+    options.video = drive::VideoMode::Offscreen;
+    options.width = 1280;
+    options.height = 720;
+    options.contentFolders = {engine::DefaultContentFolder()};
+    options.dataFolder = data.Path();
+    const bool pictures = state.range(0) != 0;
+    for (auto _ : state) {
+        Report(state,
+               InChild(
+                   [pictures](drive::Driver& driver, Outcome& outcome) {
+                       Play(driver, "wait object MainMenu within 60\n"
+                                    "call GameRulesCommands.SetGameModeType DeathMatch\n"
+                                    "call GameplayCommands.UseLevel Single_DeathMatch/level07\n"
+                                    "call Velmoran.States.StateCommands.SwitchState gameplay\n");
+                       DevicePerformanceSettings::activeQualitySettings.HQWater = pictures;
+                       Play(driver, battleLoaded);
+                       Play(driver, battleUnderWay);
+                       const int levels = static_cast<int>(engine::QualitySettings::Levels().size());
+                       engine::QualitySettings::SetLevel(levels / 2);
+                       outcome.label = pictures ? "mirror and under-water pictures" : "plain water";
+                       Play(driver, "frames 30\n");
+                       std::vector<double> drawCalls;
+                       const drive::Step oneFrame = drive::Scenario::Parse("frames 1\n", "benchmark").steps.front();
+                       constexpr int frameCount = 300;
+                       const auto start = Clock::now();
+                       for (int frame = 0; frame < frameCount; ++frame) {
+                           driver.Run(oneFrame);
+                           drawCalls.push_back(engine::Graphics::LastFrame().drawCalls);
+                       }
+                       const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+                       outcome.counters["frames_per_s"] = frameCount / wall;
+                       outcome.counters["draw_calls_mean"] = Mean(drawCalls);
+                       outcome.counters["draw_calls_most"] = *std::max_element(drawCalls.begin(), drawCalls.end());
+                   },
+                   options));
+    }
+}
+BENCHMARK(LakeDrawn)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 } // namespace
 } // namespace holdvane

@@ -266,8 +266,8 @@ void CarCameraPerformanceHelper::OnLevelLoaded() {
         std::string_view scene;
         bool PerformanceHelper::*allowed;
     };
-    // The low sun of dusk wants its rays from the middle class up, the winter haze from the fast ones; the bright
-    // noon of the toy box goes without unless the classes ask for them.
+    // Each scenery's flag is set per device class: the low sun of dusk has its rays from the middle class up, the
+    // toy box's noon and the winter haze only on the fast classes.
     static constexpr Scenery sceneries[] = {
         {"game_Dusk", &PerformanceHelper::sunShaftsDrivingLicense},
         {"game_Toybox", &PerformanceHelper::sunShaftsCalifornia},
