@@ -171,6 +171,7 @@ void Camera::Describe(TypeBuilder<Camera>& type) {
     type.Field("allowImageEffects", &Camera::allowImageEffects);
     type.Field("depthTextureMode", &Camera::depthTextureMode);
     type.Field("clipPlane", &Camera::clipPlane);
+    type.Field("renderShadows", &Camera::renderShadows);
     type.Command("Render", &Camera::Render);
 }
 

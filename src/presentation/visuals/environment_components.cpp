@@ -340,7 +340,11 @@ engine::Ref<engine::Camera> LowPolyWater::Follow(engine::Ref<engine::Camera> cam
     }
     if (!camera) {
         engine::SceneObject& object = engine::SceneObject::Create(name, GetTransform());
-        camera = object.AddComponent<engine::Camera>([](engine::Camera& added) { added.allowImageEffects = false; });
+        // Neither picture needs the sun's shadows: on the water's moving facets they would not be seen.
+        camera = object.AddComponent<engine::Camera>([](engine::Camera& added) {
+            added.allowImageEffects = false;
+            added.renderShadows = false;
+        });
     }
     camera->SetEnabled(true);
     const engine::Vector2Int size =
