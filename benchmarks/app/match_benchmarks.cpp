@@ -1,8 +1,13 @@
 #include "drive/driver.h"
 #include "drive/scenario.h"
 #include "engine/engine.h"
+#include "engine/reflect/type_of.h"
 #include "engine/render/graphics.h"
 #include "engine/render/quality.h"
+#include "engine/scene/scene.h"
+#include "presentation/effects/camera_image_effects.h"
+#include "presentation/performance/device_performance.h"
+#include "presentation/performance/device_performance_settings.h"
 #include "support/engine_test.h"
 
 #include <benchmark/benchmark.h>
@@ -178,50 +183,124 @@ void DeathmatchWithoutDrawing(benchmark::State& state) {
 }
 BENCHMARK(DeathmatchWithoutDrawing)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
-/// The same match drawn offscreen at 1280x720 on the processor's renderer, at the lowest quality level (0) or the
-/// middle one (1): frames a second, and the draw calls and triangles of a frame.
-void DeathmatchDrawn(benchmark::State& state) {
-    const engine::TemporaryFolder data;
+/// Drawn offscreen at 1280x720 on the processor's renderer, with the player's data in `data`.
+drive::DriveOptions DrawnOptions(const engine::TemporaryFolder& data) {
     drive::DriveOptions options;
     options.video = drive::VideoMode::Offscreen;
     options.width = 1280;
     options.height = 720;
     options.contentFolders = {engine::DefaultContentFolder()};
     options.dataFolder = data.Path();
+    return options;
+}
+
+/// Settles for 30 frames, then draws 300 one by one: frames a second, and the draw calls and triangles of a frame.
+void MeasureDrawnFrames(drive::Driver& driver, Outcome& outcome) {
+    Play(driver, "frames 30\n");
+    std::vector<double> drawCalls;
+    std::vector<double> triangles;
+    const drive::Step oneFrame = drive::Scenario::Parse("frames 1\n", "benchmark").steps.front();
+    constexpr int frameCount = 300;
+    const auto start = Clock::now();
+    for (int frame = 0; frame < frameCount; ++frame) {
+        driver.Run(oneFrame);
+        const engine::Graphics::Statistics drawn = engine::Graphics::LastFrame();
+        drawCalls.push_back(drawn.drawCalls);
+        triangles.push_back(drawn.triangles);
+    }
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    outcome.counters["frames_per_s"] = frameCount / wall;
+    outcome.counters["draw_calls_mean"] = Mean(drawCalls);
+    outcome.counters["draw_calls_most"] = *std::max_element(drawCalls.begin(), drawCalls.end());
+    outcome.counters["triangles_mean"] = Mean(triangles);
+    outcome.counters["triangles_most"] = *std::max_element(triangles.begin(), triangles.end());
+}
+
+/// The same match drawn offscreen at 1280x720 on the processor's renderer, at the lowest quality level (0) or the
+/// middle one (1): frames a second, and the draw calls and triangles of a frame.
+void DeathmatchDrawn(benchmark::State& state) {
+    const engine::TemporaryFolder data;
+    const drive::DriveOptions options = DrawnOptions(data);
     const int wanted = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        Report(state,
-               InChild(
-                   [wanted](drive::Driver& driver, Outcome& outcome) {
-                       Play(driver, menuToBattle);
-                       Play(driver, battleLoaded);
-                       Play(driver, battleUnderWay);
-                       const int levels = static_cast<int>(engine::QualitySettings::Levels().size());
-                       engine::QualitySettings::SetLevel(wanted == 0 ? 0 : levels / 2);
-                       outcome.label = engine::QualitySettings::Current().name;
-                       Play(driver, "frames 30\n");
-                       std::vector<double> drawCalls;
-                       std::vector<double> triangles;
-                       const drive::Step oneFrame = drive::Scenario::Parse("frames 1\n", "benchmark").steps.front();
-                       constexpr int frameCount = 300;
-                       const auto start = Clock::now();
-                       for (int frame = 0; frame < frameCount; ++frame) {
-                           driver.Run(oneFrame);
-                           const engine::Graphics::Statistics drawn = engine::Graphics::LastFrame();
-                           drawCalls.push_back(drawn.drawCalls);
-                           triangles.push_back(drawn.triangles);
-                       }
-                       const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-                       outcome.counters["frames_per_s"] = frameCount / wall;
-                       outcome.counters["draw_calls_mean"] = Mean(drawCalls);
-                       outcome.counters["draw_calls_most"] = *std::max_element(drawCalls.begin(), drawCalls.end());
-                       outcome.counters["triangles_mean"] = Mean(triangles);
-                       outcome.counters["triangles_most"] = *std::max_element(triangles.begin(), triangles.end());
-                   },
-                   options));
+        Report(state, InChild(
+                          [wanted](drive::Driver& driver, Outcome& outcome) {
+                              Play(driver, menuToBattle);
+                              Play(driver, battleLoaded);
+                              Play(driver, battleUnderWay);
+                              const int levels = static_cast<int>(engine::QualitySettings::Levels().size());
+                              engine::QualitySettings::SetLevel(wanted == 0 ? 0 : levels / 2);
+                              outcome.label = engine::QualitySettings::Current().name;
+                              MeasureDrawnFrames(driver, outcome);
+                          },
+                          options));
     }
 }
 BENCHMARK(DeathmatchDrawn)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+/// The frost arena's deathmatch, whose lake mirrors the arena and shows the ground under it, drawn as above at the
+/// middle quality level: with plain water (0) or with its mirror and under-water pictures (1). What the two pictures
+/// cost in frames a second and draw calls.
+void LakeDrawn(benchmark::State& state) {
+    const engine::TemporaryFolder data;
+    const drive::DriveOptions options = DrawnOptions(data);
+    const bool pictures = state.range(0) != 0;
+    for (auto _ : state) {
+        Report(state, InChild(
+                          [pictures](drive::Driver& driver, Outcome& outcome) {
+                              Play(driver, "wait object MainMenu within 60\n"
+                                           "call GameRulesCommands.SetGameModeType DeathMatch\n"
+                                           "call GameplayCommands.UseLevel Single_DeathMatch/level07\n"
+                                           "call Velmoran.States.StateCommands.SwitchState gameplay\n");
+                              DevicePerformanceSettings::activeQualitySettings.HQWater = pictures;
+                              Play(driver, battleLoaded);
+                              Play(driver, battleUnderWay);
+                              const int levels = static_cast<int>(engine::QualitySettings::Levels().size());
+                              engine::QualitySettings::SetLevel(levels / 2);
+                              outcome.label = pictures ? "mirror and under-water pictures" : "plain water";
+                              MeasureDrawnFrames(driver, outcome);
+                          },
+                          options));
+    }
+}
+BENCHMARK(LakeDrawn)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+/// The dusk arena's deathmatch, drawn as above: at the lowest device class and quality level (0), where it must still
+/// run on the processor's renderer; at this machine's class and the middle level with the sun shafts that the class
+/// gives the dusk (1); and the same with them switched off (2). What the shafts cost a frame.
+void DuskDrawn(benchmark::State& state) {
+    const engine::TemporaryFolder data;
+    const drive::DriveOptions options = DrawnOptions(data);
+    const int variant = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        Report(state, InChild(
+                          [variant](drive::Driver& driver, Outcome& outcome) {
+                              Play(driver, "wait object MainMenu within 60\n");
+                              if (variant == 0)
+                                  DevicePerformance::SetPlayersChoiceVeryLow();
+                              Play(driver, "call GameRulesCommands.SetGameModeType DeathMatch\n"
+                                           "call GameplayCommands.UseLevel Single_DeathMatch/level18\n"
+                                           "call Velmoran.States.StateCommands.SwitchState gameplay\n");
+                              Play(driver, battleLoaded);
+                              Play(driver, battleUnderWay);
+                              const int levels = static_cast<int>(engine::QualitySettings::Levels().size());
+                              engine::QualitySettings::SetLevel(variant == 0 ? 0 : levels / 2);
+                              bool shafts = false;
+                              for (const auto& effect : engine::Scenes::FindComponents<SunShaftsEffect>()) {
+                                  if (variant == 2)
+                                      effect->SetEnabled(false);
+                                  shafts = shafts || effect->Enabled();
+                              }
+                              outcome.label =
+                                  fmt::format("{}, {}, sun shafts {}",
+                                              engine::EnumName(DevicePerformance::Instance().PerformanceClass()),
+                                              engine::QualitySettings::Current().name, shafts ? "on" : "off");
+                              MeasureDrawnFrames(driver, outcome);
+                          },
+                          options));
+    }
+}
+BENCHMARK(DuskDrawn)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 } // namespace
 } // namespace holdvane

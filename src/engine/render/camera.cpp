@@ -68,7 +68,22 @@ Matrix4 Camera::ProjectionMatrix() const {
     if (orthographic)
         return glm::orthoLH_NO(-orthographicSize * aspect, orthographicSize * aspect, -orthographicSize,
                                orthographicSize, nearPlane, farPlane);
-    return glm::perspectiveLH_NO(std::clamp(fieldOfView, 1e-3f, 179.f) * degreesToRadians, aspect, nearPlane, farPlane);
+    Matrix4 projection =
+        glm::perspectiveLH_NO(std::clamp(fieldOfView, 1e-3f, 179.f) * degreesToRadians, aspect, nearPlane, farPlane);
+    if (clipPlane) {
+        // The near plane tilted onto the clip plane, the far one moved as little as that allows: the third row
+        // becomes the plane, in camera space, less the fourth.
+        const Vector4 plane = glm::transpose(glm::inverse(WorldToCameraMatrix())) * *clipPlane;
+        const auto sign = [](float v) { return v > 0 ? 1.f : v < 0 ? -1.f : 0.f; };
+        const Vector4 corner = glm::inverse(projection) * Vector4(sign(plane.x), sign(plane.y), 1, 1);
+        const float along = glm::dot(plane, corner);
+        if (std::abs(along) > 1e-12f) {
+            const Vector4 scaled = plane * (2.f / along);
+            for (int column = 0; column < 4; ++column)
+                projection[column][2] = scaled[column] - projection[column][3];
+        }
+    }
+    return projection;
 }
 
 namespace {
@@ -155,6 +170,8 @@ void Camera::Describe(TypeBuilder<Camera>& type) {
     type.Field("targetTexture", &Camera::targetTexture);
     type.Field("allowImageEffects", &Camera::allowImageEffects);
     type.Field("depthTextureMode", &Camera::depthTextureMode);
+    type.Field("clipPlane", &Camera::clipPlane);
+    type.Field("renderShadows", &Camera::renderShadows);
     type.Command("Render", &Camera::Render);
 }
 

@@ -7,6 +7,7 @@
 #include "engine/scene/layers.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace engine {
@@ -51,6 +52,12 @@ public:
     /// Whether its image effects and post-processing run.
     bool allowImageEffects = true;
     DepthTextureMode depthTextureMode = DepthTextureMode::None;
+    /// Whether the sun's shadows are drawn for its picture; a picture that needs none saves their draw calls.
+    bool renderShadows = true;
+    /// A plane in the world, (normal, distance) with n . p + d >= 0 the side that is drawn, that takes the place of
+    /// the near plane: what lies beyond it is neither drawn nor culled in. A water surface's mirrored view keeps what
+    /// stands above the water this way. The camera itself must stand on the other side.
+    std::optional<Vector4> clipPlane;
 
     /// The picture's size in pixels, and width over height.
     Vector2Int PixelSize() const;

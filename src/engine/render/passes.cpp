@@ -635,7 +635,9 @@ void Passes::DrawCamera(Camera& camera, const View& view, DrawList& list, std::s
     const bool direct = effects.empty() && scale >= 1;
 
     s.Forget();
-    s.RenderShadows(camera, view, statistics, gatherCasters);
+    s.shadowsOn = false;
+    if (camera.renderShadows)
+        s.RenderShadows(camera, view, statistics, gatherCasters);
     const Vector2Int size = direct ? pixels : glm::max(Vector2Int(Vector2(pixels) * scale + 0.5f), Vector2Int(1));
     s.SetFrameValues(camera, view, size);
 

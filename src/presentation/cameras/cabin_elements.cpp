@@ -266,10 +266,12 @@ void CarCameraPerformanceHelper::OnLevelLoaded() {
         std::string_view scene;
         bool PerformanceHelper::*allowed;
     };
+    // Each scenery's flag is set per device class: the low sun of dusk has its rays from the middle class up, the
+    // toy box's noon and the winter haze only on the fast classes.
     static constexpr Scenery sceneries[] = {
-        {"game_DrivingLicense", &PerformanceHelper::sunShaftsDrivingLicense},
-        {"game_Trellwick", &PerformanceHelper::sunShaftsCalifornia},
-        {"game_LakeSide", &PerformanceHelper::sunShaftsCanada},
+        {"game_Dusk", &PerformanceHelper::sunShaftsDrivingLicense},
+        {"game_Toybox", &PerformanceHelper::sunShaftsCalifornia},
+        {"game_Frost", &PerformanceHelper::sunShaftsCanada},
     };
     for (const auto& scene : engine::Scenes::All())
         for (const Scenery& scenery : sceneries)

@@ -3,6 +3,7 @@
 #include "engine/core/time.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/render/graphics.h"
+#include "engine/render/light.h"
 #include "engine/render/material.h"
 #include "engine/render/texture.h"
 #include "engine/scene/scene_object.h"
@@ -54,7 +55,13 @@ void SunShaftsEffect::OnCreate() {
 std::optional<engine::Vector2> SunShaftsEffect::SunOnScreen(const engine::Camera& camera) const {
     if (!sunTransform)
         return std::nullopt;
-    const engine::Vector3 at = camera.WorldToViewportPoint(sunTransform->Position());
+    // A directional light stands infinitely far against the way it shines, so it keeps its place on screen however
+    // the camera moves; anything else shines from where it is.
+    const auto light = sunTransform->GetComponent<engine::Light>();
+    const engine::Vector3 from = light && light->type == engine::LightType::Directional
+                                     ? camera.GetTransform().Position() - sunTransform->Forward() * camera.farClipPlane
+                                     : sunTransform->Position();
+    const engine::Vector3 at = camera.WorldToViewportPoint(from);
     if (!(at.z > 0))
         return std::nullopt;
     return engine::Vector2(at.x, at.y);

@@ -75,7 +75,9 @@ public:
     /// Where the sun stands on the picture, 0 to 1, seen by `camera`; none while it is behind it.
     std::optional<engine::Vector2> SunOnScreen(const engine::Camera& camera) const;
 
-    engine::Ref<engine::Transform> sunTransform; ///< the rays come from its position; none draws no rays
+    /// The rays come from its position, or from the sky against its forward axis when it holds a directional light;
+    /// none draws no rays.
+    engine::Ref<engine::Transform> sunTransform;
     engine::Color sunColor{1, 0.92f, 0.75f, 1};
     float intensity = 1.5f;
     float threshold = 0.6f; ///< brightness, 0 to 1, under which a pixel gives no light

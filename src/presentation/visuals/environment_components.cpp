@@ -13,6 +13,7 @@
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/texture.h"
 #include "engine/scene/scene_object.h"
 #include "foundation/timing/timing_update.h"
 #include "presentation/cameras/car_cameras.h"
@@ -324,13 +325,107 @@ void LowPolyWater::SetMaterial(std::shared_ptr<engine::Material> newMaterial) {
         renderer->SetSharedMaterial(material);
 }
 
+void LowPolyWater::OnDisable() {
+    for (const auto& camera : {reflectionCamera, refractionCamera})
+        if (camera)
+            camera->SetEnabled(false);
+}
+
+engine::Ref<engine::Camera> LowPolyWater::Follow(engine::Ref<engine::Camera> camera, const char* name, bool wanted,
+                                                 engine::LayerMask layers, const engine::Camera& main, bool mirrored) {
+    if (!wanted) {
+        if (camera)
+            camera->SetEnabled(false);
+        return camera;
+    }
+    if (!camera) {
+        engine::SceneObject& object = engine::SceneObject::Create(name, GetTransform());
+        // Neither picture needs the sun's shadows: on the water's moving facets they would not be seen.
+        camera = object.AddComponent<engine::Camera>([](engine::Camera& added) {
+            added.allowImageEffects = false;
+            added.renderShadows = false;
+        });
+    }
+    camera->SetEnabled(true);
+    const engine::Vector2Int size =
+        glm::max(engine::Vector2Int(engine::Vector2(main.PixelSize()) * std::clamp(textureScale, 0.05f, 1.f)),
+                 engine::Vector2Int(1));
+    if (!camera->targetTexture || camera->targetTexture->Size() != size) {
+        camera->targetTexture = std::make_shared<engine::RenderTexture>(size.x, size.y, 24);
+        camera->targetTexture->SetName(name);
+    }
+    // Drawn just before the main camera, and never into its own picture: the water is left out of what it shows.
+    camera->depth = main.depth - 1;
+    camera->cullingMask = layers & ~engine::LayerMask::Only(Object().Layer());
+    camera->fieldOfView = main.fieldOfView;
+    camera->orthographic = main.orthographic;
+    camera->orthographicSize = main.orthographicSize;
+    camera->nearClipPlane = main.nearClipPlane;
+    camera->farClipPlane = main.farClipPlane;
+
+    const engine::Vector3 normal = engine::Normalized(GetTransform().Up());
+    const engine::Vector3 surface = GetTransform().Position();
+    const engine::Transform& eye = main.GetTransform();
+    engine::Transform& own = camera->GetTransform();
+    // What lies under the water starts from nothing, so that the water keeps its own colour where there is no ground.
+    camera->clearMode = mirrored ? engine::ClearMode::Sky : engine::ClearMode::Color;
+    camera->backgroundColor = engine::Color(0, 0, 0, 0);
+    if (mirrored) {
+        const float height = engine::Dot(eye.Position() - surface, normal);
+        own.SetPosition(eye.Position() - normal * (2 * height));
+        const engine::Vector3 forward = engine::Reflect(eye.Forward(), normal);
+        const engine::Vector3 up = engine::Reflect(eye.Up(), normal);
+        own.SetRotation(engine::LookRotation(forward, up));
+        camera->clipPlane = engine::Vector4(normal, -engine::Dot(normal, surface) - clipOffset);
+    } else {
+        own.SetPosition(eye.Position());
+        own.SetRotation(eye.Rotation());
+        camera->clipPlane = engine::Vector4(-normal, engine::Dot(normal, surface) + clipOffset);
+    }
+    return camera;
+}
+
+void LowPolyWater::OnLateFrame() {
+    const auto renderer = GetComponent<engine::MeshRenderer>();
+    const engine::Ref<engine::Camera> main = engine::Camera::Main();
+    if (!main || !renderer || main == reflectionCamera || main == refractionCamera) {
+        OnDisable();
+        if (renderer) {
+            engine::MaterialPropertyBlock block = renderer->PropertyBlock();
+            block.SetFloat("_ReflectionOn", 0);
+            block.SetFloat("_RefractionOn", 0);
+            renderer->SetPropertyBlock(block);
+        }
+        return;
+    }
+    reflectionCamera = Follow(reflectionCamera, "Reflection", enableReflection, reflectionLayers, *main, true);
+    refractionCamera = Follow(refractionCamera, "Refraction", enableRefraction, refractionLayers, *main, false);
+    engine::MaterialPropertyBlock block = renderer->PropertyBlock();
+    const auto show = [&](const engine::Ref<engine::Camera>& camera, const char* texture, const char* matrix,
+                          const char* on) {
+        const bool drawn = camera && camera->Enabled();
+        block.SetFloat(on, drawn ? 1.f : 0.f);
+        if (!drawn)
+            return;
+        block.SetTexture(texture, camera->targetTexture);
+        block.SetMatrix(matrix, camera->ProjectionMatrix() * camera->WorldToCameraMatrix());
+    };
+    show(reflectionCamera, "_ReflectionTex", "_ReflectionMatrix", "_ReflectionOn");
+    show(refractionCamera, "_RefractionTex", "_RefractionMatrix", "_RefractionOn");
+    renderer->SetPropertyBlock(block);
+}
+
 void LowPolyWater::Describe(engine::TypeBuilder<LowPolyWater>& type) {
     type.Base<engine::Component>();
+    // After the cameras have taken their places for the frame.
+    type.Attribute(engine::ExecutionPriority{1000});
     type.Field("material", &LowPolyWater::material);
     type.Field("enableReflection", &LowPolyWater::enableReflection);
     type.Field("reflectionLayers", &LowPolyWater::reflectionLayers);
     type.Field("enableRefraction", &LowPolyWater::enableRefraction);
     type.Field("refractionLayers", &LowPolyWater::refractionLayers);
+    type.Field("clipOffset", &LowPolyWater::clipOffset);
+    type.Field("textureScale", &LowPolyWater::textureScale);
 }
 
 void WaterQualityController::OnEnable() {

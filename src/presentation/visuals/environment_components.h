@@ -27,9 +27,13 @@ namespace holdvane {
 
 class SceneObjectReference;
 
-/// The water surface of an arena: its object's mesh drawn with `material`, and whether it reflects and shows what lies
-/// under it, each for its own layers. Only the material is drawn so far; reflection and refraction are kept for the
-/// renderer that draws them.
+/// The water surface of an arena: its object's mesh drawn with `material`, which may mirror what stands above the
+/// water and show what lies under it, each for its own layers. Both are drawn every frame, before the main camera,
+/// by cameras of their own into pictures of half its size: the mirror from the main camera's place reflected in the
+/// surface, clipped at it; what lies below from the main camera's own place, clipped at it the other way. The
+/// material reads them as "_ReflectionTex" and "_RefractionTex", through the world-to-picture matrices
+/// "_ReflectionMatrix" and "_RefractionMatrix", and "_ReflectionOn" and "_RefractionOn" say which are there. The
+/// surface is the object's plane through its position, facing its up axis.
 class LowPolyWater : public engine::Component {
 public:
     void SetMaterial(std::shared_ptr<engine::Material> newMaterial);
@@ -39,11 +43,26 @@ public:
     engine::LayerMask reflectionLayers;
     bool enableRefraction = false;
     engine::LayerMask refractionLayers;
+    float clipOffset = 0.05f;  ///< m the clip planes keep off the surface, so its own ripples do not show in them
+    float textureScale = 0.5f; ///< the pictures' size, a share of the main camera's
+
+    /// The cameras that draw the two pictures; none until the first frame that wants them.
+    engine::Ref<engine::Camera> ReflectionCamera() const { return reflectionCamera; }
+    engine::Ref<engine::Camera> RefractionCamera() const { return refractionCamera; }
 
     static void Describe(engine::TypeBuilder<LowPolyWater>& type);
 
 protected:
     void OnStart() override;
+    void OnDisable() override;
+    void OnLateFrame() override;
+
+private:
+    /// Makes, places and aims one of the two cameras after `main`, or switches it off when not wanted.
+    engine::Ref<engine::Camera> Follow(engine::Ref<engine::Camera> camera, const char* name, bool wanted,
+                                       engine::LayerMask layers, const engine::Camera& main, bool mirrored);
+
+    engine::Ref<engine::Camera> reflectionCamera, refractionCamera;
 };
 
 /// Gives the water of its object the high-quality material, with its reflection and refraction, on devices whose

@@ -217,14 +217,14 @@ void ApplyChunkMesh(Chunk& chunk, MeshBuilder& builder) {
         std::vector<std::shared_ptr<engine::Material>> materials;
         for (const int slot : builder.usedMaterials)
             materials.push_back(manager->GetMaterial(slot));
-        renderer->SetSharedMaterials(std::move(materials));
+        chunk.SetMeshMaterials(std::move(materials));
     }
 
     if (cache && chunk.cacheMeshInstance) {
         chunk.cacheMeshInstance = false;
         cache->meshInstance = mesh;
         if (renderer)
-            cache->materials.assign(renderer->SharedMaterials().begin(), renderer->SharedMaterials().end());
+            cache->materials = chunk.MeshMaterials();
         cache->OnMeshInstantiated(chunk);
     }
     // A decorated manager takes the top faces of the new mesh and resamples its decorations over them.

@@ -494,8 +494,8 @@ void Chunk::ApplyMeshFromCache(const std::shared_ptr<ChunkCache>& cache) {
     ClearMesh();
     const auto show = [this](const ChunkCache& shared) {
         SetMesh(shared.meshInstance);
-        if (meshRenderer && !shared.materials.empty())
-            meshRenderer->SetSharedMaterials(shared.materials);
+        if (!shared.materials.empty())
+            SetMeshMaterials(shared.materials);
     };
     if (cache->meshInstance) {
         show(*cache);

@@ -16,6 +16,8 @@
 #include "voxel/storage/volume.h"
 #include "voxel/storage/voxel_properties.h"
 
+#include <utility>
+
 namespace holdvane {
 
 std::atomic<MeshTypeOverride> Chunk::meshTypeOverride{MeshTypeOverride::None};
@@ -117,6 +119,8 @@ void Chunk::SetVoxelManager(engine::Ref<VoxelManager> manager, bool replaceChunk
 }
 
 void Chunk::RemoveVoxelManager() {
+    materialOverride.reset();
+    coveredMaterials.clear();
     if (voxelManager && meshRenderer) {
         if (const auto material = voxelManager->GetMaterial(0))
             meshRenderer->SetSharedMaterials({material});
@@ -129,8 +133,21 @@ void Chunk::RemoveVoxelManager() {
 }
 
 void Chunk::SetMaterial(std::shared_ptr<engine::Material> material) {
-    if (voxelManager || !meshRenderer)
+    if (!meshRenderer)
         return;
+    if (voxelManager) {
+        // The manager's materials stay the chunk's own: they are set aside, and the mesher keeps handing them here.
+        if (material) {
+            if (!materialOverride)
+                coveredMaterials.assign(meshRenderer->SharedMaterials().begin(), meshRenderer->SharedMaterials().end());
+            materialOverride = std::move(material);
+            meshRenderer->SetSharedMaterials({materialOverride});
+        } else if (materialOverride) {
+            materialOverride.reset();
+            meshRenderer->SetSharedMaterials(std::exchange(coveredMaterials, {}));
+        }
+        return;
+    }
     if (material) {
         meshRenderer->SetSharedMaterial(std::move(material));
         return;
@@ -138,6 +155,21 @@ void Chunk::SetMaterial(std::shared_ptr<engine::Material> material) {
     if (MaterialManager::Exists())
         if (auto shared = MaterialManager::Instance().SharedMaterial())
             meshRenderer->SetSharedMaterial(std::move(shared));
+}
+
+void Chunk::SetMeshMaterials(std::vector<std::shared_ptr<engine::Material>> materials) {
+    if (materialOverride)
+        coveredMaterials = std::move(materials);
+    else if (meshRenderer)
+        meshRenderer->SetSharedMaterials(std::move(materials));
+}
+
+std::vector<std::shared_ptr<engine::Material>> Chunk::MeshMaterials() const {
+    if (materialOverride)
+        return coveredMaterials;
+    if (!meshRenderer)
+        return {};
+    return {meshRenderer->SharedMaterials().begin(), meshRenderer->SharedMaterials().end()};
 }
 
 std::array<int, 3> Chunk::GetVoxelIndexByCoordinates(const engine::Vector3& position) const {
@@ -174,7 +206,9 @@ void Chunk::CheckForCollapse(bool expansion, std::shared_ptr<CheckCollapseOperat
 
 void Chunk::RebuildViaQueue() {
     VoxelCollector::AddMeToRebuildQueue(data, false);
-    SetMaterial(nullptr);
+    // A managed chunk's materials come from its manager with the new mesh; a material laid over them stays.
+    if (!voxelManager)
+        SetMaterial(nullptr);
 }
 
 void Chunk::SelfRepair() {

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 namespace engine {
 struct Color;
@@ -59,8 +60,15 @@ public:
     /// Back to the default tests (the simple-UV test stays the manager's); the renderer keeps material 0.
     void RemoveVoxelManager();
     engine::Ref<VoxelManager> GetVoxelManager() const { return voxelManager; }
-    /// Ignored while the chunk has a voxel manager (it owns the materials); none means the shared voxel material.
+    /// Draws the chunk with `material`. Without a voxel manager none means the shared voxel material. With one, the
+    /// material covers every submesh in place of the manager's, through remeshes, until none takes it off again: a
+    /// car's body fading in wears a see-through look this way.
     void SetMaterial(std::shared_ptr<engine::Material> material);
+    /// The materials of the mesh, one per submesh, as the mesher or the cache hands them over; while `SetMaterial`
+    /// covers them they are kept for when it comes off.
+    void SetMeshMaterials(std::vector<std::shared_ptr<engine::Material>> materials);
+    /// The mesh's own materials, also while a material set with `SetMaterial` covers them.
+    std::vector<std::shared_ptr<engine::Material>> MeshMaterials() const;
 
     // Reads and writes, forwarded to the data.
     std::uint8_t GetBrick(int index) const { return data->GetBrick(index); }
@@ -160,6 +168,9 @@ private:
     engine::Ref<VoxelMapNavMeshSource> navMeshSource;
     bool navMeshSourceRegistered = false;
     bool waitingForCachedMesh = false;
+    /// Laid over a managed chunk's materials by `SetMaterial`; `coveredMaterials` are the ones beneath.
+    std::shared_ptr<engine::Material> materialOverride;
+    std::vector<std::shared_ptr<engine::Material>> coveredMaterials;
 };
 
 } // namespace holdvane

@@ -6,6 +6,7 @@
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
 #include "engine/render/image_effect.h"
+#include "engine/render/light.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
@@ -402,7 +403,7 @@ TEST_F(CameraTest, SunShaftsComeOnFromTheSunOnlyInASceneryWhoseDeviceClassAllows
     GameManager::Instance()->NotifyLevelLoaded();
     EXPECT_FALSE(shafts->Enabled());
 
-    engine::Scenes::Create("game_LakeSide");
+    engine::Scenes::Create("game_Frost");
     auto& helper = engine::SceneObject::Create("Performance").AddComponent<PerformanceHelper>();
     for (PerformanceHelperClassValues* row :
          {&helper.Slow, &helper.Medium_Slow, &helper.Medium, &helper.Medium_Fast, &helper.Fast})
@@ -411,6 +412,28 @@ TEST_F(CameraTest, SunShaftsComeOnFromTheSunOnlyInASceneryWhoseDeviceClassAllows
     GameManager::Instance()->NotifyLevelLoaded();
     EXPECT_TRUE(shafts->Enabled());
     EXPECT_EQ(shafts->sunTransform.Get(), &sun.GetTransform());
+}
+
+TEST_F(CameraTest, TheRaysOfADirectionalSunKeepTheirPlaceOnScreenAsTheCameraMoves) {
+    auto& eye = engine::SceneObject::Create("Eye");
+    auto& camera = eye.AddComponent<engine::Camera>();
+    auto& shafts = eye.AddComponent<SunShaftsEffect>();
+    auto& sun = engine::SceneObject::Create("Sun");
+    shafts.sunTransform = sun.GetTransform();
+    // Standing at the world's origin, the sun's object sits in the middle of the view until it becomes a light.
+    sun.GetTransform().SetPosition({0, 0, 20});
+    EXPECT_NEAR(shafts.SunOnScreen(camera)->y, 0.5f, 1e-4f);
+    sun.AddComponent<engine::Light>();
+    sun.GetTransform().SetRotation(engine::FromEuler(20, 180, 0)); // shining down towards the camera
+    const auto seen = shafts.SunOnScreen(camera);
+    ASSERT_TRUE(seen);
+    EXPECT_GT(seen->y, 0.75f) << "high in the sky ahead";
+    eye.GetTransform().SetPosition({200, 40, -300});
+    ASSERT_TRUE(shafts.SunOnScreen(camera));
+    EXPECT_NEAR(shafts.SunOnScreen(camera)->x, seen->x, 1e-3f);
+    EXPECT_NEAR(shafts.SunOnScreen(camera)->y, seen->y, 1e-3f);
+    eye.GetTransform().SetRotation(engine::FromEuler(0, 180, 0));
+    EXPECT_FALSE(shafts.SunOnScreen(camera)) << "behind the camera: no rays";
 }
 
 } // namespace

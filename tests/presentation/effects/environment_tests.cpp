@@ -2,6 +2,7 @@
 #include "engine/render/light.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/texture.h"
 #include "engine/scene/scene_object.h"
 #include "game_types.h"
 #include "presentation/performance/device_performance_settings.h"
@@ -118,6 +119,59 @@ TEST_F(EnvironmentTest, HighQualityWaterReplacesTheMaterialOnlyWhereTheQualityAl
         EXPECT_EQ(water.enableReflection, allowed) << allowed;
         EXPECT_EQ(water.enableRefraction, allowed) << allowed;
     }
+}
+
+TEST_F(EnvironmentTest, WaterMirrorsTheMainCameraInItsSurfaceAndLooksUnderItFromTheSamePlace) {
+    auto& eye = engine::SceneObject::Create("Eye");
+    eye.SetTag("MainCamera");
+    eye.GetTransform().SetPosition({3, 10, -20});
+    eye.GetTransform().SetRotation(engine::FromEuler(20, 10, 0));
+    auto& main = eye.AddComponent<engine::Camera>();
+    auto& lake = engine::SceneObject::Create("Lake");
+    lake.SetLayer(4);
+    lake.GetTransform().SetPosition({0, 2, 0});
+    auto& renderer = lake.AddComponent<engine::MeshRenderer>();
+    auto& water = lake.AddComponent<LowPolyWater>([](LowPolyWater& w) {
+        w.enableReflection = w.enableRefraction = true;
+        w.reflectionLayers = w.refractionLayers = engine::LayerMask::All();
+    });
+    RunFrames(1);
+    const auto mirror = water.ReflectionCamera(), under = water.RefractionCamera();
+    ASSERT_TRUE(mirror && under);
+    ASSERT_TRUE(mirror->Enabled() && under->Enabled());
+    const engine::Vector3 forward = eye.GetTransform().Forward();
+    EXPECT_NEAR(engine::Distance(mirror->GetTransform().Position(), {3, -6, -20}), 0, 1e-4f);
+    EXPECT_NEAR(engine::Distance(mirror->GetTransform().Forward(), {forward.x, -forward.y, forward.z}), 0, 1e-4f);
+    EXPECT_EQ(under->GetTransform().Position(), eye.GetTransform().Position());
+    for (const auto& camera : {mirror, under}) {
+        EXPECT_LT(camera->depth, main.depth) << "drawn before the view that shows them";
+        EXPECT_FALSE(camera->cullingMask.Contains(4)) << "the water is never in its own pictures";
+        EXPECT_EQ(camera->targetTexture->Size(), main.PixelSize() / 2);
+    }
+    // Near each camera lies what the other side of the surface holds; only its own side is drawn.
+    const auto drawn = [](const engine::Camera& camera, float metres) {
+        const engine::Vector3 point = camera.GetTransform().Position() + camera.GetTransform().Forward() * metres;
+        const engine::Vector4 clip =
+            camera.ProjectionMatrix() * camera.WorldToCameraMatrix() * engine::Vector4(point, 1);
+        return clip.z >= -clip.w && clip.z <= clip.w;
+    };
+    EXPECT_FALSE(drawn(*mirror, 3)) << "under the water, in front of the mirrored eye";
+    EXPECT_TRUE(drawn(*mirror, 40)) << "above it";
+    EXPECT_FALSE(drawn(*under, 3)) << "above the water, in front of the eye";
+    EXPECT_TRUE(drawn(*under, 40)) << "under it";
+
+    const engine::MaterialPropertyBlock& block = renderer.PropertyBlock();
+    EXPECT_EQ(block.GetFloat("_ReflectionOn"), 1);
+    EXPECT_EQ(block.GetFloat("_RefractionOn"), 1);
+    EXPECT_EQ(block.GetTexture("_ReflectionTex"), mirror->targetTexture);
+    EXPECT_EQ(block.GetTexture("_RefractionTex"), under->targetTexture);
+
+    water.enableRefraction = false;
+    RunFrames(1);
+    EXPECT_FALSE(under->Enabled());
+    EXPECT_EQ(renderer.PropertyBlock().GetFloat("_RefractionOn"), 0);
+    water.SetEnabled(false);
+    EXPECT_FALSE(mirror->Enabled()) << "a water switched off costs no pass";
 }
 
 } // namespace

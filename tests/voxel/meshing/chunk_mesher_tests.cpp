@@ -203,6 +203,44 @@ TEST_F(ChunkMesherTest, DrawsEachMaterialInUseWithItsOwnSubmesh) {
     EXPECT_EQ(materials[1]->Name(), "Stone");
 }
 
+TEST_F(ChunkMesherTest, AVolumeMaterialCoversAManagedChunkThroughRemeshesUntilTakenOff) {
+    WriteContent("Materials/Stone.asset", R"({"$type": "Material"})");
+    WriteContent("VoxelManagerData/Stony.asset", R"({"$type": "VoxelManagerConfig", "defaultData": {"mods": [
+        {"$type": "VoxelEnabledMod", "Range": 1},
+        {"$type": "MaterialMod", "Range": 3, "MaterialActive": true, "material": "Materials/Stone"}]}})");
+    Volume& volume = MakeVolume(16, 16, 16);
+    Chunk& chunk = *volume.Chunks().front();
+    VoxelManager& manager = chunk.Object().AddComponent<VoxelManager>([](VoxelManager& added) {
+        added.config = engine::Resources::Load<VoxelManagerConfig>("VoxelManagerData/Stony");
+    });
+    RunFrames(2);
+    volume.SetValueClean(2, 2, 2, 0b0000'0101);
+    volume.SetValueClean(8, 2, 8, 0b0000'0001);
+    volume.Rebuild();
+    ASSERT_TRUE(RunUntil([&] { return AllIdle(volume) && Vertices(volume) == 48; }, 10));
+    const auto drawn = [&] {
+        const auto materials = chunk.Renderer()->SharedMaterials();
+        return std::vector<std::shared_ptr<engine::Material>>(materials.begin(), materials.end());
+    };
+    const auto own = drawn();
+    ASSERT_EQ(own.size(), 2u);
+
+    const auto seeThrough = std::make_shared<engine::Material>();
+    volume.SetMaterial(seeThrough);
+    EXPECT_EQ(drawn(), std::vector{seeThrough}) << "one material covers both submeshes";
+    volume.SetValueClean(12, 2, 2, 0b0000'0101);
+    volume.Rebuild();
+    ASSERT_TRUE(RunUntil([&] { return AllIdle(volume) && Vertices(volume) == 72; }, 10));
+    EXPECT_EQ(drawn(), std::vector{seeThrough}) << "a remesh keeps it on";
+    EXPECT_EQ(chunk.MeshMaterials(), own) << "while the mesh's own are kept beneath";
+
+    volume.SetMaterial(nullptr);
+    EXPECT_EQ(drawn(), own);
+    volume.SetMaterial(nullptr);
+    EXPECT_EQ(drawn(), own) << "taking it off twice changes nothing";
+    EXPECT_EQ(drawn().front(), manager.GetMaterial(0));
+}
+
 TEST_F(ChunkMesherTest, BuildsAMeshAtOnceWithoutApplyingIt) {
     Volume& volume = MakeVolume(16, 16, 16, false);
     volume.SetValueAndColor(3, 3, 3, 1, 1);
