@@ -6,6 +6,7 @@
 #include "vehicle/abilities/base_car_abilities.h"
 #include "vehicle/aids/align_helper.h"
 #include "vehicle/aids/arcader.h"
+#include "vehicle/aids/car_drift_helper.h"
 #include "vehicle/aids/pedals.h"
 #include "vehicle/car_proximity_sensor.h"
 #include "vehicle/control/car_controller.h"
@@ -69,7 +70,7 @@ void RegisterVehicleTypes() {
                               ResetPlatformManager, CarHealingSource, CarLights, BrakeLights, BrakeLightController>();
     engine::TypeRegistry::Add<Wing, FuelTank, Modifier, Arcader, ForceFeedback, MouseCarController, Setup,
                               SettingsLoader, VoxelCarBody>();
-    engine::TypeRegistry::Add<SettingsMenu>();
+    engine::TypeRegistry::Add<SettingsMenu, CarDriftHelper>();
     engine::TypeRegistry::Add<CarDynamics::SurfaceType, MyPhysicMaterial, CarDamage, SteeringWheel,
                               BlobShadowController>();
 }
