@@ -33,6 +33,7 @@
 #include "vehicle/skidmarks/skidmarks.h"
 #include "vehicle/sound/sound_controller.h"
 #include "vehicle/stunts/stunt_check.h"
+#include "vehicle/trailer.h"
 #include "vehicle/tuning/settings_menu.h"
 #include "vehicle/vehicle.h"
 #include "vehicle/visuals/blob_shadow_controller.h"
@@ -70,7 +71,7 @@ void RegisterVehicleTypes() {
                               ResetPlatformManager, CarHealingSource, CarLights, BrakeLights, BrakeLightController>();
     engine::TypeRegistry::Add<Wing, FuelTank, Modifier, Arcader, ForceFeedback, MouseCarController, Setup,
                               SettingsLoader, VoxelCarBody>();
-    engine::TypeRegistry::Add<SettingsMenu, CarDriftHelper>();
+    engine::TypeRegistry::Add<SettingsMenu, CarDriftHelper, Trailer>();
     engine::TypeRegistry::Add<CarDynamics::SurfaceType, MyPhysicMaterial, CarDamage, SteeringWheel,
                               BlobShadowController>();
 }
