@@ -45,6 +45,8 @@
 #include "vehicle/sound/sound_controller.h"
 #include "vehicle/stunts/stunt_check.h"
 #include "vehicle/vehicle.h"
+#include "voxel/objects/collapse/collapse_detection.h"
+#include "voxel/objects/collapse/volume_manager.h"
 #include "voxel/storage/volume.h"
 
 #include <algorithm>
@@ -81,6 +83,8 @@ namespace {
 
 /// A killing blow counts for damage dealt this recently, s of game time.
 constexpr float killingBlowWindow = 8;
+/// Steps of 0.1 s that a reset waits for an aborted collapse of the body to let go of it.
+constexpr int collapseAbortRounds = 50;
 constexpr std::string_view fadeWindowName = "GameplayFade";
 
 void Collect(int viewID, std::string_view type, float amount) {
@@ -558,7 +562,20 @@ engine::Routine MultiplayerCarControllerVoxel::ResetSequence(bool healToFull, bo
         networkCar->MoveCar(body.Position(), body.Rotation());
 
     if (healToFull) {
-        // TODO(voxels): abort a running collapse of the body first.
+        // A collapse still running on the body would clear voxels that the healing has just put back.
+        std::shared_ptr<CollapseRunSlot> run;
+        if (const auto collision = GetComponent<CarVoxelCollision>(); collision && collision->carBody)
+            if (const auto manager = collision->carBody->GetVolumeManager())
+                run = manager->Run();
+        if (run) {
+            if (const auto running = run->Get())
+                running->AbortOperation = true;
+            for (int round = 0; round < collapseAbortRounds && run->Get(); ++round) {
+                co_await engine::Seconds(0.1f);
+                if (!self)
+                    co_return;
+            }
+        }
         if (CarDamageManager::Exists()) {
             const auto damage = CarDamageManager::Instance();
             for (int round = 0; round < 200; ++round) {

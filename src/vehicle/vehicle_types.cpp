@@ -6,6 +6,7 @@
 #include "vehicle/abilities/base_car_abilities.h"
 #include "vehicle/aids/align_helper.h"
 #include "vehicle/aids/arcader.h"
+#include "vehicle/aids/car_drift_helper.h"
 #include "vehicle/aids/pedals.h"
 #include "vehicle/car_proximity_sensor.h"
 #include "vehicle/control/car_controller.h"
@@ -31,6 +32,7 @@
 #include "vehicle/skidmarks/skidmarks.h"
 #include "vehicle/sound/sound_controller.h"
 #include "vehicle/stunts/stunt_check.h"
+#include "vehicle/trailer.h"
 #include "vehicle/tuning/settings_menu.h"
 #include "vehicle/vehicle.h"
 #include "vehicle/visuals/blob_shadow_controller.h"
@@ -68,7 +70,7 @@ void RegisterVehicleTypes() {
                               ResetPlatformManager, CarLights, BrakeLights, BrakeLightController>();
     engine::TypeRegistry::Add<Wing, FuelTank, Modifier, Arcader, ForceFeedback, MouseCarController, Setup,
                               SettingsLoader, VoxelCarBody>();
-    engine::TypeRegistry::Add<SettingsMenu>();
+    engine::TypeRegistry::Add<SettingsMenu, CarDriftHelper, Trailer>();
     engine::TypeRegistry::Add<CarDynamics::SurfaceType, MyPhysicMaterial, CarDamage, SteeringWheel,
                               BlobShadowController>();
 }

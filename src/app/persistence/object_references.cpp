@@ -7,25 +7,40 @@
 
 namespace holdvane {
 
+namespace {
+
+/// A material handed out while the game runs joins the animation of its controller configuration.
+std::shared_ptr<engine::Material> JoinController(std::shared_ptr<engine::Material> material,
+                                                 Velmoran::ObjectReference<MaterialControllerConfig>& controller) {
+    if (material)
+        if (const auto config = controller.GetInstance(true))
+            config->Initialize(material, "");
+    return material;
+}
+
+} // namespace
+
 MaterialReference::Handle MaterialReference::GetInstance(bool referenceOnly) {
-    return ObjectReference::GetInstance(referenceOnly);
+    return JoinController(ObjectReference::GetInstance(referenceOnly), materialController);
 }
 
 MaterialReference::Handle MaterialReference::GetInstancingVariant(bool referenceOnly) {
-    return instancingVariant.GetInstance(referenceOnly);
+    return JoinController(instancingVariant.GetInstance(referenceOnly), materialController);
 }
 
 void MaterialReference::Describe(engine::TypeBuilder<MaterialReference>& type) {
     type.Base<Velmoran::ObjectReference<engine::Material>>();
     type.Field("instancingVariant", &MaterialReference::instancingVariant);
+    type.Field("materialController", &MaterialReference::materialController);
 }
 
 MaterialStoreReference::Handle MaterialStoreReference::GetInstance(bool referenceOnly) {
-    return StoreObjectReference::GetInstance(referenceOnly);
+    return JoinController(StoreObjectReference::GetInstance(referenceOnly), materialController);
 }
 
 void MaterialStoreReference::Describe(engine::TypeBuilder<MaterialStoreReference>& type) {
     type.Base<Velmoran::StoreObjectReference<engine::Material>>();
+    type.Field("materialController", &MaterialStoreReference::materialController);
 }
 
 TimelinePlayableReference::Handle TimelinePlayableReference::GetInstance(bool referenceOnly) {

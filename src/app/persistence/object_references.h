@@ -3,6 +3,7 @@
 #include "engine/animation/timeline.h"
 #include "engine/render/material.h"
 #include "foundation/util/object_reference.h"
+#include "voxel/objects/materials/material_animation.h"
 
 namespace holdvane {
 
@@ -13,8 +14,8 @@ public:
     Handle GetInstancingVariant(bool referenceOnly);
 
     Velmoran::ObjectReference<engine::Material> instancingVariant;
-    // TODO(materials): the `materialController` reference of a MaterialControllerConfig, whose Initialize(material,
-    // "") joins a loaded material to its animation controller while the game runs.
+    /// The animation that a material handed out joins, by the material's name.
+    Velmoran::ObjectReference<MaterialControllerConfig> materialController;
 
     static void Describe(engine::TypeBuilder<MaterialReference>& type);
 };
@@ -23,7 +24,7 @@ public:
 class MaterialStoreReference : public Velmoran::StoreObjectReference<engine::Material> {
 public:
     Handle GetInstance(bool referenceOnly) override;
-    // TODO(materials): the `materialController` reference, as on `MaterialReference`.
+    Velmoran::ObjectReference<MaterialControllerConfig> materialController;
 
     static void Describe(engine::TypeBuilder<MaterialStoreReference>& type);
 };

@@ -29,6 +29,7 @@
 #include "multiplayer/networking.h"
 #include "multiplayer/single_view.h"
 #include "presentation/audio/core_audio_source.h"
+#include "presentation/audio/dynamic_audio_listener_service.h"
 #include "presentation/performance/device_performance_settings.h"
 #include "presentation/visuals/gameplay_visual_settings.h"
 #include "progression/live/level_sequences_handler.h"
@@ -169,7 +170,7 @@ engine::Routine GameplayState::ProcessUnload(Velmoran::States::State* loadedStat
     SetBannersLocked(false);
     isInGame = false;
     GameManager::GameplayActive = false;
-    // TODO(voxel): switch off the collector's gameplay rebuild settings once they exist.
+    VoxelCollector::SetRebuildGameplaySettings(false);
     Networking::Disconnect();
     GravityHandler::Dispose();
     // Held until the next match scene has loaded.
@@ -182,7 +183,8 @@ engine::Routine GameplayState::ProcessUnload(Velmoran::States::State* loadedStat
     if (Core::EngineHost)
         Core::EngineHost->ApplicationPause.Remove(this, &GameplayState::OnApplicationPause);
     GameplayVisualSettings::KillSnow();
-    // TODO(presentation): the dynamic audio listener's reset.
+    if (const auto listener = Velmoran::Core::GetModule<Velmoran::DynamicAudioListener>())
+        listener->Reset();
     Velmoran::ObjectReferenceBase::UnloadAll();
     MinimapObject::ClearStack();
     VoxelCollector::CallGC();

@@ -17,6 +17,7 @@
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "multiplayer/network_player.h"
 #include "vehicle/abilities/base_car_abilities.h"
+#include "vehicle/aids/car_drift_helper.h"
 #include "vehicle/control/car_controller.h"
 #include "vehicle/drivetrain/drivetrain.h"
 
@@ -141,7 +142,8 @@ void FollowPathAI::OnStart() {
     maxThrottleInput = 1;
     useHandBrakeMinSpeed = 25;
     nitro = GetComponent<BaseCarNitro>();
-    // TODO(vehicle): switch the car's drift aid (CarDriftHelper) off once cars have one.
+    if (driftHelper)
+        driftHelper->SetEnabled(false);
     const auto& sequence = multiplayerCarControllerVoxel ? multiplayerCarControllerVoxel->GetCarSequence() : nullptr;
     if (!sequence || sequence->GetCurrentCarIndex() < 1) {
         checkpointIndex = GetNextCheckpointIndex();

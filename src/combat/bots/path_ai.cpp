@@ -18,6 +18,7 @@
 #include "presentation/visuals/physics_cast_processors.h"
 #include "vehicle/abilities/base_car_abilities.h"
 #include "vehicle/aids/align_helper.h"
+#include "vehicle/aids/car_drift_helper.h"
 #include "vehicle/control/car_controller.h"
 #include "vehicle/drivetrain/drivetrain.h"
 #include "vehicle/dynamics/car_dynamics.h"
@@ -85,6 +86,7 @@ void PathAI::OnCreate() {
     bodyCollider = GetComponentInChildren<engine::BoxCollider>(engine::Inactive::Include);
     driveTrain = GetComponent<Drivetrain>();
     axles = GetComponent<Axles>();
+    driftHelper = GetComponent<CarDriftHelper>();
     queryFilter = engine::NavMeshQueryFilter{};
 
     StartLights::OnFirstLight.Add(this, &PathAI::AddNavObstacles);
@@ -110,7 +112,8 @@ void PathAI::StartBase() {
     nitroForce = 5;
     deltaTime = engine::Time::Delta();
     curPos = transform.Position();
-    // TODO(vehicle): switch the car's drift aid (CarDriftHelper) on once cars have one.
+    if (driftHelper)
+        driftHelper->SetEnabled(true);
     filter = queryFilter;
     startPos = curPos;
     followDistance = colliderSize.z * 0.5f + 7;
@@ -350,7 +353,8 @@ bool PathAI::FetchController(bool applySettings) {
         SetEnabled(false);
         return false;
     }
-    // TODO(vehicle): hand the controller to the car's drift aid (CarDriftHelper) once cars have one.
+    if (driftHelper)
+        driftHelper->AssigneCarController(controller.Get());
     if (applySettings)
         if (const auto& config = AIManagerHandler::Config())
             config->settings.carControllerSettings.ApplyCarController(*controller);

@@ -31,6 +31,7 @@ class AlignHelper;
 class Axles;
 class BaseCarNitro;
 class CarController;
+class CarDriftHelper;
 class Drivetrain;
 class MultiplayerCarControllerVoxel;
 struct PhysicsCastHandler;
@@ -221,6 +222,7 @@ protected:
     engine::Ref<Drivetrain> driveTrain;
     engine::Ref<engine::BoxCollider> bodyCollider;
     engine::Ref<Axles> axles;
+    engine::Ref<CarDriftHelper> driftHelper;
     engine::Ref<AlignHelper> alignHelper;
     engine::Ref<BaseCarNitro> nitro;
     engine::Ref<engine::NavMeshObstacle> navObstacle;

@@ -6,10 +6,12 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "presentation/effects/power_up_processor.h"
 #include "presentation/visuals/particle_effect.h"
 #include "progression/loot/custom_random.h"
+#include "vehicle/gameplay_value_cache.h"
 
 #include <algorithm>
 #include <cmath>
@@ -92,16 +94,22 @@ void PowerUpsContainer::BroadcastPowerUps(engine::SceneObject& target, bool appl
         PlayOnCollectedParticle(target, *last);
 }
 
-void PowerUpsContainer::PlayOnCollectedParticle(engine::SceneObject& /*target*/, const PowerUpData& data) {
+void PowerUpsContainer::PlayOnCollectedParticle(engine::SceneObject& target, const PowerUpData& data) {
     if (disableParticle)
         return;
-    // TODO(presentation): skip it while the collecting car is out of the camera's view.
-    const auto burst = ParticleEffect::Play("PowerUpCollected", GetTransform().Position(), engine::Quaternion());
+    // Nobody sees a burst round a car that the camera does not film.
+    if (const auto values = target.GetComponentInParent<GameplayValueCache>(); values && !values->InCameraView)
+        return;
+    const auto burst = ParticleEffect::Play("PowerUpCollected", GetTransform().Position(), GetTransform().Rotation());
     if (!burst || data.borderColor.a <= 0)
         return;
+    const engine::Color base = data.borderColor;
+    const engine::Color from(base.r, base.g, base.b, 0.75f);
+    const engine::Color to(base.r + (1 - base.r) * 0.3f, base.g + (1 - base.g) * 0.3f, base.b + (1 - base.b) * 0.3f,
+                           0.825f);
     for (const auto& system : burst->GetComponentsInChildren<engine::ParticleSystem>()) {
-        system->startColor = data.borderColor;
-        system->startColorAlternative = data.borderColor;
+        system->startColor = from;
+        system->startColorAlternative = to;
     }
 }
 

@@ -18,10 +18,15 @@ std::string PrintableAscii() {
     return glyphs;
 }
 
-// TODO(canvas): ask the font to rasterise the glyphs into its atlas at that size; until it can, measuring them
-// loads their outlines, which is the slow part of a first use.
+/// Lays the glyphs out once at that size, which rasterises each into the shared glyph atlas, so that the first
+/// text drawn with them does not pay for it.
 void Warm(const engine::Font& font, std::string_view glyphs, int size) {
-    font.Advance(glyphs, static_cast<float>(size));
+    engine::TextLayoutSettings settings;
+    settings.font = &font;
+    settings.size = static_cast<float>(size);
+    settings.wrap = false;
+    settings.richText = false;
+    engine::LayoutText(glyphs, settings);
 }
 
 } // namespace

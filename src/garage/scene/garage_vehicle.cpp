@@ -31,6 +31,7 @@
 #include "progression/items/randomized_item_data_base.h"
 #include "progression/items/wheels_handler.h"
 #include "store/store_service_interface.h"
+#include "vehicle/visuals/car_visual_parts.h"
 
 #include <cmath>
 #include <numbers>
@@ -146,7 +147,10 @@ engine::Routine GarageVehicle::FirstFrame() {
     RequestWheels(0);
     SwapHubs();
     CarUpgradeUI::ViewChanged.Add(this, [this](CarUpgradeUI::View view) { OnViewChanged(static_cast<int>(view)); });
-    // TODO(vehicle): add a disabled RotationByVelocity to the first child, for the world map and the loot crate.
+    if (!veloRotation && GetTransform().ChildCount() > 0) {
+        veloRotation = GetTransform().Child(0).Object().AddComponent<RotationByVelocity>();
+        veloRotation->SetEnabled(false);
+    }
 }
 
 bool GarageVehicle::IsSoldAndNotBought() const {

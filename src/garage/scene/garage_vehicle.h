@@ -25,6 +25,7 @@ class TimingUpdate;
 namespace holdvane {
 
 class CarSettingsState;
+class RotationByVelocity;
 class WheelData;
 
 /// The root of a display car: the car that stands on the garage platform, which the world map and the loot crate
@@ -60,6 +61,8 @@ public:
     engine::Ref<engine::Transform> carCameraAnchor;
     /// A particle template copied behind each wheel; optional.
     engine::Ref<engine::SceneObject> skidSmoke;
+    /// Tilts the body by its motion; off in the garage, switched on where the car is shown driving.
+    engine::Ref<RotationByVelocity> veloRotation;
     /// Taken off the camera's start position when this car is shown.
     engine::Vector3 garageCameraOffset{0};
     engine::Vector3 wheelsShownSize{1};

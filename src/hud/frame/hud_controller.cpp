@@ -13,6 +13,7 @@
 #include "framework/states/state.h"
 #include "framework/states/state_service.h"
 #include "match/game_manager.h"
+#include "presentation/cameras/camera_render_host.h"
 #include "presentation/performance/device_info.h"
 #include "progression/loot/custom_random.h"
 #include "services/remoteconfig/remote_parameters.h"
@@ -307,7 +308,14 @@ void HideGameplayUI::ShowUI() {
 void HideGameplayUI::ToggleUI() {
     if (group)
         group->SetAlpha(toggle ? 0.f : 1.f);
-    // TODO(presentation): move the render-to-texture host window beside or under the group, once it exists.
+    // The live picture of the render host stays on screen while the HUD hides: it moves out of the group, and back in.
+    if (CameraRenderHost* host = CameraRenderHost::Find(); host && group) {
+        engine::Transform& hostTransform = host->GetTransform();
+        engine::Transform& groupTransform = group->GetTransform();
+        hostTransform.SetParent(toggle ? groupTransform.Parent() : engine::Ref<engine::Transform>(groupTransform),
+                                engine::Keep::WorldPose);
+        hostTransform.SetSiblingIndex(0);
+    }
     toggle = !toggle;
 }
 

@@ -11,6 +11,7 @@
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/network_car.h"
 #include "multiplayer/pool_object.h"
+#include "presentation/visuals/particle_effect.h"
 #include "voxel/objects/collapse/volume_manager.h"
 #include "voxel/storage/chunk.h"
 #include "voxel/storage/volume.h"
@@ -178,10 +179,7 @@ void WaterFallingTrigger::OnTriggerEnter(engine::Collider& other) {
             splash = currentCar->GetTransform().Position();
     }
     splash.y = GetTransform().Position().y;
-    if (splashEffect.empty())
-        return;
-    // TODO(presentation): play a copy of the gameplay visuals' particle reference `splashEffect` at `splash`, once
-    // the visuals configuration holds particle references.
+    ParticleEffect::Play(splashEffect, splash, engine::Quaternion());
 }
 
 void FallingTrigger::Describe(engine::TypeBuilder<FallingTrigger>& type) {

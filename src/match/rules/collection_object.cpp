@@ -17,6 +17,7 @@
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "multiplayer/pool_object.h"
 #include "presentation/visuals/gameplay_visual_settings.h"
+#include "presentation/visuals/particle_effect.h"
 #include "progression/loot/custom_random.h"
 #include "voxel/scheduling/voxel_collector.h"
 
@@ -171,10 +172,8 @@ void CollectionObject::WasCollected(int viewID) {
     const engine::Vector3 at = GetTransform().Position();
     if (IsLocalPlayersCurrentCar(viewID) && !OnCollectedSound.empty())
         GameplayVisualSettings::PlayAudio(OnCollectedSound, at);
-    if (!OnCollectedParticle.empty() && !MultiplayerInitVoxel::IsPositionOutsidePlayersViewport(at, particleDistance)) {
-        // TODO(presentation): play a copy of the gameplay visuals' particle reference `OnCollectedParticle` here,
-        // once the visuals configuration holds particle references.
-    }
+    if (!OnCollectedParticle.empty() && !MultiplayerInitVoxel::IsPositionOutsidePlayersViewport(at, particleDistance))
+        ParticleEffect::Play(OnCollectedParticle, at, GetTransform().Rotation());
     const bool alreadyCollected = collected;
     ++collectedCnt;
     if (CollectLimit != -1)

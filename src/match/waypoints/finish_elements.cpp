@@ -17,6 +17,7 @@
 #include "match/waypoints/checkpoint.h"
 #include "match/waypoints/waypoint_manager.h"
 #include "ui/input/player_input.h"
+#include "vehicle/trailer.h"
 #include "vehicle/vehicle.h"
 #include "worldmap/endscreens/end_game_animation.h"
 
@@ -186,8 +187,12 @@ void PreciseParkingFinish::InitSettings() {
     trailersInEndZone = 0;
     const auto manager = GameManager::Instance();
     requiredPrecision = manager ? RequiredPrecisionFor(manager->LevelIndex) : 0.7f;
-    // TODO(vehicle): count the trailers in through their end-zone events (TrailerInEndZone and TrailerOutOfEndZone),
-    // once trailers report them.
+    for (const auto& trailer : engine::Scenes::FindComponents<Trailer>()) {
+        trailer->EndGameTriggerEntered.RemoveAll(this);
+        trailer->EndGameTriggerExited.RemoveAll(this);
+        trailer->EndGameTriggerEntered.Add(this, [this](engine::Ref<engine::Transform>, int) { TrailerInEndZone(); });
+        trailer->EndGameTriggerExited.Add(this, [this](engine::Ref<engine::Transform>, int) { TrailerOutOfEndZone(); });
+    }
 }
 
 void PreciseParkingFinish::ResetObjectState() {

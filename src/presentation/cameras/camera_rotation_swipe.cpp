@@ -7,6 +7,9 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "presentation/cameras/virtual_camera_activator.h"
+#include "vehicle/drift/drift_points_manager.h"
+#include "vehicle/gameplay_value_cache.h"
+#include "vehicle/stunts/stunt_check.h"
 #include "vehicle/vehicle.h"
 
 #include <cmath>
@@ -24,7 +27,9 @@ engine::Ref<CameraRotationSwipe> CameraRotationSwipe::Instance() {
 void CameraRotationSwipe::SetCar(Vehicle& newCar) {
     car = newCar;
     body = newCar.GetComponentInParent<engine::Rigidbody>();
-    // TODO(carphys): also the car's GameplayValueCache, StuntCheck and drift scorer.
+    values = newCar.GetComponentInParent<GameplayValueCache>();
+    stunts = newCar.GetComponentInParent<StuntCheck>();
+    drift = newCar.GetComponentInParent<DriftPointsManager>();
 }
 
 void CameraRotationSwipe::OnCreate() {
@@ -36,6 +41,9 @@ void CameraRotationSwipe::OnDestroy() {
         instance = {};
     car = {};
     body = {};
+    values = {};
+    stunts = {};
+    drift = {};
 }
 
 void CameraRotationSwipe::OnFrame() {
@@ -47,7 +55,7 @@ void CameraRotationSwipe::OnFrame() {
     if (position.y <= VirtualCameraActivator::minY)
         position.y = VirtualCameraActivator::minY + 20;
     target->SetPosition(position);
-    const Vector3 velocity = body ? body->Velocity() : Vector3{};
+    const Vector3 velocity = values ? values->Velocity : body ? body->Velocity() : Vector3{};
     const Vector3 forward = carTransform.Forward();
     const float horizontal = std::sqrt(velocity.x * velocity.x + velocity.z * velocity.z);
     if (horizontal > 7 && !turnBackActive) {
@@ -58,9 +66,11 @@ void CameraRotationSwipe::OnFrame() {
             dirSign = engine::Dot(velocity, forward) >= 0 ? 1.f : -1.f;
             const float speed = engine::Length(velocity);
             const Vector3 n = speed < 0.00001f ? Vector3{} : velocity / speed;
-            // TODO(carphys): blend towards the nose by the drift scorer's slip while 3 or more wheels are grounded
-            // (StuntCheck), n + (forward * dirSign - n) * (slip * 0.5 / driftFactor + 0.5), with steerHelper.
-            lookTarget = n;
+            // In a drift the view turns part way back to the nose, the more the wheels slip.
+            if (steerHelper && stunts && drift && stunts->groundedWheels >= 3 && driftFactor != 0)
+                lookTarget = n + (forward * dirSign - n) * (drift->currentSlip * 0.5f / driftFactor + 0.5f);
+            else
+                lookTarget = n;
         }
     } else {
         lookTarget = forward;

@@ -10,6 +10,9 @@ class VirtualCamera;
 
 namespace holdvane {
 
+class DriftPointsManager;
+class GameplayValueCache;
+class StuntCheck;
 class Vehicle;
 
 /// Steers the follow target of the match camera: it rides on the car and turns, once the car has gone faster than
@@ -39,6 +42,9 @@ private:
 
     engine::Ref<Vehicle> car;
     engine::Ref<engine::Rigidbody> body;
+    engine::Ref<GameplayValueCache> values;
+    engine::Ref<StuntCheck> stunts;
+    engine::Ref<DriftPointsManager> drift;
     float backDuration = 0; ///< s above 7 m/s
     engine::Vector3 lookTarget;
     float dirSign = 0;

@@ -5,6 +5,7 @@
 #include "presentation/cameras/camera_render_host.h"
 #include "presentation/cameras/camera_rotation_swipe.h"
 #include "presentation/cameras/car_cameras.h"
+#include "presentation/cameras/object_transparency_controller.h"
 #include "presentation/cameras/obstacles_check.h"
 #include "presentation/cameras/spectator_camera.h"
 #include "presentation/cameras/time_scale_update.h"
@@ -16,9 +17,9 @@
 namespace holdvane {
 
 void RegisterCamerasTypes() {
-    engine::TypeRegistry::Add<CarCameras, ObstaclesCheck, CameraFreeMove, CameraRotationSwipe, VirtualCameraActivator,
-                              SpectatorCamera, SpectatorOverrideView, TimelineDirectorController,
-                              TimelineCameraController, TimeScaleUpdate>();
+    engine::TypeRegistry::Add<ObjectTransparencyController, CarCameras, ObstaclesCheck, CameraFreeMove,
+                              CameraRotationSwipe, VirtualCameraActivator, SpectatorCamera, SpectatorOverrideView,
+                              TimelineDirectorController, TimelineCameraController, TimeScaleUpdate>();
     engine::TypeRegistry::Add<CameraPlaneState, CameraRenderPlane, CameraRenderHost, CameraRenderClient,
                               CameraSettingsMod, CameraShadowSettingsMod, FlipVerticallyOnDevices>();
     engine::TypeRegistry::Add<DisableInCabin, HideElementInCabin, CabinWheel, CameraAnchor, ActionFocus>();

@@ -9,6 +9,8 @@
 #include "match/game_manager.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "presentation/cameras/camera_settings_manager.h"
+#include "vehicle/dynamics/car_dynamics.h"
+#include "vehicle/gameplay_value_cache.h"
 #include "vehicle/vehicle.h"
 
 #include <cmath>
@@ -38,6 +40,8 @@ void CarCameras::SetCarAsTarget(Vehicle& car) {
         match->SetVehicle(car);
     target = car.GetTransform();
     rigid = {};
+    carDynamics = {};
+    gameplayValues = {};
     CameraSettingsManager::Instance().SetCameraPosition(RelativeCameraPosition::Back);
     SetInPlaceImmediately();
 }
@@ -75,7 +79,11 @@ void CarCameras::OnLateFrame() {
 void CarCameras::FindCar() {
     if (!rigid)
         rigid = target->GetComponentInParent<engine::Rigidbody>();
-    // TODO(carphys): targetOnGround = the car's CarDynamics::AllWheelsOnGround(), looked up on the target or above.
+    // Found this frame, the car's ground flag is read from the next one on.
+    if (carDynamics)
+        targetOnGround = carDynamics->AllWheelsOnGround();
+    else
+        carDynamics = target->GetComponentInParent<CarDynamics>();
     // TODO(multiplayer): the car's MultiplayerCarControllerVoxel, remembering the target as initTarget, and
     // ResetCarOut on its CarReset.
 }
@@ -104,8 +112,12 @@ Quaternion CarCameras::TargetRotation() {
         return baseRotation;
     const Vector3 velocity = rigid->Velocity();
     if (engine::Length(velocity) > 2) {
-        // TODO(carphys): the car's own gravity from its GameplayValueCache, for cars in gravity zones.
-        const Vector3 gravity = engine::Physics::Instance().Gravity();
+        if (!gameplayValues)
+            gameplayValues = target->GetComponentInParent<GameplayValueCache>();
+        // A car in a gravity zone falls its own way: level the view to that.
+        const Vector3 gravity = gameplayValues && engine::SquaredLength(gameplayValues->Gravity) > 1e-6f
+                                    ? gameplayValues->Gravity
+                                    : engine::Physics::Instance().Gravity();
         const Quaternion down = engine::FromToRotation(-engine::Axis::up, gravity);
         Vector3 flat = engine::Inverse(down) * velocity;
         flat.y = 0;

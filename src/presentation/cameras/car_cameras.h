@@ -11,6 +11,9 @@ class Rigidbody;
 
 namespace holdvane {
 
+class CarDynamics;
+class GameplayValueCache;
+
 /// The chase camera: keeps its camera at a smoothed distance behind or around a target, leads it along the car's
 /// velocity, levels itself to the car's travel while airborne, and backs away when the car falls out of the arena.
 /// The camera settings manager sets its angles, distance and target from the car's outside camera settings.
@@ -87,6 +90,8 @@ private:
     float deltaTime = 0; ///< The clamped frame time of the previous chase step.
     bool targetOnGround = true;
     engine::Ref<engine::Rigidbody> rigid;
+    engine::Ref<CarDynamics> carDynamics;
+    engine::Ref<GameplayValueCache> gameplayValues;
     engine::Quaternion baseRotation;
     bool carOut = false;
     float carOutDis = 0;

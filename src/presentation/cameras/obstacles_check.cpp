@@ -5,6 +5,8 @@
 #include "engine/scene/scene_object.h"
 #include "presentation/cameras/camera_settings_manager.h"
 #include "presentation/cameras/car_cameras.h"
+#include "presentation/cameras/object_transparency_controller.h"
+#include "presentation/performance/device_performance.h"
 
 #include <cmath>
 
@@ -15,7 +17,10 @@ float ObstaclesCheck::GetLimitedDistance() const {
 }
 
 void ObstaclesCheck::OnCreate() {
-    // TODO(perf): an ObjectTransparencyController on this object once the device class is above Medium_Slow.
+    if (DevicePerformance::IsInitialized())
+        AddTransparency();
+    else
+        DevicePerformance::PerformanceInitialized.Add(this, &ObstaclesCheck::AddTransparency);
     if (!carCamera)
         carCamera = GetComponent<CarCameras>();
     if (carCamera)
@@ -24,7 +29,15 @@ void ObstaclesCheck::OnCreate() {
     maxLerpDistance = maxLerpDistanceRatio * std::max(maxLerpDistance, pointZ);
 }
 
+void ObstaclesCheck::AddTransparency() {
+    DevicePerformance::PerformanceInitialized.RemoveAll(this);
+    // Fading what hides the car is left to the devices that can spare the extra blending.
+    if (DevicePerformance::Instance().PerformanceClass() > DevicePerformanceClass::Medium_Slow && !transparency)
+        transparency = Object().AddComponent<ObjectTransparencyController>();
+}
+
 void ObstaclesCheck::OnDestroy() {
+    DevicePerformance::PerformanceInitialized.RemoveAll(this);
     if (carCamera)
         carCamera->DistanceChanged.RemoveAll(this);
 }
@@ -78,6 +91,8 @@ void ObstaclesCheck::OnLateFrame() {
         camera.distance = preferedDistance;
         isForcingDistance = false;
         camera.distanceDamping = preferedDistanceDampeningSpeed;
+        if (transparency)
+            transparency->SetTransparency(false);
     }
 }
 

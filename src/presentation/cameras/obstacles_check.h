@@ -6,6 +6,7 @@
 namespace holdvane {
 
 class CarCameras;
+class ObjectTransparencyController;
 
 /// Keeps the chase camera in front of whatever stands between it and the car: a sphere cast from the car towards the
 /// camera point pulls the camera in, and the player's distance comes back once the view is clear.
@@ -25,6 +26,7 @@ public:
     float radius = 1;          ///< m, of the cast, which starts this high above the car
     float minDis = 6;          ///< m, nearest an obstacle can push the camera
     engine::Ref<CarCameras> carCamera;
+    engine::Ref<ObjectTransparencyController> transparency;
 
     static void Describe(engine::TypeBuilder<ObstaclesCheck>& type);
 
@@ -33,6 +35,7 @@ private:
     void OnDestroy() override;
     void OnLateFrame() override;
     void OnDistanceChanged(bool allowIncrease);
+    void AddTransparency();
 
     bool isForcingDistance = false;
     float preferedMaxDistance = 0, preferedMinDistance = 0, preferedDistance = 0, preferedDistanceDampeningSpeed = 0;

@@ -23,6 +23,7 @@
 #include "ui/service/ui_service.h"
 #include "vehicle/car_proximity_sensor.h"
 #include "vehicle/damage/car_voxel_collision.h"
+#include "vehicle/gameplay_value_cache.h"
 #include "vehicle/vehicle.h"
 
 namespace holdvane {
@@ -312,6 +313,7 @@ engine::Routine VirtualCameraActivator::RotationLoop() {
 }
 
 Quaternion VirtualCameraActivator::WorldRotationFor(Vehicle& car) {
+    const auto values = car.GetComponent<GameplayValueCache>();
     const Vector3 velocity = localCarRb ? localCarRb->Velocity() : Vector3{};
     if (engine::Length(velocity) > 15) {
         carDir = engine::Normalized(velocity);
@@ -319,10 +321,11 @@ Quaternion VirtualCameraActivator::WorldRotationFor(Vehicle& car) {
         // Slow cars keep the heading they had, so that turning on the spot does not swing the world.
     } else {
         resetCamera = false;
-        carDir = car.GetTransform().Forward();
+        carDir = values ? values->Forward : car.GetTransform().Forward();
     }
-    // TODO(carphys): up against the car's own gravity from its GameplayValueCache.
-    return engine::LookRotation(carDir, engine::Axis::up);
+    // A car in a gravity zone keeps its own floor under the view.
+    const bool ownGravity = values && engine::SquaredLength(values->Gravity) > 1e-6f;
+    return engine::LookRotation(carDir, ownGravity ? -engine::Normalized(values->Gravity) : engine::Axis::up);
 }
 
 void VirtualCameraActivator::CheckLiveCamera() {

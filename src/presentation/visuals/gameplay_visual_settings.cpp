@@ -390,10 +390,17 @@ void GameplayVisualSettings::RefreshFog() {
 void GameplayVisualSettings::ApplyMaterials() {
     if (!configNode || !MaterialManager::Exists())
         return;
-    // TODO(voxel): on devices with LightsOnPlayer, the material manager's shared headlight materials instead.
-    const auto source = configNode->environmentMaterials.GetInstance(EnvironmentMaterialSettings(), true);
-    const auto instancing = configNode->environmentMaterials.GetInstance(EnvironmentInstancingMaterialSettings(), true);
     const MaterialManager& materials = MaterialManager::Instance();
+    auto source = configNode->environmentMaterials.GetInstance(EnvironmentMaterialSettings(), true);
+    auto instancing = configNode->environmentMaterials.GetInstance(EnvironmentInstancingMaterialSettings(), true);
+    // Where cars light the arena, the voxels draw with the variants lit by head lights; a variant that the scene
+    // lacks leaves the environment's material in place rather than none.
+    if (DevicePerformanceSettings::activeQualitySettings.LightsOnPlayer) {
+        if (materials.sharedHeadlightMaterial)
+            source = materials.sharedHeadlightMaterial;
+        if (materials.sharedHeadlightInstancingMaterial)
+            instancing = materials.sharedHeadlightInstancingMaterial;
+    }
     if (const auto shared = materials.SharedMaterial(); source && shared)
         shared->CopySettingsFrom(*source);
     if (const auto shared = materials.SharedInstancingMaterial(); instancing && shared) {

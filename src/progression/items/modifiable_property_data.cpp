@@ -127,7 +127,7 @@ std::string ModifiablePropertyInstance::GetDisplayText() const {
     return data ? data->GetDisplayText(static_cast<float>(Value)) : std::string();
 }
 
-void ModifiablePropertyInstance::ApplyToCar(PlayerGameplayProperties& car, std::string_view id) const {
+void ModifiablePropertyInstance::ApplyToCar(PlayerGameplayProperties& car, std::string_view id, int viewID) const {
     // A peer's description may name a kind of another configuration: that one modifier is left out.
     const auto data = GetData();
     if (!data) {
@@ -141,9 +141,11 @@ void ModifiablePropertyInstance::ApplyToCar(PlayerGameplayProperties& car, std::
     switch (data->condition) {
     case PropertyModifierConditions::None: property->ApplyModifier(id, data->approach, amount); break;
     case PropertyModifierConditions::HealthPercentage:
+        ModifiablePropertyUtility::HealthBasedMod(viewID, *property, id, data->approach, amount, data->threshold,
+                                                  data->above);
+        break;
     case PropertyModifierConditions::MissingHealth:
-        // TODO(vehicle): HealthBasedMod / MissingHealthBasedMod with the car's damage state from the damage
-        // registry; cars are set up before they are registered there, so these kinds add nothing yet.
+        ModifiablePropertyUtility::MissingHealthBasedMod(viewID, *property, id, data->approach, amount, data->above);
         break;
     }
 }

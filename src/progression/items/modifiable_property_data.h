@@ -91,8 +91,9 @@ public:
     float GetValue() const;
     std::string GetDisplayText() const;
     /// Puts this modifier on the car's property of its kind under `id`. A kind that the configuration lacks is
-    /// logged and skipped.
-    void ApplyToCar(PlayerGameplayProperties& car, std::string_view id) const;
+    /// logged and skipped. The health-based kinds read the car `viewID` in the damage registry, and add nothing
+    /// while it does not know the car.
+    void ApplyToCar(PlayerGameplayProperties& car, std::string_view id, int viewID = -1) const;
 
     bool operator==(const ModifiablePropertyInstance&) const = default;
 

@@ -3,6 +3,7 @@
 #include "app/persistence/sprite_handler.h"
 #include "engine/core/log.h"
 #include "engine/reflect/type_of.h"
+#include "vehicle/damage/car_damage.h"
 
 #include <array>
 
@@ -20,6 +21,43 @@ void ModifiablePropertyUtility::ApplyAllMods(
             return;
         ModifiablePropertyInstance(mods[i]).ApplyToCar(car, "ItemMods_" + std::to_string(i));
     }
+}
+
+void ModifiablePropertyUtility::HealthBasedMod(const CarDamageState& state, ModifiableProperty& property,
+                                               std::string_view id, PropertyModifierApproach type, float value,
+                                               float threshold, bool above) {
+    const float health = state.GetPercentageHealth();
+    const bool holds = above ? health >= threshold : health < threshold;
+    property.ApplyModifier(id, type, value, [holds, value](float x) { return holds ? value * x : x; });
+}
+
+void ModifiablePropertyUtility::MissingHealthBasedMod(std::shared_ptr<const CarDamageState> state,
+                                                      ModifiableProperty& property, std::string_view id,
+                                                      PropertyModifierApproach type, float value, bool remainingHP) {
+    // The car's state may go before its properties do: then the modifier stays at its last share.
+    property.ApplyModifier(id, type, value,
+                           [weak = std::weak_ptr(state), value, remainingHP, last = 1.f](float x) mutable {
+                               if (const auto car = weak.lock())
+                                   last = car->GetPercentageHealth();
+                               return (value + (remainingHP ? last : 1 - last)) * x;
+                           });
+}
+
+void ModifiablePropertyUtility::HealthBasedMod(int viewID, ModifiableProperty& property, std::string_view id,
+                                               PropertyModifierApproach type, float value, float threshold,
+                                               bool above) {
+    if (!CarDamageManager::Exists())
+        return;
+    if (const auto state = CarDamageManager::Instance()->ShareCarByViewID(viewID))
+        HealthBasedMod(*state, property, id, type, value, threshold, above);
+}
+
+void ModifiablePropertyUtility::MissingHealthBasedMod(int viewID, ModifiableProperty& property, std::string_view id,
+                                                      PropertyModifierApproach type, float value, bool remainingHP) {
+    if (!CarDamageManager::Exists())
+        return;
+    if (auto state = CarDamageManager::Instance()->ShareCarByViewID(viewID))
+        MissingHealthBasedMod(std::move(state), property, id, type, value, remainingHP);
 }
 
 ModifiableProperty* ModifiablePropertyUtility::GetProperty(PlayerGameplayProperties& properties,

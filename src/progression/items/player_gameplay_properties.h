@@ -4,9 +4,13 @@
 #include "progression/items/modifiable_property.h"
 #include "progression/items/modifiable_property_data.h"
 
+#include <memory>
 #include <span>
+#include <string_view>
 
 namespace holdvane {
+
+class CarDamageState;
 
 /// The gameplay values of one car in a match that items, upgrades, power-ups and tutorials change. Each reader
 /// asks its property for the modified value whenever it needs it. Item modifiers use the ids "ItemMods_0" to
@@ -53,6 +57,20 @@ public:
                              std::span<const ModifiablePropertyInstance::NetworkModifiableProperty> mods);
     /// The property that modifiers of `type` change; null, with an error, for a value outside the types.
     static ModifiableProperty* GetProperty(PlayerGameplayProperties& properties, PropertyModifierType type);
+    /// Multiplies the property by `value` under `id` when the car's health share, taken now and only now, is at or
+    /// above `threshold` (`above`) or below it; else the modifier leaves it as it is.
+    static void HealthBasedMod(const CarDamageState& state, ModifiableProperty& property, std::string_view id,
+                               PropertyModifierApproach type, float value, float threshold, bool above);
+    /// Multiplies the property by `value` plus the car's health share (`remainingHP`) or the share it has lost,
+    /// read each time the property is read.
+    static void MissingHealthBasedMod(std::shared_ptr<const CarDamageState> state, ModifiableProperty& property,
+                                      std::string_view id, PropertyModifierApproach type, float value,
+                                      bool remainingHP);
+    /// The forms by a car's view id; nothing is added while the damage registry does not know the car.
+    static void HealthBasedMod(int viewID, ModifiableProperty& property, std::string_view id,
+                               PropertyModifierApproach type, float value, float threshold, bool above);
+    static void MissingHealthBasedMod(int viewID, ModifiableProperty& property, std::string_view id,
+                                      PropertyModifierApproach type, float value, bool remainingHP);
 };
 
 } // namespace holdvane

@@ -8,6 +8,7 @@
 #include "engine/scene/transform.h"
 #include "framework/core/core.h"
 #include "hud/controls/gear_stick.h"
+#include "presentation/cameras/camera_free_move.h"
 #include "ui/core/window.h"
 #include "ui/input/input_manager.h"
 #include "ui/input/player_input.h"
@@ -16,6 +17,13 @@
 #include <cmath>
 
 namespace Velmoran {
+
+namespace {
+
+/// The pointer id of the stick's drag.
+constexpr int stickPointerId = 7;
+
+} // namespace
 
 void ControllerSteer::OnFrame() {
     if (const auto device = InputManager::ActiveDevice()) {
@@ -136,6 +144,37 @@ void ControllerGearShiftWrapper::OnFrame() {
 
 void ControllerGearShiftWrapper::Describe(engine::TypeBuilder<ControllerGearShiftWrapper>& type) {
     type.Base<ControllerButtonWrapper>();
+}
+
+void ControllerFreeMoveCamWrapper::OnCreate() {
+    touch.pointerId = stickPointerId;
+}
+
+void ControllerFreeMoveCamWrapper::OnFrame() {
+    if (!cameraFreeMove)
+        return;
+    const auto device = InputManager::ActiveDevice();
+    const float x = device ? device->RightStickX() : 0.f;
+    const float y = device ? device->RightStickY() : 0.f;
+    if (x != 0 && y != 0) {
+        input = {x * camSpeedMultiplier, -y * camSpeedMultiplier};
+        touch.delta = input;
+        if (!isMoving) {
+            isMoving = true;
+            cameraFreeMove->OnBeginDrag(touch);
+        } else {
+            cameraFreeMove->OnDrag(touch);
+        }
+    } else if (isMoving) {
+        isMoving = false;
+        cameraFreeMove->OnEndDrag(touch);
+    }
+}
+
+void ControllerFreeMoveCamWrapper::Describe(engine::TypeBuilder<ControllerFreeMoveCamWrapper>& type) {
+    type.Base<engine::Component>();
+    type.Field("cameraFreeMove", &ControllerFreeMoveCamWrapper::cameraFreeMove);
+    type.Field("camSpeedMultiplier", &ControllerFreeMoveCamWrapper::camSpeedMultiplier);
 }
 
 void SteeringIndicator::OnFrame() {

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "engine/canvas/event_system.h"
 #include "engine/core/event.h"
 #include "ui/input/input_controll.h"
 
 #include <memory>
+
+namespace holdvane {
+class CameraFreeMove;
+}
 
 namespace Velmoran {
 
@@ -97,8 +102,24 @@ private:
     void OnFrame() override;
 };
 
-// TODO(presentation): ControllerFreeMoveCamWrapper, which drags CameraFreeMove with the active device's right stick
-// (pointer id 7, camSpeedMultiplier 0.5), once the free camera exists.
+/// The controller's right stick turns the match camera, as a finger dragged across the screen does.
+class ControllerFreeMoveCamWrapper : public engine::Component {
+public:
+    engine::Ref<holdvane::CameraFreeMove> cameraFreeMove;
+    /// Pixels of drag per frame at full deflection.
+    float camSpeedMultiplier = 0.5f;
+
+    static void Describe(engine::TypeBuilder<ControllerFreeMoveCamWrapper>& type);
+
+private:
+    void OnCreate() override;
+    void OnFrame() override;
+
+    /// The one drag that the stick plays, under a pointer id that no finger or mouse takes.
+    engine::PointerEventData touch;
+    engine::Vector2 input{0};
+    bool isMoving = false;
+};
 
 /// Turns a HUD image by the current steering.
 class SteeringIndicator : public engine::Component {

@@ -22,8 +22,8 @@ void RegisterUiInputTypes() {
                               LanControllerSettings, InputManagerSettings>();
     engine::TypeRegistry::Add<InputControll, ControllerSteer, ControllerThrottle, ControllerBrake,
                               SteeringAccelerometer, ControllerButtonWrapper, ControllerMenuButtonWrapper,
-                              ControllerGearShiftWrapper, SteeringIndicator, DeviceLayerDebug,
-                              DeviceLayerInitializer>();
+                              ControllerGearShiftWrapper, ControllerFreeMoveCamWrapper, SteeringIndicator,
+                              DeviceLayerDebug, DeviceLayerInitializer>();
     engine::TypeRegistry::Add<InputReference, PlayerController, PlayerEntities, FocusSoundController, GamepadIcons,
                               GamepadIconsBinding, GamepadIconConfig>();
     engine::TypeRegistry::Add<TransitionData, Transition, EntityWindow, PadButtonBinding, PadInputs, PadMoveInputs>();

@@ -6,6 +6,7 @@
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "multiplayer/network_car.h"
+#include "progression/items/player_gameplay_properties.h"
 #include "voxel/objects/destruction/damage_report_operations.h"
 #include "voxel/objects/general/general.h"
 #include "voxel/scheduling/voxel_collector.h"
@@ -13,6 +14,7 @@
 #include "voxel/storage/volume_data.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace holdvane {
 
@@ -179,6 +181,14 @@ int CarDamageManager::GetDamageTaken(int viewID) {
     return state ? state->DamageCount() : 0;
 }
 
+int CarDamageManager::ModifiedHealAmount(int viewID, int healAmount) {
+    const PlayerGameplayProperties* properties = MultiplayerInitVoxel::GetCarProperties(viewID);
+    if (!properties)
+        return healAmount;
+    const float modified = properties->AllHealingRecieved.GetModifiedValue(static_cast<float>(healAmount));
+    return std::isfinite(modified) ? std::max(0, static_cast<int>(std::trunc(modified))) : 0;
+}
+
 void CarDamageManager::HealCar(int viewID, int healAmount, bool broadcast, bool awardHealingReceived) {
     std::shared_ptr<VolumeData> body;
     {
@@ -190,13 +200,13 @@ void CarDamageManager::HealCar(int viewID, int healAmount, bool broadcast, bool 
     }
     if (!body)
         return;
-    // TODO(vehicle): pass healAmount through the car's "AllHealingRecieved" modifiers.
     if (broadcast && MultiplayerInitVoxel::UseMultiplayer())
         if (const auto car = MultiplayerInitVoxel::GetCar(viewID); car && car->networkCar)
             car->networkCar->HealCar(healAmount, awardHealingReceived);
     auto heal = std::make_shared<HealCarOperation>();
     heal->SetVolume(std::move(body));
-    heal->healAmount = healAmount;
+    // Each peer applies the healed car's own modifiers, so the broadcast carries the amount before them.
+    heal->healAmount = ModifiedHealAmount(viewID, healAmount);
     heal->awardHealingReceived = awardHealingReceived;
     heal->localPlayer = viewID == localCarViewID;
     VoxelCollector::AddMultithreadOperation(heal, 0);

@@ -97,6 +97,9 @@ public:
     /// unknown car or a missing body.
     void HealCar(int viewID, int healAmount, bool broadcast, bool awardHealingReceived);
     void HealCar(int healAmount, bool broadcast) { HealCar(localCarViewID, healAmount, broadcast, true); }
+    /// `healAmount` through the car's "AllHealingRecieved" modifiers, truncated and never below 0; unchanged for
+    /// a car that is not in the match.
+    static int ModifiedHealAmount(int viewID, int healAmount);
     /// Where the most recently destroyed voxel of the body's car was (chunk-local voxel coordinates) and its
     /// chunk index; zero and -1 when nothing is destroyed or the car is unknown.
     engine::Vector3 GetNextHealingPosition(const VolumeData& volume, int& chunk);

@@ -10,11 +10,14 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "match/collections_manager.h"
 #include "match/game_manager.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "multiplayer/network_car.h"
 #include "multiplayer/network_damage.h"
+#include "presentation/audio/vibrations.h"
+#include "presentation/cameras/timeline_director_controller.h"
 #include "presentation/performance/device_performance_settings.h"
 #include "vehicle/abilities/base_car_abilities.h"
 #include "vehicle/damage/car_damage.h"
@@ -175,6 +178,24 @@ int CarVoxelCollision::RelativeDamageSize(const CarVoxelCollision& dealer) const
     return std::max(0, static_cast<int>(size));
 }
 
+int CarVoxelCollision::RamFeedback(CarVoxelCollision& victim, const engine::Vector3& relativeVelocity, int size) {
+    const auto own = GetComponent<MultiplayerCarControllerVoxel>();
+    if (&victim == this || !own || !own->IsLocalPlayersCurrentCar())
+        return size;
+    const engine::Vector3 velocity = OwnVelocity();
+    const auto victimCar = victim.GetComponent<MultiplayerCarControllerVoxel>();
+    const bool headOn = engine::Dot(engine::Normalized(relativeVelocity), engine::Normalized(velocity)) < -0.7f;
+    const bool fast = engine::Length(velocity) > Damage * 1.2f + 60;
+    if (!headOn || size < 8 || !fast || !victimCar || !victimCar->IsAlive()) {
+        Vibrations::Damage(size);
+        return size;
+    }
+    TimelineDirectorController::PlayCutscene(victim.GetTransform());
+    if (const auto collections = CollectionsManager::Instance())
+        collections->NewCollect(viewID, victim.GetTransform().Position(), "MegaSlam", 1, true, false);
+    return std::max(size, 10);
+}
+
 void CarVoxelCollision::ApplyDamageToCar(int dealer, const engine::Vector3& position, int size,
                                          const engine::Vector3& forceDir) {
     if (size < 1 || invulnerable || !carBody)
@@ -281,24 +302,22 @@ void CarVoxelCollision::ApplyCollision(const engine::Collision& collision) {
     const bool wheelOnFlat = IsWheelOnFlatGround(collision, Gravity());
     const engine::Vector3 contact = collision.point;
     const float ownSpeed = engine::Length(OwnVelocity());
+    const engine::Vector3 relative = collision.relativeVelocity;
     General::ScheduleApproximationAndCallAction(
         *target, contact,
-        [self = engine::Ref<CarVoxelCollision>(this), target, otherCar, size, wheelOnFlat, forceDir, contact,
-         ownSpeed](engine::Vector3 p) {
+        [self = engine::Ref<CarVoxelCollision>(this), target, otherCar, size, wheelOnFlat, forceDir, contact, ownSpeed,
+         relative](engine::Vector3 p) {
             if (!self || !target)
                 return;
             HitKind kind = HitKind::MapDamage;
             const VolumeConfig& config = target->Config();
             if (otherCar) {
                 kind = HitKind::CarDamage;
-                // TODO(vehicle): when the local player's current car rams another head-on and hard enough, the
-                // mega slam (TimelineDirectorController::PlayCutscene on the victim, the dealer's "MegaSlam"
-                // collection, size at least 10); any other ram of the local car buzzes with Vibrations::Damage.
                 if (!otherCar->invulnerable && otherCar->carBody) {
+                    const int ram = self->RamFeedback(*otherCar, relative, otherCar->RelativeDamageSize(*self));
                     const engine::Vector3 at =
                         General::FindClosestEnabledBrickFromWorldPosition(*otherCar->carBody, contact, 4);
-                    NetworkDamage::DamageCar(*otherCar, self->viewID, at, otherCar->RelativeDamageSize(*self),
-                                             forceDir);
+                    NetworkDamage::DamageCar(*otherCar, self->viewID, at, ram, forceDir);
                 }
             } else if (config.isMainMap || config.isMap) {
                 if (wheelOnFlat)

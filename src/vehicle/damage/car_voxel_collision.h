@@ -50,6 +50,10 @@ public:
     /// curve (0: moving straight away, 0.99: heading straight at it) weighs them, scaled by the dealer's damage
     /// against this car's armour.
     int RelativeDamageSize(const CarVoxelCollision& dealer) const;
+    /// What this car's ram of `victim` does for the local player: a head-on hit fast and hard enough is a mega slam
+    /// (its cut-scene, a "MegaSlam" for this car, a hit of at least 10); any other ram buzzes the device. Returns
+    /// the hit's size, unchanged for every other car.
+    int RamFeedback(CarVoxelCollision& victim, const engine::Vector3& relativeVelocity, int size);
     /// Knocks `size` voxels' worth off this car's body around `position` (body voxel coordinates), credited to
     /// `dealer`; nothing for an invulnerable car or a size below 1.
     void ApplyDamageToCar(int dealer, const engine::Vector3& position, int size, const engine::Vector3& forceDir);

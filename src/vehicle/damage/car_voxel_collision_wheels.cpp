@@ -17,6 +17,7 @@
 #include "progression/items/player_gameplay_properties.h"
 #include "progression/items/wheels_handler.h"
 #include "progression/loot/custom_random.h"
+#include "vehicle/aids/car_drift_helper.h"
 #include "vehicle/damage/car_voxel_collision.h"
 #include "vehicle/dynamics/car_dynamics.h"
 #include "vehicle/visuals/car_visual_parts.h"
@@ -188,7 +189,10 @@ void CarVoxelCollision::SwapWheels(const std::shared_ptr<WheelData>& wheelData) 
     GetTransform().SetPosition(GetTransform().Position() +
                                GetTransform().Rotation() *
                                    engine::Vector3(0, initBodyHeight + bodyHeightDiff + 0.3f, 0));
-    // TODO(vehicle): the drift aid takes the wheel grip of the wheel kind once it exists (CarDriftHelper).
+    if (const auto drift = GetComponent<CarDriftHelper>()) {
+        const auto car = GetComponent<MultiplayerCarControllerVoxel>();
+        drift->SetWheelGrip(*wheelData, car ? car->GetPlayerProperties() : PlayerGameplayProperties());
+    }
 }
 
 void CarVoxelCollision::EstimatePlatformSize() {

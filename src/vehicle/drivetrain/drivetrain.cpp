@@ -10,6 +10,7 @@
 #include "framework/core/core.h"
 #include "framework/util/smart_property.h"
 #include "match/game_manager.h"
+#include "presentation/performance/device_performance_settings.h"
 #include "vehicle/control/car_controller.h"
 #include "vehicle/dynamics/car_dynamics.h"
 #include "vehicle/fuel/fuel_tank.h"
@@ -164,10 +165,14 @@ void Drivetrain::SetAllWheelsActive(bool active) {
 }
 
 void Drivetrain::EnableSkidmarks() {
-    // TODO(presentation): the wheels' skid smoke too, when the device performance settings allow it.
-    if (axles)
-        for (Wheel* wheel : axles->allWheels)
-            wheel->useSkidmarks = true;
+    if (!axles)
+        return;
+    const bool smoke = DevicePerformanceSettings::activeQualitySettings.SkidmarkSmoke;
+    for (Wheel* wheel : axles->allWheels) {
+        wheel->useSkidmarks = true;
+        if (smoke)
+            wheel->EnableSkidSmoke();
+    }
 }
 
 void Drivetrain::StartEngine() {

@@ -8,6 +8,7 @@
 #include "foundation/timing/timing_fixed_update.h"
 #include "match/game_rules_manager.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
+#include "vehicle/aids/car_drift_helper.h"
 #include "vehicle/drivetrain/drivetrain.h"
 #include "vehicle/dynamics/car_dynamics.h"
 #include "vehicle/wheels/wheel.h"
@@ -81,6 +82,7 @@ void CarAsyncController::Initialize(Drivetrain& train, bool mayUseWorker) {
     dynamics = train.carDynamics;
     rigidbody = train.body;
     wheels = train.axles ? train.axles->allWheels : std::vector<Wheel*>{};
+    driftHelper = train.GetComponent<CarDriftHelper>();
     if (!mayUseWorker || !dynamics)
         return;
     isAsync = true;
@@ -112,6 +114,7 @@ void CarAsyncController::ApplyForces() {
         asyncOperation->Join();
     if (perfAsync) {
         drivetrain->ApplyForces();
+        StepDriftHelper();
         for (Wheel* wheel : wheels)
             wheel->ApplyForces();
         return;
@@ -119,6 +122,7 @@ void CarAsyncController::ApplyForces() {
     drivetrain->InitValues();
     drivetrain->PerformCalculations();
     drivetrain->ApplyForces();
+    StepDriftHelper();
     dynamics->PerformCalculations();
     for (Wheel* wheel : wheels)
         if (wheel->axlesNumber != 0 && !wheel->skipWheelUpdate) {
@@ -126,6 +130,11 @@ void CarAsyncController::ApplyForces() {
             wheel->PerformCalculations();
             wheel->ApplyForces();
         }
+}
+
+void CarAsyncController::StepDriftHelper() {
+    if (driftHelper && driftHelper->IsActiveAndEnabled())
+        driftHelper->PerformFixedUpdate();
 }
 
 void CarAsyncController::InitValues() {

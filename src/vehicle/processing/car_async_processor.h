@@ -14,6 +14,7 @@ class Rigidbody;
 
 namespace holdvane {
 
+class CarDriftHelper;
 class CarDynamics;
 class Drivetrain;
 class Wheel;
@@ -64,11 +65,14 @@ public:
     bool PerformAsync() const;
     /// Ends the worker routine and waits for a running calculation.
     void Dispose();
+    /// The drift aid's step, while it is switched on.
+    void StepDriftHelper();
 
     engine::Ref<Drivetrain> car;
     engine::Rigidbody* rigidbody = nullptr;
     Drivetrain* drivetrain = nullptr;
     CarDynamics* dynamics = nullptr;
+    engine::Ref<CarDriftHelper> driftHelper;
     std::vector<Wheel*> wheels;
     bool isAsync = false;
     bool performProcessing = false;

@@ -291,8 +291,7 @@ void SoundController::OnStep() {
     wheelReadings.clear();
     if (axles)
         for (const Wheel* wheel : axles->allWheels)
-            // TODO(carphys): the wheel's rim scraping, once wheels tell it.
-            wheelReadings.push_back({wheel->angularVelocity, wheel->slipVelo, false});
+            wheelReadings.push_back({wheel->angularVelocity, wheel->slipVelo, wheel->ScrapesRim()});
     UpdateEngine(engine, wheelReadings, engine::Time::FixedDelta());
 }
 

@@ -5,6 +5,7 @@
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "presentation/visuals/gameplay_visual_settings.h"
 #include "vehicle/damage/car_voxel_collision.h"
 #include "voxel/objects/attachments/state_change_event.h"
 #include "voxel/storage/volume.h"
@@ -24,7 +25,7 @@ constexpr float dayIntensity = 1.7f, dayRange = 60;
 void CarLights::OnCreate() {
     car = GetComponent<CarVoxelCollision>();
     TrackLamps();
-    // TODO(presentation/visuals): follow the visual settings' applied event with RefreshHeadlights, once it exists.
+    GameplayVisualSettings::SettingsApplied.Add(this, &CarLights::RefreshHeadlights);
     SetLights();
 }
 
@@ -64,6 +65,7 @@ bool CarLights::TrackLamps() {
 }
 
 void CarLights::OnDestroy() {
+    GameplayVisualSettings::SettingsApplied.RemoveAll(this);
     for (const auto& lamp : headlightTrackers)
         if (lamp)
             lamp->OnStateChanged.RemoveAll(this);
@@ -149,8 +151,7 @@ void CarLights::SetBreakLightIntensity(float value) {
 void CarLights::RefreshHeadlights() {
     if (!HeadLight)
         return;
-    // TODO(presentation/visuals): the visual settings' night flag; every arena is lit by day so far.
-    const bool night = false;
+    const bool night = GameplayVisualSettings::IsNight();
     HeadLight->intensity = night ? nightIntensity : dayIntensity;
     HeadLight->range = night ? nightRange : dayRange;
 }

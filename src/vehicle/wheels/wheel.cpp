@@ -1,16 +1,19 @@
 #include "vehicle/wheels/wheel.h"
 
+#include "app/persistence/object_references.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/render/particle_system.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/layers.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "level/hazards/force_elements.h"
 #include "match/game_manager.h"
+#include "presentation/visuals/gameplay_visual_settings.h"
 #include "presentation/visuals/physics_cast_processors.h"
 #include "vehicle/control/car_controller.h"
 #include "vehicle/drivetrain/drivetrain.h"
@@ -645,8 +648,52 @@ float Wheel::DynamicSteeringAngle(float lowSpeedAngle, float highSpeedAngle, flo
 }
 
 void Wheel::OnFrame() {
-    if (started)
-        CalcWheelMovement(engine::Time::Delta());
+    if (!started)
+        return;
+    UpdateSkidSmoke();
+    CalcWheelMovement(engine::Time::Delta());
+}
+
+void Wheel::EnableSkidSmoke() {
+    if (!isPowered || skidParticle)
+        return;
+    const auto& node = GameplayVisualSettings::ConfigNode();
+    SceneObjectReference* reference = node ? node->particleReferences.GetReferenceObject(skidSmokeID) : nullptr;
+    const engine::Ref<engine::SceneObject> smoke = reference ? reference->GetInstanceCopy(0) : nullptr;
+    if (!smoke)
+        return;
+    skidParticle = smoke->GetComponentInChildren<engine::ParticleSystem>(engine::Inactive::Include);
+    if (!skidParticle)
+        return;
+    engine::ParticleSystem& system = *skidParticle;
+    smokeEmission = system.rateOverDistance;
+    smokeSizeMin = system.startSize.min;
+    smokeSizeMax = system.startSize.max;
+    smokeLifetimeMin = system.startLifetime.min;
+    smokeLifetimeMax = system.startLifetime.max;
+    system.rateOverDistance = 0;
+    system.startSize = {0, 0};
+    system.startLifetime = {0, 0};
+    smoke->GetTransform().SetParent(GetTransform(), engine::Keep::LocalPose);
+    smoke->GetTransform().SetLocalPosition({0, -0.85f * radius, 0});
+    smoke->GetTransform().SetLocalRotation(engine::Quaternion());
+    smoke->SetActive(true);
+}
+
+void Wheel::UpdateSkidSmoke() {
+    if (!skidParticle)
+        return;
+    engine::ParticleSystem& system = *skidParticle;
+    const bool filmed = !gameplayValues || gameplayValues->InCameraView;
+    if (!filmed || lastSkid < 0) {
+        system.rateOverDistance = 0;
+        return;
+    }
+    // A faint trail for a light slide, the full cloud at full intensity.
+    const float x = 0.5f * std::clamp(skidIntensity, 0.f, 1.f) + 0.5f;
+    system.rateOverDistance = x * smokeEmission;
+    system.startSize = {x * smokeSizeMin, x * smokeSizeMax};
+    system.startLifetime = {x * smokeLifetimeMin, x * smokeLifetimeMax};
 }
 
 void Wheel::CalcWheelMovement(float frameTime) {
@@ -688,6 +735,7 @@ void Wheel::Describe(engine::TypeBuilder<Wheel>& type) {
     type.Field("tirePressureEnabled", &Wheel::tirePressureEnabled);
     type.Field("rollingFrictionCoefficient", &Wheel::rollingFrictionCoefficient);
     type.Field("slipVeloThreshold", &Wheel::slipVeloThreshold);
+    type.Field("skidSmokeID", &Wheel::skidSmokeID);
     type.Field("m_additionalBrakeIntensity", &Wheel::m_additionalBrakeIntensity);
 }
 

@@ -7,11 +7,13 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace engine {
+class ParticleSystem;
 class Rigidbody;
-}
+} // namespace engine
 
 namespace holdvane {
 
@@ -57,6 +59,12 @@ public:
     void InitRadius();
     void ResetWheel();
     void ResetSkidmarks() { lastSkid = -1; }
+    /// A powered wheel takes a copy of the gameplay visuals' tyre smoke, silent until the wheel slides.
+    void EnableSkidSmoke();
+    /// Per frame: the smoke follows the wheel's skid marks while the car is filmed.
+    void UpdateSkidSmoke();
+    /// A flat tyre on the ground runs on its rim.
+    bool ScrapesRim() const { return onGroundDown && tirePuncture; }
     float DynamicSteeringAngle(float lowSpeedAngle, float highSpeedAngle, float maxVelo) const;
     /// Spins, steers and lowers the visible model; once a frame.
     void CalcWheelMovement(float frameTime);
@@ -140,6 +148,8 @@ public:
     float oldAngularVelocity = 0;
     float slipVelo = 0;
     float slipVeloThreshold = 7; ///< m/s above which marks are laid
+    /// The gameplay visuals' particle effect of the tyre smoke.
+    std::string skidSmokeID = "WheelParticle_4";
     float slipRatio = 0, slipAngle = 0;
     float longitudinalSlip = 0, lateralSlip = 0;
     float idealSlipRatio = 0.1f, idealSlipAngle = 6;
@@ -202,6 +212,10 @@ public:
     bool skidPending = false;
     engine::Vector3 skidPoint{0}, skidNormal{0};
     float skidIntensity = 0;
+    /// The tyre smoke, and its emission per metre, start size and start lifetime at full strength.
+    engine::Ref<engine::ParticleSystem> skidParticle;
+    float smokeEmission = 0;
+    float smokeSizeMin = 0, smokeSizeMax = 0, smokeLifetimeMin = 0, smokeLifetimeMax = 0;
 
     // Inputs of the step copied on the main thread.
     float throttleInput = 0;

@@ -657,6 +657,10 @@ void VoxelCollector::ApplyProcessingSettings(bool isGameplay, int meshes, int ma
 bool VoxelCollector::IsGameplay() {
     return State().gameplay.load();
 }
+
+void VoxelCollector::SetRebuildGameplaySettings(bool isGameplay) {
+    State().gameplay = isGameplay;
+}
 int VoxelCollector::MeshRebuildAmount() {
     return State().meshRebuildAmount.load();
 }

@@ -95,6 +95,8 @@ public:
     /// Called when a level starts loading (false) and when it becomes playable (true).
     static void ApplyProcessingSettings(bool isGameplay, int meshes, int mainOperations, int rebuilds);
     static bool IsGameplay();
+    /// Whether a loaded frame may hold back chunk preparation, as in a match; the budgets stay as they are.
+    static void SetRebuildGameplaySettings(bool isGameplay);
     static int MeshRebuildAmount();
     static int MainThreadOperationsAmount();
     static int MultithreadedRebuildAmount();

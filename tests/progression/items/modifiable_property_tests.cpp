@@ -2,6 +2,7 @@
 #include "progression/items/modifiable_property.h"
 #include "progression/items/player_gameplay_properties.h"
 #include "progression/loot/custom_random.h"
+#include "vehicle/damage/car_damage.h"
 
 #include <gmock/gmock.h>
 
@@ -185,6 +186,43 @@ TEST(ModifiersDataConfig, MissingKindsAreAddedOnceEachInTypeOrder) {
     config.AddMissingData();
     EXPECT_EQ(config.modifiers.size(), 19u);
     EXPECT_TRUE(log.Take(engine::LogLevel::Error).empty());
+}
+
+} // namespace
+} // namespace holdvane
+
+namespace holdvane {
+namespace {
+
+TEST(HealthBasedModifiers, TheHealthShareDecidesOnceOrIsReadEachTime) {
+    auto state = std::make_shared<CarDamageState>(100);
+    ModifiableProperty above{10.f}, below{10.f}, missing{10.f}, remaining{10.f};
+    ModifiablePropertyUtility::HealthBasedMod(*state, above, "a", PropertyModifierApproach::Multiplicative, 1.2f, 0.5f,
+                                              true);
+    ModifiablePropertyUtility::HealthBasedMod(*state, below, "b", PropertyModifierApproach::Multiplicative, 1.2f, 0.5f,
+                                              false);
+    ModifiablePropertyUtility::MissingHealthBasedMod(state, missing, "m", PropertyModifierApproach::Multiplicative, 2,
+                                                     false);
+    ModifiablePropertyUtility::MissingHealthBasedMod(state, remaining, "r", PropertyModifierApproach::Additive, 2,
+                                                     true);
+    EXPECT_FLOAT_EQ(above.GetModifiedValue(), 12);
+    EXPECT_FLOAT_EQ(below.GetModifiedValue(), 10);
+    EXPECT_FLOAT_EQ(missing.GetModifiedValue(), 20);
+    EXPECT_FLOAT_EQ(remaining.GetModifiedValue(), 30);
+
+    for (int i = 0; i < 50; ++i)
+        state->NewDamageEntry(0, i);
+    // Decided when it was put on: still 1.2 times after the car fell below half.
+    EXPECT_FLOAT_EQ(above.GetModifiedValue(), 12);
+    EXPECT_FLOAT_EQ(below.GetModifiedValue(), 10);
+    EXPECT_FLOAT_EQ(missing.GetModifiedValue(), 25);
+    EXPECT_FLOAT_EQ(remaining.GetModifiedValue(), 25);
+
+    // A car the damage registry does not know gets nothing.
+    ModifiableProperty unknown{10.f};
+    ModifiablePropertyUtility::MissingHealthBasedMod(12345, unknown, "m", PropertyModifierApproach::Multiplicative, 2,
+                                                     false);
+    EXPECT_FLOAT_EQ(unknown.GetModifiedValue(), 10);
 }
 
 } // namespace

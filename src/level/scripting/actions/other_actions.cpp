@@ -4,6 +4,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
 #include "foundation/timing/timing_host.h"
 #include "foundation/timing/timing_update.h"
 #include "framework/serialization/binary_serializer.h"
@@ -12,6 +13,7 @@
 #include "match/game_manager.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "presentation/cameras/timeline_director_controller.h"
 #include "progression/loot/custom_random.h"
 
 #include <algorithm>
@@ -187,8 +189,26 @@ void TeleportPlayerModification::ClearModification(TargetObject target,
 
 void TimelineModification::ApplyModification(TargetObject target, const std::shared_ptr<CustomElementParameters>&) {
     PreApplied.Raise(target);
-    // TODO(presentation): instantiate the director templates under the owner and play each
-    // TimelineDirectorController (IsIntro, the update mode when OverwriteUpdateMode is set).
+    playables.clear();
+    for (TimelinePlayableReference& reference : directors.objects) {
+        const engine::Ref<engine::SceneObject> instance = reference.GetInstance(false);
+        if (!instance)
+            continue;
+        const auto controller = instance->GetComponent<TimelineDirectorController>();
+        if (!controller)
+            continue;
+        if (mySpawner) {
+            instance->GetTransform().SetParent(mySpawner->GetTransform(), engine::Keep::LocalPose);
+            instance->GetTransform().SetLocalPosition(engine::Vector3(0));
+            instance->GetTransform().SetLocalRotation(engine::Quaternion());
+        }
+        playables.push_back(controller);
+    }
+    const std::optional<TimelineDirectorController::UpdateMode> mode =
+        OverwriteUpdateMode ? std::optional(updateMode) : std::nullopt;
+    for (const auto& controller : playables)
+        if (controller)
+            controller->Play(IsIntro, mode);
     PostApplied.Raise(target);
 }
 
@@ -331,8 +351,10 @@ void TeleportPlayerModification::Describe(engine::TypeBuilder<TeleportPlayerModi
 void TimelineModification::Describe(engine::TypeBuilder<TimelineModification>& type) {
     type.Name("Holdvane.TimelineModification");
     type.Base<CustomAction>();
+    type.Field("directors", &TimelineModification::directors);
     type.Field("IsIntro", &TimelineModification::IsIntro);
     type.Field("OverwriteUpdateMode", &TimelineModification::OverwriteUpdateMode);
+    type.Field("updateMode", &TimelineModification::updateMode);
 }
 
 void TimeRewardModificationParameters::Describe(engine::TypeBuilder<TimeRewardModificationParameters>& type) {

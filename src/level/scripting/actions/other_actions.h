@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/persistence/object_references.h"
+#include "engine/animation/timeline.h"
 #include "engine/math/color.h"
 #include "engine/scene/component.h"
 #include "foundation/util/vector_records.h"
@@ -16,6 +18,8 @@ class Transform;
 }
 
 namespace holdvane {
+
+class TimelineDirectorController;
 
 class TargetPointer;
 class TargetPointerData;
@@ -91,8 +95,14 @@ public:
     void ApplyModification(TargetObject target, const std::shared_ptr<CustomElementParameters>& parameters) override;
     void ClearModification(TargetObject target, const std::shared_ptr<CustomElementParameters>& parameters) override;
 
+    /// The director templates, each made once and put under the scripted object when applied.
+    Velmoran::ObjectReferences<TimelinePlayableReference> directors{true};
+    /// Plays the level-intro group of each director instead of its unnamed one.
     bool IsIntro = false;
     bool OverwriteUpdateMode = false;
+    engine::TimelineDirector::UpdateMode updateMode = engine::TimelineDirector::UpdateMode::GameTime;
+    /// The directors of the last apply.
+    std::vector<engine::Ref<TimelineDirectorController>> playables;
 
     static void Describe(engine::TypeBuilder<TimelineModification>& type);
 };

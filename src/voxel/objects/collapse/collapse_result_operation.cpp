@@ -3,6 +3,9 @@
 #include "engine/core/log.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+#include "vehicle/damage/car_damage.h"
+#include "vehicle/damage/car_voxel_collision.h"
 #include "voxel/objects/attachments/attachment_data.h"
 #include "voxel/objects/collapse/collapse_detection.h"
 #include "voxel/objects/collapse/volume_manager.h"
@@ -26,8 +29,11 @@ namespace {
 class ClearCollapsedGroupOperation : public ChunkOperation {
 public:
     void Perform() override {
-        if (!target || target->IsDead())
+        if (!target || target->IsDead()) {
+            if (carLoss)
+                carLoss->Finish(nullptr);
             return;
+        }
         VoxelCollector::AddMeToRebuildQueue(target, false);
         const auto volume = target->volume.lock();
         const bool selfRepairing = volume && volume->selfRepairing.load();
@@ -54,8 +60,8 @@ public:
             const auto [x, y, z] = target->Deflatten3DIndex(index);
             target->WarnNeighboursAtPosition(x, y, z);
         }
-        // TODO(vehicle): count each cleared voxel of a car body (a volume with a view id) as a damage entry of that
-        // car's CarDamageState, and report the count from the main thread once the last clearing has run.
+        if (carLoss)
+            CountCarLoss(volume);
         if (firstModification && volume && volume->cacheData)
             VoxelCollector::AddMainThreadOperation(std::function<void()>([weak = std::weak_ptr(volume)] {
                 const auto data = weak.lock();
@@ -66,8 +72,21 @@ public:
     const char* TypeName() const override { return "ClearCollapsedGroupOperation"; }
 
     std::vector<int> points;
+    std::shared_ptr<CollapseResultOperation::CarLoss> carLoss;
 
 private:
+    /// Each cleared voxel of a car body is a lost point of that car's health, kept so that healing puts it back.
+    void CountCarLoss(const std::shared_ptr<VolumeData>& volume) {
+        if (volume && volume->viewID.load() != -1) {
+            const int chunkIndex = volume->ChunkIndexOf(target->xOffset, target->yOffset, target->zOffset);
+            for (const int index : points) {
+                carLoss->state->NewDamageEntry(chunkIndex, index);
+                ++carLoss->count;
+            }
+        }
+        carLoss->Finish(volume);
+    }
+
     /// The clean write keeps bytes and bounds; the byte keeps its type bits.
     void ClearBrick(int index, std::uint8_t value) {
         const auto [x, y, z] = target->Deflatten3DIndex(index);
@@ -87,12 +106,19 @@ void CollapseResultOperation::Perform() {
     }
     if (!volumeManager)
         volumeManager = controller->volumeManager;
+    const std::shared_ptr<CarLoss> carLoss = FindCarLoss();
+    // Held until every clearing is queued, so that none reports before the last is counted in.
+    if (carLoss)
+        carLoss->pending = 1;
     for (CollapseMegaGroup* mega : groups) {
         if (mega->stable)
             continue;
         for (CollapseGroup* group : mega->groups) {
-            if (!volumeManager)
+            if (!volumeManager) {
+                if (carLoss)
+                    carLoss->Finish(target);
                 return;
+            }
             std::vector<engine::Ref<engine::Transform>> carried;
             const engine::Ref<Chunk> source = group->chunk ? group->chunk->owner : engine::Ref<Chunk>();
             if (source)
@@ -116,10 +142,11 @@ void CollapseResultOperation::Perform() {
                     }
             if (source && (mega->size > 4 || !carried.empty()))
                 MakePiece(*group, carried, carried.empty());
-            QueueClear(*group);
+            QueueClear(*group, carLoss);
         }
     }
-    // TODO(vehicle): the car report of the voxels cleared from a car body (CarDamageState::ReportDamage).
+    if (carLoss)
+        carLoss->Finish(target);
     if (controller->slot && controller->slot->ClearIf(controller.get()))
         controller->Drop();
 }
@@ -173,10 +200,36 @@ void CollapseResultOperation::MakePiece(const CollapseGroup& group,
                                      Chunk& chunk) { self->ActivateRigidbodies(chunk); });
 }
 
-void CollapseResultOperation::QueueClear(const CollapseGroup& group) {
+void CollapseResultOperation::CarLoss::Finish(const std::shared_ptr<VolumeData>& volume) {
+    if (--pending == 0)
+        state->ReportDamage(ownerID, position, volume, count.load());
+}
+
+std::shared_ptr<CollapseResultOperation::CarLoss> CollapseResultOperation::FindCarLoss() const {
+    if (!target || !target->owner || !CarDamageManager::Exists())
+        return nullptr;
+    const auto car = target->owner->GetComponentInParent<CarVoxelCollision>();
+    if (!car || !car->carBody)
+        return nullptr;
+    const auto body = car->carBody->Data();
+    auto state = body ? CarDamageManager::Instance()->ShareCarByViewID(body->viewID.load()) : nullptr;
+    if (!state)
+        return nullptr;
+    auto loss = std::make_shared<CarLoss>();
+    loss->state = std::move(state);
+    loss->ownerID = car->viewID;
+    loss->position = car->GetTransform().Position();
+    return loss;
+}
+
+void CollapseResultOperation::QueueClear(const CollapseGroup& group, const std::shared_ptr<CarLoss>& carLoss) {
     auto clear = std::make_shared<ClearCollapsedGroupOperation>();
     clear->SetChunk(group.chunk);
     clear->points = group.points;
+    if (carLoss) {
+        ++carLoss->pending;
+        clear->carLoss = carLoss;
+    }
     VoxelCollector::AddMultithreadOperation(std::move(clear), 0);
 }
 

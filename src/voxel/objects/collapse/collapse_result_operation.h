@@ -1,8 +1,10 @@
 #pragma once
 
 #include "engine/core/ref.h"
+#include "engine/math/vector.h"
 #include "voxel/scheduling/operation.h"
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -13,7 +15,9 @@ class Transform;
 
 namespace holdvane {
 
+class CarDamageState;
 class Chunk;
+class VolumeData;
 class CollapseOperationController;
 class VolumeManager;
 struct CollapseGroup;
@@ -37,10 +41,25 @@ public:
     std::shared_ptr<CollapseOperationController> controller;
     std::vector<engine::Ref<engine::Rigidbody>> rbs;
 
+    /// The voxels that a run clears from a car body, counted on the workers as each clearing runs and reported
+    /// to the car by the last of them.
+    struct CarLoss {
+        std::shared_ptr<CarDamageState> state;
+        int ownerID = -1;
+        engine::Vector3 position{0};
+        std::atomic<int> pending{0};
+        std::atomic<int> count{0};
+
+        /// One clearing is done; the last reports the count.
+        void Finish(const std::shared_ptr<VolumeData>& volume);
+    };
+
 private:
     void MakePiece(const CollapseGroup& group, std::vector<engine::Ref<engine::Transform>>& carried,
                    bool includeInRoll);
-    static void QueueClear(const CollapseGroup& group);
+    static void QueueClear(const CollapseGroup& group, const std::shared_ptr<CarLoss>& carLoss);
+    /// The loss record when the volume is a car body with a damage state; null otherwise.
+    std::shared_ptr<CarLoss> FindCarLoss() const;
 };
 
 } // namespace holdvane

@@ -1,12 +1,15 @@
 #include "voxel/objects/debris/debris_operation.h"
 
+#include "app/persistence/object_references.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/math/quaternion.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
 #include "level/spawn_manager.h"
 #include "presentation/performance/device_performance_settings.h"
 #include "presentation/visuals/gameplay_visual_settings.h"
@@ -81,8 +84,7 @@ void DebrisOperation::Perform() {
     if (queuedDebris && !queuedDebris->empty()) {
         const int frame = VoxelCollector::FrameCount();
         if (timers.lastParticleFrame < frame) {
-            // TODO(presentation): the dust burst that the gameplay visuals configuration names "BloodParticle",
-            // placed at the centre under the volume.
+            PlayDust(volume, transform.Position() + transform.Rotation() * (center * size));
             timers.lastParticleFrame = frame + 2;
         }
         const float now = VoxelCollector::Time();
@@ -95,6 +97,22 @@ void DebrisOperation::Perform() {
         SpawnEntities();
     else if (SpawnBricks())
         ReleaseQueue();
+}
+
+void DebrisOperation::PlayDust(Volume& volume, const engine::Vector3& at) {
+    const auto& node = GameplayVisualSettings::ConfigNode();
+    if (!node || node->BloodParticle.empty())
+        return;
+    SceneObjectReference* reference = node->particleReferences.GetReferenceObject(node->BloodParticle);
+    const engine::Ref<engine::SceneObject> dust = reference ? reference->GetInstanceCopy() : nullptr;
+    if (!dust)
+        return;
+    dust->GetTransform().SetParent(volume.GetTransform(), engine::Keep::WorldPose);
+    dust->GetTransform().SetPosition(at);
+    dust->SetActive(true);
+    // One puff per breaking: as many particles as the effect would give in a second of its emission.
+    for (const auto& system : dust->GetComponentsInChildren<engine::ParticleSystem>())
+        system->Emit(static_cast<int>(system->rateOverTime));
 }
 
 bool DebrisOperation::SpawnBricks() {

@@ -45,6 +45,8 @@ private:
     void SpawnEntities();
     /// False when the pass yielded to the next frame.
     bool SpawnBricks();
+    /// The puff of dust where the volume breaks, the gameplay visuals' "BloodParticle" effect.
+    void PlayDust(Volume& volume, const engine::Vector3& at);
     void ReleaseQueue();
 };
 
