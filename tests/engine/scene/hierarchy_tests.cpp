@@ -1,6 +1,8 @@
 #include "engine/scene/layers.h"
 #include "scene_test_support.h"
 
+#include <utility>
+
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -39,6 +41,20 @@ public:
     int Loudness() const override { return 9; }
     int Brightness() const override { return 5; }
 };
+
+/// Classes enough that several share a place among the answers kept lately, some with an interface, some without.
+template <int N>
+class Numbered : public Component, public IHonk {
+public:
+    int Loudness() const override { return N; }
+};
+template <int N>
+class Mute : public Component {};
+
+template <int... N>
+void AddNumberedAndMute(SceneObject& object, std::integer_sequence<int, N...>) {
+    ((object.AddComponent<Numbered<N>>(), object.AddComponent<Mute<N>>()), ...);
+}
 
 using HierarchyTest = SceneTest;
 
@@ -159,6 +175,22 @@ TEST_F(HierarchyTest, AnInterfaceIsFoundWhereverItLiesInEachObject) {
         EXPECT_EQ(other.GetComponent<IFlash>().Get(), static_cast<IFlash*>(&second));
         EXPECT_FALSE(bare.GetComponent<IFlash>());
         EXPECT_FALSE(bare.GetComponent<Siren>());
+    }
+}
+
+TEST_F(HierarchyTest, ManyClassesAskedInTurnEachKeepTheirOwnAnswer) {
+    SceneObject& object = SceneObject::Create("Object");
+    AddNumberedAndMute(object, std::make_integer_sequence<int, 40>());
+    object.AddComponent<Siren>();
+    for (int round = 0; round < 3; ++round) {
+        std::vector<int> loudness;
+        for (const Ref<IHonk>& honk : object.GetComponents<IHonk>())
+            loudness.push_back(honk->Loudness());
+        ASSERT_EQ(loudness.size(), 41u);
+        for (int n = 0; n < 40; ++n)
+            EXPECT_EQ(loudness[n], n);
+        EXPECT_EQ(loudness.back(), 9) << "the siren's interface lies elsewhere in it than the others' do";
+        EXPECT_EQ(object.GetComponents<IFlash>().size(), 1u);
     }
 }
 
