@@ -110,8 +110,7 @@ void CarDriftHelper::PerformFixedUpdate() {
     if (!initialized || !body || !axles || !gameplayValues)
         return;
     if (axles->wheelsOnGroundCount < 4) {
-        body->SetInertiaTensor(temp_bodyInertiaVec);
-        body_inertiaFactor = 1;
+        RestoreInertia();
         return;
     }
     const engine::Vector3 platform = carDynamics ? carDynamics->GetRigidPlatformVelocity() : engine::Vector3(0);
@@ -135,8 +134,7 @@ void CarDriftHelper::Push(const engine::Vector3& velocity) {
     }
     clampedAngleNormalized = temp_RearSidewaysGripFactor * engine::Clamp01(angle / optimalAngle);
     if (z <= pushSpeed) {
-        body->SetInertiaTensor(temp_bodyInertiaVec);
-        body_inertiaFactor = 1;
+        RestoreInertia();
         return;
     }
     const float slide2 = clampedAngleNormalized * clampedAngleNormalized;
@@ -145,8 +143,19 @@ void CarDriftHelper::Push(const engine::Vector3& velocity) {
     body->AddForceAtPosition(-gameplayValues->FixedRight * force, transform.TransformPoint(forcePosition));
     const float k =
         engine::Clamp(smooth * body->Mass() * 0.01f * slide2 * temp_inertia, inertiaLimits.x, inertiaLimits.y) + 1;
+    if (k == body_inertiaFactor)
+        return;
     body_inertiaFactor = k;
     body->SetInertiaTensor(temp_bodyInertiaVec * k);
+}
+
+void CarDriftHelper::RestoreInertia() {
+    // Setting a tensor rebuilds the body in the physics world, which must not happen on every step of a car that
+    // only stands or rolls.
+    if (body_inertiaFactor == 1)
+        return;
+    body->SetInertiaTensor(temp_bodyInertiaVec);
+    body_inertiaFactor = 1;
 }
 
 void CarDriftHelper::Stabilise() {

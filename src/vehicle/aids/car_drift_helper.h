@@ -63,6 +63,8 @@ protected:
 
 private:
     void FindCar();
+    /// Puts the body back on its own inertia, if the push had made it heavier.
+    void RestoreInertia();
     void Push(const engine::Vector3& velocity);
     void Stabilise();
     void HandBrakeGripStep();
