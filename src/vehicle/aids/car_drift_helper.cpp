@@ -145,16 +145,19 @@ void CarDriftHelper::Push(const engine::Vector3& velocity) {
         engine::Clamp(smooth * body->Mass() * 0.01f * slide2 * temp_inertia, inertiaLimits.x, inertiaLimits.y) + 1;
     if (k == body_inertiaFactor)
         return;
+    // The body's own inertia follows its colliders, which change as it loses voxels: take it afresh before scaling.
+    if (body_inertiaFactor == 1)
+        temp_bodyInertiaVec = body->InertiaTensor();
     body_inertiaFactor = k;
     body->SetInertiaTensor(temp_bodyInertiaVec * k);
 }
 
 void CarDriftHelper::RestoreInertia() {
     // Setting a tensor rebuilds the body in the physics world, which must not happen on every step of a car that
-    // only stands or rolls.
+    // only stands or rolls; back on its own inertia, the body follows its colliders again.
     if (body_inertiaFactor == 1)
         return;
-    body->SetInertiaTensor(temp_bodyInertiaVec);
+    body->ResetInertiaTensor();
     body_inertiaFactor = 1;
 }
 
