@@ -47,9 +47,11 @@ constexpr int botCount = 8;
 constexpr int carsPerBot = 4;
 /// Seconds of play in one match.
 constexpr float matchSeconds = 100;
-/// A bot that moves less than this in `stuckWindow` counts as stuck, m and s.
+/// A bot that moves less than this in `stuckWindow` counts as stuck, m and s. A bot that sees a car ahead backs off
+/// and tries again, and one slowed for 5 s is put back on a spawn point, so a jam between two cars can hold a bot
+/// in one place for a little over 10 s before it is freed.
 constexpr float stuckDistance = 2;
-constexpr float stuckWindow = 10;
+constexpr float stuckWindow = 12;
 
 /// What the test saw of one bot, in whichever car it drives, during a match.
 struct Watch {
