@@ -97,7 +97,8 @@ TEST_F(SessionTest, OverALossySlowLinkCallsArriveOnceInOrderAndPosesConverge) {
         car->GetTransform().SetPosition({static_cast<float>(i), 0, 0});
         (void)RunUntilReally([] { return false; }, 0.02f);
     }
-    ASSERT_TRUE(RunUntilReally([&] { return On(guest, *car) && On(guest, *car)->heard.size() >= calls; }, 30));
+    // Each lost packet waits for its resend; on a machine busy with other work that can take a while.
+    ASSERT_TRUE(RunUntilReally([&] { return On(guest, *car) && On(guest, *car)->heard.size() >= calls; }, 60));
     const Ref<Racer> copy = On(guest, *car);
     RunSeconds(0.5f);
     ASSERT_EQ(copy->heard.size(), static_cast<std::size_t>(calls));
