@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 
 #include <charconv>
+#include <cstdio>
 #include <stdexcept>
 
 namespace {
@@ -72,9 +73,7 @@ int Play(const Options& options) {
     return 0;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     Options options;
     CLI::App app("Holdvane: car combat in arenas that break.", "holdvane");
     app.set_version_flag("--version", fmt::format("holdvane {}", holdvane::version));
@@ -100,10 +99,17 @@ int main(int argc, char** argv) {
     Velmoran::FilteredLoggerConfigurator::LoggerSettings::SetBuildKind(
         options.verbose ? Velmoran::FilteredLoggerConfigurator::BuildKind::Development
                         : Velmoran::FilteredLoggerConfigurator::BuildKind::Release);
+    return Play(options);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Whatever fails on the way, even while the options are being set up, ends the game with its reason.
     try {
-        return Play(options);
+        return Run(argc, argv);
     } catch (const std::exception& error) {
-        fmt::print(stderr, "holdvane: {}\n", error.what());
+        std::fprintf(stderr, "holdvane: %s\n", error.what());
         return 1;
     }
 }

@@ -1,5 +1,6 @@
 #include "drive/driver.h"
 #include "drive/scenario.h"
+#include "engine/core/resident_memory.h"
 #include "engine/engine.h"
 #include "engine/reflect/type_of.h"
 #include "engine/render/graphics.h"
@@ -17,7 +18,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <numeric>
@@ -32,15 +32,6 @@ namespace holdvane {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-/// The resident memory of this process, MB.
-double ResidentMegabytes() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.starts_with("VmRSS:"))
-            return std::stod(line.substr(6)) / 1024;
-    return 0;
-}
 
 double Percentile(std::vector<double> values, double fraction) {
     if (values.empty())
@@ -175,7 +166,7 @@ void DeathmatchWithoutDrawing(benchmark::State& state) {
                               outcome.counters["times_real_time"] = 60 / wall;
                               outcome.counters["frame_ms_mean"] = Mean(frames);
                               outcome.counters["frame_ms_p99"] = Percentile(frames, 0.99);
-                              outcome.counters["resident_MB"] = ResidentMegabytes();
+                              outcome.counters["resident_MB"] = engine::ResidentMegabytes().value_or(0);
                               outcome.counters["load_s"] = loadSeconds;
                           },
                           options));

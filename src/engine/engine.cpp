@@ -8,6 +8,7 @@
 #include "engine/core/time.h"
 #include "engine/scene/world.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -88,6 +89,11 @@ Engine::Engine(EngineOptions options) : options(std::move(options)) {
         if (error)
             LogError("could not make the data folder {}: {}", this->options.dataFolder.string(), error.message());
     }
+    // Blocks of 4 MB and more get pages of their own, which go back to the system when they are freed. Left to
+    // itself, the allocator raises that bound to the size of each such block freed, up to 32 MB, and a level's big
+    // buffers then land in the heap among small objects that outlive the level, which keep its pages from being
+    // handed back: the game grew by some 15 MB over its first dozen matches that way.
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
     routines = std::make_unique<RoutineScheduler>();
     jobs = std::make_unique<JobPool>("Engine worker", WorkerCount());
     RegisterEngineTypes();

@@ -45,6 +45,7 @@
 #include "hud/windows/count_down_hud.h"
 #include "hud/windows/pause_window.h"
 #include "hud/windows/popup_hud.h"
+#include "hud/windows/top_hud.h"
 
 namespace holdvane {
 
@@ -62,8 +63,8 @@ void RegisterHudTypes() {
                               HUDModeManager, MultiplayerColor>();
     engine::TypeRegistry::Add<ResetCost, ResetButtonConfig, CollectionSprite, GameStatusPanel, ResetButton>();
     engine::TypeRegistry::Add<HUDCommands, IntroModal>();
-    engine::TypeRegistry::Add<CountDownHUD, PauseWindow, GameplayWindow, DisconnectedWindow, PopupHUD,
-                              CustomHUDMessage>();
+    engine::TypeRegistry::Add<CountDownHUD, PauseWindow, GameplayWindow, DisconnectedWindow, PopupHUD, CustomHUDMessage,
+                              TopHUD>();
     engine::TypeRegistry::Add<ObjectiveUI, ObjectiveUIListener, ObjectivesUI, ObjectiveCurrentAndMaxRewardValue,
                               ObjectiveCurrentRewardValue, ObjectiveMaxRewardValue, ObjectiveProgressValue,
                               ObjectiveStatusText, ObjectiveTimerText, ObjectiveTimerValue, SetActiveOnEndlessObjective,

@@ -42,8 +42,7 @@ void StartLights::ResetLightsSequenceSpeed() {
 void StartLights::OnCreate() {
     instance = this;
     audioSource = Object().GetComponent<engine::AudioSource>();
-    // TODO(tutorial): also a replayed tutorial, once the tutorial handler can replay one.
-    const bool tutorial = !TutorialHandler::TutorialCompleted();
+    const bool tutorial = !TutorialHandler::TutorialCompleted() || TutorialHandler::ReplayTutorial;
     const bool shown = !tutorial && lightsVisible;
     // A light comes on only at its turn.
     for (const auto& light : lights)

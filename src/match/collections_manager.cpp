@@ -10,6 +10,7 @@
 #include "hud/panels/kill_multiplier.h"
 #include "hud/texts/gameplay_text.h"
 #include "hud/texts/screen_position.h"
+#include "level/spawn_manager.h"
 #include "level/voxel_level_element.h"
 #include "level/voxel_level_element_container.h"
 #include "match/game_config.h"
@@ -21,6 +22,8 @@
 #include "multiplayer/network_player.h"
 #include "multiplayer/networking.h"
 #include "multiplayer/player_entity.h"
+#include "multiplayer/pool_container.h"
+#include "multiplayer/pool_object.h"
 #include "progression/live/battle_loop_handler.h"
 #include "ui/controls/label.h"
 
@@ -256,6 +259,68 @@ void CollectionsManager::IncreaseKillMultiplier(int playerID) {
         }
 }
 
+namespace {
+
+/// The collectible of the pooled copy `index` of the spawner `spawnerID`; null with `error` set when any step fails.
+ICollectionObject* FindPooledCollectible(const std::string& spawnerID, int index, std::string& error) {
+    const auto spawner = SpawnManager::FindSpawnManager(spawnerID);
+    if (!spawner) {
+        error = "no spawner with that id";
+        return nullptr;
+    }
+    const auto& pool = spawner->GetPoolContainer();
+    const auto copy = pool ? pool->GetWithIndex(index) : engine::Ref<IPoolObject>{};
+    if (!copy) {
+        error = pool ? "no pooled copy at that index" : "the spawner has no pool";
+        return nullptr;
+    }
+    ICollectionObject* collectible = copy->PoolSceneObject().GetComponent<ICollectionObject>().Get();
+    if (!collectible)
+        error = "the pooled copy is not a collectible";
+    return collectible;
+}
+
+} // namespace
+
+void CollectionsManager::HandleMessageRecieved(int messageID, const MessageValue& value1, const MessageValue& value2,
+                                               const MessageValue& value3) {
+    if (messageID != MultiplayerMessages::AskIfCanBeCollected && messageID != MultiplayerMessages::CanBeCollectedAnswer)
+        return;
+    const int* collector = std::get_if<int>(&value1);
+    const std::string* spawnerID = std::get_if<std::string>(&value2);
+    const int* index = std::get_if<int>(&value3);
+    if (!collector || !spawnerID || !index) {
+        engine::LogError("The collectible message {} without a view id, a spawner id and an index was ignored",
+                         messageID);
+        return;
+    }
+    std::string error;
+    if (messageID == MultiplayerMessages::AskIfCanBeCollected) {
+        if (!Networking::IsMaster())
+            return;
+        int answer = *collector;
+        if (ICollectionObject* collectible = FindPooledCollectible(*spawnerID, *index, error)) {
+            if (collectible->IsCollected())
+                answer = -1;
+            else
+                collectible->SetCollected(true);
+        } else {
+            engine::LogError("COLLECTIONS OUT OF SYNC: spawner {} / index {} / collected by {} / error: {}", *spawnerID,
+                             *index, *collector, error);
+        }
+        Networking::SendMessage(NetworkTargets::All, MultiplayerMessages::CanBeCollectedAnswer, answer, *spawnerID,
+                                *index);
+        return;
+    }
+    if (*collector == -1)
+        return;
+    if (ICollectionObject* collectible = FindPooledCollectible(*spawnerID, *index, error))
+        collectible->WasCollected(*collector);
+    else
+        engine::LogError("COLLECTIONS OUT OF SYNC: spawner {} / index {} / collected by {} / error: {}", *spawnerID,
+                         *index, *collector, error);
+}
+
 void CollectionsManager::OnFrame() {
     if (GameManager::Exists())
         UpdateMonitors();
@@ -286,9 +351,8 @@ void CollectionsManager::UpdateMonitors() {
                        true, false);
         }
         KillsMonitor& current = killMonitors[i];
-        if (current.currentKillMultiplier >= KillsMonitor::maxTier && wroteLevel)
-            current.Reset();
-        else if (now - current.lastKillTime > current.duration)
+        if ((current.currentKillMultiplier >= KillsMonitor::maxTier && wroteLevel) ||
+            now - current.lastKillTime > current.duration)
             current.Reset();
     }
 }

@@ -4,6 +4,7 @@
 #include "engine/core/routine.h"
 #include "engine/math/vector.h"
 #include "engine/scene/component.h"
+#include "multiplayer/multiplayer_messages.h"
 
 #include <map>
 #include <memory>
@@ -96,6 +97,12 @@ public:
     void KillSignificantTimeOut();
     bool AICollectionContaines(const CollectionObject& collectible) const;
     void RemoveFromAICollection(const CollectionObject& collectible);
+    /// Who takes a pooled collectible that two cars reached: the question (the collector's car view id, the
+    /// spawner's id, the copy's index in its pool) is decided on the master, which marks the copy collected and
+    /// answers with the collector's view id, or -1 when it was taken already; an answer other than -1 credits the
+    /// copy to that car. Values of the wrong kinds are logged and ignored.
+    void HandleMessageRecieved(int messageID, const MessageValue& value1, const MessageValue& value2,
+                               const MessageValue& value3);
     int SignificantCollectibles() const { return significantCollectibles; }
     int CollectedSignificantCollectibles() const { return collectedSignificantCollectibles; }
     /// The collectibles that score bots may drive to: one list that every bot walks and changes across frames.

@@ -1,8 +1,10 @@
 #include "match/game_manager.h"
 
+#include "combat/bots/ai_spawner.h"
 #include "data/service/data_service_interface.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/math/number_text.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/render/camera.h"
 #include "engine/resources/resources.h"
@@ -18,13 +20,18 @@
 #include "match/game_rules_manager.h"
 #include "match/gameplay_settings.h"
 #include "match/level_data_manager.h"
+#include "match/level_groups.h"
 #include "match/level_loader.h"
 #include "match/rules/gameplay_monitor.h"
 #include "match/scenery_data_manager.h"
 #include "match/vehicle_settings_manager.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "multiplayer/network_car.h"
+#include "multiplayer/network_player.h"
 #include "multiplayer/networking.h"
+#include "multiplayer/player_entity.h"
+#include "multiplayer/player_manager.h"
 #include "multiplayer/session_manager.h"
 #include "multiplayer/single_view.h"
 #include "presentation/cameras/timeline_director_controller.h"
@@ -33,8 +40,11 @@
 #include "presentation/performance/device_performance_settings.h"
 #include "presentation/visuals/gameplay_visual_settings.h"
 #include "progression/loot/custom_random.h"
+#include "progression/records/level_score.h"
 #include "progression/records/level_score_data_manager.h"
+#include "services/analytics/exponea_in_game_tracker.h"
 #include "services/remoteconfig/remote_parameters.h"
+#include "store/store_service_interface.h"
 #include "ui/pools/predefined_windows.h"
 #include "vehicle/sound/sound_controller.h"
 #include "vehicle/vehicle.h"
@@ -121,6 +131,7 @@ void GameManager::LoadLevel(const std::string& levelName, const std::string& sce
     LevelLoader::SetLevelLoading(true);
     // A new match numbers its participants and cars from the start, and loads the clips of its own cars.
     SingleView::Reset();
+    ExponeaImplementation::ExponeaInGameTracker::WillUnloadLevel();
     SoundController::UnloadClips();
     SoundController::UnmuteCarSounds();
     NewGameplaySeed();
@@ -136,6 +147,13 @@ void GameManager::LoadLevel(const std::string& levelName, const std::string& sce
     GameplaySettings::LevelName.SetValue(levelName);
     GameplaySettings::VehicleType.SetValue(vehicleType);
     GarageConfigDataManager::Instance().Config().SetCurrentVehicleType(vehicleType);
+    // The session took the rules of the level it was opened for; a level that follows in the same match brings its
+    // own, the mode's defaults first so that the level's lives and car sequence win.
+    if (currentLevelSettings && SessionManager::Instance() && Networking::OfflineOrSingle())
+        if (const auto rulesManager = GameRulesManager::Instance(); rulesManager && rulesManager->CurrentRules) {
+            rulesManager->CurrentRules->SetRelatedSettings();
+            rulesManager->CurrentRules->ApplyLevelOverrides(levelGroup, levelName);
+        }
 
     isLoadingLevel = true;
     StartRoutine(LoadingSequence(levelName, levelGroup, gameDifficulty,
@@ -208,10 +226,34 @@ engine::Routine GameManager::WaitForAwakesAndSignalLevelLoaded() {
         co_return;
     if (!ValidateConnectionState())
         co_return;
-    // TODO(multiplayer): online, wait for the session's bots, and pass the cars of disconnected players.
+    const bool multiplayer = GameplaySettings::GameplayType.Value() == GameplayType::Multiplayer;
+    if (multiplayer && !AISpawner::Instance() && Networking::IsMaster())
+        if (const auto session = SessionManager::Instance())
+            session->RpcSetBotCount(0, true);
+    if (multiplayer) {
+        // The master's bots come over the session; a master that left before reporting them would hold the match
+        // for good, so the wait gives up after a while and the car scan below decides.
+        const double until = engine::Time::Realtime() + botWaitLimit;
+        while (Networking::BotPlayerCount() < SessionManager::BotsCount) {
+            if (engine::Time::Realtime() > until) {
+                engine::LogError("Only {} of {} bots arrived; loading goes on", Networking::BotPlayerCount(),
+                                 SessionManager::BotsCount);
+                break;
+            }
+            if (Networking::IsMaster() && !SessionManager::BotsSpawned)
+                MultiplayerInitVoxel::SpawnBots();
+            co_await engine::NextFrame();
+        }
+    }
+    // A car whose player has left will never be set up, and need not be.
     const auto ready = [] {
         const auto cars = MultiplayerCarControllerVoxel::AllCars();
-        return std::all_of(cars.begin(), cars.end(), [](const auto& car) { return !car || car->IsCarInitialized(); });
+        return std::all_of(cars.begin(), cars.end(), [](const auto& car) {
+            if (!car || car->IsCarInitialized())
+                return true;
+            const engine::Ref<NetworkPlayer> player = car->networkCar ? car->networkCar->Player() : nullptr;
+            return player && player->isDisconnected.Get();
+        });
     };
     bool setupsRequested = false;
     float nextReport = 0;
@@ -219,11 +261,15 @@ engine::Routine GameManager::WaitForAwakesAndSignalLevelLoaded() {
         if (engine::Time::Realtime() > nextReport) {
             for (const auto& car : MultiplayerCarControllerVoxel::AllCars())
                 if (car && !car->IsCarInitialized())
-                    engine::LogError("#### CAR FAILED {}", car->Object().Name());
+                    engine::LogError("#### CAR FAILED {} // {}",
+                                     car->networkCar ? std::to_string(car->networkCar->NetworkObject()->Id())
+                                                     : car->Object().Name(),
+                                     car->InitState());
             nextReport = static_cast<float>(engine::Time::Realtime()) + 2;
         }
         if (!setupsRequested) {
             engine::LogInfo("#### REQUESTED SETUPS");
+            Networking::ResendSetups();
             setupsRequested = true;
         }
         co_await engine::RealSeconds(0.5f);
@@ -320,11 +366,14 @@ void GameManager::RestartLevel() {
     LevelLoader::SetLevelLoading(true);
     engine::Time::SetScale(1);
     GameVisible = false;
+    ExponeaImplementation::ExponeaInGameTracker::WillUnloadLevel();
+    // The cars come again from the start: their ids, their sound clips and their volume.
+    SoundController::UnloadClips();
+    SingleView::Reset();
+    SoundController::UnmuteCarSounds();
     if (GameplayMonitor::Exists())
         GameplayMonitor::Instance()->LevelInterruptedByPlayer();
     NewGameplaySeed();
-    if (const auto pickups = PowerUpProcessor::Instance())
-        pickups->Reset();
     if (const engine::Ref<engine::Scene> match = engine::Scenes::Find(MatchScene))
         engine::Scenes::SetActive(*match);
     MultiplayerInitVoxel::OnGameRestart();
@@ -343,13 +392,29 @@ void GameManager::RestartLevel() {
 
 engine::Routine GameManager::WaitAndResetElements() {
     DevicePerformanceSettings::ApplyProcessingSettings(false);
+    // Clearing the elements also takes every car of the last attempt and its participants away.
     SceneryDataManager::Instance().ClearElementsOfAllTypes();
+    if (const auto pickups = PowerUpProcessor::Instance())
+        pickups->Reset();
+    if (VoxelMapNavMeshBuilder::Exists())
+        VoxelMapNavMeshBuilder::DisableNavMesh();
     co_await WaitFrames(2);
     SceneryDataManager::Instance().LoadScenery(lastLoadedScenery, sceneryVariant);
     LevelDataManager::Instance().LoadLevel();
     co_await WaitFrames(3);
-    // TODO(multiplayer): wait until the local player's car setups are initialized, then spawn the player's car.
+    co_await WaitForLocalCarSetups();
+    MultiplayerInitVoxel::SpawnPlayerCar();
     co_await WaitForAwakesAndSignalLevelLoaded();
+}
+
+engine::Routine GameManager::WaitForLocalCarSetups() {
+    // Without a session there are no records to wait for: the cars are built from the garage at once.
+    while (true) {
+        const engine::Ref<NetworkPlayer> local = NetworkPlayer::Local;
+        if (!local || !local->IsSpawned() || local->SetupsInitialized())
+            co_return;
+        co_await engine::NextFrame();
+    }
 }
 
 void GameManager::Exit() {
@@ -374,14 +439,8 @@ void GameManager::HideLoading() {
 
 void GameManager::ResetStateParams() {
     engine::LogError("######## ResetStateParams ");
-    // TODO(multiplayer): offline or single, reset the session's players and their car sequences.
-    // TODO(multiplayer): the session object applies the rules when it spawns; until it exists the match does, with
-    // the mode defaults first so that the level's own lives and car sequence stay.
-    if (const auto rulesManager = GameRulesManager::Instance(); rulesManager && rulesManager->CurrentRules) {
-        rulesManager->CurrentRules->SetRelatedSettings();
-        rulesManager->CurrentRules->ApplyLevelOverrides(GameplaySettings::LevelGroup.Value(),
-                                                        GameplaySettings::LevelName.Value());
-    }
+    if (Networking::OfflineOrSingle())
+        ResetPlayers();
     const auto& data = LevelDataManager::Instance().LastLoadedLevelData();
     currentLevelSettings =
         data ? std::make_shared<const LevelSettings>(LevelSettingsModifierManager::Instance().ModifySettings(
@@ -412,8 +471,49 @@ void GameManager::ResetStateParams() {
         ElapsedTime = 0;
         PenaltyTime = 0;
     }
+    NextWasUnlocked = false;
+    NextUnlocked = false;
     isGameStarted = false;
-    // TODO(progression): a new level score keeper of the configuration's ScoringMode.
+    switch (GameConfigDataManager::Instance().Config().ScoringMode) {
+    case ScoringMode::ReversedTime: Score = std::make_shared<Scoring::ReverseTimeScore>(); break;
+    case ScoringMode::Drift: Score = std::make_shared<Scoring::DriftLevelScore>(); break;
+    default: Score = std::make_shared<Scoring::LevelScore>(); break;
+    }
+}
+
+void GameManager::ResetPlayers() {
+    PlayerManager* players = PlayerManager::Instance();
+    if (!players)
+        return;
+    engine::LogInfo("ResetPlayers");
+    const auto clearFlags = [](NetworkPlayer& player) {
+        if (!player.HasStateAuthority())
+            return;
+        player.isFinished = false;
+        player.isDisconnected = false;
+    };
+    // Walked from the end, as the bots' objects go on the way; the spawner makes new ones with the new cars.
+    const std::vector<PlayerManager::PlayerRef> listed = players->AllPlayers();
+    for (auto player = listed.rbegin(); player != listed.rend(); ++player) {
+        if (!*player)
+            continue;
+        clearFlags(**player);
+        if ((*player)->AI)
+            engine::DestroyImmediately((*player)->Object());
+    }
+    players->Maintenance();
+    const std::vector<PlayerManager::PlayerRef> kept = players->AllPlayers();
+    for (auto player = kept.rbegin(); player != kept.rend(); ++player) {
+        if (!*player)
+            continue;
+        engine::LogInfo("Reset Network Sequence {}", (*player)->Object().Name());
+        if (const auto& sequence = (*player)->Sequence())
+            sequence->Reset();
+        clearFlags(**player);
+    }
+    for (const auto& entity : MultiplayerInitVoxel::PlayerEntities)
+        if (entity && entity->carSequence)
+            entity->carSequence->Reset();
 }
 
 float GameManager::TimeLeft() {
@@ -547,8 +647,58 @@ void GameManager::ReloadCurrentLevelsData() {
     CurrentModeScoreData = Scoring::LevelScoreDataManager::Instance().LoadModeScores(
         GameplaySettings::LevelGroup.Value(), GameplaySettings::Difficulty.Value(),
         GameplaySettings::VehicleType.Value());
-    // TODO(progression): the unlock check over the records.
+    UnlockNextLevelCheck();
     LevelDataReloaded.Raise();
+}
+
+std::shared_ptr<Scoring::LevelScoreData> GameManager::CurrentScoreData() const {
+    if (LevelIndex < 0 || static_cast<std::size_t>(LevelIndex) >= CurrentModeScoreData.size())
+        return nullptr;
+    return CurrentModeScoreData[static_cast<std::size_t>(LevelIndex)];
+}
+
+void GameManager::UnlockNextLevelCheck() {
+    if (!Score)
+        return;
+    const std::string& group = GameplaySettings::LevelGroup.Value();
+    int blockSize = 1;
+    std::string interval;
+    // The group's own parameter: no level is named by the empty text.
+    if (GameConfigDataManager::Instance().Config().TryGetCustomParameter(group, "", "levelUnlockInterval", interval))
+        if (const auto parsed = engine::ParseInt(interval))
+            blockSize = std::max(1, *parsed);
+    const auto& records = CurrentModeScoreData;
+    const auto count = static_cast<int>(records.size());
+    const auto played = [&](int at) {
+        const auto& record = records[static_cast<std::size_t>(at)];
+        return record && record->LevelState != Scoring::LevelState::Locked && record->StarCount >= 1;
+    };
+    // A level outside its group's list opens nothing.
+    int block = LevelIndex < 0 ? 0 : LevelIndex / blockSize;
+    int inBlock = 0;
+    for (int at = block * blockSize; LevelIndex >= 0 && at < count && played(at); ++at)
+        if (++inBlock == blockSize) {
+            inBlock = 0;
+            ++block;
+        }
+    if (inBlock == 0 && block >= 1)
+        for (int at = block * blockSize; at < (block + 1) * blockSize && at < count; ++at)
+            if (const auto& record = records[static_cast<std::size_t>(at)];
+                record && record->LevelState == Scoring::LevelState::Locked) {
+                record->LevelState = Scoring::LevelState::Unlocked;
+                NextWasUnlocked = true;
+            }
+    if (LevelIndex >= 0 && LevelIndex + 1 < count) {
+        const auto& next = records[static_cast<std::size_t>(LevelIndex) + 1];
+        NextUnlocked = next && next->LevelState != Scoring::LevelState::Locked;
+    } else if (const std::string nextGroup = GetNextLevelGroup(group); !nextGroup.empty()) {
+        // The last level of a group leads into the next group, whose scenery the store then holds as unlocked.
+        NextUnlocked = true;
+        if (const auto item = LevelGroups::GetItem(nextGroup); item && Velmoran::Core::Store)
+            Velmoran::Core::Store->UnlockStoreItem(item->sceneryStoreKey);
+    } else {
+        NextUnlocked = false;
+    }
 }
 
 std::string GameManager::GetNextLevelName(std::string& levelGroup, int levelIndex) {
@@ -613,6 +763,11 @@ void GameManager::OnCreate() {
 
 void GameManager::OnStart() {
     EndAnimation();
+    // Levels opened elsewhere, from a purchase or a finished level, change what comes next.
+    auto& scores = Scoring::LevelScoreDataManager::Instance();
+    scores.LevelUnlocked.Add(
+        this, [this](const std::string&, const std::string&, const std::string&, int) { ReloadCurrentLevelsData(); });
+    scores.AllLevelsUnlocked.Add(this, [this] { ReloadCurrentLevelsData(); });
     if (!loadOnCreate && !isLoadingLevel && !isLevelLoaded)
         StartRoutine(WaitForAwakesAndSignalLevelLoaded());
 }
@@ -625,6 +780,9 @@ void GameManager::OnQuit() {
 void GameManager::OnDestroy() {
     if (endGameAnimation)
         endGameAnimation->AnimationFinished.RemoveAll(this);
+    auto& scores = Scoring::LevelScoreDataManager::Instance();
+    scores.LevelUnlocked.RemoveAll(this);
+    scores.AllLevelsUnlocked.RemoveAll(this);
     GameVisible = false;
     engine::Time::SetScale(1);
     if (!lastLoadedScenery.empty()) {

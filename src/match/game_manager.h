@@ -19,8 +19,9 @@ class EndGameAnimation;
 class Vehicle;
 struct LevelSettings;
 namespace Scoring {
+class IScore;
 struct LevelScoreData;
-}
+} // namespace Scoring
 enum class GameModeType;
 
 /// The states of a running match. Others compare them by number, so values and order are fixed.
@@ -102,8 +103,14 @@ public:
     void PlayEndGameAnimation(GameResult result = GameResult::Finished);
     /// The scene's closing camera move, found when the manager starts.
     engine::Ref<holdvane::EndGameAnimation> EndAnimation();
-    /// The gameplay settings' level's position in its group's list, and the score records of the group.
+    /// The gameplay settings' level's position in its group's list, and the score records of the group; then the
+    /// unlock check.
     void ReloadCurrentLevelsData();
+    /// Levels unlock in blocks of the group's "levelUnlockInterval" (1 without it): once every level of a block is
+    /// played with at least one star, the next block opens. Only while a level score exists.
+    void UnlockNextLevelCheck();
+    /// The record of the current level; null when the level is not in its group's list.
+    std::shared_ptr<Scoring::LevelScoreData> CurrentScoreData() const;
     /// The group after `levelGroup` in the configured play order, when it is of the same kind; empty otherwise.
     static std::string GetNextLevelGroup(const std::string& levelGroup);
     /// The level after `levelIndex` of the chosen group, else the first of the next group, which `levelGroup`
@@ -125,6 +132,13 @@ public:
     /// The stored records of the chosen group's levels, in level-list order.
     std::vector<std::shared_ptr<Scoring::LevelScoreData>> CurrentModeScoreData;
     GameResult Result = GameResult::Finished;
+    /// The score of the level being played, of the kind the game configuration's scoring mode names; made anew at
+    /// each set-up of a level.
+    std::shared_ptr<Scoring::IScore> Score;
+    /// The last unlock check opened at least one level.
+    bool NextWasUnlocked = false;
+    /// The level after the current one can be played.
+    bool NextUnlocked = false;
     std::shared_ptr<const LevelSettings> CurrentLevelSettings() const { return currentLevelSettings; }
 
     // The player's car.
@@ -185,6 +199,9 @@ protected:
     void OnQuit() override;
 
 private:
+    /// Real seconds that loading waits for the bots of an online match before it goes on without the rest.
+    static constexpr double botWaitLimit = 20;
+
     void OnFrame() override;
 
     engine::Routine LoadingSequence(std::string levelName, std::string levelGroup, std::string difficulty,
@@ -194,6 +211,11 @@ private:
     void LoadScenery();
     void SetLoadingProgress(float progress);
     void NewGameplaySeed();
+    /// Alone or in single mode: every participant's object is ready for a new match, and the bots' go, as the bot
+    /// spawner brings them back.
+    static void ResetPlayers();
+    /// Until the local player's car records are complete, as spawning its cars needs them.
+    static engine::Routine WaitForLocalCarSetups();
     void EndGameAnimationFinished();
     void CalculateResults();
 

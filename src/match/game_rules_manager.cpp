@@ -11,6 +11,7 @@
 #include "match/gameplay_settings.h"
 #include "match/level_data.h"
 #include "match/level_data_manager.h"
+#include "multiplayer/networking.h"
 #include "multiplayer/session_manager.h"
 #include "vehicle/damage/car_damage.h"
 
@@ -182,8 +183,12 @@ void GameRulesManager::OnCreate() {
     instance = this;
     if (!CurrentRules)
         CurrentRules = GameRules::GetDefault();
-    else
-        CarDamageManager::Init(CurrentRules->DeathThreshold);
+    // Online the master wrote the level's rules into the session before it launched the match, and every peer plays
+    // by those: this match's own defaults would give a race one lap whatever the level says.
+    if (const auto session = SessionManager::Instance();
+        session && session->IsSpawned() && !Networking::OfflineOrSingle())
+        session->ReadRules(*CurrentRules);
+    CarDamageManager::Init(CurrentRules->DeathThreshold);
     CurrentRules->UpdateGameModeBasedOnLevelGroup(false);
 }
 

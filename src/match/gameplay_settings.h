@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace engine {
 template <class T>
@@ -26,6 +27,11 @@ public:
     static inline Velmoran::SmartProperty<std::string> Difficulty;
     static inline Velmoran::SmartProperty<std::string> VehicleType;
     static inline Velmoran::SmartProperty<holdvane::GameplayType> GameplayType{holdvane::GameplayType::Singleplayer};
+
+    /// A level's name with every `prefix` taken out: "level07" shows as "07".
+    static std::string LevelNameWithout(std::string name, std::string_view prefix = "level");
+    /// The number of a level named `prefix` and a number ("level12" is 12); 0 when what is left is no number.
+    static int LevelNumber(std::string name, std::string_view prefix = "level");
 };
 
 void Describe(engine::TypeBuilder<GameplayType>& type);

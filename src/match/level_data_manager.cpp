@@ -98,14 +98,16 @@ engine::Ref<LevelElement> LevelDataManager::TemplateFor(const std::string& eleme
                                                             lastVehicleType + "/" + lastDifficulty + "/Car");
         return object ? object->GetComponent<LevelElement>() : engine::Ref<LevelElement>();
     }
-    if (const auto cached = elementInstances.find(elementPath); cached != elementInstances.end())
+    // A template released since it was cached is read again; one that was missing stays missing.
+    if (const auto cached = elementInstances.find(elementPath);
+        cached != elementInstances.end() && (cached->second || !cached->second.Life().IsSet()))
         return cached->second;
     engine::Ref<LevelElement> element;
     if (const auto object = engine::Resources::LoadTemplate(std::string(TemplatesFolder) + elementPath))
         element = object->GetComponent<LevelElement>();
     if (!element)
         engine::LogWarning("Element not found at {}", elementPath);
-    elementInstances.emplace(elementPath, element);
+    elementInstances.insert_or_assign(elementPath, element);
     return element;
 }
 

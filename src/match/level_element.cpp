@@ -6,6 +6,7 @@
 #include "engine/scene/scene_object.h"
 #include "foundation/util/object_reference.h"
 #include "level/spawn_manager.h"
+#include "multiplayer/multiplayer_init_voxel.h"
 
 namespace holdvane {
 
@@ -157,7 +158,8 @@ void LevelElementManager::DestroyElements() {
 void LevelElementManager::ResetGameplayRelatedData() {
     ClearingLevelElements.Raise();
     SpawnManager::RecycleAllSpawns();
-    // TODO(multiplayer): despawn the player's car and clear the match's participants (MultiplayerInitVoxel).
+    MultiplayerInitVoxel::DespawnPlayerCar();
+    MultiplayerInitVoxel::ClearData();
 }
 
 } // namespace holdvane

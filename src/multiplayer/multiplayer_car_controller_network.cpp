@@ -21,6 +21,7 @@
 #include "progression/items/player_gameplay_properties.h"
 #include "vehicle/damage/car_voxel_collision.h"
 #include "vehicle/gameplay_value_cache.h"
+#include "vehicle/visuals/wheel_rotation.h"
 
 #include <algorithm>
 
@@ -64,6 +65,11 @@ void MultiplayerCarControllerVoxel::GainControll() {
         entity->entityType = EntityType::LocalBot;
     if (const auto values = GetComponent<GameplayValueCache>())
         values->IsLocal = true;
+    // Its wheels are simulated here from now on, no longer only turned after the body.
+    if (const auto rotation = GetComponent<WheelRotation>()) {
+        rotation->SetEnabled(false);
+        rotation->EnableWheelsControl();
+    }
     if (!IsCurrentCar())
         return;
     ActivateCar();
@@ -112,8 +118,10 @@ void MultiplayerCarControllerVoxel::NetworkingCarMoved(const engine::Vector3& po
 // ----------------------------------------------------------------------------------------------------
 
 void MultiplayerCarControllerVoxel::WaypointReached() {
+    // Only the peer that drives a car counts its gates: the others see its copy touch them a little late and learn
+    // its progress from its networked player; counting there too would send every gate's collection twice.
     const engine::Ref<NetworkPlayer> p = Player();
-    if (!p)
+    if (!p || !IsLocalCar())
         return;
     p->currentWaypoint = p->currentWaypoint + 1;
     Collect(myID, "WaypointsVisited");
@@ -122,6 +130,9 @@ void MultiplayerCarControllerVoxel::WaypointReached() {
         Collect(myID, "LapsFinished");
         OnLapFinished.Raise();
         if (p->currentLap == p->totalLaps && p->totalLaps != 0) {
+            // The room's clock at the line, so that the other peers can place the finish when the flag reaches them.
+            if (const engine::Session* session = p->GetSession())
+                p->RaceCompletedTime = static_cast<float>(session->SimulationTime());
             p->raceFinished = true;
             if (GameRules::GetGameModeType() == GameModeType::Race) {
                 p->isFinished = true;

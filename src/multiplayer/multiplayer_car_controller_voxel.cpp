@@ -41,6 +41,7 @@
 #include "vehicle/damage/car_voxel_collision.h"
 #include "vehicle/drivetrain/drivetrain.h"
 #include "vehicle/dynamics/car_dynamics.h"
+#include "vehicle/processing/car_async_processor.h"
 #include "vehicle/reset/reset_platform_manager.h"
 #include "vehicle/sound/sound_controller.h"
 #include "vehicle/stunts/stunt_check.h"
@@ -73,6 +74,10 @@ bool MultiplayerCarControllerVoxel::IsCurrentCar() const {
         return false;
     const auto current = entity->GetCurrentCar();
     return current && current->myID == myID;
+}
+
+bool MultiplayerCarControllerVoxel::AwaitsCarRecord() const {
+    return networkCar && networkCar->IsSpawned() && !carRecordTaken;
 }
 
 bool MultiplayerCarControllerVoxel::IsFinished() const {
@@ -170,6 +175,12 @@ engine::Routine MultiplayerCarControllerVoxel::Initialize() {
     SetupSound();
     initState = 118;
     EnableSkidmarks();
+    initState = 119;
+    // Only the cars simulated here may have their steps leave the main thread.
+    if (const engine::Ref<Drivetrain> drivetrain = GetComponent<Drivetrain>())
+        drivetrain->StepAs(!IsLocalCar()       ? CarDriver::Remote
+                           : IsLocalPlayersCar ? CarDriver::LocalPlayer
+                                               : CarDriver::LocalBot);
     initState = 121;
     OnCarInitialized();
     initState = 122;
@@ -202,13 +213,20 @@ bool MultiplayerCarControllerVoxel::TakeNetworkIdentity() {
     AI = owner->AI;
     IsLocalPlayersCar = !AI && owner == NetworkPlayer::Local && IsLocalCar();
     const int slot = networkCar->CarSequenceIndex();
+    carGameplaySetup = owner->Setups()[static_cast<std::size_t>(ClampCarSequenceIndex(slot))];
     if (const auto& sequence = owner->Sequence()) {
         SetCarSequence(std::make_shared<CarSequence>(*sequence));
         if (slot < static_cast<int>(sequence->Cars.size()) && !sequence->Cars[static_cast<std::size_t>(slot)].empty())
             vehicleType = sequence->Cars[static_cast<std::size_t>(slot)];
     }
-    if (const auto collision = GetComponent<CarVoxelCollision>())
+    if (const auto collision = GetComponent<CarVoxelCollision>()) {
         collision->viewID = myID;
+        // The stages and modifiers of the record now in count for another player's car as well, and so in the
+        // health it is registered with.
+        collision->ApplyStatModifiers();
+        collision->RegisterHealth();
+    }
+    carRecordTaken = true;
     return true;
 }
 
@@ -242,6 +260,10 @@ engine::Ref<Vehicle> MultiplayerCarControllerVoxel::Vehicle() const {
 void MultiplayerCarControllerVoxel::OnDestroy() {
     PowerUpSync::ClearActivePowerUpsOnCarDestroy(myID);
     MultiplayerInitVoxel::UnregisterCar(*this);
+    // A restart hands the view ids out again from the start: a car that kept its damage state past its end would
+    // give it to the next car of its id, wrecked as it was.
+    if (CarDamageManager::Exists())
+        CarDamageManager::Instance()->UnregisterMultiplayerCar(myID);
     std::erase_if(allCars, [this](const auto& car) { return !car || car.Get() == this; });
 }
 

@@ -7,6 +7,7 @@
 #include "engine/math/quaternion.h"
 #include "engine/math/vector.h"
 #include "engine/scene/component.h"
+#include "garage/cars/car_gameplay_setup.h"
 
 #include <functional>
 #include <memory>
@@ -61,7 +62,12 @@ public:
     /// Alive, not resetting, and the current car.
     bool IsPlaying() const { return isAlive && !IsResetting && IsCurrentCar(); }
     bool IsFinished() const;
+    /// A networked car whose owner's record has not been taken yet: its stats are not known.
+    bool AwaitsCarRecord() const;
     PlayerGameplayProperties& GetPlayerProperties() const { return *playerProperties; }
+    /// The car's description as its owner sent it: stages, wheels and modifiers. Empty for a car that came with
+    /// none.
+    const CarGameplaySetup& GetCarSetup() const { return carGameplaySetup; }
 
     /// Makes the car drivable; one not yet initialized is activated as soon as it is.
     void ActivateCar();
@@ -169,6 +175,10 @@ public:
     bool empApplied = false;
     /// s of game time at which the running EMP ends.
     float empReleaseTime = 0;
+    /// The owner's record has been copied into `carGameplaySetup`.
+    bool carRecordTaken = false;
+    /// Copied from the owner's setups when the car takes its identity from its networked object.
+    CarGameplaySetup carGameplaySetup;
     /// The car's networked object; null for a car that was never spawned in a session.
     engine::Ref<NetworkCar> networkCar;
     bool IsResetting = false;

@@ -9,6 +9,7 @@
 #include "engine/math/random.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/render/camera.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "framework/core/core.h"
 #include "framework/logging/log.h"
@@ -21,6 +22,8 @@
 #include "match/game_rules_manager.h"
 #include "match/gameplay_settings.h"
 #include "match/level_loader.h"
+#include "match/rules/game_mode_result.h"
+#include "match/rules/gameplay_monitor.h"
 #include "match/waypoints/waypoint.h"
 #include "match/waypoints/waypoint_manager.h"
 #include "multiplayer/automated_lobby.h"
@@ -82,6 +85,14 @@ bool CarSequenceRules() {
     return rules && rules->CurrentRules && rules->CurrentRules->IsCarSequenceBased();
 }
 
+/// The participants in the order of their ids, which is the same on every peer.
+std::vector<std::shared_ptr<PlayerEntity>> EntitiesByID(std::span<const std::shared_ptr<PlayerEntity>> entities) {
+    std::vector<std::shared_ptr<PlayerEntity>> sorted(entities.begin(), entities.end());
+    std::erase(sorted, nullptr);
+    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a->EntityID < b->EntityID; });
+    return sorted;
+}
+
 } // namespace
 
 // --- Registry ---------------------------------------------------------------------------------------------------
@@ -93,11 +104,8 @@ bool MultiplayerInitVoxel::UseMultiplayer() {
 bool MultiplayerInitVoxel::PlayerIsAlone() {
     if (!UseMultiplayer())
         return true;
-    // TODO(multiplayer): the session facade's count of real players, which also knows those whose cars have not
-    // registered yet.
-    const auto humans = std::count_if(PlayerEntities.begin(), PlayerEntities.end(),
-                                      [](const auto& entity) { return entity->IsPlayer(); });
-    return humans < 2;
+    // The humans counted when the match was launched, so also those whose cars have not registered yet.
+    return Networking::RealPlayerCount() < 2;
 }
 
 void MultiplayerInitVoxel::RegisterCar(MultiplayerCarControllerVoxel& car) {
@@ -223,6 +231,7 @@ int MultiplayerInitVoxel::GetLocalPlayersTeamID() {
 
 std::vector<int> MultiplayerInitVoxel::GetAllEntityIDs() {
     std::vector<int> ids;
+    ids.reserve(PlayerEntities.size());
     for (const auto& entity : PlayerEntities)
         ids.push_back(entity->EntityID);
     return ids;
@@ -436,7 +445,10 @@ void MultiplayerInitVoxel::Describe(engine::TypeBuilder<MultiplayerInitVoxel>& t
     type.Command("ResetLocalCarToSpawnPoint", &MultiplayerInitVoxel::ResetLocalCarToSpawnPoint);
     type.Command("EnableAllPlayersControls", &MultiplayerInitVoxel::EnableAllPlayersControls);
     type.Command("EntityCount", &MultiplayerInitVoxel::EntityCount);
+    type.Command("LiveCarCount", &MultiplayerInitVoxel::LiveCarCount);
+    type.Command("GetLocalPlayersEntityID", &MultiplayerInitVoxel::GetLocalPlayersEntityID);
     type.Command("MatchSummary", &MultiplayerInitVoxel::MatchSummary);
+    type.Command("CarPoses", &MultiplayerInitVoxel::CarPoses);
     type.Command("MapSummary", &MultiplayerInitVoxel::MapSummary);
     type.Command("MapChunkSummary", &MultiplayerInitVoxel::MapChunkSummary);
 }
@@ -468,13 +480,16 @@ std::string MultiplayerInitVoxel::MapChunkSummary() {
     const GridStructure& grid = data->grid;
     // One bit per voxel of each chunk, in the grid's order within it.
     std::vector<engine::Bytes> bits(static_cast<std::size_t>(grid.Sectors()));
+    const auto width = static_cast<std::size_t>(grid.SectorWidth());
+    const auto height = static_cast<std::size_t>(grid.SectorHeight());
+    const auto length = static_cast<std::size_t>(grid.SectorLenght());
     for (int x = 0; x < grid.sizeX; ++x)
         for (int y = 0; y < grid.sizeY; ++y)
             for (int z = 0; z < grid.sizeZ; ++z) {
                 engine::Bytes& chunk = bits[static_cast<std::size_t>(grid.SectorIndex(x, y, z))];
-                const std::size_t place = static_cast<std::size_t>(
-                    ((x % grid.SectorWidth()) * grid.SectorHeight() + y % grid.SectorHeight()) * grid.SectorLenght() +
-                    z % grid.SectorLenght());
+                const std::size_t place =
+                    (static_cast<std::size_t>(x) % width * height + static_cast<std::size_t>(y) % height) * length +
+                    static_cast<std::size_t>(z) % length;
                 if (chunk.size() <= place / 8)
                     chunk.resize(place / 8 + 1, 0);
                 if (data->IsEnabled(x, y, z))
@@ -491,10 +506,13 @@ std::string MultiplayerInitVoxel::MapChunkSummary() {
     return summary;
 }
 
+int MultiplayerInitVoxel::LiveCarCount() {
+    const auto found = engine::Scenes::FindComponents<MultiplayerCarControllerVoxel>();
+    return static_cast<int>(std::ranges::count_if(found, [](const CarRef& car) { return car && car->IsAlive(); }));
+}
+
 std::string MultiplayerInitVoxel::MatchSummary() {
-    std::vector<std::shared_ptr<PlayerEntity>> sorted(PlayerEntities.begin(), PlayerEntities.end());
-    std::erase(sorted, nullptr);
-    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a->EntityID < b->EntityID; });
+    const std::vector<std::shared_ptr<PlayerEntity>> sorted = EntitiesByID(PlayerEntities);
     std::string summary;
     for (const auto& entity : sorted) {
         const NetworkPlayer* player = entity->networkPlayer.Get();
@@ -512,6 +530,18 @@ std::string MultiplayerInitVoxel::MatchSummary() {
                                at.x, at.y, at.z, speed);
     }
     return summary;
+}
+
+std::string MultiplayerInitVoxel::CarPoses() {
+    const std::vector<std::shared_ptr<PlayerEntity>> sorted = EntitiesByID(PlayerEntities);
+    std::string poses;
+    for (const auto& entity : sorted)
+        if (const CarRef car = entity->GetCurrentCar()) {
+            const engine::Vector3 at = car->GetTransform().Position();
+            poses += fmt::format("{} {} {:.3f} {:.3f} {:.3f};", entity->EntityID, car->IsLocalCar() ? 0 : 1, at.x, at.y,
+                                 at.z);
+        }
+    return poses;
 }
 
 void MultiplayerInitVoxel::Initialize() {

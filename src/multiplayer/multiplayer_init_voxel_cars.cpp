@@ -22,6 +22,7 @@
 #include "multiplayer/networking.h"
 #include "multiplayer/player_entity.h"
 #include "multiplayer/single_view.h"
+#include "services/analytics/exponea_in_game_tracker.h"
 #include "vehicle/damage/car_voxel_collision.h"
 #include "vehicle/vehicle.h"
 
@@ -70,6 +71,7 @@ std::shared_ptr<CarSequence> MultiplayerInitVoxel::PreparePlayerCarSequence() {
         sequence->CalculateCount();
     }
     sequence->Reset();
+    ExponeaImplementation::ExponeaInGameTracker::SetPlayersCarSequence(sequence);
     return sequence;
 }
 
@@ -96,10 +98,12 @@ void MultiplayerInitVoxel::SpawnPlayerCar() {
 }
 
 bool MultiplayerInitVoxel::ShouldBuildNavMesh() {
-    // TODO(multiplayer): online, the session facade's count of bot players.
-    const bool bots = std::any_of(PlayerEntities.begin(), PlayerEntities.end(), [](const auto& entity) {
-        return entity && (entity->entityType == EntityType::LocalBot || entity->entityType == EntityType::RemoteBot);
-    });
+    // The session's bots, also those whose cars are still to come; a bot without a session lives only here.
+    const bool bots = Networking::BotPlayerCount() > 0 ||
+                      std::any_of(PlayerEntities.begin(), PlayerEntities.end(), [](const auto& entity) {
+                          return entity && (entity->entityType == EntityType::LocalBot ||
+                                            entity->entityType == EntityType::RemoteBot);
+                      });
     std::string ignored;
     return bots || GameConfigDataManager::TryGetCustomParameterForCurrentLevel("BuildNavMesh", ignored);
 }
@@ -216,7 +220,8 @@ void MultiplayerInitVoxel::DespawnPlayerCar() {
             engine::Transform& car = vehicle->GetTransform();
             engine::DestroyImmediately(car.Parent() ? car.Parent()->Object() : car.Object());
         }
-    if (UseMultiplayer())
+    // Online the others' cars are theirs to take away; a match that this device runs alone takes all of them.
+    if (!Networking::OfflineOrSingle())
         return;
     const auto listed = cars;
     for (auto car = listed.rbegin(); car != listed.rend(); ++car)
@@ -227,7 +232,8 @@ void MultiplayerInitVoxel::DespawnPlayerCar() {
 }
 
 void MultiplayerInitVoxel::ClearData() {
-    if (!UseMultiplayer())
+    // Online the participants stay until the menu or the lobby, as the others still report on them.
+    if (Networking::OfflineOrSingle())
         ClearEntities();
     PowerUpSync::ClearData();
     localCarViewID = -1;

@@ -1,8 +1,15 @@
 #pragma once
 
+#include "engine/math/vector.h"
+
+#include <string>
 #include <string_view>
+#include <variant>
 
 namespace holdvane {
+
+/// One loose value of the older three-value messages: a number, a point or a text, as the sender chose it.
+using MessageValue = std::variant<int, float, engine::Vector3, std::string>;
 
 /// The integer codes of the match's message vocabulary. Only `MessageStartGame` and `MultiplayerProperties::CloseLobby`
 /// cross the network, as short messages; the damage kinds only choose which networked damage call a collision makes;

@@ -42,8 +42,12 @@ std::vector<std::pair<std::string, std::string>> MultiplayerTracking::GetTrackin
 
 std::string MultiplayerTracking::GetTrackingDataString() {
     std::string text;
-    for (const auto& [key, value] : GetTrackingData())
-        text += key + " : " + value + "\n";
+    for (const auto& [key, value] : GetTrackingData()) {
+        text += key;
+        text += " : ";
+        text += value;
+        text += '\n';
+    }
     return text;
 }
 

@@ -295,8 +295,10 @@ void NetworkCar::Activate(bool active) {
 }
 
 void NetworkCar::NetworkCollision(engine::Vector3 force, engine::Vector3 position, int senderId) {
-    if (!NetworkDamage::Finite(force) || !NetworkDamage::Finite(position))
+    if (!NetworkDamage::Finite(force) || !NetworkDamage::Finite(position)) {
+        engine::LogWarning("A collision with {} with values that are not finite was dropped", Object().Name());
         return;
+    }
     if (MultiplayerCarControllerVoxel)
         MultiplayerCarControllerVoxel->OnNetworkCollision(force, position, senderId);
 }
@@ -307,8 +309,10 @@ void NetworkCar::Resetting(bool reset) {
 }
 
 void NetworkCar::Moved(engine::Vector3 position, engine::Quaternion rotation) {
-    if (!NetworkDamage::Finite(position) || !NetworkDamage::Finite(rotation))
+    if (!NetworkDamage::Finite(position) || !NetworkDamage::Finite(rotation)) {
+        engine::LogWarning("A move of {} to a place that is not finite was dropped", Object().Name());
         return;
+    }
     if (MultiplayerCarControllerVoxel)
         MultiplayerCarControllerVoxel->NetworkingCarMoved(position, rotation);
 }
@@ -319,8 +323,10 @@ void NetworkCar::Died() {
 }
 
 void NetworkCar::EMP(float duration, std::string particleID) {
-    if (!std::isfinite(duration))
+    if (!std::isfinite(duration)) {
+        engine::LogWarning("An EMP on {} that lasts no finite time was dropped", Object().Name());
         return;
+    }
     if (MultiplayerCarControllerVoxel)
         MultiplayerCarControllerVoxel->ApplyEMP(duration, particleID);
 }

@@ -126,6 +126,12 @@ void NetworkPlayer::OnFrame() {
         if (name == "isDisconnected") {
             engine::LogError("DETECTED DISCONNECTED");
             OnDisconnected.Raise();
+        } else if (name == "raceFinished" && raceFinished && !HasStateAuthority()) {
+            // A racer of another peer crossed the line; only its own peer's referee heard it happen.
+            const engine::Session* session = GetSession();
+            const float late = session ? static_cast<float>(session->SimulationTime()) - RaceCompletedTime : 0.f;
+            if (GameplayMonitor::Exists())
+                GameplayMonitor::Instance()->OnRemoteRaceFinished(EntityID, RaceCompletedTime > 0 ? late : 0.f);
         }
 }
 
@@ -334,8 +340,14 @@ void NetworkPlayer::HandleGameState(GameState state) {
 
 bool NetworkPlayer::ControlsCar(int viewID) const {
     const auto car = MultiplayerInitVoxel::GetCar(viewID);
-    if (!car || car->Player().Get() != this)
+    if (!car) {
+        engine::LogError("A power-up call for the car {}, which is not in the match, was ignored", viewID);
         return false;
+    }
+    if (car->Player().Get() != this) {
+        engine::LogError("A power-up call of {} for the car {} of another player was ignored", Object().Name(), viewID);
+        return false;
+    }
     // Anyone may call on a player object, so the call must also come from the peer that drives the car.
     const engine::SessionObject* object = car->networkCar ? car->networkCar->NetworkObject().Get() : nullptr;
     const engine::PlayerRef sender = CallSender();

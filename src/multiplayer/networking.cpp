@@ -356,7 +356,8 @@ void Networking::ShortMessage(NetworkTargets targets, int code) {
         local->RpcShortMessageToOthers(code);
 }
 
-void Networking::SendMessage(NetworkTargets targets, int code, int value1, int value2, int value3) {
+void Networking::SendMessage(NetworkTargets targets, int code, const MessageValue& value1, const MessageValue& value2,
+                             const MessageValue& value3) {
     engine::LogError("BROKEN SendMessage {} // {}", TargetName(targets), code);
     SessionManager* current = Session();
     if (!current)

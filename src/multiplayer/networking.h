@@ -9,6 +9,7 @@
 #include "engine/session/session.h"
 #include "engine/session/session_object.h"
 #include "foundation/modules/delayed_core_module.h"
+#include "multiplayer/multiplayer_messages.h"
 #include "multiplayer/session_launcher.h"
 
 #include <cstdint>
@@ -130,8 +131,10 @@ public:
     /// local networked player.
     static void ShortMessage(NetworkTargets targets, int code);
     /// Delivered on this peer only (All), or on no peer when this one is the master (Others).
-    static void SendMessage(NetworkTargets targets, int code, int value1, int value2, int value3);
-    static void MessageReceived(int code, int value1, int value2, int value3) {
+    static void SendMessage(NetworkTargets targets, int code, const MessageValue& value1, const MessageValue& value2,
+                            const MessageValue& value3);
+    static void MessageReceived(int code, const MessageValue& value1, const MessageValue& value2,
+                                const MessageValue& value3) {
         onMessageRecived.Raise(code, value1, value2, value3);
     }
     static void ShortMessageReceived(int code) { onShortMessageRecived.Raise(code); }
@@ -165,7 +168,7 @@ public:
     static inline engine::Event<> becameMasterClient;
     static inline engine::Event<ConnectionStatus, ConnectionStatus> ConnectionStateChangedEvent;
     static inline engine::Event<const std::string&, const std::string&> RoomPropertyChangedEvent;
-    static inline engine::Event<int, int, int, int> onMessageRecived;
+    static inline engine::Event<int, const MessageValue&, const MessageValue&, const MessageValue&> onMessageRecived;
     static inline engine::Event<int> onShortMessageRecived;
     static inline engine::Event<NetworkPlayer&> PlayerConnectedEvent;
     /// The leaving player, when it is known.

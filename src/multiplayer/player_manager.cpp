@@ -6,6 +6,7 @@
 #include "engine/session/session_object.h"
 #include "framework/logging/log.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
+#include "multiplayer/network_car.h"
 #include "multiplayer/network_player.h"
 #include "multiplayer/networking.h"
 
@@ -116,8 +117,9 @@ void PlayerManager::ResendSetups() {
     for (const PlayerRef& player : std::vector(allPlayers))
         if (player && player->IsSpawned())
             player->RpcSendSetups();
-    // TODO(multiplayer): every local car's NetworkCar::RpcSendPlayer, once the car controllers carry their
-    // networked car.
+    for (const auto& car : MultiplayerCarControllerVoxel::AllCars())
+        if (car && car->IsLocalCar() && car->networkCar)
+            car->networkCar->SendPlayer();
 }
 
 void PlayerManager::Reset() {

@@ -55,6 +55,8 @@ public:
     /// Destroys every copy at once.
     void DestroyAll();
 
+    /// The id of the owning spawn manager, which names the pool to other peers; empty without one.
+    std::string ManagerID() const;
     int Count() const { return static_cast<int>(allObjects.size()); }
     int FreeCount() const { return static_cast<int>(store.size()); }
     const std::string& TemplatePath() const { return templatePath; }
@@ -76,7 +78,6 @@ protected:
 private:
     bool LoadTemplate();
     engine::Ref<IPoolObject> InstantiateNewCopy(const Callback& callback);
-    std::string ManagerID() const;
 
     std::string templatePath = "UnknownPrefab";
     engine::Ref<engine::Transform> itemsRoot;

@@ -125,12 +125,14 @@ std::optional<SessionProps> SessionManager::Props() const {
     return session ? SessionProps::FromProperties(session->RoomProperties()) : std::nullopt;
 }
 
-void SessionManager::RpcSendMessage(int code, int value1, int value2, int value3) {
+void SessionManager::RpcSendMessage(int code, const MessageValue& value1, const MessageValue& value2,
+                                    const MessageValue& value3) {
     engine::LogError("SendMessage");
     onMessageRecived.Raise(code, value1, value2, value3);
 }
 
-void SessionManager::RpcSendMessageToOthers(int code, int value1, int value2, int value3) {
+void SessionManager::RpcSendMessageToOthers(int code, const MessageValue& value1, const MessageValue& value2,
+                                            const MessageValue& value3) {
     if (Networking::IsMaster())
         return;
     engine::LogError("SendMessage");
@@ -160,6 +162,17 @@ void SessionManager::WriteRules(const GameRules& rules) {
     DeathThreshold = rules.DeathThreshold;
     DestructibleFloor = rules.DestructibleFloor;
     FallingKills = rules.FallingKills;
+}
+
+void SessionManager::ReadRules(GameRules& rules) const {
+    rules.CarSequenceID = NetworkCarSequenceID.Get();
+    rules.SetCarSequenceCount(CarSequenceCount.Get());
+    rules.LivesLimit = LivesLimit.Get();
+    rules.RaceLaps = RaceLaps.Get();
+    rules.ResetPenalty = ResetPenalty.Get();
+    rules.DeathThreshold = DeathThreshold.Get();
+    rules.DestructibleFloor = DestructibleFloor.Get();
+    rules.FallingKills = FallingKills.Get();
 }
 
 // --- Remote calls -----------------------------------------------------------------------------------------------
@@ -221,6 +234,9 @@ void SessionManager::LaunchGameForEveryone(std::string level, std::string levelG
     GameplaySettings::LevelGroup.SetValue(levelGroup);
     GameplaySettings::LevelName.SetValue(level);
     MultiplayerInitVoxel::LoadScene(tier, seed);
+    // Every peer that the launch reaches plays a multiplayer match, also one that came into the room after the
+    // lobby's close was announced and so never heard it.
+    GameplaySettings::GameplayType.SetValue(GameplayType::Multiplayer);
 }
 
 void SessionManager::SetBotCount(int count, bool spawned) {
@@ -260,9 +276,9 @@ void SessionManager::OnSpawned() {
     if (engine::Session* session = GetSession())
         GetTransform().SetParent(engine::Ref<engine::Transform>(&session->GetTransform()));
     Networking::SetSession(*this);
-    onMessageRecived.Add(this, [](int code, int value1, int value2, int value3) {
-        Networking::MessageReceived(code, value1, value2, value3);
-    });
+    onMessageRecived.Add(this,
+                         [](int code, const MessageValue& value1, const MessageValue& value2,
+                            const MessageValue& value3) { Networking::MessageReceived(code, value1, value2, value3); });
     onShortMessageRecived.Add(this, [](int code) { Networking::ShortMessageReceived(code); });
     boundMessages = true;
     auto& window = engine::Engine::System<engine::Window>();

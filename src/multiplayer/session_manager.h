@@ -5,6 +5,7 @@
 #include "engine/session/session.h"
 #include "engine/session/session_behaviour.h"
 #include "match/game_mode_type.h"
+#include "multiplayer/multiplayer_messages.h"
 
 #include <cstdint>
 #include <optional>
@@ -66,16 +67,20 @@ public:
 
     /// The older four-value messages. They never leave this device: `RpcSendMessage` delivers here;
     /// `RpcSendMessageToOthers` delivers here too, except on the master, where it delivers nothing.
-    void RpcSendMessage(int code, int value1, int value2, int value3);
-    void RpcSendMessageToOthers(int code, int value1, int value2, int value3);
+    void RpcSendMessage(int code, const MessageValue& value1, const MessageValue& value2, const MessageValue& value3);
+    void RpcSendMessageToOthers(int code, const MessageValue& value1, const MessageValue& value2,
+                                const MessageValue& value3);
     /// A short message arrived through a player object. The start and the lobby's close count only from the master.
     void ShortMessageReceived(int code, engine::PlayerRef sender);
 
     /// The rules of the match as the session holds them; `GameRulesManager::UploadRules` writes them. The time limit
     /// is not among them: the lobby writes the match duration itself when it starts a battle.
     void WriteRules(const GameRules& rules);
+    /// Copies the rules the session holds into `rules`, so that a peer plays by the values its master wrote. The
+    /// time limit is left alone, as `WriteRules` leaves it.
+    void ReadRules(GameRules& rules) const;
 
-    engine::Event<int, int, int, int> onMessageRecived;
+    engine::Event<int, const MessageValue&, const MessageValue&, const MessageValue&> onMessageRecived;
     engine::Event<int> onShortMessageRecived;
 
     // Networked values, in the order every peer declares them.

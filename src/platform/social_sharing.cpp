@@ -7,8 +7,7 @@
 #include <net/if.h>
 #include <spawn.h>
 #include <sys/wait.h>
-
-extern char** environ;
+#include <unistd.h>
 
 namespace holdvane::platform {
 

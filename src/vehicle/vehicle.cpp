@@ -6,6 +6,7 @@
 #include "engine/scene/transform.h"
 #include "vehicle/car_proximity_sensor.h"
 #include "vehicle/drivetrain/drivetrain.h"
+#include "vehicle/gameplay_value_cache.h"
 
 namespace holdvane {
 
@@ -24,10 +25,24 @@ engine::Ref<CarProximitySensor> Vehicle::FindSensor(RelativeCameraPosition posit
     return {};
 }
 
+void Vehicle::OnStart() {
+    gameplayValues = GetComponent<GameplayValueCache>();
+}
+
+void Vehicle::OnStep() {
+    // The match adds the cache as it takes the car in, which may come after this starts.
+    if (!gameplayValues && !(gameplayValues = GetComponent<GameplayValueCache>()))
+        return;
+    velocity = engine::Length(gameplayValues->Velocity);
+    drivingDirection = engine::Dot(gameplayValues->FixedForward, gameplayValues->Velocity);
+}
+
 void Vehicle::Describe(engine::TypeBuilder<Vehicle>& type) {
     type.Base<engine::Component>();
     type.Field("manualReverse", &Vehicle::manualReverse);
     type.Field("steeringSensitivity", &Vehicle::steeringSensitivity);
+    type.Command("DrivingDirection", &Vehicle::DrivingDirection);
+    type.Command("Velocity", &Vehicle::Velocity);
 }
 
 Drivetrain* Car::FindDrivetrain() const {

@@ -10,6 +10,7 @@ namespace holdvane {
 class CarProximitySensor;
 enum class RelativeCameraPosition : std::int32_t;
 class Drivetrain;
+class GameplayValueCache;
 
 /// The part of a car that its driver's settings reach.
 class Vehicle : public engine::Component {
@@ -26,12 +27,25 @@ public:
     /// The first sensor at that position; null when it has none.
     engine::Ref<CarProximitySensor> FindSensor(RelativeCameraPosition position);
 
+    /// m/s along the car's nose as the last physics step left it, negative when backing; from the car's cached
+    /// values, so that it holds for a car simulated on another device too.
+    float DrivingDirection() const { return drivingDirection; }
+    /// m/s of the car's cached velocity at the last physics step.
+    float Velocity() const { return velocity; }
+
     bool manualReverse = false;
     float steeringSensitivity = 0.8f;
 
     static void Describe(engine::TypeBuilder<Vehicle>& type);
 
+protected:
+    void OnStart() override;
+    void OnStep() override;
+
 private:
+    engine::Ref<GameplayValueCache> gameplayValues;
+    float drivingDirection = 0;
+    float velocity = 0;
     std::vector<engine::Ref<CarProximitySensor>> sensors;
     bool sensorsGathered = false;
 };

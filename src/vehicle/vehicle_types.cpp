@@ -35,11 +35,13 @@
 #include "vehicle/trailer.h"
 #include "vehicle/tuning/settings_menu.h"
 #include "vehicle/vehicle.h"
+#include "vehicle/velocity_providers.h"
 #include "vehicle/visuals/blob_shadow_controller.h"
 #include "vehicle/visuals/brake_lights.h"
 #include "vehicle/visuals/car_lights.h"
 #include "vehicle/visuals/car_visual_parts.h"
 #include "vehicle/visuals/steering_wheel.h"
+#include "vehicle/visuals/wheel_rotation.h"
 #include "vehicle/wheels/wheel.h"
 
 namespace holdvane {
@@ -71,6 +73,8 @@ void RegisterVehicleTypes() {
     engine::TypeRegistry::Add<Wing, FuelTank, Modifier, Arcader, ForceFeedback, MouseCarController, Setup,
                               SettingsLoader, VoxelCarBody>();
     engine::TypeRegistry::Add<SettingsMenu, CarDriftHelper, Trailer>();
+    engine::TypeRegistry::Add<GetGameplayValueCacheVelocity, GetWheelRigidbodyVelocity, GetWheelTransformVelocity,
+                              WheelRotation>();
     engine::TypeRegistry::Add<CarDynamics::SurfaceType, MyPhysicMaterial, CarDamage, SteeringWheel,
                               BlobShadowController>();
 }

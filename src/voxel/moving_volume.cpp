@@ -82,8 +82,9 @@ void MovingVolume::InitValues() {
     ySize = config.ySize;
     zSize = config.zSize;
     xModifier = yModifier = zModifier = 0;
-    volumeCenter =
-        engine::Vector3(static_cast<float>(xSize / 2), static_cast<float>(ySize / 2), static_cast<float>(zSize / 2));
+    // The middle voxel, halved as whole numbers.
+    const int midX = xSize / 2, midY = ySize / 2, midZ = zSize / 2;
+    volumeCenter = engine::Vector3(static_cast<float>(midX), static_cast<float>(midY), static_cast<float>(midZ));
     chunksCountX = ChunksAlong(xSize, config.chunkSizeX);
     chunksCountY = ChunksAlong(ySize, config.chunkSizeY);
     chunksCountZ = ChunksAlong(zSize, config.chunkSizeZ);
@@ -242,7 +243,7 @@ void MovingVolume::UpdateMapValues(const VolumeConfig& mapConfig) {
     mapChunkSizeX = mapConfig.chunkSizeX;
     mapChunkSizeY = mapConfig.chunkSizeY;
     mapChunkSizeZ = mapConfig.chunkSizeZ;
-    const auto check = [this](std::int32_t size, std::int32_t chunk, std::int32_t& count, char axis) {
+    const auto check = [](std::int32_t size, std::int32_t chunk, std::int32_t& count, char axis) {
         if (chunk > 0 && size % chunk == 0) {
             count = size / chunk;
             return;

@@ -8,9 +8,14 @@
 #include "match_test.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "multiplayer/networking.h"
+#include "multiplayer/player_entity.h"
 #include "multiplayer/session_manager.h"
 #include "multiplayer/single_view.h"
+#include "progression/records/level_score.h"
+#include "progression/records/level_score_data_manager.h"
 #include "vehicle/sound/sound_controller.h"
+
+#include <typeindex>
 
 namespace holdvane {
 namespace {
@@ -180,17 +185,128 @@ TEST_F(GameManagerTest, ARestartStartsTheClockAgainAndPlacesEachElementOnceWitho
     MultiplayerInitVoxel::GameRestart.Add(&owner, [&] { restarts += 10; });
     states.clear();
 
+    // The last attempt's participants and ids are still about when the player restarts.
+    MultiplayerInitVoxel::PlayerEntities.push_back(std::make_shared<PlayerEntity>(0, 5, 0, nullptr, nullptr));
+    for (int drawn = 0; drawn < 4; ++drawn)
+        SingleView::GetID();
+    const auto scoreBefore = manager.Score;
+
     manager.RestartLevel();
     EXPECT_EQ(manager.ElapsedTime, 0);
     EXPECT_FALSE(manager.IsLevelLoaded());
     ASSERT_TRUE(RunUntil([&] { return manager.IsLevelLoaded(); }, 30));
     RunFrames(2);
+    EXPECT_EQ(MultiplayerInitVoxel::EntityCount(), 0) << "the level reset takes the participants away";
+    EXPECT_EQ(MultiplayerInitVoxel::GetLocalPlayersEntityID(), 0) << "ids are handed out from the start again";
+    EXPECT_TRUE(manager.Score);
+    EXPECT_NE(manager.Score, scoreBefore) << "each attempt is scored afresh";
     EXPECT_EQ(restarts, 11) << "the match and the real-time layer each hear of the restart once";
     EXPECT_EQ(states, (std::vector<int>{2, 3}));
     EXPECT_LT(manager.ElapsedTime, 0.1f);
     EXPECT_EQ(LiveBoxes(), 1u);
     EXPECT_TRUE(scenery);
     EXPECT_EQ(engine::Scenes::Find("game_Park").Get(), scenery.Get());
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(GameManagerTest, EachSetUpOfALevelMakesTheScoreOfTheConfiguredScoringMode) {
+    GameManager& manager = StartMatch();
+    LoadFully(manager);
+    const std::vector<std::pair<ScoringMode, std::type_index>> cases = {
+        {ScoringMode::DefaultTime, typeid(Scoring::LevelScore)},
+        {ScoringMode::ReversedTime, typeid(Scoring::ReverseTimeScore)},
+        {ScoringMode::Drift, typeid(Scoring::DriftLevelScore)},
+        {ScoringMode::Comfort, typeid(Scoring::LevelScore)},
+    };
+    for (const auto& [mode, kind] : cases) {
+        GameConfigDataManager::Instance().Config().ScoringMode = mode;
+        manager.ResetStateParams();
+        ASSERT_TRUE(manager.Score);
+        EXPECT_EQ(std::type_index(typeid(*manager.Score)), kind) << static_cast<int>(mode);
+    }
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(GameManagerTest, LevelsUnlockInBlocksOnceEveryLevelOfTheBlockHasAStar) {
+    GameManager& manager = StartMatch();
+    LoadFully(manager);
+    using Scoring::LevelState;
+    struct Case {
+        const char* interval; ///< the group's "levelUnlockInterval"; null for none
+        int levelIndex;
+        int starred;         ///< the first records, open with a star; the second one is gold
+        int openWithoutStar; ///< the records after those, open without a star; the rest are locked
+        std::vector<int> opened;
+        bool nextUnlocked;
+    };
+    const std::vector<Case> cases = {
+        {"3", 4, 6, 0, {6, 7, 8}, true}, {"3", 4, 5, 1, {}, true}, // the block of levels 3 to 5 is not complete
+        {nullptr, 4, 5, 0, {5}, true},                             // blocks of one
+        {"0", 4, 5, 0, {5}, true},                                 // raised to blocks of one
+        {"3", 8, 9, 0, {9}, true},                                 // the next block holds only the last level
+        {"3", 9, 10, 0, {}, false},                                // nothing follows the group's last level
+        {"3", -1, 6, 0, {}, false},                                // a level outside the list opens nothing
+    };
+    auto& group = *GameConfigDataManager::Instance().Config().ModeConfigs["G"];
+    for (const Case& test : cases) {
+        group.CustomParameters.clear();
+        if (test.interval)
+            group.CustomParameters["levelUnlockInterval"] = test.interval;
+        manager.CurrentModeScoreData.clear();
+        for (int at = 0; at < 10; ++at) {
+            auto record = std::make_shared<Scoring::LevelScoreData>();
+            const bool open = at < test.starred + test.openWithoutStar;
+            record->LevelState = !open ? LevelState::Locked : at == 1 ? LevelState::Gold : LevelState::Unlocked;
+            record->StarCount = at < test.starred ? 1 : 0;
+            manager.CurrentModeScoreData.push_back(record);
+        }
+        manager.LevelIndex = test.levelIndex;
+        manager.NextWasUnlocked = false;
+        manager.UnlockNextLevelCheck();
+        std::vector<int> opened;
+        for (int at = test.starred + test.openWithoutStar; at < 10; ++at)
+            if (manager.CurrentModeScoreData[static_cast<std::size_t>(at)]->LevelState == LevelState::Unlocked)
+                opened.push_back(at);
+        const std::string label =
+            std::string(test.interval ? test.interval : "none") + " at " + std::to_string(test.levelIndex);
+        EXPECT_EQ(opened, test.opened) << label;
+        EXPECT_EQ(manager.NextWasUnlocked, !test.opened.empty()) << label;
+        EXPECT_EQ(manager.NextUnlocked, test.nextUnlocked) << label;
+    }
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(GameManagerTest, ALevelThatFollowsInTheSameMatchPlaysByItsOwnLives) {
+    // "L2" gives two lives; "L1" keeps the mode's five.
+    GameConfig config;
+    auto group = std::make_shared<GameModeConfig>();
+    group->SceneryName = "Park";
+    auto second = std::make_shared<ModeLevelConfig>();
+    second->CustomParameters["Lives"] = "2";
+    group->LevelsConfig["L2"] = second;
+    config.ModeConfigs["G"] = group;
+    WriteData("GameConfig/GameConfig", config);
+    LevelData level;
+    level.Settings.LevelName = "L2";
+    level.Settings.TargetTime = 20;
+    WriteData("Levels/G/L2", level);
+    Velmoran::DelayedCoreModule::InitializeNow();
+    const auto networking = std::make_shared<Networking>();
+    networking->Initialize();
+
+    GameManager& manager = StartMatch();
+    GameRulesManager& rules = manager.Object().AddComponent<GameRulesManager>();
+    LoadFully(manager);
+    ASSERT_TRUE(SessionManager::Instance()) << "the match opened its session";
+    ASSERT_TRUE(rules.CurrentRules);
+    EXPECT_EQ(rules.CurrentRules->LivesLimit, 5);
+
+    manager.LoadLevel("L2", "", "G", "Normal", "");
+    ASSERT_TRUE(RunUntil([&] { return manager.IsLevelLoaded(); }, 30));
+    EXPECT_EQ(rules.CurrentRules->LivesLimit, 2);
+    manager.RestartLevel();
+    ASSERT_TRUE(RunUntil([&] { return manager.IsLevelLoaded(); }, 30));
+    EXPECT_EQ(rules.CurrentRules->LivesLimit, 2) << "a restart keeps the level's rules";
     log.Take(engine::LogLevel::Error);
 }
 

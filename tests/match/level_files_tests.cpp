@@ -6,6 +6,7 @@
 namespace holdvane {
 namespace {
 
+using ::testing::ElementsAre;
 using LevelFilesTest = MatchTest;
 
 TEST_F(LevelFilesTest, ALevelPlacesEveryElementOfItsTemplatesAndSkipsOnlyTheMissingOnes) {
@@ -42,6 +43,27 @@ TEST_F(LevelFilesTest, ALevelPlacesEveryElementOfItsTemplatesAndSkipsOnlyTheMiss
     LevelDataManager::Instance().LoadLevel();
     EXPECT_EQ(Count("Box"), 6u);
     log.Take(engine::LogLevel::Warning);
+}
+
+TEST_F(LevelFilesTest, ALevelPlayedAgainAfterItsTemplatesWereReleasedPlacesItsElementsFromFreshOnes) {
+    WriteElementTemplate("Props/Box");
+    LevelData level;
+    level.Settings.LevelName = "L1";
+    level.Elements["Props/Box"] = {At({1, 2, 3})};
+    level.Elements["Props/Missing"] = {At({0, 0, 0})};
+    WriteData("Levels/G/L1", level);
+    ASSERT_TRUE(LevelDataManager::Instance().LoadLevel("L1", "G", "", "Normal"));
+    const engine::Ref<engine::SceneObject> first = engine::Resources::LoadTemplate("Prefabs/PerLevel/Props/Box");
+    ASSERT_TRUE(first);
+
+    // The match is over: what only its level used is let go.
+    engine::Resources::UnloadTemplates(LevelDataManager::TemplatesFolder);
+    EXPECT_FALSE(first);
+    log.Take(engine::LogLevel::Warning);
+    ASSERT_TRUE(LevelDataManager::Instance().LoadLevel("L1", "G", "", "Normal"));
+    EXPECT_EQ(Count("Box"), 2u) << "the first match's box and the new one";
+    // A template that was missing is not looked for again.
+    EXPECT_THAT(log.Take(engine::LogLevel::Warning), ElementsAre("Element instance not found Props/Missing"));
 }
 
 TEST_F(LevelFilesTest, NamesThatReachOutOfTheLevelsFolderNameNoLevel) {

@@ -14,9 +14,11 @@
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "multiplayer/multiplayer_messages.h"
+#include "multiplayer/networking.h"
 #include "multiplayer/player_entity.h"
 #include "progression/records/experience_module.h"
 #include "support/engine_test.h"
+#include "vehicle/damage/car_damage.h"
 #include "vehicle/reset/reset_platform_manager.h"
 
 #include <gmock/gmock.h>
@@ -163,6 +165,21 @@ TEST_F(RegistryTest, AnUnregisteredCarIsHeardWhileListedAndStaysWithItsParticipa
     EXPECT_THAT(MultiplayerInitVoxel::GetEntity(0)->GetAllCarIDs(), ElementsAre(30));
 }
 
+TEST_F(RegistryTest, ADestroyedCarTakesItsDamageStateWithItSoThatTheNextCarOfItsIdStartsWhole) {
+    auto& damage = engine::SceneObject::Create("Damage").AddComponent<CarDamageManager>();
+    auto& car = Car(30, 0);
+    RunFrames(1);
+    ASSERT_NE(damage.RegisterMultiplayerCar(30, 100, 1), nullptr);
+    for (int voxel = 0; voxel < 50; ++voxel)
+        damage.GetCarByViewID(30)->NewDamageEntry(0, voxel);
+    engine::Destroy(car.Object());
+    RunFrames(1);
+    EXPECT_EQ(damage.GetCarByViewID(30), nullptr);
+    // A restart hands out id 30 again: its car gets a state of its own.
+    ASSERT_NE(damage.RegisterMultiplayerCar(30, 100, 1), nullptr);
+    EXPECT_EQ(damage.GetCarByViewID(30)->DamageCount(), 0);
+}
+
 TEST_F(RegistryTest, ANextCarTakesOverAfterADeathUntilTheSequenceIsUsedUp) {
     engine::LogRecorder log;
     auto& first = Car(40, 3, "vehicle01", true);
@@ -219,11 +236,8 @@ protected:
 
 TEST_F(SpawnPointTest, OnlinePointsGoByTheirOwnIndexSortedStably) {
     GameplaySettings::GameplayType.SetValue(GameplayType::Multiplayer);
-    // Two human participants: the player is not alone, so nothing is shuffled. Without a running session the cars
-    // do not register themselves, so they are registered as the session would let them.
-    MultiplayerInitVoxel::RegisterCar(Car(1, 0));
-    MultiplayerInitVoxel::RegisterCar(Car(2, 1));
-    RunFrames(1);
+    // Two humans counted at the launch: the player is not alone, so nothing is shuffled.
+    Networking::SetRealPlayerCount(2);
     auto& three = Point(3, {3, 0, 0});
     auto& one = Point(1, {1, 0, 0});
     auto& twoA = Point(2, {2, 0, 0});

@@ -42,13 +42,16 @@ touch move 10 20 finger 2
 click Play
 screenshot garage.png
 frametimes
+wait file ready within 60
+trace Holdvane.Multiplayer.MultiplayerInitVoxel.CarPoses for 2.5
+memory
 )",
                                               "garage.scenario");
     EXPECT_EQ(scenario.video, VideoMode::Window);
     EXPECT_EQ(scenario.size, std::pair(1024, 768));
     EXPECT_FALSE(scenario.displayInput);
     EXPECT_TRUE(Scenario::Parse("video window\ninput display\nframes 1\n", "real.scenario").displayInput);
-    ASSERT_EQ(scenario.steps.size(), 18u);
+    ASSERT_EQ(scenario.steps.size(), 21u);
     EXPECT_EQ(scenario.steps[0].line, 5);
     EXPECT_EQ(scenario.steps[1].text, "seconds 0.5              # lets the music start");
 
@@ -80,6 +83,11 @@ frametimes
     EXPECT_TRUE(ActionOf<PointerInput>(scenario, 14).touch);
     EXPECT_EQ(ActionOf<ClickControl>(scenario, 15).name, "Play");
     EXPECT_EQ(ActionOf<Screenshot>(scenario, 16).file, "garage.png");
+    EXPECT_EQ(ActionOf<WaitForFile>(scenario, 18).name, "ready");
+    EXPECT_EQ(ActionOf<WaitForFile>(scenario, 18).within, 60);
+    EXPECT_EQ(ActionOf<TraceCommand>(scenario, 19).command.name, "CarPoses");
+    EXPECT_EQ(ActionOf<TraceCommand>(scenario, 19).seconds, 2.5);
+    EXPECT_TRUE(std::holds_alternative<PrintMemory>(scenario.steps[20].action));
 }
 
 TEST(ScenarioTest, NamesTheLineOfWhatItCannotRead) {
@@ -103,6 +111,9 @@ TEST(ScenarioTest, NamesTheLineOfWhatItCannotRead) {
         {"pointer tap 1 2 finger 1", "\"finger\" is one word too many"},
         {"click \"Play", "a quote is not closed"},
         {"screenshot ../out.png", "plain file name"},
+        {"wait file ../go", "plain name in the output folder"},
+        {"trace Car.speed 3", "says for how long"},
+        {"trace Car.speed for -1", "does not run backwards"},
         {"frames 1\nvideo none", "comes before the first step"},
         {"video vga", "not offscreen, window or none"},
         {"size 0x720", "no size"},

@@ -33,6 +33,7 @@ protected:
         engine::SceneObject& car = engine::Instantiate(*original, {.position = engine::Vector3(0, 0.5f, 0)});
         GameManager::Instance()->SetVehicle(car.GetComponent<Vehicle>());
         EXPECT_TRUE(RunUntil([] { return GameManager::Instance()->IsLevelLoaded(); }, 10));
+        GiveControl(car);
         RunSeconds(1);
         return car;
     }

@@ -65,6 +65,7 @@ protected:
         engine::SceneObject& car = engine::Instantiate(*original, {.position = position});
         GameManager::Instance()->SetVehicle(car.GetComponent<Vehicle>());
         EXPECT_TRUE(RunUntil([] { return GameManager::Instance()->IsLevelLoaded(); }, 10));
+        GiveControl(car);
         RunSeconds(2);
         return car;
     }
@@ -157,6 +158,22 @@ TEST_P(CarRosterTest, LandsWithoutDiggingIn) {
     }
     EXPECT_GT(lowest, restHeight - 0.3f) << "the body came down through its wheels";
     EXPECT_EQ(SlabVoxels(), before) << "the landing dug into the floor";
+}
+
+TEST_P(CarRosterTest, DrawsItsTyresOnTheFloorAfterAHardLanding) {
+    // A tyre squashed by the landing springs back as the car comes to rest: none is left drawn sunk into the slab.
+    engine::SceneObject& car = Spawn({24, 2.5f, 12});
+    Body(car).SetPosition(car.GetTransform().Position() + engine::Vector3(0, 3, 0));
+    Body(car).SetVelocity(engine::Vector3(0));
+    RunSeconds(3);
+    const float floorTop = 2;
+    for (const auto& wheel : car.GetComponentsInChildren<Wheel>()) {
+        ASSERT_TRUE(wheel->model);
+        const float lowest = wheel->model->GetTransform().Position().y - wheel->radius;
+        EXPECT_GT(lowest, floorTop - 0.02f)
+            << wheel->Object().Name() << " is drawn " << floorTop - lowest << " m into the floor, loaded radius "
+            << wheel->radiusLoaded << " of " << wheel->radius;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Garage, CarRosterTest,

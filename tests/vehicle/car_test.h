@@ -8,6 +8,7 @@
 #include "engine/scene/transform.h"
 #include "game_types.h"
 #include "match/game_manager.h"
+#include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "presentation/visuals/physics_cast_processors.h"
 #include "support/engine_test.h"
 #include "ui/input/player_input.h"
@@ -64,6 +65,7 @@ protected:
         if (player)
             GameManager::Instance()->SetVehicle(car.GetComponent<Vehicle>());
         EXPECT_TRUE(RunUntil([] { return GameManager::Instance()->IsLevelLoaded(); }, 10));
+        GiveControl(car);
         RunSeconds(1);
         return car;
     }
@@ -73,6 +75,12 @@ protected:
         input.SetThrottle(throttle);
         input.SetBrakes(brake);
         input.SetSteer(steer);
+    }
+
+    /// What the start lights do at green: the driver may drive.
+    static void GiveControl(engine::SceneObject& car) {
+        if (const auto match = car.GetComponent<MultiplayerCarControllerVoxel>())
+            match->EnablePlayerControl();
     }
 
     static engine::Rigidbody& Body(engine::SceneObject& car) { return *car.GetComponent<engine::Rigidbody>(); }

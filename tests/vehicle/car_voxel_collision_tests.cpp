@@ -3,7 +3,10 @@
 #include "engine/scene/layers.h"
 #include "engine/scene/scene_object.h"
 #include "game_types.h"
+#include "garage/cars/car_gameplay_setup.h"
+#include "garage/cars/vehicle_info.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
+#include "progression/items/player_gameplay_properties.h"
 #include "support/engine_test.h"
 #include "vehicle/damage/car_damage.h"
 #include "vehicle/damage/car_voxel_collision.h"
@@ -17,22 +20,6 @@
 
 namespace holdvane {
 namespace {
-
-TEST(CarVoxelCollisionSizes, FollowTheSpeedArmourAndDamage) {
-    CarVoxelCollision car;
-    struct Hit {
-        float speed, damage, armor;
-        int explosion, self;
-    };
-    // Explosions step with the square root of the speed up to 7; self damage runs 2 to 12 less a tenth of armour.
-    for (const Hit& h : {Hit{36, 0, 0, 6, 6}, Hit{60, 0, 0, 7, 7}, Hit{100, 0, 0, 7, 10}, Hit{16, 0, 30, 4, 2},
-                         Hit{200, 0, 0, 7, 12}, Hit{49, 100, 0, 12, 7}, Hit{0, 0, 0, 0, 2}}) {
-        car.Damage = h.damage;
-        car.Armor = h.armor;
-        EXPECT_EQ(car.ExplosionSize(h.speed), h.explosion) << h.speed << " m/s, damage " << h.damage;
-        EXPECT_EQ(car.SelfDamageSize(h.speed), h.self) << h.speed << " m/s, armour " << h.armor;
-    }
-}
 
 class CarVoxelCollisionTest : public engine::EngineTest {
 protected:
@@ -90,6 +77,22 @@ protected:
     engine::Ref<CarDamageManager> manager;
     engine::BoxCollider* carCollider = nullptr;
 };
+
+TEST_F(CarVoxelCollisionTest, HitSizesFollowTheSpeedArmourAndDamage) {
+    auto& car = engine::SceneObject::Create("Car").AddComponent<CarVoxelCollision>();
+    struct Hit {
+        float speed, damage, armor;
+        int explosion, self;
+    };
+    // Explosions step with the square root of the speed up to 7; self damage runs 2 to 12 less a tenth of armour.
+    for (const Hit& h : {Hit{36, 0, 0, 6, 6}, Hit{60, 0, 0, 7, 7}, Hit{100, 0, 0, 7, 10}, Hit{16, 0, 30, 4, 2},
+                         Hit{200, 0, 0, 7, 12}, Hit{49, 100, 0, 12, 7}, Hit{0, 0, 0, 0, 2}}) {
+        car.GetPlayerProperties().Damage.SetBaseValue(h.damage);
+        car.GetPlayerProperties().Armor.SetBaseValue(h.armor);
+        EXPECT_EQ(car.ExplosionSize(h.speed), h.explosion) << h.speed << " m/s, damage " << h.damage;
+        EXPECT_EQ(car.SelfDamageSize(h.speed), h.self) << h.speed << " m/s, armour " << h.armor;
+    }
+}
 
 TEST_F(CarVoxelCollisionTest, AControllersBodyWorthTakesThePlaceOfTheBodysOwnVoxelsInItsHealth) {
     struct Case {
@@ -170,13 +173,101 @@ TEST_F(CarVoxelCollisionTest, ARamWeighsTheDealersSpeedByHowHeadOnItIs) {
     auto& dealer = dealerObject.AddComponent<CarVoxelCollision>();
     auto& values = dealerObject.AddComponent<GameplayValueCache>();
     victim.damageDistribution = engine::Curve::Constant(0, 1, 1);
-    victim.Armor = 2;
-    dealer.Damage = 50;
+    victim.GetPlayerProperties().Armor.SetBaseValue(2);
+    dealer.GetPlayerProperties().Damage.SetBaseValue(50);
     values.Velocity = {0, 0, -64};
     // Head on: raw 8 x 0.15 = 1.2, base 9, and 9 + 9 x 0.0111 x 48 = 13.79.
     EXPECT_EQ(victim.RelativeDamageSize(dealer), 13);
     values.Velocity = {0, 0, 0};
     EXPECT_EQ(victim.RelativeDamageSize(dealer), 0) << "a dealer at rest does nothing";
+}
+
+/// Five stages of 0.1 for every stat, with the bases of armour, damage and nitro at 0.5.
+VehicleInfo FiveStages() {
+    VehicleInfo info;
+    info.armorBaseValue = info.damageBaseValue = info.nitroBaseValue = 0.5f;
+    for (auto* list : {&info.healthUpgrades, &info.performanceUpgrades, &info.armorUpgrades, &info.damageUpgrades,
+                       &info.nitroUpgrades})
+        list->assign(5, CarUpgradeValues{.statIncrease = 0.1f});
+    return info;
+}
+
+TEST(CarVoxelCollisionStats, AStageBoughtWinsBackTheIncreaseItStandsFor) {
+    struct Case {
+        int stage;
+        float health, armor, damage, nitro;
+    };
+    // Health and performance: 1 less the stages not bought. Armour: 1 + (0.5 - the stages not bought) x 50 + 2.
+    // Damage: 1 + (0.5 - the stages not bought) x 50. Nitro: 0.5 plus the stages bought. A stage a peer sends
+    // outside the list counts as none or all.
+    for (const Case& c : {Case{0, 0.5f, 3, 1, 0.5f}, Case{2, 0.7f, 13, 11, 0.7f}, Case{5, 1, 28, 26, 1},
+                          Case{-3, 0.5f, 3, 1, 0.5f}, Case{40, 1, 28, 26, 1}}) {
+        SCOPED_TRACE(c.stage);
+        CarGameplaySetup setup;
+        setup.HealthUpgrade = setup.PerformanceUpgrade = setup.ArmorUpgrade = setup.DamageUpgrade = setup.NitroUpgrade =
+            c.stage;
+        PlayerGameplayProperties properties;
+        CarVoxelCollision::ApplyUpgradeStages(properties, FiveStages(), setup);
+        EXPECT_NEAR(properties.CarHealth.GetModifiedValue(), c.health, 1e-4);
+        EXPECT_NEAR(properties.CarPerformance.GetModifiedValue(), c.health, 1e-4);
+        EXPECT_NEAR(properties.Armor.GetModifiedValue(), c.armor, 1e-3);
+        EXPECT_NEAR(properties.Damage.GetModifiedValue(), c.damage, 1e-3);
+        EXPECT_NEAR(properties.NitroPower.GetModifiedValue(), c.nitro, 1e-4);
+        // Applied again, as a car set up twice is, they replace themselves.
+        CarVoxelCollision::ApplyUpgradeStages(properties, FiveStages(), setup);
+        EXPECT_NEAR(properties.Armor.GetModifiedValue(), c.armor, 1e-3);
+    }
+}
+
+TEST(CarVoxelCollisionStats, ABotGrowsWithThePlayersLeague) {
+    PlayerGameplayProperties first;
+    CarVoxelCollision::ApplyLeagueScaling(first, 0);
+    EXPECT_TRUE(first.Armor.additiveModifiers.Ids().empty()) << "the first league changes nothing";
+    EXPECT_FLOAT_EQ(first.CarHealth.GetModifiedValue(), 1);
+
+    PlayerGameplayProperties second;
+    CarVoxelCollision::ApplyLeagueScaling(second, 2);
+    EXPECT_FLOAT_EQ(second.CarHealth.GetModifiedValue(), 1.1f);
+    EXPECT_FLOAT_EQ(second.CarPerformance.GetModifiedValue(), 1.1f);
+    EXPECT_FLOAT_EQ(second.Damage.GetModifiedValue(), 13);
+    EXPECT_FLOAT_EQ(second.Armor.GetModifiedValue(), 7);
+    EXPECT_FLOAT_EQ(second.NitroPower.GetModifiedValue(), 1.2f);
+}
+
+TEST_F(CarVoxelCollisionTest, AMatchCarsUpgradesAndPowerUpsChangeTheDamageItTakes) {
+    auto& victim = engine::SceneObject::Create("Victim").AddComponent<MultiplayerCarControllerVoxel>();
+    auto& collision = victim.Object().AddComponent<CarVoxelCollision>();
+    engine::SceneObject& dealerObject = engine::SceneObject::Create("Dealer");
+    dealerObject.GetTransform().SetPosition({0, 0, 10});
+    auto& dealer = dealerObject.AddComponent<CarVoxelCollision>();
+    dealerObject.AddComponent<GameplayValueCache>().Velocity = {0, 0, -64};
+    collision.damageDistribution = engine::Curve::Constant(0, 1, 1);
+    EXPECT_EQ(&collision.GetPlayerProperties(), &victim.GetPlayerProperties()) << "the controller's stats count";
+
+    // A head-on ram of base 9: armour 1 against damage 1 leaves it at 9.
+    EXPECT_EQ(collision.RelativeDamageSize(dealer), 9);
+    CarGameplaySetup setup;
+    setup.ArmorUpgrade = 5;
+    CarVoxelCollision::ApplyUpgradeStages(victim.GetPlayerProperties(), FiveStages(), setup);
+    // Armour 28: 9 - 9 x 0.0111 x 27 = 6.3.
+    EXPECT_EQ(collision.RelativeDamageSize(dealer), 6);
+    // The armour of a damage power-up counts on top.
+    victim.GetPlayerProperties().Armor.ApplyModifier("DamagePowerUp_Taken0", PropertyModifierApproach::Additive, 10);
+    EXPECT_EQ(collision.RelativeDamageSize(dealer), 5);
+    EXPECT_EQ(collision.SelfDamageSize(200), 9);
+
+    // A bomb's blast loses half the armour, 19: one of 20 still breaks voxels, one of 19 none.
+    Volume& body = Solid(8, false);
+    body.GetTransform().SetParent(victim.Object().GetTransform());
+    collision.InitCar(7);
+    Settle();
+    const int whole = Count(body);
+    collision.ParseAndApplyDamageToCar(body.GetTransform().Position() + engine::Vector3(4, 4, 4), 19, 3, {});
+    Settle();
+    EXPECT_EQ(Count(body), whole);
+    collision.ParseAndApplyDamageToCar(body.GetTransform().Position() + engine::Vector3(4, 4, 4), 20, 3, {});
+    Settle();
+    EXPECT_LT(Count(body), whole);
 }
 
 } // namespace

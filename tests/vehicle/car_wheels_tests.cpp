@@ -2,7 +2,9 @@
 #include "engine/resources/resources.h"
 #include "garage/widgets/wheel_data.h"
 #include "vehicle/damage/car_voxel_collision.h"
+#include "vehicle/velocity_providers.h"
 #include "vehicle/visuals/car_visual_parts.h"
+#include "vehicle/visuals/wheel_rotation.h"
 
 #include <memory>
 
@@ -72,6 +74,44 @@ TEST_F(CarWheelsTest, PoppedWheelsComeBackAndFreezeTheHealthPartsMeanwhile) {
     }
     RunSeconds(1);
     EXPECT_TRUE(car.GetComponent<Axles>()->AllActiveWheelsOnGround());
+}
+
+TEST_F(CarWheelsTest, AWheelRotationSpinsAndSteersTheModelsOfACarMovedFromOutside) {
+    engine::SceneObject& car = SpawnCar();
+    Body(car).SetKinematic(true);
+    std::vector<engine::Ref<engine::Transform>> wheels;
+    for (const auto& wheel : car.GetComponentsInChildren<Wheel>())
+        wheels.push_back(&wheel->GetTransform());
+    ASSERT_EQ(wheels.size(), 4u);
+    car.AddComponent<GetWheelTransformVelocity>();
+    auto& rotation = car.AddComponent<WheelRotation>();
+    rotation.AssignCarBody(&car.GetTransform());
+    rotation.AssignWheels(wheels, true);
+    // Two front wheels steer; no wheel runs its own physics meanwhile.
+    ASSERT_EQ(rotation.rotatingWheels.size(), 2u);
+    for (const auto& steered : rotation.rotatingWheels)
+        EXPECT_GT(car.GetTransform().InverseTransformPoint(steered->Position()).z, 0);
+    for (const auto& wheel : car.GetComponentsInChildren<Wheel>())
+        EXPECT_FALSE(wheel->Enabled());
+
+    // Pushed along its nose at 12 m/s, the wheels roll forward; pushed back, they roll backward.
+    const auto push = [&](float metresPerFrame) {
+        for (int i = 0; i < 10; ++i) {
+            car.GetTransform().SetPosition(car.GetTransform().Position() +
+                                           car.GetTransform().Forward() * metresPerFrame);
+            RunFrames(1);
+        }
+    };
+    push(0.2f);
+    EXPECT_EQ(rotation.dot, 1);
+    EXPECT_NEAR(rotation.xRotation, 12 / rotation.wheelRadius, 0.5f);
+    push(-0.2f);
+    EXPECT_EQ(rotation.dot, -1);
+    EXPECT_LT(rotation.xRotation, 0);
+
+    rotation.EnableWheelsControl();
+    for (const auto& wheel : car.GetComponentsInChildren<Wheel>())
+        EXPECT_TRUE(wheel->Enabled());
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "car_test.h"
 #include "engine/render/image_effect.h"
+#include "multiplayer/multiplayer_init_voxel.h"
+#include "multiplayer/player_entity.h"
+#include "progression/items/player_gameplay_properties.h"
 #include "vehicle/damage/car_damage.h"
 #include "vehicle/modifications/drivetrain_modificator.h"
 
@@ -68,6 +71,31 @@ TEST_F(DrivetrainModificatorTest, ABotsFactorWeakensAndWeighsDownTheCarAndHealth
         EXPECT_FLOAT_EQ(wheel->suspensionRate, rate / 2);
 }
 
+TEST_F(DrivetrainModificatorTest, TheCarsSetUpGivesABotItsFactorAndAPlayerItsPerformance) {
+    struct Case {
+        bool bot;
+        float performance;
+        float expected;
+    };
+    int id = 10;
+    for (const Case c : {Case{true, 0.9f, 0.85f}, Case{false, 0.9f, 0.8f}, Case{false, 1, 1}}) {
+        const engine::Ref<engine::SceneObject> original =
+            engine::Resources::LoadTemplate("Prefabs/PerLevel/Vehicles/BaseCar");
+        ASSERT_TRUE(original);
+        engine::SceneObject& car = engine::Instantiate(*original, {.position = engine::Vector3(0, 0.25f, 0)});
+        auto& match = *car.GetComponent<MultiplayerCarControllerVoxel>();
+        match.myID = id++;
+        match.AI = c.bot;
+        match.GetPlayerProperties().CarPerformance.SetBaseValue(c.performance);
+        RunFrames(2);
+        const auto modificator = car.GetComponent<DrivetrainModificator>();
+        ASSERT_TRUE(modificator);
+        EXPECT_TRUE(modificator->Enabled());
+        EXPECT_FLOAT_EQ(modificator->UpgradeModification, c.expected) << (c.bot ? "bot" : "player");
+        engine::DestroyImmediately(&car);
+    }
+}
+
 TEST_F(DrivetrainModificatorTest, ModificationsStackAndAMissingOneStillRewritesTheStat) {
     engine::SceneObject& car = SpawnCar();
     Drivetrain& train = Train(car);
@@ -125,7 +153,17 @@ TEST_F(DrivetrainModificatorTest, TheDepthOfFieldFollowsThePlayersCar) {
     profile->effects.push_back(dof);
     camera.AddComponent<engine::PostProcessVolume>([&](engine::PostProcessVolume& v) { v.profile = profile; });
     camera.AddComponent<DoFVehicleLoaded>();
-    SpawnCar({0, 0.25f, 10});
+    engine::SceneObject& car = SpawnCar({0, 0.25f, 10});
+    auto& match = *car.GetComponent<MultiplayerCarControllerVoxel>();
+    ASSERT_TRUE(match.Entity());
+    match.Entity()->CurrentCar = match;
+    // Handed to a participant other than the local player, the car leaves the focus where it is.
+    match.IsLocalPlayersCar = false;
+    MultiplayerInitVoxel::NewCarAssigned(*match.Entity(), {}, match);
+    RunFrames(1);
+    EXPECT_NE(dof->focusDistance.value, 30);
+    match.IsLocalPlayersCar = true;
+    MultiplayerInitVoxel::NewCarAssigned(*match.Entity(), {}, match);
     RunFrames(1);
     EXPECT_NEAR(dof->focusDistance.value, 30, 0.5f);
 }

@@ -170,4 +170,32 @@ TEST_F(DrivingTest, PoweredWheelsThatTurnApartInTheAirComeTogetherInsteadOfSpinn
     EXPECT_LT(std::fabs(powered[0]->angularVelocity - powered[1]->angularVelocity), 1);
 }
 
+TEST_F(DrivingTest, TheVehicleTellsItsDrivingSpeedFromTheCarsCachedValues) {
+    engine::SceneObject& car = SpawnCar();
+    const auto vehicle = car.GetComponent<Vehicle>();
+    ASSERT_TRUE(vehicle);
+    Drive(1, 0, 0);
+    RunSeconds(2);
+    EXPECT_GT(vehicle->DrivingDirection(), 3);
+    EXPECT_NEAR(vehicle->DrivingDirection(), ForwardSpeed(car), 0.5f);
+    EXPECT_NEAR(vehicle->Velocity(), engine::Length(Body(car).Velocity()), 0.5f);
+}
+
+TEST_F(DrivingTest, AMatchCarIsSteppedOnceReadiedAndDrivesOnceItsDriverMay) {
+    const engine::Ref<engine::SceneObject> original =
+        engine::Resources::LoadTemplate("Prefabs/PerLevel/Vehicles/BaseCar");
+    ASSERT_TRUE(original);
+    engine::SceneObject& car = engine::Instantiate(*original, {.position = engine::Vector3(0, 0.25f, 0)});
+    GameManager::Instance()->SetVehicle(car.GetComponent<Vehicle>());
+    ASSERT_TRUE(RunUntil([] { return GameManager::Instance()->IsLevelLoaded(); }, 10));
+    RunSeconds(1);
+    EXPECT_EQ(CarAsyncProcessor::Instance()->CarCount(), 1);
+    Drive(1, 0, 0);
+    RunSeconds(1);
+    EXPECT_LT(ForwardSpeed(car), 0.5f) << "drove before the start";
+    GiveControl(car);
+    RunSeconds(2);
+    EXPECT_GT(ForwardSpeed(car), 3);
+}
+
 } // namespace holdvane

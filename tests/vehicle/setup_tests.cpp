@@ -158,6 +158,12 @@ TEST_F(SetupTest, AnUnreadableValueEndsTheLoadAndKeepsWhatCameBefore) {
 
     EXPECT_FALSE(Apply("[body]\ncenterOfMass=(0, 1)\n"));
     EXPECT_THAT(log.Take(engine::LogLevel::Error), ElementsAre(HasSubstr("three numbers")));
+
+    // A gear count past the ratios that can be read is refused before any array is made for it.
+    const std::vector<float> ratios = Train(*car).gearRatios;
+    EXPECT_FALSE(Apply("[transmission]\ngears=2147483647\n"));
+    EXPECT_THAT(log.Take(engine::LogLevel::Error), ElementsAre(HasSubstr("at most 20")));
+    EXPECT_EQ(Train(*car).gearRatios, ratios);
 }
 
 TEST_F(SetupTest, AnEmptyTextChangesNothing) {

@@ -68,6 +68,22 @@ TEST_F(StuntCheckTest, AStuntHealSpendsOnlyTheChargeItsHealNeeds) {
     EXPECT_FLOAT_EQ(check.currentHealingAmount, 0.5f);
 }
 
+TEST_F(StuntCheckTest, AnEMPHoldsTheStuntRoutineAndItPicksUpWithinTwoSecondsOfTheRelease) {
+    engine::SceneObject& car = SpawnCar();
+    RunSeconds(1.2f);
+    StuntCheck& check = *car.GetComponent<StuntCheck>();
+    auto& match = *car.GetComponent<MultiplayerCarControllerVoxel>();
+    check.recoverySpeed = 1;
+    match.empApplied = true;
+    RunFrames(2);
+    check.currentHealingAmount = 0;
+    RunSeconds(1);
+    EXPECT_EQ(check.currentHealingAmount, 0) << "the charge refilled under the EMP";
+    match.empApplied = false;
+    RunSeconds(2.1f);
+    EXPECT_GT(check.currentHealingAmount, 0);
+}
+
 TEST_F(StuntCheckTest, TheStabiliserFollowsTheRulesCurveAndWaitsForTheGreenLights) {
     StuntCheck::stabilizerAngleDistribution = {};
     auto& rules = engine::SceneObject::Create("Rules").AddComponent<GameRulesManager>();

@@ -67,5 +67,29 @@ TEST_F(TouchControllerTest, AnActiveNitroHoldsTheThrottleDownWithoutInput) {
     EXPECT_FLOAT_EQ(controller.throttleInput, 0.5f);
 }
 
+TEST_F(TouchControllerTest, TheMatchTakesTheWheelAwayAndInvertsTheSteering) {
+    engine::SceneObject& car = SpawnCar();
+    auto& controller = *car.GetComponent<TouchScreenCarController>();
+    auto& match = *car.GetComponent<MultiplayerCarControllerVoxel>();
+    Drive(0.5f, 0, 0.5f);
+    RunFrames(2);
+    EXPECT_FLOAT_EQ(controller.throttleInput, 0.5f);
+    EXPECT_GT(controller.steerInput, 0);
+
+    match.steeringInverted = true;
+    RunFrames(2);
+    EXPECT_LT(controller.steerInput, 0);
+
+    // Without control the car stands on its hand brake, whatever the player does.
+    match.DisablePlayerControl();
+    RunFrames(2);
+    EXPECT_EQ(controller.throttleInput, 0);
+    EXPECT_EQ(controller.steerInput, 0);
+    EXPECT_EQ(controller.handbrakeInput, 1);
+    match.EnablePlayerControl();
+    RunFrames(2);
+    EXPECT_FLOAT_EQ(controller.throttleInput, 0.5f);
+}
+
 } // namespace
 } // namespace holdvane

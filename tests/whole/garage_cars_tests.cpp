@@ -3,8 +3,10 @@
 #include "framework/config/config.h"
 #include "framework/config/config_tools.h"
 #include "framework/core/core.h"
+#include "garage/cars/car_gameplay_setup.h"
 #include "garage/cars/vehicle_info.h"
 #include "garage/scene/garage_vehicle.h"
+#include "progression/items/player_gameplay_properties.h"
 #include "store/store_service.h"
 #include "store/store_service_interface.h"
 #include "vehicle/car_test.h"
@@ -16,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace holdvane {
@@ -100,6 +103,7 @@ TEST_F(GarageCarsTest, EveryGarageCarIsPricedShownAndDrivesInAMatch) {
         car.SetActive(true);
         GameManager::Instance()->SetVehicle(car.GetComponent<Vehicle>());
         ASSERT_TRUE(RunUntil([] { return GameManager::Instance()->IsLevelLoaded(); }, 10));
+        GiveControl(car);
         RunSeconds(2);
         const auto body = car.GetComponentInChildren<ShapeModelVolume>(engine::Inactive::Include);
         ASSERT_TRUE(body && body->GetVolume());
@@ -122,6 +126,40 @@ TEST_F(GarageCarsTest, EveryGarageCarIsPricedShownAndDrivesInAMatch) {
         Drive(0, 0, 0);
         engine::DestroyImmediately(car);
         RunFrames(2);
+    }
+}
+
+TEST_F(GarageCarsTest, EveryCarsUpgradeStagesGiveMatchStatsInTheirRange) {
+    ASSERT_TRUE(Velmoran::Core::Config);
+    const auto cars = Velmoran::Core::Config->GetConfigNode<VehiclesInfoConfigNode>(VehiclesInfoConfigNode::ConfigKey);
+    ASSERT_TRUE(cars);
+    const auto stats = [](const VehicleInfo& info, int stage) {
+        CarGameplaySetup setup;
+        setup.HealthUpgrade = setup.PerformanceUpgrade = setup.ArmorUpgrade = setup.DamageUpgrade = setup.NitroUpgrade =
+            stage;
+        auto properties = std::make_unique<PlayerGameplayProperties>();
+        CarVoxelCollision::ApplyUpgradeStages(*properties, info, setup);
+        return properties;
+    };
+    for (const VehicleInfo& info : cars->items) {
+        SCOPED_TRACE(info.id);
+        const auto fresh = stats(info, 0);
+        const auto full = stats(info, 99);
+        // A new car is about as strong as a bot of the first league, and gains up to a sixth by its stages. Its
+        // performance stays above 0.5, where its drive would fall to nothing, and far from it.
+        EXPECT_GE(fresh->CarHealth.GetModifiedValue(), 0.8f);
+        EXPECT_GE(fresh->CarPerformance.GetModifiedValue(), 0.85f);
+        EXPECT_NEAR(full->CarHealth.GetModifiedValue(), 1, 1e-4);
+        EXPECT_NEAR(full->CarPerformance.GetModifiedValue(), 1, 1e-4);
+        // Armour and damage never fall below a car's plain values, and a whole set of stages takes less than a third
+        // off a ram.
+        EXPECT_GE(fresh->Armor.GetModifiedValue(), 2.9f);
+        EXPECT_GE(fresh->Damage.GetModifiedValue(), 0.9f);
+        EXPECT_LT(full->Armor.GetModifiedValue(), 30);
+        EXPECT_GT(full->Damage.GetModifiedValue(), fresh->Damage.GetModifiedValue());
+        // The nitro grows to full strength and no further.
+        EXPECT_GT(fresh->NitroPower.GetModifiedValue(), 0);
+        EXPECT_NEAR(full->NitroPower.GetModifiedValue(), 1, 1e-4);
     }
 }
 

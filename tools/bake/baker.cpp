@@ -44,6 +44,7 @@ std::vector<JobRecord::File> StatesOf(const fs::path& root, const std::vector<st
 
 std::vector<std::string> Names(const std::vector<fs::path>& files) {
     std::vector<std::string> names;
+    names.reserve(files.size());
     for (const fs::path& file : files)
         names.push_back(file.generic_string());
     return names;
@@ -117,6 +118,7 @@ std::vector<Baker::Source> Baker::FindSources(BakeResult& result) const {
     // The steps run in their order, and each takes its files in the order of their paths.
     std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<Source> sources;
+    sources.reserve(found.size());
     for (auto& [_, source] : found)
         sources.push_back(std::move(source));
     return sources;

@@ -10,6 +10,8 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include <cstdio>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -71,9 +73,7 @@ int Bake(const Options& options) {
     return failures.empty() ? 0 : 1;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     Options options;
     CLI::App app("Bakes the content into the files that the game loads, and checks them.", "holdvane-bake");
     app.add_option("--source", options.source, "The content folder; a missing one is empty");
@@ -90,10 +90,17 @@ int main(int argc, char** argv) {
     }
     // The faults that the checks find are printed once, with their files, at the end.
     engine::SetTerminalLogLevel(options.verbose ? engine::LogLevel::Info : engine::LogLevel::Fault);
+    return Bake(options);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Whatever fails on the way, even while the options are being set up, ends the bake with its reason.
     try {
-        return Bake(options);
+        return Run(argc, argv);
     } catch (const std::exception& error) {
-        fmt::print(stderr, "holdvane-bake: {}\n", error.what());
+        std::fprintf(stderr, "holdvane-bake: %s\n", error.what());
         return 1;
     }
 }

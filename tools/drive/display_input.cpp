@@ -3,13 +3,12 @@
 #include <fmt/format.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cctype>
 #include <utility>
 #include <vector>
-
-extern char** environ;
 
 namespace drive {
 
@@ -19,6 +18,7 @@ namespace {
 std::optional<std::string> Send(std::vector<std::string> words) {
     words.insert(words.begin(), "xdotool");
     std::vector<char*> arguments;
+    arguments.reserve(words.size() + 1);
     for (std::string& word : words)
         arguments.push_back(word.data());
     arguments.push_back(nullptr);

@@ -6,6 +6,7 @@
 #include "engine/canvas/canvas_driver.h"
 #include "engine/canvas/controls.h"
 #include "engine/core/log.h"
+#include "engine/core/resident_memory.h"
 #include "engine/core/time.h"
 #include "engine/engine.h"
 #include "engine/input/injected_input.h"
@@ -107,6 +108,7 @@ void Driver::RunFrame() {
     const auto start = std::chrono::steady_clock::now();
     running->RunFrame();
     frameTimes.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    framesRun.fetch_add(1, std::memory_order_relaxed);
     if (engine::Engine::IsQuitting())
         throw StepFailure("the game quit");
 }
@@ -160,6 +162,13 @@ void Driver::operator()(const WaitForObject& step) {
         [&] { return fmt::format("no active \"{}\" appeared within {} s", step.name, step.within); });
 }
 
+void Driver::operator()(const WaitForFile& step) {
+    const std::filesystem::path file = outputFolder / step.name;
+    RunUntil(
+        step.within, [&] { return std::filesystem::exists(file); },
+        [&] { return fmt::format("{} did not appear within {} s", file.string(), step.within); });
+}
+
 void Driver::operator()(const WaitForValue& step) {
     const Condition& condition = step.condition;
     // A value that cannot be read yet, such as that of an object still to come, is waited for like any other.
@@ -197,6 +206,21 @@ void Driver::operator()(const CallCommand& step) {
         throw;
     } catch (const std::exception& error) {
         throw StepFailure(error.what());
+    }
+}
+
+void Driver::operator()(const TraceCommand& step) {
+    for (int frame = 0, frames = FramesIn(step.seconds); frame < frames; ++frame) {
+        RunFrame();
+        try {
+            const engine::Boxed result = CallMember(step.command, {});
+            engine::LogInfo("{} at {:.4f} gave {}", step.command.ToString(), engine::Time::Realtime(),
+                            result ? result.ToString() : std::string());
+        } catch (const StepFailure&) {
+            throw;
+        } catch (const std::exception& error) {
+            throw StepFailure(error.what());
+        }
     }
 }
 
@@ -353,6 +377,15 @@ void Driver::operator()(const PrintFrameTimes& /*step*/) {
         "frame times over {} frames: mean {:.3f} ms, median {:.3f} ms, 95th percentile {:.3f} ms, most {:.3f} ms\n",
         sorted.size(), mean, at(0.5), at(0.95), sorted.back());
     frameTimes.clear();
+}
+
+void Driver::operator()(const PrintMemory& /*step*/) {
+    const std::optional<double> megabytes = engine::ResidentMegabytes();
+    if (!megabytes)
+        throw StepFailure("the system does not tell the resident memory");
+    memoryReadings.push_back(*megabytes);
+    fmt::print("resident memory: {:.1f} MB, {} scene objects\n", *megabytes, engine::Scenes::ObjectCount());
+    std::fflush(stdout);
 }
 
 } // namespace drive

@@ -4,6 +4,7 @@
 #include "drive/scenario.h"
 #include "engine/math/vector.h"
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -50,6 +51,10 @@ public:
     void Run(const Step& step);
     /// Real milliseconds of each frame run since the last call (or the last `frametimes` step), which it forgets.
     std::vector<double> TakeFrameTimes();
+    /// What each `memory` step found, MB, in order.
+    const std::vector<double>& MemoryReadings() const { return memoryReadings; }
+    /// Frames run so far; another thread may read it to tell a game that runs on from one that hangs.
+    long FramesRun() const { return framesRun.load(std::memory_order_relaxed); }
 
 private:
     void RunFrame();
@@ -63,9 +68,11 @@ private:
     void operator()(const LoadScene& step);
     void operator()(const WaitForWindow& step);
     void operator()(const WaitForObject& step);
+    void operator()(const WaitForFile& step);
     void operator()(const WaitForValue& step);
     void operator()(const Expect& step);
     void operator()(const CallCommand& step);
+    void operator()(const TraceCommand& step);
     void operator()(const KeyInput& step);
     void operator()(const PadButtonInput& step);
     void operator()(const PadAxisInput& step);
@@ -73,6 +80,7 @@ private:
     void operator()(const ClickControl& step);
     void operator()(const Screenshot& step);
     void operator()(const PrintFrameTimes& step);
+    void operator()(const PrintMemory& step);
     void operator()(const PlaceObject& step);
 
     /// Through the display: the key goes down, and for a press up again after one frame.
@@ -90,6 +98,8 @@ private:
     /// Real milliseconds of each frame since frame times were last printed.
     std::vector<double> frameTimes;
     std::map<int, int> pads;
+    std::vector<double> memoryReadings;
+    std::atomic<long> framesRun = 0;
 };
 
 } // namespace drive

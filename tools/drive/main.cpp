@@ -3,6 +3,7 @@
 #include "app/launch.h"
 #include "drive/driver.h"
 #include "drive/scenario.h"
+#include "drive/soak.h"
 #include "engine/core/log.h"
 #include "engine/engine.h"
 #include "engine/session/session.h"
@@ -10,10 +11,15 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <stop_token>
+#include <thread>
 
 namespace {
 
@@ -28,6 +34,9 @@ struct Options {
     fs::path output = ".";
     bool verbose = false;
     holdvane::LaunchOptions launch;
+    std::optional<int> soakMatches;
+    std::uint32_t soakSeed = 1;
+    double hangSeconds = 0; ///< Real seconds without progress that count as a hang; 0 for no watch.
 };
 
 /// A folder of its own for the player's data, so that every run starts as a first one.
@@ -77,6 +86,69 @@ private:
     }};
 };
 
+/// Ends the program when it stops making progress, as a game that hangs would otherwise hold its test until the
+/// time-out, with nothing said of where it stood. Progress is a frame run, a step begun, or the game started or ended.
+class HangWatch {
+public:
+    explicit HangWatch(double seconds) : seconds(seconds) {
+        if (seconds > 0)
+            thread = std::jthread([this](std::stop_token stop) { Watch(stop); });
+    }
+
+    void Started(const drive::Driver* running) {
+        driver.store(running);
+        Beat(nullptr);
+    }
+    void Stepping(const drive::Step& step) { Beat(&step); }
+    void Ending() {
+        driver.store(nullptr);
+        Beat(nullptr);
+    }
+
+private:
+    void Beat(const drive::Step* step) {
+        current.store(step);
+        beats.fetch_add(1);
+    }
+
+    long Progress() const {
+        const drive::Driver* running = driver.load();
+        return beats.load() + (running ? running->FramesRun() : 0);
+    }
+
+    void Watch(const std::stop_token& stop) {
+        std::mutex mutex;
+        std::condition_variable_any wake;
+        std::unique_lock lock(mutex);
+        long last = Progress();
+        auto lastChange = std::chrono::steady_clock::now();
+        for (;;) {
+            wake.wait_for(lock, stop, std::chrono::seconds(1), [] { return false; });
+            if (stop.stop_requested())
+                return;
+            const long now = Progress();
+            if (now != last) {
+                last = now;
+                lastChange = std::chrono::steady_clock::now();
+                continue;
+            }
+            if (std::chrono::steady_clock::now() - lastChange < std::chrono::duration<double>(seconds))
+                continue;
+            const drive::Step* step = current.load();
+            fmt::print(stderr, "holdvane-drive: the game hung: nothing moved on for {} s{}\n", seconds,
+                       step ? fmt::format(", at line {}: {}", step->line, step->text) : std::string());
+            std::fflush(stderr);
+            std::abort();
+        }
+    }
+
+    double seconds;
+    std::atomic<const drive::Driver*> driver = nullptr;
+    std::atomic<const drive::Step*> current = nullptr;
+    std::atomic<long> beats = 0;
+    std::jthread thread;
+};
+
 int Drive(const Options& options, const drive::Scenario& scenario) {
     drive::DriveOptions driveOptions;
     if (auto video = drive::ParseVideoMode(options.video))
@@ -105,8 +177,13 @@ int Drive(const Options& options, const drive::Scenario& scenario) {
         driveOptions.dataFolder = options.dataFolder;
 
     FaultWatch faults;
-    drive::Driver driver(driveOptions);
+    HangWatch hangs(options.hangSeconds);
+    std::optional<drive::Driver> running;
+    running.emplace(driveOptions);
+    drive::Driver& driver = *running;
+    hangs.Started(&driver);
     for (const drive::Step& step : scenario.steps) {
+        hangs.Stepping(step);
         if (options.verbose)
             fmt::print("{}:{}: {}\n", scenario.file, step.line, step.text);
         std::vector<std::string> failures;
@@ -124,15 +201,49 @@ int Drive(const Options& options, const drive::Scenario& scenario) {
             return 1;
         }
     }
+    const std::vector<double> memory = driver.MemoryReadings();
+    hangs.Ending();
+    running.reset();
+    if (const std::vector<std::string> closing = faults.Take(); !closing.empty()) {
+        fmt::print(stderr, "{}: faults were logged as the game closed:\n", scenario.file);
+        for (const std::string& fault : closing)
+            fmt::print(stderr, "  {}\n", fault);
+        return 1;
+    }
+    if (const drive::SoakPlan plan; options.soakMatches && *options.soakMatches >= plan.matchesToJudgeMemory) {
+        if (auto failure = drive::MemoryGrowthFailure(memory, plan.allowedGrowth)) {
+            fmt::print(stderr, "{}: {}\n", scenario.file, *failure);
+            return 1;
+        }
+    }
     return 0;
 }
 
-} // namespace
+/// The soak's scenario, written beside the screenshots so that a failure can be played again from it.
+drive::Scenario SoakScenario(const Options& options) {
+    drive::SoakPlan plan;
+    plan.matches = *options.soakMatches;
+    plan.seed = options.soakSeed;
+    const std::string text = drive::SoakScenario(plan);
+    fs::create_directories(options.output);
+    const fs::path file = options.output / fmt::format("soak-{}-{}.scenario", plan.matches, plan.seed);
+    std::ofstream(file, std::ios::binary) << text;
+    return drive::Scenario::Parse(text, file.string());
+}
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     Options options;
     CLI::App app("Plays the game from a scenario: see docs/scenarios.md.", "holdvane-drive");
-    app.add_option("scenario", options.scenario, "The scenario file")->required();
+    auto* scenarioOption = app.add_option("scenario", options.scenario, "The scenario file");
+    app.add_option("--soak", options.soakMatches,
+                   "Plays that many matches in a row across the modes, with random input, in place of a scenario; "
+                   "fails on a fault, a hang or memory that grows")
+        ->check(CLI::Range(1, 1000))
+        ->excludes(scenarioOption);
+    app.add_option("--seed", options.soakSeed, "Of the soak's random input and choices");
+    app.add_option("--hang-after", options.hangSeconds,
+                   "Real seconds without a frame that count as a hang; the default is none, or 300 in a soak")
+        ->check(CLI::NonNegativeNumber);
     app.add_option("--video", options.video, "offscreen (the default), window, or none")
         ->check(CLI::IsMember({"offscreen", "window", "none"}));
     app.add_option("--size", options.size, "Of the window or offscreen picture, WxH")
@@ -158,18 +269,31 @@ int main(int argc, char** argv) {
         return 2;
     }
     engine::SetTerminalLogLevel(options.verbose ? engine::LogLevel::Info : engine::LogLevel::Warning);
+    if (options.scenario.empty() && !options.soakMatches) {
+        fmt::print(stderr, "holdvane-drive: a scenario file or --soak is needed\nRun with --help for the options.\n");
+        return 2;
+    }
+    if (options.soakMatches && options.hangSeconds == 0)
+        options.hangSeconds = 300;
 
     drive::Scenario scenario;
     try {
-        scenario = ReadScenario(options.scenario);
+        scenario = options.soakMatches ? SoakScenario(options) : ReadScenario(options.scenario);
     } catch (const drive::ScenarioError& error) {
         fmt::print(stderr, "{}\n", error.what());
         return 2;
     }
+    return Drive(options, scenario);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Whatever fails on the way, even while the options are being set up, ends the run with its reason.
     try {
-        return Drive(options, scenario);
+        return Run(argc, argv);
     } catch (const std::exception& error) {
-        fmt::print(stderr, "holdvane-drive: {}\n", error.what());
+        std::fprintf(stderr, "holdvane-drive: %s\n", error.what());
         return 1;
     }
 }

@@ -215,6 +215,13 @@ Action ParseWait(Reader& reader) {
         wait.within = reader.TakeOptionalNumber("within", wait.within);
         return wait;
     }
+    if (reader.TakeKeyword("file")) {
+        WaitForFile wait{reader.TakeText("the file")};
+        if (wait.name.find('/') != std::string::npos || wait.name.starts_with("."))
+            throw std::runtime_error("the file to wait for is a plain name in the output folder");
+        wait.within = reader.TakeOptionalNumber("within", wait.within);
+        return wait;
+    }
     WaitForValue wait{ParseCondition(reader)};
     wait.within = reader.TakeOptionalNumber("within", wait.within);
     return wait;
@@ -241,6 +248,15 @@ Action ParseAction(std::string_view verb, Reader& reader) {
             call.arguments.push_back(reader.TakeLiteral("an argument"));
         return call;
     }
+    if (verb == "trace") {
+        TraceCommand trace{ParseMember(reader.TakeText("the command"))};
+        if (!reader.TakeKeyword("for"))
+            throw std::runtime_error("a trace says for how long: trace COMMAND for SECONDS");
+        trace.seconds = reader.TakeNumber("the seconds");
+        if (trace.seconds < 0)
+            throw std::runtime_error("time does not run backwards");
+        return trace;
+    }
     if (verb == "key") {
         KeyInput key;
         key.press = ParsePress(reader);
@@ -261,6 +277,8 @@ Action ParseAction(std::string_view verb, Reader& reader) {
     }
     if (verb == "frametimes")
         return PrintFrameTimes{};
+    if (verb == "memory")
+        return PrintMemory{};
     if (verb == "place") {
         PlaceObject place{reader.TakeText("the object")};
         place.x = reader.TakeNumber("x");

@@ -60,6 +60,11 @@ struct WaitForObject {
     std::string name;
     double within = 30; ///< s of game time
 };
+/// Until a file of that name is in the output folder, as another process says that it is ready.
+struct WaitForFile {
+    std::string name;
+    double within = 30; ///< s of game time
+};
 struct WaitForValue {
     Condition condition;
     double within = 30; ///< s of game time
@@ -70,6 +75,11 @@ struct Expect {
 struct CallCommand {
     Member command;
     std::vector<Literal> arguments;
+};
+/// Runs frames for a while and logs the command's result after each, with the wall clock's time.
+struct TraceCommand {
+    Member command;
+    double seconds = 0;
 };
 struct KeyInput {
     Press press = Press::Tap;
@@ -104,10 +114,12 @@ struct PlaceObject {
     double x = 0, y = 0, z = 0; ///< m
 };
 struct PrintFrameTimes {};
+/// Prints the resident memory of the game's process, as a long run checks that it does not grow.
+struct PrintMemory {};
 
-using Action = std::variant<RunFrames, RunSeconds, LoadScene, WaitForWindow, WaitForObject, WaitForValue, Expect,
-                            CallCommand, KeyInput, PadButtonInput, PadAxisInput, PointerInput, ClickControl, Screenshot,
-                            PrintFrameTimes, PlaceObject>;
+using Action = std::variant<RunFrames, RunSeconds, LoadScene, WaitForWindow, WaitForObject, WaitForFile, WaitForValue,
+                            Expect, CallCommand, TraceCommand, KeyInput, PadButtonInput, PadAxisInput, PointerInput,
+                            ClickControl, Screenshot, PrintFrameTimes, PrintMemory, PlaceObject>;
 
 struct Step {
     int line = 0;

@@ -16,9 +16,7 @@ void Stop(int) {
     stopping = 1;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     engine::RelayOptions options;
     CLI::App app("Holdvane's room server for online play.", "holdvane-relay");
     app.add_option("--host", options.host, "The address to listen on; loopback unless you mean to serve others")
@@ -56,4 +54,16 @@ int main(int argc, char** argv) {
         }
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Whatever fails, even while the options are being set up, ends the server with its reason.
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "holdvane-relay: %s\n", error.what());
+        return 1;
+    }
 }

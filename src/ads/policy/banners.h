@@ -19,7 +19,7 @@ namespace Velmoran::Advertisements {
 class Banners : public engine::Tracked {
 public:
     Banners();
-    ~Banners();
+    ~Banners() override;
     Banners(const Banners&) = delete;
     Banners& operator=(const Banners&) = delete;
 

@@ -120,8 +120,8 @@ void VideoBehaviour::ShowWithFailInfo(const std::string& key, Callback callback,
     Show(
         key,
         [callback = std::move(callback)](const std::string& shownKey, Result result) {
-            const auto& ui = Velmoran::Core::UI;
-            const auto tell = [&ui](std::string_view window) {
+            const auto tell = [](std::string_view window) {
+                const auto& ui = Velmoran::Core::UI;
                 if (ui && ui->GetWindow(window))
                     ui->ShowWindow(window);
             };

@@ -154,7 +154,7 @@ void CustomPluginAgent::LoadFirstLevelImmediate() {
 }
 
 void CustomPluginAgent::LaunchFirstOpenLevel() {
-    const std::string group = GameplaySettings::LevelGroup.Value();
+    const std::string& group = GameplaySettings::LevelGroup.Value();
     const std::string difficulty = Difficulties::DefaultID();
     // The score records and the level list run in parallel, one record per level.
     const auto scores = Scoring::LevelScoreDataManager::Instance().LoadModeScores(

@@ -14,7 +14,7 @@ std::string DocsDataManager::OldFilePath(std::string_view path) const {
 }
 
 std::optional<engine::Bytes> DocsDataManager::ReadData(std::string_view path) {
-    if (const std::optional<engine::Bytes> old = ReadDataFile(path)) {
+    if (std::optional<engine::Bytes> old = ReadDataFile(path)) {
         // An empty older file holds no document, so it must not replace one that is stored.
         if (!old->empty() && !SaveDataPrefs(*old, path))
             return old; // the file stays until the move has reached the disk

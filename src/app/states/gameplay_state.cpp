@@ -33,6 +33,7 @@
 #include "presentation/performance/device_performance_settings.h"
 #include "presentation/visuals/gameplay_visual_settings.h"
 #include "progression/live/level_sequences_handler.h"
+#include "services/analytics/exponea_in_game_tracker.h"
 #include "services/remoteconfig/remote_parameters.h"
 #include "tutorial/tutorial_handler.h"
 #include "ui/input/input_controll.h"
@@ -177,7 +178,7 @@ engine::Routine GameplayState::ProcessUnload(Velmoran::States::State* loadedStat
     VoxelCollector::RaisePauseChunkProcessing();
     PowerUpSync::ClearAllActivePowerUps();
     LevelLoader::SetLevelLoading(false);
-    // TODO(services): ExponeaInGameTracker::WillUnloadGame().
+    ExponeaImplementation::ExponeaInGameTracker::WillUnloadGame();
     CollectionObject::Clear();
     SoundController::UnloadClips();
     if (Core::EngineHost)
@@ -206,10 +207,11 @@ void GameplayState::Unsubscribe() {
 }
 
 void GameplayState::OnUnloaded() {
-    if (audio) {
-        audio->FadeOut(MusicFadeOut);
-        audio.reset();
-    }
+    // The match's music is a source of its own, which the audio service keeps until it is deleted: it goes with
+    // the match, or every match would leave one behind.
+    if (audio && Core::Audio)
+        Core::Audio->DeleteCoreAudioSource(audio);
+    audio.reset();
     State::OnUnloaded();
     VoxelDecorationProcessor::DisableAffectors();
     GarageVehiclesList::RemoveInstantiatedVehicles();

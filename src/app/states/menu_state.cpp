@@ -17,6 +17,7 @@
 #include "garage/widgets/garage_item_identifiers.h"
 #include "match/game_rules_commands.h"
 #include "match/gameplay_settings.h"
+#include "match/level_data_manager.h"
 #include "menus/main/menu_window.h"
 #include "multiplayer/automated_lobby.h"
 #include "multiplayer/multiplayer_init_voxel.h"
@@ -29,6 +30,7 @@
 #include "progression/loot/custom_random.h"
 #include "services/appstate/disconnected_state.h"
 #include "tutorial/tutorial_handler.h"
+#include "ui/core/hierarchy.h"
 #include "ui/core/window.h"
 #include "ui/pools/predefined_windows.h"
 #include "ui/service/ui_service.h"
@@ -65,8 +67,14 @@ bool MenuState::IsNarrow() {
 
 engine::Routine MenuState::ProcessLoad() {
     if (Core::UI)
-        if (Velmoran::UI::Window* lobby = Core::UI->GetWindow(AutomatedLobby::WindowKey))
+        if (Velmoran::UI::Window* lobby = Core::UI->GetWindow(AutomatedLobby::WindowKey)) {
             lobby->HideWithoutTransition();
+            // The lobby led into the match that is over now. Were it left in the history, the menu's opening would
+            // fall back on it and join the room again behind the menu.
+            if (auto* window = dynamic_cast<Velmoran::UI::StandardWindow*>(lobby))
+                if (Velmoran::UI::Hierarchy* hierarchy = window->ParentHierarchy())
+                    hierarchy->RemoveWindowFromHistory(*window);
+        }
     VolumeCache::UnloadUnusedData();
     engine::Routine base = State::ProcessLoad();
     co_await base;
@@ -139,6 +147,8 @@ void MenuState::CleanUpAfterMatch() {
     InterstitialBehaviour::CacheInterstitial();
     MultiplayerInitVoxel::ClearEntities();
     CheckCollapseOperation::Clear();
+    // The level's elements and cars are read again by the next match that needs them.
+    engine::Resources::UnloadTemplates(LevelDataManager::TemplatesFolder);
     engine::Resources::UnloadUnused();
     VoxelCollector::CallGC();
 }

@@ -54,7 +54,7 @@ void VoxelLoadingWindowOverlay::ShowHints() {
     // A lost connection and the way back to the menu show no hints.
     const bool fromMenu = !LevelLoader::IsGameplayState() && !DisconnectedState::Disconnected() && MenuState::wasInMenu;
     if (fromMenu) {
-        const std::string group = GameplaySettings::LevelGroup.Value();
+        const std::string& group = GameplaySettings::LevelGroup.Value();
         deathmatch = group.find("DeathMatch") != std::string::npos;
         score = group.find("Score") != std::string::npos;
         race = group.find("Race") != std::string::npos;

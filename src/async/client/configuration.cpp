@@ -1,5 +1,7 @@
 #include "async/client/configuration.h"
 
+#include "async/modes/betting_manager.h"
+
 namespace QORVX {
 
 void Configuration::SetEnviroment(std::optional<std::string> serverUrl, std::optional<std::string> appId,
@@ -36,7 +38,7 @@ bool MultiplayerSettings::IsCluster() {
 
 void MultiplayerSettings::SetLeagueThresholds(std::optional<std::vector<int>> thresholds) {
     leagueThresholds = std::move(thresholds);
-    // TODO(async): BettingManager::UpdateLeagueThresholds(leagueThresholds), which sets the leagues' level bands.
+    BettingManager::UpdateLeagueThresholds(leagueThresholds);
 }
 
 void MultiplayerSettings::Reset() {

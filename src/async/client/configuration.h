@@ -39,7 +39,7 @@ public:
     /// The chosen address contains "cluster" or, failing that, "cloud".
     static bool IsCluster();
     static const std::optional<std::vector<int>>& LeagueThresholds() { return leagueThresholds; }
-    /// Stores the bands; the stake manager takes them over once it exists.
+    /// Stores the thresholds and gives the leagues their level bands from them.
     static void SetLeagueThresholds(std::optional<std::vector<int>> thresholds);
     /// Back to a process start.
     static void Reset();

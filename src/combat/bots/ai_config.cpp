@@ -164,7 +164,7 @@ std::string AICarID::SelectWheelsID(engine::Random& random) {
 }
 
 std::string AICarID::DefaultWheels() {
-    const std::string id = AIVehiclesSetConfig::Instance()->defaultWheels;
+    std::string id = AIVehiclesSetConfig::Instance()->defaultWheels;
     Velmoran::Log::Info("DEFAULT WHEELS: " + id);
     return id;
 }

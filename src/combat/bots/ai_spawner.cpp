@@ -348,6 +348,7 @@ AISpawner::BotSequence::BotSequence(int carCount, std::vector<int>& possibleCars
         return;
     }
     std::vector<std::string> ids;
+    ids.reserve(carsList.size());
     for (const auto& [order, id] : carsList)
         ids.push_back(id);
     if (ids.size() < wanted) {

@@ -302,8 +302,9 @@ void FollowCarAI::Instance_CarHealthChange(int carID, float health) {
     if (!state || state->carMaxHealth <= 0)
         return;
     const int totalHP = state->carMaxHealth;
+    const int halfHP = totalHP / 2; // halved as a whole number: 101 points give 50
     lastHp = static_cast<float>(totalHP) * health;
-    if (lastHp <= static_cast<float>(totalHP / 2)) {
+    if (lastHp <= static_cast<float>(halfHP)) {
         needsRepair = true;
         repairTime = 3;
     }

@@ -68,6 +68,11 @@ JumpEffect::JumpEffect() {
 
 JumpEffect::~JumpEffect() {
     instance.Stop();
+    // The audio service keeps a source of one's own until it is deleted.
+    if (Velmoran::Core::Audio)
+        for (auto& source : jumpSound)
+            if (source)
+                Velmoran::Core::Audio->DeleteCoreAudioSource(source);
     if (particle && reference)
         reference->StoreInstanceCopy(particle);
 }

@@ -66,7 +66,8 @@ engine::Routine CoinMagnetController::Animate(bool show) {
     const engine::Vector3 start = MR->GetTransform().LocalScale();
     const engine::Vector3 end = show ? defaultSize : hiddenSize;
     const float duration = show ? showTime : hideTime;
-    for (float elapsed = 0; elapsed < duration; elapsed += engine::Time::Delta()) {
+    float elapsed = 0;
+    while (elapsed < duration) {
         const float p = std::clamp(elapsed / duration, 0.f, 1.f);
         // Grows in with a spring and dissolves in; shrinks out with a wind-up and dissolves away.
         const float eased = show ? AutoEase::ElasticOut(p) : AutoEase::BackIn(p);
@@ -74,6 +75,7 @@ engine::Routine CoinMagnetController::Animate(bool show) {
         co_await engine::NextFrame();
         if (!MR)
             co_return;
+        elapsed += engine::Time::Delta();
     }
     Apply(end, show ? -0.1f : 1);
     if (!show)

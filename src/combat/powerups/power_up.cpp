@@ -417,6 +417,11 @@ float Modified(const MultiplayerCarControllerVoxel* car, ModifiableProperty Play
 
 DrivetrainPowerUp::~DrivetrainPowerUp() {
     nitroInstance.Stop();
+    // The audio service keeps a source of one's own until it is deleted.
+    if (Velmoran::Core::Audio)
+        for (auto* source : {&sndNitroStart, &sndNitroLoop})
+            if (*source)
+                Velmoran::Core::Audio->DeleteCoreAudioSource(*source);
 }
 
 void DrivetrainPowerUp::Initialize() {

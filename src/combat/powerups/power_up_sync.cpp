@@ -199,8 +199,8 @@ void PowerUpSync::ClearActivePowerUps(int viewID, const std::function<bool(const
         if (!check || (tracker.data && check(*tracker.data)))
             taken.emplace_back(group, Held(tracker));
     for (auto& [group, held] : taken) {
-        for (auto it = held.rbegin(); it != held.rend(); ++it)
-            (*it)->ClearPowerUp();
+        // The last taken is cleared first.
+        std::for_each(held.rbegin(), held.rend(), [](const auto& powerUp) { powerUp->ClearPowerUp(); });
         if (const auto again = carPowerUps.find(viewID); again != carPowerUps.end())
             if (const auto tracker = again->second.find(group); tracker != again->second.end()) {
                 tracker->second.stackablePowerUps.clear();
@@ -211,6 +211,7 @@ void PowerUpSync::ClearActivePowerUps(int viewID, const std::function<bool(const
 
 void PowerUpSync::ClearAllActivePowerUps() {
     std::vector<int> keys;
+    keys.reserve(carPowerUps.size());
     for (const auto& entry : carPowerUps)
         keys.push_back(entry.first);
     for (const int key : keys)

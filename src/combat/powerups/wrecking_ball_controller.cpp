@@ -36,6 +36,8 @@ void WreckingBallController::OnCreate() {
 }
 
 void WreckingBallController::OnEnable() {
+    if (handOverFrames >= 0 && !DelayedMessage.IsRunning())
+        DelayedMessage = StartRoutine(DelayedLocalControlMessage());
     // A pooled ball waits inactive until a power-up has bound it to a car.
     if (carViewID < 0 || isControlledLocally)
         return;
@@ -51,8 +53,33 @@ void WreckingBallController::OnEnable() {
     // in the air where the pool keeps it.
     if (!view || view->HasStateAuthority())
         LocalControl();
-    // TODO(multiplayer): once a networked pool spawns the ball's copies, its authority sends RpcRemoteControl 16
-    // frames after the spawn, and the other peers run RemoteControl(carViewID) on their copies.
+}
+
+void WreckingBallController::OnSpawned() {
+    engine::LogInfo("SPAAAWNED ");
+    if (!HasStateAuthority() || Networking::OfflineOrSingle())
+        return;
+    handOverFrames = 16;
+    if (IsActiveAndEnabled())
+        DelayedMessage = StartRoutine(DelayedLocalControlMessage());
+}
+
+engine::Routine WreckingBallController::DelayedLocalControlMessage() {
+    engine::LogInfo("DelayedLocalControllMessage");
+    while (handOverFrames > 0) {
+        co_await engine::NextFrame();
+        --handOverFrames;
+    }
+    handOverFrames = -1;
+    RpcRemoteControl(carViewID);
+}
+
+void WreckingBallController::OnRpcRemoteControl(int carID) {
+    engine::LogInfo("RpcRemoteControl 00");
+    if (IsSpawned() && HasStateAuthority())
+        return;
+    engine::LogInfo("RpcRemoteControl 22 ");
+    RemoteControl(carID);
 }
 
 void WreckingBallController::OnDestroy() {
@@ -225,7 +252,7 @@ void WreckingBallController::RemoteControl(int viewID) {
 }
 
 void WreckingBallController::Describe(engine::TypeBuilder<WreckingBallController>& type) {
-    type.Base<engine::Component>();
+    type.Base<engine::SessionBehaviour>();
     type.Field("view", &WreckingBallController::view);
     type.Field("networkTransform", &WreckingBallController::networkTransform);
     type.Field("ballNetworkTransform", &WreckingBallController::ballNetworkTransform);

@@ -2,8 +2,10 @@
 
 #include "engine/core/event.h"
 #include "engine/core/ref.h"
+#include "engine/core/routine.h"
 #include "engine/math/vector.h"
 #include "engine/scene/component.h"
+#include "engine/session/session_behaviour.h"
 #include "voxel/objects/attachments/attachment_data.h"
 
 #include <memory>
@@ -28,7 +30,7 @@ class VoxelAttachment;
 /// The ball and chain of the wrecking ball: binds the chain to the car's rear voxel and its first link to the car's
 /// body, listens for a breaking link, and falls apart at the end. Where the ball is not simulated it becomes a
 /// display that hangs between the car and the pose that the network sends.
-class WreckingBallController : public engine::Component {
+class WreckingBallController : public engine::SessionBehaviour {
 public:
     /// This peer simulates the ball: it hangs it on the car, takes its physics and deals its damage.
     void LocalControl();
@@ -48,6 +50,10 @@ public:
     void SoftenUpJoints();
 
     engine::Event<> BallDetached;
+    /// On every peer, the sender included: a peer that does not simulate the ball turns its copy into the display
+    /// of the car `carID`'s ball. The simulating peer sends it 16 frames after the ball's networked copy spawned.
+    engine::RemoteCall<int> RpcRemoteControl{this, "RpcRemoteControl", engine::CallSenders::Any,
+                                             engine::CallReceivers::All, &WreckingBallController::OnRpcRemoteControl};
 
     // Set on the template.
     engine::Ref<engine::SessionObject> view;
@@ -73,9 +79,18 @@ protected:
     void OnCreate() override;
     void OnEnable() override;
     void OnDestroy() override;
+    /// Online, on the peer that holds the ball: the hand-over to the other peers' copies begins.
+    void OnSpawned() override;
 
 private:
+    void OnRpcRemoteControl(int carID);
+    /// Waits out the frames of the hand-over, then sends it. A ball switched off meanwhile resumes the wait where
+    /// it stopped when it is switched on again.
+    engine::Routine DelayedLocalControlMessage();
     std::vector<engine::Ref<engine::Joint>> Joints() const;
+    engine::Routine DelayedMessage;
+    /// Frames left before the hand-over is sent; -1 when none is pending.
+    int handOverFrames = -1;
 
     std::vector<engine::Ref<engine::Rigidbody>> childBodies;
     engine::Ref<IPoolObject> poolObject;

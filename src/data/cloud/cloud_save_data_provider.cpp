@@ -153,7 +153,7 @@ std::vector<std::string> CloudSaveDataProvider::GetAllDataKeys() {
 }
 
 std::string CloudSaveDataProvider::GetString(const std::string& key) {
-    const std::string cloud = service ? service->GetString(key, {}) : std::string();
+    std::string cloud = service ? service->GetString(key, {}) : std::string();
     if (cloud.empty() && Store().Has(ToPreferencesKey(key)))
         return Store().GetString(ToPreferencesKey(key));
     return cloud;

@@ -537,10 +537,10 @@ void DataContainerControllers::GetProfileState(const IProfile& profile, const st
         Log::WarningFormat("Data Container '{0}' does not exist.", key);
         return Report(callback, false, ProfileState{profile.Key(), true});
     }
-    const std::string profileKey = profile.Key();
-    controller->IsProfileEmpty(profile.UniqueIdentifier(), [profileKey, callback](bool success, bool empty) {
-        Report(callback, success, ProfileState{profileKey, empty});
-    });
+    controller->IsProfileEmpty(profile.UniqueIdentifier(),
+                               [profileKey = profile.Key(), callback](bool success, bool empty) {
+                                   Report(callback, success, ProfileState{profileKey, empty});
+                               });
 }
 
 void DataContainerControllers::CheckProfilesStatesSequential(std::vector<const IProfile*> profiles,

@@ -4,6 +4,7 @@
 #include "engine/math/date_time.h"
 #include "engine/reflect/type_builder.h"
 
+#include <map>
 #include <unordered_map>
 
 namespace Velmoran::Data {

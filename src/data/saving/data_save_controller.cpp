@@ -276,7 +276,7 @@ void DataSaveController::PerformMovedPropertiesSave(bool isImmediate, ResultCall
     const std::vector<PropertyDataPtr> moved = properties->MovedProperties();
     std::vector<std::string> keys;
     for (const auto& [key, controller] : controllers.Controllers())
-        if (std::any_of(moved.begin(), moved.end(), [&](const PropertyDataPtr& record) {
+        if (std::any_of(moved.begin(), moved.end(), [&key = key](const PropertyDataPtr& record) {
                 return record->LoadingDataContainerKey.value_or("") == key ||
                        record->RequestDataContainerKey.value_or("") == key;
             }))

@@ -150,6 +150,7 @@ void SaveRequestBatcher::SaveBatchedRequestsForContainer(const std::string& key,
     if (taken.empty())
         return;
     std::vector<PropertyDataPtr> records;
+    records.reserve(taken.size());
     for (const auto& [record, callbacks] : taken)
         records.push_back(record);
     saveController->SavePropertiesExplicit(records, isImmediate, [taken](const DataOperationResult& result) {
@@ -170,6 +171,7 @@ void SaveRequestBatcher::SaveAllBatchedRequests() {
     if (taken.empty())
         return;
     std::vector<PropertyDataPtr> records;
+    records.reserve(taken.size());
     for (const auto& [record, callbacks] : taken)
         records.push_back(record);
     saveController->SavePropertiesExplicit(records, true, [taken](const DataOperationResult& result) {

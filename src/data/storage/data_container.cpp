@@ -133,8 +133,7 @@ void DataContainer::TrySerialize(const PropertyMap& group, bool forceSynchronous
 void DataContainer::Signal(const std::exception& error, const std::string& text,
                            const DeserializationExceptionHandler& handler) const {
     const std::string message = error.what();
-    const std::string dumped = text;
-    auto signal = [this, message, dumped](bool shouldSignal) {
+    auto signal = [this, message, dumped = text](bool shouldSignal) {
         if (!shouldSignal)
             return;
         Log::Error("Unable to read stored data: " + message);

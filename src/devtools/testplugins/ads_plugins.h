@@ -21,8 +21,6 @@ struct AdInfo {
     bool WasClicked = false;
 };
 
-struct AdsConfig;
-
 /// Banners that show nothing: a show request reports the configured outcome after a short delay.
 class Banner {
 public:

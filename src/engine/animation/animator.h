@@ -5,6 +5,7 @@
 #include "engine/scene/component.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 

@@ -116,7 +116,7 @@ struct AudioSystem::Backend {
     std::vector<ALuint> outputBuffers;
 
     std::vector<Voice> voices;
-    std::vector<float> history = std::vector<float>(historyFrames * 2, 0.f);
+    std::vector<float> history = std::vector<float>(static_cast<std::size_t>(historyFrames) * 2, 0.f);
     std::size_t historyEnd = 0; ///< Frame index where the next frame goes.
     double pendingFrames = 0;
 

@@ -362,13 +362,25 @@ const CanvasAncestry::Links& CanvasAncestry::At(const Transform& at) {
     if (const auto found = known.find(&at); found != known.end())
         return found->second;
     SceneObject& object = at.Object();
+    // One pass over the object's components finds the first of each kind, as asking for each would.
+    CanvasGroup* group = nullptr;
+    Mask* mask = nullptr;
+    bool isCanvas = false;
+    object.Search(SceneObject::Scope::Own, Inactive::Include, [&](Component& component) {
+        if (!group)
+            group = CastComponent<CanvasGroup>(component);
+        if (!mask)
+            mask = CastComponent<Mask>(component);
+        if (!isCanvas)
+            isCanvas = CastComponent<Canvas>(component) != nullptr;
+        return false;
+    });
     Links links;
-    bool alphaGoesOn = true;
-    if (const Ref<CanvasGroup> group = object.GetComponent<CanvasGroup>(); group && group->IsActiveAndEnabled()) {
-        links.alphas.push_back(group->alpha);
-        alphaGoesOn = !group->ignoreParentGroups;
+    if (group && group->IsActiveAndEnabled()) {
+        links.alpha = group->alpha;
+        links.alphaGoesOn = !group->ignoreParentGroups;
     }
-    if (const Ref<Mask> mask = object.GetComponent<Mask>(); mask && mask->IsActiveAndEnabled())
+    if (mask && mask->IsActiveAndEnabled())
         if (const Ref<RectTransform> rect = object.GetComponent<RectTransform>()) {
             const Ref<Canvas> canvas = object.GetComponentInParent<Canvas>(Inactive::Include);
             Rect area;
@@ -383,23 +395,20 @@ const CanvasAncestry::Links& CanvasAncestry::At(const Transform& at) {
             } else {
                 area = rect->WorldRect();
             }
-            links.cuts.push_back(Rect::FromMinMax(area.Min() - mask->padding, area.Max() + mask->padding));
+            links.cut = Rect::FromMinMax(area.Min() - mask->padding, area.Max() + mask->padding);
         }
     // Nothing above a canvas reaches into it.
-    if (!object.GetComponent<Canvas>())
-        if (const Ref<Transform> parent = at.Parent()) {
-            const Links& above = At(*parent);
-            if (alphaGoesOn)
-                links.alphas.insert(links.alphas.end(), above.alphas.begin(), above.alphas.end());
-            links.cuts.insert(links.cuts.end(), above.cuts.begin(), above.cuts.end());
-        }
-    return known.emplace(&at, std::move(links)).first->second;
+    if (!isCanvas)
+        if (const Ref<Transform> parent = at.Parent())
+            links.above = &At(*parent);
+    return known.emplace(&at, links).first->second;
 }
 
 float CanvasAncestry::AlphaOf(const SceneObject& object) {
     float alpha = 1;
-    for (const float each : At(object.GetTransform()).alphas)
-        alpha *= each;
+    for (const Links* links = &At(object.GetTransform()); links; links = links->alphaGoesOn ? links->above : nullptr)
+        if (links->alpha)
+            alpha *= *links->alpha;
     return alpha;
 }
 
@@ -408,8 +417,9 @@ std::optional<Rect> CanvasAncestry::ClipOf(const SceneObject& object) {
     if (!parent)
         return std::nullopt;
     std::optional<Rect> clip;
-    for (const Rect& cut : At(*parent).cuts)
-        clip = clip ? clip->Intersection(cut) : cut;
+    for (const Links* links = &At(*parent); links; links = links->above)
+        if (links->cut)
+            clip = clip ? clip->Intersection(*links->cut) : *links->cut;
     return clip;
 }
 

@@ -173,12 +173,16 @@ public:
     std::optional<Rect> ClipOf(const SceneObject& object);
 
 private:
+    /// What one object adds, and the links of its parent; the chain ends at the canvas.
     struct Links {
-        /// The alphas of the active groups from this object up, as far as a group that ignores its parents or the
-        /// canvas.
-        std::vector<float> alphas;
-        /// The cuts of the active masks from this object up to the canvas, in window pixels.
-        std::vector<Rect> cuts;
+        /// The alpha of the object's active group.
+        std::optional<float> alpha;
+        /// The cut of the object's active mask, in window pixels.
+        std::optional<Rect> cut;
+        /// False below a group that ignores its parents' groups.
+        bool alphaGoesOn = true;
+        /// Stays put while the map grows, as the map's values do.
+        const Links* above = nullptr;
     };
     const Links& At(const Transform& at);
 

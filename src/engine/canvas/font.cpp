@@ -272,7 +272,8 @@ private:
             for (int column = 0; column < out.width; ++column) {
                 const unsigned char value = bitmap.buffer[row * bitmap.pitch + column];
                 // Texture rows run upwards, bitmap rows downwards.
-                block[std::size_t((out.height - 1 - row) * out.width + column)] = Color32(255, 255, 255, value);
+                block[std::size_t(out.height - 1 - row) * std::size_t(out.width) + std::size_t(column)] =
+                    Color32(255, 255, 255, value);
             }
         texture->SetPixels32(block, shelfX, shelfY, out.width, out.height);
         const float inverse = 1.f / float(size);

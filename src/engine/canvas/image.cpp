@@ -302,8 +302,8 @@ void Image::Populate(GraphicMesh& mesh, const MeshContext&) {
 
     if (dissolve > 0 && !mesh.vertices.empty()) {
         // Dissolves into cells that vanish one by one in a scattered order, each cut from the triangles above.
-        GraphicMesh whole = std::move(mesh);
-        mesh.Clear();
+        GraphicMesh whole;
+        std::swap(whole, mesh);
         const float cell = std::max(std::min(area.width, area.height) / float(std::max(dissolveCells, 1)), 1e-3f);
         const int columns = std::max(1, CeilToInt(area.width / cell)),
                   rows = std::max(1, CeilToInt(area.height / cell));

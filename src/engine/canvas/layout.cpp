@@ -26,16 +26,27 @@ bool IgnoresLayout(const SceneObject& object) {
     return element && element->IsActiveAndEnabled() && element->ignoreLayout;
 }
 
-void RunLayout(RectTransform& element, int axis) {
-    SceneObject& object = element.Object();
-    if (!object.ActiveInHierarchy())
-        return;
-    for (const Ref<ILayoutController>& controller : object.GetComponents<ILayoutController>())
+/// Lays out an active object that has a rectangle, then the objects below it; `controllers` are the object's own.
+void RunLayout(SceneObject& object, const std::vector<Ref<ILayoutController>>& controllers, int axis) {
+    for (const Ref<ILayoutController>& controller : controllers)
         if (const auto component = controller.As<Component>(); component && component->IsActiveAndEnabled())
             controller->SetLayout(axis);
-    for (Transform* child : element.GetTransform().ChildView())
-        if (const Ref<RectTransform> rect = child->Object().GetComponent<RectTransform>())
-            RunLayout(*rect, axis);
+    for (Transform* child : object.GetTransform().ChildView()) {
+        SceneObject& below = child->Object();
+        if (!below.ActiveInHierarchy())
+            continue;
+        // One look at the child's components finds both its rectangle and its controllers.
+        bool hasRect = false;
+        std::vector<Ref<ILayoutController>> found;
+        below.Search(SceneObject::Scope::Own, Inactive::Include, [&](Component& component) {
+            hasRect = hasRect || CastComponent<RectTransform>(component) != nullptr;
+            if (ILayoutController* controller = CastComponent<ILayoutController>(component))
+                found.emplace_back(controller);
+            return false;
+        });
+        if (hasRect)
+            RunLayout(below, found, axis);
+    }
 }
 
 } // namespace
@@ -91,8 +102,10 @@ LayoutSizes LayoutRebuilder::SizesOf(RectTransform& element, int axis) {
 
 void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform& root) {
     ++running;
-    RunLayout(root, 0);
-    RunLayout(root, 1);
+    SceneObject& object = root.Object();
+    for (const int axis : {0, 1})
+        if (object.ActiveInHierarchy())
+            RunLayout(object, object.GetComponents<ILayoutController>(), axis);
     --running;
 }
 

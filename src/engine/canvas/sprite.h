@@ -3,6 +3,8 @@
 #include "engine/canvas/rect.h"
 #include "engine/resources/asset.h"
 
+#include <map>
+
 namespace engine {
 
 class Texture;

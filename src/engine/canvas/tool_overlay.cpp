@@ -135,7 +135,7 @@ void ToolOverlay::PrepareDraw() {
             for (int x = 0; x < width; ++x) {
                 const unsigned char* p =
                     pixels + (std::size_t(height - 1 - y) * std::size_t(width) + std::size_t(x)) * 4;
-                block[std::size_t(y * width + x)] = Color32(p[0], p[1], p[2], p[3]);
+                block[std::size_t(y) * std::size_t(width) + std::size_t(x)] = Color32(p[0], p[1], p[2], p[3]);
             }
         fontTexture->SetPixels32(block);
         fontTexture->Apply();

@@ -195,7 +195,9 @@ void RoutineScheduler::Stop(const Tracked& host, std::string_view name) {
 }
 
 void RoutineScheduler::Run(Pass pass) {
-    for (size_t i = 0, count = entries.size(); i < count; ++i)
+    // A routine started on the way is added to the list and waits for the next pass; indices outlast the list's growth.
+    const std::size_t count = entries.size();
+    for (std::size_t i = 0; i < count; ++i)
         if (entries[i].IsCurrent() && IsDue(*entries[i].routine.state, pass))
             Resume(entries[i].routine.state);
     Prune();

@@ -4,6 +4,8 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/resources/content_reader.h"
 
+#include <fmt/format.h>
+
 namespace engine {
 
 namespace {

@@ -7,14 +7,17 @@ namespace {
 
 constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-constexpr std::array<std::int8_t, 256> MakeValues() {
-    std::array<std::int8_t, 256> values{};
-    values.fill(-1);
+// The value of each digit, or NoDigit for a character that is not one.
+constexpr std::uint8_t NoDigit = 0xFF;
+
+constexpr std::array<std::uint8_t, 256> MakeValues() {
+    std::array<std::uint8_t, 256> values{};
+    values.fill(NoDigit);
     for (int i = 0; i < 64; ++i)
-        values[static_cast<unsigned char>(alphabet[i])] = static_cast<std::int8_t>(i);
+        values[static_cast<unsigned char>(alphabet[i])] = static_cast<std::uint8_t>(i);
     return values;
 }
-constexpr std::array<std::int8_t, 256> values = MakeValues();
+constexpr std::array<std::uint8_t, 256> values = MakeValues();
 
 bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
@@ -55,8 +58,8 @@ std::optional<Bytes> DecodeBase64(std::string_view text) {
         const int padding = last && digits[start + 3] == '=' ? (digits[start + 2] == '=' ? 2 : 1) : 0;
         std::uint32_t group = 0;
         for (int i = 0; i < 4 - padding; ++i) {
-            const int value = values[static_cast<unsigned char>(digits[start + i])];
-            if (value < 0)
+            const std::uint8_t value = values[static_cast<unsigned char>(digits[start + i])];
+            if (value == NoDigit)
                 return std::nullopt;
             group |= static_cast<std::uint32_t>(value) << (18 - 6 * i);
         }

@@ -105,7 +105,7 @@ std::optional<Bytes> RunCipher(ByteSpan key, ByteSpan iv, ByteSpan input, bool e
         ERR_clear_error();
         return std::nullopt;
     }
-    output.resize(static_cast<std::size_t>(written + last));
+    output.resize(static_cast<std::size_t>(written) + static_cast<std::size_t>(last));
     return output;
 }
 

@@ -50,7 +50,11 @@ Preferences::Preferences(std::filesystem::path file) : file(std::move(file)) {
 }
 
 Preferences::~Preferences() {
-    Flush();
+    // The last save logs its own failures; nothing else it meets may escape, so the database is always closed.
+    try {
+        Flush();
+    } catch (...) {
+    }
     sqlite3_close(database);
 }
 

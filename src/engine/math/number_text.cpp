@@ -54,14 +54,15 @@ std::optional<Number> ParseReal(std::string_view text) {
         return std::nullopt;
     std::string_view body = *prepared;
     const bool negative = body.front() == '-';
-    const std::string_view unsigned_ = negative ? body.substr(1) : body;
+    const std::string_view unsignedText = negative ? body.substr(1) : body;
     for (const std::string_view name : {"infinity", "inf"})
-        if (EqualsIgnoringCase(unsigned_, name))
+        if (EqualsIgnoringCase(unsignedText, name))
             return negative ? -std::numeric_limits<Number>::infinity() : std::numeric_limits<Number>::infinity();
-    if (EqualsIgnoringCase(unsigned_, "nan"))
+    if (EqualsIgnoringCase(unsignedText, "nan"))
         return std::numeric_limits<Number>::quiet_NaN();
     // Only plain numbers from here: from_chars would also take "infinity" spelled otherwise, and hexadecimal.
-    if (unsigned_.empty() || !(std::isdigit(static_cast<unsigned char>(unsigned_.front())) || unsigned_.front() == '.'))
+    if (unsignedText.empty() ||
+        !(std::isdigit(static_cast<unsigned char>(unsignedText.front())) || unsignedText.front() == '.'))
         return std::nullopt;
     Number value{};
     const auto [end, error] = std::from_chars(body.data(), body.data() + body.size(), value);

@@ -312,7 +312,8 @@ bool BuildTileLayers(NavMeshData::Built& built, const BuildInput& input, const s
     std::vector<unsigned char> areas;
     triangles.reserve(tileTriangles.size() * 3);
     for (int t : tileTriangles) {
-        triangles.insert(triangles.end(), input.triangles.begin() + t * 3, input.triangles.begin() + t * 3 + 3);
+        const auto first = input.triangles.begin() + static_cast<std::ptrdiff_t>(t) * 3;
+        triangles.insert(triangles.end(), first, first + 3);
         areas.push_back(input.areas[static_cast<std::size_t>(t)]);
     }
 
@@ -471,7 +472,9 @@ std::unique_ptr<NavMeshData::Built> RunBuild(const NavMeshBuildSettings& setting
         const int z1 = tileOf(high.z + border, built->origin.z, built->tilesZ);
         for (int z = z0; z <= z1; ++z)
             for (int x = x0; x <= x1; ++x)
-                perTile[static_cast<std::size_t>(z * built->tilesX + x)].push_back(static_cast<int>(t));
+                perTile[static_cast<std::size_t>(z) * static_cast<std::size_t>(built->tilesX) +
+                        static_cast<std::size_t>(x)]
+                    .push_back(static_cast<int>(t));
     }
 
     rcContext context(false);
@@ -479,8 +482,9 @@ std::unique_ptr<NavMeshData::Built> RunBuild(const NavMeshBuildSettings& setting
         for (int x = 0; x < built->tilesX; ++x) {
             if (cancellation.IsCancelled())
                 return nullptr;
-            if (!BuildTileLayers(*built, input, perTile[static_cast<std::size_t>(z * built->tilesX + x)], x, z,
-                                 context)) {
+            const std::size_t tile =
+                static_cast<std::size_t>(z) * static_cast<std::size_t>(built->tilesX) + static_cast<std::size_t>(x);
+            if (!BuildTileLayers(*built, input, perTile[tile], x, z, context)) {
                 LogError("The navigation tile {}, {} could not be built", x, z);
                 failed = true;
                 return nullptr;
@@ -800,12 +804,15 @@ NavMeshTriangulation NavMesh::CalculateTriangulation(int agentTypeId) {
                 continue;
             const dtPolyDetail& detail = tile->detailMeshes[p];
             for (int j = 0; j < detail.triCount; ++j) {
-                const unsigned char* triangle = &tile->detailTris[(detail.triBase + static_cast<unsigned>(j)) * 4];
+                const unsigned char* triangle =
+                    &tile->detailTris[static_cast<std::size_t>(detail.triBase + static_cast<unsigned>(j)) * 4];
                 Vector3 corner[3];
                 for (int k = 0; k < 3; ++k) {
                     const float* v = triangle[k] < poly.vertCount
-                                         ? &tile->verts[poly.verts[triangle[k]] * 3]
-                                         : &tile->detailVerts[(detail.vertBase + triangle[k] - poly.vertCount) * 3];
+                                         ? &tile->verts[static_cast<std::size_t>(poly.verts[triangle[k]]) * 3]
+                                         : &tile->detailVerts[static_cast<std::size_t>(detail.vertBase + triangle[k] -
+                                                                                       poly.vertCount) *
+                                                              3];
                     corner[k] = {v[0], v[1], v[2]};
                 }
                 // Our triangles face up when their corners turn one way; Detour's may turn the other.

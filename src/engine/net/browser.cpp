@@ -5,13 +5,12 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace engine {
 namespace {

@@ -222,7 +222,7 @@ public:
         Collider* collider = nullptr;
         for (const btCollisionObjectWrapper* at = other; at && !collider; at = at->m_parent)
             collider = static_cast<Collider*>(at->getCollisionShape()->getUserPointer());
-        if (!collider)
+        if (!collider && other)
             collider = PhysicsWorld::ColliderOf(other->getCollisionObject(), other->m_index);
         if (collider && ColliderVisible(world, *collider, layers, triggers) && seen.insert(collider).second)
             found.emplace_back(collider);
@@ -335,6 +335,104 @@ std::vector<RaycastHit> Physics::RaycastAll(const RaycastCommand& ray) {
 
 namespace {
 
+/// Hands each triangle of a sweep against a mesh on to the result, as the world's own sweeps do.
+class TriangleSweepHits : public btTriangleConvexcastCallback {
+public:
+    TriangleSweepHits(const btConvexShape& castShape, const btTransform& from, const btTransform& to,
+                      btCollisionWorld::ConvexResultCallback& result, const btCollisionObject& object,
+                      const btConcaveShape& mesh)
+        : btTriangleConvexcastCallback(&castShape, from, to, object.getWorldTransform(), mesh.getMargin()),
+          result(result), object(object) {}
+
+    btScalar reportHit(const btVector3& normal, const btVector3& point, btScalar fraction, int part,
+                       int triangle) override {
+        if (fraction > result.m_closestHitFraction)
+            return fraction;
+        btCollisionWorld::LocalShapeInfo shapeInfo{part, triangle};
+        btCollisionWorld::LocalConvexResult hit(&object, &shapeInfo, normal, point, fraction);
+        return result.addSingleResult(hit, true);
+    }
+
+private:
+    btCollisionWorld::ConvexResultCallback& result;
+    const btCollisionObject& object;
+};
+
+/// Scales the triangles of a scaled mesh's tree to the mesh's size.
+class ScaledTriangles : public btTriangleCallback {
+public:
+    ScaledTriangles(btTriangleCallback& inner, const btVector3& scaling) : inner(inner), scaling(scaling) {}
+
+    void processTriangle(btVector3* triangle, int part, int index) override {
+        btVector3 scaled[3] = {triangle[0] * scaling, triangle[1] * scaling, triangle[2] * scaling};
+        inner.processTriangle(scaled, part, index);
+    }
+
+private:
+    btTriangleCallback& inner;
+    btVector3 scaling;
+};
+
+/// A sphere swept through the broadphase. Against the chunks' scaled meshes it tests only the triangles of the tree
+/// nodes that the sphere passes, where the world's sweep tests every triangle in the box around the whole move: the
+/// same triangles that can be hit, met in the same order, so the same hits.
+class SphereSweep : public btBroadphaseRayCallback {
+public:
+    SphereSweep(const PhysicsWorld& world, const btConvexShape& shape, const btTransform& from, const btTransform& to,
+                btCollisionWorld::ConvexResultCallback& result)
+        : world(world), shape(shape), from(from), to(to), result(result) {
+        const btVector3 move = to.getOrigin() - from.getOrigin();
+        const btVector3 direction = move.normalized();
+        for (int axis = 0; axis < 3; ++axis) {
+            m_rayDirectionInverse[axis] = direction[axis] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / direction[axis];
+            m_signs[axis] = m_rayDirectionInverse[axis] < 0;
+        }
+        m_lambda_max = direction.dot(move);
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (result.m_closestHitFraction == 0)
+            return false;
+        auto& object = *static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!result.needsCollision(object.getBroadphaseHandle()))
+            return true;
+        if (object.getCollisionShape()->getShapeType() != SCALED_TRIANGLE_MESH_SHAPE_PROXYTYPE ||
+            !AlongTree(object, *static_cast<btScaledBvhTriangleMeshShape*>(object.getCollisionShape())))
+            world.dynamics->objectQuerySingle(&shape, from, to, &object, object.getCollisionShape(),
+                                              object.getWorldTransform(), result, 0);
+        return true;
+    }
+
+private:
+    /// False when the mesh is scaled to nothing on an axis, which the tree cannot be walked in.
+    bool AlongTree(const btCollisionObject& object, btScaledBvhTriangleMeshShape& mesh) {
+        const btVector3& scaling = mesh.getLocalScaling();
+        if (scaling.x() == 0 || scaling.y() == 0 || scaling.z() == 0)
+            return false;
+        const btTransform toObject = object.getWorldTransform().inverse();
+        const btVector3 start = toObject * from.getOrigin(), end = toObject * to.getOrigin();
+        btVector3 boxMin, boxMax;
+        shape.getAabb(btTransform(toObject.getBasis() * to.getBasis()), boxMin, boxMax);
+        // The tree holds the mesh unscaled.
+        const btVector3 inverse(1 / scaling.x(), 1 / scaling.y(), 1 / scaling.z());
+        btVector3 low = boxMin * inverse, high = boxMax * inverse;
+        for (int axis = 0; axis < 3; ++axis)
+            if (low[axis] > high[axis])
+                std::swap(low[axis], high[axis]);
+        TriangleSweepHits triangles(shape, from, to, result, object, mesh);
+        triangles.m_hitFraction = result.m_closestHitFraction;
+        triangles.m_allowedPenetration = 0;
+        ScaledTriangles scaled(triangles, scaling);
+        mesh.getChildShape()->performConvexcast(&scaled, start * inverse, end * inverse, low, high);
+        return true;
+    }
+
+    const PhysicsWorld& world;
+    const btConvexShape& shape;
+    btTransform from, to;
+    btCollisionWorld::ConvexResultCallback& result;
+};
+
 void Sweep(PhysicsWorld& world, const SpherecastCommand& sphere, Hits& hits) {
     world.Sync();
     const std::optional<Cast> cast = MakeCast(sphere.origin, sphere.direction, sphere.maxDistance);
@@ -343,7 +441,11 @@ void Sweep(PhysicsWorld& world, const SpherecastCommand& sphere, Hits& hits) {
     btSphereShape shape(sphere.radius);
     SweepHits callback(world, *cast, sphere.layers, world.TriggersVisible(sphere.triggers), hits);
     const btTransform from(btQuaternion::getIdentity(), cast->from), to(btQuaternion::getIdentity(), cast->to);
-    world.dynamics->convexSweepTest(&shape, from, to, callback, 0);
+    // The box of a sphere does not turn, so it is the same along the whole move.
+    btVector3 boxMin, boxMax;
+    shape.getAabb(btTransform::getIdentity(), boxMin, boxMax);
+    SphereSweep sweep(world, shape, from, to, callback);
+    world.broadphase->rayTest(cast->from, cast->to, sweep, boxMin, boxMax);
 }
 
 std::vector<Ref<Collider>> Overlap(PhysicsWorld& world, btCollisionShape& shape, const btTransform& pose,

@@ -57,8 +57,8 @@ bool World::ShouldPair(const btCollisionObject& a, const btCollisionObject& b) c
     if ((moverA && !moverA->detectCollisions) || (moverB && !moverB->detectCollisions))
         return false;
     const bool trigger = tagA.kind == ObjectTag::Kind::Trigger || tagB.kind == ObjectTag::Kind::Trigger;
-    const bool dynamicA = tagA.kind == ObjectTag::Kind::Body && !moverA->isKinematic;
-    const bool dynamicB = tagB.kind == ObjectTag::Kind::Body && !moverB->isKinematic;
+    const bool dynamicA = tagA.kind == ObjectTag::Kind::Body && moverA && !moverA->isKinematic;
+    const bool dynamicB = tagB.kind == ObjectTag::Kind::Body && moverB && !moverB->isKinematic;
     if (!dynamicA && !dynamicB && !(trigger && (moverA || moverB)))
         return false;
     return CollidesWithAny(LayerBits(a), LayerBits(b));

@@ -3,6 +3,8 @@
 #include "engine/reflect/copy.h"
 #include "engine/reflect/type_builder.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
 
 namespace engine {

@@ -1,5 +1,7 @@
 #include "engine/reflect/type_builder.h"
 
+#include <fmt/format.h>
+
 #include <cstring>
 
 namespace engine {

@@ -1,6 +1,7 @@
 #include "engine/reflect/type_builder.h"
 
 #include <cxxabi.h>
+#include <fmt/format.h>
 
 #include <deque>
 #include <mutex>

@@ -17,6 +17,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace engine::detail {
@@ -627,7 +628,8 @@ void Passes::DrawCamera(Camera& camera, const View& view, DrawList& list, std::s
     s.pixelLights = std::clamp(quality.pixelLights, 0, maxLights);
     const Vector2Int pixels = camera.PixelSize();
     const Vector2 origin = Vector2(target->Size()) * Vector2(camera.viewport.x, camera.viewport.y);
-    const Rect rect{static_cast<int>(origin.x + 0.5f), static_cast<int>(origin.y + 0.5f), pixels.x, pixels.y};
+    const Rect rect{static_cast<int>(std::lround(origin.x)), static_cast<int>(std::lround(origin.y)), pixels.x,
+                    pixels.y};
     const std::vector<EffectStep> effects = EffectsOf(camera);
     // A camera that is drawn into the window at reduced resolution, or that has effects, draws into a picture of
     // its own first.

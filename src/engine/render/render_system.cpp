@@ -190,11 +190,10 @@ void RenderSystem::PrepareDraw() {
 
 namespace {
 
-/// Culls the renderers and immediate draws for one camera into the list. Marks what it sees.
-void Gather(RenderSystem::State& state, const detail::View& view, bool mark) {
+/// Calls `seen` with each renderer inside the camera's view, and counts those inside and outside.
+template <typename Seen>
+void Cull(RenderSystem::State& state, const detail::View& view, const Frustum& planes, Seen&& seen) {
     const Camera& camera = *view.camera;
-    const Frustum planes = PlanesOf(view.viewProjection);
-    state.list.Clear();
     for (Renderer* renderer : state.renderers) {
         if (!camera.cullingMask.Contains(renderer->Object().Layer()))
             continue;
@@ -203,10 +202,25 @@ void Gather(RenderSystem::State& state, const detail::View& view, bool mark) {
             continue;
         }
         ++state.statistics.visibleRenderers;
-        if (mark)
-            Access::Seen(*renderer) = true;
-        Access::Gather(*renderer, state.list, view);
+        seen(*renderer);
     }
+}
+
+/// Marks what one camera sees, for when nothing is to be drawn.
+void MarkSeen(RenderSystem::State& state, const detail::View& view) {
+    Cull(state, view, PlanesOf(view.viewProjection), [](Renderer& renderer) { Access::Seen(renderer) = true; });
+}
+
+/// Culls the renderers and immediate draws for one camera into the list. Marks what it sees.
+void Gather(RenderSystem::State& state, const detail::View& view, bool mark) {
+    const Camera& camera = *view.camera;
+    const Frustum planes = PlanesOf(view.viewProjection);
+    state.list.Clear();
+    Cull(state, view, planes, [&](Renderer& renderer) {
+        if (mark)
+            Access::Seen(renderer) = true;
+        Access::Gather(renderer, state.list, view);
+    });
     for (ImmediateDraw& draw : state.immediate) {
         if (draw.camera ? draw.camera.Get() != &camera : !camera.cullingMask.Contains(draw.layer))
             continue;
@@ -411,9 +425,13 @@ void RenderSystem::Draw() {
     }
     for (const Ref<Camera>& camera : Camera::AllCameras()) {
         const detail::View view = ViewOf(*camera);
+        // With no picture to draw into, only what each camera sees matters: the game is told of it.
+        if (!device) {
+            MarkSeen(*state, view);
+            continue;
+        }
         Gather(*state, view, true);
-        if (device)
-            DrawOne(*state, *camera, view);
+        DrawOne(*state, *camera, view);
     }
     DrawFlares(*state);
     if (device) {
@@ -423,6 +441,7 @@ void RenderSystem::Draw() {
         std::stable_sort(items.begin(), items.end(),
                          [](const OverlayItem* a, const OverlayItem* b) { return a->order < b->order; });
         std::vector<detail::OverlayBatch> batches;
+        batches.reserve(items.size());
         for (const OverlayItem* item : items)
             batches.push_back(
                 {item->firstIndex, item->indexCount, item->texture.get(), item->material.get(), item->clip});

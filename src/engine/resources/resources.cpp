@@ -8,6 +8,8 @@
 #include "engine/resources/template_builder.h"
 #include "engine/scene/scene_object.h"
 
+#include <malloc.h>
+
 #include <fstream>
 #include <map>
 #include <set>
@@ -130,7 +132,7 @@ std::filesystem::path ContentSource::File() const {
         store.extracted = std::filesystem::temp_directory_path() /
                           fmt::format("holdvane-bundle-{}", static_cast<const void*>(&store));
     }
-    const std::filesystem::path target = store.extracted / shownAs;
+    std::filesystem::path target = store.extracted / shownAs;
     std::error_code error;
     if (!std::filesystem::is_regular_file(target, error)) {
         std::filesystem::create_directories(target.parent_path());
@@ -373,6 +375,23 @@ void Resources::Unload(const Asset& asset) {
         std::erase_if(assets, [&](const std::shared_ptr<Asset>& held) { return held.get() == &asset; });
 }
 
+void Resources::UnloadTemplates(std::string_view folder) {
+    if (folder.ends_with('/'))
+        folder.remove_suffix(1);
+    if (!Engine::Exists() || !IsResourcePath(folder))
+        return;
+    const std::string prefix = std::string(folder) + "/";
+    std::vector<Ref<SceneObject>> released;
+    std::erase_if(Store().templates, [&](const auto& entry) {
+        if (!entry.first.starts_with(prefix))
+            return false;
+        released.push_back(entry.second);
+        return true;
+    });
+    for (const Ref<SceneObject>& root : released)
+        DestroyImmediately(root);
+}
+
 void Resources::UnloadUnused() {
     // Freeing one asset can leave another that only it held.
     for (bool freed = true; freed;) {
@@ -382,6 +401,9 @@ void Resources::UnloadUnused() {
                 std::erase_if(assets, [](const std::shared_ptr<Asset>& held) { return held.use_count() == 1; }) > 0;
     }
     std::erase_if(Store().assets, [](const auto& entry) { return entry.second.empty(); });
+    // What a level held is freed into the allocator's heaps, which keep it, split among the threads that used it:
+    // handed back to the system, it does not pile up from one match to the next.
+    malloc_trim(0);
 }
 
 void Resources::EnableFieldChecks() {

@@ -45,6 +45,10 @@ public:
 
     /// Forgets an asset; it goes when its last holder lets go.
     static void Unload(const Asset& asset);
+    /// Destroys the templates read from a folder and below, and forgets them: the next load reads them anew. Live
+    /// copies made of them stay; handles to the templates themselves test false from then on. The assets that only
+    /// they held go with the next `UnloadUnused`.
+    static void UnloadTemplates(std::string_view folder);
     /// Frees the assets that nobody holds.
     static void UnloadUnused();
 

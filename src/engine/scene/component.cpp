@@ -16,7 +16,10 @@ Routine CallLater(const Component& owner, float delay, float period, std::functi
     (void)owner;
     co_await Seconds(delay);
     action();
-    while (repeats) {
+    if (!repeats)
+        co_return;
+    // Until the routine is stopped with its owner.
+    for (;;) {
         co_await Seconds(period);
         action();
     }

@@ -65,6 +65,9 @@ public:
     static inline Event<Scene&> Unloaded;
     static inline Event<Scene&> ActiveChanged;
 
+    /// How many scene objects exist, the loaded templates' included: what a leak of objects makes grow.
+    static std::size_t ObjectCount();
+
     /// By its name, or by the last names of its path: "Car/Body".
     static Ref<SceneObject> FindObject(std::string_view path, Inactive inactive = Inactive::Skip);
     static Ref<SceneObject> FindWithTag(std::string_view tag, Inactive inactive = Inactive::Skip);

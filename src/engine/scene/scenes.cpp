@@ -245,4 +245,8 @@ void Scenes::Search(Inactive inactive, FunctionRef<bool(Component&)> visit) {
                  [&](SceneObject& object) { return object.Search(SceneObject::Scope::Own, inactive, visit); });
 }
 
+std::size_t Scenes::ObjectCount() {
+    return World::Get().objects.size();
+}
+
 } // namespace engine

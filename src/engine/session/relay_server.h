@@ -12,8 +12,9 @@ struct RelayOptions {
     std::uint16_t port = 27650; ///< 0 takes any free one
     std::size_t maxPeers = 4000;
     std::size_t maxRoomSize = 16;
-    /// A peer that has not been heard for this long leaves its room, s.
-    float dropTimeout = 2;
+    /// A peer that has not been heard for this long leaves its room, s; as long as a player's own limit, for the
+    /// same reason.
+    float dropTimeout = 10;
     /// Messages a peer may send per second, and how many may come at once.
     float messageRate = 200;
     float messageBurst = 400;

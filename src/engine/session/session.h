@@ -43,8 +43,10 @@ struct SessionOptions {
     std::vector<RegionAddress> regions{{"local"}};
     std::string region;
     float connectTimeout = 10; ///< s of real time
-    /// A peer that has not been heard for this long is taken as gone, s.
-    float dropTimeout = 3;
+    /// A peer that has not been heard for this long is taken as gone, s. A message that is lost is sent again, each
+    /// time after twice the wait, so on a slow line that loses packets a short limit would drop players who are only
+    /// unlucky.
+    float dropTimeout = 10;
 };
 
 /// A running session: the room, its players and master, its clock, and the networked objects. Add it to an object

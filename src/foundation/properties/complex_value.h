@@ -28,7 +28,7 @@ enum class ComplexValueTiers {
 /// What every complex value shares whatever its type: refreshing on a routine.
 class ComplexValueBase : public engine::Tracked {
 public:
-    virtual ~ComplexValueBase();
+    ~ComplexValueBase() override;
 
     /// Recomputes the value; an unforced refresh keeps what the last forced one gave.
     virtual void RefreshValue(bool forceRefresh) = 0;

@@ -205,6 +205,7 @@ float BezierSplineSerializable::PositionToClosestSplinePoint(const Vector3& targ
         return 0;
     const int n = k / 3;
     std::vector<std::pair<float, int>> order;
+    order.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
         order.emplace_back(engine::Distance(target, GetControlPoint(i == 0 ? 0 : 3 * i + 1)), i);
     std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -408,7 +409,7 @@ void BezierSplineSerializable::Describe(TypeBuilder<BezierSplineSerializable>& t
     type.AfterRead(&BezierSplineSerializable::Deserialize);
 }
 
-SplineIterator::SplineIterator(std::shared_ptr<const BezierSplineSerializable> spline_) : spline(std::move(spline_)) {
+SplineIterator::SplineIterator(std::shared_ptr<const BezierSplineSerializable> source) : spline(std::move(source)) {
     if (!spline->IndividualDensity()) {
         if (spline->density.at(0) < 1)
             return;

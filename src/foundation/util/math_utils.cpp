@@ -99,9 +99,11 @@ std::vector<std::pair<float, float>> MathUtils::IterateOverTriangle(const Vector
     // A step that does not advance (precision 0, infinite or NaN) would never end the walk.
     if (!(interval1 > 0 && interval2 > 0 && std::isfinite(interval1) && std::isfinite(interval2)))
         return {{1.f, 1.f}};
-    for (float i = 0; i < 1; i += interval1) {
-        for (float j = 0; j < 1; j += interval2)
-            pairs.emplace_back(i, j);
+    // Each parameter is a whole multiple of its step, which sums of steps would only approach as rounding adds up.
+    for (std::size_t row = 0; static_cast<float>(row) * interval1 < 1; ++row) {
+        const float i = static_cast<float>(row) * interval1;
+        for (std::size_t column = 0; static_cast<float>(column) * interval2 < 1; ++column)
+            pairs.emplace_back(i, static_cast<float>(column) * interval2);
         pairs.emplace_back(i, 1.f);
     }
     pairs.emplace_back(1.f, 1.f);

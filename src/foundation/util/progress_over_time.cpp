@@ -92,10 +92,9 @@ void ProgressOverTime::CalculateProgress() {
         return;
     }
     progress = 1;
-    if (timerType == TimerType::InfiniteLoop || timerType == TimerType::InfiniteWave) {
-        done = true;
-        inProgress.reset();
-    } else if (++finiteCount != finiteRepeats) {
+    // An endless timer, or a finite one with rounds to go, is done with this round.
+    if (timerType == TimerType::InfiniteLoop || timerType == TimerType::InfiniteWave ||
+        ++finiteCount != finiteRepeats) {
         done = true;
         inProgress.reset();
     } else {

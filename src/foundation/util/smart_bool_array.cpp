@@ -6,14 +6,14 @@
 
 namespace Velmoran {
 
-void SmartBoolArray::NewArray(int count_, std::string id_, std::string container, bool forceClear) {
-    if (count_ <= 0 || id_.empty()) {
-        engine::LogError("Can't create array with ID {} /Count {}", id_, count_);
+void SmartBoolArray::NewArray(int newCount, std::string newID, std::string container, bool forceClear) {
+    if (newCount <= 0 || newID.empty()) {
+        engine::LogError("Can't create array with ID {} /Count {}", newID, newCount);
         return;
     }
-    id = std::move(id_);
-    count = count_;
-    const std::size_t words = static_cast<std::size_t>(count / bitsPerWord + 1);
+    id = std::move(newID);
+    count = newCount;
+    const std::size_t words = static_cast<std::size_t>(count / bitsPerWord) + 1;
     if (!masks && Core::Data)
         masks = Core::Data->GetProperty<Words>(id, std::make_shared<std::vector<std::int32_t>>(words, 0),
                                                IDataService::ContainerKey(container));

@@ -98,12 +98,12 @@ bool UpdateList(const PropertyTree& patch, const TypeInfo& type, void* list) {
     bool updated = true;
     for (const auto& [key, leaf] : patch.GetProperties())
         if (const auto index = indexOf(key))
-            type.list.edit(list, *index, [&](void* item) {
+            type.list.edit(list, *index, [&, &key = key, &leaf = leaf](void* item) {
                 updated &= UpdateValue(nullptr, leaf.get(), type.element(), item, "array[" + key + "]");
             });
     for (const auto& [key, tree] : patch.GetPropertyTrees())
         if (const auto index = indexOf(key))
-            type.list.edit(list, *index, [&](void* item) {
+            type.list.edit(list, *index, [&, &key = key, &tree = tree](void* item) {
                 updated &= UpdateValue(tree.get(), nullptr, type.element(), item, "array[" + key + "]");
             });
     return updated;
@@ -157,6 +157,8 @@ bool UpdateValue(const PropertyTree* patchTree, const StringProperty* patchLeaf,
         Json::SetFromText(patchLeaf->Value(), type, value, name);
         return true;
     }
+    if (!patchTree) // neither a leaf nor a tree: nothing to change
+        return true;
     switch (type.kind) {
     case TypeKind::Shared: {
         const auto object = type.shared.get(value);

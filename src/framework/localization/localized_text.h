@@ -59,7 +59,8 @@ public:
         : localizedEntry(std::move(entry)), localizedTextParams(std::move(parameters)) {}
     /// The same text and parameters, with nobody subscribed.
     LocalizedText(const LocalizedText& other)
-        : engine::Tracked(), localizedEntry(other.localizedEntry), localizedTextParams(other.localizedTextParams) {}
+        : engine::Tracked(other), localizedEntry(other.localizedEntry), localizedTextParams(other.localizedTextParams) {
+    }
     LocalizedText& operator=(const LocalizedText& other);
 
     const std::string& Value();

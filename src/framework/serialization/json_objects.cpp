@@ -411,10 +411,12 @@ private:
         const TypeInfo& element = type.element();
         for (const auto& [key, leaf] : tree->GetProperties())
             if (const auto index = indexOf(key))
-                type.list.edit(list, *index, [&](void* item) { Leaf(*leaf, element, item, "array[" + key + "]"); });
+                type.list.edit(list, *index, [&, &key = key, &leaf = leaf](void* item) {
+                    Leaf(*leaf, element, item, "array[" + key + "]");
+                });
         for (const auto& [key, sub] : tree->GetPropertyTrees())
             if (const auto index = indexOf(key))
-                type.list.edit(list, *index, [&](void* item) { Tree(sub, element, item, depth + 1); });
+                type.list.edit(list, *index, [&, &sub = sub](void* item) { Tree(sub, element, item, depth + 1); });
     }
 
     void Map(const std::shared_ptr<PropertyTree>& tree, const TypeInfo& type, void* map, int depth) {

@@ -6,6 +6,8 @@
 #include "framework/util/reflection_utility.h"
 #include "platform/haptics_device.h"
 
+#include <fmt/format.h>
+
 #include <numeric>
 
 namespace Velmoran::Haptics {

@@ -321,7 +321,7 @@ engine::HttpRequest WebRequest::BuildRequest() const {
     const auto& restricted = RestrictedHeaders();
     for (const auto& [name, value] : customHeaders) {
         const auto property = std::find_if(restricted.begin(), restricted.end(),
-                                           [&](std::string_view known) { return SameName(known, name); });
+                                           [&name = name](std::string_view known) { return SameName(known, name); });
         if (property == restricted.end()) {
             http.headers.emplace_back(name, value);
             continue;

@@ -709,6 +709,7 @@ engine::Routine StateService::UpdateScenes(bool releaseMemoryAfterUnloading,
         return a->lastAssignedPriority < b->lastAssignedPriority;
     });
     std::vector<std::string> names;
+    names.reserve(toLoad.size());
     for (const SceneLoadData* entry : toLoad)
         names.push_back(entry->name);
 

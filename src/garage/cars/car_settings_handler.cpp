@@ -212,6 +212,7 @@ void CarSettingsHandler::SortCars() {
         return sortingValue(a) < sortingValue(b);
     });
     std::vector<std::string> ids;
+    ids.reserve(cars.size());
     for (const VehicleInfo* car : cars)
         ids.push_back(car->ID());
     sortedCarsList = std::move(ids);

@@ -20,15 +20,15 @@ using namespace Velmoran;
 namespace {
 
 struct Requirement {
-    GameModeType mode;
     std::string_view name;
+    GameModeType mode;
     int cars;
 };
 constexpr Requirement Requirements[] = {
-    {GameModeType::FreeDrive, "FREEDRIVE", 5},
-    {GameModeType::Race, "RACE", 10},
-    {GameModeType::LastManStanding, "LASTMANSTANDING", 15},
-    {GameModeType::Score, "SCORE", 20},
+    {"FREEDRIVE", GameModeType::FreeDrive, 5},
+    {"RACE", GameModeType::Race, 10},
+    {"LASTMANSTANDING", GameModeType::LastManStanding, 15},
+    {"SCORE", GameModeType::Score, 20},
 };
 
 } // namespace

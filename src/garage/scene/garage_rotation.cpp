@@ -1,6 +1,7 @@
 #include "garage/scene/garage_rotation.h"
 
 #include "engine/canvas/screen.h"
+#include "engine/input/input.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/transform.h"
 
@@ -98,14 +99,15 @@ void GarageAccelerometerCamera::Tilt(Vector3 rate, float scale, Vector3& rotatio
 }
 
 void GarageAccelerometerCamera::OnCreate() {
-    // TODO(engine): enable and read the device's gyroscope once the input system opens one; desktops have none.
-    hasGyroscope = false;
+    hasGyroscope = engine::Input::Gyroscope().Present();
+    if (hasGyroscope)
+        engine::Input::EnableGyroscope(true);
 }
 
 void GarageAccelerometerCamera::OnFrame() {
     if (!hasGyroscope)
         return;
-    Tilt(Vector3(0), scale, rotation, usedRotation);
+    Tilt(engine::Input::Gyroscope().RotationRate(), scale, rotation, usedRotation);
     GetTransform().SetLocalEulerAngles(usedRotation);
 }
 

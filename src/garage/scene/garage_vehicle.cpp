@@ -31,6 +31,8 @@
 #include "progression/items/randomized_item_data_base.h"
 #include "progression/items/wheels_handler.h"
 #include "store/store_service_interface.h"
+#include "ui/core/window.h"
+#include "ui/service/ui_service.h"
 #include "vehicle/visuals/car_visual_parts.h"
 
 #include <cmath>
@@ -43,6 +45,9 @@ using engine::Vector3;
 using Velmoran::Core;
 
 namespace {
+
+/// The garage screen; a car bought while it shows gathers its chunks before the player's eyes.
+constexpr std::string_view GarageWindowKey = "PlayGarage";
 
 const VehicleInfo* FindInfo(const std::string& vehicleType) {
     const VehiclesInfoConfigNode* cars = VehiclesInfo::Config();
@@ -194,13 +199,9 @@ void GarageVehicle::RefreshVisual(bool fullCar) {
         Body();
         if (!chunks || !marker)
             return;
-        engine::Transform& pose = chunks->GetTransform();
-        pose.SetParent(marker, engine::Keep::LocalPose);
-        pose.SetLocalPosition(Vector3(0));
-        pose.SetLocalRotation(engine::Quaternion());
-        pose.SetLocalScale(Vector3(1));
-        chunks->SetActive(true);
-        // TODO(garage/widgets): let the divided car's controller (DividedVoxelCar) activate the chunks obtained.
+        AttachDivided(*chunks);
+        // TODO(garage/widgets): let the divided model's controller (VoxelModelDividerController) activate the chunks
+        // obtained.
         return;
     }
     if (disableInstanceClear)
@@ -210,6 +211,67 @@ void GarageVehicle::RefreshVisual(bool fullCar) {
             std::max<std::size_t>(1, shown->SharedMaterials().size()), divided->defaultGarageMaterial));
     if (entry)
         entry->ClearInstance();
+}
+
+void GarageVehicle::AttachDivided(engine::SceneObject& chunks) {
+    engine::Transform& pose = chunks.GetTransform();
+    pose.SetParent(marker, engine::Keep::LocalPose);
+    pose.SetLocalPosition(Vector3(0));
+    pose.SetLocalRotation(engine::Quaternion());
+    pose.SetLocalScale(Vector3(1));
+    chunks.SetActive(true);
+}
+
+void GarageVehicle::AnimatedRefreshVisual() {
+    const std::shared_ptr<VoxelModelDividerData> divided = VoxelModelDividerData::Instance();
+    const std::shared_ptr<VoxelModelDividerDataEntry> entry = divided ? divided->GetCar(vehicleType) : nullptr;
+    if (!entry)
+        return;
+    const Ref<engine::SceneObject> chunks = entry->GetInstance(true);
+    Body();
+    if (!chunks || !marker)
+        return;
+    AttachDivided(*chunks);
+    // TODO(garage/widgets): with the divided model's controller (VoxelModelDividerController), Disperse(true) and
+    // Collect(true) the missing chunks, which ends in AnimatedRefreshVisualFinish; without one the car shows whole.
+    RefreshVisual(false);
+}
+
+void GarageVehicle::AnimatedRefreshVisualFinish() {
+    Body();
+    if (marker && marker->Parent()) {
+        const std::shared_ptr<VoxelModelDividerData> divided = VoxelModelDividerData::Instance();
+        if (const Ref<engine::MeshRenderer> whole =
+                marker->Parent()->Object().GetComponentInChildren<engine::MeshRenderer>(engine::Inactive::Include)) {
+            if (divided && divided->defaultGarageMaterial)
+                whole->SetSharedMaterials(std::vector<std::shared_ptr<engine::Material>>(
+                    std::max<std::size_t>(1, whole->SharedMaterials().size()), divided->defaultGarageMaterial));
+            pulseRoutine.Stop();
+            if (Velmoran::TimingUpdate* scheduler = Host())
+                pulseRoutine = scheduler->RunCoroutineOnInstance(Pulse());
+        }
+    }
+    if (disableInstanceClear)
+        return;
+    const std::shared_ptr<VoxelModelDividerData> divided = VoxelModelDividerData::Instance();
+    if (const auto entry = divided ? divided->GetCar(vehicleType) : nullptr)
+        entry->ClearInstance();
+}
+
+engine::Routine GarageVehicle::Pulse() {
+    engine::Transform& car = GetTransform();
+    const Vector3 size = car.LocalScale();
+    const Vector3 grown = size * 1.2f;
+    const auto ease = AutoEase::FromType(EaseType::ElasticOut);
+    for (float t = 0; t < 0.75f; t += engine::Time::Delta()) {
+        car.SetLocalScale(size + (grown - size) * ease(t * 4 / 3));
+        co_yield 0.f;
+    }
+    for (float t = 0; t < 0.5f; t += engine::Time::Delta()) {
+        car.SetLocalScale(grown + (size - grown) * ease(t * 2));
+        co_yield 0.f;
+    }
+    car.SetLocalScale(size);
 }
 
 void GarageVehicle::EnableInstanceAutoClear() {
@@ -228,9 +290,13 @@ void GarageVehicle::OnItemPurchased(const std::string& itemID) {
     purchaseSubscribed = false;
     if (LevelLoader::IsGameplayState())
         return;
-    // TODO(garage/cars): AnimatedRefreshVisual when the body is on screen (Body()->IsVisible()) and the garage window
-    // is visible, once the divided car exists; until then the whole car shows at once either way.
-    RefreshVisual(true);
+    const Ref<engine::MeshRenderer> shown = Body();
+    Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current();
+    const Velmoran::UI::Window* garage = ui ? ui->GetWindow(GarageWindowKey) : nullptr;
+    if (shown && shown->IsVisible() && garage && garage->IsVisible())
+        AnimatedRefreshVisual();
+    else
+        RefreshVisual(true);
 }
 
 void GarageVehicle::Show() {

@@ -40,6 +40,12 @@ public:
     void SetOnPlatform();
     /// Whole, or as its collected chunks while the store still sells it; `fullCar` forces the whole car.
     void RefreshVisual(bool fullCar);
+    /// The car just bought, shown as its divided model whose missing chunks fly in; a model without its chunk
+    /// controller simply shows the whole car.
+    void AnimatedRefreshVisual();
+    /// The end of the chunks' flight: the whole car's own material, a short pulse of its size, and the divided model
+    /// gone unless the refresh is held.
+    void AnimatedRefreshVisualFinish();
     /// While set, a whole-car refresh leaves the car as it is.
     void DisableInstanceAutoClear() { disableInstanceClear = true; }
     /// Clears that, and shows the car whole unless the store still sells it.
@@ -82,6 +88,9 @@ private:
 
     engine::Routine FirstFrame();
     engine::Routine ShowRoutine(float animSpeed);
+    engine::Routine Pulse();
+    /// Hangs the divided model on the body's position marker, in its place.
+    void AttachDivided(engine::SceneObject& chunks);
     void OffsetCameraAnchor();
     void OnWheelsChanged();
     void OnWheelHubsChanged();
@@ -113,6 +122,7 @@ private:
     bool bodySearched = false;
     engine::Ref<Velmoran::TimingUpdate> host;
     engine::Routine showRoutine;
+    engine::Routine pulseRoutine;
 
     // The wheel meshes come in two sets that take turns: the new wheels grow in the hidden set while the visible
     // set shrinks, and the roles swap when the change is done.

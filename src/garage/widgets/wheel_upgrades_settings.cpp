@@ -17,10 +17,10 @@ namespace {
 constexpr float tierBonus = 0.04f; ///< what each tier adds to every shown value
 }
 
-WheelUpgradesSettings::WheelUpgradesSettings(std::shared_ptr<WheelData> wheelData_, int gripStage_, int healStage_,
-                                             int jumpStage_, int tier_)
-    : ID(wheelData_ ? wheelData_->ID : std::string()), wheelData(std::move(wheelData_)), gripStage(gripStage_),
-      healStage(healStage_), jumpStage(jumpStage_), tier(tier_) {}
+WheelUpgradesSettings::WheelUpgradesSettings(std::shared_ptr<WheelData> wheelData, int gripStage, int healStage,
+                                             int jumpStage, int tier)
+    : ID(wheelData ? wheelData->ID : std::string()), wheelData(std::move(wheelData)), gripStage(gripStage),
+      healStage(healStage), jumpStage(jumpStage), tier(tier) {}
 
 std::span<const CarUpgradeValues> WheelUpgradesSettings::Upgrades(WheelUpgradeType type) const {
     if (!wheelData)

@@ -80,8 +80,7 @@ void GameStatusPanel::OnStart() {
         });
     }
     if (ResetCar) {
-        // TODO(tutorial): also hidden while a tutorial is replayed, once replays exist.
-        ResetCar->SetActive(TutorialHandler::TutorialCompleted());
+        ResetCar->SetActive(TutorialHandler::TutorialCompleted() && !TutorialHandler::ReplayTutorial);
         ReLayout();
     }
 }

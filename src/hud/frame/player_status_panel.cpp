@@ -337,33 +337,43 @@ void GameplayPlayerPanelEntry::RaceSetUp(const PlayerEntity& entity) {
         });
     }
     raceFill = StartRoutine(FillRace());
+    const NetworkPlayer* player =
+        entity.networkPlayer && entity.networkPlayer->IsSpawned() ? entity.networkPlayer.Get() : nullptr;
+    BuildSeparators(player ? player->totalLaps.Get() : 0);
+    Show(raceMode, true);
+}
+
+void GameplayPlayerPanelEntry::BuildSeparators(int laps) {
     for (const auto& copy : separatorInstances)
         if (copy)
             engine::Destroy(copy);
     separatorInstances.clear();
-    // TODO(multiplayer): the laps of the participant's networked player; the rules' laps stand in.
-    const auto rules = GameRulesManager::Instance();
-    const int laps = rules && rules->CurrentRules ? rules->CurrentRules->RaceLaps : 1;
-    (void)entity;
-    if (laps >= 1 && seperator && separatorContainer) {
-        const float width = separatorContainer->Size().x;
-        for (int i = 1; i < laps; ++i) {
-            engine::Placement where;
-            where.parent = &separatorContainer->GetTransform();
-            engine::SceneObject& copy = engine::Instantiate(*seperator, where);
-            if (const auto rect = copy.GetComponent<engine::RectTransform>())
-                rect->SetAnchoredPosition({width / static_cast<float>(laps) * static_cast<float>(i), 0});
-            copy.SetActive(true);
-            separatorInstances.emplace_back(&copy);
-        }
+    separatorLaps = laps;
+    if (laps < 1 || !seperator || !separatorContainer)
+        return;
+    const float width = separatorContainer->Size().x;
+    for (int i = 1; i < laps; ++i) {
+        engine::Placement where;
+        where.parent = &separatorContainer->GetTransform();
+        engine::SceneObject& copy = engine::Instantiate(*seperator, where);
+        if (const auto rect = copy.GetComponent<engine::RectTransform>())
+            rect->SetAnchoredPosition({width / static_cast<float>(laps) * static_cast<float>(i), 0});
+        copy.SetActive(true);
+        separatorInstances.emplace_back(&copy);
     }
-    Show(raceMode, true);
 }
 
 engine::Routine GameplayPlayerPanelEntry::FillRace() {
     while (true) {
-        if (const auto entity = MultiplayerInitVoxel::GetEntity(entityID); entity && raceProgressBar)
-            raceProgressBar->SetFillAmount(entity->gameProgress());
+        if (const auto entity = MultiplayerInitVoxel::GetEntity(entityID)) {
+            if (raceProgressBar)
+                raceProgressBar->SetFillAmount(entity->gameProgress());
+            // A remote participant's laps may reach this peer after its row was set up.
+            const NetworkPlayer* player =
+                entity->networkPlayer && entity->networkPlayer->IsSpawned() ? entity->networkPlayer.Get() : nullptr;
+            if (player && player->totalLaps != separatorLaps)
+                BuildSeparators(player->totalLaps);
+        }
         co_await engine::NextFrame();
     }
 }
@@ -657,6 +667,7 @@ void MultiplayerColor::BuildColors() {
     if (shuffleColors) {
         engine::Random random;
         std::vector<std::pair<int, engine::Color>> keyed;
+        keyed.reserve(order.size());
         for (const engine::Color& colour : order)
             keyed.emplace_back(static_cast<int>(random.NextBits() >> 1), colour);
         std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

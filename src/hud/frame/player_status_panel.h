@@ -103,6 +103,8 @@ private:
     engine::Routine Shrink();
     engine::Routine FlashTowards(engine::Color target);
     engine::Routine FillRace();
+    /// Lap separators for a race of `laps` laps, in place of those shown before.
+    void BuildSeparators(int laps);
 
     GameModeType gameMode{};
     engine::Color defaultColor = engine::Color::white;
@@ -112,6 +114,7 @@ private:
     engine::Ref<NetworkPlayer> watchedPlayer;
     bool destroyed = false;
     std::vector<engine::Ref<engine::SceneObject>> separatorInstances;
+    int separatorLaps = 0; ///< the laps that the separators shown stand for
     engine::Routine raceFill, colourRoutine;
 };
 

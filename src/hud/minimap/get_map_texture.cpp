@@ -51,7 +51,8 @@ void GetMapTexture::RenderMinimap() {
     engine::Camera& camera = rig.AddComponent<engine::Camera>();
     camera.cullingMask = {cullingLayer};
     camera.orthographic = true;
-    camera.orthographicSize = static_cast<float>(d / 2);
+    const int halfDepth = d / 2; // halved as a whole number
+    camera.orthographicSize = static_cast<float>(halfDepth);
     camera.clearMode = engine::ClearMode::Color;
     camera.backgroundColor = {0, 0, 0, 1};
     camera.farClipPlane = 1000;

@@ -118,13 +118,15 @@ void MinimapSideTexture::RenderTrigger() {
     camera.nearClipPlane = 0.1f;
 
     ratio = {static_cast<float>(w) / PictureSide, static_cast<float>(d) / PictureSide};
+    // Halved as whole numbers.
+    const int halfWidth = w / 2, halfDepth = d / 2;
     float halfHeight = 0;
     if (ratio.x < 1 && ratio.y < 1)
-        halfHeight = static_cast<float>(std::min(w, d) / 2);
+        halfHeight = static_cast<float>(std::min(halfWidth, halfDepth));
     else if (w > d)
-        halfHeight = static_cast<float>(w / 2) / ratio.x;
+        halfHeight = static_cast<float>(halfWidth) / ratio.x;
     else
-        halfHeight = static_cast<float>(d / 2);
+        halfHeight = static_cast<float>(halfDepth);
     camera.orthographicSize = halfHeight;
     rig.SetActive(true);
     engine::LogInfo("Side Minimap ratio: {}, {} Ortographic size: {}", ratio.x, ratio.y, halfHeight);
@@ -279,9 +281,10 @@ engine::Routine MinimapSideTexture::Fade(float endAlpha) {
     const engine::Color start = colour.WithAlpha(in ? 0.f : 1.f);
     const engine::Color end = colour.WithAlpha(endAlpha);
     sideMinimapImage->SetColor(start);
-    for (float factor = 0; factor < 1; factor += FadeStep) {
+    for (int frame = 0; static_cast<float>(frame) * FadeStep < 1; ++frame) {
         if (!sideMinimapImage)
             co_return;
+        const float factor = static_cast<float>(frame) * FadeStep;
         sideMinimapImage->SetColor(engine::Lerp(start, end, std::clamp(factor, 0.f, 1.f)));
         co_await engine::NextFrame();
     }

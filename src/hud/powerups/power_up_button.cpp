@@ -167,7 +167,8 @@ std::vector<engine::Ref<engine::SceneObject>> PowerUpButton::CreateSeperators(fl
     if (sepAmount <= 0 || amount <= 0)
         return marks;
     const int n = static_cast<int>(amount / sepAmount) + 1;
-    const float step = static_cast<float>(360 / n) / (amount / (static_cast<float>(n) * sepAmount));
+    const int share = 360 / n; // a whole number of degrees
+    const float step = static_cast<float>(share) / (amount / (static_cast<float>(n) * sepAmount));
     for (int j = 0; j < n; ++j) {
         marks.push_back(MarkUnder(mark, parent));
         if (j < n - 1) {

@@ -11,6 +11,7 @@
 #include "menus/settings/settings_window.h"
 #include "multiplayer/networking.h"
 #include "progression/live/level_sequences_handler.h"
+#include "tutorial/tutorial_handler.h"
 #include "ui/controls/label.h"
 #include "ui/input/entity_window.h"
 #include "ui/service/ui_service.h"
@@ -50,9 +51,9 @@ void PauseWindow::ShowPause() {
     // Stopped by the resume countdown is no reason to refuse: the countdown gives way to the pause.
     if ((TimeStopped() && !countingDown) || SettingsWindow::uiElementsOpened)
         return;
-    // TODO(tutorial): also while TutorialHandler replays a tutorial, once replays exist.
-    if (const LevelSequencesHandler* sequences = LevelSequencesHandler::Instance();
-        Velmoran::UI::Window::Key() != PreviewKey && sequences && !sequences->MenuTutorialCompleted()) {
+    const LevelSequencesHandler* sequences = LevelSequencesHandler::Instance();
+    const bool inTutorial = (sequences && !sequences->MenuTutorialCompleted()) || TutorialHandler::ReplayTutorial;
+    if (Velmoran::UI::Window::Key() != PreviewKey && inTutorial) {
         Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current();
         if (auto* preview = ui ? dynamic_cast<PauseWindow*>(ui->GetWindow(PreviewKey)) : nullptr) {
             Drop([] { Velmoran::Log::Error("dropped pause"); });

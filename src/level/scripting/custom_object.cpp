@@ -379,6 +379,7 @@ void CustomObject::TriggerActionIDs(CustomTrigger& trigger, bool apply, TargetOb
     if (trigger.RandomizeTriggerCalls) {
         engine::Random& random = CustomRandom::GetRandom("CO_" + idKey, true);
         std::vector<std::pair<float, std::shared_ptr<CustomAction>>> drawn;
+        drawn.reserve(chosen.size());
         for (const auto& action : chosen)
             drawn.emplace_back(random.Value(), action);
         std::ranges::stable_sort(drawn, {}, &std::pair<float, std::shared_ptr<CustomAction>>::first);

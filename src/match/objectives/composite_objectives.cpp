@@ -215,7 +215,7 @@ bool SequencedObjective::GetNextObjective() {
     const int count = StageCount();
     if (sequenceApproach == ObjectiveSequenceApproach::Endless) {
         if (count > 1) {
-            int pick = randomizedIndex;
+            int pick = 0;
             do
                 pick = std::min(static_cast<int>(CustomRandom::GameplayFloat() * static_cast<float>(count)), count - 1);
             while (pick == randomizedIndex && currentSequenceStage > 0);

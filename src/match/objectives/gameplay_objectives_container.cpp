@@ -183,7 +183,7 @@ void GameplayObjective::UpdateProgress(float value) {
 std::string GameplayObjective::DisplayTitle() const {
     if (textLocaleID.empty())
         return "Default Title";
-    const std::string localized =
+    std::string localized =
         Velmoran::Core::Localization ? Velmoran::Core::Localization->GetString(textLocaleID) : std::string();
     if (localized.empty()) {
         engine::LogError("TRANSLATION NOT FOUND for {}", textLocaleID);
@@ -335,7 +335,7 @@ GameplayObjectivesContainer::FindObjectives(const std::vector<std::string>& ids)
 std::string GameplayObjectivesContainer::GetUnusedName(GameplayObjectiveTypes type) const {
     const std::string name = engine::EnumName(type);
     for (int counter = 0;; ++counter) {
-        const std::string candidate = name + std::to_string(counter);
+        std::string candidate = name + std::to_string(counter);
         if (std::ranges::none_of(objectives, [&](const auto& o) { return o && o->idKey == candidate; }))
             return candidate;
     }

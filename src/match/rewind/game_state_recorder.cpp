@@ -180,12 +180,14 @@ void GameStateRecorder::StartRewind() {
 engine::Routine GameStateRecorder::ForceRewind(float from, float to) {
     // The match is paused, so the jump runs in real time.
     const float start = engine::Time::UnscaledNow();
-    for (float elapsed = 0; elapsed < forceRewindAnimationDuration; elapsed = engine::Time::UnscaledNow() - start) {
+    float elapsed = 0;
+    while (elapsed < forceRewindAnimationDuration) {
         const float time = from + std::clamp(elapsed / forceRewindAnimationDuration, 0.f, 1.f) * (to - from);
         if (const auto manager = GameManager::Instance())
             manager->ElapsedTime = time;
         ShowMoment(time);
         co_await engine::NextFrame();
+        elapsed = engine::Time::UnscaledNow() - start;
     }
     ApplyTime(to);
     forcing = {};

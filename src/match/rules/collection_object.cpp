@@ -15,6 +15,9 @@
 #include "match/rules/collider_broadcast.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "multiplayer/multiplayer_messages.h"
+#include "multiplayer/networking.h"
+#include "multiplayer/pool_container.h"
 #include "multiplayer/pool_object.h"
 #include "presentation/visuals/gameplay_visual_settings.h"
 #include "presentation/visuals/particle_effect.h"
@@ -213,9 +216,10 @@ void CollectionObject::Disable(bool force) {
         Object().SetActive(false);
 }
 
-void CollectionObject::AskMasterClientIfCanBeCollected(int /*viewID*/) {
-    // TODO(multiplayer): send AskIfCanBeCollected to all with the view id, the pool's manager id and this copy's
-    // index, once session messages carry values; the ledger's handler answers.
+void CollectionObject::AskMasterClientIfCanBeCollected(int viewID) {
+    const auto pool = mySpawn ? mySpawn->GetPoolContainer() : engine::Ref<PoolContainer>{};
+    Networking::SendMessage(NetworkTargets::All, MultiplayerMessages::AskIfCanBeCollected, viewID,
+                            pool ? pool->ManagerID() : std::string(), mySpawn ? mySpawn->ObjectIndex() : -1);
 }
 
 // The random proxy.

@@ -14,6 +14,7 @@
 #include "progression/loot/custom_random.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace holdvane {
 
@@ -159,6 +160,13 @@ void RaceModeResult::HasFinished() {
     // so the race-finished flag decides; a progress at the line counts as well.
     const bool crossed = entity && entity->networkPlayer && entity->networkPlayer->raceFinished;
     EndScored(*this, crossed || (entity && entity->gameProgress() >= 1.f));
+}
+
+void RaceModeResult::BackdateFinish(float seconds) {
+    if (!std::isfinite(seconds) || seconds <= 0)
+        return;
+    FinishTime = std::max(FinishTime - seconds, 0.f);
+    myTime = FinishTime;
 }
 
 void RaceModeResult::ApproximateResult() {

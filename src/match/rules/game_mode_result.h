@@ -41,6 +41,8 @@ public:
     /// Read from the networked player while it is spawned, else the local copy.
     bool LeftEarly() const;
     void SetLeftEarly(bool value);
+    /// The participant's count of a collection key over all its cars; 0 without a participant.
+    float CollectedAmount(const std::string& key) const;
 
     int FinalPlace = 0;   ///< 1 for the best; set when the results are finalized
     float FinishTime = 0; ///< s of match time
@@ -51,8 +53,6 @@ public:
 protected:
     /// The base step of `HasFinished`; true when the result was still in progress.
     bool FinishOnce();
-    /// The participant's count of a collection key over all its cars; 0 without a participant.
-    float CollectedAmount(const std::string& key) const;
     /// Adds to the participant's count through its current car, as a pickup would.
     void AddCollected(const std::string& key, float amount) const;
     bool Alive() const;
@@ -93,6 +93,8 @@ public:
     std::string DisplayResult() const override;
     int AmountOfPlayersRequired() const override { return 1; }
     bool CanLeaveEarly() const override { return true; }
+    /// Moves a finish that was heard of late back by that delay, never before the start.
+    void BackdateFinish(float seconds);
 
     /// Below this progress the pace is taken as this, so a racer barely off the line cannot outrank one ahead.
     static constexpr float MinimumProgress = 0.05f;

@@ -17,14 +17,17 @@
 #include "match/rules/game_mode_result.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "multiplayer/multiplayer_messages.h"
 #include "multiplayer/networking.h"
 #include "multiplayer/player_entity.h"
 #include "progression/live/features.h"
 #include "progression/live/level_sequences_handler.h"
+#include "services/analytics/exponea_in_game_tracker.h"
 #include "ui/core/window.h"
 
 #include <algorithm>
 #include <cmath>
+#include <variant>
 
 namespace holdvane {
 
@@ -68,8 +71,39 @@ void GameplayMonitor::OnStart() {
         HookGameStarted(*manager);
     else
         GameManager::InstanceInit.Add(this, &GameplayMonitor::OnManagerCreated);
-    // TODO(multiplayer): online, take this peer's network id and answer the session's objective-progress and
-    // player-finished messages, once the session facade exists.
+    if (MultiplayerInitVoxel::UseMultiplayer()) {
+        ownerID = Networking::myID();
+        Networking::onMessageRecived.Add(this, [this](int code, const MessageValue& value1, const MessageValue& value2,
+                                                      const MessageValue& value3) {
+            const int* id = std::get_if<int>(&value1);
+            if (code == MultiplayerMessages::ObjectiveProgressUpdate) {
+                const int* index = std::get_if<int>(&value2);
+                const float* reward = std::get_if<float>(&value3);
+                if (id && index && reward)
+                    OnObjectiveProgressMessage(*id, *index, *reward);
+                else
+                    engine::LogError("An objective progress message without an id, an index and a reward was ignored");
+            } else if (code == MultiplayerMessages::PlayerIsFinished) {
+                if (id)
+                    OnPlayerFinishedMessage(*id);
+                else
+                    engine::LogError("A finished-player message without an entity id was ignored");
+            }
+        });
+    }
+}
+
+void GameplayMonitor::OnObjectiveProgressMessage(int id, int objectiveIndex, float reward) {
+    // The message never leaves this device, so this peer's own id names the local participant.
+    GameModeResult* result = GetResult(id == ownerID ? LocalEntity : id);
+    if (auto* objectives = dynamic_cast<ObjectiveModeResult*>(result))
+        objectives->UpdateObjectiveScore(objectiveIndex, reward);
+}
+
+void GameplayMonitor::OnPlayerFinishedMessage(int entityID) {
+    if (GameModeResult* result = GetResult(entityID))
+        result->HasFinished();
+    PlayerEliminated.Raise(entityID);
 }
 
 void GameplayMonitor::OnManagerCreated(GameManager& manager) {
@@ -84,6 +118,7 @@ void GameplayMonitor::HookGameStarted(GameManager& manager) {
 
 void GameplayMonitor::OnDestroy() {
     UnhookWatchers();
+    Networking::onMessageRecived.RemoveAll(this);
     GameManager::InstanceInit.Remove(this, &GameplayMonitor::OnManagerCreated);
     if (watchedManager)
         watchedManager->GameStarted.Remove(this, &GameplayMonitor::StartGameMonitoring);
@@ -232,7 +267,8 @@ void GameplayMonitor::UpdateObjectiveProgress(GameplayObjective& objective) {
     const GameplayObjectiveState state = objective.GetState();
     const float reward = state == GameplayObjectiveState::Idle ? 0.f : objective.GetProgressReward();
     if (MultiplayerInitVoxel::UseMultiplayer()) {
-        // TODO(multiplayer): send ObjectiveProgressUpdate (owner id, objective index, reward) to every peer.
+        Networking::SendMessage(NetworkTargets::All, MultiplayerMessages::ObjectiveProgressUpdate, ownerID,
+                                objective.objectiveIndex, reward);
     } else if (auto* result = dynamic_cast<ObjectiveModeResult*>(GetResult(LocalEntity))) {
         result->UpdateObjectiveScore(objective.objectiveIndex, reward);
     }
@@ -301,6 +337,20 @@ std::vector<GameModeResult*> GameplayMonitor::GetResults() {
     return resultHandler ? resultHandler->GetAllResults() : std::vector<GameModeResult*>{};
 }
 
+bool GameplayMonitor::CanSendResults() {
+    return std::all_of(MultiplayerInitVoxel::PlayerEntities.begin(), MultiplayerInitVoxel::PlayerEntities.end(),
+                       [this](const auto& entity) { return entity && !entity->QORVXid.empty() && GetResult(*entity); });
+}
+
+std::string GameplayMonitor::ResultsSummary() {
+    // "entity place value" per result, in the handler's order: best first once the match is over.
+    std::string summary;
+    for (const GameModeResult* result : GetResults())
+        summary += fmt::format("{} {} {:.2f};", result->Entity() ? result->Entity()->EntityID : -1, result->FinalPlace,
+                               result->SortingValue());
+    return summary;
+}
+
 int GameplayMonitor::GetPlayerResultCount() {
     return static_cast<int>(GetResults().size());
 }
@@ -352,11 +402,29 @@ void GameplayMonitor::OnPlayerRaceFinished(int entityID) {
     PlayerRaceFinished.Raise(entityID);
 }
 
+void GameplayMonitor::OnRemoteRaceFinished(int entityID, float secondsAgo) {
+    // Once this peer's match is over its results stand.
+    if (const auto manager = GameManager::Instance(); !manager || manager->State() != GameState::Playing)
+        return;
+    GameModeResult* result = GetResult(entityID);
+    const bool wasRunning = result && !result->IsFinished();
+    OnPlayerRaceFinished(entityID);
+    // The finish happened on the racer's own peer a network trip ago; its time is the one every peer ranks by.
+    if (auto* race = dynamic_cast<RaceModeResult*>(result); race && wasRunning && race->IsFinished())
+        race->BackdateFinish(secondsAgo);
+}
+
 void GameplayMonitor::IsAnyPlayerAlive(int entityID) {
-    // TODO(services): set ExponeaInGameTracker's fail cause to "outOfLives" here, once the level tracker exists.
-    if (ObjectivesBasedGame() && !LevelSequencesHandler::ActiveSequence())
+    if (ObjectivesBasedGame() && !LevelSequencesHandler::ActiveSequence()) {
+        ReportOutOfLives();
         CheckObjectivesStates(nullptr, true);
+    }
     SetPlayerHasFinished(entityID);
+}
+
+void GameplayMonitor::ReportOutOfLives() {
+    if (const auto* tracker = ExponeaImplementation::ExponeaInGameTracker::Instance(); tracker && tracker->FailCause())
+        tracker->FailCause()->SetValue("outOfLives");
 }
 
 void GameplayMonitor::SetPlayerHasFinished(int entityID) {
@@ -379,13 +447,19 @@ void GameplayMonitor::SetPlayerHasFinished(int entityID) {
     if (!canLeave && left >= resultHandler->AmountOfPlayersRequired()) {
         // The match goes on for the others.
         if (isLocal && !objectiveGame) {
+            ReportOutOfLives();
             GameManager::GameplayActive = false;
             const auto manager = GameManager::Instance();
             if (earlySkip && manager && manager->ElapsedTime > 0) {
                 const float multiplier = std::min(manager->TimeLimit / manager->ElapsedTime, 8.f);
                 resultHandler->BoostResultOnEarlyLeave(400, 1000, std::isfinite(multiplier) ? multiplier : 1.f);
             }
-            // TODO(multiplayer): without the early skip, the "LeaveEarly" window and handing on the master role.
+            if (!earlySkip) {
+                if (Velmoran::UI::Window* window =
+                        Velmoran::Core::UI ? Velmoran::Core::UI->GetWindow(LeaveEarlyWindow) : nullptr)
+                    window->Show();
+                Networking::GiveUpMaster();
+            }
         }
         if (!(isLocal && earlySkip && !objectiveGame))
             return;
@@ -468,6 +542,7 @@ void GameplayMonitor::LevelInterruptedByPlayer() {
 void GameplayMonitor::Describe(engine::TypeBuilder<GameplayMonitor>& type) {
     type.Base<engine::Component>();
     type.Command("CallTimeUp", &GameplayMonitor::CallTimeUp);
+    type.Command("ResultsSummary", &GameplayMonitor::ResultsSummary);
     type.Command("GetPlayerResultCount", &GameplayMonitor::GetPlayerResultCount);
     type.Command("GetCrateRewardValue", static_cast<int (GameplayMonitor::*)()>(&GameplayMonitor::GetCrateRewardValue));
     type.Command("GetObjectivesTotalPoints", &GameplayMonitor::GetObjectivesTotalPoints);

@@ -40,6 +40,7 @@ public:
     static constexpr float OutOfLivesDelay = 1.5f; ///< s
     static constexpr std::string_view OutOfLivesWindow = "OutOfLives";
     static constexpr std::string_view OutOfTimeWindow = "OutOfTime";
+    static constexpr std::string_view LeaveEarlyWindow = "LeaveEarly";
 
     /// Builds the results and hooks the mode's watchers; runs at every start of the match, restarts included.
     void StartGameMonitoring();
@@ -49,6 +50,11 @@ public:
     /// After the match, best first.
     std::vector<GameModeResult*> GetResults();
     int GetPlayerResultCount();
+    /// Every participant has an id on the async game server and a result, so the room's results can be reported.
+    bool CanSendResults();
+    /// "entity place value;" for each result in the order of `GetResults`, the value that it is ranked by, so that
+    /// peers can compare their outcomes.
+    std::string ResultsSummary();
     /// Approximates the unfinished, sorts and hands out places; the match manager calls it once the match is over.
     void CalculateGameResults();
 
@@ -66,6 +72,8 @@ public:
     void OnPlayerEliminated(int entityID);
     /// A participant has crossed the line on its last lap.
     void OnPlayerRaceFinished(int entityID);
+    /// A racer simulated on another peer crossed the line `secondsAgo` s before its flag reached this one.
+    void OnRemoteRaceFinished(int entityID, float secondsAgo);
     /// The player restarts the level.
     void LevelInterruptedByPlayer();
     /// Shows the out-of-lives window 1.5 s later, when it is still there.
@@ -116,6 +124,9 @@ protected:
     void OnDestroy() override;
 
 private:
+    /// The session's three-value messages: objective progress of a participant, and a finished one.
+    void OnObjectiveProgressMessage(int id, int objectiveIndex, float reward);
+    void OnPlayerFinishedMessage(int entityID);
     void HookGameStarted(GameManager& manager);
     void OnManagerCreated(GameManager& manager);
     void HookWatchers();
@@ -123,6 +134,8 @@ private:
     /// A timed match ends, unless the player of an offline objective match is offered more time first.
     void EndGameOnTimeUp();
     void IsAnyPlayerAlive(int entityID);
+    /// The level's analytics hear that the player ran out of lives.
+    static void ReportOutOfLives();
     void RaceGameOverCheck(int entityID) { SetPlayerHasFinished(entityID); }
     void MarkFinished(int entityID);
     void OnCarUnregistered(MultiplayerCarControllerVoxel& car);
@@ -139,6 +152,8 @@ private:
     GameModeType attachedGameMode = GameModeType::DeathMatch;
     bool watching = false;
     engine::Ref<GameManager> watchedManager;
+    /// This peer's network id in an online match, sent with objective progress; -1 otherwise.
+    int ownerID = -1;
 
     static inline engine::Ref<GameplayMonitor> instance;
 };

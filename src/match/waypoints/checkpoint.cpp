@@ -235,9 +235,7 @@ void Checkpoint::SetActive(float visibility) {
 }
 
 void Checkpoint::ResetObjectState() {
-    LevelElement::ResetObjectState();
-    isVisited = false;
-    SetActive(0);
+    Waypoint::ResetObjectState();
     if (timer)
         timer->SetTextDirectly(stopText);
     collidersCount = 0;

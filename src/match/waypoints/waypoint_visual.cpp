@@ -43,6 +43,10 @@ engine::Vector3 WaypointVisual::Position() const {
 }
 
 void WaypointVisual::SetPosition(const engine::Vector3& position) {
+    PlaceAt(position);
+}
+
+void WaypointVisual::PlaceAt(const engine::Vector3& position) {
     GetTransform().SetPosition(position);
 }
 

@@ -34,6 +34,8 @@ public:
     virtual void SetSize(const engine::Vector3& size) = 0;
     virtual engine::Vector3 Position() const;
     virtual void SetPosition(const engine::Vector3& position);
+    /// Puts the visual exactly at the position, with none of the offset that its kind may add.
+    void PlaceAt(const engine::Vector3& position);
     virtual float Visibility() const { return visibility; }
     virtual void SetVisibility(float value);
     /// The visual's object is active.
@@ -97,7 +99,7 @@ class FrameVisual : public ParticleWaypointVisual {
 public:
     engine::Vector3 Size() const override { return size; }
     void SetSize(const engine::Vector3& value) override;
-    void SetPosition(const engine::Vector3& position) override { WaypointVisual::SetPosition(position); }
+    void SetPosition(const engine::Vector3& position) override { PlaceAt(position); }
     void SetVisualEnabled(bool enabled) override;
     virtual void SetupFrame();
 
@@ -160,7 +162,7 @@ private:
 class ParticleWaypointVisualColumn : public ParticleWaypointVisual {
 public:
     engine::Vector3 Size() const override { return ParticleWaypointVisual::Size() * 0.895f; }
-    void SetPosition(const engine::Vector3& position) override { WaypointVisual::SetPosition(position); }
+    void SetPosition(const engine::Vector3& position) override { PlaceAt(position); }
 
     static void Describe(engine::TypeBuilder<ParticleWaypointVisualColumn>& type);
 };
@@ -169,7 +171,7 @@ public:
 class ParticleWaypointVisualLetter : public ParticleWaypointVisual {
 public:
     void SetSize(const engine::Vector3& size) override;
-    void SetPosition(const engine::Vector3& position) override { WaypointVisual::SetPosition(position); }
+    void SetPosition(const engine::Vector3& position) override { PlaceAt(position); }
 
     static void Describe(engine::TypeBuilder<ParticleWaypointVisualLetter>& type);
 };
@@ -179,7 +181,7 @@ class ParticleWaypointVisualCircle : public WaypointVisual {
 public:
     engine::Vector3 Size() const override { return engine::Vector3(1); }
     void SetSize(const engine::Vector3&) override;
-    void SetPosition(const engine::Vector3& position) override { WaypointVisual::SetPosition(position); }
+    void SetPosition(const engine::Vector3& position) override { PlaceAt(position); }
     void SetVisibility(float value) override;
     void SetVisualEnabled(bool enabled) override;
     void SetColor(const engine::Color& value) override;

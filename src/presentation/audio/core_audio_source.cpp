@@ -463,9 +463,10 @@ engine::Routine CoreAudioSource::FadeInRoutine(float fadeTime, Callback finished
 void CoreAudioSource::FadeOut(float fadeTime) {
     if (fade && Core::EngineHost)
         Core::EngineHost->StopRoutine(fade);
-    fade = {};
+    // Kept, so that a source destroyed before the fade ends can stop it.
+    fade = FadeOutRoutine(fadeTime);
     if (Core::EngineHost)
-        Core::EngineHost->StartRoutine(FadeOutRoutine(fadeTime));
+        Core::EngineHost->StartRoutine(fade);
 }
 
 engine::Routine CoreAudioSource::FadeOutRoutine(float fadeTime) {
@@ -478,6 +479,8 @@ engine::Routine CoreAudioSource::FadeOutRoutine(float fadeTime) {
     }
     volume = std::clamp(start, 0.f, 1.f);
     UpdateVolume();
+    fade = {};
+    // The last thing done here: a managed source may be released as it stops.
     Stop();
 }
 
@@ -550,6 +553,10 @@ void CoreAudioSource::Destroy() {
     if (isManagedByAudioService)
         return;
     ++playGeneration;
+    // A fade still running would step a source that no longer exists.
+    if (fade && Core::EngineHost)
+        Core::EngineHost->StopRoutine(fade);
+    fade = {};
     if (AudioService* service = audioService.Get()) {
         service->InitializationSucceeded.RemoveAll(this);
         service->Deinitialized.RemoveAll(this);

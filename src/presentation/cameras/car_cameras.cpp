@@ -7,6 +7,7 @@
 #include "engine/render/camera.h"
 #include "engine/scene/scene_object.h"
 #include "match/game_manager.h"
+#include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "presentation/cameras/camera_settings_manager.h"
 #include "vehicle/dynamics/car_dynamics.h"
@@ -39,6 +40,9 @@ void CarCameras::SetCarAsTarget(Vehicle& car) {
     if (const auto match = GameManager::Instance())
         match->SetVehicle(car);
     target = car.GetTransform();
+    if (carVoxel)
+        carVoxel->CarReset.Remove(this, &CarCameras::OnCarReset);
+    carVoxel = {};
     rigid = {};
     carDynamics = {};
     gameplayValues = {};
@@ -68,6 +72,8 @@ void CarCameras::OnCreate() {
 }
 
 void CarCameras::OnDestroy() {
+    if (carVoxel)
+        carVoxel->CarReset.Remove(this, &CarCameras::OnCarReset);
     if (camera && MultiplayerInitVoxel::GameplayCamera == camera)
         MultiplayerInitVoxel::GameplayCamera = {};
 }
@@ -84,8 +90,21 @@ void CarCameras::FindCar() {
         targetOnGround = carDynamics->AllWheelsOnGround();
     else
         carDynamics = target->GetComponentInParent<CarDynamics>();
-    // TODO(multiplayer): the car's MultiplayerCarControllerVoxel, remembering the target as initTarget, and
-    // ResetCarOut on its CarReset.
+    // A car that is put back on the track is no longer out of the camera's reach.
+    if (!carVoxel)
+        if ((carVoxel = target->GetComponentInParent<MultiplayerCarControllerVoxel>())) {
+            initTarget = target;
+            carVoxel->CarReset.Add(this, &CarCameras::OnCarReset);
+        }
+}
+
+void CarCameras::OnCarReset(MultiplayerCarControllerVoxel& car) {
+    // The camera has moved on to another car since: this one no longer concerns it.
+    if (target != initTarget) {
+        car.CarReset.Remove(this, &CarCameras::OnCarReset);
+        return;
+    }
+    ResetCarOut();
 }
 
 Vector3 CarCameras::SmoothApproach(const Vector3& pastPosition, const Vector3& pastTarget, const Vector3& newTarget,

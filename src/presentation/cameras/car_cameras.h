@@ -13,6 +13,7 @@ namespace holdvane {
 
 class CarDynamics;
 class GameplayValueCache;
+class MultiplayerCarControllerVoxel;
 
 /// The chase camera: keeps its camera at a smoothed distance behind or around a target, leads it along the car's
 /// velocity, levels itself to the car's travel while airborne, and backs away when the car falls out of the arena.
@@ -83,6 +84,7 @@ private:
     void Fall();
     engine::Routine LookAt(engine::Vector3 crashPosition, float animationDuration);
     engine::Routine LookFrom();
+    void OnCarReset(MultiplayerCarControllerVoxel& car);
 
     engine::Ref<engine::Camera> camera;
     engine::Vector3 targetPosition, lastTargetPosition, veloCorrection, lastPos;
@@ -92,6 +94,9 @@ private:
     engine::Ref<engine::Rigidbody> rigid;
     engine::Ref<CarDynamics> carDynamics;
     engine::Ref<GameplayValueCache> gameplayValues;
+    /// The match controller of the car followed, found with the target it had then.
+    engine::Ref<MultiplayerCarControllerVoxel> carVoxel;
+    engine::Ref<engine::Transform> initTarget;
     engine::Quaternion baseRotation;
     bool carOut = false;
     float carOutDis = 0;

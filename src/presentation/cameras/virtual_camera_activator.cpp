@@ -13,7 +13,9 @@
 #include "level/hazards/gravity_handler.h"
 #include "match/game_manager.h"
 #include "match/rules/gameplay_monitor.h"
+#include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "multiplayer/networking.h"
 #include "presentation/audio/dynamic_audio_listener_service.h"
 #include "presentation/cameras/camera_rotation_swipe.h"
 #include "presentation/cameras/car_cameras.h"
@@ -92,6 +94,21 @@ engine::Routine VirtualCameraActivator::DelayedSpectator(float delay) {
     SetCameraType(CameraType::Spectator);
     if (spectatorCamera)
         spectatorCamera->ChangeTargetWithFade({}, {});
+}
+
+void VirtualCameraActivator::SetIsFinised(bool finished) {
+    if (finished == IsFinised())
+        return;
+    playerAlive = !finished;
+    if (MultiplayerInitVoxel::UseMultiplayer() || !StartLights::onGreenLights)
+        return;
+    delayedSwitch.Stop();
+    if (!finished) {
+        SetCameraType(CameraType::Cabin);
+        return;
+    }
+    if (const auto match = GameManager::Instance(); match && match->TimeLeft() > 3.5f)
+        ScheduleSpectator(3.3f);
 }
 
 void VirtualCameraActivator::OnPlayerEliminated(int entityID) {
@@ -176,8 +193,12 @@ void VirtualCameraActivator::OnCreate() {
     fadeRunning = false;
     minY = 0;
     holdvane::MultiplayerInitVoxel::GameplayCameraController = engine::Ref<ICameraController>(this);
-    // TODO(multiplayer): online, wait for the game-ready event with waitingForOtherPlayers shown.
-    gameReady = true;
+    // Online the view waits for the other players, and tells the player so. Every start of a match, a restart
+    // included, says when all are in.
+    MultiplayerInitVoxel::MultiplayerGameReady.Add(this, &VirtualCameraActivator::OnGameReady);
+    gameReady = Networking::OfflineOrSingle();
+    if (!gameReady && waitingForOtherPlayers)
+        waitingForOtherPlayers->SetActive(true);
     StartLights::OnFirstLight.Add(this, [this] {
         lightsOn = true;
         CheckLiveCamera();
@@ -210,6 +231,7 @@ void VirtualCameraActivator::OnDestroy() {
         holdvane::MultiplayerInitVoxel::GameplayCameraController = {};
     pendingFadeAction = {};
     StartLights::OnFirstLight.RemoveAll(this);
+    MultiplayerInitVoxel::MultiplayerGameReady.Remove(this, &VirtualCameraActivator::OnGameReady);
     if (const auto monitor = GameplayMonitor::Instance())
         monitor->PlayerEliminated.RemoveAll(this);
     if (const auto match = GameManager::Instance())
@@ -225,6 +247,28 @@ void VirtualCameraActivator::OnDestroy() {
         instance = {};
 }
 
+void VirtualCameraActivator::OnGameReady() {
+    delayedSwitch.Stop();
+    waitingForPlayers.Stop();
+    gameReady = true;
+    if (waitingForOtherPlayers)
+        waitingForOtherPlayers->SetActive(false);
+    // The player's car was named while the others were still loading; the view takes it up now, and leaves the
+    // spectator view that the wait may have switched to.
+    if (const auto match = GameManager::Instance(); match && match->Vehicle()) {
+        if (currentCamera == CameraType::Spectator)
+            SetCameraType(CameraType::Cabin);
+        ChangeTarget(*match->Vehicle());
+    }
+}
+
+engine::Routine VirtualCameraActivator::WaitForPlayers() {
+    for (int frame = 0; frame < 60; ++frame)
+        co_await engine::NextFrame();
+    if (!gameReady)
+        SetCameraType(CameraType::Spectator, {}, {}, true);
+}
+
 void VirtualCameraActivator::OnGameFinished() {
     delayedSwitch.Stop();
     StopRoutine(std::string_view("Fade"));
@@ -236,6 +280,8 @@ void VirtualCameraActivator::OnGameFinished() {
 }
 
 void VirtualCameraActivator::OnLevelLoaded() {
+    // A fresh level starts with the participant in play, without a reaction.
+    playerAlive = true;
     StartRoutine(Activate());
 }
 
@@ -297,10 +343,12 @@ engine::Routine VirtualCameraActivator::Activate() {
 }
 
 engine::Routine VirtualCameraActivator::RotationLoop() {
+    SetIsFinised(false);
     while (true) {
-        if (lightsOn && localCar) {
+        if (lightsOn && localCar && MultiplayerInitVoxel::GetLocalEntity()) {
             CheckLiveCamera();
-            // TODO(multiplayer): IsFinised from the local car's finished state, with its delayed spectator switch.
+            if (const auto car = localCar->GetComponent<MultiplayerCarControllerVoxel>())
+                SetIsFinised(car->IsFinished());
             AffectedByGravity =
                 GravityHandler::IsCarAffectedByGravity(localCar->GetComponent<CarVoxelCollision>().Get());
             if (worldRotation) {
@@ -338,7 +386,13 @@ void VirtualCameraActivator::CheckLiveCamera() {
 void VirtualCameraActivator::ChangeTarget(Vehicle& newCar) {
     if (!virtualCamera)
         return;
-    // TODO(multiplayer): only the local player's current car; online, wait for the other players first.
+    if (MultiplayerInitVoxel::UseMultiplayer() && !gameReady) {
+        if (!waitingForPlayers.IsRunning())
+            waitingForPlayers = StartRoutine(WaitForPlayers());
+        return;
+    }
+    if (const auto car = newCar.GetComponent<MultiplayerCarControllerVoxel>(); car && !car->IsLocalPlayersCurrentCar())
+        return;
     localCar = newCar;
     localCarRb = newCar.GetComponentInParent<engine::Rigidbody>();
     if (const auto sensor = newCar.FindSensor(RelativeCameraPosition::Center)) {

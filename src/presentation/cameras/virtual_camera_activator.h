@@ -66,6 +66,12 @@ public:
     void ScheduleSpectator(float delay);
     void CancelSpectator() { delayedSwitch.Stop(); }
     bool SpectatorScheduled() const { return delayedSwitch.IsRunning(); }
+    /// The local car's finished state as last seen.
+    bool IsFinised() const { return !playerAlive; }
+    /// A change reacts, outside multiplayer gameplay and once the lights are green: a participant put out with more
+    /// than 3.5 s of the match left is filmed by the spectator 3.3 s later, and one back in play (an extra life)
+    /// returns to the car view at once.
+    void SetIsFinised(bool finished);
 
     void ChangeTarget(Vehicle& newCar);
     void EnableCameraController() override;
@@ -109,6 +115,10 @@ private:
 
     void OnLevelLoaded();
     void OnGameFinished();
+    /// Online, every player is in: the view follows the player's car from now on.
+    void OnGameReady();
+    /// While an online match waits for its players: a second later, still waiting, the spectator view.
+    engine::Routine WaitForPlayers();
     void OnPlayerEliminated(int entityID);
     engine::Routine DelayedSpectator(float delay);
     void CheckLiveCamera();
@@ -137,11 +147,14 @@ private:
     engine::Vector3 carDir{0, 0, 1};
     bool resetCamera = false;
     bool lightsOn = false;
+    /// The local participant is still in play.
+    bool playerAlive = true;
     int toggleIndex = 0;
     float toggleSmooth = 0;
     engine::Routine toggleRoutine;
     engine::Routine rotationRoutine;
     engine::Routine delayedSwitch;
+    engine::Routine waitingForPlayers;
     Velmoran::UI::Window* fadeWindow = nullptr;
 };
 

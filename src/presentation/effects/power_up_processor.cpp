@@ -263,11 +263,10 @@ float Simplex2D(float x, float y) {
     const float corners[3][2] = {{x0, y0},
                                  {x0 - static_cast<float>(i1) + g2, y0 - static_cast<float>(j1) + g2},
                                  {x0 - 1 + 2 * g2, y0 - 1 + 2 * g2}};
-    const int ii = i & 255;
-    const int jj = j & 255;
-    const int hashes[3] = {perm[static_cast<std::size_t>(ii + perm[static_cast<std::size_t>(jj)])] % 8,
-                           perm[static_cast<std::size_t>(ii + i1 + perm[static_cast<std::size_t>(jj + j1)])] % 8,
-                           perm[static_cast<std::size_t>(ii + 1 + perm[static_cast<std::size_t>(jj + 1)])] % 8};
+    const auto ii = static_cast<std::size_t>(i & 255);
+    const auto jj = static_cast<std::size_t>(j & 255);
+    const auto di = static_cast<std::size_t>(i1), dj = static_cast<std::size_t>(j1);
+    const int hashes[3] = {perm[ii + perm[jj]] % 8, perm[ii + di + perm[jj + dj]] % 8, perm[ii + 1 + perm[jj + 1]] % 8};
     float sum = 0;
     for (int c = 0; c < 3; ++c) {
         float falloff = 0.5f - corners[c][0] * corners[c][0] - corners[c][1] * corners[c][1];
@@ -289,7 +288,8 @@ void CloudProcessor::OnStart() {
     positions.resize(static_cast<std::size_t>(count));
     for (int x = 0; x < xSize; ++x)
         for (int z = 0; z < zSize; ++z)
-            positions[static_cast<std::size_t>(x * zSize + z)] = {static_cast<float>(x), static_cast<float>(z)};
+            positions[static_cast<std::size_t>(x) * static_cast<std::size_t>(zSize) + static_cast<std::size_t>(z)] = {
+                static_cast<float>(x), static_cast<float>(z)};
     renderMatrixArray.assign(static_cast<std::size_t>(count), Matrix4(0.f));
     // Every puff in the material's own colour.
     const std::vector<engine::Vector4> white(static_cast<std::size_t>(count), engine::Vector4{1, 1, 1, 1});

@@ -281,7 +281,8 @@ std::string GameplayVisualSettings::GetEnvironmentID() {
         if (id.empty() || (best && *best >= tier))
             continue;
         const auto& environments = configNode->environmentSettings;
-        if (std::ranges::any_of(environments, [&](const GameplayEnvironmentSettings& e) { return e.ID == id; })) {
+        if (std::ranges::any_of(environments,
+                                [&id = id](const GameplayEnvironmentSettings& e) { return e.ID == id; })) {
             best = tier;
             winner = id;
         }

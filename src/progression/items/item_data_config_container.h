@@ -59,6 +59,7 @@ public:
                     if (item)
                         pool.push_back(item);
         std::vector<float> weights;
+        weights.reserve(pool.size());
         for (const auto& item : pool)
             weights.push_back(item->chance);
         const int index = CustomRandom::IndexWithWeights(weights);

@@ -3,6 +3,7 @@
 #include "app/persistence/sprite_handler.h"
 #include "engine/core/log.h"
 #include "engine/reflect/type_of.h"
+#include "garage/cars/car_gameplay_setup.h"
 #include "vehicle/damage/car_damage.h"
 
 #include <array>
@@ -20,6 +21,15 @@ void ModifiablePropertyUtility::ApplyAllMods(
         if (mods[i].Empty())
             return;
         ModifiablePropertyInstance(mods[i]).ApplyToCar(car, "ItemMods_" + std::to_string(i));
+    }
+}
+
+void ModifiablePropertyUtility::ApplyAllMods(PlayerGameplayProperties& car, const CarGameplaySetup& setup) {
+    for (std::size_t i = 0; i < setup.Mods.size(); ++i) {
+        const NetworkModifier& mod = setup.Mods[i];
+        if (mod.ID.empty())
+            return;
+        ModifiablePropertyInstance(mod.ID, mod.Value, mod.Tier).ApplyToCar(car, "ItemMods_" + std::to_string(i));
     }
 }
 

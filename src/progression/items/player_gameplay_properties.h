@@ -11,6 +11,7 @@
 namespace holdvane {
 
 class CarDamageState;
+struct CarGameplaySetup;
 
 /// The gameplay values of one car in a match that items, upgrades, power-ups and tutorials change. Each reader
 /// asks its property for the modified value whenever it needs it. Item modifiers use the ids "ItemMods_0" to
@@ -55,6 +56,8 @@ public:
     /// Applies the records in order under "ItemMods_" and the record's number, up to the first empty one.
     static void ApplyAllMods(PlayerGameplayProperties& car,
                              std::span<const ModifiablePropertyInstance::NetworkModifiableProperty> mods);
+    /// The same for the modifiers that a car's record carries.
+    static void ApplyAllMods(PlayerGameplayProperties& car, const CarGameplaySetup& setup);
     /// The property that modifiers of `type` change; null, with an error, for a value outside the types.
     static ModifiableProperty* GetProperty(PlayerGameplayProperties& properties, PropertyModifierType type);
     /// Multiplies the property by `value` under `id` when the car's health share, taken now and only now, is at or

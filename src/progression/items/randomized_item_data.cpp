@@ -188,8 +188,12 @@ std::string RandomizedItemData::CustomDataToString() const {
     if (!CustomData)
         return text;
     for (const auto& [key, value] : *CustomData)
-        if (!key.empty())
-            text += key + ModSeparator + value + CustomDataSeparator;
+        if (!key.empty()) {
+            text += key;
+            text += ModSeparator;
+            text += value;
+            text += CustomDataSeparator;
+        }
     return text;
 }
 

@@ -273,6 +273,7 @@ void RandomizedItemDataBase::Describe(engine::TypeBuilder<RandomizedItemDataBase
 std::vector<std::optional<ModifiablePropertyInstance>>
 RandomizedItemDataBaseUtility::GetRandomMods(int tier, int modsCount, int slotsCount) {
     std::vector<std::optional<ModifiablePropertyInstance>> mods;
+    mods.reserve(static_cast<std::size_t>(std::max(modsCount, 0)) + static_cast<std::size_t>(std::max(slotsCount, 0)));
     const auto config = ModifiersDataConfig::Current();
     for (int i = 0; i < modsCount; ++i)
         mods.push_back(config->GetRandomModifier(tier));

@@ -15,6 +15,9 @@
 #include "framework/util/smart_property.h"
 #include "garage/cars/currency_helper.h"
 #include "garage/cars/game_mode_progression.h"
+#include "match/game_rules_manager.h"
+#include "match/rules/gameplay_monitor.h"
+#include "multiplayer/multiplayer_init_voxel.h"
 #include "progression/live/features.h"
 #include "progression/live/server_time_handler.h"
 #include "progression/live/special_event_module.h"
@@ -457,9 +460,13 @@ int BattleLoopHandler::CarsToNextTier() const {
 }
 
 void BattleLoopHandler::ReportBattleQORVXScore() {
-    // TODO(multiplayer): nothing unless MultiplayerInitVoxel.QORVXGame; for a deathmatch ask the referee for the
-    // local result and, when every participant has one, queue the room-score report under GetMachmakingID(); then
-    // clear QORVXGame.
+    if (!MultiplayerInitVoxel::QORVXGame())
+        return;
+    if (GameRules::GetGameModeType() == GameModeType::DeathMatch && GameplayMonitor::Instance()->CanSendResults()) {
+        // TODO(async): queue QORVXRequests::ReportRoomScore with the room's id, the referee's ResultsToQORVXResults()
+        // and config.GetMachmakingID(), with a callback that does nothing.
+    }
+    MultiplayerInitVoxel::SetQORVXGame(false);
 }
 
 } // namespace holdvane

@@ -9,6 +9,8 @@
 #include "presentation/performance/device_info.h"
 #include "progression/progression_types.h"
 
+#include <algorithm>
+
 namespace holdvane {
 
 const std::array<std::string_view, 27>& Features::NamedIDs() {
@@ -98,9 +100,11 @@ std::shared_ptr<Feature> Features::Named(std::size_t index) {
 
 std::shared_ptr<Feature> Features::Get(std::string_view id) {
     EnsureBuilt();
-    for (auto feature = features.rbegin(); feature != features.rend(); ++feature)
-        if ((*feature)->ID == id)
-            return *feature;
+    // The last registered of an id wins.
+    const auto found =
+        std::find_if(features.rbegin(), features.rend(), [&](const auto& feature) { return feature->ID == id; });
+    if (found != features.rend())
+        return *found;
     engine::LogError("Feature not found: {}, returning null", id);
     return nullptr;
 }

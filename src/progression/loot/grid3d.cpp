@@ -15,8 +15,9 @@ std::uintptr_t Grid3D::KeyOf(const engine::Ref<engine::Transform>& element) {
 engine::Vector2 Grid3D::Size() const {
     const int count = Count();
     const int perRow = std::max(horCellCount, 1);
+    const int rows = count / perRow + 1;
     return {(cellSize.x + horSpace) * static_cast<float>(std::min(perRow, count)),
-            (cellSize.y + verSpace) * static_cast<float>(count / perRow + 1)};
+            (cellSize.y + verSpace) * static_cast<float>(rows)};
 }
 
 void Grid3D::AddElement(engine::Ref<engine::Transform> element) {

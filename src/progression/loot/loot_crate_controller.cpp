@@ -13,7 +13,7 @@ LootCrateController::LootCrateController(std::shared_ptr<LootCrate> crate, float
 bool LootCrateController::TryGetNextItem(std::shared_ptr<LootCrateItem>& item) const {
     if (!crate || CurrentItemIndex < 0 || CurrentItemIndex >= static_cast<int>(crate->items.size()) - 1)
         return false;
-    item = crate->items[static_cast<std::size_t>(CurrentItemIndex + 1)];
+    item = crate->items[static_cast<std::size_t>(CurrentItemIndex) + 1];
     return true;
 }
 

@@ -16,6 +16,7 @@
 #include "garage/cars/vehicle_info.h"
 #include "garage/scene/garage_manager.h"
 #include "garage/scene/garage_vehicles_list.h"
+#include "hud/windows/top_hud.h"
 #include "menus/main/menu_window.h"
 #include "progression/loot/grid3d.h"
 #include "progression/loot/loot_crate.h"
@@ -138,7 +139,7 @@ void LootCrateWindow::OnWillShow() {
         stage->ResetGridPos();
     }
     HudWindow::OnWillShow();
-    // TODO(menus): TopHUD.ShowVideoButton(false) once the top bar has its video button.
+    TopHUD::ShowVideoButton(false);
 }
 
 void LootCrateWindow::OnShown() {
@@ -150,6 +151,7 @@ void LootCrateWindow::OnShown() {
 }
 
 void LootCrateWindow::OnWillHide() {
+    TopHUD::ShowVideoButton(true);
     if (Velmoran::Core::Data)
         Velmoran::Core::Data->SaveAll();
     HudWindow::OnWillHide();

@@ -1,6 +1,7 @@
 #include "services/analytics/exponea_wrapper.h"
 
 #include "data/service/data_service_interface.h"
+#include "devtools/testplugins/social_plugins.h"
 #include "engine/core/time.h"
 #include "engine/reflect/type_builder.h"
 #include "framework/config/config.h"
@@ -9,10 +10,12 @@
 #include "framework/util/smart_property.h"
 #include "garage/cars/vehicle_info.h"
 #include "match/level_loader.h"
+#include "platform/device_identity.h"
 #include "presentation/performance/device_performance.h"
 #include "progression/items/randomized_item_data.h"
 #include "progression/items/randomized_item_data_base.h"
 #include "progression/live/level_sequences_handler.h"
+#include "services/analytics/exponea_in_game_tracker.h"
 #include "services/remoteconfig/plugin_manager_util.h"
 #include "services/remoteconfig/remote_parameters.h"
 #include "store/store_service_interface.h"
@@ -26,6 +29,11 @@ using Velmoran::Core;
 using Velmoran::Log;
 
 namespace {
+
+Velmoran::TestPlugins::Facebook* SocialNetwork() {
+    const auto plugins = Core::GetService<Velmoran::TestPlugins::TestPluginsService>();
+    return plugins ? &plugins->Social().facebook : nullptr;
+}
 
 template <class T>
 std::shared_ptr<Velmoran::SmartProperty<T>> CloudProperty(const std::string& key, T defaultValue) {
@@ -113,8 +121,9 @@ void ExponeaWrapper::Initialize() {
     }
     holdvane::RandomizedItemDataBase::ItemGrantedToPlayer.Add(this,
                                                               &ExponeaWrapper::RandomizedItemDataBase_ItemGenerated);
-    // TODO(services): also the social network's login success ("facebook_connect") and the special offers' new offer
-    // ("special_offer_started"), once those exist.
+    if (auto* facebook = SocialNetwork())
+        facebook->LoginSuccess.Add(this, &ExponeaWrapper::Core_Plugins_Social_Facebook_LoginSuccess);
+    // TODO(progression): also SpecialOfferModule's new offer ("special_offer_started"), once special offers exist.
     SetIsInitialized(true);
 }
 
@@ -124,6 +133,8 @@ void ExponeaWrapper::Deinitialize() {
         Core::Store->CurrencyCountChangedFrom.RemoveAll(this);
     }
     holdvane::RandomizedItemDataBase::ItemGrantedToPlayer.RemoveAll(this);
+    if (auto* facebook = SocialNetwork())
+        facebook->LoginSuccess.RemoveAll(this);
     if (instance == this)
         instance = nullptr;
     SetIsInitialized(false);
@@ -406,6 +417,12 @@ void ExponeaWrapper::Store_CurrencyCountChangedFrom(const std::string& currencyI
         ReportRunOutOfMoney();
 }
 
+void ExponeaWrapper::Core_Plugins_Social_Facebook_LoginSuccess(const Velmoran::TestPlugins::FacebookLoginResult&) {
+    const auto* facebook = SocialNetwork();
+    ExponeaCall("facebook_connect", {{"fb_id", facebook ? facebook->GetUserId() : std::string()},
+                                     {"device_id", holdvane::platform::DeviceUniqueIdentifier()}});
+}
+
 void ExponeaWrapper::Describe(engine::TypeBuilder<ExponeaWrapper>& type) {
     type.Name("ExponeaImplementation.ExponeaWrapper");
     type.Base<Velmoran::DelayedCoreModule>();
@@ -414,6 +431,7 @@ void ExponeaWrapper::Describe(engine::TypeBuilder<ExponeaWrapper>& type) {
 
 void RegisterAnalyticsTypes() {
     engine::TypeRegistry::Add<ExponeaWrapper>();
+    engine::TypeRegistry::Add<ExponeaInGameTracker>();
 }
 
 } // namespace ExponeaImplementation

@@ -12,7 +12,10 @@
 namespace Velmoran {
 template <class T>
 class SmartProperty;
+namespace TestPlugins {
+struct FacebookLoginResult;
 }
+} // namespace Velmoran
 
 namespace holdvane {
 class RandomizedItemData;
@@ -208,6 +211,8 @@ public:
     void RandomizedItemDataBase_ItemGenerated(const std::shared_ptr<holdvane::RandomizedItemData>& item);
     /// A gain is a reward; a loss or no change is a spending, and running dry is reported after it.
     void Store_CurrencyCountChangedFrom(const std::string& currencyID, std::int64_t newCount, std::int64_t oldCount);
+    /// "facebook_connect" with the player's id there and this device's; the login's own result is not read.
+    void Core_Plugins_Social_Facebook_LoginSuccess(const Velmoran::TestPlugins::FacebookLoginResult& result);
 
     static inline std::string interstitialProvider;
     static inline std::string videoProvider;

@@ -78,7 +78,7 @@ engine::Routine AddCustomProfiles(std::shared_ptr<InputManagerSettings> settings
 
 InputManager& InputManager::Instance() {
     if (!instance) {
-        instance.reset(new InputManager());
+        instance = std::make_unique<InputManager>();
         instance->Initialize();
     }
     return *instance;

@@ -343,9 +343,11 @@ bool PlayerController::IsUsingUI() const {
 }
 
 InputReference* PlayerController::GetInputReference(PlayerInputs which) {
-    for (auto reference = References.rbegin(); reference != References.rend(); ++reference)
-        if (reference->Input == which)
-            return &*reference;
+    // The last registered for an input wins.
+    const auto found = std::find_if(References.rbegin(), References.rend(),
+                                    [which](const InputReference& reference) { return reference.Input == which; });
+    if (found != References.rend())
+        return &*found;
     engine::LogError("DIDNT FIND INPUT REFERENCE: {}", NameOf(which));
     return nullptr;
 }

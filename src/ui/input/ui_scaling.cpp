@@ -80,10 +80,11 @@ namespace {
 template <class T>
 std::shared_ptr<SmartProperty<T>> LocalProperty(const std::string& key, T defaultValue) {
     if (Core::Data) {
+        // The service gets a copy: when the key is taken by another type it gives none, and the default is kept.
         const std::string container = Core::Data->DefaultLocalContainerKey();
-        if (auto property = container.empty() ? Core::Data->GetProperty<T>(key, std::move(defaultValue))
-                                              : Core::Data->GetProperty<T>(key, std::move(defaultValue),
-                                                                           Data::ContainerKey(container)))
+        if (auto property = container.empty()
+                                ? Core::Data->GetProperty<T>(key, defaultValue)
+                                : Core::Data->GetProperty<T>(key, defaultValue, Data::ContainerKey(container)))
             return property;
     }
     static std::map<std::string, std::shared_ptr<SmartProperty<T>>> unstored;
@@ -157,6 +158,7 @@ std::string UIScaleHandler::GetAspect(float screen) {
         // Two decimals, cut in whole numbers so that no float rounding moves a quotient such as 16:9 up.
         aspect.D = aspect.y > 0 ? static_cast<float>(static_cast<long long>(100LL * aspect.x / aspect.y)) / 100.f : 0.f;
     std::vector<const Aspect*> ordered;
+    ordered.reserve(aspects.size());
     for (const Aspect& aspect : aspects)
         ordered.push_back(&aspect);
     std::stable_sort(ordered.begin(), ordered.end(), [](const Aspect* a, const Aspect* b) { return a->D < b->D; });
@@ -168,7 +170,7 @@ std::string UIScaleHandler::GetAspect(float screen) {
         engine::LogError("Aspect not found, returning (0:0)");
         return "0:0";
     }
-    const std::string text = chosen->Text();
+    std::string text = chosen->Text();
     availableSets.clear();
     for (const Sets& entry : config->sets) {
         Sets reduced{entry.size, {}};

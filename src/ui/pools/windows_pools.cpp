@@ -10,6 +10,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace Velmoran::UI {
 
 namespace {
@@ -38,10 +40,9 @@ WindowPool::WindowPool(Window& origin, engine::SceneObject& poolObject)
 }
 
 Window* WindowPool::LastInstanceInUse() const {
-    for (auto copy = inUse.rbegin(); copy != inUse.rend(); ++copy)
-        if (Window* alive = copy->Get())
-            return alive;
-    return nullptr;
+    // The last one still alive.
+    const auto found = std::find_if(inUse.rbegin(), inUse.rend(), [](const auto& copy) { return copy.Get(); });
+    return found != inUse.rend() ? found->Get() : nullptr;
 }
 
 Window* WindowPool::Make() {

@@ -164,13 +164,13 @@ Window* UIService::LoadAndRegisterWindow(std::string_view resourcesPath, std::st
         Log::Warning(fmt::format("[ui] Prefab loaded from path \"{}\" is null.", resourcesPath));
         return nullptr;
     }
-    const engine::Ref<Window> template_ = prefab->GetComponent<Window>();
-    if (!template_) {
+    const engine::Ref<Window> prototype = prefab->GetComponent<Window>();
+    if (!prototype) {
         Exceptions::Throw(
             ArgumentError(fmt::format("Prefab in the path \"{}\" does not have Window component", resourcesPath)));
         return nullptr;
     }
-    const std::string key = overrideKey.empty() ? template_->Key() : std::string(overrideKey);
+    const std::string key = overrideKey.empty() ? prototype->Key() : std::string(overrideKey);
     if (!hierarchy->IsValidWindowKey(key)) {
         Exceptions::Throw(
             ArgumentError(fmt::format("Window with key '{}' is already registered in the hierarchy", key)));

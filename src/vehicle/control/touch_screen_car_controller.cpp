@@ -6,6 +6,7 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
 #include "match/game_manager.h"
+#include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "vehicle/abilities/base_car_abilities.h"
 #include "vehicle/aids/pedals.h"
 #include "vehicle/drivetrain/drivetrain.h"
@@ -21,7 +22,7 @@ void TouchScreenCarController::OnStart() {
     match = GameManager::Instance();
     if (match)
         match->GameStateChanged.Add(this, &TouchScreenCarController::OnGameStateChanged);
-    // TODO(multiplayer): the car's MultiplayerCarControllerVoxel, whose player control and inverted steering apply.
+    carControllerVoxel = GetComponent<MultiplayerCarControllerVoxel>();
     gearbox = GetComponent<Drivetrain>();
     if (gearbox)
         inputTargetGear = gearbox->gear;
@@ -38,6 +39,7 @@ void TouchScreenCarController::OnDestroy() {
     if (match)
         match->GameStateChanged.Remove(this, &TouchScreenCarController::OnGameStateChanged);
     match = {};
+    carControllerVoxel = {};
     gearbox = {};
     nitro = {};
     driftPedal = {};
@@ -49,9 +51,8 @@ void TouchScreenCarController::OnGameStateChanged(GameState state) {
 }
 
 bool TouchScreenCarController::Blocked() const {
-    // TODO(tutorial): also while the running code-driven tutorial IsAwaitingConfirm, and while the car's networked
-    // controller has player control off.
-    return false;
+    // TODO(tutorial): also while the running code-driven tutorial IsAwaitingConfirm.
+    return carControllerVoxel && !carControllerVoxel->playerControlEnabled;
 }
 
 void TouchScreenCarController::GetInput() {
@@ -68,6 +69,8 @@ void TouchScreenCarController::GetInput() {
     throttleInput = boosting ? engine::Time::Scale() : std::clamp(input.Throttle(), 0.f, 1.f) * engine::Time::Scale();
     brakeInput = std::clamp(input.Brakes(), 0.f, 1.f);
     steerInput = std::clamp(input.Steer(), -1.f, 1.f);
+    if (carControllerVoxel && carControllerVoxel->steeringInverted)
+        steerInput = -steerInput;
     handbrakeInput = canDrive ? std::clamp(input.HandBrake(), 0.f, 1.f) : 0.f;
     startEngineInput = true;
     clutchInput = 0;

@@ -11,6 +11,7 @@ class BaseCarNitro;
 class DriftPedal;
 class Drivetrain;
 class GameManager;
+class MultiplayerCarControllerVoxel;
 enum class GameState : std::int32_t;
 
 /// Drives the player's car in a match from the game's input layer (touch controls, keyboard or pad), with the gear
@@ -45,9 +46,11 @@ protected:
 
 private:
     void OnGameStateChanged(GameState state);
-    /// Blocked while the tutorial waits for a confirmation.
+    /// Blocked while the match gives the driver no control, or the tutorial waits for a confirmation.
     bool Blocked() const;
 
+    /// The car's match state, whose player control and inverted steering apply; none outside a match.
+    engine::Ref<MultiplayerCarControllerVoxel> carControllerVoxel;
     engine::Ref<Drivetrain> gearbox;
     engine::Ref<GameManager> match;
 };

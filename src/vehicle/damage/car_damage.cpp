@@ -154,7 +154,7 @@ void CarDamageManager::SetCarBody(int viewID, std::shared_ptr<VolumeData> body) 
     const std::lock_guard lock(statesMutex);
     const auto found = multiplayerStates.find(viewID);
     if (found != multiplayerStates.end())
-        found->second.body = std::move(body);
+        found->second.body = body;
 }
 
 void CarDamageManager::UnregisterMultiplayerCar(int viewID) {

@@ -10,6 +10,8 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "garage/cars/car_settings_handler.h"
+#include "garage/cars/car_settings_state.h"
 #include "match/collections_manager.h"
 #include "match/game_manager.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
@@ -19,6 +21,9 @@
 #include "presentation/audio/vibrations.h"
 #include "presentation/cameras/timeline_director_controller.h"
 #include "presentation/performance/device_performance_settings.h"
+#include "progression/items/player_gameplay_properties.h"
+#include "progression/live/battle_loop_handler.h"
+#include "services/remoteconfig/remote_parameters.h"
 #include "vehicle/abilities/base_car_abilities.h"
 #include "vehicle/damage/car_damage.h"
 #include "vehicle/drift/drift_points_manager.h"
@@ -49,6 +54,8 @@ bool OnLayer(const engine::Component& component, std::string_view name) {
     return component.Object().Layer() == engine::Layers::Index(name);
 }
 
+constexpr std::string_view UpgradeModifier = "UpgradeValue";
+
 } // namespace
 
 void CarVoxelCollision::OnStart() {
@@ -63,22 +70,107 @@ void CarVoxelCollision::InitCar(int id) {
     viewID = id;
     if (!carBody)
         carBody = GetComponentInChildren<Volume>();
-    // A car without a voxel body still breaks what it hits; it only has no health to lose.
-    if (carBody) {
+    // The stats come first: a player's health upgrades count in the health the car is registered with.
+    ApplyStatModifiers();
+    if (carBody)
         carBody->Data()->viewID = viewID;
-        if (CarDamageManager::Exists()) {
-            const auto manager = CarDamageManager::Instance();
-            // A bot's car is a little weaker or stronger by the match's league tier.
-            const auto match = GetComponent<MultiplayerCarControllerVoxel>();
-            const float health = match && match->AI
-                                     ? CarDamageManager::BotHealthMultiplier(MultiplayerInitVoxel::GetGameplayTier())
-                                     : CarHealth;
-            const int voxels = match && match->totalHP != -1 ? match->totalHP : General::CountBricks(*carBody);
-            if (manager->RegisterMultiplayerCar(viewID, voxels, health))
-                manager->SetCarBody(viewID, carBody->Data());
-        }
-    }
+    // A networked car's stages and modifiers are those of its owner's record, which comes with the car's identity:
+    // its health is registered then, not from an empty record now.
+    if (const auto match = GetComponent<MultiplayerCarControllerVoxel>(); !match || !match->AwaitsCarRecord())
+        RegisterHealth();
     InitCarParts();
+}
+
+void CarVoxelCollision::RegisterHealth() {
+    // A car without a voxel body still breaks what it hits; it only has no health to lose.
+    if (!carBody || !CarDamageManager::Exists())
+        return;
+    const auto manager = CarDamageManager::Instance();
+    if (manager->GetCarByViewID(viewID))
+        return;
+    // A bot's car is a little weaker or stronger by the match's league tier.
+    const auto match = GetComponent<MultiplayerCarControllerVoxel>();
+    const float health = match && match->AI
+                             ? CarDamageManager::BotHealthMultiplier(MultiplayerInitVoxel::GetGameplayTier())
+                             : GetPlayerProperties().CarHealth.GetModifiedValue();
+    const int voxels = match && match->totalHP != -1 ? match->totalHP : General::CountBricks(*carBody);
+    if (manager->RegisterMultiplayerCar(viewID, voxels, health))
+        manager->SetCarBody(viewID, carBody->Data());
+}
+
+PlayerGameplayProperties& CarVoxelCollision::GetPlayerProperties() const {
+    if (const auto match = GetComponent<MultiplayerCarControllerVoxel>())
+        return match->GetPlayerProperties();
+    if (!ownProperties)
+        ownProperties = std::make_shared<PlayerGameplayProperties>();
+    return *ownProperties;
+}
+
+int CarVoxelCollision::GetDamageSizeModification() const {
+    return static_cast<int>(GetPlayerProperties().Damage.GetModifiedValue());
+}
+
+void CarVoxelCollision::ApplyUpgradeStages(PlayerGameplayProperties& properties, const VehicleInfo& info,
+                                           const CarGameplaySetup& setup) {
+    using State = CarSettingsState;
+    constexpr auto Add = PropertyModifierApproach::Additive;
+    constexpr auto Multiply = PropertyModifierApproach::Multiplicative;
+    properties.CarHealth.ApplyModifier(UpgradeModifier, Multiply,
+                                       State::GetUpgradeModifierValue(info.healthUpgrades, 1, setup.HealthUpgrade));
+    properties.CarPerformance.ApplyModifier(
+        UpgradeModifier, Multiply,
+        State::GetUpgradeModifierValue(info.performanceUpgrades, 1, setup.PerformanceUpgrade));
+    properties.Armor.ApplyModifier(
+        UpgradeModifier, Add,
+        State::GetUpgradeModifierValue(info.armorUpgrades, info.armorBaseValue, setup.ArmorUpgrade) * 50 + 2);
+    properties.Damage.ApplyModifier(
+        UpgradeModifier, Add,
+        State::GetUpgradeModifierValue(info.damageUpgrades, info.damageBaseValue, setup.DamageUpgrade) * 50);
+    properties.NitroPower.ApplyModifier(
+        UpgradeModifier, Multiply,
+        State::GetUpgradeModifierValue2(info.nitroUpgrades, info.nitroBaseValue, setup.NitroUpgrade));
+}
+
+void CarVoxelCollision::ApplyLeagueScaling(PlayerGameplayProperties& properties, int league) {
+    if (league <= 0)
+        return;
+    constexpr auto Add = PropertyModifierApproach::Additive;
+    constexpr auto Multiply = PropertyModifierApproach::Multiplicative;
+    const auto l = static_cast<float>(league);
+    properties.CarHealth.ApplyModifier(UpgradeModifier, Multiply, 1 + 0.05f * l);
+    properties.CarPerformance.ApplyModifier(UpgradeModifier, Multiply, 1 + 0.05f * l);
+    properties.Damage.ApplyModifier(UpgradeModifier, Add, 6 * l);
+    properties.Armor.ApplyModifier(UpgradeModifier, Add, 3 * l);
+    properties.NitroPower.ApplyModifier(UpgradeModifier, Multiply, 1 + 0.1f * l);
+}
+
+void CarVoxelCollision::ApplyStatModifiers() {
+    const auto match = GetComponent<MultiplayerCarControllerVoxel>();
+    if (!match)
+        return;
+    PlayerGameplayProperties& properties = match->GetPlayerProperties();
+    const CarGameplaySetup& sent = match->GetCarSetup();
+    if (match->AI) {
+        const BattleLoopHandler* battles = BattleLoopHandler::Instance();
+        if (battles && RemoteParametersUtility::DifficultyRework())
+            ApplyLeagueScaling(properties, battles->GetCurrentLeague());
+        ModifiablePropertyUtility::ApplyAllMods(properties, sent);
+        return;
+    }
+    // A car outside the garage's catalogue, as a level's own car, has no stages to buy.
+    const auto& states = CarSettingsHandler::CarStates();
+    const auto known = std::ranges::find_if(states, [&](const auto& car) { return car->ID() == match->vehicleType; });
+    if (known == states.end()) {
+        ModifiablePropertyUtility::ApplyAllMods(properties, sent);
+        return;
+    }
+    const CarSettingsState* state = known->get();
+    // The stages and item modifiers are those the car's owner sent; a car that came with no record is this
+    // player's own, as bought.
+    const CarGameplaySetup& record =
+        sent.CarName.empty() && match->IsLocalPlayersCar ? state->GetCarGameplaySetup() : sent;
+    ApplyUpgradeStages(properties, state->Info(), record);
+    ModifiablePropertyUtility::ApplyAllMods(properties, record);
 }
 
 void CarVoxelCollision::OnCarHealthChange(int ownerID, float health) {
@@ -126,12 +218,17 @@ void CarVoxelCollision::InitCarParts() {
         part->Init();
     if (CarDamageManager::Exists())
         CarDamageManager::Instance()->CarHealthChange.Add(this, &CarVoxelCollision::OnCarHealthChange);
-    // TODO(multiplayer): online only the local car is modified, with 0.85 for a bot and otherwise
-    // 1 - 2 x (1 - the car's modified CarPerformance) as its upgrade factor.
-    if (const auto modificator = GetComponent<DrivetrainModificator>())
+    // Online each car's handling is worked out where it is simulated, and copies elsewhere follow it.
+    const auto match = GetComponent<MultiplayerCarControllerVoxel>();
+    const bool simulatedHere = !MultiplayerInitVoxel::UseMultiplayer() || !match || match->IsLocalCar();
+    if (const auto modificator = GetComponent<DrivetrainModificator>(); modificator && simulatedHere) {
+        // A bot's car drives a little weaker; a player's by its performance upgrades and items.
+        const float performance = match ? match->GetPlayerProperties().CarPerformance.GetModifiedValue() : 1.f;
+        modificator->UpgradeModification = match && match->AI ? 0.85f : 1 - 2 * (1 - performance);
         modificator->SetEnabled(true);
+    }
     // Every match car scores its drifts.
-    if (const auto match = GetComponent<MultiplayerCarControllerVoxel>())
+    if (match)
         Object().GetOrAddComponent<DriftPointsManager>().Init(*match);
 }
 
@@ -155,12 +252,12 @@ int CarVoxelCollision::ExplosionSize(float relativeSpeed) const {
     const int limit = std::max(maxExplosionSize, 1);
     const int step = std::clamp(static_cast<int>(std::sqrt(std::max(relativeSpeed, 0.f))), 0, limit);
     const float magnitude = static_cast<float>(step) / static_cast<float>(limit);
-    return step + static_cast<int>(magnitude * 0.05f * Damage);
+    return step + static_cast<int>(magnitude * 0.05f * GetPlayerProperties().Damage.GetModifiedValue());
 }
 
 int CarVoxelCollision::SelfDamageSize(float speed) const {
     const int s = std::clamp(static_cast<int>(std::sqrt(std::max(speed, 0.f))), 2, 12);
-    return std::max(2, s - static_cast<int>(Armor * 0.1f));
+    return std::max(2, s - static_cast<int>(GetPlayerProperties().Armor.GetModifiedValue() * 0.1f));
 }
 
 int CarVoxelCollision::RelativeDamageSize(const CarVoxelCollision& dealer) const {
@@ -174,7 +271,9 @@ int CarVoxelCollision::RelativeDamageSize(const CarVoxelCollision& dealer) const
     }
     const float raw = std::sqrt(engine::Length(f)) * 0.15f * damageDistribution.Evaluate(time);
     const int base = static_cast<int>(std::clamp(raw, 0.f, 1.f) * 9);
-    const float size = static_cast<float>(base) + static_cast<float>(base) * 0.0111f * (dealer.Damage - Armor);
+    const float armor = GetPlayerProperties().Armor.GetModifiedValue();
+    const float bonus = static_cast<float>(dealer.GetDamageSizeModification()) - armor;
+    const float size = static_cast<float>(base) + static_cast<float>(base) * 0.0111f * bonus;
     return std::max(0, static_cast<int>(size));
 }
 
@@ -185,7 +284,7 @@ int CarVoxelCollision::RamFeedback(CarVoxelCollision& victim, const engine::Vect
     const engine::Vector3 velocity = OwnVelocity();
     const auto victimCar = victim.GetComponent<MultiplayerCarControllerVoxel>();
     const bool headOn = engine::Dot(engine::Normalized(relativeVelocity), engine::Normalized(velocity)) < -0.7f;
-    const bool fast = engine::Length(velocity) > Damage * 1.2f + 60;
+    const bool fast = engine::Length(velocity) > static_cast<float>(GetDamageSizeModification()) * 1.2f + 60;
     if (!headOn || size < 8 || !fast || !victimCar || !victimCar->IsAlive()) {
         Vibrations::Damage(size);
         return size;
@@ -208,8 +307,9 @@ void CarVoxelCollision::ApplyDamageToCar(int dealer, const engine::Vector3& posi
 
 void CarVoxelCollision::ParseAndApplyDamageToCar(const engine::Vector3& worldPosition, int size, int dealer,
                                                  const engine::Vector3& forceDir) {
-    if (!carBody)
+    if (invulnerable || !carBody)
         return;
+    size -= static_cast<int>(GetPlayerProperties().Armor.GetModifiedValue() * 0.5f);
     const engine::Vector3 voxel = General::NormalizeWorldPositionToVolume(worldPosition, carBody.Get());
     if (General::IsDebugVector(voxel))
         return;
@@ -351,13 +451,10 @@ void CarVoxelCollision::Describe(engine::TypeBuilder<CarVoxelCollision>& type) {
     type.Base<engine::Component>();
     type.Field("carBody", &CarVoxelCollision::carBody);
     type.Field("viewID", &CarVoxelCollision::viewID);
-    type.Field("Damage", &CarVoxelCollision::Damage);
-    type.Field("Armor", &CarVoxelCollision::Armor);
     type.Field("invulnerable", &CarVoxelCollision::invulnerable);
     type.Field("immunity", &CarVoxelCollision::immunity);
     type.Field("collisionInterval", &CarVoxelCollision::collisionInterval);
     type.Field("maxExplosionSize", &CarVoxelCollision::maxExplosionSize);
-    type.Field("CarHealth", &CarVoxelCollision::CarHealth);
     type.Field("jumpStrength", &CarVoxelCollision::jumpStrength);
     type.Command("IsAlive", &CarVoxelCollision::IsAlive);
     type.Command("Speed", &CarVoxelCollision::Speed);

@@ -27,6 +27,9 @@ namespace holdvane {
 
 class SetActiveBasedOnCarHealth;
 class CarLights;
+struct CarGameplaySetup;
+class PlayerGameplayProperties;
+struct VehicleInfo;
 class Wheel;
 class WheelData;
 class Volume;
@@ -38,8 +41,31 @@ class CarVoxelCollision : public engine::Component {
 public:
     enum class HitKind : std::int32_t { None = -1, MapDamage = 0, CarDamage = 1, PropDamage = 2 };
 
-    /// Finds the body volume, writes the car's id into it and registers the car's health.
+    /// Finds the body volume, writes the car's id into it and registers the car's health, unless the car is a
+    /// networked one still waiting for its owner's record.
     void InitCar(int viewID);
+    /// Registers the car's health from its modified `CarHealth` (a bot's from its tier) once; nothing for a car
+    /// already registered or without a body.
+    void RegisterHealth();
+
+    /// The car's modifiable stats: its match controller's, or a set of its own for a car outside a match.
+    PlayerGameplayProperties& GetPlayerProperties() const;
+    /// The damage bonus this car deals when it rams another: its `Damage`, truncated.
+    int GetDamageSizeModification() const;
+
+    /// The stat modifiers of a player's car, each named "UpgradeValue": the bought stages of `setup` against the
+    /// car's upgrade lists in `info`. Health and performance are factors that reach 1 with every stage bought,
+    /// armour and damage bonuses, the nitro a factor that grows with each stage bought.
+    static void ApplyUpgradeStages(PlayerGameplayProperties& properties, const VehicleInfo& info,
+                                   const CarGameplaySetup& setup);
+    /// A bot's stat modifiers, each named "UpgradeValue", for the player's `league`: nothing below league 1, then
+    /// stronger with each league.
+    static void ApplyLeagueScaling(PlayerGameplayProperties& properties, int league);
+
+    /// Puts the car's stat modifiers on its match controller's properties: the upgrade stages of a player's car, the
+    /// league scaling of a bot's, and the item modifiers of the car's record. Again when the owner's record of the
+    /// car arrives, they replace the first.
+    void ApplyStatModifiers();
 
     /// The hit size from a collision's relative speed (m/s): whole steps of its square root up to
     /// `maxExplosionSize`, plus a share of the car's `Damage`.
@@ -57,8 +83,9 @@ public:
     /// Knocks `size` voxels' worth off this car's body around `position` (body voxel coordinates), credited to
     /// `dealer`; nothing for an invulnerable car or a size below 1.
     void ApplyDamageToCar(int dealer, const engine::Vector3& position, int size, const engine::Vector3& forceDir);
-    /// Damage of `size` at a world position, sent to every peer through the car's networked side (here alone for a
-    /// car that takes part in no session), credited to `dealer` (-2 or -1: nobody).
+    /// Damage of `size`, less half the car's armour, at a world position, sent to every peer through the car's
+    /// networked side (here alone for a car that takes part in no session), credited to `dealer` (-2 or -1:
+    /// nobody); nothing for an invulnerable car.
     void ParseAndApplyDamageToCar(const engine::Vector3& worldPosition, int size, int dealer,
                                   const engine::Vector3& forceDir);
     /// Cuts a box of `size` voxels, turned by `rotation` against the car, out of the body at the world `position`,
@@ -115,8 +142,6 @@ public:
     engine::Ref<Volume> carBody;
     engine::Ref<CarLights> carLights;
     int viewID = -1;
-    float Damage = 0;
-    float Armor = 0;
     bool invulnerable = false;
     /// Held by whatever makes the car invulnerable for a while; `invulnerable` follows it.
     Velmoran::Semaphore invulnerability;
@@ -125,8 +150,6 @@ public:
     /// s of real time after a finished hit during which new collisions are not turned into damage.
     float collisionInterval = 0.05f;
     int maxExplosionSize = 7;
-    /// Health multiplier of the car (its upgrades); 1 for a fully upgraded car.
-    float CarHealth = 1;
     /// s of real time of the last finished hit; the stabiliser of the stunt check reads and resets it.
     double lastCollisionTime = -1e9;
     float initBodyHeight = 0;
@@ -173,6 +196,8 @@ private:
     engine::Vector3 Gravity() const;
 
     bool initialised = false;
+    /// The stats of a car that has no match controller to hold them.
+    mutable std::shared_ptr<PlayerGameplayProperties> ownProperties;
     engine::Routine metallicAnimation;
     float metallic = 0;
     /// Set when damage was taken while a collision is handled, which reports the collision itself.

@@ -20,7 +20,9 @@
 #include "vehicle/aids/car_drift_helper.h"
 #include "vehicle/damage/car_voxel_collision.h"
 #include "vehicle/dynamics/car_dynamics.h"
+#include "vehicle/velocity_providers.h"
 #include "vehicle/visuals/car_visual_parts.h"
+#include "vehicle/visuals/wheel_rotation.h"
 #include "vehicle/wheels/wheel.h"
 #include "voxel/storage/volume.h"
 
@@ -96,8 +98,18 @@ void CarVoxelCollision::PrepareWheels(const std::shared_ptr<WheelData>& wheelDat
         loose.GetTransform().SetPosition(parking);
         poppedWheels[i] = &loose;
     }
-    // TODO(multiplayer): a car that is not local gets the value cache's velocity probe and a wheel rotation
-    // component that turns the wheel models from the body's motion.
+    // A car simulated elsewhere runs no wheel physics here: its wheels turn with the synchronised body.
+    const auto match = GetComponent<MultiplayerCarControllerVoxel>();
+    if (!match || match->IsLocalCar())
+        return;
+    Object().GetOrAddComponent<GetGameplayValueCacheVelocity>();
+    WheelRotation& rotation = Object().GetOrAddComponent<WheelRotation>();
+    rotation.AssignCarBody(&GetTransform());
+    std::vector<engine::Ref<engine::Transform>> wheelObjects;
+    for (const auto& model : wheelsTrans)
+        if (model && model->Parent())
+            wheelObjects.push_back(model->Parent());
+    rotation.AssignWheels(wheelObjects, false);
 }
 
 void CarVoxelCollision::MapWheelColliders() {

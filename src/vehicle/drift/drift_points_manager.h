@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace engine {
-class Collision;
+struct Collision;
 class Rigidbody;
 class Transform;
 template <class T>

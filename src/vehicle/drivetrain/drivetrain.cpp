@@ -10,6 +10,7 @@
 #include "framework/core/core.h"
 #include "framework/util/smart_property.h"
 #include "match/game_manager.h"
+#include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "presentation/performance/device_performance_settings.h"
 #include "vehicle/control/car_controller.h"
 #include "vehicle/dynamics/car_dynamics.h"
@@ -99,14 +100,27 @@ engine::Routine Drivetrain::StartUp() {
     SetUp();
     co_await engine::NextFrame();
     ApplyArcadeTuning();
-    // TODO(multiplayer): the car's network start-up registers it and frees the wheels when the player may drive.
-    blockWheels = false;
+    startedUp = true;
     const engine::Ref<GameManager> match = GameManager::Instance();
     const bool player = match && match->Vehicle() && &match->Vehicle()->Object() == &Object();
     if (player && Velmoran::Core::Data)
         rpmNormalizedProperty = Velmoran::Core::Data->GetProperty<float>("tachometer", 0.f);
+    // A match car is taken in by its match state, which hands it over once the car is readied and frees the wheels
+    // when its driver may drive; any other car drives from here on.
+    if (!GetComponent<MultiplayerCarControllerVoxel>()) {
+        blockWheels = false;
+        driver = player ? CarDriver::LocalPlayer : CarDriver::LocalBot;
+    }
+    if (driver)
+        StepAs(*driver);
+}
+
+void Drivetrain::StepAs(CarDriver by) {
+    driver = by;
+    if (!startedUp)
+        return;
     if (CarAsyncProcessor* processor = CarAsyncProcessor::Instance())
-        processor->RegisterCar(*this, player ? CarDriver::LocalPlayer : CarDriver::LocalBot);
+        processor->RegisterCar(*this, by);
 }
 
 void Drivetrain::SetUp() {

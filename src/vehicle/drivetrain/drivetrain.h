@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace engine {
@@ -26,6 +27,7 @@ class CarController;
 class CarDynamics;
 class GameplayValueCache;
 class Wheel;
+enum class CarDriver;
 
 /// The clutch between engine and gearbox. Position 0 is open, 1 fully engaged.
 struct Clutch {
@@ -206,6 +208,9 @@ public:
     /// The engine is decoupled from the wheels until the player may drive.
     bool blockWheels = true;
     bool startCalled = false;
+    /// Hands the car to the car processor, driven by `driver`, as soon as its start-up has derived the engine's
+    /// values. A match car's match state calls it; any other car hands itself over.
+    void StepAs(CarDriver driver);
     /// The engine's rpm over the red line, for the rev counter; published on the main thread.
     float tachometer = 0;
     /// The player's "tachometer" property, only for the match's own car.
@@ -244,6 +249,8 @@ protected:
     void OnDestroy() override;
 
 private:
+    bool startedUp = false;
+    std::optional<CarDriver> driver;
     engine::Routine StartUp();
     float fuelConsumptionAtCostantSpeed = 4.3f;
     float fuelConsumptionSpeed = 130;

@@ -6,7 +6,8 @@
 #include "engine/render/image_effect.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
-#include "match/game_manager.h"
+#include "multiplayer/multiplayer_car_controller_voxel.h"
+#include "multiplayer/multiplayer_init_voxel.h"
 #include "vehicle/damage/car_damage.h"
 #include "vehicle/damage/car_voxel_collision.h"
 #include "vehicle/drivetrain/drivetrain.h"
@@ -255,23 +256,22 @@ std::vector<engine::DepthOfFieldSettings*> DepthOfField(const engine::Component&
 void DoFVehicleLoaded::OnStart() {
     if (DepthOfField(*this).empty())
         return;
-    // TODO(multiplayer): MultiplayerInitVoxel's new-car-assigned event, for the local player's current car.
-    if (const auto match = GameManager::Instance()) {
-        match->VehicleLoaded.Add(this, &DoFVehicleLoaded::OnNewCar);
-        subscribed = true;
-        OnNewCar();
-    }
+    MultiplayerInitVoxel::OnNewCarAssigned.Add(this, &DoFVehicleLoaded::OnNewCarAssigned);
+    subscribed = true;
+    // A camera that comes after the car was handed out focuses on it at once.
+    if (const auto car = MultiplayerInitVoxel::GetCurrentLocalCar())
+        AssignTarget(&car->GetTransform());
 }
 
 void DoFVehicleLoaded::OnDestroy() {
     if (subscribed)
-        if (const auto match = GameManager::Instance())
-            match->VehicleLoaded.Remove(this, &DoFVehicleLoaded::OnNewCar);
+        MultiplayerInitVoxel::OnNewCarAssigned.Remove(this, &DoFVehicleLoaded::OnNewCarAssigned);
 }
 
-void DoFVehicleLoaded::OnNewCar() {
-    if (const auto car = CarVoxelCollision::LocalPlayersCar())
-        AssignTarget(&car->GetTransform());
+void DoFVehicleLoaded::OnNewCarAssigned(PlayerEntity&, engine::Ref<MultiplayerCarControllerVoxel>,
+                                        engine::Ref<MultiplayerCarControllerVoxel> newCar) {
+    if (newCar && newCar->IsLocalPlayersCurrentCar())
+        AssignTarget(&newCar->GetTransform());
 }
 
 void DoFVehicleLoaded::AssignTarget(engine::Ref<engine::Transform> target) {

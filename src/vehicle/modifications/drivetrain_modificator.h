@@ -17,6 +17,8 @@ class TypeBuilder;
 namespace holdvane {
 
 class Drivetrain;
+class MultiplayerCarControllerVoxel;
+class PlayerEntity;
 class Wheel;
 
 /// The car stats that modifications act on; the value is the index into `DrivetrainModificator::modifications`.
@@ -135,7 +137,9 @@ protected:
     void OnDestroy() override;
 
 private:
-    void OnNewCar();
+    /// A participant was handed a car; the local player's current one takes the focus.
+    void OnNewCarAssigned(PlayerEntity& entity, engine::Ref<MultiplayerCarControllerVoxel> oldCar,
+                          engine::Ref<MultiplayerCarControllerVoxel> newCar);
 
     engine::Ref<engine::Transform> focus;
     bool subscribed = false;

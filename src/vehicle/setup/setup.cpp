@@ -27,6 +27,9 @@ namespace holdvane {
 
 namespace {
 
+/// The forward gears whose ratios a setup can give.
+constexpr std::size_t MaxGears = 20;
+
 /// A value that does not read as its kind: the load stops there.
 struct FormatError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -367,13 +370,18 @@ void Setup::LoadTransmission() {
         drivetrain->transmission = Drivetrain::Transmissions::FWD;
     else if (layout == "AWD")
         drivetrain->transmission = Drivetrain::Transmissions::AWD;
-    if (const auto gears = key.Text("gears"))
-        drivetrain->gearRatios.assign(static_cast<std::size_t>(std::max(ReadInt("gears", *gears), 0) + 2), 0.f);
+    if (const auto gears = key.Text("gears")) {
+        // Only twenty forward ratios can be read, and a huge count would not fit in memory.
+        const int count = ReadInt("gears", *gears);
+        if (count > static_cast<int>(MaxGears))
+            Refuse("gears", *gears, "a gear count of at most 20");
+        drivetrain->gearRatios.assign(static_cast<std::size_t>(std::max(count, 0)) + 2, 0.f);
+    }
     std::vector<float>& ratios = drivetrain->gearRatios;
     if (!ratios.empty())
         key.Float("gear-ratio-r", ratios[0]);
     // Index 1 is neutral: gear k sits at k + 1.
-    for (std::size_t gear = 1; gear <= 20; ++gear)
+    for (std::size_t gear = 1; gear <= MaxGears; ++gear)
         if (ratios.size() >= gear + 2)
             key.Float("gear-ratio-" + std::to_string(gear), ratios[gear + 1]);
     key.Float("finalDriveRatio", drivetrain->finalDriveRatio);

@@ -110,7 +110,7 @@ void Skidmarks::Rebuild(Buffers& buffers) {
         if (curr.lastIndex == -1 || curr.lastIndex <= buffers.numMarks - maxMarks)
             continue;
         const MarkSection& last = buffers.ring[static_cast<std::size_t>(curr.lastIndex % maxMarks)];
-        const auto v = static_cast<std::size_t>(q * 4);
+        const auto v = static_cast<std::size_t>(q) * 4;
         buffers.vertices[v] = last.posl;
         buffers.vertices[v + 1] = last.posr;
         buffers.vertices[v + 2] = curr.posl;
@@ -121,7 +121,7 @@ void Skidmarks::Rebuild(Buffers& buffers) {
         buffers.uvs[v + 1] = {1, 0};
         buffers.uvs[v + 2] = {0, 1};
         buffers.uvs[v + 3] = {1, 1};
-        const auto t = static_cast<std::size_t>(q * 6);
+        const auto t = static_cast<std::size_t>(q) * 6;
         const int base = q * 4;
         const int indices[6] = {base, base + 2, base + 1, base + 2, base + 3, base + 1};
         std::copy(std::begin(indices), std::end(indices), buffers.triangles.begin() + static_cast<std::ptrdiff_t>(t));

@@ -155,7 +155,12 @@ engine::Routine StuntCheck::FlipChecking() {
         co_return;
     localPlayerStunts = this;
     while (true) {
-        // TODO(multiplayer): wait 2 s while the car is not its player's current car or an EMP holds it.
+        // A spare car waiting for its turn, or one an EMP holds, does no stunts; it is looked at again now and then.
+        if (const auto car = GetComponent<MultiplayerCarControllerVoxel>();
+            car && (!car->IsCurrentCar() || car->empApplied)) {
+            co_await engine::Seconds(2);
+            continue;
+        }
         StuntTick();
         co_await engine::NextPhysicsStep();
     }

@@ -110,7 +110,7 @@ engine::Routine SettingsMenu::Select() {
         maxRPM = drivetrain->maxRPM;
         m_maxTorque = drivetrain->maxTorque;
         transmissionSelection = previousTransmissionSelection = std::min(static_cast<int>(drivetrain->transmission), 2);
-        maxKmh = drivetrain->gearRatios.empty() ? 0 : 0;
+        maxKmh = 0;
     }
     if (axles) {
         frontTiresSelection = static_cast<int>(axles->frontAxle.tires);

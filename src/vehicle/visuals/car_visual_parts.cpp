@@ -8,6 +8,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "vehicle/gameplay_value_cache.h"
+#include "vehicle/vehicle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,13 +39,13 @@ void TurnTowards(engine::Transform& transform, const engine::Vector3& euler, flo
 
 void RotationBySlipAngle::OnStart() {
     gameplayValues = GetComponentInParent<GameplayValueCache>();
+    vehicleInstance = GetComponentInParent<Vehicle>();
 }
 
 void RotationBySlipAngle::OnLateFrame() {
-    if (!gameplayValues)
+    if (!gameplayValues || !vehicleInstance)
         return;
-    // TODO(multiplayer): the Vehicle's DrivingDirection once vehicles carry it; the cached forward speed is the same.
-    const float driving = engine::Dot(gameplayValues->Forward, gameplayValues->Velocity);
+    const float driving = vehicleInstance->DrivingDirection();
     Tilt(gameplayValues->AngularVelocity.y, engine::Dot(gameplayValues->Forward, gameplayValues->Velocity),
          driving - lastVelo);
     TurnTowards(GetTransform(), {-smoothForwardStrength * forwardRotationMod, 0, smoothSideStrength * sideRotationMod},

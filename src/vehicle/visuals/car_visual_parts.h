@@ -13,6 +13,7 @@ class TypeBuilder;
 namespace holdvane {
 
 class GameplayValueCache;
+class Vehicle;
 
 /// Tilts a car's visual body from the car's cached motion: sideways while it turns, forward and back while its
 /// speed changes. Degrees, turned towards at most 0.2 per frame.
@@ -39,6 +40,7 @@ protected:
 
 private:
     engine::Ref<GameplayValueCache> gameplayValues;
+    engine::Ref<Vehicle> vehicleInstance;
 };
 
 /// Tilts a car part from its own motion, measured each physics step, for cars whose physics runs elsewhere.

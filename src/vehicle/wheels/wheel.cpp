@@ -136,8 +136,11 @@ void Wheel::OnDestroy() {
 }
 
 void Wheel::TakeProbe() {
-    probeRadius = radiusLoaded;
-    probeLength = suspensionTravel + radiusLoaded;
+    // The probe is the unloaded tyre: starting a radius above the wheel, it reaches a tyre's radius below the spring
+    // at full travel. A sphere of the loaded radius would fall short of that by twice the squash, lose the ground
+    // under a tyre pressed flat by a landing, and leave the car on its body.
+    probeRadius = radius;
+    probeLength = suspensionTravel + radius;
     probeOffset = up * radius + wheelVelo * fixedDelta;
 }
 
@@ -430,6 +433,7 @@ void Wheel::ApplyForces() {
     Force1_last = Force1;
     Force2_last = Force2;
     modelCompression = compression;
+    modelDeflection = onGroundDown ? tireDeflection : 0.f;
     modelSpin = isPowered ? std::min(angularVelocity, maxAngularVelocity) : angularVelocity;
     modelRoadVelo = wheelRoadVelo;
     modelSteering = steering;
@@ -450,11 +454,9 @@ float Wheel::CalculateFractionalMass() const {
 }
 
 float Wheel::TireForce() {
-    // The probe is a sphere of the last loaded radius, so it stops that much higher: read alone, each step's radius
-    // would come back negated in the next and the tyre would bounce between two radii, pulsing the drive force
-    // every step. The mean of the reading and the probe's own radius cancels that feedback exactly and keeps the
-    // resting radius that the cars are tuned for.
-    const float measured = 0.5f * (roadDistance - springLength + castRadius);
+    // The ground lies `roadDistance` + `castRadius` below the probe's start, which is a radius above the wheel's
+    // centre; what remains below the spring is the tyre as the load squeezes it.
+    const float measured = roadDistance + castRadius - radius - springLength;
     radiusLoaded = std::clamp(measured, radius - sidewallHeight, radius);
     tireDeflection = std::clamp(radius - radiusLoaded, 0.f, sidewallHeight);
     return std::max(deflectionVelocity * tireDampingRate + verticalTireStiffness * tireDeflection, 0.f);
@@ -701,7 +703,9 @@ void Wheel::CalcWheelMovement(float frameTime) {
         return;
     // Only the values taken after the step: the step itself may be running on the worker.
     engine::Transform& modelTransform = model->GetTransform();
-    const Vector3 target = worldUp * ((modelCompression - suspensionTravel) * localScale);
+    // The model is the unloaded tyre: drawn round about the squeezed tyre's centre it would sink into the road by
+    // the squash, so it is drawn that much higher, resting on the road.
+    const Vector3 target = worldUp * ((modelCompression + modelDeflection - suspensionTravel) * localScale);
     // The drawn tyre eases after the spring, except upwards: the ground stops the real one at once, and a tyre
     // that lagged behind a landing would be drawn sunk into the floor for several frames.
     Vector3 eased = modelTransform.LocalPosition() + 0.25f * (target - modelTransform.LocalPosition());

@@ -203,7 +203,7 @@ public:
     /// The contact reference point and the model's position, copied for the step.
     engine::Vector3 contactPoint{0}, modelPosition{0};
     /// What the visible model follows, taken after each step on the main thread.
-    float modelCompression = 0, modelSpin = 0, modelRoadVelo = 0, modelSteering = 0;
+    float modelCompression = 0, modelDeflection = 0, modelSpin = 0, modelRoadVelo = 0, modelSteering = 0;
     engine::Vector3 probeOffset{0, 0.34f, 0};
     float probeRadius = 0.34f, probeLength = 0.54f;
     /// m, the sphere radius of the cast whose hit the step reads: the probe radius when the cast was prepared.

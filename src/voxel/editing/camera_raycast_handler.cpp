@@ -246,9 +246,10 @@ void CameraRaycastHandler::DrawShape(const engine::Vector3& position, std::uint8
 void CameraRaycastHandler::ForEachShapeCell(int baseX, int baseY, int baseZ,
                                             engine::FunctionRef<void(int, int, int)> visit) {
     iterator.Setup(0, 0, 0, shapeSizeX, shapeSizeY, shapeSizeZ, false);
-    const engine::Vector3 centre(static_cast<float>(shapeSizeX / 2), static_cast<float>(shapeSizeY / 2),
-                                 static_cast<float>(shapeSizeZ / 2));
-    const float radius = static_cast<float>(shapeSizeX / 2);
+    // The middle cell, halved as whole numbers.
+    const int midX = shapeSizeX / 2, midY = shapeSizeY / 2, midZ = shapeSizeZ / 2;
+    const engine::Vector3 centre(static_cast<float>(midX), static_cast<float>(midY), static_cast<float>(midZ));
+    const float radius = static_cast<float>(midX);
     std::array<int, 3> cell{};
     while (iterator.Iterate(cell)) {
         if (drawingShape == DrawingShape::Sphere &&

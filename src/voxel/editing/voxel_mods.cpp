@@ -188,10 +188,11 @@ engine::Vector3 VoxelMods::GetDirectionByIndex(int index) {
         if (!target)
             return {};
         const VolumeConfig& config = target->Config();
+        // The middle voxel, halved as whole numbers.
+        const int midX = config.xSize / 2, midY = config.ySize / 2, midZ = config.zSize / 2;
         const engine::Vector3 centre =
-            target->GetTransform().Position() + engine::Vector3(static_cast<float>(config.xSize / 2),
-                                                                static_cast<float>(config.ySize / 2),
-                                                                static_cast<float>(config.zSize / 2));
+            target->GetTransform().Position() +
+            engine::Vector3(static_cast<float>(midX), static_cast<float>(midY), static_cast<float>(midZ));
         return centre - GetTransform().Position();
     }
     if (index == 18)
@@ -247,8 +248,9 @@ void VoxelMods::SetupScanningQuad() {
     const int mz = modelCapturer ? modelCapturer->maxZ : zoneSizeZ();
     Int3 end{mx, my, mz};
     engine::Vector3 rotation, position, scale;
-    const float sx = static_cast<float>(zoneSizeX() / 2), sy = static_cast<float>(zoneSizeY() / 2),
-                sz = static_cast<float>(zoneSizeZ() / 2);
+    // Halved as whole numbers.
+    const int halfX = zoneSizeX() / 2, halfY = zoneSizeY() / 2, halfZ = zoneSizeZ() / 2;
+    const float sx = static_cast<float>(halfX), sy = static_cast<float>(halfY), sz = static_cast<float>(halfZ);
     switch (scanAxis) {
     case ScanAxis::zAxis:
         end = {mx, my, 1};
@@ -377,7 +379,8 @@ std::shared_ptr<VoxelState> VoxelMods::GenerateSphere(int radius) {
     auto state = std::make_shared<VoxelState>();
     const int size = std::max(radius, 0) * 2;
     state->xSize = state->ySize = state->zSize = size;
-    state->copiedStates.reserve(static_cast<std::size_t>(size * size * size));
+    state->copiedStates.reserve(static_cast<std::size_t>(size) * static_cast<std::size_t>(size) *
+                                static_cast<std::size_t>(size));
     for (int i = -radius; i < radius; ++i)
         for (int j = -radius; j < radius; ++j)
             for (int k = -radius; k < radius; ++k)
@@ -729,7 +732,9 @@ void VoxelMods::BuildWithColorHeight(bool blackIsTransparent) {
             }
             int h = cachedColorHeightValue[std::size_t(c)];
             if (heightBuildType == HeightBuildType::UseAlpha) {
-                const std::size_t at = static_cast<std::size_t>(a * std::abs(size[1]) * std::abs(size[2]) + b);
+                const std::size_t at = static_cast<std::size_t>(a) * static_cast<std::size_t>(std::abs(size[1])) *
+                                           static_cast<std::size_t>(std::abs(size[2])) +
+                                       static_cast<std::size_t>(b);
                 const float alpha = at < alphas.size() ? alphas[at] : 1.f;
                 h = minHeight + TruncateToCell(alpha * static_cast<float>(maxHeight - minHeight));
             }

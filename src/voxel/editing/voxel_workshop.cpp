@@ -10,6 +10,7 @@
 #include "engine/scene/transform.h"
 #include "framework/core/core.h"
 #include "match/game_manager.h"
+#include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "ui/core/window.h"
 #include "ui/pools/predefined_windows.h"
 #include "vehicle/tuning/settings_menu.h"
@@ -86,6 +87,9 @@ void VoxelWorkshop::OnStart() {
             car->SetName("WorkshopCar");
             if (const engine::Ref<GameManager> manager = GameManager::Instance())
                 manager->SetVehicle(car->GetComponent<Vehicle>());
+            // No start lights come here: the car may be driven at once.
+            if (const auto match = car->GetComponent<MultiplayerCarControllerVoxel>())
+                match->EnablePlayerControl();
             if (tuning)
                 tuning->SelectCar(car);
         }

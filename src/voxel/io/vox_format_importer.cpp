@@ -25,13 +25,13 @@ std::array<std::array<std::uint8_t, 3>, 256> DefaultRgb() {
     std::array<std::array<std::uint8_t, 3>, 256> rgb{};
     static constexpr std::uint8_t cube[6] = {0xff, 0xcc, 0x99, 0x66, 0x33, 0x00};
     static constexpr std::uint8_t ramp[10] = {0xee, 0xdd, 0xbb, 0xaa, 0x88, 0x77, 0x55, 0x44, 0x22, 0x11};
-    for (int k = 0; k < 215; ++k)
-        rgb[static_cast<std::size_t>(k + 1)] = {cube[k / 36], cube[(k / 6) % 6], cube[k % 6]};
-    for (int i = 0; i < 10; ++i) {
-        rgb[static_cast<std::size_t>(216 + i)] = {ramp[i], 0, 0};
-        rgb[static_cast<std::size_t>(226 + i)] = {0, ramp[i], 0};
-        rgb[static_cast<std::size_t>(236 + i)] = {0, 0, ramp[i]};
-        rgb[static_cast<std::size_t>(246 + i)] = {ramp[i], ramp[i], ramp[i]};
+    for (std::size_t k = 0; k < 215; ++k)
+        rgb[k + 1] = {cube[k / 36], cube[(k / 6) % 6], cube[k % 6]};
+    for (std::size_t i = 0; i < 10; ++i) {
+        rgb[216 + i] = {ramp[i], 0, 0};
+        rgb[226 + i] = {0, ramp[i], 0};
+        rgb[236 + i] = {0, 0, ramp[i]};
+        rgb[246 + i] = {ramp[i], ramp[i], ramp[i]};
     }
     return rgb;
 }

@@ -133,7 +133,7 @@ void MeshBuilder::CreateGreedyHexFace(const Vector3& bottomLeftCorner, const Vec
     const float x0 = std::trunc(bottomLeftCorner.x), z0 = std::trunc(bottomLeftCorner.z), y = bottomLeftCorner.y;
     const int rows = static_cast<int>(topLeftCorner.z) - static_cast<int>(bottomLeftCorner.z);
     const int cells = static_cast<int>(topRightCorner.x) - static_cast<int>(bottomLeftCorner.x);
-    const float W = static_cast<float>(rows), H = static_cast<float>(cells), zt = z0 + W;
+    const float spanZ = static_cast<float>(rows), spanX = static_cast<float>(cells), zt = z0 + spanZ;
     const int firstRow = static_cast<int>(z0), lastRow = firstRow + rows - 1;
     auto& triangles = Triangles();
 
@@ -161,8 +161,8 @@ void MeshBuilder::CreateGreedyHexFace(const Vector3& bottomLeftCorner, const Vec
     const float tw = static_cast<float>(width), th = static_cast<float>(height);
     piece({{x0 + 0.5f, z0 + e, 0, 0},
            {x0 + 0.5f, zt - e, 0, tw - 2 * e},
-           {x0 + H, zt - e, th - 0.5f, tw - 2 * e},
-           {x0 + H, z0 + e, th - 0.5f, 0}},
+           {x0 + spanX, zt - e, th - 0.5f, tw - 2 * e},
+           {x0 + spanX, z0 + e, th - 0.5f, 0}},
           {0, 1, 2, 2, 3, 0});
 
     // Teeth along the front edge of the first row, up to each cell's front corner.
@@ -173,7 +173,8 @@ void MeshBuilder::CreateGreedyHexFace(const Vector3& bottomLeftCorner, const Vec
             piece({{xk + 0.5f, z0 - e, 1, -2 * e}, {xk + 1, z0 + e, 1.5f, 0}, {xk, z0 + e, 0.5f, 0}}, {0, 2, 1});
         }
     } else {
-        piece({{x0 + H, z0 - e, 0.5f, -2 * e}, {x0 + H - 0.5f, z0 + e, 0, 0}, {x0 + H, z0 + e, 0.5f, 0}}, {2, 0, 1});
+        piece({{x0 + spanX, z0 - e, 0.5f, -2 * e}, {x0 + spanX - 0.5f, z0 + e, 0, 0}, {x0 + spanX, z0 + e, 0.5f, 0}},
+              {2, 0, 1});
         for (int k = 0; k + 1 < cells; ++k) {
             const float xk = x0 + static_cast<float>(k);
             piece({{xk + 1, z0 - e, 0.5f, -2 * e}, {xk + 1.5f, z0 + e, 1, 0}, {xk + 0.5f, z0 + e, 0, 0}}, {0, 2, 1});
@@ -188,8 +189,9 @@ void MeshBuilder::CreateGreedyHexFace(const Vector3& bottomLeftCorner, const Vec
             piece({{xk + 0.5f, zt + e, 1, 0}, {xk + 1, zt - e, 1.5f, -2 * e}, {xk, zt - e, 0.5f, -2 * e}}, {2, 0, 1});
         }
     } else {
-        piece({{x0 + H, zt + e, 0.5f, 0}, {x0 + H - 0.5f, zt - e, 0, -2 * e}, {x0 + H, zt - e, 0.5f, -2 * e}},
-              {0, 2, 1});
+        piece(
+            {{x0 + spanX, zt + e, 0.5f, 0}, {x0 + spanX - 0.5f, zt - e, 0, -2 * e}, {x0 + spanX, zt - e, 0.5f, -2 * e}},
+            {0, 2, 1});
         for (int k = 0; k + 1 < cells; ++k) {
             const float xk = x0 + static_cast<float>(k);
             piece({{xk + 1, zt + e, 0.5f, 0}, {xk + 1.5f, zt - e, 1, -2 * e}, {xk + 0.5f, zt - e, 0, -2 * e}},
@@ -209,10 +211,10 @@ void MeshBuilder::CreateGreedyHexFace(const Vector3& bottomLeftCorner, const Vec
                        {x0 + 0.5f, r - e, 1, -2 * e}},
                       {3, 0, 1, 3, 1, 2});
             else
-                piece({{x0 + H + 0.5f, r + e, 1, 0},
-                       {x0 + H + 0.5f, r + 1 - e, 1, 1 - 2 * e},
-                       {x0 + H, r + 1 + e, 0.5f, 1},
-                       {x0 + H, r - e, 0.5f, -2 * e}},
+                piece({{x0 + spanX + 0.5f, r + e, 1, 0},
+                       {x0 + spanX + 0.5f, r + 1 - e, 1, 1 - 2 * e},
+                       {x0 + spanX, r + 1 + e, 0.5f, 1},
+                       {x0 + spanX, r - e, 0.5f, -2 * e}},
                       {0, 3, 1, 1, 3, 2});
         } else if (!odd) {
             piece({{x0 + 0.5f, r - e, 1, -2 * e},
@@ -221,10 +223,10 @@ void MeshBuilder::CreateGreedyHexFace(const Vector3& bottomLeftCorner, const Vec
                    {x0 + 0.5f, r + 1 + e, 1, 1}},
                   {0, 1, 2, 0, 2, 3});
         } else {
-            piece({{x0 + H, r - e, 0.5f, -2 * e},
-                   {x0 + H + 0.5f, r + e, 1, 0},
-                   {x0 + H + 0.5f, r + 1 - e, 1, 1 - 2 * e},
-                   {x0 + H, r + 1 + e, 0.5f, 1}},
+            piece({{x0 + spanX, r - e, 0.5f, -2 * e},
+                   {x0 + spanX + 0.5f, r + e, 1, 0},
+                   {x0 + spanX + 0.5f, r + 1 - e, 1, 1 - 2 * e},
+                   {x0 + spanX, r + 1 + e, 0.5f, 1}},
                   {1, 0, 2, 2, 0, 3});
         }
     }
@@ -328,7 +330,8 @@ struct HexScan {
             const int plane = top ? y + 1 : y;
             for (int x = minX; x < maxX; ++x)
                 for (int z = minZ; z < maxZ; ++z) {
-                    const std::size_t n = static_cast<std::size_t>((x - minX) * depth + (z - minZ));
+                    const auto n = static_cast<std::size_t>(x - minX) * static_cast<std::size_t>(depth) +
+                                   static_cast<std::size_t>(z - minZ);
                     present[n] = voxels.Solid(x, y, z) && ShowVertical(x, y, z, top ? 1 : -1);
                     if (present[n]) {
                         const int padded = voxels.Padded(x, y, z);

@@ -4,6 +4,7 @@
 #include "engine/render/mesh.h"
 #include "voxel/meshing/mesh_utils.h"
 
+#include <atomic>
 #include <cmath>
 #include <stdexcept>
 #include <unordered_map>
@@ -431,6 +432,7 @@ void MeshBuilderPool::Store(std::shared_ptr<MeshBuilder> builder) {
 void MeshBuilderPool::Fill(int count) {
     engine::LogInfo("Init MeshBuilders, Count: {}", count);
     std::vector<std::shared_ptr<MeshBuilder>> taken;
+    taken.reserve(static_cast<std::size_t>(std::max(count, 0)));
     for (int i = 0; i < count; ++i)
         taken.push_back(Take());
     for (auto& builder : taken)

@@ -292,6 +292,10 @@ void WorkerLoop(std::shared_ptr<LaneSet> set, int slot) {
         if (!busy) {
             state.idleEpochs[slot]->store(epoch);
             state.settled.notify_all();
+        } else if (state.awaitEpoch.load() > state.idleEpochs[slot]->load()) {
+            // The main thread waits for this worker to run out of work: the pause between busy cycles would only
+            // lengthen its wait.
+            continue;
         }
         const int sleep = busy ? state.multithreadSleepTime.load() : state.isPlaying.load() ? 12 : 500;
         std::unique_lock lock(state.sleepMutex);

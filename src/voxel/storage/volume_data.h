@@ -16,7 +16,7 @@ namespace holdvane {
 
 class ChunkData;
 class Volume;
-struct VolumeCacheData;
+class VolumeCacheData;
 
 /// The voxels of one volume, apart from its scene component so that queued operations and workers can read and write
 /// them safely, also after the component is gone (`IsDead`). It holds the settings, the chunk grid and the slots of

@@ -195,12 +195,8 @@ engine::Routine BattlesEndScreen::GameFinished() {
         trophy->Object().GetTransform().SetLocalScale(trophyScale);
     if (placementLabel)
         placementLabel->Object().GetTransform().SetLocalScale(placementScale);
-    if (level) {
-        std::string name = GameplaySettings::LevelName.Value();
-        for (std::size_t at; (at = name.find("level")) != std::string::npos;)
-            name.erase(at, 5);
-        level->SetTextDirectly(name);
-    }
+    if (level)
+        level->SetTextDirectly(GameplaySettings::LevelNameWithout(GameplaySettings::LevelName.Value()));
     if (sceneName)
         if (const auto manager = GameManager::Instance())
             sceneName->SetTextDirectly(manager->LastLoadedScenery());
@@ -274,7 +270,7 @@ engine::Routine BattlesEndScreen::SetPlace(int placement) {
     co_await engine::NextFrame();
     for (int index = static_cast<int>(list.size()) - 1; index >= 0;) {
         if (index + 1 < static_cast<int>(list.size()))
-            SetActive(list[static_cast<std::size_t>(index + 1)], false);
+            SetActive(list[static_cast<std::size_t>(index) + 1], false);
         SetActive(list[static_cast<std::size_t>(index)], true);
         if (target < index) {
             --index;

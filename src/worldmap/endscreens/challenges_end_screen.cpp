@@ -355,12 +355,8 @@ engine::Routine ChallengesEndScreen::GameFinished() {
         congratsLabel->SetText(SetCongratsText(percent));
     BlankKeys();
     SetProgressLabel(0);
-    if (level) {
-        std::string name = GameplaySettings::LevelName.Value();
-        for (std::size_t at; (at = name.find("level")) != std::string::npos;)
-            name.erase(at, 5);
-        level->SetTextDirectly(name);
-    }
+    if (level)
+        level->SetTextDirectly(GameplaySettings::LevelNameWithout(GameplaySettings::LevelName.Value()));
     if (sceneName)
         if (const auto manager = GameManager::Instance())
             sceneName->SetTextDirectly(manager->LastLoadedScenery());

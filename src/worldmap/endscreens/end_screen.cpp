@@ -338,6 +338,7 @@ void EndScreen::PreparePrizes(int) {
     std::vector<std::shared_ptr<LootCrateItem>> joined = baseCrate->items;
     joined.insert(joined.end(), premiumCrate->items.begin(), premiumCrate->items.end());
     std::vector<std::pair<float, std::shared_ptr<LootCrateItem>>> keyed;
+    keyed.reserve(joined.size());
     for (auto& item : joined)
         keyed.emplace_back(CustomRandom::Float(), std::move(item));
     std::ranges::stable_sort(keyed, {}, &std::pair<float, std::shared_ptr<LootCrateItem>>::first);

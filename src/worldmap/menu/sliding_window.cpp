@@ -90,8 +90,8 @@ SlidingWindow* SlidingWindowManager::GetWindow(const std::string& id) {
 
 SlidingWindow* SlidingWindowManager::GetWindowOfType(const std::type_info& type, const std::string& name) {
     for (const engine::Ref<SlidingWindow>& window : slidingWindows)
-        if (window && typeid(*window.Get()) == type)
-            return window.Get();
+        if (SlidingWindow* const target = window.Get(); target && typeid(*target) == type)
+            return target;
     LogMiss("Sliding window of type: " + name + " not found.");
     return nullptr;
 }

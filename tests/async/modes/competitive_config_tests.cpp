@@ -1,4 +1,5 @@
 #include "async/async_types.h"
+#include "async/client/configuration.h"
 #include "async/modes/qorvx_config.h"
 #include "framework/config/config.h"
 #include "store/store_test.h"
@@ -103,6 +104,33 @@ TEST_F(CompetitiveSettingsTest, EnvironmentsKeepTheirNumbersAndLeaguesTheirRewar
     ASSERT_EQ(ranges.size(), 2u);
     EXPECT_EQ(ranges[1].promotion, -1);
     EXPECT_FLOAT_EQ(leagues->leagues->at(0).Bonus, 0.5f);
+}
+
+TEST_F(CompetitiveSettingsTest, TheServersThresholdsSetTheLeaguesLevelBands) {
+    const std::string leagues = R"("leagues": [{"leagueName": "Bronze", "minLevel": 3, "maxLevel": 9},
+                                               {"leagueName": "Silver", "minLevel": 10, "maxLevel": 19},
+                                               {"leagueName": "Gold", "minLevel": 20, "maxLevel": 40}])";
+    const auto bands = [] {
+        std::vector<std::pair<int, int>> result;
+        for (const auto& league : *Betting::Config().leagues)
+            result.emplace_back(league->minLevel, league->maxLevel);
+        return result;
+    };
+    using Bands = std::vector<std::pair<int, int>>;
+
+    Load(R"(, "QORVX": {"isLevellingEnabled": true, )" + leagues + "}");
+    MultiplayerSettings::SetLeagueThresholds(std::vector<int>{5, 12});
+    EXPECT_EQ(bands(), (Bands{{0, 4}, {5, 11}, {12, 40}})) << "the last league keeps its own top";
+    EXPECT_EQ((*Betting::Config().leagues)[1]->index, 1);
+    MultiplayerSettings::SetLeagueThresholds(std::vector<int>{2, 4, 6, 8});
+    EXPECT_EQ(bands(), (Bands{{0, 1}, {2, 3}, {4, 5}})) << "thresholds past the last league are ignored";
+    MultiplayerSettings::SetLeagueThresholds(std::nullopt);
+    EXPECT_EQ(bands(), (Bands{{0, 1}, {2, 3}, {4, 5}}));
+
+    Load(R"(, "QORVX": {)" + leagues + "}");
+    MultiplayerSettings::SetLeagueThresholds(std::vector<int>{5, 12});
+    EXPECT_EQ(bands(), (Bands{{3, 9}, {10, 19}, {20, 40}})) << "without levelling the configured bands stay";
+    MultiplayerSettings::Reset();
 }
 
 } // namespace

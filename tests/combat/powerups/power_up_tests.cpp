@@ -395,10 +395,15 @@ TEST_F(PowerUpTest, ProtectionsAndModifiersLastUntilTheirOwnClear) {
     PlayerGameplayProperties* properties = MultiplayerInitVoxel::GetCarProperties(4);
     const float damage = properties->Damage.GetModifiedValue();
     const float armour = properties->Armor.GetModifiedValue();
+    const int selfDamage = collision->SelfDamageSize(200);
+    const int ramBonus = collision->GetDamageSizeModification();
     const auto rage = Give(car, "Rage");
     const auto more = Give(car, "Rage");
     EXPECT_FLOAT_EQ(properties->Damage.GetModifiedValue(), damage + 40);
     EXPECT_FLOAT_EQ(properties->Armor.GetModifiedValue(), armour + 20);
+    // The car's collisions read them: it takes less from its own hits and deals more with its rams.
+    EXPECT_EQ(collision->SelfDamageSize(200), selfDamage - 2);
+    EXPECT_EQ(collision->GetDamageSizeModification(), ramBonus + 40);
     rage->ClearPowerUp();
     EXPECT_FLOAT_EQ(properties->Damage.GetModifiedValue(), damage + 20);
     PowerUpDataHandler::GetPowerUpInstance("Rage", 4)->ClearPowerUp();

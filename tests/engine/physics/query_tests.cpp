@@ -1,6 +1,9 @@
+#include "engine/physics/internal/world.h"
 #include "engine/render/mesh.h"
 #include "engine/resources/resources.h"
 #include "physics_test.h"
+
+#include <random>
 
 namespace engine {
 namespace {
@@ -110,6 +113,73 @@ TEST_F(QueryTest, ABatchAnswersEachCommandInOrder) {
     EXPECT_FALSE(results[2]);
 }
 
+/// The nearest hit of a sphere swept by the physics library's own sweep, kept as the engine's casts keep theirs:
+/// neither a hit at the very start nor a face that the sphere moves away from counts.
+struct LibrarySweep : btCollisionWorld::ConvexResultCallback {
+    explicit LibrarySweep(const btVector3& direction) : direction(direction) {}
+
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool) override {
+        if (result.m_hitFraction <= 1e-6f || result.m_hitNormalLocal.dot(direction) > 0 ||
+            result.m_hitFraction >= m_closestHitFraction)
+            return m_closestHitFraction;
+        m_closestHitFraction = result.m_hitFraction;
+        triangle = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
+        normal = result.m_hitNormalLocal;
+        return m_closestHitFraction;
+    }
+
+    btVector3 direction;
+    int triangle = -1;
+    btVector3 normal{0, 0, 0};
+};
+
+TEST_F(QueryTest, SphereCastsOnAScaledTurnedMeshFindWhatTheLibrarysOwnSweepFinds) {
+    // Uneven ground of 12 by 12 cells, so that faces lean every way.
+    std::mt19937 dice(7);
+    std::uniform_real_distribution<float> unit(0, 1);
+    std::vector<Vector3> vertices;
+    std::vector<std::uint32_t> indices;
+    constexpr int cells = 12;
+    for (int x = 0; x <= cells; ++x)
+        for (int z = 0; z <= cells; ++z)
+            vertices.emplace_back(float(x), 2 * unit(dice), float(z));
+    for (int x = 0; x < cells; ++x)
+        for (int z = 0; z < cells; ++z) {
+            const auto at = static_cast<std::uint32_t>(x * (cells + 1) + z);
+            indices.insert(indices.end(), {at, at + 1, at + cells + 2, at, at + cells + 2, at + cells + 1});
+        }
+    CollisionMeshBuild built = CollisionMesh::Triangles(vertices, indices);
+    ASSERT_TRUE(built) << built.error;
+    MeshCollider& ground = Chunk(built.mesh, {-3, 0, 2});
+    ground.GetTransform().SetLocalScale({0.75f, 1.5f, 1.25f});
+    ground.GetTransform().SetRotation(FromEuler({0, 30, 10}));
+    RunFrames(1);
+
+    btCollisionWorld& library = *World().GetWorld().dynamics;
+    int hits = 0;
+    for (int i = 0; i < 300; ++i) {
+        const Vector3 origin(unit(dice) * 16 - 6, 4 + unit(dice) * 3, unit(dice) * 16);
+        const Vector3 direction = Normalized(Vector3(unit(dice) * 2 - 1, -0.2f - unit(dice), unit(dice) * 2 - 1));
+        const float radius = 0.1f + unit(dice) * 0.8f, range = 3 + unit(dice) * 20;
+        const std::optional<RaycastHit> hit = World().SphereCast({origin, radius, direction, range});
+
+        btSphereShape sphere(radius);
+        const btVector3 from(origin.x, origin.y, origin.z);
+        const Vector3 end = origin + direction * range;
+        LibrarySweep expected(btVector3(direction.x, direction.y, direction.z));
+        library.convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), from),
+                                btTransform(btQuaternion::getIdentity(), btVector3(end.x, end.y, end.z)), expected, 0);
+        ASSERT_EQ(hit.has_value(), expected.triangle >= 0) << "cast " << i;
+        if (!hit)
+            continue;
+        ++hits;
+        EXPECT_EQ(hit->triangleIndex, expected.triangle) << "cast " << i;
+        EXPECT_NEAR(hit->distance, expected.m_closestHitFraction * range, 1e-4f) << "cast " << i;
+        EXPECT_NEAR(hit->normal.y, expected.normal.y(), 1e-4f) << "cast " << i;
+    }
+    EXPECT_GT(hits, 100);
+}
+
 struct BadHull {
     const char* name;
     std::vector<Vector3> points;
@@ -160,6 +230,105 @@ TEST(CollisionMeshTest, RefusesBadTrianglesAndKeepsTheCallersNumbering) {
     EXPECT_EQ(built.mesh->TriangleCount(), 1);
     EXPECT_EQ(built.mesh->SourceTriangle(0), 1);
     EXPECT_EQ(built.mesh->OpenEdges(0), 0b111);
+}
+
+/// The surface of a small pile of unit voxels, each face with corners of its own: steps up and down, inner and outer
+/// edges, and voxels that touch only along an edge, where four faces meet.
+std::pair<std::vector<Vector3>, std::vector<std::uint32_t>> VoxelPile(std::mt19937& dice) {
+    constexpr int size = 5;
+    std::bernoulli_distribution full(0.45);
+    std::vector<bool> cells(size * size * size);
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        cells[i] = full(dice);
+    const auto at = [&](glm::ivec3 c) {
+        return glm::all(glm::greaterThanEqual(c, glm::ivec3(0))) && glm::all(glm::lessThan(c, glm::ivec3(size))) &&
+               cells[(c.z * size + c.y) * size + c.x];
+    };
+    std::vector<Vector3> vertices;
+    std::vector<std::uint32_t> indices;
+    for (int i = 0; i < size * size * size; ++i) {
+        const glm::ivec3 cell(i % size, i / size % size, i / (size * size));
+        if (!at(cell))
+            continue;
+        for (int axis = 0; axis < 3; ++axis)
+            for (int side = -1; side <= 1; side += 2) {
+                glm::ivec3 step(0);
+                step[axis] = side;
+                if (at(cell + step))
+                    continue;
+                Vector3 normal(0);
+                normal[axis] = static_cast<float>(side);
+                const Vector3 centre = Vector3(cell) + 0.5f + 0.5f * normal;
+                Vector3 u(0), v(0);
+                u[(axis + 1) % 3] = 0.5f;
+                v[(axis + 2) % 3] = 0.5f;
+                if (side < 0)
+                    std::swap(u, v);
+                const auto first = static_cast<std::uint32_t>(vertices.size());
+                for (const Vector3& corner : {-u - v, u - v, u + v, -u + v})
+                    vertices.push_back(centre + corner);
+                // Either diagonal, as a mesher may choose.
+                if (full(dice))
+                    indices.insert(indices.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
+                else
+                    indices.insert(indices.end(), {first + 1, first + 2, first + 3, first + 1, first + 3, first});
+            }
+    }
+    return {vertices, indices};
+}
+
+/// An uneven grid of shared corners, with one triangle given twice.
+std::pair<std::vector<Vector3>, std::vector<std::uint32_t>> Hills(std::mt19937& dice) {
+    constexpr int size = 9;
+    std::uniform_real_distribution<float> height(-0.6f, 0.6f);
+    std::vector<Vector3> vertices;
+    std::vector<std::uint32_t> indices;
+    for (int z = 0; z < size; ++z)
+        for (int x = 0; x < size; ++x)
+            vertices.emplace_back(x, height(dice), z);
+    for (std::uint32_t z = 0; z + 1 < size; ++z)
+        for (std::uint32_t x = 0; x + 1 < size; ++x) {
+            const std::uint32_t a = z * size + x, b = a + 1, c = a + size, d = c + 1;
+            indices.insert(indices.end(), {a, c, b, b, c, d});
+        }
+    indices.insert(indices.end(), {indices[30], indices[31], indices[32]});
+    return {vertices, indices};
+}
+
+TEST(CollisionMeshTest, EdgeDataOfATriangleMeshIsWhatTheLibrarysOwnRoutineFinds) {
+    std::mt19937 dice(7);
+    for (int round = 0; round < 6; ++round) {
+        const auto [vertices, indices] = round % 2 ? Hills(dice) : VoxelPile(dice);
+        const CollisionMeshBuild built = CollisionMesh::Triangles(vertices, indices);
+        ASSERT_TRUE(built) << built.error;
+        const CollisionMesh& mesh = *built.mesh;
+        std::vector<std::uint32_t> kept = mesh.Indices();
+        std::vector<Vector3> corners = mesh.Vertices();
+        btTriangleIndexVertexArray array(mesh.TriangleCount(), reinterpret_cast<int*>(kept.data()),
+                                         3 * sizeof(std::uint32_t), static_cast<int>(corners.size()),
+                                         reinterpret_cast<btScalar*>(corners.data()), sizeof(Vector3));
+        btBvhTriangleMeshShape tree(&array, true, true);
+        btTriangleInfoMap expected;
+        btGenerateInternalEdgeInfo(&tree, &expected);
+
+        const btTriangleInfoMap& found = *mesh.Shapes().edges;
+        EXPECT_EQ(mesh.Shapes().tree->getTriangleInfoMap(), &found);
+        EXPECT_EQ(found.size(), expected.size());
+        int crossed = 0;
+        for (int t = 0; t < mesh.TriangleCount(); ++t) {
+            const btTriangleInfo* want = expected.find(t);
+            const btTriangleInfo* got = found.find(t);
+            ASSERT_EQ(got != nullptr, want != nullptr) << "round " << round << ", triangle " << t;
+            if (!want)
+                continue;
+            EXPECT_EQ(got->m_flags, want->m_flags) << "round " << round << ", triangle " << t;
+            EXPECT_NEAR(got->m_edgeV0V1Angle, want->m_edgeV0V1Angle, 1e-5f);
+            EXPECT_NEAR(got->m_edgeV1V2Angle, want->m_edgeV1V2Angle, 1e-5f);
+            EXPECT_NEAR(got->m_edgeV2V0Angle, want->m_edgeV2V0Angle, 1e-5f);
+            crossed += want->m_flags != 0;
+        }
+        EXPECT_GT(crossed, 0) << "round " << round << " has no folded edge";
+    }
 }
 
 TEST_F(QueryTest, AMeshColliderTakesADrawnMeshAsTrianglesOrAsAHull) {

@@ -1,5 +1,6 @@
 #include "engine/resources/resources.h"
 #include "engine/scene/command_binding.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "support/engine_test.h"
 
@@ -197,6 +198,38 @@ TEST_F(TemplateTest, ReferencesMayNameOtherTemplates) {
     SceneObject& lamp = Resources::RequireTemplate("Props/Lamp");
     EXPECT_EQ(pointer.GetComponent<Lamp>()->partner.Get(), lamp.GetComponent<Lamp>().Get());
     EXPECT_EQ(pointer.GetComponent<Lamp>()->owner.Get(), &lamp);
+}
+
+TEST_F(TemplateTest, ReleasingAFolderDestroysItsTemplatesAndLetsTheirAssetsGo) {
+    WriteContent("Levels/Props/Lamp.template", R"({"components": {"Lamp": {"power": 2}}})");
+    WriteContent("Levels/Props/Deep/Post.template", R"({"children": [{"extends": "Levels/Props/Lamp"}]})");
+    WriteContent("Levels/Notes/Tip.txt", "hello");
+    WriteContent("Kept/Sign.template", R"({"components": {"Marker": {}}})");
+    const std::size_t before = Scenes::ObjectCount();
+    const Ref<SceneObject> lamp = Resources::LoadTemplate("Levels/Props/Lamp");
+    const Ref<SceneObject> post = Resources::LoadTemplate("Levels/Props/Deep/Post");
+    const Ref<SceneObject> sign = Resources::LoadTemplate("Kept/Sign");
+    ASSERT_TRUE(lamp && post && sign);
+    SceneObject& copy = Instantiate(*post);
+    std::weak_ptr<TextAsset> tip = Resources::Load<TextAsset>("Levels/Notes/Tip");
+
+    Resources::UnloadTemplates("Levels/Props/");
+    Resources::UnloadUnused();
+    EXPECT_FALSE(lamp);
+    EXPECT_FALSE(post);
+    EXPECT_TRUE(tip.expired());
+    EXPECT_EQ(Resources::LoadTemplate("Kept/Sign"), sign) << "another folder's template stays";
+    ASSERT_TRUE(copy.GetComponentInChildren<Lamp>()) << "a copy lives on";
+    EXPECT_EQ(copy.GetComponentInChildren<Lamp>()->power, 2);
+    EXPECT_EQ(Scenes::ObjectCount(), before + 3) << "the kept template and the copy's two objects";
+
+    const Ref<SceneObject> again = Resources::LoadTemplate("Levels/Props/Lamp");
+    ASSERT_TRUE(again) << "read anew";
+    EXPECT_NE(again, lamp);
+    EXPECT_EQ(again->GetComponent<Lamp>()->power, 2);
+    Resources::UnloadTemplates("../Levels");
+    EXPECT_TRUE(again) << "no resource path releases nothing";
+    EXPECT_TRUE(log.Take(LogLevel::Error).empty());
 }
 
 TEST_F(TemplateTest, ScenesAreTemplatesOfTheirRoots) {

@@ -127,7 +127,8 @@ TEST_F(SessionProcesses, DISABLED_Peer) {
 TEST_F(SessionProcesses, ConvergeCatchUpAndOutliveTheirMaster) {
     TemporaryFolder folder;
     const std::filesystem::path said = folder.Path() / "relay.txt";
-    Child relay(ThisProgram().parent_path() / "holdvane-relay", {"--port", "0"}, {}, said);
+    // A relay that gives a silent peer up after two seconds, so that a killed master is soon found gone.
+    Child relay(ThisProgram().parent_path() / "holdvane-relay", {"--port", "0", "--drop-timeout", "2"}, {}, said);
     ASSERT_TRUE(relay.Started());
     std::uint16_t port = 0;
     for (int wait = 0; wait < 500 && !port; ++wait) {

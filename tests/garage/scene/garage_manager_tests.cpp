@@ -17,6 +17,8 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 namespace holdvane {
 namespace {
 
@@ -239,6 +241,23 @@ TEST_F(GarageTest, PreviewedWheelsGrowInWhileTheWornOnesShrinkAndTheLastPreviewW
     EXPECT_FLOAT_EQ(first, 1);
     EXPECT_FLOAT_EQ(second, 0);
     EXPECT_THAT(log.Take(engine::LogLevel::Error), testing::Not(testing::Contains("Wheels not swapped")));
+}
+
+TEST_F(GarageTest, ACarWhoseChunksAreAllBackPulsesAndEndsAtItsOwnSize) {
+    MakeGarage();
+    RunFrames(2);
+    const Ref<GarageVehicle> car = List().CurrentGarageVehicle();
+    ASSERT_TRUE(car);
+    const Vector3 size{0.5f, 0.5f, 0.5f};
+    car->GetTransform().SetLocalScale(size);
+    car->AnimatedRefreshVisualFinish();
+    float largest = 0;
+    for (int frame = 0; frame < 90; ++frame) {
+        RunFrames(1);
+        largest = std::max(largest, car->GetTransform().LocalScale().x);
+    }
+    EXPECT_NEAR(largest, 0.6f, 0.05f) << "grows by a fifth";
+    EXPECT_EQ(car->GetTransform().LocalScale(), size) << "and is exactly its size again";
 }
 
 } // namespace

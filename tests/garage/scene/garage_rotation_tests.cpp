@@ -1,4 +1,6 @@
 #include "engine/canvas/screen.h"
+#include "engine/input/injected_input.h"
+#include "engine/input/input.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "game_types.h"
@@ -92,6 +94,24 @@ TEST(GarageAccelerometerCameraTest, TheTiltStaysWithinItsLimitsAndDecays) {
         GarageAccelerometerCamera::Tilt({0, 0, 0}, 0.2f, rotation, used);
     EXPECT_NEAR(used.x, 0, 0.05f);
     EXPECT_NEAR(used.y, 0, 0.05f);
+}
+
+TEST_F(GarageRotationTest, TheGarageCameraTurnsWithTheDevicesGyroscopeAndStaysStillWithoutOne) {
+    auto& still = engine::SceneObject::Create("Camera").AddComponent<GarageAccelerometerCamera>();
+    RunFrames(3);
+    EXPECT_EQ(still.GetTransform().LocalEulerAngles(), Vector3(0));
+    EXPECT_FALSE(engine::Input::Gyroscope().Enabled());
+
+    engine::InjectedInput::RotationRate({-100, 100, 0});
+    RunFrames(1);
+    auto& tilted = engine::SceneObject::Create("Camera").AddComponent<GarageAccelerometerCamera>();
+    EXPECT_TRUE(engine::Input::Gyroscope().Enabled());
+    RunFrames(30);
+    const Vector3 angles = tilted.GetTransform().LocalEulerAngles();
+    // Down and to the right, a little more each frame: Euler angles read back in 0..360.
+    EXPECT_GT(angles.x, 340);
+    EXPECT_GT(angles.y, 0.5f);
+    EXPECT_LT(angles.y, 30);
 }
 
 } // namespace

@@ -1,14 +1,21 @@
+#include "engine/core/log.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/layers.h"
 #include "engine/scene/scene_object.h"
 #include "game_types.h"
+#include "level/spawn_manager.h"
 #include "match/collections_manager.h"
 #include "match/game_manager.h"
 #include "match/rules/collection_object.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "multiplayer/multiplayer_messages.h"
+#include "multiplayer/pool_container.h"
+#include "multiplayer/pool_object.h"
 #include "support/engine_test.h"
+
+#include <algorithm>
 
 namespace holdvane {
 namespace {
@@ -156,6 +163,45 @@ TEST_F(CollectibleTest, WhenTheLastSignificantCollectibleGoesTheEndComesTenSecon
     EXPECT_EQ(complete, 0);
     RunSeconds(1);
     EXPECT_EQ(complete, 1);
+}
+
+TEST_F(CollectibleTest, TheMasterGivesAPooledCollectibleToTheFirstAskerAndTheAnswerCreditsIt) {
+    WriteContent("Test/Coin.template", R"({"name": "Coin", "components": {"CollectionObject": {
+        "CollectLimit": 2, "rewards": [{"collectionID": "Coins", "collectionAmount": 10}]}}})");
+    engine::Ref<SpawnManager> spawner;
+    ASSERT_TRUE(SpawnManager::GetSpawnManager(spawner, "Test/Coin", {}, 2));
+    RunFrames(1);
+    const auto copy = spawner->GetPoolContainer()->GetWithIndex(1);
+    ASSERT_TRUE(copy);
+    auto coin = copy->PoolSceneObject().GetComponent<CollectionObject>();
+    ASSERT_TRUE(coin);
+    const std::string id = spawner->ID;
+
+    ledger->HandleMessageRecieved(MultiplayerMessages::AskIfCanBeCollected, 0, id, 1);
+    EXPECT_TRUE(coin->IsCollected()) << "the first asker takes it";
+    EXPECT_FALSE(spawner->GetPoolContainer()
+                     ->GetWithIndex(0)
+                     ->PoolSceneObject()
+                     .GetComponent<CollectionObject>()
+                     ->IsCollected());
+
+    // The answer credits the named car; a refusal (-1) credits nobody.
+    ledger->HandleMessageRecieved(MultiplayerMessages::CanBeCollectedAnswer, -1, id, 1);
+    EXPECT_EQ(Count(0, "Coins") + Count(1, "Coins"), 0);
+    ledger->HandleMessageRecieved(MultiplayerMessages::CanBeCollectedAnswer, 1, id, 1);
+    EXPECT_EQ(Count(1, "Coins"), 10);
+
+    // A copy that is not there, or values of the wrong kinds, are logged and change nothing.
+    engine::LogRecorder log;
+    ledger->HandleMessageRecieved(MultiplayerMessages::CanBeCollectedAnswer, 0, id, 7);
+    ledger->HandleMessageRecieved(MultiplayerMessages::AskIfCanBeCollected, 0, 3, 1);
+    ledger->HandleMessageRecieved(MultiplayerMessages::CanBeCollectedAnswer, 0, id, 1.f);
+    const auto errors = log.Take(engine::LogLevel::Error);
+    EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
+                            [](const auto& line) { return line.find("COLLECTIONS OUT OF SYNC") != std::string::npos; }),
+              1);
+    EXPECT_EQ(errors.size(), 4u) << "the pool's own line for the missing index, then one for each message";
+    EXPECT_EQ(Count(0, "Coins"), 0);
 }
 
 TEST(RandomCollectible, TheSameSeedPicksTheSameChildAndEveryPickIsInRange) {

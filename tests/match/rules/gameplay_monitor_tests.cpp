@@ -195,5 +195,27 @@ TEST_F(GameplayMonitorTest, UnfinishedRacersAreRankedAsIfTheyKeptTheirPace) {
     log.Take(engine::LogLevel::Error);
 }
 
+TEST_F(GameplayMonitorTest, ARemoteRacerRanksByWhenItCrossedTheLineNotWhenThisPeerHeardOfIt) {
+    AddParticipants(3);
+    StartMatch(GameModeType::Race);
+    for (const auto& entity : MultiplayerInitVoxel::PlayerEntities)
+        entity->SetGameProgress(entity->EntityID == 2 ? 0.5f : 1.f);
+    // The local player crosses at 29 s; racer 1 crossed at 28 s on its own peer, heard of here 2 s later.
+    match->ElapsedTime = 29;
+    referee->OnPlayerRaceFinished(0);
+    match->ElapsedTime = 30;
+    referee->OnRemoteRaceFinished(1, 2);
+    ASSERT_TRUE(RunUntil([&] { return finishes > 0; }, 2));
+    // Heard of once this peer's match is over, a finish changes nothing.
+    referee->OnRemoteRaceFinished(2, 0);
+    referee->CalculateGameResults();
+
+    EXPECT_THAT(EntitiesInOrder(), ElementsAre(1, 0, 2));
+    EXPECT_FLOAT_EQ(static_cast<RaceModeResult*>(referee->GetResult(1))->myTime, 28);
+    // Still on the track when the match ended, it is ranked by its pace, not taken as having failed.
+    EXPECT_FALSE(referee->GetResult(2)->DidNotFinish);
+    log.Take(engine::LogLevel::Error);
+}
+
 } // namespace
 } // namespace holdvane

@@ -1,9 +1,14 @@
+#include "combat/powerups/wrecking_ball_controller.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/session/session_fixture.h"
 #include "game_types.h"
+#include "match/gameplay_settings.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
+#include "multiplayer/multiplayer_init_voxel.h"
 #include "multiplayer/network_car.h"
 #include "multiplayer/network_player.h"
 #include "multiplayer/network_transform_sync.h"
+#include "multiplayer/networking.h"
 #include "voxel/objects/general/general.h"
 #include "voxel/objects/palette/color_palette.h"
 #include "voxel/scheduling/voxel_collector.h"
@@ -277,6 +282,62 @@ TEST_F(NetworkObjectsTest, OnlyTheNewHolderOfAPlayerAsksForItsCars) {
     EXPECT_TRUE(onMaster->isDisconnected.Get()) << "a human whose object changed hands counts as gone";
 
     log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(NetworkObjectsTest, APowerUpCallForACarOfAnotherPlayerOrNoCarAtAllIsIgnoredWithALogLine) {
+    StartPeers(2);
+    const Ref<NetworkPlayer> owner = SpawnPlayer(*peers[0]);
+    const Ref<NetworkCar> car = SpawnCar(*peers[0], *owner);
+    const Ref<NetworkPlayer> other = SpawnPlayer(*peers[1]);
+    ASSERT_TRUE(
+        RunUntilReally([&] { return static_cast<bool>(On<NetworkPlayer>(*peers[0], *other->NetworkObject())); }, 5));
+    MultiplayerInitVoxel::RegisterCar(*car->MultiplayerCarControllerVoxel);
+    const int carID = car->MultiplayerCarControllerVoxel->myID;
+    log.Take(engine::LogLevel::Error);
+
+    // Sent from the other player's own object, so the relay lets it through; the owner's peer refuses it.
+    other->RpcPowerUpApply(carID, "Nitro", true);
+    other->RpcPowerUpUse(carID + 1000, "Nitro", true);
+    bool anothers = false, missing = false;
+    EXPECT_TRUE(RunUntilReally(
+        [&] {
+            for (const std::string& line : log.Take(engine::LogLevel::Error)) {
+                anothers |= line.find("of another player was ignored") != std::string::npos;
+                missing |= line.find("which is not in the match, was ignored") != std::string::npos;
+            }
+            return anothers && missing;
+        },
+        5))
+        << anothers << " " << missing;
+}
+
+TEST_F(NetworkObjectsTest, AWreckingBallsHolderTurnsTheOtherPeersCopiesIntoHarmlessDisplaysOfItsCar) {
+    WriteContent("Net/Ball.template", R"({
+        "components": {"SessionObject": {}, "WreckingBallController": {"myRigidbody": "@Ball:Rigidbody"}},
+        "children": [{"name": "Ball", "components": {"Rigidbody": {}, "WreckingBallVoxelCollision": {}}}]
+    })");
+    GameplaySettings::GameplayType.SetValue(GameplayType::Multiplayer);
+    const SessionMode mode = Networking::GameMode();
+    Networking::SetGameMode(SessionMode::Shared);
+    StartPeers(2);
+    const Ref<SessionObject> spawned = peers[0]->Spawn("Net/Ball", {}, engine::Quaternion(1, 0, 0, 0));
+    ASSERT_TRUE(spawned);
+    const auto held = spawned->Object().GetComponent<WreckingBallController>();
+    held->carViewID = 7;
+    Ref<WreckingBallController> copy;
+    EXPECT_TRUE(RunUntilReally(
+        [&] {
+            copy = On<WreckingBallController>(*peers[1], *spawned);
+            return copy && copy->carViewID == 7;
+        },
+        5));
+    if (copy) {
+        EXPECT_TRUE(copy->myRigidbody->IsKinematic());
+        EXPECT_FALSE(copy->GetComponentInChildren<WreckingBallVoxelCollision>()) << "the display deals no damage";
+    }
+    EXPECT_TRUE(held->GetComponentInChildren<WreckingBallVoxelCollision>()) << "the holder keeps its ball";
+    Networking::SetGameMode(mode);
+    GameplaySettings::GameplayType.SetValue(GameplayType::Singleplayer);
 }
 
 TEST_F(NetworkObjectsTest, ACarRecordWhoseNamesAreNotPlainIsIgnoredAndTheLastGoodOneStays) {

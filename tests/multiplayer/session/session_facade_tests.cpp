@@ -40,6 +40,7 @@ protected:
         NetworkPlayer::Local = {};
         SessionManager::BotsCount = 0;
         SessionManager::BotsSpawned = false;
+        GameplaySettings::GameplayType.SetValue(GameplayType::Singleplayer);
     }
 
     /// The facade as the module start leaves it.
@@ -201,10 +202,12 @@ TEST_F(SharedSessionTest, OnlyTheMastersBotCountAndLaunchAreObeyedAndOnlyWithSou
     StartRoom();
     // A peer that is not the master: refused where it runs at once and where it arrives.
     guestCopy->RpcSetBotCount(5, false);
+    GameplaySettings::GameplayType.SetValue(GameplayType::Singleplayer);
     guestCopy->RpcLaunchGameForEveryone("level10", "Single_DeathMatch", 1, 0);
     EXPECT_TRUE(RunUntilRefused(4));
     EXPECT_EQ(SessionManager::BotsCount, 0);
     EXPECT_EQ(MultiplayerInitVoxel::LoadingState, MultiplayerLoadingState::Lobby);
+    EXPECT_EQ(GameplaySettings::GameplayType.Value(), GameplayType::Singleplayer);
 
     for (const int count : {-1, 9}) {
         hostCopy->RpcSetBotCount(count, false);
@@ -222,7 +225,36 @@ TEST_F(SharedSessionTest, OnlyTheMastersBotCountAndLaunchAreObeyedAndOnlyWithSou
     hostCopy->RpcLaunchGameForEveryone("level18", "Single_DeathMatch", 42, 0);
     EXPECT_EQ(MultiplayerInitVoxel::LoadingState, MultiplayerLoadingState::Loading);
     EXPECT_EQ(GameplaySettings::LevelName.Value(), "level18");
+    // A peer that missed the lobby's close still plays the launched match as a multiplayer one.
+    EXPECT_EQ(GameplaySettings::GameplayType.Value(), GameplayType::Multiplayer);
     log.Take(LogLevel::Error);
+}
+
+TEST_F(SharedSessionTest, APeerTakesTheRulesTheMasterWroteIntoTheSession) {
+    StartRoom();
+    GameRules written;
+    written.CarSequenceID = "Race";
+    written.SetCarSequenceCount(2);
+    written.LivesLimit = 3;
+    written.RaceLaps = 2;
+    written.ResetPenalty = 7;
+    written.DeathThreshold = 0.25f;
+    written.DestructibleFloor = true;
+    written.FallingKills = false;
+    hostCopy->WriteRules(written);
+    ASSERT_TRUE(RunUntilReally([&] { return guestCopy->RaceLaps.Get() == 2; }, 5));
+
+    // The guest's own match starts from the defaults: one lap, five lives.
+    GameRules read;
+    guestCopy->ReadRules(read);
+    EXPECT_EQ(read.CarSequenceID, "Race");
+    EXPECT_EQ(read.CarSequenceCount(), 2);
+    EXPECT_EQ(read.LivesLimit, 3);
+    EXPECT_EQ(read.RaceLaps, 2);
+    EXPECT_EQ(read.ResetPenalty, 7);
+    EXPECT_FLOAT_EQ(read.DeathThreshold, 0.25f);
+    EXPECT_TRUE(read.DestructibleFloor);
+    EXPECT_FALSE(read.FallingKills);
 }
 
 TEST_F(SharedSessionTest, ALatePeerPlaysByTheHoldersRulesAndTheOlderMessagesStayOnTheirDevice) {
@@ -231,8 +263,10 @@ TEST_F(SharedSessionTest, ALatePeerPlaysByTheHoldersRulesAndTheOlderMessagesStay
     EXPECT_EQ(guestCopy->NetworkGameMode.Get(), GameModeType::DeathMatch);
 
     std::vector<int> onHost, onGuest;
-    hostCopy->onMessageRecived.Add(&listener, [&](int code, int, int, int) { onHost.push_back(code); });
-    guestCopy->onMessageRecived.Add(&listener, [&](int code, int, int, int) { onGuest.push_back(code); });
+    hostCopy->onMessageRecived.Add(&listener, [&](int code, const MessageValue&, const MessageValue&,
+                                                  const MessageValue&) { onHost.push_back(code); });
+    guestCopy->onMessageRecived.Add(&listener, [&](int code, const MessageValue&, const MessageValue&,
+                                                   const MessageValue&) { onGuest.push_back(code); });
     hostCopy->RpcSendMessageToOthers(1, 0, 0, 0);
     hostCopy->RpcSendMessage(2, 0, 0, 0);
     RunFrames(5);

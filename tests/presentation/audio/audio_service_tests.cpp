@@ -385,6 +385,22 @@ TEST_F(AudioTest, AnUnmanagedSourcePlaysAgainUntilItIsDeleted) {
     EXPECT_TRUE(audio.Sources(SoundType::Sfx).empty());
 }
 
+TEST_F(AudioTest, AnUnmanagedSourceDeletedWhileItFadesOutIsGoneAndItsFadeWithIt) {
+    AudioService& audio = Start(fmt::format(R"("soundsData": [{}])", Sound("music", "Test/Long", R"("type": "Music",
+                                                                           "soundPlaybackData": {"loop": true})")));
+    auto source = audio.GetAudioSource("music");
+    ASSERT_TRUE(source);
+    const std::weak_ptr<ICoreAudioSource> watched = source;
+    source->Play();
+    RunFrames(2);
+    source->FadeOut(1);
+    RunFrames(5);
+    audio.DeleteCoreAudioSource(source);
+    RunFrames(70);
+    EXPECT_TRUE(watched.expired()) << "nothing keeps the source once it is deleted";
+    EXPECT_TRUE(audio.Sources(SoundType::Music).empty());
+}
+
 TEST_F(AudioTest, OutputGroupsAreTheSourcesOwnOrElseTheServices) {
     AudioService& audio = Start(fmt::format(R"("soundsData": [{}])", Sound("long", "Test/Long")));
     const auto sfx = std::make_shared<engine::AudioMixerGroup>();

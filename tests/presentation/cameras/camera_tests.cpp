@@ -16,6 +16,7 @@
 #include "game_types.h"
 #include "match/game_manager.h"
 #include "match/vehicle_settings_manager.h"
+#include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "presentation/cameras/cabin_camera.h"
 #include "presentation/cameras/cabin_elements.h"
 #include "presentation/cameras/camera_free_move.h"
@@ -314,6 +315,17 @@ TEST_F(CameraTest, TheCarViewFollowsTheCentreSensorAndLogsACarWithoutOne) {
     switcher.ChangeTarget(bare);
     EXPECT_EQ(switcher.virtualCamera->follow.Get(), &bare.GetTransform());
     EXPECT_EQ(log.Take(engine::LogLevel::Error).size(), 1u);
+}
+
+TEST_F(CameraTest, TheCarViewTakesUpOnlyTheLocalPlayersCurrentCar) {
+    VirtualCameraActivator& switcher = MakeSwitcher();
+    Vehicle& mine = MakeCar(true);
+    Vehicle& other = MakeCar(true);
+    other.Object().AddComponent<MultiplayerCarControllerVoxel>();
+    RunFrames(1);
+    switcher.ChangeTarget(mine);
+    switcher.ChangeTarget(other);
+    EXPECT_EQ(switcher.virtualCamera->lookAt.Get(), &mine.GetTransform());
 }
 
 TEST_F(CameraTest, AMatchIsFilmedFromBehindTheCarsCentreSensorThroughTheShippedRig) {

@@ -4,6 +4,7 @@
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 #include "game_types.h"
+#include "hud/start_lights.h"
 #include "match/collections_manager.h"
 #include "match/game_manager.h"
 #include "match/gameplay_settings.h"
@@ -14,7 +15,9 @@
 #include "presentation/cameras/spectator_camera.h"
 #include "presentation/cameras/virtual_camera_activator.h"
 #include "support/engine_test.h"
+#include "vehicle/car_proximity_sensor.h"
 #include "vehicle/reset/reset_platform_manager.h"
+#include "vehicle/vehicle.h"
 
 namespace holdvane {
 namespace {
@@ -57,8 +60,11 @@ protected:
             entity->CurrentCar = entity->GetAllCars().front().second;
         match->TimeLimit = 120;
         match->SetState(GameState::Playing);
+        // Everyone is in, as the session says once all the players have loaded.
+        MultiplayerInitVoxel::MultiplayerGameReady.Raise();
     }
     void TearDown() override {
+        StartLights::onGreenLights = false;
         GameplaySettings::GameplayType.SetValue(GameplayType::Singleplayer);
         EngineTest::TearDown();
     }
@@ -110,6 +116,51 @@ TEST_F(SpectatorTest, NoSpectatorWithThreeSecondsLeftOrForAnotherParticipant) {
     match->ElapsedTime = match->TimeLimit - 3;
     referee->PlayerEliminated.Raise(0);
     RunSeconds(3.2f);
+    EXPECT_EQ(Kind(), CameraType::Cabin);
+}
+
+TEST_F(SpectatorTest, OutsideBattlesAPlayerPutOutIsFilmedAfterTheDelayAndAnExtraLifeBringsTheCarBack) {
+    GameplaySettings::GameplayType.SetValue(GameplayType::Singleplayer);
+    auto& sensor = engine::SceneObject::Create("Center", cars[0]->GetTransform()).AddComponent<CarProximitySensor>();
+    sensor.relativePosition = RelativeCameraPosition::Center;
+    auto& vehicle = cars[0]->Object().AddComponent<Vehicle>();
+    cars[0]->IsLocalPlayersCar = true;
+    RunFrames(1);
+    match->SetVehicle(vehicle);
+    match->NotifyLevelLoaded();
+    StartLights::OnFirstLight.Raise();
+    RunFrames(5);
+    const auto activator = VirtualCameraActivator::Instance();
+    const auto player = MultiplayerInitVoxel::GetLocalEntity();
+
+    // Before green nothing reacts.
+    player->SetFinished(true);
+    RunSeconds(3.5f);
+    EXPECT_EQ(Kind(), CameraType::Cabin);
+    player->SetFinished(false);
+    RunFrames(2);
+
+    // Its last car wrecked, the player is out; the referee's own reaction is left out, so that the match goes on.
+    StartLights::onGreenLights = true;
+    referee->PlayerEliminated.RemoveAll(referee.Get());
+    player->carSequence = nullptr;
+    cars[0]->SetIsAlive(false);
+    ASSERT_TRUE(player->isFinished());
+    RunSeconds(3.2f);
+    EXPECT_TRUE(activator->IsFinised());
+    EXPECT_EQ(Kind(), CameraType::Cabin);
+    RunSeconds(0.2f);
+    EXPECT_EQ(Kind(), CameraType::Spectator);
+    // An extra life puts the player back in the car view at once, before the car is back.
+    player->SetFinished(false);
+    RunFrames(2);
+    EXPECT_EQ(Kind(), CameraType::Cabin);
+    EXPECT_FALSE(activator->IsFinised());
+
+    // Put out with the match nearly over, the player keeps the car view.
+    match->ElapsedTime = match->TimeLimit - 3.4f;
+    player->SetFinished(true);
+    RunSeconds(3.35f);
     EXPECT_EQ(Kind(), CameraType::Cabin);
 }
 

@@ -1,8 +1,11 @@
+#include "engine/scene/scene_object.h"
 #include "items_test.h"
+#include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "progression/items/modifiable_property.h"
 #include "progression/items/player_gameplay_properties.h"
 #include "progression/loot/custom_random.h"
 #include "vehicle/damage/car_damage.h"
+#include "vehicle/damage/car_voxel_collision.h"
 
 #include <gmock/gmock.h>
 
@@ -135,6 +138,20 @@ TEST_F(ModifiersOnCars, DescriptionRecordsApplyUpToTheFirstEmptyOne) {
     mods.fill(ModifiablePropertyInstance("DD", 10, 2).ToNetworkProperty());
     ModifiablePropertyUtility::ApplyAllMods(full, mods);
     EXPECT_NEAR(full.Damage.GetModifiedValue(), std::pow(1.1, 15), 1e-4);
+}
+
+TEST_F(ModifiersOnCars, AMatchCarTakesTheModifiersOfItsRecordWithItsStats) {
+    for (const bool bot : {false, true}) {
+        SCOPED_TRACE(bot);
+        auto& car = engine::SceneObject::Create("Car").AddComponent<MultiplayerCarControllerVoxel>();
+        car.AI = bot;
+        car.vehicleType = "NotInTheGarage";
+        car.carGameplaySetup.Mods[0] = {"DD", 20, 2};
+        car.carGameplaySetup.Mods[2] = {"DD", 50, 2};
+        auto& collision = car.Object().AddComponent<CarVoxelCollision>();
+        collision.ApplyStatModifiers();
+        EXPECT_FLOAT_EQ(car.GetPlayerProperties().Damage.GetModifiedValue(), 1.2f) << "up to the first empty slot";
+    }
 }
 
 TEST_F(ModifiersOnCars, AnUnknownPeerModifierIsSkipped) {

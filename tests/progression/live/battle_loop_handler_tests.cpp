@@ -3,6 +3,9 @@
 #include "async/client/player_profile.h"
 #include "foundation/modules/delayed_core_module.h"
 #include "framework/util/smart_property.h"
+#include "match/game_rules_manager.h"
+#include "match/rules/gameplay_monitor.h"
+#include "multiplayer/multiplayer_init_voxel.h"
 #include "progression/live/battle_loop_handler.h"
 #include "progression/live/server_time_handler.h"
 #include "progression/loot/loot_crate.h"
@@ -164,6 +167,16 @@ protected:
         BattleLoopHandlerTest::TearDown();
     }
 };
+
+TEST_F(BattleLoopHandlerTest, TheRoomReportEndsTheMatchFoundOnTheServerWhateverTheMode) {
+    BattleLoopHandler& loop = Start();
+    for (const GameModeType mode : {GameModeType::DeathMatch, GameModeType::Race}) {
+        GameRules::SetGameModeType(mode);
+        MultiplayerInitVoxel::SetQORVXGame(true);
+        loop.ReportBattleQORVXScore();
+        EXPECT_FALSE(MultiplayerInitVoxel::QORVXGame()) << static_cast<int>(mode);
+    }
+}
 
 TEST_F(ServerLeagueTest, WithoutACachedTierTheServersLeagueCountsOnceTheFrameworkHasStarted) {
     BattleLoopHandler& loop = Start();

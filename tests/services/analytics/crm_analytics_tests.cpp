@@ -1,8 +1,25 @@
+#include "data/service/data_service_interface.h"
+#include "devtools/testplugins/social_plugins.h"
+#include "engine/scene/scene_object.h"
 #include "foundation/modules/delayed_core_module.h"
+#include "garage/cars/car_sequence.h"
+#include "match/collections_manager.h"
+#include "match/game_manager.h"
+#include "match/game_rules_manager.h"
+#include "match/gameplay_settings.h"
+#include "match/match_types.h"
+#include "match/rules/gameplay_monitor.h"
+#include "multiplayer/multiplayer_car_controller_voxel.h"
+#include "multiplayer/multiplayer_init_voxel.h"
+#include "multiplayer/multiplayer_types.h"
+#include "platform/device_identity.h"
 #include "progression/items/randomized_item_data.h"
 #include "progression/live/battle_loop_handler.h"
+#include "services/analytics/exponea_in_game_tracker.h"
 #include "services/analytics/exponea_wrapper.h"
 #include "store/store_test.h"
+#include "vehicle/reset/reset_platform_manager.h"
+#include "vehicle/vehicle_types.h"
 
 #include <gmock/gmock.h>
 
@@ -205,6 +222,132 @@ TEST_F(CrmAnalyticsTest, AnAdWithoutALocationReportsTheLastOneAndCoinsWonAddUp) 
     ASSERT_EQ(sent.size(), 3u);
     EXPECT_EQ(sent[2]["name"], "Brute");
     EXPECT_EQ(Velmoran::Core::Data->GetProperty<std::int32_t>("total_winnings")->Value(), 42);
+}
+
+TEST_F(CrmAnalyticsTest, ASocialLoginReportsThePlayersIdThereAndThisDevicesOwn) {
+    const auto plugins = Velmoran::Core::GetService<Velmoran::TestPlugins::TestPluginsService>();
+    ASSERT_TRUE(plugins);
+    plugins->Node()->social.facebook.loginResult = Velmoran::TestPlugins::ActionResult::Success;
+    plugins->Node()->social.facebook.userId = "fb42";
+    plugins->Social().facebook.Login();
+    ASSERT_TRUE(RunUntil([&] { return !sent.empty(); }, 2));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].name, "facebook_connect");
+    EXPECT_EQ(sent[0]["fb_id"], "fb42");
+    EXPECT_EQ(sent[0]["device_id"], holdvane::platform::DeviceUniqueIdentifier());
+
+    // The device's identifier is stable, its own to this game, and empty for a machine without an id.
+    const engine::TemporaryFolder folder;
+    const auto machine = folder.Write("machine-id", "0123456789abcdef0123456789abcdef\n");
+    const std::string id = holdvane::platform::DeviceUniqueIdentifier(machine);
+    EXPECT_EQ(id.size(), 32u);
+    EXPECT_EQ(id, holdvane::platform::DeviceUniqueIdentifier(machine));
+    EXPECT_EQ(id.find("0123456789abcdef"), std::string::npos);
+    EXPECT_EQ(holdvane::platform::DeviceUniqueIdentifier(folder.Write("empty-id", "\n")), "");
+    EXPECT_EQ(holdvane::platform::DeviceUniqueIdentifier(folder.Path() / "no-such-file"), "");
+}
+
+/// A match manager that loads no level content: it reports its level loaded on its first frames.
+class LevelTrackerTest : public CrmAnalyticsTest {
+protected:
+    void SetUp() override {
+        holdvane::RegisterMatchTypes();
+        holdvane::RegisterVehicleTypes();
+        holdvane::RegisterMultiplayerTypes();
+        CrmAnalyticsTest::SetUp();
+        ASSERT_TRUE(ExponeaInGameTracker::Instance());
+        using holdvane::GameplaySettings;
+        GameplaySettings::LevelGroup.SetValue("Battles");
+        GameplaySettings::LevelName.SetValue("level3");
+        GameplaySettings::SceneryName.SetValue("Desert");
+        auto cars = std::make_shared<holdvane::CarSequence>();
+        cars->Cars = {"", "Brute", "", "Gold"};
+        ExponeaInGameTracker::SetPlayersCarSequence(cars);
+    }
+    engine::Ref<holdvane::GameManager> LoadMatch() {
+        engine::Ref<holdvane::GameManager> match =
+            engine::SceneObject::Create("Match").AddComponent<holdvane::GameManager>();
+        EXPECT_TRUE(RunUntil([&] { return match->IsLevelLoaded(); }, 5));
+        return match;
+    }
+    std::vector<std::string> Values(std::string_view key) const {
+        std::vector<std::string> values;
+        for (const auto& event : sent)
+            values.push_back(event.name + ":" + event[key]);
+        return values;
+    }
+};
+
+TEST_F(LevelTrackerTest, AnAttemptPerLevelWithTheCausesThatStartedAndEndedIt) {
+    const engine::Ref<holdvane::GameManager> match = LoadMatch();
+    ASSERT_EQ(sent.size(), 1u) << "a manager reached both at its creation and through the cars reports once";
+    EXPECT_EQ(sent[0].name, "level_start");
+    EXPECT_EQ(sent[0]["start_cause"], "menu");
+    EXPECT_EQ(sent[0]["map_type"], "Desert");
+    EXPECT_EQ(sent[0]["level_number"], "3");
+    EXPECT_EQ(sent[0]["car1_name"], "Brute");
+    EXPECT_EQ(sent[0]["car2_name"], "Gold");
+    EXPECT_EQ(sent[0]["car3_name"], "");
+    EXPECT_EQ(sent[0]["hand"], "right");
+
+    // A restart: the attempt ends with the cause stored so far, and the reloaded level starts as a restart.
+    ExponeaInGameTracker::WillUnloadLevel();
+    match->GameRestart.Raise();
+    match->LevelLoaded.Raise();
+    ExponeaInGameTracker::Instance()->FailCause()->SetValue("outOfLives");
+    match->GameFinished.Raise();
+    match->GameFinished.Raise(); // nothing is open any more
+    ExponeaInGameTracker::WillUnloadGame();
+    EXPECT_THAT(Values("start_cause"),
+                testing::ElementsAre("level_start:menu", "level_end:menu", "level_start:restart", "level_end:restart"));
+    EXPECT_THAT(Values("result"),
+                testing::ElementsAre("level_start:<none>", "level_end:win", "level_start:<none>", "level_end:restart"));
+    EXPECT_EQ(sent[1]["fail_cause"], "outOfTime") << "no result and no other cause";
+    EXPECT_EQ(sent[3]["fail_cause"], "outOfLives");
+    EXPECT_EQ(sent[3]["car4_name"], "") << "the start's properties come first";
+    EXPECT_EQ(Velmoran::Core::Data->GetProperty<std::int32_t>("Battles_tries")->Value(), 1);
+    EXPECT_EQ(ExponeaInGameTracker::Instance()->StartCause()->Value(), "menu");
+
+    // The end cause keeps its last value across runs.
+    sent.clear();
+    Restart();
+    Velmoran::DelayedCoreModule::InitializeNow();
+    ASSERT_TRUE(ExponeaInGameTracker::Instance());
+    LoadMatch();
+    ExponeaInGameTracker::WillUnloadLevel();
+    EXPECT_THAT(Values("result"), testing::ElementsAre("level_start:<none>", "level_end:quit"));
+    EXPECT_EQ(sent[1]["fail_cause"], "outOfTime") << "a new attempt forgets the last fail cause";
+}
+
+TEST_F(LevelTrackerTest, TheEndOfAMatchReportsThePlayersResultAndCounts) {
+    const engine::Ref<holdvane::GameManager> match = LoadMatch();
+    using namespace holdvane;
+    CollectionsManager& collections = match->Object().AddComponent<CollectionsManager>();
+    match->Object().AddComponent<ResetPlatformManager>();
+    const engine::Ref<GameplayMonitor> referee = match->Object().AddComponent<GameplayMonitor>();
+    for (int entity = 0; entity < 3; ++entity) {
+        auto& car = engine::SceneObject::Create("Car").AddComponent<MultiplayerCarControllerVoxel>();
+        car.myID = 10 + entity;
+        car.entityID = entity;
+        car.AI = entity != 0;
+    }
+    RunFrames(1);
+    GameRules::SetGameModeType(GameModeType::DeathMatch);
+    match->StartWaitingForPlayer();
+    match->SetState(GameState::Playing);
+    collections.NewCollect(10, engine::Vector3(0), "KillingBlow", 2, false, true);
+    collections.NewCollect(10, engine::Vector3(0), "DamageDealt", 140, false, true);
+    sent.clear();
+    referee->OnPlayerEliminated(1);
+    referee->OnPlayerEliminated(0);
+    ASSERT_TRUE(RunUntil([&] { return !sent.empty(); }, 2));
+    ASSERT_EQ(sent.back().name, "level_end");
+    EXPECT_EQ(sent.back()["result"], "Finished");
+    EXPECT_EQ(sent.back()["player_kills"], "2");
+    EXPECT_EQ(sent.back()["damage_dealt"], "140");
+    EXPECT_EQ(sent.back()["fail_cause"], "outOfTime") << "alone, a player out ends the match rather than losing lives";
+    GameRules::SetGameModeType(GameModeType::Race);
+    log.Take(engine::LogLevel::Error);
 }
 
 /// Ten cars at one coin each, and the battle loop that reads the count for the league.

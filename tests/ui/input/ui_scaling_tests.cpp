@@ -251,5 +251,21 @@ TEST_F(StoredScalingTest, TheSizeChoiceIsOfferedOncePerInstallation) {
     EXPECT_FLOAT_EQ(Core::Data->GetProperty<float>("UIScalableObjectThrottle", 1.f)->Value(), 1.2f);
 }
 
+TEST_F(StoredScalingTest, ASizeKeyStoredAsAnotherTypeLeavesTheDefaultSize) {
+    // A fresh start, where the stored size key already holds a number and the choice counts as offered.
+    StopFramework();
+    StartEngine();
+    Core::Setup();
+    std::optional<bool> started;
+    Core::Initialize([&](bool success) { started = success; });
+    ASSERT_TRUE(RunUntil([&] { return started.has_value(); }, 5));
+    ASSERT_TRUE(RunUntil([] { return Core::Data->IsContainerInitialized("Local"); }, 5));
+    ASSERT_TRUE(Core::Data->GetProperty<int>("UI_Controlls_Size", 3));
+    Core::Data->GetProperty<bool>("Predefined_UI_Shown3", false)->SetValue(true);
+
+    UIScaleHandler::InitSizes();
+    EXPECT_EQ(UIScaleHandler::CurrentSize(), UIScaleHandler::DefaultSize);
+}
+
 } // namespace
 } // namespace Velmoran

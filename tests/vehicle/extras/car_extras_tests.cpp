@@ -31,6 +31,7 @@ protected:
         }
         GameManager::Instance()->SetVehicle(car.GetComponent<Vehicle>());
         EXPECT_TRUE(RunUntil([] { return GameManager::Instance()->IsLevelLoaded(); }, 10));
+        GiveControl(car);
         RunSeconds(1);
         return car;
     }

@@ -147,6 +147,21 @@ TEST_F(CollectorTest, MeshesAreAppliedWithinTheFrameBudget) {
     EXPECT_LT(outside, static_cast<int>(chunks.size()) / 2);
 }
 
+TEST_F(CollectorTest, ASimulatedFrameEndsOnlyWhenTheWorkersHavePreparedAllTheyWereGiven) {
+    MakeCollector(RebuildType::MultiThread, 4);
+    // Fewer chunks than there are mesh builders, so that none waits for one.
+    Volume& volume = MakeVolume(64, 16, 32);
+    const auto chunks = AllData(volume);
+    ASSERT_TRUE(RunUntil([&] { return VoxelCollector::GetQueuedActionsCount() == 0; }, 2));
+    // One chunk a cycle, and during play one lane for the volume: the frame's wait spans several busy cycles.
+    VoxelCollector::ApplyProcessingSettings(true, 1, 8, 1);
+    for (const auto& chunk : chunks)
+        VoxelCollector::AddMeToRebuildQueue(chunk);
+    RunFrames(1);
+    for (const auto& chunk : chunks)
+        EXPECT_NE(chunk->Status(), RebuildStatus::InQueue) << chunk->HashCode();
+}
+
 TEST_F(CollectorTest, TheSingleRoutineFormServesOneLaneOnTheMainThread) {
     MakeCollector(RebuildType::Coroutine, 8);
     Volume& volume = MakeVolume(32, 16, 16);

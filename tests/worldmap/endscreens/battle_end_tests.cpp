@@ -73,6 +73,12 @@ protected:
         match = GameManager::Instance();
         ASSERT_TRUE(match);
         ASSERT_TRUE(RunUntil([&] { return match->LoadingProgress() == 100; }, 60));
+        AddBots();
+        screen = dynamic_cast<Velmoran::UI::UIService&>(*Core::UI).GetWindow<BattlesEndScreen>();
+        ASSERT_TRUE(screen);
+    }
+    /// The three bots join as the level's spawner would bring them, at the start and after each restart.
+    void AddBots() {
         for (int bot = 1; bot <= 3; ++bot) {
             auto& car = engine::SceneObject::Create("Bot").AddComponent<MultiplayerCarControllerVoxel>();
             car.myID = BotCar(bot);
@@ -88,8 +94,6 @@ protected:
         // The referee counted the player alone when the level had loaded.
         GameplayMonitor::Instance()->StartGameMonitoring();
         ASSERT_EQ(GameplayMonitor::Instance()->GetPlayerResultCount(), 4);
-        screen = dynamic_cast<Velmoran::UI::UIService&>(*Core::UI).GetWindow<BattlesEndScreen>();
-        ASSERT_TRUE(screen);
     }
     /// Plays the match to its end with the player at `place` among the four (1 or 4), up to the closing move.
     void FinishIn(int place) {
@@ -317,7 +321,7 @@ TEST_F(BattleEndTest, TheSecondPrizeVersionPaysTwiceTheCoinsWithoutKeysAtEveryRe
     for (int round = 0; round < 3; ++round) {
         if (round > 0) {
             Restart();
-            GameplayMonitor::Instance()->StartGameMonitoring();
+            AddBots();
             EXPECT_EQ(screen->coinsRewardLabel->Shown(), "0") << "a restart clears the rewards";
             EXPECT_TRUE(ShownRows().empty()) << "and hides the rows";
         }

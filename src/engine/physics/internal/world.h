@@ -177,7 +177,8 @@ public:
 private:
     struct PairKey {
         std::uint64_t a, b;
-        auto operator<=>(const PairKey&) const = default;
+        bool operator==(const PairKey&) const = default;
+        bool operator<(const PairKey& other) const { return a != other.a ? a < other.a : b < other.b; }
     };
     /// One contact point of the step, seen from the pair's first collider.
     struct Touch {

@@ -162,7 +162,7 @@ bool AnimationModification::AnimationShouldStop(const engine::Ref<engine::Transf
 
 AnimationModification::Span AnimationModification::Prepare(engine::Transform& transform, float phase) {
     Span span;
-    const engine::Vector3 local = transform.LocalPosition();
+    const engine::Vector3& local = transform.LocalPosition();
     const engine::Vector3 from = fromVec.ToVector3();
     const engine::Vector3 to = toVec.ToVector3();
     switch (animType) {

@@ -15,7 +15,7 @@ class SceneObject;
 } // namespace engine
 
 namespace Velmoran {
-class ValueRandomizer;
+struct ValueRandomizer;
 }
 
 namespace holdvane {

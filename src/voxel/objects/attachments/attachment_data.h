@@ -77,7 +77,7 @@ public:
 /// to the objects' reactions on the main thread, one frame later, through one pending operation of each kind.
 class AttachmentData : public engine::Tracked, public std::enable_shared_from_this<AttachmentData> {
 public:
-    virtual ~AttachmentData() = default;
+    ~AttachmentData() override = default;
 
     /// Main thread: reads the state from the voxels and places the objects.
     virtual void Initialize(engine::Ref<Chunk> chunk);

@@ -78,6 +78,7 @@ void VolumeManager::OnDestroy() {
 void VolumeManager::PrewarmVolumes(int count) {
     const int missing = std::max(0, count - FreeCount());
     std::vector<engine::Ref<Volume>> made;
+    made.reserve(static_cast<std::size_t>(missing));
     for (int i = 0; i < missing; ++i)
         made.push_back(GetVolumeInstance(true));
     for (const engine::Ref<Volume>& piece : made)

@@ -97,9 +97,9 @@ void General::CollapseFixedDamage(int id, Volume& volume, const engine::Vector3&
     operation->center = center;
     operation->debrisSize = useSmallBrick ? DebrisSize::Car : DebrisSize::World;
     operation->damageReport = damageReport;
-    if (broadcast && MultiplayerInitVoxel::UseMultiplayer()) {
-        // TODO(multiplayer): the legacy map or prop damage message, which no peer receives.
-    }
+    // Kept on this device even when `broadcast` asks otherwise: the game has no message for a fixed-damage flood
+    // that any other peer receives.
+    static_cast<void>(broadcast);
     VoxelCollector::AddMultithreadOperation(operation, 0);
 }
 

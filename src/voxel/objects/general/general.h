@@ -159,7 +159,7 @@ public:
     static bool CollapseEntireVolume(int id, Volume& volume, const engine::Vector3& velocity,
                                      VolumeDamageReport damageReport);
     // Entry points that destroy nothing.
-    static void CollapseCircle2D(Volume&, const engine::Vector3&, int, float, float, bool, float, int, int, int) {}
+    static void CollapseCircle2D(Volume&, const engine::Vector3&, int, float, float, bool, float, int, int, float) {}
     static void CollapseZone(Volume&, int, int, int, int, int, int, float, int) {}
     static void PopBrick(Volume&, int, int, int, float, float, float, int) {}
 

@@ -85,22 +85,24 @@ Int3 General::RotateStates(const Int3& in, const Int3& rots, bool returnWithInpu
 }
 
 std::vector<std::uint8_t> General::Rotate2DArray(std::span<const std::uint8_t> array, int n) {
-    std::vector<std::uint8_t> turned(static_cast<std::size_t>(std::max(n, 0) * std::max(n, 0)));
+    const auto side = static_cast<std::size_t>(std::max(n, 0));
+    std::vector<std::uint8_t> turned(side * side);
     if (array.size() < turned.size())
         return turned;
-    for (int i = 0; i < n; ++i)
-        for (int k = 0; k < n; ++k)
-            turned[static_cast<std::size_t>(i * n + k)] = array[static_cast<std::size_t>((n - 1 - k) * n + i)];
+    for (std::size_t i = 0; i < side; ++i)
+        for (std::size_t k = 0; k < side; ++k)
+            turned[i * side + k] = array[(side - 1 - k) * side + i];
     return turned;
 }
 
 std::vector<engine::Color32> General::RotateMatrix(std::span<const engine::Color32> matrix, int n) {
-    std::vector<engine::Color32> turned(static_cast<std::size_t>(std::max(n, 0) * std::max(n, 0)));
+    const auto side = static_cast<std::size_t>(std::max(n, 0));
+    std::vector<engine::Color32> turned(side * side);
     if (matrix.size() < turned.size())
         return turned;
-    for (int i = 0; i < n; ++i)
-        for (int k = 0; k < n; ++k)
-            turned[static_cast<std::size_t>(i * n + k)] = matrix[static_cast<std::size_t>(k * n + (n - 1 - i))];
+    for (std::size_t i = 0; i < side; ++i)
+        for (std::size_t k = 0; k < side; ++k)
+            turned[i * side + k] = matrix[k * side + (side - 1 - i)];
     return turned;
 }
 

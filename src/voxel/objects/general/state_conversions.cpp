@@ -100,7 +100,7 @@ std::shared_ptr<VoxelState> General::GetStateFromTexture(const std::function<eng
         for (int z = 0; z < outputZ; ++z) {
             const engine::Color c = colorAt(static_cast<float>(x) / static_cast<float>(outputX),
                                             static_cast<float>(z) / static_cast<float>(outputZ));
-            const auto i = static_cast<std::size_t>(std::abs(outputZ * x) + std::abs(z));
+            const auto i = static_cast<std::size_t>(std::abs(outputZ * x)) + static_cast<std::size_t>(std::abs(z));
             zone.colorAlphas[i] = c.a;
             state->copiedStates[i] = transparentAlpha && c.a <= 0 ? 0 : 1;
             state->copiedColors[i] = static_cast<std::uint8_t>(TranslateColorToIndex(c));
@@ -140,7 +140,8 @@ std::shared_ptr<engine::Texture2D> General::VolumeToTexture(const Volume& volume
                 const Int3 v = voxelAt(i, j, d);
                 if (!volume.IsEnabled(v[0], v[1], v[2]))
                     continue;
-                pixels[static_cast<std::size_t>(j * width + i)] = volume.GetColorRGB(v[0], v[1], v[2]);
+                pixels[static_cast<std::size_t>(j) * static_cast<std::size_t>(width) + static_cast<std::size_t>(i)] =
+                    volume.GetColorRGB(v[0], v[1], v[2]);
                 minI = std::min(minI, i), maxI = std::max(maxI, i);
                 minJ = std::min(minJ, j), maxJ = std::max(maxJ, j);
             }
@@ -149,7 +150,9 @@ std::shared_ptr<engine::Texture2D> General::VolumeToTexture(const Volume& volume
     auto texture = std::make_shared<engine::Texture2D>(maxI - minI + 1, maxJ - minJ + 1);
     for (int i = minI; i <= maxI; ++i)
         for (int j = minJ; j <= maxJ; ++j)
-            texture->SetPixel(i - minI, j - minJ, pixels[static_cast<std::size_t>(j * width + i)]);
+            texture->SetPixel(
+                i - minI, j - minJ,
+                pixels[static_cast<std::size_t>(j) * static_cast<std::size_t>(width) + static_cast<std::size_t>(i)]);
     texture->filterMode = engine::FilterMode::Point;
     texture->Apply();
     return texture;

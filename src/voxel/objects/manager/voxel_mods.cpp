@@ -65,8 +65,10 @@ engine::Vector4 MaterialMod::GetUVValues(int value) {
     const int tile = value - 1;
     const int count = divisionsX * divisionsY;
     if (tile >= 0 && tile < count && divisionsX > 0 && divisionsY > 0) {
-        returnValue.x = static_cast<float>(tile % divisionsX) / static_cast<float>(divisionsX);
-        returnValue.y = static_cast<float>(tile / divisionsX) / static_cast<float>(divisionsY);
+        const int column = tile % divisionsX;
+        const int row = tile / divisionsX;
+        returnValue.x = static_cast<float>(column) / static_cast<float>(divisionsX);
+        returnValue.y = static_cast<float>(row) / static_cast<float>(divisionsY);
     } else {
         engine::LogError("Requested UV values out of bounds: {} vs. {}", tile, count);
     }

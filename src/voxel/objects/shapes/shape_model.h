@@ -7,6 +7,7 @@
 #include "voxel/storage/volume_config.h"
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
