@@ -74,6 +74,12 @@ bool ValidateConnectionState() {
     return MultiplayerInitVoxel::ValidateConnectionState();
 }
 
+/// A load goes on while the connection holds and the match is not being left. Left while it loads, the match's
+/// scene lingers for some frames while another scene is the active one, and cars made then would stay there.
+bool KeepLoading() {
+    return ValidateConnectionState() && LevelLoader::IsLevelLoading();
+}
+
 /// How long a match waits for the single-mode session that it opens itself, s of real time.
 constexpr double SingleSessionWait = 10;
 
@@ -180,7 +186,7 @@ engine::Routine GameManager::LoadingSequence(std::string levelName, std::string 
             engine::LogError("The match goes on without a session: none started in {} s", SingleSessionWait);
     }
     GameVisible = false;
-    if (!ValidateConnectionState())
+    if (!KeepLoading())
         co_return;
     SetLoadingProgress(5);
     LevelPreload.Raise();
@@ -191,7 +197,7 @@ engine::Routine GameManager::LoadingSequence(std::string levelName, std::string 
     SceneryDataManager::Instance().ClearElementsOfAllTypes();
     co_await WaitFrames(2);
 
-    if (!ValidateConnectionState())
+    if (!KeepLoading())
         co_return;
     SetLoadingProgress(10);
     GameConfigDataManager::Instance().Config().TryGetCustomParameter(levelGroup, levelName, "SceneryVariant",
@@ -199,7 +205,7 @@ engine::Routine GameManager::LoadingSequence(std::string levelName, std::string 
     SceneryDataManager::Instance().LoadScenery(lastLoadedScenery, sceneryVariant);
     co_await WaitFrames(5);
 
-    if (!ValidateConnectionState())
+    if (!KeepLoading())
         co_return;
     SetLoadingProgress(20);
     LevelDataManager::Instance().LoadLevel(levelName, levelGroup, vehicleType, difficulty);
@@ -208,13 +214,13 @@ engine::Routine GameManager::LoadingSequence(std::string levelName, std::string 
     SetLoadingProgress(30);
     co_await WaitFrames(3);
 
-    if (!ValidateConnectionState())
+    if (!KeepLoading())
         co_return;
     MultiplayerInitVoxel::SpawnPlayerCar();
     co_await WaitFrames(3);
 
     co_await VoxelCollector::WaitForRebuilds(3, false);
-    if (!ValidateConnectionState())
+    if (!KeepLoading())
         co_return;
     co_await WaitForAwakesAndSignalLevelLoaded();
 }
@@ -403,6 +409,8 @@ engine::Routine GameManager::WaitAndResetElements() {
     LevelDataManager::Instance().LoadLevel();
     co_await WaitFrames(3);
     co_await WaitForLocalCarSetups();
+    if (!KeepLoading())
+        co_return;
     MultiplayerInitVoxel::SpawnPlayerCar();
     co_await WaitForAwakesAndSignalLevelLoaded();
 }

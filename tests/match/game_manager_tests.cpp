@@ -118,6 +118,19 @@ TEST_F(GameManagerTest, ASecondLoadWhileLoadingIsRefusedAndTheFirstGoesOn) {
     log.Take(engine::LogLevel::Error);
 }
 
+TEST_F(GameManagerTest, AMatchLeftWhileItLoadsLoadsNoFurther) {
+    GameManager& manager = StartMatch();
+    RunFrames(1);
+    ASSERT_TRUE(manager.IsLoadingLevel());
+    // As the match's state does when it is left.
+    LevelLoader::SetLevelLoading(false);
+    RunFrames(60);
+    EXPECT_FALSE(manager.IsLevelLoaded());
+    EXPECT_LT(manager.LoadingProgress(), 20);
+    EXPECT_EQ(LiveBoxes(), 0u) << "nothing of the level is made once the match is left";
+    log.Take(engine::LogLevel::Error);
+}
+
 TEST_F(GameManagerTest, TheClockRunsWhilePlayingStopsInAPauseAndRaisesTimeUpOnEveryReadPastTheLimit) {
     GameManager& manager = StartMatch();
     LoadFully(manager);

@@ -45,13 +45,15 @@ frametimes
 wait file ready within 60
 trace Holdvane.Multiplayer.MultiplayerInitVoxel.CarPoses for 2.5
 memory
+place PlayerCar 42 5 -40.5
+place PlayerCar 42 5 40 facing 90
 )",
                                               "garage.scenario");
     EXPECT_EQ(scenario.video, VideoMode::Window);
     EXPECT_EQ(scenario.size, std::pair(1024, 768));
     EXPECT_FALSE(scenario.displayInput);
     EXPECT_TRUE(Scenario::Parse("video window\ninput display\nframes 1\n", "real.scenario").displayInput);
-    ASSERT_EQ(scenario.steps.size(), 21u);
+    ASSERT_EQ(scenario.steps.size(), 23u);
     EXPECT_EQ(scenario.steps[0].line, 5);
     EXPECT_EQ(scenario.steps[1].text, "seconds 0.5              # lets the music start");
 
@@ -88,6 +90,9 @@ memory
     EXPECT_EQ(ActionOf<TraceCommand>(scenario, 19).command.name, "CarPoses");
     EXPECT_EQ(ActionOf<TraceCommand>(scenario, 19).seconds, 2.5);
     EXPECT_TRUE(std::holds_alternative<PrintMemory>(scenario.steps[20].action));
+    EXPECT_EQ(ActionOf<PlaceObject>(scenario, 21).z, -40.5);
+    EXPECT_FALSE(ActionOf<PlaceObject>(scenario, 21).facing) << "without a facing the object keeps its rotation";
+    EXPECT_EQ(ActionOf<PlaceObject>(scenario, 22).facing, 90);
 }
 
 TEST(ScenarioTest, NamesTheLineOfWhatItCannotRead) {

@@ -1,12 +1,15 @@
 #include "car_test.h"
 #include "engine/resources/resources.h"
+#include "engine/scene/scene.h"
 #include "garage/widgets/wheel_data.h"
 #include "vehicle/damage/car_voxel_collision.h"
 #include "vehicle/velocity_providers.h"
 #include "vehicle/visuals/car_visual_parts.h"
 #include "vehicle/visuals/wheel_rotation.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace holdvane {
 namespace {
@@ -74,6 +77,29 @@ TEST_F(CarWheelsTest, PoppedWheelsComeBackAndFreezeTheHealthPartsMeanwhile) {
     }
     RunSeconds(1);
     EXPECT_TRUE(car.GetComponent<Axles>()->AllActiveWheelsOnGround());
+}
+
+TEST_F(CarWheelsTest, ACarTakesItsLooseWheelsWithItAlsoOnesMadeInAnotherScene) {
+    engine::SceneObject& car = SpawnCar();
+    CarVoxelCollision& collision = *car.GetComponent<CarVoxelCollision>();
+    const auto alive = [](const std::vector<engine::Ref<engine::SceneObject>>& wheels) {
+        return std::ranges::count_if(wheels, [](const auto& wheel) { return static_cast<bool>(wheel); });
+    };
+    const std::vector<engine::Ref<engine::SceneObject>> first = collision.poppedWheels;
+    ASSERT_EQ(alive(first), 4);
+    // Made again while another scene is the active one, as when a match is left while its cars are being made.
+    engine::Scenes::SetActive(engine::Scenes::Create("Elsewhere"));
+    collision.PrepareWheels(nullptr);
+    const std::vector<engine::Ref<engine::SceneObject>> second = collision.poppedWheels;
+    RunFrames(1);
+    EXPECT_EQ(alive(first), 0) << "wheels made again replace the earlier ones";
+    EXPECT_EQ(alive(second), 4);
+    EXPECT_EQ(engine::Scenes::Find("Elsewhere")->RootObjects().size(), 4u);
+
+    engine::Destroy(engine::Ref<engine::SceneObject>(&car));
+    RunFrames(2);
+    EXPECT_EQ(alive(second), 0);
+    EXPECT_TRUE(engine::Scenes::Find("Elsewhere")->RootObjects().empty());
 }
 
 TEST_F(CarWheelsTest, AWheelRotationSpinsAndSteersTheModelsOfACarMovedFromOutside) {

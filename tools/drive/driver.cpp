@@ -10,6 +10,7 @@
 #include "engine/core/time.h"
 #include "engine/engine.h"
 #include "engine/input/injected_input.h"
+#include "engine/math/quaternion.h"
 #include "engine/math/random.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/reflect/type_builder.h"
@@ -73,7 +74,8 @@ std::string Observed(const Member& member) {
 
 Driver::Driver(const DriveOptions& options)
     : video(options.video), outputFolder(options.outputFolder),
-      displayInput(options.displayInput && options.video == VideoMode::Window), realPace(options.realPace) {
+      displayInput(options.displayInput && options.video == VideoMode::Window), realPace(options.realPace),
+      recordFrameTimes(options.recordFrameTimes) {
     holdvane::RegisterGameTypes();
     // The game's dice are seeded from the clock; a scenario rolls the same ones every time it is played, so that a
     // bot does not take a different road into the car from one run to the next.
@@ -107,7 +109,9 @@ void Driver::RunFrame() {
     }
     const auto start = std::chrono::steady_clock::now();
     running->RunFrame();
-    frameTimes.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    if (recordFrameTimes)
+        frameTimes.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     framesRun.fetch_add(1, std::memory_order_relaxed);
     if (engine::Engine::IsQuitting())
         throw StepFailure("the game quit");
@@ -148,8 +152,10 @@ void Driver::operator()(const PlaceObject& step) {
     const engine::Ref<engine::SceneObject> object = engine::Scenes::FindObject(step.name);
     if (!object)
         throw StepFailure(fmt::format("no active \"{}\" to place", step.name));
-    object->GetTransform().SetPosition(
-        {static_cast<float>(step.x), static_cast<float>(step.y), static_cast<float>(step.z)});
+    engine::Transform& transform = object->GetTransform();
+    transform.SetPosition({static_cast<float>(step.x), static_cast<float>(step.y), static_cast<float>(step.z)});
+    if (step.facing)
+        transform.SetRotation(engine::FromEuler(0, static_cast<float>(*step.facing), 0));
     if (const auto body = object->GetComponent<engine::Rigidbody>()) {
         body->SetVelocity(engine::Vector3(0));
         body->SetAngularVelocity(engine::Vector3(0));

@@ -36,6 +36,8 @@ struct DriveOptions {
     bool displayInput = false;
     /// Frames take at least their 1/60 s of the wall clock.
     bool realPace = false;
+    /// Each frame's real time is kept until it is taken; a long run that never takes them does without.
+    bool recordFrameTimes = true;
     /// Online play: the room that the battle button joins and the relay that serves it.
     holdvane::LaunchOptions launch;
 };
@@ -93,6 +95,7 @@ private:
     std::filesystem::path outputFolder;
     bool displayInput;
     bool realPace;
+    bool recordFrameTimes;
     std::chrono::steady_clock::time_point nextFrame;
     std::unique_ptr<engine::Engine> running;
     /// Real milliseconds of each frame since frame times were last printed.

@@ -11,6 +11,7 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include <sstream>
 #include <stop_token>
 #include <thread>
+#include <variant>
 
 namespace {
 
@@ -164,6 +166,9 @@ int Drive(const Options& options, const drive::Scenario& scenario) {
     driveOptions.launch = options.launch;
     driveOptions.displayInput = scenario.displayInput;
     driveOptions.realPace = scenario.realPace;
+    driveOptions.recordFrameTimes = std::ranges::any_of(scenario.steps, [](const drive::Step& step) {
+        return std::holds_alternative<drive::PrintFrameTimes>(step.action);
+    });
     if (driveOptions.displayInput && driveOptions.video != drive::VideoMode::Window) {
         fmt::print(stderr, "{}: input through the display needs a real window (video window)\n", scenario.file);
         return 2;

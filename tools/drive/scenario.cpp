@@ -284,6 +284,8 @@ Action ParseAction(std::string_view verb, Reader& reader) {
         place.x = reader.TakeNumber("x");
         place.y = reader.TakeNumber("y");
         place.z = reader.TakeNumber("z");
+        if (reader.TakeKeyword("facing"))
+            place.facing = reader.TakeNumber("facing");
         return place;
     }
     throw std::runtime_error(fmt::format("\"{}\" is no statement", verb));

@@ -108,10 +108,12 @@ struct ClickControl {
 struct Screenshot {
     std::string file;
 };
-/// Puts an object at a world position, at rest, as a test sets up a fall or a crossing.
+/// Puts an object at a world position, at rest, as a test sets up a fall or a crossing; with a facing it also stands
+/// upright, turned that many degrees about the vertical from the world's forward.
 struct PlaceObject {
     std::string name;
     double x = 0, y = 0, z = 0; ///< m
+    std::optional<double> facing;
 };
 struct PrintFrameTimes {};
 /// Prints the resident memory of the game's process, as a long run checks that it does not grow.

@@ -134,12 +134,10 @@ public:
             corrected = convex ? SIMD_PI - angle : angle - SIMD_PI;
         }
 
-        // Which of the triangle's edges it is: a-b, c-a or b-c.
+        // Which of the triangle's edges it is: a-b, c-a or b-c (two distinct corners of 0 to 2 sum to 1, 2 or 3).
         static constexpr int convexFlag[4] = {0, TRI_INFO_V0V1_CONVEX, TRI_INFO_V2V0_CONVEX, TRI_INFO_V1V2_CONVEX};
         static constexpr int swapFlag[4] = {0, TRI_INFO_V0V1_SWAP_NORMALB, TRI_INFO_V2V0_SWAP_NORMALB,
                                             TRI_INFO_V1V2_SWAP_NORMALB};
-        if (sumA < 1 || sumA > 3)
-            return;
         const btVector3 axis = sumA == 1 ? a[0] - a[1] : sumA == 2 ? a[2] - a[0] : a[1] - a[2];
         if (quatRotate(btQuaternion(axis, -corrected), normalA).dot(normalB) < 0)
             info->m_flags |= swapFlag[sumA];

@@ -179,8 +179,11 @@ public:
 
 protected:
     void OnStart() override;
+    /// The loose wheels are roots of their own: they go with the car.
+    void OnDestroy() override;
 
 private:
+    void DestroyLooseWheels();
     /// Switches on the car's own parts that wait for its id and health: the drivetrain modifications.
     void InitCarParts();
     engine::Routine UpdateThrottleMaterial();

@@ -70,6 +70,7 @@ void CarVoxelCollision::PrepareWheels(const std::shared_ptr<WheelData>& wheelDat
     GetTransform().SetPosition(GetTransform().Position() + engine::Vector3(0, bodyHeightDiff + 0.2f, 0));
     wheelsTrans.assign(wheels.size(), {});
     wheelMeshTrans.assign(wheels.size(), {});
+    DestroyLooseWheels();
     poppedWheels.assign(wheels.size(), {});
     for (std::size_t i = 0; i < wheels.size(); ++i) {
         const auto mesh = FirstMesh(*wheels[i]);
@@ -110,6 +111,19 @@ void CarVoxelCollision::PrepareWheels(const std::shared_ptr<WheelData>& wheelDat
         if (model && model->Parent())
             wheelObjects.push_back(model->Parent());
     rotation.AssignWheels(wheelObjects, false);
+}
+
+void CarVoxelCollision::OnDestroy() {
+    DestroyLooseWheels();
+}
+
+void CarVoxelCollision::DestroyLooseWheels() {
+    // They are made in whichever scene is active then, which is not always the car's: a car made while its match is
+    // being left would otherwise leave them in the scene that outlives matches.
+    for (const engine::Ref<engine::SceneObject>& loose : poppedWheels)
+        if (loose)
+            engine::Destroy(loose);
+    poppedWheels.clear();
 }
 
 void CarVoxelCollision::MapWheelColliders() {
