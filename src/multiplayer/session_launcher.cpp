@@ -5,7 +5,9 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/session/session_object.h"
+#include "framework/core/core.h"
 #include "framework/logging/log.h"
+#include "framework/states/state_service.h"
 #include "multiplayer/networking.h"
 
 namespace holdvane {
@@ -40,6 +42,12 @@ void SessionLauncher::Launch(engine::SessionMode mode, std::string sessionName, 
         runner->PlayerJoined.Add(this, &SessionLauncher::HandlePlayerJoined);
         runner->PlayerLeft.Add(this, &SessionLauncher::HandlePlayerLeft);
         runner->ShutDown.Add(this, &SessionLauncher::HandleShutdown);
+        // On a slow line the master's cars can arrive while this peer still leaves the menu for the match; made then,
+        // they would go with the menu's scene.
+        runner->HoldArrivalsWhile([] {
+            const auto states = std::dynamic_pointer_cast<Velmoran::States::StateService>(Velmoran::Core::States);
+            return states && states->IsSwitchingState();
+        });
     }
     engine::LogError("SessionLauncher.Launch 1 ");
     engine::SessionOptions options;

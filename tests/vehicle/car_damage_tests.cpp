@@ -11,6 +11,9 @@
 #include "voxel/storage/volume.h"
 #include "voxel/storage/volume_data.h"
 
+#include <thread>
+#include <vector>
+
 namespace holdvane {
 namespace {
 
@@ -172,6 +175,33 @@ TEST_F(CarDamageTest, AnAwardedHealCountsForTheHealedCarInPlayAndAnUnawardedOneD
     Settle();
     EXPECT_EQ(ledger.GetCarCollectionCount(7, "HealingRecieved"), 4);
     EXPECT_EQ(ledger.GetCarCollectionCount(7, "HealsCount"), 1);
+}
+
+// A body of several volumes loses voxels on several workers at once while healing pops on another.
+TEST(CarDamageStateTest, LossesFromSeveralWorkersAtOnceAreAllKept) {
+    constexpr int workers = 4;
+    constexpr int lossesEach = 20000;
+    CarDamageState state(workers * lossesEach);
+    std::vector<std::thread> threads;
+    for (int worker = 0; worker < workers; ++worker)
+        threads.emplace_back([&state, worker] {
+            for (int i = 0; i < lossesEach; ++i)
+                state.NewDamageEntry(worker, i);
+        });
+    int healed = 0;
+    threads.emplace_back([&state, &healed] {
+        CarDamageInstance entry;
+        for (int i = 0; i < lossesEach; ++i)
+            if (state.PopDamage(entry)) {
+                state.Heal();
+                ++healed;
+            }
+    });
+    for (std::thread& thread : threads)
+        thread.join();
+
+    EXPECT_EQ(state.DamageCount(), workers * lossesEach - healed);
+    EXPECT_EQ(state.carCurrHealth.load(), healed);
 }
 
 } // namespace

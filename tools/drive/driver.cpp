@@ -390,7 +390,10 @@ void Driver::operator()(const PrintMemory& /*step*/) {
     if (!megabytes)
         throw StepFailure("the system does not tell the resident memory");
     memoryReadings.push_back(*megabytes);
-    fmt::print("resident memory: {:.1f} MB, {} scene objects\n", *megabytes, engine::Scenes::ObjectCount());
+    const engine::Resources::Counts loaded = engine::Resources::Loaded();
+    fmt::print("resident memory: {:.1f} MB, heap in use {:.1f} MB, {} scene objects, {} assets, {} templates\n",
+               *megabytes, engine::HeapInUseMegabytes(), engine::Scenes::ObjectCount(), loaded.assets,
+               loaded.templates);
     std::fflush(stdout);
 }
 

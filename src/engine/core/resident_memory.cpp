@@ -1,5 +1,7 @@
 #include "engine/core/resident_memory.h"
 
+#include <malloc.h>
+
 #include <fstream>
 #include <string>
 
@@ -18,6 +20,11 @@ std::optional<double> ResidentMegabytes() {
         }
     }
     return std::nullopt;
+}
+
+double HeapInUseMegabytes() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
 }
 
 } // namespace engine

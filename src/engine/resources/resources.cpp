@@ -406,6 +406,14 @@ void Resources::UnloadUnused() {
     malloc_trim(0);
 }
 
+Resources::Counts Resources::Loaded() {
+    Counts counts;
+    for (const auto& [path, assets] : Store().assets)
+        counts.assets += assets.size();
+    counts.templates = Store().templates.size();
+    return counts;
+}
+
 void Resources::EnableFieldChecks() {
     fieldChecks = true;
 }

@@ -52,6 +52,13 @@ public:
     /// Frees the assets that nobody holds.
     static void UnloadUnused();
 
+    /// How many assets and templates are loaded now.
+    struct Counts {
+        std::size_t assets = 0;
+        std::size_t templates = 0;
+    };
+    static Counts Loaded();
+
     /// Makes reading run each field's `FieldCheck` too. For the baker.
     static void EnableFieldChecks();
     static bool FieldChecksEnabled();

@@ -121,6 +121,7 @@ void Session::Shutdown(ShutdownReason reason) {
 }
 
 void Session::End(ShutdownReason reason, bool raise) {
+    heldArrivals.clear();
     for (const auto& [id, object] : std::map(objects))
         Remove(id);
     playerObjects.clear();
@@ -153,6 +154,10 @@ void Session::Begin(std::uint32_t you, std::uint32_t masterPlayer, double roomTi
     for (const PlayerRef player : std::vector(players))
         if (status == Status::Running)
             PlayerJoined.Raise(player);
+}
+
+void Session::HoldArrivalsWhile(std::function<bool()> held) {
+    arrivalsHeld = std::move(held);
 }
 
 double Session::SimulationTime() const {
@@ -424,6 +429,12 @@ void Session::Receive() {
             return;
         }
     }
+    const bool holding = status == Status::Running && arrivalsHeld && arrivalsHeld();
+    while (!holding && !heldArrivals.empty() && status == Status::Running) {
+        wire::Envelope envelope = std::move(heldArrivals.front());
+        heldArrivals.pop_front();
+        Handle(envelope.sender, envelope.message);
+    }
     while (link) {
         SessionLink::Arrival arrival = link->Poll();
         if (arrival.kind == SessionLink::Kind::None)
@@ -442,6 +453,11 @@ void Session::Receive() {
         std::optional<wire::Envelope> envelope = wire::Decode(arrival.data, &whyNot);
         if (!envelope) {
             LogError("session: dropped a message from the relay: {}", whyNot);
+            continue;
+        }
+        // The clock's answer is timed on arrival, so it is never held.
+        if (holding && !std::holds_alternative<wire::Pong>(envelope->message)) {
+            heldArrivals.push_back(std::move(*envelope));
             continue;
         }
         Handle(envelope->sender, envelope->message);

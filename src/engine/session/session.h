@@ -4,6 +4,7 @@
 #include "engine/session/player_ref.h"
 #include "engine/session/wire.h"
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -110,6 +111,11 @@ public:
     void SetPlayerObject(PlayerRef player, SessionObject& object);
     Ref<SessionObject> GetPlayerObject(PlayerRef player) const;
 
+    /// While `held` says so, what the other peers send waits, in the order it came, and is taken in once it no longer
+    /// does: a peer that is switching scenes would otherwise make their objects in the scene that is about to go.
+    /// The connection is kept alive meanwhile, and its loss still ends the session at once.
+    void HoldArrivalsWhile(std::function<bool()> held);
+
     /// Bytes that this peer has put on its socket and taken from it, the transport's headers included (those of UDP
     /// and IP not). 0 in single mode.
     std::uint64_t BytesSent() const;
@@ -179,6 +185,8 @@ private:
     std::uint64_t bytesReceived = 0; ///< by links that have closed
     PlayerRef callSender;
     bool pendingStart = false;
+    std::function<bool()> arrivalsHeld;
+    std::deque<wire::Envelope> heldArrivals;
 };
 
 } // namespace engine

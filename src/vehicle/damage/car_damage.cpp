@@ -39,10 +39,16 @@ CarDamageState::CarDamageState(const Volume& volume) {
 }
 
 CarDamageState::CarDamageState(const CarDamageState& other)
-    : carMaxHealth(other.carMaxHealth), carCurrHealth(other.carCurrHealth.load()), newDamage(other.newDamage),
-      damageQueue(other.damageQueue) {}
+    : carMaxHealth(other.carMaxHealth), carCurrHealth(other.carCurrHealth.load()) {
+    const std::lock_guard lock(other.damageLock);
+    newDamage = other.newDamage;
+    damageQueue = other.damageQueue;
+}
 
 CarDamageState& CarDamageState::operator=(const CarDamageState& other) {
+    if (this == &other)
+        return *this;
+    const std::scoped_lock lock(damageLock, other.damageLock);
     carMaxHealth = other.carMaxHealth;
     carCurrHealth = other.carCurrHealth.load();
     newDamage = other.newDamage;
@@ -51,14 +57,17 @@ CarDamageState& CarDamageState::operator=(const CarDamageState& other) {
 }
 
 void CarDamageState::CacheVolumeState(const Volume& volume) {
+    const int bricks = General::CountBricks(volume);
+    const std::lock_guard lock(damageLock);
     damageQueue.clear();
     damageQueue.shrink_to_fit();
     damageQueue.reserve(8);
-    carMaxHealth = General::CountBricks(volume);
+    carMaxHealth = bricks;
     carCurrHealth = carMaxHealth;
 }
 
 void CarDamageState::NewDamageEntry(int chunkIndex, int voxelIndex) {
+    const std::lock_guard lock(damageLock);
     newDamage = {chunkIndex, voxelIndex};
     --carCurrHealth;
     damageQueue.push_back(newDamage);
@@ -83,12 +92,24 @@ float CarDamageState::GetPercentageHealth() const {
     return std::max(0.f, static_cast<float>(carCurrHealth.load()) / static_cast<float>(carMaxHealth));
 }
 
+bool CarDamageState::IsDamaged() const {
+    const std::lock_guard lock(damageLock);
+    return !damageQueue.empty();
+}
+
+int CarDamageState::DamageCount() const {
+    const std::lock_guard lock(damageLock);
+    return static_cast<int>(damageQueue.size());
+}
+
 void CarDamageState::ResetDamage() {
+    const std::lock_guard lock(damageLock);
     damageQueue.clear();
     carCurrHealth = carMaxHealth;
 }
 
 bool CarDamageState::PopDamage(CarDamageInstance& entry) {
+    const std::lock_guard lock(damageLock);
     if (damageQueue.empty())
         return false;
     entry = damageQueue.back();
@@ -97,6 +118,7 @@ bool CarDamageState::PopDamage(CarDamageInstance& entry) {
 }
 
 bool CarDamageState::PeekDamage(CarDamageInstance& entry) const {
+    const std::lock_guard lock(damageLock);
     if (damageQueue.empty())
         return false;
     entry = damageQueue.back();

@@ -28,8 +28,8 @@ struct CarDamageInstance {
 };
 
 /// A car's health, counted in body voxels, and the voxels it has lost, latest on top so that healing puts back the
-/// most recent losses first. Pushes and pops run on the car body's single voxel worker; the main thread only reads
-/// the counters, so they are atomic.
+/// most recent losses first. A car whose body is made of several volumes loses voxels on several voxel workers at
+/// once, and healing pops on yet another, so the stack is locked; the counters are atomic for the main thread.
 class CarDamageState {
 public:
     CarDamageState() = default;
@@ -48,7 +48,7 @@ public:
                       int damageCnt) const;
     /// Current over maximum health, never below 0; 0 while no maximum is known.
     float GetPercentageHealth() const;
-    bool IsDamaged() const { return !damageQueue.empty(); }
+    bool IsDamaged() const;
     void ResetDamage();
 
     /// Takes the most recent loss off the stack; false when there is none.
@@ -57,13 +57,14 @@ public:
     bool PeekDamage(CarDamageInstance& entry) const;
     /// Restores one voxel of health, never above the maximum.
     void Heal();
-    int DamageCount() const { return static_cast<int>(damageQueue.size()); }
+    int DamageCount() const;
 
     int carMaxHealth = -1;
     std::atomic<int> carCurrHealth{-1};
     CarDamageInstance newDamage;
 
 private:
+    mutable std::mutex damageLock; ///< guards `newDamage` and `damageQueue`
     std::vector<CarDamageInstance> damageQueue;
 };
 

@@ -160,6 +160,29 @@ TEST_P(BothModes, RunsCallsOnTheirReceiversWithTheTrueSender) {
     }
 }
 
+TEST_P(BothModes, APeerThatHoldsItsArrivalsTakesThemInOrderOnceItLetsGo) {
+    if (!Shared())
+        GTEST_SKIP() << "alone, a peer receives nothing";
+    StartPeers();
+    bool held = true;
+    guest->HoldArrivalsWhile([&] { return held; });
+    const Ref<SessionObject> car = SpawnRacer(*host);
+    const Ref<Racer> racer = car->Object().GetComponent<Racer>();
+    racer->toOthers(1);
+    racer->lives = 4;
+    racer->toOthers(2);
+    EXPECT_FALSE(RunUntilReally([&] { return static_cast<bool>(guest->FindObject(car->Id())); }, 1));
+    EXPECT_TRUE(guest->IsRunning());
+
+    held = false;
+    ASSERT_TRUE(RunUntilReally([&] { return On(*guest, *car) && On(*guest, *car)->heard.size() == 2; }, 5));
+    const Ref<Racer> copy = On(*guest, *car);
+    EXPECT_EQ(copy->heard[0].value, 1);
+    EXPECT_EQ(copy->heard[1].value, 2);
+    EXPECT_EQ(copy->lives.Get(), 4);
+    EXPECT_TRUE(log.Take(LogLevel::Warning).empty()) << "no call found its object missing";
+}
+
 TEST_P(BothModes, CarriesLargeRecordsWholeAndInOrder) {
     StartPeers();
     const Ref<SessionObject> car = SpawnRacer(*host);
