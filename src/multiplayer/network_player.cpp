@@ -344,16 +344,19 @@ bool NetworkPlayer::ControlsCar(int viewID) const {
         engine::LogError("A power-up call for the car {}, which is not in the match, was ignored", viewID);
         return false;
     }
-    if (car->Player().Get() != this) {
-        engine::LogError("A power-up call of {} for the car {} of another player was ignored", Object().Name(), viewID);
-        return false;
-    }
-    // Anyone may call on a player object, so the call must also come from the peer that drives the car.
+    // The peer that drives a car speaks for it, through its own player's object: a human for their car, the master
+    // for the bots' cars. Anyone may call on a player object, so it is the sender that must drive the car.
     const engine::SessionObject* object = car->networkCar ? car->networkCar->NetworkObject().Get() : nullptr;
     const engine::PlayerRef sender = CallSender();
-    if (object && sender && sender != object->StateAuthority()) {
+    if (object && sender) {
+        if (sender == object->StateAuthority())
+            return true;
         engine::LogError("A power-up call for the car {} from {}, who does not drive it, was ignored", viewID,
                          sender.ToString());
+        return false;
+    }
+    if (car->Player().Get() != this) {
+        engine::LogError("A power-up call of {} for the car {} of another player was ignored", Object().Name(), viewID);
         return false;
     }
     return true;

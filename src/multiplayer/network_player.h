@@ -136,7 +136,8 @@ private:
     void ShortMessageToOthers(int message);
     void CarCollection(int playerID, std::string collection, int amount);
     void NewCarAssigned(int entityID, int previousID, int newID);
-    /// Whether the car of that id is driven by this player (its own car or a bot it runs).
+    /// Whether the car of that id is in the match and driven by the peer whose call is being handled (its own car or
+    /// a bot it runs); logs why not.
     bool ControlsCar(int viewID) const;
     void ApplyPowerUp(int playerID, std::string powerID, bool apply);
     void UsePowerUp(int playerID, std::string powerID, bool used);

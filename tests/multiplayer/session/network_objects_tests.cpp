@@ -302,13 +302,44 @@ TEST_F(NetworkObjectsTest, APowerUpCallForACarOfAnotherPlayerOrNoCarAtAllIsIgnor
     EXPECT_TRUE(RunUntilReally(
         [&] {
             for (const std::string& line : log.Take(engine::LogLevel::Error)) {
-                anothers |= line.find("of another player was ignored") != std::string::npos;
+                anothers |= line.find("who does not drive it, was ignored") != std::string::npos;
                 missing |= line.find("which is not in the match, was ignored") != std::string::npos;
             }
             return anothers && missing;
         },
         5))
         << anothers << " " << missing;
+}
+
+TEST_F(NetworkObjectsTest, APowerUpCallForABotsCarFromTheMasterThatRunsItIsTakenEverywhere) {
+    StartPeers(2);
+    // The master sends for its bots through its own player's object; the bot's car names the bot's player.
+    const Ref<NetworkPlayer> master = SpawnPlayer(*peers[0]);
+    const Ref<NetworkPlayer> bot = SpawnPlayer(*peers[0]);
+    const Ref<NetworkCar> car = SpawnCar(*peers[0], *bot);
+    ASSERT_TRUE(
+        RunUntilReally([&] { return static_cast<bool>(On<NetworkPlayer>(*peers[1], *master->NetworkObject())); }, 5));
+    MultiplayerInitVoxel::RegisterCar(*car->MultiplayerCarControllerVoxel);
+    const int carID = car->MultiplayerCarControllerVoxel->myID;
+    log.Take(engine::LogLevel::Error);
+
+    master->RpcPowerUpUse(carID, "Nitro", true);
+    // A call for no car comes after it on the same ordered channel, and shows when both peers have handled both.
+    master->RpcPowerUpUse(carID + 1000, "Nitro", true);
+    int handled = 0;
+    std::vector<std::string> refused;
+    EXPECT_TRUE(RunUntilReally(
+        [&] {
+            for (const std::string& line : log.Take(engine::LogLevel::Error)) {
+                if (line.find("which is not in the match, was ignored") != std::string::npos)
+                    ++handled;
+                else if (line.find("was ignored") != std::string::npos)
+                    refused.push_back(line);
+            }
+            return handled == 2;
+        },
+        5));
+    EXPECT_THAT(refused, ::testing::IsEmpty());
 }
 
 TEST_F(NetworkObjectsTest, AWreckingBallsHolderTurnsTheOtherPeersCopiesIntoHarmlessDisplaysOfItsCar) {
