@@ -429,8 +429,9 @@ void Session::Receive() {
             return;
         }
     }
-    const bool holding = status == Status::Running && arrivalsHeld && arrivalsHeld();
-    while (!holding && !heldArrivals.empty() && status == Status::Running) {
+    // Asked for each message: handling one may start a switch of scenes, and what comes after it must wait.
+    const auto holding = [&] { return status == Status::Running && arrivalsHeld && arrivalsHeld(); };
+    while (!heldArrivals.empty() && status == Status::Running && !holding()) {
         wire::Envelope envelope = std::move(heldArrivals.front());
         heldArrivals.pop_front();
         Handle(envelope.sender, envelope.message);
@@ -456,7 +457,7 @@ void Session::Receive() {
             continue;
         }
         // The clock's answer is timed on arrival, so it is never held.
-        if (holding && !std::holds_alternative<wire::Pong>(envelope->message)) {
+        if (!std::holds_alternative<wire::Pong>(envelope->message) && (!heldArrivals.empty() || holding())) {
             heldArrivals.push_back(std::move(*envelope));
             continue;
         }

@@ -164,14 +164,18 @@ TEST_P(BothModes, APeerThatHoldsItsArrivalsTakesThemInOrderOnceItLetsGo) {
     if (!Shared())
         GTEST_SKIP() << "alone, a peer receives nothing";
     StartPeers();
-    bool held = true;
+    // The hold begins with a message that comes in the same batch as the ones after it.
+    bool held = false;
     guest->HoldArrivalsWhile([&] { return held; });
+    guest->RoomChanged.Add(guest, [&] { held = true; });
+    host->SetOpen(false);
     const Ref<SessionObject> car = SpawnRacer(*host);
     const Ref<Racer> racer = car->Object().GetComponent<Racer>();
     racer->toOthers(1);
     racer->lives = 4;
     racer->toOthers(2);
     EXPECT_FALSE(RunUntilReally([&] { return static_cast<bool>(guest->FindObject(car->Id())); }, 1));
+    EXPECT_TRUE(held);
     EXPECT_TRUE(guest->IsRunning());
 
     held = false;
