@@ -30,6 +30,8 @@
 #include <cmath>
 #include <cstdint>
 #include <numeric>
+#include <optional>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -391,9 +393,10 @@ void Driver::operator()(const PrintMemory& /*step*/) {
         throw StepFailure("the system does not tell the resident memory");
     memoryReadings.push_back(*megabytes);
     const engine::Resources::Counts loaded = engine::Resources::Loaded();
-    fmt::print("resident memory: {:.1f} MB, heap in use {:.1f} MB, {} scene objects, {} assets, {} templates\n",
-               *megabytes, engine::HeapInUseMegabytes(), engine::Scenes::ObjectCount(), loaded.assets,
-               loaded.templates);
+    const std::optional<double> heap = engine::HeapInUseMegabytes();
+    fmt::print("resident memory: {:.1f} MB, heap in use {}, {} scene objects, {} assets, {} templates\n", *megabytes,
+               heap ? fmt::format("{:.1f} MB", *heap) : std::string("unknown"), engine::Scenes::ObjectCount(),
+               loaded.assets, loaded.templates);
     std::fflush(stdout);
 }
 

@@ -22,9 +22,12 @@ std::optional<double> ResidentMegabytes() {
     return std::nullopt;
 }
 
-double HeapInUseMegabytes() {
+std::optional<double> HeapInUseMegabytes() {
     const struct mallinfo2 info = mallinfo2();
-    return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+    const std::size_t bytes = info.uordblks + info.hblkhd;
+    if (bytes == 0)
+        return std::nullopt;
+    return static_cast<double>(bytes) / (1024.0 * 1024.0);
 }
 
 } // namespace engine
