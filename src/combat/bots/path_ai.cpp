@@ -305,6 +305,16 @@ void PathAI::ResetWhenStuck(float speed) {
         reverseAttempts = 0;
 }
 
+bool PathAI::ForecastStep() {
+    if (!MeasureStep())
+        return false;
+    collisionForecastDistance = localVelocityMag;
+    collisionForecast = RayCast();
+    GetDirectionAngle();
+    ReverseStep();
+    return true;
+}
+
 void PathAI::ReverseStep() {
     if (collisionForecast && localVelocityMag < 10) {
         backwards = true;
@@ -319,13 +329,9 @@ void PathAI::ReverseStep() {
 }
 
 void PathAI::Step() {
-    if (!MeasureStep())
+    if (!ForecastStep())
         return;
     const float speed = localVelocityMag;
-    collisionForecastDistance = speed;
-    collisionForecast = RayCast();
-    GetDirectionAngle();
-    ReverseStep();
     maxVelocity = std::clamp(std::fabs(100 - angle), 15.f, 100.f);
 
     if (controller) {

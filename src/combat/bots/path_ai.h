@@ -209,6 +209,9 @@ protected:
     void ResetWhenStuck(float speed);
     /// Backs up for a while when an obstacle is forecast at low speed.
     void ReverseStep();
+    /// The step's measurements, then the obstacle forecast as many metres ahead as the car goes in m/s, the angle
+    /// to the next corner and the backing up. False without a path.
+    bool ForecastStep();
     virtual void InitRaycastProcessor(engine::LayerMask layers);
 
     /// Takes the car's input controller again after it was replaced; false when there is none.

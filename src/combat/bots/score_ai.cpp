@@ -214,13 +214,9 @@ bool ScoreAI::CalculateObstalce(float& distanceToObstacle) {
 // The step -------------------------------------------------------------------------------------------------------
 
 void ScoreAI::Step() {
-    if (!MeasureStep())
+    if (!ForecastStep())
         return;
     const float speed = localVelocityMag;
-    collisionForecastDistance = speed;
-    collisionForecast = RayCast();
-    GetDirectionAngle();
-    ReverseStep();
     maxVelocity = GetMaxVelocity();
     if (controller) {
         throttleInput =
