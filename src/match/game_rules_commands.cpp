@@ -164,7 +164,7 @@ engine::Routine DeathmatchTest::StartBattleLater() {
 engine::Routine DeathmatchTest::ReturnToMenuLater() {
     co_await engine::RealSeconds(5);
     MultiplayerCommands::Disconnect();
-    if (const auto states = std::dynamic_pointer_cast<Velmoran::States::StateService>(Velmoran::Core::States))
+    if (const auto states = Velmoran::States::StateService::Current())
         states->SwitchState("menu");
 }
 

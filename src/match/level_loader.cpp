@@ -11,7 +11,7 @@
 namespace holdvane {
 
 bool LevelLoader::IsGameplayState() {
-    const auto states = std::dynamic_pointer_cast<Velmoran::States::StateService>(Velmoran::Core::States);
+    const auto states = Velmoran::States::StateService::Current();
     const Velmoran::States::State* current = states ? states->CurrentState() : nullptr;
     return current && current->Key() == GameplayStateName;
 }

@@ -279,7 +279,7 @@ int AutomatedLobby::BonusCooldown() {
 void AutomatedLobby::OnWillShow() {
     if (!MultiplayerInitVoxel::ValidateConnection()) {
         StandardWindow::OnWillShow();
-        if (const auto states = std::dynamic_pointer_cast<Velmoran::States::StateService>(Core::States))
+        if (const auto states = Velmoran::States::StateService::Current())
             states->SwitchState<DisconnectedState>();
         return;
     }

@@ -792,7 +792,7 @@ bool MultiplayerInitVoxel::ValidateConnection(std::function<void()> onReconnecte
 bool MultiplayerInitVoxel::ValidateConnectionWithAutoUnload(std::function<void()> onReconnected) {
     if (ValidateConnection(std::move(onReconnected)))
         return true;
-    if (const auto states = std::dynamic_pointer_cast<Velmoran::States::StateService>(Velmoran::Core::States))
+    if (const auto states = Velmoran::States::StateService::Current())
         states->SwitchState<DisconnectedState>();
     return false;
 }

@@ -5,7 +5,6 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/session/session_object.h"
-#include "framework/core/core.h"
 #include "framework/logging/log.h"
 #include "framework/states/state_service.h"
 #include "multiplayer/networking.h"
@@ -45,7 +44,7 @@ void SessionLauncher::Launch(engine::SessionMode mode, std::string sessionName, 
         // On a slow line the master's cars can arrive while this peer still leaves the menu for the match; made then,
         // they would go with the menu's scene.
         runner->HoldArrivalsWhile([] {
-            const auto states = std::dynamic_pointer_cast<Velmoran::States::StateService>(Velmoran::Core::States);
+            const auto states = Velmoran::States::StateService::Current();
             return states && states->IsSwitchingState();
         });
     }

@@ -16,10 +16,6 @@
 namespace Velmoran::Advertisements {
 
 namespace {
-std::shared_ptr<States::StateService> StateMachine() {
-    return Core::GetService<States::StateService>();
-}
-
 UI::Hierarchy* WindowHierarchy() {
     const auto ui = std::dynamic_pointer_cast<UI::UIService>(Core::UI);
     return ui ? ui->GetHierarchy() : nullptr;
@@ -104,7 +100,7 @@ const BannerConfig* Banners::TryGetValidBanner(const States::State* state, const
 void Banners::ConnectStateEvents() {
     if (eventsConnected)
         return;
-    const auto states = StateMachine();
+    const auto states = States::StateService::Current();
     if (!states)
         return;
     states->ActiveStateWillChange.Add(this, &Banners::StateWillChange);
@@ -116,7 +112,7 @@ void Banners::DisconnectStateEvents() {
     if (!eventsConnected)
         return;
     eventsConnected = false;
-    if (const auto states = StateMachine()) {
+    if (const auto states = States::StateService::Current()) {
         states->ActiveStateWillChange.RemoveAll(this);
         states->ActiveStateChanged.RemoveAll(this);
     }
@@ -177,7 +173,7 @@ void Banners::StateWillChange(States::State* previous, States::State* next) {
 const States::State* Banners::ActiveState() const {
     if (activeState)
         return activeState.Get();
-    const auto states = StateMachine();
+    const auto states = States::StateService::Current();
     return states ? states->Active() : nullptr;
 }
 

@@ -52,10 +52,6 @@ double Now() {
 /// The sub-state that covers the game while an ad or another activity runs.
 constexpr std::string_view ActivityStateKey = "activity";
 
-std::shared_ptr<Velmoran::States::StateService> StateMachine() {
-    return Velmoran::Core::GetService<Velmoran::States::StateService>();
-}
-
 /// A value of the player's default cloud container; null without the data service.
 template <class T>
 std::shared_ptr<Velmoran::SmartProperty<T>> Stored(std::string_view key, T defaultValue) {
@@ -80,7 +76,7 @@ void InterstitialBehaviour::Initialize() {
 void InterstitialBehaviour::InstallTriggers() {
     UseController(
         AdvertisementsServiceExtensions::GetInterstitialController(AdvertisementsServiceExtensions::Service().get()));
-    if (auto states = StateMachine()) {
+    if (auto states = Velmoran::States::StateService::Current()) {
         states->ActiveStateChanged.RemoveStatic(&InterstitialBehaviour::StateChanged);
         states->ActiveStateChanged.AddStatic(&InterstitialBehaviour::StateChanged);
     }
@@ -119,7 +115,7 @@ void InterstitialBehaviour::HookMatch(GameManager& match) {
 
 void InterstitialBehaviour::EndGameAnimationFinished() {
     // Only an ad or other activity still covering the game defers one; otherwise the end screens ask for theirs.
-    const auto states = StateMachine();
+    const auto states = Velmoran::States::StateService::Current();
     if (AdsRemoved() || !states || !states->Active() || states->Active()->Key() != ActivityStateKey)
         return;
     states->ActiveStateChanged.RemoveStatic(&InterstitialBehaviour::ActivityLeft);
@@ -127,7 +123,7 @@ void InterstitialBehaviour::EndGameAnimationFinished() {
 }
 
 void InterstitialBehaviour::ActivityLeft(Velmoran::States::State*, Velmoran::States::State* next) {
-    if (const auto states = StateMachine())
+    if (const auto states = Velmoran::States::StateService::Current())
         states->ActiveStateChanged.RemoveStatic(&InterstitialBehaviour::ActivityLeft);
     if (next && next->Key() != ActivityStateKey)
         ShowInterstitial();
@@ -363,7 +359,7 @@ void InterstitialBehaviour::AddInterstitialCooldown(float seconds) {
 void InterstitialBehaviour::Reset() {
     AdBehaviour::DisplayRestrictions().Locked.RemoveStatic(&InterstitialBehaviour::EnterActivity);
     AdBehaviour::DisplayRestrictions().Unlocked.RemoveStatic(&InterstitialBehaviour::ExitActivity);
-    if (auto states = StateMachine())
+    if (auto states = Velmoran::States::StateService::Current())
         states->ActiveStateChanged.RemoveStatic(&InterstitialBehaviour::StateChanged);
     if (auto* ui = Velmoran::UI::UIService::Current(); ui && ui->GetHierarchy())
         ui->GetHierarchy()->WindowShown.RemoveStatic(&InterstitialBehaviour::WindowShown);

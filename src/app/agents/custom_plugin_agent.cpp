@@ -56,7 +56,7 @@ void CustomPluginAgent::Init() {
     // On the desktop the return from the background is the end of the app's pause.
     if (Core::EngineHost)
         Core::EngineHost->ApplicationPause.Add(&agent, &CustomPluginAgent::System_BackFromBackground);
-    if (const auto states = std::dynamic_pointer_cast<Velmoran::States::StateService>(Core::States))
+    if (const auto states = Velmoran::States::StateService::Current())
         states->ActiveStateWillChange.Add(&agent, &CustomPluginAgent::State_ActiveStateWillChange);
     if (Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current())
         if (Velmoran::UI::Hierarchy* hierarchy = ui->GetHierarchy())
@@ -167,7 +167,7 @@ void CustomPluginAgent::LaunchFirstOpenLevel() {
         GameplaySettings::LevelName.SetValue(levels[i]);
         GameplaySettings::Difficulty.SetValue(difficulty);
         GameplaySettings::GameplayType.SetValue(holdvane::GameplayType::Singleplayer);
-        if (const auto states = std::dynamic_pointer_cast<Velmoran::States::StateService>(Core::States))
+        if (const auto states = Velmoran::States::StateService::Current())
             states->SwitchState(Instance().gameplayStateName);
         return;
     }

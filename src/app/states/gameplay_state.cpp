@@ -49,14 +49,6 @@ namespace holdvane {
 using Velmoran::Core;
 using Velmoran::Log;
 
-namespace {
-
-std::shared_ptr<Velmoran::States::StateService> StateMachine() {
-    return std::dynamic_pointer_cast<Velmoran::States::StateService>(Core::States);
-}
-
-} // namespace
-
 void GameplayState::SetBannersLocked(bool locked) {
     if (locked == bannersLocked)
         return;
@@ -163,7 +155,7 @@ void GameplayState::OnApplicationPause(bool paused) {
 
 engine::Routine GameplayState::ReloadMenuAfterDelay() {
     co_await engine::Seconds(AbortedLevelReturn);
-    if (const auto states = StateMachine())
+    if (const auto states = Velmoran::States::StateService::Current())
         states->SwitchState("menu");
 }
 
@@ -250,7 +242,7 @@ void StateCommands::LoadGameStateIfCalledFirstTime() {
     if (!entered || entered->Value())
         return;
     entered->SetValue(true);
-    if (const auto states = StateMachine())
+    if (const auto states = Velmoran::States::StateService::Current())
         states->SwitchState(gameStateName);
 }
 

@@ -29,10 +29,6 @@ using Velmoran::Log;
 
 namespace {
 
-std::shared_ptr<Velmoran::States::StateService> StateMachine() {
-    return Core::GetService<Velmoran::States::StateService>();
-}
-
 void StartOnHost(engine::Routine routine) {
     if (Core::EngineHost)
         Core::EngineHost->StartRoutine(std::move(routine));
@@ -59,7 +55,7 @@ void InitState::Init(bool /*unused*/) {
 }
 
 engine::Routine InitState::RunBenchmarking() {
-    auto states = StateMachine();
+    auto states = Velmoran::States::StateService::Current();
     while (states && states->IsSwitchingState())
         co_await engine::NextFrame();
     if (Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current()) {
@@ -181,7 +177,7 @@ engine::Routine InitState::LoadMenuAfterDelay() {
     }
     if (!VideoBehaviour::IsAvailable())
         VideoBehaviour::Cache();
-    if (auto states = StateMachine())
+    if (auto states = Velmoran::States::StateService::Current())
         states->SwitchState("menu");
     else
         Log::Error("The start-up cannot switch to the menu: the state service is not running");

@@ -168,15 +168,7 @@ void FollowCarAI::Step() {
         stoppedTime += deltaTime;
     else
         stoppedTime = 0;
-    if ((stoppedTime > stoppedTimeMax || reverseAttempts > maxReverseAttempts) &&
-        engine::Distance(curPos, lastReversePosition) < 10) {
-        if (Reset)
-            Reset();
-        spawned = true;
-    }
-    lastReversePosition = curPos;
-    if ((reverseAttempts > resetReverseCount && resetReverseCount >= 0) || speed > 10)
-        reverseAttempts = 0;
+    ResetWhenStuck(speed);
 
     collisionForecastDistance = backwards ? 20.f : std::clamp(speed * 1.2f, 25.f, 70.f);
     // A wall behind the chased car is no reason to stop: the car is hit first.

@@ -385,49 +385,14 @@ void FollowPathAI::Step() {
         multiplayerCarControllerVoxel = GetComponent<MultiplayerCarControllerVoxel>();
         return;
     }
-    deltaTime = engine::Time::Delta();
-    const engine::Transform& transform = GetTransform();
-    curPos = transform.Position();
-    InitTargetUpdate();
-    if (spawned) {
-        reverseTime = 0;
-        stoppedTime = 0;
-        RefreshTargetOnSpawn();
-        spawned = false;
-    }
-    if (!FollowPath(transform))
+    if (!MeasureMotion())
         return;
     const float speed = localVelocityMag;
-    if (std::fabs(speed) < 3) {
-        stoppedTime += deltaTime;
-        if (multiplayerCarControllerVoxel->empApplied && stoppedTime > 0)
-            stoppedTime -= deltaTime;
-    } else {
-        stoppedTime = 0;
-    }
-    if ((stoppedTime > stoppedTimeMax || reverseAttempts > maxReverseAttempts) &&
-        engine::Distance(curPos, lastReversePosition) < 10) {
-        if (Reset)
-            Reset();
-        spawned = true;
-    }
-    lastReversePosition = curPos;
-    if ((reverseAttempts > resetReverseCount && resetReverseCount >= 0) || speed > 10)
-        reverseAttempts = 0;
 
     collisionForecastDistance = std::clamp(speed * 1.2f, 15.f, 60.f);
     collisionForecast = RayCast();
     GetDirectionAngle();
-    if (collisionForecast && speed < 10) {
-        backwards = true;
-        reverseTime = 1;
-    } else {
-        backwards = false;
-        if (reverseTime > 0) {
-            reverseTime = 0;
-            ++reverseAttempts;
-        }
-    }
+    ReverseStep();
 
     if (controller) {
         if (reverseTime >= 0.1f)

@@ -263,6 +263,10 @@ bool PathAI::FollowPath(const engine::Transform& transform) {
 bool PathAI::MeasureStep() {
     if (retryToGetModifications)
         GetBounds();
+    return MeasureMotion();
+}
+
+bool PathAI::MeasureMotion() {
     deltaTime = engine::Time::Delta();
     const engine::Transform& transform = GetTransform();
     curPos = transform.Position();
@@ -285,6 +289,11 @@ bool PathAI::MeasureStep() {
     } else {
         stoppedTime = 0;
     }
+    ResetWhenStuck(speed);
+    return true;
+}
+
+void PathAI::ResetWhenStuck(float speed) {
     if ((stoppedTime > stoppedTimeMax || reverseAttempts > maxReverseAttempts) &&
         engine::Distance(curPos, lastReversePosition) < 10) {
         if (Reset)
@@ -294,6 +303,15 @@ bool PathAI::MeasureStep() {
     lastReversePosition = curPos;
     if ((reverseAttempts > resetReverseCount && resetReverseCount >= 0) || speed > 10)
         reverseAttempts = 0;
+}
+
+bool PathAI::ForecastStep() {
+    if (!MeasureStep())
+        return false;
+    collisionForecastDistance = localVelocityMag;
+    collisionForecast = RayCast();
+    GetDirectionAngle();
+    ReverseStep();
     return true;
 }
 
@@ -311,13 +329,9 @@ void PathAI::ReverseStep() {
 }
 
 void PathAI::Step() {
-    if (!MeasureStep())
+    if (!ForecastStep())
         return;
     const float speed = localVelocityMag;
-    collisionForecastDistance = speed;
-    collisionForecast = RayCast();
-    GetDirectionAngle();
-    ReverseStep();
     maxVelocity = std::clamp(std::fabs(100 - angle), 15.f, 100.f);
 
     if (controller) {
@@ -487,17 +501,10 @@ void PathAI::GetPath(engine::Vector3 startPoint, engine::Vector3 targetPoint) {
     const Vector3 target = GetNavMeshPosition(targetPoint);
     if (!engine::NavMesh::CalculatePath(startPoint, target, queryFilter, path))
         return;
-    if (path.Status() == engine::NavMeshPathStatus::Complete) {
-        const auto corners = path.Corners();
-        // A complete path whose corners the mesh could not give joins the two ends in a straight line; an empty
-        // list would leave the bot with nothing to steer at.
-        if (corners.empty())
-            SetupPath({startPoint, target});
-        else
-            SetupPath({corners.begin(), corners.end()});
-    } else if (multiplayerCarControllerVoxel && multiplayerCarControllerVoxel->playerControlEnabled) {
+    if (path.Status() == engine::NavMeshPathStatus::Complete)
+        TakeCompletePath(startPoint, target);
+    else if (multiplayerCarControllerVoxel && multiplayerCarControllerVoxel->playerControlEnabled)
         stoppedTime += engine::Time::Delta();
-    }
 }
 
 bool PathAI::CheckPath(engine::Vector3 start, engine::Vector3 destination) {
@@ -505,6 +512,15 @@ bool PathAI::CheckPath(engine::Vector3 start, engine::Vector3 destination) {
     const Vector3 to = GetNavMeshPosition(destination);
     return engine::NavMesh::CalculatePath(from, to, queryFilter, path) &&
            path.Status() == engine::NavMeshPathStatus::Complete;
+}
+
+void PathAI::TakeCompletePath(engine::Vector3 start, engine::Vector3 goal) {
+    const auto corners = path.Corners();
+    // An empty list would leave the bot with nothing to steer at.
+    if (corners.empty())
+        SetupPath({start, goal});
+    else
+        SetupPath({corners.begin(), corners.end()});
 }
 
 void PathAI::SetupPath(std::vector<engine::Vector3> corners) {

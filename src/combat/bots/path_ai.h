@@ -74,6 +74,9 @@ public:
     engine::Vector3 GetNavMeshPosition(engine::Vector3 position);
     /// Takes the corners, skipping the path's start (and its next corner when the third lies within 15 m).
     void SetupPath(std::vector<engine::Vector3> corners);
+    /// Takes the complete path just calculated from `start` to `goal`, both on the mesh; a complete path whose
+    /// corners the mesh could not give joins the two ends in a straight line.
+    void TakeCompletePath(engine::Vector3 start, engine::Vector3 goal);
     engine::Vector3 GetRandomPointOnNavMesh();
     void SpawnOnNavMesh();
     static engine::Vector3 Direction(const engine::Vector3& startPos, const engine::Vector3& endPos);
@@ -195,11 +198,20 @@ protected:
     virtual void HardMode() {}
     /// The per-frame step; the base one is the reference that the kinds vary.
     virtual void Step();
-    /// The step's measurements: speed, the next corner, the stopped time and the reset of a stuck bot. False
-    /// without a path, and the step ends there.
+    /// The step's measurements, once the body's measures are retried when they were missing. False without a path,
+    /// and the step ends there.
     bool MeasureStep();
+    /// Speed, the next corner, the stopped time (a stunned car is not stuck) and the reset of a stuck bot. False
+    /// without a path.
+    bool MeasureMotion();
+    /// Resets a bot that has stood still, or backed up, too long near where it was a step before, and forgets the
+    /// reverse attempts once it drives off or has made enough of them.
+    void ResetWhenStuck(float speed);
     /// Backs up for a while when an obstacle is forecast at low speed.
     void ReverseStep();
+    /// The step's measurements, then the obstacle forecast as many metres ahead as the car goes in m/s, the angle
+    /// to the next corner and the backing up. False without a path.
+    bool ForecastStep();
     virtual void InitRaycastProcessor(engine::LayerMask layers);
 
     /// Takes the car's input controller again after it was replaced; false when there is none.

@@ -186,11 +186,7 @@ void ScoreAI::GetPath(engine::Vector3 targetPoint) {
     if (!engine::NavMesh::CalculatePath(source, goal, queryFilter, path))
         return;
     if (path.Status() == engine::NavMeshPathStatus::Complete) {
-        const auto corners = path.Corners();
-        if (corners.empty())
-            SetupPath({source, goal});
-        else
-            SetupPath({corners.begin(), corners.end()});
+        TakeCompletePath(source, goal);
         noPathFound = 0;
         return;
     }
@@ -218,13 +214,9 @@ bool ScoreAI::CalculateObstalce(float& distanceToObstacle) {
 // The step -------------------------------------------------------------------------------------------------------
 
 void ScoreAI::Step() {
-    if (!MeasureStep())
+    if (!ForecastStep())
         return;
     const float speed = localVelocityMag;
-    collisionForecastDistance = speed;
-    collisionForecast = RayCast();
-    GetDirectionAngle();
-    ReverseStep();
     maxVelocity = GetMaxVelocity();
     if (controller) {
         throttleInput =

@@ -45,6 +45,26 @@ bool TakeRecord(const std::shared_ptr<Internal::EffectorData>& record, std::shar
     return false;
 }
 
+/// As `TakeRecord`, but a record of another type leaves the kind working on a default record.
+template <class Record>
+bool TakeRecordOrDefaults(const std::shared_ptr<Internal::EffectorData>& record, std::shared_ptr<Record>& kept,
+                          const char* kindName) {
+    if (TakeRecord(record, kept, kindName))
+        return true;
+    kept = std::make_shared<Record>();
+    return false;
+}
+
+/// Whether a one-shot effector fires at `t`: once after the mapped value leaves zero, and again only after it has
+/// come back to zero, which rearms it.
+bool FiresAt(float t, bool& hasPlayed) {
+    if (t <= epsilon) {
+        hasPlayed = false;
+        return false;
+    }
+    return !hasPlayed;
+}
+
 } // namespace
 
 void Effector::Describe(engine::TypeBuilder<Effector>& type) {
@@ -160,10 +180,7 @@ void PlayParticleEffector::Describe(engine::TypeBuilder<PlayParticleEffector>& t
 bool PlayParticleEffector::AssignData(std::shared_ptr<Internal::EffectorData> record) {
     if (!Effector::AssignData(record))
         return false;
-    if (TakeRecord(record, Data, "PlayParticleEffectorData"))
-        return true;
-    Data = std::make_shared<Internal::PlayParticleEffectorData>();
-    return false;
+    return TakeRecordOrDefaults(record, Data, "PlayParticleEffectorData");
 }
 
 void PlayParticleEffector::ProcessPlayForward(float t, bool) {
@@ -175,11 +192,7 @@ void PlayParticleEffector::ProcessPlayReversed(float t, bool) {
 }
 
 void PlayParticleEffector::Step(float t) {
-    if (t <= epsilon) {
-        hasPlayed = false;
-        return;
-    }
-    if (hasPlayed)
+    if (!FiresAt(t, hasPlayed))
         return;
     if (!Data)
         throw std::logic_error("The particle effector has no data");
@@ -212,10 +225,7 @@ void PlaySoundEffector::Describe(engine::TypeBuilder<PlaySoundEffector>& type) {
 bool PlaySoundEffector::AssignData(std::shared_ptr<Internal::EffectorData> record) {
     if (!Effector::AssignData(record))
         return false;
-    if (TakeRecord(record, Data, "PlaySoundEffectorData"))
-        return true;
-    Data = std::make_shared<Internal::PlaySoundEffectorData>();
-    return false;
+    return TakeRecordOrDefaults(record, Data, "PlaySoundEffectorData");
 }
 
 void PlaySoundEffector::ProcessPlayForward(float t, bool) {
@@ -227,11 +237,7 @@ void PlaySoundEffector::ProcessPlayReversed(float t, bool) {
 }
 
 void PlaySoundEffector::Step(float t) {
-    if (t <= epsilon) {
-        hasPlayed = false;
-        return;
-    }
-    if (hasPlayed)
+    if (!FiresAt(t, hasPlayed))
         return;
     if (!Data)
         throw std::logic_error("The sound effector has no data");

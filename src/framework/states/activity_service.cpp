@@ -14,10 +14,6 @@ namespace Velmoran {
 
 namespace {
 
-std::shared_ptr<States::StateService> StateMachine() {
-    return std::dynamic_pointer_cast<States::StateService>(Core::States);
-}
-
 void CallAll(std::vector<ActivityService::Callback> callbacks, bool result) {
     for (const auto& callback : callbacks)
         if (callback)
@@ -44,7 +40,7 @@ void ActivityService::OnInitialize(std::function<void(bool)> done) {
     if (!config)
         config = std::make_shared<ActivityConfig>();
     entered = std::make_unique<Semaphore>();
-    if (const auto states = StateMachine()) {
+    if (const auto states = States::StateService::Current()) {
         states->ActiveStateChanged.Add(this, &ActivityService::OnActiveStateChanged);
         states->StartSucceeded.Add(this, &ActivityService::OnStateMachineStarted);
     }
@@ -57,7 +53,7 @@ void ActivityService::OnInitialize(std::function<void(bool)> done) {
 }
 
 void ActivityService::OnDeinitialize(std::function<void()> done) {
-    if (const auto states = StateMachine()) {
+    if (const auto states = States::StateService::Current()) {
         states->ActiveStateChanged.RemoveAll(this);
         states->StartSucceeded.RemoveAll(this);
     }
@@ -93,14 +89,14 @@ void ActivityService::Enter(bool withTransition, Callback callback) {
     }
     isEntering = true;
     enterCallback.push_back(std::move(callback));
-    if (StateMachine())
+    if (States::StateService::Current())
         EnterActivityState();
     else
         ShowWindow([this] { FinishEntering(true); }, [this] { OnShowCancelled(); });
 }
 
 void ActivityService::EnterActivityState() {
-    const auto states = StateMachine();
+    const auto states = States::StateService::Current();
     if (!states)
         return;
     if (states->IsShuttingDown()) {
@@ -135,7 +131,7 @@ void ActivityService::OnStateMachineStarted() {
 }
 
 void ActivityService::OnActiveStateChanged(States::State* previous, States::State* current) {
-    const auto states = StateMachine();
+    const auto states = States::StateService::Current();
     if (!states || states->IsSwitchingState() || Core::IsDeinitializing())
         return;
     if (isAwaitingStateTransition) {
@@ -179,7 +175,7 @@ void ActivityService::ActivityStateBecameActive(States::State* state) {
                        return;
                    OnShowCancelled();
                    const engine::Ref<States::State> state = std::exchange(activityState, {});
-                   if (const auto states = StateMachine(); states && state)
+                   if (const auto states = States::StateService::Current(); states && state)
                        states->ExitState(&*state);
                });
 }
@@ -232,7 +228,7 @@ void ActivityService::Exit(bool withTransition, Callback callback) {
         HideWindowAndLeaveState(withTransition);
         return;
     }
-    if (const auto states = StateMachine(); states && states->IsSwitchingState()) {
+    if (const auto states = States::StateService::Current(); states && states->IsSwitchingState()) {
         isAwaitingStateTransitionDuringExit = true;
         return;
     }
@@ -248,7 +244,7 @@ void ActivityService::HideWindowAndLeaveState(bool withTransition) {
         [this, state] {
             Log::InfoFormat("Hide Activity Window Success. Leaving ActivityState '{0}'",
                             state ? state->Identifier : std::string("null"));
-            if (const auto states = StateMachine(); states && state)
+            if (const auto states = States::StateService::Current(); states && state)
                 states->ExitState(&*state);
             CallExitCallbacks(true);
         },
@@ -256,7 +252,7 @@ void ActivityService::HideWindowAndLeaveState(bool withTransition) {
             Log::Info("Hide Activity Window Fail.");
             if (entered->IsUnlocked() && state) {
                 Log::Info("Leaving ActivityState on exit cancel");
-                if (const auto states = StateMachine())
+                if (const auto states = States::StateService::Current())
                     states->ExitState(&*state);
             }
             CallExitCallbacks(false);

@@ -1,18 +1,17 @@
 #include "framework/states/state_commands.h"
 
 #include "engine/reflect/type_builder.h"
-#include "framework/core/core.h"
 #include "framework/states/state_service.h"
 
 namespace Velmoran::States {
 
 void StateCommands::SwitchState(std::string state) {
-    if (const auto states = std::dynamic_pointer_cast<StateService>(Core::States))
+    if (const auto states = StateService::Current())
         states->SwitchState(state);
 }
 
 void StateCommands::EnterSubstate(std::string subState) {
-    if (const auto states = std::dynamic_pointer_cast<StateService>(Core::States))
+    if (const auto states = StateService::Current())
         states->EnterSubstate(subState);
 }
 

@@ -35,6 +35,10 @@ StateService::StateService() : transitionState(std::make_shared<CoreTransitionSt
 
 StateService::~StateService() = default;
 
+std::shared_ptr<StateService> StateService::Current() {
+    return std::dynamic_pointer_cast<StateService>(Core::States);
+}
+
 void StateService::Describe(engine::TypeBuilder<StateService>& type) {
     type.Base<IStateService, AsyncCoreService>();
     type.FormerName("Velmoran.States.DefaultStateModule");

@@ -59,6 +59,10 @@ public:
     StateService();
     ~StateService() override;
 
+    /// The framework's state machine, `Core::States`, when it is of this class; null before it is made, after it is
+    /// dropped, and when another implementation is configured.
+    static std::shared_ptr<StateService> Current();
+
     State* Active() const { return active.get(); }
     /// The full state last made current, never a sub-state.
     State* CurrentState() const { return currentState.get(); }

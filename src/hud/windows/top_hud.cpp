@@ -4,7 +4,6 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/render/particle_system.h"
 #include "engine/scene/scene_object.h"
-#include "framework/core/core.h"
 #include "framework/effects/effect.h"
 #include "framework/logging/log.h"
 #include "framework/states/state.h"
@@ -24,10 +23,6 @@ constexpr int FirstTutorialLevelWithVideo = 4;
 Velmoran::UI::Hierarchy* WindowHierarchy() {
     Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current();
     return ui ? ui->GetHierarchy() : nullptr;
-}
-
-std::shared_ptr<Velmoran::States::StateService> States() {
-    return std::dynamic_pointer_cast<Velmoran::States::StateService>(Velmoran::Core::States);
 }
 
 bool IsSubState(const Velmoran::States::State* state) {
@@ -62,7 +57,7 @@ void TopHUD::Initialize() {
         hierarchy->TransitionEnded().Add(
             this, [this](Velmoran::UI::StandardWindow*, Velmoran::UI::StandardWindow*) { SetInteractable(true); });
     }
-    if (const auto states = States())
+    if (const auto states = Velmoran::States::StateService::Current())
         states->ActiveStateWillChange.Add(this, &TopHUD::OnActiveStateWillChange);
 }
 
@@ -88,7 +83,7 @@ void TopHUD::Unsubscribe() {
         hierarchy->TransitionWillStart().RemoveAll(this);
         hierarchy->TransitionEnded().RemoveAll(this);
     }
-    if (const auto states = States())
+    if (const auto states = Velmoran::States::StateService::Current())
         states->ActiveStateWillChange.RemoveAll(this);
 }
 

@@ -19,10 +19,6 @@ std::unique_ptr<GameStateAgent>& Held() {
     return agent;
 }
 
-std::shared_ptr<Velmoran::States::StateService> StateMachine() {
-    return std::dynamic_pointer_cast<Velmoran::States::StateService>(Core::States);
-}
-
 bool IsSubState(const Velmoran::States::State* state) {
     return dynamic_cast<const Velmoran::States::SubState*>(state) != nullptr;
 }
@@ -37,7 +33,7 @@ GameStateAgent& GameStateAgent::Instance() {
 
 void GameStateAgent::Init() {
     GameStateAgent& agent = Instance();
-    if (const auto states = StateMachine()) {
+    if (const auto states = Velmoran::States::StateService::Current()) {
         states->ActiveStateWillChange.Add(&agent, &GameStateAgent::OnStateWillChange);
         states->ActiveStateChanged.Add(&agent, &GameStateAgent::OnStateChanged);
     }
@@ -61,7 +57,7 @@ void GameStateAgent::SetGameStateAccordingToScene(std::string_view stateName) {
 }
 
 void GameStateAgent::ApplyActiveState() {
-    if (const auto states = StateMachine())
+    if (const auto states = Velmoran::States::StateService::Current())
         if (const Velmoran::States::State* current = states->CurrentState())
             SetGameStateAccordingToScene(current->Identifier);
 }

@@ -154,7 +154,7 @@ void InputManager::Reset() {
 namespace {
 
 std::string_view ActiveStateKey() {
-    const auto* states = dynamic_cast<States::StateService*>(Core::States.get());
+    const auto states = States::StateService::Current();
     const States::State* active = states ? states->Active() : nullptr;
     return active ? std::string_view(active->Key()) : std::string_view();
 }
@@ -196,9 +196,9 @@ void InputManagerBinding::ForgetServices() {
 }
 
 void InputManagerBinding::BindServices() {
-    if (auto* states = dynamic_cast<States::StateService*>(Core::States.get()); states && states != boundStates) {
+    if (const auto states = States::StateService::Current(); states && states.get() != boundStates) {
         states->ActiveStateChanged.AddStatic(&OnActiveStateChanged);
-        boundStates = states;
+        boundStates = states.get();
     }
     if (const UI::UIService* ui = UI::UIService::Current();
         ui && ui->GetHierarchy() && ui->GetHierarchy() != boundHierarchy) {
@@ -213,7 +213,7 @@ void InputManagerBinding::Unbind() {
     holdvane::GameManager::InstanceInit.RemoveStatic(&OnGameManagerSetUp);
     Core::InitializationSucceeded.RemoveStatic(&BindServices);
     Core::WillDeinitialize.RemoveStatic(&ForgetServices);
-    if (auto* states = dynamic_cast<States::StateService*>(Core::States.get()); states && states == boundStates)
+    if (const auto states = States::StateService::Current(); states && states.get() == boundStates)
         states->ActiveStateChanged.RemoveStatic(&OnActiveStateChanged);
     boundStates = nullptr;
     if (const UI::UIService* ui = UI::UIService::Current(); ui && ui->GetHierarchy() == boundHierarchy) {

@@ -12,7 +12,6 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
-#include "framework/core/core.h"
 #include "framework/effects/effect.h"
 #include "framework/states/state_service.h"
 #include "ui/core/hierarchy.h"
@@ -245,7 +244,7 @@ void ButtonHighlightController::OnCreate() {
         hierarchy.WindowWillHide.Add(this, &ButtonHighlightController::OnWindowWillHide);
         hierarchy.WindowHidden.Add(this, &ButtonHighlightController::OnWindowHidden);
     }
-    if (auto* states = dynamic_cast<States::StateService*>(Core::States.get()))
+    if (const auto states = States::StateService::Current())
         states->ActiveStateWillChange.Add(this, &ButtonHighlightController::OnStateWillChange);
 }
 
@@ -255,7 +254,7 @@ void ButtonHighlightController::OnDestroy() {
         ui->GetHierarchy()->WindowWillHide.RemoveAll(this);
         ui->GetHierarchy()->WindowHidden.RemoveAll(this);
     }
-    if (auto* states = dynamic_cast<States::StateService*>(Core::States.get()))
+    if (const auto states = States::StateService::Current())
         states->ActiveStateWillChange.RemoveAll(this);
 }
 

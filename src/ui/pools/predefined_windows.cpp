@@ -3,7 +3,6 @@
 #include "engine/canvas/controls.h"
 #include "engine/canvas/text.h"
 #include "engine/scene/scene_object.h"
-#include "framework/core/core.h"
 #include "framework/localization/localized_text.h"
 #include "framework/logging/log.h"
 #include "framework/states/state_service.h"
@@ -82,7 +81,7 @@ void LoadingWindow::Describe(engine::TypeBuilder<LoadingWindow>& type) {
 }
 
 void LoadingWindow::Initialize() {
-    if (auto* states = dynamic_cast<States::StateService*>(Core::States.get())) {
+    if (const auto states = States::StateService::Current()) {
         states->ProgressChangedTo.Remove(this, &LoadingWindow::SetLoadingProgress);
         states->ProgressChangedTo.Add(this, &LoadingWindow::SetLoadingProgress);
     }

@@ -320,7 +320,7 @@ void UIService::OnSceneLoaded(engine::Scene& /*scene*/) {
 void UIService::SubscribeLookForNewWindows() {
     lookForWindowsSubscriber = std::make_unique<engine::Tracked>();
     engine::Tracked* owner = lookForWindowsSubscriber.get();
-    auto* states = dynamic_cast<States::StateService*>(Core::States.get());
+    const auto states = States::StateService::Current();
     if (!states) {
         Core::InitializationSucceeded.Add(owner, [this] { LookForNewWindows(); });
         engine::Scenes::Loaded.Add(owner, [this](engine::Scene& scene) { OnSceneLoaded(scene); });

@@ -122,7 +122,7 @@ protected:
         Core::Initialize([&](bool success) { started = success; });
         ASSERT_TRUE(RunUntil([&] { return started.has_value(); }));
         ASSERT_EQ(started, true);
-        service = std::dynamic_pointer_cast<States::StateService>(Core::States);
+        service = States::StateService::Current();
         ASSERT_TRUE(service);
     }
     bool Settled() {

@@ -86,7 +86,7 @@ TEST_F(InputManagerTest, TheBindingFollowsTheServicesAfterARestart) {
     bool restarted = false;
     Core::Deinitialize([&] { Core::Initialize([&](bool) { restarted = true; }); });
     ASSERT_TRUE(RunUntil([&] { return restarted; }));
-    states = std::dynamic_pointer_cast<States::StateService>(Core::States);
+    states = States::StateService::Current();
     ASSERT_TRUE(Settled());
     InputManager::SetProfileState(ProfileState::Gameplay);
     ASSERT_TRUE(SwitchTo("gameplay"));

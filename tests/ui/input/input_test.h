@@ -49,7 +49,7 @@ protected:
         Core::Initialize([&](bool success) { started = success; });
         ASSERT_TRUE(RunUntil([&] { return started.has_value(); }));
         ASSERT_EQ(started, true);
-        states = std::dynamic_pointer_cast<States::StateService>(Core::States);
+        states = States::StateService::Current();
         ASSERT_TRUE(states);
         ASSERT_TRUE(Settled());
     }

@@ -23,7 +23,7 @@ protected:
               "subStates": [{"type": "Velmoran.ActivitySubstate", "key": "activity"}]},
             "activityConfig": {"activityStateKey": "activity"}})";
     }
-    States::StateService& States() { return dynamic_cast<States::StateService&>(*Core::States); }
+    States::StateService& States() { return *States::StateService::Current(); }
 };
 
 TEST_F(StatesWithWindowsTest, ASwitchWaitsBehindTheLoadingWindowAndHidesItAfter) {
