@@ -2,8 +2,11 @@
 #include "app/launched_game_test.h"
 #include "app/states/gameplay_state.h"
 #include "app/states/menu_state.h"
+#include "engine/canvas/rect_transform.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_object.h"
 #include "hud/objectives/objective_widgets.h"
+#include "hud/objectives/objectives_panel.h"
 #include "match/game_manager.h"
 #include "match/game_rules_manager.h"
 #include "match/gameplay_commands.h"
@@ -51,6 +54,20 @@ protected:
 TEST_F(ShippedObjectivesTest, TheYardChallengeNamesItsGoalsInWordsAndNotByTheirCollectionKeys) {
     Reach("Challenges/challenge01");
     EXPECT_THAT(Titles(), UnorderedElementsAre("Coins 0/10", "Never fall off the yard"));
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(ShippedObjectivesTest, TheObjectivePanelsAtTheRightKeepClearOfTheCameraButtons) {
+    Reach("Challenges/challenge01");
+    const auto panels = engine::Scenes::FindComponents<ObjectivePanel>();
+    ASSERT_EQ(panels.size(), 2u);
+    for (const char* button : {"CameraViews/NextView", "CameraViews/FreeLook"}) {
+        const auto found = engine::Scenes::FindObject(button);
+        ASSERT_TRUE(found) << button;
+        const engine::Rect buttonRect = found->GetComponent<engine::RectTransform>()->WorldRect();
+        for (const auto& panel : panels)
+            EXPECT_FALSE(panel->GetComponent<engine::RectTransform>()->WorldRect().Overlaps(buttonRect)) << button;
+    }
     log.Take(engine::LogLevel::Error);
 }
 
