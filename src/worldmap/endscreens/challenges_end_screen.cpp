@@ -355,8 +355,10 @@ engine::Routine ChallengesEndScreen::GameFinished() {
         congratsLabel->SetText(SetCongratsText(percent));
     BlankKeys();
     SetProgressLabel(0);
+    // Challenges are named "challengeNN" rather than "levelNN": the header shows only their number either way.
     if (level)
-        level->SetTextDirectly(GameplaySettings::LevelNameWithout(GameplaySettings::LevelName.Value()));
+        level->SetTextDirectly(GameplaySettings::LevelNameWithout(
+            GameplaySettings::LevelNameWithout(GameplaySettings::LevelName.Value()), "challenge"));
     if (sceneName)
         if (const auto manager = GameManager::Instance())
             sceneName->SetTextDirectly(manager->LastLoadedScenery());

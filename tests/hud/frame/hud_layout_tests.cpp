@@ -169,6 +169,11 @@ TEST_F(MatchHudTest, AGameModeWithoutOneConfiguredPriceCostsNothing) {
     GameManager::Instance()->NotifyLevelLoaded();
     EXPECT_EQ(ResetButton::GetCost(1), 0);
     EXPECT_TRUE(log.Contains("Cost for current gameMode type not found, creating default."));
+    // A free reset shows no price under the button.
+    const auto button = engine::Scenes::FindComponent<ResetButton>();
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->ValueText(), "");
+    EXPECT_FALSE(engine::Scenes::FindObject("Reset/Cost", engine::Inactive::Include)->ActiveSelf());
     log.Take(engine::LogLevel::Error);
 }
 

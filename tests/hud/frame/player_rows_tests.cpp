@@ -115,6 +115,18 @@ TEST_F(PlayerRowsTest, RowsFollowScoresAndHealthAndReorderWhenPlacesChange) {
     EXPECT_EQ(Row(1)->PlaceText(), "1");
 }
 
+TEST_F(PlayerRowsTest, AScoreInTheThousandsStaysBesideTheModeIconAndNotUnderIt) {
+    rows->GetComponent<HUDModeManager>()->SetPanel();
+    RunSeconds(0.3f);
+    collections->ReceiveCollect(13, "DMScore", 1250);
+    RunFrames(1);
+    const auto rect = [&](const char* child) {
+        return Row(3)->GetTransform().Find(child)->Object().GetComponent<engine::RectTransform>()->WorldRect();
+    };
+    EXPECT_EQ(Row(3)->ScoreText(), "1.250");
+    EXPECT_FALSE(rect("Score").Overlaps(rect("ModeIcon")));
+}
+
 TEST_F(PlayerRowsTest, TheLocalRowFlashesForASecondWhenItsPlaceChangesAndNotForOthers) {
     for (int entity = 0; entity < 4; ++entity)
         SetProgress(entity, static_cast<float>(entity));
