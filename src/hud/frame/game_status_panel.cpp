@@ -258,8 +258,8 @@ void ResetButton::AssignData() {
     if (ObjectivesBased()) {
         gameMode = GameModeType::Challenge;
         if (levelCost == -1) {
-            Refresh(-1);
             resetCost = fallback();
+            Refresh(-1);
             return;
         }
     } else {
@@ -286,7 +286,8 @@ void ResetButton::AssignData() {
 }
 
 void ResetButton::Refresh(int id) {
-    const bool shown = static_cast<bool>(collection.sprite);
+    // A free reset shows no price: a "-0" under the button reads as a fault.
+    const bool shown = collection.sprite && GetCost(id) > 0;
     if (collectionIco) {
         collectionIco->SetSprite(shown ? collection.sprite : nullptr);
         if (const auto parent = collectionIco->GetTransform().Parent())

@@ -17,6 +17,7 @@
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "services/remoteconfig/remote_parameters.h"
+#include "ui/controls/label.h"
 
 #include <gmock/gmock.h>
 
@@ -169,6 +170,11 @@ TEST_F(MatchHudTest, AGameModeWithoutOneConfiguredPriceCostsNothing) {
     GameManager::Instance()->NotifyLevelLoaded();
     EXPECT_EQ(ResetButton::GetCost(1), 0);
     EXPECT_TRUE(log.Contains("Cost for current gameMode type not found, creating default."));
+    // A free reset shows no price under the button.
+    const auto button = engine::Scenes::FindComponent<ResetButton>();
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->ValueText(), "");
+    EXPECT_FALSE(button->valueLabel->Object().GetTransform().Parent()->Object().ActiveSelf());
     log.Take(engine::LogLevel::Error);
 }
 
