@@ -62,13 +62,14 @@ void StarsBar::OnLevelLoaded() {
     StopAllRoutines();
     if (timerProgressBar)
         timerProgressBar->SetFillAmount(1);
-    ShowTime(0);
     _timeFlow = GameConfigDataManager::Instance().Config().TimeSettings.TimeFlow;
     if (runningOutOfTime)
         runningOutOfTime->SetActive(false);
     prevTimeOut = -1;
     // A level without a limit, such as a race, counts its time up rather than showing a blank clock.
     countsUp = manager->TimeLimit == 0;
+    // Until the start a countdown shows the whole time that it will run from, not a clock already run out.
+    ShowTime(_timeFlow == TimeFlow::Increase || countsUp ? 0.f : totalTime);
     SetEnabled(true);
 }
 

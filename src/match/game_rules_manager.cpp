@@ -181,8 +181,13 @@ engine::Ref<GameRulesManager> GameRulesManager::Instance() {
 
 void GameRulesManager::OnCreate() {
     instance = this;
-    if (!CurrentRules)
+    if (!CurrentRules) {
         CurrentRules = GameRules::GetDefault();
+        // A battle or race started from the menu opened its session there, before these rules existed, so the
+        // session could not hand them the picked level's laps and reset price: they take them here.
+        if (Networking::OfflineOrSingle())
+            CurrentRules->ApplyLevelOverrides(GameplaySettings::LevelGroup.Value(), GameplaySettings::LevelName.Value());
+    }
     // Online the master wrote the level's rules into the session before it launched the match, and every peer plays
     // by those: this match's own defaults would give a race one lap whatever the level says.
     if (const auto session = SessionManager::Instance();

@@ -51,14 +51,15 @@ protected:
         GameplaySettings::Difficulty.SetValue("Normal");
     }
 
-    GameManager& Play(const std::string& level) {
+    GameManager& Play(const std::string& level, bool start = true) {
         GameplaySettings::LevelName.SetValue(level);
         engine::Instantiate(*engine::Resources::LoadTemplate("Match/TimerBar"));
         GameManager& manager = engine::SceneObject::Create("Match").AddComponent<GameManager>(
             [](GameManager& added) { added.loadOnCreate = true; });
         EXPECT_TRUE(RunUntil([&] { return manager.IsLevelLoaded(); }, 30));
         RunFrames(3);
-        manager.SetState(GameState::Playing);
+        if (start)
+            manager.SetState(GameState::Playing);
         return manager;
     }
     static std::string Shown(std::string_view name) {
@@ -75,6 +76,16 @@ protected:
         return Find("RunningOut")->GetComponents<engine::AudioSource>().at(index);
     }
 };
+
+TEST_F(StarsBarTest, BeforeTheStartACountdownShowsTheWholeTimeItRunsFrom) {
+    GameManager& manager = Play("Timed", false);
+    EXPECT_EQ(Shown("Time"), "0:20.00");
+    manager.SetState(GameState::Playing);
+    manager.ElapsedTime = 5;
+    RunFrames(2);
+    EXPECT_EQ(Shown("Time").substr(0, 4), "0:14");
+    log.Take(engine::LogLevel::Error);
+}
 
 TEST_F(StarsBarTest, TheTimeCountsDownTicksTheLastSecondsAndEndsTheMatchOnceWithTimeUp) {
     GameManager& manager = Play("Timed");

@@ -50,7 +50,7 @@ void VoxelLoadingWindowOverlay::OnWillHide() {
 }
 
 void VoxelLoadingWindowOverlay::ShowHints() {
-    bool deathmatch = false, race = false, score = false, lastManStanding = false;
+    bool deathmatch = false, race = false, score = false, lastManStanding = false, freedrive = false;
     // A lost connection and the way back to the menu show no hints.
     const bool fromMenu = !LevelLoader::IsGameplayState() && !DisconnectedState::Disconnected() && MenuState::wasInMenu;
     if (fromMenu) {
@@ -59,9 +59,11 @@ void VoxelLoadingWindowOverlay::ShowHints() {
         score = group.find("Score") != std::string::npos;
         race = group.find("Race") != std::string::npos;
         lastManStanding = group.find("Last") != std::string::npos;
+        freedrive = group.find("Freedrive") != std::string::npos;
     }
-    for (const auto& [hints, shown] : {std::pair{dmHints, deathmatch}, std::pair{raceHints, race},
-                                       std::pair{scoreHints, score}, std::pair{lmsHints, lastManStanding}})
+    for (const auto& [hints, shown] :
+         {std::pair{dmHints, deathmatch}, std::pair{raceHints, race}, std::pair{scoreHints, score},
+          std::pair{lmsHints, lastManStanding}, std::pair{freedriveHints, freedrive}})
         if (hints)
             hints->SetActive(shown);
     RestartBlur(true);
@@ -112,6 +114,7 @@ void VoxelLoadingWindowOverlay::Describe(engine::TypeBuilder<VoxelLoadingWindowO
     type.Field("raceHints", &VoxelLoadingWindowOverlay::raceHints);
     type.Field("scoreHints", &VoxelLoadingWindowOverlay::scoreHints);
     type.Field("lmsHints", &VoxelLoadingWindowOverlay::lmsHints);
+    type.Field("freedriveHints", &VoxelLoadingWindowOverlay::freedriveHints);
     type.Field("BlueImages", &VoxelLoadingWindowOverlay::BlueImages);
 }
 

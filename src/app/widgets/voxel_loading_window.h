@@ -44,6 +44,7 @@ public:
     engine::Ref<engine::SceneObject> raceHints;
     engine::Ref<engine::SceneObject> scoreHints;
     engine::Ref<engine::SceneObject> lmsHints;
+    engine::Ref<engine::SceneObject> freedriveHints;
     /// Their alpha fades; their colour stays.
     std::vector<engine::Ref<engine::Image>> BlueImages;
 

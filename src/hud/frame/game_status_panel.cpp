@@ -258,8 +258,8 @@ void ResetButton::AssignData() {
     if (ObjectivesBased()) {
         gameMode = GameModeType::Challenge;
         if (levelCost == -1) {
-            Refresh(-1);
             resetCost = fallback();
+            Refresh(-1);
             return;
         }
     } else {

@@ -104,7 +104,8 @@ private:
     static inline engine::Ref<GameStatusPanel> instance;
 };
 
-/// Shows what resetting the car costs in this match: the icon of the paying collection and "-" and the amount. A level
+/// Shows what resetting the car costs in this match: the icon of the paying collection and "-" and the amount, or
+/// nothing while a reset is free. A level
 /// may override the mode's base price; it does so on this match's own copy of the price, so that the next level
 /// starts from the configured one.
 class ResetButton : public engine::Component {

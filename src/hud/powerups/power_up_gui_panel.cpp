@@ -76,8 +76,13 @@ engine::Routine PowerUpGUIPanel::PrewarmButtons() {
     co_await engine::NextFrame();
     co_await engine::NextFrame();
     for (const auto& [type, button] : activeButtons)
-        if (button)
+        if (button) {
+            const bool holdsPowerUp = static_cast<bool>(button->AssignedPowerUp());
             button->Disable();
+            // A button made ahead of its power-up has no icon yet: it must not stand empty on the HUD meanwhile.
+            if (!holdsPowerUp)
+                button->Object().SetActive(false);
+        }
 }
 
 void PowerUpGUIPanel::SetButton(const std::shared_ptr<PowerUp>& powerUp, bool active) {

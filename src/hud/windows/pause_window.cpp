@@ -3,10 +3,12 @@
 #include "engine/core/time.h"
 #include "engine/math/number_text.h"
 #include "engine/reflect/type_builder.h"
+#include "framework/core/core.h"
 #include "framework/logging/log.h"
 #include "hud/windows/count_down_hud.h"
 #include "match/game_manager.h"
 #include "match/gameplay_settings.h"
+#include "match/level_groups.h"
 #include "menus/main/menu_window.h"
 #include "menus/settings/settings_window.h"
 #include "multiplayer/networking.h"
@@ -144,7 +146,18 @@ void PauseWindow::WriteLevelName() {
     const auto number = engine::ParseInt(name);
     if (!number)
         return;
-    levelNameLabel->SetTextDirectly(GameplaySettings::LevelGroup.Value() + " " + std::to_string(*number));
+    levelNameLabel->SetTextDirectly(GroupDisplayName(GameplaySettings::LevelGroup.Value()) + " " +
+                                    std::to_string(*number));
+}
+
+std::string PauseWindow::GroupDisplayName(const std::string& group) {
+    // Players read the group's own name, "Deathmatch", and never its key "Single_DeathMatch".
+    const auto item = LevelGroups::GetItem(group);
+    std::string shown;
+    if (item && !item->levelGroupNameLocaleKey.empty() && Velmoran::Core::Localization &&
+        Velmoran::Core::Localization->TryGetString(item->levelGroupNameLocaleKey, shown))
+        return shown;
+    return group;
 }
 
 void PauseWindow::OnHiddenWindow() {

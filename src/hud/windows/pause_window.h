@@ -4,6 +4,8 @@
 #include "ui/core/back_request_handler.h"
 #include "ui/core/window.h"
 
+#include <string>
+
 namespace Velmoran::UI {
 class Label;
 }
@@ -37,6 +39,8 @@ public:
     static void SetPauseShown(bool shown) { pauseShown = shown; }
     /// The window registered as "Pause", if any.
     static PauseWindow* Find();
+    /// The level group's name in the player's language, or its id where it has none.
+    static std::string GroupDisplayName(const std::string& group);
 
     engine::Ref<Velmoran::UI::Label> levelNameLabel;
     /// Closing runs the countdown; re-armed after each resume.

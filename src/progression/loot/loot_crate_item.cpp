@@ -1,5 +1,6 @@
 #include "progression/loot/loot_crate_item.h"
 
+#include "app/persistence/sprite_handler.h"
 #include "async/client/player_profile.h"
 #include "engine/canvas/sprite.h"
 #include "engine/core/log.h"
@@ -88,6 +89,13 @@ std::string LootCrateItemCurrency::DisplayReward() const {
 
 std::string LootCrateItemCurrency::ID() const {
     return CurrencyID + " " + std::to_string(yieldValue.valueBase);
+}
+
+std::shared_ptr<engine::Sprite> LootCrateItemCurrency::GetVisual2DInstance() const {
+    if (spriteRef)
+        return spriteRef;
+    const std::string_view icon = CurrencyID == "Coins" ? "coin" : CurrencyID == "Stars" ? "star" : "gear";
+    return SpriteHandler::GetSprite("Ui", icon);
 }
 
 void LootCrateItemCurrency::ResetTransient() {

@@ -154,6 +154,8 @@ public:
     int DisplayAmount() const override { return calculatedValue; }
     /// The currency and its base amount: "Coins 150".
     std::string ID() const override;
+    /// The entry's own picture, else the currency's: a coin, a star, or a gear for any upgrade points.
+    std::shared_ptr<engine::Sprite> GetVisual2DInstance() const override;
 
     int CalculatedValue() const { return calculatedValue; }
 

@@ -133,7 +133,7 @@ void EndPrize::PreparePrize() {
     prizeItem->CalculateReward(0, 1);
     // An item without a picture of its own keeps the prize's default one.
     if (auto sprite = prizeItem->GetVisual2DInstance(); prizeImage && sprite)
-        prizeImage->sprite = std::move(sprite);
+        prizeImage->SetSprite(std::move(sprite));
     if (prizeAmmount)
         prizeAmmount->SetTextDirectly(std::to_string(prizeItem->DisplayAmount()));
 }

@@ -590,12 +590,16 @@ TEST_F(PowerUpTest, TheButtonPanelShowsTheLatestPowerUpOfTheLocalCarOnly) {
     ASSERT_TRUE(hud.buttonTemplate);
     RunFrames(3);
     EXPECT_EQ(hud.ActiveButtons().size(), 2u) << "one button per base type that asks for one";
+    // Made ahead, they stay off the screen until a power-up of theirs arrives: they have no icon yet.
+    for (const auto& [type, made] : hud.ActiveButtons())
+        EXPECT_FALSE(made->Object().ActiveSelf()) << type;
     hud.viewID = 4;
 
     Give(other, "Wave");
     EXPECT_EQ(hud.ShownID(), "") << "another car's power-up";
     const auto wave = Give(car, "Wave");
     EXPECT_EQ(hud.ShownID(), "Wave");
+    EXPECT_TRUE(hud.ActiveButtons().at("Shockwave")->Object().ActiveSelf());
     const auto shield = Give(car, "Shield");
     EXPECT_EQ(hud.ShownID(), "Shield");
     shield->ClearPowerUp();

@@ -17,6 +17,7 @@
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "services/remoteconfig/remote_parameters.h"
+#include "ui/controls/label.h"
 
 #include <gmock/gmock.h>
 

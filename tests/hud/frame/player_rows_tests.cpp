@@ -14,6 +14,7 @@
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "multiplayer/player_entity.h"
 #include "support/engine_test.h"
+#include "ui/controls/label.h"
 #include "vehicle/damage/car_damage.h"
 #include "vehicle/reset/reset_platform_manager.h"
 
@@ -125,6 +126,20 @@ TEST_F(PlayerRowsTest, AScoreInTheThousandsStaysBesideTheModeIconAndNotUnderIt) 
     };
     EXPECT_EQ(Row(3)->ScoreText(), "1.250");
     EXPECT_FALSE(rect("Score").Overlaps(rect("ModeIcon")));
+}
+
+TEST_F(PlayerRowsTest, AThreeFigureScoreStaysClearOfTheTrophyBeforeIt) {
+    rows->GetComponent<HUDModeManager>()->SetPanel();
+    RunSeconds(0.3f);
+    collections->ReceiveCollect(13, "DMScore", 888);
+    RunFrames(1);
+    const auto row = Row(3);
+    ASSERT_EQ(row->ScoreText(), "888");
+    const engine::Rect score = row->scoreLabel->GetComponent<engine::RectTransform>()->WorldRect();
+    const engine::Rect trophy = row->modeImage->GetComponent<engine::RectTransform>()->WorldRect();
+    // The figures are drawn against the right edge of the score's box.
+    EXPECT_LE(row->scoreLabel->PreferredWidth(), score.width);
+    EXPECT_LE(trophy.Max().x, score.Max().x - row->scoreLabel->PreferredWidth());
 }
 
 TEST_F(PlayerRowsTest, TheLocalRowFlashesForASecondWhenItsPlaceChangesAndNotForOthers) {

@@ -10,6 +10,7 @@
 #include "match/gameplay_settings.h"
 #include "multiplayer/networking.h"
 #include "services/remoteconfig/remote_parameters.h"
+#include "ui/controls/label.h"
 #include "ui/service/ui_service.h"
 
 #include <vector>
@@ -83,6 +84,19 @@ TEST_F(PauseWindowTest, TheBackKeyPausesAloneAndTheResumeCountsThreeTwoOne) {
     EXPECT_NEAR(seconds, 3 * (2 * 0.25f + 0.25f), 0.1f);
     EXPECT_FALSE(manager->IsPaused());
     EXPECT_FALSE(PauseWindow::PauseShown());
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(PauseWindowTest, TheWindowNamesTheLevelByItsGroupsOwnNameAndNotItsKey) {
+    ReachMatch();
+    GameplaySettings::LevelGroup.SetValue("Single_DeathMatch");
+    GameplaySettings::LevelName.SetValue("level10");
+    Velmoran::Core::RequestBack();
+    RunSeconds(0.5f);
+    ASSERT_TRUE(Visible());
+    ASSERT_TRUE(pause->levelNameLabel);
+    EXPECT_EQ(pause->levelNameLabel->Shown(), "Deathmatch 10");
+    EXPECT_EQ(PauseWindow::GroupDisplayName("NoSuchGroup"), "NoSuchGroup");
     log.Take(engine::LogLevel::Error);
 }
 

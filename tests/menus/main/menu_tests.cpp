@@ -1,3 +1,5 @@
+#include "app/states/menu_state.h"
+#include "app/widgets/voxel_loading_window.h"
 #include "data/service/data_service_interface.h"
 #include "engine/canvas/controls.h"
 #include "engine/canvas/rect_transform.h"
@@ -25,6 +27,7 @@
 #include "worldmap/menu/sliding_window.h"
 
 #include <string>
+#include <vector>
 
 namespace holdvane {
 namespace {
@@ -94,21 +97,26 @@ TEST_F(MenuTest, TheCoinCounterPulsesCountsAndEndsOnTheGroupedBalance) {
 TEST_F(MenuTest, APurchaseOrALevelGroupChangeFlipsConditionalElementsLiveHiddenOnesIncluded) {
     ASSERT_NO_FATAL_FAILURE(Launch());
     GameplaySettings::LevelGroup.SetValue("Single_DeathMatch");
-    ShowAndSettle("LoadingOverlay");
-    auto* overlay = ui->GetWindow("LoadingOverlay");
-    const auto shown = [&](std::string_view hint) {
-        return Find(*overlay, "Hints/Text/" + std::string(hint)).ActiveSelf();
+    // Two tips for a deathmatch and one for a race: a tip hidden by its group shows again once the group is back.
+    engine::SceneObject& panel = engine::SceneObject::Create("Tips");
+    const auto tip = [&](const char* name, const char* group) -> engine::SceneObject& {
+        engine::SceneObject& object = engine::SceneObject::Create(name, panel.GetTransform());
+        object.AddComponent<ShowElementWithLevelGroup>([&](ShowElementWithLevelGroup& c) { c.levelGroup = group; });
+        return object;
     };
-    EXPECT_TRUE(shown("DeathMatchA"));
-    EXPECT_TRUE(shown("DeathMatchB"));
-    EXPECT_FALSE(shown("Race"));
-    EXPECT_FALSE(shown("Freedrive"));
+    engine::SceneObject& deathMatchA = tip("DeathMatchA", "Single_DeathMatch");
+    engine::SceneObject& race = tip("Race", "Single_Race");
+    engine::SceneObject& deathMatchB = tip("DeathMatchB", "Single_DeathMatch");
+    EXPECT_TRUE(deathMatchA.ActiveSelf());
+    EXPECT_TRUE(deathMatchB.ActiveSelf());
+    EXPECT_FALSE(race.ActiveSelf());
     GameplaySettings::LevelGroup.SetValue("Single_Race");
-    EXPECT_FALSE(shown("DeathMatchA"));
-    EXPECT_TRUE(shown("Race"));
+    EXPECT_FALSE(deathMatchA.ActiveSelf());
+    EXPECT_FALSE(deathMatchB.ActiveSelf());
+    EXPECT_TRUE(race.ActiveSelf());
     GameplaySettings::LevelGroup.SetValue("Single_DeathMatch");
-    EXPECT_TRUE(shown("DeathMatchB"));
-    EXPECT_FALSE(shown("Race"));
+    EXPECT_TRUE(deathMatchB.ActiveSelf());
+    EXPECT_FALSE(race.ActiveSelf());
 
     // A badge that shows while a car is not bought, and one that shows once it is.
     engine::SceneObject& holder = engine::SceneObject::Create("Badges");
@@ -125,6 +133,27 @@ TEST_F(MenuTest, APurchaseOrALevelGroupChangeFlipsConditionalElementsLiveHiddenO
     Core::Store->UnlockStoreItem("allSceneries");
     EXPECT_FALSE(notBought.ActiveSelf());
     EXPECT_TRUE(bought.ActiveSelf());
+}
+
+TEST_F(MenuTest, TheLoadingScreenShowsTheTipsPanelOfABattleFromTheMenuAndNoEmptyOneAtTheStart) {
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    GameplaySettings::LevelGroup.SetValue("Single_DeathMatch");
+    auto* overlay = ui->GetWindow<VoxelLoadingWindowOverlay>("LoadingOverlay");
+    ASSERT_TRUE(overlay);
+    const auto shown = [&] {
+        std::vector<std::string> panels;
+        for (const char* name : {"DeathMatch", "Race", "Freedrive"})
+            if (Find(*overlay, name).ActiveSelf())
+                panels.emplace_back(name);
+        return panels;
+    };
+    for (const bool fromMenu : {true, false}) {
+        SCOPED_TRACE(fromMenu);
+        MenuState::wasInMenu = fromMenu;
+        overlay->ShowHints();
+        EXPECT_EQ(shown(), fromMenu ? std::vector<std::string>{"DeathMatch"} : std::vector<std::string>{});
+    }
+    MenuState::wasInMenu = false;
 }
 
 TEST_F(MenuTest, NextLevelElementsFollowTheRecordsAndNeverMoveTheChosenGroup) {

@@ -1,5 +1,6 @@
 #include "app/launch.h"
 #include "app/launched_game_test.h"
+#include "app/persistence/sprite_handler.h"
 #include "progression/loot/loot_crate.h"
 #include "progression/loot/loot_crate_item.h"
 #include "progression/loot/loot_handler.h"
@@ -36,6 +37,25 @@ TEST_F(ShippedCratesTest, EveryShippedCrateRollsRewardsOfItsConfiguredKinds) {
         }
     }
     EXPECT_THAT(log.Take(engine::LogLevel::Error), testing::IsEmpty());
+}
+
+TEST_F(ShippedCratesTest, ACurrencyRewardShowsTheIconOfItsCurrency) {
+    LaunchGame();
+    ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 10)) << "still in " << ActiveKey();
+    log.Take(engine::LogLevel::Error);
+    struct Case {
+        const char* currency;
+        const char* icon;
+    };
+    for (const Case& c : {Case{"Coins", "coin"}, Case{"Stars", "star"}, Case{"CarUpgrades_Health", "gear"},
+                          Case{"WheelUpgrades_Grip", "gear"}}) {
+        SCOPED_TRACE(c.currency);
+        LootCrateItemCurrency item;
+        item.CurrencyID = c.currency;
+        const auto sprite = item.GetVisual2DInstance();
+        ASSERT_TRUE(sprite);
+        EXPECT_EQ(sprite, SpriteHandler::GetSprite("Ui", c.icon));
+    }
 }
 
 } // namespace
