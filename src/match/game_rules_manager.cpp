@@ -186,7 +186,8 @@ void GameRulesManager::OnCreate() {
         // A battle or race started from the menu opened its session there, before these rules existed, so the
         // session could not hand them the picked level's laps and reset price: they take them here.
         if (Networking::OfflineOrSingle())
-            CurrentRules->ApplyLevelOverrides(GameplaySettings::LevelGroup.Value(), GameplaySettings::LevelName.Value());
+            CurrentRules->ApplyLevelOverrides(GameplaySettings::LevelGroup.Value(),
+                                              GameplaySettings::LevelName.Value());
     }
     // Online the master wrote the level's rules into the session before it launched the match, and every peer plays
     // by those: this match's own defaults would give a race one lap whatever the level says.
