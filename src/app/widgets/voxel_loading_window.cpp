@@ -12,6 +12,8 @@
 #include "services/appstate/disconnected_state.h"
 
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace holdvane {
 
@@ -50,22 +52,18 @@ void VoxelLoadingWindowOverlay::OnWillHide() {
 }
 
 void VoxelLoadingWindowOverlay::ShowHints() {
-    bool deathmatch = false, race = false, score = false, lastManStanding = false, freedrive = false;
     // A lost connection and the way back to the menu show no hints.
     const bool fromMenu = !LevelLoader::IsGameplayState() && !DisconnectedState::Disconnected() && MenuState::wasInMenu;
-    if (fromMenu) {
-        const std::string& group = GameplaySettings::LevelGroup.Value();
-        deathmatch = group.find("DeathMatch") != std::string::npos;
-        score = group.find("Score") != std::string::npos;
-        race = group.find("Race") != std::string::npos;
-        lastManStanding = group.find("Last") != std::string::npos;
-        freedrive = group.find("Freedrive") != std::string::npos;
-    }
-    for (const auto& [hints, shown] :
-         {std::pair{dmHints, deathmatch}, std::pair{raceHints, race}, std::pair{scoreHints, score},
-          std::pair{lmsHints, lastManStanding}, std::pair{freedriveHints, freedrive}})
-        if (hints)
-            hints->SetActive(shown);
+    const std::string group = fromMenu ? GameplaySettings::LevelGroup.Value() : std::string();
+    // Each panel and the part of a level group's name that picks it.
+    const std::pair<engine::Ref<engine::SceneObject>*, std::string_view> panels[]{{&dmHints, "DeathMatch"},
+                                                                                  {&raceHints, "Race"},
+                                                                                  {&scoreHints, "Score"},
+                                                                                  {&lmsHints, "Last"},
+                                                                                  {&freedriveHints, "Freedrive"}};
+    for (const auto& [hints, groupName] : panels)
+        if (*hints)
+            (*hints)->SetActive(fromMenu && group.find(groupName) != std::string::npos);
     RestartBlur(true);
 }
 
