@@ -3,14 +3,20 @@
 #include "app/states/gameplay_state.h"
 #include "app/states/menu_state.h"
 #include "engine/input/injected_input.h"
+#include "engine/physics/collider.h"
+#include "engine/resources/resources.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "match/game_manager.h"
 #include "match/game_rules_manager.h"
 #include "match/gameplay_commands.h"
+#include "match/level_data.h"
+#include "match/level_data_manager.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 namespace holdvane {
 namespace {
@@ -48,6 +54,42 @@ TEST_F(YardRampsTest, ACarDrivesUpARampOntoItsPlateauInsteadOfStoppingAtItsFirst
     EXPECT_GT(highest, 9.5f) << "started at " << start;
     log.Take(engine::LogLevel::Error);
     log.Take(engine::LogLevel::Warning);
+}
+
+/// A car drives on a ramp's deck, so whatever a level places on a ramp must stand on the deck, not under it in the
+/// steps, where nothing reaches it.
+TEST_F(YardRampsTest, NoLevelPlacesAnythingUnderARampsDeck) {
+    const engine::Ref<engine::SceneObject> yard = engine::Resources::LoadTemplate("Arenas/First");
+    ASSERT_TRUE(yard);
+    const auto decks = yard->GetComponentsInChildren<engine::BoxCollider>(engine::Inactive::Include);
+    ASSERT_EQ(decks.size(), 4u);
+    int yardLevels = 0;
+    for (const std::string group : {"Challenges", "Freedrive", "Single_DeathMatch", "Single_Race", "Single_Score"})
+        for (const std::string& level : LevelDataManager::Instance().GetLevelList(group)) {
+            const auto data = LevelDataManager::Instance().GetLevelData(level, group);
+            ASSERT_TRUE(data) << group << "/" << level;
+            const auto placed = data->Elements.find("Arenas/ToyboxYard");
+            if (placed == data->Elements.end() || placed->second.empty())
+                continue;
+            ++yardLevels;
+            const engine::Vector3 origin = placed->second.front()->TransformValue.position;
+            for (const auto& [path, elements] : data->Elements)
+                for (const auto& element : elements) {
+                    if (path == "Arenas/ToyboxYard")
+                        continue;
+                    const engine::Vector3 at = element->TransformValue.position - origin;
+                    for (const auto& deck : decks) {
+                        const engine::Vector3 local = deck->GetTransform().InverseTransformPoint(at);
+                        const engine::Vector3 half = deck->Size() / 2.f;
+                        const bool over = std::abs(local.x) <= half.x && std::abs(local.z) <= half.z;
+                        // A hundredth of a metre for positions written to two places.
+                        EXPECT_FALSE(over && local.y < half.y - 0.02f)
+                            << group << "/" << level << ": " << path << " at " << at.x << ", " << at.y << ", " << at.z
+                            << " lies " << half.y - local.y << " m under " << deck->Object().Name();
+                    }
+                }
+        }
+    EXPECT_GT(yardLevels, 10);
 }
 
 } // namespace
