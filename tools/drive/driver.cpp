@@ -66,7 +66,7 @@ Enum EnumeratorOf(std::string_view name, std::string_view what) {
 
 std::string Observed(const Member& member) {
     try {
-        return ReadMember(member).ToString();
+        return ValueText(ReadMember(member));
     } catch (const std::exception& error) {
         return error.what();
     }
@@ -202,14 +202,14 @@ void Driver::operator()(const Expect& step) {
         throw StepFailure(error.what());
     }
     if (!Compare(value, condition.comparison, condition.value))
-        throw StepFailure(fmt::format("{} is {}", condition.member.ToString(), value.ToString()));
+        throw StepFailure(fmt::format("{} is {}", condition.member.ToString(), ValueText(value)));
 }
 
 void Driver::operator()(const CallCommand& step) {
     try {
         const engine::Boxed result = CallMember(step.command, step.arguments);
         if (result)
-            engine::LogInfo("{} gave {}", step.command.ToString(), result.ToString());
+            engine::LogInfo("{} gave {}", step.command.ToString(), ValueText(result));
     } catch (const StepFailure&) {
         throw;
     } catch (const std::exception& error) {
@@ -223,7 +223,7 @@ void Driver::operator()(const TraceCommand& step) {
         try {
             const engine::Boxed result = CallMember(step.command, {});
             engine::LogInfo("{} at {:.4f} gave {}", step.command.ToString(), engine::Time::Realtime(),
-                            result ? result.ToString() : std::string());
+                            result ? ValueText(result) : std::string());
         } catch (const StepFailure&) {
             throw;
         } catch (const std::exception& error) {

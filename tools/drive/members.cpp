@@ -51,7 +51,37 @@ std::optional<double> NumberOf(const Boxed& value) {
     }
 }
 
+/// The figures of a number, or of a record whose fields are numbers or such records; nothing for any other value.
+std::optional<std::string> FiguresOf(const Boxed& value) {
+    if (!value)
+        return std::nullopt;
+    const TypeInfo& type = *value.Type();
+    if (type.kind == TypeKind::Integer || type.kind == TypeKind::Float)
+        return value.ToString();
+    if (type.kind != TypeKind::Record)
+        return std::nullopt;
+    std::vector<std::string> figures;
+    bool allNumbers = true;
+    type.ForEachField(value.Address(), [&](const engine::FieldInfo& field, void* address) {
+        if (!allNumbers)
+            return;
+        // A view of the field inside the record, read while the record is.
+        const auto figure = FiguresOf(Boxed(field.type(), std::shared_ptr<void>(std::shared_ptr<void>(), address)));
+        if (figure)
+            figures.push_back(*figure);
+        else
+            allNumbers = false;
+    });
+    if (!allNumbers || figures.empty())
+        return std::nullopt;
+    return fmt::format("({})", fmt::join(figures, ", "));
+}
+
 } // namespace
+
+std::string ValueText(const Boxed& value) {
+    return FiguresOf(value).value_or(value.ToString());
+}
 
 std::string LiteralText(const Literal& literal) {
     return std::visit(
@@ -120,7 +150,7 @@ bool Compare(const Boxed& value, Comparison comparison, const Literal& literal) 
         case Comparison::GreaterOrEqual: return *number >= *wanted || equal;
         }
     }
-    const std::string text = value.ToString();
+    const std::string text = ValueText(value);
     const std::string other = LiteralText(literal);
     switch (comparison) {
     case Comparison::Equal: return text == other;

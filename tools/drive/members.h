@@ -20,4 +20,8 @@ bool Compare(const engine::Boxed& value, Comparison comparison, const Literal& l
 
 std::string LiteralText(const Literal& literal);
 
+/// How a scenario shows a value: a record made only of numbers, such as a vector, quaternion or colour, as its
+/// figures in the order described ("(1, 2.5, -3)"); anything else as the value's own text.
+std::string ValueText(const engine::Boxed& value);
+
 } // namespace drive

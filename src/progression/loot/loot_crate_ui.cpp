@@ -71,6 +71,7 @@ engine::Routine LootCrateUI::Opening(engine::Ref<LootCrateUI> stage, std::shared
     const auto controller = std::make_shared<LootCrateController>(crate, DefaultOpeningSpeed());
     stage->lootCrateController = controller;
     LootCrateWindow::ShowSkipButton(true);
+    LootCrateWindow::ShowSpeedUpHint(true);
 
     const LootCrateDisplayPoints points{stage->startPoint,       stage->showPoint,   stage->hidePoint,
                                         stage->idLabel,          stage->idTransform, stage->idTransformShown,
@@ -99,7 +100,9 @@ engine::Routine LootCrateUI::Opening(engine::Ref<LootCrateUI> stage, std::shared
         while (live() && closing.Step())
             co_await engine::NextFrame();
     }
+    // The last card has landed and the crate has gone: a tap has nothing left to hurry, nor the skip to skip.
     LootCrateWindow::ShowSkipButton(false);
+    LootCrateWindow::ShowSpeedUpHint(false);
     if (live())
         ItemsShowingFinished();
 }

@@ -84,6 +84,11 @@ void LootCrateWindow::ShowSkipButton(bool shown) {
         navigation->Select(engine::Ref<engine::SceneObject>(chosen->Object()));
 }
 
+void LootCrateWindow::ShowSpeedUpHint(bool shown) {
+    if (LootCrateWindow* window = Instance.Get(); window && window->speedUp)
+        window->speedUp->SetActive(shown);
+}
+
 void LootCrateWindow::ShowCarUnlockedPopup() {
     // TODO(menus): PopupLootCarUnlocked.ShowPopup(lastUnlockedCar, OK clears `paused`) once the popup exists; until
     // then the new car shows in the garage and the display goes straight on.

@@ -50,6 +50,8 @@ public:
     void CarUnlocked(const VehicleInfo& vehicle);
     /// Shows the skip button, when the window has one.
     static void ShowSkipButton(bool shown);
+    /// Shows the "tap to hurry" hint, when the window has one.
+    static void ShowSpeedUpHint(bool shown);
     /// The car-unlocked popup of `lastUnlockedCar`; its confirmation lets the display go on.
     void ShowCarUnlockedPopup();
 

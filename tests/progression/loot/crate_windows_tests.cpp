@@ -229,6 +229,26 @@ TEST_F(CrateOpeningTest, TheCrateSlidesInOpensItsLidForTheRewardsAndLeavesBefore
     log.Take(engine::LogLevel::Error);
 }
 
+TEST_F(CrateOpeningTest, TheHurryHintShowsWhileRewardsCanBeHurriedAndGoesOnceTheLastCardHasLanded) {
+    const auto crate = OpenReadyCrate();
+    ASSERT_TRUE(crate);
+    const int last = static_cast<int>(crate->items.size()) - 1;
+    ASSERT_GE(last, 0);
+    LootCrateUI& stage = *LootCrateUI::Instance;
+    const engine::Ref<engine::SceneObject> hint = LootCrateWindow::Instance->speedUp;
+    ASSERT_TRUE(hint);
+    ASSERT_TRUE(RunUntil([&] { return stage.Controller() && stage.Controller()->CurrentItemIndex == last; }, 60));
+    EXPECT_TRUE(hint->ActiveSelf()) << "the last reward can still be hurried";
+
+    const auto cardsFlying = [] {
+        return std::ranges::any_of(LootCrateCard3D::AllCards(),
+                                   [](const auto& card) { return card && card->IsAnimating(); });
+    };
+    ASSERT_TRUE(RunUntil(cardsFlying, 60));
+    EXPECT_FALSE(hint->ActiveSelf()) << "nothing is left to hurry";
+    log.Take(engine::LogLevel::Error);
+}
+
 TEST_F(CrateOpeningTest, ASkippedOpeningDisposesOfTheCrateAtOnce) {
     const auto crate = OpenReadyCrate();
     ASSERT_TRUE(crate && crate->crateVisual);

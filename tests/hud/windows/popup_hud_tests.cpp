@@ -1,0 +1,78 @@
+#include "app/launch.h"
+#include "app/launched_game_test.h"
+#include "app/states/gameplay_state.h"
+#include "app/states/menu_state.h"
+#include "engine/canvas/rect_transform.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+#include "hud/windows/popup_hud.h"
+#include "match/game_manager.h"
+#include "match/game_rules_manager.h"
+#include "match/gameplay_commands.h"
+#include "ui/service/ui_service.h"
+
+#include <fmt/format.h>
+
+namespace holdvane {
+namespace {
+
+/// The shipped free-drive level with its match HUD, at the screen sizes of a desktop and of a wide phone.
+class CustomHUDMessageTest : public LaunchedGameTest, public ::testing::WithParamInterface<std::pair<int, int>> {
+protected:
+    CustomHUDMessageTest() {
+        options.width = GetParam().first;
+        options.height = GetParam().second;
+    }
+    void TearDown() override {
+        GameRules::SetGameModeType(GameModeType::DeathMatch);
+        GameplayState::ResetForRestart();
+        MenuState::ResetForRestart();
+        LaunchedGameTest::TearDown();
+    }
+    static engine::Rect RectOf(engine::Transform& in, std::string_view path) {
+        const engine::Ref<engine::Transform> found = in.Find(path);
+        EXPECT_TRUE(found) << path;
+        return found ? found->Object().GetComponent<engine::RectTransform>()->WorldRect() : engine::Rect();
+    }
+};
+
+TEST_P(CustomHUDMessageTest, AMessageKeepsClearOfTheMatchTimerWhileItPopsInStaysAndGoes) {
+    LaunchGame();
+    ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 20)) << "still in " << ActiveKey();
+    GameRules::SetGameModeType(GameModeType::FreeDrive);
+    GameplayCommands::UseLevel("Freedrive/level01");
+    Velmoran::Core::GetService<Velmoran::States::StateService>()->SwitchState("gameplay");
+    ASSERT_TRUE(RunUntil([&] { return GameManager::Instance() && GameManager::Instance()->IsLevelLoaded(); }, 40));
+    GameManager::Instance()->SetState(GameState::Playing);
+    auto* message = Velmoran::UI::UIService::Current()->GetWindow<CustomHUDMessage>();
+    ASSERT_TRUE(message);
+    const auto timerBar = engine::Scenes::FindObject("TimerBar");
+    ASSERT_TRUE(timerBar);
+    const engine::Rect timer = RectOf(timerBar->GetTransform(), "Timer");
+    ASSERT_GT(timer.width, 0);
+    // Clear by a third of the timer's height, so that the message reads as a panel of its own and not as the timer's.
+    const float margin = timer.height / 3;
+    const engine::Rect keepOut{timer.x - margin, timer.y - margin, timer.width + 2 * margin, timer.height + 2 * margin};
+    // The level greets the player with a message of its own as the match starts; a time bonus queues behind it.
+    message->ShowMessage("Time bonus", "+10 s", 0, 1, false);
+    int shownFrames = 0;
+    for (int frame = 0; frame < 360; ++frame) {
+        RunFrames(1);
+        const engine::Rect panel = RectOf(message->Object().GetTransform(), "Panel");
+        if (panel.width <= 0 || panel.height <= 0 || message->IsHidden())
+            continue;
+        ++shownFrames;
+        ASSERT_FALSE(panel.Overlaps(keepOut))
+            << fmt::format("frame {}: the message at ({}, {}, {} x {}) meets the timer at ({}, {}, {} x {})", frame,
+                           panel.x, panel.y, panel.width, panel.height, timer.x, timer.y, timer.width, timer.height);
+    }
+    EXPECT_GT(shownFrames, 60) << "a message was on the screen";
+    log.Take(engine::LogLevel::Error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, CustomHUDMessageTest,
+                         ::testing::Values(std::pair(1280, 720), std::pair(2400, 1080), std::pair(1024, 768)));
+
+} // namespace
+} // namespace holdvane
