@@ -3,11 +3,16 @@
 #include "app/states/gameplay_state.h"
 #include "app/states/menu_state.h"
 #include "engine/input/injected_input.h"
+#include "engine/io/bytes.h"
 #include "engine/physics/collider.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "framework/serialization/binary_serializer.h"
+#include "level/scripting/actions/spawn_modification.h"
+#include "level/scripting/custom_object.h"
+#include "level/scripting/patterns/spawn_pattern.h"
 #include "match/game_manager.h"
 #include "match/game_rules_manager.h"
 #include "match/gameplay_commands.h"
@@ -17,6 +22,8 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace holdvane {
 namespace {
@@ -56,6 +63,38 @@ TEST_F(YardRampsTest, ACarDrivesUpARampOntoItsPlateauInsteadOfStoppingAtItsFirst
     log.Take(engine::LogLevel::Warning);
 }
 
+/// Where a level puts things, each with what it is: its placed elements, its scripted objects and every point of
+/// the patterns those objects spawn along (a ring of coins, say), relative to the yard.
+std::vector<std::pair<std::string, engine::Vector3>> PlacedPoints(const LevelData& data, const engine::Vector3& yard) {
+    std::vector<std::pair<std::string, engine::Vector3>> points;
+    for (const auto& [path, elements] : data.Elements)
+        for (const auto& element : elements) {
+            if (path == "Arenas/ToyboxYard")
+                continue;
+            points.emplace_back(path, element->TransformValue.position - yard);
+            if (!element->ElementParameters)
+                continue;
+            const auto stored = element->ElementParameters->find(engine::Boxed::Of(std::string("cs_2")));
+            const engine::Bytes* bytes =
+                stored == element->ElementParameters->end() ? nullptr : stored->second.As<engine::Bytes>();
+            if (!bytes)
+                continue;
+            for (const CustomSpawnSerialized& spawn :
+                 Velmoran::BinarySerializer::Deserialize<std::vector<CustomSpawnSerialized>>(*bytes)) {
+                const engine::Vector3 at = spawn.position.ToVector3();
+                points.emplace_back(spawn.idKey, at - yard);
+                for (const auto& action : spawn.customActions)
+                    if (const auto spawner = std::dynamic_pointer_cast<SpawnModification>(action);
+                        spawner && spawner->defaultPattern)
+                        spawner->defaultPattern->Iterate(
+                            at, spawn.rotation.ToQuaternion(), nullptr, 0, [&](const SpawnPointInfo& point) {
+                                points.emplace_back(spawn.idKey + "/" + spawner->idKey, point.position - yard);
+                            });
+            }
+        }
+    return points;
+}
+
 /// A car drives on a ramp's deck, so whatever a level places on a ramp must stand on the deck, not under it in the
 /// steps, where nothing reaches it.
 TEST_F(YardRampsTest, NoLevelPlacesAnythingUnderARampsDeck) {
@@ -72,21 +111,15 @@ TEST_F(YardRampsTest, NoLevelPlacesAnythingUnderARampsDeck) {
             if (placed == data->Elements.end() || placed->second.empty())
                 continue;
             ++yardLevels;
-            const engine::Vector3 origin = placed->second.front()->TransformValue.position;
-            for (const auto& [path, elements] : data->Elements)
-                for (const auto& element : elements) {
-                    if (path == "Arenas/ToyboxYard")
-                        continue;
-                    const engine::Vector3 at = element->TransformValue.position - origin;
-                    for (const auto& deck : decks) {
-                        const engine::Vector3 local = deck->GetTransform().InverseTransformPoint(at);
-                        const engine::Vector3 half = deck->Size() / 2.f;
-                        const bool over = std::abs(local.x) <= half.x && std::abs(local.z) <= half.z;
-                        // A hundredth of a metre for positions written to two places.
-                        EXPECT_FALSE(over && local.y < half.y - 0.02f)
-                            << group << "/" << level << ": " << path << " at " << at.x << ", " << at.y << ", " << at.z
-                            << " lies " << half.y - local.y << " m under " << deck->Object().Name();
-                    }
+            for (const auto& [what, at] : PlacedPoints(*data, placed->second.front()->TransformValue.position))
+                for (const auto& deck : decks) {
+                    const engine::Vector3 local = deck->GetTransform().InverseTransformPoint(at);
+                    const engine::Vector3 half = deck->Size() / 2.f;
+                    const bool over = std::abs(local.x) <= half.x && std::abs(local.z) <= half.z;
+                    // A hundredth of a metre for positions written to two places.
+                    EXPECT_FALSE(over && local.y < half.y - 0.02f)
+                        << group << "/" << level << ": " << what << " at " << at.x << ", " << at.y << ", " << at.z
+                        << " lies " << half.y - local.y << " m under " << deck->Object().Name();
                 }
         }
     EXPECT_GT(yardLevels, 10);
