@@ -18,6 +18,8 @@
 #include "match/gameplay_commands.h"
 #include "match/level_data.h"
 #include "match/level_data_manager.h"
+#include "voxel/objects/shapes/shape_model.h"
+#include "voxel/objects/states/state_cache.h"
 
 #include <algorithm>
 #include <cmath>
@@ -123,6 +125,44 @@ TEST_F(YardRampsTest, NoLevelPlacesAnythingUnderARampsDeck) {
                 }
         }
     EXPECT_GT(yardLevels, 10);
+}
+
+/// A car that starts inside the yard's voxels is thrown out of them and hurt, so every spawn point of a yard level
+/// leaves room for a car: nothing solid within a metre to its sides nor two metres up.
+TEST_F(YardRampsTest, EverySpawnPointLeavesRoomForACarInTheYardsVoxels) {
+    const auto model = engine::Resources::Load<ShapeModel>("Voxels/Arenas/First");
+    ASSERT_TRUE(model);
+    VoxelState voxels = model->state.Clone();
+    ASSERT_TRUE(voxels.Decompress());
+    const auto solid = [&](int x, int y, int z) {
+        const bool inside = x >= 0 && y >= 0 && z >= 0 && x < voxels.xSize && y < voxels.ySize && z < voxels.zSize;
+        return inside && voxels.copiedStates[static_cast<std::size_t>(voxels.Index(x, y, z))] != 0;
+    };
+    int spawns = 0;
+    for (const std::string group : {"Challenges", "Freedrive", "Single_DeathMatch", "Single_Race", "Single_Score"})
+        for (const std::string& level : LevelDataManager::Instance().GetLevelList(group)) {
+            const auto data = LevelDataManager::Instance().GetLevelData(level, group);
+            ASSERT_TRUE(data) << group << "/" << level;
+            const auto yard = data->Elements.find("Arenas/ToyboxYard");
+            const auto points = data->Elements.find("Spawn/SpawnPoint");
+            if (yard == data->Elements.end() || yard->second.empty() || points == data->Elements.end())
+                continue;
+            for (const auto& point : points->second) {
+                ++spawns;
+                const engine::Vector3 at =
+                    point->TransformValue.position - yard->second.front()->TransformValue.position;
+                int blocked = 0;
+                for (int dx = -1; dx <= 1; ++dx)
+                    for (int dy = 0; dy <= 1; ++dy)
+                        for (int dz = -1; dz <= 1; ++dz)
+                            blocked +=
+                                solid(static_cast<int>(std::floor(at.x)) + dx, static_cast<int>(std::floor(at.y)) + dy,
+                                      static_cast<int>(std::floor(at.z)) + dz);
+                EXPECT_EQ(blocked, 0) << group << "/" << level << ": the spawn point at " << at.x << ", " << at.y
+                                      << ", " << at.z;
+            }
+        }
+    EXPECT_GT(spawns, 4);
 }
 
 } // namespace
