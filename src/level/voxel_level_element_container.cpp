@@ -110,7 +110,7 @@ void VoxelLevelElementContainer::ElementParametersLoaded() {
         voxelElements = bytes ? ReadBlob<std::vector<VoxelLevelElementEntry>>(*bytes) : std::nullopt;
     }
     parameters->erase(Key("customSpawns"));
-    ReadList(*parameters, "cs_2", customSpawns, "Custom Spawn");
+    ReadList(*parameters, CustomSpawnsKey, customSpawns, "Custom Spawn");
     parameters->erase(Key("gameplayObjectives"));
     ReadList(*parameters, "gObj_2", gameplayObjectives, "Gameplay Objective");
     if (!SceneryTier)
@@ -154,9 +154,9 @@ void VoxelLevelElementContainer::ElementParametersSaving() {
         records.push_back(custom->GetSerializableVersion());
     }
     if (records.empty())
-        parameters.erase(Key("cs_2"));
+        parameters.erase(Key(CustomSpawnsKey));
     else
-        Store(parameters, "cs_2", records);
+        Store(parameters, CustomSpawnsKey, records);
 
     parameters.insert_or_assign(Key("mapSizeOverride"), engine::Boxed::Of(mapMaxOverride));
     parameters.insert_or_assign(Key("mapMinOverride"), engine::Boxed::Of(mapMinOverride));

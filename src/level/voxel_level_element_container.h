@@ -53,6 +53,9 @@ struct UniqueElement {
 /// older keys "voxelElements", "customSpawns" and "gameplayObjectives" are dropped unread.
 class VoxelLevelElementContainer : public LevelElement {
 public:
+    /// The stored parameter that holds the scripted objects.
+    static constexpr std::string_view CustomSpawnsKey = "cs_2";
+
     /// The container's routine host, made on first use; its routines end with the level.
     Velmoran::TimingUpdate& GetUpdateHost();
     /// Builds the pools, scripted objects and objectives again; during play it places the props a frame later.

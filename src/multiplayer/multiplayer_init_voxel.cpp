@@ -519,15 +519,17 @@ std::string MultiplayerInitVoxel::MatchSummary() {
         engine::Vector3 at{};
         float speed = 0;
         int carID = -1;
+        bool resetting = false;
         if (const CarRef car = entity->GetCurrentCar()) {
             at = car->GetTransform().Position();
             carID = car->myID;
+            resetting = car->Resetting() || !car->Object().ActiveInHierarchy();
             if (const auto values = car->GetComponent<GameplayValueCache>())
                 speed = engine::Length(engine::Vector3(values->Velocity.x, 0, values->Velocity.z));
         }
-        summary += fmt::format("{} {} {} {} {:.1f} {:.1f} {:.1f} {:.1f};", entity->EntityID,
+        summary += fmt::format("{} {} {} {} {:.1f} {:.1f} {:.1f} {:.1f} {};", entity->EntityID,
                                player ? player->livesLeft.Get() : -1, player ? player->placement.Get() : -1, carID,
-                               at.x, at.y, at.z, speed);
+                               at.x, at.y, at.z, speed, resetting ? 1 : 0);
     }
     return summary;
 }

@@ -79,8 +79,9 @@ public:
     static int EntityCount() { return static_cast<int>(PlayerEntities.size()); }
     /// Match cars in the scenes that are active and alive, registered or not: one per participant in play.
     static int LiveCarCount();
-    /// One line per participant in id order, "id lives place car x y z speed" with its current car's id, position
-    /// (to 0.1 m) and ground speed (m/s), so that the peers of a match can be compared.
+    /// One line per participant in id order, "id lives place car x y z speed resetting" with its current car's id,
+    /// position (to 0.1 m), ground speed (m/s) and 1 while the car is being reset (put back on a spawn point, where
+    /// its copies follow it a moment later), so that the peers of a match can be compared.
     static std::string MatchSummary();
     /// "id remote x y z;" per participant in id order: where its current car is drawn (to the millimetre), and 1 for
     /// a car that another peer simulates, so that the smoothness of remote cars can be followed frame by frame.

@@ -13,6 +13,7 @@
 #include "level/scripting/actions/spawn_modification.h"
 #include "level/scripting/custom_object.h"
 #include "level/scripting/patterns/spawn_pattern.h"
+#include "level/voxel_level_element_container.h"
 #include "match/game_manager.h"
 #include "match/game_rules_manager.h"
 #include "match/gameplay_commands.h"
@@ -21,8 +22,12 @@
 #include "voxel/objects/shapes/shape_model.h"
 #include "voxel/objects/states/state_cache.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -65,6 +70,32 @@ TEST_F(YardRampsTest, ACarDrivesUpARampOntoItsPlateauInsteadOfStoppingAtItsFirst
     log.Take(engine::LogLevel::Warning);
 }
 
+/// Calls `visit` with every level of every group under the levels folder that places the yard, and where it places
+/// it; returns how many there are.
+int ForEachYardLevel(
+    const std::function<void(const std::string& name, const LevelData& data, const engine::Vector3& yard)>& visit) {
+    std::set<std::string> groups;
+    const std::string folder = std::string(LevelDataManager::LevelsFolder) + "/";
+    for (const std::string& path : engine::Resources::List(LevelDataManager::LevelsFolder))
+        if (path.starts_with(folder) && path.find('/', folder.size()) != std::string::npos)
+            groups.insert(path.substr(folder.size(), path.find('/', folder.size()) - folder.size()));
+    EXPECT_GE(groups.size(), 5u);
+    int count = 0;
+    for (const std::string& group : groups)
+        for (const std::string& level : LevelDataManager::Instance().GetLevelList(group)) {
+            const auto data = LevelDataManager::Instance().GetLevelData(level, group);
+            EXPECT_TRUE(data) << group << "/" << level;
+            if (!data)
+                continue;
+            const auto placed = data->Elements.find("Arenas/ToyboxYard");
+            if (placed == data->Elements.end() || placed->second.empty())
+                continue;
+            ++count;
+            visit(fmt::format("{}/{}", group, level), *data, placed->second.front()->TransformValue.position);
+        }
+    return count;
+}
+
 /// Where a level puts things, each with what it is: its placed elements, its scripted objects and every point of
 /// the patterns those objects spawn along (a ring of coins, say), relative to the yard.
 std::vector<std::pair<std::string, engine::Vector3>> PlacedPoints(const LevelData& data, const engine::Vector3& yard) {
@@ -76,7 +107,8 @@ std::vector<std::pair<std::string, engine::Vector3>> PlacedPoints(const LevelDat
             points.emplace_back(path, element->TransformValue.position - yard);
             if (!element->ElementParameters)
                 continue;
-            const auto stored = element->ElementParameters->find(engine::Boxed::Of(std::string("cs_2")));
+            const auto stored = element->ElementParameters->find(
+                engine::Boxed::Of(std::string(VoxelLevelElementContainer::CustomSpawnsKey)));
             const engine::Bytes* bytes =
                 stored == element->ElementParameters->end() ? nullptr : stored->second.As<engine::Bytes>();
             if (!bytes)
@@ -104,26 +136,19 @@ TEST_F(YardRampsTest, NoLevelPlacesAnythingUnderARampsDeck) {
     ASSERT_TRUE(yard);
     const auto decks = yard->GetComponentsInChildren<engine::BoxCollider>(engine::Inactive::Include);
     ASSERT_EQ(decks.size(), 4u);
-    int yardLevels = 0;
-    for (const std::string group : {"Challenges", "Freedrive", "Single_DeathMatch", "Single_Race", "Single_Score"})
-        for (const std::string& level : LevelDataManager::Instance().GetLevelList(group)) {
-            const auto data = LevelDataManager::Instance().GetLevelData(level, group);
-            ASSERT_TRUE(data) << group << "/" << level;
-            const auto placed = data->Elements.find("Arenas/ToyboxYard");
-            if (placed == data->Elements.end() || placed->second.empty())
-                continue;
-            ++yardLevels;
-            for (const auto& [what, at] : PlacedPoints(*data, placed->second.front()->TransformValue.position))
+    const int yardLevels =
+        ForEachYardLevel([&](const std::string& name, const LevelData& data, const engine::Vector3& yard) {
+            for (const auto& [what, at] : PlacedPoints(data, yard))
                 for (const auto& deck : decks) {
                     const engine::Vector3 local = deck->GetTransform().InverseTransformPoint(at);
                     const engine::Vector3 half = deck->Size() / 2.f;
                     const bool over = std::abs(local.x) <= half.x && std::abs(local.z) <= half.z;
                     // A hundredth of a metre for positions written to two places.
                     EXPECT_FALSE(over && local.y < half.y - 0.02f)
-                        << group << "/" << level << ": " << what << " at " << at.x << ", " << at.y << ", " << at.z
-                        << " lies " << half.y - local.y << " m under " << deck->Object().Name();
+                        << name << ": " << what << " at " << at.x << ", " << at.y << ", " << at.z << " lies "
+                        << half.y - local.y << " m under " << deck->Object().Name();
                 }
-        }
+        });
     EXPECT_GT(yardLevels, 10);
 }
 
@@ -139,29 +164,23 @@ TEST_F(YardRampsTest, EverySpawnPointLeavesRoomForACarInTheYardsVoxels) {
         return inside && voxels.copiedStates[static_cast<std::size_t>(voxels.Index(x, y, z))] != 0;
     };
     int spawns = 0;
-    for (const std::string group : {"Challenges", "Freedrive", "Single_DeathMatch", "Single_Race", "Single_Score"})
-        for (const std::string& level : LevelDataManager::Instance().GetLevelList(group)) {
-            const auto data = LevelDataManager::Instance().GetLevelData(level, group);
-            ASSERT_TRUE(data) << group << "/" << level;
-            const auto yard = data->Elements.find("Arenas/ToyboxYard");
-            const auto points = data->Elements.find("Spawn/SpawnPoint");
-            if (yard == data->Elements.end() || yard->second.empty() || points == data->Elements.end())
-                continue;
-            for (const auto& point : points->second) {
-                ++spawns;
-                const engine::Vector3 at =
-                    point->TransformValue.position - yard->second.front()->TransformValue.position;
-                int blocked = 0;
-                for (int dx = -1; dx <= 1; ++dx)
-                    for (int dy = 0; dy <= 1; ++dy)
-                        for (int dz = -1; dz <= 1; ++dz)
-                            blocked +=
-                                solid(static_cast<int>(std::floor(at.x)) + dx, static_cast<int>(std::floor(at.y)) + dy,
-                                      static_cast<int>(std::floor(at.z)) + dz);
-                EXPECT_EQ(blocked, 0) << group << "/" << level << ": the spawn point at " << at.x << ", " << at.y
-                                      << ", " << at.z;
-            }
+    ForEachYardLevel([&](const std::string& name, const LevelData& data, const engine::Vector3& yard) {
+        const auto points = data.Elements.find("Spawn/SpawnPoint");
+        if (points == data.Elements.end())
+            return;
+        for (const auto& point : points->second) {
+            ++spawns;
+            const engine::Vector3 at = point->TransformValue.position - yard;
+            int blocked = 0;
+            for (int dx = -1; dx <= 1; ++dx)
+                for (int dy = 0; dy <= 1; ++dy)
+                    for (int dz = -1; dz <= 1; ++dz)
+                        blocked +=
+                            solid(static_cast<int>(std::floor(at.x)) + dx, static_cast<int>(std::floor(at.y)) + dy,
+                                  static_cast<int>(std::floor(at.z)) + dz);
+            EXPECT_EQ(blocked, 0) << name << ": the spawn point at " << at.x << ", " << at.y << ", " << at.z;
         }
+    });
     EXPECT_GT(spawns, 4);
 }
 

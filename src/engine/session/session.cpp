@@ -38,6 +38,9 @@ private:
 namespace {
 
 constexpr float pingPeriod = 1; ///< s
+/// The most of one frame that counts towards the relay's silence, s. After a longer stall (a level loading) nothing
+/// can be waiting from it: no pings went out meanwhile.
+constexpr double longestCountedPoll = 0.25;
 
 std::uint32_t CreatorOf(std::uint32_t object) {
     return object >> 20;
@@ -142,6 +145,8 @@ void Session::Begin(std::uint32_t you, std::uint32_t masterPlayer, double roomTi
         players.push_back({player});
     clockBase = roomTime;
     clockOrigin = SteadyNow();
+    lastPoll = clockOrigin;
+    relaySilence = 0;
     startTime = Time::PreciseNow();
     status = Status::Running;
     if (options.mode == SessionMode::Single) {
@@ -436,10 +441,16 @@ void Session::Receive() {
         heldArrivals.pop_front();
         Handle(envelope.sender, envelope.message);
     }
+    if (link && status == Status::Running) {
+        const double now = SteadyNow();
+        relaySilence += std::min(now - lastPoll, longestCountedPoll);
+        lastPoll = now;
+    }
     while (link) {
         SessionLink::Arrival arrival = link->Poll();
         if (arrival.kind == SessionLink::Kind::None)
             break;
+        relaySilence = 0;
         if (arrival.kind == SessionLink::Kind::Disconnected) {
             DropLink();
             if (status == Status::Connecting)
@@ -462,6 +473,12 @@ void Session::Receive() {
             continue;
         }
         Handle(envelope->sender, envelope->message);
+    }
+    // The transport's own limit doubles its wait after each resend and may take twice as long to notice a relay that
+    // has gone; its answers to the pings show it sooner.
+    if (link && status == Status::Running && relaySilence > options.dropTimeout) {
+        LogWarning("session: the relay has not answered for {:.0f} s", relaySilence);
+        End(ShutdownReason::ConnectionTimeout, true);
     }
 }
 

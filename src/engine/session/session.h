@@ -44,9 +44,9 @@ struct SessionOptions {
     std::vector<RegionAddress> regions{{"local"}};
     std::string region;
     float connectTimeout = 10; ///< s of real time
-    /// A peer that has not been heard for this long is taken as gone, s. A message that is lost is sent again, each
-    /// time after twice the wait, so on a slow line that loses packets a short limit would drop players who are only
-    /// unlucky.
+    /// A peer that has not been heard for this long is taken as gone, s; so is the relay, which answers a ping each
+    /// second. A message that is lost is sent again, each time after twice the wait, so on a slow line that loses
+    /// packets a short limit would drop players who are only unlucky.
     float dropTimeout = 10;
 };
 
@@ -181,6 +181,8 @@ private:
     double clockBase = 0;   ///< room time at `clockOrigin`
     double clockOrigin = 0; ///< local clock, s
     double lastPing = 0;
+    double lastPoll = 0;
+    double relaySilence = 0;         ///< s of polling since the relay was last heard
     std::uint64_t bytesSent = 0;     ///< by links that have closed
     std::uint64_t bytesReceived = 0; ///< by links that have closed
     PlayerRef callSender;

@@ -379,13 +379,14 @@ TEST_F(SessionTest, ShutsDownWhenTheRelayGoes) {
     auto relay = std::make_unique<RelayThread>();
     Session& peer = MakePeer();
     SessionOptions options = Options(SessionMode::Shared, relay->port);
-    options.dropTimeout = 1;
+    options.dropTimeout = 3;
     ASSERT_TRUE(StartAll({&peer}, options));
     const Ref<SessionObject> car = peer.Spawn("Net/Racer", {}, {});
     std::optional<ShutdownReason> reason;
     peer.ShutDown.Add(&peer, [&](ShutdownReason why) { reason = why; });
+    // The relay goes without a word, as when its machine dies; the transport alone would take up to twice the limit.
     relay.reset();
-    ASSERT_TRUE(RunUntilReally([&] { return reason.has_value(); }, 10));
+    ASSERT_TRUE(RunUntilReally([&] { return reason.has_value(); }, options.dropTimeout * 1.5f));
     EXPECT_EQ(reason, ShutdownReason::ConnectionTimeout);
     RunFrames(1);
     EXPECT_FALSE(car);

@@ -46,19 +46,20 @@ for peer in first second; do
 done
 [ $status = 0 ] || { echo "a peer sends more than 10 kB/s"; exit 1; }
 
-# Each line: id lives place car x y z speed. The same ids, lives and places. Where both show the same current car,
-# its positions are apart on the ground by at most a little more than the way that the car covers while its pose is
-# on the way and its copy catches up (half a second at the faster of the two speeds seen); height is left out, as a
-# car that drops into a pit falls far faster than it drives. A car that is being replaced just then (a respawn, a
-# switch in a sequence) is only named.
+# Each line: id lives place car x y z speed resetting. The same ids, lives and places. Where both show the same
+# current car, its positions are apart on the ground by at most a little more than the way that the car covers while
+# its pose is on the way and its copy catches up (half a second at the faster of the two speeds seen); height is left
+# out, as a car that drops into a pit falls far faster than it drives. A car that is being replaced just then (a
+# respawn, a switch in a sequence) or put back on a spawn point, which its copy follows a moment later, is only named.
 paste -d' ' "$output/first.summary" "$output/second.summary" | awk -v tolerance=3 -v lag=0.5 '
-    NF != 16 { print "the peers list different participants"; bad = 1; next }
-    $1 != $9 { print "participant " $1 " on the first is " $9 " on the second"; bad = 1 }
-    $2 != $10 || $3 != $11 { print "participant " $1 " has lives " $2 " place " $3 " on the first, " $10 " and " $11 " on the second"; bad = 1 }
-    $4 != $12 { print "participant " $1 " shows the car " $4 " on the first and " $12 " on the second"; next }
+    NF != 18 { print "the peers list different participants"; bad = 1; next }
+    $1 != $10 { print "participant " $1 " on the first is " $10 " on the second"; bad = 1 }
+    $2 != $11 || $3 != $12 { print "participant " $1 " has lives " $2 " place " $3 " on the first, " $11 " and " $12 " on the second"; bad = 1 }
+    $4 != $13 { print "participant " $1 " shows the car " $4 " on the first and " $13 " on the second"; next }
+    $9 == 1 || $18 == 1 { print "participant " $1 " is being reset"; next }
     {
-        d = sqrt(($5 - $13) ^ 2 + ($7 - $15) ^ 2)
-        speed = $8 > $16 ? $8 : $16
+        d = sqrt(($5 - $14) ^ 2 + ($7 - $16) ^ 2)
+        speed = $8 > $17 ? $8 : $17
         if (d > tolerance + lag * speed) { print "participant " $1 " is " d " m apart at " speed " m/s"; bad = 1 }
     }
     END { if (NR != 8) { print "there are " NR " participants, not 8"; bad = 1 }; exit bad }' || exit 1
