@@ -28,13 +28,8 @@ for peer in $peers; do
 done
 
 # All are let into the room together once all have reached the menu, so that none arrives after the lobby closed.
-for ((waited = 0; waited < 900; ++waited)); do
-    ready=0
-    for peer in $peers; do grep -q 'IsConnected gave' "$output/$peer.log" && ready=$((ready + 1)); done
-    [ $ready = 8 ] && break
-    sleep 0.2
-done
-for peer in $peers; do touch "$output/$peer/go"; done
+source "$here/let_in.sh"
+let_in "$output" go 1 $peers
 
 status=0
 for peer in $peers; do

@@ -7,6 +7,7 @@ set -u
 relay=$1 link=$2 drive=$3 scenario=$4 output=$5
 here=$(dirname "$0")
 mkdir -p "$output"
+rm -f "$output"/*/go
 port=$((30000 + $$ % 2000))
 linkPort=$((port + 2000))
 room="lossy-$$"
@@ -24,6 +25,9 @@ for peer in first second; do
         >"$output/$peer.log" 2>&1 &
     eval ${peer}Pid=$!
 done
+
+source "$(dirname "$0")/let_in.sh"
+let_in "$output" go 1 first second
 
 status=0
 wait $firstPid || { echo "the first player failed:"; grep -A2 -E '^[^ ]+\.scenario:[0-9]+: ' "$output/first.log" | grep -B1 '^  ' ; status=1; }

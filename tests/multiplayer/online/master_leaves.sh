@@ -19,6 +19,9 @@ for peer in first second; do
     eval "${peer}Pid=\$!"
 done
 
+source "$(dirname "$0")/let_in.sh"
+let_in "$output" go 1 first second
+
 # Both peers log the room's time once their match has started.
 for _ in $(seq 600); do
     if grep -q 'RoomTime gave' "$output/first.log" && grep -q 'RoomTime gave' "$output/second.log"; then

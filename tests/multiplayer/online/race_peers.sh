@@ -14,7 +14,8 @@ room="race-$$"
 
 "$relay" --port "$port" >"$output/relay.log" 2>&1 &
 relayPid=$!
-trap 'kill $relayPid $firstPid $secondPid 2>/dev/null' EXIT
+againPid=
+trap 'kill $relayPid $firstPid $secondPid $againPid 2>/dev/null' EXIT
 sleep 0.3
 for peer in first second; do
     eval "scenario=\$$peer"
@@ -22,6 +23,12 @@ for peer in first second; do
         --output "$output/$peer" --verbose >"$output/$peer.log" 2>&1 &
     eval "${peer}Pid=\$!"
 done
+
+source "$(dirname "$0")/let_in.sh"
+let_in "$output" go 1 first second
+# And again for the second race, once both are back in the menu.
+let_in "$output" again 2 first second &
+againPid=$!
 
 status=0
 for peer in first second; do

@@ -6,6 +6,7 @@
 set -u
 relay=$1 drive=$2 scenario=$3 output=$4
 mkdir -p "$output"
+rm -f "$output"/*/go
 # A port of its own, so that runs side by side do not meet.
 port=$((28000 + $$ % 2000))
 room="duel-$$"
@@ -21,6 +22,9 @@ firstPid=$!
 "$drive" "$scenario" --room "$room" --relay "127.0.0.1:$port" --output "$output/second" --verbose \
     >"$output/second.log" 2>&1 &
 secondPid=$!
+
+source "$(dirname "$0")/let_in.sh"
+let_in "$output" go 1 first second
 
 status=0
 wait $firstPid || { echo "the first player failed:"; grep -A2 -E '^[^ ]+\.scenario:[0-9]+: ' "$output/first.log" | grep -B1 '^  ' ; status=1; }
