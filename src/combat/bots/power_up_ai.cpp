@@ -28,6 +28,13 @@ namespace {
 
 using Action = PowerUpAI::Action;
 
+/// Using a power-up may spend its last charge, which clears it and with it the member that points to it; the copy
+/// returned here keeps the power-up alive until the call made through it is over.
+template <class Kind>
+std::shared_ptr<Kind> KeepAlive(const std::shared_ptr<Kind>& powerUp) {
+    return powerUp;
+}
+
 /// Which power-ups a bot knows how to use, by configuration id, and the action each gets.
 struct UseRow {
     std::string_view id;
@@ -178,7 +185,7 @@ void PowerUpAI::Cannon() {
     if (!Enabled() || !cannonPowerUp)
         return;
     if (SphereCast(CastRadius, GetTransform().Forward(), CannonRange))
-        cannonPowerUp->UsePowerUp();
+        KeepAlive(cannonPowerUp)->UsePowerUp();
 }
 
 void PowerUpAI::Mine() {
@@ -186,7 +193,7 @@ void PowerUpAI::Mine() {
         return;
     if (!SphereCast(CastRadius, -GetTransform().Forward(), MineRange))
         return;
-    minePowerUp->UsePowerUp();
+    KeepAlive(minePowerUp)->UsePowerUp();
     canDeploy = false;
     ScheduleNextMine();
 }
@@ -195,7 +202,7 @@ void PowerUpAI::Launcher() {
     if (!Enabled() || !launcherPowerUp)
         return;
     if (SphereCast(CastRadius, GetTransform().Forward(), CannonRange))
-        launcherPowerUp->BroadcastPowerUpUse();
+        KeepAlive(launcherPowerUp)->BroadcastPowerUpUse();
 }
 
 void PowerUpAI::Jump() {
@@ -203,7 +210,7 @@ void PowerUpAI::Jump() {
     if (!jumpPowerUp || !ai)
         return;
     if (ai->localVelocityMag < 5 && time == 0) {
-        jumpPowerUp->BroadcastPowerUpUse();
+        KeepAlive(jumpPowerUp)->BroadcastPowerUpUse();
         time = 14;
     } else if (time >= 1) {
         --time;
@@ -226,7 +233,7 @@ void PowerUpAI::EMP() {
         if (!car || car == own || !car->IsAlive())
             continue;
         if (engine::Distance(position, car->GetTransform().Position()) < empPowerUp->Distance()) {
-            empPowerUp->BroadcastPowerUpUse();
+            KeepAlive(empPowerUp)->BroadcastPowerUpUse();
             return;
         }
     }
@@ -247,7 +254,7 @@ void PowerUpAI::Shockwave() {
         if (!car || car == own || !car->IsAlive())
             continue;
         if (engine::Distance(position, car->GetTransform().Position()) < range) {
-            shockwavePowerUp->BroadcastPowerUpUse();
+            KeepAlive(shockwavePowerUp)->BroadcastPowerUpUse();
             return;
         }
     }

@@ -232,5 +232,19 @@ TEST_F(WeaponsTest, ABotFiresItsCannonsOnlyAtACarWithinFiftyAhead) {
     EXPECT_TRUE(RunUntil([&] { return powerUp->amount < 6; }, 3));
 }
 
+TEST_F(WeaponsTest, ABotsEmpStunsACarInRangeWithItsOneChargeAndIsThenGone) {
+    const auto cars = SpawnCars({{0, 0.3f, 0}, {0, 0.3f, 20}});
+    MultiplayerCarControllerVoxel& bot = *cars[0];
+    // The bot's power-up user is left as the power-up's only holder outside the game's own lists, so that spending
+    // the one charge, which clears the power-up, lets it go while the use is still under way.
+    const std::weak_ptr<PowerUp> emp = Give(bot, "EMP");
+    ASSERT_TRUE(RunUntil([&] { return !emp.expired() && emp.lock()->IsApplied(); }, 1));
+    const auto user = bot.GetComponent<PowerUpAI>();
+    ASSERT_TRUE(user);
+    user->SetEnabled(true);
+    EXPECT_TRUE(RunUntil([&] { return cars[1]->empApplied; }, 10));
+    EXPECT_TRUE(RunUntil([&] { return emp.expired(); }, 5)) << "the power-up goes once its charge is spent";
+}
+
 } // namespace
 } // namespace holdvane
