@@ -53,6 +53,14 @@ constexpr std::string_view FindingServerText = "Finding the Best Server";
 constexpr float DotStep = 0.5f;          ///< s of real time per dot
 constexpr float RoomCloseWait = 3;       ///< s of real time at most
 constexpr float LeagueOnlyExtraWait = 4; ///< s of game time
+constexpr float PlayerObjectWait = 3;    ///< s of real time at most
+
+/// The players in the session's room, whether or not their player objects have arrived.
+int RoomMembers() {
+    const engine::Ref<SessionManager> session = SessionManager::Instance();
+    const engine::Session* runner = session ? session->Info() : nullptr;
+    return runner ? static_cast<int>(runner->Players().size()) : 0;
+}
 
 engine::Routine WaitFrames(int count) {
     for (int frame = 0; frame < count; ++frame)
@@ -621,6 +629,13 @@ engine::Routine AutomatedLobby::StartNowSequence() {
     if (!ValidateConnection()) {
         Leave();
         co_return;
+    }
+    if (Networking::IsMaster()) {
+        // A player who joined just before the close is in the room, but its player object may still be on the way;
+        // the match is made for the players counted here.
+        const double until = engine::Time::Realtime() + PlayerObjectWait;
+        while (Networking::PlayerCount() < RoomMembers() && engine::Time::Realtime() < until)
+            co_await engine::NextFrame();
     }
     if (!leagueOnly && Networking::IsMaster() && Networking::PlayerCount() == 1) {
         // Alone in the room: the match is played in single mode with bots instead.

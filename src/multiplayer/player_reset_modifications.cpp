@@ -27,6 +27,21 @@ float SignedRoot(float value) {
     return (value < 0 ? -1.f : 1.f) * std::sqrt(std::abs(value));
 }
 
+/// The level direction in which a car is pushed off another that it overlaps. A car put on a spawn point where
+/// another still stands lies right above it, with no direction between the two: were it pushed in none, it would
+/// only rise until it sat on the other's roof, both stuck. Such a car drives off the way it faces instead.
+engine::Vector3 AwayFrom(const engine::Transform& body, const engine::Vector3& other) {
+    const auto level = [](engine::Vector3 direction) {
+        direction.y = 0;
+        return direction;
+    };
+    engine::Vector3 away = level(body.Position() - other);
+    if (engine::Length(away) <= 1e-5f)
+        away = level(body.Forward());
+    const float length = engine::Length(away);
+    return length > 1e-5f ? away / length : engine::Vector3(1, 0, 0);
+}
+
 } // namespace
 
 void PlayerResetModifications::Initialize(MultiplayerCarControllerVoxel& owner) {
@@ -134,10 +149,7 @@ engine::Routine PlayerResetModifications::ResetWithoutCollision() {
             if (!other)
                 break;
             marginCount = margin;
-            engine::Vector3 away = body.Position() - other->GetTransform().Position();
-            away.y = 0;
-            const float length = engine::Length(away);
-            const engine::Vector3 d = length > 1e-5f ? away / length : engine::Vector3(0);
+            const engine::Vector3 d = AwayFrom(body, other->GetTransform().Position());
             const float mass = myRigidbody ? myRigidbody->Mass() : 1.f;
             const float fx = SignedRoot(d.x * mass * mass * forceFactor);
             const float fz = SignedRoot(d.z * mass * mass * forceFactor);

@@ -1,8 +1,10 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/math/quaternion.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
+#include "engine/scene/layers.h"
 #include "engine/scene/scene_object.h"
 #include "game_types.h"
 #include "garage/cars/car_sequence.h"
@@ -23,6 +25,7 @@
 
 #include <gmock/gmock.h>
 
+#include <cmath>
 #include <set>
 
 namespace holdvane {
@@ -458,6 +461,29 @@ TEST_F(DeathTest, ADeathIsScoredCreditsTheRecentDealerAndRespawnsHealedOnASpawnP
     EXPECT_NEAR(at.x, 5, 0.5f);
     EXPECT_NEAR(at.z, 7, 0.5f);
     EXPECT_NEAR(at.y, point.GetTransform().Position().y + 0.2f, 0.5f);
+}
+
+TEST_F(DeathTest, ACarPutOnASpawnPointWhereAnotherStandsIsPushedOffBesideItNotOntoItsRoof) {
+    // The point faces along x; the other car stands on it exactly, as a car that has not left its start does.
+    auto& point = Point(0, {5, 0, 7});
+    point.GetTransform().SetRotation(engine::FromEuler(0, 90, 0));
+    MultiplayerInitVoxel::SortSpawnPoints();
+    auto& player = Body(0, 0);
+    auto& standing = Body(1, 1, true);
+    standing.GetComponent<engine::Rigidbody>()->SetKinematic(true);
+    for (MultiplayerCarControllerVoxel* car : {&player, &standing})
+        car->Object().SetLayer(engine::Layers::Index("Vehicle"));
+    RunFrames(1);
+    standing.GetTransform().SetPosition({5, 0.2f, 7});
+
+    player.ResetToSpawnPoint(false, false, true, {}, {}, true, true);
+    ASSERT_TRUE(RunUntil([&] { return !player.ResetRunning() && !player.IsResetting; }, 5));
+    RunSeconds(1);
+    const engine::Vector3 at = player.GetTransform().Position();
+    const engine::Vector3 apart = at - engine::Vector3(5, 0.2f, 7);
+    EXPECT_GT(std::hypot(apart.x, apart.z), 2.5f) << "clear of the other car's box";
+    EXPECT_GT(apart.x, 2.5f) << "off the way the point faces";
+    EXPECT_LT(at.y, 1.f) << "beside the other car, not on it";
 }
 
 TEST_F(DeathTest, AnOldHitOrADealerElsewhereEarnsNoKillingBlow) {

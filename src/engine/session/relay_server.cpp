@@ -29,6 +29,7 @@ struct Peer {
     Room* room = nullptr;
     float tokens = 0;
     double refilled = 0;
+    double heard = 0; ///< when the last datagram came
     double complaintWindow = -1e9;
     int complaints = 0;
 };
@@ -110,9 +111,27 @@ struct RelayServer::Impl {
     }
 
     void Connect(ENetPeer* peer) {
-        const auto ms = static_cast<enet_uint32>(options.dropTimeout * 1000);
+        const std::uint32_t ms = UnacknowledgedLimit(options.dropTimeout);
         enet_peer_timeout(peer, 32, ms, ms);
-        peers[peer] = {peer, 0, nullptr, options.messageBurst, Now()};
+        const double now = Now();
+        peers[peer] = {.peer = peer, .tokens = options.messageBurst, .refilled = now, .heard = now};
+    }
+
+    /// A player pings every second, so one that has been silent for the drop limit is gone: its machine died or its
+    /// line went down.
+    void DropSilentPeers() {
+        const double now = Now();
+        for (auto it = peers.begin(); it != peers.end();) {
+            if (now - it->second.heard <= options.dropTimeout) {
+                ++it;
+                continue;
+            }
+            LogWarning("relay: peer {} has not been heard for {:.0f} s and is given up", it->second.id,
+                       now - it->second.heard);
+            Leave(it->second);
+            enet_peer_reset(it->second.peer);
+            it = peers.erase(it);
+        }
     }
 
     void Leave(Peer& peer) {
@@ -313,14 +332,17 @@ void RelayServer::Service(int waitMs) {
             }
             break;
         case ENET_EVENT_TYPE_RECEIVE:
-            if (const auto found = impl->peers.find(event.peer); found != impl->peers.end())
+            if (const auto found = impl->peers.find(event.peer); found != impl->peers.end()) {
+                found->second.heard = Now();
                 impl->Receive(found->second, std::span(event.packet->data, event.packet->dataLength),
                               (event.packet->flags & ENET_PACKET_FLAG_RELIABLE) != 0);
+            }
             enet_packet_destroy(event.packet);
             break;
         default: break;
         }
     }
+    impl->DropSilentPeers();
     enet_host_flush(impl->host);
 }
 

@@ -5,6 +5,7 @@
 
 #include <enet/enet.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace engine {
@@ -15,6 +16,11 @@ void InitializeTransport() {
         if (enet_initialize() != 0)
             LogError("session: the transport could not be set up");
     });
+}
+
+std::uint32_t UnacknowledgedLimit(float dropTimeout) {
+    constexpr float times = 6;
+    return static_cast<std::uint32_t>(std::max(dropTimeout, 0.f) * times * 1000);
 }
 
 struct SessionLink::Impl {
@@ -50,7 +56,7 @@ std::unique_ptr<SessionLink> SessionLink::Open(const RegionAddress& address, flo
         *whyNot = "the connection could not be started";
         return nullptr;
     }
-    const auto ms = static_cast<enet_uint32>(dropTimeout * 1000);
+    const std::uint32_t ms = UnacknowledgedLimit(dropTimeout);
     enet_peer_timeout(impl->peer, 32, ms, ms);
     return std::unique_ptr<SessionLink>(new SessionLink(std::move(impl)));
 }

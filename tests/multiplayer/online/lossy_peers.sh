@@ -26,7 +26,7 @@ for peer in first second; do
     eval ${peer}Pid=$!
 done
 
-source "$(dirname "$0")/let_in.sh"
+source "$here/let_in.sh"
 let_in "$output" go 1 first second
 
 status=0

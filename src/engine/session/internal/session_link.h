@@ -42,4 +42,10 @@ private:
 /// ENet is set up once per process, for peers and relays alike.
 void InitializeTransport();
 
+/// How long the transport waits for a reliable message to be acknowledged before it gives its peer up, ms. Both ends
+/// give up a peer that they have not heard for the drop limit themselves; the transport's limit is for one message,
+/// and on a line that loses packets one message of a live peer may be lost several times in a row, each resend
+/// waiting twice as long as the one before. So it is several times the drop limit.
+std::uint32_t UnacknowledgedLimit(float dropTimeout);
+
 } // namespace engine
