@@ -20,6 +20,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "game_types.h"
+#include "multiplayer/network_car.h"
 #include "version.h"
 
 #include <fmt/format.h>
@@ -162,6 +163,10 @@ void Driver::operator()(const PlaceObject& step) {
         body->SetVelocity(engine::Vector3(0));
         body->SetAngularVelocity(engine::Vector3(0));
     }
+    // A car that other peers follow is told to jump there as a reset tells it; otherwise its copies would glide
+    // the whole way between two poses, through whatever stands on that line.
+    if (const auto car = object->GetComponent<holdvane::NetworkCar>())
+        car->MoveCar(transform.Position(), transform.Rotation());
 }
 
 void Driver::operator()(const WaitForObject& step) {
