@@ -110,6 +110,18 @@ std::string LMSModeResult::DisplayResult() const {
 
 namespace {
 
+/// Whether the racer's networked player says that it crossed the line. The entity keeps the player of the first car
+/// that registered under it, which may have come before its owner was known; the current car's owner counts too.
+bool CrossedTheLine(const PlayerEntity* entity) {
+    if (!entity)
+        return false;
+    if (entity->networkPlayer && entity->networkPlayer->raceFinished)
+        return true;
+    const auto car = entity->GetCurrentCar();
+    const engine::Ref<NetworkPlayer> owner = car ? car->Player() : engine::Ref<NetworkPlayer>();
+    return owner && owner->raceFinished;
+}
+
 /// Finished while a car is left, else failed without finishing.
 void EndScored(GameModeResult& result, bool alive) {
     if (alive) {
@@ -158,8 +170,7 @@ void RaceModeResult::HasFinished() {
     myTime = FinishTime;
     // The racer's progress is fed on its own schedule and may still be short of the line when the racer crosses it,
     // so the race-finished flag decides; a progress at the line counts as well.
-    const bool crossed = entity && entity->networkPlayer && entity->networkPlayer->raceFinished;
-    EndScored(*this, crossed || (entity && entity->gameProgress() >= 1.f));
+    EndScored(*this, CrossedTheLine(entity.get()) || (entity && entity->gameProgress() >= 1.f));
 }
 
 void RaceModeResult::BackdateFinish(float seconds) {

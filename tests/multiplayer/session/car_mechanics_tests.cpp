@@ -6,6 +6,7 @@
 #include "level/multiplayer_spawn_point_voxel.h"
 #include "match/game_mode_type.h"
 #include "match/game_rules_manager.h"
+#include "match/rules/game_mode_result.h"
 #include "match/waypoints/waypoint.h"
 #include "match/waypoints/waypoint_manager.h"
 #include "multiplayer/input_data.h"
@@ -13,6 +14,7 @@
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "multiplayer/network_car.h"
 #include "multiplayer/network_player.h"
+#include "multiplayer/player_entity.h"
 #include "multiplayer/smooth_value.h"
 #include "multiplayer/wheel_visual.h"
 #include "progression/items/player_gameplay_properties.h"
@@ -134,6 +136,20 @@ TEST_F(CarMechanicsTest, WaypointsCountIntoTheOwnersProgressAndFinishTheRaceOnly
     }
     GameRules::SetGameModeType(before);
     log.Take(engine::LogLevel::Error); // every change of the mode is announced
+}
+
+// The entity may have registered its first car before that car knew its owner, and so hold no networked player.
+TEST_F(CarMechanicsTest, ARacerWhoseOwnerSaysItCrossedTheLineFinishesShortOfFullProgress) {
+    for (const bool crossed : {true, false}) {
+        player->raceFinished = crossed;
+        const auto entity = std::make_shared<PlayerEntity>(0, 7, 7, nullptr, car);
+        entity->SetGameProgress(0.9f);
+        RaceModeResult result;
+        result.SetEntity(entity);
+        result.HasFinished();
+        EXPECT_EQ(result.Summary, crossed ? ResultSummary::Finished : ResultSummary::Failed) << "crossed " << crossed;
+        EXPECT_EQ(result.DidNotFinish, !crossed);
+    }
 }
 
 TEST_F(CarMechanicsTest, AnEmpThatEndsEarlierChangesNothingAndResistanceShortensIt) {
