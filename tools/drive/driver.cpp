@@ -6,6 +6,7 @@
 #include "engine/canvas/canvas_driver.h"
 #include "engine/canvas/controls.h"
 #include "engine/core/log.h"
+#include "engine/core/match_memory.h"
 #include "engine/core/resident_memory.h"
 #include "engine/core/time.h"
 #include "engine/engine.h"
@@ -399,9 +400,13 @@ void Driver::operator()(const PrintMemory& /*step*/) {
     memoryReadings.push_back(*megabytes);
     const engine::Resources::Counts loaded = engine::Resources::Loaded();
     const std::optional<double> heap = engine::HeapInUseMegabytes();
-    fmt::print("resident memory: {:.1f} MB, heap in use {}, {} scene objects, {} assets, {} templates\n", *megabytes,
-               heap ? fmt::format("{:.1f} MB", *heap) : std::string("unknown"), engine::Scenes::ObjectCount(),
-               loaded.assets, loaded.templates);
+    const engine::MatchMemory::Figures match = engine::MatchMemory::Read();
+    constexpr double megabyte = 1024.0 * 1024.0;
+    fmt::print("resident memory: {:.1f} MB, heap in use {}, match memory in use {:.1f} MB and resident {:.1f} MB, {} "
+               "scene objects, {} assets, {} templates\n",
+               *megabytes, heap ? fmt::format("{:.1f} MB", *heap) : std::string("unknown"),
+               static_cast<double>(match.inUse) / megabyte, static_cast<double>(match.resident) / megabyte,
+               engine::Scenes::ObjectCount(), loaded.assets, loaded.templates);
     std::fflush(stdout);
 }
 

@@ -3,11 +3,13 @@
 #include "ads/policy/advert_icon_manager.h"
 #include "app/agents/custom_plugin_agent.h"
 #include "app/agents/social_agent.h"
+#include "app/states/gameplay_state.h"
 #include "app/widgets/build_version.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "framework/core/core.h"
+#include "framework/states/state_service.h"
 #include "presentation/performance/device_performance.h"
 #include "services/appstate/game_state_agent.h"
 #include "services/remoteconfig/remote_parameters.h"
@@ -63,6 +65,8 @@ void ApplicationInitialization::InitializeComponents() {
     AdvertIconManager::Instance().InitIcons();
     CustomPluginAgent::Init();
     GameStateAgent::Init();
+    if (const auto states = Velmoran::States::StateService::Current())
+        GameplayState::FollowStateChanges(*states);
     SocialAgent::Init();
     Velmoran::ControllerMenuSupportAgent::Init();
     // TODO(async): OstivAsyncMultiplayerManager::Init() once the async ghost challenges exist.

@@ -9,8 +9,10 @@
 #include "combat/weapons/weapons_module.h"
 #include "data/service/data_service_interface.h"
 #include "engine/core/log.h"
+#include "engine/core/match_memory.h"
 #include "engine/core/time.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/resources/resources.h"
 #include "engine/scene/scene.h"
 #include "foundation/util/object_reference.h"
 #include "framework/core/core.h"
@@ -220,6 +222,17 @@ void GameplayState::ResetForRestart() {
     isInGame = wasInGame = false;
     bannersLocked = false;
     cnt = 0;
+}
+
+void GameplayState::FollowStateChanges(Velmoran::States::StateService& states) {
+    // The level's elements and cars, and the match's scenes, are read anew for each match.
+    engine::Resources::KeepInMatchMemory(LevelDataManager::TemplatesFolder);
+    engine::Resources::KeepInMatchMemory(fmt::format("Scenes/{}", MatchScene));
+    states.ActiveStateWillChange.AddStatic(+[](Velmoran::States::State*, Velmoran::States::State* next) {
+        // An overlay such as the pause changes nothing; any other state ends the match's memory.
+        if (next && !dynamic_cast<Velmoran::States::SubState*>(next))
+            engine::MatchMemory::Route(dynamic_cast<GameplayState*>(next) != nullptr);
+    });
 }
 
 void GameplayState::Describe(engine::TypeBuilder<GameplayState>& type) {

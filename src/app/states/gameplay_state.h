@@ -14,6 +14,10 @@ namespace Velmoran::Audio {
 class ICoreAudioSource;
 }
 
+namespace Velmoran::States {
+class StateService;
+}
+
 namespace holdvane {
 
 /// The app state "gameplay": a running match. Once the match scene "game" is loaded it wires the match music to the
@@ -55,6 +59,9 @@ public:
     static int NextMusicIndex() { return cnt; }
     /// Forgets the music, the flags and the banner lock's state, for a process that starts the game again.
     static void ResetForRestart();
+    /// Keeps what a match allocates in memory of its own from the switch into this state to the switch out of it,
+    /// so that the match leaves the common heap as it found it.
+    static void FollowStateChanges(Velmoran::States::StateService& states);
 
     static void Describe(engine::TypeBuilder<GameplayState>& type);
 

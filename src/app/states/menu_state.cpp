@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/io/preferences.h"
+#include "engine/physics/physics.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/render/shader.h"
 #include "engine/resources/resources.h"
@@ -149,8 +150,19 @@ void MenuState::CleanUpAfterMatch() {
     CheckCollapseOperation::Clear();
     // The level's elements and cars are read again by the next match that needs them.
     engine::Resources::UnloadTemplates(LevelDataManager::TemplatesFolder);
+    engine::Resources::UnloadScenes(GameplayState::MatchScene);
+    engine::Physics::Instance().ReleaseStepMemory();
     engine::Resources::UnloadUnused();
     VoxelCollector::CallGC();
+    if (Core::EngineHost)
+        Core::EngineHost->StartRoutine(FreeWhatTheMatchLeft());
+}
+
+engine::Routine MenuState::FreeWhatTheMatchLeft() {
+    // Some of the match's objects go only at the end of this frame, and with them the last holders of some of its
+    // sounds and materials: those are freed once they have gone.
+    co_await engine::NextFrame();
+    engine::Resources::UnloadUnused();
 }
 
 void MenuState::ApplyMenuSettings() {

@@ -74,6 +74,7 @@ private:
     void CleanUpAfterMatch();
     void ApplyMenuSettings();
     static engine::Routine StartTutorialDelay();
+    static engine::Routine FreeWhatTheMatchLeft();
     static engine::Routine PlayMusicRoutine();
 
     std::string garageSceneName;

@@ -1,6 +1,7 @@
 #include "engine/core/job_pool.h"
 
 #include "engine/core/log.h"
+#include "engine/core/match_memory.h"
 
 #include <pthread.h>
 
@@ -16,6 +17,7 @@ JobPool::JobPool(std::string_view name, int threadCount) {
     for (int i = 0; i < threadCount; ++i)
         threads.emplace_back([this, threadName = fmt::format("{} {}", name, i)] {
             SetThreadName(threadName);
+            MatchMemory::KeepThisThreadInside();
             Work();
         });
 }

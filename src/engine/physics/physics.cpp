@@ -507,6 +507,10 @@ std::vector<Ref<Collider>> Physics::OverlapBox(const Vector3& center, const Vect
     return Overlap(*world, shape, ToBt(center, glm::normalize(rotation)), layers, world->TriggersVisible(triggers));
 }
 
+void Physics::ReleaseStepMemory() {
+    world->ReleaseStepLists();
+}
+
 void Physics::Simulate(float seconds) {
     if (seconds > 0)
         world->Step(seconds);

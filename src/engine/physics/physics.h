@@ -115,6 +115,10 @@ public:
                                           const Quaternion& rotation = {}, LayerMask layers = LayerMask::All(),
                                           QueryTriggers triggers = QueryTriggers::UseGlobal);
 
+    /// Gives back the memory that the steps keep for the largest number of contacts they have met, as after a
+    /// match; the next step takes what it needs again.
+    void ReleaseStepMemory();
+
     /// The engine's parts of the frame.
     void Simulate(float seconds) override;
     void Interpolate() override;

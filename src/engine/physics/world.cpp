@@ -1,11 +1,13 @@
 #include "engine/physics/internal/world.h"
 
 #include "engine/core/main_thread.h"
+#include "engine/core/match_memory.h"
 #include "engine/physics/collision_mesh.h"
 #include "engine/scene/scene_object.h"
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <LinearMath/btAlignedAllocator.h>
 
 namespace engine::physics_detail {
 namespace {
@@ -117,6 +119,9 @@ float MaxPart(const Vector3& v) {
 } // namespace
 
 World::World() {
+    // The library's trees and pools of a match's colliders lie with the match's other objects.
+    static const bool allocating = (btAlignedAllocSetCustom(&MatchMemory::Allocate, &MatchMemory::Free), true);
+    (void)allocating;
     configuration = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
     broadphase = std::make_unique<btDbvtBroadphase>();

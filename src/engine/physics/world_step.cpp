@@ -446,4 +446,13 @@ void World::Deliver() {
     previousPairs.swap(currentPairs);
 }
 
+void World::ReleaseStepLists() {
+    // The pairs of the last step stay: the next one tells from them which contacts have ended.
+    std::vector<Touch>().swap(touches);
+    std::vector<Pair>().swap(currentPairs);
+    std::vector<ContactPoint>().swap(pointsOfA);
+    std::vector<ContactPoint>().swap(pointsOfB);
+    previousPairs.shrink_to_fit();
+}
+
 } // namespace engine::physics_detail

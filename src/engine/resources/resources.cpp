@@ -1,5 +1,7 @@
 #include "engine/resources/resources.h"
 
+#include "engine/core/function_ref.h"
+#include "engine/core/match_memory.h"
 #include "engine/engine.h"
 #include "engine/reflect/copy.h"
 #include "engine/resources/bundle.h"
@@ -34,6 +36,8 @@ public:
     std::unordered_map<std::string, std::vector<std::shared_ptr<Asset>>> assets;
     std::unordered_map<std::string, Ref<SceneObject>> templates;
     std::set<std::string, std::less<>> templatesBeingRead;
+    /// The starts of the paths of the templates that go with the match that read them.
+    std::vector<std::string> matchPrefixes;
     std::unordered_map<std::uint32_t, std::pair<LifeToken, std::string>> labels;
     /// The bundles of each content folder, read when first needed.
     std::map<std::filesystem::path, std::vector<Bundle>> bundles;
@@ -43,6 +47,19 @@ public:
 
 ResourceStore& Store() {
     return Engine::System<ResourceStore>();
+}
+
+/// Destroys and forgets the templates whose keys are `chosen`.
+void Release(FunctionRef<bool(std::string_view)> chosen) {
+    std::vector<Ref<SceneObject>> released;
+    std::erase_if(Store().templates, [&](const auto& entry) {
+        if (!chosen(entry.first))
+            return false;
+        released.push_back(entry.second);
+        return true;
+    });
+    for (const Ref<SceneObject>& root : released)
+        DestroyImmediately(root);
 }
 
 std::span<const std::filesystem::path> ContentFolders() {
@@ -282,6 +299,10 @@ Ref<SceneObject> LoadTemplateFile(std::string_view path, std::string_view extens
     ResourceStore& store = Store();
     if (const auto found = store.templates.find(key); found != store.templates.end() && found->second)
         return found->second;
+    // The store keeps a template beyond the match that read it, unless it goes with the match.
+    const bool goesWithMatch =
+        std::ranges::any_of(store.matchPrefixes, [&](const std::string& prefix) { return key.starts_with(prefix); });
+    const MatchMemory::Outside keptOutside(!goesWithMatch);
     const std::optional<ContentSource> source = FindContent(path, extension);
     if (!source) {
         if (required)
@@ -375,21 +396,27 @@ void Resources::Unload(const Asset& asset) {
         std::erase_if(assets, [&](const std::shared_ptr<Asset>& held) { return held.get() == &asset; });
 }
 
+void Resources::KeepInMatchMemory(std::string_view prefix) {
+    if (!Engine::Exists())
+        return;
+    if (std::ranges::find(Store().matchPrefixes, prefix) == Store().matchPrefixes.end())
+        Store().matchPrefixes.emplace_back(prefix);
+}
+
 void Resources::UnloadTemplates(std::string_view folder) {
     if (folder.ends_with('/'))
         folder.remove_suffix(1);
     if (!Engine::Exists() || !IsResourcePath(folder))
         return;
-    const std::string prefix = std::string(folder) + "/";
-    std::vector<Ref<SceneObject>> released;
-    std::erase_if(Store().templates, [&](const auto& entry) {
-        if (!entry.first.starts_with(prefix))
-            return false;
-        released.push_back(entry.second);
-        return true;
+    Release([prefix = std::string(folder) + "/"](std::string_view key) { return key.starts_with(prefix); });
+}
+
+void Resources::UnloadScenes(std::string_view prefix) {
+    if (!Engine::Exists() || !IsResourcePath(prefix))
+        return;
+    Release([start = fmt::format("Scenes/{}", prefix)](std::string_view key) {
+        return key.starts_with(start) && key.ends_with(".scene");
     });
-    for (const Ref<SceneObject>& root : released)
-        DestroyImmediately(root);
 }
 
 void Resources::UnloadUnused() {
@@ -404,6 +431,7 @@ void Resources::UnloadUnused() {
     // What a level held is freed into the allocator's heaps, which keep it, split among the threads that used it:
     // handed back to the system, it does not pile up from one match to the next.
     malloc_trim(0);
+    MatchMemory::Trim();
 }
 
 Resources::Counts Resources::Loaded() {

@@ -49,6 +49,12 @@ public:
     /// copies made of them stay; handles to the templates themselves test false from then on. The assets that only
     /// they held go with the next `UnloadUnused`.
     static void UnloadTemplates(std::string_view folder);
+    /// Forgets the templates of the scenes whose names start with `prefix`; scenes loaded from them stay.
+    static void UnloadScenes(std::string_view prefix);
+    /// Templates whose paths start with `prefix` ("Prefabs/PerLevel/", "Scenes/game") are released after each match,
+    /// so they are built in the match's memory (`MatchMemory`); every other template is built outside it, as the
+    /// store keeps it.
+    static void KeepInMatchMemory(std::string_view prefix);
     /// Frees the assets that nobody holds.
     static void UnloadUnused();
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
+#include "engine/core/match_memory.h"
 #include "engine/core/time.h"
 #include "engine/engine.h"
 #include "engine/render/mesh.h"
@@ -275,6 +276,7 @@ int RunLaneOperations(Lane& lane, bool onWorker) {
 }
 
 void WorkerLoop(std::shared_ptr<LaneSet> set, int slot) {
+    engine::MatchMemory::KeepThisThreadInside();
     CollectorState& state = State();
     const int laneIndex = state.multithreadIndex.fetch_add(1) % set->Count();
     Lane& lane = set->lanes[laneIndex];

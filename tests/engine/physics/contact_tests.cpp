@@ -67,6 +67,25 @@ TEST_F(ContactTest, ALandingReportsBothSidesWithItsImpulseAndClosingSpeed) {
     EXPECT_EQ(onFloor.Count("collision exit Crate"), 1);
 }
 
+TEST_F(ContactTest, AContactGoesOnUnbrokenWhenTheStepsGiveBackTheirMemory) {
+    Box("Floor", {0, -0.5f, 0}, {20, 1, 20});
+    SceneObject& crate = Box("Crate", {0, 0.5f, 0});
+    Rigidbody& body = Body(crate, 2);
+    Recorder& onCrate = crate.AddComponent<Recorder>();
+    RunSeconds(0.3f);
+    ASSERT_EQ(onCrate.Count("collision enter Floor"), 1);
+
+    World().ReleaseStepMemory();
+    const int stays = onCrate.Count("collision stay Floor");
+    RunSeconds(0.3f);
+    EXPECT_EQ(onCrate.Count("collision enter"), 1) << "still the same contact";
+    EXPECT_GT(onCrate.Count("collision stay Floor"), stays + 5);
+    World().ReleaseStepMemory();
+    body.SetPosition({0, 3, 0});
+    RunSeconds(0.1f);
+    EXPECT_EQ(onCrate.Count("collision exit Floor"), 1);
+}
+
 TEST_F(ContactTest, TriggersReportPerColliderToTheBodyAndToDisabledComponents) {
     World().SetGravity(Vector3(0));
     SceneObject& gate = Box("Gate", {5, 0, 0}, {1, 4, 4});

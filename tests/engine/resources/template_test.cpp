@@ -1,3 +1,4 @@
+#include "engine/core/match_memory.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/command_binding.h"
 #include "engine/scene/scene.h"
@@ -232,6 +233,25 @@ TEST_F(TemplateTest, ReleasingAFolderDestroysItsTemplatesAndLetsTheirAssetsGo) {
     EXPECT_TRUE(log.Take(LogLevel::Error).empty());
 }
 
+TEST_F(TemplateTest, WhileAMatchRunsOnlyTheTemplatesOfTheFoldersThatGoWithItAreBuiltInItsMemory) {
+    if (!MatchMemory::Available())
+        GTEST_SKIP() << "this build leaves allocations to its sanitizer";
+    WriteContent("Levels/Props/Lamp.template",
+                 R"({"components": {"Lamp": {"power": 2}}, "children": [{"name": "A"}, {"name": "B"}]})");
+    WriteContent("Kept/Sign.template", R"({"components": {"Marker": {}}, "children": [{"name": "A"}, {"name": "B"}]})");
+    Resources::KeepInMatchMemory("Levels/Props");
+    MatchMemory::Route(true);
+    const std::size_t before = MatchMemory::Read().inUse;
+    const Ref<SceneObject> sign = Resources::LoadTemplate("Kept/Sign");
+    const std::size_t afterSign = MatchMemory::Read().inUse;
+    const Ref<SceneObject> lamp = Resources::LoadTemplate("Levels/Props/Lamp");
+    const std::size_t afterLamp = MatchMemory::Read().inUse;
+    MatchMemory::Route(false);
+    ASSERT_TRUE(sign && lamp);
+    EXPECT_EQ(afterSign, before) << "the store keeps it beyond the match";
+    EXPECT_GT(afterLamp, afterSign + 1000) << "its objects and components";
+}
+
 TEST_F(TemplateTest, ScenesAreTemplatesOfTheirRoots) {
     WriteContent("Scenes/garage.scene",
                  R"({"children": [{"name": "Floor"}, {"name": "Light", "extends": "Props/Lamp"}]})");
@@ -242,6 +262,20 @@ TEST_F(TemplateTest, ScenesAreTemplatesOfTheirRoots) {
     EXPECT_EQ(garage->GetTransform().Child(1).Object().Tag(), "Prop");
     EXPECT_FALSE(Resources::LoadSceneTemplate("attic"));
     EXPECT_FALSE(Resources::LoadSceneTemplate("../Scenes/garage"));
+
+    // Released by the start of their names, as a match's scenes are after it.
+    WriteContent("Scenes/game.scene", R"({"children": [{"name": "Track"}]})");
+    WriteContent("Scenes/game_Frost.scene", R"({"children": [{"name": "Snow"}]})");
+    const Ref<SceneObject> game = Resources::LoadSceneTemplate("game");
+    const Ref<SceneObject> frost = Resources::LoadSceneTemplate("game_Frost");
+    ASSERT_TRUE(game && frost);
+    Resources::UnloadScenes("game");
+    EXPECT_FALSE(game);
+    EXPECT_FALSE(frost);
+    EXPECT_EQ(Resources::LoadSceneTemplate("garage"), garage) << "another scene's template stays";
+    const Ref<SceneObject> again = Resources::LoadSceneTemplate("game");
+    ASSERT_TRUE(again) << "read anew";
+    EXPECT_EQ(again->GetTransform().Child(0).Object().Name(), "Track");
 }
 
 TEST_F(TemplateTest, BindingsCallCommandsOfCopiesAndStaticTypes) {

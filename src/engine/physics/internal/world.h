@@ -174,6 +174,9 @@ public:
     std::vector<Collider*> dirtyColliders;
     bool anyDirty = false;
 
+    /// Gives back the lists that only a step uses, which keep the largest size that a step has needed.
+    void ReleaseStepLists();
+
 private:
     struct PairKey {
         std::uint64_t a, b;
