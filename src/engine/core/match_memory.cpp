@@ -248,17 +248,6 @@ void* AllocateOrNull(std::size_t size) {
     return std::malloc(size == 0 ? 1 : size);
 }
 
-void* AllocateOrThrow(std::size_t size) {
-    for (;;) {
-        if (void* block = AllocateOrNull(size))
-            return block;
-        const std::new_handler handler = std::get_new_handler();
-        if (!handler)
-            throw std::bad_alloc();
-        handler();
-    }
-}
-
 void Release(void* block) {
     if (block == nullptr)
         return;
@@ -364,6 +353,23 @@ void MatchMemory::Free(void* block) {
 } // namespace engine
 
 #if HOLDVANE_MATCH_MEMORY
+
+namespace engine {
+namespace {
+
+void* AllocateOrThrow(std::size_t size) {
+    for (;;) {
+        if (void* block = AllocateOrNull(size))
+            return block;
+        const std::new_handler handler = std::get_new_handler();
+        if (!handler)
+            throw std::bad_alloc();
+        handler();
+    }
+}
+
+} // namespace
+} // namespace engine
 
 // The program's own allocation functions, which put small blocks in the match's memory while it is routed there.
 // Over-aligned allocations keep the standard library's functions, which never see a block of the match's memory.
