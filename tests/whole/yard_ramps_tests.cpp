@@ -184,5 +184,29 @@ TEST_F(YardRampsTest, EverySpawnPointLeavesRoomForACarInTheYardsVoxels) {
     EXPECT_GT(spawns, 4);
 }
 
+/// The yard's outer wall bounds every level on it, a race's road included: beyond it lies nothing a car can come back
+/// from, so no hit may open it.
+TEST_F(YardRampsTest, TheYardsOuterWallCannotBeBrokenThrough) {
+    const auto model = engine::Resources::Load<ShapeModel>("Voxels/Arenas/First");
+    ASSERT_TRUE(model);
+    VoxelState voxels = model->state.Clone();
+    ASSERT_TRUE(voxels.Decompress());
+    constexpr std::uint8_t solidBit = 1, indestructibleBit = 2;
+    int wall = 0, breakable = 0;
+    constexpr int lawn = 4; // the floor's top; the indestructible base lies under the floor
+    for (int x = 0; x < voxels.xSize; ++x)
+        for (int y = lawn; y < voxels.ySize; ++y)
+            for (int z = 0; z < voxels.zSize; ++z) {
+                const bool edge = x < 2 || z < 2 || x >= voxels.xSize - 2 || z >= voxels.zSize - 2;
+                const std::uint8_t brick = voxels.copiedStates[static_cast<std::size_t>(voxels.Index(x, y, z))];
+                if (!edge || !(brick & solidBit))
+                    continue;
+                ++wall;
+                breakable += !(brick & indestructibleBit);
+            }
+    EXPECT_GE(wall, 4 * 126 * 2 * 6) << "six metres of wall, two thick, round the yard";
+    EXPECT_EQ(breakable, 0) << "of " << wall << " voxels along the yard's edge";
+}
+
 } // namespace
 } // namespace holdvane

@@ -3,7 +3,9 @@
 #include "engine/animation/timeline.h"
 #include "engine/animation/virtual_camera.h"
 #include "engine/core/time.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
 #include "engine/scene/scene_object.h"
 
@@ -23,6 +25,31 @@ float Heading(const Quaternion& rotation) {
 
 AnimationSystem& System() {
     return Engine::System<AnimationSystem>();
+}
+
+/// The nearest collider along the cast that is not part of `own`.
+std::optional<RaycastHit> NearestObstacle(const SpherecastCommand& cast, const Ref<Rigidbody>& own) {
+    std::optional<RaycastHit> nearest;
+    for (RaycastHit& hit : Physics::Instance().SphereCastAll(cast))
+        if (!(own && hit.collider && hit.collider->AttachedRigidbody() == own) &&
+            (!nearest || hit.distance < nearest->distance))
+            nearest = std::move(hit);
+    return nearest;
+}
+
+/// How far a sphere at `point` must rise to stand clear of `own`; 0 when it does.
+float HeightIntoBody(const Vector3& point, float radius, const Ref<Rigidbody>& own) {
+    if (!own)
+        return 0;
+    // A sphere dropped from well above onto the point meets the body's roof, if the point lies under it.
+    const float drop = 20;
+    const Vector3 top = point + Axis::up * drop;
+    float lowest = drop;
+    for (const RaycastHit& hit :
+         Physics::Instance().SphereCastAll({top, radius, -Axis::up, drop, LayerMask::All(), QueryTriggers::Ignore}))
+        if (hit.collider && hit.collider->AttachedRigidbody() == own)
+            lowest = std::min(lowest, hit.distance);
+    return drop - lowest;
 }
 
 } // namespace
@@ -158,11 +185,17 @@ Vector3 VirtualCamera::AvoidObstacles(const Vector3& position) const {
     const float distance = Length(away);
     if (distance <= minimumDistanceFromTarget)
         return position;
-    const auto hit = Physics::Instance().SphereCast(
-        {from, std::max(cameraRadius, 0.01f), away, distance, collideAgainst, QueryTriggers::Ignore});
+    const Vector3 direction = away / distance;
+    const float radius = std::max(cameraRadius, 0.01f);
+    // The body that the target rides on is what the camera films, never what hides it.
+    const Ref<Rigidbody> own = target->Object().GetComponentInParent<Rigidbody>();
+    const auto hit = NearestObstacle({from, radius, direction, distance, collideAgainst, QueryTriggers::Ignore}, own);
     if (!hit)
         return position;
-    return from + away / distance * std::max(hit->distance, minimumDistanceFromTarget);
+    const Vector3 stop = from + direction * std::max(hit->distance, minimumDistanceFromTarget);
+    // Pulled in nearer than the body reaches (backed against a wall, or a ramp behind), the camera would stand inside
+    // it: it rises above the body's roof instead, still looking at the target.
+    return stop + Axis::up * HeightIntoBody(stop, radius, own);
 }
 
 void VirtualCamera::OnEnable() {

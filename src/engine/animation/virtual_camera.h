@@ -56,7 +56,8 @@ public:
     float lookAtDamping = 0; ///< s
 
     /// Keeps something in between from hiding the target: the camera comes forward to what a sphere cast from the
-    /// target meets.
+    /// target meets. The body that the target rides on never counts, and where the camera would come to stand inside
+    /// that body it rises above it instead.
     bool avoidObstacles = false;
     LayerMask collideAgainst = LayerMask::All();
     float cameraRadius = 0.2f;              ///< m

@@ -2,6 +2,8 @@
 #include "engine/animation/timeline.h"
 #include "engine/animation/virtual_camera.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
@@ -104,6 +106,43 @@ TEST_F(CameraRigTest, ObstaclesPullTheCameraInFrontOfThem) {
     Destroy(Ref<SceneObject>(wall));
     RunFrames(2);
     EXPECT_NEAR(Eye().z, -10, 1e-3f);
+}
+
+TEST_F(CameraRigTest, ObstaclesNeverPutTheCameraInsideTheTargetsOwnBody) {
+    // A car: a body 4 m long, a bumper sticking out behind it, filmed from behind and above its middle.
+    SceneObject& body = car->Object();
+    body.AddComponent<Rigidbody>().SetKinematic(true);
+    body.AddComponent<BoxCollider>().SetSize({1.8f, 1, 4});
+    SceneObject& bumper = SceneObject::Create("Bumper");
+    bumper.GetTransform().SetParent(car);
+    bumper.GetTransform().SetLocalPosition({0, 0, -2.3f});
+    bumper.AddComponent<BoxCollider>().SetSize({1.8f, 0.6f, 0.6f});
+    VirtualCamera& chase = Shot(10, {});
+    chase.follow = car;
+    chase.lookAt = car;
+    chase.binding = FollowBinding::World;
+    chase.followOffset = {0, 1, -8};
+    chase.damping = {};
+    chase.avoidObstacles = true;
+    chase.cameraRadius = 0.4f;
+    chase.minimumDistanceFromTarget = 1;
+    const auto insideCar = [&] {
+        for (const Ref<Collider>& touched : Physics::Instance().OverlapSphere(Eye(), 0.39f))
+            if (&touched->Object() == &body || &touched->Object() == &bumper)
+                return true;
+        return false;
+    };
+    RunFrames(2);
+    EXPECT_NEAR(Eye().z, -8, 1e-3f) << "its own bumper does not pull the camera in";
+
+    // Backed against a wall: there is no room behind, so it looks down from over the roof.
+    SceneObject& wall = SceneObject::Create("Wall");
+    wall.GetTransform().SetPosition({0, 0, -3.4f});
+    wall.AddComponent<BoxCollider>().SetSize({10, 10, 1});
+    RunFrames(2);
+    EXPECT_FALSE(insideCar()) << Eye().x << " " << Eye().y << " " << Eye().z;
+    EXPECT_LT(Eye().z, -2.4f) << "it stays on the car's side of the wall";
+    EXPECT_GT(camera->GetTransform().Forward().z, 0.05f) << "it still looks at the car";
 }
 
 TEST_F(CameraRigTest, TargetGroupStandsAtTheWeightedMiddle) {
