@@ -43,6 +43,7 @@
 #include "progression/records/level_score.h"
 #include "progression/records/level_score_data_manager.h"
 #include "services/analytics/exponea_in_game_tracker.h"
+#include "services/loading/loading_utility.h"
 #include "services/remoteconfig/remote_parameters.h"
 #include "store/store_service_interface.h"
 #include "ui/pools/predefined_windows.h"
@@ -167,9 +168,15 @@ void GameManager::LoadLevel(const std::string& levelName, const std::string& sce
 }
 
 void GameManager::SetLoadingProgress(float progress) {
-    loadingProgress = progress;
+    LoadingUtility::SetLoadingValue(static_cast<std::int32_t>(progress));
+    // The value may stand where it is, as it does at the end of a load that follows another.
+    ShowLoadingProgress(LoadingUtility::LoadingValue());
+}
+
+void GameManager::ShowLoadingProgress(std::int32_t value) {
+    loadingProgress = static_cast<float>(value);
     if (Velmoran::UI::ILoadingWindow* window = LoadingWindow())
-        window->SetLoadingProgress(progress / 100.f);
+        window->SetLoadingProgress(loadingProgress / 100.f);
 }
 
 engine::Routine GameManager::LoadingSequence(std::string levelName, std::string levelGroup, std::string difficulty,
@@ -188,6 +195,7 @@ engine::Routine GameManager::LoadingSequence(std::string levelName, std::string 
     GameVisible = false;
     if (!KeepLoading())
         co_return;
+    LoadingUtility::Reset();
     SetLoadingProgress(5);
     LevelPreload.Raise();
     if (GameCamera)
@@ -219,6 +227,8 @@ engine::Routine GameManager::LoadingSequence(std::string levelName, std::string 
     MultiplayerInitVoxel::SpawnPlayerCar();
     co_await WaitFrames(3);
 
+    // The arena's voxel work takes most of the load: the bar moves on from half way as its queue drains.
+    LoadingUtility::StartRebuildCountdown(VoxelCollector::GetQueuedActionsCount());
     co_await VoxelCollector::WaitForRebuilds(3, false);
     if (!KeepLoading())
         co_return;
@@ -759,6 +769,7 @@ void GameManager::SetVehicle(engine::Ref<holdvane::Vehicle> playerVehicle) {
 // Lifetime.
 
 void GameManager::OnCreate() {
+    LoadingUtility::LoadingValueChanged.Add(this, &GameManager::ShowLoadingProgress);
     if (instance.Get() != this) {
         if (!instance) {
             instance = this;
@@ -786,6 +797,7 @@ void GameManager::OnQuit() {
 }
 
 void GameManager::OnDestroy() {
+    LoadingUtility::LoadingValueChanged.RemoveAll(this);
     if (endGameAnimation)
         endGameAnimation->AnimationFinished.RemoveAll(this);
     auto& scores = Scoring::LevelScoreDataManager::Instance();

@@ -209,7 +209,9 @@ private:
     engine::Routine WaitAndResetElements();
     engine::Routine WaitForAwakesAndSignalLevelLoaded();
     void LoadScenery();
+    /// Raises the loading value that the loading screen shows; it never goes back but when a new load resets it.
     void SetLoadingProgress(float progress);
+    void ShowLoadingProgress(std::int32_t value);
     void NewGameplaySeed();
     /// Alone or in single mode: every participant's object is ready for a new match, and the bots' go, as the bot
     /// spawner brings them back.

@@ -318,8 +318,13 @@ std::string MultiplayerInitVoxel::EntityToQORVXName(int entityID) {
     const auto entity = GetEntity(entityID);
     if (!entity)
         return {};
-    if (entity->entityType == EntityType::LocalBot || entity->entityType == EntityType::RemoteBot)
-        return PlayerNameGeneratorConfigNode::GetRandomPlayerName();
+    if (entity->entityType == EntityType::LocalBot || entity->entityType == EntityType::RemoteBot) {
+        std::vector<std::string> taken;
+        for (const auto& other : PlayerEntities)
+            if (other && other != entity && !other->QORVXName.empty())
+                taken.push_back(other->QORVXName);
+        return PlayerNameGeneratorConfigNode::GetRandomPlayerName(taken);
+    }
     if (UseMultiplayer())
         return entity->networkPlayer ? entity->networkPlayer->QORVXName.Get() : std::string();
     return QORVX::PlayerProfile::IsNameManualySet() ? QORVX::PlayerProfile::myNickname() : std::string("You");

@@ -81,7 +81,8 @@ TEST_F(GameManagerTest, LoadingGoesThroughItsStepsAndArmsTheStartOffline) {
     LoadFully(manager);
     RunFrames(2);
 
-    EXPECT_EQ(progress, (std::vector<float>{5, 10, 20, 30, 100}));
+    // The arena's voxel work, none here, takes the bar on from half way.
+    EXPECT_EQ(progress, (std::vector<float>{5, 10, 20, 30, 50, 100}));
     EXPECT_EQ(states, (std::vector<int>{1, 3}));
     EXPECT_EQ(started, 1);
     EXPECT_TRUE(manager.IsGameStarted());

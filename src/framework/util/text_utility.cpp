@@ -99,19 +99,23 @@ std::string TextUtility::ToSentenceCase(std::string_view text, char delimiter) {
     const std::u32string points = engine::DecodeUtf8(text);
     if (std::all_of(points.begin(), points.end(), IsSpace))
         return std::string(text);
+    const auto mark = static_cast<char32_t>(delimiter);
     std::string out;
-    bool pieceStart = true;
-    for (const char32_t c : points) {
-        if (c == static_cast<char32_t>(delimiter)) {
-            AppendUtf8(out, c);
-            pieceStart = true;
-        } else if (IsSpace(c)) {
-            AppendUtf8(out, c);
-        } else {
-            AppendUtf8(out, pieceStart ? Upper(c) : Lower(c));
-            pieceStart = false;
-        }
+    auto appendPiece = [&out](std::u32string_view piece) {
+        const auto first = std::find_if_not(piece.begin(), piece.end(), IsSpace);
+        // A piece of white space alone would leave stray gaps between delimiters, so only its delimiter stays.
+        if (first == piece.end())
+            return;
+        for (auto c = piece.begin(); c != piece.end(); ++c)
+            AppendUtf8(out, c < first ? *c : c == first ? Upper(*c) : Lower(*c));
+    };
+    std::u32string_view rest(points);
+    for (auto end = rest.find(mark); end != std::u32string_view::npos; end = rest.find(mark)) {
+        appendPiece(rest.substr(0, end));
+        AppendUtf8(out, mark);
+        rest.remove_prefix(end + 1);
     }
+    appendPiece(rest);
     return out;
 }
 

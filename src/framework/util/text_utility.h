@@ -26,6 +26,7 @@ public:
     /// Every word's first letter upper-case, the rest lower-case.
     static std::string ToTitleCase(std::string_view text);
     /// Each piece between delimiters starts with a capital after its leading white space; the rest is lower-case.
+    /// A piece of white space alone keeps only its delimiter.
     static std::string ToSentenceCase(std::string_view text, char delimiter = '.');
 
     /// Whether a letter of a right-to-left script, or the right-to-left mark, is in the text.

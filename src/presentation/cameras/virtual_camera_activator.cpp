@@ -458,6 +458,11 @@ void VirtualCameraActivator::ToggleView() {
     StoreCameraIndex(toggleIndex);
 }
 
+void VirtualCameraActivator::ToggleLiveView() {
+    if (instance)
+        instance->ToggleView();
+}
+
 engine::Routine VirtualCameraActivator::SmoothToggle() {
     toggleSmooth = 0;
     while (toggleSmooth < 1) {
@@ -499,6 +504,8 @@ void VirtualCameraActivator::Describe(engine::TypeBuilder<VirtualCameraActivator
     type.Field("lerpSpeed", &VirtualCameraActivator::lerpSpeed);
     type.Field("camPositions", &VirtualCameraActivator::camPositions);
     type.Field("toggleSpeed", &VirtualCameraActivator::toggleSpeed);
+    type.Command("ToggleLiveView", &VirtualCameraActivator::ToggleLiveView);
+    type.Command("ToggleIndex", &VirtualCameraActivator::ToggleIndex);
 }
 
 } // namespace holdvane

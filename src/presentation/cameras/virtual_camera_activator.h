@@ -80,6 +80,8 @@ public:
     void SetCarAsTarget(Vehicle& car) override { ChangeTarget(car); }
     /// The next of the five presets, 0 to 4 and round again.
     void ToggleView() override;
+    /// The view button's press: the next preset of the switcher in the scene, if there is one.
+    static void ToggleLiveView();
     /// The camera shakes on nothing.
     void ShakeCamera() {}
 

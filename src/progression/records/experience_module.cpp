@@ -204,6 +204,14 @@ std::string PlayerNameGeneratorConfigNode::GetRandomPlayerName() {
     return name + " " + pick(node->SecondName);
 }
 
+std::string PlayerNameGeneratorConfigNode::GetRandomPlayerName(std::span<const std::string> taken) {
+    constexpr int MostDraws = 16;
+    std::string name = GetRandomPlayerName();
+    for (int draw = 1; draw < MostDraws && std::ranges::find(taken, name) != taken.end(); ++draw)
+        name = GetRandomPlayerName();
+    return name;
+}
+
 void PlayerNameGeneratorConfigNode::SetNameToQORVX(const std::string& name) {
     if (name.empty() || name == QORVX::PlayerProfile::myNickname())
         return;

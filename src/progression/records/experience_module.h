@@ -6,6 +6,7 @@
 #include "framework/config/config_node.h"
 
 #include <memory>
+#include <span>
 
 namespace Velmoran {
 template <class T>
@@ -110,6 +111,9 @@ public:
 
     /// A first word and, when there are second words, a blank and one of them; "John Doe" without the node.
     static std::string GetRandomPlayerName();
+    /// As above, drawn again while the name is among `taken`, so that the bots of one match are told apart; after a
+    /// few draws that all clash, the last is kept.
+    static std::string GetRandomPlayerName(std::span<const std::string> taken);
     static void SetRandomNameToQORVX() { SetNameToQORVX(GetRandomPlayerName()); }
     /// Sets the server nickname by hand, unless the name is empty or already the nickname.
     static void SetNameToQORVX(const std::string& name);

@@ -4,9 +4,11 @@
 #include "engine/core/log.h"
 #include "engine/math/number_text.h"
 #include "engine/math/scalar.h"
+#include "engine/reflect/type_of.h"
 #include "framework/config/config.h"
 #include "framework/core/core.h"
 #include "hud/frame/hud_controller.h"
+#include "match/game_mode_type.h"
 #include "progression/live/features.h"
 #include "progression/live/play_pass.h"
 #include "progression/live/server_time_handler.h"
@@ -159,15 +161,13 @@ std::string RemoteParametersUtility::RealtimeAppId() {
     return {};
 }
 
-bool RemoteParametersUtility::TryGameModeCarCount(std::string_view gameMode, std::int32_t& count) {
+bool RemoteParametersUtility::TryGameModeCarCount(GameModeType gameMode, std::int32_t& count) {
     count = 0;
-    const auto text = GetParameter(std::string(RemoteParameters::GameModeCarRequirement) + std::string(gameMode));
-    if (!text)
-        return false;
-    const auto value = engine::ParseInt(Trimmed(*text));
-    if (value)
-        count = *value;
-    return value.has_value();
+    std::string key = engine::EnumName(gameMode);
+    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::toupper(c); });
+    if (const auto text = GetParameter(std::string(RemoteParameters::GameModeCarRequirement) + key))
+        count = engine::ParseInt(Trimmed(*text)).value_or(0);
+    return count > 0;
 }
 
 float RemoteParametersUtility::GameMatchDuration(float defaultValue) {

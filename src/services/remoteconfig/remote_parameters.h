@@ -11,6 +11,8 @@
 
 namespace holdvane {
 
+enum class GameModeType;
+
 /// The keys of the remote parameters.
 struct RemoteParameters {
     static constexpr std::string_view DebugLobby = "DEBUG_LOBBY";
@@ -159,8 +161,9 @@ public:
         return Int(RemoteParameters::PostGarageInterstitialInterval, 1);
     }
     static std::int32_t PostGarageInterstitialDuration() { return Int(RemoteParameters::PostGarageOfferDuration, 12); }
-    /// False when the mode has no remote count.
-    static bool TryGameModeCarCount(std::string_view gameMode, std::int32_t& count);
+    /// Whether the remote parameters ask for more than no cars to play the mode, keyed by the mode's name in
+    /// capitals; `count` is what the text says, or 0 when it says no number.
+    static bool TryGameModeCarCount(GameModeType gameMode, std::int32_t& count);
     /// "Xmas" through December when the automatic Christmas feature is on (by the last server time handed out),
     /// otherwise the remote parameter.
     static std::string GetSpecialEventID();

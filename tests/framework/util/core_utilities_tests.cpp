@@ -30,6 +30,10 @@ TEST(TextUtility, CasesFollowUnicode) {
         {"the gRAND tour", TextCaseFormat::TitleCase, "The Grand Tour"},
         {"Raw text", TextCaseFormat::Raw, "Raw text"},
         {"   ", TextCaseFormat::SentenceCase, "   "},
+        // A piece of white space alone gives only its delimiter; leading white space of a real piece stays.
+        {"one. . two", TextCaseFormat::SentenceCase, "One.. Two"},
+        {"ONE.  ", TextCaseFormat::SentenceCase, "One."},
+        {"a..  b.\tc", TextCaseFormat::SentenceCase, "A..  B.\tC"},
     };
     for (const Case& each : cases) {
         const std::string result = TextUtility::ToCase(each.text, each.format);

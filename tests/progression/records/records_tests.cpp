@@ -92,6 +92,12 @@ TEST_F(ExperienceTest, ProgressIsTheBestPurchasedCarAndNamesComeFromTheLists) {
 
     for (int i = 0; i < 10; ++i)
         EXPECT_THAT(PlayerNameGeneratorConfigNode::GetRandomPlayerName(), testing::AnyOf("Axel", "Bolt"));
+    // A name that another bot of the match answers to is drawn again; when every name is taken one is still given.
+    const std::string axel[]{"Axel"}, both[]{"Axel", "Bolt"};
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(PlayerNameGeneratorConfigNode::GetRandomPlayerName(axel), "Bolt");
+        EXPECT_THAT(PlayerNameGeneratorConfigNode::GetRandomPlayerName(both), testing::AnyOf("Axel", "Bolt"));
+    }
     PlayerNameGeneratorConfigNode::SetNameToQORVX("Axel Bolt");
     EXPECT_EQ(QORVX::PlayerProfile::myNickname(), "Axel Bolt");
     EXPECT_TRUE(QORVX::PlayerProfile::IsNameManualySet());

@@ -1,3 +1,4 @@
+#include "match/game_mode_type.h"
 #include "services/remoteconfig/remote_parameters.h"
 #include "support/engine_test.h"
 
@@ -40,7 +41,7 @@ TEST_F(RemoteParametersTest, EachRuleReadsItsTextsAsDocumented) {
                            {"RV_INTERSTITIAL_COOLDOWN", " 90 "},
                            {"LOOTCRATE_AD_REWARDS_VALUES", "1,x"},
                            {"GAME_REALTIME_APP_ID", "remote-id"},
-                           {"GAME_MODE_REQUIRED_COUNT_Arena", "3"}});
+                           {"GAME_MODE_REQUIRED_COUNT_RACE", "3"}});
     EXPECT_EQ(updates, 1);
     EXPECT_TRUE(R::ConnectionRequired());
     EXPECT_FALSE(R::DailyAdRewardsEnabled());
@@ -53,14 +54,37 @@ TEST_F(RemoteParametersTest, EachRuleReadsItsTextsAsDocumented) {
     EXPECT_EQ(R::LootCrateRewardsValues().size(), 9u);
     EXPECT_EQ(R::RealtimeAppId(), "remote-id");
     std::int32_t count = 0;
-    EXPECT_TRUE(R::TryGameModeCarCount("Arena", count));
+    EXPECT_TRUE(R::TryGameModeCarCount(GameModeType::Race, count));
     EXPECT_EQ(count, 3);
-    EXPECT_FALSE(R::TryGameModeCarCount("Race", count));
 
     // A later delivery merges; keys that it leaves out keep their value.
     R::ReceivedParameters({{"TUTORIAL_ENABLED", "TRUE"}});
     EXPECT_TRUE(R::TutorialEnabled());
     EXPECT_EQ(R::RealtimeAppId(), "remote-id");
+}
+
+TEST_F(RemoteParametersTest, AModeNeedsCarsOnlyWhenItsCapitalisedKeySaysAPositiveCount) {
+    R::ReceivedParameters({{"GAME_MODE_REQUIRED_COUNT_LASTMANSTANDING", " 4 "},
+                           {"GAME_MODE_REQUIRED_COUNT_DEATHMATCH", "0"},
+                           {"GAME_MODE_REQUIRED_COUNT_SCORE", "-2"},
+                           {"GAME_MODE_REQUIRED_COUNT_CHALLENGE", "many"},
+                           {"GAME_MODE_REQUIRED_COUNT_FreeDrive", "5"}});
+    struct Case {
+        GameModeType mode;
+        bool needs;
+        std::int32_t count;
+    };
+    const Case cases[]{
+        {GameModeType::LastManStanding, true, 4}, {GameModeType::DeathMatch, false, 0},
+        {GameModeType::Score, false, -2},         {GameModeType::Challenge, false, 0},
+        {GameModeType::FreeDrive, false, 0}, // the key is looked up in capitals only
+        {GameModeType::Race, false, 0},
+    };
+    for (const Case& each : cases) {
+        std::int32_t count = 99;
+        EXPECT_EQ(R::TryGameModeCarCount(each.mode, count), each.needs) << static_cast<int>(each.mode);
+        EXPECT_EQ(count, each.count) << static_cast<int>(each.mode);
+    }
 }
 
 TEST_F(RemoteParametersTest, FloatsReadAPointWhateverTheLanguageAndTheAppIdIsASetting) {
