@@ -95,6 +95,27 @@ place PlayerCar 42 5 40 facing 90
     EXPECT_EQ(ActionOf<PlaceObject>(scenario, 22).facing, 90);
 }
 
+TEST(ScenarioTest, TellsTheStepsWhoseLastFrameAScreenshotWrites) {
+    const std::string steps = R"(wait object Menu
+seconds 2
+expect Car:Car.speed == 0
+screenshot menu.png
+key press Space
+wait Car:Car.speed > 1
+click Play
+screenshot moving.png
+frames 1
+)";
+    const Scenario injected = Scenario::Parse(steps, "injected.scenario");
+    EXPECT_FALSE(injected.drawEveryFrame);
+    EXPECT_EQ(PicturesFollow(injected), (std::vector<bool>{false, true, true, false, false, true, true, false, false}))
+        << "input handed to the game runs no frame";
+    const Scenario display = Scenario::Parse("video window\ninput display\ndraw every\n" + steps, "display.scenario");
+    EXPECT_TRUE(display.drawEveryFrame);
+    EXPECT_EQ(PicturesFollow(display), (std::vector<bool>{false, true, true, false, false, false, true, false, false}))
+        << "a press or a click through the display holds its button for a frame";
+}
+
 TEST(ScenarioTest, NamesTheLineOfWhatItCannotRead) {
     struct Case {
         const char* line;
@@ -123,6 +144,8 @@ TEST(ScenarioTest, NamesTheLineOfWhatItCannotRead) {
         {"video vga", "not offscreen, window or none"},
         {"size 0x720", "no size"},
         {"input keyboard", "not display or injected"},
+        {"draw often", "not every or screenshots"},
+        {"frames 1\ndraw every", "comes before the first step"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.line);

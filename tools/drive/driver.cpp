@@ -15,6 +15,7 @@
 #include "engine/math/random.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/render/render_system.h"
 #include "engine/render/window.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene.h"
@@ -79,7 +80,7 @@ std::string Observed(const Member& member) {
 Driver::Driver(const DriveOptions& options)
     : video(options.video), outputFolder(options.outputFolder),
       displayInput(options.displayInput && options.video == VideoMode::Window), realPace(options.realPace),
-      recordFrameTimes(options.recordFrameTimes) {
+      recordFrameTimes(options.recordFrameTimes), drawEveryFrame(options.drawEveryFrame) {
     holdvane::RegisterGameTypes();
     // The game's dice are seeded from the clock; a scenario rolls the same ones every time it is played, so that a
     // bot does not take a different road into the car from one run to the next.
@@ -101,11 +102,13 @@ Driver::Driver(const DriveOptions& options)
 
 Driver::~Driver() = default;
 
-void Driver::Run(const Step& step) {
+void Driver::Run(const Step& step, bool pictureAfter) {
+    pictureFollows = pictureAfter;
     std::visit([this](const auto& action) { (*this)(action); }, step.action);
 }
 
-void Driver::RunFrame() {
+void Driver::RunFrame(bool last) {
+    engine::RenderSystem::SetDrawing(drawEveryFrame || (pictureFollows && last));
     if (realPace) {
         // A frame that ran late does not make the next ones shorter: the wall clock is only a floor.
         nextFrame = std::max(nextFrame + std::chrono::microseconds(16667), std::chrono::steady_clock::now());
@@ -126,13 +129,13 @@ void Driver::RunUntil(double seconds, const std::function<bool()>& condition,
     for (int frame = 0, frames = FramesIn(seconds); !condition(); ++frame) {
         if (frame == frames)
             throw StepFailure(failure());
-        RunFrame();
+        RunFrame(false);
     }
 }
 
 void Driver::operator()(const RunFrames& step) {
     for (int frame = 0; frame < step.count; ++frame)
-        RunFrame();
+        RunFrame(frame + 1 == step.count);
 }
 
 void Driver::operator()(const RunSeconds& step) {
@@ -225,7 +228,7 @@ void Driver::operator()(const CallCommand& step) {
 
 void Driver::operator()(const TraceCommand& step) {
     for (int frame = 0, frames = FramesIn(step.seconds); frame < frames; ++frame) {
-        RunFrame();
+        RunFrame(frame + 1 == frames);
         try {
             const engine::Boxed result = CallMember(step.command, {});
             engine::LogInfo("{} at {:.4f} gave {}", step.command.ToString(), engine::Time::Realtime(),
@@ -367,6 +370,7 @@ void Driver::operator()(const ClickControl& step) {
 }
 
 void Driver::operator()(const Screenshot& step) {
+    engine::Engine::System<engine::RenderSystem>().DrawLastFrame();
     if (!engine::Engine::System<engine::Window>().SaveScreenshot(outputFolder / step.file))
         throw StepFailure(fmt::format("{} could not be written", (outputFolder / step.file).string()));
 }

@@ -36,6 +36,8 @@ struct DriveOptions {
     bool displayInput = false;
     /// Frames take at least their 1/60 s of the wall clock.
     bool realPace = false;
+    /// Every frame is drawn; otherwise a frame is drawn only when a screenshot is taken of it.
+    bool drawEveryFrame = false;
     /// Each frame's real time is kept until it is taken; a long run that never takes them does without.
     bool recordFrameTimes = true;
     /// Online play: the room that the battle button joins and the relay that serves it.
@@ -49,8 +51,10 @@ public:
     explicit Driver(const DriveOptions& options);
     ~Driver();
 
-    /// Throws `StepFailure` when the step does not hold.
-    void Run(const Step& step);
+    /// Throws `StepFailure` when the step does not hold. Unless every frame is to be drawn, only the frames that
+    /// screenshots write are: a step that a screenshot follows draws the last frame it runs, and the last frame of a
+    /// wait, which is only known once it has run, is drawn by the screenshot.
+    void Run(const Step& step, bool pictureFollows = false);
     /// Real milliseconds of each frame run since the last call (or the last `frametimes` step), which it forgets.
     std::vector<double> TakeFrameTimes();
     /// What each `memory` step found, MB, in order.
@@ -59,7 +63,8 @@ public:
     long FramesRun() const { return framesRun.load(std::memory_order_relaxed); }
 
 private:
-    void RunFrame();
+    /// Drawn when every frame is, or when it is the last before a screenshot.
+    void RunFrame(bool last = true);
     /// The device id of the scenario's pad of that number, which is plugged in on first use.
     int Pad(int number);
     /// Runs frames until the condition holds, at most for that many seconds of frames.
@@ -96,6 +101,8 @@ private:
     bool displayInput;
     bool realPace;
     bool recordFrameTimes;
+    bool drawEveryFrame;
+    bool pictureFollows = false;
     std::chrono::steady_clock::time_point nextFrame;
     std::unique_ptr<engine::Engine> running;
     /// Real milliseconds of each frame since frame times were last printed.

@@ -30,6 +30,7 @@ namespace fs = std::filesystem;
 struct Options {
     fs::path scenario;
     std::string video;
+    std::string draw;
     std::string size;
     std::vector<fs::path> content;
     fs::path dataFolder;
@@ -166,6 +167,8 @@ int Drive(const Options& options, const drive::Scenario& scenario) {
     driveOptions.launch = options.launch;
     driveOptions.displayInput = scenario.displayInput;
     driveOptions.realPace = scenario.realPace;
+    driveOptions.drawEveryFrame =
+        options.draw.empty() ? scenario.drawEveryFrame : *drive::ParseDrawEveryFrame(options.draw);
     driveOptions.recordFrameTimes = std::ranges::any_of(scenario.steps, [](const drive::Step& step) {
         return std::holds_alternative<drive::PrintFrameTimes>(step.action);
     });
@@ -187,13 +190,15 @@ int Drive(const Options& options, const drive::Scenario& scenario) {
     running.emplace(driveOptions);
     drive::Driver& driver = *running;
     hangs.Started(&driver);
-    for (const drive::Step& step : scenario.steps) {
+    const std::vector<bool> pictures = drive::PicturesFollow(scenario);
+    for (std::size_t index = 0; index < scenario.steps.size(); ++index) {
+        const drive::Step& step = scenario.steps[index];
         hangs.Stepping(step);
         if (options.verbose)
             fmt::print("{}:{}: {}\n", scenario.file, step.line, step.text);
         std::vector<std::string> failures;
         try {
-            driver.Run(step);
+            driver.Run(step, pictures[index]);
         } catch (const std::exception& error) {
             failures.emplace_back(error.what());
         }
@@ -251,6 +256,9 @@ int Run(int argc, char** argv) {
         ->check(CLI::NonNegativeNumber);
     app.add_option("--video", options.video, "offscreen (the default), window, or none")
         ->check(CLI::IsMember({"offscreen", "window", "none"}));
+    app.add_option("--draw", options.draw,
+                   "every: each frame, as in play; screenshots: only the frames that screenshots write (the default)")
+        ->check(CLI::IsMember({"every", "screenshots"}));
     app.add_option("--size", options.size, "Of the window or offscreen picture, WxH")
         ->check(CLI::Validator(
             [](const std::string& text) { return drive::ParseSize(text) ? "" : "a size is WxH, such as 1280x720"; },

@@ -291,6 +291,21 @@ Action ParseAction(std::string_view verb, Reader& reader) {
     throw std::runtime_error(fmt::format("\"{}\" is no statement", verb));
 }
 
+/// Whether the step runs frames of the game, or may, as a wait does; a key press or a tap through the display holds
+/// its button down for one frame.
+bool RunsFrames(const Action& action, bool displayInput) {
+    if (const auto* key = std::get_if<KeyInput>(&action))
+        return displayInput && key->press == Press::Tap;
+    if (const auto* pointer = std::get_if<PointerInput>(&action))
+        return displayInput && !pointer->touch && pointer->action == PointerInput::Action::Tap;
+    if (std::holds_alternative<ClickControl>(action))
+        return displayInput;
+    return std::holds_alternative<RunFrames>(action) || std::holds_alternative<RunSeconds>(action) ||
+           std::holds_alternative<WaitForWindow>(action) || std::holds_alternative<WaitForObject>(action) ||
+           std::holds_alternative<WaitForFile>(action) || std::holds_alternative<WaitForValue>(action) ||
+           std::holds_alternative<TraceCommand>(action);
+}
+
 } // namespace
 
 std::string Member::ToString() const {
@@ -318,6 +333,28 @@ std::optional<VideoMode> ParseVideoMode(std::string_view text) {
     return std::nullopt;
 }
 
+std::optional<bool> ParseDrawEveryFrame(std::string_view text) {
+    if (text == "every")
+        return true;
+    if (text == "screenshots")
+        return false;
+    return std::nullopt;
+}
+
+std::vector<bool> PicturesFollow(const Scenario& scenario) {
+    std::vector<bool> follow(scenario.steps.size());
+    bool picture = false;
+    for (std::size_t index = scenario.steps.size(); index-- > 0;) {
+        follow[index] = picture;
+        const Action& action = scenario.steps[index].action;
+        if (std::holds_alternative<Screenshot>(action))
+            picture = true;
+        else if (RunsFrames(action, scenario.displayInput))
+            picture = false;
+    }
+    return follow;
+}
+
 std::string_view ComparisonText(Comparison comparison) {
     static constexpr std::string_view texts[] = {"==", "!=", "<", "<=", ">", ">="};
     return texts[static_cast<int>(comparison)];
@@ -337,6 +374,17 @@ Scenario Scenario::Parse(std::string_view text, std::string file) {
             if (reader.Empty())
                 continue;
             const std::string verb = reader.TakeText("the statement");
+            if (verb == "draw") {
+                if (!scenario.steps.empty())
+                    throw std::runtime_error("\"draw\" comes before the first step");
+                const std::string value = reader.TakeText("every or screenshots");
+                const std::optional<bool> every = ParseDrawEveryFrame(value);
+                if (!every)
+                    throw std::runtime_error(fmt::format("\"{}\" is not every or screenshots", value));
+                scenario.drawEveryFrame = *every;
+                reader.End();
+                continue;
+            }
             if (verb == "video" || verb == "size" || verb == "input" || verb == "pace") {
                 if (!scenario.steps.empty())
                     throw std::runtime_error(fmt::format("\"{}\" comes before the first step", verb));

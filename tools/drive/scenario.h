@@ -141,6 +141,9 @@ struct Scenario {
     /// No frame is shorter than its 1/60 s of the wall clock, so that waits keep pace with other processes, such as
     /// the peers of an online match.
     bool realPace = false;
+    /// Every frame is drawn, as in play, for a scenario that tests the drawing itself; otherwise only the frames that
+    /// screenshots write are.
+    bool drawEveryFrame = false;
 
     std::vector<Step> steps;
 
@@ -151,6 +154,11 @@ struct Scenario {
 /// "1280x720" into its two numbers; none when it is no size.
 std::optional<std::pair<int, int>> ParseSize(std::string_view text);
 std::optional<VideoMode> ParseVideoMode(std::string_view text);
+/// "every" for drawing every frame, "screenshots" for only those that screenshots write.
+std::optional<bool> ParseDrawEveryFrame(std::string_view text);
 std::string_view ComparisonText(Comparison comparison);
+/// For each step, whether a screenshot follows it with only steps between that run no frame, so that the last frame
+/// that it runs is the one that the screenshot writes.
+std::vector<bool> PicturesFollow(const Scenario& scenario);
 
 } // namespace drive

@@ -228,6 +228,8 @@ std::string SoakScenario(const SoakPlan& plan) {
     Writer writer(plan.seed);
     writer.Line("# {} matches in a row, made from the seed {}.", plan.matches, plan.seed);
     writer.Line("size 1280x720");
+    // Every frame is drawn, as in play: what the device is handed counts in the memory that the soak watches.
+    writer.Line("draw every");
     writer.Line("wait object MainMenu within 60");
     writer.Line("seconds 1");
     std::vector<std::size_t> modes(coursesByMode.size());

@@ -102,12 +102,26 @@ struct RenderSystem::State {
     Window* window = nullptr;
     std::vector<Renderer*> renderers;
 
-    // Asked for during the frame.
-    std::vector<ImmediateDraw> immediate;
-    std::vector<Matrix4> immediateInstances;
-    std::vector<OverlayVertex> overlayVertices;
-    std::vector<std::uint32_t> overlayIndices;
-    std::vector<OverlayItem> overlay;
+    /// What a frame asks to draw besides its renderers.
+    struct Requests {
+        std::vector<ImmediateDraw> immediate;
+        std::vector<Matrix4> immediateInstances;
+        std::vector<OverlayVertex> overlayVertices;
+        std::vector<std::uint32_t> overlayIndices;
+        std::vector<OverlayItem> overlay;
+
+        void Clear() {
+            immediate.clear();
+            immediateInstances.clear();
+            overlayVertices.clear();
+            overlayIndices.clear();
+            overlay.clear();
+        }
+    };
+    Requests asked;
+    /// Those of the last frame when it went undrawn, until it is drawn after all or the next frame ends.
+    Requests undrawn;
+    bool lastFrameUndrawn = false;
     std::vector<DebugLine> debugLines;
 
     detail::DrawList list;
@@ -125,6 +139,7 @@ struct RenderSystem::State {
 namespace {
 
 RenderSystem::State* current = nullptr;
+bool drawing = true;
 
 } // namespace
 
@@ -221,7 +236,7 @@ void Gather(RenderSystem::State& state, const detail::View& view, bool mark) {
             Access::Seen(renderer) = true;
         Access::Gather(renderer, state.list, view);
     });
-    for (ImmediateDraw& draw : state.immediate) {
+    for (ImmediateDraw& draw : state.asked.immediate) {
         if (draw.camera ? draw.camera.Get() != &camera : !camera.cullingMask.Contains(draw.layer))
             continue;
         detail::DrawItem item;
@@ -236,9 +251,9 @@ void Gather(RenderSystem::State& state, const detail::View& view, bool mark) {
         if (draw.instanceCount > 0) {
             item.firstInstance = static_cast<int>(state.list.instances.size());
             item.instanceCount = draw.instanceCount;
-            state.list.instances.insert(state.list.instances.end(),
-                                        state.immediateInstances.begin() + draw.firstInstance,
-                                        state.immediateInstances.begin() + draw.firstInstance + draw.instanceCount);
+            state.list.instances.insert(
+                state.list.instances.end(), state.asked.immediateInstances.begin() + draw.firstInstance,
+                state.asked.immediateInstances.begin() + draw.firstInstance + draw.instanceCount);
             item.center = view.position + view.forward;
         } else {
             const Vector3 center = MultiplyPoint(draw.matrix, draw.mesh->BoundsCenter());
@@ -412,53 +427,79 @@ void DrawFlares(RenderSystem::State& state) {
 
 } // namespace
 
+namespace {
+
+/// Every camera's picture, then the overlay, into the window's picture. With `mark`, what each camera sees is marked
+/// for the visibility notices, and the flares ask for their part of the overlay.
+void DrawPicture(RenderSystem::State& state, bool mark) {
+    detail::DebugGeometry lines;
+    for (const DebugLine& line : state.debugLines)
+        lines.push_back({line.from, line.to, line.color});
+    state.passes.debugLines = lines;
+    state.passes.BeginFrame(*state.window->FrameTexture());
+    for (const Ref<Camera>& camera : Camera::AllCameras()) {
+        const detail::View view = ViewOf(*camera);
+        Gather(state, view, mark);
+        DrawOne(state, *camera, view);
+    }
+    if (mark)
+        DrawFlares(state);
+    std::vector<const OverlayItem*> items;
+    for (const OverlayItem& item : state.asked.overlay)
+        items.push_back(&item);
+    std::stable_sort(items.begin(), items.end(),
+                     [](const OverlayItem* a, const OverlayItem* b) { return a->order < b->order; });
+    std::vector<detail::OverlayBatch> batches;
+    batches.reserve(items.size());
+    for (const OverlayItem* item : items)
+        batches.push_back({item->firstIndex, item->indexCount, item->texture.get(), item->material.get(), item->clip});
+    state.passes.DrawOverlay(*state.window->FrameTexture(), state.asked.overlayVertices, state.asked.overlayIndices,
+                             batches);
+    state.passes.debugLines = {};
+}
+
+} // namespace
+
 void RenderSystem::Draw() {
     ++state->frameIndex;
     state->statistics = {};
     const bool device = detail::DeviceReady() && state->window->FrameTexture();
-    detail::DebugGeometry lines;
-    if (device) {
-        for (const DebugLine& line : state->debugLines)
-            lines.push_back({line.from, line.to, line.color});
-        state->passes.debugLines = lines;
-        state->passes.BeginFrame(*state->window->FrameTexture());
-    }
-    for (const Ref<Camera>& camera : Camera::AllCameras()) {
-        const detail::View view = ViewOf(*camera);
+    if (device && drawing) {
+        DrawPicture(*state, true);
+    } else {
         // With no picture to draw into, only what each camera sees matters: the game is told of it.
-        if (!device) {
-            MarkSeen(*state, view);
-            continue;
-        }
-        Gather(*state, view, true);
-        DrawOne(*state, *camera, view);
-    }
-    DrawFlares(*state);
-    if (device) {
-        std::vector<const OverlayItem*> items;
-        for (const OverlayItem& item : state->overlay)
-            items.push_back(&item);
-        std::stable_sort(items.begin(), items.end(),
-                         [](const OverlayItem* a, const OverlayItem* b) { return a->order < b->order; });
-        std::vector<detail::OverlayBatch> batches;
-        batches.reserve(items.size());
-        for (const OverlayItem* item : items)
-            batches.push_back(
-                {item->firstIndex, item->indexCount, item->texture.get(), item->material.get(), item->clip});
-        state->passes.DrawOverlay(*state->window->FrameTexture(), state->overlayVertices, state->overlayIndices,
-                                  batches);
-        state->passes.debugLines = {};
+        for (const Ref<Camera>& camera : Camera::AllCameras())
+            MarkSeen(*state, ViewOf(*camera));
+        DrawFlares(*state);
     }
     NotifyVisibility(*state);
 
     state->lastStatistics = state->statistics;
-    state->immediate.clear();
-    state->immediateInstances.clear();
-    state->overlay.clear();
-    state->overlayVertices.clear();
-    state->overlayIndices.clear();
+    state->lastFrameUndrawn = device && !drawing;
+    if (state->lastFrameUndrawn)
+        std::swap(state->asked, state->undrawn);
+    state->asked.Clear();
     const float now = Time::Now();
     std::erase_if(state->debugLines, [now](const DebugLine& line) { return line.until <= now; });
+}
+
+void RenderSystem::DrawLastFrame() {
+    if (!state->lastFrameUndrawn || !detail::DeviceReady() || !state->window->FrameTexture())
+        return;
+    state->lastFrameUndrawn = false;
+    std::swap(state->asked, state->undrawn);
+    state->statistics = {};
+    DrawPicture(*state, false);
+    state->lastStatistics = state->statistics;
+    state->asked.Clear();
+}
+
+void RenderSystem::SetDrawing(bool on) {
+    drawing = on;
+}
+
+bool RenderSystem::IsDrawing() {
+    return drawing;
 }
 
 void RenderSystem::RenderCamera(Camera& camera) {
@@ -495,7 +536,7 @@ void Graphics::DrawMesh(const std::shared_ptr<Mesh>& mesh, const Matrix4& localT
     draw.shadowCasting = settings.shadowCasting;
     draw.receiveShadows = settings.receiveShadows;
     draw.order = settings.sortingOrder;
-    Current().immediate.push_back(std::move(draw));
+    Current().asked.immediate.push_back(std::move(draw));
 }
 
 void Graphics::DrawMeshInstanced(const std::shared_ptr<Mesh>& mesh, const std::shared_ptr<Material>& material,
@@ -522,33 +563,33 @@ void Graphics::DrawMeshInstanced(const std::shared_ptr<Mesh>& mesh, const std::s
     draw.shadowCasting = settings.shadowCasting;
     draw.receiveShadows = settings.receiveShadows;
     draw.order = settings.sortingOrder;
-    draw.firstInstance = static_cast<int>(state.immediateInstances.size());
+    draw.firstInstance = static_cast<int>(state.asked.immediateInstances.size());
     draw.instanceCount = static_cast<int>(matrices.size());
-    state.immediateInstances.insert(state.immediateInstances.end(), matrices.begin(), matrices.end());
-    state.immediate.push_back(std::move(draw));
+    state.asked.immediateInstances.insert(state.asked.immediateInstances.end(), matrices.begin(), matrices.end());
+    state.asked.immediate.push_back(std::move(draw));
 }
 
 void Graphics::DrawOverlay(const OverlayDraw& draw) {
     if (draw.vertices.empty() || draw.indices.empty())
         return;
     RenderSystem::State& state = Current();
-    const auto base = static_cast<std::uint32_t>(state.overlayVertices.size());
+    const auto base = static_cast<std::uint32_t>(state.asked.overlayVertices.size());
     for (const std::uint16_t index : draw.indices)
         if (index >= draw.vertices.size()) {
             LogError("An overlay draw names vertex {} of {}", index, draw.vertices.size());
             return;
         }
-    state.overlayVertices.insert(state.overlayVertices.end(), draw.vertices.begin(), draw.vertices.end());
+    state.asked.overlayVertices.insert(state.asked.overlayVertices.end(), draw.vertices.begin(), draw.vertices.end());
     OverlayItem item;
-    item.firstIndex = state.overlayIndices.size();
+    item.firstIndex = state.asked.overlayIndices.size();
     item.indexCount = static_cast<int>(draw.indices.size());
     for (const std::uint16_t index : draw.indices)
-        state.overlayIndices.push_back(base + index);
+        state.asked.overlayIndices.push_back(base + index);
     item.texture = draw.texture;
     item.material = draw.material;
     item.order = draw.order;
     item.clip = draw.clip;
-    state.overlay.push_back(std::move(item));
+    state.asked.overlay.push_back(std::move(item));
 }
 
 void Graphics::Blit(const Texture& source, RenderTexture* destination, const Material* material) {

@@ -19,6 +19,18 @@ public:
     void PrepareDraw() override;
     void Draw() override;
 
+    /// Whether the frames from now on are drawn; they are unless turned off. An undrawn frame does all but the
+    /// device's work: it culls for every camera and tells renderers whether they are seen, and leaves the window's
+    /// picture as it was; a camera's texture that is read back meanwhile is drawn first. The drawing keeps nothing
+    /// from one frame to the next but uploads, so a frame drawn after many undrawn ones shows what it would have
+    /// shown in a run that drew them all.
+    static void SetDrawing(bool on);
+    static bool IsDrawing();
+    /// Draws the last frame into the window's picture now, when it went undrawn: its canvases and what it asked to
+    /// draw, with the scene as it stands after the frame, which differs from it only by what the frame's end
+    /// destroyed or moved.
+    void DrawLastFrame();
+
     /// One camera's picture now, outside the frame's order.
     void RenderCamera(Camera& camera);
 

@@ -2,8 +2,10 @@
 
 #include "engine/core/log.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/render/camera.h"
 #include "engine/render/internal/device.h"
 #include "engine/render/internal/readback.h"
+#include "engine/render/render_system.h"
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -194,6 +196,12 @@ void RenderTexture::Release() {
 }
 
 std::vector<Color32> RenderTexture::ReadPixels() const {
+    // While frames go undrawn, the cameras that draw into this picture draw now, so that it holds what the last frame
+    // would have left in it.
+    if (!RenderSystem::IsDrawing())
+        for (const Ref<Camera>& camera : Camera::AllCameras())
+            if (camera->targetTexture.get() == this)
+                Engine::System<RenderSystem>().RenderCamera(*camera);
     return detail::ReadTarget(const_cast<RenderTexture&>(*this));
 }
 

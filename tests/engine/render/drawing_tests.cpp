@@ -8,6 +8,7 @@
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/quality.h"
+#include "engine/render/render_system.h"
 #include "engine/render/texture.h"
 #include "engine/render/trail_renderer.h"
 #include "engine/render/window.h"
@@ -176,6 +177,36 @@ TEST_F(DrawTest, InstancesTakeTheirOwnMatricesAndColours) {
     std::vector<Matrix4> tooMany(Graphics::maxInstances + 1);
     Graphics::DrawMeshInstanced(Mesh::Cube(), material, tooMany, {});
     EXPECT_EQ(log.Take(LogLevel::Error).size(), 2u);
+}
+
+TEST_F(DrawTest, UndrawnFramesKeepThePictureUntilTheLastIsDrawnAfterAllOrACamerasTextureIsRead) {
+    struct DrawAgain {
+        ~DrawAgain() { RenderSystem::SetDrawing(true); }
+    } drawAgain;
+    const Camera& camera = MakeCamera(Color::black);
+    Camera& side = MakeCamera(Color(0.2f, 0.4f, 0.6f));
+    side.targetTexture = std::make_shared<RenderTexture>(64, 32);
+    SceneObject& block = MakeBlock(Color::red, {0, 0, 5});
+    const Vector2 middle = ScreenOf(camera, {0, 0, 4.5f});
+    Draw();
+    ASSERT_THAT(PixelAt(middle), IsColor(Color32(255, 0, 0)));
+
+    RenderSystem::SetDrawing(false);
+    block.GetTransform().SetPosition({0, 0, -5});
+    const std::array<OverlayVertex, 4> corners{
+        OverlayVertex{{200, 50}, {0, 0}, Color32(0, 255, 0)}, OverlayVertex{{200, 130}, {0, 1}, Color32(0, 255, 0)},
+        OverlayVertex{{320, 130}, {1, 1}, Color32(0, 255, 0)}, OverlayVertex{{320, 50}, {1, 0}, Color32(0, 255, 0)}};
+    const std::uint16_t indices[] = {0, 1, 2, 0, 2, 3};
+    Graphics::DrawOverlay({.vertices = corners, .indices = indices});
+    Draw();
+    EXPECT_THAT(PixelAt(middle), IsColor(Color32(255, 0, 0))) << "the window keeps the last picture drawn";
+    EXPECT_THAT(side.targetTexture->ReadPixels()[16 * 64 + 32], IsColor(Color32(51, 102, 153)))
+        << "a camera's texture that is read back holds the scene as it is";
+
+    Engine::System<RenderSystem>().DrawLastFrame();
+    frame = Engine::System<Window>().ReadFrame();
+    EXPECT_THAT(PixelAt(middle), IsColor(Color32(0, 0, 0)));
+    EXPECT_THAT(PixelAt(290, 90), IsColor(Color32(0, 255, 0))) << "with what the frame asked to draw";
 }
 
 TEST_F(DrawTest, TheOverlayDrawsAfterTheCamerasInOrderWithinItsClip) {

@@ -9,14 +9,14 @@ relay=$1 drive=$2 scenario=$3 output=$4
 here=$(dirname "$0")
 mkdir -p "$output"
 rm -f "$output"/*/go
-port=$((32000 + $$ % 2000))
 room="eight-$$"
 peers="1 2 3 4 5 6 7 8"
 
-"$relay" --port "$port" >"$output/relay.log" 2>&1 &
+"$relay" --port 0 >"$output/relay.log" 2>&1 &
 pids=$!
 trap 'kill $pids 2>/dev/null' EXIT
-sleep 0.3
+source "$(dirname "$0")/listening_port.sh"
+port=$(listening_port "$output/relay.log" $pids) || exit 1
 
 declare -A pid
 for peer in $peers; do

@@ -8,17 +8,17 @@ relay=$1 link=$2 drive=$3 scenario=$4 output=$5
 here=$(dirname "$0")
 mkdir -p "$output"
 rm -f "$output"/*/go
-port=$((30000 + $$ % 2000))
-linkPort=$((port + 2000))
 room="lossy-$$"
 
-"$relay" --port "$port" >"$output/relay.log" 2>&1 &
+"$relay" --port 0 >"$output/relay.log" 2>&1 &
 relayPid=$!
-"$link" --to "127.0.0.1:$port" --port "$linkPort" --delay 0.15 --loss 0.1 >"$output/link.log" 2>&1 &
+source "$here/listening_port.sh"
+port=$(listening_port "$output/relay.log" $relayPid) || exit 1
+"$link" --to "127.0.0.1:$port" --port 0 --delay 0.15 --loss 0.1 >"$output/link.log" 2>&1 &
 linkPid=$!
 firstPid= secondPid=
 trap 'kill $relayPid $linkPid $firstPid $secondPid 2>/dev/null' EXIT
-sleep 0.3
+linkPort=$(listening_port "$output/link.log" $linkPid) || exit 1
 
 for peer in first second; do
     "$drive" "$scenario" --room "$room" --relay "127.0.0.1:$linkPort" --output "$output/$peer" --verbose \

@@ -8,15 +8,14 @@ set -u
 relay=$1 drive=$2 first=$3 second=$4 output=$5
 rm -rf "$output"
 mkdir -p "$output/first-data" "$output/second-data"
-# A port of its own, so that runs side by side do not meet.
-port=$((34000 + $$ % 2000))
 room="race-$$"
 
-"$relay" --port "$port" >"$output/relay.log" 2>&1 &
+"$relay" --port 0 >"$output/relay.log" 2>&1 &
 relayPid=$!
 againPid=
 trap 'kill $relayPid $firstPid $secondPid $againPid 2>/dev/null' EXIT
-sleep 0.3
+source "$(dirname "$0")/listening_port.sh"
+port=$(listening_port "$output/relay.log" $relayPid) || exit 1
 for peer in first second; do
     eval "scenario=\$$peer"
     "$drive" "$scenario" --room "$room" --relay "127.0.0.1:$port" --data-dir "$output/$peer-data" \

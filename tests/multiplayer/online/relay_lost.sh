@@ -6,13 +6,13 @@ set -u
 relay=$1 drive=$2 scenario=$3 output=$4
 rm -rf "$output"
 mkdir -p "$output/first-data" "$output/second-data"
-port=$((30000 + $$ % 2000))
 room="lost-$$"
 
-"$relay" --port "$port" >"$output/relay.log" 2>&1 &
+"$relay" --port 0 >"$output/relay.log" 2>&1 &
 relayPid=$!
 trap 'kill $relayPid $firstPid $secondPid 2>/dev/null' EXIT
-sleep 0.3
+source "$(dirname "$0")/listening_port.sh"
+port=$(listening_port "$output/relay.log" $relayPid) || exit 1
 for peer in first second; do
     "$drive" "$scenario" --room "$room" --relay "127.0.0.1:$port" --data-dir "$output/$peer-data" \
         --output "$output/$peer" --verbose >"$output/$peer.log" 2>&1 &

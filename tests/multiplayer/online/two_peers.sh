@@ -7,14 +7,13 @@ set -u
 relay=$1 drive=$2 scenario=$3 output=$4
 mkdir -p "$output"
 rm -f "$output"/*/go
-# A port of its own, so that runs side by side do not meet.
-port=$((28000 + $$ % 2000))
 room="duel-$$"
 
-"$relay" --port "$port" >"$output/relay.log" 2>&1 &
+"$relay" --port 0 >"$output/relay.log" 2>&1 &
 relayPid=$!
 trap 'kill $relayPid 2>/dev/null; kill $firstPid $secondPid 2>/dev/null' EXIT
-sleep 0.3
+source "$(dirname "$0")/listening_port.sh"
+port=$(listening_port "$output/relay.log" $relayPid) || exit 1
 
 "$drive" "$scenario" --room "$room" --relay "127.0.0.1:$port" --output "$output/first" --verbose \
     >"$output/first.log" 2>&1 &
