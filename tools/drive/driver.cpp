@@ -49,6 +49,21 @@ int FramesIn(double seconds) {
     return static_cast<int>(std::ceil(seconds / frameSeconds - 1e-9));
 }
 
+/// How long a step may run: so many frames of 1/60 s on simulated time, so many seconds of the wall clock on the real
+/// one, where frames are as long as they take.
+class Span {
+public:
+    Span(double seconds, bool realTime)
+        : realTime(realTime), frames(FramesIn(seconds)), until(engine::Time::Realtime() + seconds) {}
+
+    bool Over(int framesRun) const { return realTime ? engine::Time::Realtime() >= until : framesRun >= frames; }
+
+private:
+    bool realTime;
+    int frames;
+    double until;
+};
+
 engine::EngineOptions::Video EngineVideo(VideoMode mode) {
     switch (mode) {
     case VideoMode::Window: return engine::EngineOptions::Video::Window;
@@ -79,7 +94,7 @@ std::string Observed(const Member& member) {
 Driver::Driver(const DriveOptions& options)
     : video(options.video), outputFolder(options.outputFolder),
       displayInput(options.displayInput && options.video == VideoMode::Window), realPace(options.realPace),
-      recordFrameTimes(options.recordFrameTimes) {
+      realTime(options.realTime), recordFrameTimes(options.recordFrameTimes) {
     holdvane::RegisterGameTypes();
     // The game's dice are seeded from the clock; a scenario rolls the same ones every time it is played, so that a
     // bot does not take a different road into the car from one run to the next.
@@ -93,7 +108,7 @@ Driver::Driver(const DriveOptions& options)
     engineOptions.height = options.height;
     engineOptions.video = EngineVideo(options.video);
     engineOptions.sound = engine::EngineOptions::Sound::Loopback;
-    engineOptions.simulatedTime = true;
+    engineOptions.simulatedTime = !options.realTime;
     engineOptions.missingAssetsFail = false;
     running = std::make_unique<engine::Engine>(std::move(engineOptions));
     holdvane::LaunchGame(options.launch);
@@ -106,13 +121,16 @@ void Driver::Run(const Step& step) {
 }
 
 void Driver::RunFrame() {
-    if (realPace) {
+    if (realPace && !realTime) {
         // A frame that ran late does not make the next ones shorter: the wall clock is only a floor.
         nextFrame = std::max(nextFrame + std::chrono::microseconds(16667), std::chrono::steady_clock::now());
         std::this_thread::sleep_until(nextFrame);
     }
     const auto start = std::chrono::steady_clock::now();
-    running->RunFrame();
+    if (realTime)
+        running->RunPacedFrame();
+    else
+        running->RunFrame();
     if (recordFrameTimes)
         frameTimes.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
@@ -123,10 +141,20 @@ void Driver::RunFrame() {
 
 void Driver::RunUntil(double seconds, const std::function<bool()>& condition,
                       const std::function<std::string()>& failure) {
-    for (int frame = 0, frames = FramesIn(seconds); !condition(); ++frame) {
-        if (frame == frames)
+    const Span span(seconds, realTime);
+    for (int frame = 0; !condition(); ++frame) {
+        if (span.Over(frame))
             throw StepFailure(failure());
         RunFrame();
+    }
+}
+
+void Driver::RunFor(double seconds, const std::function<void()>& afterFrame) {
+    const Span span(seconds, realTime);
+    for (int frame = 0; !span.Over(frame); ++frame) {
+        RunFrame();
+        if (afterFrame)
+            afterFrame();
     }
 }
 
@@ -136,7 +164,7 @@ void Driver::operator()(const RunFrames& step) {
 }
 
 void Driver::operator()(const RunSeconds& step) {
-    (*this)(RunFrames{FramesIn(step.seconds)});
+    RunFor(step.seconds);
 }
 
 void Driver::operator()(const LoadScene& step) {
@@ -224,8 +252,7 @@ void Driver::operator()(const CallCommand& step) {
 }
 
 void Driver::operator()(const TraceCommand& step) {
-    for (int frame = 0, frames = FramesIn(step.seconds); frame < frames; ++frame) {
-        RunFrame();
+    RunFor(step.seconds, [&] {
         try {
             const engine::Boxed result = CallMember(step.command, {});
             engine::LogInfo("{} at {:.4f} gave {}", step.command.ToString(), engine::Time::Realtime(),
@@ -235,7 +262,7 @@ void Driver::operator()(const TraceCommand& step) {
         } catch (const std::exception& error) {
             throw StepFailure(error.what());
         }
-    }
+    });
 }
 
 void Driver::operator()(const KeyInput& step) {

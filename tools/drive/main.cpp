@@ -30,6 +30,7 @@ namespace fs = std::filesystem;
 struct Options {
     fs::path scenario;
     std::string video;
+    std::string time;
     std::string size;
     std::vector<fs::path> content;
     fs::path dataFolder;
@@ -166,6 +167,7 @@ int Drive(const Options& options, const drive::Scenario& scenario) {
     driveOptions.launch = options.launch;
     driveOptions.displayInput = scenario.displayInput;
     driveOptions.realPace = scenario.realPace;
+    driveOptions.realTime = drive::ParseRealTime(options.time).value_or(scenario.realTime);
     driveOptions.recordFrameTimes = std::ranges::any_of(scenario.steps, [](const drive::Step& step) {
         return std::holds_alternative<drive::PrintFrameTimes>(step.action);
     });
@@ -251,6 +253,8 @@ int Run(int argc, char** argv) {
         ->check(CLI::NonNegativeNumber);
     app.add_option("--video", options.video, "offscreen (the default), window, or none")
         ->check(CLI::IsMember({"offscreen", "window", "none"}));
+    app.add_option("--time", options.time, "simulated (the default) or real: the game's own clock and pacing")
+        ->check(CLI::IsMember({"simulated", "real"}));
     app.add_option("--size", options.size, "Of the window or offscreen picture, WxH")
         ->check(CLI::Validator(
             [](const std::string& text) { return drive::ParseSize(text) ? "" : "a size is WxH, such as 1280x720"; },

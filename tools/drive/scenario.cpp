@@ -318,6 +318,14 @@ std::optional<VideoMode> ParseVideoMode(std::string_view text) {
     return std::nullopt;
 }
 
+std::optional<bool> ParseRealTime(std::string_view text) {
+    if (text == "real")
+        return true;
+    if (text == "simulated")
+        return false;
+    return std::nullopt;
+}
+
 std::string_view ComparisonText(Comparison comparison) {
     static constexpr std::string_view texts[] = {"==", "!=", "<", "<=", ">", ">="};
     return texts[static_cast<int>(comparison)];
@@ -337,7 +345,7 @@ Scenario Scenario::Parse(std::string_view text, std::string file) {
             if (reader.Empty())
                 continue;
             const std::string verb = reader.TakeText("the statement");
-            if (verb == "video" || verb == "size" || verb == "input" || verb == "pace") {
+            if (verb == "video" || verb == "size" || verb == "input" || verb == "pace" || verb == "time") {
                 if (!scenario.steps.empty())
                     throw std::runtime_error(fmt::format("\"{}\" comes before the first step", verb));
                 const std::string value = reader.TakeText(verb);
@@ -354,6 +362,12 @@ Scenario Scenario::Parse(std::string_view text, std::string file) {
                     if (value != "real" && value != "free")
                         throw std::runtime_error(fmt::format("\"{}\" is not real or free", value));
                     scenario.realPace = value == "real";
+                }
+                if (verb == "time") {
+                    const std::optional<bool> real = ParseRealTime(value);
+                    if (!real)
+                        throw std::runtime_error(fmt::format("\"{}\" is not real or simulated", value));
+                    scenario.realTime = *real;
                 }
                 reader.End();
                 continue;

@@ -141,6 +141,8 @@ struct Scenario {
     /// No frame is shorter than its 1/60 s of the wall clock, so that waits keep pace with other processes, such as
     /// the peers of an online match.
     bool realPace = false;
+    /// The game's own clock and frame pacing, as a player's game runs, with nobody waiting for the workers.
+    bool realTime = false;
 
     std::vector<Step> steps;
 
@@ -151,6 +153,8 @@ struct Scenario {
 /// "1280x720" into its two numbers; none when it is no size.
 std::optional<std::pair<int, int>> ParseSize(std::string_view text);
 std::optional<VideoMode> ParseVideoMode(std::string_view text);
+/// "real" is true and "simulated" false; none for anything else.
+std::optional<bool> ParseRealTime(std::string_view text);
 std::string_view ComparisonText(Comparison comparison);
 
 } // namespace drive
