@@ -139,22 +139,26 @@ EngineSystem& Engine::Adopt(std::unique_ptr<EngineSystem> system) {
 }
 
 void Engine::Run() {
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point frameStart = Clock::now();
-    while (!quitRequested && !arrivedSignal) {
-        RunFrame();
-        const int rate = Time::TargetFrameRate();
-        if (rate > 0 && !Time::IsSimulated()) {
-            const auto next =
-                frameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
-            std::this_thread::sleep_until(next);
-            frameStart = std::max(next, Clock::now() - std::chrono::milliseconds(100));
-        }
-    }
+    while (!quitRequested && !arrivedSignal)
+        RunPacedFrame();
     if (arrivedSignal)
         LogInfo("signal {} ends the game", arrivedSignal.load());
     SetPaused(true);
     DeliverQuit();
+}
+
+void Engine::RunPacedFrame() {
+    using Clock = std::chrono::steady_clock;
+    if (!pacedFrameStart)
+        pacedFrameStart = Clock::now();
+    RunFrame();
+    const int rate = Time::TargetFrameRate();
+    if (rate > 0 && !Time::IsSimulated()) {
+        const auto next =
+            *pacedFrameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
+        std::this_thread::sleep_until(next);
+        pacedFrameStart = std::max(next, Clock::now() - std::chrono::milliseconds(100));
+    }
 }
 
 void Engine::RunFrame() {

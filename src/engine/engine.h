@@ -2,8 +2,10 @@
 
 #include "engine/core/event.h"
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,6 +98,8 @@ public:
     /// Runs frames until `Quit` is called or SIGTERM or SIGINT arrives, then delivers pause and quit.
     void Run();
     void RunFrame();
+    /// One frame of `Run`: on the real clock it then sleeps for what is left of the target frame rate's frame.
+    void RunPacedFrame();
 
     /// Ends the loop after this frame.
     static void Quit();
@@ -148,6 +152,8 @@ private:
     bool paused = false;
     bool focused = true;
     bool quitDelivered = false;
+    /// When the frame that `RunPacedFrame` paces began, on the steady clock; unset before the first.
+    std::optional<std::chrono::steady_clock::time_point> pacedFrameStart;
 };
 
 /// Registers every type of the engine. Calling it again does nothing.

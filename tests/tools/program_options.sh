@@ -26,6 +26,7 @@ expect 2 "--help" "$bin/holdvane" --fly
 expect 2 "--output" "$bin/holdvane-bake"
 expect 2 "scenario" "$bin/holdvane-drive"
 expect 2 "--video" "$bin/holdvane-drive" --video vga some.scenario
+expect 2 "--time" "$bin/holdvane-drive" --time fast some.scenario
 expect 2 "cannot be read" "$bin/holdvane-drive" /nonexistent.scenario
 
 printf 'frames 1\njump\n' >"${TMPDIR:-/tmp}/bad-$$.scenario"

@@ -53,6 +53,9 @@ place PlayerCar 42 5 40 facing 90
     EXPECT_EQ(scenario.size, std::pair(1024, 768));
     EXPECT_FALSE(scenario.displayInput);
     EXPECT_TRUE(Scenario::Parse("video window\ninput display\nframes 1\n", "real.scenario").displayInput);
+    EXPECT_FALSE(scenario.realTime);
+    EXPECT_TRUE(Scenario::Parse("time real\nframes 1\n", "real.scenario").realTime);
+    EXPECT_FALSE(Scenario::Parse("time simulated\nframes 1\n", "real.scenario").realTime);
     ASSERT_EQ(scenario.steps.size(), 23u);
     EXPECT_EQ(scenario.steps[0].line, 5);
     EXPECT_EQ(scenario.steps[1].text, "seconds 0.5              # lets the music start");
@@ -146,6 +149,7 @@ TEST(ScenarioTest, NamesTheLineOfWhatItCannotRead) {
         {"input keyboard", "not display or injected"},
         {"draw often", "not every or screenshots"},
         {"frames 1\ndraw every", "comes before the first step"},
+        {"time fast", "not real or simulated"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.line);

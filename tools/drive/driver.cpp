@@ -50,6 +50,24 @@ int FramesIn(double seconds) {
     return static_cast<int>(std::ceil(seconds / frameSeconds - 1e-9));
 }
 
+/// How long a step may run: so many frames of 1/60 s on simulated time, so many seconds of the wall clock on the real
+/// one, where frames are as long as they take.
+class Span {
+public:
+    Span(double seconds, bool realTime)
+        : realTime(realTime), frames(FramesIn(seconds)), until(engine::Time::Realtime() + seconds) {}
+
+    bool Over(int framesRun) const { return realTime ? engine::Time::Realtime() >= until : framesRun >= frames; }
+    /// Whether the frame after `framesRun` is known to be the span's last; on the real clock that is only known
+    /// once it has run.
+    bool IsLast(int framesRun) const { return !realTime && framesRun + 1 == frames; }
+
+private:
+    bool realTime;
+    int frames;
+    double until;
+};
+
 engine::EngineOptions::Video EngineVideo(VideoMode mode) {
     switch (mode) {
     case VideoMode::Window: return engine::EngineOptions::Video::Window;
@@ -80,7 +98,7 @@ std::string Observed(const Member& member) {
 Driver::Driver(const DriveOptions& options)
     : video(options.video), outputFolder(options.outputFolder),
       displayInput(options.displayInput && options.video == VideoMode::Window), realPace(options.realPace),
-      recordFrameTimes(options.recordFrameTimes), drawEveryFrame(options.drawEveryFrame) {
+      realTime(options.realTime), recordFrameTimes(options.recordFrameTimes), drawEveryFrame(options.drawEveryFrame) {
     holdvane::RegisterGameTypes();
     // The game's dice are seeded from the clock; a scenario rolls the same ones every time it is played, so that a
     // bot does not take a different road into the car from one run to the next.
@@ -94,7 +112,7 @@ Driver::Driver(const DriveOptions& options)
     engineOptions.height = options.height;
     engineOptions.video = EngineVideo(options.video);
     engineOptions.sound = engine::EngineOptions::Sound::Loopback;
-    engineOptions.simulatedTime = true;
+    engineOptions.simulatedTime = !options.realTime;
     engineOptions.missingAssetsFail = false;
     running = std::make_unique<engine::Engine>(std::move(engineOptions));
     holdvane::LaunchGame(options.launch);
@@ -109,13 +127,16 @@ void Driver::Run(const Step& step, bool pictureAfter) {
 
 void Driver::RunFrame(bool last) {
     engine::RenderSystem::SetDrawing(drawEveryFrame || (pictureFollows && last));
-    if (realPace) {
+    if (realPace && !realTime) {
         // A frame that ran late does not make the next ones shorter: the wall clock is only a floor.
         nextFrame = std::max(nextFrame + std::chrono::microseconds(16667), std::chrono::steady_clock::now());
         std::this_thread::sleep_until(nextFrame);
     }
     const auto start = std::chrono::steady_clock::now();
-    running->RunFrame();
+    if (realTime)
+        running->RunPacedFrame();
+    else
+        running->RunFrame();
     if (recordFrameTimes)
         frameTimes.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
@@ -126,10 +147,20 @@ void Driver::RunFrame(bool last) {
 
 void Driver::RunUntil(double seconds, const std::function<bool()>& condition,
                       const std::function<std::string()>& failure) {
-    for (int frame = 0, frames = FramesIn(seconds); !condition(); ++frame) {
-        if (frame == frames)
+    const Span span(seconds, realTime);
+    for (int frame = 0; !condition(); ++frame) {
+        if (span.Over(frame))
             throw StepFailure(failure());
         RunFrame(false);
+    }
+}
+
+void Driver::RunFor(double seconds, const std::function<void()>& afterFrame) {
+    const Span span(seconds, realTime);
+    for (int frame = 0; !span.Over(frame); ++frame) {
+        RunFrame(span.IsLast(frame));
+        if (afterFrame)
+            afterFrame();
     }
 }
 
@@ -139,7 +170,7 @@ void Driver::operator()(const RunFrames& step) {
 }
 
 void Driver::operator()(const RunSeconds& step) {
-    (*this)(RunFrames{FramesIn(step.seconds)});
+    RunFor(step.seconds);
 }
 
 void Driver::operator()(const LoadScene& step) {
@@ -227,8 +258,7 @@ void Driver::operator()(const CallCommand& step) {
 }
 
 void Driver::operator()(const TraceCommand& step) {
-    for (int frame = 0, frames = FramesIn(step.seconds); frame < frames; ++frame) {
-        RunFrame(frame + 1 == frames);
+    RunFor(step.seconds, [&] {
         try {
             const engine::Boxed result = CallMember(step.command, {});
             engine::LogInfo("{} at {:.4f} gave {}", step.command.ToString(), engine::Time::Realtime(),
@@ -238,7 +268,7 @@ void Driver::operator()(const TraceCommand& step) {
         } catch (const std::exception& error) {
             throw StepFailure(error.what());
         }
-    }
+    });
 }
 
 void Driver::operator()(const KeyInput& step) {

@@ -38,14 +38,18 @@ struct DriveOptions {
     bool realPace = false;
     /// Every frame is drawn; otherwise a frame is drawn only when a screenshot is taken of it.
     bool drawEveryFrame = false;
+    /// The game's own clock and frame pacing, as `holdvane` runs, with no waiting for the workers: frames are as long
+    /// as they take, and seconds in steps are those of the wall clock.
+    bool realTime = false;
     /// Each frame's real time is kept until it is taken; a long run that never takes them does without.
     bool recordFrameTimes = true;
     /// Online play: the room that the battle button joins and the relay that serves it.
     holdvane::LaunchOptions launch;
 };
 
-/// Plays the game as a player would, one scenario step at a time, on simulated time: the game starts as `holdvane`
-/// does, and each wait runs whole frames of 1/60 s until it holds.
+/// Plays the game as a player would, one scenario step at a time: the game starts as `holdvane` does, and each wait
+/// runs whole frames until it holds. On simulated time each frame is 1/60 s; on the real clock the frames and the
+/// seconds of a step are those of the wall clock.
 class Driver {
 public:
     explicit Driver(const DriveOptions& options);
@@ -65,6 +69,9 @@ public:
 private:
     /// Drawn when every frame is, or when it is the last before a screenshot.
     void RunFrame(bool last = true);
+    void RunFrame();
+    /// Runs frames for that many seconds: whole 1/60 s frames on simulated time, the wall clock's on the real one.
+    void RunFor(double seconds, const std::function<void()>& afterFrame = {});
     /// The device id of the scenario's pad of that number, which is plugged in on first use.
     int Pad(int number);
     /// Runs frames until the condition holds, at most for that many seconds of frames.
@@ -100,6 +107,7 @@ private:
     std::filesystem::path outputFolder;
     bool displayInput;
     bool realPace;
+    bool realTime;
     bool recordFrameTimes;
     bool drawEveryFrame;
     bool pictureFollows = false;

@@ -31,6 +31,7 @@ struct Options {
     fs::path scenario;
     std::string video;
     std::string draw;
+    std::string time;
     std::string size;
     std::vector<fs::path> content;
     fs::path dataFolder;
@@ -169,6 +170,7 @@ int Drive(const Options& options, const drive::Scenario& scenario) {
     driveOptions.realPace = scenario.realPace;
     driveOptions.drawEveryFrame =
         options.draw.empty() ? scenario.drawEveryFrame : *drive::ParseDrawEveryFrame(options.draw);
+    driveOptions.realTime = drive::ParseRealTime(options.time).value_or(scenario.realTime);
     driveOptions.recordFrameTimes = std::ranges::any_of(scenario.steps, [](const drive::Step& step) {
         return std::holds_alternative<drive::PrintFrameTimes>(step.action);
     });
@@ -259,6 +261,8 @@ int Run(int argc, char** argv) {
     app.add_option("--draw", options.draw,
                    "every: each frame, as in play; screenshots: only the frames that screenshots write (the default)")
         ->check(CLI::IsMember({"every", "screenshots"}));
+    app.add_option("--time", options.time, "simulated (the default) or real: the game's own clock and pacing")
+        ->check(CLI::IsMember({"simulated", "real"}));
     app.add_option("--size", options.size, "Of the window or offscreen picture, WxH")
         ->check(CLI::Validator(
             [](const std::string& text) { return drive::ParseSize(text) ? "" : "a size is WxH, such as 1280x720"; },

@@ -341,6 +341,14 @@ std::optional<bool> ParseDrawEveryFrame(std::string_view text) {
     return std::nullopt;
 }
 
+std::optional<bool> ParseRealTime(std::string_view text) {
+    if (text == "real")
+        return true;
+    if (text == "simulated")
+        return false;
+    return std::nullopt;
+}
+
 std::vector<bool> PicturesFollow(const Scenario& scenario) {
     std::vector<bool> follow(scenario.steps.size());
     bool picture = false;
@@ -385,7 +393,7 @@ Scenario Scenario::Parse(std::string_view text, std::string file) {
                 reader.End();
                 continue;
             }
-            if (verb == "video" || verb == "size" || verb == "input" || verb == "pace") {
+            if (verb == "video" || verb == "size" || verb == "input" || verb == "pace" || verb == "time") {
                 if (!scenario.steps.empty())
                     throw std::runtime_error(fmt::format("\"{}\" comes before the first step", verb));
                 const std::string value = reader.TakeText(verb);
@@ -402,6 +410,12 @@ Scenario Scenario::Parse(std::string_view text, std::string file) {
                     if (value != "real" && value != "free")
                         throw std::runtime_error(fmt::format("\"{}\" is not real or free", value));
                     scenario.realPace = value == "real";
+                }
+                if (verb == "time") {
+                    const std::optional<bool> real = ParseRealTime(value);
+                    if (!real)
+                        throw std::runtime_error(fmt::format("\"{}\" is not real or simulated", value));
+                    scenario.realTime = *real;
                 }
                 reader.End();
                 continue;

@@ -144,6 +144,8 @@ struct Scenario {
     /// Every frame is drawn, as in play, for a scenario that tests the drawing itself; otherwise only the frames that
     /// screenshots write are.
     bool drawEveryFrame = false;
+    /// The game's own clock and frame pacing, as a player's game runs, with nobody waiting for the workers.
+    bool realTime = false;
 
     std::vector<Step> steps;
 
@@ -156,6 +158,8 @@ std::optional<std::pair<int, int>> ParseSize(std::string_view text);
 std::optional<VideoMode> ParseVideoMode(std::string_view text);
 /// "every" for drawing every frame, "screenshots" for only those that screenshots write.
 std::optional<bool> ParseDrawEveryFrame(std::string_view text);
+/// "real" is true and "simulated" false; none for anything else.
+std::optional<bool> ParseRealTime(std::string_view text);
 std::string_view ComparisonText(Comparison comparison);
 /// For each step, whether a screenshot follows it with only steps between that run no frame, so that the last frame
 /// that it runs is the one that the screenshot writes.
