@@ -59,6 +59,16 @@ TEST_F(DrivingTest, BrakesFromTwentyFiveMetresASecondWithinFortyMetresThenRevers
     EXPECT_EQ(Train(car).gear, Train(car).firstReverse);
 }
 
+TEST_F(DrivingTest, TheThrottleThatEndsReverseStartsTheClutchAfresh) {
+    engine::SceneObject& car = SpawnCar();
+    Drivetrain& train = Train(car);
+    Drive(0, 1, 0);
+    ASSERT_TRUE(RunUntil([&] { return ForwardSpeed(car) < -0.3f && train.engaging; }, 6));
+    Drive(1, 0, 0);
+    RunFrames(1);
+    EXPECT_FALSE(train.engaging);
+}
+
 TEST_F(DrivingTest, FullLockAtSpeedTurnsWithoutRollingOver) {
     engine::SceneObject& car = SpawnCar();
     Drive(1, 0, 0);

@@ -76,6 +76,10 @@ void CarController::AutomaticReverse() {
         }
     } else if (throttleInput > 0 && (velo <= 2.5f || dot > 0)) {
         reverse = false;
+        // The clutch starts forward afresh: an engagement left over from reversing would bite from wherever the
+        // engine stood, instead of letting it rev up first.
+        if (drivetrain)
+            drivetrain->engaging = false;
         if (feedback.gear != feedback.first)
             requestedShift = feedback.first;
         std::swap(throttleInput, brakeInput);

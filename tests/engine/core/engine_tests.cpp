@@ -2,6 +2,7 @@
 #include "engine/scene/scene.h"
 #include "support/engine_test.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 
@@ -64,6 +65,22 @@ TEST_F(EngineLoopTest, SimulatedTimeWaitsForWorkersAfterEachStepAndFrame) {
     RunFrames(3);
     EXPECT_EQ(waits, 3 + 2) << "three frames, two steps";
     EXPECT_DOUBLE_EQ(Time::Realtime(), 3.0 / 60);
+}
+
+TEST_F(EngineLoopTest, OnTheRealClockAPacedFrameKeepsToTheTargetRateAndWaitsForNoWorker) {
+    options.simulatedTime = false;
+    StartEngine();
+    struct Counter : Tracked {
+    } counter;
+    int waits = 0;
+    Engine::AwaitingWorkers.Add(&counter, [&] { ++waits; });
+    const auto start = std::chrono::steady_clock::now();
+    for (int frame = 0; frame < 12; ++frame)
+        running->RunPacedFrame();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(seconds, 11.5 / Time::TargetFrameRate());
+    EXPECT_EQ(waits, 0);
+    EXPECT_NEAR(Time::Realtime(), seconds, 0.1) << "game time follows the wall clock";
 }
 
 TEST_F(EngineLoopTest, ASignalEndsTheLoopAfterPauseAndQuit) {
