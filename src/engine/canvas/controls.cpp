@@ -4,7 +4,9 @@
 #include "engine/canvas/image.h"
 #include "engine/canvas/rect_transform.h"
 #include "engine/canvas/sprite.h"
+#include "engine/engine.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/render/window.h"
 #include "engine/resources/content_reader.h"
 #include "engine/scene/scene_object.h"
 
@@ -28,6 +30,25 @@ Vector2 CenterOnScreen(const Selectable& selectable) {
     if (!rect)
         return Vector2(selectable.GetTransform().Position());
     return Vector2(rect->GetTransform().TransformPoint(Vector3(rect->GetRect().Center(), 0)));
+}
+
+/// Whether the middle of the control lies on the window: a control on a page that has slid away is not a place for
+/// the focus to go.
+bool OnScreen(const Selectable& selectable) {
+    const Ref<RectTransform> rect = selectable.GetComponent<RectTransform>();
+    const Ref<Canvas> canvas = selectable.GetComponentInParent<Canvas>(Inactive::Include);
+    if (!rect || !canvas)
+        return true;
+    const Vector2 point =
+        canvas->WorldToScreen(rect->GetTransform().TransformPoint(Vector3(rect->GetRect().Center(), 0)));
+    const Vector2 window(Engine::System<Window>().Size());
+    return point.x >= 0 && point.y >= 0 && point.x <= window.x && point.y <= window.y;
+}
+
+/// A control that navigation may move the focus to.
+bool Reachable(const Selectable& from, const Selectable& other) {
+    return &other != &from && other.IsInteractable() && other.navigation.mode != NavigationMode::None &&
+           OnScreen(other);
 }
 
 } // namespace
@@ -83,9 +104,12 @@ SelectionState Selectable::State() const {
         return SelectionState::Disabled;
     if (IsPressed())
         return SelectionState::Pressed;
-    if (hasSelection)
+    // One control at a time shows the focus: the selection while keys and pads lead, the pointer's control while it
+    // leads.
+    const bool pointerLeads = EventSystem::PointerLeads();
+    if (hasSelection && (!pointerLeads || pointerInside))
         return SelectionState::Selected;
-    if (pointerInside)
+    if (pointerInside && pointerLeads)
         return SelectionState::Highlighted;
     return SelectionState::Normal;
 }
@@ -181,10 +205,12 @@ Ref<Selectable> Selectable::FindSelectable(Vector2 direction) const {
     const Ref<EventSystem> system = EventSystem::Current();
     Ref<Selectable> best;
     float bestScore = 0;
+    const auto inReach = [&](const Selectable& other) {
+        return Reachable(*this, other) &&
+               !(system && system->playerRoot && !other.GetTransform().IsChildOf(system->playerRoot->GetTransform()));
+    };
     for (Selectable* other : Selectables()) {
-        if (other == this || !other->IsInteractable() || other->navigation.mode == NavigationMode::None)
-            continue;
-        if (system && system->playerRoot && !other->GetTransform().IsChildOf(system->playerRoot->GetTransform()))
+        if (!inReach(*other))
             continue;
         const Vector2 offset = CenterOnScreen(*other) - from;
         const float along = Dot(direction, offset);
@@ -200,7 +226,7 @@ Ref<Selectable> Selectable::FindSelectable(Vector2 direction) const {
     if (!best && navigation.wrapAround) {
         float farthest = 0;
         for (Selectable* other : Selectables()) {
-            if (other == this || !other->IsInteractable() || other->navigation.mode == NavigationMode::None)
+            if (!inReach(*other))
                 continue;
             const float behind = -Dot(direction, CenterOnScreen(*other) - from);
             if (behind > farthest) {

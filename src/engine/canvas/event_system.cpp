@@ -1,6 +1,7 @@
 #include "engine/canvas/event_system.h"
 
 #include "engine/canvas/canvas.h"
+#include "engine/canvas/controls.h"
 #include "engine/canvas/graphic.h"
 #include "engine/canvas/rect_transform.h"
 #include "engine/core/time.h"
@@ -293,6 +294,8 @@ void EventSystem::ProcessNavigation() {
         nextRepeat = now + repeatRate;
         fire = true;
     }
+    if (fire || submit)
+        SetPointerLeads(false);
     if (fire) {
         if (!selected) {
             SetSelected(firstSelected);
@@ -326,8 +329,13 @@ void EventSystem::Process() {
 
     const Mouse& mouse = Input::Mouse();
     if (reads(mouse) && (mouse.Present() || mouse.Held(MouseButton::Left) || mouse.Released(MouseButton::Left))) {
+        const bool known =
+            std::any_of(pointers.begin(), pointers.end(), [](const auto& p) { return p->pointerId == -1; });
         PointerEventData& pointer = find(-1);
         pointer.delta = mouse.Position() - pointer.position;
+        // Where the mouse first stands tells nothing; moving it or pressing a button does.
+        if ((known && pointer.delta != Vector2()) || mouse.Pressed(MouseButton::Left) || mouse.Scroll() != Vector2())
+            SetPointerLeads(true);
         pointer.position = mouse.Position();
         pointer.scrollDelta = mouse.Scroll();
         pointer.button = MouseButton::Left;
@@ -341,6 +349,8 @@ void EventSystem::Process() {
         for (const Touch& touch : screen.Touches()) {
             PointerEventData& pointer = find(touch.fingerId);
             const bool began = touch.phase == TouchPhase::Began;
+            if (began)
+                SetPointerLeads(true);
             const bool ended = touch.phase == TouchPhase::Ended || touch.phase == TouchPhase::Canceled;
             pointer.delta = began ? Vector2() : touch.position - pointer.position;
             pointer.position = touch.position;
@@ -360,6 +370,18 @@ void EventSystem::Process() {
     ProcessNavigation();
 }
 
+void EventSystem::SetPointerLeads(bool leads) {
+    if (leads == pointerLeads)
+        return;
+    pointerLeads = leads;
+    for (Selectable* selectable : Selectable::All())
+        selectable->RefreshState();
+}
+
+std::string EventSystem::SelectedPath() const {
+    return selected ? selected->Path() : std::string();
+}
+
 void EventSystem::Describe(TypeBuilder<EventSystem>& type) {
     type.Base<Component>();
     type.Field("firstSelected", &EventSystem::firstSelected);
@@ -370,6 +392,7 @@ void EventSystem::Describe(TypeBuilder<EventSystem>& type) {
     type.Field("repeatDelay", &EventSystem::repeatDelay);
     type.Field("repeatRate", &EventSystem::repeatRate);
     type.Command("SetSelected", &EventSystem::SetSelected);
+    type.Command("SelectedPath", &EventSystem::SelectedPath);
 }
 
 std::optional<RaycastResult> PhysicsRaycaster::Raycast(Vector2 position) const {

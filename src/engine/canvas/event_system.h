@@ -176,6 +176,12 @@ public:
     static std::span<EventSystem* const> All();
 
     Ref<SceneObject> CurrentSelected() const { return selected; }
+    /// Whether the mouse or a finger was used after the keys and pads last moved the selection: then the control
+    /// under the pointer is lit and the selection only where the pointer is; otherwise the selection alone, so that
+    /// one control at a time shows the focus.
+    static bool PointerLeads() { return pointerLeads; }
+    /// The selected object's path, or nothing: which control has the focus, for scenarios and tools.
+    std::string SelectedPath() const;
     /// Deselects the old object and selects the new; none selects nothing.
     void SetSelected(Ref<SceneObject> object);
     /// Whether any pointer of this system is over an object that takes pointers.
@@ -200,6 +206,10 @@ public:
     ~EventSystem() override;
 
 private:
+    /// Switches which input leads, and shows every control's state anew when it changed.
+    static void SetPointerLeads(bool leads);
+    static inline bool pointerLeads = false;
+
     friend class CanvasSystem;
 
     void OnEnable() override;

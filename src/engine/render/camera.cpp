@@ -1,6 +1,8 @@
 #include "engine/render/camera.h"
 
+#include "engine/math/bounds.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/render/internal/frustum.h"
 #include "engine/render/render_system.h"
 #include "engine/render/texture.h"
 #include "engine/render/window.h"
@@ -42,6 +44,10 @@ void Camera::OnEnable() {
 void Camera::OnDisable() {
     auto& cameras = EnabledCameras();
     cameras.erase(std::remove(cameras.begin(), cameras.end(), this), cameras.end());
+}
+
+bool Camera::Sees(const Bounds& world) const {
+    return detail::Inside(detail::PlanesOf(ProjectionMatrix() * WorldToCameraMatrix()), world.center, world.extents);
 }
 
 Vector2Int Camera::PixelSize() const {

@@ -12,6 +12,7 @@
 
 namespace engine {
 
+struct Bounds;
 class RenderTexture;
 
 /// What a camera's picture starts from.
@@ -76,6 +77,9 @@ public:
     /// From the near plane through that pixel.
     Ray ScreenPointToRay(const Vector2& screen) const;
     Ray ViewportPointToRay(const Vector2& viewportPoint) const;
+    /// Whether some of the world box may lie in its view, as culling judges a renderer's bounds; its layers are not
+    /// asked.
+    bool Sees(const Bounds& world) const;
 
     /// Draws one picture now, also while it is disabled: a map picture taken once.
     void Render();

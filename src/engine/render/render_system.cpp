@@ -9,6 +9,7 @@
 #include "engine/render/image_effect.h"
 #include "engine/render/internal/device.h"
 #include "engine/render/internal/draw_list.h"
+#include "engine/render/internal/frustum.h"
 #include "engine/render/internal/globals.h"
 #include "engine/render/internal/passes.h"
 #include "engine/render/light.h"
@@ -33,23 +34,9 @@ namespace engine {
 
 namespace {
 
-/// Six planes, each (normal, distance) with the inside where n . p + d >= 0.
-using Frustum = std::array<Vector4, 6>;
-
-Frustum PlanesOf(const Matrix4& m) {
-    const auto row = [&](int i) { return Vector4(m[0][i], m[1][i], m[2][i], m[3][i]); };
-    const Vector4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
-    return {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
-}
-
-bool Inside(const Frustum& planes, const Vector3& center, const Vector3& extents) {
-    for (const Vector4& plane : planes) {
-        const Vector3 normal(plane);
-        if (Dot(normal, center) + Dot(glm::abs(normal), extents) + plane.w < 0)
-            return false;
-    }
-    return true;
-}
+using detail::Frustum;
+using detail::Inside;
+using detail::PlanesOf;
 
 detail::View ViewOf(const Camera& camera) {
     detail::View view;

@@ -1,6 +1,7 @@
 #include "presentation/cameras/camera_render_host.h"
 
 #include "engine/canvas/image.h"
+#include "engine/core/time.h"
 #include "engine/engine.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/render/camera.h"
@@ -13,6 +14,7 @@
 #include "presentation/performance/device_info.h"
 #include "presentation/performance/device_performance_settings.h"
 #include "ui/service/ui_service.h"
+#include "voxel/storage/volume.h"
 
 #include <cmath>
 
@@ -78,6 +80,16 @@ void CameraRenderPlane::FreezeCover() {
     // The cover keeps the last picture while the camera rests.
     if (coverImage && rt)
         coverImage->SetTexture(rt->ToTexture2D());
+    coverChunksWithoutMesh = camera ? Volume::ChunksWithoutMeshInView(*camera) : 0;
+}
+
+int CameraRenderPlane::ChunksWithoutMeshShown() const {
+    switch (state) {
+    case CameraPlaneState::Clear: return 0;
+    case CameraPlaneState::Cover:
+    case CameraPlaneState::CoverTransition: return coverChunksWithoutMesh;
+    default: return camera ? Volume::ChunksWithoutMeshInView(*camera) : 0;
+    }
 }
 
 void CameraRenderPlane::SetCamera(Ref<engine::Camera> newCamera, PlaneCallback stateChanged) {
@@ -268,6 +280,14 @@ engine::Routine CameraRenderHost::WaitAndShow(Ref<CameraRenderHost> self, engine
         co_await engine::NextFrame();
     while (self && self->GetActivePlane() && InTransition(self->GetActivePlane()->State()))
         co_await engine::NextFrame();
+    // A covered camera stops drawing and leaves its last picture under the cover, so the cover waits until the picture
+    // holds every voxel in view: the scene behind the menu may still be meshing on the workers when the cover is asked
+    // for, and a mesh that arrived after the cover would never be seen.
+    const float giveUp = engine::Time::UnscaledNow() + coverWaitLimit;
+    while (!show && self && camera && self->GetActivePlane() && self->GetActivePlane()->Camera() == camera &&
+           self->GetActivePlane()->State() == CameraPlaneState::Plane && Volume::ChunksWithoutMeshInView(*camera) > 0 &&
+           engine::Time::UnscaledNow() < giveUp)
+        co_await engine::NextFrame();
     if (!self)
         co_return;
     if (show)
@@ -307,6 +327,16 @@ void CameraRenderHost::HideCamera(Ref<engine::Camera> camera, std::function<void
     }
     if (onComplete)
         onComplete();
+}
+
+CameraPlaneState CameraRenderHost::ShownState() const {
+    const auto active = GetActivePlane();
+    return active ? active->State() : CameraPlaneState::Clear;
+}
+
+int CameraRenderHost::ShownChunksWithoutMesh() const {
+    const auto active = GetActivePlane();
+    return active ? active->ChunksWithoutMeshShown() : 0;
 }
 
 void CameraRenderHost::SwapPlanes() {
@@ -371,6 +401,8 @@ engine::Routine CameraRenderHost::ShowGarage(Ref<CameraRenderHost> self) {
 void CameraRenderHost::Describe(engine::TypeBuilder<CameraRenderHost>& type) {
     type.Base<Velmoran::UI::HudWindow>();
     type.Field("planeTemplate", &CameraRenderHost::planeTemplate);
+    type.Command("ShownState", &CameraRenderHost::ShownState);
+    type.Command("ShownChunksWithoutMesh", &CameraRenderHost::ShownChunksWithoutMesh);
 }
 
 // Small parts.

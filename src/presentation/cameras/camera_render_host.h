@@ -54,6 +54,8 @@ public:
 
     const engine::Ref<engine::Camera>& Camera() const { return camera; }
     const std::shared_ptr<engine::RenderTexture>& Texture() const { return rt; }
+    /// Voxel chunks in the picture that lack their mesh: in the live picture now, under a cover as it was frozen.
+    int ChunksWithoutMeshShown() const;
 
     std::vector<engine::Ref<Velmoran::Effects::Effect>> planeEffects;
     std::vector<engine::Ref<Velmoran::Effects::Effect>> coverEffects;
@@ -82,6 +84,7 @@ private:
     std::vector<std::function<void(CameraPlaneState)>> settled;
     CameraPlaneState state = CameraPlaneState::Clear;
     int run = 0;
+    int coverChunksWithoutMesh = 0;
 };
 
 /// The HUD window under every other that shows the menus' live scenes, the garage and the world map, as pictures.
@@ -107,6 +110,10 @@ public:
     void HideCamera(engine::Ref<engine::Camera> camera, std::function<void()> onComplete, bool instant);
     /// A request is waiting or running.
     bool Busy() const { return waitAndShowInstance && !waitAndShowInstance.IsFinished(); }
+    /// The state of the plane on top; `Clear` without planes.
+    CameraPlaneState ShownState() const;
+    /// The voxel chunks that lack their mesh in the picture on top (see `CameraRenderPlane::ChunksWithoutMeshShown`).
+    int ShownChunksWithoutMesh() const;
 
     /// The template both planes are made from.
     engine::Ref<engine::SceneObject> planeTemplate;
@@ -126,6 +133,8 @@ private:
     static engine::Routine ShowGarage(engine::Ref<CameraRenderHost> self);
     static engine::Ref<engine::Camera> GarageCamera();
     static constexpr int garageWaitFrames = 120;
+    /// s of unscaled time that a cover waits for the voxels in its camera's view to be meshed, at most.
+    static constexpr float coverWaitLimit = 5;
 
     engine::Ref<CameraRenderPlane> planeA;
     engine::Ref<CameraRenderPlane> planeB;

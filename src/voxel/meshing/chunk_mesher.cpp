@@ -210,6 +210,7 @@ void ApplyChunkMesh(Chunk& chunk, MeshBuilder& builder) {
     }
     const std::shared_ptr<engine::Mesh> mesh = chunk.GetMesh();
     builder.CreateMesh(*mesh);
+    chunk.meshBuilt = true;
     const bool hasVertices = mesh->VertexCount() > 0;
 
     const auto renderer = chunk.Renderer();

@@ -494,6 +494,7 @@ void Chunk::ApplyMeshFromCache(const std::shared_ptr<ChunkCache>& cache) {
     ClearMesh();
     const auto show = [this](const ChunkCache& shared) {
         SetMesh(shared.meshInstance);
+        meshBuilt = true;
         if (!shared.materials.empty())
             SetMeshMaterials(shared.materials);
     };

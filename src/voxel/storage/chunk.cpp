@@ -266,7 +266,14 @@ void Chunk::SetMesh(std::shared_ptr<engine::Mesh> newMesh) {
         meshRenderer->SetMesh(mesh);
 }
 
+bool Chunk::HasCurrentMesh() const {
+    if (data->Bounds().IsEmpty())
+        return true;
+    return meshBuilt && data->Status() == RebuildStatus::Idle && !data->RebuildRequired();
+}
+
 void Chunk::ClearMesh() {
+    meshBuilt = false;
     // The mesh that a cache shares is every instance's: this chunk lets go of it rather than empty it.
     if (const auto cache = data->Cache(); cache && mesh && mesh == cache->meshInstance) {
         SetMesh(std::make_shared<engine::Mesh>());

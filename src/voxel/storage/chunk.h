@@ -23,6 +23,7 @@ class Volume;
 class VoxelManager;
 class VoxelMapNavMeshSource;
 class CheckCollapseOperation;
+class MeshBuilder;
 struct ChunkCache;
 
 /// A global override of every volume's mesher.
@@ -132,6 +133,9 @@ public:
     void SetCollider(engine::Ref<engine::MeshCollider> collider) { meshCollider = collider; }
     /// Raised after a mesh is applied.
     engine::Event<Chunk&> MeshApplied;
+    /// Whether what it draws is the mesh of its voxels as they are: it holds no solid voxel, or it has been given a
+    /// mesh built from them (its own or its cache's) and no remesh is queued, running or asked for since.
+    bool HasCurrentMesh() const;
 
     // Navigation.
     void RegisterNavMeshSourceTag(bool add);
@@ -157,6 +161,7 @@ protected:
 
 private:
     friend class Volume;
+    friend void ApplyChunkMesh(Chunk& chunk, MeshBuilder& builder);
 
     std::shared_ptr<ChunkData> data = std::make_shared<ChunkData>();
     engine::Ref<Volume> parent;
@@ -168,6 +173,8 @@ private:
     engine::Ref<VoxelMapNavMeshSource> navMeshSource;
     bool navMeshSourceRegistered = false;
     bool waitingForCachedMesh = false;
+    /// A mesh built from its voxels has been applied since the chunk was made or last cleared.
+    bool meshBuilt = false;
     /// Laid over a managed chunk's materials by `SetMaterial`; `coveredMaterials` are the ones beneath.
     std::shared_ptr<engine::Material> materialOverride;
     std::vector<std::shared_ptr<engine::Material>> coveredMaterials;

@@ -2,8 +2,10 @@
 
 #include "engine/core/log.h"
 #include "engine/physics/collider.h"
+#include "engine/render/camera.h"
 #include "engine/render/mesh.h"
 #include "engine/scene/layers.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "level/voxel_level_element_container.h"
 #include "match/level_data_manager.h"
@@ -440,6 +442,28 @@ engine::Bounds Volume::GetBounds() const {
     bounds.extents = (hi - lo) * 0.5f;
     bounds.center = lo + bounds.extents;
     return bounds;
+}
+
+int Volume::ChunksWithoutMesh(const engine::Camera& camera) const {
+    const float voxelSize = Config().volumeWorldSize;
+    int missing = 0;
+    for (const engine::Ref<Chunk>& chunk : chunks) {
+        if (!chunk || !chunk->Object().ActiveInHierarchy() || !camera.cullingMask.Contains(chunk->Object().Layer()))
+            continue;
+        const ChunkBounds bounds = chunk->Data()->Bounds();
+        if (bounds.IsEmpty() || chunk->HasCurrentMesh())
+            continue;
+        if (camera.Sees(bounds.GetBounds(voxelSize).Transformed(chunk->GetTransform().LocalToWorld())))
+            ++missing;
+    }
+    return missing;
+}
+
+int Volume::ChunksWithoutMeshInView(const engine::Camera& camera) {
+    int missing = 0;
+    for (const engine::Ref<Volume>& volume : engine::Scenes::FindComponents<Volume>())
+        missing += volume->ChunksWithoutMesh(camera);
+    return missing;
 }
 
 void Volume::DestroyOnIdle() {

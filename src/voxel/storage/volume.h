@@ -10,6 +10,7 @@
 #include <vector>
 
 namespace engine {
+class Camera;
 class Material;
 class SceneObject;
 } // namespace engine
@@ -117,6 +118,11 @@ public:
     std::vector<Voxel> ToVoxelArray() const;
     /// The union of the chunk bounds, in volume voxel units.
     engine::Bounds GetBounds() const;
+    /// The active chunks that the camera would draw, by their voxels' box and its layers, and that do not show the
+    /// mesh of their voxels yet (see `Chunk::HasCurrentMesh`).
+    int ChunksWithoutMesh(const engine::Camera& camera) const;
+    /// The same over every active volume of the scenes: 0 once the camera's picture holds every voxel in its view.
+    static int ChunksWithoutMeshInView(const engine::Camera& camera);
     void DestroyOnIdle();
     void AddColliders();
     void RemoveColliders();

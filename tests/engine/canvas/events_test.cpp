@@ -202,6 +202,36 @@ TEST_F(EventsTest, KeysMoveTheSelectionAndSubmitClicks) {
     EXPECT_EQ(clicked, (std::vector<std::string>{"C"}));
 }
 
+TEST_F(EventsTest, TheFocusStaysOnTheWindowAndOneControlAtATimeShowsIt) {
+    Button& a = MakeButton("A", {100, 300, 100, 100});
+    Button& b = MakeButton("B", {300, 300, 100, 100});
+    // A page that has slid off the window to the right, as the menu's pages do.
+    MakeButton("Away", {1400, 300, 100, 100});
+    events->SetSelected(a.Object());
+    const auto press = [&](Key key) {
+        InjectedInput::Key(key, true);
+        InjectedInput::Key(key, false);
+        RunFrames(2);
+    };
+    press(Key::RightArrow);
+    press(Key::RightArrow);
+    EXPECT_EQ(events->CurrentSelected().Get(), &b.Object()) << "nothing to its right on the window";
+
+    // The mouse comes onto A, and rests there while the keys move the focus: B alone is lit.
+    MoveTo({140, 350});
+    MoveTo({150, 350});
+    EXPECT_EQ(a.State(), SelectionState::Highlighted);
+    EXPECT_EQ(b.State(), SelectionState::Normal) << "the pointer leads; the selection shows where it is";
+    press(Key::LeftArrow);
+    press(Key::RightArrow);
+    EXPECT_EQ(events->CurrentSelected().Get(), &b.Object());
+    EXPECT_EQ(b.State(), SelectionState::Selected);
+    EXPECT_EQ(a.State(), SelectionState::Normal) << "the keys lead";
+    MoveTo({160, 350});
+    EXPECT_EQ(a.State(), SelectionState::Highlighted);
+    EXPECT_EQ(b.State(), SelectionState::Normal);
+}
+
 TEST_F(EventsTest, TogglesInAGroupAndSlidersFollowThePointer) {
     ToggleGroup& group = Box("Group", {0, 0, 10, 10}).Object().AddComponent<ToggleGroup>();
     std::vector<Toggle*> toggles;

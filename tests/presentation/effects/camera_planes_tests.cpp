@@ -7,6 +7,9 @@
 #include "garage/scene/garage_manager.h"
 #include "presentation/cameras/camera_render_host.h"
 #include "support/engine_test.h"
+#include "voxel/scheduling/voxel_collector.h"
+#include "voxel/storage/volume.h"
+#include "voxel/storage/volume_config.h"
 
 namespace holdvane {
 namespace {
@@ -117,6 +120,48 @@ TEST_F(CameraPlanesTest, AHideDuringAShowWaitsThenCoversAndAHideOfACoveredCamera
     // A camera on no plane is hidden already.
     CameraRenderHost::SetCamera(MakeCamera("Other"), false, [&] { ++hidden; });
     EXPECT_EQ(hidden, 3);
+}
+
+TEST_F(CameraPlanesTest, ACoverWaitsForTheVoxelsInViewToBeMeshedThenGivesUpAfterFiveSeconds) {
+    EXPECT_EQ(host->ShownChunksWithoutMesh(), 0) << "the garage behind the menu was taken whole";
+    // A small volume in front of a camera that stands apart from the garage.
+    VolumeConfig config;
+    config.xSize = config.ySize = config.zSize = 16;
+    Volume& volume = Volume::Setup(config, {}, {}, false, false);
+    volume.GetTransform().SetPosition({92, -8, 20});
+    const auto map = MakeCamera("Map Camera");
+    map->GetTransform().SetPosition({100, 0, 0});
+    int hidden = 0;
+    const auto solidAndHeld = [&](int x) {
+        // The workers prepare the mesh, but none is applied while the budget is 0.
+        VoxelCollector::ApplyProcessingSettings(false, 0, 16, 32);
+        volume.SetValue(x, 8, 8, 1);
+    };
+
+    solidAndHeld(8);
+    CameraRenderHost::SetCamera(map, true);
+    CameraRenderHost::SetCamera(map, false, [&] { ++hidden; });
+    RunSeconds(1);
+    EXPECT_EQ(Active().State(), State::Plane) << "the plane is in, and stays live until its voxels are meshed";
+    EXPECT_TRUE(map->Enabled());
+    EXPECT_EQ(host->ShownChunksWithoutMesh(), 1);
+    VoxelCollector::ApplyProcessingSettings(false, 32, 32, 32);
+    Settle();
+    EXPECT_EQ(Active().State(), State::Cover);
+    EXPECT_EQ(hidden, 1);
+    EXPECT_EQ(host->ShownChunksWithoutMesh(), 0);
+
+    // A mesh that never comes holds the cover back for five seconds only.
+    solidAndHeld(9);
+    CameraRenderHost::SetCamera(map, true);
+    CameraRenderHost::SetCamera(map, false, [&] { ++hidden; });
+    RunSeconds(4.5f);
+    EXPECT_EQ(Active().State(), State::Plane);
+    RunSeconds(1.5f);
+    EXPECT_EQ(Active().State(), State::Cover);
+    EXPECT_EQ(hidden, 2);
+    EXPECT_EQ(host->ShownChunksWithoutMesh(), 1) << "the cover tells what its picture lacks";
+    VoxelCollector::ApplyProcessingSettings(false, 32, 32, 32);
 }
 
 TEST_F(CameraPlanesTest, AnInstantShowIsInPlaceWithinTheCall) {

@@ -1,7 +1,9 @@
 #include "engine/core/time.h"
+#include "engine/math/quaternion.h"
 #include "engine/math/random.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/render/camera.h"
 #include "engine/render/mesh.h"
 #include "engine/scene/scene_object.h"
 #include "game_types.h"
@@ -145,6 +147,37 @@ TEST_F(CollectorTest, MeshesAreAppliedWithinTheFrameBudget) {
         ++outside;
     }
     EXPECT_LT(outside, static_cast<int>(chunks.size()) / 2);
+}
+
+TEST_F(CollectorTest, ACameraCountsTheChunksInItsViewThatDoNotShowTheirVoxelsYet) {
+    MakeCollector(RebuildType::MultiThread, 2);
+    VoxelCollector::SetColors({engine::Color{1, 1, 1, 1}});
+    // Three chunks along x, two of them solid; the camera looks at the volume from in front of it.
+    Volume& volume = MakeVolume(48, 16, 16);
+    volume.GetTransform().SetPosition({-24, -8, 20});
+    engine::Camera& camera = engine::SceneObject::Create("Camera").AddComponent<engine::Camera>();
+    engine::Camera& away = engine::SceneObject::Create("Away").AddComponent<engine::Camera>();
+    away.GetTransform().SetRotation(engine::FromEuler(0, 180, 0));
+    RunFrames(2);
+    EXPECT_EQ(Volume::ChunksWithoutMeshInView(camera), 0) << "chunks without voxels need no mesh";
+
+    // The builds are prepared on the workers, but no mesh is applied while the budget is 0.
+    VoxelCollector::ApplyProcessingSettings(false, 0, 32, 32);
+    volume.SetValue(2, 2, 2, 1);
+    volume.SetValue(40, 2, 2, 1);
+    RunFrames(3);
+    EXPECT_EQ(volume.ChunksWithoutMesh(camera), 2);
+    EXPECT_EQ(Volume::ChunksWithoutMeshInView(away), 0);
+    camera.cullingMask = ~engine::LayerMask::Only(volume.ChunkAt(0)->Object().Layer());
+    EXPECT_EQ(volume.ChunksWithoutMesh(camera), 0) << "a layer the camera does not draw";
+    camera.cullingMask = engine::LayerMask::All();
+
+    VoxelCollector::ApplyProcessingSettings(false, 32, 32, 32);
+    ASSERT_TRUE(RunUntil([&] { return volume.ChunksWithoutMesh(camera) == 0; }, 1));
+    // A change waits for its remesh again, though the old mesh is still there.
+    volume.SetValue(3, 2, 2, 1);
+    EXPECT_EQ(volume.ChunksWithoutMesh(camera), 1);
+    ASSERT_TRUE(RunUntil([&] { return volume.ChunksWithoutMesh(camera) == 0; }, 1));
 }
 
 TEST_F(CollectorTest, ASimulatedFrameEndsOnlyWhenTheWorkersHavePreparedAllTheyWereGiven) {
