@@ -378,6 +378,9 @@ struct RelayServer::Impl {
         } else if constexpr (std::is_same_v<M, wire::Spawn>) {
             if (m.object >> 20 != from.id || m.stateAuthority != from.id || room.objects.contains(m.object))
                 return Drop(from, fmt::format("a spawn of object {} that is not its own", m.object));
+            if (m.inputAuthority != 0 && m.inputAuthority != from.id)
+                return Drop(from,
+                            fmt::format("a spawn of object {} for the input of player {}", m.object, m.inputAuthority));
             ObjectRecord record{std::move(m), std::nullopt};
             const std::size_t size = record.Bytes();
             if (!MayKeep(from, room, size))
@@ -433,8 +436,12 @@ struct RelayServer::Impl {
             auto& holder = found->second.spawn.stateAuthority;
             if (holder == from.id)
                 return;
-            if (from.id != room.master && room.Has(holder))
+            // Only what nobody present holds changes hands, and only to the master: a player's own objects stay
+            // its own, whoever asks.
+            if (room.Has(holder))
                 return Drop(from, fmt::format("object {} is held by {}", m.object, holder));
+            if (from.id != room.master)
+                return Drop(from, fmt::format("object {} is taken over by the master", m.object));
             holder = from.id;
             ToAll(room, wire::Authority{m.object, from.id});
         } else {

@@ -223,5 +223,31 @@ TEST_F(HostileRelay, ChurnCannotUseUpARoomsPlayers) {
     EXPECT_TRUE(Is<wire::Welcome>(latecomer.Join())) << "a player still gets in after the churn";
 }
 
+TEST_F(HostileRelay, KeepsEachPlayersObjectsItsOwnAgainstTheMaster) {
+    RelayThread relay;
+    Session& master = MakePeer("Master");
+    Session& player = MakePeer("Player");
+    ASSERT_TRUE(StartAll({&master}, Options(SessionMode::Shared, relay.port)));
+    ASSERT_TRUE(StartAll({&player}, Options(SessionMode::Shared, relay.port)));
+    ASSERT_TRUE(master.IsMasterClient());
+    const Ref<SessionObject> car = player.Spawn("Net/Racer", {}, {}, player.LocalPlayer());
+    ASSERT_TRUE(RunUntilReally([&] { return static_cast<bool>(master.FindObject(car->Id())); }, 5));
+
+    // The master grabs the car and despawns it, and spawns an object that the other player would steer.
+    const Ref<SessionObject> grabbed = master.FindObject(car->Id());
+    grabbed->RequestStateAuthority();
+    const std::size_t droppedBefore = relay.Stats().dropped;
+    master.Spawn("Net/Racer", {}, {}, player.LocalPlayer());
+    const Ref<SessionObject> marker = master.Spawn("Net/Racer", {}, {});
+    ASSERT_TRUE(RunUntilReally([&] { return static_cast<bool>(player.FindObject(marker->Id())); }, 5));
+    EXPECT_TRUE(car->HasStateAuthority()) << "the car stays with its player";
+    EXPECT_FALSE(grabbed->HasStateAuthority());
+    EXPECT_EQ(player.Objects().size(), 2u) << "the spawn for the other player's input is refused";
+    EXPECT_GE(relay.Stats().dropped, droppedBefore + 1);
+    EXPECT_TRUE(log.Contains("is held by"));
+    EXPECT_TRUE(log.Contains("for the input of player"));
+    log.Take(LogLevel::Warning);
+}
+
 } // namespace
 } // namespace engine
