@@ -27,6 +27,13 @@ int Run(int argc, char** argv) {
     app.add_option("--drop-timeout", options.dropTimeout, "Seconds of silence after which a peer is gone")
         ->capture_default_str();
     app.add_option("--rate", options.messageRate, "Messages per second a peer may send")->capture_default_str();
+    app.add_option("--max-per-address", options.maxPeersPerAddress, "Connections from one address at once")
+        ->capture_default_str();
+    app.add_option("--max-queued", options.maxQueuedPerPeer, "Bytes waiting for one peer before it is dropped")
+        ->capture_default_str();
+    app.add_option("--max-room-record", options.maxRoomRecord, "Bytes a room keeps for late joiners")
+        ->capture_default_str();
+    app.add_option("--max-memory", options.maxMemory, "Bytes queued and kept in all")->capture_default_str();
     float statsEvery = 0;
     app.add_option("--stats-every", statsEvery, "Seconds between lines of counts; 0 for none");
     CLI11_PARSE(app, argc, argv);
@@ -48,8 +55,9 @@ int Run(int argc, char** argv) {
         if (statsEvery > 0 && std::chrono::steady_clock::now() - lastStats > std::chrono::duration<float>(statsEvery)) {
             lastStats = std::chrono::steady_clock::now();
             const auto stats = relay.GetStats();
-            fmt::print("holdvane-relay: {} rooms, {} peers, {} in, {} out, {} dropped\n", stats.rooms, stats.peers,
-                       stats.messagesIn, stats.messagesOut, stats.dropped);
+            fmt::print("holdvane-relay: {} rooms, {} peers, {} in, {} out, {} dropped, {} bytes queued, {} kept\n",
+                       stats.rooms, stats.peers, stats.messagesIn, stats.messagesOut, stats.dropped, stats.queuedBytes,
+                       stats.recordBytes);
             std::fflush(stdout);
         }
     }

@@ -32,11 +32,26 @@ struct Peer {
     double heard = 0; ///< when the last datagram came
     double complaintWindow = -1e9;
     int complaints = 0;
+    std::size_t queued = 0; ///< bytes sent to it and not yet acknowledged
+    bool dropping = false;  ///< over a bound: it gets nothing more and goes at the end of the service
 };
+
+/// Player ids fill the top 12 bits of an object id.
+constexpr std::uint32_t playerIdLimit = 1u << 12;
+/// How long the id of a player who left rests before a newcomer may have it, s: long enough that no datagram of
+/// the leaver that was on its way can still arrive, short enough that churn cannot starve a room of ids.
+constexpr double idRest = 1;
 
 struct ObjectRecord {
     wire::Spawn spawn;
     std::optional<std::vector<std::uint8_t>> pose;
+
+    std::size_t Bytes() const {
+        std::size_t bytes = sizeof(ObjectRecord) + spawn.templatePath.size() + (pose ? pose->size() : 0);
+        for (const wire::Value& value : spawn.values)
+            bytes += sizeof(wire::Value) + value.bytes.size();
+        return bytes;
+    }
 };
 
 struct Room {
@@ -49,6 +64,14 @@ struct Room {
     std::uint32_t master = 0;
     std::uint32_t nextPlayer = 1;
     std::map<std::uint32_t, ObjectRecord> objects;
+    std::size_t recordBytes = 0;
+    std::map<std::uint32_t, double> departed; ///< ids of players who left, and when
+
+    /// Whether an object spawned by `player` still lives.
+    bool HoldsObjectsOf(std::uint32_t player) const {
+        const auto first = objects.lower_bound(player << 20);
+        return first != objects.end() && first->first >> 20 == player;
+    }
 
     bool Has(std::uint32_t player) const {
         return std::any_of(members.begin(), members.end(), [&](const Peer* p) { return p->id == player; });
@@ -63,18 +86,56 @@ struct RelayServer::Impl {
     std::unordered_map<ENetPeer*, Peer> peers;
     std::map<std::string, Room> rooms;
     Stats stats;
+    /// Whom each packet in the transport's queues is for, and how large it is.
+    std::unordered_map<ENetPacket*, std::pair<ENetPeer*, std::size_t>> inFlight;
+    std::size_t queuedBytes = 0;
+    std::size_t recordBytes = 0;
+    std::vector<ENetPeer*> toDrop;
 
     ~Impl() {
         if (host)
             enet_host_destroy(host);
     }
 
+    /// The transport frees a packet once it is acknowledged, or unreliable and sent, or its peer is gone.
+    static void Released(ENetPacket* packet) {
+        Impl& self = *static_cast<Impl*>(packet->userData);
+        const auto found = self.inFlight.find(packet);
+        if (found == self.inFlight.end())
+            return;
+        const auto [to, bytes] = found->second;
+        self.queuedBytes -= bytes;
+        if (const auto peer = self.peers.find(to); peer != self.peers.end())
+            peer->second.queued -= std::min(bytes, peer->second.queued);
+        self.inFlight.erase(found);
+    }
+
+    void MarkForDrop(Peer& peer, std::string_view why) {
+        if (peer.dropping)
+            return;
+        peer.dropping = true;
+        toDrop.push_back(peer.peer);
+        LogWarning("relay: peer {} in '{}' is dropped: {}", peer.id, peer.room ? peer.room->name : "", why);
+    }
+
     void SendTo(Peer& to, std::span<const std::uint8_t> bytes, bool reliable) {
+        if (to.dropping)
+            return;
         ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
-        if (enet_peer_send(to.peer, reliable ? 0 : 1, packet) != 0)
+        if (!packet)
+            return;
+        packet->userData = this;
+        packet->freeCallback = &Released;
+        inFlight[packet] = {to.peer, bytes.size()};
+        queuedBytes += bytes.size();
+        to.queued += bytes.size();
+        if (enet_peer_send(to.peer, reliable ? 0 : 1, packet) != 0) {
             enet_packet_destroy(packet);
-        else
-            ++stats.messagesOut;
+            return;
+        }
+        ++stats.messagesOut;
+        if (to.queued > options.maxQueuedPerPeer)
+            MarkForDrop(to, fmt::format("{} bytes wait for it, more than {}", to.queued, options.maxQueuedPerPeer));
     }
     void SendTo(Peer& to, const wire::Message& message, std::uint32_t sender = 0) {
         SendTo(to, wire::Encode(message, sender), true);
@@ -110,6 +171,80 @@ struct RelayServer::Impl {
         return true;
     }
 
+    /// Drops the marked peers, and while the process holds more than its bound, those with the longest queues.
+    void DropOverBounds() {
+        while (queuedBytes + recordBytes > options.maxMemory) {
+            Peer* longest = nullptr;
+            for (auto& [key, peer] : peers)
+                if (!peer.dropping && (!longest || peer.queued > longest->queued))
+                    longest = &peer;
+            if (!longest || longest->queued == 0)
+                break;
+            MarkForDrop(*longest, "the relay holds more than it may");
+            DropMarked();
+        }
+        DropMarked();
+    }
+
+    void DropMarked() {
+        // Leaving tells the room, which may mark more.
+        while (!toDrop.empty()) {
+            ENetPeer* peer = toDrop.back();
+            toDrop.pop_back();
+            const auto found = peers.find(peer);
+            if (found == peers.end())
+                continue;
+            Leave(found->second);
+            peers.erase(found);
+            enet_peer_disconnect_now(peer, 0);
+        }
+    }
+
+    /// Whether the room may keep `more` bytes for a message of `from`, who goes when its room or the process would
+    /// then hold too much.
+    bool MayKeep(Peer& from, const Room& room, std::size_t more) {
+        if (room.recordBytes + more > options.maxRoomRecord)
+            MarkForDrop(from, fmt::format("its room would keep more than {} bytes", options.maxRoomRecord));
+        else if (more > 0 && queuedBytes + recordBytes + more > options.maxMemory)
+            MarkForDrop(from, "the relay holds more than it may");
+        return !from.dropping;
+    }
+    void Kept(Room& room, std::size_t before, std::size_t after) {
+        room.recordBytes = room.recordBytes - before + after;
+        recordBytes = recordBytes - before + after;
+    }
+
+    /// At most how much a record's values grow when `changes` are written into them.
+    static std::size_t Growth(std::span<const wire::Value> held, std::span<const wire::Value> changes) {
+        std::size_t growth = 0;
+        for (const wire::Value& value : changes) {
+            const auto same =
+                std::find_if(held.begin(), held.end(), [&](const wire::Value& old) { return old.key == value.key; });
+            const std::size_t old = same != held.end() ? same->bytes.size() : 0;
+            growth +=
+                (same != held.end() ? 0 : sizeof(wire::Value)) + value.bytes.size() - std::min(old, value.bytes.size());
+        }
+        return growth;
+    }
+
+    /// A fresh id while there are any, then the one that left longest ago, once it has rested and none of its
+    /// objects lives on: a newcomer then never receives what was meant for, or said by, the one before.
+    std::optional<std::uint32_t> NewPlayerId(Room& room) {
+        if (room.nextPlayer < playerIdLimit)
+            return room.nextPlayer++;
+        const double now = Now();
+        auto oldest = room.departed.end();
+        for (auto it = room.departed.begin(); it != room.departed.end(); ++it)
+            if (now - it->second >= idRest && !room.HoldsObjectsOf(it->first) &&
+                (oldest == room.departed.end() || it->second < oldest->second))
+                oldest = it;
+        if (oldest == room.departed.end())
+            return std::nullopt;
+        const std::uint32_t id = oldest->first;
+        room.departed.erase(oldest);
+        return id;
+    }
+
     void Connect(ENetPeer* peer) {
         const std::uint32_t ms = UnacknowledgedLimit(options.dropTimeout);
         enet_peer_timeout(peer, 32, ms, ms);
@@ -129,8 +264,9 @@ struct RelayServer::Impl {
             LogWarning("relay: peer {} has not been heard for {:.0f} s and is given up", it->second.id,
                        now - it->second.heard);
             Leave(it->second);
-            enet_peer_reset(it->second.peer);
+            ENetPeer* gone = it->second.peer;
             it = peers.erase(it);
+            enet_peer_reset(gone);
         }
     }
 
@@ -140,9 +276,11 @@ struct RelayServer::Impl {
             return;
         std::erase(room->members, &peer);
         if (room->members.empty()) {
+            recordBytes -= room->recordBytes;
             rooms.erase(room->name);
             return;
         }
+        room->departed[peer.id] = Now();
         ToAll(*room, wire::PlayerLeft{peer.id});
         if (room->master == peer.id) {
             room->master = room->members.front()->id;
@@ -192,9 +330,11 @@ struct RelayServer::Impl {
             return SendTo(from,
                           wire::Refused{wire::ShutdownReason::IncompatibleConfiguration, "the room runs another mode"});
         }
-        if (room.nextPlayer >= (1u << 12))
-            return SendTo(from, wire::Refused{wire::ShutdownReason::GameClosed, "the room has had too many players"});
-        from.id = room.nextPlayer++;
+        const std::optional<std::uint32_t> id = NewPlayerId(room);
+        if (!id)
+            return SendTo(from, wire::Refused{wire::ShutdownReason::GameIsFull,
+                                              "the room has had too many players of late; try again in a moment"});
+        from.id = *id;
         from.room = &room;
         room.members.push_back(&from);
         if (!room.master)
@@ -238,7 +378,15 @@ struct RelayServer::Impl {
         } else if constexpr (std::is_same_v<M, wire::Spawn>) {
             if (m.object >> 20 != from.id || m.stateAuthority != from.id || room.objects.contains(m.object))
                 return Drop(from, fmt::format("a spawn of object {} that is not its own", m.object));
-            room.objects[m.object] = {m, std::nullopt};
+            if (m.inputAuthority != 0 && m.inputAuthority != from.id)
+                return Drop(from,
+                            fmt::format("a spawn of object {} for the input of player {}", m.object, m.inputAuthority));
+            ObjectRecord record{std::move(m), std::nullopt};
+            const std::size_t size = record.Bytes();
+            if (!MayKeep(from, room, size))
+                return;
+            room.objects.emplace(record.spawn.object, std::move(record));
+            Kept(room, 0, size);
             ToOthers(room, &from, bytes, true);
         } else if constexpr (std::is_same_v<M, wire::Despawn> || std::is_same_v<M, wire::State> ||
                              std::is_same_v<M, wire::Pose>) {
@@ -247,10 +395,14 @@ struct RelayServer::Impl {
                 return Drop(from, fmt::format("object {} does not exist", m.object));
             if (found->second.spawn.stateAuthority != from.id)
                 return Drop(from, fmt::format("a write to object {} without its authority", m.object));
+            const std::size_t before = found->second.Bytes();
             if constexpr (std::is_same_v<M, wire::Despawn>) {
                 room.objects.erase(found);
+                Kept(room, before, 0);
             } else if constexpr (std::is_same_v<M, wire::State>) {
                 auto& values = found->second.spawn.values;
+                if (!MayKeep(from, room, Growth(values, m.values)))
+                    return;
                 for (wire::Value& value : m.values) {
                     const auto same = std::find_if(values.begin(), values.end(),
                                                    [&](const wire::Value& held) { return held.key == value.key; });
@@ -259,8 +411,13 @@ struct RelayServer::Impl {
                     else if (values.size() < wire::maxEntries)
                         values.push_back(std::move(value));
                 }
+                Kept(room, before, found->second.Bytes());
             } else {
-                found->second.pose.emplace(bytes.begin(), bytes.end());
+                auto& pose = found->second.pose;
+                if (!MayKeep(from, room, bytes.size() - std::min(bytes.size(), pose ? pose->size() : 0)))
+                    return;
+                pose.emplace(bytes.begin(), bytes.end());
+                Kept(room, before, found->second.Bytes());
             }
             ToOthers(room, &from, bytes, reliable);
         } else if constexpr (std::is_same_v<M, wire::Call>) {
@@ -279,8 +436,12 @@ struct RelayServer::Impl {
             auto& holder = found->second.spawn.stateAuthority;
             if (holder == from.id)
                 return;
-            if (from.id != room.master && room.Has(holder))
+            // Only what nobody present holds changes hands, and only to the master: a player's own objects stay
+            // its own, whoever asks.
+            if (room.Has(holder))
                 return Drop(from, fmt::format("object {} is held by {}", m.object, holder));
+            if (from.id != room.master)
+                return Drop(from, fmt::format("object {} is taken over by the master", m.object));
             holder = from.id;
             ToAll(room, wire::Authority{m.object, from.id});
         } else {
@@ -309,6 +470,8 @@ bool RelayServer::Open(std::string* whyNot) {
             *whyNot = fmt::format("{}:{} cannot be bound", impl->options.host, impl->options.port);
         return false;
     }
+    // The transport refuses the connection request itself, so that half-open ones count too.
+    impl->host->duplicatePeers = std::max<std::size_t>(1, impl->options.maxPeersPerAddress);
     return true;
 }
 
@@ -338,10 +501,12 @@ void RelayServer::Service(int waitMs) {
                               (event.packet->flags & ENET_PACKET_FLAG_RELIABLE) != 0);
             }
             enet_packet_destroy(event.packet);
+            impl->DropOverBounds();
             break;
         default: break;
         }
     }
+    impl->DropOverBounds();
     impl->DropSilentPeers();
     enet_host_flush(impl->host);
 }
@@ -350,6 +515,8 @@ RelayServer::Stats RelayServer::GetStats() const {
     Stats stats = impl->stats;
     stats.rooms = impl->rooms.size();
     stats.peers = impl->peers.size();
+    stats.queuedBytes = impl->queuedBytes;
+    stats.recordBytes = impl->recordBytes;
     return stats;
 }
 

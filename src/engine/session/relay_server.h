@@ -11,6 +11,9 @@ struct RelayOptions {
     std::string host = "127.0.0.1";
     std::uint16_t port = 27650; ///< 0 takes any free one
     std::size_t maxPeers = 4000;
+    /// Connections from one address at once, so that one machine cannot take every slot; a household or a test
+    /// that runs several games on one machine stays well under it.
+    std::size_t maxPeersPerAddress = 16;
     std::size_t maxRoomSize = 16;
     /// A peer that has not been heard for this long leaves its room, s; as long as a player's own limit, for the
     /// same reason.
@@ -18,13 +21,23 @@ struct RelayOptions {
     /// Messages a peer may send per second, and how many may come at once.
     float messageRate = 200;
     float messageBurst = 400;
+    /// Bytes that one peer has not yet acknowledged; a peer that reads more slowly than its room speaks is dropped
+    /// past it. Above the room's record, so that a late joiner's catch-up fits.
+    std::size_t maxQueuedPerPeer = std::size_t{8} << 20;
+    /// Bytes of what a room keeps for late joiners: its objects, their values and poses. The peer whose message
+    /// would take the room past it is dropped.
+    std::size_t maxRoomRecord = std::size_t{4} << 20;
+    /// Bytes of everything queued and kept, for the whole process. Past it, the peers with the longest queues are
+    /// dropped, and a peer whose message would add to a record is dropped while it lasts.
+    std::size_t maxMemory = std::size_t{512} << 20;
 };
 
 /// The room server of shared sessions. It passes each message on to the members of the sender's room with the
 /// sender's true id written in, keeps what a late joiner needs (the objects, their last values and poses), elects
 /// and replaces masters, and hands a leaver's objects to the master. It drops, with a log line, what a peer may not
 /// send: a forged sender, a write to an object whose state authority it lacks, a message outside its room, a
-/// malformed or oversized datagram, or more than its rate. Rooms share nothing, so more relays serve more players.
+/// malformed or oversized datagram, or more than its rate. What it queues and keeps is bounded per peer, per room
+/// and in all (`RelayOptions`). Rooms share nothing, so more relays serve more players.
 class RelayServer {
 public:
     explicit RelayServer(RelayOptions options = {});
@@ -45,6 +58,8 @@ public:
         std::uint64_t messagesIn = 0;
         std::uint64_t messagesOut = 0;
         std::uint64_t dropped = 0;
+        std::size_t queuedBytes = 0; ///< sent and not yet acknowledged
+        std::size_t recordBytes = 0; ///< kept for late joiners, in every room
     };
     Stats GetStats() const;
 

@@ -242,13 +242,9 @@ TEST_P(BothModes, HandsTheMasterRoleAndAuthorityOn) {
     const Ref<Racer> copy = On(*guest, *car);
     host->SetMasterClient(guest->LocalPlayer());
     ASSERT_TRUE(RunUntilReally([&] { return guest->IsMasterClient() && !host->IsMasterClient(); }, 5));
-    // The master may take what another holds.
-    copy->NetworkObject()->RequestStateAuthority();
-    ASSERT_TRUE(RunUntilReally([&] { return copy->HasStateAuthority() && !car->HasStateAuthority(); }, 5));
-    EXPECT_EQ(copy->authorityChanges, 1);
-    EXPECT_FALSE(car->HasStateAuthority());
-    copy->lives = 1;
-    ASSERT_TRUE(RunUntilReally([&] { return car->Object().GetComponent<Racer>()->lives.Get() == 1; }, 5));
+    // The role alone moves: what the old master holds stays its own while it is here.
+    EXPECT_TRUE(car->HasStateAuthority());
+    EXPECT_FALSE(copy->HasStateAuthority());
 }
 
 TEST_P(BothModes, ALeaversObjectsStayUnderTheNewMaster) {

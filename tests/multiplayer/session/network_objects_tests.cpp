@@ -262,22 +262,23 @@ TEST_F(NetworkObjectsTest, OnlyTheNewHolderOfAPlayerAsksForItsCars) {
     const auto droppedBefore = relay.Stats().dropped;
 
     int raised = 0;
-    for (const Ref<NetworkPlayer>& copy : {player, onMaster, onWatcher})
+    for (const Ref<NetworkPlayer>& copy : {onMaster, onWatcher})
         copy->StateAuthorityChanged.Add(copy.Get(), [&] { ++raised; });
-    onMaster->NetworkObject()->RequestStateAuthority();
-    ASSERT_TRUE(RunUntilReally([&] { return raised == 3; }, 5)) << "every peer hears of the change";
     const Ref<NetworkCar> carOnMaster = On<NetworkCar>(master, *car->NetworkObject());
+    const Ref<NetworkCar> carOnWatcher = On<NetworkCar>(watcher, *car->NetworkObject());
+    // The owner leaves, and the relay hands what it held to the master.
+    owner.Shutdown();
+    ASSERT_TRUE(RunUntilReally([&] { return raised == 2; }, 5)) << "every peer hears of the change";
     ASSERT_TRUE(RunUntilReally(
         [&] {
-            return carOnMaster->HasStateAuthority() && car->NetworkObject()->StateAuthority() == master.LocalPlayer() &&
-                   On<NetworkCar>(watcher, *car->NetworkObject())->NetworkObject()->StateAuthority() ==
-                       master.LocalPlayer();
+            return carOnMaster->HasStateAuthority() &&
+                   carOnWatcher->NetworkObject()->StateAuthority() == master.LocalPlayer();
         },
         5))
         << "the new holder takes the car over";
     // Were the others to ask as well, the relay would refuse their requests for a car that someone holds.
     RunSeconds(0.2f);
-    ASSERT_TRUE(RunUntilReally([&] { return onWatcher->isDisconnected.Get() && player->isDisconnected.Get(); }, 5));
+    ASSERT_TRUE(RunUntilReally([&] { return onWatcher->isDisconnected.Get(); }, 5));
     EXPECT_EQ(relay.Stats().dropped, droppedBefore);
     EXPECT_TRUE(onMaster->isDisconnected.Get()) << "a human whose object changed hands counts as gone";
 
