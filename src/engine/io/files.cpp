@@ -141,11 +141,22 @@ std::optional<std::string> ReadFile(const std::filesystem::path& file, std::erro
     return contents;
 }
 
-std::optional<std::filesystem::path> MoveBrokenFileAside(const std::filesystem::path& file) {
+std::filesystem::path BrokenFilePath(const std::filesystem::path& file) {
     std::string stamp = DateTime::UtcNow().ToSortable();
     std::replace(stamp.begin(), stamp.end(), ':', '-');
     std::filesystem::path aside = file;
     aside += ".broken-" + stamp;
+    // Two damaged files in the same moment keep both.
+    std::error_code error;
+    for (int copy = 2; std::filesystem::exists(aside, error); ++copy) {
+        aside = file;
+        aside += fmt::format(".broken-{}-{}", stamp, copy);
+    }
+    return aside;
+}
+
+std::optional<std::filesystem::path> MoveBrokenFileAside(const std::filesystem::path& file) {
+    const std::filesystem::path aside = BrokenFilePath(file);
     std::error_code error;
     std::filesystem::rename(file, aside, error);
     if (error)
