@@ -62,7 +62,23 @@ function(holdvane_tests)
     if(ARG_NEEDS)
         add_dependencies(${name} ${ARG_NEEDS})
     endif()
-    # Each test runs in a process of its own, so none sees another's statics.
+    # Each test runs in a process of its own, so none sees another's statics. A test with "Hostile" in its name
+    # (damaged files, full disks, peers that lie) also carries the label hostile; the discovery passes only one
+    # label on, so a script after it adds the second.
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-                         PROPERTIES LABELS ${ARG_LABEL})
+                         TEST_FILTER "-*Hostile*" PROPERTIES LABELS ${ARG_LABEL})
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+                         TEST_FILTER "*Hostile*" PROPERTIES LABELS hostile)
+    set(relabel "${CMAKE_CURRENT_BINARY_DIR}/${name}_hostile_labels.cmake")
+    file(WRITE "${relabel}"
+         "set(found [==[${CMAKE_CURRENT_BINARY_DIR}/${name}[2]_tests.cmake]==])\n"
+         "set(tests)\n"
+         "if(EXISTS \"\${found}\")\n"
+         "  file(STRINGS \"\${found}\" tests REGEX \"^add_test\")\n"
+         "endif()\n"
+         "foreach(test IN LISTS tests)\n"
+         "  string(REGEX REPLACE \"^add_test\\\\( *\\\\[=\\\\[([^]]*)\\\\]=\\\\].*\" \"\\\\1\" test \"\${test}\")\n"
+         "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${ARG_LABEL};hostile\")\n"
+         "endforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${relabel}")
 endfunction()

@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/engine.h"
+#include "engine/io/files.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene.h"
 #include "engine/session/session.h"
@@ -10,6 +11,7 @@
 #include "multiplayer/session_launcher.h"
 
 #include <charconv>
+#include <stdexcept>
 #include <utility>
 
 namespace holdvane {
@@ -31,6 +33,18 @@ std::optional<engine::RegionAddress> ParseRelayAddress(std::string_view text) {
 }
 
 void LaunchGame(const LaunchOptions& options) {
+    // Without its configuration the game has no screens to show, so it had better say so than open an empty window.
+    const bool configured = engine::Resources::FindFile("Core/config", ".json") ||
+                            engine::Resources::FindFile("Core/compressed_config", ".bytes") ||
+                            engine::Resources::FindFile("Core/compressed_config", ".txt");
+    if (!configured)
+        throw std::runtime_error("the game's configuration Core/config.json is missing from its content; bake the "
+                                 "content again or reinstall the game");
+    // A write that the end of the process cut short leaves its half-written file beside the real one.
+    if (const auto& data = engine::Engine::Options().dataFolder; !data.empty())
+        if (const int removed = engine::RemoveStalePartialFiles(data); removed > 0)
+            engine::LogInfo("{} half-written files of an interrupted save were removed from {}", removed,
+                            data.string());
     if (!options.relay.empty())
         if (auto address = ParseRelayAddress(options.relay))
             SessionLauncher::SetRelays({*address});

@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
+#include "framework/serialization/binary_serializer.h"
 #include "match/game_config.h"
 #include "match/level_element.h"
 #include "presentation/performance/device_performance.h"
@@ -56,7 +57,26 @@ std::shared_ptr<LevelData> LevelDataManager::GetLevelData(const std::string& lev
         engine::LogWarning("No level \"{}\" in group \"{}\": the names must not hold a path", levelName, levelGroup);
         return nullptr;
     }
-    return LoadData<LevelData>(std::string(LevelsFolder) + "/" + levelGroup + "/" + levelName, true);
+    const std::string path = std::string(LevelsFolder) + "/" + levelGroup + "/" + levelName;
+    std::string fault;
+    std::shared_ptr<LevelData> data;
+    if (const auto file = engine::Resources::Load<BinaryDataObject>(path); !file) {
+        fault = "the file is missing";
+    } else if (file->data.empty()) {
+        fault = "the file is empty";
+    } else {
+        try {
+            data =
+                Velmoran::BinarySerializer::Deserialize(engine::TypeOf<LevelData>(), file->data).ShareAs<LevelData>();
+            if (!data)
+                fault = "it holds no level";
+        } catch (const std::exception& error) {
+            fault = error.what();
+        }
+    }
+    if (!data)
+        engine::LogError("The level file {}{} cannot be played: {}", path, BinaryDataObject::DataExtension, fault);
+    return data;
 }
 
 std::shared_ptr<LevelSettings> LevelDataManager::LoadLevel(const std::string& levelName, const std::string& levelGroup,

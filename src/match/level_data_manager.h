@@ -36,8 +36,8 @@ public:
     std::shared_ptr<LevelSettings> LoadLevel(std::shared_ptr<LevelData> data);
     /// Places the last loaded level again, for a restart.
     void LoadLevel();
-    /// Null when missing or unreadable. Names holding a path separator or ".." name no level: they may come from
-    /// another peer and must not reach outside the levels folder.
+    /// Null when missing or unreadable, which is logged with the file and the fault. Names holding a path separator or
+    /// ".." name no level: they may come from another peer and must not reach outside the levels folder.
     std::shared_ptr<LevelData> GetLevelData(const std::string& levelName, const std::string& levelGroup);
     /// Null when the device is too slow for it or its template is missing.
     engine::Ref<LevelElement> LoadLevelElement(const std::shared_ptr<LevelElementSerializable>& element,

@@ -80,6 +80,30 @@ TEST_F(LevelFilesTest, NamesThatReachOutOfTheLevelsFolderNameNoLevel) {
     log.Take(engine::LogLevel::Warning);
 }
 
+using LevelFilesHostileTest = MatchTest;
+
+TEST_F(LevelFilesHostileTest, AMissingEmptyCutOrDamagedLevelFileIsNamedWithItsFault) {
+    WriteElementTemplate("Props/Box");
+    LevelData level;
+    level.Settings.LevelName = "L1";
+    level.Elements["Props/Box"] = {At({1, 2, 3}), At({4, 5, 6})};
+    const engine::Bytes whole = Velmoran::BinarySerializer::Serialize(level);
+    const std::string text(reinterpret_cast<const char*>(whole.data()), whole.size());
+    WriteContent("Levels/G/Empty.data", "");
+    WriteContent("Levels/G/Cut.data", text.substr(0, text.size() / 2));
+    WriteContent("Levels/G/Garbage.data", std::string(200, '\x7f'));
+    for (const char* name : {"Missing", "Empty", "Cut", "Garbage"}) {
+        EXPECT_FALSE(LevelDataManager::Instance().LoadLevel(name, "G", "", "Normal")) << name;
+        const auto errors = log.Take(engine::LogLevel::Error);
+        const std::string named = fmt::format("The level file Levels/G/{}.data cannot be played: ", name);
+        ASSERT_EQ(std::ranges::count_if(errors, [&](const std::string& line) { return line.starts_with(named); }), 1)
+            << name << ": " << ::testing::PrintToString(errors);
+    }
+    EXPECT_EQ(Count("Box"), 0u);
+    log.Take(engine::LogLevel::Warning);
+    log.Take(engine::LogLevel::Info);
+}
+
 TEST_F(LevelFilesTest, TheLevelListIsInTextOrderAndListedOncePerGroup) {
     for (const char* name : {"level2", "level10", "level01"})
         WriteData(std::string("Levels/G/") + name, LevelData{});

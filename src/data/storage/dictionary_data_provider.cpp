@@ -264,7 +264,12 @@ void KeysStoringDictionaryDataProvider::Describe(engine::TypeBuilder<KeysStoring
 }
 
 std::string PreferencesDataProvider::GetString(const std::string& key) {
-    return engine::Preferences::Shared().GetString(key, "");
+    engine::Preferences& store = engine::Preferences::Shared();
+    // Every entry of a container is a text; a number in its place was written by something else, and reading it as
+    // missing alone would silently reset what it held.
+    if (store.Has(key) && !store.HasString(key))
+        store.KeepDamagedCopy(fmt::format("the saved entry \"{}\" holds a number instead of a text", key));
+    return store.GetString(key, "");
 }
 
 void PreferencesDataProvider::SetString(const std::string& key, const std::string& value) {

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <csignal>
 #include <utility>
 
 namespace engine {
@@ -71,6 +73,20 @@ void SyncFolder(const std::filesystem::path& folder) {
         ::fsync(handle.Get());
 }
 
+/// The process that wrote "NAME.PID-N.partial" is still running; a name without a process id has no writer.
+bool WriterRuns(const std::string& name) {
+    const std::string_view stem = std::string_view(name).substr(0, name.size() - std::string_view(".partial").size());
+    const std::size_t dot = stem.rfind('.');
+    if (dot == std::string_view::npos)
+        return false;
+    const std::string_view id = stem.substr(dot + 1);
+    pid_t pid = 0;
+    const auto [end, error] = std::from_chars(id.data(), id.data() + id.size(), pid);
+    if (error != std::errc() || end == id.data() || pid <= 0 || (end != id.data() + id.size() && *end != '-'))
+        return false;
+    return ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
 } // namespace
 
 std::error_code WriteFileAtomically(const std::filesystem::path& file, ByteSpan contents) {
@@ -125,16 +141,43 @@ std::optional<std::string> ReadFile(const std::filesystem::path& file, std::erro
     return contents;
 }
 
-std::optional<std::filesystem::path> MoveBrokenFileAside(const std::filesystem::path& file) {
+std::filesystem::path BrokenFilePath(const std::filesystem::path& file) {
     std::string stamp = DateTime::UtcNow().ToSortable();
     std::replace(stamp.begin(), stamp.end(), ':', '-');
     std::filesystem::path aside = file;
     aside += ".broken-" + stamp;
+    // Two damaged files in the same moment keep both.
+    std::error_code error;
+    for (int copy = 2; std::filesystem::exists(aside, error); ++copy) {
+        aside = file;
+        aside += fmt::format(".broken-{}-{}", stamp, copy);
+    }
+    return aside;
+}
+
+std::optional<std::filesystem::path> MoveBrokenFileAside(const std::filesystem::path& file) {
+    const std::filesystem::path aside = BrokenFilePath(file);
     std::error_code error;
     std::filesystem::rename(file, aside, error);
     if (error)
         return std::nullopt;
     return aside;
+}
+
+int RemoveStalePartialFiles(const std::filesystem::path& folder) {
+    int removed = 0;
+    std::error_code error;
+    for (auto entry = std::filesystem::recursive_directory_iterator(
+             folder, std::filesystem::directory_options::skip_permission_denied, error);
+         !error && entry != std::filesystem::recursive_directory_iterator(); entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        if (!name.ends_with(".partial") || !entry->is_regular_file(error) || WriterRuns(name))
+            continue;
+        std::error_code ignored;
+        if (std::filesystem::remove(entry->path(), ignored))
+            ++removed;
+    }
+    return removed;
 }
 
 } // namespace engine

@@ -24,5 +24,11 @@ std::optional<std::string> ReadFile(const std::filesystem::path& file, std::erro
 /// while the old bytes stay for whoever can mend them: "NAME.broken-DATE" beside it. Gives the new path, or nothing
 /// when the file could not be moved (it is then left as it is).
 std::optional<std::filesystem::path> MoveBrokenFileAside(const std::filesystem::path& file);
+/// "NAME.broken-DATE" beside the file, the name under which a damaged file is kept.
+std::filesystem::path BrokenFilePath(const std::filesystem::path& file);
+
+/// Deletes, anywhere under the folder, the half-written files that an atomic write leaves when its process dies
+/// before the rename ("NAME.PID-N.partial"), unless the process that wrote one still runs. Gives how many went.
+int RemoveStalePartialFiles(const std::filesystem::path& folder);
 
 } // namespace engine

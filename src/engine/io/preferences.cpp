@@ -6,6 +6,8 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
+#include <utility>
+
 namespace engine {
 namespace {
 
@@ -35,6 +37,30 @@ bool IsBroken(int status) {
     return status == SQLITE_NOTADB || status == SQLITE_CORRUPT;
 }
 
+/// An empty database file holds nothing of the player's, unless its write-ahead log still holds what was written.
+bool IsEmptyFile(const std::filesystem::path& file) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error) || std::filesystem::file_size(file, error) != 0 || error)
+        return false;
+    std::filesystem::path log = file;
+    log += "-wal";
+    const auto logSize = std::filesystem::file_size(log, error);
+    return error || logSize == 0;
+}
+
+void Configure(sqlite3* database) {
+    sqlite3_busy_timeout(database, 2000);
+    // Write-ahead logging with full syncs: a commit is on the disk when it returns, and a half-done one is ignored
+    // on the next start.
+    Execute(database, "PRAGMA journal_mode=WAL");
+    Execute(database, "PRAGMA synchronous=FULL");
+}
+
+bool CreateTable(sqlite3* database) {
+    return Execute(database,
+                   "CREATE TABLE IF NOT EXISTS preferences (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID");
+}
+
 } // namespace
 
 Preferences::Preferences() : Preferences(Engine::Options().dataFolder / "preferences.db") {
@@ -61,6 +87,8 @@ Preferences::~Preferences() {
 void Preferences::Open() {
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);
+    if (IsEmptyFile(file))
+        MoveBrokenFileAside("the file is empty");
     for (int attempt = 0; attempt < 2; ++attempt) {
         sqlite3_close(database);
         database = nullptr;
@@ -72,14 +100,9 @@ void Preferences::Open() {
             database = nullptr;
             return;
         }
-        sqlite3_busy_timeout(database, 2000);
-        // Write-ahead logging with full syncs: a commit is on the disk when it returns, and a half-done one is
-        // ignored on the next start.
         // A file that can only be read still gives its values; its flushes then fail and say so.
-        Execute(database, "PRAGMA journal_mode=WAL");
-        Execute(database, "PRAGMA synchronous=FULL");
-        Execute(database,
-                "CREATE TABLE IF NOT EXISTS preferences (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID");
+        Configure(database);
+        CreateTable(database);
         if (Load())
             return;
         const int failure = sqlite3_errcode(database);
@@ -89,8 +112,8 @@ void Preferences::Open() {
             database = nullptr;
             values.clear();
             if (!IsBroken(failure) && LoadReadOnly()) {
-                LogError("The preferences in {} can only be read ({}): the game starts with them, and nothing that "
-                         "changes is saved",
+                LogError("The preferences in {} can only be read ({}): the game starts with them, and what changes "
+                         "is saved once the file can be written again",
                          file.string(), reason);
                 return;
             }
@@ -143,22 +166,76 @@ bool Preferences::LoadReadOnly() {
     return loaded;
 }
 
+bool Preferences::Reopen() {
+    std::error_code error;
+    std::filesystem::create_directories(file.parent_path(), error);
+    const int status = sqlite3_open_v2(file.c_str(), &database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    std::map<std::string, Value, std::less<>> stored;
+    if (status == SQLITE_OK) {
+        Configure(database);
+        if (CreateTable(database) && LoadInto(stored)) {
+            // What the file holds stands wherever nothing changed since the start; the changes win elsewhere.
+            if (!clearedAll) {
+                std::erase_if(values, [&](const auto& entry) {
+                    return !changedKeys.contains(entry.first) && !stored.contains(entry.first);
+                });
+                for (auto& [key, value] : stored)
+                    if (!changedKeys.contains(key))
+                        values.insert_or_assign(key, std::move(value));
+            }
+            return true;
+        }
+    }
+    sqlite3_close(database);
+    database = nullptr;
+    return false;
+}
+
+void Preferences::KeepDamagedCopy(std::string_view reason) {
+    const std::scoped_lock lock(mutex);
+    if (std::exchange(keptDamagedCopy, true))
+        return;
+    const std::filesystem::path aside = BrokenFilePath(file);
+    bool kept = false;
+    if (database) {
+        // A copy through the database takes in what its write-ahead log holds, whole.
+        char* sql = sqlite3_mprintf("VACUUM INTO %Q", aside.c_str());
+        kept = sql && Execute(database, sql);
+        sqlite3_free(sql);
+    } else {
+        std::error_code error;
+        kept = std::filesystem::copy_file(file, aside, error);
+    }
+    if (!kept) {
+        LogError("The preferences in {} hold damaged data ({}), and no copy of them can be kept", file.string(),
+                 reason);
+        return;
+    }
+    LogError("The preferences in {} hold damaged data ({}); a copy is kept as {}, and the game goes on without it",
+             file.string(), reason, aside.filename().string());
+    movedAside = aside;
+}
+
 bool Preferences::Load() {
+    return LoadInto(values);
+}
+
+bool Preferences::LoadInto(std::map<std::string, Value, std::less<>>& into) {
     Statement select(database, "SELECT key, value FROM preferences");
     if (!select)
         return false;
-    values.clear();
+    into.clear();
     int status;
     while ((status = sqlite3_step(select.Get())) == SQLITE_ROW) {
         const char* key = reinterpret_cast<const char*>(sqlite3_column_text(select.Get(), 0));
         if (!key)
             continue;
         switch (sqlite3_column_type(select.Get(), 1)) {
-        case SQLITE_INTEGER: values[key] = static_cast<int>(sqlite3_column_int64(select.Get(), 1)); break;
-        case SQLITE_FLOAT: values[key] = static_cast<float>(sqlite3_column_double(select.Get(), 1)); break;
+        case SQLITE_INTEGER: into[key] = static_cast<int>(sqlite3_column_int64(select.Get(), 1)); break;
+        case SQLITE_FLOAT: into[key] = static_cast<float>(sqlite3_column_double(select.Get(), 1)); break;
         case SQLITE_TEXT: {
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select.Get(), 1));
-            values[key] = std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(select.Get(), 1)));
+            into[key] = std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(select.Get(), 1)));
             break;
         }
         default: LogWarning("The preference \"{}\" in {} has no value that the game can read", key, file.string());
@@ -179,6 +256,12 @@ std::optional<T> Preferences::Get(std::string_view key) const {
 bool Preferences::Has(std::string_view key) const {
     const std::scoped_lock lock(mutex);
     return values.contains(key);
+}
+
+bool Preferences::HasString(std::string_view key) const {
+    const std::scoped_lock lock(mutex);
+    const auto found = values.find(key);
+    return found != values.end() && std::holds_alternative<std::string>(found->second);
 }
 
 int Preferences::GetInt(std::string_view key, int fallback) const {
@@ -245,8 +328,10 @@ bool Preferences::Flush() {
     const std::scoped_lock lock(mutex);
     if (!clearedAll && changedKeys.empty())
         return true;
-    if (!database)
-        return FlushFailed(fmt::format("{} could not be opened", file.string()));
+    // A store that could not be written at the start (a full disk, a folder that could only be read) tries again,
+    // so that what the session changed is not lost once the cause goes.
+    if (!database && !Reopen())
+        return FlushFailed(fmt::format("{} cannot be opened for writing", file.string()));
     if (!Execute(database, "BEGIN IMMEDIATE"))
         return FlushFailed(fmt::format("{}: {}", file.string(), sqlite3_errmsg(database)));
     if (!WriteChanges() || !Execute(database, "COMMIT")) {

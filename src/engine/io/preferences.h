@@ -28,15 +28,18 @@ public:
 
     /// Opens the store in the engine's data folder, and flushes it whenever the game is paused.
     Preferences();
-    /// Opens or creates the store in that file. A file that is no database of preferences is moved aside, named
-    /// "...broken-DATE", with an error in the log, and the store starts empty. A file that can only be read (as in a
-    /// read-only folder) gives its values, and every flush fails; when it cannot be opened at all, the store starts
-    /// empty in memory and every flush fails. A failing flush is logged once, until one succeeds.
+    /// Opens or creates the store in that file. A file that is no database of preferences, or an empty one, is moved
+    /// aside, named "...broken-DATE", with an error in the log, and the store starts empty. A file that can only be
+    /// read (as in a read-only folder or on a full disk) gives its values; when it cannot be opened at all, the store
+    /// starts empty in memory. Either way each flush tries to open the file for writing again, and once it can, the
+    /// changes made meanwhile reach it beside what it held. A failing flush is logged once, until one succeeds.
     explicit Preferences(std::filesystem::path file);
     /// Flushes.
     ~Preferences() override;
 
     bool Has(std::string_view key) const;
+    /// Whether the key holds a text, as against a number or nothing.
+    bool HasString(std::string_view key) const;
     int GetInt(std::string_view key, int fallback = 0) const;
     float GetFloat(std::string_view key, float fallback = 0) const;
     std::string GetString(std::string_view key, std::string_view fallback = {}) const;
@@ -55,15 +58,22 @@ public:
     const std::filesystem::path& File() const { return file; }
     /// Whether changes cannot reach the file: it could not be opened for writing, or the last flush failed.
     bool SavingFails() const;
-    /// Where a broken file was moved when the store was opened; empty when none was.
+    /// Where a broken file was moved when the store was opened, or where `KeepDamagedCopy` copied it; empty when
+    /// neither happened.
     const std::filesystem::path& MovedAside() const { return movedAside; }
+    /// For a reader that found a value it cannot use: copies the file as it stands to "...broken-DATE" beside it and
+    /// logs the reason, so that whoever mends it has the old bytes. Done once per store; later calls do nothing.
+    void KeepDamagedCopy(std::string_view reason);
 
 private:
     using Value = std::variant<int, float, std::string>;
 
     void Open();
+    /// Opens the file for writing after it could not be at first, and takes in what it holds beside the changes.
+    bool Reopen();
     void MoveBrokenFileAside(std::string_view reason);
     bool Load();
+    bool LoadInto(std::map<std::string, Value, std::less<>>& into);
     /// Reads the file without writing anything beside it, and closes it again.
     bool LoadReadOnly();
     bool WriteChanges();
@@ -80,6 +90,7 @@ private:
     bool clearedAll = false;
     bool failing = false; ///< The last flush failed, and said so.
     std::filesystem::path movedAside;
+    bool keptDamagedCopy = false;
 };
 
 } // namespace engine

@@ -135,9 +135,9 @@ std::shared_ptr<Config> ConfigTools::LoadConfig(const std::optional<std::string>
         return std::make_shared<Config>();
     std::shared_ptr<PropertyTree> tree;
     try {
-        tree = Json::GetPropertyTreeFromJson(*configText);
-    } catch (const std::exception&) {
-        Write(engine::LogLevel::Error, "Corrupted config file. Check config.json.");
+        tree = Json::GetPropertyTreeFromJson(*configText, RelativeConfigPath);
+    } catch (const std::exception& error) {
+        Write(engine::LogLevel::Error, std::string("The game's configuration cannot be read: ") + error.what());
         throw;
     }
     auto config = std::make_shared<Config>(*tree);
@@ -147,7 +147,7 @@ std::shared_ptr<Config> ConfigTools::LoadConfig(const std::optional<std::string>
         const auto patch = FileUtility::ReadTextFile(LastPatchFilename, Persistent);
         if (patch && !patch->empty()) {
             try {
-                config->Update(*Json::GetPropertyTreeFromJson(*patch));
+                config->Update(*Json::GetPropertyTreeFromJson(*patch, LastPatchFilename));
             } catch (const std::exception& error) {
                 Write(engine::LogLevel::Error, std::string("The stored config patch is broken: ") + error.what());
             }
@@ -171,7 +171,7 @@ void ConfigTools::ApplyPatch(std::string_view patchText, bool permanent) {
     }
     std::shared_ptr<PropertyTree> patch;
     try {
-        patch = Json::GetPropertyTreeFromJson(patchText);
+        patch = Json::GetPropertyTreeFromJson(patchText, "the config patch");
     } catch (const std::exception& error) {
         Write(engine::LogLevel::Error, std::string("The config patch is no JSON, and is not applied: ") + error.what());
         return;
@@ -186,7 +186,7 @@ void ConfigTools::ApplyPatch(std::string_view patchText, bool permanent) {
         std::shared_ptr<PropertyTree> oldCounter;
         try {
             if (counterText && !counterText->empty())
-                oldCounter = Json::GetPropertyTreeFromJson(*counterText);
+                oldCounter = Json::GetPropertyTreeFromJson(*counterText, LastCounterPatchFilename);
         } catch (const std::exception&) {
             oldCounter.reset();
         }

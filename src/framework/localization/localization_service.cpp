@@ -162,7 +162,7 @@ void LocalizationService::LoadBidiData() {
         return;
     }
     try {
-        const auto data = Json::GetPropertyTreeFromJson(asset->contents);
+        const auto data = Json::GetPropertyTreeFromJson(asset->contents, BidiResource);
         if (const auto joining = data->GetProperty("arabicShaping"))
             shapeArabic = joining->Value() != "false";
     } catch (const std::exception& error) {

@@ -70,9 +70,11 @@ public:
     /// Deeper nesting than this is refused, so that hostile text cannot exhaust the stack.
     static constexpr int MaxDepth = 200;
 
-    /// Throws `InvalidJsonFormatException`. A top-level object or array is the root itself; an empty text an
-    /// empty tree.
-    static std::shared_ptr<PropertyTree> GetPropertyTreeFromJson(std::string_view json);
+    /// A top-level object or array is the root itself; an empty text an empty tree. Text that is cut short, that
+    /// goes on after the root's closing bracket, or that holds a word other than true, false, null or a number
+    /// throws `InvalidJsonFormatException`, whose message names `source` (a file's name, say) and the line and
+    /// column.
+    static std::shared_ptr<PropertyTree> GetPropertyTreeFromJson(std::string_view json, std::string_view source = {});
     /// `end` gets the place of the closing bracket of the level parsed from `start`.
     static std::shared_ptr<PropertyTree> ParseJsonToPropertyTree(std::string_view json, std::size_t start,
                                                                  std::size_t& end);

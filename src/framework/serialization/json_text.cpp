@@ -15,7 +15,7 @@ bool IsWhiteSpace(char c) {
 
 class Parser {
 public:
-    explicit Parser(std::string_view json) : json(json) {}
+    Parser(std::string_view json, std::string_view source) : json(json), source(source) {}
 
     std::shared_ptr<PropertyTree> Root(std::size_t start, std::size_t& end) {
         end = start;
@@ -31,7 +31,11 @@ public:
         if (c != '{' && c != '[')
             NeitherKeyNorValue(c);
         ++pos;
-        return Level(c == '[', 0, end);
+        auto tree = Level(c == '[', 0, end);
+        SkipWhiteSpace();
+        if (pos < json.size())
+            throw InvalidJsonFormatException(Where("there is more text after the end of the JSON"));
+        return tree;
     }
 
 private:
@@ -45,7 +49,8 @@ private:
         while (true) {
             SkipWhiteSpace();
             if (pos >= json.size())
-                return tree; // a missing closing bracket is forgiven
+                throw InvalidJsonFormatException(
+                    Where(fmt::format("the text ends before the closing '{}'", isArray ? ']' : '}')));
             const char c = json[pos];
             if (c == (isArray ? ']' : '}')) {
                 end = pos++;
@@ -73,7 +78,7 @@ private:
             const std::string key = String();
             SkipWhiteSpace();
             if (pos >= json.size())
-                return tree;
+                throw InvalidJsonFormatException(Where("the text ends after a key"));
             if (json[pos] != ':')
                 NeitherKeyNorValue(json[pos]);
             ++pos;
@@ -85,7 +90,7 @@ private:
     void Value(PropertyTree& tree, const std::string& key, int depth) {
         SkipWhiteSpace();
         if (pos >= json.size())
-            return;
+            throw InvalidJsonFormatException(Where("the text ends where a value belongs"));
         const char c = json[pos];
         if (c == '{' || c == '[') {
             ++pos;
@@ -116,10 +121,11 @@ private:
             type = JsonObjectType::Null;
         else if (Json::IsValidJsonNumber(text))
             type = JsonObjectType::Number;
-        else
-            Log::ErrorFormat("The value {0} is not a proper unescaped value in JSON. This will throw exceptions in "
-                             "future updates",
-                             text);
+        else {
+            pos = start;
+            throw InvalidJsonFormatException(Where(
+                fmt::format("'{}' is no JSON value: a text needs quotes, and a word is true, false or null", text)));
+        }
         tree.AddProperty(key, std::make_shared<JsonProperty>(text, type));
     }
 
@@ -153,7 +159,7 @@ private:
                                 static_cast<int>(static_cast<unsigned char>(escaped))));
             }
         }
-        return out; // an unclosed text ends with the input
+        throw InvalidJsonFormatException(Where("the text ends inside a quoted text"));
     }
 
     char16_t Hex4() {
@@ -190,9 +196,17 @@ private:
             ++pos;
     }
 
+    /// The message with the source's name, the line and column of the place, and the text around it.
     std::string Where(std::string_view message) const {
-        const std::size_t from = pos > 10 ? pos - 10 : 0;
-        return fmt::format("JSON error at '{}' '{}': {}", pos, json.substr(std::min(from, json.size()), 30), message);
+        const std::size_t at = std::min(pos, json.size());
+        const std::string_view before = json.substr(0, at);
+        const std::size_t line = static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n')) + 1;
+        const std::size_t lineStart = before.rfind('\n');
+        const std::size_t column = at - (lineStart == std::string_view::npos ? 0 : lineStart + 1) + 1;
+        const std::size_t from = at > 10 ? at - 10 : 0;
+        return fmt::format("JSON error in {} at line {}, column {} (offset {}, near '{}'): {}",
+                           source.empty() ? std::string_view("the text") : source, line, column, at,
+                           json.substr(from, 30), message);
     }
 
     [[noreturn]] void NeitherKeyNorValue(char c) const {
@@ -202,6 +216,7 @@ private:
     }
 
     std::string_view json;
+    std::string_view source;
     std::size_t pos = 0;
 };
 
@@ -258,12 +273,12 @@ bool MustEscape(char32_t c) {
 
 std::shared_ptr<PropertyTree> Json::ParseJsonToPropertyTree(std::string_view json, std::size_t start,
                                                             std::size_t& end) {
-    return Parser(json).Root(start, end);
+    return Parser(json, {}).Root(start, end);
 }
 
-std::shared_ptr<PropertyTree> Json::GetPropertyTreeFromJson(std::string_view json) {
+std::shared_ptr<PropertyTree> Json::GetPropertyTreeFromJson(std::string_view json, std::string_view source) {
     std::size_t end = 0;
-    return ParseJsonToPropertyTree(json, 0, end);
+    return Parser(json, source).Root(0, end);
 }
 
 std::string Json::GetJsonFromPropertyTree(const PropertyTree& tree, bool prettyPrint) {

@@ -55,3 +55,26 @@ TEST_F(LaunchTest, AConfigurationUnlikeTheBuiltOneIsReported) {
 
 } // namespace
 } // namespace holdvane
+
+namespace holdvane {
+namespace {
+
+/// Content that holds nothing but what a test writes.
+class LaunchHostileTest : public LaunchedGameTest {
+protected:
+    LaunchHostileTest() { options.contentFolders = {contentFolder.Path()}; }
+};
+
+TEST_F(LaunchHostileTest, MissingConfigurationStopsTheLaunchAndSaysWhat) {
+    WriteContent("Core/ConfigHash.txt", "0123456789abcdef0123456789abcdef");
+    try {
+        LaunchGame();
+        FAIL() << "the game started without its configuration";
+    } catch (const std::runtime_error& error) {
+        EXPECT_THAT(error.what(), ::testing::HasSubstr("Core/config.json is missing"));
+    }
+    EXPECT_FALSE(Velmoran::Core::IsInitialized());
+}
+
+} // namespace
+} // namespace holdvane

@@ -133,6 +133,25 @@ TEST_F(ChunkedStoreTest, AProfilesEntriesCarryItsPrefixAndDeletingItsDataRewrite
     EXPECT_EQ(Read(*reader), (TextMap{{"", "two"}}));
 }
 
+using ChunkedStoreHostileTest = ChunkedStoreTest;
+
+TEST_F(ChunkedStoreHostileTest, AnEntryOfTheWrongKindIsReportedOnceAndTheFileKept) {
+    ASSERT_TRUE(Write(*provider, {{"", "coins"}, {"car", "red"}}).IsSuccess);
+    // As a file that something else wrote gives it: a number where the text of a group belongs.
+    Store().SetInt("chunk_0_0", 12);
+    ASSERT_TRUE(Store().Flush());
+    for (int read = 0; read < 2; ++read) {
+        std::shared_ptr<PreferencesDataProvider> reader;
+        Make(reader, "");
+        EXPECT_EQ(Read(*reader), (TextMap{{"", ""}, {"car", "red"}}));
+    }
+    const auto errors = log.Take(engine::LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("\"chunk_0_0\" holds a number"), std::string::npos) << errors[0];
+    ASSERT_FALSE(Store().MovedAside().empty());
+    EXPECT_EQ(engine::Preferences(Store().MovedAside()).GetInt("chunk_0_0"), 12);
+}
+
 TEST_F(ChunkedStoreTest, AFailedWriteToDiskReportsFailureAndKeepsTheOldFileWhole) {
     ASSERT_TRUE(Write(*provider, {{"", "old"}}).IsSuccess);
     const auto file = Store().File();

@@ -1,6 +1,9 @@
 #include "engine/io/files.h"
 #include "support/engine_test.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace engine {
 namespace {
 
@@ -33,6 +36,26 @@ TEST(Files, FailuresGiveTheReasonAndTouchNothing) {
     EXPECT_EQ(error, std::errc::no_such_file_or_directory);
     EXPECT_EQ(ReadFile(folder.Path(), &error), std::nullopt);
     EXPECT_TRUE(error);
+}
+
+TEST(FilesHostile, LeftoversOfDeadWritersAreRemoved) {
+    const TemporaryFolder folder;
+    // A process that has ended, as one killed in the middle of a write has.
+    const pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const auto dead = folder.Write(fmt::format("SavedGames/slot.{}-3.partial", gone), "half");
+    const auto nameless = folder.Write("player.txt.partial", "half");
+    const auto running = folder.Write(fmt::format("player.txt.{}-0.partial", ::getpid()), "being written");
+    const auto save = folder.Write("SavedGames/slot", "whole");
+
+    EXPECT_EQ(RemoveStalePartialFiles(folder.Path()), 2);
+    EXPECT_FALSE(std::filesystem::exists(dead));
+    EXPECT_FALSE(std::filesystem::exists(nameless));
+    EXPECT_TRUE(std::filesystem::exists(running));
+    EXPECT_EQ(ReadFile(save), "whole");
+    EXPECT_EQ(RemoveStalePartialFiles(folder.Path() / "missing"), 0);
 }
 
 } // namespace

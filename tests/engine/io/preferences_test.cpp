@@ -1,7 +1,9 @@
 #include "engine/io/preferences.h"
 #include "support/engine_test.h"
 
+#include <gmock/gmock.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -204,6 +206,114 @@ TEST_F(PreferencesTest, KillingTheProcessLeavesAWholeFlush) {
     }
     // Most rounds get some flushes done before the kill.
     EXPECT_GT(lastReported, 50);
+}
+
+using PreferencesHostileTest = PreferencesTest;
+
+TEST_F(PreferencesHostileTest, AStoreThatCouldNotBeWrittenSavesTheSessionOnceItCan) {
+    {
+        Preferences preferences(File());
+        preferences.SetInt("coins", 5);
+        preferences.SetString("name", "Ann");
+        preferences.SetInt("gone", 1);
+        ASSERT_TRUE(preferences.Flush());
+    }
+    LogRecorder log;
+    // Its write-ahead log cannot be made, as on a full disk: the file can only be read.
+    std::filesystem::path blocker = File();
+    blocker += "-wal";
+    std::filesystem::create_directories(blocker / "in the way");
+    {
+        Preferences preferences(File());
+        EXPECT_EQ(preferences.GetInt("coins"), 5);
+        EXPECT_TRUE(preferences.SavingFails());
+        preferences.SetInt("coins", 9);
+        preferences.Delete("gone");
+        EXPECT_FALSE(preferences.Flush());
+        EXPECT_FALSE(preferences.Flush());
+        std::filesystem::remove_all(blocker);
+        EXPECT_TRUE(preferences.Flush());
+        EXPECT_FALSE(preferences.SavingFails());
+    }
+    const auto errors = log.Take(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 2u) << "read-only once, a failing save once";
+    EXPECT_NE(errors[1].find("kept until a later save succeeds"), std::string::npos) << errors[1];
+    EXPECT_THAT(log.Take(LogLevel::Info), ::testing::Contains(::testing::HasSubstr("saved to")));
+    {
+        const Preferences reopened(File());
+        EXPECT_EQ(reopened.GetInt("coins"), 9);
+        EXPECT_EQ(reopened.GetString("name"), "Ann");
+        EXPECT_FALSE(reopened.Has("gone"));
+    }
+
+    // A full disk at the start, where no file may grow, freed later.
+    {
+        rlimit previous{};
+        getrlimit(RLIMIT_FSIZE, &previous);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit full = previous;
+        full.rlim_cur = 0;
+        setrlimit(RLIMIT_FSIZE, &full);
+        Preferences preferences(File());
+        preferences.SetInt("coins", 12);
+        const bool flushedWhileFull = preferences.Flush();
+        setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_FALSE(flushedWhileFull);
+        EXPECT_EQ(preferences.GetString("name"), "Ann");
+        EXPECT_TRUE(preferences.Flush());
+    }
+    log.Take(LogLevel::Error);
+    log.Take(LogLevel::Info);
+    EXPECT_EQ(Preferences(File()).GetInt("coins"), 12);
+
+    // A file in the way of the folder: nothing can be opened, until it goes.
+    const auto elsewhere = folder.Path() / "blocked" / "preferences.db";
+    folder.Write("blocked", "a file, not a folder");
+    {
+        Preferences preferences(elsewhere);
+        preferences.SetInt("coins", 3);
+        EXPECT_FALSE(preferences.Flush());
+        std::filesystem::remove(folder.Path() / "blocked");
+        EXPECT_TRUE(preferences.Flush());
+    }
+    log.Take(LogLevel::Error);
+    log.Take(LogLevel::Info);
+    EXPECT_EQ(Preferences(elsewhere).GetInt("coins"), 3);
+}
+
+TEST_F(PreferencesHostileTest, AnEmptyFileOrADamagedValueIsKeptAsideAndSaidOnce) {
+    const auto kept = [&] {
+        std::vector<std::filesystem::path> found;
+        for (const auto& entry : std::filesystem::directory_iterator(File().parent_path()))
+            if (entry.path().filename().string().starts_with("preferences.db.broken-"))
+                found.push_back(entry.path());
+        return found;
+    };
+    LogRecorder log;
+    folder.Write("prefs/preferences.db", "");
+    {
+        Preferences preferences(File());
+        EXPECT_FALSE(preferences.MovedAside().empty());
+        preferences.SetInt("coins", 4);
+        ASSERT_TRUE(preferences.Flush());
+    }
+    auto errors = log.Take(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("empty"), std::string::npos) << errors[0];
+    ASSERT_EQ(kept().size(), 1u);
+    EXPECT_EQ(std::filesystem::file_size(kept()[0]), 0u);
+
+    // A reader that finds a value it cannot use has the file copied once, with what it holds.
+    Preferences preferences(File());
+    preferences.KeepDamagedCopy("a number where a text belongs");
+    preferences.KeepDamagedCopy("again");
+    errors = log.Take(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("a number where a text belongs"), std::string::npos) << errors[0];
+    ASSERT_EQ(kept().size(), 2u);
+    EXPECT_EQ(Preferences(preferences.MovedAside()).GetInt("coins"), 4);
+    EXPECT_EQ(preferences.GetInt("coins"), 4);
 }
 
 class SharedPreferencesTest : public EngineTest {};

@@ -68,7 +68,8 @@ TEST_F(ConfigToolsTest, FallsBackOnTheCompressedText) {
 TEST_F(ConfigToolsTest, ABrokenShippedTextFailsTheLoad) {
     Ship(R"({"game": 1"x"})");
     EXPECT_THROW(Restart(), InvalidJsonFormatException);
-    EXPECT_THAT(log.Take(engine::LogLevel::Error), ::testing::ElementsAre("Corrupted config file. Check config.json."));
+    EXPECT_THAT(log.Take(engine::LogLevel::Error),
+                ::testing::ElementsAre(::testing::HasSubstr("in Core/config.json at line 1, column 11")));
 }
 
 TEST_F(ConfigToolsTest, APermanentPatchSurvivesARestartAndTheNextPatchRestoresWhatItOmits) {

@@ -103,11 +103,33 @@ TEST_F(JsonTest, RefusesMalformedText) {
     EXPECT_THROW(Json::GetPropertyTreeFromJson(std::string(10000, '[')), InvalidJsonFormatException);
 }
 
-TEST_F(JsonTest, AnUnquotedWordIsKeptAsTextWithAnError) {
-    const auto tree = Json::GetPropertyTreeFromJson(R"({"a": tru})");
-    EXPECT_EQ(tree->GetProperty("a")->Value(), "tru");
-    EXPECT_THAT(log.Take(engine::LogLevel::Error),
-                ::testing::ElementsAre(::testing::StartsWith("The value tru is not a proper unescaped value")));
+using JsonHostileTest = JsonTest;
+
+TEST_F(JsonHostileTest, TextCutShortOrFollowedByMoreIsRefusedWithItsPlace) {
+    const std::pair<std::string_view, std::string_view> cases[]{
+        {R"({"a":1)", "line 1, column 7 (offset 6"},
+        {R"({"a":1} x)", "there is more text after the end"},
+        {R"({"a": tru})", "'tru' is no JSON value"},
+        {R"({"store": {)", "the text ends before the closing '}'"},
+        {R"([1, 2)", "the text ends before the closing ']'"},
+        {R"({"a")", "the text ends after a key"},
+        {R"({"a":)", "the text ends where a value belongs"},
+        {R"({"a": "cut)", "the text ends inside a quoted text"},
+        {"{\n  \"a\": 1,\n  \"b\": nul\n}", "line 3, column 8"},
+        {"[]]", "line 1, column 3"},
+    };
+    for (const auto& [text, message] : cases) {
+        try {
+            Json::GetPropertyTreeFromJson(text, "Core/config.json");
+            ADD_FAILURE() << text;
+        } catch (const InvalidJsonFormatException& error) {
+            EXPECT_THAT(error.what(), ::testing::HasSubstr(std::string(message))) << text;
+            EXPECT_THAT(error.what(), ::testing::HasSubstr("in Core/config.json at line")) << text;
+        }
+    }
+    // Space around the root is no more text.
+    EXPECT_EQ(Json::GetPropertyTreeFromJson(" \n{\"a\": true}\n\t ")->GetProperty("a")->Value(), "true");
+    EXPECT_TRUE(Json::GetPropertyTreeFromJson("  ")->GetProperties().empty());
 }
 
 TEST_F(JsonTest, TreesAreWrittenBackInIndexOrder) {
