@@ -69,7 +69,6 @@ public:
 private:
     /// Drawn when every frame is, or when it is the last before a screenshot.
     void RunFrame(bool last = true);
-    void RunFrame();
     /// Runs frames for that many seconds: whole 1/60 s frames on simulated time, the wall clock's on the real one.
     void RunFor(double seconds, const std::function<void()>& afterFrame = {});
     /// The device id of the scenario's pad of that number, which is plugged in on first use.
