@@ -38,7 +38,7 @@ protected:
                      "SkipTimeConfig": "Skip"}],
                 "battleLoopEventOrder": [{"eventID": "first"}, {"eventID": "second"}],
                 "LeagueDMWinCrates": [{"LeagueID": 0, "crateID": "Plain"}],
-                "LeagueDMEventCrates": [{"LeagueID": 0, "crateID": "League0"}]}})";
+                "LeagueDMEventCrates": [{"LeagueID": 0, "crateID": "League0"}]})";
     }
     BattleLoopHandler& Start() {
         Velmoran::DelayedCoreModule::InitializeNow();
