@@ -7,7 +7,9 @@
 #include "engine/session/session_object.h"
 #include "framework/logging/log.h"
 #include "framework/states/state_service.h"
+#include "multiplayer/network_player.h"
 #include "multiplayer/networking.h"
+#include "multiplayer/session_manager.h"
 
 namespace holdvane {
 
@@ -55,6 +57,11 @@ void SessionLauncher::Launch(engine::SessionMode mode, std::string sessionName, 
     options.properties = std::move(properties);
     if (!relays.empty())
         options.regions = relays;
+    // Each peer has one player object and the master one session object and a player object for each bot: more
+    // from one peer would count as players that nobody plays, and hold up the match for them.
+    options.spawnLimits = {{std::string(Networking::PlayerTemplate), 1},
+                           {std::string(Networking::SessionTemplate), 1},
+                           {std::string(NetworkAIPlayer::TemplatePath), SessionManager::MaxBots}};
     runner->Start(std::move(options));
     engine::LogError("SessionLauncher.Launch 2 ");
 }
