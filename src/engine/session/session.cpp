@@ -391,10 +391,18 @@ bool Session::MayInstantiate(std::uint32_t sender, const wire::Spawn& spawn) {
             unknownTemplates.insert(spawn.templatePath);
         return refuse("no networked template of that name");
     }
-    const auto limit = options.spawnLimits.find(spawn.templatePath);
+    const auto kindOf = [&](std::string_view path) -> std::string_view {
+        std::string_view kind;
+        for (const auto& [prefix, most] : options.spawnLimits)
+            if (path.starts_with(prefix) && prefix.size() > kind.size())
+                kind = prefix;
+        return kind.empty() ? path : kind;
+    };
+    const std::string_view kind = kindOf(spawn.templatePath);
+    const auto limit = options.spawnLimits.find(kind);
     const std::size_t most = limit != options.spawnLimits.end() ? limit->second : options.maxObjectsPerKind;
     const auto held = std::count_if(objects.begin(), objects.end(), [&](const auto& entry) {
-        return entry.second && CreatorOf(entry.first) == sender && entry.second->templatePath == spawn.templatePath;
+        return entry.second && CreatorOf(entry.first) == sender && kindOf(entry.second->templatePath) == kind;
     });
     if (static_cast<std::size_t>(held) >= most)
         return refuse(fmt::format("it holds {} of them already, as many as it may", held));

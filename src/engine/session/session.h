@@ -49,8 +49,9 @@ struct SessionOptions {
     /// second. A message that is lost is sent again, each time after twice the wait, so on a slow line that loses
     /// packets a short limit would drop players who are only unlucky.
     float dropTimeout = 10;
-    /// Live objects that one other peer may have spawned from one template; its spawns past that are refused, as are
-    /// those of templates that this game does not have or that are not networked. `spawnLimits` sets it per template.
+    /// Live objects of one kind that one other peer may have spawned; its spawns past that are refused, as are those
+    /// of templates that this game does not have or that are not networked. A kind is a template, or the templates
+    /// whose paths start with a key of `spawnLimits` (the longest that fits), which gives that kind's own bound.
     std::size_t maxObjectsPerKind = 64;
     std::map<std::string, std::size_t, std::less<>> spawnLimits;
 };

@@ -43,7 +43,8 @@ protected:
     void SetUp() override {
         SessionTest::SetUp();
         TypeRegistry::Add<Crew>();
-        WriteContent("Net/Crew.template", R"({"components": {"SessionObject": {}, "Crew": {}}})");
+        for (const char* path : {"Net/Crew", "Net/Cars/Red", "Net/Cars/Blue"})
+            WriteContent(std::string(path) + ".template", R"({"components": {"SessionObject": {}, "Crew": {}}})");
     }
 
     /// A game peer and a raw one in one room.
@@ -142,7 +143,7 @@ TEST_F(HostilePeerTest, ValuesOutOfTheirTypesRangeAreDroppedNamingThePeerAndTheG
 TEST_F(HostilePeerTest, SpawnsPastAPeersBoundOrOfTemplatesTheGameLacksAreRefusedAndLoggedSparingly) {
     SessionOptions bounds;
     bounds.maxObjectsPerKind = 3;
-    bounds.spawnLimits = {{"Net/Racer", 1}};
+    bounds.spawnLimits = {{"Net/Racer", 1}, {"Net/Cars/", 3}};
     Join(bounds);
     const std::uint32_t first = Spawn("Net/Crew", 1);
     std::uint32_t number = 2;
@@ -150,6 +151,9 @@ TEST_F(HostilePeerTest, SpawnsPastAPeersBoundOrOfTemplatesTheGameLacksAreRefused
         Spawn("Net/Crew", number++);
     for (int i = 0; i < 3; ++i)
         Spawn("Net/Racer", number++);
+    // The cars are one kind, however many templates they come from.
+    for (const char* car : {"Net/Cars/Red", "Net/Cars/Blue", "Net/Cars/Red", "Net/Cars/Blue"})
+        Spawn(car, number++);
     Spawn("Net/Plain", number++); // a template that is not networked
     for (int i = 0; i < 200; ++i)
         Spawn("Net/Garbage" + std::to_string(i % 7), number++);
@@ -162,7 +166,8 @@ TEST_F(HostilePeerTest, SpawnsPastAPeersBoundOrOfTemplatesTheGameLacksAreRefused
     std::map<std::string, int> held;
     for (const Ref<SessionObject>& object : game->Objects())
         ++held[object->TemplatePath()];
-    EXPECT_EQ(held, (std::map<std::string, int>{{"Net/Crew", 3}, {"Net/Racer", 1}}));
+    EXPECT_EQ(held, (std::map<std::string, int>{
+                        {"Net/Crew", 3}, {"Net/Racer", 1}, {"Net/Cars/Red", 2}, {"Net/Cars/Blue", 1}}));
     EXPECT_FALSE(game->FindObject(last));
     const std::vector<std::string> errors = log.Take(LogLevel::Error);
     EXPECT_LE(errors.size(), 20u) << "a flood of spawns floods the log";
