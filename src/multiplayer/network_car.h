@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace engine {
 class SceneObject;
@@ -27,6 +28,9 @@ class NetworkCar : public engine::SessionBehaviour {
 public:
     NetworkCar();
     ~NetworkCar() override;
+
+    /// Where the templates of every networked car lie, one folder per car.
+    static constexpr std::string_view TemplateFolder = "Prefabs/PerLevel/Vehicles/";
 
     /// A car from the template at `path` (whose root must be networked) spawned in `owner`'s session, owned by it
     /// at place `index` of its sequence; null, logged, when it cannot be spawned.

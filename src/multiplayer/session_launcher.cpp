@@ -7,7 +7,10 @@
 #include "engine/session/session_object.h"
 #include "framework/logging/log.h"
 #include "framework/states/state_service.h"
+#include "multiplayer/network_car.h"
+#include "multiplayer/network_player.h"
 #include "multiplayer/networking.h"
+#include "multiplayer/session_manager.h"
 
 namespace holdvane {
 
@@ -55,6 +58,16 @@ void SessionLauncher::Launch(engine::SessionMode mode, std::string sessionName, 
     options.properties = std::move(properties);
     if (!relays.empty())
         options.regions = relays;
+    // Each peer has one player object, and the master the session object and an object for each bot; a car for each
+    // slot of a sequence, the master's also for its bots. More from one peer would be players that nobody plays, or
+    // cars that never get ready, and would hold up the match for them.
+    constexpr std::size_t carsOfOneDriver = NetworkPlayer::SetupSlots;
+    options.spawnLimits = {
+        {std::string(Networking::PlayerTemplate), 1},
+        {std::string(Networking::SessionTemplate), 1},
+        {std::string(NetworkAIPlayer::TemplatePath), SessionManager::MaxBots},
+        {std::string(NetworkCar::TemplateFolder), carsOfOneDriver * (1 + SessionManager::MaxBots)},
+    };
     runner->Start(std::move(options));
     engine::LogError("SessionLauncher.Launch 2 ");
 }

@@ -11,6 +11,7 @@
 #include "engine/session/session_object.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -47,6 +48,13 @@ std::uint32_t CreatorOf(std::uint32_t object) {
 }
 
 /// The room's clock runs at the relay in real time, also when the game's own time is simulated.
+bool IsFinite(const Vector3& value) {
+    return std::isfinite(value.x) && std::isfinite(value.y) && std::isfinite(value.z);
+}
+bool IsFinite(const Quaternion& value) {
+    return std::isfinite(value.x) && std::isfinite(value.y) && std::isfinite(value.z) && std::isfinite(value.w);
+}
+
 double SteadyNow() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -76,6 +84,8 @@ void Session::Start(SessionOptions newOptions) {
     players.clear();
     nextObject = 1;
     pendingFailure.reset();
+    unknownTemplates.clear();
+    refusals.clear();
     if (options.mode == SessionMode::Single) {
         pendingStart = true;
         return;
@@ -277,7 +287,7 @@ Ref<SessionObject> Session::Instantiate(const wire::Spawn& spawn,
     const Ref<SessionObject> object = copy.GetComponent<SessionObject>();
     object->Attach(*this, spawn.object, spawn.templatePath, {spawn.inputAuthority}, {spawn.stateAuthority});
     objects[spawn.object] = object;
-    Apply(*object, spawn.values);
+    Apply(*object, spawn.values, {CreatorOf(spawn.object)});
     if (beforeSpawn)
         RunGuarded("before spawn", [&] { beforeSpawn(*object); });
     if (object)
@@ -344,21 +354,69 @@ Ref<SessionObject> Session::GetPlayerObject(PlayerRef player) const {
     return found == playerObjects.end() ? nullptr : found->second;
 }
 
-void Session::Apply(SessionObject& object, std::span<const wire::Value> values) {
+void Session::Apply(SessionObject& object, std::span<const wire::Value> values, PlayerRef from) {
     for (const wire::Value& value : values) {
         const std::uint32_t behaviourPlace = value.key >> 16, propertyPlace = value.key & 0xffff;
         if (behaviourPlace >= object.behaviours.size() ||
             propertyPlace >= object.behaviours[behaviourPlace]->properties.size()) {
-            LogError("session: dropped a value for the unknown property {:#x} of '{}'", value.key, object.templatePath);
+            LogRefusal(from.id,
+                       fmt::format("a value for the unknown property {:#x} of '{}'", value.key, object.templatePath));
             continue;
         }
+        detail::ReplicatedBase& property = *object.behaviours[behaviourPlace]->properties[propertyPlace];
         try {
             wire::Reader in(value.bytes);
-            object.behaviours[behaviourPlace]->properties[propertyPlace]->Read(in);
+            property.Read(in);
         } catch (const wire::WireError& error) {
-            LogError("session: dropped a value of '{}': {}", object.templatePath, error.what());
+            LogRefusal(from.id, fmt::format("the value of '{}' of '{}': {}", property.Name(), object.templatePath,
+                                            error.what()));
         }
     }
+}
+
+bool Session::MayInstantiate(std::uint32_t sender, const wire::Spawn& spawn) {
+    const auto refuse = [&](std::string_view why) {
+        LogRefusal(sender, fmt::format("a spawn of '{}': {}", spawn.templatePath, why));
+        return false;
+    };
+    if (objects.contains(spawn.object) || CreatorOf(spawn.object) != sender || spawn.stateAuthority != sender)
+        return refuse(fmt::format("object {} is not its own to spawn", spawn.object));
+    if (!IsFinite(spawn.position) || !IsFinite(spawn.rotation))
+        return refuse("a place or rotation that is not finite");
+    if (unknownTemplates.contains(spawn.templatePath))
+        return refuse("no networked template of that name");
+    const Ref<SceneObject> original = Resources::LoadTemplate(spawn.templatePath);
+    if (!original || !original->GetComponent<SessionObject>()) {
+        if (unknownTemplates.size() < wire::maxEntries)
+            unknownTemplates.insert(spawn.templatePath);
+        return refuse("no networked template of that name");
+    }
+    const auto kindOf = [&](std::string_view path) -> std::string_view {
+        std::string_view kind;
+        for (const auto& [prefix, most] : options.spawnLimits)
+            if (path.starts_with(prefix) && prefix.size() > kind.size())
+                kind = prefix;
+        return kind.empty() ? path : kind;
+    };
+    const std::string_view kind = kindOf(spawn.templatePath);
+    const auto limit = options.spawnLimits.find(kind);
+    const std::size_t most = limit != options.spawnLimits.end() ? limit->second : options.maxObjectsPerKind;
+    const auto held = std::count_if(objects.begin(), objects.end(), [&](const auto& entry) {
+        return entry.second && CreatorOf(entry.first) == sender && kindOf(entry.second->templatePath) == kind;
+    });
+    if (static_cast<std::size_t>(held) >= most)
+        return refuse(fmt::format("it holds {} of them already, as many as it may", held));
+    return true;
+}
+
+void Session::LogRefusal(std::uint32_t sender, std::string_view what) {
+    constexpr std::size_t logged = 20;
+    const std::size_t count = ++refusals[sender];
+    if (count < logged)
+        LogError("session: dropped what {} sent: {}", PlayerRef{sender}.ToString(), what);
+    else if (count == logged)
+        LogError("session: dropped what {} sent: {}; its further refusals are not logged", PlayerRef{sender}.ToString(),
+                 what);
 }
 
 std::vector<wire::Value> Session::Collect(SessionObject& object, bool all) {
@@ -518,11 +576,8 @@ void Session::Handle(std::uint32_t sender, wire::Message& message) {
                 options.properties = m.properties;
                 RoomChanged.Raise();
             } else if constexpr (std::is_same_v<M, wire::Spawn>) {
-                if (objects.contains(m.object) || CreatorOf(m.object) != sender) {
-                    LogError("session: dropped a spawn of object {} by {}", m.object, PlayerRef{sender}.ToString());
-                    return;
-                }
-                Instantiate(m, {});
+                if (MayInstantiate(sender, m))
+                    Instantiate(m, {});
             } else if constexpr (std::is_same_v<M, wire::Despawn>) {
                 if (const auto object = FindObject(m.object); object && object->StateAuthority().id == sender)
                     Remove(m.object);
@@ -535,11 +590,15 @@ void Session::Handle(std::uint32_t sender, wire::Message& message) {
                              PlayerRef{sender}.ToString());
                     return;
                 }
-                Apply(*object, m.values);
+                Apply(*object, m.values, {sender});
             } else if constexpr (std::is_same_v<M, wire::Pose>) {
                 const auto object = FindObject(m.object);
                 if (!object || object->StateAuthority().id != sender)
                     return;
+                if (!std::isfinite(m.time) || !IsFinite(m.position) || !IsFinite(m.rotation)) {
+                    LogRefusal(sender, fmt::format("a pose of '{}' that is not finite", object->TemplatePath()));
+                    return;
+                }
                 // The pose may be kept on an object of its own, which left the networked object's hierarchy.
                 for (SessionBehaviour* behaviour : object->behaviours)
                     if (auto* pose = dynamic_cast<PoseSync*>(behaviour)) {
@@ -590,7 +649,7 @@ void Session::DeliverCall(std::uint32_t sender, const wire::Call& call) {
     try {
         remote.Deliver(call.payload);
     } catch (const wire::WireError& error) {
-        LogError("session: dropped '{}': {}", remote.Name(), error.what());
+        LogRefusal(sender, fmt::format("'{}' to '{}': {}", remote.Name(), object->TemplatePath(), error.what()));
     } catch (...) {
         LogCurrentException(remote.Name());
     }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <span>
 
 namespace engine {
@@ -48,6 +49,11 @@ struct SessionOptions {
     /// second. A message that is lost is sent again, each time after twice the wait, so on a slow line that loses
     /// packets a short limit would drop players who are only unlucky.
     float dropTimeout = 10;
+    /// Live objects of one kind that one other peer may have spawned; its spawns past that are refused, as are those
+    /// of templates that this game does not have or that are not networked. A kind is a template, or the templates
+    /// whose paths start with a key of `spawnLimits` (the longest that fits), which gives that kind's own bound.
+    std::size_t maxObjectsPerKind = 64;
+    std::map<std::string, std::size_t, std::less<>> spawnLimits;
 };
 
 /// A running session: the room, its players and master, its clock, and the networked objects. Add it to an object
@@ -154,7 +160,12 @@ private:
 
     Ref<SessionObject> Instantiate(const wire::Spawn& spawn, const std::function<void(SessionObject&)>& beforeSpawn);
     void Remove(std::uint32_t id);
-    void Apply(SessionObject& object, std::span<const wire::Value> values);
+    void Apply(SessionObject& object, std::span<const wire::Value> values, PlayerRef from);
+    /// Whether another peer's spawn names a networked template of this game, and one of which it holds fewer
+    /// objects than it may; logs why not.
+    bool MayInstantiate(std::uint32_t sender, const wire::Spawn& spawn);
+    /// Refusals of one peer's messages are logged up to a point, so that a flood of them does not flood the log.
+    void LogRefusal(std::uint32_t sender, std::string_view what);
     std::vector<wire::Value> Collect(SessionObject& object, bool all);
     void MarkDirty(SessionObject& object);
     void SendCall(SessionBehaviour& behaviour, std::uint16_t call, wire::Receivers receivers,
@@ -189,6 +200,9 @@ private:
     bool pendingStart = false;
     std::function<bool()> arrivalsHeld;
     std::deque<wire::Envelope> heldArrivals;
+    /// Paths that peers spawned and that name no networked template, so that a flood of them costs no look-ups.
+    std::set<std::string, std::less<>> unknownTemplates;
+    std::map<std::uint32_t, std::size_t> refusals; ///< by peer
 };
 
 } // namespace engine

@@ -5,10 +5,37 @@
 #include "engine/session/session_object.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
 namespace detail {
+
+bool ReadTruth(wire::Reader& in) {
+    const std::uint8_t byte = in.U8();
+    if (byte > 1)
+        throw wire::WireError(fmt::format("{} is not a truth value", byte));
+    return byte != 0;
+}
+
+void CheckFinite(double value) {
+    if (!std::isfinite(value))
+        throw wire::WireError(fmt::format("{} is not a finite number", value));
+}
+
+void CheckEnumerator(const TypeInfo& type, std::int64_t value) {
+    if (!type.FindEnumerator(value))
+        throw wire::WireError(fmt::format("{} names no value of {}", value, type.name));
+}
+
+void CheckRotation(const Quaternion& value) {
+    for (const float figure : {value.x, value.y, value.z, value.w})
+        CheckFinite(figure);
+    // Senders write the rotations of transforms, which stay of unit length up to rounding.
+    const float lengthSquared = value.x * value.x + value.y * value.y + value.z * value.z + value.w * value.w;
+    if (std::abs(lengthSquared - 1) > 0.01f)
+        throw wire::WireError(fmt::format("a rotation of length {:.3g}", std::sqrt(lengthSquared)));
+}
 
 ReplicatedBase::ReplicatedBase(SessionBehaviour* owner, std::string_view name)
     : owner(owner), name(name), index(static_cast<std::uint16_t>(owner->properties.size())) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/function_ref.h"
+#include "engine/reflect/type_builder.h"
 #include "engine/scene/component.h"
 #include "engine/session/player_ref.h"
 #include "engine/session/wire.h"
@@ -21,8 +22,19 @@ struct SessionObjectRef {
     bool operator==(const SessionObjectRef&) const = default;
 };
 
+namespace detail {
+/// Each throws `WireError` for a value that no peer of this game sends: a peer's bytes are checked before anything
+/// reads them as a value of their type.
+bool ReadTruth(wire::Reader& in);
+void CheckFinite(double value);
+void CheckEnumerator(const TypeInfo& type, std::int64_t value);
+void CheckRotation(const Quaternion& value);
+} // namespace detail
+
 /// How a value of a replicated property or a call's argument is written. Numbers, vectors, rotations, object
-/// references and fixed-size records travel as their bytes; texts with their length.
+/// references and fixed-size records travel as their bytes; texts with their length. On arrival a truth value must
+/// be 0 or 1, a number and every figure of a vector or rotation finite, a rotation of unit length, and an enumerator
+/// one of its type's named values.
 template <class T>
 struct WireCodec {
     static_assert(std::is_trivially_copyable_v<T>, "Give this type a WireCodec of its own");
@@ -30,9 +42,20 @@ struct WireCodec {
         out.Raw(std::span(reinterpret_cast<const std::uint8_t*>(&value), sizeof(T)));
     }
     static T Read(wire::Reader& in, std::size_t /*limit*/) {
-        T value;
-        std::memcpy(static_cast<void*>(&value), in.Raw(sizeof(T)).data(), sizeof(T));
-        return value;
+        if constexpr (std::is_same_v<T, bool>) {
+            return detail::ReadTruth(in);
+        } else if constexpr (std::is_enum_v<T>) {
+            std::underlying_type_t<T> number;
+            std::memcpy(&number, in.Raw(sizeof(T)).data(), sizeof(T));
+            detail::CheckEnumerator(TypeOf<T>(), static_cast<std::int64_t>(number));
+            return static_cast<T>(number);
+        } else {
+            T value;
+            std::memcpy(static_cast<void*>(&value), in.Raw(sizeof(T)).data(), sizeof(T));
+            if constexpr (std::is_floating_point_v<T>)
+                detail::CheckFinite(value);
+            return value;
+        }
     }
 };
 template <>
@@ -44,12 +67,22 @@ struct WireCodec<std::string> {
 template <>
 struct WireCodec<Vector3> {
     static void Write(wire::Writer& out, const Vector3& value) { out.Vec3(value); }
-    static Vector3 Read(wire::Reader& in, std::size_t) { return in.Vec3(); }
+    static Vector3 Read(wire::Reader& in, std::size_t) {
+        const Vector3 value = in.Vec3();
+        detail::CheckFinite(value.x);
+        detail::CheckFinite(value.y);
+        detail::CheckFinite(value.z);
+        return value;
+    }
 };
 template <>
 struct WireCodec<Quaternion> {
     static void Write(wire::Writer& out, const Quaternion& value) { out.Quat(value); }
-    static Quaternion Read(wire::Reader& in, std::size_t) { return in.Quat(); }
+    static Quaternion Read(wire::Reader& in, std::size_t) {
+        const Quaternion value = in.Quat();
+        detail::CheckRotation(value);
+        return value;
+    }
 };
 
 /// Who may send a remote call: anyone, or only the peer holding the object's state authority.

@@ -188,10 +188,17 @@ TEST_F(NetworkDamageTest, APeersMapDamageIsDroppedWhenNotFiniteAndCutToTheGridOt
 
     sender->RpcMapDamage(Vector3(NAN, 8, 8), 4);
     sender->RpcMapDamageBC(Vector3(8, INFINITY, 8), 4);
-    ASSERT_TRUE(RunUntilReally([&] { return log.Contains("not finite"); }, 5));
+    // The receiver drops both calls as they arrive, before their bodies see them.
+    std::size_t dropped = 0;
+    ASSERT_TRUE(RunUntilReally(
+        [&] {
+            for (const std::string& line : log.Take(engine::LogLevel::Error))
+                dropped += line.find("is not a finite number") != std::string::npos ? 1 : 0;
+            return dropped == 2;
+        },
+        5));
     Settle();
     EXPECT_EQ(Voxels(map), whole) << "a centre that is not finite destroys nothing";
-    EXPECT_EQ(log.Take(engine::LogLevel::Warning).size(), 2u);
 
     struct Case {
         Vector3 center;
@@ -228,7 +235,8 @@ TEST_F(NetworkDamageTest, ACarDamageCallWithValuesThatAreNotFiniteIsDroppedOnEve
     Ref<NetworkCar> copy;
     ASSERT_TRUE(
         RunUntilReally([&] { return static_cast<bool>(copy = On<NetworkCar>(*peers[1], *car->NetworkObject())); }, 5));
-    // Sent from the copy's peer to every peer: the sender and the car's owner each drop both calls.
+    // Sent from the copy's peer to every peer: the sender's body drops both calls, and the car's owner drops them
+    // as they arrive.
     copy->ApplyDamageToCar(Vector3(1, NAN, 1), 3, 7, Vector3(0));
     copy->ApplyDamageToCar(Vector3(1, 1, 1), 3, 7, Vector3(INFINITY, 0, 0));
     std::size_t dropped = 0;
@@ -236,6 +244,8 @@ TEST_F(NetworkDamageTest, ACarDamageCallWithValuesThatAreNotFiniteIsDroppedOnEve
         [&] {
             for (const std::string& line : log.Take(engine::LogLevel::Warning))
                 dropped += line.find("not finite") != std::string::npos ? 1 : 0;
+            for (const std::string& line : log.Take(engine::LogLevel::Error))
+                dropped += line.find("is not a finite number") != std::string::npos ? 1 : 0;
             return dropped == 4;
         },
         5))

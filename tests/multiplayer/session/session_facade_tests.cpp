@@ -1,5 +1,5 @@
 #include "engine/scene/scene.h"
-#include "engine/session/session_fixture.h"
+#include "engine/session/raw_peer.h"
 #include "foundation/modules/delayed_core_module.h"
 #include "game_types.h"
 #include "match/game_mode_type.h"
@@ -385,6 +385,43 @@ TEST(SessionProps, ReadsEveryFieldByItsNameAndRefusesAMissingOne) {
     properties["PlayerLimit"] = "six";
     EXPECT_FALSE(SessionProps::FromProperties(properties));
     EXPECT_EQ(log.Take(LogLevel::Error).size(), 2u);
+}
+
+/// A room member that spawns what no player of the game would, through a real launch of the facade.
+class HostilePeerTest : public SessionFacadeTest {
+protected:
+    void SetUp() override {
+        SessionFacadeTest::SetUp();
+        SessionLauncher::SetRelays({{"local", "127.0.0.1", relay.port}});
+    }
+    void TearDown() override {
+        SessionLauncher::SetRelays({});
+        SessionFacadeTest::TearDown();
+    }
+
+    engine::RelayThread relay;
+};
+
+TEST_F(HostilePeerTest, OnePeerCountsAsOnePlayerHoweverManyPlayerObjectsItSpawns) {
+    StartFacade();
+    Networking::Connect("room");
+    ASSERT_TRUE(RunUntilReally([] { return Networking::PlayerCount() == 1; }, 10));
+    engine::RawPeer hostile(relay.port);
+    ASSERT_TRUE(hostile.Connect());
+    ASSERT_TRUE(engine::Is<engine::wire::Welcome>(hostile.Join("room")));
+    const auto object = [&](std::uint32_t number) { return hostile.id << 20 | number; };
+    for (std::uint32_t number = 1; number <= 100; ++number)
+        hostile.Send(engine::wire::Spawn{.object = object(number),
+                                         .templatePath = std::string(Networking::PlayerTemplate),
+                                         .inputAuthority = hostile.id,
+                                         .stateAuthority = hostile.id});
+    // Spawns come in order: once the last has been handled, so have all before it.
+    ASSERT_TRUE(RunUntilReally([&] { return log.Contains("further refusals are not logged"); }, 10));
+    RunFrames(5);
+    Networking::StartGame();
+    EXPECT_EQ(Networking::RealPlayerCount(), 2);
+    EXPECT_EQ(Networking::PlayerCount(), 2);
+    log.Take(LogLevel::Error);
 }
 
 } // namespace
