@@ -22,6 +22,7 @@
 
 #include <imgui.h>
 
+#include <array>
 #include <cmath>
 
 namespace holdvane {
@@ -262,11 +263,11 @@ void SettingsMenu::DrawWindow() {
         return;
     }
     if (ImGui::BeginTabBar("tabs")) {
-        void (SettingsMenu::*tabs[])(){&SettingsMenu::EngineTab,     &SettingsMenu::TransmissionTab,
-                                       &SettingsMenu::SuspensionTab, &SettingsMenu::BrakesTab,
-                                       &SettingsMenu::TiresTab,      &SettingsMenu::BodyTab,
-                                       &SettingsMenu::AssistanceTab};
-        for (std::size_t i = 0; i < GridEntrys.size() && i < std::size(tabs); ++i)
+        static constexpr std::array<void (SettingsMenu::*)(), 7> tabs{
+            &SettingsMenu::EngineTab,    &SettingsMenu::TransmissionTab, &SettingsMenu::SuspensionTab,
+            &SettingsMenu::BrakesTab,    &SettingsMenu::TiresTab,        &SettingsMenu::BodyTab,
+            &SettingsMenu::AssistanceTab};
+        for (std::size_t i = 0; i < GridEntrys.size() && i < tabs.size(); ++i)
             if (ImGui::BeginTabItem(GridEntrys[i].c_str())) {
                 GridInt = static_cast<int>(i);
                 (this->*tabs[i])();
