@@ -111,7 +111,7 @@ bool MultiplayerInitVoxel::ShouldBuildNavMesh() {
 MultiplayerInitVoxel::CarRef MultiplayerInitVoxel::InstantiateCar(const std::string& carName,
                                                                   engine::Ref<engine::Transform> spawnPoint, int index,
                                                                   std::shared_ptr<CarSequence> sequence) {
-    const std::string path = std::string(NetworkCar::TemplateFolder) + carName + "/Normal/Car";
+    const std::string path = NetworkCar::TemplatePath(carName);
     const engine::Ref<engine::SceneObject> found = engine::Resources::LoadTemplate(path);
     if (!found) {
         engine::LogError("The car {} could not be loaded from {}", carName, path);

@@ -31,6 +31,10 @@ public:
 
     /// Where the templates of every networked car lie, one folder per car.
     static constexpr std::string_view TemplateFolder = "Prefabs/PerLevel/Vehicles/";
+    /// The template of the car named `carName` as a match drives it.
+    static std::string TemplatePath(std::string_view carName) {
+        return std::string(TemplateFolder).append(carName).append("/Normal/Car");
+    }
 
     /// A car from the template at `path` (whose root must be networked) spawned in `owner`'s session, owned by it
     /// at place `index` of its sequence; null, logged, when it cannot be spawned.

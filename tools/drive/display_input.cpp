@@ -71,7 +71,16 @@ std::optional<std::string> DisplayInput::Key(std::string_view displayKey, bool d
 }
 
 std::optional<std::string> DisplayInput::MovePointer(int x, int y) {
-    return Send({"mousemove", "--sync", std::to_string(x), std::to_string(y)});
+    // Nobody else moves the pointer of the scenario's display. A move to where it stands already is skipped: the
+    // display reports no motion for it, and the sender would wait for one for many seconds, holding every key as
+    // long while the game runs on.
+    static std::optional<std::pair<int, int>> placed;
+    if (placed == std::pair{x, y})
+        return std::nullopt;
+    if (auto failure = Send({"mousemove", "--sync", std::to_string(x), std::to_string(y)}))
+        return failure;
+    placed = std::pair{x, y};
+    return std::nullopt;
 }
 
 std::optional<std::string> DisplayInput::LeftButton(bool down) {

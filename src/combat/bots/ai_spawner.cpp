@@ -90,10 +90,6 @@ int FreshID() {
     return id;
 }
 
-std::string CarTemplatePath(const std::string& name) {
-    return "Prefabs/PerLevel/Vehicles/" + name + "/Normal/Car";
-}
-
 } // namespace
 
 // Life cycle ------------------------------------------------------------------------------------------------------
@@ -210,8 +206,8 @@ void AISpawner::SpawnAIEntity(const BotSequence& botSequence, MultiplayerSpawnPo
     for (std::size_t i = 0; i < botSequence.cars.size() && i < maxCarsPerBot; ++i) {
         const std::string& name = botSequence.cars[i].name;
         if (networked) {
-            const auto car =
-                NetworkCar::Spawn(*networked, CarTemplatePath(name), position, at.Rotation(), static_cast<int>(i));
+            const auto car = NetworkCar::Spawn(*networked, NetworkCar::TemplatePath(name), position, at.Rotation(),
+                                               static_cast<int>(i));
             if (!car)
                 continue;
             car->AI = true;
@@ -223,7 +219,7 @@ void AISpawner::SpawnAIEntity(const BotSequence& botSequence, MultiplayerSpawnPo
                     car.Get(), [onInitialized](MultiplayerCarControllerVoxel& ready) { onInitialized(ready); });
             continue;
         }
-        const engine::Ref<engine::SceneObject> found = engine::Resources::LoadTemplate(CarTemplatePath(name));
+        const engine::Ref<engine::SceneObject> found = engine::Resources::LoadTemplate(NetworkCar::TemplatePath(name));
         if (!found) {
             Velmoran::Log::Error("The bot car " + name + " could not be loaded");
             continue;
@@ -264,7 +260,7 @@ std::map<int, std::string> AISpawner::GetCars() {
         return cars;
     for (const VehicleInfo& info : vehicles->items)
         // A car whose model is not shipped cannot be driven by anyone.
-        if (info.IsAvailable() && engine::Resources::FindFile(CarTemplatePath(info.id), ".template"))
+        if (info.IsAvailable() && engine::Resources::FindFile(NetworkCar::TemplatePath(info.id), ".template"))
             cars[info.unlockOrder] = info.id;
     return cars;
 }

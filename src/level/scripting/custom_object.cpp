@@ -406,11 +406,18 @@ void CustomObject::TriggerActionIDs(CustomTrigger& trigger, bool apply, TargetOb
     }
 }
 
-engine::Routine CustomObject::DelayedFire(std::shared_ptr<DelayedEnumeratorController> call) {
-    const float due = Velmoran::TimingUpdate::Now() + call->delay;
+// The routine holds its call weakly: the call holds the routine, and a call dropped with the routine still waiting
+// would otherwise keep both alive for good.
+engine::Routine CustomObject::DelayedFire(std::weak_ptr<DelayedEnumeratorController> pending) {
+    float due = 0;
+    if (const auto call = pending.lock())
+        due = Velmoran::TimingUpdate::Now() + call->delay;
     co_yield due;
-    const auto pending = delayedCalls.find(call->trigger);
-    if (pending == delayedCalls.end() || std::ranges::find(pending->second, call) == pending->second.end())
+    const std::shared_ptr<DelayedEnumeratorController> call = pending.lock();
+    if (!call)
+        co_return;
+    const auto calls = delayedCalls.find(call->trigger);
+    if (calls == delayedCalls.end() || std::ranges::find(calls->second, call) == calls->second.end())
         co_return;
     TriggerActionIDs(*call->trigger, call->apply, call->go, 0);
     RemoveDelayedCall(*call->trigger, *call);

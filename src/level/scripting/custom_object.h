@@ -174,7 +174,7 @@ private:
     static bool HasId(const List& list, const std::string& id);
 
     engine::Routine InitRoutine();
-    engine::Routine DelayedFire(std::shared_ptr<DelayedEnumeratorController> call);
+    engine::Routine DelayedFire(std::weak_ptr<DelayedEnumeratorController> pending);
     void ApplyRigidbody();
     void PurgeDelayedCalls();
 
