@@ -261,14 +261,28 @@ engine::Routine GameManager::WaitForAwakesAndSignalLevelLoaded() {
             co_await engine::NextFrame();
         }
     }
-    // A car whose player has left will never be set up, and need not be.
-    const auto ready = [] {
+    // A car whose player has left will never be set up, and need not be. Nor is a car of another peer waited for
+    // past a limit: a peer that never sends its car's records, or sends them damaged, would otherwise hold every
+    // other player at the loading screen for good.
+    const double carsUntil = engine::Time::Realtime() + carWaitLimit;
+    bool gaveUp = false;
+    const auto ready = [&] {
         const auto cars = MultiplayerCarControllerVoxel::AllCars();
-        return std::all_of(cars.begin(), cars.end(), [](const auto& car) {
+        const bool late = engine::Time::Realtime() > carsUntil;
+        return std::all_of(cars.begin(), cars.end(), [&](const auto& car) {
             if (!car || car->IsCarInitialized())
                 return true;
             const engine::Ref<NetworkPlayer> player = car->networkCar ? car->networkCar->Player() : nullptr;
-            return player && player->isDisconnected.Get();
+            if (player && player->isDisconnected.Get())
+                return true;
+            if (late && !car->IsLocalCar()) {
+                if (!gaveUp)
+                    engine::LogError("A car of another player was not set up within {} s; loading goes on without it",
+                                     carWaitLimit);
+                gaveUp = true;
+                return true;
+            }
+            return false;
         });
     };
     bool setupsRequested = false;

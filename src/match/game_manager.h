@@ -201,6 +201,8 @@ protected:
 private:
     /// Real seconds that loading waits for the bots of an online match before it goes on without the rest.
     static constexpr double botWaitLimit = 20;
+    /// Real seconds that loading waits for the records of another peer's car before it goes on without that car.
+    static constexpr double carWaitLimit = 30;
 
     void OnFrame() override;
 

@@ -46,6 +46,7 @@ private:
         tree->HasSequentialLayout = isArray;
         int index = 0;
         bool valueDone = false;
+        bool afterComma = false;
         while (true) {
             SkipWhiteSpace();
             if (pos >= json.size())
@@ -53,16 +54,25 @@ private:
                     Where(fmt::format("the text ends before the closing '{}'", isArray ? ']' : '}')));
             const char c = json[pos];
             if (c == (isArray ? ']' : '}')) {
+                // A comma parts two entries: one before the closing bracket has nothing after it.
+                if (afterComma)
+                    throw InvalidJsonFormatException(
+                        Where(fmt::format("a ',' stands right before the closing '{}'", c)));
                 end = pos++;
                 return tree;
             }
             if (c == ',') {
+                if (!valueDone)
+                    throw InvalidJsonFormatException(Where(fmt::format(
+                        "a ',' stands where {}", isArray ? "a value belongs" : "a key and its value belong")));
                 ++pos;
                 if (isArray)
                     ++index;
                 valueDone = false;
+                afterComma = true;
                 continue;
             }
+            afterComma = false;
             if (isArray) {
                 if (valueDone)
                     NeitherKeyNorValue(c);

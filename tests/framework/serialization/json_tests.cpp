@@ -117,6 +117,10 @@ TEST_F(JsonHostileTest, TextCutShortOrFollowedByMoreIsRefusedWithItsPlace) {
         {R"({"a": "cut)", "the text ends inside a quoted text"},
         {"{\n  \"a\": 1,\n  \"b\": nul\n}", "line 3, column 8"},
         {"[]]", "line 1, column 3"},
+        {R"({"a": 1,})", "a ',' stands right before the closing '}'"},
+        {R"([1, 2,])", "a ',' stands right before the closing ']'"},
+        {R"([1,, 2])", "a ',' stands where a value belongs"},
+        {R"({, "a": 1})", "a ',' stands where a key and its value belong"},
     };
     for (const auto& [text, message] : cases) {
         try {
