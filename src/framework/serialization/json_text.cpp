@@ -146,6 +146,12 @@ private:
             const char c = json[pos++];
             if (c == '"')
                 return out;
+            if (static_cast<unsigned char>(c) < 0x20) {
+                --pos;
+                throw InvalidJsonFormatException(
+                    Where(fmt::format("a quoted text holds the control character {} unescaped",
+                                      static_cast<int>(static_cast<unsigned char>(c)))));
+            }
             if (c != '\\') {
                 out += c;
                 continue;

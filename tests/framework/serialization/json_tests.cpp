@@ -121,6 +121,7 @@ TEST_F(JsonHostileTest, TextCutShortOrFollowedByMoreIsRefusedWithItsPlace) {
         {R"([1, 2,])", "a ',' stands right before the closing ']'"},
         {R"([1,, 2])", "a ',' stands where a value belongs"},
         {R"({, "a": 1})", "a ',' stands where a key and its value belong"},
+        {"{\"a\": \"two\nlines\"}", "holds the control character 10 unescaped"},
     };
     for (const auto& [text, message] : cases) {
         try {

@@ -1,0 +1,42 @@
+// Opens arbitrary bytes as the preferences store, the file that holds a player's progress: whatever the file holds,
+// the store opens (moving a file that is no store aside), reads every key as each kind without a crash, and keeps
+// a value written to it.
+
+#include "engine/core/log.h"
+#include "engine/io/preferences.h"
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const std::filesystem::path folder = [] {
+        engine::SetTerminalLogLevel(engine::LogLevel::Fault);
+        auto path = std::filesystem::temp_directory_path() / ("fuzz-preferences-" + std::to_string(getpid()));
+        std::filesystem::create_directories(path);
+        return path;
+    }();
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / "preferences.db";
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    {
+        engine::Preferences store(file);
+        for (const char* key : {"", "coins", "player", "settings", "a"}) {
+            (void)store.Has(key);
+            (void)store.HasString(key);
+            (void)store.GetInt(key, 7);
+            (void)store.GetFloat(key, 7);
+            (void)store.GetString(key, "seven");
+        }
+        store.SetInt("fuzz.written", 12345);
+        if (store.GetInt("fuzz.written") != 12345)
+            std::abort();
+    }
+    return 0;
+}
