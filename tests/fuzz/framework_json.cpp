@@ -82,8 +82,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         text.find_first_not_of(" \t\r\n") != std::string_view::npos && IsUtf8(text)) {
         try {
             engine::JsonValue::Parse(text);
-        } catch (const engine::ContentError&) {
-            std::abort(); // the framework read a text that is no JSON
+        } catch (const engine::ContentError& error) {
+            // A number too large for a double is JSON all the same, which a reader may refuse: the engine's does,
+            // and the framework's keeps its text until a field asks for it.
+            if (std::string_view(error.what()).find("overflow") == std::string_view::npos)
+                std::abort(); // the framework read a text that is no JSON
         }
     }
     const std::string written = Velmoran::Json::GetJsonFromPropertyTree(*tree);
