@@ -84,8 +84,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             engine::JsonValue::Parse(text);
         } catch (const engine::ContentError& error) {
             // A number too large for a double is JSON all the same, which a reader may refuse: the engine's does,
-            // and the framework's keeps its text until a field asks for it.
-            if (std::string_view(error.what()).find("overflow") == std::string_view::npos)
+            // and the framework's keeps its text until a field asks for it. So is a "\u" escape of half a surrogate
+            // pair, which the engine's refuses and the framework's passes on as it came.
+            const std::string_view why = error.what();
+            if (why.find("overflow") == std::string_view::npos && why.find("surrogate") == std::string_view::npos)
                 std::abort(); // the framework read a text that is no JSON
         }
     }
