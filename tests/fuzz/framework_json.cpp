@@ -28,33 +28,6 @@ struct Probe {
     }
 };
 
-/// Whether the bytes are well-formed UTF-8: no stray continuation byte, no overlong or cut sequence, nothing past
-/// U+10FFFF and no surrogate.
-bool IsUtf8(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        const int extra = byte < 0x80                   ? 0
-                          : byte >= 0xC2 && byte < 0xE0 ? 1
-                          : byte >= 0xE0 && byte < 0xF0 ? 2
-                          : byte >= 0xF0 && byte < 0xF5 ? 3
-                                                        : -1;
-        if (extra < 0 || i + static_cast<std::size_t>(extra) >= text.size())
-            return false;
-        std::uint32_t point = extra == 0 ? byte : byte & (0x3F >> extra);
-        for (int k = 1; k <= extra; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            point = point << 6 | (next & 0x3F);
-        }
-        if ((extra == 2 && point < 0x800) || (extra == 3 && (point < 0x10000 || point > 0x10FFFF)) ||
-            (point >= 0xD800 && point <= 0xDFFF))
-            return false;
-        i += static_cast<std::size_t>(extra) + 1;
-    }
-    return true;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -75,19 +48,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const Velmoran::ArgumentError&) {
         return 0; // a key given twice
     }
-    // The framework also takes form feeds and vertical tabs for space, which JSON does not, reads a text of nothing
-    // but space as an empty tree, and passes on the bytes of a quoted text without asking whether they are UTF-8;
-    // all three are kept.
+    // The framework also takes form feeds and vertical tabs for space, which JSON does not, and reads a text of
+    // nothing but space as an empty tree; both are kept.
     if (text.find_first_of("\f\v") == std::string_view::npos &&
-        text.find_first_not_of(" \t\r\n") != std::string_view::npos && IsUtf8(text)) {
+        text.find_first_not_of(" \t\r\n") != std::string_view::npos) {
         try {
             engine::JsonValue::Parse(text);
         } catch (const engine::ContentError& error) {
             // A number too large for a double is JSON all the same, which a reader may refuse: the engine's does,
             // and the framework's keeps its text until a field asks for it. So is a "\u" escape of half a surrogate
-            // pair, which the engine's refuses and the framework's passes on as it came.
+            // pair, which the engine's refuses and the framework's passes on as it came, as it does with the bytes
+            // of a quoted text that are no UTF-8.
             const std::string_view why = error.what();
-            if (why.find("overflow") == std::string_view::npos && why.find("surrogate") == std::string_view::npos)
+            if (why.find("overflow") == std::string_view::npos && why.find("surrogate") == std::string_view::npos &&
+                why.find("UTF-8") == std::string_view::npos)
                 std::abort(); // the framework read a text that is no JSON
         }
     }
