@@ -27,23 +27,28 @@ namespace {
 class VirtualDisplay {
 public:
     VirtualDisplay() {
-        for (int number = 90 + getpid() % 50; number < 200 && pid == 0; ++number) {
-            const std::string socket = fmt::format("/tmp/.X11-unix/X{}", number);
-            if (std::filesystem::exists(socket))
-                continue;
-            const std::string name = fmt::format(":{}", number);
-            pid = fork();
-            if (pid == 0) {
-                execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp", nullptr);
-                _exit(127);
-            }
-            for (int wait = 0; wait < 100 && !std::filesystem::exists(socket); ++wait)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            if (std::filesystem::exists(socket))
-                display = name;
-            else
-                Stop();
+        // The server picks a free display number itself and reports it: test programs that run side by side, and
+        // other virtual displays, would race for any number chosen here.
+        int report[2];
+        if (pipe(report) != 0)
+            return;
+        pid = fork();
+        if (pid == 0) {
+            close(report[0]);
+            const std::string fd = std::to_string(report[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp", nullptr);
+            _exit(127);
         }
+        close(report[1]);
+        std::string number;
+        char c = 0;
+        while (pid > 0 && read(report[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(report[0]);
+        if (!number.empty())
+            display = ":" + number;
+        else
+            Stop();
     }
     ~VirtualDisplay() { Stop(); }
 
