@@ -47,6 +47,8 @@ trace Holdvane.Multiplayer.MultiplayerInitVoxel.CarPoses for 2.5
 memory
 place PlayerCar 42 5 -40.5
 place PlayerCar 42 5 40 facing 90
+drive PlayerCar to 64 -10.5 within 20 near 8 trace Match:Cars.Poses
+drive PlayerCar to 1 2
 )",
                                               "garage.scenario");
     EXPECT_EQ(scenario.video, VideoMode::Window);
@@ -56,7 +58,7 @@ place PlayerCar 42 5 40 facing 90
     EXPECT_FALSE(scenario.realTime);
     EXPECT_TRUE(Scenario::Parse("time real\nframes 1\n", "real.scenario").realTime);
     EXPECT_FALSE(Scenario::Parse("time simulated\nframes 1\n", "real.scenario").realTime);
-    ASSERT_EQ(scenario.steps.size(), 23u);
+    ASSERT_EQ(scenario.steps.size(), 25u);
     EXPECT_EQ(scenario.steps[0].line, 5);
     EXPECT_EQ(scenario.steps[1].text, "seconds 0.5              # lets the music start");
 
@@ -96,6 +98,15 @@ place PlayerCar 42 5 40 facing 90
     EXPECT_EQ(ActionOf<PlaceObject>(scenario, 21).z, -40.5);
     EXPECT_FALSE(ActionOf<PlaceObject>(scenario, 21).facing) << "without a facing the object keeps its rotation";
     EXPECT_EQ(ActionOf<PlaceObject>(scenario, 22).facing, 90);
+    const auto& drive = ActionOf<DriveTo>(scenario, 23);
+    EXPECT_EQ(drive.name, "PlayerCar");
+    EXPECT_EQ(drive.z, -10.5);
+    EXPECT_EQ(drive.within, 20);
+    EXPECT_EQ(drive.radius, 8);
+    ASSERT_TRUE(drive.trace);
+    EXPECT_EQ(drive.trace->object, "Match");
+    EXPECT_EQ(ActionOf<DriveTo>(scenario, 24).within, 30);
+    EXPECT_FALSE(ActionOf<DriveTo>(scenario, 24).trace);
 }
 
 TEST(ScenarioTest, TellsTheStepsWhoseLastFrameAScreenshotWrites) {
@@ -150,6 +161,9 @@ TEST(ScenarioTest, NamesTheLineOfWhatItCannotRead) {
         {"draw often", "not every or screenshots"},
         {"frames 1\ndraw every", "comes before the first step"},
         {"time fast", "not real or simulated"},
+        {"drive PlayerCar 1 2", "says where to"},
+        {"drive PlayerCar to 1 2 within 0", "takes some time"},
+        {"drive PlayerCar to 1", "z is missing"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.line);

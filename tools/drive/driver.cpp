@@ -258,37 +258,164 @@ void Driver::operator()(const CallCommand& step) {
 }
 
 void Driver::operator()(const TraceCommand& step) {
-    RunFor(step.seconds, [&] {
-        try {
-            const engine::Boxed result = CallMember(step.command, {});
-            engine::LogInfo("{} at {:.4f} gave {}", step.command.ToString(), engine::Time::Realtime(),
-                            result ? ValueText(result) : std::string());
-        } catch (const StepFailure&) {
-            throw;
-        } catch (const std::exception& error) {
-            throw StepFailure(error.what());
-        }
-    });
+    RunFor(step.seconds, [&] { LogTrace(step.command); });
+}
+
+void Driver::LogTrace(const Member& command) {
+    try {
+        const engine::Boxed result = CallMember(command, {});
+        engine::LogInfo("{} at {:.4f} gave {}", command.ToString(), engine::Time::Realtime(),
+                        result ? ValueText(result) : std::string());
+    } catch (const StepFailure&) {
+        throw;
+    } catch (const std::exception& error) {
+        throw StepFailure(error.what());
+    }
 }
 
 void Driver::operator()(const KeyInput& step) {
-    std::string controlName = step.key;
+    PressKey(step.key, step.press);
+}
+
+void Driver::PressKey(const std::string& name, Press press) {
+    std::string controlName = name;
     if (!controlName.empty())
         controlName[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(controlName[0])));
     const std::optional<engine::Key> key = engine::KeyFromControlName(controlName);
     if (!key)
-        throw StepFailure(fmt::format("there is no key \"{}\"", step.key));
+        throw StepFailure(fmt::format("there is no key \"{}\"", name));
     if (displayInput) {
-        const auto displayKey = DisplayInput::KeyName(step.key);
+        const auto displayKey = DisplayInput::KeyName(name);
         if (!displayKey)
-            throw StepFailure(fmt::format("the key \"{}\" cannot be sent through the display", step.key));
-        SendKey(*displayKey, step.press);
+            throw StepFailure(fmt::format("the key \"{}\" cannot be sent through the display", name));
+        SendKey(*displayKey, press);
         return;
     }
-    if (step.press != Press::Up)
+    if (press != Press::Up)
         engine::InjectedInput::Key(*key, true);
-    if (step.press != Press::Down)
+    if (press != Press::Down)
         engine::InjectedInput::Key(*key, false);
+}
+
+void Driver::operator()(const DriveTo& step) {
+    // The keys that this step holds, so that each goes down and up once per change and none stays down after it.
+    std::map<std::string, bool> held;
+    const auto hold = [&](const std::string& key, bool down) {
+        bool& isDown = held[key];
+        if (isDown != down)
+            PressKey(key, down ? Press::Down : Press::Up);
+        isDown = down;
+    };
+    const auto releaseAll = [&] {
+        for (auto& [key, down] : held)
+            if (down)
+                PressKey(key, Press::Up);
+        held.clear();
+    };
+    // How a player gets a car off a wall or a car that it has run into: back off for a moment with the wheels turned
+    // the other way, which swings the nose round towards where it is to go.
+    constexpr double stuckSpeed = 1;       // m/s
+    constexpr double stuckFor = 1.5;       // s
+    constexpr double backingAtLeast = 0.8; // s
+    constexpr double backingFor = 2.5;     // s at most, or until the point lies this far off the nose:
+    constexpr float backedWithin = 45;     // degrees
+    constexpr float steerBeyond = 6;       // degrees off the nose
+    constexpr float brakeBeyond = 45;      // degrees off the nose, at speed: a sharp turn is taken slowly
+    constexpr float brakeAbove = 12;       // m/s
+    constexpr int backingTries = 2;
+    constexpr float stuckNear = 8; // m
+    const double start = engine::Time::Realtime();
+    const auto elapsed = [&](int frame) { return realTime ? engine::Time::Realtime() - start : frame / 60.0; };
+    double slowSince = 0;
+    double backingFrom = -1, backingUntil = -1;
+    // Where the car first stuck, and how often it has stuck near there since.
+    engine::Vector3 stuckAt{};
+    int stuckTimes = 0;
+    bool backingRight = false;
+    const Span span(step.within, realTime);
+    try {
+        for (int frame = 0;; ++frame) {
+            const engine::Ref<engine::SceneObject> car = engine::Scenes::FindObject(step.name);
+            if (!car)
+                throw StepFailure(fmt::format("no active \"{}\" to drive", step.name));
+            const engine::Transform& transform = car->GetTransform();
+            const engine::Vector3 position = transform.Position();
+            const engine::Vector3 toPoint{static_cast<float>(step.x) - position.x, 0,
+                                          static_cast<float>(step.z) - position.z};
+            const float distance = engine::Length(toPoint);
+            if (distance <= step.radius)
+                break;
+            if (span.Over(frame)) {
+                // Where it stuck is best told by a picture of it, where frames are drawn.
+                std::string picture;
+                if (video != VideoMode::None) {
+                    const std::filesystem::path file = outputFolder / "drive_failed.png";
+                    engine::Engine::System<engine::RenderSystem>().DrawLastFrame();
+                    if (engine::Engine::System<engine::Window>().SaveScreenshot(file))
+                        picture = fmt::format("; it is seen in {}", file.string());
+                }
+                throw StepFailure(fmt::format("{} was still {:.1f} m from ({}, {}) after {} s{}", step.name, distance,
+                                              step.x, step.z, step.within, picture));
+            }
+            engine::Vector3 forward = transform.Forward();
+            forward.y = 0;
+            const float offNose = engine::SignedAngle(forward, toPoint, engine::Axis::up); // right is positive
+            const auto body = car->GetComponent<engine::Rigidbody>();
+            engine::Vector3 velocity = body ? body->Velocity() : engine::Vector3(0);
+            velocity.y = 0;
+            const float speed = engine::Length(velocity);
+            const double now = elapsed(frame);
+            if (frame % 30 == 0)
+                engine::LogInfo("driving {} at ({:.1f}, {:.1f}, {:.1f}), {:.1f} m/s, {:.0f} degrees off the nose{}{}",
+                                step.name, position.x, position.y, position.z, speed, offNose,
+                                body && body->IsSleeping() ? ", asleep" : "",
+                                engine::Dot(transform.Up(), engine::Axis::up) < 0.5f ? ", not on its wheels" : "");
+            if (now < backingUntil && (now < backingFrom + backingAtLeast || std::abs(offNose) > backedWithin)) {
+                hold("W", false);
+                hold("S", true);
+                hold(backingRight ? "A" : "D", false);
+                hold(backingRight ? "D" : "A", true);
+            } else {
+                if (now < backingUntil)
+                    backingUntil = now; // turned far enough
+                if (speed >= stuckSpeed || (backingUntil >= 0 && now < backingUntil + stuckFor))
+                    slowSince = now;
+                if (now - slowSince > stuckFor) {
+                    if (stuckTimes == 0 || engine::Length(position - stuckAt) > stuckNear) {
+                        stuckAt = position;
+                        stuckTimes = 0;
+                    }
+                    if (++stuckTimes > backingTries) {
+                        // Dug in, or caught in another car: the match's reset button puts the car back on the
+                        // road, where there is one to press.
+                        stuckTimes = 0;
+                        slowSince = now;
+                        releaseAll();
+                        if (engine::Scenes::FindObject("Reset"))
+                            (*this)(ClickControl{"Reset"});
+                        continue;
+                    }
+                    // Backing with the wheels turned left swings the nose right, and the other way round.
+                    backingRight = offNose < 0;
+                    backingFrom = now;
+                    backingUntil = now + backingFor;
+                    continue;
+                }
+                const bool brake = std::abs(offNose) > brakeBeyond && speed > brakeAbove;
+                hold("S", brake);
+                hold("W", !brake);
+                hold("D", offNose > steerBeyond);
+                hold("A", offNose < -steerBeyond);
+            }
+            RunFrame(false);
+            if (step.trace)
+                LogTrace(*step.trace);
+        }
+    } catch (...) {
+        releaseAll();
+        throw;
+    }
+    releaseAll();
 }
 
 void Driver::operator()(const PadButtonInput& step) {

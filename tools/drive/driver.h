@@ -95,6 +95,13 @@ private:
     void operator()(const PrintFrameTimes& step);
     void operator()(const PrintMemory& step);
     void operator()(const PlaceObject& step);
+    void operator()(const DriveTo& step);
+
+    /// A key goes down, up, or down for one frame: through the display when the scenario says so, else straight to
+    /// the game's input.
+    void PressKey(const std::string& key, Press press);
+    /// Logs the command's result with the wall clock's time: "COMMAND at T gave RESULT".
+    void LogTrace(const Member& command);
 
     /// Through the display: the key goes down, and for a press up again after one frame.
     void SendKey(const std::string& displayKey, Press press);

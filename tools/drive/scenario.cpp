@@ -288,6 +288,21 @@ Action ParseAction(std::string_view verb, Reader& reader) {
             place.facing = reader.TakeNumber("facing");
         return place;
     }
+    if (verb == "drive") {
+        DriveTo drive{reader.TakeText("the car")};
+        if (!reader.TakeKeyword("to"))
+            throw std::runtime_error(
+                "a drive says where to: drive CAR to X Z [within SECONDS] [near METRES] [trace COMMAND]");
+        drive.x = reader.TakeNumber("x");
+        drive.z = reader.TakeNumber("z");
+        drive.within = reader.TakeOptionalNumber("within", drive.within);
+        drive.radius = reader.TakeOptionalNumber("near", drive.radius);
+        if (reader.TakeKeyword("trace"))
+            drive.trace = ParseMember(reader.TakeText("the command"));
+        if (drive.within <= 0 || drive.radius <= 0)
+            throw std::runtime_error("a drive takes some time and ends some way from its point");
+        return drive;
+    }
     throw std::runtime_error(fmt::format("\"{}\" is no statement", verb));
 }
 
@@ -303,7 +318,7 @@ bool RunsFrames(const Action& action, bool displayInput) {
     return std::holds_alternative<RunFrames>(action) || std::holds_alternative<RunSeconds>(action) ||
            std::holds_alternative<WaitForWindow>(action) || std::holds_alternative<WaitForObject>(action) ||
            std::holds_alternative<WaitForFile>(action) || std::holds_alternative<WaitForValue>(action) ||
-           std::holds_alternative<TraceCommand>(action);
+           std::holds_alternative<TraceCommand>(action) || std::holds_alternative<DriveTo>(action);
 }
 
 } // namespace

@@ -115,13 +115,24 @@ struct PlaceObject {
     double x = 0, y = 0, z = 0; ///< m
     std::optional<double> facing;
 };
+/// Drives a car to a point of the ground with the throttle and the steering keys, as a player does: full throttle,
+/// the wheels turned towards the point while it lies more than a few degrees off the nose, the throttle let go in a
+/// sharp turn, and a car that stands stuck backed off with the wheels turned the other way, or put back on the road
+/// with the match's reset button when backing off twice has not freed it.
+struct DriveTo {
+    std::string name;
+    double x = 0, z = 0;         ///< m
+    double within = 30;          ///< s of game time
+    double radius = 6;           ///< m: near enough
+    std::optional<Member> trace; ///< Logged after each frame, as `trace` does.
+};
 struct PrintFrameTimes {};
 /// Prints the resident memory of the game's process, as a long run checks that it does not grow.
 struct PrintMemory {};
 
 using Action = std::variant<RunFrames, RunSeconds, LoadScene, WaitForWindow, WaitForObject, WaitForFile, WaitForValue,
                             Expect, CallCommand, TraceCommand, KeyInput, PadButtonInput, PadAxisInput, PointerInput,
-                            ClickControl, Screenshot, PrintFrameTimes, PrintMemory, PlaceObject>;
+                            ClickControl, Screenshot, PrintFrameTimes, PrintMemory, PlaceObject, DriveTo>;
 
 struct Step {
     int line = 0;
