@@ -405,12 +405,35 @@ engine::Ref<engine::Transform> MultiplayerInitVoxel::FindUnusedSpawnPoint(Multip
     // A race car goes back to the gate it passed last, so that a reset never costs it its place on the track.
     if (const auto gate = LastPassedWaypoint(car))
         return engine::Ref<engine::Transform>(&gate->GetTransform());
-    ++lastPointUsed;
-    int position = ((lastPointUsed % count) + count) % count;
-    if (IsChallenge() && car.IsLocalPlayersCar)
-        position = 0;
-    const auto& point = spawnPoints[static_cast<std::size_t>(position)];
+    if (IsChallenge() && car.IsLocalPlayersCar) {
+        ++lastPointUsed;
+        const auto& first = spawnPoints.front();
+        return first ? engine::Ref<engine::Transform>(first->GetTransform()) : engine::Ref<engine::Transform>();
+    }
+    // The rotation passes over a point where another car still stands, which would put this one on its roof or
+    // inside it; where every point is taken, it keeps to its turn.
+    const int next = lastPointUsed + 1;
+    for (int step = 0; step < count; ++step) {
+        const auto& point = spawnPoints[static_cast<std::size_t>((((next + step) % count) + count) % count)];
+        if (point && !CarStandsAt(point->GetTransform().Position(), car)) {
+            lastPointUsed = next + step;
+            return engine::Ref<engine::Transform>(point->GetTransform());
+        }
+    }
+    lastPointUsed = next;
+    const auto& point = spawnPoints[static_cast<std::size_t>(((next % count) + count) % count)];
     return point ? engine::Ref<engine::Transform>(point->GetTransform()) : engine::Ref<engine::Transform>();
+}
+
+bool MultiplayerInitVoxel::CarStandsAt(const engine::Vector3& position, const MultiplayerCarControllerVoxel& except) {
+    constexpr float near = 4; // m: about a car's length
+    for (const auto& other : MultiplayerCarControllerVoxel::AllCars()) {
+        if (!other || other.Get() == &except || !other->IsAlive() || !other->Object().ActiveInHierarchy())
+            continue;
+        if (engine::Length(other->GetTransform().Position() - position) < near)
+            return true;
+    }
+    return false;
 }
 
 void MultiplayerInitVoxel::NewDynamicRespawnPoint(engine::Ref<engine::Transform> point) {

@@ -161,6 +161,8 @@ public:
     /// Where a reset puts the car: its bound point, else the next dynamic point, else the waypoint before the current
     /// one in a race, else the next spawn point in rotation. Null, logged, without any spawn point.
     static engine::Ref<engine::Transform> FindUnusedSpawnPoint(MultiplayerCarControllerVoxel& car);
+    /// Whether a live car other than `except` stands within a car's length of the position.
+    static bool CarStandsAt(const engine::Vector3& position, const MultiplayerCarControllerVoxel& except);
     /// Duplicates are allowed.
     static void NewDynamicRespawnPoint(engine::Ref<engine::Transform> point);
     static void RemoveDynamicRespawnPoint(const engine::Ref<engine::Transform>& point);

@@ -309,6 +309,36 @@ TEST_F(SpawnPointTest, ResetsPreferTheBoundPointThenDynamicPointsThenTheRotation
     EXPECT_EQ(MultiplayerInitVoxel::FindUnusedSpawnPoint(car).Get(), &b) << "the first again after a clearing";
 }
 
+TEST_F(SpawnPointTest, TheRotationPassesOverAPointWhereAnotherCarStands) {
+    Point(0, {0, 0, 0});
+    Point(1, {10, 0, 0});
+    Point(2, {20, 0, 0});
+    MultiplayerInitVoxel::SortSpawnPoints();
+    auto& car = Car(62, 1);
+    auto& other = Car(63, 2);
+    auto& third = Car(64, 3);
+    RunFrames(1);
+    other.isAlive = third.isAlive = true;
+    const auto listed = [](int position) { return &MultiplayerInitVoxel::spawnPoints[position]->GetTransform(); };
+    other.GetTransform().SetPosition(listed(2)->Position() + engine::Vector3(1, 1, 0));
+    third.GetTransform().SetPosition({500, 0, 0});
+    car.isAlive = true;
+    car.GetTransform().SetPosition(listed(0)->Position()); // the car's own place does not count
+
+    MultiplayerInitVoxel::lastPointUsed = 1;
+    EXPECT_EQ(MultiplayerInitVoxel::FindUnusedSpawnPoint(car).Get(), listed(0)) << "the taken point is passed over";
+    EXPECT_EQ(MultiplayerInitVoxel::FindUnusedSpawnPoint(car).Get(), listed(1)) << "and the turn goes on from there";
+
+    third.GetTransform().SetPosition(listed(1)->Position());
+    car.GetTransform().SetPosition(listed(0)->Position());
+    EXPECT_EQ(MultiplayerInitVoxel::FindUnusedSpawnPoint(car).Get(), listed(0));
+    auto& fourth = Car(65, 4);
+    RunFrames(1);
+    fourth.isAlive = true;
+    fourth.GetTransform().SetPosition(listed(0)->Position());
+    EXPECT_EQ(MultiplayerInitVoxel::FindUnusedSpawnPoint(car).Get(), listed(1)) << "with every point taken, its turn";
+}
+
 TEST_F(SpawnPointTest, WithoutSpawnPointsAResetFindsNoneAndSaysSo) {
     auto& car = Car(61, 0);
     RunFrames(1);
