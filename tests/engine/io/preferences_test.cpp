@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <thread>
@@ -245,7 +246,6 @@ TEST_F(PreferencesHostileTest, KillingTheProcessDuringFlushesLosesNothing) {
     EXPECT_GT(duringFlush, kills / 2);
 }
 
-
 TEST_F(PreferencesHostileTest, AStoreThatCouldNotBeWrittenSavesTheSessionOnceItCan) {
     {
         Preferences preferences(File());
@@ -299,7 +299,8 @@ TEST_F(PreferencesHostileTest, AStoreThatCouldNotBeWrittenSavesTheSessionOnceItC
         EXPECT_EQ(preferences.GetString("name"), "Ann");
         EXPECT_TRUE(preferences.Flush());
     }
-    log.Take(LogLevel::Error);
+    // The system's reason is said, not only that the file could not be written.
+    EXPECT_THAT(log.Take(LogLevel::Error), ::testing::Contains(::testing::HasSubstr(std::strerror(EFBIG))));
     log.Take(LogLevel::Info);
     EXPECT_EQ(Preferences(File()).GetInt("coins"), 12);
 

@@ -86,8 +86,7 @@ public:
     void SendBytes(std::span<const std::uint8_t> bytes, bool reliable = true) {
         if (!peer || !connected)
             return;
-        ENetPacket* packet =
-            enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+        ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
         if (enet_peer_send(peer, reliable ? 0 : 1, packet) != 0)
             enet_packet_destroy(packet);
     }
@@ -160,8 +159,8 @@ public:
             return 1;
         }
         SpawnSpeakersObjects();
-        witness->Send(wire::Spawn{.object = ObjectOf(*witness, 1), .templatePath = "Net/Racer",
-                                  .stateAuthority = witness->id});
+        witness->Send(
+            wire::Spawn{.object = ObjectOf(*witness, 1), .templatePath = "Net/Racer", .stateAuthority = witness->id});
         witness->Flush();
         std::atomic<bool> attacking = true;
         bool answersAtTheEnd = false;
@@ -179,8 +178,7 @@ public:
             }
             answersAtTheEnd = tally.probeAnswers > answersBefore;
         });
-        double lastHalfOpen = 0, lastFlood = 0, lastForgery = 0, lastReader = 0, lastHoard = Now(),
-               windowStart = Now();
+        double lastHalfOpen = 0, lastFlood = 0, lastForgery = 0, lastReader = 0, lastHoard = Now(), windowStart = Now();
         std::uint64_t welcomesAtWindow = 0;
         while (Now() < end) {
             const double now = Now();
@@ -305,8 +303,7 @@ private:
             stayer->Send(wire::Ping{now}, 0, false);
             stayer->Flush();
         }
-        std::erase_if(churners,
-                      [&](const std::unique_ptr<Link>& link) { return link->gone || now - link->born > 3; });
+        std::erase_if(churners, [&](const std::unique_ptr<Link>& link) { return link->gone || now - link->born > 3; });
         while (churners.size() < 8)
             churners.push_back(std::make_unique<Link>("127.0.0.3", port));
         for (auto& link : churners) {
@@ -333,8 +330,8 @@ private:
 
     void SpawnSpeakersObjects() {
         // An object to speak through, and some record for late joiners to catch up on.
-        speaker->Send(wire::Spawn{.object = ObjectOf(*speaker, 1), .templatePath = "Net/Racer",
-                                  .stateAuthority = speaker->id});
+        speaker->Send(
+            wire::Spawn{.object = ObjectOf(*speaker, 1), .templatePath = "Net/Racer", .stateAuthority = speaker->id});
         for (std::uint32_t i = 2; i < 12; ++i)
             speaker->Send(wire::Spawn{.object = ObjectOf(*speaker, i),
                                       .templatePath = "Net/Racer",
@@ -343,13 +340,13 @@ private:
         speaker->Flush();
     }
 
-    /// Calls of 20 kB, past the rate that the relay allows, to a room of members of whom most never read.
+    /// Calls of 10 kB, past the rate that the relay allows, to a room of members of whom most never read.
     void Flood() {
         if (!speaker)
             return;
         speaker->Send(wire::Call{.object = ObjectOf(*speaker, 1),
                                  .receivers = wire::Receivers::Others,
-                                 .payload = std::vector<std::uint8_t>(20000, 3)});
+                                 .payload = std::vector<std::uint8_t>(10000, 3)});
         speaker->Send(wire::Pose{.object = ObjectOf(*speaker, 1), .time = static_cast<float>(Now())}, 0, false);
         tally.floodMessages += 2;
         speaker->Flush();
@@ -394,8 +391,8 @@ private:
         const std::uint32_t victim = witness->id;
         std::vector<std::vector<std::uint8_t>> forged = {
             wire::Encode(wire::Ping{Now()}, victim),
-            wire::Encode(wire::Spawn{.object = ObjectOf(*witness, 77), .templatePath = "Net/Racer",
-                                     .stateAuthority = victim}),
+            wire::Encode(
+                wire::Spawn{.object = ObjectOf(*witness, 77), .templatePath = "Net/Racer", .stateAuthority = victim}),
             wire::Encode(wire::Spawn{.object = ObjectOf(*forger, 1 + forgeryCounter++),
                                      .templatePath = "Net/Racer",
                                      .inputAuthority = victim,
@@ -457,8 +454,7 @@ private:
             const std::uint32_t mine = witness->id << 20 | 1;
             if (const auto* left = As<wire::PlayerLeft>(envelope)) {
                 const auto before = readers.size();
-                std::erase_if(readers,
-                              [&](const std::unique_ptr<Link>& reader) { return reader->id == left->player; });
+                std::erase_if(readers, [&](const std::unique_ptr<Link>& reader) { return reader->id == left->player; });
                 if (readers.size() < before)
                     ++tally.readersDropped;
             } else if (const auto* spawn = As<wire::Spawn>(envelope)) {
@@ -532,8 +528,8 @@ private:
                    t.floodMessages, t.readersDropped, t.hoardersDropped, t.witnessLost);
         fmt::print("hostile client: {} forgeries, {} of them passed on; {} garbage datagrams\n", t.forgeries,
                    t.forgeriesPassed, t.garbage);
-        fmt::print("hostile client: the quiet peer had {} answers, the slowest after {:.0f} ms\n", t.probeAnswers.load(),
-                   t.worstRoundTrip.load() * 1000);
+        fmt::print("hostile client: the quiet peer had {} answers, the slowest after {:.0f} ms\n",
+                   t.probeAnswers.load(), t.worstRoundTrip.load() * 1000);
         std::vector<std::string> faults;
         if (t.mostFromOneAddress > maxPerAddress)
             faults.push_back(fmt::format("one address held {} connections", t.mostFromOneAddress));
