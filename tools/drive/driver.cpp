@@ -247,7 +247,9 @@ void Driver::operator()(const Expect& step) {
 
 void Driver::operator()(const CallCommand& step) {
     try {
-        const engine::Boxed result = CallMember(step.command, step.arguments);
+        // With no arguments it takes a field too, so that a scenario can log a value that the next run compares.
+        const engine::Boxed result =
+            step.arguments.empty() ? ReadMember(step.command) : CallMember(step.command, step.arguments);
         if (result)
             engine::LogInfo("{} gave {}", step.command.ToString(), ValueText(result));
     } catch (const StepFailure&) {

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
+#include <cstring>
 #include <utility>
 
 namespace engine {
@@ -31,6 +32,15 @@ private:
 
 bool Execute(sqlite3* database, const char* sql) {
     return sqlite3_exec(database, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+/// SQLite's message for the last failure, and the system's when one lies under it: a full disk shows as "disk I/O
+/// error" when a companion file cannot be made, and only the system says why.
+std::string ErrorOf(sqlite3* database, int status) {
+    std::string reason = database ? sqlite3_errmsg(database) : sqlite3_errstr(status);
+    if (const int system = database ? sqlite3_system_errno(database) : 0; system != 0)
+        reason += fmt::format(" ({})", std::strerror(system));
+    return reason;
 }
 
 bool IsBroken(int status) {
@@ -95,7 +105,7 @@ void Preferences::Open() {
         const int status =
             sqlite3_open_v2(file.c_str(), &database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         if (status != SQLITE_OK) {
-            LogError("The preferences cannot be opened in {}: {}", file.string(), sqlite3_errstr(status));
+            LogError("The preferences cannot be opened in {}: {}", file.string(), ErrorOf(database, status));
             sqlite3_close(database);
             database = nullptr;
             return;
@@ -106,7 +116,7 @@ void Preferences::Open() {
         if (Load())
             return;
         const int failure = sqlite3_errcode(database);
-        const std::string reason = sqlite3_errmsg(database);
+        const std::string reason = ErrorOf(database, failure);
         if (!IsBroken(failure) || attempt > 0) {
             sqlite3_close(database);
             database = nullptr;
@@ -166,7 +176,7 @@ bool Preferences::LoadReadOnly() {
     return loaded;
 }
 
-bool Preferences::Reopen() {
+bool Preferences::Reopen(std::string& whyNot) {
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);
     const int status = sqlite3_open_v2(file.c_str(), &database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -186,6 +196,7 @@ bool Preferences::Reopen() {
             return true;
         }
     }
+    whyNot = ErrorOf(database, status);
     sqlite3_close(database);
     database = nullptr;
     return false;
@@ -330,12 +341,13 @@ bool Preferences::Flush() {
         return true;
     // A store that could not be written at the start (a full disk, a folder that could only be read) tries again,
     // so that what the session changed is not lost once the cause goes.
-    if (!database && !Reopen())
-        return FlushFailed(fmt::format("{} cannot be opened for writing", file.string()));
+    std::string whyNot;
+    if (!database && !Reopen(whyNot))
+        return FlushFailed(fmt::format("{} cannot be opened for writing: {}", file.string(), whyNot));
     if (!Execute(database, "BEGIN IMMEDIATE"))
-        return FlushFailed(fmt::format("{}: {}", file.string(), sqlite3_errmsg(database)));
+        return FlushFailed(fmt::format("{}: {}", file.string(), ErrorOf(database, SQLITE_ERROR)));
     if (!WriteChanges() || !Execute(database, "COMMIT")) {
-        const std::string reason = fmt::format("{}: {}", file.string(), sqlite3_errmsg(database));
+        const std::string reason = fmt::format("{}: {}", file.string(), ErrorOf(database, SQLITE_ERROR));
         Execute(database, "ROLLBACK");
         return FlushFailed(reason);
     }

@@ -69,8 +69,9 @@ private:
     using Value = std::variant<int, float, std::string>;
 
     void Open();
-    /// Opens the file for writing after it could not be at first, and takes in what it holds beside the changes.
-    bool Reopen();
+    /// Opens the file for writing after it could not be at first, and takes in what it holds beside the changes;
+    /// false, with the reason, when it still cannot.
+    bool Reopen(std::string& whyNot);
     void MoveBrokenFileAside(std::string_view reason);
     bool Load();
     bool LoadInto(std::map<std::string, Value, std::less<>>& into);

@@ -200,14 +200,35 @@ struct RelayServer::Impl {
         }
     }
 
-    /// Whether the room may keep `more` bytes for a message of `from`, who goes when its room or the process would
-    /// then hold too much.
+    /// Whether the room may keep `more` bytes for a message of `from`, who goes when its room would then hold too
+    /// much. When the process would, the peers with the longest queues go first, so that a flood in one room cannot
+    /// cost a player elsewhere its place; `from` goes only when no queue but its own is left to drop.
     bool MayKeep(Peer& from, const Room& room, std::size_t more) {
         if (room.recordBytes + more > options.maxRoomRecord)
             MarkForDrop(from, fmt::format("its room would keep more than {} bytes", options.maxRoomRecord));
-        else if (more > 0 && queuedBytes + recordBytes + more > options.maxMemory)
+        else if (more > 0 && !MakeRoom(more, from))
             MarkForDrop(from, "the relay holds more than it may");
         return !from.dropping;
+    }
+
+    /// Marks the peers with the longest queues but `keep` until `more` bytes fit within the process's bound, counting
+    /// what the marked ones hold as gone: they are dropped once the message is handled. False when it cannot fit.
+    bool MakeRoom(std::size_t more, const Peer& keep) {
+        for (;;) {
+            std::size_t going = 0;
+            Peer* longest = nullptr;
+            for (auto& [key, peer] : peers) {
+                if (peer.dropping)
+                    going += peer.queued;
+                else if (&peer != &keep && (!longest || peer.queued > longest->queued))
+                    longest = &peer;
+            }
+            if (queuedBytes + recordBytes + more <= options.maxMemory + going)
+                return true;
+            if (!longest || longest->queued == 0)
+                return false;
+            MarkForDrop(*longest, "the relay holds more than it may");
+        }
     }
     void Kept(Room& room, std::size_t before, std::size_t after) {
         room.recordBytes = room.recordBytes - before + after;

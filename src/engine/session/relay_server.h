@@ -28,7 +28,8 @@ struct RelayOptions {
     /// would take the room past it is dropped.
     std::size_t maxRoomRecord = std::size_t{4} << 20;
     /// Bytes of everything queued and kept, for the whole process. Past it, the peers with the longest queues are
-    /// dropped, and a peer whose message would add to a record is dropped while it lasts.
+    /// dropped; a message that would add to a record past it drops them first, and its sender only when no other
+    /// queue is left.
     std::size_t maxMemory = std::size_t{512} << 20;
 };
 

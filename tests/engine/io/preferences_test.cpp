@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <thread>
@@ -152,8 +154,8 @@ TEST_F(PreferencesTest, ThreadsMaySetWhileAnotherFlushes) {
         EXPECT_EQ(reopened.GetInt(fmt::format("w{}-199", writer), -1), 199);
 }
 
-/// A child process flushes generation after generation, each a few values that must agree, and reports each
-/// flush that succeeded through a pipe. It is killed at a random moment.
+/// A child process flushes generation after generation, each a few values that must agree, and reports through a
+/// pipe each flush as it starts (a negative number) and once it succeeded. It is killed at a random moment.
 void FlushUntilKilled(const std::filesystem::path& file, int report) {
     Preferences preferences(file);
     for (int generation = preferences.GetInt("generation") + 1;; ++generation) {
@@ -162,6 +164,9 @@ void FlushUntilKilled(const std::filesystem::path& file, int report) {
         preferences.SetString("text", std::string(1000 + generation % 5000, static_cast<char>('a' + generation % 26)));
         preferences.Delete(fmt::format("key{}", generation - 1));
         preferences.SetInt(fmt::format("key{}", generation), generation);
+        const int starting = -generation;
+        if (::write(report, &starting, sizeof starting) != sizeof starting)
+            ::_exit(3);
         if (!preferences.Flush())
             ::_exit(2);
         if (::write(report, &generation, sizeof generation) != sizeof generation)
@@ -169,10 +174,35 @@ void FlushUntilKilled(const std::filesystem::path& file, int report) {
     }
 }
 
-TEST_F(PreferencesTest, KillingTheProcessLeavesAWholeFlush) {
-    std::mt19937 random(12345);
+/// What SQLite finds wrong with the file, or "ok".
+std::string IntegrityOf(const std::filesystem::path& file) {
+    sqlite3* database = nullptr;
+    std::string result = "cannot be opened";
+    if (sqlite3_open_v2(file.c_str(), &database, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* check = nullptr;
+        if (sqlite3_prepare_v2(database, "PRAGMA integrity_check", -1, &check, nullptr) == SQLITE_OK &&
+            sqlite3_step(check) == SQLITE_ROW)
+            result = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+        sqlite3_finalize(check);
+    }
+    sqlite3_close(database);
+    return result;
+}
+
+/// `scripts/kill-saves` runs this with HOLDVANE_SAVE_KILLS=1000 and a seed of its choosing.
+int FromEnvironment(const char* name, int fallback) {
+    const char* text = std::getenv(name);
+    return text && *text ? std::atoi(text) : fallback;
+}
+
+using PreferencesHostileTest = PreferencesTest;
+
+TEST_F(PreferencesHostileTest, KillingTheProcessDuringFlushesLosesNothing) {
+    const int kills = FromEnvironment("HOLDVANE_SAVE_KILLS", 200);
+    std::mt19937 random(static_cast<std::mt19937::result_type>(FromEnvironment("HOLDVANE_SAVE_KILLS_SEED", 12345)));
     int lastReported = 0;
-    for (int round = 0; round < 200; ++round) {
+    int duringFlush = 0;
+    for (int round = 0; round < kills; ++round) {
         int pipes[2];
         ASSERT_EQ(::pipe(pipes), 0);
         const pid_t child = ::fork();
@@ -187,11 +217,16 @@ TEST_F(PreferencesTest, KillingTheProcessLeavesAWholeFlush) {
         int status = 0;
         ::waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself with " << WEXITSTATUS(status);
-        int generation = 0;
-        while (::read(pipes[0], &generation, sizeof generation) == sizeof generation)
-            lastReported = std::max(lastReported, generation);
+        int report = 0;
+        int last = 0;
+        while (::read(pipes[0], &report, sizeof report) == sizeof report) {
+            last = report;
+            lastReported = std::max(lastReported, report);
+        }
         ::close(pipes[0]);
+        duringFlush += last < 0;
 
+        ASSERT_EQ(IntegrityOf(File()), "ok") << "round " << round;
         const Preferences preferences(File());
         const int stored = preferences.GetInt("generation");
         ASSERT_GE(stored, lastReported) << "a flush that reported success was lost, in round " << round;
@@ -204,11 +239,12 @@ TEST_F(PreferencesTest, KillingTheProcessLeavesAWholeFlush) {
         ASSERT_FALSE(preferences.Has(fmt::format("key{}", stored - 1)));
         lastReported = stored;
     }
-    // Most rounds get some flushes done before the kill.
-    EXPECT_GT(lastReported, 50);
+    std::printf("%d kills, %d of them during a flush; the last generation saved was %d\n", kills, duringFlush,
+                lastReported);
+    // Most rounds get some flushes done before the kill, and most kills strike a flush.
+    EXPECT_GT(lastReported, kills / 4);
+    EXPECT_GT(duringFlush, kills / 2);
 }
-
-using PreferencesHostileTest = PreferencesTest;
 
 TEST_F(PreferencesHostileTest, AStoreThatCouldNotBeWrittenSavesTheSessionOnceItCan) {
     {
@@ -263,7 +299,8 @@ TEST_F(PreferencesHostileTest, AStoreThatCouldNotBeWrittenSavesTheSessionOnceItC
         EXPECT_EQ(preferences.GetString("name"), "Ann");
         EXPECT_TRUE(preferences.Flush());
     }
-    log.Take(LogLevel::Error);
+    // The system's reason is said, not only that the file could not be written.
+    EXPECT_THAT(log.Take(LogLevel::Error), ::testing::Contains(::testing::HasSubstr(std::strerror(EFBIG))));
     log.Take(LogLevel::Info);
     EXPECT_EQ(Preferences(File()).GetInt("coins"), 12);
 

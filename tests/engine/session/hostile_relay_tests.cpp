@@ -61,6 +61,42 @@ TEST_F(HostileRelay, DropsAReaderThatFallsBehindAndStaysWithinItsMemory) {
     }
 }
 
+TEST_F(HostileRelay, APlayerElsewhereIsNotDroppedForTheMemoryThatAFloodHolds) {
+    // A flood in one room fills the process's bound to just below it; a player in another room then spawns, which
+    // grows its room's record past the bound. The flood's reader goes, and the player stays.
+    RelayThread relay(RelayOptions{.maxQueuedPerPeer = 64 << 20, .maxRoomRecord = 256 << 10, .maxMemory = 512 << 10});
+    RawPeer speaker(relay.port);
+    RawPeer reader(relay.port);
+    RawPeer player(relay.port);
+    ASSERT_TRUE(speaker.Connect() && reader.Connect() && player.Connect());
+    ASSERT_TRUE(Is<wire::Welcome>(speaker.Join("flood")));
+    ASSERT_TRUE(Is<wire::Welcome>(reader.Join("flood")));
+    ASSERT_TRUE(Is<wire::Welcome>(player.Join("match")));
+    speaker.Send(
+        wire::Spawn{.object = FirstObjectOf(speaker), .templatePath = "Net/Racer", .stateAuthority = speaker.id});
+    for (int i = 0; i < 10; ++i)
+        speaker.Send(BigCall(FirstObjectOf(speaker)));
+    // The speaker's transport sends what exceeds its window as the relay acknowledges it.
+    ASSERT_TRUE(RunUntilReally(
+        [&] {
+            (void)speaker.link->Poll();
+            return relay.Stats().queuedBytes >= 500'000;
+        },
+        5))
+        << relay.Stats().queuedBytes;
+    ASSERT_EQ(relay.Stats().peers, 3u);
+
+    player.Send(wire::Spawn{.object = FirstObjectOf(player),
+                            .templatePath = "Net/Racer",
+                            .stateAuthority = player.id,
+                            .values = {{.key = 1, .bytes = std::vector<std::uint8_t>(60'000)}}});
+    EXPECT_TRUE(RunUntilReally([&] { return relay.Stats().peers == 2; }, 5));
+    EXPECT_FALSE(player.DisconnectedWithin(1)) << "the player who spoke within its bounds stays";
+    EXPECT_GT(relay.Stats().recordBytes, 60'000u) << "and its room keeps its object";
+    EXPECT_LE(relay.Stats().queuedBytes + relay.Stats().recordBytes, 512u << 10);
+    log.Take(LogLevel::Warning);
+}
+
 TEST_F(HostileRelay, DropsThePeerThatWouldMakeItsRoomKeepTooMuch) {
     RelayThread relay(RelayOptions{.maxRoomRecord = 200 << 10});
     RawPeer stayer(relay.port);
