@@ -38,6 +38,7 @@
 #include "voxel/objects/collapse/collapse_detection.h"
 #include "voxel/scheduling/volume_cache.h"
 #include "voxel/scheduling/voxel_collector.h"
+#include "worldmap/map/world_frame.h"
 #include "worldmap/menu/sliding_window.h"
 
 namespace holdvane {
@@ -278,7 +279,7 @@ engine::Routine MenuState::PlayMusicRoutine() {
 }
 
 engine::Routine MenuState::ProcessUnload(Velmoran::States::State* loadedState) {
-    // TODO(worldmap): WorldFrame::ResetParent() once the world map exists.
+    VoxelLevel::WorldFrame::ResetParent();
     if (audio) {
         audio->FadeOut(MusicFadeOut);
         audio.reset();
