@@ -100,7 +100,15 @@ void World::ForceShow() {
     Instance->ShowWorld();
 }
 
+void World::FindWorldWindow() {
+    // The page lives in the menu's window, not beside the map: it is found once the menu's pages have registered.
+    if (!worldWindow)
+        if (auto* page = SlidingWindows::SlidingWindowManager::GetWindow<SlidingWindows::ChallengesSlidingWindow>())
+            worldWindow = engine::Ref<SlidingWindows::SlidingWindow>(page);
+}
+
 void World::ShowWorld() {
+    FindWorldWindow();
     if (!worldWindow)
         return;
     worldWindow->AfterSelected.Remove(this, &World::ContinueShowing);
@@ -116,6 +124,7 @@ void World::Hide() {
         return;
     World& world = *Instance;
     WorldBeginHide.Raise();
+    world.FindWorldWindow();
     if (!world.worldWindow)
         return;
     world.worldWindow->AfterSelected.Remove(&world, &World::ContinueShowing);

@@ -80,6 +80,7 @@ protected:
 
 private:
     engine::Routine StartUp();
+    void FindWorldWindow();
     void ShowWorld();
     void ContinueShowing();
     void ContinueHiding();

@@ -34,6 +34,8 @@ void WorldGroup::Init() {
     world = GetComponentInParent<World>();
     if (world && world->dissolvetMaterial)
         blackMaterial = world->dissolvetMaterial->Clone();
+    if (blackMaterial)
+        blackMaterial->SetFloat("_BaseHeight", GetTransform().Position().y);
     if (LevelManager::Instance) {
         LevelManager::Instance->RegisterWorldGroup(*this);
         group = LevelManager::Instance->GetLevelGroupById(groupName);

@@ -7,6 +7,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "menus/carousel/challenges_rect_snap.h"
+#include "menus/carousel/scroll_rect_window.h"
 #include "worldmap/map/world.h"
 #include "worldmap/map/world_frame.h"
 
@@ -19,6 +20,14 @@ void ChallengesSlidingWindow::Selected() {
     if (VoxelLevel::World::Shown())
         VoxelLevel::World::ForceShow();
     Shown.Raise();
+}
+
+void ChallengesSlidingWindow::Open() {
+    auto* page = SlidingWindowManager::GetWindow<ChallengesSlidingWindow>();
+    if (!page || !page->Rect())
+        return;
+    if (const auto pages = page->GetComponentInParent<ScrollRectWindow>())
+        pages->SetCurrentElementAndMove(*page->Rect());
 }
 
 void ChallengesSlidingWindow::ParentChallenges() {
@@ -37,6 +46,7 @@ void ChallengesSlidingWindow::Describe(engine::TypeBuilder<ChallengesSlidingWind
     type.Field("container", &ChallengesSlidingWindow::container);
     type.Field("canvasGroup", &ChallengesSlidingWindow::canvasGroup);
     type.Field("challengesButton", &ChallengesSlidingWindow::challengesButton);
+    type.Command("Open", &ChallengesSlidingWindow::Open);
     type.Command("ParentChallenges", &ChallengesSlidingWindow::ParentChallenges);
     type.Command("ReparentChallenges", &ChallengesSlidingWindow::ReparentChallenges);
     type.Command("RefreshCanvas", &ChallengesSlidingWindow::RefreshCanvas);

@@ -22,6 +22,8 @@ namespace holdvane::SlidingWindows {
 /// still counts as shown.
 class ChallengesSlidingWindow : public SlidingWindow {
 public:
+    /// Pages the main menu to the challenges page, wherever it stands in the row.
+    static void Open();
     /// Hangs the world frame's pager under `container`.
     void ParentChallenges();
     void ReparentChallenges() {}

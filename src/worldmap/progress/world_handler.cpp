@@ -84,6 +84,10 @@ void WorldHandler::Describe(engine::TypeBuilder<WorldHandler>& type) {
     type.Name("VoxelLevel.WorldHandler");
     type.Base<DelayedCoreModule>();
     type.Attribute(InitializeAfterServices{{"OstivStore.StoreService"}});
+    // For tools and scenarios.
+    type.Command("AddChallengesCurrency", &WorldHandler::AddChallengesCurrency)
+        .Command("GetLastGroup", &WorldHandler::GetLastGroup)
+        .Command("LastGroup", &WorldHandler::LastGroup);
 }
 
 void WorldHandler::Initialize() {
