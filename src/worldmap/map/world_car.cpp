@@ -98,7 +98,16 @@ void WorldCar::MoveToIndex(int index) {
     sign = index < setIndex ? -1 : 1;
     Move(true);
     setIndex = index;
-    destination = splineFactor * static_cast<float>(index);
+    SetDestination(splineFactor * static_cast<float>(index));
+}
+
+void WorldCar::SetDestination(float parameter) {
+    // The path is a loop: the car takes the shorter way round, across the seam at 0 if need be.
+    if (parameter - curPos > 0.5f)
+        parameter -= 1;
+    else if (curPos - parameter > 0.5f)
+        parameter += 1;
+    destination = parameter;
 }
 
 void WorldCar::Move(bool value) {
@@ -123,9 +132,19 @@ void WorldCar::OnFrame() {
     spd = speed - speed * dis;
     const float step = std::clamp(engine::Time::Delta() * spd, 0.f, 1.f);
     curPos += (destination - curPos) * step;
+    // Over the seam the parameter runs on from the other end, where the loop's point is the same.
+    if (curPos >= 1) {
+        curPos -= 1;
+        destination -= 1;
+    } else if (curPos < 0) {
+        curPos += 1;
+        destination += 1;
+    }
     GetTransform().SetLocalPosition(GetPosition(true, curPos));
     if (dis < 0.001f) {
-        curPos = destination;
+        curPos = destination - std::floor(destination);
+        destination = curPos;
+        GetTransform().SetLocalPosition(GetPosition(true, curPos));
         Move(false);
         WorldFrame::CheckUnlockedWorlds();
         FinishMovement.Raise();

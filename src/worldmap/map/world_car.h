@@ -33,6 +33,8 @@ public:
     void PlaceCar(int index);
     /// Starts for that stop.
     void MoveToIndex(int index);
+    /// The spline parameter to drive to, reached the shorter way round the loop.
+    void SetDestination(float parameter);
     /// The stop nearest the car becomes `setIndex`, and the one after it `nextIndex`.
     void GetIndex();
     /// One stop on in the `forward` direction, wrapping round.

@@ -366,7 +366,7 @@ void WorldFrame::SetCarMovement(int index) {
     car->sign = index < car->setIndex ? -1 : 1;
     car->Move(true);
     car->setIndex = index;
-    car->destination = car->splineFactor * static_cast<float>(index);
+    car->SetDestination(car->splineFactor * static_cast<float>(index));
 }
 
 void WorldFrame::SetCurrentLevelGroup(int index) {
