@@ -219,7 +219,8 @@ void MenuState::TellOfSavingTrouble() {
 void MenuState::ShowMainWindow2() {
     Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current();
     if (MenuWindow* menu = ui ? ui->GetWindow<MenuWindow>() : nullptr)
-        menu->SetToLeague();
+        if (!VoxelLevel::WorldFrame::ReopenChallenges())
+            menu->SetToLeague();
     if (const auto loading = Velmoran::States::StateService::LoadingWindow())
         loading->Hide();
     TellOfSavingTrouble();

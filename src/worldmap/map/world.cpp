@@ -7,6 +7,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/material.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "garage/cars/car_sequence.h"
@@ -144,9 +145,10 @@ void World::ContinueShowing() {
         lookBefore = engine::RenderSettings::Current();
         engine::RenderSettings::Current() = look;
     }
+    // The picture takes the brightest sun: the map's own is the only one while it shows.
     lightsSwitchedOff.clear();
-    for (const auto& light : otherLights)
-        if (light && light->Enabled()) {
+    for (const auto& light : engine::Scenes::FindComponents<engine::Light>())
+        if (light && light != worldLight && light->type == engine::LightType::Directional && light->Enabled()) {
             light->SetEnabled(false);
             lightsSwitchedOff.push_back(light);
         }
@@ -201,9 +203,18 @@ void World::ContinueHiding() {
         done();
 }
 
+void World::OnLateFrame() {
+    // The scene around the map may put its own look in force meanwhile, when it becomes the active scene.
+    if (lookBefore)
+        engine::RenderSettings::Current() = look;
+}
+
 void World::RestoreLook() {
     if (lookBefore) {
         engine::RenderSettings::Current() = *lookBefore;
+        for (const auto& environment : engine::Scenes::FindComponents<engine::RenderEnvironment>())
+            if (environment && &environment->Object().GetScene() == &Object().GetScene())
+                engine::RenderSettings::Current() = environment->settings;
         lookBefore.reset();
     }
     for (const auto& light : lightsSwitchedOff)
@@ -289,7 +300,6 @@ void World::Describe(engine::TypeBuilder<World>& type) {
     type.Field("lastPlayableGroupIndex", &World::lastPlayableGroupIndex);
     type.Field("challengesButton", &World::challengesButton);
     type.Field("worldLight", &World::worldLight);
-    type.Field("otherLights", &World::otherLights);
     type.Command("Show", &World::Show);
     type.Command("Hide", &World::Hide);
     type.Command("ClaimPVPReward", &World::ClaimPVPReward);

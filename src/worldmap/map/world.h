@@ -68,8 +68,6 @@ public:
     int lastPlayableGroupIndex = 10;
     engine::Ref<engine::Button> challengesButton;
     engine::Ref<engine::Light> worldLight;
-    /// Lights of the scene around the map, such as the garage's sun, switched off while the map is shown.
-    std::vector<engine::Ref<engine::Light>> otherLights;
 
     static void Describe(engine::TypeBuilder<World>& type);
 
@@ -77,6 +75,7 @@ protected:
     void OnCreate() override;
     void OnStart() override;
     void OnDestroy() override;
+    void OnLateFrame() override;
 
 private:
     engine::Routine StartUp();

@@ -26,6 +26,7 @@
 #include "worldmap/map/world_car.h"
 #include "worldmap/map/world_group.h"
 #include "worldmap/map/world_level_button.h"
+#include "worldmap/menu/challenges_sliding_window.h"
 #include "worldmap/menu/sliding_window.h"
 #include "worldmap/menu/world_map_widgets.h"
 #include "worldmap/progress/world_handler.h"
@@ -152,12 +153,22 @@ void WorldFrame::MenuEnter() {
         if (!page || page->id != "Challenges")
             window->Hide();
     }
+    if (IsChallenge)
+        reopenChallenges = true;
     IsChallenge = false;
     if (pauseFrameBck)
         pauseFrameBck->SetActive(false);
     if (worldFrameBck)
         worldFrameBck->SetActive(true);
     Initialized.Raise();
+}
+
+bool WorldFrame::ReopenChallenges() {
+    const bool reopen = reopenChallenges || IsChallenge;
+    reopenChallenges = false;
+    if (reopen)
+        SlidingWindows::ChallengesSlidingWindow::Open();
+    return reopen;
 }
 
 void WorldFrame::MenuLeave() {

@@ -58,6 +58,9 @@ public:
     static void LoadLevelData(const std::string& levelGroup, const std::string& gameDifficulty,
                               const std::string& vehicleType);
     static void PrepareLevels();
+    /// Back in the menu from a challenge chosen here: pages the menu to the challenges page, and tells whether it
+    /// did, so that the menu opens there instead of on its first page.
+    static bool ReopenChallenges();
 
     void SlideIn();
     void SlideOut();
@@ -140,6 +143,7 @@ private:
     engine::Routine slide;
     int pageCount = 0;
     bool pagesBuilt = false;
+    static inline bool reopenChallenges = false;
     /// Pages that could not be filled are reported once a run.
     static inline std::vector<std::string> reportedPages;
 };
