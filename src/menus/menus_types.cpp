@@ -1,6 +1,7 @@
 #include "menus/menus_types.h"
 
 #include "engine/reflect/type_builder.h"
+#include "menus/carousel/challenges_rect_snap.h"
 #include "menus/carousel/item_scroll_rect_snap.h"
 #include "menus/carousel/scroll_rect_snap.h"
 #include "menus/carousel/scroll_rect_window.h"
@@ -20,7 +21,7 @@ namespace {
 
 void RegisterScreensTypes() {
     engine::TypeRegistry::Add<ScrollRectSnap, ScrollRectWindow, ItemScrollRectSnap, WheelsScrollRectSnap, HubsRectSnap,
-                              VehicleScrollRectSnap, ScaleCenterEffect, TransitionColorLerp, TransitionVector3Lerp>();
+                              VehicleScrollRectSnap, ChallengesRectSnap, ScaleCenterEffect, TransitionColorLerp, TransitionVector3Lerp>();
     engine::TypeRegistry::Add<
         ShowElementWithConditionFullfiled, ShowElementWithBoolProperty, ShowElementWithStringProperty,
         ShowElementWithStoreItemPurchased, InteractableWithStoreItemPurchased, ShowElementWithAds,

@@ -38,6 +38,7 @@
 #include "voxel/objects/collapse/collapse_detection.h"
 #include "voxel/scheduling/volume_cache.h"
 #include "voxel/scheduling/voxel_collector.h"
+#include "worldmap/map/world_frame.h"
 #include "worldmap/menu/sliding_window.h"
 
 namespace holdvane {
@@ -218,7 +219,8 @@ void MenuState::TellOfSavingTrouble() {
 void MenuState::ShowMainWindow2() {
     Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current();
     if (MenuWindow* menu = ui ? ui->GetWindow<MenuWindow>() : nullptr)
-        menu->SetToLeague();
+        if (!VoxelLevel::WorldFrame::ReopenChallenges())
+            menu->SetToLeague();
     if (const auto loading = Velmoran::States::StateService::LoadingWindow())
         loading->Hide();
     TellOfSavingTrouble();
@@ -278,7 +280,7 @@ engine::Routine MenuState::PlayMusicRoutine() {
 }
 
 engine::Routine MenuState::ProcessUnload(Velmoran::States::State* loadedState) {
-    // TODO(worldmap): WorldFrame::ResetParent() once the world map exists.
+    VoxelLevel::WorldFrame::ResetParent();
     if (audio) {
         audio->FadeOut(MusicFadeOut);
         audio.reset();

@@ -10,8 +10,9 @@ class CarSequence;
 /// gone, so that a match knows which car the player lined up last.
 class CarSequenceUI {
 public:
-    /// The sequence being edited; null before the editor first opened one.
-    static const std::shared_ptr<CarSequence>& CurrentSequence() { return currentSequence; }
+    /// The sequence being edited; before the editor first opened one, the player's first sequence (null when the
+    /// player has none).
+    static const std::shared_ptr<CarSequence>& CurrentSequence();
     static void SetCurrentSequence(std::shared_ptr<CarSequence> sequence) { currentSequence = std::move(sequence); }
 
 private:

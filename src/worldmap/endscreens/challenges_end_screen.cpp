@@ -25,6 +25,7 @@
 #include "store/store_service_interface.h"
 #include "ui/controls/label.h"
 #include "worldmap/map/level_manager.h"
+#include "worldmap/map/world_frame.h"
 #include "worldmap/progress/world_handler.h"
 
 #include <algorithm>
@@ -156,7 +157,8 @@ void ChallengesEndScreen::ManageLevelSettings(float fraction) {
     if (fresh > old) {
         if (stored) {
             stored->SetPercentage(stored->lastLevelIndex, fresh);
-            // TODO(worldmap): WorldFrame::Instance()->AssignButtonValues(group, lastLevelIndex, fresh).
+            if (VoxelLevel::WorldFrame::Instance)
+                VoxelLevel::WorldFrame::Instance->AssignButtonValues(stored->name, stored->lastLevelIndex, fresh);
         }
         // TODO(progression): for the daily challenge, DailyChallengeLoopHandler::DailyCurrency = fresh.
         if (!isDailyChallenge) {

@@ -1,6 +1,5 @@
 #include "engine/reflect/type_builder.h"
 #include "worldmap/map/world_anchor.h"
-#include "worldmap/map/world_group.h"
 
 namespace holdvane::VoxelLevel {
 
@@ -21,11 +20,5 @@ void WorldAnchor::Describe(engine::TypeBuilder<WorldAnchor>& type) {
     type.Field("type", &WorldAnchor::type);
 }
 
-void WorldGroup::Describe(engine::TypeBuilder<WorldGroup>& type) {
-    type.Name("VoxelLevel.WorldGroup");
-    type.Base<engine::Component>();
-    type.Field("groupIndex", &WorldGroup::groupIndex);
-    type.Field("groupName", &WorldGroup::groupName);
-}
 
 } // namespace holdvane::VoxelLevel

@@ -2,10 +2,13 @@
 
 #include "data/service/data_service_interface.h"
 #include "engine/reflect/type_builder.h"
+#include "framework/config/config.h"
 #include "framework/core/core.h"
 #include "framework/logging/log.h"
 #include "match/level_data_manager.h"
 #include "progression/live/daily_reward_module.h"
+#include "progression/live/features.h"
+#include "progression/live/level_sequences_handler.h"
 #include "store/store_service_interface.h"
 
 #include <algorithm>
@@ -15,6 +18,21 @@ namespace holdvane::VoxelLevel {
 using namespace Velmoran;
 
 namespace {
+
+/// The first-run tutorial walks the map from its start, so the map is reset for it; a build that names no tutorial
+/// keeps what the player won.
+bool TutorialAhead() {
+    const auto menuTutorial =
+        Core::Data->GetProperty<bool>("Tutorial_Menu_Completed", false, Core::Data->CloudOrDefaultContainer());
+    if (menuTutorial && menuTutorial->Value())
+        return false;
+    const auto node = Core::Config ? Core::Config->GetConfigNode<LevelSequencesConfigNode>(
+                                         LevelSequencesConfigNode::ConfigKey)
+                                   : nullptr;
+    if (!node)
+        return false;
+    return !(Features::State(Features::TutorialV2ID) ? node->TutorialV2Sequence : node->TutorialSequence).empty();
+}
 
 std::shared_ptr<std::vector<float>> Zeros(int count) {
     return std::make_shared<std::vector<float>>(static_cast<std::size_t>(std::max(count, 0)), 0.f);
@@ -84,6 +102,10 @@ void WorldHandler::Describe(engine::TypeBuilder<WorldHandler>& type) {
     type.Name("VoxelLevel.WorldHandler");
     type.Base<DelayedCoreModule>();
     type.Attribute(InitializeAfterServices{{"OstivStore.StoreService"}});
+    // For tools and scenarios.
+    type.Command("AddChallengesCurrency", &WorldHandler::AddChallengesCurrency)
+        .Command("GetLastGroup", &WorldHandler::GetLastGroup)
+        .Command("LastGroup", &WorldHandler::LastGroup);
 }
 
 void WorldHandler::Initialize() {
@@ -100,9 +122,7 @@ void WorldHandler::Initialize() {
         Core::Data->GetProperty<std::int32_t>("challengesCompleted", 0, Core::Data->CloudOrDefaultContainer());
     for (const LevelGroup& group : LevelConfig::Instance().groups)
         challengesSettings.push_back(std::make_unique<ChallengesSettings>(group));
-    const auto menuTutorial =
-        Core::Data->GetProperty<bool>("Tutorial_Menu_Completed", false, Core::Data->CloudOrDefaultContainer());
-    if (!menuTutorial || !menuTutorial->Value())
+    if (TutorialAhead())
         ResetWorld();
     SetIsInitialized(true);
 }
@@ -177,7 +197,7 @@ void WorldHandler::ResetWorld() {
     LastGroup(0);
     SetChallengesCompleted(0);
     for (const auto& settings : challengesSettings) {
-        settings->SetUnlocked(false);
+        settings->SetUnlocked(settings->levelGroup.unlocked);
         settings->ClearResults();
     }
 }

@@ -45,7 +45,7 @@ private:
 };
 
 /// The player's progress on the world map: the group the map reopens on, the group unlocked last, the number of
-/// completed challenges and each group's state. Before the menu tutorial is completed every start resets it.
+/// completed challenges and each group's state. While a first-run tutorial is still ahead every start resets it.
 class WorldHandler : public Velmoran::DelayedCoreModule {
 public:
     void Initialize() override;
@@ -69,7 +69,7 @@ public:
     static void UnlockGroupImmediately(const LevelGroup& group);
     /// For a configured challenge group only: it becomes the group being played, at that level (-1 when absent).
     static void SetLastChallenge(const std::string& levelGroup, const std::string& levelName);
-    /// Locks every group and clears its results; the last unlocked group is kept.
+    /// Every group back to its configured lock and without results; the last unlocked group is kept.
     static void ResetWorld();
     static void AddChallengesCurrency(int amount);
     static void UnlockCurrentGroup();

@@ -79,14 +79,16 @@ TEST_F(WorldProgressTest, ResultsWrittenInPlaceSurviveARestartAndFollowTheLevelC
 }
 
 TEST_F(WorldProgressTest, EveryStartBeforeTheMenuTutorialBeginsAFreshWorld) {
-    // Even a group configured open starts locked.
-    EXPECT_FALSE(WorldHandler::GetGroupSettings("Challenges01")->Unlocked());
-    WorldHandler::GetGroupSettings("Challenges01")->SetUnlocked(true);
+    // Each group starts as configured: the first open, so that a new player can play at once, the second locked.
+    EXPECT_TRUE(WorldHandler::GetGroupSettings("Challenges01")->Unlocked());
+    EXPECT_FALSE(WorldHandler::GetGroupSettings("Challenges02")->Unlocked());
+    WorldHandler::GetGroupSettings("Challenges02")->SetUnlocked(true);
     WorldHandler::GetGroupSettings("Challenges01")->SetPercentage(1, 0.3f);
     WorldHandler::SetChallengesCompleted(4);
     WorldHandler::SetLastUnlockedGroupIndex(1);
     Restart();
-    EXPECT_FALSE(WorldHandler::GetGroupSettings("Challenges01")->Unlocked());
+    EXPECT_TRUE(WorldHandler::GetGroupSettings("Challenges01")->Unlocked());
+    EXPECT_FALSE(WorldHandler::GetGroupSettings("Challenges02")->Unlocked());
     EXPECT_FLOAT_EQ(WorldHandler::GetGroupSettings("Challenges01")->Percentage(1), 0.f);
     EXPECT_EQ(WorldHandler::ChallengesCompleted(), 0);
     EXPECT_EQ(WorldHandler::LastUnlockedGroupIndex(), 1);

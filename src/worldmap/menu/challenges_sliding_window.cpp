@@ -1,0 +1,100 @@
+#include "worldmap/menu/challenges_sliding_window.h"
+
+#include "engine/canvas/canvas.h"
+#include "engine/canvas/controls.h"
+#include "engine/canvas/rect_transform.h"
+#include "engine/reflect/type_builder.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+#include "menus/carousel/challenges_rect_snap.h"
+#include "menus/carousel/scroll_rect_window.h"
+#include "worldmap/map/world.h"
+#include "worldmap/map/world_frame.h"
+
+namespace holdvane::SlidingWindows {
+
+void ChallengesSlidingWindow::Selected() {
+    SlidingWindow::Selected();
+    if (const auto frame = VoxelLevel::WorldFrame::Instance; frame && frame->horizontalRectSnap)
+        frame->horizontalRectSnap->SetEnabled(true);
+    if (VoxelLevel::World::Shown())
+        VoxelLevel::World::ForceShow();
+    Shown.Raise();
+}
+
+void ChallengesSlidingWindow::Open() {
+    auto* page = SlidingWindowManager::GetWindow<ChallengesSlidingWindow>();
+    if (!page || !page->Rect())
+        return;
+    if (const auto pages = page->GetComponentInParent<ScrollRectWindow>())
+        pages->SetCurrentElementAndMove(*page->Rect());
+}
+
+void ChallengesSlidingWindow::ParentChallenges() {
+    if (container)
+        VoxelLevel::WorldFrame::SetParent(*container);
+}
+
+void ChallengesSlidingWindow::RefreshCanvas() {
+    if (canvasGroup)
+        canvasGroup->ignoreParentGroups = !canvasGroup->ignoreParentGroups;
+}
+
+void ChallengesSlidingWindow::Describe(engine::TypeBuilder<ChallengesSlidingWindow>& type) {
+    type.Name("SlidingWindows.ChallengesSlidingWindow");
+    type.Base<SlidingWindow>();
+    type.Field("container", &ChallengesSlidingWindow::container);
+    type.Field("canvasGroup", &ChallengesSlidingWindow::canvasGroup);
+    type.Field("challengesButton", &ChallengesSlidingWindow::challengesButton);
+    type.Command("Open", &ChallengesSlidingWindow::Open);
+    type.Command("ParentChallenges", &ChallengesSlidingWindow::ParentChallenges);
+    type.Command("ReparentChallenges", &ChallengesSlidingWindow::ReparentChallenges);
+    type.Command("RefreshCanvas", &ChallengesSlidingWindow::RefreshCanvas);
+}
+
+void ChallengesScreenSwipe::OnStart() {
+    if (const auto frame = VoxelLevel::WorldFrame::Instance) {
+        if (!scrollRectSnap)
+            scrollRectSnap = frame->horizontalRectSnap;
+        if (!target)
+            target = frame->content;
+    }
+}
+
+void ChallengesScreenSwipe::OnPointerDown(engine::PointerEventData& data) {
+    isPressed = true;
+    dragDelta = engine::Vector2(0);
+    currentTouchPosition = data.position;
+}
+
+void ChallengesScreenSwipe::OnDrag(engine::PointerEventData& data) {
+    if (scrollRectSnap)
+        scrollRectSnap->SetDragging(true);
+    dragDelta = currentTouchPosition - data.position;
+    currentTouchPosition = data.position;
+}
+
+void ChallengesScreenSwipe::OnFrame() {
+    if (!target || !isPressed || engine::Length(dragDelta) <= 1)
+        return;
+    distance = dragDelta.x * swipeSpeed;
+    target->GetTransform().SetPosition(target->GetTransform().Position() - engine::Vector3(distance, 0, 0));
+}
+
+void ChallengesScreenSwipe::OnPointerUp(engine::PointerEventData&) {
+    isPressed = false;
+    if (!scrollRectSnap)
+        return;
+    scrollRectSnap->SetDragging(false);
+    scrollRectSnap->SetCurrentElementAndMove(scrollRectSnap->GetClosestIndex());
+}
+
+void ChallengesScreenSwipe::Describe(engine::TypeBuilder<ChallengesScreenSwipe>& type) {
+    type.Name("SlidingWindows.ChallengesScreenSwipe");
+    type.Base<engine::Component>();
+    type.Field("swipeSpeed", &ChallengesScreenSwipe::swipeSpeed);
+    type.Field("target", &ChallengesScreenSwipe::target);
+    type.Field("scrollRectSnap", &ChallengesScreenSwipe::scrollRectSnap);
+}
+
+} // namespace holdvane::SlidingWindows
