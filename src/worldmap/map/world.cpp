@@ -201,12 +201,19 @@ void World::ContinueHiding() {
         CameraRenderHost::SetCamera(rig->cam, false, done, {}, false);
     else
         done();
+    // The menu's other pages stand over the garage again, which comes in and is covered as when the menu opens.
+    if (const auto garage = GarageManager::Instance(); garage && garage->garageCamera)
+        if (const auto camera = garage->garageCamera->GetComponentInChildren<engine::Camera>(engine::Inactive::Include)) {
+            CameraRenderHost::SetCamera(camera, true);
+            CameraRenderHost::SetCamera(camera, false);
+        }
 }
 
 void World::OnLateFrame() {
     // The scene around the map may put its own look in force meanwhile, when it becomes the active scene.
-    if (lookBefore)
-        engine::RenderSettings::Current() = look;
+    if (!lookBefore)
+        return;
+    engine::RenderSettings::Current() = look;
 }
 
 void World::RestoreLook() {
