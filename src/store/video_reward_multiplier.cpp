@@ -1,0 +1,113 @@
+#include "store/video_reward_multiplier.h"
+
+#include "ads/policy/video_behaviour.h"
+#include "engine/math/number_text.h"
+#include "engine/reflect/type_builder.h"
+#include "framework/config/config.h"
+#include "framework/core/core.h"
+#include "framework/logging/log.h"
+#include "store/store_service_interface.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <memory>
+#include <optional>
+
+namespace holdvane {
+
+using namespace Velmoran;
+
+namespace {
+
+/// The entry, and the node that holds it alive.
+const VideoRewardMultiplierEntry* Entry(const std::string& key,
+                                        std::shared_ptr<VideoRewardMultiplierConfigNode>& holder) {
+    holder =
+        Core::Config
+            ? Core::Config->GetConfigNode<VideoRewardMultiplierConfigNode>(VideoRewardMultiplierConfigNode::ConfigKey)
+            : nullptr;
+    if (!holder)
+        return nullptr;
+    const auto found = std::ranges::find(holder->entries, key, &VideoRewardMultiplierEntry::key);
+    return found == holder->entries.end() ? nullptr : &*found;
+}
+
+std::string Remote(const std::string& prefix, const std::string& key) {
+    if (!Core::Plugins)
+        return {};
+    std::string name = prefix + key;
+    std::ranges::transform(name, name.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    return Core::Plugins->Config().GetParameter(name, "");
+}
+
+} // namespace
+
+void VideoRewardMultiplierEntry::Describe(engine::TypeBuilder<VideoRewardMultiplierEntry>& type) {
+    type.Field("key", &VideoRewardMultiplierEntry::key);
+    type.Field("multiplier", &VideoRewardMultiplierEntry::multiplier);
+    type.Field("currencyID", &VideoRewardMultiplierEntry::currencyID);
+}
+
+void VideoRewardMultiplierConfigNode::Describe(engine::TypeBuilder<VideoRewardMultiplierConfigNode>& type) {
+    type.Base<Config::ConfigNode>();
+    type.Field("entries", &VideoRewardMultiplierConfigNode::entries);
+}
+
+float VideoRewardMultiplier::GetMultiplier(const std::string& key) {
+    std::shared_ptr<VideoRewardMultiplierConfigNode> node;
+    const VideoRewardMultiplierEntry* entry = Entry(key, node);
+    if (!entry)
+        return -1;
+    if (const auto remote = engine::ParseDouble(Remote("VIDEO_REWARD_MULTIPLIER_", key)))
+        return float(*remote);
+    return entry->multiplier;
+}
+
+std::string VideoRewardMultiplier::GetCurrency(const std::string& key) {
+    std::shared_ptr<VideoRewardMultiplierConfigNode> node;
+    const VideoRewardMultiplierEntry* entry = Entry(key, node);
+    if (!entry)
+        return {};
+    // A remote currency the store does not know would pay into nothing.
+    if (std::string remote = Remote("VIDEO_REWARD_MULTIPLIER_CURRENCY_", key);
+        !remote.empty() && Core::Store && Core::Store->GetCurrencyCount(remote) >= 0)
+        return remote;
+    return entry->currencyID;
+}
+
+std::int64_t VideoRewardMultiplier::ExtraReward(const std::string& key, std::int32_t baseReward) {
+    const float multiplier = GetMultiplier(key);
+    if (multiplier < 0)
+        return 0;
+    return static_cast<std::int64_t>(std::trunc(double(multiplier) * baseReward - baseReward));
+}
+
+void VideoRewardMultiplier::Show(const std::string& key, std::int32_t baseReward,
+                                 std::function<void(VideoPlaybackResult)> callback) {
+    std::shared_ptr<VideoRewardMultiplierConfigNode> node;
+    if (!Entry(key, node)) {
+        Log::ErrorFormat("Video reward multiplier with key '{0}' was not found", key);
+        auto report = std::make_shared<std::function<void()>>([callback] {
+            if (callback)
+                callback(VideoPlaybackResult::Failed);
+        });
+        if (Core::EngineHost)
+            Core::EngineHost->InvokeAfterRealtime(report, 0);
+        else if (callback)
+            callback(VideoPlaybackResult::Failed);
+        return;
+    }
+    VideoBehaviour::ShowWithFailInfo(key,
+                                     [key, baseReward, callback](const std::string&, VideoBehaviour::Result result) {
+                                         const auto played = static_cast<VideoPlaybackResult>(result);
+                                         if (played == VideoPlaybackResult::Finished && Core::Store) {
+                                             if (const std::int64_t extra = ExtraReward(key, baseReward); extra != 0)
+                                                 Core::Store->AddCurrency(GetCurrency(key), extra);
+                                         }
+                                         if (callback)
+                                             callback(played);
+                                     });
+}
+
+} // namespace holdvane
