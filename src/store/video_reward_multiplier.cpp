@@ -9,7 +9,6 @@
 #include "store/store_service_interface.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -33,14 +32,6 @@ const VideoRewardMultiplierEntry* Entry(const std::string& key,
     return found == holder->entries.end() ? nullptr : &*found;
 }
 
-std::string Remote(const std::string& prefix, const std::string& key) {
-    if (!Core::Plugins)
-        return {};
-    std::string name = prefix + key;
-    std::ranges::transform(name, name.begin(), [](unsigned char c) { return char(std::toupper(c)); });
-    return Core::Plugins->Config().GetParameter(name, "");
-}
-
 } // namespace
 
 void VideoRewardMultiplierEntry::Describe(engine::TypeBuilder<VideoRewardMultiplierEntry>& type) {
@@ -59,7 +50,7 @@ float VideoRewardMultiplier::GetMultiplier(const std::string& key) {
     const VideoRewardMultiplierEntry* entry = Entry(key, node);
     if (!entry)
         return -1;
-    if (const auto remote = engine::ParseDouble(Remote("VIDEO_REWARD_MULTIPLIER_", key)))
+    if (const auto remote = engine::ParseDouble(VideoSkipTime::OfferParameter("VIDEO_REWARD_MULTIPLIER_", key)))
         return float(*remote);
     return entry->multiplier;
 }
@@ -70,7 +61,7 @@ std::string VideoRewardMultiplier::GetCurrency(const std::string& key) {
     if (!entry)
         return {};
     // A remote currency the store does not know would pay into nothing.
-    if (std::string remote = Remote("VIDEO_REWARD_MULTIPLIER_CURRENCY_", key);
+    if (std::string remote = VideoSkipTime::OfferParameter("VIDEO_REWARD_MULTIPLIER_CURRENCY_", key);
         !remote.empty() && Core::Store && Core::Store->GetCurrencyCount(remote) >= 0)
         return remote;
     return entry->currencyID;

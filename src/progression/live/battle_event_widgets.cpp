@@ -16,6 +16,7 @@
 #include "progression/live/features.h"
 #include "progression/live/server_time_handler.h"
 #include "progression/loot/custom_random.h"
+#include "progression/loot/loot_crate_slots_ui.h"
 #include "progression/loot/loot_handler.h"
 #include "progression/loot/loot_system_config_node.h"
 #include "store/store_service_interface.h"
@@ -32,9 +33,11 @@ void SetActive(const engine::Ref<engine::SceneObject>& object, bool active) {
         object->SetActive(active);
 }
 
-std::shared_ptr<engine::Sprite> ClosedPicture(const std::string& crateID) {
+/// A crate that the configuration does not have leaves the icon as it is.
+void ShowCrate(const engine::Ref<engine::Image>& icon, const std::string& crateID) {
     const LootCrateConfig* crate = LootHandler::config ? LootHandler::config->GetCrateData(crateID) : nullptr;
-    return crate ? crate->visualClosed : nullptr;
+    if (icon && crate)
+        ShowCratePicture(*icon, crate, false, icon->Sprite());
 }
 
 } // namespace
@@ -105,9 +108,7 @@ void UIBattleEventManager::UpdateIcon() {
     // Without an event crate for this league the panel keeps the picture it has.
     if (const auto reward = battleLoopHandler->GetDMLeagueRewardAppropriateForEvent())
         crateID = reward->crateID;
-    if (chestIcon)
-        if (const auto picture = ClosedPicture(crateID))
-            chestIcon->SetSprite(picture);
+    ShowCrate(chestIcon, crateID);
 }
 
 void UIBattleEventManager::SetTimer() {
@@ -374,9 +375,7 @@ void LeagueAltProgression::CarChanged(int) {
     }
     if (banner)
         banner->ChangeBanner(module->GetCurrentLeague());
-    if (crateIcon)
-        if (const auto picture = ClosedPicture(module->GetDMLeagueAppropriateCrateForWin()))
-            crateIcon->SetSprite(picture);
+    ShowCrate(crateIcon, module->GetDMLeagueAppropriateCrateForWin());
 }
 
 void LeagueAltProgression::Describe(engine::TypeBuilder<LeagueAltProgression>& type) {

@@ -56,7 +56,7 @@ bool LootCrateSlot::CheckIfAnyActive(const CrateOpeningSequence& sequence) {
 
 void LootCrateSlot::OnCreate() {
     if (CrateImage)
-        defaultPicture = CrateImage->Sprite();
+        closedPicture = CrateImage->Sprite();
     FollowBooster();
 }
 
@@ -189,23 +189,27 @@ void LootCrateSlot::ShowWaiting(const CrateOpeningSequence& sequence) {
     }
 }
 
+void ShowCratePicture(engine::Image& image, const LootCrateConfig* crate, bool opened,
+                      const std::shared_ptr<engine::Sprite>& fallback) {
+    std::shared_ptr<engine::Sprite> picture;
+    if (crate) {
+        picture = opened ? crate->visualOpened : crate->visualClosed;
+        const auto& c = crate->spriteBackground;
+        image.SetColor(picture ? engine::Color::white : engine::Color{c.x, c.y, c.z, 1});
+        if (!picture)
+            picture = fallback;
+    }
+    image.SetSprite(picture);
+    image.SetEnabled(picture != nullptr);
+}
+
 void LootCrateSlot::SetCratePicture(const std::string& crateID, bool opened) {
     if (!CrateImage)
         return;
     // A crate that a configuration patch has taken away keeps its slot, shown without a picture; a tap on it still
     // reaches the loot module, which opens it at once as a crate with no opening time.
-    // A configured crate without pictures of its own shows the slot's crate in its colour.
     const LootCrateConfig* crate = LootHandler::config ? LootHandler::config->GetCrateData(crateID) : nullptr;
-    std::shared_ptr<engine::Sprite> picture;
-    if (crate) {
-        picture = opened ? crate->visualOpened : crate->visualClosed;
-        if (!picture)
-            picture = defaultPicture;
-        const auto& c = crate->spriteBackground;
-        CrateImage->SetColor(crate->visualClosed ? engine::Color::white : engine::Color{c.x, c.y, c.z, 1});
-    }
-    CrateImage->SetSprite(picture);
-    CrateImage->SetEnabled(picture != nullptr);
+    ShowCratePicture(*CrateImage, crate, opened, opened && openedPicture ? openedPicture : closedPicture);
 }
 
 void LootCrateSlot::DropTimer() {
@@ -287,6 +291,7 @@ void LootCrateSlot::Describe(engine::TypeBuilder<LootCrateSlot>& type) {
     type.Field("OpenObject", &LootCrateSlot::OpenObject);
     type.Field("unlockButton", &LootCrateSlot::unlockButton);
     type.Field("shineEffect", &LootCrateSlot::shineEffect);
+    type.Field("openedPicture", &LootCrateSlot::openedPicture);
     type.Command("CurrentView", &LootCrateSlot::CurrentView);
     type.Command("SlotClicked", &LootCrateSlot::SlotClicked);
 }

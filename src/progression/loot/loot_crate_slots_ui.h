@@ -28,9 +28,15 @@ class Label;
 namespace holdvane {
 
 class CrateOpeningSequence;
+struct LootCrateConfig;
 class LootHandler;
 class TimedBooster;
 class TimerTracker;
+
+/// Shows a crate on `image`: the crate's own picture, or else `fallback` in the crate's colour; nothing for a crate
+/// without configuration.
+void ShowCratePicture(engine::Image& image, const LootCrateConfig* crate, bool opened,
+                      const std::shared_ptr<engine::Sprite>& fallback);
 
 /// One of the menu's crate slots: empty, a crate that waits, the crate whose timer runs, or a crate ready to open.
 /// Its button hands the tap to the loot module, which decides; every change comes back through the module's events.
@@ -64,6 +70,8 @@ public:
     engine::Ref<engine::SceneObject> OpenObject;
     engine::Ref<engine::SceneObject> unlockButton;
     engine::Ref<Velmoran::Effects::Effect> shineEffect;
+    /// The open crate of a crate configured without pictures; the closed one is the crate image's own.
+    std::shared_ptr<engine::Sprite> openedPicture;
 
     static void Describe(engine::TypeBuilder<LootCrateSlot>& type);
 
@@ -87,8 +95,8 @@ private:
     View view = View::Empty;
     std::shared_ptr<TimerTracker> timer;
     std::shared_ptr<TimedBooster> booster;
-    /// The template's picture, for crates configured without one.
-    std::shared_ptr<engine::Sprite> defaultPicture;
+    /// The template's closed crate, for crates configured without pictures.
+    std::shared_ptr<engine::Sprite> closedPicture;
     engine::Routine ShineEffectInstance;
 };
 

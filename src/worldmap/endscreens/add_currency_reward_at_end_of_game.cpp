@@ -13,6 +13,7 @@
 #include "match/game_manager.h"
 #include "match/gameplay_settings.h"
 #include "match/level_data_manager.h"
+#include "match/rules/game_mode_result.h"
 #include "match/rules/gameplay_monitor.h"
 #include "progression/records/level_score.h"
 #include "progression/records/level_score_data_manager.h"
@@ -85,6 +86,7 @@ void AddCurrencyRewardAtEndOfGame::OnDestroy() {
 }
 
 void AddCurrencyRewardAtEndOfGame::HandleGameStarted() {
+    ++matches;
     levelGroup = GameplaySettings::LevelGroup.Value();
     gameDifficulty = GameplaySettings::Difficulty.Value();
     vehicleType = GameplaySettings::VehicleType.Value();
@@ -114,9 +116,34 @@ void AddCurrencyRewardAtEndOfGame::HandleGameStarted() {
         }
 }
 
+bool AddCurrencyRewardAtEndOfGame::ResultsPlaced() {
+    const engine::Ref<GameplayMonitor> monitor = GameplayMonitor::Instance();
+    const GameModeResult* result = monitor ? monitor->GetResult(GameplayMonitor::LocalEntity) : nullptr;
+    return !result || monitor->ObjectivesBasedGame() || result->Summary == ResultSummary::Failed ||
+           result->FinalPlace > 0;
+}
+
 void AddCurrencyRewardAtEndOfGame::HandleGameFinished() {
     if (!tmp)
         return;
+    // A battle hands out its places only once the closing move is over; the crates follow the place.
+    if (!ResultsPlaced()) {
+        waitForPlaces.Stop();
+        waitForPlaces = StartRoutine(GrantWhenPlaced(engine::Ref<AddCurrencyRewardAtEndOfGame>(*this), matches));
+        return;
+    }
+    Grant();
+}
+
+engine::Routine AddCurrencyRewardAtEndOfGame::GrantWhenPlaced(engine::Ref<AddCurrencyRewardAtEndOfGame> self,
+                                                              int match) {
+    while (self && self->matches == match && !ResultsPlaced())
+        co_await engine::NextFrame();
+    if (self && self->matches == match)
+        self->Grant();
+}
+
+void AddCurrencyRewardAtEndOfGame::Grant() {
     rewardValue = CrateRewardValue();
     if (rewardValue > 0 && Velmoran::Core::Store)
         Velmoran::Core::Store->AddCurrency(std::string(RewardCurrency), rewardValue);

@@ -2,6 +2,7 @@
 
 #include "engine/core/event.h"
 #include "engine/core/ref.h"
+#include "engine/core/routine.h"
 #include "engine/scene/component.h"
 
 #include <cstdint>
@@ -69,6 +70,11 @@ private:
     void Subscribe(GameManager& manager);
     void HandleGameStarted();
     void HandleGameFinished();
+    /// The grant, the offer of the video and `CurrencyRewardCalculated`.
+    void Grant();
+    /// The local player's result has its place, or needs none.
+    static bool ResultsPlaced();
+    static engine::Routine GrantWhenPlaced(engine::Ref<AddCurrencyRewardAtEndOfGame> self, int match);
 
     std::string levelGroup, gameDifficulty, vehicleType, levelName;
     std::optional<std::int32_t> tmp;
@@ -76,6 +82,9 @@ private:
     int endStarCount = 0;
     int rewardValue = 0;
     int frameCalled = -1;
+    /// Counts match starts, so that a grant waiting for places dies with its match.
+    int matches = 0;
+    engine::Routine waitForPlaces;
     engine::Ref<GameManager> subscribed;
 
     static inline engine::Ref<AddCurrencyRewardAtEndOfGame> instance;
