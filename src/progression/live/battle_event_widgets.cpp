@@ -400,9 +400,24 @@ void NewLeaguePopup::Show(bool isPromotion, int leagueID) {
     }
     if (popUpImage)
         popUpImage->SetColor(isPromotion ? promotionColor : demotionColor);
-    if (banner)
-        banner->ChangeBanner(leagueID);
+    league = leagueID;
+    DressBanner();
     Show();
+}
+
+void NewLeaguePopup::OnWillShow() {
+    ModalWindow::OnWillShow();
+    DressBanner();
+}
+
+void NewLeaguePopup::OnShown() {
+    ModalWindow::OnShown();
+    DressBanner();
+}
+
+void NewLeaguePopup::DressBanner() {
+    if (banner)
+        banner->ChangeBanner(league);
 }
 
 void NewLeaguePopup::HidePopup() {

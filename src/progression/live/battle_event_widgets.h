@@ -142,6 +142,16 @@ public:
     engine::Color demotionColor{0.85f, 0.3f, 0.25f, 1};
 
     static void Describe(engine::TypeBuilder<NewLeaguePopup>& type);
+
+protected:
+    void OnWillShow() override;
+    void OnShown() override;
+
+private:
+    /// The banner dresses itself for the player's league when it appears; the popup's league wins.
+    void DressBanner();
+
+    int league = 0;
 };
 
 } // namespace holdvane

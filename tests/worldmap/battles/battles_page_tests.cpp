@@ -1,5 +1,6 @@
 #include "app/launch.h"
 #include "app/launched_game_test.h"
+#include "app/widgets/banners.h"
 #include "engine/canvas/controls.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/rect_transform.h"
@@ -124,13 +125,34 @@ TEST_F(BattlesPageTest, TheEventBarFillsAndItsClaimPaysOneCrateOnce) {
     EXPECT_FALSE(panel->rewardButton->Object().ActiveInHierarchy());
 }
 
+TEST_F(BattlesPageTest, WithoutAnEventTheBarIsEmptyAndUnmarked) {
+    BattleLoopHandler::AddBattleCurrency(3);
+    RunSeconds(0.5f);
+    BattleLoopHandler::Instance()->CurrentEvent.reset();
+    panel->Initialize();
+    EXPECT_EQ(panel->progressBarNext->FillAmount(), 0.f);
+    EXPECT_EQ(panel->progressBarCurrent->FillAmount(), 0.f);
+    for (const auto& mark : panel->seperators)
+        EXPECT_FALSE(mark->Object().ActiveSelf());
+    log.Take(engine::LogLevel::Error);
+}
+
 TEST_F(BattlesPageTest, APromotionShowsTheLeaguePopupAndALeagueOutOfRangeShowsTheFirst) {
     auto* popup = dynamic_cast<NewLeaguePopup*>(Velmoran::UI::UIService::Current()->GetWindow("NewLeaguePopup"));
     ASSERT_TRUE(popup);
+    BattleLoopHandler::Instance()->RewardTierUpdate(1);
+    ASSERT_TRUE(RunUntil([&] { return popup->IsVisible(); }, 3)) << "a promotion in the menu shows at once";
+    EXPECT_TRUE(popup->promotedContent->ActiveSelf());
+    EXPECT_EQ(popup->banner->Index(), 1);
+    popup->HidePopup();
+    ASSERT_TRUE(RunUntil([&] { return popup->IsHidden(); }, 3));
+
     popup->Show(true, 7);
     ASSERT_TRUE(RunUntil([&] { return popup->IsVisible(); }, 3));
     EXPECT_TRUE(popup->promotedContent->ActiveSelf());
     EXPECT_FALSE(popup->demotedContent->ActiveSelf());
+    ASSERT_TRUE(popup->banner);
+    EXPECT_EQ(popup->banner->Index(), 0);
     popup->HidePopup();
     ASSERT_TRUE(RunUntil([&] { return popup->IsHidden(); }, 3));
 }
