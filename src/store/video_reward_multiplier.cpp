@@ -76,29 +76,29 @@ std::int64_t VideoRewardMultiplier::ExtraReward(const std::string& key, std::int
 
 void VideoRewardMultiplier::Show(const std::string& key, std::int32_t baseReward,
                                  std::function<void(VideoPlaybackResult)> callback) {
-    std::shared_ptr<VideoRewardMultiplierConfigNode> node;
-    if (!Entry(key, node)) {
-        Log::ErrorFormat("Video reward multiplier with key '{0}' was not found", key);
-        auto report = std::make_shared<std::function<void()>>([callback] {
+    // Heard on a later frame, whatever way the video goes, so that a caller never hears inside its own call.
+    const auto answer = [key, baseReward, callback](VideoPlaybackResult result) {
+        auto report = std::make_shared<std::function<void()>>([key, baseReward, callback, result] {
+            if (result == VideoPlaybackResult::Finished && Core::Store)
+                if (const std::int64_t extra = ExtraReward(key, baseReward); extra != 0)
+                    Core::Store->AddCurrency(GetCurrency(key), extra);
             if (callback)
-                callback(VideoPlaybackResult::Failed);
+                callback(result);
         });
         if (Core::EngineHost)
             Core::EngineHost->InvokeAfterRealtime(report, 0);
-        else if (callback)
-            callback(VideoPlaybackResult::Failed);
+        else
+            (*report)();
+    };
+    std::shared_ptr<VideoRewardMultiplierConfigNode> node;
+    if (!Entry(key, node)) {
+        Log::ErrorFormat("Video reward multiplier with key '{0}' was not found", key);
+        answer(VideoPlaybackResult::Failed);
         return;
     }
-    VideoBehaviour::ShowWithFailInfo(key,
-                                     [key, baseReward, callback](const std::string&, VideoBehaviour::Result result) {
-                                         const auto played = static_cast<VideoPlaybackResult>(result);
-                                         if (played == VideoPlaybackResult::Finished && Core::Store) {
-                                             if (const std::int64_t extra = ExtraReward(key, baseReward); extra != 0)
-                                                 Core::Store->AddCurrency(GetCurrency(key), extra);
-                                         }
-                                         if (callback)
-                                             callback(played);
-                                     });
+    VideoBehaviour::ShowWithFailInfo(key, [answer](const std::string&, VideoBehaviour::Result result) {
+        answer(static_cast<VideoPlaybackResult>(result));
+    });
 }
 
 } // namespace holdvane

@@ -124,6 +124,15 @@ bool AddCurrencyRewardAtEndOfGame::ResultsPlaced() {
 }
 
 void AddCurrencyRewardAtEndOfGame::HandleGameFinished() {
+    // No other result window counts the finished levels, so they are counted here; the video's offer looks at the
+    // count from before this level.
+    lessonsBefore = 0;
+    if (Velmoran::Core::Data)
+        if (const auto lessons = Velmoran::Core::Data->GetProperty<std::int32_t>(std::string(LessonsCompletedKey), 0)) {
+            lessonsBefore = lessons->Value();
+            if (subscribed && subscribed->Result == GameResult::Finished)
+                lessons->SetValue(lessonsBefore + 1);
+        }
     if (!tmp)
         return;
     // A battle hands out its places only once the closing move is over; the crates follow the place.
@@ -150,15 +159,9 @@ void AddCurrencyRewardAtEndOfGame::Grant() {
     if (endStarCount <= 2 && startStarCount <= 2)
         SetActive(notEarnedGoldYetObject, true);
 
-    // No other result window counts the finished levels, so they are counted here, after the offer is decided.
-    std::shared_ptr<Velmoran::SmartProperty<std::int32_t>> lessons;
-    if (Velmoran::Core::Data)
-        lessons = Velmoran::Core::Data->GetProperty<std::int32_t>(std::string(LessonsCompletedKey), 0);
     if (doubleRewardButton)
-        SetActive(doubleRewardButton, lessons && lessons->Value() >= LessonsBeforeVideo && rewardValue >= 1 &&
+        SetActive(doubleRewardButton, lessonsBefore >= LessonsBeforeVideo && rewardValue >= 1 &&
                                           VideoBehaviour::IsAvailable(doubleRewardVideoAdKey));
-    if (lessons && subscribed && subscribed->Result == GameResult::Finished)
-        lessons->SetValue(lessons->Value() + 1);
 
     CurrencyRewardCalculated.Raise(rewardValue, startStarCount > 2);
 }

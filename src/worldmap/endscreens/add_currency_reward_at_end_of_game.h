@@ -82,6 +82,8 @@ private:
     int endStarCount = 0;
     int rewardValue = 0;
     int frameCalled = -1;
+    /// Finished levels before the match that finished last.
+    int lessonsBefore = 0;
     /// Counts match starts, so that a grant waiting for places dies with its match.
     int matches = 0;
     engine::Routine waitForPlaces;

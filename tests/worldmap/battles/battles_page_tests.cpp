@@ -166,6 +166,8 @@ TEST_F(BattlesPageTest, TheDoubleRewardVideoPaysTheRestOfTheMultipliedReward) {
     std::vector<VideoPlaybackResult> heard;
     VideoRewardMultiplier::Show("doubleReward", 3, [&](VideoPlaybackResult result) { heard.push_back(result); });
     VideoRewardMultiplier::Show("noSuchOffer", 3, [&](VideoPlaybackResult result) { heard.push_back(result); });
+    EXPECT_TRUE(heard.empty()) << "the answers come on a later frame";
+    EXPECT_EQ(store->GetCurrencyCount("LootCrate"), before);
     ASSERT_TRUE(RunUntil([&] { return heard.size() == 2; }, 3));
     EXPECT_EQ(heard, (std::vector{VideoPlaybackResult::Finished, VideoPlaybackResult::Failed}));
     EXPECT_EQ(store->GetCurrencyCount("LootCrate"), before + 3);
