@@ -33,11 +33,7 @@ const VideoSkipTimeEntry* Entry(const std::string& key, std::shared_ptr<VideoSki
 }
 
 std::optional<double> Remote(const std::string& prefix, const std::string& key) {
-    if (!Core::Plugins)
-        return std::nullopt;
-    std::string name = prefix + key;
-    std::ranges::transform(name, name.begin(), [](unsigned char c) { return char(std::toupper(c)); });
-    const std::string text = Core::Plugins->Config().GetParameter(name, "");
+    const std::string text = VideoSkipTime::OfferParameter(prefix, key);
     return text.empty() ? std::nullopt : engine::ParseDouble(text);
 }
 
@@ -52,6 +48,14 @@ void VideoSkipTimeEntry::Describe(engine::TypeBuilder<VideoSkipTimeEntry>& type)
 void VideoSkipTimeConfigNode::Describe(engine::TypeBuilder<VideoSkipTimeConfigNode>& type) {
     type.Base<Config::ConfigNode>();
     type.Field("entries", &VideoSkipTimeConfigNode::entries);
+}
+
+std::string VideoSkipTime::OfferParameter(std::string_view prefix, const std::string& key) {
+    if (!Core::Plugins)
+        return {};
+    std::string name = std::string(prefix) + key;
+    std::ranges::transform(name, name.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    return Core::Plugins->Config().GetParameter(name, "");
 }
 
 float VideoSkipTime::GetSkipTime(const std::string& key) {

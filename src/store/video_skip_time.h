@@ -39,6 +39,9 @@ public:
     /// video to show the result is `Failed`.
     static void Show(const std::string& key, std::function<void(VideoPlaybackResult)> callback);
 
+    /// The remote parameter of a video offer: `prefix` and the offer's key in capitals; "" when none is set.
+    static std::string OfferParameter(std::string_view prefix, const std::string& key);
+
     /// Forgets the cached remote figures, for a new start.
     static void Reset();
 };

@@ -368,8 +368,9 @@ int GameplayMonitor::GetCrateRewardValue() {
 int GameplayMonitor::GetCrateRewardValue(const GameModeResult& result) const {
     if (result.Summary == ResultSummary::Failed)
         return 0;
+    // Before the places are handed out a result has none, and earns nothing yet.
     if (!ObjectivesBasedGame())
-        return 4 - result.FinalPlace;
+        return result.FinalPlace > 0 ? 4 - result.FinalPlace : 0;
     return std::clamp(static_cast<int>(GetObjectivesTotalPoints() / 100 * 4), 1, 3);
 }
 

@@ -18,6 +18,7 @@
 #include "match/game_rules_manager.h"
 #include "match/rules/gameplay_monitor.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "progression/live/battle_event_widgets.h"
 #include "progression/live/features.h"
 #include "progression/live/server_time_handler.h"
 #include "progression/live/special_event_module.h"
@@ -57,6 +58,9 @@ void Save(std::string_view key) {
 void BattleLoopHandler::Describe(engine::TypeBuilder<BattleLoopHandler>& type) {
     type.Base<DelayedCoreModule>();
     type.Attribute(InitializeAfterServices{{"OstivStore.StoreService"}});
+    type.Command("ClaimEventReward2", &BattleLoopHandler::ClaimEventReward2);
+    type.Command("SkipTimeForCurrency2", &BattleLoopHandler::SkipTimeForCurrency2);
+    type.Command("AddBattleCurrency", &BattleLoopHandler::AddBattleCurrency);
 }
 
 void BattleLoopHandler::Initialize() {
@@ -325,8 +329,17 @@ void BattleLoopHandler::SkipTimeForCurrency2() {
 }
 
 void BattleLoopHandler::ClaimEventReward2() {
-    if (instance)
-        instance->ClaimEventReward();
+    if (!instance)
+        return;
+    // The claim starts the reset wait, so a crate not awarded here would be lost for good.
+    const auto crate = instance->ClaimEventReward();
+    if (!crate) {
+        Log::Error("Crate was null");
+        return;
+    }
+    ExponeaImplementation::ExponeaWrapper::SetCrateSource(ExponeaImplementation::CrateSources::BattleEvent);
+    if (LootHandler::Instance)
+        LootHandler::Instance->AwardCrate(crate->crateID);
 }
 
 // The league.
@@ -399,9 +412,9 @@ void BattleLoopHandler::ChangeLeague(int newLeague, int oldLeague) {
 void BattleLoopHandler::HandleLeaguePromotion() {
     if (!AnnounceLeagePromotion || !AnnounceLeagePromotion->Value())
         return;
-    if (Core::UI && Core::UI->GetWindow("NewLeaguePopup")) {
-        // TODO(progression): NewLeaguePopup.Show(promotion, CachedTier()) once the league popup exists.
-    }
+    if (auto* ui = UI::UIService::Current())
+        if (auto* popup = dynamic_cast<NewLeaguePopup*>(ui->GetWindow("NewLeaguePopup")))
+            popup->Show(*AnnounceLeagePromotion->Value(), CachedTier());
     AnnounceLeagePromotion->SetValue(std::nullopt);
 }
 

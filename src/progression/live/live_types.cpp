@@ -1,4 +1,5 @@
 #include "engine/reflect/type_builder.h"
+#include "progression/live/battle_event_widgets.h"
 #include "progression/live/battle_loop_config.h"
 #include "progression/live/battle_loop_handler.h"
 #include "progression/live/battle_reward_multiplier.h"
@@ -16,6 +17,7 @@ void RegisterLiveTypes() {
     engine::TypeRegistry::Add<BattleLoopConfigNode>();
     engine::TypeRegistry::Add<BattleLoopEventSettings, BattleLoopEvent>();
     engine::TypeRegistry::Add<BattleLoopHandler>();
+    engine::TypeRegistry::Add<UIBattleEventManager, LeagueAltProgression, NewLeaguePopup>();
     engine::TypeRegistry::Add<BattleRewardMultiplier>();
     engine::TypeRegistry::Add<BattleRewardMultiplierThreshold>();
     engine::TypeRegistry::Add<SpecialEventConfigNode>();

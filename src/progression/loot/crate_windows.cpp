@@ -9,6 +9,7 @@
 #include "menus/main/menu_window.h"
 #include "progression/live/server_time_handler.h"
 #include "progression/loot/loot_crate.h"
+#include "progression/loot/loot_crate_slots_ui.h"
 #include "progression/loot/loot_handler.h"
 #include "services/analytics/exponea_wrapper.h"
 #include "store/video_skip_time.h"
@@ -23,10 +24,10 @@ namespace holdvane {
 
 namespace {
 
-/// Null for a crate drawn without its own picture, which keeps the popup's.
-std::shared_ptr<engine::Sprite> ClosedPicture(const std::string& crateID) {
-    const LootCrateConfig* crate = LootHandler::GetLootCrateConfig(crateID);
-    return crate ? crate->visualClosed : nullptr;
+/// A crate drawn without its own picture shows the popup's in the crate's colour; an unknown one changes nothing.
+void ShowClosedPicture(const engine::Ref<engine::Image>& icon, const std::string& crateID) {
+    if (const LootCrateConfig* crate = LootHandler::GetLootCrateConfig(crateID); icon && crate)
+        ShowCratePicture(*icon, crate, false, icon->Sprite());
 }
 
 } // namespace
@@ -49,8 +50,7 @@ void CrateSlotsFullWindow::ShowPopup(const std::string& id) {
         Hide();
         return;
     }
-    if (const auto picture = ClosedPicture(crateID); crateIcon && picture)
-        crateIcon->SetSprite(picture);
+    ShowClosedPicture(crateIcon, crateID);
     LootHandler::Instance->CrateSlotsModified.RemoveAll(this);
     LootHandler::Instance->CrateSlotsModified.Add(this, [this](CrateOpeningSequence&) { OnSlotsModified(); });
     Show();
@@ -135,9 +135,8 @@ void SkipCrateTimerWindow::Fill() {
         if (button)
             button->SetInteractable(false);
     const int index = sequence->currentOpeningIndex;
-    if (crateIcon && index >= 0 && index < static_cast<int>(sequence->CratesInQueue.size()))
-        if (const auto picture = ClosedPicture(sequence->CratesInQueue[static_cast<std::size_t>(index)]))
-            crateIcon->SetSprite(picture);
+    if (index >= 0 && index < static_cast<int>(sequence->CratesInQueue.size()))
+        ShowClosedPicture(crateIcon, sequence->CratesInQueue[static_cast<std::size_t>(index)]);
     sequence->NewTimer.RemoveAll(this);
     sequence->NewTimer.Add(this, [this](const std::shared_ptr<TimerTracker>& tracker) { Follow(tracker); });
     Follow(sequence->Timer());

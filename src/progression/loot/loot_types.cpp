@@ -9,6 +9,7 @@
 #include "progression/loot/loot_crate_card_3d.h"
 #include "progression/loot/loot_crate_item.h"
 #include "progression/loot/loot_crate_item_car_chunk.h"
+#include "progression/loot/loot_crate_slots_ui.h"
 #include "progression/loot/loot_crate_ui.h"
 #include "progression/loot/loot_crate_visual.h"
 #include "progression/loot/loot_crate_window.h"
@@ -30,6 +31,7 @@ void RegisterLootTypes() {
                               LootCrateCard3D::CardType, LootCrateCard3D, LootCrateCard, LootCrateCardAnimatorState,
                               LootCrateUI, LootCrateVisual, LootCrateWindow>();
     engine::TypeRegistry::Add<LootPowerUpButton, LootPowerUpSlot, LootPowerUpSelect>();
+    engine::TypeRegistry::Add<LootCrateSlot, LootCrateSlot::View, LootCrateSlotsUI>();
 }
 
 } // namespace holdvane

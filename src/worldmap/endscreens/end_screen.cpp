@@ -32,6 +32,7 @@
 #include "tutorial/tutorial_handler.h"
 #include "ui/controls/label.h"
 #include "ui/service/ui_service.h"
+#include "worldmap/endscreens/add_currency_reward_at_end_of_game.h"
 #include "worldmap/endscreens/end_game_animation.h"
 #include "worldmap/endscreens/end_prize.h"
 
@@ -185,7 +186,12 @@ void EndScreen::OnWillShow() {
     // The master hides the cars it simulates; one that is handing the role on leaves that to its successor.
     if (Networking::IsMaster() && !Networking::GivingUpMaster())
         MultiplayerInitVoxel::DisableAllCarsOnGameHidden();
-    // TODO(worldmap): subscribe VideoWatched to the end-of-game currency reward's video event once it exists.
+    if (AddCurrencyRewardAtEndOfGame::Exists()) {
+        const auto reward = AddCurrencyRewardAtEndOfGame::Instance();
+        reward->WideoWatched.RemoveAll(this);
+        reward->WideoWatched.Add(this,
+                                 [this](float multiplier, AddCurrencyRewardAtEndOfGame&) { VideoWatched(multiplier); });
+    }
     if (canShow) {
         ResetRoutines();
         canShow = false;
@@ -233,6 +239,8 @@ void EndScreen::OnWillHide() {
 
 void EndScreen::OnHidden() {
     StandardWindow::OnHidden();
+    if (AddCurrencyRewardAtEndOfGame::Exists())
+        AddCurrencyRewardAtEndOfGame::Instance()->WideoWatched.RemoveAll(this);
 }
 
 // Restart.

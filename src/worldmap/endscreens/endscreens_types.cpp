@@ -1,4 +1,5 @@
 #include "engine/reflect/type_builder.h"
+#include "worldmap/endscreens/add_currency_reward_at_end_of_game.h"
 #include "worldmap/endscreens/battles_end_screen.h"
 #include "worldmap/endscreens/challenges_end_screen.h"
 #include "worldmap/endscreens/end_game_animation.h"
@@ -11,7 +12,8 @@ namespace holdvane {
 
 void RegisterEndscreensTypes() {
     engine::TypeRegistry::Add<EndGameAnimation, ChanceForObject, EndPrize, EndScreen, BattlesEndScreen,
-                              ChallengesEndScreen, PlayerResultEntry, EndScreenPlayerListEntry>();
+                              ChallengesEndScreen, PlayerResultEntry, EndScreenPlayerListEntry,
+                              AddCurrencyRewardAtEndOfGame>();
 }
 
 } // namespace holdvane

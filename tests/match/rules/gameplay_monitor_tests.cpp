@@ -152,9 +152,9 @@ TEST_F(GameplayMonitorTest, EachStartBuildsFreshResultsAndAFreeDriveNeverEnds) {
     log.Take(engine::LogLevel::Error);
 }
 
-TEST_F(GameplayMonitorTest, CrateRewardsFallWithThePlaceAndAFailureEarnsNone) {
+TEST_F(GameplayMonitorTest, CrateRewardsFallWithThePlaceAndNeitherAFailureNorAResultNotYetPlacedEarnsAny) {
     DeathMatchModeResult result;
-    for (const auto& [place, crate] : std::vector<std::pair<int, int>>{{1, 3}, {4, 0}, {5, -1}}) {
+    for (const auto& [place, crate] : std::vector<std::pair<int, int>>{{0, 0}, {1, 3}, {4, 0}, {5, -1}}) {
         result.FinalPlace = place;
         EXPECT_EQ(referee->GetCrateRewardValue(result), crate) << "place " << place;
     }

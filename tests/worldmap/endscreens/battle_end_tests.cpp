@@ -3,6 +3,7 @@
 #include "app/states/gameplay_state.h"
 #include "app/states/menu_state.h"
 #include "combat/bots/ai_manager_handler.h"
+#include "data/service/data_service_interface.h"
 #include "engine/canvas/canvas_driver.h"
 #include "engine/canvas/screen.h"
 #include "engine/core/time.h"
@@ -11,6 +12,7 @@
 #include "engine/scene/scene_object.h"
 #include "hud/start_lights.h"
 #include "match/collections_manager.h"
+#include "match/game_config.h"
 #include "match/game_manager.h"
 #include "match/game_rules_manager.h"
 #include "match/gameplay_commands.h"
@@ -29,8 +31,10 @@
 #include "progression/loot/crate_opening_sequence.h"
 #include "progression/loot/loot_handler.h"
 #include "store/store_service_interface.h"
+#include "store/video_reward_multiplier.h"
 #include "ui/controls/label.h"
 #include "ui/service/ui_service.h"
+#include "worldmap/endscreens/add_currency_reward_at_end_of_game.h"
 #include "worldmap/endscreens/battles_end_screen.h"
 #include "worldmap/endscreens/end_game_animation.h"
 #include "worldmap/endscreens/end_prize.h"
@@ -376,6 +380,64 @@ TEST_F(BattleEndTest, EachMatchStartsTheNextOfThreeTunesAtGreenAndFadesItAtTheEn
     ASSERT_EQ(objectsInMenu.size(), 4u);
     for (std::size_t round = 1; round < objectsInMenu.size(); ++round)
         EXPECT_LE(objectsInMenu[round], objectsInMenu[0]) << "round " << round;
+    log.Take(engine::LogLevel::Error);
+    log.Take(engine::LogLevel::Warning);
+}
+
+/// The same deathmatch, with a crate reward on its level as the game configuration can give one. The configuration
+/// is read anew by several owners, so the reward is put on the copy in use and the match start heard again.
+class RewardLevelTest : public BattleEndTest {
+protected:
+    void SetUp() override {
+        BattleEndTest::SetUp();
+        Core::Data->GetProperty<std::int32_t>("lessonsCompleted", 0)->SetValue(4);
+        GameConfig& config = GameConfigDataManager::Instance().Config();
+        const auto group = config.ModeConfigs.find("Single_DeathMatch");
+        ASSERT_NE(group, config.ModeConfigs.end());
+        const auto level = group->second->LevelsConfig.find("level18");
+        auto& parameters = level != group->second->LevelsConfig.end() ? level->second->CustomParameters
+                                                                      : group->second->CustomParameters;
+        parameters["reward"] = "100";
+        match->GameStarted.Raise();
+    }
+    void TearDown() override {
+        GameConfigDataManager::Reset();
+        BattleEndTest::TearDown();
+    }
+};
+
+TEST_F(RewardLevelTest, AWinPaysItsCrateCurrencyOnceAndTheVideoDoublesIt) {
+    const auto reward = AddCurrencyRewardAtEndOfGame::Instance();
+    ASSERT_TRUE(reward);
+    const std::int64_t before = Balance("LootCrate");
+    FinishIn(1);
+    EXPECT_EQ(reward->LevelReward(), 100);
+    EXPECT_EQ(Balance("LootCrate"), before) << "the place is not known before the closing move ends";
+    RunSequence();
+    EXPECT_EQ(reward->RewardValue(), 3);
+    EXPECT_EQ(Balance("LootCrate") - before, 3);
+    ASSERT_TRUE(reward->doubleRewardButton);
+    EXPECT_TRUE(reward->doubleRewardButton->ActiveSelf());
+
+    const int keys = screen->Keys();
+    reward->WatchVideoForDoubleReward();
+    reward->WatchVideoForDoubleReward();
+    ASSERT_TRUE(RunUntil([&] { return Balance("LootCrate") - before == 6; }, 3));
+    RunSeconds(0.5f);
+    EXPECT_EQ(Balance("LootCrate") - before, 6) << "one video for two taps in a frame";
+    EXPECT_EQ(screen->Keys(), keys + 1) << "the screen heard the video";
+    log.Take(engine::LogLevel::Error);
+    log.Take(engine::LogLevel::Warning);
+}
+
+TEST_F(RewardLevelTest, TheLastPlacePaysNothingAndOffersNoVideo) {
+    const std::int64_t before = Balance("LootCrate");
+    FinishIn(4);
+    RunSequence();
+    const auto reward = AddCurrencyRewardAtEndOfGame::Instance();
+    EXPECT_EQ(reward->RewardValue(), 0);
+    EXPECT_EQ(Balance("LootCrate"), before);
+    EXPECT_FALSE(reward->doubleRewardButton->ActiveSelf());
     log.Take(engine::LogLevel::Error);
     log.Take(engine::LogLevel::Warning);
 }

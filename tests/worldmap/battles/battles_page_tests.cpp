@@ -1,0 +1,177 @@
+#include "app/launch.h"
+#include "app/launched_game_test.h"
+#include "app/widgets/banners.h"
+#include "engine/canvas/controls.h"
+#include "engine/canvas/image.h"
+#include "engine/canvas/rect_transform.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_object.h"
+#include "framework/core/core.h"
+#include "progression/live/battle_event_widgets.h"
+#include "progression/live/battle_loop_handler.h"
+#include "progression/loot/crate_opening_sequence.h"
+#include "progression/loot/loot_crate_slots_ui.h"
+#include "progression/loot/loot_handler.h"
+#include "store/store_service_interface.h"
+#include "store/video_reward_multiplier.h"
+#include "ui/controls/label.h"
+#include "ui/service/ui_service.h"
+
+#include <gtest/gtest.h>
+
+namespace holdvane {
+namespace {
+
+using View = LootCrateSlot::View;
+
+TEST(CrateSlotTest, OpeningTimesReadInTheirLargestWholeUnit) {
+    for (const auto& [seconds, text] :
+         {std::pair{0, "0s"}, {59, "59s"}, {60, "1m"}, {3599, "59m"}, {3600, "1h"}, {7199, "1h"}})
+        EXPECT_EQ(LootCrateSlot::OpeningTimeText(seconds), text) << seconds;
+}
+
+TEST(BattleEventPanelTest, ABarOfNoPointsStaysEmpty) {
+    EXPECT_EQ(UIBattleEventManager::Fill(3, 0), 0.f);
+    EXPECT_EQ(UIBattleEventManager::Fill(0, 0), 0.f);
+    EXPECT_FLOAT_EQ(UIBattleEventManager::Fill(3, 7), 3.f / 7);
+    EXPECT_EQ(UIBattleEventManager::Fill(9, 7), 1.f);
+}
+
+/// The shipped game at its menu, on the battles page.
+class BattlesPageTest : public LaunchedGameTest {
+protected:
+    void SetUp() override {
+        LaunchedGameTest::SetUp();
+        LaunchGame();
+        ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 20)) << "still in " << ActiveKey();
+        ASSERT_TRUE(LootHandler::Instance && BattleLoopHandler::Instance());
+        ASSERT_TRUE(
+            RunUntil([&] { return static_cast<bool>(row = engine::Scenes::FindComponent<LootCrateSlotsUI>()); }, 5));
+        ASSERT_TRUE(RunUntil(
+            [&] { return static_cast<bool>(panel = engine::Scenes::FindComponent<UIBattleEventManager>()); }, 5));
+        RunSeconds(0.5f);
+    }
+    CrateOpeningSequence& Queue() { return *LootHandler::Instance->OpeningSequence(); }
+    LootCrateSlot& Slot(int i) { return *row->Slots().at(static_cast<std::size_t>(i)); }
+
+    engine::Ref<LootCrateSlotsUI> row;
+    engine::Ref<UIBattleEventManager> panel;
+};
+
+TEST_F(BattlesPageTest, AWonCrateLandsInTheFirstFreeSlotAndTapsStartItsTimerAndOpenIt) {
+    ASSERT_EQ(row->Slots().size(), 4u);
+    LootHandler::Instance->AwardCrate("NormalCrate");
+    LootHandler::Instance->AwardCrate("Crate_T3");
+    RunSeconds(0.2f);
+    EXPECT_EQ(Slot(0).CurrentView(), View::Waiting);
+    EXPECT_EQ(Slot(1).CurrentView(), View::Waiting);
+    for (int i : {2, 3}) {
+        EXPECT_EQ(Slot(i).CurrentView(), View::Empty);
+        EXPECT_FALSE(Slot(i).button->Interactable());
+        EXPECT_NEAR(Slot(i).Background->GetColor().a, 0.3f, 1e-4);
+    }
+    EXPECT_EQ(Slot(0).openTime->Shown(), "4m");
+    EXPECT_TRUE(Slot(0).unlockButton->ActiveSelf());
+
+    Slot(0).SlotClicked();
+    ASSERT_TRUE(RunUntil([&] { return Slot(0).CurrentView() == View::Timer; }, 3));
+    EXPECT_FALSE(Slot(1).button->Interactable()) << "one crate opens at a time";
+    EXPECT_FALSE(Slot(1).unlockButton->ActiveSelf());
+
+    Queue().PaidToSkipTimer();
+    RunSeconds(0.2f);
+    EXPECT_EQ(Slot(0).CurrentView(), View::Ready);
+    Slot(0).SlotClicked();
+    ASSERT_TRUE(RunUntil([&] { return Queue().CratesInQueue.size() == 1; }, 3));
+    ASSERT_TRUE(
+        RunUntil([&] { return Velmoran::UI::UIService::Current()->GetWindow("LootCrateWindow")->IsVisible(); }, 5));
+}
+
+TEST_F(BattlesPageTest, ACrateThatTheConfigurationNoLongerHasShowsNoPictureAndOpensOnATap) {
+    const std::string gone = "CrateTakenOutByAPatch";
+    Queue().CratesInQueue.push_back(gone);
+    LootHandler::Instance->OnCrateSlotsModified();
+    RunSeconds(0.2f);
+    EXPECT_EQ(Slot(0).CurrentView(), View::Waiting);
+    EXPECT_FALSE(Slot(0).CrateImage->Enabled());
+    EXPECT_EQ(Slot(0).openTime->Shown(), "");
+    Slot(0).SlotClicked();
+    ASSERT_TRUE(RunUntil([&] { return Queue().CratesInQueue.empty(); }, 3));
+}
+
+TEST_F(BattlesPageTest, TheEventBarFillsAndItsClaimPaysOneCrateOnce) {
+    BattleLoopHandler& module = *BattleLoopHandler::Instance();
+    const int required = module.GetEventRequiredValue();
+    ASSERT_GT(required, 1);
+    BattleLoopHandler::AddBattleCurrency(required - 1);
+    ASSERT_TRUE(
+        RunUntil([&] { return panel->progressBarNext->FillAmount() >= (required - 1.f) / required - 1e-4f; }, 5));
+    EXPECT_TRUE(panel->progressBarBck->ActiveSelf());
+    int shown = 0;
+    for (const auto& mark : panel->seperators)
+        shown += mark->Object().ActiveSelf();
+    EXPECT_EQ(shown, required + 1);
+
+    BattleLoopHandler::AddBattleCurrency(1);
+    RunSeconds(0.2f);
+    ASSERT_TRUE(module.IsCurrentEventCompleted());
+    EXPECT_TRUE(panel->rewardButton->Object().ActiveInHierarchy());
+    const std::size_t before = Queue().CratesInQueue.size();
+    BattleLoopHandler::ClaimEventReward2();
+    BattleLoopHandler::ClaimEventReward2();
+    RunSeconds(0.2f);
+    EXPECT_EQ(Queue().CratesInQueue.size(), before + 1);
+    EXPECT_TRUE(panel->timerParent->ActiveSelf());
+    EXPECT_FALSE(panel->rewardButton->Object().ActiveInHierarchy());
+}
+
+TEST_F(BattlesPageTest, WithoutAnEventTheBarIsEmptyAndUnmarked) {
+    BattleLoopHandler::AddBattleCurrency(3);
+    RunSeconds(0.5f);
+    BattleLoopHandler::Instance()->CurrentEvent.reset();
+    panel->Initialize();
+    EXPECT_EQ(panel->progressBarNext->FillAmount(), 0.f);
+    EXPECT_EQ(panel->progressBarCurrent->FillAmount(), 0.f);
+    for (const auto& mark : panel->seperators)
+        EXPECT_FALSE(mark->Object().ActiveSelf());
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(BattlesPageTest, APromotionShowsTheLeaguePopupAndALeagueOutOfRangeShowsTheFirst) {
+    auto* popup = dynamic_cast<NewLeaguePopup*>(Velmoran::UI::UIService::Current()->GetWindow("NewLeaguePopup"));
+    ASSERT_TRUE(popup);
+    BattleLoopHandler::Instance()->RewardTierUpdate(1);
+    ASSERT_TRUE(RunUntil([&] { return popup->IsVisible(); }, 3)) << "a promotion in the menu shows at once";
+    EXPECT_TRUE(popup->promotedContent->ActiveSelf());
+    EXPECT_EQ(popup->banner->Index(), 1);
+    popup->HidePopup();
+    ASSERT_TRUE(RunUntil([&] { return popup->IsHidden(); }, 3));
+
+    popup->Show(true, 7);
+    ASSERT_TRUE(RunUntil([&] { return popup->IsVisible(); }, 3));
+    EXPECT_TRUE(popup->promotedContent->ActiveSelf());
+    EXPECT_FALSE(popup->demotedContent->ActiveSelf());
+    ASSERT_TRUE(popup->banner);
+    EXPECT_EQ(popup->banner->Index(), 0);
+    popup->HidePopup();
+    ASSERT_TRUE(RunUntil([&] { return popup->IsHidden(); }, 3));
+}
+
+TEST_F(BattlesPageTest, TheDoubleRewardVideoPaysTheRestOfTheMultipliedReward) {
+    EXPECT_EQ(VideoRewardMultiplier::GetMultiplier("doubleReward"), 2.f);
+    EXPECT_EQ(VideoRewardMultiplier::GetMultiplier("noSuchOffer"), -1.f);
+    EXPECT_EQ(VideoRewardMultiplier::GetCurrency("doubleReward"), "LootCrate");
+    const auto& store = Velmoran::Core::Store;
+    const std::int64_t before = store->GetCurrencyCount("LootCrate");
+    std::vector<VideoPlaybackResult> heard;
+    VideoRewardMultiplier::Show("doubleReward", 3, [&](VideoPlaybackResult result) { heard.push_back(result); });
+    VideoRewardMultiplier::Show("noSuchOffer", 3, [&](VideoPlaybackResult result) { heard.push_back(result); });
+    EXPECT_TRUE(heard.empty()) << "the answers come on a later frame";
+    EXPECT_EQ(store->GetCurrencyCount("LootCrate"), before);
+    ASSERT_TRUE(RunUntil([&] { return heard.size() == 2; }, 3));
+    EXPECT_EQ(heard, (std::vector{VideoPlaybackResult::Finished, VideoPlaybackResult::Failed}));
+    EXPECT_EQ(store->GetCurrencyCount("LootCrate"), before + 3);
+}
+
+} // namespace
+} // namespace holdvane
