@@ -266,10 +266,15 @@ void CameraRenderHost::SetCamera(Ref<engine::Camera> camera, bool show, std::fun
 
 void CameraRenderHost::UpdateCamera(Ref<engine::Camera> camera, bool show, std::function<void()> onComplete,
                                     PlaneCallback onStateChanged, bool instant) {
+    // A request whose scheduler has gone, as the shared one goes with the menu's scene, will never end: it holds up
+    // no later one.
+    engine::Routine previous = waitAndShowScheduler ? waitAndShowInstance : engine::Routine();
     // On the shared scheduler, so that a request made while the host is hidden still runs.
-    waitAndShowInstance = Velmoran::TimingUpdate::RunCoroutine(
-        WaitAndShow(Ref<CameraRenderHost>(this), waitAndShowInstance, std::move(camera), show, std::move(onComplete),
-                    std::move(onStateChanged), instant));
+    auto& scheduler = Velmoran::TimingUpdate::Instance();
+    waitAndShowScheduler = Ref<engine::Component>(&scheduler);
+    waitAndShowInstance = scheduler.RunCoroutineOnInstance(WaitAndShow(Ref<CameraRenderHost>(this), std::move(previous),
+                                                                       std::move(camera), show, std::move(onComplete),
+                                                                       std::move(onStateChanged), instant));
 }
 
 engine::Routine CameraRenderHost::WaitAndShow(Ref<CameraRenderHost> self, engine::Routine previous,
@@ -391,8 +396,9 @@ engine::Routine CameraRenderHost::ShowGarage(Ref<CameraRenderHost> self) {
     // The garage scene may still be starting when the menu shows the host.
     for (int frame = 0; frame < garageWaitFrames && self && !GarageCamera(); ++frame)
         co_await engine::NextFrame();
-    // The garage plays in and is covered at once, for the menu over it.
-    if (const auto camera = GarageCamera(); camera && self) {
+    // The garage plays in and is covered at once, for the menu over it; unless a page that shows a scene of its own,
+    // as the world map does, has switched the garage's camera off meanwhile.
+    if (const auto camera = GarageCamera(); camera && self && camera->Object().ActiveInHierarchy()) {
         self->UpdateCamera(camera, true);
         self->UpdateCamera(camera, false);
     }

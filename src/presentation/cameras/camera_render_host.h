@@ -109,7 +109,7 @@ public:
                     bool instant);
     void HideCamera(engine::Ref<engine::Camera> camera, std::function<void()> onComplete, bool instant);
     /// A request is waiting or running.
-    bool Busy() const { return waitAndShowInstance && !waitAndShowInstance.IsFinished(); }
+    bool Busy() const { return waitAndShowScheduler && waitAndShowInstance && !waitAndShowInstance.IsFinished(); }
     /// The state of the plane on top; `Clear` without planes.
     CameraPlaneState ShownState() const;
     /// The voxel chunks that lack their mesh in the picture on top (see `CameraRenderPlane::ChunksWithoutMeshShown`).
@@ -140,6 +140,9 @@ private:
     engine::Ref<CameraRenderPlane> planeB;
     bool activePlane = false;
     engine::Routine waitAndShowInstance;
+    /// The scheduler that steps the last request. It goes with the scene it was made in, and the requests in it are
+    /// never stepped again.
+    engine::Ref<engine::Component> waitAndShowScheduler;
 };
 
 /// Puts the camera it sits by on the render host while it is enabled.

@@ -84,7 +84,6 @@ void World::SetShown(bool value) {
 void World::Show() {
     if (shown)
         return;
-    shown = true;
     if (!Instance) {
         engine::LogError("World Instance doesn't exist");
         return;
@@ -137,6 +136,7 @@ void World::Hide() {
 }
 
 void World::ContinueShowing() {
+    ++showings;
     if (worldLight)
         worldLight->SetEnabled(true);
     if (worldWindow)
@@ -187,8 +187,8 @@ void World::ContinueHiding() {
     CarDispose();
     RestoreLook();
     const engine::Ref<World> self(this);
-    const auto done = [self] {
-        if (!self)
+    const auto done = [self, showing = showings] {
+        if (!self || self->showings != showing)
             return;
         if (self->carAnimation)
             self->carAnimation->SetEnabled(false);

@@ -92,6 +92,8 @@ private:
     std::optional<engine::RenderSettings> lookBefore;
     std::vector<engine::Ref<engine::Light>> lightsSwitchedOff;
     bool firstRunEnded = false;
+    /// Counts the times the map came in, so that a hiding that ends after it came back again leaves it shown.
+    int showings = 0;
 
     static inline bool shown = false;
 };
