@@ -1,6 +1,7 @@
 #include "devtools/testergui/tester_gui_service.h"
 
 #include "devtools/testergui/console_foldouts.h"
+#include "devtools/testergui/dev_gui_tools.h"
 #include "devtools/testergui/element_factory.h"
 #include "devtools/testergui/fps_counter.h"
 #include "devtools/testergui/output_panel.h"
@@ -72,6 +73,7 @@ void TesterGUIService::OnCoreInitialized() {
     coreReady = true;
     // The host exists from the start, so that drawings over the game such as the frame-rate graph have it.
     TesterGUIDocumentHandler::Instance();
+    DevGUITools::Instance();
     if (ConfigNode()->ShouldShowOnStart())
         Show();
 }
