@@ -343,6 +343,7 @@ private:
     std::shared_ptr<Label> statusLabel;
     float fadePhase = 1;
     bool fadeRunning = false;
+    std::shared_ptr<bool> aliveToken = std::make_shared<bool>(true);
 };
 
 } // namespace Velmoran::TesterGUI

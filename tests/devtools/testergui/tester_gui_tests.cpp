@@ -1,0 +1,255 @@
+#include "devtools/testergui/console_foldouts.h"
+#include "devtools/testergui/launcher_service.h"
+#include "devtools/testergui/output_panel.h"
+#include "devtools/testergui/tester_gui_config_node.h"
+#include "devtools/testergui/tester_gui_service.h"
+#include "devtools/testergui/tool_foldouts.h"
+#include "engine/canvas/screen.h"
+#include "engine/core/time.h"
+#include "engine/input/injected_input.h"
+#include "engine/input/input.h"
+#include "engine/io/preferences.h"
+#include "framework/core/core.h"
+#include "game_types.h"
+#include "support/engine_test.h"
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace Velmoran::TesterGUI {
+namespace {
+
+/// The game as shipped, started up to its menu, with the tester overlay's services running.
+class TesterGUITest : public engine::EngineTest {
+protected:
+    void SetUp() override {
+        holdvane::RegisterGameTypes();
+        EngineTest::SetUp();
+        Core::Setup();
+        ASSERT_TRUE(RunUntil([] { return Core::IsInitialized(); }, 10));
+        service = Core::GetService<TesterGUIService>();
+        ASSERT_TRUE(service);
+        ASSERT_TRUE(TesterGUIDocumentHandler::HasInstance());
+    }
+    void TearDown() override {
+        service.reset();
+        bool stopped = !Core::IsInitialized();
+        if (!stopped)
+            Core::Deinitialize([&] { stopped = true; });
+        EXPECT_TRUE(RunUntil([&] { return stopped; }, 5));
+        RunFrames(2);
+        Core::Reset();
+        EngineTest::TearDown();
+    }
+    int StoredVisibility() {
+        return engine::Preferences::Shared().GetInt(TesterGUIConfigNode::VisibilityPrefsKey, -1);
+    }
+    std::vector<std::string> PanelNames() {
+        std::vector<std::string> names;
+        for (const auto& panel : *service->ToolFoldouts())
+            names.push_back(panel->Name());
+        return names;
+    }
+
+    std::shared_ptr<TesterGUIService> service;
+    engine::Tracked owner;
+};
+
+TEST_F(TesterGUITest, TheOverlayShowsItsPanelsTakesTheKeysAndClosesOnEscape) {
+    std::vector<bool> visibility;
+    int hidden = 0;
+    service->OnVisibilityChanged.Add(&owner, [&](bool visible) { visibility.push_back(visible); });
+    service->Hidden.Add(&owner, [&] { ++hidden; });
+    EXPECT_FALSE(service->IsVisible());
+    service->Hide();
+    EXPECT_EQ(StoredVisibility(), -1) << "hiding a hidden overlay writes nothing";
+
+    service->Show();
+    ASSERT_TRUE(service->IsVisible());
+    EXPECT_EQ(StoredVisibility(), 1);
+    // Sorted by their types' short names; the configuration shows the log files and the inspector, and leaves the
+    // custom parameters hidden.
+    EXPECT_EQ(PanelNames(), (std::vector<std::string>{"Application Metadata", "Basic App Info", "Basic Inspector",
+                                                      "Cleanup", "Console", "Console Log Files", "FPS Counter",
+                                                      "Core Module Versions", "Time"}));
+    EXPECT_TRUE(log.Contains("not displaying 1 foldouts (CustomParameters)"));
+    EXPECT_TRUE(engine::Input::ActionsBlocked());
+    const auto* first = &*service->ToolFoldouts()->front();
+    service->Show();
+    EXPECT_EQ(visibility, std::vector<bool>{true});
+
+    engine::InjectedInput::Key(engine::Key::Escape, true);
+    RunFrames();
+    engine::InjectedInput::Key(engine::Key::Escape, false);
+    EXPECT_FALSE(service->IsVisible());
+    EXPECT_EQ(StoredVisibility(), 0);
+    EXPECT_EQ(visibility, (std::vector<bool>{true, false}));
+    EXPECT_EQ(hidden, 1);
+    RunFrames(2);
+    EXPECT_FALSE(engine::Input::ActionsBlocked()) << "the game hears the keys again once Escape is let go";
+
+    // A second show keeps the panels and fills them anew; the last opened section opens again.
+    ASSERT_TRUE(TesterGUIService::OpenPanel("Time"));
+    service->Show();
+    EXPECT_EQ(&*service->ToolFoldouts()->front(), first);
+    EXPECT_EQ(engine::Preferences::Shared().GetString("TesterGuiPrefs_FoldoutPref"), "Time");
+    const auto tools = TesterGUIDocumentHandler::Instance().GetDocument().Root()->Q<Element>("ToolbarPanel");
+    int open = 0;
+    for (const auto& section : tools->Children())
+        if (auto foldout = std::dynamic_pointer_cast<Foldout>(section); foldout && foldout->IsOpen()) {
+            ++open;
+            EXPECT_EQ(foldout->text, "Time");
+        }
+    EXPECT_EQ(open, 1);
+}
+
+TEST_F(TesterGUITest, TheStartRuleFollowsTheConfigurationAndTheRememberedState) {
+    TesterGUIConfigNode node;
+    auto& general = node.generalConfiguration;
+    auto& prefs = engine::Preferences::Shared();
+    struct Case {
+        bool disabled, onStartup, remember;
+        int stored; ///< -1: nothing stored
+        bool opens;
+    };
+    const Case cases[]{
+        {false, false, true, -1, false}, {false, false, true, 1, true},  {false, false, true, 0, false},
+        {false, false, false, 1, false}, {false, true, true, 0, true},   {true, true, true, 1, false},
+    };
+    for (const Case& c : cases) {
+        general.disableTesterGUI = c.disabled;
+        general.showOnStartup = c.onStartup;
+        general.rememberStateBetweenSessions = c.remember;
+        if (c.stored < 0)
+            prefs.Delete(TesterGUIConfigNode::VisibilityPrefsKey);
+        else
+            prefs.SetInt(TesterGUIConfigNode::VisibilityPrefsKey, c.stored);
+        EXPECT_EQ(node.ShouldShowOnStart(), c.opens)
+            << c.disabled << c.onStartup << c.remember << " stored " << c.stored;
+    }
+    FoldoutVisibility visibility;
+    visibility.foldoutStatus = {{"", "TimeFoldout", false, true}, {"", "NoSuchPanel", false, true}};
+    EXPECT_FALSE(visibility.ShouldDisplayFoldout(engine::TypeOf<TimeFoldout>()));
+    EXPECT_TRUE(visibility.ShouldDisplayFoldout(engine::TypeOf<ConsoleFoldout>()));
+    EXPECT_FALSE(visibility.ShouldDisplayFoldout(engine::TypeOf<ConsoleLogReplayFoldout>()));
+}
+
+TEST_F(TesterGUITest, OneTouchThroughTheFiveCornersOpensTheOverlay) {
+    const engine::Vector2 size = engine::Screen::Size();
+    const engine::Vector2 middle{size.x / 2, size.y / 2};
+    const engine::Vector2 corners[]{{5, size.y - 5}, {size.x - 5, 5}, {size.x - 5, size.y - 5}, {5, 5}, {5, size.y - 5}};
+    engine::InjectedInput::Touch(0, engine::TouchPhase::Began, corners[0]);
+    RunFrames(3);
+    for (const engine::Vector2& corner : corners) {
+        engine::InjectedInput::Touch(0, engine::TouchPhase::Moved, corner);
+        RunFrames();
+        EXPECT_FALSE(service->IsVisible() && &corner != &corners[4]);
+        engine::InjectedInput::Touch(0, engine::TouchPhase::Moved, middle);
+        RunFrames();
+    }
+    engine::InjectedInput::Touch(0, engine::TouchPhase::Ended, middle);
+    RunFrames();
+    EXPECT_TRUE(service->IsVisible());
+}
+
+TEST_F(TesterGUITest, TheConsoleTakesInTheLogOfEveryThreadAndRecordsIt) {
+    OutputPanel& panel = *service->GetOutputPanel();
+    RunFrames();
+    std::thread writer([] { engine::LogInfo("from a worker: spark"); });
+    writer.join();
+    engine::LogWarning("from the main thread: spark");
+    RunFrames();
+    // The game goes on writing its own lines meanwhile; find ours among them.
+    const auto& lines = OutputPanel::AllMessages().list;
+    const auto find = [&](std::string_view text) {
+        return std::find_if(lines.begin(), lines.end(), [&](const auto& line) { return line.message == text; });
+    };
+    const auto worker = find("from a worker: spark"), main = find("from the main thread: spark");
+    ASSERT_NE(worker, lines.end());
+    ASSERT_NE(main, lines.end());
+    EXPECT_EQ(main->type, LogKind::Warning);
+    EXPECT_LT(worker->sequenceNumber, main->sequenceNumber);
+
+    panel.SetFilters({"SPARK", ""}, false);
+    EXPECT_TRUE(panel.FiltersEnabled()) << "both strings are passed on while the case counts";
+    EXPECT_TRUE(panel.FilteredMessages().list.empty());
+    panel.LineConfig().caseInsensitive = true;
+    panel.SetFilters({"SPARK", ""}, false);
+    EXPECT_EQ(panel.Filter().filterStrings, std::vector<std::string>{"spark"});
+    EXPECT_EQ(panel.FilteredMessages().Count(), 2u);
+    panel.SetFilters({}, false);
+
+    panel.StartRecordingLog(false);
+    ASSERT_TRUE(panel.IsRecording());
+    const std::string path = panel.RecordingPath();
+    EXPECT_EQ(std::filesystem::path(path).filename().string().rfind("Partial ", 0), 0u);
+    engine::LogInfo("recorded line");
+    RunFrames();
+    panel.Finish();
+    panel.Finish();
+    std::ifstream file(path);
+    std::vector<std::string> written;
+    for (std::string line; std::getline(file, line);)
+        written.push_back(line);
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(written.back(), "Log closed normally");
+    EXPECT_NE(std::find(written.begin(), written.end(), "recorded line"), written.end());
+    EXPECT_EQ(std::count(written.begin(), written.end(), "Log closed normally"), 1);
+    EXPECT_NE(std::find(ListLogFiles().begin(), ListLogFiles().end(), path), ListLogFiles().end());
+
+    panel.SetFilters({"recorded"}, false);
+    panel.OpenFile(path);
+    EXPECT_FALSE(panel.LiveFeed());
+    EXPECT_EQ(panel.GetList().Count(), 1u) << [&] {
+        std::string all;
+        for (const auto& line : panel.GetList().list)
+            all += line.message + "\n";
+        return all;
+    }();
+    panel.SetFilters({}, false);
+    EXPECT_EQ(panel.GetList().Count(), written.size());
+    panel.OpenFile(path + ".gone");
+    const auto errors = log.Take(engine::LogLevel::Error);
+    EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
+                            [](const std::string& error) { return error.find(".gone") != std::string::npos; }),
+              1);
+    EXPECT_EQ(panel.GetList().Count(), written.size()) << "a missing file leaves the view as it was";
+    panel.StartLiveFeed();
+    EXPECT_TRUE(panel.LiveFeed());
+
+    const std::size_t before = OutputPanel::AllMessages().Count();
+    EXPECT_EQ(panel.ClearHalf(), before >= 30);
+    panel.Clear();
+    EXPECT_FALSE(panel.ClearHalf());
+}
+
+TEST_F(TesterGUITest, TheTimePanelFreezesTimeAndSetsTheFrameRate) {
+    service->Show();
+    ASSERT_TRUE(TesterGUIService::OpenPanel("Time"));
+    ASSERT_TRUE(TesterGUIService::ClickButton("Freeze time"));
+    EXPECT_EQ(engine::Time::Scale(), 0);
+    const float before = engine::Time::Now();
+    RunFrames(10);
+    EXPECT_EQ(engine::Time::Now(), before);
+    ASSERT_TRUE(TesterGUIService::ClickButton("Time Scale=4"));
+    EXPECT_EQ(engine::Time::Scale(), 4) << "beyond the slider's range";
+    ASSERT_TRUE(TesterGUIService::ClickButton("Normal time"));
+    EXPECT_EQ(engine::Time::Scale(), 1);
+
+    const auto tools = TesterGUIDocumentHandler::Instance().GetDocument().Root()->Q<Element>("ToolbarPanel");
+    std::shared_ptr<Slider> rate;
+    for (const auto& section : tools->Children())
+        if (auto foldout = std::dynamic_pointer_cast<Foldout>(section); foldout && foldout->text == "Time")
+            for (const auto& child : foldout->Children())
+                if (auto slider = std::dynamic_pointer_cast<Slider>(child); slider && slider->label == "Target Frame Rate")
+                    rate = slider;
+    ASSERT_TRUE(rate);
+    rate->SetValue(30.7f);
+    EXPECT_EQ(engine::Time::TargetFrameRate(), 30);
+    EXPECT_EQ(rate->Value(), 30);
+    rate->SetValue(60);
+}
+
+} // namespace
+} // namespace Velmoran::TesterGUI
