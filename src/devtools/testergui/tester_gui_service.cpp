@@ -299,8 +299,9 @@ void TesterGUIDocumentHandler::OnDestroy() {
 }
 
 bool TesterGUIDocumentHandler::ShowDocument() {
+    // The document outlives the services: one still shown when they start again is bound to the new ones.
     if (isShowing)
-        return true;
+        return BuildUI();
     if (!layout)
         isDocumentValid = CheckDocument();
     if (!isDocumentValid)

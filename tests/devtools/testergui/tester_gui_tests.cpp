@@ -1,4 +1,5 @@
 #include "devtools/testergui/console_foldouts.h"
+#include "devtools/testergui/dev_gui_tools.h"
 #include "devtools/testergui/launcher_service.h"
 #include "devtools/testergui/output_panel.h"
 #include "devtools/testergui/tester_gui_config_node.h"
@@ -41,6 +42,19 @@ protected:
         RunFrames(2);
         Core::Reset();
         EngineTest::TearDown();
+    }
+    /// Closes the game down and starts it again, as a tester who quits and comes back.
+    void Restart() {
+        service.reset();
+        bool stopped = false;
+        Core::Deinitialize([&] { stopped = true; });
+        ASSERT_TRUE(RunUntil([&] { return stopped; }, 5));
+        RunFrames(2);
+        Core::Reset();
+        Core::Setup();
+        ASSERT_TRUE(RunUntil([] { return Core::IsInitialized(); }, 10));
+        service = Core::GetService<TesterGUIService>();
+        ASSERT_TRUE(service);
     }
     int StoredVisibility() {
         return engine::Preferences::Shared().GetInt(TesterGUIConfigNode::VisibilityPrefsKey, -1);
@@ -133,6 +147,58 @@ TEST_F(TesterGUITest, TheStartRuleFollowsTheConfigurationAndTheRememberedState) 
     EXPECT_FALSE(visibility.ShouldDisplayFoldout(engine::TypeOf<TimeFoldout>()));
     EXPECT_TRUE(visibility.ShouldDisplayFoldout(engine::TypeOf<ConsoleFoldout>()));
     EXPECT_FALSE(visibility.ShouldDisplayFoldout(engine::TypeOf<ConsoleLogReplayFoldout>()));
+}
+
+TEST_F(TesterGUITest, AnOverlayLeftOpenOpensAgainAtTheNextStartAndAClosedOneDoesNot) {
+    service->Show();
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    EXPECT_TRUE(service->IsVisible());
+    EXPECT_TRUE(TesterGUIDocumentHandler::IsDocumentShown());
+    service->Hide();
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    EXPECT_FALSE(service->IsVisible());
+}
+
+TEST_F(TesterGUITest, TheStoreCodeCountsOnlyTapsInTheMenuWithTheStoreOnTopAndInTheirOrder) {
+    DevGUITools* tools = DevGUITools::Instance();
+    ASSERT_TRUE(tools);
+    ASSERT_TRUE(RunUntil([&] { return tools->isCorrectScene; }, 10)) << "the menu state is the one where taps count";
+    ASSERT_EQ(tools->screenRects.size(), 5u);
+    const auto middle = [&](int i) {
+        const engine::Rect& r = tools->screenRects[static_cast<std::size_t>(i)];
+        return engine::Vector2{r.x + r.width / 2, r.y + r.height / 2};
+    };
+    // The menu is on top, not the store: a finger lifted in the first region counts for nothing.
+    engine::InjectedInput::Touch(0, engine::TouchPhase::Began, middle(0));
+    RunFrames();
+    engine::InjectedInput::Touch(0, engine::TouchPhase::Ended, middle(0));
+    RunFrames(2);
+    EXPECT_EQ(tools->lastTouchID, 0);
+
+    // The sequence itself: a wrong tap starts it again without counting as a first tap.
+    tools->ProcessTouch(middle(0));
+    tools->ProcessTouch(middle(1));
+    EXPECT_EQ(tools->lastTouchID, 2);
+    tools->ProcessTouch(middle(0));
+    EXPECT_EQ(tools->lastTouchID, 0);
+    tools->ProcessTouch(middle(3));
+    EXPECT_EQ(tools->lastTouchID, 0);
+    for (int i = 0; i < 5; ++i)
+        tools->ProcessTouch(middle(i));
+    EXPECT_TRUE(tools->isConsoleOpen);
+    EXPECT_EQ(tools->lastTouchID, 0);
+    EXPECT_TRUE(log.Contains("OPEN CONSOLE"));
+    tools->isConsoleOpen = false;
+
+    // In a match the taps are not counted and the index keeps its value.
+    tools->ProcessTouch(middle(0));
+    tools->OnStateChanged(nullptr, nullptr);
+    EXPECT_FALSE(tools->isCorrectScene);
+    engine::InjectedInput::Touch(0, engine::TouchPhase::Began, middle(3));
+    RunFrames();
+    engine::InjectedInput::Touch(0, engine::TouchPhase::Ended, middle(3));
+    RunFrames(2);
+    EXPECT_EQ(tools->lastTouchID, 1);
 }
 
 TEST_F(TesterGUITest, OneTouchThroughTheFiveCornersOpensTheOverlay) {
