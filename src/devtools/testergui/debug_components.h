@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/core/ref.h"
+#include "engine/math/color.h"
+#include "engine/math/vector.h"
 #include "engine/scene/component.h"
 
 #include <string>
@@ -34,6 +36,39 @@ protected:
 
 private:
     bool pending = false;
+};
+
+/// Marks the point of the spline last copied in the spline tools that lies nearest to its object, with a big cube.
+class DebugSplineTool : public engine::Component {
+public:
+    float prec = 5; ///< degrees, the search's precision
+    engine::Ref<engine::SceneObject> cube;
+    static inline engine::Vector3 CurrPosition{0};
+    static void Describe(engine::TypeBuilder<DebugSplineTool>& type);
+
+protected:
+    void OnStart() override;
+    void OnFrame() override;
+};
+
+/// A yellow ball of 3 m around its object while it is selected for authoring; nothing while the game runs.
+class EditorPointer : public engine::Component {
+public:
+    static constexpr engine::Color color{1, 235.f / 255, 4.f / 255, 1};
+    static constexpr float radius = 3;
+    /// Draws the ball for one frame.
+    void DrawSelected() const;
+    static void Describe(engine::TypeBuilder<EditorPointer>& type);
+};
+
+/// Gives its object a small skinned strip for trying out skinning: two triangles, 5 m tall, whose lower edge follows
+/// the child "Lower" and whose upper edge follows the child "Upper".
+class SkinnedMeshTest : public engine::Component {
+public:
+    static void Describe(engine::TypeBuilder<SkinnedMeshTest>& type);
+
+protected:
+    void OnStart() override;
 };
 
 } // namespace Velmoran::TesterGUI

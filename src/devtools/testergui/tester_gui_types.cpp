@@ -24,6 +24,7 @@ void RegisterTesterGUITypes() {
                               FoldoutVisibilityPreference, FoldoutVisibility, TesterGUIConfigNode>();
     engine::TypeRegistry::Add<ITesterGUIService, TesterGUIService, TesterGUIDocumentHandler, FpsCounterService,
                               TesterGUILauncherService>();
+    engine::TypeRegistry::Add<DevGUITools, PlayerCords, Scree, DebugSplineTool, EditorPointer, SkinnedMeshTest>();
     engine::TypeRegistry::Add<ITesterGUIFoldout, ApplicationMetadataFoldout, BasicAppInfoFoldout, BasicInspectorFoldout,
                               CleanupFoldout, ConsoleFoldout, ConsoleLogReplayFoldout, CustomParameters,
                               FpsCounterFoldout, ModuleInfoFoldout, TimeFoldout>();

@@ -1,13 +1,20 @@
 #include "devtools/testergui/console_foldouts.h"
+#include "devtools/testergui/debug_components.h"
 #include "devtools/testergui/element_factory.h"
 #include "devtools/testergui/fps_counter.h"
 #include "devtools/testergui/launcher_service.h"
 #include "devtools/testergui/output_panel.h"
 #include "devtools/testergui/prefs_param.h"
 #include "devtools/testergui/tool_foldouts.h"
+#include "engine/animation/animator.h"
 #include "engine/canvas/screen.h"
 #include "engine/input/input.h"
 #include "engine/io/preferences.h"
+#include "engine/render/mesh.h"
+#include "engine/render/skinned_mesh_renderer.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+#include "foundation/util/bezier_spline.h"
 #include "game_types.h"
 #include "support/engine_test.h"
 
@@ -359,6 +366,51 @@ TEST_F(TesterPartsTest, TheLauncherFindsCornersAndFollowsTheSequence) {
     launcher.TrackTouch(corners[3].x, corners[3].y); // a wrong corner starts over
     EXPECT_EQ(launcher.CurrentSequenceIndex(), 0);
     EXPECT_EQ(launcher.NextCorner(), ScreenCorner::TopLeft);
+}
+
+TEST_F(TesterPartsTest, TheSkinnedMeshTestBendsItsStripWithItsUpperBone) {
+    engine::SceneObject& object = engine::SceneObject::Create("Skinned");
+    object.GetTransform().SetPosition({3, 0, 0});
+    object.AddComponent<SkinnedMeshTest>();
+    RunFrames();
+    ASSERT_TRUE(object.GetComponent<engine::Animator>());
+    const engine::Ref<engine::SkinnedMeshRenderer> renderer = object.GetComponent<engine::SkinnedMeshRenderer>();
+    ASSERT_TRUE(renderer);
+    ASSERT_TRUE(renderer->CanSkin());
+    ASSERT_EQ(renderer->Bones().size(), 2u);
+    EXPECT_EQ(renderer->Bones()[0]->Object().Name(), "Lower");
+    EXPECT_EQ(renderer->Bones()[1]->Object().Name(), "Upper");
+    const engine::Mesh& mesh = *renderer->SharedMesh();
+    EXPECT_EQ(mesh.TriangleCount(), 2);
+    ASSERT_EQ(mesh.Normals().size(), 4u);
+    EXPECT_TRUE(engine::Approximately(mesh.Normals()[0], engine::Vector3(0, 0, 1)));
+    EXPECT_TRUE(renderer->SharedMaterial() && renderer->SharedMaterial()->GetShader()) << "the Diffuse shader";
+
+    engine::Transform& upper = *renderer->Bones()[1];
+    upper.SetLocalPosition({0, 6, 0});
+    const engine::Mesh& bent = *renderer->Bake();
+    EXPECT_TRUE(engine::Approximately(bent.Vertices()[3], engine::Vector3(4, 6, 0)));
+    EXPECT_TRUE(engine::Approximately(bent.Vertices()[1], engine::Vector3(4, 0, 0))) << "its weight of 3.5 keeps it on its bone";
+}
+
+TEST_F(TesterPartsTest, TheSplineToolMarksTheNearestPointOfTheCopiedSplineOnlyOnceOneIsCopied) {
+    engine::SceneObject& object = engine::SceneObject::Create("Probe");
+    object.GetTransform().SetPosition({12, 8, 0});
+    auto& tool = object.AddComponent<DebugSplineTool>();
+    RunFrames(2);
+    ASSERT_TRUE(tool.cube);
+    EXPECT_TRUE(engine::Approximately(tool.cube->GetTransform().LocalScale(), engine::Vector3(50)));
+    ASSERT_FALSE(BezierSplineSerializable::CopiedBezier());
+    EXPECT_TRUE(engine::Approximately(tool.cube->GetTransform().Position(), engine::Vector3(0)))
+        << "no spline copied: the cube stays where it was made";
+    BezierSplineSerializable spline;
+    spline.Reset();
+    spline.Copy();
+    RunFrames();
+    EXPECT_TRUE(engine::Approximately(DebugSplineTool::CurrPosition, engine::Vector3(12, 8, 0)));
+    const engine::Vector3 marked = tool.cube->GetTransform().Position();
+    EXPECT_NEAR(marked.x, 12, 1) << "5 degrees of precision, 8 m off the spline";
+    EXPECT_NEAR(marked.y, 0, 1e-3f);
 }
 
 } // namespace
