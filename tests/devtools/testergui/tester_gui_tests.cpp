@@ -1,7 +1,9 @@
 #include "devtools/testergui/console_foldouts.h"
 #include "devtools/testergui/dev_gui_tools.h"
+#include "devtools/testergui/fps_counter.h"
 #include "devtools/testergui/launcher_service.h"
 #include "devtools/testergui/output_panel.h"
+#include "devtools/testergui/prefs_param.h"
 #include "devtools/testergui/tester_gui_config_node.h"
 #include "devtools/testergui/tester_gui_service.h"
 #include "devtools/testergui/tool_foldouts.h"
@@ -64,6 +66,17 @@ protected:
         for (const auto& panel : *service->ToolFoldouts())
             names.push_back(panel->Name());
         return names;
+    }
+
+    /// The slider of that label in the open panel of that name.
+    static std::shared_ptr<Slider> PanelSlider(std::string_view panel, std::string_view label) {
+        const auto tools = TesterGUIDocumentHandler::Instance().GetDocument().Root()->Q<Element>("ToolbarPanel");
+        for (const auto& section : tools->Children())
+            if (auto foldout = std::dynamic_pointer_cast<Foldout>(section); foldout && foldout->text == panel)
+                for (const auto& child : foldout->Children())
+                    if (auto slider = std::dynamic_pointer_cast<Slider>(child); slider && slider->label == label)
+                        return slider;
+        return nullptr;
     }
 
     std::shared_ptr<TesterGUIService> service;
@@ -303,18 +316,24 @@ TEST_F(TesterGUITest, TheTimePanelFreezesTimeAndSetsTheFrameRate) {
     ASSERT_TRUE(TesterGUIService::ClickButton("Normal time"));
     EXPECT_EQ(engine::Time::Scale(), 1);
 
-    const auto tools = TesterGUIDocumentHandler::Instance().GetDocument().Root()->Q<Element>("ToolbarPanel");
-    std::shared_ptr<Slider> rate;
-    for (const auto& section : tools->Children())
-        if (auto foldout = std::dynamic_pointer_cast<Foldout>(section); foldout && foldout->text == "Time")
-            for (const auto& child : foldout->Children())
-                if (auto slider = std::dynamic_pointer_cast<Slider>(child); slider && slider->label == "Target Frame Rate")
-                    rate = slider;
+    const auto rate = PanelSlider("Time", "Target Frame Rate");
     ASSERT_TRUE(rate);
     rate->SetValue(30.7f);
     EXPECT_EQ(engine::Time::TargetFrameRate(), 30);
     EXPECT_EQ(rate->Value(), 30);
     rate->SetValue(60);
+}
+
+TEST_F(TesterGUITest, ATesterParameterSetInItsPanelIsWhatTheGameReadsAndKeeps) {
+    service->Show();
+    ASSERT_TRUE(TesterGUIService::OpenPanel("FPS Counter"));
+    const auto opacity = PanelSlider("FPS Counter", "Opacity");
+    ASSERT_TRUE(opacity);
+    opacity->SetValue(0.5f);
+    const auto counter = Core::GetService<FpsCounterService>();
+    ASSERT_TRUE(counter);
+    EXPECT_FLOAT_EQ(counter->Displayer().Opacity(), 0.5f);
+    EXPECT_FLOAT_EQ(FloatParam("fpsOpacity").Value(), 0.5f) << "kept for the next start";
 }
 
 } // namespace
