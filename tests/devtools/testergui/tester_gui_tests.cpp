@@ -1,4 +1,5 @@
 #include "devtools/testergui/console_foldouts.h"
+#include "devtools/testergui/debug_components.h"
 #include "devtools/testergui/dev_gui_tools.h"
 #include "devtools/testergui/fps_counter.h"
 #include "devtools/testergui/launcher_service.h"
@@ -12,6 +13,7 @@
 #include "engine/input/injected_input.h"
 #include "engine/input/input.h"
 #include "engine/io/preferences.h"
+#include "engine/scene/scene_object.h"
 #include "framework/core/core.h"
 #include "game_types.h"
 #include "support/engine_test.h"
@@ -77,6 +79,23 @@ protected:
                     if (auto slider = std::dynamic_pointer_cast<Slider>(child); slider && slider->label == label)
                         return slider;
         return nullptr;
+    }
+
+    /// The first element of that type below `at` that `wanted` accepts, depth first.
+    template <class T>
+    static std::shared_ptr<T> FindBelow(const std::shared_ptr<Element>& at, const std::function<bool(T&)>& wanted) {
+        if (auto self = std::dynamic_pointer_cast<T>(at); self && wanted(*self))
+            return self;
+        for (const auto& child : at->Children())
+            if (auto found = FindBelow<T>(child, wanted))
+                return found;
+        return nullptr;
+    }
+    static std::shared_ptr<Foldout> OpenSection(const std::shared_ptr<Element>& at, std::string_view start) {
+        auto found = FindBelow<Foldout>(at, [&](Foldout& f) { return f.text.rfind(start, 0) == 0; });
+        if (found)
+            found->SetValue(true);
+        return found;
     }
 
     std::shared_ptr<TesterGUIService> service;
@@ -249,6 +268,8 @@ TEST_F(TesterGUITest, TheConsoleTakesInTheLogOfEveryThreadAndRecordsIt) {
     ASSERT_NE(main, lines.end());
     EXPECT_EQ(main->type, LogKind::Warning);
     EXPECT_LT(worker->sequenceNumber, main->sequenceNumber);
+    panel.CopyToClipboard();
+    EXPECT_NE(engine::Input::ClipboardText().find("from a worker: spark\n"), std::string::npos);
 
     panel.SetFilters({"SPARK", ""}, false);
     EXPECT_TRUE(panel.FiltersEnabled()) << "both strings are passed on while the case counts";
@@ -322,6 +343,32 @@ TEST_F(TesterGUITest, TheTimePanelFreezesTimeAndSetsTheFrameRate) {
     EXPECT_EQ(engine::Time::TargetFrameRate(), 30);
     EXPECT_EQ(rate->Value(), 30);
     rate->SetValue(60);
+}
+
+TEST_F(TesterGUITest, TheInspectorChangesTheChosenObjectsFieldsAndTheVersionsAreCopied) {
+    engine::SceneObject& probe = engine::SceneObject::Create("Probe");
+    auto& tool = probe.AddComponent<DebugSplineTool>();
+    RunFrames();
+    service->Show();
+    ASSERT_TRUE(TesterGUIService::OpenPanel("Basic Inspector"));
+    const auto root = TesterGUIDocumentHandler::Instance().GetDocument().Root()->Q<Element>("ToolbarPanel");
+    auto object = OpenSection(root, "Probe (");
+    ASSERT_TRUE(object);
+    auto components = OpenSection(object, "[Components on Probe");
+    ASSERT_TRUE(components);
+    auto part = OpenSection(components, "[Velmoran.TesterGUI.DebugSplineTool]");
+    ASSERT_TRUE(part);
+    const auto prec = FindBelow<Slider>(part, [](Slider& s) { return s.label == "prec"; });
+    ASSERT_TRUE(prec);
+    EXPECT_EQ(prec->Value(), 5);
+    prec->SetValue(9);
+    EXPECT_EQ(tool.prec, 9);
+
+    ASSERT_TRUE(TesterGUIService::OpenPanel("Core Module Versions"));
+    ASSERT_TRUE(TesterGUIService::ClickButton("Copy versions to clipboard"));
+    const std::string versions = engine::Input::ClipboardText();
+    EXPECT_EQ(versions.rfind("Core Module Versions:\n", 0), 0u);
+    EXPECT_NE(versions.find("1.0.0"), std::string::npos) << versions;
 }
 
 TEST_F(TesterGUITest, ATesterParameterSetInItsPanelIsWhatTheGameReadsAndKeeps) {
