@@ -13,6 +13,9 @@
 namespace holdvane {
 
 void BackButtonHandler::OnFrame() {
+    // A tool overlay that has the keys keeps its Escape to itself.
+    if (engine::Input::ActionsBlocked())
+        return;
     bool pressed = engine::Input::GetKeyDown(engine::Key::Escape);
     if (!pressed)
         if (const auto device = Velmoran::InputManager::ActiveDevice())

@@ -10,6 +10,8 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <string>
+
 namespace engine {
 
 struct ToolOverlay::Context {
@@ -46,6 +48,16 @@ constexpr std::pair<ImGuiKey_, Key> keyMap[]{
     {ImGuiKey_Z, Key::Z},
 };
 
+const char* ReadClipboard(void*) {
+    static std::string text;
+    text = Input::ClipboardText();
+    return text.c_str();
+}
+
+void WriteClipboard(void*, const char* text) {
+    Input::SetClipboardText(text ? text : "");
+}
+
 void ReportRecovery(void*, const char* message, ...) {
     LogWarning("Tool overlay: {}", message);
 }
@@ -64,11 +76,19 @@ void ToolOverlay::FeedInput() {
     const Vector2 size = Screen::Size();
     io.DisplaySize = {size.x, size.y};
     io.DeltaTime = std::max(Time::UnscaledDelta(), 1e-4f);
+    io.FontGlobalScale = fontScale;
     const Mouse& mouse = Input::Mouse();
     // Dear ImGui counts y from the top.
     io.MousePos =
         mouse.Present() ? ImVec2(mouse.Position().x, size.y - mouse.Position().y) : ImVec2(-FLT_MAX, -FLT_MAX);
     io.MouseDown[0] = mouse.Held(MouseButton::Left);
+    // On a touch screen the first finger is the pointer: down while it touches, and where it was last.
+    const std::span<const Touch> touches = Input::Touches();
+    if (!touches.empty() && !io.MouseDown[0]) {
+        const Touch& finger = touches.front();
+        io.MousePos = ImVec2(finger.position.x, size.y - finger.position.y);
+        io.MouseDown[0] = finger.phase != TouchPhase::Ended && finger.phase != TouchPhase::Canceled;
+    }
     io.MouseDown[1] = mouse.Held(MouseButton::Right);
     io.MouseDown[2] = mouse.Held(MouseButton::Middle);
     io.MouseWheel += mouse.Scroll().y;
@@ -122,6 +142,8 @@ void ToolOverlay::PrepareDraw() {
         ImGui::SetCurrentContext(context->imgui);
         ImGuiIO& io = ImGui::GetIO();
         io.IniFilename = nullptr;
+        io.GetClipboardTextFn = &ReadClipboard;
+        io.SetClipboardTextFn = &WriteClipboard;
         for (const auto& [theirs, ours] : keyMap)
             io.KeyMap[theirs] = static_cast<int>(ours);
         ImGui::StyleColorsDark();

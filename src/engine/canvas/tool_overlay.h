@@ -28,6 +28,10 @@ public:
     bool WantsPointer() const { return wantsPointer; }
     bool WantsKeyboard() const { return wantsKeyboard; }
 
+    /// Scales every tool's text and controls, so that they stay readable on a dense phone screen. 1 at first.
+    void SetFontScale(float scale) { fontScale = scale; }
+    float FontScale() const { return fontScale; }
+
     void PrepareDraw() override;
 
 private:
@@ -39,6 +43,7 @@ private:
     std::shared_ptr<Texture2D> fontTexture;
     bool wantsPointer = false;
     bool wantsKeyboard = false;
+    float fontScale = 1;
 };
 
 } // namespace engine

@@ -3,6 +3,8 @@
 #include "engine/input/input_device.h"
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -45,6 +47,16 @@ public:
     static std::uint64_t UpdateCount();
     /// The device that gave the latest press or movement.
     static Ref<InputDevice> LastUsedDevice();
+
+    /// While a holder blocks them, the players' action maps read at rest, so that a tool that takes the keys (a
+    /// console being typed in) does not drive the game. Holders nest; the devices above still read as they are.
+    static void BlockActions(bool block);
+    static bool ActionsBlocked();
+
+    /// The system's clipboard where there is a window; a text of the process's own otherwise, so that copying works
+    /// the same without a display.
+    static void SetClipboardText(std::string_view text);
+    static std::string ClipboardText();
 };
 
 } // namespace engine

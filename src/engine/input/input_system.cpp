@@ -10,6 +10,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <deque>
 #include <utility>
 #include <variant>
@@ -797,6 +798,41 @@ void InjectedInput::Minimise(bool minimised) {
 }
 void InjectedInput::Focus(bool focused) {
     Queue(WindowEvent{focused ? WindowChange::FocusGained : WindowChange::FocusLost});
+}
+
+} // namespace engine
+
+namespace engine {
+
+namespace {
+
+int actionBlocks = 0;
+std::string ownClipboard;
+
+} // namespace
+
+void Input::BlockActions(bool block) {
+    actionBlocks = std::max(0, actionBlocks + (block ? 1 : -1));
+}
+
+bool Input::ActionsBlocked() {
+    return actionBlocks > 0;
+}
+
+void Input::SetClipboardText(std::string_view text) {
+    ownClipboard.assign(text);
+    if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_SetClipboardText(ownClipboard.c_str()) != 0)
+        LogWarning("The clipboard refused the text: {}", SDL_GetError());
+}
+
+std::string Input::ClipboardText() {
+    if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_HasClipboardText()) {
+        char* text = SDL_GetClipboardText();
+        std::string copy = text ? text : "";
+        SDL_free(text);
+        return copy;
+    }
+    return ownClipboard;
 }
 
 } // namespace engine

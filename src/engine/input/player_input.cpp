@@ -225,6 +225,13 @@ void PlayerInput::Update(std::uint64_t update) {
     InputActionMap* map = CurrentActionMap();
     if (!map)
         return;
+    if (Input::ActionsBlocked()) {
+        // A tool holds the keys: the actions come to rest (a held throttle lets go) and read nothing new.
+        for (InputAction& action : map->actions)
+            if (action.IsPressed() || action.ReadFloat() != 0)
+                action.Update({}, scheme, update);
+        return;
+    }
     const std::vector<const InputDevice*> readable = ReadableDevices();
     for (InputAction& action : map->actions)
         action.Update(readable, scheme, update);

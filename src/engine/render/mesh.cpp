@@ -15,7 +15,7 @@ Mesh::~Mesh() = default;
 
 Mesh::Mesh(const Mesh& other)
     : Asset(other), vertices(other.vertices), normals(other.normals), colors(other.colors), uvs(other.uvs),
-      submeshes(other.submeshes), boundsMin(other.boundsMin), boundsMax(other.boundsMax), version(other.version + 1) {}
+      boneWeights(other.boneWeights), bindPoses(other.bindPoses), submeshes(other.submeshes), boundsMin(other.boundsMin), boundsMax(other.boundsMax), version(other.version + 1) {}
 
 Mesh& Mesh::operator=(const Mesh& other) {
     if (this != &other) {
@@ -24,6 +24,8 @@ Mesh& Mesh::operator=(const Mesh& other) {
         normals = other.normals;
         colors = other.colors;
         uvs = other.uvs;
+        boneWeights = other.boneWeights;
+        bindPoses = other.bindPoses;
         submeshes = other.submeshes;
         boundsMin = other.boundsMin;
         boundsMax = other.boundsMax;
@@ -43,6 +45,8 @@ void Mesh::Clear() {
     normals.clear();
     colors.clear();
     uvs.clear();
+    boneWeights.clear();
+    bindPoses.clear();
     submeshes.assign(1, {});
     boundsMin = boundsMax = Vector3(0);
     Changed();
@@ -70,6 +74,7 @@ void Mesh::SetVertices(std::span<const Vector3> positions) {
     trim(normals);
     trim(colors);
     trim(uvs);
+    trim(boneWeights);
     for (auto& triangles : submeshes) {
         if (std::all_of(triangles.begin(), triangles.end(), [&](std::uint32_t index) { return index < count; }))
             continue;
@@ -105,6 +110,18 @@ void Mesh::SetUvs(std::span<const Vector2> values) {
     if (!FitsVertices(values, vertices.size(), "texture coordinates", Name()))
         return;
     uvs.assign(values.begin(), values.end());
+    Changed();
+}
+
+void Mesh::SetBoneWeights(std::span<const BoneWeight> values) {
+    if (!FitsVertices(values, vertices.size(), "bone weights", Name()))
+        return;
+    boneWeights.assign(values.begin(), values.end());
+    Changed();
+}
+
+void Mesh::SetBindPoses(std::span<const Matrix4> values) {
+    bindPoses.assign(values.begin(), values.end());
     Changed();
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/math/bounds.h"
 #include "engine/math/color.h"
+#include "engine/math/matrix.h"
 #include "engine/math/vector.h"
 #include "engine/resources/asset.h"
 
@@ -15,6 +16,14 @@ namespace engine {
 namespace detail {
 struct GpuMesh;
 }
+
+/// Up to four bones that move one vertex of a skinned mesh, each by its weight. A skinned renderer shares the weights
+/// out over their sum, so they need not add up to 1; unused bones have weight 0.
+struct BoneWeight {
+    int boneIndex0 = 0, boneIndex1 = 0, boneIndex2 = 0, boneIndex3 = 0;
+    float weight0 = 0, weight1 = 0, weight2 = 0, weight3 = 0;
+    bool operator==(const BoneWeight&) const = default;
+};
 
 /// Geometry for drawing and for colliders: vertex positions with optional normals, colours and texture coordinates,
 /// and one triangle list per submesh (a renderer draws submesh i with its material i). The CPU copy is always kept, so
@@ -55,6 +64,13 @@ public:
     /// Texture coordinates of channel 0.
     std::span<const Vector2> Uvs() const { return uvs; }
     void SetUvs(std::span<const Vector2> values);
+
+    /// For skinning: the bones of each vertex (empty or as long as the vertices, as above), and for each bone the
+    /// matrix from the mesh's space into that bone's space as the mesh was bound to it.
+    std::span<const BoneWeight> BoneWeights() const { return boneWeights; }
+    void SetBoneWeights(std::span<const BoneWeight> values);
+    std::span<const Matrix4> BindPoses() const { return bindPoses; }
+    void SetBindPoses(std::span<const Matrix4> values);
 
     int SubmeshCount() const { return static_cast<int>(submeshes.size()); }
     /// At least 1. New submeshes are empty; dropped ones lose their triangles.
@@ -98,6 +114,8 @@ private:
     std::vector<Vector3> normals;
     std::vector<Color32> colors;
     std::vector<Vector2> uvs;
+    std::vector<BoneWeight> boneWeights;
+    std::vector<Matrix4> bindPoses;
     std::vector<std::vector<std::uint32_t>> submeshes{1};
     Vector3 boundsMin{0};
     Vector3 boundsMax{0};

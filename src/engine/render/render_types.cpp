@@ -13,6 +13,7 @@
 #include "engine/render/quality.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/shader.h"
+#include "engine/render/skinned_mesh_renderer.h"
 #include "engine/render/texture.h"
 #include "engine/render/trail_renderer.h"
 
@@ -20,7 +21,7 @@ namespace engine {
 
 void RegisterRenderTypes() {
     TypeRegistry::Add<Mesh, Shader, Material, Texture2D, Camera, MeshRenderer, Light, RenderSettings, RenderEnvironment,
-                      QualityLevel, ParticleSystem, TrailRenderer, LineRenderer, Flare, ImageEffect, BloomSettings,
+                      QualityLevel, ParticleSystem, TrailRenderer, LineRenderer, SkinnedMeshRenderer, Flare, ImageEffect, BloomSettings,
                       EdgeSettings, DepthOfFieldSettings, PostProcessProfile, PostProcessVolume>();
 }
 

@@ -347,7 +347,8 @@ void UIService::CheckBackKey() {
     const int platform = Platform::Current();
     const bool phone = platform == Platform::Android || platform == Platform::Amazon;
     const engine::Key key = phone ? engine::Key::Escape : configNode->inputSystemBackKeyCode;
-    if (engine::Input::GetKeyDown(key))
+    // While a tool overlay has the keys, its Escape is its own and takes no window back.
+    if (!engine::Input::ActionsBlocked() && engine::Input::GetKeyDown(key))
         Core::RequestBack();
 }
 

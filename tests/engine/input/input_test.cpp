@@ -118,6 +118,28 @@ TEST_F(InputTest, ALonePlayerFollowsTheDeviceInHand) {
     EXPECT_EQ(player.FindAction("Move")->ReadVector(), Vector2(-1, 0));
 }
 
+TEST_F(InputTest, BlockedActionsComeToRestAndReadNothingUntilReleased) {
+    PlayerInput& player = MakePlayer();
+    InjectedInput::Key(Key::W, true);
+    RunFrames();
+    EXPECT_EQ(player.FindAction("Move")->ReadVector(), Vector2(0, 1));
+    Input::BlockActions(true);
+    InjectedInput::Key(Key::Enter, true);
+    RunFrames(2);
+    EXPECT_EQ(player.FindAction("Move")->ReadVector(), Vector2(0, 0));
+    EXPECT_FALSE(player.FindAction("Submit")->IsPressed());
+    EXPECT_TRUE(Input::GetKey(Key::W)) << "the keyboard itself still reads as it is";
+    Input::BlockActions(false);
+    RunFrames();
+    EXPECT_EQ(player.FindAction("Move")->ReadVector(), Vector2(0, 1));
+    EXPECT_TRUE(player.FindAction("Submit")->IsPressed());
+}
+
+TEST_F(InputTest, TheClipboardKeepsWhatWasCopied) {
+    Input::SetClipboardText("line one\nline two");
+    EXPECT_EQ(Input::ClipboardText(), "line one\nline two");
+}
+
 TEST_F(InputTest, BindingsShowWhatIsPrintedOnTheControl) {
     PlayerInput& player = MakePlayer();
     const InputAction& submit = *player.FindAction("Submit");

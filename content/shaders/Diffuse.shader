@@ -1,0 +1,47 @@
+// Plain lit surfaces: vertex colour times "_Color" and "_MainTex" (tiled and offset by "_MainTex_ST"), lit by the
+// sun, ambient light and nearby lights, shadowed and fogged.
+#pass opaque
+#instancing
+
+#vertex
+uniform vec4 _Color;
+#ifdef HV_INSTANCING
+in vec4 instance_Color;
+#endif
+out vec3 v_World;
+out vec3 v_Normal;
+out vec4 v_Color;
+out vec2 v_Uv;
+
+void main() {
+    mat4 toWorld = ObjectToWorld();
+    vec4 world = toWorld * vec4(in_Position, 1.0);
+    v_World = world.xyz;
+    v_Normal = mat3(toWorld) * in_Normal;
+    vec4 tint = _Color;
+#ifdef HV_INSTANCING
+    tint *= instance_Color;
+#endif
+    v_Color = vec4(ToLinear(in_Color.rgb * tint.rgb), in_Color.a * tint.a);
+    v_Uv = in_Uv;
+    gl_Position = hv_WorldToClip * world;
+}
+
+#fragment
+#include "Lighting.glsl"
+uniform sampler2D _MainTex;
+uniform vec4 _MainTex_ST;
+in vec3 v_World;
+in vec3 v_Normal;
+in vec4 v_Color;
+in vec2 v_Uv;
+
+void main() {
+    vec4 texel = texture(_MainTex, v_Uv * _MainTex_ST.xy + _MainTex_ST.zw);
+    vec3 albedo = v_Color.rgb * ToLinear(texel.rgb);
+    vec3 normal = normalize(v_Normal);
+    if (!gl_FrontFacing)
+        normal = -normal;
+    vec3 color = ApplyFog(Lighting(albedo, normal, v_World), v_World);
+    hv_Target = vec4(ToGamma(color), v_Color.a * texel.a);
+}

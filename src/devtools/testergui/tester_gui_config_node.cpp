@@ -1,0 +1,131 @@
+#include "devtools/testergui/tester_gui_config_node.h"
+
+#include "engine/io/preferences.h"
+#include "engine/reflect/type_builder.h"
+#include "framework/config/config.h"
+#include "framework/core/core.h"
+
+namespace Velmoran::TesterGUI {
+
+std::string ShortTypeName(const engine::TypeInfo& type) {
+    const std::size_t dot = type.name.rfind('.');
+    return dot == std::string::npos ? type.name : type.name.substr(dot + 1);
+}
+
+bool FoldoutVisibility::ShouldDisplayFoldout(const engine::TypeInfo& panelType) const {
+    const std::string name = ShortTypeName(panelType);
+    for (const FoldoutVisibilityPreference& entry : foldoutStatus)
+        if (entry.foldoutName == name)
+            return entry.enabled;
+    return GetDefaultEnabledStatus(panelType);
+}
+
+bool FoldoutVisibility::GetDefaultEnabledStatus(const engine::TypeInfo& panelType) {
+    const DefaultVisibility* mark = panelType.FindInherited<DefaultVisibility>();
+    return mark ? mark->enabledByDefault : true;
+}
+
+bool TesterGUIConfigNode::ShouldShowOnStart() const {
+    if (generalConfiguration.disableTesterGUI)
+        return false;
+    if (generalConfiguration.showOnStartup)
+        return true;
+    const engine::Preferences& prefs = engine::Preferences::Shared();
+    return generalConfiguration.rememberStateBetweenSessions && prefs.Has(VisibilityPrefsKey) &&
+           prefs.GetInt(VisibilityPrefsKey) == 1;
+}
+
+std::shared_ptr<TesterGUIConfigNode> TesterGUIConfigNode::Get() {
+    if (Core::Config)
+        if (auto node = Core::Config->GetConfigNode<TesterGUIConfigNode>(DefaultConfigKey))
+            return node;
+    static const auto fallback = std::make_shared<TesterGUIConfigNode>();
+    return fallback;
+}
+
+void GeneralConfiguration::Describe(engine::TypeBuilder<GeneralConfiguration>& type) {
+    type.Field("showOnStartup", &GeneralConfiguration::showOnStartup);
+    type.Field("disableTesterGUI", &GeneralConfiguration::disableTesterGUI);
+    type.Field("rememberStateBetweenSessions", &GeneralConfiguration::rememberStateBetweenSessions);
+}
+
+void LauncherConfiguration::Describe(engine::TypeBuilder<LauncherConfiguration>& type) {
+    type.Field("sequence", &LauncherConfiguration::sequence);
+    type.Field("cornerSize", &LauncherConfiguration::cornerSize);
+}
+
+void DisplayConfiguration::Describe(engine::TypeBuilder<DisplayConfiguration>& type) {
+    type.Field("sortingOrder", &DisplayConfiguration::sortingOrder);
+    type.Field("panelSettingsFileName", &DisplayConfiguration::panelSettingsFileName);
+    type.Field("uxmlFileName", &DisplayConfiguration::uxmlFileName);
+    type.Field("showAutoScrollOnMain", &DisplayConfiguration::showAutoScrollOnMain);
+    type.Field("backgroundOpacity", &DisplayConfiguration::backgroundOpacity);
+}
+
+void ColorFilterConfiguration::Describe(engine::TypeBuilder<ColorFilterConfiguration>& type) {
+    type.Field("filterString", &ColorFilterConfiguration::filterString);
+    type.Field("color", &ColorFilterConfiguration::color);
+    type.Field("enabled", &ColorFilterConfiguration::enabled);
+}
+
+void ConsoleConfiguration::Describe(engine::TypeBuilder<ConsoleConfiguration>& type) {
+    type.Field("showConsole", &ConsoleConfiguration::showConsole);
+    type.Field("bufferLength", &ConsoleConfiguration::bufferLength);
+    type.Field("bufferRemoveChunk", &ConsoleConfiguration::bufferRemoveChunk);
+    type.Field("maxMessageLen", &ConsoleConfiguration::maxMessageLen);
+    type.Field("colorFilters", &ConsoleConfiguration::colorFilters);
+    type.Field("predefinedFilters", &ConsoleConfiguration::predefinedFilters);
+}
+
+void NormalizedRect::Describe(engine::TypeBuilder<NormalizedRect>& type) {
+    type.Field("x", &NormalizedRect::x);
+    type.Field("y", &NormalizedRect::y);
+    type.Field("width", &NormalizedRect::width);
+    type.Field("height", &NormalizedRect::height);
+}
+
+void FPSCounterSettings::Describe(engine::TypeBuilder<FPSCounterSettings>& type) {
+    type.Field("captureInTheBackground", &FPSCounterSettings::captureInTheBackground);
+    type.Field("sampleCount", &FPSCounterSettings::sampleCount);
+    type.Field("textureHeight", &FPSCounterSettings::textureHeight);
+    type.Field("plotColor", &FPSCounterSettings::plotColor);
+    type.Field("guidesColor", &FPSCounterSettings::guidesColor);
+    type.Field("bgColor", &FPSCounterSettings::bgColor);
+    type.Field("bgColorAlt", &FPSCounterSettings::bgColorAlt);
+    type.Field("markerColor", &FPSCounterSettings::markerColor);
+    type.Field("initialRectNormalized", &FPSCounterSettings::initialRectNormalized);
+    type.Field("fontSize", &FPSCounterSettings::fontSize);
+    type.Field("opacity", &FPSCounterSettings::opacity);
+    type.Field("textureRefreshInterval", &FPSCounterSettings::textureRefreshInterval);
+}
+
+void FoldoutVisibilityPreference::Describe(engine::TypeBuilder<FoldoutVisibilityPreference>& type) {
+    type.Field("foldoutType", &FoldoutVisibilityPreference::foldoutType);
+    type.Field("foldoutName", &FoldoutVisibilityPreference::foldoutName);
+    type.Field("enabled", &FoldoutVisibilityPreference::enabled);
+    type.Field("enabledByDefault", &FoldoutVisibilityPreference::enabledByDefault);
+}
+
+void FoldoutVisibility::Describe(engine::TypeBuilder<FoldoutVisibility>& type) {
+    type.Field("foldoutStatus", &FoldoutVisibility::foldoutStatus);
+}
+
+void TesterGUIConfigNode::Describe(engine::TypeBuilder<TesterGUIConfigNode>& type) {
+    type.Base<Config::ConfigNode>();
+    type.Field("generalConfiguration", &TesterGUIConfigNode::generalConfiguration);
+    type.Field("launcherConfiguration", &TesterGUIConfigNode::launcherConfiguration);
+    type.Field("displayConfiguration", &TesterGUIConfigNode::displayConfiguration);
+    type.Field("console", &TesterGUIConfigNode::console);
+    type.Field("fpsCounterSettings", &TesterGUIConfigNode::fpsCounterSettings);
+    type.Field("enabledStatusConfiguration", &TesterGUIConfigNode::enabledStatusConfiguration);
+}
+
+void Describe(engine::TypeBuilder<ScreenCorner>& type) {
+    type.Value("TopLeft", ScreenCorner::TopLeft)
+        .Value("BottomLeft", ScreenCorner::BottomLeft)
+        .Value("TopRight", ScreenCorner::TopRight)
+        .Value("BottomRight", ScreenCorner::BottomRight)
+        .Value("None", ScreenCorner::None);
+}
+
+} // namespace Velmoran::TesterGUI

@@ -1,0 +1,33 @@
+#include "devtools/testergui/tester_gui_types.h"
+
+#include "devtools/testergui/console_foldouts.h"
+#include "devtools/testergui/debug_components.h"
+#include "devtools/testergui/dev_gui_tools.h"
+#include "devtools/testergui/fps_counter.h"
+#include "devtools/testergui/launcher_service.h"
+#include "devtools/testergui/tester_gui_config_node.h"
+#include "devtools/testergui/tester_gui_service.h"
+#include "devtools/testergui/tool_foldouts.h"
+#include "engine/reflect/type_builder.h"
+#include "engine/reflect/type_registry.h"
+
+namespace Velmoran::TesterGUI {
+
+void Describe(engine::TypeBuilder<ITesterGUIService>& type) {
+    type.Base<ICoreService>();
+}
+void Describe(engine::TypeBuilder<ITesterGUIFoldout>&) {}
+
+void RegisterTesterGUITypes() {
+    engine::TypeRegistry::Add<ScreenCorner, GeneralConfiguration, LauncherConfiguration, DisplayConfiguration,
+                              ColorFilterConfiguration, ConsoleConfiguration, NormalizedRect, FPSCounterSettings,
+                              FoldoutVisibilityPreference, FoldoutVisibility, TesterGUIConfigNode>();
+    engine::TypeRegistry::Add<ITesterGUIService, TesterGUIService, TesterGUIDocumentHandler, FpsCounterService,
+                              TesterGUILauncherService>();
+    engine::TypeRegistry::Add<DevGUITools, PlayerCords, Scree, DebugSplineTool, EditorPointer, SkinnedMeshTest>();
+    engine::TypeRegistry::Add<ITesterGUIFoldout, ApplicationMetadataFoldout, BasicAppInfoFoldout, BasicInspectorFoldout,
+                              CleanupFoldout, ConsoleFoldout, ConsoleLogReplayFoldout, CustomParameters,
+                              FpsCounterFoldout, ModuleInfoFoldout, TimeFoldout>();
+}
+
+} // namespace Velmoran::TesterGUI

@@ -1,0 +1,387 @@
+#include "devtools/testergui/console_foldouts.h"
+#include "devtools/testergui/debug_components.h"
+#include "devtools/testergui/dev_gui_tools.h"
+#include "devtools/testergui/fps_counter.h"
+#include "devtools/testergui/launcher_service.h"
+#include "devtools/testergui/output_panel.h"
+#include "devtools/testergui/prefs_param.h"
+#include "devtools/testergui/tester_gui_config_node.h"
+#include "devtools/testergui/tester_gui_service.h"
+#include "devtools/testergui/tool_foldouts.h"
+#include "engine/canvas/screen.h"
+#include "engine/core/time.h"
+#include "engine/input/injected_input.h"
+#include "engine/input/input.h"
+#include "engine/io/preferences.h"
+#include "engine/scene/scene_object.h"
+#include "framework/core/core.h"
+#include "game_types.h"
+#include "support/engine_test.h"
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace Velmoran::TesterGUI {
+namespace {
+
+/// The game as shipped, started up to its menu, with the tester overlay's services running.
+class TesterGUITest : public engine::EngineTest {
+protected:
+    void SetUp() override {
+        holdvane::RegisterGameTypes();
+        EngineTest::SetUp();
+        Core::Setup();
+        ASSERT_TRUE(RunUntil([] { return Core::IsInitialized(); }, 10));
+        service = Core::GetService<TesterGUIService>();
+        ASSERT_TRUE(service);
+        ASSERT_TRUE(TesterGUIDocumentHandler::HasInstance());
+    }
+    void TearDown() override {
+        service.reset();
+        bool stopped = !Core::IsInitialized();
+        if (!stopped)
+            Core::Deinitialize([&] { stopped = true; });
+        EXPECT_TRUE(RunUntil([&] { return stopped; }, 5));
+        RunFrames(2);
+        Core::Reset();
+        EngineTest::TearDown();
+    }
+    /// Closes the game down and starts it again, as a tester who quits and comes back.
+    void Restart() {
+        service.reset();
+        bool stopped = false;
+        Core::Deinitialize([&] { stopped = true; });
+        ASSERT_TRUE(RunUntil([&] { return stopped; }, 5));
+        RunFrames(2);
+        Core::Reset();
+        Core::Setup();
+        ASSERT_TRUE(RunUntil([] { return Core::IsInitialized(); }, 10));
+        service = Core::GetService<TesterGUIService>();
+        ASSERT_TRUE(service);
+    }
+    int StoredVisibility() {
+        return engine::Preferences::Shared().GetInt(TesterGUIConfigNode::VisibilityPrefsKey, -1);
+    }
+    std::vector<std::string> PanelNames() {
+        std::vector<std::string> names;
+        for (const auto& panel : *service->ToolFoldouts())
+            names.push_back(panel->Name());
+        return names;
+    }
+
+    /// The slider of that label in the open panel of that name.
+    static std::shared_ptr<Slider> PanelSlider(std::string_view panel, std::string_view label) {
+        const auto tools = TesterGUIDocumentHandler::Instance().GetDocument().Root()->Q<Element>("ToolbarPanel");
+        for (const auto& section : tools->Children())
+            if (auto foldout = std::dynamic_pointer_cast<Foldout>(section); foldout && foldout->text == panel)
+                for (const auto& child : foldout->Children())
+                    if (auto slider = std::dynamic_pointer_cast<Slider>(child); slider && slider->label == label)
+                        return slider;
+        return nullptr;
+    }
+
+    /// The first element of that type below `at` that `wanted` accepts, depth first.
+    template <class T>
+    static std::shared_ptr<T> FindBelow(const std::shared_ptr<Element>& at, const std::function<bool(T&)>& wanted) {
+        if (auto self = std::dynamic_pointer_cast<T>(at); self && wanted(*self))
+            return self;
+        for (const auto& child : at->Children())
+            if (auto found = FindBelow<T>(child, wanted))
+                return found;
+        return nullptr;
+    }
+    static std::shared_ptr<Foldout> OpenSection(const std::shared_ptr<Element>& at, std::string_view start) {
+        auto found = FindBelow<Foldout>(at, [&](Foldout& f) { return f.text.rfind(start, 0) == 0; });
+        if (found)
+            found->SetValue(true);
+        return found;
+    }
+
+    std::shared_ptr<TesterGUIService> service;
+    engine::Tracked owner;
+};
+
+TEST_F(TesterGUITest, TheOverlayShowsItsPanelsTakesTheKeysAndClosesOnEscape) {
+    std::vector<bool> visibility;
+    int hidden = 0;
+    service->OnVisibilityChanged.Add(&owner, [&](bool visible) { visibility.push_back(visible); });
+    service->Hidden.Add(&owner, [&] { ++hidden; });
+    EXPECT_FALSE(service->IsVisible());
+    service->Hide();
+    EXPECT_EQ(StoredVisibility(), -1) << "hiding a hidden overlay writes nothing";
+
+    service->Show();
+    ASSERT_TRUE(service->IsVisible());
+    EXPECT_EQ(StoredVisibility(), 1);
+    // Sorted by their types' short names; the configuration shows the log files and the inspector, and leaves the
+    // custom parameters hidden.
+    EXPECT_EQ(PanelNames(), (std::vector<std::string>{"Application Metadata", "Basic App Info", "Basic Inspector",
+                                                      "Cleanup", "Console", "Console Log Files", "FPS Counter",
+                                                      "Core Module Versions", "Time"}));
+    EXPECT_TRUE(log.Contains("not displaying 1 foldouts (CustomParameters)"));
+    EXPECT_TRUE(engine::Input::ActionsBlocked());
+    const auto* first = &*service->ToolFoldouts()->front();
+    service->Show();
+    EXPECT_EQ(visibility, std::vector<bool>{true});
+
+    engine::InjectedInput::Key(engine::Key::Escape, true);
+    RunFrames();
+    engine::InjectedInput::Key(engine::Key::Escape, false);
+    EXPECT_FALSE(service->IsVisible());
+    EXPECT_EQ(StoredVisibility(), 0);
+    EXPECT_EQ(visibility, (std::vector<bool>{true, false}));
+    EXPECT_EQ(hidden, 1);
+    RunFrames(2);
+    EXPECT_FALSE(engine::Input::ActionsBlocked()) << "the game hears the keys again once Escape is let go";
+
+    // A second show keeps the panels and fills them anew; the last opened section opens again.
+    ASSERT_TRUE(TesterGUIService::OpenPanel("Time"));
+    service->Show();
+    EXPECT_EQ(&*service->ToolFoldouts()->front(), first);
+    EXPECT_EQ(engine::Preferences::Shared().GetString("TesterGuiPrefs_FoldoutPref"), "Time");
+    const auto tools = TesterGUIDocumentHandler::Instance().GetDocument().Root()->Q<Element>("ToolbarPanel");
+    int open = 0;
+    for (const auto& section : tools->Children())
+        if (auto foldout = std::dynamic_pointer_cast<Foldout>(section); foldout && foldout->IsOpen()) {
+            ++open;
+            EXPECT_EQ(foldout->text, "Time");
+        }
+    EXPECT_EQ(open, 1);
+}
+
+TEST_F(TesterGUITest, TheStartRuleFollowsTheConfigurationAndTheRememberedState) {
+    TesterGUIConfigNode node;
+    auto& general = node.generalConfiguration;
+    auto& prefs = engine::Preferences::Shared();
+    struct Case {
+        bool disabled, onStartup, remember;
+        int stored; ///< -1: nothing stored
+        bool opens;
+    };
+    const Case cases[]{
+        {false, false, true, -1, false}, {false, false, true, 1, true},  {false, false, true, 0, false},
+        {false, false, false, 1, false}, {false, true, true, 0, true},   {true, true, true, 1, false},
+    };
+    for (const Case& c : cases) {
+        general.disableTesterGUI = c.disabled;
+        general.showOnStartup = c.onStartup;
+        general.rememberStateBetweenSessions = c.remember;
+        if (c.stored < 0)
+            prefs.Delete(TesterGUIConfigNode::VisibilityPrefsKey);
+        else
+            prefs.SetInt(TesterGUIConfigNode::VisibilityPrefsKey, c.stored);
+        EXPECT_EQ(node.ShouldShowOnStart(), c.opens)
+            << c.disabled << c.onStartup << c.remember << " stored " << c.stored;
+    }
+    FoldoutVisibility visibility;
+    visibility.foldoutStatus = {{"", "TimeFoldout", false, true}, {"", "NoSuchPanel", false, true}};
+    EXPECT_FALSE(visibility.ShouldDisplayFoldout(engine::TypeOf<TimeFoldout>()));
+    EXPECT_TRUE(visibility.ShouldDisplayFoldout(engine::TypeOf<ConsoleFoldout>()));
+    EXPECT_FALSE(visibility.ShouldDisplayFoldout(engine::TypeOf<ConsoleLogReplayFoldout>()));
+}
+
+TEST_F(TesterGUITest, AnOverlayLeftOpenOpensAgainAtTheNextStartAndAClosedOneDoesNot) {
+    service->Show();
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    EXPECT_TRUE(service->IsVisible());
+    EXPECT_TRUE(TesterGUIDocumentHandler::IsDocumentShown());
+    service->Hide();
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    EXPECT_FALSE(service->IsVisible());
+}
+
+TEST_F(TesterGUITest, TheStoreCodeCountsOnlyTapsInTheMenuWithTheStoreOnTopAndInTheirOrder) {
+    DevGUITools* tools = DevGUITools::Instance();
+    ASSERT_TRUE(tools);
+    ASSERT_TRUE(RunUntil([&] { return tools->isCorrectScene; }, 10)) << "the menu state is the one where taps count";
+    ASSERT_EQ(tools->screenRects.size(), 5u);
+    const auto middle = [&](int i) {
+        const engine::Rect& r = tools->screenRects[static_cast<std::size_t>(i)];
+        return engine::Vector2{r.x + r.width / 2, r.y + r.height / 2};
+    };
+    // The menu is on top, not the store: a finger lifted in the first region counts for nothing.
+    engine::InjectedInput::Touch(0, engine::TouchPhase::Began, middle(0));
+    RunFrames();
+    engine::InjectedInput::Touch(0, engine::TouchPhase::Ended, middle(0));
+    RunFrames(2);
+    EXPECT_EQ(tools->lastTouchID, 0);
+
+    // The sequence itself: a wrong tap starts it again without counting as a first tap.
+    tools->ProcessTouch(middle(0));
+    tools->ProcessTouch(middle(1));
+    EXPECT_EQ(tools->lastTouchID, 2);
+    tools->ProcessTouch(middle(0));
+    EXPECT_EQ(tools->lastTouchID, 0);
+    tools->ProcessTouch(middle(3));
+    EXPECT_EQ(tools->lastTouchID, 0);
+    for (int i = 0; i < 5; ++i)
+        tools->ProcessTouch(middle(i));
+    EXPECT_TRUE(tools->isConsoleOpen);
+    EXPECT_EQ(tools->lastTouchID, 0);
+    EXPECT_TRUE(log.Contains("OPEN CONSOLE"));
+    tools->isConsoleOpen = false;
+
+    // In a match the taps are not counted and the index keeps its value.
+    tools->ProcessTouch(middle(0));
+    tools->OnStateChanged(nullptr, nullptr);
+    EXPECT_FALSE(tools->isCorrectScene);
+    engine::InjectedInput::Touch(0, engine::TouchPhase::Began, middle(3));
+    RunFrames();
+    engine::InjectedInput::Touch(0, engine::TouchPhase::Ended, middle(3));
+    RunFrames(2);
+    EXPECT_EQ(tools->lastTouchID, 1);
+}
+
+TEST_F(TesterGUITest, OneTouchThroughTheFiveCornersOpensTheOverlay) {
+    const engine::Vector2 size = engine::Screen::Size();
+    const engine::Vector2 middle{size.x / 2, size.y / 2};
+    const engine::Vector2 corners[]{{5, size.y - 5}, {size.x - 5, 5}, {size.x - 5, size.y - 5}, {5, 5}, {5, size.y - 5}};
+    engine::InjectedInput::Touch(0, engine::TouchPhase::Began, corners[0]);
+    RunFrames(3);
+    for (const engine::Vector2& corner : corners) {
+        engine::InjectedInput::Touch(0, engine::TouchPhase::Moved, corner);
+        RunFrames();
+        EXPECT_FALSE(service->IsVisible() && &corner != &corners[4]);
+        engine::InjectedInput::Touch(0, engine::TouchPhase::Moved, middle);
+        RunFrames();
+    }
+    engine::InjectedInput::Touch(0, engine::TouchPhase::Ended, middle);
+    RunFrames();
+    EXPECT_TRUE(service->IsVisible());
+}
+
+TEST_F(TesterGUITest, TheConsoleTakesInTheLogOfEveryThreadAndRecordsIt) {
+    OutputPanel& panel = *service->GetOutputPanel();
+    RunFrames();
+    std::thread writer([] { engine::LogInfo("from a worker: spark"); });
+    writer.join();
+    engine::LogWarning("from the main thread: spark");
+    RunFrames();
+    // The game goes on writing its own lines meanwhile; find ours among them.
+    const auto& lines = OutputPanel::AllMessages().list;
+    const auto find = [&](std::string_view text) {
+        return std::find_if(lines.begin(), lines.end(), [&](const auto& line) { return line.message == text; });
+    };
+    const auto worker = find("from a worker: spark"), main = find("from the main thread: spark");
+    ASSERT_NE(worker, lines.end());
+    ASSERT_NE(main, lines.end());
+    EXPECT_EQ(main->type, LogKind::Warning);
+    EXPECT_LT(worker->sequenceNumber, main->sequenceNumber);
+    panel.CopyToClipboard();
+    EXPECT_NE(engine::Input::ClipboardText().find("from a worker: spark\n"), std::string::npos);
+
+    panel.SetFilters({"SPARK", ""}, false);
+    EXPECT_TRUE(panel.FiltersEnabled()) << "both strings are passed on while the case counts";
+    EXPECT_TRUE(panel.FilteredMessages().list.empty());
+    panel.LineConfig().caseInsensitive = true;
+    panel.SetFilters({"SPARK", ""}, false);
+    EXPECT_EQ(panel.Filter().filterStrings, std::vector<std::string>{"spark"});
+    EXPECT_EQ(panel.FilteredMessages().Count(), 2u);
+    panel.SetFilters({}, false);
+
+    panel.StartRecordingLog(false);
+    ASSERT_TRUE(panel.IsRecording());
+    const std::string path = panel.RecordingPath();
+    EXPECT_EQ(std::filesystem::path(path).filename().string().rfind("Partial ", 0), 0u);
+    engine::LogInfo("recorded line");
+    RunFrames();
+    panel.Finish();
+    panel.Finish();
+    std::ifstream file(path);
+    std::vector<std::string> written;
+    for (std::string line; std::getline(file, line);)
+        written.push_back(line);
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(written.back(), "Log closed normally");
+    EXPECT_NE(std::find(written.begin(), written.end(), "recorded line"), written.end());
+    EXPECT_EQ(std::count(written.begin(), written.end(), "Log closed normally"), 1);
+    EXPECT_NE(std::find(ListLogFiles().begin(), ListLogFiles().end(), path), ListLogFiles().end());
+
+    panel.SetFilters({"recorded"}, false);
+    panel.OpenFile(path);
+    EXPECT_FALSE(panel.LiveFeed());
+    EXPECT_EQ(panel.GetList().Count(), 1u) << [&] {
+        std::string all;
+        for (const auto& line : panel.GetList().list)
+            all += line.message + "\n";
+        return all;
+    }();
+    panel.SetFilters({}, false);
+    EXPECT_EQ(panel.GetList().Count(), written.size());
+    panel.OpenFile(path + ".gone");
+    const auto errors = log.Take(engine::LogLevel::Error);
+    EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
+                            [](const std::string& error) { return error.find(".gone") != std::string::npos; }),
+              1);
+    EXPECT_EQ(panel.GetList().Count(), written.size()) << "a missing file leaves the view as it was";
+    panel.StartLiveFeed();
+    EXPECT_TRUE(panel.LiveFeed());
+
+    const std::size_t before = OutputPanel::AllMessages().Count();
+    EXPECT_EQ(panel.ClearHalf(), before >= 30);
+    panel.Clear();
+    EXPECT_FALSE(panel.ClearHalf());
+}
+
+TEST_F(TesterGUITest, TheTimePanelFreezesTimeAndSetsTheFrameRate) {
+    service->Show();
+    ASSERT_TRUE(TesterGUIService::OpenPanel("Time"));
+    ASSERT_TRUE(TesterGUIService::ClickButton("Freeze time"));
+    EXPECT_EQ(engine::Time::Scale(), 0);
+    const float before = engine::Time::Now();
+    RunFrames(10);
+    EXPECT_EQ(engine::Time::Now(), before);
+    ASSERT_TRUE(TesterGUIService::ClickButton("Time Scale=4"));
+    EXPECT_EQ(engine::Time::Scale(), 4) << "beyond the slider's range";
+    ASSERT_TRUE(TesterGUIService::ClickButton("Normal time"));
+    EXPECT_EQ(engine::Time::Scale(), 1);
+
+    const auto rate = PanelSlider("Time", "Target Frame Rate");
+    ASSERT_TRUE(rate);
+    rate->SetValue(30.7f);
+    EXPECT_EQ(engine::Time::TargetFrameRate(), 30);
+    EXPECT_EQ(rate->Value(), 30);
+    rate->SetValue(60);
+}
+
+TEST_F(TesterGUITest, TheInspectorChangesTheChosenObjectsFieldsAndTheVersionsAreCopied) {
+    engine::SceneObject& probe = engine::SceneObject::Create("Probe");
+    auto& tool = probe.AddComponent<DebugSplineTool>();
+    RunFrames();
+    service->Show();
+    ASSERT_TRUE(TesterGUIService::OpenPanel("Basic Inspector"));
+    const auto root = TesterGUIDocumentHandler::Instance().GetDocument().Root()->Q<Element>("ToolbarPanel");
+    auto object = OpenSection(root, "Probe (");
+    ASSERT_TRUE(object);
+    auto components = OpenSection(object, "[Components on Probe");
+    ASSERT_TRUE(components);
+    auto part = OpenSection(components, "[Velmoran.TesterGUI.DebugSplineTool]");
+    ASSERT_TRUE(part);
+    const auto prec = FindBelow<Slider>(part, [](Slider& s) { return s.label == "prec"; });
+    ASSERT_TRUE(prec);
+    EXPECT_EQ(prec->Value(), 5);
+    prec->SetValue(9);
+    EXPECT_EQ(tool.prec, 9);
+
+    ASSERT_TRUE(TesterGUIService::OpenPanel("Core Module Versions"));
+    ASSERT_TRUE(TesterGUIService::ClickButton("Copy versions to clipboard"));
+    const std::string versions = engine::Input::ClipboardText();
+    EXPECT_EQ(versions.rfind("Core Module Versions:\n", 0), 0u);
+    EXPECT_NE(versions.find("1.0.0"), std::string::npos) << versions;
+}
+
+TEST_F(TesterGUITest, ATesterParameterSetInItsPanelIsWhatTheGameReadsAndKeeps) {
+    service->Show();
+    ASSERT_TRUE(TesterGUIService::OpenPanel("FPS Counter"));
+    const auto opacity = PanelSlider("FPS Counter", "Opacity");
+    ASSERT_TRUE(opacity);
+    opacity->SetValue(0.5f);
+    const auto counter = Core::GetService<FpsCounterService>();
+    ASSERT_TRUE(counter);
+    EXPECT_FLOAT_EQ(counter->Displayer().Opacity(), 0.5f);
+    EXPECT_FLOAT_EQ(FloatParam("fpsOpacity").Value(), 0.5f) << "kept for the next start";
+}
+
+} // namespace
+} // namespace Velmoran::TesterGUI
