@@ -5,6 +5,8 @@
 #include "worldmap/endscreens/end_prize.h"
 #include "worldmap/endscreens/end_screen.h"
 #include "worldmap/endscreens/player_result_entry.h"
+#include "worldmap/endscreens/show_currency_popup_at_end_screen.h"
+#include "worldmap/endscreens/voxel_end_screen_window.h"
 #include "worldmap/worldmap_types.h"
 
 namespace holdvane {
@@ -12,6 +14,7 @@ namespace holdvane {
 void RegisterEndscreensTypes() {
     engine::TypeRegistry::Add<EndGameAnimation, ChanceForObject, EndPrize, EndScreen, BattlesEndScreen,
                               ChallengesEndScreen, PlayerResultEntry, EndScreenPlayerListEntry>();
+    engine::TypeRegistry::Add<VoxelEndScreenWindow, ShowCurrencyPopupAtEndScreen>();
 }
 
 } // namespace holdvane
