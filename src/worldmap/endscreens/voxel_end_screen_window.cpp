@@ -210,9 +210,20 @@ void VoxelEndScreenWindow::HandleGameFinished() {
     blockInputModal = FindWindow(BlockInputKey);
     if (isEndAnimationPlaying)
         return;
+    isEndAnimationPlaying = true;
+    // The match settles the places after everyone has heard the end of the closing move: the result is read a frame
+    // later.
+    RunOnHost(PrepareAfterResults());
+}
+
+engine::Routine VoxelEndScreenWindow::PrepareAfterResults() {
+    co_await engine::NextFrame();
+    Prepare();
+}
+
+void VoxelEndScreenWindow::Prepare() {
     ShowNow(BackgroundKey);
     ShowNow(MiscHUDKey);
-    isEndAnimationPlaying = true;
     playCoroutine = true;
     levelNumber = GameplaySettings::LevelNumber(GameplaySettings::LevelName.Value());
     const engine::Ref<GameManager> manager = GameManager::Instance();
@@ -350,6 +361,10 @@ void VoxelEndScreenWindow::StartAnimation() {
         return;
     if (waitForAdd && !Purchased(noAdsIapKey))
         return;
+    // This window shows itself; an interstitial that reports back before it is on the screen leaves the start to
+    // its showing.
+    if (!IsVisible())
+        return;
     skip = false;
     canSkip = true;
     ShowNow(BlockInputKey);
@@ -401,6 +416,7 @@ engine::Routine VoxelEndScreenWindow::EndGameAnimation() {
     std::vector<GameModeResult*> results = monitor ? monitor->GetResults() : std::vector<GameModeResult*>{};
     SetActive(ObjectiveElements, objectives);
     SetActive(CompetitiveElements, !objectives);
+
     if (!objectives && PlayerListEntry && CompetitiveElements) {
         while (spawnedListEntries.size() < results.size())
             spawnedListEntries.push_back(&engine::Instantiate(

@@ -128,6 +128,8 @@ private:
     void UnsubscribeMatch();
     void OnStorePurchase(const std::string& itemID);
     void StartAnimation();
+    engine::Routine PrepareAfterResults();
+    void Prepare();
     void GiveExperience();
     void ClearResult();
     void ResetEffects();
