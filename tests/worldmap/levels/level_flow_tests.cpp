@@ -1,0 +1,212 @@
+#include "app/launch.h"
+#include "app/launched_game_test.h"
+#include "app/states/gameplay_state.h"
+#include "app/states/menu_state.h"
+#include "ads/policy/video_behaviour.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_object.h"
+#include "match/game_manager.h"
+#include "match/gameplay_settings.h"
+#include "match/rules/game_mode_result.h"
+#include "match/rules/gameplay_monitor.h"
+#include "progression/records/level_score_data_manager.h"
+#include "progression/records/mission_counters.h"
+#include "store/store_service_interface.h"
+#include "ui/controls/label.h"
+#include "ui/service/ui_service.h"
+#include "worldmap/endscreens/show_currency_popup_at_end_screen.h"
+#include "worldmap/endscreens/voxel_end_screen_window.h"
+#include "worldmap/levels/level_list.h"
+#include "worldmap/levels/level_list_flow.h"
+#include "worldmap/levels/level_unlock.h"
+#include "worldmap/levels/mission_list.h"
+
+#include <gtest/gtest.h>
+
+namespace holdvane {
+namespace {
+
+using Scoring::LevelScoreData;
+using Scoring::LevelState;
+using Velmoran::Core;
+
+std::shared_ptr<LevelScoreData> Record(LevelState state, int stars) {
+    auto record = std::make_shared<LevelScoreData>();
+    record->LevelState = state;
+    record->StarCount = stars;
+    return record;
+}
+
+TEST(LevelListRules, NamesRewardsAndTheSceneryToOpenOn) {
+    for (const auto& [name, id] : std::initializer_list<std::pair<std::string, int>>{
+             {"level7", 7}, {"Level7", -1}, {"level12", 12}, {"bonus", -1}, {"", -1}})
+        EXPECT_EQ(LevelIdOfName(name), id) << name;
+    // All of a reward at no star, three quarters at one, half at two, nothing once every star is won.
+    for (const auto& [stars, reward] : std::initializer_list<std::pair<int, int>>{{0, 301}, {1, 225}, {2, 150}, {3, 0}})
+        EXPECT_EQ(MissionButton::RewardForStars(301, stars), reward) << stars;
+    EXPECT_EQ(ScenerySelectWindow::OpeningElement({"a", "b", "c"}, "c"), 2);
+    EXPECT_EQ(ScenerySelectWindow::OpeningElement({"a", "b", "c"}, "a"), 0);
+    EXPECT_EQ(ScenerySelectWindow::OpeningElement({"a", "b", "c"}, "elsewhere"), 1);
+}
+
+TEST(LevelListRules, APassedLevelIsOpenAndHasAStar) {
+    const std::vector records{Record(LevelState::Locked, 0), Record(LevelState::Unlocked, 0),
+                              Record(LevelState::Unlocked, 2), Record(LevelState::Gold, 3)};
+    EXPECT_EQ(PassedLevels(records), 2);
+    EXPECT_EQ(PassedLevels({}), 0);
+    EXPECT_FALSE(VoxelEndScreenWindow::AllLevelsDone(records));
+    EXPECT_TRUE(VoxelEndScreenWindow::AllLevelsDone({records[2], records[3]}));
+    // A star won on a level that is still locked does not complete it.
+    EXPECT_FALSE(VoxelEndScreenWindow::AllLevelsDone({Record(LevelState::Locked, 3)}));
+}
+
+TEST(ResultRules, ExperienceCountsStarsOrTheRouteDriven) {
+    EXPECT_EQ(VoxelEndScreenWindow::StarsForExperience(true, 3, 0, 0), 3.f);
+    EXPECT_EQ(VoxelEndScreenWindow::StarsForExperience(false, 3, 3, 6), 1.f);
+    EXPECT_EQ(VoxelEndScreenWindow::StarsForExperience(false, 3, 6, 6), 2.f);
+    EXPECT_EQ(VoxelEndScreenWindow::StarsForExperience(false, 3, 0, 6), std::nullopt);
+    EXPECT_EQ(VoxelEndScreenWindow::StarsForExperience(false, 0, 0, 0), std::nullopt);
+    EXPECT_FLOAT_EQ(VoxelEndScreenWindow::ExperienceModifier(true, false), 1);
+    EXPECT_FLOAT_EQ(VoxelEndScreenWindow::ExperienceModifier(false, false), 0.5f);
+    EXPECT_FLOAT_EQ(VoxelEndScreenWindow::ExperienceModifier(true, true), 0.2f);
+    EXPECT_FLOAT_EQ(VoxelEndScreenWindow::ExperienceModifier(false, true), 0.1f);
+}
+
+TEST(ResultRules, TheRatePromptOpensOnceACountIsPassed) {
+    const std::vector<int> at = VoxelEndScreenWindow::ParseLessonList("5;15; x;;");
+    EXPECT_EQ(at, (std::vector<int>{5, 15}));
+    EXPECT_EQ(VoxelEndScreenWindow::RateMeDue(at, 5, 15), 15);
+    EXPECT_EQ(VoxelEndScreenWindow::RateMeDue(at, 5, 14), std::nullopt);
+    EXPECT_EQ(VoxelEndScreenWindow::RateMeDue(at, 0, 7), 5);
+    EXPECT_TRUE(VoxelEndScreenWindow::ParseLessonList("none").empty());
+}
+
+TEST(ResultRules, TheNextVehicleFollowsTheOrder) {
+    const std::vector<std::string> order{"A", "B", "C"};
+    std::string next = "stale";
+    EXPECT_TRUE(ShowCurrencyPopupAtEndScreen::TryGetNextVehicle(order, "A", next));
+    EXPECT_EQ(next, "B");
+    EXPECT_FALSE(ShowCurrencyPopupAtEndScreen::TryGetNextVehicle(order, "C", next));
+    EXPECT_EQ(next, "");
+    EXPECT_FALSE(ShowCurrencyPopupAtEndScreen::TryGetNextVehicle(order, "Z", next));
+    EXPECT_FALSE(ShowCurrencyPopupAtEndScreen::TryGetNextVehicle({}, "A", next));
+}
+
+/// The shipped game from its menu, with a deathmatch level picked from the level list.
+class LevelFlowTest : public LaunchedGameTest {
+protected:
+    void SetUp() override {
+        LaunchedGameTest::SetUp();
+        LaunchGame();
+        ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 30)) << "still in " << ActiveKey();
+    }
+    void TearDown() override {
+        GameplayState::ResetForRestart();
+        MenuState::ResetForRestart();
+        LevelListFlow::SetActive(false);
+        LaunchedGameTest::TearDown();
+    }
+    Velmoran::UI::UIService& UI() { return dynamic_cast<Velmoran::UI::UIService&>(*Core::UI); }
+
+    /// Picks the group from the scenery window and the level from the level window, and plays to its end.
+    void PlayFromTheList(const std::string& level) {
+        ASSERT_TRUE(RunUntil([] { return bool(engine::Scenes::FindObject("MainMenu")); }, 40));
+        Core::UI->ShowWindow("ScenerySelect");
+        engine::Ref<SceneryButton> scenery;
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                auto* sceneries = UI().GetWindow<ScenerySelectWindow>();
+                if (!sceneries)
+                    return false;
+                for (const auto& button : sceneries->GetComponentsInChildren<SceneryButton>(engine::Inactive::Include))
+                    if (button->levelGroup == "Single_DeathMatch")
+                        scenery = button;
+                return bool(scenery);
+            },
+            5));
+        RunSeconds(1);
+        scenery->OnButtonClick();
+        auto* levels = UI().GetWindow<ChooseMissionWindow>();
+        ASSERT_TRUE(levels);
+        ASSERT_TRUE(RunUntil([&] { return levels->IsVisible(); }, 5));
+        ASSERT_TRUE(levels->list);
+        engine::Ref<LevelButton> pick;
+        for (const auto& button : levels->list->CurrentButtons())
+            if (button && button->LevelName() == level)
+                pick = button;
+        ASSERT_TRUE(pick);
+        pick->LoadLevel();
+        ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "gameplay"; }, 30));
+        match = GameManager::Instance();
+        ASSERT_TRUE(match);
+        ASSERT_TRUE(RunUntil([&] { return match->LoadingProgress() == 100; }, 60));
+        EXPECT_TRUE(LevelListFlow::Active());
+        match->SetState(GameState::Playing);
+        RunSeconds(1);
+        GameplayMonitor::Instance()->CallTimeUp();
+        result = UI().GetWindow<VoxelEndScreenWindow>();
+        ASSERT_TRUE(result);
+        ASSERT_TRUE(RunUntil([&] { return result->IsVisible() && !result->RevealPending(); }, 20));
+    }
+
+    engine::Ref<GameManager> match;
+    VoxelEndScreenWindow* result = nullptr;
+};
+
+TEST_F(LevelFlowTest, ALevelFromTheListEndsOnTheOlderResultWindowWithItsPlaceCounted) {
+    ASSERT_NO_FATAL_FAILURE(PlayFromTheList("level18"));
+    EXPECT_EQ(result->LevelNumber(), 18);
+    // The places are settled after the closing move ends: a shared first place is worth three crates.
+    const GameModeResult* local = GameplayMonitor::Instance()->GetResult(GameplayMonitor::LocalEntity);
+    ASSERT_TRUE(local);
+    EXPECT_EQ(result->EarnedCrates(), std::max(0, 4 - local->FinalPlace));
+    EXPECT_GE(result->EarnedCrates(), 0);
+    ASSERT_TRUE(result->coinsValueLabel);
+    ASSERT_TRUE(RunUntil([&] { return result->coinsValueLabel->Shown() == std::to_string(result->EarnedCrates()); }, 5));
+}
+
+TEST_F(LevelFlowTest, AWatchedVideoSkipsALevelWithoutUsingABoughtSkip) {
+    ASSERT_NO_FATAL_FAILURE(PlayFromTheList("level07"));
+    auto* skipWindow = Core::UI->GetWindow("SkipLevel");
+    ASSERT_TRUE(skipWindow);
+    const engine::Ref<SkipLevel> skip = skipWindow->GetComponent<SkipLevel>();
+    ASSERT_TRUE(skip);
+    Core::Store->AddConsumableItems(skip->skipLevelItemName, 2);
+    const auto scores = [] {
+        return Scoring::LevelScoreDataManager::Instance().LoadModeScores(GameplaySettings::VisualLevelGroup.Value(),
+                                                                       GameplaySettings::Difficulty.Value(),
+                                                                       GameplaySettings::VehicleType.Value());
+    };
+    const int next = match->LevelIndex + 1;
+    ASSERT_LT(next, static_cast<int>(scores().size()));
+    EXPECT_EQ(scores()[next]->LevelState, LevelState::Locked);
+
+    Core::UI->ShowWindow("SkipLevel");
+    RunSeconds(0.5f);
+    skip->OnVideoResult(Velmoran::Advertisements::VideoPlaybackResult::Finished);
+    RunFrames(4);
+    EXPECT_NE(scores()[next]->LevelState, LevelState::Locked);
+    EXPECT_EQ(Core::Store->GetConsumableCount(skip->skipLevelItemName), 2);
+    EXPECT_FALSE(skipWindow->IsVisible() && !skipWindow->IsHiding());
+
+    // A video that did not finish only closes the window.
+    Core::UI->ShowWindow("SkipLevel");
+    RunSeconds(0.5f);
+    skip->OnVideoResult(Velmoran::Advertisements::VideoPlaybackResult::Canceled);
+    RunSeconds(0.5f);
+    EXPECT_FALSE(skipWindow->IsVisible());
+    EXPECT_EQ(Core::Store->GetConsumableCount(skip->skipLevelItemName), 2);
+}
+
+TEST_F(LevelFlowTest, TheCompletedSceneryNamesItsPlace) {
+    auto* modal = UI().GetWindow<MapCompletedModal>();
+    ASSERT_TRUE(modal);
+    EXPECT_EQ(modal->PlaceKey("LakeSide_2"), "inCanada");
+    EXPECT_EQ(modal->PlaceKey("LakeSide"), "inCanada");
+    EXPECT_EQ(modal->PlaceKey("DrivingLicense"), "ofTheTutorial");
+    EXPECT_EQ(modal->PlaceKey("Lakeside_2"), "");
+    EXPECT_EQ(modal->PlaceKey("Single_DeathMatch"), "");
+}
+
+} // namespace
+} // namespace holdvane
