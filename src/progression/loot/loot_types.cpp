@@ -29,7 +29,7 @@ void RegisterLootTypes() {
                               LootSystem::ItemDataBaseConfigNode, CrateSlotsFullWindow, SkipCrateTimerWindow, Grid3D,
                               LootCrateCard3D::CardType, LootCrateCard3D, LootCrateCard, LootCrateCardAnimatorState,
                               LootCrateUI, LootCrateVisual, LootCrateWindow>();
-    engine::TypeRegistry::Add<LootPowerUpButton, LootPowerUpSlot, LootPowerUpSelect>();
+    engine::TypeRegistry::Add<LootPowerUpButton, LootPowerUpSlot, LootPowerUpSelect, PowerUpSelect>();
 }
 
 } // namespace holdvane

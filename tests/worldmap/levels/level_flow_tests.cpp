@@ -9,6 +9,8 @@
 #include "match/gameplay_settings.h"
 #include "match/rules/game_mode_result.h"
 #include "match/rules/gameplay_monitor.h"
+#include "match/gameplay_commands.h"
+#include "progression/loot/loot_power_up_select.h"
 #include "progression/records/level_score_data_manager.h"
 #include "progression/records/mission_counters.h"
 #include "store/store_service_interface.h"
@@ -206,6 +208,31 @@ TEST_F(LevelFlowTest, TheCompletedSceneryNamesItsPlace) {
     EXPECT_EQ(modal->PlaceKey("DrivingLicense"), "ofTheTutorial");
     EXPECT_EQ(modal->PlaceKey("Lakeside_2"), "");
     EXPECT_EQ(modal->PlaceKey("Single_DeathMatch"), "");
+}
+
+TEST_F(LevelFlowTest, TheDevelopersFillGivesEveryPowerUpKindACountBelowTen) {
+    GameplayCommands::UseLevel("Single_DeathMatch/level01");
+    Core::GetService<Velmoran::States::StateService>()->SwitchState("gameplay");
+    ASSERT_TRUE(RunUntil([&] { return GameManager::Instance() && GameManager::Instance()->LoadingProgress() == 100; }, 60));
+    LootPowerUpSelect::Open();
+    ASSERT_TRUE(RunUntil([] { return LootPowerUpSelect::Instance && LootPowerUpSelect::Instance->IsVisible(); }, 5));
+    const auto& buttons = LootPowerUpSelect::Instance->buttons;
+    ASSERT_GE(buttons.size(), 2u);
+    for (const auto& button : buttons)
+        Core::Store->SetCurrencyCount(button->currencyID, 50);
+    buttons[0]->FillRandom();
+    RunFrames(1);
+    for (const auto& button : buttons) {
+        const std::int64_t count = Core::Store->GetCurrencyCount(button->currencyID);
+        EXPECT_GE(count, 0) << button->powerUpID;
+        EXPECT_LE(count, 9) << button->powerUpID;
+        EXPECT_EQ(button->currencyCount, count);
+        EXPECT_EQ(button->Active(), count >= 1);
+        // The inert marker beside it names the same power-up.
+        const engine::Ref<PowerUpSelect> marker = button->GetComponent<PowerUpSelect>();
+        ASSERT_TRUE(marker);
+        EXPECT_EQ(marker->powerUpID, button->powerUpID);
+    }
 }
 
 } // namespace
