@@ -1,15 +1,16 @@
+#include "ads/policy/video_behaviour.h"
 #include "app/launch.h"
 #include "app/launched_game_test.h"
 #include "app/states/gameplay_state.h"
 #include "app/states/menu_state.h"
-#include "ads/policy/video_behaviour.h"
+#include "data/service/data_service_interface.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "match/game_manager.h"
+#include "match/gameplay_commands.h"
 #include "match/gameplay_settings.h"
 #include "match/rules/game_mode_result.h"
 #include "match/rules/gameplay_monitor.h"
-#include "match/gameplay_commands.h"
 #include "progression/loot/loot_power_up_select.h"
 #include "progression/records/level_score_data_manager.h"
 #include "progression/records/mission_counters.h"
@@ -164,7 +165,31 @@ TEST_F(LevelFlowTest, ALevelFromTheListEndsOnTheOlderResultWindowWithItsPlaceCou
     EXPECT_EQ(result->EarnedCrates(), std::max(0, 4 - local->FinalPlace));
     EXPECT_GE(result->EarnedCrates(), 0);
     ASSERT_TRUE(result->coinsValueLabel);
-    ASSERT_TRUE(RunUntil([&] { return result->coinsValueLabel->Shown() == std::to_string(result->EarnedCrates()); }, 5));
+    ASSERT_TRUE(
+        RunUntil([&] { return result->coinsValueLabel->Shown() == std::to_string(result->EarnedCrates()); }, 5));
+}
+
+TEST_F(LevelFlowTest, TheResultLeadsOnToTheRatingQuestionOnceEnoughLevelsArePassed) {
+    // One more finished level makes five, the count at which the question comes.
+    const Velmoran::Data::ContainerKey container(Core::Data->DefaultContainerKey());
+    Core::Data->GetProperty<std::int32_t>("lessonsCompleted", 0, container)->SetValue(4);
+    ASSERT_NO_FATAL_FAILURE(PlayFromTheList("level18"));
+    EXPECT_EQ(result->LessonsCompleted(), 5);
+    auto* rateme = Core::UI->GetWindow("rateme");
+    ASSERT_TRUE(rateme);
+    ASSERT_TRUE(RunUntil([&] { return rateme->IsVisible(); }, 10));
+    EXPECT_EQ(result->LastWindow(), rateme);
+    EXPECT_EQ(result->LastRatemeLesson(), 5);
+
+    // The next result asks no more.
+    Core::UI->HideWindow("rateme");
+    RunSeconds(1);
+    result->HideWithOthers();
+    match->SetState(GameState::Playing);
+    RunSeconds(1);
+    result->CheckForRateMe();
+    RunSeconds(1);
+    EXPECT_FALSE(rateme->IsVisible());
 }
 
 TEST_F(LevelFlowTest, AWatchedVideoSkipsALevelWithoutUsingABoughtSkip) {
@@ -176,8 +201,8 @@ TEST_F(LevelFlowTest, AWatchedVideoSkipsALevelWithoutUsingABoughtSkip) {
     Core::Store->AddConsumableItems(skip->skipLevelItemName, 2);
     const auto scores = [] {
         return Scoring::LevelScoreDataManager::Instance().LoadModeScores(GameplaySettings::VisualLevelGroup.Value(),
-                                                                       GameplaySettings::Difficulty.Value(),
-                                                                       GameplaySettings::VehicleType.Value());
+                                                                         GameplaySettings::Difficulty.Value(),
+                                                                         GameplaySettings::VehicleType.Value());
     };
     const int next = match->LevelIndex + 1;
     ASSERT_LT(next, static_cast<int>(scores().size()));
@@ -213,7 +238,8 @@ TEST_F(LevelFlowTest, TheCompletedSceneryNamesItsPlace) {
 TEST_F(LevelFlowTest, TheDevelopersFillGivesEveryPowerUpKindACountBelowTen) {
     GameplayCommands::UseLevel("Single_DeathMatch/level01");
     Core::GetService<Velmoran::States::StateService>()->SwitchState("gameplay");
-    ASSERT_TRUE(RunUntil([&] { return GameManager::Instance() && GameManager::Instance()->LoadingProgress() == 100; }, 60));
+    ASSERT_TRUE(
+        RunUntil([&] { return GameManager::Instance() && GameManager::Instance()->LoadingProgress() == 100; }, 60));
     LootPowerUpSelect::Open();
     ASSERT_TRUE(RunUntil([] { return LootPowerUpSelect::Instance && LootPowerUpSelect::Instance->IsVisible(); }, 5));
     const auto& buttons = LootPowerUpSelect::Instance->buttons;
