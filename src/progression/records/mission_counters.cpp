@@ -1,5 +1,6 @@
 #include "progression/records/mission_counters.h"
 
+#include "app/agents/application_initialization.h"
 #include "engine/core/log.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
@@ -71,6 +72,28 @@ int PassedLevels(const std::vector<std::shared_ptr<LevelScoreData>>& records) {
 
 // The selected group.
 
+namespace {
+
+/// The records are read once the game has started: a store document made before the cars are configured would open
+/// no level for any of them.
+bool RecordsReady() {
+    return ApplicationInitialization::IsInitialized();
+}
+
+template <class Counter>
+void RefreshWhenReady(Counter& counter) {
+    if (RecordsReady()) {
+        counter.Refresh();
+        return;
+    }
+    ApplicationInitialization::InitializedEvent.Add(&counter, [&counter] {
+        ApplicationInitialization::InitializedEvent.RemoveAll(&counter);
+        counter.Refresh();
+    });
+}
+
+} // namespace
+
 void MissionCountForCurrentGameMode::OnCreate() {
     ListenToSelection(*this, true);
     FollowMatches(*this);
@@ -86,10 +109,12 @@ void MissionCountForCurrentGameMode::OnCreate() {
             child->Object().SetActive(false);
         }
     }
-    Refresh();
+    RefreshWhenReady(*this);
 }
 
 void MissionCountForCurrentGameMode::Refresh() {
+    if (!RecordsReady())
+        return;
     levelGroup = GameplaySettings::LevelGroup.Value();
     gameDifficulty = GameplaySettings::Difficulty.Value();
     vehicleType = GameplaySettings::VehicleType.Value();
@@ -109,6 +134,7 @@ void MissionCountForCurrentGameMode::Refresh() {
 
 void MissionCountForCurrentGameMode::OnDestroy() {
     StopListening(*this);
+    ApplicationInitialization::InitializedEvent.RemoveAll(this);
 }
 
 void MissionCountForCurrentGameMode::Describe(engine::TypeBuilder<MissionCountForCurrentGameMode>& type) {
@@ -125,10 +151,12 @@ void MissionCountForCurrentGameMode::Describe(engine::TypeBuilder<MissionCountFo
 void MissionCountForAllGameModes::OnCreate() {
     ListenToSelection(*this, true);
     FollowMatches(*this);
-    Refresh();
+    RefreshWhenReady(*this);
 }
 
 void MissionCountForAllGameModes::Refresh() {
+    if (!RecordsReady())
+        return;
     int passed = 0;
     std::size_t total = 0;
     const std::string& difficulty = GameplaySettings::Difficulty.Value();
@@ -146,6 +174,7 @@ void MissionCountForAllGameModes::Refresh() {
 
 void MissionCountForAllGameModes::OnDestroy() {
     StopListening(*this);
+    ApplicationInitialization::InitializedEvent.RemoveAll(this);
 }
 
 void MissionCountForAllGameModes::Describe(engine::TypeBuilder<MissionCountForAllGameModes>& type) {

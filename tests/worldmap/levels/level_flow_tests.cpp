@@ -225,6 +225,16 @@ TEST_F(LevelFlowTest, AWatchedVideoSkipsALevelWithoutUsingABoughtSkip) {
     EXPECT_EQ(Core::Store->GetConsumableCount(skip->skipLevelItemName), 2);
 }
 
+TEST_F(LevelFlowTest, TheFirstLevelOfEveryGroupIsOpenOnAFreshStart) {
+    ASSERT_TRUE(RunUntil([] { return bool(engine::Scenes::FindObject("MainMenu")); }, 40));
+    for (const std::string group : {"Single_DeathMatch", "Single_Race", "Single_Score"}) {
+        const auto records = Scoring::LevelScoreDataManager::Instance().LoadModeScores(
+            group, GameplaySettings::Difficulty.Value(), GameplaySettings::VehicleType.Value());
+        ASSERT_FALSE(records.empty()) << group;
+        EXPECT_NE(records[0]->LevelState, LevelState::Locked) << group;
+    }
+}
+
 TEST_F(LevelFlowTest, TheCompletedSceneryNamesItsPlace) {
     auto* modal = UI().GetWindow<MapCompletedModal>();
     ASSERT_TRUE(modal);
