@@ -6,6 +6,7 @@
 #include "data/service/data_service_interface.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
+#include "hud/hud_commands.h"
 #include "match/game_manager.h"
 #include "match/gameplay_commands.h"
 #include "match/gameplay_settings.h"
@@ -190,6 +191,36 @@ TEST_F(LevelFlowTest, TheResultLeadsOnToTheRatingQuestionOnceEnoughLevelsArePass
     result->CheckForRateMe();
     RunSeconds(1);
     EXPECT_FALSE(rateme->IsVisible());
+}
+
+TEST_F(LevelFlowTest, AWatchedVideoUnlocksTheNextLevelAndPlaysIt) {
+    ASSERT_NO_FATAL_FAILURE(PlayFromTheList("level01"));
+    ASSERT_EQ(match->LevelIndex, 0);
+    const engine::Ref<UnlockLevel> unlock = UnlockLevel::Instance;
+    ASSERT_TRUE(unlock);
+    HUDCommands::OpenUnlockLevelMenu(true);
+    RunSeconds(0.5f);
+    // Levels count from 1 in the window: the one after the first is the second.
+    EXPECT_EQ(unlock->LevelID(), 2);
+    ASSERT_TRUE(unlock->missionName);
+    EXPECT_EQ(unlock->missionName->Parameters(), std::vector<std::string>{"2"});
+    auto* window = Core::UI->GetWindow("UnlockLevel");
+    ASSERT_TRUE(window && window->IsVisible());
+
+    // A video that is not watched to the end unlocks nothing.
+    unlock->OnVideoResult(Velmoran::Advertisements::VideoPlaybackResult::Canceled);
+    RunFrames(4);
+    EXPECT_EQ(match->CurrentModeScoreData[1]->LevelState, LevelState::Locked);
+
+    unlock->OnVideoResult(Velmoran::Advertisements::VideoPlaybackResult::Finished);
+    ASSERT_TRUE(RunUntil([&] { return GameplaySettings::LevelName.Value() == "level07"; }, 5));
+    EXPECT_NE(Scoring::LevelScoreDataManager::Instance()
+                  .LoadModeScores("Single_DeathMatch", GameplaySettings::Difficulty.Value(),
+                                  GameplaySettings::VehicleType.Value())[1]
+                  ->LevelState,
+              LevelState::Locked);
+    ASSERT_TRUE(RunUntil([&] { return match->LevelIndex == 1 && match->LoadingProgress() == 100; }, 60));
+    EXPECT_TRUE(LevelListFlow::Active());
 }
 
 TEST_F(LevelFlowTest, AWatchedVideoSkipsALevelWithoutUsingABoughtSkip) {
