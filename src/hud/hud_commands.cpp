@@ -28,6 +28,8 @@
 #include "ui/controls/label.h"
 #include "ui/pools/predefined_windows.h"
 #include "ui/service/ui_service.h"
+#include "worldmap/levels/level_list_flow.h"
+#include "worldmap/levels/level_unlock.h"
 
 namespace holdvane {
 
@@ -101,7 +103,11 @@ void HUDCommands::LoadNextLevel() {
     const std::string level = GameManager::GetNextLevelName(group, manager ? manager->LevelIndex : -1);
     GameplaySettings::LevelName.SetValue(level);
     GameplaySettings::LevelGroup.SetValue(group);
-    WithLoadingWindow([] { LevelLoader::LoadLevel(); });
+    // A level picked from the level lists leads on to the next within that flow.
+    if (LevelListFlow::Active())
+        WithLoadingWindow([] { LevelListFlow::LoadLevel(); });
+    else
+        WithLoadingWindow([] { LevelLoader::LoadLevel(); });
 }
 
 void HUDCommands::NextSequenceLevel() {
@@ -229,8 +235,11 @@ void HUDCommands::ShowLeaderboards() {
         GameplaySettings::VehicleType.Value(), GameplaySettings::LevelName.Value());
 }
 
-void HUDCommands::OpenUnlockLevelMenu(bool) {
-    // TODO(worldmap): UnlockLevel::OpenMenu for the level after the current one, once the unlock window exists.
+void HUDCommands::OpenUnlockLevelMenu(bool autoLoad) {
+    // The window counts levels from 1: the one after the current is its index plus 2.
+    const auto manager = GameManager::Instance();
+    if (UnlockLevel::Instance && manager)
+        UnlockLevel::Instance->OpenMenu(manager->LevelIndex + 2, autoLoad);
 }
 
 void HUDCommands::ShowCoinStore() {

@@ -1,6 +1,9 @@
 #include "worldmap/worldmap_types.h"
 
 #include "engine/reflect/type_builder.h"
+#include "worldmap/levels/level_list.h"
+#include "worldmap/levels/level_unlock.h"
+#include "worldmap/levels/mission_list.h"
 #include "worldmap/map/level_manager.h"
 #include "worldmap/map/world_anchor.h"
 #include "worldmap/map/world.h"
@@ -27,6 +30,9 @@ void RegisterWorldmapTypes() {
                               VoxelLevel::WorldCar, VoxelLevel::WorldCarAnimation, VoxelLevel::WorldCamera,
                               VoxelLevel::WorldLevelButton, VoxelLevel::WorldFrame, VoxelLevel::WorldLevelPage,
                               VoxelLevel::MapMiniButton, VoxelLevel::WorldDailyChallengeTimer>();
+    engine::TypeRegistry::Add<LevelButton, LevelList, StarDisplay, AnimatedStarDisplay, ScenerySelectWindow,
+                              SceneryButton, ChooseMissionWindow, MissionButton, MissionList>();
+    engine::TypeRegistry::Add<UnlockLevel, SkipLevel, MapCompletedModal, NewCarModal>();
     RegisterEndscreensTypes();
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/canvas/image.h"
 #include "engine/core/log.h"
+#include "engine/math/random.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
 #include "framework/core/core.h"
@@ -85,6 +86,15 @@ void LootPowerUpButton::Unselect() {
     Repaint();
 }
 
+void LootPowerUpButton::FillRandom() {
+    const auto& store = Velmoran::Core::Store;
+    if (!store || !LootPowerUpSelect::Instance)
+        return;
+    for (const auto& button : LootPowerUpSelect::Instance->buttons)
+        if (button && !button->currencyID.empty())
+            store->SetCurrencyCount(button->currencyID, engine::Random::Shared().Range(0, 10));
+}
+
 void LootPowerUpButton::Describe(engine::TypeBuilder<LootPowerUpButton>& type) {
     type.Name("Holdvane.LootPowerUpButton");
     type.Base<engine::Component>();
@@ -95,6 +105,13 @@ void LootPowerUpButton::Describe(engine::TypeBuilder<LootPowerUpButton>& type) {
     type.Field("active", &LootPowerUpButton::active);
     type.Field("currencyCount", &LootPowerUpButton::currencyCount);
     type.Command("OnClick", &LootPowerUpButton::OnClick);
+    type.Command("FillRandom", &LootPowerUpButton::FillRandom);
+}
+
+void PowerUpSelect::Describe(engine::TypeBuilder<PowerUpSelect>& type) {
+    type.Name("Holdvane.PowerUpSelect");
+    type.Base<engine::Component>();
+    type.Field("powerUpID", &PowerUpSelect::powerUpID);
 }
 
 // LootPowerUpSlot ------------------------------------------------------------------------------------------------

@@ -37,6 +37,8 @@ public:
     bool CheckActive() const { return currencyCount >= 1 && !selected; }
     bool CheckLeft() const { return currencyCount > 0; }
     void CurrencyChanged(const std::string& id, std::int64_t count);
+    /// For the developer: gives every kind of the window a random count from 0 to 9.
+    void FillRandom();
     bool Active() const { return active; }
 
     std::string powerUpID;
@@ -53,6 +55,14 @@ public:
 
 protected:
     void OnDestroy() override;
+};
+
+/// Names the power-up that the object stands for; it does nothing by itself.
+class PowerUpSelect : public engine::Component {
+public:
+    std::string powerUpID;
+
+    static void Describe(engine::TypeBuilder<PowerUpSelect>& type);
 };
 
 /// One pre-match slot: empty, or holding the id of the power-up that the car gets at the start.

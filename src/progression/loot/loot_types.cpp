@@ -30,7 +30,7 @@ void RegisterLootTypes() {
                               LootSystem::ItemDataBaseConfigNode, CrateSlotsFullWindow, SkipCrateTimerWindow, Grid3D,
                               LootCrateCard3D::CardType, LootCrateCard3D, LootCrateCard, LootCrateCardAnimatorState,
                               LootCrateUI, LootCrateVisual, LootCrateWindow>();
-    engine::TypeRegistry::Add<LootPowerUpButton, LootPowerUpSlot, LootPowerUpSelect>();
+    engine::TypeRegistry::Add<LootPowerUpButton, LootPowerUpSlot, LootPowerUpSelect, PowerUpSelect>();
     engine::TypeRegistry::Add<LootCrateSlot, LootCrateSlot::View, LootCrateSlotsUI>();
 }
 

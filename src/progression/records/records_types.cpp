@@ -3,12 +3,15 @@
 #include "progression/records/achievements_buttom_animation.h"
 #include "progression/records/experience_module.h"
 #include "progression/records/level_score_data_manager.h"
+#include "progression/records/mission_counters.h"
 
 namespace holdvane {
 
 void RegisterRecordsTypes() {
     engine::TypeRegistry::Add<AchievementsButtomAnimation, ExperienceConfigNode, ExperienceModule, GameProgress,
                               PlayerNameGeneratorConfigNode, Scoring::LevelScoreData, Scoring::ScoresData>();
+    engine::TypeRegistry::Add<MissionCountForCurrentGameMode, MissionCountForAllGameModes,
+                              MissionCountForSpecifiedVehicle>();
 }
 
 } // namespace holdvane

@@ -35,6 +35,7 @@
 #include "worldmap/endscreens/add_currency_reward_at_end_of_game.h"
 #include "worldmap/endscreens/end_game_animation.h"
 #include "worldmap/endscreens/end_prize.h"
+#include "worldmap/levels/level_list_flow.h"
 
 #include <algorithm>
 
@@ -154,6 +155,9 @@ void EndScreen::OnDestroy() {
 // From the end of the match to the screen.
 
 void EndScreen::OnGameFinishedWithAd() {
+    // A level picked from the level lists ends on the older result window instead.
+    if (LevelListFlow::Active())
+        return;
     if (PrizesV2()) {
         OnGameFinished();
         return;

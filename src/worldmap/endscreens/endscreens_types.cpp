@@ -6,6 +6,8 @@
 #include "worldmap/endscreens/end_prize.h"
 #include "worldmap/endscreens/end_screen.h"
 #include "worldmap/endscreens/player_result_entry.h"
+#include "worldmap/endscreens/show_currency_popup_at_end_screen.h"
+#include "worldmap/endscreens/voxel_end_screen_window.h"
 #include "worldmap/worldmap_types.h"
 
 namespace holdvane {
@@ -14,6 +16,7 @@ void RegisterEndscreensTypes() {
     engine::TypeRegistry::Add<EndGameAnimation, ChanceForObject, EndPrize, EndScreen, BattlesEndScreen,
                               ChallengesEndScreen, PlayerResultEntry, EndScreenPlayerListEntry,
                               AddCurrencyRewardAtEndOfGame>();
+    engine::TypeRegistry::Add<VoxelEndScreenWindow, ShowCurrencyPopupAtEndScreen>();
 }
 
 } // namespace holdvane

@@ -1,0 +1,306 @@
+#include "ads/policy/video_behaviour.h"
+#include "app/launch.h"
+#include "app/launched_game_test.h"
+#include "app/states/gameplay_state.h"
+#include "app/states/menu_state.h"
+#include "data/service/data_service_interface.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_object.h"
+#include "hud/hud_commands.h"
+#include "match/game_manager.h"
+#include "match/gameplay_commands.h"
+#include "match/gameplay_settings.h"
+#include "match/rules/game_mode_result.h"
+#include "match/rules/gameplay_monitor.h"
+#include "progression/loot/loot_power_up_select.h"
+#include "progression/records/level_score_data_manager.h"
+#include "progression/records/mission_counters.h"
+#include "store/store_service_interface.h"
+#include "ui/controls/label.h"
+#include "ui/service/ui_service.h"
+#include "worldmap/endscreens/show_currency_popup_at_end_screen.h"
+#include "worldmap/endscreens/voxel_end_screen_window.h"
+#include "worldmap/levels/level_list.h"
+#include "worldmap/levels/level_list_flow.h"
+#include "worldmap/levels/level_unlock.h"
+#include "worldmap/levels/mission_list.h"
+
+#include <gtest/gtest.h>
+
+namespace holdvane {
+namespace {
+
+using Scoring::LevelScoreData;
+using Scoring::LevelState;
+using Velmoran::Core;
+
+std::shared_ptr<LevelScoreData> Record(LevelState state, int stars) {
+    auto record = std::make_shared<LevelScoreData>();
+    record->LevelState = state;
+    record->StarCount = stars;
+    return record;
+}
+
+TEST(LevelListRules, NamesRewardsAndTheSceneryToOpenOn) {
+    for (const auto& [name, id] : std::initializer_list<std::pair<std::string, int>>{
+             {"level7", 7}, {"Level7", -1}, {"level12", 12}, {"bonus", -1}, {"", -1}})
+        EXPECT_EQ(LevelIdOfName(name), id) << name;
+    // All of a reward at no star, three quarters at one, half at two, nothing once every star is won.
+    for (const auto& [stars, reward] : std::initializer_list<std::pair<int, int>>{{0, 301}, {1, 225}, {2, 150}, {3, 0}})
+        EXPECT_EQ(MissionButton::RewardForStars(301, stars), reward) << stars;
+    EXPECT_EQ(ScenerySelectWindow::OpeningElement({"a", "b", "c"}, "c"), 2);
+    EXPECT_EQ(ScenerySelectWindow::OpeningElement({"a", "b", "c"}, "a"), 0);
+    EXPECT_EQ(ScenerySelectWindow::OpeningElement({"a", "b", "c"}, "elsewhere"), 1);
+}
+
+TEST(LevelListRules, APassedLevelIsOpenAndHasAStar) {
+    const std::vector records{Record(LevelState::Locked, 0), Record(LevelState::Unlocked, 0),
+                              Record(LevelState::Unlocked, 2), Record(LevelState::Gold, 3)};
+    EXPECT_EQ(PassedLevels(records), 2);
+    EXPECT_EQ(PassedLevels({}), 0);
+    EXPECT_FALSE(VoxelEndScreenWindow::AllLevelsDone(records));
+    EXPECT_TRUE(VoxelEndScreenWindow::AllLevelsDone({records[2], records[3]}));
+    // A star won on a level that is still locked does not complete it.
+    EXPECT_FALSE(VoxelEndScreenWindow::AllLevelsDone({Record(LevelState::Locked, 3)}));
+}
+
+TEST(ResultRules, ExperienceCountsStarsOrTheRouteDriven) {
+    EXPECT_EQ(VoxelEndScreenWindow::StarsForExperience(true, 3, 0, 0), 3.f);
+    EXPECT_EQ(VoxelEndScreenWindow::StarsForExperience(false, 3, 3, 6), 1.f);
+    EXPECT_EQ(VoxelEndScreenWindow::StarsForExperience(false, 3, 6, 6), 2.f);
+    EXPECT_EQ(VoxelEndScreenWindow::StarsForExperience(false, 3, 0, 6), std::nullopt);
+    EXPECT_EQ(VoxelEndScreenWindow::StarsForExperience(false, 0, 0, 0), std::nullopt);
+    EXPECT_FLOAT_EQ(VoxelEndScreenWindow::ExperienceModifier(true, false), 1);
+    EXPECT_FLOAT_EQ(VoxelEndScreenWindow::ExperienceModifier(false, false), 0.5f);
+    EXPECT_FLOAT_EQ(VoxelEndScreenWindow::ExperienceModifier(true, true), 0.2f);
+    EXPECT_FLOAT_EQ(VoxelEndScreenWindow::ExperienceModifier(false, true), 0.1f);
+}
+
+TEST(ResultRules, TheRatePromptOpensOnceACountIsPassed) {
+    const std::vector<int> at = VoxelEndScreenWindow::ParseLessonList("5;15; x;;");
+    EXPECT_EQ(at, (std::vector<int>{5, 15}));
+    EXPECT_EQ(VoxelEndScreenWindow::RateMeDue(at, 5, 15), 15);
+    EXPECT_EQ(VoxelEndScreenWindow::RateMeDue(at, 5, 14), std::nullopt);
+    EXPECT_EQ(VoxelEndScreenWindow::RateMeDue(at, 0, 7), 5);
+    EXPECT_TRUE(VoxelEndScreenWindow::ParseLessonList("none").empty());
+}
+
+TEST(ResultRules, TheNextVehicleFollowsTheOrder) {
+    const std::vector<std::string> order{"A", "B", "C"};
+    std::string next = "stale";
+    EXPECT_TRUE(ShowCurrencyPopupAtEndScreen::TryGetNextVehicle(order, "A", next));
+    EXPECT_EQ(next, "B");
+    EXPECT_FALSE(ShowCurrencyPopupAtEndScreen::TryGetNextVehicle(order, "C", next));
+    EXPECT_EQ(next, "");
+    EXPECT_FALSE(ShowCurrencyPopupAtEndScreen::TryGetNextVehicle(order, "Z", next));
+    EXPECT_FALSE(ShowCurrencyPopupAtEndScreen::TryGetNextVehicle({}, "A", next));
+}
+
+/// The shipped game from its menu, with a deathmatch level picked from the level list.
+class LevelFlowTest : public LaunchedGameTest {
+protected:
+    void SetUp() override {
+        LaunchedGameTest::SetUp();
+        LaunchGame();
+        ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 30)) << "still in " << ActiveKey();
+    }
+    void TearDown() override {
+        GameplayState::ResetForRestart();
+        MenuState::ResetForRestart();
+        LevelListFlow::SetActive(false);
+        LaunchedGameTest::TearDown();
+    }
+    Velmoran::UI::UIService& UI() { return dynamic_cast<Velmoran::UI::UIService&>(*Core::UI); }
+
+    /// Picks the group from the scenery window and the level from the level window, and plays to its end.
+    void PlayFromTheList(const std::string& level) {
+        ASSERT_TRUE(RunUntil([] { return bool(engine::Scenes::FindObject("MainMenu")); }, 40));
+        Core::UI->ShowWindow("ScenerySelect");
+        engine::Ref<SceneryButton> scenery;
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                auto* sceneries = UI().GetWindow<ScenerySelectWindow>();
+                if (!sceneries)
+                    return false;
+                for (const auto& button : sceneries->GetComponentsInChildren<SceneryButton>(engine::Inactive::Include))
+                    if (button->levelGroup == "Single_DeathMatch")
+                        scenery = button;
+                return bool(scenery);
+            },
+            5));
+        RunSeconds(1);
+        scenery->OnButtonClick();
+        auto* levels = UI().GetWindow<ChooseMissionWindow>();
+        ASSERT_TRUE(levels);
+        ASSERT_TRUE(RunUntil([&] { return levels->IsVisible(); }, 5));
+        ASSERT_TRUE(levels->list);
+        engine::Ref<LevelButton> pick;
+        for (const auto& button : levels->list->CurrentButtons())
+            if (button && button->LevelName() == level)
+                pick = button;
+        ASSERT_TRUE(pick);
+        pick->LoadLevel();
+        ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "gameplay"; }, 30));
+        match = GameManager::Instance();
+        ASSERT_TRUE(match);
+        ASSERT_TRUE(RunUntil([&] { return match->LoadingProgress() == 100; }, 60));
+        EXPECT_TRUE(LevelListFlow::Active());
+        match->SetState(GameState::Playing);
+        RunSeconds(1);
+        GameplayMonitor::Instance()->CallTimeUp();
+        result = UI().GetWindow<VoxelEndScreenWindow>();
+        ASSERT_TRUE(result);
+        ASSERT_TRUE(RunUntil([&] { return result->IsVisible() && !result->RevealPending(); }, 20));
+    }
+
+    engine::Ref<GameManager> match;
+    VoxelEndScreenWindow* result = nullptr;
+};
+
+TEST_F(LevelFlowTest, ALevelFromTheListEndsOnTheOlderResultWindowWithItsPlaceCounted) {
+    ASSERT_NO_FATAL_FAILURE(PlayFromTheList("level18"));
+    EXPECT_EQ(result->LevelNumber(), 18);
+    // The places are settled after the closing move ends: a shared first place is worth three crates.
+    const GameModeResult* local = GameplayMonitor::Instance()->GetResult(GameplayMonitor::LocalEntity);
+    ASSERT_TRUE(local);
+    EXPECT_EQ(result->EarnedCrates(), std::max(0, 4 - local->FinalPlace));
+    EXPECT_GE(result->EarnedCrates(), 0);
+    ASSERT_TRUE(result->coinsValueLabel);
+    ASSERT_TRUE(
+        RunUntil([&] { return result->coinsValueLabel->Shown() == std::to_string(result->EarnedCrates()); }, 5));
+}
+
+TEST_F(LevelFlowTest, TheResultLeadsOnToTheRatingQuestionOnceEnoughLevelsArePassed) {
+    // One more finished level makes five, the count at which the question comes.
+    const Velmoran::Data::ContainerKey container(Core::Data->DefaultContainerKey());
+    Core::Data->GetProperty<std::int32_t>("lessonsCompleted", 0, container)->SetValue(4);
+    ASSERT_NO_FATAL_FAILURE(PlayFromTheList("level18"));
+    EXPECT_EQ(result->LessonsCompleted(), 5);
+    auto* rateme = Core::UI->GetWindow("rateme");
+    ASSERT_TRUE(rateme);
+    ASSERT_TRUE(RunUntil([&] { return rateme->IsVisible(); }, 10));
+    EXPECT_EQ(result->LastWindow(), rateme);
+    EXPECT_EQ(result->LastRatemeLesson(), 5);
+
+    // The next result asks no more.
+    Core::UI->HideWindow("rateme");
+    RunSeconds(1);
+    result->HideWithOthers();
+    match->SetState(GameState::Playing);
+    RunSeconds(1);
+    result->CheckForRateMe();
+    RunSeconds(1);
+    EXPECT_FALSE(rateme->IsVisible());
+}
+
+TEST_F(LevelFlowTest, AWatchedVideoUnlocksTheNextLevelAndPlaysIt) {
+    ASSERT_NO_FATAL_FAILURE(PlayFromTheList("level01"));
+    ASSERT_EQ(match->LevelIndex, 0);
+    const engine::Ref<UnlockLevel> unlock = UnlockLevel::Instance;
+    ASSERT_TRUE(unlock);
+    HUDCommands::OpenUnlockLevelMenu(true);
+    RunSeconds(0.5f);
+    // Levels count from 1 in the window: the one after the first is the second.
+    EXPECT_EQ(unlock->LevelID(), 2);
+    ASSERT_TRUE(unlock->missionName);
+    EXPECT_EQ(unlock->missionName->Parameters(), std::vector<std::string>{"2"});
+    auto* window = Core::UI->GetWindow("UnlockLevel");
+    ASSERT_TRUE(window && window->IsVisible());
+
+    // A video that is not watched to the end unlocks nothing.
+    unlock->OnVideoResult(Velmoran::Advertisements::VideoPlaybackResult::Canceled);
+    RunFrames(4);
+    EXPECT_EQ(match->CurrentModeScoreData[1]->LevelState, LevelState::Locked);
+
+    unlock->OnVideoResult(Velmoran::Advertisements::VideoPlaybackResult::Finished);
+    ASSERT_TRUE(RunUntil([&] { return GameplaySettings::LevelName.Value() == "level07"; }, 5));
+    EXPECT_NE(Scoring::LevelScoreDataManager::Instance()
+                  .LoadModeScores("Single_DeathMatch", GameplaySettings::Difficulty.Value(),
+                                  GameplaySettings::VehicleType.Value())[1]
+                  ->LevelState,
+              LevelState::Locked);
+    ASSERT_TRUE(RunUntil([&] { return match->LevelIndex == 1 && match->LoadingProgress() == 100; }, 60));
+    EXPECT_TRUE(LevelListFlow::Active());
+}
+
+TEST_F(LevelFlowTest, AWatchedVideoSkipsALevelWithoutUsingABoughtSkip) {
+    ASSERT_NO_FATAL_FAILURE(PlayFromTheList("level07"));
+    auto* skipWindow = Core::UI->GetWindow("SkipLevel");
+    ASSERT_TRUE(skipWindow);
+    const engine::Ref<SkipLevel> skip = skipWindow->GetComponent<SkipLevel>();
+    ASSERT_TRUE(skip);
+    Core::Store->AddConsumableItems(skip->skipLevelItemName, 2);
+    const auto scores = [] {
+        return Scoring::LevelScoreDataManager::Instance().LoadModeScores(GameplaySettings::VisualLevelGroup.Value(),
+                                                                         GameplaySettings::Difficulty.Value(),
+                                                                         GameplaySettings::VehicleType.Value());
+    };
+    const int next = match->LevelIndex + 1;
+    ASSERT_LT(next, static_cast<int>(scores().size()));
+    EXPECT_EQ(scores()[next]->LevelState, LevelState::Locked);
+
+    Core::UI->ShowWindow("SkipLevel");
+    RunSeconds(0.5f);
+    skip->OnVideoResult(Velmoran::Advertisements::VideoPlaybackResult::Finished);
+    RunFrames(4);
+    EXPECT_NE(scores()[next]->LevelState, LevelState::Locked);
+    EXPECT_EQ(Core::Store->GetConsumableCount(skip->skipLevelItemName), 2);
+    EXPECT_FALSE(skipWindow->IsVisible() && !skipWindow->IsHiding());
+
+    // A video that did not finish only closes the window.
+    Core::UI->ShowWindow("SkipLevel");
+    RunSeconds(0.5f);
+    skip->OnVideoResult(Velmoran::Advertisements::VideoPlaybackResult::Canceled);
+    RunSeconds(0.5f);
+    EXPECT_FALSE(skipWindow->IsVisible());
+    EXPECT_EQ(Core::Store->GetConsumableCount(skip->skipLevelItemName), 2);
+}
+
+TEST_F(LevelFlowTest, TheFirstLevelOfEveryGroupIsOpenOnAFreshStart) {
+    ASSERT_TRUE(RunUntil([] { return bool(engine::Scenes::FindObject("MainMenu")); }, 40));
+    for (const std::string group : {"Single_DeathMatch", "Single_Race", "Single_Score"}) {
+        const auto records = Scoring::LevelScoreDataManager::Instance().LoadModeScores(
+            group, GameplaySettings::Difficulty.Value(), GameplaySettings::VehicleType.Value());
+        ASSERT_FALSE(records.empty()) << group;
+        EXPECT_NE(records[0]->LevelState, LevelState::Locked) << group;
+    }
+}
+
+TEST_F(LevelFlowTest, TheCompletedSceneryNamesItsPlace) {
+    auto* modal = UI().GetWindow<MapCompletedModal>();
+    ASSERT_TRUE(modal);
+    EXPECT_EQ(modal->PlaceKey("LakeSide_2"), "inCanada");
+    EXPECT_EQ(modal->PlaceKey("LakeSide"), "inCanada");
+    EXPECT_EQ(modal->PlaceKey("DrivingLicense"), "ofTheTutorial");
+    EXPECT_EQ(modal->PlaceKey("Lakeside_2"), "");
+    EXPECT_EQ(modal->PlaceKey("Single_DeathMatch"), "");
+}
+
+TEST_F(LevelFlowTest, TheDevelopersFillGivesEveryPowerUpKindACountBelowTen) {
+    GameplayCommands::UseLevel("Single_DeathMatch/level01");
+    Core::GetService<Velmoran::States::StateService>()->SwitchState("gameplay");
+    ASSERT_TRUE(
+        RunUntil([&] { return GameManager::Instance() && GameManager::Instance()->LoadingProgress() == 100; }, 60));
+    LootPowerUpSelect::Open();
+    ASSERT_TRUE(RunUntil([] { return LootPowerUpSelect::Instance && LootPowerUpSelect::Instance->IsVisible(); }, 5));
+    const auto& buttons = LootPowerUpSelect::Instance->buttons;
+    ASSERT_GE(buttons.size(), 2u);
+    for (const auto& button : buttons)
+        Core::Store->SetCurrencyCount(button->currencyID, 50);
+    buttons[0]->FillRandom();
+    RunFrames(1);
+    for (const auto& button : buttons) {
+        const std::int64_t count = Core::Store->GetCurrencyCount(button->currencyID);
+        EXPECT_GE(count, 0) << button->powerUpID;
+        EXPECT_LE(count, 9) << button->powerUpID;
+        EXPECT_EQ(button->currencyCount, count);
+        EXPECT_EQ(button->Active(), count >= 1);
+        // The inert marker beside it names the same power-up.
+        const engine::Ref<PowerUpSelect> marker = button->GetComponent<PowerUpSelect>();
+        ASSERT_TRUE(marker);
+        EXPECT_EQ(marker->powerUpID, button->powerUpID);
+    }
+}
+
+} // namespace
+} // namespace holdvane
