@@ -4,7 +4,7 @@ namespace holdvane {
 
 /// Remembers whether the match being loaded was picked from the scenery and level lists. Those matches end on the
 /// older result window, with its count-up and follow-up popups, instead of the battle or challenge screens; any other
-/// level load clears the mark.
+/// level load, and the way back to the menu, clear the mark.
 class LevelListFlow {
 public:
     /// Loads the gameplay settings' level and marks it as picked from the lists.

@@ -8,6 +8,7 @@
 #include "engine/scene/scene_object.h"
 #include "hud/hud_commands.h"
 #include "match/game_manager.h"
+#include "match/game_rules_manager.h"
 #include "match/gameplay_commands.h"
 #include "match/gameplay_settings.h"
 #include "match/rules/game_mode_result.h"
@@ -168,6 +169,27 @@ TEST_F(LevelFlowTest, ALevelFromTheListEndsOnTheOlderResultWindowWithItsPlaceCou
     ASSERT_TRUE(result->coinsValueLabel);
     ASSERT_TRUE(
         RunUntil([&] { return result->coinsValueLabel->Shown() == std::to_string(result->EarnedCrates()); }, 5));
+}
+
+TEST_F(LevelFlowTest, BackInTheMenuABattleEndsOnItsOwnScreenAgain) {
+    ASSERT_NO_FATAL_FAILURE(PlayFromTheList("level01"));
+    Core::GetService<Velmoran::States::StateService>()->SwitchState("menu");
+    ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 30));
+    EXPECT_FALSE(LevelListFlow::Active());
+    // The menu's battle starts its match without the level loader.
+    GameRules::SetGameModeType(GameModeType::DeathMatch);
+    GameplayCommands::UseLevel("Single_DeathMatch/level18");
+    Core::GetService<Velmoran::States::StateService>()->SwitchState("gameplay");
+    ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "gameplay"; }, 30));
+    ASSERT_TRUE(
+        RunUntil([&] { return GameManager::Instance() && GameManager::Instance()->LoadingProgress() == 100; }, 60));
+    GameManager::Instance()->SetState(GameState::Playing);
+    RunSeconds(1);
+    GameplayMonitor::Instance()->CallTimeUp();
+    auto* battle = Core::UI->GetWindow("BattlesEndScreen");
+    ASSERT_TRUE(battle);
+    ASSERT_TRUE(RunUntil([&] { return battle->IsVisible(); }, 20));
+    EXPECT_FALSE(UI().GetWindow<VoxelEndScreenWindow>()->IsVisible());
 }
 
 TEST_F(LevelFlowTest, TheResultLeadsOnToTheRatingQuestionOnceEnoughLevelsArePassed) {
