@@ -21,7 +21,8 @@ namespace {
 
 void RegisterScreensTypes() {
     engine::TypeRegistry::Add<ScrollRectSnap, ScrollRectWindow, ItemScrollRectSnap, WheelsScrollRectSnap, HubsRectSnap,
-                              VehicleScrollRectSnap, ChallengesRectSnap, ScaleCenterEffect, TransitionColorLerp, TransitionVector3Lerp>();
+                              VehicleScrollRectSnap, ChallengesRectSnap, ScaleCenterEffect, TransitionColorLerp,
+                              TransitionVector3Lerp>();
     engine::TypeRegistry::Add<
         ShowElementWithConditionFullfiled, ShowElementWithBoolProperty, ShowElementWithStringProperty,
         ShowElementWithStoreItemPurchased, InteractableWithStoreItemPurchased, ShowElementWithAds,

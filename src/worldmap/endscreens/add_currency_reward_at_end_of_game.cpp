@@ -19,6 +19,7 @@
 #include "progression/records/level_score_data_manager.h"
 #include "store/store_service_interface.h"
 #include "store/video_reward_multiplier.h"
+#include "worldmap/levels/level_list_flow.h"
 
 #include <charconv>
 
@@ -124,13 +125,13 @@ bool AddCurrencyRewardAtEndOfGame::ResultsPlaced() {
 }
 
 void AddCurrencyRewardAtEndOfGame::HandleGameFinished() {
-    // No other result window counts the finished levels, so they are counted here; the video's offer looks at the
-    // count from before this level.
+    // The finished levels are counted here, but for those picked from the level lists, which the older result window
+    // counts; the video's offer looks at the count from before this level.
     lessonsBefore = 0;
     if (Velmoran::Core::Data)
         if (const auto lessons = Velmoran::Core::Data->GetProperty<std::int32_t>(std::string(LessonsCompletedKey), 0)) {
             lessonsBefore = lessons->Value();
-            if (subscribed && subscribed->Result == GameResult::Finished)
+            if (subscribed && subscribed->Result == GameResult::Finished && !LevelListFlow::Active())
                 lessons->SetValue(lessonsBefore + 1);
         }
     if (!tmp)

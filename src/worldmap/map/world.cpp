@@ -203,7 +203,8 @@ void World::ContinueHiding() {
         done();
     // The menu's other pages stand over the garage again, which comes in and is covered as when the menu opens.
     if (const auto garage = GarageManager::Instance(); garage && garage->garageCamera)
-        if (const auto camera = garage->garageCamera->GetComponentInChildren<engine::Camera>(engine::Inactive::Include)) {
+        if (const auto camera =
+                garage->garageCamera->GetComponentInChildren<engine::Camera>(engine::Inactive::Include)) {
             CameraRenderHost::SetCamera(camera, true);
             CameraRenderHost::SetCamera(camera, false);
         }
@@ -232,9 +233,9 @@ void World::RestoreLook() {
 
 void World::InitCar() {
     CarDispose();
-    if (const auto& sequence = CarSequenceUI::CurrentSequence(); sequence && !sequence->Cars.empty() &&
-                                                                 !sequence->Cars.front().empty() &&
-                                                                 CarSettingsHandler::IsCarObtained(sequence->Cars.front()))
+    if (const auto& sequence = CarSequenceUI::CurrentSequence();
+        sequence && !sequence->Cars.empty() && !sequence->Cars.front().empty() &&
+        CarSettingsHandler::IsCarObtained(sequence->Cars.front()))
         CarSettingsHandler::SetCurrent(sequence->Cars.front());
     const CarSettingsState* car = CarSettingsHandler::CurrentCar();
     if (!car || !model)
@@ -244,7 +245,8 @@ void World::InitCar() {
         engine::LogError("No display car of {} for the world map", car->ID());
         return;
     }
-    engine::SceneObject& copy = engine::Instantiate(original->Object(), {.parent = model->GetTransform(), .active = true});
+    engine::SceneObject& copy =
+        engine::Instantiate(original->Object(), {.parent = model->GetTransform(), .active = true});
     currentCar = copy;
     copy.GetTransform().SetLocalScale(engine::Vector3(1));
     copy.GetTransform().SetLocalPosition(engine::Vector3(0));

@@ -202,8 +202,8 @@ engine::Routine WorldFrame::BuildPages() {
         }
     co_await engine::NextFrame();
     // The map pieces register when the menu is first entered.
-    for (int wait = 0; wait < 600 && self && !(LevelManager::Instance && !LevelManager::Instance->WorldGroups().empty());
-         ++wait)
+    for (int wait = 0;
+         wait < 600 && self && !(LevelManager::Instance && !LevelManager::Instance->WorldGroups().empty()); ++wait)
         co_await engine::NextFrame();
     if (!self)
         co_return;
@@ -212,9 +212,9 @@ engine::Routine WorldFrame::BuildPages() {
             continue;
         WorldLevelPage& page = *holders[static_cast<std::size_t>(i)];
         const std::string groupName = GroupNameOfPage(i);
-        const engine::Ref<WorldGroup> piece =
-            LevelManager::Instance && !groupName.empty() ? LevelManager::Instance->GetWorldGroup(groupName)
-                                                         : engine::Ref<WorldGroup>{};
+        const engine::Ref<WorldGroup> piece = LevelManager::Instance && !groupName.empty()
+                                                  ? LevelManager::Instance->GetWorldGroup(groupName)
+                                                  : engine::Ref<WorldGroup>{};
         page.Initialize(i, groupName, piece);
         if (!tutorialName.empty() && groupName == tutorialName) {
             if (const auto grid = page.GetComponent<engine::GridLayoutGroup>())
@@ -280,7 +280,9 @@ void WorldFrame::AddButtons(const std::string& groupName) {
         if (std::ranges::find(reportedPages, key) == reportedPages.end()) {
             reportedPages.push_back(key);
             engine::LogWarning("The world map's page of group {} has {}, so it stays empty and locked", key,
-                               !group ? "no configured group" : !piece ? "no map piece" : "no progress");
+                               !group   ? "no configured group"
+                               : !piece ? "no map piece"
+                                        : "no progress");
         }
         if (frameBck)
             frameBck->SetColor(lockedColor);
@@ -426,8 +428,9 @@ void WorldFrame::CheckUnlockLevelGroup(const LevelGroup& group) {
     if (WorldHandler::isGroupUnlocked(group) || !WorldHandler::GetGroupSettings(group.name))
         return;
     const std::int64_t balance =
-        Velmoran::Core::Store ? Velmoran::Core::Store->GetCurrencyCount(std::string(ChallengesSettings::CHALLENGES_CURRENCY))
-                              : 0;
+        Velmoran::Core::Store
+            ? Velmoran::Core::Store->GetCurrencyCount(std::string(ChallengesSettings::CHALLENGES_CURRENCY))
+            : 0;
     if (balance < group.unlockValue)
         return;
     std::vector<float> results;

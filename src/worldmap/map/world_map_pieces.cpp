@@ -20,5 +20,4 @@ void WorldAnchor::Describe(engine::TypeBuilder<WorldAnchor>& type) {
     type.Field("type", &WorldAnchor::type);
 }
 
-
 } // namespace holdvane::VoxelLevel

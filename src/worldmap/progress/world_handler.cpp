@@ -26,9 +26,9 @@ bool TutorialAhead() {
         Core::Data->GetProperty<bool>("Tutorial_Menu_Completed", false, Core::Data->CloudOrDefaultContainer());
     if (menuTutorial && menuTutorial->Value())
         return false;
-    const auto node = Core::Config ? Core::Config->GetConfigNode<LevelSequencesConfigNode>(
-                                         LevelSequencesConfigNode::ConfigKey)
-                                   : nullptr;
+    const auto node = Core::Config
+                          ? Core::Config->GetConfigNode<LevelSequencesConfigNode>(LevelSequencesConfigNode::ConfigKey)
+                          : nullptr;
     if (!node)
         return false;
     return !(Features::State(Features::TutorialV2ID) ? node->TutorialV2Sequence : node->TutorialSequence).empty();

@@ -96,7 +96,9 @@ protected:
     }
     /// The menu is entered: the pieces and the map car initialise.
     void EnterMenu() { WorldFrame::Initialized.Raise(); }
-    bool Stopped() { return RunUntil([&] { return !car->Moving(); }, 10); }
+    bool Stopped() {
+        return RunUntil([&] { return !car->Moving(); }, 10);
+    }
     std::int64_t Progress() { return Store().GetCurrencyCount("ChallengeProgress"); }
 
     engine::Ref<World> world;
@@ -200,8 +202,12 @@ TEST_F(WorldMapTest, APageOfNoConfiguredGroupOrNoPieceStaysEmptyAndIsReportedOnc
     }
     EXPECT_TRUE(frame->ActiveButtons().empty());
     const auto warnings = log.Take(engine::LogLevel::Warning);
-    EXPECT_EQ(std::ranges::count_if(warnings, [](const std::string& line) { return line.find("Nowhere") != std::string::npos; }), 1);
-    EXPECT_EQ(std::ranges::count_if(warnings, [](const std::string& line) { return line.find("(none)") != std::string::npos; }), 1);
+    EXPECT_EQ(std::ranges::count_if(warnings,
+                                    [](const std::string& line) { return line.find("Nowhere") != std::string::npos; }),
+              1);
+    EXPECT_EQ(std::ranges::count_if(warnings,
+                                    [](const std::string& line) { return line.find("(none)") != std::string::npos; }),
+              1);
 
     // A configured group gets a button per level, locked while the group is.
     WorldFrame::LoadLevelData("MapGroup02", "Normal", "StarterCoupe");
@@ -248,10 +254,10 @@ TEST_F(WorldLevelButtonTest, TheBestResultShowsAsPerCentMedalsAndTheCrateUntilDo
         int medals;
         bool badge, done;
     };
-    for (const Case& c : {Case{0.f, "0", 0, false, false}, Case{0.125f, "12", 0, true, false},
-                          Case{0.25f, "25", 1, true, false}, Case{0.375f, "38", 1, true, false},
-                          Case{0.5f, "50", 2, true, false}, Case{0.74f, "74", 2, true, false},
-                          Case{0.75f, "75", 3, true, false}, Case{1.f, "100", 3, true, true}}) {
+    for (const Case& c :
+         {Case{0.f, "0", 0, false, false}, Case{0.125f, "12", 0, true, false}, Case{0.25f, "25", 1, true, false},
+          Case{0.375f, "38", 1, true, false}, Case{0.5f, "50", 2, true, false}, Case{0.74f, "74", 2, true, false},
+          Case{0.75f, "75", 3, true, false}, Case{1.f, "100", 3, true, true}}) {
         for (const auto& visual : button->visuals)
             visual->SetSprite(empty);
         button->PrepareVisuals(c.progress);
@@ -272,9 +278,12 @@ TEST_F(WorldLevelButtonTest, TheBestResultShowsAsPerCentMedalsAndTheCrateUntilDo
 }
 
 TEST(WorldDailyChallengeTimerTest, TheLeagueTimeShowsHoursMinutesAndSecondsOfTheDay) {
-    for (const auto& [seconds, shown] : std::vector<std::pair<int, std::string>>{
-             {0, "00:00:00"}, {-5, "00:00:00"}, {59, "00:00:59"}, {3661, "01:01:01"}, {86400, "00:00:00"},
-             {90061, "01:01:01"}})
+    for (const auto& [seconds, shown] : std::vector<std::pair<int, std::string>>{{0, "00:00:00"},
+                                                                                 {-5, "00:00:00"},
+                                                                                 {59, "00:00:59"},
+                                                                                 {3661, "01:01:01"},
+                                                                                 {86400, "00:00:00"},
+                                                                                 {90061, "01:01:01"}})
         EXPECT_EQ(WorldDailyChallengeTimer::SetTime(seconds), shown) << seconds;
 }
 
