@@ -1,6 +1,7 @@
 #include "menus/menus_types.h"
 
 #include "engine/reflect/type_builder.h"
+#include "menus/achievements/achievements_window.h"
 #include "menus/carousel/item_scroll_rect_snap.h"
 #include "menus/carousel/scroll_rect_snap.h"
 #include "menus/carousel/scroll_rect_window.h"
@@ -39,7 +40,8 @@ void RegisterScreensTypes() {
                               ObjectsToSetActive, SetActiveOnClick, SwitchSpriteButton, EventOnEnabled,
                               DeactivateOnEffectFinished, EnabledDebug, MarkAsDebugElement>();
     engine::TypeRegistry::Add<MenuWindow, BackButtonAndLogoSwitch, SkipTimeForVideo, GarageEasyMode, GarageMultiplayer,
-                              SettingsWindow, SettingsSlidingButton, LanguageButton>();
+                              SettingsWindow, SettingsSlidingButton, LanguageButton, AchievementsWindow,
+                              AchievementsSlidingButton>();
     engine::TypeRegistry::Add<BoolPropertyEvent, StringPropertyEvent, StringEqualsEvent>();
     engine::TypeRegistry::Add<ToggleSmartProperty, ToggleSmartIntProperty, ToggleSetSteeringMode, StepSlider,
                               ChangeValueOnFloatPrefs, UISliderAnimation>();

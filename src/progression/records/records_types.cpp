@@ -1,6 +1,9 @@
 #include "engine/reflect/type_builder.h"
 #include "progression/progression_types.h"
+#include "progression/records/achievement_ui.h"
+#include "progression/records/achievements.h"
 #include "progression/records/achievements_buttom_animation.h"
+#include "progression/records/achievements_manager.h"
 #include "progression/records/experience_module.h"
 #include "progression/records/level_score_data_manager.h"
 
@@ -9,6 +12,10 @@ namespace holdvane {
 void RegisterRecordsTypes() {
     engine::TypeRegistry::Add<AchievementsButtomAnimation, ExperienceConfigNode, ExperienceModule, GameProgress,
                               PlayerNameGeneratorConfigNode, Scoring::LevelScoreData, Scoring::ScoresData>();
+    engine::TypeRegistry::Add<VoxelAchievements::AchievementPrize, VoxelAchievements::Tier,
+                              VoxelAchievements::Achievement, AchievementsConfigNode, AchievementsHandler,
+                              VoxelAchievements::AchievementUI, AchievementsButton,
+                              VoxelAchievements::AchievementsManager>();
 }
 
 } // namespace holdvane
