@@ -1,5 +1,6 @@
 #include "progression/records/achievement_ui.h"
 
+#include "engine/canvas/controls.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/rect_transform.h"
 #include "engine/core/time.h"
@@ -9,7 +10,6 @@
 #include "framework/core/core.h"
 #include "garage/cars/currency_helper.h"
 #include "progression/records/achievements.h"
-#include "ui/controls/controls.h"
 #include "ui/controls/label.h"
 #include "ui/core/window.h"
 #include "ui/service/ui_service.h"
@@ -126,6 +126,10 @@ void AchievementUI::GetPrize() {
     StartRoutine(AnimateReward());
 }
 
+int AchievementUI::PrizesWaiting() const {
+    return achievement ? achievement->PrizesToCollectCount() : 0;
+}
+
 engine::Routine AchievementUI::AnimateReward() {
     float progress = 0;
     SetFill(mask1Image, 1);
@@ -177,6 +181,7 @@ void AchievementUI::Describe(engine::TypeBuilder<AchievementUI>& type) {
     type.Field("prizeButton", &U::prizeButton);
     type.Field("completedOverlay", &U::completedOverlay);
     type.Command("GetPrize", &U::GetPrize);
+    type.Command("PrizesWaiting", &U::PrizesWaiting);
 }
 
 } // namespace holdvane::VoxelAchievements

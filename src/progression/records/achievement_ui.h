@@ -6,11 +6,11 @@
 #include "engine/scene/component.h"
 
 namespace engine {
+class Button;
 class Image;
 class SceneObject;
 } // namespace engine
 namespace Velmoran::UI {
-class Button;
 class Label;
 } // namespace Velmoran::UI
 
@@ -33,6 +33,8 @@ public:
     void HidePrizeButton();
     /// The claim button's press.
     void GetPrize();
+    /// The prizes of the row's achievement that wait to be claimed.
+    int PrizesWaiting() const;
 
     engine::Ref<engine::Image> icon;
     /// Set when the row is built; it outlives the row.
@@ -51,7 +53,7 @@ public:
     engine::Ref<engine::Image> mask1Image;
     engine::Ref<engine::Image> mask2Image;
     float animationSpeed = 1; ///< fill per second of each stage
-    engine::Ref<Velmoran::UI::Button> prizeButton;
+    engine::Ref<engine::Button> prizeButton;
     engine::Ref<engine::SceneObject> completedOverlay;
 
     static void Describe(engine::TypeBuilder<AchievementUI>& type);

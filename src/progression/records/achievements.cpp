@@ -323,6 +323,7 @@ int AchievementsHandler::PrizesToCollect() {
 void AchievementsHandler::Describe(engine::TypeBuilder<AchievementsHandler>& type) {
     type.Name("Holdvane.AchievementsHandler");
     type.Base<Velmoran::DelayedCoreModule>();
+    type.Command("PrizesToCollect", &AchievementsHandler::PrizesToCollect);
 }
 
 } // namespace holdvane

@@ -83,6 +83,8 @@ void AchievementsManager::BuildRows() {
             continue;
         }
         ui->achievement = achievement.get();
+        // Rows are told apart by their achievement, for the scenarios that press a row's claim button.
+        row.SetName(achievement->ID);
         achievementsUI.push_back(ui);
         ++counter;
     }
