@@ -6,6 +6,7 @@
 #include "progression/records/achievements_manager.h"
 #include "progression/records/experience_module.h"
 #include "progression/records/level_score_data_manager.h"
+#include "progression/records/statistics_manager.h"
 
 namespace holdvane {
 
@@ -16,6 +17,8 @@ void RegisterRecordsTypes() {
                               VoxelAchievements::Achievement, AchievementsConfigNode, AchievementsHandler,
                               VoxelAchievements::AchievementUI, AchievementsButton,
                               VoxelAchievements::AchievementsManager>();
+    engine::TypeRegistry::Add<Statistics::LevelHistoryData, Statistics::VehicleStats, Statistics::LevelStatTotals,
+                              Statistics::GameStatTotals, Statistics::StatisticsData>();
 }
 
 } // namespace holdvane
