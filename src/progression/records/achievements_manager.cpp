@@ -90,6 +90,8 @@ void AchievementsManager::BuildRows() {
     }
     if (window) {
         window->Hidden.Add(this, &AchievementsManager::OnWindowHidden);
+        // The screen is shown on demand; until then the menu's page borrows its content.
+        window->HideWithoutTransition();
         window->WillShow.Add(this, &AchievementsManager::Update_UI_Achievements);
     }
 }

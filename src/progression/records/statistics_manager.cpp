@@ -241,6 +241,7 @@ void StatisticsData::Describe(engine::TypeBuilder<StatisticsData>& type) {
     type.Field("lastConsecutiveHits", &T::lastConsecutiveHits);
     type.Field("currentLevelStats", &T::currentLevelStats);
     type.Field("currentCarStats", &T::currentCarStats);
+    type.Field("previousLevel", &T::previousLevel);
 }
 
 } // namespace holdvane::Statistics

@@ -13,8 +13,9 @@
 namespace holdvane {
 class GameManager;
 namespace Scoring {
+class LevelScore;
 struct LevelScoreData;
-}
+} // namespace Scoring
 } // namespace holdvane
 
 namespace holdvane::Statistics {
@@ -84,6 +85,8 @@ struct StatisticsData {
     std::int32_t lastConsecutiveHits = 0;
     std::shared_ptr<LevelStatTotals> currentLevelStats = std::make_shared<LevelStatTotals>();
     std::shared_ptr<Statistics::VehicleStats> currentCarStats = std::make_shared<Statistics::VehicleStats>();
+    /// The score of the level before; nothing writes it yet, so it keeps what was stored.
+    std::shared_ptr<Scoring::LevelScore> previousLevel;
 
     /// Appends the run and drops the oldest beyond the limit.
     void AddScoreToHistory(std::shared_ptr<LevelHistoryData> score);
