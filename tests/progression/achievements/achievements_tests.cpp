@@ -4,11 +4,16 @@
 #include "foundation/modules/delayed_core_module.h"
 #include "framework/core/core.h"
 #include "framework/util/smart_property.h"
+#include "garage/cars/car_settings_handler.h"
+#include "garage/cars/vehicle_info.h"
 #include "match/collections_manager.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "progression/items/randomized_item_data.h"
+#include "progression/items/randomized_item_data_base.h"
 #include "progression/live/level_sequences_handler.h"
 #include "progression/records/achievement_ui.h"
 #include "progression/records/achievements.h"
+#include "progression/records/achievements_manager.h"
 #include "store/store_test.h"
 #include "ui/controls/label.h"
 
@@ -21,8 +26,8 @@ using ::testing::Contains;
 using ::testing::ElementsAre;
 using VoxelAchievements::Achievement;
 
-/// Five configured achievements: two on the battles won, kills with a fourth tier at 40, crates with three tiers
-/// only, and one behind a feature that is off.
+/// Configured achievements: two on the battles won, kills with a fourth tier at 40, crates with three tiers only, one
+/// behind a feature that is off, and one on each of the cars, coins, wheels, hubs and modifiers that the menus feed.
 class AchievementsTest : public StoreTest {
 protected:
     AchievementsTest() {
@@ -47,7 +52,17 @@ protected:
                  "collection": "[Menu]OpenChests", "tiers": [{"accomplishValue": 1, "prize": {"prizeID": "Coins",
                            "ammount": 5}}, {"accomplishValue": 2}, {"accomplishValue": 3}]},
                 {"ID": "demo", "name": "achiev_Collector", "achievementType": "Menu", "collection": "[Menu]OpenChests",
-                 "features": ["Demo"], "tiers": [{"accomplishValue": 1}]}]})";
+                 "features": ["Demo"], "tiers": [{"accomplishValue": 1}]},
+                {"ID": "cars", "name": "achiev_Survivor", "achievementType": "Menu", "collection": "[Menu]CarBought",
+                 "tiers": [{"accomplishValue": 9}]},
+                {"ID": "coins", "name": "achiev_Survivor", "achievementType": "Menu",
+                 "collection": "[Menu]SoftCurrency", "tiers": [{"accomplishValue": 9999}]},
+                {"ID": "wheels", "name": "achiev_Survivor", "achievementType": "Menu",
+                 "collection": "[Menu]WheelsCollected", "tiers": [{"accomplishValue": 9}]},
+                {"ID": "hubs", "name": "achiev_Survivor", "achievementType": "Menu",
+                 "collection": "[Menu]HubsCollected", "tiers": [{"accomplishValue": 9}]},
+                {"ID": "mods", "name": "achiev_Survivor", "achievementType": "Menu",
+                 "collection": "[Menu]ModsCollected", "tiers": [{"accomplishValue": 9}]}]})";
     }
     void SetUp() override {
         StoreTest::SetUp();
@@ -68,7 +83,7 @@ protected:
 
 TEST_F(AchievementsTest, CountsClimbTiersAndEachClaimPaysTheOldestPrizeOnceAcrossARestart) {
     EXPECT_THAT(log.Take(engine::LogLevel::Error), Contains("REMOVING ACHIEVEMENT 4"));
-    EXPECT_EQ(AchievementsHandler::Achievements().size(), 4u);
+    EXPECT_EQ(AchievementsHandler::Achievements().size(), 9u);
     const auto node = AchievementsConfigNode::Instance();
     EXPECT_EQ(node->GetTierID(1), "tier1");
     EXPECT_EQ(node->GetTierID(9), "tier4");
@@ -219,6 +234,44 @@ TEST_F(AchievementsTest, ARowShowsProgressTheNextPrizeAndItsTierAndTheBadgeCount
             achievement->CollectPrize();
     button.ShowNotification();
     EXPECT_FALSE(count.Object().ActiveSelf());
+}
+
+TEST_F(AchievementsTest, TheManagerFeedsTheMenuCountersOnlyOnceTheTutorialIsDone) {
+    const auto tutorialDone = [](bool done) {
+        Velmoran::Core::Data
+            ->GetProperty<bool>(std::string(LevelSequencesHandler::MenuTutorialCompletedKey), false,
+                                Velmoran::Core::Data->CloudOrDefaultContainer())
+            ->SetValue(done);
+    };
+    tutorialDone(false);
+    engine::SceneObject::Create("Achievements").AddComponent<VoxelAchievements::AchievementsManager>();
+    RunFrames(1);
+    const VehicleInfo car;
+    CarSettingsHandler::CarUnlocked.Raise(car); // dropped, not kept for later
+    Store().AddCurrency("Coins", 50);
+    EXPECT_EQ(Progress("cars").CurrentValue(), 0);
+    EXPECT_EQ(Progress("coins").CurrentValue(), 0);
+
+    tutorialDone(true);
+    CarSettingsHandler::CarUnlocked.Raise(car);
+    EXPECT_EQ(Progress("cars").CurrentValue(), 1);
+    Store().SetCurrencyCount("Coins", 100); // from 50: adds 50
+    Store().SetCurrencyCount("Coins", 350); // adds 250
+    EXPECT_EQ(Progress("coins").CurrentValue(), 300);
+    ASSERT_TRUE(Store().TryReduceCurrency("Coins", 300)); // spending counts nothing
+    Store().AddCurrency("Stars", 5);                      // nor does another currency
+    EXPECT_EQ(Progress("coins").CurrentValue(), 300);
+
+    for (const RandomizedItemTypes type :
+         {RandomizedItemTypes::Wheel, RandomizedItemTypes::WheelHub, RandomizedItemTypes::Modifier,
+          RandomizedItemTypes::Hat, RandomizedItemTypes::CarSlots}) {
+        const auto item = RandomizedItemData::Create(type);
+        item->Type = type;
+        RandomizedItemDataBase::ItemGrantedToPlayer.Raise(item);
+    }
+    for (const char* counter : {"wheels", "hubs", "mods"})
+        EXPECT_EQ(Progress(counter).CurrentValue(), 1) << counter;
+    EXPECT_EQ(Progress("cars").CurrentValue(), 1); // a hat or car slots count on no counter
 }
 
 } // namespace
