@@ -130,6 +130,10 @@ int AchievementUI::PrizesWaiting() const {
     return achievement ? achievement->PrizesToCollectCount() : 0;
 }
 
+int AchievementUI::CountedValue() const {
+    return achievement && achievement->Progress() ? achievement->Progress()->CurrentValue() : 0;
+}
+
 engine::Routine AchievementUI::AnimateReward() {
     float progress = 0;
     SetFill(mask1Image, 1);
@@ -182,6 +186,7 @@ void AchievementUI::Describe(engine::TypeBuilder<AchievementUI>& type) {
     type.Field("completedOverlay", &U::completedOverlay);
     type.Command("GetPrize", &U::GetPrize);
     type.Command("PrizesWaiting", &U::PrizesWaiting);
+    type.Command("CountedValue", &U::CountedValue);
 }
 
 } // namespace holdvane::VoxelAchievements

@@ -35,6 +35,8 @@ public:
     void GetPrize();
     /// The prizes of the row's achievement that wait to be claimed.
     int PrizesWaiting() const;
+    /// The value its achievement has counted.
+    int CountedValue() const;
 
     engine::Ref<engine::Image> icon;
     /// Set when the row is built; it outlives the row.
