@@ -1,6 +1,7 @@
 #include "progression/records/achievements.h"
 
 #include "app/persistence/sprite_handler.h"
+#include "combat/collectibles/gameplay_collectibles_config.h"
 #include "data/platforms/platform_achievements.h"
 #include "data/service/data_service_interface.h"
 #include "engine/core/log.h"
@@ -147,6 +148,14 @@ void AchievementProgress::ReportProgress(int value) {
         platform->Progress(achievement.name, percent);
 }
 
+std::vector<std::string> AchievementSelectorAttribute::Elements() const {
+    return {std::string(Achievement::GameplayType), std::string(Achievement::MenuType)};
+}
+
+std::vector<std::string> CollectibleSelectorAttribute::Elements() const {
+    return GameplayCollectiblesConfig::GetAllCollectiblesTypes();
+}
+
 std::shared_ptr<engine::Sprite> Achievement::Icon() {
     if (!iconLooked) {
         iconLooked = true;
@@ -211,8 +220,8 @@ void Achievement::Describe(engine::TypeBuilder<Achievement>& type) {
     type.Name("VoxelAchievements.Achievement");
     type.Field("ID", &Achievement::ID);
     type.Field("icon", &Achievement::icon);
-    type.Field("achievementType", &Achievement::achievementType);
-    type.Field("collection", &Achievement::collection);
+    type.Field("achievementType", &Achievement::achievementType).With(AchievementSelectorAttribute{});
+    type.Field("collection", &Achievement::collection).With(CollectibleSelectorAttribute{});
     type.Field("description", &Achievement::description);
     type.Field("name", &Achievement::name);
     type.Field("tiers", &Achievement::tiers);

@@ -4,6 +4,7 @@
 #include "engine/core/ref.h"
 #include "foundation/modules/delayed_core_module.h"
 #include "framework/config/config_node.h"
+#include "framework/util/authoring_attributes.h"
 
 #include <cstdint>
 #include <memory>
@@ -26,6 +27,16 @@ class CarCollection;
 namespace holdvane::VoxelAchievements {
 
 class Achievement;
+
+/// Marks the field that says which feed updates an achievement, for the authoring tools.
+struct AchievementSelectorAttribute : Velmoran::SelectorAttribute {
+    std::vector<std::string> Elements() const;
+};
+/// Marks the field that names an achievement's counter, for the authoring tools: the match's counters, the power-ups
+/// and the menu counters that the match may also hold.
+struct CollectibleSelectorAttribute : Velmoran::SelectorAttribute {
+    std::vector<std::string> Elements() const;
+};
 
 /// What one reached tier pays: an amount of a store currency.
 struct AchievementPrize {
