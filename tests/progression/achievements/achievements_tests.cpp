@@ -79,6 +79,12 @@ protected:
         return *found;
     }
     static VoxelAchievements::AchievementProgress& Progress(std::string_view id) { return *Get(id).Progress(); }
+    static void TutorialDone(bool done) {
+        Velmoran::Core::Data
+            ->GetProperty<bool>(std::string(LevelSequencesHandler::MenuTutorialCompletedKey), false,
+                                Velmoran::Core::Data->CloudOrDefaultContainer())
+            ->SetValue(done);
+    }
 };
 
 TEST_F(AchievementsTest, CountsClimbTiersAndEachClaimPaysTheOldestPrizeOnceAcrossARestart) {
@@ -237,13 +243,7 @@ TEST_F(AchievementsTest, ARowShowsProgressTheNextPrizeAndItsTierAndTheBadgeCount
 }
 
 TEST_F(AchievementsTest, TheManagerFeedsTheMenuCountersOnlyOnceTheTutorialIsDone) {
-    const auto tutorialDone = [](bool done) {
-        Velmoran::Core::Data
-            ->GetProperty<bool>(std::string(LevelSequencesHandler::MenuTutorialCompletedKey), false,
-                                Velmoran::Core::Data->CloudOrDefaultContainer())
-            ->SetValue(done);
-    };
-    tutorialDone(false);
+    TutorialDone(false);
     engine::SceneObject::Create("Achievements").AddComponent<VoxelAchievements::AchievementsManager>();
     RunFrames(1);
     const VehicleInfo car;
@@ -252,7 +252,7 @@ TEST_F(AchievementsTest, TheManagerFeedsTheMenuCountersOnlyOnceTheTutorialIsDone
     EXPECT_EQ(Progress("cars").CurrentValue(), 0);
     EXPECT_EQ(Progress("coins").CurrentValue(), 0);
 
-    tutorialDone(true);
+    TutorialDone(true);
     CarSettingsHandler::CarUnlocked.Raise(car);
     EXPECT_EQ(Progress("cars").CurrentValue(), 1);
     Store().SetCurrencyCount("Coins", 100); // from 50: adds 50
@@ -272,6 +272,21 @@ TEST_F(AchievementsTest, TheManagerFeedsTheMenuCountersOnlyOnceTheTutorialIsDone
     for (const char* counter : {"wheels", "hubs", "mods"})
         EXPECT_EQ(Progress(counter).CurrentValue(), 1) << counter;
     EXPECT_EQ(Progress("cars").CurrentValue(), 1); // a hat or car slots count on no counter
+}
+
+TEST_F(AchievementsTest, ALoadedLevelsMatchCountersAreCountedOnceWhateverEndsIt) {
+    TutorialDone(true);
+    auto& match = engine::SceneObject::Create("Match");
+    auto& collections = match.AddComponent<CollectionsManager>();
+    auto& manager = engine::SceneObject::Create("Achievements").AddComponent<VoxelAchievements::AchievementsManager>();
+    RunFrames(1);
+    collections.GetCarCollection(MultiplayerInitVoxel::GetLocalCarViewID()).Set("KillingBlow", 3);
+    manager.UpdateGameplayAchievementsEvent(); // the match finished
+    manager.UpdateGameplayAchievementsEvent(); // and is restarted
+    EXPECT_EQ(Progress("kills").CurrentValue(), 3);
+    manager.CanCollect = true; // the restarted level has loaded
+    manager.UpdateGameplayAchievementsEvent();
+    EXPECT_EQ(Progress("kills").CurrentValue(), 6);
 }
 
 } // namespace
