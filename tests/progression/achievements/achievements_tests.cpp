@@ -13,6 +13,7 @@
 #include "progression/live/level_sequences_handler.h"
 #include "progression/records/achievement_ui.h"
 #include "progression/records/achievements.h"
+#include "progression/records/achievements_buttom_animation.h"
 #include "progression/records/achievements_manager.h"
 #include "store/store_test.h"
 #include "ui/controls/label.h"
@@ -287,6 +288,30 @@ TEST_F(AchievementsTest, ALoadedLevelsMatchCountersAreCountedOnceWhateverEndsIt)
     manager.CanCollect = true; // the restarted level has loaded
     manager.UpdateGameplayAchievementsEvent();
     EXPECT_EQ(Progress("kills").CurrentValue(), 6);
+}
+
+TEST_F(AchievementsTest, TheGlowPulseFollowsItsCurveOverALoopAndIsOpaqueWhenOff) {
+    auto& glow = engine::SceneObject::Create("Glow").AddComponent<engine::Image>();
+    glow.SetColor({1, 0, 0, 1});
+    auto& pulse = glow.Object().AddComponent<AchievementsButtomAnimation>([&](AchievementsButtomAnimation& p) {
+        p.glows = {engine::Ref<engine::Image>(glow)};
+        p.curve = engine::Curve::Linear(0, 0, 1, 1);
+        p.speed = 6;
+        p.ignoreTimeScale = true;
+    });
+    std::vector<float> alphas;
+    for (int frame = 0; frame < 13; ++frame) {
+        RunFrames(1);
+        alphas.push_back(glow.GetColor().a);
+    }
+    // 0.096 a frame: up the curve, and from 0 again once past 1.
+    EXPECT_NEAR(alphas[1], 0.096f, 1e-4f);
+    EXPECT_NEAR(alphas[10], 0.96f, 1e-4f);
+    EXPECT_NEAR(alphas[11], 1.f, 1e-4f); // 1.056 reads as the curve's end
+    EXPECT_NEAR(alphas[12], 0.f, 1e-4f);
+    EXPECT_EQ(glow.GetColor().r, 1.f); // the colour stays
+    pulse.SetEnabled(false);
+    EXPECT_EQ(glow.GetColor().a, 1.f);
 }
 
 } // namespace
