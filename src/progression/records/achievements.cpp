@@ -20,6 +20,7 @@
 #include "store/store_service_interface.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace holdvane::VoxelAchievements {
 
@@ -33,6 +34,11 @@ std::shared_ptr<Velmoran::Data::PlatformAchievementService> Platform() {
 /// The tier whose threshold decides how far a platform achievement has come: its progress is reported up to the
 /// fourth tier, where it unlocks.
 constexpr int PlatformTier = 3;
+
+/// A count that has run up to the largest value stays there rather than turning negative.
+int SaturatingAdd(int value, int add) {
+    return value > std::numeric_limits<int>::max() - add ? std::numeric_limits<int>::max() : value + add;
+}
 
 } // namespace
 
@@ -83,7 +89,7 @@ void AchievementProgress::Update(int add) {
         return;
     if (CurrentTier() < count) {
         if (add > 0)
-            val->SetValue(engine::WrappingAdd(val->Value(), add));
+            val->SetValue(SaturatingAdd(val->Value(), add));
         while (CurrentTier() < count &&
                val->Value() >= achievement.tiers[static_cast<std::size_t>(CurrentTier())].accomplishValue) {
             tier->SetValue(CurrentTier() + 1);
@@ -98,7 +104,7 @@ void AchievementProgress::Update(int add) {
     }
     // Below the last threshold with every tier reached: the thresholds were raised since.
     if (add > 0)
-        val->SetValue(engine::WrappingAdd(val->Value(), add));
+        val->SetValue(SaturatingAdd(val->Value(), add));
     if (val->Value() >= last) {
         if (AchievementCompleted.HasHandlers())
             AchievementCompleted.Raise(achievement);

@@ -20,6 +20,8 @@
 
 #include <gmock/gmock.h>
 
+#include <limits>
+
 namespace holdvane {
 namespace {
 
@@ -63,7 +65,9 @@ protected:
                 {"ID": "hubs", "name": "achiev_Survivor", "achievementType": "Menu",
                  "collection": "[Menu]HubsCollected", "tiers": [{"accomplishValue": 9}]},
                 {"ID": "mods", "name": "achiev_Survivor", "achievementType": "Menu",
-                 "collection": "[Menu]ModsCollected", "tiers": [{"accomplishValue": 9}]}]})";
+                 "collection": "[Menu]ModsCollected", "tiers": [{"accomplishValue": 9}]},
+                {"ID": "daily", "name": "achiev_Survivor", "achievementType": "Menu",
+                 "collection": "[Menu]DailyChallengesParticipatedIn", "tiers": [{"accomplishValue": 2147483647}]}]})";
     }
     void SetUp() override {
         StoreTest::SetUp();
@@ -90,7 +94,7 @@ protected:
 
 TEST_F(AchievementsTest, CountsClimbTiersAndEachClaimPaysTheOldestPrizeOnceAcrossARestart) {
     EXPECT_THAT(log.Take(engine::LogLevel::Error), Contains("REMOVING ACHIEVEMENT 4"));
-    EXPECT_EQ(AchievementsHandler::Achievements().size(), 9u);
+    EXPECT_EQ(AchievementsHandler::Achievements().size(), 10u);
     const auto node = AchievementsConfigNode::Instance();
     EXPECT_EQ(node->GetTierID(1), "tier1");
     EXPECT_EQ(node->GetTierID(9), "tier4");
@@ -124,6 +128,12 @@ TEST_F(AchievementsTest, CountsClimbTiersAndEachClaimPaysTheOldestPrizeOnceAcros
     EXPECT_EQ(Progress("wins").AimValue(), 20);
     Progress("wins").Update(0); // completed: the value rests on the last threshold
     EXPECT_EQ(Progress("wins").CurrentValue(), 20);
+
+    AchievementsHandler::UpdateMenuAchievements("[Menu]DailyChallengesParticipatedIn",
+                                                std::numeric_limits<int>::max() - 5);
+    AchievementsHandler::UpdateMenuAchievements("[Menu]DailyChallengesParticipatedIn", 100);
+    EXPECT_EQ(Progress("daily").CurrentValue(), std::numeric_limits<int>::max()); // no further, and never negative
+    EXPECT_EQ(Progress("daily").CurrentTier(), 1);
 
     Progress("wins").ResetProgress();
     EXPECT_EQ(Progress("wins").CurrentValue(), 0);
