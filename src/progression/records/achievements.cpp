@@ -304,7 +304,6 @@ void AchievementsHandler::Initialize() {
     Statistics::StatisticsManager::Start();
     Achievements::AchievementManager::Instance();
     SetIsInitialized(true);
-    ListReady.Raise();
 }
 
 void AchievementsHandler::UpdateGameplayAchievements(

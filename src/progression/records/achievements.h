@@ -200,8 +200,6 @@ public:
     static int PrizesToCollect();
 
     static inline AchievementsHandler* Instance = nullptr;
-    /// The list has been built.
-    static inline engine::Event<> ListReady;
 
     static void Describe(engine::TypeBuilder<AchievementsHandler>& type);
 
