@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,6 +89,8 @@ public:
     bool RemoveCollection(int playerID);
     /// Empties every table, the significant collectibles' counts and the bots' targets; the tables stay.
     void ResetCollections();
+    /// Every car's counters of the match.
+    std::span<const std::unique_ptr<CarCollection>> Collections() const { return collections; }
 
     /// A significant collectible came into play: one more to collect, and a target for the score bots.
     void NewSignificantCollectible(CollectionObject& collectible);

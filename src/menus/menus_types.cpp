@@ -2,6 +2,7 @@
 
 #include "engine/reflect/type_builder.h"
 #include "menus/carousel/challenges_rect_snap.h"
+#include "menus/achievements/achievements_window.h"
 #include "menus/carousel/item_scroll_rect_snap.h"
 #include "menus/carousel/scroll_rect_snap.h"
 #include "menus/carousel/scroll_rect_window.h"
@@ -41,7 +42,8 @@ void RegisterScreensTypes() {
                               ObjectsToSetActive, SetActiveOnClick, SwitchSpriteButton, EventOnEnabled,
                               DeactivateOnEffectFinished, EnabledDebug, MarkAsDebugElement>();
     engine::TypeRegistry::Add<MenuWindow, BackButtonAndLogoSwitch, SkipTimeForVideo, GarageEasyMode, GarageMultiplayer,
-                              SettingsWindow, SettingsSlidingButton, LanguageButton>();
+                              SettingsWindow, SettingsSlidingButton, LanguageButton, AchievementsWindow,
+                              AchievementsSlidingButton>();
     engine::TypeRegistry::Add<BoolPropertyEvent, StringPropertyEvent, StringEqualsEvent>();
     engine::TypeRegistry::Add<ToggleSmartProperty, ToggleSmartIntProperty, ToggleSetSteeringMode, StepSlider,
                               ChangeValueOnFloatPrefs, UISliderAnimation>();

@@ -4,15 +4,19 @@
 #include "engine/core/time.h"
 #include "engine/reflect/type_builder.h"
 
-#include <cmath>
-
 namespace holdvane {
 
+namespace {
+/// The step of a frame that ignores the game's time scale, in s.
+constexpr float FixedFrame = 0.016f;
+} // namespace
+
 void AchievementsButtomAnimation::OnFrame() {
-    time += engine::Time::UnscaledDelta();
-    if (loopTime > 0)
-        time = std::fmod(time, loopTime);
-    SetAlpha(alphaCurve.Evaluate(loopTime > 0 ? time / loopTime : 0));
+    SetAlpha(curve.Evaluate(time));
+    if (time >= 1)
+        time = 0;
+    else
+        time += (ignoreTimeScale ? FixedFrame : engine::Time::Delta()) * speed;
 }
 
 void AchievementsButtomAnimation::OnDisable() {
@@ -20,16 +24,19 @@ void AchievementsButtomAnimation::OnDisable() {
 }
 
 void AchievementsButtomAnimation::SetAlpha(float alpha) {
-    for (const auto& image : glowImages)
+    for (const auto& image : glows)
         if (image)
             image->SetColor(image->GetColor().WithAlpha(alpha));
 }
 
 void AchievementsButtomAnimation::Describe(engine::TypeBuilder<AchievementsButtomAnimation>& type) {
+    using A = AchievementsButtomAnimation;
     type.Base<engine::Component>();
-    type.Field("glowImages", &AchievementsButtomAnimation::glowImages);
-    type.Field("alphaCurve", &AchievementsButtomAnimation::alphaCurve);
-    type.Field("loopTime", &AchievementsButtomAnimation::loopTime);
+    type.Field("glows", &A::glows).Formerly("glowImages");
+    type.Field("curve", &A::curve).Formerly("alphaCurve");
+    type.Field("speed", &A::speed);
+    type.Field("time", &A::time);
+    type.Field("ignoreTimeScale", &A::ignoreTimeScale);
 }
 
 } // namespace holdvane

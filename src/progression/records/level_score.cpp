@@ -1,6 +1,7 @@
 #include "progression/records/level_score.h"
 
 #include "engine/math/scalar.h"
+#include "engine/reflect/type_builder.h"
 
 namespace holdvane::Scoring {
 
@@ -62,6 +63,16 @@ float ReverseTimeScore::CalculateStarsLimit() const {
     if (t <= k)
         return (k - t) / k;
     return 1;
+}
+
+void LevelScore::Describe(engine::TypeBuilder<LevelScore>& type) {
+    type.Name("Holdvane.Scoring.LevelScore");
+    type.Field("finalScore", &LevelScore::finalScore);
+    type.Field("prevScore", &LevelScore::prevScore);
+    type.Field("isHighscore", &LevelScore::isHighscore);
+    type.Field("isFirst", &LevelScore::isFirst);
+    type.Field("StarCount", &LevelScore::StarCount);
+    type.Field("ScoredTime", &LevelScore::ScoredTime);
 }
 
 } // namespace holdvane::Scoring

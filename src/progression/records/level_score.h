@@ -1,5 +1,10 @@
 #pragma once
 
+namespace engine {
+template <class T>
+class TypeBuilder;
+}
+
 namespace holdvane::Scoring {
 
 /// The clock and result of a finished match that a score is computed from.
@@ -50,6 +55,9 @@ public:
     float CalculateStarsLimit() const override;
     int CalculateStarsCount() const override;
     int CalculateTimeScore() const override;
+
+    /// The result fields, as the player statistics keep them.
+    static void Describe(engine::TypeBuilder<LevelScore>& type);
 };
 
 /// Stars by time bands: within the default target 3, within half-way to the default limit 2, else 1.

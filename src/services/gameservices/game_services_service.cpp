@@ -128,8 +128,9 @@ bool AndroidGameServicesService::IsAchievementReached(const std::string& achieve
 
 void AndroidGameServicesService::ReportAchievement(const std::string& achievementName, float percent) {
     const GameServicesDataContainer* found = nullptr;
+    // The tiered achievements name theirs; the statistics-decided ones report the platform's id itself.
     for (const auto& entry : achievements)
-        if (entry.Name == achievementName)
+        if (entry.Name == achievementName || (!found && entry.Id == achievementName))
             found = &entry;
     auto* games = Platform();
     if (!found || !games)

@@ -60,7 +60,7 @@ public:
     virtual std::string PlayerID() const = 0;
     /// Whether the achievement of that platform id is completed, as far as the service knows at this moment.
     virtual bool IsAchievementReached(const std::string& achievementId) = 0;
-    /// `achievementName` is the game's name from the configured list; `percent` from 0 to 100.
+    /// `achievementName` is the game's name from the configured list, or its platform id; `percent` from 0 to 100.
     virtual void ReportAchievement(const std::string& achievementName, float percent) = 0;
     virtual void ResetAchievements() = 0;
     virtual void ShowAchievements() = 0;

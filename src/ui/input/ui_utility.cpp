@@ -175,7 +175,12 @@ void UIUtility::ScrollToElement(engine::ScrollRect& scroll, const engine::Transf
         return;
     speed = std::clamp(speed, 0.f, 1.f);
     engine::Transform& content = scroll.content->GetTransform();
-    content.SetPosition(content.Position() + speed * GetCenteredContentOffset(*viewport, *scroll.content, child));
+    const engine::Vector3 offset = speed * GetCenteredContentOffset(*viewport, *scroll.content, child);
+    if (offset == engine::Vector3(0))
+        return;
+    content.SetPosition(content.Position() + offset);
+    // What follows the list's position, such as the items that only take input while in view, hears of the move.
+    scroll.ValueChanged.Raise(scroll.NormalizedPosition());
 }
 
 engine::Rect UIUtility::WorldRect(const engine::RectTransform& rect) {

@@ -3,6 +3,7 @@
 #include "input_test.h"
 #include "ui/input/controller_objects.h"
 #include "ui/input/selection_feedback.h"
+#include "ui/input/ui_utility.h"
 
 #include <gmock/gmock.h>
 
@@ -105,6 +106,38 @@ TEST_F(SelectionFeedbackTest, ListItemsOutsideTheViewTakeNoInput) {
     EXPECT_TRUE(items[0]->Interactable());
     EXPECT_TRUE(items[1]->Interactable()) << "half inside";
     EXPECT_FALSE(items[2]->Interactable());
+}
+
+TEST_F(SelectionFeedbackTest, ScrollingToAnItemLetsTheItemsComingIntoViewTakeInput) {
+    engine::SceneObject& screen = MakeCanvas("List");
+    engine::SceneObject& viewObject = engine::SceneObject::Create("Viewport", screen.GetTransform());
+    auto& view = viewObject.AddComponent<engine::RectTransform>();
+    view.SetAnchors(engine::Vector2(0), engine::Vector2(0));
+    view.SetPivot(engine::Vector2(0));
+    view.SetSizeDelta({400, 300});
+    view.SetAnchoredPosition({100, 100});
+    auto& content = engine::SceneObject::Create("Content", screen.GetTransform()).AddComponent<engine::RectTransform>();
+    content.SetAnchors(engine::Vector2(0), engine::Vector2(0));
+    content.SetPivot(engine::Vector2(0));
+    content.SetSizeDelta({600, 1200});
+    engine::ScrollRect& scroll = screen.AddComponent<engine::ScrollRect>([&](engine::ScrollRect& made) {
+        made.viewport = view;
+        made.content = content;
+        made.movementType = engine::MovementType::Unrestricted;
+    });
+    engine::Button& near = MakeButton("Near", content.GetTransform(), {150, 150, 100, 60});
+    engine::Button& far = MakeButton("Far", content.GetTransform(), {150, 900, 100, 60});
+    for (engine::Button* item : {&near, &far})
+        item->Object().AddComponent<ScrollRectSelectable>([&](ScrollRectSelectable& made) {
+            made.scroll = scroll;
+            made.rect = item->GetComponent<engine::RectTransform>();
+        });
+    RunFrames(1);
+    ASSERT_TRUE(near.Interactable());
+    ASSERT_FALSE(far.Interactable());
+    UIUtility::ScrollToElement(scroll, far.GetTransform(), 1);
+    EXPECT_TRUE(far.Interactable());
+    EXPECT_FALSE(near.Interactable());
 }
 
 TEST_F(SelectionFeedbackTest, TheControllerMenuSettingsAreOptional) {
