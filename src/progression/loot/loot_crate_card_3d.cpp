@@ -17,6 +17,7 @@
 #include "framework/core/service_interfaces.h"
 #include "framework/effects/effect.h"
 #include "menus/widgets/auto.h"
+#include "progression/items/enchantment_manager.h"
 #include "progression/items/randomized_item_data.h"
 #include "progression/loot/grid3d.h"
 #include "progression/loot/loot_crate_item.h"
@@ -142,10 +143,11 @@ void LootCrateCard3D::ShowCard(const std::string& displayName, const std::string
 }
 
 void LootCrateCard3D::SetTier(const std::shared_ptr<RandomizedItemData>& data) {
-    // The tier badge waits for the tier icons of generated items; a card without one shows none.
-    if (tier)
-        tier->Object().SetActive(false);
-    (void)data;
+    if (!tier)
+        return;
+    tier->Object().SetActive(data != nullptr);
+    if (data)
+        tier->SetSprite(EnchantmentManager::GetTierICon(data->Tier));
 }
 
 void LootCrateCard3D::SetProgress(float fill) {
