@@ -127,6 +127,7 @@ void CompareButton::Hide() {
 }
 
 void CompareButton::Describe(engine::TypeBuilder<CompareButton>& type) {
+    type.Base<engine::Component>();
     type.Field("image", &CompareButton::image);
     type.Field("Pressed", &CompareButton::Pressed);
     type.Field("Released", &CompareButton::Released);

@@ -116,6 +116,13 @@ void ItemScrapButton::SetUpRefundPanel() {
 
 void ItemScrapButton::OnStart() {
     SetUpRefundPanel();
+    if (!popupWindow && !popupKey.empty() && Velmoran::Core::UI)
+        if (Velmoran::UI::Window* popup = Velmoran::Core::UI->GetWindow(popupKey)) {
+            popupWindow = *popup;
+            if (!okSprite)
+                if (auto tick = popup->GetTransform().Find("Window/DontAsk/Box/Check"))
+                    okSprite = tick->Object().GetComponent<engine::Image>();
+        }
     if (popupWindow) {
         subscribedPopup = popupWindow;
         popupWindow->Hidden.Add(this, &ItemScrapButton::OnPopupHidden);
@@ -181,8 +188,26 @@ void ItemScrapButton::PopupCancel() {
 }
 
 void ItemScrapButton::ShowPopup() {
+    asking = *this;
+    if (okSprite)
+        okSprite->Object().SetActive(!Confirm().showAgain);
     if (popupWindow)
         popupWindow->Show();
+}
+
+void ItemScrapButton::AnswerOK() {
+    if (asking)
+        asking->PopupOK();
+}
+
+void ItemScrapButton::AnswerCancel() {
+    if (asking)
+        asking->PopupCancel();
+}
+
+void ItemScrapButton::AnswerDontShowAgain() {
+    if (asking)
+        asking->DontShowAgain();
 }
 
 void ItemScrapButton::HidePopup() {
@@ -198,10 +223,12 @@ void ItemScrapButton::DontShowAgain() {
 }
 
 void ItemScrapButton::Describe(engine::TypeBuilder<ItemScrapButton>& type) {
+    type.Base<engine::Component>();
     type.Field("currencyIcon", &ItemScrapButton::currencyIcon);
     type.Field("currenctyLabel", &ItemScrapButton::currenctyLabel);
     type.Field("effect", &ItemScrapButton::effect);
     type.Field("popupWindow", &ItemScrapButton::popupWindow);
+    type.Field("popupKey", &ItemScrapButton::popupKey);
     type.Field("okSprite", &ItemScrapButton::okSprite);
     type.Field("waitForFrames", &ItemScrapButton::waitForFrames);
     type.Command("OnClick", &ItemScrapButton::OnClick);
@@ -209,6 +236,9 @@ void ItemScrapButton::Describe(engine::TypeBuilder<ItemScrapButton>& type) {
     type.Command("PopupCancel", &ItemScrapButton::PopupCancel);
     type.Command("Cancel", &ItemScrapButton::Cancel);
     type.Command("DontShowAgain", &ItemScrapButton::DontShowAgain);
+    type.Command("AnswerOK", &ItemScrapButton::AnswerOK);
+    type.Command("AnswerCancel", &ItemScrapButton::AnswerCancel);
+    type.Command("AnswerDontShowAgain", &ItemScrapButton::AnswerDontShowAgain);
 }
 
 // Modifiers.

@@ -62,11 +62,18 @@ public:
 
     static std::shared_ptr<RandomizedItemData> GetRandomizedItem(const std::string& id);
 
+    /// The controls of a popup that is a window of its own answer the button that showed it.
+    static void AnswerOK();
+    static void AnswerCancel();
+    static void AnswerDontShowAgain();
+
     std::string randomizedItemUniqueID;
     engine::Ref<engine::Image> currencyIcon;
     engine::Ref<Velmoran::UI::Label> currenctyLabel;
     engine::Ref<Velmoran::Effects::Effect> effect;
     engine::Ref<Velmoran::UI::Window> popupWindow;
+    /// The popup's window key, when it is not given itself; its tick is then the image "Window/DontAsk/Box/Check".
+    std::string popupKey;
     engine::Ref<engine::Image> okSprite;
     int waitForFrames = 60;
 
@@ -93,6 +100,7 @@ private:
 
     bool waiting = false;
     engine::Ref<Velmoran::UI::Window> subscribedPopup;
+    static inline engine::Ref<ItemScrapButton> asking;
 };
 
 /// The modifiers window's scrap button: scraps the picked modifier item for a refund. It and the use button are

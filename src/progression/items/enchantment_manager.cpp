@@ -325,6 +325,7 @@ void EnchantmentManager::ChangeHighlightColor(const engine::Color& color) {
 }
 
 void EnchantmentManager::Describe(engine::TypeBuilder<EnchantmentManager>& type) {
+    type.Base<engine::Component>();
     type.Field("slots", &EnchantmentManager::slots);
     type.Field("type", &EnchantmentManager::type);
     type.Command("SetEnchantmentSlot", &EnchantmentManager::SetEnchantmentSlot);
@@ -545,6 +546,7 @@ void EnchantmentSlot::AssignValueAndSave(Enchantment* enchantment) {
 }
 
 void EnchantmentSlot::Describe(engine::TypeBuilder<EnchantmentSlot>& type) {
+    type.Base<engine::Component>();
     type.Field("slotImageBoundary", &EnchantmentSlot::slotImageBoundary);
     type.Field("highlightImage", &EnchantmentSlot::highlightImage);
     type.Field("icon", &EnchantmentSlot::icon);
@@ -619,6 +621,7 @@ void Enchantment::ClearNewIcon() {
 }
 
 void Enchantment::Describe(engine::TypeBuilder<Enchantment>& type) {
+    type.Base<engine::Component>();
     type.Field("button", &Enchantment::button);
     type.Field("tier", &Enchantment::tier);
     type.Field("highlightEnchantmentObject", &Enchantment::highlightEnchantmentObject);

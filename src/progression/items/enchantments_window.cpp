@@ -64,6 +64,18 @@ EnchantmentsWindow* EnchantmentsWindow::Instance() {
 
 void EnchantmentsWindow::InitializeInternal() {
     HudWindow::InitializeInternal();
+    if (!popupWindow && !popupKey.empty() && Velmoran::Core::UI)
+        if (Velmoran::UI::Window* popup = Velmoran::Core::UI->GetWindow(popupKey)) {
+            popupWindow = *popup;
+            const auto part = [&](std::string_view path) {
+                auto found = popup->GetTransform().Find(path);
+                return found ? found->Object().GetComponent<Velmoran::UI::Label>() : engine::Ref<Velmoran::UI::Label>();
+            };
+            if (!popUpLabelApplyEnchantment)
+                popUpLabelApplyEnchantment = part("Window/Apply");
+            if (!popUpLabelOverrideEnchantment)
+                popUpLabelOverrideEnchantment = part("Window/Override");
+        }
     Shown.Add(this, [this] { ShowDimmer(); });
     WillHide.Add(this, [this] { HideDimmer(); });
     if (dimmerEffect && !dimmerCanvasGroup)
@@ -166,6 +178,16 @@ void EnchantmentsWindow::ProceedAndHide() {
     HidePopUp();
 }
 
+void EnchantmentsWindow::ProceedPopUp() {
+    if (EnchantmentsWindow* window = Instance())
+        window->ProceedAndHide();
+}
+
+void EnchantmentsWindow::CancelPopUp() {
+    if (EnchantmentsWindow* window = Instance())
+        window->CancelAndHide();
+}
+
 void EnchantmentsWindow::UseSelected() {
     if (Enchantment* picked = EnchantmentManager::SelectedEnchantment())
         picked->SelectEnchantment();
@@ -208,6 +230,7 @@ void EnchantmentsWindow::Describe(engine::TypeBuilder<EnchantmentsWindow>& type)
     type.Base<Velmoran::UI::HudWindow>();
     type.Field("dimmerEffect", &EnchantmentsWindow::dimmerEffect);
     type.Field("popupWindow", &EnchantmentsWindow::popupWindow);
+    type.Field("popupKey", &EnchantmentsWindow::popupKey);
     type.Field("popUpLabelApplyEnchantment", &EnchantmentsWindow::popUpLabelApplyEnchantment);
     type.Field("popUpLabelOverrideEnchantment", &EnchantmentsWindow::popUpLabelOverrideEnchantment);
     type.Field("currentSelected", &EnchantmentsWindow::currentSelected);
@@ -216,6 +239,8 @@ void EnchantmentsWindow::Describe(engine::TypeBuilder<EnchantmentsWindow>& type)
     type.Command("ProceedAndHide", &EnchantmentsWindow::ProceedAndHide);
     type.Command("CancelAndHide", &EnchantmentsWindow::CancelAndHide);
     type.Command("UseSelected", &EnchantmentsWindow::UseSelected);
+    type.Command("ProceedPopUp", &EnchantmentsWindow::ProceedPopUp);
+    type.Command("CancelPopUp", &EnchantmentsWindow::CancelPopUp);
 }
 
 // The entries.
@@ -271,11 +296,16 @@ void EnchantmentsInstantiator::InstantiateEnchantment(const std::shared_ptr<Rand
         entry->newIcon->Object().SetActive(true);
     entry->SetModifier(mod);
     window->enchantmentsObjects[id] = entry;
-    copy.SetActive(false);
+    // The list fills while the window is hidden; an entry made while it shows (the list's first start) stays.
+    if (window->IsHidden() || window->IsHiding())
+        copy.SetActive(false);
+    else
+        window->SortEnchantments();
     entry->ID = id;
 }
 
 void EnchantmentsInstantiator::Describe(engine::TypeBuilder<EnchantmentsInstantiator>& type) {
+    type.Base<engine::Component>();
     type.Field("enchantmentTemplate", &EnchantmentsInstantiator::enchantmentTemplate);
     type.Field("content", &EnchantmentsInstantiator::content);
 }

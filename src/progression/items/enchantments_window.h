@@ -62,6 +62,8 @@ public:
     void ProceedAndHide();
     /// The use button: asks to confirm the picked entry.
     void UseSelected();
+    static void ProceedPopUp();
+    static void CancelPopUp();
     void ShowDimmer();
     void HideDimmer();
     void ReparentAllObjects();
@@ -71,6 +73,9 @@ public:
 
     engine::Ref<Velmoran::Effects::Effect> dimmerEffect;
     engine::Ref<Velmoran::UI::Window> popupWindow;
+    /// The popup's window key, when it is not given itself; its messages are then "Window/Apply" and
+    /// "Window/Override", and its buttons call `ProceedPopUp` and `CancelPopUp`.
+    std::string popupKey;
     engine::Ref<Velmoran::UI::Label> popUpLabelApplyEnchantment;
     engine::Ref<Velmoran::UI::Label> popUpLabelOverrideEnchantment;
     engine::Ref<Enchantment> currentSelected;

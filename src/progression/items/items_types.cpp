@@ -1,3 +1,4 @@
+#include "data/properties/value_codecs.h"
 #include "engine/reflect/type_builder.h"
 #include "progression/items/compare_button.h"
 #include "progression/items/destroy_item_buttons.h"
@@ -20,6 +21,7 @@ void RegisterItemsTypes() {
     engine::TypeRegistry::Add<EnchantmentManager, EnchantmentSlot, Enchantment, EnchantmentsWindow,
                               EnchantmentsInstantiator, ItemScrapButton, DestroyModifierButton,
                               DestroyRandomizedItemButton, CompareButton>();
+    Velmoran::Data::ValueCodecs::Add<RandomizedItemCounterLabel::Choices>();
     engine::TypeRegistry::Add<RandomizedItemCounterLabel, VehiclesUnlockedCounterLabel, RandomizedItemUI,
                               RandomizedItemTitleUI, RandomizedItemSlotUI, RandomizedItemBarUI, ItemDataBaseUI>();
     engine::TypeRegistry::Add<ProgressCompareManagement, SlotCompareManagemnt, UpgradeCompareView,

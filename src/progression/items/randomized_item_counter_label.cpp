@@ -48,8 +48,11 @@ void RandomizedItemCounterLabel::Initialize() {
     if (initialized)
         return;
     initialized = true;
+    FindPopups();
     DontShowAgain();
     RandomizedItemDataBase::ItemRemovedFromPlayer.Add(this, &RandomizedItemCounterLabel::Refresh);
+    // An item won while the count shows (a crate opened over the garage) counts at once; it warns at the next entry.
+    RandomizedItemDataBase::ItemGrantedToPlayer.Add(this, &RandomizedItemCounterLabel::Refresh);
     if (type == RandomizedItemTypes::Wheel || type == RandomizedItemTypes::WheelHub)
         CarUpgradeUI::ViewChanged.Add(this, &RandomizedItemCounterLabel::ApplyView);
     ApplyView(CarUpgradeUI::CurrentView());
@@ -66,8 +69,42 @@ void RandomizedItemCounterLabel::Initialize() {
     CheckItemsCountOnEnter();
 }
 
+void RandomizedItemCounterLabel::FindPopups() {
+    if (!Velmoran::Core::UI)
+        return;
+    const auto part = [](Velmoran::UI::Window* popup, std::string_view path) -> engine::SceneObject* {
+        auto found = popup ? popup->GetTransform().Find(path) : engine::Ref<engine::Transform>();
+        return found ? &found->Object() : nullptr;
+    };
+    if (!hudMaxSlotsReached && !maxReachedKey.empty())
+        if (Velmoran::UI::Window* popup = Velmoran::Core::UI->GetWindow(maxReachedKey)) {
+            hudMaxSlotsReached = *popup;
+            if (auto* body = part(popup, "Window/Body"); body && !maxReachedLabel)
+                maxReachedLabel = body->GetComponent<Velmoran::UI::Label>();
+            if (auto* picture = part(popup, "Window/Icon"); picture && !imageWarning1)
+                imageWarning1 = picture->GetComponent<engine::Image>();
+        }
+    if (!hudRuningOutOfSlots && !runningOutKey.empty())
+        if (Velmoran::UI::Window* popup = Velmoran::Core::UI->GetWindow(runningOutKey)) {
+            hudRuningOutOfSlots = *popup;
+            if (auto* body = part(popup, "Window/Body"); body && !runningOutOfSlotsLabel)
+                runningOutOfSlotsLabel = body->GetComponent<Velmoran::UI::Label>();
+            if (auto* picture = part(popup, "Window/Icon"); picture && !imageWarning2)
+                imageWarning2 = picture->GetComponent<engine::Image>();
+            if (auto* check = part(popup, "Window/DontShow/Box/Check"); check && !radial)
+                radial = check->GetComponent<engine::Image>();
+        }
+}
+
+void RandomizedItemCounterLabel::ToggleShownChoice() {
+    SetRadial();
+    if (shownBy)
+        shownBy->SetRadialDisplay();
+}
+
 void RandomizedItemCounterLabel::OnDestroy() {
     RandomizedItemDataBase::ItemRemovedFromPlayer.RemoveAll(this);
+    RandomizedItemDataBase::ItemGrantedToPlayer.RemoveAll(this);
     CarUpgradeUI::ViewChanged.RemoveAll(this);
     GarageManager::GarageEntered.RemoveAll(this);
     if (subscribedFull)
@@ -127,6 +164,7 @@ engine::Routine RandomizedItemCounterLabel::Check(int delay) {
         if (static_cast<float>(count) / static_cast<float>(max) >= nearMaxFactor && !skipped && hudRuningOutOfSlots &&
             runningOutOfSlotsLabel) {
             currentType = type;
+            shownBy = *this;
             if (imageWarning2)
                 imageWarning2->SetSprite(spr);
             if (radial)
@@ -179,6 +217,7 @@ void RandomizedItemCounterLabel::SetRadialDisplay() {
 }
 
 void RandomizedItemCounterLabel::Describe(engine::TypeBuilder<RandomizedItemCounterLabel>& type) {
+    type.Base<engine::Component>();
     type.Field("max", &RandomizedItemCounterLabel::max);
     type.Field("type", &RandomizedItemCounterLabel::type);
     type.Field("label", &RandomizedItemCounterLabel::label);
@@ -197,11 +236,14 @@ void RandomizedItemCounterLabel::Describe(engine::TypeBuilder<RandomizedItemCoun
     type.Field("imageWarning2", &RandomizedItemCounterLabel::imageWarning2);
     type.Field("icon", &RandomizedItemCounterLabel::icon);
     type.Field("radial", &RandomizedItemCounterLabel::radial);
+    type.Field("maxReachedKey", &RandomizedItemCounterLabel::maxReachedKey);
+    type.Field("runningOutKey", &RandomizedItemCounterLabel::runningOutKey);
     type.Command("Initialize", &RandomizedItemCounterLabel::Initialize);
     type.Command("HidePopupMax", &RandomizedItemCounterLabel::HidePopupMax);
     type.Command("HideRuningOutOfSlotsHUD", &RandomizedItemCounterLabel::HideRuningOutOfSlotsHUD);
     type.Command("SetRadial", &RandomizedItemCounterLabel::SetRadial);
     type.Command("SetRadialDisplay", &RandomizedItemCounterLabel::SetRadialDisplay);
+    type.Command("ToggleShownChoice", &RandomizedItemCounterLabel::ToggleShownChoice);
 }
 
 // Cars.
@@ -232,6 +274,7 @@ void VehiclesUnlockedCounterLabel::SetLabel(int shown) {
 }
 
 void VehiclesUnlockedCounterLabel::Describe(engine::TypeBuilder<VehiclesUnlockedCounterLabel>& type) {
+    type.Base<engine::Component>();
     type.Field("max", &VehiclesUnlockedCounterLabel::max);
     type.Field("label", &VehiclesUnlockedCounterLabel::label);
     type.Field("view", &VehiclesUnlockedCounterLabel::view);

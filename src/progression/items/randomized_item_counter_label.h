@@ -50,6 +50,9 @@ public:
     /// The running-out popup's toggle: flips the stored choice of the kind last warned about.
     static void SetRadial();
     void SetRadialDisplay();
+    /// The running-out popup's toggle, for a popup that is a window of its own: the stored choice and the check
+    /// mark of the counter that showed it.
+    static void ToggleShownChoice();
     int Count() const { return count; }
     static void Reset();
 
@@ -72,6 +75,9 @@ public:
     engine::Ref<engine::Image> imageWarning2;
     std::string icon; ///< sprite id of the kind's picture
     engine::Ref<engine::Image> radial;
+    /// The popups' window keys, when they are not given themselves; a popup's text is then "Window/Body", its
+    /// picture "Window/Icon" and the running-out popup's check mark "Window/DontShow/Box/Check".
+    std::string maxReachedKey, runningOutKey;
     std::shared_ptr<engine::Sprite> spr;
 
     static inline bool maxReachedPopupShown = false;
@@ -93,6 +99,8 @@ private:
     bool initialized = false;
     engine::Ref<Velmoran::UI::Window> subscribedFull, subscribedRunningOut;
     static inline std::shared_ptr<Velmoran::SmartProperty<Choices>> dontShowAgain;
+    static inline engine::Ref<RandomizedItemCounterLabel> shownBy;
+    void FindPopups();
 };
 
 /// The cars the player owns against the cars there are.

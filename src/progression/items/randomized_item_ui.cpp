@@ -117,6 +117,7 @@ void RandomizedItemUI::OnDisable() {
 }
 
 void RandomizedItemUI::Describe(engine::TypeBuilder<RandomizedItemUI>& type) {
+    type.Base<engine::Component>();
     type.Field("layoutGroup", &RandomizedItemUI::layoutGroup);
     type.Field("titleTemplate", &RandomizedItemUI::titleTemplate);
     type.Field("barTemplate", &RandomizedItemUI::barTemplate);
@@ -131,6 +132,7 @@ void RandomizedItemTitleUI::SetContent(const std::string& text, std::shared_ptr<
 }
 
 void RandomizedItemTitleUI::Describe(engine::TypeBuilder<RandomizedItemTitleUI>& type) {
+    type.Base<engine::Component>();
     type.Field("description", &RandomizedItemTitleUI::description);
     type.Field("icon", &RandomizedItemTitleUI::icon);
 }
@@ -142,6 +144,7 @@ void RandomizedItemSlotUI::SetContent(const std::string& text, std::shared_ptr<e
 }
 
 void RandomizedItemSlotUI::Describe(engine::TypeBuilder<RandomizedItemSlotUI>& type) {
+    type.Base<engine::Component>();
     type.Field("description", &RandomizedItemSlotUI::description);
     type.Field("icon", &RandomizedItemSlotUI::icon);
 }
@@ -156,9 +159,14 @@ void RandomizedItemBarUI::SetContent(const std::string& text, float current, flo
 }
 
 void RandomizedItemBarUI::Describe(engine::TypeBuilder<RandomizedItemBarUI>& type) {
+    type.Base<engine::Component>();
     type.Field("description", &RandomizedItemBarUI::description);
     type.Field("slider", &RandomizedItemBarUI::slider);
     type.Field("sliderMax", &RandomizedItemBarUI::sliderMax);
+}
+
+void ItemDataBaseUI::Describe(engine::TypeBuilder<ItemDataBaseUI>& type) {
+    type.Base<engine::Component>();
 }
 
 } // namespace holdvane

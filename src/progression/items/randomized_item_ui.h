@@ -87,7 +87,7 @@ public:
 /// Marks the object that holds the garage's item panels.
 class ItemDataBaseUI : public engine::Component {
 public:
-    static void Describe(engine::TypeBuilder<ItemDataBaseUI>&) {}
+    static void Describe(engine::TypeBuilder<ItemDataBaseUI>& type);
 };
 
 } // namespace holdvane

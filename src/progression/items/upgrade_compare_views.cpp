@@ -113,6 +113,7 @@ void UpgradeCompareView::Hide() {
 }
 
 void UpgradeCompareView::Describe(engine::TypeBuilder<UpgradeCompareView>& type) {
+    type.Base<engine::Component>();
     type.Field("slideEffect", &UpgradeCompareView::slideEffect);
     type.Field("slotComparer", &UpgradeCompareView::slotComparer);
     type.Command("Show", &UpgradeCompareView::Show);
