@@ -509,6 +509,8 @@ void EnchantmentSlot::AssignValueAndSave(Enchantment* enchantment) {
         return;
     const ModifiablePropertyInstance mod = *enchantment->Modifier();
     const std::string itemID = enchantment->ID;
+    const engine::Ref<engine::Transform> list = enchantment->GetTransform().Parent();
+    const int place = enchantment->GetTransform().SiblingIndex();
     enchantment->Object().SetActive(false);
     enchantment->GetTransform().SetParent({});
     EnchantmentsWindow* shown = EnchantmentsWindow::Instance();
@@ -520,8 +522,12 @@ void EnchantmentSlot::AssignValueAndSave(Enchantment* enchantment) {
     const int index = selected ? selected->Index : Index;
     const View view = CarUpgradeUI::CurrentView();
     const auto item = EnchantmentManager::ItemUnderView(view);
-    if (!item || !item->TryApplyModToSlot(index, mod))
+    if (!item || !item->TryApplyModToSlot(index, mod)) {
+        // Nothing was stored: the modifier item stays the player's, so its entry goes back into the list.
+        enchantment->GetTransform().SetParent(list, engine::Keep::LocalPose);
+        enchantment->GetTransform().SetSiblingIndex(place);
         return;
+    }
     CarUpgradeUI* screen = CarUpgradeUI::Instance().Get();
     switch (view) {
     case View::WheelHubsView:
@@ -541,8 +547,12 @@ void EnchantmentSlot::AssignValueAndSave(Enchantment* enchantment) {
         break;
     }
     RandomizedItemDataBase::DestroyItem(itemID);
-    if (shown)
+    if (shown) {
         shown->enchantmentsObjects.erase(itemID);
+        shown->RefreshEmptyHint();
+    }
+    // The entry stood for the item just used up.
+    engine::Destroy(engine::Ref<engine::SceneObject>(enchantment->Object()));
 }
 
 void EnchantmentSlot::Describe(engine::TypeBuilder<EnchantmentSlot>& type) {

@@ -110,6 +110,7 @@ void EnchantmentsWindow::OnWillShow() {
 }
 
 void EnchantmentsWindow::SortEnchantments() {
+    RefreshEmptyHint();
     std::vector<Enchantment*> entries;
     for (auto& [id, entry] : enchantmentsObjects)
         if (entry)
@@ -117,6 +118,17 @@ void EnchantmentsWindow::SortEnchantments() {
     std::ranges::stable_sort(entries, [](const Enchantment* a, const Enchantment* b) { return a->Tier > b->Tier; });
     for (int i = 0; i < static_cast<int>(entries.size()); ++i)
         entries[i]->GetTransform().SetSiblingIndex(i);
+}
+
+void EnchantmentsWindow::RefreshEmptyHint() {
+    if (emptySlotHint)
+        emptySlotHint->SetActive(!currentSelected || !currentSelected->Modifier());
+    if (!emptyHint)
+        return;
+    bool any = false;
+    for (auto& [id, entry] : enchantmentsObjects)
+        any = any || (entry && entry->Object().ActiveSelf());
+    emptyHint->SetActive(!any);
 }
 
 void EnchantmentsWindow::ShowDimmer() {
@@ -223,7 +235,9 @@ void EnchantmentsWindow::RemoveEnchantmentCompletly(Enchantment* enchantment) {
         engine::LogError("Enchantment not found");
         return;
     }
+    enchantment->Object().SetActive(false);
     engine::Destroy(engine::Ref<engine::SceneObject>(enchantment->Object()));
+    window->RefreshEmptyHint();
 }
 
 void EnchantmentsWindow::Describe(engine::TypeBuilder<EnchantmentsWindow>& type) {
@@ -236,6 +250,8 @@ void EnchantmentsWindow::Describe(engine::TypeBuilder<EnchantmentsWindow>& type)
     type.Field("currentSelected", &EnchantmentsWindow::currentSelected);
     type.Field("functionalButtonsCanvasGroup", &EnchantmentsWindow::functionalButtonsCanvasGroup);
     type.Field("dimmerCanvasGroup", &EnchantmentsWindow::dimmerCanvasGroup);
+    type.Field("emptyHint", &EnchantmentsWindow::emptyHint);
+    type.Field("emptySlotHint", &EnchantmentsWindow::emptySlotHint);
     type.Command("ProceedAndHide", &EnchantmentsWindow::ProceedAndHide);
     type.Command("CancelAndHide", &EnchantmentsWindow::CancelAndHide);
     type.Command("UseSelected", &EnchantmentsWindow::UseSelected);

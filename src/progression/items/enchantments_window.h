@@ -55,6 +55,8 @@ public:
 
     /// Highest tier first; entries of one tier keep the order in which they were made.
     void SortEnchantments();
+    /// Shows the empty list's hint exactly while no entry shows, and the empty slot's while the preview is empty.
+    void RefreshEmptyHint();
     void ShowPopUp(MessageType type);
     void HidePopUp();
     void CancelAndHide() { HidePopUp(); }
@@ -81,6 +83,10 @@ public:
     engine::Ref<Enchantment> currentSelected;
     engine::Ref<engine::CanvasGroup> functionalButtonsCanvasGroup;
     engine::Ref<engine::CanvasGroup> dimmerCanvasGroup;
+    /// Shown over the list while it holds no entry.
+    engine::Ref<engine::SceneObject> emptyHint;
+    /// Shown in place of the preview entry while the selected slot is empty.
+    engine::Ref<engine::SceneObject> emptySlotHint;
     /// The entries by the unique id of their modifier item, in the order they were made.
     engine::OrderedMap<std::string, engine::Ref<Enchantment>> enchantmentsObjects;
 
