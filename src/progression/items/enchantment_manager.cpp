@@ -168,6 +168,8 @@ void EnchantmentManager::OnStart() {
     }
     active = *this;
     CarUpgradeUI::ViewChanged.Add(this, &EnchantmentManager::CarUpgradeUI_ViewChanged);
+    RandomizedItemDataBase::ItemGrantedToPlayer.Add(this, &EnchantmentManager::OnModifiersOwnedChanged);
+    RandomizedItemDataBase::ItemRemovedFromPlayer.Add(this, &EnchantmentManager::OnModifiersOwnedChanged);
     if (type != CarUpgradeUI::CurrentView())
         Object().SetActive(false);
     PanelEnter();
@@ -182,10 +184,22 @@ void EnchantmentManager::OnDestroy() {
     WheelsHandler::WheelHubsChanged.RemoveAll(this);
     WheelsHandler::WheelsChanged.RemoveAll(this);
     CarUpgradeUI::ViewChanged.RemoveAll(this);
+    RandomizedItemDataBase::ItemGrantedToPlayer.RemoveAll(this);
+    RandomizedItemDataBase::ItemRemovedFromPlayer.RemoveAll(this);
     if (auto garage = GarageManager::Instance())
         garage->GarageVehicleChanged.RemoveAll(this);
     if (active.Get() == this)
         active = {};
+}
+
+void EnchantmentManager::OnModifiersOwnedChanged(const std::shared_ptr<RandomizedItemData>& item) {
+    // The plus on the empty slots invites the player exactly while there is a modifier to put in.
+    if (!item || item->Type != RandomizedItemTypes::Modifier)
+        return;
+    const bool any = Any();
+    for (auto& slot : slots)
+        if (slot && !slot->Modifier())
+            slot->SetUpgradable(any);
 }
 
 void EnchantmentManager::CarUpgradeUI_ViewChanged(View view) {

@@ -79,6 +79,8 @@ public:
     void OnCarChanged(GarageVehicle& vehicle);
     void WheelsChanged(const std::string& wheelsID, CarSettingsState* carState);
     void WheelHubsChanged(const std::string& wheelHubsID, CarSettingsState* carState);
+    /// A modifier item was won or used up: the empty slots show or hide their plus.
+    void OnModifiersOwnedChanged(const std::shared_ptr<RandomizedItemData>& item);
 
     std::vector<engine::Ref<EnchantmentSlot>> slots;
     View type = View::CarView;
