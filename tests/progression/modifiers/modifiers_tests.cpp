@@ -9,6 +9,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "foundation/util/text_utils.h"
+#include "garage/cars/car_gameplay_setup.h"
 #include "garage/cars/car_settings_state.h"
 #include "garage/scene/garage_manager.h"
 #include "progression/items/destroy_item_buttons.h"
@@ -138,6 +139,9 @@ TEST_F(ModifiersTest, AModifierFittedAfterItsConfirmationIsUsedUpAndStaysInTheCa
     EXPECT_EQ(carMods->TryGetModInstance(0)->InstanceToString(), mod->InstanceToString());
     EXPECT_NE(RandomizedItemDataBase::GetItem(carMods->ItemUniqueID(), false), nullptr)
         << "the car's slots are stored with the inventory";
+    // The next match builds the car from its record, which carries the modifier.
+    const CarGameplaySetup record = GarageManager::CurrentCar()->GetCarGameplaySetup();
+    EXPECT_EQ(record.Mods[0], (NetworkModifier{mod->ID, mod->Value, mod->Tier}));
 }
 
 TEST_F(ModifiersTest, TheWindowListsTheHighestTierFirstAndEqualTiersInTheOrderTheyCame) {
@@ -346,6 +350,42 @@ TEST_F(CompareRowTest, ModifiersFillTheFirstSlotsTheEmptySlotsFollowAndTheRestCo
         EXPECT_FALSE(slot->Modifier());
         EXPECT_EQ(slot->description->Shown(), "");
     }
+}
+
+TEST_F(CompareRowTest, WithoutWornWheelsOrHubsTheCompareViewsShowEmptySlotsAndBars) {
+    const CarSettingsState& car = *GarageManager::CurrentCar();
+    ASSERT_FALSE(RandomizedItemDataBase::GetItem(car.GetWheelHubsID(), false)) << "the shipped car wears no hub item";
+    ASSERT_FALSE(RandomizedItemDataBase::GetItem(car.GetWheelsID(), false)) << "nor a wheel item";
+    ASSERT_NO_FATAL_FAILURE(MakeRow());
+    const auto a = RandomizedItemDataBase::GetItem(Grant(1), false)->TryGetModInstance(0);
+    for (const auto& slot : row.slots)
+        slot->AssignValue(a);
+
+    engine::SceneObject& hubsObject = engine::SceneObject::Create("HubsCompare");
+    auto& hubs = hubsObject.AddComponent<RandomizedItemCompare>();
+    hubs.slotComparer = row;
+    hubs.Show();
+    for (const auto& slot : row.slots)
+        EXPECT_FALSE(slot->Modifier());
+
+    engine::SceneObject& wheelsObject = engine::SceneObject::Create("WheelsCompare");
+    auto& wheels = wheelsObject.AddComponent<WheelsUpgradeCompare>();
+    std::vector<engine::Ref<engine::Image>> bars;
+    for (ProgressCompareManagement* stat : {&wheels.grip, &wheels.heal, &wheels.jump})
+        for (engine::Ref<engine::Image>* bar : {&stat->currentProgressBar, &stat->nextProgressBar, &stat->maxProgressBar}) {
+            *bar = engine::SceneObject::Create("Bar").AddComponent<engine::Image>();
+            (*bar)->SetFillAmount(0.5f);
+            bars.push_back(*bar);
+        }
+    for (const auto& slot : row.slots)
+        slot->AssignValue(a);
+    wheels.slotComparer = row;
+    wheels.Show();
+    for (const auto& bar : bars)
+        EXPECT_EQ(bar->FillAmount(), 0.f);
+    for (const auto& slot : row.slots)
+        EXPECT_FALSE(slot->Modifier());
+    log.Take(engine::LogLevel::Error);
 }
 
 } // namespace
