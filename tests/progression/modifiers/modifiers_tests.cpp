@@ -353,9 +353,12 @@ TEST_F(CompareRowTest, ModifiersFillTheFirstSlotsTheEmptySlotsFollowAndTheRestCo
 }
 
 TEST_F(CompareRowTest, WithoutWornWheelsOrHubsTheCompareViewsShowEmptySlotsAndBars) {
+    // The car's wheels and hubs name items that the inventory does not hold.
     const CarSettingsState& car = *GarageManager::CurrentCar();
-    ASSERT_FALSE(RandomizedItemDataBase::GetItem(car.GetWheelHubsID(), false)) << "the shipped car wears no hub item";
-    ASSERT_FALSE(RandomizedItemDataBase::GetItem(car.GetWheelsID(), false)) << "nor a wheel item";
+    RandomizedItemDataBase::DestroyItem(car.GetWheelHubsID());
+    RandomizedItemDataBase::DestroyItem(car.GetWheelsID());
+    ASSERT_FALSE(RandomizedItemDataBase::GetItem(car.GetWheelHubsID(), false));
+    ASSERT_FALSE(RandomizedItemDataBase::GetItem(car.GetWheelsID(), false));
     ASSERT_NO_FATAL_FAILURE(MakeRow());
     const auto a = RandomizedItemDataBase::GetItem(Grant(1), false)->TryGetModInstance(0);
     for (const auto& slot : row.slots)
