@@ -210,6 +210,13 @@ void ItemScrapButton::AnswerDontShowAgain() {
         asking->DontShowAgain();
 }
 
+bool ItemScrapButton::CancelOpenQuestion() {
+    if (!asking || !asking->popupWindow || asking->popupWindow->IsHidden() || asking->popupWindow->IsHiding())
+        return false;
+    asking->PopupCancel();
+    return true;
+}
+
 void ItemScrapButton::HidePopup() {
     if (popupWindow)
         popupWindow->Hide();

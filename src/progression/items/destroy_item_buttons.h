@@ -66,6 +66,8 @@ public:
     static void AnswerOK();
     static void AnswerCancel();
     static void AnswerDontShowAgain();
+    /// The back key: cancels the question that a scrap button is asking; false when none is asked.
+    static bool CancelOpenQuestion();
 
     std::string randomizedItemUniqueID;
     engine::Ref<engine::Image> currencyIcon;

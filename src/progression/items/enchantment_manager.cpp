@@ -493,6 +493,8 @@ void EnchantmentSlot::Interactable(bool val) {
 void EnchantmentSlot::SetActive(bool value) {
     active = value;
     UpdateButton();
+    // A collapsed slot shows no plus; an opened empty one shows it while there is a modifier to put in.
+    SetUpgradable(value && !modifier && EnchantmentManager::Any());
 }
 
 void EnchantmentSlot::UpdateButton() {
@@ -506,7 +508,7 @@ void EnchantmentSlot::Select(bool val) {
 
 void EnchantmentSlot::SetUpgradable(bool v) {
     if (slotUpgradePlus)
-        slotUpgradePlus->SetActive(v);
+        slotUpgradePlus->SetActive(v && active);
 }
 
 void EnchantmentSlot::AssignValue(const std::optional<ModifiablePropertyInstance>& mod) {

@@ -12,6 +12,7 @@
 #include "framework/core/service_interfaces.h"
 #include "framework/effects/effect.h"
 #include "garage/screens/car_upgrade_ui.h"
+#include "progression/items/destroy_item_buttons.h"
 #include "progression/items/enchantment_manager.h"
 #include "progression/items/randomized_item_data.h"
 #include "progression/items/randomized_item_data_base.h"
@@ -118,6 +119,18 @@ void EnchantmentsWindow::SortEnchantments() {
     std::ranges::stable_sort(entries, [](const Enchantment* a, const Enchantment* b) { return a->Tier > b->Tier; });
     for (int i = 0; i < static_cast<int>(entries.size()); ++i)
         entries[i]->GetTransform().SetSiblingIndex(i);
+}
+
+bool EnchantmentsWindow::TakeBackRequest() {
+    if (IsHidden() || IsHiding())
+        return false;
+    if (ItemScrapButton::CancelOpenQuestion())
+        return true;
+    if (popupWindow && !popupWindow->IsHidden() && !popupWindow->IsHiding())
+        HidePopUp();
+    else
+        Hide();
+    return true;
 }
 
 void EnchantmentsWindow::RefreshEmptyHint() {

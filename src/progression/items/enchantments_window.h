@@ -57,6 +57,8 @@ public:
     void SortEnchantments();
     /// Shows the empty list's hint exactly while no entry shows, and the empty slot's while the preview is empty.
     void RefreshEmptyHint();
+    /// The back key: closes the open question first, else the window; false when the window is not up.
+    bool TakeBackRequest();
     void ShowPopUp(MessageType type);
     void HidePopUp();
     void CancelAndHide() { HidePopUp(); }

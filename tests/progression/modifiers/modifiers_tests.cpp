@@ -12,6 +12,7 @@
 #include "garage/cars/car_gameplay_setup.h"
 #include "garage/cars/car_settings_state.h"
 #include "garage/scene/garage_manager.h"
+#include "menus/main/menu_window.h"
 #include "progression/items/destroy_item_buttons.h"
 #include "progression/items/enchantment_manager.h"
 #include "progression/items/enchantments_window.h"
@@ -114,6 +115,8 @@ TEST_F(ModifiersTest, AModifierFittedAfterItsConfirmationIsUsedUpAndStaysInTheCa
     ASSERT_FALSE(first.Modifier());
     const std::string id = Grant(2);
     EXPECT_TRUE(first.slotUpgradePlus->ActiveSelf()) << "an empty slot invites as soon as a modifier is owned";
+    for (const auto& slot : EnchantmentManager::Active()->slots)
+        EXPECT_TRUE(slot->Active() || !slot->slotUpgradePlus->ActiveSelf()) << "a collapsed slot shows no plus";
     const auto mod = RandomizedItemDataBase::GetItem(id, false)->TryGetModInstance(0);
     ASSERT_TRUE(mod);
 
@@ -155,6 +158,35 @@ TEST_F(ModifiersTest, TheWindowListsTheHighestTierFirstAndEqualTiersInTheOrderTh
             if (entry->Object().ActiveSelf())
                 shown.push_back(entry->ID);
     EXPECT_EQ(shown, (std::vector<std::string>{ids[0], ids[2], ids[1], ids[3]}));
+}
+
+TEST_F(ModifiersTest, TheBackKeyClosesTheOpenQuestionThenTheWindowAndOnlyThenAsksToLeave) {
+    const std::string id = Grant(1);
+    ASSERT_NO_FATAL_FAILURE(OpenAndPick(id));
+    auto* menu = ui->GetWindow<MenuWindow>("MainMenu");
+    ASSERT_TRUE(menu);
+    scrap->OnClick();
+    ASSERT_TRUE(RunUntil([&] { return Popup("ScrapModifierConfirm").IsVisible(); }, 3));
+    menu->ProcessBackRequest();
+    ASSERT_TRUE(RunUntil([&] { return Popup("ScrapModifierConfirm").IsHidden(); }, 3));
+    RunFrames(3);
+    EXPECT_TRUE(Owned(id)) << "a back is a cancel";
+    EXPECT_TRUE(window->IsVisible());
+
+    Entry(id)->SetEnchantment();
+    window->UseSelected();
+    ASSERT_TRUE(RunUntil([&] { return Popup("EnchantmentConfirm").IsVisible(); }, 3));
+    menu->ProcessBackRequest();
+    ASSERT_TRUE(RunUntil([&] { return Popup("EnchantmentConfirm").IsHidden(); }, 3));
+    EXPECT_TRUE(window->IsVisible());
+    EXPECT_TRUE(Owned(id));
+
+    menu->ProcessBackRequest();
+    ASSERT_TRUE(RunUntil([&] { return window->IsHidden(); }, 3));
+    EXPECT_FALSE(Popup("LeaveGame").IsVisible());
+    menu->ProcessBackRequest();
+    EXPECT_TRUE(RunUntil([&] { return Popup("LeaveGame").IsVisible(); }, 3));
+    log.Take(engine::LogLevel::Error); // "LeaveGame" is written at error severity
 }
 
 TEST_F(ModifiersTest, AScrapPaysByTierAndShowsEachRefundInTurn) {
