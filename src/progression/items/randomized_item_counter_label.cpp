@@ -240,6 +240,7 @@ void RandomizedItemCounterLabel::Describe(engine::TypeBuilder<RandomizedItemCoun
     type.Field("runningOutKey", &RandomizedItemCounterLabel::runningOutKey);
     type.Command("Initialize", &RandomizedItemCounterLabel::Initialize);
     type.Command("Count", &RandomizedItemCounterLabel::Count);
+    type.Command("CheckItemsCountOnEnter", &RandomizedItemCounterLabel::CheckItemsCountOnEnter);
     type.Command("HidePopupMax", &RandomizedItemCounterLabel::HidePopupMax);
     type.Command("HideRuningOutOfSlotsHUD", &RandomizedItemCounterLabel::HideRuningOutOfSlotsHUD);
     type.Command("SetRadial", &RandomizedItemCounterLabel::SetRadial);
