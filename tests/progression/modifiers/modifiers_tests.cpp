@@ -19,6 +19,7 @@
 #include "progression/items/randomized_item_counter_label.h"
 #include "progression/items/randomized_item_data.h"
 #include "progression/items/randomized_item_data_base.h"
+#include "progression/items/randomized_item_ui.h"
 #include "progression/items/upgrade_compare_views.h"
 #include "progression/loot/loot_crate.h"
 #include "progression/loot/loot_handler.h"
@@ -343,6 +344,50 @@ TEST_F(ModifiersTest, TheCounterColoursTheCountAsTheLimitNearsAndWarnsOnEntering
     EXPECT_EQ(counter->label->Shown(), "7/8");
     RunFrames(3);
     EXPECT_FALSE(Popup("ItemsFull").IsVisible());
+}
+
+TEST_F(ModifiersTest, AnItemPanelShowsTitleStatBarsAndEntriesAndReusesItsRowsForTheNextItem) {
+    const std::string row = R"({"components": {"RectTransform": {}, "%s": {"description": "@Text:Velmoran.UI.Label"%s}},
+        "children": [{"name": "Text", "components": {"RectTransform": {}, "Velmoran.UI.Label": {}}},
+                     {"name": "Now", "components": {"RectTransform": {}, "Image": {}}},
+                     {"name": "Max", "components": {"RectTransform": {}, "Image": {}}}]})";
+    const auto write = [&](const char* name, const char* component, const char* extra) {
+        std::string text = row;
+        text.replace(text.find("%s"), 2, component);
+        text.replace(text.find("%s"), 2, extra);
+        WriteContent(std::string("Test/") + name + ".template", text);
+    };
+    write("TitleRow", "RandomizedItemTitleUI", R"(, "icon": "@Now:Image")");
+    write("BarRow", "RandomizedItemBarUI", R"(, "slider": "@Now:Image", "sliderMax": "@Max:Image")");
+    write("SlotRow", "RandomizedItemSlotUI", R"(, "icon": "@Now:Image")");
+    WriteContent("Test/ItemPanel.template", R"({"components": {"RectTransform": {},
+        "RandomizedItemUI": {"layoutGroup": "@Rows", "titleTemplate": "Test/TitleRow", "barTemplate": "Test/BarRow",
+                             "slotTemplate": "Test/SlotRow"}},
+        "children": [{"name": "Rows", "components": {"RectTransform": {}}}]})");
+    engine::SceneObject& object = engine::Instantiate(engine::Resources::RequireTemplate("Test/ItemPanel"));
+    RandomizedItemUI& panel = *object.GetComponent<RandomizedItemUI>();
+    const engine::Transform& rows = *object.GetTransform().Find("Rows");
+    const auto shown = [&] {
+        std::vector<std::string> texts;
+        for (int i = 0; i < rows.ChildCount(); ++i)
+            if (rows.Child(i).Object().ActiveSelf())
+                texts.push_back(rows.Child(i).Find("Text")->Object().GetComponent<Velmoran::UI::Label>()->Shown());
+        return texts;
+    };
+    const auto mod = RandomizedItemDataBase::GetItem(Grant(2), false)->TryGetModInstance(0);
+    const std::vector<std::optional<ModifiablePropertyInstance>> entries = {mod, std::nullopt};
+    const auto wheels = RandomizedItemDataBase::GenerateRandomItem(RandomizedItemTypes::Wheel, 1, entries, "", "");
+    ASSERT_TRUE(wheels);
+    panel.DisplayItem(wheels);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"Wheel", "Grip", "Heal", "Jump", mod->GetDisplayText(), "Empty Slot"}));
+
+    const std::vector<std::optional<ModifiablePropertyInstance>> one = {mod};
+    const auto hubs = RandomizedItemDataBase::GenerateRandomItem(RandomizedItemTypes::WheelHub, 1, one, "", "");
+    ASSERT_TRUE(hubs);
+    panel.DisplayItem(hubs);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"WheelHub", mod->GetDisplayText()})) << "a hub has no stat bars";
+    EXPECT_EQ(panel.InstanceCount(panel.titleTemplate), 1u);
+    EXPECT_EQ(panel.InstanceCount(panel.slotTemplate), 2u) << "the rows of the first item are reused";
 }
 
 /// A compare row of four slots, as the compare views hold.
