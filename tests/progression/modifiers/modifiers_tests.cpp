@@ -148,6 +148,45 @@ TEST_F(ModifiersTest, AModifierFittedAfterItsConfirmationIsUsedUpAndStaysInTheCa
     EXPECT_EQ(record.Mods[0], (NetworkModifier{mod->ID, mod->Value, mod->Tier}));
 }
 
+TEST_F(ModifiersTest, ATapFillsTheLowestFreeSlotAndReplacesAFilledOneOnlyWithNoFreeSlotBelow) {
+    // Three open slots, as a car with three modifier slots has.
+    auto& row = EnchantmentManager::Active()->slots;
+    for (int i = 0; i < 3; ++i)
+        row[i]->PlayReverse(true);
+    const auto a = RandomizedItemDataBase::GetItem(Grant(1), false)->TryGetModInstance(0);
+    const std::string id = Grant(2);
+    struct Case {
+        std::vector<bool> filled;
+        int tapped, selected;
+        bool replaces;
+    };
+    for (const Case& c : std::vector<Case>{{{false, false, false}, 2, 0, false},
+                                           {{true, false, true}, 2, 1, false},
+                                           {{true, false, false}, 0, 0, true},
+                                           {{true, true, true}, 1, 1, true}}) {
+        for (int i = 0; i < 3; ++i)
+            row[i]->AssignValue(c.filled[i] ? a : std::nullopt);
+        EnchantmentManager::SetEnchantmentSlot(c.tapped);
+        ASSERT_TRUE(RunUntil([&] { return window->IsVisible(); }, 3));
+        EXPECT_EQ(EnchantmentManager::SelectedSlot(), row[c.selected].Get()) << "tapped " << c.tapped;
+        EXPECT_EQ(EnchantmentManager::SelectedSlot()->Index, c.selected);
+        Entry(id)->SetEnchantment();
+        window->UseSelected();
+        ASSERT_TRUE(RunUntil([&] { return Popup("EnchantmentConfirm").IsVisible(); }, 3));
+        EXPECT_EQ(window->popUpLabelOverrideEnchantment->Object().ActiveSelf(), c.replaces) << "tapped " << c.tapped;
+        EXPECT_EQ(window->popUpLabelApplyEnchantment->Object().ActiveSelf(), !c.replaces);
+        window->CancelAndHide();
+        ASSERT_TRUE(RunUntil([&] { return Popup("EnchantmentConfirm").IsHidden(); }, 3));
+        EXPECT_FALSE(EnchantmentManager::SelectedEnchantment()) << "a cancel clears the pick";
+        window->Hide();
+        ASSERT_TRUE(RunUntil([&] { return window->IsHidden(); }, 3));
+    }
+    // A collapsed slot opens nothing.
+    EnchantmentManager::SetEnchantmentSlot(3);
+    RunFrames(3);
+    EXPECT_FALSE(window->IsVisible());
+}
+
 TEST_F(ModifiersTest, TheWindowListsTheHighestTierFirstAndEqualTiersInTheOrderTheyCame) {
     const std::vector<std::string> ids = {Grant(3), Grant(1), Grant(3), Grant(0)};
     EnchantmentManager::SetEnchantmentSlot(0);
