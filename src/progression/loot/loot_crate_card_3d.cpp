@@ -93,6 +93,10 @@ engine::Ref<LootCrateCard3D> LootCrateCard3D::PrepareCard(const std::string& dis
     std::string shownName = displayName;
     if (!displayName.empty() && type != CardType::Card_Car_Part)
         shownName = card->GetDisplayName(type, amount);
+    // A modifier's card says what the modifier does, in words and numbers.
+    if (type == CardType::Card_Randomized_Mod && data)
+        if (const auto mod = data->TryGetModInstance(0))
+            shownName = mod->GetDisplayText();
     card->ShowCard(shownName, {}, std::move(sprite));
     return card;
 }

@@ -22,6 +22,7 @@
 #include "progression/items/randomized_item_ui.h"
 #include "progression/items/upgrade_compare_views.h"
 #include "progression/loot/loot_crate.h"
+#include "progression/loot/loot_crate_card_3d.h"
 #include "progression/loot/loot_handler.h"
 #include "store/store_service_interface.h"
 #include "ui/controls/label.h"
@@ -427,6 +428,19 @@ TEST_F(ModifiersTest, AnItemPanelShowsTitleStatBarsAndEntriesAndReusesItsRowsFor
     EXPECT_EQ(shown(), (std::vector<std::string>{"WheelHub", mod->GetDisplayText()})) << "a hub has no stat bars";
     EXPECT_EQ(panel.InstanceCount(panel.titleTemplate), 1u);
     EXPECT_EQ(panel.InstanceCount(panel.slotTemplate), 2u) << "the rows of the first item are reused";
+}
+
+TEST_F(ModifiersTest, AModifiersCrateCardShowsItsTierMarkAndSaysWhatItDoes) {
+    const auto item = RandomizedItemDataBase::GetItem(Grant(3), false);
+    const auto card = LootCrateCard3D::PrepareCard("RandomizedItem", 1, "", nullptr,
+                                                   LootCrateCard3D::CardType::Card_Randomized_Mod, item, nullptr);
+    ASSERT_TRUE(card);
+    std::string shown = card->displayNameLabel->Shown();
+    std::replace(shown.begin(), shown.end(), '\n', ' '); // the card wraps a long effect
+    EXPECT_EQ(shown, item->TryGetModInstance(0)->GetDisplayText());
+    ASSERT_TRUE(card->tier);
+    EXPECT_TRUE(card->tier->Object().ActiveSelf());
+    EXPECT_EQ(card->tier->Sprite(), EnchantmentManager::GetTierICon(3));
 }
 
 /// A compare row of four slots, as the compare views hold.
