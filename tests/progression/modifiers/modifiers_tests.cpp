@@ -361,6 +361,11 @@ TEST_F(ModifiersTest, TheCounterColoursTheCountAsTheLimitNearsAndWarnsOnEntering
         if (owned == 6)
             break;
     }
+    // While another counter's warning is up, this one waits its turn.
+    RandomizedItemCounterLabel::maxReachedPopupShown = true;
+    RunSeconds(1);
+    EXPECT_FALSE(Popup("ItemsRunningOut").IsVisible());
+    RandomizedItemCounterLabel::maxReachedPopupShown = false;
     ASSERT_TRUE(RunUntil([&] { return Popup("ItemsRunningOut").IsVisible(); }, 3));
     EXPECT_NE(counter->runningOutOfSlotsLabel->Shown().find('6'), std::string::npos);
     // Switched off for modifiers, the running-out warning stays away; the full one comes all the same.
