@@ -230,6 +230,27 @@ TEST_F(ModifiersTest, TheBackKeyClosesTheOpenQuestionThenTheWindowAndOnlyThenAsk
     log.Take(engine::LogLevel::Error); // "LeaveGame" is written at error severity
 }
 
+TEST_F(ModifiersTest, AModifierWonWhileTheWindowIsClosedWaitsHiddenAndIsMarkedNewUntilTheWindowHasShownIt) {
+    EnchantmentManager::SetEnchantmentSlot(0);
+    ASSERT_TRUE(RunUntil([&] { return window->IsVisible(); }, 3));
+    window->Hide();
+    ASSERT_TRUE(RunUntil([&] { return window->IsHidden(); }, 3));
+    const std::string id = Grant(2);
+    Enchantment* entry = Entry(id);
+    ASSERT_TRUE(entry) << "the entry is made at once";
+    EXPECT_FALSE(entry->Object().ActiveSelf());
+    ASSERT_TRUE(RandomizedItemDataBase::GetItem(id, false)->IsNew());
+    ASSERT_NO_FATAL_FAILURE(OpenAndPick(id));
+    EXPECT_TRUE(entry->Object().ActiveSelf());
+    EXPECT_TRUE(entry->newIcon->Object().ActiveSelf());
+    window->Hide();
+    ASSERT_TRUE(RunUntil([&] { return window->IsHidden(); }, 3));
+    EXPECT_FALSE(EnchantmentManager::SelectedEnchantment());
+    EXPECT_FALSE(entry->newIcon->Object().ActiveSelf());
+    EXPECT_FALSE(RandomizedItemDataBase::GetItem(id, false)->IsNew()) << "stored as seen";
+    EXPECT_FALSE(EnchantmentManager::Active()->slots[0]->highlightImage->Object().ActiveSelf());
+}
+
 TEST_F(ModifiersTest, AScrapPaysByTierAndShowsEachRefundInTurn) {
     EnchantmentManager::SetEnchantmentSlot(0);
     ASSERT_TRUE(RunUntil([&] { return window->IsVisible(); }, 3));
