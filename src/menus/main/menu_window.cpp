@@ -14,6 +14,7 @@
 #include "match/gameplay_settings.h"
 #include "menus/carousel/scroll_rect_window.h"
 #include "menus/commands/common_commands.h"
+#include "progression/items/enchantments_window.h"
 #include "progression/loot/loot_crate_window.h"
 #include "progression/records/experience_module.h"
 #include "services/remoteconfig/plugin_manager_util.h"
@@ -198,6 +199,9 @@ void MenuWindow::ProcessBackRequest() {
         crate->Hide();
         return;
     }
+    // So does the modifiers window over the car's slots, and the question it asks.
+    if (EnchantmentsWindow* modifiers = EnchantmentsWindow::Instance(); modifiers && modifiers->TakeBackRequest())
+        return;
     Velmoran::UI::Window* graphics = FindWindow(GraphicsWindowKey);
     if (!graphics || !graphics->IsEnabled())
         LeaveGame();

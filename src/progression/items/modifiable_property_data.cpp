@@ -1,5 +1,6 @@
 #include "progression/items/modifiable_property_data.h"
 
+#include "app/persistence/sprite_handler.h"
 #include "engine/core/log.h"
 #include "engine/math/curve.h"
 #include "engine/math/number_text.h"
@@ -33,6 +34,10 @@ ModifiablePropertyInstance ModifiablePropertyData::GetInstance(int tier) const {
     const float share = std::clamp(curve.Evaluate(position), 0.f, 1.f);
     const float value = static_cast<float>(MaxValue - MinValue) * share + static_cast<float>(MinValue);
     return {ID(), static_cast<std::int32_t>(std::trunc(value)), tier};
+}
+
+std::shared_ptr<engine::Sprite> ModifiablePropertyData::GetSprite() const {
+    return iconID.empty() ? nullptr : SpriteHandler::GetSprite(iconID);
 }
 
 std::string ModifiablePropertyData::GetDisplayText(float value) const {

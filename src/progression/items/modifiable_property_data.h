@@ -13,6 +13,7 @@
 #include <vector>
 
 namespace engine {
+class Sprite;
 template <class T>
 class TypeBuilder;
 }
@@ -35,6 +36,8 @@ public:
     const engine::Color& GetColor() const { return color; }
     /// The localized description of a value of this kind, or "" (with an error) when it has none.
     std::string GetDisplayText(float value) const;
+    /// The kind's icon (`iconID`, looked up in every atlas); null without one.
+    std::shared_ptr<engine::Sprite> GetSprite() const;
 
     std::string Variant;
     PropertyModifierType type = PropertyModifierType::CarHealth;

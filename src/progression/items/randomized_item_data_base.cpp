@@ -265,9 +265,16 @@ int RandomizedItemDataBase::GetPlayersCachedItemCount(RandomizedItemTypes type) 
     return found == ItemCountCache.end() ? 0 : found->second;
 }
 
+void RandomizedItemDataBase::GrantModifiersDebug(int count) {
+    constexpr int tiers = 5;
+    for (int i = 0; i < count; ++i)
+        RandomizedItemDataBaseUtility::GetRandomModifierItem(i % tiers);
+}
+
 void RandomizedItemDataBase::Describe(engine::TypeBuilder<RandomizedItemDataBase>& type) {
     type.Base<Velmoran::DelayedCoreModule>();
     type.Attribute(Velmoran::InitializeAfterServices{{"Velmoran.Data.DataService"}});
+    type.Command("GrantModifiersDebug", &RandomizedItemDataBase::GrantModifiersDebug);
 }
 
 std::vector<std::optional<ModifiablePropertyInstance>>

@@ -75,6 +75,8 @@ public:
     static int GetPlayersCachedItemCount(RandomizedItemTypes type);
 
     static void SaveData();
+    /// For tools and scenarios: gives the player `count` modifier items, their tiers rising from 0 to 4 in turn.
+    static void GrantModifiersDebug(int count);
     /// Forgets everything, for a restart of the framework.
     static void Reset();
 

@@ -17,6 +17,7 @@
 #include "framework/core/service_interfaces.h"
 #include "framework/effects/effect.h"
 #include "menus/widgets/auto.h"
+#include "progression/items/enchantment_manager.h"
 #include "progression/items/randomized_item_data.h"
 #include "progression/loot/grid3d.h"
 #include "progression/loot/loot_crate_item.h"
@@ -92,6 +93,10 @@ engine::Ref<LootCrateCard3D> LootCrateCard3D::PrepareCard(const std::string& dis
     std::string shownName = displayName;
     if (!displayName.empty() && type != CardType::Card_Car_Part)
         shownName = card->GetDisplayName(type, amount);
+    // A modifier's card says what the modifier does, in words and numbers.
+    if (type == CardType::Card_Randomized_Mod && data)
+        if (const auto mod = data->TryGetModInstance(0))
+            shownName = mod->GetDisplayText();
     card->ShowCard(shownName, {}, std::move(sprite));
     return card;
 }
@@ -142,10 +147,11 @@ void LootCrateCard3D::ShowCard(const std::string& displayName, const std::string
 }
 
 void LootCrateCard3D::SetTier(const std::shared_ptr<RandomizedItemData>& data) {
-    // The tier badge waits for the tier icons of generated items; a card without one shows none.
-    if (tier)
-        tier->Object().SetActive(false);
-    (void)data;
+    if (!tier)
+        return;
+    tier->Object().SetActive(data != nullptr);
+    if (data)
+        tier->SetSprite(EnchantmentManager::GetTierICon(data->Tier));
 }
 
 void LootCrateCard3D::SetProgress(float fill) {

@@ -67,7 +67,8 @@ engine::Routine LootCrateUI::Opening(engine::Ref<LootCrateUI> stage, std::shared
     if (!crate)
         co_return;
     const int total = static_cast<int>(crate->items.size());
-    // TODO(progression): count one step of the menu achievement "[Menu]OpenChests" once achievements exist.
+    // TODO(achievements): AchievementsHandler::UpdateMenuAchievements("[Menu]OpenChests", 1) once the achievements
+    // module is on main.
     const auto controller = std::make_shared<LootCrateController>(crate, DefaultOpeningSpeed());
     stage->lootCrateController = controller;
     LootCrateWindow::ShowSkipButton(true);
