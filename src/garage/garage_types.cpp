@@ -22,8 +22,11 @@
 #include "garage/scene/garage_vehicles_list.h"
 #include "garage/screens/car_upgrade_ui.h"
 #include "garage/screens/new_item_manager.h"
+#include "garage/screens/popup_loot_car_unlocked.h"
+#include "garage/screens/reward_popup.h"
 #include "garage/widgets/garage_item_identifiers.h"
 #include "garage/widgets/garage_model_position.h"
+#include "garage/widgets/video_unavailable_popup.h"
 #include "garage/widgets/wheel_data.h"
 #include "garage/widgets/wheel_upgrades_handler.h"
 
@@ -46,6 +49,7 @@ void RegisterGarageTypes() {
     engine::TypeRegistry::Add<GarageItemSlot, GarageItem, GarageItemTypeID, GarageWornItemTypeID, GarageWheelTypeID,
                               GarageHubTypeID, GarageVehicleTypeID, AssignWheelsToGarageVehicles,
                               ScrollRectInstantiator>();
+    engine::TypeRegistry::Add<PopupLootCarUnlocked, RewardPopup, VideoUnavailablePopup>();
 }
 
 } // namespace holdvane

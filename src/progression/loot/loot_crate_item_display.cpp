@@ -3,6 +3,7 @@
 #include "engine/math/quaternion.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "garage/screens/popup_loot_car_unlocked.h"
 #include "menus/widgets/auto.h"
 #include "progression/items/randomized_item_data.h"
 #include "progression/loot/loot_crate_card_3d.h"
@@ -61,7 +62,11 @@ engine::Routine LootCrateItem::GetDisplayingMethod(std::shared_ptr<LootCrateItem
          window = LootCrateWindow::Instance.Get()) {
         if (window->carUnlocked) {
             window->carUnlocked = false;
-            window->ShowCarUnlockedPopup();
+            const engine::Ref<LootCrateWindow> paused = *window;
+            PopupLootCarUnlocked::ShowPopup(window->lastUnlockedCar.value_or(std::string()), [paused] {
+                if (paused)
+                    paused->paused = false;
+            });
         }
         co_yield 0.f;
     }
