@@ -27,6 +27,7 @@
 #include "garage/widgets/garage_item_identifiers.h"
 #include "garage/widgets/garage_model_position.h"
 #include "garage/widgets/video_unavailable_popup.h"
+#include "garage/widgets/voxel_model_divider_controller.h"
 #include "garage/widgets/wheel_data.h"
 #include "garage/widgets/wheel_upgrades_handler.h"
 
@@ -49,7 +50,8 @@ void RegisterGarageTypes() {
     engine::TypeRegistry::Add<GarageItemSlot, GarageItem, GarageItemTypeID, GarageWornItemTypeID, GarageWheelTypeID,
                               GarageHubTypeID, GarageVehicleTypeID, AssignWheelsToGarageVehicles,
                               ScrollRectInstantiator>();
-    engine::TypeRegistry::Add<PopupLootCarUnlocked, RewardPopup, VideoUnavailablePopup>();
+    engine::TypeRegistry::Add<PopupLootCarUnlocked, RewardPopup, VideoUnavailablePopup, VoxelModelChunk,
+                              VoxelModelDividerController, GarageChunkDisabler, GarageRealignHelper>();
 }
 
 } // namespace holdvane

@@ -91,6 +91,11 @@ private:
     engine::Routine Pulse();
     /// Hangs the divided model on the body's position marker, in its place.
     void AttachDivided(engine::SceneObject& chunks);
+    /// The body see-through while the divided model shows over it, its own look again after.
+    void GhostBody(bool ghost);
+    /// False while the body's volume is still to be made.
+    bool ApplyBodyMaterial();
+    engine::Routine ApplyBodyMaterialLater();
     void OffsetCameraAnchor();
     void OnWheelsChanged();
     void OnWheelHubsChanged();
@@ -115,6 +120,8 @@ private:
     std::string itemStoreID;
     engine::Ref<CarSettingsState> myState;
     bool disableInstanceClear = false;
+    bool bodyGhosted = false;
+    engine::Routine ghostRoutine;
     bool purchaseSubscribed = false;
 
     engine::Ref<engine::Transform> marker;
