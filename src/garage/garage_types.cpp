@@ -21,6 +21,7 @@
 #include "garage/scene/garage_vehicle_selection_button.h"
 #include "garage/scene/garage_vehicles_list.h"
 #include "garage/screens/car_upgrade_ui.h"
+#include "garage/screens/garage_vehicle_swipe_rotation.h"
 #include "garage/screens/new_item_manager.h"
 #include "garage/screens/popup_loot_car_unlocked.h"
 #include "garage/screens/reward_popup.h"
@@ -50,8 +51,10 @@ void RegisterGarageTypes() {
     engine::TypeRegistry::Add<GarageItemSlot, GarageItem, GarageItemTypeID, GarageWornItemTypeID, GarageWheelTypeID,
                               GarageHubTypeID, GarageVehicleTypeID, AssignWheelsToGarageVehicles,
                               ScrollRectInstantiator>();
-    engine::TypeRegistry::Add<PopupLootCarUnlocked, RewardPopup, VideoUnavailablePopup, VoxelModelChunk,
-                              VoxelModelDividerController, GarageChunkDisabler, GarageRealignHelper>();
+
+    // The garage car's swipe, the popups that announce what was won, and the cars shown in chunks.
+    engine::TypeRegistry::Add<GarageVehicleSwipeRotation, PopupLootCarUnlocked, RewardPopup, VideoUnavailablePopup,
+                              VoxelModelChunk, VoxelModelDividerController, GarageChunkDisabler, GarageRealignHelper>();
 }
 
 } // namespace holdvane

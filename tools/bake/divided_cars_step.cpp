@@ -123,8 +123,7 @@ std::vector<std::vector<Vector3Int>> Divide(const holdvane::VoxelPositionSet& vo
 
 /// The marker on the garage car's body, in the body's units: where the divided model is hung.
 Vector3 MarkerOnBody(BakeJob& job, const std::string& id) {
-    const JsonValue display =
-        JsonValue::Parse(job.Read(fmt::format("templates/Prefabs/GarageVehicles/{}.json", id)));
+    const JsonValue display = JsonValue::Parse(job.Read(fmt::format("templates/Prefabs/GarageVehicles/{}.json", id)));
     const auto named = [](const JsonValue& parent, std::string_view name) -> const JsonValue* {
         const JsonValue* children = parent.Find("children");
         if (children && children->IsArray())
@@ -175,8 +174,7 @@ holdvane::ShapeModel PieceModel(const holdvane::ShapeModel& car, const std::vect
 }
 
 void BakeCar(BakeJob& job, const std::string& id, int count) {
-    const holdvane::ShapeModel car =
-        holdvane::ShapeProgram::Evaluate(job.Read(fmt::format("voxels/Cars/{}.json", id)));
+    const holdvane::ShapeModel car = holdvane::ShapeProgram::Evaluate(job.Read(fmt::format("voxels/Cars/{}.json", id)));
     holdvane::VoxelPositionSet voxels;
     for (int x = 0; x < car.state.xSize; ++x)
         for (int y = 0; y < car.state.ySize; ++y)
@@ -184,8 +182,7 @@ void BakeCar(BakeJob& job, const std::string& id, int count) {
                 if (car.state.copiedStates[static_cast<std::size_t>(car.state.Index(x, y, z))] != 0)
                     voxels.insert({x, y, z});
     if (static_cast<int>(voxels.size()) < count * 4)
-        throw std::runtime_error(
-            fmt::format("\"{}\": {} voxels are too few for {} chunks", id, voxels.size(), count));
+        throw std::runtime_error(fmt::format("\"{}\": {} voxels are too few for {} chunks", id, voxels.size(), count));
     // A piece reaches about twice the radius of a ball of its share of the voxels.
     const float reach = 2.f * std::cbrt(3.f * static_cast<float>(voxels.size()) / (4.f * 3.1416f * count)) + 2;
     const std::vector<std::vector<Vector3Int>> pieces = Divide(voxels, count, SeedOf(id), reach);

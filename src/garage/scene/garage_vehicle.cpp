@@ -189,7 +189,7 @@ void GarageVehicle::SetOnPlatform() {
     transform.SetLocalScale(Vector3(1));
     transform.SetParent(manager->carPlatform, engine::Keep::WorldPose);
     transform.SetLocalPosition(Vector3(0, 0.4f, 0));
-    transform.SetRotation(engine::FromEuler(Vector3(0, 180, 0)));
+    transform.SetRotation(engine::FromEuler(defaultWorldEulers));
     RefreshVisual(false);
 }
 

@@ -35,6 +35,8 @@ class GarageVehicle : public engine::Component {
 public:
     /// Where a freshly loaded or parked car waits, below its parent.
     static constexpr engine::Vector3 defaultVehicleWorldPosition{0, 4, 0};
+    /// Degrees: how a car stands on the platform, facing the camera.
+    static constexpr engine::Vector3 defaultWorldEulers{0, 180, 0};
 
     /// Onto the garage manager's platform, unscaled and facing the camera; nothing without a garage.
     void SetOnPlatform();

@@ -27,7 +27,7 @@ PopupLootCarUnlocked* FindPopup() {
 /// The colour of a class, or white where the palette has none.
 engine::Color ColourOf(const std::vector<engine::Color>& colours, int carClass) {
     return carClass < static_cast<int>(colours.size()) ? colours[static_cast<std::size_t>(carClass)]
-                                                        : engine::Color(1, 1, 1, 1);
+                                                       : engine::Color(1, 1, 1, 1);
 }
 
 } // namespace

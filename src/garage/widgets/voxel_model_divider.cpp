@@ -14,7 +14,7 @@ namespace holdvane {
 using engine::Vector3Int;
 
 const std::array<Vector3Int, 6> DividerChunk::neighbours = {
-    Vector3Int(-1, 0, 0), Vector3Int(1, 0, 0), Vector3Int(0, -1, 0),
+    Vector3Int(-1, 0, 0), Vector3Int(1, 0, 0),  Vector3Int(0, -1, 0),
     Vector3Int(0, 1, 0),  Vector3Int(0, 0, -1), Vector3Int(0, 0, 1),
 };
 

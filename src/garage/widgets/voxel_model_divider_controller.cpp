@@ -1,9 +1,9 @@
 #include "garage/widgets/voxel_model_divider_controller.h"
 
+#include "engine/core/time.h"
 #include "engine/math/random.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
-#include "engine/core/time.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
