@@ -13,6 +13,8 @@
 #include "ui/controls/label.h"
 #include "ui/service/ui_service.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 namespace holdvane {
@@ -75,10 +77,12 @@ void PopupLootCarUnlocked::ShowPopup(const std::string& vehicle, std::function<v
 void PopupLootCarUnlocked::Fill(const std::string& vehicle, int carClass) {
     const engine::Color light = ColourOf(lightTier, carClass);
     const engine::Color dark = ColourOf(darkTier, carClass);
-    // TODO(progression): the tier image takes the class's icon (EnchantmentManager.GetTierICon) once items have
-    // tier icons; until then it keeps its own picture in the class's colour.
+    // TODO(progression): take the icon from EnchantmentManager::GetTierICon once it exists; the icons are the
+    // default atlas's tier marks.
     if (tier)
-        tier->SetColor(light);
+        if (const std::shared_ptr<engine::Sprite> icon =
+                SpriteHandler::GetSpriteFromDefaultAtlas(fmt::format("tier{}", carClass)))
+            tier->SetSprite(icon);
     if (carClassLabel) {
         if (carClass < static_cast<int>(carClassLocales.size()))
             carClassLabel->SetText(carClassLocales[static_cast<std::size_t>(carClass)]);

@@ -3,7 +3,6 @@
 #include "engine/math/quaternion.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
-#include "garage/screens/popup_loot_car_unlocked.h"
 #include "menus/widgets/auto.h"
 #include "progression/items/randomized_item_data.h"
 #include "progression/loot/loot_crate_card_3d.h"
@@ -60,14 +59,8 @@ engine::Routine LootCrateItem::GetDisplayingMethod(std::shared_ptr<LootCrateItem
     // A car that a reward unlocked holds the presentation until the player has seen it.
     for (LootCrateWindow* window = LootCrateWindow::Instance.Get(); window && window->paused;
          window = LootCrateWindow::Instance.Get()) {
-        if (window->carUnlocked) {
-            window->carUnlocked = false;
-            const engine::Ref<LootCrateWindow> paused = *window;
-            PopupLootCarUnlocked::ShowPopup(window->lastUnlockedCar.value_or(std::string()), [paused] {
-                if (paused)
-                    paused->paused = false;
-            });
-        }
+        if (window->carUnlocked)
+            window->ShowCarUnlockedPopup();
         co_yield 0.f;
     }
 }
