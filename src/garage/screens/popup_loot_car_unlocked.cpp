@@ -127,6 +127,7 @@ void PopupLootCarUnlocked::Describe(engine::TypeBuilder<PopupLootCarUnlocked>& t
     type.Field("showEffect", &PopupLootCarUnlocked::showEffect);
     type.Field("carClassLocales", &PopupLootCarUnlocked::carClassLocales);
     type.Command("OnOk", &PopupLootCarUnlocked::OnOk);
+    type.Command("ShowPopupDebug", &PopupLootCarUnlocked::ShowPopupDebug);
 }
 
 } // namespace holdvane

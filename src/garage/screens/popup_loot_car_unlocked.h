@@ -33,6 +33,8 @@ public:
     /// Fills and shows the popup for the car `vehicle`; `okAction` runs when the player confirms. Without the popup
     /// or the car's state nothing shows, and `okAction` runs at once, so that whoever waits on it goes on.
     static void ShowPopup(const std::string& vehicle, std::function<void()> okAction);
+    /// For tools and scenarios, which reach only static commands: the popup with nothing waiting on it.
+    static void ShowPopupDebug(std::string vehicle) { ShowPopup(vehicle, {}); }
     /// The confirm button: runs the action once, then hides the popup.
     void OnOk();
     /// The back key confirms, as the button does.
