@@ -125,6 +125,7 @@ void GarageVehicleSwipeRotation::Describe(engine::TypeBuilder<GarageVehicleSwipe
     type.Field("automaticRotationSpeed", &GarageVehicleSwipeRotation::automaticRotationSpeed);
     type.Command("Distance", &GarageVehicleSwipeRotation::Distance);
     type.Command("WasPressed", &GarageVehicleSwipeRotation::WasPressed);
+    type.Command("CurrentRotationSpeed", &GarageVehicleSwipeRotation::CurrentRotationSpeed);
 }
 
 } // namespace holdvane
