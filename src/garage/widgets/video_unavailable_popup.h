@@ -2,6 +2,7 @@
 
 #include "engine/core/routine.h"
 #include "engine/scene/command_binding.h"
+#include "ui/core/back_request_handler.h"
 #include "ui/core/window.h"
 
 #include <cstdint>
@@ -21,7 +22,7 @@ namespace holdvane {
 
 /// Stands in for a rewarded video that could not be shown: it counts a few seconds down, and a player who waits to
 /// the end is rewarded as if he had watched; one who closes it first is not. The requester hears either once.
-class VideoUnavailablePopup : public Velmoran::UI::ModalWindow {
+class VideoUnavailablePopup : public Velmoran::UI::ModalWindow, public Velmoran::UI::IBackRequestHandler {
 public:
     static constexpr std::string_view WindowKey = "VideoAdNotAvailableMenu2";
     using Callback = std::function<void(const std::string& key, Velmoran::Advertisements::VideoPlaybackResult)>;
@@ -31,6 +32,8 @@ public:
     static bool TryShow(const std::string& key, Callback callback);
     void Show(const std::string& key, Callback callback);
     using ModalWindow::Show;
+    /// The back key gives the reward up, as the close button does.
+    void ProcessBackRequest() override { Hide(); }
 
     /// The seconds left on the label (whole seconds, counted up: 6.99 shows 7), and `time * duration` to
     /// `ProgressChanged`, where `duration` is one over the whole countdown.

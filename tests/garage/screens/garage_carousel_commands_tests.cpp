@@ -9,6 +9,7 @@
 #include "garage/scene/garage_test.h"
 #include "garage/widgets/garage_carousel_commands.h"
 #include "garage/widgets/garage_item_identifiers.h"
+#include "menus/carousel/carousel_row.h"
 #include "menus/carousel/scroll_rect_snap.h"
 
 #include <fmt/format.h>
@@ -25,29 +26,7 @@ protected:
         GarageTest::SetUp();
     }
     ScrollRectSnap& Row(int count) {
-        std::string cells;
-        for (int i = 0; i < count; ++i)
-            cells += fmt::format(R"({}{{"name": "E{}", "components": {{"RectTransform": {{"sizeDelta": [100, 100]}},
-                                    "LayoutElement": {{"minWidth": 100, "preferredWidth": 100}}}}}})",
-                                 i ? ", " : "", i);
-        WriteContent(fmt::format("Test/Row{}.template", ++made), fmt::format(R"({{
-          "components": {{"RectTransform": {{}}, "Canvas": {{"renderMode": "Overlay"}}}},
-          "children": [{{"name": "View",
-            "components": {{
-              "RectTransform": {{"sizeDelta": [400, 200]}},
-              "ScrollRect": {{"content": "@View/Content", "horizontal": true, "vertical": false,
-                             "movementType": "Unrestricted", "inertia": false}},
-              "Holdvane.UI.ScrollRectSnap": {{"snapCenter": "@View/Center"}}
-            }},
-            "children": [
-              {{"name": "Center", "components": {{"RectTransform": {{"anchorMin": [0, 0.5], "anchorMax": [0, 0.5],
-                                                                  "sizeDelta": [0, 0]}}}}}},
-              {{"name": "Content", "components": {{
-                 "RectTransform": {{"anchorMin": [0, 0], "anchorMax": [0, 1], "pivot": [0, 0.5], "sizeDelta": [{}, 0]}},
-                 "HorizontalLayoutGroup": {{"childControlWidth": false, "childForceExpandWidth": false}}}},
-               "children": [{}]}}
-            ]}}]}})",
-                                                                             100 * count, cells));
+        WriteContent(fmt::format("Test/Row{}.template", ++made), CarouselRowTemplate(count));
         const engine::Ref<engine::SceneObject> root =
             engine::Instantiate(engine::Resources::RequireTemplate(fmt::format("Test/Row{}", made)));
         RunFrames(2);
