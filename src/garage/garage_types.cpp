@@ -25,6 +25,7 @@
 #include "garage/screens/new_item_manager.h"
 #include "garage/screens/popup_loot_car_unlocked.h"
 #include "garage/screens/reward_popup.h"
+#include "garage/screens/unlock_car_popup.h"
 #include "garage/widgets/garage_carousel_commands.h"
 #include "garage/widgets/garage_item_identifiers.h"
 #include "garage/widgets/garage_model_position.h"
@@ -53,9 +54,11 @@ void RegisterGarageTypes() {
                               GarageHubTypeID, GarageVehicleTypeID, AssignWheelsToGarageVehicles,
                               ScrollRectInstantiator>();
 
-    // The garage car's swipe, the popups that announce what was won, and the cars shown in chunks.
-    engine::TypeRegistry::Add<GarageVehicleSwipeRotation, PopupLootCarUnlocked, RewardPopup, VideoUnavailablePopup,
-                              VoxelModelChunk, VoxelModelDividerController, GarageChunkDisabler, GarageRealignHelper>();
+    // The garage car's swipe, the popups that announce what was won or offer to complete a car, and the cars shown
+    // in chunks.
+    engine::TypeRegistry::Add<GarageVehicleSwipeRotation, PopupLootCarUnlocked, RewardPopup, UnlockCarPopup,
+                              VideoUnavailablePopup, VoxelModelChunk, VoxelModelDividerController, GarageChunkDisabler,
+                              GarageRealignHelper>();
     engine::TypeRegistry::Add<CurrentGarageVehicleTypeOnSlideListElementChangeCommand,
                               CurrentGarageWheelTypeOnSlideListElementChangeCommand,
                               CurrentGarageHubTypeOnSlideListElementChangeCommand,
