@@ -7,7 +7,6 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
-#include "foundation/timing/timing_update.h"
 #include "foundation/util/smart_bool_array.h"
 #include "garage/cars/voxel_model_divider_data.h"
 #include "garage/scene/garage_vehicle.h"
@@ -81,8 +80,9 @@ void VoxelModelDividerController::Collect(bool onlyInactive) {
         const VoxelModelChunk& chunk = objects[i];
         if (!chunk.gameObject || (onlyInactive && IsObtained(static_cast<int>(i))))
             continue;
-        Velmoran::TimingUpdate::RunCoroutine(
-            ResetTransform(chunk.gameObject, chunk.gameObject->GetTransform().Parent(), resetDuration));
+        // The flights live with the model rather than on the shared scheduler, which may stand on a garage car
+        // that has been put away, holding every routine on it.
+        StartRoutine(ResetTransform(chunk.gameObject, chunk.gameObject->GetTransform().Parent(), resetDuration));
     }
     ActivateObjects(false);
     if (VoxelModelDividerDataEntry* entry = DataEntry())

@@ -45,7 +45,7 @@ public:
     /// Throws each piece (only the missing ones with `onlyInactive`) up to 20 m aside and 8 to 48 m up.
     void Disperse(bool onlyInactive);
     /// Flies those pieces home over `resetDuration`, shows every piece and completes the car: its chunks all
-    /// obtained and the car unlocked in the store.
+    /// obtained and the car unlocked in the store. The flights are the model's own routines and end with it.
     void Collect(bool onlyInactive);
     /// One piece's flight to `home`'s pose, which it follows should home move; the piece ends as its child.
     engine::Routine ResetTransform(engine::Ref<engine::SceneObject> _object, engine::Ref<engine::Transform> _parent,

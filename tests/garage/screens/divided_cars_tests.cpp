@@ -3,6 +3,7 @@
 #include "engine/math/quaternion.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "foundation/timing/timing_update.h"
 #include "foundation/util/smart_bool_array.h"
 #include "garage/cars/voxel_model_divider_data.h"
 #include "garage/widgets/voxel_model_divider.h"
@@ -92,6 +93,23 @@ TEST_F(DividedCarTest, OnlyHeldChunksShowAndCompletingFliesInOnlyTheMissingOnesT
     EXPECT_EQ(controller->FlightsRunning(), 0);
     EXPECT_LT(engine::Length(At(3) - root.Position()), 1e-4f);
     EXPECT_EQ(controller->objects[3].gameObject->GetTransform().Parent().Get(), &root);
+}
+
+TEST_F(DividedCarTest, TheChunksFlyHomeEvenWhenTheSharedSchedulerStandsOnACarPutAway) {
+    // The garage puts the car shown before away, and with it any scheduler on it that the game's routines share.
+    engine::SceneObject& away = engine::SceneObject::Create("Car put away");
+    Velmoran::TimingUpdate& scheduler = away.AddComponent<Velmoran::TimingUpdate>();
+    Velmoran::TimingUpdate::SetInstance(scheduler);
+    away.SetActive(false);
+
+    controller->Disperse(true);
+    controller->Collect(true);
+    ASSERT_GT(controller->FlightsRunning(), 0);
+    RunSeconds(2.5f);
+    EXPECT_EQ(controller->FlightsRunning(), 0);
+    for (const VoxelModelChunk& chunk : controller->objects)
+        EXPECT_LT(engine::Length(chunk.gameObject->GetTransform().Position() - controller->GetTransform().Position()),
+                  1e-4f);
 }
 
 TEST(DividerChunkTest, AChunkDrawsItsNextVoxelFromTheBestHalfOfItsCandidates) {
