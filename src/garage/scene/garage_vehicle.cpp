@@ -248,6 +248,9 @@ void GarageVehicle::AnimatedRefreshVisual() {
     controller->Disperse(true);
     controller->Collect(true);
     controller->garageVehicleInstance = *this;
+    // With no chunk missing nothing flies, and no flight would end the gathering: the car shows whole at once.
+    if (controller->FlightsRunning() == 0)
+        AnimatedRefreshVisualFinish();
 }
 
 void GarageVehicle::GhostBody(bool ghost) {

@@ -6,6 +6,8 @@
 #include "foundation/timing/timing_update.h"
 #include "foundation/util/smart_bool_array.h"
 #include "garage/cars/voxel_model_divider_data.h"
+#include "garage/scene/garage_vehicle.h"
+#include "garage/scene/garage_vehicles_list.h"
 #include "garage/widgets/voxel_model_divider.h"
 #include "garage/widgets/voxel_model_divider_controller.h"
 #include "progression/loot/car_chunk_handler.h"
@@ -110,6 +112,17 @@ TEST_F(DividedCarTest, TheChunksFlyHomeEvenWhenTheSharedSchedulerStandsOnACarPut
     for (const VoxelModelChunk& chunk : controller->objects)
         EXPECT_LT(engine::Length(chunk.gameObject->GetTransform().Position() - controller->GetTransform().Position()),
                   1e-4f);
+}
+
+TEST_F(DividedCarTest, ACarWhoseLastChunkCameInShowsWholeAtOnceWithNothingLeftToFly) {
+    const engine::Ref<GarageVehicle> car = GarageVehiclesList::Instance()->LoadVehicle(entry->ID);
+    ASSERT_TRUE(car);
+    car->Object().SetActive(true);
+    for (int chunk = 0; chunk < entry->chunksCount; ++chunk)
+        entry->obtainedChunks->SetValue(chunk, true);
+    car->AnimatedRefreshVisual();
+    RunFrames(3);
+    EXPECT_FALSE(entry->carObject) << "the divided model gives way to the car's own";
 }
 
 TEST(DividerChunkTest, AChunkDrawsItsNextVoxelFromTheBestHalfOfItsCandidates) {
