@@ -21,9 +21,16 @@
 #include "garage/scene/garage_vehicle_selection_button.h"
 #include "garage/scene/garage_vehicles_list.h"
 #include "garage/screens/car_upgrade_ui.h"
+#include "garage/screens/garage_vehicle_swipe_rotation.h"
 #include "garage/screens/new_item_manager.h"
+#include "garage/screens/popup_loot_car_unlocked.h"
+#include "garage/screens/reward_popup.h"
+#include "garage/screens/unlock_car_popup.h"
+#include "garage/widgets/garage_carousel_commands.h"
 #include "garage/widgets/garage_item_identifiers.h"
 #include "garage/widgets/garage_model_position.h"
+#include "garage/widgets/video_unavailable_popup.h"
+#include "garage/widgets/voxel_model_divider_controller.h"
 #include "garage/widgets/wheel_data.h"
 #include "garage/widgets/wheel_upgrades_handler.h"
 
@@ -46,6 +53,18 @@ void RegisterGarageTypes() {
     engine::TypeRegistry::Add<GarageItemSlot, GarageItem, GarageItemTypeID, GarageWornItemTypeID, GarageWheelTypeID,
                               GarageHubTypeID, GarageVehicleTypeID, AssignWheelsToGarageVehicles,
                               ScrollRectInstantiator>();
+
+    // The garage car's swipe, the popups that announce what was won or offer to complete a car, and the cars shown
+    // in chunks.
+    engine::TypeRegistry::Add<GarageVehicleSwipeRotation, PopupLootCarUnlocked, RewardPopup, UnlockCarPopup,
+                              VideoUnavailablePopup, VoxelModelChunk, VoxelModelDividerController, GarageChunkDisabler,
+                              GarageRealignHelper>();
+    engine::TypeRegistry::Add<CurrentGarageVehicleTypeOnSlideListElementChangeCommand,
+                              CurrentGarageWheelTypeOnSlideListElementChangeCommand,
+                              CurrentGarageHubTypeOnSlideListElementChangeCommand,
+                              RefreshCurrentGarageWheelOnSlideListWhenItWasChangedOutside,
+                              RefreshCurrentGarageHubOnSlideListWhenItWasChangedOutside,
+                              RefreshCurrentGarageVehicleOnSlideListWhenItWasChangedOutside>();
 }
 
 } // namespace holdvane

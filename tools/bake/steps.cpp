@@ -31,6 +31,7 @@ BakeStep CopyStep(std::string folder, std::string suffix, std::string extension)
 // A folder that bakes content of its own adds its step here, defined in tools/bake/FOLDER_step.cpp.
 
 BakeStep AudioStep();
+BakeStep DividedCarsStep();
 BakeStep ConfigStep();
 BakeStep ShaderStep();
 BakeStep ShaderIncludeStep();
@@ -47,6 +48,7 @@ std::vector<BakeStep> AllSteps() {
     return {
         TemplateStep(),
         SceneStep(),
+        DividedCarsStep(),
         CopyStep("assets", ".json", ".asset"),
         CopyStep("data", ".json", ".json"),
         CopyStep("data", ".txt", ".txt"),

@@ -5,6 +5,7 @@
 #include "ads/policy/interstitial_behaviour.h"
 #include "engine/reflect/type_builder.h"
 #include "framework/core/core.h"
+#include "garage/widgets/video_unavailable_popup.h"
 #include "progression/live/features.h"
 #include "services/remoteconfig/remote_parameters.h"
 
@@ -127,9 +128,11 @@ void VideoBehaviour::ShowWithFailInfo(const std::string& key, Callback callback,
             };
             if (result == Result::Canceled)
                 tell("VideoAdCanceled");
+            // The countdown popup answers the requester itself: as watched when the player waits it out.
+            else if (result == Result::Failed && RemoteParametersUtility::RVUnavailableCountdownEnabled() &&
+                     VideoUnavailablePopup::TryShow(shownKey, callback))
+                return;
             else if (result == Result::Failed)
-                // TODO(garage): hand key and callback to the countdown popup "VideoAdNotAvailableMenu2"
-                // (VideoUnavailablePopup::Show) when RV_UNAVAILABLE_COUNTDOWN_ENABLED is on, and return here.
                 tell("VideoAdNotAvailableMenu");
             if (callback)
                 callback(shownKey, result);

@@ -8,6 +8,7 @@
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
+#include "engine/resources/resources.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
@@ -23,6 +24,7 @@
 #include "garage/scene/garage_vehicles_list.h"
 #include "garage/screens/car_upgrade_ui.h"
 #include "garage/widgets/garage_model_position.h"
+#include "garage/widgets/voxel_model_divider_controller.h"
 #include "garage/widgets/wheel_data.h"
 #include "match/gameplay_settings.h"
 #include "match/level_loader.h"
@@ -34,6 +36,7 @@
 #include "ui/core/window.h"
 #include "ui/service/ui_service.h"
 #include "vehicle/visuals/car_visual_parts.h"
+#include "voxel/storage/volume.h"
 
 #include <cmath>
 #include <numbers>
@@ -48,6 +51,8 @@ namespace {
 
 /// The garage screen; a car bought while it shows gathers its chunks before the player's eyes.
 constexpr std::string_view GarageWindowKey = "PlayGarage";
+/// What the whole body of a car in chunks wears, so that the chunks collected stand out from what is missing.
+constexpr std::string_view DividedBodyMaterial = "Materials/Garage/DividedCarGhost";
 
 const VehicleInfo* FindInfo(const std::string& vehicleType) {
     const VehiclesInfoConfigNode* cars = VehiclesInfo::Config();
@@ -184,7 +189,7 @@ void GarageVehicle::SetOnPlatform() {
     transform.SetLocalScale(Vector3(1));
     transform.SetParent(manager->carPlatform, engine::Keep::WorldPose);
     transform.SetLocalPosition(Vector3(0, 0.4f, 0));
-    transform.SetRotation(engine::FromEuler(Vector3(0, 180, 0)));
+    transform.SetRotation(engine::FromEuler(defaultWorldEulers));
     RefreshVisual(false);
 }
 
@@ -200,12 +205,14 @@ void GarageVehicle::RefreshVisual(bool fullCar) {
         if (!chunks || !marker)
             return;
         AttachDivided(*chunks);
-        // TODO(garage/widgets): let the divided model's controller (VoxelModelDividerController) activate the chunks
-        // obtained.
+        if (const Ref<VoxelModelDividerController> controller = chunks->GetComponent<VoxelModelDividerController>())
+            controller->ActivateObjects(true);
+        GhostBody(true);
         return;
     }
     if (disableInstanceClear)
         return;
+    GhostBody(false);
     if (const Ref<engine::MeshRenderer> shown = Body(); shown && divided && divided->defaultGarageMaterial)
         shown->SetSharedMaterials(std::vector<std::shared_ptr<engine::Material>>(
             std::max<std::size_t>(1, shown->SharedMaterials().size()), divided->defaultGarageMaterial));
@@ -232,9 +239,48 @@ void GarageVehicle::AnimatedRefreshVisual() {
     if (!chunks || !marker)
         return;
     AttachDivided(*chunks);
-    // TODO(garage/widgets): with the divided model's controller (VoxelModelDividerController), Disperse(true) and
-    // Collect(true) the missing chunks, which ends in AnimatedRefreshVisualFinish; without one the car shows whole.
-    RefreshVisual(false);
+    const Ref<VoxelModelDividerController> controller = chunks->GetComponent<VoxelModelDividerController>();
+    if (!controller) {
+        RefreshVisual(false);
+        return;
+    }
+    GhostBody(true);
+    controller->Disperse(true);
+    controller->Collect(true);
+    controller->garageVehicleInstance = *this;
+    // With no chunk missing nothing flies, and no flight would end the gathering: the car shows whole at once.
+    if (controller->FlightsRunning() == 0)
+        AnimatedRefreshVisualFinish();
+}
+
+void GarageVehicle::GhostBody(bool ghost) {
+    bodyGhosted = ghost;
+    ghostRoutine.Stop();
+    if (!ApplyBodyMaterial())
+        if (Velmoran::TimingUpdate* scheduler = Host())
+            ghostRoutine = scheduler->RunCoroutineOnInstance(ApplyBodyMaterialLater());
+}
+
+bool GarageVehicle::ApplyBodyMaterial() {
+    Body();
+    if (!marker || !marker->Parent())
+        return true;
+    const Ref<Volume> volume = marker->Parent()->Object().GetComponent<Volume>();
+    if (!volume)
+        return !bodyGhosted;
+    static const std::shared_ptr<engine::Material> ghost =
+        engine::Resources::Load<engine::Material>(std::string(DividedBodyMaterial));
+    volume->SetMaterial(bodyGhosted ? ghost : nullptr);
+    return true;
+}
+
+engine::Routine GarageVehicle::ApplyBodyMaterialLater() {
+    // The body's volume is made when its object starts, which may come a frame after the car was placed.
+    for (int frame = 0; frame < 30; ++frame) {
+        co_yield 0.f;
+        if (ApplyBodyMaterial())
+            co_return;
+    }
 }
 
 void GarageVehicle::AnimatedRefreshVisualFinish() {
@@ -253,6 +299,7 @@ void GarageVehicle::AnimatedRefreshVisualFinish() {
     }
     if (disableInstanceClear)
         return;
+    GhostBody(false);
     const std::shared_ptr<VoxelModelDividerData> divided = VoxelModelDividerData::Instance();
     if (const auto entry = divided ? divided->GetCar(vehicleType) : nullptr)
         entry->ClearInstance();
@@ -554,6 +601,7 @@ void GarageVehicle::OnDestroy() {
     if (purchaseSubscribed && Core::Store)
         Core::Store->ItemPurchaseSuccess.RemoveAll(this);
     showRoutine.Stop();
+    ghostRoutine.Stop();
 }
 
 void GarageVehicle::Describe(engine::TypeBuilder<GarageVehicle>& type) {

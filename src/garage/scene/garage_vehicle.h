@@ -35,6 +35,8 @@ class GarageVehicle : public engine::Component {
 public:
     /// Where a freshly loaded or parked car waits, below its parent.
     static constexpr engine::Vector3 defaultVehicleWorldPosition{0, 4, 0};
+    /// Degrees: how a car stands on the platform, facing the camera.
+    static constexpr engine::Vector3 defaultWorldEulers{0, 180, 0};
 
     /// Onto the garage manager's platform, unscaled and facing the camera; nothing without a garage.
     void SetOnPlatform();
@@ -91,6 +93,11 @@ private:
     engine::Routine Pulse();
     /// Hangs the divided model on the body's position marker, in its place.
     void AttachDivided(engine::SceneObject& chunks);
+    /// The body see-through while the divided model shows over it, its own look again after.
+    void GhostBody(bool ghost);
+    /// False while the body's volume is still to be made.
+    bool ApplyBodyMaterial();
+    engine::Routine ApplyBodyMaterialLater();
     void OffsetCameraAnchor();
     void OnWheelsChanged();
     void OnWheelHubsChanged();
@@ -115,6 +122,8 @@ private:
     std::string itemStoreID;
     engine::Ref<CarSettingsState> myState;
     bool disableInstanceClear = false;
+    bool bodyGhosted = false;
+    engine::Routine ghostRoutine;
     bool purchaseSubscribed = false;
 
     engine::Ref<engine::Transform> marker;

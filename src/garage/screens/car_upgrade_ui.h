@@ -29,10 +29,13 @@ public:
     static std::shared_ptr<RandomizedItemData> CurrentSelectedItem();
     /// The carousels report the item of the cell now in front.
     static void OnItemSelected(std::shared_ptr<RandomizedItemData> item);
+    /// Closes every open upgrade option, as touching the garage car does.
+    static void OnCloseAll() { CloseAll.Raise(); }
 
     static inline engine::Event<View> ViewChanged;
     static inline engine::Event<> OnCarView;
     static inline engine::Event<> OnWheelView;
+    static inline engine::Event<> CloseAll;
     static inline engine::Event<const std::shared_ptr<RandomizedItemData>&> SelectedItemChanged;
 
     /// The three carousels, one per view.

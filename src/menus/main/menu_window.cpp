@@ -11,6 +11,7 @@
 #include "garage/cars/car_settings_handler.h"
 #include "garage/scene/garage_manager.h"
 #include "garage/scene/garage_vehicles_list.h"
+#include "garage/screens/popup_loot_car_unlocked.h"
 #include "match/gameplay_settings.h"
 #include "menus/carousel/scroll_rect_window.h"
 #include "menus/commands/common_commands.h"
@@ -194,6 +195,11 @@ void MenuWindow::SetUpSmartButtons() {
 }
 
 void MenuWindow::ProcessBackRequest() {
+    // The new car of a crate is confirmed first; the crate then goes on with its cards.
+    if (PopupLootCarUnlocked* popup = PopupLootCarUnlocked::Shown()) {
+        popup->OnOk();
+        return;
+    }
     // A crate being opened takes the back request for itself: its window closes and the menu stays.
     if (LootCrateWindow* crate = LootCrateWindow::Instance.Get(); crate && !crate->IsHidden() && !crate->IsHiding()) {
         crate->Hide();

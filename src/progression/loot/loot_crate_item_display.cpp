@@ -59,10 +59,8 @@ engine::Routine LootCrateItem::GetDisplayingMethod(std::shared_ptr<LootCrateItem
     // A car that a reward unlocked holds the presentation until the player has seen it.
     for (LootCrateWindow* window = LootCrateWindow::Instance.Get(); window && window->paused;
          window = LootCrateWindow::Instance.Get()) {
-        if (window->carUnlocked) {
-            window->carUnlocked = false;
+        if (window->carUnlocked)
             window->ShowCarUnlockedPopup();
-        }
         co_yield 0.f;
     }
 }

@@ -16,6 +16,7 @@
 #include "garage/cars/vehicle_info.h"
 #include "garage/scene/garage_manager.h"
 #include "garage/scene/garage_vehicles_list.h"
+#include "garage/screens/popup_loot_car_unlocked.h"
 #include "hud/windows/top_hud.h"
 #include "menus/main/menu_window.h"
 #include "progression/loot/grid3d.h"
@@ -90,9 +91,12 @@ void LootCrateWindow::ShowSpeedUpHint(bool shown) {
 }
 
 void LootCrateWindow::ShowCarUnlockedPopup() {
-    // TODO(menus): PopupLootCarUnlocked.ShowPopup(lastUnlockedCar, OK clears `paused`) once the popup exists; until
-    // then the new car shows in the garage and the display goes straight on.
-    paused = false;
+    carUnlocked = false;
+    const engine::Ref<LootCrateWindow> self = *this;
+    PopupLootCarUnlocked::ShowPopup(lastUnlockedCar.value_or(std::string()), [self] {
+        if (self)
+            self->paused = false;
+    });
 }
 
 void LootCrateWindow::OnPointerDown(engine::PointerEventData& event) {

@@ -52,7 +52,7 @@ public:
     static void ShowSkipButton(bool shown);
     /// Shows the "tap to hurry" hint, when the window has one.
     static void ShowSpeedUpHint(bool shown);
-    /// The car-unlocked popup of `lastUnlockedCar`; its confirmation lets the display go on.
+    /// The car-unlocked popup of `lastUnlockedCar`, once per report; its confirmation lets the display go on.
     void ShowCarUnlockedPopup();
 
     void OnPointerDown(engine::PointerEventData& event) override;

@@ -7,6 +7,7 @@
 #include "game_types.h"
 #include "garage/scene/garage_manager.h"
 #include "garage/widgets/garage_item_identifiers.h"
+#include "menus/carousel/carousel_row.h"
 #include "menus/carousel/item_scroll_rect_snap.h"
 #include "menus/carousel/scroll_rect_snap.h"
 #include "progression/items/randomized_item_data.h"
@@ -30,32 +31,9 @@ protected:
     }
 
     ScrollRectSnap& Make(int count, std::string_view snapFields = "") {
-        std::string elements;
-        for (int i = 0; i < count; ++i)
-            elements += fmt::format(R"({}{{"name": "E{}", "components": {{"RectTransform": {{"sizeDelta": [100, 100]}},
-                                       "LayoutElement": {{"minWidth": 100, "preferredWidth": 100}}}}}})",
-                                    i ? ", " : "", i);
         // Each row is a template of its own: a path once loaded keeps its first contents.
         const std::string path = fmt::format("Test/Row{}", ++made);
-        WriteContent(path + ".template",
-                     fmt::format(R"({{
-          "components": {{"RectTransform": {{}}, "Canvas": {{"renderMode": "Overlay"}}}},
-          "children": [{{"name": "View",
-            "components": {{
-              "RectTransform": {{"sizeDelta": [400, 200]}},
-              "ScrollRect": {{"content": "@View/Content", "horizontal": true, "vertical": false,
-                             "movementType": "Unrestricted", "inertia": false}},
-              "Holdvane.UI.ScrollRectSnap": {{"snapCenter": "@View/Center"{}{}}}
-            }},
-            "children": [
-              {{"name": "Center", "components": {{"RectTransform": {{"anchorMin": [0, 0.5], "anchorMax": [0, 0.5],
-                                                                  "sizeDelta": [0, 0]}}}}}},
-              {{"name": "Content", "components": {{
-                 "RectTransform": {{"anchorMin": [0, 0], "anchorMax": [0, 1], "pivot": [0, 0.5], "sizeDelta": [{}, 0]}},
-                 "HorizontalLayoutGroup": {{"childControlWidth": false, "childForceExpandWidth": false}}}},
-               "children": [{}]}}
-            ]}}]}})",
-                                 snapFields.empty() ? "" : ", ", snapFields, 100 * count, elements));
+        WriteContent(path + ".template", CarouselRowTemplate(count, snapFields));
         root = engine::Instantiate(engine::Resources::RequireTemplate(path));
         RunFrames(2);
         return *root->GetTransform().Find("View")->Object().GetComponent<ScrollRectSnap>();
