@@ -1,8 +1,8 @@
 #include "menus/menus_types.h"
 
 #include "engine/reflect/type_builder.h"
-#include "menus/carousel/challenges_rect_snap.h"
 #include "menus/achievements/achievements_window.h"
+#include "menus/carousel/challenges_rect_snap.h"
 #include "menus/carousel/item_scroll_rect_snap.h"
 #include "menus/carousel/scroll_rect_snap.h"
 #include "menus/carousel/scroll_rect_window.h"

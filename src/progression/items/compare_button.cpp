@@ -14,7 +14,8 @@ void CompareButton::OnStart() {
     CarUpgradeUI::ViewChanged.Add(this, &CompareButton::OnViewChanged);
     switch (view) {
     case View::WheelHubsView:
-        WheelsHandler::WheelHubsChanged.Add(this, [this](const std::string&, CarSettingsState*) { OnWheelHubsChanged(); });
+        WheelsHandler::WheelHubsChanged.Add(this,
+                                            [this](const std::string&, CarSettingsState*) { OnWheelHubsChanged(); });
         OnItemChanged = [this] { OnWheelHubsChanged(); };
         break;
     case View::WheelsView:

@@ -7,9 +7,9 @@
 #include "engine/core/log.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
+#include "foundation/util/text_utils.h"
 #include "framework/core/core.h"
 #include "framework/core/service_interfaces.h"
-#include "foundation/util/text_utils.h"
 #include "framework/effects/effect.h"
 #include "garage/cars/car_settings_state.h"
 #include "garage/cars/item_usage_manager.h"
@@ -63,7 +63,8 @@ int ItemScrapButton::CollectRefund(int tier) {
         engine::LogError("No refund for scrapped items: \"{}\" has no entries.", ScrapRewardCrate);
         return 0;
     }
-    const auto& drawn = crate->items[static_cast<std::size_t>(CustomRandom::Int(static_cast<int>(crate->items.size())))];
+    const auto& drawn =
+        crate->items[static_cast<std::size_t>(CustomRandom::Int(static_cast<int>(crate->items.size())))];
     if (!drawn || !dynamic_cast<const LootCrateItemCurrency*>(drawn.get())) {
         engine::LogError("Parse error.");
         return 0;
@@ -252,8 +253,8 @@ void ItemScrapButton::Describe(engine::TypeBuilder<ItemScrapButton>& type) {
 
 void DestroyModifierButton::OnStart() {
     ItemScrapButton::OnStart();
-    EnchantmentManager::SelectedEnchantmentChanged.Add(this,
-                                                       &DestroyModifierButton::EnchantmentManager_SelectedEnchantmentChanged);
+    EnchantmentManager::SelectedEnchantmentChanged.Add(
+        this, &DestroyModifierButton::EnchantmentManager_SelectedEnchantmentChanged);
     EnchantmentManager_SelectedEnchantmentChanged(EnchantmentManager::SelectedEnchantment());
 }
 
@@ -374,8 +375,7 @@ bool DestroyRandomizedItemButton::RemoveFromScrollRect() {
                 screen && screen->wheelsRectSnap ? screen->wheelsRectSnap.Get() : wheelsRectSnap.Get())
             wheels->RemoveItem(randomizedItemUniqueID);
         return true;
-    case View::CarView:
-        break;
+    case View::CarView: break;
     }
     return false;
 }

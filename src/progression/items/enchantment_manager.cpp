@@ -3,11 +3,11 @@
 #include "app/persistence/sprite_handler.h"
 #include "engine/canvas/controls.h"
 #include "engine/canvas/image.h"
-#include "engine/canvas/sprite.h"
 #include "engine/canvas/layout.h"
 #include "engine/canvas/rect_transform.h"
-#include "engine/core/time.h"
+#include "engine/canvas/sprite.h"
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
 #include "framework/core/core.h"
@@ -114,12 +114,9 @@ void EnchantmentManager::Reset() {
 
 std::shared_ptr<RandomizedItemData> EnchantmentManager::ItemUnderView(View view) {
     switch (view) {
-    case View::CarView:
-        return ShownCarMods();
-    case View::WheelsView:
-        return WheelsHandler::CurrentGarageWheels();
-    case View::WheelHubsView:
-        return WheelsHandler::CurrentGarageWheelHubs();
+    case View::CarView: return ShownCarMods();
+    case View::WheelsView: return WheelsHandler::CurrentGarageWheels();
+    case View::WheelHubsView: return WheelsHandler::CurrentGarageWheelHubs();
     }
     return nullptr;
 }
@@ -155,12 +152,8 @@ void EnchantmentManager::SetEnchantmentSlot(int slot) {
 void EnchantmentManager::OnStart() {
     initialized = true;
     switch (type) {
-    case View::WheelHubsView:
-        WheelsHandler::WheelHubsChanged.Add(this, &EnchantmentManager::WheelHubsChanged);
-        break;
-    case View::WheelsView:
-        WheelsHandler::WheelsChanged.Add(this, &EnchantmentManager::WheelsChanged);
-        break;
+    case View::WheelHubsView: WheelsHandler::WheelHubsChanged.Add(this, &EnchantmentManager::WheelHubsChanged); break;
+    case View::WheelsView: WheelsHandler::WheelsChanged.Add(this, &EnchantmentManager::WheelsChanged); break;
     case View::CarView:
         if (auto garage = GarageManager::Instance())
             garage->GarageVehicleChanged.Add(this, &EnchantmentManager::OnCarChanged);
@@ -212,12 +205,9 @@ void EnchantmentManager::CarUpgradeUI_ViewChanged(View view) {
 std::shared_ptr<RandomizedItemData> EnchantmentManager::WornItem() const {
     const CarSettingsState* car = GarageManager::CurrentCar();
     switch (type) {
-    case View::WheelHubsView:
-        return car ? PlayerItem(car->GetWheelHubsID()) : nullptr;
-    case View::WheelsView:
-        return car ? PlayerItem(car->GetWheelsID()) : nullptr;
-    case View::CarView:
-        return ShownCarMods();
+    case View::WheelHubsView: return car ? PlayerItem(car->GetWheelHubsID()) : nullptr;
+    case View::WheelsView: return car ? PlayerItem(car->GetWheelsID()) : nullptr;
+    case View::CarView: return ShownCarMods();
     }
     return nullptr;
 }
@@ -265,8 +255,8 @@ void EnchantmentManager::LoopSlots(int count) {
         return;
     }
     const auto item = ItemUnderView(view);
-    const std::vector<ModifiablePropertyInstance> mods = item ? item->GetAllAppliedMods()
-                                                              : std::vector<ModifiablePropertyInstance>{};
+    const std::vector<ModifiablePropertyInstance> mods =
+        item ? item->GetAllAppliedMods() : std::vector<ModifiablePropertyInstance>{};
     const int entries = item ? item->GetModCount() : 0;
     const int widgets = static_cast<int>(slots.size());
     if (entries > widgets) {
@@ -298,8 +288,8 @@ void EnchantmentManager::LoopSlots(int count) {
 
 void EnchantmentManager::SetActiveSlots() {
     const auto item = ItemUnderView(type);
-    const std::vector<ModifiablePropertyInstance> mods = item ? item->GetAllAppliedMods()
-                                                              : std::vector<ModifiablePropertyInstance>{};
+    const std::vector<ModifiablePropertyInstance> mods =
+        item ? item->GetAllAppliedMods() : std::vector<ModifiablePropertyInstance>{};
     if (currentSlotsCount > static_cast<int>(slots.size())) {
         engine::LogError("More slots in modifier than on UI.");
         return;
@@ -387,8 +377,8 @@ void EnchantmentSlot::SetHeight(float height) {
 void EnchantmentSlot::StartSize(engine::Routine routine) {
     if (sizeEffect.IsRunning())
         sizeEffect.Stop();
-    sizeEffect = Velmoran::Core::EngineHost ? Velmoran::Core::EngineHost->StartRoutine(std::move(routine))
-                                            : engine::Routine{};
+    sizeEffect =
+        Velmoran::Core::EngineHost ? Velmoran::Core::EngineHost->StartRoutine(std::move(routine)) : engine::Routine{};
 }
 
 void EnchantmentSlot::FinishOpen() {

@@ -2,8 +2,8 @@
 
 #include "engine/canvas/canvas.h"
 #include "engine/canvas/image.h"
-#include "engine/canvas/sprite.h"
 #include "engine/canvas/rect_transform.h"
+#include "engine/canvas/sprite.h"
 #include "engine/core/log.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"

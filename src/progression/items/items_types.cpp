@@ -24,9 +24,8 @@ void RegisterItemsTypes() {
     Velmoran::Data::ValueCodecs::Add<RandomizedItemCounterLabel::Choices>();
     engine::TypeRegistry::Add<RandomizedItemCounterLabel, VehiclesUnlockedCounterLabel, RandomizedItemUI,
                               RandomizedItemTitleUI, RandomizedItemSlotUI, RandomizedItemBarUI, ItemDataBaseUI>();
-    engine::TypeRegistry::Add<ProgressCompareManagement, SlotCompareManagemnt, UpgradeCompareView,
-                              CarUpgradeUICompare, TireUpgradeCompareUI, WheelsUpgradeCompare,
-                              RandomizedItemCompare>();
+    engine::TypeRegistry::Add<ProgressCompareManagement, SlotCompareManagemnt, UpgradeCompareView, CarUpgradeUICompare,
+                              TireUpgradeCompareUI, WheelsUpgradeCompare, RandomizedItemCompare>();
 }
 
 } // namespace holdvane

@@ -16,7 +16,7 @@ namespace engine {
 class Sprite;
 template <class T>
 class TypeBuilder;
-}
+} // namespace engine
 
 namespace holdvane {
 

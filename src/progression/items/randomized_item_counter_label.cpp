@@ -21,12 +21,14 @@ namespace holdvane {
 
 namespace {
 
-const RandomizedItemCounterLabel::Choices DefaultChoices{
-    {RandomizedItemTypes::Modifier, false}, {RandomizedItemTypes::Wheel, false}, {RandomizedItemTypes::WheelHub, false}};
+const RandomizedItemCounterLabel::Choices DefaultChoices{{RandomizedItemTypes::Modifier, false},
+                                                         {RandomizedItemTypes::Wheel, false},
+                                                         {RandomizedItemTypes::WheelHub, false}};
 
 } // namespace
 
-std::shared_ptr<Velmoran::SmartProperty<RandomizedItemCounterLabel::Choices>> RandomizedItemCounterLabel::DontShowAgain() {
+std::shared_ptr<Velmoran::SmartProperty<RandomizedItemCounterLabel::Choices>>
+RandomizedItemCounterLabel::DontShowAgain() {
     if (!dontShowAgain && Velmoran::Core::Data)
         dontShowAgain = Velmoran::Core::Data->GetProperty<Choices>(std::string(DontShowAgainKey), DefaultChoices,
                                                                    Velmoran::Core::Data->CloudOrDefaultContainer());
@@ -256,7 +258,9 @@ void VehiclesUnlockedCounterLabel::OnStart() {
     Object().SetActive(CarUpgradeUI::CurrentView() == view);
     const auto& cars = CarSettingsHandler::SortedCarsList();
     max = cars ? static_cast<int>(cars->size()) : max;
-    count = ExponeaImplementation::ExponeaWrapper::Instance() ? ExponeaImplementation::ExponeaWrapper::Instance()->GetCarCount() : 0;
+    count = ExponeaImplementation::ExponeaWrapper::Instance()
+                ? ExponeaImplementation::ExponeaWrapper::Instance()->GetCarCount()
+                : 0;
     SetLabel(count);
 }
 

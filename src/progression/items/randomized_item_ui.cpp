@@ -20,16 +20,11 @@ namespace {
 
 std::string KindName(RandomizedItemTypes type) {
     switch (type) {
-    case RandomizedItemTypes::Wheel:
-        return "Wheel";
-    case RandomizedItemTypes::WheelHub:
-        return "WheelHub";
-    case RandomizedItemTypes::Hat:
-        return "Hat";
-    case RandomizedItemTypes::CarSlots:
-        return "CarSlots";
-    case RandomizedItemTypes::Modifier:
-        return "Modifier";
+    case RandomizedItemTypes::Wheel: return "Wheel";
+    case RandomizedItemTypes::WheelHub: return "WheelHub";
+    case RandomizedItemTypes::Hat: return "Hat";
+    case RandomizedItemTypes::CarSlots: return "CarSlots";
+    case RandomizedItemTypes::Modifier: return "Modifier";
     }
     return {};
 }

@@ -38,7 +38,9 @@
 namespace holdvane {
 namespace {
 
-inline auto& Store() { return Velmoran::Core::Store; }
+inline auto& Store() {
+    return Velmoran::Core::Store;
+}
 
 /// The shipped game at its menu, whose battles page holds the car's modifier row, the modifiers window behind it
 /// and the count of modifier items.
@@ -371,8 +373,8 @@ TEST_F(ModifiersTest, TheCounterColoursTheCountAsTheLimitNearsAndWarnsOnEntering
     counter->max = 8;
     const engine::Color white{1, 1, 1, 1};
     // 5 / 8 is below the near-limit share, 6 / 8 is at it, 8 is the limit.
-    for (const auto& [owned, colour] : std::vector<std::pair<int, engine::Color>>{
-             {5, white}, {6, counter->nearMaxColor}, {8, counter->maxColor}}) {
+    for (const auto& [owned, colour] :
+         std::vector<std::pair<int, engine::Color>>{{5, white}, {6, counter->nearMaxColor}, {8, counter->maxColor}}) {
         while (counter->Count() < owned) {
             Grant(0);
             counter->CheckItemsCountOnEnter();
@@ -445,7 +447,8 @@ TEST_F(ModifiersTest, AnItemPanelShowsTitleStatBarsAndEntriesAndReusesItsRowsFor
     const auto wheels = RandomizedItemDataBase::GenerateRandomItem(RandomizedItemTypes::Wheel, 1, entries, "", "");
     ASSERT_TRUE(wheels);
     panel.DisplayItem(wheels);
-    EXPECT_EQ(shown(), (std::vector<std::string>{"Wheel", "Grip", "Heal", "Jump", mod->GetDisplayText(), "Empty Slot"}));
+    EXPECT_EQ(shown(),
+              (std::vector<std::string>{"Wheel", "Grip", "Heal", "Jump", mod->GetDisplayText(), "Empty Slot"}));
 
     const std::vector<std::optional<ModifiablePropertyInstance>> one = {mod};
     const auto hubs = RandomizedItemDataBase::GenerateRandomItem(RandomizedItemTypes::WheelHub, 1, one, "", "");
@@ -474,7 +477,8 @@ class CompareRowTest : public ModifiersTest {
 protected:
     void MakeRow() {
         for (int i = 0; i < 4; ++i) {
-            engine::SceneObject& slot = engine::Instantiate(engine::Resources::RequireTemplate("UI/Garage/ModifierSlot"));
+            engine::SceneObject& slot =
+                engine::Instantiate(engine::Resources::RequireTemplate("UI/Garage/ModifierSlot"));
             row.slots.emplace_back(slot.GetComponent<EnchantmentSlot>());
             ASSERT_TRUE(row.slots.back());
         }
@@ -531,7 +535,8 @@ TEST_F(CompareRowTest, WithoutWornWheelsOrHubsTheCompareViewsShowEmptySlotsAndBa
     auto& wheels = wheelsObject.AddComponent<WheelsUpgradeCompare>();
     std::vector<engine::Ref<engine::Image>> bars;
     for (ProgressCompareManagement* stat : {&wheels.grip, &wheels.heal, &wheels.jump})
-        for (engine::Ref<engine::Image>* bar : {&stat->currentProgressBar, &stat->nextProgressBar, &stat->maxProgressBar}) {
+        for (engine::Ref<engine::Image>* bar :
+             {&stat->currentProgressBar, &stat->nextProgressBar, &stat->maxProgressBar}) {
             *bar = engine::SceneObject::Create("Bar").AddComponent<engine::Image>();
             (*bar)->SetFillAmount(0.5f);
             bars.push_back(*bar);
