@@ -2,8 +2,11 @@
 
 #include "data/properties/value_codecs.h"
 #include "engine/reflect/type_builder.h"
+#include "store/currency_menus.h"
 #include "store/in_app_purchases_service.h"
 #include "store/store_service.h"
+#include "store/video_ad_window.h"
+#include "store/video_for_currency.h"
 #include "store/video_skip_time.h"
 
 namespace holdvane {
@@ -11,7 +14,8 @@ namespace holdvane {
 void RegisterStoreTypes() {
     engine::TypeRegistry::Add<Velmoran::BindingParameter, Velmoran::CurrencyCost, Velmoran::Currency,
                               Velmoran::StoreItem, StoreConfigNode, StoreService, IInAppPurchasesService,
-                              InAppPurchasesService, VideoSkipTimeEntry, VideoSkipTimeConfigNode>();
+                              InAppPurchasesService, VideoSkipTimeEntry, VideoSkipTimeConfigNode, VideoForCurrencyOffer,
+                              VideoForCurrencyConfigNode, VideoAdWindow, CurrencyMenus>();
 }
 
 } // namespace holdvane
