@@ -7,6 +7,7 @@
 #include "framework/core/core.h"
 #include "framework/logging/log.h"
 #include "store/in_app_purchases_service.h"
+#include "store/special_offer_config.h"
 
 #include <fmt/format.h>
 
@@ -72,6 +73,8 @@ std::int64_t AddSaturated(std::int64_t a, std::int64_t b) {
 std::unique_ptr<IStoreItemBinding> MakeBinding(const std::string& className) {
     if (className == "CurrencyBinding")
         return std::make_unique<CurrencyBinding>();
+    if (className == "SpecialOfferItemBinding")
+        return std::make_unique<SpecialOfferItemBinding>();
     return nullptr;
 }
 

@@ -4,6 +4,8 @@
 #include "engine/reflect/type_builder.h"
 #include "store/currency_menus.h"
 #include "store/in_app_purchases_service.h"
+#include "store/special_offer_config.h"
+#include "store/special_offer_popup.h"
 #include "store/store_service.h"
 #include "store/video_ad_window.h"
 #include "store/video_for_currency.h"
@@ -15,7 +17,8 @@ void RegisterStoreTypes() {
     engine::TypeRegistry::Add<Velmoran::BindingParameter, Velmoran::CurrencyCost, Velmoran::Currency,
                               Velmoran::StoreItem, StoreConfigNode, StoreService, IInAppPurchasesService,
                               InAppPurchasesService, VideoSkipTimeEntry, VideoSkipTimeConfigNode, VideoForCurrencyOffer,
-                              VideoForCurrencyConfigNode, VideoAdWindow, CurrencyMenus>();
+                              VideoForCurrencyConfigNode, VideoAdWindow, CurrencyMenus, CustomerSpendingTiers,
+                              SpecialOfferData, SpecialOfferConfigNode, SpecialOfferPopup>();
 }
 
 } // namespace holdvane

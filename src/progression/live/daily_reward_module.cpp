@@ -9,7 +9,9 @@
 #include "framework/core/core.h"
 #include "framework/logging/log.h"
 #include "framework/util/smart_property.h"
+#include "progression/live/daily_reward_popup.h"
 #include "progression/live/server_time_handler.h"
+#include "progression/live/special_offer_module.h"
 #include "progression/loot/loot_crate_item.h"
 #include "progression/loot/loot_handler.h"
 #include "progression/loot/loot_system_config_node.h"
@@ -232,14 +234,12 @@ bool DailyRewardModule::HasAnnouncement() const {
 void DailyRewardModule::HandleDailyReward() {
     const bool waiting = HasAnnouncement();
     if (MenuState::MenuLoaded() && waiting) {
-        // TODO(progression): the window's type is DailyRewardPopup once the daily-reward screen exists.
         Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current();
-        if (Velmoran::UI::Window* window = ui ? ui->GetWindow(PopupWindow) : nullptr) {
+        if (auto* window = ui ? ui->GetWindow<DailyRewardPopup>(PopupWindow) : nullptr) {
             window->Show();
             announcement->SetValue(nullptr);
         } else {
-            // Not an error of the game: the screen that shows the reward is not part of this build yet, and the
-            // reward stays waiting for it.
+            // The reward stays waiting for a menu that has the screen.
             Log::Info("HandleDailyReward failed, window null");
         }
         return;
@@ -361,7 +361,10 @@ void DailyRewardModule::Describe(engine::TypeBuilder<DailyRewardModule>& type) {
 
 void RegisterDailyRewardTypes() {
     engine::TypeRegistry::Add<DailyRewardData, DailyRewardCrateData, DailyRewardCrateItemData, DailyRewardBoostData,
-                              DailyRewardType, DailyRewardConfigNode, DailyLoginRewardData, DailyRewardModule>();
+                              DailyRewardType, DailyRewardConfigNode, DailyLoginRewardData, DailyRewardModule,
+                              DailyRewardPanelState, DailyRewardPanel, DailyRewardPopup, ActiveSpecialOffer,
+                              SpecialOfferModule>();
+    Velmoran::Data::ValueCodecs::Add<std::shared_ptr<ActiveSpecialOffer>>();
     Velmoran::Data::ValueCodecs::Add<std::shared_ptr<DailyLoginRewardData>>();
 }
 

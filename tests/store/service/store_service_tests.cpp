@@ -25,7 +25,7 @@ protected:
     StoreServiceTest() {
         nodes = FeatureSet() + fmt::format(R"("store": {}, "videoSkipTime": {{"entries": [
             {{"key": "CrateSkip", "skipTime": 30, "costPerMinute": 2}}]}})",
-                            Catalogue);
+                                           Catalogue);
     }
 };
 
