@@ -237,7 +237,9 @@ void DailyRewardModule::HandleDailyReward() {
         Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current();
         if (auto* window = ui ? ui->GetWindow<DailyRewardPopup>(PopupWindow) : nullptr) {
             window->Show();
+            // Stored at once: the screen gives the day's reward, which must not be given again after a restart.
             announcement->SetValue(nullptr);
+            Save("AnnounceDailyLoginReward");
         } else {
             // The reward stays waiting for a menu that has the screen.
             Log::Info("HandleDailyReward failed, window null");
