@@ -2,6 +2,7 @@
 
 #include "data/properties/value_codecs.h"
 #include "engine/reflect/type_builder.h"
+#include "store/coin_store_window.h"
 #include "store/currency_menus.h"
 #include "store/in_app_purchases_service.h"
 #include "store/special_offer_config.h"
@@ -18,7 +19,8 @@ void RegisterStoreTypes() {
                               Velmoran::StoreItem, StoreConfigNode, StoreService, IInAppPurchasesService,
                               InAppPurchasesService, VideoSkipTimeEntry, VideoSkipTimeConfigNode, VideoForCurrencyOffer,
                               VideoForCurrencyConfigNode, VideoAdWindow, CurrencyMenus, CustomerSpendingTiers,
-                              SpecialOfferData, SpecialOfferConfigNode, SpecialOfferPopup>();
+                              SpecialOfferData, SpecialOfferConfigNode, SpecialOfferPopup,
+                              CoinStoreEntry, CoinStoreRow, CoinStoreWindow>();
 }
 
 } // namespace holdvane

@@ -12,6 +12,7 @@
 #include "progression/live/daily_reward_popup.h"
 #include "progression/live/server_time_handler.h"
 #include "progression/live/special_offer_module.h"
+#include "progression/live/special_offer_widgets.h"
 #include "progression/loot/loot_crate_item.h"
 #include "progression/loot/loot_handler.h"
 #include "progression/loot/loot_system_config_node.h"
@@ -365,7 +366,7 @@ void RegisterDailyRewardTypes() {
     engine::TypeRegistry::Add<DailyRewardData, DailyRewardCrateData, DailyRewardCrateItemData, DailyRewardBoostData,
                               DailyRewardType, DailyRewardConfigNode, DailyLoginRewardData, DailyRewardModule,
                               DailyRewardPanelState, DailyRewardPanel, DailyRewardPopup, ActiveSpecialOffer,
-                              SpecialOfferModule>();
+                              SpecialOfferModule, SpecialOfferButton, SpecialOfferTimer, SpecialOfferDisplay>();
     Velmoran::Data::ValueCodecs::Add<std::shared_ptr<ActiveSpecialOffer>>();
     Velmoran::Data::ValueCodecs::Add<std::shared_ptr<DailyLoginRewardData>>();
 }

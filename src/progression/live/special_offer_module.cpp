@@ -84,6 +84,12 @@ void SpecialOfferModule::Initialize() {
     SetIsInitialized(true);
 }
 
+SpecialOfferModule::~SpecialOfferModule() {
+    // The menu's offer widgets outlive the modules when the game shuts down; they must find no module then.
+    if (instance == this)
+        instance = nullptr;
+}
+
 void SpecialOfferModule::Deinitialize() {
     SetIsInitialized(false);
     if (Core::EngineHost)

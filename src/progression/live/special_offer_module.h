@@ -45,6 +45,7 @@ public:
     static constexpr std::string_view PromoWindow = "DrennaPromo";
 
     static SpecialOfferModule* Instance() { return instance; }
+    ~SpecialOfferModule() override;
     static inline engine::Event<const std::shared_ptr<ActiveSpecialOffer>&> NewOfferStarted;
 
     void Initialize() override;
