@@ -24,6 +24,7 @@
 #include "garage/screens/new_item_manager.h"
 #include "garage/widgets/garage_item_identifiers.h"
 #include "garage/widgets/garage_model_position.h"
+#include "garage/widgets/store_item_displays.h"
 #include "garage/widgets/wheel_data.h"
 #include "garage/widgets/wheel_upgrades_handler.h"
 
@@ -46,6 +47,9 @@ void RegisterGarageTypes() {
     engine::TypeRegistry::Add<GarageItemSlot, GarageItem, GarageItemTypeID, GarageWornItemTypeID, GarageWheelTypeID,
                               GarageHubTypeID, GarageVehicleTypeID, AssignWheelsToGarageVehicles,
                               ScrollRectInstantiator>();
+    engine::TypeRegistry::Add<DisplayItemParameter, DisplayItemPrice, DisplayItemCurrencyRewardCount,
+                              DisplayStoreItemCurrencyCost, DisplayVoxelCarCurrencyCost, ShopButtonStateChangeWithIAP,
+                              DailyAdRewardsPanel>();
 }
 
 } // namespace holdvane

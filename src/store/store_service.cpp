@@ -6,6 +6,7 @@
 #include "framework/config/config.h"
 #include "framework/core/core.h"
 #include "framework/logging/log.h"
+#include "garage/widgets/store_item_displays.h"
 #include "store/in_app_purchases_service.h"
 #include "store/special_offer_config.h"
 
@@ -73,6 +74,8 @@ std::int64_t AddSaturated(std::int64_t a, std::int64_t b) {
 std::unique_ptr<IStoreItemBinding> MakeBinding(const std::string& className) {
     if (className == "CurrencyBinding")
         return std::make_unique<CurrencyBinding>();
+    if (className == "RentCarItemBinding")
+        return std::make_unique<RentCarItemBinding>();
     if (className == "SpecialOfferItemBinding")
         return std::make_unique<SpecialOfferItemBinding>();
     return nullptr;

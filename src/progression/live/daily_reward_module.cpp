@@ -147,6 +147,12 @@ void DailyRewardModule::Initialize() {
     SetIsInitialized(true);
 }
 
+DailyRewardModule::~DailyRewardModule() {
+    // The menu's widgets outlive the modules when the game shuts down; they must find no module then.
+    if (instance == this)
+        instance = nullptr;
+}
+
 void DailyRewardModule::Deinitialize() {
     SetIsInitialized(false);
     if (instance == this)
