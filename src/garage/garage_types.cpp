@@ -25,6 +25,7 @@
 #include "garage/widgets/garage_item_identifiers.h"
 #include "garage/widgets/garage_model_position.h"
 #include "garage/widgets/store_item_displays.h"
+#include "garage/widgets/variants.h"
 #include "garage/widgets/visual_option_buttons.h"
 #include "garage/widgets/wheel_data.h"
 #include "garage/widgets/wheel_upgrades_handler.h"
@@ -51,7 +52,8 @@ void RegisterGarageTypes() {
     engine::TypeRegistry::Add<DisplayItemParameter, DisplayItemPrice, DisplayItemCurrencyRewardCount,
                               DisplayStoreItemCurrencyCost, DisplayVoxelCarCurrencyCost, ShopButtonStateChangeWithIAP,
                               DailyAdRewardsPanel, MeshTypeButton, ColorTypeButton, EnvironmentTypeButton,
-                              EnvironmentMaterialTypeButton>();
+                              EnvironmentMaterialTypeButton, SceneType, Variants, VariantsManager,
+                              VariantsVideoForCoins>();
 }
 
 } // namespace holdvane
