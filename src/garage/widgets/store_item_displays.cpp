@@ -296,10 +296,11 @@ void DailyAdRewardsPanel::OnDisable() {
 void DailyAdRewardsPanel::Setup() {
     const DailyRewardModule* module = DailyRewardModule::Instance();
     const std::int32_t left = module ? module->AdRewardsLeft() : 0;
-    if (Button)
-        Button->SetActive(left > 0);
+    // The count first: a label under a hidden button would keep its old text until shown again.
     if (Count)
         Count->SetTextDirectly(std::to_string(left));
+    if (Button)
+        Button->SetActive(left > 0);
     engine::InvokeAll(Active, engine::Boxed::Of(left > 0));
 }
 

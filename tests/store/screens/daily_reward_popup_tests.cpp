@@ -3,6 +3,7 @@
 #include "data/service/data_service_interface.h"
 #include "framework/core/core.h"
 #include "framework/util/smart_property.h"
+#include "garage/widgets/store_item_displays.h"
 #include "progression/live/daily_reward_module.h"
 #include "progression/live/daily_reward_popup.h"
 #include "progression/live/features.h"
@@ -123,6 +124,14 @@ TEST_F(DailyRewardPopupTest, EachWatchedVideoGivesTheCurrentStepUntilTheRowIsDon
     }
     EXPECT_TRUE(videos->ReturnTomorrow->ActiveSelf());
     EXPECT_EQ(module->AdRewardsLeft(), 0);
+    // The menu's free-video button goes once no video pays any more today.
+    RunFrames(1);
+    const auto* menu = Velmoran::UI::UIService::Current()->GetWindow("MainMenu");
+    ASSERT_NE(menu, nullptr);
+    const auto panel = menu->Object().GetComponentInChildren<DailyAdRewardsPanel>(engine::Inactive::Include);
+    ASSERT_TRUE(panel);
+    EXPECT_FALSE(panel->Button->ActiveSelf());
+    EXPECT_EQ(panel->Count->Shown(), "0");
 }
 
 TEST_F(DailyRewardPopupTest, AVideoThatDoesNotFinishGivesNothing) {
