@@ -230,7 +230,10 @@ std::string StoreService::GetItemFormattedPrice(const std::string& itemID, const
         if (auto purchases = Core::GetService<InAppPurchasesService>())
             if (std::string price = purchases->GetFormattedPrice(itemID); !price.empty())
                 return price;
-        return item->realMoneyPrice;
+        // The catalogue's own prices are in dollars; they show with the currency as the platform's would.
+        if (item->realMoneyPrice.empty() || format == PriceFormat::Raw)
+            return item->realMoneyPrice;
+        return format == PriceFormat::Name ? item->realMoneyPrice + " USD" : "$" + item->realMoneyPrice;
     }
     const std::int64_t cost = item->GetCurrencyCost(currencyID);
     if (cost < 0)
