@@ -79,6 +79,30 @@ bool SpecialOfferData::IsValid() const {
     return std::ranges::all_of(copies, [](const auto& reward) { return reward && reward->IsAvailable(); });
 }
 
+void SpecialOfferData::GrantContents() const {
+    for (const auto& reward : CopyRewards())
+        if (reward)
+            reward->GrantReward();
+    if (oneTimeOnly)
+        if (const auto bought = CloudProperty<bool>(PurchasedKey(), false))
+            bought->SetValue(true);
+}
+
+namespace {
+
+std::shared_ptr<SmartProperty<std::string>> PendingPurchase() {
+    return CloudProperty<std::string>(std::string(SpecialOfferData::PendingPurchaseKey), "");
+}
+
+void SetPendingPurchase(const std::string& offerID) {
+    if (const auto pending = PendingPurchase()) {
+        pending->SetValue(offerID);
+        Core::Data->SaveAll({}, true);
+    }
+}
+
+} // namespace
+
 void SpecialOfferData::TryPurchase(std::function<void(bool)> callback) const {
     if (!Core::Store) {
         if (callback)
@@ -87,20 +111,30 @@ void SpecialOfferData::TryPurchase(std::function<void(bool)> callback) const {
     }
     // The offer is copied: the configuration may be replaced while the purchase runs.
     const SpecialOfferData offer = *this;
+    SetPendingPurchase(id);
     Core::Store->TryItemPurchaseForRealMoney(storeKey, [offer, callback](bool success) {
-        if (success) {
-            for (const auto& reward : offer.CopyRewards())
-                if (reward)
-                    reward->GrantReward();
-            if (offer.oneTimeOnly)
-                if (const auto bought = CloudProperty<bool>(offer.PurchasedKey(), false)) {
-                    bought->SetValue(true);
-                    Core::Data->SaveProperty(offer.PurchasedKey());
-                }
-        }
+        // The contents and the end of the pending record are saved together, so that they count once.
+        if (success)
+            offer.GrantContents();
+        SetPendingPurchase("");
         if (callback)
             callback(success);
     });
+}
+
+std::string SpecialOfferConfigNode::SettleInterruptedPurchase() const {
+    const auto pending = PendingPurchase();
+    if (!pending || pending->Value().empty() || !Core::Store || Core::Store->State() == StoreState::Purchasing)
+        return {};
+    std::string settled;
+    const auto offer = Find(pending->Value());
+    if (offer && !Core::Store->IsItemConsumable(offer->storeKey) && Core::Store->IsItemPurchased(offer->storeKey)) {
+        Log::InfoFormat("The purchase of the offer '{0}' was cut short; its contents are given now", offer->id);
+        offer->GrantContents();
+        settled = offer->id;
+    }
+    SetPendingPurchase("");
+    return settled;
 }
 
 void SpecialOfferConfigNode::Describe(engine::TypeBuilder<SpecialOfferConfigNode>& type) {

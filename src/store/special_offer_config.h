@@ -53,6 +53,12 @@ public:
     std::string PurchasedKey() const { return "SpecialOfferPurchased_" + id; }
     /// Fresh copies of the rewards, so that what they select is not kept in the configuration.
     std::vector<std::shared_ptr<DailyRewardData>> CopyRewards() const;
+    /// Gives every reward and marks a one-time offer as bought, in one save.
+    void GrantContents() const;
+
+    /// The offer whose purchase is under way, kept so that a purchase cut short by the game closing is settled at
+    /// the next start.
+    static constexpr std::string_view PendingPurchaseKey = "SpecialOfferPurchasePending";
 
     static void Describe(engine::TypeBuilder<SpecialOfferData>& type);
 };
@@ -73,6 +79,10 @@ public:
     std::string TierOf(float spent) const;
     /// Null for an id it does not hold.
     std::shared_ptr<SpecialOfferData> Find(const std::string& id) const;
+    /// A purchase that was under way when the game closed: when the store owns the offer's item by now, its
+    /// contents are given (once); otherwise nothing was paid and the record is dropped. Nothing while a purchase
+    /// runs. Returns the id of an offer whose contents it gave.
+    std::string SettleInterruptedPurchase() const;
 
     static void Describe(engine::TypeBuilder<SpecialOfferConfigNode>& type);
 };

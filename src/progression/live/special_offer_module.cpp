@@ -144,6 +144,11 @@ void SpecialOfferModule::CheckSpecialOffer() {
 void SpecialOfferModule::OnCheckTime(engine::DateTime now) {
     if (!nextSpecialOfferDate)
         CacheProperties();
+    // A purchase cut short by the game closing is settled before anything else; a paid offer ends with it.
+    if (config)
+        if (const std::string settled = config->SettleInterruptedPurchase(); !settled.empty())
+            if (const auto offer = ActiveOffer(); offer && offer->offerID == settled)
+                ClearOffer();
     if (const auto offer = ActiveOffer()) {
         // An offer that the configuration no longer has can be neither shown nor bought: it ends here.
         if (offer->TimeOutTarget > now && offer->GetOfferData()) {
@@ -182,7 +187,9 @@ bool SpecialOfferModule::CheckDatesForOfferInterval(engine::DateTime last, engin
         testReward = true;
         return true;
     }
-    return now.Year() > last.Year() || now.DayOfYear() > last.DayOfYear();
+    // A later calendar day: comparing the day of the year alone would let a new offer start on the last day of a
+    // year after an offer that ran into the next one.
+    return now.Date() > last.Date();
 }
 
 void SpecialOfferModule::StartTimer(engine::DateTime startTime) {

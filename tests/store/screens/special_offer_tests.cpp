@@ -95,6 +95,30 @@ TEST_F(SpecialOfferTest, BuyingTheOfferGivesItsContentsOnceAndEndsIt) {
     EXPECT_EQ(Balance("Coins"), coins + 10000);
 }
 
+TEST_F(SpecialOfferTest, APurchaseCutShortByClosingTheGameIsSettledOnceAtTheNextCheck) {
+    ReachMenu();
+    const auto pending = Velmoran::Core::Data->GetProperty<std::string>(
+        std::string(SpecialOfferData::PendingPurchaseKey), "", Velmoran::Core::Data->CloudOrDefaultContainer());
+    const std::int64_t coins = Balance("Coins");
+    // Not paid: the platform never reported the item, so the record goes and nothing is given.
+    pending->SetValue("WelcomeOffer");
+    module->ForceCheck();
+    ASSERT_TRUE(RunUntil([&] { return pending->Value().empty(); }, 2));
+    EXPECT_EQ(Balance("Coins"), coins);
+    EXPECT_TRUE(module->IsOfferActive());
+
+    // Paid: the store owns the offer's item, as a purchase whose answer came as the game was closing leaves it.
+    pending->SetValue("WelcomeOffer");
+    Velmoran::Core::Store->UnlockStoreItem(module->GetOfferData()->storeKey);
+    module->ForceCheck();
+    ASSERT_TRUE(RunUntil([&] { return pending->Value().empty(); }, 2));
+    EXPECT_EQ(Balance("Coins"), coins + 10000);
+    EXPECT_FALSE(module->IsOfferActive());
+    module->ForceCheck();
+    RunFrames(30);
+    EXPECT_EQ(Balance("Coins"), coins + 10000);
+}
+
 TEST_F(SpecialOfferTest, AStoredOfferThatTimedOutOrIsNoLongerConfiguredEnds) {
     ReachMenu();
     struct Case {
@@ -110,8 +134,9 @@ TEST_F(SpecialOfferTest, AStoredOfferThatTimedOutOrIsNoLongerConfiguredEnds) {
         StoreOffer(c.id, DateTime::UtcNow() + c.fromNow);
         ASSERT_TRUE(module->IsOfferActive());
         module->ForceCheck();
-        // The day rule keeps a new offer back for the rest of the day: nothing runs after the check.
-        EXPECT_TRUE(RunUntil([&] { return !module->IsOfferActive(); }, 2)) << c.why;
+        // It ends; a new offer may only follow on a later calendar day, and never as the same one.
+        EXPECT_TRUE(RunUntil([&] { return !module->IsOfferActive() || module->ActiveOffer()->offerID != c.id; }, 2))
+            << c.why;
     }
     // Neither the popup nor a purchase can reach an offer that the configuration lost.
     StoreOffer("RetiredOffer", DateTime::UtcNow() + TimeSpan::FromHours(3));
@@ -129,6 +154,23 @@ TEST_F(SpecialOfferTest, ThePremiumPassEndsTheRunningOffer) {
     EXPECT_TRUE(ended);
     EXPECT_FALSE(module->IsOfferActive());
     EXPECT_EQ(module->GetTimer(), nullptr);
+}
+
+TEST_F(SpecialOfferTest, AfterTheFirstCheckOfARunANewOfferWaitsForALaterCalendarDay) {
+    ReachMenu();
+    const struct {
+        DateTime last, now;
+        bool passes;
+    } cases[] = {
+        {DateTime(2026, 6, 3, 16, 0), DateTime(2026, 6, 3, 23, 59), false},
+        {DateTime(2026, 6, 3, 16, 0), DateTime(2026, 6, 4, 0, 1), true},
+        {DateTime(2026, 12, 31, 16, 0), DateTime(2027, 1, 1, 0, 1), true},
+        // An offer that ran into the new year keeps the old year's last day free of offers.
+        {DateTime(2027, 1, 1, 4, 0), DateTime(2026, 12, 31, 12, 0), false},
+    };
+    // The menu's first check has taken the pass of the run's first check.
+    for (const auto& c : cases)
+        EXPECT_EQ(module->CheckDatesForOfferInterval(c.last, c.now), c.passes) << c.now.Year() << "-" << c.now.DayOfYear();
 }
 
 TEST(SpecialOfferTiers, ASpendFallsInTheTierWhosePredecessorItExceeds) {
