@@ -31,6 +31,9 @@
 #include "garage/widgets/garage_model_position.h"
 #include "garage/widgets/video_unavailable_popup.h"
 #include "garage/widgets/voxel_model_divider_controller.h"
+#include "garage/widgets/store_item_displays.h"
+#include "garage/widgets/variants.h"
+#include "garage/widgets/visual_option_buttons.h"
 #include "garage/widgets/wheel_data.h"
 #include "garage/widgets/wheel_upgrades_handler.h"
 
@@ -65,6 +68,11 @@ void RegisterGarageTypes() {
                               RefreshCurrentGarageWheelOnSlideListWhenItWasChangedOutside,
                               RefreshCurrentGarageHubOnSlideListWhenItWasChangedOutside,
                               RefreshCurrentGarageVehicleOnSlideListWhenItWasChangedOutside>();
+    engine::TypeRegistry::Add<DisplayItemParameter, DisplayItemPrice, DisplayItemCurrencyRewardCount,
+                              DisplayStoreItemCurrencyCost, DisplayVoxelCarCurrencyCost, ShopButtonStateChangeWithIAP,
+                              DailyAdRewardsPanel, MeshTypeButton, ColorTypeButton, EnvironmentTypeButton,
+                              EnvironmentMaterialTypeButton, SceneType, Variants, VariantsManager,
+                              VariantsVideoForCoins>();
 }
 
 } // namespace holdvane

@@ -6,7 +6,9 @@
 #include "framework/config/config.h"
 #include "framework/core/core.h"
 #include "framework/logging/log.h"
+#include "garage/widgets/store_item_displays.h"
 #include "store/in_app_purchases_service.h"
+#include "store/special_offer_config.h"
 
 #include <fmt/format.h>
 
@@ -72,6 +74,10 @@ std::int64_t AddSaturated(std::int64_t a, std::int64_t b) {
 std::unique_ptr<IStoreItemBinding> MakeBinding(const std::string& className) {
     if (className == "CurrencyBinding")
         return std::make_unique<CurrencyBinding>();
+    if (className == "RentCarItemBinding")
+        return std::make_unique<RentCarItemBinding>();
+    if (className == "SpecialOfferItemBinding")
+        return std::make_unique<SpecialOfferItemBinding>();
     return nullptr;
 }
 
@@ -224,7 +230,10 @@ std::string StoreService::GetItemFormattedPrice(const std::string& itemID, const
         if (auto purchases = Core::GetService<InAppPurchasesService>())
             if (std::string price = purchases->GetFormattedPrice(itemID); !price.empty())
                 return price;
-        return item->realMoneyPrice;
+        // The catalogue's own prices are in dollars; they show with the currency as the platform's would.
+        if (item->realMoneyPrice.empty() || format == PriceFormat::Raw)
+            return item->realMoneyPrice;
+        return format == PriceFormat::Name ? item->realMoneyPrice + " USD" : "$" + item->realMoneyPrice;
     }
     const std::int64_t cost = item->GetCurrencyCost(currencyID);
     if (cost < 0)

@@ -1,5 +1,6 @@
 #include "store/video_skip_time.h"
 
+#include "ads/policy/video_behaviour.h"
 #include "engine/math/number_text.h"
 #include "engine/reflect/type_builder.h"
 #include "framework/config/config.h"
@@ -82,18 +83,26 @@ float VideoSkipTime::GetSkipTimePerMinuteCost(const std::string& key) {
 }
 
 void VideoSkipTime::Show(const std::string& key, std::function<void(VideoPlaybackResult)> callback) {
+    // The answer always comes on a later frame, also when the ad policy answers at once.
+    const auto report = [callback](VideoPlaybackResult result) {
+        auto later = std::make_shared<std::function<void()>>([callback, result] {
+            if (callback)
+                callback(result);
+        });
+        if (Core::EngineHost)
+            Core::EngineHost->InvokeAfterRealtime(later, 0);
+        else
+            (*later)();
+    };
     std::shared_ptr<VideoSkipTimeConfigNode> node;
-    if (!Entry(key, node))
+    if (!Entry(key, node)) {
         Log::ErrorFormat("Video skip time with key '{0}' was not found", key);
-    // No rewarded-video service is configured in this build, so every request fails; callers still hear back.
-    auto report = std::make_shared<std::function<void()>>([callback] {
-        if (callback)
-            callback(VideoPlaybackResult::Failed);
+        report(VideoPlaybackResult::Failed);
+        return;
+    }
+    VideoBehaviour::Show(key, [report](const std::string&, VideoBehaviour::Result result) {
+        report(static_cast<VideoPlaybackResult>(static_cast<int>(result)));
     });
-    if (Core::EngineHost)
-        Core::EngineHost->InvokeAfterRealtime(report, 0);
-    else if (callback)
-        callback(VideoPlaybackResult::Failed);
 }
 
 void VideoSkipTime::Reset() {

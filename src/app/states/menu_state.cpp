@@ -26,6 +26,7 @@
 #include "presentation/cameras/camera_render_host.h"
 #include "progression/live/battle_loop_handler.h"
 #include "progression/live/daily_reward_module.h"
+#include "progression/live/special_offer_module.h"
 #include "progression/live/level_sequences_handler.h"
 #include "progression/live/special_event_module.h"
 #include "progression/loot/custom_random.h"
@@ -237,8 +238,10 @@ void MenuState::ShowMainWindow2() {
     if (DailyRewardModule* daily = DailyRewardModule::Instance())
         daily->HandleDailyReward();
     if (GameplayState::wasInGame) {
-        // TODO(progression): SpecialOfferModule::TryDisplay(); the rate prompt comes only when it shows nothing.
-        if (showRateMe) {
+        // The rate prompt comes only when no offer or promotion showed.
+        SpecialOfferModule* offers = SpecialOfferModule::Instance();
+        const bool shown = offers && offers->TryDisplay();
+        if (!shown && showRateMe) {
             showRateMe = false;
             InterstitialBehaviour::ShowRateMe();
         }

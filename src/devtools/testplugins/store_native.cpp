@@ -1,4 +1,6 @@
 #include "devtools/testplugins/store_native.h"
+#include "framework/core/core.h"
+#include "store/store_service_interface.h"
 
 #include <fmt/format.h>
 
@@ -80,6 +82,10 @@ std::string StoreNative::ItemPrice(std::string_view itemId) const {
     for (const auto& entry : node->store.inappPrices)
         if (entry.key == itemId)
             return entry.price;
+    // Without a price of its own, a product costs what the game's catalogue asks for it.
+    if (const auto& catalogue = ::Velmoran::Core::Store)
+        if (const StoreItem* item = catalogue->GetStoreItem(std::string(itemId)); item && !item->realMoneyPrice.empty())
+            return item->realMoneyPrice;
     return node->store.defaultPrice;
 }
 

@@ -70,6 +70,12 @@ std::shared_ptr<Velmoran::SmartProperty<T>> Option(std::string_view key, T defau
     return Core::Data->GetProperty<T>(std::string(key), std::move(defaultValue), Core::Data->CloudOrDefaultContainer());
 }
 
+/// A chosen look is kept at once, so that it survives the game being closed.
+void SaveOption(std::string_view key) {
+    if (Core::Data)
+        Core::Data->SaveProperty(std::string(key));
+}
+
 engine::Ref<engine::Camera> GameplayCamera() {
     if (const auto& rig = CameraSettingsManager::Instance().CarCamera())
         if (const auto camera = rig->Object().GetComponentInChildren<engine::Camera>())
@@ -234,8 +240,10 @@ MeshTypeOverride GameplayVisualSettings::MeshType() {
 }
 
 void GameplayVisualSettings::SetMeshType(MeshTypeOverride type) {
-    if (meshTypeOption)
-        meshTypeOption->SetValue(static_cast<std::int32_t>(type));
+    if (!meshTypeOption)
+        return;
+    meshTypeOption->SetValue(static_cast<std::int32_t>(type));
+    SaveOption(MeshTypeKey);
 }
 
 ColorTypeOverride GameplayVisualSettings::ColorType() {
@@ -243,8 +251,10 @@ ColorTypeOverride GameplayVisualSettings::ColorType() {
 }
 
 void GameplayVisualSettings::SetColorType(ColorTypeOverride type) {
-    if (colorTypeOption)
-        colorTypeOption->SetValue(static_cast<std::int32_t>(type));
+    if (!colorTypeOption)
+        return;
+    colorTypeOption->SetValue(static_cast<std::int32_t>(type));
+    SaveOption(ColorTypeKey);
 }
 
 std::string GameplayVisualSettings::EnvironmentSettings() {
@@ -252,12 +262,21 @@ std::string GameplayVisualSettings::EnvironmentSettings() {
 }
 
 void GameplayVisualSettings::SetEnvironmentSettings(std::string id) {
-    if (environmentOption)
-        environmentOption->SetValue(std::move(id));
+    if (!environmentOption)
+        return;
+    environmentOption->SetValue(std::move(id));
+    SaveOption(EnvironmentTypeKey);
 }
 
 std::string GameplayVisualSettings::EnvironmentMaterialSettings() {
     return materialOption ? materialOption->Value() : std::string();
+}
+
+void GameplayVisualSettings::SetEnvironmentMaterialSettings(std::string id) {
+    if (!materialOption)
+        return;
+    materialOption->SetValue(std::move(id));
+    SaveOption(EnvironmentMaterialKey);
 }
 
 std::string GameplayVisualSettings::EnvironmentInstancingMaterialSettings() {

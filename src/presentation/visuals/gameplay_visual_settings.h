@@ -199,6 +199,14 @@ public:
     static std::string EnvironmentSettings();
     static void SetEnvironmentSettings(std::string id);
     static std::string EnvironmentMaterialSettings();
+    static void SetEnvironmentMaterialSettings(std::string id);
+    /// The stored options themselves, for controls that follow their changes; null before the module starts.
+    static const std::shared_ptr<Velmoran::SmartProperty<std::int32_t>>& MeshTypeOption() { return meshTypeOption; }
+    static const std::shared_ptr<Velmoran::SmartProperty<std::int32_t>>& ColorTypeOption() { return colorTypeOption; }
+    static const std::shared_ptr<Velmoran::SmartProperty<std::string>>& EnvironmentOption() {
+        return environmentOption;
+    }
+    static const std::shared_ptr<Velmoran::SmartProperty<std::string>>& MaterialOption() { return materialOption; }
     static std::string EnvironmentInstancingMaterialSettings();
 
     /// Makes the host "AudioHost" and a pool for each configured key.

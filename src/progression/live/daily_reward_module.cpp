@@ -9,7 +9,10 @@
 #include "framework/core/core.h"
 #include "framework/logging/log.h"
 #include "framework/util/smart_property.h"
+#include "progression/live/daily_reward_popup.h"
 #include "progression/live/server_time_handler.h"
+#include "progression/live/special_offer_module.h"
+#include "progression/live/special_offer_widgets.h"
 #include "progression/loot/loot_crate_item.h"
 #include "progression/loot/loot_handler.h"
 #include "progression/loot/loot_system_config_node.h"
@@ -144,6 +147,12 @@ void DailyRewardModule::Initialize() {
     SetIsInitialized(true);
 }
 
+DailyRewardModule::~DailyRewardModule() {
+    // The menu's widgets outlive the modules when the game shuts down; they must find no module then.
+    if (instance == this)
+        instance = nullptr;
+}
+
 void DailyRewardModule::Deinitialize() {
     SetIsInitialized(false);
     if (instance == this)
@@ -232,14 +241,14 @@ bool DailyRewardModule::HasAnnouncement() const {
 void DailyRewardModule::HandleDailyReward() {
     const bool waiting = HasAnnouncement();
     if (MenuState::MenuLoaded() && waiting) {
-        // TODO(progression): the window's type is DailyRewardPopup once the daily-reward screen exists.
         Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current();
-        if (Velmoran::UI::Window* window = ui ? ui->GetWindow(PopupWindow) : nullptr) {
+        if (auto* window = ui ? ui->GetWindow<DailyRewardPopup>(PopupWindow) : nullptr) {
             window->Show();
+            // Stored at once: the screen gives the day's reward, which must not be given again after a restart.
             announcement->SetValue(nullptr);
+            Save("AnnounceDailyLoginReward");
         } else {
-            // Not an error of the game: the screen that shows the reward is not part of this build yet, and the
-            // reward stays waiting for it.
+            // The reward stays waiting for a menu that has the screen.
             Log::Info("HandleDailyReward failed, window null");
         }
         return;
@@ -361,7 +370,10 @@ void DailyRewardModule::Describe(engine::TypeBuilder<DailyRewardModule>& type) {
 
 void RegisterDailyRewardTypes() {
     engine::TypeRegistry::Add<DailyRewardData, DailyRewardCrateData, DailyRewardCrateItemData, DailyRewardBoostData,
-                              DailyRewardType, DailyRewardConfigNode, DailyLoginRewardData, DailyRewardModule>();
+                              DailyRewardType, DailyRewardConfigNode, DailyLoginRewardData, DailyRewardModule,
+                              DailyRewardPanelState, DailyRewardPanel, DailyRewardPopup, ActiveSpecialOffer,
+                              SpecialOfferModule, SpecialOfferButton, SpecialOfferTimer, SpecialOfferDisplay>();
+    Velmoran::Data::ValueCodecs::Add<std::shared_ptr<ActiveSpecialOffer>>();
     Velmoran::Data::ValueCodecs::Add<std::shared_ptr<DailyLoginRewardData>>();
 }
 

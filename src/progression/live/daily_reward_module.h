@@ -141,6 +141,7 @@ public:
 
     /// The initialised module, or null.
     static DailyRewardModule* Instance() { return instance; }
+    ~DailyRewardModule() override;
     static std::shared_ptr<DailyRewardConfigNode> Config() { return config; }
 
     void Initialize() override;

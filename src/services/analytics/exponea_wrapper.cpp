@@ -1,4 +1,6 @@
 #include "services/analytics/exponea_wrapper.h"
+#include "progression/live/special_offer_module.h"
+#include "store/special_offer_config.h"
 
 #include "data/service/data_service_interface.h"
 #include "devtools/testplugins/social_plugins.h"
@@ -123,7 +125,7 @@ void ExponeaWrapper::Initialize() {
                                                               &ExponeaWrapper::RandomizedItemDataBase_ItemGenerated);
     if (auto* facebook = SocialNetwork())
         facebook->LoginSuccess.Add(this, &ExponeaWrapper::Core_Plugins_Social_Facebook_LoginSuccess);
-    // TODO(progression): also SpecialOfferModule's new offer ("special_offer_started"), once special offers exist.
+    holdvane::SpecialOfferModule::NewOfferStarted.Add(this, &ExponeaWrapper::SpecialOfferModule_NewOfferStarted);
     SetIsInitialized(true);
 }
 
@@ -133,6 +135,7 @@ void ExponeaWrapper::Deinitialize() {
         Core::Store->CurrencyCountChangedFrom.RemoveAll(this);
     }
     holdvane::RandomizedItemDataBase::ItemGrantedToPlayer.RemoveAll(this);
+    holdvane::SpecialOfferModule::NewOfferStarted.RemoveAll(this);
     if (auto* facebook = SocialNetwork())
         facebook->LoginSuccess.RemoveAll(this);
     if (instance == this)
@@ -362,6 +365,15 @@ std::string ExponeaWrapper::GetCarName(const std::string& vehicleStoreItemKey) c
 }
 
 // Handlers
+
+void ExponeaWrapper::SpecialOfferModule_NewOfferStarted(const std::shared_ptr<holdvane::ActiveSpecialOffer>& offer) {
+    // An offer the configuration no longer has was ended before it could start; nothing is read from nothing.
+    const auto data = offer ? offer->GetOfferData() : nullptr;
+    if (!data)
+        return;
+    const std::int64_t price = Core::Store ? Core::Store->GetItemCurrencyCost(data->storeKey) : -1;
+    ExponeaCall("special_offer_started", {{"offerID", offer->offerID}, {"price", price}});
+}
 
 void ExponeaWrapper::Core_Store_ItemPurchaseSuccess(const std::string& itemID) {
     if (Contains(itemID, "vehicle"))

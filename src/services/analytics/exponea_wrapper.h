@@ -18,6 +18,7 @@ struct FacebookLoginResult;
 } // namespace Velmoran
 
 namespace holdvane {
+struct ActiveSpecialOffer;
 class RandomizedItemData;
 class VehiclesInfoConfigNode;
 } // namespace holdvane
@@ -207,6 +208,7 @@ public:
     std::string GetCarName(const std::string& vehicleStoreItemKey) const;
 
     void Core_Store_ItemPurchaseSuccess(const std::string& itemID);
+    void SpecialOfferModule_NewOfferStarted(const std::shared_ptr<holdvane::ActiveSpecialOffer>& offer);
     /// An item entered the player's inventory: a modifier, or any other kind but car slots, which counts as a wheel.
     void RandomizedItemDataBase_ItemGenerated(const std::shared_ptr<holdvane::RandomizedItemData>& item);
     /// A gain is a reward; a loss or no change is a spending, and running dry is reported after it.

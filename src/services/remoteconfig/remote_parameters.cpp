@@ -14,6 +14,7 @@
 #include "progression/live/server_time_handler.h"
 #include "progression/loot/custom_random.h"
 #include "services/remoteconfig/remote_config_service.h"
+#include "tutorial/tutorial_handler.h"
 
 #include <algorithm>
 #include <cctype>
@@ -93,6 +94,10 @@ bool RemoteParametersUtility::ExactFlag(std::string_view key, bool defaultValue)
 
 bool RemoteParametersUtility::DefaultOnFlag(std::string_view key) {
     return ParseBool(GetParameter(key, "TRUE")).value_or(true);
+}
+
+bool RemoteParametersUtility::ShouldShowDrenna() {
+    return TutorialHandler::TutorialCompleted() && DefaultOffFlag(RemoteParameters::DrennaEnabled);
 }
 
 bool RemoteParametersUtility::DefaultOffFlag(std::string_view key) {

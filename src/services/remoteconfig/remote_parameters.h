@@ -70,6 +70,7 @@ struct RemoteParameters {
     static constexpr std::string_view MatchDuration = "GAME_MATCH_DURATION";
     static constexpr std::string_view MatchDurationPlayPass = "GAME_MATCH_DURATION_PP";
     static constexpr std::string_view ShowChinaPopup = "CHINA_POPUP_ENABLED";
+    static constexpr std::string_view DrennaEnabled = "DRENNA_ENABLED";
     static constexpr std::string_view ChinaPopupStoreID = "CHINA_POPUP_STORE_ID";
     static constexpr std::string_view RedeemEnabled = "REDEEM_ENABLED";
 };
@@ -181,6 +182,8 @@ public:
     /// back-to-menu video is on.
     static bool PlayBackToMainMenuVideo();
     static bool ShouldShowMoreGames() { return false; }
+    /// The promotion window and button: once the first-run tutorial is done, when switched on remotely.
+    static bool ShouldShowDrenna();
 
     /// Forgets every value, as a new start of the program.
     static void Reset();

@@ -11,8 +11,10 @@
 #include "platform/local_notifications.h"
 #include "platform/social_sharing.h"
 #include "progression/live/daily_reward_module.h"
+#include "progression/live/daily_reward_popup.h"
 #include "services/remoteconfig/remote_parameters.h"
 #include "store/store_service_interface.h"
+#include "ui/service/ui_service.h"
 
 #include <gmock/gmock.h>
 
@@ -107,12 +109,16 @@ TEST_F(AgentsTest, TheShippedDailyRewardsKeepTheirKinds) {
     EXPECT_TRUE(boost->Income);
 }
 
-TEST_F(AgentsTest, TheWaitingDailyRewardAndTheStreakSurviveARestart) {
+TEST_F(AgentsTest, TheFirstStartShowsDayOneAndTheStreakSurvivesARestart) {
     ReachMenu();
-    // The first start after the tutorial claims day 1; with no reward screen yet the announcement keeps waiting.
+    // The first start after the tutorial claims day 1 and shows it at once, which gives the day's reward.
     ASSERT_NE(DailyRewardModule::Instance(), nullptr);
+    auto* popup = Velmoran::UI::UIService::Current()->GetWindow<DailyRewardPopup>("DailyRewardPopup");
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(RunUntil([&] { return popup->IsVisible(); }, 5));
     EXPECT_EQ(DailyRewardModule::Instance()->GetStreakValue(), 0);
-    EXPECT_TRUE(DailyRewardModule::Instance()->HasAnnouncement());
+    EXPECT_FALSE(DailyRewardModule::Instance()->HasAnnouncement());
+    EXPECT_EQ(DailyRewardModule::Instance()->GetGrantedRewardsCache().size(), 1u);
     Velmoran::Core::Data->SaveAllImmediately();
     RunFrames(5);
 
@@ -121,7 +127,6 @@ TEST_F(AgentsTest, TheWaitingDailyRewardAndTheStreakSurviveARestart) {
     ReachMenu();
     ASSERT_NE(DailyRewardModule::Instance(), nullptr);
     EXPECT_EQ(DailyRewardModule::Instance()->GetStreakValue(), 0);
-    EXPECT_TRUE(DailyRewardModule::Instance()->HasAnnouncement());
 }
 
 } // namespace

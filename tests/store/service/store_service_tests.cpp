@@ -23,9 +23,9 @@ constexpr std::string_view Catalogue = R"({
 class StoreServiceTest : public StoreTest {
 protected:
     StoreServiceTest() {
-        nodes = fmt::format(R"("store": {}, "videoSkipTime": {{"entries": [
+        nodes = FeatureSet() + fmt::format(R"("store": {}, "videoSkipTime": {{"entries": [
             {{"key": "CrateSkip", "skipTime": 30, "costPerMinute": 2}}]}})",
-                            Catalogue);
+                                           Catalogue);
     }
 };
 

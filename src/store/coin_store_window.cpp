@@ -1,0 +1,219 @@
+#include "store/coin_store_window.h"
+
+#include "engine/canvas/image.h"
+#include "engine/canvas/rect_transform.h"
+#include "engine/reflect/type_builder.h"
+#include "engine/scene/scene_object.h"
+#include "engine/math/number_text.h"
+#include "foundation/util/text_utils.h"
+#include "framework/core/core.h"
+#include "framework/logging/log.h"
+#include "garage/cars/currency_helper.h"
+#include "progression/live/special_offer_module.h"
+#include "services/analytics/exponea_wrapper.h"
+#include "store/special_offer_config.h"
+#include "store/store_service_interface.h"
+#include "ui/controls/label.h"
+
+namespace holdvane {
+
+using namespace Velmoran;
+
+namespace {
+
+/// The currency and amount that a pack grants, from its binding; none for other items.
+std::pair<std::string, std::string> Grant(const StoreItem& item) {
+    if (item.bindingClassName != "CurrencyBinding" || item.bindingParameters.size() < 2)
+        return {};
+    return {item.bindingParameters[0].value, item.bindingParameters[1].value};
+}
+
+std::shared_ptr<engine::Sprite> CurrencySprite(const std::string& currencyID) {
+    // The pictures of the balances in the menu's top bar, so that a price looks like what it is paid from.
+    if (currencyID == CurrencyHelper::SoftCurrency)
+        if (auto sprite = SpriteHandler::GetSprite("Ui", "coin"))
+            return sprite;
+    if (currencyID == CurrencyHelper::HardCurrency)
+        if (auto sprite = SpriteHandler::GetSprite("Ui", "star"))
+            return sprite;
+    if (currencyID == CurrencyHelper::SoftCurrency)
+        return CurrencyHelper::SoftIcon();
+    if (currencyID == CurrencyHelper::HardCurrency)
+        return CurrencyHelper::HardIcon();
+    return nullptr;
+}
+
+} // namespace
+
+// One row.
+
+void CoinStoreRow::Describe(engine::TypeBuilder<CoinStoreRow>& type) {
+    type.Base<engine::Component>();
+    type.Field("itemID", &CoinStoreRow::itemID);
+    type.Field("icon", &CoinStoreRow::icon);
+    type.Field("nameLabel", &CoinStoreRow::nameLabel);
+    type.Field("amountLabel", &CoinStoreRow::amountLabel);
+    type.Field("priceLabel", &CoinStoreRow::priceLabel);
+    type.Field("currencyIcon", &CoinStoreRow::currencyIcon);
+    type.Field("failSound", &CoinStoreRow::failSound);
+    type.Field("successSound", &CoinStoreRow::successSound);
+    type.Command("Buy", &CoinStoreRow::Buy);
+}
+
+void CoinStoreRow::OnCreate() {
+    if (Core::Store)
+        Core::Store->CurrencyCountChanged.Add(this, &CoinStoreRow::OnCurrencyChanged);
+}
+
+void CoinStoreRow::OnDestroy() {
+    if (Core::Store)
+        Core::Store->CurrencyCountChanged.RemoveAll(this);
+}
+
+void CoinStoreRow::OnCurrencyChanged(const std::string& currencyID, std::int64_t) {
+    if (currencyID == priceCurrency)
+        Refresh();
+}
+
+void CoinStoreEntry::Describe(engine::TypeBuilder<CoinStoreEntry>& type) {
+    type.Field("itemID", &CoinStoreEntry::itemID);
+    type.Field("icon", &CoinStoreEntry::icon);
+}
+
+void CoinStoreRow::SetItem(const std::string& id, std::shared_ptr<engine::Sprite> picture) {
+    itemID = id;
+    priceCurrency.clear();
+    price = 0;
+    const StoreItem* item = Core::Store ? Core::Store->GetStoreItem(id) : nullptr;
+    if (!item) {
+        Log::ErrorFormat("The coin store sells the unknown item '{0}'", id);
+        Object().SetActive(false);
+        return;
+    }
+    if (!item->costs.empty()) {
+        priceCurrency = item->costs.front().currencyID;
+        price = item->costs.front().amount;
+    }
+    if (nameLabel)
+        nameLabel->SetText(item->nameLocaleKey.empty() ? id : item->nameLocaleKey);
+    const auto [grantCurrency, amount] = Grant(*item);
+    if (amountLabel) {
+        const auto value = engine::ParseDouble(amount);
+        amountLabel->Object().SetActive(value.has_value());
+        if (value)
+            amountLabel->SetTextDirectly(TextUtils::NumberFormat(*value));
+    }
+    if (icon)
+        if (const auto sprite = picture ? picture : CurrencySprite(grantCurrency))
+            icon->SetSprite(sprite);
+    Refresh();
+}
+
+void CoinStoreRow::Refresh() {
+    if (!Core::Store)
+        return;
+    const bool money = priceCurrency.empty();
+    if (currencyIcon) {
+        const auto sprite = money ? nullptr : CurrencySprite(priceCurrency);
+        currencyIcon->Object().SetActive(sprite != nullptr);
+        if (sprite)
+            currencyIcon->SetSprite(sprite);
+    }
+    if (!priceLabel)
+        return;
+    if (money) {
+        // The platform's price text carries its currency's symbol.
+        priceLabel->SetTextDirectly(Core::Store->GetItemFormattedPrice(itemID, "", PriceFormat::Symbol));
+        priceLabel->SetColor(engine::Color::white);
+        return;
+    }
+    priceLabel->SetTextDirectly(TextUtils::NumberFormat(static_cast<double>(price)));
+    const bool affordable = Core::Store->GetCurrencyCount(priceCurrency) >= price;
+    priceLabel->SetColor(affordable ? engine::Color::white : engine::Color{1, 0, 0, 1});
+}
+
+void CoinStoreRow::Buy() {
+    if (!Core::Store || itemID.empty())
+        return;
+    if (priceCurrency.empty()) {
+        Core::Store->TryItemPurchaseForRealMoney(itemID);
+        return;
+    }
+    const bool bought = Core::Store->TryItemPurchaseForCurrency(itemID, 1);
+    if (Core::Audio)
+        Core::Audio->Play(bought ? successSound : failSound);
+}
+
+// The window.
+
+void CoinStoreWindow::Describe(engine::TypeBuilder<CoinStoreWindow>& type) {
+    type.Base<UI::ModalWindow>();
+    type.Field("content", &CoinStoreWindow::content);
+    type.Field("contentParent", &CoinStoreWindow::contentParent);
+    type.Field("rowTemplate", &CoinStoreWindow::rowTemplate);
+    type.Field("rowsParent", &CoinStoreWindow::rowsParent);
+    type.Field("offerPanel", &CoinStoreWindow::offerPanel);
+    type.Field("offerTitle", &CoinStoreWindow::offerTitle);
+    type.Field("items", &CoinStoreWindow::items);
+    type.Command("ReparentContent", &CoinStoreWindow::ReparentContent);
+}
+
+void CoinStoreWindow::OnWillShow() {
+    BuildRows();
+    for (const auto& row : rows)
+        if (row)
+            row->Refresh();
+    ReparentContent();
+    if (SpecialOfferModule* offers = SpecialOfferModule::Instance()) {
+        offers->OfferStarted.RemoveAll(this);
+        offers->OfferEnded.RemoveAll(this);
+        offers->OfferStarted.Add(this, &CoinStoreWindow::CheckSpecialOffer);
+        offers->OfferEnded.Add(this, &CoinStoreWindow::CheckSpecialOffer);
+    }
+    ExponeaImplementation::ExponeaWrapper::ReportStoreOpened();
+    ModalWindow::OnWillShow();
+}
+
+void CoinStoreWindow::OnHidden() {
+    if (SpecialOfferModule* offers = SpecialOfferModule::Instance()) {
+        offers->OfferStarted.RemoveAll(this);
+        offers->OfferEnded.RemoveAll(this);
+    }
+    ModalWindow::OnHidden();
+}
+
+void CoinStoreWindow::BuildRows() {
+    if (!rows.empty() || !rowTemplate)
+        return;
+    const engine::Ref<engine::Transform> parent =
+        rowsParent ? rowsParent : engine::Ref<engine::Transform>(&GetTransform());
+    for (CoinStoreEntry& entry : items) {
+        CoinStoreRow& row = engine::Instantiate(*rowTemplate, {.parent = parent, .active = true});
+        row.Object().SetName(entry.itemID);
+        row.SetItem(entry.itemID, entry.icon.GetSprite());
+        rows.emplace_back(&row);
+    }
+}
+
+void CoinStoreWindow::ReparentContent() {
+    if (content && contentParent && content->Parent().Get() != contentParent.Get()) {
+        content->SetParent(contentParent, engine::Keep::LocalPose);
+        if (auto* rect = dynamic_cast<engine::RectTransform*>(content.Get()))
+            rect->SetAnchoredPosition({0, 0});
+        content->SetLocalScale({1, 1, 1});
+        content->SetAsLastSibling();
+    }
+    CheckSpecialOffer();
+}
+
+void CoinStoreWindow::CheckSpecialOffer(const std::shared_ptr<ActiveSpecialOffer>&) {
+    SpecialOfferModule* offers = SpecialOfferModule::Instance();
+    const auto data = offers ? offers->GetOfferData() : nullptr;
+    if (offerPanel)
+        offerPanel->SetActive(data != nullptr);
+    if (data && offerTitle && Core::Store)
+        if (const StoreItem* item = Core::Store->GetStoreItem(data->storeKey))
+            offerTitle->SetText(item->nameLocaleKey);
+}
+
+} // namespace holdvane

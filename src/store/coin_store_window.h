@@ -1,0 +1,104 @@
+#pragma once
+
+#include "app/persistence/sprite_handler.h"
+#include "ui/core/window.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Image;
+class SceneObject;
+class Sprite;
+class Transform;
+} // namespace engine
+
+namespace Velmoran::UI {
+class Label;
+}
+
+namespace holdvane {
+
+struct ActiveSpecialOffer;
+
+/// One thing on the coin store's shelf, with its picture.
+struct CoinStoreEntry {
+    std::string itemID;
+    SpriteReference icon;
+    static void Describe(engine::TypeBuilder<CoinStoreEntry>& type);
+};
+
+/// One thing the coin store sells: a pack for real money, or an item for coins or stars. Its price always shows
+/// with the currency: the platform's price text for money, the currency's icon beside an amount otherwise.
+class CoinStoreRow : public engine::Component {
+public:
+    /// Fills the row for that store item; without a picture of its own it shows the currency that it grants.
+    void SetItem(const std::string& id, std::shared_ptr<engine::Sprite> picture = nullptr);
+    /// Buys one: for money through the platform's store, else for the item's currency. A refused purchase changes
+    /// nothing.
+    void Buy();
+    void Refresh();
+
+    std::string itemID;
+    engine::Ref<engine::Image> icon;
+    engine::Ref<Velmoran::UI::Label> nameLabel;
+    engine::Ref<Velmoran::UI::Label> amountLabel;
+    engine::Ref<Velmoran::UI::Label> priceLabel;
+    engine::Ref<engine::Image> currencyIcon;
+    /// Played when the balance does not pay the price.
+    std::string failSound = "lowSound";
+    std::string successSound = "purchase";
+
+    /// The currency of the price; empty for real money.
+    const std::string& PriceCurrency() const { return priceCurrency; }
+    std::int64_t Price() const { return price; }
+
+    static void Describe(engine::TypeBuilder<CoinStoreRow>& type);
+
+protected:
+    void OnCreate() override;
+    void OnDestroy() override;
+
+private:
+    void OnCurrencyChanged(const std::string& currencyID, std::int64_t count);
+
+    std::string priceCurrency;
+    std::int64_t price = 0;
+};
+
+/// The coin store: packs of coins and stars for money, and power-ups and boosters for coins and stars. While a
+/// special offer runs, its panel leads the store.
+class CoinStoreWindow : public Velmoran::UI::ModalWindow {
+public:
+    /// Puts the visible content back under the window's own content parent and looks at the special offer.
+    void ReparentContent();
+    /// Shows the running offer's panel when one runs; hides it otherwise.
+    void CheckSpecialOffer(const std::shared_ptr<ActiveSpecialOffer>& offer = nullptr);
+    void FocusOnRow(int) {}
+
+    engine::Ref<engine::Transform> content;
+    engine::Ref<engine::Transform> contentParent;
+    engine::Ref<CoinStoreRow> rowTemplate;
+    engine::Ref<engine::Transform> rowsParent;
+    engine::Ref<engine::SceneObject> offerPanel;
+    engine::Ref<Velmoran::UI::Label> offerTitle;
+    /// The store items sold, in order.
+    std::vector<CoinStoreEntry> items;
+
+    const std::vector<engine::Ref<CoinStoreRow>>& Rows() const { return rows; }
+
+    static void Describe(engine::TypeBuilder<CoinStoreWindow>& type);
+
+protected:
+    void OnWillShow() override;
+    void OnHidden() override;
+
+private:
+    void BuildRows();
+
+    std::vector<engine::Ref<CoinStoreRow>> rows;
+};
+
+} // namespace holdvane
