@@ -29,11 +29,11 @@
 #include "garage/widgets/garage_carousel_commands.h"
 #include "garage/widgets/garage_item_identifiers.h"
 #include "garage/widgets/garage_model_position.h"
-#include "garage/widgets/video_unavailable_popup.h"
-#include "garage/widgets/voxel_model_divider_controller.h"
 #include "garage/widgets/store_item_displays.h"
 #include "garage/widgets/variants.h"
+#include "garage/widgets/video_unavailable_popup.h"
 #include "garage/widgets/visual_option_buttons.h"
+#include "garage/widgets/voxel_model_divider_controller.h"
 #include "garage/widgets/wheel_data.h"
 #include "garage/widgets/wheel_upgrades_handler.h"
 

@@ -2,9 +2,9 @@
 
 #include "engine/canvas/image.h"
 #include "engine/canvas/rect_transform.h"
+#include "engine/math/number_text.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
-#include "engine/math/number_text.h"
 #include "foundation/util/text_utils.h"
 #include "framework/core/core.h"
 #include "framework/logging/log.h"

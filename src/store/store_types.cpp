@@ -8,21 +8,20 @@
 #include "store/special_offer_config.h"
 #include "store/special_offer_popup.h"
 #include "store/store_service.h"
-#include "store/video_reward_multiplier.h"
 #include "store/video_ad_window.h"
 #include "store/video_for_currency.h"
+#include "store/video_reward_multiplier.h"
 #include "store/video_skip_time.h"
 
 namespace holdvane {
 
 void RegisterStoreTypes() {
-    engine::TypeRegistry::Add<Velmoran::BindingParameter, Velmoran::CurrencyCost, Velmoran::Currency,
-                              Velmoran::StoreItem, StoreConfigNode, StoreService, IInAppPurchasesService,
-                              InAppPurchasesService, VideoSkipTimeEntry, VideoSkipTimeConfigNode,
-                              VideoRewardMultiplierEntry, VideoRewardMultiplierConfigNode, VideoForCurrencyOffer,
-                              VideoForCurrencyConfigNode, VideoAdWindow, CurrencyMenus, CustomerSpendingTiers,
-                              SpecialOfferData, SpecialOfferConfigNode, SpecialOfferPopup,
-                              CoinStoreEntry, CoinStoreRow, CoinStoreWindow>();
+    engine::TypeRegistry::Add<
+        Velmoran::BindingParameter, Velmoran::CurrencyCost, Velmoran::Currency, Velmoran::StoreItem, StoreConfigNode,
+        StoreService, IInAppPurchasesService, InAppPurchasesService, VideoSkipTimeEntry, VideoSkipTimeConfigNode,
+        VideoRewardMultiplierEntry, VideoRewardMultiplierConfigNode, VideoForCurrencyOffer, VideoForCurrencyConfigNode,
+        VideoAdWindow, CurrencyMenus, CustomerSpendingTiers, SpecialOfferData, SpecialOfferConfigNode,
+        SpecialOfferPopup, CoinStoreEntry, CoinStoreRow, CoinStoreWindow>();
 }
 
 } // namespace holdvane

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/states/init_state.h"
+#include "data/service/data_service_interface.h"
+#include "engine/math/date_time.h"
 #include "framework/config/config_tools.h"
 #include "framework/core/core.h"
 #include "framework/states/state_service.h"
@@ -24,6 +26,16 @@ protected:
         Velmoran::Config::ConfigTools::ResetConfigCache();
         InitState::ResetForRestart();
         EngineTest::TearDown();
+    }
+    /// Starts the game as `LaunchGame` does, for a player who has taken today's daily reward already: a new player's
+    /// first day opens the menu under that day's reward, which takes the input and hands out a crate.
+    void LaunchGameAfterTodaysReward() {
+        LaunchGame();
+        ASSERT_TRUE(Velmoran::Core::Data);
+        Velmoran::Core::Data
+            ->GetProperty<engine::DateTime>("LastWelcomeRewardDateClaimed", engine::DateTime{},
+                                            Velmoran::Core::Data->CloudOrDefaultContainer())
+            ->SetValue(engine::DateTime::Now());
     }
     /// The identifier of the active app state; "none" before there is one.
     std::string ActiveKey() const {

@@ -1,4 +1,5 @@
 #include "devtools/testplugins/store_native.h"
+
 #include "framework/core/core.h"
 #include "store/store_service_interface.h"
 

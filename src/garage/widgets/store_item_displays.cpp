@@ -15,8 +15,9 @@
 #include "progression/live/daily_reward_module.h"
 #include "ui/controls/label.h"
 
-#include <algorithm>
 #include <fmt/format.h>
+
+#include <algorithm>
 
 namespace holdvane {
 

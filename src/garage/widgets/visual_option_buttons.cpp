@@ -6,9 +6,9 @@
 #include "framework/core/core.h"
 #include "framework/util/smart_property.h"
 #include "garage/widgets/store_item_displays.h"
-#include "ui/controls/label.h"
 #include "presentation/visuals/gameplay_visual_settings.h"
 #include "store/store_service_interface.h"
+#include "ui/controls/label.h"
 #include "voxel/storage/chunk.h"
 
 #include <algorithm>
@@ -211,7 +211,8 @@ std::string EnvironmentTypeButton::LookUpStoreID() const {
     if (!visuals)
         return {};
     // Looked up among the records themselves: the configuration's own lookup falls back on the default record.
-    const auto found = std::ranges::find(visuals->environmentSettings, environmentType, &GameplayEnvironmentSettings::ID);
+    const auto found =
+        std::ranges::find(visuals->environmentSettings, environmentType, &GameplayEnvironmentSettings::ID);
     return found == visuals->environmentSettings.end() ? std::string() : found->storeIDKey;
 }
 
@@ -258,8 +259,8 @@ void EnvironmentMaterialTypeButton::Select() {
 
 void EnvironmentMaterialTypeButton::Subscribe() {
     if (const auto& option = GameplayVisualSettings::MaterialOption()) {
-        option->ValueChanged.Add(this,
-                                 &EnvironmentMaterialTypeButton::GameplayVisualSettings_EnvironmentMaterialType_ValueChanged);
+        option->ValueChanged.Add(
+            this, &EnvironmentMaterialTypeButton::GameplayVisualSettings_EnvironmentMaterialType_ValueChanged);
         GameplayVisualSettings_EnvironmentMaterialType_ValueChanged(option->Value());
     }
 }

@@ -11,8 +11,9 @@
 #include "services/remoteconfig/remote_parameters.h"
 #include "ui/controls/label.h"
 
-#include <exception>
 #include <glm/geometric.hpp>
+
+#include <exception>
 
 namespace holdvane {
 

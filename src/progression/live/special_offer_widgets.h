@@ -47,7 +47,8 @@ private:
     void Hide(const std::shared_ptr<ActiveSpecialOffer>& offer = nullptr);
     void ShowPromotion(bool promo);
     void ShowMoreGames();
-    void HideWithTween(const engine::Ref<engine::SceneObject>& target, const engine::Ref<Velmoran::Effects::Effect>& tween);
+    void HideWithTween(const engine::Ref<engine::SceneObject>& target,
+                       const engine::Ref<Velmoran::Effects::Effect>& tween);
 };
 
 /// The time left of the running offer.

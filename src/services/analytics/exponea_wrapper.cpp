@@ -1,6 +1,4 @@
 #include "services/analytics/exponea_wrapper.h"
-#include "progression/live/special_offer_module.h"
-#include "store/special_offer_config.h"
 
 #include "data/service/data_service_interface.h"
 #include "devtools/testplugins/social_plugins.h"
@@ -17,9 +15,11 @@
 #include "progression/items/randomized_item_data.h"
 #include "progression/items/randomized_item_data_base.h"
 #include "progression/live/level_sequences_handler.h"
+#include "progression/live/special_offer_module.h"
 #include "services/analytics/exponea_in_game_tracker.h"
 #include "services/remoteconfig/plugin_manager_util.h"
 #include "services/remoteconfig/remote_parameters.h"
+#include "store/special_offer_config.h"
 #include "store/store_service_interface.h"
 
 #include <algorithm>

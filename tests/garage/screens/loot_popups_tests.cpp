@@ -36,7 +36,7 @@ class LootPopupsTest : public LaunchedGameTest {
 protected:
     void SetUp() override {
         LaunchedGameTest::SetUp();
-        LaunchGame();
+        ASSERT_NO_FATAL_FAILURE(LaunchGameAfterTodaysReward());
         ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 20)) << "still in " << ActiveKey();
         ui = Velmoran::UI::UIService::Current();
         ASSERT_TRUE(ui);

@@ -20,7 +20,7 @@ using Velmoran::Core;
 class MenuTest : public LaunchedGameTest {
 protected:
     void Launch() {
-        LaunchGame();
+        ASSERT_NO_FATAL_FAILURE(LaunchGameAfterTodaysReward());
         ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 15)) << "still in " << ActiveKey();
         ui = Velmoran::UI::UIService::Current();
         ASSERT_TRUE(ui);

@@ -170,13 +170,15 @@ TEST_F(SpecialOfferTest, AfterTheFirstCheckOfARunANewOfferWaitsForALaterCalendar
     };
     // The menu's first check has taken the pass of the run's first check.
     for (const auto& c : cases)
-        EXPECT_EQ(module->CheckDatesForOfferInterval(c.last, c.now), c.passes) << c.now.Year() << "-" << c.now.DayOfYear();
+        EXPECT_EQ(module->CheckDatesForOfferInterval(c.last, c.now), c.passes)
+            << c.now.Year() << "-" << c.now.DayOfYear();
 }
 
 TEST(SpecialOfferTiers, ASpendFallsInTheTierWhosePredecessorItExceeds) {
     SpecialOfferConfigNode node;
     node.customerTiers = {{"Whale", 50}, {"Free", 0}, {"Payer", 10}};
-    const std::pair<float, const char*> cases[] = {{0, "Free"}, {5, "Payer"}, {10, "Payer"}, {11, "Whale"}, {100, "Whale"}};
+    const std::pair<float, const char*> cases[] = {
+        {0, "Free"}, {5, "Payer"}, {10, "Payer"}, {11, "Whale"}, {100, "Whale"}};
     for (const auto& [spent, tier] : cases)
         EXPECT_EQ(node.TierOf(spent), tier) << spent;
 }

@@ -23,8 +23,6 @@
 namespace holdvane {
 namespace {
 
-
-
 class StoreWidgetsTest : public LaunchedGameTest {
 protected:
     void ReachMenu() {
@@ -147,7 +145,8 @@ TEST_F(VariantsTest, TheRemoteListNamesTheLookOfEachButtonAndIsKeptPerScreenType
         {SceneType::game, "1;x;;3", {1, 2, 0}},
     };
     for (const auto& c : cases) {
-        RemoteParametersUtility::ReceivedParameters({{std::string(VariantsManager::ParameterName(c.type)), c.parameter}});
+        RemoteParametersUtility::ReceivedParameters(
+            {{std::string(VariantsManager::ParameterName(c.type)), c.parameter}});
         manager.type = c.type;
         manager.GetVariants();
         for (std::size_t i = 0; i < c.looks.size(); ++i) {

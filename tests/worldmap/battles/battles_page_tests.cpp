@@ -42,7 +42,7 @@ class BattlesPageTest : public LaunchedGameTest {
 protected:
     void SetUp() override {
         LaunchedGameTest::SetUp();
-        LaunchGame();
+        ASSERT_NO_FATAL_FAILURE(LaunchGameAfterTodaysReward());
         ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 20)) << "still in " << ActiveKey();
         ASSERT_TRUE(LootHandler::Instance && BattleLoopHandler::Instance());
         ASSERT_TRUE(

@@ -50,7 +50,7 @@ class BattleEndTest : public LaunchedGameTest {
 protected:
     void SetUp() override {
         LaunchedGameTest::SetUp();
-        LaunchGame();
+        ASSERT_NO_FATAL_FAILURE(LaunchGameAfterTodaysReward());
         ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 30)) << "still in " << ActiveKey();
         EnterMatch();
         ASSERT_EQ(BattleLoopHandler::Instance()->GetCurrentLeague(), 0);
