@@ -289,7 +289,9 @@ void AchievementsHandler::Initialize() {
         return;
     Instance = this;
     achievements.clear();
-    for (const Achievement& configured : AchievementsConfigNode::Instance()->achievements)
+    // Held here: without a configured node the one answered lives only as long as this.
+    const auto node = AchievementsConfigNode::Instance();
+    for (const Achievement& configured : node->achievements)
         achievements.push_back(std::make_shared<Achievement>(configured));
     for (int i = static_cast<int>(achievements.size()) - 1; i >= 0; --i) {
         const auto& entry = achievements[static_cast<std::size_t>(i)];
