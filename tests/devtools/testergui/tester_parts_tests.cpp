@@ -368,6 +368,24 @@ TEST_F(TesterPartsTest, TheLauncherFindsCornersAndFollowsTheSequence) {
     EXPECT_EQ(launcher.NextCorner(), ScreenCorner::TopLeft);
 }
 
+TEST_F(TesterPartsTest, TheConsoleMasksTheValuesOfSecretsAndLeavesOtherLinesAlone) {
+    const std::pair<std::string, std::string> cases[]{
+        {"refresh token: abc.def-123 expires", "refresh token: *** expires"},
+        {"{\"accessToken\":\"eyJhbGci\",\"ttl\":3}", "{\"accessToken\":\"***\",\"ttl\":3}"},
+        {"api_key=AIzaSy0123, region=eu", "api_key=***, region=eu"},
+        {"Password 'hunter2'", "Password '***'"},
+        {"##### Connecting to room: r1 / playerID: 5f3a / reg eu", "##### Connecting to room: r1 / playerID: *** / reg eu"},
+        {"Authorization: Bearer xyz", "Authorization: *** ***"},
+        {"sent with bearer xyz", "sent with bearer ***"},
+        // Lines without a secret are as they were, also those that speak of keys of another kind.
+        {"Audio Properties got persistent int property with a key: 'Nitro_Loop'",
+         "Audio Properties got persistent int property with a key: 'Nitro_Loop'"},
+        {"State 'benchmark' destroyed.", "State 'benchmark' destroyed."},
+    };
+    for (const auto& [line, shown] : cases)
+        EXPECT_EQ(OutputPanel::MaskSecrets(line), shown);
+}
+
 TEST_F(TesterPartsTest, TheSkinnedMeshTestBendsItsStripWithItsUpperBone) {
     engine::SceneObject& object = engine::SceneObject::Create("Skinned");
     object.GetTransform().SetPosition({3, 0, 0});
