@@ -1,18 +1,18 @@
 #include "devtools/testergui/debug_components.h"
 
-#include "engine/core/log.h"
 #include "engine/animation/animator.h"
+#include "engine/core/log.h"
 #include "engine/engine.h"
+#include "engine/reflect/type_builder.h"
 #include "engine/render/debug_draw.h"
 #include "engine/render/material.h"
-#include "engine/render/mesh_renderer.h"
-#include "foundation/util/bezier_spline.h"
 #include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/render/skinned_mesh_renderer.h"
-#include "engine/reflect/type_builder.h"
 #include "engine/render/window.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "foundation/util/bezier_spline.h"
 #include "match/game_manager.h"
 #include "ui/controls/label.h"
 #include "vehicle/vehicle.h"
@@ -117,8 +117,8 @@ void SkinnedMeshTest::OnStart() {
     engine::Transform& own = object.GetTransform();
     std::vector<engine::Ref<engine::Transform>> bones;
     std::vector<engine::Matrix4> bindPoses;
-    for (const auto& [name, position] : {std::pair{"Lower", engine::Vector3(0, 0, 0)},
-                                         std::pair{"Upper", engine::Vector3(0, 5, 0)}}) {
+    for (const auto& [name, position] :
+         {std::pair{"Lower", engine::Vector3(0, 0, 0)}, std::pair{"Upper", engine::Vector3(0, 5, 0)}}) {
         engine::SceneObject& bone = engine::SceneObject::Create(name, engine::Ref<engine::Transform>(&own));
         bone.GetTransform().SetLocalPosition(position);
         bone.GetTransform().SetLocalRotation(engine::Quaternion(1, 0, 0, 0));

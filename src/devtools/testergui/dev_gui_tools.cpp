@@ -66,7 +66,7 @@ void DevGUITools::Init() {
     const float w = size.x * 0.15f, h = size.y * 0.15f;
     // The code: top right, bottom left, the middle, top left, bottom right.
     screenRects = {
-        {size.x - w, size.y - h, w, h}, {0, 0, w, h}, {(size.x - w) / 2, (size.y - h) / 2, w, h},
+        {size.x - w, size.y - h, w, h}, {0, 0, w, h},          {(size.x - w) / 2, (size.y - h) / 2, w, h},
         {0, size.y - h, w, h},          {size.x - w, 0, w, h},
     };
 }

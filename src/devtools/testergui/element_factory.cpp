@@ -555,9 +555,8 @@ void StatusDisplayer::DisplayStatus(std::string message) {
     fadeRunning = true;
     // The label lives in the document, which may outlive this line (a new one is made each time the overlay opens).
     std::weak_ptr<bool> alive = aliveToken;
-    statusLabel->ScheduleEveryFrame([this, alive] {
-        return !alive.expired() && FadeStep(engine::Time::UnscaledDelta());
-    });
+    statusLabel->ScheduleEveryFrame(
+        [this, alive] { return !alive.expired() && FadeStep(engine::Time::UnscaledDelta()); });
 }
 
 bool StatusDisplayer::FadeStep(float seconds) {

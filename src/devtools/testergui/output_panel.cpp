@@ -393,8 +393,8 @@ void OutputPanel::SetListView(MessageList& list) {
 }
 
 std::string OutputPanel::MaskSecrets(std::string text) {
-    static constexpr std::string_view words[]{"token", "secret", "password", "passwd", "key", "auth", "bearer",
-                                              "playerid", "player id", "player_id", "userid", "user_id"};
+    static constexpr std::string_view words[]{"token",  "secret",   "password",  "passwd",    "key",    "auth",
+                                              "bearer", "playerid", "player id", "player_id", "userid", "user_id"};
     std::string lower(text);
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
     if (std::none_of(std::begin(words), std::end(words),

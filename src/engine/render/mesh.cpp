@@ -15,7 +15,8 @@ Mesh::~Mesh() = default;
 
 Mesh::Mesh(const Mesh& other)
     : Asset(other), vertices(other.vertices), normals(other.normals), colors(other.colors), uvs(other.uvs),
-      boneWeights(other.boneWeights), bindPoses(other.bindPoses), submeshes(other.submeshes), boundsMin(other.boundsMin), boundsMax(other.boundsMax), version(other.version + 1) {}
+      boneWeights(other.boneWeights), bindPoses(other.bindPoses), submeshes(other.submeshes),
+      boundsMin(other.boundsMin), boundsMax(other.boundsMax), version(other.version + 1) {}
 
 Mesh& Mesh::operator=(const Mesh& other) {
     if (this != &other) {

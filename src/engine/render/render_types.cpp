@@ -21,8 +21,9 @@ namespace engine {
 
 void RegisterRenderTypes() {
     TypeRegistry::Add<Mesh, Shader, Material, Texture2D, Camera, MeshRenderer, Light, RenderSettings, RenderEnvironment,
-                      QualityLevel, ParticleSystem, TrailRenderer, LineRenderer, SkinnedMeshRenderer, Flare, ImageEffect, BloomSettings,
-                      EdgeSettings, DepthOfFieldSettings, PostProcessProfile, PostProcessVolume>();
+                      QualityLevel, ParticleSystem, TrailRenderer, LineRenderer, SkinnedMeshRenderer, Flare,
+                      ImageEffect, BloomSettings, EdgeSettings, DepthOfFieldSettings, PostProcessProfile,
+                      PostProcessVolume>();
 }
 
 } // namespace engine

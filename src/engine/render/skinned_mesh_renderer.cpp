@@ -34,9 +34,8 @@ bool SkinnedMeshRenderer::CanSkin() const {
         return false;
     for (const BoneWeight& weight : weights)
         for (const Influence& influence : Influences(weight))
-            if (influence.weight != 0 &&
-                (influence.bone < 0 || influence.bone >= static_cast<int>(bones.size()) ||
-                 !bones[static_cast<std::size_t>(influence.bone)]))
+            if (influence.weight != 0 && (influence.bone < 0 || influence.bone >= static_cast<int>(bones.size()) ||
+                                          !bones[static_cast<std::size_t>(influence.bone)]))
                 return false;
     return true;
 }

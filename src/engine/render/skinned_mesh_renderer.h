@@ -39,7 +39,7 @@ private:
 
     std::shared_ptr<Mesh> sharedMesh;
     std::vector<Ref<Transform>> bones;
-    std::shared_ptr<Mesh> skinned;     ///< World-space vertices of the last bake.
+    std::shared_ptr<Mesh> skinned;       ///< World-space vertices of the last bake.
     std::uint64_t copiedVersion = ~0ull; ///< Of the shared mesh, when its triangles and colours were last copied.
 };
 

@@ -60,9 +60,7 @@ protected:
         service = Core::GetService<TesterGUIService>();
         ASSERT_TRUE(service);
     }
-    int StoredVisibility() {
-        return engine::Preferences::Shared().GetInt(TesterGUIConfigNode::VisibilityPrefsKey, -1);
-    }
+    int StoredVisibility() { return engine::Preferences::Shared().GetInt(TesterGUIConfigNode::VisibilityPrefsKey, -1); }
     std::vector<std::string> PanelNames() {
         std::vector<std::string> names;
         for (const auto& panel : *service->ToolFoldouts())
@@ -160,8 +158,8 @@ TEST_F(TesterGUITest, TheStartRuleFollowsTheConfigurationAndTheRememberedState) 
         bool opens;
     };
     const Case cases[]{
-        {false, false, true, -1, false}, {false, false, true, 1, true},  {false, false, true, 0, false},
-        {false, false, false, 1, false}, {false, true, true, 0, true},   {true, true, true, 1, false},
+        {false, false, true, -1, false}, {false, false, true, 1, true}, {false, false, true, 0, false},
+        {false, false, false, 1, false}, {false, true, true, 0, true},  {true, true, true, 1, false},
     };
     for (const Case& c : cases) {
         general.disableTesterGUI = c.disabled;
@@ -236,7 +234,8 @@ TEST_F(TesterGUITest, TheStoreCodeCountsOnlyTapsInTheMenuWithTheStoreOnTopAndInT
 TEST_F(TesterGUITest, OneTouchThroughTheFiveCornersOpensTheOverlay) {
     const engine::Vector2 size = engine::Screen::Size();
     const engine::Vector2 middle{size.x / 2, size.y / 2};
-    const engine::Vector2 corners[]{{5, size.y - 5}, {size.x - 5, 5}, {size.x - 5, size.y - 5}, {5, 5}, {5, size.y - 5}};
+    const engine::Vector2 corners[]{
+        {5, size.y - 5}, {size.x - 5, 5}, {size.x - 5, size.y - 5}, {5, 5}, {5, size.y - 5}};
     engine::InjectedInput::Touch(0, engine::TouchPhase::Began, corners[0]);
     RunFrames(3);
     for (const engine::Vector2& corner : corners) {

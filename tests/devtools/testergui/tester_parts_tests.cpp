@@ -73,7 +73,8 @@ TEST_F(TesterPartsTest, PersistedControlsKeepTheirValueAcrossBuildsWithoutCallin
     int calls = 0;
     {
         ElementFactory factory;
-        auto toggle = factory.GetToggle("Line numbers", "lineNumbers", [&](bool) { ++calls; }, false);
+        auto toggle = factory.GetToggle(
+            "Line numbers", "lineNumbers", [&](bool) { ++calls; }, false);
         EXPECT_FALSE(toggle->Value());
         toggle->SetValue(true);
         auto slider = factory.GetSlider("Opacity", "fpsOpacity", 0.8f, {});
@@ -84,7 +85,10 @@ TEST_F(TesterPartsTest, PersistedControlsKeepTheirValueAcrossBuildsWithoutCallin
     EXPECT_EQ(Prefs().GetString("TesterGuiPrefs_lineNumbers"), "True");
     EXPECT_EQ(Prefs().GetString("TesterGuiPrefs_fpsOpacity"), "0.25");
     ElementFactory again;
-    EXPECT_TRUE(again.GetToggle("Line numbers", "lineNumbers", [&](bool) { ++calls; }, false)->Value());
+    EXPECT_TRUE(again
+                    .GetToggle(
+                        "Line numbers", "lineNumbers", [&](bool) { ++calls; }, false)
+                    ->Value());
     EXPECT_EQ(again.GetSlider("Opacity", "fpsOpacity", 0.8f, {})->Value(), 0.25f);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(again.GetSlider("Plain")->valueLabel->text, "0");
@@ -175,7 +179,8 @@ TEST_F(TesterPartsTest, LinesAreTrimmedZoomedNumberedAndColoured) {
     EXPECT_EQ(handler.LineColor({"w", LogKind::Warning, 1}).g, UIStyles::warningColor.g);
     EXPECT_EQ(handler.LineColor({"e", LogKind::Exception, 1}).b, UIStyles::exceptionColor.b);
     config.enableColorFiltering = true;
-    settings.colorFilters = {{"car", {1, 0, 0, 1}, true}, {"car crash", {0, 0, 1, 1}, true}, {"off", {0, 1, 0, 1}, false}};
+    settings.colorFilters = {
+        {"car", {1, 0, 0, 1}, true}, {"car crash", {0, 0, 1, 1}, true}, {"off", {0, 1, 0, 1}, false}};
     EXPECT_EQ(handler.LineColor({"a car crash", LogKind::Log, 1}).r, 1) << "the first matching rule wins";
     EXPECT_EQ(handler.LineColor({"switched off", LogKind::Log, 1}).a, UIStyles::dimColor.a);
 }
@@ -374,7 +379,8 @@ TEST_F(TesterPartsTest, TheConsoleMasksTheValuesOfSecretsAndLeavesOtherLinesAlon
         {"{\"accessToken\":\"eyJhbGci\",\"ttl\":3}", "{\"accessToken\":\"***\",\"ttl\":3}"},
         {"api_key=AIzaSy0123, region=eu", "api_key=***, region=eu"},
         {"Password 'hunter2'", "Password '***'"},
-        {"##### Connecting to room: r1 / playerID: 5f3a / reg eu", "##### Connecting to room: r1 / playerID: *** / reg eu"},
+        {"##### Connecting to room: r1 / playerID: 5f3a / reg eu",
+         "##### Connecting to room: r1 / playerID: *** / reg eu"},
         {"Authorization: Bearer xyz", "Authorization: *** ***"},
         {"sent with bearer xyz", "sent with bearer ***"},
         // Lines without a secret are as they were, also those that speak of keys of another kind.
@@ -408,7 +414,8 @@ TEST_F(TesterPartsTest, TheSkinnedMeshTestBendsItsStripWithItsUpperBone) {
     upper.SetLocalPosition({0, 6, 0});
     const engine::Mesh& bent = *renderer->Bake();
     EXPECT_TRUE(engine::Approximately(bent.Vertices()[3], engine::Vector3(4, 6, 0)));
-    EXPECT_TRUE(engine::Approximately(bent.Vertices()[1], engine::Vector3(4, 0, 0))) << "its weight of 3.5 keeps it on its bone";
+    EXPECT_TRUE(engine::Approximately(bent.Vertices()[1], engine::Vector3(4, 0, 0)))
+        << "its weight of 3.5 keeps it on its bone";
 }
 
 TEST_F(TesterPartsTest, TheSplineToolMarksTheNearestPointOfTheCopiedSplineOnlyOnceOneIsCopied) {

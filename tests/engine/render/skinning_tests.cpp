@@ -66,8 +66,8 @@ TEST_F(SkinningTest, VerticesFollowTheirBonesByTheirWeights) {
     ASSERT_TRUE(strip.renderer.CanSkin());
     // As bound, every vertex is where the object alone puts it.
     for (int i = 0; i < 4; ++i)
-        EXPECT_TRUE(Approximately(bound->Vertices()[i],
-                                  strip.object.GetTransform().TransformPoint(strip.renderer.SharedMesh()->Vertices()[i])))
+        EXPECT_TRUE(Approximately(bound->Vertices()[i], strip.object.GetTransform().TransformPoint(
+                                                            strip.renderer.SharedMesh()->Vertices()[i])))
             << i;
 
     strip.upper.SetPosition(strip.upper.Position() + Vector3(0, 2, 0));
@@ -76,11 +76,13 @@ TEST_F(SkinningTest, VerticesFollowTheirBonesByTheirWeights) {
     const Transform& own = strip.object.GetTransform();
     EXPECT_TRUE(Approximately(bent->Vertices()[2], own.TransformPoint({-1, 7, 0})));
     EXPECT_TRUE(Approximately(bent->Vertices()[3], own.TransformPoint({1, 7, 0})));
-    EXPECT_TRUE(Approximately(bent->Vertices()[1], own.TransformPoint({0, 1, 0}))) << "turned a quarter about the lower bone";
+    EXPECT_TRUE(Approximately(bent->Vertices()[1], own.TransformPoint({0, 1, 0})))
+        << "turned a quarter about the lower bone";
     // Half on each: the middle of (0, -1, 0) under the turned lower bone and (-1, 2, 0) under the raised upper one.
     EXPECT_TRUE(Approximately(bent->Vertices()[0], own.TransformPoint({-0.5f, 0.5f, 0})));
     EXPECT_EQ(bent->TriangleCount(), 2);
-    EXPECT_TRUE(Approximately(strip.renderer.SharedMesh()->Vertices()[2], Vector3(-1, 5, 0))) << "the shared mesh stays";
+    EXPECT_TRUE(Approximately(strip.renderer.SharedMesh()->Vertices()[2], Vector3(-1, 5, 0)))
+        << "the shared mesh stays";
 }
 
 TEST_F(SkinningTest, WithoutItsBonesOrFittingWeightsTheMeshIsDrawnAsItIs) {
