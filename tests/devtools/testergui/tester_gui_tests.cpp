@@ -382,6 +382,13 @@ TEST_F(TesterGUITest, ATesterParameterSetInItsPanelIsWhatTheGameReadsAndKeeps) {
     ASSERT_TRUE(counter);
     EXPECT_FLOAT_EQ(counter->Displayer().Opacity(), 0.5f);
     EXPECT_FLOAT_EQ(FloatParam("fpsOpacity").Value(), 0.5f) << "kept for the next start";
+
+    // A graph that was never moved stays along the bottom when the overlay opens again and fills its panel anew.
+    counter->Show();
+    service->Hide();
+    service->Show();
+    EXPECT_FLOAT_EQ(counter->Displayer().YStart(), 0.86f);
+    EXPECT_FLOAT_EQ(PanelSlider("FPS Counter", "Opacity")->Value(), 0.5f);
 }
 
 } // namespace
