@@ -284,7 +284,7 @@ TEST_F(TesterGUITest, TheConsoleTakesInTheLogOfEveryThreadAndRecordsIt) {
     const std::string path = panel.RecordingPath();
     EXPECT_EQ(std::filesystem::path(path).filename().string().rfind("Partial ", 0), 0u);
     engine::LogInfo("recorded line");
-    engine::LogInfo("session token: s3cr3t");
+    engine::LogInfo("access token: s3cr3t");
     RunFrames();
     panel.Finish();
     panel.Finish();
@@ -295,7 +295,7 @@ TEST_F(TesterGUITest, TheConsoleTakesInTheLogOfEveryThreadAndRecordsIt) {
     ASSERT_FALSE(written.empty());
     EXPECT_EQ(written.back(), "Log closed normally");
     EXPECT_NE(std::find(written.begin(), written.end(), "recorded line"), written.end());
-    EXPECT_NE(std::find(written.begin(), written.end(), "session token: ***"), written.end()) << "no secret on file";
+    EXPECT_NE(std::find(written.begin(), written.end(), "access token: ***"), written.end()) << "no secret on file";
     EXPECT_EQ(std::count(written.begin(), written.end(), "Log closed normally"), 1);
     EXPECT_NE(std::find(ListLogFiles().begin(), ListLogFiles().end(), path), ListLogFiles().end());
 
