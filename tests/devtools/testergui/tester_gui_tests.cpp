@@ -193,7 +193,12 @@ TEST_F(TesterGUITest, TheStoreCodeCountsOnlyTapsInTheMenuWithTheStoreOnTopAndInT
     DevGUITools* tools = DevGUITools::Instance();
     ASSERT_TRUE(tools);
     ASSERT_TRUE(RunUntil([&] { return tools->isCorrectScene; }, 10)) << "the menu state is the one where taps count";
+    // The code's regions come from the configuration, in fractions of the screen: the first is the top right.
+    ASSERT_EQ(tools->screenRects.size(), TesterGUIConfigNode::Get()->devPromptTapRegions.size());
     ASSERT_EQ(tools->screenRects.size(), 5u);
+    const engine::Vector2 screen = engine::Screen::Size();
+    EXPECT_NEAR(tools->screenRects[0].x + tools->screenRects[0].width, screen.x, 0.5f);
+    EXPECT_NEAR(tools->screenRects[0].y + tools->screenRects[0].height, screen.y, 0.5f);
     const auto middle = [&](int i) {
         const engine::Rect& r = tools->screenRects[static_cast<std::size_t>(i)];
         return engine::Vector2{r.x + r.width / 2, r.y + r.height / 2};
