@@ -17,6 +17,7 @@
 #include "foundation/util/bezier_spline.h"
 #include "game_types.h"
 #include "support/engine_test.h"
+#include "ui/controls/label.h"
 
 #include <fstream>
 
@@ -416,6 +417,16 @@ TEST_F(TesterPartsTest, TheSkinnedMeshTestBendsItsStripWithItsUpperBone) {
     EXPECT_TRUE(engine::Approximately(bent.Vertices()[3], engine::Vector3(4, 6, 0)));
     EXPECT_TRUE(engine::Approximately(bent.Vertices()[1], engine::Vector3(4, 0, 0)))
         << "its weight of 3.5 keeps it on its bone";
+}
+
+TEST_F(TesterPartsTest, ThePositionLabelKeepsItsTextWithoutAMatchAndWritesPositionsWithTwoDecimals) {
+    engine::SceneObject& text = engine::SceneObject::Create("Coordinates");
+    auto& label = text.AddComponent<UI::Label>();
+    label.SetTextDirectly("where?");
+    text.AddComponent<PlayerCords>([&](PlayerCords& cords) { cords.label = &label; });
+    RunFrames(3);
+    EXPECT_EQ(label.nonLocalizedText, "where?");
+    EXPECT_EQ(PlayerCords::PositionText(1, -2.5f, 100.126f), "(1.00, -2.50, 100.13)");
 }
 
 TEST_F(TesterPartsTest, TheSplineToolMarksTheNearestPointOfTheCopiedSplineOnlyOnceOneIsCopied) {
