@@ -1,5 +1,6 @@
 #include "devtools/testergui/dev_gui_tools.h"
 
+#include "devtools/testergui/tester_gui_config_node.h"
 #include "devtools/testergui/tool_foldouts.h"
 #include "engine/canvas/screen.h"
 #include "engine/canvas/tool_overlay.h"
@@ -63,12 +64,9 @@ void DevGUITools::OnStateChanged(States::State*, States::State* current) {
 void DevGUITools::Init() {
     disableDevConfig = holdvane::PluginManagerUtil::GetRemoteParamBool("DISABLE_CONFIG_GESTURE", false);
     const engine::Vector2 size = engine::Screen::Size();
-    const float w = size.x * 0.15f, h = size.y * 0.15f;
-    // The code: top right, bottom left, the middle, top left, bottom right.
-    screenRects = {
-        {size.x - w, size.y - h, w, h}, {0, 0, w, h},          {(size.x - w) / 2, (size.y - h) / 2, w, h},
-        {0, size.y - h, w, h},          {size.x - w, 0, w, h},
-    };
+    screenRects.clear();
+    for (const NormalizedRect& region : TesterGUIConfigNode::Get()->devPromptTapRegions)
+        screenRects.push_back({region.x * size.x, region.y * size.y, region.width * size.x, region.height * size.y});
 }
 
 void DevGUITools::OnFrame() {

@@ -25,14 +25,13 @@ engine::Color32 ScaledAlpha(engine::Color32 color, float opacity) {
     return color;
 }
 
-/// Read when the graph is shown, and by the panel's sliders with their own defaults.
+/// Read when the graph is shown and by the panel's sliders, which take the graph to their values when the panel is
+/// built: with one default for both, a graph that was never moved stays along the bottom, clear of the overlay's bar.
 struct Bound {
     std::string_view key;
-    float panelDefault;
-    float showDefault;
+    float fallback;
 };
-constexpr Bound bounds[4]{
-    {"fpsXStart", 0.025f, 0.02f}, {"fpsXEnd", 0.98f, 0.98f}, {"fpsYStart", 0.01f, 0.86f}, {"fpsYEnd", 0.12f, 0.95f}};
+constexpr Bound bounds[4]{{"fpsXStart", 0.02f}, {"fpsXEnd", 0.98f}, {"fpsYStart", 0.86f}, {"fpsYEnd", 0.95f}};
 
 } // namespace
 
@@ -239,7 +238,7 @@ void FpsCounterService::SetVisbile(bool visible) {
         return;
     if (visible)
         for (int i = 0; i < 4; ++i) {
-            const float value = FloatParam(bounds[i].key, bounds[i].showDefault).Value();
+            const float value = FloatParam(bounds[i].key, bounds[i].fallback).Value();
             switch (i) {
             case 0: displayer->SetXStart(value); break;
             case 1: displayer->SetXEnd(value); break;
@@ -324,8 +323,8 @@ void FpsCounterFoldout::FillContent(IElementFactory& factory) {
     const std::array<std::string, 4> labels{"X Start", "X End", "Y Start", "Y End"};
     for (int i = 0; i < 4; ++i) {
         sliders[static_cast<std::size_t>(i)] =
-            positioning->GetSlider(labels[static_cast<std::size_t>(i)], std::string(bounds[i].key),
-                                   bounds[i].panelDefault, [counter, i](float value) {
+            positioning->GetSlider(labels[static_cast<std::size_t>(i)], std::string(bounds[i].key), bounds[i].fallback,
+                                   [counter, i](float value) {
                                        auto& graph = counter->Displayer();
                                        switch (i) {
                                        case 0: graph.SetXStart(value); break;

@@ -14,6 +14,7 @@
 #include <cctype>
 #include <ctime>
 #include <filesystem>
+#include <regex>
 
 namespace Velmoran::TesterGUI {
 
@@ -391,7 +392,29 @@ void OutputPanel::SetListView(MessageList& list) {
     Refresh();
 }
 
+std::string OutputPanel::MaskSecrets(std::string text) {
+    static constexpr std::string_view words[]{"token",  "secret",   "password",  "passwd",    "key",    "auth",
+                                              "bearer", "playerid", "player id", "player_id", "userid", "user_id"};
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (std::none_of(std::begin(words), std::end(words),
+                     [&](std::string_view word) { return lower.find(word) != std::string::npos; }))
+        return text;
+    // A name that marks a secret, then ":", "=" or a space, then the value up to the next space, quote or comma.
+    // "key" counts only where it names a service's key ("api key", "access_key", "private-key", "secretKey").
+    static const std::regex secret(
+        R"re(((?:access|refresh|auth|id|session|device)?[ _-]?token|secret(?:[ _-]?key)?|pass(?:word|wd)|)re"
+        R"re((?:api|access|private|app|client|license|secret)[ _-]?key|authori[sz]ation|bearer|)re"
+        R"re((?:player|user)[ _-]?id)(s?["']?\s*[:=]\s*["']?|\s+["']?)([^\s"',;]+))re",
+        std::regex::icase);
+    // "Bearer" comes before the token itself, as in "Authorization: Bearer TOKEN".
+    static const std::regex bearer(R"re((bearer\s+)([^\s"',;]+))re", std::regex::icase);
+    return std::regex_replace(std::regex_replace(text, bearer, "$1***"), secret, "$1$2***");
+}
+
 void OutputPanel::HandleLog(std::string text, std::string stackTrace, LogKind kind) {
+    text = MaskSecrets(std::move(text));
+    stackTrace = MaskSecrets(std::move(stackTrace));
     ConsoleMessage message{kind == LogKind::Exception && !stackTrace.empty() ? text + "\n" + stackTrace : text, kind,
                            ++messageSequenceNumber};
     if (filtersEnabled && filter.ShouldDisplayMessage(message))

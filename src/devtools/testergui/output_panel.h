@@ -138,6 +138,9 @@ public:
     void OnUpdate();
     /// One line as the engine's log delivers it.
     void HandleLog(std::string text, std::string stackTrace, LogKind kind);
+    /// The line with the values of tokens, secrets, passwords, keys of outside services and player ids written as
+    /// "***", so that neither the console nor its log files show them.
+    static std::string MaskSecrets(std::string text);
 
     ConsoleLineHandlerConfiguration& LineConfig() { return lineConfig; }
     ListView& List() { return *listView; }

@@ -118,6 +118,7 @@ void TesterGUIConfigNode::Describe(engine::TypeBuilder<TesterGUIConfigNode>& typ
     type.Field("console", &TesterGUIConfigNode::console);
     type.Field("fpsCounterSettings", &TesterGUIConfigNode::fpsCounterSettings);
     type.Field("enabledStatusConfiguration", &TesterGUIConfigNode::enabledStatusConfiguration);
+    type.Field("devPromptTapRegions", &TesterGUIConfigNode::devPromptTapRegions);
 }
 
 void Describe(engine::TypeBuilder<ScreenCorner>& type) {

@@ -121,6 +121,13 @@ public:
     ConsoleConfiguration console;
     FPSCounterSettings fpsCounterSettings;
     FoldoutVisibility enabledStatusConfiguration;
+    /// The developers' hidden prompt's tap code: the regions to tap in order, in fractions of the screen from its
+    /// bottom left corner.
+    std::vector<NormalizedRect> devPromptTapRegions{{0.85f, 0.85f, 0.15f, 0.15f},
+                                                    {0, 0, 0.15f, 0.15f},
+                                                    {0.425f, 0.425f, 0.15f, 0.15f},
+                                                    {0, 0.85f, 0.15f, 0.15f},
+                                                    {0.85f, 0, 0.15f, 0.15f}};
 
     /// Not when the overlay is disabled; else when it should show on start-up, or was left open and is remembered.
     bool ShouldShowOnStart() const;

@@ -136,6 +136,7 @@ void SkinnedMeshRenderer::Describe(TypeBuilder<SkinnedMeshRenderer>& type) {
     type.Base<Renderer>();
     type.Field("sharedMesh", &SkinnedMeshRenderer::sharedMesh);
     type.Field("bones", &SkinnedMeshRenderer::bones);
+    type.Command("CanSkin", &SkinnedMeshRenderer::CanSkin);
 }
 
 } // namespace engine

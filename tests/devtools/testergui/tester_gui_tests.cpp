@@ -193,7 +193,12 @@ TEST_F(TesterGUITest, TheStoreCodeCountsOnlyTapsInTheMenuWithTheStoreOnTopAndInT
     DevGUITools* tools = DevGUITools::Instance();
     ASSERT_TRUE(tools);
     ASSERT_TRUE(RunUntil([&] { return tools->isCorrectScene; }, 10)) << "the menu state is the one where taps count";
+    // The code's regions come from the configuration, in fractions of the screen: the first is the top right.
+    ASSERT_EQ(tools->screenRects.size(), TesterGUIConfigNode::Get()->devPromptTapRegions.size());
     ASSERT_EQ(tools->screenRects.size(), 5u);
+    const engine::Vector2 screen = engine::Screen::Size();
+    EXPECT_NEAR(tools->screenRects[0].x + tools->screenRects[0].width, screen.x, 0.5f);
+    EXPECT_NEAR(tools->screenRects[0].y + tools->screenRects[0].height, screen.y, 0.5f);
     const auto middle = [&](int i) {
         const engine::Rect& r = tools->screenRects[static_cast<std::size_t>(i)];
         return engine::Vector2{r.x + r.width / 2, r.y + r.height / 2};
@@ -284,6 +289,7 @@ TEST_F(TesterGUITest, TheConsoleTakesInTheLogOfEveryThreadAndRecordsIt) {
     const std::string path = panel.RecordingPath();
     EXPECT_EQ(std::filesystem::path(path).filename().string().rfind("Partial ", 0), 0u);
     engine::LogInfo("recorded line");
+    engine::LogInfo("access token: s3cr3t");
     RunFrames();
     panel.Finish();
     panel.Finish();
@@ -294,6 +300,7 @@ TEST_F(TesterGUITest, TheConsoleTakesInTheLogOfEveryThreadAndRecordsIt) {
     ASSERT_FALSE(written.empty());
     EXPECT_EQ(written.back(), "Log closed normally");
     EXPECT_NE(std::find(written.begin(), written.end(), "recorded line"), written.end());
+    EXPECT_NE(std::find(written.begin(), written.end(), "access token: ***"), written.end()) << "no secret on file";
     EXPECT_EQ(std::count(written.begin(), written.end(), "Log closed normally"), 1);
     EXPECT_NE(std::find(ListLogFiles().begin(), ListLogFiles().end(), path), ListLogFiles().end());
 
@@ -380,6 +387,13 @@ TEST_F(TesterGUITest, ATesterParameterSetInItsPanelIsWhatTheGameReadsAndKeeps) {
     ASSERT_TRUE(counter);
     EXPECT_FLOAT_EQ(counter->Displayer().Opacity(), 0.5f);
     EXPECT_FLOAT_EQ(FloatParam("fpsOpacity").Value(), 0.5f) << "kept for the next start";
+
+    // A graph that was never moved stays along the bottom when the overlay opens again and fills its panel anew.
+    counter->Show();
+    service->Hide();
+    service->Show();
+    EXPECT_FLOAT_EQ(counter->Displayer().YStart(), 0.86f);
+    EXPECT_FLOAT_EQ(PanelSlider("FPS Counter", "Opacity")->Value(), 0.5f);
 }
 
 } // namespace

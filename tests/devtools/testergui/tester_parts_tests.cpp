@@ -17,6 +17,7 @@
 #include "foundation/util/bezier_spline.h"
 #include "game_types.h"
 #include "support/engine_test.h"
+#include "ui/controls/label.h"
 
 #include <fstream>
 
@@ -373,6 +374,25 @@ TEST_F(TesterPartsTest, TheLauncherFindsCornersAndFollowsTheSequence) {
     EXPECT_EQ(launcher.NextCorner(), ScreenCorner::TopLeft);
 }
 
+TEST_F(TesterPartsTest, TheConsoleMasksTheValuesOfSecretsAndLeavesOtherLinesAlone) {
+    const std::pair<std::string, std::string> cases[]{
+        {"refresh token: abc.def-123 expires", "refresh token: *** expires"},
+        {"{\"accessToken\":\"eyJhbGci\",\"ttl\":3}", "{\"accessToken\":\"***\",\"ttl\":3}"},
+        {"api_key=AIzaSy0123, region=eu", "api_key=***, region=eu"},
+        {"Password 'hunter2'", "Password '***'"},
+        {"##### Connecting to room: r1 / playerID: 5f3a / reg eu",
+         "##### Connecting to room: r1 / playerID: *** / reg eu"},
+        {"Authorization: Bearer xyz", "Authorization: *** ***"},
+        {"sent with bearer xyz", "sent with bearer ***"},
+        // Lines without a secret are as they were, also those that speak of keys of another kind.
+        {"Audio Properties got persistent int property with a key: 'Nitro_Loop'",
+         "Audio Properties got persistent int property with a key: 'Nitro_Loop'"},
+        {"State 'benchmark' destroyed.", "State 'benchmark' destroyed."},
+    };
+    for (const auto& [line, shown] : cases)
+        EXPECT_EQ(OutputPanel::MaskSecrets(line), shown);
+}
+
 TEST_F(TesterPartsTest, TheSkinnedMeshTestBendsItsStripWithItsUpperBone) {
     engine::SceneObject& object = engine::SceneObject::Create("Skinned");
     object.GetTransform().SetPosition({3, 0, 0});
@@ -397,6 +417,16 @@ TEST_F(TesterPartsTest, TheSkinnedMeshTestBendsItsStripWithItsUpperBone) {
     EXPECT_TRUE(engine::Approximately(bent.Vertices()[3], engine::Vector3(4, 6, 0)));
     EXPECT_TRUE(engine::Approximately(bent.Vertices()[1], engine::Vector3(4, 0, 0)))
         << "its weight of 3.5 keeps it on its bone";
+}
+
+TEST_F(TesterPartsTest, ThePositionLabelKeepsItsTextWithoutAMatchAndWritesPositionsWithTwoDecimals) {
+    engine::SceneObject& text = engine::SceneObject::Create("Coordinates");
+    auto& label = text.AddComponent<UI::Label>();
+    label.SetTextDirectly("where?");
+    text.AddComponent<PlayerCords>([&](PlayerCords& cords) { cords.label = &label; });
+    RunFrames(3);
+    EXPECT_EQ(label.nonLocalizedText, "where?");
+    EXPECT_EQ(PlayerCords::PositionText(1, -2.5f, 100.126f), "(1.00, -2.50, 100.13)");
 }
 
 TEST_F(TesterPartsTest, TheSplineToolMarksTheNearestPointOfTheCopiedSplineOnlyOnceOneIsCopied) {
