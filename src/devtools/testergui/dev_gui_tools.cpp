@@ -80,8 +80,10 @@ void DevGUITools::OnFrame() {
     if (disableDevConfig || !isCorrectScene)
         return;
     UI::UIService* ui = UI::UIService::Current();
+    // The store may open as the top of the history or, as the coin store does, as a modal window over it.
     UI::StandardWindow* top = ui ? ui->GetTopHistoryWindow() : nullptr;
-    if (!top || top->Key() != allowedMenuName)
+    UI::Window* focused = ui ? ui->GetCurrentFocusedWindow() : nullptr;
+    if ((!top || top->Key() != allowedMenuName) && (!focused || focused->Key() != allowedMenuName))
         return;
     const auto touches = engine::Input::Touches();
     if (!touches.empty() && touches.front().phase == engine::TouchPhase::Ended)

@@ -23,7 +23,7 @@ public:
     static DevGUITools* Instance();
 
     std::vector<std::string> promptButtons{"Clear"};
-    std::string allowedMenuName = "Store";
+    std::string allowedMenuName = "CoinsStore";
     float buttonWidth = 0, buttonHeight = 0; ///< px
     bool isCorrectScene = false;
     bool disableDevConfig = false;

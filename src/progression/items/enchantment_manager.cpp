@@ -22,6 +22,7 @@
 #include "progression/items/randomized_item_data.h"
 #include "progression/items/randomized_item_data_base.h"
 #include "progression/items/wheels_handler.h"
+#include "progression/records/achievements.h"
 #include "ui/controls/label.h"
 
 #include <algorithm>
@@ -62,11 +63,9 @@ void ChangeRectItemSlot(ScrollRectSnap* rectSnap, const RandomizedItemData& item
 // Tier marks.
 
 std::string EnchantmentManager::GetTierID(int tier) {
-    // TODO(achievements): read the id from AchievementsConfigNode::Instance()->GetTierID(tier), whose tier list names
-    // these same marks, once that node is on main.
-    static constexpr std::string_view marks[] = {"tier0", "tier1", "tier2", "tier3", "tier4"};
-    constexpr int count = static_cast<int>(std::size(marks));
-    return std::string(marks[std::clamp(tier, 0, count - 1)]);
+    // The achievements' tier list names the marks of every tier.
+    const std::shared_ptr<AchievementsConfigNode> node = AchievementsConfigNode::Instance();
+    return node ? node->GetTierID(tier) : std::string();
 }
 
 std::shared_ptr<engine::Sprite> EnchantmentManager::GetTierICon(int tier) {

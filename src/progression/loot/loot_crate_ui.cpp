@@ -23,6 +23,7 @@
 #include "progression/loot/loot_crate_visual.h"
 #include "progression/loot/loot_crate_window.h"
 #include "progression/loot/loot_handler.h"
+#include "progression/records/achievements.h"
 #include "services/remoteconfig/remote_parameters.h"
 #include "store/store_service_interface.h"
 #include "ui/controls/label.h"
@@ -67,8 +68,7 @@ engine::Routine LootCrateUI::Opening(engine::Ref<LootCrateUI> stage, std::shared
     if (!crate)
         co_return;
     const int total = static_cast<int>(crate->items.size());
-    // TODO(achievements): AchievementsHandler::UpdateMenuAchievements("[Menu]OpenChests", 1) once the achievements
-    // module is on main.
+    AchievementsHandler::UpdateMenuAchievements("[Menu]OpenChests", 1);
     const auto controller = std::make_shared<LootCrateController>(crate, DefaultOpeningSpeed());
     stage->lootCrateController = controller;
     LootCrateWindow::ShowSkipButton(true);
