@@ -317,7 +317,6 @@ void LevelList::CreateElement(const std::string& name, LevelButton& button, cons
     button.SetTime(record.TimeBest);
 }
 
-/// The page of the level before the first locked one after the first; page 0 when none is locked.
 int PageOfFirstLocked(const std::vector<std::shared_ptr<LevelScoreData>>& records, int elementsPerPage) {
     if (elementsPerPage <= 0)
         return 0;

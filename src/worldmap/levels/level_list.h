@@ -41,6 +41,10 @@ public:
 /// A level name's number: "level7" is 7; -1 when what is left after taking out every "level" is no number.
 int LevelIdOfName(const std::string& name);
 
+/// The page a level list opens on: that of the level before the first locked one after the first, or page 0 when no
+/// level after the first is locked.
+int PageOfFirstLocked(const std::vector<std::shared_ptr<Scoring::LevelScoreData>>& records, int elementsPerPage);
+
 /// One level of a `LevelList`: its number, best score and time, stars and a background by state. A locked level
 /// looks and plays like an unlocked one; a press loads it.
 class LevelButton : public engine::Component,

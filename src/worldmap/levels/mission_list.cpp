@@ -74,13 +74,12 @@ void ScenerySelectWindow::Initialize() {
     StandardWindow::Initialize();
     if (list)
         list->SetCurrentElementAndMove(0);
-    tracker = Tracker();
 }
 
 void ScenerySelectWindow::OnWillShow() {
     StandardWindow::OnWillShow();
-    if (!tracker)
-        tracker = Tracker();
+    // Asked anew each time: the module may have been set up again since the window was made.
+    const TrackLastUnlockedCarAndScenery* tracker = Tracker();
     if (list)
         list->SetCurrentElementAndMove(OpeningElement(sceneryList, tracker ? tracker->LastScenery() : std::string()));
 }

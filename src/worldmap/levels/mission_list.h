@@ -10,8 +10,6 @@
 
 namespace holdvane {
 
-class TrackLastUnlockedCarAndScenery;
-
 /// The full screen of the sceneries: a carousel of scenery buttons that opens on the scenery last chosen or bought.
 class ScenerySelectWindow : public Velmoran::UI::StandardWindow {
 public:
@@ -27,9 +25,6 @@ public:
 protected:
     void Initialize() override;
     void OnWillShow() override;
-
-private:
-    TrackLastUnlockedCarAndScenery* tracker = nullptr;
 };
 
 /// One scenery (a level group) of the carousel: owned or not, its price and its rank cost. A press picks the group

@@ -54,6 +54,25 @@ TEST(LevelListRules, NamesRewardsAndTheSceneryToOpenOn) {
     EXPECT_EQ(ScenerySelectWindow::OpeningElement({"a", "b", "c"}, "elsewhere"), 1);
 }
 
+TEST(LevelListRules, TheListOpensOnThePageOfTheLastOpenLevel) {
+    const auto levels = [](int count, int firstLocked) {
+        std::vector<std::shared_ptr<LevelScoreData>> records;
+        for (int i = 0; i < count; ++i)
+            records.push_back(Record(i >= firstLocked ? LevelState::Locked : LevelState::Unlocked, 0));
+        return records;
+    };
+    EXPECT_EQ(PageOfFirstLocked(levels(25, 12), 10), 1);
+    EXPECT_EQ(PageOfFirstLocked(levels(25, 10), 10), 0);
+    EXPECT_EQ(PageOfFirstLocked(levels(25, 21), 10), 2);
+    EXPECT_EQ(PageOfFirstLocked(levels(25, 25), 10), 0);
+    // Only the first level locked: the search starts at the second.
+    auto firstOnly = levels(25, 25);
+    firstOnly[0]->LevelState = LevelState::Locked;
+    EXPECT_EQ(PageOfFirstLocked(firstOnly, 10), 0);
+    EXPECT_EQ(PageOfFirstLocked({}, 10), 0);
+    EXPECT_EQ(PageOfFirstLocked(levels(25, 12), 0), 0);
+}
+
 TEST(LevelListRules, APassedLevelIsOpenAndHasAStar) {
     const std::vector records{Record(LevelState::Locked, 0), Record(LevelState::Unlocked, 0),
                               Record(LevelState::Unlocked, 2), Record(LevelState::Gold, 3)};
