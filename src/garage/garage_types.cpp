@@ -3,6 +3,7 @@
 #include "data/properties/value_codecs.h"
 #include "engine/reflect/type_builder.h"
 #include "garage/cars/car_sequence.h"
+#include "garage/cars/car_settings_commands.h"
 #include "garage/cars/car_settings_handler.h"
 #include "garage/cars/game_mode_progression.h"
 #include "garage/cars/garage_config.h"
@@ -20,10 +21,18 @@
 #include "garage/scene/garage_vehicle.h"
 #include "garage/scene/garage_vehicle_selection_button.h"
 #include "garage/scene/garage_vehicles_list.h"
+#include "garage/screens/car_sequence_game_panel.h"
+#include "garage/screens/car_sequence_ui.h"
+#include "garage/screens/car_stat_upgrade_panel.h"
 #include "garage/screens/car_upgrade_ui.h"
+#include "garage/screens/garage_window.h"
 #include "garage/screens/new_item_manager.h"
+#include "garage/screens/select_button.h"
+#include "garage/widgets/garage_back_button.h"
 #include "garage/widgets/garage_item_identifiers.h"
 #include "garage/widgets/garage_model_position.h"
+#include "garage/widgets/tire_stat_upgrade_panel.h"
+#include "garage/widgets/upgrade_panel.h"
 #include "garage/widgets/wheel_data.h"
 #include "garage/widgets/wheel_upgrades_handler.h"
 
@@ -46,6 +55,11 @@ void RegisterGarageTypes() {
     engine::TypeRegistry::Add<GarageItemSlot, GarageItem, GarageItemTypeID, GarageWornItemTypeID, GarageWheelTypeID,
                               GarageHubTypeID, GarageVehicleTypeID, AssignWheelsToGarageVehicles,
                               ScrollRectInstantiator>();
+    engine::TypeRegistry::Add<CarSettingsCommands, CarUpgradeType, WheelUpgradeType, CarUpgradeUI::View, TireUpgradeUI,
+                              HubsUpgradeUI, CarStatUpgradePanel, TireStatUpgradePanel, CurrencyVisuals, UpgradePanel,
+                              CarSequenceUI, CarSequenceSlot, CarSequenceGamePanel::CarSequenceGameSlot,
+                              CarSequenceGamePanel, SelectButton, CurrentButton, GarageWindow, AspectFitter,
+                              GarageBackButton>();
 }
 
 } // namespace holdvane
