@@ -4,6 +4,7 @@
 #include "garage/cars/car_settings_handler.h"
 #include "garage/cars/car_settings_state.h"
 #include "garage/scene/garage_manager.h"
+#include "garage/scene/garage_vehicles_list.h"
 
 namespace holdvane {
 
@@ -17,8 +18,20 @@ void CarSettingsCommands::ResetCarWheels() {
         selected->ResetWheelsToSelected();
 }
 
+void CarSettingsCommands::ShowNextCar() {
+    if (const engine::Ref<GarageVehiclesList> list = GarageVehiclesList::Instance())
+        list->ShowNext();
+}
+
+void CarSettingsCommands::ShowPreviousCar() {
+    if (const engine::Ref<GarageVehiclesList> list = GarageVehiclesList::Instance())
+        list->ShowPrevious();
+}
+
 void CarSettingsCommands::Describe(engine::TypeBuilder<CarSettingsCommands>& type) {
     type.Command("ResetCarWheels", &CarSettingsCommands::ResetCarWheels);
+    type.Command("ShowNextCar", &CarSettingsCommands::ShowNextCar);
+    type.Command("ShowPreviousCar", &CarSettingsCommands::ShowPreviousCar);
 }
 
 } // namespace holdvane

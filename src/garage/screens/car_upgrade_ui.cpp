@@ -80,6 +80,7 @@ void CarUpgradeUI::OnStart() {
     if (tiresUpgradeUI)
         tireUI = tiresUpgradeUI->GetComponent<TireUpgradeUI>();
     CarSequenceUI::CurrentChanged.Add(this, &CarUpgradeUI::OnCurrentChanged);
+    HighlightButton(static_cast<int>(currentView));
 }
 
 void CarUpgradeUI::OnEnable() {

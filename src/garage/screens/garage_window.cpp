@@ -59,6 +59,15 @@ float RealNow() {
 
 void GarageWindow::Initialize() {
     StandardWindow::Initialize();
+    // The car row and the back button live on the upgrade screen, a window of its own that the template cannot name.
+    if (const engine::Ref<CarUpgradeUI> upgrades = CarUpgradeUI::Instance()) {
+        if (!list)
+            list = upgrades->vehicleRectSnap;
+        if (!backButtonEffect)
+            if (const engine::Ref<GarageBackButton> back =
+                    upgrades->GetComponentInChildren<GarageBackButton>(engine::Inactive::Include))
+                backButtonEffect = back->GetComponent<Velmoran::Effects::Effect>();
+    }
     if (list)
         list->Initialize();
     if (selectionButton)

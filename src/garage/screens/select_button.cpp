@@ -426,6 +426,8 @@ void CurrentButton::OnStart() {
     switch (type) {
     case View::CarView:
         followCurrent = [this] { FollowSelectedCar(); };
+        // Until the garage first changes its car, the button says whether the car it shows now is the selected one.
+        SetVisible(GarageManager::CurrentCar() && GarageManager::CurrentCar() != CarSettingsHandler::CurrentCar());
         if (const engine::Ref<GarageManager> manager = GarageManager::Instance())
             manager->GarageVehicleChanged.Add(this, [this](GarageVehicle& vehicle) {
                 const CarSettingsState* selected = CarSettingsHandler::CurrentCar();

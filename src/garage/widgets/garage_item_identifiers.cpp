@@ -207,6 +207,9 @@ bool GarageVehicleTypeID::Affordable() const {
 
 void GarageVehicleTypeID::OnEnable() {
     state = CarSettingsHandler::GetState(vehicleType);
+    // The padlock stands only on cars still to be won.
+    if (PadLock)
+        PadLock->SetEnabled(!IsObtained());
     if (IsObtained()) {
         SetIsNew(state && state->IsNew());
         return;
