@@ -140,6 +140,23 @@ void CarSettingsHandler::SetSelectedCameraIndex(int index) {
     CarGUIPanel::CameraPositionLock = index == 0;
 }
 
+void CarSettingsHandler::SelectCar(std::string id) {
+    SetCurrent(id);
+    if (id.empty() || carSequences.empty() || carSequences.front()->Cars.empty())
+        return;
+    const std::shared_ptr<CarSequence>& sequence = carSequences.front();
+    std::vector<std::string>& cars = sequence->Cars;
+    if (const auto found = std::find(cars.begin(), cars.end(), id); found != cars.end())
+        std::iter_swap(cars.begin(), found);
+    else
+        cars.front() = id;
+    sequence->CalculateCount();
+    if (Core::Data)
+        if (auto property = Core::Data->GetProperty<std::shared_ptr<CarSequence>>(
+                "CarSequence_" + sequence->data.ID, sequence, Core::Data->CloudOrDefaultContainer()))
+            property->SendUpdateEvent(sequence);
+}
+
 CarSettingsState* CarSettingsHandler::SetCurrent(const std::string& id) {
     currentCar = GetState(id);
     if (selectedCarID)

@@ -47,8 +47,10 @@ public:
 
     /// Selects the car and stores its id; null, with the id stored all the same, for an id without a state.
     static CarSettingsState* SetCurrent(const std::string& id);
-    /// `SetCurrent` as a command, for the garage's select button and for scenarios: the next match spawns this car.
-    static void SelectCar(std::string id) { SetCurrent(id); }
+    /// `SetCurrent` as a command for scenarios, and the car takes the first place of the battle sequence as the
+    /// garage's select button gives it with the first slot chosen (a car already in the sequence changes places with
+    /// the first one): the next match spawns this car.
+    static void SelectCar(std::string id);
     /// Logs and gives null for an id without a state.
     static CarSettingsState* GetState(const std::string& id);
     static bool IsCarObtained(const std::string& carID);
