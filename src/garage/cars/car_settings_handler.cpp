@@ -145,11 +145,8 @@ void CarSettingsHandler::SelectCar(std::string id) {
     if (id.empty() || carSequences.empty() || carSequences.front()->Cars.empty())
         return;
     const std::shared_ptr<CarSequence>& sequence = carSequences.front();
-    std::vector<std::string>& cars = sequence->Cars;
-    if (const auto found = std::find(cars.begin(), cars.end(), id); found != cars.end())
-        std::iter_swap(cars.begin(), found);
-    else
-        cars.front() = id;
+    std::fill(sequence->Cars.begin(), sequence->Cars.end(), std::string());
+    sequence->Cars.front() = id;
     sequence->CalculateCount();
     if (Core::Data)
         if (auto property = Core::Data->GetProperty<std::shared_ptr<CarSequence>>(

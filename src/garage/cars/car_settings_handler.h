@@ -47,9 +47,8 @@ public:
 
     /// Selects the car and stores its id; null, with the id stored all the same, for an id without a state.
     static CarSettingsState* SetCurrent(const std::string& id);
-    /// `SetCurrent` as a command for scenarios, and the car takes the first place of the battle sequence as the
-    /// garage's select button gives it with the first slot chosen (a car already in the sequence changes places with
-    /// the first one): the next match spawns this car.
+    /// `SetCurrent` as a command for scenarios, and the battle sequence holds this car alone: the next match spawns
+    /// it, and its wreck leaves the player without a car.
     static void SelectCar(std::string id);
     /// Logs and gives null for an id without a state.
     static CarSettingsState* GetState(const std::string& id);
