@@ -28,6 +28,7 @@
 #include "garage/screens/garage_window.h"
 #include "garage/screens/new_item_manager.h"
 #include "garage/screens/select_button.h"
+#include "garage/screens/unlock_car_popup.h"
 #include "garage/widgets/garage_back_button.h"
 #include "garage/widgets/garage_item_identifiers.h"
 #include "garage/widgets/garage_model_position.h"
@@ -59,7 +60,7 @@ void RegisterGarageTypes() {
                               HubsUpgradeUI, CarStatUpgradePanel, TireStatUpgradePanel, CurrencyVisuals, UpgradePanel,
                               CarSequenceUI, CarSequenceSlot, CarSequenceGamePanel::CarSequenceGameSlot,
                               CarSequenceGamePanel, SelectButton, CurrentButton, GarageWindow, AspectFitter,
-                              GarageBackButton>();
+                              GarageBackButton, UnlockCarPopup>();
 }
 
 } // namespace holdvane
