@@ -3,6 +3,7 @@
 #include "data/properties/value_codecs.h"
 #include "engine/reflect/type_builder.h"
 #include "garage/cars/car_sequence.h"
+#include "garage/cars/car_settings_commands.h"
 #include "garage/cars/car_settings_handler.h"
 #include "garage/cars/game_mode_progression.h"
 #include "garage/cars/garage_config.h"
@@ -20,16 +21,24 @@
 #include "garage/scene/garage_vehicle.h"
 #include "garage/scene/garage_vehicle_selection_button.h"
 #include "garage/scene/garage_vehicles_list.h"
+#include "garage/screens/car_sequence_game_panel.h"
+#include "garage/screens/car_sequence_ui.h"
+#include "garage/screens/car_stat_upgrade_panel.h"
 #include "garage/screens/car_upgrade_ui.h"
 #include "garage/screens/garage_vehicle_swipe_rotation.h"
+#include "garage/screens/garage_window.h"
 #include "garage/screens/new_item_manager.h"
 #include "garage/screens/popup_loot_car_unlocked.h"
 #include "garage/screens/reward_popup.h"
+#include "garage/screens/select_button.h"
 #include "garage/screens/unlock_car_popup.h"
+#include "garage/widgets/garage_back_button.h"
 #include "garage/widgets/garage_carousel_commands.h"
 #include "garage/widgets/garage_item_identifiers.h"
 #include "garage/widgets/garage_model_position.h"
 #include "garage/widgets/store_item_displays.h"
+#include "garage/widgets/tire_stat_upgrade_panel.h"
+#include "garage/widgets/upgrade_panel.h"
 #include "garage/widgets/variants.h"
 #include "garage/widgets/video_unavailable_popup.h"
 #include "garage/widgets/visual_option_buttons.h"
@@ -73,6 +82,11 @@ void RegisterGarageTypes() {
                               DailyAdRewardsPanel, MeshTypeButton, ColorTypeButton, EnvironmentTypeButton,
                               EnvironmentMaterialTypeButton, SceneType, Variants, VariantsManager,
                               VariantsVideoForCoins>();
+    engine::TypeRegistry::Add<CarSettingsCommands, CarUpgradeType, WheelUpgradeType, CarUpgradeUI::View, TireUpgradeUI,
+                              HubsUpgradeUI, CarStatUpgradePanel, TireStatUpgradePanel, CurrencyVisuals, UpgradePanel,
+                              CarSequenceUI, CarSequenceSlot, CarSequenceGamePanel::CarSequenceGameSlot,
+                              CarSequenceGamePanel, SelectButton, CurrentButton, GarageWindow, AspectFitter,
+                              GarageBackButton>();
 }
 
 } // namespace holdvane

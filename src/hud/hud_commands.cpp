@@ -5,12 +5,14 @@
 #include "app/states/menu_state.h"
 #include "data/service/data_service_interface.h"
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 #include "engine/engine.h"
 #include "engine/net/browser.h"
 #include "engine/reflect/type_builder.h"
 #include "framework/core/core.h"
 #include "framework/states/state_service.h"
 #include "garage/scene/garage_manager.h"
+#include "garage/widgets/garage_back_button.h"
 #include "hud/objectives/objectives_ui.h"
 #include "hud/panels/car_gui_panel.h"
 #include "match/game_manager.h"
@@ -245,8 +247,9 @@ void HUDCommands::OpenUnlockLevelMenu(bool autoLoad) {
 void HUDCommands::ShowCoinStore() {
     if (!Features::State(Features::StoreID))
         return;
-    // TODO(garage): nothing within 2 s of real time after GarageBackButton::LastExitTime, once the garage's back
-    // button exists.
+    // The back press that left the garage must not land on the coin store that lies under it.
+    if (engine::Time::Realtime() < GarageBackButton::LastExitTime + 2)
+        return;
     if (MenuWindow* menu = Menu(); menu && menu->IsVisible() && menu->scrollWindow) {
         menu->scrollWindow->SetCurrentElementAndMove(3);
         return;

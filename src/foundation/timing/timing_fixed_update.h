@@ -10,6 +10,8 @@ namespace Velmoran {
 /// world: for work that has to follow the simulation. The shared instance sits on an object named "Tavrenil".
 class TimingFixedUpdate : public TimingScheduler<TimingFixedUpdate> {
 public:
+    static constexpr std::string_view SharedObjectName = "Tavrenil";
+
     static void Describe(engine::TypeBuilder<TimingFixedUpdate>& type);
 
     /// Game time of the latest physics step.

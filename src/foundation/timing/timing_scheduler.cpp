@@ -61,7 +61,9 @@ Routine TimingScheduler<Self>::CallPeriodically(float timeframe, float period, s
 
 template <class Self>
 void TimingScheduler<Self>::OnCreate() {
-    if (!shared)
+    // Only an instance on the shared object becomes the shared one: a host that a garage car or a level object makes
+    // for its own routines stops with that object.
+    if (!shared && Object().Name() == Self::SharedObjectName)
         shared = Ref<Self>(static_cast<Self*>(this));
 }
 
@@ -90,9 +92,12 @@ float TimingUpdate::Now() {
 }
 
 TimingUpdate& TimingUpdate::FindOrCreateShared() {
-    if (const Ref<TimingUpdate> found = engine::Scenes::FindComponent<TimingUpdate>())
-        return *found;
-    return engine::SceneObject::Create("TimingUpdate").AddComponent<TimingUpdate>();
+    // Only the instance on the shared object: one that a garage car or a level object carries for its own routines
+    // stops with that object, and would take every shared routine down with it.
+    if (const Ref<engine::SceneObject> found = engine::Scenes::FindObject(SharedObjectName))
+        if (const Ref<TimingUpdate> host = found->GetComponent<TimingUpdate>())
+            return *host;
+    return engine::SceneObject::Create(std::string(SharedObjectName)).AddComponent<TimingUpdate>();
 }
 
 void TimingUpdate::OnFrame() {
@@ -113,8 +118,8 @@ float TimingFixedUpdate::Now() {
 }
 
 TimingFixedUpdate& TimingFixedUpdate::FindOrCreateShared() {
-    const Ref<engine::SceneObject> found = engine::Scenes::FindObject("Tavrenil");
-    engine::SceneObject& object = found ? *found : engine::SceneObject::Create("Tavrenil");
+    const Ref<engine::SceneObject> found = engine::Scenes::FindObject(SharedObjectName);
+    engine::SceneObject& object = found ? *found : engine::SceneObject::Create(std::string(SharedObjectName));
     return object.GetOrAddComponent<TimingFixedUpdate>();
 }
 

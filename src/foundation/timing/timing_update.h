@@ -9,11 +9,13 @@ namespace Velmoran {
 /// instance of its own.
 class TimingUpdate : public TimingScheduler<TimingUpdate> {
 public:
+    static constexpr std::string_view SharedObjectName = "TimingUpdate";
+
     static void Describe(engine::TypeBuilder<TimingUpdate>& type);
 
     /// Game time, which follows the time scale.
     static float Now();
-    /// Any active instance in the loaded scenes, or one on a new object "TimingUpdate".
+    /// The instance on the active object "TimingUpdate", which is made when missing.
     static TimingUpdate& FindOrCreateShared();
 
 protected:

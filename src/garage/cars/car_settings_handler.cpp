@@ -140,6 +140,20 @@ void CarSettingsHandler::SetSelectedCameraIndex(int index) {
     CarGUIPanel::CameraPositionLock = index == 0;
 }
 
+void CarSettingsHandler::SelectCar(std::string id) {
+    SetCurrent(id);
+    if (id.empty() || carSequences.empty() || carSequences.front()->Cars.empty())
+        return;
+    const std::shared_ptr<CarSequence>& sequence = carSequences.front();
+    std::fill(sequence->Cars.begin(), sequence->Cars.end(), std::string());
+    sequence->Cars.front() = id;
+    sequence->CalculateCount();
+    if (Core::Data)
+        if (auto property = Core::Data->GetProperty<std::shared_ptr<CarSequence>>(
+                "CarSequence_" + sequence->data.ID, sequence, Core::Data->CloudOrDefaultContainer()))
+            property->SendUpdateEvent(sequence);
+}
+
 CarSettingsState* CarSettingsHandler::SetCurrent(const std::string& id) {
     currentCar = GetState(id);
     if (selectedCarID)

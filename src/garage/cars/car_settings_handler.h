@@ -47,8 +47,9 @@ public:
 
     /// Selects the car and stores its id; null, with the id stored all the same, for an id without a state.
     static CarSettingsState* SetCurrent(const std::string& id);
-    /// `SetCurrent` as a command, for the garage's select button and for scenarios: the next match spawns this car.
-    static void SelectCar(std::string id) { SetCurrent(id); }
+    /// `SetCurrent` as a command for scenarios, and the battle sequence holds this car alone: the next match spawns
+    /// it, and its wreck leaves the player without a car.
+    static void SelectCar(std::string id);
     /// Logs and gives null for an id without a state.
     static CarSettingsState* GetState(const std::string& id);
     static bool IsCarObtained(const std::string& carID);

@@ -16,6 +16,7 @@
 #include "garage/cars/garage_config.h"
 #include "garage/scene/garage_vehicle.h"
 #include "garage/scene/garage_vehicles_list.h"
+#include "garage/screens/car_sequence_ui.h"
 #include "match/gameplay_settings.h"
 #include "progression/items/randomized_item_data.h"
 #include "progression/items/wheels_handler.h"
@@ -67,7 +68,9 @@ void GarageManager::OnGarageEntered() {
     const auto& sequences = CarSettingsHandler::CarSequences();
     if (!sequences.empty() && sequences.front() && !sequences.front()->Cars.empty())
         CarSettingsHandler::SetCurrent(sequences.front()->Cars.front());
-    // TODO(garage/screens): when CarSequenceUI.Instance exists, CarSequenceSlot.SetToCar on its first slot.
+    if (const engine::Ref<CarSequenceUI> editor = CarSequenceUI::Instance())
+        if (!editor->slots.empty() && editor->slots.front())
+            editor->slots.front()->SetToCar();
     GarageEntered.Raise();
 }
 

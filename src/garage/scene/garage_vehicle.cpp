@@ -534,6 +534,9 @@ engine::Routine GarageVehicle::ShowRoutine(float animSpeed) {
     CarSettingsHandler::SetCurrentGarageVehicle(*this);
     if (previous && previous.Get() != this)
         previous->Object().SetActive(false);
+    // A sort of the car list parks every loaded car above the platform; the one shown stands on it again.
+    if (manager->carPlatform && GetTransform().Parent() == manager->carPlatform)
+        GetTransform().SetLocalPosition(Vector3(0, 0.4f, 0));
     Object().SetActive(true);
     engine::Transform& camera = manager->garageCamera->GetTransform();
     startCamPos = camera.Position();

@@ -18,6 +18,7 @@
 #include "garage/cars/vehicles_info.h"
 #include "garage/scene/garage_manager.h"
 #include "garage/scene/garage_vehicle.h"
+#include "garage/screens/car_sequence_ui.h"
 #include "garage/screens/new_item_manager.h"
 #include "menus/carousel/scroll_rect_snap.h"
 #include "menus/carousel/vehicle_scroll_rect_snap.h"
@@ -188,7 +189,11 @@ void GarageVehicleTypeID::SetNewToFalseOnItem() {
 
 void GarageVehicleTypeID::OnCreate() {
     GarageVehicle::LootCrateVehicleObtained.Add(this, &GarageVehicleTypeID::OnLootCrateVehicleObtained);
-    // TODO(garage/screens): follow CarSequenceUI.CurrentChanged (corners off unless the slot holds this car).
+    CarSequenceUI::CurrentChanged.Add(this, [this](CarSequenceSlot*) {
+        const engine::Ref<CarSequenceUI> editor = CarSequenceUI::Instance();
+        if (corners && editor && !editor->SlotContains(vehicleType))
+            corners->SetEnabled(false);
+    });
 }
 
 void GarageVehicleTypeID::OnStart() {
@@ -202,6 +207,9 @@ bool GarageVehicleTypeID::Affordable() const {
 
 void GarageVehicleTypeID::OnEnable() {
     state = CarSettingsHandler::GetState(vehicleType);
+    // The padlock stands only on cars still to be won.
+    if (PadLock)
+        PadLock->SetEnabled(!IsObtained());
     if (IsObtained()) {
         SetIsNew(state && state->IsNew());
         return;
@@ -236,6 +244,7 @@ void GarageVehicleTypeID::OnDisable() {
 
 void GarageVehicleTypeID::OnDestroy() {
     GarageVehicle::LootCrateVehicleObtained.RemoveAll(this);
+    CarSequenceUI::CurrentChanged.RemoveAll(this);
 }
 
 void GarageVehicleTypeID::OnLootCrateVehicleObtained(const std::string& carID) {

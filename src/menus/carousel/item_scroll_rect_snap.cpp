@@ -9,6 +9,7 @@
 #include "garage/cars/car_settings_state.h"
 #include "garage/cars/item_usage_manager.h"
 #include "garage/scene/garage_manager.h"
+#include "garage/screens/car_sequence_ui.h"
 #include "garage/screens/car_upgrade_ui.h"
 #include "garage/screens/new_item_manager.h"
 #include "garage/widgets/garage_item_identifiers.h"
@@ -33,6 +34,7 @@ void ItemScrollRectSnap::OnCreate() {
 void ItemScrollRectSnap::OnStart() {
     CarUpgradeUI::ViewChanged.Add(this, [this](CarUpgradeUI::View view) { OnViewChanged(static_cast<int>(view)); });
     GarageItemTypeID::ItemViewed.Add(this, &ItemScrollRectSnap::OnItemViewed);
+    CarSequenceUI::CurrentChanged.Add(this, &ItemScrollRectSnap::CurrentSequenceSlotChanged);
 }
 
 void ItemScrollRectSnap::OnItemViewed(std::shared_ptr<RandomizedItemData> item) {
@@ -54,6 +56,7 @@ void ItemScrollRectSnap::OnDestroy() {
     RandomizedItemDataBase::ItemDestroyed.RemoveAll(this);
     CarUpgradeUI::ViewChanged.RemoveAll(this);
     GarageItemTypeID::ItemViewed.RemoveAll(this);
+    CarSequenceUI::CurrentChanged.RemoveAll(this);
 }
 
 std::vector<std::string> ItemScrollRectSnap::FetchIDs() const {

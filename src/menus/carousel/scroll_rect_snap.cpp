@@ -1,6 +1,7 @@
 #include "menus/carousel/scroll_rect_snap.h"
 
 #include "engine/canvas/controls.h"
+#include "engine/canvas/image.h"
 #include "engine/canvas/layout.h"
 #include "engine/canvas/rect_transform.h"
 #include "engine/canvas/scroll_rect.h"
@@ -13,6 +14,7 @@
 #include "framework/effects/effect_math.h"
 #include "garage/cars/car_settings_state.h"
 #include "garage/scene/garage_manager.h"
+#include "garage/screens/car_sequence_ui.h"
 #include "garage/screens/car_upgrade_ui.h"
 #include "garage/widgets/garage_item_identifiers.h"
 #include "progression/items/wheels_handler.h"
@@ -435,6 +437,13 @@ GarageItemTypeID* ScrollRectSnap::GarageItemOf(const engine::RectTransform& elem
         if (rect.Get() == &element)
             return item.Get();
     return nullptr;
+}
+
+void ScrollRectSnap::CurrentSequenceSlotChanged(CarSequenceSlot* slot) {
+    if (!dynamic_cast<GarageVehicleTypeID*>(selected.Get()) || !selected->garageItem ||
+        !selected->garageItem->selection)
+        return;
+    selected->garageItem->selection->SetEnabled(slot && !slot->Empty());
 }
 
 void ScrollRectSnap::DefineSelected(GarageItemTypeID& item) {

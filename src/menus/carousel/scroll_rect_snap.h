@@ -21,6 +21,7 @@ class ScrollRect;
 
 namespace holdvane {
 
+class CarSequenceSlot;
 class GarageItemTypeID;
 
 /// Turns the children of a scroll view's content into a row (or column) that snaps the element nearest a centre
@@ -100,6 +101,8 @@ public:
     void SetSelected(const std::string& id);
     /// Holder mode: the garage item that an element carries, or null.
     GarageItemTypeID* GarageItemOf(const engine::RectTransform& element) const;
+    /// Holder mode: a selected car cell shows its selection frame only while the current sequence slot holds a car.
+    void CurrentSequenceSlotChanged(CarSequenceSlot* slot);
 
     void OnBeginDrag(engine::PointerEventData& data) override;
     void OnDrag(engine::PointerEventData& data) override;

@@ -13,6 +13,7 @@
 #include "garage/cars/vehicle_info.h"
 #include "garage/cars/vehicles_info.h"
 #include "garage/scene/garage_manager.h"
+#include "garage/screens/car_sequence_ui.h"
 #include "garage/screens/car_upgrade_ui.h"
 #include "garage/screens/new_item_manager.h"
 #include "garage/widgets/garage_item_identifiers.h"
@@ -24,7 +25,7 @@ using engine::Ref;
 
 void VehicleScrollRectSnap::OnStart() {
     GarageManager::GarageEntered.Add(this, [this] { OnGarageEntered(); });
-    // TODO(garage/screens): follow CarSequenceUI.CurrentChanged with the sequence-slot handling, once it exists.
+    CarSequenceUI::CurrentChanged.Add(this, &VehicleScrollRectSnap::CurrentSequenceSlotChanged);
 }
 
 void VehicleScrollRectSnap::CheckAnyNew() {
@@ -41,6 +42,7 @@ void VehicleScrollRectSnap::CheckAnyNew() {
 
 void VehicleScrollRectSnap::OnDestroy() {
     GarageManager::GarageEntered.RemoveAll(this);
+    CarSequenceUI::CurrentChanged.RemoveAll(this);
 }
 
 void VehicleScrollRectSnap::OnGarageEntered() {

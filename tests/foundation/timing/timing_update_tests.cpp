@@ -163,6 +163,18 @@ TEST_F(TimingUpdateTest, PausingTheSharedHostHoldsOnlyItsRoutines) {
     EXPECT_EQ(*shared, 2);
 }
 
+TEST_F(TimingUpdateTest, AHostMadeForAnObjectsOwnRoutinesNeverBecomesTheSharedOne) {
+    // A garage car parked inactive keeps its own host; shared routines started after it must not land there.
+    auto& car = engine::SceneObject::Create("Garage car");
+    car.AddComponent<TimingUpdate>();
+    auto shared = std::make_shared<int>(0);
+    TimingUpdate::RunCoroutine(YieldsForever(shared, 0));
+    EXPECT_EQ(TimingUpdate::Instance().Object().Name(), "TimingUpdate");
+    car.SetActive(false);
+    RunFrames(2);
+    EXPECT_EQ(*shared, 3);
+}
+
 TEST_F(TimingUpdateTest, RoutinesEndWithTheirHost) {
     auto shared = std::make_shared<int>(0);
     auto own = std::make_shared<int>(0);

@@ -49,6 +49,19 @@ TEST_F(GarageTest, TheGarageOpensOnTheSelectedCarStandingOnThePlatform) {
     EXPECT_EQ(CarSettingsHandler::CurrentGarageVehicle().Get(), car.Get());
 }
 
+TEST_F(GarageTest, ACarShownAgainAfterASortStandsOnThePlatform) {
+    MakeGarage();
+    const Ref<GarageVehicle> car = List().CurrentGarageVehicle();
+    ASSERT_TRUE(car);
+    // Sorting parks every loaded car out of sight; showing the current car again must bring it back.
+    CarSettingsHandler::SortCars();
+    EXPECT_FALSE(car->Object().ActiveSelf());
+    ASSERT_TRUE(List().TryShowSpecificVehicle("StarterCoupe"));
+    RunFrames(2);
+    EXPECT_TRUE(car->Object().ActiveInHierarchy());
+    EXPECT_TRUE(Near(car->GetTransform().LocalPosition(), {0, 0.4f, 0}));
+}
+
 TEST_F(GarageTest, AGarageLoadedBeforeTheStartUpEndsWaitsForItAndHidesItsMenuButtonsWhenOpenedOnTheGarage) {
     int initialized = 0;
     GarageManager::GarageManagerInitialized.Add(&listener, [&] { ++initialized; });
