@@ -54,7 +54,8 @@ TEST_F(GarageWindowTest, NoInterstitialDuringTheTutorialOrWhenSwitchedOffAndTheC
     EXPECT_EQ(window->InterstitialCooldown(), 1);
 
     CompleteTutorial(true);
-    RemoteParametersUtility::ReceivedParameters({{std::string(RemoteParameters::PostGarageInterstitialEnabled), "FALSE"}});
+    RemoteParametersUtility::ReceivedParameters(
+        {{std::string(RemoteParameters::PostGarageInterstitialEnabled), "FALSE"}});
     EXPECT_EQ(Visits(2), (std::vector<bool>{false, false}));
     EXPECT_EQ(window->InterstitialCooldown(), 1);
 
