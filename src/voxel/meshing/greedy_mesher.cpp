@@ -18,6 +18,9 @@ std::uint64_t Bits(int from, int count) {
     return run << from;
 }
 
+/// The six sweeps in the order their quads come: the face side each shows, and whether it is a back face.
+constexpr int sweepSides[6] = {4, 1, 2, 5, 0, 3};
+
 } // namespace
 
 struct GreedyMesher::Sweep {
@@ -28,13 +31,29 @@ struct GreedyMesher::Sweep {
 };
 
 void GreedyMesher::Mesh(MeshBuilder& builder, AmbientOcclusion* ao) {
+    FindQuads(builder, ao);
+    const bool occlusion = builder.Settings().useOcclusion && ao != nullptr;
+    // Every sweep opens a new depth count for the convex test, those without quads too.
+    int sweep = 0;
+    for (const Quad& quad : quads) {
+        for (; sweep <= quad.sweep; ++sweep)
+            builder.NewDimensionCalculation();
+        Emit(builder, quad, occlusion);
+    }
+    if (low[0] < high[0])
+        for (; sweep < 6; ++sweep)
+            builder.NewDimensionCalculation();
+}
+
+const std::vector<GreedyMesher::Quad>& GreedyMesher::FindQuads(const MeshBuilder& builder, AmbientOcclusion* ao) {
     const ChunkVoxels& voxels = builder.Voxels();
     const ChunkMeshSettings& settings = builder.Settings();
     if (voxels.sizeX > maxEdge || voxels.sizeY > maxEdge || voxels.sizeZ > maxEdge)
         throw std::invalid_argument("chunk edges beyond 64 voxels cannot be meshed");
+    quads.clear();
     BuildRows(builder);
     if (low[0] >= high[0])
-        return;
+        return quads;
 
     if (!settings.useOcclusion)
         ao = nullptr;
@@ -45,11 +64,12 @@ void GreedyMesher::Mesh(MeshBuilder& builder, AmbientOcclusion* ao) {
         {0, 4, true, settings.showWest},  {1, 1, true, settings.showBottom}, {2, 2, true, settings.showSouth},
         {0, 5, false, settings.showEast}, {1, 0, false, settings.showTop},   {2, 3, false, settings.showNorth},
     };
-    for (const Sweep& sweep : sweeps)
-        RunSweep(builder, sweep, ao);
+    for (int i = 0; i < 6; ++i)
+        RunSweep(builder, sweeps[i], i, ao);
+    return quads;
 }
 
-void GreedyMesher::BuildRows(MeshBuilder& builder) {
+void GreedyMesher::BuildRows(const MeshBuilder& builder) {
     const ChunkVoxels& voxels = builder.Voxels();
     const int size[3] = {voxels.sizeX, voxels.sizeY, voxels.sizeZ};
     for (int a = 0; a < 3; ++a) {
@@ -124,8 +144,7 @@ void GreedyMesher::BuildRows(MeshBuilder& builder) {
     high[1] = 64 - std::countl_zero(anyY);
 }
 
-void GreedyMesher::RunSweep(MeshBuilder& builder, const Sweep& sweep, AmbientOcclusion* ao) {
-    builder.NewDimensionCalculation();
+void GreedyMesher::RunSweep(const MeshBuilder& builder, const Sweep& sweep, int index, AmbientOcclusion* ao) {
     if (!sweep.enabled)
         return;
     const ChunkVoxels& voxels = builder.Voxels();
@@ -217,36 +236,45 @@ void GreedyMesher::RunSweep(MeshBuilder& builder, const Sweep& sweep, AmbientOcc
 
                 c[u] = i;
                 c[v] = vStart + j;
-                QuadFace face;
-                const int padded = voxels.Padded(c[0], c[1], c[2]);
-                face.brick = bricks[padded];
-                face.color = colors[padded];
-                face.material = hasMaterials ? materials[padded] : 0;
-                face.x = static_cast<std::uint8_t>(c[0]);
-                face.y = static_cast<std::uint8_t>(c[1]);
-                face.z = static_cast<std::uint8_t>(c[2]);
-
-                engine::Vector3 position, du(0), dv(0);
-                position[d] = static_cast<float>(plane);
-                position[u] = static_cast<float>(i);
-                position[v] = static_cast<float>(vStart + j);
-                du[u] = static_cast<float>(w);
-                dv[v] = static_cast<float>(h);
-                builder.bottomLeft = position;
-                builder.topLeft = position + du;
-                builder.topRight = position + du + dv;
-                builder.bottomRight = position + dv;
-                const FaceShading emitted = seedShading != nullptr ? *seedShading : FaceShading{};
-                builder.EmitQuad(face, w, h, sweep.backFace, sweep.side, seedShading != nullptr ? &emitted : nullptr);
-                if (sweep.side == 0 && settings.decorated) {
-                    const float size = settings.voxelSize;
-                    builder.decorationSurfaces.push_back(
-                        {face.brick, face.color, position * size, dv * size, du * size});
-                }
+                Quad& quad = quads.emplace_back();
+                quad.face = {static_cast<std::uint8_t>(seedKey), static_cast<std::uint8_t>(seedKey >> 8),
+                             static_cast<std::uint8_t>(seedKey >> 16), static_cast<std::uint8_t>(c[0]),
+                             static_cast<std::uint8_t>(c[1]), static_cast<std::uint8_t>(c[2])};
+                quad.sweep = static_cast<std::uint8_t>(index);
+                quad.plane = static_cast<std::uint8_t>(plane);
+                quad.u = static_cast<std::uint8_t>(i);
+                quad.v = static_cast<std::uint8_t>(vStart + j);
+                quad.width = static_cast<std::uint8_t>(w);
+                quad.height = static_cast<std::uint8_t>(h);
+                if (seedShading != nullptr)
+                    quad.shading = *seedShading;
                 for (int k = 0; k < h; ++k)
                     slice[j + k] &= ~run;
             }
         }
+    }
+}
+
+void GreedyMesher::Emit(MeshBuilder& builder, const Quad& quad, bool occlusion) const {
+    const ChunkMeshSettings& settings = builder.Settings();
+    const int a = quad.sweep % 3;
+    const int d = axes[a][0], u = axes[a][1], v = axes[a][2];
+    const bool backFace = quad.sweep < 3;
+    const int side = sweepSides[quad.sweep];
+    engine::Vector3 position, du(0), dv(0);
+    position[d] = static_cast<float>(quad.plane);
+    position[u] = static_cast<float>(quad.u);
+    position[v] = static_cast<float>(quad.v);
+    du[u] = static_cast<float>(quad.width);
+    dv[v] = static_cast<float>(quad.height);
+    builder.bottomLeft = position;
+    builder.topLeft = position + du;
+    builder.topRight = position + du + dv;
+    builder.bottomRight = position + dv;
+    builder.EmitQuad(quad.face, quad.width, quad.height, backFace, side, occlusion ? &quad.shading : nullptr);
+    if (side == 0 && settings.decorated) {
+        const float size = settings.voxelSize;
+        builder.decorationSurfaces.push_back({quad.face.brick, quad.face.color, position * size, dv * size, du * size});
     }
 }
 

@@ -1,18 +1,18 @@
 #pragma once
 
 #include "voxel/meshing/ambient_occlusion.h"
+#include "voxel/meshing/mesh_builder.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace holdvane {
 
-class MeshBuilder;
-
 /// Meshes a chunk as axis-aligned quads: for each of the six face directions it takes the chunk layer by layer,
 /// finds the visible faces of a layer as bit rows, and covers equal neighbouring faces with as few rectangles as
 /// possible, seeding each at the first uncovered face, growing it along the row and then across rows. Faces merge
-/// when brick, colour and material agree, and with occlusion also their corner shading. The back faces (west,
+/// when brick, colour and material agree, and with occlusion also their corner shading. Each row of a layer also
+/// keeps a bit per face that agrees with the face before it, so runs grow by counting bits rather than face by face. The back faces (west,
 /// bottom, south) come first, then the front faces (east, top, north). Chunk edges are at most 64 voxels.
 /// Each worker keeps one, and its scratch rows, for every chunk it meshes.
 class GreedyMesher {
@@ -21,19 +21,37 @@ public:
     /// settings, quads take flat colours.
     void Mesh(MeshBuilder& builder, AmbientOcclusion* ao);
 
+    /// One rectangle of equal faces: the seed's face, its sweep (0 to 5, in the order above), the plane it lies on
+    /// along the sweep's depth, its corner along the row and across rows, its extent, and with occlusion its shading.
+    struct Quad {
+        QuadFace face;
+        std::uint8_t sweep = 0;
+        std::uint8_t plane = 0, u = 0, v = 0, width = 0, height = 0;
+        FaceShading shading;
+    };
+
+    /// Finds the chunk's quads, in the order `Mesh` emits them, without writing any vertex.
+    const std::vector<Quad>& FindQuads(const MeshBuilder& builder, AmbientOcclusion* ao);
+
     static constexpr int maxEdge = 64;
 
 private:
     struct Sweep;
 
-    void BuildRows(MeshBuilder& builder);
-    void RunSweep(MeshBuilder& builder, const Sweep& sweep, AmbientOcclusion* ao);
+    void BuildRows(const MeshBuilder& builder);
+    void RunSweep(const MeshBuilder& builder, const Sweep& sweep, int index, AmbientOcclusion* ao);
+    void Emit(MeshBuilder& builder, const Quad& quad, bool occlusion) const;
 
     /// Per axis, for each layer along it (with the shell layers) and each row across it, the solid and see-through
     /// voxels as bits along the row.
     std::vector<std::uint64_t> solid[3];
     std::vector<std::uint64_t> clear[3];
     std::vector<std::uint64_t> slice;
+    /// Per row of the current layer, a bit for each visible face whose key equals the one before it along the row.
+    std::vector<std::uint64_t> same;
+    /// Per row of the current layer, brick, colour and material of each visible face, 64 to a row.
+    std::vector<std::uint32_t> keys;
+    std::vector<Quad> quads;
     std::vector<FaceShading> shadings;
     int low[3] = {}, high[3] = {};
 };
