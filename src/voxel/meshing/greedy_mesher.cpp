@@ -4,6 +4,8 @@
 #include "voxel/meshing/mesh_builder.h"
 
 #include <bit>
+#include <cstring>
+#include <iterator>
 #include <stdexcept>
 
 namespace holdvane {
@@ -16,6 +18,38 @@ constexpr int axes[3][3] = {{0, 1, 2}, {1, 2, 0}, {2, 0, 1}};
 std::uint64_t Bits(int from, int count) {
     const std::uint64_t run = count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
     return run << from;
+}
+
+/// Eight bytes from `bytes` on, the first in the lowest bits.
+std::uint64_t Load8(const std::uint8_t* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    static_assert(std::endian::native == std::endian::little, "rows are read as little-endian words");
+    return word;
+}
+
+constexpr std::uint64_t ByteMask(std::uint8_t value) { return 0x0101010101010101ull * value; }
+
+/// Bit 0 of each byte set where that byte is not zero; the other bits are left as they fall.
+std::uint64_t NonZeroBytes(std::uint64_t word) {
+    word |= word >> 4;
+    word |= word >> 2;
+    word |= word >> 1;
+    return word & ByteMask(1);
+}
+
+/// Bit 0 of each of the eight bytes, byte k's to bit k.
+std::uint64_t GatherBytes(std::uint64_t lowBits) { return (lowBits * 0x0102040810204080ull) >> 56; }
+
+/// Turns a square of 64 rows of 64 bits over its diagonal: bit c of row r goes to bit r of row c.
+void Transpose(std::uint64_t (&rows)[64]) {
+    std::uint64_t mask = 0x00000000ffffffffull;
+    for (int j = 32; j != 0; j >>= 1, mask ^= mask << j)
+        for (int k = 0; k < 64; k = ((k | j) + 1) & ~j) {
+            const std::uint64_t t = ((rows[k] >> j) ^ rows[k | j]) & mask;
+            rows[k] ^= t << j;
+            rows[k | j] ^= t;
+        }
 }
 
 /// The six sweeps in the order their quads come: the face side each shows, and whether it is a back face.
@@ -77,48 +111,88 @@ void GreedyMesher::BuildRows(const MeshBuilder& builder) {
         solid[a].assign(rows, 0);
         clear[a].assign(rows, 0);
     }
-    std::uint64_t* solidX = solid[0].data();
-    std::uint64_t* solidY = solid[1].data();
-    std::uint64_t* solidZ = solid[2].data();
-    std::uint64_t* clearX = clear[0].data();
-    std::uint64_t* clearY = clear[1].data();
-    std::uint64_t* clearZ = clear[2].data();
+    const int sx = size[0], sy = size[1], sz = size[2];
+    const int px = sx + 2, py = sy + 2, pz = sz + 2;
     const std::uint8_t* bricks = voxels.bricks.data();
     const std::uint8_t* transparent = voxels.transparent.data();
-    const int sx = size[0], sy = size[1], sz = size[2];
 
-    int index = 0;
-    for (int x = -1; x <= sx; ++x) {
-        const bool xInside = x >= 0 && x < sx;
-        for (int y = -1; y <= sy; ++y) {
-            const bool yInside = y >= 0 && y < sy;
-            for (int z = -1; z <= sz; ++z, ++index) {
+    // First the rows along z, per (x, y) with the shell, read eight voxels at a time; the shell's own z ends apart.
+    const auto columns = static_cast<std::size_t>(px) * py;
+    zSolid.assign(columns, 0);
+    zClear.assign(columns, 0);
+    std::uint64_t anyClear = 0;
+    for (int x = 0; x < px; ++x)
+        for (int y = 0; y < py; ++y) {
+            const std::size_t column = static_cast<std::size_t>(x) * py + y;
+            const std::size_t start = column * pz + 1;
+            std::uint64_t s = 0, t = 0;
+            int z = 0;
+            for (; z + 8 <= sz; z += 8) {
+                const std::uint64_t b = Load8(bricks + start + z) & ByteMask(1);
+                const std::uint64_t see = NonZeroBytes(Load8(transparent + start + z)) & b;
+                s |= GatherBytes(b) << z;
+                t |= GatherBytes(see) << z;
+            }
+            for (; z < sz; ++z) {
+                const std::uint64_t b = bricks[start + z] & 1;
+                s |= b << z;
+                t |= (transparent[start + z] != 0 ? b : 0) << z;
+            }
+            zSolid[column] = s;
+            zClear[column] = t;
+            anyClear |= t;
+        }
+
+    // Along z: per (y, x), x inside.
+    for (int y = -1; y <= sy; ++y)
+        for (int x = 0; x < sx; ++x) {
+            const std::size_t column = static_cast<std::size_t>(x + 1) * py + (y + 1);
+            solid[1][static_cast<std::size_t>(y + 1) * sx + x] = zSolid[column];
+            clear[1][static_cast<std::size_t>(y + 1) * sx + x] = zClear[column];
+        }
+
+    // Along y: per (x, z), z inside; each x's square of bits, rows y and columns z, turned over.
+    std::uint64_t square[64];
+    const auto alongY = [&](const std::vector<std::uint64_t>& from, std::vector<std::uint64_t>& to) {
+        for (int x = -1; x <= sx; ++x) {
+            std::fill(std::begin(square), std::end(square), 0);
+            for (int y = 0; y < sy; ++y)
+                square[y] = from[static_cast<std::size_t>(x + 1) * py + (y + 1)];
+            Transpose(square);
+            for (int z = 0; z < sz; ++z)
+                to[static_cast<std::size_t>(x + 1) * sz + z] = square[z];
+        }
+    };
+    // Along x: per (z, y), y inside; each y's square, rows x and columns z, turned over. The shell's z ends from the
+    // voxels themselves.
+    const auto alongX = [&](const std::vector<std::uint64_t>& from, std::vector<std::uint64_t>& to) {
+        for (int y = 0; y < sy; ++y) {
+            std::fill(std::begin(square), std::end(square), 0);
+            for (int x = 0; x < sx; ++x)
+                square[x] = from[static_cast<std::size_t>(x + 1) * py + (y + 1)];
+            Transpose(square);
+            for (int z = 0; z < sz; ++z)
+                to[static_cast<std::size_t>(z + 1) * sy + y] = square[z];
+        }
+    };
+    alongY(zSolid, solid[0]);
+    alongX(zSolid, solid[2]);
+    if (anyClear != 0) {
+        alongY(zClear, clear[0]);
+        alongX(zClear, clear[2]);
+    }
+    for (int y = 0; y < sy; ++y)
+        for (int x = 0; x < sx; ++x)
+            for (const int z : {-1, sz}) {
+                const int index = voxels.Padded(x, y, z);
                 if ((bricks[index] & 1) == 0)
                     continue;
-                const bool see = transparent[index] != 0;
-                const bool zInside = z >= 0 && z < sz;
-                // Axis 0 rows run along y, one per (x, z); axis 1 along z, per (y, x); axis 2 along x, per (z, y).
-                if (yInside && zInside) {
-                    const auto row = static_cast<std::size_t>(x + 1) * sz + z;
-                    solidX[row] |= std::uint64_t{1} << y;
-                    if (see)
-                        clearX[row] |= std::uint64_t{1} << y;
-                }
-                if (xInside && zInside) {
-                    const auto row = static_cast<std::size_t>(y + 1) * sx + x;
-                    solidY[row] |= std::uint64_t{1} << z;
-                    if (see)
-                        clearY[row] |= std::uint64_t{1} << z;
-                }
-                if (xInside && yInside) {
-                    const auto row = static_cast<std::size_t>(z + 1) * sy + y;
-                    solidZ[row] |= std::uint64_t{1} << x;
-                    if (see)
-                        clearZ[row] |= std::uint64_t{1} << x;
-                }
+                const std::size_t row = static_cast<std::size_t>(z + 1) * sy + y;
+                solid[2][row] |= std::uint64_t{1} << x;
+                if (transparent[index] != 0)
+                    clear[2][row] |= std::uint64_t{1} << x;
             }
-        }
-    }
+    const std::uint64_t* solidX = solid[0].data();
 
     // The occupied box of the chunk itself, from the rows along y (per x and z).
     low[0] = low[1] = low[2] = 64;

@@ -46,6 +46,8 @@ private:
     /// voxels as bits along the row.
     std::vector<std::uint64_t> solid[3];
     std::vector<std::uint64_t> clear[3];
+    /// Per (x, y) with the shell, the solid and see-through voxels inside the chunk along z.
+    std::vector<std::uint64_t> zSolid, zClear;
     std::vector<std::uint64_t> slice;
     /// Per row of the current layer, a bit for each visible face whose key equals the one before it along the row.
     std::vector<std::uint64_t> same;
