@@ -28,7 +28,9 @@ std::uint64_t Load8(const std::uint8_t* bytes) {
     return word;
 }
 
-constexpr std::uint64_t ByteMask(std::uint8_t value) { return 0x0101010101010101ull * value; }
+constexpr std::uint64_t ByteMask(std::uint8_t value) {
+    return 0x0101010101010101ull * value;
+}
 
 /// Bit 0 of each byte set where that byte is not zero; the other bits are left as they fall.
 std::uint64_t NonZeroBytes(std::uint64_t word) {
@@ -39,7 +41,9 @@ std::uint64_t NonZeroBytes(std::uint64_t word) {
 }
 
 /// Bit 0 of each of the eight bytes, byte k's to bit k.
-std::uint64_t GatherBytes(std::uint64_t lowBits) { return (lowBits * 0x0102040810204080ull) >> 56; }
+std::uint64_t GatherBytes(std::uint64_t lowBits) {
+    return (lowBits * 0x0102040810204080ull) >> 56;
+}
 
 /// Turns a square of 64 rows of 64 bits over its diagonal: bit c of row r goes to bit r of row c.
 void Transpose(std::uint64_t (&rows)[64]) {
@@ -245,11 +249,13 @@ void GreedyMesher::RunSweep(const MeshBuilder& builder, const Sweep& sweep, int 
     const bool hasMaterials = !voxels.materials.empty();
     const std::uint8_t* materials = voxels.materials.data();
 
+    // Steps through the shelled arrays along x, y and z; a face's key is its voxel's brick, colour and material.
+    const int steps[3] = {voxels.PaddedZ() * voxels.PaddedY(), voxels.PaddedZ(), 1};
+    const int stepU = steps[u], stepV = steps[v];
+    int layerStart = 0;
     int c[3];
     const auto key = [&](int uValue, int vValue) {
-        c[u] = uValue;
-        c[v] = vValue;
-        const int padded = voxels.Padded(c[0], c[1], c[2]);
+        const int padded = layerStart + uValue * stepU + vValue * stepV;
         const std::uint32_t material = hasMaterials ? materials[padded] : 0;
         return static_cast<std::uint32_t>(bricks[padded]) | static_cast<std::uint32_t>(colors[padded]) << 8 |
                material << 16;
@@ -281,6 +287,7 @@ void GreedyMesher::RunSweep(const MeshBuilder& builder, const Sweep& sweep, int 
         if (ao != nullptr)
             std::fill(shadings.begin(), shadings.end(), FaceShading{});
         c[d] = layer;
+        layerStart = voxels.Padded(0, 0, 0) + layer * steps[d];
         const int plane = sweep.backFace ? layer : layer + 1;
 
         for (int j = 0; j < rows; ++j) {
@@ -311,9 +318,9 @@ void GreedyMesher::RunSweep(const MeshBuilder& builder, const Sweep& sweep, int 
                 c[u] = i;
                 c[v] = vStart + j;
                 Quad& quad = quads.emplace_back();
-                quad.face = {static_cast<std::uint8_t>(seedKey), static_cast<std::uint8_t>(seedKey >> 8),
+                quad.face = {static_cast<std::uint8_t>(seedKey),       static_cast<std::uint8_t>(seedKey >> 8),
                              static_cast<std::uint8_t>(seedKey >> 16), static_cast<std::uint8_t>(c[0]),
-                             static_cast<std::uint8_t>(c[1]), static_cast<std::uint8_t>(c[2])};
+                             static_cast<std::uint8_t>(c[1]),          static_cast<std::uint8_t>(c[2])};
                 quad.sweep = static_cast<std::uint8_t>(index);
                 quad.plane = static_cast<std::uint8_t>(plane);
                 quad.u = static_cast<std::uint8_t>(i);

@@ -12,9 +12,9 @@ namespace holdvane {
 /// finds the visible faces of a layer as bit rows, and covers equal neighbouring faces with as few rectangles as
 /// possible, seeding each at the first uncovered face, growing it along the row and then across rows. Faces merge
 /// when brick, colour and material agree, and with occlusion also their corner shading. Each row of a layer also
-/// keeps a bit per face that agrees with the face before it, so runs grow by counting bits rather than face by face. The back faces (west,
-/// bottom, south) come first, then the front faces (east, top, north). Chunk edges are at most 64 voxels.
-/// Each worker keeps one, and its scratch rows, for every chunk it meshes.
+/// keeps a bit per face that agrees with the face before it, so runs grow by counting bits rather than face by face.
+/// The back faces (west, bottom, south) come first, then the front faces (east, top, north). Chunk edges are at most 64
+/// voxels. Each worker keeps one, and its scratch rows, for every chunk it meshes.
 class GreedyMesher {
 public:
     /// Fills the builder, which `MeshBuilder::Begin` bound to the chunk. Without `ao`, or with occlusion off in the
