@@ -11,10 +11,10 @@ namespace holdvane {
 /// Meshes a chunk as axis-aligned quads: for each of the six face directions it takes the chunk layer by layer,
 /// finds the visible faces of a layer as bit rows, and covers equal neighbouring faces with as few rectangles as
 /// possible, seeding each at the first uncovered face, growing it along the row and then across rows. Faces merge
-/// when brick, colour and material agree, and with occlusion also their corner shading. Each row of a layer also
-/// keeps a bit per face that agrees with the face before it, so runs grow by counting bits rather than face by face.
-/// The back faces (west, bottom, south) come first, then the front faces (east, top, north). Chunk edges are at most 64
-/// voxels. Each worker keeps one, and its scratch rows, for every chunk it meshes.
+/// when brick, colour and material agree, and with occlusion also their corner shading. The bit rows are read eight
+/// voxels at a time along z, and turned over as squares of 64 by 64 bits for the rows along y and x. The back faces
+/// (west, bottom, south) come first, then the front faces (east, top, north). Chunk edges are at most 64 voxels. Each
+/// worker keeps one, and its scratch rows, for every chunk it meshes.
 class GreedyMesher {
 public:
     /// Fills the builder, which `MeshBuilder::Begin` bound to the chunk. Without `ao`, or with occlusion off in the
@@ -49,10 +49,7 @@ private:
     /// Per (x, y) with the shell, the solid and see-through voxels inside the chunk along z.
     std::vector<std::uint64_t> zSolid, zClear;
     std::vector<std::uint64_t> slice;
-    /// Per row of the current layer, a bit for each visible face whose key equals the one before it along the row.
-    std::vector<std::uint64_t> same;
-    /// Per row of the current layer, brick, colour and material of each visible face, 64 to a row.
-    std::vector<std::uint32_t> keys;
+    /// The quads of the last chunk; the builder's vertices are written from these.
     std::vector<Quad> quads;
     std::vector<FaceShading> shadings;
     int low[3] = {}, high[3] = {};
