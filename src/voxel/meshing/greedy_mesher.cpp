@@ -5,7 +5,6 @@
 
 #include <bit>
 #include <cstring>
-#include <iterator>
 #include <stdexcept>
 
 namespace holdvane {
@@ -45,11 +44,12 @@ std::uint64_t GatherBytes(std::uint64_t lowBits) {
     return (lowBits * 0x0102040810204080ull) >> 56;
 }
 
-/// Turns a square of 64 rows of 64 bits over its diagonal: bit c of row r goes to bit r of row c.
-void Transpose(std::uint64_t (&rows)[64]) {
-    std::uint64_t mask = 0x00000000ffffffffull;
-    for (int j = 32; j != 0; j >>= 1, mask ^= mask << j)
-        for (int k = 0; k < 64; k = ((k | j) + 1) & ~j) {
+/// Turns the first `n` rows of `n` bits over their diagonal, `n` a power of two up to 64 and every bit beyond them
+/// clear: bit c of row r goes to bit r of row c.
+void Transpose(std::uint64_t (&rows)[64], int n) {
+    std::uint64_t mask = n == 1 ? 0 : (std::uint64_t{1} << (n / 2)) - 1;
+    for (int j = n / 2; j != 0; j >>= 1, mask ^= mask << j)
+        for (int k = 0; k < n; k = ((k | j) + 1) & ~j) {
             const std::uint64_t t = ((rows[k] >> j) ^ rows[k | j]) & mask;
             rows[k] ^= t << j;
             rows[k | j] ^= t;
@@ -155,14 +155,16 @@ void GreedyMesher::BuildRows(const MeshBuilder& builder) {
             clear[1][static_cast<std::size_t>(y + 1) * sx + x] = zClear[column];
         }
 
-    // Along y: per (x, z), z inside; each x's square of bits, rows y and columns z, turned over.
+    // Along y: per (x, z), z inside; each x's square of bits, rows y and columns z, turned over. Squares are as small
+    // as the chunk allows.
     std::uint64_t square[64];
     const auto alongY = [&](const std::vector<std::uint64_t>& from, std::vector<std::uint64_t>& to) {
+        const int n = static_cast<int>(std::bit_ceil(static_cast<unsigned>(std::max(sy, sz))));
         for (int x = -1; x <= sx; ++x) {
-            std::fill(std::begin(square), std::end(square), 0);
+            std::fill(square, square + n, 0);
             for (int y = 0; y < sy; ++y)
                 square[y] = from[static_cast<std::size_t>(x + 1) * py + (y + 1)];
-            Transpose(square);
+            Transpose(square, n);
             for (int z = 0; z < sz; ++z)
                 to[static_cast<std::size_t>(x + 1) * sz + z] = square[z];
         }
@@ -170,11 +172,12 @@ void GreedyMesher::BuildRows(const MeshBuilder& builder) {
     // Along x: per (z, y), y inside; each y's square, rows x and columns z, turned over. The shell's z ends from the
     // voxels themselves.
     const auto alongX = [&](const std::vector<std::uint64_t>& from, std::vector<std::uint64_t>& to) {
+        const int n = static_cast<int>(std::bit_ceil(static_cast<unsigned>(std::max(sx, sz))));
         for (int y = 0; y < sy; ++y) {
-            std::fill(std::begin(square), std::end(square), 0);
+            std::fill(square, square + n, 0);
             for (int x = 0; x < sx; ++x)
                 square[x] = from[static_cast<std::size_t>(x + 1) * py + (y + 1)];
-            Transpose(square);
+            Transpose(square, n);
             for (int z = 0; z < sz; ++z)
                 to[static_cast<std::size_t>(z + 1) * sy + y] = square[z];
         }
