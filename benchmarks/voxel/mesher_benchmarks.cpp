@@ -152,6 +152,84 @@ void MeshArena(benchmark::State& state) {
     MeshChunks<Mesher>(state, TheArena());
 }
 
+/// One chunk of 62 voxels an edge with its shell, 64 in all: hilly ground from two octaves of hashed value noise, with
+/// overhangs and holes from a third, in four colour bands by height. Rougher than the rolling terrain above, so it
+/// has many short runs as well as long ones.
+struct NoisyChunk : Chunks {
+    static double Lattice(int x, int y, int z) {
+        std::uint32_t h = static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(y) * 19349663u ^
+                          static_cast<std::uint32_t>(z) * 83492791u;
+        h ^= h >> 13;
+        h *= 0x5bd1e995u;
+        h ^= h >> 15;
+        return static_cast<double>(h & 0xffff) / 0xffff;
+    }
+    /// Smoothly interpolated lattice noise from 0 to 1, with lattice cells of `cell` voxels.
+    static double Noise(int x, int y, int z, int cell) {
+        const auto fade = [](double t) { return t * t * (3 - 2 * t); };
+        const int x0 = x / cell, y0 = y / cell, z0 = z / cell;
+        const double fx = fade(double(x % cell) / cell), fy = fade(double(y % cell) / cell),
+                     fz = fade(double(z % cell) / cell);
+        const auto lerp = [](double a, double b, double t) { return a + (b - a) * t; };
+        const auto plane = [&](int yy) {
+            return lerp(lerp(Lattice(x0, yy, z0), Lattice(x0 + 1, yy, z0), fx),
+                        lerp(Lattice(x0, yy, z0 + 1), Lattice(x0 + 1, yy, z0 + 1), fx), fz);
+        };
+        return lerp(plane(y0), plane(y0 + 1), fy);
+    }
+
+    NoisyChunk() {
+        constexpr int size = 62;
+        ChunkVoxels& voxels = chunks.emplace_back();
+        voxels.Resize(size, size, size);
+        for (int x = -1; x <= size; ++x)
+            for (int z = -1; z <= size; ++z) {
+                const double ground = 0.65 * Noise(x + 1, 0, z + 1, 16) + 0.35 * Noise(x + 1, 7, z + 1, 5);
+                const int top = static_cast<int>(8 + ground * 46);
+                for (int y = -1; y <= size; ++y) {
+                    const bool carved = Noise(x + 1, y + 1, z + 1, 6) > 0.72;
+                    if (y <= top && !carved)
+                        voxels.Set(x, y, z, 1, static_cast<std::uint8_t>(std::clamp((y + 1) / 16, 0, 3)));
+                }
+            }
+        ChunkMeshSettings& s = settings.emplace_back();
+        s.palette = palette;
+    }
+};
+
+/// Finding the quads of the noisy chunk alone, without writing vertices, with and without corner occlusion.
+void FindNoisyQuads(benchmark::State& state) {
+    static const NoisyChunk chunk;
+    ChunkMeshSettings settings = chunk.settings[0];
+    settings.useOcclusion = state.range(0) != 0;
+    MeshBuilder builder;
+    builder.Begin(chunk.chunks[0], settings);
+    AmbientOcclusion ao;
+    GreedyMesher mesher;
+    std::size_t quads = 0;
+    for (auto _ : state) {
+        quads = mesher.FindQuads(builder, &ao).size();
+        benchmark::DoNotOptimize(quads);
+    }
+    state.counters["quads"] = static_cast<double>(quads);
+}
+
+/// The noisy chunk's whole mesh with its vertices.
+void MeshNoisyChunk(benchmark::State& state) {
+    static const NoisyChunk chunk;
+    ChunkMeshSettings settings = chunk.settings[0];
+    settings.useOcclusion = state.range(0) != 0;
+    MeshBuilder builder;
+    AmbientOcclusion ao;
+    GreedyMesher mesher;
+    for (auto _ : state) {
+        builder.Begin(chunk.chunks[0], settings);
+        mesher.Mesh(builder, &ao);
+        benchmark::DoNotOptimize(builder.vertices.data());
+    }
+    state.counters["quads"] = static_cast<double>(builder.vertices.size() / 4);
+}
+
 /// A worker's whole share of a build: meshing, welding and the collision shape.
 void PrepareTerrain(benchmark::State& state) {
     const Chunks& terrain = TheTerrain();
@@ -171,6 +249,8 @@ void PrepareTerrain(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(terrain.chunks.size()), benchmark::Counter::kIsIterationInvariantRate);
 }
 
+BENCHMARK(FindNoisyQuads)->Name("NoisyChunk/GreedyMesher/Quads")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(MeshNoisyChunk)->Name("NoisyChunk/GreedyMesher/Mesh")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PrepareTerrain)->Name("Terrain/Prepare")->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(MeshTerrain<GreedyMesher>)->Name("Terrain/GreedyMesher")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(MeshTerrain<testing::PlainSweep>)->Name("Terrain/PlainSweep")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -4,6 +4,7 @@
 #include "voxel/meshing/mesh_builder.h"
 
 #include <bit>
+#include <cstring>
 #include <stdexcept>
 
 namespace holdvane {
@@ -18,6 +19,46 @@ std::uint64_t Bits(int from, int count) {
     return run << from;
 }
 
+/// Eight bytes from `bytes` on, the first in the lowest bits.
+std::uint64_t Load8(const std::uint8_t* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    static_assert(std::endian::native == std::endian::little, "rows are read as little-endian words");
+    return word;
+}
+
+constexpr std::uint64_t ByteMask(std::uint8_t value) {
+    return 0x0101010101010101ull * value;
+}
+
+/// Bit 0 of each byte set where that byte is not zero; the other bits are left as they fall.
+std::uint64_t NonZeroBytes(std::uint64_t word) {
+    word |= word >> 4;
+    word |= word >> 2;
+    word |= word >> 1;
+    return word & ByteMask(1);
+}
+
+/// Bit 0 of each of the eight bytes, byte k's to bit k.
+std::uint64_t GatherBytes(std::uint64_t lowBits) {
+    return (lowBits * 0x0102040810204080ull) >> 56;
+}
+
+/// Turns the first `n` rows of `n` bits over their diagonal, `n` a power of two up to 64 and every bit beyond them
+/// clear: bit c of row r goes to bit r of row c.
+void Transpose(std::uint64_t (&rows)[64], int n) {
+    std::uint64_t mask = n == 1 ? 0 : (std::uint64_t{1} << (n / 2)) - 1;
+    for (int j = n / 2; j != 0; j >>= 1, mask ^= mask << j)
+        for (int k = 0; k < n; k = ((k | j) + 1) & ~j) {
+            const std::uint64_t t = ((rows[k] >> j) ^ rows[k | j]) & mask;
+            rows[k] ^= t << j;
+            rows[k | j] ^= t;
+        }
+}
+
+/// The six sweeps in the order their quads come: the face side each shows, and whether it is a back face.
+constexpr int sweepSides[6] = {4, 1, 2, 5, 0, 3};
+
 } // namespace
 
 struct GreedyMesher::Sweep {
@@ -28,13 +69,29 @@ struct GreedyMesher::Sweep {
 };
 
 void GreedyMesher::Mesh(MeshBuilder& builder, AmbientOcclusion* ao) {
+    FindQuads(builder, ao);
+    const bool occlusion = builder.Settings().useOcclusion && ao != nullptr;
+    // Every sweep opens a new depth count for the convex test, those without quads too.
+    int sweep = 0;
+    for (const Quad& quad : quads) {
+        for (; sweep <= quad.sweep; ++sweep)
+            builder.NewDimensionCalculation();
+        Emit(builder, quad, occlusion);
+    }
+    if (low[0] < high[0])
+        for (; sweep < 6; ++sweep)
+            builder.NewDimensionCalculation();
+}
+
+const std::vector<GreedyMesher::Quad>& GreedyMesher::FindQuads(const MeshBuilder& builder, AmbientOcclusion* ao) {
     const ChunkVoxels& voxels = builder.Voxels();
     const ChunkMeshSettings& settings = builder.Settings();
     if (voxels.sizeX > maxEdge || voxels.sizeY > maxEdge || voxels.sizeZ > maxEdge)
         throw std::invalid_argument("chunk edges beyond 64 voxels cannot be meshed");
+    quads.clear();
     BuildRows(builder);
     if (low[0] >= high[0])
-        return;
+        return quads;
 
     if (!settings.useOcclusion)
         ao = nullptr;
@@ -45,11 +102,12 @@ void GreedyMesher::Mesh(MeshBuilder& builder, AmbientOcclusion* ao) {
         {0, 4, true, settings.showWest},  {1, 1, true, settings.showBottom}, {2, 2, true, settings.showSouth},
         {0, 5, false, settings.showEast}, {1, 0, false, settings.showTop},   {2, 3, false, settings.showNorth},
     };
-    for (const Sweep& sweep : sweeps)
-        RunSweep(builder, sweep, ao);
+    for (int i = 0; i < 6; ++i)
+        RunSweep(builder, sweeps[i], i, ao);
+    return quads;
 }
 
-void GreedyMesher::BuildRows(MeshBuilder& builder) {
+void GreedyMesher::BuildRows(const MeshBuilder& builder) {
     const ChunkVoxels& voxels = builder.Voxels();
     const int size[3] = {voxels.sizeX, voxels.sizeY, voxels.sizeZ};
     for (int a = 0; a < 3; ++a) {
@@ -57,48 +115,91 @@ void GreedyMesher::BuildRows(MeshBuilder& builder) {
         solid[a].assign(rows, 0);
         clear[a].assign(rows, 0);
     }
-    std::uint64_t* solidX = solid[0].data();
-    std::uint64_t* solidY = solid[1].data();
-    std::uint64_t* solidZ = solid[2].data();
-    std::uint64_t* clearX = clear[0].data();
-    std::uint64_t* clearY = clear[1].data();
-    std::uint64_t* clearZ = clear[2].data();
+    const int sx = size[0], sy = size[1], sz = size[2];
+    const int px = sx + 2, py = sy + 2, pz = sz + 2;
     const std::uint8_t* bricks = voxels.bricks.data();
     const std::uint8_t* transparent = voxels.transparent.data();
-    const int sx = size[0], sy = size[1], sz = size[2];
 
-    int index = 0;
-    for (int x = -1; x <= sx; ++x) {
-        const bool xInside = x >= 0 && x < sx;
-        for (int y = -1; y <= sy; ++y) {
-            const bool yInside = y >= 0 && y < sy;
-            for (int z = -1; z <= sz; ++z, ++index) {
+    // First the rows along z, per (x, y) with the shell, read eight voxels at a time; the shell's own z ends apart.
+    const auto columns = static_cast<std::size_t>(px) * py;
+    zSolid.assign(columns, 0);
+    zClear.assign(columns, 0);
+    std::uint64_t anyClear = 0;
+    for (int x = 0; x < px; ++x)
+        for (int y = 0; y < py; ++y) {
+            const std::size_t column = static_cast<std::size_t>(x) * py + y;
+            const std::size_t start = column * pz + 1;
+            std::uint64_t s = 0, t = 0;
+            int z = 0;
+            for (; z + 8 <= sz; z += 8) {
+                const std::uint64_t b = Load8(bricks + start + z) & ByteMask(1);
+                const std::uint64_t see = NonZeroBytes(Load8(transparent + start + z)) & b;
+                s |= GatherBytes(b) << z;
+                t |= GatherBytes(see) << z;
+            }
+            for (; z < sz; ++z) {
+                const std::uint64_t b = bricks[start + z] & 1;
+                s |= b << z;
+                t |= (transparent[start + z] != 0 ? b : 0) << z;
+            }
+            zSolid[column] = s;
+            zClear[column] = t;
+            anyClear |= t;
+        }
+
+    // Along z: per (y, x), x inside.
+    for (int y = -1; y <= sy; ++y)
+        for (int x = 0; x < sx; ++x) {
+            const std::size_t column = static_cast<std::size_t>(x + 1) * py + (y + 1);
+            solid[1][static_cast<std::size_t>(y + 1) * sx + x] = zSolid[column];
+            clear[1][static_cast<std::size_t>(y + 1) * sx + x] = zClear[column];
+        }
+
+    // Along y: per (x, z), z inside; each x's square of bits, rows y and columns z, turned over. Squares are as small
+    // as the chunk allows.
+    std::uint64_t square[64];
+    const auto alongY = [&](const std::vector<std::uint64_t>& from, std::vector<std::uint64_t>& to) {
+        const int n = static_cast<int>(std::bit_ceil(static_cast<unsigned>(std::max(sy, sz))));
+        for (int x = -1; x <= sx; ++x) {
+            std::fill(square, square + n, 0);
+            for (int y = 0; y < sy; ++y)
+                square[y] = from[static_cast<std::size_t>(x + 1) * py + (y + 1)];
+            Transpose(square, n);
+            for (int z = 0; z < sz; ++z)
+                to[static_cast<std::size_t>(x + 1) * sz + z] = square[z];
+        }
+    };
+    // Along x: per (z, y), y inside; each y's square, rows x and columns z, turned over. The shell's z ends from the
+    // voxels themselves.
+    const auto alongX = [&](const std::vector<std::uint64_t>& from, std::vector<std::uint64_t>& to) {
+        const int n = static_cast<int>(std::bit_ceil(static_cast<unsigned>(std::max(sx, sz))));
+        for (int y = 0; y < sy; ++y) {
+            std::fill(square, square + n, 0);
+            for (int x = 0; x < sx; ++x)
+                square[x] = from[static_cast<std::size_t>(x + 1) * py + (y + 1)];
+            Transpose(square, n);
+            for (int z = 0; z < sz; ++z)
+                to[static_cast<std::size_t>(z + 1) * sy + y] = square[z];
+        }
+    };
+    alongY(zSolid, solid[0]);
+    alongX(zSolid, solid[2]);
+    if (anyClear != 0) {
+        alongY(zClear, clear[0]);
+        alongX(zClear, clear[2]);
+    }
+    for (int y = 0; y < sy; ++y)
+        for (int x = 0; x < sx; ++x)
+            for (const int z : {-1, sz}) {
+                const int index = voxels.Padded(x, y, z);
                 if ((bricks[index] & 1) == 0)
                     continue;
-                const bool see = transparent[index] != 0;
-                const bool zInside = z >= 0 && z < sz;
-                // Axis 0 rows run along y, one per (x, z); axis 1 along z, per (y, x); axis 2 along x, per (z, y).
-                if (yInside && zInside) {
-                    const auto row = static_cast<std::size_t>(x + 1) * sz + z;
-                    solidX[row] |= std::uint64_t{1} << y;
-                    if (see)
-                        clearX[row] |= std::uint64_t{1} << y;
-                }
-                if (xInside && zInside) {
-                    const auto row = static_cast<std::size_t>(y + 1) * sx + x;
-                    solidY[row] |= std::uint64_t{1} << z;
-                    if (see)
-                        clearY[row] |= std::uint64_t{1} << z;
-                }
-                if (xInside && yInside) {
-                    const auto row = static_cast<std::size_t>(z + 1) * sy + y;
-                    solidZ[row] |= std::uint64_t{1} << x;
-                    if (see)
-                        clearZ[row] |= std::uint64_t{1} << x;
-                }
+                const std::size_t row = static_cast<std::size_t>(z + 1) * sy + y;
+                solid[2][row] |= std::uint64_t{1} << x;
+                if (transparent[index] != 0)
+                    clear[2][row] |= std::uint64_t{1} << x;
             }
-        }
-    }
+    const std::uint64_t* solidX = solid[0].data();
 
     // The occupied box of the chunk itself, from the rows along y (per x and z).
     low[0] = low[1] = low[2] = 64;
@@ -124,8 +225,7 @@ void GreedyMesher::BuildRows(MeshBuilder& builder) {
     high[1] = 64 - std::countl_zero(anyY);
 }
 
-void GreedyMesher::RunSweep(MeshBuilder& builder, const Sweep& sweep, AmbientOcclusion* ao) {
-    builder.NewDimensionCalculation();
+void GreedyMesher::RunSweep(const MeshBuilder& builder, const Sweep& sweep, int index, AmbientOcclusion* ao) {
     if (!sweep.enabled)
         return;
     const ChunkVoxels& voxels = builder.Voxels();
@@ -152,11 +252,13 @@ void GreedyMesher::RunSweep(MeshBuilder& builder, const Sweep& sweep, AmbientOcc
     const bool hasMaterials = !voxels.materials.empty();
     const std::uint8_t* materials = voxels.materials.data();
 
+    // Steps through the shelled arrays along x, y and z; a face's key is its voxel's brick, colour and material.
+    const int steps[3] = {voxels.PaddedZ() * voxels.PaddedY(), voxels.PaddedZ(), 1};
+    const int stepU = steps[u], stepV = steps[v];
+    int layerStart = 0;
     int c[3];
     const auto key = [&](int uValue, int vValue) {
-        c[u] = uValue;
-        c[v] = vValue;
-        const int padded = voxels.Padded(c[0], c[1], c[2]);
+        const int padded = layerStart + uValue * stepU + vValue * stepV;
         const std::uint32_t material = hasMaterials ? materials[padded] : 0;
         return static_cast<std::uint32_t>(bricks[padded]) | static_cast<std::uint32_t>(colors[padded]) << 8 |
                material << 16;
@@ -188,6 +290,7 @@ void GreedyMesher::RunSweep(MeshBuilder& builder, const Sweep& sweep, AmbientOcc
         if (ao != nullptr)
             std::fill(shadings.begin(), shadings.end(), FaceShading{});
         c[d] = layer;
+        layerStart = voxels.Padded(0, 0, 0) + layer * steps[d];
         const int plane = sweep.backFace ? layer : layer + 1;
 
         for (int j = 0; j < rows; ++j) {
@@ -217,36 +320,45 @@ void GreedyMesher::RunSweep(MeshBuilder& builder, const Sweep& sweep, AmbientOcc
 
                 c[u] = i;
                 c[v] = vStart + j;
-                QuadFace face;
-                const int padded = voxels.Padded(c[0], c[1], c[2]);
-                face.brick = bricks[padded];
-                face.color = colors[padded];
-                face.material = hasMaterials ? materials[padded] : 0;
-                face.x = static_cast<std::uint8_t>(c[0]);
-                face.y = static_cast<std::uint8_t>(c[1]);
-                face.z = static_cast<std::uint8_t>(c[2]);
-
-                engine::Vector3 position, du(0), dv(0);
-                position[d] = static_cast<float>(plane);
-                position[u] = static_cast<float>(i);
-                position[v] = static_cast<float>(vStart + j);
-                du[u] = static_cast<float>(w);
-                dv[v] = static_cast<float>(h);
-                builder.bottomLeft = position;
-                builder.topLeft = position + du;
-                builder.topRight = position + du + dv;
-                builder.bottomRight = position + dv;
-                const FaceShading emitted = seedShading != nullptr ? *seedShading : FaceShading{};
-                builder.EmitQuad(face, w, h, sweep.backFace, sweep.side, seedShading != nullptr ? &emitted : nullptr);
-                if (sweep.side == 0 && settings.decorated) {
-                    const float size = settings.voxelSize;
-                    builder.decorationSurfaces.push_back(
-                        {face.brick, face.color, position * size, dv * size, du * size});
-                }
+                Quad& quad = quads.emplace_back();
+                quad.face = {static_cast<std::uint8_t>(seedKey),       static_cast<std::uint8_t>(seedKey >> 8),
+                             static_cast<std::uint8_t>(seedKey >> 16), static_cast<std::uint8_t>(c[0]),
+                             static_cast<std::uint8_t>(c[1]),          static_cast<std::uint8_t>(c[2])};
+                quad.sweep = static_cast<std::uint8_t>(index);
+                quad.plane = static_cast<std::uint8_t>(plane);
+                quad.u = static_cast<std::uint8_t>(i);
+                quad.v = static_cast<std::uint8_t>(vStart + j);
+                quad.width = static_cast<std::uint8_t>(w);
+                quad.height = static_cast<std::uint8_t>(h);
+                if (seedShading != nullptr)
+                    quad.shading = *seedShading;
                 for (int k = 0; k < h; ++k)
                     slice[j + k] &= ~run;
             }
         }
+    }
+}
+
+void GreedyMesher::Emit(MeshBuilder& builder, const Quad& quad, bool occlusion) const {
+    const ChunkMeshSettings& settings = builder.Settings();
+    const int a = quad.sweep % 3;
+    const int d = axes[a][0], u = axes[a][1], v = axes[a][2];
+    const bool backFace = quad.sweep < 3;
+    const int side = sweepSides[quad.sweep];
+    engine::Vector3 position, du(0), dv(0);
+    position[d] = static_cast<float>(quad.plane);
+    position[u] = static_cast<float>(quad.u);
+    position[v] = static_cast<float>(quad.v);
+    du[u] = static_cast<float>(quad.width);
+    dv[v] = static_cast<float>(quad.height);
+    builder.bottomLeft = position;
+    builder.topLeft = position + du;
+    builder.topRight = position + du + dv;
+    builder.bottomRight = position + dv;
+    builder.EmitQuad(quad.face, quad.width, quad.height, backFace, side, occlusion ? &quad.shading : nullptr);
+    if (side == 0 && settings.decorated) {
+        const float size = settings.voxelSize;
+        builder.decorationSurfaces.push_back({quad.face.brick, quad.face.color, position * size, dv * size, du * size});
     }
 }
 

@@ -95,8 +95,8 @@ void FillRandomly(Built& built, std::mt19937& random, int sizeX, int sizeY, int 
 
 TEST(GreedyMesher, GivesExactlyWhatThePlainSweepGivesOnRandomChunks) {
     std::mt19937 random(1234);
-    const int shapes[][3] = {{16, 16, 16}, {16, 32, 16}, {8, 8, 8}, {4, 16, 2}, {64, 4, 64}};
-    for (int round = 0; round < 60; ++round) {
+    const int shapes[][3] = {{16, 16, 16}, {16, 32, 16}, {8, 8, 8}, {4, 16, 2}, {64, 4, 64}, {13, 9, 21}, {5, 64, 62}};
+    for (int round = 0; round < 70; ++round) {
         const auto& shape = shapes[round % std::size(shapes)];
         for (const bool occlusion : {false, true}) {
             Built plain, fast;
