@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <csignal>
 #include <fstream>
 #include <thread>
@@ -41,10 +42,17 @@ double CpuSeconds(pid_t pid) {
     return (user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-/// One relay, in a process of its own so that its memory and processor time can be read, carries 50 rooms of 8
-/// peers that each send 20 poses a second. The peers are raw links in this process.
-void RelayCarries50RoomsOf8PeersAt20PosesASecond(benchmark::State& state) {
-    constexpr int rooms = 50, perRoom = 8, posesPerSecond = 20;
+/// One relay, in a process of its own so that its memory and processor time can be read, carries rooms of 8 peers
+/// that each send 20 poses a second. The peers are raw links in this process, on three threads. Real players send
+/// out of step, each at its own moment of the 50 ms between two poses; the second argument, when 1, has every peer
+/// send at once instead, the kindest case for the relay. Counts the share of a core the relay takes, the poses that
+/// reached every other member, how many poses came in one datagram, and how long a pose took from its sender to the
+/// members, 99th percentile.
+void RelayCarriesRoomsOf8PeersAt20PosesASecond(benchmark::State& state) {
+    const int rooms = static_cast<int>(state.range(0));
+    const bool lockstep = state.range(1) != 0;
+    const double tick = static_cast<double>(state.range(2)) / 1000;
+    constexpr int perRoom = 8, posesPerSecond = 20, threads = 3;
     constexpr double seconds = 5;
     int said[2];
     if (pipe(said) != 0) {
@@ -53,13 +61,15 @@ void RelayCarries50RoomsOf8PeersAt20PosesASecond(benchmark::State& state) {
     }
     const pid_t relayProcess = fork();
     if (relayProcess == 0) {
-        RelayServer relay({.port = 0});
+        RelayServer relay({.port = 0, .maxPeers = static_cast<std::size_t>(rooms * perRoom + 16),
+                           .maxPeersPerAddress = static_cast<std::size_t>(rooms * perRoom + 16),
+                           .tick = tick});
         if (!relay.Open())
             _exit(1);
         const std::uint16_t bound = relay.Port();
         if (write(said[1], &bound, sizeof bound) != sizeof bound)
             _exit(1);
-        const auto until = Clock::now() + std::chrono::seconds(60);
+        const auto until = Clock::now() + std::chrono::seconds(90);
         while (Clock::now() < until && getppid() != 1)
             relay.Service(5);
         _exit(0);
@@ -76,81 +86,146 @@ void RelayCarries50RoomsOf8PeersAt20PosesASecond(benchmark::State& state) {
         std::unique_ptr<SessionLink> link;
         std::uint32_t id = 0;
         std::uint64_t posesHeard = 0;
+        std::uint64_t datagramsBefore = 0;
+        double offset = 0; ///< when in the pose period it sends, s
     };
-    std::vector<Peer> peers(rooms * perRoom);
+    std::vector<Peer> peers(static_cast<std::size_t>(rooms * perRoom));
     for (auto _ : state) {
         std::string whyNot;
-        for (std::size_t i = 0; i < peers.size(); ++i)
+        for (std::size_t i = 0; i < peers.size(); ++i) {
             peers[i].link = SessionLink::Open({"local", "127.0.0.1", port}, 5, &whyNot);
-        const auto pump = [&](Peer& peer, std::size_t index) {
-            for (auto arrival = peer.link->Poll(); arrival.kind != SessionLink::Kind::None;
-                 arrival = peer.link->Poll()) {
-                if (arrival.kind == SessionLink::Kind::Connected)
-                    peer.link->Send(wire::Encode(wire::Join{fmt::format("room{}", index / perRoom), perRoom, {}, {}}),
-                                    true);
-                if (arrival.kind != SessionLink::Kind::Received)
-                    continue;
-                const auto envelope = wire::Decode(arrival.data);
-                if (!envelope)
-                    continue;
-                if (const auto* welcome = std::get_if<wire::Welcome>(&envelope->message)) {
-                    peer.id = welcome->you;
-                    peer.link->Send(wire::Encode(wire::Spawn{peer.id << 20 | 1, "Net/Car", peer.id, peer.id}), true);
-                } else if (std::holds_alternative<wire::Pose>(envelope->message)) {
-                    ++peer.posesHeard;
+            // Spread evenly over the period, neighbours of a room far apart.
+            peers[i].offset =
+                lockstep ? 0 : std::fmod(static_cast<double>(i) * 0.618034, 1.0) / posesPerSecond;
+        }
+        std::atomic<int> joined = 0;
+        std::atomic<std::uint64_t> posesSent = 0;
+        std::vector<std::vector<float>> delays(threads);
+        Clock::time_point start;
+        std::atomic<bool> go = false;
+        std::atomic<bool> measuring = false;
+        const auto run = [&](int slice) {
+            const auto epoch = Clock::now();
+            std::vector<float>& delay = delays[slice];
+            const auto pump = [&](Peer& peer, std::size_t index) {
+                for (auto arrival = peer.link->Poll(); arrival.kind != SessionLink::Kind::None;
+                     arrival = peer.link->Poll()) {
+                    if (arrival.kind == SessionLink::Kind::Connected)
+                        peer.link->Send(
+                            wire::Encode(wire::Join{fmt::format("room{}", index / perRoom), perRoom, {}, {}}), true);
+                    if (arrival.kind != SessionLink::Kind::Received)
+                        continue;
+                    const auto envelope = wire::Decode(arrival.data);
+                    if (!envelope)
+                        continue;
+                    if (const auto* welcome = std::get_if<wire::Welcome>(&envelope->message)) {
+                        peer.id = welcome->you;
+                        ++joined;
+                        peer.link->Send(wire::Encode(wire::Spawn{peer.id << 20 | 1, "Net/Car", peer.id, peer.id}),
+                                        true);
+                    } else if (const auto* pose = std::get_if<wire::Pose>(&envelope->message)) {
+                        if (!measuring)
+                            continue;
+                        ++peer.posesHeard;
+                        const double sentAt = pose->position.x;
+                        delay.push_back(static_cast<float>(
+                            std::chrono::duration<double>(Clock::now() - start).count() - sentAt));
+                    }
                 }
+            };
+            const auto pumpAll = [&] {
+                for (std::size_t i = slice; i < peers.size(); i += threads)
+                    pump(peers[i], i);
+            };
+            while (!go) {
+                pumpAll();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                if (Clock::now() - epoch > std::chrono::seconds(30))
+                    return;
+            }
+            for (std::size_t i = slice; i < peers.size(); i += threads)
+                peers[i].datagramsBefore = peers[i].link->DatagramsReceived();
+            // Each peer's next pose is due at start + offset + tick / rate; sent in order of that time.
+            std::vector<int> tick(peers.size(), 0);
+            const int ticks = static_cast<int>(seconds * posesPerSecond);
+            for (;;) {
+                const auto now = Clock::now();
+                const double elapsed = std::chrono::duration<double>(now - start).count();
+                bool left = false;
+                for (std::size_t i = slice; i < peers.size(); i += threads) {
+                    Peer& peer = peers[i];
+                    if (tick[i] >= ticks)
+                        continue;
+                    left = true;
+                    if (elapsed < peer.offset + tick[i] / double(posesPerSecond))
+                        continue;
+                    const float sentAt =
+                        static_cast<float>(std::chrono::duration<double>(Clock::now() - start).count());
+                    peer.link->Send(
+                        wire::Encode(wire::Pose{peer.id << 20 | 1, sentAt, {sentAt, 0, 0}, {}}), false);
+                    peer.link->Flush();
+                    ++tick[i];
+                    ++posesSent;
+                }
+                pumpAll();
+                if (!left)
+                    break;
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+            const auto drainUntil = Clock::now() + std::chrono::milliseconds(300);
+            while (Clock::now() < drainUntil) {
+                pumpAll();
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
         };
-        const auto joinedBy = Clock::now() + std::chrono::seconds(10);
-        while (Clock::now() < joinedBy &&
-               std::any_of(peers.begin(), peers.end(), [](const Peer& peer) { return peer.id == 0; })) {
-            for (std::size_t i = 0; i < peers.size(); ++i)
-                pump(peers[i], i);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        std::vector<std::thread> workers;
+        for (int slice = 0; slice < threads; ++slice)
+            workers.emplace_back(run, slice);
+        const auto joinedBy = Clock::now() + std::chrono::seconds(20);
+        while (Clock::now() < joinedBy && joined < static_cast<int>(peers.size()))
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         // The spawns travel reliably and the poses not, so a pose could overtake its object's spawn.
-        const auto settled = Clock::now() + std::chrono::milliseconds(300);
-        while (Clock::now() < settled)
-            for (std::size_t i = 0; i < peers.size(); ++i)
-                pump(peers[i], i);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
         const double cpuBefore = CpuSeconds(relayProcess);
-        const auto start = Clock::now();
-        std::uint64_t posesSent = 0;
-        for (int tick = 0; tick < seconds * posesPerSecond; ++tick) {
-            const auto due = start + std::chrono::duration_cast<Clock::duration>(
-                                         std::chrono::duration<double>(tick / double(posesPerSecond)));
-            while (Clock::now() < due) {
-                for (std::size_t i = 0; i < peers.size(); ++i)
-                    pump(peers[i], i);
-                std::this_thread::sleep_for(std::chrono::microseconds(500));
-            }
-            for (Peer& peer : peers) {
-                const float t = static_cast<float>(tick) / posesPerSecond;
-                peer.link->Send(wire::Encode(wire::Pose{peer.id << 20 | 1, t, {t, 0, 0}, {}}), false);
-                peer.link->Flush();
-                ++posesSent;
-            }
-        }
-        const auto drainUntil = Clock::now() + std::chrono::milliseconds(300);
-        while (Clock::now() < drainUntil)
-            for (std::size_t i = 0; i < peers.size(); ++i)
-                pump(peers[i], i);
+        start = Clock::now();
+        measuring = true;
+        go = true;
+        for (std::thread& worker : workers)
+            worker.join();
         const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-        std::uint64_t heard = 0;
-        for (const Peer& peer : peers)
+        std::uint64_t heard = 0, datagrams = 0;
+        for (const Peer& peer : peers) {
             heard += peer.posesHeard;
+            datagrams += peer.link->DatagramsReceived() - peer.datagramsBefore;
+        }
+        std::vector<float> all;
+        for (const auto& some : delays)
+            all.insert(all.end(), some.begin(), some.end());
+        std::sort(all.begin(), all.end());
         state.counters["relay_peak_MB"] = StatusKilobytes(relayProcess, "VmHWM") / 1024;
-        state.counters["relay_private_MB"] = StatusKilobytes(relayProcess, "RssAnon") / 1024;
         state.counters["relay_core_share"] = (CpuSeconds(relayProcess) - cpuBefore) / wall;
-        state.counters["poses_delivered"] = static_cast<double>(heard) / double(posesSent * (perRoom - 1));
-        state.counters["peers_joined"] = static_cast<double>(
-            std::count_if(peers.begin(), peers.end(), [](const Peer& peer) { return peer.id != 0; }));
+        state.counters["poses_delivered"] =
+            static_cast<double>(heard) / double(std::max<std::uint64_t>(1, posesSent * (perRoom - 1)));
+        state.counters["poses_per_datagram"] = static_cast<double>(heard) / double(std::max<std::uint64_t>(1, datagrams));
+        state.counters["delay_p99_ms"] = all.empty() ? 0 : all[all.size() * 99 / 100] * 1000;
+        state.counters["peers_joined"] = joined.load();
     }
     kill(relayProcess, SIGTERM);
     kill(relayProcess, SIGKILL);
     waitpid(relayProcess, nullptr, 0);
 }
-BENCHMARK(RelayCarries50RoomsOf8PeersAt20PosesASecond)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(RelayCarriesRoomsOf8PeersAt20PosesASecond)
+    ->ArgNames({"rooms", "lockstep", "tick_ms"})
+    ->Args({50, 0, 0})
+    ->Args({50, 1, 0})
+    ->Args({50, 0, 5})
+    ->Args({50, 1, 5})
+    ->Args({150, 0, 0})
+    ->Args({150, 0, 5})
+    ->Args({250, 0, 5})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 /// What one peer puts on its socket while it drives one car about, its pose sent as the game sends it.
 void PeerWithOneCarSends(benchmark::State& state) {

@@ -34,6 +34,8 @@ int Run(int argc, char** argv) {
     app.add_option("--max-room-record", options.maxRoomRecord, "Bytes a room keeps for late joiners")
         ->capture_default_str();
     app.add_option("--max-memory", options.maxMemory, "Bytes queued and kept in all")->capture_default_str();
+    app.add_option("--tick", options.tick, "Seconds a message may wait to share a datagram with others")
+        ->capture_default_str();
     float statsEvery = 0;
     app.add_option("--stats-every", statsEvery, "Seconds between lines of counts; 0 for none");
     CLI11_PARSE(app, argc, argv);

@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <map>
 #include <optional>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -34,6 +36,9 @@ struct Peer {
     int complaints = 0;
     std::size_t queued = 0; ///< bytes sent to it and not yet acknowledged
     bool dropping = false;  ///< over a bound: it gets nothing more and goes at the end of the service
+    /// What was sent to it since the last flush, in order, with its channel: all of it leaves together at the next
+    /// flush, packed into as few datagrams as the line's size allows.
+    std::vector<std::pair<ENetPacket*, std::uint8_t>> held;
 };
 
 /// Player ids fill the top 12 bits of an object id.
@@ -91,8 +96,13 @@ struct RelayServer::Impl {
     std::size_t queuedBytes = 0;
     std::size_t recordBytes = 0;
     std::vector<ENetPeer*> toDrop;
+    /// Peers that something is held for, and when the held messages go out at the latest.
+    std::vector<ENetPeer*> holding;
+    double nextFlush = 0;
 
     ~Impl() {
+        for (auto& [key, peer] : peers)
+            DiscardHeld(peer);
         if (host)
             enet_host_destroy(host);
     }
@@ -129,10 +139,13 @@ struct RelayServer::Impl {
         inFlight[packet] = {to.peer, bytes.size()};
         queuedBytes += bytes.size();
         to.queued += bytes.size();
-        if (enet_peer_send(to.peer, reliable ? 0 : 1, packet) != 0) {
-            enet_packet_destroy(packet);
-            return;
-        }
+        if (to.held.empty() && !reliable)
+            holding.push_back(to.peer);
+        to.held.emplace_back(packet, reliable ? 0 : 1);
+        // Only poses and pings, which come many a second, wait for the tick; a reliable message leaves with the end
+        // of this service, so that joins, spawns and calls are as quick as ever, and takes what is held with it.
+        if (reliable)
+            Release(to);
         ++stats.messagesOut;
         if (to.queued > options.maxQueuedPerPeer)
             MarkForDrop(to, fmt::format("{} bytes wait for it, more than {}", to.queued, options.maxQueuedPerPeer));
@@ -140,6 +153,38 @@ struct RelayServer::Impl {
     void SendTo(Peer& to, const wire::Message& message, std::uint32_t sender = 0) {
         SendTo(to, wire::Encode(message, sender), true);
     }
+    /// Hands what is held to the transport and sends it: one datagram for each peer where everything fits.
+    void FlushHeld() {
+        for (ENetPeer* key : holding) {
+            const auto found = peers.find(key);
+            if (found == peers.end())
+                continue;
+            Release(found->second);
+        }
+        holding.clear();
+        enet_host_flush(host);
+    }
+
+    /// Hands what is held for one peer to the transport, which sends it with its next datagram to that peer.
+    void Release(Peer& to) {
+        if (to.dropping) {
+            DiscardHeld(to);
+            return;
+        }
+        for (const auto& [packet, channel] : to.held)
+            if (enet_peer_send(to.peer, channel, packet) != 0)
+                enet_packet_destroy(packet);
+        to.held.clear();
+    }
+
+    /// Frees what is held for a peer that goes, and its share of the queued bytes with it.
+    static void DiscardHeld(Peer& peer) {
+        auto held = std::move(peer.held);
+        peer.held.clear();
+        for (const auto& [packet, channel] : held)
+            enet_packet_destroy(packet);
+    }
+
     void ToOthers(Room& room, const Peer* except, std::span<const std::uint8_t> bytes, bool reliable) {
         for (Peer* member : room.members)
             if (member != except)
@@ -195,6 +240,7 @@ struct RelayServer::Impl {
             if (found == peers.end())
                 continue;
             Leave(found->second);
+            DiscardHeld(found->second);
             peers.erase(found);
             enet_peer_disconnect_now(peer, 0);
         }
@@ -269,6 +315,9 @@ struct RelayServer::Impl {
     void Connect(ENetPeer* peer) {
         const std::uint32_t ms = UnacknowledgedLimit(options.dropTimeout);
         enet_peer_timeout(peer, 32, ms, ms);
+        // The transport thins out unreliable messages when round trips swing; a relay that answers at the end of
+        // its tick swings them by the tick itself, which is no sign of a crowded line, so it keeps every pose.
+        peer->packetThrottleDeceleration = 0;
         const double now = Now();
         peers[peer] = {.peer = peer, .tokens = options.messageBurst, .refilled = now, .heard = now};
     }
@@ -285,6 +334,7 @@ struct RelayServer::Impl {
             LogWarning("relay: peer {} has not been heard for {:.0f} s and is given up", it->second.id,
                        now - it->second.heard);
             Leave(it->second);
+            DiscardHeld(it->second);
             ENetPeer* gone = it->second.peer;
             it = peers.erase(it);
             enet_peer_reset(gone);
@@ -491,6 +541,9 @@ bool RelayServer::Open(std::string* whyNot) {
             *whyNot = fmt::format("{}:{} cannot be bound", impl->options.host, impl->options.port);
         return false;
     }
+    // A tick's worth of datagrams waits in the socket while the relay sleeps; as much room as the system gives.
+    enet_socket_set_option(impl->host->socket, ENET_SOCKOPT_RCVBUF, 4 << 20);
+    enet_socket_set_option(impl->host->socket, ENET_SOCKOPT_SNDBUF, 4 << 20);
     // The transport refuses the connection request itself, so that half-open ones count too.
     impl->host->duplicatePeers = std::max<std::size_t>(1, impl->options.maxPeersPerAddress);
     return true;
@@ -505,6 +558,14 @@ void RelayServer::Service(int waitMs) {
         return;
     ENetEvent event;
     int wait = waitMs;
+    if (impl->options.tick > 0) {
+        // Peers send out of step, so waking for each datagram would cost a wake-up and a pass over every peer for
+        // each. The relay sleeps to the end of its tick instead, meanwhile what arrives gathers in the socket, and
+        // then takes it all at once.
+        const double wake = std::min(impl->nextFlush, Now() + waitMs / 1000.0);
+        std::this_thread::sleep_for(std::chrono::duration<double>(std::max(0.0, wake - Now())));
+        wait = 0;
+    }
     while (enet_host_service(impl->host, &event, static_cast<enet_uint32>(wait)) > 0) {
         wait = 0;
         switch (event.type) {
@@ -512,6 +573,7 @@ void RelayServer::Service(int waitMs) {
         case ENET_EVENT_TYPE_DISCONNECT:
             if (const auto found = impl->peers.find(event.peer); found != impl->peers.end()) {
                 impl->Leave(found->second);
+                impl->DiscardHeld(found->second);
                 impl->peers.erase(found);
             }
             break;
@@ -529,7 +591,15 @@ void RelayServer::Service(int waitMs) {
     }
     impl->DropOverBounds();
     impl->DropSilentPeers();
-    enet_host_flush(impl->host);
+    // A message that comes after a quiet spell goes at once; those that follow it within a tick go with the flush
+    // at its end, each recipient's together.
+    const double now = Now();
+    if (now >= impl->nextFlush) {
+        impl->FlushHeld();
+        impl->nextFlush = now + impl->options.tick;
+    } else {
+        enet_host_flush(impl->host);
+    }
 }
 
 RelayServer::Stats RelayServer::GetStats() const {

@@ -113,5 +113,8 @@ std::uint64_t SessionLink::BytesSent() const {
 std::uint64_t SessionLink::BytesReceived() const {
     return impl->host ? impl->host->totalReceivedData : 0;
 }
+std::uint64_t SessionLink::DatagramsReceived() const {
+    return impl->host ? impl->host->totalReceivedPackets : 0;
+}
 
 } // namespace engine

@@ -1,4 +1,7 @@
+#include "raw_peer.h"
 #include "session_fixture.h"
+
+#include <set>
 
 namespace engine {
 namespace {
@@ -468,6 +471,57 @@ TEST_F(SessionTest, TheRelayHoldsEachPeerToItsRate) {
             return copy && !copy->heard.empty() && copy->heard.back().value == 1000;
         },
         5));
+}
+
+TEST_F(SessionTest, TheRelayPacksWhatAMemberGetsInOneTickIntoOneDatagram) {
+    // Three speakers send six poses out of step, within one tick of the relay. The first, after a quiet spell, goes
+    // at once and the rest together at the tick's end: two datagrams, and a third if the transport's own keep-alive
+    // falls between. None waits longer than a tick.
+    constexpr double tick = 0.1;
+    RelayThread relay(RelayOptions{.tick = tick});
+    std::vector<std::unique_ptr<RawPeer>> speakers;
+    RawPeer listener(relay.port);
+    ASSERT_TRUE(listener.Connect());
+    ASSERT_TRUE(Is<wire::Welcome>(listener.Join()));
+    for (int i = 0; i < 3; ++i) {
+        auto& speaker = speakers.emplace_back(std::make_unique<RawPeer>(relay.port));
+        ASSERT_TRUE(speaker->Connect());
+        ASSERT_TRUE(Is<wire::Welcome>(speaker->Join()));
+        speaker->Send(wire::Spawn{.object = speaker->id << 20 | 1, .templatePath = "Net/Racer",
+                                  .stateAuthority = speaker->id});
+    }
+    int spawns = 0;
+    ASSERT_TRUE(listener.Await(
+        [&](const SessionLink::Arrival& arrival) {
+            const auto envelope = wire::Decode(arrival.data);
+            return envelope && std::holds_alternative<wire::Spawn>(envelope->message) && ++spawns == 3;
+        },
+        2));
+    // Past a quiet spell, so that the first pose opens a tick.
+    std::this_thread::sleep_for(std::chrono::duration<double>(tick * 1.5));
+    while (listener.link->Poll().kind != SessionLink::Kind::None) {
+    }
+    const std::uint64_t datagramsBefore = listener.link->DatagramsReceived();
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 6; ++i) {
+        speakers[i % 3]->Send(wire::Pose{.object = speakers[i % 3]->id << 20 | 1, .time = float(i)}, false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::set<float> heard;
+    double latest = 0;
+    (void)listener.Await(
+        [&](const SessionLink::Arrival& arrival) {
+            const auto envelope = wire::Decode(arrival.data);
+            if (envelope && std::holds_alternative<wire::Pose>(envelope->message)) {
+                heard.insert(std::get<wire::Pose>(envelope->message).time);
+                latest = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            }
+            return heard.size() == 6;
+        },
+        2);
+    EXPECT_EQ(heard.size(), 6u);
+    EXPECT_LE(listener.link->DatagramsReceived() - datagramsBefore, 3u);
+    EXPECT_LT(latest, 0.03 + tick + 0.05) << "the last pose, sent 30 ms in, waited at most a tick";
 }
 
 } // namespace

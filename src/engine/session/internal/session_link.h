@@ -32,6 +32,8 @@ public:
     /// Bytes on the socket so far, the transport's headers included.
     std::uint64_t BytesSent() const;
     std::uint64_t BytesReceived() const;
+    /// Datagrams that reached this end so far; the transport packs several messages into one where it can.
+    std::uint64_t DatagramsReceived() const;
 
 private:
     struct Impl;
