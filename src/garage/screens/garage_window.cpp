@@ -22,6 +22,7 @@
 #include "garage/scene/garage_vehicle_selection_button.h"
 #include "garage/screens/car_upgrade_ui.h"
 #include "garage/widgets/garage_back_button.h"
+#include "progression/items/enchantments_window.h"
 #include "match/gameplay_settings.h"
 #include "menus/carousel/vehicle_scroll_rect_snap.h"
 #include "menus/main/menu_window.h"
@@ -146,7 +147,11 @@ void GarageWindow::ProcessBackRequest() {
         MenuWindow::LeaveGame();
         return;
     }
-    // TODO(garage): hide the modifiers window (EnchantmentsWindow) first while it is open, once it exists.
+    if (EnchantmentsWindow* modifiers = EnchantmentsWindow::Instance();
+        modifiers && modifiers->IsEnabled() && !modifiers->IsHidden() && !modifiers->IsHiding()) {
+        modifiers->Hide();
+        return;
+    }
     if (backButtonEffect)
         if (const engine::Ref<GarageBackButton> back = backButtonEffect->GetComponent<GarageBackButton>())
             back->GarageExit();
