@@ -14,11 +14,13 @@
 #include "garage/scene/garage_vehicle.h"
 #include "garage/screens/car_sequence_ui.h"
 #include "garage/screens/car_stat_upgrade_panel.h"
+#include "garage/widgets/garage_carousel_commands.h"
 #include "garage/widgets/tire_stat_upgrade_panel.h"
 #include "garage/widgets/upgrade_panel.h"
 #include "menus/carousel/item_scroll_rect_snap.h"
 #include "menus/carousel/vehicle_scroll_rect_snap.h"
 #include "menus/commands/common_commands.h"
+#include "progression/items/enchantment_manager.h"
 #include "progression/items/randomized_item_data.h"
 #include "progression/items/wheels_handler.h"
 
@@ -181,7 +183,9 @@ void CarUpgradeUI::ShowWheels() {
     if (!slot || slot->Empty())
         return;
     WheelView();
-    // TODO(garage): RefreshCurrentGarageWheelOnSlideListWhenItWasChangedOutside.ChangeElementOnSlideListToAcctual
+    if (engine::SceneObject* carousel = CarouselObject(View::WheelsView))
+        if (const auto refresh = carousel->GetComponent<RefreshCurrentGarageWheelOnSlideListWhenItWasChangedOutside>())
+            refresh->ChangeElementOnSlideListToAcctual();
     if (tiresUpgradeUI) {
         if (const engine::Ref<Velmoran::Effects::Effect> effect =
                 tiresUpgradeUI->GetComponent<Velmoran::Effects::Effect>())
@@ -212,7 +216,9 @@ void CarUpgradeUI::ShowWheelHubs() {
     }
     WheelHubsUpgradesShown.Raise();
     OnHubView();
-    // TODO(garage): RefreshCurrentGarageHubOnSlideListWhenItWasChangedOutside
+    if (engine::SceneObject* carousel = CarouselObject(View::WheelHubsView))
+        if (const auto refresh = carousel->GetComponent<RefreshCurrentGarageHubOnSlideListWhenItWasChangedOutside>())
+            refresh->ChangeElementOnSlideListToAcctual();
     if (wheelHubs)
         if (const engine::Ref<Velmoran::Effects::Effect> effect = wheelHubs->GetComponent<Velmoran::Effects::Effect>())
             effect->Play();
@@ -268,6 +274,8 @@ void CarUpgradeUI::UpdateColors(engine::Color color) {
             leftSlotLabel->SetActive(current);
         if (slotFrames)
             slotFrames->SetActive(current);
+        if (EnchantmentManager* row = EnchantmentManager::Active())
+            row->ChangeHighlightColor(color);
         for (const engine::Ref<engine::Image>& button : viewButtons)
             Paint(button, color);
     } catch (const std::exception& error) {

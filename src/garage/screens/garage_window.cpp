@@ -22,6 +22,7 @@
 #include "garage/scene/garage_vehicle_selection_button.h"
 #include "garage/screens/car_upgrade_ui.h"
 #include "garage/widgets/garage_back_button.h"
+#include "progression/items/enchantments_window.h"
 #include "match/gameplay_settings.h"
 #include "menus/carousel/vehicle_scroll_rect_snap.h"
 #include "menus/main/menu_window.h"
@@ -59,7 +60,8 @@ float RealNow() {
 
 void GarageWindow::Initialize() {
     StandardWindow::Initialize();
-    // The car row and the back button live on the upgrade screen, a window of its own that the template cannot name.
+    // The car row, the back button and the unlock panel live on the upgrade screen, a window of its own that the
+    // template cannot name.
     if (const engine::Ref<CarUpgradeUI> upgrades = CarUpgradeUI::Instance()) {
         if (!list)
             list = upgrades->vehicleRectSnap;
@@ -67,11 +69,19 @@ void GarageWindow::Initialize() {
             if (const engine::Ref<GarageBackButton> back =
                     upgrades->GetComponentInChildren<GarageBackButton>(engine::Inactive::Include))
                 backButtonEffect = back->GetComponent<Velmoran::Effects::Effect>();
+        if (!selectionButton)
+            selectionButton = upgrades->GetComponentInChildren<GarageVehicleSelectionButton>(engine::Inactive::Include);
     }
     if (list)
         list->Initialize();
-    if (selectionButton)
-        selectionButton->StartRoutine(selectionButton->Initialize());
+    // The unlock panel's screen is inactive until the garage first shows, so its start-up waits for that.
+    if (const engine::Ref<CarUpgradeUI> upgrades = CarUpgradeUI::Instance())
+        upgrades->Shown.Add(this, [this] {
+            if (selectionButtonStarted || !selectionButton || !selectionButton->Object().ActiveInHierarchy())
+                return;
+            selectionButtonStarted = true;
+            selectionButton->StartRoutine(selectionButton->Initialize());
+        });
 }
 
 void GarageWindow::Deinitialize() {
@@ -146,7 +156,11 @@ void GarageWindow::ProcessBackRequest() {
         MenuWindow::LeaveGame();
         return;
     }
-    // TODO(garage): hide the modifiers window (EnchantmentsWindow) first while it is open, once it exists.
+    if (EnchantmentsWindow* modifiers = EnchantmentsWindow::Instance();
+        modifiers && modifiers->IsEnabled() && !modifiers->IsHidden() && !modifiers->IsHiding()) {
+        modifiers->Hide();
+        return;
+    }
     if (backButtonEffect)
         if (const engine::Ref<GarageBackButton> back = backButtonEffect->GetComponent<GarageBackButton>())
             back->GarageExit();

@@ -59,6 +59,7 @@ private:
     Velmoran::SmartProperty<std::int32_t>* CooldownProperty();
 
     bool lockBanners = false;
+    bool selectionButtonStarted = false;
     float shownTime = 0;
     std::shared_ptr<Velmoran::SmartProperty<std::int32_t>> cooldown;
 };

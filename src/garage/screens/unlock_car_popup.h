@@ -21,7 +21,6 @@ class VehicleScrollRectSnap;
 
 /// Offers to complete the garage's current car, of which some chunks are still missing, for coins or for stars:
 /// each button shows the price of the missing chunks, and only where that price is above 0.
-// TODO(garage/screens): the upgrade screen's button for a car in parts opens this window by its key.
 class UnlockCarPopup : public Velmoran::UI::ModalWindow, public Velmoran::UI::IBackRequestHandler {
 public:
     static constexpr std::string_view WindowKey = "UnlockCarPopup";

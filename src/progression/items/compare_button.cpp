@@ -6,6 +6,8 @@
 #include "engine/scene/scene_object.h"
 #include "garage/cars/car_settings_state.h"
 #include "garage/scene/garage_manager.h"
+#include "garage/screens/car_sequence_ui.h"
+#include "garage/widgets/upgrade_panel.h"
 #include "progression/items/wheels_handler.h"
 
 namespace holdvane {
@@ -25,8 +27,7 @@ void CompareButton::OnStart() {
     case View::CarView:
         if (auto garage = GarageManager::Instance())
             garage->GarageVehicleChanged.Add(this, [this](GarageVehicle&) { OnVehicleChanged(); });
-        // TODO(garage): follow CarSequenceUI::CurrentChanged (the sequence slot that the player picks) once the
-        // sequence editor raises it.
+        CarSequenceUI::CurrentChanged.Add(this, [this](CarSequenceSlot* slot) { OnCurrentChanged(slot); });
         OnItemChanged = [this] { OnVehicleChanged(); };
         break;
     default:
@@ -41,6 +42,7 @@ void CompareButton::OnDestroy() {
     CarUpgradeUI::ViewChanged.RemoveAll(this);
     WheelsHandler::WheelHubsChanged.RemoveAll(this);
     WheelsHandler::WheelsChanged.RemoveAll(this);
+    CarSequenceUI::CurrentChanged.RemoveAll(this);
     if (auto garage = GarageManager::Instance())
         garage->GarageVehicleChanged.RemoveAll(this);
 }
@@ -53,9 +55,15 @@ void CompareButton::OnViewChanged(View changed) {
 }
 
 void CompareButton::OnVehicleChanged() {
-    // TODO(garage): show while CarSequenceUI::Current() holds a car other than GarageManager::CurrentCar(), once the
-    // sequence editor keeps its current slot; until then there is no other car to compare with.
-    Hide();
+    OnCurrentChanged(CarSequenceUI::Current());
+}
+
+void CompareButton::OnCurrentChanged(const CarSequenceSlot* slot) {
+    const CarSettingsState* shown = GarageManager::CurrentCar();
+    if (slot && !slot->Empty() && shown && slot->vehicleType != shown->ID())
+        Show();
+    else
+        Hide();
 }
 
 void CompareButton::OnWheelsChanged() {
@@ -79,7 +87,8 @@ void CompareButton::OnWheelHubsChanged() {
 }
 
 void CompareButton::OnPointerDown(engine::PointerEventData&) {
-    // TODO(garage): UpgradePanel::Panel()->Hide(), so that the purchase panel does not cover the comparison.
+    if (const engine::Ref<UpgradePanel> panel = UpgradePanel::Panel())
+        panel->Hide();
     SetButtonDownImage();
     if (!Pressed.empty()) {
         engine::LogInfo("Pressed");

@@ -19,6 +19,7 @@ class Image;
 namespace holdvane {
 
 class CarSettingsState;
+class CarSequenceSlot;
 class GarageVehicle;
 
 /// A press-and-hold button of the garage's upgrade screen: while held, the compare view shows the item the car
@@ -42,6 +43,8 @@ public:
 
     void OnViewChanged(View view);
     void OnVehicleChanged();
+    /// Shown while the picked sequence slot holds a car other than the one the garage shows.
+    void OnCurrentChanged(const CarSequenceSlot* slot);
     void OnWheelsChanged();
     void OnWheelHubsChanged();
 

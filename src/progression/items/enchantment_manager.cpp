@@ -15,6 +15,8 @@
 #include "garage/cars/car_settings_state.h"
 #include "garage/scene/garage_manager.h"
 #include "garage/scene/garage_vehicle.h"
+#include "garage/screens/car_upgrade_ui.h"
+#include "garage/screens/select_button.h"
 #include "garage/widgets/garage_item_identifiers.h"
 #include "menus/carousel/item_scroll_rect_snap.h"
 #include "menus/carousel/vehicle_scroll_rect_snap.h"
@@ -56,6 +58,10 @@ void ChangeRectItemSlot(ScrollRectSnap* rectSnap, const RandomizedItemData& item
     if (engine::RectTransform* element = rectSnap->CurrentElement())
         if (auto id = element->Object().GetComponent<GarageItemTypeID>())
             id->FillSlots(item);
+}
+
+bool SameItem(const std::shared_ptr<RandomizedItemData>& a, const std::shared_ptr<RandomizedItemData>& b) {
+    return a && b && a->ItemUniqueID() == b->ItemUniqueID();
 }
 
 } // namespace
@@ -537,18 +543,18 @@ void EnchantmentSlot::AssignValueAndSave(Enchantment* enchantment) {
     switch (view) {
     case View::WheelHubsView:
         ChangeRectItemSlot(screen ? screen->hubsRectSnap.Get() : nullptr, *item);
-        // TODO(garage): SelectButton::OnEnchantmentsStateChanged(View::WheelHubsView, item) when `item` is the worn
-        // hub item (WheelsHandler::CurrentWheelHubs()), once the select button exists.
+        if (SameItem(item, WheelsHandler::CurrentWheelHubs()))
+            SelectButton::OnEnchantmentsStateChanged(View::WheelHubsView, item);
         break;
     case View::WheelsView:
         ChangeRectItemSlot(screen ? screen->wheelsRectSnap.Get() : nullptr, *item);
-        // TODO(garage): SelectButton::OnEnchantmentsStateChanged(View::WheelsView, item) when `item` is the worn wheel
-        // item (WheelsHandler::CurrentWheels()), once the select button exists.
+        if (SameItem(item, WheelsHandler::CurrentWheels()))
+            SelectButton::OnEnchantmentsStateChanged(View::WheelsView, item);
         break;
     case View::CarView:
         ChangeRectItemSlot(screen ? screen->vehicleRectSnap.Get() : nullptr, *item);
-        // TODO(garage): SelectButton::OnEnchantmentsStateChanged(View::CarView, item) when the shown car is the
-        // selected car (CarSettingsHandler::CurrentCar()), once the select button exists.
+        if (GarageManager::CurrentCar() && GarageManager::CurrentCar() == CarSettingsHandler::CurrentCar())
+            SelectButton::OnEnchantmentsStateChanged(View::CarView, item);
         break;
     }
     RandomizedItemDataBase::DestroyItem(itemID);
@@ -592,7 +598,8 @@ void Enchantment::SetModifier(const std::optional<ModifiablePropertyInstance>& m
         if (const auto data = mod->GetData())
             icon->SetSprite(data->GetSprite());
     Refresh();
-    // TODO(garage): CarUpgradeUI::UpdateColors() when the upgrade screen exists and is initialized, once it has it.
+    if (CarUpgradeUI* screen = CarUpgradeUI::Instance().Get(); screen && screen->IsInitialized())
+        screen->UpdateColorsToSelected();
 }
 
 void Enchantment::OnEnable() {

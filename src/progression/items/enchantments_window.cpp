@@ -85,10 +85,11 @@ void EnchantmentsWindow::InitializeInternal() {
         dimmerCanvasGroup->SetAlpha(0);
     if (dimmerEffect)
         dimmerEffect->Initialize();
-    // TODO(garage): subscribe Hide to CarUpgradeUI::CloseAll once the upgrade screen raises it.
+    CarUpgradeUI::CloseAll.Add(this, [this] { Hide(); });
 }
 
 void EnchantmentsWindow::OnDestroy() {
+    CarUpgradeUI::CloseAll.RemoveAll(this);
     enchantmentsObjects = {};
     objects.clear();
     anchors = {};

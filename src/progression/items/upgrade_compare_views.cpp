@@ -7,7 +7,9 @@
 #include "framework/effects/effect.h"
 #include "garage/cars/car_settings_handler.h"
 #include "garage/scene/garage_manager.h"
+#include "garage/screens/car_stat_upgrade_panel.h"
 #include "garage/screens/car_upgrade_ui.h"
+#include "garage/widgets/tire_stat_upgrade_panel.h"
 #include "garage/widgets/wheel_upgrades_handler.h"
 #include "progression/items/enchantment_manager.h"
 #include "progression/items/randomized_item_data.h"
@@ -19,6 +21,23 @@
 namespace holdvane {
 
 namespace {
+
+/// The car stat panels show their fully upgraded values in the next-stage bars, or put them back.
+void CarPanelsNextStage(const engine::Ref<CarUpgradeUI>& window, bool show) {
+    if (!window)
+        return;
+    for (const engine::Ref<CarStatUpgradePanel>& panel : window->statPanels)
+        if (panel)
+            show ? panel->ShowNextStageValue() : panel->HideNextStageValue();
+}
+
+void TirePanelsNextStage(const engine::Ref<TireUpgradeUI>& screen, bool show) {
+    if (!screen)
+        return;
+    for (const engine::Ref<TireStatUpgradePanel>& panel : screen->statPanels)
+        if (panel)
+            show ? panel->ShowNextStageValue() : panel->HideNextStageValue();
+}
 
 std::shared_ptr<RandomizedItemData> PlayerItem(const std::string& id) {
     if (id.empty())
@@ -121,7 +140,7 @@ void UpgradeCompareView::Describe(engine::TypeBuilder<UpgradeCompareView>& type)
 }
 
 void CarUpgradeUICompare::Compare() {
-    // TODO(garage): CarStatUpgradePanel::ShowNextStageValue() on each of the screen's car stat panels, once they exist.
+    CarPanelsNextStage(window, true);
     const CarSettingsState* car = CarSettingsHandler::CurrentCar();
     if (!car) {
         for (const auto* bar : {&engine_, &health, &damage, &armor, &nitro})
@@ -136,7 +155,7 @@ void CarUpgradeUICompare::Compare() {
 }
 
 void CarUpgradeUICompare::RestorePanels() {
-    // TODO(garage): CarStatUpgradePanel::HideNextStageValue() on each of the screen's car stat panels.
+    CarPanelsNextStage(window, false);
 }
 
 void CarUpgradeUICompare::Describe(engine::TypeBuilder<CarUpgradeUICompare>& type) {
@@ -150,7 +169,7 @@ void CarUpgradeUICompare::Describe(engine::TypeBuilder<CarUpgradeUICompare>& typ
 }
 
 void TireUpgradeCompareUI::Compare() {
-    // TODO(garage): TireStatUpgradePanel::ShowNextStageValue() on each stat panel of the wheel upgrade screen.
+    TirePanelsNextStage(upgradePanel, true);
     const CarSettingsState* car = GarageManager::CurrentCar();
     const auto previewed = WheelsHandler::CurrentGarageWheels();
     engine::LogInfo("Current Wheels: {} to wheels: {}", car ? car->GetWheelsID() : std::string(),
@@ -163,18 +182,19 @@ void TireUpgradeCompareUI::Compare() {
 }
 
 void TireUpgradeCompareUI::RestorePanels() {
-    // TODO(garage): TireStatUpgradePanel::HideNextStageValue() on each stat panel of the wheel upgrade screen.
+    TirePanelsNextStage(upgradePanel, false);
 }
 
 void TireUpgradeCompareUI::Describe(engine::TypeBuilder<TireUpgradeCompareUI>& type) {
     type.Base<UpgradeCompareView>();
+    type.Field("upgradePanel", &TireUpgradeCompareUI::upgradePanel);
     type.Field("grip", &TireUpgradeCompareUI::grip);
     type.Field("heal", &TireUpgradeCompareUI::heal);
     type.Field("jump", &TireUpgradeCompareUI::jump);
 }
 
 void WheelsUpgradeCompare::Compare() {
-    // TODO(garage): CarStatUpgradePanel::ShowNextStageValue() on each of the screen's car stat panels, once they exist.
+    CarPanelsNextStage(window, true);
     const auto state = WornWheelsState();
     for (const auto* bar : {&grip, &heal, &jump})
         bar->AssignWheelsValues(state.get());
@@ -183,7 +203,7 @@ void WheelsUpgradeCompare::Compare() {
 }
 
 void WheelsUpgradeCompare::RestorePanels() {
-    // TODO(garage): CarStatUpgradePanel::HideNextStageValue() on each of the screen's car stat panels.
+    CarPanelsNextStage(window, false);
 }
 
 void WheelsUpgradeCompare::Describe(engine::TypeBuilder<WheelsUpgradeCompare>& type) {

@@ -19,6 +19,7 @@ class Effect;
 namespace holdvane {
 
 class CarUpgradeUI;
+class TireUpgradeUI;
 class EnchantmentSlot;
 class RandomizedItemData;
 
@@ -86,6 +87,8 @@ class TireUpgradeCompareUI : public UpgradeCompareView {
 public:
     void Compare() override;
 
+    /// The wheel upgrade screen whose stat panels show their full values meanwhile.
+    engine::Ref<TireUpgradeUI> upgradePanel;
     ProgressCompareManagement grip, heal, jump;
 
     static void Describe(engine::TypeBuilder<TireUpgradeCompareUI>& type);

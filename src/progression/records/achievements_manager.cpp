@@ -8,6 +8,8 @@
 #include "framework/core/service_interfaces.h"
 #include "garage/cars/car_settings_handler.h"
 #include "garage/cars/currency_helper.h"
+#include "garage/screens/car_stat_upgrade_panel.h"
+#include "garage/widgets/tire_stat_upgrade_panel.h"
 #include "match/collections_manager.h"
 #include "match/game_manager.h"
 #include "match/game_mode_type.h"
@@ -107,8 +109,8 @@ void AchievementsManager::Subscribe() {
         TriggerGameplayAchievements(*running);
     GameManager::Destroyed.Add(this, &AchievementsManager::UpdateGameplayAchievementsEvent);
     CarSettingsHandler::CarUnlocked.Add(this, &AchievementsManager::OnCarUnlocked);
-    // TODO(garage): count "[Menu]CarUpgradeBought" and "[Menu]WheelUpgradeBought" on the UpgradeBought events of
-    // the car and tyre stat panels once the upgrade screen has them.
+    CarStatUpgradePanel::UpgradeBought.Add(this, [] { AddMenu(AchievementMenu::CarUpgradeBought, 1); });
+    TireStatUpgradePanel::UpgradeBought.Add(this, [] { AddMenu(AchievementMenu::WheelUpgradeBought, 1); });
     if (Velmoran::Core::Store)
         Velmoran::Core::Store->CurrencyCountChangedFrom.Add(this, &AchievementsManager::Store_CurrencyCountChangedFrom);
     RandomizedItemDataBase::ItemGrantedToPlayer.Add(this, &AchievementsManager::OnItemGranted);

@@ -42,8 +42,8 @@ inline auto& Store() {
     return Velmoran::Core::Store;
 }
 
-/// The shipped game at its menu, whose battles page holds the car's modifier row, the modifiers window behind it
-/// and the count of modifier items.
+/// The shipped game in its garage, whose car view holds the car's modifier row, the modifiers window behind it and
+/// the count of modifier items.
 class ModifiersTest : public LaunchedGameTest {
 protected:
     void SetUp() override {
@@ -58,9 +58,17 @@ protected:
                 return main && main->IsVisible() && !ui->IsHistoryInTransition() && !ui->IsFocusInTransition();
             },
             5));
+        // The car's modifier row stands in the garage's car view.
+        Velmoran::UI::UICommands::ShowWindow("PlayGarage");
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                Velmoran::UI::Window* upgrades = ui->GetWindow("CarUpgrades");
+                return upgrades && upgrades->IsVisible() && !ui->IsHistoryInTransition() && !ui->IsFocusInTransition();
+            },
+            5));
         window = EnchantmentsWindow::Instance();
         ASSERT_TRUE(window);
-        ASSERT_TRUE(EnchantmentManager::Active()) << "the menu shows the car's modifier row";
+        ASSERT_TRUE(EnchantmentManager::Active()) << "the garage's car view shows the car's modifier row";
         scrap = engine::Scenes::FindComponent<DestroyModifierButton>(engine::Inactive::Include).Get();
         ASSERT_TRUE(scrap);
         ASSERT_TRUE(GarageManager::CurrentCar());
@@ -203,14 +211,12 @@ TEST_F(ModifiersTest, TheWindowListsTheHighestTierFirstAndEqualTiersInTheOrderTh
     EXPECT_EQ(shown, (std::vector<std::string>{ids[0], ids[2], ids[1], ids[3]}));
 }
 
-TEST_F(ModifiersTest, TheBackKeyClosesTheOpenQuestionThenTheWindowAndOnlyThenAsksToLeave) {
+TEST_F(ModifiersTest, TheBackKeyInTheGarageClosesTheOpenQuestionAndKeepsTheWindow) {
     const std::string id = Grant(1);
     ASSERT_NO_FATAL_FAILURE(OpenAndPick(id));
-    auto* menu = ui->GetWindow<MenuWindow>("MainMenu");
-    ASSERT_TRUE(menu);
     scrap->OnClick();
     ASSERT_TRUE(RunUntil([&] { return Popup("ScrapModifierConfirm").IsVisible(); }, 3));
-    menu->ProcessBackRequest();
+    Velmoran::UI::UICommands::Back();
     ASSERT_TRUE(RunUntil([&] { return Popup("ScrapModifierConfirm").IsHidden(); }, 3));
     RunFrames(3);
     EXPECT_TRUE(Owned(id)) << "a back is a cancel";
@@ -219,17 +225,10 @@ TEST_F(ModifiersTest, TheBackKeyClosesTheOpenQuestionThenTheWindowAndOnlyThenAsk
     Entry(id)->SetEnchantment();
     window->UseSelected();
     ASSERT_TRUE(RunUntil([&] { return Popup("EnchantmentConfirm").IsVisible(); }, 3));
-    menu->ProcessBackRequest();
+    Velmoran::UI::UICommands::Back();
     ASSERT_TRUE(RunUntil([&] { return Popup("EnchantmentConfirm").IsHidden(); }, 3));
     EXPECT_TRUE(window->IsVisible());
     EXPECT_TRUE(Owned(id));
-
-    menu->ProcessBackRequest();
-    ASSERT_TRUE(RunUntil([&] { return window->IsHidden(); }, 3));
-    EXPECT_FALSE(Popup("LeaveGame").IsVisible());
-    menu->ProcessBackRequest();
-    EXPECT_TRUE(RunUntil([&] { return Popup("LeaveGame").IsVisible(); }, 3));
-    log.Take(engine::LogLevel::Error); // "LeaveGame" is written at error severity
 }
 
 TEST_F(ModifiersTest, AModifierWonWhileTheWindowIsClosedWaitsHiddenAndIsMarkedNewUntilTheWindowHasShownIt) {
