@@ -1,6 +1,6 @@
 // Opens arbitrary bytes as the preferences store, the file that holds a player's progress: whatever the file holds,
 // the store opens (moving a file that is no store aside), reads every key as each kind without a crash, and keeps
-// a value written to it.
+// a value written to it once it is closed and opened again.
 
 #include "engine/core/log.h"
 #include "engine/io/preferences.h"
@@ -38,5 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (store.GetInt("fuzz.written") != 12345)
             std::abort();
     }
+    // What was written survives closing, whatever the file held before.
+    engine::Preferences again(file);
+    if (again.GetInt("fuzz.written") != 12345)
+        std::abort();
     return 0;
 }
