@@ -37,6 +37,12 @@ bool IsBroken(int status) {
     return status == SQLITE_NOTADB || status == SQLITE_CORRUPT;
 }
 
+/// What a reader meets in a file whose bytes are not a store it can read, as against a file that it may not open or
+/// a disk that fails it.
+bool IsUnreadable(int status) {
+    return IsBroken(status) || status == SQLITE_ERROR || status == SQLITE_FORMAT;
+}
+
 /// An empty database file holds nothing of the player's, unless its write-ahead log still holds what was written.
 bool IsEmptyFile(const std::filesystem::path& file) {
     std::error_code error;
@@ -111,11 +117,19 @@ void Preferences::Open() {
             sqlite3_close(database);
             database = nullptr;
             values.clear();
-            if (!IsBroken(failure) && LoadReadOnly()) {
+            int readFailure = SQLITE_OK;
+            if (!IsBroken(failure) && LoadReadOnly(readFailure)) {
                 LogError("The preferences in {} can only be read ({}): the game starts with them, and what changes "
                          "is saved once the file can be written again",
                          file.string(), reason);
                 return;
+            }
+            // A file that even a reader who writes nothing cannot make sense of (a format that no version of the
+            // store writes, say) holds nothing that the game could use, and left in place it would refuse every
+            // save of every session.
+            if (attempt == 0 && IsUnreadable(readFailure)) {
+                MoveBrokenFileAside(reason);
+                continue;
             }
             LogError("The preferences in {} cannot be read: {}", file.string(), reason);
             values.clear();
@@ -148,7 +162,7 @@ void Preferences::MoveBrokenFileAside(std::string_view reason) {
     movedAside = *aside;
 }
 
-bool Preferences::LoadReadOnly() {
+bool Preferences::LoadReadOnly(int& failure) {
     // A folder that can only be read cannot take the write-ahead log's companion files, which even a reader of such
     // a file makes; read as unchanging, the file needs none.
     std::string uri = "file:";
@@ -161,6 +175,7 @@ bool Preferences::LoadReadOnly() {
     uri += "?immutable=1";
     const int status = sqlite3_open_v2(uri.c_str(), &database, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
     const bool loaded = status == SQLITE_OK && Load();
+    failure = loaded ? SQLITE_OK : status != SQLITE_OK ? status : sqlite3_errcode(database);
     sqlite3_close(database);
     database = nullptr;
     return loaded;

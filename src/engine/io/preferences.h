@@ -74,8 +74,9 @@ private:
     void MoveBrokenFileAside(std::string_view reason);
     bool Load();
     bool LoadInto(std::map<std::string, Value, std::less<>>& into);
-    /// Reads the file without writing anything beside it, and closes it again.
-    bool LoadReadOnly();
+    /// Reads the file without writing anything beside it, and closes it again; `failure` is the reader's error when
+    /// it fails.
+    bool LoadReadOnly(int& failure);
     bool WriteChanges();
     bool FlushFailed(std::string_view reason);
     template <class T>

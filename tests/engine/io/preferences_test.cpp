@@ -316,6 +316,31 @@ TEST_F(PreferencesHostileTest, AnEmptyFileOrADamagedValueIsKeptAsideAndSaidOnce)
     EXPECT_EQ(preferences.GetInt("coins"), 4);
 }
 
+// A file that starts as a store but says it is of a format that no store writes: it is kept aside as a broken one,
+// rather than refusing every save.
+TEST_F(PreferencesHostileTest, AFileOfAFormatThatNoStoreWritesIsMovedAsideAndTheSessionIsSaved) {
+    // The header of a store of 4,096-byte pages, but of schema format 5, which no version of the store writes.
+    std::string damaged("SQLite format 3\0\x10\0\1\1\0\x40\x20\x20", 24);
+    damaged.resize(100, '\0');
+    damaged[47] = 5;
+    folder.Write("prefs/preferences.db", damaged);
+    LogRecorder log;
+    std::filesystem::path aside;
+    {
+        Preferences preferences(File());
+        aside = preferences.MovedAside();
+        preferences.SetInt("coins", 12345);
+        EXPECT_TRUE(preferences.Flush());
+    }
+    EXPECT_EQ(Preferences(File()).GetInt("coins"), 12345);
+    const auto errors = log.Take(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_THAT(errors[0], ::testing::HasSubstr("unsupported file format"));
+    ASSERT_FALSE(aside.empty());
+    std::ifstream in(aside, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), damaged);
+}
+
 class SharedPreferencesTest : public EngineTest {};
 
 TEST_F(SharedPreferencesTest, LiveInTheDataFolderAndOutlastTheEngine) {
