@@ -139,17 +139,12 @@ void Preferences::Open() {
     }
 }
 
-void Preferences::MoveBrokenFileAside(std::string_view reason) {
+std::optional<std::filesystem::path> Preferences::CloseAndMoveAside() {
     sqlite3_close(database);
     database = nullptr;
-    values.clear();
     const auto aside = engine::MoveBrokenFileAside(file);
-    if (!aside) {
-        LogError("The preferences in {} are broken ({}) and cannot be moved aside; the game starts with none and "
-                 "leaves the file as it is",
-                 file.string(), reason);
-        return;
-    }
+    if (!aside)
+        return std::nullopt;
     for (const char* companion : {"-wal", "-shm"}) {
         std::filesystem::path from = file, to = *aside;
         from += companion;
@@ -157,9 +152,50 @@ void Preferences::MoveBrokenFileAside(std::string_view reason) {
         std::error_code ignored;
         std::filesystem::rename(from, to, ignored);
     }
+    movedAside = *aside;
+    return aside;
+}
+
+void Preferences::MoveBrokenFileAside(std::string_view reason) {
+    values.clear();
+    const auto aside = CloseAndMoveAside();
+    if (!aside) {
+        LogError("The preferences in {} are broken ({}) and cannot be moved aside; the game starts with none and "
+                 "leaves the file as it is",
+                 file.string(), reason);
+        return;
+    }
     LogError("The preferences in {} were broken ({}); they are kept as {}, and the game starts with none",
              file.string(), reason, aside->filename().string());
-    movedAside = *aside;
+}
+
+bool Preferences::Rebuild(std::string_view reason) {
+    // Everything that the file gave at the start is in memory with what changed since, so a new file loses nothing
+    // that could be read; the damaged one is kept for what could not.
+    const auto aside = CloseAndMoveAside();
+    if (!aside)
+        return false;
+    if (sqlite3_open_v2(file.c_str(), &database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        sqlite3_close(database);
+        database = nullptr;
+        return false;
+    }
+    Configure(database);
+    std::set<std::string, std::less<>> everything;
+    for (const auto& entry : values)
+        everything.insert(entry.first);
+    const auto changed = std::exchange(changedKeys, std::move(everything));
+    const bool cleared = std::exchange(clearedAll, false);
+    if (!CreateTable(database) || !Execute(database, "BEGIN IMMEDIATE") || !WriteChanges() ||
+        !Execute(database, "COMMIT")) {
+        Execute(database, "ROLLBACK");
+        changedKeys = changed;
+        clearedAll = cleared;
+        return false;
+    }
+    LogError("The preferences in {} were damaged ({}); they are kept as {}, and what the game holds is saved anew",
+             file.string(), reason, aside->filename().string());
+    return true;
 }
 
 bool Preferences::LoadReadOnly(int& failure) {
@@ -347,12 +383,13 @@ bool Preferences::Flush() {
     // so that what the session changed is not lost once the cause goes.
     if (!database && !Reopen())
         return FlushFailed(fmt::format("{} cannot be opened for writing", file.string()));
-    if (!Execute(database, "BEGIN IMMEDIATE"))
-        return FlushFailed(fmt::format("{}: {}", file.string(), sqlite3_errmsg(database)));
-    if (!WriteChanges() || !Execute(database, "COMMIT")) {
-        const std::string reason = fmt::format("{}: {}", file.string(), sqlite3_errmsg(database));
+    if (!Execute(database, "BEGIN IMMEDIATE") || !WriteChanges() || !Execute(database, "COMMIT")) {
+        // A file that reads but whose pages are damaged where the write goes refuses every later save too.
+        const bool broken = IsBroken(sqlite3_errcode(database));
+        const std::string reason = sqlite3_errmsg(database);
         Execute(database, "ROLLBACK");
-        return FlushFailed(reason);
+        if (!broken || !Rebuild(reason))
+            return FlushFailed(fmt::format("{}: {}", file.string(), reason));
     }
     changedKeys.clear();
     clearedAll = false;

@@ -71,7 +71,11 @@ private:
     void Open();
     /// Opens the file for writing after it could not be at first, and takes in what it holds beside the changes.
     bool Reopen();
+    /// Closes the database and renames the file and its companions aside; none when it cannot be moved.
+    std::optional<std::filesystem::path> CloseAndMoveAside();
     void MoveBrokenFileAside(std::string_view reason);
+    /// Moves a file that can no longer be written aside and writes everything held to a new one.
+    bool Rebuild(std::string_view reason);
     bool Load();
     bool LoadInto(std::map<std::string, Value, std::less<>>& into);
     /// Reads the file without writing anything beside it, and closes it again; `failure` is the reader's error when

@@ -341,6 +341,40 @@ TEST_F(PreferencesHostileTest, AFileOfAFormatThatNoStoreWritesIsMovedAsideAndThe
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), damaged);
 }
 
+// A file that reads whole but is damaged where a write goes: its list of free pages leads past its end.
+TEST_F(PreferencesHostileTest, AFileThatReadsButCannotBeWrittenIsKeptAsideAndWrittenAnew) {
+    {
+        Preferences preferences(File());
+        for (int i = 0; i < 40; ++i)
+            preferences.SetString("filler" + std::to_string(i), std::string(2000, 'x'));
+        preferences.SetInt("coins", 7);
+        ASSERT_TRUE(preferences.Flush());
+        for (int i = 0; i < 40; ++i)
+            preferences.Delete("filler" + std::to_string(i));
+        ASSERT_TRUE(preferences.Flush());
+    }
+    {
+        std::fstream database(File(), std::ios::in | std::ios::out | std::ios::binary);
+        database.seekp(32); // the first page of the free list, big-endian
+        database.write("\0\0\xff\xff", 4);
+    }
+    LogRecorder log;
+    {
+        Preferences preferences(File());
+        ASSERT_EQ(preferences.GetInt("coins"), 7);
+        preferences.SetString("save", std::string(3000, 'y')); // takes pages from the free list
+        EXPECT_TRUE(preferences.Flush());
+        EXPECT_FALSE(preferences.MovedAside().empty());
+    }
+    const auto errors = log.Take(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_THAT(errors[0], ::testing::HasSubstr("saved anew"));
+    Preferences reopened(File());
+    EXPECT_EQ(reopened.GetInt("coins"), 7);
+    EXPECT_EQ(reopened.GetString("save"), std::string(3000, 'y'));
+    EXPECT_FALSE(reopened.Has("filler0"));
+}
+
 class SharedPreferencesTest : public EngineTest {};
 
 TEST_F(SharedPreferencesTest, LiveInTheDataFolderAndOutlastTheEngine) {
