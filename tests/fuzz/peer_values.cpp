@@ -2,7 +2,7 @@
 // remote calls, with the kinds of values that the game's behaviours replicate. Each must be refused with a wire error,
 // leaving the property as it was and the call's body unrun, or give values that are valid for their types (a truth
 // value 0 or 1, a named enumerator, finite numbers, a rotation of unit length, a text within its bound) and that
-// travel again as the very same bytes.
+// travel again as the same values, a call's arguments as the very same bytes.
 
 #include "engine/math/quaternion.h"
 #include "engine/session/player_ref.h"
@@ -91,6 +91,12 @@ private:
 };
 
 template <class T>
+T Decode(std::span<const std::uint8_t> bytes, std::size_t limit) {
+    engine::wire::Reader in(bytes);
+    return engine::WireCodec<T>::Read(in, limit);
+}
+
+template <class T>
 void ReadProperty(engine::Replicated<T>& property, std::span<const std::uint8_t> bytes, std::size_t limit = 0) {
     const T before = property.Get();
     engine::wire::Reader in(bytes);
@@ -107,8 +113,9 @@ void ReadProperty(engine::Replicated<T>& property, std::span<const std::uint8_t>
     if constexpr (std::is_same_v<T, std::string>)
         if (limit && value.size() > limit)
             std::abort(); // a text longer than its property allows
-    if (Encode(value) != std::vector<std::uint8_t>(bytes.begin(), bytes.end()))
-        std::abort(); // what was taken does not travel as what came
+    // Zeros of either sign are one value, so the property may keep the zero it had; it travels again as itself.
+    if (!(Decode<T>(bytes, limit) == value) || !(Decode<T>(Encode(value), limit) == value))
+        std::abort(); // what was taken is not what came
 }
 
 void Deliver(Crew& crew, engine::detail::RemoteCallBase& call, std::span<const std::uint8_t> payload) {
