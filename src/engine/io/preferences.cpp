@@ -62,6 +62,25 @@ void Configure(sqlite3* database) {
     Execute(database, "PRAGMA synchronous=FULL");
 }
 
+/// What a check of the file's pages finds wrong with them, or nothing when they are sound (or cannot be checked).
+std::optional<std::string> Damage(sqlite3* database) {
+    Statement check(database, "PRAGMA quick_check(1)");
+    if (!check)
+        return std::nullopt;
+    const int status = sqlite3_step(check.Get());
+    if (status == SQLITE_ROW) {
+        const auto* found = reinterpret_cast<const char*>(sqlite3_column_text(check.Get(), 0));
+        if (!found || std::string_view(found) == "ok")
+            return std::nullopt;
+        // The first line may only say which database of the connection the fault is in.
+        const std::string_view fault(found);
+        return std::string(fault.substr(fault.find_last_of('\n') + 1));
+    }
+    if (IsBroken(status))
+        return sqlite3_errmsg(database);
+    return std::nullopt;
+}
+
 bool CreateTable(sqlite3* database) {
     return Execute(database,
                    "CREATE TABLE IF NOT EXISTS preferences (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID");
@@ -109,8 +128,14 @@ void Preferences::Open() {
         // A file that can only be read still gives its values; its flushes then fail and say so.
         Configure(database);
         CreateTable(database);
-        if (Load())
+        if (Load()) {
+            // A file may read whole and still be damaged: a save into its damaged pages can then leave it unreadable,
+            // which loses all of it at the next start. Saved anew at once, it loses nothing that could be read.
+            if (const auto damage = Damage(database); damage && !Rebuild(*damage))
+                LogError("The preferences in {} are damaged ({}), and cannot be saved anew yet", file.string(),
+                         *damage);
             return;
+        }
         const int failure = sqlite3_errcode(database);
         const std::string reason = sqlite3_errmsg(database);
         if (!IsBroken(failure) || attempt > 0) {
@@ -181,18 +206,16 @@ bool Preferences::Rebuild(std::string_view reason) {
         return false;
     }
     Configure(database);
-    std::set<std::string, std::less<>> everything;
+    // Once the damaged file is aside, the new one holds nothing, so everything is a change until a save succeeds.
     for (const auto& entry : values)
-        everything.insert(entry.first);
-    const auto changed = std::exchange(changedKeys, std::move(everything));
-    const bool cleared = std::exchange(clearedAll, false);
+        changedKeys.insert(entry.first);
+    clearedAll = false;
     if (!CreateTable(database) || !Execute(database, "BEGIN IMMEDIATE") || !WriteChanges() ||
         !Execute(database, "COMMIT")) {
         Execute(database, "ROLLBACK");
-        changedKeys = changed;
-        clearedAll = cleared;
         return false;
     }
+    changedKeys.clear();
     LogError("The preferences in {} were damaged ({}); they are kept as {}, and what the game holds is saved anew",
              file.string(), reason, aside->filename().string());
     return true;

@@ -375,6 +375,60 @@ TEST_F(PreferencesHostileTest, AFileThatReadsButCannotBeWrittenIsKeptAsideAndWri
     EXPECT_FALSE(reopened.Has("filler0"));
 }
 
+// A file that reads whole, but one entry of its table's page points into the page's header: a save into that page
+// may leave the file unreadable, and all of it would go aside at the next start.
+TEST_F(PreferencesHostileTest, AFileWithDamagedPagesIsSavedAnewAtTheStart) {
+    {
+        Preferences preferences(File());
+        for (int i = 0; i < 20; ++i)
+            preferences.SetInt(fmt::format("key{:02}", i), i);
+        ASSERT_TRUE(preferences.Flush());
+    }
+    {
+        std::fstream database(File(), std::ios::in | std::ios::out | std::ios::binary);
+        unsigned char header[2];
+        database.seekg(16); // the page size, big-endian
+        database.read(reinterpret_cast<char*>(header), 2);
+        const int pageSize = header[0] << 8 | header[1];
+        ASSERT_GE(pageSize, 512);
+        database.seekg(pageSize + 3); // the table's page: its number of entries, then after its header where each is
+        database.read(reinterpret_cast<char*>(header), 2);
+        const int entries = header[0] << 8 | header[1];
+        ASSERT_EQ(entries, 20);
+        database.seekp(pageSize + 8 + 2 * (entries - 1));
+        database.write("\0\x39", 2);
+    }
+    LogRecorder log;
+    {
+        Preferences preferences(File());
+        EXPECT_EQ(preferences.GetInt("key00"), 0);
+        EXPECT_EQ(preferences.GetInt("key18"), 18);
+        EXPECT_FALSE(preferences.MovedAside().empty());
+        preferences.SetInt("coins", 7);
+        EXPECT_TRUE(preferences.Flush());
+    }
+    const auto errors = log.Take(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_THAT(errors[0], ::testing::HasSubstr("saved anew"));
+    // The new file is sound, and holds what the damaged one gave and what the session saved.
+    sqlite3* database = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(File().c_str(), &database, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    std::string check;
+    sqlite3_exec(
+        database, "PRAGMA quick_check",
+        [](void* into, int, char** columns, char**) {
+            *static_cast<std::string*>(into) += columns[0];
+            return 0;
+        },
+        &check, nullptr);
+    sqlite3_close(database);
+    EXPECT_EQ(check, "ok");
+    Preferences reopened(File());
+    EXPECT_EQ(reopened.GetInt("key00"), 0);
+    EXPECT_EQ(reopened.GetInt("key18"), 18);
+    EXPECT_EQ(reopened.GetInt("coins"), 7);
+}
+
 class SharedPreferencesTest : public EngineTest {};
 
 TEST_F(SharedPreferencesTest, LiveInTheDataFolderAndOutlastTheEngine) {
