@@ -190,6 +190,7 @@ void Preferences::MoveBrokenFileAside(std::string_view reason) {
                  file.string(), reason);
         return;
     }
+    startedAfresh = true;
     LogError("The preferences in {} were broken ({}); they are kept as {}, and the game starts with none",
              file.string(), reason, aside->filename().string());
 }

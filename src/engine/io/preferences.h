@@ -61,6 +61,9 @@ public:
     /// Where a broken file was moved when the store was opened, or where `KeepDamagedCopy` copied it; empty when
     /// neither happened.
     const std::filesystem::path& MovedAside() const { return movedAside; }
+    /// Whether the store began empty because the file it found could not be read at all (that file is then at
+    /// `MovedAside`), as against one kept aside after everything readable in it was saved anew.
+    bool StartedAfresh() const { return startedAfresh; }
     /// For a reader that found a value it cannot use: copies the file as it stands to "...broken-DATE" beside it and
     /// logs the reason, so that whoever mends it has the old bytes. Done once per store; later calls do nothing.
     void KeepDamagedCopy(std::string_view reason);
@@ -95,6 +98,7 @@ private:
     bool clearedAll = false;
     bool failing = false; ///< The last flush failed, and said so.
     std::filesystem::path movedAside;
+    bool startedAfresh = false;
     bool keptDamagedCopy = false;
 };
 

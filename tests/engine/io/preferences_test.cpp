@@ -116,6 +116,7 @@ TEST_F(PreferencesTest, BrokenFileIsMovedAsideAndKept) {
     {
         Preferences preferences(File());
         EXPECT_FALSE(preferences.Has("anything"));
+        EXPECT_TRUE(preferences.StartedAfresh());
         preferences.SetInt("fresh", 1);
         EXPECT_TRUE(preferences.Flush());
     }
@@ -404,6 +405,7 @@ TEST_F(PreferencesHostileTest, AFileWithDamagedPagesIsSavedAnewAtTheStart) {
         EXPECT_EQ(preferences.GetInt("key00"), 0);
         EXPECT_EQ(preferences.GetInt("key18"), 18);
         EXPECT_FALSE(preferences.MovedAside().empty());
+        EXPECT_FALSE(preferences.StartedAfresh());
         preferences.SetInt("coins", 7);
         EXPECT_TRUE(preferences.Flush());
     }
