@@ -202,11 +202,15 @@ void MenuState::TellOfSavingTrouble() {
         title = "Progress cannot be saved";
         message = "The game cannot write to its data folder. You can play, but what changes is lost when the "
                   "game closes.";
-    } else if (!preferences.MovedAside().empty()) {
+    } else if (preferences.StartedAfresh()) {
         title = "Saved data was damaged";
         // The file's own name is in the log; in the dialog it would not fit.
         message = "Your saved settings could not be read, so the game started afresh. The damaged file is kept in "
                   "the data folder.";
+    } else if (!preferences.MovedAside().empty()) {
+        title = "Saved data was damaged";
+        message = "The game kept all that it could read of your saved data and goes on with it. A copy of the "
+                  "damaged file is kept in the data folder.";
     } else {
         return;
     }

@@ -47,6 +47,12 @@ bool IsBroken(int status) {
     return status == SQLITE_NOTADB || status == SQLITE_CORRUPT;
 }
 
+/// What a reader meets in a file whose bytes are not a store it can read, as against a file that it may not open or
+/// a disk that fails it.
+bool IsUnreadable(int status) {
+    return IsBroken(status) || status == SQLITE_ERROR || status == SQLITE_FORMAT;
+}
+
 /// An empty database file holds nothing of the player's, unless its write-ahead log still holds what was written.
 bool IsEmptyFile(const std::filesystem::path& file) {
     std::error_code error;
@@ -64,6 +70,25 @@ void Configure(sqlite3* database) {
     // on the next start.
     Execute(database, "PRAGMA journal_mode=WAL");
     Execute(database, "PRAGMA synchronous=FULL");
+}
+
+/// What a check of the file's pages finds wrong with them, or nothing when they are sound (or cannot be checked).
+std::optional<std::string> Damage(sqlite3* database) {
+    Statement check(database, "PRAGMA quick_check(1)");
+    if (!check)
+        return std::nullopt;
+    const int status = sqlite3_step(check.Get());
+    if (status == SQLITE_ROW) {
+        const auto* found = reinterpret_cast<const char*>(sqlite3_column_text(check.Get(), 0));
+        if (!found || std::string_view(found) == "ok")
+            return std::nullopt;
+        // The first line may only say which database of the connection the fault is in.
+        const std::string_view fault(found);
+        return std::string(fault.substr(fault.find_last_of('\n') + 1));
+    }
+    if (IsBroken(status))
+        return sqlite3_errmsg(database);
+    return std::nullopt;
 }
 
 bool CreateTable(sqlite3* database) {
@@ -113,19 +138,33 @@ void Preferences::Open() {
         // A file that can only be read still gives its values; its flushes then fail and say so.
         Configure(database);
         CreateTable(database);
-        if (Load())
+        if (Load()) {
+            // A file may read whole and still be damaged: a save into its damaged pages can then leave it unreadable,
+            // which loses all of it at the next start. Saved anew at once, it loses nothing that could be read.
+            if (const auto damage = Damage(database); damage && !Rebuild(*damage))
+                LogError("The preferences in {} are damaged ({}), and cannot be saved anew yet", file.string(),
+                         *damage);
             return;
+        }
         const int failure = sqlite3_errcode(database);
         const std::string reason = ErrorOf(database, failure);
         if (!IsBroken(failure) || attempt > 0) {
             sqlite3_close(database);
             database = nullptr;
             values.clear();
-            if (!IsBroken(failure) && LoadReadOnly()) {
+            int readFailure = SQLITE_OK;
+            if (!IsBroken(failure) && LoadReadOnly(readFailure)) {
                 LogError("The preferences in {} can only be read ({}): the game starts with them, and what changes "
                          "is saved once the file can be written again",
                          file.string(), reason);
                 return;
+            }
+            // A file that even a reader who writes nothing cannot make sense of (a format that no version of the
+            // store writes, say) holds nothing that the game could use, and left in place it would refuse every
+            // save of every session.
+            if (attempt == 0 && IsUnreadable(readFailure)) {
+                MoveBrokenFileAside(reason);
+                continue;
             }
             LogError("The preferences in {} cannot be read: {}", file.string(), reason);
             values.clear();
@@ -135,17 +174,12 @@ void Preferences::Open() {
     }
 }
 
-void Preferences::MoveBrokenFileAside(std::string_view reason) {
+std::optional<std::filesystem::path> Preferences::CloseAndMoveAside() {
     sqlite3_close(database);
     database = nullptr;
-    values.clear();
     const auto aside = engine::MoveBrokenFileAside(file);
-    if (!aside) {
-        LogError("The preferences in {} are broken ({}) and cannot be moved aside; the game starts with none and "
-                 "leaves the file as it is",
-                 file.string(), reason);
-        return;
-    }
+    if (!aside)
+        return std::nullopt;
     for (const char* companion : {"-wal", "-shm"}) {
         std::filesystem::path from = file, to = *aside;
         from += companion;
@@ -153,12 +187,52 @@ void Preferences::MoveBrokenFileAside(std::string_view reason) {
         std::error_code ignored;
         std::filesystem::rename(from, to, ignored);
     }
-    LogError("The preferences in {} were broken ({}); they are kept as {}, and the game starts with none",
-             file.string(), reason, aside->filename().string());
     movedAside = *aside;
+    return aside;
 }
 
-bool Preferences::LoadReadOnly() {
+void Preferences::MoveBrokenFileAside(std::string_view reason) {
+    values.clear();
+    const auto aside = CloseAndMoveAside();
+    if (!aside) {
+        LogError("The preferences in {} are broken ({}) and cannot be moved aside; the game starts with none and "
+                 "leaves the file as it is",
+                 file.string(), reason);
+        return;
+    }
+    startedAfresh = true;
+    LogError("The preferences in {} were broken ({}); they are kept as {}, and the game starts with none",
+             file.string(), reason, aside->filename().string());
+}
+
+bool Preferences::Rebuild(std::string_view reason) {
+    // Everything that the file gave at the start is in memory with what changed since, so a new file loses nothing
+    // that could be read; the damaged one is kept for what could not.
+    const auto aside = CloseAndMoveAside();
+    if (!aside)
+        return false;
+    if (sqlite3_open_v2(file.c_str(), &database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        sqlite3_close(database);
+        database = nullptr;
+        return false;
+    }
+    Configure(database);
+    // Once the damaged file is aside, the new one holds nothing, so everything is a change until a save succeeds.
+    for (const auto& entry : values)
+        changedKeys.insert(entry.first);
+    clearedAll = false;
+    if (!CreateTable(database) || !Execute(database, "BEGIN IMMEDIATE") || !WriteChanges() ||
+        !Execute(database, "COMMIT")) {
+        Execute(database, "ROLLBACK");
+        return false;
+    }
+    changedKeys.clear();
+    LogError("The preferences in {} were damaged ({}); they are kept as {}, and what the game holds is saved anew",
+             file.string(), reason, aside->filename().string());
+    return true;
+}
+
+bool Preferences::LoadReadOnly(int& failure) {
     // A folder that can only be read cannot take the write-ahead log's companion files, which even a reader of such
     // a file makes; read as unchanging, the file needs none.
     std::string uri = "file:";
@@ -171,6 +245,7 @@ bool Preferences::LoadReadOnly() {
     uri += "?immutable=1";
     const int status = sqlite3_open_v2(uri.c_str(), &database, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
     const bool loaded = status == SQLITE_OK && Load();
+    failure = loaded ? SQLITE_OK : status != SQLITE_OK ? status : sqlite3_errcode(database);
     sqlite3_close(database);
     database = nullptr;
     return loaded;
@@ -344,12 +419,13 @@ bool Preferences::Flush() {
     std::string whyNot;
     if (!database && !Reopen(whyNot))
         return FlushFailed(fmt::format("{} cannot be opened for writing: {}", file.string(), whyNot));
-    if (!Execute(database, "BEGIN IMMEDIATE"))
-        return FlushFailed(fmt::format("{}: {}", file.string(), ErrorOf(database, SQLITE_ERROR)));
-    if (!WriteChanges() || !Execute(database, "COMMIT")) {
-        const std::string reason = fmt::format("{}: {}", file.string(), ErrorOf(database, SQLITE_ERROR));
+    if (!Execute(database, "BEGIN IMMEDIATE") || !WriteChanges() || !Execute(database, "COMMIT")) {
+        // A file that reads but whose pages are damaged where the write goes refuses every later save too.
+        const bool broken = IsBroken(sqlite3_errcode(database));
+        const std::string reason = ErrorOf(database, SQLITE_ERROR);
         Execute(database, "ROLLBACK");
-        return FlushFailed(reason);
+        if (!broken || !Rebuild(reason))
+            return FlushFailed(fmt::format("{}: {}", file.string(), reason));
     }
     changedKeys.clear();
     clearedAll = false;

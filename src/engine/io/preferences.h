@@ -61,6 +61,9 @@ public:
     /// Where a broken file was moved when the store was opened, or where `KeepDamagedCopy` copied it; empty when
     /// neither happened.
     const std::filesystem::path& MovedAside() const { return movedAside; }
+    /// Whether the store began empty because the file it found could not be read at all (that file is then at
+    /// `MovedAside`), as against one kept aside after everything readable in it was saved anew.
+    bool StartedAfresh() const { return startedAfresh; }
     /// For a reader that found a value it cannot use: copies the file as it stands to "...broken-DATE" beside it and
     /// logs the reason, so that whoever mends it has the old bytes. Done once per store; later calls do nothing.
     void KeepDamagedCopy(std::string_view reason);
@@ -72,11 +75,16 @@ private:
     /// Opens the file for writing after it could not be at first, and takes in what it holds beside the changes;
     /// false, with the reason, when it still cannot.
     bool Reopen(std::string& whyNot);
+    /// Closes the database and renames the file and its companions aside; none when it cannot be moved.
+    std::optional<std::filesystem::path> CloseAndMoveAside();
     void MoveBrokenFileAside(std::string_view reason);
+    /// Moves a file that can no longer be written aside and writes everything held to a new one.
+    bool Rebuild(std::string_view reason);
     bool Load();
     bool LoadInto(std::map<std::string, Value, std::less<>>& into);
-    /// Reads the file without writing anything beside it, and closes it again.
-    bool LoadReadOnly();
+    /// Reads the file without writing anything beside it, and closes it again; `failure` is the reader's error when
+    /// it fails.
+    bool LoadReadOnly(int& failure);
     bool WriteChanges();
     bool FlushFailed(std::string_view reason);
     template <class T>
@@ -91,6 +99,7 @@ private:
     bool clearedAll = false;
     bool failing = false; ///< The last flush failed, and said so.
     std::filesystem::path movedAside;
+    bool startedAfresh = false;
     bool keptDamagedCopy = false;
 };
 

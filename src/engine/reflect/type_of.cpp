@@ -122,9 +122,11 @@ void SetContainer(TypeInfo& type, TypeKind kind, TypeGetter element, TypeGetter 
 }
 
 void AddEnumerators(TypeInfo& type, std::string_view signature, int first) {
-    // The signature ends in "[with auto ...Values = {A::X, (A)1, A::Y}]": a value without a name is a cast.
-    const std::size_t open = signature.find("= {");
-    const std::size_t close = signature.rfind('}');
+    // GCC ends the signature in "[with auto ...Values = {A::X, (A)1, A::Y}]", Clang in "[Values = <A::X, (A)1,
+    // A::Y>]": a value without a name is a cast.
+    const bool braces = signature.find("= {") != std::string_view::npos;
+    const std::size_t open = signature.find(braces ? "= {" : "= <");
+    const std::size_t close = signature.rfind(braces ? '}' : '>');
     if (open == std::string_view::npos || close == std::string_view::npos || close < open)
         return;
     std::string_view values = signature.substr(open + 3, close - open - 3);

@@ -12,6 +12,8 @@
 #include "framework/services/web_request.h"
 #include "framework/util/file_utility.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -51,13 +53,7 @@ std::optional<AssetMetadata> ReadMeta(std::string_view metaPath) {
     const auto text = FileUtility::ReadTextFile(metaPath, Persistent);
     if (!text || text->empty())
         return std::nullopt;
-    try {
-        if (auto meta = Json::DeserializeFromString<AssetMetadata>(*text))
-            return *meta;
-    } catch (const std::exception& error) {
-        Log::WarningFormat("Could not read meta file due to: {0}.", error.what());
-    }
-    return std::nullopt;
+    return AssetMetadata::Read(*text);
 }
 
 /// The data file of a cache path: the path with the extension that its meta file records.
@@ -175,6 +171,28 @@ void Config::AssetsConfigNode::Describe(engine::TypeBuilder<AssetsConfigNode>& t
     type.Field("temporaryResourcesRetention", &AssetsConfigNode::temporaryResourcesRetention);
     type.Field("serverConfig", &AssetsConfigNode::serverConfig);
     type.Field("resources", &AssetsConfigNode::resources);
+}
+
+std::optional<AssetMetadata> AssetMetadata::Read(std::string_view text) {
+    std::shared_ptr<AssetMetadata> meta;
+    try {
+        meta = Json::DeserializeFromString<AssetMetadata>(text);
+    } catch (const std::exception& error) {
+        Log::WarningFormat("Could not read meta file due to: {0}.", error.what());
+        return std::nullopt;
+    }
+    if (!meta)
+        return std::nullopt;
+    const std::string_view extension = meta->fileExtension;
+    const bool plain = extension.empty() || (extension.size() > 1 && extension.front() == '.' &&
+                                             std::all_of(extension.begin() + 1, extension.end(), [](char c) {
+                                                 return std::isalnum(static_cast<unsigned char>(c)) != 0;
+                                             }));
+    if (!plain) {
+        Log::WarningFormat("A meta file names the extension '{0}', which is none.", meta->fileExtension);
+        return std::nullopt;
+    }
+    return *meta;
 }
 
 void AssetMetadata::Describe(engine::TypeBuilder<AssetMetadata>& type) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -86,6 +87,11 @@ struct AssetMetadata {
     std::uint32_t fileVersion = 0;
     std::string mimeType;
     std::string fileExtension; ///< with its dot, or empty
+
+    /// The metadata of a meta file's text. Nothing for text that is no metadata, and for an extension that is more
+    /// than a dot and letters or digits: the data file's name is the cache path and it, so anything else could
+    /// name a file outside the cache, which a damaged or planted meta file would then have read or deleted.
+    static std::optional<AssetMetadata> Read(std::string_view text);
 
     static void Describe(engine::TypeBuilder<AssetMetadata>& type);
 };

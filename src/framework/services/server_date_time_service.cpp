@@ -33,15 +33,6 @@ std::shared_ptr<ServerDateTimeConfigNode> Settings() {
     return std::make_shared<ServerDateTimeConfigNode>();
 }
 
-/// A body that is the date and time; a zone makes it universal time, and a text without one is taken as it is.
-std::optional<engine::DateTime> ParseBody(std::string_view body) {
-    while (!body.empty() && std::isspace(static_cast<unsigned char>(body.back())))
-        body.remove_suffix(1);
-    while (!body.empty() && std::isspace(static_cast<unsigned char>(body.front())))
-        body.remove_prefix(1);
-    return engine::DateTime::Parse(body);
-}
-
 /// Only for information: a time server out of reach is the network's state, not a fault, and the request goes on
 /// over HTTPS; its final failure is reported on its own.
 void LogNtpFailure(std::string_view server, std::string_view reason) {
@@ -188,6 +179,14 @@ void NtpServerTimeRequest::Finish(std::optional<engine::DateTime> time) {
     Completed.Raise(this);
 }
 
+std::optional<engine::DateTime> HttpClientTimeRequest::ParseBody(std::string_view body) {
+    while (!body.empty() && std::isspace(static_cast<unsigned char>(body.back())))
+        body.remove_suffix(1);
+    while (!body.empty() && std::isspace(static_cast<unsigned char>(body.front())))
+        body.remove_prefix(1);
+    return engine::DateTime::Parse(body);
+}
+
 bool HttpClientTimeRequest::Send() {
     const auto settings = Settings();
     engine::HttpRequest request = engine::HttpRequest::Get(settings->httpsRequestURL);
@@ -251,7 +250,7 @@ engine::DateTime EngineWebRequestTimeRequest::ReceivedDate() {
     if (!Success())
         return {};
     const Web::WebResponse& response = *request->Response;
-    if (auto time = ParseBody(response.Text()))
+    if (auto time = HttpClientTimeRequest::ParseBody(response.Text()))
         return *time;
     const std::string message =
         fmt::format("Error with server response when parsing date & time.\nStatusCode: {}\nReceived data: {}",

@@ -12,6 +12,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Velmoran::Web {
@@ -96,6 +97,10 @@ private:
 /// Asks the HTTPS endpoint for a body that is the date and time as text.
 class HttpClientTimeRequest : public ITimeRequest, public engine::Tracked {
 public:
+    /// The date and time that an answer's body holds, space around it aside: with a zone it is universal time, and a
+    /// text without one is taken as it is. Nothing for a body that is no date and time.
+    static std::optional<engine::DateTime> ParseBody(std::string_view body);
+
     bool Send() override;
     bool IsCompleted() const override { return completed; }
     bool Success() const override { return received.has_value(); }

@@ -118,6 +118,7 @@ TEST_F(PreferencesTest, BrokenFileIsMovedAsideAndKept) {
     {
         Preferences preferences(File());
         EXPECT_FALSE(preferences.Has("anything"));
+        EXPECT_TRUE(preferences.StartedAfresh());
         preferences.SetInt("fresh", 1);
         EXPECT_TRUE(preferences.Flush());
     }
@@ -351,6 +352,120 @@ TEST_F(PreferencesHostileTest, AnEmptyFileOrADamagedValueIsKeptAsideAndSaidOnce)
     ASSERT_EQ(kept().size(), 2u);
     EXPECT_EQ(Preferences(preferences.MovedAside()).GetInt("coins"), 4);
     EXPECT_EQ(preferences.GetInt("coins"), 4);
+}
+
+// A file that starts as a store but says it is of a format that no store writes: it is kept aside as a broken one,
+// rather than refusing every save.
+TEST_F(PreferencesHostileTest, AFileOfAFormatThatNoStoreWritesIsMovedAsideAndTheSessionIsSaved) {
+    // The header of a store of 4,096-byte pages, but of schema format 5, which no version of the store writes.
+    std::string damaged("SQLite format 3\0\x10\0\1\1\0\x40\x20\x20", 24);
+    damaged.resize(100, '\0');
+    damaged[47] = 5;
+    folder.Write("prefs/preferences.db", damaged);
+    LogRecorder log;
+    std::filesystem::path aside;
+    {
+        Preferences preferences(File());
+        aside = preferences.MovedAside();
+        preferences.SetInt("coins", 12345);
+        EXPECT_TRUE(preferences.Flush());
+    }
+    EXPECT_EQ(Preferences(File()).GetInt("coins"), 12345);
+    const auto errors = log.Take(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_THAT(errors[0], ::testing::HasSubstr("unsupported file format"));
+    ASSERT_FALSE(aside.empty());
+    std::ifstream in(aside, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), damaged);
+}
+
+// A file that reads whole but is damaged where a write goes: its list of free pages leads past its end.
+TEST_F(PreferencesHostileTest, AFileThatReadsButCannotBeWrittenIsKeptAsideAndWrittenAnew) {
+    {
+        Preferences preferences(File());
+        for (int i = 0; i < 40; ++i)
+            preferences.SetString("filler" + std::to_string(i), std::string(2000, 'x'));
+        preferences.SetInt("coins", 7);
+        ASSERT_TRUE(preferences.Flush());
+        for (int i = 0; i < 40; ++i)
+            preferences.Delete("filler" + std::to_string(i));
+        ASSERT_TRUE(preferences.Flush());
+    }
+    {
+        std::fstream database(File(), std::ios::in | std::ios::out | std::ios::binary);
+        database.seekp(32); // the first page of the free list, big-endian
+        database.write("\0\0\xff\xff", 4);
+    }
+    LogRecorder log;
+    {
+        Preferences preferences(File());
+        ASSERT_EQ(preferences.GetInt("coins"), 7);
+        preferences.SetString("save", std::string(3000, 'y')); // takes pages from the free list
+        EXPECT_TRUE(preferences.Flush());
+        EXPECT_FALSE(preferences.MovedAside().empty());
+    }
+    const auto errors = log.Take(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_THAT(errors[0], ::testing::HasSubstr("saved anew"));
+    Preferences reopened(File());
+    EXPECT_EQ(reopened.GetInt("coins"), 7);
+    EXPECT_EQ(reopened.GetString("save"), std::string(3000, 'y'));
+    EXPECT_FALSE(reopened.Has("filler0"));
+}
+
+// A file that reads whole, but one entry of its table's page points into the page's header: a save into that page
+// may leave the file unreadable, and all of it would go aside at the next start.
+TEST_F(PreferencesHostileTest, AFileWithDamagedPagesIsSavedAnewAtTheStart) {
+    {
+        Preferences preferences(File());
+        for (int i = 0; i < 20; ++i)
+            preferences.SetInt(fmt::format("key{:02}", i), i);
+        ASSERT_TRUE(preferences.Flush());
+    }
+    {
+        std::fstream database(File(), std::ios::in | std::ios::out | std::ios::binary);
+        unsigned char header[2];
+        database.seekg(16); // the page size, big-endian
+        database.read(reinterpret_cast<char*>(header), 2);
+        const int pageSize = header[0] << 8 | header[1];
+        ASSERT_GE(pageSize, 512);
+        database.seekg(pageSize + 3); // the table's page: its number of entries, then after its header where each is
+        database.read(reinterpret_cast<char*>(header), 2);
+        const int entries = header[0] << 8 | header[1];
+        ASSERT_EQ(entries, 20);
+        database.seekp(pageSize + 8 + 2 * (entries - 1));
+        database.write("\0\x39", 2);
+    }
+    LogRecorder log;
+    {
+        Preferences preferences(File());
+        EXPECT_EQ(preferences.GetInt("key00"), 0);
+        EXPECT_EQ(preferences.GetInt("key18"), 18);
+        EXPECT_FALSE(preferences.MovedAside().empty());
+        EXPECT_FALSE(preferences.StartedAfresh());
+        preferences.SetInt("coins", 7);
+        EXPECT_TRUE(preferences.Flush());
+    }
+    const auto errors = log.Take(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_THAT(errors[0], ::testing::HasSubstr("saved anew"));
+    // The new file is sound, and holds what the damaged one gave and what the session saved.
+    sqlite3* database = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(File().c_str(), &database, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    std::string check;
+    sqlite3_exec(
+        database, "PRAGMA quick_check",
+        [](void* into, int, char** columns, char**) {
+            *static_cast<std::string*>(into) += columns[0];
+            return 0;
+        },
+        &check, nullptr);
+    sqlite3_close(database);
+    EXPECT_EQ(check, "ok");
+    Preferences reopened(File());
+    EXPECT_EQ(reopened.GetInt("key00"), 0);
+    EXPECT_EQ(reopened.GetInt("key18"), 18);
+    EXPECT_EQ(reopened.GetInt("coins"), 7);
 }
 
 class SharedPreferencesTest : public EngineTest {};

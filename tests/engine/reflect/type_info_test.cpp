@@ -80,6 +80,23 @@ TEST(TypeInfo, EnumeratorsAreFoundFromTheDeclaration) {
     EXPECT_FALSE(ParseEnum<Speed>("Medium"));
 }
 
+// Both compilers that build the game spell the values out, each in its own way; the fuzzers are built with the other.
+TEST(TypeInfo, EnumeratorsAreReadFromEitherCompilersSignature) {
+    for (const std::string_view signature :
+         {"const char* engine::detail::EnumSignature() [with auto ...Values = {test::Speed::Slow, (test::Speed)-1, "
+          "test::Speed::Fast}]",
+          "const char *engine::detail::EnumSignature() [Values = <test::Speed::Slow, (test::Speed)-1, "
+          "test::Speed::Fast>]"}) {
+        TypeInfo type;
+        detail::AddEnumerators(type, signature, -2);
+        ASSERT_EQ(type.enumerators.size(), 2u) << signature;
+        EXPECT_EQ(type.enumerators[0].name, "Slow");
+        EXPECT_EQ(type.enumerators[0].value, -2);
+        EXPECT_EQ(type.enumerators[1].name, "Fast");
+        EXPECT_EQ(type.enumerators[1].value, 0);
+    }
+}
+
 TEST(TypeInfo, IntegersAreCutToTheirWidth) {
     std::uint8_t byte = 0;
     TypeOf<std::uint8_t>().SetInteger(&byte, 300);

@@ -1,4 +1,5 @@
 #include "engine/io/crypto.h"
+#include "engine/io/files.h"
 #include "engine/render/texture.h"
 #include "engine/resources/bundle.h"
 #include "framework/config/config_tools.h"
@@ -163,6 +164,29 @@ TEST_F(AssetsTest, ADownloadIsCachedWithItsExtensionAndSurvivesTheStartUpClean) 
     EXPECT_TRUE(service->IsResourceUpToDate("icons", "hd"));
     EXPECT_TRUE(Download("icons", "hd"));
     EXPECT_EQ(served, 1);
+}
+
+// A meta file names its data file's extension; one that a damaged or planted file gives as a path must not make the
+// start-up clean delete a file outside the cache, nor count as a cached file.
+TEST_F(AssetsTest, HostileMetaFileExtensionStaysInTheCache) {
+    dataFolder.Write("victim.txt", "the player's own file");
+    dataFolder.Write("AssetBundles/old/thing.meta",
+                     R"({"fileVersion": 1, "mimeType": "", "fileExtension": "/../../../victim.txt"})");
+    dataFolder.Write("AssetBundles/old/thing/inside", "makes the path above resolve");
+    dataFolder.Write("AssetBundles/icons/hd.meta",
+                     R"({"fileVersion": 9, "mimeType": "", "fileExtension": "/../../../victim.txt"})");
+    dataFolder.Write("AssetBundles/icons/hd/inside", "");
+    Start();
+    EXPECT_EQ(engine::ReadFile(dataFolder.Path() / "victim.txt"), "the player's own file");
+    EXPECT_FALSE(service->IsResourceUpToDate("icons", "hd"));
+
+    for (const std::string_view extension : {"", ".png", ".mp4"})
+        EXPECT_TRUE(AssetMetadata::Read(fmt::format(R"({{"fileVersion": 1, "fileExtension": "{}"}})", extension)))
+            << extension;
+    for (const std::string_view extension : {".", "..", "png", "./x", ".p/g", R"(.p\\g)"})
+        EXPECT_FALSE(AssetMetadata::Read(fmt::format(R"({{"fileVersion": 1, "fileExtension": "{}"}})", extension)))
+            << extension;
+    log.Take(engine::LogLevel::Warning);
 }
 
 TEST_F(AssetsTest, FailuresCarryTheDownloadsStatusAndASecondRequestIsRefused) {
