@@ -7,8 +7,11 @@
 #include "garage/cars/currency_helper.h"
 #include "garage/cars/vehicle_info.h"
 #include "garage/cars/voxel_model_divider_data.h"
+#include "garage/widgets/store_item_displays.h"
 #include "store/store_service_interface.h"
 #include "ui/service/ui_service.h"
+
+#include <algorithm>
 
 namespace holdvane {
 
@@ -24,9 +27,14 @@ const VehicleInfo* FindCar(const std::string& vehicle) {
 }
 
 void Show(std::string_view window) {
-    if (Core::UI && Core::UI->GetWindow(window))
+    if (UI::Window* shown = Core::UI ? Core::UI->GetWindow(window) : nullptr) {
+        // The cost labels of a menu name the proposed car and are written anew as it opens.
+        for (const auto& cost : shown->GetComponentsInChildren<DisplayVoxelCarCurrencyCost>(engine::Inactive::Include)) {
+            cost->carID = CurrencyMenus::vehicleType;
+            cost->Refresh();
+        }
         Core::UI->ShowWindow(window);
-    else
+    } else
         Log::ErrorFormat("The currency window '{0}' is missing", window);
 }
 
@@ -50,7 +58,11 @@ std::int64_t CurrencyMenus::Price(const std::string& vehicle) {
     if (!entry)
         return std::int64_t(car->missingChunksPrice) *
                std::int64_t(car->division.x * car->division.y * car->division.z);
-    return entry->GetSoftCurrencyPrice();
+    // A car not owned is never given away: without its chunk flags every chunk counts as missing.
+    const std::int64_t price = entry->GetSoftCurrencyPrice();
+    if (price <= 0 && !car->IsOwned())
+        return std::int64_t(car->missingChunksPrice) * std::max<std::int64_t>(entry->chunksCount, 1);
+    return price;
 }
 
 void CurrencyMenus::OpenCommon(const std::string& vehicle) {
