@@ -111,6 +111,7 @@ void CurrencyMenus::OpenStore() {
 }
 
 void CurrencyMenus::Describe(engine::TypeBuilder<CurrencyMenus>& type) {
+    type.Command("OpenCommon", &CurrencyMenus::OpenCommon);
     type.Command("Buy", &CurrencyMenus::Buy);
     type.Command("Decline", &CurrencyMenus::Decline);
     type.Command("OpenStore", &CurrencyMenus::OpenStore);

@@ -11,6 +11,7 @@
 #include "framework/logging/log.h"
 #include "garage/cars/currency_helper.h"
 #include "garage/cars/rent_car.h"
+#include "garage/cars/vehicle_info.h"
 #include "garage/cars/voxel_model_divider_data.h"
 #include "progression/live/daily_reward_module.h"
 #include "ui/controls/label.h"
@@ -214,7 +215,11 @@ void DisplayVoxelCarCurrencyCost::Describe(engine::TypeBuilder<DisplayVoxelCarCu
 void DisplayVoxelCarCurrencyCost::SetLabel() {
     const auto data = VoxelModelDividerData::Instance();
     const auto car = data ? data->GetCar(carID) : nullptr;
-    ShowCost(car ? car->GetSoftCurrencyPrice() : 0);
+    std::int64_t cost = car ? car->GetSoftCurrencyPrice() : 0;
+    // As the coin menus charge it: a car not owned whose chunk flags are not set up costs all of its chunks.
+    if (const VehicleInfo* info = car ? car->Info() : nullptr; info && cost <= 0 && !info->IsOwned())
+        cost = std::int64_t(info->missingChunksPrice) * std::max<std::int64_t>(car->chunksCount, 1);
+    ShowCost(cost);
 }
 
 // A shop button that reacts to purchases.
