@@ -213,6 +213,12 @@ void DisplayVoxelCarCurrencyCost::Describe(engine::TypeBuilder<DisplayVoxelCarCu
 }
 
 void DisplayVoxelCarCurrencyCost::SetLabel() {
+    // A label that names no car yet reads nothing: asking for the cars' data this early would set up the chunk
+    // flags before the store and the player's data are there.
+    if (carID.empty()) {
+        ShowCost(0);
+        return;
+    }
     const auto data = VoxelModelDividerData::Instance();
     const auto car = data ? data->GetCar(carID) : nullptr;
     std::int64_t cost = car ? car->GetSoftCurrencyPrice() : 0;
