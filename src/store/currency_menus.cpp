@@ -7,7 +7,8 @@
 #include "garage/cars/currency_helper.h"
 #include "garage/cars/vehicle_info.h"
 #include "garage/cars/voxel_model_divider_data.h"
-#include "garage/widgets/store_item_displays.h"
+#include "foundation/util/text_utils.h"
+#include "ui/controls/label.h"
 #include "store/store_service_interface.h"
 #include "ui/service/ui_service.h"
 
@@ -28,11 +29,11 @@ const VehicleInfo* FindCar(const std::string& vehicle) {
 
 void Show(std::string_view window) {
     if (UI::Window* shown = Core::UI ? Core::UI->GetWindow(window) : nullptr) {
-        // The cost labels of a menu name the proposed car and are written anew as it opens.
-        for (const auto& cost : shown->GetComponentsInChildren<DisplayVoxelCarCurrencyCost>(engine::Inactive::Include)) {
-            cost->carID = CurrencyMenus::vehicleType;
-            cost->Refresh();
-        }
+        // A menu's price labels are written anew as it opens, with what the proposed car costs.
+        const std::int64_t price = CurrencyMenus::Price(CurrencyMenus::vehicleType);
+        for (const auto& label : shown->GetComponentsInChildren<UI::Label>(engine::Inactive::Include))
+            if (label->Object().Name() == "Price")
+                label->SetTextDirectly(TextUtils::NumberFormat(static_cast<double>(std::max<std::int64_t>(price, 0))));
         Core::UI->ShowWindow(window);
     } else
         Log::ErrorFormat("The currency window '{0}' is missing", window);

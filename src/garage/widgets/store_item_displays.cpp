@@ -11,7 +11,6 @@
 #include "framework/logging/log.h"
 #include "garage/cars/currency_helper.h"
 #include "garage/cars/rent_car.h"
-#include "garage/cars/vehicle_info.h"
 #include "garage/cars/voxel_model_divider_data.h"
 #include "progression/live/daily_reward_module.h"
 #include "ui/controls/label.h"
@@ -213,19 +212,9 @@ void DisplayVoxelCarCurrencyCost::Describe(engine::TypeBuilder<DisplayVoxelCarCu
 }
 
 void DisplayVoxelCarCurrencyCost::SetLabel() {
-    // A label that names no car yet reads nothing: asking for the cars' data this early would set up the chunk
-    // flags before the store and the player's data are there.
-    if (carID.empty()) {
-        ShowCost(0);
-        return;
-    }
     const auto data = VoxelModelDividerData::Instance();
     const auto car = data ? data->GetCar(carID) : nullptr;
-    std::int64_t cost = car ? car->GetSoftCurrencyPrice() : 0;
-    // As the coin menus charge it: a car not owned whose chunk flags are not set up costs all of its chunks.
-    if (const VehicleInfo* info = car ? car->Info() : nullptr; info && cost <= 0 && !info->IsOwned())
-        cost = std::int64_t(info->missingChunksPrice) * std::max<std::int64_t>(car->chunksCount, 1);
-    ShowCost(cost);
+    ShowCost(car ? car->GetSoftCurrencyPrice() : 0);
 }
 
 // A shop button that reacts to purchases.

@@ -20,6 +20,7 @@
 #include "garage/cars/vehicle_info.h"
 #include "garage/cars/vehicles_info.h"
 #include "garage/widgets/store_item_displays.h"
+#include "foundation/util/text_utils.h"
 #include "store/currency_menus.h"
 #include "store/store_service_interface.h"
 #include "store/video_ad_window.h"
@@ -366,9 +367,9 @@ TEST_F(LevelFlowTest, ACarBoughtForCoinsOverTheResultIsCongratulatedAndTheMenusC
     Core::Store->SetCurrencyCount(coins, price + 5);
     CurrencyMenus::OpenCommon(car);
     ASSERT_TRUE(RunUntil([&] { return offer->IsVisible(); }, 3));
-    const auto costs = offer->GetComponentsInChildren<DisplayVoxelCarCurrencyCost>(engine::Inactive::Include);
-    ASSERT_EQ(costs.size(), 1u);
-    EXPECT_EQ(costs[0]->carID, car);
+    const auto price_label = engine::Scenes::FindObject("CurrencyEnoughMenu/Window/Buttons/Buy/Price");
+    ASSERT_TRUE(price_label);
+    EXPECT_EQ(price_label->GetComponent<Velmoran::UI::Label>()->Shown(), TextUtils::NumberFormat(double(price)));
     auto* congratulation = Core::UI->GetWindow("CurrencyCongratulation");
     ASSERT_TRUE(congratulation);
     CurrencyMenus::Buy();
