@@ -7,8 +7,12 @@
 #include "garage/cars/currency_helper.h"
 #include "garage/cars/vehicle_info.h"
 #include "garage/cars/voxel_model_divider_data.h"
+#include "foundation/util/text_utils.h"
+#include "ui/controls/label.h"
 #include "store/store_service_interface.h"
 #include "ui/service/ui_service.h"
+
+#include <algorithm>
 
 namespace holdvane {
 
@@ -24,9 +28,14 @@ const VehicleInfo* FindCar(const std::string& vehicle) {
 }
 
 void Show(std::string_view window) {
-    if (Core::UI && Core::UI->GetWindow(window))
+    if (UI::Window* shown = Core::UI ? Core::UI->GetWindow(window) : nullptr) {
+        // A menu's price labels are written anew as it opens, with what the proposed car costs.
+        const std::int64_t price = CurrencyMenus::Price(CurrencyMenus::vehicleType);
+        for (const auto& label : shown->GetComponentsInChildren<UI::Label>(engine::Inactive::Include))
+            if (label->Object().Name() == "Price")
+                label->SetTextDirectly(TextUtils::NumberFormat(static_cast<double>(std::max<std::int64_t>(price, 0))));
         Core::UI->ShowWindow(window);
-    else
+    } else
         Log::ErrorFormat("The currency window '{0}' is missing", window);
 }
 
@@ -50,7 +59,11 @@ std::int64_t CurrencyMenus::Price(const std::string& vehicle) {
     if (!entry)
         return std::int64_t(car->missingChunksPrice) *
                std::int64_t(car->division.x * car->division.y * car->division.z);
-    return entry->GetSoftCurrencyPrice();
+    // A car not owned is never given away: without its chunk flags every chunk counts as missing.
+    const std::int64_t price = entry->GetSoftCurrencyPrice();
+    if (price <= 0 && !car->IsOwned())
+        return std::int64_t(car->missingChunksPrice) * std::max<std::int64_t>(entry->chunksCount, 1);
+    return price;
 }
 
 void CurrencyMenus::OpenCommon(const std::string& vehicle) {
@@ -99,6 +112,7 @@ void CurrencyMenus::OpenStore() {
 }
 
 void CurrencyMenus::Describe(engine::TypeBuilder<CurrencyMenus>& type) {
+    type.Command("OpenCommon", &CurrencyMenus::OpenCommon);
     type.Command("Buy", &CurrencyMenus::Buy);
     type.Command("Decline", &CurrencyMenus::Decline);
     type.Command("OpenStore", &CurrencyMenus::OpenStore);

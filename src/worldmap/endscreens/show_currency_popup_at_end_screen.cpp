@@ -9,6 +9,7 @@
 #include "garage/cars/vehicle_info.h"
 #include "garage/cars/vehicle_param.h"
 #include "garage/cars/vehicles_info.h"
+#include "store/currency_menus.h"
 #include "store/store_service_interface.h"
 #include "ui/core/window.h"
 
@@ -68,16 +69,18 @@ void ShowCurrencyPopupAtEndScreen::OnStart() {
 
 void ShowCurrencyPopupAtEndScreen::Opening() {
     resultOpen = true;
-    // TODO(store): subscribe SpecificGarageVehicleBought to CurrencyMenus::SpecificGarageVehicleBought.
+    CurrencyMenus::SpecificGarageVehicleBought.Remove(this, &ShowCurrencyPopupAtEndScreen::SpecificGarageVehicleBought);
+    CurrencyMenus::SpecificGarageVehicleBought.Add(this, &ShowCurrencyPopupAtEndScreen::SpecificGarageVehicleBought);
 }
 
 void ShowCurrencyPopupAtEndScreen::Closing() {
     resultOpen = false;
-    // TODO(store): unsubscribe from CurrencyMenus::SpecificGarageVehicleBought and CurrencyMenus::CloseAll().
+    CurrencyMenus::SpecificGarageVehicleBought.Remove(this, &ShowCurrencyPopupAtEndScreen::SpecificGarageVehicleBought);
+    CurrencyMenus::CloseAll();
 }
 
 void ShowCurrencyPopupAtEndScreen::SpecificGarageVehicleBought() {
-    // TODO(store): Congratulate(CurrencyMenus::vehicleType), the car the menus proposed.
+    Congratulate(CurrencyMenus::vehicleType);
 }
 
 void ShowCurrencyPopupAtEndScreen::Congratulate(const std::string& vehicle) {
@@ -96,6 +99,7 @@ void ShowCurrencyPopupAtEndScreen::Continue() {
 }
 
 void ShowCurrencyPopupAtEndScreen::OnDestroy() {
+    CurrencyMenus::SpecificGarageVehicleBought.RemoveAll(this);
     if (endScreenWindow) {
         endScreenWindow->WillShow.RemoveAll(this);
         endScreenWindow->WillHide.RemoveAll(this);

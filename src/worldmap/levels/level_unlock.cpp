@@ -16,6 +16,7 @@
 #include "match/level_loader.h"
 #include "progression/records/level_score_data_manager.h"
 #include "store/store_service_interface.h"
+#include "store/video_ad_window.h"
 #include "ui/controls/label.h"
 #include "worldmap/levels/level_list_flow.h"
 
@@ -50,20 +51,18 @@ bool AppInMenuOrMatch(const Velmoran::States::State* state) {
     return state && (state->Key() == "menu" || state->Key() == LevelLoader::GameplayStateName);
 }
 
+/// The window's video button should find a video ready: the watcher asks for one each time the window shows.
+void AddVideoWatcher(engine::Component& owner, const std::string& videoAdKey) {
+    owner.Object().AddComponent<VideoAdWindow>([&](VideoAdWindow& watcher) { watcher.videoAdKey = videoAdKey; });
+}
+
 } // namespace
 
 // Unlocking.
 
 void UnlockLevel::OnCreate() {
     Instance = this;
-    // TODO(store): a VideoAdWindow with videoAdKey on this object, which asks for a video whenever the window shows.
-    window = GetComponent<Velmoran::UI::Window>();
-    if (window)
-        window->WillShow.Add(this, &UnlockLevel::OnWindowWillShow);
-}
-
-void UnlockLevel::OnWindowWillShow() {
-    VideoBehaviour::IsAvailable(videoAdKey);
+    AddVideoWatcher(*this, videoAdKey);
 }
 
 void UnlockLevel::OpenMenu(int level, bool autoLoad) {
@@ -180,8 +179,6 @@ void UnlockLevel::OnDestroy() {
     if (waitingForState)
         if (const auto states = Velmoran::States::StateService::Current())
             states->ActiveStateChanged.RemoveAll(this);
-    if (window)
-        window->WillShow.RemoveAll(this);
     if (Instance.Get() == this)
         Instance = {};
 }
@@ -202,14 +199,7 @@ void UnlockLevel::Describe(engine::TypeBuilder<UnlockLevel>& type) {
 // Skipping.
 
 void SkipLevel::OnCreate() {
-    // TODO(store): a VideoAdWindow with videoAdKey on this object, which asks for a video whenever the window shows.
-    window = GetComponent<Velmoran::UI::Window>();
-    if (window)
-        window->WillShow.Add(this, &SkipLevel::OnWindowWillShow);
-}
-
-void SkipLevel::OnWindowWillShow() {
-    VideoBehaviour::IsAvailable(videoAdKey);
+    AddVideoWatcher(*this, videoAdKey);
 }
 
 void SkipLevel::HandleSkipWithAd() {
@@ -282,8 +272,6 @@ void SkipLevel::HideMenu() {
 
 void SkipLevel::OnDestroy() {
     ChangeInAppHAndlersAttachment(false);
-    if (window)
-        window->WillShow.RemoveAll(this);
 }
 
 void SkipLevel::Describe(engine::TypeBuilder<SkipLevel>& type) {

@@ -58,13 +58,11 @@ protected:
 private:
     void OnPurchaseSuccess(const std::string& itemID);
     void OnPurchaseFailed(const std::string& itemID);
-    void OnWindowWillShow();
     void OnStateChanged(Velmoran::States::State* previous, Velmoran::States::State* current);
     engine::Routine Unlock(std::string purchaseID);
     /// The name of the level to load after an unlock: empty when it is outside the group or still locked.
     std::string LevelNameToLoad() const;
 
-    engine::Ref<Velmoran::UI::Window> window;
     bool waitingForState = false;
 };
 
@@ -90,12 +88,9 @@ protected:
 private:
     void OnPurchaseSuccess(const std::string& itemID);
     void OnPurchaseFailed(const std::string& itemID);
-    void OnWindowWillShow();
     /// A watched video skips without using an item; a bought item is used up by the skip.
     engine::Routine Skip(std::string itemID, bool consumeItem);
     void HideMenu();
-
-    engine::Ref<Velmoran::UI::Window> window;
 };
 
 /// The popup for a scenery whose every level has stars: it names the scenery's place.

@@ -15,6 +15,7 @@
 #include "garage/cars/track_last_unlocked_car_and_scenery.h"
 #include "garage/cars/vehicle_info.h"
 #include "garage/cars/vehicles_info.h"
+#include "garage/widgets/store_item_displays.h"
 #include "match/game_config.h"
 #include "match/game_manager.h"
 #include "match/game_rules_manager.h"
@@ -23,6 +24,7 @@
 #include "menus/carousel/scroll_rect_snap.h"
 #include "multiplayer/networking.h"
 #include "progression/records/level_score_data_manager.h"
+#include "store/currency_menus.h"
 #include "store/store_service_interface.h"
 #include "ui/controls/label.h"
 #include "worldmap/endscreens/show_currency_popup_at_end_screen.h"
@@ -108,7 +110,8 @@ void SceneryButton::OnStart() {
     ShowOwned(IsOwned());
     if (rankLabel && Core::Store && Core::Store->IsItemDefined(storeKey))
         rankLabel->SetTextDirectly(std::to_string(Core::Store->GetItemCurrencyCost(storeKey, "Rank")));
-    // TODO(store): DisplayStoreItemCurrencyCost.ItemID := storeKey, to show the scenery's price.
+    if (displayIAPCurrencyCost)
+        displayIAPCurrencyCost->SetItemID(storeKey);
 }
 
 void SceneryButton::ShowOwned(bool owned) {
@@ -148,7 +151,8 @@ void SceneryButton::Describe(engine::TypeBuilder<SceneryButton>& type) {
         .Field("lockedObject", &SceneryButton::lockedObject)
         .Field("unlockedObject", &SceneryButton::unlockedObject)
         .Field("rank", &SceneryButton::rank)
-        .Field("rankLabel", &SceneryButton::rankLabel);
+        .Field("rankLabel", &SceneryButton::rankLabel)
+        .Field("displayIAPCurrencyCost", &SceneryButton::displayIAPCurrencyCost);
     type.Command("OnButtonClick", &SceneryButton::OnButtonClick);
 }
 
@@ -325,7 +329,7 @@ void MissionButton::OnPointerClick(engine::PointerEventData&) {
     }
     if (vehicle.empty())
         return;
-    // TODO(store): CurrencyMenus::OpenCommon(vehicle), which offers the car this mission needs.
+    CurrencyMenus::OpenCommon(vehicle);
 }
 
 void MissionButton::LoadLevel() {
@@ -357,7 +361,8 @@ void MissionButton::OnPurchaseFailed(const std::string&) {
 
 void MissionButton::OnDestroy() {
     ChangeInAppHAndlersAttachment(false);
-    // TODO(store): remove the handlers from CurrencyMenus::SpecificGarageVehicleBought and NothingBought.
+    CurrencyMenus::SpecificGarageVehicleBought.RemoveAll(this);
+    CurrencyMenus::NothingBought.RemoveAll(this);
 }
 
 void MissionButton::Describe(engine::TypeBuilder<MissionButton>& type) {

@@ -10,6 +10,8 @@
 
 namespace holdvane {
 
+class DisplayStoreItemCurrencyCost;
+
 /// The full screen of the sceneries: a carousel of scenery buttons that opens on the scenery last chosen or bought.
 class ScenerySelectWindow : public Velmoran::UI::StandardWindow {
 public:
@@ -39,6 +41,8 @@ public:
     std::string levelGroup;
     engine::Ref<engine::SceneObject> lockedObject, unlockedObject, rank;
     engine::Ref<Velmoran::UI::Label> rankLabel;
+    /// The price of the scenery's store item.
+    engine::Ref<DisplayStoreItemCurrencyCost> displayIAPCurrencyCost;
 
     static void Describe(engine::TypeBuilder<SceneryButton>& type);
 

@@ -16,7 +16,14 @@
 #include "progression/loot/loot_power_up_select.h"
 #include "progression/records/level_score_data_manager.h"
 #include "progression/records/mission_counters.h"
+#include "garage/cars/currency_helper.h"
+#include "garage/cars/vehicle_info.h"
+#include "garage/cars/vehicles_info.h"
+#include "garage/widgets/store_item_displays.h"
+#include "foundation/util/text_utils.h"
+#include "store/currency_menus.h"
 #include "store/store_service_interface.h"
+#include "store/video_ad_window.h"
 #include "ui/controls/label.h"
 #include "ui/service/ui_service.h"
 #include "worldmap/endscreens/show_currency_popup_at_end_screen.h"
@@ -295,6 +302,99 @@ TEST_F(LevelFlowTest, AWatchedVideoSkipsALevelWithoutUsingABoughtSkip) {
     RunSeconds(0.5f);
     EXPECT_FALSE(skipWindow->IsVisible());
     EXPECT_EQ(Core::Store->GetConsumableCount(skip->skipLevelItemName), 2);
+}
+
+TEST_F(LevelFlowTest, TheUnlockAndSkipWindowsAskForTheirOwnVideo) {
+    ASSERT_TRUE(RunUntil([] { return bool(engine::Scenes::FindObject("MainMenu")); }, 40));
+    for (const std::string name : {"UnlockLevel", "SkipLevel"}) {
+        auto* window = Core::UI->GetWindow(name);
+        ASSERT_TRUE(window) << name;
+        const engine::Ref<VideoAdWindow> watcher = window->GetComponent<VideoAdWindow>();
+        ASSERT_TRUE(watcher) << name;
+        const engine::Ref<UnlockLevel> unlock = window->GetComponent<UnlockLevel>();
+        const engine::Ref<SkipLevel> skip = window->GetComponent<SkipLevel>();
+        EXPECT_EQ(watcher->videoAdKey, unlock ? unlock->videoAdKey : skip->videoAdKey) << name;
+    }
+}
+
+TEST_F(LevelFlowTest, EverySceneryCardPricesItsOwnStoreItem) {
+    ASSERT_TRUE(RunUntil([] { return bool(engine::Scenes::FindObject("MainMenu")); }, 40));
+    Core::UI->ShowWindow("ScenerySelect");
+    std::vector<engine::Ref<SceneryButton>> cards;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            auto* sceneries = UI().GetWindow<ScenerySelectWindow>();
+            cards = sceneries ? sceneries->GetComponentsInChildren<SceneryButton>(engine::Inactive::Include)
+                              : decltype(cards){};
+            return !cards.empty();
+        },
+        5));
+    ASSERT_TRUE(RunUntil([&] { return UI().GetWindow<ScenerySelectWindow>()->IsVisible(); }, 5));
+    RunSeconds(1);
+    for (const auto& card : cards) {
+        ASSERT_TRUE(card->displayIAPCurrencyCost) << card->levelGroup;
+        EXPECT_FALSE(card->StoreKey().empty()) << card->levelGroup;
+        EXPECT_EQ(card->displayIAPCurrencyCost->ItemID(), card->StoreKey()) << card->levelGroup;
+    }
+}
+
+TEST_F(LevelFlowTest, ACarBoughtForCoinsOverTheResultIsCongratulatedAndTheMenusCloseWithIt) {
+    ASSERT_NO_FATAL_FAILURE(PlayFromTheList("level01"));
+    // Two cars of the garage that the player does not own yet.
+    std::vector<std::string> unowned;
+    for (const std::string& id : ShowCurrencyPopupAtEndScreen::VehicleTypesOrder())
+        if (const VehicleInfo* info = VehiclesInfo::Config()->Find(id);
+            info && !info->IsOwned() && CurrencyMenus::Price(id) > 0)
+            unowned.push_back(id);
+    ASSERT_GE(unowned.size(), 2u);
+    const std::string car = unowned[0];
+    const std::int64_t price = CurrencyMenus::Price(car);
+    ASSERT_GT(price, 0);
+    const std::string coins(CurrencyHelper::SoftCurrency);
+
+    // Too few coins: the menu that points to the store, and nothing is bought.
+    Core::Store->SetCurrencyCount(coins, price - 1);
+    CurrencyMenus::OpenCommon(car);
+    auto* shortMenu = Core::UI->GetWindow(CurrencyMenus::CommonNotEnough);
+    auto* offer = Core::UI->GetWindow(CurrencyMenus::CommonEnough);
+    ASSERT_TRUE(shortMenu && offer);
+    ASSERT_TRUE(RunUntil([&] { return shortMenu->IsVisible(); }, 3));
+    EXPECT_FALSE(offer->IsVisible());
+    CurrencyMenus::Decline();
+    RunSeconds(0.5f);
+
+    // Enough coins: the offer shows the car's price, and buying it congratulates with that car's picture.
+    Core::Store->SetCurrencyCount(coins, price + 5);
+    CurrencyMenus::OpenCommon(car);
+    ASSERT_TRUE(RunUntil([&] { return offer->IsVisible(); }, 3));
+    const auto price_label = engine::Scenes::FindObject("CurrencyEnoughMenu/Window/Buttons/Buy/Price");
+    ASSERT_TRUE(price_label);
+    EXPECT_EQ(price_label->GetComponent<Velmoran::UI::Label>()->Shown(), TextUtils::NumberFormat(double(price)));
+    auto* congratulation = Core::UI->GetWindow("CurrencyCongratulation");
+    ASSERT_TRUE(congratulation);
+    CurrencyMenus::Buy();
+    EXPECT_EQ(Core::Store->GetCurrencyCount(coins), 5);
+    ASSERT_TRUE(RunUntil([&] { return congratulation->IsVisible(); }, 3));
+    const engine::Ref<engine::SceneObject> offers = engine::Scenes::FindObject("EndScreenOffers");
+    ASSERT_TRUE(offers);
+    const engine::Ref<engine::SceneObject> icons =
+        offers->GetComponent<ShowCurrencyPopupAtEndScreen>()->congratulationsCurrencyPurchaseImagesParent;
+    ASSERT_TRUE(icons);
+    for (const auto& child : icons->GetTransform().Children())
+        EXPECT_EQ(child->Object().ActiveSelf(), child->Object().Name() == car) << child->Object().Name();
+    Core::UI->HideWindow("CurrencyCongratulation");
+
+    RunSeconds(0.5f);
+
+    // Hiding the result closes a menu left open, and a car bought after it is not congratulated here.
+    CurrencyMenus::OpenCommon(unowned[1]);
+    ASSERT_TRUE(RunUntil([&] { return shortMenu->IsVisible(); }, 3));
+    result->HideWithOthers();
+    RunSeconds(1);
+    EXPECT_FALSE(shortMenu->IsVisible());
+    CurrencyMenus::SpecificGarageVehicleBought.Raise();
+    RunSeconds(0.5f);
+    EXPECT_FALSE(congratulation->IsVisible());
 }
 
 TEST_F(LevelFlowTest, TheFirstLevelOfEveryGroupIsOpenOnAFreshStart) {
