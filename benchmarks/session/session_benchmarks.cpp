@@ -61,7 +61,8 @@ void RelayCarriesRoomsOf8PeersAt20PosesASecond(benchmark::State& state) {
     }
     const pid_t relayProcess = fork();
     if (relayProcess == 0) {
-        RelayServer relay({.port = 0, .maxPeers = static_cast<std::size_t>(rooms * perRoom + 16),
+        RelayServer relay({.port = 0,
+                           .maxPeers = static_cast<std::size_t>(rooms * perRoom + 16),
                            .maxPeersPerAddress = static_cast<std::size_t>(rooms * perRoom + 16),
                            .tick = tick});
         if (!relay.Open())
@@ -95,8 +96,7 @@ void RelayCarriesRoomsOf8PeersAt20PosesASecond(benchmark::State& state) {
         for (std::size_t i = 0; i < peers.size(); ++i) {
             peers[i].link = SessionLink::Open({"local", "127.0.0.1", port}, 5, &whyNot);
             // Spread evenly over the period, neighbours of a room far apart.
-            peers[i].offset =
-                lockstep ? 0 : std::fmod(static_cast<double>(i) * 0.618034, 1.0) / posesPerSecond;
+            peers[i].offset = lockstep ? 0 : std::fmod(static_cast<double>(i) * 0.618034, 1.0) / posesPerSecond;
         }
         std::atomic<int> joined = 0;
         std::atomic<std::uint64_t> posesSent = 0;
@@ -128,8 +128,8 @@ void RelayCarriesRoomsOf8PeersAt20PosesASecond(benchmark::State& state) {
                             continue;
                         ++peer.posesHeard;
                         const double sentAt = pose->position.x;
-                        delay.push_back(static_cast<float>(
-                            std::chrono::duration<double>(Clock::now() - start).count() - sentAt));
+                        delay.push_back(
+                            static_cast<float>(std::chrono::duration<double>(Clock::now() - start).count() - sentAt));
                     }
                 }
             };
@@ -161,8 +161,7 @@ void RelayCarriesRoomsOf8PeersAt20PosesASecond(benchmark::State& state) {
                         continue;
                     const float sentAt =
                         static_cast<float>(std::chrono::duration<double>(Clock::now() - start).count());
-                    peer.link->Send(
-                        wire::Encode(wire::Pose{peer.id << 20 | 1, sentAt, {sentAt, 0, 0}, {}}), false);
+                    peer.link->Send(wire::Encode(wire::Pose{peer.id << 20 | 1, sentAt, {sentAt, 0, 0}, {}}), false);
                     peer.link->Flush();
                     ++tick[i];
                     ++posesSent;
@@ -206,7 +205,8 @@ void RelayCarriesRoomsOf8PeersAt20PosesASecond(benchmark::State& state) {
         state.counters["relay_core_share"] = (CpuSeconds(relayProcess) - cpuBefore) / wall;
         state.counters["poses_delivered"] =
             static_cast<double>(heard) / double(std::max<std::uint64_t>(1, posesSent * (perRoom - 1)));
-        state.counters["poses_per_datagram"] = static_cast<double>(heard) / double(std::max<std::uint64_t>(1, datagrams));
+        state.counters["poses_per_datagram"] =
+            static_cast<double>(heard) / double(std::max<std::uint64_t>(1, datagrams));
         state.counters["delay_p99_ms"] = all.empty() ? 0 : all[all.size() * 99 / 100] * 1000;
         state.counters["peers_joined"] = joined.load();
     }

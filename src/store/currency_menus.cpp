@@ -1,15 +1,15 @@
 #include "store/currency_menus.h"
 
 #include "engine/reflect/type_builder.h"
+#include "foundation/util/text_utils.h"
 #include "framework/config/config.h"
 #include "framework/core/core.h"
 #include "framework/logging/log.h"
 #include "garage/cars/currency_helper.h"
 #include "garage/cars/vehicle_info.h"
 #include "garage/cars/voxel_model_divider_data.h"
-#include "foundation/util/text_utils.h"
-#include "ui/controls/label.h"
 #include "store/store_service_interface.h"
+#include "ui/controls/label.h"
 #include "ui/service/ui_service.h"
 
 #include <algorithm>

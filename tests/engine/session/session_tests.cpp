@@ -487,8 +487,8 @@ TEST_F(SessionTest, TheRelayPacksWhatAMemberGetsInOneTickIntoOneDatagram) {
         auto& speaker = speakers.emplace_back(std::make_unique<RawPeer>(relay.port));
         ASSERT_TRUE(speaker->Connect());
         ASSERT_TRUE(Is<wire::Welcome>(speaker->Join()));
-        speaker->Send(wire::Spawn{.object = speaker->id << 20 | 1, .templatePath = "Net/Racer",
-                                  .stateAuthority = speaker->id});
+        speaker->Send(
+            wire::Spawn{.object = speaker->id << 20 | 1, .templatePath = "Net/Racer", .stateAuthority = speaker->id});
     }
     int spawns = 0;
     ASSERT_TRUE(listener.Await(
