@@ -47,6 +47,7 @@ void DescribeCommon(engine::TypeBuilder<MeshTypeButton>& type) {
     type.Command("OnButtonClick", &Button::OnButtonClick);
     type.Command("UpdateLockButtons", &Button::UpdateLockButtons);
     type.Command("IsLocked", &Button::IsLocked);
+    type.Command("IsChosen", &Button::IsChosen);
 }
 
 } // namespace
@@ -104,7 +105,8 @@ void MeshTypeButton::OnButtonClick() {
         Core::UI->ShowWindow("CoinsStore");
 }
 
-void MeshTypeButton::ShowChosen(bool chosen) {
+void MeshTypeButton::ShowChosen(bool isChosen) {
+    chosen = isChosen;
     if (chosen) {
         SetActive(lockedObject, false);
         SetActive(unlockedObject, false);

@@ -33,6 +33,8 @@ public:
 
     /// Sold and not bought yet.
     bool IsLocked() const;
+    /// Its option is the chosen one.
+    bool IsChosen() const { return chosen; }
 
     MeshTypeOverride meshType{};
     engine::Ref<engine::SceneObject> lockedObject;
@@ -59,6 +61,9 @@ protected:
     virtual void Unsubscribe();
     /// Shows whether this button's option is the chosen one.
     void ShowChosen(bool chosen);
+
+private:
+    bool chosen = false;
 };
 
 /// The colour filter's button.

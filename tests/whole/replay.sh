@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# A challenge played from the world map, then the game started again on the same data: the level's best is kept.
+# A scenario played, then the game started again on the same data, where a second scenario finds what the first
+# kept: a challenge's best on the world map, or a look of the matches bought and chosen.
 set -euo pipefail
 drive=$1 play=$2 again=$3 out=$4
 rm -rf "$out"
