@@ -44,6 +44,9 @@ public:
     using CarRef = engine::Ref<MultiplayerCarControllerVoxel>;
     /// The name of the local player's spawned car, whichever car it is, by which scenarios and tools find it.
     static constexpr std::string_view PlayerCarName = "PlayerCar";
+    /// m above its spawn point where a line-up's car waits for its turn, and between two waiting cars.
+    static constexpr float standbyHeight = 3000;
+    static constexpr float standbySpacing = 20;
 
     // --- Registry -------------------------------------------------------------------------------------------------
 
