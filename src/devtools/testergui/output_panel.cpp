@@ -158,6 +158,14 @@ OutputPanel::OutputPanel(IElementFactory& factory)
 
 OutputPanel::~OutputPanel() {
     Teardown();
+    // The overlay's tree may outlive the panel: its list must call back into nothing that has gone.
+    if (listView) {
+        listView->makeItem = nullptr;
+        listView->bindItem = nullptr;
+        listView->itemCount = 0;
+    }
+    if (content)
+        content->RemoveFromHierarchy();
 }
 
 void OutputPanel::Setup() {
