@@ -30,6 +30,18 @@ namespace holdvane {
 
 namespace {
 
+/// Plays the stat panels after `startIndex` in, or back out.
+template <class Panels>
+void PlayPanelsAfter(const Panels& statPanels, bool forward, int startIndex) {
+    for (std::size_t i = static_cast<std::size_t>(std::max(startIndex + 1, 0)); i < statPanels.size(); ++i)
+        if (statPanels[i]) {
+            if (forward)
+                statPanels[i]->PlayAnimations();
+            else
+                statPanels[i]->PlayAnimationsReverse();
+        }
+}
+
 bool SameColor(const engine::Color& a, const engine::Color& b) {
     const float dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b, da = a.a - b.a;
     return dr * dr + dg * dg + db * db + da * da < 9.9999994e-11f;
@@ -317,13 +329,7 @@ void CarUpgradeUI::CloseAllPanels() {
 }
 
 void CarUpgradeUI::PlayEffect(bool forward, int startIndex) {
-    for (std::size_t i = static_cast<std::size_t>(std::max(startIndex + 1, 0)); i < statPanels.size(); ++i)
-        if (statPanels[i]) {
-            if (forward)
-                statPanels[i]->PlayAnimations();
-            else
-                statPanels[i]->PlayAnimationsReverse();
-        }
+    PlayPanelsAfter(statPanels, forward, startIndex);
 }
 
 void CarUpgradeUI::HighlightButton(int index) {
@@ -486,13 +492,7 @@ void TireUpgradeUI::CheckIfOnesOpen() {
 }
 
 void TireUpgradeUI::PlayEffect(bool forward, int startIndex) {
-    for (std::size_t i = static_cast<std::size_t>(std::max(startIndex + 1, 0)); i < statPanels.size(); ++i)
-        if (statPanels[i]) {
-            if (forward)
-                statPanels[i]->PlayAnimations();
-            else
-                statPanels[i]->PlayAnimationsReverse();
-        }
+    PlayPanelsAfter(statPanels, forward, startIndex);
 }
 
 void TireUpgradeUI::Describe(engine::TypeBuilder<TireUpgradeUI>& type) {

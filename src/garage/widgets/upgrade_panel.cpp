@@ -69,12 +69,8 @@ void UpgradePanel::Press(const std::function<void()>& action) {
         action();
 }
 
-void UpgradePanel::Show(CarStatUpgradePanel& stat) {
-    Unsubscribe();
-    LockPanel(false);
-    const CarUpgradeType type = stat.type;
-    UpdateCarStats(type);
-    const engine::Ref<CarStatUpgradePanel> target = stat;
+template <class Stat>
+void UpgradePanel::BindPurchases(engine::Ref<Stat> target) {
     upgradeWithCoins = [target] {
         if (target)
             target->MakePurchaseWithSoftCurrency();
@@ -87,6 +83,14 @@ void UpgradePanel::Show(CarStatUpgradePanel& stat) {
         if (target)
             target->MakePurchaseWithRV();
     };
+}
+
+void UpgradePanel::Show(CarStatUpgradePanel& stat) {
+    Unsubscribe();
+    LockPanel(false);
+    const CarUpgradeType type = stat.type;
+    UpdateCarStats(type);
+    BindPurchases(engine::Ref<CarStatUpgradePanel>(stat));
     updateStates = [this, type] { UpdateCarStats(type); };
     CarStatUpgradePanel::UpgradeBought.Add(this, &UpgradePanel::OnUpdateStates);
     CarStatUpgradePanel::UpgradeFailed.Add(this, &UpgradePanel::OnUpgradeFailed);
@@ -98,19 +102,7 @@ void UpgradePanel::Show(TireStatUpgradePanel& stat) {
     LockPanel(false);
     const WheelUpgradeType type = stat.type;
     UpdateWheelStats(type);
-    const engine::Ref<TireStatUpgradePanel> target = stat;
-    upgradeWithCoins = [target] {
-        if (target)
-            target->MakePurchaseWithSoftCurrency();
-    };
-    upgradeWithUpgradeCurrency = [target] {
-        if (target)
-            target->MakePurchaseWithUpgradeCurrency();
-    };
-    upgradeWithRV = [target] {
-        if (target)
-            target->MakePurchaseWithRV();
-    };
+    BindPurchases(engine::Ref<TireStatUpgradePanel>(stat));
     updateStates = [this, type] { UpdateWheelStats(type); };
     TireStatUpgradePanel::UpgradeBought.Add(this, &UpgradePanel::OnUpdateStates);
     TireStatUpgradePanel::UpgradeFailed.Add(this, &UpgradePanel::OnUpgradeFailed);

@@ -84,6 +84,9 @@ protected:
 private:
     void Unsubscribe();
     void Place(engine::Component& stat);
+    /// The panel's three purchase buttons buy the stat's next stage, while the stat panel lives.
+    template <class Stat>
+    void BindPurchases(engine::Ref<Stat> target);
     void OnUpdateStates();
     void OnUpgradeFailed();
     void Press(const std::function<void()>& action);
