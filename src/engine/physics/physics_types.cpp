@@ -47,6 +47,7 @@ void Rigidbody::Describe(TypeBuilder<Rigidbody>& type) {
     type.Command("Sleep", &Rigidbody::Sleep);
     type.Command("IsSleeping", &Rigidbody::IsSleeping);
     type.Command("Velocity", &Rigidbody::Velocity);
+    type.Command("Position", &Rigidbody::Position);
 }
 
 void Collider::Describe(TypeBuilder<Collider>& type) {
