@@ -11,6 +11,7 @@
 #include "engine/render/camera.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
+#include "engine/session/session.h"
 #include "framework/core/core.h"
 #include "framework/logging/log.h"
 #include "framework/states/state_service.h"
@@ -33,6 +34,7 @@
 #include "multiplayer/networking.h"
 #include "multiplayer/player_entity.h"
 #include "multiplayer/player_manager.h"
+#include "multiplayer/session_launcher.h"
 #include "multiplayer/session_manager.h"
 #include "progression/live/battle_loop_handler.h"
 #include "progression/live/features.h"
@@ -798,6 +800,11 @@ int MultiplayerInitVoxel::GetGameplayTier() {
     return battles ? battles->GetCurrentLeague() : 0;
 }
 
+std::string MultiplayerInitVoxel::ConnectionCheckHost() {
+    const auto& relays = SessionLauncher::Relays();
+    return relays.empty() ? engine::SessionOptions{}.regions.front().host : relays.front().host;
+}
+
 bool MultiplayerInitVoxel::ValidateConnection(std::function<void()> onReconnected) {
     const auto feature = Features::ValidateConnection();
     if (!TutorialHandler::TutorialCompleted() || DisconnectedState::DebugIgnore() ||
@@ -806,7 +813,7 @@ bool MultiplayerInitVoxel::ValidateConnection(std::function<void()> onReconnecte
     addrinfo hints{};
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
-    const std::string host(ConnectionCheckHost);
+    const std::string host = ConnectionCheckHost();
     const int status = getaddrinfo(host.c_str(), nullptr, &hints, &found);
     if (found)
         freeaddrinfo(found);

@@ -187,8 +187,9 @@ public:
     /// What moves that camera; the car reset turns it off while the screen is faded.
     static inline engine::Ref<ICameraController> GameplayCameraController;
 
-    /// The name whose resolution proves that the internet is reachable.
-    static constexpr std::string_view ConnectionCheckHost = "www.debian.org";
+    /// The name whose resolution proves that online play is reachable: the host of the relay that sessions go
+    /// through (the one given at launch, else the default region's).
+    static std::string ConnectionCheckHost();
 
     /// True without a test while the first-run tutorial is unfinished, while the disconnected state ignores checks,
     /// when no connection is required remotely, or with the connection feature off; otherwise whether the check

@@ -69,6 +69,10 @@ void StartPowerUps::OnDestroy() {
 }
 
 void StartPowerUps::OnGameStart() {
+    // The line-up's later cars wait switched off when the lights turn green: the start's power-ups go to the car
+    // that starts.
+    if (!IsActiveAndEnabled())
+        return;
     StartRoutine(ApplyPowerUps());
 }
 
