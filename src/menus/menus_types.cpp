@@ -4,6 +4,7 @@
 #include "menus/achievements/achievements_window.h"
 #include "menus/carousel/challenges_rect_snap.h"
 #include "menus/carousel/item_scroll_rect_snap.h"
+#include "menus/carousel/menu_page_tab.h"
 #include "menus/carousel/scroll_rect_snap.h"
 #include "menus/carousel/scroll_rect_window.h"
 #include "menus/carousel/vehicle_scroll_rect_snap.h"
@@ -21,9 +22,9 @@ namespace holdvane {
 namespace {
 
 void RegisterScreensTypes() {
-    engine::TypeRegistry::Add<ScrollRectSnap, ScrollRectWindow, ItemScrollRectSnap, WheelsScrollRectSnap, HubsRectSnap,
-                              VehicleScrollRectSnap, ChallengesRectSnap, ScaleCenterEffect, TransitionColorLerp,
-                              TransitionVector3Lerp>();
+    engine::TypeRegistry::Add<ScrollRectSnap, ScrollRectWindow, MenuPageTab, ItemScrollRectSnap, WheelsScrollRectSnap,
+                              HubsRectSnap, VehicleScrollRectSnap, ChallengesRectSnap, ScaleCenterEffect,
+                              TransitionColorLerp, TransitionVector3Lerp>();
     engine::TypeRegistry::Add<
         ShowElementWithConditionFullfiled, ShowElementWithBoolProperty, ShowElementWithStringProperty,
         ShowElementWithStoreItemPurchased, InteractableWithStoreItemPurchased, ShowElementWithAds,
