@@ -40,6 +40,9 @@ private:
 
     void BuildRows(const MeshBuilder& builder);
     void RunSweep(const MeshBuilder& builder, const Sweep& sweep, int index, AmbientOcclusion* ao);
+    /// The sweep along axis `A` without shading, from layer `dStart`.
+    template <int A>
+    void RunFlatSweep(const MeshBuilder& builder, int dStart, bool backFace, int index);
     void Emit(MeshBuilder& builder, const Quad& quad, bool occlusion) const;
 
     /// Per axis, for each layer along it (with the shell layers) and each row across it, the solid and see-through
@@ -49,6 +52,10 @@ private:
     /// Per (x, y) with the shell, the solid and see-through voxels inside the chunk along z.
     std::vector<std::uint64_t> zSolid, zClear;
     std::vector<std::uint64_t> slice;
+    /// Without shading: the keys of a layer's visible faces by row, and per row the faces whose key equals the one
+    /// before them along the row and the one below them across rows.
+    std::vector<std::uint32_t> faceKeys;
+    std::vector<std::uint64_t> sameAlong, sameAcross;
     /// The quads of the last chunk; the builder's vertices are written from these.
     std::vector<Quad> quads;
     std::vector<FaceShading> shadings;
