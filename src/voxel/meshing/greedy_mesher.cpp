@@ -74,6 +74,7 @@ struct GreedyMesher::Sweep {
 void GreedyMesher::Mesh(MeshBuilder& builder, AmbientOcclusion* ao) {
     FindQuads(builder, ao);
     const bool occlusion = builder.Settings().useOcclusion && ao != nullptr;
+    builder.ReserveQuads(quads.size());
     // Every sweep opens a new depth count for the convex test, those without quads too.
     int sweep = 0;
     for (const Quad& quad : quads) {
@@ -247,7 +248,7 @@ void GreedyMesher::BuildRows(const MeshBuilder& builder) {
 }
 
 template <int A>
-void GreedyMesher::RunFlatSweep(const MeshBuilder& builder, int dStart, bool backFace, int index) {
+__attribute__((noinline)) void GreedyMesher::RunFlatSweep(const MeshBuilder& builder, int dStart, bool backFace, int index) {
     // Without shading only the keys decide. Each visible face's key is read once, into a layer of its own in row
     // order, and compared there with the face before it along the row and the face below it across rows; rectangles
     // then grow by masks alone: along the row while faces equal the one before, across rows while every face of the
@@ -470,16 +471,18 @@ void GreedyMesher::RunSweep(const MeshBuilder& builder, const Sweep& sweep, int 
 
 void GreedyMesher::Emit(MeshBuilder& builder, const Quad& quad, bool occlusion) const {
     const ChunkMeshSettings& settings = builder.Settings();
-    const int a = quad.sweep % 3;
-    const int d = axes[a][0], u = axes[a][1], v = axes[a][2];
     const bool backFace = quad.sweep < 3;
     const int side = sweepSides[quad.sweep];
-    engine::Vector3 position, du(0), dv(0);
-    position[d] = static_cast<float>(quad.plane);
-    position[u] = static_cast<float>(quad.u);
-    position[v] = static_cast<float>(quad.v);
-    du[u] = static_cast<float>(quad.width);
-    dv[v] = static_cast<float>(quad.height);
+    const auto plane = static_cast<float>(quad.plane), along = static_cast<float>(quad.u),
+               across = static_cast<float>(quad.v);
+    const auto width = static_cast<float>(quad.width), height = static_cast<float>(quad.height);
+    // Each sweep's depth, row and across-rows axes, as the table at the top has them.
+    engine::Vector3 position, du, dv;
+    switch (quad.sweep % 3) {
+    case 0: position = {plane, along, across}, du = {0, width, 0}, dv = {0, 0, height}; break;
+    case 1: position = {across, plane, along}, du = {0, 0, width}, dv = {height, 0, 0}; break;
+    default: position = {along, across, plane}, du = {width, 0, 0}, dv = {0, height, 0}; break;
+    }
     builder.bottomLeft = position;
     builder.topLeft = position + du;
     builder.topRight = position + du + dv;

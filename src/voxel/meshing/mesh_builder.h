@@ -79,6 +79,9 @@ public:
     /// the sweep's inner axis and `height` along its outer one. With a shading, corner colours follow its codes and
     /// the diagonal its rotation; without, the quad takes the face colour.
     void EmitQuad(const QuadFace& face, int width, int height, bool backFace, int side, const FaceShading* shading);
+    /// Makes room at the end for `count` quads, which the next `count` calls of `EmitQuad` fill in turn; until they
+    /// have, the buffers hold the room's blank vertices. Without room `EmitQuad` appends.
+    void ReserveQuads(std::size_t count);
     engine::Vector3 bottomLeft, topLeft, topRight, bottomRight;
 
     // Hexagonal prisms (chunk voxel units; the hexagonal mesher is the caller).
@@ -139,11 +142,13 @@ public:
     float SizeMultiplier() const { return sizeMultiplier; }
 
 private:
-    void EmitUvs(int padded, int width, int height, int side, bool withOcclusion);
+    void EmitUvs(engine::Vector2* quad, int padded, int width, int height, int side, bool withOcclusion);
 
     const ChunkVoxels* voxels = nullptr;
     const ChunkMeshSettings* settings = nullptr;
     int currentList = 0;
+    /// The room left for quads: its first unwritten vertex and its end.
+    std::size_t reservedQuad = 0, reservedEnd = 0;
     float sizeMultiplier = 1;
     int maxSize = 1;
     int depthCache = -1;
