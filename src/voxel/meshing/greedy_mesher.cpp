@@ -248,7 +248,8 @@ void GreedyMesher::BuildRows(const MeshBuilder& builder) {
 }
 
 template <int A>
-__attribute__((noinline)) void GreedyMesher::RunFlatSweep(const MeshBuilder& builder, int dStart, bool backFace, int index) {
+__attribute__((noinline)) void GreedyMesher::RunFlatSweep(const MeshBuilder& builder, int dStart, bool backFace,
+                                                          int index) {
     // Without shading only the keys decide. Each visible face's key is read once, into a layer of its own in row
     // order, and compared there with the face before it along the row and the face below it across rows; rectangles
     // then grow by masks alone: along the row while faces equal the one before, across rows while every face of the
@@ -334,8 +335,12 @@ __attribute__((noinline)) void GreedyMesher::RunFlatSweep(const MeshBuilder& bui
                 at[u] = static_cast<std::uint8_t>(i);
                 at[v] = static_cast<std::uint8_t>(vStart + j);
                 Quad& quad = quads.emplace_back();
-                quad.face = {static_cast<std::uint8_t>(seedKey), static_cast<std::uint8_t>(seedKey >> 8),
-                             static_cast<std::uint8_t>(seedKey >> 16), at[0], at[1], at[2]};
+                quad.face = {static_cast<std::uint8_t>(seedKey),
+                             static_cast<std::uint8_t>(seedKey >> 8),
+                             static_cast<std::uint8_t>(seedKey >> 16),
+                             at[0],
+                             at[1],
+                             at[2]};
                 quad.sweep = static_cast<std::uint8_t>(index);
                 quad.plane = plane;
                 quad.u = static_cast<std::uint8_t>(i);
@@ -483,11 +488,8 @@ void GreedyMesher::Emit(MeshBuilder& builder, const Quad& quad, bool occlusion) 
     case 1: position = {across, plane, along}, du = {0, 0, width}, dv = {height, 0, 0}; break;
     default: position = {along, across, plane}, du = {width, 0, 0}, dv = {0, height, 0}; break;
     }
-    builder.bottomLeft = position;
-    builder.topLeft = position + du;
-    builder.topRight = position + du + dv;
-    builder.bottomRight = position + dv;
-    builder.EmitQuad(quad.face, quad.width, quad.height, backFace, side, occlusion ? &quad.shading : nullptr);
+    builder.EmitQuad(position, du, dv, quad.face, quad.width, quad.height, backFace, side,
+                     occlusion ? &quad.shading : nullptr);
     if (side == 0 && settings.decorated) {
         const float size = settings.voxelSize;
         builder.decorationSurfaces.push_back({quad.face.brick, quad.face.color, position * size, dv * size, du * size});

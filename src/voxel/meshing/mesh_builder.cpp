@@ -151,8 +151,8 @@ void MeshBuilder::ReserveQuads(std::size_t count) {
     colors.resize(reservedEnd);
 }
 
-void MeshBuilder::EmitQuad(const QuadFace& face, int width, int height, bool backFace, int side,
-                           const FaceShading* shading) {
+void MeshBuilder::EmitQuad(const Vector3& corner, const Vector3& du, const Vector3& dv, const QuadFace& face, int width,
+                           int height, bool backFace, int side, const FaceShading* shading) {
     // Into the room that `ReserveQuads` made while nothing else has been added since, else at the end.
     const std::size_t end = vertices.size();
     if (reservedQuad + 4 > reservedEnd || end != reservedEnd || normals.size() != end || uvs.size() != end ||
@@ -167,10 +167,10 @@ void MeshBuilder::EmitQuad(const QuadFace& face, int width, int height, bool bac
     const auto index = static_cast<int>(reservedQuad);
     reservedQuad += 4;
     Vector3* corners = vertices.data() + index;
-    corners[0] = bottomLeft * sizeMultiplier;
-    corners[1] = topLeft * sizeMultiplier;
-    corners[2] = topRight * sizeMultiplier;
-    corners[3] = bottomRight * sizeMultiplier;
+    corners[0] = corner * sizeMultiplier;
+    corners[1] = (corner + du) * sizeMultiplier;
+    corners[2] = (corner + du + dv) * sizeMultiplier;
+    corners[3] = (corner + dv) * sizeMultiplier;
     const Vector3 normal = SideNormal(side);
     Vector3* quadNormals = normals.data() + index;
     for (int i = 0; i < 4; ++i)
@@ -178,10 +178,11 @@ void MeshBuilder::EmitQuad(const QuadFace& face, int width, int height, bool bac
 
     if (convex && !convexPossible) {
         const int axis = side >= 4 ? 0 : side >= 2 ? 2 : 1;
-        NewVertex(static_cast<int>(bottomLeft[axis]));
+        NewVertex(static_cast<int>(corner[axis]));
     }
 
-    EmitUvs(uvs.data() + index, voxels->Padded(face.x, face.y, face.z), width, height, side, shading != nullptr);
+    EmitUvs(uvs.data() + index, corner, voxels->Padded(face.x, face.y, face.z), width, height, side,
+            shading != nullptr);
 
     if (settings->materialCount > 0)
         UseMaterial(face.material);
@@ -209,12 +210,13 @@ void MeshBuilder::EmitQuad(const QuadFace& face, int width, int height, bool bac
         quadColors[i] = CornerColor(faceColor, codes[i], strength, shade, outer);
 }
 
-void MeshBuilder::EmitUvs(Vector2* quad, int padded, int width, int height, int side, bool withOcclusion) {
+void MeshBuilder::EmitUvs(Vector2* quad, const Vector3& corner, int padded, int width, int height, int side,
+                          bool withOcclusion) {
     const engine::Vector4 uv = voxels->UvSettings(padded);
     const bool simple = voxels->SimpleUvs(padded);
     const float ox = uv.x, oy = uv.y, ts = uv.z;
     const float mx = uv.z / static_cast<float>(maxSize), my = uv.w / static_cast<float>(maxSize);
-    const float bx = bottomLeft.x, by = bottomLeft.y, bz = bottomLeft.z;
+    const float bx = corner.x, by = corner.y, bz = corner.z;
     const int face = simple ? 0 : side;
 
     Vector2 start;
