@@ -210,17 +210,23 @@ void GreedyMesher::BuildRows(const MeshBuilder& builder) {
         alongY(zClear, clear[0]);
         alongX(zClear, clear[2]);
     }
-    for (int y = 0; y < sy; ++y)
-        for (int x = 0; x < sx; ++x)
-            for (const int z : {-1, sz}) {
-                const int index = voxels.Padded(x, y, z);
-                if ((bricks[index] & 1) == 0)
-                    continue;
-                const std::size_t row = static_cast<std::size_t>(z + 1) * sy + y;
-                solid[2][row] |= std::uint64_t{1} << x;
-                if (transparent[index] != 0)
-                    clear[2][row] |= std::uint64_t{1} << x;
-            }
+    for (int y = 0; y < sy; ++y) {
+        std::uint64_t nearSolid = 0, nearClear = 0, farSolid = 0, farClear = 0;
+        for (int x = 0; x < sx; ++x) {
+            const int near = voxels.Padded(x, y, -1), far = near + sz + 1;
+            const std::uint64_t nearBit = static_cast<std::uint64_t>(bricks[near] & 1) << x;
+            const std::uint64_t farBit = static_cast<std::uint64_t>(bricks[far] & 1) << x;
+            nearSolid |= nearBit;
+            farSolid |= farBit;
+            nearClear |= transparent[near] != 0 ? nearBit : 0;
+            farClear |= transparent[far] != 0 ? farBit : 0;
+        }
+        const std::size_t farRow = static_cast<std::size_t>(sz + 1) * sy + y;
+        solid[2][y] |= nearSolid;
+        clear[2][y] |= nearClear;
+        solid[2][farRow] |= farSolid;
+        clear[2][farRow] |= farClear;
+    }
     const std::uint64_t* solidX = solid[0].data();
 
     // The occupied box of the chunk itself, from the rows along y (per x and z).
