@@ -8,13 +8,14 @@
 
 namespace holdvane {
 
-/// Meshes a chunk as axis-aligned quads: for each of the six face directions it takes the chunk layer by layer,
-/// finds the visible faces of a layer as bit rows, and covers equal neighbouring faces with as few rectangles as
-/// possible, seeding each at the first uncovered face, growing it along the row and then across rows. Faces merge
-/// when brick, colour and material agree, and with occlusion also their corner shading. The bit rows are read eight
-/// voxels at a time along z, and turned over as squares of 64 by 64 bits for the rows along y and x. The back faces
-/// (west, bottom, south) come first, then the front faces (east, top, north). Chunk edges are at most 64 voxels. Each
-/// worker keeps one, and its scratch rows, for every chunk it meshes.
+/// Meshes a chunk as axis-aligned quads: for each of the six face directions it takes the chunk layer by layer, finds
+/// the visible faces of a layer as bit rows, and covers equal neighbouring faces with as few rectangles as possible,
+/// seeding each at the first uncovered face, growing it along the row and then across rows. Faces merge when brick,
+/// colour and material agree, and with occlusion also their corner shading. The bit rows are read sixteen voxels at a
+/// time along z (eight without SSE2), and turned over as squares of 64 by 64 bits for the rows along y and x. Without
+/// shading each visible face's key is read once per layer and compared with its neighbours there, so that rectangles
+/// grow by bit masks alone. The back faces (west, bottom, south) come first, then the front faces (east, top, north).
+/// Chunk edges are at most 64 voxels. Each worker keeps one, and its scratch rows, for every chunk it meshes.
 class GreedyMesher {
 public:
     /// Fills the builder, which `MeshBuilder::Begin` bound to the chunk. Without `ao`, or with occlusion off in the
