@@ -254,8 +254,7 @@ void GreedyMesher::BuildRows(const MeshBuilder& builder) {
 }
 
 template <int A>
-__attribute__((noinline)) void GreedyMesher::RunFlatSweep(const MeshBuilder& builder, int dStart, bool backFace,
-                                                          int index) {
+void GreedyMesher::RunFlatSweep(const MeshBuilder& builder, int dStart, bool backFace, int index) {
     // Without shading only the keys decide. Each visible face's key is read once, into a layer of its own in row
     // order, and compared there with the face before it along the row and the face below it across rows; rectangles
     // then grow by masks alone: along the row while faces equal the one before, across rows while every face of the
