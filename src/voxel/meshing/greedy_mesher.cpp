@@ -5,6 +5,9 @@
 
 #include <bit>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <stdexcept>
 
 namespace holdvane {
@@ -71,6 +74,7 @@ struct GreedyMesher::Sweep {
 void GreedyMesher::Mesh(MeshBuilder& builder, AmbientOcclusion* ao) {
     FindQuads(builder, ao);
     const bool occlusion = builder.Settings().useOcclusion && ao != nullptr;
+    builder.ReserveQuads(quads.size());
     // Every sweep opens a new depth count for the convex test, those without quads too.
     int sweep = 0;
     for (const Quad& quad : quads) {
@@ -122,6 +126,7 @@ void GreedyMesher::BuildRows(const MeshBuilder& builder) {
 
     // First the rows along z, per (x, y) with the shell, read eight voxels at a time; the shell's own z ends apart.
     const auto columns = static_cast<std::size_t>(px) * py;
+    [[maybe_unused]] const std::size_t total = voxels.bricks.size();
     zSolid.assign(columns, 0);
     zClear.assign(columns, 0);
     std::uint64_t anyClear = 0;
@@ -131,6 +136,23 @@ void GreedyMesher::BuildRows(const MeshBuilder& builder) {
             const std::size_t start = column * pz + 1;
             std::uint64_t s = 0, t = 0;
             int z = 0;
+#if defined(__SSE2__)
+            // Sixteen at a time while whole loads stay inside the arrays; bits past the chunk's end are dropped.
+            for (; z < sz && start + z + 16 <= total; z += 16) {
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bricks + start + z));
+                const __m128i see = _mm_loadu_si128(reinterpret_cast<const __m128i*>(transparent + start + z));
+                const auto solidBits = static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_slli_epi16(b, 7)));
+                const auto clearBits =
+                    static_cast<std::uint64_t>(~_mm_movemask_epi8(_mm_cmpeq_epi8(see, _mm_setzero_si128())) & 0xffff);
+                s |= solidBits << z;
+                t |= (clearBits & solidBits) << z;
+            }
+            if (z >= sz) {
+                s &= Bits(0, sz);
+                t &= Bits(0, sz);
+                z = sz;
+            }
+#endif
             for (; z + 8 <= sz; z += 8) {
                 const std::uint64_t b = Load8(bricks + start + z) & ByteMask(1);
                 const std::uint64_t see = NonZeroBytes(Load8(transparent + start + z)) & b;
@@ -188,17 +210,23 @@ void GreedyMesher::BuildRows(const MeshBuilder& builder) {
         alongY(zClear, clear[0]);
         alongX(zClear, clear[2]);
     }
-    for (int y = 0; y < sy; ++y)
-        for (int x = 0; x < sx; ++x)
-            for (const int z : {-1, sz}) {
-                const int index = voxels.Padded(x, y, z);
-                if ((bricks[index] & 1) == 0)
-                    continue;
-                const std::size_t row = static_cast<std::size_t>(z + 1) * sy + y;
-                solid[2][row] |= std::uint64_t{1} << x;
-                if (transparent[index] != 0)
-                    clear[2][row] |= std::uint64_t{1} << x;
-            }
+    for (int y = 0; y < sy; ++y) {
+        std::uint64_t nearSolid = 0, nearClear = 0, farSolid = 0, farClear = 0;
+        for (int x = 0; x < sx; ++x) {
+            const int near = voxels.Padded(x, y, -1), far = near + sz + 1;
+            const std::uint64_t nearBit = static_cast<std::uint64_t>(bricks[near] & 1) << x;
+            const std::uint64_t farBit = static_cast<std::uint64_t>(bricks[far] & 1) << x;
+            nearSolid |= nearBit;
+            farSolid |= farBit;
+            nearClear |= transparent[near] != 0 ? nearBit : 0;
+            farClear |= transparent[far] != 0 ? farBit : 0;
+        }
+        const std::size_t farRow = static_cast<std::size_t>(sz + 1) * sy + y;
+        solid[2][y] |= nearSolid;
+        clear[2][y] |= nearClear;
+        solid[2][farRow] |= farSolid;
+        clear[2][farRow] |= farClear;
+    }
     const std::uint64_t* solidX = solid[0].data();
 
     // The occupied box of the chunk itself, from the rows along y (per x and z).
@@ -225,6 +253,110 @@ void GreedyMesher::BuildRows(const MeshBuilder& builder) {
     high[1] = 64 - std::countl_zero(anyY);
 }
 
+template <int A>
+void GreedyMesher::RunFlatSweep(const MeshBuilder& builder, int dStart, bool backFace, int index) {
+    // Without shading only the keys decide. Each visible face's key is read once, into a layer of its own in row
+    // order, and compared there with the face before it along the row and the face below it across rows; rectangles
+    // then grow by masks alone: along the row while faces equal the one before, across rows while every face of the
+    // run equals the one below, which lies in the rectangle.
+    constexpr int d = axes[A][0], u = axes[A][1], v = axes[A][2];
+    const ChunkVoxels& voxels = builder.Voxels();
+    const int sizes[3] = {voxels.sizeX, voxels.sizeY, voxels.sizeZ};
+    const int across = sizes[v];
+    const int dEnd = high[d];
+    const int vStart = low[v], rows = high[v] - vStart;
+    slice.resize(rows);
+    sameAlong.resize(rows);
+    sameAcross.resize(rows);
+    // Keys by row, with a row before the first and a place before each row's first face, so that the faces before
+    // and below are read without bounds tests; what earlier layers left there is masked off.
+    constexpr int keyStride = maxEdge + 1;
+    if (faceKeys.empty())
+        faceKeys.assign(static_cast<std::size_t>(keyStride) * keyStride, 0);
+    std::uint32_t* const keyRows = faceKeys.data() + keyStride + 1;
+    // Through pointers of their own, as the quads' byte stores could otherwise alias the vectors.
+    std::uint64_t* const faces = slice.data();
+    std::uint64_t* const alongSame = sameAlong.data();
+    std::uint64_t* const acrossSame = sameAcross.data();
+    const std::uint64_t* const solidRows = solid[A].data();
+    const std::uint64_t* const clearRows = clear[A].data();
+    const std::uint8_t* const bricks = voxels.bricks.data();
+    const std::uint8_t* const colors = voxels.colors.data();
+    const std::uint8_t* const materials = voxels.materials.empty() ? nullptr : voxels.materials.data();
+
+    const int steps[3] = {voxels.PaddedZ() * voxels.PaddedY(), voxels.PaddedZ(), 1};
+    const int stepU = steps[u], stepV = steps[v];
+
+    for (int layer = dStart; layer < dEnd; ++layer) {
+        const int neighbour = backFace ? layer - 1 : layer + 1;
+        const std::uint64_t* own = solidRows + static_cast<std::size_t>(layer + 1) * across + vStart;
+        const std::uint64_t* ownClear = clearRows + static_cast<std::size_t>(layer + 1) * across + vStart;
+        const std::uint64_t* next = solidRows + static_cast<std::size_t>(neighbour + 1) * across + vStart;
+        const std::uint64_t* nextClear = clearRows + static_cast<std::size_t>(neighbour + 1) * across + vStart;
+        std::uint64_t any = 0;
+        for (int j = 0; j < rows; ++j) {
+            // A face shows towards air, and from an opaque voxel towards a see-through one.
+            faces[j] = own[j] & (~next[j] | (nextClear[j] & ~ownClear[j]));
+            any |= faces[j];
+        }
+        if (any == 0)
+            continue;
+
+        const int layerStart = voxels.Padded(0, 0, 0) + layer * steps[d];
+        for (int j = 0; j < rows; ++j) {
+            std::uint32_t* row = keyRows + j * keyStride;
+            const std::uint32_t* below = row - keyStride;
+            const int rowStart = layerStart + (vStart + j) * stepV;
+            std::uint64_t sameBefore = 0, sameBelow = 0;
+            for (std::uint64_t bits = faces[j]; bits != 0; bits &= bits - 1) {
+                const int i = std::countr_zero(bits);
+                const int padded = rowStart + i * stepU;
+                const std::uint32_t material = materials != nullptr ? materials[padded] : 0;
+                const std::uint32_t k = static_cast<std::uint32_t>(bricks[padded]) |
+                                        static_cast<std::uint32_t>(colors[padded]) << 8 | material << 16;
+                row[i] = k;
+                sameBefore |= static_cast<std::uint64_t>(row[i - 1] == k) << i;
+                sameBelow |= static_cast<std::uint64_t>(below[i] == k) << i;
+            }
+            alongSame[j] = sameBefore & (faces[j] << 1);
+            acrossSame[j] = sameBelow & (j > 0 ? faces[j - 1] : 0);
+        }
+
+        const auto plane = static_cast<std::uint8_t>(backFace ? layer : layer + 1);
+        for (int j = 0; j < rows; ++j) {
+            std::uint64_t left = faces[j];
+            while (left != 0) {
+                const int i = std::countr_zero(left);
+                const int w = 1 + std::countr_one((left & alongSame[j]) >> i >> 1);
+                const std::uint64_t run = Bits(i, w);
+                left &= ~run;
+                int h = 1;
+                for (; j + h < rows && (faces[j + h] & acrossSame[j + h] & run) == run; ++h)
+                    faces[j + h] &= ~run;
+
+                const std::uint32_t seedKey = keyRows[j * keyStride + i];
+                std::uint8_t at[3];
+                at[d] = static_cast<std::uint8_t>(layer);
+                at[u] = static_cast<std::uint8_t>(i);
+                at[v] = static_cast<std::uint8_t>(vStart + j);
+                Quad& quad = quads.emplace_back();
+                quad.face = {static_cast<std::uint8_t>(seedKey),
+                             static_cast<std::uint8_t>(seedKey >> 8),
+                             static_cast<std::uint8_t>(seedKey >> 16),
+                             at[0],
+                             at[1],
+                             at[2]};
+                quad.sweep = static_cast<std::uint8_t>(index);
+                quad.plane = plane;
+                quad.u = static_cast<std::uint8_t>(i);
+                quad.v = static_cast<std::uint8_t>(vStart + j);
+                quad.width = static_cast<std::uint8_t>(w);
+                quad.height = static_cast<std::uint8_t>(h);
+            }
+        }
+    }
+}
+
 void GreedyMesher::RunSweep(const MeshBuilder& builder, const Sweep& sweep, int index, AmbientOcclusion* ao) {
     if (!sweep.enabled)
         return;
@@ -239,6 +371,14 @@ void GreedyMesher::RunSweep(const MeshBuilder& builder, const Sweep& sweep, int 
     const int dEnd = high[d];
     if (sweep.side == 1 && !settings.showBottomOfFirstLayer && settings.gridYIndex == 0 && dStart == 0)
         dStart = 1;
+    if (ao == nullptr) {
+        switch (a) {
+        case 0: RunFlatSweep<0>(builder, dStart, sweep.backFace, index); break;
+        case 1: RunFlatSweep<1>(builder, dStart, sweep.backFace, index); break;
+        default: RunFlatSweep<2>(builder, dStart, sweep.backFace, index); break;
+        }
+        return;
+    }
     const int uStart = low[u], uEnd = high[u], vStart = low[v], vEnd = high[v];
     const int width = uEnd - uStart, rows = vEnd - vStart;
     slice.resize(rows);
@@ -341,21 +481,20 @@ void GreedyMesher::RunSweep(const MeshBuilder& builder, const Sweep& sweep, int 
 
 void GreedyMesher::Emit(MeshBuilder& builder, const Quad& quad, bool occlusion) const {
     const ChunkMeshSettings& settings = builder.Settings();
-    const int a = quad.sweep % 3;
-    const int d = axes[a][0], u = axes[a][1], v = axes[a][2];
     const bool backFace = quad.sweep < 3;
     const int side = sweepSides[quad.sweep];
-    engine::Vector3 position, du(0), dv(0);
-    position[d] = static_cast<float>(quad.plane);
-    position[u] = static_cast<float>(quad.u);
-    position[v] = static_cast<float>(quad.v);
-    du[u] = static_cast<float>(quad.width);
-    dv[v] = static_cast<float>(quad.height);
-    builder.bottomLeft = position;
-    builder.topLeft = position + du;
-    builder.topRight = position + du + dv;
-    builder.bottomRight = position + dv;
-    builder.EmitQuad(quad.face, quad.width, quad.height, backFace, side, occlusion ? &quad.shading : nullptr);
+    const auto plane = static_cast<float>(quad.plane), along = static_cast<float>(quad.u),
+               across = static_cast<float>(quad.v);
+    const auto width = static_cast<float>(quad.width), height = static_cast<float>(quad.height);
+    // Each sweep's depth, row and across-rows axes, as the table at the top has them.
+    engine::Vector3 position, du, dv;
+    switch (quad.sweep % 3) {
+    case 0: position = {plane, along, across}, du = {0, width, 0}, dv = {0, 0, height}; break;
+    case 1: position = {across, plane, along}, du = {0, 0, width}, dv = {height, 0, 0}; break;
+    default: position = {along, across, plane}, du = {width, 0, 0}, dv = {0, height, 0}; break;
+    }
+    builder.EmitQuad(position, du, dv, quad.face, quad.width, quad.height, backFace, side,
+                     occlusion ? &quad.shading : nullptr);
     if (side == 0 && settings.decorated) {
         const float size = settings.voxelSize;
         builder.decorationSurfaces.push_back({quad.face.brick, quad.face.color, position * size, dv * size, du * size});

@@ -8,13 +8,14 @@
 
 namespace holdvane {
 
-/// Meshes a chunk as axis-aligned quads: for each of the six face directions it takes the chunk layer by layer,
-/// finds the visible faces of a layer as bit rows, and covers equal neighbouring faces with as few rectangles as
-/// possible, seeding each at the first uncovered face, growing it along the row and then across rows. Faces merge
-/// when brick, colour and material agree, and with occlusion also their corner shading. The bit rows are read eight
-/// voxels at a time along z, and turned over as squares of 64 by 64 bits for the rows along y and x. The back faces
-/// (west, bottom, south) come first, then the front faces (east, top, north). Chunk edges are at most 64 voxels. Each
-/// worker keeps one, and its scratch rows, for every chunk it meshes.
+/// Meshes a chunk as axis-aligned quads: for each of the six face directions it takes the chunk layer by layer, finds
+/// the visible faces of a layer as bit rows, and covers equal neighbouring faces with as few rectangles as possible,
+/// seeding each at the first uncovered face, growing it along the row and then across rows. Faces merge when brick,
+/// colour and material agree, and with occlusion also their corner shading. The bit rows are read sixteen voxels at a
+/// time along z (eight without SSE2), and turned over as squares of 64 by 64 bits for the rows along y and x. Without
+/// shading each visible face's key is read once per layer and compared with its neighbours there, so that rectangles
+/// grow by bit masks alone. The back faces (west, bottom, south) come first, then the front faces (east, top, north).
+/// Chunk edges are at most 64 voxels. Each worker keeps one, and its scratch rows, for every chunk it meshes.
 class GreedyMesher {
 public:
     /// Fills the builder, which `MeshBuilder::Begin` bound to the chunk. Without `ao`, or with occlusion off in the
@@ -40,6 +41,9 @@ private:
 
     void BuildRows(const MeshBuilder& builder);
     void RunSweep(const MeshBuilder& builder, const Sweep& sweep, int index, AmbientOcclusion* ao);
+    /// The sweep along axis `A` without shading, from layer `dStart`.
+    template <int A>
+    void RunFlatSweep(const MeshBuilder& builder, int dStart, bool backFace, int index);
     void Emit(MeshBuilder& builder, const Quad& quad, bool occlusion) const;
 
     /// Per axis, for each layer along it (with the shell layers) and each row across it, the solid and see-through
@@ -49,6 +53,10 @@ private:
     /// Per (x, y) with the shell, the solid and see-through voxels inside the chunk along z.
     std::vector<std::uint64_t> zSolid, zClear;
     std::vector<std::uint64_t> slice;
+    /// Without shading: the keys of a layer's visible faces by row, and per row the faces whose key equals the one
+    /// before them along the row and the one below them across rows.
+    std::vector<std::uint32_t> faceKeys;
+    std::vector<std::uint64_t> sameAlong, sameAcross;
     /// The quads of the last chunk; the builder's vertices are written from these.
     std::vector<Quad> quads;
     std::vector<FaceShading> shadings;

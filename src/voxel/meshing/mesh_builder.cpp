@@ -63,6 +63,7 @@ void MeshBuilder::Begin(const ChunkVoxels& chunk, const ChunkMeshSettings& build
     convexBaked = false;
     maxSize = std::max({chunk.sizeX, chunk.sizeY, chunk.sizeZ, 1});
     vertices.clear();
+    reservedQuad = reservedEnd = 0;
     normals.clear();
     uvs.clear();
     colors.clear();
@@ -129,52 +130,93 @@ void MeshBuilder::NewVertex(int depth) {
         convexPossible = true;
 }
 
-void MeshBuilder::EmitQuad(const QuadFace& face, int width, int height, bool backFace, int side,
-                           const FaceShading* shading) {
-    const int index = GetVertIndex();
-    vertices.push_back(bottomLeft * sizeMultiplier);
-    vertices.push_back(topLeft * sizeMultiplier);
-    vertices.push_back(topRight * sizeMultiplier);
-    vertices.push_back(bottomRight * sizeMultiplier);
-    AddNormals(side);
+namespace {
+
+/// Grows `list` by `count` elements and gives where they start, so that a quad's values are written in place.
+template <typename T>
+T* Append(std::vector<T>& list, std::size_t count) {
+    const std::size_t at = list.size();
+    list.resize(at + count);
+    return list.data() + at;
+}
+
+} // namespace
+
+void MeshBuilder::ReserveQuads(std::size_t count) {
+    reservedQuad = vertices.size();
+    reservedEnd = reservedQuad + 4 * count;
+    vertices.resize(reservedEnd);
+    normals.resize(reservedEnd);
+    uvs.resize(reservedEnd);
+    colors.resize(reservedEnd);
+}
+
+void MeshBuilder::EmitQuad(const Vector3& corner, const Vector3& du, const Vector3& dv, const QuadFace& face, int width,
+                           int height, bool backFace, int side, const FaceShading* shading) {
+    // Into the room that `ReserveQuads` made while nothing else has been added since, else at the end.
+    const std::size_t end = vertices.size();
+    if (reservedQuad + 4 > reservedEnd || end != reservedEnd || normals.size() != end || uvs.size() != end ||
+        colors.size() != end) {
+        reservedQuad = end;
+        reservedEnd = end + 4;
+        vertices.resize(reservedEnd);
+        normals.resize(reservedEnd);
+        uvs.resize(reservedEnd);
+        colors.resize(reservedEnd);
+    }
+    const auto index = static_cast<int>(reservedQuad);
+    reservedQuad += 4;
+    Vector3* corners = vertices.data() + index;
+    corners[0] = corner * sizeMultiplier;
+    corners[1] = (corner + du) * sizeMultiplier;
+    corners[2] = (corner + du + dv) * sizeMultiplier;
+    corners[3] = (corner + dv) * sizeMultiplier;
+    const Vector3 normal = SideNormal(side);
+    Vector3* quadNormals = normals.data() + index;
+    for (int i = 0; i < 4; ++i)
+        quadNormals[i] = normal;
 
     if (convex && !convexPossible) {
         const int axis = side >= 4 ? 0 : side >= 2 ? 2 : 1;
-        NewVertex(static_cast<int>(bottomLeft[axis]));
+        NewVertex(static_cast<int>(corner[axis]));
     }
 
-    EmitUvs(voxels->Padded(face.x, face.y, face.z), width, height, side, shading != nullptr);
+    EmitUvs(uvs.data() + index, corner, voxels->Padded(face.x, face.y, face.z), width, height, side,
+            shading != nullptr);
 
     if (settings->materialCount > 0)
         UseMaterial(face.material);
 
-    auto& triangles = trianglesLists[currentList];
     static constexpr int front[6] = {0, 1, 2, 2, 3, 0}, back[6] = {1, 0, 2, 3, 2, 0};
     static constexpr int frontAlt[6] = {0, 1, 3, 2, 3, 1}, backAlt[6] = {1, 0, 3, 2, 1, 3};
     const bool alternate = shading != nullptr && shading->rotation == 0;
     const int* order = alternate ? (backFace ? backAlt : frontAlt) : (backFace ? back : front);
+    int* triangles = Append(trianglesLists[currentList], 6);
     for (int i = 0; i < 6; ++i)
-        triangles.push_back(index + order[i]);
+        triangles[i] = index + order[i];
 
     const Color& faceColor = PaletteColor(face.color);
+    Color* quadColors = colors.data() + index;
     if (shading == nullptr) {
         for (int i = 0; i < 4; ++i)
-            colors.push_back(faceColor);
+            quadColors[i] = faceColor;
         return;
     }
     const float strength = settings->occlusionStrength;
     const Color& shade = settings->occlusionShadeColor;
     const Color& outer = settings->occlusionOuterColor;
-    for (const std::uint8_t code : {shading->a, shading->b, shading->c, shading->d})
-        colors.push_back(CornerColor(faceColor, code, strength, shade, outer));
+    const std::uint8_t codes[4] = {shading->a, shading->b, shading->c, shading->d};
+    for (int i = 0; i < 4; ++i)
+        quadColors[i] = CornerColor(faceColor, codes[i], strength, shade, outer);
 }
 
-void MeshBuilder::EmitUvs(int padded, int width, int height, int side, bool withOcclusion) {
+void MeshBuilder::EmitUvs(Vector2* quad, const Vector3& corner, int padded, int width, int height, int side,
+                          bool withOcclusion) {
     const engine::Vector4 uv = voxels->UvSettings(padded);
     const bool simple = voxels->SimpleUvs(padded);
     const float ox = uv.x, oy = uv.y, ts = uv.z;
     const float mx = uv.z / static_cast<float>(maxSize), my = uv.w / static_cast<float>(maxSize);
-    const float bx = bottomLeft.x, by = bottomLeft.y, bz = bottomLeft.z;
+    const float bx = corner.x, by = corner.y, bz = corner.z;
     const int face = simple ? 0 : side;
 
     Vector2 start;
@@ -201,28 +243,28 @@ void MeshBuilder::EmitUvs(int padded, int width, int height, int side, bool with
     const float sw = (withOcclusion ? my : mx) * static_cast<float>(width);
     const float sh = (withOcclusion ? mx : my) * static_cast<float>(height);
 
-    uvs.push_back(start);
+    quad[0] = start;
     switch (face) {
     case 2:
-        uvs.push_back(start + Vector2(sw, 0));
-        uvs.push_back(start + Vector2(sw, sh));
-        uvs.push_back(start + Vector2(0, sh));
+        quad[1] = start + Vector2(sw, 0);
+        quad[2] = start + Vector2(sw, sh);
+        quad[3] = start + Vector2(0, sh);
         break;
     case 3:
-        uvs.push_back(start + Vector2(-sw, 0));
-        uvs.push_back(start + Vector2(-sw, sh));
-        uvs.push_back(start + Vector2(0, sh));
+        quad[1] = start + Vector2(-sw, 0);
+        quad[2] = start + Vector2(-sw, sh);
+        quad[3] = start + Vector2(0, sh);
         break;
     case 4:
     case 1:
-        uvs.push_back(start + Vector2(0, sw));
-        uvs.push_back(start + Vector2(-sh, sw));
-        uvs.push_back(start + Vector2(-sh, 0));
+        quad[1] = start + Vector2(0, sw);
+        quad[2] = start + Vector2(-sh, sw);
+        quad[3] = start + Vector2(-sh, 0);
         break;
     default:
-        uvs.push_back(start + Vector2(0, sw));
-        uvs.push_back(start + Vector2(sh, sw));
-        uvs.push_back(start + Vector2(sh, 0));
+        quad[1] = start + Vector2(0, sw);
+        quad[2] = start + Vector2(sh, sw);
+        quad[3] = start + Vector2(sh, 0);
         break;
     }
 }

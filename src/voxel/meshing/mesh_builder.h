@@ -75,11 +75,15 @@ public:
     /// The palette colour of a colour byte. Throws `std::out_of_range` for a byte beyond the palette.
     const engine::Color& PaletteColor(std::uint8_t color) const;
 
-    /// Emits one quad from `bottomLeft`, `topLeft`, `topRight` and `bottomRight` (chunk voxel units), `width` along
-    /// the sweep's inner axis and `height` along its outer one. With a shading, corner colours follow its codes and
-    /// the diagonal its rotation; without, the quad takes the face colour.
-    void EmitQuad(const QuadFace& face, int width, int height, bool backFace, int side, const FaceShading* shading);
-    engine::Vector3 bottomLeft, topLeft, topRight, bottomRight;
+    /// Emits one quad from its corner along its two edges, `du` along the sweep's inner axis and `dv` along its outer
+    /// one (chunk voxel units): corners `corner`, `corner + du`, `corner + du + dv` and `corner + dv`, `width` faces
+    /// along the first edge and `height` along the second. With a shading, corner colours follow its codes and the
+    /// diagonal its rotation; without, the quad takes the face colour.
+    void EmitQuad(const engine::Vector3& corner, const engine::Vector3& du, const engine::Vector3& dv,
+                  const QuadFace& face, int width, int height, bool backFace, int side, const FaceShading* shading);
+    /// Makes room at the end for `count` quads, which the next `count` calls of `EmitQuad` fill in turn; until they
+    /// have, the buffers hold the room's blank vertices. Without room `EmitQuad` appends.
+    void ReserveQuads(std::size_t count);
 
     // Hexagonal prisms (chunk voxel units; the hexagonal mesher is the caller).
     /// The top face (`topSide`) or bottom face of the cell in column (x, z), in the plane at height y: 6 vertices.
@@ -139,11 +143,14 @@ public:
     float SizeMultiplier() const { return sizeMultiplier; }
 
 private:
-    void EmitUvs(int padded, int width, int height, int side, bool withOcclusion);
+    void EmitUvs(engine::Vector2* quad, const engine::Vector3& corner, int padded, int width, int height, int side,
+                 bool withOcclusion);
 
     const ChunkVoxels* voxels = nullptr;
     const ChunkMeshSettings* settings = nullptr;
     int currentList = 0;
+    /// The room left for quads: its first unwritten vertex and its end.
+    std::size_t reservedQuad = 0, reservedEnd = 0;
     float sizeMultiplier = 1;
     int maxSize = 1;
     int depthCache = -1;

@@ -112,6 +112,44 @@ TEST(GreedyMesher, GivesExactlyWhatThePlainSweepGivesOnRandomChunks) {
     }
 }
 
+/// Rolling ground with caves, in colour bands by height and stripes across x, so that rectangles grow long and stop
+/// where a key changes in the middle of a run along a row or under one across rows.
+TEST(GreedyMesher, GivesExactlyWhatThePlainSweepGivesOnBandedGround) {
+    std::mt19937 random(99);
+    std::uniform_int_distribution<int> percent(0, 99);
+    for (const bool withMaterials : {false, true}) {
+        Built plain;
+        constexpr int size = 62;
+        plain.voxels.Resize(size, size, size);
+        for (int x = -1; x <= size; ++x)
+            for (int z = -1; z <= size; ++z) {
+                const int top = 20 + (x * 7 + z * 3) % 23 + (x / 9 + z / 13) % 5;
+                for (int y = -1; y <= std::min(top, size); ++y) {
+                    if ((x * 31 + y * 17 + z * 7) % 29 == 0)
+                        continue;
+                    const auto color = static_cast<std::uint8_t>((y / 12 + (x > 30 && x < 40 ? 1 : 0)) % 4);
+                    plain.voxels.Set(x, y, z, 1, color, percent(random) < 2);
+                }
+            }
+        if (withMaterials) {
+            plain.voxels.AllocateMeaning();
+            for (int x = 0; x < size; ++x)
+                for (int y = 0; y < size; ++y)
+                    for (int z = 0; z < size; ++z)
+                        plain.voxels.materials[plain.voxels.Padded(x, y, z)] = z > 40 ? 1 : 0;
+            plain.settings.materialCount = 2;
+        }
+        Built fast;
+        fast.voxels = plain.voxels;
+        fast.settings = plain.settings;
+        plain.MeshPlain(false);
+        fast.Mesh(false);
+        SCOPED_TRACE(::testing::Message() << "materials " << withMaterials);
+        ExpectSameBuffers(plain.builder, fast.builder);
+        EXPECT_GT(plain.Quads(), 1000);
+    }
+}
+
 TEST(GreedyMesher, MergesAndHidesFacesAsExpected) {
     struct Case {
         const char* name;

@@ -210,12 +210,8 @@ private:
                 engine::Vector3 position(axis.x[0], axis.x[1], axis.x[2]), du(0), dv(0);
                 du[axis.U()] = static_cast<float>(w);
                 dv[axis.V()] = static_cast<float>(h);
-                builder.bottomLeft = position;
-                builder.topLeft = position + du;
-                builder.topRight = position + du + dv;
-                builder.bottomRight = position + dv;
                 const QuadFace quad{seed.brick, seed.color, seed.material, seed.x, seed.y, seed.z};
-                builder.EmitQuad(quad, w, h, backFace, side, ao != nullptr ? &seed.so : nullptr);
+                builder.EmitQuad(position, du, dv, quad, w, h, backFace, side, ao != nullptr ? &seed.so : nullptr);
                 if (side == 0 && settings.decorated)
                     builder.decorationSurfaces.push_back({seed.brick, seed.color, position * settings.voxelSize,
                                                           dv * settings.voxelSize, du * settings.voxelSize});
