@@ -110,10 +110,11 @@ void ItemScrollRectSnap::CreateItems(std::size_t startIndex) {
             list.push_back(cell);
             if (id == defaultItem && cell->inUseIcon)
                 cell->inUseIcon->Object().SetActive(false);
+            // A spare shows neither the worn-by frame nor an empty picture of its owner.
             if (ItemUsageManager::IsInUse(id))
                 cell->SetInUseIcon(ItemUsageManager::GetOwner(id).value_or(std::string()));
-            else if (cell->corners)
-                cell->corners->Object().SetActive(false);
+            else
+                cell->SetInUseIcon({});
         }
     UpdateCarouselMode();
     SortItems();
@@ -209,6 +210,7 @@ void ItemScrollRectSnap::Describe(engine::TypeBuilder<ItemScrollRectSnap>& type)
     type.Base<ScrollRectSnap>();
     type.Field("content", &ItemScrollRectSnap::content);
     type.Field("itemPrefab", &ItemScrollRectSnap::itemPrefab);
+    type.Command("ItemCount", &ItemScrollRectSnap::ItemCount);
 }
 
 // Wheels.

@@ -42,6 +42,8 @@ public:
     engine::SceneObject* GetItemObject(const std::string& id) const;
 
     const std::vector<std::string>& ItemIDs() const { return itemIDs; }
+    /// The cells in the row.
+    int ItemCount() const { return static_cast<int>(list.size()); }
     const std::map<std::string, std::shared_ptr<engine::Sprite>>& Sprites() const { return sprites; }
 
     engine::Ref<engine::Transform> content;
