@@ -71,6 +71,10 @@ void ItemScrollRectSnap::Initialize() {
         StartRoutine(ReinitializeAfterLayout());
     }
     ScrollRectSnap::Initialize();
+    // The view's buttons mark what the car wears before the row has cells; the row made now marks it itself, so
+    // that the scrap button knows a row to take a spare from.
+    if (!Selected())
+        SetSelected(WornItem());
 }
 
 engine::Routine ItemScrollRectSnap::ReinitializeAfterLayout() {
