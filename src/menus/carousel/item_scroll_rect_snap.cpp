@@ -201,8 +201,11 @@ engine::SceneObject* ItemScrollRectSnap::GetItemObject(const std::string& id) co
 }
 
 void ItemScrollRectSnap::OnViewChanged(int view) {
-    if (view != View())
-        return;
+    if (view == View())
+        MoveToWorn();
+}
+
+void ItemScrollRectSnap::MoveToWorn() {
     const std::string worn = WornItem();
     for (const engine::Ref<GarageWornItemTypeID>& cell : list)
         if (cell && cell->ID() == worn)

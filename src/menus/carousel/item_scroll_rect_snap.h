@@ -38,6 +38,8 @@ public:
     void ReasignIndexes();
     /// False, changing nothing, for an id that has no cell.
     bool RemoveItem(const std::string& id);
+    /// Brings the cell of what the garage's car wears to the middle.
+    void MoveToWorn();
     /// Null for an id that has no cell.
     engine::SceneObject* GetItemObject(const std::string& id) const;
 
