@@ -35,6 +35,13 @@ void ItemScrollRectSnap::OnStart() {
     CarUpgradeUI::ViewChanged.Add(this, [this](CarUpgradeUI::View view) { OnViewChanged(static_cast<int>(view)); });
     GarageItemTypeID::ItemViewed.Add(this, &ItemScrollRectSnap::OnItemViewed);
     CarSequenceUI::CurrentChanged.Add(this, &ItemScrollRectSnap::CurrentSequenceSlotChanged);
+    // Another car on the platform brings its own wheels or hubs to the middle of the row, so that the row, the
+    // modifier slots and the fit button speak of that car.
+    if (const engine::Ref<GarageManager> manager = GarageManager::Instance())
+        manager->GarageVehicleChanged.Add(this, [this](GarageVehicle&) {
+            if (initialized && static_cast<int>(CarUpgradeUI::CurrentView()) == View())
+                MoveToWorn();
+        });
 }
 
 void ItemScrollRectSnap::OnItemViewed(std::shared_ptr<RandomizedItemData> item) {
@@ -53,6 +60,8 @@ void ItemScrollRectSnap::OnItemViewed(std::shared_ptr<RandomizedItemData> item) 
 
 void ItemScrollRectSnap::OnDestroy() {
     GarageManager::GarageEntered.RemoveAll(this);
+    if (const engine::Ref<GarageManager> manager = GarageManager::Instance())
+        manager->GarageVehicleChanged.RemoveAll(this);
     RandomizedItemDataBase::ItemDestroyed.RemoveAll(this);
     CarUpgradeUI::ViewChanged.RemoveAll(this);
     GarageItemTypeID::ItemViewed.RemoveAll(this);
