@@ -5,6 +5,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "framework/core/core.h"
+#include "framework/effects/effect.h"
 #include "garage/cars/car_settings_handler.h"
 #include "garage/cars/car_settings_state.h"
 #include "garage/cars/item_usage_manager.h"
@@ -179,6 +180,9 @@ TEST_F(WheelRowsTest, AScrappedSpareIsPaidForLeavesTheRowAndTheCarStandsOnItsOwn
     EXPECT_EQ(row->ItemIDs().size(), 2u);
     EXPECT_EQ(row->ItemCount(), 2);
     EXPECT_FALSE(row->GetItemObject(good));
+    ASSERT_TRUE(scrap->effect);
+    EXPECT_TRUE(scrap->isVisible);
+    EXPECT_TRUE(scrap->effect->Object().ActiveInHierarchy()) << "the refund stays in sight without the button";
     EXPECT_EQ(Shown().GetPreviewWheelsID(), starter);
     ASSERT_TRUE(row->CurrentElement());
     EXPECT_EQ(&row->CurrentElement()->Object(), row->GetItemObject(starter));
