@@ -608,8 +608,8 @@ void GarageVehicle::OnDestroy() {
 }
 
 int GarageVehicle::ShownWheelsTier() const {
-    const std::shared_ptr<RandomizedItemData> item = RandomizedItemDataBase::GetItem(
-        currentWheelsID, false, std::string(RandomizedItemDataBase::PlayerContainer));
+    const std::shared_ptr<RandomizedItemData> item =
+        RandomizedItemDataBase::GetItem(currentWheelsID, false, std::string(RandomizedItemDataBase::PlayerContainer));
     return item ? item->Tier : -1;
 }
 
