@@ -164,6 +164,8 @@ TEST_F(WheelRowsTest, APreviewIsFittedOrPutBackAndWheelsAnotherCarWearsChangePla
     EXPECT_EQ(second.GetWheelsID(), best);
     EXPECT_EQ(first.GetWheelsID(), secondsOwn);
     EXPECT_EQ(ItemUsageManager::GetOwner(best), second.ID());
+    EXPECT_EQ(row->ItemCount(), 3) << "wheels that any car wears stay in the row";
+    EXPECT_TRUE(Cell(best)->inUseIcon->Enabled());
 }
 
 TEST_F(WheelRowsTest, AScrappedSpareIsPaidForLeavesTheRowAndTheCarStandsOnItsOwnWheelsAgain) {
