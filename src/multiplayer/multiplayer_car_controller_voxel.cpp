@@ -653,6 +653,10 @@ engine::Routine MultiplayerCarControllerVoxel::ResetSequence(bool healToFull, bo
     }
 }
 
+std::int32_t MultiplayerCarControllerVoxel::WheelTier() const {
+    return carGameplaySetup.WheelTier;
+}
+
 void MultiplayerCarControllerVoxel::Describe(engine::TypeBuilder<MultiplayerCarControllerVoxel>& type) {
     type.Base<engine::Component>();
     type.Field("myID", &MultiplayerCarControllerVoxel::myID);
@@ -663,6 +667,7 @@ void MultiplayerCarControllerVoxel::Describe(engine::TypeBuilder<MultiplayerCarC
     type.Field("totalHP", &MultiplayerCarControllerVoxel::totalHP);
     type.Field("deathParticleEnabled", &MultiplayerCarControllerVoxel::deathParticleEnabled);
     type.Command("IsCarInitialized", &MultiplayerCarControllerVoxel::IsCarInitialized);
+    type.Command("WheelTier", &MultiplayerCarControllerVoxel::WheelTier);
     type.Command("IsAlive", &MultiplayerCarControllerVoxel::IsAlive);
     type.Command("SetIsAlive", &MultiplayerCarControllerVoxel::SetIsAlive);
     type.Command("IsResetting", &MultiplayerCarControllerVoxel::Resetting);

@@ -68,6 +68,8 @@ public:
     /// The car's description as its owner sent it: stages, wheels and modifiers. Empty for a car that came with
     /// none.
     const CarGameplaySetup& GetCarSetup() const { return carGameplaySetup; }
+    /// The tier of the wheels the car's record names.
+    std::int32_t WheelTier() const;
 
     /// Makes the car drivable; one not yet initialized is activated as soon as it is.
     void ActivateCar();

@@ -59,6 +59,11 @@ std::shared_ptr<RandomizedItemData> GarageManager::CurrentPrevieItem() {
     return previewItem;
 }
 
+int GarageManager::ShownWheelsTier() {
+    const engine::Ref<GarageVehicle> shown = CarSettingsHandler::CurrentGarageVehicle();
+    return shown ? shown->ShownWheelsTier() : -1;
+}
+
 void GarageManager::OnPreviewItemChanged(std::shared_ptr<RandomizedItemData> item) {
     previewItem = item;
     PreviewItemChanged.Raise(std::move(item));
@@ -184,6 +189,7 @@ void GarageManager::OnDocumentVehicleChanged(const std::string& vehicleType) {
 void GarageManager::Describe(engine::TypeBuilder<GarageManager>& type) {
     type.Base<engine::Component>();
     type.Field("skybox", &GarageManager::skybox);
+    type.Command("ShownWheelsTier", &GarageManager::ShownWheelsTier);
     type.Field("garageLight", &GarageManager::garageLight);
     type.Field("garageCamera", &GarageManager::garageCamera);
     type.Field("menuCamera", &GarageManager::menuCamera);

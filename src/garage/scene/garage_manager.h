@@ -42,6 +42,8 @@ public:
     static const engine::Vector3& GarageCameraStartPosition() { return garageCameraStartPosition; }
 
     static void OnPreviewItemChanged(std::shared_ptr<RandomizedItemData> item);
+    /// The tier of the wheel item the shown car stands on now; -1 without a shown car.
+    static int ShownWheelsTier();
     /// The player opens the garage: the first car of the first sequence is selected.
     static void OnGarageEntered();
     /// The list shows another car. Nothing happens for none.

@@ -607,6 +607,12 @@ void GarageVehicle::OnDestroy() {
     ghostRoutine.Stop();
 }
 
+int GarageVehicle::ShownWheelsTier() const {
+    const std::shared_ptr<RandomizedItemData> item =
+        RandomizedItemDataBase::GetItem(currentWheelsID, false, std::string(RandomizedItemDataBase::PlayerContainer));
+    return item ? item->Tier : -1;
+}
+
 void GarageVehicle::Describe(engine::TypeBuilder<GarageVehicle>& type) {
     type.Base<engine::Component>();
     type.Field("vehicleType", &GarageVehicle::vehicleType);

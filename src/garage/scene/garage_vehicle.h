@@ -56,6 +56,8 @@ public:
     void Show();
     /// Stops the show glide, and nothing else.
     void Hide();
+    /// The tier of the wheel item the car stands on now; -1 while it stands on none of the player's.
+    int ShownWheelsTier() const;
     /// Smoke behind every wheel and a kinematic collision body, for a car that drives outside the garage.
     void EnableSkidSmoke(bool enable);
 

@@ -35,6 +35,13 @@ void ItemScrollRectSnap::OnStart() {
     CarUpgradeUI::ViewChanged.Add(this, [this](CarUpgradeUI::View view) { OnViewChanged(static_cast<int>(view)); });
     GarageItemTypeID::ItemViewed.Add(this, &ItemScrollRectSnap::OnItemViewed);
     CarSequenceUI::CurrentChanged.Add(this, &ItemScrollRectSnap::CurrentSequenceSlotChanged);
+    // Another car on the platform brings its own wheels or hubs to the middle of the row, so that the row, the
+    // modifier slots and the fit button speak of that car.
+    if (const engine::Ref<GarageManager> manager = GarageManager::Instance())
+        manager->GarageVehicleChanged.Add(this, [this](GarageVehicle&) {
+            if (initialized && static_cast<int>(CarUpgradeUI::CurrentView()) == View())
+                MoveToWorn();
+        });
 }
 
 void ItemScrollRectSnap::OnItemViewed(std::shared_ptr<RandomizedItemData> item) {
@@ -53,6 +60,8 @@ void ItemScrollRectSnap::OnItemViewed(std::shared_ptr<RandomizedItemData> item) 
 
 void ItemScrollRectSnap::OnDestroy() {
     GarageManager::GarageEntered.RemoveAll(this);
+    if (const engine::Ref<GarageManager> manager = GarageManager::Instance())
+        manager->GarageVehicleChanged.RemoveAll(this);
     RandomizedItemDataBase::ItemDestroyed.RemoveAll(this);
     CarUpgradeUI::ViewChanged.RemoveAll(this);
     GarageItemTypeID::ItemViewed.RemoveAll(this);
@@ -71,6 +80,10 @@ void ItemScrollRectSnap::Initialize() {
         StartRoutine(ReinitializeAfterLayout());
     }
     ScrollRectSnap::Initialize();
+    // The view's buttons mark what the car wears before the row has cells; the row made now marks it itself, so
+    // that the scrap button knows a row to take a spare from.
+    if (!Selected())
+        SetSelected(WornItem());
 }
 
 engine::Routine ItemScrollRectSnap::ReinitializeAfterLayout() {
@@ -110,10 +123,11 @@ void ItemScrollRectSnap::CreateItems(std::size_t startIndex) {
             list.push_back(cell);
             if (id == defaultItem && cell->inUseIcon)
                 cell->inUseIcon->Object().SetActive(false);
+            // A spare shows neither the worn-by frame nor an empty picture of its owner.
             if (ItemUsageManager::IsInUse(id))
                 cell->SetInUseIcon(ItemUsageManager::GetOwner(id).value_or(std::string()));
-            else if (cell->corners)
-                cell->corners->Object().SetActive(false);
+            else
+                cell->SetInUseIcon({});
         }
     UpdateCarouselMode();
     SortItems();
@@ -196,8 +210,11 @@ engine::SceneObject* ItemScrollRectSnap::GetItemObject(const std::string& id) co
 }
 
 void ItemScrollRectSnap::OnViewChanged(int view) {
-    if (view != View())
-        return;
+    if (view == View())
+        MoveToWorn();
+}
+
+void ItemScrollRectSnap::MoveToWorn() {
     const std::string worn = WornItem();
     for (const engine::Ref<GarageWornItemTypeID>& cell : list)
         if (cell && cell->ID() == worn)
@@ -209,6 +226,7 @@ void ItemScrollRectSnap::Describe(engine::TypeBuilder<ItemScrollRectSnap>& type)
     type.Base<ScrollRectSnap>();
     type.Field("content", &ItemScrollRectSnap::content);
     type.Field("itemPrefab", &ItemScrollRectSnap::itemPrefab);
+    type.Command("ItemCount", &ItemScrollRectSnap::ItemCount);
 }
 
 // Wheels.

@@ -38,10 +38,14 @@ public:
     void ReasignIndexes();
     /// False, changing nothing, for an id that has no cell.
     bool RemoveItem(const std::string& id);
+    /// Brings the cell of what the garage's car wears to the middle.
+    void MoveToWorn();
     /// Null for an id that has no cell.
     engine::SceneObject* GetItemObject(const std::string& id) const;
 
     const std::vector<std::string>& ItemIDs() const { return itemIDs; }
+    /// The cells in the row.
+    int ItemCount() const { return static_cast<int>(list.size()); }
     const std::map<std::string, std::shared_ptr<engine::Sprite>>& Sprites() const { return sprites; }
 
     engine::Ref<engine::Transform> content;

@@ -397,6 +397,20 @@ engine::Routine DestroyRandomizedItemButton::Scrap() {
         co_return;
     if (!RemoveFromScrollRect())
         co_return;
+    // The car stops trying on what is gone: it stands on what it wears again, and the row shows that.
+    if (CarSettingsState* shown = GarageManager::CurrentCar()) {
+        const bool wheels = CarUpgradeUI::CurrentView() == View::WheelsView;
+        if (wheels)
+            shown->ResetWheelsToSelected();
+        else
+            shown->ResetWheelHubsToSelected();
+        if (const engine::Ref<CarUpgradeUI> screen = CarUpgradeUI::Instance()) {
+            ItemScrollRectSnap* row = wheels ? static_cast<ItemScrollRectSnap*>(screen->wheelsRectSnap.Get())
+                                             : static_cast<ItemScrollRectSnap*>(screen->hubsRectSnap.Get());
+            if (row)
+                row->MoveToWorn();
+        }
+    }
     CollectRefund(item->Tier);
     if (Velmoran::Core::EngineHost)
         Velmoran::Core::EngineHost->StartRoutine(RemoveItemFromDataBase(item));

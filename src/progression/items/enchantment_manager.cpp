@@ -396,6 +396,8 @@ void EnchantmentSlot::FinishOpen() {
 void EnchantmentSlot::FinishClose() {
     SetHeight(ClosedHeight);
     sizeEffect = {};
+    // A closed slot is a thin line: what it showed would only peek out of it.
+    SetModifier(std::nullopt);
     SetActive(false);
     PlayFinished.Raise();
 }

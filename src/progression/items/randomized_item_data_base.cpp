@@ -271,10 +271,31 @@ void RandomizedItemDataBase::GrantModifiersDebug(int count) {
         RandomizedItemDataBaseUtility::GetRandomModifierItem(i % tiers);
 }
 
+namespace {
+
+void GrantWornItems(RandomizedItemTypes type, int count) {
+    constexpr int tiers = 5;
+    for (int i = 0; i < count; ++i)
+        RandomizedItemDataBase::GenerateRandomItem(type, i % tiers, 1, 1, "",
+                                                   std::string(RandomizedItemDataBase::PlayerContainer));
+}
+
+} // namespace
+
+void RandomizedItemDataBase::GrantWheelsDebug(int count) {
+    GrantWornItems(RandomizedItemTypes::Wheel, count);
+}
+
+void RandomizedItemDataBase::GrantWheelHubsDebug(int count) {
+    GrantWornItems(RandomizedItemTypes::WheelHub, count);
+}
+
 void RandomizedItemDataBase::Describe(engine::TypeBuilder<RandomizedItemDataBase>& type) {
     type.Base<Velmoran::DelayedCoreModule>();
     type.Attribute(Velmoran::InitializeAfterServices{{"Velmoran.Data.DataService"}});
     type.Command("GrantModifiersDebug", &RandomizedItemDataBase::GrantModifiersDebug);
+    type.Command("GrantWheelsDebug", &RandomizedItemDataBase::GrantWheelsDebug);
+    type.Command("GrantWheelHubsDebug", &RandomizedItemDataBase::GrantWheelHubsDebug);
 }
 
 std::vector<std::optional<ModifiablePropertyInstance>>

@@ -77,6 +77,10 @@ public:
     static void SaveData();
     /// For tools and scenarios: gives the player `count` modifier items, their tiers rising from 0 to 4 in turn.
     static void GrantModifiersDebug(int count);
+    /// Gives the player `count` wheels (or hubs) of rising tiers, each with one modifier and one free slot, as a
+    /// crate would.
+    static void GrantWheelsDebug(int count);
+    static void GrantWheelHubsDebug(int count);
     /// Forgets everything, for a restart of the framework.
     static void Reset();
 
