@@ -209,6 +209,24 @@ void FindEdgeAngles(const btBvhTriangleMeshShape& tree, std::span<const Vector3>
     }
 }
 
+/// Which edges of each triangle the library's contact smoothing looks at, those with an entry in the map whose angle
+/// is under its limit (open edges keep the entry's full turn), and each triangle's entry, in a list by its number.
+void ListSmoothedEdges(physics_detail::MeshShapes& shapes, std::size_t triangles) {
+    const btTriangleInfoMap& map = *shapes.edges;
+    shapes.smoothedEdges.assign(triangles, 0);
+    shapes.triangleInfo.assign(triangles, btTriangleInfo());
+    for (std::size_t t = 0; t < triangles; ++t) {
+        const btTriangleInfo* info = map.find(static_cast<int>(t));
+        if (!info)
+            continue;
+        const btScalar angles[3] = {info->m_edgeV0V1Angle, info->m_edgeV1V2Angle, info->m_edgeV2V0Angle};
+        for (int edge = 0; edge < 3; ++edge)
+            if (btFabs(angles[edge]) < map.m_maxEdgeAngleThreshold)
+                shapes.smoothedEdges[t] |= static_cast<std::uint8_t>(1u << edge);
+        shapes.triangleInfo[t] = *info;
+    }
+}
+
 CollisionMeshBuild Failure(std::string reason) {
     return {nullptr, std::move(reason)};
 }
@@ -265,6 +283,8 @@ CollisionMeshBuild CollisionMesh::Triangles(std::span<const Vector3> vertices, s
     shapes->edges = std::make_unique<btTriangleInfoMap>();
     FindEdgeAngles(*shapes->tree, mesh->vertices, mesh->indices, edges, *shapes->edges);
     shapes->tree->setTriangleInfoMap(shapes->edges.get());
+    ListSmoothedEdges(*shapes, mesh->indices.size() / 3);
+    shapes->tree->setUserPointer(shapes.get());
     mesh->shapes = std::move(shapes);
     return {std::move(mesh), {}};
 }
