@@ -210,20 +210,21 @@ void FindEdgeAngles(const btBvhTriangleMeshShape& tree, std::span<const Vector3>
 }
 
 /// Which edges of each triangle the library's contact smoothing looks at, those with an entry in the map whose angle
-/// is under its limit (open edges keep the entry's full turn), and each triangle's entry, in a list by its number.
+/// is under its limit (open edges keep the entry's full turn), and where each triangle's entry lies in the map.
 void ListSmoothedEdges(physics_detail::MeshShapes& shapes, std::size_t triangles) {
     const btTriangleInfoMap& map = *shapes.edges;
     shapes.smoothedEdges.assign(triangles, 0);
-    shapes.triangleInfo.assign(triangles, btTriangleInfo());
+    shapes.edgeSlots.assign(triangles, -1);
     for (std::size_t t = 0; t < triangles; ++t) {
-        const btTriangleInfo* info = map.find(static_cast<int>(t));
-        if (!info)
+        const int slot = map.findIndex(static_cast<int>(t));
+        if (slot < 0)
             continue;
+        const btTriangleInfo* info = map.getAtIndex(slot);
         const btScalar angles[3] = {info->m_edgeV0V1Angle, info->m_edgeV1V2Angle, info->m_edgeV2V0Angle};
         for (int edge = 0; edge < 3; ++edge)
             if (btFabs(angles[edge]) < map.m_maxEdgeAngleThreshold)
                 shapes.smoothedEdges[t] |= static_cast<std::uint8_t>(1u << edge);
-        shapes.triangleInfo[t] = *info;
+        shapes.edgeSlots[t] = slot;
     }
 }
 

@@ -150,7 +150,7 @@ void SmoothInnerEdges(btManifoldPoint& point, const btCollisionObjectWrapper* wr
     const std::uint8_t smoothed = shapes->smoothedEdges[index];
     if (!smoothed)
         return;
-    const btTriangleInfo& info = shapes->triangleInfo[index];
+    const btTriangleInfo& info = *map->getAtIndex(shapes->edgeSlots[index]);
     const btVector3* corners = static_cast<const btTriangleShape*>(wrapper->getCollisionShape())->m_vertices1;
     const btVector3 contact = point.m_localPointB;
 

@@ -48,9 +48,10 @@ struct MeshShapes {
     std::unique_ptr<btBvhTriangleMeshShape> tree;
     std::unique_ptr<btTriangleInfoMap> edges;
     /// For each triangle, the edges that the contact smoothing may bend a contact on: bit 0 for a-b, 1 for b-c, 2 for
-    /// c-a; and, where there are any, the triangle's entry of `edges`, so that a contact finds it by its number.
+    /// c-a; and, where there are any, where the triangle's entry lies in `edges`, so that a contact finds it by the
+    /// triangle's number. The map is not changed once built, so its entries stay where they are.
     std::vector<std::uint8_t> smoothedEdges;
-    std::vector<btTriangleInfo> triangleInfo;
+    std::vector<std::int32_t> edgeSlots;
 };
 
 /// What each collision object's user pointer names.
@@ -128,9 +129,9 @@ struct JointState {
 /// The library's smoothing of contacts on a tree's inner edges, with the same reckoning in the same order, so that
 /// each contact comes out as it does there: a contact on the edge to a neighbour in the same plane or in a hollow takes
 /// the face's normal, and one on a ridge is kept within the ridge's angle. Only the edge nearest to the contact, if it
-/// lies within the map's distance, bends it. What differs is the finding: each triangle's edge data lies in a list by
-/// its number rather than in the library's hash map, a triangle with no neighbour is passed over at once, and each
-/// edge's nearest point is found once. A wrapper that is no triangle of the object's own tree changes nothing.
+/// lies within the map's distance, bends it. What differs is the finding: each triangle's edge data is found by its
+/// number rather than by a look-up in the library's hash map, a triangle with no neighbour is passed over at once, and
+/// each edge's nearest point is found once. A wrapper that is no triangle of the object's own tree changes nothing.
 void SmoothInnerEdges(btManifoldPoint& point, const btCollisionObjectWrapper* wrapper,
                       const btCollisionObjectWrapper* other, int part, int index);
 
