@@ -209,6 +209,25 @@ void FindEdgeAngles(const btBvhTriangleMeshShape& tree, std::span<const Vector3>
     }
 }
 
+/// Which edges of each triangle the library's contact smoothing looks at, those with an entry in the map whose angle
+/// is under its limit (open edges keep the entry's full turn), and where each triangle's entry lies in the map.
+void ListSmoothedEdges(physics_detail::MeshShapes& shapes, std::size_t triangles) {
+    const btTriangleInfoMap& map = *shapes.edges;
+    shapes.smoothedEdges.assign(triangles, 0);
+    shapes.edgeSlots.assign(triangles, -1);
+    for (std::size_t t = 0; t < triangles; ++t) {
+        const int slot = map.findIndex(static_cast<int>(t));
+        if (slot < 0)
+            continue;
+        const btTriangleInfo* info = map.getAtIndex(slot);
+        const btScalar angles[3] = {info->m_edgeV0V1Angle, info->m_edgeV1V2Angle, info->m_edgeV2V0Angle};
+        for (int edge = 0; edge < 3; ++edge)
+            if (btFabs(angles[edge]) < map.m_maxEdgeAngleThreshold)
+                shapes.smoothedEdges[t] |= static_cast<std::uint8_t>(1u << edge);
+        shapes.edgeSlots[t] = slot;
+    }
+}
+
 CollisionMeshBuild Failure(std::string reason) {
     return {nullptr, std::move(reason)};
 }
@@ -265,6 +284,8 @@ CollisionMeshBuild CollisionMesh::Triangles(std::span<const Vector3> vertices, s
     shapes->edges = std::make_unique<btTriangleInfoMap>();
     FindEdgeAngles(*shapes->tree, mesh->vertices, mesh->indices, edges, *shapes->edges);
     shapes->tree->setTriangleInfoMap(shapes->edges.get());
+    ListSmoothedEdges(*shapes, mesh->indices.size() / 3);
+    shapes->tree->setUserPointer(shapes.get());
     mesh->shapes = std::move(shapes);
     return {std::move(mesh), {}};
 }

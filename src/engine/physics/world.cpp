@@ -9,6 +9,13 @@
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 #include <LinearMath/btAlignedAllocator.h>
 
+// Two steps of the library's contact smoothing, which it exports without declaring them, so that the smoothing below
+// reckons as its own does.
+void btNearestPointInLineSegment(const btVector3& point, const btVector3& line0, const btVector3& line1,
+                                 btVector3& nearestPoint);
+bool btClampNormal(const btVector3& edge, const btVector3& triangleNormal, const btVector3& localContactNormalOnB,
+                   btScalar correctedEdgeAngle, btVector3& clampedLocalNormal);
+
 namespace engine::physics_detail {
 namespace {
 
@@ -83,8 +90,8 @@ bool OnContactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* wrap
     point.m_combinedRestitution =
         PhysicsMaterial::Combine(a.bounceCombine, b.bounceCombine, a.bounciness, b.bounciness);
 
-    btAdjustInternalEdgeContacts(point, wrapper1, wrapper0, part1, index1);
-    btAdjustInternalEdgeContacts(point, wrapper0, wrapper1, part0, index0);
+    SmoothInnerEdges(point, wrapper1, wrapper0, part1, index1);
+    SmoothInnerEdges(point, wrapper0, wrapper1, part0, index0);
     SmoothSeam(point, wrapper1, index1, true);
     SmoothSeam(point, wrapper0, index0, false);
     return true;
@@ -117,6 +124,93 @@ float MaxPart(const Vector3& v) {
 }
 
 } // namespace
+
+void SmoothInnerEdges(btManifoldPoint& point, const btCollisionObjectWrapper* wrapper,
+                      const btCollisionObjectWrapper* other, int part, int index) {
+    if (wrapper->getCollisionShape()->getShapeType() != TRIANGLE_SHAPE_PROXYTYPE)
+        return;
+    const btCollisionShape* own = wrapper->getCollisionObject()->getCollisionShape();
+    const btBvhTriangleMeshShape* tree = nullptr;
+    if (own->getShapeType() == SCALED_TRIANGLE_MESH_SHAPE_PROXYTYPE)
+        tree = static_cast<const btScaledBvhTriangleMeshShape*>(own)->getChildShape();
+    else if (own->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE)
+        tree = static_cast<const btBvhTriangleMeshShape*>(own);
+    const btTriangleInfoMap* map = tree ? tree->getTriangleInfoMap() : nullptr;
+    const auto* shapes = tree ? static_cast<const MeshShapes*>(tree->getUserPointer()) : nullptr;
+    if (!map) {
+        if (own->getShapeType() == TERRAIN_SHAPE_PROXYTYPE)
+            btAdjustInternalEdgeContacts(point, wrapper, other, part, index);
+        return;
+    }
+    if (!shapes || shapes->edges.get() != map || part != 0 || index < 0 ||
+        index >= static_cast<int>(shapes->smoothedEdges.size())) {
+        btAdjustInternalEdgeContacts(point, wrapper, other, part, index);
+        return;
+    }
+    const std::uint8_t smoothed = shapes->smoothedEdges[index];
+    if (!smoothed)
+        return;
+    const btTriangleInfo& info = *map->getAtIndex(shapes->edgeSlots[index]);
+    const btVector3* corners = static_cast<const btTriangleShape*>(wrapper->getCollisionShape())->m_vertices1;
+    const btVector3 contact = point.m_localPointB;
+
+    // The nearest of the edges that the map lets bend a contact; the first of equals wins.
+    int best = -1;
+    btScalar bestDistance = BT_LARGE_FLOAT;
+    for (int edge = 0; edge < 3; ++edge) {
+        if (!(smoothed >> edge & 1))
+            continue;
+        btVector3 nearest;
+        btNearestPointInLineSegment(contact, corners[edge], corners[(edge + 1) % 3], nearest);
+        const btScalar distance = (contact - nearest).length();
+        if (distance < bestDistance) {
+            best = edge;
+            bestDistance = distance;
+        }
+    }
+    if (best < 0 || !(bestDistance < map->m_edgeDistanceThreshold))
+        return;
+
+    const btMatrix3x3& basis = wrapper->getWorldTransform().getBasis();
+    btVector3 triangleNormal;
+    static_cast<const btTriangleShape*>(wrapper->getCollisionShape())->calcNormal(triangleNormal);
+    btVector3 localNormal = basis.transpose() * point.m_normalWorldOnB;
+    localNormal.normalize();
+
+    static constexpr int convexFlags[3] = {TRI_INFO_V0V1_CONVEX, TRI_INFO_V1V2_CONVEX, TRI_INFO_V2V0_CONVEX};
+    static constexpr int swapFlags[3] = {TRI_INFO_V0V1_SWAP_NORMALB, TRI_INFO_V1V2_SWAP_NORMALB,
+                                         TRI_INFO_V2V0_SWAP_NORMALB};
+    const btScalar angle = best == 0 ? info.m_edgeV0V1Angle : best == 1 ? info.m_edgeV1V2Angle : info.m_edgeV2V0Angle;
+    const btVector3 edge = corners[best] - corners[(best + 1) % 3];
+    bool concave = angle == btScalar(0);
+    if (!concave) {
+        const btScalar swapFactor = (info.m_flags & convexFlags[best]) ? btScalar(1) : btScalar(-1);
+        const btVector3 faceA = swapFactor * triangleNormal;
+        btVector3 computedNormalB = quatRotate(btQuaternion(edge, angle), triangleNormal);
+        if (info.m_flags & swapFlags[best])
+            computedNormalB *= -1;
+        const btVector3 faceB = swapFactor * computedNormalB;
+        concave = localNormal.dot(faceA) < map->m_convexEpsilon && localNormal.dot(faceB) < map->m_convexEpsilon;
+        if (!concave) {
+            // The library clamps the first edge's contact with the unit normal, the others' as it stands.
+            const btVector3 toClamp = best == 0 ? localNormal : basis.transpose() * point.m_normalWorldOnB;
+            btVector3 clamped;
+            if (btClampNormal(edge, swapFactor * triangleNormal, toClamp, angle, clamped) &&
+                clamped.dot(btScalar(1) * triangleNormal) > 0) {
+                point.m_normalWorldOnB = basis * clamped;
+                point.m_positionWorldOnB = point.m_positionWorldOnA - point.m_normalWorldOnB * point.m_distance1;
+                point.m_localPointB = wrapper->getWorldTransform().invXform(point.m_positionWorldOnB);
+            }
+            return;
+        }
+    }
+    const btVector3 face = triangleNormal * btScalar(1);
+    if (face.dot(localNormal) < 0)
+        return;
+    point.m_normalWorldOnB = basis * face;
+    point.m_positionWorldOnB = point.m_positionWorldOnA - point.m_normalWorldOnB * point.m_distance1;
+    point.m_localPointB = wrapper->getWorldTransform().invXform(point.m_positionWorldOnB);
+}
 
 World::World() {
     // The library's trees and pools of a match's colliders lie with the match's other objects.

@@ -331,6 +331,74 @@ TEST(CollisionMeshTest, EdgeDataOfATriangleMeshIsWhatTheLibrarysOwnRoutineFinds)
     }
 }
 
+TEST(CollisionMeshTest, ContactsOnInnerEdgesAreSmoothedAsTheLibrarysOwnRoutineDoes) {
+    std::mt19937 dice(11);
+    std::uniform_real_distribution<float> unit(0, 1), signed1(-1, 1);
+    int toFace = 0, clamped = 0, kept = 0;
+    for (int round = 0; round < 4; ++round) {
+        const auto [vertices, indices] = round % 2 ? Hills(dice) : VoxelPile(dice);
+        const CollisionMeshBuild built = CollisionMesh::Triangles(vertices, indices);
+        ASSERT_TRUE(built) << built.error;
+        const CollisionMesh& mesh = *built.mesh;
+        const btVector3 scale = round < 2 ? btVector3(1, 1, 1) : btVector3(1.5f, 0.75f, 2);
+        btScaledBvhTriangleMeshShape shape(mesh.Shapes().tree.get(), scale);
+        btCollisionObject object;
+        object.setCollisionShape(&shape);
+        const btTransform pose(btQuaternion(btVector3(0.3f, 1, -0.2f).normalized(), 0.4f * round), {3, -2, 5});
+        object.setWorldTransform(pose);
+        const btCollisionObjectWrapper top(nullptr, &shape, &object, pose, -1, -1);
+        for (int t = 0; t < mesh.TriangleCount(); ++t) {
+            btVector3 c[3];
+            for (int i = 0; i < 3; ++i)
+                c[i] = physics_detail::ToBt(mesh.Vertices()[mesh.Indices()[3 * t + i]]) * scale;
+            btTriangleShape triangle(c[0], c[1], c[2]);
+            const btCollisionObjectWrapper wrapper(&top, &triangle, &object, pose, 0, t);
+            btVector3 face;
+            triangle.calcNormal(face);
+            for (int sample = 0; sample < 40; ++sample) {
+                // A point on the face, often drawn close to one of its edges, and a normal that leans off the face's.
+                float u = unit(dice), v = unit(dice);
+                if (u + v > 1)
+                    u = 1 - u, v = 1 - v;
+                btVector3 local = c[0] + (c[1] - c[0]) * u + (c[2] - c[0]) * v;
+                if (sample % 2) {
+                    const int edge = sample / 2 % 3;
+                    const btVector3 on = c[edge].lerp(c[(edge + 1) % 3], unit(dice));
+                    local = on.lerp(local, unit(dice) * 0.3f);
+                }
+                local += face * signed1(dice) * 0.02f;
+                btVector3 leaning = face + btVector3(signed1(dice), signed1(dice), signed1(dice)) * (sample % 5) * 0.3f;
+                if (sample % 7 == 0)
+                    leaning = -leaning;
+                const btVector3 worldOnB = pose * local;
+                const btScalar depth = signed1(dice) * 0.05f;
+                btManifoldPoint point(btVector3(0, 0, 0), local, pose.getBasis() * leaning.normalized(), depth);
+                point.m_positionWorldOnB = worldOnB;
+                point.m_positionWorldOnA = worldOnB + point.m_normalWorldOnB * depth;
+
+                btManifoldPoint expected = point, got = point;
+                btAdjustInternalEdgeContacts(expected, &wrapper, nullptr, 0, t);
+                physics_detail::SmoothInnerEdges(got, &wrapper, nullptr, 0, t);
+                for (int i = 0; i < 3; ++i) {
+                    ASSERT_EQ(got.m_normalWorldOnB[i], expected.m_normalWorldOnB[i]) << "round " << round << ", " << t;
+                    ASSERT_EQ(got.m_positionWorldOnB[i], expected.m_positionWorldOnB[i]) << "round " << round;
+                    ASSERT_EQ(got.m_localPointB[i], expected.m_localPointB[i]) << "round " << round;
+                }
+                if (expected.m_normalWorldOnB == point.m_normalWorldOnB)
+                    ++kept;
+                else if (expected.m_normalWorldOnB == pose.getBasis() * face)
+                    ++toFace;
+                else
+                    ++clamped;
+            }
+        }
+    }
+    // Every way the smoothing can go was met.
+    EXPECT_GT(kept, 100);
+    EXPECT_GT(toFace, 100);
+    EXPECT_GT(clamped, 20);
+}
+
 TEST_F(QueryTest, AMeshColliderTakesADrawnMeshAsTrianglesOrAsAHull) {
     WriteContent("Prefabs/Dice.template", R"({
         "components": {"Rigidbody": {}, "MeshCollider": {"mesh": "Builtin/Cube", "convex": true}}

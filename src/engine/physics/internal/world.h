@@ -41,11 +41,17 @@ inline Vector3 ScaleOf(const Transform& transform) {
     return glm::abs(transform.WorldScale());
 }
 
-/// The shapes of a built mesh, shared by every collider that uses it. They only read the mesh's own arrays.
+/// The shapes of a built mesh, shared by every collider that uses it. They only read the mesh's own arrays. The
+/// tree's user pointer names these shapes.
 struct MeshShapes {
     std::unique_ptr<btTriangleIndexVertexArray> triangles;
     std::unique_ptr<btBvhTriangleMeshShape> tree;
     std::unique_ptr<btTriangleInfoMap> edges;
+    /// For each triangle, the edges that the contact smoothing may bend a contact on: bit 0 for a-b, 1 for b-c, 2 for
+    /// c-a; and, where there are any, where the triangle's entry lies in `edges`, so that a contact finds it by the
+    /// triangle's number. The map is not changed once built, so its entries stay where they are.
+    std::vector<std::uint8_t> smoothedEdges;
+    std::vector<std::int32_t> edgeSlots;
 };
 
 /// What each collision object's user pointer names.
@@ -119,6 +125,15 @@ struct JointState {
     btTransform frameA = btTransform::getIdentity(), frameB = btTransform::getIdentity();
     Rigidbody* anchoredTo = nullptr;
 };
+
+/// The library's smoothing of contacts on a tree's inner edges, with the same reckoning in the same order, so that
+/// each contact comes out as it does there: a contact on the edge to a neighbour in the same plane or in a hollow takes
+/// the face's normal, and one on a ridge is kept within the ridge's angle. Only the edge nearest to the contact, if it
+/// lies within the map's distance, bends it. What differs is the finding: each triangle's edge data is found by its
+/// number rather than by a look-up in the library's hash map, a triangle with no neighbour is passed over at once, and
+/// each edge's nearest point is found once. A wrapper that is no triangle of the object's own tree changes nothing.
+void SmoothInnerEdges(btManifoldPoint& point, const btCollisionObjectWrapper* wrapper,
+                      const btCollisionObjectWrapper* other, int part, int index);
 
 class World {
 public:
