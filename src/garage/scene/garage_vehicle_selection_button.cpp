@@ -73,8 +73,11 @@ void GarageVehicleSelectionButton::HideOnGarageEnter() {
 
 void GarageVehicleSelectionButton::SetSlideInteractable(bool interactable) {
     if (slideLeft)
-        if (const engine::Ref<engine::CanvasGroup> group = slideLeft->GetComponent<engine::CanvasGroup>())
+        if (const engine::Ref<engine::CanvasGroup> group = slideLeft->GetComponent<engine::CanvasGroup>()) {
+            // Away, the panel lets touches through to the turntable beneath it.
             group->interactable = interactable;
+            group->blocksRaycasts = interactable;
+        }
 }
 
 void GarageVehicleSelectionButton::PlayAll(bool forward) {
