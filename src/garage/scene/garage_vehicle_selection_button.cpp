@@ -78,6 +78,9 @@ void GarageVehicleSelectionButton::SetSlideInteractable(bool interactable) {
             group->interactable = interactable;
             group->blocksRaycasts = interactable;
         }
+    // The button's look follows the groups above it only when asked.
+    if (unlockButton)
+        unlockButton->RefreshState();
 }
 
 void GarageVehicleSelectionButton::PlayAll(bool forward) {
@@ -113,6 +116,8 @@ void GarageVehicleSelectionButton::SetState(const std::string& vehicleType) {
                 canvasGroup->SetAlpha(priced ? 1.f : 0.3f);
                 canvasGroup->interactable = priced;
                 canvasGroup->blocksRaycasts = priced;
+                if (unlockButton)
+                    unlockButton->RefreshState();
             }
             lastWasUnlocked = false;
             return;
