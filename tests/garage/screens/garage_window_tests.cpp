@@ -1,7 +1,7 @@
 #include "ads/policy/banner_behaviour.h"
+#include "engine/core/time.h"
 #include "garage/scene/garage_test.h"
 #include "garage/screens/garage_window.h"
-#include "engine/core/time.h"
 #include "garage/widgets/garage_back_button.h"
 #include "garage/widgets/upgrade_panel.h"
 #include "progression/live/level_sequences_handler.h"
