@@ -36,6 +36,7 @@
 #include "garage/widgets/garage_carousel_commands.h"
 #include "garage/widgets/garage_item_identifiers.h"
 #include "garage/widgets/garage_model_position.h"
+#include "garage/widgets/garage_upgrades_test.h"
 #include "garage/widgets/store_item_displays.h"
 #include "garage/widgets/tire_stat_upgrade_panel.h"
 #include "garage/widgets/upgrade_panel.h"
@@ -86,7 +87,7 @@ void RegisterGarageTypes() {
                               HubsUpgradeUI, CarStatUpgradePanel, TireStatUpgradePanel, CurrencyVisuals, UpgradePanel,
                               CarSequenceUI, CarSequenceSlot, CarSequenceGamePanel::CarSequenceGameSlot,
                               CarSequenceGamePanel, SelectButton, CurrentButton, GarageWindow, AspectFitter,
-                              GarageBackButton>();
+                              GarageBackButton, GarageUpgradesTest>();
 }
 
 } // namespace holdvane

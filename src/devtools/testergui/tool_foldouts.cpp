@@ -17,6 +17,7 @@
 #include "framework/core/core.h"
 #include "framework/util/core_module_info.h"
 #include "framework/util/platform.h"
+#include "garage/widgets/garage_upgrades_test.h"
 
 #include <fmt/format.h>
 
@@ -400,6 +401,34 @@ void CustomParameters::Describe(engine::TypeBuilder<CustomParameters>& type) {
     type.Base<ITesterGUIFoldout>();
     type.Attribute(DefaultVisibility{false});
 }
+void GarageUpgradesFoldout::FillContent(IElementFactory& factory) {
+    const engine::Ref<holdvane::GarageUpgradesTest> panel =
+        engine::Scenes::FindComponent<holdvane::GarageUpgradesTest>(engine::Inactive::Include);
+    if (!panel) {
+        factory.AddLabel("The upgrade level panel comes with a match.");
+        return;
+    }
+    const engine::Ref<engine::SceneObject> object = &panel->Object();
+    auto show = factory.AddButton("Show upgrade level", {});
+    auto hide = factory.AddButton("Hide upgrade level", {});
+    Button* showButton = show.get();
+    Button* hideButton = hide.get();
+    const auto set = [object, showButton, hideButton](bool on) {
+        if (object)
+            object->SetActive(on);
+        showButton->enabled = !on;
+        hideButton->enabled = on;
+    };
+    show->onClicked.push_back([set] { set(true); });
+    hide->onClicked.push_back([set] { set(false); });
+    show->enabled = !object->ActiveSelf();
+    hide->enabled = object->ActiveSelf();
+}
+
+void GarageUpgradesFoldout::Describe(engine::TypeBuilder<GarageUpgradesFoldout>& type) {
+    type.Base<ITesterGUIFoldout>();
+}
+
 void TimeFoldout::Describe(engine::TypeBuilder<TimeFoldout>& type) {
     type.Base<ITesterGUIFoldout>();
 }

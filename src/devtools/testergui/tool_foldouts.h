@@ -64,6 +64,14 @@ public:
     static void Describe(engine::TypeBuilder<CustomParameters>& type);
 };
 
+/// Shows and hides the match's panel of the driven car's upgrade level, with its "-" and "+".
+class GarageUpgradesFoldout : public ITesterGUIFoldout {
+public:
+    std::string Name() const override { return "Garage Upgrades"; }
+    void FillContent(IElementFactory& factory) override;
+    static void Describe(engine::TypeBuilder<GarageUpgradesFoldout>& type);
+};
+
 /// The time scale and the target frame rate.
 class TimeFoldout : public ITesterGUIFoldout {
 public:

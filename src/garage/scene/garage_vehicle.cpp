@@ -4,6 +4,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/render/camera.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
@@ -180,6 +181,20 @@ Ref<engine::MeshRenderer> GarageVehicle::Body() {
     return body;
 }
 
+bool GarageVehicle::OnScreen() {
+    if (const Ref<engine::MeshRenderer> shown = Body())
+        return shown->IsVisible();
+    // A voxel body has no renderer of its own to ask: the car is on screen while it stands active in the garage
+    // camera's view.
+    if (!marker || !Object().ActiveInHierarchy())
+        return false;
+    const Ref<GarageManager> manager = GarageManager::Instance();
+    if (!manager || !manager->garageCamera)
+        return false;
+    const Ref<engine::Camera> camera = manager->garageCamera->GetComponentInChildren<engine::Camera>();
+    return camera && camera->Sees(engine::Bounds(marker->Position(), Vector3(4)));
+}
+
 void GarageVehicle::SetOnPlatform() {
     const Ref<GarageManager> manager = GarageManager::Instance();
     if (!manager)
@@ -337,10 +352,9 @@ void GarageVehicle::OnItemPurchased(const std::string& itemID) {
     purchaseSubscribed = false;
     if (LevelLoader::IsGameplayState())
         return;
-    const Ref<engine::MeshRenderer> shown = Body();
     Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current();
     const Velmoran::UI::Window* garage = ui ? ui->GetWindow(GarageWindowKey) : nullptr;
-    if (shown && shown->IsVisible() && garage && garage->IsVisible())
+    if (OnScreen() && garage && garage->IsVisible())
         AnimatedRefreshVisual();
     else
         RefreshVisual(true);

@@ -111,6 +111,8 @@ private:
     void OnItemPurchased(const std::string& itemID);
     bool IsSoldAndNotBought() const;
     engine::Ref<engine::MeshRenderer> Body();
+    /// Whether the garage camera shows the car now.
+    bool OnScreen();
     Velmoran::TimingUpdate* Host();
 
     engine::Vector3 anchorStartPos{0};

@@ -73,8 +73,14 @@ void GarageVehicleSelectionButton::HideOnGarageEnter() {
 
 void GarageVehicleSelectionButton::SetSlideInteractable(bool interactable) {
     if (slideLeft)
-        if (const engine::Ref<engine::CanvasGroup> group = slideLeft->GetComponent<engine::CanvasGroup>())
+        if (const engine::Ref<engine::CanvasGroup> group = slideLeft->GetComponent<engine::CanvasGroup>()) {
+            // Away, the panel lets touches through to the turntable beneath it.
             group->interactable = interactable;
+            group->blocksRaycasts = interactable;
+        }
+    // The button's look follows the groups above it only when asked.
+    if (unlockButton)
+        unlockButton->RefreshState();
 }
 
 void GarageVehicleSelectionButton::PlayAll(bool forward) {
@@ -110,6 +116,8 @@ void GarageVehicleSelectionButton::SetState(const std::string& vehicleType) {
                 canvasGroup->SetAlpha(priced ? 1.f : 0.3f);
                 canvasGroup->interactable = priced;
                 canvasGroup->blocksRaycasts = priced;
+                if (unlockButton)
+                    unlockButton->RefreshState();
             }
             lastWasUnlocked = false;
             return;

@@ -212,8 +212,11 @@ void GarageVehiclesList::ShowNeighbour(int step) {
         const std::string& id = order[static_cast<std::size_t>(index)];
         if (current && id == current->vehicleType)
             return;
-        if (TryShowSpecificVehicle(id))
+        if (TryShowSpecificVehicle(id)) {
+            // The garage's screens follow the car on show through the garage document, as they do for the car row.
+            GarageConfigDataManager::Instance().Config().SetCurrentVehicleType(id);
             return;
+        }
     }
 }
 

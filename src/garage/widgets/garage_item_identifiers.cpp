@@ -189,6 +189,16 @@ void GarageVehicleTypeID::SetNewToFalseOnItem() {
 
 void GarageVehicleTypeID::OnCreate() {
     GarageVehicle::LootCrateVehicleObtained.Add(this, &GarageVehicleTypeID::OnLootCrateVehicleObtained);
+    // A car completed or bought while its cell is on show loses its padlock at once.
+    CarSettingsHandler::CarUnlocked.Add(this, [this](const VehicleInfo& car) {
+        if (car.id != vehicleType)
+            return;
+        if (PadLock)
+            PadLock->SetEnabled(false);
+        if (currencySubscribed && Core::Store)
+            Core::Store->CurrencyCountChanged.RemoveAll(this);
+        currencySubscribed = false;
+    });
     CarSequenceUI::CurrentChanged.Add(this, [this](CarSequenceSlot*) {
         const engine::Ref<CarSequenceUI> editor = CarSequenceUI::Instance();
         if (corners && editor && !editor->SlotContains(vehicleType))
@@ -244,6 +254,7 @@ void GarageVehicleTypeID::OnDisable() {
 
 void GarageVehicleTypeID::OnDestroy() {
     GarageVehicle::LootCrateVehicleObtained.RemoveAll(this);
+    CarSettingsHandler::CarUnlocked.RemoveAll(this);
     CarSequenceUI::CurrentChanged.RemoveAll(this);
 }
 

@@ -8,6 +8,7 @@
 #include "framework/core/core.h"
 #include "framework/util/smart_property.h"
 #include "garage/cars/currency_helper.h"
+#include "garage/cars/voxel_model_divider_data.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "progression/items/modifiable_property_data.h"
 #include "progression/items/wheels_handler.h"
@@ -362,6 +363,17 @@ void LootHandler::CrateSlotClickedDebug(int index) {
     if (Instance)
         Instance->CrateSlotClicked(index);
 }
+void LootHandler::AwardCarChunksDebug(std::string carID, int count) {
+    const auto data = VoxelModelDividerData::Instance();
+    const auto entry = data ? data->GetCar(carID) : nullptr;
+    if (!entry) {
+        engine::LogWarning("No car in chunks is called {}", carID);
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+        if (const auto chunk = holdvane::CarChunkHandler::Instance().GetChunk(carID))
+            entry->ChunkObtained(chunk->index);
+}
 void LootHandler::BuyBoosterCurrencyDebug() {
     if (Velmoran::Core::Store)
         Velmoran::Core::Store->AddConsumableItems(std::string(IncomeBoosterItem), 1);
@@ -432,6 +444,7 @@ void LootHandler::Describe(engine::TypeBuilder<LootHandler>& type) {
     type.Command("CrateSlotClicked", &LootHandler::CrateSlotClicked);
     type.Command("AwardCrateDebug", &LootHandler::AwardCrateDebug);
     type.Command("CrateSlotClickedDebug", &LootHandler::CrateSlotClickedDebug);
+    type.Command("AwardCarChunksDebug", &LootHandler::AwardCarChunksDebug);
 }
 
 } // namespace holdvane

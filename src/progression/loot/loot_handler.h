@@ -87,6 +87,8 @@ public:
     /// For tools and scenarios, which reach only static commands: `AwardCrate` and `CrateSlotClicked` of the module.
     static void AwardCrateDebug(std::string crateID);
     static void CrateSlotClickedDebug(int index);
+    /// Hands over that many of the car's chunks not yet held, in chunk order, as crates would one by one.
+    static void AwardCarChunksDebug(std::string carID, int count);
     static void BuyBoosterCurrencyDebug();
 
     // Events; each first writes the queue.

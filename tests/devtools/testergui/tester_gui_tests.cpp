@@ -116,7 +116,7 @@ TEST_F(TesterGUITest, TheOverlayShowsItsPanelsTakesTheKeysAndClosesOnEscape) {
     // custom parameters hidden.
     EXPECT_EQ(PanelNames(), (std::vector<std::string>{"Application Metadata", "Basic App Info", "Basic Inspector",
                                                       "Cleanup", "Console", "Console Log Files", "FPS Counter",
-                                                      "Core Module Versions", "Time"}));
+                                                      "Garage Upgrades", "Core Module Versions", "Time"}));
     EXPECT_TRUE(log.Contains("not displaying 1 foldouts (CustomParameters)"));
     EXPECT_TRUE(engine::Input::ActionsBlocked());
     const auto* first = &*service->ToolFoldouts()->front();

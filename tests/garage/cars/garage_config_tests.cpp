@@ -3,6 +3,8 @@
 #include "framework/util/file_utility.h"
 #include "game_types.h"
 #include "garage/cars/garage_config.h"
+#include "garage/widgets/garage_upgrades_test.h"
+#include "match/gameplay_settings.h"
 #include "support/engine_test.h"
 
 #include <gmock/gmock.h>
@@ -80,6 +82,17 @@ TEST_F(GarageConfigTest, UpgradeLevelsStayWithinTheCarsSetupTexts) {
     EXPECT_THAT(log.Take(engine::LogLevel::Warning),
                 ::testing::Contains("GarageUpgrade: trying to load settings at path "
                                     "\"KestravaSettingsUpgrades/Hawk/upgradeLevel03\" - file is missing"));
+}
+
+TEST_F(GarageConfigTest, TheUpgradeTestPanelReadsTheMatchCarsLevelAndStepsNothingWithoutAMatch) {
+    GameplaySettings::VehicleType.SetValue("Hawk");
+    EXPECT_EQ(GarageUpgradesTest::LevelText(), "Hawk: 0/2");
+    ASSERT_TRUE(GarageUpgrades::UpgradeVehicle("Hawk"));
+    EXPECT_EQ(GarageUpgradesTest::LevelText(), "Hawk: 1/2");
+    EXPECT_FALSE(GarageUpgradesTest::Upgrade());
+    EXPECT_FALSE(GarageUpgradesTest::Downgrade());
+    EXPECT_EQ(GarageUpgradesTest::LevelText(), "Hawk: 1/2");
+    GameplaySettings::VehicleType.SetValue({});
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "ads/policy/banner_behaviour.h"
+#include "engine/core/time.h"
 #include "garage/scene/garage_test.h"
 #include "garage/screens/garage_window.h"
+#include "garage/widgets/garage_back_button.h"
 #include "garage/widgets/upgrade_panel.h"
 #include "progression/live/level_sequences_handler.h"
 #include "services/remoteconfig/remote_parameters.h"
@@ -74,6 +76,20 @@ TEST_F(GarageWindowTest, TheWindowHoldsTheBannerLockOnceHoweverOftenItIsSet) {
         window->SetLockBanners(false);
         EXPECT_EQ(BannerBehaviour::DisplayRestrictions().Value(), before);
     }
+}
+
+TEST_F(GarageWindowTest, EveryExitIsToldEvenRightAfterAnotherAndTheLastOneDatesTheCoinStoresPause) {
+    GarageBackButton& back = engine::SceneObject::Create("Back").AddComponent<GarageBackButton>();
+    engine::Tracked listener;
+    int exits = 0;
+    GarageBackButton::GarageExitEvent.Add(&listener, [&] { ++exits; });
+    back.GarageExit();
+    RunSeconds(1);
+    back.GarageExit();
+    EXPECT_EQ(exits, 2);
+    // The coin store stays shut until two seconds after this second exit.
+    EXPECT_NEAR(GarageBackButton::LastExitTime, engine::Time::Realtime(), 0.02);
+    GarageBackButton::GarageExitEvent.RemoveAll(&listener);
 }
 
 using UpgradePanelTest = GarageTest;
