@@ -133,8 +133,8 @@ void MeshBuilder::NewVertex(int depth) {
 namespace {
 
 /// Grows `list` by `count` elements and gives where they start, so that a quad's values are written in place.
-template <typename T>
-T* Append(std::vector<T>& list, std::size_t count) {
+template <typename T, typename Allocator>
+T* Append(std::vector<T, Allocator>& list, std::size_t count) {
     const std::size_t at = list.size();
     list.resize(at + count);
     return list.data() + at;

@@ -82,12 +82,12 @@ public:
     VertexBuffer<engine::Vector2> uvs;
     VertexBuffer<engine::Color> colors;
     /// One triangle list per material of the chunk's voxel manager, or a single list without one.
-    std::vector<std::vector<int>> trianglesLists;
+    std::vector<VertexBuffer<int>> trianglesLists;
     /// Top faces for the decorations, when the chunk is decorated.
     std::vector<DecorationSurface> decorationSurfaces;
 
     /// The list that `AddTris` fills.
-    std::vector<int>& Triangles() { return trianglesLists[currentList]; }
+    VertexBuffer<int>& Triangles() { return trianglesLists[currentList]; }
     /// Switches triangles to the list of a material. Throws `std::out_of_range` for a material without a list.
     void UseMaterial(int material);
     int GetVertIndex() const { return static_cast<int>(vertices.size()); }
