@@ -172,7 +172,13 @@ void ChunkMesher::Mesh(MeshBuilder& builder, int meshType) {
     switch (static_cast<MeshGenerationType>(meshType)) {
     case MeshGenerationType::GreedyMesh:
         builder.PrepareForConvex();
-        greedy.Mesh(builder, &occlusion);
+        try {
+            greedy.Mesh(builder, &occlusion);
+        } catch (...) {
+            // The room made for the quads is not cleared: leave none of its unwritten vertices behind.
+            builder.DropUnfilledQuads();
+            throw;
+        }
         break;
     case MeshGenerationType::MarchingCubes: marching.PrepareMesh(builder, MarchingCubes::Mode::Cubes); break;
     case MeshGenerationType::MarchingTetrahedrons:

@@ -133,8 +133,8 @@ void MeshBuilder::NewVertex(int depth) {
 namespace {
 
 /// Grows `list` by `count` elements and gives where they start, so that a quad's values are written in place.
-template <typename T>
-T* Append(std::vector<T>& list, std::size_t count) {
+template <typename T, typename Allocator>
+T* Append(std::vector<T, Allocator>& list, std::size_t count) {
     const std::size_t at = list.size();
     list.resize(at + count);
     return list.data() + at;
@@ -151,8 +151,23 @@ void MeshBuilder::ReserveQuads(std::size_t count) {
     colors.resize(reservedEnd);
 }
 
+void MeshBuilder::DropUnfilledQuads() {
+    if (reservedEnd == 0 || vertices.size() != reservedEnd)
+        return;
+    vertices.resize(reservedQuad);
+    normals.resize(reservedQuad);
+    uvs.resize(reservedQuad);
+    colors.resize(reservedQuad);
+    reservedEnd = reservedQuad;
+}
+
 void MeshBuilder::EmitQuad(const Vector3& corner, const Vector3& du, const Vector3& dv, const QuadFace& face, int width,
                            int height, bool backFace, int side, const FaceShading* shading) {
+    // What can fail is looked up first, so that a quad is written whole or not at all.
+    const Color& faceColor = PaletteColor(face.color);
+    if (settings->materialCount > 0)
+        UseMaterial(face.material);
+
     // Into the room that `ReserveQuads` made while nothing else has been added since, else at the end.
     const std::size_t end = vertices.size();
     if (reservedQuad + 4 > reservedEnd || end != reservedEnd || normals.size() != end || uvs.size() != end ||
@@ -184,9 +199,6 @@ void MeshBuilder::EmitQuad(const Vector3& corner, const Vector3& du, const Vecto
     EmitUvs(uvs.data() + index, corner, voxels->Padded(face.x, face.y, face.z), width, height, side,
             shading != nullptr);
 
-    if (settings->materialCount > 0)
-        UseMaterial(face.material);
-
     static constexpr int front[6] = {0, 1, 2, 2, 3, 0}, back[6] = {1, 0, 2, 3, 2, 0};
     static constexpr int frontAlt[6] = {0, 1, 3, 2, 3, 1}, backAlt[6] = {1, 0, 3, 2, 1, 3};
     const bool alternate = shading != nullptr && shading->rotation == 0;
@@ -195,7 +207,6 @@ void MeshBuilder::EmitQuad(const Vector3& corner, const Vector3& du, const Vecto
     for (int i = 0; i < 6; ++i)
         triangles[i] = index + order[i];
 
-    const Color& faceColor = PaletteColor(face.color);
     Color* quadColors = colors.data() + index;
     if (shading == nullptr) {
         for (int i = 0; i < 4; ++i)
@@ -287,7 +298,7 @@ void MeshBuilder::RecalculateNormals(float angle) {
                 byPosition[VertexKey(vertices[i])].push_back({triangle, i});
         }
     }
-    std::vector<Vector3> smoothed(vertices.size(), Vector3(0));
+    VertexBuffer<Vector3> smoothed(vertices.size(), Vector3(0));
     for (const auto& [key, entries] : byPosition) {
         for (const Entry& e : entries) {
             Vector3 sum(0);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace engine {
@@ -24,6 +25,33 @@ struct DecorationSurface {
     std::uint8_t color = 0;
     engine::Vector3 corner, edgeX, edgeY;
 };
+
+/// Allocates like `std::allocator` but leaves elements made without a value as they come, so that growing a buffer
+/// whose room is written in full right after costs no clearing. Only for plain values of numbers, as the vectors
+/// and colours are (their constructors only set their members), which need nothing undone when they go.
+template <typename T>
+struct UnclearedAllocator : std::allocator<T> {
+    static_assert(std::is_standard_layout_v<T> && std::is_trivially_destructible_v<T>);
+    using value_type = T;
+    template <typename U>
+    struct rebind {
+        using other = UnclearedAllocator<U>;
+    };
+    UnclearedAllocator() = default;
+    template <typename U>
+    UnclearedAllocator(const UnclearedAllocator<U>&) noexcept {}
+
+    template <typename U>
+    void construct(U*) noexcept {}
+    template <typename U, typename... Args>
+    void construct(U* at, Args&&... args) {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+
+/// A vertex buffer of the builder: `resize` without a value leaves the new elements to be written.
+template <typename T>
+using VertexBuffer = std::vector<T, UnclearedAllocator<T>>;
 
 /// The face that a mesher emits: the voxel it belongs to and what must match for faces to merge.
 struct QuadFace {
@@ -48,18 +76,18 @@ public:
     void Begin(const ChunkVoxels& voxels, const ChunkMeshSettings& settings);
 
     // What the meshers write. Positions are chunk-local world units.
-    std::vector<engine::Vector3> vertices;
-    std::vector<engine::Vector3> normals;
+    VertexBuffer<engine::Vector3> vertices;
+    VertexBuffer<engine::Vector3> normals;
     /// One per vertex, or none at all.
-    std::vector<engine::Vector2> uvs;
-    std::vector<engine::Color> colors;
+    VertexBuffer<engine::Vector2> uvs;
+    VertexBuffer<engine::Color> colors;
     /// One triangle list per material of the chunk's voxel manager, or a single list without one.
-    std::vector<std::vector<int>> trianglesLists;
+    std::vector<VertexBuffer<int>> trianglesLists;
     /// Top faces for the decorations, when the chunk is decorated.
     std::vector<DecorationSurface> decorationSurfaces;
 
     /// The list that `AddTris` fills.
-    std::vector<int>& Triangles() { return trianglesLists[currentList]; }
+    VertexBuffer<int>& Triangles() { return trianglesLists[currentList]; }
     /// Switches triangles to the list of a material. Throws `std::out_of_range` for a material without a list.
     void UseMaterial(int material);
     int GetVertIndex() const { return static_cast<int>(vertices.size()); }
@@ -81,9 +109,11 @@ public:
     /// diagonal its rotation; without, the quad takes the face colour.
     void EmitQuad(const engine::Vector3& corner, const engine::Vector3& du, const engine::Vector3& dv,
                   const QuadFace& face, int width, int height, bool backFace, int side, const FaceShading* shading);
-    /// Makes room at the end for `count` quads, which the next `count` calls of `EmitQuad` fill in turn; until they
-    /// have, the buffers hold the room's blank vertices. Without room `EmitQuad` appends.
+    /// Makes room at the end for `count` quads, which the next `count` calls of `EmitQuad` fill in turn; the room is
+    /// not cleared, so until they have, its vertices are undefined. Without room `EmitQuad` appends.
     void ReserveQuads(std::size_t count);
+    /// Gives back the room that no quad has filled yet, as when a mesher stops early.
+    void DropUnfilledQuads();
 
     // Hexagonal prisms (chunk voxel units; the hexagonal mesher is the caller).
     /// The top face (`topSide`) or bottom face of the cell in column (x, z), in the plane at height y: 6 vertices.

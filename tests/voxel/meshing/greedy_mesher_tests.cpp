@@ -1,5 +1,6 @@
 #include "engine/math/random.h"
 #include "voxel/meshing/ambient_occlusion.h"
+#include "voxel/meshing/chunk_mesher.h"
 #include "voxel/meshing/chunk_voxels.h"
 #include "voxel/meshing/greedy_mesher.h"
 #include "voxel/meshing/mesh_builder.h"
@@ -255,6 +256,30 @@ TEST(GreedyMesher, RefusesAColourWithoutAPaletteEntry) {
     Built built;
     built.voxels.Set(2, 2, 2, 1, 200);
     EXPECT_THROW(built.Mesh(false), std::out_of_range);
+}
+
+TEST(GreedyMesher, AChunkThatFailsMidwayKeepsOnlyWholeQuads) {
+    // The quads' room is not cleared when it is made: a build that stops at a bad colour must not leave the rest of
+    // it behind, nor a quad half written.
+    Built built(6);
+    for (int x = 0; x < 6; ++x)
+        built.voxels.Set(x, 0, 0, 1, static_cast<std::uint8_t>(x % 2));
+    built.voxels.Set(3, 4, 3, 1, 200);
+    built.builder.Begin(built.voxels, built.settings);
+    EXPECT_THROW(ChunkMesher().Mesh(built.builder, 0), std::out_of_range);
+    const MeshBuilder& b = built.builder;
+    ASSERT_FALSE(b.vertices.empty());
+    EXPECT_EQ(b.vertices.size() % 4, 0u);
+    EXPECT_EQ(b.normals.size(), b.vertices.size());
+    EXPECT_EQ(b.uvs.size(), b.vertices.size());
+    ASSERT_EQ(b.colors.size(), b.vertices.size());
+    EXPECT_EQ(b.trianglesLists[0].size(), b.vertices.size() / 4 * 6);
+    for (const int i : b.trianglesLists[0])
+        EXPECT_LT(i, static_cast<int>(b.vertices.size()));
+    for (const Color& c : b.colors)
+        EXPECT_TRUE(c == palette[0] || c == palette[1]);
+    for (const Vector3& n : b.normals)
+        EXPECT_FLOAT_EQ(engine::Length(n), 1);
 }
 
 TEST(GreedyMesher, RefusesAMaterialWithoutATriangleList) {
