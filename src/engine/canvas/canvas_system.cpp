@@ -13,6 +13,7 @@
 #include "engine/render/mesh.h"
 #include "engine/render/texture.h"
 #include "engine/render/window.h"
+#include "engine/scene/component_cast.h"
 #include "engine/scene/scene_object.h"
 
 namespace engine {
@@ -161,6 +162,7 @@ void CanvasSystem::Prepare(Canvas& canvas) {
     const bool inScene = canvas.renderMode != CanvasRenderMode::Overlay;
     if (batches.poses.size() != graphics.size()) {
         batches.poses.assign(graphics.size(), 0);
+        batches.scales.assign(graphics.size(), 1);
         batches.placements.assign(inScene ? graphics.size() : 0, Matrix4(0));
         batches.stale = true;
     }
@@ -173,19 +175,21 @@ void CanvasSystem::Prepare(Canvas& canvas) {
         Graphic* graphic = graphics[i].Get();
         if (!graphic)
             continue;
-        if (const auto* text = dynamic_cast<Text*>(graphic); text && text->atlasGeneration != atlas)
+        if (const auto* text = CastComponent<Text>(*graphic); text && text->atlasGeneration != atlas)
             graphic->SetVerticesDirty();
-        const bool built = graphic->Rebuild({PixelScaleOf(canvas, *graphic)});
+        const std::uint32_t pose = graphic->GetTransform().PoseVersion();
+        const bool moved = pose != batches.poses[i];
+        // On an overlay the scale that text is rasterised at follows the graphic's pose alone.
+        if (moved || inScene)
+            batches.scales[i] = PixelScaleOf(canvas, *graphic);
+        const bool built = graphic->Rebuild({batches.scales[i]});
         if (built) {
             ++statistics.graphicRebuilds;
             if (inScene)
                 batches.stale = true;
         }
-        const std::uint32_t pose = graphic->GetTransform().PoseVersion();
-        bool moved = false;
-        if (pose != batches.poses[i]) {
+        if (moved) {
             batches.poses[i] = pose;
-            moved = true;
             // A canvas in the scene is drawn at its own pose, so only a move within it changes its batches.
             if (inScene) {
                 const Matrix4 placement = PoseInCanvas(graphic->GetTransform(), canvas.GetTransform());

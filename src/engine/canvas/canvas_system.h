@@ -36,6 +36,8 @@ struct CanvasBatches {
     };
     std::vector<Batch> batches;
     std::vector<std::uint32_t> poses;
+    /// Each graphic's window pixels per unit, found again when it moves.
+    std::vector<float> scales;
     /// For world and camera canvases: each graphic's pose within the canvas when the batches were made.
     std::vector<Matrix4> placements;
     /// Where each graphic's triangles went, by its place in the canvas's drawing order, so that a graphic that only
