@@ -441,8 +441,10 @@ void CanvasSystem::PrepareDraw() {
                 DrawInScene(*canvas);
             continue;
         }
+        // With no graphics there is nothing to draw into: the draws are counted, but their vertices are not copied.
         for (const CanvasBatches::Batch& batch : canvas->Batches().batches) {
-            Graphics::DrawOverlay({batch.vertices, batch.indices, batch.texture, batch.material, 0, batch.clip});
+            if (drawing)
+                Graphics::DrawOverlay({batch.vertices, batch.indices, batch.texture, batch.material, 0, batch.clip});
             ++statistics.drawCalls;
         }
     }

@@ -69,7 +69,8 @@ public:
     void PrepareDraw() override;
 
     struct Statistics {
-        int drawCalls = 0;       ///< overlay and scene draws handed on in the last frame
+        /// Overlay and scene draws handed on in the last frame; with no graphics, the overlay draws there would be.
+        int drawCalls = 0;
         int batchRebuilds = 0;   ///< canvases whose batches were made again in the last frame
         int batchRewrites = 0;   ///< canvases whose moved or rebuilt graphics were written again in their batches
         int graphicRebuilds = 0; ///< graphics that built their triangles again in the last frame
