@@ -236,8 +236,8 @@ bool CanvasSystem::RewriteInPlace(Canvas& canvas, const std::vector<std::size_t>
             return false;
         const GraphicMesh& mesh = graphic->Mesh();
         if (slot.batch < 0) {
-            // Drawing nothing, it still draws nothing where it went; new triangles may draw.
-            if (built[k])
+            // Drawing nothing, it still draws nothing where it went, unless it had no triangles and now has some.
+            if (built[k] && slot.empty && !mesh.indices.empty())
                 return false;
             continue;
         }
@@ -318,7 +318,8 @@ void CanvasSystem::BuildBatches(Canvas& canvas) {
             continue;
         CanvasBatches::Slot& slot = out.slots[i];
         const GraphicMesh& mesh = graphic->Mesh();
-        if (mesh.indices.empty())
+        slot.empty = mesh.indices.empty();
+        if (slot.empty)
             continue;
         SceneObject& object = graphic->Object();
         if (const Ref<Mask> mask = object.GetComponent<Mask>();

@@ -50,6 +50,8 @@ struct CanvasBatches {
         Color tint;
         /// Masks cut it, so what it draws, or whether it draws at all, depends on where it is.
         bool cut = false;
+        /// It had no triangles.
+        bool empty = false;
     };
     std::vector<Slot> slots;
     /// Set by anything that fades, cuts, reorders or adds to what the canvas draws.

@@ -104,21 +104,28 @@ TEST_F(DrawingTest, WhatMovesIsWrittenAgainInPlaceAsNewBatchesWouldDrawIt) {
         const char* what;
         std::function<void()> change;
         bool inPlace;
+        int graphicRebuilds;
     };
     const Case cases[] = {
-        {"a move clear of the rest", [&] { panel.SetAnchoredPosition({150, 20}); }, true},
-        {"a scale that rasterises the label anew", [&] { panel.GetTransform().SetLocalScale({1.5f, 1.5f, 1}); }, true},
-        {"a text of as many letters", [&] { label.SetText("xyz"); }, true},
-        {"a move onto the other texture, drawn after it", [&] { panel.SetAnchoredPosition({380, 380}); }, true},
+        {"a move clear of the rest", [&] { panel.SetAnchoredPosition({150, 20}); }, true, 0},
+        // Only the label is rasterised at the scale it is seen; the tile's triangles stay as they were.
+        {"a scale", [&] { panel.GetTransform().SetLocalScale({1.5f, 1.5f, 1}); }, true, 1},
+        {"a text of as many letters", [&] { label.SetText("xyz"); }, true, 1},
+        {"a move onto the other texture, drawn after it", [&] { panel.SetAnchoredPosition({380, 380}); }, true, 0},
         // The last tile shares the first batch, drawn before the other texture: over it, it needs a batch of its own.
-        {"a move onto the other texture, drawn before it", [&] { last.Rect().SetAnchoredPosition({420, 420}); }, false},
-        {"a longer text", [&] { label.SetText("abcdef"); }, false},
+        {"a move onto the other texture, drawn before it", [&] { last.Rect().SetAnchoredPosition({420, 420}); }, false,
+         0},
+        {"a longer text", [&] { label.SetText("abcdef"); }, false, 1},
+        {"an emptied text", [&] { label.SetText(""); }, false, 1},
+        {"an empty text built again", [&] { label.SetColor(Color::red); }, true, 1},
+        {"letters in an empty text", [&] { label.SetText("abc"); }, false, 1},
     };
     for (const Case& c : cases) {
         c.change();
         RunFrames();
         EXPECT_EQ(Drawn().batchRebuilds, c.inPlace ? 0 : 1) << c.what;
         EXPECT_EQ(Drawn().batchRewrites, c.inPlace ? 1 : 0) << c.what;
+        EXPECT_EQ(Drawn().graphicRebuilds, c.graphicRebuilds) << c.what;
         const auto [kept, made] = fresh();
         ASSERT_EQ(kept.size(), made.size()) << c.what;
         for (std::size_t b = 0; b < kept.size(); ++b) {
