@@ -264,12 +264,17 @@ bool CanvasSystem::RewriteInPlace(Canvas& canvas, const std::vector<std::size_t>
         const int batch = out.slots[i].batch;
         if (batch < 0)
             continue;
-        for (std::size_t j = 0; j < out.slots.size(); ++j) {
-            const int other = out.slots[j].batch;
-            if (other < 0 || other == batch || (j > i) == (other > batch))
-                continue;
-            if (bounds[i].Overlaps(bounds[j]))
-                return false;
+        for (int other = 0; other < static_cast<int>(out.batches.size()); ++other) {
+            const std::vector<std::uint32_t>& members = out.batches[std::size_t(other)].members;
+            if (other < batch) {
+                for (auto j = members.rbegin(); j != members.rend() && *j > i; ++j)
+                    if (bounds[i].Overlaps(bounds[*j]))
+                        return false;
+            } else if (other > batch) {
+                for (auto j = members.begin(); j != members.end() && *j < i; ++j)
+                    if (bounds[i].Overlaps(bounds[*j]))
+                        return false;
+            }
         }
     }
     for (const std::size_t i : at) {
@@ -390,6 +395,7 @@ void CanvasSystem::BuildBatches(Canvas& canvas) {
             target->indices.push_back(static_cast<std::uint16_t>(base + index));
         target->bounds = target->bounds.Union(bounds);
         target->parts.push_back(bounds);
+        target->members.push_back(static_cast<std::uint32_t>(i));
     }
     if (inScene)
         BuildMeshes(out, spare);

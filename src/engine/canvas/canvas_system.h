@@ -28,6 +28,8 @@ struct CanvasBatches {
         Rect bounds;
         /// Each graphic's own bounds, since their union would overlap far more than they do.
         std::vector<Rect> parts;
+        /// The places in the drawing order of the graphics of `parts`, ascending.
+        std::vector<std::uint32_t> members;
         /// World and camera canvases: the vertices in the canvas's own space, and the mesh made of them.
         std::vector<Vector3> positions;
         std::shared_ptr<Mesh> mesh;
