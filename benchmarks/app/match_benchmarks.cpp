@@ -125,9 +125,14 @@ void Report(benchmark::State& state, const Outcome& outcome) {
         state.SetLabel(outcome.label);
 }
 
+/// A new player's first day opens with the daily rewards over the menu: they are collected before the battle button.
 constexpr std::string_view menuToBattle = R"(
 wait object MainMenu within 60
-seconds 1
+wait DailyRewardPopup:Velmoran.EntityWindow.IsCurrentWindow == true within 10
+seconds 0.5
+click DailyRewardPopup/Window/Answers/Confirm
+wait DailyRewardPopup:Velmoran.EntityWindow.IsCurrentWindow == false within 3
+seconds 0.5
 click Start
 )";
 

@@ -96,6 +96,32 @@ void BM_CanvasOneLabelChanges(benchmark::State& state) {
 }
 BENCHMARK(BM_CanvasOneLabelChanges)->Unit(benchmark::kMicrosecond);
 
+/// Eight rows of the screen move and change scale every frame, as the panels above the cars do: their graphics are
+/// written again where they stand in the batches, and only the labels, rasterised at the scale they are seen, build
+/// their triangles again.
+void BM_CanvasPanelsMove(benchmark::State& state) {
+    Engine engine(QuietOptions());
+    Screen screen;
+    engine.RunFrame();
+    std::vector<Ref<RectTransform>> panels;
+    for (int row = 0; row < 8; ++row)
+        panels.push_back(
+            screen.texts[std::size_t(row) * 25]->GetTransform().Parent()->Object().GetComponent<RectTransform>());
+    int tick = 0;
+    for (auto _ : state) {
+        ++tick;
+        for (std::size_t i = 0; i < panels.size(); ++i) {
+            // Up and down within the gap between rows, so that nothing comes to overlap out of drawing order.
+            const float sway = float((tick + int(i) * 7) % 10);
+            panels[i]->SetAnchoredPosition({24, float(i) * 70 + 24 + sway});
+            panels[i]->GetTransform().SetLocalScale(Vector3(1 + sway / 200, 1 + sway / 200, 1));
+        }
+        engine.RunFrame();
+    }
+    Report(state);
+}
+BENCHMARK(BM_CanvasPanelsMove)->Unit(benchmark::kMicrosecond);
+
 /// The same screen on a camera's plane while the camera drives on: it should keep its batches.
 void BM_CanvasFollowsItsCamera(benchmark::State& state) {
     Engine engine(QuietOptions());

@@ -13,6 +13,7 @@
 #include "engine/render/mesh.h"
 #include "engine/render/texture.h"
 #include "engine/render/window.h"
+#include "engine/scene/component_cast.h"
 #include "engine/scene/scene_object.h"
 
 namespace engine {
@@ -161,37 +162,142 @@ void CanvasSystem::Prepare(Canvas& canvas) {
     const bool inScene = canvas.renderMode != CanvasRenderMode::Overlay;
     if (batches.poses.size() != graphics.size()) {
         batches.poses.assign(graphics.size(), 0);
+        batches.scales.assign(graphics.size(), 1);
         batches.placements.assign(inScene ? graphics.size() : 0, Matrix4(0));
         batches.stale = true;
     }
     const std::uint32_t atlas = GlyphAtlasGeneration();
+    // What moved or built its triangles again; on an overlay canvas these are written again where they stand in the
+    // batches, when that draws what new batches would.
+    changed.clear();
+    rebuilt.clear();
     for (std::size_t i = 0; i < graphics.size(); ++i) {
         Graphic* graphic = graphics[i].Get();
         if (!graphic)
             continue;
-        if (const auto* text = dynamic_cast<Text*>(graphic); text && text->atlasGeneration != atlas)
+        if (const auto* text = CastComponent<Text>(*graphic); text && text->atlasGeneration != atlas)
             graphic->SetVerticesDirty();
-        if (graphic->Rebuild({PixelScaleOf(canvas, *graphic)})) {
-            ++statistics.graphicRebuilds;
-            batches.stale = true;
-        }
         const std::uint32_t pose = graphic->GetTransform().PoseVersion();
-        if (pose == batches.poses[i])
-            continue;
-        batches.poses[i] = pose;
-        // A canvas in the scene is drawn at its own pose, so only a move within it changes its batches.
-        if (inScene) {
-            const Matrix4 placement = PoseInCanvas(graphic->GetTransform(), canvas.GetTransform());
-            if (placement == batches.placements[i])
-                continue;
-            batches.placements[i] = placement;
+        const bool moved = pose != batches.poses[i];
+        // On an overlay the scale that text is rasterised at follows the graphic's pose alone.
+        if (moved || inScene)
+            batches.scales[i] = PixelScaleOf(canvas, *graphic);
+        const bool built = graphic->Rebuild({batches.scales[i]});
+        if (built) {
+            ++statistics.graphicRebuilds;
+            if (inScene)
+                batches.stale = true;
         }
-        batches.stale = true;
+        if (moved) {
+            batches.poses[i] = pose;
+            // A canvas in the scene is drawn at its own pose, so only a move within it changes its batches.
+            if (inScene) {
+                const Matrix4 placement = PoseInCanvas(graphic->GetTransform(), canvas.GetTransform());
+                if (placement != batches.placements[i]) {
+                    batches.placements[i] = placement;
+                    batches.stale = true;
+                }
+            }
+        }
+        if (!inScene && (built || moved)) {
+            changed.push_back(i);
+            rebuilt.push_back(built);
+        }
+    }
+    if (!batches.stale && !changed.empty()) {
+        if (RewriteInPlace(canvas, changed, rebuilt))
+            ++statistics.batchRewrites;
+        else
+            batches.stale = true;
     }
     if (batches.stale) {
         BuildBatches(canvas);
         ++statistics.batchRebuilds;
     }
+}
+
+bool CanvasSystem::RewriteInPlace(Canvas& canvas, const std::vector<std::size_t>& at,
+                                  const std::vector<bool>& built) {
+    CanvasBatches& out = canvas.Batches();
+    const auto& graphics = canvas.Graphics();
+    if (out.slots.size() != graphics.size())
+        return false;
+    // The bounds of every drawn graphic as they would be after the change.
+    bounds.resize(out.slots.size());
+    for (std::size_t i = 0; i < out.slots.size(); ++i)
+        if (const CanvasBatches::Slot& slot = out.slots[i]; slot.batch >= 0)
+            bounds[i] = out.batches[std::size_t(slot.batch)].parts[slot.part];
+    for (std::size_t k = 0; k < at.size(); ++k) {
+        const std::size_t i = at[k];
+        const CanvasBatches::Slot& slot = out.slots[i];
+        const Graphic* graphic = graphics[i].Get();
+        // Where masks cut, a move may cut it away or bring it back.
+        if (slot.cut || !graphic)
+            return false;
+        const GraphicMesh& mesh = graphic->Mesh();
+        if (slot.batch < 0) {
+            // Drawing nothing, it still draws nothing where it went, unless it had no triangles and now has some.
+            if (built[k] && slot.empty && !mesh.indices.empty())
+                return false;
+            continue;
+        }
+        const CanvasBatches::Batch& batch = out.batches[std::size_t(slot.batch)];
+        if (mesh.vertices.size() != slot.vertexCount || mesh.indices.size() != slot.indexCount ||
+            graphic->MainTexture() != batch.texture || graphic->material != batch.material)
+            return false;
+        if (built[k])
+            for (std::size_t n = 0; n < mesh.indices.size(); ++n)
+                if (batch.indices[slot.firstIndex + n] != slot.firstVertex + mesh.indices[n])
+                    return false;
+        const Matrix4& toPlace = graphic->GetTransform().LocalToWorld();
+        Vector2 low(infinity), high(-infinity);
+        for (const OverlayVertex& vertex : mesh.vertices) {
+            const Vector2 flat(MultiplyPoint(toPlace, {vertex.position.x, vertex.position.y, 0}));
+            low = glm::min(low, flat);
+            high = glm::max(high, flat);
+        }
+        bounds[i] = Rect::FromMinMax(low, high);
+    }
+    // The batches keep what overlaps in drawing order: a graphic drawn later but in an earlier batch, or earlier but in
+    // a later batch, than another must not overlap it.
+    for (const std::size_t i : at) {
+        const int batch = out.slots[i].batch;
+        if (batch < 0)
+            continue;
+        for (int other = 0; other < static_cast<int>(out.batches.size()); ++other) {
+            const std::vector<std::uint32_t>& members = out.batches[std::size_t(other)].members;
+            if (other < batch) {
+                for (auto j = members.rbegin(); j != members.rend() && *j > i; ++j)
+                    if (bounds[i].Overlaps(bounds[*j]))
+                        return false;
+            } else if (other > batch) {
+                for (auto j = members.begin(); j != members.end() && *j < i; ++j)
+                    if (bounds[i].Overlaps(bounds[*j]))
+                        return false;
+            }
+        }
+    }
+    for (const std::size_t i : at) {
+        const CanvasBatches::Slot& slot = out.slots[i];
+        if (slot.batch < 0)
+            continue;
+        CanvasBatches::Batch& batch = out.batches[std::size_t(slot.batch)];
+        const Graphic& graphic = *graphics[i];
+        const Matrix4& toPlace = graphic.GetTransform().LocalToWorld();
+        OverlayVertex* written = batch.vertices.data() + slot.firstVertex;
+        for (const OverlayVertex& vertex : graphic.Mesh().vertices) {
+            const Vector3 placed = MultiplyPoint(toPlace, {vertex.position.x, vertex.position.y, 0});
+            *written++ = {Vector2(placed), vertex.uv, Multiply(vertex.color, slot.tint)};
+        }
+        batch.parts[slot.part] = bounds[i];
+    }
+    for (CanvasBatches::Batch& batch : out.batches) {
+        Rect all = batch.parts.front();
+        for (const Rect& part : batch.parts)
+            all = all.Union(part);
+        batch.bounds = all;
+    }
+    return true;
 }
 
 void CanvasSystem::BuildBatches(Canvas& canvas) {
@@ -209,12 +315,16 @@ void CanvasSystem::BuildBatches(Canvas& canvas) {
     std::vector<Vector3> positions;
     // Graphics share most of their ancestors, so each ancestor's groups and masks are looked at once.
     CanvasAncestry ancestry;
-    for (const Ref<Graphic>& reference : canvas.Graphics()) {
-        Graphic* graphic = reference.Get();
+    const auto& graphics = canvas.Graphics();
+    out.slots.assign(graphics.size(), {});
+    for (std::size_t i = 0; i < graphics.size(); ++i) {
+        Graphic* graphic = graphics[i].Get();
         if (!graphic)
             continue;
+        CanvasBatches::Slot& slot = out.slots[i];
         const GraphicMesh& mesh = graphic->Mesh();
-        if (mesh.indices.empty())
+        slot.empty = mesh.indices.empty();
+        if (slot.empty)
             continue;
         SceneObject& object = graphic->Object();
         if (const Ref<Mask> mask = object.GetComponent<Mask>();
@@ -227,6 +337,7 @@ void CanvasSystem::BuildBatches(Canvas& canvas) {
         const std::optional<Rect> planeClip = inScene ? PlaneClipOf(worldToCanvas, object) : std::nullopt;
         const std::optional<Rect> cut =
             clip ? Rect{float(clip->x), float(clip->y), float(clip->width), float(clip->height)} : planeClip;
+        slot.cut = cut.has_value();
         if (cut && (cut->width <= 0 || cut->height <= 0))
             continue;
 
@@ -270,6 +381,13 @@ void CanvasSystem::BuildBatches(Canvas& canvas) {
             target->planeClip = planeClip;
             target->bounds = bounds;
         }
+        slot.batch = static_cast<int>(target - out.batches.data());
+        slot.firstVertex = static_cast<std::uint32_t>(target->vertices.size());
+        slot.vertexCount = static_cast<std::uint32_t>(placed.size());
+        slot.firstIndex = static_cast<std::uint32_t>(target->indices.size());
+        slot.indexCount = static_cast<std::uint32_t>(mesh.indices.size());
+        slot.part = static_cast<std::uint32_t>(target->parts.size());
+        slot.tint = tint;
         const auto base = static_cast<std::uint16_t>(target->vertices.size());
         target->vertices.insert(target->vertices.end(), placed.begin(), placed.end());
         target->positions.insert(target->positions.end(), positions.begin(), positions.end());
@@ -277,6 +395,7 @@ void CanvasSystem::BuildBatches(Canvas& canvas) {
             target->indices.push_back(static_cast<std::uint16_t>(base + index));
         target->bounds = target->bounds.Union(bounds);
         target->parts.push_back(bounds);
+        target->members.push_back(static_cast<std::uint32_t>(i));
     }
     if (inScene)
         BuildMeshes(out, spare);
@@ -329,8 +448,10 @@ void CanvasSystem::PrepareDraw() {
                 DrawInScene(*canvas);
             continue;
         }
+        // With no graphics there is nothing to draw into: the draws are counted, but their vertices are not copied.
         for (const CanvasBatches::Batch& batch : canvas->Batches().batches) {
-            Graphics::DrawOverlay({batch.vertices, batch.indices, batch.texture, batch.material, 0, batch.clip});
+            if (drawing)
+                Graphics::DrawOverlay({batch.vertices, batch.indices, batch.texture, batch.material, 0, batch.clip});
             ++statistics.drawCalls;
         }
     }

@@ -111,7 +111,7 @@ void Graphic::SetLayoutDirty() {
 }
 
 bool Graphic::Rebuild(const MeshContext& context) {
-    if (!verticesDirty && builtScale == context.pixelScale)
+    if (!verticesDirty && (builtScale == context.pixelScale || !FollowsPixelScale()))
         return false;
     mesh.Clear();
     Populate(mesh, context);

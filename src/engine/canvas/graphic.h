@@ -72,6 +72,8 @@ public:
     static void Describe(TypeBuilder<Graphic>& type);
 
 protected:
+    /// Whether its triangles depend on the pixel scale it is built at, as text rasterised to stay sharp does.
+    virtual bool FollowsPixelScale() const { return false; }
     /// Fills the triangles in its own space, with its colour applied.
     virtual void Populate(GraphicMesh& mesh, const MeshContext& context) = 0;
 

@@ -1,6 +1,7 @@
 #include "engine/canvas/rect_transform.h"
 
 #include "engine/canvas/canvas.h"
+#include "engine/canvas/layout.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
 
@@ -154,7 +155,22 @@ void RectTransform::Apply() {
             if (const Ref<RectTransform> childRect = child->Object().GetComponent<RectTransform>())
                 childRect->Apply();
     applying = false;
-    Canvas::NoteChanged(*this);
+    // A move alone changes no size that layout reads, and nothing below it moves within it; only a layout above that
+    // places this element would set it again.
+    if (old != rect || PlacedByParent())
+        Canvas::NoteChanged(*this);
+}
+
+bool RectTransform::PlacedByParent() const {
+    const Ref<Transform> parent = GetTransform().Parent();
+    if (!parent)
+        return false;
+    bool placed = false;
+    parent->Object().Search(SceneObject::Scope::Own, Inactive::Include, [&](Component& component) {
+        placed = CastComponent<ILayoutController>(component) != nullptr;
+        return placed;
+    });
+    return placed;
 }
 
 void RectTransform::OnCreate() {

@@ -65,6 +65,8 @@ private:
     /// Computes the rectangle and local position, tells of a new size, and places the children again.
     void Apply();
     bool HasParentRect() const;
+    /// Whether a layout controller on the parent may place it.
+    bool PlacedByParent() const;
 
     Vector2 anchorMin{0.5f};
     Vector2 anchorMax{0.5f};

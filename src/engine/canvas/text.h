@@ -42,6 +42,7 @@ public:
     static void Describe(TypeBuilder<Text>& type);
 
 protected:
+    bool FollowsPixelScale() const override { return true; }
     void Populate(GraphicMesh& mesh, const MeshContext& context) override;
     void OnEnable() override;
 

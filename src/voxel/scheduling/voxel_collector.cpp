@@ -95,6 +95,9 @@ struct CollectorState {
     std::condition_variable settled;
     std::atomic<std::uint64_t> awaitEpoch{0};
     std::vector<std::unique_ptr<std::atomic<std::uint64_t>>> idleEpochs;
+    /// Each worker's lane while it sleeps after a cycle with nothing to do; null while it works. Set and read under
+    /// `sleepMutex`.
+    std::vector<Lane*> parkedIdle;
 
     std::mutex countLock;
     int lastThread = 0;
@@ -301,8 +304,10 @@ void WorkerLoop(std::shared_ptr<LaneSet> set, int slot) {
         }
         const int sleep = busy ? state.multithreadSleepTime.load() : state.isPlaying.load() ? 12 : 500;
         std::unique_lock lock(state.sleepMutex);
+        state.parkedIdle[std::size_t(slot)] = busy ? nullptr : &lane;
         state.wake.wait_for(lock, std::chrono::milliseconds(sleep),
                             [&] { return !state.continueMultithreads.load() || state.awaitEpoch.load() != epoch; });
+        state.parkedIdle[std::size_t(slot)] = nullptr;
     }
     state.idleEpochs[slot]->store(std::numeric_limits<std::uint64_t>::max());
     state.settled.notify_all();
@@ -315,6 +320,12 @@ void AwaitWorkersIdle() {
         return;
     const std::uint64_t epoch = ++state.awaitEpoch;
     std::unique_lock lock(state.sleepMutex);
+    // A worker asleep after a cycle with nothing to do, whose lane has been given nothing since, would only wake to
+    // find nothing again: it counts as idle at once, so the wait is for the workers that have work alone.
+    for (std::size_t slot = 0; slot < state.parkedIdle.size(); ++slot)
+        if (const Lane* lane = state.parkedIdle[slot];
+            lane && lane->operations.Count() == 0 && lane->normal.Count() == 0 && lane->priority.Count() == 0)
+            state.idleEpochs[slot]->store(epoch);
     state.wake.notify_all();
     state.settled.wait_for(lock, std::chrono::seconds(10), [&] {
         for (const auto& idle : state.idleEpochs)
@@ -340,10 +351,18 @@ void InitMultithreadedRebuilder(int count, bool startThreads) {
     state.multithreadIndex = 0;
     state.continueMultithreads = true;
     state.idleEpochs.clear();
+    {
+        std::lock_guard sleeping(state.sleepMutex);
+        state.parkedIdle.clear();
+    }
     if (!startThreads)
         return;
     for (int i = 0; i < fresh->Count(); ++i)
         state.idleEpochs.push_back(std::make_unique<std::atomic<std::uint64_t>>(0));
+    {
+        std::lock_guard sleeping(state.sleepMutex);
+        state.parkedIdle.assign(std::size_t(fresh->Count()), nullptr);
+    }
     for (int i = 0; i < fresh->Count(); ++i) {
         state.threads.emplace_back(WorkerLoop, fresh, i);
         // Named here rather than by the worker, so that the name is there once the rebuilder has started. The

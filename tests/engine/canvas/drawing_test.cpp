@@ -4,6 +4,7 @@
 #include "engine/render/texture.h"
 #include "engine/scene/scene.h"
 
+#include <functional>
 #include <map>
 
 namespace engine {
@@ -74,6 +75,71 @@ TEST_F(DrawingTest, BatchesKeepTheOrderOfWhatOverlaps) {
     last.Rect().SetAnchoredPosition({120, 120});
     RunFrames();
     EXPECT_EQ(Drawn().drawCalls, 3);
+}
+
+TEST_F(DrawingTest, WhatMovesIsWrittenAgainInPlaceAsNewBatchesWouldDrawIt) {
+    const std::shared_ptr<Texture2D> other = std::make_shared<Texture2D>(4, 4);
+    // A panel of a tile and a label, drawn in the same texture as a tile beside it, and another texture between.
+    RectTransform& panel = Box("Panel", {0, 0, 100, 100});
+    panel.Object().AddComponent<Image>().sprite = this->panel;
+    Text& label = Box("Label", panel.GetTransform(), {10, 10, 80, 20}).Object().AddComponent<Text>();
+    label.font = PlayFont();
+    label.text = "abc";
+    RawImage& between = Box("Between", {400, 400, 100, 100}).Object().AddComponent<RawImage>();
+    between.texture = other;
+    Image& last = ImageBox("Last", {700, 0, 100, 100});
+    last.sprite = this->panel;
+    RunFrames();
+
+    // The batches as made anew from the same graphics.
+    const auto fresh = [&] {
+        const std::vector<CanvasBatches::Batch> kept = canvas->Batches().batches;
+        canvas->MarkStructureDirty();
+        RunFrames();
+        const std::vector<CanvasBatches::Batch> made = canvas->Batches().batches;
+        EXPECT_EQ(Drawn().batchRebuilds, 1);
+        return std::pair(kept, made);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool inPlace;
+        int graphicRebuilds;
+    };
+    const Case cases[] = {
+        {"a move clear of the rest", [&] { panel.SetAnchoredPosition({150, 20}); }, true, 0},
+        // Only the label is rasterised at the scale it is seen; the tile's triangles stay as they were.
+        {"a scale", [&] { panel.GetTransform().SetLocalScale({1.5f, 1.5f, 1}); }, true, 1},
+        {"a text of as many letters", [&] { label.SetText("xyz"); }, true, 1},
+        {"a move onto the other texture, drawn after it", [&] { panel.SetAnchoredPosition({380, 380}); }, true, 0},
+        // The last tile shares the first batch, drawn before the other texture: over it, it needs a batch of its own.
+        {"a move onto the other texture, drawn before it", [&] { last.Rect().SetAnchoredPosition({420, 420}); }, false,
+         0},
+        {"a longer text", [&] { label.SetText("abcdef"); }, false, 1},
+        {"an emptied text", [&] { label.SetText(""); }, false, 1},
+        {"an empty text built again", [&] { label.SetColor(Color::red); }, true, 1},
+        {"letters in an empty text", [&] { label.SetText("abc"); }, false, 1},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        RunFrames();
+        EXPECT_EQ(Drawn().batchRebuilds, c.inPlace ? 0 : 1) << c.what;
+        EXPECT_EQ(Drawn().batchRewrites, c.inPlace ? 1 : 0) << c.what;
+        EXPECT_EQ(Drawn().graphicRebuilds, c.graphicRebuilds) << c.what;
+        const auto [kept, made] = fresh();
+        ASSERT_EQ(kept.size(), made.size()) << c.what;
+        for (std::size_t b = 0; b < kept.size(); ++b) {
+            EXPECT_EQ(kept[b].texture, made[b].texture) << c.what;
+            EXPECT_EQ(kept[b].indices, made[b].indices) << c.what;
+            ASSERT_EQ(kept[b].vertices.size(), made[b].vertices.size()) << c.what;
+            for (std::size_t v = 0; v < kept[b].vertices.size(); ++v) {
+                EXPECT_EQ(kept[b].vertices[v].position, made[b].vertices[v].position) << c.what;
+                EXPECT_EQ(kept[b].vertices[v].uv, made[b].vertices[v].uv) << c.what;
+                EXPECT_EQ(kept[b].vertices[v].color, made[b].vertices[v].color) << c.what;
+            }
+            EXPECT_EQ(kept[b].bounds, made[b].bounds) << c.what;
+        }
+    }
 }
 
 TEST_F(DrawingTest, SlicedKeepsItsBordersAndFillsCutAway) {

@@ -151,6 +151,14 @@ TEST_F(LayoutTest, FitterAndGridSizeToTheirContent) {
     cells.push_back(&Box("Cell", grid.GetTransform(), {}));
     RunFrames();
     EXPECT_EQ(grid.Size().y, 3 * 30 + 2 * 5);
+
+    // A cell moved by hand goes back to its place; the grid moved as a whole keeps its cells where they stand in it.
+    cells[1]->SetAnchoredPosition({300, 300});
+    RunFrames();
+    EXPECT_EQ(cells[1]->WorldRect(), Rect(area.x + 50, area.y + area.height - 30, 40, 30));
+    grid.SetAnchoredPosition(grid.AnchoredPosition() + Vector2(20, 0));
+    RunFrames();
+    EXPECT_EQ(cells[1]->WorldRect(), Rect(area.x + 70, area.y + area.height - 30, 40, 30));
 }
 
 } // namespace
