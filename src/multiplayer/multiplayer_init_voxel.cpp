@@ -12,6 +12,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/session/session.h"
+#include "engine/session/session_object.h"
 #include "framework/core/core.h"
 #include "framework/logging/log.h"
 #include "framework/states/state_service.h"
@@ -169,9 +170,26 @@ void MultiplayerInitVoxel::UnregisterCar(MultiplayerCarControllerVoxel& car) {
         OnLocalCarUnregistered.Raise(car);
 }
 
+namespace {
+
+/// Names the whole object of one of the local player's cars: its networked copy, or the root it was made as.
+void NameLocalCar(MultiplayerCarControllerVoxel& car, std::string_view name) {
+    if (!car.IsLocalPlayersCar)
+        return;
+    if (const auto networked = car.GetComponentInParent<engine::SessionObject>(engine::Inactive::Include))
+        networked->Object().SetName(std::string(name));
+    else
+        car.GetTransform().Root().Object().SetName(std::string(name));
+}
+
+} // namespace
+
 void MultiplayerInitVoxel::NewCarAssigned(PlayerEntity& entity, CarRef oldCar, CarRef newCar) {
     if (!newCar)
         return;
+    if (oldCar && oldCar != newCar)
+        NameLocalCar(*oldCar, LostCarName);
+    NameLocalCar(*newCar, PlayerCarName);
     newCar->ActivateCar();
     OnNewCarAssigned.Raise(entity, oldCar, newCar);
 }

@@ -44,6 +44,10 @@ public:
     using CarRef = engine::Ref<MultiplayerCarControllerVoxel>;
     /// The name of the local player's spawned car, whichever car it is, by which scenarios and tools find it.
     static constexpr std::string_view PlayerCarName = "PlayerCar";
+    /// The name of the local player's other cars of the line-up while they wait for their turn or once lost, so that
+    /// only the car that drives goes by `PlayerCarName`.
+    static constexpr std::string_view WaitingCarName = "PlayerCarWaiting";
+    static constexpr std::string_view LostCarName = "PlayerCarLost";
     /// m above its spawn point where a line-up's car waits for its turn, and between two waiting cars.
     static constexpr float standbyHeight = 3000;
     static constexpr float standbySpacing = 20;

@@ -138,7 +138,7 @@ MultiplayerInitVoxel::CarRef MultiplayerInitVoxel::InstantiateCar(const std::str
             car->vehicleType = carName;
             car->SetCarSequence(std::move(sequence));
             if (const auto networked = car->GetComponentInParent<engine::SessionObject>())
-                networked->Object().SetName(std::string(PlayerCarName));
+                networked->Object().SetName(std::string(index == 0 ? PlayerCarName : WaitingCarName));
         }
         return car;
     }
@@ -154,7 +154,7 @@ MultiplayerInitVoxel::CarRef MultiplayerInitVoxel::InstantiateCar(const std::str
     car->entityID = localEntityID;
     car->vehicleType = carName;
     car->IsLocalPlayersCar = true;
-    made.SetName(std::string(PlayerCarName));
+    made.SetName(std::string(index == 0 ? PlayerCarName : WaitingCarName));
     car->SetCarSequence(std::move(sequence));
     if (const auto collision = car->GetComponent<CarVoxelCollision>())
         collision->viewID = car->myID;

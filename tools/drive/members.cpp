@@ -23,11 +23,8 @@ const TypeInfo& FindType(const Member& member) {
 
 /// The component of that type on the named object, as that type.
 void* FindTarget(const Member& member, const TypeInfo& type) {
-    // An active object of that name before an inactive one: the cars of a line-up that wait their turn switched
-    // off carry the name of the car that drives.
-    engine::Ref<engine::SceneObject> object = engine::Scenes::FindObject(member.object);
-    if (!object)
-        object = engine::Scenes::FindObject(member.object, engine::Inactive::Include);
+    const engine::Ref<engine::SceneObject> object =
+        engine::Scenes::FindObject(member.object, engine::Inactive::Include);
     if (!object)
         throw std::runtime_error(fmt::format("there is no object \"{}\"", member.object));
     const engine::Ref<engine::Component> component = object->GetComponent(type);

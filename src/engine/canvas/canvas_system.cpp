@@ -216,8 +216,7 @@ void CanvasSystem::Prepare(Canvas& canvas) {
     }
 }
 
-bool CanvasSystem::RewriteInPlace(Canvas& canvas, const std::vector<std::size_t>& at,
-                                  const std::vector<bool>& built) {
+bool CanvasSystem::RewriteInPlace(Canvas& canvas, const std::vector<std::size_t>& at, const std::vector<bool>& built) {
     CanvasBatches& out = canvas.Batches();
     const auto& graphics = canvas.Graphics();
     if (out.slots.size() != graphics.size())

@@ -107,14 +107,29 @@ TEST_F(DrawingTest, WhatMovesIsWrittenAgainInPlaceAsNewBatchesWouldDrawIt) {
         int graphicRebuilds;
     };
     const Case cases[] = {
-        {"a move clear of the rest", [&] { panel.SetAnchoredPosition({150, 20}); }, true, 0},
+        {"a move clear of the rest",
+         [&] {
+             panel.SetAnchoredPosition({150, 20});
+         },
+         true, 0},
         // Only the label is rasterised at the scale it is seen; the tile's triangles stay as they were.
-        {"a scale", [&] { panel.GetTransform().SetLocalScale({1.5f, 1.5f, 1}); }, true, 1},
+        {"a scale",
+         [&] {
+             panel.GetTransform().SetLocalScale({1.5f, 1.5f, 1});
+         },
+         true, 1},
         {"a text of as many letters", [&] { label.SetText("xyz"); }, true, 1},
-        {"a move onto the other texture, drawn after it", [&] { panel.SetAnchoredPosition({380, 380}); }, true, 0},
+        {"a move onto the other texture, drawn after it",
+         [&] {
+             panel.SetAnchoredPosition({380, 380});
+         },
+         true, 0},
         // The last tile shares the first batch, drawn before the other texture: over it, it needs a batch of its own.
-        {"a move onto the other texture, drawn before it", [&] { last.Rect().SetAnchoredPosition({420, 420}); }, false,
-         0},
+        {"a move onto the other texture, drawn before it",
+         [&] {
+             last.Rect().SetAnchoredPosition({420, 420});
+         },
+         false, 0},
         {"a longer text", [&] { label.SetText("abcdef"); }, false, 1},
         {"an emptied text", [&] { label.SetText(""); }, false, 1},
         {"an empty text built again", [&] { label.SetColor(Color::red); }, true, 1},
