@@ -330,7 +330,11 @@ std::string Json::Escape(std::string_view text) {
         case '\f': out += "\\f"; break;
         case '\r': out += "\\r"; break;
         default:
-            if (MustEscape(c))
+            // A lone byte of a broken sequence is no code point: written as one, a byte 0x99 would read back as the
+            // two bytes of U+0099, and two keys that differ only there would become one.
+            if (length == 1 && byte >= 0x80)
+                out += text[i];
+            else if (MustEscape(c))
                 out += fmt::format("\\u{:04x}", static_cast<unsigned>(c));
             else
                 out.append(text.substr(i, length));

@@ -152,6 +152,12 @@ TEST_F(JsonTest, NumbersFollowTheGrammarExactly) {
     EXPECT_EQ(Json::Escape("a\"\\\t\x01\u200e/"), "a\\\"\\\\\\t\\u0001\\u200e/");
     // A broken UTF-8 sequence must not hide the backslash that follows it.
     EXPECT_EQ(Json::Escape("\xff\\E"), "\xff\\\\E");
+    // A lone byte is written as it stands, never as the code point of its value, so that keys that differ only in
+    // such a byte and in that character stay two keys.
+    EXPECT_EQ(Json::Escape("a\x99"), "a\x99");
+    const auto tree = Json::GetPropertyTreeFromJson("{\"a\xc2\x99\":1,\"a\x99\":2}");
+    const auto again = Json::GetPropertyTreeFromJson(Json::GetJsonFromPropertyTree(*tree));
+    EXPECT_EQ(Json::GetJsonFromPropertyTree(*again), Json::GetJsonFromPropertyTree(*tree));
 }
 
 TEST_F(JsonTest, ObjectsRoundTripThroughText) {
