@@ -1,6 +1,7 @@
 #include "engine/session/relay_server.h"
 
 #include "engine/core/log.h"
+#include "engine/session/internal/datagram_batch.h"
 #include "engine/session/internal/session_link.h"
 #include "engine/session/wire.h"
 
@@ -88,6 +89,9 @@ struct Room {
 struct RelayServer::Impl {
     RelayOptions options;
     ENetHost* host = nullptr;
+    /// What the transport sends during a service leaves at its end, many datagrams to a system call, and what
+    /// arrives is taken many at a time.
+    std::optional<DatagramBatch> batch;
     std::unordered_map<ENetPeer*, Peer> peers;
     std::map<std::string, Room> rooms;
     Stats stats;
@@ -103,6 +107,7 @@ struct RelayServer::Impl {
     ~Impl() {
         for (auto& [key, peer] : peers)
             DiscardHeld(peer);
+        batch.reset();
         if (host)
             enet_host_destroy(host);
     }
@@ -546,6 +551,7 @@ bool RelayServer::Open(std::string* whyNot) {
     enet_socket_set_option(impl->host->socket, ENET_SOCKOPT_SNDBUF, 4 << 20);
     // The transport refuses the connection request itself, so that half-open ones count too.
     impl->host->duplicatePeers = std::max<std::size_t>(1, impl->options.maxPeersPerAddress);
+    impl->batch.emplace(impl->host->socket);
     return true;
 }
 
@@ -566,6 +572,7 @@ void RelayServer::Service(int waitMs) {
         std::this_thread::sleep_for(std::chrono::duration<double>(std::max(0.0, wake - Now())));
         wait = 0;
     }
+    DatagramBatch::Scope gathered(*impl->batch);
     while (enet_host_service(impl->host, &event, static_cast<enet_uint32>(wait)) > 0) {
         wait = 0;
         switch (event.type) {
@@ -608,6 +615,13 @@ RelayServer::Stats RelayServer::GetStats() const {
     stats.peers = impl->peers.size();
     stats.queuedBytes = impl->queuedBytes;
     stats.recordBytes = impl->recordBytes;
+    if (impl->batch) {
+        const DatagramBatch::Counts counts = impl->batch->GetCounts();
+        stats.datagramsOut = counts.sent;
+        stats.sendCalls = counts.sendCalls;
+        stats.datagramsIn = counts.received;
+        stats.receiveCalls = counts.receiveCalls;
+    }
     return stats;
 }
 
