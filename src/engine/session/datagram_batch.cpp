@@ -32,6 +32,8 @@ struct DatagramBatch::Impl {
     int socket = -1;
     Counts counts;
 
+    bool Drained() const { return empty && inNext == inCount; }
+
     std::vector<std::uint8_t> out = std::vector<std::uint8_t>(sendBatch * slot);
     std::size_t outUsed = 0;
     std::vector<sockaddr_in> to = std::vector<sockaddr_in>(sendBatch);
@@ -45,6 +47,7 @@ struct DatagramBatch::Impl {
     std::vector<mmsghdr> inMessages = std::vector<mmsghdr>(receiveBatch);
     std::size_t inCount = 0; ///< taken from the socket by the last call
     std::size_t inNext = 0;  ///< of those, the next to hand to the transport
+    bool empty = true;       ///< the last call found the socket empty
 
     explicit Impl(int socket) : socket(socket) {
         for (std::size_t i = 0; i < receiveBatch; ++i)
@@ -118,8 +121,13 @@ struct DatagramBatch::Impl {
                 }
                 const int taken =
                     recvmmsg(socket, inMessages.data(), static_cast<unsigned>(receiveBatch), MSG_DONTWAIT, nullptr);
-                if (taken < 0)
-                    return errno == EWOULDBLOCK || errno == EAGAIN || errno == EINTR ? 0 : -1;
+                if (taken < 0 && errno == EINTR)
+                    continue;
+                if (taken < 0) {
+                    empty = errno == EWOULDBLOCK || errno == EAGAIN;
+                    return empty ? 0 : -1;
+                }
+                empty = taken == 0;
                 if (taken == 0)
                     return 0;
                 ++counts.receiveCalls;
@@ -164,6 +172,7 @@ struct DatagramBatch::Impl {
     Counts counts;
     explicit Impl(int socket) : socket(socket) {}
     void Send() {}
+    bool Drained() const { return true; }
 };
 
 #endif
@@ -186,6 +195,10 @@ DatagramBatch::Scope::~Scope() {
 
 void DatagramBatch::Send() {
     impl->Send();
+}
+
+bool DatagramBatch::Drained() const {
+    return impl->Drained();
 }
 
 DatagramBatch::Counts DatagramBatch::GetCounts() const {

@@ -371,6 +371,29 @@ struct RelayServer::Impl {
         }
     }
 
+    void Handle(const ENetEvent& event) {
+        switch (event.type) {
+        case ENET_EVENT_TYPE_CONNECT: Connect(event.peer); break;
+        case ENET_EVENT_TYPE_DISCONNECT:
+            if (const auto found = peers.find(event.peer); found != peers.end()) {
+                Leave(found->second);
+                DiscardHeld(found->second);
+                peers.erase(found);
+            }
+            break;
+        case ENET_EVENT_TYPE_RECEIVE:
+            if (const auto found = peers.find(event.peer); found != peers.end()) {
+                found->second.heard = Now();
+                Receive(found->second, std::span(event.packet->data, event.packet->dataLength),
+                        (event.packet->flags & ENET_PACKET_FLAG_RELIABLE) != 0);
+            }
+            enet_packet_destroy(event.packet);
+            DropOverBounds();
+            break;
+        default: break;
+        }
+    }
+
     void Receive(Peer& from, std::span<std::uint8_t> bytes, bool reliable) {
         ++stats.messagesIn;
         if (!TakeToken(from))
@@ -573,28 +596,20 @@ void RelayServer::Service(int waitMs) {
         wait = 0;
     }
     DatagramBatch::Scope gathered(*impl->batch);
-    while (enet_host_service(impl->host, &event, static_cast<enet_uint32>(wait)) > 0) {
+    // Each call of the transport's service passes over every connection slot twice, so it is called only while the
+    // socket may hold more than it took (it takes at most 256 datagrams a call, and stops at a connection or a
+    // departure); the events that a call made ready are taken without another pass. Work that keeps coming is left
+    // in the socket after a tick's worth of it, so that what was held still leaves on time.
+    const double giveUp = Now() + std::max(impl->options.tick, 0.005);
+    for (;;) {
+        const int got = enet_host_service(impl->host, &event, static_cast<enet_uint32>(wait));
         wait = 0;
-        switch (event.type) {
-        case ENET_EVENT_TYPE_CONNECT: impl->Connect(event.peer); break;
-        case ENET_EVENT_TYPE_DISCONNECT:
-            if (const auto found = impl->peers.find(event.peer); found != impl->peers.end()) {
-                impl->Leave(found->second);
-                impl->DiscardHeld(found->second);
-                impl->peers.erase(found);
-            }
+        if (got > 0)
+            do
+                impl->Handle(event);
+            while (enet_host_check_events(impl->host, &event) > 0);
+        if ((got <= 0 && impl->batch->Drained()) || got < 0 || Now() > giveUp)
             break;
-        case ENET_EVENT_TYPE_RECEIVE:
-            if (const auto found = impl->peers.find(event.peer); found != impl->peers.end()) {
-                found->second.heard = Now();
-                impl->Receive(found->second, std::span(event.packet->data, event.packet->dataLength),
-                              (event.packet->flags & ENET_PACKET_FLAG_RELIABLE) != 0);
-            }
-            enet_packet_destroy(event.packet);
-            impl->DropOverBounds();
-            break;
-        default: break;
-        }
     }
     impl->DropOverBounds();
     impl->DropSilentPeers();

@@ -38,6 +38,9 @@ public:
 
     /// Sends what was gathered so far.
     void Send();
+    /// Whether the socket was found empty since the transport last took a datagram from it, so that asking it
+    /// again would find nothing. Always true where datagrams are not taken in batches.
+    bool Drained() const;
 
     struct Counts {
         std::uint64_t sent = 0;           ///< datagrams
