@@ -103,6 +103,8 @@ struct RelayServer::Impl {
     /// Peers that something is held for, and when the held messages go out at the latest.
     std::vector<ENetPeer*> holding;
     double nextFlush = 0;
+    /// When the relay next looks for silent peers: a pass over every peer, so a few times a second, not every tick.
+    double nextSilenceCheck = 0;
 
     ~Impl() {
         for (auto& [key, peer] : peers)
@@ -331,6 +333,9 @@ struct RelayServer::Impl {
     /// line went down.
     void DropSilentPeers() {
         const double now = Now();
+        if (now < nextSilenceCheck)
+            return;
+        nextSilenceCheck = now + std::clamp(options.dropTimeout / 20.0, 0.0, 0.25);
         for (auto it = peers.begin(); it != peers.end();) {
             if (now - it->second.heard <= options.dropTimeout) {
                 ++it;
