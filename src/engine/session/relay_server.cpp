@@ -103,6 +103,8 @@ struct RelayServer::Impl {
     /// Peers that something is held for, and when the held messages go out at the latest.
     std::vector<ENetPeer*> holding;
     double nextFlush = 0;
+    /// The last service left work in the socket.
+    bool behind = false;
     /// When the relay next looks for silent peers: a pass over every peer, so a few times a second, not every tick.
     double nextSilenceCheck = 0;
 
@@ -592,7 +594,7 @@ void RelayServer::Service(int waitMs) {
         return;
     ENetEvent event;
     int wait = waitMs;
-    if (impl->options.tick > 0) {
+    if (impl->options.tick > 0 && !impl->behind) {
         // Peers send out of step, so waking for each datagram would cost a wake-up and a pass over every peer for
         // each. The relay sleeps to the end of its tick instead, meanwhile what arrives gathers in the socket, and
         // then takes it all at once.
@@ -606,6 +608,7 @@ void RelayServer::Service(int waitMs) {
     // departure); the events that a call made ready are taken without another pass. Work that keeps coming is left
     // in the socket after a tick's worth of it, so that what was held still leaves on time.
     const double giveUp = Now() + std::max(impl->options.tick, 0.005);
+    impl->behind = false;
     for (;;) {
         const int got = enet_host_service(impl->host, &event, static_cast<enet_uint32>(wait));
         wait = 0;
@@ -613,8 +616,13 @@ void RelayServer::Service(int waitMs) {
             do
                 impl->Handle(event);
             while (enet_host_check_events(impl->host, &event) > 0);
-        if ((got <= 0 && impl->batch->Drained()) || got < 0 || Now() > giveUp)
+        if ((got <= 0 && impl->batch->Drained()) || got < 0)
             break;
+        // The next service then starts at once, without sleeping to its tick.
+        if (Now() > giveUp) {
+            impl->behind = true;
+            break;
+        }
     }
     impl->DropOverBounds();
     impl->DropSilentPeers();
