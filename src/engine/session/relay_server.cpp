@@ -26,6 +26,23 @@ double Now() {
 
 struct Room;
 
+/// The bytes sent to one peer and not yet let go by the transport. Each packet on its way points to its recipient's
+/// account, so that letting it go needs no look-up; an account outlives its peer until its last packet is let go.
+struct Account {
+    std::size_t* total = nullptr; ///< the relay's sum over every peer
+    std::size_t queued = 0;
+    std::size_t packets = 0;
+    bool gone = false;
+
+    struct Close {
+        void operator()(Account* account) const {
+            account->gone = true;
+            if (account->packets == 0)
+                delete account;
+        }
+    };
+};
+
 struct Peer {
     ENetPeer* peer = nullptr;
     std::uint32_t id = 0;
@@ -35,7 +52,7 @@ struct Peer {
     double heard = 0; ///< when the last datagram came
     double complaintWindow = -1e9;
     int complaints = 0;
-    std::size_t queued = 0; ///< bytes sent to it and not yet acknowledged
+    std::unique_ptr<Account, Account::Close> account;
     bool dropping = false;  ///< over a bound: it gets nothing more and goes at the end of the service
     /// What was sent to it since the last flush, in order, with its channel: all of it leaves together at the next
     /// flush, packed into as few datagrams as the line's size allows.
@@ -95,8 +112,6 @@ struct RelayServer::Impl {
     std::unordered_map<ENetPeer*, Peer> peers;
     std::map<std::string, Room> rooms;
     Stats stats;
-    /// Whom each packet in the transport's queues is for, and how large it is.
-    std::unordered_map<ENetPacket*, std::pair<ENetPeer*, std::size_t>> inFlight;
     std::size_t queuedBytes = 0;
     std::size_t recordBytes = 0;
     std::vector<ENetPeer*> toDrop;
@@ -118,15 +133,12 @@ struct RelayServer::Impl {
 
     /// The transport frees a packet once it is acknowledged, or unreliable and sent, or its peer is gone.
     static void Released(ENetPacket* packet) {
-        Impl& self = *static_cast<Impl*>(packet->userData);
-        const auto found = self.inFlight.find(packet);
-        if (found == self.inFlight.end())
-            return;
-        const auto [to, bytes] = found->second;
-        self.queuedBytes -= bytes;
-        if (const auto peer = self.peers.find(to); peer != self.peers.end())
-            peer->second.queued -= std::min(bytes, peer->second.queued);
-        self.inFlight.erase(found);
+        Account* account = static_cast<Account*>(packet->userData);
+        const std::size_t bytes = packet->dataLength;
+        *account->total -= std::min(bytes, *account->total);
+        account->queued -= std::min(bytes, account->queued);
+        if (--account->packets == 0 && account->gone)
+            delete account;
     }
 
     void MarkForDrop(Peer& peer, std::string_view why) {
@@ -143,11 +155,11 @@ struct RelayServer::Impl {
         ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
         if (!packet)
             return;
-        packet->userData = this;
+        packet->userData = to.account.get();
         packet->freeCallback = &Released;
-        inFlight[packet] = {to.peer, bytes.size()};
+        ++to.account->packets;
         queuedBytes += bytes.size();
-        to.queued += bytes.size();
+        to.account->queued += bytes.size();
         if (to.held.empty() && !reliable)
             holding.push_back(to.peer);
         to.held.emplace_back(packet, reliable ? 0 : 1);
@@ -156,8 +168,9 @@ struct RelayServer::Impl {
         if (reliable)
             Release(to);
         ++stats.messagesOut;
-        if (to.queued > options.maxQueuedPerPeer)
-            MarkForDrop(to, fmt::format("{} bytes wait for it, more than {}", to.queued, options.maxQueuedPerPeer));
+        if (to.account->queued > options.maxQueuedPerPeer)
+            MarkForDrop(to, fmt::format("{} bytes wait for it, more than {}", to.account->queued,
+                                        options.maxQueuedPerPeer));
     }
     void SendTo(Peer& to, const wire::Message& message, std::uint32_t sender = 0) {
         SendTo(to, wire::Encode(message, sender), true);
@@ -230,9 +243,9 @@ struct RelayServer::Impl {
         while (queuedBytes + recordBytes > options.maxMemory) {
             Peer* longest = nullptr;
             for (auto& [key, peer] : peers)
-                if (!peer.dropping && (!longest || peer.queued > longest->queued))
+                if (!peer.dropping && (!longest || peer.account->queued > longest->account->queued))
                     longest = &peer;
-            if (!longest || longest->queued == 0)
+            if (!longest || longest->account->queued == 0)
                 break;
             MarkForDrop(*longest, "the relay holds more than it may");
             DropMarked();
@@ -274,13 +287,13 @@ struct RelayServer::Impl {
             Peer* longest = nullptr;
             for (auto& [key, peer] : peers) {
                 if (peer.dropping)
-                    going += peer.queued;
-                else if (&peer != &keep && (!longest || peer.queued > longest->queued))
+                    going += peer.account->queued;
+                else if (&peer != &keep && (!longest || peer.account->queued > longest->account->queued))
                     longest = &peer;
             }
             if (queuedBytes + recordBytes + more <= options.maxMemory + going)
                 return true;
-            if (!longest || longest->queued == 0)
+            if (!longest || longest->account->queued == 0)
                 return false;
             MarkForDrop(*longest, "the relay holds more than it may");
         }
@@ -328,7 +341,11 @@ struct RelayServer::Impl {
         // its tick swings them by the tick itself, which is no sign of a crowded line, so it keeps every pose.
         peer->packetThrottleDeceleration = 0;
         const double now = Now();
-        peers[peer] = {.peer = peer, .tokens = options.messageBurst, .refilled = now, .heard = now};
+        peers[peer] = {.peer = peer,
+                       .tokens = options.messageBurst,
+                       .refilled = now,
+                       .heard = now,
+                       .account = std::unique_ptr<Account, Account::Close>(new Account{.total = &queuedBytes})};
     }
 
     /// A player pings every second, so one that has been silent for the drop limit is gone: its machine died or its
@@ -522,7 +539,10 @@ struct RelayServer::Impl {
                 auto& pose = found->second.pose;
                 if (!MayKeep(from, room, bytes.size() - std::min(bytes.size(), pose ? pose->size() : 0)))
                     return;
-                pose.emplace(bytes.begin(), bytes.end());
+                if (pose)
+                    pose->assign(bytes.begin(), bytes.end());
+                else
+                    pose.emplace(bytes.begin(), bytes.end());
                 Kept(room, before, found->second.Bytes());
             }
             ToOthers(room, &from, bytes, reliable);
