@@ -118,8 +118,6 @@ struct RelayServer::Impl {
     /// Peers that something is held for, and when the held messages go out at the latest.
     std::vector<ENetPeer*> holding;
     double nextFlush = 0;
-    /// The last service left work in the socket.
-    bool behind = false;
     /// When the relay next looks for silent peers: a pass over every peer, so a few times a second, not every tick.
     double nextSilenceCheck = 0;
 
@@ -614,7 +612,7 @@ void RelayServer::Service(int waitMs) {
         return;
     ENetEvent event;
     int wait = waitMs;
-    if (impl->options.tick > 0 && !impl->behind) {
+    if (impl->options.tick > 0) {
         // Peers send out of step, so waking for each datagram would cost a wake-up and a pass over every peer for
         // each. The relay sleeps to the end of its tick instead, meanwhile what arrives gathers in the socket, and
         // then takes it all at once.
@@ -625,10 +623,8 @@ void RelayServer::Service(int waitMs) {
     DatagramBatch::Scope gathered(*impl->batch);
     // Each call of the transport's service passes over every connection slot twice, so it is called only while the
     // socket may hold more than it took (it takes at most 256 datagrams a call, and stops at a connection or a
-    // departure); the events that a call made ready are taken without another pass. Work that keeps coming is left
-    // in the socket after a tick's worth of it, so that what was held still leaves on time.
-    const double giveUp = Now() + std::max(impl->options.tick, 0.005);
-    impl->behind = false;
+    // departure); the events that a call made ready are taken without another pass. A relay that falls behind thus
+    // takes everything that waits before it sends, and packs more into each datagram, which is what lets it catch up.
     for (;;) {
         const int got = enet_host_service(impl->host, &event, static_cast<enet_uint32>(wait));
         wait = 0;
@@ -638,11 +634,6 @@ void RelayServer::Service(int waitMs) {
             while (enet_host_check_events(impl->host, &event) > 0);
         if ((got <= 0 && impl->batch->Drained()) || got < 0)
             break;
-        // The next service then starts at once, without sleeping to its tick.
-        if (Now() > giveUp) {
-            impl->behind = true;
-            break;
-        }
     }
     impl->DropOverBounds();
     impl->DropSilentPeers();
