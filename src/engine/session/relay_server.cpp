@@ -336,8 +336,10 @@ struct RelayServer::Impl {
         const std::uint32_t ms = UnacknowledgedLimit(options.dropTimeout);
         enet_peer_timeout(peer, 32, ms, ms);
         // The transport thins out unreliable messages when round trips swing; a relay that answers at the end of
-        // its tick swings them by the tick itself, which is no sign of a crowded line, so it keeps every pose.
-        peer->packetThrottleDeceleration = 0;
+        // its tick swings them by the tick itself, which is no sign of a crowded line, so every pose is kept: on the
+        // way to the peer, and, as the transport tells the peer to, on its way here.
+        enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_ACCELERATION,
+                                     0);
         const double now = Now();
         peers[peer] = {.peer = peer,
                        .tokens = options.messageBurst,
