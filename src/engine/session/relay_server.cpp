@@ -53,7 +53,7 @@ struct Peer {
     double complaintWindow = -1e9;
     int complaints = 0;
     std::unique_ptr<Account, Account::Close> account;
-    bool dropping = false;  ///< over a bound: it gets nothing more and goes at the end of the service
+    bool dropping = false; ///< over a bound: it gets nothing more and goes at the end of the service
     /// What was sent to it since the last flush, in order, with its channel: all of it leaves together at the next
     /// flush, packed into as few datagrams as the line's size allows.
     std::vector<std::pair<ENetPacket*, std::uint8_t>> held;
@@ -167,8 +167,8 @@ struct RelayServer::Impl {
             Release(to);
         ++stats.messagesOut;
         if (to.account->queued > options.maxQueuedPerPeer)
-            MarkForDrop(to, fmt::format("{} bytes wait for it, more than {}", to.account->queued,
-                                        options.maxQueuedPerPeer));
+            MarkForDrop(
+                to, fmt::format("{} bytes wait for it, more than {}", to.account->queued, options.maxQueuedPerPeer));
     }
     void SendTo(Peer& to, const wire::Message& message, std::uint32_t sender = 0) {
         SendTo(to, wire::Encode(message, sender), true);

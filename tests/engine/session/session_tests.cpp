@@ -539,9 +539,11 @@ TEST_F(SessionTest, TheRelayTakesWhatArrivedAndSendsATicksDatagramsManyToASystem
     }
     constexpr int speakers = 4;
     for (int i = 0; i < speakers; ++i)
-        members[i]->Send(
-            wire::Spawn{.object = members[i]->id << 20 | 1, .templatePath = "Net/Racer", .stateAuthority = members[i]->id});
-    const auto othersSpeaking = [&](std::size_t member) -> std::size_t { return member < speakers ? speakers - 1 : speakers; };
+        members[i]->Send(wire::Spawn{
+            .object = members[i]->id << 20 | 1, .templatePath = "Net/Racer", .stateAuthority = members[i]->id});
+    const auto othersSpeaking = [&](std::size_t member) -> std::size_t {
+        return member < speakers ? speakers - 1 : speakers;
+    };
     for (std::size_t i = 0; i < members.size(); ++i) {
         std::size_t spawns = 0;
         ASSERT_TRUE(members[i]->Await(

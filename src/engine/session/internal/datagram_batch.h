@@ -43,12 +43,12 @@ public:
     bool Drained() const;
 
     struct Counts {
-        std::uint64_t sent = 0;           ///< datagrams
-        std::uint64_t sendCalls = 0;      ///< system calls that sent them
-        std::uint64_t received = 0;       ///< datagrams
-        std::uint64_t receiveCalls = 0;   ///< system calls that took them; those that found nothing are not counted
-        std::uint64_t refused = 0;        ///< datagrams the system would not take
-        std::uint64_t tooLong = 0;        ///< datagrams that arrived longer than the transport reads, left out
+        std::uint64_t sent = 0;         ///< datagrams
+        std::uint64_t sendCalls = 0;    ///< system calls that sent them
+        std::uint64_t received = 0;     ///< datagrams
+        std::uint64_t receiveCalls = 0; ///< system calls that took them; those that found nothing are not counted
+        std::uint64_t refused = 0;      ///< datagrams the system would not take
+        std::uint64_t tooLong = 0;      ///< datagrams that arrived longer than the transport reads, left out
     };
     Counts GetCounts() const;
 
