@@ -223,6 +223,7 @@ BENCHMARK(RelayCarriesRoomsOf8PeersAt20PosesASecond)
     ->Args({150, 0, 0})
     ->Args({150, 0, 5})
     ->Args({250, 0, 5})
+    ->Args({300, 0, 5})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

@@ -57,9 +57,10 @@ int Run(int argc, char** argv) {
         if (statsEvery > 0 && std::chrono::steady_clock::now() - lastStats > std::chrono::duration<float>(statsEvery)) {
             lastStats = std::chrono::steady_clock::now();
             const auto stats = relay.GetStats();
-            fmt::print("holdvane-relay: {} rooms, {} peers, {} in, {} out, {} dropped, {} bytes queued, {} kept\n",
+            fmt::print("holdvane-relay: {} rooms, {} peers, {} in, {} out, {} dropped, {} bytes queued, {} kept; "
+                       "{} datagrams in by {} calls, {} out by {} calls\n",
                        stats.rooms, stats.peers, stats.messagesIn, stats.messagesOut, stats.dropped, stats.queuedBytes,
-                       stats.recordBytes);
+                       stats.recordBytes, stats.datagramsIn, stats.receiveCalls, stats.datagramsOut, stats.sendCalls);
             std::fflush(stdout);
         }
     }

@@ -1,6 +1,7 @@
 #include "engine/session/relay_server.h"
 
 #include "engine/core/log.h"
+#include "engine/session/internal/datagram_batch.h"
 #include "engine/session/internal/session_link.h"
 #include "engine/session/wire.h"
 
@@ -25,6 +26,23 @@ double Now() {
 
 struct Room;
 
+/// The bytes sent to one peer and not yet let go by the transport. Each packet on its way points to its recipient's
+/// account, so that letting it go needs no look-up; an account outlives its peer until its last packet is let go.
+struct Account {
+    std::size_t* total = nullptr; ///< the relay's sum over every peer
+    std::size_t queued = 0;
+    std::size_t packets = 0;
+    bool gone = false;
+
+    struct Close {
+        void operator()(Account* account) const {
+            account->gone = true;
+            if (account->packets == 0)
+                delete account;
+        }
+    };
+};
+
 struct Peer {
     ENetPeer* peer = nullptr;
     std::uint32_t id = 0;
@@ -34,8 +52,8 @@ struct Peer {
     double heard = 0; ///< when the last datagram came
     double complaintWindow = -1e9;
     int complaints = 0;
-    std::size_t queued = 0; ///< bytes sent to it and not yet acknowledged
-    bool dropping = false;  ///< over a bound: it gets nothing more and goes at the end of the service
+    std::unique_ptr<Account, Account::Close> account;
+    bool dropping = false; ///< over a bound: it gets nothing more and goes at the end of the service
     /// What was sent to it since the last flush, in order, with its channel: all of it leaves together at the next
     /// flush, packed into as few datagrams as the line's size allows.
     std::vector<std::pair<ENetPacket*, std::uint8_t>> held;
@@ -88,36 +106,37 @@ struct Room {
 struct RelayServer::Impl {
     RelayOptions options;
     ENetHost* host = nullptr;
+    /// What the transport sends during a service leaves at its end, many datagrams to a system call, and what
+    /// arrives is taken many at a time.
+    std::optional<DatagramBatch> batch;
     std::unordered_map<ENetPeer*, Peer> peers;
     std::map<std::string, Room> rooms;
     Stats stats;
-    /// Whom each packet in the transport's queues is for, and how large it is.
-    std::unordered_map<ENetPacket*, std::pair<ENetPeer*, std::size_t>> inFlight;
     std::size_t queuedBytes = 0;
     std::size_t recordBytes = 0;
     std::vector<ENetPeer*> toDrop;
     /// Peers that something is held for, and when the held messages go out at the latest.
     std::vector<ENetPeer*> holding;
     double nextFlush = 0;
+    /// When the relay next looks for silent peers: a pass over every peer, so a few times a second, not every tick.
+    double nextSilenceCheck = 0;
 
     ~Impl() {
         for (auto& [key, peer] : peers)
             DiscardHeld(peer);
+        batch.reset();
         if (host)
             enet_host_destroy(host);
     }
 
     /// The transport frees a packet once it is acknowledged, or unreliable and sent, or its peer is gone.
     static void Released(ENetPacket* packet) {
-        Impl& self = *static_cast<Impl*>(packet->userData);
-        const auto found = self.inFlight.find(packet);
-        if (found == self.inFlight.end())
-            return;
-        const auto [to, bytes] = found->second;
-        self.queuedBytes -= bytes;
-        if (const auto peer = self.peers.find(to); peer != self.peers.end())
-            peer->second.queued -= std::min(bytes, peer->second.queued);
-        self.inFlight.erase(found);
+        Account* account = static_cast<Account*>(packet->userData);
+        const std::size_t bytes = packet->dataLength;
+        *account->total -= std::min(bytes, *account->total);
+        account->queued -= std::min(bytes, account->queued);
+        if (--account->packets == 0 && account->gone)
+            delete account;
     }
 
     void MarkForDrop(Peer& peer, std::string_view why) {
@@ -134,11 +153,11 @@ struct RelayServer::Impl {
         ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
         if (!packet)
             return;
-        packet->userData = this;
+        packet->userData = to.account.get();
         packet->freeCallback = &Released;
-        inFlight[packet] = {to.peer, bytes.size()};
+        ++to.account->packets;
         queuedBytes += bytes.size();
-        to.queued += bytes.size();
+        to.account->queued += bytes.size();
         if (to.held.empty() && !reliable)
             holding.push_back(to.peer);
         to.held.emplace_back(packet, reliable ? 0 : 1);
@@ -147,8 +166,9 @@ struct RelayServer::Impl {
         if (reliable)
             Release(to);
         ++stats.messagesOut;
-        if (to.queued > options.maxQueuedPerPeer)
-            MarkForDrop(to, fmt::format("{} bytes wait for it, more than {}", to.queued, options.maxQueuedPerPeer));
+        if (to.account->queued > options.maxQueuedPerPeer)
+            MarkForDrop(
+                to, fmt::format("{} bytes wait for it, more than {}", to.account->queued, options.maxQueuedPerPeer));
     }
     void SendTo(Peer& to, const wire::Message& message, std::uint32_t sender = 0) {
         SendTo(to, wire::Encode(message, sender), true);
@@ -221,9 +241,9 @@ struct RelayServer::Impl {
         while (queuedBytes + recordBytes > options.maxMemory) {
             Peer* longest = nullptr;
             for (auto& [key, peer] : peers)
-                if (!peer.dropping && (!longest || peer.queued > longest->queued))
+                if (!peer.dropping && (!longest || peer.account->queued > longest->account->queued))
                     longest = &peer;
-            if (!longest || longest->queued == 0)
+            if (!longest || longest->account->queued == 0)
                 break;
             MarkForDrop(*longest, "the relay holds more than it may");
             DropMarked();
@@ -265,13 +285,13 @@ struct RelayServer::Impl {
             Peer* longest = nullptr;
             for (auto& [key, peer] : peers) {
                 if (peer.dropping)
-                    going += peer.queued;
-                else if (&peer != &keep && (!longest || peer.queued > longest->queued))
+                    going += peer.account->queued;
+                else if (&peer != &keep && (!longest || peer.account->queued > longest->account->queued))
                     longest = &peer;
             }
             if (queuedBytes + recordBytes + more <= options.maxMemory + going)
                 return true;
-            if (!longest || longest->queued == 0)
+            if (!longest || longest->account->queued == 0)
                 return false;
             MarkForDrop(*longest, "the relay holds more than it may");
         }
@@ -316,16 +336,25 @@ struct RelayServer::Impl {
         const std::uint32_t ms = UnacknowledgedLimit(options.dropTimeout);
         enet_peer_timeout(peer, 32, ms, ms);
         // The transport thins out unreliable messages when round trips swing; a relay that answers at the end of
-        // its tick swings them by the tick itself, which is no sign of a crowded line, so it keeps every pose.
-        peer->packetThrottleDeceleration = 0;
+        // its tick swings them by the tick itself, which is no sign of a crowded line, so every pose is kept: on the
+        // way to the peer, and, as the transport tells the peer to, on its way here.
+        enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_ACCELERATION,
+                                     0);
         const double now = Now();
-        peers[peer] = {.peer = peer, .tokens = options.messageBurst, .refilled = now, .heard = now};
+        peers[peer] = {.peer = peer,
+                       .tokens = options.messageBurst,
+                       .refilled = now,
+                       .heard = now,
+                       .account = std::unique_ptr<Account, Account::Close>(new Account{.total = &queuedBytes})};
     }
 
     /// A player pings every second, so one that has been silent for the drop limit is gone: its machine died or its
     /// line went down.
     void DropSilentPeers() {
         const double now = Now();
+        if (now < nextSilenceCheck)
+            return;
+        nextSilenceCheck = now + std::clamp(options.dropTimeout / 20.0, 0.0, 0.25);
         for (auto it = peers.begin(); it != peers.end();) {
             if (now - it->second.heard <= options.dropTimeout) {
                 ++it;
@@ -363,6 +392,29 @@ struct RelayServer::Impl {
                 continue;
             record.spawn.stateAuthority = room->master;
             ToAll(*room, wire::Authority{id, room->master});
+        }
+    }
+
+    void Handle(const ENetEvent& event) {
+        switch (event.type) {
+        case ENET_EVENT_TYPE_CONNECT: Connect(event.peer); break;
+        case ENET_EVENT_TYPE_DISCONNECT:
+            if (const auto found = peers.find(event.peer); found != peers.end()) {
+                Leave(found->second);
+                DiscardHeld(found->second);
+                peers.erase(found);
+            }
+            break;
+        case ENET_EVENT_TYPE_RECEIVE:
+            if (const auto found = peers.find(event.peer); found != peers.end()) {
+                found->second.heard = Now();
+                Receive(found->second, std::span(event.packet->data, event.packet->dataLength),
+                        (event.packet->flags & ENET_PACKET_FLAG_RELIABLE) != 0);
+            }
+            enet_packet_destroy(event.packet);
+            DropOverBounds();
+            break;
+        default: break;
         }
     }
 
@@ -487,7 +539,10 @@ struct RelayServer::Impl {
                 auto& pose = found->second.pose;
                 if (!MayKeep(from, room, bytes.size() - std::min(bytes.size(), pose ? pose->size() : 0)))
                     return;
-                pose.emplace(bytes.begin(), bytes.end());
+                if (pose)
+                    pose->assign(bytes.begin(), bytes.end());
+                else
+                    pose.emplace(bytes.begin(), bytes.end());
                 Kept(room, before, found->second.Bytes());
             }
             ToOthers(room, &from, bytes, reliable);
@@ -546,6 +601,7 @@ bool RelayServer::Open(std::string* whyNot) {
     enet_socket_set_option(impl->host->socket, ENET_SOCKOPT_SNDBUF, 4 << 20);
     // The transport refuses the connection request itself, so that half-open ones count too.
     impl->host->duplicatePeers = std::max<std::size_t>(1, impl->options.maxPeersPerAddress);
+    impl->batch.emplace(impl->host->socket);
     return true;
 }
 
@@ -566,28 +622,20 @@ void RelayServer::Service(int waitMs) {
         std::this_thread::sleep_for(std::chrono::duration<double>(std::max(0.0, wake - Now())));
         wait = 0;
     }
-    while (enet_host_service(impl->host, &event, static_cast<enet_uint32>(wait)) > 0) {
+    DatagramBatch::Scope gathered(*impl->batch);
+    // Each call of the transport's service passes over every connection slot twice, so it is called only while the
+    // socket may hold more than it took (it takes at most 256 datagrams a call, and stops at a connection or a
+    // departure); the events that a call made ready are taken without another pass. A relay that falls behind thus
+    // takes everything that waits before it sends, and packs more into each datagram, which is what lets it catch up.
+    for (;;) {
+        const int got = enet_host_service(impl->host, &event, static_cast<enet_uint32>(wait));
         wait = 0;
-        switch (event.type) {
-        case ENET_EVENT_TYPE_CONNECT: impl->Connect(event.peer); break;
-        case ENET_EVENT_TYPE_DISCONNECT:
-            if (const auto found = impl->peers.find(event.peer); found != impl->peers.end()) {
-                impl->Leave(found->second);
-                impl->DiscardHeld(found->second);
-                impl->peers.erase(found);
-            }
+        if (got > 0)
+            do
+                impl->Handle(event);
+            while (enet_host_check_events(impl->host, &event) > 0);
+        if ((got <= 0 && impl->batch->Drained()) || got < 0)
             break;
-        case ENET_EVENT_TYPE_RECEIVE:
-            if (const auto found = impl->peers.find(event.peer); found != impl->peers.end()) {
-                found->second.heard = Now();
-                impl->Receive(found->second, std::span(event.packet->data, event.packet->dataLength),
-                              (event.packet->flags & ENET_PACKET_FLAG_RELIABLE) != 0);
-            }
-            enet_packet_destroy(event.packet);
-            impl->DropOverBounds();
-            break;
-        default: break;
-        }
     }
     impl->DropOverBounds();
     impl->DropSilentPeers();
@@ -608,6 +656,13 @@ RelayServer::Stats RelayServer::GetStats() const {
     stats.peers = impl->peers.size();
     stats.queuedBytes = impl->queuedBytes;
     stats.recordBytes = impl->recordBytes;
+    if (impl->batch) {
+        const DatagramBatch::Counts counts = impl->batch->GetCounts();
+        stats.datagramsOut = counts.sent;
+        stats.sendCalls = counts.sendCalls;
+        stats.datagramsIn = counts.received;
+        stats.receiveCalls = counts.receiveCalls;
+    }
     return stats;
 }
 

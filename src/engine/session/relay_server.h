@@ -64,6 +64,12 @@ public:
         std::uint64_t dropped = 0;
         std::size_t queuedBytes = 0; ///< sent and not yet acknowledged
         std::size_t recordBytes = 0; ///< kept for late joiners, in every room
+        /// Datagrams on the socket, and the system calls that carried them (a call that found nothing to take is not
+        /// counted).
+        std::uint64_t datagramsOut = 0;
+        std::uint64_t sendCalls = 0;
+        std::uint64_t datagramsIn = 0;
+        std::uint64_t receiveCalls = 0;
     };
     Stats GetStats() const;
 

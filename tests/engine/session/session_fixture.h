@@ -89,6 +89,8 @@ public:
         const std::lock_guard lock(mutex);
         return relay.GetStats();
     }
+    /// The relay does nothing while this is held, as when it is busy; what arrives meanwhile waits in its socket.
+    [[nodiscard]] std::unique_lock<std::mutex> Hold() { return std::unique_lock(mutex); }
 
     std::uint16_t port = 0;
 

@@ -1,3 +1,4 @@
+#include "engine/net/udp_socket.h"
 #include "raw_peer.h"
 #include "session_fixture.h"
 
@@ -524,5 +525,66 @@ TEST_F(SessionTest, TheRelayPacksWhatAMemberGetsInOneTickIntoOneDatagram) {
     EXPECT_LT(latest, 0.03 + tick + 0.05) << "the last pose, sent 30 ms in, waited at most a tick";
 }
 
+TEST_F(SessionTest, TheRelayTakesWhatArrivedAndSendsATicksDatagramsManyToASystemCall) {
+    // Four speakers of a room of eight send a pose each while the relay is busy, and a stranger sends a datagram
+    // longer than the transport reads among them. The relay takes them from its socket together, the long one left
+    // out, and sends each member its poses in one datagram, all eight datagrams together.
+    constexpr double tick = 0.1;
+    RelayThread relay(RelayOptions{.tick = tick});
+    std::vector<std::unique_ptr<RawPeer>> members;
+    for (int i = 0; i < 8; ++i) {
+        auto& member = members.emplace_back(std::make_unique<RawPeer>(relay.port));
+        ASSERT_TRUE(member->Connect());
+        ASSERT_TRUE(Is<wire::Welcome>(member->Join()));
+    }
+    constexpr int speakers = 4;
+    for (int i = 0; i < speakers; ++i)
+        members[i]->Send(wire::Spawn{
+            .object = members[i]->id << 20 | 1, .templatePath = "Net/Racer", .stateAuthority = members[i]->id});
+    const auto othersSpeaking = [&](std::size_t member) -> std::size_t {
+        return member < speakers ? speakers - 1 : speakers;
+    };
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        std::size_t spawns = 0;
+        ASSERT_TRUE(members[i]->Await(
+            [&](const SessionLink::Arrival& arrival) {
+                const auto envelope = wire::Decode(arrival.data);
+                return envelope && std::holds_alternative<wire::Spawn>(envelope->message) &&
+                       ++spawns == othersSpeaking(i);
+            },
+            2));
+    }
+    std::optional<UdpSocket> stranger = UdpSocket::Open();
+    ASSERT_TRUE(stranger);
+    std::this_thread::sleep_for(std::chrono::duration<double>(tick * 1.5));
+    const RelayServer::Stats before = relay.Stats();
+    {
+        const auto busy = relay.Hold();
+        ASSERT_TRUE(stranger->SendTo(SocketAddress::Loopback(relay.port), std::vector<std::uint8_t>(6000, 0x5a)));
+        for (int i = 0; i < speakers; ++i)
+            members[i]->Send(wire::Pose{.object = members[i]->id << 20 | 1, .time = float(i)}, false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        std::set<float> heard;
+        (void)members[i]->Await(
+            [&](const SessionLink::Arrival& arrival) {
+                const auto envelope = wire::Decode(arrival.data);
+                if (envelope && std::holds_alternative<wire::Pose>(envelope->message))
+                    heard.insert(std::get<wire::Pose>(envelope->message).time);
+                return heard.size() == othersSpeaking(i);
+            },
+            2);
+        EXPECT_EQ(heard.size(), othersSpeaking(i)) << "member " << i;
+    }
+    const RelayServer::Stats after = relay.Stats();
+    // The transport's own keep-alives come and go on their own meanwhile, a datagram a call.
+    const std::uint64_t sent = after.datagramsOut - before.datagramsOut;
+    EXPECT_GE(sent, members.size());
+    EXPECT_LE(after.sendCalls - before.sendCalls, sent - members.size() + 1);
+    const std::uint64_t received = after.datagramsIn - before.datagramsIn;
+    EXPECT_GE(received, std::uint64_t{speakers});
+    EXPECT_LE(after.receiveCalls - before.receiveCalls, received - speakers + 1);
+}
 } // namespace
 } // namespace engine

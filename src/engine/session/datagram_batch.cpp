@@ -1,0 +1,287 @@
+#include "engine/session/internal/datagram_batch.h"
+
+#include <enet/enet.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#ifdef __linux__
+#include <dlfcn.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#endif
+
+namespace engine {
+
+namespace {
+
+thread_local DatagramBatch::Impl* gathering = nullptr;
+
+} // namespace
+
+#ifdef __linux__
+
+struct DatagramBatch::Impl {
+    /// Datagrams a system call sends or takes at most.
+    static constexpr std::size_t sendBatch = 512;
+    static constexpr std::size_t receiveBatch = 64;
+    /// The transport never reads more of a datagram than this.
+    static constexpr std::size_t slot = ENET_PROTOCOL_MAXIMUM_MTU;
+
+    int socket = -1;
+    Counts counts;
+
+    bool Drained() const { return empty && inNext == inCount; }
+
+    std::vector<std::uint8_t> out = std::vector<std::uint8_t>(sendBatch * slot);
+    std::size_t outUsed = 0;
+    std::vector<sockaddr_in> to = std::vector<sockaddr_in>(sendBatch);
+    std::vector<iovec> outPieces = std::vector<iovec>(sendBatch);
+    std::vector<mmsghdr> outMessages = std::vector<mmsghdr>(sendBatch);
+    std::size_t outCount = 0;
+
+    std::vector<std::uint8_t> in = std::vector<std::uint8_t>(receiveBatch * slot);
+    std::vector<sockaddr_in> from = std::vector<sockaddr_in>(receiveBatch);
+    std::vector<iovec> inPieces = std::vector<iovec>(receiveBatch);
+    std::vector<mmsghdr> inMessages = std::vector<mmsghdr>(receiveBatch);
+    std::size_t inCount = 0; ///< taken from the socket by the last call
+    std::size_t inNext = 0;  ///< of those, the next to hand to the transport
+    bool empty = true;       ///< the last call found the socket empty
+
+    explicit Impl(int socket) : socket(socket) {
+        for (std::size_t i = 0; i < receiveBatch; ++i)
+            inPieces[i] = {in.data() + i * slot, slot};
+    }
+
+    /// Whether the datagram could be gathered; one that does not fit the batch's room goes on its own.
+    bool Gather(const ENetAddress* address, const ENetBuffer* buffers, std::size_t count, std::size_t& length) {
+        if (!address)
+            return false;
+        length = 0;
+        for (std::size_t i = 0; i < count; ++i)
+            length += buffers[i].dataLength;
+        if (length > slot)
+            return false;
+        if (outCount == sendBatch || outUsed + length > out.size())
+            Send();
+        std::uint8_t* start = out.data() + outUsed;
+        for (std::size_t i = 0, at = 0; i < count; at += buffers[i].dataLength, ++i)
+            std::memcpy(start + at, buffers[i].data, buffers[i].dataLength);
+        sockaddr_in& target = to[outCount];
+        target = {};
+        target.sin_family = AF_INET;
+        target.sin_port = htons(address->port);
+        target.sin_addr.s_addr = address->host;
+        outPieces[outCount] = {start, length};
+        mmsghdr& message = outMessages[outCount];
+        message = {};
+        message.msg_hdr.msg_name = &target;
+        message.msg_hdr.msg_namelen = sizeof target;
+        message.msg_hdr.msg_iov = &outPieces[outCount];
+        message.msg_hdr.msg_iovlen = 1;
+        outUsed += length;
+        ++outCount;
+        return true;
+    }
+
+    void Send() {
+        std::size_t next = 0;
+        while (next < outCount) {
+            const int sent =
+                sendmmsg(socket, outMessages.data() + next, static_cast<unsigned>(outCount - next), MSG_NOSIGNAL);
+            ++counts.sendCalls;
+            if (sent > 0) {
+                next += static_cast<std::size_t>(sent);
+                counts.sent += static_cast<std::uint64_t>(sent);
+                continue;
+            }
+            if (sent < 0 && errno == EINTR)
+                continue;
+            // The system took none: the first is given up, as the transport gives up a datagram that the system
+            // refuses. It resends what is reliable, and what is not may be lost on the way anyway.
+            ++next;
+            ++counts.refused;
+        }
+        outCount = 0;
+        outUsed = 0;
+    }
+
+    /// The length of the next datagram, 0 when none waits, -1 on a failure of the socket.
+    int Receive(ENetAddress* address, ENetBuffer* buffers, std::size_t count) {
+        for (;;) {
+            if (inNext == inCount) {
+                inNext = inCount = 0;
+                for (std::size_t i = 0; i < receiveBatch; ++i) {
+                    inMessages[i] = {};
+                    inMessages[i].msg_hdr.msg_name = &from[i];
+                    inMessages[i].msg_hdr.msg_namelen = sizeof(sockaddr_in);
+                    inMessages[i].msg_hdr.msg_iov = &inPieces[i];
+                    inMessages[i].msg_hdr.msg_iovlen = 1;
+                }
+                const int taken =
+                    recvmmsg(socket, inMessages.data(), static_cast<unsigned>(receiveBatch), MSG_DONTWAIT, nullptr);
+                if (taken < 0 && errno == EINTR)
+                    continue;
+                if (taken < 0) {
+                    empty = errno == EWOULDBLOCK || errno == EAGAIN;
+                    return empty ? 0 : -1;
+                }
+                empty = taken == 0;
+                if (taken == 0)
+                    return 0;
+                ++counts.receiveCalls;
+                inCount = static_cast<std::size_t>(taken);
+            }
+            const mmsghdr& message = inMessages[inNext];
+            const sockaddr_in& sender = from[inNext];
+            const std::uint8_t* data = static_cast<const std::uint8_t*>(inPieces[inNext].iov_base);
+            ++inNext;
+            // A datagram longer than the transport reads is nothing a peer of ours sends; it is left out, and the
+            // rest of the batch is handled.
+            if (message.msg_hdr.msg_flags & MSG_TRUNC || message.msg_hdr.msg_namelen != sizeof(sockaddr_in) ||
+                sender.sin_family != AF_INET) {
+                ++counts.tooLong;
+                continue;
+            }
+            ++counts.received;
+            if (address) {
+                address->host = sender.sin_addr.s_addr;
+                address->port = ntohs(sender.sin_port);
+            }
+            std::size_t left = message.msg_len;
+            for (std::size_t i = 0; i < count && left > 0; ++i) {
+                const std::size_t piece = std::min(left, buffers[i].dataLength);
+                std::memcpy(buffers[i].data, data, piece);
+                data += piece;
+                left -= piece;
+            }
+            if (left > 0) {
+                ++counts.tooLong;
+                continue;
+            }
+            return static_cast<int>(message.msg_len);
+        }
+    }
+};
+
+#else
+
+struct DatagramBatch::Impl {
+    int socket = -1;
+    Counts counts;
+    explicit Impl(int socket) : socket(socket) {}
+    void Send() {}
+    bool Drained() const { return true; }
+};
+
+#endif
+
+DatagramBatch::DatagramBatch(int socket) : impl(std::make_unique<Impl>(socket)) {}
+
+DatagramBatch::~DatagramBatch() {
+    if (gathering == impl.get())
+        gathering = nullptr;
+}
+
+DatagramBatch::Scope::Scope(DatagramBatch& batch) : batch(batch), previous(gathering) {
+    gathering = batch.impl.get();
+}
+
+DatagramBatch::Scope::~Scope() {
+    batch.Send();
+    gathering = previous;
+}
+
+void DatagramBatch::Send() {
+    impl->Send();
+}
+
+bool DatagramBatch::Drained() const {
+    return impl->Drained();
+}
+
+DatagramBatch::Counts DatagramBatch::GetCounts() const {
+    return impl->counts;
+}
+
+} // namespace engine
+
+#ifdef __linux__
+
+// The transport calls its socket functions through the dynamic linker, so these take their place in a program that
+// holds a batch: the socket of a batch whose scope is open on this thread goes through it, every other socket to the
+// transport's own functions.
+
+namespace {
+
+template <class Function>
+Function Library(const char* name) {
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+int PlainSend(ENetSocket socket, const ENetAddress* address, const ENetBuffer* buffers, std::size_t count) {
+    msghdr header{};
+    sockaddr_in target{};
+    if (address) {
+        target.sin_family = AF_INET;
+        target.sin_port = htons(address->port);
+        target.sin_addr.s_addr = address->host;
+        header.msg_name = &target;
+        header.msg_namelen = sizeof target;
+    }
+    std::vector<iovec> pieces(count);
+    for (std::size_t i = 0; i < count; ++i)
+        pieces[i] = {buffers[i].data, buffers[i].dataLength};
+    header.msg_iov = pieces.data();
+    header.msg_iovlen = count;
+    const ssize_t sent = sendmsg(socket, &header, MSG_NOSIGNAL);
+    if (sent < 0)
+        return errno == EWOULDBLOCK || errno == EAGAIN ? 0 : -1;
+    return static_cast<int>(sent);
+}
+
+int PlainReceive(ENetSocket socket, ENetAddress* address, ENetBuffer* buffers, std::size_t count) {
+    msghdr header{};
+    sockaddr_in sender{};
+    header.msg_name = &sender;
+    header.msg_namelen = sizeof sender;
+    std::vector<iovec> pieces(count);
+    for (std::size_t i = 0; i < count; ++i)
+        pieces[i] = {buffers[i].data, buffers[i].dataLength};
+    header.msg_iov = pieces.data();
+    header.msg_iovlen = count;
+    const ssize_t received = recvmsg(socket, &header, MSG_NOSIGNAL);
+    if (received < 0)
+        return errno == EWOULDBLOCK || errno == EAGAIN ? 0 : -1;
+    if (header.msg_flags & MSG_TRUNC)
+        return -1;
+    if (address) {
+        address->host = sender.sin_addr.s_addr;
+        address->port = ntohs(sender.sin_port);
+    }
+    return static_cast<int>(received);
+}
+
+} // namespace
+
+int enet_socket_send(ENetSocket socket, const ENetAddress* address, const ENetBuffer* buffers, size_t count) {
+    if (engine::DatagramBatch::Impl* batch = engine::gathering; batch && batch->socket == socket) {
+        std::size_t length = 0;
+        if (batch->Gather(address, buffers, count, length))
+            return static_cast<int>(length);
+    }
+    using Send = int (*)(ENetSocket, const ENetAddress*, const ENetBuffer*, size_t);
+    static const Send library = Library<Send>("enet_socket_send");
+    return library ? library(socket, address, buffers, count) : PlainSend(socket, address, buffers, count);
+}
+
+int enet_socket_receive(ENetSocket socket, ENetAddress* address, ENetBuffer* buffers, size_t count) {
+    if (engine::DatagramBatch::Impl* batch = engine::gathering; batch && batch->socket == socket)
+        return batch->Receive(address, buffers, count);
+    using Receive = int (*)(ENetSocket, ENetAddress*, ENetBuffer*, size_t);
+    static const Receive library = Library<Receive>("enet_socket_receive");
+    return library ? library(socket, address, buffers, count) : PlainReceive(socket, address, buffers, count);
+}
+
+#endif
