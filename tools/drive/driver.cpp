@@ -13,6 +13,7 @@
 #include "engine/input/injected_input.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/random.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/render/render_system.h"
@@ -22,7 +23,11 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "game_types.h"
+#include "match/waypoints/waypoint.h"
+#include "match/waypoints/waypoint_manager.h"
+#include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/network_car.h"
+#include "multiplayer/network_player.h"
 #include "version.h"
 
 #include <fmt/format.h>
@@ -32,6 +37,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numeric>
 #include <optional>
 #include <string>
@@ -299,6 +305,84 @@ void Driver::PressKey(const std::string& name, Press press) {
         engine::InjectedInput::Key(*key, false);
 }
 
+namespace {
+
+/// A gate of a route as the keys steer through it: its opening on the ground.
+struct Gate {
+    engine::Vector3 centre; ///< On the ground plane: y is 0.
+    engine::Vector3 across; ///< Along the opening, level, of length 1.
+    float halfWidth = 0;    ///< m
+};
+
+engine::Vector3 Level(engine::Vector3 vector) {
+    vector.y = 0;
+    return vector;
+}
+
+Gate GateOf(const holdvane::Waypoint& waypoint) {
+    const engine::Transform& transform = waypoint.GetTransform();
+    const auto box = waypoint.BoxCollider();
+    const float width = box ? box->Size().x * std::abs(transform.LocalScale().x) : 1.f;
+    return {Level(waypoint.Center()), engine::Normalized(Level(transform.Right())), width / 2};
+}
+
+/// The road that the keys follow through a gate: up to it square across its opening, through its middle and on out
+/// of it the same way, as a level lays its road through its gates.
+struct GateLine {
+    engine::Vector3 before, centre, after;
+};
+
+/// The gate's line for a car that comes from the gate before it and goes on to the one after.
+GateLine LineThrough(const Gate& gate, engine::Vector3 cameFrom, engine::Vector3 goesTo) {
+    constexpr float lead = 8; // m before and after the gate
+    engine::Vector3 normal = engine::Cross(gate.across, engine::Axis::up);
+    if (engine::Dot(normal, goesTo - cameFrom) < 0)
+        normal = -normal;
+    return {gate.centre - normal * lead, gate.centre, gate.centre + normal * lead};
+}
+
+/// The point so far along a line of points.
+engine::Vector3 PointAlong(const std::vector<engine::Vector3>& line, float distance) {
+    for (std::size_t k = 1; k < line.size(); ++k) {
+        const float length = engine::Distance(line[k - 1], line[k]);
+        if (distance <= length)
+            return line[k - 1] + (line[k] - line[k - 1]) * (length > 0 ? distance / length : 0.f);
+        distance -= length;
+    }
+    return line.back();
+}
+
+/// The speed at which the car takes a turn of that many degrees on its road, m/s.
+float TurnSpeed(float degrees) {
+    constexpr float gentle = 10, sharp = 90;          // degrees
+    constexpr float gentleSpeed = 30, sharpSpeed = 6; // m/s
+    if (degrees <= gentle)
+        return std::numeric_limits<float>::infinity();
+    const float t = std::min(1.f, (degrees - gentle) / (sharp - gentle));
+    return gentleSpeed + (sharpSpeed - gentleSpeed) * t;
+}
+
+/// The fastest that the car may go now to take every turn of the road ahead at its speed, slowing with the brakes.
+float SpeedFor(const std::vector<engine::Vector3>& line, float braking, float slowedBy) {
+    float mayGo = std::numeric_limits<float>::infinity();
+    float along = 0;
+    for (std::size_t k = 1; k + 1 < line.size(); ++k) {
+        along += engine::Distance(line[k - 1], line[k]);
+        const float turn = TurnSpeed(engine::Angle(line[k] - line[k - 1], line[k + 1] - line[k]));
+        mayGo = std::min(mayGo, std::sqrt(turn * turn + 2 * braking * std::max(0.f, along - slowedBy)));
+    }
+    return mayGo;
+}
+
+/// How far along its route a car is: gates passed since the race began, and the gate that it is due at.
+struct RouteProgress {
+    int passed = 0;
+    int due = 0;
+    bool finished = false;
+};
+
+} // namespace
+
 void Driver::operator()(const DriveTo& step) {
     // The keys that this step holds, so that each goes down and up once per change and none stays down after it.
     std::map<std::string, bool> held;
@@ -326,6 +410,12 @@ void Driver::operator()(const DriveTo& step) {
     constexpr float brakeAbove = 12;       // m/s
     constexpr int backingTries = 2;
     constexpr float stuckNear = 8; // m
+    // Slowing for a turn of the road through gates: the brakes take off about this much speed a second, the car
+    // should be down to the turn's speed a little before it, and the brakes go on only when it goes this much faster
+    // than it may, the throttle coming off before that.
+    constexpr float braking = 7;   // m/s²
+    constexpr float slowedBy = 4;  // m before the turn
+    constexpr float brakeOver = 2; // m/s
     const double start = engine::Time::Realtime();
     const auto elapsed = [&](int frame) { return realTime ? engine::Time::Realtime() - start : frame / 60.0; };
     double slowSince = 0;
@@ -334,6 +424,25 @@ void Driver::operator()(const DriveTo& step) {
     engine::Vector3 stuckAt{};
     int stuckTimes = 0;
     bool backingRight = false;
+    // Through gates: how far along its route the car was when the step began.
+    std::optional<int> passedAtStart;
+    const auto progressOf = [&](const engine::SceneObject& car) {
+        const auto controller = car.GetComponent<holdvane::MultiplayerCarControllerVoxel>();
+        const auto player = controller ? controller->Player() : engine::Ref<holdvane::NetworkPlayer>();
+        if (!player)
+            throw StepFailure(fmt::format("\"{}\" races for nobody, so it has no route to drive", step.name));
+        if (!holdvane::WaypointManager::Exists() || holdvane::WaypointManager::Instance()->Count() == 0)
+            throw StepFailure("the level has no gates to drive through");
+        const int count = holdvane::WaypointManager::Instance()->Count();
+        const int due = player->currentWaypoint.Get() % count;
+        return RouteProgress{player->currentLap.Get() * count + due, due, player->raceFinished.Get()};
+    };
+    const auto gateAt = [&](int index) {
+        for (const auto& waypoint : holdvane::WaypointManager::Instance()->Waypoints())
+            if (waypoint && waypoint->Index() == index)
+                return GateOf(*waypoint);
+        throw StepFailure(fmt::format("the route has no gate {}", index));
+    };
     const Span span(step.within, realTime);
     try {
         for (int frame = 0;; ++frame) {
@@ -342,10 +451,56 @@ void Driver::operator()(const DriveTo& step) {
                 throw StepFailure(fmt::format("no active \"{}\" to drive", step.name));
             const engine::Transform& transform = car->GetTransform();
             const engine::Vector3 position = transform.Position();
-            const engine::Vector3 toPoint{static_cast<float>(step.x) - position.x, 0,
-                                          static_cast<float>(step.z) - position.z};
+            const auto body = car->GetComponent<engine::Rigidbody>();
+            engine::Vector3 velocity = body ? body->Velocity() : engine::Vector3(0);
+            velocity.y = 0;
+            const float speed = engine::Length(velocity);
+            // Where the keys steer this frame, and how fast the car may go there.
+            engine::Vector3 towards{static_cast<float>(step.x), 0, static_cast<float>(step.z)};
+            float mayGo = std::numeric_limits<float>::infinity();
+            std::string goal;
+            if (step.gates > 0) {
+                const RouteProgress progress = progressOf(*car);
+                if (!passedAtStart)
+                    passedAtStart = progress.passed;
+                const int passed = progress.passed - *passedAtStart;
+                if (passed >= step.gates)
+                    break;
+                if (progress.finished)
+                    throw StepFailure(
+                        fmt::format("{} finished the race after {} of the {} gates", step.name, passed, step.gates));
+                const int count = holdvane::WaypointManager::Instance()->Count();
+                const auto centre = [&](int offset) { return gateAt((progress.due + offset + count) % count).centre; };
+                const Gate gate = gateAt(progress.due);
+                const Gate next = gateAt((progress.due + 1) % count);
+                const GateLine line = LineThrough(gate, centre(-1), centre(1));
+                const GateLine nextLine = LineThrough(next, centre(0), centre(2));
+                // The road ahead from where the car stands: square into the gate once it is far enough before it,
+                // through it, and on to the next. A car that has gone past the gate beside its opening comes back
+                // through it.
+                const engine::Vector3 at = Level(position);
+                const engine::Vector3 travel = engine::Normalized(line.after - line.centre);
+                const float before = engine::Dot(line.centre - at, travel);
+                std::vector<engine::Vector3> road{at};
+                if (before > engine::Distance(line.before, line.centre))
+                    road.push_back(line.before);
+                if (before >= 0) {
+                    road.insert(road.end(),
+                                {line.centre, line.after, nextLine.before, nextLine.centre, nextLine.after});
+                } else {
+                    road.insert(road.end(), {line.centre, line.before});
+                }
+                // The keys steer for a point a little way along the road, further at speed.
+                const float lookAhead = std::clamp(speed * 0.5f, 5.f, 10.f);
+                towards = PointAlong(road, lookAhead);
+                mayGo = SpeedFor(road, braking, slowedBy);
+                goal = fmt::format("gate {} ({} of {}), {:.1f} m before it, steering for ({:.1f}, {:.1f}), at most "
+                                   "{:.1f} m/s",
+                                   progress.due, passed + 1, step.gates, before, towards.x, towards.z, mayGo);
+            }
+            const engine::Vector3 toPoint{towards.x - position.x, 0, towards.z - position.z};
             const float distance = engine::Length(toPoint);
-            if (distance <= step.radius)
+            if (step.gates == 0 && distance <= step.radius)
                 break;
             if (span.Over(frame)) {
                 // Where it stuck is best told by a picture of it, where frames are drawn.
@@ -356,22 +511,25 @@ void Driver::operator()(const DriveTo& step) {
                     if (engine::Engine::System<engine::Window>().SaveScreenshot(file))
                         picture = fmt::format("; it is seen in {}", file.string());
                 }
+                if (step.gates > 0)
+                    throw StepFailure(
+                        fmt::format("{} had not driven through its {} gates after {} s: it was at ({:.1f}, "
+                                    "{:.1f}) on its way to {}{}",
+                                    step.name, step.gates, step.within, position.x, position.z, goal, picture));
                 throw StepFailure(fmt::format("{} was still {:.1f} m from ({}, {}) after {} s{}", step.name, distance,
                                               step.x, step.z, step.within, picture));
             }
             engine::Vector3 forward = transform.Forward();
             forward.y = 0;
             const float offNose = engine::SignedAngle(forward, toPoint, engine::Axis::up); // right is positive
-            const auto body = car->GetComponent<engine::Rigidbody>();
-            engine::Vector3 velocity = body ? body->Velocity() : engine::Vector3(0);
-            velocity.y = 0;
-            const float speed = engine::Length(velocity);
             const double now = elapsed(frame);
             if (frame % 30 == 0)
-                engine::LogInfo("driving {} at ({:.1f}, {:.1f}, {:.1f}), {:.1f} m/s, {:.0f} degrees off the nose{}{}",
-                                step.name, position.x, position.y, position.z, speed, offNose,
-                                body && body->IsSleeping() ? ", asleep" : "",
-                                engine::Dot(transform.Up(), engine::Axis::up) < 0.5f ? ", not on its wheels" : "");
+                engine::LogInfo(
+                    "driving {} at ({:.1f}, {:.1f}, {:.1f}), {:.1f} m/s, {:.0f} degrees off the nose{}{}{}{}",
+                    step.name, position.x, position.y, position.z, speed, offNose,
+                    body && body->IsSleeping() ? ", asleep" : "",
+                    engine::Dot(transform.Up(), engine::Axis::up) < 0.5f ? ", not on its wheels" : "",
+                    goal.empty() ? "" : ", to ", goal);
             if (now < backingUntil && (now < backingFrom + backingAtLeast || std::abs(offNose) > backedWithin)) {
                 hold("W", false);
                 hold("S", true);
@@ -403,9 +561,10 @@ void Driver::operator()(const DriveTo& step) {
                     backingUntil = now + backingFor;
                     continue;
                 }
-                const bool brake = std::abs(offNose) > brakeBeyond && speed > brakeAbove;
+                const bool sharpTurn = std::abs(offNose) > brakeBeyond && speed > brakeAbove;
+                const bool brake = sharpTurn || speed > mayGo + brakeOver;
                 hold("S", brake);
-                hold("W", !brake);
+                hold("W", !brake && speed < mayGo);
                 hold("D", offNose > steerBeyond);
                 hold("A", offNose < -steerBeyond);
             }
