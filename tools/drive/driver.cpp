@@ -418,6 +418,12 @@ void Driver::operator()(const DriveTo& step) {
     constexpr float brakeOver = 2; // m/s
     const double start = engine::Time::Realtime();
     const auto elapsed = [&](int frame) { return realTime ? engine::Time::Realtime() - start : frame / 60.0; };
+    // The keys are seen to once a frame, so on a slow frame rate the car goes further between two looks at the road:
+    // it goes no faster than covers this much in a frame, as a player slows when the picture stutters. The frame's
+    // length is smoothed over the last few frames.
+    constexpr float perFrame = 1.2; // m
+    double frameSeconds = 1.0 / 60;
+    double lastFrameAt = start;
     double slowSince = 0;
     double backingFrom = -1, backingUntil = -1;
     // Where the car first stuck, and how often it has stuck near there since.
@@ -493,10 +499,11 @@ void Driver::operator()(const DriveTo& step) {
                 // The keys steer for a point a little way along the road, further at speed.
                 const float lookAhead = std::clamp(speed * 0.5f, 5.f, 10.f);
                 towards = PointAlong(road, lookAhead);
-                mayGo = SpeedFor(road, braking, slowedBy);
+                mayGo = std::min(SpeedFor(road, braking, slowedBy), perFrame / static_cast<float>(frameSeconds));
                 goal = fmt::format("gate {} ({} of {}), {:.1f} m before it, steering for ({:.1f}, {:.1f}), at most "
-                                   "{:.1f} m/s",
-                                   progress.due, passed + 1, step.gates, before, towards.x, towards.z, mayGo);
+                                   "{:.1f} m/s with frames of {:.0f} ms",
+                                   progress.due, passed + 1, step.gates, before, towards.x, towards.z, mayGo,
+                                   frameSeconds * 1000);
             }
             const engine::Vector3 toPoint{towards.x - position.x, 0, towards.z - position.z};
             const float distance = engine::Length(toPoint);
@@ -551,12 +558,16 @@ void Driver::operator()(const DriveTo& step) {
                         stuckTimes = 0;
                         slowSince = now;
                         releaseAll();
+                        engine::LogInfo("{} is stuck at ({:.1f}, {:.1f}, {:.1f}): pressing the reset button", step.name,
+                                        position.x, position.y, position.z);
                         if (engine::Scenes::FindObject("Reset"))
                             (*this)(ClickControl{"Reset"});
                         continue;
                     }
                     // Backing with the wheels turned left swings the nose right, and the other way round.
                     backingRight = offNose < 0;
+                    engine::LogInfo("{} is stuck at ({:.1f}, {:.1f}, {:.1f}): backing off", step.name, position.x,
+                                    position.y, position.z);
                     backingFrom = now;
                     backingUntil = now + backingFor;
                     continue;
@@ -569,6 +580,11 @@ void Driver::operator()(const DriveTo& step) {
                 hold("A", offNose < -steerBeyond);
             }
             RunFrame(false);
+            if (realTime) {
+                const double now = engine::Time::Realtime();
+                frameSeconds += (now - lastFrameAt - frameSeconds) * 0.2;
+                lastFrameAt = now;
+            }
             if (step.trace)
                 LogTrace(*step.trace);
         }
