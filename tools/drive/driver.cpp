@@ -408,8 +408,8 @@ void Driver::operator()(const DriveTo& step) {
     constexpr float steerBeyond = 6;       // degrees off the nose
     constexpr float brakeBeyond = 45;      // degrees off the nose, at speed: a sharp turn is taken slowly
     constexpr float brakeAbove = 12;       // m/s
-    constexpr int backingTries = 2;
-    constexpr float stuckNear = 8; // m
+    constexpr int backingTries = 3;        // backing off, a jump and backing off again before the reset
+    constexpr float stuckNear = 8;         // m
     // Slowing for a turn of the road through gates: the brakes take off about this much speed a second, the car
     // should be down to the turn's speed a little before it, and the brakes go on only when it goes this much faster
     // than it may, the throttle coming off before that.
@@ -562,6 +562,17 @@ void Driver::operator()(const DriveTo& step) {
                                         position.x, position.y, position.z);
                         if (engine::Scenes::FindObject("Reset"))
                             (*this)(ClickControl{"Reset"});
+                        continue;
+                    }
+                    if (stuckTimes % 2 == 0) {
+                        // Backing off did not free it: a car sunk in a hole or sat on a bump is jumped out of it,
+                        // the throttle held towards where it goes.
+                        engine::LogInfo("{} is stuck at ({:.1f}, {:.1f}, {:.1f}): jumping", step.name, position.x,
+                                        position.y, position.z);
+                        hold("S", false);
+                        hold("W", true);
+                        PressKey("Space", Press::Tap);
+                        slowSince = now;
                         continue;
                     }
                     // Backing with the wheels turned left swings the nose right, and the other way round.

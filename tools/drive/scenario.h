@@ -118,7 +118,7 @@ struct PlaceObject {
 /// Drives a car with the throttle and the steering keys, as a player does, to a point of the ground or through the
 /// next gates of its route in order: the wheels turned towards where it goes while that lies more than a few degrees
 /// off the nose, slowing for a sharp turn, and a car that stands stuck backed off with the wheels turned the other
-/// way, or put back on the road with the match's reset button when backing off twice has not freed it.
+/// way or jumped, or put back on the road with the match's reset button when neither has freed it.
 struct DriveTo {
     std::string name;
     double x = 0, z = 0; ///< m
