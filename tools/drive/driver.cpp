@@ -26,6 +26,7 @@
 #include "match/waypoints/waypoint.h"
 #include "match/waypoints/waypoint_manager.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
+#include "multiplayer/multiplayer_init_voxel.h"
 #include "multiplayer/network_car.h"
 #include "multiplayer/network_player.h"
 #include "version.h"
@@ -422,6 +423,9 @@ void Driver::operator()(const DriveTo& step) {
     // it goes no faster than covers this much in a frame, as a player slows when the picture stutters. The frame's
     // length is smoothed over the last few frames.
     constexpr float perFrame = 1.2; // m
+    // Another car in the way: within this far ahead and this far to either side of the car's line.
+    constexpr float aheadFor = 14, inTheWay = 3; // m
+    constexpr float catchUpBy = 2, crawl = 4;    // m/s
     double frameSeconds = 1.0 / 60;
     double lastFrameAt = start;
     double slowSince = 0;
@@ -499,11 +503,35 @@ void Driver::operator()(const DriveTo& step) {
                 // The keys steer for a point a little way along the road, further at speed.
                 const float lookAhead = std::clamp(speed * 0.5f, 5.f, 10.f);
                 towards = PointAlong(road, lookAhead);
+                std::string blocked;
                 mayGo = std::min(SpeedFor(road, braking, slowedBy), perFrame / static_cast<float>(frameSeconds));
+                // A car in the way ahead is caught up with no faster than it goes, as a player does rather than ram
+                // it: a car that is slow off the grid or stands in a corner.
+                const engine::Vector3 heading = engine::Normalized(Level(transform.Forward()));
+                const engine::Vector3 right = engine::Cross(engine::Axis::up, heading);
+                float nearest = aheadFor;
+                for (const auto& other : holdvane::MultiplayerInitVoxel::cars) {
+                    if (!other || &other->Object() == car.Get() || !other->Object().ActiveInHierarchy())
+                        continue;
+                    // A line-up's later cars wait high above the grid until their turn.
+                    const engine::Vector3 where = other->GetTransform().Position();
+                    if (std::abs(where.y - position.y) > 3)
+                        continue;
+                    const engine::Vector3 offset = Level(where) - at;
+                    const float ahead = engine::Dot(offset, heading);
+                    const float beside = engine::Dot(offset, right);
+                    if (ahead <= 0 || ahead >= nearest || std::abs(beside) >= inTheWay)
+                        continue;
+                    nearest = ahead;
+                    const auto body = other->GetComponent<engine::Rigidbody>();
+                    const float otherSpeed = body ? engine::Length(Level(body->Velocity())) : 0.f;
+                    mayGo = std::min(mayGo, std::max(otherSpeed + catchUpBy, crawl));
+                    blocked = fmt::format(", behind a car {:.1f} m ahead", ahead);
+                }
                 goal = fmt::format("gate {} ({} of {}), {:.1f} m before it, steering for ({:.1f}, {:.1f}), at most "
-                                   "{:.1f} m/s with frames of {:.0f} ms",
+                                   "{:.1f} m/s with frames of {:.0f} ms{}",
                                    progress.due, passed + 1, step.gates, before, towards.x, towards.z, mayGo,
-                                   frameSeconds * 1000);
+                                   frameSeconds * 1000, blocked);
             }
             const engine::Vector3 toPoint{towards.x - position.x, 0, towards.z - position.z};
             const float distance = engine::Length(toPoint);
