@@ -453,9 +453,21 @@ void Driver::operator()(const DriveTo& step) {
                 return GateOf(*waypoint);
         throw StepFailure(fmt::format("the route has no gate {}", index));
     };
+    constexpr std::string_view rewindPlay = "TimeRewind/Panel/Play";
     const Span span(step.within, realTime);
     try {
         for (int frame = 0;; ++frame) {
+            // A wrecked car's match may stop in its time rewind, which a player leaves with its play button.
+            if (const auto play = engine::CanvasDriver::Find(rewindPlay)) {
+                const auto button = play->GetComponent<engine::Selectable>();
+                if (button && button->IsInteractable() && !span.Over(frame)) {
+                    engine::LogInfo("the match stands in its time rewind: playing on");
+                    releaseAll();
+                    (*this)(ClickControl{std::string(rewindPlay)});
+                    RunFrame(false);
+                    continue;
+                }
+            }
             const engine::Ref<engine::SceneObject> car = engine::Scenes::FindObject(step.name);
             if (!car)
                 throw StepFailure(fmt::format("no active \"{}\" to drive", step.name));
