@@ -426,10 +426,6 @@ void Driver::operator()(const DriveTo& step) {
     // Another car in the way: within this far ahead and this far to either side of the car's line.
     constexpr float aheadFor = 14, inTheWay = 3; // m
     constexpr float standing = 3, crawl = 4;     // m/s
-    constexpr float waitBehind = 7;              // m: close behind a car that stands, the car waits
-    constexpr double waitAtMost = 5;             // s, before it counts as stuck
-    bool waiting = false;
-    double waitingSince = -1;
     double frameSeconds = 1.0 / 60;
     double lastFrameAt = start;
     double slowSince = 0;
@@ -520,7 +516,6 @@ void Driver::operator()(const DriveTo& step) {
                 const float lookAhead = std::clamp(speed * 0.5f, 5.f, 10.f);
                 towards = PointAlong(road, lookAhead);
                 std::string blocked;
-                waiting = false;
                 mayGo = std::min(SpeedFor(road, braking, slowedBy), perFrame / static_cast<float>(frameSeconds));
                 // A car that stands in the way ahead is come up to slowly, as a player does rather than ram it: a
                 // bot slow to leave the grid, or one stuck in a corner.
@@ -545,9 +540,7 @@ void Driver::operator()(const DriveTo& step) {
                     if (otherSpeed >= standing)
                         continue;
                     nearest = ahead;
-                    // Close behind it, such as a bot slow to leave the grid, the car waits a while.
-                    waiting = ahead < waitBehind;
-                    mayGo = waiting ? 0.f : std::min(mayGo, crawl);
+                    mayGo = std::min(mayGo, crawl);
                     blocked = fmt::format(", behind a car {:.1f} m ahead", ahead);
                 }
                 goal = fmt::format("gate {} ({} of {}), {:.1f} m before it, steering for ({:.1f}, {:.1f}), at most "
@@ -595,12 +588,7 @@ void Driver::operator()(const DriveTo& step) {
             } else {
                 if (now < backingUntil)
                     backingUntil = now; // turned far enough
-                if (!waiting)
-                    waitingSince = -1;
-                else if (waitingSince < 0)
-                    waitingSince = now;
-                if (speed >= stuckSpeed || (backingUntil >= 0 && now < backingUntil + stuckFor) ||
-                    (waiting && now - waitingSince < waitAtMost))
+                if (speed >= stuckSpeed || (backingUntil >= 0 && now < backingUntil + stuckFor))
                     slowSince = now;
                 if (now - slowSince > stuckFor) {
                     if (stuckTimes == 0 || engine::Length(position - stuckAt) > stuckNear) {
