@@ -49,6 +49,7 @@ place PlayerCar 42 5 -40.5
 place PlayerCar 42 5 40 facing 90
 drive PlayerCar to 64 -10.5 within 20 near 8 trace Match:Cars.Poses
 drive PlayerCar to 1 2
+drive PlayerCar through 8 gates within 90
 )",
                                               "garage.scenario");
     EXPECT_EQ(scenario.video, VideoMode::Window);
@@ -58,7 +59,7 @@ drive PlayerCar to 1 2
     EXPECT_FALSE(scenario.realTime);
     EXPECT_TRUE(Scenario::Parse("time real\nframes 1\n", "real.scenario").realTime);
     EXPECT_FALSE(Scenario::Parse("time simulated\nframes 1\n", "real.scenario").realTime);
-    ASSERT_EQ(scenario.steps.size(), 25u);
+    ASSERT_EQ(scenario.steps.size(), 26u);
     EXPECT_EQ(scenario.steps[0].line, 5);
     EXPECT_EQ(scenario.steps[1].text, "seconds 0.5              # lets the music start");
 
@@ -107,6 +108,9 @@ drive PlayerCar to 1 2
     EXPECT_EQ(drive.trace->object, "Match");
     EXPECT_EQ(ActionOf<DriveTo>(scenario, 24).within, 30);
     EXPECT_FALSE(ActionOf<DriveTo>(scenario, 24).trace);
+    EXPECT_EQ(ActionOf<DriveTo>(scenario, 24).gates, 0) << "a drive to a point goes through no gates";
+    EXPECT_EQ(ActionOf<DriveTo>(scenario, 25).gates, 8);
+    EXPECT_EQ(ActionOf<DriveTo>(scenario, 25).within, 90);
 }
 
 TEST(ScenarioTest, TellsTheStepsWhoseLastFrameAScreenshotWrites) {
@@ -164,6 +168,9 @@ TEST(ScenarioTest, NamesTheLineOfWhatItCannotRead) {
         {"drive PlayerCar 1 2", "says where to"},
         {"drive PlayerCar to 1 2 within 0", "takes some time"},
         {"drive PlayerCar to 1", "z is missing"},
+        {"drive PlayerCar through 0 gates", "says how many"},
+        {"drive PlayerCar through 3", "says how many"},
+        {"drive PlayerCar through 3 gates near 4", "\"near\" is one word too many"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.line);

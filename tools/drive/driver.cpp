@@ -13,6 +13,7 @@
 #include "engine/input/injected_input.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/random.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/render/render_system.h"
@@ -22,7 +23,12 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "game_types.h"
+#include "match/waypoints/waypoint.h"
+#include "match/waypoints/waypoint_manager.h"
+#include "multiplayer/multiplayer_car_controller_voxel.h"
+#include "multiplayer/multiplayer_init_voxel.h"
 #include "multiplayer/network_car.h"
+#include "multiplayer/network_player.h"
 #include "version.h"
 
 #include <fmt/format.h>
@@ -32,6 +38,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numeric>
 #include <optional>
 #include <string>
@@ -299,6 +306,84 @@ void Driver::PressKey(const std::string& name, Press press) {
         engine::InjectedInput::Key(*key, false);
 }
 
+namespace {
+
+/// A gate of a route as the keys steer through it: its opening on the ground.
+struct Gate {
+    engine::Vector3 centre; ///< On the ground plane: y is 0.
+    engine::Vector3 across; ///< Along the opening, level, of length 1.
+    float halfWidth = 0;    ///< m
+};
+
+engine::Vector3 Level(engine::Vector3 vector) {
+    vector.y = 0;
+    return vector;
+}
+
+Gate GateOf(const holdvane::Waypoint& waypoint) {
+    const engine::Transform& transform = waypoint.GetTransform();
+    const auto box = waypoint.BoxCollider();
+    const float width = box ? box->Size().x * std::abs(transform.LocalScale().x) : 1.f;
+    return {Level(waypoint.Center()), engine::Normalized(Level(transform.Right())), width / 2};
+}
+
+/// The road that the keys follow through a gate: up to it square across its opening, through its middle and on out
+/// of it the same way, as a level lays its road through its gates.
+struct GateLine {
+    engine::Vector3 before, centre, after;
+};
+
+/// The gate's line for a car that comes from the gate before it and goes on to the one after.
+GateLine LineThrough(const Gate& gate, engine::Vector3 cameFrom, engine::Vector3 goesTo) {
+    constexpr float lead = 8; // m before and after the gate
+    engine::Vector3 normal = engine::Cross(gate.across, engine::Axis::up);
+    if (engine::Dot(normal, goesTo - cameFrom) < 0)
+        normal = -normal;
+    return {gate.centre - normal * lead, gate.centre, gate.centre + normal * lead};
+}
+
+/// The point so far along a line of points.
+engine::Vector3 PointAlong(const std::vector<engine::Vector3>& line, float distance) {
+    for (std::size_t k = 1; k < line.size(); ++k) {
+        const float length = engine::Distance(line[k - 1], line[k]);
+        if (distance <= length)
+            return line[k - 1] + (line[k] - line[k - 1]) * (length > 0 ? distance / length : 0.f);
+        distance -= length;
+    }
+    return line.back();
+}
+
+/// The speed at which the car takes a turn of that many degrees on its road, m/s.
+float TurnSpeed(float degrees) {
+    constexpr float gentle = 10, sharp = 90;          // degrees
+    constexpr float gentleSpeed = 30, sharpSpeed = 6; // m/s
+    if (degrees <= gentle)
+        return std::numeric_limits<float>::infinity();
+    const float t = std::min(1.f, (degrees - gentle) / (sharp - gentle));
+    return gentleSpeed + (sharpSpeed - gentleSpeed) * t;
+}
+
+/// The fastest that the car may go now to take every turn of the road ahead at its speed, slowing with the brakes.
+float SpeedFor(const std::vector<engine::Vector3>& line, float braking, float slowedBy) {
+    float mayGo = std::numeric_limits<float>::infinity();
+    float along = 0;
+    for (std::size_t k = 1; k + 1 < line.size(); ++k) {
+        along += engine::Distance(line[k - 1], line[k]);
+        const float turn = TurnSpeed(engine::Angle(line[k] - line[k - 1], line[k + 1] - line[k]));
+        mayGo = std::min(mayGo, std::sqrt(turn * turn + 2 * braking * std::max(0.f, along - slowedBy)));
+    }
+    return mayGo;
+}
+
+/// How far along its route a car is: gates passed since the race began, and the gate that it is due at.
+struct RouteProgress {
+    int passed = 0;
+    int due = 0;
+    bool finished = false;
+};
+
+} // namespace
+
 void Driver::operator()(const DriveTo& step) {
     // The keys that this step holds, so that each goes down and up once per change and none stays down after it.
     std::map<std::string, bool> held;
@@ -324,28 +409,148 @@ void Driver::operator()(const DriveTo& step) {
     constexpr float steerBeyond = 6;       // degrees off the nose
     constexpr float brakeBeyond = 45;      // degrees off the nose, at speed: a sharp turn is taken slowly
     constexpr float brakeAbove = 12;       // m/s
-    constexpr int backingTries = 2;
-    constexpr float stuckNear = 8; // m
+    constexpr int backingTries = 3;        // backing off, a jump and backing off again before the reset
+    constexpr float stuckNear = 8;         // m
+    // Slowing for a turn of the road through gates: the brakes take off about this much speed a second, the car
+    // should be down to the turn's speed a little before it, and the brakes go on only when it goes this much faster
+    // than it may, the throttle coming off before that.
+    constexpr float braking = 7;   // m/s²
+    constexpr float slowedBy = 4;  // m before the turn
+    constexpr float brakeOver = 2; // m/s
     const double start = engine::Time::Realtime();
     const auto elapsed = [&](int frame) { return realTime ? engine::Time::Realtime() - start : frame / 60.0; };
+    // The keys are seen to once a frame, so on a slow frame rate the car goes further between two looks at the road:
+    // it goes no faster than covers this much in a frame, as a player slows when the picture stutters. The frame's
+    // length is smoothed over the last few frames.
+    constexpr float perFrame = 1.2; // m
+    // Another car in the way: within this far ahead and this far to either side of the car's line.
+    constexpr float aheadFor = 14, inTheWay = 3; // m
+    constexpr float standing = 3, crawl = 4;     // m/s
+    double frameSeconds = 1.0 / 60;
+    double lastFrameAt = start;
     double slowSince = 0;
     double backingFrom = -1, backingUntil = -1;
     // Where the car first stuck, and how often it has stuck near there since.
     engine::Vector3 stuckAt{};
     int stuckTimes = 0;
     bool backingRight = false;
+    // Through gates: how far along its route the car was when the step began.
+    std::optional<int> passedAtStart;
+    const auto progressOf = [&](const engine::SceneObject& car) {
+        const auto controller = car.GetComponent<holdvane::MultiplayerCarControllerVoxel>();
+        const auto player = controller ? controller->Player() : engine::Ref<holdvane::NetworkPlayer>();
+        if (!player)
+            throw StepFailure(fmt::format("\"{}\" races for nobody, so it has no route to drive", step.name));
+        if (!holdvane::WaypointManager::Exists() || holdvane::WaypointManager::Instance()->Count() == 0)
+            throw StepFailure("the level has no gates to drive through");
+        const int count = holdvane::WaypointManager::Instance()->Count();
+        const int due = player->currentWaypoint.Get() % count;
+        return RouteProgress{player->currentLap.Get() * count + due, due, player->raceFinished.Get()};
+    };
+    const auto gateAt = [&](int index) {
+        for (const auto& waypoint : holdvane::WaypointManager::Instance()->Waypoints())
+            if (waypoint && waypoint->Index() == index)
+                return GateOf(*waypoint);
+        throw StepFailure(fmt::format("the route has no gate {}", index));
+    };
+    constexpr std::string_view rewindPlay = "TimeRewind/Panel/Play";
     const Span span(step.within, realTime);
     try {
         for (int frame = 0;; ++frame) {
+            // A wrecked car's match may stop in its time rewind, which a player leaves with its play button.
+            if (const auto play = engine::CanvasDriver::Find(rewindPlay)) {
+                const auto button = play->GetComponent<engine::Selectable>();
+                if (button && button->IsInteractable() && !span.Over(frame)) {
+                    engine::LogInfo("the match stands in its time rewind: playing on");
+                    releaseAll();
+                    (*this)(ClickControl{std::string(rewindPlay)});
+                    RunFrame(false);
+                    continue;
+                }
+            }
             const engine::Ref<engine::SceneObject> car = engine::Scenes::FindObject(step.name);
             if (!car)
                 throw StepFailure(fmt::format("no active \"{}\" to drive", step.name));
             const engine::Transform& transform = car->GetTransform();
             const engine::Vector3 position = transform.Position();
-            const engine::Vector3 toPoint{static_cast<float>(step.x) - position.x, 0,
-                                          static_cast<float>(step.z) - position.z};
+            const auto body = car->GetComponent<engine::Rigidbody>();
+            engine::Vector3 velocity = body ? body->Velocity() : engine::Vector3(0);
+            velocity.y = 0;
+            const float speed = engine::Length(velocity);
+            // Where the keys steer this frame, and how fast the car may go there.
+            engine::Vector3 towards{static_cast<float>(step.x), 0, static_cast<float>(step.z)};
+            float mayGo = std::numeric_limits<float>::infinity();
+            std::string goal;
+            if (step.gates > 0) {
+                const RouteProgress progress = progressOf(*car);
+                if (!passedAtStart)
+                    passedAtStart = progress.passed;
+                const int passed = progress.passed - *passedAtStart;
+                if (passed >= step.gates)
+                    break;
+                if (progress.finished)
+                    throw StepFailure(
+                        fmt::format("{} finished the race after {} of the {} gates", step.name, passed, step.gates));
+                const int count = holdvane::WaypointManager::Instance()->Count();
+                const auto centre = [&](int offset) { return gateAt((progress.due + offset + count) % count).centre; };
+                const Gate gate = gateAt(progress.due);
+                const Gate next = gateAt((progress.due + 1) % count);
+                const GateLine line = LineThrough(gate, centre(-1), centre(1));
+                const GateLine nextLine = LineThrough(next, centre(0), centre(2));
+                // The road ahead from where the car stands: square into the gate once it is far enough before it,
+                // through it, and on to the next. A car that has gone past the gate beside its opening comes back
+                // through it.
+                const engine::Vector3 at = Level(position);
+                const engine::Vector3 travel = engine::Normalized(line.after - line.centre);
+                const float before = engine::Dot(line.centre - at, travel);
+                std::vector<engine::Vector3> road{at};
+                if (before > engine::Distance(line.before, line.centre))
+                    road.push_back(line.before);
+                if (before >= 0) {
+                    road.insert(road.end(),
+                                {line.centre, line.after, nextLine.before, nextLine.centre, nextLine.after});
+                } else {
+                    road.insert(road.end(), {line.centre, line.before});
+                }
+                // The keys steer for a point a little way along the road, further at speed.
+                const float lookAhead = std::clamp(speed * 0.5f, 5.f, 10.f);
+                towards = PointAlong(road, lookAhead);
+                std::string blocked;
+                mayGo = std::min(SpeedFor(road, braking, slowedBy), perFrame / static_cast<float>(frameSeconds));
+                // A car that stands in the way ahead is come up to slowly, as a player does rather than ram it: a
+                // bot slow to leave the grid, or one stuck in a corner.
+                const engine::Vector3 heading = engine::Normalized(Level(transform.Forward()));
+                const engine::Vector3 right = engine::Cross(engine::Axis::up, heading);
+                float nearest = aheadFor;
+                for (const auto& other : holdvane::MultiplayerInitVoxel::cars) {
+                    if (!other || &other->Object() == car.Get() || !other->Object().ActiveInHierarchy())
+                        continue;
+                    // A line-up's later cars wait high above the grid until their turn.
+                    const engine::Vector3 where = other->GetTransform().Position();
+                    if (std::abs(where.y - position.y) > 3)
+                        continue;
+                    const engine::Vector3 offset = Level(where) - at;
+                    const float ahead = engine::Dot(offset, heading);
+                    const float beside = engine::Dot(offset, right);
+                    if (ahead <= 0 || ahead >= nearest || std::abs(beside) >= inTheWay)
+                        continue;
+                    // Only a car that all but stands is in the way: one that drives on draws away or is passed.
+                    const auto body = other->GetComponent<engine::Rigidbody>();
+                    const float otherSpeed = body ? engine::Length(Level(body->Velocity())) : 0.f;
+                    if (otherSpeed >= standing)
+                        continue;
+                    nearest = ahead;
+                    mayGo = std::min(mayGo, crawl);
+                    blocked = fmt::format(", behind a car {:.1f} m ahead", ahead);
+                }
+                goal = fmt::format("gate {} ({} of {}), {:.1f} m before it, steering for ({:.1f}, {:.1f}), at most "
+                                   "{:.1f} m/s with frames of {:.0f} ms{}",
+                                   progress.due, passed + 1, step.gates, before, towards.x, towards.z, mayGo,
+                                   frameSeconds * 1000, blocked);
+            }
+            const engine::Vector3 toPoint{towards.x - position.x, 0, towards.z - position.z};
             const float distance = engine::Length(toPoint);
-            if (distance <= step.radius)
+            if (step.gates == 0 && distance <= step.radius)
                 break;
             if (span.Over(frame)) {
                 // Where it stuck is best told by a picture of it, where frames are drawn.
@@ -356,22 +561,25 @@ void Driver::operator()(const DriveTo& step) {
                     if (engine::Engine::System<engine::Window>().SaveScreenshot(file))
                         picture = fmt::format("; it is seen in {}", file.string());
                 }
+                if (step.gates > 0)
+                    throw StepFailure(
+                        fmt::format("{} had not driven through its {} gates after {} s: it was at ({:.1f}, "
+                                    "{:.1f}) on its way to {}{}",
+                                    step.name, step.gates, step.within, position.x, position.z, goal, picture));
                 throw StepFailure(fmt::format("{} was still {:.1f} m from ({}, {}) after {} s{}", step.name, distance,
                                               step.x, step.z, step.within, picture));
             }
             engine::Vector3 forward = transform.Forward();
             forward.y = 0;
             const float offNose = engine::SignedAngle(forward, toPoint, engine::Axis::up); // right is positive
-            const auto body = car->GetComponent<engine::Rigidbody>();
-            engine::Vector3 velocity = body ? body->Velocity() : engine::Vector3(0);
-            velocity.y = 0;
-            const float speed = engine::Length(velocity);
             const double now = elapsed(frame);
             if (frame % 30 == 0)
-                engine::LogInfo("driving {} at ({:.1f}, {:.1f}, {:.1f}), {:.1f} m/s, {:.0f} degrees off the nose{}{}",
-                                step.name, position.x, position.y, position.z, speed, offNose,
-                                body && body->IsSleeping() ? ", asleep" : "",
-                                engine::Dot(transform.Up(), engine::Axis::up) < 0.5f ? ", not on its wheels" : "");
+                engine::LogInfo(
+                    "driving {} at ({:.1f}, {:.1f}, {:.1f}), {:.1f} m/s, {:.0f} degrees off the nose{}{}{}{}",
+                    step.name, position.x, position.y, position.z, speed, offNose,
+                    body && body->IsSleeping() ? ", asleep" : "",
+                    engine::Dot(transform.Up(), engine::Axis::up) < 0.5f ? ", not on its wheels" : "",
+                    goal.empty() ? "" : ", to ", goal);
             if (now < backingUntil && (now < backingFrom + backingAtLeast || std::abs(offNose) > backedWithin)) {
                 hold("W", false);
                 hold("S", true);
@@ -393,23 +601,44 @@ void Driver::operator()(const DriveTo& step) {
                         stuckTimes = 0;
                         slowSince = now;
                         releaseAll();
+                        engine::LogInfo("{} is stuck at ({:.1f}, {:.1f}, {:.1f}): pressing the reset button", step.name,
+                                        position.x, position.y, position.z);
                         if (engine::Scenes::FindObject("Reset"))
                             (*this)(ClickControl{"Reset"});
                         continue;
                     }
+                    if (stuckTimes % 2 == 0) {
+                        // Backing off did not free it: a car sunk in a hole or sat on a bump is jumped out of it,
+                        // the throttle held towards where it goes.
+                        engine::LogInfo("{} is stuck at ({:.1f}, {:.1f}, {:.1f}): jumping", step.name, position.x,
+                                        position.y, position.z);
+                        hold("S", false);
+                        hold("W", true);
+                        PressKey("Space", Press::Tap);
+                        slowSince = now;
+                        continue;
+                    }
                     // Backing with the wheels turned left swings the nose right, and the other way round.
                     backingRight = offNose < 0;
+                    engine::LogInfo("{} is stuck at ({:.1f}, {:.1f}, {:.1f}): backing off", step.name, position.x,
+                                    position.y, position.z);
                     backingFrom = now;
                     backingUntil = now + backingFor;
                     continue;
                 }
-                const bool brake = std::abs(offNose) > brakeBeyond && speed > brakeAbove;
+                const bool sharpTurn = std::abs(offNose) > brakeBeyond && speed > brakeAbove;
+                const bool brake = sharpTurn || speed > mayGo + brakeOver;
                 hold("S", brake);
-                hold("W", !brake);
+                hold("W", !brake && speed < mayGo);
                 hold("D", offNose > steerBeyond);
                 hold("A", offNose < -steerBeyond);
             }
             RunFrame(false);
+            if (realTime) {
+                const double now = engine::Time::Realtime();
+                frameSeconds += (now - lastFrameAt - frameSeconds) * 0.2;
+                lastFrameAt = now;
+            }
             if (step.trace)
                 LogTrace(*step.trace);
         }

@@ -290,13 +290,21 @@ Action ParseAction(std::string_view verb, Reader& reader) {
     }
     if (verb == "drive") {
         DriveTo drive{reader.TakeText("the car")};
-        if (!reader.TakeKeyword("to"))
-            throw std::runtime_error(
-                "a drive says where to: drive CAR to X Z [within SECONDS] [near METRES] [trace COMMAND]");
-        drive.x = reader.TakeNumber("x");
-        drive.z = reader.TakeNumber("z");
+        const bool throughGates = reader.TakeKeyword("through");
+        if (throughGates) {
+            drive.gates = reader.TakeCount("the number of gates");
+            if (drive.gates == 0 || !reader.TakeKeyword("gates"))
+                throw std::runtime_error("a drive through gates says how many: drive CAR through N gates");
+        } else if (reader.TakeKeyword("to")) {
+            drive.x = reader.TakeNumber("x");
+            drive.z = reader.TakeNumber("z");
+        } else {
+            throw std::runtime_error("a drive says where to: drive CAR to X Z [within SECONDS] [near METRES] [trace "
+                                     "COMMAND], or drive CAR through N gates [within SECONDS] [trace COMMAND]");
+        }
         drive.within = reader.TakeOptionalNumber("within", drive.within);
-        drive.radius = reader.TakeOptionalNumber("near", drive.radius);
+        if (!throughGates)
+            drive.radius = reader.TakeOptionalNumber("near", drive.radius);
         if (reader.TakeKeyword("trace"))
             drive.trace = ParseMember(reader.TakeText("the command"));
         if (drive.within <= 0 || drive.radius <= 0)

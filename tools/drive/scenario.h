@@ -115,15 +115,17 @@ struct PlaceObject {
     double x = 0, y = 0, z = 0; ///< m
     std::optional<double> facing;
 };
-/// Drives a car to a point of the ground with the throttle and the steering keys, as a player does: full throttle,
-/// the wheels turned towards the point while it lies more than a few degrees off the nose, the throttle let go in a
-/// sharp turn, and a car that stands stuck backed off with the wheels turned the other way, or put back on the road
-/// with the match's reset button when backing off twice has not freed it.
+/// Drives a car with the throttle and the steering keys, as a player does, to a point of the ground or through the
+/// next gates of its route in order: the wheels turned towards where it goes while that lies more than a few degrees
+/// off the nose, slowing for a sharp turn, and a car that stands stuck backed off with the wheels turned the other
+/// way or jumped, or put back on the road with the match's reset button when neither has freed it.
 struct DriveTo {
     std::string name;
-    double x = 0, z = 0;         ///< m
-    double within = 30;          ///< s of game time
-    double radius = 6;           ///< m: near enough
+    double x = 0, z = 0; ///< m
+    double within = 30;  ///< s of game time
+    double radius = 6;   ///< m: near enough
+    /// Through so many gates of the car's route, from the one that it is due at, in place of a point.
+    int gates = 0;
     std::optional<Member> trace; ///< Logged after each frame, as `trace` does.
 };
 struct PrintFrameTimes {};

@@ -57,16 +57,16 @@ TEST_F(ShippedObjectivesTest, TheYardChallengeNamesItsGoalsInWordsAndNotByTheirC
     log.Take(engine::LogLevel::Error);
 }
 
-TEST_F(ShippedObjectivesTest, TheObjectivePanelsAtTheRightKeepClearOfTheCameraButtons) {
+TEST_F(ShippedObjectivesTest, TheObjectivePanelsAtTheRightKeepClearOfTheCameraButtonsAndTheLineUp) {
     Reach("Challenges/challenge01");
     const auto panels = engine::Scenes::FindComponents<ObjectivePanel>();
     ASSERT_EQ(panels.size(), 2u);
-    for (const char* button : {"CameraViews/NextView", "CameraViews/FreeLook"}) {
-        const auto found = engine::Scenes::FindObject(button);
-        ASSERT_TRUE(found) << button;
-        const engine::Rect buttonRect = found->GetComponent<engine::RectTransform>()->WorldRect();
+    for (const char* other : {"CameraViews/NextView", "CameraViews/FreeLook", "HUD/SafeArea/CarSequence"}) {
+        const auto found = engine::Scenes::FindObject(other);
+        ASSERT_TRUE(found) << other;
+        const engine::Rect otherRect = found->GetComponent<engine::RectTransform>()->WorldRect();
         for (const auto& panel : panels)
-            EXPECT_FALSE(panel->GetComponent<engine::RectTransform>()->WorldRect().Overlaps(buttonRect)) << button;
+            EXPECT_FALSE(panel->GetComponent<engine::RectTransform>()->WorldRect().Overlaps(otherRect)) << other;
     }
     log.Take(engine::LogLevel::Error);
 }
