@@ -3,6 +3,8 @@
 #include <enet/enet.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -215,52 +217,16 @@ DatagramBatch::Counts DatagramBatch::GetCounts() const {
 
 namespace {
 
+/// The transport's own function of that name, which these stand in front of. The transport is a shared library, so
+/// the dynamic linker always has it; without it no socket could work at all.
 template <class Function>
 Function Library(const char* name) {
-    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
-}
-
-int PlainSend(ENetSocket socket, const ENetAddress* address, const ENetBuffer* buffers, std::size_t count) {
-    msghdr header{};
-    sockaddr_in target{};
-    if (address) {
-        target.sin_family = AF_INET;
-        target.sin_port = htons(address->port);
-        target.sin_addr.s_addr = address->host;
-        header.msg_name = &target;
-        header.msg_namelen = sizeof target;
+    const auto found = reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+    if (!found) {
+        std::fprintf(stderr, "the network library's %s cannot be found\n", name);
+        std::abort();
     }
-    std::vector<iovec> pieces(count);
-    for (std::size_t i = 0; i < count; ++i)
-        pieces[i] = {buffers[i].data, buffers[i].dataLength};
-    header.msg_iov = pieces.data();
-    header.msg_iovlen = count;
-    const ssize_t sent = sendmsg(socket, &header, MSG_NOSIGNAL);
-    if (sent < 0)
-        return errno == EWOULDBLOCK || errno == EAGAIN ? 0 : -1;
-    return static_cast<int>(sent);
-}
-
-int PlainReceive(ENetSocket socket, ENetAddress* address, ENetBuffer* buffers, std::size_t count) {
-    msghdr header{};
-    sockaddr_in sender{};
-    header.msg_name = &sender;
-    header.msg_namelen = sizeof sender;
-    std::vector<iovec> pieces(count);
-    for (std::size_t i = 0; i < count; ++i)
-        pieces[i] = {buffers[i].data, buffers[i].dataLength};
-    header.msg_iov = pieces.data();
-    header.msg_iovlen = count;
-    const ssize_t received = recvmsg(socket, &header, MSG_NOSIGNAL);
-    if (received < 0)
-        return errno == EWOULDBLOCK || errno == EAGAIN ? 0 : -1;
-    if (header.msg_flags & MSG_TRUNC)
-        return -1;
-    if (address) {
-        address->host = sender.sin_addr.s_addr;
-        address->port = ntohs(sender.sin_port);
-    }
-    return static_cast<int>(received);
+    return found;
 }
 
 } // namespace
@@ -273,7 +239,7 @@ int enet_socket_send(ENetSocket socket, const ENetAddress* address, const ENetBu
     }
     using Send = int (*)(ENetSocket, const ENetAddress*, const ENetBuffer*, size_t);
     static const Send library = Library<Send>("enet_socket_send");
-    return library ? library(socket, address, buffers, count) : PlainSend(socket, address, buffers, count);
+    return library(socket, address, buffers, count);
 }
 
 int enet_socket_receive(ENetSocket socket, ENetAddress* address, ENetBuffer* buffers, size_t count) {
@@ -281,7 +247,7 @@ int enet_socket_receive(ENetSocket socket, ENetAddress* address, ENetBuffer* buf
         return batch->Receive(address, buffers, count);
     using Receive = int (*)(ENetSocket, ENetAddress*, ENetBuffer*, size_t);
     static const Receive library = Library<Receive>("enet_socket_receive");
-    return library ? library(socket, address, buffers, count) : PlainReceive(socket, address, buffers, count);
+    return library(socket, address, buffers, count);
 }
 
 #endif
