@@ -366,13 +366,15 @@ void ListView::DrawSelf() {
     }
     ImGuiListClipper clipper;
     clipper.Begin(static_cast<int>(itemCount), line);
+    std::optional<std::size_t> chosen;
     while (clipper.Step()) {
         const auto first = static_cast<std::size_t>(clipper.DisplayStart);
         const auto count = static_cast<std::size_t>(clipper.DisplayEnd - clipper.DisplayStart);
         if (count <= 1 && clipper.DisplayStart == 0 && itemCount > 1)
             continue; // the clipper's first step only measures one line
         BindVisible(first, count);
-        for (const auto& item : pool) {
+        for (std::size_t i = 0; i < pool.size(); ++i) {
+            const auto& item = pool[i];
             ImGui::PushID(item.get());
             if (auto label = std::dynamic_pointer_cast<Label>(item)) {
                 if (label->textColor)
@@ -383,10 +385,21 @@ void ListView::DrawSelf() {
             } else {
                 item->Draw();
             }
+            if (itemChosen && ImGui::IsItemHovered()) {
+                // The line under the pointer is marked, so that a tester sees which one a tap copies.
+                const ImVec2 from = ImGui::GetItemRectMin(), to = ImGui::GetItemRectMax();
+                ImGui::GetWindowDrawList()->AddRectFilled(from, {std::max(to.x, from.x + ImGui::GetWindowWidth()), to.y},
+                                                          IM_COL32(255, 255, 255, 28));
+                if (ImGui::IsMouseClicked(ImGuiMouseButton_Left))
+                    chosen = first + i;
+            }
             ImGui::PopID();
         }
     }
     ImGui::EndChild();
+    // Chosen after the lines are drawn, since choosing one may bind them anew.
+    if (chosen && itemChosen)
+        itemChosen(*chosen);
 }
 
 // Documents

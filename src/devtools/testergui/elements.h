@@ -231,6 +231,8 @@ public:
     std::function<std::shared_ptr<Element>()> makeItem;
     std::function<void(Element&, std::size_t)> bindItem;
     std::size_t itemCount = 0;
+    /// Runs with a line's index when the line is clicked or tapped.
+    std::function<void(std::size_t)> itemChosen;
     /// Binds the visible lines again at the next draw.
     void RefreshItems() { dirty = true; }
     void ScrollToItem(long index) { pendingScroll = index; }

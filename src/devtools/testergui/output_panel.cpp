@@ -54,10 +54,28 @@ void ConsoleMessageFilter::SetFilters(std::vector<std::string> filters, bool inv
     invert = inverted;
 }
 
+namespace {
+
+/// The name by which a filter picks the lines of a level, whatever their text: plain lines have none.
+std::string_view LevelName(LogKind kind) {
+    switch (kind) {
+    case LogKind::Warning: return "warning";
+    case LogKind::Error: return "error";
+    case LogKind::Exception: return "exception";
+    case LogKind::Assert: return "assert";
+    case LogKind::Log: break;
+    }
+    return {};
+}
+
+} // namespace
+
 bool ConsoleMessageFilter::ShouldDisplayMessage(const ConsoleMessage& message) const {
     const std::string text = ignoreCase ? Lower(message.message) : message.message;
+    const std::string_view level = LevelName(message.type);
     for (const std::string& filterString : filterStrings)
-        if (!filterString.empty() && text.find(filterString) != std::string::npos)
+        if (!filterString.empty() &&
+            (text.find(filterString) != std::string::npos || (!level.empty() && filterString == level)))
             return !invert;
     return invert;
 }
@@ -151,6 +169,7 @@ OutputPanel::OutputPanel(IElementFactory& factory)
 
     listView = std::make_shared<ListView>();
     listView->name = "ConsoleList";
+    listView->itemChosen = [this](std::size_t index) { CopyLine(index); };
     listView->AddClass(UIStyles::outputPanel);
     SetListView(LiveList());
     content->Add(listView);
@@ -163,6 +182,7 @@ OutputPanel::~OutputPanel() {
         listView->makeItem = nullptr;
         listView->bindItem = nullptr;
         listView->itemCount = 0;
+        listView->itemChosen = nullptr;
     }
     if (content)
         content->RemoveFromHierarchy();
@@ -245,6 +265,16 @@ void OutputPanel::CopyToClipboard() {
     for (const ConsoleMessage& message : LiveList().list)
         text += message.message + "\n\n";
     engine::Input::SetClipboardText(text);
+}
+
+bool OutputPanel::CopyLine(std::size_t index) {
+    MessageList& list = GetList();
+    if (index >= list.Count())
+        return false;
+    const ConsoleMessage& message = list.list[index];
+    engine::Input::SetClipboardText(message.message);
+    DisplayStatusViaService(fmt::format("Copied line {0} to the clipboard", message.sequenceNumber));
+    return true;
 }
 
 void OutputPanel::SetFilters(std::vector<std::string> filters, bool inverted) {

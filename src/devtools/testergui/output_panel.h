@@ -114,6 +114,8 @@ public:
     void Clear();
     bool ClearHalf();
     void CopyToClipboard();
+    /// Puts the shown line at that index on the clipboard, as a tap on it does; false past the end.
+    bool CopyLine(std::size_t index);
     void SetFilters(std::vector<std::string> filters, bool inverted);
     void SetFilterEnabled(bool value);
     void FilterIncomingMessages();

@@ -27,7 +27,7 @@ void RegisterTesterGUITypes() {
     engine::TypeRegistry::Add<DevGUITools, PlayerCords, Scree, DebugSplineTool, EditorPointer, SkinnedMeshTest>();
     engine::TypeRegistry::Add<ITesterGUIFoldout, ApplicationMetadataFoldout, BasicAppInfoFoldout, BasicInspectorFoldout,
                               CleanupFoldout, ConsoleFoldout, ConsoleLogReplayFoldout, CustomParameters,
-                              FpsCounterFoldout, GarageUpgradesFoldout, ModuleInfoFoldout, TimeFoldout>();
+                              FacebookSDKFoldout, FpsCounterFoldout, GarageUpgradesFoldout, ModuleInfoFoldout, TimeFoldout>();
 }
 
 } // namespace Velmoran::TesterGUI

@@ -1,6 +1,8 @@
 #include "devtools/testergui/tool_foldouts.h"
 
 #include "devtools/testergui/element_factory.h"
+#include "devtools/testergui/output_panel.h"
+#include "devtools/testplugins/social_plugins.h"
 #include "devtools/testergui/tester_gui_config_node.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -37,9 +39,10 @@ std::pair<std::string, std::string> DeviceLocale() {
             locale = value;
             break;
         }
-    if (locale.empty() || locale == "C" || locale == "POSIX")
+    // "C.UTF-8" and "POSIX" name no language: the game then speaks English.
+    const std::string base = locale.substr(0, std::min(locale.find('.'), locale.find('@')));
+    if (base.empty() || base == "C" || base == "POSIX")
         return {"English", "US"};
-    const std::string base = locale.substr(0, locale.find('.'));
     const std::size_t split = base.find('_');
     return {base.substr(0, split), split == std::string::npos ? std::string() : base.substr(split + 1)};
 }
@@ -102,6 +105,49 @@ void ApplicationMetadataFoldout::FillContent(IElementFactory& factory) {
     factory.AddLabel("StoreApplicationIdentifier: No metadata service or value not set");
 }
 
+namespace {
+
+TestPlugins::TestPluginsService* SocialPlugins() {
+    const auto plugins = Core::GetService<TestPlugins::TestPluginsService>();
+    return plugins.get();
+}
+
+} // namespace
+
+void FacebookSDKFoldout::FillContent(IElementFactory& factory) {
+    factory.AddLabel("Hello World!");
+    factory.AddButton("Log in", [this] {
+        TestPlugins::TestPluginsService* plugins = SocialPlugins();
+        if (!plugins)
+            return;
+        TestPlugins::Facebook& facebook = plugins->Social().facebook;
+        // One answer per attempt: the handlers of an earlier click go first.
+        facebook.LoginSuccess.RemoveAll(&owner);
+        facebook.LoginFail.RemoveAll(&owner);
+        // The answer's token and the player's id are the service's secrets: only the outcome and the rights show.
+        facebook.LoginSuccess.Add(&owner, [](const TestPlugins::FacebookLoginResult& result) {
+            std::string permissions;
+            for (const std::string& permission : result.accessToken.Permissions)
+                permissions += (permissions.empty() ? "" : ", ") + permission;
+            engine::LogInfo("Result of Facebook Login:\n{0}", "logged in, permissions: " + permissions);
+        });
+        facebook.LoginFail.Add(&owner, [] { engine::LogInfo("Result of Facebook Login:\n{0}", "failed"); });
+        facebook.Login({"gaming_profile", "public_profile"});
+    });
+    factory.AddButton("Log out", [] {
+        if (TestPlugins::TestPluginsService* plugins = SocialPlugins())
+            plugins->Social().facebook.Logout();
+    });
+    factory.AddButton("Send test event", [] {
+        if (TestPlugins::TestPluginsService* plugins = SocialPlugins())
+            plugins->GetTracking().LogEvent("Test event");
+    });
+}
+
+void FacebookSDKFoldout::Describe(engine::TypeBuilder<FacebookSDKFoldout>& type) {
+    type.Base<ITesterGUIFoldout>();
+}
+
 // The inspector
 
 namespace {
@@ -157,7 +203,8 @@ void FillComponent(IElementFactory& factory, engine::Component& component) {
                 break;
             default: shown = fieldType.name; break;
             }
-            factory.AddLabel(fmt::format("{0}: {1}", field.name, shown));
+            // A component that keeps a token or a player's id shows it masked, as the console does.
+            factory.AddLabel(OutputPanel::MaskSecrets(fmt::format("{0}: {1}", field.name, shown)));
         }
     });
     // The actions that take nothing, of the component's own type and the game's bases below the engine's.

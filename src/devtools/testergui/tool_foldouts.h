@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devtools/testergui/tester_gui_service.h"
+#include "engine/core/ref.h"
 
 #include <filesystem>
 #include <memory>
@@ -38,6 +39,18 @@ public:
     std::string Name() const override { return "Application Metadata"; }
     void FillContent(IElementFactory& factory) override;
     static void Describe(engine::TypeBuilder<ApplicationMetadataFoldout>& type);
+};
+
+/// Log-in, log-out and a test event of the social network, for checking its sign-in from the overlay.
+class FacebookSDKFoldout : public ITesterGUIFoldout {
+public:
+    std::string Name() const override { return "Facebook SDK"; }
+    void FillContent(IElementFactory& factory) override;
+    static void Describe(engine::TypeBuilder<FacebookSDKFoldout>& type);
+
+private:
+    /// Holds the log-in's answer handlers, which go with the panel.
+    engine::Tracked owner;
 };
 
 /// Live scene objects: their active flag, their components' fields and actions, and their children.

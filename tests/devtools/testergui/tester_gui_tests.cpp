@@ -10,10 +10,14 @@
 #include "devtools/testergui/tool_foldouts.h"
 #include "engine/canvas/screen.h"
 #include "engine/core/time.h"
+#include "engine/engine.h"
 #include "engine/input/injected_input.h"
 #include "engine/input/input.h"
 #include "engine/io/preferences.h"
+#include "engine/reflect/type_builder.h"
+#include "engine/reflect/type_registry.h"
 #include "engine/scene/scene_object.h"
+#include "data/service/data_service_interface.h"
 #include "framework/core/core.h"
 #include "game_types.h"
 #include "support/engine_test.h"
@@ -24,6 +28,19 @@
 
 namespace Velmoran::TesterGUI {
 namespace {
+
+/// A component that holds a sign-in token beside a plain name, as a service's scene object might.
+class SignInProbe : public engine::Component {
+public:
+    std::string accessToken = "accessToken: eyJhbGci";
+    std::string displayName = "Sam";
+    static void Describe(engine::TypeBuilder<SignInProbe>& type) {
+        type.Name("Test.SignInProbe");
+        type.Base<engine::Component>();
+        type.Field("accessToken", &SignInProbe::accessToken);
+        type.Field("displayName", &SignInProbe::displayName);
+    }
+};
 
 /// The game as shipped, started up to its menu, with the tester overlay's services running.
 class TesterGUITest : public engine::EngineTest {
@@ -115,8 +132,9 @@ TEST_F(TesterGUITest, TheOverlayShowsItsPanelsTakesTheKeysAndClosesOnEscape) {
     // Sorted by their types' short names; the configuration shows the log files and the inspector, and leaves the
     // custom parameters hidden.
     EXPECT_EQ(PanelNames(), (std::vector<std::string>{"Application Metadata", "Basic App Info", "Basic Inspector",
-                                                      "Cleanup", "Console", "Console Log Files", "FPS Counter",
-                                                      "Garage Upgrades", "Core Module Versions", "Time"}));
+                                                      "Cleanup", "Console", "Console Log Files", "Facebook SDK",
+                                                      "FPS Counter", "Garage Upgrades", "Core Module Versions",
+                                                      "Time"}));
     EXPECT_TRUE(log.Contains("not displaying 1 foldouts (CustomParameters)"));
     EXPECT_TRUE(engine::Input::ActionsBlocked());
     const auto* first = &*service->ToolFoldouts()->front();
@@ -274,6 +292,10 @@ TEST_F(TesterGUITest, TheConsoleTakesInTheLogOfEveryThreadAndRecordsIt) {
     EXPECT_LT(worker->sequenceNumber, main->sequenceNumber);
     panel.CopyToClipboard();
     EXPECT_NE(engine::Input::ClipboardText().find("from a worker: spark\n"), std::string::npos);
+    // A tap on one line copies that line alone.
+    ASSERT_TRUE(panel.CopyLine(static_cast<std::size_t>(main - lines.begin())));
+    EXPECT_EQ(engine::Input::ClipboardText(), "from the main thread: spark");
+    EXPECT_FALSE(panel.CopyLine(lines.size()));
 
     panel.SetFilters({"SPARK", ""}, false);
     EXPECT_TRUE(panel.FiltersEnabled()) << "both strings are passed on while the case counts";
@@ -330,6 +352,42 @@ TEST_F(TesterGUITest, TheConsoleTakesInTheLogOfEveryThreadAndRecordsIt) {
     EXPECT_FALSE(panel.ClearHalf());
 }
 
+TEST_F(TesterGUITest, TheConsolesTextMatchPicksTheShippedGroupsAndLevels) {
+    service->Show();
+    ASSERT_TRUE(TesterGUIService::OpenPanel("Console"));
+    const auto tools = TesterGUIDocumentHandler::Instance().GetDocument().Root()->Q<Element>("ToolbarPanel");
+    auto group = OpenSection(tools, "Text match");
+    ASSERT_TRUE(group);
+    const auto toggle = [&](std::string_view label) {
+        return FindBelow<Toggle>(group, [&](Toggle& t) { return t.label == label; });
+    };
+    // The presets name the game's own groups of lines and its levels; all start chosen.
+    for (const char* preset : {"[ui]", "[Menu]", "[TesterGUI]", "warning", "error"})
+        ASSERT_TRUE(toggle(preset)) << preset;
+    for (const auto& option : group->Children())
+        if (auto t = std::dynamic_pointer_cast<Toggle>(option); t && t->label != "Enabled" && t->label != "warning" &&
+                                                                t->label != "[ui]" && t->label != "Use Custom Filter")
+            t->SetValue(false);
+    toggle("Enabled")->SetValue(true);
+    OutputPanel& panel = *service->GetOutputPanel();
+    ASSERT_TRUE(panel.FiltersEnabled());
+
+    engine::LogWarning("the left tyre slips");
+    engine::LogInfo("[ui] Window 'Probe' -- 'Shown'.");
+    engine::LogInfo("a plain line");
+    engine::LogError("a failed save");
+    RunFrames();
+    std::vector<std::string> shown;
+    for (const auto& line : panel.GetList().list)
+        shown.push_back(line.message);
+    const auto has = [&](std::string_view text) { return std::find(shown.begin(), shown.end(), text) != shown.end(); };
+    EXPECT_TRUE(has("the left tyre slips")) << "a warning, picked by its level";
+    EXPECT_TRUE(has("[ui] Window 'Probe' -- 'Shown'.")) << "picked by its group";
+    EXPECT_FALSE(has("a plain line"));
+    EXPECT_FALSE(has("a failed save")) << "errors were left out";
+    log.Take(engine::LogLevel::Error);
+}
+
 TEST_F(TesterGUITest, TheTimePanelFreezesTimeAndSetsTheFrameRate) {
     service->Show();
     ASSERT_TRUE(TesterGUIService::OpenPanel("Time"));
@@ -352,8 +410,10 @@ TEST_F(TesterGUITest, TheTimePanelFreezesTimeAndSetsTheFrameRate) {
 }
 
 TEST_F(TesterGUITest, TheInspectorChangesTheChosenObjectsFieldsAndTheVersionsAreCopied) {
+    engine::TypeRegistry::Add<SignInProbe>();
     engine::SceneObject& probe = engine::SceneObject::Create("Probe");
     auto& tool = probe.AddComponent<DebugSplineTool>();
+    probe.AddComponent<SignInProbe>().accessToken = "eyJhbGci";
     RunFrames();
     service->Show();
     ASSERT_TRUE(TesterGUIService::OpenPanel("Basic Inspector"));
@@ -369,12 +429,97 @@ TEST_F(TesterGUITest, TheInspectorChangesTheChosenObjectsFieldsAndTheVersionsAre
     EXPECT_EQ(prec->Value(), 5);
     prec->SetValue(9);
     EXPECT_EQ(tool.prec, 9);
+    // Other fields show their values as text, but never a secret that a component holds.
+    auto signIn = OpenSection(components, "[Test.SignInProbe]");
+    ASSERT_TRUE(signIn);
+    const auto labelOf = [&](std::string_view start) {
+        auto found = FindBelow<Label>(signIn, [&](Label& l) { return l.text.rfind(start, 0) == 0; });
+        return found ? found->text : std::string("(none)");
+    };
+    EXPECT_EQ(labelOf("displayName"), "displayName: Sam");
+    EXPECT_EQ(labelOf("accessToken"), "accessToken: ***");
 
     ASSERT_TRUE(TesterGUIService::OpenPanel("Core Module Versions"));
     ASSERT_TRUE(TesterGUIService::ClickButton("Copy versions to clipboard"));
     const std::string versions = engine::Input::ClipboardText();
     EXPECT_EQ(versions.rfind("Core Module Versions:\n", 0), 0u);
     EXPECT_NE(versions.find("1.0.0"), std::string::npos) << versions;
+}
+
+TEST_F(TesterGUITest, TheInformationPanelsShowTheAppAndTheSignInShowsNoSecret) {
+    service->Show();
+    ASSERT_TRUE(TesterGUIService::OpenPanel("Basic App Info"));
+    const auto tools = TesterGUIDocumentHandler::Instance().GetDocument().Root()->Q<Element>("ToolbarPanel");
+    const auto labelAfter = [&](std::string_view start) {
+        auto found = FindBelow<Label>(tools, [&](Label& l) { return l.text.rfind(start, 0) == 0; });
+        return found ? found->text.substr(start.size()) : std::string("(none)");
+    };
+    EXPECT_EQ(labelAfter("Platform: "), "Linux");
+    EXPECT_NE(labelAfter("systemLanguage :"), "");
+    EXPECT_NE(labelAfter("systemLanguage :"), "C") << "a locale without a language speaks English";
+    EXPECT_NE(labelAfter("CurrentRegion :"), "");
+    const std::string data = engine::Engine::Options().dataFolder.string();
+    EXPECT_TRUE(FindBelow<Label>(tools, [&](Label& l) { return l.text == data; })) << "the data folder is shown";
+
+    ASSERT_TRUE(TesterGUIService::OpenPanel("Facebook SDK"));
+    ASSERT_TRUE(TesterGUIService::ClickButton("Log in"));
+    ASSERT_TRUE(TesterGUIService::ClickButton("Log in"));
+    // Each attempt is answered once, however often the button was pressed before.
+    std::vector<std::string> answers;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            for (std::string& line : log.Take(engine::LogLevel::Info))
+                if (line.find("Result of Facebook Login") != std::string::npos)
+                    answers.push_back(std::move(line));
+            return answers.size() >= 2;
+        },
+        5));
+    RunFrames(30);
+    for (const std::string& line : log.Take(engine::LogLevel::Info))
+        EXPECT_EQ(line.find("Result of Facebook Login"), std::string::npos) << line;
+    EXPECT_EQ(answers.size(), 2u);
+    for (const std::string& answer : answers)
+        EXPECT_EQ(answer.find("Token"), std::string::npos) << answer;
+    ASSERT_TRUE(TesterGUIService::ClickButton("Send test event"));
+    EXPECT_TRUE(log.Contains("Log Event Test event"));
+    ASSERT_TRUE(TesterGUIService::ClickButton("Log out"));
+    EXPECT_TRUE(log.Contains("Facebook logout"));
+}
+
+TEST_F(TesterGUITest, AfterTheCleanUpOfItsDataFolderTheRunningGameStillSaves) {
+    ASSERT_TRUE(Core::Data);
+    const std::filesystem::path data = engine::Engine::Options().dataFolder;
+    const std::string local = Core::Data->DefaultLocalContainerKey();
+    const std::string cloud = Core::Data->CloudOrDefaultContainer().key.value_or(local);
+    ASSERT_TRUE(RunUntil(
+        [&] { return Core::Data->IsContainerInitialized(local) && Core::Data->IsContainerInitialized(cloud); }, 10));
+    bool saved = false;
+    Core::Data->SaveAllImmediately([&](const Data::DataOperationResult& result) { saved = result.IsSuccess; });
+    ASSERT_TRUE(RunUntil([&] { return saved; }, 5));
+    const auto files = [&] {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(data))
+            if (entry.is_regular_file() && !entry.path().filename().string().starts_with("preferences.db"))
+                found.push_back(entry.path().string());
+        return found;
+    };
+    ASSERT_FALSE(files().empty()) << "the game has saved something to clear";
+
+    service->Show();
+    ASSERT_TRUE(TesterGUIService::OpenPanel("Cleanup"));
+    ASSERT_TRUE(OpenSection(TesterGUIDocumentHandler::Instance().GetDocument().Root()->Q<Element>("ToolbarPanel"),
+                            "Clear Persistent Data Path"));
+    ASSERT_TRUE(TesterGUIService::ClickButton("Confirm"));
+    EXPECT_TRUE(files().empty());
+    EXPECT_TRUE(std::filesystem::is_directory(data));
+
+    Core::Data->SetPropertyValue<int>("testerCleanUpProbe", 7, Data::ContainerKey(cloud));
+    saved = false;
+    Core::Data->SaveAllImmediately([&](const Data::DataOperationResult& result) { saved = result.IsSuccess; });
+    ASSERT_TRUE(RunUntil([&] { return saved; }, 5));
+    EXPECT_FALSE(files().empty()) << "the save lies on disk again";
+    engine::Preferences::Shared().SetInt("after", 2);
+    EXPECT_TRUE(engine::Preferences::Shared().Flush());
 }
 
 TEST_F(TesterGUITest, ATesterParameterSetInItsPanelIsWhatTheGameReadsAndKeeps) {

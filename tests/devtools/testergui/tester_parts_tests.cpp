@@ -197,6 +197,15 @@ TEST_F(TesterPartsTest, TheTextFilterMatchesOrInvertsAndIgnoresEmptyStrings) {
     filter.SetFilters({"error"}, false);
     filter.ignoreCase = true;
     EXPECT_TRUE(filter.ShouldDisplayMessage({"An ERROR", LogKind::Log, 1}));
+    // A level's name also picks the lines of that level, whatever they say; inverted, it leaves them out.
+    filter.ignoreCase = false;
+    filter.SetFilters({"warning"}, false);
+    EXPECT_TRUE(filter.ShouldDisplayMessage({"tyre slips", LogKind::Warning, 1}));
+    EXPECT_FALSE(filter.ShouldDisplayMessage({"tyre slips", LogKind::Error, 1}));
+    EXPECT_FALSE(filter.ShouldDisplayMessage({"tyre slips", LogKind::Log, 1}));
+    filter.SetFilters({"error"}, true);
+    EXPECT_FALSE(filter.ShouldDisplayMessage({"cannot save", LogKind::Error, 1}));
+    EXPECT_TRUE(filter.ShouldDisplayMessage({"cannot save", LogKind::Warning, 1}));
 }
 
 TEST_F(TesterPartsTest, FilterGroupsKeepTheChosenOptionsAndTheCustomText) {
