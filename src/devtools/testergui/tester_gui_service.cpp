@@ -213,9 +213,20 @@ bool TesterGUIService::OpenSubsection(std::string name) {
     auto service = Core::GetService<TesterGUIService>();
     if (!service || !service->binding)
         return false;
+    // Sections are found by their titles, which are what a tester reads; an object's title ends in its count of
+    // children, so a title that begins with the name will do.
+    std::function<Foldout*(Element&)> find = [&](Element& at) -> Foldout* {
+        for (const auto& child : at.Children()) {
+            if (auto* section = dynamic_cast<Foldout*>(child.get()); section && section->text.rfind(name, 0) == 0)
+                return section;
+            if (Foldout* found = find(*child))
+                return found;
+        }
+        return nullptr;
+    };
     for (const auto& factory : service->binding->factories)
         if (factory->IsExpanded())
-            if (auto section = factory->Content()->Q<Foldout>(name); section && section != factory->Content()) {
+            if (Foldout* section = find(*factory->Content())) {
                 section->SetValue(true);
                 return true;
             }

@@ -153,6 +153,7 @@ void FacebookSDKFoldout::Describe(engine::TypeBuilder<FacebookSDKFoldout>& type)
 namespace {
 
 void FillComponent(IElementFactory& factory, engine::Component& component) {
+    const std::size_t before = factory.Content()->ChildCount();
     const engine::TypedPointer real = engine::TypeOf<engine::Component>().MostDerived(&component);
     const engine::TypeInfo& type = *real.type;
     void* address = real.address;
@@ -223,6 +224,9 @@ void FillComponent(IElementFactory& factory, engine::Component& component) {
             }
         at = at->bases.empty() ? nullptr : at->bases.front().type;
     }
+    // An open section with nothing in it looks broken: say that there is nothing to change.
+    if (factory.Content()->ChildCount() == before)
+        factory.AddLabel("No fields or actions to show");
 }
 
 } // namespace
