@@ -254,6 +254,24 @@ TEST_F(TesterGUITest, TheStoreCodeCountsOnlyTapsInTheMenuWithTheStoreOnTopAndInT
     EXPECT_EQ(tools->lastTouchID, 1);
 }
 
+TEST_F(TesterGUITest, ThePromptsClearEmptiesThePreferencesAndTheDataFoldersAndQuits) {
+    DevGUITools* tools = DevGUITools::Instance();
+    ASSERT_TRUE(tools);
+    const std::filesystem::path data = engine::Engine::Options().dataFolder;
+    std::filesystem::create_directories(data / "SavedGames" / "slot");
+    std::ofstream(data / "SavedGames" / "slot" / "save.bin") << "x";
+    std::ofstream(data / "top.txt") << "x";
+    engine::Preferences::Shared().SetInt("cleared", 1);
+    ASSERT_FALSE(engine::Engine::IsQuitting());
+    tools->ButtonAction(1);
+    EXPECT_TRUE(std::filesystem::exists(data / "SavedGames")) << "only the first button clears";
+    tools->ButtonAction(0);
+    EXPECT_FALSE(engine::Preferences::Shared().Has("cleared"));
+    EXPECT_FALSE(std::filesystem::exists(data / "SavedGames"));
+    EXPECT_TRUE(std::filesystem::exists(data / "top.txt")) << "files directly in the data folder stay";
+    EXPECT_TRUE(engine::Engine::IsQuitting());
+}
+
 TEST_F(TesterGUITest, OneTouchThroughTheFiveCornersOpensTheOverlay) {
     const engine::Vector2 size = engine::Screen::Size();
     const engine::Vector2 middle{size.x / 2, size.y / 2};
