@@ -20,6 +20,7 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace Velmoran::TesterGUI {
@@ -116,9 +117,16 @@ void DevGUITools::OpenDevPrompt() {
 void DevGUITools::DrawPrompt() {
     ImGui::SetNextWindowPos({ImGui::GetIO().DisplaySize.x * 0.5f, ImGui::GetIO().DisplaySize.y * 0.5f},
                             ImGuiCond_Always, {0.5f, 0.5f});
-    if (ImGui::Begin("##DevPrompt", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize))
+    if (ImGui::Begin("##DevPrompt", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize)) {
+        // The label reads at the size of the button, on a phone as on a desktop.
+        ImGui::SetWindowFontScale(std::max(1.f, buttonHeight / 45.f));
         for (int i = 0; i < static_cast<int>(promptButtons.size()); ++i)
             ButtonView(i, promptButtons, [this](int value) { ButtonAction(value); });
+        // A tap beside the prompt closes it without wiping anything.
+        if (ImGui::IsMouseClicked(ImGuiMouseButton_Left) &&
+            !ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem))
+            isConsoleOpen = false;
+    }
     ImGui::End();
 }
 
