@@ -5,6 +5,7 @@
 #include "devtools/testergui/dev_gui_tools.h"
 #include "devtools/testergui/fps_counter.h"
 #include "devtools/testergui/launcher_service.h"
+#include "devtools/testergui/open_tester_gui_button.h"
 #include "devtools/testergui/tester_gui_config_node.h"
 #include "devtools/testergui/tester_gui_service.h"
 #include "devtools/testergui/tool_foldouts.h"
@@ -24,10 +25,12 @@ void RegisterTesterGUITypes() {
                               FoldoutVisibilityPreference, FoldoutVisibility, TesterGUIConfigNode>();
     engine::TypeRegistry::Add<ITesterGUIService, TesterGUIService, TesterGUIDocumentHandler, FpsCounterService,
                               TesterGUILauncherService>();
-    engine::TypeRegistry::Add<DevGUITools, PlayerCords, Scree, DebugSplineTool, EditorPointer, SkinnedMeshTest>();
+    engine::TypeRegistry::Add<DevGUITools, OpenTesterGUIButton, PlayerCords, Scree, DebugSplineTool, EditorPointer,
+                              SkinnedMeshTest>();
     engine::TypeRegistry::Add<ITesterGUIFoldout, ApplicationMetadataFoldout, BasicAppInfoFoldout, BasicInspectorFoldout,
                               CleanupFoldout, ConsoleFoldout, ConsoleLogReplayFoldout, CustomParameters,
-                              FacebookSDKFoldout, FpsCounterFoldout, GarageUpgradesFoldout, ModuleInfoFoldout, TimeFoldout>();
+                              FacebookSDKFoldout, FpsCounterFoldout, GarageUpgradesFoldout, ModuleInfoFoldout,
+                              TimeFoldout>();
 }
 
 } // namespace Velmoran::TesterGUI
