@@ -388,8 +388,8 @@ void ListView::DrawSelf() {
             if (itemChosen && ImGui::IsItemHovered()) {
                 // The line under the pointer is marked, so that a tester sees which one a tap copies.
                 const ImVec2 from = ImGui::GetItemRectMin(), to = ImGui::GetItemRectMax();
-                ImGui::GetWindowDrawList()->AddRectFilled(from, {std::max(to.x, from.x + ImGui::GetWindowWidth()), to.y},
-                                                          IM_COL32(255, 255, 255, 28));
+                ImGui::GetWindowDrawList()->AddRectFilled(
+                    from, {std::max(to.x, from.x + ImGui::GetWindowWidth()), to.y}, IM_COL32(255, 255, 255, 28));
                 if (ImGui::IsMouseClicked(ImGuiMouseButton_Left))
                     chosen = first + i;
             }

@@ -2,8 +2,8 @@
 
 #include "devtools/testergui/element_factory.h"
 #include "devtools/testergui/output_panel.h"
-#include "devtools/testplugins/social_plugins.h"
 #include "devtools/testergui/tester_gui_config_node.h"
+#include "devtools/testplugins/social_plugins.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/engine.h"

@@ -1,3 +1,4 @@
+#include "data/service/data_service_interface.h"
 #include "devtools/testergui/console_foldouts.h"
 #include "devtools/testergui/debug_components.h"
 #include "devtools/testergui/dev_gui_tools.h"
@@ -17,7 +18,6 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/reflect/type_registry.h"
 #include "engine/scene/scene_object.h"
-#include "data/service/data_service_interface.h"
 #include "framework/core/core.h"
 #include "game_types.h"
 #include "support/engine_test.h"
@@ -131,10 +131,10 @@ TEST_F(TesterGUITest, TheOverlayShowsItsPanelsTakesTheKeysAndClosesOnEscape) {
     EXPECT_EQ(StoredVisibility(), 1);
     // Sorted by their types' short names; the configuration shows the log files and the inspector, and leaves the
     // custom parameters hidden.
-    EXPECT_EQ(PanelNames(), (std::vector<std::string>{"Application Metadata", "Basic App Info", "Basic Inspector",
-                                                      "Cleanup", "Console", "Console Log Files", "Facebook SDK",
-                                                      "FPS Counter", "Garage Upgrades", "Core Module Versions",
-                                                      "Time"}));
+    EXPECT_EQ(PanelNames(),
+              (std::vector<std::string>{"Application Metadata", "Basic App Info", "Basic Inspector", "Cleanup",
+                                        "Console", "Console Log Files", "Facebook SDK", "FPS Counter",
+                                        "Garage Upgrades", "Core Module Versions", "Time"}));
     EXPECT_TRUE(log.Contains("not displaying 1 foldouts (CustomParameters)"));
     EXPECT_TRUE(engine::Input::ActionsBlocked());
     const auto* first = &*service->ToolFoldouts()->front();
