@@ -554,6 +554,15 @@ TEST_F(TesterGUITest, ATesterParameterSetInItsPanelIsWhatTheGameReadsAndKeeps) {
     // A graph that was never moved stays along the bottom when the overlay opens again and fills its panel anew.
     counter->Show();
     service->Hide();
+    // The graph stays over the game once the overlay has closed, and goes on taking frame times.
+    EXPECT_TRUE(counter->IsVisible());
+    EXPECT_TRUE(TesterGUIDocumentHandler::Instance().onGUIEvent.HasHandlers());
+    counter->PlaceFPSMarker("closed");
+    RunFrames(5);
+    const FrameTimeBuffer& ring = counter->Samples();
+    EXPECT_EQ(ring[ring.Count() - 6], -1.f) << "the marker, followed by the frames since";
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_GT(ring[ring.Count() - i], 0.f);
     service->Show();
     EXPECT_FLOAT_EQ(counter->Displayer().YStart(), 0.86f);
     EXPECT_FLOAT_EQ(PanelSlider("FPS Counter", "Opacity")->Value(), 0.5f);
