@@ -19,6 +19,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "framework/core/core.h"
+#include "framework/services/application_metadata_service.h"
 #include "framework/util/reflection_utility.h"
 
 #include <fmt/format.h>
@@ -49,7 +50,7 @@ std::string ApplicationInfo::Version() {
 }
 
 std::string ApplicationInfo::Identifier() {
-    return "com.holdvane.game";
+    return std::string(ApplicationMetadata::ApplicationIdentifier);
 }
 
 // The service

@@ -16,7 +16,9 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "framework/config/config.h"
 #include "framework/core/core.h"
+#include "framework/services/application_metadata_service.h"
 #include "framework/util/core_module_info.h"
 #include "framework/util/platform.h"
 #include "garage/widgets/garage_upgrades_test.h"
@@ -102,7 +104,16 @@ void BasicAppInfoFoldout::FillContent(IElementFactory& factory) {
 
 void ApplicationMetadataFoldout::FillContent(IElementFactory& factory) {
     factory.AddCopiableValue("App identifier", ApplicationInfo::Identifier());
-    factory.AddLabel("StoreApplicationIdentifier: No metadata service or value not set");
+    const auto metadata = Core::GetService<ApplicationMetadata::IApplicationMetadataService>();
+    if (metadata && metadata->StoreApplicationIdentifier())
+        factory.AddCopiableValue("StoreApplicationIdentifier", *metadata->StoreApplicationIdentifier());
+    else
+        factory.AddLabel("StoreApplicationIdentifier: No metadata service or value not set");
+    using ApplicationMetadata::ApplicationMetadataConfigNode;
+    if (Core::Config && Core::Config->ContainsPropertyTreeKey(ApplicationMetadataConfigNode::ConfigKey))
+        if (const auto node =
+                Core::Config->GetConfigNode<ApplicationMetadataConfigNode>(ApplicationMetadataConfigNode::ConfigKey))
+            factory.AddCopiableValue("AppStore Id (meta)", node->appStoreId);
 }
 
 namespace {

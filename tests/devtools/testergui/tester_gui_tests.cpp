@@ -479,6 +479,15 @@ TEST_F(TesterGUITest, TheInformationPanelsShowTheAppAndTheSignInShowsNoSecret) {
     const std::string data = engine::Engine::Options().dataFolder.string();
     EXPECT_TRUE(FindBelow<Label>(tools, [&](Label& l) { return l.text == data; })) << "the data folder is shown";
 
+    ASSERT_TRUE(TesterGUIService::OpenPanel("Application Metadata"));
+    int identifiers = 0;
+    FindBelow<Label>(tools, [&](Label& l) {
+        identifiers += l.text == "com.holdvane.game";
+        return false;
+    });
+    EXPECT_EQ(identifiers, 2) << "the app's own identifier and the store's, which the metadata service takes from it";
+    EXPECT_TRUE(FindBelow<Label>(tools, [&](Label& l) { return l.text == "StoreApplicationIdentifier"; }));
+
     ASSERT_TRUE(TesterGUIService::OpenPanel("Facebook SDK"));
     ASSERT_TRUE(TesterGUIService::ClickButton("Log in"));
     ASSERT_TRUE(TesterGUIService::ClickButton("Log in"));
