@@ -4,6 +4,7 @@
 #include "engine/canvas/controls.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/rect_transform.h"
+#include "engine/render/light.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "framework/core/core.h"
@@ -16,6 +17,7 @@
 #include "store/video_reward_multiplier.h"
 #include "ui/controls/label.h"
 #include "ui/service/ui_service.h"
+#include "worldmap/map/world.h"
 
 #include <gtest/gtest.h>
 
@@ -81,10 +83,19 @@ TEST_F(BattlesPageTest, AWonCrateLandsInTheFirstFreeSlotAndTapsStartItsTimerAndO
     Queue().PaidToSkipTimer();
     RunSeconds(0.2f);
     EXPECT_EQ(Slot(0).CurrentView(), View::Ready);
+    // The crate stage lights its cards alone: the map's light, were it on, goes out while the crate opens.
+    const engine::Ref<engine::Light> mapLight = VoxelLevel::World::Instance ? VoxelLevel::World::Instance->worldLight
+                                                                             : engine::Ref<engine::Light>();
+    ASSERT_TRUE(mapLight);
+    mapLight->SetEnabled(true);
     Slot(0).SlotClicked();
     ASSERT_TRUE(RunUntil([&] { return Queue().CratesInQueue.size() == 1; }, 3));
-    ASSERT_TRUE(
-        RunUntil([&] { return Velmoran::UI::UIService::Current()->GetWindow("LootCrateWindow")->IsVisible(); }, 5));
+    Velmoran::UI::Window* crateWindow = Velmoran::UI::UIService::Current()->GetWindow("LootCrateWindow");
+    ASSERT_TRUE(RunUntil([&] { return crateWindow->IsVisible(); }, 5));
+    EXPECT_FALSE(mapLight->Enabled());
+    crateWindow->Hide();
+    ASSERT_TRUE(RunUntil([&] { return crateWindow->IsHidden(); }, 5));
+    EXPECT_TRUE(mapLight->Enabled());
 }
 
 TEST_F(BattlesPageTest, ACrateThatTheConfigurationNoLongerHasShowsNoPictureAndOpensOnATap) {
