@@ -5,6 +5,7 @@
 #include "engine/render/material.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "async/client/multiplayer_state.h"
 #include "foundation/modules/delayed_core_module.h"
 #include "match/level_data_manager.h"
 #include "store/store_test.h"
@@ -329,6 +330,25 @@ TEST(WorldDailyChallengeTimerTest, TheLeagueTimeShowsHoursMinutesAndSecondsOfThe
                                                                                  {86400, "00:00:00"},
                                                                                  {90061, "01:01:01"}})
         EXPECT_EQ(WorldDailyChallengeTimer::SetTime(seconds), shown) << seconds;
+}
+
+// Without the league's clock the panel would read a frozen 00:00:00: it stays hidden until the clock is known.
+TEST_F(WorldMapTest, TheLeagueTimerWaitsHiddenUntilTheLeaguesTimeIsKnown) {
+    QORVX::MultiplayerState::Reset();
+    engine::SceneObject& panel = engine::SceneObject::Create("League");
+    WorldDailyChallengeTimer& timer = panel.AddComponent<WorldDailyChallengeTimer>();
+    timer.timerLabel = engine::SceneObject::Create("Time").AddComponent<Velmoran::UI::Label>();
+    RunFrames(2);
+    EXPECT_FALSE(panel.ActiveSelf());
+    timer.ShowPanel();
+    EXPECT_FALSE(panel.ActiveSelf());
+
+    QORVX::MultiplayerState::SetRemainingLeagueTime(3600);
+    timer.ShowPanel();
+    RunFrames(2);
+    EXPECT_TRUE(panel.ActiveSelf());
+    EXPECT_EQ(timer.timerLabel->Shown(), "01:00:00");
+    QORVX::MultiplayerState::Reset();
 }
 
 TEST_F(WorldMapTest, WithoutATutorialAheadProgressSurvivesARestartAndTheFirstGroupStaysOpen) {
