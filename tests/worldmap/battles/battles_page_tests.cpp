@@ -1,10 +1,14 @@
 #include "app/launch.h"
 #include "app/launched_game_test.h"
 #include "app/widgets/banners.h"
+#include "engine/canvas/canvas_driver.h"
 #include "engine/canvas/controls.h"
+#include "engine/canvas/event_system.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/rect_transform.h"
+#include "engine/engine.h"
 #include "engine/render/light.h"
+#include "engine/render/window.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "framework/core/core.h"
@@ -18,8 +22,13 @@
 #include "ui/controls/label.h"
 #include "ui/service/ui_service.h"
 #include "worldmap/map/world.h"
+#include "worldmap/map/world_car.h"
+#include "worldmap/map/world_frame.h"
 
 #include <gtest/gtest.h>
+
+#include <deque>
+#include <set>
 
 namespace holdvane {
 namespace {
@@ -37,6 +46,62 @@ TEST(BattleEventPanelTest, ABarOfNoPointsStaysEmpty) {
     EXPECT_EQ(UIBattleEventManager::Fill(0, 0), 0.f);
     EXPECT_FLOAT_EQ(UIBattleEventManager::Fill(3, 7), 3.f / 7);
     EXPECT_EQ(UIBattleEventManager::Fill(9, 7), 1.f);
+}
+
+/// Every control that the keys or a pad reach from `start` by moving the selection, `start` among them.
+std::set<const engine::Selectable*> ReachedByMoves(const engine::Selectable& start) {
+    std::set<const engine::Selectable*> reached{&start};
+    std::deque<const engine::Selectable*> next{&start};
+    while (!next.empty()) {
+        const engine::Selectable* at = next.front();
+        next.pop_front();
+        for (const engine::Ref<engine::Selectable>& to : {at->FindSelectableOnLeft(), at->FindSelectableOnRight(),
+                                                          at->FindSelectableOnUp(), at->FindSelectableOnDown()})
+            if (to && reached.insert(to.Get()).second)
+                next.push_back(to.Get());
+    }
+    return reached;
+}
+
+/// The controls that a player can use now under the object at `path`: shown, interactable and on the screen.
+std::vector<engine::Selectable*> UsableUnder(std::string_view path) {
+    const engine::Vector2Int screen = engine::Engine::System<engine::Window>().Size();
+    std::vector<engine::Selectable*> usable;
+    for (engine::Selectable* control : engine::Selectable::All()) {
+        if (!control->IsInteractable() || control->Object().Path().find(path) == std::string::npos)
+            continue;
+        const auto center = engine::CanvasDriver::ScreenCenter(control->Object());
+        if (center && center->x > 0 && center->y > 0 && center->x < static_cast<float>(screen.x) &&
+            center->y < static_cast<float>(screen.y))
+            usable.push_back(control);
+    }
+    return usable;
+}
+
+/// Whether a finger at the control's middle presses that control, and not one over it.
+bool TouchedAtItsMiddle(const engine::Selectable& control) {
+    const auto center = engine::CanvasDriver::ScreenCenter(control.Object());
+    const engine::Ref<engine::EventSystem> events = engine::EventSystem::Current();
+    if (!center || !events)
+        return false;
+    const auto hits = events->RaycastAll(*center);
+    if (hits.empty() || !hits.front().object)
+        return false;
+    for (engine::Transform* at = &hits.front().object->GetTransform(); at; at = at->Parent().Get())
+        if (at->Object().GetComponent<engine::Selectable>())
+            return &at->Object() == &control.Object();
+    return false;
+}
+
+/// Fails for each usable control under `path` that the moves from `start` or a finger do not reach.
+void ExpectEveryControlReached(std::string_view path, const engine::Selectable& start) {
+    const auto reached = ReachedByMoves(start);
+    const auto usable = UsableUnder(path);
+    EXPECT_GE(usable.size(), 3u) << path;
+    for (const engine::Selectable* control : usable) {
+        EXPECT_TRUE(reached.contains(control)) << control->Object().Path() << " is out of the keys' and pad's way";
+        EXPECT_TRUE(TouchedAtItsMiddle(*control)) << control->Object().Path() << " is covered for a finger";
+    }
 }
 
 /// The shipped game at its menu, on the battles page.
@@ -84,8 +149,8 @@ TEST_F(BattlesPageTest, AWonCrateLandsInTheFirstFreeSlotAndTapsStartItsTimerAndO
     RunSeconds(0.2f);
     EXPECT_EQ(Slot(0).CurrentView(), View::Ready);
     // The crate stage lights its cards alone: the map's light, were it on, goes out while the crate opens.
-    const engine::Ref<engine::Light> mapLight = VoxelLevel::World::Instance ? VoxelLevel::World::Instance->worldLight
-                                                                             : engine::Ref<engine::Light>();
+    const engine::Ref<engine::Light> mapLight =
+        VoxelLevel::World::Instance ? VoxelLevel::World::Instance->worldLight : engine::Ref<engine::Light>();
     ASSERT_TRUE(mapLight);
     mapLight->SetEnabled(true);
     Slot(0).SlotClicked();
@@ -128,12 +193,66 @@ TEST_F(BattlesPageTest, TheEventBarFillsAndItsClaimPaysOneCrateOnce) {
     ASSERT_TRUE(module.IsCurrentEventCompleted());
     EXPECT_TRUE(panel->rewardButton->Object().ActiveInHierarchy());
     const std::size_t before = Queue().CratesInQueue.size();
-    BattleLoopHandler::ClaimEventReward2();
-    BattleLoopHandler::ClaimEventReward2();
+    ASSERT_TRUE(engine::CanvasDriver::Click("Event/Claim/Button"));
+    VoxelLevel::World::ClaimPVPReward();
     RunSeconds(0.2f);
     EXPECT_EQ(Queue().CratesInQueue.size(), before + 1);
     EXPECT_TRUE(panel->timerParent->ActiveSelf());
     EXPECT_FALSE(panel->rewardButton->Object().ActiveInHierarchy());
+}
+
+// The keys and a pad move from the tab bar to every control of both pages, and a finger presses each where it shows:
+// the battles page with its crates, its event's claim and the wait's skips, the Challenges page on an open group
+// and on a locked one.
+TEST_F(BattlesPageTest, KeysPadAndFingerReachEveryControlOfBothPages) {
+    const auto tab = [](std::string_view name) {
+        const engine::Ref<engine::SceneObject> object = engine::CanvasDriver::Find(name);
+        return object ? object->GetComponent<engine::Selectable>() : engine::Ref<engine::Selectable>();
+    };
+    const engine::Ref<engine::Selectable> play = tab("Tabs/Play");
+    ASSERT_TRUE(play);
+    LootHandler::Instance->AwardCrate("NormalCrate");
+    LootHandler::Instance->AwardCrate("Crate_T3");
+    RunSeconds(0.5f);
+    SCOPED_TRACE("battles page, crates waiting");
+    ExpectEveryControlReached("/Pages/Content/Battles/", *play);
+
+    BattleLoopHandler::AddBattleCurrency(BattleLoopHandler::Instance()->GetEventRequiredValue());
+    RunSeconds(0.5f);
+    ASSERT_TRUE(panel->rewardButton->Object().ActiveInHierarchy());
+    {
+        SCOPED_TRACE("battles page, the event's claim");
+        ExpectEveryControlReached("/Pages/Content/Battles/", *play);
+    }
+    ASSERT_TRUE(engine::CanvasDriver::Click("Event/Claim/Button"));
+    RunSeconds(2);
+    ASSERT_TRUE(panel->timerParent->ActiveSelf());
+    ASSERT_TRUE(panel->videoSkipButton->IsInteractable());
+    ASSERT_TRUE(panel->currencySkipButton->IsInteractable());
+    {
+        SCOPED_TRACE("battles page, the event's wait");
+        ExpectEveryControlReached("/Pages/Content/Battles/", *play);
+    }
+
+    ASSERT_TRUE(engine::CanvasDriver::Click("Tabs/Challenges"));
+    ASSERT_TRUE(RunUntil([] { return VoxelLevel::World::Shown(); }, 5));
+    ASSERT_TRUE(RunUntil(
+        [] { return VoxelLevel::WorldFrame::Instance && VoxelLevel::WorldFrame::Instance->PagesBuilt(); }, 10));
+    RunSeconds(1);
+    const engine::Ref<engine::Selectable> challenges = tab("Tabs/Challenges");
+    ASSERT_TRUE(challenges);
+    {
+        SCOPED_TRACE("Challenges page, the first group");
+        ExpectEveryControlReached("/Pages/Content/Challenges/", *challenges);
+    }
+    ASSERT_TRUE(engine::CanvasDriver::Click("Frame/Next"));
+    ASSERT_TRUE(
+        RunUntil([] { return VoxelLevel::WorldCar::Instance && !VoxelLevel::WorldCar::Instance->Moving(); }, 8));
+    RunSeconds(1);
+    {
+        SCOPED_TRACE("Challenges page, a locked group");
+        ExpectEveryControlReached("/Pages/Content/Challenges/", *challenges);
+    }
 }
 
 TEST_F(BattlesPageTest, WithoutAnEventTheBarIsEmptyAndUnmarked) {

@@ -1,3 +1,4 @@
+#include "async/client/multiplayer_state.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/sprite.h"
 #include "engine/math/quaternion.h"
@@ -5,7 +6,6 @@
 #include "engine/render/material.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
-#include "async/client/multiplayer_state.h"
 #include "foundation/modules/delayed_core_module.h"
 #include "match/level_data_manager.h"
 #include "store/store_test.h"
@@ -106,7 +106,8 @@ protected:
             const float angle = 2 * std::numbers::pi_v<float> * static_cast<float>(i) / groupCount;
             engine::SceneObject& stop = engine::SceneObject::Create(fmt::format("View{}", i));
             stop.GetTransform().SetParent(path.GetTransform());
-            stop.GetTransform().SetPosition({1.5f * ringRadius * std::sin(angle), 20, 1.5f * ringRadius * std::cos(angle)});
+            stop.GetTransform().SetPosition(
+                {1.5f * ringRadius * std::sin(angle), 20, 1.5f * ringRadius * std::cos(angle)});
             WorldAnchor& anchor = stop.AddComponent<WorldAnchor>();
             anchor.index = i;
             anchor.type = WorldAnchor::Type::Camera;
