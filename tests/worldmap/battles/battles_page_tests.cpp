@@ -12,6 +12,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "framework/core/core.h"
+#include "menus/carousel/challenges_rect_snap.h"
 #include "progression/live/battle_event_widgets.h"
 #include "progression/live/battle_loop_handler.h"
 #include "progression/loot/crate_opening_sequence.h"
@@ -24,6 +25,7 @@
 #include "worldmap/map/world.h"
 #include "worldmap/map/world_car.h"
 #include "worldmap/map/world_frame.h"
+#include "worldmap/menu/challenges_sliding_window.h"
 
 #include <gtest/gtest.h>
 
@@ -301,6 +303,53 @@ TEST_F(BattlesPageTest, TheDoubleRewardVideoPaysTheRestOfTheMultipliedReward) {
     ASSERT_TRUE(RunUntil([&] { return heard.size() == 2; }, 3));
     EXPECT_EQ(heard, (std::vector{VideoPlaybackResult::Finished, VideoPlaybackResult::Failed}));
     EXPECT_EQ(store->GetCurrencyCount("LootCrate"), before + 3);
+}
+
+// A finger drawn over the map carries the pages with it and rests when it rests; let go short of half a page, they
+// come back, and past it, the next group's page snaps in and the car drives there.
+TEST_F(BattlesPageTest, AFingerDragsTheChallengesPagesAndPastHalfAPageTurnsThem) {
+    RunSeconds(3);
+    ASSERT_TRUE(engine::CanvasDriver::Click("Tabs/Challenges"));
+    ASSERT_TRUE(RunUntil(
+        [] { return VoxelLevel::WorldFrame::Instance && VoxelLevel::WorldFrame::Instance->PagesBuilt(); }, 10));
+    RunSeconds(1);
+    const engine::Ref<SlidingWindows::ChallengesScreenSwipe> swipe =
+        engine::Scenes::FindComponent<SlidingWindows::ChallengesScreenSwipe>();
+    ASSERT_TRUE(swipe && swipe->target && swipe->scrollRectSnap);
+    engine::Transform& pages = swipe->target->GetTransform();
+    const float rest = pages.Position().x;
+    engine::PointerEventData finger;
+    const auto to = [&](float x) {
+        finger.position = {x, 520};
+        swipe->OnDrag(finger);
+    };
+    finger.position = {1000, 520};
+    swipe->OnPointerDown(finger);
+    to(960);
+    to(900);
+    RunFrames(1);
+    EXPECT_NEAR(pages.Position().x, rest - 100, 0.5f);
+    RunFrames(5);
+    EXPECT_NEAR(pages.Position().x, rest - 100, 0.5f) << "the pages rest with the finger";
+    to(950);
+    RunFrames(1);
+    EXPECT_NEAR(pages.Position().x, rest - 50, 0.5f);
+    swipe->OnPointerUp(finger);
+    RunSeconds(1.5f);
+    EXPECT_EQ(swipe->scrollRectSnap->SnapIndex(), 0);
+    EXPECT_NEAR(pages.Position().x, rest, 1);
+    EXPECT_EQ(VoxelLevel::WorldCar::Instance->setIndex, 0);
+
+    finger.position = {1000, 520};
+    swipe->OnPointerDown(finger);
+    for (const float x : {900.f, 800.f, 700.f, 600.f}) {
+        to(x);
+        RunFrames(1);
+    }
+    swipe->OnPointerUp(finger);
+    ASSERT_TRUE(RunUntil([] { return VoxelLevel::WorldCar::Instance->setIndex == 1; }, 3));
+    ASSERT_TRUE(RunUntil([] { return !VoxelLevel::WorldCar::Instance->Moving(); }, 8));
+    EXPECT_EQ(swipe->scrollRectSnap->SnapIndex(), 1);
 }
 
 } // namespace
