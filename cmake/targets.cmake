@@ -52,33 +52,47 @@ function(holdvane_program name)
 endfunction()
 
 # The test program of one folder of tests/: tests/engine/scene gives "engine_scene_tests".
-# NEEDS names what must be built before it runs: "content" for the baked content, or other programs.
+# NEEDS names what must be built before it runs: "content" for the baked content, or other programs. LABEL names the
+# tests' labels, the folder's own first.
 function(holdvane_tests)
-    cmake_parse_arguments(ARG "" "LABEL" "NEEDS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "LABEL;NEEDS;SOURCES;PACKAGES;LIBRARIES" ${ARGN})
     file(RELATIVE_PATH name "${CMAKE_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}")
     string(REPLACE "/" "_" name "${name}_tests")
-    holdvane_program(${name} ${ARG_UNPARSED_ARGUMENTS})
+    set(program)
+    foreach(part SOURCES PACKAGES LIBRARIES)
+        if(ARG_${part})
+            list(APPEND program ${part} ${ARG_${part}})
+        endif()
+    endforeach()
+    holdvane_program(${name} ${program} ${ARG_UNPARSED_ARGUMENTS})
     target_link_libraries(${name} PRIVATE test_support gmock_main gmock gtest)
     if(ARG_NEEDS)
         add_dependencies(${name} ${ARG_NEEDS})
     endif()
     # Each test runs in a process of its own, so none sees another's statics. A test with "Hostile" in its name
-    # (damaged files, full disks, peers that lie) also carries the label hostile; the discovery passes only one
-    # label on, so a script after it adds the second.
+    # (damaged files, full disks, peers that lie) also carries the label hostile. The discovery passes only one
+    # label on, so a script after it adds the others: the hostile one, and any second label that the folder names.
+    list(GET ARG_LABEL 0 first)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-                         TEST_FILTER "-*Hostile*" PROPERTIES LABELS ${ARG_LABEL})
+                         TEST_FILTER "-*Hostile*" PROPERTIES LABELS ${first})
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                          TEST_FILTER "*Hostile*" PROPERTIES LABELS hostile)
     set(relabel "${CMAKE_CURRENT_BINARY_DIR}/${name}_hostile_labels.cmake")
     file(WRITE "${relabel}"
-         "set(found [==[${CMAKE_CURRENT_BINARY_DIR}/${name}[2]_tests.cmake]==])\n"
-         "set(tests)\n"
-         "if(EXISTS \"\${found}\")\n"
-         "  file(STRINGS \"\${found}\" tests REGEX \"^add_test\")\n"
-         "endif()\n"
-         "foreach(test IN LISTS tests)\n"
-         "  string(REGEX REPLACE \"^add_test\\\\( *\\\\[=\\\\[([^]]*)\\\\]=\\\\].*\" \"\\\\1\" test \"\${test}\")\n"
-         "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${ARG_LABEL};hostile\")\n"
+         "foreach(run 1 2)\n"
+         "  set(found \"${CMAKE_CURRENT_BINARY_DIR}/${name}[\${run}]_tests.cmake\")\n"
+         "  set(labels [==[${ARG_LABEL}]==])\n"
+         "  if(run EQUAL 2)\n"
+         "    list(APPEND labels hostile)\n"
+         "  endif()\n"
+         "  set(tests)\n"
+         "  if(EXISTS \"\${found}\")\n"
+         "    file(STRINGS \"\${found}\" tests REGEX \"^add_test\")\n"
+         "  endif()\n"
+         "  foreach(test IN LISTS tests)\n"
+         "    string(REGEX REPLACE \"^add_test\\\\( *\\\\[=\\\\[([^]]*)\\\\]=\\\\].*\" \"\\\\1\" test \"\${test}\")\n"
+         "    set_tests_properties(\"\${test}\" PROPERTIES LABELS \"\${labels}\")\n"
+         "  endforeach()\n"
          "endforeach()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${relabel}")
 endfunction()

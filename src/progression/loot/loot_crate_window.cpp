@@ -19,6 +19,7 @@
 #include "garage/screens/popup_loot_car_unlocked.h"
 #include "hud/windows/top_hud.h"
 #include "menus/main/menu_window.h"
+#include "presentation/visuals/game_light.h"
 #include "progression/loot/grid3d.h"
 #include "progression/loot/loot_crate.h"
 #include "progression/loot/loot_crate_card_3d.h"
@@ -26,6 +27,7 @@
 #include "progression/loot/loot_crate_ui.h"
 #include "ui/input/entity_window.h"
 #include "ui/service/ui_service.h"
+#include "worldmap/map/world.h"
 
 namespace holdvane {
 
@@ -131,11 +133,20 @@ void LootCrateWindow::OnWillShow() {
     activeScene = engine::Scenes::Active();
     if (stage)
         engine::Scenes::SetActive(stage->Object().GetScene());
-    // TODO(worldmap): remember and switch off the world map's light once the world map exists.
+    // The stage has its own light: the map's, the garage's or the match's sun would light the cards twice.
+    worldLightWas.reset();
+    if (VoxelLevel::World* world = VoxelLevel::World::Instance.Get(); world && world->worldLight) {
+        worldLightWas = world->worldLight->Enabled();
+        world->worldLight->SetEnabled(false);
+    }
     garageLightWas.reset();
-    if (const auto garage = GarageManager::Instance(); garage && garage->garageLight) {
-        garageLightWas = garage->garageLight->Enabled();
-        garage->garageLight->SetEnabled(false);
+    if (const auto garage = GarageManager::Instance()) {
+        if (garage->garageLight) {
+            garageLightWas = garage->garageLight->Enabled();
+            garage->garageLight->SetEnabled(false);
+        }
+    } else if (const engine::Ref<engine::Light> sun = GameLight::GetLight()) {
+        sun->SetEnabled(false);
     }
     timeScaleOnShow = engine::Time::Scale();
     engine::Time::SetScale(1);
@@ -186,8 +197,15 @@ void LootCrateWindow::OnHidden() {
 }
 
 void LootCrateWindow::RestoreScene() {
-    if (const auto garage = GarageManager::Instance(); garage && garage->garageLight && garageLightWas)
-        garage->garageLight->SetEnabled(*garageLightWas);
+    if (VoxelLevel::World* world = VoxelLevel::World::Instance.Get(); world && world->worldLight && worldLightWas)
+        world->worldLight->SetEnabled(*worldLightWas);
+    worldLightWas.reset();
+    if (const auto garage = GarageManager::Instance()) {
+        if (garage->garageLight && garageLightWas)
+            garage->garageLight->SetEnabled(*garageLightWas);
+    } else if (const engine::Ref<engine::Light> sun = GameLight::GetLight()) {
+        sun->SetEnabled(true);
+    }
     if (activeScene)
         engine::Scenes::SetActive(*activeScene);
     activeScene = {};

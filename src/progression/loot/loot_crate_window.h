@@ -90,6 +90,7 @@ private:
     bool subscribed = false;
     engine::Ref<engine::Scene> activeScene;
     float timeScaleOnShow = 1;
+    std::optional<bool> worldLightWas;
     std::optional<bool> garageLightWas;
     engine::Vector2 startPos{0};
     engine::Ref<Grid3D> grid;

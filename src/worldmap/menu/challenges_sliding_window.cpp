@@ -6,6 +6,7 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "garage/screens/car_upgrade_ui.h"
 #include "menus/carousel/challenges_rect_snap.h"
 #include "menus/carousel/scroll_rect_window.h"
 #include "worldmap/map/world.h"
@@ -64,13 +65,17 @@ void ChallengesScreenSwipe::OnStart() {
 void ChallengesScreenSwipe::OnPointerDown(engine::PointerEventData& data) {
     isPressed = true;
     dragDelta = engine::Vector2(0);
+    // A finger on the map closes the garage's upgrade panels, as one on the garage's car does.
+    CarUpgradeUI::OnCloseAll();
     currentTouchPosition = data.position;
 }
 
 void ChallengesScreenSwipe::OnDrag(engine::PointerEventData& data) {
     if (scrollRectSnap)
         scrollRectSnap->SetDragging(true);
-    dragDelta = currentTouchPosition - data.position;
+    // The moves since the last frame add up; each moves the pages once, so that they stop with a finger that
+    // rests rather than running on by its last step.
+    dragDelta += currentTouchPosition - data.position;
     currentTouchPosition = data.position;
 }
 
@@ -78,7 +83,12 @@ void ChallengesScreenSwipe::OnFrame() {
     if (!target || !isPressed || engine::Length(dragDelta) <= 1)
         return;
     distance = dragDelta.x * swipeSpeed;
-    target->GetTransform().SetPosition(target->GetTransform().Position() - engine::Vector3(distance, 0, 0));
+    dragDelta = engine::Vector2(0);
+    // The pages lie where their rectangle's anchored position puts them, which the pager measures its pages by: the
+    // screen's step is turned into the pager's own units.
+    const engine::Ref<engine::Transform> parent = target->GetTransform().Parent();
+    const float step = parent ? parent->InverseTransformVector(engine::Vector3(distance, 0, 0)).x : distance;
+    target->SetAnchoredPosition(target->AnchoredPosition() - engine::Vector2(step, 0));
 }
 
 void ChallengesScreenSwipe::OnPointerUp(engine::PointerEventData&) {

@@ -51,7 +51,7 @@ public:
     void OnPointerUp(engine::PointerEventData& data) override;
     void OnDrag(engine::PointerEventData& data) override;
 
-    float swipeSpeed = 0.2f; ///< canvas units of the pager per pixel of the finger
+    float swipeSpeed = 0.2f; ///< the pager's move per pixel of the finger; 1 keeps it under the finger
     engine::Ref<engine::RectTransform> target;
     engine::Ref<ChallengesRectSnap> scrollRectSnap;
 

@@ -223,6 +223,8 @@ void WorldDailyChallengeTimer::OnStart() {
         engine::LogError("No Window found");
     }
     initialized = true;
+    if (timeRemaining < 1)
+        HidePanel();
 }
 
 void WorldDailyChallengeTimer::OnDestroy() {
@@ -263,7 +265,8 @@ engine::Routine WorldDailyChallengeTimer::Countdown() {
 }
 
 void WorldDailyChallengeTimer::ShowPanel() {
-    Object().SetActive(true);
+    // Until the league's clock is known the panel would read a frozen 00:00:00: it waits hidden for it.
+    Object().SetActive(QORVX::MultiplayerState::remainingLeagueTime() >= 1);
 }
 
 void WorldDailyChallengeTimer::HidePanel() {

@@ -1,12 +1,18 @@
 #include "app/launch.h"
 #include "app/launched_game_test.h"
 #include "app/widgets/banners.h"
+#include "engine/canvas/canvas_driver.h"
 #include "engine/canvas/controls.h"
+#include "engine/canvas/event_system.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/rect_transform.h"
+#include "engine/engine.h"
+#include "engine/render/light.h"
+#include "engine/render/window.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "framework/core/core.h"
+#include "menus/carousel/challenges_rect_snap.h"
 #include "progression/live/battle_event_widgets.h"
 #include "progression/live/battle_loop_handler.h"
 #include "progression/loot/crate_opening_sequence.h"
@@ -16,8 +22,15 @@
 #include "store/video_reward_multiplier.h"
 #include "ui/controls/label.h"
 #include "ui/service/ui_service.h"
+#include "worldmap/map/world.h"
+#include "worldmap/map/world_car.h"
+#include "worldmap/map/world_frame.h"
+#include "worldmap/menu/challenges_sliding_window.h"
 
 #include <gtest/gtest.h>
+
+#include <deque>
+#include <set>
 
 namespace holdvane {
 namespace {
@@ -35,6 +48,62 @@ TEST(BattleEventPanelTest, ABarOfNoPointsStaysEmpty) {
     EXPECT_EQ(UIBattleEventManager::Fill(0, 0), 0.f);
     EXPECT_FLOAT_EQ(UIBattleEventManager::Fill(3, 7), 3.f / 7);
     EXPECT_EQ(UIBattleEventManager::Fill(9, 7), 1.f);
+}
+
+/// Every control that the keys or a pad reach from `start` by moving the selection, `start` among them.
+std::set<const engine::Selectable*> ReachedByMoves(const engine::Selectable& start) {
+    std::set<const engine::Selectable*> reached{&start};
+    std::deque<const engine::Selectable*> next{&start};
+    while (!next.empty()) {
+        const engine::Selectable* at = next.front();
+        next.pop_front();
+        for (const engine::Ref<engine::Selectable>& to : {at->FindSelectableOnLeft(), at->FindSelectableOnRight(),
+                                                          at->FindSelectableOnUp(), at->FindSelectableOnDown()})
+            if (to && reached.insert(to.Get()).second)
+                next.push_back(to.Get());
+    }
+    return reached;
+}
+
+/// The controls that a player can use now under the object at `path`: shown, interactable and on the screen.
+std::vector<engine::Selectable*> UsableUnder(std::string_view path) {
+    const engine::Vector2Int screen = engine::Engine::System<engine::Window>().Size();
+    std::vector<engine::Selectable*> usable;
+    for (engine::Selectable* control : engine::Selectable::All()) {
+        if (!control->IsInteractable() || control->Object().Path().find(path) == std::string::npos)
+            continue;
+        const auto center = engine::CanvasDriver::ScreenCenter(control->Object());
+        if (center && center->x > 0 && center->y > 0 && center->x < static_cast<float>(screen.x) &&
+            center->y < static_cast<float>(screen.y))
+            usable.push_back(control);
+    }
+    return usable;
+}
+
+/// Whether a finger at the control's middle presses that control, and not one over it.
+bool TouchedAtItsMiddle(const engine::Selectable& control) {
+    const auto center = engine::CanvasDriver::ScreenCenter(control.Object());
+    const engine::Ref<engine::EventSystem> events = engine::EventSystem::Current();
+    if (!center || !events)
+        return false;
+    const auto hits = events->RaycastAll(*center);
+    if (hits.empty() || !hits.front().object)
+        return false;
+    for (engine::Transform* at = &hits.front().object->GetTransform(); at; at = at->Parent().Get())
+        if (at->Object().GetComponent<engine::Selectable>())
+            return &at->Object() == &control.Object();
+    return false;
+}
+
+/// Fails for each usable control under `path` that the moves from `start` or a finger do not reach.
+void ExpectEveryControlReached(std::string_view path, const engine::Selectable& start) {
+    const auto reached = ReachedByMoves(start);
+    const auto usable = UsableUnder(path);
+    EXPECT_GE(usable.size(), 3u) << path;
+    for (const engine::Selectable* control : usable) {
+        EXPECT_TRUE(reached.contains(control)) << control->Object().Path() << " is out of the keys' and pad's way";
+        EXPECT_TRUE(TouchedAtItsMiddle(*control)) << control->Object().Path() << " is covered for a finger";
+    }
 }
 
 /// The shipped game at its menu, on the battles page.
@@ -81,10 +150,19 @@ TEST_F(BattlesPageTest, AWonCrateLandsInTheFirstFreeSlotAndTapsStartItsTimerAndO
     Queue().PaidToSkipTimer();
     RunSeconds(0.2f);
     EXPECT_EQ(Slot(0).CurrentView(), View::Ready);
+    // The crate stage lights its cards alone: the map's light, were it on, goes out while the crate opens.
+    const engine::Ref<engine::Light> mapLight =
+        VoxelLevel::World::Instance ? VoxelLevel::World::Instance->worldLight : engine::Ref<engine::Light>();
+    ASSERT_TRUE(mapLight);
+    mapLight->SetEnabled(true);
     Slot(0).SlotClicked();
     ASSERT_TRUE(RunUntil([&] { return Queue().CratesInQueue.size() == 1; }, 3));
-    ASSERT_TRUE(
-        RunUntil([&] { return Velmoran::UI::UIService::Current()->GetWindow("LootCrateWindow")->IsVisible(); }, 5));
+    Velmoran::UI::Window* crateWindow = Velmoran::UI::UIService::Current()->GetWindow("LootCrateWindow");
+    ASSERT_TRUE(RunUntil([&] { return crateWindow->IsVisible(); }, 5));
+    EXPECT_FALSE(mapLight->Enabled());
+    crateWindow->Hide();
+    ASSERT_TRUE(RunUntil([&] { return crateWindow->IsHidden(); }, 5));
+    EXPECT_TRUE(mapLight->Enabled());
 }
 
 TEST_F(BattlesPageTest, ACrateThatTheConfigurationNoLongerHasShowsNoPictureAndOpensOnATap) {
@@ -117,12 +195,66 @@ TEST_F(BattlesPageTest, TheEventBarFillsAndItsClaimPaysOneCrateOnce) {
     ASSERT_TRUE(module.IsCurrentEventCompleted());
     EXPECT_TRUE(panel->rewardButton->Object().ActiveInHierarchy());
     const std::size_t before = Queue().CratesInQueue.size();
-    BattleLoopHandler::ClaimEventReward2();
-    BattleLoopHandler::ClaimEventReward2();
+    ASSERT_TRUE(engine::CanvasDriver::Click("Event/Claim/Button"));
+    VoxelLevel::World::ClaimPVPReward();
     RunSeconds(0.2f);
     EXPECT_EQ(Queue().CratesInQueue.size(), before + 1);
     EXPECT_TRUE(panel->timerParent->ActiveSelf());
     EXPECT_FALSE(panel->rewardButton->Object().ActiveInHierarchy());
+}
+
+// The keys and a pad move from the tab bar to every control of both pages, and a finger presses each where it shows:
+// the battles page with its crates, its event's claim and the wait's skips, the Challenges page on an open group
+// and on a locked one.
+TEST_F(BattlesPageTest, KeysPadAndFingerReachEveryControlOfBothPages) {
+    const auto tab = [](std::string_view name) {
+        const engine::Ref<engine::SceneObject> object = engine::CanvasDriver::Find(name);
+        return object ? object->GetComponent<engine::Selectable>() : engine::Ref<engine::Selectable>();
+    };
+    const engine::Ref<engine::Selectable> play = tab("Tabs/Play");
+    ASSERT_TRUE(play);
+    LootHandler::Instance->AwardCrate("NormalCrate");
+    LootHandler::Instance->AwardCrate("Crate_T3");
+    RunSeconds(0.5f);
+    SCOPED_TRACE("battles page, crates waiting");
+    ExpectEveryControlReached("/Pages/Content/Battles/", *play);
+
+    BattleLoopHandler::AddBattleCurrency(BattleLoopHandler::Instance()->GetEventRequiredValue());
+    RunSeconds(0.5f);
+    ASSERT_TRUE(panel->rewardButton->Object().ActiveInHierarchy());
+    {
+        SCOPED_TRACE("battles page, the event's claim");
+        ExpectEveryControlReached("/Pages/Content/Battles/", *play);
+    }
+    ASSERT_TRUE(engine::CanvasDriver::Click("Event/Claim/Button"));
+    RunSeconds(2);
+    ASSERT_TRUE(panel->timerParent->ActiveSelf());
+    ASSERT_TRUE(panel->videoSkipButton->IsInteractable());
+    ASSERT_TRUE(panel->currencySkipButton->IsInteractable());
+    {
+        SCOPED_TRACE("battles page, the event's wait");
+        ExpectEveryControlReached("/Pages/Content/Battles/", *play);
+    }
+
+    ASSERT_TRUE(engine::CanvasDriver::Click("Tabs/Challenges"));
+    ASSERT_TRUE(RunUntil([] { return VoxelLevel::World::Shown(); }, 5));
+    ASSERT_TRUE(RunUntil(
+        [] { return VoxelLevel::WorldFrame::Instance && VoxelLevel::WorldFrame::Instance->PagesBuilt(); }, 10));
+    RunSeconds(1);
+    const engine::Ref<engine::Selectable> challenges = tab("Tabs/Challenges");
+    ASSERT_TRUE(challenges);
+    {
+        SCOPED_TRACE("Challenges page, the first group");
+        ExpectEveryControlReached("/Pages/Content/Challenges/", *challenges);
+    }
+    ASSERT_TRUE(engine::CanvasDriver::Click("Frame/Next"));
+    ASSERT_TRUE(
+        RunUntil([] { return VoxelLevel::WorldCar::Instance && !VoxelLevel::WorldCar::Instance->Moving(); }, 8));
+    RunSeconds(1);
+    {
+        SCOPED_TRACE("Challenges page, a locked group");
+        ExpectEveryControlReached("/Pages/Content/Challenges/", *challenges);
+    }
 }
 
 TEST_F(BattlesPageTest, WithoutAnEventTheBarIsEmptyAndUnmarked) {
@@ -171,6 +303,53 @@ TEST_F(BattlesPageTest, TheDoubleRewardVideoPaysTheRestOfTheMultipliedReward) {
     ASSERT_TRUE(RunUntil([&] { return heard.size() == 2; }, 3));
     EXPECT_EQ(heard, (std::vector{VideoPlaybackResult::Finished, VideoPlaybackResult::Failed}));
     EXPECT_EQ(store->GetCurrencyCount("LootCrate"), before + 3);
+}
+
+// A finger drawn over the map carries the pages with it and rests when it rests; let go short of half a page, they
+// come back, and past it, the next group's page snaps in and the car drives there.
+TEST_F(BattlesPageTest, AFingerDragsTheChallengesPagesAndPastHalfAPageTurnsThem) {
+    RunSeconds(3);
+    ASSERT_TRUE(engine::CanvasDriver::Click("Tabs/Challenges"));
+    ASSERT_TRUE(RunUntil(
+        [] { return VoxelLevel::WorldFrame::Instance && VoxelLevel::WorldFrame::Instance->PagesBuilt(); }, 10));
+    RunSeconds(1);
+    const engine::Ref<SlidingWindows::ChallengesScreenSwipe> swipe =
+        engine::Scenes::FindComponent<SlidingWindows::ChallengesScreenSwipe>();
+    ASSERT_TRUE(swipe && swipe->target && swipe->scrollRectSnap);
+    engine::Transform& pages = swipe->target->GetTransform();
+    const float rest = pages.Position().x;
+    engine::PointerEventData finger;
+    const auto to = [&](float x) {
+        finger.position = {x, 520};
+        swipe->OnDrag(finger);
+    };
+    finger.position = {1000, 520};
+    swipe->OnPointerDown(finger);
+    to(960);
+    to(900);
+    RunFrames(1);
+    EXPECT_NEAR(pages.Position().x, rest - 100, 0.5f);
+    RunFrames(5);
+    EXPECT_NEAR(pages.Position().x, rest - 100, 0.5f) << "the pages rest with the finger";
+    to(950);
+    RunFrames(1);
+    EXPECT_NEAR(pages.Position().x, rest - 50, 0.5f);
+    swipe->OnPointerUp(finger);
+    RunSeconds(1.5f);
+    EXPECT_EQ(swipe->scrollRectSnap->SnapIndex(), 0);
+    EXPECT_NEAR(pages.Position().x, rest, 1);
+    EXPECT_EQ(VoxelLevel::WorldCar::Instance->setIndex, 0);
+
+    finger.position = {1000, 520};
+    swipe->OnPointerDown(finger);
+    for (const float x : {900.f, 800.f, 700.f, 600.f}) {
+        to(x);
+        RunFrames(1);
+    }
+    swipe->OnPointerUp(finger);
+    ASSERT_TRUE(RunUntil([] { return VoxelLevel::WorldCar::Instance->setIndex == 1; }, 3));
+    ASSERT_TRUE(RunUntil([] { return !VoxelLevel::WorldCar::Instance->Moving(); }, 8));
+    EXPECT_EQ(swipe->scrollRectSnap->SnapIndex(), 1);
 }
 
 } // namespace

@@ -104,11 +104,14 @@ TEST_F(ChallengeScoringTest, ABetterResultIsStoredAndPaidOnceAndTheFlagsDescribe
     EXPECT_FALSE(ChallengesEndScreen::challengeCompleted);
     EXPECT_FALSE(ChallengesEndScreen::levelPlayedFirstTime);
 
-    // A first full completion owes the group's crate.
+    // A first full completion owes the group's crate, and only the first.
     screen->ManageLevelSettings(1.f);
     EXPECT_EQ(Progress(), 70);
     EXPECT_TRUE(ChallengesEndScreen::perfectScore);
     EXPECT_TRUE(screen->CrateOwed());
+    screen->ManageLevelSettings(1.f);
+    EXPECT_EQ(Progress(), 70);
+    EXPECT_FALSE(screen->CrateOwed());
 }
 
 TEST_F(ChallengeScoringTest, AGameThatIsNoStoredChallengeScoresAgainstNothingAndGrantsNothing) {

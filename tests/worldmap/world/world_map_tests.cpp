@@ -1,6 +1,8 @@
+#include "async/client/multiplayer_state.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/sprite.h"
 #include "engine/math/quaternion.h"
+#include "engine/render/camera.h"
 #include "engine/render/material.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
@@ -10,6 +12,7 @@
 #include "ui/controls/label.h"
 #include "worldmap/map/level_manager.h"
 #include "worldmap/map/world.h"
+#include "worldmap/map/world_camera.h"
 #include "worldmap/map/world_car.h"
 #include "worldmap/map/world_frame.h"
 #include "worldmap/map/world_group.h"
@@ -94,6 +97,33 @@ protected:
         car->carSplineInstance = spline;
         car->speed = 3.5f;
     }
+    /// The camera rig on a wider ring of its own, riding a point above the map car and looking at it from outside.
+    void BuildCamera() {
+        engine::SceneObject& path = engine::SceneObject::Create("CameraPath");
+        WorldSpline& spline = path.AddComponent<WorldSpline>();
+        spline.anchorType = WorldAnchor::Type::Camera;
+        for (int i = 0; i < groupCount; ++i) {
+            const float angle = 2 * std::numbers::pi_v<float> * static_cast<float>(i) / groupCount;
+            engine::SceneObject& stop = engine::SceneObject::Create(fmt::format("View{}", i));
+            stop.GetTransform().SetParent(path.GetTransform());
+            stop.GetTransform().SetPosition(
+                {1.5f * ringRadius * std::sin(angle), 20, 1.5f * ringRadius * std::cos(angle)});
+            WorldAnchor& anchor = stop.AddComponent<WorldAnchor>();
+            anchor.index = i;
+            anchor.type = WorldAnchor::Type::Camera;
+        }
+        engine::SceneObject& target = engine::SceneObject::Create("Target");
+        target.GetTransform().SetParent(car->GetTransform());
+        target.GetTransform().SetLocalPosition({0, 3, 0});
+        engine::SceneObject& rig = engine::SceneObject::Create("CameraRig");
+        engine::SceneObject& eye = engine::SceneObject::Create("Camera");
+        eye.GetTransform().SetParent(rig.GetTransform());
+        eye.GetTransform().SetLocalPosition({30, 20, 0});
+        eye.AddComponent<engine::Camera>();
+        camera = rig.AddComponent<WorldCamera>();
+        camera->cameraTarget = target.GetTransform();
+        camera->cameraSplineInstance = spline;
+    }
     /// The menu is entered: the pieces and the map car initialise.
     void EnterMenu() { WorldFrame::Initialized.Raise(); }
     bool Stopped() {
@@ -105,6 +135,7 @@ protected:
     engine::Ref<LevelManager> manager;
     engine::Ref<WorldFrame> frame;
     engine::Ref<WorldCar> car;
+    engine::Ref<WorldCamera> camera;
     std::vector<engine::Ref<WorldGroup>> pieces;
     int unlocks = 0;
 };
@@ -124,6 +155,8 @@ TEST_F(WorldMapTest, AStoredGroupBeyondTheMapOpensItOnTheFirstGroup) {
 TEST_F(WorldMapTest, TheMapCarDrivesToAStopTheShortWayRoundAndTheStopIsRemembered) {
     WorldHandler::LastGroup(2);
     BuildMap();
+    BuildCamera();
+    RunFrames(1);
     EnterMenu();
     EXPECT_NEAR(car->curPos, 2.f / groupCount, 1e-5f);
     EXPECT_NEAR(engine::Length(car->GetTransform().Position() - car->GetPosition(false, car->curPos)), 0, 1e-3f);
@@ -135,18 +168,31 @@ TEST_F(WorldMapTest, TheMapCarDrivesToAStopTheShortWayRoundAndTheStopIsRemembere
     EXPECT_EQ(WorldHandler::GetLastGroup(), 5);
 
     // From the last stop to the first the car runs on over the seam rather than back round the whole loop, and
-    // never jumps: each frame's step stays short.
+    // never jumps: each frame's step stays short. The camera follows it as smoothly, over the seam too.
+    RunSeconds(1);
     car->MoveToIndex(0);
     float longest = 0;
+    float longestView = 0;
+    float sharpestTurn = 0;
     engine::Vector3 last = car->GetTransform().Position();
+    engine::Vector3 lastView = camera->cam->GetTransform().Position();
+    engine::Quaternion lastTurn = camera->cam->GetTransform().Rotation();
     while (car->Moving()) {
         RunFrames(1);
         longest = std::max(longest, engine::Length(car->GetTransform().Position() - last));
         last = car->GetTransform().Position();
+        longestView = std::max(longestView, engine::Length(camera->cam->GetTransform().Position() - lastView));
+        lastView = camera->cam->GetTransform().Position();
+        sharpestTurn = std::max(sharpestTurn, engine::Angle(camera->cam->GetTransform().Rotation(), lastTurn));
+        lastTurn = camera->cam->GetTransform().Rotation();
         ASSERT_TRUE(car->curPos >= 5.f / groupCount - 1e-4f || car->curPos < 1e-3f) << car->curPos;
     }
-    // A jump would cross the ring, 80 m; the car's first and fastest step is a few metres.
+    // A jump would cross the ring, 80 m; the car's first and fastest step is a few metres, and the camera's, swung
+    // round it from 36 m away, not much more; a turn of the view in one frame stays a few degrees.
     EXPECT_LT(longest, 5.f);
+    EXPECT_LT(longestView, 8.f);
+    EXPECT_LT(sharpestTurn, 5.f);
+    EXPECT_GT(engine::Length(camera->cam->GetTransform().Position() - car->GetTransform().Position()), 20.f);
     EXPECT_FLOAT_EQ(car->curPos, 0);
     EXPECT_NEAR(engine::Length(car->GetTransform().Position() - car->GetPosition(false, 0)), 0, 1e-3f);
     EXPECT_EQ(WorldHandler::GetLastGroup(), 0);
@@ -285,6 +331,25 @@ TEST(WorldDailyChallengeTimerTest, TheLeagueTimeShowsHoursMinutesAndSecondsOfThe
                                                                                  {86400, "00:00:00"},
                                                                                  {90061, "01:01:01"}})
         EXPECT_EQ(WorldDailyChallengeTimer::SetTime(seconds), shown) << seconds;
+}
+
+// Without the league's clock the panel would read a frozen 00:00:00: it stays hidden until the clock is known.
+TEST_F(WorldMapTest, TheLeagueTimerWaitsHiddenUntilTheLeaguesTimeIsKnown) {
+    QORVX::MultiplayerState::Reset();
+    engine::SceneObject& panel = engine::SceneObject::Create("League");
+    WorldDailyChallengeTimer& timer = panel.AddComponent<WorldDailyChallengeTimer>();
+    timer.timerLabel = engine::SceneObject::Create("Time").AddComponent<Velmoran::UI::Label>();
+    RunFrames(2);
+    EXPECT_FALSE(panel.ActiveSelf());
+    timer.ShowPanel();
+    EXPECT_FALSE(panel.ActiveSelf());
+
+    QORVX::MultiplayerState::SetRemainingLeagueTime(3600);
+    timer.ShowPanel();
+    RunFrames(2);
+    EXPECT_TRUE(panel.ActiveSelf());
+    EXPECT_EQ(timer.timerLabel->Shown(), "01:00:00");
+    QORVX::MultiplayerState::Reset();
 }
 
 TEST_F(WorldMapTest, WithoutATutorialAheadProgressSurvivesARestartAndTheFirstGroupStaysOpen) {
