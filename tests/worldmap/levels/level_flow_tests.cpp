@@ -8,6 +8,7 @@
 #include "engine/scene/scene_object.h"
 #include "foundation/util/text_utils.h"
 #include "garage/cars/currency_helper.h"
+#include "garage/cars/garage_config.h"
 #include "garage/cars/vehicle_info.h"
 #include "garage/cars/vehicles_info.h"
 #include "garage/widgets/store_item_displays.h"
@@ -18,6 +19,7 @@
 #include "match/gameplay_settings.h"
 #include "match/rules/game_mode_result.h"
 #include "match/rules/gameplay_monitor.h"
+#include "menus/carousel/scroll_rect_snap.h"
 #include "progression/loot/loot_power_up_select.h"
 #include "progression/records/level_score_data_manager.h"
 #include "progression/records/mission_counters.h"
@@ -195,6 +197,68 @@ TEST_F(LevelFlowTest, ALevelFromTheListEndsOnTheOlderResultWindowWithItsPlaceCou
     ASSERT_TRUE(result->coinsValueLabel);
     ASSERT_TRUE(
         RunUntil([&] { return result->coinsValueLabel->Shown() == std::to_string(result->EarnedCrates()); }, 5));
+}
+
+TEST_F(LevelFlowTest, FromFifthPlaceOnTheResultCountsNoCratesAndShowsNoMedal) {
+    ASSERT_NO_FATAL_FAILURE(PlayFromTheList("level18"));
+    GameModeResult* local = GameplayMonitor::Instance()->GetResult(GameplayMonitor::LocalEntity);
+    ASSERT_TRUE(local);
+    local->Summary = ResultSummary::Finished;
+    local->FinalPlace = 5;
+    // Four crates less the place: a fifth place is worth less than none.
+    ASSERT_EQ(GameplayMonitor::Instance()->GetCrateRewardValue(), -1);
+    result->HandleGameRestart();
+    result->HandleGameFinished();
+    RunFrames(2);
+    EXPECT_TRUE(result->Prepared());
+    EXPECT_EQ(result->EarnedCrates(), 0);
+    result->WasAddDisplayed({});
+    ASSERT_TRUE(RunUntil([&] { return result->coinsValueLabel->Shown() == "0"; }, 5));
+    RunSeconds(2);
+    EXPECT_EQ(result->coinsValueLabel->Shown(), "0");
+    for (const auto& medal : result->medals)
+        EXPECT_FALSE(medal && medal->ActiveSelf());
+}
+
+TEST_F(LevelFlowTest, TheMissionPagesFollowTheGaragesCarAndStayPutForACarOutsideTheOrder) {
+    ASSERT_TRUE(RunUntil([] { return bool(engine::Scenes::FindObject("MainMenu")); }, 40));
+    // The scenery picked before, as its card does.
+    GameplaySettings::VisualLevelGroup.SetValue("Single_DeathMatch");
+    GameplaySettings::LevelGroup.SetValue("Single_DeathMatch");
+    Core::UI->ShowWindow("Missions");
+    auto* window = Core::UI->GetWindow("Missions");
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(RunUntil([&] { return window->IsVisible(); }, 5));
+    RunSeconds(1);
+    const engine::Ref<MissionList> missions = window->Object().GetComponentInChildren<MissionList>(engine::Inactive::Include);
+    ASSERT_TRUE(missions && missions->scrollRectSnap);
+    const std::vector<std::string>& order = ShowCurrencyPopupAtEndScreen::VehicleTypesOrder();
+    ASSERT_GE(order.size(), 2u);
+    GarageConfig& garage = GarageConfigDataManager::Instance().Config();
+    ScrollRectSnap& pager = *missions->scrollRectSnap;
+    // The shipped groups fill one page: a second one, as a group with more missions would have.
+    ASSERT_TRUE(missions->pageElement);
+    if (pager.InsideElements().size() < 2)
+        pager.AddPage(engine::Instantiate(*missions->pageElement));
+    ASSERT_GE(pager.InsideElements().size(), 2u);
+    RunFrames(2);
+
+    garage.SetCurrentVehicleType(order[1]);
+    missions->Refresh();
+    EXPECT_EQ(missions->CurrentActiveElement(), 1);
+    EXPECT_EQ(pager.SnapIndex(), 1);
+    garage.SetCurrentVehicleType(order[0]);
+    missions->Refresh();
+    EXPECT_EQ(pager.SnapIndex(), 0);
+
+    // A car that has no page of its own leaves the pager on the page it shows.
+    pager.SetCurrentElement(1);
+    garage.SetCurrentVehicleType("NoSuchCar");
+    missions->Refresh();
+    EXPECT_EQ(missions->CurrentActiveElement(), -1);
+    EXPECT_EQ(pager.SnapIndex(), 1);
+    RunSeconds(0.5f);
+    EXPECT_EQ(pager.SnapIndex(), 1);
 }
 
 TEST_F(LevelFlowTest, BackInTheMenuABattleEndsOnItsOwnScreenAgain) {
