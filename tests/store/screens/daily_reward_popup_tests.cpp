@@ -3,8 +3,8 @@
 #include "data/service/data_service_interface.h"
 #include "engine/core/time.h"
 #include "engine/math/date_time.h"
-#include "framework/services/server_date_time_service.h"
 #include "framework/core/core.h"
+#include "framework/services/server_date_time_service.h"
 #include "framework/util/smart_property.h"
 #include "garage/widgets/store_item_displays.h"
 #include "progression/live/daily_reward_module.h"
@@ -116,11 +116,10 @@ TEST_F(DailyRewardPopupTest, ANewDayOnTheClockGivesItsRewardOnceAndAMissedDaySta
         std::vector<std::int32_t> granted;
     };
     const Step steps[] = {
-        {0, false, 0, {0}},    // later the same day: nothing more
-        {1, true, 1, {0, 1}},  // the next day: its reward
-        {0, false, 1, {0, 1}}, // and only once
-        {1, true, 2, {0, 1, 2}},
-        {2, true, 0, {0}}, // a day missed: the week starts again from its first day
+        {0, false, 0, {0}},                         // later the same day: nothing more
+        {1, true, 1, {0, 1}},                       // the next day: its reward
+        {0, false, 1, {0, 1}},                      // and only once
+        {1, true, 2, {0, 1, 2}}, {2, true, 0, {0}}, // a day missed: the week starts again from its first day
         {0, false, 0, {0}},
     };
     for (const Step& step : steps) {

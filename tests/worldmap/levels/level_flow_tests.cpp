@@ -230,7 +230,8 @@ TEST_F(LevelFlowTest, TheMissionPagesFollowTheGaragesCarAndStayPutForACarOutside
     ASSERT_TRUE(window);
     ASSERT_TRUE(RunUntil([&] { return window->IsVisible(); }, 5));
     RunSeconds(1);
-    const engine::Ref<MissionList> missions = window->Object().GetComponentInChildren<MissionList>(engine::Inactive::Include);
+    const engine::Ref<MissionList> missions =
+        window->Object().GetComponentInChildren<MissionList>(engine::Inactive::Include);
     ASSERT_TRUE(missions && missions->scrollRectSnap);
     const std::vector<std::string>& order = ShowCurrencyPopupAtEndScreen::VehicleTypesOrder();
     ASSERT_GE(order.size(), 2u);
@@ -366,6 +367,54 @@ TEST_F(LevelFlowTest, AWatchedVideoSkipsALevelWithoutUsingABoughtSkip) {
     RunSeconds(0.5f);
     EXPECT_FALSE(skipWindow->IsVisible());
     EXPECT_EQ(Core::Store->GetConsumableCount(skip->skipLevelItemName), 2);
+}
+
+TEST_F(LevelFlowTest, ABoughtSkipOpensTheNextLevelAndABoughtUnlockOpensEveryLevel) {
+    ASSERT_NO_FATAL_FAILURE(PlayFromTheList("level07"));
+    auto* skipWindow = Core::UI->GetWindow("SkipLevel");
+    ASSERT_TRUE(skipWindow);
+    const engine::Ref<SkipLevel> skip = skipWindow->GetComponent<SkipLevel>();
+    ASSERT_TRUE(skip);
+    const auto scores = [](const std::string& group) {
+        return Scoring::LevelScoreDataManager::Instance().LoadModeScores(group, GameplaySettings::Difficulty.Value(),
+                                                                         GameplaySettings::VehicleType.Value());
+    };
+    const std::string group = GameplaySettings::VisualLevelGroup.Value();
+    const int next = match->LevelIndex + 1;
+    ASSERT_LT(next + 1, static_cast<int>(scores(group).size()));
+    // Still closed, as after a lost match: a won one may have opened it already.
+    scores(group)[next]->LevelState = LevelState::Locked;
+    scores(group)[next + 1]->LevelState = LevelState::Locked;
+
+    // The billing stand-in sells one skip, which the skip uses up at once.
+    const int owned = Core::Store->GetConsumableCount(skip->skipLevelItemName);
+    Core::UI->ShowWindow("SkipLevel");
+    RunSeconds(0.5f);
+    skip->HandleSkipWithIAP();
+    ASSERT_TRUE(RunUntil([&] { return scores(group)[next]->LevelState != LevelState::Locked; }, 5));
+    EXPECT_EQ(scores(group)[next + 1]->LevelState, LevelState::Locked);
+    RunSeconds(0.5f);
+    EXPECT_EQ(Core::Store->GetConsumableCount(skip->skipLevelItemName), owned);
+    EXPECT_FALSE(skipWindow->IsVisible() && !skipWindow->IsHiding());
+
+    // Bought with the unlock window closed, as when the player closes it before the purchase is answered: every
+    // level of every group opens, those of the scenery lists among them.
+    const engine::Ref<UnlockLevel> unlock = UnlockLevel::Instance;
+    ASSERT_TRUE(unlock);
+    ASSERT_FALSE(unlock->Object().ActiveInHierarchy());
+    engine::LogRecorder log;
+    unlock->UnlockAllLevelsWithInapp();
+    const auto allOpen = [&] {
+        for (const std::string each : {"Single_DeathMatch", "Single_Race", "Single_Score"})
+            for (const auto& record : scores(each))
+                if (record->LevelState == LevelState::Locked)
+                    return false;
+        return true;
+    };
+    ASSERT_TRUE(RunUntil(allOpen, 5));
+    EXPECT_TRUE(Core::Store->IsItemPurchased(unlock->unlockAllLevelsStoreItem));
+    RunFrames(4);
+    EXPECT_FALSE(log.Contains("cannot start the routine"));
 }
 
 TEST_F(LevelFlowTest, TheUnlockAndSkipWindowsAskForTheirOwnVideo) {
