@@ -657,7 +657,8 @@ void VoxelEndScreenWindow::CheckForNewVehicle() {
         return;
     lastWindow = popup;
     popup->Hidden.Add(this, [this] { CheckForRateMe(); });
-    popup->Show(item->ItemNameLocaleKey(), found->id);
+    // A car's store item may have no name of its own: the car's is shown then.
+    popup->Show(item->ItemNameLocaleKey().empty() ? found->DisplayName : item->ItemNameLocaleKey(), found->id);
     if (!skip)
         PlaySound("congratulations", false);
 }
