@@ -353,7 +353,8 @@ void NewCarModal::Describe(engine::TypeBuilder<NewCarModal>& type) {
     type.Name("Holdvane.UI.NewCarModal");
     type.Base<Velmoran::UI::ModalWindow>();
     type.Field("carName", &NewCarModal::carName).Field("vehicleIconParent", &NewCarModal::vehicleIconParent);
-    type.Command("Show", static_cast<void (NewCarModal::*)(const std::string&, const std::string&)>(&NewCarModal::Show));
+    type.Command("Show",
+                 static_cast<void (NewCarModal::*)(const std::string&, const std::string&)>(&NewCarModal::Show));
 }
 
 } // namespace holdvane

@@ -28,6 +28,7 @@
 #include "store/video_ad_window.h"
 #include "ui/controls/label.h"
 #include "ui/service/ui_service.h"
+#include "worldmap/endscreens/player_result_entry.h"
 #include "worldmap/endscreens/show_currency_popup_at_end_screen.h"
 #include "worldmap/endscreens/voxel_end_screen_window.h"
 #include "worldmap/levels/level_list.h"
@@ -36,6 +37,9 @@
 #include "worldmap/levels/mission_list.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
 
 namespace holdvane {
 namespace {
@@ -197,6 +201,15 @@ TEST_F(LevelFlowTest, ALevelFromTheListEndsOnTheOlderResultWindowWithItsPlaceCou
     ASSERT_TRUE(result->coinsValueLabel);
     ASSERT_TRUE(
         RunUntil([&] { return result->coinsValueLabel->Shown() == std::to_string(result->EarnedCrates()); }, 5));
+    // A row for each car, named as on the battles' result: the player's own reads "You".
+    std::vector<std::string> names;
+    for (const auto& row : result->Object().GetComponentsInChildren<EndScreenPlayerListEntry>())
+        if (row->playerName)
+            names.push_back(row->playerName->Shown());
+    EXPECT_EQ(names.size(), GameplayMonitor::Instance()->GetResults().size());
+    EXPECT_EQ(std::ranges::count(names, "You"), 1);
+    for (const std::string& name : names)
+        EXPECT_FALSE(name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) << name;
 }
 
 TEST_F(LevelFlowTest, FromFifthPlaceOnTheResultCountsNoCratesAndShowsNoMedal) {
