@@ -4,6 +4,7 @@
 #include "app/states/gameplay_state.h"
 #include "app/states/menu_state.h"
 #include "data/service/data_service_interface.h"
+#include "engine/canvas/image.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "foundation/util/text_utils.h"
@@ -521,6 +522,64 @@ TEST_F(LevelFlowTest, ACarBoughtForCoinsOverTheResultIsCongratulatedAndTheMenusC
     CurrencyMenus::SpecificGarageVehicleBought.Raise();
     RunSeconds(0.5f);
     EXPECT_FALSE(congratulation->IsVisible());
+}
+
+TEST_F(LevelFlowTest, TheListsShowTheStarsScoresTimesAndCountsOfPlayedLevels) {
+    ASSERT_TRUE(RunUntil([] { return bool(engine::Scenes::FindObject("MainMenu")); }, 40));
+    const std::string group = "Single_DeathMatch";
+    auto& store = Scoring::LevelScoreDataManager::Instance();
+    const std::string difficulty = GameplaySettings::Difficulty.Value();
+    const std::string vehicle = GameplaySettings::VehicleType.Value();
+    store.UnlockLevel(group, difficulty, vehicle, 1);
+    const auto records = store.LoadModeScores(group, difficulty, vehicle);
+    ASSERT_GE(records.size(), 3u);
+    // Two levels played: one passed with two stars, the next with all three.
+    records[0]->StarCount = 2;
+    records[0]->ScoreBest = 12345;
+    records[0]->TimeBest = 83.5f;
+    records[1]->LevelState = LevelState::Gold;
+    records[1]->StarCount = 3;
+    records[1]->ScoreBest = 900;
+
+    Core::UI->ShowWindow("ScenerySelect");
+    auto* sceneries = UI().GetWindow<ScenerySelectWindow>();
+    ASSERT_TRUE(sceneries);
+    ASSERT_TRUE(RunUntil([&] { return sceneries->IsVisible(); }, 5));
+    RunSeconds(0.5f);
+    engine::Ref<SceneryButton> card;
+    for (const auto& button : sceneries->GetComponentsInChildren<SceneryButton>(engine::Inactive::Include))
+        if (button->levelGroup == group)
+            card = button;
+    ASSERT_TRUE(card);
+    const auto stars = card->Object().GetComponentInChildren<AnimatedStarDisplay>(engine::Inactive::Include);
+    ASSERT_TRUE(stars);
+    ASSERT_FALSE(stars->StarLabels().empty());
+    EXPECT_EQ(stars->StarLabels()[0]->StarCount(), 5);
+    EXPECT_EQ(stars->StarLabels()[0]->StarMax(), 3 * static_cast<int>(records.size()));
+
+    // Picked from another scenery, as the counters follow the pick.
+    GameplaySettings::LevelGroup.SetValue("Single_Race");
+    card->OnButtonClick();
+    auto* levels = UI().GetWindow<ChooseMissionWindow>();
+    ASSERT_TRUE(levels && levels->list);
+    ASSERT_TRUE(RunUntil([&] { return levels->IsVisible(); }, 5));
+    const auto& buttons = levels->list->CurrentButtons();
+    ASSERT_GE(buttons.size(), 3u);
+    const engine::Ref<LevelButton>& first = buttons[0];
+    ASSERT_TRUE(first && first->levelScore && first->levelTime);
+    EXPECT_EQ(first->levelScore->Shown(), Velmoran::TextUtils::IntFormater(12345.f));
+    EXPECT_EQ(first->levelTime->Shown(), Velmoran::TextUtils::TimeFormater(83.5f));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(first->stars[i]->ActiveSelf(), i == 1) << i;
+    // The three-star level stands out in gold; an unplayed one shows neither score nor time.
+    EXPECT_TRUE(buttons[1]->backGrounds[2]->Object().ActiveSelf());
+    EXPECT_FALSE(buttons[1]->backGrounds[1]->Object().ActiveSelf());
+    EXPECT_FALSE(buttons[2]->levelScore->Enabled());
+    EXPECT_FALSE(buttons[2]->levelTime->Enabled());
+
+    const auto passed = levels->Object().GetComponentInChildren<MissionCountForCurrentGameMode>();
+    ASSERT_TRUE(passed && passed->title);
+    EXPECT_EQ(passed->title->Shown(), "2/" + std::to_string(records.size()));
 }
 
 TEST_F(LevelFlowTest, TheFirstLevelOfEveryGroupIsOpenOnAFreshStart) {
