@@ -48,7 +48,7 @@ public:
     engine::Ref<Velmoran::UI::Label> priceLabel;
     engine::Ref<engine::Image> currencyIcon;
     /// Played when the balance does not pay the price.
-    std::string failSound = "lowSound";
+    std::string failSound = "notEnough";
     std::string successSound = "purchase";
 
     /// The currency of the price; empty for real money.

@@ -291,12 +291,14 @@ void VerticalLayoutGroup::Describe(TypeBuilder<VerticalLayoutGroup>& type) {
 std::pair<int, int> GridLayoutGroup::Grid(int count) const {
     count = std::max(count, 1);
     switch (constraint) {
+    // Fewer children than the fixed count fill only as many columns (or rows) as they are, so that the grid's
+    // alignment places them, as a row of four in a grid of five columns stands centred.
     case Constraint::FixedColumnCount: {
-        const int columns = std::max(constraintCount, 1);
+        const int columns = std::min(std::max(constraintCount, 1), count);
         return {columns, (count + columns - 1) / columns};
     }
     case Constraint::FixedRowCount: {
-        const int rows = std::max(constraintCount, 1);
+        const int rows = std::min(std::max(constraintCount, 1), count);
         return {(count + rows - 1) / rows, rows};
     }
     case Constraint::Flexible: break;

@@ -8,6 +8,7 @@
 #include "match/difficulty.h"
 #include "match/game_config.h"
 #include "match/level_data_manager.h"
+#include "match/level_groups.h"
 #include "store/store_service_interface.h"
 #include "worldmap/progress/level_config.h"
 
@@ -20,6 +21,16 @@ namespace {
 std::vector<std::string> VehicleIDs() {
     const VehiclesInfoConfigNode* vehicles = VehiclesInfo::Config();
     return vehicles ? vehicles->GetAllIDs() : std::vector<std::string>{};
+}
+
+/// The configured level groups, those of the scenery and level lists among them, then the world map's that they do
+/// not name.
+std::vector<std::string> AllLevelGroups() {
+    std::vector<std::string> groups = LevelGroups::GetAllIDs();
+    for (const auto& group : VoxelLevel::LevelConfig::Instance().groups)
+        if (std::ranges::find(groups, group.name) == groups.end())
+            groups.push_back(group.name);
+    return groups;
 }
 
 std::shared_ptr<LevelScoreData> Unlocked() {
@@ -191,13 +202,13 @@ std::vector<std::string> LevelScoreDataManager::Difficulties() const {
 
 void LevelScoreDataManager::UnlockAllLevels() {
     const auto difficulties = Difficulties();
-    for (const auto& group : VoxelLevel::LevelConfig::Instance().groups)
+    for (const std::string& group : AllLevelGroups())
         for (const std::string& difficulty : difficulties) {
-            ScoresData& scores = LoadModeScoresRaw(group.name, difficulty);
+            ScoresData& scores = LoadModeScoresRaw(group, difficulty);
             for (ScoresData::Records& records : scores.ModeScores)
                 for (const std::string& vehicle : VehicleIDs())
                     RaiseRecord(records, vehicle);
-            SaveModeScores(scores, group.name, difficulty);
+            SaveModeScores(scores, group, difficulty);
         }
     AllLevelsUnlocked.Raise();
 }
@@ -205,8 +216,8 @@ void LevelScoreDataManager::UnlockAllLevels() {
 void LevelScoreDataManager::UnlockLevelsWithVehicleType(const std::string& vehicleType) {
     const GameConfig& config = GameConfigDataManager::Instance().LoadGameConfig();
     const auto difficulties = Difficulties();
-    for (const auto& group : VoxelLevel::LevelConfig::Instance().groups) {
-        const GameModeConfig* mode = config.Group(group.name);
+    for (const std::string& group : AllLevelGroups()) {
+        const GameModeConfig* mode = config.Group(group);
         // The levels' settings by level key, which is how the stored tables are ordered too.
         std::vector<std::pair<std::string, const ModeLevelConfig*>> levels;
         if (mode)
@@ -214,7 +225,7 @@ void LevelScoreDataManager::UnlockLevelsWithVehicleType(const std::string& vehic
                 levels.emplace_back(key, level.get());
         std::sort(levels.begin(), levels.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         for (const std::string& difficulty : difficulties) {
-            ScoresData& scores = LoadModeScoresRaw(group.name, difficulty);
+            ScoresData& scores = LoadModeScoresRaw(group, difficulty);
             const std::size_t count = std::min(levels.size(), scores.ModeScores.size());
             for (std::size_t i = 0; i < count; ++i) {
                 if (!levels[i].second || levels[i].second->VehicleType != vehicleType)
@@ -222,7 +233,7 @@ void LevelScoreDataManager::UnlockLevelsWithVehicleType(const std::string& vehic
                 ScoresData::Records& records = scores.ModeScores[i];
                 RaiseRecord(records, records.empty() ? vehicleType : records.begin()->first);
             }
-            SaveModeScores(scores, group.name, difficulty);
+            SaveModeScores(scores, group, difficulty);
         }
     }
     AllLevelsUnlocked.Raise();

@@ -1,6 +1,7 @@
 #include "worldmap/endscreens/voxel_end_screen_window.h"
 
 #include "ads/policy/interstitial_behaviour.h"
+#include "async/client/player_profile.h"
 #include "data/service/data_service_interface.h"
 #include "engine/canvas/controls.h"
 #include "engine/core/log.h"
@@ -447,8 +448,12 @@ engine::Routine VoxelEndScreenWindow::EndGameAnimation() {
                 continue;
             const auto& entity = result->Entity();
             const bool local = entity && entity->IsLocalPlayer();
-            row->SetContent(entity ? std::to_string(entity->EntityID) : std::string(), result->DisplayResult(),
-                            result->FinalPlace - 1, local ? localPlayerColor : engine::Color{1, 1, 1, 1});
+            // Each row is named as on the battles' result: the player is "You" until a name is typed.
+            std::string name;
+            if (entity)
+                name = local && !QORVX::PlayerProfile::IsNameManualySet() ? std::string("You") : entity->QORVXName;
+            row->SetContent(name, result->DisplayResult(), result->FinalPlace - 1,
+                            local ? localPlayerColor : engine::Color{1, 1, 1, 1});
             row->Object().SetActive(true);
             row->GetTransform().SetLocalPosition(origin + engine::Vector3{0, -0.8f * static_cast<float>(i), 0});
         }
@@ -657,7 +662,8 @@ void VoxelEndScreenWindow::CheckForNewVehicle() {
         return;
     lastWindow = popup;
     popup->Hidden.Add(this, [this] { CheckForRateMe(); });
-    popup->Show(item->ItemNameLocaleKey(), found->id);
+    // A car's store item may have no name of its own: the car's is shown then.
+    popup->Show(item->ItemNameLocaleKey().empty() ? found->DisplayName : item->ItemNameLocaleKey(), found->id);
     if (!skip)
         PlaySound("congratulations", false);
 }

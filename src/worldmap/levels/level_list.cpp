@@ -535,11 +535,29 @@ void StarDisplay::Describe(engine::TypeBuilder<StarDisplay>& type) {
         .Field("opacity", &StarDisplay::opacity);
 }
 
+int AnimatedStarDisplay::CollectedStars(const std::string& levelGroup, const std::string& difficulty) {
+    if (levelGroup.empty() || !ApplicationInitialization::IsInitialized())
+        return 0;
+    int stars = 0;
+    for (const auto& record : LevelScoreDataManager::Instance().LoadModeScores(levelGroup, difficulty,
+                                                                               GameplaySettings::VehicleType.Value()))
+        if (record)
+            stars += std::clamp(record->StarCount, 0, 3);
+    return stars;
+}
+
+void AnimatedStarDisplay::OnEnable() {
+    for (const auto& [label, difficulty] : counted)
+        if (label)
+            label->SetStarCount(CollectedStars(levelGroup, difficulty));
+}
+
 void AnimatedStarDisplay::OnStart() {
     if (!starDisplay)
         return;
-    // Only the default difficulty is counted, and with nothing collected.
-    const std::vector<std::pair<std::string, int>> table{{Difficulties::DefaultID(), 0}};
+    // The default difficulty, with the stars won on it: a card that always read none would never show progress.
+    const std::string difficultyID = Difficulties::DefaultID();
+    const std::vector<std::pair<std::string, int>> table{{difficultyID, CollectedStars(levelGroup, difficultyID)}};
     const int levelCount =
         levelGroup.empty() ? 0 : static_cast<int>(LevelDataManager::Instance().GetLevelList(levelGroup).size());
     engine::Transform& original = starDisplay->GetTransform();
@@ -551,6 +569,7 @@ void AnimatedStarDisplay::OnStart() {
             copy.SetTitleKey(difficulty->DisplayNameKey());
             copy.SetStarCount(count);
             copy.SetStarMax(starsPerLevel * levelCount);
+            counted.emplace_back(&copy, id);
         }
         starLabels.push_back(&copy);
     }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -253,14 +254,22 @@ public:
 
     static void Describe(engine::TypeBuilder<AnimatedStarDisplay>& type);
 
+    /// The stars won on the group's levels at a difficulty, by the car type being driven; 0 before the game has
+    /// started, when the records are not read yet.
+    static int CollectedStars(const std::string& levelGroup, const std::string& difficulty);
+
 protected:
     void OnStart() override;
+    /// Counts the stars again each time the card shows, as a level played since may have won some.
+    void OnEnable() override;
 
 private:
     engine::Routine CrossFade();
     engine::Routine Fade(engine::Ref<StarDisplay> label, float target, float time);
 
     std::vector<engine::Ref<StarDisplay>> starLabels;
+    /// The labels that count a difficulty's stars, with that difficulty.
+    std::vector<std::pair<engine::Ref<StarDisplay>, std::string>> counted;
 };
 
 } // namespace holdvane

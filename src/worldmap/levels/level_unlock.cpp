@@ -56,6 +56,20 @@ void AddVideoWatcher(engine::Component& owner, const std::string& videoAdKey) {
     owner.Object().AddComponent<VideoAdWindow>([&](VideoAdWindow& watcher) { watcher.videoAdKey = videoAdKey; });
 }
 
+/// The engine's host runs the routine on while the window that started it is hidden, as it is once a purchase that
+/// the player may have closed the window over is answered; without a host the component runs it itself.
+void RunOnHost(engine::Component& owner, engine::Routine routine) {
+    if (Core::EngineHost)
+        Core::EngineHost->StartRoutine(std::move(routine));
+    else
+        owner.StartRoutine(std::move(routine));
+}
+
+void HideWindow(const std::string& name) {
+    if (Core::UI && Core::UI->GetWindow(name))
+        Core::UI->HideWindow(name);
+}
+
 } // namespace
 
 // Unlocking.
@@ -86,7 +100,7 @@ void UnlockLevel::UnlockLevelWithAd() {
 void UnlockLevel::OnVideoResult(VideoResult result) {
     LogVideo(result);
     if (result == VideoResult::Finished)
-        StartRoutine(Unlock({}));
+        RunOnHost(*this, Unlock(engine::Ref<UnlockLevel>(this), {}));
 }
 
 void UnlockLevel::UnlockAllLevelsWithInapp() {
@@ -111,7 +125,7 @@ void UnlockLevel::OnPurchaseSuccess(const std::string& itemID) {
     if (itemID != unlockAllLevelsStoreItem)
         return;
     ChangeInAppHAndlersAttachment(false);
-    StartRoutine(Unlock(itemID));
+    RunOnHost(*this, Unlock(engine::Ref<UnlockLevel>(this), itemID));
 }
 
 void UnlockLevel::OnPurchaseFailed(const std::string&) {
@@ -136,32 +150,35 @@ std::string UnlockLevel::LevelNameToLoad() const {
     return levels[index];
 }
 
-engine::Routine UnlockLevel::Unlock(std::string purchaseID) {
+engine::Routine UnlockLevel::Unlock(engine::Ref<UnlockLevel> self, std::string purchaseID) {
+    // What the unlock needs is taken now: the window may be gone by the time it runs.
+    const bool all = !purchaseID.empty() && purchaseID == self->unlockAllLevelsStoreItem;
+    const int level = self->levelID;
+    const std::string menu = self->menuName;
     co_await engine::NextFrame();
     co_await engine::NextFrame();
     LevelScoreDataManager& scores = LevelScoreDataManager::Instance();
-    if (!purchaseID.empty() && purchaseID == unlockAllLevelsStoreItem)
+    if (all)
         scores.UnlockAllLevels();
     else
         scores.UnlockLevel(GameplaySettings::VisualLevelGroup.Value(), GameplaySettings::Difficulty.Value(),
-                           GameplaySettings::VehicleType.Value(), levelID - 1);
-    if (Core::UI && Core::UI->GetWindow(menuName))
-        Core::UI->HideWindow(menuName);
+                           GameplaySettings::VehicleType.Value(), level - 1);
+    HideWindow(menu);
     co_await engine::NextFrame();
-    if (!autoLoadAfterUnlock)
+    if (!self || !self->autoLoadAfterUnlock)
         co_return;
     if (const engine::Ref<GameManager> manager = GameManager::Instance())
         manager->ReloadCurrentLevelsData();
     GameplaySettings::GameplayType.SetValue(GameplayType::Singleplayer);
-    GameplaySettings::LevelName.SetValue(LevelNameToLoad());
+    GameplaySettings::LevelName.SetValue(self->LevelNameToLoad());
     const auto states = Velmoran::States::StateService::Current();
     if (!states || AppInMenuOrMatch(states->CurrentState())) {
         LevelListFlow::LoadLevel();
         co_return;
     }
-    if (!waitingForState) {
-        waitingForState = true;
-        states->ActiveStateChanged.Add(this, &UnlockLevel::OnStateChanged);
+    if (!self->waitingForState) {
+        self->waitingForState = true;
+        states->ActiveStateChanged.Add(self.Get(), &UnlockLevel::OnStateChanged);
     }
 }
 
@@ -218,7 +235,7 @@ void SkipLevel::OnVideoResult(VideoResult result) {
         return;
     }
     // The video pays for the skip: the player's bought skip items stay.
-    StartRoutine(Skip(skipLevelItemName, false));
+    RunOnHost(*this, Skip(engine::Ref<SkipLevel>(this), skipLevelItemName, false));
 }
 
 void SkipLevel::HandleSkipWithIAP() {
@@ -241,17 +258,20 @@ void SkipLevel::ChangeInAppHAndlersAttachment(bool attach) {
 
 void SkipLevel::OnPurchaseSuccess(const std::string& itemID) {
     ChangeInAppHAndlersAttachment(false);
-    StartRoutine(Skip(itemID, true));
+    RunOnHost(*this, Skip(engine::Ref<SkipLevel>(this), itemID, true));
 }
 
 void SkipLevel::OnPurchaseFailed(const std::string&) {
     ChangeInAppHAndlersAttachment(false);
 }
 
-engine::Routine SkipLevel::Skip(std::string itemID, bool consumeItem) {
+engine::Routine SkipLevel::Skip(engine::Ref<SkipLevel> self, std::string itemID, bool consumeItem) {
+    // What the skip needs is taken now: the window may be gone by the time it runs.
+    const std::string item = self->skipLevelItemName;
+    const std::string menu = self->menuName;
     co_await engine::NextFrame();
     co_await engine::NextFrame();
-    if (itemID != skipLevelItemName)
+    if (itemID != item)
         co_return;
     const engine::Ref<GameManager> manager = GameManager::Instance();
     const int next = (manager ? manager->LevelIndex : -1) + 1;
@@ -261,13 +281,12 @@ engine::Routine SkipLevel::Skip(std::string itemID, bool consumeItem) {
     if (manager)
         manager->ReloadCurrentLevelsData();
     if (consumeItem && Core::Store)
-        Core::Store->ConsumeItem(skipLevelItemName, 1);
-    HideMenu();
+        Core::Store->ConsumeItem(item, 1);
+    HideWindow(menu);
 }
 
 void SkipLevel::HideMenu() {
-    if (Core::UI && Core::UI->GetWindow(menuName))
-        Core::UI->HideWindow(menuName);
+    HideWindow(menuName);
 }
 
 void SkipLevel::OnDestroy() {
@@ -334,6 +353,8 @@ void NewCarModal::Describe(engine::TypeBuilder<NewCarModal>& type) {
     type.Name("Holdvane.UI.NewCarModal");
     type.Base<Velmoran::UI::ModalWindow>();
     type.Field("carName", &NewCarModal::carName).Field("vehicleIconParent", &NewCarModal::vehicleIconParent);
+    type.Command("Show",
+                 static_cast<void (NewCarModal::*)(const std::string&, const std::string&)>(&NewCarModal::Show));
 }
 
 } // namespace holdvane

@@ -59,7 +59,8 @@ private:
     void OnPurchaseSuccess(const std::string& itemID);
     void OnPurchaseFailed(const std::string& itemID);
     void OnStateChanged(Velmoran::States::State* previous, Velmoran::States::State* current);
-    engine::Routine Unlock(std::string purchaseID);
+    /// Runs on the engine's host, so that a purchase that is answered after the window closed still unlocks.
+    static engine::Routine Unlock(engine::Ref<UnlockLevel> self, std::string purchaseID);
     /// The name of the level to load after an unlock: empty when it is outside the group or still locked.
     std::string LevelNameToLoad() const;
 
@@ -88,8 +89,9 @@ protected:
 private:
     void OnPurchaseSuccess(const std::string& itemID);
     void OnPurchaseFailed(const std::string& itemID);
-    /// A watched video skips without using an item; a bought item is used up by the skip.
-    engine::Routine Skip(std::string itemID, bool consumeItem);
+    /// A watched video skips without using an item; a bought item is used up by the skip. Runs on the engine's
+    /// host, so that a purchase that is answered after the window closed still skips.
+    static engine::Routine Skip(engine::Ref<SkipLevel> self, std::string itemID, bool consumeItem);
     void HideMenu();
 };
 

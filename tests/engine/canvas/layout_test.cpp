@@ -126,6 +126,25 @@ TEST_F(LayoutTest, VerticalGroupStacksChildrenFromTheTop) {
     EXPECT_EQ(LayoutRebuilder::SizesOf(list, 1).preferred, 20 + 50 + 100 + 30 + 10 + 10);
 }
 
+TEST_F(LayoutTest, AGridWithFewerChildrenThanItsColumnsCentresThem) {
+    RectTransform& grid = Box("Grid", {0, 0, 240, 100});
+    GridLayoutGroup& layout = grid.Object().AddComponent<GridLayoutGroup>();
+    layout.cellSize = {40, 30};
+    layout.spacing = {10, 5};
+    layout.childAlignment = LayoutAlignment::MiddleCenter;
+    layout.constraint = GridLayoutGroup::Constraint::FixedColumnCount;
+    layout.constraintCount = 4;
+    std::vector<RectTransform*> cells;
+    for (int i = 0; i < 2; ++i)
+        cells.push_back(&Box("Cell", grid.GetTransform(), {}));
+    RunFrames();
+    // Two cells of 40 with 10 between them, in the middle of 240.
+    const Rect area = grid.WorldRect();
+    EXPECT_EQ(cells[0]->WorldRect().x, area.x + 75);
+    EXPECT_EQ(cells[1]->WorldRect().x, area.x + 125);
+    EXPECT_EQ(LayoutRebuilder::SizesOf(grid, 0).preferred, 2 * 40 + 10);
+}
+
 TEST_F(LayoutTest, FitterAndGridSizeToTheirContent) {
     RectTransform& grid = Box("Grid", {0, 0, 100, 100});
     grid.SetAnchors({0, 1}, {0, 1});

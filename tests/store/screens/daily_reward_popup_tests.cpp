@@ -1,7 +1,10 @@
 #include "app/launch.h"
 #include "app/launched_game_test.h"
 #include "data/service/data_service_interface.h"
+#include "engine/core/time.h"
+#include "engine/math/date_time.h"
 #include "framework/core/core.h"
+#include "framework/services/server_date_time_service.h"
 #include "framework/util/smart_property.h"
 #include "garage/widgets/store_item_displays.h"
 #include "progression/live/daily_reward_module.h"
@@ -12,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -84,6 +88,51 @@ TEST_F(DailyRewardPopupTest, TheLoginRowCyclesThroughTheWeekAndGrantsToday) {
         ASSERT_EQ(login->Panels().size(), 7u);
         EXPECT_EQ(login->Panels()[0]->rewardValue->Shown(), "kept text");
         EXPECT_TRUE(login->Panels()[c.today]->shine->ActiveSelf());
+    }
+}
+
+TEST_F(DailyRewardPopupTest, ANewDayOnTheClockGivesItsRewardOnceAndAMissedDayStartsTheWeekAgain) {
+    // Mid-June, so that no turn of the year, which counts as the next day whatever the gap, falls in the test.
+    const engine::DateTime now = engine::DateTime::UtcNow();
+    engine::Time::ShiftWallClock(std::chrono::seconds(
+        static_cast<std::int64_t>((engine::DateTime(now.Year(), 6, 15, 12) - now).TotalSeconds())));
+    ReachMenu();
+    const auto clock = Velmoran::Core::GetModule<Velmoran::ServerTime::ServerDateTimeService>();
+    ASSERT_TRUE(clock);
+    ASSERT_TRUE(RunUntil([&] { return login->IsVisible(); }, 5));
+    EXPECT_EQ(module->GetStreakValue(), 0);
+    // The device's clock moves on and the game asks the time again, as it does when it comes back to the front.
+    const auto later = [&](int days) {
+        Velmoran::Core::UI->HideWindow(DailyRewardModule::PopupWindow);
+        EXPECT_TRUE(RunUntil([&] { return !login->IsVisible(); }, 3));
+        engine::Time::ShiftWallClock(std::chrono::hours(24 * days) + std::chrono::minutes(10));
+        clock->RefreshDateTimeFromServer();
+        return RunUntil([&] { return login->IsVisible(); }, 3);
+    };
+    struct Step {
+        int days;
+        bool shown;
+        std::int32_t streak;
+        std::vector<std::int32_t> granted;
+    };
+    const Step steps[] = {
+        {0, false, 0, {0}},                         // later the same day: nothing more
+        {1, true, 1, {0, 1}},                       // the next day: its reward
+        {0, false, 1, {0, 1}},                      // and only once
+        {1, true, 2, {0, 1, 2}}, {2, true, 0, {0}}, // a day missed: the week starts again from its first day
+        {0, false, 0, {0}},
+    };
+    for (const Step& step : steps) {
+        EXPECT_EQ(later(step.days), step.shown) << step.days << " days on, streak " << step.streak;
+        EXPECT_EQ(module->GetStreakValue(), step.streak);
+        std::vector<std::int32_t> granted;
+        for (const auto& [day, text] : module->GetGrantedRewardsCache())
+            granted.push_back(day);
+        EXPECT_EQ(granted, step.granted) << "streak " << step.streak;
+        if (step.shown) {
+            EXPECT_EQ(login->CurrentIndex(), step.streak);
+            EXPECT_EQ(States(*login)[step.streak], State::Active);
+        }
     }
 }
 

@@ -4,10 +4,12 @@
 #include "app/states/gameplay_state.h"
 #include "app/states/menu_state.h"
 #include "data/service/data_service_interface.h"
+#include "engine/canvas/image.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "foundation/util/text_utils.h"
 #include "garage/cars/currency_helper.h"
+#include "garage/cars/garage_config.h"
 #include "garage/cars/vehicle_info.h"
 #include "garage/cars/vehicles_info.h"
 #include "garage/widgets/store_item_displays.h"
@@ -18,6 +20,7 @@
 #include "match/gameplay_settings.h"
 #include "match/rules/game_mode_result.h"
 #include "match/rules/gameplay_monitor.h"
+#include "menus/carousel/scroll_rect_snap.h"
 #include "progression/loot/loot_power_up_select.h"
 #include "progression/records/level_score_data_manager.h"
 #include "progression/records/mission_counters.h"
@@ -26,6 +29,7 @@
 #include "store/video_ad_window.h"
 #include "ui/controls/label.h"
 #include "ui/service/ui_service.h"
+#include "worldmap/endscreens/player_result_entry.h"
 #include "worldmap/endscreens/show_currency_popup_at_end_screen.h"
 #include "worldmap/endscreens/voxel_end_screen_window.h"
 #include "worldmap/levels/level_list.h"
@@ -34,6 +38,9 @@
 #include "worldmap/levels/mission_list.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
 
 namespace holdvane {
 namespace {
@@ -195,6 +202,78 @@ TEST_F(LevelFlowTest, ALevelFromTheListEndsOnTheOlderResultWindowWithItsPlaceCou
     ASSERT_TRUE(result->coinsValueLabel);
     ASSERT_TRUE(
         RunUntil([&] { return result->coinsValueLabel->Shown() == std::to_string(result->EarnedCrates()); }, 5));
+    // A row for each car, named as on the battles' result: the player's own reads "You".
+    std::vector<std::string> names;
+    for (const auto& row : result->Object().GetComponentsInChildren<EndScreenPlayerListEntry>())
+        if (row->playerName)
+            names.push_back(row->playerName->Shown());
+    EXPECT_EQ(names.size(), GameplayMonitor::Instance()->GetResults().size());
+    EXPECT_EQ(std::ranges::count(names, "You"), 1);
+    for (const std::string& name : names)
+        EXPECT_FALSE(name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) << name;
+}
+
+TEST_F(LevelFlowTest, FromFifthPlaceOnTheResultCountsNoCratesAndShowsNoMedal) {
+    ASSERT_NO_FATAL_FAILURE(PlayFromTheList("level18"));
+    GameModeResult* local = GameplayMonitor::Instance()->GetResult(GameplayMonitor::LocalEntity);
+    ASSERT_TRUE(local);
+    local->Summary = ResultSummary::Finished;
+    local->FinalPlace = 5;
+    // Four crates less the place: a fifth place is worth less than none.
+    ASSERT_EQ(GameplayMonitor::Instance()->GetCrateRewardValue(), -1);
+    result->HandleGameRestart();
+    result->HandleGameFinished();
+    RunFrames(2);
+    EXPECT_TRUE(result->Prepared());
+    EXPECT_EQ(result->EarnedCrates(), 0);
+    result->WasAddDisplayed({});
+    ASSERT_TRUE(RunUntil([&] { return result->coinsValueLabel->Shown() == "0"; }, 5));
+    RunSeconds(2);
+    EXPECT_EQ(result->coinsValueLabel->Shown(), "0");
+    for (const auto& medal : result->medals)
+        EXPECT_FALSE(medal && medal->ActiveSelf());
+}
+
+TEST_F(LevelFlowTest, TheMissionPagesFollowTheGaragesCarAndStayPutForACarOutsideTheOrder) {
+    ASSERT_TRUE(RunUntil([] { return bool(engine::Scenes::FindObject("MainMenu")); }, 40));
+    // The scenery picked before, as its card does.
+    GameplaySettings::VisualLevelGroup.SetValue("Single_DeathMatch");
+    GameplaySettings::LevelGroup.SetValue("Single_DeathMatch");
+    Core::UI->ShowWindow("Missions");
+    auto* window = Core::UI->GetWindow("Missions");
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(RunUntil([&] { return window->IsVisible(); }, 5));
+    RunSeconds(1);
+    const engine::Ref<MissionList> missions =
+        window->Object().GetComponentInChildren<MissionList>(engine::Inactive::Include);
+    ASSERT_TRUE(missions && missions->scrollRectSnap);
+    const std::vector<std::string>& order = ShowCurrencyPopupAtEndScreen::VehicleTypesOrder();
+    ASSERT_GE(order.size(), 2u);
+    GarageConfig& garage = GarageConfigDataManager::Instance().Config();
+    ScrollRectSnap& pager = *missions->scrollRectSnap;
+    // The shipped groups fill one page: a second one, as a group with more missions would have.
+    ASSERT_TRUE(missions->pageElement);
+    if (pager.InsideElements().size() < 2)
+        pager.AddPage(engine::Instantiate(*missions->pageElement));
+    ASSERT_GE(pager.InsideElements().size(), 2u);
+    RunFrames(2);
+
+    garage.SetCurrentVehicleType(order[1]);
+    missions->Refresh();
+    EXPECT_EQ(missions->CurrentActiveElement(), 1);
+    EXPECT_EQ(pager.SnapIndex(), 1);
+    garage.SetCurrentVehicleType(order[0]);
+    missions->Refresh();
+    EXPECT_EQ(pager.SnapIndex(), 0);
+
+    // A car that has no page of its own leaves the pager on the page it shows.
+    pager.SetCurrentElement(1);
+    garage.SetCurrentVehicleType("NoSuchCar");
+    missions->Refresh();
+    EXPECT_EQ(missions->CurrentActiveElement(), -1);
+    EXPECT_EQ(pager.SnapIndex(), 1);
+    RunSeconds(0.5f);
+    EXPECT_EQ(pager.SnapIndex(), 1);
 }
 
 TEST_F(LevelFlowTest, BackInTheMenuABattleEndsOnItsOwnScreenAgain) {
@@ -304,6 +383,54 @@ TEST_F(LevelFlowTest, AWatchedVideoSkipsALevelWithoutUsingABoughtSkip) {
     EXPECT_EQ(Core::Store->GetConsumableCount(skip->skipLevelItemName), 2);
 }
 
+TEST_F(LevelFlowTest, ABoughtSkipOpensTheNextLevelAndABoughtUnlockOpensEveryLevel) {
+    ASSERT_NO_FATAL_FAILURE(PlayFromTheList("level07"));
+    auto* skipWindow = Core::UI->GetWindow("SkipLevel");
+    ASSERT_TRUE(skipWindow);
+    const engine::Ref<SkipLevel> skip = skipWindow->GetComponent<SkipLevel>();
+    ASSERT_TRUE(skip);
+    const auto scores = [](const std::string& group) {
+        return Scoring::LevelScoreDataManager::Instance().LoadModeScores(group, GameplaySettings::Difficulty.Value(),
+                                                                         GameplaySettings::VehicleType.Value());
+    };
+    const std::string group = GameplaySettings::VisualLevelGroup.Value();
+    const int next = match->LevelIndex + 1;
+    ASSERT_LT(next + 1, static_cast<int>(scores(group).size()));
+    // Still closed, as after a lost match: a won one may have opened it already.
+    scores(group)[next]->LevelState = LevelState::Locked;
+    scores(group)[next + 1]->LevelState = LevelState::Locked;
+
+    // The billing stand-in sells one skip, which the skip uses up at once.
+    const int owned = Core::Store->GetConsumableCount(skip->skipLevelItemName);
+    Core::UI->ShowWindow("SkipLevel");
+    RunSeconds(0.5f);
+    skip->HandleSkipWithIAP();
+    ASSERT_TRUE(RunUntil([&] { return scores(group)[next]->LevelState != LevelState::Locked; }, 5));
+    EXPECT_EQ(scores(group)[next + 1]->LevelState, LevelState::Locked);
+    RunSeconds(0.5f);
+    EXPECT_EQ(Core::Store->GetConsumableCount(skip->skipLevelItemName), owned);
+    EXPECT_FALSE(skipWindow->IsVisible() && !skipWindow->IsHiding());
+
+    // Bought with the unlock window closed, as when the player closes it before the purchase is answered: every
+    // level of every group opens, those of the scenery lists among them.
+    const engine::Ref<UnlockLevel> unlock = UnlockLevel::Instance;
+    ASSERT_TRUE(unlock);
+    ASSERT_FALSE(unlock->Object().ActiveInHierarchy());
+    engine::LogRecorder log;
+    unlock->UnlockAllLevelsWithInapp();
+    const auto allOpen = [&] {
+        for (const std::string each : {"Single_DeathMatch", "Single_Race", "Single_Score"})
+            for (const auto& record : scores(each))
+                if (record->LevelState == LevelState::Locked)
+                    return false;
+        return true;
+    };
+    ASSERT_TRUE(RunUntil(allOpen, 5));
+    EXPECT_TRUE(Core::Store->IsItemPurchased(unlock->unlockAllLevelsStoreItem));
+    RunFrames(4);
+    EXPECT_FALSE(log.Contains("cannot start the routine"));
+}
+
 TEST_F(LevelFlowTest, TheUnlockAndSkipWindowsAskForTheirOwnVideo) {
     ASSERT_TRUE(RunUntil([] { return bool(engine::Scenes::FindObject("MainMenu")); }, 40));
     for (const std::string name : {"UnlockLevel", "SkipLevel"}) {
@@ -395,6 +522,64 @@ TEST_F(LevelFlowTest, ACarBoughtForCoinsOverTheResultIsCongratulatedAndTheMenusC
     CurrencyMenus::SpecificGarageVehicleBought.Raise();
     RunSeconds(0.5f);
     EXPECT_FALSE(congratulation->IsVisible());
+}
+
+TEST_F(LevelFlowTest, TheListsShowTheStarsScoresTimesAndCountsOfPlayedLevels) {
+    ASSERT_TRUE(RunUntil([] { return bool(engine::Scenes::FindObject("MainMenu")); }, 40));
+    const std::string group = "Single_DeathMatch";
+    auto& store = Scoring::LevelScoreDataManager::Instance();
+    const std::string difficulty = GameplaySettings::Difficulty.Value();
+    const std::string vehicle = GameplaySettings::VehicleType.Value();
+    store.UnlockLevel(group, difficulty, vehicle, 1);
+    const auto records = store.LoadModeScores(group, difficulty, vehicle);
+    ASSERT_GE(records.size(), 3u);
+    // Two levels played: one passed with two stars, the next with all three.
+    records[0]->StarCount = 2;
+    records[0]->ScoreBest = 12345;
+    records[0]->TimeBest = 83.5f;
+    records[1]->LevelState = LevelState::Gold;
+    records[1]->StarCount = 3;
+    records[1]->ScoreBest = 900;
+
+    Core::UI->ShowWindow("ScenerySelect");
+    auto* sceneries = UI().GetWindow<ScenerySelectWindow>();
+    ASSERT_TRUE(sceneries);
+    ASSERT_TRUE(RunUntil([&] { return sceneries->IsVisible(); }, 5));
+    RunSeconds(0.5f);
+    engine::Ref<SceneryButton> card;
+    for (const auto& button : sceneries->GetComponentsInChildren<SceneryButton>(engine::Inactive::Include))
+        if (button->levelGroup == group)
+            card = button;
+    ASSERT_TRUE(card);
+    const auto stars = card->Object().GetComponentInChildren<AnimatedStarDisplay>(engine::Inactive::Include);
+    ASSERT_TRUE(stars);
+    ASSERT_FALSE(stars->StarLabels().empty());
+    EXPECT_EQ(stars->StarLabels()[0]->StarCount(), 5);
+    EXPECT_EQ(stars->StarLabels()[0]->StarMax(), 3 * static_cast<int>(records.size()));
+
+    // Picked from another scenery, as the counters follow the pick.
+    GameplaySettings::LevelGroup.SetValue("Single_Race");
+    card->OnButtonClick();
+    auto* levels = UI().GetWindow<ChooseMissionWindow>();
+    ASSERT_TRUE(levels && levels->list);
+    ASSERT_TRUE(RunUntil([&] { return levels->IsVisible(); }, 5));
+    const auto& buttons = levels->list->CurrentButtons();
+    ASSERT_GE(buttons.size(), 3u);
+    const engine::Ref<LevelButton>& first = buttons[0];
+    ASSERT_TRUE(first && first->levelScore && first->levelTime);
+    EXPECT_EQ(first->levelScore->Shown(), Velmoran::TextUtils::IntFormater(12345.f));
+    EXPECT_EQ(first->levelTime->Shown(), Velmoran::TextUtils::TimeFormater(83.5f));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(first->stars[i]->ActiveSelf(), i == 1) << i;
+    // The three-star level stands out in gold; an unplayed one shows neither score nor time.
+    EXPECT_TRUE(buttons[1]->backGrounds[2]->Object().ActiveSelf());
+    EXPECT_FALSE(buttons[1]->backGrounds[1]->Object().ActiveSelf());
+    EXPECT_FALSE(buttons[2]->levelScore->Enabled());
+    EXPECT_FALSE(buttons[2]->levelTime->Enabled());
+
+    const auto passed = levels->Object().GetComponentInChildren<MissionCountForCurrentGameMode>();
+    ASSERT_TRUE(passed && passed->title);
+    EXPECT_EQ(passed->title->Shown(), "2/" + std::to_string(records.size()));
 }
 
 TEST_F(LevelFlowTest, TheFirstLevelOfEveryGroupIsOpenOnAFreshStart) {
