@@ -165,7 +165,7 @@ void GreedyMesher::BuildRows(const MeshBuilder& builder) {
     const std::uint8_t* bricks = voxels.bricks.data();
     const std::uint8_t* transparent = voxels.transparent.data();
 
-    // First the rows along z, per (x, y) with the shell, read eight voxels at a time; the shell's own z ends apart.
+    // First the rows along z, per (x, y) with the shell, read sixteen or eight voxels at a time.
     const auto columns = static_cast<std::size_t>(px) * py;
     [[maybe_unused]] const std::size_t total = voxels.bricks.size();
     zSolid.assign(columns, 0);
@@ -208,6 +208,19 @@ void GreedyMesher::BuildRows(const MeshBuilder& builder) {
             zSolid[column] = s;
             zClear[column] = t;
             anyClear |= t;
+            // The shell's z ends of a column inside, from the cache lines just read: rows along x in the layers
+            // before and after the chunk along z.
+            if (x >= 1 && x <= sx && y >= 1 && y <= sy) {
+                const std::size_t near = start - 1, far = start + sz;
+                const std::uint64_t nearBit = static_cast<std::uint64_t>(bricks[near] & 1) << (x - 1);
+                const std::uint64_t farBit = static_cast<std::uint64_t>(bricks[far] & 1) << (x - 1);
+                const std::size_t nearRow = static_cast<std::size_t>(y - 1);
+                const std::size_t farRow = static_cast<std::size_t>(sz + 1) * sy + (y - 1);
+                solid[2][nearRow] |= nearBit;
+                clear[2][nearRow] |= transparent[near] != 0 ? nearBit : 0;
+                solid[2][farRow] |= farBit;
+                clear[2][farRow] |= transparent[far] != 0 ? farBit : 0;
+            }
         }
 
     // Along z: per (y, x), x inside.
@@ -232,8 +245,8 @@ void GreedyMesher::BuildRows(const MeshBuilder& builder) {
                 to[static_cast<std::size_t>(x + 1) * sz + z] = square[z];
         }
     };
-    // Along x: per (z, y), y inside; each y's square, rows x and columns z, turned over. The shell's z ends from the
-    // voxels themselves.
+    // Along x: per (z, y), y inside; each y's square, rows x and columns z, turned over. The shell's z ends were
+    // read with the columns.
     const auto alongX = [&](const std::vector<std::uint64_t>& from, std::vector<std::uint64_t>& to) {
         const int n = static_cast<int>(std::bit_ceil(static_cast<unsigned>(std::max(sx, sz))));
         for (int y = 0; y < sy; ++y) {
@@ -250,23 +263,6 @@ void GreedyMesher::BuildRows(const MeshBuilder& builder) {
     if (anyClear != 0) {
         alongY(zClear, clear[0]);
         alongX(zClear, clear[2]);
-    }
-    for (int y = 0; y < sy; ++y) {
-        std::uint64_t nearSolid = 0, nearClear = 0, farSolid = 0, farClear = 0;
-        for (int x = 0; x < sx; ++x) {
-            const int near = voxels.Padded(x, y, -1), far = near + sz + 1;
-            const std::uint64_t nearBit = static_cast<std::uint64_t>(bricks[near] & 1) << x;
-            const std::uint64_t farBit = static_cast<std::uint64_t>(bricks[far] & 1) << x;
-            nearSolid |= nearBit;
-            farSolid |= farBit;
-            nearClear |= transparent[near] != 0 ? nearBit : 0;
-            farClear |= transparent[far] != 0 ? farBit : 0;
-        }
-        const std::size_t farRow = static_cast<std::size_t>(sz + 1) * sy + y;
-        solid[2][y] |= nearSolid;
-        clear[2][y] |= nearClear;
-        solid[2][farRow] |= farSolid;
-        clear[2][farRow] |= farClear;
     }
     const std::uint64_t* solidX = solid[0].data();
 
@@ -297,7 +293,7 @@ void GreedyMesher::BuildRows(const MeshBuilder& builder) {
 void GreedyMesher::BuildSameKeyRows(const MeshBuilder& builder) {
     // A voxel's key is its brick, colour and material. Each solid voxel inside the chunk is compared with the voxel
     // before it along x, y and z, sixteen at a time along z; the rows along y and x are those bits turned over, as
-    // the solid rows are. Only solid voxels count, so columns of air are passed by.
+    // the solid rows are. Only solid voxels that show a face count, so air and buried voxels are passed by.
     const ChunkVoxels& voxels = builder.Voxels();
     const int sx = voxels.sizeX, sy = voxels.sizeY, sz = voxels.sizeZ;
     const int py = sy + 2, pz = sz + 2;
@@ -311,9 +307,20 @@ void GreedyMesher::BuildSameKeyRows(const MeshBuilder& builder) {
     sameY.assign(columns, 0);
     sameZ.assign(columns, 0);
 
+    // Opaque voxels of a column by shelled x and y.
+    const auto opaque = [&](int x, int y) {
+        const std::size_t column = static_cast<std::size_t>(x + 1) * py + (y + 1);
+        return zSolid[column] & ~zClear[column];
+    };
     for (int x = low[0]; x < high[0]; ++x)
         for (int y = low[1]; y < high[1]; ++y) {
-            const std::uint64_t own = zSolid[static_cast<std::size_t>(x + 1) * py + (y + 1)];
+            // Only voxels with a face in some direction: not those between six opaque ones. The shell's z ends count
+            // as open.
+            const std::uint64_t solidHere = zSolid[static_cast<std::size_t>(x + 1) * py + (y + 1)];
+            const std::uint64_t opaqueHere = opaque(x, y);
+            const std::uint64_t enclosed = opaque(x - 1, y) & opaque(x + 1, y) & opaque(x, y - 1) &
+                                           opaque(x, y + 1) & opaqueHere << 1 & opaqueHere >> 1;
+            const std::uint64_t own = solidHere & ~enclosed;
             if (own == 0)
                 continue;
             const int start = voxels.Padded(x, y, 0);
