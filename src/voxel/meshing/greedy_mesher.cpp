@@ -113,7 +113,7 @@ void GreedyMesher::Mesh(MeshBuilder& builder, AmbientOcclusion* ao) {
             builder.NewDimensionCalculation();
 }
 
-const std::vector<GreedyMesher::Quad>& GreedyMesher::FindQuads(const MeshBuilder& builder, AmbientOcclusion* ao) {
+const VertexBuffer<GreedyMesher::Quad>& GreedyMesher::FindQuads(const MeshBuilder& builder, AmbientOcclusion* ao) {
     const ChunkVoxels& voxels = builder.Voxels();
     const ChunkMeshSettings& settings = builder.Settings();
     if (voxels.sizeX > maxEdge || voxels.sizeY > maxEdge || voxels.sizeZ > maxEdge)
@@ -452,6 +452,11 @@ void GreedyMesher::RunFlatSweep(const MeshBuilder& builder, int dStart, bool bac
         const std::uint64_t* const acrossSame =
             sameAcross[A].data() + static_cast<std::size_t>(layer) * across + vStart;
 
+        // Room for as many quads as the layer has faces at most, written through a pointer of its own.
+        const std::size_t count = quads.size();
+        quads.resize(count + static_cast<std::size_t>(rows) * maxEdge);
+        Quad* const first = quads.data() + count;
+        Quad* out = first;
         const auto plane = static_cast<std::uint8_t>(backFace ? layer : layer + 1);
         for (int j = 0; j < rows; ++j) {
             std::uint64_t left = faces[j];
@@ -470,7 +475,7 @@ void GreedyMesher::RunFlatSweep(const MeshBuilder& builder, int dStart, bool bac
                 at[d] = static_cast<std::uint8_t>(layer);
                 at[u] = static_cast<std::uint8_t>(i);
                 at[v] = static_cast<std::uint8_t>(vStart + j);
-                Quad& quad = quads.emplace_back();
+                Quad quad;
                 // Its key is read once the sweeps are done.
                 quad.face.x = at[0];
                 quad.face.y = at[1];
@@ -481,8 +486,10 @@ void GreedyMesher::RunFlatSweep(const MeshBuilder& builder, int dStart, bool bac
                 quad.v = static_cast<std::uint8_t>(vStart + j);
                 quad.width = static_cast<std::uint8_t>(w);
                 quad.height = static_cast<std::uint8_t>(h);
+                *out++ = quad;
             }
         }
+        quads.resize(count + static_cast<std::size_t>(out - first));
     }
 }
 

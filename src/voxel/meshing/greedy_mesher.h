@@ -32,7 +32,7 @@ public:
     };
 
     /// Finds the chunk's quads, in the order `Mesh` emits them, without writing any vertex.
-    const std::vector<Quad>& FindQuads(const MeshBuilder& builder, AmbientOcclusion* ao);
+    const VertexBuffer<Quad>& FindQuads(const MeshBuilder& builder, AmbientOcclusion* ao);
 
     static constexpr int maxEdge = 64;
 
@@ -62,7 +62,7 @@ private:
     /// along x, along y and along z.
     std::vector<std::uint64_t> sameX, sameY, sameZ;
     /// The quads of the last chunk; the builder's vertices are written from these.
-    std::vector<Quad> quads;
+    VertexBuffer<Quad> quads;
     std::vector<FaceShading> shadings;
     int low[3] = {}, high[3] = {};
 };
