@@ -85,6 +85,27 @@ void Transpose(std::uint64_t (&rows)[64], int n) {
         TransposeStep<1>(rows, n);
 }
 
+/// Turns over the `rows` rows of `square`, each of `columns` bits, `n` the power of two that holds both, into `rows`
+/// bits of `columns` rows. Squares of no bits or of every bit, as where a chunk is air or buried, need no turning.
+void TurnSquare(std::uint64_t (&square)[64], int rows, int columns, int n) {
+    std::uint64_t any = 0, all = ~std::uint64_t{0};
+    for (int r = 0; r < rows; ++r) {
+        any |= square[r];
+        all &= square[r];
+    }
+    if (any == 0) {
+        std::fill(square + rows, square + std::max(rows, columns), 0);
+        return;
+    }
+    if (all == Bits(0, columns)) {
+        for (int c = 0; c < columns; ++c)
+            square[c] = Bits(0, rows);
+        return;
+    }
+    std::fill(square + rows, square + n, 0);
+    Transpose(square, n);
+}
+
 /// The six sweeps in the order their quads come: the face side each shows, and whether it is a back face.
 constexpr int sweepSides[6] = {4, 1, 2, 5, 0, 3};
 
@@ -237,10 +258,9 @@ void GreedyMesher::BuildRows(const MeshBuilder& builder) {
     const auto alongY = [&](const std::vector<std::uint64_t>& from, std::vector<std::uint64_t>& to) {
         const int n = static_cast<int>(std::bit_ceil(static_cast<unsigned>(std::max(sy, sz))));
         for (int x = -1; x <= sx; ++x) {
-            std::fill(square, square + n, 0);
             for (int y = 0; y < sy; ++y)
                 square[y] = from[static_cast<std::size_t>(x + 1) * py + (y + 1)];
-            Transpose(square, n);
+            TurnSquare(square, sy, sz, n);
             for (int z = 0; z < sz; ++z)
                 to[static_cast<std::size_t>(x + 1) * sz + z] = square[z];
         }
@@ -250,10 +270,9 @@ void GreedyMesher::BuildRows(const MeshBuilder& builder) {
     const auto alongX = [&](const std::vector<std::uint64_t>& from, std::vector<std::uint64_t>& to) {
         const int n = static_cast<int>(std::bit_ceil(static_cast<unsigned>(std::max(sx, sz))));
         for (int y = 0; y < sy; ++y) {
-            std::fill(square, square + n, 0);
             for (int x = 0; x < sx; ++x)
                 square[x] = from[static_cast<std::size_t>(x + 1) * py + (y + 1)];
-            Transpose(square, n);
+            TurnSquare(square, sx, sz, n);
             for (int z = 0; z < sz; ++z)
                 to[static_cast<std::size_t>(z + 1) * sy + y] = square[z];
         }
@@ -380,8 +399,9 @@ void GreedyMesher::BuildSameKeyRows(const MeshBuilder& builder) {
         sameAcross[a].resize(rows);
     }
     // Layers along y, rows along z per x: the z rows themselves.
-    for (int y = 0; y < sy; ++y)
-        for (int x = 0; x < sx; ++x) {
+    // Only the occupied box is swept, so only its rows are made.
+    for (int y = low[1]; y < high[1]; ++y)
+        for (int x = low[0]; x < high[0]; ++x) {
             const std::size_t column = static_cast<std::size_t>(x) * sy + y;
             sameAlong[1][static_cast<std::size_t>(y) * sx + x] = sameZ[column];
             sameAcross[1][static_cast<std::size_t>(y) * sx + x] = sameX[column];
@@ -390,11 +410,10 @@ void GreedyMesher::BuildSameKeyRows(const MeshBuilder& builder) {
     // Layers along x, rows along y per z: each x's square of rows y and columns z turned over.
     const auto alongY = [&](const std::vector<std::uint64_t>& from, std::vector<std::uint64_t>& to) {
         const int n = static_cast<int>(std::bit_ceil(static_cast<unsigned>(std::max(sy, sz))));
-        for (int x = 0; x < sx; ++x) {
-            std::fill(square, square + n, 0);
+        for (int x = low[0]; x < high[0]; ++x) {
             for (int y = 0; y < sy; ++y)
                 square[y] = from[static_cast<std::size_t>(x) * sy + y];
-            Transpose(square, n);
+            TurnSquare(square, sy, sz, n);
             for (int z = 0; z < sz; ++z)
                 to[static_cast<std::size_t>(x) * sz + z] = square[z];
         }
@@ -402,11 +421,10 @@ void GreedyMesher::BuildSameKeyRows(const MeshBuilder& builder) {
     // Layers along z, rows along x per y: each y's square of rows x and columns z turned over.
     const auto alongX = [&](const std::vector<std::uint64_t>& from, std::vector<std::uint64_t>& to) {
         const int n = static_cast<int>(std::bit_ceil(static_cast<unsigned>(std::max(sx, sz))));
-        for (int y = 0; y < sy; ++y) {
-            std::fill(square, square + n, 0);
+        for (int y = low[1]; y < high[1]; ++y) {
             for (int x = 0; x < sx; ++x)
                 square[x] = from[static_cast<std::size_t>(x) * sy + y];
-            Transpose(square, n);
+            TurnSquare(square, sx, sz, n);
             for (int z = 0; z < sz; ++z)
                 to[static_cast<std::size_t>(z) * sy + y] = square[z];
         }
