@@ -435,8 +435,9 @@ void GreedyMesher::BuildSameKeyRows(const MeshBuilder& builder) {
     alongX(sameY, sameAcross[2]);
 }
 
+// Kept out of the sweep with shading, whose loops the compiler otherwise lays out worse.
 template <int A>
-void GreedyMesher::RunFlatSweep(const MeshBuilder& builder, int dStart, bool backFace, int index) {
+[[gnu::noinline]] void GreedyMesher::RunFlatSweep(const MeshBuilder& builder, int dStart, bool backFace, int index) {
     // Without shading only the keys decide, and the rows of equal keys give them for every face at once: rectangles
     // grow along the row while faces equal the one before, and across rows while every face of the run equals the
     // one below, which lies in the rectangle. Only the seed's key is read.
@@ -614,7 +615,7 @@ void GreedyMesher::RunSweep(const MeshBuilder& builder, const Sweep& sweep, int 
 
                 c[u] = i;
                 c[v] = vStart + j;
-                Quad& quad = quads.emplace_back();
+                Quad& quad = quads.emplace_back(Quad{});
                 quad.face = {static_cast<std::uint8_t>(seedKey),       static_cast<std::uint8_t>(seedKey >> 8),
                              static_cast<std::uint8_t>(seedKey >> 16), static_cast<std::uint8_t>(c[0]),
                              static_cast<std::uint8_t>(c[1]),          static_cast<std::uint8_t>(c[2])};
