@@ -337,8 +337,8 @@ void GreedyMesher::BuildSameKeyRows(const MeshBuilder& builder) {
             // as open.
             const std::uint64_t solidHere = zSolid[static_cast<std::size_t>(x + 1) * py + (y + 1)];
             const std::uint64_t opaqueHere = opaque(x, y);
-            const std::uint64_t enclosed = opaque(x - 1, y) & opaque(x + 1, y) & opaque(x, y - 1) &
-                                           opaque(x, y + 1) & opaqueHere << 1 & opaqueHere >> 1;
+            const std::uint64_t enclosed = opaque(x - 1, y) & opaque(x + 1, y) & opaque(x, y - 1) & opaque(x, y + 1) &
+                                           opaqueHere << 1 & opaqueHere >> 1;
             const std::uint64_t own = solidHere & ~enclosed;
             if (own == 0)
                 continue;

@@ -152,8 +152,8 @@ TEST(GreedyMesher, GivesExactlyWhatThePlainSweepGivesOnBandedGround) {
 }
 
 /// Blocks that are solid through whole slabs, where buried voxels and squares of bits that are all set or all clear
-/// take shorter roads: a chunk solid with its shell (which shows nothing), one with an empty shell, one with a pocket of air and a voxel of
-/// another colour inside, and a half-filled one.
+/// take shorter roads: a chunk solid with its shell (which shows nothing), one with an empty shell, one with a pocket
+/// of air and a voxel of another colour inside, and a half-filled one.
 TEST(GreedyMesher, GivesExactlyWhatThePlainSweepGivesOnSolidBlocks) {
     struct Case {
         const char* name;
