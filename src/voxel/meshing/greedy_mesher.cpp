@@ -47,16 +47,63 @@ std::uint64_t GatherBytes(std::uint64_t lowBits) {
     return (lowBits * 0x0102040810204080ull) >> 56;
 }
 
+/// One step of turning a square over: swaps the `J` by `J` blocks above and below the diagonal in every block of
+/// 2J rows. The rows of a block's two halves lie together, so the compiler does several at once.
+template <int J>
+void TransposeStep(std::uint64_t* rows, int n) {
+    constexpr std::uint64_t unit = (std::uint64_t{1} << J) - 1;
+    // Bits 0 to J-1 of every 2J, the lower half of each block of columns.
+    constexpr std::uint64_t mask = [] {
+        std::uint64_t m = 0;
+        for (int c = 0; c < 64; c += 2 * J)
+            m |= unit << c;
+        return m;
+    }();
+    for (int b = 0; b < n; b += 2 * J)
+        for (int k = b; k < b + J; ++k) {
+            const std::uint64_t t = ((rows[k] >> J) ^ rows[k + J]) & mask;
+            rows[k] ^= t << J;
+            rows[k + J] ^= t;
+        }
+}
+
 /// Turns the first `n` rows of `n` bits over their diagonal, `n` a power of two up to 64 and every bit beyond them
 /// clear: bit c of row r goes to bit r of row c.
 void Transpose(std::uint64_t (&rows)[64], int n) {
-    std::uint64_t mask = n == 1 ? 0 : (std::uint64_t{1} << (n / 2)) - 1;
-    for (int j = n / 2; j != 0; j >>= 1, mask ^= mask << j)
-        for (int k = 0; k < n; k = ((k | j) + 1) & ~j) {
-            const std::uint64_t t = ((rows[k] >> j) ^ rows[k | j]) & mask;
-            rows[k] ^= t << j;
-            rows[k | j] ^= t;
-        }
+    // From the largest blocks to single bits; the masks of the larger steps cover columns beyond n, which are clear.
+    if (n > 32)
+        TransposeStep<32>(rows, n);
+    if (n > 16)
+        TransposeStep<16>(rows, n);
+    if (n > 8)
+        TransposeStep<8>(rows, n);
+    if (n > 4)
+        TransposeStep<4>(rows, n);
+    if (n > 2)
+        TransposeStep<2>(rows, n);
+    if (n > 1)
+        TransposeStep<1>(rows, n);
+}
+
+/// Turns over the `rows` rows of `square`, each of `columns` bits, `n` the power of two that holds both, into `rows`
+/// bits of `columns` rows. Squares of no bits or of every bit, as where a chunk is air or buried, need no turning.
+void TurnSquare(std::uint64_t (&square)[64], int rows, int columns, int n) {
+    std::uint64_t any = 0, all = ~std::uint64_t{0};
+    for (int r = 0; r < rows; ++r) {
+        any |= square[r];
+        all &= square[r];
+    }
+    if (any == 0) {
+        std::fill(square + rows, square + std::max(rows, columns), 0);
+        return;
+    }
+    if (all == Bits(0, columns)) {
+        for (int c = 0; c < columns; ++c)
+            square[c] = Bits(0, rows);
+        return;
+    }
+    std::fill(square + rows, square + n, 0);
+    Transpose(square, n);
 }
 
 /// The six sweeps in the order their quads come: the face side each shows, and whether it is a back face.
@@ -87,7 +134,7 @@ void GreedyMesher::Mesh(MeshBuilder& builder, AmbientOcclusion* ao) {
             builder.NewDimensionCalculation();
 }
 
-const std::vector<GreedyMesher::Quad>& GreedyMesher::FindQuads(const MeshBuilder& builder, AmbientOcclusion* ao) {
+const VertexBuffer<GreedyMesher::Quad>& GreedyMesher::FindQuads(const MeshBuilder& builder, AmbientOcclusion* ao) {
     const ChunkVoxels& voxels = builder.Voxels();
     const ChunkMeshSettings& settings = builder.Settings();
     if (voxels.sizeX > maxEdge || voxels.sizeY > maxEdge || voxels.sizeZ > maxEdge)
@@ -101,6 +148,8 @@ const std::vector<GreedyMesher::Quad>& GreedyMesher::FindQuads(const MeshBuilder
         ao = nullptr;
     if (ao != nullptr)
         ao->Init(voxels, settings);
+    else
+        BuildSameKeyRows(builder);
 
     const Sweep sweeps[6] = {
         {0, 4, true, settings.showWest},  {1, 1, true, settings.showBottom}, {2, 2, true, settings.showSouth},
@@ -108,6 +157,19 @@ const std::vector<GreedyMesher::Quad>& GreedyMesher::FindQuads(const MeshBuilder
     };
     for (int i = 0; i < 6; ++i)
         RunSweep(builder, sweeps[i], i, ao);
+    if (ao == nullptr) {
+        // The seeds' keys, read after the sweeps in a loop of its own, where the reads from far apart in the chunk
+        // wait for memory together rather than one by one between the sweeps' branches.
+        const std::uint8_t* const bricks = voxels.bricks.data();
+        const std::uint8_t* const colors = voxels.colors.data();
+        const std::uint8_t* const materials = voxels.materials.empty() ? nullptr : voxels.materials.data();
+        for (Quad& quad : quads) {
+            const int padded = voxels.Padded(quad.face.x, quad.face.y, quad.face.z);
+            quad.face.brick = bricks[padded];
+            quad.face.color = colors[padded];
+            quad.face.material = materials != nullptr ? materials[padded] : 0;
+        }
+    }
     return quads;
 }
 
@@ -124,7 +186,7 @@ void GreedyMesher::BuildRows(const MeshBuilder& builder) {
     const std::uint8_t* bricks = voxels.bricks.data();
     const std::uint8_t* transparent = voxels.transparent.data();
 
-    // First the rows along z, per (x, y) with the shell, read eight voxels at a time; the shell's own z ends apart.
+    // First the rows along z, per (x, y) with the shell, read sixteen or eight voxels at a time.
     const auto columns = static_cast<std::size_t>(px) * py;
     [[maybe_unused]] const std::size_t total = voxels.bricks.size();
     zSolid.assign(columns, 0);
@@ -167,6 +229,19 @@ void GreedyMesher::BuildRows(const MeshBuilder& builder) {
             zSolid[column] = s;
             zClear[column] = t;
             anyClear |= t;
+            // The shell's z ends of a column inside, from the cache lines just read: rows along x in the layers
+            // before and after the chunk along z.
+            if (x >= 1 && x <= sx && y >= 1 && y <= sy) {
+                const std::size_t near = start - 1, far = start + sz;
+                const std::uint64_t nearBit = static_cast<std::uint64_t>(bricks[near] & 1) << (x - 1);
+                const std::uint64_t farBit = static_cast<std::uint64_t>(bricks[far] & 1) << (x - 1);
+                const std::size_t nearRow = static_cast<std::size_t>(y - 1);
+                const std::size_t farRow = static_cast<std::size_t>(sz + 1) * sy + (y - 1);
+                solid[2][nearRow] |= nearBit;
+                clear[2][nearRow] |= transparent[near] != 0 ? nearBit : 0;
+                solid[2][farRow] |= farBit;
+                clear[2][farRow] |= transparent[far] != 0 ? farBit : 0;
+            }
         }
 
     // Along z: per (y, x), x inside.
@@ -183,23 +258,21 @@ void GreedyMesher::BuildRows(const MeshBuilder& builder) {
     const auto alongY = [&](const std::vector<std::uint64_t>& from, std::vector<std::uint64_t>& to) {
         const int n = static_cast<int>(std::bit_ceil(static_cast<unsigned>(std::max(sy, sz))));
         for (int x = -1; x <= sx; ++x) {
-            std::fill(square, square + n, 0);
             for (int y = 0; y < sy; ++y)
                 square[y] = from[static_cast<std::size_t>(x + 1) * py + (y + 1)];
-            Transpose(square, n);
+            TurnSquare(square, sy, sz, n);
             for (int z = 0; z < sz; ++z)
                 to[static_cast<std::size_t>(x + 1) * sz + z] = square[z];
         }
     };
-    // Along x: per (z, y), y inside; each y's square, rows x and columns z, turned over. The shell's z ends from the
-    // voxels themselves.
+    // Along x: per (z, y), y inside; each y's square, rows x and columns z, turned over. The shell's z ends were
+    // read with the columns.
     const auto alongX = [&](const std::vector<std::uint64_t>& from, std::vector<std::uint64_t>& to) {
         const int n = static_cast<int>(std::bit_ceil(static_cast<unsigned>(std::max(sx, sz))));
         for (int y = 0; y < sy; ++y) {
-            std::fill(square, square + n, 0);
             for (int x = 0; x < sx; ++x)
                 square[x] = from[static_cast<std::size_t>(x + 1) * py + (y + 1)];
-            Transpose(square, n);
+            TurnSquare(square, sx, sz, n);
             for (int z = 0; z < sz; ++z)
                 to[static_cast<std::size_t>(z + 1) * sy + y] = square[z];
         }
@@ -209,23 +282,6 @@ void GreedyMesher::BuildRows(const MeshBuilder& builder) {
     if (anyClear != 0) {
         alongY(zClear, clear[0]);
         alongX(zClear, clear[2]);
-    }
-    for (int y = 0; y < sy; ++y) {
-        std::uint64_t nearSolid = 0, nearClear = 0, farSolid = 0, farClear = 0;
-        for (int x = 0; x < sx; ++x) {
-            const int near = voxels.Padded(x, y, -1), far = near + sz + 1;
-            const std::uint64_t nearBit = static_cast<std::uint64_t>(bricks[near] & 1) << x;
-            const std::uint64_t farBit = static_cast<std::uint64_t>(bricks[far] & 1) << x;
-            nearSolid |= nearBit;
-            farSolid |= farBit;
-            nearClear |= transparent[near] != 0 ? nearBit : 0;
-            farClear |= transparent[far] != 0 ? farBit : 0;
-        }
-        const std::size_t farRow = static_cast<std::size_t>(sz + 1) * sy + y;
-        solid[2][y] |= nearSolid;
-        clear[2][y] |= nearClear;
-        solid[2][farRow] |= farSolid;
-        clear[2][farRow] |= farClear;
     }
     const std::uint64_t* solidX = solid[0].data();
 
@@ -253,12 +309,138 @@ void GreedyMesher::BuildRows(const MeshBuilder& builder) {
     high[1] = 64 - std::countl_zero(anyY);
 }
 
+void GreedyMesher::BuildSameKeyRows(const MeshBuilder& builder) {
+    // A voxel's key is its brick, colour and material. Each solid voxel inside the chunk is compared with the voxel
+    // before it along x, y and z, sixteen at a time along z; the rows along y and x are those bits turned over, as
+    // the solid rows are. Only solid voxels that show a face count, so air and buried voxels are passed by.
+    const ChunkVoxels& voxels = builder.Voxels();
+    const int sx = voxels.sizeX, sy = voxels.sizeY, sz = voxels.sizeZ;
+    const int py = sy + 2, pz = sz + 2;
+    const int stepX = py * pz, stepY = pz;
+    const std::uint8_t* const bricks = voxels.bricks.data();
+    const std::uint8_t* const colors = voxels.colors.data();
+    const std::uint8_t* const materials = voxels.materials.empty() ? nullptr : voxels.materials.data();
+    [[maybe_unused]] const std::size_t total = voxels.bricks.size();
+    const auto columns = static_cast<std::size_t>(sx) * sy;
+    sameX.assign(columns, 0);
+    sameY.assign(columns, 0);
+    sameZ.assign(columns, 0);
+
+    // Opaque voxels of a column by shelled x and y.
+    const auto opaque = [&](int x, int y) {
+        const std::size_t column = static_cast<std::size_t>(x + 1) * py + (y + 1);
+        return zSolid[column] & ~zClear[column];
+    };
+    for (int x = low[0]; x < high[0]; ++x)
+        for (int y = low[1]; y < high[1]; ++y) {
+            // Only voxels with a face in some direction: not those between six opaque ones. The shell's z ends count
+            // as open.
+            const std::uint64_t solidHere = zSolid[static_cast<std::size_t>(x + 1) * py + (y + 1)];
+            const std::uint64_t opaqueHere = opaque(x, y);
+            const std::uint64_t enclosed = opaque(x - 1, y) & opaque(x + 1, y) & opaque(x, y - 1) & opaque(x, y + 1) &
+                                           opaqueHere << 1 & opaqueHere >> 1;
+            const std::uint64_t own = solidHere & ~enclosed;
+            if (own == 0)
+                continue;
+            const int start = voxels.Padded(x, y, 0);
+            std::uint64_t ex = 0, ey = 0, ez = 0;
+            int z = 0;
+#if defined(__SSE2__)
+            const auto load = [](const std::uint8_t* at) {
+                return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            };
+            for (; z < sz && static_cast<std::size_t>(start + z) + 16 <= total; z += 16) {
+                if ((own >> z & 0xffff) == 0)
+                    continue;
+                const int p = start + z;
+                const __m128i b = load(bricks + p), c = load(colors + p);
+                __m128i sx16 = _mm_and_si128(_mm_cmpeq_epi8(b, load(bricks + p - stepX)),
+                                             _mm_cmpeq_epi8(c, load(colors + p - stepX)));
+                __m128i sy16 = _mm_and_si128(_mm_cmpeq_epi8(b, load(bricks + p - stepY)),
+                                             _mm_cmpeq_epi8(c, load(colors + p - stepY)));
+                __m128i sz16 =
+                    _mm_and_si128(_mm_cmpeq_epi8(b, load(bricks + p - 1)), _mm_cmpeq_epi8(c, load(colors + p - 1)));
+                if (materials != nullptr) {
+                    const __m128i m = load(materials + p);
+                    sx16 = _mm_and_si128(sx16, _mm_cmpeq_epi8(m, load(materials + p - stepX)));
+                    sy16 = _mm_and_si128(sy16, _mm_cmpeq_epi8(m, load(materials + p - stepY)));
+                    sz16 = _mm_and_si128(sz16, _mm_cmpeq_epi8(m, load(materials + p - 1)));
+                }
+                ex |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(sx16))) << z;
+                ey |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(sy16))) << z;
+                ez |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(sz16))) << z;
+            }
+            if (z > sz)
+                z = sz;
+#endif
+            // What is left of the row one solid voxel at a time.
+            for (std::uint64_t bits = own & ~Bits(0, z); bits != 0; bits &= bits - 1) {
+                const int p = start + std::countr_zero(bits);
+                const auto same = [&](int q) {
+                    return bricks[p] == bricks[q] && colors[p] == colors[q] &&
+                           (materials == nullptr || materials[p] == materials[q]);
+                };
+                const std::uint64_t bit = bits & (~bits + 1);
+                ex |= same(p - stepX) ? bit : 0;
+                ey |= same(p - stepY) ? bit : 0;
+                ez |= same(p - 1) ? bit : 0;
+            }
+            const std::size_t column = static_cast<std::size_t>(x) * sy + y;
+            sameX[column] = ex & own;
+            sameY[column] = ey & own;
+            sameZ[column] = ez & own;
+        }
+
+    // Per axis, in the rows' layout of its sweep: layer, then row across, bits along the row.
+    for (int a = 0; a < 3; ++a) {
+        const int size[3] = {sx, sy, sz};
+        const auto rows = static_cast<std::size_t>(size[axes[a][0]]) * size[axes[a][2]];
+        sameAlong[a].resize(rows);
+        sameAcross[a].resize(rows);
+    }
+    // Layers along y, rows along z per x: the z rows themselves.
+    // Only the occupied box is swept, so only its rows are made.
+    for (int y = low[1]; y < high[1]; ++y)
+        for (int x = low[0]; x < high[0]; ++x) {
+            const std::size_t column = static_cast<std::size_t>(x) * sy + y;
+            sameAlong[1][static_cast<std::size_t>(y) * sx + x] = sameZ[column];
+            sameAcross[1][static_cast<std::size_t>(y) * sx + x] = sameX[column];
+        }
+    std::uint64_t square[64];
+    // Layers along x, rows along y per z: each x's square of rows y and columns z turned over.
+    const auto alongY = [&](const std::vector<std::uint64_t>& from, std::vector<std::uint64_t>& to) {
+        const int n = static_cast<int>(std::bit_ceil(static_cast<unsigned>(std::max(sy, sz))));
+        for (int x = low[0]; x < high[0]; ++x) {
+            for (int y = 0; y < sy; ++y)
+                square[y] = from[static_cast<std::size_t>(x) * sy + y];
+            TurnSquare(square, sy, sz, n);
+            for (int z = 0; z < sz; ++z)
+                to[static_cast<std::size_t>(x) * sz + z] = square[z];
+        }
+    };
+    // Layers along z, rows along x per y: each y's square of rows x and columns z turned over.
+    const auto alongX = [&](const std::vector<std::uint64_t>& from, std::vector<std::uint64_t>& to) {
+        const int n = static_cast<int>(std::bit_ceil(static_cast<unsigned>(std::max(sx, sz))));
+        for (int y = low[1]; y < high[1]; ++y) {
+            for (int x = 0; x < sx; ++x)
+                square[x] = from[static_cast<std::size_t>(x) * sy + y];
+            TurnSquare(square, sx, sz, n);
+            for (int z = 0; z < sz; ++z)
+                to[static_cast<std::size_t>(z) * sy + y] = square[z];
+        }
+    };
+    alongY(sameY, sameAlong[0]);
+    alongY(sameZ, sameAcross[0]);
+    alongX(sameX, sameAlong[2]);
+    alongX(sameY, sameAcross[2]);
+}
+
+// Kept out of the sweep with shading, whose loops the compiler otherwise lays out worse.
 template <int A>
-void GreedyMesher::RunFlatSweep(const MeshBuilder& builder, int dStart, bool backFace, int index) {
-    // Without shading only the keys decide. Each visible face's key is read once, into a layer of its own in row
-    // order, and compared there with the face before it along the row and the face below it across rows; rectangles
-    // then grow by masks alone: along the row while faces equal the one before, across rows while every face of the
-    // run equals the one below, which lies in the rectangle.
+[[gnu::noinline]] void GreedyMesher::RunFlatSweep(const MeshBuilder& builder, int dStart, bool backFace, int index) {
+    // Without shading only the keys decide, and the rows of equal keys give them for every face at once: rectangles
+    // grow along the row while faces equal the one before, and across rows while every face of the run equals the
+    // one below, which lies in the rectangle. Only the seed's key is read.
     constexpr int d = axes[A][0], u = axes[A][1], v = axes[A][2];
     const ChunkVoxels& voxels = builder.Voxels();
     const int sizes[3] = {voxels.sizeX, voxels.sizeY, voxels.sizeZ};
@@ -266,26 +448,10 @@ void GreedyMesher::RunFlatSweep(const MeshBuilder& builder, int dStart, bool bac
     const int dEnd = high[d];
     const int vStart = low[v], rows = high[v] - vStart;
     slice.resize(rows);
-    sameAlong.resize(rows);
-    sameAcross.resize(rows);
-    // Keys by row, with a row before the first and a place before each row's first face, so that the faces before
-    // and below are read without bounds tests; what earlier layers left there is masked off.
-    constexpr int keyStride = maxEdge + 1;
-    if (faceKeys.empty())
-        faceKeys.assign(static_cast<std::size_t>(keyStride) * keyStride, 0);
-    std::uint32_t* const keyRows = faceKeys.data() + keyStride + 1;
-    // Through pointers of their own, as the quads' byte stores could otherwise alias the vectors.
+    // Through a pointer of its own, as the quads' byte stores could otherwise alias the vector.
     std::uint64_t* const faces = slice.data();
-    std::uint64_t* const alongSame = sameAlong.data();
-    std::uint64_t* const acrossSame = sameAcross.data();
     const std::uint64_t* const solidRows = solid[A].data();
     const std::uint64_t* const clearRows = clear[A].data();
-    const std::uint8_t* const bricks = voxels.bricks.data();
-    const std::uint8_t* const colors = voxels.colors.data();
-    const std::uint8_t* const materials = voxels.materials.empty() ? nullptr : voxels.materials.data();
-
-    const int steps[3] = {voxels.PaddedZ() * voxels.PaddedY(), voxels.PaddedZ(), 1};
-    const int stepU = steps[u], stepV = steps[v];
 
     for (int layer = dStart; layer < dEnd; ++layer) {
         const int neighbour = backFace ? layer - 1 : layer + 1;
@@ -301,59 +467,48 @@ void GreedyMesher::RunFlatSweep(const MeshBuilder& builder, int dStart, bool bac
         }
         if (any == 0)
             continue;
+        const std::uint64_t* const alongSame = sameAlong[A].data() + static_cast<std::size_t>(layer) * across + vStart;
+        const std::uint64_t* const acrossSame =
+            sameAcross[A].data() + static_cast<std::size_t>(layer) * across + vStart;
 
-        const int layerStart = voxels.Padded(0, 0, 0) + layer * steps[d];
-        for (int j = 0; j < rows; ++j) {
-            std::uint32_t* row = keyRows + j * keyStride;
-            const std::uint32_t* below = row - keyStride;
-            const int rowStart = layerStart + (vStart + j) * stepV;
-            std::uint64_t sameBefore = 0, sameBelow = 0;
-            for (std::uint64_t bits = faces[j]; bits != 0; bits &= bits - 1) {
-                const int i = std::countr_zero(bits);
-                const int padded = rowStart + i * stepU;
-                const std::uint32_t material = materials != nullptr ? materials[padded] : 0;
-                const std::uint32_t k = static_cast<std::uint32_t>(bricks[padded]) |
-                                        static_cast<std::uint32_t>(colors[padded]) << 8 | material << 16;
-                row[i] = k;
-                sameBefore |= static_cast<std::uint64_t>(row[i - 1] == k) << i;
-                sameBelow |= static_cast<std::uint64_t>(below[i] == k) << i;
-            }
-            alongSame[j] = sameBefore & (faces[j] << 1);
-            acrossSame[j] = sameBelow & (j > 0 ? faces[j - 1] : 0);
-        }
-
+        // Room for as many quads as the layer has faces at most, written through a pointer of its own.
+        const std::size_t count = quads.size();
+        quads.resize(count + static_cast<std::size_t>(rows) * maxEdge);
+        Quad* const first = quads.data() + count;
+        Quad* out = first;
         const auto plane = static_cast<std::uint8_t>(backFace ? layer : layer + 1);
         for (int j = 0; j < rows; ++j) {
             std::uint64_t left = faces[j];
+            // The faces left whose key is the one before them; within a run that one is a face left too.
+            const std::uint64_t continues = left & alongSame[j];
             while (left != 0) {
                 const int i = std::countr_zero(left);
-                const int w = 1 + std::countr_one((left & alongSame[j]) >> i >> 1);
+                const int w = 1 + std::countr_one(continues >> i >> 1);
                 const std::uint64_t run = Bits(i, w);
                 left &= ~run;
                 int h = 1;
                 for (; j + h < rows && (faces[j + h] & acrossSame[j + h] & run) == run; ++h)
                     faces[j + h] &= ~run;
 
-                const std::uint32_t seedKey = keyRows[j * keyStride + i];
                 std::uint8_t at[3];
                 at[d] = static_cast<std::uint8_t>(layer);
                 at[u] = static_cast<std::uint8_t>(i);
                 at[v] = static_cast<std::uint8_t>(vStart + j);
-                Quad& quad = quads.emplace_back();
-                quad.face = {static_cast<std::uint8_t>(seedKey),
-                             static_cast<std::uint8_t>(seedKey >> 8),
-                             static_cast<std::uint8_t>(seedKey >> 16),
-                             at[0],
-                             at[1],
-                             at[2]};
+                Quad quad;
+                // Its key is read once the sweeps are done.
+                quad.face.x = at[0];
+                quad.face.y = at[1];
+                quad.face.z = at[2];
                 quad.sweep = static_cast<std::uint8_t>(index);
                 quad.plane = plane;
                 quad.u = static_cast<std::uint8_t>(i);
                 quad.v = static_cast<std::uint8_t>(vStart + j);
                 quad.width = static_cast<std::uint8_t>(w);
                 quad.height = static_cast<std::uint8_t>(h);
+                *out++ = quad;
             }
         }
+        quads.resize(count + static_cast<std::size_t>(out - first));
     }
 }
 
@@ -460,7 +615,7 @@ void GreedyMesher::RunSweep(const MeshBuilder& builder, const Sweep& sweep, int 
 
                 c[u] = i;
                 c[v] = vStart + j;
-                Quad& quad = quads.emplace_back();
+                Quad& quad = quads.emplace_back(Quad{});
                 quad.face = {static_cast<std::uint8_t>(seedKey),       static_cast<std::uint8_t>(seedKey >> 8),
                              static_cast<std::uint8_t>(seedKey >> 16), static_cast<std::uint8_t>(c[0]),
                              static_cast<std::uint8_t>(c[1]),          static_cast<std::uint8_t>(c[2])};

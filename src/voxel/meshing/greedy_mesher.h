@@ -13,9 +13,10 @@ namespace holdvane {
 /// seeding each at the first uncovered face, growing it along the row and then across rows. Faces merge when brick,
 /// colour and material agree, and with occlusion also their corner shading. The bit rows are read sixteen voxels at a
 /// time along z (eight without SSE2), and turned over as squares of 64 by 64 bits for the rows along y and x. Without
-/// shading each visible face's key is read once per layer and compared with its neighbours there, so that rectangles
-/// grow by bit masks alone. The back faces (west, bottom, south) come first, then the front faces (east, top, north).
-/// Chunk edges are at most 64 voxels. Each worker keeps one, and its scratch rows, for every chunk it meshes.
+/// shading the keys of the voxels that show faces are compared with their neighbours' in bit rows, sixteen at a time,
+/// before the sweeps, so that rectangles grow by bit masks alone and only each rectangle's seed key is read. The back
+/// faces (west, bottom, south) come first, then the front faces (east, top, north). Chunk edges are at most 64 voxels.
+/// Each worker keeps one, and its scratch rows, for every chunk it meshes.
 class GreedyMesher {
 public:
     /// Fills the builder, which `MeshBuilder::Begin` bound to the chunk. Without `ao`, or with occlusion off in the
@@ -32,7 +33,7 @@ public:
     };
 
     /// Finds the chunk's quads, in the order `Mesh` emits them, without writing any vertex.
-    const std::vector<Quad>& FindQuads(const MeshBuilder& builder, AmbientOcclusion* ao);
+    const VertexBuffer<Quad>& FindQuads(const MeshBuilder& builder, AmbientOcclusion* ao);
 
     static constexpr int maxEdge = 64;
 
@@ -40,6 +41,8 @@ private:
     struct Sweep;
 
     void BuildRows(const MeshBuilder& builder);
+    /// Fills the rows of equal keys for every axis, reading the voxels sixteen at a time along z.
+    void BuildSameKeyRows(const MeshBuilder& builder);
     void RunSweep(const MeshBuilder& builder, const Sweep& sweep, int index, AmbientOcclusion* ao);
     /// The sweep along axis `A` without shading, from layer `dStart`.
     template <int A>
@@ -53,12 +56,15 @@ private:
     /// Per (x, y) with the shell, the solid and see-through voxels inside the chunk along z.
     std::vector<std::uint64_t> zSolid, zClear;
     std::vector<std::uint64_t> slice;
-    /// Without shading: the keys of a layer's visible faces by row, and per row the faces whose key equals the one
-    /// before them along the row and the one below them across rows.
-    std::vector<std::uint32_t> faceKeys;
-    std::vector<std::uint64_t> sameAlong, sameAcross;
+    /// Without shading, per axis and in its rows' layout (layer, then row across, bits along the row; no shell), for
+    /// the voxels that show faces: those whose key equals the one before them along the row, and the one below them
+    /// across rows. Only the occupied box's rows are made.
+    std::vector<std::uint64_t> sameAlong[3], sameAcross[3];
+    /// Per (x, y) inside the chunk, bits along z: the voxels that show faces and whose key equals that of the voxel
+    /// before them along x, along y and along z.
+    std::vector<std::uint64_t> sameX, sameY, sameZ;
     /// The quads of the last chunk; the builder's vertices are written from these.
-    std::vector<Quad> quads;
+    VertexBuffer<Quad> quads;
     std::vector<FaceShading> shadings;
     int low[3] = {}, high[3] = {};
 };

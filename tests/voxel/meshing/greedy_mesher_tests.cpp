@@ -151,6 +151,51 @@ TEST(GreedyMesher, GivesExactlyWhatThePlainSweepGivesOnBandedGround) {
     }
 }
 
+/// Blocks that are solid through whole slabs, where buried voxels and squares of bits that are all set or all clear
+/// take shorter roads: a chunk solid with its shell (which shows nothing), one with an empty shell, one with a pocket
+/// of air and a voxel of another colour inside, and a half-filled one.
+TEST(GreedyMesher, GivesExactlyWhatThePlainSweepGivesOnSolidBlocks) {
+    struct Case {
+        const char* name;
+        int size[3];
+        bool shell;
+        bool pocket;
+        int fillHeight;
+        bool showsFaces;
+    };
+    const Case cases[] = {
+        {"solid with its shell", {16, 16, 16}, true, false, 99, false},
+        {"solid in an empty shell", {16, 32, 16}, false, false, 99, true},
+        {"solid with a pocket", {62, 62, 62}, true, true, 99, true},
+        {"half filled", {13, 9, 21}, true, true, 4, true},
+    };
+    for (const Case& c : cases) {
+        for (const bool occlusion : {false, true}) {
+            Built plain;
+            plain.voxels.Resize(c.size[0], c.size[1], c.size[2]);
+            const int from = c.shell ? -1 : 0;
+            for (int x = from; x < c.size[0] - from; ++x)
+                for (int y = from; y < std::min(c.size[1] - from, c.fillHeight); ++y)
+                    for (int z = from; z < c.size[2] - from; ++z)
+                        plain.voxels.Set(x, y, z, 1, 0);
+            if (c.pocket) {
+                for (int x = 2; x < 5; ++x)
+                    for (int z = 1; z < 4; ++z)
+                        plain.voxels.Set(x, 2, z, 0, 0);
+                plain.voxels.Set(7, 1, 6, 1, 2);
+            }
+            Built fast;
+            fast.voxels = plain.voxels;
+            fast.settings = plain.settings;
+            plain.MeshPlain(occlusion);
+            fast.Mesh(occlusion);
+            SCOPED_TRACE(::testing::Message() << c.name << ", occlusion " << occlusion);
+            ExpectSameBuffers(plain.builder, fast.builder);
+            EXPECT_EQ(plain.Quads() > 0, c.showsFaces);
+        }
+    }
+}
+
 TEST(GreedyMesher, MergesAndHidesFacesAsExpected) {
     struct Case {
         const char* name;
