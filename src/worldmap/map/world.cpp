@@ -269,6 +269,13 @@ void World::InitCar() {
         WorldCar::Instance->GetIndex();
 }
 
+std::string World::ShownCar() const {
+    if (!currentCar)
+        return {};
+    const engine::Ref<GarageVehicle> vehicle = currentCar->GetComponent<GarageVehicle>();
+    return vehicle ? vehicle->vehicleType : std::string();
+}
+
 void World::CarDispose() {
     if (currentCar)
         engine::DestroyImmediately(currentCar);
@@ -314,6 +321,7 @@ void World::Describe(engine::TypeBuilder<World>& type) {
     type.Command("ClaimPVPReward", &World::ClaimPVPReward);
     type.Command("Shown", &World::Shown);
     type.Command("FirstRunEnded", &World::FirstRunEnded);
+    type.Command("ShownCar", &World::ShownCar);
 }
 
 } // namespace holdvane::VoxelLevel

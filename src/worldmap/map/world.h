@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -54,6 +55,8 @@ public:
     void CamStartCoordinates();
     bool FirstRunEnded() const { return firstRunEnded; }
     const engine::Ref<engine::SceneObject>& CurrentCar() const { return currentCar; }
+    /// The kind of the car on the map, empty while none stands there.
+    std::string ShownCar() const;
 
     /// Layers that the map's camera draws while shown.
     engine::LayerMask onEnable = engine::LayerMask::All();
