@@ -1,3 +1,4 @@
+#include "brief.h"
 #include "drive/driver.h"
 #include "drive/scenario.h"
 #include "engine/core/resident_memory.h"
@@ -167,11 +168,12 @@ void DeathmatchWithoutDrawing(benchmark::State& state) {
                                   std::chrono::duration<double>(Clock::now() - loadStart).count();
                               Play(driver, battleUnderWay);
                               driver.TakeFrameTimes();
+                              const double seconds = benchmarks::Brief() ? 3 : 60;
                               const auto start = Clock::now();
-                              Play(driver, "seconds 60\n");
+                              Play(driver, fmt::format("seconds {}\n", seconds));
                               const double wall = std::chrono::duration<double>(Clock::now() - start).count();
                               const std::vector<double> frames = driver.TakeFrameTimes();
-                              outcome.counters["times_real_time"] = 60 / wall;
+                              outcome.counters["times_real_time"] = seconds / wall;
                               outcome.counters["frame_ms_mean"] = Mean(frames);
                               outcome.counters["frame_ms_p99"] = Percentile(frames, 0.99);
                               outcome.counters["resident_MB"] = engine::ResidentMegabytes().value_or(0);
@@ -221,13 +223,13 @@ double ThreadsMilliseconds(std::string_view prefix = {}) {
 /// the processor time a frame of the whole process and of the software renderer's own threads.
 void MeasureDrawnFrames(drive::Driver& driver, Outcome& outcome) {
     driver.DrawEveryFrame(true);
-    Play(driver, "frames 30\n");
+    Play(driver, benchmarks::Brief() ? "frames 3\n" : "frames 30\n");
     const double processStart = ThreadsMilliseconds();
     const double rendererStart = ThreadsMilliseconds("llvmpipe");
     std::vector<double> drawCalls;
     std::vector<double> triangles;
     const drive::Step oneFrame = drive::Scenario::Parse("frames 1\n", "benchmark").steps.front();
-    constexpr int frameCount = 300;
+    const int frameCount = benchmarks::Brief() ? 10 : 300;
     const auto start = Clock::now();
     for (int frame = 0; frame < frameCount; ++frame) {
         driver.Run(oneFrame);
