@@ -546,10 +546,11 @@ struct Passes::Impl {
         ++statistics.drawCalls;
     }
 
-    void Copy(Texture& source, unsigned framebuffer, Rect rect, const Material* material) {
+    void Copy(Texture& source, unsigned framebuffer, Rect rect, const Material* material,
+              unsigned features = plainProgram) {
         Forget();
         Shader* shader = material && material->GetShader() ? material->GetShader().get() : ShaderNamed("Hidden/Blit");
-        GpuVariant* variant = shader ? GpuProgram::Use(*shader, plainProgram) : nullptr;
+        GpuVariant* variant = shader ? GpuProgram::Use(*shader, features) : nullptr;
         if (!variant)
             return;
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
@@ -710,7 +711,9 @@ void Passes::DrawCamera(Camera& camera, const View& view, DrawList& list, std::s
         });
         source = &destination;
     }
-    s.Copy(*source, targetFramebuffer, rect, nullptr);
+    // With simple shading the picture is widened to the window without filtering, as the copy's texture reads are a
+    // fair part of a frame on a software renderer.
+    s.Copy(*source, targetFramebuffer, rect, nullptr, Impl::SceneFeatures());
     s.currentDepth = 0;
 }
 
