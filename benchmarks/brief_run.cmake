@@ -4,12 +4,21 @@
 #   cmake -DPROGRAM=... -DFILTER=regex -DCOUNT=benchmarks -DOUTPUT=file.json [-DPOSITIVE="a;b"] -P brief_run.cmake
 cmake_minimum_required(VERSION 3.25)
 set(ENV{HOLDVANE_BENCH_BRIEF} 1)
+# In an empty folder of its own, which it must leave empty: a benchmark keeps what it writes in folders it makes.
+set(folder "${OUTPUT}.folder")
+file(REMOVE_RECURSE "${folder}")
+file(MAKE_DIRECTORY "${folder}")
 execute_process(
     COMMAND "${PROGRAM}" "--benchmark_filter=${FILTER}" --benchmark_min_time=0.01 --benchmark_format=console
             "--benchmark_out=${OUTPUT}" --benchmark_out_format=json
+    WORKING_DIRECTORY "${folder}"
     RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "holdvane-bench ended with ${status}")
+endif()
+file(GLOB left RELATIVE "${folder}" "${folder}/*")
+if(left)
+    message(FATAL_ERROR "the benchmarks left files in the folder they ran in: ${left}")
 endif()
 file(READ "${OUTPUT}" report)
 string(JSON count ERROR_VARIABLE failed LENGTH "${report}" benchmarks)
