@@ -1,3 +1,4 @@
+#include "brief.h"
 #include "drive/driver.h"
 #include "drive/scenario.h"
 #include "engine/core/resident_memory.h"
@@ -18,7 +19,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <numeric>
 #include <sstream>
@@ -164,11 +168,12 @@ void DeathmatchWithoutDrawing(benchmark::State& state) {
                                   std::chrono::duration<double>(Clock::now() - loadStart).count();
                               Play(driver, battleUnderWay);
                               driver.TakeFrameTimes();
+                              const double seconds = benchmarks::Brief() ? 3 : 60;
                               const auto start = Clock::now();
-                              Play(driver, "seconds 60\n");
+                              Play(driver, fmt::format("seconds {}\n", seconds));
                               const double wall = std::chrono::duration<double>(Clock::now() - start).count();
                               const std::vector<double> frames = driver.TakeFrameTimes();
-                              outcome.counters["times_real_time"] = 60 / wall;
+                              outcome.counters["times_real_time"] = seconds / wall;
                               outcome.counters["frame_ms_mean"] = Mean(frames);
                               outcome.counters["frame_ms_p99"] = Percentile(frames, 0.99);
                               outcome.counters["resident_MB"] = engine::ResidentMegabytes().value_or(0);
@@ -190,13 +195,41 @@ drive::DriveOptions DrawnOptions(const engine::TemporaryFolder& data) {
     return options;
 }
 
-/// Settles for 30 frames, then draws 300 one by one: frames a second, and the draw calls and triangles of a frame.
+/// Processor time so far, in ms, of this process's threads whose name starts with `prefix`, or of all of them.
+double ThreadsMilliseconds(std::string_view prefix = {}) {
+    double ticks = 0;
+    std::error_code failed;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", failed)) {
+        std::ifstream in(task.path() / "stat");
+        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const auto open = stat.find('('), close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || close < open)
+            continue;
+        if (!std::string_view(stat).substr(open + 1, close - open - 1).starts_with(prefix))
+            continue;
+        // After the name: state, then ten fields before the user and system times.
+        std::istringstream fields(stat.substr(close + 2));
+        std::string field;
+        double user = 0, system = 0;
+        for (int i = 0; i < 11 && fields >> field; ++i) {
+        }
+        fields >> user >> system;
+        ticks += user + system;
+    }
+    return ticks * 1000 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+/// Settles for 30 frames, then draws 300 one by one: frames a second, the draw calls and triangles of a frame, and
+/// the processor time a frame of the whole process and of the software renderer's own threads.
 void MeasureDrawnFrames(drive::Driver& driver, Outcome& outcome) {
-    Play(driver, "frames 30\n");
+    driver.DrawEveryFrame(true);
+    Play(driver, benchmarks::Brief() ? "frames 3\n" : "frames 30\n");
+    const double processStart = ThreadsMilliseconds();
+    const double rendererStart = ThreadsMilliseconds("llvmpipe");
     std::vector<double> drawCalls;
     std::vector<double> triangles;
     const drive::Step oneFrame = drive::Scenario::Parse("frames 1\n", "benchmark").steps.front();
-    constexpr int frameCount = 300;
+    const int frameCount = benchmarks::Brief() ? 10 : 300;
     const auto start = Clock::now();
     for (int frame = 0; frame < frameCount; ++frame) {
         driver.Run(oneFrame);
@@ -206,6 +239,8 @@ void MeasureDrawnFrames(drive::Driver& driver, Outcome& outcome) {
     }
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     outcome.counters["frames_per_s"] = frameCount / wall;
+    outcome.counters["cpu_ms_a_frame"] = (ThreadsMilliseconds() - processStart) / frameCount;
+    outcome.counters["renderer_cpu_ms_a_frame"] = (ThreadsMilliseconds("llvmpipe") - rendererStart) / frameCount;
     outcome.counters["draw_calls_mean"] = Mean(drawCalls);
     outcome.counters["draw_calls_most"] = *std::max_element(drawCalls.begin(), drawCalls.end());
     outcome.counters["triangles_mean"] = Mean(triangles);

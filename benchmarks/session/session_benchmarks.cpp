@@ -1,3 +1,4 @@
+#include "brief.h"
 #include "engine/engine.h"
 #include "engine/scene/scene_object.h"
 #include "engine/session/internal/session_link.h"
@@ -53,7 +54,7 @@ void RelayCarriesRoomsOf8PeersAt20PosesASecond(benchmark::State& state) {
     const bool lockstep = state.range(1) != 0;
     const double tick = static_cast<double>(state.range(2)) / 1000;
     constexpr int perRoom = 8, posesPerSecond = 20, threads = 3;
-    constexpr double seconds = 5;
+    const double seconds = holdvane::benchmarks::Brief() ? 1 : 5;
     int said[2];
     if (pipe(said) != 0) {
         state.SkipWithError("no pipe");
@@ -260,7 +261,8 @@ void PeerWithOneCarSends(benchmark::State& state) {
         for (auto _ : state) {
             const std::uint64_t before = session.BytesSent();
             const auto start = Clock::now();
-            for (int frame = 0; frame < 60 * 5; ++frame) {
+            const int frames = holdvane::benchmarks::Brief() ? 60 : 60 * 5;
+            for (int frame = 0; frame < frames; ++frame) {
                 const float t = static_cast<float>(frame) / 60;
                 car->GetTransform().SetPose({std::sin(t) * 20, 0, std::cos(t) * 20}, FromEuler({0, t * 57, 0}));
                 engine.RunFrame();

@@ -6,6 +6,7 @@
 #include "game_types.h"
 #include "match/game_manager.h"
 #include "presentation/visuals/physics_cast_processors.h"
+#include "support/engine_test.h"
 #include "ui/input/player_input.h"
 #include "vehicle/processing/car_async_processor.h"
 
@@ -22,6 +23,9 @@ void EightCarsPerPhysicsStep(benchmark::State& state) {
     options.sound = engine::EngineOptions::Sound::None;
     options.simulatedTime = true;
     options.contentFolders = {engine::DefaultContentFolder()};
+    // The player's store goes here, not into the folder that the program runs in.
+    const engine::TemporaryFolder data;
+    options.dataFolder = data.Path();
     engine::Engine engine(options);
     RegisterGameTypes();
     engine::SceneObject& floor = engine::SceneObject::Create("Floor");

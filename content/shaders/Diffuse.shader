@@ -1,5 +1,6 @@
 // Plain lit surfaces: vertex colour times "_Color" and "_MainTex" (tiled and offset by "_MainTex_ST"), lit by the
-// sun, ambient light and nearby lights, shadowed and fogged.
+// sun, ambient light and nearby lights, shadowed and fogged. With simple shading a material without a main texture
+// samples none.
 #pass opaque
 #instancing
 
@@ -37,7 +38,11 @@ in vec4 v_Color;
 in vec2 v_Uv;
 
 void main() {
+#ifdef HV_NO_MAIN_TEXTURE
+    vec4 texel = vec4(1.0);
+#else
     vec4 texel = texture(_MainTex, v_Uv * _MainTex_ST.xy + _MainTex_ST.zw);
+#endif
     vec3 albedo = v_Color.rgb * ToLinear(texel.rgb);
     vec3 normal = normalize(v_Normal);
     if (!gl_FrontFacing)

@@ -1,7 +1,8 @@
 // Lit surfaces: vertex colour (with the mesher's corner shading) times "_Color", "_MainTex" and "_DetailAlbedoMap",
 // lit by the sun, ambient light and nearby lights, shadowed and fogged. Each texture is tiled and offset by its
 // "_ST" vector, so a material can scroll it. "_EdgeShade" (0 to 1) darkens the edges of each face's
-// texture square, for blocks drawn with the built-in cube.
+// texture square, for blocks drawn with the built-in cube. With simple shading there is no detail texture, and a
+// material without a main texture samples none.
 #pass opaque
 #instancing
 
@@ -42,9 +43,17 @@ in vec4 v_Color;
 in vec2 v_Uv;
 
 void main() {
+#ifdef HV_NO_MAIN_TEXTURE
+    vec4 texel = vec4(1.0);
+#else
     vec4 texel = texture(_MainTex, v_Uv * _MainTex_ST.xy + _MainTex_ST.zw);
+#endif
+#ifdef HV_SIMPLE_SHADING
+    vec3 albedo = v_Color.rgb * ToLinear(texel.rgb);
+#else
     vec3 detail = texture(_DetailAlbedoMap, v_Uv * _DetailAlbedoMap_ST.xy + _DetailAlbedoMap_ST.zw).rgb;
     vec3 albedo = v_Color.rgb * ToLinear(texel.rgb) * ToLinear(detail);
+#endif
     if (_EdgeShade > 0.0) {
         vec2 edge = min(v_Uv, 1.0 - v_Uv);
         albedo *= mix(1.0 - _EdgeShade, 1.0, smoothstep(0.0, 0.2, min(edge.x, edge.y)));

@@ -61,6 +61,8 @@ public:
     void Run(const Step& step, bool pictureFollows = false);
     /// Real milliseconds of each frame run since the last call (or the last `frametimes` step), which it forgets.
     std::vector<double> TakeFrameTimes();
+    /// Whether every frame from now on is drawn, or only those that a screenshot takes.
+    void DrawEveryFrame(bool every) { drawEveryFrame = every; }
     /// What each `memory` step found, MB, in order.
     const std::vector<double>& MemoryReadings() const { return memoryReadings; }
     /// Frames run so far; another thread may read it to tell a game that runs on from one that hangs.

@@ -1,4 +1,4 @@
-// A plain copy of "_MainTex".
+// A plain copy of "_MainTex"; with simple shading, of its nearest texel, unfiltered.
 #pass opaque
 #cull off
 #ztest always
@@ -16,5 +16,10 @@ uniform sampler2D _MainTex;
 in vec2 v_Uv;
 
 void main() {
+#ifdef HV_SIMPLE_SHADING
+    ivec2 size = textureSize(_MainTex, 0);
+    hv_Target = texelFetch(_MainTex, min(ivec2(v_Uv * vec2(size)), size - 1), 0);
+#else
     hv_Target = texture(_MainTex, v_Uv);
+#endif
 }

@@ -25,9 +25,9 @@ in vec3 v_Direction;
 
 void main() {
     float height = normalize(v_Direction).y;
-    vec3 color = height >= 0.0
-        ? mix(hv_SkyHorizon.rgb, hv_SkyTop.rgb, 1.0 - pow(1.0 - height, hv_SkyParams.x))
-        : mix(hv_SkyHorizon.rgb, hv_SkyBottom.rgb, 1.0 - pow(1.0 + height, hv_SkyParams.x));
+    // One power for both halves: a software renderer works out both sides of a choice.
+    float away = 1.0 - pow(1.0 - abs(height), hv_SkyParams.x);
+    vec3 color = mix(hv_SkyHorizon.rgb, height >= 0.0 ? hv_SkyTop.rgb : hv_SkyBottom.rgb, away);
     if (hv_FogParams.x > 0.5)
         color = mix(color, hv_FogColor.rgb, 1.0 - smoothstep(0.0, 0.12, abs(height)));
     hv_Target = vec4(ToGamma(color), 1.0);

@@ -1,4 +1,7 @@
 // Sun, ambient, point and spot lights, shadows and fog, as the engine sets them each frame. Colours are linear here.
+// With HV_SIMPLE_SHADING (the slowest devices' quality, which draws neither shadows nor point lights) the shadow and
+// light code is left out altogether: a software renderer runs both sides of a branch, so code that a uniform skips
+// still costs its full price on every pixel.
 uniform vec4 hv_SunDirection; // xyz: the way the light travels; w: 1 when there is a sun
 uniform vec4 hv_SunColor;
 uniform vec4 hv_AmbientSky;
@@ -16,6 +19,9 @@ uniform vec4 hv_ShadowParams;     // x: strength; y: one texel; z: 1 for soft; w
 uniform vec4 hv_ObjectParams;     // x: 1 when the object receives shadows
 
 float Shadow(vec3 world, vec3 normal) {
+#ifdef HV_SIMPLE_SHADING
+    return 1.0;
+#endif
     if (hv_ShadowParams.x <= 0.0 || hv_ObjectParams.x <= 0.0)
         return 1.0;
     float distance = length(world - hv_CameraPosition.xyz);
@@ -52,6 +58,7 @@ vec3 Lighting(vec3 albedo, vec3 n, vec3 world) {
         float facing = max(dot(n, -hv_SunDirection.xyz), 0.0);
         light += hv_SunColor.rgb * facing * Shadow(world, n);
     }
+#ifndef HV_SIMPLE_SHADING
     for (int i = 0; i < 4; ++i) {
         if (float(i) >= hv_LightCount)
             break;
@@ -64,6 +71,7 @@ vec3 Lighting(vec3 albedo, vec3 n, vec3 world) {
             falloff *= smoothstep(hv_LightSpot[i].w, hv_LightSpot[i].w + 0.05, dot(-direction, hv_LightSpot[i].xyz));
         light += hv_LightColor[i].rgb * max(dot(n, direction), 0.0) * falloff;
     }
+#endif
     return albedo * light;
 }
 
@@ -72,11 +80,19 @@ vec3 ApplyFog(vec3 color, vec3 world) {
         return color;
     float distance = length(world - hv_CameraPosition.xyz);
     float clear;
+#ifdef HV_SIMPLE_SHADING
+    // One exponential for both kinds that need one, as each side of a branch is paid for.
+    float thickness = hv_FogParams.y * distance;
+    clear = hv_FogParams.x < 1.5
+        ? clamp((hv_FogParams.w - distance) / max(hv_FogParams.w - hv_FogParams.z, 1e-3), 0.0, 1.0)
+        : exp(-(hv_FogParams.x < 2.5 ? thickness : thickness * thickness));
+#else
     if (hv_FogParams.x < 1.5)
         clear = clamp((hv_FogParams.w - distance) / max(hv_FogParams.w - hv_FogParams.z, 1e-3), 0.0, 1.0);
     else if (hv_FogParams.x < 2.5)
         clear = exp(-hv_FogParams.y * distance);
     else
         clear = exp(-(hv_FogParams.y * distance) * (hv_FogParams.y * distance));
+#endif
     return mix(hv_FogColor.rgb, color, clear);
 }

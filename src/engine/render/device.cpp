@@ -249,10 +249,14 @@ unsigned GpuTexture::Get(Texture& texture) {
 
 // ---- Programs
 
-std::string Prelude(bool vertex, bool instanced) {
+std::string Prelude(bool vertex, unsigned features) {
     std::string text = "#version 300 es\n";
-    if (instanced)
+    if (features & instancedProgram)
         text += "#define HV_INSTANCING 1\n";
+    if (features & simpleShadingProgram)
+        text += "#define HV_SIMPLE_SHADING 1\n";
+    if (features & untexturedProgram)
+        text += "#define HV_NO_MAIN_TEXTURE 1\n";
     text += vertex ? "#define HV_VERTEX 1\n" : "#define HV_FRAGMENT 1\n";
     text += R"(precision highp float;
 precision highp int;
@@ -264,8 +268,15 @@ uniform mat4 hv_WorldToClip;
 uniform vec4 hv_CameraPosition;
 uniform vec4 hv_Time;
 uniform vec4 hv_ScreenSize;
+#ifdef HV_SIMPLE_SHADING
+// A square and a square root in place of the powers: each is far cheaper on a software renderer, and the two still
+// undo each other.
+vec3 ToLinear(vec3 c) { c = max(c, vec3(0.0)); return c * c; }
+vec3 ToGamma(vec3 c) { return sqrt(max(c, vec3(0.0))); }
+#else
 vec3 ToLinear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
 vec3 ToGamma(vec3 c) { return pow(max(c, vec3(0.0)), vec3(1.0 / 2.2)); }
+#endif
 )";
     if (vertex) {
         text += R"(in vec3 in_Position;
@@ -305,11 +316,11 @@ GLuint Compile(GLenum stage, const std::string& source, const std::string& shade
     return shader;
 }
 
-void Link(GpuVariant& variant, const Shader& shader, bool instanced) {
+void Link(GpuVariant& variant, const Shader& shader, unsigned features) {
     const GLuint vertex =
-        Compile(GL_VERTEX_SHADER, Prelude(true, instanced) + shader.VertexSource(), shader.Name(), variant.failed);
+        Compile(GL_VERTEX_SHADER, Prelude(true, features) + shader.VertexSource(), shader.Name(), variant.failed);
     const GLuint fragment =
-        Compile(GL_FRAGMENT_SHADER, Prelude(false, instanced) + shader.FragmentSource(), shader.Name(), variant.failed);
+        Compile(GL_FRAGMENT_SHADER, Prelude(false, features) + shader.FragmentSource(), shader.Name(), variant.failed);
     if (variant.failed) {
         glDeleteShader(vertex);
         glDeleteShader(fragment);
@@ -379,13 +390,12 @@ struct ShaderAccess {
 GpuProgram::~GpuProgram() {
     if (!Alive(generation))
         return;
-    if (plain.program)
-        glDeleteProgram(plain.program);
-    if (instanced.program)
-        glDeleteProgram(instanced.program);
+    for (const GpuVariant& variant : variants)
+        if (variant.program)
+            glDeleteProgram(variant.program);
 }
 
-GpuVariant* GpuProgram::Use(Shader& shader, bool instancedDraw) {
+GpuVariant* GpuProgram::Use(Shader& shader, unsigned features) {
     if (!ready)
         return nullptr;
     auto& gpu = ShaderAccess::Slot(shader);
@@ -395,11 +405,11 @@ GpuVariant* GpuProgram::Use(Shader& shader, bool instancedDraw) {
         gpu = std::make_unique<GpuProgram>();
         gpu->generation = deviceGeneration;
     }
-    GpuVariant& variant = instancedDraw ? gpu->instanced : gpu->plain;
+    GpuVariant& variant = gpu->variants[features % programFeatureCount];
     if (variant.failed)
         return nullptr;
     if (!variant.program) {
-        Link(variant, shader, instancedDraw);
+        Link(variant, shader, features % programFeatureCount);
         if (variant.failed)
             return nullptr;
     }

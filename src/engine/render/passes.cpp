@@ -319,7 +319,11 @@ struct Passes::Impl {
             ErrorOnce(fmt::format("Shader \"{}\" cannot draw instances", shader->Name()));
             return;
         }
-        GpuVariant* variant = GpuProgram::Use(*shader, instanced);
+        unsigned features = SceneFeatures() | (instanced ? instancedProgram : plainProgram);
+        if ((features & simpleShadingProgram) && !shadowPass && !material->MainTexture() &&
+            !(item.properties && item.properties->GetTexture("_MainTex")))
+            features |= untexturedProgram;
+        GpuVariant* variant = GpuProgram::Use(*shader, features);
         if (!variant)
             return;
         SetObjectValues(item);
@@ -482,6 +486,11 @@ struct Passes::Impl {
         CheckErrors("shadows");
     }
 
+    /// What every program of the scene is compiled with at the quality level in force.
+    static unsigned SceneFeatures() {
+        return QualitySettings::Current().simpleShading ? simpleShadingProgram : plainProgram;
+    }
+
     // ---- Sky, lines, copies
 
     /// The gradient, or the settings' own sky material drawn the same way: a triangle over the picture at the far
@@ -490,7 +499,7 @@ struct Passes::Impl {
         const Material* own = RenderSettings::Current().skybox.get();
         Shader* sky = own && own->GetShader() ? own->GetShader().get() : ShaderNamed("Hidden/Sky");
         Forget();
-        GpuVariant* variant = sky ? GpuProgram::Use(*sky, false) : nullptr;
+        GpuVariant* variant = sky ? GpuProgram::Use(*sky, SceneFeatures()) : nullptr;
         if (!variant)
             return;
         glDisable(GL_CULL_FACE);
@@ -509,7 +518,7 @@ struct Passes::Impl {
             return;
         Forget();
         Shader* shader = ShaderNamed("Hidden/Lines");
-        GpuVariant* variant = shader ? GpuProgram::Use(*shader, false) : nullptr;
+        GpuVariant* variant = shader ? GpuProgram::Use(*shader, plainProgram) : nullptr;
         if (!variant)
             return;
         struct LineVertex {
@@ -537,10 +546,11 @@ struct Passes::Impl {
         ++statistics.drawCalls;
     }
 
-    void Copy(Texture& source, unsigned framebuffer, Rect rect, const Material* material) {
+    void Copy(Texture& source, unsigned framebuffer, Rect rect, const Material* material,
+              unsigned features = plainProgram) {
         Forget();
         Shader* shader = material && material->GetShader() ? material->GetShader().get() : ShaderNamed("Hidden/Blit");
-        GpuVariant* variant = shader ? GpuProgram::Use(*shader, false) : nullptr;
+        GpuVariant* variant = shader ? GpuProgram::Use(*shader, features) : nullptr;
         if (!variant)
             return;
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
@@ -701,7 +711,9 @@ void Passes::DrawCamera(Camera& camera, const View& view, DrawList& list, std::s
         });
         source = &destination;
     }
-    s.Copy(*source, targetFramebuffer, rect, nullptr);
+    // With simple shading the picture is widened to the window without filtering, as the copy's texture reads are a
+    // fair part of a frame on a software renderer.
+    s.Copy(*source, targetFramebuffer, rect, nullptr, Impl::SceneFeatures());
     s.currentDepth = 0;
 }
 
@@ -733,7 +745,7 @@ void Passes::DrawOverlay(RenderTexture& frame, std::span<const OverlayVertex> ve
     for (const OverlayBatch& batch : batches) {
         Shader* shader = batch.material && batch.material->GetShader() ? batch.material->GetShader().get()
                                                                        : s.ShaderNamed("UI/Default");
-        GpuVariant* variant = shader ? GpuProgram::Use(*shader, false) : nullptr;
+        GpuVariant* variant = shader ? GpuProgram::Use(*shader, plainProgram) : nullptr;
         if (!variant)
             continue;
         if (batch.clip) {

@@ -104,6 +104,7 @@ void QualityLevel::Describe(TypeBuilder<QualityLevel>& type) {
     type.Field("imageEffects", &QualityLevel::imageEffects);
     type.Field("softParticles", &QualityLevel::softParticles);
     type.Field("lodBias", &QualityLevel::lodBias);
+    type.Field("simpleShading", &QualityLevel::simpleShading);
 }
 
 } // namespace engine

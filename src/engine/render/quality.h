@@ -27,6 +27,9 @@ struct QualityLevel {
     bool imageEffects = true;  ///< Whether cameras run their image effects.
     bool softParticles = false;
     float lodBias = 1;
+    /// Cheaper lighting for slow devices: no shadow or point-light code at all, colours turned to and from linear
+    /// by squares and square roots, and no detail textures; surfaces without a main texture sample none.
+    bool simpleShading = false;
 
     static void Describe(TypeBuilder<QualityLevel>& type);
 };

@@ -316,17 +316,15 @@ void CloudProcessor::OnLateFrame() {
         const float drift = engine::Time::Now() * timeMulti;
         const Vector3 cameraPosition = camera ? camera->GetTransform().Position() : Vector3{};
         const Vector3 cameraForward = camera ? camera->GetTransform().Forward() : engine::Axis::forward;
-        engine::Engine::Jobs().ParallelFor((count + 63) / 64, [&](int batch) {
-            const int end = std::min(count, (batch + 1) * 64);
-            for (int k = batch * 64; k < end; ++k) {
-                const engine::Vector2 cell = positions[static_cast<std::size_t>(k)];
-                const Vector3 point{origin.x + spread * cell.x, origin.y, origin.z + spread * cell.y};
-                const float noise =
-                    Simplex2D((origin.x + cell.x + drift) * noiseXScale, (origin.z + cell.y + drift) * noiseZScale);
-                renderMatrixArray[static_cast<std::size_t>(k)] =
-                    CellMatrix(point, noise, cameraPosition, cameraForward);
-            }
-        });
+        // On this thread: the whole grid takes about a tenth of a millisecond, less than handing batches to the
+        // workers costs, and a worker that a busy machine puts aside while it holds a batch would hold up the frame.
+        for (int k = 0; k < count; ++k) {
+            const engine::Vector2 cell = positions[static_cast<std::size_t>(k)];
+            const Vector3 point{origin.x + spread * cell.x, origin.y, origin.z + spread * cell.y};
+            const float noise =
+                Simplex2D((origin.x + cell.x + drift) * noiseXScale, (origin.z + cell.y + drift) * noiseZScale);
+            renderMatrixArray[static_cast<std::size_t>(k)] = CellMatrix(point, noise, cameraPosition, cameraForward);
+        }
     }
     if (!camera)
         return;

@@ -8,6 +8,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/quality.h"
 #include "engine/scene/scene_object.h"
 #include "framework/config/config.h"
 #include "framework/core/core.h"
@@ -60,6 +61,9 @@ engine::Routine MeasurementGPU::RunMeasurement(MeasurementResult result) {
         _camera->SetEnabled(true);
     const int previousTarget = engine::Time::TargetFrameRate();
     engine::Time::SetTargetFrameRate(300);
+    // The marks' thresholds are those of the full shading: measured with the slowest devices' simple shading, a slow
+    // device would seem fast enough for a class whose shading it cannot draw in time.
+    engine::QualitySettings::Current().simpleShading = false;
     co_await engine::NextFrame();
     // `_duration` counts frames here: 2.5 averages three frames' rates, divided by 2.5.
     double sum = 0;
@@ -71,6 +75,9 @@ engine::Routine MeasurementGPU::RunMeasurement(MeasurementResult result) {
     }
     const float rate = _duration > 0 ? static_cast<float>(sum / _duration) : 0.f;
     engine::Time::SetTargetFrameRate(previousTarget);
+    const auto levels = engine::QualitySettings::Levels();
+    engine::QualitySettings::Current().simpleShading =
+        levels[static_cast<std::size_t>(engine::QualitySettings::LevelIndex())].simpleShading;
     result(_parameterID, rate);
 }
 

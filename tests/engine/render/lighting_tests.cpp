@@ -5,6 +5,7 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/quality.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/texture.h"
 #include "engine/render/window.h"
@@ -155,6 +156,33 @@ TEST_F(LightingTest, BloomSpreadsLightAroundBrightSpots) {
 
 namespace engine {
 namespace {
+
+// The slowest devices' shading leaves point lights out, and is otherwise close to the full one: a sunlit, fogged
+// floor of a strong colour comes out within a few levels of it.
+TEST_F(LightingTest, SimpleShadingLeavesPointLightsOutAndKeepsTheSunlitColour) {
+    RenderSettings::Current().ambientIntensity = 0.5f;
+    RenderSettings::Current().fog = true;
+    SceneObject& sun = SceneObject::Create("Sun");
+    sun.GetTransform().SetEulerAngles({60, 30, 0});
+    sun.AddComponent<Light>([](Light& light) { light.shadows = LightShadows::Hard; });
+    floorRenderer->SharedMaterial()->SetColor(Color(0.8f, 0.5f, 0.3f, 1));
+    AddLight(LightType::Point, {6, 1, 6});
+    const Vector3 open{-6, 0, -6}, lamp{6, 0, 6};
+    RunFrames(1);
+    frame = Engine::System<Window>().ReadFrame();
+    const Color32 full = PixelAt(ScreenOf(*camera, open));
+    const int fullLamp = BrightnessAt(lamp);
+    ASSERT_GT(fullLamp, Brightness(full) + 20);
+
+    QualitySettings::Current().simpleShading = true;
+    RunFrames(1);
+    frame = Engine::System<Window>().ReadFrame();
+    const Color32 simple = PixelAt(ScreenOf(*camera, open));
+    EXPECT_NEAR(simple.r, full.r, 12);
+    EXPECT_NEAR(simple.g, full.g, 12);
+    EXPECT_NEAR(simple.b, full.b, 12);
+    EXPECT_NEAR(BrightnessAt(lamp), Brightness(simple), 6) << "no point light";
+}
 
 TEST_F(LightingTest, InstancedCopiesCastShadowsToo) {
     RenderSettings::Current().ambientIntensity = 0.5f;

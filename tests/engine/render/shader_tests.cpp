@@ -2,7 +2,9 @@
 #include "engine/render/graphics.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
+#include "engine/render/quality.h"
 #include "engine/render/shader.h"
+#include "engine/render/texture.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 #include "render_test_support.h"
@@ -12,22 +14,30 @@ namespace {
 
 using ShaderContentTest = DrawingTest;
 
-TEST_F(ShaderContentTest, EveryShaderThatShipsCompilesPlainAndInstanced) {
+// Plain and instanced, with and without a main texture, and each of them with the slowest devices' simple shading.
+TEST_F(ShaderContentTest, EveryShaderThatShipsCompilesInEveryVariant) {
     SceneObject::Create("Camera").AddComponent<Camera>();
     const auto paths = Resources::List("Shaders", ".shader");
     ASSERT_GE(paths.size(), 10u);
-    for (const std::string& path : paths) {
-        const auto shader = Resources::Load<Shader>(path);
-        ASSERT_TRUE(shader) << path;
-        auto material = std::make_shared<Material>(shader);
-        material->enableInstancing = shader->SupportsInstancing();
-        const Matrix4 ahead = ComposeMatrix({0, 0, 3}, Quaternion(1, 0, 0, 0), Vector3(1));
-        Graphics::DrawMesh(Mesh::Cube(), ahead, material);
-        if (shader->SupportsInstancing())
-            Graphics::DrawMeshInstanced(Mesh::Cube(), material, std::span(&ahead, 1), {});
+    for (const bool simple : {false, true}) {
+        QualitySettings::Current().simpleShading = simple;
+        for (const std::string& path : paths) {
+            const auto shader = Resources::Load<Shader>(path);
+            ASSERT_TRUE(shader) << path;
+            for (const bool textured : {false, true}) {
+                auto material = std::make_shared<Material>(shader);
+                material->enableInstancing = shader->SupportsInstancing();
+                if (textured)
+                    material->SetMainTexture(Texture2D::White());
+                const Matrix4 ahead = ComposeMatrix({0, 0, 3}, Quaternion(1, 0, 0, 0), Vector3(1));
+                Graphics::DrawMesh(Mesh::Cube(), ahead, material);
+                if (shader->SupportsInstancing())
+                    Graphics::DrawMeshInstanced(Mesh::Cube(), material, std::span(&ahead, 1), {});
+            }
+        }
+        RunFrames(1);
+        EXPECT_THAT(log.Take(LogLevel::Error), ::testing::IsEmpty()) << (simple ? "simple shading" : "full shading");
     }
-    RunFrames(1);
-    EXPECT_THAT(log.Take(LogLevel::Error), ::testing::IsEmpty());
 }
 
 TEST(ShaderTextTest, ReadsItsDirectivesAndRefusesWhatItDoesNotKnow) {

@@ -1,6 +1,7 @@
 #include "app/launch.h"
 #include "app/states/init_state.h"
 #include "data/service/data_service_interface.h"
+#include "engine/engine.h"
 #include "engine/io/preferences.h"
 #include "engine/render/image_effect.h"
 #include "engine/render/quality.h"
@@ -189,6 +190,31 @@ TEST_F(PerformanceTest, FirstLaunchMeasuresOnceAndClassesByTheLowerMark) {
     LaunchToMenu();
     EXPECT_FALSE(measuredState);
     EXPECT_EQ(DevicePerformance::Instance().PerformanceClass(), expected);
+    log.Take(engine::LogLevel::Warning);
+}
+
+// The marks' thresholds are those of the full shading: a first start, at the slowest class's simple shading, measures
+// the frame rate with the full one, and has the level's own shading back once the benchmark is over.
+TEST_F(PerformanceTest, TheFrameRateIsMeasuredWithTheFullShading) {
+    struct Owner : engine::Tracked {
+    } owner;
+    bool inBenchmark = false, measuredFull = false, simpleMeanwhile = false;
+    engine::Scenes::Loaded.Add(&owner, [&](engine::Scene& scene) { inBenchmark |= scene.Name() == "benchmark"; });
+    engine::Scenes::Unloaded.Add(&owner, [&](engine::Scene& scene) { inBenchmark &= scene.Name() != "benchmark"; });
+    engine::Engine::FrameStarted.Add(&owner, [&] {
+        const auto levels = engine::QualitySettings::Levels();
+        const bool levelsOwn = levels[static_cast<std::size_t>(engine::QualitySettings::LevelIndex())].simpleShading;
+        if (inBenchmark && levelsOwn) {
+            measuredFull |= !engine::QualitySettings::Current().simpleShading;
+            simpleMeanwhile |= engine::QualitySettings::Current().simpleShading;
+        }
+    });
+    LaunchToMenu();
+    EXPECT_TRUE(measuredFull);
+    EXPECT_TRUE(simpleMeanwhile) << "the slowest class's level starts the benchmark";
+    const auto levels = engine::QualitySettings::Levels();
+    EXPECT_EQ(engine::QualitySettings::Current().simpleShading,
+              levels[static_cast<std::size_t>(engine::QualitySettings::LevelIndex())].simpleShading);
     log.Take(engine::LogLevel::Warning);
 }
 

@@ -70,15 +70,23 @@ struct GpuVariant {
     int textureUnits = 0;
 };
 
-/// A shader's programs: plain, and with per-instance matrices when the shader supports instancing.
+/// What a program is compiled for beside its shader's text, as bits; each turns on a definition in its source.
+enum ProgramFeature : unsigned {
+    plainProgram = 0,
+    instancedProgram = 1,     ///< "HV_INSTANCING": matrices per instance, when the shader supports instancing.
+    simpleShadingProgram = 2, ///< "HV_SIMPLE_SHADING": the cheaper lighting of `QualityLevel::simpleShading`.
+    untexturedProgram = 4,    ///< "HV_NO_MAIN_TEXTURE": with simple shading, for a material without "_MainTex".
+    programFeatureCount = 8,
+};
+
+/// A shader's programs, one for each set of features it has been drawn with.
 struct GpuProgram {
     std::uint32_t generation = 0;
-    GpuVariant plain;
-    GpuVariant instanced;
+    std::array<GpuVariant, programFeatureCount> variants;
 
     ~GpuProgram();
     /// Compiles on first use and makes it current; null when it does not compile, with the error logged once.
-    static GpuVariant* Use(Shader& shader, bool instanced);
+    static GpuVariant* Use(Shader& shader, unsigned features);
 };
 
 /// The attribute slots that every program shares.
@@ -105,7 +113,7 @@ void ApplyProperties(GpuVariant& variant, std::span<const ShaderProperties* cons
 void ApplyOnly(GpuVariant& variant, const ShaderProperties& block);
 
 /// The shared plain program text that the engine puts before each shader's own.
-std::string Prelude(bool vertex, bool instanced);
+std::string Prelude(bool vertex, unsigned features);
 
 /// Logs GL errors with the place, once per place.
 void CheckErrors(const char* where);
