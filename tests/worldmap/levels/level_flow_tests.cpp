@@ -26,6 +26,7 @@
 #include "match/rules/gameplay_monitor.h"
 #include "menus/carousel/scroll_rect_snap.h"
 #include "progression/loot/loot_power_up_select.h"
+#include "progression/records/level_score.h"
 #include "progression/records/level_score_data_manager.h"
 #include "progression/records/mission_counters.h"
 #include "store/currency_menus.h"
