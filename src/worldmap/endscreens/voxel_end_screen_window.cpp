@@ -324,7 +324,7 @@ void VoxelEndScreenWindow::GiveExperience() {
 }
 
 std::vector<engine::Ref<Velmoran::Effects::Effect>> VoxelEndScreenWindow::EffectsToReset() const {
-    return {medalEffect,     failEffect,           failStickerEffect,      passStickerEffect,     newTopScoreEffect,
+    return {medalEffect,     failEffect,           failStickerEffect,       passStickerEffect,     newTopScoreEffect,
             bonusGoldEffect, bonusGoldBlinkEffect, reportExplanationEffect, doubleRewardShowEffect};
 }
 
