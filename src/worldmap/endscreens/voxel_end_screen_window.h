@@ -35,13 +35,13 @@ class AddCurrencyRewardAtEndOfGame;
 class EndScreenPlayerListEntry;
 class ExperienceModule;
 
-/// The older result window of a level picked from the scenery and level lists (but for the score hunt, which ends on
-/// its twin `EndScreenWindow`). When the closing camera move ends it
-/// prepares the result (pass or fail, the crate level earned as medals, the level number, the experience) and shows
-/// itself after the play interstitial; then it counts the score up, plays a pass or fail sticker, fills the objective
-/// bar or lists every player's place, and counts the crate level up. A tap makes the rest instant. At the end of the
-/// reveal the follow-up popups begin: rank 1 in the tutorial, a completed scenery, a completed game, a new car and
-/// the rate prompt, one at a time, each opening the next as it hides.
+/// The older result window of a level picked from the scenery and level lists, but for the score hunt, which ends on
+/// its twin `EndScreenWindow`. When the closing camera move ends it prepares the result (pass or fail, the crate level
+/// earned as medals, the level number, the experience) and shows itself after the play interstitial; then it counts
+/// the score up, plays a pass or fail sticker, fills the objective bar or lists every player's place, and counts the
+/// crate level up. A tap makes the rest instant. At the end of the reveal the follow-up popups begin: rank 1 in the
+/// tutorial, a completed scenery, a completed game, a new car and the rate prompt, one at a time, each opening the
+/// next as it hides.
 class VoxelEndScreenWindow : public Velmoran::UI::StandardWindow {
 public:
     static constexpr std::string_view WindowKey = "VoxelEndScreenWindow";
