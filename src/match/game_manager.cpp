@@ -633,6 +633,14 @@ void GameManager::FinishMultiplayerGame() {
 
 void GameManager::PlayEndGameAnimation(GameResult result) {
     Result = result;
+    // The level is scored by its clock as it ends: the result screens, rewards and records read it from here on.
+    if (Score)
+        Score->CalculatePoints(Scoring::MatchTimes{.ElapsedTime = ElapsedTime,
+                                                   .PenaltyTime = PenaltyTime,
+                                                   .BestTime = BestTime,
+                                                   .BestTimeDefault = BestTimeDefault,
+                                                   .TimeLimitDefault = TimeLimitDefault,
+                                                   .Failed = result == GameResult::Failed});
     SetState(GameState::EndGameAnimation);
     isGameStarted = false;
     if (const auto animation = EndAnimation()) {

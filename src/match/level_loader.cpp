@@ -31,8 +31,9 @@ void LevelLoader::ChangeLevelInGame() {
     engine::LogError("ChangeLevelInGame");
     if (Velmoran::Core::UI) {
         Velmoran::Core::UI->DropWindowsFromGroup("common");
-        if (Velmoran::UI::Window* endScreen = Velmoran::Core::UI->GetWindow("VoxelEndScreenWindow"))
-            endScreen->HideWithoutTransition();
+        for (std::string_view key : {"VoxelEndScreenWindow", "EndScreenWindow"})
+            if (Velmoran::UI::Window* endScreen = Velmoran::Core::UI->GetWindow(key))
+                endScreen->HideWithoutTransition();
     }
     if (const auto manager = GameManager::Instance()) {
         engine::LogInfo("Call game manager load level");

@@ -5,6 +5,7 @@
 #include "worldmap/endscreens/end_game_animation.h"
 #include "worldmap/endscreens/end_prize.h"
 #include "worldmap/endscreens/end_screen.h"
+#include "worldmap/endscreens/end_screen_window.h"
 #include "worldmap/endscreens/player_result_entry.h"
 #include "worldmap/endscreens/show_currency_popup_at_end_screen.h"
 #include "worldmap/endscreens/voxel_end_screen_window.h"
@@ -16,7 +17,7 @@ void RegisterEndscreensTypes() {
     engine::TypeRegistry::Add<EndGameAnimation, ChanceForObject, EndPrize, EndScreen, BattlesEndScreen,
                               ChallengesEndScreen, PlayerResultEntry, EndScreenPlayerListEntry,
                               AddCurrencyRewardAtEndOfGame>();
-    engine::TypeRegistry::Add<VoxelEndScreenWindow, ShowCurrencyPopupAtEndScreen>();
+    engine::TypeRegistry::Add<VoxelEndScreenWindow, EndScreenWindow, ShowCurrencyPopupAtEndScreen>();
 }
 
 } // namespace holdvane

@@ -34,7 +34,9 @@
 #include "store/store_service_interface.h"
 #include "ui/controls/label.h"
 #include "ui/service/ui_service.h"
+#include "worldmap/endscreens/add_currency_reward_at_end_of_game.h"
 #include "worldmap/endscreens/end_game_animation.h"
+#include "worldmap/endscreens/end_screen_window.h"
 #include "worldmap/endscreens/player_result_entry.h"
 #include "worldmap/levels/level_list_flow.h"
 #include "worldmap/levels/level_unlock.h"
@@ -155,8 +157,6 @@ void VoxelEndScreenWindow::Initialize() {
     GameplayMonitor::MonitoringStarted.Add(this, &VoxelEndScreenWindow::SubscribeMatch);
     if (Core::Store)
         Core::Store->ItemPurchaseSuccess.Add(this, &VoxelEndScreenWindow::OnStorePurchase);
-    // TODO(worldmap): subscribe HandleVideoWatched to AddCurrencyRewardAtEndOfGame::WideoWatched when that
-    // component exists at initialization.
     if (Core::Data) {
         const Velmoran::Data::ContainerKey container(Core::Data->DefaultContainerKey());
         lessonsCompleted = Core::Data->GetProperty<std::int32_t>("lessonsCompleted", 0, container);
@@ -171,9 +171,16 @@ void VoxelEndScreenWindow::SubscribeMatch() {
         return;
     UnsubscribeMatch();
     if (const auto animation = manager->EndAnimation())
-        animation->AnimationFinished.Add(this, &VoxelEndScreenWindow::HandleGameFinished);
+        animation->AnimationFinished.Add(this, &VoxelEndScreenWindow::OnEndAnimationFinished);
     manager->GameRestart.Add(this, &VoxelEndScreenWindow::HandleGameRestart);
     manager->LevelLoaded.Add(this, &VoxelEndScreenWindow::HandleGameRestart);
+    // The double-reward video lives with the match's result screens.
+    if (AddCurrencyRewardAtEndOfGame::Exists()) {
+        videoReward = AddCurrencyRewardAtEndOfGame::Instance();
+        videoReward->WideoWatched.Add(this, [this](float multiplier, AddCurrencyRewardAtEndOfGame& reward) {
+            HandleVideoWatched(multiplier, reward.RewardValue());
+        });
+    }
 }
 
 void VoxelEndScreenWindow::UnsubscribeMatch() {
@@ -183,6 +190,9 @@ void VoxelEndScreenWindow::UnsubscribeMatch() {
         manager->GameRestart.RemoveAll(this);
         manager->LevelLoaded.RemoveAll(this);
     }
+    if (videoReward)
+        videoReward->WideoWatched.RemoveAll(this);
+    videoReward = {};
 }
 
 void VoxelEndScreenWindow::OnDestroy() {
@@ -204,9 +214,14 @@ void VoxelEndScreenWindow::OnStorePurchase(const std::string& itemID) {
 
 // Preparing the result.
 
+bool VoxelEndScreenWindow::TakesThisLevel() const {
+    // Only the levels picked from the scenery and level lists end here; the others have their own screens, and the
+    // score hunt counts its points on the twin.
+    return LevelListFlow::Active() && !EndScreenWindow::TakesLevelGroup(GameplaySettings::LevelGroup.Value());
+}
+
 void VoxelEndScreenWindow::HandleGameFinished() {
-    // Only the levels picked from the scenery and level lists end here; the others have their own screens.
-    if (!LevelListFlow::Active())
+    if (!TakesThisLevel())
         return;
     blockInputModal = FindWindow(BlockInputKey);
     if (isEndAnimationPlaying)
@@ -233,24 +248,37 @@ void VoxelEndScreenWindow::Prepare() {
         lessonsCompleted->SetValue(lessonsCompleted->Value() + 1);
     ClearResult();
 
-    const engine::Ref<GameplayMonitor> monitor = GameplayMonitor::Instance();
-    // From fifth place on the place gives less than nothing; the player earns none.
-    earnedCrates = monitor ? std::max(0, monitor->GetCrateRewardValue()) : 0;
-    earnedBonus = 0;
-    const GameModeResult* local = monitor ? monitor->GetResult(GameplayMonitor::LocalEntity) : nullptr;
-    const bool passed = local && local->Summary == ResultSummary::Finished;
+    ReadEarnedValue();
+    const bool passed = ShowsSuccess();
     SetActive(elementsSuccess, passed);
     SetActive(elementsFail, !passed);
-    if (earnedCrates > 0 && earnedCrates <= static_cast<int>(medals.size()))
-        SetActive(medals[earnedCrates - 1], true);
+    if (const int medal = MedalCount(); medal > 0 && medal <= static_cast<int>(medals.size()))
+        SetActive(medals[medal - 1], true);
     if (levelNameLabel)
         levelNameLabel->SetText(IsTutorial() ? "tutorialNumberFormatLabel" : "lessonNumberFormatLabel",
                                 {std::to_string(levelNumber)});
     SetActive(fbButton, false);
     SetActive(twButton, false);
     GiveExperience();
+    AfterExperience();
     ResetEffects();
+    ShowResult();
+}
 
+void VoxelEndScreenWindow::ReadEarnedValue() {
+    const engine::Ref<GameplayMonitor> monitor = GameplayMonitor::Instance();
+    // From fifth place on the place gives less than nothing; the player earns none.
+    earnedCrates = monitor ? std::max(0, monitor->GetCrateRewardValue()) : 0;
+    earnedBonus = 0;
+}
+
+bool VoxelEndScreenWindow::ShowsSuccess() const {
+    const engine::Ref<GameplayMonitor> monitor = GameplayMonitor::Instance();
+    const GameModeResult* local = monitor ? monitor->GetResult(GameplayMonitor::LocalEntity) : nullptr;
+    return local && local->Summary == ResultSummary::Finished;
+}
+
+void VoxelEndScreenWindow::ShowResult() {
     // Nothing else shows this window: it comes up after the play interstitial, which also lets the reveal start.
     Show();
     const engine::Ref<VoxelEndScreenWindow> self(this);
@@ -295,11 +323,15 @@ void VoxelEndScreenWindow::GiveExperience() {
         Core::Data->SaveAll();
 }
 
+std::vector<engine::Ref<Velmoran::Effects::Effect>> VoxelEndScreenWindow::EffectsToReset() const {
+    return {medalEffect,     failEffect,           failStickerEffect,       passStickerEffect,     newTopScoreEffect,
+            bonusGoldEffect, bonusGoldBlinkEffect, reportExplanationEffect, doubleRewardShowEffect};
+}
+
 void VoxelEndScreenWindow::ResetEffects() {
     if (bonusGoldBlinkEffect)
         bonusGoldBlinkEffect->Stop();
-    for (const auto& effect : {medalEffect, failEffect, failStickerEffect, passStickerEffect, newTopScoreEffect,
-                               bonusGoldEffect, bonusGoldBlinkEffect, reportExplanationEffect, doubleRewardShowEffect})
+    for (const auto& effect : EffectsToReset())
         if (effect) {
             effect->Initialize();
             effect->SetProgress(0);
@@ -412,7 +444,6 @@ void VoxelEndScreenWindow::PlaySound(std::string_view key, bool loop) {
 
 engine::Routine VoxelEndScreenWindow::EndGameAnimation() {
     const engine::Ref<GameplayMonitor> monitor = GameplayMonitor::Instance();
-    const engine::Ref<GameManager> manager = GameManager::Instance();
     const bool objectives = monitor && monitor->ObjectivesBasedGame();
     std::vector<GameModeResult*> results = monitor ? monitor->GetResults() : std::vector<GameModeResult*>{};
     SetActive(ObjectiveElements, objectives);
@@ -428,14 +459,7 @@ engine::Routine VoxelEndScreenWindow::EndGameAnimation() {
     }
     co_await engine::RealSeconds(0.2f);
 
-    if (!skip)
-        PlaySound("lowSound", false);
-    const float finalScore = manager && manager->Score ? static_cast<float>(manager->Score->finalScore) : 0.f;
-    if (timeScoreLabel)
-        timeScoreLabel->SetColor(finalScore < 0 ? engine::Color{1, 0, 0, 1} : colorGreen);
-    RunOnHost(AnimateText(0, finalScore, timeScoreLabel, Format, skip ? 0 : textAnimationTime, {}));
-    if (!skip)
-        PlaySound("pointsTick", true);
+    CountScore();
 
     if (!objectives) {
         const engine::Vector3 origin = !spawnedListEntries.empty() && spawnedListEntries[0]
@@ -486,15 +510,33 @@ engine::Routine VoxelEndScreenWindow::EndGameAnimation() {
     if (crates)
         co_await crates;
     // The tick loops only as long as something counts.
-    if (soundLoop) {
-        soundLoop->SetLoop(false);
-        soundLoop.reset();
-    }
+    StopTickLoop();
     HideNow(BlockInputKey);
     canSkip = false;
     if (doubleRewardShowEffect)
         doubleRewardShowEffect->Play();
     CheckForLevelOne();
+}
+
+engine::Routine VoxelEndScreenWindow::CountScore() {
+    if (!skip)
+        PlaySound("lowSound", false);
+    const engine::Ref<GameManager> manager = GameManager::Instance();
+    const float finalScore = manager && manager->Score ? static_cast<float>(manager->Score->finalScore) : 0.f;
+    if (timeScoreLabel)
+        timeScoreLabel->SetColor(finalScore < 0 ? engine::Color{1, 0, 0, 1} : colorGreen);
+    engine::Routine count =
+        RunOnHost(AnimateText(0, finalScore, timeScoreLabel, Format, skip ? 0 : textAnimationTime, {}));
+    if (!skip)
+        PlaySound("pointsTick", true);
+    return count;
+}
+
+void VoxelEndScreenWindow::StopTickLoop() {
+    if (soundLoop) {
+        soundLoop->SetLoop(false);
+        soundLoop.reset();
+    }
 }
 
 engine::Routine VoxelEndScreenWindow::AnimateText(float from, float to, engine::Ref<Velmoran::UI::Label> label,
@@ -529,10 +571,8 @@ engine::Routine VoxelEndScreenWindow::AnimateComfortBar(float value, float time,
         if (!slider)
             co_return;
         const float elapsed = static_cast<float>(engine::Time::PreciseUnscaledNow() - start);
-        if (time - elapsed < 0.005f && soundLoop) {
-            soundLoop->SetLoop(false);
-            soundLoop.reset();
-        }
+        if (time - elapsed < 0.005f)
+            StopTickLoop();
         if (elapsed > time)
             break;
         const float fraction = time > 0 ? std::clamp(elapsed / time, 0.f, 1.f) : 1.f;
@@ -540,18 +580,16 @@ engine::Routine VoxelEndScreenWindow::AnimateComfortBar(float value, float time,
         slider->SetValue(shown);
         co_await engine::NextFrame();
     }
-    if (soundLoop) {
-        soundLoop->SetLoop(false);
-        soundLoop.reset();
-    }
+    StopTickLoop();
     slider->SetValue(value);
 }
 
 void VoxelEndScreenWindow::HandleVideoWatched(float multiplier, int) {
-    if (earnedCrates < 1)
+    const int earned = EarnedShown();
+    if (earned < 1)
         return;
-    const float target = std::trunc(static_cast<float>(earnedCrates) * multiplier);
-    RunOnHost(AnimateText(static_cast<float>(earnedCrates), target, coinsValueLabel, Format, textAnimationTime, {}));
+    const float target = std::trunc(static_cast<float>(earned) * multiplier);
+    RunOnHost(AnimateText(static_cast<float>(earned), target, coinsValueLabel, Format, textAnimationTime, {}));
 }
 
 void VoxelEndScreenWindow::HideWithOthers() {

@@ -31,15 +31,17 @@ struct LevelScoreData;
 
 namespace holdvane {
 
+class AddCurrencyRewardAtEndOfGame;
 class EndScreenPlayerListEntry;
 class ExperienceModule;
 
-/// The older result window of a level picked from the scenery and level lists. When the closing camera move ends it
-/// prepares the result (pass or fail, the crate level earned as medals, the level number, the experience) and shows
-/// itself after the play interstitial; then it counts the score up, plays a pass or fail sticker, fills the objective
-/// bar or lists every player's place, and counts the crate level up. A tap makes the rest instant. At the end of the
-/// reveal the follow-up popups begin: rank 1 in the tutorial, a completed scenery, a completed game, a new car and
-/// the rate prompt, one at a time, each opening the next as it hides.
+/// The older result window of a level picked from the scenery and level lists, but for the score hunt, which ends on
+/// its twin `EndScreenWindow`. When the closing camera move ends it prepares the result (pass or fail, the crate level
+/// earned as medals, the level number, the experience) and shows itself after the play interstitial; then it counts
+/// the score up, plays a pass or fail sticker, fills the objective bar or lists every player's place, and counts the
+/// crate level up. A tap makes the rest instant. At the end of the reveal the follow-up popups begin: rank 1 in the
+/// tutorial, a completed scenery, a completed game, a new car and the rate prompt, one at a time, each opening the
+/// next as it hides.
 class VoxelEndScreenWindow : public Velmoran::UI::StandardWindow {
 public:
     static constexpr std::string_view WindowKey = "VoxelEndScreenWindow";
@@ -61,6 +63,8 @@ public:
 
     void HandleGameFinished();
     void HandleGameRestart();
+    /// Shows the result where it shows itself; this one comes up after the play interstitial instead.
+    virtual void ShowEndScreen() {}
     /// The end-of-game video was watched: the crate level counts up to its multiple.
     void HandleVideoWatched(float multiplier, int reward);
     /// An interstitial closed or could not show.
@@ -122,6 +126,40 @@ protected:
     void OnWillHide() override;
     void OnDestroy() override;
 
+    // Where the two result windows differ.
+    /// This window takes the result of the level being played.
+    virtual bool TakesThisLevel() const;
+    /// The closing camera move ended.
+    virtual void OnEndAnimationFinished() { HandleGameFinished(); }
+    /// Reads what the level earned, before the medal and the success elements are set.
+    virtual void ReadEarnedValue();
+    /// The reward that the reveal and the double reward count.
+    virtual int EarnedShown() const { return earnedCrates; }
+    /// The medals to light: the crate level here.
+    virtual int MedalCount() const { return earnedCrates; }
+    /// The success elements show, else the fail ones.
+    virtual bool ShowsSuccess() const;
+    virtual void ClearResult();
+    virtual std::vector<engine::Ref<Velmoran::Effects::Effect>> EffectsToReset() const;
+    /// After the experience is given and before the effects are reset.
+    virtual void AfterExperience() {}
+    /// The result is prepared: bring it on screen.
+    virtual void ShowResult();
+    virtual engine::Routine EndGameAnimation();
+
+    // Shared by both reveals.
+    /// The score's count-up with its sounds; returns the running count.
+    engine::Routine CountScore();
+    void StopTickLoop();
+    engine::Routine RunOnHost(engine::Routine routine);
+    void PlaySound(std::string_view key, bool loop);
+
+    engine::Ref<Velmoran::UI::Window> blockInputModal;
+    bool waitForAdd = false;
+    bool skip = false;
+    bool canSkip = false;
+    int earnedBonus = 0;
+
 private:
     void OnFrame() override;
     void SubscribeMatch();
@@ -131,12 +169,8 @@ private:
     engine::Routine PrepareAfterResults();
     void Prepare();
     void GiveExperience();
-    void ClearResult();
     void ResetEffects();
-    engine::Routine EndGameAnimation();
     engine::Routine AnimateComfortBar(float value, float time, engine::Ref<engine::Slider> slider);
-    engine::Routine RunOnHost(engine::Routine routine);
-    void PlaySound(std::string_view key, bool loop);
     /// Opens the popup under `key` with `next` on its hide; false when there is none.
     bool OpenPopup(std::string_view key, void (VoxelEndScreenWindow::*next)());
     void LeaveLastWindow();
@@ -146,19 +180,16 @@ private:
     std::shared_ptr<Velmoran::SmartProperty<std::int32_t>> lessonsCompleted, lastRatemeLesson;
     bool isEndAnimationPlaying = false;
     bool playCoroutine = false;
-    bool waitForAdd = false;
-    bool skip = false;
-    bool canSkip = false;
     int newLevels = 0;
     std::optional<std::string> newVehicle;
-    engine::Ref<Velmoran::UI::Window> blockInputModal;
     engine::Ref<Velmoran::UI::Window> lastWindow;
     void (VoxelEndScreenWindow::*lastWindowNext)() = nullptr;
     std::shared_ptr<Velmoran::Audio::ICoreAudioSource> sound, soundLoop;
     int earnedCrates = 0;
-    int earnedBonus = 0;
     int levelNumber = 0;
     std::vector<engine::Routine> hostRoutines;
+    /// The end-of-game reward whose double-reward video this window counts up.
+    engine::Ref<AddCurrencyRewardAtEndOfGame> videoReward;
 };
 
 } // namespace holdvane

@@ -1,3 +1,5 @@
+#include "ads/policy/interstitial_behaviour.h"
+#include "ads/policy/scripted_units.h"
 #include "ads/policy/video_behaviour.h"
 #include "app/launch.h"
 #include "app/launched_game_test.h"
@@ -5,6 +7,7 @@
 #include "app/states/menu_state.h"
 #include "data/service/data_service_interface.h"
 #include "engine/canvas/image.h"
+#include "engine/core/time.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "foundation/util/text_utils.h"
@@ -21,7 +24,9 @@
 #include "match/rules/game_mode_result.h"
 #include "match/rules/gameplay_monitor.h"
 #include "menus/carousel/scroll_rect_snap.h"
+#include "progression/live/features.h"
 #include "progression/loot/loot_power_up_select.h"
+#include "progression/records/level_score.h"
 #include "progression/records/level_score_data_manager.h"
 #include "progression/records/mission_counters.h"
 #include "store/currency_menus.h"
@@ -29,6 +34,8 @@
 #include "store/video_ad_window.h"
 #include "ui/controls/label.h"
 #include "ui/service/ui_service.h"
+#include "worldmap/endscreens/add_currency_reward_at_end_of_game.h"
+#include "worldmap/endscreens/end_screen_window.h"
 #include "worldmap/endscreens/player_result_entry.h"
 #include "worldmap/endscreens/show_currency_popup_at_end_screen.h"
 #include "worldmap/endscreens/voxel_end_screen_window.h"
@@ -139,6 +146,8 @@ protected:
         ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 30)) << "still in " << ActiveKey();
     }
     void TearDown() override {
+        InterstitialBehaviour::Reset();
+        Features::Reset();
         GameplayState::ResetForRestart();
         MenuState::ResetForRestart();
         LevelListFlow::SetActive(false);
@@ -148,6 +157,13 @@ protected:
 
     /// Picks the group from the scenery window and the level from the level window, and plays to its end.
     void PlayFromTheList(const std::string& level) {
+        ASSERT_NO_FATAL_FAILURE(PlayToTheEnd(level, "Single_DeathMatch"));
+        result = UI().GetWindow<VoxelEndScreenWindow>(VoxelEndScreenWindow::WindowKey);
+        ASSERT_TRUE(result);
+        ASSERT_TRUE(RunUntil([&] { return result->IsVisible() && !result->RevealPending(); }, 20));
+    }
+
+    void PlayToTheEnd(const std::string& level, const std::string& group) {
         ASSERT_TRUE(RunUntil([] { return bool(engine::Scenes::FindObject("MainMenu")); }, 40));
         Core::UI->ShowWindow("ScenerySelect");
         engine::Ref<SceneryButton> scenery;
@@ -157,7 +173,7 @@ protected:
                 if (!sceneries)
                     return false;
                 for (const auto& button : sceneries->GetComponentsInChildren<SceneryButton>(engine::Inactive::Include))
-                    if (button->levelGroup == "Single_DeathMatch")
+                    if (button->levelGroup == group)
                         scenery = button;
                 return bool(scenery);
             },
@@ -182,9 +198,6 @@ protected:
         match->SetState(GameState::Playing);
         RunSeconds(1);
         GameplayMonitor::Instance()->CallTimeUp();
-        result = UI().GetWindow<VoxelEndScreenWindow>();
-        ASSERT_TRUE(result);
-        ASSERT_TRUE(RunUntil([&] { return result->IsVisible() && !result->RevealPending(); }, 20));
     }
 
     engine::Ref<GameManager> match;
@@ -232,6 +245,50 @@ TEST_F(LevelFlowTest, FromFifthPlaceOnTheResultCountsNoCratesAndShowsNoMedal) {
     EXPECT_EQ(result->coinsValueLabel->Shown(), "0");
     for (const auto& medal : result->medals)
         EXPECT_FALSE(medal && medal->ActiveSelf());
+}
+
+TEST_F(LevelFlowTest, TheScoreHuntWaitsForTheInterstitialThenPausesUnderItsPointsUntilTheyCount) {
+    Features::Get(Features::ADS_InterstitialID)->SetForceOn(true);
+    InterstitialBehaviour::Reset();
+    const auto unit = std::make_shared<InterstitialUnit>();
+    InterstitialBehaviour::UseController(unit);
+    ASSERT_NO_FATAL_FAILURE(PlayToTheEnd("level01", "Single_Score"));
+    auto* points = UI().GetWindow<EndScreenWindow>(EndScreenWindow::WindowKey);
+    auto* crates = UI().GetWindow<VoxelEndScreenWindow>(VoxelEndScreenWindow::WindowKey);
+    ASSERT_TRUE(points && crates);
+    ASSERT_NE(static_cast<VoxelEndScreenWindow*>(points), crates);
+
+    // Nothing is prepared while the interstitial plays.
+    ASSERT_TRUE(RunUntil([&] { return bool(unit->pending); }, 20));
+    RunSeconds(1);
+    EXPECT_FALSE(points->Prepared());
+    EXPECT_FALSE(points->IsVisible());
+    unit->Finish(false);
+
+    // Once it has failed, the result comes up over a level that stands still, and the reveal starts its time again.
+    ASSERT_TRUE(RunUntil([&] { return points->RevealPending(); }, 5));
+    EXPECT_EQ(engine::Time::Scale(), 0.f);
+    ASSERT_TRUE(RunUntil([&] { return points->IsVisible() && !points->RevealPending(); }, 5));
+    EXPECT_EQ(engine::Time::Scale(), 1.f);
+    EXPECT_FALSE(crates->IsVisible()) << "the crate result takes no score hunt";
+
+    // The points are the level's reward for the stars gained, and the medal is the stars.
+    const auto reward = AddCurrencyRewardAtEndOfGame::Instance();
+    ASSERT_TRUE(reward);
+    EXPECT_EQ(points->EarnedCoins(), reward->CalculateRewardValue());
+    EXPECT_GT(points->EarnedCoins(), 0);
+    ASSERT_TRUE(RunUntil(
+        [&] { return points->coinsValueLabel->Shown() == TextUtils::IntFormater(float(points->EarnedCoins())); }, 5));
+    const int stars = GameManager::Instance()->Score->StarCount;
+    ASSERT_GE(stars, 1);
+    ASSERT_EQ(points->medals.size(), 3u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(points->medals[i]->ActiveSelf(), i == stars - 1) << "medal " << i + 1;
+    // A watched double-reward video counts on from the points.
+    points->HandleVideoWatched(2, 0);
+    ASSERT_TRUE(RunUntil(
+        [&] { return points->coinsValueLabel->Shown() == TextUtils::IntFormater(float(points->EarnedCoins() * 2)); },
+        5));
 }
 
 TEST_F(LevelFlowTest, TheMissionPagesFollowTheGaragesCarAndStayPutForACarOutsideTheOrder) {
@@ -294,7 +351,7 @@ TEST_F(LevelFlowTest, BackInTheMenuABattleEndsOnItsOwnScreenAgain) {
     auto* battle = Core::UI->GetWindow("BattlesEndScreen");
     ASSERT_TRUE(battle);
     ASSERT_TRUE(RunUntil([&] { return battle->IsVisible(); }, 20));
-    EXPECT_FALSE(UI().GetWindow<VoxelEndScreenWindow>()->IsVisible());
+    EXPECT_FALSE(UI().GetWindow<VoxelEndScreenWindow>(VoxelEndScreenWindow::WindowKey)->IsVisible());
 }
 
 TEST_F(LevelFlowTest, TheResultLeadsOnToTheRatingQuestionOnceEnoughLevelsArePassed) {
