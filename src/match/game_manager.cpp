@@ -43,6 +43,7 @@
 #include "progression/records/level_score.h"
 #include "progression/records/level_score_data_manager.h"
 #include "services/analytics/exponea_in_game_tracker.h"
+#include "services/gameservices/leaderboard_manager.h"
 #include "services/loading/loading_utility.h"
 #include "services/remoteconfig/remote_parameters.h"
 #include "store/store_service_interface.h"
@@ -53,6 +54,7 @@
 #include "voxel/objects/decorations/voxel_decoration_processor.h"
 #include "voxel/scheduling/voxel_collector.h"
 #include "worldmap/endscreens/end_game_animation.h"
+#include "worldmap/levels/level_list_flow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -619,6 +621,19 @@ void GameManager::FinishMultiplayerGame() {
     }
     MultiplayerInitVoxel::DeactivateAllCarsOnGameFinished();
     MultiplayerInitVoxel::OnGameFinished();
+    // The level is scored by its clock as it ends, before anyone hears of the end: the statistics, result screens
+    // and rewards read the score from here on. A level picked from the lists keeps its result in its record.
+    Result = GameResult::Finished;
+    if (Score) {
+        Score->CalculatePoints(Scoring::MatchTimes{.ElapsedTime = ElapsedTime,
+                                                   .PenaltyTime = PenaltyTime,
+                                                   .BestTime = BestTime,
+                                                   .BestTimeDefault = BestTimeDefault,
+                                                   .TimeLimitDefault = TimeLimitDefault,
+                                                   .Failed = false});
+        if (LevelListFlow::Active())
+            SaveLevelScore();
+    }
     GameFinished.Raise();
     // The end screens hear the animation's end before this, from the start of the match on, and must not read the
     // places in that same call.
@@ -633,14 +648,6 @@ void GameManager::FinishMultiplayerGame() {
 
 void GameManager::PlayEndGameAnimation(GameResult result) {
     Result = result;
-    // The level is scored by its clock as it ends: the result screens, rewards and records read it from here on.
-    if (Score)
-        Score->CalculatePoints(Scoring::MatchTimes{.ElapsedTime = ElapsedTime,
-                                                   .PenaltyTime = PenaltyTime,
-                                                   .BestTime = BestTime,
-                                                   .BestTimeDefault = BestTimeDefault,
-                                                   .TimeLimitDefault = TimeLimitDefault,
-                                                   .Failed = result == GameResult::Failed});
     SetState(GameState::EndGameAnimation);
     isGameStarted = false;
     if (const auto animation = EndAnimation()) {
@@ -695,6 +702,42 @@ std::shared_ptr<Scoring::LevelScoreData> GameManager::CurrentScoreData() const {
     if (LevelIndex < 0 || static_cast<std::size_t>(LevelIndex) >= CurrentModeScoreData.size())
         return nullptr;
     return CurrentModeScoreData[static_cast<std::size_t>(LevelIndex)];
+}
+
+void GameManager::SaveLevelScore() {
+    const std::shared_ptr<Scoring::LevelScoreData> record = CurrentScoreData();
+    if (!Score || !record)
+        return;
+    if (Score->StarCount == 3)
+        record->LevelState = Scoring::LevelState::Gold;
+    if (record->ScoreBest == 0)
+        Score->isFirst = true;
+    if (Score->finalScore > record->ScoreBest) {
+        record->ScoreBest = Score->finalScore;
+        Score->isHighscore = true;
+    }
+    if (Result == GameResult::Finished && (Score->ScoredTime < record->TimeBest || record->TimeBest == 0))
+        record->TimeBest = Score->ScoredTime;
+    record->StarCount = std::max(record->StarCount, Score->StarCount);
+    UnlockNextLevelCheck();
+    Scoring::LevelScoreDataManager::Instance().SaveModeScores(
+        CurrentModeScoreData, GameplaySettings::LevelGroup.Value(), GameplaySettings::Difficulty.Value(),
+        GameplaySettings::VehicleType.Value());
+    if (Result == GameResult::Finished)
+        RegisterModeScore();
+}
+
+void GameManager::RegisterModeScore() {
+    const std::string& difficulty = GameplaySettings::Difficulty.Value();
+    const std::string& vehicle = GameplaySettings::VehicleType.Value();
+    long long sum = 0;
+    for (const std::string& group : LevelGroups::GetAllIDs())
+        for (const auto& record : Scoring::LevelScoreDataManager::Instance().LoadModeScores(group, difficulty, vehicle))
+            if (record)
+                sum += record->ScoreBest;
+    const int reported = static_cast<int>(std::min<long long>(sum, std::numeric_limits<int>::max()));
+    LeaderboardManager::Instance().RegisterScore(GameplaySettings::LevelGroup.Value(), difficulty, vehicle,
+                                                 GameplaySettings::LevelName.Value(), reported);
 }
 
 void GameManager::UnlockNextLevelCheck() {

@@ -111,6 +111,12 @@ public:
     void UnlockNextLevelCheck();
     /// The record of the current level; null when the level is not in its group's list.
     std::shared_ptr<Scoring::LevelScoreData> CurrentScoreData() const;
+    /// Writes the level's score into its record (best score, best time, stars, gold at three stars), marks the score
+    /// as a first completion or a new best, runs the unlock check and saves the group's records; a finished level
+    /// also reports the sum of the bests to the leaderboard.
+    void SaveLevelScore();
+    /// Reports the sum of the best scores of every configured level group, for this difficulty and vehicle type.
+    void RegisterModeScore();
     /// The group after `levelGroup` in the configured play order, when it is of the same kind; empty otherwise.
     static std::string GetNextLevelGroup(const std::string& levelGroup);
     /// The level after `levelIndex` of the chosen group, else the first of the next group, which `levelGroup`

@@ -163,6 +163,23 @@ protected:
         ASSERT_TRUE(RunUntil([&] { return result->IsVisible() && !result->RevealPending(); }, 20));
     }
 
+    /// The level just played as if its result had earned no star, and the one after it closed: what the unlock and
+    /// skip windows are offered for.
+    void EarnNoStar() {
+        Scoring::LevelScoreDataManager& manager = Scoring::LevelScoreDataManager::Instance();
+        const std::string group = GameplaySettings::LevelGroup.Value();
+        const std::string difficulty = GameplaySettings::Difficulty.Value();
+        const std::string vehicle = GameplaySettings::VehicleType.Value();
+        auto records = manager.LoadModeScores(group, difficulty, vehicle);
+        const auto played = static_cast<std::size_t>(match->LevelIndex);
+        ASSERT_LT(played + 1, records.size());
+        records[played]->StarCount = 0;
+        records[played]->ScoreBest = 0;
+        records[played + 1]->LevelState = LevelState::Locked;
+        manager.SaveModeScores(records, group, difficulty, vehicle);
+        match->ReloadCurrentLevelsData();
+    }
+
     void PlayToTheEnd(const std::string& level, const std::string& group) {
         ASSERT_TRUE(RunUntil([] { return bool(engine::Scenes::FindObject("MainMenu")); }, 40));
         Core::UI->ShowWindow("ScenerySelect");
@@ -377,9 +394,25 @@ TEST_F(LevelFlowTest, TheResultLeadsOnToTheRatingQuestionOnceEnoughLevelsArePass
     EXPECT_FALSE(rateme->IsVisible());
 }
 
+TEST_F(LevelFlowTest, ALevelsResultIsKeptInItsRecordAndOpensTheNextLevel) {
+    ASSERT_NO_FATAL_FAILURE(PlayFromTheList("level01"));
+    ASSERT_TRUE(match->Score);
+    EXPECT_GT(match->Score->finalScore, 0);
+    EXPECT_TRUE(match->Score->isFirst);
+    EXPECT_TRUE(match->Score->isHighscore);
+    const auto records = Scoring::LevelScoreDataManager::Instance().LoadModeScores(
+        "Single_DeathMatch", GameplaySettings::Difficulty.Value(), GameplaySettings::VehicleType.Value());
+    ASSERT_GE(records.size(), 2u);
+    EXPECT_EQ(records[0]->ScoreBest, match->Score->finalScore);
+    EXPECT_EQ(records[0]->StarCount, match->Score->StarCount);
+    EXPECT_FLOAT_EQ(records[0]->TimeBest, match->Score->ScoredTime);
+    EXPECT_NE(records[1]->LevelState, LevelState::Locked);
+}
+
 TEST_F(LevelFlowTest, AWatchedVideoUnlocksTheNextLevelAndPlaysIt) {
     ASSERT_NO_FATAL_FAILURE(PlayFromTheList("level01"));
     ASSERT_EQ(match->LevelIndex, 0);
+    ASSERT_NO_FATAL_FAILURE(EarnNoStar());
     const engine::Ref<UnlockLevel> unlock = UnlockLevel::Instance;
     ASSERT_TRUE(unlock);
     HUDCommands::OpenUnlockLevelMenu(true);
@@ -409,6 +442,7 @@ TEST_F(LevelFlowTest, AWatchedVideoUnlocksTheNextLevelAndPlaysIt) {
 
 TEST_F(LevelFlowTest, AWatchedVideoSkipsALevelWithoutUsingABoughtSkip) {
     ASSERT_NO_FATAL_FAILURE(PlayFromTheList("level07"));
+    ASSERT_NO_FATAL_FAILURE(EarnNoStar());
     auto* skipWindow = Core::UI->GetWindow("SkipLevel");
     ASSERT_TRUE(skipWindow);
     const engine::Ref<SkipLevel> skip = skipWindow->GetComponent<SkipLevel>();
