@@ -23,6 +23,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "game_types.h"
+#include "match/rewind/game_state_recorder.h"
 #include "match/waypoints/waypoint.h"
 #include "match/waypoints/waypoint_manager.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
@@ -454,16 +455,32 @@ void Driver::operator()(const DriveTo& step) {
         throw StepFailure(fmt::format("the route has no gate {}", index));
     };
     constexpr std::string_view rewindPlay = "TimeRewind/Panel/Play";
+    constexpr std::string_view rewindBack = "TimeRewind/Panel/Back";
     const Span span(step.within, realTime);
     try {
         for (int frame = 0;; ++frame) {
-            // A wrecked car's match may stop in its time rewind, which a player leaves with its play button.
+            // A match that stands in its time rewind is left with its play button, which shows once the rewind
+            // has gone a little way back: a player holds the back button for a moment first.
             if (const auto play = engine::CanvasDriver::Find(rewindPlay)) {
                 const auto button = play->GetComponent<engine::Selectable>();
                 if (button && button->IsInteractable() && !span.Over(frame)) {
                     engine::LogInfo("the match stands in its time rewind: playing on");
                     releaseAll();
                     (*this)(ClickControl{std::string(rewindPlay)});
+                    RunFrame(false);
+                    continue;
+                }
+            } else if (const auto back = engine::CanvasDriver::Find(rewindBack);
+                       back && holdvane::GameStateRecorder::Exists() &&
+                       holdvane::GameStateRecorder::Instance()->State() ==
+                           holdvane::GameStateRecorder::RecorderState::Rewinding &&
+                       !span.Over(frame)) {
+                if (const auto centre = engine::CanvasDriver::ScreenCenter(*back)) {
+                    engine::LogInfo("the match stands in its time rewind: going back a little to play on from there");
+                    releaseAll();
+                    (*this)(PointerInput{PointerInput::Action::Down, centre->x, centre->y});
+                    RunFor(0.4);
+                    (*this)(PointerInput{PointerInput::Action::Up, centre->x, centre->y});
                     RunFrame(false);
                     continue;
                 }
