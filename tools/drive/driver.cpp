@@ -427,6 +427,7 @@ void Driver::operator()(const DriveTo& step) {
     // Another car in the way: within this far ahead and this far to either side of the car's line.
     constexpr float aheadFor = 14, inTheWay = 3; // m
     constexpr float standing = 3, crawl = 4;     // m/s
+    constexpr float passBy = 3.5;                // m to the side of the line, to pass a car that stands in the way
     double frameSeconds = 1.0 / 60;
     double lastFrameAt = start;
     double slowSince = 0;
@@ -539,6 +540,8 @@ void Driver::operator()(const DriveTo& step) {
                 const engine::Vector3 heading = engine::Normalized(Level(transform.Forward()));
                 const engine::Vector3 right = engine::Cross(engine::Axis::up, heading);
                 float nearest = aheadFor;
+                // Which side of the car's line a car in the way stands on: it is passed on the other side.
+                float blockerBeside = 0;
                 for (const auto& other : holdvane::MultiplayerInitVoxel::cars) {
                     if (!other || &other->Object() == car.Get() || !other->Object().ActiveInHierarchy())
                         continue;
@@ -557,9 +560,13 @@ void Driver::operator()(const DriveTo& step) {
                     if (otherSpeed >= standing)
                         continue;
                     nearest = ahead;
+                    blockerBeside = beside;
                     mayGo = std::min(mayGo, crawl);
                     blocked = fmt::format(", behind a car {:.1f} m ahead", ahead);
                 }
+                // A player steers round a car that stands in the way rather than pushing it along the road.
+                if (!blocked.empty())
+                    towards += right * (blockerBeside >= 0 ? -passBy : passBy);
                 goal = fmt::format("gate {} ({} of {}), {:.1f} m before it, steering for ({:.1f}, {:.1f}), at most "
                                    "{:.1f} m/s with frames of {:.0f} ms{}",
                                    progress.due, passed + 1, step.gates, before, towards.x, towards.z, mayGo,
