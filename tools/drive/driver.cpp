@@ -458,6 +458,7 @@ void Driver::operator()(const DriveTo& step) {
     constexpr std::string_view rewindPlay = "TimeRewind/Panel/Play";
     constexpr std::string_view rewindBack = "TimeRewind/Panel/Back";
     const Span span(step.within, realTime);
+    bool waitingForCar = false;
     try {
         for (int frame = 0;; ++frame) {
             // A match that stands in its time rewind is left with its play button, which shows once the rewind
@@ -487,8 +488,23 @@ void Driver::operator()(const DriveTo& step) {
                 }
             }
             const engine::Ref<engine::SceneObject> car = engine::Scenes::FindObject(step.name);
-            if (!car)
-                throw StepFailure(fmt::format("no active \"{}\" to drive", step.name));
+            if (!car) {
+                // A wrecked car's place is taken by the line-up's next one after a moment, as a player waits for it.
+                if (span.Over(frame))
+                    throw StepFailure(fmt::format("no active \"{}\" to drive", step.name));
+                if (!waitingForCar)
+                    engine::LogInfo("{} is gone: waiting for the next car of the line-up", step.name);
+                waitingForCar = true;
+                releaseAll();
+                RunFrame(false);
+                continue;
+            }
+            if (waitingForCar) {
+                // The next car starts afresh, not stuck where the last one was.
+                slowSince = elapsed(frame);
+                stuckTimes = 0;
+                waitingForCar = false;
+            }
             const engine::Transform& transform = car->GetTransform();
             const engine::Vector3 position = transform.Position();
             const auto body = car->GetComponent<engine::Rigidbody>();
