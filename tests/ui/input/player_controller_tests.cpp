@@ -1,6 +1,6 @@
+#include "data/service/data_service_interface.h"
 #include "engine/audio/audio_source.h"
 #include "engine/canvas/event_system.h"
-#include "data/service/data_service_interface.h"
 #include "engine/core/time.h"
 #include "engine/input/player_input.h"
 #include "input_test.h"
