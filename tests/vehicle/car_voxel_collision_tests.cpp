@@ -137,6 +137,22 @@ TEST_F(CarVoxelCollisionTest, AWallHitBreaksTheMapAndCostsTheCarButAWheelOnFlatG
     EXPECT_EQ(Count(map), 32 * 32 * 32) << "a wheel on flat ground does no damage";
     EXPECT_EQ(state->carCurrHealth, health);
 
+    // The body leaning on the wall at walking pace, as a car that stands against it does again and again while
+    // each break gives it a new contact: nothing is broken and the car pays nothing.
+    engine::Collision leaning;
+    leaning.thisCollider = carCollider;
+    leaning.collider = &wall;
+    leaning.point = {16, 16, 0};
+    leaning.normal = {0, 0, -1};
+    leaning.impulse = {0, 0, -50};
+    leaning.relativeVelocity = {0, 0, 0.6f};
+    for (int touch = 0; touch < 3; ++touch) {
+        car.OnCollisionEnter(leaning);
+        Settle();
+    }
+    EXPECT_EQ(Count(map), 32 * 32 * 32) << "a car standing against the wall does not dig into it";
+    EXPECT_EQ(state->carCurrHealth, health);
+
     engine::Collision hit;
     hit.thisCollider = carCollider;
     hit.collider = &wall;

@@ -23,6 +23,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "game_types.h"
+#include "match/rewind/game_state_recorder.h"
 #include "match/waypoints/waypoint.h"
 #include "match/waypoints/waypoint_manager.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
@@ -426,6 +427,7 @@ void Driver::operator()(const DriveTo& step) {
     // Another car in the way: within this far ahead and this far to either side of the car's line.
     constexpr float aheadFor = 14, inTheWay = 3; // m
     constexpr float standing = 3, crawl = 4;     // m/s
+    constexpr float passBy = 3.5;                // m to the side of the line, to pass a car that stands in the way
     double frameSeconds = 1.0 / 60;
     double lastFrameAt = start;
     double slowSince = 0;
@@ -454,10 +456,13 @@ void Driver::operator()(const DriveTo& step) {
         throw StepFailure(fmt::format("the route has no gate {}", index));
     };
     constexpr std::string_view rewindPlay = "TimeRewind/Panel/Play";
+    constexpr std::string_view rewindBack = "TimeRewind/Panel/Back";
     const Span span(step.within, realTime);
+    bool waitingForCar = false;
     try {
         for (int frame = 0;; ++frame) {
-            // A wrecked car's match may stop in its time rewind, which a player leaves with its play button.
+            // A match that stands in its time rewind is left with its play button, which shows once the rewind
+            // has gone a little way back: a player holds the back button for a moment first.
             if (const auto play = engine::CanvasDriver::Find(rewindPlay)) {
                 const auto button = play->GetComponent<engine::Selectable>();
                 if (button && button->IsInteractable() && !span.Over(frame)) {
@@ -467,10 +472,39 @@ void Driver::operator()(const DriveTo& step) {
                     RunFrame(false);
                     continue;
                 }
+            } else if (const auto back = engine::CanvasDriver::Find(rewindBack);
+                       back && holdvane::GameStateRecorder::Exists() &&
+                       holdvane::GameStateRecorder::Instance()->State() ==
+                           holdvane::GameStateRecorder::RecorderState::Rewinding &&
+                       !span.Over(frame)) {
+                if (const auto centre = engine::CanvasDriver::ScreenCenter(*back)) {
+                    engine::LogInfo("the match stands in its time rewind: going back a little to play on from there");
+                    releaseAll();
+                    (*this)(PointerInput{PointerInput::Action::Down, centre->x, centre->y});
+                    RunFor(0.4);
+                    (*this)(PointerInput{PointerInput::Action::Up, centre->x, centre->y});
+                    RunFrame(false);
+                    continue;
+                }
             }
             const engine::Ref<engine::SceneObject> car = engine::Scenes::FindObject(step.name);
-            if (!car)
-                throw StepFailure(fmt::format("no active \"{}\" to drive", step.name));
+            if (!car) {
+                // A wrecked car's place is taken by the line-up's next one after a moment, as a player waits for it.
+                if (span.Over(frame))
+                    throw StepFailure(fmt::format("no active \"{}\" to drive", step.name));
+                if (!waitingForCar)
+                    engine::LogInfo("{} is gone: waiting for the next car of the line-up", step.name);
+                waitingForCar = true;
+                releaseAll();
+                RunFrame(false);
+                continue;
+            }
+            if (waitingForCar) {
+                // The next car starts afresh, not stuck where the last one was.
+                slowSince = elapsed(frame);
+                stuckTimes = 0;
+                waitingForCar = false;
+            }
             const engine::Transform& transform = car->GetTransform();
             const engine::Vector3 position = transform.Position();
             const auto body = car->GetComponent<engine::Rigidbody>();
@@ -522,6 +556,8 @@ void Driver::operator()(const DriveTo& step) {
                 const engine::Vector3 heading = engine::Normalized(Level(transform.Forward()));
                 const engine::Vector3 right = engine::Cross(engine::Axis::up, heading);
                 float nearest = aheadFor;
+                // Which side of the car's line a car in the way stands on: it is passed on the other side.
+                float blockerBeside = 0;
                 for (const auto& other : holdvane::MultiplayerInitVoxel::cars) {
                     if (!other || &other->Object() == car.Get() || !other->Object().ActiveInHierarchy())
                         continue;
@@ -540,9 +576,13 @@ void Driver::operator()(const DriveTo& step) {
                     if (otherSpeed >= standing)
                         continue;
                     nearest = ahead;
+                    blockerBeside = beside;
                     mayGo = std::min(mayGo, crawl);
                     blocked = fmt::format(", behind a car {:.1f} m ahead", ahead);
                 }
+                // A player steers round a car that stands in the way rather than pushing it along the road.
+                if (!blocked.empty())
+                    towards += right * (blockerBeside >= 0 ? -passBy : passBy);
                 goal = fmt::format("gate {} ({} of {}), {:.1f} m before it, steering for ({:.1f}, {:.1f}), at most "
                                    "{:.1f} m/s with frames of {:.0f} ms{}",
                                    progress.due, passed + 1, step.gates, before, towards.x, towards.z, mayGo,

@@ -258,7 +258,7 @@ void EventSystem::ProcessPointer(PointerEventData& pointer, bool pressed, bool r
 }
 
 void EventSystem::ProcessNavigation() {
-    if (!sendNavigationEvents)
+    if (!sendNavigationEvents || !keysReachControls)
         return;
     Vector2 move;
     bool submit = false, cancel = false;

@@ -195,6 +195,9 @@ public:
     Ref<SceneObject> playerRoot;
     Ref<PlayerInput> player;
     bool sendNavigationEvents = true;
+    /// While false, keys and pads neither move the selection nor submit or cancel it: they drive the game, and a
+    /// control that a click left selected does not take a key meant for the car. Pointers work as ever.
+    bool keysReachControls = true;
     /// px of movement before a press becomes a drag.
     int dragThreshold = 10;
     float repeatDelay = 0.5f; ///< s before a held direction repeats

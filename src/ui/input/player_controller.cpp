@@ -337,9 +337,13 @@ void PlayerController::OnFrame() {
 bool PlayerController::IsUsingUI() const {
     if (!IsUIEnabled || !EntityWindow::AnyWindowActive())
         return false;
-    // TODO(tutorial): also while the running code-driven tutorial IsAwaitingConfirm.
-    return engine::Time::Scale() < std::numeric_limits<float>::epsilon() || !holdvane::GameManager::GameplayActive ||
-           !holdvane::TutorialHandler::TutorialCompleted();
+    return !InPlay();
+}
+
+bool PlayerController::InPlay() {
+    // TODO(tutorial): not while the running code-driven tutorial IsAwaitingConfirm.
+    return engine::Time::Scale() >= std::numeric_limits<float>::epsilon() && holdvane::GameManager::GameplayActive &&
+           holdvane::TutorialHandler::TutorialCompleted();
 }
 
 InputReference* PlayerController::GetInputReference(PlayerInputs which) {

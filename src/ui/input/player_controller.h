@@ -115,6 +115,8 @@ public:
 
     /// The player works the menus rather than the game.
     bool IsUsingUI() const;
+    /// Whether the players drive rather than work the menus: a match under way and not paused, the tutorial done.
+    static bool InPlay();
     bool IsGamepad() const { return isPlaystationGamepad || isXboxGamepad || isSwitchGamepad; }
     bool IsKeyboardAndMouse() const { return isKeyboardAndMouse; }
     bool IsTouchScreen() const { return isTouchScreen; }

@@ -16,6 +16,7 @@
 #include "framework/states/state.h"
 #include "ui/input/gamepad_icon_config.h"
 #include "ui/input/input_manager.h"
+#include "ui/input/player_controller.h"
 
 #include <fmt/ranges.h>
 
@@ -48,6 +49,12 @@ void PlayerEntities::OnCreate() {
 void PlayerEntities::OnDestroy() {
     if (instance.Get() == this)
         instance = {};
+}
+
+void PlayerEntities::OnFrame() {
+    const bool inPlay = PlayerController::InPlay();
+    for (engine::EventSystem* system : engine::EventSystem::All())
+        system->keysReachControls = !inPlay;
 }
 
 engine::Ref<engine::EventSystem> PlayerEntities::EventSystem() const {

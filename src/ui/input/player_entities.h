@@ -84,6 +84,9 @@ public:
 private:
     void OnCreate() override;
     void OnDestroy() override;
+    /// In play the keys and pads drive, so they reach no control of the HUD: Space, the jump, would otherwise press
+    /// the button that a click left selected, and the arrows move to its neighbours.
+    void OnFrame() override;
 
     static inline engine::Ref<PlayerEntities> instance;
     /// A list, so that the controllers' pointers to their slot stay valid as slots come.

@@ -420,7 +420,10 @@ void CarVoxelCollision::ApplyCollision(const engine::Collision& collision) {
                     NetworkDamage::DamageCar(*otherCar, self->viewID, at, ram, forceDir);
                 }
             } else if (config.isMainMap || config.isMap) {
-                if (wheelOnFlat)
+                // A touch slower than a step of size (under 1 m/s) breaks nothing: the sphere of a map has a radius
+                // of at least 1, and every sphere broken under a car that stands still against the ground or a wall
+                // gives it a new contact there, so that it would dig itself down through the map.
+                if (wheelOnFlat || size == 0)
                     return;
                 General::CollapseSphere(self->viewID, *target, p, size, false, false, VolumeDamageReport::Map, false,
                                         forceDir);
@@ -430,7 +433,7 @@ void CarVoxelCollision::ApplyCollision(const engine::Collision& collision) {
                                         VolumeDamageReport::Map, false, forceDir);
             } else {
                 // A pooled prop, or a volume that is none of these: props break like the map's pieces.
-                if (wheelOnFlat)
+                if (wheelOnFlat || size == 0)
                     return;
                 kind = HitKind::PropDamage;
                 General::CollapseSphere(self->viewID, *target, p, size, true, false, VolumeDamageReport::Map, false,

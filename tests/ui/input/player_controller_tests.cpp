@@ -1,5 +1,7 @@
+#include "data/service/data_service_interface.h"
 #include "engine/audio/audio_source.h"
 #include "engine/canvas/event_system.h"
+#include "engine/core/time.h"
 #include "engine/input/player_input.h"
 #include "input_test.h"
 #include "match/hints/hints.h"
@@ -151,6 +153,54 @@ TEST_F(PlayerControllerTest, MovesReachPlayOnlyOutsideTheMenus) {
     EXPECT_EQ(moves.back(), engine::Vector2(0, 0)) << "a player in the menus does not drive";
     player.IsMuted = true;
     EXPECT_FALSE(player.GetInputReference(PlayerInputs::Move) == nullptr);
+}
+
+TEST_F(PlayerControllerTest, InPlayTheKeysDriveAndReachNoButtonThatAClickLeftSelected) {
+    // A keyboard player past the tutorial, a HUD strip of two buttons, and the right one clicked, as a player presses
+    // a match's reset.
+    if (Core::Data)
+        Core::Data->GetProperty<bool>("Tutorial_Menu_Completed", false, Core::Data->CloudOrDefaultContainer())
+            ->SetValue(true);
+    engine::InjectedInput::Key(engine::Key::Enter, true);
+    RunFrames(1);
+    engine::InjectedInput::Key(engine::Key::Enter, false);
+    RunFrames(1);
+    ASSERT_EQ(PlayerController::ControllersCount(), 1);
+    const engine::Ref<engine::EventSystem> events = PlayerController::FirstOrDefault()->EventSystem();
+    ASSERT_TRUE(events);
+    engine::SceneObject& hud = MakeCanvas("Hud");
+    engine::Button& left = MakeButton("Left", hud.GetTransform(), {900, 600, 80, 80});
+    engine::Button& right = MakeButton("Right", hud.GetTransform(), {1000, 600, 80, 80});
+    int leftPresses = 0, rightPresses = 0;
+    engine::Tracked watcher;
+    left.Clicked.Add(&watcher, [&](engine::Button&) { ++leftPresses; });
+    right.Clicked.Add(&watcher, [&](engine::Button&) { ++rightPresses; });
+    holdvane::GameManager::GameplayActive = true;
+    RunFrames(1);
+    engine::InjectedInput::Click({1040, 640});
+    RunFrames(2);
+    ASSERT_EQ(rightPresses, 1);
+    ASSERT_EQ(events->CurrentSelected(), &right.Object());
+
+    const auto tap = [&](engine::Key key) {
+        engine::InjectedInput::Key(key, true);
+        RunFrames(1);
+        engine::InjectedInput::Key(key, false);
+        RunFrames(1);
+    };
+    tap(engine::Key::LeftArrow);
+    tap(engine::Key::Enter);
+    EXPECT_EQ(events->CurrentSelected(), &right.Object()) << "the arrows steer the car, not the selection";
+    EXPECT_EQ(leftPresses + rightPresses, 1) << "Enter pressed no button while the match is played";
+
+    // Paused, the same keys work the controls again.
+    engine::Time::SetScale(0);
+    RunFrames(1);
+    tap(engine::Key::LeftArrow);
+    tap(engine::Key::Enter);
+    engine::Time::SetScale(1);
+    EXPECT_EQ(events->CurrentSelected(), &left.Object());
+    EXPECT_EQ(leftPresses, 1);
 }
 
 TEST_F(PlayerControllerTest, ButtonsArePolledThroughTheReferences) {
