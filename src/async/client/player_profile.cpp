@@ -69,7 +69,8 @@ void PlayerProfile::SetPlayerId(const std::string& value) {
 }
 
 std::string PlayerProfile::myNickname() {
-    return UsesLegacy("qorvx_nickname") ? ProfilePreferences().GetString("MyNickname") : Read<std::string>("qorvx_nickname");
+    return UsesLegacy("qorvx_nickname") ? ProfilePreferences().GetString("MyNickname")
+                                        : Read<std::string>("qorvx_nickname");
 }
 void PlayerProfile::SetMyNickname(const std::string& value) {
     Write<std::string>("qorvx_nickname", value, true);
