@@ -96,3 +96,10 @@ function(holdvane_tests)
          "endforeach()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${relabel}")
 endfunction()
+
+# Sources are compiled in batches, several to one compiler run (CMAKE_UNITY_BUILD), so that the headers they share
+# are read once a batch. A source whose own helpers are the same as a neighbour's, name and all, is named here in
+# its folder's CMakeLists.txt and compiled on its own.
+function(holdvane_compile_alone)
+    set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()

@@ -10,6 +10,9 @@ add_compile_definitions(GLM_FORCE_CTOR_INIT GLM_ENABLE_EXPERIMENTAL)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # GCC 12 raises these falsely inside the standard library's strings, optionals and vectors.
     add_compile_options(-Wno-restrict -Wno-maybe-uninitialized -Wno-stringop-overflow -Wno-array-bounds)
+    # A type of a source file's own that holds one of its unnamed namespace is no fault, but GCC says it is when the
+    # source is one of a batch compiled together, as it cannot tell that file from a header.
+    add_compile_options(-Wno-subobject-linkage)
     add_compile_options(-fpch-preprocess)
 else()
     add_compile_options("SHELL:-Xclang -fno-pch-timestamp")
@@ -24,7 +27,9 @@ endif()
 if(HOLDVANE_LIBRARY_KIND STREQUAL "SHARED")
     # Every object may end up in a shared library, and all of them share one precompiled header, so all are built
     # position-independent alike.
-    add_compile_options(-fPIC)
+    # Nothing outside them takes the place of the libraries' own functions, so calls within a library are direct
+    # and may be inlined, as they are in a program linked whole.
+    add_compile_options(-fPIC -fno-semantic-interposition)
 endif()
 
 find_program(MOLD mold)

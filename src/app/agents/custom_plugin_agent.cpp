@@ -27,7 +27,7 @@ using Velmoran::Core;
 
 namespace {
 
-std::unique_ptr<CustomPluginAgent>& Held() {
+std::unique_ptr<CustomPluginAgent>& HeldPluginAgent() {
     static std::unique_ptr<CustomPluginAgent> agent;
     return agent;
 }
@@ -42,13 +42,13 @@ std::shared_ptr<Velmoran::SmartProperty<engine::DateTime>> LastActiveDate() {
 } // namespace
 
 CustomPluginAgent& CustomPluginAgent::Instance() {
-    if (!Held())
-        Held() = std::make_unique<CustomPluginAgent>();
-    return *Held();
+    if (!HeldPluginAgent())
+        HeldPluginAgent() = std::make_unique<CustomPluginAgent>();
+    return *HeldPluginAgent();
 }
 
 void CustomPluginAgent::ResetForRestart() {
-    Held().reset();
+    HeldPluginAgent().reset();
 }
 
 void CustomPluginAgent::Init() {

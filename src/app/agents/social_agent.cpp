@@ -18,7 +18,7 @@ using Velmoran::Core;
 
 namespace {
 
-std::unique_ptr<SocialAgent>& Held() {
+std::unique_ptr<SocialAgent>& HeldSocialAgent() {
     static std::unique_ptr<SocialAgent> agent;
     return agent;
 }
@@ -46,20 +46,20 @@ std::string TwitterWebPage() {
     return std::string(SocialAgent::twitterPageUrl) + std::string(SocialAgent::twitterScreenName);
 }
 
-std::string Localized(std::string_view key) {
+std::string LocalizedShareText(std::string_view key) {
     return Core::Localization ? Core::Localization->GetString(key) : std::string(key);
 }
 
 } // namespace
 
 SocialAgent& SocialAgent::Instance() {
-    if (!Held())
-        Held() = std::make_unique<SocialAgent>();
-    return *Held();
+    if (!HeldSocialAgent())
+        HeldSocialAgent() = std::make_unique<SocialAgent>();
+    return *HeldSocialAgent();
 }
 
 void SocialAgent::ResetForRestart() {
-    Held().reset();
+    HeldSocialAgent().reset();
 }
 
 void SocialAgent::Init() {
@@ -70,14 +70,14 @@ void SocialAgent::Init() {
 }
 
 void SocialAgent::OpenSharePanel(engine::Vector3 buttonPosition) {
-    std::vector<std::string> messages{Localized(shareMessageLocaleKey)};
+    std::vector<std::string> messages{LocalizedShareText(shareMessageLocaleKey)};
     if (const std::string appId = RemoteParametersUtility::GetParameter("appId", ""); !appId.empty())
         messages.push_back(std::string(appstoreURL) + appId);
     engine::Vector3 point = buttonPosition;
     if (const auto camera = engine::Camera::Main())
         point = camera->WorldToScreenPoint(buttonPosition);
     Velmoran::Log::Warning("Rewrite share panel positioning");
-    Sharing().OpenSharePanel(messages, Localized(shareMailTitleLocaleKey), point.x, point.y);
+    Sharing().OpenSharePanel(messages, LocalizedShareText(shareMailTitleLocaleKey), point.x, point.y);
     OpeningSharePanel.Raise();
 }
 

@@ -11,27 +11,27 @@ namespace QORVX {
 
 namespace {
 
-engine::Preferences& Prefs() {
+engine::Preferences& SharedPreferences() {
     return engine::Preferences::Shared();
 }
 
 /// Stores a changed number and tells whether it changed; an unchanged one is not written.
 bool StoreChanged(std::string_view key, std::int32_t value) {
-    if (Prefs().GetInt(key, 0) == value)
+    if (SharedPreferences().GetInt(key, 0) == value)
         return false;
-    Prefs().SetInt(key, value);
-    Prefs().Flush();
+    SharedPreferences().SetInt(key, value);
+    SharedPreferences().Flush();
     return true;
 }
 
 void StoreInt(std::string_view key, std::int32_t value) {
-    Prefs().SetInt(key, value);
-    Prefs().Flush();
+    SharedPreferences().SetInt(key, value);
+    SharedPreferences().Flush();
 }
 
 void StoreText(std::string_view key, std::string_view value) {
-    Prefs().SetString(key, value);
-    Prefs().Flush();
+    SharedPreferences().SetString(key, value);
+    SharedPreferences().Flush();
 }
 
 /// Whole seconds toward zero.
@@ -80,7 +80,7 @@ void Timer::Start() {
 // Queues and reset timers
 
 std::int32_t WeekQueue::Week() const {
-    return Prefs().GetInt(QueueWeekKey(Name), 0);
+    return SharedPreferences().GetInt(QueueWeekKey(Name), 0);
 }
 
 void WeekQueue::SetWeek(std::int32_t value) {
@@ -93,7 +93,7 @@ std::int32_t WeekQueue::RemainingTime() const {
 }
 
 std::int32_t HighscoreResetTimer::Week() const {
-    return Prefs().GetInt(QueueWeekKey(Name), 0);
+    return SharedPreferences().GetInt(QueueWeekKey(Name), 0);
 }
 
 void HighscoreResetTimer::SetWeek(std::int32_t value) {
@@ -144,7 +144,7 @@ float MultiplayerState::RefreshDelay(float spread) {
 }
 
 std::int32_t MultiplayerState::week() {
-    return Prefs().GetInt("qorvx_week", 0);
+    return SharedPreferences().GetInt("qorvx_week", 0);
 }
 
 void MultiplayerState::SetWeek(std::int32_t value) {
@@ -153,7 +153,7 @@ void MultiplayerState::SetWeek(std::int32_t value) {
 }
 
 std::int32_t MultiplayerState::day() {
-    return Prefs().GetInt("qorvx_day", 0);
+    return SharedPreferences().GetInt("qorvx_day", 0);
 }
 
 void MultiplayerState::SetDay(std::int32_t value) {
@@ -165,7 +165,7 @@ void MultiplayerState::SetDay(std::int32_t value) {
 }
 
 std::int32_t MultiplayerState::highscoreResetWeek() {
-    return Prefs().GetInt("qorvx_reset_week", 0);
+    return SharedPreferences().GetInt("qorvx_reset_week", 0);
 }
 
 void MultiplayerState::SetHighscoreResetWeek(std::int32_t value) {
@@ -228,7 +228,7 @@ std::int32_t MultiplayerState::GetPlayersCount(std::string_view category) {
 }
 
 std::int32_t MultiplayerState::FBPromptCounter() {
-    return Prefs().GetInt("FBPromptCounter", 0);
+    return SharedPreferences().GetInt("FBPromptCounter", 0);
 }
 
 void MultiplayerState::SetFBPromptCounter(std::int32_t value) {
@@ -236,9 +236,9 @@ void MultiplayerState::SetFBPromptCounter(std::int32_t value) {
 }
 
 std::optional<std::string> MultiplayerState::deviceId() {
-    if (!Prefs().Has("PushNotificationsDeviceId"))
+    if (!SharedPreferences().Has("PushNotificationsDeviceId"))
         return std::nullopt;
-    return Prefs().GetString("PushNotificationsDeviceId");
+    return SharedPreferences().GetString("PushNotificationsDeviceId");
 }
 
 void MultiplayerState::SetDeviceId(std::string_view value) {
@@ -246,7 +246,7 @@ void MultiplayerState::SetDeviceId(std::string_view value) {
 }
 
 bool MultiplayerState::wasFBExclusiveGiftUnlocked() {
-    return Prefs().GetInt("WasFBExclusiveGiftUnlocked", 0) != 0;
+    return SharedPreferences().GetInt("WasFBExclusiveGiftUnlocked", 0) != 0;
 }
 
 void MultiplayerState::SetWasFBExclusiveGiftUnlocked(bool value) {
@@ -254,7 +254,7 @@ void MultiplayerState::SetWasFBExclusiveGiftUnlocked(bool value) {
 }
 
 std::string MultiplayerState::hashstampForReward() {
-    return Prefs().GetString("hashstampForReward");
+    return SharedPreferences().GetString("hashstampForReward");
 }
 
 void MultiplayerState::SetHashstampForReward(std::string_view value) {
@@ -262,7 +262,7 @@ void MultiplayerState::SetHashstampForReward(std::string_view value) {
 }
 
 std::string MultiplayerState::shoppingData() {
-    return Prefs().GetString("qorvx_shopping");
+    return SharedPreferences().GetString("qorvx_shopping");
 }
 
 void MultiplayerState::SetShoppingData(std::string_view value) {
@@ -270,7 +270,7 @@ void MultiplayerState::SetShoppingData(std::string_view value) {
 }
 
 bool MultiplayerState::IsConsent() {
-    return Prefs().GetInt("qorvx_consent", 0) == 1;
+    return SharedPreferences().GetInt("qorvx_consent", 0) == 1;
 }
 
 void MultiplayerState::SetIsConsent(bool value) {

@@ -49,34 +49,35 @@ bool UsesLegacy(std::string_view key) {
     return !Data() || !Data()->ContainsPropertyKey(std::string(key));
 }
 
-engine::Preferences& Prefs() {
+engine::Preferences& ProfilePreferences() {
     return engine::Preferences::Shared();
 }
 
 void WritePreference(std::string_view key, const std::string& value) {
-    Prefs().SetString(key, value);
-    Prefs().Flush();
+    ProfilePreferences().SetString(key, value);
+    ProfilePreferences().Flush();
 }
 
 } // namespace
 
 std::string PlayerProfile::playerId() {
     std::string id = Read<std::string>("qorvx_playerid");
-    return id.empty() ? Prefs().GetString("GuestId") : id;
+    return id.empty() ? ProfilePreferences().GetString("GuestId") : id;
 }
 void PlayerProfile::SetPlayerId(const std::string& value) {
     Write<std::string>("qorvx_playerid", value, true);
 }
 
 std::string PlayerProfile::myNickname() {
-    return UsesLegacy("qorvx_nickname") ? Prefs().GetString("MyNickname") : Read<std::string>("qorvx_nickname");
+    return UsesLegacy("qorvx_nickname") ? ProfilePreferences().GetString("MyNickname")
+                                        : Read<std::string>("qorvx_nickname");
 }
 void PlayerProfile::SetMyNickname(const std::string& value) {
     Write<std::string>("qorvx_nickname", value, true);
 }
 
 std::string PlayerProfile::generatedName() {
-    return UsesLegacy("qorvx_generatedName") ? Prefs().GetString("qorvx_guestName")
+    return UsesLegacy("qorvx_generatedName") ? ProfilePreferences().GetString("qorvx_guestName")
                                              : Read<std::string>("qorvx_generatedName");
 }
 void PlayerProfile::SetGeneratedName(const std::string& value) {
@@ -84,7 +85,7 @@ void PlayerProfile::SetGeneratedName(const std::string& value) {
 }
 
 bool PlayerProfile::IsNameManualySet() {
-    return UsesLegacy("qorvx_nameSetManualy") ? Prefs().GetInt("qorvx_nameManualySet") == 1
+    return UsesLegacy("qorvx_nameSetManualy") ? ProfilePreferences().GetInt("qorvx_nameManualySet") == 1
                                               : Read<bool>("qorvx_nameSetManualy");
 }
 void PlayerProfile::SetIsNameManualySet(bool value) {
@@ -92,19 +93,19 @@ void PlayerProfile::SetIsNameManualySet(bool value) {
 }
 
 std::string PlayerProfile::facebookId() {
-    return Prefs().GetString("qorvx_facebookId");
+    return ProfilePreferences().GetString("qorvx_facebookId");
 }
 void PlayerProfile::SetFacebookId(const std::string& value) {
     WritePreference("qorvx_facebookId", value);
 }
 std::string PlayerProfile::realName() {
-    return Prefs().GetString("RealName");
+    return ProfilePreferences().GetString("RealName");
 }
 void PlayerProfile::SetRealName(const std::string& value) {
     WritePreference("RealName", value);
 }
 std::string PlayerProfile::myLink() {
-    return Prefs().GetString("MyLink");
+    return ProfilePreferences().GetString("MyLink");
 }
 void PlayerProfile::SetMyLink(const std::string& value) {
     WritePreference("MyLink", value);
@@ -114,7 +115,7 @@ int PlayerProfile::league() {
     constexpr std::string_view key = "qorvx_league_enc";
     // The older entry was stored plainly.
     if (UsesLegacy(key))
-        return Prefs().GetInt("MyLeague");
+        return ProfilePreferences().GetInt("MyLeague");
     return Read<std::int32_t>(key) ^ LevellingManager::Xor();
 }
 void PlayerProfile::SetLeague(int value) {

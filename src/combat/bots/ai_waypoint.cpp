@@ -8,7 +8,7 @@ namespace holdvane {
 
 namespace {
 
-engine::Boxed Key(const char* text) {
+engine::Boxed ParameterKey(const char* text) {
     return engine::Boxed::Of(std::string(text));
 }
 
@@ -33,16 +33,16 @@ void AIWaypoint::InitContainer() {
 }
 
 void AIWaypoint::ElementParametersSaving() {
-    Parameters()->insert_or_assign(Key("index"), engine::Boxed::Of(index));
-    Parameters()->insert_or_assign(Key("checkpoint"), engine::Boxed::Of(checkpoint));
+    Parameters()->insert_or_assign(ParameterKey("index"), engine::Boxed::Of(index));
+    Parameters()->insert_or_assign(ParameterKey("checkpoint"), engine::Boxed::Of(checkpoint));
 }
 
 void AIWaypoint::ElementParametersLoaded() {
     if (!Parameters())
         return;
-    if (const engine::Boxed value = Parameter(Key("index")); const int* read = value.As<int>())
+    if (const engine::Boxed value = Parameter(ParameterKey("index")); const int* read = value.As<int>())
         index = *read;
-    if (const engine::Boxed value = Parameter(Key("checkpoint")); const bool* read = value.As<bool>())
+    if (const engine::Boxed value = Parameter(ParameterKey("checkpoint")); const bool* read = value.As<bool>())
         checkpoint = *read;
 }
 

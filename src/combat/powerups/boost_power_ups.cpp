@@ -25,11 +25,6 @@ namespace holdvane {
 
 namespace {
 
-template <class Record>
-const Record* RecordOf(const PowerUp& powerUp) {
-    return dynamic_cast<const Record*>(powerUp.data.get());
-}
-
 engine::Vector3 Direction(const engine::Vector3& v) {
     const float length = engine::Length(v);
     return length <= 1e-5f ? engine::Vector3(0) : v / length;

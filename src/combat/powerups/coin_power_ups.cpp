@@ -21,15 +21,6 @@
 
 namespace holdvane {
 
-namespace {
-
-template <class Record>
-const Record* RecordOf(const PowerUp& powerUp) {
-    return dynamic_cast<const Record*>(powerUp.data.get());
-}
-
-} // namespace
-
 // CoinMagnetController -----------------------------------------------------------------------------------------
 
 void CoinMagnetController::OnCreate() {

@@ -24,11 +24,6 @@ namespace {
 /// Modifier ids of damage power-ups: one per object, never reused within a run.
 int nextDamageID = 0;
 
-template <class Record>
-const Record* RecordOf(const PowerUp& powerUp) {
-    return dynamic_cast<const Record*>(powerUp.data.get());
-}
-
 } // namespace
 
 // Shockwave ----------------------------------------------------------------------------------------------------

@@ -52,7 +52,7 @@ namespace {
 
 constexpr float tiny = std::numeric_limits<float>::min();
 
-engine::Vector3 Direction(const engine::Vector3& v) {
+engine::Vector3 UnitDirection(const engine::Vector3& v) {
     const float length = engine::Length(v);
     return length <= 1e-5f ? engine::Vector3(0) : v / length;
 }
@@ -391,7 +391,7 @@ bool JumpPowerUp::UsePowerUp() {
         return true;
     const auto values = collision->GetComponent<GameplayValueCache>();
     const engine::Vector3 gravity = values ? values->Gravity : engine::Vector3(0, -20, 0);
-    const engine::Vector3 down = Direction(gravity);
+    const engine::Vector3 down = UnitDirection(gravity);
     const PlayerGameplayProperties* properties = car ? &car->GetPlayerProperties() : nullptr;
     const float base = jumpStrength * collision->jumpStrength;
     const float strength = properties ? properties->JumpStrength.GetModifiedValue(base) : base;

@@ -156,6 +156,12 @@ protected:
     bool isLocallyControlled = false;
 };
 
+/// A power-up's record as the kind that its type reads, or null when its record is of another kind.
+template <class Record>
+const Record* RecordOf(const PowerUp& powerUp) {
+    return dynamic_cast<const Record*>(powerUp.data.get());
+}
+
 /// The car's own jump: each use throws the car away from the ground, against its gravity.
 class JumpPowerUp : public PowerUp {
 public:

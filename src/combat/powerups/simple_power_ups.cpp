@@ -18,11 +18,6 @@ namespace {
 /// Modifier ids of life steal: one per application, never reused within a run.
 int nextLifeStealID = 0;
 
-template <class Record>
-const Record* RecordOf(const PowerUp& powerUp) {
-    return dynamic_cast<const Record*>(powerUp.data.get());
-}
-
 } // namespace
 
 bool CollectionPowerUp::ApplyPowerUp(engine::SceneObject& on, int id) {

@@ -34,7 +34,7 @@ ALenum FloatFormat(int channels) {
     return channels == 2 ? AL_FORMAT_STEREO_FLOAT32 : AL_FORMAT_MONO_FLOAT32;
 }
 
-struct SndFileCloser {
+struct StreamFileCloser {
     void operator()(SNDFILE* file) const { sf_close(file); }
 };
 
@@ -98,7 +98,7 @@ struct AudioSystem::Backend {
         bool reversed = false;
         bool held = false; ///< Paused in the library, for a pitch of 0 or a pause.
         // Streaming: the file, the buffers and the first frame of each queued one.
-        std::unique_ptr<SNDFILE, SndFileCloser> stream;
+        std::unique_ptr<SNDFILE, StreamFileCloser> stream;
         std::vector<ALuint> streamBuffers;
         std::deque<std::int64_t> queuedStarts;
         std::int64_t nextDecode = 0;

@@ -25,7 +25,7 @@ float Weight(FftWindow window, std::size_t i, std::size_t n) {
 }
 
 /// In place, radix 2; `values.size()` is a power of two.
-void Transform(std::vector<std::complex<double>>& values) {
+void FastFourierTransform(std::vector<std::complex<double>>& values) {
     const std::size_t n = values.size();
     for (std::size_t i = 1, j = 0; i < n; ++i) {
         std::size_t bit = n >> 1;
@@ -61,7 +61,7 @@ void ComputeSpectrum(std::span<const float> samples, std::span<float> out, FftWi
         weights += weight;
         values[i] = i < samples.size() ? samples[i] * weight : 0.0;
     }
-    Transform(values);
+    FastFourierTransform(values);
     // A sine of amplitude a shows as about a in its bin, whatever the window.
     const double scale = weights > 0 ? 2 / weights : 0;
     for (std::size_t i = 0; i < n; ++i)

@@ -12,7 +12,7 @@ float Fade(float t) {
 }
 
 /// The dot product with one of twelve edge directions of a cube, chosen by `hash`.
-float Gradient(int hash, float x, float y, float z) {
+float EdgeGradient(int hash, float x, float y, float z) {
     const int h = hash & 15;
     const float u = h < 8 ? x : y;
     const float v = h < 4 ? y : h == 12 || h == 14 ? x : z;
@@ -43,10 +43,10 @@ float PerlinNoise::Signed(float x, float y, float z) const {
     const int B = p[X + 1] + Y, BA = p[B] + Z, BB = p[B + 1] + Z;
     const auto lerp = [](float t, float a, float b) { return a + t * (b - a); };
     return lerp(w,
-                lerp(v, lerp(u, Gradient(p[AA], x, y, z), Gradient(p[BA], x - 1, y, z)),
-                     lerp(u, Gradient(p[AB], x, y - 1, z), Gradient(p[BB], x - 1, y - 1, z))),
-                lerp(v, lerp(u, Gradient(p[AA + 1], x, y, z - 1), Gradient(p[BA + 1], x - 1, y, z - 1)),
-                     lerp(u, Gradient(p[AB + 1], x, y - 1, z - 1), Gradient(p[BB + 1], x - 1, y - 1, z - 1))));
+                lerp(v, lerp(u, EdgeGradient(p[AA], x, y, z), EdgeGradient(p[BA], x - 1, y, z)),
+                     lerp(u, EdgeGradient(p[AB], x, y - 1, z), EdgeGradient(p[BB], x - 1, y - 1, z))),
+                lerp(v, lerp(u, EdgeGradient(p[AA + 1], x, y, z - 1), EdgeGradient(p[BA + 1], x - 1, y, z - 1)),
+                     lerp(u, EdgeGradient(p[AB + 1], x, y - 1, z - 1), EdgeGradient(p[BB + 1], x - 1, y - 1, z - 1))));
 }
 
 float PerlinNoise::operator()(float x) const {

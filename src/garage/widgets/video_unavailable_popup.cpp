@@ -14,7 +14,7 @@
 
 namespace holdvane {
 
-using Velmoran::Advertisements::VideoPlaybackResult;
+using PlaybackResult = Velmoran::Advertisements::VideoPlaybackResult;
 
 bool VideoUnavailablePopup::TryShow(const std::string& key, Callback callback) {
     Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current();
@@ -27,7 +27,7 @@ bool VideoUnavailablePopup::TryShow(const std::string& key, Callback callback) {
 
 void VideoUnavailablePopup::Show(const std::string& key, Callback requester) {
     // A popup still open for an earlier video tells that one first: each requester hears once.
-    Report(VideoPlaybackResult::Failed);
+    Report(PlaybackResult::Failed);
     videoKey = key;
     callback = std::move(requester);
     Show();
@@ -49,7 +49,7 @@ void VideoUnavailablePopup::KillCountdown() {
     CountdownInstance = {};
 }
 
-void VideoUnavailablePopup::Report(VideoPlaybackResult result) {
+void VideoUnavailablePopup::Report(PlaybackResult result) {
     if (Callback requester = std::exchange(callback, nullptr))
         requester(videoKey, result);
 }
@@ -76,13 +76,13 @@ engine::Routine VideoUnavailablePopup::Countdown() {
         UpdateTime(std::max(remaining, 0.f), factor);
     }
     UpdateTime(0, factor);
-    Report(VideoPlaybackResult::Finished);
+    Report(PlaybackResult::Finished);
     Hide();
 }
 
 void VideoUnavailablePopup::OnWillHide() {
     KillCountdown();
-    Report(VideoPlaybackResult::Failed);
+    Report(PlaybackResult::Failed);
     ModalWindow::OnWillHide();
 }
 

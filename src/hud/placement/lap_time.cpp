@@ -29,7 +29,7 @@ constexpr float DebounceStep = 0.02f; ///< taken off the lap debounce every fram
 constexpr engine::Color Faster{0, 1, 0, 1};
 constexpr engine::Color Slower{1, 0, 0, 1};
 
-void Show(const engine::Ref<Velmoran::UI::Label>& label, bool shown) {
+void ShowLabel(const engine::Ref<Velmoran::UI::Label>& label, bool shown) {
     if (label)
         label->Object().SetActive(shown);
 }
@@ -62,9 +62,9 @@ void LapTime::OnStart() {
         manager->LevelLoaded.Add(this, &LapTime::LevelLoaded);
         levelSubscribed = true;
     }
-    Show(title, false);
-    Show(message, false);
-    Show(argument, false);
+    ShowLabel(title, false);
+    ShowLabel(message, false);
+    ShowLabel(argument, false);
     // The panel finds the local car itself: nothing else would hand it over.
     StartRoutine(Assign());
 }
@@ -95,9 +95,9 @@ void LapTime::Init() {
 }
 
 void LapTime::LevelLoaded() {
-    Show(argument, false);
-    Show(message, false);
-    Show(title, false);
+    ShowLabel(argument, false);
+    ShowLabel(message, false);
+    ShowLabel(title, false);
     display = {};
 }
 
@@ -144,14 +144,14 @@ void LapTime::ShowLapTime() {
 void LapTime::TimeDisplayRace(float x) {
     lapTime = 0;
     if (!times.empty()) {
-        Show(argument, true);
+        ShowLabel(argument, true);
         prevTime = times.top();
         times.pop();
     } else {
-        Show(argument, false);
+        ShowLabel(argument, false);
     }
-    Show(message, true);
-    Show(title, true);
+    ShowLabel(message, true);
+    ShowLabel(title, true);
     int lap = 0, laps = 0;
     if (carControllerVoxel)
         if (const auto player = carControllerVoxel->Player()) {
@@ -203,9 +203,9 @@ engine::Routine LapTime::TextDisplay() {
                 rect->GetTransform().SetLocalScale({1, ease(std::max(y, 0.f)), 0});
             co_await engine::NextFrame();
         }
-        Show(argument, false);
-        Show(message, false);
-        Show(title, false);
+        ShowLabel(argument, false);
+        ShowLabel(message, false);
+        ShowLabel(title, false);
         co_await engine::NextFrame();
     }
 }

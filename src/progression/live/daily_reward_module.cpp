@@ -41,7 +41,7 @@ std::shared_ptr<Velmoran::SmartProperty<T>> Fetch(const std::string& key, T defa
     return Core::Data->GetProperty<T>(key, std::move(defaultValue), Core::Data->CloudOrDefaultContainer());
 }
 
-void Save(const std::string& key) {
+void SaveProperty(const std::string& key) {
     if (Core::Data)
         Core::Data->SaveProperty(key);
 }
@@ -201,8 +201,8 @@ void DailyRewardModule::OnWelcomeTime(engine::DateTime now) {
         lastDayClaimed->SetValue(now.Day());
     lastWelcomeRewardDateClaimed->SetValue(now);
     nextWelcomeRewardDate->SetValue(now + dailyDelay);
-    Save("LastWelcomeRewardDateClaimed");
-    Save("NextWelcomeRewardDate");
+    SaveProperty("LastWelcomeRewardDateClaimed");
+    SaveProperty("NextWelcomeRewardDate");
     if (announcement)
         announcement->SetValue(std::make_shared<DailyLoginRewardData>());
     HandleDailyReward();
@@ -222,7 +222,7 @@ bool DailyRewardModule::CheckDatesForDailyInterval(engine::DateTime last, engine
         streak->SetValue(0);
         ClearRewardsCache();
     }
-    Save("DailyRewardStreak");
+    SaveProperty("DailyRewardStreak");
     return true;
 }
 
@@ -246,7 +246,7 @@ void DailyRewardModule::HandleDailyReward() {
             window->Show();
             // Stored at once: the screen gives the day's reward, which must not be given again after a restart.
             announcement->SetValue(nullptr);
-            Save("AnnounceDailyLoginReward");
+            SaveProperty("AnnounceDailyLoginReward");
         } else {
             // The reward stays waiting for a menu that has the screen.
             Log::Info("HandleDailyReward failed, window null");
@@ -275,7 +275,7 @@ bool DailyRewardModule::SetupNextWelcomeReward(engine::TimeSpan& targetTime) {
                 return;
             if (nextWelcomeRewardDate->Value() < now) {
                 nextWelcomeRewardDate->SetValue(now + dailyDelay);
-                Save("NextWelcomeRewardDate");
+                SaveProperty("NextWelcomeRewardDate");
             }
             span = nextWelcomeRewardDate->Value() - now;
         },
@@ -318,7 +318,7 @@ std::map<std::int32_t, std::string>& DailyRewardModule::GetGrantedRewardsCache()
 }
 
 void DailyRewardModule::SaveGrantedRewardsCache() {
-    Save("GrantedDailyRewardsCache");
+    SaveProperty("GrantedDailyRewardsCache");
 }
 
 void DailyRewardModule::ClearRewardsCache() {

@@ -13,31 +13,31 @@ using ::testing::ElementsAre;
 namespace engine {
 namespace {
 
-std::vector<std::string> steps;
+std::vector<std::string> taskSteps;
 
 class Waiter : public Component {
 public:
     Task<int> Twice(Task<int> task) {
         const int value = co_await task;
-        steps.push_back("awaited");
+        taskSteps.push_back("awaited");
         co_return value * 2;
     }
 
     Task<> Sleep(float seconds) {
         Task<> delay = Delay(seconds);
         co_await delay;
-        steps.push_back("woke");
+        taskSteps.push_back("woke");
     }
 
     Routine AwaitTask(Task<int> task) {
         co_await task;
-        steps.push_back(fmt::format("routine saw {}", task.Result()));
+        taskSteps.push_back(fmt::format("routine saw {}", task.Result()));
     }
 };
 
 class TaskTest : public EngineTest {
 protected:
-    TaskTest() { steps.clear(); }
+    TaskTest() { taskSteps.clear(); }
 };
 
 TEST_F(TaskTest, TasksAwaitEachOtherAndGiveResults) {
@@ -51,7 +51,7 @@ TEST_F(TaskTest, TasksAwaitEachOtherAndGiveResults) {
     EXPECT_TRUE(doubled.Succeeded());
     EXPECT_EQ(doubled.Result(), 42);
     RunFrames(1);
-    EXPECT_THAT(steps, ElementsAre("awaited", "routine saw 21"));
+    EXPECT_THAT(taskSteps, ElementsAre("awaited", "routine saw 21"));
 }
 
 TEST_F(TaskTest, DelaysCountRealTimeAndCanBeCancelled) {
@@ -77,7 +77,7 @@ TEST_F(TaskTest, ATaskOfADestroyedOwnerIsCancelled) {
     const Task<> sleeping = waiter.Sleep(0.1f);
     DestroyImmediately(waiter.Object());
     RunFrames(1);
-    EXPECT_TRUE(steps.empty());
+    EXPECT_TRUE(taskSteps.empty());
     ASSERT_TRUE(sleeping.IsDone());
     EXPECT_THROW(sleeping.Result(), TaskCancelled);
 }
