@@ -58,7 +58,6 @@ private:
     std::vector<engine::Ref<engine::SceneObject>> rows;
     std::vector<std::string> rewardTexts;
     std::shared_ptr<TimerTracker> followed;
-    bool buying = false;
 };
 
 } // namespace holdvane

@@ -236,7 +236,8 @@ TEST_F(GameManagerTest, EachSetUpOfALevelMakesTheScoreOfTheConfiguredScoringMode
         GameConfigDataManager::Instance().Config().ScoringMode = mode;
         manager.ResetStateParams();
         ASSERT_TRUE(manager.Score);
-        EXPECT_EQ(std::type_index(typeid(*manager.Score)), kind) << static_cast<int>(mode);
+        const auto& score = *manager.Score;
+        EXPECT_EQ(std::type_index(typeid(score)), kind) << static_cast<int>(mode);
     }
     log.Take(engine::LogLevel::Error);
 }

@@ -169,7 +169,8 @@ TEST_F(BinarySerializerTest, AGraphReadsBackWithItsSharedObjectShared) {
     ASSERT_EQ(copy.spares.size(), 3u);
     EXPECT_EQ(copy.spares[0], copy.front);
     EXPECT_FALSE(copy.spares[1]);
-    EXPECT_EQ(typeid(*copy.spares[2]), typeid(Part));
+    const Part& third = *copy.spares[2];
+    EXPECT_EQ(typeid(third), typeid(Part));
 
     // Base64 and a pointer to the root give the same object.
     const auto shared =

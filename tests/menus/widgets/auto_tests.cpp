@@ -21,8 +21,8 @@ TEST(AutoEaseTest, CurvesMeetTheirEnds) {
         {EaseType::BackInOut, 0, 0.5f, 1},
         {EaseType::SineInOut, 0, 0.5f, 1},
         {EaseType::ElasticOut, 0, 1.f, 1},
-        {EaseType::ExpoIn, std::pow(2.f, -10), 1 / 32.f, 1},
-        {EaseType::ExpoOut, 0, 1 - 1 / 32.f, 1 - std::pow(2.f, -10)},
+        {EaseType::ExpoIn, std::pow(2.f, -10.f), 1 / 32.f, 1},
+        {EaseType::ExpoOut, 0, 1 - 1 / 32.f, 1 - std::pow(2.f, -10.f)},
         {EaseType::ElasticInOut, 0, 0.5f, 1},
     };
     for (const Case& c : cases) {
