@@ -3,7 +3,9 @@
 #include "engine/resources/resources.h"
 #include "physics_test.h"
 
+#include <algorithm>
 #include <random>
+#include <set>
 
 namespace engine {
 namespace {
@@ -173,7 +175,16 @@ TEST_F(QueryTest, SphereCastsOnAScaledTurnedMeshFindWhatTheLibrarysOwnSweepFinds
         if (!hit)
             continue;
         ++hits;
-        EXPECT_EQ(hit->triangleIndex, expected.triangle) << "cast " << i;
+        // A sphere that meets an edge or a corner touches every triangle there at once: which of them a sweep
+        // names first depends on the order of its arithmetic, so a neighbour that shares a corner is the same hit.
+        if (hit->triangleIndex != expected.triangle) {
+            const auto corners = [&](int triangle) {
+                return std::set<std::uint32_t>(indices.begin() + 3 * triangle, indices.begin() + 3 * triangle + 3);
+            };
+            const std::set<std::uint32_t> ours = corners(hit->triangleIndex), theirs = corners(expected.triangle);
+            EXPECT_TRUE(std::ranges::any_of(ours, [&](std::uint32_t corner) { return theirs.contains(corner); }))
+                << "cast " << i << " names triangle " << hit->triangleIndex << " for " << expected.triangle;
+        }
         EXPECT_NEAR(hit->distance, expected.m_closestHitFraction * range, 1e-4f) << "cast " << i;
         EXPECT_NEAR(hit->normal.y, expected.normal.y(), 1e-4f) << "cast " << i;
     }

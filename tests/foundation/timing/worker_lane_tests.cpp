@@ -7,6 +7,7 @@
 #include "support/engine_test.h"
 
 #include <pthread.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -20,17 +21,28 @@ using engine::Time;
 struct WorkerRecord {
     std::atomic<int> steps = 0;
     std::atomic<bool> onWorker = false;
-    std::thread::id registeredOn = std::this_thread::get_id();
+    pid_t registeredOn = gettid();
     std::string threadName;
 };
+
+// A routine resumed on another thread must ask the system which thread runs it: the thread's own handle counts as a
+// constant to the compiler, which may keep the one that it read before the routine was suspended.
+pid_t RunningThread() {
+    return gettid();
+}
+
+/// Out of line, so that the thread's handle is read where the routine runs now.
+[[gnu::noinline]] std::string RunningThreadName() {
+    char name[16] = {};
+    pthread_getname_np(pthread_self(), name, sizeof name);
+    return name;
+}
 
 /// Counts its steps and notes the name of the worker that steps it.
 Routine Worker(std::shared_ptr<WorkerRecord> record, int lifetime) {
     for (int step = 0; step < lifetime; ++step) {
-        if (std::this_thread::get_id() != record->registeredOn && !record->onWorker) {
-            char name[16] = {};
-            pthread_getname_np(pthread_self(), name, sizeof name);
-            record->threadName = name;
+        if (RunningThread() != record->registeredOn && !record->onWorker) {
+            record->threadName = RunningThreadName();
             record->onWorker = true;
         }
         ++record->steps;
@@ -95,7 +107,7 @@ TEST_F(WorkerLaneTest, StepsOncePerFrameOnItsOwnThreadAndOnlyWhileFramesGoOn) {
     EXPECT_TRUE(host.MultiThreadInitialized());
 
     RunSlowFrames(20);
-    ASSERT_TRUE(WaitReally([&] { return record->onWorker.load(); }));
+    ASSERT_TRUE(WaitReally([&] { return record->onWorker.load(); })) << record->steps;
     EXPECT_EQ(record->threadName, "TimingUpdate Th"); // the system keeps 15 bytes of a thread's name
     EXPECT_GE(record->steps, 2);
     EXPECT_LE(record->steps, 22); // never twice for one frame
