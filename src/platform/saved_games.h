@@ -7,9 +7,14 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace engine {
+class JobPool;
+}
 
 namespace holdvane::platform {
 
@@ -69,12 +74,16 @@ public:
 
 /// The desktop stand-in: each snapshot is a file "NAME.snapshot" in "SavedGames/" of the data folder, and a commit over
 /// a version that another commit has replaced meanwhile lands in "NAME.diverged" beside it, as a second device's
-/// would. Files are replaced atomically, so a snapshot is never left half written.
+/// would. Files are replaced atomically, so a snapshot is never left half written. A commit's file is written, and the
+/// disk waited for, on a writer thread of the stand-in's own, in the order of the commits; whatever reads the files
+/// waits for it first.
 class FolderSavedGames : public engine::EngineSystem, public ISavedGames {
 public:
     /// In the engine's data folder.
     FolderSavedGames();
     explicit FolderSavedGames(std::filesystem::path folder);
+    /// Writes what the writer holds first.
+    ~FolderSavedGames() override;
 
     void FetchAll(std::function<void(SavedGameStatus, std::vector<std::shared_ptr<SnapshotMetadata>>)> answer) override;
     void Open(const std::string& name, ConflictAnswer conflict, MetadataAnswer opened) override;
@@ -108,12 +117,20 @@ private:
     void Later(std::function<void()> answer);
     void CompleteOpen(const std::string& name, ConflictAnswer conflict, MetadataAnswer opened);
     void Resolved(const std::string& name, const Version& chosen);
+    /// Writes a commit's version on the writer; its answer is given at a frame's start.
+    void Write(std::shared_ptr<SnapshotMetadata> snapshot, engine::Bytes bytes, MetadataAnswer answer);
 
     std::filesystem::path folder;
     std::vector<std::pair<Request, SavedGameStatus>> failures;
     std::vector<std::function<void()>> answers;
     /// Keeps the game from going while answers are due, so that a save begun at quit still reaches its snapshot.
     std::optional<engine::Engine::QuitHold> quitHold;
+    /// Commits handed to the writer whose answers have not been given; on the main thread.
+    int writing = 0;
+    std::mutex writtenMutex;
+    std::vector<std::function<void()>> written; ///< The writer's answers, for the main thread.
+    /// Last, so that it finishes its commits while the rest still exists.
+    std::unique_ptr<engine::JobPool> writer;
 };
 
 } // namespace holdvane::platform

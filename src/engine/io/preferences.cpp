@@ -1,11 +1,11 @@
 #include "engine/io/preferences.h"
 
+#include "engine/core/job_pool.h"
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
 #include "engine/io/files.h"
 
 #include <fmt/format.h>
-#include <pthread.h>
 #include <sqlite3.h>
 
 #include <cstring>
@@ -510,7 +510,7 @@ void Preferences::Reports::Deliver() {
 }
 
 void Preferences::RunWriter() {
-    pthread_setname_np(pthread_self(), "Preferences");
+    SetThreadName("Preferences");
     std::unique_lock lock(mutex);
     for (;;) {
         handedOverChanged.wait(lock, [&] { return stopping || !handedOver.empty(); });
@@ -542,7 +542,6 @@ bool Preferences::WriteHandedOver(bool withTheStoresChanges) {
     opened = database != nullptr;
     {
         const std::scoped_lock lock(mutex);
-        writing = false;
         if (!written) {
             // What was handed over after these rests on them: it goes back too, and its reports fail with theirs.
             for (Changes& waiting : handedOver)
@@ -553,16 +552,18 @@ bool Preferences::WriteHandedOver(bool withTheStoresChanges) {
             for (const auto& entry : changes.entries)
                 changedKeys.insert(entry.first);
         }
+        // Posted before the write counts as done, so that whoever waited for it finds its reports queued.
+        if (!changes.reports.empty()) {
+            {
+                const std::scoped_lock reportsLock(reports->mutex);
+                for (auto& report : changes.reports)
+                    reports->ready.emplace_back(std::move(report), written);
+            }
+            MainThread::Post([reports = reports] { reports->Deliver(); });
+        }
+        writing = false;
     }
     handedOverChanged.notify_all();
-    if (!changes.reports.empty()) {
-        {
-            const std::scoped_lock lock(reports->mutex);
-            for (auto& report : changes.reports)
-                reports->ready.emplace_back(std::move(report), written);
-        }
-        MainThread::Post([reports = reports] { reports->Deliver(); });
-    }
     return written;
 }
 
