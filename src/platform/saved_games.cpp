@@ -2,7 +2,9 @@
 
 #include "engine/core/job_pool.h"
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 #include "engine/io/files.h"
+#include "engine/io/preferences.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -89,7 +91,8 @@ private:
 FolderSavedGames::FolderSavedGames() : FolderSavedGames(engine::Engine::Options().dataFolder / "SavedGames") {}
 
 FolderSavedGames::FolderSavedGames(std::filesystem::path folder)
-    : folder(std::move(folder)), writer(std::make_unique<engine::JobPool>("Saved games", 1)) {}
+    : folder(std::move(folder)), answersByFrame(engine::Engine::Exists() && engine::Engine::Options().simulatedTime),
+      writer(std::make_unique<engine::JobPool>("Saved games", 1)) {}
 
 FolderSavedGames::~FolderSavedGames() {
     writer.reset();
@@ -159,17 +162,27 @@ void FolderSavedGames::Later(std::function<void()> answer) {
 void FolderSavedGames::BeginFrame() {
     std::vector<std::function<void()>> answeringWrites;
     {
-        const std::scoped_lock lock(writtenMutex);
-        answeringWrites.swap(written);
+        std::unique_lock lock(writtenMutex);
+        std::size_t due = written.size();
+        if (answersByFrame) {
+            const int frame = engine::Time::FrameCount() - engine::Preferences::ReportFrames;
+            due = static_cast<std::size_t>(
+                std::find_if(writing.begin(), writing.end(), [&](int asked) { return asked > frame; }) -
+                writing.begin());
+            writtenChanged.wait(lock, [&] { return written.size() >= due; });
+        }
+        answeringWrites.assign(std::make_move_iterator(written.begin()),
+                               std::make_move_iterator(written.begin() + static_cast<std::ptrdiff_t>(due)));
+        written.erase(written.begin(), written.begin() + static_cast<std::ptrdiff_t>(due));
     }
-    writing -= static_cast<int>(answeringWrites.size());
+    writing.erase(writing.begin(), writing.begin() + static_cast<std::ptrdiff_t>(answeringWrites.size()));
     for (const auto& answer : answeringWrites)
         answer();
     // What the answers ask for waits for the next frame.
     const auto answering = std::exchange(answers, {});
     for (const auto& answer : answering)
         answer();
-    if (answers.empty() && writing == 0)
+    if (answers.empty() && writing.empty())
         quitHold.reset();
 }
 
@@ -266,7 +279,7 @@ void FolderSavedGames::Write(std::shared_ptr<SnapshotMetadata> snapshot, engine:
     // The handle closes with the commit, so that a second commit through it is refused as before; a failed write
     // opens it again.
     snapshot->isOpen = false;
-    ++writing;
+    writing.push_back(engine::Time::FrameCount());
     writer->Submit([this, snapshot, bytes = std::move(bytes), answer = std::move(answer)] {
         const auto current = Load(snapshot->name, false);
         const std::uint64_t now = current ? current->number : 0;
@@ -281,8 +294,11 @@ void FolderSavedGames::Write(std::shared_ptr<SnapshotMetadata> snapshot, engine:
             }
             answer(SavedGameStatus::Success, MetadataOf(snapshot->name, number, false));
         };
-        const std::scoped_lock lock(writtenMutex);
-        written.push_back(std::move(reply));
+        {
+            const std::scoped_lock lock(writtenMutex);
+            written.push_back(std::move(reply));
+        }
+        writtenChanged.notify_all();
     });
 }
 

@@ -3,7 +3,9 @@
 #include "engine/engine.h"
 #include "engine/io/bytes.h"
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -76,7 +78,8 @@ public:
 /// a version that another commit has replaced meanwhile lands in "NAME.diverged" beside it, as a second device's
 /// would. Files are replaced atomically, so a snapshot is never left half written. A commit's file is written, and the
 /// disk waited for, on a writer thread of the stand-in's own, in the order of the commits; whatever reads the files
-/// waits for it first.
+/// waits for it first. With simulated time a commit is answered at the frame `Preferences::ReportFrames` after the
+/// one that asked, waiting for the writer there if need be, so that a seeded run repeats.
 class FolderSavedGames : public engine::EngineSystem, public ISavedGames {
 public:
     /// In the engine's data folder.
@@ -125,10 +128,12 @@ private:
     std::vector<std::function<void()>> answers;
     /// Keeps the game from going while answers are due, so that a save begun at quit still reaches its snapshot.
     std::optional<engine::Engine::QuitHold> quitHold;
-    /// Commits handed to the writer whose answers have not been given; on the main thread.
-    int writing = 0;
+    /// The frames of the commits handed to the writer whose answers have not been given; on the main thread.
+    std::deque<int> writing;
+    bool answersByFrame = false;
     std::mutex writtenMutex;
-    std::vector<std::function<void()>> written; ///< The writer's answers, for the main thread.
+    std::condition_variable writtenChanged;
+    std::vector<std::function<void()>> written; ///< The writer's answers, oldest first, for the main thread.
     /// Last, so that it finishes its commits while the rest still exists.
     std::unique_ptr<engine::JobPool> writer;
 };

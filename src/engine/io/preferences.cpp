@@ -3,6 +3,7 @@
 #include "engine/core/job_pool.h"
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
+#include "engine/core/time.h"
 #include "engine/io/files.h"
 
 #include <fmt/format.h>
@@ -101,6 +102,10 @@ bool CreateTable(sqlite3* database) {
 } // namespace
 
 Preferences::Preferences() : Preferences(Engine::Options().dataFolder / "preferences.db") {
+    if (Engine::Options().simulatedTime) {
+        reports->byFrame = true;
+        Engine::FrameStarted.Add(this, [this] { reports->DeliverUpTo(Time::FrameCount() - ReportFrames); });
+    }
     // A phone may end a game in the background without a word, so what is set is saved when it goes there.
     Engine::PauseChanged.Add(this, [this](bool paused) {
         if (paused)
@@ -481,8 +486,12 @@ void Preferences::FlushInBackground(std::function<void(bool)> done) {
     {
         const std::scoped_lock lock(mutex);
         Changes changes = TakeChanges();
-        if (done)
-            changes.reports.push_back(std::move(done));
+        if (done) {
+            const int frame = Time::FrameCount();
+            changes.reports.emplace_back(std::move(done), frame);
+            const std::scoped_lock reportsLock(reports->mutex);
+            reports->outstanding.push_back(frame);
+        }
         handedOver.push_back(std::move(changes));
         if (!writer.joinable())
             writer = std::thread([this] { RunWriter(); });
@@ -500,13 +509,27 @@ void Preferences::DeliverReports() {
 }
 
 void Preferences::Reports::Deliver() {
-    std::vector<std::pair<std::function<void(bool)>, bool>> taken;
+    std::vector<Ready> taken;
     {
         const std::scoped_lock lock(mutex);
         taken.swap(ready);
     }
-    for (auto& [report, written] : taken)
-        report(written);
+    for (Ready& done : taken)
+        done.report(done.written);
+}
+
+void Preferences::Reports::DeliverUpTo(int frame) {
+    std::vector<Ready> taken;
+    {
+        std::unique_lock lock(mutex);
+        arrived.wait(lock, [&] { return outstanding.empty() || outstanding.front() > frame; });
+        const auto end =
+            std::find_if(ready.begin(), ready.end(), [&](const Ready& done) { return done.frame > frame; });
+        taken.assign(std::make_move_iterator(ready.begin()), std::make_move_iterator(end));
+        ready.erase(ready.begin(), end);
+    }
+    for (Ready& done : taken)
+        done.report(done.written);
 }
 
 void Preferences::RunWriter() {
@@ -554,12 +577,18 @@ bool Preferences::WriteHandedOver(bool withTheStoresChanges) {
         }
         // Posted before the write counts as done, so that whoever waited for it finds its reports queued.
         if (!changes.reports.empty()) {
+            bool byFrame = false;
             {
                 const std::scoped_lock reportsLock(reports->mutex);
-                for (auto& report : changes.reports)
-                    reports->ready.emplace_back(std::move(report), written);
+                for (auto& [report, frame] : changes.reports) {
+                    reports->ready.push_back({std::move(report), written, frame});
+                    reports->outstanding.pop_front();
+                }
+                byFrame = reports->byFrame;
             }
-            MainThread::Post([reports = reports] { reports->Deliver(); });
+            reports->arrived.notify_all();
+            if (!byFrame)
+                MainThread::Post([reports = reports] { reports->Deliver(); });
         }
         writing = false;
     }

@@ -68,8 +68,11 @@ public:
     bool Flush();
     /// Hands every change since the last flush to the writer and returns at once. `done`, when given, is posted to
     /// the main thread once a write that holds these changes and every earlier one has ended, with whether it
-    /// succeeded. A failed write keeps its changes, and those handed over after it, for the next flush.
+    /// succeeded. A failed write keeps its changes, and those handed over after it, for the next flush. With
+    /// simulated time the game's store gives each report at the start of the frame `ReportFrames` after the one
+    /// that asked, waiting for the write there if need be, so that a seeded run repeats.
     void FlushInBackground(std::function<void(bool)> done = {});
+    static constexpr int ReportFrames = 10;
     /// Waits until the writer has written everything that it was handed; writes nothing of its own.
     void AwaitWrites();
     /// Runs the reports of the writes that have ended now, rather than from the main thread's queue; on the main
@@ -98,7 +101,8 @@ private:
     struct Changes {
         bool clearAll = false;
         std::map<std::string, std::optional<Value>, std::less<>> entries;
-        std::vector<std::function<void(bool)>> reports;
+        /// Each with the frame that asked for it.
+        std::vector<std::pair<std::function<void(bool)>, int>> reports;
 
         bool Empty() const { return !clearAll && entries.empty(); }
         /// Adds later changes over these.
@@ -150,9 +154,19 @@ private:
     std::condition_variable handedOverChanged;
     /// The reports of the writes that ended, kept apart so that the main thread's queue may outlive the store.
     struct Reports {
+        struct Ready {
+            std::function<void(bool)> report;
+            bool written = false;
+            int frame = 0;
+        };
         std::mutex mutex;
-        std::vector<std::pair<std::function<void(bool)>, bool>> ready;
+        std::condition_variable arrived;
+        std::vector<Ready> ready;
+        std::deque<int> outstanding; ///< The frames of the reports still being written, oldest first.
+        bool byFrame = false;
         void Deliver();
+        /// Waits for the writes asked for up to that frame, and gives their reports.
+        void DeliverUpTo(int frame);
     };
     std::shared_ptr<Reports> reports = std::make_shared<Reports>();
     std::thread writer; ///< Started by the first flush in the background.
