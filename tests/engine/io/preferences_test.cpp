@@ -1,4 +1,5 @@
 #include "engine/core/main_thread.h"
+#include "engine/core/time.h"
 #include "engine/io/preferences.h"
 #include "support/engine_test.h"
 
@@ -566,6 +567,25 @@ TEST_F(SharedPreferencesTest, LiveInTheDataFolderAndOutlastTheEngine) {
     Engine::SetPaused(true);
     EXPECT_FALSE(Preferences::Shared().HasUnflushedChanges());
     EXPECT_EQ(Preferences(dataFolder.Path() / "preferences.db").GetInt("coins"), 5);
+}
+
+TEST_F(SharedPreferencesTest, WithSimulatedTimeAReportComesAFixedNumberOfFramesAfterItWasAskedFor) {
+    StartEngine();
+    std::vector<int> reportedAt;
+    Preferences::Shared().SetInt("coins", 1);
+    const int asked = Time::FrameCount();
+    for (int i = 0; i < 2; ++i)
+        Preferences::Shared().FlushInBackground([&](bool written) {
+            EXPECT_TRUE(written);
+            reportedAt.push_back(Time::FrameCount());
+        });
+    RunFrames(1);
+    Preferences::Shared().SetInt("coins", 2);
+    Preferences::Shared().FlushInBackground([&](bool) { reportedAt.push_back(Time::FrameCount()); });
+    RunFrames(Preferences::ReportFrames + 2);
+    const int late = asked + Preferences::ReportFrames;
+    EXPECT_EQ(reportedAt, (std::vector<int>{late, late, late + 1}));
+    EXPECT_EQ(Preferences(dataFolder.Path() / "preferences.db").GetInt("coins"), 2);
 }
 
 } // namespace
