@@ -1,7 +1,10 @@
 #include "platform/saved_games.h"
 
+#include "engine/core/job_pool.h"
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 #include "engine/io/files.h"
+#include "engine/io/preferences.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -87,7 +90,13 @@ private:
 
 FolderSavedGames::FolderSavedGames() : FolderSavedGames(engine::Engine::Options().dataFolder / "SavedGames") {}
 
-FolderSavedGames::FolderSavedGames(std::filesystem::path folder) : folder(std::move(folder)) {}
+FolderSavedGames::FolderSavedGames(std::filesystem::path folder)
+    : folder(std::move(folder)), answersByFrame(engine::Engine::Exists() && engine::Engine::Options().simulatedTime),
+      writer(std::make_unique<engine::JobPool>("Saved games", 1)) {}
+
+FolderSavedGames::~FolderSavedGames() {
+    writer.reset();
+}
 
 std::filesystem::path FolderSavedGames::PathOf(const std::string& name, bool diverging) const {
     return folder / (name + (diverging ? ".diverged" : ".snapshot"));
@@ -116,12 +125,14 @@ bool FolderSavedGames::Save(const std::string& name, const Version& version, boo
 }
 
 std::optional<engine::Bytes> FolderSavedGames::Stored(const std::string& name) const {
+    writer->WaitUntilIdle();
     if (auto version = Load(name, false))
         return std::move(version->bytes);
     return std::nullopt;
 }
 
 bool FolderSavedGames::Store(const std::string& name, engine::ByteSpan bytes, bool diverging) {
+    writer->WaitUntilIdle();
     const auto current = Load(name, false);
     const std::uint64_t base = current ? current->number : 0;
     // A diverging version was based on the stored one; a replacement follows it.
@@ -149,11 +160,29 @@ void FolderSavedGames::Later(std::function<void()> answer) {
 }
 
 void FolderSavedGames::BeginFrame() {
+    std::vector<std::function<void()>> answeringWrites;
+    {
+        std::unique_lock lock(writtenMutex);
+        std::size_t due = written.size();
+        if (answersByFrame) {
+            const int frame = engine::Time::FrameCount() - engine::Preferences::ReportFrames;
+            due = static_cast<std::size_t>(
+                std::find_if(writing.begin(), writing.end(), [&](int asked) { return asked > frame; }) -
+                writing.begin());
+            writtenChanged.wait(lock, [&] { return written.size() >= due; });
+        }
+        answeringWrites.assign(std::make_move_iterator(written.begin()),
+                               std::make_move_iterator(written.begin() + static_cast<std::ptrdiff_t>(due)));
+        written.erase(written.begin(), written.begin() + static_cast<std::ptrdiff_t>(due));
+    }
+    writing.erase(writing.begin(), writing.begin() + static_cast<std::ptrdiff_t>(answeringWrites.size()));
+    for (const auto& answer : answeringWrites)
+        answer();
     // What the answers ask for waits for the next frame.
     const auto answering = std::exchange(answers, {});
     for (const auto& answer : answering)
         answer();
-    if (answers.empty())
+    if (answers.empty() && writing.empty())
         quitHold.reset();
 }
 
@@ -162,6 +191,7 @@ void FolderSavedGames::FetchAll(
     if (const auto failure = TakeFailure(Request::Fetch))
         return Later([answer, status = *failure] { answer(status, {}); });
     Later([this, answer] {
+        writer->WaitUntilIdle();
         std::vector<std::shared_ptr<SnapshotMetadata>> all;
         std::error_code error;
         for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
@@ -183,6 +213,7 @@ void FolderSavedGames::Open(const std::string& name, ConflictAnswer conflict, Me
 }
 
 void FolderSavedGames::CompleteOpen(const std::string& name, ConflictAnswer conflict, MetadataAnswer opened) {
+    writer->WaitUntilIdle();
     std::error_code error;
     const bool exists = std::filesystem::exists(PathOf(name, false), error);
     auto stored = Load(name, false);
@@ -211,6 +242,7 @@ void FolderSavedGames::CompleteOpen(const std::string& name, ConflictAnswer conf
 }
 
 void FolderSavedGames::Resolved(const std::string& name, const Version& chosen) {
+    writer->WaitUntilIdle();
     if (Save(name, chosen, false)) {
         std::error_code error;
         std::filesystem::remove(PathOf(name, true), error);
@@ -224,6 +256,7 @@ void FolderSavedGames::Read(const std::shared_ptr<SnapshotMetadata>& snapshot,
     Later([this, snapshot, answer] {
         if (!snapshot || !snapshot->IsOpen())
             return answer(SavedGameStatus::BadInput, std::nullopt);
+        writer->WaitUntilIdle();
         auto version = Load(snapshot->name, false);
         if (!version)
             return answer(SavedGameStatus::InternalError, std::nullopt);
@@ -235,18 +268,37 @@ void FolderSavedGames::Commit(const std::shared_ptr<SnapshotMetadata>& snapshot,
                               MetadataAnswer answer) {
     if (const auto failure = TakeFailure(Request::Commit))
         return Later([answer, status = *failure] { answer(status, nullptr); });
-    Later([this, snapshot, bytes = std::move(bytes), answer] {
+    Later([this, snapshot, bytes = std::move(bytes), answer]() mutable {
         if (!snapshot || !snapshot->IsOpen())
             return answer(SavedGameStatus::BadInput, nullptr);
+        Write(snapshot, std::move(bytes), std::move(answer));
+    });
+}
+
+void FolderSavedGames::Write(std::shared_ptr<SnapshotMetadata> snapshot, engine::Bytes bytes, MetadataAnswer answer) {
+    // The handle closes with the commit, so that a second commit through it is refused as before; a failed write
+    // opens it again.
+    snapshot->isOpen = false;
+    writing.push_back(engine::Time::FrameCount());
+    writer->Submit([this, snapshot, bytes = std::move(bytes), answer = std::move(answer)] {
         const auto current = Load(snapshot->name, false);
         const std::uint64_t now = current ? current->number : 0;
         // Someone else committed since this handle was opened: this commit becomes the diverging version.
         const bool diverging = now != snapshot->version;
-        const Version written{diverging ? snapshot->version : now + 1, bytes};
-        if (!Save(snapshot->name, written, diverging))
-            return answer(SavedGameStatus::InternalError, nullptr);
-        snapshot->isOpen = false;
-        answer(SavedGameStatus::Success, MetadataOf(snapshot->name, written.number, false));
+        const Version version{diverging ? snapshot->version : now + 1, bytes};
+        const bool saved = Save(snapshot->name, version, diverging);
+        std::function<void()> reply = [snapshot, answer, saved, number = version.number] {
+            if (!saved) {
+                snapshot->isOpen = true;
+                return answer(SavedGameStatus::InternalError, nullptr);
+            }
+            answer(SavedGameStatus::Success, MetadataOf(snapshot->name, number, false));
+        };
+        {
+            const std::scoped_lock lock(writtenMutex);
+            written.push_back(std::move(reply));
+        }
+        writtenChanged.notify_all();
     });
 }
 

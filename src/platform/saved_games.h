@@ -3,13 +3,20 @@
 #include "engine/engine.h"
 #include "engine/io/bytes.h"
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace engine {
+class JobPool;
+}
 
 namespace holdvane::platform {
 
@@ -69,12 +76,17 @@ public:
 
 /// The desktop stand-in: each snapshot is a file "NAME.snapshot" in "SavedGames/" of the data folder, and a commit over
 /// a version that another commit has replaced meanwhile lands in "NAME.diverged" beside it, as a second device's
-/// would. Files are replaced atomically, so a snapshot is never left half written.
+/// would. Files are replaced atomically, so a snapshot is never left half written. A commit's file is written, and the
+/// disk waited for, on a writer thread of the stand-in's own, in the order of the commits; whatever reads the files
+/// waits for it first. With simulated time a commit is answered at the frame `Preferences::ReportFrames` after the
+/// one that asked, waiting for the writer there if need be, so that a seeded run repeats.
 class FolderSavedGames : public engine::EngineSystem, public ISavedGames {
 public:
     /// In the engine's data folder.
     FolderSavedGames();
     explicit FolderSavedGames(std::filesystem::path folder);
+    /// Writes what the writer holds first.
+    ~FolderSavedGames() override;
 
     void FetchAll(std::function<void(SavedGameStatus, std::vector<std::shared_ptr<SnapshotMetadata>>)> answer) override;
     void Open(const std::string& name, ConflictAnswer conflict, MetadataAnswer opened) override;
@@ -108,12 +120,22 @@ private:
     void Later(std::function<void()> answer);
     void CompleteOpen(const std::string& name, ConflictAnswer conflict, MetadataAnswer opened);
     void Resolved(const std::string& name, const Version& chosen);
+    /// Writes a commit's version on the writer; its answer is given at a frame's start.
+    void Write(std::shared_ptr<SnapshotMetadata> snapshot, engine::Bytes bytes, MetadataAnswer answer);
 
     std::filesystem::path folder;
     std::vector<std::pair<Request, SavedGameStatus>> failures;
     std::vector<std::function<void()>> answers;
     /// Keeps the game from going while answers are due, so that a save begun at quit still reaches its snapshot.
     std::optional<engine::Engine::QuitHold> quitHold;
+    /// The frames of the commits handed to the writer whose answers have not been given; on the main thread.
+    std::deque<int> writing;
+    bool answersByFrame = false;
+    std::mutex writtenMutex;
+    std::condition_variable writtenChanged;
+    std::vector<std::function<void()>> written; ///< The writer's answers, oldest first, for the main thread.
+    /// Last, so that it finishes its commits while the rest still exists.
+    std::unique_ptr<engine::JobPool> writer;
 };
 
 } // namespace holdvane::platform

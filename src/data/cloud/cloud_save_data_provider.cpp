@@ -183,12 +183,22 @@ void CloudSaveDataProvider::DeleteKey(const std::string& key) {
 }
 
 void CloudSaveDataProvider::PersistAll(ResultCallback callback) {
-    try {
-        if (!Store().Flush()) {
+    // The backup reaches the disk off the frame; the cloud is synchronized once it is there.
+    const engine::LifeToken life = Life();
+    Store().FlushInBackground([this, callback = std::move(callback), life](bool written) {
+        if (!life.IsAlive())
+            return;
+        if (!written) {
             Report(callback,
                    DataOperationResult(false, DataErrorCodes::CannotSaveData, "The preferences could not be written."));
             return;
         }
+        PersistInCloud(callback);
+    });
+}
+
+void CloudSaveDataProvider::PersistInCloud(const ResultCallback& callback) {
+    try {
         if (!service || !service->IsReady()) {
             Report(callback, DataOperationResult::Success());
             return;

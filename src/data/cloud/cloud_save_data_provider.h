@@ -91,7 +91,7 @@ public:
     std::string GetString(const std::string& key) override;
     void SetString(const std::string& key, const std::string& value) override;
     void DeleteKey(const std::string& key) override;
-    /// Writes the preferences, then commits the whole snapshot when the cloud is ready.
+    /// Writes the preferences, off the frame, then commits the whole snapshot when the cloud is ready.
     void PersistAll(ResultCallback callback) override;
     void PersistSelectedKeys(const std::vector<std::string>& keys, ResultCallback callback) override;
     void PersistKey(const std::string& key, ResultCallback callback) override;
@@ -104,6 +104,7 @@ public:
     static void Describe(engine::TypeBuilder<CloudSaveDataProvider>& type);
 
 private:
+    void PersistInCloud(const ResultCallback& callback);
     void OnServiceReady();
     void OnSaveConflict(const std::shared_ptr<ICloudSaveConflictResolver>& resolver);
     void OnResolutionFinished(bool success);

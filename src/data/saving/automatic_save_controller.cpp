@@ -1,4 +1,5 @@
 #include "data/saving/data_save_controller.h"
+#include "engine/io/preferences.h"
 #include "framework/core/core.h"
 #include "framework/logging/log.h"
 
@@ -69,11 +70,22 @@ void AutomaticSaveController::UpdateConfigSettings() {
 
 void AutomaticSaveController::OnPause(bool paused) {
     if (paused)
-        SaveMinimal();
+        SaveMinimalToDisk();
 }
 
 void AutomaticSaveController::OnQuit() {
+    SaveMinimalToDisk();
+}
+
+void AutomaticSaveController::SaveMinimalToDisk() {
+    // A game in the background may be ended without a word, so this save cannot wait for the next frame: the saves
+    // still being written report now, which lets this one start at once, and it reaches the disk before the call
+    // returns.
+    engine::Preferences& store = engine::Preferences::Shared();
+    store.AwaitWrites();
+    store.DeliverReports();
     SaveMinimal();
+    store.Flush();
 }
 
 void AutomaticSaveController::SaveMinimal() {

@@ -145,8 +145,8 @@ protected:
     std::unique_ptr<ContainerBatchInfo> CreateBatchInfo(const DataContainerConfiguration& configuration) override;
 };
 
-/// Saves containers on pause and quit (`Minimal` and `Aggresive`), and each property of an `Aggresive` container
-/// when it is created and whenever it changes. Every save it starts is immediate.
+/// Saves containers on pause and quit (`Minimal` and `Aggresive`), there waiting for the disk, and each property of
+/// an `Aggresive` container when it is created and whenever it changes. Every save it starts is immediate.
 class AutomaticSaveController : public engine::Tracked {
 public:
     AutomaticSaveController(std::shared_ptr<Properties> properties, DataContainerControllers& controllers,
@@ -164,6 +164,8 @@ private:
     void OnPause(bool paused);
     void OnQuit();
     void SaveMinimal();
+    /// The same, on the disk when it returns.
+    void SaveMinimalToDisk();
     void OnPropertyCreated(const PropertyDataPtr& record);
     void OnPropertyRemoved(const PropertyDataPtr& record);
     void OnPropertyUpdated(PropertyData& record);

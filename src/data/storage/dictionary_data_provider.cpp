@@ -281,11 +281,14 @@ void PreferencesDataProvider::DeleteKey(const std::string& key) {
 }
 
 void PreferencesDataProvider::PersistAll(ResultCallback callback) {
-    if (engine::Preferences::Shared().Flush())
-        Report(callback, DataOperationResult::Success());
-    else
-        Report(callback, DataOperationResult::Failure(DataErrorCodes::CannotSaveData,
-                                                      "The preferences store could not be written to disk."));
+    // The disk is waited for off the frame; the save reports once its changes are there.
+    engine::Preferences::Shared().FlushInBackground([callback = std::move(callback)](bool written) {
+        if (written)
+            Report(callback, DataOperationResult::Success());
+        else
+            Report(callback, DataOperationResult::Failure(DataErrorCodes::CannotSaveData,
+                                                          "The preferences store could not be written to disk."));
+    });
 }
 
 void PreferencesDataProvider::Describe(engine::TypeBuilder<PreferencesDataProvider>& type) {

@@ -1,6 +1,9 @@
 #include "engine/io/preferences.h"
 
+#include "engine/core/job_pool.h"
 #include "engine/core/log.h"
+#include "engine/core/main_thread.h"
+#include "engine/core/time.h"
 #include "engine/io/files.h"
 
 #include <fmt/format.h>
@@ -99,6 +102,10 @@ bool CreateTable(sqlite3* database) {
 } // namespace
 
 Preferences::Preferences() : Preferences(Engine::Options().dataFolder / "preferences.db") {
+    if (Engine::Options().simulatedTime) {
+        reports->byFrame = true;
+        Engine::FrameStarted.Add(this, [this] { reports->DeliverUpTo(Time::FrameCount() - ReportFrames); });
+    }
     // A phone may end a game in the background without a word, so what is set is saved when it goes there.
     Engine::PauseChanged.Add(this, [this](bool paused) {
         if (paused)
@@ -108,15 +115,38 @@ Preferences::Preferences() : Preferences(Engine::Options().dataFolder / "prefere
 
 Preferences::Preferences(std::filesystem::path file) : file(std::move(file)) {
     Open();
+    opened = database != nullptr;
 }
 
 Preferences::~Preferences() {
+    {
+        const std::scoped_lock lock(mutex);
+        stopping = true;
+    }
+    handedOverChanged.notify_all();
+    // The writer writes what it holds before it ends.
+    if (writer.joinable())
+        writer.join();
     // The last save logs its own failures; nothing else it meets may escape, so the database is always closed.
     try {
         Flush();
     } catch (...) {
     }
     sqlite3_close(database);
+}
+
+void Preferences::Changes::Add(Changes&& later) {
+    if (later.clearAll) {
+        clearAll = true;
+        entries.clear();
+    }
+    if (entries.empty())
+        entries = std::move(later.entries);
+    else
+        for (auto& [key, value] : later.entries)
+            entries.insert_or_assign(key, std::move(value));
+    reports.insert(reports.end(), std::make_move_iterator(later.reports.begin()),
+                   std::make_move_iterator(later.reports.end()));
 }
 
 void Preferences::Open() {
@@ -187,7 +217,10 @@ std::optional<std::filesystem::path> Preferences::CloseAndMoveAside() {
         std::error_code ignored;
         std::filesystem::rename(from, to, ignored);
     }
-    movedAside = *aside;
+    {
+        const std::scoped_lock lock(mutex);
+        movedAside = *aside;
+    }
     return aside;
 }
 
@@ -217,16 +250,19 @@ bool Preferences::Rebuild(std::string_view reason) {
         return false;
     }
     Configure(database);
-    // Once the damaged file is aside, the new one holds nothing, so everything is a change until a save succeeds.
-    for (const auto& entry : values)
-        changedKeys.insert(entry.first);
-    clearedAll = false;
-    if (!CreateTable(database) || !Execute(database, "BEGIN IMMEDIATE") || !WriteChanges() ||
+    // The new file holds nothing, so all that is held goes into it. What is still to be written stays to be
+    // written: the writer may hold older values of some keys, and the changes after them bring those back.
+    Changes everything;
+    {
+        const std::scoped_lock lock(mutex);
+        for (const auto& [key, value] : values)
+            everything.entries.emplace(key, value);
+    }
+    if (!CreateTable(database) || !Execute(database, "BEGIN IMMEDIATE") || !WriteEntries(everything) ||
         !Execute(database, "COMMIT")) {
         Execute(database, "ROLLBACK");
         return false;
     }
-    changedKeys.clear();
     LogError("The preferences in {} were damaged ({}); they are kept as {}, and what the game holds is saved anew",
              file.string(), reason, aside->filename().string());
     return true;
@@ -251,7 +287,7 @@ bool Preferences::LoadReadOnly(int& failure) {
     return loaded;
 }
 
-bool Preferences::Reopen(std::string& whyNot) {
+bool Preferences::Reopen(std::string& whyNot, const Changes& written) {
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);
     const int status = sqlite3_open_v2(file.c_str(), &database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -259,13 +295,25 @@ bool Preferences::Reopen(std::string& whyNot) {
     if (status == SQLITE_OK) {
         Configure(database);
         if (CreateTable(database) && LoadInto(stored)) {
-            // What the file holds stands wherever nothing changed since the start; the changes win elsewhere.
-            if (!clearedAll) {
-                std::erase_if(values, [&](const auto& entry) {
-                    return !changedKeys.contains(entry.first) && !stored.contains(entry.first);
-                });
+            // What the file holds stands wherever nothing changed since the start; the changes win elsewhere, be
+            // they still in the store, being written or handed to the writer.
+            const std::scoped_lock lock(mutex);
+            bool cleared = clearedAll || written.clearAll;
+            for (const Changes& waiting : handedOver)
+                cleared = cleared || waiting.clearAll;
+            if (!cleared) {
+                const auto changed = [&](const std::string& key) {
+                    if (changedKeys.contains(key) || written.entries.contains(key))
+                        return true;
+                    for (const Changes& waiting : handedOver)
+                        if (waiting.entries.contains(key))
+                            return true;
+                    return false;
+                };
+                std::erase_if(
+                    values, [&](const auto& entry) { return !changed(entry.first) && !stored.contains(entry.first); });
                 for (auto& [key, value] : stored)
-                    if (!changedKeys.contains(key))
+                    if (!changed(key))
                         values.insert_or_assign(key, std::move(value));
             }
             return true;
@@ -278,9 +326,12 @@ bool Preferences::Reopen(std::string& whyNot) {
 }
 
 void Preferences::KeepDamagedCopy(std::string_view reason) {
-    const std::scoped_lock lock(mutex);
-    if (std::exchange(keptDamagedCopy, true))
-        return;
+    {
+        const std::scoped_lock lock(mutex);
+        if (std::exchange(keptDamagedCopy, true))
+            return;
+    }
+    const std::scoped_lock databaseLock(databaseMutex);
     const std::filesystem::path aside = BrokenFilePath(file);
     bool kept = false;
     if (database) {
@@ -299,7 +350,13 @@ void Preferences::KeepDamagedCopy(std::string_view reason) {
     }
     LogError("The preferences in {} hold damaged data ({}); a copy is kept as {}, and the game goes on without it",
              file.string(), reason, aside.filename().string());
+    const std::scoped_lock lock(mutex);
     movedAside = aside;
+}
+
+std::filesystem::path Preferences::MovedAside() const {
+    const std::scoped_lock lock(mutex);
+    return movedAside;
 }
 
 bool Preferences::Load() {
@@ -401,25 +458,151 @@ void Preferences::DeleteAll() {
 }
 
 bool Preferences::SavingFails() const {
-    const std::scoped_lock lock(mutex);
-    return !database || failing;
+    return !opened || failing;
 }
 
 bool Preferences::HasUnflushedChanges() const {
     const std::scoped_lock lock(mutex);
-    return clearedAll || !changedKeys.empty();
+    return clearedAll || !changedKeys.empty() || !handedOver.empty() || writing;
+}
+
+Preferences::Changes Preferences::TakeChanges() {
+    Changes changes;
+    changes.clearAll = std::exchange(clearedAll, false);
+    for (const std::string& key : changedKeys) {
+        const auto found = values.find(key);
+        changes.entries.emplace(key, found == values.end() ? std::nullopt : std::optional<Value>(found->second));
+    }
+    changedKeys.clear();
+    return changes;
 }
 
 bool Preferences::Flush() {
-    const std::scoped_lock lock(mutex);
-    if (!clearedAll && changedKeys.empty())
-        return true;
+    const std::scoped_lock databaseLock(databaseMutex);
+    return WriteHandedOver(true);
+}
+
+void Preferences::FlushInBackground(std::function<void(bool)> done) {
+    {
+        const std::scoped_lock lock(mutex);
+        Changes changes = TakeChanges();
+        if (done) {
+            const int frame = Time::FrameCount();
+            changes.reports.emplace_back(std::move(done), frame);
+            const std::scoped_lock reportsLock(reports->mutex);
+            reports->outstanding.push_back(frame);
+        }
+        handedOver.push_back(std::move(changes));
+        if (!writer.joinable())
+            writer = std::thread([this] { RunWriter(); });
+    }
+    handedOverChanged.notify_all();
+}
+
+void Preferences::AwaitWrites() {
+    std::unique_lock lock(mutex);
+    handedOverChanged.wait(lock, [&] { return handedOver.empty() && !writing; });
+}
+
+void Preferences::DeliverReports() {
+    reports->Deliver();
+}
+
+void Preferences::Reports::Deliver() {
+    std::vector<Ready> taken;
+    {
+        const std::scoped_lock lock(mutex);
+        taken.swap(ready);
+    }
+    for (Ready& done : taken)
+        done.report(done.written);
+}
+
+void Preferences::Reports::DeliverUpTo(int frame) {
+    std::vector<Ready> taken;
+    {
+        std::unique_lock lock(mutex);
+        arrived.wait(lock, [&] { return outstanding.empty() || outstanding.front() > frame; });
+        const auto end =
+            std::find_if(ready.begin(), ready.end(), [&](const Ready& done) { return done.frame > frame; });
+        taken.assign(std::make_move_iterator(ready.begin()), std::make_move_iterator(end));
+        ready.erase(ready.begin(), end);
+    }
+    for (Ready& done : taken)
+        done.report(done.written);
+}
+
+void Preferences::RunWriter() {
+    SetThreadName("Preferences");
+    std::unique_lock lock(mutex);
+    for (;;) {
+        handedOverChanged.wait(lock, [&] { return stopping || !handedOver.empty(); });
+        if (handedOver.empty())
+            return;
+        lock.unlock();
+        {
+            const std::scoped_lock databaseLock(databaseMutex);
+            WriteHandedOver(false);
+        }
+        lock.lock();
+    }
+}
+
+bool Preferences::WriteHandedOver(bool withTheStoresChanges) {
+    // Taken at one moment, in the order they were handed over, so that a later value is never written under an
+    // earlier one.
+    Changes changes;
+    {
+        const std::scoped_lock lock(mutex);
+        for (Changes& waiting : handedOver)
+            changes.Add(std::move(waiting));
+        handedOver.clear();
+        if (withTheStoresChanges)
+            changes.Add(TakeChanges());
+        writing = true;
+    }
+    const bool written = changes.Empty() || Write(changes);
+    opened = database != nullptr;
+    {
+        const std::scoped_lock lock(mutex);
+        if (!written) {
+            // What was handed over after these rests on them: it goes back too, and its reports fail with theirs.
+            for (Changes& waiting : handedOver)
+                changes.Add(std::move(waiting));
+            handedOver.clear();
+            if (changes.clearAll)
+                clearedAll = true;
+            for (const auto& entry : changes.entries)
+                changedKeys.insert(entry.first);
+        }
+        // Posted before the write counts as done, so that whoever waited for it finds its reports queued.
+        if (!changes.reports.empty()) {
+            bool byFrame = false;
+            {
+                const std::scoped_lock reportsLock(reports->mutex);
+                for (auto& [report, frame] : changes.reports) {
+                    reports->ready.push_back({std::move(report), written, frame});
+                    reports->outstanding.pop_front();
+                }
+                byFrame = reports->byFrame;
+            }
+            reports->arrived.notify_all();
+            if (!byFrame)
+                MainThread::Post([reports = reports] { reports->Deliver(); });
+        }
+        writing = false;
+    }
+    handedOverChanged.notify_all();
+    return written;
+}
+
+bool Preferences::Write(const Changes& changes) {
     // A store that could not be written at the start (a full disk, a folder that could only be read) tries again,
     // so that what the session changed is not lost once the cause goes.
     std::string whyNot;
-    if (!database && !Reopen(whyNot))
+    if (!database && !Reopen(whyNot, changes))
         return FlushFailed(fmt::format("{} cannot be opened for writing: {}", file.string(), whyNot));
-    if (!Execute(database, "BEGIN IMMEDIATE") || !WriteChanges() || !Execute(database, "COMMIT")) {
+    if (!Execute(database, "BEGIN IMMEDIATE") || !WriteEntries(changes) || !Execute(database, "COMMIT")) {
         // A file that reads but whose pages are damaged where the write goes refuses every later save too.
         const bool broken = IsBroken(sqlite3_errcode(database));
         const std::string reason = ErrorOf(database, SQLITE_ERROR);
@@ -427,8 +610,6 @@ bool Preferences::Flush() {
         if (!broken || !Rebuild(reason))
             return FlushFailed(fmt::format("{}: {}", file.string(), reason));
     }
-    changedKeys.clear();
-    clearedAll = false;
     if (failing)
         LogInfo("The preferences are saved to {} again", file.string());
     failing = false;
@@ -443,30 +624,29 @@ bool Preferences::FlushFailed(std::string_view reason) {
     return false;
 }
 
-bool Preferences::WriteChanges() {
-    if (clearedAll && !Execute(database, "DELETE FROM preferences"))
+bool Preferences::WriteEntries(const Changes& changes) {
+    if (changes.clearAll && !Execute(database, "DELETE FROM preferences"))
         return false;
     Statement write(database, "INSERT OR REPLACE INTO preferences (key, value) VALUES (?1, ?2)");
     Statement erase(database, "DELETE FROM preferences WHERE key = ?1");
     if (!write || !erase)
         return false;
-    for (const std::string& key : changedKeys) {
-        const auto found = values.find(key);
-        sqlite3_stmt* statement = found == values.end() ? erase.Get() : write.Get();
+    for (const auto& [key, value] : changes.entries) {
+        sqlite3_stmt* statement = value ? write.Get() : erase.Get();
         sqlite3_reset(statement);
         sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-        if (found != values.end())
+        if (value)
             std::visit(
-                [&](const auto& value) {
-                    using T = std::decay_t<decltype(value)>;
+                [&](const auto& held) {
+                    using T = std::decay_t<decltype(held)>;
                     if constexpr (std::is_same_v<T, int>)
-                        sqlite3_bind_int64(statement, 2, value);
+                        sqlite3_bind_int64(statement, 2, held);
                     else if constexpr (std::is_same_v<T, float>)
-                        sqlite3_bind_double(statement, 2, value);
+                        sqlite3_bind_double(statement, 2, held);
                     else
-                        sqlite3_bind_text64(statement, 2, value.data(), value.size(), SQLITE_STATIC, SQLITE_UTF8);
+                        sqlite3_bind_text64(statement, 2, held.data(), held.size(), SQLITE_STATIC, SQLITE_UTF8);
                 },
-                found->second);
+                *value);
         if (sqlite3_step(statement) != SQLITE_DONE)
             return false;
     }

@@ -2,21 +2,33 @@
 
 #include "engine/engine.h"
 
+#include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <variant>
+#include <vector>
 
 struct sqlite3;
 
 namespace engine {
 
 /// The player's settings and small saved values, by key, in a database file. Changes are seen at once and reach the
-/// file only with `Flush`, all of them in one transaction: whenever the process stops, the file holds what the last
+/// file only with a flush, all of them in one transaction: whenever the process stops, the file holds what the last
 /// successful flush wrote, whole. Callable from any thread.
+///
+/// A save during play hands its changes to a writer of the store's own (`FlushInBackground`), which waits for the
+/// disk on its thread rather than the frame's; flushes are written in the order they were asked for. `Flush` waits
+/// for what the writer holds and writes the rest, so whoever reads the file back calls it first, as closing and the
+/// pause do.
 ///
 /// A value is an int, a float or a text of any length. Reading a key as another kind than it holds gives the
 /// fallback, as reading a missing key does.
@@ -50,9 +62,23 @@ public:
     void Delete(std::string_view key);
     void DeleteAll();
 
-    /// Writes every change since the last flush. On failure it logs the reason, keeps the changes for the next
-    /// try, and gives false; the file then holds what it held before.
+    /// Writes every change since the last flush, and waits until the writer has written what it was handed before.
+    /// On failure it logs the reason, keeps the changes for the next try, and gives false; the file then holds what
+    /// it held before.
     bool Flush();
+    /// Hands every change since the last flush to the writer and returns at once. `done`, when given, is posted to
+    /// the main thread once a write that holds these changes and every earlier one has ended, with whether it
+    /// succeeded. A failed write keeps its changes, and those handed over after it, for the next flush. With
+    /// simulated time the game's store gives each report at the start of the frame `ReportFrames` after the one
+    /// that asked, waiting for the write there if need be, so that a seeded run repeats.
+    void FlushInBackground(std::function<void(bool)> done = {});
+    static constexpr int ReportFrames = 10;
+    /// Waits until the writer has written everything that it was handed; writes nothing of its own.
+    void AwaitWrites();
+    /// Runs the reports of the writes that have ended now, rather than from the main thread's queue; on the main
+    /// thread, for whoever cannot wait for the next frame, as when the game goes to the background.
+    void DeliverReports();
+    /// Whether any change has not reached the file yet, including those that the writer holds.
     bool HasUnflushedChanges() const;
 
     const std::filesystem::path& File() const { return file; }
@@ -60,7 +86,7 @@ public:
     bool SavingFails() const;
     /// Where a broken file was moved when the store was opened, or where `KeepDamagedCopy` copied it; empty when
     /// neither happened.
-    const std::filesystem::path& MovedAside() const { return movedAside; }
+    std::filesystem::path MovedAside() const;
     /// Whether the store began empty because the file it found could not be read at all (that file is then at
     /// `MovedAside`), as against one kept aside after everything readable in it was saved anew.
     bool StartedAfresh() const { return startedAfresh; }
@@ -70,11 +96,23 @@ public:
 
 private:
     using Value = std::variant<int, float, std::string>;
+    /// Changes taken from the store at one moment, as the writer gets them: each key's value then, or none when it
+    /// was deleted; `clearAll` when everything before them was deleted.
+    struct Changes {
+        bool clearAll = false;
+        std::map<std::string, std::optional<Value>, std::less<>> entries;
+        /// Each with the frame that asked for it.
+        std::vector<std::pair<std::function<void(bool)>, int>> reports;
+
+        bool Empty() const { return !clearAll && entries.empty(); }
+        /// Adds later changes over these.
+        void Add(Changes&& later);
+    };
 
     void Open();
     /// Opens the file for writing after it could not be at first, and takes in what it holds beside the changes;
     /// false, with the reason, when it still cannot.
-    bool Reopen(std::string& whyNot);
+    bool Reopen(std::string& whyNot, const Changes& written);
     /// Closes the database and renames the file and its companions aside; none when it cannot be moved.
     std::optional<std::filesystem::path> CloseAndMoveAside();
     void MoveBrokenFileAside(std::string_view reason);
@@ -85,19 +123,53 @@ private:
     /// Reads the file without writing anything beside it, and closes it again; `failure` is the reader's error when
     /// it fails.
     bool LoadReadOnly(int& failure);
-    bool WriteChanges();
+    /// Takes the changes since the last flush out of the store; the caller holds `mutex`.
+    Changes TakeChanges();
+    /// Writes what the writer was handed, and the store's changes after it when asked; the caller holds
+    /// `databaseMutex`. A failure gives
+    /// every change back to the store, so that the next flush writes it, and fails every report.
+    bool WriteHandedOver(bool withTheStoresChanges);
+    bool Write(const Changes& changes);
+    bool WriteEntries(const Changes& changes);
     bool FlushFailed(std::string_view reason);
+    void RunWriter();
     template <class T>
     std::optional<T> Get(std::string_view key) const;
     void Set(std::string_view key, Value value);
 
     std::filesystem::path file;
+    /// Held while the database is used; taken before `mutex` when both are.
+    mutable std::mutex databaseMutex;
     sqlite3* database = nullptr;
+    std::atomic<bool> opened = false;
+    std::atomic<bool> failing = false; ///< The last flush failed, and said so.
     mutable std::mutex mutex;
     std::map<std::string, Value, std::less<>> values;
     std::set<std::string, std::less<>> changedKeys;
     bool clearedAll = false;
-    bool failing = false; ///< The last flush failed, and said so.
+    /// What the writer was handed and has not written yet, oldest first; `writing` while it writes a part of it.
+    std::deque<Changes> handedOver;
+    bool writing = false;
+    bool stopping = false;
+    std::condition_variable handedOverChanged;
+    /// The reports of the writes that ended, kept apart so that the main thread's queue may outlive the store.
+    struct Reports {
+        struct Ready {
+            std::function<void(bool)> report;
+            bool written = false;
+            int frame = 0;
+        };
+        std::mutex mutex;
+        std::condition_variable arrived;
+        std::vector<Ready> ready;
+        std::deque<int> outstanding; ///< The frames of the reports still being written, oldest first.
+        bool byFrame = false;
+        void Deliver();
+        /// Waits for the writes asked for up to that frame, and gives their reports.
+        void DeliverUpTo(int frame);
+    };
+    std::shared_ptr<Reports> reports = std::make_shared<Reports>();
+    std::thread writer; ///< Started by the first flush in the background.
     std::filesystem::path movedAside;
     bool startedAfresh = false;
     bool keptDamagedCopy = false;

@@ -26,7 +26,8 @@ TEST_F(DataTest, AnAggressiveContainerSavesEachPropertyWhenMadeAndWhenChanged) {
     EXPECT_FALSE(Store().GetString("chunk_0_0").empty());
     coins->SetValue(9);
     EXPECT_TRUE(log.Contains("Saving property 'coins' in container 'Local' because its value changed."));
-    EXPECT_FALSE(Store().HasUnflushedChanges());
+    // Written off the frame, within a few frames.
+    EXPECT_TRUE(RunUntilReally([&] { return !Store().HasUnflushedChanges(); }, 5));
     Restart();
     EXPECT_EQ(Core::Data->GetProperty<std::int32_t>("coins", 4)->Value(), 9);
 }

@@ -13,7 +13,7 @@ namespace Velmoran::Data {
 namespace {
 
 /// Each round starts the game in a child process that saves a growing counter as fast as it can and reports each
-/// completed save through a pipe, then kills it at a random moment.
+/// save as soon as it says it is complete, then kills it at a random moment.
 class KillSafetyTest : public DataTest {
 protected:
     // The engine's threads must not exist when the process forks, so the parent never starts one.
@@ -29,10 +29,13 @@ protected:
         auto counter = Core::Data->GetProperty<std::int32_t>("counter", 0);
         for (std::int32_t next = counter->Value() + 1;; ++next) {
             counter->SetValue(next);
-            bool saved = false;
+            std::optional<bool> saved;
             Core::Data->SaveImmediately(
                 "Local", [&](const std::string&, const DataOperationResult& result) { saved = result.IsSuccess; });
-            if (saved && write(report, &next, sizeof next) != sizeof next)
+            // The disk is written off the frame, and the save reports on a later one.
+            if (!RunUntilReally([&] { return saved.has_value(); }, 5))
+                _exit(4);
+            if (*saved && write(report, &next, sizeof next) != sizeof next)
                 _exit(2);
         }
     }

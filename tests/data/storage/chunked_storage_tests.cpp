@@ -70,9 +70,11 @@ protected:
     Formatter& FormatterOf(PreferencesDataProvider& of) { return dynamic_cast<Formatter&>(*of.FormatterObject()); }
     DataOperationResult Write(PreferencesDataProvider& to, const TextMap& groups) {
         FormatterOf(to).PushData(groups, "0");
-        DataOperationResult result(false);
+        std::optional<DataOperationResult> result;
         to.SaveAll([&](const DataOperationResult& r) { result = r; });
-        return result;
+        // The disk is written off the frame, and the save reports on a later one.
+        EXPECT_TRUE(RunUntilReally([&] { return result.has_value(); }, 5));
+        return result.value_or(DataOperationResult(false));
     }
     TextMap Read(PreferencesDataProvider& from) {
         from.LoadAll();

@@ -1,3 +1,5 @@
+#include "engine/core/main_thread.h"
+#include "engine/core/time.h"
 #include "engine/io/preferences.h"
 #include "support/engine_test.h"
 
@@ -155,10 +157,77 @@ TEST_F(PreferencesTest, ThreadsMaySetWhileAnotherFlushes) {
         EXPECT_EQ(reopened.GetInt(fmt::format("w{}-199", writer), -1), 199);
 }
 
+TEST_F(PreferencesTest, AFlushInTheBackgroundReportsOnTheMainThreadInOrderAndFlushWaitsForIt) {
+    std::vector<std::pair<int, bool>> reports;
+    {
+        Preferences preferences(File());
+        preferences.SetInt("coins", 1);
+        preferences.SetString("name", "Ann");
+        preferences.FlushInBackground([&](bool written) { reports.emplace_back(1, written); });
+        preferences.SetInt("coins", 2);
+        preferences.Delete("name");
+        preferences.FlushInBackground([&](bool written) { reports.emplace_back(2, written); });
+        preferences.AwaitWrites();
+        EXPECT_FALSE(preferences.HasUnflushedChanges());
+        EXPECT_TRUE(reports.empty()) << "reports wait for the main thread's queue";
+        {
+            const Preferences reader(File());
+            EXPECT_EQ(reader.GetInt("coins"), 2);
+            EXPECT_FALSE(reader.Has("name"));
+        }
+
+        // A flush takes in what the writer still holds, and a clear of everything is written in its place.
+        preferences.DeleteAll();
+        preferences.SetInt("level", 3);
+        preferences.FlushInBackground([&](bool written) { reports.emplace_back(3, written); });
+        preferences.SetInt("level", 4);
+        EXPECT_TRUE(preferences.Flush());
+        EXPECT_FALSE(preferences.HasUnflushedChanges());
+        const Preferences reader(File());
+        EXPECT_FALSE(reader.Has("coins"));
+        EXPECT_EQ(reader.GetInt("level"), 4);
+    }
+    MainThread::RunPosted();
+    EXPECT_EQ(reports, (std::vector<std::pair<int, bool>>{{1, true}, {2, true}, {3, true}}));
+}
+
+TEST_F(PreferencesTest, AFailedFlushInTheBackgroundKeepsItsChangesAndThoseAfterIt) {
+    LogRecorder log;
+    const auto elsewhere = folder.Path() / "blocked" / "preferences.db";
+    folder.Write("blocked", "a file, not a folder");
+    std::vector<bool> reports;
+    {
+        Preferences preferences(elsewhere);
+        preferences.SetInt("coins", 3);
+        preferences.FlushInBackground([&](bool written) { reports.push_back(written); });
+        preferences.SetString("name", "Ann");
+        preferences.FlushInBackground([&](bool written) { reports.push_back(written); });
+        preferences.AwaitWrites();
+        EXPECT_TRUE(preferences.HasUnflushedChanges());
+        EXPECT_TRUE(preferences.SavingFails());
+        MainThread::RunPosted();
+        EXPECT_EQ(reports, (std::vector<bool>{false, false}));
+
+        std::filesystem::remove(folder.Path() / "blocked");
+        preferences.FlushInBackground([&](bool written) { reports.push_back(written); });
+        preferences.AwaitWrites();
+        EXPECT_FALSE(preferences.HasUnflushedChanges());
+        EXPECT_FALSE(preferences.SavingFails());
+    }
+    MainThread::RunPosted();
+    EXPECT_EQ(reports, (std::vector<bool>{false, false, true}));
+    const Preferences reopened(elsewhere);
+    EXPECT_EQ(reopened.GetInt("coins"), 3);
+    EXPECT_EQ(reopened.GetString("name"), "Ann");
+    EXPECT_EQ(log.Take(LogLevel::Error).size(), 2u) << "cannot be opened, then a failing save once";
+}
+
 /// A child process flushes generation after generation, each a few values that must agree, and reports through a
-/// pipe each flush as it starts (a negative number) and once it succeeded. It is killed at a random moment.
-void FlushUntilKilled(const std::filesystem::path& file, int report) {
+/// pipe each flush as it starts (a negative number) and once it succeeded. It is killed at a random moment. In the
+/// background, it goes on to the next generations while up to three flushes are being written.
+void FlushUntilKilled(const std::filesystem::path& file, int report, bool inTheBackground) {
     Preferences preferences(file);
+    int waiting = 0;
     for (int generation = preferences.GetInt("generation") + 1;; ++generation) {
         preferences.SetInt("generation", generation);
         preferences.SetFloat("half", generation * 0.5f);
@@ -168,6 +237,19 @@ void FlushUntilKilled(const std::filesystem::path& file, int report) {
         const int starting = -generation;
         if (::write(report, &starting, sizeof starting) != sizeof starting)
             ::_exit(3);
+        if (inTheBackground) {
+            ++waiting;
+            preferences.FlushInBackground([&, generation](bool written) {
+                --waiting;
+                if (!written)
+                    ::_exit(2);
+                if (::write(report, &generation, sizeof generation) != sizeof generation)
+                    ::_exit(3);
+            });
+            for (MainThread::RunPosted(); waiting >= 3; MainThread::RunPosted())
+                std::this_thread::yield();
+            continue;
+        }
         if (!preferences.Flush())
             ::_exit(2);
         if (::write(report, &generation, sizeof generation) != sizeof generation)
@@ -198,7 +280,9 @@ int FromEnvironment(const char* name, int fallback) {
 
 using PreferencesHostileTest = PreferencesTest;
 
-TEST_F(PreferencesHostileTest, KillingTheProcessDuringFlushesLosesNothing) {
+class PreferencesKillHostileTest : public PreferencesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PreferencesKillHostileTest, KillingTheProcessDuringFlushesLosesNothing) {
     const int kills = FromEnvironment("HOLDVANE_SAVE_KILLS", 200);
     std::mt19937 random(static_cast<std::mt19937::result_type>(FromEnvironment("HOLDVANE_SAVE_KILLS_SEED", 12345)));
     int lastReported = 0;
@@ -210,7 +294,7 @@ TEST_F(PreferencesHostileTest, KillingTheProcessDuringFlushesLosesNothing) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             ::close(pipes[0]);
-            FlushUntilKilled(File(), pipes[1]);
+            FlushUntilKilled(File(), pipes[1], GetParam());
         }
         ::close(pipes[1]);
         ::usleep(std::uniform_int_distribution<useconds_t>(500, 15'000)(random));
@@ -246,6 +330,9 @@ TEST_F(PreferencesHostileTest, KillingTheProcessDuringFlushesLosesNothing) {
     EXPECT_GT(lastReported, kills / 4);
     EXPECT_GT(duringFlush, kills / 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(, PreferencesKillHostileTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "InTheBackground" : "Waiting"; });
 
 TEST_F(PreferencesHostileTest, AStoreThatCouldNotBeWrittenSavesTheSessionOnceItCan) {
     {
@@ -480,6 +567,25 @@ TEST_F(SharedPreferencesTest, LiveInTheDataFolderAndOutlastTheEngine) {
     Engine::SetPaused(true);
     EXPECT_FALSE(Preferences::Shared().HasUnflushedChanges());
     EXPECT_EQ(Preferences(dataFolder.Path() / "preferences.db").GetInt("coins"), 5);
+}
+
+TEST_F(SharedPreferencesTest, WithSimulatedTimeAReportComesAFixedNumberOfFramesAfterItWasAskedFor) {
+    StartEngine();
+    std::vector<int> reportedAt;
+    Preferences::Shared().SetInt("coins", 1);
+    const int asked = Time::FrameCount();
+    for (int i = 0; i < 2; ++i)
+        Preferences::Shared().FlushInBackground([&](bool written) {
+            EXPECT_TRUE(written);
+            reportedAt.push_back(Time::FrameCount());
+        });
+    RunFrames(1);
+    Preferences::Shared().SetInt("coins", 2);
+    Preferences::Shared().FlushInBackground([&](bool) { reportedAt.push_back(Time::FrameCount()); });
+    RunFrames(Preferences::ReportFrames + 2);
+    const int late = asked + Preferences::ReportFrames;
+    EXPECT_EQ(reportedAt, (std::vector<int>{late, late, late + 1}));
+    EXPECT_EQ(Preferences(dataFolder.Path() / "preferences.db").GetInt("coins"), 2);
 }
 
 } // namespace
