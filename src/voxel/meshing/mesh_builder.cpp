@@ -57,6 +57,7 @@ MeshBuilder::~MeshBuilder() {
 void MeshBuilder::Begin(const ChunkVoxels& chunk, const ChunkMeshSettings& buildSettings) {
     voxels = &chunk;
     settings = &buildSettings;
+    paletteBytes.assign(buildSettings.palette.begin(), buildSettings.palette.end());
     sizeMultiplier = buildSettings.voxelSize;
     convex = buildSettings.convexColliders;
     convexPossible = false;
@@ -89,9 +90,10 @@ void MeshBuilder::UseMaterial(int material) {
 }
 
 void MeshBuilder::AddTriangleColor(const Color& c) {
-    colors.push_back(c);
-    colors.push_back(c);
-    colors.push_back(c);
+    const engine::Color32 bytes(c);
+    colors.push_back(bytes);
+    colors.push_back(bytes);
+    colors.push_back(bytes);
 }
 
 Vector3 MeshBuilder::SideNormal(int side) {
@@ -207,10 +209,12 @@ void MeshBuilder::EmitQuad(const Vector3& corner, const Vector3& du, const Vecto
     for (int i = 0; i < 6; ++i)
         triangles[i] = index + order[i];
 
-    Color* quadColors = colors.data() + index;
+    engine::Color32* quadColors = colors.data() + index;
     if (shading == nullptr) {
+        const engine::Color32 bytes =
+            face.color < paletteBytes.size() ? paletteBytes[face.color] : engine::Color32(faceColor);
         for (int i = 0; i < 4; ++i)
-            quadColors[i] = faceColor;
+            quadColors[i] = bytes;
         return;
     }
     const float strength = settings->occlusionStrength;
@@ -218,7 +222,7 @@ void MeshBuilder::EmitQuad(const Vector3& corner, const Vector3& du, const Vecto
     const Color& outer = settings->occlusionOuterColor;
     const std::uint8_t codes[4] = {shading->a, shading->b, shading->c, shading->d};
     for (int i = 0; i < 4; ++i)
-        quadColors[i] = CornerColor(faceColor, codes[i], strength, shade, outer);
+        quadColors[i] = engine::Color32(CornerColor(faceColor, codes[i], strength, shade, outer));
 }
 
 void MeshBuilder::EmitUvs(Vector2* quad, const Vector3& corner, int padded, int width, int height, int side,
@@ -352,8 +356,8 @@ bool MeshBuilder::AutoWeld(float threshold, float bucketStep, bool ignoreNormals
         for (const int k : cell) {
             if (engine::SquaredLength(vertices[i] - weldVertices[k]) >= threshold)
                 continue;
-            const Color& a = colors[i];
-            const Color& b = weldColors[k];
+            const engine::Color32 a = colors[i];
+            const engine::Color32 b = weldColors[k];
             if (a.r != b.r || a.g != b.g || a.b != b.b)
                 continue;
             if (!ignoreNormals && engine::SquaredLength(normals[i] - weldNormals[k]) >= 1e-10f)

@@ -52,12 +52,12 @@ TEST(MeshBuilderEmission, ShadesCornersTowardsTheOcclusionColours) {
     build.settings.occlusionType = OclussionType::Inner;
     build.Greedy(true);
     const Color face = palette[2];
-    const Color shaded = face + (build.settings.occlusionShadeColor - face) * 0.225f;
+    const engine::Color32 shaded(face + (build.settings.occlusionShadeColor - face) * 0.225f);
     bool sawShade = false;
-    for (const Color& c : build.builder.colors) {
-        const bool plain = c == face;
-        const bool crease = std::abs(c.r - shaded.r) < 1e-6f && std::abs(c.a - shaded.a) < 1e-6f;
-        EXPECT_TRUE(plain || crease || c.r < shaded.r) << c.r;
+    for (const engine::Color32& c : build.builder.colors) {
+        const bool plain = c == engine::Color32(face);
+        const bool crease = c == shaded;
+        EXPECT_TRUE(plain || crease || c.r < shaded.r) << int(c.r);
         sawShade |= crease;
     }
     EXPECT_TRUE(sawShade);
