@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -58,6 +59,8 @@ void MeshBuilder::Begin(const ChunkVoxels& chunk, const ChunkMeshSettings& build
     voxels = &chunk;
     settings = &buildSettings;
     paletteBytes.assign(buildSettings.palette.begin(), buildSettings.palette.end());
+    cornerBytes.resize(256 * cornerCodes);
+    cornerKnown.assign(256 * cornerCodes, 0);
     sizeMultiplier = buildSettings.voxelSize;
     convex = buildSettings.convexColliders;
     convexPossible = false;
@@ -213,16 +216,32 @@ void MeshBuilder::EmitQuad(const Vector3& corner, const Vector3& du, const Vecto
     if (shading == nullptr) {
         const engine::Color32 bytes =
             face.color < paletteBytes.size() ? paletteBytes[face.color] : engine::Color32(faceColor);
-        for (int i = 0; i < 4; ++i)
-            quadColors[i] = bytes;
+        // As two words of two colours each: copied one by one, the compiler built the four on the stack and read
+        // them back at once, which waited on the stores.
+        std::uint32_t word = 0;
+        std::memcpy(&word, &bytes, sizeof word);
+        const std::uint64_t pair = word * 0x100000001ull;
+        std::memcpy(static_cast<void*>(quadColors), &pair, sizeof pair);
+        std::memcpy(static_cast<void*>(quadColors + 2), &pair, sizeof pair);
         return;
     }
     const float strength = settings->occlusionStrength;
     const Color& shade = settings->occlusionShadeColor;
     const Color& outer = settings->occlusionOuterColor;
     const std::uint8_t codes[4] = {shading->a, shading->b, shading->c, shading->d};
-    for (int i = 0; i < 4; ++i)
-        quadColors[i] = engine::Color32(CornerColor(faceColor, codes[i], strength, shade, outer));
+    for (int i = 0; i < 4; ++i) {
+        const std::uint8_t code = codes[i];
+        if (code >= cornerCodes) {
+            quadColors[i] = engine::Color32(CornerColor(faceColor, code, strength, shade, outer));
+            continue;
+        }
+        const int slot = face.color * cornerCodes + code;
+        if (!cornerKnown[slot]) {
+            cornerBytes[slot] = engine::Color32(CornerColor(faceColor, code, strength, shade, outer));
+            cornerKnown[slot] = 1;
+        }
+        quadColors[i] = cornerBytes[slot];
+    }
 }
 
 void MeshBuilder::EmitUvs(Vector2* quad, const Vector3& corner, int padded, int width, int height, int side,

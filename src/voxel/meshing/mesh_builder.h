@@ -182,6 +182,11 @@ private:
     const ChunkMeshSettings* settings = nullptr;
     /// The settings' palette a byte a channel, as flat quads take it.
     std::vector<engine::Color32> paletteBytes;
+    /// Shaded corners' colours by palette colour and occlusion code (below `cornerCodes`), each worked out when a
+    /// build first meets it.
+    static constexpr int cornerCodes = 16;
+    std::vector<engine::Color32> cornerBytes;
+    std::vector<std::uint8_t> cornerKnown;
     int currentList = 0;
     /// The room left for quads: its first unwritten vertex and its end.
     std::size_t reservedQuad = 0, reservedEnd = 0;
