@@ -49,6 +49,8 @@ MeshBuilder::MeshBuilder() {
     colors.reserve(initialCapacity);
     trianglesLists.resize(1);
     buckets.resize(1000);
+    cornerBytes.resize(256 * cornerCodes);
+    cornerBuild.assign(256 * cornerCodes, 0);
 }
 
 MeshBuilder::~MeshBuilder() {
@@ -58,9 +60,10 @@ MeshBuilder::~MeshBuilder() {
 void MeshBuilder::Begin(const ChunkVoxels& chunk, const ChunkMeshSettings& buildSettings) {
     voxels = &chunk;
     settings = &buildSettings;
-    paletteBytes.assign(buildSettings.palette.begin(), buildSettings.palette.end());
-    cornerBytes.resize(256 * cornerCodes);
-    cornerKnown.assign(256 * cornerCodes, 0);
+    if (++build == 0) {
+        std::fill(cornerBuild.begin(), cornerBuild.end(), 0);
+        build = 1;
+    }
     sizeMultiplier = buildSettings.voxelSize;
     convex = buildSettings.convexColliders;
     convexPossible = false;
@@ -214,8 +217,7 @@ void MeshBuilder::EmitQuad(const Vector3& corner, const Vector3& du, const Vecto
 
     engine::Color32* quadColors = colors.data() + index;
     if (shading == nullptr) {
-        const engine::Color32 bytes =
-            face.color < paletteBytes.size() ? paletteBytes[face.color] : engine::Color32(faceColor);
+        const engine::Color32 bytes = CornerBytes(face.color, faceColor, 1);
         // As two words of two colours each: copied one by one, the compiler built the four on the stack and read
         // them back at once, which waited on the stores.
         std::uint32_t word = 0;
@@ -225,23 +227,22 @@ void MeshBuilder::EmitQuad(const Vector3& corner, const Vector3& du, const Vecto
         std::memcpy(static_cast<void*>(quadColors + 2), &pair, sizeof pair);
         return;
     }
-    const float strength = settings->occlusionStrength;
-    const Color& shade = settings->occlusionShadeColor;
-    const Color& outer = settings->occlusionOuterColor;
     const std::uint8_t codes[4] = {shading->a, shading->b, shading->c, shading->d};
-    for (int i = 0; i < 4; ++i) {
-        const std::uint8_t code = codes[i];
-        if (code >= cornerCodes) {
-            quadColors[i] = engine::Color32(CornerColor(faceColor, code, strength, shade, outer));
-            continue;
-        }
-        const int slot = face.color * cornerCodes + code;
-        if (!cornerKnown[slot]) {
-            cornerBytes[slot] = engine::Color32(CornerColor(faceColor, code, strength, shade, outer));
-            cornerKnown[slot] = 1;
-        }
-        quadColors[i] = cornerBytes[slot];
+    for (int i = 0; i < 4; ++i)
+        quadColors[i] = CornerBytes(face.color, faceColor, codes[i]);
+}
+
+engine::Color32 MeshBuilder::CornerBytes(std::uint8_t color, const Color& face, std::uint8_t code) {
+    if (code >= cornerCodes)
+        return engine::Color32(CornerColor(face, code, settings->occlusionStrength, settings->occlusionShadeColor,
+                                           settings->occlusionOuterColor));
+    const int slot = color * cornerCodes + code;
+    if (cornerBuild[slot] != build) {
+        cornerBytes[slot] = engine::Color32(CornerColor(face, code, settings->occlusionStrength,
+                                                        settings->occlusionShadeColor, settings->occlusionOuterColor));
+        cornerBuild[slot] = build;
     }
+    return cornerBytes[slot];
 }
 
 void MeshBuilder::EmitUvs(Vector2* quad, const Vector3& corner, int padded, int width, int height, int side,

@@ -72,8 +72,7 @@ public:
     /// The largest mesh made: its indices must fit 16 bits.
     static constexpr int maxVertices = 64999;
 
-    /// Binds the builder to a build and empties what an earlier build left. The palette is read here: a build
-    /// takes the colours that the settings held at its start.
+    /// Binds the builder to a build and empties what an earlier build left.
     void Begin(const ChunkVoxels& voxels, const ChunkMeshSettings& settings);
 
     // What the meshers write. Positions are chunk-local world units.
@@ -180,13 +179,14 @@ private:
 
     const ChunkVoxels* voxels = nullptr;
     const ChunkMeshSettings* settings = nullptr;
-    /// The settings' palette a byte a channel, as flat quads take it.
-    std::vector<engine::Color32> paletteBytes;
-    /// Shaded corners' colours by palette colour and occlusion code (below `cornerCodes`), each worked out when a
-    /// build first meets it.
+    /// Quads' corner colours in bytes by palette colour and occlusion code (below `cornerCodes`; code 1 is the face's
+    /// own colour, which flat quads take), each worked out when a build first meets it: entries of an earlier build,
+    /// whose palette and shading may differ, are stale.
     static constexpr int cornerCodes = 16;
+    engine::Color32 CornerBytes(std::uint8_t color, const engine::Color& face, std::uint8_t code);
     std::vector<engine::Color32> cornerBytes;
-    std::vector<std::uint8_t> cornerKnown;
+    std::vector<std::uint32_t> cornerBuild;
+    std::uint32_t build = 0;
     int currentList = 0;
     /// The room left for quads: its first unwritten vertex and its end.
     std::size_t reservedQuad = 0, reservedEnd = 0;
