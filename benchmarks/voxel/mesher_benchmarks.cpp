@@ -1,3 +1,4 @@
+#include "engine/render/mesh.h"
 #include "voxel/meshing/ambient_occlusion.h"
 #include "voxel/meshing/chunk_mesher.h"
 #include "voxel/meshing/chunk_voxels.h"
@@ -230,6 +231,25 @@ void MeshNoisyChunk(benchmark::State& state) {
     state.counters["quads"] = static_cast<double>(builder.vertices.size() / 4);
 }
 
+/// The main thread's share of the noisy chunk's build: the builder's buffers written into the chunk's mesh. Only
+/// without occlusion: with it the chunk has more vertices than a mesh may hold.
+void CreateNoisyChunkMesh(benchmark::State& state) {
+    static const NoisyChunk chunk;
+    ChunkMeshSettings settings = chunk.settings[0];
+    settings.useOcclusion = false;
+    MeshBuilder builder;
+    AmbientOcclusion ao;
+    GreedyMesher mesher;
+    builder.Begin(chunk.chunks[0], settings);
+    mesher.Mesh(builder, &ao);
+    engine::Mesh mesh;
+    for (auto _ : state) {
+        builder.CreateMesh(mesh);
+        benchmark::DoNotOptimize(mesh.Colors().data());
+    }
+    state.counters["vertices"] = static_cast<double>(mesh.VertexCount());
+}
+
 /// A worker's whole share of a build: meshing, welding and the collision shape.
 void PrepareTerrain(benchmark::State& state) {
     const Chunks& terrain = TheTerrain();
@@ -251,6 +271,7 @@ void PrepareTerrain(benchmark::State& state) {
 
 BENCHMARK(FindNoisyQuads)->Name("NoisyChunk/GreedyMesher/Quads")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(MeshNoisyChunk)->Name("NoisyChunk/GreedyMesher/Mesh")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CreateNoisyChunkMesh)->Name("NoisyChunk/CreateMesh")->Unit(benchmark::kMicrosecond);
 BENCHMARK(PrepareTerrain)->Name("Terrain/Prepare")->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(MeshTerrain<GreedyMesher>)->Name("Terrain/GreedyMesher")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(MeshTerrain<testing::PlainSweep>)->Name("Terrain/PlainSweep")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

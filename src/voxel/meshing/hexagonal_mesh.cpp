@@ -81,7 +81,7 @@ void MeshBuilder::CreateHexFace(int x, int y, int z, int color, bool topSide) {
     for (const int local : topSide ? top : bottom)
         triangles.push_back(index + local);
     const Vector3 normal = topSide ? Vector3(0, 1, 0) : Vector3(0, -1, 0);
-    const Color& paint = PaletteColor(static_cast<std::uint8_t>(color & 0xff));
+    const engine::Color32 paint(PaletteColor(static_cast<std::uint8_t>(color & 0xff)));
     for (int k = 0; k < 6; ++k) {
         normals.push_back(normal);
         colors.push_back(paint);
@@ -115,7 +115,7 @@ void MeshBuilder::CreateHexQuad(int x, int y, int z, int color, int side, int si
     auto& triangles = Triangles();
     for (const int local : {1, 0, 2, 3, 2, 0})
         triangles.push_back(index + local);
-    const Color& paint = PaletteColor(static_cast<std::uint8_t>(color & 0xff));
+    const engine::Color32 paint(PaletteColor(static_cast<std::uint8_t>(color & 0xff)));
     for (int i = 0; i < 4; ++i)
         colors.push_back(paint);
 }
@@ -126,7 +126,7 @@ void MeshBuilder::CreateGreedyHexFace(const Vector3& bottomLeftCorner, const Vec
     index = GetVertIndex();
     if (convex && !convexPossible)
         NewVertex(static_cast<int>(bottomLeftCorner.y));
-    const Color& paint = PaletteColor(voxelFace.color);
+    const engine::Color32 paint(PaletteColor(voxelFace.color));
     const Vector3 normal = side == 1 ? Vector3(0, -1, 0) : Vector3(0, 1, 0);
 
     constexpr float e = 0.211f;

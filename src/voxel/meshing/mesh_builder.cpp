@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -48,6 +49,8 @@ MeshBuilder::MeshBuilder() {
     colors.reserve(initialCapacity);
     trianglesLists.resize(1);
     buckets.resize(1000);
+    cornerBytes.resize(256 * cornerCodes);
+    cornerBuild.assign(256 * cornerCodes, 0);
 }
 
 MeshBuilder::~MeshBuilder() {
@@ -57,6 +60,10 @@ MeshBuilder::~MeshBuilder() {
 void MeshBuilder::Begin(const ChunkVoxels& chunk, const ChunkMeshSettings& buildSettings) {
     voxels = &chunk;
     settings = &buildSettings;
+    if (++build == 0) {
+        std::fill(cornerBuild.begin(), cornerBuild.end(), 0);
+        build = 1;
+    }
     sizeMultiplier = buildSettings.voxelSize;
     convex = buildSettings.convexColliders;
     convexPossible = false;
@@ -89,9 +96,10 @@ void MeshBuilder::UseMaterial(int material) {
 }
 
 void MeshBuilder::AddTriangleColor(const Color& c) {
-    colors.push_back(c);
-    colors.push_back(c);
-    colors.push_back(c);
+    const engine::Color32 bytes(c);
+    colors.push_back(bytes);
+    colors.push_back(bytes);
+    colors.push_back(bytes);
 }
 
 Vector3 MeshBuilder::SideNormal(int side) {
@@ -207,18 +215,34 @@ void MeshBuilder::EmitQuad(const Vector3& corner, const Vector3& du, const Vecto
     for (int i = 0; i < 6; ++i)
         triangles[i] = index + order[i];
 
-    Color* quadColors = colors.data() + index;
+    engine::Color32* quadColors = colors.data() + index;
     if (shading == nullptr) {
-        for (int i = 0; i < 4; ++i)
-            quadColors[i] = faceColor;
+        const engine::Color32 bytes = CornerBytes(face.color, faceColor, 1);
+        // As two words of two colours each: copied one by one, the compiler built the four on the stack and read
+        // them back at once, which waited on the stores.
+        std::uint32_t word = 0;
+        std::memcpy(&word, &bytes, sizeof word);
+        const std::uint64_t pair = word * 0x100000001ull;
+        std::memcpy(static_cast<void*>(quadColors), &pair, sizeof pair);
+        std::memcpy(static_cast<void*>(quadColors + 2), &pair, sizeof pair);
         return;
     }
-    const float strength = settings->occlusionStrength;
-    const Color& shade = settings->occlusionShadeColor;
-    const Color& outer = settings->occlusionOuterColor;
     const std::uint8_t codes[4] = {shading->a, shading->b, shading->c, shading->d};
     for (int i = 0; i < 4; ++i)
-        quadColors[i] = CornerColor(faceColor, codes[i], strength, shade, outer);
+        quadColors[i] = CornerBytes(face.color, faceColor, codes[i]);
+}
+
+engine::Color32 MeshBuilder::CornerBytes(std::uint8_t color, const Color& face, std::uint8_t code) {
+    if (code >= cornerCodes)
+        return engine::Color32(CornerColor(face, code, settings->occlusionStrength, settings->occlusionShadeColor,
+                                           settings->occlusionOuterColor));
+    const int slot = color * cornerCodes + code;
+    if (cornerBuild[slot] != build) {
+        cornerBytes[slot] = engine::Color32(CornerColor(face, code, settings->occlusionStrength,
+                                                        settings->occlusionShadeColor, settings->occlusionOuterColor));
+        cornerBuild[slot] = build;
+    }
+    return cornerBytes[slot];
 }
 
 void MeshBuilder::EmitUvs(Vector2* quad, const Vector3& corner, int padded, int width, int height, int side,
@@ -352,8 +376,8 @@ bool MeshBuilder::AutoWeld(float threshold, float bucketStep, bool ignoreNormals
         for (const int k : cell) {
             if (engine::SquaredLength(vertices[i] - weldVertices[k]) >= threshold)
                 continue;
-            const Color& a = colors[i];
-            const Color& b = weldColors[k];
+            const engine::Color32 a = colors[i];
+            const engine::Color32 b = weldColors[k];
             if (a.r != b.r || a.g != b.g || a.b != b.b)
                 continue;
             if (!ignoreNormals && engine::SquaredLength(normals[i] - weldNormals[k]) >= 1e-10f)

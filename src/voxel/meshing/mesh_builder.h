@@ -80,7 +80,8 @@ public:
     VertexBuffer<engine::Vector3> normals;
     /// One per vertex, or none at all.
     VertexBuffer<engine::Vector2> uvs;
-    VertexBuffer<engine::Color> colors;
+    /// As the drawn mesh keeps them, a byte a channel.
+    VertexBuffer<engine::Color32> colors;
     /// One triangle list per material of the chunk's voxel manager, or a single list without one.
     std::vector<VertexBuffer<int>> trianglesLists;
     /// Top faces for the decorations, when the chunk is decorated.
@@ -94,7 +95,7 @@ public:
     void AddVert(const engine::Vector3& v) { vertices.push_back(v); }
     void AddNormal(const engine::Vector3& n) { normals.push_back(n); }
     void AddUV(const engine::Vector2& uv) { uvs.push_back(uv); }
-    void AddColor(const engine::Color& c) { colors.push_back(c); }
+    void AddColor(const engine::Color& c) { colors.push_back(engine::Color32(c)); }
     void AddTris(int index) { trianglesLists[currentList].push_back(index); }
     void AddTriangleColor(const engine::Color& c);
     /// Four copies of the side's unit normal, for one quad.
@@ -147,7 +148,7 @@ public:
     /// A hull of the welded vertices, when `convexPossible`.
     void BakeConvex();
     std::vector<engine::Vector3> weldVertices, weldNormals;
-    std::vector<engine::Color> weldColors;
+    std::vector<engine::Color32> weldColors;
     std::vector<engine::Vector2> weldUvs;
     std::vector<int> weldIndex; ///< per vertex, its welded vertex
     std::vector<std::vector<int>> weldTriangles;
@@ -178,6 +179,14 @@ private:
 
     const ChunkVoxels* voxels = nullptr;
     const ChunkMeshSettings* settings = nullptr;
+    /// Quads' corner colours in bytes by palette colour and occlusion code (below `cornerCodes`; code 1 is the face's
+    /// own colour, which flat quads take), each worked out when a build first meets it: entries of an earlier build,
+    /// whose palette and shading may differ, are stale.
+    static constexpr int cornerCodes = 16;
+    engine::Color32 CornerBytes(std::uint8_t color, const engine::Color& face, std::uint8_t code);
+    std::vector<engine::Color32> cornerBytes;
+    std::vector<std::uint32_t> cornerBuild;
+    std::uint32_t build = 0;
     int currentList = 0;
     /// The room left for quads: its first unwritten vertex and its end.
     std::size_t reservedQuad = 0, reservedEnd = 0;

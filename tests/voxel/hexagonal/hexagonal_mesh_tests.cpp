@@ -62,8 +62,8 @@ TEST(HexagonalMesh, LoneCellIsAPrismOfSixSidesATopAndABottom) {
     EXPECT_EQ(36, hex.Vertices());
     EXPECT_EQ(20, hex.Triangles());
     EXPECT_EQ(6, hex.SideQuads());
-    for (const Color& c : hex.builder.colors)
-        EXPECT_EQ(Color::green, c);
+    for (const engine::Color32& c : hex.builder.colors)
+        EXPECT_EQ(engine::Color32(Color::green), c);
 }
 
 TEST(HexagonalMesh, TheHexagonalOverrideMeshesPrismsInPlay) {

@@ -321,8 +321,8 @@ TEST(GreedyMesher, AChunkThatFailsMidwayKeepsOnlyWholeQuads) {
     EXPECT_EQ(b.trianglesLists[0].size(), b.vertices.size() / 4 * 6);
     for (const int i : b.trianglesLists[0])
         EXPECT_LT(i, static_cast<int>(b.vertices.size()));
-    for (const Color& c : b.colors)
-        EXPECT_TRUE(c == palette[0] || c == palette[1]);
+    for (const engine::Color32& c : b.colors)
+        EXPECT_TRUE(c == engine::Color32(palette[0]) || c == engine::Color32(palette[1]));
     for (const Vector3& n : b.normals)
         EXPECT_FLOAT_EQ(engine::Length(n), 1);
 }

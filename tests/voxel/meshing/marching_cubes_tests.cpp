@@ -138,7 +138,7 @@ TEST(MarchingCubes, TurnsALoneVoxelIntoAnOctahedronOfItsColour) {
     EXPECT_EQ(marched.builder.vertices.size(), 24u);
     EXPECT_EQ(marched.Positions(), octahedron);
     for (const auto& color : marched.builder.colors)
-        EXPECT_EQ(color, Color::green);
+        EXPECT_EQ(color, engine::Color32(Color::green));
     // Each triangle faces away from the voxel.
     const auto& v = marched.builder.vertices;
     for (std::size_t i = 0; i < v.size(); i += 3) {
@@ -249,7 +249,7 @@ TEST(GreedyMarching, KeepsGlassApartFromStone) {
     marched.RunGreedy();
     bool glass = false;
     for (const auto& c : marched.builder.colors)
-        glass |= c == Color::red;
+        glass |= c == engine::Color32(Color::red);
     EXPECT_TRUE(glass);
 }
 

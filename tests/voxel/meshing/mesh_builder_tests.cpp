@@ -50,17 +50,28 @@ TEST(MeshBuilderEmission, ShadesCornersTowardsTheOcclusionColours) {
         build.voxels.Set(x, 0, 1, 1, 2);
     build.voxels.Set(1, 1, 0, 1, 2); // a wall behind the middle of the row
     build.settings.occlusionType = OclussionType::Inner;
-    build.Greedy(true);
     const Color face = palette[2];
-    const Color shaded = face + (build.settings.occlusionShadeColor - face) * 0.225f;
-    bool sawShade = false;
-    for (const Color& c : build.builder.colors) {
-        const bool plain = c == face;
-        const bool crease = std::abs(c.r - shaded.r) < 1e-6f && std::abs(c.a - shaded.a) < 1e-6f;
-        EXPECT_TRUE(plain || crease || c.r < shaded.r) << c.r;
-        sawShade |= crease;
+    // One builder for builds of other shadings in turn: each takes its own corners, none an earlier build's.
+    const struct {
+        Color shade;
+        float strength;
+    } shadings[] = {{build.settings.occlusionShadeColor, build.settings.occlusionStrength},
+                    {Color(0.9f, 0.1f, 0.1f, 1), 0.1f},
+                    {build.settings.occlusionShadeColor, build.settings.occlusionStrength}};
+    for (const auto& shading : shadings) {
+        build.settings.occlusionShadeColor = shading.shade;
+        build.settings.occlusionStrength = shading.strength;
+        build.Greedy(true);
+        const engine::Color32 shaded(face + (shading.shade - face) * (shading.strength * 3));
+        bool sawShade = false;
+        for (const engine::Color32& c : build.builder.colors) {
+            const bool plain = c == engine::Color32(face);
+            const bool crease = c == shaded;
+            EXPECT_TRUE(plain || crease || (c.g < shaded.g && c.b < shaded.b)) << int(c.r) << " " << int(c.g);
+            sawShade |= crease;
+        }
+        EXPECT_TRUE(sawShade) << shading.strength;
     }
-    EXPECT_TRUE(sawShade);
 }
 
 TEST(MeshBuilderEmission, LaysTextureCoordinatesAcrossTheQuad) {
