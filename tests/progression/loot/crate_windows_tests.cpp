@@ -365,7 +365,8 @@ TEST_F(CrateOpeningTest, AnOpeningCutShortLosesNothingAcrossARestart) {
     const auto crate = OpenReadyCrate();
     ASSERT_TRUE(crate);
     const Amounts expected = Plus(before, Paid(*crate));
-    RunFrames(10);
+    // A second of the display: the saves that the opening asked for report on later frames, one after another.
+    RunFrames(60);
     ASSERT_EQ(LootCrateUI::Instance->Controller()->CurrentItemIndex, 0) << "the first reward is still on show";
 
     // The app dies in the middle of the display: no closing of the window, no save of its own.
