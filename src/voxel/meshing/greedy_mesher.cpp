@@ -106,6 +106,17 @@ void TurnSquare(std::uint64_t (&square)[64], int rows, int columns, int n) {
     Transpose(square, n);
 }
 
+/// A face's coordinate along axis `A`.
+template <int A>
+std::uint8_t& Coordinate(QuadFace& face) {
+    if constexpr (A == 0)
+        return face.x;
+    else if constexpr (A == 1)
+        return face.y;
+    else
+        return face.z;
+}
+
 /// The six sweeps in the order their quads come: the face side each shows, and whether it is a back face.
 constexpr int sweepSides[6] = {4, 1, 2, 5, 0, 3};
 
@@ -447,9 +458,13 @@ template <int A>
     const int across = sizes[v];
     const int dEnd = high[d];
     const int vStart = low[v], rows = high[v] - vStart;
-    slice.resize(rows);
-    // Through a pointer of its own, as the quads' byte stores could otherwise alias the vector.
+    // The layer's faces, then for each row the faces that may join a rectangle from the row below (face, and key
+    // equal to the one below), with an empty row after the last so that growing needs no bound.
+    slice.resize(2 * static_cast<std::size_t>(rows) + 1);
+    // Through pointers of their own, as the quads' byte stores could otherwise alias the vector.
     std::uint64_t* const faces = slice.data();
+    std::uint64_t* const joins = faces + rows;
+    joins[rows] = 0;
     const std::uint64_t* const solidRows = solid[A].data();
     const std::uint64_t* const clearRows = clear[A].data();
 
@@ -459,54 +474,57 @@ template <int A>
         const std::uint64_t* ownClear = clearRows + static_cast<std::size_t>(layer + 1) * across + vStart;
         const std::uint64_t* next = solidRows + static_cast<std::size_t>(neighbour + 1) * across + vStart;
         const std::uint64_t* nextClear = clearRows + static_cast<std::size_t>(neighbour + 1) * across + vStart;
-        std::uint64_t any = 0;
-        for (int j = 0; j < rows; ++j) {
-            // A face shows towards air, and from an opaque voxel towards a see-through one.
-            faces[j] = own[j] & (~next[j] | (nextClear[j] & ~ownClear[j]));
-            any |= faces[j];
-        }
-        if (any == 0)
-            continue;
         const std::uint64_t* const alongSame = sameAlong[A].data() + static_cast<std::size_t>(layer) * across + vStart;
         const std::uint64_t* const acrossSame =
             sameAcross[A].data() + static_cast<std::size_t>(layer) * across + vStart;
+        std::uint64_t any = 0;
+        for (int j = 0; j < rows; ++j) {
+            // A face shows towards air, and from an opaque voxel towards a see-through one.
+            const std::uint64_t shown = own[j] & (~next[j] | (nextClear[j] & ~ownClear[j]));
+            faces[j] = shown;
+            joins[j] = shown & acrossSame[j];
+            any |= shown;
+        }
+        if (any == 0)
+            continue;
 
         // Room for as many quads as the layer has faces at most, written through a pointer of its own.
         const std::size_t count = quads.size();
         quads.resize(count + static_cast<std::size_t>(rows) * maxEdge);
         Quad* const first = quads.data() + count;
         Quad* out = first;
-        const auto plane = static_cast<std::uint8_t>(backFace ? layer : layer + 1);
+        // What the layer's quads share; each row and each rectangle fill in the rest. Keys are read once the sweeps
+        // are done.
+        Quad layerQuad;
+        Coordinate<d>(layerQuad.face) = static_cast<std::uint8_t>(layer);
+        layerQuad.sweep = static_cast<std::uint8_t>(index);
+        layerQuad.plane = static_cast<std::uint8_t>(backFace ? layer : layer + 1);
         for (int j = 0; j < rows; ++j) {
             std::uint64_t left = faces[j];
+            if (left == 0)
+                continue;
             // The faces left whose key is the one before them; within a run that one is a face left too.
             const std::uint64_t continues = left & alongSame[j];
-            while (left != 0) {
+            Quad rowQuad = layerQuad;
+            Coordinate<v>(rowQuad.face) = static_cast<std::uint8_t>(vStart + j);
+            rowQuad.v = static_cast<std::uint8_t>(vStart + j);
+            do {
                 const int i = std::countr_zero(left);
                 const int w = 1 + std::countr_one(continues >> i >> 1);
-                const std::uint64_t run = Bits(i, w);
+                const std::uint64_t run = (~std::uint64_t{0} >> (64 - w)) << i;
                 left &= ~run;
+                // Rows above need no bound: a face of the run there cannot have been taken by an earlier rectangle,
+                // which would have taken the face below it too.
                 int h = 1;
-                for (; j + h < rows && (faces[j + h] & acrossSame[j + h] & run) == run; ++h)
+                for (; (joins[j + h] & run) == run; ++h)
                     faces[j + h] &= ~run;
-
-                std::uint8_t at[3];
-                at[d] = static_cast<std::uint8_t>(layer);
-                at[u] = static_cast<std::uint8_t>(i);
-                at[v] = static_cast<std::uint8_t>(vStart + j);
-                Quad quad;
-                // Its key is read once the sweeps are done.
-                quad.face.x = at[0];
-                quad.face.y = at[1];
-                quad.face.z = at[2];
-                quad.sweep = static_cast<std::uint8_t>(index);
-                quad.plane = plane;
+                Quad quad = rowQuad;
+                Coordinate<u>(quad.face) = static_cast<std::uint8_t>(i);
                 quad.u = static_cast<std::uint8_t>(i);
-                quad.v = static_cast<std::uint8_t>(vStart + j);
                 quad.width = static_cast<std::uint8_t>(w);
                 quad.height = static_cast<std::uint8_t>(h);
                 *out++ = quad;
-            }
+            } while (left != 0);
         }
         quads.resize(count + static_cast<std::size_t>(out - first));
     }
