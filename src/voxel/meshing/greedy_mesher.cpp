@@ -111,7 +111,7 @@ bool HasWideLanes() {
 /// One step of turning a square over: swaps the `J` by `J` blocks above and below the diagonal in every block of
 /// 2J rows. The rows of a block's two halves lie together, so the compiler does several at once.
 template <int J>
-void TransposeStep(std::uint64_t* rows, int n) {
+[[gnu::always_inline]] inline void TransposeStep(std::uint64_t* rows, int n) {
     constexpr std::uint64_t unit = (std::uint64_t{1} << J) - 1;
     // Bits 0 to J-1 of every 2J, the lower half of each block of columns.
     constexpr std::uint64_t mask = [] {
@@ -130,7 +130,7 @@ void TransposeStep(std::uint64_t* rows, int n) {
 
 /// Turns the first `n` rows of `n` bits over their diagonal, `n` a power of two up to 64 and every bit beyond them
 /// clear: bit c of row r goes to bit r of row c.
-void Transpose(std::uint64_t (&rows)[64], int n) {
+[[gnu::always_inline]] inline void Transpose(std::uint64_t (&rows)[64], int n) {
     // From the largest blocks to single bits; the masks of the larger steps cover columns beyond n, which are clear.
     if (n > 32)
         TransposeStep<32>(rows, n);
