@@ -4,7 +4,9 @@
 #include "voxel/meshing/mesh_builder.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstring>
+#include <type_traits>
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #elif defined(__SSE2__)
@@ -578,6 +580,56 @@ void GreedyMesher::BuildSameKeyRows(const MeshBuilder& builder) {
     alongX(sameY, sameAcross[2]);
 }
 
+namespace {
+
+/// A quad as the words it is stored in, so that a sweep writes each rectangle with three stores: the row's quad with
+/// the rectangle's corner along the row, its width and its height put in.
+struct QuadWords {
+    using Quad = GreedyMesher::Quad;
+    static_assert(sizeof(Quad) == 18 && std::is_trivially_copyable_v<Quad>);
+    static constexpr std::size_t faceAt = offsetof(Quad, face);
+    static_assert(offsetof(Quad, u) >= 8 && offsetof(Quad, v) >= 8 && offsetof(Quad, height) < 16 &&
+                  faceAt + sizeof(QuadFace) <= 8);
+    static constexpr int uShift = 8 * (offsetof(Quad, u) - 8), vShift = 8 * (offsetof(Quad, v) - 8),
+                         widthShift = 8 * (offsetof(Quad, width) - 8), heightShift = 8 * (offsetof(Quad, height) - 8);
+    template <int A>
+    static constexpr int coordinateShift = 8 * (faceAt + (A == 0   ? offsetof(QuadFace, x)
+                                                          : A == 1 ? offsetof(QuadFace, y)
+                                                                   : offsetof(QuadFace, z)));
+
+    std::uint64_t first, second;
+    std::uint16_t last;
+
+    static QuadWords Of(const Quad& quad) {
+        QuadWords words;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&quad);
+        std::memcpy(&words.first, bytes, 8);
+        std::memcpy(&words.second, bytes + 8, 8);
+        std::memcpy(&words.last, bytes + 16, 2);
+        return words;
+    }
+    /// This quad, whose row is clear, on row `across` (on axis `A`).
+    template <int A>
+    QuadWords Row(int across) const {
+        const auto at = static_cast<std::uint64_t>(across);
+        return {first | at << coordinateShift<A>, second | at << vShift, last};
+    }
+    /// Writes this quad, whose corner along the row (on axis `A`), width and height are clear, with those given.
+    template <int A>
+    void Write(Quad* to, int along, int width, int height) const {
+        const auto at = static_cast<std::uint64_t>(along);
+        const std::uint64_t a = first | at << coordinateShift<A>;
+        const std::uint64_t b = second | at << uShift | static_cast<std::uint64_t>(width) << widthShift |
+                                static_cast<std::uint64_t>(height) << heightShift;
+        auto* bytes = reinterpret_cast<unsigned char*>(to);
+        std::memcpy(bytes, &a, 8);
+        std::memcpy(bytes + 8, &b, 8);
+        std::memcpy(bytes + 16, &last, 2);
+    }
+};
+
+} // namespace
+
 // Kept out of the sweep with shading, whose loops the compiler otherwise lays out worse.
 template <int A>
 [[gnu::noinline]] void GreedyMesher::RunFlatSweep(const MeshBuilder& builder, int dStart, bool backFace, int index) {
@@ -631,15 +683,14 @@ template <int A>
         Coordinate<d>(layerQuad.face) = static_cast<std::uint8_t>(layer);
         layerQuad.sweep = static_cast<std::uint8_t>(index);
         layerQuad.plane = static_cast<std::uint8_t>(backFace ? layer : layer + 1);
+        const QuadWords layerWords = QuadWords::Of(layerQuad);
         for (int j = 0; j < rows; ++j) {
             std::uint64_t left = faces[j];
             if (left == 0)
                 continue;
             // The faces left whose key is the one before them; within a run that one is a face left too.
             const std::uint64_t continues = left & alongSame[j];
-            Quad rowQuad = layerQuad;
-            Coordinate<v>(rowQuad.face) = static_cast<std::uint8_t>(vStart + j);
-            rowQuad.v = static_cast<std::uint8_t>(vStart + j);
+            const QuadWords row = layerWords.Row<v>(vStart + j);
             do {
                 const int i = std::countr_zero(left);
                 const int w = 1 + std::countr_one(continues >> i >> 1);
@@ -650,12 +701,7 @@ template <int A>
                 int h = 1;
                 for (; (joins[j + h] & run) == run; ++h)
                     faces[j + h] &= ~run;
-                Quad quad = rowQuad;
-                Coordinate<u>(quad.face) = static_cast<std::uint8_t>(i);
-                quad.u = static_cast<std::uint8_t>(i);
-                quad.width = static_cast<std::uint8_t>(w);
-                quad.height = static_cast<std::uint8_t>(h);
-                *out++ = quad;
+                row.Write<u>(out++, i, w, h);
             } while (left != 0);
         }
         quads.resize(count + static_cast<std::size_t>(out - first));
