@@ -853,3 +853,5 @@ void GreedyMesher::Emit(MeshBuilder& builder, const Quad& quad, bool occlusion) 
 }
 
 } // namespace holdvane
+
+#undef HOLDVANE_WIDE_LANES
