@@ -708,7 +708,10 @@ template <int A>
     }
 }
 
-void GreedyMesher::RunSweep(const MeshBuilder& builder, const Sweep& sweep, int index, AmbientOcclusion* ao) {
+// Aligned to a cache line: where its loops start within a line makes the sweep with shading up to 15 % faster or
+// slower, and moves with every change elsewhere in the file.
+[[gnu::aligned(64)]] void GreedyMesher::RunSweep(const MeshBuilder& builder, const Sweep& sweep, int index,
+                                                 AmbientOcclusion* ao) {
     if (!sweep.enabled)
         return;
     const ChunkVoxels& voxels = builder.Voxels();
