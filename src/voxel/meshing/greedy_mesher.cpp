@@ -104,9 +104,11 @@ struct Lanes32 {
     }
 };
 
-bool HasWideLanes() {
+/// Whether columns of `edge` voxels along z are read thirty-two at a time: where the processor can, and the columns
+/// are longer than sixteen, since a shorter one takes a single narrow read and the wide one is slower there.
+bool UsesWideLanes(int edge) {
     static const bool has = __builtin_cpu_supports("avx2");
-    return has;
+    return has && edge > 16;
 }
 #endif
 
@@ -438,7 +440,7 @@ void GreedyMesher::BuildRows(const MeshBuilder& builder) {
     const ColumnReading reading{bricks,        transparent,     voxels.bricks.size(), sx, sy, sz, zSolid.data(),
                                 zClear.data(), solid[2].data(), clear[2].data()};
 #if defined(HOLDVANE_WIDE_LANES)
-    const std::uint64_t anyClear = HasWideLanes() ? ReadColumnsWide(reading) : ReadColumnsWith<Lanes>(reading);
+    const std::uint64_t anyClear = UsesWideLanes(sz) ? ReadColumnsWide(reading) : ReadColumnsWith<Lanes>(reading);
 #else
     const std::uint64_t anyClear = ReadColumnsWith<Lanes>(reading);
 #endif
@@ -528,7 +530,7 @@ void GreedyMesher::BuildSameKeyRows(const MeshBuilder& builder) {
     std::copy(low, low + 3, comparing.low);
     std::copy(high, high + 3, comparing.high);
 #if defined(HOLDVANE_WIDE_LANES)
-    if (HasWideLanes())
+    if (UsesWideLanes(sz))
         CompareKeysWide(comparing);
     else
         CompareKeysWith<Lanes>(comparing);
