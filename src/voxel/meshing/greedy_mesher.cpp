@@ -104,8 +104,8 @@ struct Lanes32 {
     }
 };
 
-/// Whether columns of `edge` voxels along z are read thirty-two at a time: where the processor can, and the columns
-/// are longer than sixteen, since a shorter one takes a single narrow read and the wide one is slower there.
+/// Whether rows of `edge` voxels are read thirty-two at a time: where the processor can, and the rows are longer than
+/// sixteen, since a shorter one takes a single narrow read and the wide one is slower there.
 bool UsesWideLanes(int edge) {
     static const bool has = __builtin_cpu_supports("avx2");
     return has && edge > 16;
@@ -152,7 +152,7 @@ template <int J>
 
 /// Turns over the `rows` rows of `square`, each of `columns` bits, `n` the power of two that holds both, into `rows`
 /// bits of `columns` rows. Squares of no bits or of every bit, as where a chunk is air or buried, need no turning.
-[[gnu::target_clones("avx2", "default")]] void TurnSquare(std::uint64_t (&square)[64], int rows, int columns, int n) {
+[[gnu::always_inline]] inline void TurnSquareWith(std::uint64_t (&square)[64], int rows, int columns, int n) {
     std::uint64_t any = 0, all = ~std::uint64_t{0};
     for (int r = 0; r < rows; ++r) {
         any |= square[r];
@@ -169,6 +169,23 @@ template <int J>
     }
     std::fill(square + rows, square + n, 0);
     Transpose(square, n);
+}
+
+#if defined(HOLDVANE_WIDE_LANES)
+[[gnu::target("avx2")]] void TurnSquareWide(std::uint64_t (&square)[64], int rows, int columns, int n) {
+    TurnSquareWith(square, rows, columns, n);
+}
+#endif
+
+/// Squares of more than 16 bits are turned over with the wide registers where the processor has them.
+void TurnSquare(std::uint64_t (&square)[64], int rows, int columns, int n) {
+#if defined(HOLDVANE_WIDE_LANES)
+    if (UsesWideLanes(n)) {
+        TurnSquareWide(square, rows, columns, n);
+        return;
+    }
+#endif
+    TurnSquareWith(square, rows, columns, n);
 }
 
 /// A face's coordinate along axis `A`.
