@@ -4,8 +4,12 @@
 #include "voxel/meshing/mesh_builder.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstring>
-#if defined(__SSE2__)
+#include <type_traits>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 #include <stdexcept>
@@ -47,10 +51,71 @@ std::uint64_t GatherBytes(std::uint64_t lowBits) {
     return (lowBits * 0x0102040810204080ull) >> 56;
 }
 
+#if defined(__SSE2__)
+/// Sixteen voxels at a time: each call reads sixteen bytes from every pointer and gives one bit a byte, byte k's to bit
+/// k.
+struct Lanes16 {
+    static constexpr int width = 16;
+    static __m128i Load(const std::uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+    static std::uint64_t Bits(__m128i lanes) {
+        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(lanes)));
+    }
+    /// Bit 0 of each byte.
+    static std::uint64_t Low(const std::uint8_t* at) { return Bits(_mm_slli_epi16(Load(at), 7)); }
+    static std::uint64_t NonZero(const std::uint8_t* at) {
+        return ~Bits(_mm_cmpeq_epi8(Load(at), _mm_setzero_si128())) & 0xffff;
+    }
+    /// Where the bytes of `a` and `b` are equal in all three arrays (`third` may be absent).
+    static std::uint64_t SameKey(const std::uint8_t* first, const std::uint8_t* second, const std::uint8_t* third,
+                                 int a, int b) {
+        __m128i same = _mm_and_si128(_mm_cmpeq_epi8(Load(first + a), Load(first + b)),
+                                     _mm_cmpeq_epi8(Load(second + a), Load(second + b)));
+        if (third != nullptr)
+            same = _mm_and_si128(same, _mm_cmpeq_epi8(Load(third + a), Load(third + b)));
+        return Bits(same);
+    }
+};
+#endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define HOLDVANE_WIDE_LANES 1
+/// The same thirty-two at a time, on processors that have the wider registers; only called from code built for them.
+struct Lanes32 {
+    static constexpr int width = 32;
+    [[gnu::target("avx2")]] static __m256i Load(const std::uint8_t* at) {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    }
+    [[gnu::target("avx2")]] static std::uint64_t Bits(__m256i lanes) {
+        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(lanes)));
+    }
+    [[gnu::target("avx2")]] static std::uint64_t Low(const std::uint8_t* at) {
+        return Bits(_mm256_slli_epi16(Load(at), 7));
+    }
+    [[gnu::target("avx2")]] static std::uint64_t NonZero(const std::uint8_t* at) {
+        return ~Bits(_mm256_cmpeq_epi8(Load(at), _mm256_setzero_si256())) & 0xffffffffu;
+    }
+    [[gnu::target("avx2")]] static std::uint64_t SameKey(const std::uint8_t* first, const std::uint8_t* second,
+                                                         const std::uint8_t* third, int a, int b) {
+        __m256i same = _mm256_and_si256(_mm256_cmpeq_epi8(Load(first + a), Load(first + b)),
+                                        _mm256_cmpeq_epi8(Load(second + a), Load(second + b)));
+        if (third != nullptr)
+            same = _mm256_and_si256(same, _mm256_cmpeq_epi8(Load(third + a), Load(third + b)));
+        return Bits(same);
+    }
+};
+
+/// Whether rows of `edge` voxels are read thirty-two at a time: where the processor can, and the rows are longer than
+/// sixteen, since a shorter one takes a single narrow read and the wide one is slower there.
+bool UsesWideLanes(int edge) {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has && edge > 16;
+}
+#endif
+
 /// One step of turning a square over: swaps the `J` by `J` blocks above and below the diagonal in every block of
 /// 2J rows. The rows of a block's two halves lie together, so the compiler does several at once.
 template <int J>
-void TransposeStep(std::uint64_t* rows, int n) {
+[[gnu::always_inline]] inline void TransposeStep(std::uint64_t* rows, int n) {
     constexpr std::uint64_t unit = (std::uint64_t{1} << J) - 1;
     // Bits 0 to J-1 of every 2J, the lower half of each block of columns.
     constexpr std::uint64_t mask = [] {
@@ -69,7 +134,7 @@ void TransposeStep(std::uint64_t* rows, int n) {
 
 /// Turns the first `n` rows of `n` bits over their diagonal, `n` a power of two up to 64 and every bit beyond them
 /// clear: bit c of row r goes to bit r of row c.
-void Transpose(std::uint64_t (&rows)[64], int n) {
+[[gnu::always_inline]] inline void Transpose(std::uint64_t (&rows)[64], int n) {
     // From the largest blocks to single bits; the masks of the larger steps cover columns beyond n, which are clear.
     if (n > 32)
         TransposeStep<32>(rows, n);
@@ -87,7 +152,7 @@ void Transpose(std::uint64_t (&rows)[64], int n) {
 
 /// Turns over the `rows` rows of `square`, each of `columns` bits, `n` the power of two that holds both, into `rows`
 /// bits of `columns` rows. Squares of no bits or of every bit, as where a chunk is air or buried, need no turning.
-void TurnSquare(std::uint64_t (&square)[64], int rows, int columns, int n) {
+[[gnu::always_inline]] inline void TurnSquareWith(std::uint64_t (&square)[64], int rows, int columns, int n) {
     std::uint64_t any = 0, all = ~std::uint64_t{0};
     for (int r = 0; r < rows; ++r) {
         any |= square[r];
@@ -105,6 +170,205 @@ void TurnSquare(std::uint64_t (&square)[64], int rows, int columns, int n) {
     std::fill(square + rows, square + n, 0);
     Transpose(square, n);
 }
+
+#if defined(HOLDVANE_WIDE_LANES)
+[[gnu::target("avx2")]] void TurnSquareWide(std::uint64_t (&square)[64], int rows, int columns, int n) {
+    TurnSquareWith(square, rows, columns, n);
+}
+#endif
+
+/// Squares of more than 16 bits are turned over with the wide registers where the processor has them.
+void TurnSquare(std::uint64_t (&square)[64], int rows, int columns, int n) {
+#if defined(HOLDVANE_WIDE_LANES)
+    if (UsesWideLanes(n)) {
+        TurnSquareWide(square, rows, columns, n);
+        return;
+    }
+#endif
+    TurnSquareWith(square, rows, columns, n);
+}
+
+/// A face's coordinate along axis `A`.
+template <int A>
+std::uint8_t& Coordinate(QuadFace& face) {
+    if constexpr (A == 0)
+        return face.x;
+    else if constexpr (A == 1)
+        return face.y;
+    else
+        return face.z;
+}
+
+#if !defined(__SSE2__)
+/// Without byte lanes every voxel is read on its own roads below.
+struct Lanes16 {
+    static constexpr int width = 0;
+    static std::uint64_t Low(const std::uint8_t*) { return 0; }
+    static std::uint64_t NonZero(const std::uint8_t*) { return 0; }
+    static std::uint64_t SameKey(const std::uint8_t*, const std::uint8_t*, const std::uint8_t*, int, int) { return 0; }
+};
+#endif
+using Lanes = Lanes16;
+
+/// What reading a chunk's columns along z takes, and the rows it fills.
+struct ColumnReading {
+    const std::uint8_t* bricks;
+    const std::uint8_t* transparent;
+    std::size_t total;
+    int sx, sy, sz;
+    /// Per (x, y) with the shell, bits along z inside the chunk.
+    std::uint64_t* zSolid;
+    std::uint64_t* zClear;
+    /// The rows along x of the sweep along z, whose layers before and after the chunk take the shell's z ends.
+    std::uint64_t* solidZ;
+    std::uint64_t* clearZ;
+};
+
+/// Reads every column's solid and see-through voxels along z, a lane's width at a time while whole loads stay inside
+/// the arrays, then eight and one at a time, and the shell's two z ends of the columns inside from the cache lines
+/// just read. Gives the see-through bits of all columns together.
+template <class L>
+[[gnu::always_inline]] inline std::uint64_t ReadColumnsWith(const ColumnReading& r) {
+    const int sx = r.sx, sy = r.sy, sz = r.sz;
+    const int px = sx + 2, py = sy + 2, pz = sz + 2;
+    const std::uint8_t* const bricks = r.bricks;
+    const std::uint8_t* const transparent = r.transparent;
+    std::uint64_t anyClear = 0;
+    for (int x = 0; x < px; ++x)
+        for (int y = 0; y < py; ++y) {
+            const std::size_t column = static_cast<std::size_t>(x) * py + y;
+            const std::size_t start = column * pz + 1;
+            std::uint64_t s = 0, t = 0;
+            int z = 0;
+            if constexpr (L::width > 0) {
+                // Bits past the chunk's end are dropped.
+                for (; z < sz && start + z + L::width <= r.total; z += L::width) {
+                    const std::uint64_t solidBits = L::Low(bricks + start + z);
+                    s |= solidBits << z;
+                    t |= (L::NonZero(transparent + start + z) & solidBits) << z;
+                }
+                if (z >= sz) {
+                    s &= Bits(0, sz);
+                    t &= Bits(0, sz);
+                    z = sz;
+                }
+            }
+            for (; z + 8 <= sz; z += 8) {
+                const std::uint64_t b = Load8(bricks + start + z) & ByteMask(1);
+                const std::uint64_t see = NonZeroBytes(Load8(transparent + start + z)) & b;
+                s |= GatherBytes(b) << z;
+                t |= GatherBytes(see) << z;
+            }
+            for (; z < sz; ++z) {
+                const std::uint64_t b = bricks[start + z] & 1;
+                s |= b << z;
+                t |= (transparent[start + z] != 0 ? b : 0) << z;
+            }
+            r.zSolid[column] = s;
+            r.zClear[column] = t;
+            anyClear |= t;
+            // The rows along x in the layers before and after the chunk along z.
+            if (x >= 1 && x <= sx && y >= 1 && y <= sy) {
+                const std::size_t near = start - 1, far = start + sz;
+                const std::uint64_t nearBit = static_cast<std::uint64_t>(bricks[near] & 1) << (x - 1);
+                const std::uint64_t farBit = static_cast<std::uint64_t>(bricks[far] & 1) << (x - 1);
+                const std::size_t nearRow = static_cast<std::size_t>(y - 1);
+                const std::size_t farRow = static_cast<std::size_t>(sz + 1) * sy + (y - 1);
+                r.solidZ[nearRow] |= nearBit;
+                r.clearZ[nearRow] |= transparent[near] != 0 ? nearBit : 0;
+                r.solidZ[farRow] |= farBit;
+                r.clearZ[farRow] |= transparent[far] != 0 ? farBit : 0;
+            }
+        }
+    return anyClear;
+}
+
+/// What comparing the keys of the voxels that show faces takes, and the rows it fills.
+struct KeyComparing {
+    const std::uint8_t* bricks;
+    const std::uint8_t* colors;
+    const std::uint8_t* materials; ///< absent where every voxel has material 0
+    std::size_t total;
+    int sy, sz;
+    const std::uint64_t* zSolid;
+    const std::uint64_t* zClear;
+    /// Per (x, y) inside the chunk, bits along z.
+    std::uint64_t* sameX;
+    std::uint64_t* sameY;
+    std::uint64_t* sameZ;
+    /// The chunk's occupied box.
+    int low[3], high[3];
+};
+
+/// Compares each solid voxel of the occupied box that shows a face with the voxels before it along x, y and z, a
+/// lane's width at a time along z while whole loads stay inside the arrays, and what is left one voxel at a time.
+template <class L>
+[[gnu::always_inline]] inline void CompareKeysWith(const KeyComparing& k) {
+    const int sy = k.sy, sz = k.sz;
+    const int py = sy + 2, pz = sz + 2;
+    const int stepX = py * pz, stepY = pz;
+    const std::uint8_t* const bricks = k.bricks;
+    const std::uint8_t* const colors = k.colors;
+    const std::uint8_t* const materials = k.materials;
+    // Opaque voxels of a column by shelled x and y.
+    const auto opaque = [&](int x, int y) {
+        const std::size_t column = static_cast<std::size_t>(x + 1) * py + (y + 1);
+        return k.zSolid[column] & ~k.zClear[column];
+    };
+    for (int x = k.low[0]; x < k.high[0]; ++x)
+        for (int y = k.low[1]; y < k.high[1]; ++y) {
+            // Only voxels with a face in some direction: not those between six opaque ones. The shell's z ends count
+            // as open.
+            const std::uint64_t solidHere = k.zSolid[static_cast<std::size_t>(x + 1) * py + (y + 1)];
+            const std::uint64_t opaqueHere = opaque(x, y);
+            const std::uint64_t enclosed = opaque(x - 1, y) & opaque(x + 1, y) & opaque(x, y - 1) & opaque(x, y + 1) &
+                                           opaqueHere << 1 & opaqueHere >> 1;
+            const std::uint64_t own = solidHere & ~enclosed;
+            if (own == 0)
+                continue;
+            const int start = (x + 1) * stepX + (y + 1) * stepY + 1;
+            std::uint64_t ex = 0, ey = 0, ez = 0;
+            int z = 0;
+            if constexpr (L::width > 0) {
+                constexpr std::uint64_t lanes = L::width >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << L::width) - 1;
+                for (; z < sz && static_cast<std::size_t>(start + z) + L::width <= k.total; z += L::width) {
+                    if ((own >> z & lanes) == 0)
+                        continue;
+                    const int p = start + z;
+                    ex |= L::SameKey(bricks, colors, materials, p, p - stepX) << z;
+                    ey |= L::SameKey(bricks, colors, materials, p, p - stepY) << z;
+                    ez |= L::SameKey(bricks, colors, materials, p, p - 1) << z;
+                }
+                if (z > sz)
+                    z = sz;
+            }
+            // What is left of the row one solid voxel at a time.
+            for (std::uint64_t bits = own & ~Bits(0, z); bits != 0; bits &= bits - 1) {
+                const int p = start + std::countr_zero(bits);
+                const auto same = [&](int q) {
+                    return bricks[p] == bricks[q] && colors[p] == colors[q] &&
+                           (materials == nullptr || materials[p] == materials[q]);
+                };
+                const std::uint64_t bit = bits & (~bits + 1);
+                ex |= same(p - stepX) ? bit : 0;
+                ey |= same(p - stepY) ? bit : 0;
+                ez |= same(p - 1) ? bit : 0;
+            }
+            const std::size_t column = static_cast<std::size_t>(x) * sy + y;
+            k.sameX[column] = ex & own;
+            k.sameY[column] = ey & own;
+            k.sameZ[column] = ez & own;
+        }
+}
+
+#if defined(HOLDVANE_WIDE_LANES)
+[[gnu::target("avx2")]] std::uint64_t ReadColumnsWide(const ColumnReading& reading) {
+    return ReadColumnsWith<Lanes32>(reading);
+}
+[[gnu::target("avx2")]] void CompareKeysWide(const KeyComparing& comparing) {
+    CompareKeysWith<Lanes32>(comparing);
+}
+#endif
 
 /// The six sweeps in the order their quads come: the face side each shows, and whether it is a back face.
 constexpr int sweepSides[6] = {4, 1, 2, 5, 0, 3};
@@ -182,67 +446,21 @@ void GreedyMesher::BuildRows(const MeshBuilder& builder) {
         clear[a].assign(rows, 0);
     }
     const int sx = size[0], sy = size[1], sz = size[2];
-    const int px = sx + 2, py = sy + 2, pz = sz + 2;
+    const int px = sx + 2, py = sy + 2;
     const std::uint8_t* bricks = voxels.bricks.data();
     const std::uint8_t* transparent = voxels.transparent.data();
 
-    // First the rows along z, per (x, y) with the shell, read sixteen or eight voxels at a time.
+    // First the rows along z, per (x, y) with the shell.
     const auto columns = static_cast<std::size_t>(px) * py;
-    [[maybe_unused]] const std::size_t total = voxels.bricks.size();
     zSolid.assign(columns, 0);
     zClear.assign(columns, 0);
-    std::uint64_t anyClear = 0;
-    for (int x = 0; x < px; ++x)
-        for (int y = 0; y < py; ++y) {
-            const std::size_t column = static_cast<std::size_t>(x) * py + y;
-            const std::size_t start = column * pz + 1;
-            std::uint64_t s = 0, t = 0;
-            int z = 0;
-#if defined(__SSE2__)
-            // Sixteen at a time while whole loads stay inside the arrays; bits past the chunk's end are dropped.
-            for (; z < sz && start + z + 16 <= total; z += 16) {
-                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bricks + start + z));
-                const __m128i see = _mm_loadu_si128(reinterpret_cast<const __m128i*>(transparent + start + z));
-                const auto solidBits = static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_slli_epi16(b, 7)));
-                const auto clearBits =
-                    static_cast<std::uint64_t>(~_mm_movemask_epi8(_mm_cmpeq_epi8(see, _mm_setzero_si128())) & 0xffff);
-                s |= solidBits << z;
-                t |= (clearBits & solidBits) << z;
-            }
-            if (z >= sz) {
-                s &= Bits(0, sz);
-                t &= Bits(0, sz);
-                z = sz;
-            }
+    const ColumnReading reading{bricks,        transparent,     voxels.bricks.size(), sx, sy, sz, zSolid.data(),
+                                zClear.data(), solid[2].data(), clear[2].data()};
+#if defined(HOLDVANE_WIDE_LANES)
+    const std::uint64_t anyClear = UsesWideLanes(sz) ? ReadColumnsWide(reading) : ReadColumnsWith<Lanes>(reading);
+#else
+    const std::uint64_t anyClear = ReadColumnsWith<Lanes>(reading);
 #endif
-            for (; z + 8 <= sz; z += 8) {
-                const std::uint64_t b = Load8(bricks + start + z) & ByteMask(1);
-                const std::uint64_t see = NonZeroBytes(Load8(transparent + start + z)) & b;
-                s |= GatherBytes(b) << z;
-                t |= GatherBytes(see) << z;
-            }
-            for (; z < sz; ++z) {
-                const std::uint64_t b = bricks[start + z] & 1;
-                s |= b << z;
-                t |= (transparent[start + z] != 0 ? b : 0) << z;
-            }
-            zSolid[column] = s;
-            zClear[column] = t;
-            anyClear |= t;
-            // The shell's z ends of a column inside, from the cache lines just read: rows along x in the layers
-            // before and after the chunk along z.
-            if (x >= 1 && x <= sx && y >= 1 && y <= sy) {
-                const std::size_t near = start - 1, far = start + sz;
-                const std::uint64_t nearBit = static_cast<std::uint64_t>(bricks[near] & 1) << (x - 1);
-                const std::uint64_t farBit = static_cast<std::uint64_t>(bricks[far] & 1) << (x - 1);
-                const std::size_t nearRow = static_cast<std::size_t>(y - 1);
-                const std::size_t farRow = static_cast<std::size_t>(sz + 1) * sy + (y - 1);
-                solid[2][nearRow] |= nearBit;
-                clear[2][nearRow] |= transparent[near] != 0 ? nearBit : 0;
-                solid[2][farRow] |= farBit;
-                clear[2][farRow] |= transparent[far] != 0 ? farBit : 0;
-            }
-        }
 
     // Along z: per (y, x), x inside.
     for (int y = -1; y <= sy; ++y)
@@ -315,81 +533,27 @@ void GreedyMesher::BuildSameKeyRows(const MeshBuilder& builder) {
     // the solid rows are. Only solid voxels that show a face count, so air and buried voxels are passed by.
     const ChunkVoxels& voxels = builder.Voxels();
     const int sx = voxels.sizeX, sy = voxels.sizeY, sz = voxels.sizeZ;
-    const int py = sy + 2, pz = sz + 2;
-    const int stepX = py * pz, stepY = pz;
     const std::uint8_t* const bricks = voxels.bricks.data();
     const std::uint8_t* const colors = voxels.colors.data();
     const std::uint8_t* const materials = voxels.materials.empty() ? nullptr : voxels.materials.data();
-    [[maybe_unused]] const std::size_t total = voxels.bricks.size();
+    const std::size_t total = voxels.bricks.size();
     const auto columns = static_cast<std::size_t>(sx) * sy;
     sameX.assign(columns, 0);
     sameY.assign(columns, 0);
     sameZ.assign(columns, 0);
 
-    // Opaque voxels of a column by shelled x and y.
-    const auto opaque = [&](int x, int y) {
-        const std::size_t column = static_cast<std::size_t>(x + 1) * py + (y + 1);
-        return zSolid[column] & ~zClear[column];
-    };
-    for (int x = low[0]; x < high[0]; ++x)
-        for (int y = low[1]; y < high[1]; ++y) {
-            // Only voxels with a face in some direction: not those between six opaque ones. The shell's z ends count
-            // as open.
-            const std::uint64_t solidHere = zSolid[static_cast<std::size_t>(x + 1) * py + (y + 1)];
-            const std::uint64_t opaqueHere = opaque(x, y);
-            const std::uint64_t enclosed = opaque(x - 1, y) & opaque(x + 1, y) & opaque(x, y - 1) & opaque(x, y + 1) &
-                                           opaqueHere << 1 & opaqueHere >> 1;
-            const std::uint64_t own = solidHere & ~enclosed;
-            if (own == 0)
-                continue;
-            const int start = voxels.Padded(x, y, 0);
-            std::uint64_t ex = 0, ey = 0, ez = 0;
-            int z = 0;
-#if defined(__SSE2__)
-            const auto load = [](const std::uint8_t* at) {
-                return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-            };
-            for (; z < sz && static_cast<std::size_t>(start + z) + 16 <= total; z += 16) {
-                if ((own >> z & 0xffff) == 0)
-                    continue;
-                const int p = start + z;
-                const __m128i b = load(bricks + p), c = load(colors + p);
-                __m128i sx16 = _mm_and_si128(_mm_cmpeq_epi8(b, load(bricks + p - stepX)),
-                                             _mm_cmpeq_epi8(c, load(colors + p - stepX)));
-                __m128i sy16 = _mm_and_si128(_mm_cmpeq_epi8(b, load(bricks + p - stepY)),
-                                             _mm_cmpeq_epi8(c, load(colors + p - stepY)));
-                __m128i sz16 =
-                    _mm_and_si128(_mm_cmpeq_epi8(b, load(bricks + p - 1)), _mm_cmpeq_epi8(c, load(colors + p - 1)));
-                if (materials != nullptr) {
-                    const __m128i m = load(materials + p);
-                    sx16 = _mm_and_si128(sx16, _mm_cmpeq_epi8(m, load(materials + p - stepX)));
-                    sy16 = _mm_and_si128(sy16, _mm_cmpeq_epi8(m, load(materials + p - stepY)));
-                    sz16 = _mm_and_si128(sz16, _mm_cmpeq_epi8(m, load(materials + p - 1)));
-                }
-                ex |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(sx16))) << z;
-                ey |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(sy16))) << z;
-                ez |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(sz16))) << z;
-            }
-            if (z > sz)
-                z = sz;
+    KeyComparing comparing{bricks,        colors,       materials,    total,        sy, sz, zSolid.data(),
+                           zClear.data(), sameX.data(), sameY.data(), sameZ.data(), {}, {}};
+    std::copy(low, low + 3, comparing.low);
+    std::copy(high, high + 3, comparing.high);
+#if defined(HOLDVANE_WIDE_LANES)
+    if (UsesWideLanes(sz))
+        CompareKeysWide(comparing);
+    else
+        CompareKeysWith<Lanes>(comparing);
+#else
+    CompareKeysWith<Lanes>(comparing);
 #endif
-            // What is left of the row one solid voxel at a time.
-            for (std::uint64_t bits = own & ~Bits(0, z); bits != 0; bits &= bits - 1) {
-                const int p = start + std::countr_zero(bits);
-                const auto same = [&](int q) {
-                    return bricks[p] == bricks[q] && colors[p] == colors[q] &&
-                           (materials == nullptr || materials[p] == materials[q]);
-                };
-                const std::uint64_t bit = bits & (~bits + 1);
-                ex |= same(p - stepX) ? bit : 0;
-                ey |= same(p - stepY) ? bit : 0;
-                ez |= same(p - 1) ? bit : 0;
-            }
-            const std::size_t column = static_cast<std::size_t>(x) * sy + y;
-            sameX[column] = ex & own;
-            sameY[column] = ey & own;
-            sameZ[column] = ez & own;
-        }
 
     // Per axis, in the rows' layout of its sweep: layer, then row across, bits along the row.
     for (int a = 0; a < 3; ++a) {
@@ -435,6 +599,56 @@ void GreedyMesher::BuildSameKeyRows(const MeshBuilder& builder) {
     alongX(sameY, sameAcross[2]);
 }
 
+namespace {
+
+/// A quad as the words it is stored in, so that a sweep writes each rectangle with three stores: the row's quad with
+/// the rectangle's corner along the row, its width and its height put in.
+struct QuadWords {
+    using Quad = GreedyMesher::Quad;
+    static_assert(sizeof(Quad) == 18 && std::is_trivially_copyable_v<Quad>);
+    static constexpr std::size_t faceAt = offsetof(Quad, face);
+    static_assert(offsetof(Quad, u) >= 8 && offsetof(Quad, v) >= 8 && offsetof(Quad, height) < 16 &&
+                  faceAt + sizeof(QuadFace) <= 8);
+    static constexpr int uShift = 8 * (offsetof(Quad, u) - 8), vShift = 8 * (offsetof(Quad, v) - 8),
+                         widthShift = 8 * (offsetof(Quad, width) - 8), heightShift = 8 * (offsetof(Quad, height) - 8);
+    template <int A>
+    static constexpr int coordinateShift = 8 * (faceAt + (A == 0   ? offsetof(QuadFace, x)
+                                                          : A == 1 ? offsetof(QuadFace, y)
+                                                                   : offsetof(QuadFace, z)));
+
+    std::uint64_t first, second;
+    std::uint16_t last;
+
+    static QuadWords Of(const Quad& quad) {
+        QuadWords words;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&quad);
+        std::memcpy(&words.first, bytes, 8);
+        std::memcpy(&words.second, bytes + 8, 8);
+        std::memcpy(&words.last, bytes + 16, 2);
+        return words;
+    }
+    /// This quad, whose row is clear, on row `across` (on axis `A`).
+    template <int A>
+    QuadWords Row(int across) const {
+        const auto at = static_cast<std::uint64_t>(across);
+        return {first | at << coordinateShift<A>, second | at << vShift, last};
+    }
+    /// Writes this quad, whose corner along the row (on axis `A`), width and height are clear, with those given.
+    template <int A>
+    void Write(Quad* to, int along, int width, int height) const {
+        const auto at = static_cast<std::uint64_t>(along);
+        const std::uint64_t a = first | at << coordinateShift<A>;
+        const std::uint64_t b = second | at << uShift | static_cast<std::uint64_t>(width) << widthShift |
+                                static_cast<std::uint64_t>(height) << heightShift;
+        auto* bytes = reinterpret_cast<unsigned char*>(to);
+        std::memcpy(bytes, &a, 8);
+        std::memcpy(bytes + 8, &b, 8);
+        std::memcpy(bytes + 16, &last, 2);
+    }
+};
+
+} // namespace
+
 // Kept out of the sweep with shading, whose loops the compiler otherwise lays out worse.
 template <int A>
 [[gnu::noinline]] void GreedyMesher::RunFlatSweep(const MeshBuilder& builder, int dStart, bool backFace, int index) {
@@ -447,9 +661,13 @@ template <int A>
     const int across = sizes[v];
     const int dEnd = high[d];
     const int vStart = low[v], rows = high[v] - vStart;
-    slice.resize(rows);
-    // Through a pointer of its own, as the quads' byte stores could otherwise alias the vector.
+    // The layer's faces, then for each row the faces that may join a rectangle from the row below (face, and key
+    // equal to the one below), with an empty row after the last so that growing needs no bound.
+    slice.resize(2 * static_cast<std::size_t>(rows) + 1);
+    // Through pointers of their own, as the quads' byte stores could otherwise alias the vector.
     std::uint64_t* const faces = slice.data();
+    std::uint64_t* const joins = faces + rows;
+    joins[rows] = 0;
     const std::uint64_t* const solidRows = solid[A].data();
     const std::uint64_t* const clearRows = clear[A].data();
 
@@ -459,60 +677,60 @@ template <int A>
         const std::uint64_t* ownClear = clearRows + static_cast<std::size_t>(layer + 1) * across + vStart;
         const std::uint64_t* next = solidRows + static_cast<std::size_t>(neighbour + 1) * across + vStart;
         const std::uint64_t* nextClear = clearRows + static_cast<std::size_t>(neighbour + 1) * across + vStart;
-        std::uint64_t any = 0;
-        for (int j = 0; j < rows; ++j) {
-            // A face shows towards air, and from an opaque voxel towards a see-through one.
-            faces[j] = own[j] & (~next[j] | (nextClear[j] & ~ownClear[j]));
-            any |= faces[j];
-        }
-        if (any == 0)
-            continue;
         const std::uint64_t* const alongSame = sameAlong[A].data() + static_cast<std::size_t>(layer) * across + vStart;
         const std::uint64_t* const acrossSame =
             sameAcross[A].data() + static_cast<std::size_t>(layer) * across + vStart;
+        std::uint64_t any = 0;
+        for (int j = 0; j < rows; ++j) {
+            // A face shows towards air, and from an opaque voxel towards a see-through one.
+            const std::uint64_t shown = own[j] & (~next[j] | (nextClear[j] & ~ownClear[j]));
+            faces[j] = shown;
+            joins[j] = shown & acrossSame[j];
+            any |= shown;
+        }
+        if (any == 0)
+            continue;
 
         // Room for as many quads as the layer has faces at most, written through a pointer of its own.
         const std::size_t count = quads.size();
         quads.resize(count + static_cast<std::size_t>(rows) * maxEdge);
         Quad* const first = quads.data() + count;
         Quad* out = first;
-        const auto plane = static_cast<std::uint8_t>(backFace ? layer : layer + 1);
+        // What the layer's quads share; each row and each rectangle fill in the rest. Keys are read once the sweeps
+        // are done.
+        Quad layerQuad;
+        Coordinate<d>(layerQuad.face) = static_cast<std::uint8_t>(layer);
+        layerQuad.sweep = static_cast<std::uint8_t>(index);
+        layerQuad.plane = static_cast<std::uint8_t>(backFace ? layer : layer + 1);
+        const QuadWords layerWords = QuadWords::Of(layerQuad);
         for (int j = 0; j < rows; ++j) {
             std::uint64_t left = faces[j];
+            if (left == 0)
+                continue;
             // The faces left whose key is the one before them; within a run that one is a face left too.
             const std::uint64_t continues = left & alongSame[j];
-            while (left != 0) {
+            const QuadWords row = layerWords.Row<v>(vStart + j);
+            do {
                 const int i = std::countr_zero(left);
                 const int w = 1 + std::countr_one(continues >> i >> 1);
-                const std::uint64_t run = Bits(i, w);
+                const std::uint64_t run = (~std::uint64_t{0} >> (64 - w)) << i;
                 left &= ~run;
+                // Rows above need no bound: a face of the run there cannot have been taken by an earlier rectangle,
+                // which would have taken the face below it too.
                 int h = 1;
-                for (; j + h < rows && (faces[j + h] & acrossSame[j + h] & run) == run; ++h)
+                for (; (joins[j + h] & run) == run; ++h)
                     faces[j + h] &= ~run;
-
-                std::uint8_t at[3];
-                at[d] = static_cast<std::uint8_t>(layer);
-                at[u] = static_cast<std::uint8_t>(i);
-                at[v] = static_cast<std::uint8_t>(vStart + j);
-                Quad quad;
-                // Its key is read once the sweeps are done.
-                quad.face.x = at[0];
-                quad.face.y = at[1];
-                quad.face.z = at[2];
-                quad.sweep = static_cast<std::uint8_t>(index);
-                quad.plane = plane;
-                quad.u = static_cast<std::uint8_t>(i);
-                quad.v = static_cast<std::uint8_t>(vStart + j);
-                quad.width = static_cast<std::uint8_t>(w);
-                quad.height = static_cast<std::uint8_t>(h);
-                *out++ = quad;
-            }
+                row.Write<u>(out++, i, w, h);
+            } while (left != 0);
         }
         quads.resize(count + static_cast<std::size_t>(out - first));
     }
 }
 
-void GreedyMesher::RunSweep(const MeshBuilder& builder, const Sweep& sweep, int index, AmbientOcclusion* ao) {
+// Aligned to a cache line: where its loops start within a line makes the sweep with shading up to 15 % faster or
+// slower, and moves with every change elsewhere in the file.
+[[gnu::aligned(64)]] void GreedyMesher::RunSweep(const MeshBuilder& builder, const Sweep& sweep, int index,
+                                                 AmbientOcclusion* ao) {
     if (!sweep.enabled)
         return;
     const ChunkVoxels& voxels = builder.Voxels();
@@ -657,3 +875,5 @@ void GreedyMesher::Emit(MeshBuilder& builder, const Quad& quad, bool occlusion) 
 }
 
 } // namespace holdvane
+
+#undef HOLDVANE_WIDE_LANES

@@ -11,10 +11,11 @@ namespace holdvane {
 /// Meshes a chunk as axis-aligned quads: for each of the six face directions it takes the chunk layer by layer, finds
 /// the visible faces of a layer as bit rows, and covers equal neighbouring faces with as few rectangles as possible,
 /// seeding each at the first uncovered face, growing it along the row and then across rows. Faces merge when brick,
-/// colour and material agree, and with occlusion also their corner shading. The bit rows are read sixteen voxels at a
-/// time along z (eight without SSE2), and turned over as squares of 64 by 64 bits for the rows along y and x. Without
-/// shading the keys of the voxels that show faces are compared with their neighbours' in bit rows, sixteen at a time,
-/// before the sweeps, so that rectangles grow by bit masks alone and only each rectangle's seed key is read. The back
+/// colour and material agree, and with occlusion also their corner shading. The bit rows are read thirty-two voxels at
+/// a time along z on processors with AVX2, sixteen with SSE2 and eight without, and turned over as squares of 64 by 64
+/// bits for the rows along y and x. Without shading the keys of the voxels that show faces are compared with their
+/// neighbours' in bit rows, as many at a time, before the sweeps, so that rectangles grow by bit masks alone and only
+/// each rectangle's seed key is read. The back
 /// faces (west, bottom, south) come first, then the front faces (east, top, north). Chunk edges are at most 64 voxels.
 /// Each worker keeps one, and its scratch rows, for every chunk it meshes.
 class GreedyMesher {
