@@ -5,8 +5,10 @@
 #include "engine/scene/scene.h"
 #include "framework/core/core.h"
 #include "framework/states/state_service.h"
+#include "match/game_rules_manager.h"
 #include "match/gameplay_settings.h"
 #include "match/hints/hints.h"
+#include "match/level_loader.h"
 #include "ui/controls/label.h"
 
 #include <gmock/gmock.h>
@@ -67,6 +69,28 @@ TEST_F(HintsTest, TheLoadingScreenShowsOnlyTheHintsOfTheMatchBeingLoaded) {
 
     loader->Clear();
     EXPECT_EQ(loader->label->Shown(), "");
+    SwitchTo("menu");
+}
+
+TEST_F(HintsTest, ABattleFromTheMenuShowsNoOtherModesHintsFromTheLoadingScreensFirstFrame) {
+    LaunchGame();
+    ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 20)) << "still in " << ActiveKey();
+    const auto loader = engine::Scenes::FindComponent<HintsLoader>(engine::Inactive::Include);
+    ASSERT_TRUE(loader);
+    ASSERT_TRUE(RunUntil([&] { return !loader->Object().ActiveInHierarchy(); }, 10)) << "the loading screen stays up";
+
+    // As the menu's battle button does: the mode is chosen, then the level is launched, and the loading screen picks
+    // its hints as it comes up, before the match's scene is there.
+    GameRules::SetGameModeType(GameModeType::DeathMatch);
+    GameplaySettings::LevelGroup.SetValue("Single_DeathMatch");
+    GameplaySettings::LevelName.SetValue("level10");
+    LevelLoader::LoadLevel();
+    ASSERT_TRUE(RunUntil([&] { return loader->Object().ActiveInHierarchy(); }, 10)) << "no loading screen";
+    ASSERT_FALSE(loader->CurrentHints().empty());
+    for (const Hint& hint : loader->CurrentHints())
+        EXPECT_THAT(hint.hintCategory.gameMode, testing::AnyOf("DeathMatch", "None")) << hint.hintLocaleKey;
+
+    ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "gameplay"; }, 30)) << "still in " << ActiveKey();
     SwitchTo("menu");
 }
 
