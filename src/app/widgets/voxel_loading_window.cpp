@@ -21,6 +21,9 @@ using Velmoran::Core;
 
 void VoxelLoadingWindow::OnWillShow() {
     LoadingWindow::OnWillShow();
+    // The bar of the last load stood full when the window went; a match's load starts from empty.
+    if (LevelLoader::IsLevelLoading())
+        SetLoadingProgress(0);
     if (Core::UI)
         Core::UI->ShowWindow(OverlayKey);
 }
@@ -29,6 +32,10 @@ void VoxelLoadingWindow::OnWillHide() {
     LoadingWindow::OnWillHide();
     if (Core::UI)
         Core::UI->HideWindow(OverlayKey);
+}
+
+bool VoxelLoadingWindow::FollowsStateProgress() const {
+    return !LevelLoader::IsLevelLoading();
 }
 
 void VoxelLoadingWindow::OnShown() {
