@@ -21,9 +21,8 @@ using Velmoran::Core;
 
 void VoxelLoadingWindow::OnWillShow() {
     LoadingWindow::OnWillShow();
-    // The bar of the last load stood full when the window went; a match's load starts from empty.
-    if (LevelLoader::IsLevelLoading())
-        SetLoadingProgress(0);
+    // The bar of the last load stood full when the window went; each load starts from empty.
+    SetLoadingProgress(0);
     if (Core::UI)
         Core::UI->ShowWindow(OverlayKey);
 }
