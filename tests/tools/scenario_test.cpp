@@ -46,7 +46,7 @@ wait file ready within 60
 trace Holdvane.Multiplayer.MultiplayerInitVoxel.CarPoses for 2.5
 memory
 place PlayerCar 42 5 -40.5
-place PlayerCar 42 5 40 facing 90
+place PlayerCar 42 5 40 facing 90 rolled 180
 drive PlayerCar to 64 -10.5 within 20 near 8 trace Match:Cars.Poses
 drive PlayerCar to 1 2
 drive PlayerCar through 8 gates within 90
@@ -99,6 +99,7 @@ drive PlayerCar through 8 gates within 90
     EXPECT_EQ(ActionOf<PlaceObject>(scenario, 21).z, -40.5);
     EXPECT_FALSE(ActionOf<PlaceObject>(scenario, 21).facing) << "without a facing the object keeps its rotation";
     EXPECT_EQ(ActionOf<PlaceObject>(scenario, 22).facing, 90);
+    EXPECT_EQ(ActionOf<PlaceObject>(scenario, 22).rolled, 180) << "on its roof";
     const auto& drive = ActionOf<DriveTo>(scenario, 23);
     EXPECT_EQ(drive.name, "PlayerCar");
     EXPECT_EQ(drive.z, -10.5);

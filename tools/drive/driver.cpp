@@ -201,7 +201,8 @@ void Driver::operator()(const PlaceObject& step) {
     engine::Transform& transform = object->GetTransform();
     transform.SetPosition({static_cast<float>(step.x), static_cast<float>(step.y), static_cast<float>(step.z)});
     if (step.facing)
-        transform.SetRotation(engine::FromEuler(0, static_cast<float>(*step.facing), 0));
+        transform.SetRotation(engine::FromEuler(0, static_cast<float>(*step.facing), 0) *
+                              engine::FromEuler(0, 0, static_cast<float>(step.rolled)));
     if (const auto body = object->GetComponent<engine::Rigidbody>()) {
         body->SetVelocity(engine::Vector3(0));
         body->SetAngularVelocity(engine::Vector3(0));

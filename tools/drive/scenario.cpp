@@ -284,8 +284,11 @@ Action ParseAction(std::string_view verb, Reader& reader) {
         place.x = reader.TakeNumber("x");
         place.y = reader.TakeNumber("y");
         place.z = reader.TakeNumber("z");
-        if (reader.TakeKeyword("facing"))
+        if (reader.TakeKeyword("facing")) {
             place.facing = reader.TakeNumber("facing");
+            if (reader.TakeKeyword("rolled"))
+                place.rolled = reader.TakeNumber("rolled");
+        }
         return place;
     }
     if (verb == "drive") {

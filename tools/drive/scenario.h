@@ -109,11 +109,13 @@ struct Screenshot {
     std::string file;
 };
 /// Puts an object at a world position, at rest, as a test sets up a fall or a crossing; with a facing it also stands
-/// upright, turned that many degrees about the vertical from the world's forward.
+/// upright, turned that many degrees about the vertical from the world's forward; rolled about its own length as well,
+/// it lies on its side (90) or on its roof (180).
 struct PlaceObject {
     std::string name;
     double x = 0, y = 0, z = 0; ///< m
     std::optional<double> facing;
+    double rolled = 0; ///< degrees about the object's forward axis, with a facing
 };
 /// Drives a car with the throttle and the steering keys, as a player does, to a point of the ground or through the
 /// next gates of its route in order: the wheels turned towards where it goes while that lies more than a few degrees

@@ -21,6 +21,8 @@ using Velmoran::Core;
 
 void VoxelLoadingWindow::OnWillShow() {
     LoadingWindow::OnWillShow();
+    // The bar of the last load stood full when the window went; each load starts from empty.
+    SetLoadingProgress(0);
     if (Core::UI)
         Core::UI->ShowWindow(OverlayKey);
 }
@@ -29,6 +31,10 @@ void VoxelLoadingWindow::OnWillHide() {
     LoadingWindow::OnWillHide();
     if (Core::UI)
         Core::UI->HideWindow(OverlayKey);
+}
+
+bool VoxelLoadingWindow::FollowsStateProgress() const {
+    return !LevelLoader::IsLevelLoading();
 }
 
 void VoxelLoadingWindow::OnShown() {

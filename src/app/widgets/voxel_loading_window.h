@@ -35,6 +35,9 @@ protected:
     void OnWillShow() override;
     void OnWillHide() override;
     void OnShown() override;
+    /// While a level loads, the match's own loading moves the bar, from empty: the app state's switch into the match
+    /// is only a part of it.
+    bool FollowsStateProgress() const override;
 };
 
 /// Over the loading screen: the hints of the kind of match that is loading, and a blur layer that fades in and out.

@@ -293,6 +293,7 @@ void Selectable::Describe(TypeBuilder<Selectable>& type) {
     type.Command("SetInteractable", &Selectable::SetInteractable);
     type.Command("IsInteractable", &Selectable::IsInteractable);
     type.Command("Select", &Selectable::Select);
+    type.Command("State", &Selectable::State);
 }
 
 // Button.

@@ -35,7 +35,10 @@ bool HintCategory::IsMatching(const HintCategory& other) const {
 std::string HintsLoader::GetCurrentCategory() {
     if (!LevelLoader::IsLevelLoading() && !GameplayState::IsInGame())
         return "None";
-    std::string category = GameRulesManager::Instance() ? engine::EnumName(GameRules::GetGameModeType()) : "None";
+    // The mode is kept by the rules outside the match scene, so it is known as soon as the loading screen comes up,
+    // while the match's rules manager is still to be loaded with that scene; asking for the manager first gave every
+    // load from the menu the hints of all modes, a race's among a battle's.
+    std::string category = engine::EnumName(GameRules::GetGameModeType());
     if (std::string own; GameConfigDataManager::TryGetCustomParameterForCurrentLevel("HintCategory", own))
         category = own;
     return category;

@@ -82,9 +82,14 @@ void LoadingWindow::Describe(engine::TypeBuilder<LoadingWindow>& type) {
 
 void LoadingWindow::Initialize() {
     if (const auto states = States::StateService::Current()) {
-        states->ProgressChangedTo.Remove(this, &LoadingWindow::SetLoadingProgress);
-        states->ProgressChangedTo.Add(this, &LoadingWindow::SetLoadingProgress);
+        states->ProgressChangedTo.Remove(this, &LoadingWindow::FollowStateProgress);
+        states->ProgressChangedTo.Add(this, &LoadingWindow::FollowStateProgress);
     }
+}
+
+void LoadingWindow::FollowStateProgress(float progress) {
+    if (FollowsStateProgress())
+        SetLoadingProgress(progress);
 }
 
 void LoadingWindow::SetLoadingProgress(float progress) {

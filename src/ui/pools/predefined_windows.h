@@ -97,8 +97,13 @@ public:
 protected:
     /// Follows the state service's progress.
     void Initialize() override;
+    /// Whether the state service's progress moves the bar now: a game whose own loading moves it says no meanwhile,
+    /// so that the two do not take turns at it.
+    virtual bool FollowsStateProgress() const { return true; }
 
 private:
+    void FollowStateProgress(float progress);
+
     float loadingProgress = 0;
 };
 

@@ -409,6 +409,10 @@ void StuntCheck::OnStep() {
     lastVelo = relativeVelo;
 }
 
+float StuntCheck::Tilt() const {
+    return engine::Angle(GetTransform().Up(), Vector3(0, 1, 0));
+}
+
 bool StuntCheck::RealignApproach2() {
     const float now = engine::Time::Now();
     if (now - lastGroundedTime < 0.2f) {
@@ -485,6 +489,7 @@ void StuntCheck::Describe(engine::TypeBuilder<StuntCheck>& type) {
     type.Field("stuntMultiplier", &StuntCheck::stuntMultiplier);
     type.Field("startedChecking", &StuntCheck::startedChecking);
     type.Field("groundedWheels", &StuntCheck::groundedWheels);
+    type.Command("Tilt", &StuntCheck::Tilt);
 }
 
 void StuntCheckDebug::Describe(engine::TypeBuilder<StuntCheckDebug>& type) {

@@ -56,6 +56,8 @@ public:
     void ApplyHeal(int score);
     /// The stabiliser: true when it acted this step.
     bool RealignApproach2();
+    /// Degrees between the car's up and the world's: 0 on its wheels, 90 on its side, 180 on its roof.
+    float Tilt() const;
     void PerformRotationAdjustment2(float power, bool onlyAbove);
     void CancelRealignGravity() { realignGravity = {}; }
     /// One tick of the stunt routine: what `FlipChecking` does between its waits.
