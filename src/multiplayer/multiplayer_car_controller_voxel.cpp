@@ -543,14 +543,17 @@ engine::Routine MultiplayerCarControllerVoxel::ResetSequence(bool healToFull, bo
 
     PowerUpSync::ClearActivePowerUpsOnCarReset(myID);
     spawnPoint = resetPoint ? resetPoint : MultiplayerInitVoxel::FindUnusedSpawnPoint(*this);
+    // Where on the point the car goes: beside a car that stands on it, off a pit broken into it.
+    const engine::Vector3 spot = spawnPoint ? MultiplayerInitVoxel::ResetSpot(*spawnPoint, *this) : engine::Vector3(0);
     PlayerResetModifications* modifications = GetModifications();
     if (modifications)
         modifications->ResetStart(momentumOnExit);
     if (usePlatform && spawnPoint)
         if (const auto platforms = ResetPlatformManager::Instance())
             if (const auto platform = platforms->GetPlatformByOwnerID(myID)) {
-                platform->SetForReset(*spawnPoint, modifications ? modifications->colliderBounds.extents * 2.f
-                                                                 : engine::Vector3(2, 1, 4));
+                platform->SetForReset(spot, spawnPoint->Rotation(),
+                                      modifications ? modifications->colliderBounds.extents * 2.f
+                                                    : engine::Vector3(2, 1, 4));
                 // The body fades in with the plate: it wears the plate's see-through material until the plate
                 // hides and takes it off again.
                 const auto collision = GetComponent<CarVoxelCollision>();
@@ -569,7 +572,7 @@ engine::Routine MultiplayerCarControllerVoxel::ResetSequence(bool healToFull, bo
         Collect(myID, "CarResets", 1);
     // Without any spawn point the car is reset where it stands.
     engine::Transform& body = GetTransform();
-    const engine::Vector3 origin = spawnPoint ? spawnPoint->Position() : body.Position();
+    const engine::Vector3 origin = spawnPoint ? spot : body.Position();
     const engine::Quaternion rotation = spawnPoint ? spawnPoint->Rotation() : body.Rotation();
     // Lifted by the body's own height on the car and by what the fitted wheels changed, so that the wheels, not
     // the body, come down on the ground.

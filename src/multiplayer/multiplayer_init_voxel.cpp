@@ -7,6 +7,8 @@
 #include "engine/io/bytes.h"
 #include "engine/io/crypto.h"
 #include "engine/math/random.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/render/camera.h"
 #include "engine/scene/scene.h"
@@ -454,6 +456,49 @@ bool MultiplayerInitVoxel::CarStandsAt(const engine::Vector3& position, const Mu
             return true;
     }
     return false;
+}
+
+engine::Vector3 MultiplayerInitVoxel::ResetSpot(const engine::Transform& point,
+                                                const MultiplayerCarControllerVoxel& car) {
+    const engine::Vector3 middle = point.Position();
+    const auto gate = point.GetComponent<Waypoint>();
+    const auto box = gate ? gate->BoxCollider() : engine::Ref<engine::BoxCollider>();
+    if (!box)
+        return middle;
+    constexpr float apart = 4;    // m between two spots across the gate: about a car's length
+    constexpr float margin = 2;   // m kept from the gate's posts
+    constexpr float sunk = 1;     // m of ground gone below the gate's foot make a pit
+    constexpr float lookFrom = 3; // m above the spot that the ground is looked for from
+    constexpr float lookDown = 6; // m below that
+    const float half = box->Size().x * std::abs(point.LocalScale().x) / 2 - margin;
+    engine::Vector3 across = point.Right();
+    across.y = 0;
+    across = engine::Length(across) > 0 ? engine::Normalized(across) : engine::Vector3(1, 0, 0);
+    const engine::Vector3 own = car.GetTransform().Position();
+    const auto free = [&](const engine::Vector3& spot) {
+        engine::Vector3 offset = spot - own;
+        offset.y = 0;
+        return engine::Length(offset) >= apart && !CarStandsAt(spot, car);
+    };
+    const auto grounded = [&](const engine::Vector3& spot) {
+        const auto hit = engine::Physics::Instance().Raycast(spot + engine::Vector3(0, lookFrom, 0),
+                                                             engine::Vector3(0, -1, 0), lookFrom + lookDown,
+                                                             engine::defaultQueryLayers, engine::QueryTriggers::Ignore);
+        return hit && hit->point.y >= middle.y - sunk;
+    };
+    // The middle first, then outwards a spot at a time, alternately to either side.
+    std::vector<engine::Vector3> spots{middle};
+    for (float side = apart; side <= half; side += apart)
+        spots.insert(spots.end(), {middle + across * side, middle - across * side});
+    // A level whose gates stand over no ground that a ray finds is taken as it is: only cars are kept clear of.
+    const bool anyGround = std::any_of(spots.begin(), spots.end(), grounded);
+    for (const engine::Vector3& spot : spots)
+        if (free(spot) && (!anyGround || grounded(spot)))
+            return spot;
+    for (const engine::Vector3& spot : spots)
+        if (free(spot))
+            return spot;
+    return middle;
 }
 
 void MultiplayerInitVoxel::NewDynamicRespawnPoint(engine::Ref<engine::Transform> point) {

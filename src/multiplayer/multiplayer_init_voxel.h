@@ -170,6 +170,11 @@ public:
     static engine::Ref<engine::Transform> FindUnusedSpawnPoint(MultiplayerCarControllerVoxel& car);
     /// Whether a live car other than `except` stands within a car's length of the position.
     static bool CarStandsAt(const engine::Vector3& position, const MultiplayerCarControllerVoxel& except);
+    /// Where on the reset point the car is put. A race gate is as wide as the road, and every car that passed it
+    /// last comes back to it: the car goes to its middle, or else to the nearest spot across its opening where no
+    /// car stands (the car itself neither, as a reset that leaves a stuck car where it stands frees nothing) and
+    /// whose ground has not been broken away below the gate's foot. Any other point is used as it stands.
+    static engine::Vector3 ResetSpot(const engine::Transform& point, const MultiplayerCarControllerVoxel& car);
     /// Duplicates are allowed.
     static void NewDynamicRespawnPoint(engine::Ref<engine::Transform> point);
     static void RemoveDynamicRespawnPoint(const engine::Ref<engine::Transform>& point);

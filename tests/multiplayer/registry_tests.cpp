@@ -13,6 +13,7 @@
 #include "match/game_manager.h"
 #include "match/game_rules_manager.h"
 #include "match/gameplay_settings.h"
+#include "match/waypoints/waypoint.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "multiplayer/multiplayer_messages.h"
@@ -514,6 +515,60 @@ TEST_F(DeathTest, ACarPutOnASpawnPointWhereAnotherStandsIsPushedOffBesideItNotOn
     EXPECT_GT(std::hypot(apart.x, apart.z), 2.5f) << "clear of the other car's box";
     EXPECT_GT(apart.x, 2.5f) << "off the way the point faces";
     EXPECT_LT(at.y, 1.f) << "beside the other car, not on it";
+}
+
+TEST_F(DeathTest, ACarResetOnARaceGateGoesBesideACarOrAPitThereAndOffTheSpotWhereItStuck) {
+    // A gate as wide as the road across x, over a lawn whose top is at the gate's foot; a pit can be broken into
+    // the lawn under the gate's middle.
+    auto& gate = engine::SceneObject::Create("Gate");
+    gate.AddComponent<engine::BoxCollider>([](engine::BoxCollider& box) {
+        box.SetSize({16, 8, 2});
+        box.SetTrigger(true);
+    });
+    gate.AddComponent<Waypoint>();
+    const auto lawn = [](const char* name, float x, float width) {
+        auto& piece = engine::SceneObject::Create(name);
+        piece.GetTransform().SetPosition({x, -0.5f, 0});
+        piece.AddComponent<engine::BoxCollider>().SetSize({width, 1, 10});
+        return &piece;
+    };
+    engine::SceneObject* whole = lawn("Lawn", 0, 40);
+    auto& spawn = Point(0, {5, 0, 7});
+    auto& player = Body(0, 0);
+    auto& other = Body(1, 1, true);
+    other.GetComponent<engine::Rigidbody>()->SetKinematic(true);
+    RunFrames(2);
+    const auto resetAt = [&](const engine::Transform& point) { return MultiplayerInitVoxel::ResetSpot(point, player); };
+    struct Case {
+        const char* what;
+        bool pit;
+        engine::Vector3 player, other, expected;
+    };
+    const engine::Vector3 far{100, 50, 50};
+    for (const Case& c : {
+             Case{"a clear gate: its middle", false, far, far + engine::Vector3(100, 0, 0), {0, 0, 0}},
+             Case{"another car on the middle: beside it", false, far, {0, 1.5f, 0}, {4, 0, 0}},
+             Case{"the car stuck on the middle itself: off it", false, {0, 1.5f, 0}, far, {4, 0, 0}},
+             Case{"a pit in the middle: beside it", true, far, far + engine::Vector3(100, 0, 0), {4, 0, 0}},
+             Case{"a pit and a car beside it: the other side", true, far, {4, 1.5f, 0}, {-4, 0, 0}},
+         }) {
+        if (c.pit && whole) {
+            engine::DestroyImmediately(engine::Ref<engine::SceneObject>(whole));
+            whole = nullptr;
+            lawn("Lawn left", -11, 18);
+            lawn("Lawn right", 11, 18);
+        }
+        player.GetTransform().SetPosition(c.player);
+        other.GetTransform().SetPosition(c.other);
+        RunFrames(1);
+        const engine::Vector3 at = resetAt(gate.GetTransform());
+        EXPECT_NEAR(at.x, c.expected.x, 0.01f) << c.what;
+        EXPECT_NEAR(at.z, c.expected.z, 0.01f) << c.what;
+    }
+    // A spawn point is no gate: it is used as it stands, and the reset sequence pushes a car off a car there.
+    other.GetTransform().SetPosition({5, 0.2f, 7});
+    RunFrames(1);
+    EXPECT_EQ(resetAt(spawn.GetTransform()), engine::Vector3(5, 0, 7));
 }
 
 TEST_F(DeathTest, AnOldHitOrADealerElsewhereEarnsNoKillingBlow) {

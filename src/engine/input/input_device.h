@@ -61,6 +61,8 @@ struct ButtonStates {
     bool Pressed(std::size_t button) const { return now[button] && !before[button]; }
     bool Released(std::size_t button) const { return !now[button] && before[button]; }
     bool AnyPressed() const { return (now & ~before).any(); }
+    /// Whether any button went down or up in this update.
+    bool AnyChanged() const { return (now ^ before).any(); }
     void Advance() { before = now; }
 };
 

@@ -190,6 +190,11 @@ bool InputSystem::State::Apply(const RawEvent& raw) {
             } else if constexpr (std::is_same_v<E, TextEvent>) {
                 keyboard.typed += event.text;
             } else if constexpr (std::is_same_v<E, PointerMoveEvent>) {
+                // A move after a press or a release of this update waits for the next: the update reads one
+                // place for the pointer, and the press or release is to be seen where it happened, not where the
+                // pointer went after it. On a slow frame a click and the move away from the button come together.
+                if (mouse.buttons.AnyChanged())
+                    return false;
                 mouse.delta += event.position - mouse.position;
                 mouse.position = event.position;
                 mouse.present = true;

@@ -37,9 +37,14 @@ void CarResetPlatform::OnStart() {
 }
 
 void CarResetPlatform::SetForReset(const engine::Transform& spawnPoint, const engine::Vector3& carSize) {
+    SetForReset(spawnPoint.Position(), spawnPoint.Rotation(), carSize);
+}
+
+void CarResetPlatform::SetForReset(const engine::Vector3& position, const engine::Quaternion& rotation,
+                                   const engine::Vector3& carSize) {
     engine::Transform& transform = GetTransform();
-    transform.SetPosition(spawnPoint.Position());
-    transform.SetRotation(spawnPoint.Rotation());
+    transform.SetPosition(position);
+    transform.SetRotation(rotation);
     (platformVisual ? *platformVisual : transform).SetLocalScale(carSize);
     ShowPlatform();
 }

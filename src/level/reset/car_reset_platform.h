@@ -3,6 +3,7 @@
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
 #include "engine/math/color.h"
+#include "engine/math/quaternion.h"
 #include "engine/math/vector.h"
 #include "engine/scene/component.h"
 
@@ -25,6 +26,9 @@ class CarResetPlatform : public engine::Component {
 public:
     /// Moves the plate to the spawn point, scales its visual to `carSize` and shows it.
     void SetForReset(const engine::Transform& spawnPoint, const engine::Vector3& carSize);
+    /// The same at a spot of the spawn point that is not its middle: across a race gate.
+    void SetForReset(const engine::Vector3& position, const engine::Quaternion& rotation,
+                     const engine::Vector3& carSize);
     /// Shows the plate and starts its hide sequence again from the 3 s wait.
     void ShowPlatform();
     void HidePlatform();

@@ -48,6 +48,22 @@ TEST_F(InputTest, PressAndReleaseQueuedTogetherLandInTwoFrames) {
     EXPECT_FALSE(Input::GetKeyUp(Key::Space));
 }
 
+TEST_F(InputTest, APressOrAReleaseIsReadWhereItHappenedThoughThePointerMovesOnInTheSameFrame) {
+    // A press on a button and then its release, each with the move away from it queued within one slow frame.
+    for (const bool down : {true, false}) {
+        const Vector2 at = down ? Vector2(100, 50) : Vector2(120, 60);
+        InjectedInput::PointerButton(at, MouseButton::Left, down);
+        InjectedInput::PointerMove({300, 200});
+        RunFrames();
+        EXPECT_EQ(down ? Input::GetMouseButtonDown(MouseButton::Left) : Input::GetMouseButtonUp(MouseButton::Left),
+                  true);
+        EXPECT_EQ(Input::MousePosition(), at) << (down ? "pressed" : "released") << " where it happened";
+        RunFrames();
+        EXPECT_EQ(Input::MousePosition(), Vector2(300, 200)) << "and moved on in the next frame";
+        EXPECT_EQ(Input::GetMouseButton(MouseButton::Left), down);
+    }
+}
+
 TEST_F(InputTest, WindowEventsPauseFocusAndQuit) {
     InjectedInput::Minimise(true);
     RunFrames();
