@@ -87,17 +87,25 @@ void Window::Open() {
             SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
             SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
             SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-            // Cameras draw straight into the window's picture when it keeps what it showed (see `Open`), with
-            // depth as in a picture of their own.
-            SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
             Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
             if (fullscreen)
                 flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
             const std::string& title = Engine::Options().title;
-            context->window = SDL_CreateWindow(title.empty() ? "Holdvane" : title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                               SDL_WINDOWPOS_CENTERED, size.x, size.y, flags);
-            if (context->window)
-                context->sdlContext = SDL_GL_CreateContext(context->window);
+            // Cameras draw straight into the window's picture when it keeps what it showed (see below), with depth
+            // as in a picture of their own; a display that offers no window with depth gets one without, drawn into
+            // through a picture of its own.
+            for (const int depth : {24, 0}) {
+                SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth);
+                context->window = SDL_CreateWindow(title.empty() ? "Holdvane" : title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                                   SDL_WINDOWPOS_CENTERED, size.x, size.y, flags);
+                if (context->window)
+                    context->sdlContext = SDL_GL_CreateContext(context->window);
+                if (context->sdlContext || depth == 0)
+                    break;
+                if (context->window)
+                    SDL_DestroyWindow(context->window);
+                context->window = nullptr;
+            }
             if (!context->sdlContext) {
                 windowFailure = fmt::format("no OpenGL ES 3.0 context can be made for a window ({})", SDL_GetError());
                 LogWarning("No OpenGL ES 3.0 context for a window ({}); drawing offscreen instead", SDL_GetError());
