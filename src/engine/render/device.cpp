@@ -540,14 +540,28 @@ void ApplyProperties(GpuVariant& variant, std::span<const ShaderProperties* cons
 
 namespace engine::detail {
 
+namespace {
+const RenderTexture* windowPicture = nullptr;
+}
+
+void SetWindowPicture(const RenderTexture* picture) {
+    windowPicture = picture;
+}
+
+bool IsWindowPicture(const RenderTexture& target) {
+    return &target == windowPicture;
+}
+
 unsigned FramebufferOf(RenderTexture& target) {
+    if (IsWindowPicture(target))
+        return 0;
     if (!GpuTexture::Get(target))
         return 0;
     return TextureAccess::Slot(target)->framebuffer;
 }
 
 unsigned DepthTextureOf(RenderTexture& target) {
-    if (!GpuTexture::Get(target))
+    if (IsWindowPicture(target) || !GpuTexture::Get(target))
         return 0;
     return TextureAccess::Slot(target)->depthTexture;
 }

@@ -87,15 +87,25 @@ void Window::Open() {
             SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
             SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
             SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-            SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
             Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
             if (fullscreen)
                 flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
             const std::string& title = Engine::Options().title;
-            context->window = SDL_CreateWindow(title.empty() ? "Holdvane" : title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                               SDL_WINDOWPOS_CENTERED, size.x, size.y, flags);
-            if (context->window)
-                context->sdlContext = SDL_GL_CreateContext(context->window);
+            // Cameras draw straight into the window's picture when it keeps what it showed (see below), with depth
+            // as in a picture of their own; a display that offers no window with depth gets one without, drawn into
+            // through a picture of its own.
+            for (const int depth : {24, 0}) {
+                SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth);
+                context->window = SDL_CreateWindow(title.empty() ? "Holdvane" : title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                                   SDL_WINDOWPOS_CENTERED, size.x, size.y, flags);
+                if (context->window)
+                    context->sdlContext = SDL_GL_CreateContext(context->window);
+                if (context->sdlContext || depth == 0)
+                    break;
+                if (context->window)
+                    SDL_DestroyWindow(context->window);
+                context->window = nullptr;
+            }
             if (!context->sdlContext) {
                 windowFailure = fmt::format("no OpenGL ES 3.0 context can be made for a window ({})", SDL_GetError());
                 LogWarning("No OpenGL ES 3.0 context for a window ({}); drawing offscreen instead", SDL_GetError());
@@ -122,8 +132,30 @@ void Window::Open() {
     detail::SetDeviceReady(true);
     rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     LogInfo("Drawing with {} ({})", rendererName, reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+    // A window whose picture still holds the last frame after it was shown is drawn into itself: the frame is
+    // then not drawn into a picture of its own and copied into the window, a full pass over every pixel that a
+    // software renderer pays dearly for, and read-backs and screenshots read the window's picture. Elsewhere the
+    // frame is drawn offscreen and copied, so that it can be read back after it is shown.
+    drawsIntoWindow = context->sdlContext && KeepsShownPicture();
     frame = std::make_unique<RenderTexture>(size.x, size.y, 24);
     frame->SetName("Frame");
+    if (drawsIntoWindow) {
+        detail::SetWindowPicture(frame.get());
+        LogInfo("Frames are drawn straight into the window");
+    }
+}
+
+bool Window::KeepsShownPicture() const {
+    int depth = 0;
+    if (SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depth) != 0 || depth < 24)
+        return false;
+    const EGLDisplay display = eglGetCurrentDisplay();
+    const EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
+    if (display == EGL_NO_DISPLAY || surface == EGL_NO_SURFACE)
+        return false;
+    EGLint behaviour = 0;
+    return eglSurfaceAttrib(display, surface, EGL_SWAP_BEHAVIOR, EGL_BUFFER_PRESERVED) &&
+           eglQuerySurface(display, surface, EGL_SWAP_BEHAVIOR, &behaviour) && behaviour == EGL_BUFFER_PRESERVED;
 }
 
 void Window::SetScreenSleepAllowed(bool allowed) {
@@ -137,6 +169,8 @@ void Window::SetScreenSleepAllowed(bool allowed) {
 }
 
 void Window::Close() {
+    detail::SetWindowPicture(nullptr);
+    drawsIntoWindow = false;
     frame.reset();
     if (hasGraphics)
         detail::SetDeviceReady(false);
@@ -198,6 +232,8 @@ void Window::NoteResized(Vector2Int newSize) {
     if (frame) {
         frame = std::make_unique<RenderTexture>(size.x, size.y, 24);
         frame->SetName("Frame");
+        if (drawsIntoWindow)
+            detail::SetWindowPicture(frame.get());
     }
     Resized.Raise(size);
 }
@@ -229,8 +265,11 @@ void Window::MakeCurrent() {
 void Window::EndFrame() {
     if (!context->window || !frame)
         return;
-    const unsigned source = detail::GpuTexture::Get(*frame);
-    (void)source;
+    if (drawsIntoWindow) {
+        SDL_GL_SwapWindow(context->window);
+        return;
+    }
+    detail::GpuTexture::Get(*frame);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, detail::FramebufferOf(*frame));
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -244,7 +283,6 @@ std::vector<Color32> ReadTarget(RenderTexture& target) {
     std::vector<Color32> pixels(static_cast<std::size_t>(target.Width()) * static_cast<std::size_t>(target.Height()));
     if (!DeviceReady())
         return pixels;
-    GpuTexture::Get(target);
     glBindFramebuffer(GL_FRAMEBUFFER, FramebufferOf(target));
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     if (target.Format() == TextureFormat::RgbaHalf) {

@@ -63,8 +63,12 @@ public:
 
     /// The context for this thread again, after something else took it.
     void MakeCurrent();
-    /// The picture that cameras without a target draw into, at the window's size; null without graphics.
+    /// The picture that cameras without a target draw into, at the window's size; null without graphics. It is the
+    /// window's own picture when `DrawsIntoWindow`.
     RenderTexture* FrameTexture() const { return frame.get(); }
+    /// Whether frames are drawn straight into the window rather than into a picture of their own that is copied to
+    /// it when shown.
+    bool DrawsIntoWindow() const { return drawsIntoWindow; }
 
     /// Shows the frame.
     void EndFrame() override;
@@ -74,12 +78,14 @@ private:
 
     void Open();
     void Close();
+    bool KeepsShownPicture() const;
 
     std::unique_ptr<Context> context;
     std::unique_ptr<RenderTexture> frame;
     Vector2Int size{1280, 720};
     bool fullscreen = false;
     bool hasGraphics = false;
+    bool drawsIntoWindow = false;
     std::string windowFailure;
     bool screenSleepAllowed = true;
     std::string rendererName;

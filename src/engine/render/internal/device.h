@@ -126,8 +126,11 @@ class RenderTexture;
 
 namespace engine::detail {
 
-/// The framebuffer of a render texture, made when needed; 0 without a device.
+/// The framebuffer of a render texture, made when needed; 0 without a device, and 0 for the window's own picture.
 unsigned FramebufferOf(RenderTexture& target);
+/// Makes `picture` stand for the window's own picture, which has no texture of its own; null for none.
+void SetWindowPicture(const RenderTexture* picture);
+bool IsWindowPicture(const RenderTexture& target);
 /// Its depth picture, 0 when it has none.
 unsigned DepthTextureOf(RenderTexture& target);
 
