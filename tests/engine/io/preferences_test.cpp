@@ -246,8 +246,12 @@ void FlushUntilKilled(const std::filesystem::path& file, int report, bool inTheB
                 if (::write(report, &generation, sizeof generation) != sizeof generation)
                     ::_exit(3);
             });
-            for (MainThread::RunPosted(); waiting >= 3; MainThread::RunPosted())
+            // The reports run among the posted tasks, and each lowers the count of writes under way.
+            MainThread::RunPosted();
+            while (waiting >= 3) {
                 std::this_thread::yield();
+                MainThread::RunPosted();
+            }
             continue;
         }
         if (!preferences.Flush())
