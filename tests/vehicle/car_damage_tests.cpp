@@ -45,8 +45,10 @@ protected:
         return volume;
     }
 
+    /// Until the workers are done, and a frame more or two for the reports that they leave for the main thread.
     void Settle() {
         ASSERT_TRUE(RunUntil([] { return VoxelCollector::GetQueuedActionsCount() == 0; }, 5));
+        RunFrames(2);
     }
 
     static int Solid(const Volume& volume) {
