@@ -3,12 +3,22 @@
 set(HOLDVANE_CONTENT_OUTPUT "${CMAKE_BINARY_DIR}/content")
 include_directories("${CMAKE_SOURCE_DIR}/src")
 
-# Every target reuses this one precompiled header, so none may add compile options or definitions of its own.
-add_library(precompiled OBJECT "${CMAKE_SOURCE_DIR}/cmake/precompiled.cpp")
-target_precompile_headers(precompiled PRIVATE
+# Every target reuses one precompiled header, so none may add compile options or definitions of its own: the game,
+# the engine and the tools this one, the test programs the second.
+set(precompiled_headers
     <algorithm> <array> <atomic> <chrono> <cmath> <coroutine> <cstdint> <deque> <filesystem> <functional> <list>
     <map> <memory> <mutex> <optional> <set> <source_location> <span> <string> <string_view> <unordered_map>
     <unordered_set> <variant> <vector> <fmt/format.h> <glm/glm.hpp> <glm/gtc/quaternion.hpp>)
+add_library(precompiled OBJECT "${CMAKE_SOURCE_DIR}/cmake/precompiled.cpp")
+target_precompile_headers(precompiled PRIVATE ${precompiled_headers})
+
+# The test programs' own code is compiled without optimisation: it runs briefly, and optimising it took more than
+# half of what building a test program costs. What they test, in the game's and the engine's libraries, keeps the
+# build's optimisation.
+set(test_compile_options -O0)
+add_library(precompiled_tests OBJECT "${CMAKE_SOURCE_DIR}/cmake/precompiled.cpp")
+target_compile_options(precompiled_tests PRIVATE ${test_compile_options})
+target_precompile_headers(precompiled_tests PRIVATE ${precompiled_headers})
 
 # Adds each folder directly below `parent` that has a CMakeLists.txt.
 function(holdvane_add_folders parent)
@@ -22,13 +32,17 @@ endfunction()
 
 # Gives `target` the sources of the current folder and below, and the libraries it names:
 # PACKAGES by their pkg-config names, LIBRARIES by target or linker name.
+# PRECOMPILED names the precompiled header's target, `precompiled` unless given.
 function(holdvane_fill_target target)
-    cmake_parse_arguments(ARG "" "" "SOURCES;PACKAGES;LIBRARIES" ${ARGN})
+    cmake_parse_arguments(ARG "" "PRECOMPILED" "SOURCES;PACKAGES;LIBRARIES" ${ARGN})
     if(NOT ARG_SOURCES)
         file(GLOB_RECURSE ARG_SOURCES CONFIGURE_DEPENDS *.cpp)
     endif()
+    if(NOT ARG_PRECOMPILED)
+        set(ARG_PRECOMPILED precompiled)
+    endif()
     target_sources(${target} PRIVATE ${ARG_SOURCES})
-    target_precompile_headers(${target} REUSE_FROM precompiled)
+    target_precompile_headers(${target} REUSE_FROM ${ARG_PRECOMPILED})
     target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES})
     foreach(package IN LISTS ARG_PACKAGES)
         pkg_check_modules(${package} REQUIRED QUIET ${package})
@@ -64,7 +78,8 @@ function(holdvane_tests)
             list(APPEND program ${part} ${ARG_${part}})
         endif()
     endforeach()
-    holdvane_program(${name} ${program} ${ARG_UNPARSED_ARGUMENTS})
+    holdvane_program(${name} ${program} ${ARG_UNPARSED_ARGUMENTS} PRECOMPILED precompiled_tests)
+    target_compile_options(${name} PRIVATE ${test_compile_options})
     target_link_libraries(${name} PRIVATE test_support gmock_main gmock gtest)
     if(ARG_NEEDS)
         add_dependencies(${name} ${ARG_NEEDS})

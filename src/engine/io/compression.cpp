@@ -9,6 +9,7 @@ namespace engine {
 namespace {
 
 constexpr int rawWindow = -15;
+constexpr int zlibWindow = 15;
 constexpr int gzipWindow = 15 + 16;
 
 Bytes Compress(ByteSpan input, int level, int window) {
@@ -83,6 +84,10 @@ Bytes Deflate(ByteSpan input, int level) {
 
 std::optional<Bytes> Inflate(ByteSpan input, std::size_t maxOutput, std::string* whyNot) {
     return Decompress(input, maxOutput, rawWindow, whyNot);
+}
+
+Bytes ZlibDeflate(ByteSpan input, int level) {
+    return Compress(input, level, zlibWindow);
 }
 
 Bytes GZip(ByteSpan input, int level) {

@@ -15,6 +15,9 @@ Bytes Deflate(ByteSpan input, int level = -1);
 /// `whyNot` receives the reason.
 std::optional<Bytes> Inflate(ByteSpan input, std::size_t maxOutput, std::string* whyNot = nullptr);
 
+/// The zlib format, with its two-byte header and Adler-32 check sum, as PNG pictures hold their pixels.
+Bytes ZlibDeflate(ByteSpan input, int level = -1);
+
 /// The GZip format, with its header and check sum.
 Bytes GZip(ByteSpan input, int level = -1);
 /// As `Inflate`, for one GZip member; a wrong check sum is broken data too.

@@ -1,6 +1,7 @@
 #include "engine/render/texture.h"
 
 #include "engine/core/log.h"
+#include "engine/io/compression.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/render/camera.h"
 #include "engine/render/internal/device.h"
@@ -12,6 +13,28 @@
 #define STBI_ONLY_PNG
 #define STBI_ONLY_JPEG
 #include <stb/stb_image.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// The picture writer's own compressor is several times slower than the system's zlib, and screenshots of a wide
+// screen are megabytes of pixels: the writer hands its filtered rows to zlib instead. It frees what it is given with
+// `free`, so the result is copied into memory of `malloc`'s.
+unsigned char* CompressPngRows(unsigned char* data, int length, int* outLength, int /*quality*/) {
+    const engine::Bytes packed = engine::ZlibDeflate({data, static_cast<std::size_t>(length)});
+    auto* out = static_cast<unsigned char*>(std::malloc(packed.size()));
+    if (out == nullptr)
+        return nullptr;
+    std::memcpy(out, packed.data(), packed.size());
+    *outLength = static_cast<int>(packed.size());
+    return out;
+}
+
+} // namespace
+
+#define STBIW_ZLIB_COMPRESS CompressPngRows
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
@@ -170,7 +193,10 @@ bool WritePng(const std::filesystem::path& file, int width, int height, std::spa
     const int stride = width * 4;
     const auto* last =
         reinterpret_cast<const unsigned char*>(bottomUp.data()) + static_cast<std::ptrdiff_t>(height - 1) * stride;
-    // A negative stride from the last row writes the top row first, as PNG files have it.
+    // A negative stride from the last row writes the top row first, as PNG files have it. Each row is filtered
+    // against the one above it: the writer would otherwise try all five filters on every row and keep the best,
+    // which costs more than the compression itself and makes rendered pictures hardly smaller.
+    stbi_write_force_png_filter = 2;
     if (bottomUp.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) ||
         !stbi_write_png(file.c_str(), width, height, 4, last, -stride)) {
         LogError("Could not write the picture {}", file.string());

@@ -1,9 +1,11 @@
 #include "engine/render/camera.h"
 #include "engine/render/graphics.h"
+#include "engine/render/texture.h"
 #include "engine/render/window.h"
 #include "engine/scene/scene_object.h"
 #include "render_test_support.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -65,8 +67,12 @@ TEST_F(WindowTest, AReadBackAndAScreenshotGiveTheFrameJustShown) {
     EXPECT_EQ(PixelAt(100, 100), Color32(0, 255, 0)) << "the frame just shown, not the one before";
     const std::filesystem::path file = std::filesystem::temp_directory_path() / "window_read_back.png";
     ASSERT_TRUE(window.SaveScreenshot(file));
-    EXPECT_GT(std::filesystem::file_size(file), 0u);
+    const auto picture = Texture2D::Load(file);
     std::filesystem::remove(file);
+    ASSERT_NE(picture, nullptr);
+    ASSERT_EQ(picture->Size(), window.Size());
+    EXPECT_TRUE(std::ranges::equal(picture->Pixels32(), frame))
+        << "the file holds the frame, its rows the right way up";
 }
 
 } // namespace
