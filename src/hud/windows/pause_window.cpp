@@ -17,6 +17,7 @@
 #include "ui/controls/label.h"
 #include "ui/input/entity_window.h"
 #include "ui/service/ui_service.h"
+#include "worldmap/progress/level_config.h"
 
 #include <limits>
 
@@ -157,6 +158,11 @@ std::string PauseWindow::GroupDisplayName(const std::string& group) {
     if (item && !item->levelGroupNameLocaleKey.empty() && Velmoran::Core::Localization &&
         Velmoran::Core::Localization->TryGetString(item->levelGroupNameLocaleKey, shown))
         return shown;
+    // A group of challenges goes by its island's title on the world map, "Toy Yard", not "Challenges01".
+    for (const VoxelLevel::LevelGroup& challenges : VoxelLevel::LevelConfig::Instance().groups)
+        if (challenges.name == group && !challenges.displayName.empty() && Velmoran::Core::Localization &&
+            Velmoran::Core::Localization->TryGetString(challenges.displayName, shown))
+            return shown;
     return group;
 }
 

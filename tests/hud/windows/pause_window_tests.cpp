@@ -87,7 +87,7 @@ TEST_F(PauseWindowTest, TheBackKeyPausesAloneAndTheResumeCountsThreeTwoOne) {
     log.Take(engine::LogLevel::Error);
 }
 
-TEST_F(PauseWindowTest, TheWindowNamesTheLevelByItsGroupsOwnNameAndNotItsKey) {
+TEST_F(PauseWindowTest, TheWindowNamesTheLevelByItsGroupsOrItsIslandsOwnNameAndNotItsKey) {
     ReachMatch();
     GameplaySettings::LevelGroup.SetValue("Single_DeathMatch");
     GameplaySettings::LevelName.SetValue("level10");
@@ -96,6 +96,8 @@ TEST_F(PauseWindowTest, TheWindowNamesTheLevelByItsGroupsOwnNameAndNotItsKey) {
     ASSERT_TRUE(Visible());
     ASSERT_TRUE(pause->levelNameLabel);
     EXPECT_EQ(pause->levelNameLabel->Shown(), "Deathmatch 10");
+    EXPECT_EQ(PauseWindow::GroupDisplayName("Challenges01"), "Toy Yard");
+    EXPECT_EQ(PauseWindow::GroupDisplayName("Challenges06"), "Ember Canyon");
     EXPECT_EQ(PauseWindow::GroupDisplayName("NoSuchGroup"), "NoSuchGroup");
     log.Take(engine::LogLevel::Error);
 }

@@ -65,6 +65,28 @@ TEST_F(MenuTest, OpensOnTheFirstPageCountsEachVisitAndAnswersBackWithTheLeavePro
     log.Take(engine::LogLevel::Error); // "LeaveGame" is written at error severity on purpose
 }
 
+TEST_F(MenuTest, TheAchievementsPanelStaysClearOfTheShopButtonsAndTheVideoBonusAboveIt) {
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    ShowAndSettle("MainMenu");
+    SlidingWindows::SlidingWindowManager::Initialize();
+    auto* menu = ui->GetWindow<MenuWindow>("MainMenu");
+    ASSERT_TRUE(menu);
+    menu->scrollWindow->SetCurrentElementAndMove(3);
+    RunSeconds(1.5f);
+    ASSERT_EQ(SlidingWindows::SlidingWindowManager::CurrentWindow()->id, "Achievements");
+    const engine::Rect panel =
+        Find(*menu, "Pages/Content/Achievements/Safe/Content/Panel").GetComponent<engine::RectTransform>()->WorldRect();
+    std::vector<engine::SceneObject*> above{&Find(*menu, "VideoCoins")};
+    for (const auto& button : Find(*menu, "Shop").GetTransform().Children())
+        if (button->Object().ActiveInHierarchy())
+            above.push_back(&button->Object());
+    EXPECT_GE(above.size(), 3u);
+    for (engine::SceneObject* control : above) {
+        const engine::Rect rect = control->GetComponent<engine::RectTransform>()->WorldRect();
+        EXPECT_FALSE(panel.Overlaps(rect)) << control->Name() << " at " << rect.x << ", " << rect.y;
+    }
+}
+
 TEST_F(MenuTest, TheCoinCounterPulsesCountsAndEndsOnTheGroupedBalance) {
     ASSERT_NO_FATAL_FAILURE(Launch());
     Core::Store->SetCurrencyCount("Coins", 100);
