@@ -58,6 +58,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace holdvane {
@@ -463,14 +464,16 @@ engine::Vector3 MultiplayerInitVoxel::ResetSpot(const engine::Transform& point,
     const engine::Vector3 middle = point.Position();
     const auto gate = point.GetComponent<Waypoint>();
     const auto box = gate ? gate->BoxCollider() : engine::Ref<engine::BoxCollider>();
-    if (!box)
+    const bool start = static_cast<bool>(point.GetComponent<MultiplayerSpawnPointVoxel>());
+    if (!box && !start)
         return middle;
-    constexpr float apart = 4;    // m between two spots across the gate: about a car's length
-    constexpr float margin = 2;   // m kept from the gate's posts
-    constexpr float sunk = 1;     // m of ground gone below the gate's foot make a pit
-    constexpr float lookFrom = 3; // m above the spot that the ground is looked for from
-    constexpr float lookDown = 6; // m below that
-    const float half = box->Size().x * std::abs(point.LocalScale().x) / 2 - margin;
+    constexpr float apart = 4;      // m between two spots across the point: about a car's length
+    constexpr float margin = 2;     // m kept from a gate's posts
+    constexpr float startReach = 8; // m to either side of a start point, which has no posts: two spots a side
+    constexpr float sunk = 1;       // m of ground gone below the point's own ground make a pit
+    constexpr float lookFrom = 3;   // m above the spot that the ground is looked for from
+    constexpr float lookDown = 6;   // m below that
+    const float half = box ? box->Size().x * std::abs(point.LocalScale().x) / 2 - margin : startReach;
     engine::Vector3 across = point.Right();
     across.y = 0;
     across = engine::Length(across) > 0 ? engine::Normalized(across) : engine::Vector3(1, 0, 0);
@@ -480,21 +483,33 @@ engine::Vector3 MultiplayerInitVoxel::ResetSpot(const engine::Transform& point,
         offset.y = 0;
         return engine::Length(offset) >= apart && !CarStandsAt(spot, car);
     };
-    const auto grounded = [&](const engine::Vector3& spot) {
+    const auto ground = [&](const engine::Vector3& spot) -> std::optional<float> {
         const auto hit = engine::Physics::Instance().Raycast(spot + engine::Vector3(0, lookFrom, 0),
                                                              engine::Vector3(0, -1, 0), lookFrom + lookDown,
                                                              engine::defaultQueryLayers, engine::QueryTriggers::Ignore);
-        return hit && hit->point.y >= middle.y - sunk;
+        // A car's roof is no ground: the spot under it is taken, and its height says nothing of the lawn's.
+        if (!hit || (hit->collider && hit->collider->GetComponentInParent<MultiplayerCarControllerVoxel>()))
+            return std::nullopt;
+        return hit->point.y;
     };
     // The middle first, then outwards a spot at a time, alternately to either side.
     std::vector<engine::Vector3> spots{middle};
     for (float side = apart; side <= half; side += apart)
         spots.insert(spots.end(), {middle + across * side, middle - across * side});
-    // A level whose gates stand over no ground that a ray finds is taken as it is: only cars are kept clear of.
-    const bool anyGround = std::any_of(spots.begin(), spots.end(), grounded);
+    // A gate's foot is its ground. A start point stands a little over the lawn, by however much its level gives: its
+    // ground is the highest found across it, no higher than the point itself.
+    std::vector<std::optional<float>> grounds;
     for (const engine::Vector3& spot : spots)
-        if (free(spot) && (!anyGround || grounded(spot)))
-            return spot;
+        grounds.push_back(ground(spot));
+    std::optional<float> highest;
+    for (const auto& found : grounds)
+        if (found && (!highest || *found > *highest))
+            highest = found;
+    const float foot = box || !highest ? middle.y : std::min(middle.y, *highest);
+    // A level whose points stand over no ground that a ray finds is taken as it is: only cars are kept clear of.
+    for (std::size_t i = 0; i < spots.size(); ++i)
+        if (free(spots[i]) && (!highest || (grounds[i] && *grounds[i] >= foot - sunk)))
+            return spots[i];
     for (const engine::Vector3& spot : spots)
         if (free(spot))
             return spot;
