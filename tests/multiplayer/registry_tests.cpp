@@ -567,8 +567,11 @@ TEST_F(DeathTest, ACarResetOnARaceGateOrAStartPointGoesBesideACarOrAPitThereAndO
                  Case{"the car stuck on the middle itself: off it", false, {0, 1.5f, 0}, far, {4, 0, 0}},
                  Case{"a pit in the middle: beside it", true, far, far + engine::Vector3(100, 0, 0), {4, 0, 0}},
                  Case{"a pit and a car beside it: the other side", true, far, {4, 1.5f, 0}, {-4, 0, 0}},
-                 Case{"a pit, a car beside it and the car on the other side: further out", true, {-4, 1.5f, 0},
-                      {4, 1.5f, 0}, {8, 0, 0}},
+                 Case{"a pit, a car beside it and the car on the other side: further out",
+                      true,
+                      {-4, 1.5f, 0},
+                      {4, 1.5f, 0},
+                      {8, 0, 0}},
              }) {
             lawn(c.pit);
             player.GetTransform().SetPosition(c.player);
