@@ -484,13 +484,13 @@ engine::Vector3 MultiplayerInitVoxel::ResetSpot(const engine::Transform& point,
         return engine::Length(offset) >= apart && !CarStandsAt(spot, car);
     };
     const auto ground = [&](const engine::Vector3& spot) -> std::optional<float> {
-        const auto hit = engine::Physics::Instance().Raycast(spot + engine::Vector3(0, lookFrom, 0),
-                                                             engine::Vector3(0, -1, 0), lookFrom + lookDown,
-                                                             engine::defaultQueryLayers, engine::QueryTriggers::Ignore);
-        // A car's roof is no ground: the spot under it is taken, and its height says nothing of the lawn's.
-        if (!hit || (hit->collider && hit->collider->GetComponentInParent<MultiplayerCarControllerVoxel>()))
-            return std::nullopt;
-        return hit->point.y;
+        // A car is no ground: the ground is what lies under it.
+        for (const engine::RaycastHit& hit : engine::Physics::Instance().RaycastAll(
+                 {spot + engine::Vector3(0, lookFrom, 0), engine::Vector3(0, -1, 0), lookFrom + lookDown,
+                  engine::defaultQueryLayers, engine::QueryTriggers::Ignore}))
+            if (!hit.collider || !hit.collider->GetComponentInParent<MultiplayerCarControllerVoxel>())
+                return hit.point.y;
+        return std::nullopt;
     };
     // The middle first, then outwards a spot at a time, alternately to either side.
     std::vector<engine::Vector3> spots{middle};
@@ -510,9 +510,12 @@ engine::Vector3 MultiplayerInitVoxel::ResetSpot(const engine::Transform& point,
     for (std::size_t i = 0; i < spots.size(); ++i)
         if (free(spots[i]) && (!highest || (grounds[i] && *grounds[i] >= foot - sunk)))
             return spots[i];
-    for (const engine::Vector3& spot : spots)
-        if (free(spot))
-            return spot;
+    // Where every spot is taken or sunk, a gate keeps its car off the cars; a start point, which may stand on a
+    // narrow ledge, keeps its own spot, off which the reset pushes a car that stands there.
+    if (box)
+        for (const engine::Vector3& spot : spots)
+            if (free(spot))
+                return spot;
     return middle;
 }
 

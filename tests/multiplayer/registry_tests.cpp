@@ -582,6 +582,17 @@ TEST_F(DeathTest, ACarResetOnARaceGateOrAStartPointGoesBesideACarOrAPitThereAndO
             EXPECT_NEAR(at.z, c.expected.z, 0.01f) << c.what;
         }
     }
+    // A start point on a ledge no wider than a car, with a car on it: the car keeps to the ledge, and the reset
+    // pushes it off the other, rather than going beside it into the void.
+    for (const auto& piece : lawns)
+        engine::DestroyImmediately(piece);
+    auto& ledge = engine::SceneObject::Create("Ledge");
+    ledge.GetTransform().SetPosition({0, -0.5f, 0});
+    ledge.AddComponent<engine::BoxCollider>().SetSize({3, 1, 10});
+    player.GetTransform().SetPosition(far);
+    other.GetTransform().SetPosition({0, 1.5f, 0});
+    RunFrames(1);
+    EXPECT_NEAR(MultiplayerInitVoxel::ResetSpot(start.GetTransform(), player).x, 0, 0.01f);
     // A level's own respawn point is used as it stands, and the reset sequence pushes a car off a car there.
     auto& respawn = engine::SceneObject::Create("Respawn");
     respawn.GetTransform().SetPosition({5, 0, 7});
