@@ -471,6 +471,7 @@ engine::Vector3 MultiplayerInitVoxel::ResetSpot(const engine::Transform& point,
     constexpr float margin = 2;     // m kept from a gate's posts
     constexpr float startReach = 8; // m to either side of a start point, which has no posts: two spots a side
     constexpr float sunk = 1;       // m of ground gone below the point's own ground make a pit
+    constexpr float halfLength = 2; // m from a car's middle to its nose and to its tail
     constexpr float lookFrom = 3;   // m above the spot that the ground is looked for from
     constexpr float lookDown = 6;   // m below that
     const float half = box ? box->Size().x * std::abs(point.LocalScale().x) / 2 - margin : startReach;
@@ -498,9 +499,24 @@ engine::Vector3 MultiplayerInitVoxel::ResetSpot(const engine::Transform& point,
         spots.insert(spots.end(), {middle + across * side, middle - across * side});
     // A gate's foot is its ground. A start point stands a little over the lawn, by however much its level gives: its
     // ground is the highest found across it, no higher than the point itself.
+    // A spot's ground is the lowest under the car put there, from its nose to its tail: a car put with its nose over
+    // a pit drives into it.
+    engine::Vector3 along = point.Forward();
+    along.y = 0;
+    along = engine::Length(along) > 0 ? engine::Normalized(along) : engine::Vector3(0, 0, 1);
     std::vector<std::optional<float>> grounds;
-    for (const engine::Vector3& spot : spots)
-        grounds.push_back(ground(spot));
+    for (const engine::Vector3& spot : spots) {
+        std::optional<float> lowest;
+        for (const float offset : {0.f, halfLength, -halfLength}) {
+            const std::optional<float> found = ground(spot + along * offset);
+            if (!found) {
+                lowest.reset();
+                break;
+            }
+            lowest = lowest ? std::min(*lowest, *found) : *found;
+        }
+        grounds.push_back(lowest);
+    }
     std::optional<float> highest;
     for (const auto& found : grounds)
         if (found && (!highest || *found > *highest))

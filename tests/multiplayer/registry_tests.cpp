@@ -532,22 +532,26 @@ TEST_F(DeathTest, ACarResetOnARaceGateOrAStartPointGoesBesideACarOrAPitThereAndO
     gate.AddComponent<Waypoint>();
     auto& start = Point(0, {0, 1.5f, 0});
     std::vector<engine::Ref<engine::SceneObject>> lawns;
-    const auto lawn = [&](bool pit) {
+    enum class Pit { None, Middle, AheadOfTheMiddle };
+    const auto lawn = [&](Pit pit) {
         for (const auto& piece : lawns)
             engine::DestroyImmediately(piece);
         lawns.clear();
-        const auto piece = [&](const char* name, float x, float width) {
+        const auto piece = [&](const char* name, float x, float width, float z = 0, float depth = 10) {
             auto& object = engine::SceneObject::Create(name);
-            object.GetTransform().SetPosition({x, -0.5f, 0});
-            object.AddComponent<engine::BoxCollider>().SetSize({width, 1, 10});
+            object.GetTransform().SetPosition({x, -0.5f, z});
+            object.AddComponent<engine::BoxCollider>().SetSize({width, 1, depth});
             lawns.emplace_back(&object);
         };
-        if (pit) {
-            piece("Lawn left", -11, 18);
-            piece("Lawn right", 11, 18);
-        } else {
+        if (pit == Pit::None) {
             piece("Lawn", 0, 40);
+            return;
         }
+        piece("Lawn left", -11, 18);
+        piece("Lawn right", 11, 18);
+        // The middle's lawn stops a metre before it, where a car put there has its nose.
+        if (pit == Pit::AheadOfTheMiddle)
+            piece("Lawn behind", 0, 4, -2, 6);
     };
     auto& player = Body(0, 0);
     auto& other = Body(1, 1, true);
@@ -555,20 +559,25 @@ TEST_F(DeathTest, ACarResetOnARaceGateOrAStartPointGoesBesideACarOrAPitThereAndO
     RunFrames(2);
     struct Case {
         const char* what;
-        bool pit;
+        Pit pit;
         engine::Vector3 player, other, expected;
     };
     const engine::Vector3 far{100, 50, 50};
     for (const engine::Transform* point : {&gate.GetTransform(), &start.GetTransform()}) {
         SCOPED_TRACE(point->Object().Name());
         for (const Case& c : {
-                 Case{"a clear point: its middle", false, far, far + engine::Vector3(100, 0, 0), {0, 0, 0}},
-                 Case{"another car on the middle: beside it", false, far, {0, 1.5f, 0}, {4, 0, 0}},
-                 Case{"the car stuck on the middle itself: off it", false, {0, 1.5f, 0}, far, {4, 0, 0}},
-                 Case{"a pit in the middle: beside it", true, far, far + engine::Vector3(100, 0, 0), {4, 0, 0}},
-                 Case{"a pit and a car beside it: the other side", true, far, {4, 1.5f, 0}, {-4, 0, 0}},
+                 Case{"a clear point: its middle", Pit::None, far, far + engine::Vector3(100, 0, 0), {0, 0, 0}},
+                 Case{"another car on the middle: beside it", Pit::None, far, {0, 1.5f, 0}, {4, 0, 0}},
+                 Case{"the car stuck on the middle itself: off it", Pit::None, {0, 1.5f, 0}, far, {4, 0, 0}},
+                 Case{"a pit in the middle: beside it", Pit::Middle, far, far + engine::Vector3(100, 0, 0), {4, 0, 0}},
+                 Case{"a pit ahead of the middle: beside it",
+                      Pit::AheadOfTheMiddle,
+                      far,
+                      far + engine::Vector3(100, 0, 0),
+                      {4, 0, 0}},
+                 Case{"a pit and a car beside it: the other side", Pit::Middle, far, {4, 1.5f, 0}, {-4, 0, 0}},
                  Case{"a pit, a car beside it and the car on the other side: further out",
-                      true,
+                      Pit::Middle,
                       {-4, 1.5f, 0},
                       {4, 1.5f, 0},
                       {8, 0, 0}},
@@ -586,6 +595,7 @@ TEST_F(DeathTest, ACarResetOnARaceGateOrAStartPointGoesBesideACarOrAPitThereAndO
     // pushes it off the other, rather than going beside it into the void.
     for (const auto& piece : lawns)
         engine::DestroyImmediately(piece);
+    lawns.clear();
     auto& ledge = engine::SceneObject::Create("Ledge");
     ledge.GetTransform().SetPosition({0, -0.5f, 0});
     ledge.AddComponent<engine::BoxCollider>().SetSize({3, 1, 10});
