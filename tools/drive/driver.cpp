@@ -463,7 +463,6 @@ void Driver::operator()(const DriveTo& step) {
     // Where the car first stuck, and how often it has stuck near there since.
     engine::Vector3 stuckAt{};
     int stuckTimes = 0;
-    int resets = 0;
     bool backingRight = false;
     // Through gates: how far along its route the car was when the step began.
     std::optional<int> passedAtStart;
@@ -708,7 +707,7 @@ void Driver::operator()(const DriveTo& step) {
                         std::string picture;
                         if (video != VideoMode::None) {
                             const std::filesystem::path file =
-                                outputFolder / fmt::format("drive_stuck_{}.png", ++resets);
+                                outputFolder / fmt::format("drive_stuck_{}.png", ++stuckPictures);
                             engine::Engine::System<engine::RenderSystem>().DrawLastFrame();
                             if (engine::Engine::System<engine::Window>().SaveScreenshot(file))
                                 picture = fmt::format(" (seen in {})", file.string());
