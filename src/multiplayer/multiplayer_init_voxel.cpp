@@ -58,6 +58,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace holdvane {
@@ -463,14 +464,17 @@ engine::Vector3 MultiplayerInitVoxel::ResetSpot(const engine::Transform& point,
     const engine::Vector3 middle = point.Position();
     const auto gate = point.GetComponent<Waypoint>();
     const auto box = gate ? gate->BoxCollider() : engine::Ref<engine::BoxCollider>();
-    if (!box)
+    const bool start = static_cast<bool>(point.GetComponent<MultiplayerSpawnPointVoxel>());
+    if (!box && !start)
         return middle;
-    constexpr float apart = 4;    // m between two spots across the gate: about a car's length
-    constexpr float margin = 2;   // m kept from the gate's posts
-    constexpr float sunk = 1;     // m of ground gone below the gate's foot make a pit
-    constexpr float lookFrom = 3; // m above the spot that the ground is looked for from
-    constexpr float lookDown = 6; // m below that
-    const float half = box->Size().x * std::abs(point.LocalScale().x) / 2 - margin;
+    constexpr float apart = 4;      // m between two spots across the point: about a car's length
+    constexpr float margin = 2;     // m kept from a gate's posts
+    constexpr float startReach = 8; // m to either side of a start point, which has no posts: two spots a side
+    constexpr float sunk = 1;       // m of ground gone below the point's own ground make a pit
+    constexpr float halfLength = 2; // m from a car's middle to its nose and to its tail
+    constexpr float lookFrom = 3;   // m above the spot that the ground is looked for from
+    constexpr float lookDown = 6;   // m below that
+    const float half = box ? box->Size().x * std::abs(point.LocalScale().x) / 2 - margin : startReach;
     engine::Vector3 across = point.Right();
     across.y = 0;
     across = engine::Length(across) > 0 ? engine::Normalized(across) : engine::Vector3(1, 0, 0);
@@ -480,24 +484,54 @@ engine::Vector3 MultiplayerInitVoxel::ResetSpot(const engine::Transform& point,
         offset.y = 0;
         return engine::Length(offset) >= apart && !CarStandsAt(spot, car);
     };
-    const auto grounded = [&](const engine::Vector3& spot) {
-        const auto hit = engine::Physics::Instance().Raycast(spot + engine::Vector3(0, lookFrom, 0),
-                                                             engine::Vector3(0, -1, 0), lookFrom + lookDown,
-                                                             engine::defaultQueryLayers, engine::QueryTriggers::Ignore);
-        return hit && hit->point.y >= middle.y - sunk;
+    const auto ground = [&](const engine::Vector3& spot) -> std::optional<float> {
+        // A car is no ground: the ground is what lies under it.
+        for (const engine::RaycastHit& hit : engine::Physics::Instance().RaycastAll(
+                 {spot + engine::Vector3(0, lookFrom, 0), engine::Vector3(0, -1, 0), lookFrom + lookDown,
+                  engine::defaultQueryLayers, engine::QueryTriggers::Ignore}))
+            if (!hit.collider || !hit.collider->GetComponentInParent<MultiplayerCarControllerVoxel>())
+                return hit.point.y;
+        return std::nullopt;
     };
     // The middle first, then outwards a spot at a time, alternately to either side.
     std::vector<engine::Vector3> spots{middle};
     for (float side = apart; side <= half; side += apart)
         spots.insert(spots.end(), {middle + across * side, middle - across * side});
-    // A level whose gates stand over no ground that a ray finds is taken as it is: only cars are kept clear of.
-    const bool anyGround = std::any_of(spots.begin(), spots.end(), grounded);
-    for (const engine::Vector3& spot : spots)
-        if (free(spot) && (!anyGround || grounded(spot)))
-            return spot;
-    for (const engine::Vector3& spot : spots)
-        if (free(spot))
-            return spot;
+    // A gate's foot is its ground. A start point stands a little over the lawn, by however much its level gives: its
+    // ground is the highest found across it, no higher than the point itself.
+    // A spot's ground is the lowest under the car put there, from its nose to its tail: a car put with its nose over
+    // a pit drives into it.
+    engine::Vector3 along = point.Forward();
+    along.y = 0;
+    along = engine::Length(along) > 0 ? engine::Normalized(along) : engine::Vector3(0, 0, 1);
+    std::vector<std::optional<float>> grounds;
+    for (const engine::Vector3& spot : spots) {
+        std::optional<float> lowest;
+        for (const float offset : {0.f, halfLength, -halfLength}) {
+            const std::optional<float> found = ground(spot + along * offset);
+            if (!found) {
+                lowest.reset();
+                break;
+            }
+            lowest = lowest ? std::min(*lowest, *found) : *found;
+        }
+        grounds.push_back(lowest);
+    }
+    std::optional<float> highest;
+    for (const auto& found : grounds)
+        if (found && (!highest || *found > *highest))
+            highest = found;
+    const float foot = box || !highest ? middle.y : std::min(middle.y, *highest);
+    // A level whose points stand over no ground that a ray finds is taken as it is: only cars are kept clear of.
+    for (std::size_t i = 0; i < spots.size(); ++i)
+        if (free(spots[i]) && (!highest || (grounds[i] && *grounds[i] >= foot - sunk)))
+            return spots[i];
+    // Where every spot is taken or sunk, a gate keeps its car off the cars; a start point, which may stand on a
+    // narrow ledge, keeps its own spot, off which the reset pushes a car that stands there.
+    if (box)
+        for (const engine::Vector3& spot : spots)
+            if (free(spot))
+                return spot;
     return middle;
 }
 

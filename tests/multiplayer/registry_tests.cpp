@@ -494,11 +494,13 @@ TEST_F(DeathTest, ADeathIsScoredCreditsTheRecentDealerAndRespawnsHealedOnASpawnP
     EXPECT_NEAR(at.y, point.GetTransform().Position().y + 0.2f, 0.5f);
 }
 
-TEST_F(DeathTest, ACarPutOnASpawnPointWhereAnotherStandsIsPushedOffBesideItNotOntoItsRoof) {
-    // The point faces along x; the other car stands on it exactly, as a car that has not left its start does.
-    auto& point = Point(0, {5, 0, 7});
+TEST_F(DeathTest, ACarPutOnARespawnPointWhereAnotherStandsIsPushedOffBesideItNotOntoItsRoof) {
+    // A level's own respawn point, used as it stands, faces along x; the other car stands on it exactly.
+    Point(0, {50, 0, 70});
+    auto& point = engine::SceneObject::Create("Respawn");
+    point.GetTransform().SetPosition({5, 0, 7});
     point.GetTransform().SetRotation(engine::FromEuler(0, 90, 0));
-    MultiplayerInitVoxel::SortSpawnPoints();
+    MultiplayerInitVoxel::NewDynamicRespawnPoint(engine::Ref<engine::Transform>(&point.GetTransform()));
     auto& player = Body(0, 0);
     auto& standing = Body(1, 1, true);
     standing.GetComponent<engine::Rigidbody>()->SetKinematic(true);
@@ -515,60 +517,98 @@ TEST_F(DeathTest, ACarPutOnASpawnPointWhereAnotherStandsIsPushedOffBesideItNotOn
     EXPECT_GT(std::hypot(apart.x, apart.z), 2.5f) << "clear of the other car's box";
     EXPECT_GT(apart.x, 2.5f) << "off the way the point faces";
     EXPECT_LT(at.y, 1.f) << "beside the other car, not on it";
+    MultiplayerInitVoxel::ClearDynamicRespawnPoints();
 }
 
-TEST_F(DeathTest, ACarResetOnARaceGateGoesBesideACarOrAPitThereAndOffTheSpotWhereItStuck) {
-    // A gate as wide as the road across x, over a lawn whose top is at the gate's foot; a pit can be broken into
-    // the lawn under the gate's middle.
+TEST_F(DeathTest, ACarResetOnARaceGateOrAStartPointGoesBesideACarOrAPitThereAndOffTheSpotWhereItStuck) {
+    // A gate as wide as the road across x, over a lawn whose top is at the gate's foot; and a start point, which
+    // has no width of its own, standing a little over the same lawn. A pit can be broken into the lawn under the
+    // middle of either.
     auto& gate = engine::SceneObject::Create("Gate");
     gate.AddComponent<engine::BoxCollider>([](engine::BoxCollider& box) {
-        box.SetSize({16, 8, 2});
+        box.SetSize({20, 8, 2});
         box.SetTrigger(true);
     });
     gate.AddComponent<Waypoint>();
-    const auto lawn = [](const char* name, float x, float width) {
-        auto& piece = engine::SceneObject::Create(name);
-        piece.GetTransform().SetPosition({x, -0.5f, 0});
-        piece.AddComponent<engine::BoxCollider>().SetSize({width, 1, 10});
-        return &piece;
+    auto& start = Point(0, {0, 1.5f, 0});
+    std::vector<engine::Ref<engine::SceneObject>> lawns;
+    enum class Pit { None, Middle, AheadOfTheMiddle };
+    const auto lawn = [&](Pit pit) {
+        for (const auto& piece : lawns)
+            engine::DestroyImmediately(piece);
+        lawns.clear();
+        const auto piece = [&](const char* name, float x, float width, float z = 0, float depth = 10) {
+            auto& object = engine::SceneObject::Create(name);
+            object.GetTransform().SetPosition({x, -0.5f, z});
+            object.AddComponent<engine::BoxCollider>().SetSize({width, 1, depth});
+            lawns.emplace_back(&object);
+        };
+        if (pit == Pit::None) {
+            piece("Lawn", 0, 40);
+            return;
+        }
+        piece("Lawn left", -11, 18);
+        piece("Lawn right", 11, 18);
+        // The middle's lawn stops a metre before it, where a car put there has its nose.
+        if (pit == Pit::AheadOfTheMiddle)
+            piece("Lawn behind", 0, 4, -2, 6);
     };
-    engine::SceneObject* whole = lawn("Lawn", 0, 40);
-    auto& spawn = Point(0, {5, 0, 7});
     auto& player = Body(0, 0);
     auto& other = Body(1, 1, true);
     other.GetComponent<engine::Rigidbody>()->SetKinematic(true);
     RunFrames(2);
-    const auto resetAt = [&](const engine::Transform& point) { return MultiplayerInitVoxel::ResetSpot(point, player); };
     struct Case {
         const char* what;
-        bool pit;
+        Pit pit;
         engine::Vector3 player, other, expected;
     };
     const engine::Vector3 far{100, 50, 50};
-    for (const Case& c : {
-             Case{"a clear gate: its middle", false, far, far + engine::Vector3(100, 0, 0), {0, 0, 0}},
-             Case{"another car on the middle: beside it", false, far, {0, 1.5f, 0}, {4, 0, 0}},
-             Case{"the car stuck on the middle itself: off it", false, {0, 1.5f, 0}, far, {4, 0, 0}},
-             Case{"a pit in the middle: beside it", true, far, far + engine::Vector3(100, 0, 0), {4, 0, 0}},
-             Case{"a pit and a car beside it: the other side", true, far, {4, 1.5f, 0}, {-4, 0, 0}},
-         }) {
-        if (c.pit && whole) {
-            engine::DestroyImmediately(engine::Ref<engine::SceneObject>(whole));
-            whole = nullptr;
-            lawn("Lawn left", -11, 18);
-            lawn("Lawn right", 11, 18);
+    for (const engine::Transform* point : {&gate.GetTransform(), &start.GetTransform()}) {
+        SCOPED_TRACE(point->Object().Name());
+        for (const Case& c : {
+                 Case{"a clear point: its middle", Pit::None, far, far + engine::Vector3(100, 0, 0), {0, 0, 0}},
+                 Case{"another car on the middle: beside it", Pit::None, far, {0, 1.5f, 0}, {4, 0, 0}},
+                 Case{"the car stuck on the middle itself: off it", Pit::None, {0, 1.5f, 0}, far, {4, 0, 0}},
+                 Case{"a pit in the middle: beside it", Pit::Middle, far, far + engine::Vector3(100, 0, 0), {4, 0, 0}},
+                 Case{"a pit ahead of the middle: beside it",
+                      Pit::AheadOfTheMiddle,
+                      far,
+                      far + engine::Vector3(100, 0, 0),
+                      {4, 0, 0}},
+                 Case{"a pit and a car beside it: the other side", Pit::Middle, far, {4, 1.5f, 0}, {-4, 0, 0}},
+                 Case{"a pit, a car beside it and the car on the other side: further out",
+                      Pit::Middle,
+                      {-4, 1.5f, 0},
+                      {4, 1.5f, 0},
+                      {8, 0, 0}},
+             }) {
+            lawn(c.pit);
+            player.GetTransform().SetPosition(c.player);
+            other.GetTransform().SetPosition(c.other);
+            RunFrames(1);
+            const engine::Vector3 at = MultiplayerInitVoxel::ResetSpot(*point, player);
+            EXPECT_NEAR(at.x, c.expected.x, 0.01f) << c.what;
+            EXPECT_NEAR(at.z, c.expected.z, 0.01f) << c.what;
         }
-        player.GetTransform().SetPosition(c.player);
-        other.GetTransform().SetPosition(c.other);
-        RunFrames(1);
-        const engine::Vector3 at = resetAt(gate.GetTransform());
-        EXPECT_NEAR(at.x, c.expected.x, 0.01f) << c.what;
-        EXPECT_NEAR(at.z, c.expected.z, 0.01f) << c.what;
     }
-    // A spawn point is no gate: it is used as it stands, and the reset sequence pushes a car off a car there.
+    // A start point on a ledge no wider than a car, with a car on it: the car keeps to the ledge, and the reset
+    // pushes it off the other, rather than going beside it into the void.
+    for (const auto& piece : lawns)
+        engine::DestroyImmediately(piece);
+    lawns.clear();
+    auto& ledge = engine::SceneObject::Create("Ledge");
+    ledge.GetTransform().SetPosition({0, -0.5f, 0});
+    ledge.AddComponent<engine::BoxCollider>().SetSize({3, 1, 10});
+    player.GetTransform().SetPosition(far);
+    other.GetTransform().SetPosition({0, 1.5f, 0});
+    RunFrames(1);
+    EXPECT_NEAR(MultiplayerInitVoxel::ResetSpot(start.GetTransform(), player).x, 0, 0.01f);
+    // A level's own respawn point is used as it stands, and the reset sequence pushes a car off a car there.
+    auto& respawn = engine::SceneObject::Create("Respawn");
+    respawn.GetTransform().SetPosition({5, 0, 7});
     other.GetTransform().SetPosition({5, 0.2f, 7});
     RunFrames(1);
-    EXPECT_EQ(resetAt(spawn.GetTransform()), engine::Vector3(5, 0, 7));
+    EXPECT_EQ(MultiplayerInitVoxel::ResetSpot(respawn.GetTransform(), player), engine::Vector3(5, 0, 7));
 }
 
 TEST_F(DeathTest, AnOldHitOrADealerElsewhereEarnsNoKillingBlow) {

@@ -14,6 +14,7 @@
 #include "engine/math/quaternion.h"
 #include "engine/math/random.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/render/render_system.h"
@@ -355,6 +356,32 @@ engine::Vector3 PointAlong(const std::vector<engine::Vector3>& line, float dista
     return line.back();
 }
 
+/// Whether the road from `from` to `to` keeps its ground: nowhere along it, across a car's width, is the ground
+/// missing or sunk below `floor`, as where cars have torn a pit into the lawn. Cars on the way are no pit.
+bool GroundHolds(engine::Vector3 from, engine::Vector3 to, float floor) {
+    constexpr float step = 1;      // m between two looks at the ground
+    constexpr float halfWidth = 1; // m: about half a car's width
+    constexpr float lookFrom = 3;  // m above the floor
+    constexpr float lookDown = 6;  // m
+    from.y = to.y = floor + lookFrom;
+    const float length = engine::Distance(from, to);
+    if (length <= 0)
+        return true;
+    const engine::Vector3 along = (to - from) / length;
+    const engine::Vector3 side = engine::Cross(engine::Axis::up, along) * halfWidth;
+    for (float at = step; at <= length; at += step)
+        for (const float offset : {0.f, -1.f, 1.f}) {
+            const auto hit = engine::Physics::Instance().Raycast(
+                from + along * at + side * offset, engine::Vector3(0, -1, 0), lookDown, engine::defaultQueryLayers,
+                engine::QueryTriggers::Ignore);
+            if (hit && hit->collider && hit->collider->GetComponentInParent<holdvane::MultiplayerCarControllerVoxel>())
+                continue;
+            if (!hit || hit->point.y < floor)
+                return false;
+        }
+    return true;
+}
+
 /// The speed at which the car takes a turn of that many degrees on its road, m/s.
 float TurnSpeed(float degrees) {
     constexpr float gentle = 10, sharp = 90;          // degrees
@@ -449,6 +476,16 @@ void Driver::operator()(const DriveTo& step) {
         const int count = holdvane::WaypointManager::Instance()->Count();
         const int due = player->currentWaypoint.Get() % count;
         return RouteProgress{player->currentLap.Get() * count + due, due, player->raceFinished.Get()};
+    };
+    // A pit: ground sunk this far below a gate's foot. The road is looked along this far ahead at least.
+    constexpr float pitDepth = 0.6;  // m
+    constexpr float pitSeenFor = 12; // m
+    constexpr float roundPit = 9;    // m/s at most while steering round one
+    const auto gateFoot = [&](int index) {
+        for (const auto& waypoint : holdvane::WaypointManager::Instance()->Waypoints())
+            if (waypoint && waypoint->Index() == index)
+                return waypoint->GetTransform().Position().y;
+        throw StepFailure(fmt::format("the route has no gate {}", index));
     };
     const auto gateAt = [&](int index) {
         for (const auto& waypoint : holdvane::WaypointManager::Instance()->Waypoints())
@@ -552,6 +589,28 @@ void Driver::operator()(const DriveTo& step) {
                 towards = PointAlong(road, lookAhead);
                 std::string blocked;
                 mayGo = std::min(SpeedFor(road, braking, slowedBy), perFrame / static_cast<float>(frameSeconds));
+                // A pit torn into the road ahead is steered round, as a player steers round what he sees coming: the
+                // road is looked along for a second and a half's drive, and where its ground has sunk the keys steer
+                // for the nearest line beside it that keeps its ground.
+                std::string pit;
+                {
+                    const float floor = gateFoot(progress.due) - pitDepth;
+                    const float seen = std::max(pitSeenFor, speed * 1.5f);
+                    const engine::Vector3 ahead = Level(PointAlong(road, seen));
+                    if (!GroundHolds(at, ahead, floor)) {
+                        const engine::Vector3 along = engine::Normalized(ahead - at);
+                        const engine::Vector3 side = engine::Cross(engine::Axis::up, along);
+                        for (const float offset : {2.f, -2.f, 4.f, -4.f, 6.f, -6.f, 8.f, -8.f}) {
+                            const engine::Vector3 beside = ahead + side * offset;
+                            if (GroundHolds(at, beside, floor)) {
+                                towards = at + engine::Normalized(beside - at) * lookAhead;
+                                mayGo = std::min(mayGo, roundPit);
+                                pit = fmt::format(", round a pit ahead ({:+.0f} m)", offset);
+                                break;
+                            }
+                        }
+                    }
+                }
                 // A car that stands in the way ahead is come up to slowly, as a player does rather than ram it: a
                 // bot slow to leave the grid, or one stuck in a corner.
                 const engine::Vector3 heading = engine::Normalized(Level(transform.Forward()));
@@ -585,9 +644,9 @@ void Driver::operator()(const DriveTo& step) {
                 if (!blocked.empty())
                     towards += right * (blockerBeside >= 0 ? -passBy : passBy);
                 goal = fmt::format("gate {} ({} of {}), {:.1f} m before it, steering for ({:.1f}, {:.1f}), at most "
-                                   "{:.1f} m/s with frames of {:.0f} ms{}",
+                                   "{:.1f} m/s with frames of {:.0f} ms{}{}",
                                    progress.due, passed + 1, step.gates, before, towards.x, towards.z, mayGo,
-                                   frameSeconds * 1000, blocked);
+                                   frameSeconds * 1000, blocked, pit);
             }
             const engine::Vector3 toPoint{towards.x - position.x, 0, towards.z - position.z};
             const float distance = engine::Length(toPoint);
@@ -636,14 +695,25 @@ void Driver::operator()(const DriveTo& step) {
                         stuckAt = position;
                         stuckTimes = 0;
                     }
-                    if (++stuckTimes > backingTries) {
+                    // A car sunk in a pit is seldom backed out of it twice: it is jumped once, then reset.
+                    const bool sunk = step.gates > 0 && position.y < gateFoot(progressOf(*car).due) - pitDepth;
+                    if (++stuckTimes > (sunk ? backingTries - 1 : backingTries)) {
                         // Dug in, or caught in another car: the match's reset button puts the car back on the
                         // road, where there is one to press.
                         stuckTimes = 0;
                         slowSince = now;
                         releaseAll();
-                        engine::LogInfo("{} is stuck at ({:.1f}, {:.1f}, {:.1f}): pressing the reset button", step.name,
-                                        position.x, position.y, position.z);
+                        // What it stuck in is kept in a picture, where frames are drawn.
+                        std::string picture;
+                        if (video != VideoMode::None) {
+                            const std::filesystem::path file =
+                                outputFolder / fmt::format("drive_stuck_{}.png", ++stuckPictures);
+                            engine::Engine::System<engine::RenderSystem>().DrawLastFrame();
+                            if (engine::Engine::System<engine::Window>().SaveScreenshot(file))
+                                picture = fmt::format(" (seen in {})", file.string());
+                        }
+                        engine::LogInfo("{} is stuck at ({:.1f}, {:.1f}, {:.1f}): pressing the reset button{}",
+                                        step.name, position.x, position.y, position.z, picture);
                         if (engine::Scenes::FindObject("Reset"))
                             (*this)(ClickControl{"Reset"});
                         continue;

@@ -119,6 +119,8 @@ private:
     bool recordFrameTimes;
     bool drawEveryFrame;
     bool pictureFollows = false;
+    /// Pictures kept of a car that the drive steps reset where it stuck, numbered over the whole scenario.
+    int stuckPictures = 0;
     std::chrono::steady_clock::time_point nextFrame;
     std::unique_ptr<engine::Engine> running;
     /// Real milliseconds of each frame since frame times were last printed.
