@@ -824,6 +824,11 @@ void Driver::SendPointer(engine::Vector2 position, PointerInput::Action action) 
     const auto corner = window.ScreenPosition();
     if (!corner)
         throw StepFailure("there is no window to point at");
+    // A player points only inside the window; the display's tool would also read a negative place as an option.
+    if (position.x < 0 || position.y < 0 || position.x >= static_cast<float>(window.Width()) ||
+        position.y >= static_cast<float>(window.Height()))
+        throw StepFailure(fmt::format("({:.0f}, {:.0f}) lies outside the window of {}x{}: nothing there to point at",
+                                      position.x, position.y, window.Width(), window.Height()));
     // Window pixels count from the bottom left, the display's from the top left.
     const int x = corner->x + static_cast<int>(std::lround(position.x));
     const int y = corner->y + window.Height() - 1 - static_cast<int>(std::lround(position.y));
