@@ -155,6 +155,7 @@ void Core::Reset() {
     scene = nullptr;
     isDeinitializing = false;
     isShuttingDown = false;
+    WasReset.Raise();
 }
 
 } // namespace Velmoran

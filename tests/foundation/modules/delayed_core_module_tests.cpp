@@ -51,7 +51,6 @@ protected:
     }
     void TearDown() override {
         Core::Reset();
-        DelayedCoreModule::ResetForRestart();
         Config::ConfigTools::ResetConfigCache();
         EngineTest::TearDown();
     }
