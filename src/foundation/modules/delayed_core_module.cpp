@@ -2,7 +2,6 @@
 
 #include "engine/core/log.h"
 #include "engine/reflect/type_builder.h"
-#include "framework/core/core.h"
 
 namespace Velmoran {
 
@@ -36,9 +35,6 @@ void DelayedCoreModule::Initialize() {
 bool DelayedCoreModule::DelayInit() {
     if (!delay)
         return false;
-    // A queue left by services that are gone would start their modules under the next ones.
-    static const bool followsResets = (Core::WasReset.AddStatic(+[] { ResetForRestart(); }), true);
-    (void)followsResets;
     delayedModules.push_back(Hold(*this));
     return true;
 }

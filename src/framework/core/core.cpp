@@ -155,7 +155,6 @@ void Core::Reset() {
     scene = nullptr;
     isDeinitializing = false;
     isShuttingDown = false;
-    WasReset.Raise();
 }
 
 } // namespace Velmoran

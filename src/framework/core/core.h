@@ -82,8 +82,6 @@ public:
 
     /// Forgets the initializer and every member, for a process that starts the framework again from nothing.
     static void Reset();
-    /// Raised at the end of `Reset`, for what keeps state of its own beside the members.
-    static inline engine::Event<> WasReset;
 
 private:
     static std::shared_ptr<void> FindService(const engine::TypeInfo& type);

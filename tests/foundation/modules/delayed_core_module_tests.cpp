@@ -51,6 +51,7 @@ protected:
     }
     void TearDown() override {
         Core::Reset();
+        DelayedCoreModule::ResetForRestart();
         Config::ConfigTools::ResetConfigCache();
         EngineTest::TearDown();
     }
