@@ -573,6 +573,7 @@ void MultiplayerInitVoxel::Describe(engine::TypeBuilder<MultiplayerInitVoxel>& t
     type.Command("EnableAllPlayersControls", &MultiplayerInitVoxel::EnableAllPlayersControls);
     type.Command("EntityCount", &MultiplayerInitVoxel::EntityCount);
     type.Command("LiveCarCount", &MultiplayerInitVoxel::LiveCarCount);
+    type.Command("SpawnPointCount", &MultiplayerInitVoxel::SpawnPointCount);
     type.Command("GetLocalPlayersEntityID", &MultiplayerInitVoxel::GetLocalPlayersEntityID);
     type.Command("MatchSummary", &MultiplayerInitVoxel::MatchSummary);
     type.Command("CarPoses", &MultiplayerInitVoxel::CarPoses);
@@ -631,6 +632,10 @@ std::string MultiplayerInitVoxel::MapChunkSummary() {
                 summary += fmt::format("{} {} {} {};", x, y, z, engine::ToHex(engine::Sha1(bits[index])).substr(0, 12));
             }
     return summary;
+}
+
+int MultiplayerInitVoxel::SpawnPointCount() {
+    return static_cast<int>(std::ranges::count_if(spawnPoints, [](const auto& point) { return bool(point); }));
 }
 
 int MultiplayerInitVoxel::LiveCarCount() {

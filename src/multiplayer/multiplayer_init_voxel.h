@@ -86,6 +86,8 @@ public:
     static int EntityCount() { return static_cast<int>(PlayerEntities.size()); }
     /// Match cars in the scenes that are active and alive, registered or not: one per participant in play.
     static int LiveCarCount();
+    /// The spawn points registered now.
+    static int SpawnPointCount();
     /// One line per participant in id order, "id lives place car x y z speed resetting" with its current car's id,
     /// position (to 0.1 m), ground speed (m/s) and 1 while the car is being reset (put back on a spawn point, where
     /// its copies follow it a moment later), so that the peers of a match can be compared.

@@ -2,9 +2,7 @@
 
 #include "engine/core/job_pool.h"
 #include "engine/core/log.h"
-#include "engine/core/time.h"
 #include "engine/io/files.h"
-#include "engine/io/preferences.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -91,7 +89,7 @@ private:
 FolderSavedGames::FolderSavedGames() : FolderSavedGames(engine::Engine::Options().dataFolder / "SavedGames") {}
 
 FolderSavedGames::FolderSavedGames(std::filesystem::path folder)
-    : folder(std::move(folder)), answersByFrame(engine::Engine::Exists() && engine::Engine::Options().simulatedTime),
+    : folder(std::move(folder)), written(engine::Engine::Exists() && engine::Engine::Options().simulatedTime),
       writer(std::make_unique<engine::JobPool>("Saved games", 1)) {}
 
 FolderSavedGames::~FolderSavedGames() {
@@ -160,29 +158,12 @@ void FolderSavedGames::Later(std::function<void()> answer) {
 }
 
 void FolderSavedGames::BeginFrame() {
-    std::vector<std::function<void()>> answeringWrites;
-    {
-        std::unique_lock lock(writtenMutex);
-        std::size_t due = written.size();
-        if (answersByFrame) {
-            const int frame = engine::Time::FrameCount() - engine::Preferences::ReportFrames;
-            due = static_cast<std::size_t>(
-                std::find_if(writing.begin(), writing.end(), [&](int asked) { return asked > frame; }) -
-                writing.begin());
-            writtenChanged.wait(lock, [&] { return written.size() >= due; });
-        }
-        answeringWrites.assign(std::make_move_iterator(written.begin()),
-                               std::make_move_iterator(written.begin() + static_cast<std::ptrdiff_t>(due)));
-        written.erase(written.begin(), written.begin() + static_cast<std::ptrdiff_t>(due));
-    }
-    writing.erase(writing.begin(), writing.begin() + static_cast<std::ptrdiff_t>(answeringWrites.size()));
-    for (const auto& answer : answeringWrites)
-        answer();
+    written.RunDue();
     // What the answers ask for waits for the next frame.
     const auto answering = std::exchange(answers, {});
     for (const auto& answer : answering)
         answer();
-    if (answers.empty() && writing.empty())
+    if (answers.empty() && !written.Waiting())
         quitHold.reset();
 }
 
@@ -279,7 +260,7 @@ void FolderSavedGames::Write(std::shared_ptr<SnapshotMetadata> snapshot, engine:
     // The handle closes with the commit, so that a second commit through it is refused as before; a failed write
     // opens it again.
     snapshot->isOpen = false;
-    writing.push_back(engine::Time::FrameCount());
+    written.Expect();
     writer->Submit([this, snapshot, bytes = std::move(bytes), answer = std::move(answer)] {
         const auto current = Load(snapshot->name, false);
         const std::uint64_t now = current ? current->number : 0;
@@ -287,18 +268,13 @@ void FolderSavedGames::Write(std::shared_ptr<SnapshotMetadata> snapshot, engine:
         const bool diverging = now != snapshot->version;
         const Version version{diverging ? snapshot->version : now + 1, bytes};
         const bool saved = Save(snapshot->name, version, diverging);
-        std::function<void()> reply = [snapshot, answer, saved, number = version.number] {
+        written.Arrive([snapshot, answer, saved, number = version.number] {
             if (!saved) {
                 snapshot->isOpen = true;
                 return answer(SavedGameStatus::InternalError, nullptr);
             }
             answer(SavedGameStatus::Success, MetadataOf(snapshot->name, number, false));
-        };
-        {
-            const std::scoped_lock lock(writtenMutex);
-            written.push_back(std::move(reply));
-        }
-        writtenChanged.notify_all();
+        });
     });
 }
 

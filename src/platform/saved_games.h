@@ -2,14 +2,12 @@
 
 #include "engine/engine.h"
 #include "engine/io/bytes.h"
+#include "engine/io/write_answers.h"
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -78,8 +76,8 @@ public:
 /// a version that another commit has replaced meanwhile lands in "NAME.diverged" beside it, as a second device's
 /// would. Files are replaced atomically, so a snapshot is never left half written. A commit's file is written, and the
 /// disk waited for, on a writer thread of the stand-in's own, in the order of the commits; whatever reads the files
-/// waits for it first. With simulated time a commit is answered at the frame `Preferences::ReportFrames` after the
-/// one that asked, waiting for the writer there if need be, so that a seeded run repeats.
+/// waits for it first. Each commit's answer is given by an `engine::WriteAnswers`: with simulated time at a fixed
+/// number of frames after the one that asked, waiting for the writer there if need be, so that a seeded run repeats.
 class FolderSavedGames : public engine::EngineSystem, public ISavedGames {
 public:
     /// In the engine's data folder.
@@ -128,12 +126,8 @@ private:
     std::vector<std::function<void()>> answers;
     /// Keeps the game from going while answers are due, so that a save begun at quit still reaches its snapshot.
     std::optional<engine::Engine::QuitHold> quitHold;
-    /// The frames of the commits handed to the writer whose answers have not been given; on the main thread.
-    std::deque<int> writing;
-    bool answersByFrame = false;
-    std::mutex writtenMutex;
-    std::condition_variable writtenChanged;
-    std::vector<std::function<void()>> written; ///< The writer's answers, oldest first, for the main thread.
+    /// The answers of the commits handed to the writer.
+    engine::WriteAnswers written;
     /// Last, so that it finishes its commits while the rest still exists.
     std::unique_ptr<engine::JobPool> writer;
 };

@@ -3,6 +3,7 @@
 #include "app/states/init_state.h"
 #include "data/service/data_service_interface.h"
 #include "engine/math/date_time.h"
+#include "foundation/modules/delayed_core_module.h"
 #include "framework/config/config_tools.h"
 #include "framework/core/core.h"
 #include "framework/states/state_service.h"
@@ -25,6 +26,7 @@ protected:
         Velmoran::Core::Reset();
         Velmoran::Config::ConfigTools::ResetConfigCache();
         InitState::ResetForRestart();
+        Velmoran::DelayedCoreModule::ResetForRestart();
         EngineTest::TearDown();
     }
     /// Starts the game as `LaunchGame` does, for a player who has taken today's daily reward already: a new player's

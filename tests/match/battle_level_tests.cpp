@@ -5,6 +5,7 @@
 #include "framework/config/config_tools.h"
 #include "framework/core/core.h"
 #include "framework/offline_config.h"
+#include "level/hazards/force_elements.h"
 #include "match/game_manager.h"
 #include "match/game_rules_commands.h"
 #include "match/game_rules_manager.h"
@@ -151,6 +152,34 @@ TEST_F(BattleLevelTest, EveryDeathmatchSpawnPointFacesOpenGroundACarCanDriveOnto
             EXPECT_LE(highest - start, 1) << level << " spawn at " << at.x << ", " << at.z;
         }
     }
+}
+
+TEST_F(BattleLevelTest, NoDeathmatchSpawnPointStandsInAWhirlpoolsReach) {
+    // A whirlpool speeds up whatever stays in its sphere, from the start lights on: a car that starts there is
+    // thrown off the yard before it can drive. Its reach is the sphere and half a car beyond it.
+    const auto whirlpool = engine::Resources::LoadTemplate("Prefabs/PerLevel/Hazards/Whirlpool");
+    ASSERT_TRUE(whirlpool);
+    const auto force = whirlpool->GetComponent<CarCollisionReversedForce>();
+    ASSERT_TRUE(force);
+    const float reach = force->radius + 3;
+    int whirlpools = 0;
+    for (const std::string& level : LevelDataManager::Instance().GetLevelList("Single_DeathMatch")) {
+        const auto data = LevelDataManager::Instance().GetLevelData(level, "Single_DeathMatch");
+        ASSERT_TRUE(data) << level;
+        const auto found = data->Elements.find("Hazards/Whirlpool");
+        if (found == data->Elements.end())
+            continue;
+        for (const auto& pool : found->second) {
+            ++whirlpools;
+            const engine::Vector3 centre = pool->TransformValue.position;
+            for (const auto& point : data->Elements.at("Spawn/SpawnPoint")) {
+                const engine::Vector3 at = point->TransformValue.position;
+                EXPECT_GT(std::hypot(at.x - centre.x, at.z - centre.z), reach)
+                    << level << " spawn at " << at.x << ", " << at.z;
+            }
+        }
+    }
+    EXPECT_GT(whirlpools, 0);
 }
 
 TEST_F(BattleLevelTest, TheNormalEndCountsThePlayedLevelOnce) {

@@ -103,8 +103,8 @@ bool CreateTable(sqlite3* database) {
 
 Preferences::Preferences() : Preferences(Engine::Options().dataFolder / "preferences.db") {
     if (Engine::Options().simulatedTime) {
-        reports->byFrame = true;
-        Engine::FrameStarted.Add(this, [this] { reports->DeliverUpTo(Time::FrameCount() - ReportFrames); });
+        reports = std::make_shared<WriteAnswers>(true);
+        Engine::FrameStarted.Add(this, [this] { reports->RunDue(); });
     }
     // A phone may end a game in the background without a word, so what is set is saved when it goes there.
     Engine::PauseChanged.Add(this, [this](bool paused) {
@@ -487,10 +487,8 @@ void Preferences::FlushInBackground(std::function<void(bool)> done) {
         const std::scoped_lock lock(mutex);
         Changes changes = TakeChanges();
         if (done) {
-            const int frame = Time::FrameCount();
-            changes.reports.emplace_back(std::move(done), frame);
-            const std::scoped_lock reportsLock(reports->mutex);
-            reports->outstanding.push_back(frame);
+            changes.reports.push_back(std::move(done));
+            reports->Expect();
         }
         handedOver.push_back(std::move(changes));
         if (!writer.joinable())
@@ -505,31 +503,7 @@ void Preferences::AwaitWrites() {
 }
 
 void Preferences::DeliverReports() {
-    reports->Deliver();
-}
-
-void Preferences::Reports::Deliver() {
-    std::vector<Ready> taken;
-    {
-        const std::scoped_lock lock(mutex);
-        taken.swap(ready);
-    }
-    for (Ready& done : taken)
-        done.report(done.written);
-}
-
-void Preferences::Reports::DeliverUpTo(int frame) {
-    std::vector<Ready> taken;
-    {
-        std::unique_lock lock(mutex);
-        arrived.wait(lock, [&] { return outstanding.empty() || outstanding.front() > frame; });
-        const auto end =
-            std::find_if(ready.begin(), ready.end(), [&](const Ready& done) { return done.frame > frame; });
-        taken.assign(std::make_move_iterator(ready.begin()), std::make_move_iterator(end));
-        ready.erase(ready.begin(), end);
-    }
-    for (Ready& done : taken)
-        done.report(done.written);
+    reports->RunArrived();
 }
 
 void Preferences::RunWriter() {
@@ -577,18 +551,10 @@ bool Preferences::WriteHandedOver(bool withTheStoresChanges) {
         }
         // Posted before the write counts as done, so that whoever waited for it finds its reports queued.
         if (!changes.reports.empty()) {
-            bool byFrame = false;
-            {
-                const std::scoped_lock reportsLock(reports->mutex);
-                for (auto& [report, frame] : changes.reports) {
-                    reports->ready.push_back({std::move(report), written, frame});
-                    reports->outstanding.pop_front();
-                }
-                byFrame = reports->byFrame;
-            }
-            reports->arrived.notify_all();
-            if (!byFrame)
-                MainThread::Post([reports = reports] { reports->Deliver(); });
+            for (auto& report : changes.reports)
+                reports->Arrive([report = std::move(report), written] { report(written); });
+            if (!reports->ByFrame())
+                MainThread::Post([reports = reports] { reports->RunArrived(); });
         }
         writing = false;
     }

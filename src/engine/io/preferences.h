@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/engine.h"
+#include "engine/io/write_answers.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -72,7 +73,7 @@ public:
     /// simulated time the game's store gives each report at the start of the frame `ReportFrames` after the one
     /// that asked, waiting for the write there if need be, so that a seeded run repeats.
     void FlushInBackground(std::function<void(bool)> done = {});
-    static constexpr int ReportFrames = 10;
+    static constexpr int ReportFrames = WriteAnswers::DueFrames;
     /// Waits until the writer has written everything that it was handed; writes nothing of its own.
     void AwaitWrites();
     /// Runs the reports of the writes that have ended now, rather than from the main thread's queue; on the main
@@ -101,8 +102,8 @@ private:
     struct Changes {
         bool clearAll = false;
         std::map<std::string, std::optional<Value>, std::less<>> entries;
-        /// Each with the frame that asked for it.
-        std::vector<std::pair<std::function<void(bool)>, int>> reports;
+        /// In the order they were asked for.
+        std::vector<std::function<void(bool)>> reports;
 
         bool Empty() const { return !clearAll && entries.empty(); }
         /// Adds later changes over these.
@@ -152,23 +153,8 @@ private:
     bool writing = false;
     bool stopping = false;
     std::condition_variable handedOverChanged;
-    /// The reports of the writes that ended, kept apart so that the main thread's queue may outlive the store.
-    struct Reports {
-        struct Ready {
-            std::function<void(bool)> report;
-            bool written = false;
-            int frame = 0;
-        };
-        std::mutex mutex;
-        std::condition_variable arrived;
-        std::vector<Ready> ready;
-        std::deque<int> outstanding; ///< The frames of the reports still being written, oldest first.
-        bool byFrame = false;
-        void Deliver();
-        /// Waits for the writes asked for up to that frame, and gives their reports.
-        void DeliverUpTo(int frame);
-    };
-    std::shared_ptr<Reports> reports = std::make_shared<Reports>();
+    /// The reports of the writes, kept apart so that the main thread's queue may outlive the store.
+    std::shared_ptr<WriteAnswers> reports = std::make_shared<WriteAnswers>();
     std::thread writer; ///< Started by the first flush in the background.
     std::filesystem::path movedAside;
     bool startedAfresh = false;

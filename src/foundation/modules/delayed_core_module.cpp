@@ -50,4 +50,10 @@ void DelayedCoreModule::InitializeNow() {
     delayedModules.clear();
 }
 
+void DelayedCoreModule::ResetForRestart() {
+    delayedModules.clear();
+    delay = true;
+    initCalled = false;
+}
+
 } // namespace Velmoran

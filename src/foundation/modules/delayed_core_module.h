@@ -27,6 +27,9 @@ public:
     /// modules after it stay uninitialised.
     static void InitializeNow();
     static bool IsDelaying() { return delay; }
+    /// For services started anew in the same process: the delay is on again, as at the process's start, and the
+    /// modules still queued are let go.
+    static void ResetForRestart();
 
     static void Describe(engine::TypeBuilder<DelayedCoreModule>& type);
 

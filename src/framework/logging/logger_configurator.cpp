@@ -130,6 +130,8 @@ std::vector<LoggerConfiguratorOutputLoader*>& LoggerConfiguratorOutputLoader::In
 }
 
 std::shared_ptr<ILoggerOutputConfig> LoggerConfiguratorOutputLoader::Load() {
+    // A load that finds no node leaves none behind: the node of a configuration that is gone is no one's.
+    configNode.reset();
     if (LoggerSettings::CurrentBuildKind() == BuildKind::Editor || !engine::Engine::Exists())
         return nullptr;
     if (subscribed) {

@@ -51,6 +51,7 @@ protected:
     }
     void TearDown() override {
         Core::Reset();
+        DelayedCoreModule::ResetForRestart();
         Config::ConfigTools::ResetConfigCache();
         EngineTest::TearDown();
     }
@@ -77,6 +78,7 @@ TEST_F(DelayedModuleTest, ModulesWaitForTheReleaseThenRunInOrderOnce) {
 }
 
 TEST(DelayedModule, AnEmptyQueueStillReleasesTheDelay) {
+    DelayedCoreModule::ResetForRestart();
     engine::LogRecorder log;
     EXPECT_TRUE(DelayedCoreModule::IsDelaying());
     DelayedCoreModule::InitializeNow();

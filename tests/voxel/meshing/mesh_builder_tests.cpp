@@ -223,14 +223,17 @@ TEST_F(MeshBuilderMesh, RefusesMeshesBeyondSixteenBitIndices) {
 }
 
 TEST(MeshBuilderPool, KeepsWhatItMadeAndStoresEachBuilderOnce) {
-    MeshBuilderPool::Fill(6);
-    EXPECT_EQ(MeshBuilderPool::Waiting(), 6);
-    EXPECT_EQ(MeshBuilderPool::Created(), 6);
+    // The pool is the process's own and outlives the tests before this one: what they left waiting stays.
+    const int waiting = MeshBuilderPool::Waiting();
+    const int created = MeshBuilderPool::Created();
+    MeshBuilderPool::Fill(waiting + 6);
+    EXPECT_EQ(MeshBuilderPool::Waiting(), waiting + 6);
+    EXPECT_EQ(MeshBuilderPool::Created(), created + 6);
     auto builder = MeshBuilderPool::Take();
-    EXPECT_EQ(MeshBuilderPool::Waiting(), 5);
+    EXPECT_EQ(MeshBuilderPool::Waiting(), waiting + 5);
     MeshBuilderPool::Store(builder);
     MeshBuilderPool::Store(builder);
-    EXPECT_EQ(MeshBuilderPool::Waiting(), 6);
+    EXPECT_EQ(MeshBuilderPool::Waiting(), waiting + 6);
 }
 
 } // namespace
