@@ -177,6 +177,7 @@ void ChunkMesher::Mesh(MeshBuilder& builder, int meshType) {
         } catch (...) {
             // The room made for the quads is not cleared: leave none of its unwritten vertices behind.
             builder.DropUnfilledQuads();
+            builder.DropUnfilledPackedQuads();
             throw;
         }
         break;

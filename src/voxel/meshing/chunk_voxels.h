@@ -99,6 +99,8 @@ struct ChunkMeshSettings {
     bool convexColliders = false;
     /// The voxel manager dresses top faces with decorations.
     bool decorated = false;
+    /// The greedy mesher writes its quads in the compact form (`MeshBuilder::packedVertices`) instead of floats.
+    bool packedVertices = false;
 };
 
 } // namespace holdvane

@@ -5,6 +5,7 @@
 #include "engine/physics/collision_mesh.h"
 #include "voxel/meshing/ambient_occlusion.h"
 #include "voxel/meshing/chunk_voxels.h"
+#include "voxel/meshing/packed_voxel_vertex.h"
 
 #include <cstdint>
 #include <memory>
@@ -116,6 +117,24 @@ public:
     /// Gives back the room that no quad has filled yet, as when a mesher stops early.
     void DropUnfilledQuads();
 
+    // The compact form of the same quads, for builds that ask for packed vertices.
+    /// Four corners a quad, in the order `EmitQuad` writes them.
+    VertexBuffer<PackedVoxelVertex> packedVertices;
+    /// One list per material as `trianglesLists`, the same indices in 16 bits.
+    std::vector<VertexBuffer<std::uint16_t>> packedTriangles;
+    /// The textures that the packed vertices name, each met once in the build.
+    std::vector<VoxelTexture> packedTextures;
+    /// What the packed vertices of this build share.
+    PackedChunkFrame Frame() const { return FrameWith(packedOcclusion); }
+    /// Makes room for `count` packed quads, which the next `count` calls of `EmitPackedQuad` fill in turn; their
+    /// texture coordinates continue across chunks when `withOcclusion`, as the float path's do.
+    void ReservePackedQuads(std::size_t count, bool withOcclusion);
+    /// `EmitQuad` in the compact form: corner and edges in whole voxels, the edges as the greedy sweeps give them.
+    void EmitPackedQuad(int x, int y, int z, const QuadFace& face, int width, int height, bool backFace, int side,
+                        const FaceShading* shading);
+    /// Gives back the packed room that no quad has filled yet.
+    void DropUnfilledPackedQuads();
+
     // Hexagonal prisms (chunk voxel units; the hexagonal mesher is the caller).
     /// The top face (`topSide`) or bottom face of the cell in column (x, z), in the plane at height y: 6 vertices.
     void CreateHexFace(int x, int y, int z, int color, bool topSide);
@@ -184,12 +203,17 @@ private:
     /// whose palette and shading may differ, are stale.
     static constexpr int cornerCodes = 16;
     engine::Color32 CornerBytes(std::uint8_t color, const engine::Color& face, std::uint8_t code);
+    PackedChunkFrame FrameWith(bool withOcclusion) const;
+    bool packedOcclusion = false;
+    /// The entry of the voxel's texture in `packedTextures`, added when new.
+    std::uint8_t PackedTexture(int padded);
     std::vector<engine::Color32> cornerBytes;
     std::vector<std::uint32_t> cornerBuild;
     std::uint32_t build = 0;
     int currentList = 0;
     /// The room left for quads: its first unwritten vertex and its end.
     std::size_t reservedQuad = 0, reservedEnd = 0;
+    std::size_t reservedPacked = 0, reservedPackedEnd = 0;
     float sizeMultiplier = 1;
     int maxSize = 1;
     int depthCache = -1;

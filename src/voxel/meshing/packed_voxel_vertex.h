@@ -1,0 +1,68 @@
+#pragma once
+
+#include "engine/math/color.h"
+#include "engine/math/vector.h"
+
+#include <cstdint>
+#include <span>
+
+namespace holdvane {
+
+/// How a chunk's quads take their texture: the voxel's texture rectangle (offset in x and y, tile width, tile height)
+/// and whether the faces of every side map as the top does.
+struct VoxelTexture {
+    engine::Vector4 rectangle{0, 0, 1, 1};
+    bool simple = false;
+    bool operator==(const VoxelTexture&) const = default;
+};
+
+/// A greedy quad's corner as the mesher writes it for a chunk, 12 bytes: its place in chunk voxels (0 to 64 on each
+/// axis), the side its face shows, which of the quad's four corners it is, the quad's extent, the quad's entry in the
+/// build's table of textures, and the corner's colour. Positions, normals and texture coordinates follow from these
+/// and the chunk's frame (`PackedChunkFrame`); `Unpack` is the one place that works them out.
+struct PackedVoxelVertex {
+    std::uint8_t x = 0, y = 0, z = 0;
+    /// Bits 0 to 2 the side (as `MeshBuilder::SideNormal` numbers them), bits 3 and 4 the corner: 0 the quad's corner,
+    /// 1 along its first edge, 2 along both, 3 along its second edge.
+    std::uint8_t sideAndCorner = 0;
+    /// The quad's faces along its first edge and along its second.
+    std::uint8_t width = 0, height = 0;
+    std::uint8_t texture = 0;
+    std::uint8_t unused = 0;
+    engine::Color32 color;
+
+    int Side() const { return sideAndCorner & 7; }
+    int Corner() const { return sideAndCorner >> 3; }
+};
+static_assert(sizeof(PackedVoxelVertex) == 12);
+
+/// What a chunk's packed vertices share: the voxel edge in world units, the chunk's longest edge and offset in the
+/// volume (texture coordinates continue across chunks), whether its corners are shaded, and its textures.
+struct PackedChunkFrame {
+    float voxelSize = 1;
+    int maxSize = 1;
+    int xOffset = 0, yOffset = 0, zOffset = 0;
+    bool withOcclusion = false;
+    std::span<const VoxelTexture> textures;
+};
+
+/// A packed vertex in floats, as the plain vertex path writes it.
+struct UnpackedVoxelVertex {
+    engine::Vector3 position, normal;
+    engine::Vector2 uv;
+    engine::Color32 color;
+};
+
+/// The texture coordinates of a quad's four corners, from its corner (chunk voxels), extent and side.
+void WriteQuadUvs(engine::Vector2* quad, const VoxelTexture& texture, const PackedChunkFrame& frame,
+                  const engine::Vector3& corner, int width, int height, int side);
+
+/// The vertex in chunk-local world units with its unit normal, texture coordinates and colour, exactly as the float
+/// path of the mesh builder gives them.
+UnpackedVoxelVertex Unpack(const PackedVoxelVertex& vertex, const PackedChunkFrame& frame);
+/// The position alone, in chunk-local world units.
+inline engine::Vector3 UnpackPosition(const PackedVoxelVertex& vertex, float voxelSize) {
+    return engine::Vector3(vertex.x, vertex.y, vertex.z) * voxelSize;
+}
+
+} // namespace holdvane
