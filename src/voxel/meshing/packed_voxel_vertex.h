@@ -54,8 +54,63 @@ struct UnpackedVoxelVertex {
 };
 
 /// The texture coordinates of a quad's four corners, from its corner (chunk voxels), extent and side.
-void WriteQuadUvs(engine::Vector2* quad, const VoxelTexture& texture, const PackedChunkFrame& frame,
-                  const engine::Vector3& corner, int width, int height, int side);
+inline void WriteQuadUvs(engine::Vector2* quad, const VoxelTexture& texture, const PackedChunkFrame& frame,
+                         const engine::Vector3& corner, int width, int height, int side) {
+    const engine::Vector4& uv = texture.rectangle;
+    const float ox = uv.x, oy = uv.y, ts = uv.z;
+    const float mx = uv.z / static_cast<float>(frame.maxSize), my = uv.w / static_cast<float>(frame.maxSize);
+    const float bx = corner.x, by = corner.y, bz = corner.z;
+    const int face = texture.simple ? 0 : side;
+
+    engine::Vector2 start;
+    switch (face) {
+    case 2: start = {ox + mx * bx, oy + my * by}; break;
+    case 3: start = {ox + ts - mx * bx, oy + my * by}; break;
+    case 4: start = {ox + ts - mx * bz, oy + my * by}; break;
+    case 5: start = {ox + mx * bz, oy + my * by}; break;
+    case 1: start = {ox + ts - mx * bx, oy + my * bz}; break;
+    default: start = {ox + mx * bx, oy + my * bz}; break;
+    }
+    if (frame.withOcclusion) {
+        // Chunks continue their neighbours' texture across the volume.
+        const auto fraction = [&frame](int offset) {
+            return static_cast<float>(offset % frame.maxSize) / static_cast<float>(frame.maxSize);
+        };
+        if (face >= 2)
+            start.y += fraction(frame.yOffset);
+        else {
+            start.x += fraction(frame.xOffset);
+            start.y += fraction(frame.zOffset);
+        }
+    }
+    const float sw = (frame.withOcclusion ? my : mx) * static_cast<float>(width);
+    const float sh = (frame.withOcclusion ? mx : my) * static_cast<float>(height);
+
+    quad[0] = start;
+    switch (face) {
+    case 2:
+        quad[1] = start + engine::Vector2(sw, 0);
+        quad[2] = start + engine::Vector2(sw, sh);
+        quad[3] = start + engine::Vector2(0, sh);
+        break;
+    case 3:
+        quad[1] = start + engine::Vector2(-sw, 0);
+        quad[2] = start + engine::Vector2(-sw, sh);
+        quad[3] = start + engine::Vector2(0, sh);
+        break;
+    case 4:
+    case 1:
+        quad[1] = start + engine::Vector2(0, sw);
+        quad[2] = start + engine::Vector2(-sh, sw);
+        quad[3] = start + engine::Vector2(-sh, 0);
+        break;
+    default:
+        quad[1] = start + engine::Vector2(0, sw);
+        quad[2] = start + engine::Vector2(sh, sw);
+        quad[3] = start + engine::Vector2(sh, 0);
+        break;
+    }
+}
 
 /// The vertex in chunk-local world units with its unit normal, texture coordinates and colour, exactly as the float
 /// path of the mesh builder gives them.
