@@ -217,11 +217,13 @@ void FindNoisyQuads(benchmark::State& state) {
     state.counters["quads"] = static_cast<double>(quads);
 }
 
-/// The noisy chunk's whole mesh with its vertices.
+/// The noisy chunk's whole mesh with its vertices, with `packed` as packed vertices.
+template <bool packed = false>
 void MeshNoisyChunk(benchmark::State& state) {
     static const NoisyChunk chunk;
     ChunkMeshSettings settings = chunk.settings[0];
     settings.useOcclusion = state.range(0) != 0;
+    settings.packedVertices = packed;
     MeshBuilder builder;
     AmbientOcclusion ao;
     GreedyMesher mesher;
@@ -229,25 +231,10 @@ void MeshNoisyChunk(benchmark::State& state) {
         builder.Begin(chunk.chunks[0], settings);
         mesher.Mesh(builder, &ao);
         benchmark::DoNotOptimize(builder.vertices.data());
-    }
-    state.counters["quads"] = static_cast<double>(builder.vertices.size() / 4);
-}
-
-/// The same with the quads written as packed vertices.
-void MeshNoisyChunkPacked(benchmark::State& state) {
-    static const NoisyChunk chunk;
-    ChunkMeshSettings settings = chunk.settings[0];
-    settings.useOcclusion = state.range(0) != 0;
-    settings.packedVertices = true;
-    MeshBuilder builder;
-    AmbientOcclusion ao;
-    GreedyMesher mesher;
-    for (auto _ : state) {
-        builder.Begin(chunk.chunks[0], settings);
-        mesher.Mesh(builder, &ao);
         benchmark::DoNotOptimize(builder.packedVertices.data());
     }
-    state.counters["quads"] = static_cast<double>(builder.packedVertices.size() / 4);
+    state.counters["quads"] =
+        static_cast<double>((packed ? builder.packedVertices.size() : builder.vertices.size()) / 4);
 }
 
 /// The main thread's share of the noisy chunk's build: the builder's buffers written into the chunk's mesh. Only
@@ -292,8 +279,8 @@ void PrepareTerrain(benchmark::State& state) {
 }
 
 BENCHMARK(FindNoisyQuads)->Name("NoisyChunk/GreedyMesher/Quads")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(MeshNoisyChunk)->Name("NoisyChunk/GreedyMesher/Mesh")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(MeshNoisyChunkPacked)
+BENCHMARK(MeshNoisyChunk<>)->Name("NoisyChunk/GreedyMesher/Mesh")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(MeshNoisyChunk<true>)
     ->Name("NoisyChunk/GreedyMesher/PackedMesh")
     ->Arg(0)
     ->Arg(1)
