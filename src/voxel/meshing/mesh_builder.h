@@ -229,8 +229,8 @@ private:
 
 inline void MeshBuilder::EmitPackedQuad(int x, int y, int z, const QuadFace& face, int width, int height, bool backFace,
                                         int side, const FaceShading* shading) {
-    // Written here, where the mesher's loop over its quads takes it in, with each look-up's common case first: the
-    // calls for the others cost as much as the quad's stores.
+    // Written here, where the mesher's loop over its quads takes it in, and each look-up's common case without a
+    // call: a few calls a quad cost as much as all of its stores.
     const engine::Color& faceColor =
         face.color < settings->palette.size() ? settings->palette[face.color] : PaletteColor(face.color);
     if (settings->materialCount > 0)
