@@ -24,8 +24,6 @@ constexpr int initialCapacity = 8192;
 /// Builders alive, for the pool's limit.
 std::atomic<int> alive{0};
 
-const Vector3 sideNormals[6] = {{0, 1, 0}, {0, -1, 0}, {0, 0, -1}, {0, 0, 1}, {-1, 0, 0}, {1, 0, 0}};
-
 Color Blend(const Color& from, const Color& to, float t) {
     t = std::clamp(t, 0.f, 1.f);
     return from + (to - from) * t;
@@ -111,7 +109,7 @@ void MeshBuilder::AddTriangleColor(const Color& c) {
 }
 
 Vector3 MeshBuilder::SideNormal(int side) {
-    return side >= 0 && side < 5 ? sideNormals[side] : sideNormals[5];
+    return engine::VoxelSideNormal(side);
 }
 
 void MeshBuilder::AddNormals(int side) {
@@ -459,6 +457,10 @@ void MeshBuilder::BuildCollider() {
 void MeshBuilder::CreateMesh(engine::Mesh& mesh) {
     mesh.Clear();
     usedMaterials.clear();
+    if (vertices.empty() && !packedVertices.empty()) {
+        CreatePackedMesh(mesh);
+        return;
+    }
     if (vertices.empty())
         return;
     if (GetVertIndex() > maxVertices) {
@@ -482,6 +484,52 @@ void MeshBuilder::CreateMesh(engine::Mesh& mesh) {
     mesh.SetNormals(normals);
     if (uvs.size() == vertices.size())
         mesh.SetUvs(uvs);
+}
+
+void MeshBuilder::CreatePackedMesh(engine::Mesh& mesh) {
+    if (packedVertices.size() > static_cast<std::size_t>(maxVertices)) {
+        engine::LogError("Copy size too big to generate Preview");
+        return;
+    }
+    std::vector<std::span<const std::uint16_t>> lists;
+    if (settings != nullptr && settings->materialCount > 0) {
+        for (int i = 0; i < static_cast<int>(packedTriangles.size()); ++i)
+            if (!packedTriangles[i].empty()) {
+                usedMaterials.push_back(i);
+                lists.emplace_back(packedTriangles[i]);
+            }
+        if (lists.empty())
+            lists.emplace_back();
+    } else {
+        usedMaterials.push_back(0);
+        lists.emplace_back(packedTriangles[0]);
+    }
+    const PackedChunkFrame frame = Frame();
+    if (frame.textures.size() <= engine::Mesh::maxPackedTextures) {
+        mesh.SetPackedVoxels(packedVertices, lists, frame);
+        return;
+    }
+    // More textures than a draw takes: the chunk goes in floats, through the same unpacking.
+    const std::size_t count = packedVertices.size();
+    std::vector<Vector3> positions(count), sideNormals(count);
+    std::vector<Vector2> coordinates(count);
+    std::vector<engine::Color32> cornerColors(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const UnpackedVoxelVertex vertex = Unpack(packedVertices[i], frame);
+        positions[i] = vertex.position;
+        sideNormals[i] = vertex.normal;
+        coordinates[i] = vertex.uv;
+        cornerColors[i] = vertex.color;
+    }
+    mesh.SetVertices(positions);
+    mesh.SetSubmeshCount(static_cast<int>(lists.size()));
+    for (std::size_t s = 0; s < lists.size(); ++s) {
+        const std::vector<std::uint32_t> wide(lists[s].begin(), lists[s].end());
+        mesh.SetTriangles(wide, static_cast<int>(s));
+    }
+    mesh.SetColors(cornerColors);
+    mesh.SetNormals(sideNormals);
+    mesh.SetUvs(coordinates);
 }
 
 namespace {

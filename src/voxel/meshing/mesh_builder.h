@@ -3,9 +3,9 @@
 #include "engine/math/color.h"
 #include "engine/math/vector.h"
 #include "engine/physics/collision_mesh.h"
+#include "engine/render/voxel_vertex.h"
 #include "voxel/meshing/ambient_occlusion.h"
 #include "voxel/meshing/chunk_voxels.h"
-#include "voxel/meshing/packed_voxel_vertex.h"
 
 #include <bit>
 #include <cstdint>
@@ -21,6 +21,14 @@ class Mesh;
 }
 
 namespace holdvane {
+
+using engine::PackedChunkFrame;
+using engine::PackedVoxelVertex;
+using engine::Unpack;
+using engine::UnpackedVoxelVertex;
+using engine::UnpackPosition;
+using engine::VoxelTexture;
+using engine::WriteQuadUvs;
 
 /// One top face handed to the voxel manager's surface decorations: corner and edges in world units.
 struct DecorationSurface {
@@ -195,6 +203,7 @@ public:
     float SizeMultiplier() const { return sizeMultiplier; }
 
 private:
+    void CreatePackedMesh(engine::Mesh& mesh);
     void EmitUvs(engine::Vector2* quad, const engine::Vector3& corner, int padded, int width, int height, int side,
                  bool withOcclusion);
 

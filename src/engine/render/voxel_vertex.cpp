@@ -1,17 +1,12 @@
-#include "voxel/meshing/packed_voxel_vertex.h"
+#include "engine/render/voxel_vertex.h"
 
-#include "voxel/meshing/mesh_builder.h"
-
-namespace holdvane {
-
-using engine::Vector2;
-using engine::Vector3;
+namespace engine {
 
 UnpackedVoxelVertex Unpack(const PackedVoxelVertex& vertex, const PackedChunkFrame& frame) {
     const int side = vertex.Side(), corner = vertex.Corner();
     UnpackedVoxelVertex out;
     out.position = UnpackPosition(vertex, frame.voxelSize);
-    out.normal = MeshBuilder::SideNormal(side);
+    out.normal = VoxelSideNormal(side);
     out.color = vertex.color;
 
     // The quad's first edge runs along y for the west and east sides, along z for the top and bottom and along x for
@@ -38,4 +33,4 @@ UnpackedVoxelVertex Unpack(const PackedVoxelVertex& vertex, const PackedChunkFra
     return out;
 }
 
-} // namespace holdvane
+} // namespace engine

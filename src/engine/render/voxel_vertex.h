@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <span>
 
-namespace holdvane {
+namespace engine {
 
 /// How a chunk's quads take their texture: the voxel's texture rectangle (offset in x and y, tile width, tile height)
 /// and whether the faces of every side map as the top does.
 struct VoxelTexture {
-    engine::Vector4 rectangle{0, 0, 1, 1};
+    Vector4 rectangle{0, 0, 1, 1};
     bool simple = false;
     bool operator==(const VoxelTexture&) const = default;
 };
@@ -22,14 +22,14 @@ struct VoxelTexture {
 /// and the chunk's frame (`PackedChunkFrame`); `Unpack` is the one place that works them out.
 struct PackedVoxelVertex {
     std::uint8_t x = 0, y = 0, z = 0;
-    /// Bits 0 to 2 the side (as `MeshBuilder::SideNormal` numbers them), bits 3 and 4 the corner: 0 the quad's corner,
+    /// Bits 0 to 2 the side (as `VoxelSideNormal` numbers them), bits 3 and 4 the corner: 0 the quad's corner,
     /// 1 along its first edge, 2 along both, 3 along its second edge.
     std::uint8_t sideAndCorner = 0;
     /// The quad's faces along its first edge and along its second.
     std::uint8_t width = 0, height = 0;
     std::uint8_t texture = 0;
     std::uint8_t unused = 0;
-    engine::Color32 color;
+    Color32 color;
 
     int Side() const { return sideAndCorner & 7; }
     int Corner() const { return sideAndCorner >> 3; }
@@ -46,23 +46,35 @@ struct PackedChunkFrame {
     std::span<const VoxelTexture> textures;
 };
 
+/// The unit normal of a voxel face's side: 0 up, 1 down, 2 towards -z, 3 towards +z, 4 towards -x, 5 towards +x.
+inline Vector3 VoxelSideNormal(int side) {
+    switch (side) {
+    case 0: return {0, 1, 0};
+    case 1: return {0, -1, 0};
+    case 2: return {0, 0, -1};
+    case 3: return {0, 0, 1};
+    case 4: return {-1, 0, 0};
+    default: return {1, 0, 0};
+    }
+}
+
 /// A packed vertex in floats, as the plain vertex path writes it.
 struct UnpackedVoxelVertex {
-    engine::Vector3 position, normal;
-    engine::Vector2 uv;
-    engine::Color32 color;
+    Vector3 position, normal;
+    Vector2 uv;
+    Color32 color;
 };
 
 /// The texture coordinates of a quad's four corners, from its corner (chunk voxels), extent and side.
-inline void WriteQuadUvs(engine::Vector2* quad, const VoxelTexture& texture, const PackedChunkFrame& frame,
-                         const engine::Vector3& corner, int width, int height, int side) {
-    const engine::Vector4& uv = texture.rectangle;
+inline void WriteQuadUvs(Vector2* quad, const VoxelTexture& texture, const PackedChunkFrame& frame,
+                         const Vector3& corner, int width, int height, int side) {
+    const Vector4& uv = texture.rectangle;
     const float ox = uv.x, oy = uv.y, ts = uv.z;
     const float mx = uv.z / static_cast<float>(frame.maxSize), my = uv.w / static_cast<float>(frame.maxSize);
     const float bx = corner.x, by = corner.y, bz = corner.z;
     const int face = texture.simple ? 0 : side;
 
-    engine::Vector2 start;
+    Vector2 start;
     switch (face) {
     case 2: start = {ox + mx * bx, oy + my * by}; break;
     case 3: start = {ox + ts - mx * bx, oy + my * by}; break;
@@ -89,25 +101,25 @@ inline void WriteQuadUvs(engine::Vector2* quad, const VoxelTexture& texture, con
     quad[0] = start;
     switch (face) {
     case 2:
-        quad[1] = start + engine::Vector2(sw, 0);
-        quad[2] = start + engine::Vector2(sw, sh);
-        quad[3] = start + engine::Vector2(0, sh);
+        quad[1] = start + Vector2(sw, 0);
+        quad[2] = start + Vector2(sw, sh);
+        quad[3] = start + Vector2(0, sh);
         break;
     case 3:
-        quad[1] = start + engine::Vector2(-sw, 0);
-        quad[2] = start + engine::Vector2(-sw, sh);
-        quad[3] = start + engine::Vector2(0, sh);
+        quad[1] = start + Vector2(-sw, 0);
+        quad[2] = start + Vector2(-sw, sh);
+        quad[3] = start + Vector2(0, sh);
         break;
     case 4:
     case 1:
-        quad[1] = start + engine::Vector2(0, sw);
-        quad[2] = start + engine::Vector2(-sh, sw);
-        quad[3] = start + engine::Vector2(-sh, 0);
+        quad[1] = start + Vector2(0, sw);
+        quad[2] = start + Vector2(-sh, sw);
+        quad[3] = start + Vector2(-sh, 0);
         break;
     default:
-        quad[1] = start + engine::Vector2(0, sw);
-        quad[2] = start + engine::Vector2(sh, sw);
-        quad[3] = start + engine::Vector2(sh, 0);
+        quad[1] = start + Vector2(0, sw);
+        quad[2] = start + Vector2(sh, sw);
+        quad[3] = start + Vector2(sh, 0);
         break;
     }
 }
@@ -116,8 +128,8 @@ inline void WriteQuadUvs(engine::Vector2* quad, const VoxelTexture& texture, con
 /// path of the mesh builder gives them.
 UnpackedVoxelVertex Unpack(const PackedVoxelVertex& vertex, const PackedChunkFrame& frame);
 /// The position alone, in chunk-local world units.
-inline engine::Vector3 UnpackPosition(const PackedVoxelVertex& vertex, float voxelSize) {
-    return engine::Vector3(vertex.x, vertex.y, vertex.z) * voxelSize;
+inline Vector3 UnpackPosition(const PackedVoxelVertex& vertex, float voxelSize) {
+    return Vector3(vertex.x, vertex.y, vertex.z) * voxelSize;
 }
 
-} // namespace holdvane
+} // namespace engine
