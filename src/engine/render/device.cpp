@@ -120,8 +120,7 @@ GpuMesh* GpuMesh::Bind(Mesh& mesh) {
         gpu->stale = false;
         const auto vertices = mesh.PackedVertices();
         glBindBuffer(GL_ARRAY_BUFFER, gpu->vertexBuffer);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size_bytes()), vertices.data(),
-                     GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size_bytes()), vertices.data(), GL_STATIC_DRAW);
         gpu->wideIndices = false;
         gpu->submeshes.clear();
         std::size_t total = 0;

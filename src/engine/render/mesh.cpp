@@ -235,26 +235,12 @@ bool Mesh::SetPackedVoxels(std::span<const PackedVoxelVertex> values,
                  values.size());
         return false;
     }
-    if (frame.textures.size() > maxPackedTextures) {
-        LogError("Mesh \"{}\": {} textures for packed vertices, at most {}; the mesh is left as it was", Name(),
-                 frame.textures.size(), maxPackedTextures);
-        return false;
-    }
     for (const auto& list : triangles)
         if (!CheckTriangles(list, values.size(), Name()))
             return false;
-    if (values.empty()) {
-        Clear();
+    Clear();
+    if (values.empty())
         return true;
-    }
-    vertices.clear();
-    normals.clear();
-    colors.clear();
-    uvs.clear();
-    boneWeights.clear();
-    bindPoses.clear();
-    submeshes.clear();
-    floatsUnpacked = false;
     packedVertices.assign(values.begin(), values.end());
     packedSubmeshes.assign(triangles.size(), {});
     for (std::size_t s = 0; s < triangles.size(); ++s)
@@ -264,6 +250,9 @@ bool Mesh::SetPackedVoxels(std::span<const PackedVoxelVertex> values,
     packedTextures.assign(frame.textures.begin(), frame.textures.end());
     packedFrame = frame;
     packedFrame.textures = packedTextures;
+    // More textures than a draw's table holds: the mesh keeps the floats alone.
+    if (packedTextures.size() > maxPackedTextures)
+        DropPacked();
     RecalculateBounds();
     Changed();
     return true;
@@ -478,6 +467,8 @@ void Mesh::Describe(TypeBuilder<Mesh>& type) {
     type.Field("uvs", &Mesh::uvs);
     type.Field("submeshes", &Mesh::submeshes);
     type.AfterRead(&Mesh::AfterRead);
+    // A packed mesh is written, and copied field by field, as its floats.
+    type.BeforeWrite(&Mesh::UnpackFloats);
     type.Attribute(AssetLookup{[](std::string_view path) -> std::shared_ptr<Asset> {
         if (path == "Builtin/Cube")
             return Cube();

@@ -117,13 +117,14 @@ public:
     /// Area-weighted normals of the triangles that share each vertex.
     void RecalculateNormals();
 
-    /// The largest number of textures that a packed mesh's quads may name.
+    /// The largest number of textures that a packed mesh's quads may name and still be drawn packed.
     static constexpr std::size_t maxPackedTextures = 64;
     /// Makes this a voxel chunk's mesh in the compact form that the mesher writes, drawn as it is: the vertices, one
     /// triangle list of 16-bit indices per submesh, and what the vertices share (the frame's textures are copied).
     /// Every float reader and setter still works: the floats are unpacked when asked for, and any change turns the
-    /// mesh back into floats. Refuses, with an error and the mesh left as it was, more than 65,535 vertices, more
-    /// than `maxPackedTextures` textures, or triangles that are no whole number or name a missing vertex.
+    /// mesh back into floats. With more than `maxPackedTextures` textures the mesh takes the floats alone. Refuses,
+    /// with an error and the mesh left as it was, more than 65,535 vertices, or triangles that are no whole number or
+    /// name a missing vertex.
     bool SetPackedVoxels(std::span<const PackedVoxelVertex> values,
                          std::span<const std::span<const std::uint16_t>> triangles, const PackedChunkFrame& frame);
     /// Whether the mesh holds the compact form.

@@ -9,16 +9,9 @@ UnpackedVoxelVertex Unpack(const PackedVoxelVertex& vertex, const PackedChunkFra
     out.normal = VoxelSideNormal(side);
     out.color = vertex.color;
 
-    // The quad's first edge runs along y for the west and east sides, along z for the top and bottom and along x for
-    // the south and north; the second along z, x and y. The quad's corner is this one less the edges it lies along.
-    const auto width = static_cast<float>(vertex.width), height = static_cast<float>(vertex.height);
+    // The quad's corner is this one less the edges it lies along.
     Vector3 first, second;
-    if (side >= 4)
-        first = {0, width, 0}, second = {0, 0, height};
-    else if (side <= 1)
-        first = {0, 0, width}, second = {height, 0, 0};
-    else
-        first = {width, 0, 0}, second = {0, height, 0};
+    QuadEdges(side, vertex.width, vertex.height, first, second);
     Vector3 start(vertex.x, vertex.y, vertex.z);
     if (corner == 1 || corner == 2)
         start -= first;

@@ -124,6 +124,18 @@ inline void WriteQuadUvs(Vector2* quad, const VoxelTexture& texture, const Packe
     }
 }
 
+/// A quad's two edges in chunk voxels, from its side and extent: the first runs along y for the west and east sides,
+/// along z for the top and bottom and along x for the south and north; the second along z, x and y.
+inline void QuadEdges(int side, int width, int height, Vector3& first, Vector3& second) {
+    const auto w = static_cast<float>(width), h = static_cast<float>(height);
+    if (side >= 4)
+        first = {0, w, 0}, second = {0, 0, h};
+    else if (side <= 1)
+        first = {0, 0, w}, second = {h, 0, 0};
+    else
+        first = {w, 0, 0}, second = {0, h, 0};
+}
+
 /// The vertex in chunk-local world units with its unit normal, texture coordinates and colour, exactly as the float
 /// path of the mesh builder gives them.
 UnpackedVoxelVertex Unpack(const PackedVoxelVertex& vertex, const PackedChunkFrame& frame);

@@ -504,32 +504,7 @@ void MeshBuilder::CreatePackedMesh(engine::Mesh& mesh) {
         usedMaterials.push_back(0);
         lists.emplace_back(packedTriangles[0]);
     }
-    const PackedChunkFrame frame = Frame();
-    if (frame.textures.size() <= engine::Mesh::maxPackedTextures) {
-        mesh.SetPackedVoxels(packedVertices, lists, frame);
-        return;
-    }
-    // More textures than a draw takes: the chunk goes in floats, through the same unpacking.
-    const std::size_t count = packedVertices.size();
-    std::vector<Vector3> positions(count), sideNormals(count);
-    std::vector<Vector2> coordinates(count);
-    std::vector<engine::Color32> cornerColors(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const UnpackedVoxelVertex vertex = Unpack(packedVertices[i], frame);
-        positions[i] = vertex.position;
-        sideNormals[i] = vertex.normal;
-        coordinates[i] = vertex.uv;
-        cornerColors[i] = vertex.color;
-    }
-    mesh.SetVertices(positions);
-    mesh.SetSubmeshCount(static_cast<int>(lists.size()));
-    for (std::size_t s = 0; s < lists.size(); ++s) {
-        const std::vector<std::uint32_t> wide(lists[s].begin(), lists[s].end());
-        mesh.SetTriangles(wide, static_cast<int>(s));
-    }
-    mesh.SetColors(cornerColors);
-    mesh.SetNormals(sideNormals);
-    mesh.SetUvs(coordinates);
+    mesh.SetPackedVoxels(packedVertices, lists, Frame());
 }
 
 namespace {

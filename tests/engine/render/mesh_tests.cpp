@@ -1,3 +1,4 @@
+#include "engine/reflect/copy.h"
 #include "engine/render/mesh.h"
 #include "render_test_support.h"
 #include "support/engine_test.h"
@@ -77,6 +78,14 @@ TEST_F(MeshEditTest, APackedMeshGivesItsFloatsThroughTheUnpackingAndTurnsToFloat
         EXPECT_EQ(each->AllTriangles(), all);
     }
 
+    // Copied field by field, as content is written, it goes as its floats.
+    Mesh fresh;
+    ASSERT_TRUE(fresh.SetPackedVoxels(quads.vertices, lists, quads.Frame(0.25f, true)));
+    const Mesh fields = DeepCopy(fresh);
+    EXPECT_FALSE(fields.IsPacked());
+    EXPECT_TRUE(std::ranges::equal(fields.Uvs(), copy.Uvs()));
+    EXPECT_TRUE(std::ranges::equal(fields.Triangles(1), quads.triangles[1]));
+
     // A change keeps every other value and leaves the floats as the mesh's data.
     const std::vector<Vector3> positions(mesh.Vertices().begin(), mesh.Vertices().end());
     const std::vector<Color32> white(positions.size(), Color32(255, 255, 255, 255));
@@ -94,7 +103,7 @@ TEST_F(MeshEditTest, APackedMeshGivesItsFloatsThroughTheUnpackingAndTurnsToFloat
     EXPECT_FALSE(mesh.IsPacked());
 }
 
-TEST_F(MeshEditTest, RefusesPackedVoxelsThatDoNotFitAndKeepsWhatItHad) {
+TEST_F(MeshEditTest, RefusesPackedVoxelsThatDoNotFitAndTakesTooManyTexturesAsFloats) {
     PackedQuads quads = MakePackedQuads();
     Mesh mesh;
     const std::span<const std::uint16_t> good[] = {quads.triangles[0]};
@@ -106,16 +115,26 @@ TEST_F(MeshEditTest, RefusesPackedVoxelsThatDoNotFitAndKeepsWhatItHad) {
     const std::span<const std::uint16_t> bad[][1] = {{outside}, {partial}};
     for (const auto& lists : bad)
         EXPECT_FALSE(mesh.SetPackedVoxels(quads.vertices, lists, quads.Frame(1, false)));
-    std::vector<VoxelTexture> many(Mesh::maxPackedTextures + 1);
-    PackedChunkFrame crowded = quads.Frame(1, false);
-    crowded.textures = many;
-    EXPECT_FALSE(mesh.SetPackedVoxels(quads.vertices, good, crowded));
     const std::vector<PackedVoxelVertex> tooMany(65536);
     EXPECT_FALSE(mesh.SetPackedVoxels(tooMany, {}, quads.Frame(1, false)));
-    EXPECT_EQ(log.Take(LogLevel::Error).size(), 4u);
+    EXPECT_EQ(log.Take(LogLevel::Error).size(), 3u);
     EXPECT_EQ(mesh.Version(), version);
     EXPECT_EQ(mesh.VertexCount(), static_cast<int>(quads.vertices.size()));
     EXPECT_TRUE(std::ranges::equal(mesh.PackedTriangles(0), quads.triangles[0]));
+
+    // More textures than a draw takes: the same vertices, in floats.
+    quads.textures.resize(Mesh::maxPackedTextures + 1, VoxelTexture{Vector4(0.25f, 0, 0.5f, 0.5f), false});
+    for (PackedVoxelVertex& vertex : quads.vertices)
+        vertex.texture = static_cast<std::uint8_t>(Mesh::maxPackedTextures);
+    const PackedChunkFrame crowded = quads.Frame(1, false);
+    ASSERT_TRUE(mesh.SetPackedVoxels(quads.vertices, good, crowded));
+    EXPECT_FALSE(mesh.IsPacked());
+    ASSERT_EQ(mesh.VertexCount(), static_cast<int>(quads.vertices.size()));
+    for (std::size_t i = 0; i < quads.vertices.size(); ++i) {
+        EXPECT_EQ(mesh.Vertices()[i], Unpack(quads.vertices[i], crowded).position);
+        EXPECT_EQ(mesh.Uvs()[i], Unpack(quads.vertices[i], crowded).uv);
+    }
+    EXPECT_TRUE(std::ranges::equal(mesh.Triangles(0), quads.triangles[0]));
 }
 
 TEST_F(MeshEditTest, RefusesTrianglesThatDoNotFitAndKeepsTheOldOnes) {

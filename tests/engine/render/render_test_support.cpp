@@ -88,12 +88,7 @@ PackedQuads MakePackedQuads() {
         for (int texture = 0; texture < 2; ++texture) {
             const int width = 2 + side % 3, height = 3 + texture;
             Vector3 first, second;
-            if (side >= 4)
-                first = {0, width, 0}, second = {0, 0, height};
-            else if (side <= 1)
-                first = {0, 0, width}, second = {height, 0, 0};
-            else
-                first = {width, 0, 0}, second = {0, height, 0};
+            QuadEdges(side, width, height, first, second);
             const Vector3 start(1 + side * 2, 1 + texture * 7, 2 + side);
             const auto base = static_cast<std::uint16_t>(quads.vertices.size());
             for (int corner = 0; corner < 4; ++corner) {
