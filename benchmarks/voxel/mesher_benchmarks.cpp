@@ -116,13 +116,15 @@ std::vector<engine::Color> FullPalette() {
     return colors;
 }
 
-template <class Mesher>
+/// With `packed`, the greedy mesher writes its quads as packed vertices.
+template <class Mesher, bool packed = false>
 void MeshChunks(benchmark::State& state, const Chunks& terrain) {
     const bool occlusion = state.range(0) != 0;
     static const std::vector<engine::Color> everyColor = FullPalette();
     std::vector<ChunkMeshSettings> settings = terrain.settings;
     for (auto& s : settings) {
         s.useOcclusion = occlusion;
+        s.packedVertices = packed;
         if (s.palette.empty())
             s.palette = everyColor;
     }
@@ -135,7 +137,7 @@ void MeshChunks(benchmark::State& state, const Chunks& terrain) {
         for (std::size_t i = 0; i < terrain.chunks.size(); ++i) {
             builder.Begin(terrain.chunks[i], settings[i]);
             mesher.Mesh(builder, &ao);
-            quads += builder.vertices.size() / 4;
+            quads += (packed ? builder.packedVertices.size() : builder.vertices.size()) / 4;
         }
         benchmark::DoNotOptimize(builder.vertices.data());
     }
@@ -144,13 +146,13 @@ void MeshChunks(benchmark::State& state, const Chunks& terrain) {
         benchmark::Counter(static_cast<double>(terrain.chunks.size()), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-template <class Mesher>
+template <class Mesher, bool packed = false>
 void MeshTerrain(benchmark::State& state) {
-    MeshChunks<Mesher>(state, TheTerrain());
+    MeshChunks<Mesher, packed>(state, TheTerrain());
 }
-template <class Mesher>
+template <class Mesher, bool packed = false>
 void MeshArena(benchmark::State& state) {
-    MeshChunks<Mesher>(state, TheArena());
+    MeshChunks<Mesher, packed>(state, TheArena());
 }
 
 /// One chunk of 62 voxels an edge with its shell, 64 in all: hilly ground from two octaves of hashed value noise, with
@@ -215,11 +217,13 @@ void FindNoisyQuads(benchmark::State& state) {
     state.counters["quads"] = static_cast<double>(quads);
 }
 
-/// The noisy chunk's whole mesh with its vertices.
+/// The noisy chunk's whole mesh with its vertices, with `packed` as packed vertices.
+template <bool packed = false>
 void MeshNoisyChunk(benchmark::State& state) {
     static const NoisyChunk chunk;
     ChunkMeshSettings settings = chunk.settings[0];
     settings.useOcclusion = state.range(0) != 0;
+    settings.packedVertices = packed;
     MeshBuilder builder;
     AmbientOcclusion ao;
     GreedyMesher mesher;
@@ -227,8 +231,10 @@ void MeshNoisyChunk(benchmark::State& state) {
         builder.Begin(chunk.chunks[0], settings);
         mesher.Mesh(builder, &ao);
         benchmark::DoNotOptimize(builder.vertices.data());
+        benchmark::DoNotOptimize(builder.packedVertices.data());
     }
-    state.counters["quads"] = static_cast<double>(builder.vertices.size() / 4);
+    state.counters["quads"] =
+        static_cast<double>((packed ? builder.packedVertices.size() : builder.vertices.size()) / 4);
 }
 
 /// The main thread's share of the noisy chunk's build: the builder's buffers written into the chunk's mesh. Only
@@ -250,12 +256,15 @@ void CreateNoisyChunkMesh(benchmark::State& state) {
     state.counters["vertices"] = static_cast<double>(mesh.VertexCount());
 }
 
-/// A worker's whole share of a build: meshing, welding and the collision shape.
+/// A worker's whole share of a build: meshing, welding and the collision shape; with `packed`, from packed vertices.
+template <bool packed = false>
 void PrepareTerrain(benchmark::State& state) {
     const Chunks& terrain = TheTerrain();
     std::vector<ChunkMeshSettings> settings = terrain.settings;
-    for (auto& s : settings)
+    for (auto& s : settings) {
         s.useOcclusion = true;
+        s.packedVertices = packed;
+    }
     MeshBuilder builder;
     ChunkMesher mesher;
     for (auto _ : state) {
@@ -270,12 +279,28 @@ void PrepareTerrain(benchmark::State& state) {
 }
 
 BENCHMARK(FindNoisyQuads)->Name("NoisyChunk/GreedyMesher/Quads")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(MeshNoisyChunk)->Name("NoisyChunk/GreedyMesher/Mesh")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(MeshNoisyChunk<>)->Name("NoisyChunk/GreedyMesher/Mesh")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(MeshNoisyChunk<true>)
+    ->Name("NoisyChunk/GreedyMesher/PackedMesh")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(CreateNoisyChunkMesh)->Name("NoisyChunk/CreateMesh")->Unit(benchmark::kMicrosecond);
-BENCHMARK(PrepareTerrain)->Name("Terrain/Prepare")->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(PrepareTerrain<>)->Name("Terrain/Prepare")->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(PrepareTerrain<true>)->Name("Terrain/PreparePacked")->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(MeshTerrain<GreedyMesher>)->Name("Terrain/GreedyMesher")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(MeshTerrain<GreedyMesher, true>)
+    ->Name("Terrain/GreedyMesherPacked")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(MeshTerrain<testing::PlainSweep>)->Name("Terrain/PlainSweep")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(MeshArena<GreedyMesher>)->Name("Arena/GreedyMesher")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(MeshArena<GreedyMesher, true>)
+    ->Name("Arena/GreedyMesherPacked")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(MeshArena<testing::PlainSweep>)->Name("Arena/PlainSweep")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

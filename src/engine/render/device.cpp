@@ -69,35 +69,74 @@ GpuMesh::~GpuMesh() {
 }
 
 GpuMesh* GpuMesh::Bind(Mesh& mesh) {
-    if (!ready || mesh.vertices.empty())
+    if (!ready || mesh.VertexCount() == 0)
         return nullptr;
+    const bool packedMesh = mesh.IsPacked();
     auto& gpu = mesh.gpu;
-    if (gpu && gpu->generation != deviceGeneration)
+    if (gpu && (gpu->generation != deviceGeneration || gpu->packed != packedMesh))
         gpu.reset();
     if (!gpu) {
         gpu = std::make_unique<GpuMesh>();
         gpu->generation = deviceGeneration;
+        gpu->packed = packedMesh;
         glGenVertexArrays(1, &gpu->vao);
         glGenBuffers(1, &gpu->vertexBuffer);
         glGenBuffers(1, &gpu->indexBuffer);
         glBindVertexArray(gpu->vao);
         glBindBuffer(GL_ARRAY_BUFFER, gpu->vertexBuffer);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu->indexBuffer);
-        const auto stride = static_cast<GLsizei>(sizeof(PackedVertex));
-        glEnableVertexAttribArray(positionSlot);
-        glVertexAttribPointer(positionSlot, 3, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(offsetof(PackedVertex, position)));
-        glEnableVertexAttribArray(normalSlot);
-        glVertexAttribPointer(normalSlot, 3, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(offsetof(PackedVertex, normal)));
-        glEnableVertexAttribArray(colorSlot);
-        glVertexAttribPointer(colorSlot, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                              reinterpret_cast<void*>(offsetof(PackedVertex, color)));
-        glEnableVertexAttribArray(uvSlot);
-        glVertexAttribPointer(uvSlot, 2, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(offsetof(PackedVertex, uv)));
+        if (packedMesh) {
+            // The compact voxel vertex as it is: its place and side, its quad's extent and texture as whole bytes,
+            // and its colour.
+            const auto stride = static_cast<GLsizei>(sizeof(PackedVoxelVertex));
+            glEnableVertexAttribArray(positionSlot);
+            glVertexAttribIPointer(positionSlot, 4, GL_UNSIGNED_BYTE, stride,
+                                   reinterpret_cast<void*>(offsetof(PackedVoxelVertex, x)));
+            glEnableVertexAttribArray(uvSlot);
+            glVertexAttribIPointer(uvSlot, 4, GL_UNSIGNED_BYTE, stride,
+                                   reinterpret_cast<void*>(offsetof(PackedVoxelVertex, width)));
+            glEnableVertexAttribArray(colorSlot);
+            glVertexAttribPointer(colorSlot, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                                  reinterpret_cast<void*>(offsetof(PackedVoxelVertex, color)));
+        } else {
+            const auto stride = static_cast<GLsizei>(sizeof(PackedVertex));
+            glEnableVertexAttribArray(positionSlot);
+            glVertexAttribPointer(positionSlot, 3, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(offsetof(PackedVertex, position)));
+            glEnableVertexAttribArray(normalSlot);
+            glVertexAttribPointer(normalSlot, 3, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(offsetof(PackedVertex, normal)));
+            glEnableVertexAttribArray(colorSlot);
+            glVertexAttribPointer(colorSlot, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                                  reinterpret_cast<void*>(offsetof(PackedVertex, color)));
+            glEnableVertexAttribArray(uvSlot);
+            glVertexAttribPointer(uvSlot, 2, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(offsetof(PackedVertex, uv)));
+        }
     } else {
         glBindVertexArray(gpu->vao);
+    }
+    if (gpu->stale && packedMesh) {
+        gpu->stale = false;
+        const auto vertices = mesh.PackedVertices();
+        glBindBuffer(GL_ARRAY_BUFFER, gpu->vertexBuffer);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size_bytes()), vertices.data(), GL_STATIC_DRAW);
+        gpu->wideIndices = false;
+        gpu->submeshes.clear();
+        std::size_t total = 0;
+        for (int s = 0; s < mesh.SubmeshCount(); ++s) {
+            const auto count = mesh.PackedTriangles(s).size();
+            gpu->submeshes.push_back({total, static_cast<int>(count)});
+            total += count;
+        }
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(total * 2), nullptr, GL_STATIC_DRAW);
+        for (int s = 0; s < mesh.SubmeshCount(); ++s) {
+            const auto indices = mesh.PackedTriangles(s);
+            if (!indices.empty())
+                glBufferSubData(GL_ELEMENT_ARRAY_BUFFER,
+                                static_cast<GLintptr>(gpu->submeshes[static_cast<std::size_t>(s)].first * 2),
+                                static_cast<GLsizeiptr>(indices.size_bytes()), indices.data());
+        }
     }
     if (gpu->stale) {
         gpu->stale = false;
@@ -257,6 +296,8 @@ std::string Prelude(bool vertex, unsigned features) {
         text += "#define HV_SIMPLE_SHADING 1\n";
     if (features & untexturedProgram)
         text += "#define HV_NO_MAIN_TEXTURE 1\n";
+    if (features & packedVoxelProgram)
+        text += "#define HV_PACKED_VOXELS 1\n";
     text += vertex ? "#define HV_VERTEX 1\n" : "#define HV_FRAGMENT 1\n";
     text += R"(precision highp float;
 precision highp int;
@@ -279,10 +320,77 @@ vec3 ToGamma(vec3 c) { return pow(max(c, vec3(0.0)), vec3(1.0 / 2.2)); }
 #endif
 )";
     if (vertex) {
-        text += R"(in vec3 in_Position;
+        text += R"(#ifdef HV_PACKED_VOXELS
+// A compact voxel vertex: its place in chunk voxels and its side and corner (bits 0 to 2 and 3 to 4), then its
+// quad's width, height and texture entry. Its position, normal and texture coordinates are worked out here as the
+// mesh's own unpacking does.
+in uvec4 hv_PackedPlace;
+in uvec4 hv_PackedQuad;
+in vec4 in_Color;
+// Voxel edge, the chunk's longest edge in voxels, 1 when texture coordinates continue across chunks.
+uniform vec4 hv_VoxelFrame;
+// The chunk's offset in the volume along x, y and z, as fractions of its longest edge.
+uniform vec4 hv_VoxelOffset;
+// Each texture entry's rectangle (offset x and y, tile width and height), and 1 where every side maps as the top.
+uniform vec4 hv_VoxelTextures[64];
+uniform float hv_VoxelSimple[64];
+vec3 hv_VoxelPosition() { return vec3(hv_PackedPlace.xyz) * hv_VoxelFrame.x; }
+vec3 hv_VoxelNormal() {
+    uint side = hv_PackedPlace.w & 7u;
+    if (side == 0u) return vec3(0.0, 1.0, 0.0);
+    if (side == 1u) return vec3(0.0, -1.0, 0.0);
+    if (side == 2u) return vec3(0.0, 0.0, -1.0);
+    if (side == 3u) return vec3(0.0, 0.0, 1.0);
+    if (side == 4u) return vec3(-1.0, 0.0, 0.0);
+    return vec3(1.0, 0.0, 0.0);
+}
+vec2 hv_VoxelUv() {
+    uint side = hv_PackedPlace.w & 7u;
+    uint corner = (hv_PackedPlace.w >> 3u) & 3u;
+    float width = float(hv_PackedQuad.x), height = float(hv_PackedQuad.y);
+    vec3 first, second;
+    if (side >= 4u) { first = vec3(0.0, width, 0.0); second = vec3(0.0, 0.0, height); }
+    else if (side <= 1u) { first = vec3(0.0, 0.0, width); second = vec3(height, 0.0, 0.0); }
+    else { first = vec3(width, 0.0, 0.0); second = vec3(0.0, height, 0.0); }
+    vec3 b = vec3(hv_PackedPlace.xyz);
+    if (corner == 1u || corner == 2u) b -= first;
+    if (corner >= 2u) b -= second;
+    int entry = int(hv_PackedQuad.z);
+    vec4 uv = entry < 64 ? hv_VoxelTextures[entry] : vec4(0.0, 0.0, 1.0, 1.0);
+    bool simple = entry < 64 && hv_VoxelSimple[entry] > 0.5;
+    uint face = simple ? 0u : side;
+    float ox = uv.x, oy = uv.y, ts = uv.z;
+    float mx = uv.z / hv_VoxelFrame.y, my = uv.w / hv_VoxelFrame.y;
+    vec2 start;
+    if (face == 2u) start = vec2(ox + mx * b.x, oy + my * b.y);
+    else if (face == 3u) start = vec2(ox + ts - mx * b.x, oy + my * b.y);
+    else if (face == 4u) start = vec2(ox + ts - mx * b.z, oy + my * b.y);
+    else if (face == 5u) start = vec2(ox + mx * b.z, oy + my * b.y);
+    else if (face == 1u) start = vec2(ox + ts - mx * b.x, oy + my * b.z);
+    else start = vec2(ox + mx * b.x, oy + my * b.z);
+    bool continued = hv_VoxelFrame.z > 0.5;
+    if (continued) {
+        if (face >= 2u) start.y += hv_VoxelOffset.y;
+        else start += hv_VoxelOffset.xz;
+    }
+    float sw = (continued ? my : mx) * width;
+    float sh = (continued ? mx : my) * height;
+    if (corner == 0u) return start;
+    if (face == 2u) return start + (corner == 1u ? vec2(sw, 0.0) : corner == 2u ? vec2(sw, sh) : vec2(0.0, sh));
+    if (face == 3u) return start + (corner == 1u ? vec2(-sw, 0.0) : corner == 2u ? vec2(-sw, sh) : vec2(0.0, sh));
+    if (face == 4u || face == 1u)
+        return start + (corner == 1u ? vec2(0.0, sw) : corner == 2u ? vec2(-sh, sw) : vec2(-sh, 0.0));
+    return start + (corner == 1u ? vec2(0.0, sw) : corner == 2u ? vec2(sh, sw) : vec2(sh, 0.0));
+}
+#define in_Position hv_VoxelPosition()
+#define in_Normal hv_VoxelNormal()
+#define in_Uv hv_VoxelUv()
+#else
+in vec3 in_Position;
 in vec3 in_Normal;
 in vec4 in_Color;
 in vec2 in_Uv;
+#endif
 #ifdef HV_INSTANCING
 in mat4 in_InstanceMatrix;
 mat4 ObjectToWorld() { return in_InstanceMatrix; }
@@ -333,6 +441,8 @@ void Link(GpuVariant& variant, const Shader& shader, unsigned features) {
     glBindAttribLocation(program, normalSlot, "in_Normal");
     glBindAttribLocation(program, colorSlot, "in_Color");
     glBindAttribLocation(program, uvSlot, "in_Uv");
+    glBindAttribLocation(program, positionSlot, "hv_PackedPlace");
+    glBindAttribLocation(program, uvSlot, "hv_PackedQuad");
     glBindAttribLocation(program, instanceMatrixSlot, "in_InstanceMatrix");
     glLinkProgram(program);
     glDeleteShader(vertex);

@@ -16,7 +16,11 @@ Mesh::~Mesh() = default;
 Mesh::Mesh(const Mesh& other)
     : Asset(other), vertices(other.vertices), normals(other.normals), colors(other.colors), uvs(other.uvs),
       boneWeights(other.boneWeights), bindPoses(other.bindPoses), submeshes(other.submeshes),
-      boundsMin(other.boundsMin), boundsMax(other.boundsMax), version(other.version + 1) {}
+      packedVertices(other.packedVertices), packedSubmeshes(other.packedSubmeshes),
+      packedTextures(other.packedTextures), packedFrame(other.packedFrame), floatsUnpacked(other.floatsUnpacked),
+      boundsMin(other.boundsMin), boundsMax(other.boundsMax), version(other.version + 1) {
+    packedFrame.textures = packedTextures;
+}
 
 Mesh& Mesh::operator=(const Mesh& other) {
     if (this != &other) {
@@ -28,6 +32,12 @@ Mesh& Mesh::operator=(const Mesh& other) {
         boneWeights = other.boneWeights;
         bindPoses = other.bindPoses;
         submeshes = other.submeshes;
+        packedVertices = other.packedVertices;
+        packedSubmeshes = other.packedSubmeshes;
+        packedTextures = other.packedTextures;
+        packedFrame = other.packedFrame;
+        packedFrame.textures = packedTextures;
+        floatsUnpacked = other.floatsUnpacked;
         boundsMin = other.boundsMin;
         boundsMax = other.boundsMax;
         Changed();
@@ -42,6 +52,11 @@ void Mesh::Changed() {
 }
 
 void Mesh::Clear() {
+    packedVertices.clear();
+    packedSubmeshes.clear();
+    packedTextures.clear();
+    packedFrame = {};
+    floatsUnpacked = false;
     vertices.clear();
     normals.clear();
     colors.clear();
@@ -65,7 +80,38 @@ bool FitsVertices(std::span<const T> values, std::size_t count, std::string_view
 
 } // namespace
 
+void Mesh::FillFloats() const {
+    const std::size_t count = packedVertices.size();
+    vertices.resize(count);
+    normals.resize(count);
+    colors.resize(count);
+    uvs.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const UnpackedVoxelVertex vertex = Unpack(packedVertices[i], packedFrame);
+        vertices[i] = vertex.position;
+        normals[i] = vertex.normal;
+        colors[i] = vertex.color;
+        uvs[i] = vertex.uv;
+    }
+    submeshes.assign(packedSubmeshes.size(), {});
+    for (std::size_t s = 0; s < packedSubmeshes.size(); ++s)
+        submeshes[s].assign(packedSubmeshes[s].begin(), packedSubmeshes[s].end());
+    floatsUnpacked = true;
+}
+
+void Mesh::DropPacked() {
+    if (packedVertices.empty())
+        return;
+    UnpackFloats();
+    packedVertices.clear();
+    packedSubmeshes.clear();
+    packedTextures.clear();
+    packedFrame = {};
+    floatsUnpacked = false;
+}
+
 void Mesh::SetVertices(std::span<const Vector3> positions) {
+    DropPacked();
     vertices.assign(positions.begin(), positions.end());
     const auto count = static_cast<std::uint32_t>(vertices.size());
     const auto trim = [&](auto& list) {
@@ -87,6 +133,7 @@ void Mesh::SetVertices(std::span<const Vector3> positions) {
 }
 
 void Mesh::SetNormals(std::span<const Vector3> values) {
+    DropPacked();
     if (!FitsVertices(values, vertices.size(), "normals", Name()))
         return;
     normals.assign(values.begin(), values.end());
@@ -94,6 +141,7 @@ void Mesh::SetNormals(std::span<const Vector3> values) {
 }
 
 void Mesh::SetColors(std::span<const Color32> values) {
+    DropPacked();
     if (!FitsVertices(values, vertices.size(), "colours", Name()))
         return;
     colors.assign(values.begin(), values.end());
@@ -101,6 +149,7 @@ void Mesh::SetColors(std::span<const Color32> values) {
 }
 
 void Mesh::SetColors(std::span<const Color> values) {
+    DropPacked();
     if (!FitsVertices(values, vertices.size(), "colours", Name()))
         return;
     colors.assign(values.begin(), values.end());
@@ -108,6 +157,7 @@ void Mesh::SetColors(std::span<const Color> values) {
 }
 
 void Mesh::SetUvs(std::span<const Vector2> values) {
+    DropPacked();
     if (!FitsVertices(values, vertices.size(), "texture coordinates", Name()))
         return;
     uvs.assign(values.begin(), values.end());
@@ -115,6 +165,7 @@ void Mesh::SetUvs(std::span<const Vector2> values) {
 }
 
 void Mesh::SetBoneWeights(std::span<const BoneWeight> values) {
+    DropPacked();
     if (!FitsVertices(values, vertices.size(), "bone weights", Name()))
         return;
     boneWeights.assign(values.begin(), values.end());
@@ -122,16 +173,19 @@ void Mesh::SetBoneWeights(std::span<const BoneWeight> values) {
 }
 
 void Mesh::SetBindPoses(std::span<const Matrix4> values) {
+    DropPacked();
     bindPoses.assign(values.begin(), values.end());
     Changed();
 }
 
 void Mesh::SetSubmeshCount(int count) {
+    DropPacked();
     submeshes.resize(static_cast<std::size_t>(std::max(count, 1)));
     Changed();
 }
 
 std::span<const std::uint32_t> Mesh::Triangles(int submesh) const {
+    UnpackFloats();
     return submeshes.at(static_cast<std::size_t>(submesh));
 }
 
@@ -155,6 +209,7 @@ bool CheckTriangles(std::span<const Index> indices, std::size_t vertexCount, con
 } // namespace
 
 bool Mesh::SetTriangles(std::span<const int> indices, int submesh) {
+    DropPacked();
     auto& list = submeshes.at(static_cast<std::size_t>(submesh));
     if (!CheckTriangles(indices, vertices.size(), Name()))
         return false;
@@ -164,6 +219,7 @@ bool Mesh::SetTriangles(std::span<const int> indices, int submesh) {
 }
 
 bool Mesh::SetTriangles(std::span<const std::uint32_t> indices, int submesh) {
+    DropPacked();
     auto& list = submeshes.at(static_cast<std::size_t>(submesh));
     if (!CheckTriangles(indices, vertices.size(), Name()))
         return false;
@@ -172,9 +228,43 @@ bool Mesh::SetTriangles(std::span<const std::uint32_t> indices, int submesh) {
     return true;
 }
 
+bool Mesh::SetPackedVoxels(std::span<const PackedVoxelVertex> values,
+                           std::span<const std::span<const std::uint16_t>> triangles, const PackedChunkFrame& frame) {
+    if (values.size() > 65535) {
+        LogError("Mesh \"{}\": {} packed vertices do not fit 16-bit indices; the mesh is left as it was", Name(),
+                 values.size());
+        return false;
+    }
+    for (const auto& list : triangles)
+        if (!CheckTriangles(list, values.size(), Name()))
+            return false;
+    Clear();
+    if (values.empty())
+        return true;
+    packedVertices.assign(values.begin(), values.end());
+    packedSubmeshes.assign(triangles.size(), {});
+    for (std::size_t s = 0; s < triangles.size(); ++s)
+        packedSubmeshes[s].assign(triangles[s].begin(), triangles[s].end());
+    if (packedSubmeshes.empty())
+        packedSubmeshes.resize(1);
+    packedTextures.assign(frame.textures.begin(), frame.textures.end());
+    packedFrame = frame;
+    packedFrame.textures = packedTextures;
+    // More textures than a draw's table holds: the mesh keeps the floats alone.
+    if (packedTextures.size() > maxPackedTextures)
+        DropPacked();
+    RecalculateBounds();
+    Changed();
+    return true;
+}
+
 std::vector<std::uint32_t> Mesh::AllTriangles() const {
     std::vector<std::uint32_t> all;
     all.reserve(static_cast<std::size_t>(TriangleCount()) * 3);
+    for (const auto& triangles : packedSubmeshes)
+        all.insert(all.end(), triangles.begin(), triangles.end());
+    if (!packedVertices.empty())
+        return all;
     for (const auto& triangles : submeshes)
         all.insert(all.end(), triangles.begin(), triangles.end());
     return all;
@@ -182,8 +272,11 @@ std::vector<std::uint32_t> Mesh::AllTriangles() const {
 
 int Mesh::TriangleCount() const {
     std::size_t count = 0;
-    for (const auto& triangles : submeshes)
+    for (const auto& triangles : packedSubmeshes)
         count += triangles.size();
+    if (packedVertices.empty())
+        for (const auto& triangles : submeshes)
+            count += triangles.size();
     return static_cast<int>(count / 3);
 }
 
@@ -193,6 +286,15 @@ void Mesh::SetBounds(const Vector3& center, const Vector3& extents) {
 }
 
 void Mesh::RecalculateBounds() {
+    if (!packedVertices.empty()) {
+        boundsMin = boundsMax = UnpackPosition(packedVertices.front(), packedFrame.voxelSize);
+        for (const PackedVoxelVertex& vertex : packedVertices) {
+            const Vector3 position = UnpackPosition(vertex, packedFrame.voxelSize);
+            boundsMin = glm::min(boundsMin, position);
+            boundsMax = glm::max(boundsMax, position);
+        }
+        return;
+    }
     if (vertices.empty()) {
         boundsMin = boundsMax = Vector3(0);
         return;
@@ -205,6 +307,7 @@ void Mesh::RecalculateBounds() {
 }
 
 void Mesh::RecalculateNormals() {
+    DropPacked();
     std::vector<Vector3> sums(vertices.size(), Vector3(0));
     for (const auto& triangles : submeshes)
         for (std::size_t i = 0; i + 2 < triangles.size(); i += 3) {
@@ -364,6 +467,8 @@ void Mesh::Describe(TypeBuilder<Mesh>& type) {
     type.Field("uvs", &Mesh::uvs);
     type.Field("submeshes", &Mesh::submeshes);
     type.AfterRead(&Mesh::AfterRead);
+    // A packed mesh is written, and copied field by field, as its floats.
+    type.BeforeWrite(&Mesh::UnpackFloats);
     type.Attribute(AssetLookup{[](std::string_view path) -> std::shared_ptr<Asset> {
         if (path == "Builtin/Cube")
             return Cube();

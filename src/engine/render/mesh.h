@@ -4,6 +4,7 @@
 #include "engine/math/color.h"
 #include "engine/math/matrix.h"
 #include "engine/math/vector.h"
+#include "engine/render/voxel_vertex.h"
 #include "engine/resources/asset.h"
 
 #include <cstdint>
@@ -51,18 +52,33 @@ public:
     /// Removes every vertex and triangle, and leaves one empty submesh.
     void Clear();
 
-    int VertexCount() const { return static_cast<int>(vertices.size()); }
-    std::span<const Vector3> Vertices() const { return vertices; }
+    int VertexCount() const {
+        return static_cast<int>(packedVertices.empty() ? vertices.size() : packedVertices.size());
+    }
+    /// Of a packed mesh, the floats are worked out through `Unpack` when first asked for, and kept.
+    std::span<const Vector3> Vertices() const {
+        UnpackFloats();
+        return vertices;
+    }
     /// Triangles that name vertices beyond the new count are removed, with an error logged.
     void SetVertices(std::span<const Vector3> positions);
     /// Each of these is either empty or as long as the vertices; another length is refused with an error.
-    std::span<const Vector3> Normals() const { return normals; }
+    std::span<const Vector3> Normals() const {
+        UnpackFloats();
+        return normals;
+    }
     void SetNormals(std::span<const Vector3> values);
-    std::span<const Color32> Colors() const { return colors; }
+    std::span<const Color32> Colors() const {
+        UnpackFloats();
+        return colors;
+    }
     void SetColors(std::span<const Color32> values);
     void SetColors(std::span<const Color> values);
     /// Texture coordinates of channel 0.
-    std::span<const Vector2> Uvs() const { return uvs; }
+    std::span<const Vector2> Uvs() const {
+        UnpackFloats();
+        return uvs;
+    }
     void SetUvs(std::span<const Vector2> values);
 
     /// For skinning: the bones of each vertex (empty or as long as the vertices, as above), and for each bone the
@@ -72,7 +88,9 @@ public:
     std::span<const Matrix4> BindPoses() const { return bindPoses; }
     void SetBindPoses(std::span<const Matrix4> values);
 
-    int SubmeshCount() const { return static_cast<int>(submeshes.size()); }
+    int SubmeshCount() const {
+        return static_cast<int>(packedVertices.empty() ? submeshes.size() : packedSubmeshes.size());
+    }
     /// At least 1. New submeshes are empty; dropped ones lose their triangles.
     void SetSubmeshCount(int count);
     /// Three indices per triangle; a triangle faces along (b - a) x (c - a). Throws `std::out_of_range` for a submesh
@@ -99,6 +117,26 @@ public:
     /// Area-weighted normals of the triangles that share each vertex.
     void RecalculateNormals();
 
+    /// The largest number of textures that a packed mesh's quads may name and still be drawn packed.
+    static constexpr std::size_t maxPackedTextures = 64;
+    /// Makes this a voxel chunk's mesh in the compact form that the mesher writes, drawn as it is: the vertices, one
+    /// triangle list of 16-bit indices per submesh, and what the vertices share (the frame's textures are copied).
+    /// Every float reader and setter still works: the floats are unpacked when asked for, and any change turns the
+    /// mesh back into floats. With more than `maxPackedTextures` textures the mesh takes the floats alone. Refuses,
+    /// with an error and the mesh left as it was, more than 65,535 vertices, or triangles that are no whole number or
+    /// name a missing vertex.
+    bool SetPackedVoxels(std::span<const PackedVoxelVertex> values,
+                         std::span<const std::span<const std::uint16_t>> triangles, const PackedChunkFrame& frame);
+    /// Whether the mesh holds the compact form.
+    bool IsPacked() const { return !packedVertices.empty(); }
+    std::span<const PackedVoxelVertex> PackedVertices() const { return packedVertices; }
+    /// Throws `std::out_of_range` for a submesh that does not exist.
+    std::span<const std::uint16_t> PackedTriangles(int submesh) const {
+        return packedSubmeshes.at(static_cast<std::size_t>(submesh));
+    }
+    /// What the packed vertices share; its textures are the mesh's own.
+    const PackedChunkFrame& PackedFrame() const { return packedFrame; }
+
     /// Differs from every earlier value after any change of the data, so that holders notice edits cheaply.
     std::uint64_t Version() const { return version; }
 
@@ -109,14 +147,28 @@ private:
 
     void Changed();
     void AfterRead();
+    /// Of a packed mesh, fills the float arrays from the packed form when they are not yet.
+    void UnpackFloats() const {
+        if (!packedVertices.empty() && !floatsUnpacked)
+            FillFloats();
+    }
+    void FillFloats() const;
+    /// Before a change: the floats become the mesh's data, and the packed form goes.
+    void DropPacked();
 
-    std::vector<Vector3> vertices;
-    std::vector<Vector3> normals;
-    std::vector<Color32> colors;
-    std::vector<Vector2> uvs;
+    // Of a packed mesh, these are filled from the packed form on demand.
+    mutable std::vector<Vector3> vertices;
+    mutable std::vector<Vector3> normals;
+    mutable std::vector<Color32> colors;
+    mutable std::vector<Vector2> uvs;
     std::vector<BoneWeight> boneWeights;
     std::vector<Matrix4> bindPoses;
-    std::vector<std::vector<std::uint32_t>> submeshes{1};
+    mutable std::vector<std::vector<std::uint32_t>> submeshes{1};
+    std::vector<PackedVoxelVertex> packedVertices;
+    std::vector<std::vector<std::uint16_t>> packedSubmeshes;
+    std::vector<VoxelTexture> packedTextures;
+    PackedChunkFrame packedFrame;
+    mutable bool floatsUnpacked = false;
     Vector3 boundsMin{0};
     Vector3 boundsMax{0};
     std::uint64_t version = 0;

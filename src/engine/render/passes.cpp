@@ -71,6 +71,8 @@ struct Passes::Impl {
     Matrix4 shadowMatrix{1};
 
     ShaderProperties frame, object, temporary;
+    std::vector<Vector4> voxelTextures;
+    std::vector<float> voxelSimple;
     /// What the last item drawn set; forgotten whenever anything else uses the device.
     struct {
         const GpuVariant* variant = nullptr;
@@ -239,9 +241,30 @@ struct Passes::Impl {
                                             soft ? 1.f : 0.f, QualitySettings::Current().shadowDistance});
     }
 
+    /// What a packed voxel mesh's vertices share, for the program that unpacks them.
+    void SetVoxelValues(const PackedChunkFrame& voxels) {
+        const auto maxSize = static_cast<float>(std::max(voxels.maxSize, 1));
+        const auto fraction = [&](int offset) {
+            return static_cast<float>(offset % std::max(voxels.maxSize, 1)) / maxSize;
+        };
+        object.SetVector("hv_VoxelFrame", {voxels.voxelSize, maxSize, voxels.withOcclusion ? 1.f : 0.f, 0});
+        object.SetVector("hv_VoxelOffset",
+                         {fraction(voxels.xOffset), fraction(voxels.yOffset), fraction(voxels.zOffset), 0});
+        voxelTextures.clear();
+        voxelSimple.clear();
+        for (const VoxelTexture& texture : voxels.textures) {
+            voxelTextures.push_back(texture.rectangle);
+            voxelSimple.push_back(texture.simple ? 1.f : 0.f);
+        }
+        object.SetVectorArray("hv_VoxelTextures", voxelTextures);
+        object.SetFloatArray("hv_VoxelSimple", voxelSimple);
+    }
+
     void SetObjectValues(const DrawItem& item) {
         object.SetMatrix("hv_ObjectToWorld", item.matrix);
         object.SetVector("hv_ObjectParams", {item.receiveShadows ? 1.f : 0.f, 0, 0, 0});
+        if (item.mesh->IsPacked())
+            SetVoxelValues(item.mesh->PackedFrame());
         struct Candidate {
             const Light* light;
             float distance;
@@ -320,6 +343,8 @@ struct Passes::Impl {
             return;
         }
         unsigned features = SceneFeatures() | (instanced ? instancedProgram : plainProgram);
+        if (item.mesh->IsPacked())
+            features |= packedVoxelProgram;
         if ((features & simpleShadingProgram) && !shadowPass && !material->MainTexture() &&
             !(item.properties && item.properties->GetTexture("_MainTex")))
             features |= untexturedProgram;

@@ -58,6 +58,9 @@ void CopySettings(const ChunkData& chunk, const VolumeConfig& config, ChunkMeshS
     settings.convexColliders = config.convexColliders;
     const auto properties = chunk.Properties();
     settings.decorated = properties && properties->decorated;
+    // Chunks are drawn from the compact vertices, unless their normals are to be smoothed afterwards.
+    const MeshTypeOverride override = Chunk::meshTypeOverride.load();
+    settings.packedVertices = override != MeshTypeOverride::Marching && override != MeshTypeOverride::MarchingSmooth;
 }
 
 } // namespace
@@ -177,6 +180,7 @@ void ChunkMesher::Mesh(MeshBuilder& builder, int meshType) {
         } catch (...) {
             // The room made for the quads is not cleared: leave none of its unwritten vertices behind.
             builder.DropUnfilledQuads();
+            builder.DropUnfilledPackedQuads();
             throw;
         }
         break;

@@ -99,6 +99,9 @@ struct ChunkMeshSettings {
     bool convexColliders = false;
     /// The voxel manager dresses top faces with decorations.
     bool decorated = false;
+    /// The greedy mesher writes its quads in the compact form (`MeshBuilder::packedVertices`) instead of floats. A
+    /// volume's chunks are meshed so (`CopyChunkForMeshing`); a build that fills its settings itself chooses.
+    bool packedVertices = false;
 };
 
 } // namespace holdvane

@@ -385,13 +385,20 @@ struct GreedyMesher::Sweep {
 void GreedyMesher::Mesh(MeshBuilder& builder, AmbientOcclusion* ao) {
     FindQuads(builder, ao);
     const bool occlusion = builder.Settings().useOcclusion && ao != nullptr;
-    builder.ReserveQuads(quads.size());
+    const bool packed = builder.Settings().packedVertices;
+    if (packed)
+        builder.ReservePackedQuads(quads.size(), occlusion);
+    else
+        builder.ReserveQuads(quads.size());
     // Every sweep opens a new depth count for the convex test, those without quads too.
     int sweep = 0;
     for (const Quad& quad : quads) {
         for (; sweep <= quad.sweep; ++sweep)
             builder.NewDimensionCalculation();
-        Emit(builder, quad, occlusion);
+        if (packed)
+            EmitPacked(builder, quad, occlusion);
+        else
+            Emit(builder, quad, occlusion);
     }
     if (low[0] < high[0])
         for (; sweep < 6; ++sweep)
@@ -870,6 +877,25 @@ void GreedyMesher::Emit(MeshBuilder& builder, const Quad& quad, bool occlusion) 
                      occlusion ? &quad.shading : nullptr);
     if (side == 0 && settings.decorated) {
         const float size = settings.voxelSize;
+        builder.decorationSurfaces.push_back({quad.face.brick, quad.face.color, position * size, dv * size, du * size});
+    }
+}
+
+void GreedyMesher::EmitPacked(MeshBuilder& builder, const Quad& quad, bool occlusion) const {
+    const int side = sweepSides[quad.sweep];
+    const int plane = quad.plane, along = quad.u, across = quad.v;
+    int x, y, z;
+    switch (quad.sweep % 3) {
+    case 0: x = plane, y = along, z = across; break;
+    case 1: x = across, y = plane, z = along; break;
+    default: x = along, y = across, z = plane; break;
+    }
+    builder.EmitPackedQuad(x, y, z, quad.face, quad.width, quad.height, quad.sweep < 3, side,
+                           occlusion ? &quad.shading : nullptr);
+    if (side == 0 && builder.Settings().decorated) {
+        const float size = builder.Settings().voxelSize;
+        const engine::Vector3 position(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+        const engine::Vector3 du(0, 0, quad.width), dv(quad.height, 0, 0);
         builder.decorationSurfaces.push_back({quad.face.brick, quad.face.color, position * size, dv * size, du * size});
     }
 }

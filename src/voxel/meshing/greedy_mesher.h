@@ -49,6 +49,7 @@ private:
     template <int A>
     void RunFlatSweep(const MeshBuilder& builder, int dStart, bool backFace, int index);
     void Emit(MeshBuilder& builder, const Quad& quad, bool occlusion) const;
+    void EmitPacked(MeshBuilder& builder, const Quad& quad, bool occlusion) const;
 
     /// Per axis, for each layer along it (with the shell layers) and each row across it, the solid and see-through
     /// voxels as bits along the row.

@@ -5,6 +5,7 @@
 #include "voxel/meshing/mesh_utils.h"
 
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -22,8 +23,6 @@ constexpr int initialCapacity = 8192;
 
 /// Builders alive, for the pool's limit.
 std::atomic<int> alive{0};
-
-const Vector3 sideNormals[6] = {{0, 1, 0}, {0, -1, 0}, {0, 0, -1}, {0, 0, 1}, {-1, 0, 0}, {1, 0, 0}};
 
 Color Blend(const Color& from, const Color& to, float t) {
     t = std::clamp(t, 0.f, 1.f);
@@ -77,6 +76,13 @@ void MeshBuilder::Begin(const ChunkVoxels& chunk, const ChunkMeshSettings& build
     trianglesLists.resize(std::max(buildSettings.materialCount, 1));
     for (auto& list : trianglesLists)
         list.clear();
+    packedVertices.clear();
+    reservedPacked = reservedPackedEnd = 0;
+    packedTriangles.resize(trianglesLists.size());
+    for (auto& list : packedTriangles)
+        list.clear();
+    packedTextures.assign(1, VoxelTexture{});
+    packedOcclusion = false;
     currentList = 0;
     decorationSurfaces.clear();
     weldVertices.clear();
@@ -103,7 +109,7 @@ void MeshBuilder::AddTriangleColor(const Color& c) {
 }
 
 Vector3 MeshBuilder::SideNormal(int side) {
-    return side >= 0 && side < 5 ? sideNormals[side] : sideNormals[5];
+    return engine::VoxelSideNormal(side);
 }
 
 void MeshBuilder::AddNormals(int side) {
@@ -232,6 +238,33 @@ void MeshBuilder::EmitQuad(const Vector3& corner, const Vector3& du, const Vecto
         quadColors[i] = CornerBytes(face.color, faceColor, codes[i]);
 }
 
+void MeshBuilder::ReservePackedQuads(std::size_t count, bool withOcclusion) {
+    packedOcclusion = withOcclusion;
+    reservedPacked = packedVertices.size();
+    reservedPackedEnd = reservedPacked + 4 * count;
+    packedVertices.resize(reservedPackedEnd);
+}
+
+void MeshBuilder::DropUnfilledPackedQuads() {
+    if (reservedPackedEnd == 0 || packedVertices.size() != reservedPackedEnd)
+        return;
+    packedVertices.resize(reservedPacked);
+    reservedPackedEnd = reservedPacked;
+}
+
+std::uint8_t MeshBuilder::PackedTexture(int padded) {
+    if (voxels->uvSettings.empty())
+        return 0;
+    const VoxelTexture texture{voxels->UvSettings(padded), voxels->SimpleUvs(padded)};
+    for (std::size_t i = 0; i < packedTextures.size(); ++i)
+        if (packedTextures[i] == texture)
+            return static_cast<std::uint8_t>(i);
+    if (packedTextures.size() > 255)
+        throw std::out_of_range("a chunk names more than 256 voxel textures");
+    packedTextures.push_back(texture);
+    return static_cast<std::uint8_t>(packedTextures.size() - 1);
+}
+
 engine::Color32 MeshBuilder::CornerBytes(std::uint8_t color, const Color& face, std::uint8_t code) {
     if (code >= cornerCodes)
         return engine::Color32(CornerColor(face, code, settings->occlusionStrength, settings->occlusionShadeColor,
@@ -247,61 +280,18 @@ engine::Color32 MeshBuilder::CornerBytes(std::uint8_t color, const Color& face, 
 
 void MeshBuilder::EmitUvs(Vector2* quad, const Vector3& corner, int padded, int width, int height, int side,
                           bool withOcclusion) {
-    const engine::Vector4 uv = voxels->UvSettings(padded);
-    const bool simple = voxels->SimpleUvs(padded);
-    const float ox = uv.x, oy = uv.y, ts = uv.z;
-    const float mx = uv.z / static_cast<float>(maxSize), my = uv.w / static_cast<float>(maxSize);
-    const float bx = corner.x, by = corner.y, bz = corner.z;
-    const int face = simple ? 0 : side;
+    const VoxelTexture texture{voxels->UvSettings(padded), voxels->SimpleUvs(padded)};
+    WriteQuadUvs(quad, texture, FrameWith(withOcclusion), corner, width, height, side);
+}
 
-    Vector2 start;
-    switch (face) {
-    case 2: start = {ox + mx * bx, oy + my * by}; break;
-    case 3: start = {ox + ts - mx * bx, oy + my * by}; break;
-    case 4: start = {ox + ts - mx * bz, oy + my * by}; break;
-    case 5: start = {ox + mx * bz, oy + my * by}; break;
-    case 1: start = {ox + ts - mx * bx, oy + my * bz}; break;
-    default: start = {ox + mx * bx, oy + my * bz}; break;
-    }
-    if (withOcclusion) {
-        // Chunks continue their neighbours' texture across the volume.
-        const auto fraction = [this](int offset) {
-            return static_cast<float>(offset % maxSize) / static_cast<float>(maxSize);
-        };
-        if (face >= 2)
-            start.y += fraction(settings->yOffset);
-        else {
-            start.x += fraction(settings->xOffset);
-            start.y += fraction(settings->zOffset);
-        }
-    }
-    const float sw = (withOcclusion ? my : mx) * static_cast<float>(width);
-    const float sh = (withOcclusion ? mx : my) * static_cast<float>(height);
-
-    quad[0] = start;
-    switch (face) {
-    case 2:
-        quad[1] = start + Vector2(sw, 0);
-        quad[2] = start + Vector2(sw, sh);
-        quad[3] = start + Vector2(0, sh);
-        break;
-    case 3:
-        quad[1] = start + Vector2(-sw, 0);
-        quad[2] = start + Vector2(-sw, sh);
-        quad[3] = start + Vector2(0, sh);
-        break;
-    case 4:
-    case 1:
-        quad[1] = start + Vector2(0, sw);
-        quad[2] = start + Vector2(-sh, sw);
-        quad[3] = start + Vector2(-sh, 0);
-        break;
-    default:
-        quad[1] = start + Vector2(0, sw);
-        quad[2] = start + Vector2(sh, sw);
-        quad[3] = start + Vector2(sh, 0);
-        break;
-    }
+PackedChunkFrame MeshBuilder::FrameWith(bool withOcclusion) const {
+    return {.voxelSize = sizeMultiplier,
+            .maxSize = maxSize,
+            .xOffset = settings->xOffset,
+            .yOffset = settings->yOffset,
+            .zOffset = settings->zOffset,
+            .withOcclusion = withOcclusion,
+            .textures = packedTextures};
 }
 
 void MeshBuilder::RecalculateNormals(float angle) {
@@ -346,8 +336,11 @@ bool MeshBuilder::AutoWeld(float threshold, float bucketStep, bool ignoreNormals
     weldColors.clear();
     weldUvs.clear();
     weldIndex.clear();
-    if (vertices.empty())
+    const bool packed = vertices.empty() && !packedVertices.empty();
+    if (vertices.empty() && !packed)
         return false;
+    const std::size_t count = packed ? packedVertices.size() : vertices.size();
+    const PackedChunkFrame frame = Frame();
 
     const float w = sizeMultiplier;
     const Vector3 minimum(-w);
@@ -359,7 +352,7 @@ bool MeshBuilder::AutoWeld(float threshold, float bucketStep, bool ignoreNormals
     for (std::size_t i = 0; i < total; ++i)
         buckets[i].clear();
 
-    const bool withUvs = uvs.size() == vertices.size();
+    const bool withUvs = packed || uvs.size() == vertices.size();
     const auto cellOf = [&](const Vector3& p) {
         // Outside the grid a vertex joins the nearest border cell, rather than indexing past it.
         const auto axis = [&](float value, int count) {
@@ -369,40 +362,49 @@ bool MeshBuilder::AutoWeld(float threshold, float bucketStep, bool ignoreNormals
         return (axis(local.x, nx) * ny + axis(local.y, ny)) * nz + axis(local.z, nz);
     };
 
-    weldIndex.reserve(vertices.size());
-    for (std::size_t i = 0; i < vertices.size(); ++i) {
-        auto& cell = buckets[cellOf(vertices[i])];
+    weldIndex.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const UnpackedVoxelVertex vertex =
+            packed ? Unpack(packedVertices[i], frame)
+                   : UnpackedVoxelVertex{vertices[i], normals[i], withUvs ? uvs[i] : Vector2(0), colors[i]};
+        auto& cell = buckets[cellOf(vertex.position)];
         int match = -1;
         for (const int k : cell) {
-            if (engine::SquaredLength(vertices[i] - weldVertices[k]) >= threshold)
+            if (engine::SquaredLength(vertex.position - weldVertices[k]) >= threshold)
                 continue;
-            const engine::Color32 a = colors[i];
+            const engine::Color32 a = vertex.color;
             const engine::Color32 b = weldColors[k];
             if (a.r != b.r || a.g != b.g || a.b != b.b)
                 continue;
-            if (!ignoreNormals && engine::SquaredLength(normals[i] - weldNormals[k]) >= 1e-10f)
+            if (!ignoreNormals && engine::SquaredLength(vertex.normal - weldNormals[k]) >= 1e-10f)
                 continue;
-            if (withUvs && engine::SquaredLength(uvs[i] - weldUvs[k]) >= 1e-10f)
+            if (withUvs && engine::SquaredLength(vertex.uv - weldUvs[k]) >= 1e-10f)
                 continue;
             match = k;
             break;
         }
         if (match < 0) {
             match = static_cast<int>(weldVertices.size());
-            weldVertices.push_back(vertices[i]);
-            weldColors.push_back(colors[i]);
+            weldVertices.push_back(vertex.position);
+            weldColors.push_back(vertex.color);
             if (withUvs)
-                weldUvs.push_back(uvs[i]);
+                weldUvs.push_back(vertex.uv);
             if (!ignoreNormals)
-                weldNormals.push_back(normals[i]);
+                weldNormals.push_back(vertex.normal);
             cell.push_back(match);
         }
         weldIndex.push_back(match);
     }
     for (std::size_t s = 0; s < trianglesLists.size(); ++s) {
-        weldTriangles[s].reserve(trianglesLists[s].size());
-        for (const int index : trianglesLists[s])
-            weldTriangles[s].push_back(weldIndex[index]);
+        const auto weld = [&](const auto& list) {
+            weldTriangles[s].reserve(list.size());
+            for (const auto index : list)
+                weldTriangles[s].push_back(weldIndex[index]);
+        };
+        if (packed)
+            weld(packedTriangles[s]);
+        else
+            weld(trianglesLists[s]);
     }
     return true;
 }
@@ -424,14 +426,27 @@ void MeshBuilder::BuildCollider() {
     if (convexBaked)
         return;
     collider.reset();
-    if (vertices.empty() || GetVertIndex() > maxVertices)
+    const bool packed = vertices.empty() && !packedVertices.empty();
+    const std::size_t count = packed ? packedVertices.size() : vertices.size();
+    if (count == 0 || count > static_cast<std::size_t>(maxVertices))
         return;
     std::vector<std::uint32_t> indices;
-    for (const auto& list : trianglesLists)
-        indices.insert(indices.end(), list.begin(), list.end());
+    if (packed)
+        for (const auto& list : packedTriangles)
+            indices.insert(indices.end(), list.begin(), list.end());
+    else
+        for (const auto& list : trianglesLists)
+            indices.insert(indices.end(), list.begin(), list.end());
     if (indices.empty())
         return;
-    auto build = engine::CollisionMesh::Triangles(vertices, indices);
+    std::vector<Vector3> positions;
+    if (packed) {
+        positions.reserve(count);
+        for (const PackedVoxelVertex& vertex : packedVertices)
+            positions.push_back(UnpackPosition(vertex, sizeMultiplier));
+    }
+    auto build = engine::CollisionMesh::Triangles(
+        packed ? std::span<const Vector3>(positions) : std::span<const Vector3>(vertices), indices);
     if (!build) {
         engine::LogWarning("Chunk collider not built: {}", build.error);
         return;
@@ -442,6 +457,10 @@ void MeshBuilder::BuildCollider() {
 void MeshBuilder::CreateMesh(engine::Mesh& mesh) {
     mesh.Clear();
     usedMaterials.clear();
+    if (vertices.empty() && !packedVertices.empty()) {
+        CreatePackedMesh(mesh);
+        return;
+    }
     if (vertices.empty())
         return;
     if (GetVertIndex() > maxVertices) {
@@ -465,6 +484,27 @@ void MeshBuilder::CreateMesh(engine::Mesh& mesh) {
     mesh.SetNormals(normals);
     if (uvs.size() == vertices.size())
         mesh.SetUvs(uvs);
+}
+
+void MeshBuilder::CreatePackedMesh(engine::Mesh& mesh) {
+    if (packedVertices.size() > static_cast<std::size_t>(maxVertices)) {
+        engine::LogError("Copy size too big to generate Preview");
+        return;
+    }
+    std::vector<std::span<const std::uint16_t>> lists;
+    if (settings != nullptr && settings->materialCount > 0) {
+        for (int i = 0; i < static_cast<int>(packedTriangles.size()); ++i)
+            if (!packedTriangles[i].empty()) {
+                usedMaterials.push_back(i);
+                lists.emplace_back(packedTriangles[i]);
+            }
+        if (lists.empty())
+            lists.emplace_back();
+    } else {
+        usedMaterials.push_back(0);
+        lists.emplace_back(packedTriangles[0]);
+    }
+    mesh.SetPackedVoxels(packedVertices, lists, Frame());
 }
 
 namespace {

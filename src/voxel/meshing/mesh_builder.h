@@ -3,10 +3,13 @@
 #include "engine/math/color.h"
 #include "engine/math/vector.h"
 #include "engine/physics/collision_mesh.h"
+#include "engine/render/voxel_vertex.h"
 #include "voxel/meshing/ambient_occlusion.h"
 #include "voxel/meshing/chunk_voxels.h"
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -18,6 +21,14 @@ class Mesh;
 }
 
 namespace holdvane {
+
+using engine::PackedChunkFrame;
+using engine::PackedVoxelVertex;
+using engine::Unpack;
+using engine::UnpackedVoxelVertex;
+using engine::UnpackPosition;
+using engine::VoxelTexture;
+using engine::WriteQuadUvs;
 
 /// One top face handed to the voxel manager's surface decorations: corner and edges in world units.
 struct DecorationSurface {
@@ -116,6 +127,24 @@ public:
     /// Gives back the room that no quad has filled yet, as when a mesher stops early.
     void DropUnfilledQuads();
 
+    // The compact form of the same quads, for builds that ask for packed vertices.
+    /// Four corners a quad, in the order `EmitQuad` writes them.
+    VertexBuffer<PackedVoxelVertex> packedVertices;
+    /// One list per material as `trianglesLists`, the same indices in 16 bits.
+    std::vector<VertexBuffer<std::uint16_t>> packedTriangles;
+    /// The textures that the packed vertices name, each met once in the build.
+    std::vector<VoxelTexture> packedTextures;
+    /// What the packed vertices of this build share.
+    PackedChunkFrame Frame() const { return FrameWith(packedOcclusion); }
+    /// Makes room for `count` packed quads, which the next `count` calls of `EmitPackedQuad` fill in turn; their
+    /// texture coordinates continue across chunks when `withOcclusion`, as the float path's do.
+    void ReservePackedQuads(std::size_t count, bool withOcclusion);
+    /// `EmitQuad` in the compact form: corner and edges in whole voxels, the edges as the greedy sweeps give them.
+    void EmitPackedQuad(int x, int y, int z, const QuadFace& face, int width, int height, bool backFace, int side,
+                        const FaceShading* shading);
+    /// Gives back the packed room that no quad has filled yet.
+    void DropUnfilledPackedQuads();
+
     // Hexagonal prisms (chunk voxel units; the hexagonal mesher is the caller).
     /// The top face (`topSide`) or bottom face of the cell in column (x, z), in the plane at height y: 6 vertices.
     void CreateHexFace(int x, int y, int z, int color, bool topSide);
@@ -174,6 +203,7 @@ public:
     float SizeMultiplier() const { return sizeMultiplier; }
 
 private:
+    void CreatePackedMesh(engine::Mesh& mesh);
     void EmitUvs(engine::Vector2* quad, const engine::Vector3& corner, int padded, int width, int height, int side,
                  bool withOcclusion);
 
@@ -184,17 +214,109 @@ private:
     /// whose palette and shading may differ, are stale.
     static constexpr int cornerCodes = 16;
     engine::Color32 CornerBytes(std::uint8_t color, const engine::Color& face, std::uint8_t code);
+    PackedChunkFrame FrameWith(bool withOcclusion) const;
+    bool packedOcclusion = false;
+    /// `CornerBytes` without a call when the build has already met the pair.
+    engine::Color32 KnownCornerBytes(std::uint8_t color, const engine::Color& face, std::uint8_t code) {
+        const int slot = color * cornerCodes + code;
+        return code < cornerCodes && cornerBuild[slot] == build ? cornerBytes[slot] : CornerBytes(color, face, code);
+    }
+    /// The entry of the voxel's texture in `packedTextures`, added when new.
+    std::uint8_t PackedTexture(int padded);
     std::vector<engine::Color32> cornerBytes;
     std::vector<std::uint32_t> cornerBuild;
     std::uint32_t build = 0;
     int currentList = 0;
     /// The room left for quads: its first unwritten vertex and its end.
     std::size_t reservedQuad = 0, reservedEnd = 0;
+    std::size_t reservedPacked = 0, reservedPackedEnd = 0;
     float sizeMultiplier = 1;
     int maxSize = 1;
     int depthCache = -1;
     std::vector<std::vector<int>> buckets;
 };
+
+inline void MeshBuilder::EmitPackedQuad(int x, int y, int z, const QuadFace& face, int width, int height, bool backFace,
+                                        int side, const FaceShading* shading) {
+    // Written here, where the mesher's loop over its quads takes it in, and each look-up's common case without a
+    // call: a few calls a quad cost as much as all of its stores.
+    const engine::Color& faceColor =
+        face.color < settings->palette.size() ? settings->palette[face.color] : PaletteColor(face.color);
+    if (settings->materialCount > 0)
+        UseMaterial(face.material);
+    const std::uint8_t texture =
+        voxels->uvSettings.empty() ? std::uint8_t{0} : PackedTexture(voxels->Padded(face.x, face.y, face.z));
+
+    if (reservedPacked + 4 > reservedPackedEnd || packedVertices.size() != reservedPackedEnd) {
+        reservedPacked = packedVertices.size();
+        reservedPackedEnd = reservedPacked + 4;
+        packedVertices.resize(reservedPackedEnd);
+    }
+    const std::size_t index = reservedPacked;
+    reservedPacked += 4;
+
+    // Each vertex as three words: place, side and corner; extent and texture; colour. The first edge runs along y
+    // for the sides across x, along z for those across y and along x for those across z; the second along z, x and
+    // y: as words, one adds the extent to that axis's byte.
+    const int first = side >= 4 ? 1 : side <= 1 ? 2 : 0, second = side >= 4 ? 2 : side <= 1 ? 0 : 1;
+    const auto place = static_cast<std::uint32_t>(x | y << 8 | z << 16 | side << 24);
+    const auto alongFirst = static_cast<std::uint32_t>(width) << (8 * first);
+    const auto alongSecond = static_cast<std::uint32_t>(height) << (8 * second);
+    const auto extent = static_cast<std::uint32_t>(width | height << 8 | texture << 16);
+    const auto word = [](engine::Color32 color) {
+        std::uint32_t bytes = 0;
+        std::memcpy(&bytes, &color, sizeof bytes);
+        return bytes;
+    };
+    std::uint32_t colors[4];
+    if (shading == nullptr) {
+        colors[0] = colors[1] = colors[2] = colors[3] = word(KnownCornerBytes(face.color, faceColor, 1));
+    } else {
+        colors[0] = word(KnownCornerBytes(face.color, faceColor, shading->a));
+        colors[1] = word(KnownCornerBytes(face.color, faceColor, shading->b));
+        colors[2] = word(KnownCornerBytes(face.color, faceColor, shading->c));
+        colors[3] = word(KnownCornerBytes(face.color, faceColor, shading->d));
+    }
+    // Stored word by word straight into the room: built on the stack and copied at once, the copy's wide reads
+    // waited on the narrow stores before them.
+    static_assert(std::endian::native == std::endian::little, "the words are laid out low byte first");
+    static_assert(std::is_trivially_copyable_v<PackedVoxelVertex> && sizeof(PackedVoxelVertex) == 12);
+    auto* out = reinterpret_cast<unsigned char*>(packedVertices.data() + index);
+    const auto put = [&out](std::uint32_t value) {
+        std::memcpy(out, &value, sizeof value);
+        out += sizeof value;
+    };
+    put(place);
+    put(extent);
+    put(colors[0]);
+    put(place + alongFirst + (1u << 27));
+    put(extent);
+    put(colors[1]);
+    put(place + alongFirst + alongSecond + (2u << 27));
+    put(extent);
+    put(colors[2]);
+    put(place + alongSecond + (3u << 27));
+    put(extent);
+    put(colors[3]);
+
+    if (convex && !convexPossible) {
+        const int depth = side >= 4 ? x : side >= 2 ? z : y;
+        NewVertex(depth);
+    }
+
+    static constexpr std::uint16_t front[6] = {0, 1, 2, 2, 3, 0}, back[6] = {1, 0, 2, 3, 2, 0};
+    static constexpr std::uint16_t frontAlt[6] = {0, 1, 3, 2, 3, 1}, backAlt[6] = {1, 0, 3, 2, 1, 3};
+    const bool alternate = shading != nullptr && shading->rotation == 0;
+    const std::uint16_t* order = alternate ? (backFace ? backAlt : frontAlt) : (backFace ? back : front);
+    // A build past 16-bit indices wraps here; it has more vertices than a mesh may hold and is refused whole.
+    const auto first16 = static_cast<std::uint16_t>(index);
+    auto& list = packedTriangles[currentList];
+    const std::size_t at = list.size();
+    list.resize(at + 6);
+    std::uint16_t* triangles = list.data() + at;
+    for (int i = 0; i < 6; ++i)
+        triangles[i] = static_cast<std::uint16_t>(first16 + order[i]);
+}
 
 /// Builders waiting for a build, made on demand and reused. Any thread.
 class MeshBuilderPool {

@@ -1015,10 +1015,12 @@ void VoxelCollector::SampleMeshInfo() {
     std::size_t vertices = 0, triangles = 0, normals = 0;
     const auto& chunks = State().registeredChunks;
     for (const auto& chunk : chunks)
-        if (chunk && chunk->GetMesh()) {
-            vertices += static_cast<std::size_t>(chunk->GetMesh()->VertexCount());
-            triangles += chunk->GetMesh()->AllTriangles().size();
-            normals += chunk->GetMesh()->Normals().size();
+        if (const auto mesh = chunk ? chunk->GetMesh() : nullptr) {
+            // Counted without unpacking a packed mesh, whose every vertex has its side's normal.
+            const auto count = static_cast<std::size_t>(mesh->VertexCount());
+            vertices += count;
+            triangles += static_cast<std::size_t>(mesh->TriangleCount()) * 3;
+            normals += mesh->IsPacked() ? count : mesh->Normals().size();
         }
     engine::LogInfo("Total Verticles: {}, Tris: {}, Norms: {}, Chunk Count: {}", vertices, triangles, normals,
                     chunks.size());

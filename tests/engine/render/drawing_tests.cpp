@@ -3,6 +3,7 @@
 #include "engine/render/flare.h"
 #include "engine/render/graphics.h"
 #include "engine/render/image_effect.h"
+#include "engine/render/light.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
@@ -70,6 +71,59 @@ TEST_F(DrawTest, DrawsUnlitColoursExactlyAndTheLayersOfTheMaskOnly) {
     EXPECT_THAT(PixelAt(ScreenOf(camera, {1, 0, 4.5f})), IsColor(Color32(0, 0, 0))) << "layer 1 is not in the mask";
     EXPECT_THAT(PixelAt(ScreenOf(camera, {0, 1.2f, 4.5f})), IsColor(Color32(0, 255, 0)));
     EXPECT_THAT(PixelAt(2, 2), IsColor(Color32(0, 0, 0)));
+}
+
+TEST_F(DrawTest, APackedVoxelMeshDrawsAsItsFloatsDoInEveryShading) {
+    MakeCamera(Color::black);
+    SceneObject& sun = SceneObject::Create("Sun");
+    sun.GetTransform().SetEulerAngles({50, -30, 0});
+    sun.AddComponent<Light>([](Light& light) { light.type = LightType::Directional; });
+    auto picture = std::make_shared<Texture2D>(8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            picture->SetPixel(x, y, Color(x / 7.f, y / 7.f, (x + y) % 2 ? 1.f : 0.2f));
+    picture->Apply();
+    picture->filterMode = FilterMode::Point;
+    picture->wrapMode = WrapMode::Repeat;
+    auto material = std::make_shared<Material>("Standard");
+    material->SetMainTexture(picture);
+
+    const PackedQuads quads = MakePackedQuads();
+    const std::span<const std::uint16_t> lists[] = {quads.triangles[0], quads.triangles[1]};
+    for (const bool withOcclusion : {false, true}) {
+        auto packed = std::make_shared<Mesh>();
+        ASSERT_TRUE(packed->SetPackedVoxels(quads.vertices, lists, quads.Frame(0.3f, withOcclusion)));
+        // The same mesh in floats: any change turns it so.
+        auto floats = std::make_shared<Mesh>(*packed);
+        floats->SetNormals(packed->Normals());
+        ASSERT_FALSE(floats->IsPacked());
+
+        SceneObject& chunk = SceneObject::Create("Chunk");
+        chunk.GetTransform().SetPosition({-2.4f, -1.5f, 7});
+        chunk.GetTransform().SetEulerAngles({25, 35, 10});
+        MeshRenderer& renderer = chunk.AddComponent<MeshRenderer>([&](MeshRenderer& r) {
+            r.SetSharedMaterials({material, material});
+        });
+        for (const bool simple : {false, true}) {
+            QualitySettings::Current().simpleShading = simple;
+            renderer.SetMesh(floats);
+            Draw();
+            const std::vector<Color32> expected = frame;
+            renderer.SetMesh(packed);
+            Draw();
+            ASSERT_TRUE(packed->IsPacked());
+            int drawn = 0, different = 0;
+            for (std::size_t i = 0; i < frame.size(); ++i) {
+                drawn += Brightness(expected[i]) > 0;
+                different += !Near(frame[i], expected[i], 3);
+            }
+            EXPECT_GT(drawn, 1000) << "the quads show";
+            // Texture coordinates worked out on the device may round a texel's edge the other way.
+            EXPECT_LT(different, drawn / 200 + 5)
+                << "occlusion " << withOcclusion << ", simple shading " << simple << "; " << SaveFrame("packed");
+        }
+        DestroyImmediately(chunk);
+    }
 }
 
 TEST_F(DrawTest, ATexturesTilingAndOffsetMoveItsPictureAndUnsetTheyShowItOnce) {

@@ -1,4 +1,6 @@
+#include "engine/reflect/copy.h"
 #include "engine/render/mesh.h"
+#include "render_test_support.h"
 #include "support/engine_test.h"
 
 namespace engine {
@@ -42,6 +44,98 @@ TEST(MeshTest, TheQuadFacesACameraThatLooksAlongZ) {
 }
 
 class MeshEditTest : public EngineTest {};
+
+TEST_F(MeshEditTest, APackedMeshGivesItsFloatsThroughTheUnpackingAndTurnsToFloatsWhenChanged) {
+    const PackedQuads quads = MakePackedQuads();
+    const std::span<const std::uint16_t> lists[] = {quads.triangles[0], quads.triangles[1]};
+    Mesh mesh;
+    ASSERT_TRUE(mesh.SetPackedVoxels(quads.vertices, lists, quads.Frame(0.25f, true)));
+    ASSERT_TRUE(mesh.IsPacked());
+    EXPECT_EQ(mesh.VertexCount(), static_cast<int>(quads.vertices.size()));
+    EXPECT_EQ(mesh.SubmeshCount(), 2);
+    EXPECT_EQ(mesh.TriangleCount(), static_cast<int>(quads.triangles[0].size() + quads.triangles[1].size()) / 3);
+
+    const Mesh copy(mesh);
+    for (const Mesh* each : {static_cast<const Mesh*>(&mesh), &copy}) {
+        ASSERT_EQ(each->Vertices().size(), quads.vertices.size());
+        const PackedChunkFrame frame = quads.Frame(0.25f, true);
+        Vector3 low(1e9f), high(-1e9f);
+        for (std::size_t i = 0; i < quads.vertices.size(); ++i) {
+            const UnpackedVoxelVertex expected = Unpack(quads.vertices[i], frame);
+            EXPECT_EQ(each->Vertices()[i], expected.position);
+            EXPECT_EQ(each->Normals()[i], expected.normal);
+            EXPECT_EQ(each->Uvs()[i], expected.uv);
+            EXPECT_EQ(each->Colors()[i], expected.color);
+            low = glm::min(low, expected.position);
+            high = glm::max(high, expected.position);
+        }
+        EXPECT_EQ(each->BoundsMin(), low);
+        EXPECT_EQ(each->BoundsMax(), high);
+        for (int s = 0; s < 2; ++s)
+            EXPECT_TRUE(std::ranges::equal(each->Triangles(s), quads.triangles[s]));
+        std::vector<std::uint32_t> all(quads.triangles[0].begin(), quads.triangles[0].end());
+        all.insert(all.end(), quads.triangles[1].begin(), quads.triangles[1].end());
+        EXPECT_EQ(each->AllTriangles(), all);
+    }
+
+    // Copied field by field, as content is written, it goes as its floats.
+    Mesh fresh;
+    ASSERT_TRUE(fresh.SetPackedVoxels(quads.vertices, lists, quads.Frame(0.25f, true)));
+    const Mesh fields = DeepCopy(fresh);
+    EXPECT_FALSE(fields.IsPacked());
+    EXPECT_TRUE(std::ranges::equal(fields.Uvs(), copy.Uvs()));
+    EXPECT_TRUE(std::ranges::equal(fields.Triangles(1), quads.triangles[1]));
+
+    // A change keeps every other value and leaves the floats as the mesh's data.
+    const std::vector<Vector3> positions(mesh.Vertices().begin(), mesh.Vertices().end());
+    const std::vector<Color32> white(positions.size(), Color32(255, 255, 255, 255));
+    const auto version = mesh.Version();
+    mesh.SetColors(white);
+    EXPECT_FALSE(mesh.IsPacked());
+    EXPECT_NE(mesh.Version(), version);
+    EXPECT_TRUE(std::ranges::equal(mesh.Vertices(), positions));
+    EXPECT_EQ(mesh.Colors()[3], Color32(255, 255, 255, 255));
+    EXPECT_EQ(mesh.SubmeshCount(), 2);
+    EXPECT_TRUE(std::ranges::equal(mesh.Triangles(1), quads.triangles[1]));
+
+    mesh.Clear();
+    EXPECT_EQ(mesh.VertexCount(), 0);
+    EXPECT_FALSE(mesh.IsPacked());
+}
+
+TEST_F(MeshEditTest, RefusesPackedVoxelsThatDoNotFitAndTakesTooManyTexturesAsFloats) {
+    PackedQuads quads = MakePackedQuads();
+    Mesh mesh;
+    const std::span<const std::uint16_t> good[] = {quads.triangles[0]};
+    ASSERT_TRUE(mesh.SetPackedVoxels(quads.vertices, good, quads.Frame(1, false)));
+    const auto version = mesh.Version();
+
+    const std::uint16_t outside[] = {0, 1, static_cast<std::uint16_t>(quads.vertices.size())};
+    const std::uint16_t partial[] = {0, 1};
+    const std::span<const std::uint16_t> bad[][1] = {{outside}, {partial}};
+    for (const auto& lists : bad)
+        EXPECT_FALSE(mesh.SetPackedVoxels(quads.vertices, lists, quads.Frame(1, false)));
+    const std::vector<PackedVoxelVertex> tooMany(65536);
+    EXPECT_FALSE(mesh.SetPackedVoxels(tooMany, {}, quads.Frame(1, false)));
+    EXPECT_EQ(log.Take(LogLevel::Error).size(), 3u);
+    EXPECT_EQ(mesh.Version(), version);
+    EXPECT_EQ(mesh.VertexCount(), static_cast<int>(quads.vertices.size()));
+    EXPECT_TRUE(std::ranges::equal(mesh.PackedTriangles(0), quads.triangles[0]));
+
+    // More textures than a draw takes: the same vertices, in floats.
+    quads.textures.resize(Mesh::maxPackedTextures + 1, VoxelTexture{Vector4(0.25f, 0, 0.5f, 0.5f), false});
+    for (PackedVoxelVertex& vertex : quads.vertices)
+        vertex.texture = static_cast<std::uint8_t>(Mesh::maxPackedTextures);
+    const PackedChunkFrame crowded = quads.Frame(1, false);
+    ASSERT_TRUE(mesh.SetPackedVoxels(quads.vertices, good, crowded));
+    EXPECT_FALSE(mesh.IsPacked());
+    ASSERT_EQ(mesh.VertexCount(), static_cast<int>(quads.vertices.size()));
+    for (std::size_t i = 0; i < quads.vertices.size(); ++i) {
+        EXPECT_EQ(mesh.Vertices()[i], Unpack(quads.vertices[i], crowded).position);
+        EXPECT_EQ(mesh.Uvs()[i], Unpack(quads.vertices[i], crowded).uv);
+    }
+    EXPECT_TRUE(std::ranges::equal(mesh.Triangles(0), quads.triangles[0]));
+}
 
 TEST_F(MeshEditTest, RefusesTrianglesThatDoNotFitAndKeepsTheOldOnes) {
     Mesh mesh;

@@ -72,4 +72,45 @@ std::filesystem::path DrawingTest::SaveFrame(std::string_view name) const {
     return file;
 }
 
+PackedChunkFrame PackedQuads::Frame(float voxelSize, bool withOcclusion) const {
+    return {.voxelSize = voxelSize,
+            .maxSize = 16,
+            .xOffset = 16,
+            .yOffset = 40,
+            .zOffset = 8,
+            .withOcclusion = withOcclusion,
+            .textures = textures};
+}
+
+PackedQuads MakePackedQuads() {
+    PackedQuads quads;
+    for (int side = 0; side < 6; ++side)
+        for (int texture = 0; texture < 2; ++texture) {
+            const int width = 2 + side % 3, height = 3 + texture;
+            Vector3 first, second;
+            QuadEdges(side, width, height, first, second);
+            const Vector3 start(1 + side * 2, 1 + texture * 7, 2 + side);
+            const auto base = static_cast<std::uint16_t>(quads.vertices.size());
+            for (int corner = 0; corner < 4; ++corner) {
+                const Vector3 place =
+                    start + (corner == 1 || corner == 2 ? first : Vector3(0)) + (corner >= 2 ? second : Vector3(0));
+                PackedVoxelVertex vertex;
+                vertex.x = static_cast<std::uint8_t>(place.x);
+                vertex.y = static_cast<std::uint8_t>(place.y);
+                vertex.z = static_cast<std::uint8_t>(place.z);
+                vertex.sideAndCorner = static_cast<std::uint8_t>(side | corner << 3);
+                vertex.width = static_cast<std::uint8_t>(width);
+                vertex.height = static_cast<std::uint8_t>(height);
+                vertex.texture = static_cast<std::uint8_t>(texture);
+                vertex.color = Color32(static_cast<std::uint8_t>(150 + 20 * corner),
+                                       static_cast<std::uint8_t>(255 - 30 * side), 200, 255);
+                quads.vertices.push_back(vertex);
+            }
+            const std::uint16_t both[] = {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2};
+            for (const std::uint16_t index : both)
+                quads.triangles[texture].push_back(static_cast<std::uint16_t>(base + index));
+        }
+    return quads;
+}
+
 } // namespace engine

@@ -2,8 +2,10 @@
 
 #include "engine/math/color.h"
 #include "engine/math/vector.h"
+#include "engine/render/voxel_vertex.h"
 #include "support/engine_test.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <vector>
 
@@ -34,6 +36,16 @@ protected:
 
     std::vector<Color32> frame;
 };
+
+/// Compact voxel quads of every side, each at its own place in a chunk of 16 voxels, in two submeshes and under two
+/// textures (the second mapping every side as the top), both windings so that each shows from either side.
+struct PackedQuads {
+    std::vector<PackedVoxelVertex> vertices;
+    std::vector<std::uint16_t> triangles[2];
+    std::vector<VoxelTexture> textures{{Vector4(0, 0, 0.5f, 0.5f), false}, {Vector4(0.5f, 0.25f, 0.5f, 0.5f), true}};
+    PackedChunkFrame Frame(float voxelSize, bool withOcclusion) const;
+};
+PackedQuads MakePackedQuads();
 
 /// Brightness of a pixel, 0 to 765.
 inline int Brightness(const Color32& pixel) {

@@ -77,6 +77,7 @@ TEST_F(ChunkMesherTest, MeshesChangedChunksOnWorkersAndAppliesThemWithColliders)
         ASSERT_TRUE(chunk->GetMesh());
         // Top, south, north and the outer x side: no bottom faces under the volume, no seam between the chunks.
         EXPECT_EQ(chunk->GetMesh()->VertexCount(), 4 * 4) << chunk->Object().Name();
+        EXPECT_TRUE(chunk->GetMesh()->IsPacked()) << "the chunks are drawn from their compact vertices";
         ASSERT_TRUE(chunk->Collider());
         ASSERT_TRUE(chunk->Collider()->SharedMesh());
         EXPECT_FALSE(chunk->Collider()->SharedMesh()->IsConvex());

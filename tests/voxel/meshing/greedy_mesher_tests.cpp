@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 namespace holdvane {
@@ -108,6 +109,78 @@ TEST(GreedyMesher, GivesExactlyWhatThePlainSweepGivesOnRandomChunks) {
             fast.Mesh(occlusion);
             SCOPED_TRACE(::testing::Message() << "round " << round << ", occlusion " << occlusion);
             ExpectSameBuffers(plain.builder, fast.builder);
+            ASSERT_FALSE(HasFatalFailure());
+        }
+    }
+}
+
+/// The packed quads of random chunks read back, through the one unpacking helper, as exactly the float path's
+/// positions, normals, texture coordinates and colours, with the same triangles in 16 bits, the same decorations, the
+/// same convex test, the same welded vertices and the same collision shape.
+TEST(GreedyMesher, PackedVerticesUnpackToExactlyTheFloatVertices) {
+    std::mt19937 random(4321);
+    const int shapes[][3] = {{16, 16, 16}, {16, 32, 16}, {13, 9, 21}, {5, 64, 62}, {62, 62, 62}};
+    const float voxelSizes[] = {1.f, 0.1f, 0.08f};
+    for (int round = 0; round < 15; ++round) {
+        const auto& shape = shapes[round % std::size(shapes)];
+        const float voxelSize = voxelSizes[round / std::size(shapes)];
+        for (const bool occlusion : {false, true}) {
+            Built plain, packed;
+            FillRandomly(plain, random, shape[0], shape[1], shape[2]);
+            plain.settings.voxelSize = voxelSize;
+            packed.voxels = plain.voxels;
+            packed.settings = plain.settings;
+            packed.settings.packedVertices = true;
+            plain.Mesh(occlusion);
+            packed.Mesh(occlusion);
+            SCOPED_TRACE(::testing::Message()
+                         << "round " << round << ", voxel size " << voxelSize << ", occlusion " << occlusion);
+            const MeshBuilder& a = plain.builder;
+            const MeshBuilder& b = packed.builder;
+            ASSERT_EQ(a.vertices.size(), b.packedVertices.size());
+            EXPECT_TRUE(b.vertices.empty());
+            const PackedChunkFrame frame = b.Frame();
+            for (std::size_t i = 0; i < a.vertices.size(); ++i) {
+                const UnpackedVoxelVertex v = Unpack(b.packedVertices[i], frame);
+                ASSERT_EQ(a.vertices[i], v.position) << "vertex " << i;
+                ASSERT_EQ(a.normals[i], v.normal) << "vertex " << i;
+                ASSERT_EQ(a.uvs[i], v.uv) << "vertex " << i;
+                ASSERT_EQ(a.colors[i], v.color) << "vertex " << i;
+                ASSERT_EQ(a.vertices[i], UnpackPosition(b.packedVertices[i], voxelSize)) << "vertex " << i;
+            }
+            ASSERT_EQ(a.trianglesLists.size(), b.packedTriangles.size());
+            for (std::size_t list = 0; list < a.trianglesLists.size(); ++list) {
+                const auto& wide = a.trianglesLists[list];
+                ASSERT_EQ(wide.size(), b.packedTriangles[list].size()) << "list " << list;
+                for (std::size_t i = 0; i < wide.size(); ++i)
+                    ASSERT_EQ(static_cast<std::uint16_t>(wide[i]), b.packedTriangles[list][i]) << "list " << list;
+            }
+            EXPECT_EQ(a.convexPossible, b.convexPossible);
+            ASSERT_EQ(a.decorationSurfaces.size(), b.decorationSurfaces.size());
+            for (std::size_t i = 0; i < a.decorationSurfaces.size(); ++i) {
+                EXPECT_EQ(a.decorationSurfaces[i].corner, b.decorationSurfaces[i].corner);
+                EXPECT_EQ(a.decorationSurfaces[i].edgeX, b.decorationSurfaces[i].edgeX);
+                EXPECT_EQ(a.decorationSurfaces[i].edgeY, b.decorationSurfaces[i].edgeY);
+            }
+
+            // The worker's welding and collision shape read the packed vertices as they read the floats, in the builds
+            // that a mesh may hold.
+            if (a.vertices.size() > MeshBuilder::maxVertices)
+                continue;
+            for (MeshBuilder* builder : {&plain.builder, &packed.builder}) {
+                builder->AutoWeld(0.01f * voxelSize, 5 * voxelSize, false);
+                builder->BuildCollider();
+            }
+            EXPECT_EQ(a.weldVertices, b.weldVertices);
+            EXPECT_EQ(a.weldNormals, b.weldNormals);
+            EXPECT_EQ(a.weldUvs, b.weldUvs);
+            EXPECT_EQ(a.weldColors, b.weldColors);
+            EXPECT_EQ(a.weldTriangles, b.weldTriangles);
+            ASSERT_EQ(a.collider == nullptr, b.collider == nullptr);
+            if (a.collider) {
+                EXPECT_TRUE(std::ranges::equal(a.collider->Vertices(), b.collider->Vertices()));
+                EXPECT_TRUE(std::ranges::equal(a.collider->Indices(), b.collider->Indices()));
+            }
             ASSERT_FALSE(HasFatalFailure());
         }
     }

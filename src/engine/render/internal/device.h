@@ -31,6 +31,8 @@ struct GpuMesh {
     unsigned indexBuffer = 0;
     bool stale = true;
     bool wideIndices = false;
+    /// Whether the buffers hold a mesh's compact voxel vertices, which its vertex array reads as whole bytes.
+    bool packed = false;
     struct Range {
         std::size_t first = 0; ///< Index of the first index.
         int count = 0;
@@ -76,7 +78,8 @@ enum ProgramFeature : unsigned {
     instancedProgram = 1,     ///< "HV_INSTANCING": matrices per instance, when the shader supports instancing.
     simpleShadingProgram = 2, ///< "HV_SIMPLE_SHADING": the cheaper lighting of `QualityLevel::simpleShading`.
     untexturedProgram = 4,    ///< "HV_NO_MAIN_TEXTURE": with simple shading, for a material without "_MainTex".
-    programFeatureCount = 8,
+    packedVoxelProgram = 8,   ///< "HV_PACKED_VOXELS": the mesh's vertices are compact voxel vertices, unpacked here.
+    programFeatureCount = 16,
 };
 
 /// A shader's programs, one for each set of features it has been drawn with.
@@ -96,6 +99,7 @@ enum AttributeSlot : unsigned {
     colorSlot = 2,
     uvSlot = 3,
     instanceMatrixSlot = 4, ///< And the three after it.
+    // A compact voxel vertex puts its place and side in the position's slot and its quad in the texture's.
 };
 
 } // namespace engine::detail
