@@ -467,14 +467,13 @@ engine::Vector3 MultiplayerInitVoxel::ResetSpot(const engine::Transform& point,
     const bool start = static_cast<bool>(point.GetComponent<MultiplayerSpawnPointVoxel>());
     if (!box && !start)
         return middle;
-    constexpr float apart = 4;       // m between two spots across the point: about a car's length
-    constexpr float margin = 2;      // m kept from a gate's posts
-    constexpr float startReach = 8;  // m to either side of a start point, which has no posts: two spots a side
-    constexpr float startAhead = 16; // m up the road from a start point: four more rows
-    constexpr float sunk = 1;        // m of ground gone below the point's own ground make a pit
-    constexpr float halfLength = 2;  // m from a car's middle to its nose and to its tail
-    constexpr float lookFrom = 3;    // m above the spot that the ground is looked for from
-    constexpr float lookDown = 6;    // m below that
+    constexpr float apart = 4;      // m between two spots across the point: about a car's length
+    constexpr float margin = 2;     // m kept from a gate's posts
+    constexpr float startReach = 8; // m to either side of a start point, which has no posts: two spots a side
+    constexpr float sunk = 1;       // m of ground gone below the point's own ground make a pit
+    constexpr float halfLength = 2; // m from a car's middle to its nose and to its tail
+    constexpr float lookFrom = 3;   // m above the spot that the ground is looked for from
+    constexpr float lookDown = 6;   // m below that
     const float half = box ? box->Size().x * std::abs(point.LocalScale().x) / 2 - margin : startReach;
     engine::Vector3 across = point.Right();
     across.y = 0;
@@ -494,23 +493,17 @@ engine::Vector3 MultiplayerInitVoxel::ResetSpot(const engine::Transform& point,
                 return hit.point.y;
         return std::nullopt;
     };
+    // The middle first, then outwards a spot at a time, alternately to either side.
+    std::vector<engine::Vector3> spots{middle};
+    for (float side = apart; side <= half; side += apart)
+        spots.insert(spots.end(), {middle + across * side, middle - across * side});
+    // A gate's foot is its ground. A start point stands a little over the lawn, by however much its level gives: its
+    // ground is the highest found across it, no higher than the point itself.
+    // A spot's ground is the lowest under the car put there, from its nose to its tail: a car put with its nose over
+    // a pit drives into it.
     engine::Vector3 along = point.Forward();
     along.y = 0;
     along = engine::Length(along) > 0 ? engine::Normalized(along) : engine::Vector3(0, 0, 1);
-    // The middle first, then outwards a spot at a time, alternately to either side. The cars leaving a grid tear
-    // its lawn up, at times all across the road, and a car put back into a trench there sticks again: after a start
-    // point's own row come rows further up the road, a car's length apart, where the lawn may still hold.
-    std::vector<engine::Vector3> spots;
-    for (float ahead = 0; ahead <= (start && !box ? startAhead : 0); ahead += apart) {
-        const engine::Vector3 row = middle + along * ahead;
-        spots.push_back(row);
-        for (float side = apart; side <= half; side += apart)
-            spots.insert(spots.end(), {row + across * side, row - across * side});
-    }
-    // A gate's foot is its ground. A start point stands on the lawn or a little over it, by however much its level
-    // gives: its ground is the highest found across it and up the road, no higher than the point itself.
-    // A spot's ground is the lowest under the car put there, from its nose to its tail: a car put with its nose over
-    // a pit drives into it.
     std::vector<std::optional<float>> grounds;
     for (const engine::Vector3& spot : spots) {
         std::optional<float> lowest;

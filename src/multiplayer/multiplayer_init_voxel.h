@@ -176,10 +176,9 @@ public:
     /// last comes back to it: the car goes to its middle, or else to the nearest spot across its opening where no
     /// car stands (the car itself neither, as a reset that leaves a stuck car where it stands frees nothing) and
     /// whose ground, from the nose to the tail of a car put there, has not been broken away below the gate's foot.
-    /// A start point is treated the same way, across two spots to either side of it and then row by row up to 16 m
-    /// further up the road, as the cars leaving a grid tear its lawn up, at times all across: its ground is the
-    /// highest found there, and where every spot is taken or sunk the car keeps to the point itself. Any other point
-    /// (a level's own respawn points) is used as it stands.
+    /// A start point is treated the same way, across two spots to either side of it, as the cars leaving a grid
+    /// tear its lawn up: its ground is the highest found across it, and where every spot is taken or sunk the car
+    /// keeps to the point itself. Any other point (a level's own respawn points) is used as it stands.
     static engine::Vector3 ResetSpot(const engine::Transform& point, const MultiplayerCarControllerVoxel& car);
     /// Duplicates are allowed.
     static void NewDynamicRespawnPoint(engine::Ref<engine::Transform> point);

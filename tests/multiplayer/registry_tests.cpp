@@ -591,27 +591,6 @@ TEST_F(DeathTest, ACarResetOnARaceGateOrAStartPointGoesBesideACarOrAPitThereAndO
             EXPECT_NEAR(at.z, c.expected.z, 0.01f) << c.what;
         }
     }
-    // A grid torn down to its floor all across the road: a start point puts the car further up the road, at the
-    // first row whose lawn holds from the nose to the tail; a gate, which the car must still drive through, keeps
-    // it to its own opening.
-    for (const auto& piece : lawns)
-        engine::DestroyImmediately(piece);
-    lawns.clear();
-    const auto slab = [&](const char* name, float y, float z, float depth) {
-        auto& object = engine::SceneObject::Create(name);
-        object.GetTransform().SetPosition({0, y, z});
-        object.AddComponent<engine::BoxCollider>().SetSize({40, 1, depth});
-        lawns.emplace_back(&object);
-    };
-    slab("Floor", -2.5f, -1, 8);
-    slab("Lawn up the road", -0.5f, 9, 10);
-    player.GetTransform().SetPosition(far);
-    other.GetTransform().SetPosition(far + engine::Vector3(100, 0, 0));
-    RunFrames(1);
-    const engine::Vector3 up = MultiplayerInitVoxel::ResetSpot(start.GetTransform(), player);
-    EXPECT_NEAR(up.x, 0, 0.01f);
-    EXPECT_NEAR(up.z, 8, 0.01f);
-    EXPECT_NEAR(MultiplayerInitVoxel::ResetSpot(gate.GetTransform(), player).z, 0, 0.01f);
     // A start point on a ledge no wider than a car, with a car on it: the car keeps to the ledge, and the reset
     // pushes it off the other, rather than going beside it into the void.
     for (const auto& piece : lawns)
