@@ -62,6 +62,21 @@ protected:
         Core::Reset();
         Velmoran::Config::ConfigTools::ResetConfigCache();
     }
+    /// The yard that the battle and race levels are laid in, as its level element builds it.
+    const Volume* Yard() {
+        ShapeModelVolume& arena = engine::SceneObject::Create("Arena").AddComponent<ShapeModelVolume>(
+            [](ShapeModelVolume& component) { component.model = "Voxels/Arenas/First"; });
+        RunFrames(2);
+        return arena.GetVolume().Get();
+    }
+    /// The height of the ground at a place: one above the top solid voxel of its column.
+    static int Ground(const Volume& volume, const engine::Vector3& at) {
+        const int column = static_cast<int>(std::floor(at.x)), row = static_cast<int>(std::floor(at.z));
+        for (int y = 47; y >= 0; --y)
+            if (volume.IsEnabled(column, y, row))
+                return y + 1;
+        return 0;
+    }
     void Restart() {
         bool saved = false;
         Core::Data->SaveAll([&](auto&&...) { saved = true; }, true);
@@ -121,19 +136,9 @@ TEST_F(BattleLevelTest, EveryShippedDeathmatchArenaHasAScenerySceneAndEightNumbe
 }
 
 TEST_F(BattleLevelTest, EveryDeathmatchSpawnPointFacesOpenGroundACarCanDriveOnto) {
-    ShapeModelVolume& arena = engine::SceneObject::Create("Arena").AddComponent<ShapeModelVolume>(
-        [](ShapeModelVolume& component) { component.model = "Voxels/Arenas/First"; });
-    RunFrames(2);
-    ASSERT_TRUE(arena.GetVolume());
-    const Volume& volume = *arena.GetVolume();
-    // The height of the ground: one above the top solid voxel of the column.
-    const auto ground = [&](float x, float z) {
-        const int column = static_cast<int>(std::floor(x)), row = static_cast<int>(std::floor(z));
-        for (int y = 47; y >= 0; --y)
-            if (volume.IsEnabled(column, y, row))
-                return y + 1;
-        return 0;
-    };
+    const Volume* yard = Yard();
+    ASSERT_TRUE(yard);
+    const auto ground = [&](float x, float z) { return Ground(*yard, {x, 0, z}); };
     for (const std::string& level : LevelDataManager::Instance().GetLevelList("Single_DeathMatch")) {
         const auto data = LevelDataManager::Instance().GetLevelData(level, "Single_DeathMatch");
         ASSERT_TRUE(data) << level;
@@ -150,6 +155,33 @@ TEST_F(BattleLevelTest, EveryDeathmatchSpawnPointFacesOpenGroundACarCanDriveOnto
                     highest = std::max(highest, ground(probe.x, probe.z));
                 }
             EXPECT_LE(highest - start, 1) << level << " spawn at " << at.x << ", " << at.z;
+        }
+    }
+}
+
+TEST_F(BattleLevelTest, EveryRaceStartPointStandsOnTheLawnUnderItsCar) {
+    // A car comes onto the grid above its start point, and one that falls the last metre onto the lawn lands hard:
+    // a body that hits the ground breaks it, and the car sinks into the hole it made, breaking more. A start point
+    // stands on the ground under the whole car, as a gate's foot does.
+    const Volume* yard = Yard();
+    ASSERT_TRUE(yard);
+    const auto& levels = LevelDataManager::Instance().GetLevelList("Single_Race");
+    EXPECT_GE(levels.size(), 2u);
+    for (const std::string& level : levels) {
+        const auto data = LevelDataManager::Instance().GetLevelData(level, "Single_Race");
+        ASSERT_TRUE(data) << level;
+        ASSERT_TRUE(data->Elements.contains("Arenas/ToyboxYard")) << level;
+        const auto& points = data->Elements.at("Spawn/SpawnPoint");
+        EXPECT_GE(points.size(), 4u) << level;
+        for (const auto& point : points) {
+            const engine::Vector3 at = point->TransformValue.position;
+            const float yaw = point->TransformValue.rotation.y * engine::degreesToRadians;
+            const engine::Vector3 forward(std::sin(yaw), 0, std::cos(yaw)), side(forward.z, 0, -forward.x);
+            // From the nose to the tail and across the wheels.
+            for (const float along : {-2.f, 0.f, 2.f})
+                for (const float across : {-1.f, 0.f, 1.f})
+                    EXPECT_FLOAT_EQ(at.y, static_cast<float>(Ground(*yard, at + forward * along + side * across)))
+                        << level << " start at " << at.x << ", " << at.z;
         }
     }
 }

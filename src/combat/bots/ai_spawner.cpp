@@ -205,8 +205,17 @@ void AISpawner::SpawnAIEntity(const BotSequence& botSequence, MultiplayerSpawnPo
     }
     for (std::size_t i = 0; i < botSequence.cars.size() && i < maxCarsPerBot; ++i) {
         const std::string& name = botSequence.cars[i].name;
+        // The line-up's later cars wait far above the point until their turn, as the player's do: all made on the
+        // point, they burst apart at the start lights and threw the bot's first car up, to come down on the grid
+        // hard enough to break it.
+        const engine::Vector3 placed =
+            i == 0 ? position
+                   : position + engine::Vector3(0,
+                                                MultiplayerInitVoxel::standbyHeight +
+                                                    MultiplayerInitVoxel::standbySpacing * static_cast<float>(i),
+                                                0);
         if (networked) {
-            const auto car = NetworkCar::Spawn(*networked, NetworkCar::TemplatePath(name), position, at.Rotation(),
+            const auto car = NetworkCar::Spawn(*networked, NetworkCar::TemplatePath(name), placed, at.Rotation(),
                                                static_cast<int>(i));
             if (!car)
                 continue;
@@ -225,7 +234,7 @@ void AISpawner::SpawnAIEntity(const BotSequence& botSequence, MultiplayerSpawnPo
             continue;
         }
         engine::SceneObject& made =
-            engine::Instantiate(*found, {.position = position, .rotation = at.Rotation(), .active = false});
+            engine::Instantiate(*found, {.position = placed, .rotation = at.Rotation(), .active = false});
         const auto car = made.GetComponentInChildren<MultiplayerCarControllerVoxel>(engine::Inactive::Include);
         if (!car) {
             Velmoran::Log::Error("The bot car " + name + " has no match car controller");

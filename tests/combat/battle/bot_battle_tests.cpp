@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <numbers>
@@ -235,6 +236,34 @@ TEST_P(BotBattleTest, EveryBotTravelsRamsTheOthersNeverStaysStuckAndSomeDie) {
     // Each death within a few seconds of a ram credits the rammer with the kill.
     EXPECT_GT(CollectionsManager::Instance()->GetTotalCollectionCount("KillingBlow"), 0)
         << "nobody was rammed to death";
+}
+
+TEST_P(BotBattleTest, ABotsFirstCarStartsOnItsSpawnPointAndTheLineUpWaitsHighAboveIt) {
+    // A line-up made on the spawn point itself bursts apart there and throws the first car into the air.
+    StartMatch();
+    ASSERT_EQ(MultiplayerInitVoxel::PlayerEntities.size(), static_cast<std::size_t>(botCount));
+    for (const auto& entity : MultiplayerInitVoxel::PlayerEntities) {
+        const auto current = entity->GetCurrentCar();
+        ASSERT_TRUE(current);
+        const Vector3 first = current->GetTransform().Position();
+        const auto point = std::min_element(MultiplayerInitVoxel::spawnPoints.begin(),
+                                            MultiplayerInitVoxel::spawnPoints.end(), [&](const auto& a, const auto& b) {
+                                                return engine::Distance(a->GetTransform().Position(), first) <
+                                                       engine::Distance(b->GetTransform().Position(), first);
+                                            });
+        const Vector3 start = (*point)->GetTransform().Position();
+        EXPECT_LT(std::hypot(first.x - start.x, first.z - start.z), 1.f) << current->vehicleType;
+        EXPECT_LT(first.y, start.y + 2) << current->vehicleType;
+        const auto body = current->GetComponent<engine::Rigidbody>();
+        ASSERT_TRUE(body);
+        EXPECT_LT(engine::Length(body->Velocity()), 2.f) << current->vehicleType;
+        for (const int id : entity->GetAllCarIDs()) {
+            const auto waiting = entity->GetCar(id);
+            if (waiting && waiting != current) {
+                EXPECT_GT(waiting->GetTransform().Position().y, start.y + 1000) << waiting->vehicleType;
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, BotBattleTest, ::testing::Values(1u, 2u, 3u, 4u, 5u));
