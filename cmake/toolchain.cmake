@@ -30,12 +30,13 @@ if(HOLDVANE_SANITIZERS)
         # The fuzzers' coverage counters go only into the code that reads what comes from outside, and into the
         # fuzzers' own: they steer the fuzzers there, and elsewhere (drawing, the scene, the menus, the tests) they
         # would only slow every test of the build and its compiling, by about a tenth. The list's name carries a
-        # digest of its text, so that the compiler cache sees a change of it.
+        # digest of its text, so that the compiler cache sees a change of it; the cache hands the compiler paths
+        # relative to the build folder, so a pattern starts with the folder's own name.
         set(fuzzed_folders
             src/engine/core src/engine/io src/engine/math src/engine/net src/engine/reflect src/engine/resources
             src/engine/session src/data src/foundation src/framework src/garage/cars src/platform src/vehicle
             src/voxel/io src/voxel/objects/shapes src/voxel/storage tests/fuzz)
-        list(TRANSFORM fuzzed_folders REPLACE "(.+)" "src:*/\\1/*")
+        list(TRANSFORM fuzzed_folders REPLACE "(.+)" "src:*\\1/*")
         list(APPEND fuzzed_folders "fun:*")
         list(JOIN fuzzed_folders "\n" coverage_list)
         string(MD5 digest "${coverage_list}")
