@@ -18,7 +18,8 @@ target_precompile_headers(precompiled PRIVATE ${precompiled_headers})
 set(test_compile_options -O0)
 add_library(precompiled_tests OBJECT "${CMAKE_SOURCE_DIR}/cmake/precompiled.cpp")
 target_compile_options(precompiled_tests PRIVATE ${test_compile_options})
-target_precompile_headers(precompiled_tests PRIVATE ${precompiled_headers})
+# Every test reads the test framework's own headers, which take about a second to read each time.
+target_precompile_headers(precompiled_tests PRIVATE ${precompiled_headers} <gmock/gmock.h> <gtest/gtest.h>)
 
 # Adds each folder directly below `parent` that has a CMakeLists.txt.
 function(holdvane_add_folders parent)

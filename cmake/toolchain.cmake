@@ -20,7 +20,30 @@ endif()
 
 if(HOLDVANE_SANITIZERS)
     add_compile_options(-fsanitize=${HOLDVANE_SANITIZERS} -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    if(HOLDVANE_SANITIZERS MATCHES "address" AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        # The check of stack frames used after their return is never switched on at run time, so no function pays
+        # for its test of whether it is: a twentieth of the build.
+        add_compile_options(-fsanitize-address-use-after-return=never)
+    endif()
     add_link_options(-fsanitize=${HOLDVANE_SANITIZERS})
+    if(HOLDVANE_SANITIZERS MATCHES "fuzzer-no-link")
+        # The fuzzers' coverage counters go only into the code that reads what comes from outside, and into the
+        # fuzzers' own: they steer the fuzzers there, and elsewhere (drawing, the scene, the menus, the tests) they
+        # would only slow every test of the build and its compiling, by about a tenth. The list's name carries a
+        # digest of its text, so that the compiler cache sees a change of it; the cache hands the compiler paths
+        # relative to the build folder, so a pattern starts with the folder's own name.
+        set(fuzzed_folders
+            src/engine/core src/engine/io src/engine/math src/engine/net src/engine/reflect src/engine/resources
+            src/engine/session src/data src/foundation src/framework src/garage/cars src/platform src/vehicle
+            src/voxel/io src/voxel/objects/shapes src/voxel/storage tests/fuzz)
+        list(TRANSFORM fuzzed_folders REPLACE "(.+)" "src:*\\1/*")
+        list(APPEND fuzzed_folders "fun:*")
+        list(JOIN fuzzed_folders "\n" coverage_list)
+        string(MD5 digest "${coverage_list}")
+        set(coverage_file "${CMAKE_BINARY_DIR}/fuzz-coverage-${digest}.txt")
+        file(WRITE "${coverage_file}" "${coverage_list}\n")
+        add_compile_options(-fsanitize-coverage-allowlist=${coverage_file})
+    endif()
     add_compile_definitions(HOLDVANE_DEBUG _GLIBCXX_ASSERTIONS)
 endif()
 
@@ -30,6 +53,10 @@ if(HOLDVANE_LIBRARY_KIND STREQUAL "SHARED")
     # Nothing outside them takes the place of the libraries' own functions, so calls within a library are direct
     # and may be inlined, as they are in a program linked whole.
     add_compile_options(-fPIC -fno-semantic-interposition)
+    # The same holds for the functions that every library keeps a copy of (inline functions, templates and the
+    # virtual functions of its vtables): each library binds its own as it is linked, so a program starts without
+    # looking up hundreds of thousands of names. Data is still shared, one copy for all.
+    string(APPEND CMAKE_SHARED_LINKER_FLAGS " -Wl,-Bsymbolic-functions")
 endif()
 
 find_program(MOLD mold)

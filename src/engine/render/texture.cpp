@@ -8,10 +8,6 @@
 #include "engine/render/internal/readback.h"
 #include "engine/render/render_system.h"
 
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
 #include <stb/stb_image.h>
 
 #include <cstdlib>
