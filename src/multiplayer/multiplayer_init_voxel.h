@@ -51,6 +51,12 @@ public:
     /// m above its spawn point where a line-up's car waits for its turn, and between two waiting cars.
     static constexpr float standbyHeight = 3000;
     static constexpr float standbySpacing = 20;
+    /// Where the car at `index` of a line-up is made: the first on its spawn point, the later ones waiting far above
+    /// it until their turn, so that they neither stand on the first nor burst apart with it.
+    static engine::Vector3 LineUpPosition(const engine::Vector3& spawn, int index) {
+        return index == 0 ? spawn
+                          : spawn + engine::Vector3(0, standbyHeight + standbySpacing * static_cast<float>(index), 0);
+    }
 
     // --- Registry -------------------------------------------------------------------------------------------------
 

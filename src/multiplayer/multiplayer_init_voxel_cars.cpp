@@ -125,8 +125,7 @@ MultiplayerInitVoxel::CarRef MultiplayerInitVoxel::InstantiateCar(const std::str
     // The line-up's later cars wait far above the spawn point until their turn, which puts them back on a spawn
     // point as a reset does: stacked on the first car they pushed it off its start.
     if (index > 0)
-        placement.position = placement.position.value_or(engine::Vector3(0)) +
-                             engine::Vector3(0, standbyHeight + standbySpacing * static_cast<float>(index), 0);
+        placement.position = LineUpPosition(placement.position.value_or(engine::Vector3(0)), index);
     // With a session the car is its networked copy, owned by the local player; the car controller takes its ids
     // from there once the player's records are in.
     const engine::Ref<NetworkPlayer> owner = NetworkPlayer::Local;

@@ -208,12 +208,7 @@ void AISpawner::SpawnAIEntity(const BotSequence& botSequence, MultiplayerSpawnPo
         // The line-up's later cars wait far above the point until their turn, as the player's do: all made on the
         // point, they burst apart at the start lights and threw the bot's first car up, to come down on the grid
         // hard enough to break it.
-        const engine::Vector3 placed =
-            i == 0 ? position
-                   : position + engine::Vector3(0,
-                                                MultiplayerInitVoxel::standbyHeight +
-                                                    MultiplayerInitVoxel::standbySpacing * static_cast<float>(i),
-                                                0);
+        const engine::Vector3 placed = MultiplayerInitVoxel::LineUpPosition(position, static_cast<int>(i));
         if (networked) {
             const auto car = NetworkCar::Spawn(*networked, NetworkCar::TemplatePath(name), placed, at.Rotation(),
                                                static_cast<int>(i));
