@@ -67,6 +67,22 @@ TEST_F(GarageTest, ACarParkedByASortStandsOnThePlatformAgain) {
     EXPECT_TRUE(Near(car->GetTransform().LocalPosition(), {0, 0.4f, 0}));
 }
 
+TEST_F(GarageTest, ACarLoadedForALookStaysOffThePlatformUntilShown) {
+    MakeGarage();
+    // A crate's chunk, a comparison or a popup loads a car's display model without showing it.
+    const Ref<GarageVehicle> other = List().LoadVehicle("Roadster");
+    ASSERT_TRUE(other);
+    RunFrames(2);
+    EXPECT_FALSE(other->Object().ActiveSelf());
+    EXPECT_EQ(List().ShownCar(), "StarterCoupe");
+    ASSERT_TRUE(List().TryShowSpecificVehicle("Roadster"));
+    RunFrames(2);
+    EXPECT_EQ(List().ShownCar(), "Roadster");
+    const Ref<GarageVehicle> starter = List().LoadVehicle("StarterCoupe");
+    ASSERT_TRUE(starter);
+    EXPECT_FALSE(starter->Object().ActiveSelf());
+}
+
 TEST_F(GarageTest, AGarageLoadedBeforeTheStartUpEndsWaitsForItAndHidesItsMenuButtonsWhenOpenedOnTheGarage) {
     int initialized = 0;
     GarageManager::GarageManagerInitialized.Add(&listener, [&] { ++initialized; });
