@@ -10,6 +10,7 @@
 #include "framework/core/core.h"
 #include "game_types.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "presentation/cameras/camera_settings_manager.h"
 #include "presentation/performance/device_performance_settings.h"
 #include "presentation/visuals/game_light.h"
 #include "presentation/visuals/gameplay_visual_settings.h"
@@ -132,12 +133,16 @@ TEST_F(GameplayVisualSettingsTest, AppliedInAMatchTheLookSetsGravityFogAndTheSun
 
 TEST_F(GameplayVisualSettingsTest, TheChosenColourEffectColoursTheMatchsPictureFromItsLoadOrAtOnceDuringIt) {
     auto& camera = engine::SceneObject::Create("Match camera").AddComponent<engine::Camera>();
+    auto& cabin = engine::SceneObject::Create("Cabin camera").AddComponent<engine::Camera>();
     MultiplayerInitVoxel::GameplayCamera = camera;
-    const auto orange = [&] { return engine::Vector3(camera.colorMatrix * engine::Vector4(1, 0.5f, 0, 1)); };
+    CameraSettingsManager::Instance().RegisterCabinCam(cabin);
     const auto expectOrangeBecomes = [&](engine::Vector3 expected, const std::string& why) {
-        const engine::Vector3 colour = orange();
-        for (int channel = 0; channel < 3; ++channel)
-            EXPECT_NEAR(colour[channel], expected[channel], 0.002f) << why << ", channel " << channel;
+        for (const engine::Camera* view : {&camera, &cabin}) {
+            const engine::Vector3 colour(view->colorMatrix * engine::Vector4(1, 0.5f, 0, 1));
+            for (int channel = 0; channel < 3; ++channel)
+                EXPECT_NEAR(colour[channel], expected[channel], 0.002f)
+                    << why << ", " << view->Object().Name() << ", channel " << channel;
+        }
     };
 
     // Chosen in the menu, it waits for the match.
@@ -162,6 +167,7 @@ TEST_F(GameplayVisualSettingsTest, TheChosenColourEffectColoursTheMatchsPictureF
         expectOrangeBecomes(effect.orange, engine::EnumName(effect.type));
     }
     MultiplayerInitVoxel::GameplayCamera = {};
+    CameraSettingsManager::Instance().RegisterCabinCam({});
 }
 
 } // namespace
