@@ -5,6 +5,7 @@
 #include "hud/controls/gear_stick.h"
 #include "hud/controls/state_controll.h"
 #include "hud/frame/game_status_panel.h"
+#include "hud/frame/hide_canvas_on_end_screen.h"
 #include "hud/frame/hud_controller.h"
 #include "hud/frame/player_status_panel.h"
 #include "hud/hud_commands.h"
@@ -58,7 +59,7 @@ void RegisterHudTypes() {
                               RewindPanelAnimationController>();
     engine::TypeRegistry::Add<SimpleButton, ButtonSteer, Analog, SliderSteering, SteeringWheelGUI>();
     engine::TypeRegistry::Add<HUDElementColliderData, HUDElementLayoutData, HUDLayout, HUDConfigNode, HUDElement,
-                              HUDAnchorTag, HUDController, HideHUD, HideGameplayUI>();
+                              HUDAnchorTag, HUDController, HideHUD, HideGameplayUI, HideCanvasOnEndScreen>();
     engine::TypeRegistry::Add<Placement, SequenceRepresentation, GameplayPlayerPanelEntry, GameplayStatusPanel,
                               HUDModeManager, MultiplayerColor>();
     engine::TypeRegistry::Add<ResetCost, ResetButtonConfig, CollectionSprite, GameStatusPanel, ResetButton>();

@@ -161,16 +161,18 @@ void GameRules::Describe(engine::TypeBuilder<GameRules>& type) {
 }
 
 void GameRulesManager::UploadRules() {
-    const auto manager = Instance();
     const auto session = SessionManager::Instance();
     if (!session || !session->HasStateAuthority())
         return;
-    // Outside a match the rules of the picked level are built here, as the match will build them.
-    const std::shared_ptr<GameRules> rules =
-        manager && manager->CurrentRules ? manager->CurrentRules : GameRules::GetDefault();
-    if (!manager || !manager->CurrentRules)
-        rules->ApplyLevelOverrides(GameplaySettings::LevelGroup.Value(), GameplaySettings::LevelName.Value());
-    session->WriteRules(*rules);
+    session->WriteRules(*RulesOfNextMatch());
+}
+
+std::shared_ptr<GameRules> GameRulesManager::RulesOfNextMatch() {
+    if (const auto manager = Instance(); manager && manager->CurrentRules)
+        return manager->CurrentRules;
+    const std::shared_ptr<GameRules> rules = GameRules::GetDefault();
+    rules->ApplyLevelOverrides(GameplaySettings::LevelGroup.Value(), GameplaySettings::LevelName.Value());
+    return rules;
 }
 
 engine::Ref<GameRulesManager> GameRulesManager::Instance() {

@@ -79,6 +79,9 @@ public:
     static bool Exists() { return static_cast<bool>(instance); }
     /// Online, the master shares the level's laps, reset cost and lives through the session.
     static void UploadRules();
+    /// The running match's rules; outside a match, those that the picked level will be played by, built as the
+    /// match will build them. A line-up made before the match scene loads (a session's car records) reads these.
+    static std::shared_ptr<GameRules> RulesOfNextMatch();
 
     /// Made with the defaults when the scene gives none.
     std::shared_ptr<GameRules> CurrentRules;

@@ -54,8 +54,9 @@ std::shared_ptr<CarSequence> MultiplayerInitVoxel::PreparePlayerCarSequence() {
         !levelVehicle.empty();
     if (levelCar)
         vehicle = levelVehicle;
-    const auto rules = GameRulesManager::Instance();
-    const std::shared_ptr<GameRules> current = rules ? rules->CurrentRules : nullptr;
+    // A session's car records are made as the match is launched, before its scene and rules are there: they are
+    // the line-up of the rules that the match will play by, or the player's spare cars never come.
+    const std::shared_ptr<GameRules> current = GameRulesManager::RulesOfNextMatch();
     if (!levelCar && current && current->IsCarSequenceBased())
         if (const auto stored = CarSettingsHandler::GetCarSequence(current->CarSequenceID)) {
             // A copy, so that the match's turns through the cars leave the player's stored sequence alone.

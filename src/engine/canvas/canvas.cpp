@@ -203,6 +203,7 @@ void Canvas::Describe(TypeBuilder<Canvas>& type) {
     type.Field("worldCamera", &Canvas::worldCamera);
     type.Field("planeDistance", &Canvas::planeDistance);
     type.Command("ScaleFactor", &Canvas::ScaleFactor);
+    type.Command("Enabled", &Canvas::Enabled);
 }
 
 // The scaler.

@@ -10,6 +10,7 @@
 #include "framework/core/core.h"
 #include "framework/logging/log.h"
 #include "framework/states/state.h"
+#include "framework/states/state_commands.h"
 #include "framework/states/state_service.h"
 #include "garage/cars/garage_config.h"
 #include "garage/cars/track_last_unlocked_car_and_scenery.h"
@@ -183,15 +184,32 @@ void ChooseMissionWindow::OnWillShow() {
     SetActive(prevSceneryButton, true);
     const auto states = Velmoran::States::StateService::Current();
     const Velmoran::States::State* state = states ? states->CurrentState() : nullptr;
-    const engine::Ref<GameManager> manager = GameManager::Instance();
-    const bool inMatch =
-        state && state->Key() == gameplayState && !(manager && manager->State() == GameState::EndGameScreen);
+    const bool inMatch = state && state->Key() == gameplayState && !OverFinishedMatch();
     SetActive(bottomBarGameplay, inMatch);
     SetActive(bottomBarMenu, !inMatch);
     if (const auto rules = GameRulesManager::Instance(); rules && rules->CurrentRules)
         rules->CurrentRules->UpdateGameModeBasedOnLevelGroup(true);
     if (list)
         list->ReloadList();
+}
+
+bool ChooseMissionWindow::OverFinishedMatch() const {
+    const auto states = Velmoran::States::StateService::Current();
+    const Velmoran::States::State* state = states ? states->CurrentState() : nullptr;
+    const engine::Ref<GameManager> manager = GameManager::Instance();
+    return state && state->Key() == gameplayState && manager && manager->State() == GameState::EndGameScreen;
+}
+
+void ChooseMissionWindow::Back() {
+    // The result window made way for this one, so closing it would leave the player in the finished match with no
+    // way on: the way back leads out of the match, as the result's menu button does.
+    if (OverFinishedMatch()) {
+        Networking::Disconnect();
+        Velmoran::States::StateCommands::SwitchState("menu");
+        return;
+    }
+    if (Core::UI)
+        Core::UI->HideWindow(Key());
 }
 
 void ChooseMissionWindow::OnHidden() {
@@ -232,7 +250,8 @@ void ChooseMissionWindow::Describe(engine::TypeBuilder<ChooseMissionWindow>& typ
         .Field("gameplayState", &ChooseMissionWindow::gameplayState)
         .Field("updateGroup", &ChooseMissionWindow::updateGroup);
     type.Command("NextScenery", &ChooseMissionWindow::NextScenery)
-        .Command("PrevScenery", &ChooseMissionWindow::PrevScenery);
+        .Command("PrevScenery", &ChooseMissionWindow::PrevScenery)
+        .Command("Back", &ChooseMissionWindow::Back);
 }
 
 // One mission.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/canvas/event_system.h"
+#include "ui/core/back_request_handler.h"
 #include "ui/core/window.h"
 #include "worldmap/levels/level_list.h"
 
@@ -59,10 +60,14 @@ private:
 
 /// The level window: a level list of the picked scenery, two buttons to the neighbouring sceneries, and one bottom
 /// bar for the menu and another for a running match.
-class ChooseMissionWindow : public Velmoran::UI::StandardWindow {
+class ChooseMissionWindow : public Velmoran::UI::StandardWindow, public Velmoran::UI::IBackRequestHandler {
 public:
     void NextScenery();
     void PrevScenery();
+    /// The menu bar's back button and the back key: over a finished match, whose result the window replaced, the
+    /// match is left for the menu; elsewhere the window closes onto what lies under it.
+    void Back();
+    void ProcessBackRequest() override { Back(); }
 
     engine::Ref<engine::SceneObject> nextSceneryButton, prevSceneryButton, bottomBarMenu, bottomBarGameplay;
     engine::Ref<LevelList> list;
@@ -81,6 +86,8 @@ protected:
 private:
     void OnPurchaseSuccess(const std::string& itemID);
     void StepScenery(bool next);
+    /// In the match's state, on its end screen: what the window covers is the match's closing picture.
+    bool OverFinishedMatch() const;
 };
 
 /// One mission: its number, description, reward, distance, best time and score, stars and a state picture. A press
