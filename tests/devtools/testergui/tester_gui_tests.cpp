@@ -24,7 +24,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <set>
 #include <thread>
 
@@ -163,15 +162,13 @@ protected:
     }
     /// Clicks every control of every panel once with the mouse, as a tester goes through them from the top: each
     /// section that a click opens is gone through too, and the tool column is scrolled on with the wheel for what
-    /// lies below. The inspector's tree of the whole scene is gone through for its first controls only. Leaves out
-    /// what ends the run or empties the player's data, which tests of their own cover; a confirmation's Cancel is
-    /// clicked after its Confirm, since it closes the section. Gives the titles of the panels that took clicks.
+    /// lies below. Leaves out what ends the run or empties the player's data, which tests of their own cover; a
+    /// confirmation's Cancel is clicked after its Confirm, since it closes the section. Gives the titles of the panels
+    /// that took clicks.
     std::set<std::string> ClickEveryControl() {
         const std::set<std::string> leftOut{"Close", "Core Reinit"};
         const std::set<std::string> confirmationsLeftOut{"Quit", "Clear Persistent Data Path", "Clear Player Prefs"};
-        constexpr int MostInOnePanel = 80;
         std::set<std::pair<const Foldout*, std::string>> clicked;
-        std::map<const Foldout*, int> perPanel;
         const auto identity = [](const Element& control) {
             std::string path;
             for (const Element* at = &control; at; at = at->Parent()) {
@@ -194,7 +191,7 @@ protected:
         };
         const auto wanted = [&](const Element& control) {
             const Foldout* panel = PanelOf(control);
-            if (clicked.contains({panel, identity(control)}) || (panel && perPanel[panel] >= MostInOnePanel))
+            if (clicked.contains({panel, identity(control)}))
                 return false;
             if (const auto* button = dynamic_cast<const Button*>(&control)) {
                 if (leftOut.contains(button->text))
@@ -234,7 +231,6 @@ protected:
             const std::shared_ptr<Element> control = *next;
             const Foldout* panel = PanelOf(*control);
             clicked.insert({panel, identity(*control)});
-            ++perPanel[panel];
             if (panel)
                 panels.insert(panel->text);
             ClickWithTheMouse(PointToClick(*control));
