@@ -70,7 +70,7 @@ endfunction()
 # NEEDS names what must be built before it runs: "content" for the baked content, or other programs. LABEL names the
 # tests' labels, the folder's own first.
 function(holdvane_tests)
-    cmake_parse_arguments(ARG "" "" "LABEL;NEEDS;SOURCES;PACKAGES;LIBRARIES" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "LABEL;NEEDS;SOURCES;PACKAGES;LIBRARIES;REPAIR" ${ARGN})
     file(RELATIVE_PATH name "${CMAKE_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}")
     string(REPLACE "/" "_" name "${name}_tests")
     set(program)
@@ -87,7 +87,8 @@ function(holdvane_tests)
     endif()
     # Each test runs in a process of its own, so none sees another's statics. A test with "Hostile" in its name
     # (damaged files, full disks, peers that lie) also carries the label hostile. The discovery passes only one
-    # label on, so a script after it adds the others: the hostile one, and any second label that the folder names.
+    # label on, so a script after it adds the others: the hostile one, any second label that the folder names, and
+    # "repair" for the tests whose names match one of the REPAIR patterns (those that show a reported fault mended).
     list(GET ARG_LABEL 0 first)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                          TEST_FILTER "-*Hostile*" PROPERTIES LABELS ${first})
@@ -98,6 +99,7 @@ function(holdvane_tests)
          "foreach(run 1 2)\n"
          "  set(found \"${CMAKE_CURRENT_BINARY_DIR}/${name}[\${run}]_tests.cmake\")\n"
          "  set(labels [==[${ARG_LABEL}]==])\n"
+         "  set(repairs [==[${ARG_REPAIR}]==])\n"
          "  if(run EQUAL 2)\n"
          "    list(APPEND labels hostile)\n"
          "  endif()\n"
@@ -107,7 +109,13 @@ function(holdvane_tests)
          "  endif()\n"
          "  foreach(test IN LISTS tests)\n"
          "    string(REGEX REPLACE \"^add_test\\\\( *\\\\[=\\\\[([^]]*)\\\\]=\\\\].*\" \"\\\\1\" test \"\${test}\")\n"
-         "    set_tests_properties(\"\${test}\" PROPERTIES LABELS \"\${labels}\")\n"
+         "    set(these \"\${labels}\")\n"
+         "    foreach(pattern IN LISTS repairs)\n"
+         "      if(test MATCHES \"\${pattern}\")\n"
+         "        list(APPEND these repair)\n"
+         "      endif()\n"
+         "    endforeach()\n"
+         "    set_tests_properties(\"\${test}\" PROPERTIES LABELS \"\${these}\")\n"
          "  endforeach()\n"
          "endforeach()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${relabel}")

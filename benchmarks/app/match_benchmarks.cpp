@@ -297,8 +297,9 @@ void LakeDrawn(benchmark::State& state) {
 BENCHMARK(LakeDrawn)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 /// The dusk arena's deathmatch, drawn as above: at the lowest device class and quality level (0), where it must still
-/// run on the processor's renderer; at this machine's class and the middle level with the sun shafts that the class
-/// gives the dusk (1); and the same with them switched off (2). What the shafts cost a frame.
+/// run on the processor's renderer; at the fastest class, which gives the dusk its sun shafts, and the middle level
+/// (1); and the same with them switched off (2). What the shafts cost a frame. The fastest class is chosen, as the
+/// start-up measure gives a processor's renderer the lowest.
 void DuskDrawn(benchmark::State& state) {
     const engine::TemporaryFolder data;
     const drive::DriveOptions options = DrawnOptions(data);
@@ -309,6 +310,8 @@ void DuskDrawn(benchmark::State& state) {
                               Play(driver, "wait object MainMenu within 60\n");
                               if (variant == 0)
                                   DevicePerformance::SetPlayersChoiceVeryLow();
+                              else
+                                  DevicePerformance::SetPlayersChoiceVeryHigh();
                               Play(driver, "call GameRulesCommands.SetGameModeType DeathMatch\n"
                                            "call GameplayCommands.UseLevel Single_DeathMatch/level18\n"
                                            "call Velmoran.States.StateCommands.SwitchState gameplay\n");

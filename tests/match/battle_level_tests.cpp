@@ -62,10 +62,10 @@ protected:
         Core::Reset();
         Velmoran::Config::ConfigTools::ResetConfigCache();
     }
-    /// The yard that the battle and race levels are laid in, as its level element builds it.
-    const Volume* Yard() {
+    /// The yard that the battle levels are laid in, or the race levels' track, as its level element builds it.
+    const Volume* Yard(const std::string& model = "Voxels/Arenas/First") {
         ShapeModelVolume& arena = engine::SceneObject::Create("Arena").AddComponent<ShapeModelVolume>(
-            [](ShapeModelVolume& component) { component.model = "Voxels/Arenas/First"; });
+            [&](ShapeModelVolume& component) { component.model = model; });
         RunFrames(2);
         return arena.GetVolume().Get();
     }
@@ -107,7 +107,7 @@ TEST_F(BattleLevelTest, ANewProfilePlaysTheIntroductionLevelsFirstAndThenRandomO
     EXPECT_GT(seen.size(), 1u);
 }
 
-TEST_F(BattleLevelTest, EveryShippedDeathmatchArenaHasAScenerySceneAndEightNumberedSpawnPoints) {
+TEST_F(BattleLevelTest, EveryShippedDeathmatchArenaHasAScenerySceneAndNineNumberedSpawnPoints) {
     const GameConfig& config = GameConfigDataManager::Instance().Config();
     EXPECT_EQ(config.TimeSettings.TimeFlow, TimeFlow::Decrease);
     EXPECT_FALSE(config.GameModeOrder.empty());
@@ -127,7 +127,8 @@ TEST_F(BattleLevelTest, EveryShippedDeathmatchArenaHasAScenerySceneAndEightNumbe
             if (const auto found = point->ElementParameters->find(engine::Boxed::Of(std::string("index")));
                 found != point->ElementParameters->end())
                 indices.insert(*found->second.As<int>());
-        EXPECT_EQ(indices, (std::set<int>{0, 1, 2, 3, 4, 5, 6, 7})) << level;
+        // Eight for the eight cars, and the player's own in the open.
+        EXPECT_EQ(indices, (std::set<int>{0, 1, 2, 3, 4, 5, 6, 7, 8})) << level;
         const auto arena = data->Elements.find("Arenas/ToyboxYard");
         ASSERT_NE(arena, data->Elements.end()) << level;
         EXPECT_EQ(arena->second.size(), 1u) << level;
@@ -159,18 +160,17 @@ TEST_F(BattleLevelTest, EveryDeathmatchSpawnPointFacesOpenGroundACarCanDriveOnto
     }
 }
 
-TEST_F(BattleLevelTest, EveryRaceStartPointStandsOnTheLawnUnderItsCar) {
-    // A car comes onto the grid above its start point, and one that falls the last metre onto the lawn lands hard:
-    // a body that hits the ground breaks it, and the car sinks into the hole it made, breaking more. A start point
+TEST_F(BattleLevelTest, EveryRaceStartPointStandsOnTheRoadUnderItsCar) {
+    // A car comes onto the grid above its start point, and one that falls the last metre lands hard. A start point
     // stands on the ground under the whole car, as a gate's foot does.
-    const Volume* yard = Yard();
+    const Volume* yard = Yard("Voxels/Arenas/RaceYard");
     ASSERT_TRUE(yard);
     const auto& levels = LevelDataManager::Instance().GetLevelList("Single_Race");
     EXPECT_GE(levels.size(), 2u);
     for (const std::string& level : levels) {
         const auto data = LevelDataManager::Instance().GetLevelData(level, "Single_Race");
         ASSERT_TRUE(data) << level;
-        ASSERT_TRUE(data->Elements.contains("Arenas/ToyboxYard")) << level;
+        ASSERT_TRUE(data->Elements.contains("Arenas/RaceYard")) << level;
         const auto& points = data->Elements.at("Spawn/SpawnPoint");
         EXPECT_GE(points.size(), 4u) << level;
         for (const auto& point : points) {

@@ -50,6 +50,7 @@ place PlayerCar 42 5 40 facing 90 rolled 180
 drive PlayerCar to 64 -10.5 within 20 near 8 trace Match:Cars.Poses
 drive PlayerCar to 1 2
 drive PlayerCar through 8 gates within 90
+expect grey 440 140 300 150 within 12
 )",
                                               "garage.scenario");
     EXPECT_EQ(scenario.video, VideoMode::Window);
@@ -59,7 +60,7 @@ drive PlayerCar through 8 gates within 90
     EXPECT_FALSE(scenario.realTime);
     EXPECT_TRUE(Scenario::Parse("time real\nframes 1\n", "real.scenario").realTime);
     EXPECT_FALSE(Scenario::Parse("time simulated\nframes 1\n", "real.scenario").realTime);
-    ASSERT_EQ(scenario.steps.size(), 26u);
+    ASSERT_EQ(scenario.steps.size(), 27u);
     EXPECT_EQ(scenario.steps[0].line, 5);
     EXPECT_EQ(scenario.steps[1].text, "seconds 0.5              # lets the music start");
 
@@ -112,6 +113,8 @@ drive PlayerCar through 8 gates within 90
     EXPECT_EQ(ActionOf<DriveTo>(scenario, 24).gates, 0) << "a drive to a point goes through no gates";
     EXPECT_EQ(ActionOf<DriveTo>(scenario, 25).gates, 8);
     EXPECT_EQ(ActionOf<DriveTo>(scenario, 25).within, 90);
+    EXPECT_EQ(ActionOf<ExpectGrey>(scenario, 26).width, 300);
+    EXPECT_EQ(ActionOf<ExpectGrey>(scenario, 26).tolerance, 12);
 }
 
 TEST(ScenarioTest, TellsTheStepsWhoseLastFrameAScreenshotWrites) {
@@ -124,14 +127,17 @@ wait Car:Car.speed > 1
 click Play
 screenshot moving.png
 frames 1
+expect grey 0 0 10 10
 )";
     const Scenario injected = Scenario::Parse(steps, "injected.scenario");
     EXPECT_FALSE(injected.drawEveryFrame);
-    EXPECT_EQ(PicturesFollow(injected), (std::vector<bool>{false, true, true, false, false, true, true, false, false}))
+    EXPECT_EQ(PicturesFollow(injected),
+              (std::vector<bool>{false, true, true, false, false, true, true, false, true, false}))
         << "input handed to the game runs no frame";
     const Scenario display = Scenario::Parse("video window\ninput display\ndraw every\n" + steps, "display.scenario");
     EXPECT_TRUE(display.drawEveryFrame);
-    EXPECT_EQ(PicturesFollow(display), (std::vector<bool>{false, true, true, false, false, false, true, false, false}))
+    EXPECT_EQ(PicturesFollow(display),
+              (std::vector<bool>{false, true, true, false, false, false, true, false, true, false}))
         << "a press or a click through the display holds its button for a frame";
 }
 
@@ -149,6 +155,8 @@ TEST(ScenarioTest, NamesTheLineOfWhatItCannotRead) {
         {"wait Body.speed ~ 3", "\"~\" is no comparison"},
         {"expect speed == 3", "is no OBJECT:Type.member"},
         {"expect :Car.speed == 3", "names no object"},
+        {"expect grey 10 10 0 5", "has a width and a height"},
+        {"expect grey 10 10 -5 5", "whole number of 0 or more"},
         {"call Car.", "is no OBJECT:Type.member"},
         {"key tap Space", "not press, down or up"},
         {"pad axis LeftX 2", "between -1 and 1"},

@@ -87,7 +87,9 @@ int ForEachYardLevel(
             EXPECT_TRUE(data) << group << "/" << level;
             if (!data)
                 continue;
-            const auto placed = data->Elements.find("Arenas/ToyboxYard");
+            auto placed = data->Elements.find("Arenas/ToyboxYard");
+            if (placed == data->Elements.end())
+                placed = data->Elements.find("Arenas/RaceYard");
             if (placed == data->Elements.end() || placed->second.empty())
                 continue;
             ++count;
@@ -102,7 +104,7 @@ std::vector<std::pair<std::string, engine::Vector3>> PlacedPoints(const LevelDat
     std::vector<std::pair<std::string, engine::Vector3>> points;
     for (const auto& [path, elements] : data.Elements)
         for (const auto& element : elements) {
-            if (path == "Arenas/ToyboxYard")
+            if (path == "Arenas/ToyboxYard" || path == "Arenas/RaceYard")
                 continue;
             points.emplace_back(path, element->TransformValue.position - yard);
             if (!element->ElementParameters)
@@ -182,6 +184,69 @@ TEST_F(YardRampsTest, EverySpawnPointLeavesRoomForACarInTheYardsVoxels) {
         }
     });
     EXPECT_GT(spawns, 4);
+}
+
+/// A player holds the throttle from the green light on, from whichever place on the grid the start gave: every
+/// start point of a race leads straight through the first gate on the road's tarmac, which no car's body breaks, and
+/// clear of the ramps' decks, whose feet reach onto the road beside the gates and stop a car that meets their sides.
+TEST_F(YardRampsTest, EveryRaceStartLeadsStraightOnTarmacThroughTheFirstGateClearOfTheDecks) {
+    const auto model = engine::Resources::Load<ShapeModel>("Voxels/Arenas/RaceYard");
+    ASSERT_TRUE(model);
+    VoxelState voxels = model->state.Clone();
+    ASSERT_TRUE(voxels.Decompress());
+    const engine::Ref<engine::SceneObject> track = engine::Resources::LoadTemplate("Arenas/RaceYard");
+    ASSERT_TRUE(track);
+    const auto decks = track->GetComponentsInChildren<engine::BoxCollider>(engine::Inactive::Include);
+    ASSERT_EQ(decks.size(), 4u);
+    constexpr std::uint8_t indestructibleBit = 2;
+    constexpr int lawn = 4;             // the road's top
+    constexpr float halfWidth = 1.2f;   // m: half a car's width, and a little
+    constexpr float stepHeight = 0.15f; // m of a deck's side that a wheel rolls over
+    int starts = 0;
+    for (const std::string& level : LevelDataManager::Instance().GetLevelList("Single_Race")) {
+        const auto data = LevelDataManager::Instance().GetLevelData(level, "Single_Race");
+        ASSERT_TRUE(data) << level;
+        ASSERT_TRUE(data->Elements.contains("Arenas/RaceYard")) << level;
+        const auto& gates = data->Elements.at("Waypoints/Waypoint");
+        const auto first = std::ranges::find_if(gates, [](const std::shared_ptr<LevelElementSerializable>& gate) {
+            const auto index = gate->ElementParameters->find(engine::Boxed::Of(std::string("index")));
+            return index != gate->ElementParameters->end() && *index->second.As<int>() == 0;
+        });
+        ASSERT_NE(first, gates.end()) << level;
+        const engine::Vector3 gate = (*first)->TransformValue.position;
+        for (const auto& point : data->Elements.at("Spawn/SpawnPoint")) {
+            ++starts;
+            const engine::Vector3 at = point->TransformValue.position;
+            const float yaw = point->TransformValue.rotation.y * engine::degreesToRadians;
+            const engine::Vector3 forward(std::sin(yaw), 0, std::cos(yaw)), side(forward.z, 0, -forward.x);
+            const float reach = engine::Dot(gate - at, forward);
+            ASSERT_GT(reach, 0) << level << ": the first gate lies behind the start at " << at.x << ", " << at.z;
+            // Through the gate's 16 m opening, a car's width inside it.
+            EXPECT_LT(std::abs(engine::Dot(gate - at, side)), 8 - halfWidth)
+                << level << " start at " << at.x << ", " << at.z;
+            for (float ahead = -2; ahead <= reach + 8; ahead += 0.5f)
+                for (const float across : {-halfWidth, 0.f, halfWidth}) {
+                    const engine::Vector3 probe = at + forward * ahead + side * across;
+                    const int x = static_cast<int>(std::floor(probe.x)), z = static_cast<int>(std::floor(probe.z));
+                    const std::uint8_t road =
+                        voxels.copiedStates[static_cast<std::size_t>(voxels.Index(x, lawn - 1, z))];
+                    ASSERT_TRUE(road & indestructibleBit)
+                        << level << " start at " << at.x << ", " << at.z << ": lawn at " << probe.x << ", " << probe.z;
+                    for (const auto& deck : decks) {
+                        const engine::Vector3 local =
+                            deck->GetTransform().InverseTransformPoint(engine::Vector3(probe.x, lawn, probe.z));
+                        const engine::Vector3 half = deck->Size() / 2.f;
+                        const bool under = std::abs(local.x) <= half.x && std::abs(local.z) <= half.z;
+                        // The deck's top over this spot, above the road, as the deck's own height rises.
+                        const engine::Vector3 top = deck->GetTransform().TransformPoint({local.x, half.y, local.z});
+                        EXPECT_FALSE(under && top.y - lawn > stepHeight)
+                            << level << " start at " << at.x << ", " << at.z << " meets " << deck->Object().Name()
+                            << " at " << probe.x << ", " << probe.z << ", " << top.y - lawn << " m above the road";
+                    }
+                }
+        }
+    }
+    EXPECT_GE(starts, 8);
 }
 
 /// The yard's outer wall bounds every level on it, a race's road included: beyond it lies nothing a car can come back

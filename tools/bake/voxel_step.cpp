@@ -17,8 +17,10 @@ BakeStep VolumeCacheStep() {
                 const engine::JsonValue* model = source.Find("model");
                 if (!model || !model->IsText() || model->AsText().empty())
                     throw std::runtime_error("\"model\": the path of a shape program under voxels/ is missing");
-                const holdvane::ShapeModel shape =
-                    holdvane::ShapeProgram::Evaluate(job.Read(fmt::format("voxels/{}.json", model->AsText())));
+                const auto read = [&job](const std::string& path) {
+                    return job.Read(fmt::format("voxels/{}.json", path));
+                };
+                const holdvane::ShapeModel shape = holdvane::ShapeProgram::Evaluate(read(model->AsText()), read);
                 const holdvane::VoxelState& state = shape.state;
                 const auto data = holdvane::VolumeCacheData::Build(shape.settings, state.xSize, state.ySize,
                                                                    state.zSize, state.copiedStates, state.copiedColors);

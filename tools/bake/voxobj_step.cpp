@@ -9,7 +9,11 @@ namespace bake {
 BakeStep VoxelModelStep() {
     return {"voxels", ".json",
             [](BakeJob& job) {
-                const holdvane::ShapeModel model = holdvane::ShapeProgram::Evaluate(job.ReadSource());
+                // A program that extends another is baked again when that one changes, as the job reads it.
+                const holdvane::ShapeModel model =
+                    holdvane::ShapeProgram::Evaluate(job.ReadSource(), [&job](const std::string& path) {
+                        return job.Read(fmt::format("voxels/{}.json", path));
+                    });
                 const std::vector<std::uint8_t> bytes = model.Encode();
                 job.Write(fmt::format("Voxels/{}.voxmodel", job.ResourcePath()),
                           std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));

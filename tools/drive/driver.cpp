@@ -255,6 +255,35 @@ void Driver::operator()(const Expect& step) {
         throw StepFailure(fmt::format("{} is {}", condition.member.ToString(), ValueText(value)));
 }
 
+void Driver::operator()(const ExpectGrey& step) {
+    engine::Engine::System<engine::RenderSystem>().DrawLastFrame();
+    const engine::Window& window = engine::Engine::System<engine::Window>();
+    const engine::Vector2Int size = window.Size();
+    if (step.x + step.width > size.x || step.y + step.height > size.y)
+        throw StepFailure(fmt::format("the rectangle {}x{} at {}, {} reaches out of the {}x{} window", step.width,
+                                      step.height, step.x, step.y, size.x, size.y));
+    const std::vector<engine::Color32> frame = window.ReadFrame();
+    if (frame.size() != static_cast<std::size_t>(size.x) * static_cast<std::size_t>(size.y))
+        throw StepFailure("there is no frame to look at: nothing is drawn");
+    int coloured = 0;
+    std::optional<std::pair<engine::Vector2Int, engine::Color32>> first;
+    for (int y = step.y; y < step.y + step.height; ++y)
+        for (int x = step.x; x < step.x + step.width; ++x) {
+            const engine::Color32 pixel =
+                frame[static_cast<std::size_t>(y) * static_cast<std::size_t>(size.x) + static_cast<std::size_t>(x)];
+            const int spread = std::max({pixel.r, pixel.g, pixel.b}) - std::min({pixel.r, pixel.g, pixel.b});
+            if (spread <= step.tolerance)
+                continue;
+            ++coloured;
+            if (!first)
+                first = {{x, y}, pixel};
+        }
+    if (first)
+        throw StepFailure(fmt::format("{} of the rectangle's {} pixels have colour, the first at {}, {}: {}, {}, {}",
+                                      coloured, step.width * step.height, first->first.x, first->first.y,
+                                      first->second.r, first->second.g, first->second.b));
+}
+
 void Driver::operator()(const CallCommand& step) {
     try {
         // With no arguments it takes a field too, so that a scenario can log a value that the next run compares.

@@ -86,6 +86,7 @@ private:
     void operator()(const WaitForFile& step);
     void operator()(const WaitForValue& step);
     void operator()(const Expect& step);
+    void operator()(const ExpectGrey& step);
     void operator()(const CallCommand& step);
     void operator()(const TraceCommand& step);
     void operator()(const KeyInput& step);

@@ -240,6 +240,17 @@ Action ParseAction(std::string_view verb, Reader& reader) {
         return LoadScene{reader.TakeText("the scene")};
     if (verb == "wait")
         return ParseWait(reader);
+    if (verb == "expect" && reader.TakeKeyword("grey")) {
+        ExpectGrey grey;
+        grey.x = reader.TakeCount("x");
+        grey.y = reader.TakeCount("y");
+        grey.width = reader.TakeCount("the width");
+        grey.height = reader.TakeCount("the height");
+        grey.tolerance = reader.TakeOptionalCount("within", grey.tolerance);
+        if (grey.width == 0 || grey.height == 0)
+            throw std::runtime_error("a grey rectangle has a width and a height: expect grey X Y WIDTH HEIGHT");
+        return grey;
+    }
     if (verb == "expect")
         return Expect{ParseCondition(reader)};
     if (verb == "call") {
@@ -381,7 +392,7 @@ std::vector<bool> PicturesFollow(const Scenario& scenario) {
     for (std::size_t index = scenario.steps.size(); index-- > 0;) {
         follow[index] = picture;
         const Action& action = scenario.steps[index].action;
-        if (std::holds_alternative<Screenshot>(action))
+        if (std::holds_alternative<Screenshot>(action) || std::holds_alternative<ExpectGrey>(action))
             picture = true;
         else if (RunsFrames(action, scenario.displayInput))
             picture = false;

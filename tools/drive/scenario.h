@@ -72,6 +72,12 @@ struct WaitForValue {
 struct Expect {
     Condition condition;
 };
+/// Fails unless every pixel of a rectangle of the last frame is grey, its three channels within `tolerance` of one
+/// another: a picture whose colours a grey filter took.
+struct ExpectGrey {
+    int x = 0, y = 0, width = 0, height = 0; ///< px of the window from its bottom left
+    int tolerance = 8;                       ///< of 255
+};
 struct CallCommand {
     Member command;
     std::vector<Literal> arguments;
@@ -135,8 +141,8 @@ struct PrintFrameTimes {};
 struct PrintMemory {};
 
 using Action = std::variant<RunFrames, RunSeconds, LoadScene, WaitForWindow, WaitForObject, WaitForFile, WaitForValue,
-                            Expect, CallCommand, TraceCommand, KeyInput, PadButtonInput, PadAxisInput, PointerInput,
-                            ClickControl, Screenshot, PrintFrameTimes, PrintMemory, PlaceObject, DriveTo>;
+                            Expect, ExpectGrey, CallCommand, TraceCommand, KeyInput, PadButtonInput, PadAxisInput,
+                            PointerInput, ClickControl, Screenshot, PrintFrameTimes, PrintMemory, PlaceObject, DriveTo>;
 
 struct Step {
     int line = 0;

@@ -59,6 +59,10 @@ public:
     /// the near plane: what lies beyond it is neither drawn nor culled in. A water surface's mirrored view keeps what
     /// stands above the water this way. The camera itself must stand on the other side.
     std::optional<Vector4> clipPlane;
+    /// What the picture's colours become on their way to the target, after the image effects: each pixel's
+    /// (r, g, b, 1) times this matrix. It holds at every quality level, also where image effects are off; the
+    /// identity leaves the picture as drawn and costs nothing.
+    Matrix4 colorMatrix{1};
 
     /// The picture's size in pixels, and width over height.
     Vector2Int PixelSize() const;

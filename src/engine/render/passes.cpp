@@ -66,6 +66,8 @@ struct Passes::Impl {
     std::uint32_t generation = 0;
 
     std::unique_ptr<RenderTexture> scene, pingA, pingB;
+    /// The last copy of a camera whose colours are changed on the way (`Camera::colorMatrix`).
+    std::unique_ptr<Material> colorMatrix;
     unsigned currentDepth = 0;
     bool shadowsOn = false;
     Matrix4 shadowMatrix{1};
@@ -669,7 +671,8 @@ void Passes::DrawCamera(Camera& camera, const View& view, DrawList& list, std::s
     // A camera that is drawn into the window at reduced resolution, or that has effects, draws into a picture of
     // its own first.
     const float scale = camera.targetTexture ? 1.f : std::clamp(quality.renderScale, 0.25f, 1.f);
-    const bool direct = effects.empty() && scale >= 1;
+    const bool coloured = camera.colorMatrix != Matrix4(1);
+    const bool direct = effects.empty() && scale >= 1 && !coloured;
 
     s.Forget();
     s.shadowsOn = false;
@@ -738,7 +741,14 @@ void Passes::DrawCamera(Camera& camera, const View& view, DrawList& list, std::s
     }
     // With simple shading the picture is widened to the window without filtering, as the copy's texture reads are a
     // fair part of a frame on a software renderer.
-    s.Copy(*source, targetFramebuffer, rect, nullptr, Impl::SceneFeatures());
+    Material* colouring = nullptr;
+    if (coloured) {
+        if (!s.colorMatrix)
+            s.colorMatrix = std::make_unique<Material>("Hidden/ColorMatrix");
+        s.colorMatrix->Properties().SetMatrix("_ColorMatrix", camera.colorMatrix);
+        colouring = s.colorMatrix.get();
+    }
+    s.Copy(*source, targetFramebuffer, rect, colouring, Impl::SceneFeatures());
     s.currentDepth = 0;
 }
 

@@ -230,8 +230,10 @@ void CarSettingsHandler::SortCars() {
     for (const VehicleInfo* car : cars)
         ids.push_back(car->ID());
     sortedCarsList = std::move(ids);
-    if (const engine::Ref<GarageVehiclesList> list = GarageVehiclesList::Instance())
+    if (const engine::Ref<GarageVehiclesList> list = GarageVehiclesList::Instance()) {
         list->SortVehiclesOrder();
+        list->ShowTurntableCar();
+    }
 }
 
 int CarSettingsHandler::GetIndexFromSortedList(const std::string& carID) {

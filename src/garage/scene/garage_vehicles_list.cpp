@@ -5,11 +5,13 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "garage/cars/car_sequence.h"
 #include "garage/cars/car_settings_handler.h"
 #include "garage/cars/garage_config.h"
 #include "garage/scene/garage_manager.h"
 #include "garage/scene/garage_vehicle.h"
 #include "garage/screens/car_upgrade_ui.h"
+#include "match/game_rules_manager.h"
 #include "match/gameplay_settings.h"
 #include "match/level_loader.h"
 #include "ui/core/hierarchy.h"
@@ -25,6 +27,7 @@ using engine::Ref;
 namespace {
 
 constexpr std::string_view GarageWindowKey = "PlayGarage";
+constexpr std::string_view MainMenuWindowKey = "MainMenu";
 
 Velmoran::UI::Hierarchy* WindowHierarchy() {
     Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current();
@@ -104,7 +107,9 @@ Ref<GarageVehicle> GarageVehiclesList::LoadVehicle(const std::string& vehicleTyp
     if (!vehicle)
         return {};
     vehicle->SetOnPlatform();
-    vehicle->Object().SetActive(true);
+    // Parked until shown: only the shown car stands on the platform, so that a car loaded for a look at its
+    // sprite, its chunks or a comparison is not drawn over it.
+    vehicle->Object().SetActive(false);
     garageVehicles.insert_or_assign(vehicleType, vehicle);
     return vehicle;
 }
@@ -220,6 +225,34 @@ void GarageVehiclesList::ShowNeighbour(int step) {
     }
 }
 
+std::string GarageVehiclesList::NextMatchCar() {
+    if (const auto sequence = CarSettingsHandler::GetCarSequence(GameRules::DefaultSequenceID))
+        if (!sequence->Cars.empty() && !sequence->Cars.front().empty())
+            return sequence->Cars.front();
+    return GameplaySettings::VehicleType.Value();
+}
+
+void GarageVehiclesList::ShowTurntableCar() {
+    const Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current();
+    const Velmoran::UI::Window* garage = ui ? ui->GetWindow(GarageWindowKey) : nullptr;
+    std::string car = NextMatchCar();
+    if (garage && garage->IsVisible())
+        car = currentIndex;
+    if (car.empty() || ShownCar() == car)
+        return;
+    if (currentIndex == car) {
+        if (const Ref<GarageVehicle> current = CurrentGarageVehicle())
+            current->Show();
+        return;
+    }
+    TryShowSpecificVehicle(car);
+}
+
+std::string GarageVehiclesList::ShownCar() {
+    const Ref<GarageVehicle> current = CurrentGarageVehicle();
+    return current && current->Object().ActiveInHierarchy() ? current->vehicleType : std::string();
+}
+
 void GarageVehiclesList::ShowNext() {
     ShowNeighbour(1);
 }
@@ -229,6 +262,10 @@ void GarageVehiclesList::ShowPrevious() {
 }
 
 void GarageVehiclesList::OnWindowShown(Velmoran::UI::Window& window) {
+    if (window.Key() == MainMenuWindowKey) {
+        ShowTurntableCar();
+        return;
+    }
     if (window.Key() != GarageWindowKey)
         return;
     RefreshVisuals();
@@ -260,6 +297,8 @@ void GarageVehiclesList::UseCameraAnchors(bool wheelView) {
 void GarageVehiclesList::Describe(engine::TypeBuilder<GarageVehiclesList>& type) {
     type.Base<engine::Component>();
     type.Command("CurrentIndex", &GarageVehiclesList::CurrentIndex);
+    type.Command("ShownCar", &GarageVehiclesList::ShownCar);
+    type.Command("NextMatchCar", &GarageVehiclesList::NextMatchCar);
     type.Command("ShowNext", &GarageVehiclesList::ShowNext);
     type.Command("ShowPrevious", &GarageVehiclesList::ShowPrevious);
 }

@@ -49,10 +49,19 @@ public:
     std::string SetIndex(const std::string& vehicleType);
     /// Each loaded car shows itself whole or as its collected chunks.
     void RefreshVisuals();
-    /// Puts the loaded cars into the order of the player's sorted car list, parked and inactive.
+    /// Puts the loaded cars into the order of the player's sorted car list, parked and inactive; `ShowTurntableCar`
+    /// brings the shown one back.
     void SortVehiclesOrder();
     /// Destroys the match's cached copies.
     static void RemoveInstantiatedVehicles();
+    /// The car that the next match starts with: the first of the player's line-up, or the chosen car while the
+    /// line-up holds none.
+    static std::string NextMatchCar();
+    /// Puts a car back on the turntable where none or another stands: outside the garage window the next match's
+    /// car, in it the car that the player browsed to.
+    void ShowTurntableCar();
+    /// The id of the car standing on the turntable, or empty while none does.
+    std::string ShownCar();
     /// Shows the car after (or before) the current one in the player's car order, wrapping round and passing over
     /// cars that have no display model.
     void ShowNext();

@@ -79,9 +79,18 @@ void CarUpgradeUI::OnCreate() {
 
 void CarUpgradeUI::Initialize() {
     HudWindow::Initialize();
-    if (const engine::Ref<GarageManager> manager = GarageManager::Instance())
-        manager->GarageVehicleChanged.Add(
-            this, [this](GarageVehicle& vehicle) { CarSettingsHandler_SelectedCarChanged(&vehicle); });
+    FollowShownCar();
+}
+
+void CarUpgradeUI::FollowShownCar() {
+    // The window is made with the interface, before the garage scene and its manager exist, and outlives a
+    // manager that a reload of the garage replaces: it takes up the one there is each time it shows.
+    const engine::Ref<GarageManager> manager = GarageManager::Instance();
+    if (!manager)
+        return;
+    manager->GarageVehicleChanged.RemoveAll(this);
+    manager->GarageVehicleChanged.Add(
+        this, [this](GarageVehicle& vehicle) { CarSettingsHandler_SelectedCarChanged(&vehicle); });
 }
 
 void CarUpgradeUI::OnStart() {
@@ -119,6 +128,7 @@ void CarUpgradeUI::OnDestroy() {
 }
 
 void CarUpgradeUI::OnWillShow() {
+    FollowShownCar();
     for (const auto& effect : {slideInEffect, viewButtonsPanelEffect, carSequenceSlideInEffect})
         if (effect)
             effect->Play();

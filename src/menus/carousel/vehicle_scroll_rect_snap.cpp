@@ -10,9 +10,11 @@
 #include "engine/scene/transform.h"
 #include "garage/cars/car_settings_handler.h"
 #include "garage/cars/car_settings_state.h"
+#include "garage/cars/garage_config.h"
 #include "garage/cars/vehicle_info.h"
 #include "garage/cars/vehicles_info.h"
 #include "garage/scene/garage_manager.h"
+#include "garage/scene/garage_vehicles_list.h"
 #include "garage/screens/car_sequence_ui.h"
 #include "garage/screens/car_upgrade_ui.h"
 #include "garage/screens/new_item_manager.h"
@@ -25,6 +27,8 @@ using engine::Ref;
 
 void VehicleScrollRectSnap::OnStart() {
     GarageManager::GarageEntered.Add(this, [this] { OnGarageEntered(); });
+    GarageConfigDataManager::Instance().Config().CurrentGarageVehicleTypeChanged.Add(
+        this, &VehicleScrollRectSnap::FollowShownCar);
     CarSequenceUI::CurrentChanged.Add(this, &VehicleScrollRectSnap::CurrentSequenceSlotChanged);
 }
 
@@ -42,12 +46,28 @@ void VehicleScrollRectSnap::CheckAnyNew() {
 
 void VehicleScrollRectSnap::OnDestroy() {
     GarageManager::GarageEntered.RemoveAll(this);
+    GarageConfigDataManager::Instance().Config().CurrentGarageVehicleTypeChanged.RemoveAll(this);
     CarSequenceUI::CurrentChanged.RemoveAll(this);
 }
 
 void VehicleScrollRectSnap::OnGarageEntered() {
     if (const CarSettingsState* car = CarSettingsHandler::CurrentCar())
         SetSelected(car->ID());
+    if (const engine::Ref<GarageVehiclesList> list = GarageVehiclesList::Instance())
+        FollowShownCar(list->CurrentIndex());
+}
+
+void VehicleScrollRectSnap::FollowShownCar(const std::string& id) {
+    engine::RectTransform* cell = GetRect(id);
+    if (cell && CurrentElement() != cell)
+        SetCurrentElementAndMove(*cell);
+}
+
+std::string VehicleScrollRectSnap::CurrentCar() const {
+    const engine::RectTransform* current = CurrentElement();
+    const engine::Ref<GarageVehicleTypeID> cell =
+        current ? current->GetComponent<GarageVehicleTypeID>() : engine::Ref<GarageVehicleTypeID>{};
+    return cell ? cell->vehicleType : std::string();
 }
 
 void VehicleScrollRectSnap::CreateCars() {
@@ -138,6 +158,7 @@ void VehicleScrollRectSnap::Describe(engine::TypeBuilder<VehicleScrollRectSnap>&
     type.Base<ScrollRectSnap>();
     type.Field("content", &VehicleScrollRectSnap::content);
     type.Field("carPrefab", &VehicleScrollRectSnap::carPrefab);
+    type.Command("CurrentCar", &VehicleScrollRectSnap::CurrentCar);
 }
 
 } // namespace holdvane

@@ -31,6 +31,11 @@ public:
     engine::RectTransform* GetRect(const std::string& id) const;
     /// Marks the car's cell as sitting in a slot of the car sequence.
     void SetInSlotIcon(const std::string& id, bool inSlot);
+    /// Brings the cell of the car on show into the middle of the row, as the arrows or a purchase change that car;
+    /// nothing for a car without a cell or one already there.
+    void FollowShownCar(const std::string& id);
+    /// The car of the cell in the middle of the row, or empty.
+    std::string CurrentCar() const;
     /// Puts out the upgrade screen's car badge once no car of its carousel is new any more.
     static void CheckAnyNew();
 

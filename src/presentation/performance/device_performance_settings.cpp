@@ -297,6 +297,8 @@ void DevicePerformanceSettings::Describe(engine::TypeBuilder<DevicePerformanceSe
     type.Field("debrisSettings", &T::debrisSettings);
     type.Field("processingSettings", &T::processingSettings);
     type.Field("qualitySettings", &T::qualitySettings);
+    // The quality window's choice, for a scenario that plays one class as a player who chose it.
+    type.Command("SetPlayersChoice", &DevicePerformance::SetPlayersChoice);
 }
 
 } // namespace holdvane

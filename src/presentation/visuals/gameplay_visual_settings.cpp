@@ -204,6 +204,8 @@ void GameplayVisualSettings::Deinitialize() {
         meshTypeOption->ValueChanged.RemoveAll(&optionsListener);
     if (environmentOption)
         environmentOption->ValueChanged.RemoveAll(&optionsListener);
+    if (colorTypeOption)
+        colorTypeOption->ValueChanged.RemoveAll(&optionsListener);
     meshTypeOption.reset();
     colorTypeOption.reset();
     environmentOption.reset();
@@ -233,6 +235,12 @@ void GameplayVisualSettings::CreateStoredOptions() {
         });
         Chunk::SetMeshTypeOverride(static_cast<MeshTypeOverride>(meshTypeOption->Value()));
     }
+    // A colour effect chosen while a match runs colours it at once; the next match takes it when it loads.
+    if (colorTypeOption)
+        colorTypeOption->ValueChanged.Add(&optionsListener, [](std::int32_t) {
+            if (GameplayState::IsInGame())
+                ApplyColorEffect();
+        });
 }
 
 MeshTypeOverride GameplayVisualSettings::MeshType() {
@@ -379,6 +387,7 @@ void GameplayVisualSettings::ApplySettings(const std::string& id) {
             xmasSnowInstance = Velmoran::TimingUpdate::RunCoroutine(XmasSnow(limit > 1 ? limit : DefaultSnowDuration));
         }
         CameraEffectController::Refresh();
+        ApplyColorEffect();
         SettingsApplied.Raise();
     }
     if (MultiplayerInitVoxel::GameplayCamera)
@@ -388,6 +397,36 @@ void GameplayVisualSettings::ApplySettings(const std::string& id) {
                 MultiplayerInitVoxel::GameplayCamera->Render();
                 child->Object().SetActive(false);
             }
+}
+
+engine::Matrix4 GameplayVisualSettings::ColorEffectMatrix(ColorTypeOverride type) {
+    // Columns are what red, green, blue and the constant 1 add to each channel of the result. The grey is the plain
+    // mean of the channels and the sepia the palette's own, as the voxel tools grade colours.
+    const auto fromRows = [](const std::array<engine::Vector4, 3>& rows) {
+        engine::Matrix4 matrix(1);
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 4; ++column)
+                matrix[column][row] = rows[static_cast<std::size_t>(row)][column];
+        return matrix;
+    };
+    constexpr float third = 1.f / 3;
+    switch (type) {
+    case ColorTypeOverride::Grayscale:
+        return fromRows({{{third, third, third, 0}, {third, third, third, 0}, {third, third, third, 0}}});
+    case ColorTypeOverride::Negative: return fromRows({{{-1, 0, 0, 1}, {0, -1, 0, 1}, {0, 0, -1, 1}}});
+    case ColorTypeOverride::Sepia:
+        return fromRows({{{0.299f, 0.587f, 0.114f, 0}, {0.349f, 0.686f, 0.168f, 0}, {0.272f, 0.534f, 0.131f, 0}}});
+    case ColorTypeOverride::Default: break;
+    }
+    return engine::Matrix4(1);
+}
+
+void GameplayVisualSettings::ApplyColorEffect() {
+    const engine::Matrix4 matrix = ColorEffectMatrix(ColorType());
+    if (const engine::Ref<engine::Camera> camera = GameplayCamera())
+        camera->colorMatrix = matrix;
+    if (const engine::Ref<engine::Camera>& cabin = CameraSettingsManager::Instance().CabCamera())
+        cabin->colorMatrix = matrix;
 }
 
 void GameplayVisualSettings::ApplyFog() {

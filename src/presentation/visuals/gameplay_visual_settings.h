@@ -135,7 +135,8 @@ private:
 /// level, the player's stored choice and the forcing variants each name an environment, the highest tier with a
 /// configured one wins, and the Christmas event overrides all; where the device allows night, a draw may swap it for
 /// "Night". When the match has loaded, the look goes to gravity, the frame rate, the camera's background, fog,
-/// shadows, the scene's sun, the voxel materials, mounted particles, sky decorations and snow.
+/// shadows, the scene's sun, the voxel materials, mounted particles, sky decorations and snow, and the player's
+/// colour effect to the match's picture.
 ///
 /// Short sounds that happen at a place in the arena play from small pools of
 /// positional sources made once at its start, so that none is made during play: at most `PoolCount` of one key
@@ -174,6 +175,11 @@ public:
     static void AssignSetting(GameplayVisualSettingTiers tier, std::string id);
     static bool IsNight() { return ActiveEnvironmentSettings.ID == NightID; }
     static void RefreshFog();
+    /// Gives the match's cameras, the chase camera and the cabin's, the player's colour effect over their whole
+    /// picture, at every quality class; the menu's cameras keep their colours.
+    static void ApplyColorEffect();
+    /// What a colour effect makes of a picture's colours, for `engine::Camera::colorMatrix`.
+    static engine::Matrix4 ColorEffectMatrix(ColorTypeOverride type);
     static void KillSnow();
     static void PrewarmSceneObjectReferences();
     /// The active environment's gravity.

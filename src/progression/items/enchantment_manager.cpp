@@ -1,6 +1,7 @@
 #include "progression/items/enchantment_manager.h"
 
 #include "app/persistence/sprite_handler.h"
+#include "engine/canvas/canvas.h"
 #include "engine/canvas/controls.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/layout.h"
@@ -371,12 +372,25 @@ void EnchantmentSlot::Initialize() {
     if (layoutElement) {
         startY = layoutElement->minHeight;
         SetHeight(ClosedHeight);
+        ShowBody(false);
+    }
+}
+
+void EnchantmentSlot::ShowBody(bool shown) {
+    // A closed slot is no slot of the item: nothing of it shows or takes a tap.
+    if (const engine::Ref<engine::CanvasGroup> group = GetComponent<engine::CanvasGroup>()) {
+        group->SetAlpha(shown ? 1.f : 0.f);
+        group->blocksRaycasts = shown;
     }
 }
 
 void EnchantmentSlot::SetHeight(float height) {
-    if (layoutElement)
-        layoutElement->minHeight = height;
+    if (!layoutElement || layoutElement->minHeight == height)
+        return;
+    layoutElement->minHeight = height;
+    // A height set on the layout entry alone would wait for something else to lay the canvas out anew.
+    if (const engine::Ref<engine::RectTransform> rect = GetComponent<engine::RectTransform>())
+        engine::Canvas::NoteChanged(*rect);
 }
 
 void EnchantmentSlot::StartSize(engine::Routine routine) {
@@ -399,6 +413,7 @@ void EnchantmentSlot::FinishClose() {
     // A closed slot is a thin line: what it showed would only peek out of it.
     SetModifier(std::nullopt);
     SetActive(false);
+    ShowBody(false);
     PlayFinished.Raise();
 }
 
@@ -406,6 +421,7 @@ void EnchantmentSlot::PlayReverse(bool immediate) {
     if (sizeEffect.IsRunning())
         sizeEffect.Stop();
     sizeEffect = {};
+    ShowBody(true);
     if (immediate || !layoutElement || !Velmoran::Core::EngineHost)
         FinishOpen();
     else

@@ -154,6 +154,8 @@ private:
     void OnStart() override;
     void OnDestroy() override;
     void SetHeight(float height);
+    /// With a canvas group on the slot, a closed slot is see-through and lets taps pass.
+    void ShowBody(bool shown);
     void StartSize(engine::Routine routine);
     static engine::Routine Grow(engine::Ref<EnchantmentSlot> slot);
     static engine::Routine Shrink(engine::Ref<EnchantmentSlot> slot);

@@ -337,6 +337,41 @@ void main() { hv_Target = vec4(1.0 - texture(_MainTex, v_Uv).rgb, 1.0); }
     EXPECT_GT(darkestNearEdge(), 300) << "an effect switched off by its override";
 }
 
+TEST_F(DrawTest, AColourMatrixColoursTheWholePictureAtEveryLevelAndShading) {
+    Matrix4 grey(0);
+    for (int from = 0; from < 3; ++from)
+        for (int to = 0; to < 3; ++to)
+            grey[from][to] = 1.f / 3;
+    grey[3][3] = 1;
+    Matrix4 negative(1);
+    for (int channel = 0; channel < 3; ++channel) {
+        negative[channel][channel] = -1;
+        negative[3][channel] = 1;
+    }
+    Camera& camera = MakeCamera(Color::black);
+    MakeBlock(Color(1, 0.5f, 0), {0, 0, 3});
+    struct Case {
+        const char* level; // "Low" draws at half size with no image effects; "High" straight into the window
+        bool simpleShading;
+    };
+    for (const Case& level : {Case{"Low", false}, Case{"Low", true}, Case{"High", false}, Case{"High", true}}) {
+        SCOPED_TRACE(testing::Message() << level.level << (level.simpleShading ? ", simple shading" : ""));
+        QualitySettings::SetLevel(QualitySettings::IndexOf(level.level));
+        QualitySettings::Current().simpleShading = level.simpleShading;
+        camera.colorMatrix = grey;
+        Draw();
+        EXPECT_THAT(PixelAt(160, 90), IsColor(Color32(128, 128, 128)));
+        EXPECT_THAT(PixelAt(2, 2), IsColor(Color32(0, 0, 0)));
+        camera.colorMatrix = negative;
+        Draw();
+        EXPECT_THAT(PixelAt(160, 90), IsColor(Color32(0, 127, 255)));
+        EXPECT_THAT(PixelAt(2, 2), IsColor(Color32(255, 255, 255)));
+        camera.colorMatrix = Matrix4(1);
+        Draw();
+        EXPECT_THAT(PixelAt(160, 90), IsColor(Color32(255, 127, 0)));
+    }
+}
+
 TEST_F(DrawTest, DepthOfFieldBlursWhatIsFarFromTheFocus) {
     Camera& camera = MakeCamera(Color::black);
     MakeBlock(Color::white, {0, 0, 4});

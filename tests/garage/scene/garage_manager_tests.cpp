@@ -49,17 +49,38 @@ TEST_F(GarageTest, TheGarageOpensOnTheSelectedCarStandingOnThePlatform) {
     EXPECT_EQ(CarSettingsHandler::CurrentGarageVehicle().Get(), car.Get());
 }
 
-TEST_F(GarageTest, ACarShownAgainAfterASortStandsOnThePlatform) {
+TEST_F(GarageTest, ACarParkedByASortStandsOnThePlatformAgain) {
     MakeGarage();
     const Ref<GarageVehicle> car = List().CurrentGarageVehicle();
     ASSERT_TRUE(car);
-    // Sorting parks every loaded car out of sight; showing the current car again must bring it back.
-    CarSettingsHandler::SortCars();
+    // Putting the loaded cars in order parks every one out of sight; showing the current car brings it back.
+    List().SortVehiclesOrder();
     EXPECT_FALSE(car->Object().ActiveSelf());
     ASSERT_TRUE(List().TryShowSpecificVehicle("StarterCoupe"));
     RunFrames(2);
     EXPECT_TRUE(car->Object().ActiveInHierarchy());
     EXPECT_TRUE(Near(car->GetTransform().LocalPosition(), {0, 0.4f, 0}));
+    // The sort of the player's cars that a purchase brings leaves no empty turntable behind.
+    CarSettingsHandler::SortCars();
+    RunFrames(2);
+    EXPECT_EQ(List().ShownCar(), "StarterCoupe");
+    EXPECT_TRUE(Near(car->GetTransform().LocalPosition(), {0, 0.4f, 0}));
+}
+
+TEST_F(GarageTest, ACarLoadedForALookStaysOffThePlatformUntilShown) {
+    MakeGarage();
+    // A crate's chunk, a comparison or a popup loads a car's display model without showing it.
+    const Ref<GarageVehicle> other = List().LoadVehicle("Roadster");
+    ASSERT_TRUE(other);
+    RunFrames(2);
+    EXPECT_FALSE(other->Object().ActiveSelf());
+    EXPECT_EQ(List().ShownCar(), "StarterCoupe");
+    ASSERT_TRUE(List().TryShowSpecificVehicle("Roadster"));
+    RunFrames(2);
+    EXPECT_EQ(List().ShownCar(), "Roadster");
+    const Ref<GarageVehicle> starter = List().LoadVehicle("StarterCoupe");
+    ASSERT_TRUE(starter);
+    EXPECT_FALSE(starter->Object().ActiveSelf());
 }
 
 TEST_F(GarageTest, AGarageLoadedBeforeTheStartUpEndsWaitsForItAndHidesItsMenuButtonsWhenOpenedOnTheGarage) {

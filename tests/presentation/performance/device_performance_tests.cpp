@@ -218,6 +218,33 @@ TEST_F(PerformanceTest, TheFrameRateIsMeasuredWithTheFullShading) {
     log.Take(engine::LogLevel::Warning);
 }
 
+// A machine that draws on Mesa's software renderer with four cores measured 30 to 56 frames a second at a load
+// average of 9 to 11 (75 at most quiet); there a battle in a window drew 30 frames a second in the lowest class, 28 in
+// the next, 12 to 14 in the middle one and 7 to 9 above it. Each class needs the measure that much faster, and more.
+TEST_F(PerformanceTest, TheMeasureGivesAMachineTheClassThatDrawsItsBattleAtThirtyFramesASecond) {
+    LaunchToMenu();
+    const float memory = 24099; // MB, as on that machine: the memory's mark is the fastest
+    const struct {
+        float frameRate;
+        C expected;
+        const char* machine;
+    } cases[] = {
+        {20, C::Slow, "the software renderer under a load of 18"},
+        {50, C::Slow, "the same at a load of 9"},
+        {75, C::Slow, "the same, quiet"},
+        {120, C::Medium_Slow, "twice as fast"},
+        {170, C::Medium, "three times as fast"},
+        {230, C::Medium_Fast, "four times as fast"},
+        {295, C::Fast, "a graphics card, at the measure's cap of 300"},
+    };
+    for (const auto& machine : cases) {
+        ResultSaver::SaveRecord("RAM", ResultSaver::CompareWithConfig("RAM", memory));
+        ResultSaver::SaveRecord("FPS", ResultSaver::CompareWithConfig("FPS", machine.frameRate));
+        EXPECT_EQ(DevicePerformance::EstablishDeviceClassBasedOnBenchmarking(), machine.expected) << machine.machine;
+    }
+    log.Take(engine::LogLevel::Warning);
+}
+
 TEST_F(PerformanceTest, ABenchmarkSceneWithoutItsRunnerLetsTheStartUpGoOnUnmeasured) {
     WriteContent("Scenes/benchmark.scene", R"({"children": [{"name": "Empty"}]})");
     LaunchToMenu();

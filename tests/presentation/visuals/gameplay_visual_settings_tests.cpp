@@ -1,12 +1,16 @@
 #include "app/states/gameplay_state.h"
 #include "engine/math/date_time.h"
 #include "engine/physics/physics.h"
+#include "engine/reflect/type_of.h"
+#include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/render_settings.h"
 #include "engine/scene/scene_object.h"
 #include "framework/config/config_tools.h"
 #include "framework/core/core.h"
 #include "game_types.h"
+#include "multiplayer/multiplayer_init_voxel.h"
+#include "presentation/cameras/camera_settings_manager.h"
 #include "presentation/performance/device_performance_settings.h"
 #include "presentation/visuals/game_light.h"
 #include "presentation/visuals/gameplay_visual_settings.h"
@@ -125,6 +129,45 @@ TEST_F(GameplayVisualSettingsTest, AppliedInAMatchTheLookSetsGravityFogAndTheSun
     GameplayVisualSettings::ApplySettings("Default");
     EXPECT_FALSE(sun.Enabled()) << "a light of 0.001 or less is off";
     EXPECT_EQ(applied, 3);
+}
+
+TEST_F(GameplayVisualSettingsTest, TheChosenColourEffectColoursTheMatchsPictureFromItsLoadOrAtOnceDuringIt) {
+    auto& camera = engine::SceneObject::Create("Match camera").AddComponent<engine::Camera>();
+    auto& cabin = engine::SceneObject::Create("Cabin camera").AddComponent<engine::Camera>();
+    MultiplayerInitVoxel::GameplayCamera = camera;
+    CameraSettingsManager::Instance().RegisterCabinCam(cabin);
+    const auto expectOrangeBecomes = [&](engine::Vector3 expected, const std::string& why) {
+        for (const engine::Camera* view : {&camera, &cabin}) {
+            const engine::Vector3 colour(view->colorMatrix * engine::Vector4(1, 0.5f, 0, 1));
+            for (int channel = 0; channel < 3; ++channel)
+                EXPECT_NEAR(colour[channel], expected[channel], 0.002f)
+                    << why << ", " << view->Object().Name() << ", channel " << channel;
+        }
+    };
+
+    // Chosen in the menu, it waits for the match.
+    GameplayVisualSettings::SetColorType(ColorTypeOverride::Grayscale);
+    expectOrangeBecomes({1, 0.5f, 0}, "in the menu");
+    GameplayState::SetIsInGame(true);
+    GameplayVisualSettings::ApplySettings("Default");
+    expectOrangeBecomes({0.5f, 0.5f, 0.5f}, "grey, once the match has loaded");
+
+    // Chosen during the match, it shows at once.
+    const struct {
+        ColorTypeOverride type;
+        engine::Vector3 orange;
+    } effects[] = {
+        {ColorTypeOverride::Negative, {0, 0.5f, 1}},
+        {ColorTypeOverride::Sepia, {0.5925f, 0.692f, 0.539f}},
+        {ColorTypeOverride::Default, {1, 0.5f, 0}},
+        {ColorTypeOverride::Grayscale, {0.5f, 0.5f, 0.5f}},
+    };
+    for (const auto& effect : effects) {
+        GameplayVisualSettings::SetColorType(effect.type);
+        expectOrangeBecomes(effect.orange, engine::EnumName(effect.type));
+    }
+    MultiplayerInitVoxel::GameplayCamera = {};
+    CameraSettingsManager::Instance().RegisterCabinCam({});
 }
 
 } // namespace

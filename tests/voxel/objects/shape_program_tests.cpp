@@ -11,6 +11,10 @@
 #include "voxel/storage/volume.h"
 #include "voxel/storage/voxel_properties.h"
 
+#include <map>
+#include <stdexcept>
+#include <string>
+
 namespace holdvane {
 namespace {
 
@@ -76,6 +80,55 @@ TEST(ShapeProgram, RefusesBadProgramsNamingTheField) {
                "attachments[0].area.activeThreshold"}}) {
         try {
             ShapeProgram::Evaluate(c.program);
+            ADD_FAILURE() << "accepted " << c.program;
+        } catch (const std::runtime_error& error) {
+            EXPECT_THAT(error.what(), testing::StartsWith(std::string(c.field) + ":")) << error.what();
+        }
+    }
+}
+
+TEST(ShapeProgram, AnExtendingProgramDrawsOverTheOneItExtends) {
+    const std::map<std::string, std::string> programs{
+        {"Base", R"({"size": [8, 4, 8], "isMap": true, "bricks": {"floor": 1, "wall": 3}, "colors": {"grass": 100},
+                     "shapes": [{"box": {"from": [0, 0, 0], "to": [8, 2, 8]}, "brick": "floor", "color": "grass"},
+                                {"box": {"from": [0, 2, 0], "to": [1, 4, 8]}, "brick": "wall"}]})"},
+        {"Middle", R"({"extends": "Base", "bricks": {"paving": 9}, "colors": {"road": 12},
+                       "shapes": [{"box": {"from": [2, 1, 0], "to": [4, 2, 8]}, "brick": "paving", "color": "road"}]})"},
+        {"Loop", R"({"extends": "Loop"})"},
+        {"Resized", R"({"extends": "Base", "size": [4, 4, 4]})"}};
+    const ShapeProgram::Reader read = [&](const std::string& path) {
+        const auto found = programs.find(path);
+        if (found == programs.end())
+            throw std::runtime_error(path + ": there is no such program");
+        return found->second;
+    };
+    // The base's size and flags, its names and shapes first and the extension's over them, and a program that
+    // extends an extension.
+    const ShapeModel model = ShapeProgram::Evaluate(
+        R"({"extends": "Middle", "shapes": [{"box": {"from": [7, 2, 7], "to": [8, 3, 8]}, "brick": "wall"}]})", read);
+    EXPECT_EQ(model.state.xSize, 8);
+    EXPECT_TRUE(model.settings.isMap);
+    struct Voxel {
+        int x, y, z, brick, color;
+    };
+    for (const Voxel& v : {Voxel{6, 1, 4, 1, 100}, Voxel{3, 1, 4, 9, 12}, Voxel{0, 3, 4, 3, 0}, Voxel{7, 2, 7, 3, 0}}) {
+        EXPECT_EQ(Brick(model, v.x, v.y, v.z), v.brick) << v.x << ", " << v.y << ", " << v.z;
+        EXPECT_EQ(Color(model, v.x, v.y, v.z), v.color) << v.x << ", " << v.y << ", " << v.z;
+    }
+
+    struct Case {
+        const char* program;
+        const char* field;
+        bool reader;
+    };
+    for (const Case& c :
+         {Case{R"({"extends": "Base"})", "extends", false}, Case{R"({"extends": 3})", "extends", true},
+          Case{R"({"extends": "Loop"})", "extends", true}, Case{R"({"extends": "Resized"})", "size", true},
+          Case{R"({"extends": "Base", "shapes": {}})", "shapes", true},
+          Case{R"({"extends": "Base", "bricks": {"wall": 1}})", "bricks.wall", true},
+          Case{R"({"extends": "Missing"})", "Missing", true}}) {
+        try {
+            ShapeProgram::Evaluate(c.program, c.reader ? read : ShapeProgram::Reader{});
             ADD_FAILURE() << "accepted " << c.program;
         } catch (const std::runtime_error& error) {
             EXPECT_THAT(error.what(), testing::StartsWith(std::string(c.field) + ":")) << error.what();

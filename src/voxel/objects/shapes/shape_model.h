@@ -6,6 +6,7 @@
 #include "voxel/objects/states/state_cache.h"
 #include "voxel/storage/volume_config.h"
 
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -71,10 +72,18 @@ public:
 /// A solid shape takes "brick" (a name or a byte, "solid" = 1 by default) and "color" (a name or a palette index);
 /// with "carve": true it empties its voxels instead. Coordinates are voxels, "to" excluded; what falls outside the
 /// volume is dropped.
+///
+/// A program may "extends" another by its path under voxels/ ("Arenas/First"): it is drawn on that one, whose
+/// size and settings it keeps, adding "bricks" and "colors" of names of its own, "shapes" drawn after the other's and
+/// "attachments".
 class ShapeProgram {
 public:
-    /// Throws `std::runtime_error` naming the field of a bad program.
-    static ShapeModel Evaluate(std::string_view json);
+    /// Gives the text of the program at a path under voxels/, or throws.
+    using Reader = std::function<std::string(const std::string& path)>;
+
+    /// Throws `std::runtime_error` naming the field of a bad program. `read` finds the programs that it extends;
+    /// without one a program that extends another is refused.
+    static ShapeModel Evaluate(std::string_view json, const Reader& read = {});
 };
 
 /// Puts a baked shape model into the world where its object stands: when it starts, the volume is made on this

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <stdexcept>
@@ -363,10 +364,62 @@ bool Flag(const JsonValue& program, std::string_view key) {
     return value && value->IsBool() && value->AsBool();
 }
 
+/// The program as it stands once the one it "extends" is laid under it: the base's fields, its named bricks and
+/// colours joined by the extension's new names, its shapes and attachments followed by the extension's. Everything
+/// else is the base's, so that both describe the same volume.
+JsonValue Resolved(std::string_view json, const ShapeProgram::Reader& read, int depth) {
+    JsonValue program = JsonValue::Parse(json);
+    const JsonValue* extends = program.Find("extends");
+    if (!extends)
+        return program;
+    if (!extends->IsText() || extends->AsText().empty())
+        Fail("extends", "the path of a shape program under voxels/ is wanted");
+    if (!read)
+        Fail("extends", "no other program can be read here");
+    constexpr int deepest = 8; // programs laid on one another: more is a loop
+    if (depth >= deepest)
+        Fail("extends", "the programs extend one another in a loop");
+    const JsonValue base = Resolved(read(extends->AsText()), read, depth + 1);
+    JsonValue::Members members = base.AsObject();
+    const auto member = [&](const std::string& key) -> JsonValue* {
+        for (auto& [name, value] : members)
+            if (name == key)
+                return &value;
+        members.emplace_back(key, key == "bricks" || key == "colors" ? JsonValue(JsonValue::Members{})
+                                                                     : JsonValue(JsonValue::Array{}));
+        return &members.back().second;
+    };
+    for (const auto& [key, value] : program.AsObject()) {
+        if (key == "extends")
+            continue;
+        if (key == "bricks" || key == "colors") {
+            if (!value.IsObject())
+                Fail(key, "an object of names is wanted");
+            JsonValue::Members names = member(key)->AsObject();
+            for (const auto& [name, entry] : value.AsObject()) {
+                // A name means one thing in both, or the base's shapes would change under it.
+                if (std::ranges::any_of(names, [&](const auto& named) { return named.first == name; }))
+                    Fail(key + "." + name, "the program that this one extends names it already");
+                names.emplace_back(name, entry);
+            }
+            *member(key) = JsonValue(std::move(names));
+        } else if (key == "shapes" || key == "attachments") {
+            if (!value.IsArray())
+                Fail(key, "a list is wanted");
+            JsonValue::Array items = member(key)->AsArray();
+            items.insert(items.end(), value.AsArray().begin(), value.AsArray().end());
+            *member(key) = JsonValue(std::move(items));
+        } else {
+            Fail(key, "comes from the program that this one extends");
+        }
+    }
+    return JsonValue(std::move(members));
+}
+
 } // namespace
 
-ShapeModel ShapeProgram::Evaluate(std::string_view json) {
-    const JsonValue program = JsonValue::Parse(json);
+ShapeModel ShapeProgram::Evaluate(std::string_view json, const Reader& read) {
+    const JsonValue program = Resolved(json, read, 0);
     if (!program.IsObject())
         Fail("program", "an object is wanted");
     ShapeModel model;
