@@ -127,17 +127,3 @@ endfunction()
 function(holdvane_compile_alone)
     set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
-
-# Gives the named tests of a folder's test program the label "repair" beside the folder's labels: the tests that show
-# a fault that players met, mended. Called after holdvane_tests, with the same labels.
-#   holdvane_repair_tests(PROGRAM devtools_testergui_tests LABEL devtools TESTS Suite.Name ...)
-function(holdvane_repair_tests)
-    cmake_parse_arguments(ARG "" "PROGRAM" "LABEL;TESTS" ${ARGN})
-    set(script "${CMAKE_CURRENT_BINARY_DIR}/${ARG_PROGRAM}_repair_labels.cmake")
-    set(lines "")
-    foreach(test IN LISTS ARG_TESTS)
-        string(APPEND lines "set_tests_properties([==[${test}]==] PROPERTIES LABELS [==[${ARG_LABEL};repair]==])\n")
-    endforeach()
-    file(WRITE "${script}" "${lines}")
-    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
-endfunction()
