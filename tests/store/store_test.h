@@ -95,13 +95,7 @@ protected:
 
     void Start() {
         const std::string config = Velmoran::WithoutOutsideTimeServers(fmt::format(
-            R"({{"servicesFacade": {{"initializeCoreAutomatically": false}},
-                "data": {{"defaultDataContainerKey": "Local", "dataContainers": [{{"key": "Local",
-                    "uniqueDataIdentifier": "0", "dataContainerDefinitionHistory": [{{
-                    "providerTypeName": "Velmoran.Data.PreferencesDataProvider",
-                    "formatterTypeName": "Velmoran.Data.StringContainerToDictionaryProviderFormatter"}}]}}]}},
-                {}}})",
-            nodes));
+            R"({{"servicesFacade": {{"initializeCoreAutomatically": false}}, "data": {}, {}}})", data, nodes));
         WriteConfig(config);
         ASSERT_EQ(StartFramework(), true);
         ASSERT_TRUE(RunUntil([&] { return Velmoran::Core::Data->IsContainerInitialized("Local"); }, 5));
@@ -123,6 +117,11 @@ protected:
     /// Owns the test's handlers.
     engine::Tracked listener;
     std::string nodes;
+    /// The "data" node: one container, "Local", over the preferences store.
+    std::string data = R"({"defaultDataContainerKey": "Local", "dataContainers": [{"key": "Local",
+        "uniqueDataIdentifier": "0", "dataContainerDefinitionHistory": [{
+        "providerTypeName": "Velmoran.Data.PreferencesDataProvider",
+        "formatterTypeName": "Velmoran.Data.StringContainerToDictionaryProviderFormatter"}]}]})";
 };
 
 } // namespace holdvane

@@ -225,6 +225,33 @@ void DataSaveController::SaveAll(bool isImmediate, ResultCallback callback) {
                                });
 }
 
+void DataSaveController::SaveAllNow(ResultCallback callback) {
+    std::vector<ControllerPtr> working;
+    for (const auto& [key, controller] : controllers.Controllers())
+        if (key != internalContainerKey)
+            working.push_back(controller);
+    struct Combined {
+        std::size_t left = 0;
+        DataOperationResult result = DataOperationResult::Success();
+    };
+    auto combined = std::make_shared<Combined>();
+    combined->left = working.size();
+    if (working.empty())
+        return Report(callback, combined->result);
+    // A save already under way wrote older values; the write counter of each container keeps this one's last.
+    for (const ControllerPtr& controller : working)
+        SaveAllContainerProperties(
+            controller, true, [combined, callback](const std::string& key, const DataOperationResult& result) {
+                if (!result.IsSuccess && combined->result.IsSuccess) {
+                    combined->result = result;
+                    combined->result.ErrorDetails =
+                        "Saving container '" + key + "' failed: " + result.ErrorDetails.value_or("");
+                }
+                if (--combined->left == 0)
+                    Report(callback, combined->result);
+            });
+}
+
 void DataSaveController::SaveContainerExplicit(const ControllerPtr& controller, bool isImmediate,
                                                KeyResultCallback callback) {
     const std::string key = controller->Key();

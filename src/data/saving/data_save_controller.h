@@ -31,6 +31,9 @@ public:
 
     /// Every container but the internal one; one combined result.
     void SaveAll(bool isImmediate, ResultCallback callback);
+    /// Every container but the internal one, each serialized and handed to its store within this call, whether or
+    /// not a save of it is under way or batched; one combined result.
+    void SaveAllNow(ResultCallback callback);
     void SaveContainer(const std::string& key, bool isImmediate, KeyResultCallback callback);
     void SaveProperty(const std::string& propertyKey, bool isImmediate, KeyResultCallback callback);
     void SaveContainerExplicit(const ControllerPtr& controller, bool isImmediate, KeyResultCallback callback);

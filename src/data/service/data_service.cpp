@@ -7,6 +7,7 @@
 #include "data/data_types.h"
 #include "data/properties/value_codecs.h"
 #include "data/saving/data_save_controller.h"
+#include "engine/io/preferences.h"
 #include "engine/reflect/type_builder.h"
 #include "framework/config/config.h"
 #include "framework/core/core.h"
@@ -350,6 +351,20 @@ void DataService::SaveAll(ResultCallback callback, bool immediate) {
     if (Refuse(fmt::format("Cannot save all data until '{}' is initialized.", "DataService")))
         return Report(callback, CannotSave());
     dataSaveController->SaveAll(immediate, std::move(callback));
+}
+
+void DataService::SaveTogether(const std::function<void()>& changes, ResultCallback callback) {
+    if (Refuse(fmt::format("Cannot save data together until '{}' is initialized.", "DataService"))) {
+        if (changes)
+            changes();
+        return Report(callback, CannotSave());
+    }
+    // Every container that the changes touch writes into the one store, each with a flush of its own: held back
+    // until all of them are in, they reach the file in one transaction.
+    const engine::Preferences::FlushHold hold = engine::Preferences::Shared().HoldFlushes();
+    if (changes)
+        changes();
+    dataSaveController->SaveAllNow(std::move(callback));
 }
 
 void DataService::Save(const std::string& key, KeyResultCallback callback, bool immediate) {

@@ -49,6 +49,7 @@ public:
     void DeletePropertiesAndSave(const std::vector<std::string>& keys, ResultCallback callback,
                                  bool immediate) override;
     void SaveAll(ResultCallback callback, bool immediate) override;
+    void SaveTogether(const std::function<void()>& changes, ResultCallback callback) override;
     void Save(const std::string& containerKey, KeyResultCallback callback, bool immediate) override;
     void SaveProperty(const std::string& propertyKey, KeyResultCallback callback, bool immediate) override;
     void MoveProperties(const std::string& source, const std::string& target, ResultCallback callback) override;

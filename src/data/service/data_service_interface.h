@@ -146,6 +146,11 @@ public:
 
     /// Every container but the internal one.
     virtual void SaveAll(Data::ResultCallback callback = {}, bool immediate = false) = 0;
+    /// Makes the changes that `changes` makes, in whichever containers, reach the disk together or not at all, as a
+    /// reward paid and the record that it was paid must: while it runs nothing is flushed, and then every container
+    /// but the internal one is saved at once, all of it in one write of the preferences store. `changes` runs even
+    /// when the service cannot save, and `callback` then hears the failure.
+    virtual void SaveTogether(const std::function<void()>& changes, Data::ResultCallback callback = {}) = 0;
     virtual void Save(const std::string& containerKey, Data::KeyResultCallback callback = {},
                       bool immediate = false) = 0;
     virtual void SaveProperty(const std::string& propertyKey, Data::KeyResultCallback callback = {},

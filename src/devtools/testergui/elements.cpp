@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
 #include <cmath>
@@ -37,9 +38,11 @@ float ItemWidth(const Element& element) {
     return std::max(80.f, ImGui::GetContentRegionAvail().x * 0.55f);
 }
 
+/// The shown text and an identity that is the element's alone: "###" keeps the text out of the identity, so that a
+/// title that counts its lines, or a button that changes its text, stays the same control to a pointer held over it.
 std::string Id(const void* element, std::string_view text) {
     std::string id(text);
-    id += "##";
+    id += "###";
     id += std::to_string(reinterpret_cast<std::uintptr_t>(element));
     return id;
 }
@@ -181,11 +184,16 @@ void Element::Draw() {
         ++colours;
     }
     ImGui::PushStyleVar(ImGuiStyleVar_Alpha, ImGui::GetStyle().Alpha * std::clamp(opacity, 0.f, 1.f));
-    if (!enabled)
+    // A click inside may change these (a button that disables itself, a section that indents its rows): what was
+    // begun here is ended as it was begun, whatever they are by then.
+    const bool disabled = !enabled;
+    const float indent = marginLeft;
+    const bool scaled = fontScale != 1;
+    if (disabled)
         ImGui::BeginDisabled();
-    if (marginLeft > 0)
-        ImGui::Indent(marginLeft);
-    if (fontScale != 1)
+    if (indent > 0)
+        ImGui::Indent(indent);
+    if (scaled)
         ImGui::SetWindowFontScale(fontScale * engine::ToolOverlay::Get().FontScale());
     ImGui::PushID(this);
     if (fill) {
@@ -209,17 +217,29 @@ void Element::Draw() {
             DrawChildren();
     }
     ImGui::PopID();
-    if (fontScale != 1)
+    if (scaled)
         ImGui::SetWindowFontScale(engine::ToolOverlay::Get().FontScale());
-    if (marginLeft > 0)
-        ImGui::Unindent(marginLeft);
-    if (!enabled)
+    if (indent > 0)
+        ImGui::Unindent(indent);
+    if (disabled)
         ImGui::EndDisabled();
     ImGui::PopStyleVar();
     ImGui::PopStyleColor(colours);
 }
 
 void Element::DrawSelf() {}
+
+void Element::KeepDrawnRect() {
+    // Only the part that its region leaves visible: a control scrolled out of view is not on screen.
+    const ImVec2 clipMin = ImGui::GetWindowDrawList()->GetClipRectMin();
+    const ImVec2 clipMax = ImGui::GetWindowDrawList()->GetClipRectMax();
+    const ImVec2 min = ImMax(ImGui::GetItemRectMin(), clipMin), max = ImMin(ImGui::GetItemRectMax(), clipMax);
+    if (min.x >= max.x || min.y >= max.y)
+        return;
+    const float height = ImGui::GetIO().DisplaySize.y;
+    drawnRect = engine::Rect{min.x, height - max.y, max.x - min.x, max.y - min.y};
+    drawnFrame = engine::Time::FrameCount();
+}
 
 void Element::DrawChildren() {
     const float total = ImGui::GetContentRegionAvail().x;
@@ -265,13 +285,17 @@ void Button::Click() {
 void Button::DrawSelf() {
     const float scale = drawing ? drawing->Scale() : 1;
     const ImVec2 size{fixedWidth ? *fixedWidth * scale : 0, 0};
-    if (ImGui::Button(Id(this, text).c_str(), size))
+    const bool clicked = ImGui::Button(Id(this, text).c_str(), size);
+    KeepDrawnRect();
+    if (clicked)
         Click();
 }
 
 void Toggle::DrawSelf() {
     bool on = value;
-    if (ImGui::Checkbox(Id(this, label).c_str(), &on))
+    const bool changed = ImGui::Checkbox(Id(this, label).c_str(), &on);
+    KeepDrawnRect();
+    if (changed)
         SetValue(on);
 }
 
@@ -280,20 +304,26 @@ void Slider::DrawSelf() {
     const std::string shown = valueLabel ? valueLabel->text : fmt::format("{}", value);
     ImGui::SetNextItemWidth(ItemWidth(*this));
     const float lowest = std::min(low, high), highest = std::max(low, high);
-    if (ImGui::SliderFloat(Id(this, label).c_str(), &current, lowest, highest, shown.c_str()))
+    const bool changed = ImGui::SliderFloat(Id(this, label).c_str(), &current, lowest, highest, shown.c_str());
+    KeepDrawnRect();
+    if (changed)
         SetValue(current);
 }
 
 void TextField::DrawSelf() {
     std::string text = value;
     ImGui::SetNextItemWidth(ItemWidth(*this));
-    if (ImGui::InputText(Id(this, label).c_str(), &text))
+    const bool changed = ImGui::InputText(Id(this, label).c_str(), &text);
+    KeepDrawnRect();
+    if (changed)
         SetValue(text);
 }
 
 void Dropdown::DrawSelf() {
     ImGui::SetNextItemWidth(ItemWidth(*this));
-    if (ImGui::BeginCombo(Id(this, label).c_str(), value.c_str())) {
+    const bool opened = ImGui::BeginCombo(Id(this, label).c_str(), value.c_str());
+    KeepDrawnRect();
+    if (opened) {
         for (std::size_t i = 0; i < choices.size(); ++i)
             if (ImGui::Selectable(Id(&choices[i], choices[i]).c_str(), static_cast<int>(i) == index)) {
                 index = static_cast<int>(i);
@@ -307,12 +337,16 @@ void Foldout::DrawSelf() {
     ImGui::SetNextItemOpen(value, ImGuiCond_Always);
     const bool topLevel = HasClass("foldout-toolbar");
     bool open = false;
+    // No header overlaps the controls beside it, so that a header takes a click in the very frame that the pointer
+    // reaches it: one that lets later controls overlap it ignores the pointer for a frame after it comes from another
+    // control. A section's hit box ends two spacings after its title, where its extras begin.
     if (topLevel)
-        open = ImGui::CollapsingHeader(Id(this, text).c_str(), ImGuiTreeNodeFlags_AllowItemOverlap);
+        open = ImGui::CollapsingHeader(Id(this, text).c_str());
     else
-        open = ImGui::TreeNodeEx(Id(this, text).c_str(), ImGuiTreeNodeFlags_AllowItemOverlap);
+        open = ImGui::TreeNodeEx(Id(this, text).c_str());
+    KeepDrawnRect();
     for (const auto& extra : headerExtras) {
-        ImGui::SameLine();
+        ImGui::SameLine(0, ImGui::GetStyle().ItemSpacing.x * 2);
         extra->Draw();
     }
     if (open != value)

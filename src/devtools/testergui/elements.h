@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/canvas/rect.h"
 #include "engine/math/color.h"
 
 #include <algorithm>
@@ -78,12 +79,18 @@ public:
 
     /// Draws it and its children; the document calls it for its root.
     void Draw();
+    /// Where a control was drawn, in pixels from the bottom left of the screen as the game's pointer counts them, and
+    /// in which frame; none before its first draw. A control that was not drawn in the last frame is not on screen.
+    const std::optional<engine::Rect>& DrawnRect() const { return drawnRect; }
+    int DrawnFrame() const { return drawnFrame; }
 
 protected:
     virtual void DrawSelf();
     void DrawChildren();
     /// Whether the children are drawn after the element itself.
     virtual bool DrawsChildren() const { return true; }
+    /// Keeps the rectangle of the item just drawn as this element's.
+    void KeepDrawnRect();
 
 private:
     friend class Document;
@@ -97,6 +104,8 @@ private:
     std::vector<Job> jobs;
     Element* parent = nullptr;
     Document* document = nullptr; ///< Only on a root.
+    std::optional<engine::Rect> drawnRect;
+    int drawnFrame = -1;
 };
 
 class Label : public Element {
@@ -143,6 +152,8 @@ public:
     }
     void SetValueWithoutNotify(T newValue) { value = std::move(newValue); }
     void RegisterValueChanged(Handler handler) { onChanged.push_back(std::move(handler)); }
+    /// Drops every handler, as whoever binds an element that outlives its earlier binders does first.
+    void ClearValueChanged() { onChanged.clear(); }
 
 protected:
     T value{};

@@ -247,6 +247,8 @@ void OutputPanel::RefreshItems() {
 void OutputPanel::Clear() {
     LiveList().Clear();
     filteredMessages.Clear();
+    // The list draws no line that has gone, even before the refresh.
+    RefreshItems();
     Refresh();
 }
 
@@ -255,6 +257,7 @@ bool OutputPanel::ClearHalf() {
     if (list.size() < 30)
         return false;
     list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(list.size() / 2));
+    RefreshItems();
     Refresh();
     return true;
 }

@@ -25,8 +25,12 @@ bool FoldoutVisibility::GetDefaultEnabledStatus(const engine::TypeInfo& panelTyp
     return mark ? mark->enabledByDefault : true;
 }
 
+bool TesterGUIConfigNode::LastRunCameDownOpen() {
+    return engine::Preferences::Shared().GetInt(OpenInRunPrefsKey) == 1;
+}
+
 bool TesterGUIConfigNode::ShouldShowOnStart() const {
-    if (generalConfiguration.disableTesterGUI)
+    if (generalConfiguration.disableTesterGUI || LastRunCameDownOpen())
         return false;
     if (generalConfiguration.showOnStartup)
         return true;

@@ -112,6 +112,9 @@ class TesterGUIConfigNode : public Config::ConfigNode {
 public:
     static constexpr std::string_view DefaultConfigKey = "TesterGUIConfigNode";
     static constexpr std::string_view VisibilityPrefsKey = "TesterGUIVisibilityKey";
+    /// 1 on the disk from the moment the overlay shows until the services stop or the game quits: found at a start,
+    /// it says that the last run came down with the overlay open.
+    static constexpr std::string_view OpenInRunPrefsKey = "TesterGUIOpenInRunKey";
     static constexpr std::string_view DefaultNodeFileName = "Tester GUI Config Node";
     std::string Key() const override { return std::string(DefaultConfigKey); }
 
@@ -130,7 +133,11 @@ public:
                                                     {0.85f, 0, 0.15f, 0.15f}};
 
     /// Not when the overlay is disabled; else when it should show on start-up, or was left open and is remembered.
+    /// An overlay that was open when the last run came down (a crash, a kill) stays closed, so that whatever brought
+    /// it down is not met again at once from the state that it reopens in.
     bool ShouldShowOnStart() const;
+    /// Whether the last run came down with the overlay open.
+    static bool LastRunCameDownOpen();
 
     /// The node of the running configuration, or a default one where there is none.
     static std::shared_ptr<TesterGUIConfigNode> Get();

@@ -33,10 +33,18 @@ namespace {
 
 /// Where the overlay's layout and panel settings lie among the resources.
 constexpr std::string_view ResourceFolder = "TesterGUI/";
+/// The tester setting that names the section opened last, which opens again with the overlay.
+constexpr std::string_view LastOpenedSectionKey = "FoldoutPref";
 
 void StoreVisibility(int visible) {
     engine::Preferences::Shared().SetInt(TesterGUIConfigNode::VisibilityPrefsKey, visible);
+    engine::Preferences::Shared().SetInt(TesterGUIConfigNode::OpenInRunPrefsKey, visible);
     engine::Preferences::Shared().Flush();
+}
+
+/// A run that ends as it should is no run that came down with the overlay open; the stop or the quit writes it.
+void ForgetOpenInRun() {
+    engine::Preferences::Shared().Delete(TesterGUIConfigNode::OpenInRunPrefsKey);
 }
 
 } // namespace
@@ -75,6 +83,14 @@ void TesterGUIService::OnCoreInitialized() {
     // The host exists from the start, so that drawings over the game such as the frame-rate graph have it.
     TesterGUIDocumentHandler::Instance();
     DevGUITools::Instance();
+    if (TesterGUIConfigNode::LastRunCameDownOpen()) {
+        // Neither the overlay nor its last section opens by itself again, and the tester opens them knowingly.
+        engine::LogWarning("[TesterGUI] The last run came down while the overlay was open: it stays closed, with "
+                           "every section closed, until it is opened again.");
+        engine::Preferences::Shared().Delete(StringParam::GetKey(LastOpenedSectionKey));
+        StoreVisibility(0);
+        return;
+    }
     if (ConfigNode()->ShouldShowOnStart())
         Show();
 }
@@ -88,6 +104,7 @@ void TesterGUIService::OnDeinitialize() {
         outputPanel->Teardown();
     Core::InitializationSucceeded.RemoveAll(this);
     coreReady = false;
+    ForgetOpenInRun();
 }
 
 const std::shared_ptr<TesterGUIConfigNode>& TesterGUIService::ConfigNode() {
@@ -436,12 +453,30 @@ void TesterGUIDocumentHandler::DrawOverlay() {
 
 void TesterGUIDocumentHandler::OnQuit() {
     onApplicationQuitEvent.Raise();
+    ForgetOpenInRun();
+}
+
+std::string TesterGUIDocumentHandler::OpenSections() const {
+    std::string titles;
+    const std::function<void(const Element&)> walk = [&](const Element& at) {
+        if (const auto* section = dynamic_cast<const Foldout*>(&at)) {
+            if (!section->IsOpen())
+                return;
+            titles += (titles.empty() ? "" : ", ") + section->text.substr(0, section->text.find(" ("));
+        }
+        for (const auto& child : at.Children())
+            walk(*child);
+    };
+    if (isShowing && document.Root())
+        walk(*document.Root());
+    return titles;
 }
 
 void TesterGUIDocumentHandler::Describe(engine::TypeBuilder<TesterGUIDocumentHandler>& type) {
     type.Base<engine::Component>();
     type.Field("showOnStart", &TesterGUIDocumentHandler::showOnStart);
     type.Command("IsShowing", &TesterGUIDocumentHandler::IsShowing);
+    type.Command("OpenSections", &TesterGUIDocumentHandler::OpenSections);
 }
 
 // Binding a shown document
@@ -472,6 +507,8 @@ DocumentBinding::DocumentBinding(Document& document, TesterGUIService& service) 
         auto stored = std::make_shared<FloatParam>(LayoutScaleKey, DefaultLayout);
         split->low = static_cast<float>(LayoutScaleRange.first);
         split->high = static_cast<float>(LayoutScaleRange.second);
+        // The layout outlives the services, and with them the handlers of an earlier start.
+        split->ClearValueChanged();
         const auto apply = [view, tools](float x) {
             if (view)
                 view->widthPercent = 100 - x;
@@ -492,6 +529,7 @@ DocumentBinding::DocumentBinding(Document& document, TesterGUIService& service) 
         dpi->high = static_cast<float>(DPIScaleRange.second);
         auto stored = std::make_shared<FloatParam>(DPIKey, DefaultDPI);
         Document* shown = &document;
+        dpi->ClearValueChanged();
         dpi->RegisterValueChanged([stored, shown, &service](float, float now) {
             stored->SetValue(now);
             if (shown->panelSettings)
@@ -517,7 +555,7 @@ DocumentBinding::DocumentBinding(Document& document, TesterGUIService& service) 
     }
 
     tools->Clear();
-    auto lastOpened = std::make_shared<StringParam>("FoldoutPref");
+    auto lastOpened = std::make_shared<StringParam>(std::string(LastOpenedSectionKey));
     for (const auto& panel : *service.ToolFoldouts()) {
         auto factory = std::make_shared<FoldoutFactory>(*panel);
         factories.push_back(factory);

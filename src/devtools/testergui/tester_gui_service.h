@@ -130,6 +130,9 @@ public:
 
     Document& GetDocument() { return document; }
     bool IsShowing() const { return isShowing; }
+    /// The titles of the open sections of the shown document, in the order they stand, each without the count that
+    /// some end in, joined by ", "; empty when none is open or nothing is shown.
+    std::string OpenSections() const;
 
     /// Called in the tool overlay's pass, for drawings over the game such as the frame-rate graph.
     engine::Event<> onGUIEvent;

@@ -485,14 +485,49 @@ bool Preferences::Flush() {
 void Preferences::FlushInBackground(std::function<void(bool)> done) {
     {
         const std::scoped_lock lock(mutex);
-        Changes changes = TakeChanges();
-        if (done) {
-            changes.reports.push_back(std::move(done));
-            reports->Expect();
+        if (holds > 0) {
+            flushHeld = true;
+            if (done)
+                heldReports.push_back(std::move(done));
+            return;
         }
-        handedOver.push_back(std::move(changes));
-        if (!writer.joinable())
-            writer = std::thread([this] { RunWriter(); });
+        std::vector<std::function<void(bool)>> reported;
+        if (done)
+            reported.push_back(std::move(done));
+        HandOver(std::move(reported));
+    }
+    handedOverChanged.notify_all();
+}
+
+void Preferences::HandOver(std::vector<std::function<void(bool)>> done) {
+    Changes changes = TakeChanges();
+    for (auto& report : done) {
+        changes.reports.push_back(std::move(report));
+        reports->Expect();
+    }
+    handedOver.push_back(std::move(changes));
+    if (!writer.joinable())
+        writer = std::thread([this] { RunWriter(); });
+}
+
+Preferences::FlushHold Preferences::HoldFlushes() {
+    const std::scoped_lock lock(mutex);
+    ++holds;
+    return FlushHold(*this);
+}
+
+Preferences::FlushHold::~FlushHold() {
+    if (store)
+        store->ReleaseHold();
+}
+
+void Preferences::ReleaseHold() {
+    {
+        const std::scoped_lock lock(mutex);
+        if (--holds > 0 || !flushHeld)
+            return;
+        flushHeld = false;
+        HandOver(std::exchange(heldReports, {}));
     }
     handedOverChanged.notify_all();
 }

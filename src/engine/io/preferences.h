@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -74,6 +75,25 @@ public:
     /// that asked, waiting for the write there if need be, so that a seeded run repeats.
     void FlushInBackground(std::function<void(bool)> done = {});
     static constexpr int ReportFrames = WriteAnswers::DueFrames;
+
+    /// Holds back the flushes in the background from its making until it goes, for changes that reach the file
+    /// together or not at all (a reward and the record that it was paid), whoever saves each of them: a flush asked
+    /// for meanwhile takes nothing, and when the last hold goes, everything changed until then is handed to the
+    /// writer in one flush, which gives every held report. `Flush`, which waits for the disk, is not held back.
+    class [[nodiscard]] FlushHold {
+    public:
+        FlushHold(FlushHold&& other) noexcept : store(std::exchange(other.store, nullptr)) {}
+        FlushHold(const FlushHold&) = delete;
+        FlushHold& operator=(const FlushHold&) = delete;
+        FlushHold& operator=(FlushHold&&) = delete;
+        ~FlushHold();
+
+    private:
+        friend class Preferences;
+        explicit FlushHold(Preferences& store) : store(&store) {}
+        Preferences* store;
+    };
+    FlushHold HoldFlushes();
     /// Waits until the writer has written everything that it was handed; writes nothing of its own.
     void AwaitWrites();
     /// Runs the reports of the writes that have ended now, rather than from the main thread's queue; on the main
@@ -134,6 +154,9 @@ private:
     bool WriteEntries(const Changes& changes);
     bool FlushFailed(std::string_view reason);
     void RunWriter();
+    /// Hands the store's changes to the writer with these reports; the caller holds `mutex`.
+    void HandOver(std::vector<std::function<void(bool)>> done);
+    void ReleaseHold();
     template <class T>
     std::optional<T> Get(std::string_view key) const;
     void Set(std::string_view key, Value value);
@@ -153,6 +176,10 @@ private:
     bool writing = false;
     bool stopping = false;
     std::condition_variable handedOverChanged;
+    /// The holds that live, whether a flush was asked for under them, and its reports.
+    int holds = 0;
+    bool flushHeld = false;
+    std::vector<std::function<void(bool)>> heldReports;
     /// The reports of the writes, kept apart so that the main thread's queue may outlive the store.
     std::shared_ptr<WriteAnswers> reports = std::make_shared<WriteAnswers>();
     std::thread writer; ///< Started by the first flush in the background.

@@ -1,5 +1,6 @@
 #include "progression/live/daily_reward_popup.h"
 
+#include "data/service/data_service_interface.h"
 #include "engine/canvas/image.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
@@ -171,9 +172,16 @@ void DailyRewardPopup::UpdateList() {
 
     if (!AdRewards) {
         if (currentIndex < count) {
-            rewards[currentIndex]->GrantReward();
-            granted[currentIndex] = rewards[currentIndex]->GetDisplayText();
-            module->SaveGrantedRewardsCache();
+            // The day's reward and the record of it reach the disk together.
+            const auto pay = [&] {
+                rewards[currentIndex]->GrantReward();
+                granted[currentIndex] = rewards[currentIndex]->GetDisplayText();
+                module->SaveGrantedRewardsCache();
+            };
+            if (Core::Data)
+                Core::Data->SaveTogether(pay);
+            else
+                pay();
         }
     } else {
         SetActive(ReturnTomorrow, currentIndex >= count);
@@ -188,9 +196,16 @@ void DailyRewardPopup::VideoClicked() {
         const int index = self->currentIndex;
         if (index < 0 || index >= static_cast<int>(self->rewards.size()))
             return;
-        self->rewards[index]->GrantReward();
-        if (DailyRewardModule* module = DailyRewardModule::Instance())
-            module->IncreaseAdStreakValue();
+        // The step's reward and the step counted reach the disk together, so that no video pays its step twice.
+        const auto pay = [&] {
+            self->rewards[index]->GrantReward();
+            if (DailyRewardModule* module = DailyRewardModule::Instance())
+                module->IncreaseAdStreakValue();
+        };
+        if (Core::Data)
+            Core::Data->SaveTogether(pay);
+        else
+            pay();
         self->UpdateList();
     });
 }

@@ -1,5 +1,6 @@
 #include "progression/loot/crate_opening_sequence.h"
 
+#include "data/service/data_service_interface.h"
 #include "engine/core/time.h"
 #include "engine/math/scalar.h"
 #include "engine/reflect/type_builder.h"
@@ -97,19 +98,26 @@ void CrateOpeningSequence::OpenCrate() {
         return;
     const std::string crateID = CratesInQueue[static_cast<std::size_t>(currentOpeningIndex)];
     LootHandler* handler = LootHandler::Instance;
-    if (handler)
-        handler->OnCrateOpened();
-    CratesInQueue.erase(CratesInQueue.begin() + currentOpeningIndex);
-    currentOpeningIndex = -1;
-    const auto crate = LootHandler::GetLootCrate(crateID, 1, 1);
+    std::shared_ptr<LootCrate> crate;
     // The crate leaves its slot and pays out in the same save, so that an opening that the app does not live to
     // finish loses nothing and can be repeated by nobody. The crate window then presents rewards already owned.
-    if (crate)
-        for (const auto& item : crate->items)
-            item->GrantReward();
-    SetState(CrateOpeningStage::Idle);
-    if (handler)
-        handler->OnCrateSlotsModified();
+    const auto open = [&] {
+        if (handler)
+            handler->OnCrateOpened();
+        CratesInQueue.erase(CratesInQueue.begin() + currentOpeningIndex);
+        currentOpeningIndex = -1;
+        crate = LootHandler::GetLootCrate(crateID, 1, 1);
+        if (crate)
+            for (const auto& item : crate->items)
+                item->GrantReward();
+        SetState(CrateOpeningStage::Idle);
+        if (handler)
+            handler->OnCrateSlotsModified();
+    };
+    if (Velmoran::Core::Data)
+        Velmoran::Core::Data->SaveTogether(open);
+    else
+        open();
     if (crate)
         LootCrateWindow::TryOpen(crate);
 }

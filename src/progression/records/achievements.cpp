@@ -192,8 +192,16 @@ void Achievement::CollectPrize() {
     if (!IsPrizeToCollect())
         return;
     const int claimed = progress->CollectedTier();
-    AddPrize(claimed);
-    progress->SetCollectedTier(claimed + 1);
+    // The claim and the prize reach the disk in one write: a run that came down between the two would keep the
+    // prize and leave the tier to be claimed and paid again.
+    const auto pay = [&] {
+        progress->SetCollectedTier(claimed + 1);
+        AddPrize(claimed);
+    };
+    if (Velmoran::Core::Data)
+        Velmoran::Core::Data->SaveTogether(pay);
+    else
+        pay();
 }
 
 void Achievement::AddPrize(int i) {

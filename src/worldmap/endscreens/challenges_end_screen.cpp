@@ -1,6 +1,7 @@
 #include "worldmap/endscreens/challenges_end_screen.h"
 
 #include "app/persistence/sprite_handler.h"
+#include "data/service/data_service_interface.h"
 #include "engine/canvas/image.h"
 #include "engine/core/log.h"
 #include "engine/math/scalar.h"
@@ -155,21 +156,29 @@ void ChallengesEndScreen::ManageLevelSettings(float fraction) {
 
     const Improvement improvement = Improve(old, fresh);
     if (fresh > old) {
-        if (stored) {
-            stored->SetPercentage(stored->lastLevelIndex, fresh);
-            if (VoxelLevel::WorldFrame::Instance)
-                VoxelLevel::WorldFrame::Instance->AssignButtonValues(stored->name, stored->lastLevelIndex, fresh);
-        }
-        // TODO(progression): for the daily challenge, DailyChallengeLoopHandler::DailyCurrency = fresh.
-        if (!isDailyChallenge) {
-            if (improvement.gain > 0) {
-                ExponeaWrapper::SetRewardSource(RewardSources::Gameplay_Challenge);
-                if (Core::Store)
-                    Core::Store->AddCurrency(challengesCurrency, improvement.gain);
+        // The better result and what it pays reach the disk together: a run that came down between the two would
+        // let the same improvement pay again.
+        const auto pay = [&] {
+            if (stored) {
+                stored->SetPercentage(stored->lastLevelIndex, fresh);
+                if (VoxelLevel::WorldFrame::Instance)
+                    VoxelLevel::WorldFrame::Instance->AssignButtonValues(stored->name, stored->lastLevelIndex, fresh);
             }
-            if (improvement.completed)
-                WorldHandler::SetChallengesCompleted(WorldHandler::ChallengesCompleted() + 1);
-        }
+            // TODO(progression): for the daily challenge, DailyChallengeLoopHandler::DailyCurrency = fresh.
+            if (!isDailyChallenge) {
+                if (improvement.gain > 0) {
+                    ExponeaWrapper::SetRewardSource(RewardSources::Gameplay_Challenge);
+                    if (Core::Store)
+                        Core::Store->AddCurrency(challengesCurrency, improvement.gain);
+                }
+                if (improvement.completed)
+                    WorldHandler::SetChallengesCompleted(WorldHandler::ChallengesCompleted() + 1);
+            }
+        };
+        if (Core::Data)
+            Core::Data->SaveTogether(pay);
+        else
+            pay();
         SetKeys(improvement.keys);
         if (improvement.perfect) {
             perfectScore = true;

@@ -24,6 +24,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <thread>
 
 namespace Velmoran::TesterGUI {
@@ -64,12 +65,15 @@ protected:
         Core::Reset();
         EngineTest::TearDown();
     }
-    /// Closes the game down and starts it again, as a tester who quits and comes back.
-    void Restart() {
+    /// Closes the game down and starts it again, as a tester who quits and comes back; or, `cameDown`, as a run
+    /// that came down and left on the disk what it had written until then.
+    void Restart(bool cameDown = false) {
         service.reset();
         bool stopped = false;
         Core::Deinitialize([&] { stopped = true; });
         ASSERT_TRUE(RunUntil([&] { return stopped; }, 5));
+        if (cameDown)
+            engine::Preferences::Shared().SetInt(TesterGUIConfigNode::OpenInRunPrefsKey, 1);
         RunFrames(2);
         Core::Reset();
         Core::Setup();
@@ -111,6 +115,132 @@ protected:
         if (found)
             found->SetValue(true);
         return found;
+    }
+
+    /// The section of the overlay's tool column that holds `control`, or null for the overlay's own header.
+    static const Foldout* PanelOf(const Element& control) {
+        const Element* at = &control;
+        while (at && !(dynamic_cast<const Foldout*>(at) && at->HasClass("foldout-toolbar")))
+            at = at->Parent();
+        return static_cast<const Foldout*>(at);
+    }
+    /// The controls that a tester can press, drawn in the last frame drawn, in the order in which they stand.
+    static std::vector<std::shared_ptr<Element>> ControlsOnScreen() {
+        std::vector<std::shared_ptr<Element>> all;
+        std::function<void(const std::shared_ptr<Element>&)> walk = [&](const std::shared_ptr<Element>& at) {
+            if (dynamic_cast<Button*>(at.get()) || dynamic_cast<Toggle*>(at.get()) || dynamic_cast<Slider*>(at.get()) ||
+                dynamic_cast<TextField*>(at.get()) || dynamic_cast<Dropdown*>(at.get()) ||
+                dynamic_cast<Foldout*>(at.get()))
+                all.push_back(at);
+            if (auto* section = dynamic_cast<Foldout*>(at.get()))
+                for (const auto& extra : section->headerExtras)
+                    walk(extra);
+            for (const auto& child : at->Children())
+                walk(child);
+        };
+        walk(TesterGUIDocumentHandler::Instance().GetDocument().Root());
+        int last = -1;
+        for (const auto& control : all)
+            last = std::max(last, control->DrawnFrame());
+        std::erase_if(all, [&](const auto& control) { return control->DrawnFrame() != last || !control->enabled; });
+        return all;
+    }
+    /// Where a tester clicks it: a section or a check box on its arrow or box at the left, anything else in the
+    /// middle.
+    static engine::Vector2 PointToClick(const Element& control) {
+        const engine::Rect rect = *control.DrawnRect();
+        if (dynamic_cast<const Foldout*>(&control) || dynamic_cast<const Toggle*>(&control))
+            return {rect.x + std::min(rect.height / 2, rect.width / 2), rect.y + rect.height / 2};
+        return rect.Center();
+    }
+    /// The mouse's left button there, the pointer coming from wherever it was in the frame of the press.
+    void ClickWithTheMouse(engine::Vector2 at) {
+        engine::InjectedInput::PointerButton(at, engine::MouseButton::Left, true);
+        RunFrames();
+        engine::InjectedInput::PointerButton(at, engine::MouseButton::Left, false);
+        RunFrames(2);
+    }
+    /// Clicks every control of every panel once with the mouse, as a tester goes through them from the top: each
+    /// section that a click opens is gone through too, and the tool column is scrolled on with the wheel for what
+    /// lies below. Leaves out what ends the run or empties the player's data, which tests of their own cover; a
+    /// confirmation's Cancel is clicked after its Confirm, since it closes the section. Gives the titles of the panels
+    /// that took clicks.
+    std::set<std::string> ClickEveryControl() {
+        const std::set<std::string> leftOut{"Close", "Core Reinit"};
+        const std::set<std::string> confirmationsLeftOut{"Quit", "Clear Persistent Data Path", "Clear Player Prefs"};
+        std::set<std::pair<const Foldout*, std::string>> clicked;
+        const auto identity = [](const Element& control) {
+            std::string path;
+            for (const Element* at = &control; at; at = at->Parent()) {
+                std::string name = at->name;
+                if (const Element* parent = at->Parent())
+                    for (std::size_t i = 0; i < parent->ChildCount(); ++i)
+                        if (parent->Children()[i].get() == at)
+                            name += "#" + std::to_string(i);
+                if (const auto* button = dynamic_cast<const Button*>(at))
+                    name += "|" + button->text;
+                else if (const auto* section = dynamic_cast<const Foldout*>(at))
+                    name += "|" + section->text.substr(0, section->text.find(" ("));
+                else if (const auto* slider = dynamic_cast<const Slider*>(at))
+                    name += "|" + slider->label;
+                else if (const auto* toggle = dynamic_cast<const Toggle*>(at))
+                    name += "|" + toggle->label;
+                path = name + "/" + path;
+            }
+            return path;
+        };
+        const auto wanted = [&](const Element& control) {
+            const Foldout* panel = PanelOf(control);
+            if (clicked.contains({panel, identity(control)}))
+                return false;
+            if (const auto* button = dynamic_cast<const Button*>(&control)) {
+                if (leftOut.contains(button->text))
+                    return false;
+                const Element* row = control.Parent();
+                const auto* confirmation = row ? dynamic_cast<const Foldout*>(row->Parent()) : nullptr;
+                if (button->text == "Confirm" && confirmation && confirmationsLeftOut.contains(confirmation->text))
+                    return false;
+            }
+            return true;
+        };
+        std::set<std::string> panels;
+        int clicks = 0, scrollsInVain = 0;
+        const auto cancels = [](const Element& control) {
+            const auto* button = dynamic_cast<const Button*>(&control);
+            return button && button->text == "Cancel";
+        };
+        while (clicks < 2000) {
+            const auto controls = ControlsOnScreen();
+            auto next = std::find_if(controls.begin(), controls.end(),
+                                     [&](const auto& c) { return wanted(*c) && !cancels(*c); });
+            if (next == controls.end())
+                next = std::find_if(controls.begin(), controls.end(), [&](const auto& c) { return wanted(*c); });
+            if (next == controls.end()) {
+                // The rest lies below the bottom of the tool column, or nothing is left.
+                if (++scrollsInVain > 3)
+                    break;
+                const auto tools =
+                    TesterGUIDocumentHandler::Instance().GetDocument().Root()->Q<Element>("ToolbarPanel");
+                const engine::Vector2 size = engine::Screen::Size();
+                engine::InjectedInput::PointerMove({size.x * 0.1f, size.y / 2});
+                engine::InjectedInput::Scroll({0, -6});
+                RunFrames(3);
+                continue;
+            }
+            scrollsInVain = 0;
+            const std::shared_ptr<Element> control = *next;
+            const Foldout* panel = PanelOf(*control);
+            clicked.insert({panel, identity(*control)});
+            if (panel)
+                panels.insert(panel->text);
+            ClickWithTheMouse(PointToClick(*control));
+            ++clicks;
+            if (!service->IsVisible() || HasFailure()) {
+                ADD_FAILURE() << "after clicking " << identity(*control);
+                break;
+            }
+        }
+        return panels;
     }
 
     std::shared_ptr<TesterGUIService> service;
@@ -195,6 +325,63 @@ TEST_F(TesterGUITest, TheStartRuleFollowsTheConfigurationAndTheRememberedState) 
     EXPECT_FALSE(visibility.ShouldDisplayFoldout(engine::TypeOf<TimeFoldout>()));
     EXPECT_TRUE(visibility.ShouldDisplayFoldout(engine::TypeOf<ConsoleFoldout>()));
     EXPECT_FALSE(visibility.ShouldDisplayFoldout(engine::TypeOf<ConsoleLogReplayFoldout>()));
+}
+
+TEST_F(TesterGUITest, EveryControlOfEveryPanelTakesTheMouseAndSoDoesTheOverlayReopenedWhereItWasLeft) {
+    service->Show();
+    RunFrames(2);
+    // Each section opens at the first click on its arrow, even straight from another control.
+    const auto tools = TesterGUIDocumentHandler::Instance().GetDocument().Root()->Q<Element>("ToolbarPanel");
+    for (const auto& section : tools->Children()) {
+        auto panel = std::dynamic_pointer_cast<Foldout>(section);
+        ASSERT_TRUE(panel && panel->DrawnRect());
+        ASSERT_FALSE(panel->IsOpen());
+        ClickWithTheMouse(PointToClick(*panel));
+        EXPECT_TRUE(panel->IsOpen()) << panel->text;
+        ClickWithTheMouse(PointToClick(*panel));
+        EXPECT_FALSE(panel->IsOpen()) << panel->text;
+    }
+
+    const std::vector<std::string> names = PanelNames();
+    const std::set<std::string> everyPanel(names.begin(), names.end());
+    EXPECT_EQ(ClickEveryControl(), everyPanel);
+    const std::string lastOpened = engine::Preferences::Shared().GetString("TesterGuiPrefs_FoldoutPref");
+    ASSERT_FALSE(lastOpened.empty());
+
+    // Started again, the overlay opens where it was left, and every control takes its click again.
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    ASSERT_TRUE(service->IsVisible());
+    RunFrames(2);
+    const auto reopened = TesterGUIDocumentHandler::Instance().GetDocument().Root()->Q<Element>("ToolbarPanel");
+    std::vector<std::string> open;
+    for (const auto& section : reopened->Children())
+        if (auto panel = std::dynamic_pointer_cast<Foldout>(section); panel && panel->IsOpen())
+            open.push_back(panel->text);
+    EXPECT_EQ(open, std::vector<std::string>{lastOpened});
+    EXPECT_EQ(ClickEveryControl(), everyPanel);
+
+    const auto close = TesterGUIDocumentHandler::Instance().GetDocument().Root()->Q<Button>("CloseButton");
+    ASSERT_TRUE(close && close->DrawnRect());
+    ClickWithTheMouse(close->DrawnRect()->Center());
+    EXPECT_FALSE(service->IsVisible());
+}
+
+TEST_F(TesterGUITest, AnOverlayOpenWhenTheRunCameDownStaysClosedAtTheNextStart) {
+    service->Show();
+    ASSERT_TRUE(TesterGUIService::OpenPanel("FPS Counter"));
+    EXPECT_EQ(engine::Preferences::Shared().GetInt(TesterGUIConfigNode::OpenInRunPrefsKey), 1);
+    // What a run that comes down leaves on the disk: the overlay open, with its section, and the run not ended.
+    ASSERT_TRUE(engine::Preferences::Shared().Flush());
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    EXPECT_TRUE(service->IsVisible()) << "a run that ended as it should reopens the overlay";
+    ASSERT_NO_FATAL_FAILURE(Restart(/*cameDown*/ true));
+    EXPECT_FALSE(service->IsVisible());
+    EXPECT_TRUE(log.Contains("The last run came down while the overlay was open"));
+    EXPECT_EQ(engine::Preferences::Shared().GetString("TesterGuiPrefs_FoldoutPref"), "");
+    service->Show();
+    EXPECT_TRUE(service->IsVisible());
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    EXPECT_TRUE(service->IsVisible()) << "opened again by the tester, it is remembered again";
 }
 
 TEST_F(TesterGUITest, AnOverlayLeftOpenOpensAgainAtTheNextStartAndAClosedOneDoesNot) {

@@ -191,6 +191,38 @@ TEST_F(PreferencesTest, AFlushInTheBackgroundReportsOnTheMainThreadInOrderAndFlu
     EXPECT_EQ(reports, (std::vector<std::pair<int, bool>>{{1, true}, {2, true}, {3, true}}));
 }
 
+TEST_F(PreferencesTest, FlushesAskedForUnderAHoldReachTheFileTogetherWhenTheLastHoldGoes) {
+    std::vector<int> reports;
+    {
+        Preferences preferences(File());
+        {
+            const Preferences::FlushHold outer = preferences.HoldFlushes();
+            preferences.SetInt("coins", 10);
+            preferences.FlushInBackground([&](bool written) { reports.push_back(written ? 1 : -1); });
+            {
+                const Preferences::FlushHold inner = preferences.HoldFlushes();
+                preferences.SetInt("claimed", 1);
+                preferences.FlushInBackground([&](bool written) { reports.push_back(written ? 2 : -2); });
+            }
+            preferences.AwaitWrites();
+            const Preferences reader(File());
+            EXPECT_FALSE(reader.Has("coins")) << "nothing is written while a hold lives";
+            EXPECT_TRUE(preferences.HasUnflushedChanges());
+        }
+        preferences.AwaitWrites();
+        EXPECT_FALSE(preferences.HasUnflushedChanges());
+        const Preferences reader(File());
+        EXPECT_EQ(reader.GetInt("coins"), 10);
+        EXPECT_EQ(reader.GetInt("claimed"), 1);
+        // A hold under which nothing asked for a flush writes nothing when it goes.
+        preferences.SetInt("coins", 20);
+        { const Preferences::FlushHold idle = preferences.HoldFlushes(); }
+        EXPECT_TRUE(preferences.HasUnflushedChanges());
+    }
+    MainThread::RunPosted();
+    EXPECT_EQ(reports, (std::vector<int>{1, 2}));
+}
+
 TEST_F(PreferencesTest, AFailedFlushInTheBackgroundKeepsItsChangesAndThoseAfterIt) {
     LogRecorder log;
     const auto elsewhere = folder.Path() / "blocked" / "preferences.db";

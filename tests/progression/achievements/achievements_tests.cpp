@@ -1,5 +1,8 @@
 #include "data/service/data_service_interface.h"
+#include "data/storage/data_serializer.h"
+#include "data/storage/dictionary_data_provider.h"
 #include "engine/canvas/image.h"
+#include "engine/io/preferences.h"
 #include "engine/scene/scene_object.h"
 #include "foundation/modules/delayed_core_module.h"
 #include "framework/core/core.h"
@@ -91,6 +94,62 @@ protected:
             ->SetValue(done);
     }
 };
+
+/// As the game keeps them: the coins in the local container, the achievements' progress and claims in the cloud
+/// container, both over the one preferences store.
+class AchievementClaimSaveTest : public AchievementsTest {
+protected:
+    AchievementClaimSaveTest() {
+        data = R"({"defaultDataContainerKey": "Local", "defaultCloudDataContainerKey": "Cloud", "dataContainers": [
+            {"key": "Local", "uniqueDataIdentifier": "0", "dataContainerDefinitionHistory": [{
+                "providerTypeName": "Velmoran.Data.PreferencesDataProvider",
+                "formatterTypeName": "Velmoran.Data.StringContainerToDictionaryProviderFormatter"}]},
+            {"key": "Cloud", "uniqueDataIdentifier": "1", "dataContainerDefinitionHistory": [{
+                "providerTypeName": "Velmoran.Data.PreferencesDataProvider",
+                "formatterTypeName": "Velmoran.Data.StringContainerToDictionaryProviderFormatter"}]}]})";
+    }
+    /// The value of a property that the file of the preferences holds now for the container of that identifier,
+    /// as a run killed at this moment would find it at its next start; none when it holds none.
+    template <class T>
+    std::optional<T> OnDisk(int container, const std::string& key) {
+        engine::Preferences::Shared().AwaitWrites();
+        const engine::Preferences stored(dataFolder.Path() / "preferences.db");
+        std::string text;
+        for (const std::string& part : Velmoran::Data::ProviderKeysCache::DeserializeMetadataKeys(
+                 stored.GetString(fmt::format("dict_formatter_meta_{}", container))))
+            text += stored.GetString(part);
+        if (text.empty())
+            return std::nullopt;
+        const auto group = Velmoran::Data::Serialization::BinaryDataSerializer().DeserializeGroup(text);
+        const Velmoran::Data::PropertyDataPtr* record = group.TryGet(key);
+        if (!record)
+            return std::nullopt;
+        return std::dynamic_pointer_cast<Velmoran::SmartProperty<T>>((*record)->Property())->Value();
+    }
+};
+
+TEST_F(AchievementClaimSaveTest, AClaimedPrizeIsOnTheDiskOnlyWithItsClaimWhereverTheRunIsKilled) {
+    ASSERT_EQ(Velmoran::Core::Data->CloudOrDefaultContainer().key, "Cloud");
+    AchievementsHandler::UpdateMenuAchievements("[Menu]BattlesWon", 5);
+    ASSERT_EQ(Get("wins").PrizesToCollectCount(), 2);
+    ASSERT_TRUE(SaveEverything());
+    const std::int64_t coins = Store().GetCurrencyCount("Coins");
+    ASSERT_EQ(OnDisk<std::int64_t>(0, "Store_Currency_Coins").value_or(0), coins);
+
+    // Two claims, one after another as fast as a player taps, and then the frames after them: after every write
+    // of the store, the file holds a prize only beside its claim.
+    Get("wins").CollectPrize();
+    Get("wins").CollectPrize();
+    ASSERT_EQ(Store().GetCurrencyCount("Coins"), coins + 30);
+    for (int frame = 0; frame < 2 * engine::Preferences::ReportFrames + 10; ++frame) {
+        const std::int64_t paid = OnDisk<std::int64_t>(0, "Store_Currency_Coins").value_or(0) - coins;
+        const int claimed = OnDisk<std::int32_t>(1, "Achievements_CollectedTier_wins").value_or(0);
+        EXPECT_EQ(paid, std::vector<std::int64_t>({0, 10, 30})[static_cast<std::size_t>(std::clamp(claimed, 0, 2))])
+            << "frame " << frame << ": " << paid << " coins paid on the disk for " << claimed << " claims";
+        RunFrames();
+    }
+    EXPECT_EQ(OnDisk<std::int32_t>(1, "Achievements_CollectedTier_wins"), 2);
+}
 
 TEST_F(AchievementsTest, CountsClimbTiersAndEachClaimPaysTheOldestPrizeOnceAcrossARestart) {
     EXPECT_THAT(log.Take(engine::LogLevel::Error), Contains("REMOVING ACHIEVEMENT 4"));
