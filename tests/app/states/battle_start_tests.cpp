@@ -42,9 +42,9 @@ TEST_F(BattleStartTest, EachCarOfAFirstBattleStartsOnASpawnPointOfTheLevelOfItsO
             return match && match->State() == GameState::StartLights;
         },
         60));
-    // The level's eight points and no other: the match scene brings none of its own, which the shuffle of a solo
-    // player would mix in among them.
-    EXPECT_EQ(MultiplayerInitVoxel::spawnPoints.size(), 8u);
+    // The level's nine points and no other, the eight round the arena and the player's own in the open: the match
+    // scene brings none of its own, which the shuffle of a solo player would mix in among them.
+    EXPECT_EQ(MultiplayerInitVoxel::spawnPoints.size(), 9u);
     std::set<const MultiplayerSpawnPointVoxel*> taken;
     int cars = 0;
     for (const auto& car : MultiplayerCarControllerVoxel::AllCars()) {
