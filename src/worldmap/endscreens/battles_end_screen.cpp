@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <set>
 
 namespace holdvane {
 
@@ -39,6 +40,14 @@ using namespace ExponeaImplementation;
 using Velmoran::Core;
 
 namespace {
+
+/// The rows that the list shows, top to bottom.
+template <class Visit>
+void ForEachShownRow(const std::vector<engine::Ref<PlayerResultEntry>>& rows, Visit visit) {
+    for (const engine::Ref<PlayerResultEntry>& row : rows)
+        if (row && row->Object().ActiveInHierarchy())
+            visit(*row);
+}
 
 /// Where each mode finds its decoration in the per-mode arrays.
 int ModeIndex(GameModeType mode) {
@@ -441,6 +450,24 @@ void BattlesEndScreen::ShowPanel() {
     slide = !slide;
 }
 
+std::string BattlesEndScreen::ShownPlaces() const {
+    std::string shown;
+    ForEachShownRow(rows, [&](const PlayerResultEntry& row) {
+        if (row.placement)
+            shown += (shown.empty() ? "" : " ") + row.placement->Shown();
+    });
+    return shown;
+}
+
+int BattlesEndScreen::DistinctResultsShown() const {
+    std::set<std::string> texts;
+    ForEachShownRow(rows, [&](const PlayerResultEntry& row) {
+        if (row.score)
+            texts.insert(row.score->Shown());
+    });
+    return static_cast<int>(texts.size());
+}
+
 void BattlesEndScreen::Describe(engine::TypeBuilder<BattlesEndScreen>& type) {
     type.Name("Holdvane.UI.BattlesEndScreen");
     type.Base<EndScreen>();
@@ -494,6 +521,8 @@ void BattlesEndScreen::Describe(engine::TypeBuilder<BattlesEndScreen>& type) {
     type.Command("ShowPanel", &BattlesEndScreen::ShowPanel);
     type.Command("LastCoins", &BattlesEndScreen::LastCoins);
     type.Command("LocalPlayerPosition", &BattlesEndScreen::LocalPlayerPosition);
+    type.Command("ShownPlaces", &BattlesEndScreen::ShownPlaces);
+    type.Command("DistinctResultsShown", &BattlesEndScreen::DistinctResultsShown);
 }
 
 } // namespace holdvane
