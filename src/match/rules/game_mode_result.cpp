@@ -4,6 +4,7 @@
 #include "engine/math/scalar.h"
 #include "engine/math/vector.h"
 #include "foundation/util/text_utils.h"
+#include "hud/placement.h"
 #include "match/collections_manager.h"
 #include "match/game_manager.h"
 #include "match/game_mode_type.h"
@@ -184,8 +185,13 @@ void RaceModeResult::ApproximateResult() {
     if (IsFinished())
         return;
     FinishTime = ElapsedMatchTime();
-    const float progress = entity ? entity->gameProgress() : 0.f;
-    myTime = FinishTime / std::max(progress, MinimumProgress);
+    // The fed progress may be a pass of the field old: where the racer stands now on the route decides.
+    const float progress =
+        entity ? std::max(Placement::RaceProgressOf(*entity).value_or(entity->gameProgress()), 0.f) : 0.f;
+    // Below the least progress the pace says little: the time is the one at that pace, stretched up to twice that
+    // for a racer that never left the line, so that every step further along still ranks higher.
+    myTime = progress >= MinimumProgress ? FinishTime / progress
+                                         : FinishTime / MinimumProgress * (2 - progress / MinimumProgress);
     Summary = ResultSummary::Finished;
 }
 

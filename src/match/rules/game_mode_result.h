@@ -96,7 +96,8 @@ public:
     /// Moves a finish that was heard of late back by that delay, never before the start.
     void BackdateFinish(float seconds);
 
-    /// Below this progress the pace is taken as this, so a racer barely off the line cannot outrank one ahead.
+    /// Below this share of the race the pace is not trusted (see ApproximateResult); the projected times still fall
+    /// with every step along the route, so a racer barely off the line never outranks one ahead of it.
     static constexpr float MinimumProgress = 0.05f;
     float myTime = 0; ///< s
 };

@@ -28,9 +28,11 @@
 #include "store/store_service_interface.h"
 #include "ui/controls/label.h"
 #include "worldmap/endscreens/player_result_entry.h"
+#include "worldmap/levels/level_list.h"
 
 #include <algorithm>
 #include <limits>
+#include <set>
 
 namespace holdvane {
 
@@ -39,6 +41,17 @@ using namespace ExponeaImplementation;
 using Velmoran::Core;
 
 namespace {
+
+/// The text of a level's number, "Level {0}".
+constexpr const char* LevelNumberKey = "lessonNumberFormatLabel";
+
+/// The rows that the list shows, top to bottom.
+template <class Visit>
+void ForEachShownRow(const std::vector<engine::Ref<PlayerResultEntry>>& rows, Visit visit) {
+    for (const engine::Ref<PlayerResultEntry>& row : rows)
+        if (row && row->Object().ActiveInHierarchy())
+            visit(*row);
+}
 
 /// Where each mode finds its decoration in the per-mode arrays.
 int ModeIndex(GameModeType mode) {
@@ -195,8 +208,15 @@ engine::Routine BattlesEndScreen::GameFinished() {
         trophy->Object().GetTransform().SetLocalScale(trophyScale);
     if (placementLabel)
         placementLabel->Object().GetTransform().SetLocalScale(placementScale);
-    if (level)
-        level->SetTextDirectly(GameplaySettings::LevelNameWithout(GameplaySettings::LevelName.Value()));
+    if (level) {
+        // Named as the level lists and the level's result number it ("Level 2" for "level02"); a level without a
+        // number keeps its name.
+        const std::string name = GameplaySettings::LevelName.Value();
+        if (const int number = LevelIdOfName(name); number >= 0)
+            level->SetText(LevelNumberKey, {std::to_string(number)});
+        else
+            level->SetTextDirectly(GameplaySettings::LevelNameWithout(name));
+    }
     if (sceneName)
         if (const auto manager = GameManager::Instance())
             sceneName->SetTextDirectly(manager->LastLoadedScenery());
@@ -441,6 +461,24 @@ void BattlesEndScreen::ShowPanel() {
     slide = !slide;
 }
 
+std::string BattlesEndScreen::ShownPlaces() const {
+    std::string shown;
+    ForEachShownRow(rows, [&](const PlayerResultEntry& row) {
+        if (row.placement)
+            shown += (shown.empty() ? "" : " ") + row.placement->Shown();
+    });
+    return shown;
+}
+
+int BattlesEndScreen::DistinctResultsShown() const {
+    std::set<std::string> texts;
+    ForEachShownRow(rows, [&](const PlayerResultEntry& row) {
+        if (row.score)
+            texts.insert(row.score->Shown());
+    });
+    return static_cast<int>(texts.size());
+}
+
 void BattlesEndScreen::Describe(engine::TypeBuilder<BattlesEndScreen>& type) {
     type.Name("Holdvane.UI.BattlesEndScreen");
     type.Base<EndScreen>();
@@ -494,6 +532,8 @@ void BattlesEndScreen::Describe(engine::TypeBuilder<BattlesEndScreen>& type) {
     type.Command("ShowPanel", &BattlesEndScreen::ShowPanel);
     type.Command("LastCoins", &BattlesEndScreen::LastCoins);
     type.Command("LocalPlayerPosition", &BattlesEndScreen::LocalPlayerPosition);
+    type.Command("ShownPlaces", &BattlesEndScreen::ShownPlaces);
+    type.Command("DistinctResultsShown", &BattlesEndScreen::DistinctResultsShown);
 }
 
 } // namespace holdvane

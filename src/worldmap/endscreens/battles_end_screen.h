@@ -44,6 +44,10 @@ public:
     void GrantPoints();
     void ShowPanel();
     const std::vector<engine::Ref<PlayerResultEntry>>& Rows() const { return rows; }
+    /// The places that the shown rows read, top to bottom, parted by spaces ("1 2 2 4").
+    std::string ShownPlaces() const;
+    /// How many different result texts (times, scores) the shown rows read.
+    int DistinctResultsShown() const;
 
     int playerResultsCount = 8;
     /// A row's container in the list, with the row below it.

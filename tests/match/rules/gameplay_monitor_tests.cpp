@@ -163,8 +163,9 @@ TEST_F(GameplayMonitorTest, CrateRewardsFallWithThePlaceAndNeitherAFailureNorARe
     EXPECT_EQ(referee->GetCrateRewardValue(result), 0);
 }
 
-/// Racers with no cars: only their progress matters.
-TEST_F(GameplayMonitorTest, UnfinishedRacersAreRankedAsIfTheyKeptTheirPace) {
+/// Racers with no cars: only their progress matters. A race called off just after the start leaves everyone below
+/// the share whose pace is trusted, and they still rank by how far along they are, each with a time of its own.
+TEST_F(GameplayMonitorTest, UnfinishedRacersRankByHowFarAlongTheyAreEvenBarelyOffTheLine) {
     GameModeResultsHandler<RaceModeResult> handler;
     const auto racer = [&](float progress) {
         auto entity = std::make_shared<PlayerEntity>(0, 0, 0, nullptr, PlayerEntity::CarRef());
@@ -176,22 +177,29 @@ TEST_F(GameplayMonitorTest, UnfinishedRacersAreRankedAsIfTheyKeptTheirPace) {
     finisher->HasFinished();
     match->ElapsedTime = 55;
     finisher->HasFinished();
+    RaceModeResult* crawler = racer(0.01f);
     RaceModeResult* half = racer(0.5f);
     RaceModeResult* barelyStarted = racer(0.02f);
     RaceModeResult* fast = racer(0.4f);
+    RaceModeResult* atTheLine = racer(0);
     match->ElapsedTime = 60;
 
     handler.FinalizeResults();
 
-    EXPECT_FLOAT_EQ(finisher->myTime, 50);
-    EXPECT_FLOAT_EQ(half->myTime, 120);
-    EXPECT_FLOAT_EQ(fast->myTime, 150);
-    EXPECT_FLOAT_EQ(barelyStarted->myTime, 1200);
-    EXPECT_EQ(finisher->FinalPlace, 1);
-    EXPECT_EQ(half->FinalPlace, 2);
-    EXPECT_EQ(fast->FinalPlace, 3);
-    EXPECT_EQ(barelyStarted->FinalPlace, 4);
+    struct Expected {
+        RaceModeResult* result;
+        float time; // s
+        int place;
+    };
+    for (const Expected& expected :
+         {Expected{finisher, 50, 1}, Expected{half, 120, 2}, Expected{fast, 150, 3}, Expected{barelyStarted, 1920, 4},
+          Expected{crawler, 2160, 5}, Expected{atTheLine, 2400, 6}}) {
+        EXPECT_FLOAT_EQ(expected.result->myTime, expected.time) << expected.place;
+        EXPECT_EQ(expected.result->FinalPlace, expected.place);
+        EXPECT_FALSE(expected.result->DidNotFinish);
+    }
     EXPECT_EQ(half->DisplayResult(), "02:00.00");
+    EXPECT_EQ(crawler->DisplayResult(), "36:00.00");
     log.Take(engine::LogLevel::Error);
 }
 
