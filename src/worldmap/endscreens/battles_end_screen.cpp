@@ -28,7 +28,6 @@
 #include "store/store_service_interface.h"
 #include "ui/controls/label.h"
 #include "worldmap/endscreens/player_result_entry.h"
-#include "worldmap/levels/level_list.h"
 
 #include <algorithm>
 #include <limits>
@@ -41,9 +40,6 @@ using namespace ExponeaImplementation;
 using Velmoran::Core;
 
 namespace {
-
-/// The text of a level's number, "Level {0}".
-constexpr const char* LevelNumberKey = "lessonNumberFormatLabel";
 
 /// The rows that the list shows, top to bottom.
 template <class Visit>
@@ -208,15 +204,8 @@ engine::Routine BattlesEndScreen::GameFinished() {
         trophy->Object().GetTransform().SetLocalScale(trophyScale);
     if (placementLabel)
         placementLabel->Object().GetTransform().SetLocalScale(placementScale);
-    if (level) {
-        // Named as the level lists and the level's result number it ("Level 2" for "level02"); a level without a
-        // number keeps its name.
-        const std::string name = GameplaySettings::LevelName.Value();
-        if (const int number = LevelIdOfName(name); number >= 0)
-            level->SetText(LevelNumberKey, {std::to_string(number)});
-        else
-            level->SetTextDirectly(GameplaySettings::LevelNameWithout(name));
-    }
+    if (level)
+        level->SetTextDirectly(GameplaySettings::LevelNameWithout(GameplaySettings::LevelName.Value()));
     if (sceneName)
         if (const auto manager = GameManager::Instance())
             sceneName->SetTextDirectly(manager->LastLoadedScenery());
