@@ -799,12 +799,17 @@ void Driver::operator()(const PointerInput& step) {
 }
 
 void Driver::SendKey(const std::string& displayKey, Press press) {
-    // Without a window manager the display gives keys to the window under the pointer.
+    // Without a window manager the display gives keys to the window under the pointer. A pointer that a step put
+    // on the window stays where it is, as a player's hand leaves the mouse where it was.
     const engine::Window& window = engine::Engine::System<engine::Window>();
     if (const auto corner = window.ScreenPosition()) {
+        const auto place = DisplayInput::PointerPlace();
+        const bool onWindow = place && place->first >= corner->x && place->second >= corner->y &&
+                              place->first < corner->x + window.Width() && place->second < corner->y + window.Height();
         const engine::Vector2Int middle = *corner + window.Size() / 2;
-        if (const auto failure = DisplayInput::MovePointer(middle.x, middle.y))
-            throw StepFailure(*failure);
+        if (!onWindow)
+            if (const auto failure = DisplayInput::MovePointer(middle.x, middle.y))
+                throw StepFailure(*failure);
     }
     const auto send = [&](bool down) {
         if (const auto failure = DisplayInput::Key(displayKey, down))
