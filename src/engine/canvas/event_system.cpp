@@ -262,6 +262,9 @@ void EventSystem::ProcessPointer(PointerEventData& pointer, bool pressed, bool r
 }
 
 void EventSystem::ProcessNavigation() {
+    // A focus that was only found for the keys goes when play begins, so that no key meant for the car presses it.
+    if (!keepFocus && provisionalFocus)
+        SetSelected({});
     if (!sendNavigationEvents || !keysReachControls)
         return;
     Vector2 move;
@@ -282,7 +285,7 @@ void EventSystem::ProcessNavigation() {
     BaseEventData data;
     data.eventSystem = *this;
     if (selected && !selected->ActiveInHierarchy())
-        selected = {};
+        Remember(std::exchange(selected, {}));
     ExecuteEvents::Execute<IUpdateSelectedHandler>(selected, data, &IUpdateSelectedHandler::OnUpdateSelected);
 
     const MoveDirection direction = DirectionOf(move);
@@ -363,7 +366,7 @@ bool EventSystem::Usable(const Selectable& control) const {
 }
 
 void EventSystem::KeepFocus() {
-    if (pointerLeads || !keysReachControls || !sendNavigationEvents)
+    if (pointerLeads || !keepFocus || !keysReachControls || !sendNavigationEvents)
         return;
     if (selected) {
         const Ref<Selectable> control = selected->GetComponent<Selectable>();
@@ -371,6 +374,8 @@ void EventSystem::KeepFocus() {
         // can be used. One found here follows the screen while it builds up, until a key or a click moves it.
         if (!control || (Usable(*control) && !provisionalFocus))
             return;
+        if (!provisionalFocus)
+            Remember(selected);
     }
     const float now = Time::UnscaledNow();
     if (now < nextFocusSearch)
@@ -383,7 +388,20 @@ void EventSystem::KeepFocus() {
     provisionalFocus = bool(found);
 }
 
-Ref<SceneObject> EventSystem::DefaultFocus() const {
+void EventSystem::Remember(Ref<SceneObject> lost) {
+    constexpr std::size_t kept = 8;
+    std::erase(lostFocus, lost);
+    lostFocus.push_back(lost);
+    if (lostFocus.size() > kept)
+        lostFocus.erase(lostFocus.begin());
+}
+
+Ref<SceneObject> EventSystem::DefaultFocus() {
+    // Back to where the focus was before a window or popup took it, once that can be used again.
+    std::erase_if(lostFocus, [](const Ref<SceneObject>& lost) { return !lost; });
+    for (auto at = lostFocus.rbegin(); at != lostFocus.rend(); ++at)
+        if (const Ref<Selectable> control = (*at)->GetComponent<Selectable>(); control && Usable(*control))
+            return *at;
     if (const Ref<Selectable> first = firstSelected ? firstSelected->GetComponent<Selectable>() : nullptr;
         first && Usable(*first))
         return firstSelected;

@@ -213,6 +213,9 @@ public:
     /// While false, keys and pads neither move the selection nor submit or cancel it: they drive the game, and a
     /// control that a click left selected does not take a key meant for the car. Pointers work as ever.
     bool keysReachControls = true;
+    /// While false, a lost focus is not given to another control: in play, where the controls on the screen are the
+    /// HUD's and a key meant for the car would press one.
+    bool keepFocus = true;
     /// Lays a ring round the focused control while the keys lead, so that every control shows the focus alike.
     bool showFocusFrame = false;
     Color focusFrameColor = Color::white;
@@ -249,8 +252,10 @@ private:
     void ProcessNavigation();
     /// Gives the focus a control while the keys lead and the selection has none that a player could use.
     void KeepFocus();
-    /// `firstSelected` when it can be used, else the usable control nearest the middle of the window.
-    Ref<SceneObject> DefaultFocus() const;
+    /// The latest focus lost to a window or popup that can be used again, else `firstSelected` when it can be used,
+    /// else the usable control nearest the middle of the window.
+    Ref<SceneObject> DefaultFocus();
+    void Remember(Ref<SceneObject> lost);
     /// The control under the mouse that could take the focus, or null.
     Ref<Selectable> Hovered() const;
     /// Whether the control is one that the keys can use now: active, interactable, on the window and not covered.
@@ -258,6 +263,8 @@ private:
     void PlaceFocusFrame();
     Ref<Selectable> focusFrameTarget;
     bool provisionalFocus = false;
+    /// Focused controls that went out of use, the latest last.
+    std::vector<Ref<SceneObject>> lostFocus;
     float nextFocusSearch = 0; ///< s, unscaled: a screen with no control to focus is searched again then
     bool Inside(const SceneObject& object) const;
 
