@@ -84,7 +84,12 @@ void LootCrateItemCurrency::GrantReward() {
 
 std::string LootCrateItemCurrency::DisplayReward() const {
     const int amount = RewardCalculated ? calculatedValue : yieldValue.valueBase;
-    return TextUtils::NumberFormat(amount) + " " + CurrencyHelper::CurrencyDisplayName(CurrencyID);
+    return TextUtils::NumberFormat(CurrencyHelper::AmountArriving(CurrencyID, amount)) + " " +
+           CurrencyHelper::CurrencyDisplayName(CurrencyID);
+}
+
+int LootCrateItemCurrency::DisplayAmount() const {
+    return static_cast<int>(CurrencyHelper::AmountArriving(CurrencyID, calculatedValue));
 }
 
 std::string LootCrateItemCurrency::ID() const {
