@@ -90,6 +90,11 @@ std::optional<std::string> DisplayInput::MovePointer(int x, int y) {
     return std::nullopt;
 }
 
+std::optional<std::string> DisplayInput::Wheel(bool away) {
+    // The display's buttons 4 and 5 are the wheel's notches up and down.
+    return Send({"click", away ? "4" : "5"});
+}
+
 std::optional<std::string> DisplayInput::LeftButton(bool down) {
     return Send({down ? "mousedown" : "mouseup", "1"});
 }

@@ -23,6 +23,8 @@ public:
     /// Where the last move put the pointer, in the display's pixels; none before the first.
     static std::optional<std::pair<int, int>> PointerPlace();
     static std::optional<std::string> LeftButton(bool down);
+    /// One notch of the wheel, away from the player when `away`.
+    static std::optional<std::string> Wheel(bool away);
 };
 
 } // namespace drive

@@ -787,7 +787,7 @@ void Driver::operator()(const PointerInput& step) {
         return;
     }
     if (displayInput) {
-        SendPointer(position, step.action);
+        SendPointer(position, step.action, step.notches);
         return;
     }
     switch (step.action) {
@@ -795,6 +795,10 @@ void Driver::operator()(const PointerInput& step) {
     case Up: engine::InjectedInput::PointerButton(position, engine::MouseButton::Left, false); break;
     case Move: engine::InjectedInput::PointerMove(position); break;
     case Tap: engine::InjectedInput::Click(position); break;
+    case Wheel:
+        engine::InjectedInput::PointerMove(position);
+        engine::InjectedInput::Scroll({0, static_cast<float>(step.notches)});
+        break;
     }
 }
 
@@ -823,7 +827,7 @@ void Driver::SendKey(const std::string& displayKey, Press press) {
         send(false);
 }
 
-void Driver::SendPointer(engine::Vector2 position, PointerInput::Action action) {
+void Driver::SendPointer(engine::Vector2 position, PointerInput::Action action, int notches) {
     using enum PointerInput::Action;
     const engine::Window& window = engine::Engine::System<engine::Window>();
     const auto corner = window.ScreenPosition();
@@ -844,6 +848,11 @@ void Driver::SendPointer(engine::Vector2 position, PointerInput::Action action) 
     check(DisplayInput::MovePointer(x, y));
     if (action == Move)
         return;
+    if (action == Wheel) {
+        for (int notch = 0; notch < std::abs(notches); ++notch)
+            check(DisplayInput::Wheel(notches > 0));
+        return;
+    }
     if (action != Up)
         check(DisplayInput::LeftButton(true));
     if (action == Tap)
