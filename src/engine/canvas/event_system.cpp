@@ -350,12 +350,10 @@ Ref<Selectable> EventSystem::Hovered() const {
 bool EventSystem::Usable(const Selectable& control) const {
     if (!control.IsActiveAndEnabled() || !control.IsInteractable() || !Inside(control.Object()))
         return false;
-    const Ref<RectTransform> rect = control.GetComponent<RectTransform>();
-    const Ref<Canvas> canvas = control.GetComponentInParent<Canvas>(Inactive::Include);
-    if (!rect || !canvas)
+    const std::optional<Vector2> middle = control.WindowCentre();
+    if (!middle)
         return true;
-    const Vector2 centre =
-        canvas->WorldToScreen(rect->GetTransform().TransformPoint(Vector3(rect->GetRect().Center(), 0)));
+    const Vector2 centre = *middle;
     const Vector2 window = Screen::Size();
     if (centre.x < 0 || centre.y < 0 || centre.x > window.x || centre.y > window.y)
         return false;
@@ -412,13 +410,8 @@ Ref<SceneObject> EventSystem::DefaultFocus() {
         if (!control->IsActiveAndEnabled() || !control->IsInteractable() ||
             control->navigation.mode == NavigationMode::None || !Inside(control->Object()))
             continue;
-        const Ref<RectTransform> rect = control->GetComponent<RectTransform>();
-        const Ref<Canvas> canvas = control->GetComponentInParent<Canvas>(Inactive::Include);
-        if (!rect || !canvas)
-            continue;
-        const Vector2 centre =
-            canvas->WorldToScreen(rect->GetTransform().TransformPoint(Vector3(rect->GetRect().Center(), 0)));
-        candidates.emplace_back(Distance(centre, middle), control);
+        if (const std::optional<Vector2> centre = control->WindowCentre())
+            candidates.emplace_back(Distance(*centre, middle), control);
     }
     std::sort(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [distance, control] : candidates)
