@@ -18,6 +18,7 @@ using namespace Velmoran;
 
 void SpecialOfferPopup::Describe(engine::TypeBuilder<SpecialOfferPopup>& type) {
     type.Base<UI::ModalWindow>();
+    type.Field("title", &SpecialOfferPopup::title);
     type.Field("subtitle", &SpecialOfferPopup::subtitle);
     type.Field("price", &SpecialOfferPopup::price);
     type.Field("percentOff", &SpecialOfferPopup::percentOff);
@@ -51,6 +52,9 @@ void SpecialOfferPopup::Fill() {
         buyButton->SetActive(data != nullptr);
     if (!data)
         return;
+    if (const StoreItem* item = Core::Store ? Core::Store->GetStoreItem(data->storeKey) : nullptr;
+        title && item && !item->ItemNameLocaleKey().empty())
+        title->SetText(item->ItemNameLocaleKey());
     if (subtitle)
         subtitle->SetText(data->subtitleLocale);
     if (percentOff) {

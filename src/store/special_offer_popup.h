@@ -30,6 +30,8 @@ public:
     /// Buys the running offer through the store.
     void Buy();
 
+    /// The offer's own name, as the button that opens it says it ("Welcome pack").
+    engine::Ref<Velmoran::UI::Label> title;
     engine::Ref<Velmoran::UI::Label> subtitle;
     engine::Ref<Velmoran::UI::Label> price;
     engine::Ref<Velmoran::UI::Label> percentOff;

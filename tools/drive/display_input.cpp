@@ -70,17 +70,29 @@ std::optional<std::string> DisplayInput::Key(std::string_view displayKey, bool d
     return Send({down ? "keydown" : "keyup", std::string(displayKey)});
 }
 
+namespace {
+// Nobody else moves the pointer of the scenario's display.
+std::optional<std::pair<int, int>> placed;
+} // namespace
+
+std::optional<std::pair<int, int>> DisplayInput::PointerPlace() {
+    return placed;
+}
+
 std::optional<std::string> DisplayInput::MovePointer(int x, int y) {
-    // Nobody else moves the pointer of the scenario's display. A move to where it stands already is skipped: the
-    // display reports no motion for it, and the sender would wait for one for many seconds, holding every key as
-    // long while the game runs on.
-    static std::optional<std::pair<int, int>> placed;
+    // A move to where it stands already is skipped: the display reports no motion for it, and the sender would wait
+    // for one for many seconds, holding every key as long while the game runs on.
     if (placed == std::pair{x, y})
         return std::nullopt;
     if (auto failure = Send({"mousemove", "--sync", std::to_string(x), std::to_string(y)}))
         return failure;
     placed = std::pair{x, y};
     return std::nullopt;
+}
+
+std::optional<std::string> DisplayInput::Wheel(bool away) {
+    // The display's buttons 4 and 5 are the wheel's notches up and down.
+    return Send({"click", away ? "4" : "5"});
 }
 
 std::optional<std::string> DisplayInput::LeftButton(bool down) {

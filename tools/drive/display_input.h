@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace drive {
 
@@ -19,7 +20,11 @@ public:
     static std::optional<std::string> Key(std::string_view displayKey, bool down);
     /// Moves the pointer to that place of the display, in its pixels from the top left.
     static std::optional<std::string> MovePointer(int x, int y);
+    /// Where the last move put the pointer, in the display's pixels; none before the first.
+    static std::optional<std::pair<int, int>> PointerPlace();
     static std::optional<std::string> LeftButton(bool down);
+    /// One notch of the wheel, away from the player when `away`.
+    static std::optional<std::string> Wheel(bool away);
 };
 
 } // namespace drive

@@ -816,7 +816,7 @@ void Driver::operator()(const PointerInput& step) {
         return;
     }
     if (displayInput) {
-        SendPointer(position, step.action);
+        SendPointer(position, step.action, step.notches);
         return;
     }
     switch (step.action) {
@@ -824,16 +824,25 @@ void Driver::operator()(const PointerInput& step) {
     case Up: engine::InjectedInput::PointerButton(position, engine::MouseButton::Left, false); break;
     case Move: engine::InjectedInput::PointerMove(position); break;
     case Tap: engine::InjectedInput::Click(position); break;
+    case Wheel:
+        engine::InjectedInput::PointerMove(position);
+        engine::InjectedInput::Scroll({0, static_cast<float>(step.notches)});
+        break;
     }
 }
 
 void Driver::SendKey(const std::string& displayKey, Press press) {
-    // Without a window manager the display gives keys to the window under the pointer.
+    // Without a window manager the display gives keys to the window under the pointer. A pointer that a step put
+    // on the window stays where it is, as a player's hand leaves the mouse where it was.
     const engine::Window& window = engine::Engine::System<engine::Window>();
     if (const auto corner = window.ScreenPosition()) {
+        const auto place = DisplayInput::PointerPlace();
+        const bool onWindow = place && place->first >= corner->x && place->second >= corner->y &&
+                              place->first < corner->x + window.Width() && place->second < corner->y + window.Height();
         const engine::Vector2Int middle = *corner + window.Size() / 2;
-        if (const auto failure = DisplayInput::MovePointer(middle.x, middle.y))
-            throw StepFailure(*failure);
+        if (!onWindow)
+            if (const auto failure = DisplayInput::MovePointer(middle.x, middle.y))
+                throw StepFailure(*failure);
     }
     const auto send = [&](bool down) {
         if (const auto failure = DisplayInput::Key(displayKey, down))
@@ -847,7 +856,7 @@ void Driver::SendKey(const std::string& displayKey, Press press) {
         send(false);
 }
 
-void Driver::SendPointer(engine::Vector2 position, PointerInput::Action action) {
+void Driver::SendPointer(engine::Vector2 position, PointerInput::Action action, int notches) {
     using enum PointerInput::Action;
     const engine::Window& window = engine::Engine::System<engine::Window>();
     const auto corner = window.ScreenPosition();
@@ -868,6 +877,11 @@ void Driver::SendPointer(engine::Vector2 position, PointerInput::Action action) 
     check(DisplayInput::MovePointer(x, y));
     if (action == Move)
         return;
+    if (action == Wheel) {
+        for (int notch = 0; notch < std::abs(notches); ++notch)
+            check(DisplayInput::Wheel(notches > 0));
+        return;
+    }
     if (action != Up)
         check(DisplayInput::LeftButton(true));
     if (action == Tap)

@@ -110,7 +110,7 @@ private:
     void SendKey(const std::string& displayKey, Press press);
     /// Through the display: the pointer moves to that window pixel (from the bottom left), then the left button
     /// does what the action says.
-    void SendPointer(engine::Vector2 position, PointerInput::Action action);
+    void SendPointer(engine::Vector2 position, PointerInput::Action action, int notches = 0);
 
     VideoMode video;
     std::filesystem::path outputFolder;

@@ -184,20 +184,26 @@ Action ParsePad(Reader& reader) {
 
 Action ParsePointer(Reader& reader, bool touch) {
     static constexpr std::pair<std::string_view, PointerInput::Action> actions[] = {
-        {"tap", PointerInput::Action::Tap},
-        {"down", PointerInput::Action::Down},
-        {"up", PointerInput::Action::Up},
-        {"move", PointerInput::Action::Move},
+        {"tap", PointerInput::Action::Tap},   {"down", PointerInput::Action::Down},   {"up", PointerInput::Action::Up},
+        {"move", PointerInput::Action::Move}, {"wheel", PointerInput::Action::Wheel},
     };
-    const std::string name = reader.TakeText("tap, down, up or move");
+    const std::string name = reader.TakeText("tap, down, up, move or wheel");
     const auto found =
         std::find_if(std::begin(actions), std::end(actions), [&](const auto& entry) { return entry.first == name; });
     if (found == std::end(actions))
-        throw std::runtime_error(fmt::format("\"{}\" is not tap, down, up or move", name));
+        throw std::runtime_error(fmt::format("\"{}\" is not tap, down, up, move or wheel", name));
     PointerInput pointer;
     pointer.action = found->second;
+    if (touch && pointer.action == PointerInput::Action::Wheel)
+        throw std::runtime_error("a finger has no wheel");
     pointer.x = reader.TakeNumber("x");
     pointer.y = reader.TakeNumber("y");
+    if (pointer.action == PointerInput::Action::Wheel) {
+        const double notches = reader.TakeNumber("the wheel's notches");
+        if (notches != std::round(notches) || notches == 0)
+            throw std::runtime_error("the wheel turns by a whole number of notches other than 0");
+        pointer.notches = static_cast<int>(notches);
+    }
     pointer.touch = touch;
     if (touch)
         pointer.finger = reader.TakeOptionalCount("finger", 0);

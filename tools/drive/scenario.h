@@ -103,8 +103,9 @@ struct PadAxisInput {
 };
 /// The mouse's left button, or a finger on the touch screen.
 struct PointerInput {
-    enum class Action { Down, Up, Move, Tap } action = Action::Tap;
+    enum class Action { Down, Up, Move, Tap, Wheel } action = Action::Tap;
     double x = 0, y = 0; ///< px from the window's bottom left, y up
+    int notches = 0;     ///< of the wheel, away from the player (what lies further up comes into view) when positive
     bool touch = false;
     int finger = 0; ///< Fingers held at once have different numbers.
 };

@@ -1,5 +1,6 @@
 #include "engine/canvas/canvas.h"
 #include "engine/canvas/controls.h"
+#include "engine/canvas/focus_frame.h"
 #include "engine/canvas/font.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/layout.h"
@@ -15,7 +16,7 @@ namespace engine {
 void RegisterCanvasTypes() {
     TypeRegistry::Add<Font, Sprite, SpriteAtlas>();
     TypeRegistry::Add<RectTransform, Canvas, CanvasScaler, SafeArea, CanvasGroup, Mask>();
-    TypeRegistry::Add<Graphic, Image, RawImage, Text>();
+    TypeRegistry::Add<Graphic, Image, RawImage, Text, FocusFrame>();
     TypeRegistry::Add<LayoutElement, LayoutGroup, LinearLayoutGroup, HorizontalLayoutGroup, VerticalLayoutGroup,
                       GridLayoutGroup, ContentSizeFitter>();
     TypeRegistry::Add<EventSystem, PhysicsRaycaster>();

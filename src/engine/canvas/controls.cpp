@@ -35,12 +35,10 @@ Vector2 CenterOnScreen(const Selectable& selectable) {
 /// Whether the middle of the control lies on the window: a control on a page that has slid away is not a place for
 /// the focus to go.
 bool OnScreen(const Selectable& selectable) {
-    const Ref<RectTransform> rect = selectable.GetComponent<RectTransform>();
-    const Ref<Canvas> canvas = selectable.GetComponentInParent<Canvas>(Inactive::Include);
-    if (!rect || !canvas)
+    const std::optional<Vector2> centre = selectable.WindowCentre();
+    if (!centre)
         return true;
-    const Vector2 point =
-        canvas->WorldToScreen(rect->GetTransform().TransformPoint(Vector3(rect->GetRect().Center(), 0)));
+    const Vector2 point = *centre;
     const Vector2 window(Engine::System<Window>().Size());
     return point.x >= 0 && point.y >= 0 && point.x <= window.x && point.y <= window.y;
 }
@@ -93,6 +91,14 @@ void Selectable::SetInteractable(bool value) {
         if (const Ref<EventSystem> system = EventSystem::Current())
             system->SetSelected({});
     ShowState(false);
+}
+
+std::optional<Vector2> Selectable::WindowCentre() const {
+    const Ref<RectTransform> rect = GetComponent<RectTransform>();
+    const Ref<Canvas> canvas = GetComponentInParent<Canvas>(Inactive::Include);
+    if (!rect || !canvas)
+        return std::nullopt;
+    return canvas->WorldToScreen(rect->GetTransform().TransformPoint(Vector3(rect->GetRect().Center(), 0)));
 }
 
 bool Selectable::IsInteractable() const {

@@ -4,6 +4,8 @@
 #include "engine/math/color.h"
 #include "engine/scene/command_binding.h"
 
+#include <optional>
+
 namespace engine {
 
 class Graphic;
@@ -75,6 +77,8 @@ public:
     void Select();
     /// Shows the state again at once, for when a canvas group above it changed.
     void RefreshState() { ShowState(true); }
+    /// Where the middle of its rectangle lies on the window, in pixels; none outside a canvas.
+    std::optional<Vector2> WindowCentre() const;
 
     /// Where a move in that direction goes from here; null when nowhere.
     Ref<Selectable> FindSelectable(Vector2 direction) const;

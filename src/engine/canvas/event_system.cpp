@@ -2,8 +2,11 @@
 
 #include "engine/canvas/canvas.h"
 #include "engine/canvas/controls.h"
+#include "engine/canvas/focus_frame.h"
 #include "engine/canvas/graphic.h"
 #include "engine/canvas/rect_transform.h"
+#include "engine/canvas/screen.h"
+#include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/input/player_input.h"
@@ -95,6 +98,7 @@ void EventSystem::OnStart() {
 }
 
 void EventSystem::SetSelected(Ref<SceneObject> object) {
+    provisionalFocus = false;
     if (object == selected)
         return;
     BaseEventData data;
@@ -258,6 +262,9 @@ void EventSystem::ProcessPointer(PointerEventData& pointer, bool pressed, bool r
 }
 
 void EventSystem::ProcessNavigation() {
+    // A focus that was only found for the keys goes when play begins, so that no key meant for the car presses it.
+    if (!keepFocus && provisionalFocus)
+        SetSelected({});
     if (!sendNavigationEvents || !keysReachControls)
         return;
     Vector2 move;
@@ -278,7 +285,7 @@ void EventSystem::ProcessNavigation() {
     BaseEventData data;
     data.eventSystem = *this;
     if (selected && !selected->ActiveInHierarchy())
-        selected = {};
+        Remember(std::exchange(selected, {}));
     ExecuteEvents::Execute<IUpdateSelectedHandler>(selected, data, &IUpdateSelectedHandler::OnUpdateSelected);
 
     const MoveDirection direction = DirectionOf(move);
@@ -294,9 +301,23 @@ void EventSystem::ProcessNavigation() {
         nextRepeat = now + repeatRate;
         fire = true;
     }
-    if (fire || submit)
+    // While the mouse leads, the control under it shows the focus, so the keys go on from there. With none under
+    // it, nothing shows the focus: an arrow goes on from the selection, to a control that it then shows, but a
+    // submit only brings the selection into sight, as pressing what the player cannot see would surprise them.
+    bool pressUnseen = false;
+    if ((fire || submit) && pointerLeads) {
+        if (const Ref<Selectable> hovered = Hovered())
+            SetSelected(hovered->Object());
+        else
+            pressUnseen = submit;
         SetPointerLeads(false);
-    if (fire) {
+        nextFocusSearch = 0;
+    }
+    // A focus that had to be found anew is shown first: the key that brought it acts no further.
+    const Ref<SceneObject> before = selected;
+    KeepFocus();
+    const bool found = selected && selected != before;
+    if (fire && !found) {
         if (!selected) {
             SetSelected(firstSelected);
         } else {
@@ -307,10 +328,161 @@ void EventSystem::ProcessNavigation() {
             ExecuteEvents::Execute<IMoveHandler>(selected, axis, &IMoveHandler::OnMove);
         }
     }
-    if (submit && selected)
+    if (submit && !found && !pressUnseen && selected) {
+        provisionalFocus = false;
         ExecuteEvents::Execute<ISubmitHandler>(selected, data, &ISubmitHandler::OnSubmit);
+    }
     if (cancel && selected)
         ExecuteEvents::Execute<ICancelHandler>(selected, data, &ICancelHandler::OnCancel);
+}
+
+Ref<Selectable> EventSystem::Hovered() const {
+    const PointerEventData* mouse = Pointer(-1);
+    if (!mouse || !mouse->pointerEnter)
+        return {};
+    for (Ref<Transform> at = mouse->pointerEnter->GetTransform(); at; at = at->Parent())
+        for (const Ref<Selectable>& control : at->Object().GetComponents<Selectable>())
+            if (control && control->IsActiveAndEnabled())
+                return control->IsInteractable() ? control : Ref<Selectable>{};
+    return {};
+}
+
+bool EventSystem::Usable(const Selectable& control) const {
+    if (!control.IsActiveAndEnabled() || !control.IsInteractable() || !Inside(control.Object()))
+        return false;
+    const std::optional<Vector2> middle = control.WindowCentre();
+    if (!middle)
+        return true;
+    const Vector2 centre = *middle;
+    const Vector2 window = Screen::Size();
+    if (centre.x < 0 || centre.y < 0 || centre.x > window.x || centre.y > window.y)
+        return false;
+    // What a click on its middle would reach: a control under a popup or a loading screen is not one to press.
+    const std::vector<RaycastResult> hits = RaycastAll(centre);
+    return hits.empty() ||
+           (hits.front().object && hits.front().object->GetTransform().IsChildOf(control.GetTransform()));
+}
+
+void EventSystem::KeepFocus() {
+    if (pointerLeads || !keepFocus || !keysReachControls || !sendNavigationEvents)
+        return;
+    if (selected) {
+        const Ref<Selectable> control = selected->GetComponent<Selectable>();
+        // What code selected that is no control is left to it; a focus that the keys or code chose stays while it
+        // can be used. One found here follows the screen while it builds up, until a key or a click moves it.
+        if (!control || (Usable(*control) && !provisionalFocus))
+            return;
+        if (!provisionalFocus)
+            Remember(selected);
+    }
+    const float now = Time::UnscaledNow();
+    if (now < nextFocusSearch)
+        return;
+    nextFocusSearch = now + 0.1f;
+    const Ref<SceneObject> found = DefaultFocus();
+    if (found == selected)
+        return;
+    SetSelected(found);
+    provisionalFocus = bool(found);
+}
+
+void EventSystem::Remember(Ref<SceneObject> lost) {
+    constexpr std::size_t kept = 8;
+    std::erase(lostFocus, lost);
+    lostFocus.push_back(lost);
+    if (lostFocus.size() > kept)
+        lostFocus.erase(lostFocus.begin());
+}
+
+Ref<SceneObject> EventSystem::DefaultFocus() {
+    // Back to where the focus was before a window or popup took it, once that can be used again.
+    std::erase_if(lostFocus, [](const Ref<SceneObject>& lost) { return !lost; });
+    for (auto at = lostFocus.rbegin(); at != lostFocus.rend(); ++at)
+        if (const Ref<Selectable> control = (*at)->GetComponent<Selectable>(); control && Usable(*control))
+            return *at;
+    if (const Ref<Selectable> first = firstSelected ? firstSelected->GetComponent<Selectable>() : nullptr;
+        first && Usable(*first))
+        return firstSelected;
+    // Nearest the middle first, so that the coverage test, the dear one, runs only until one passes.
+    const Vector2 middle = Screen::Size() / 2.f;
+    std::vector<std::pair<float, Selectable*>> candidates;
+    for (Selectable* control : Selectable::All()) {
+        if (!control->IsActiveAndEnabled() || !control->IsInteractable() ||
+            control->navigation.mode == NavigationMode::None || !Inside(control->Object()))
+            continue;
+        if (const std::optional<Vector2> centre = control->WindowCentre())
+            candidates.emplace_back(Distance(*centre, middle), control);
+    }
+    std::sort(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [distance, control] : candidates)
+        if (Usable(*control))
+            return control->Object();
+    return {};
+}
+
+void EventSystem::PlaceFocusFrame() {
+    const Ref<Selectable> target =
+        showFocusFrame && !pointerLeads && keysReachControls && sendNavigationEvents ? FocusedControl() : nullptr;
+    const Ref<RectTransform> rect = target ? target->GetComponent<RectTransform>() : nullptr;
+    const Ref<Canvas> canvas = target ? target->GetComponentInParent<Canvas>(Inactive::Include) : nullptr;
+    focusFrameTarget = rect && canvas ? target : nullptr;
+    if (!focusFrameTarget) {
+        if (focusFrame)
+            focusFrame->Object().SetActive(false);
+        return;
+    }
+    if (!focusFrame) {
+        SceneObject& holder = SceneObject::Create("Focus frame", GetTransform());
+        holder.AddComponent<RectTransform>();
+        // Above every screen and popup.
+        holder.AddComponent<Canvas>([](Canvas& made) { made.sortingOrder = 30000; });
+        SceneObject& ring = SceneObject::Create("Ring", holder.GetTransform());
+        RectTransform& placed = ring.AddComponent<RectTransform>();
+        placed.SetAnchors({0, 0}, {0, 0});
+        placed.SetPivot({0, 0});
+        focusFrame = ring.AddComponent<FocusFrame>([](FocusFrame& made) { made.raycastTarget = false; });
+    }
+    Vector2 low(std::numeric_limits<float>::max()), high(std::numeric_limits<float>::lowest());
+    for (const Vector3& corner : rect->WorldCorners()) {
+        const Vector2 point = canvas->WorldToScreen(corner);
+        low = glm::min(low, point);
+        high = glm::max(high, point);
+    }
+    constexpr float gap = 2; // px between the control and its ring
+    RectTransform& placed = focusFrame->Rect();
+    placed.SetAnchoredPosition(low - Vector2(gap));
+    placed.SetSizeDelta(high - low + Vector2(2 * gap));
+    if (focusFrame->GetColor() != focusFrameColor)
+        focusFrame->SetColor(focusFrameColor);
+    if (focusFrame->width != focusFrameWidth) {
+        focusFrame->width = focusFrameWidth;
+        focusFrame->SetVerticesDirty();
+    }
+    focusFrame->GetTransform().Parent()->Object().SetActive(true);
+    focusFrame->Object().SetActive(true);
+}
+
+Ref<Selectable> EventSystem::FocusedControl() const {
+    if (pointerLeads)
+        return Hovered();
+    return selected ? selected->GetComponent<Selectable>() : nullptr;
+}
+
+std::string EventSystem::ShowingFocus() {
+    std::string paths;
+    for (Selectable* control : Selectable::All()) {
+        const SelectionState state = control->State();
+        if (state == SelectionState::Highlighted || state == SelectionState::Pressed ||
+            state == SelectionState::Selected)
+            paths += (paths.empty() ? "" : "; ") + control->Object().Path();
+    }
+    return paths;
+}
+
+std::string EventSystem::FocusFramePath() const {
+    return focusFrameTarget && focusFrame && focusFrame->Object().ActiveInHierarchy()
+               ? focusFrameTarget->Object().Path()
+               : std::string();
 }
 
 void EventSystem::Process() {
@@ -368,6 +540,8 @@ void EventSystem::Process() {
         });
     }
     ProcessNavigation();
+    if (self)
+        PlaceFocusFrame();
 }
 
 void EventSystem::SetPointerLeads(bool leads) {
@@ -392,7 +566,12 @@ void EventSystem::Describe(TypeBuilder<EventSystem>& type) {
     type.Field("repeatDelay", &EventSystem::repeatDelay);
     type.Field("repeatRate", &EventSystem::repeatRate);
     type.Command("SetSelected", &EventSystem::SetSelected);
+    type.Field("showFocusFrame", &EventSystem::showFocusFrame);
+    type.Field("focusFrameColor", &EventSystem::focusFrameColor);
+    type.Field("focusFrameWidth", &EventSystem::focusFrameWidth);
     type.Command("SelectedPath", &EventSystem::SelectedPath);
+    type.Command("FocusFramePath", &EventSystem::FocusFramePath);
+    type.Command("ShowingFocus", &EventSystem::ShowingFocus);
 }
 
 std::optional<RaycastResult> PhysicsRaycaster::Raycast(Vector2 position) const {

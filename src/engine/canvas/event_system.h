@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/input/keys.h"
+#include "engine/math/color.h"
 #include "engine/math/vector.h"
 #include "engine/scene/layers.h"
 #include "engine/scene/scene_object.h"
@@ -8,8 +9,10 @@
 namespace engine {
 
 class EventSystem;
+class FocusFrame;
 class PlayerInput;
 class SceneObject;
+class Selectable;
 
 /// What a pointer hit: the object, and how far in front it lies (higher sorting first, then nearer).
 struct RaycastResult {
@@ -169,6 +172,11 @@ private:
 /// Each local player has one, each with its own root: pointers and navigation stay inside that object.
 /// Without a player it reads the mouse, every touch, and the named buttons "Horizontal", "Vertical", "Submit" and
 /// "Cancel"; with one, that player's devices and its actions "Navigate", "Submit" and "Cancel".
+///
+/// One control at a time has the focus, and it is the one that a submit presses: while the mouse leads, the control
+/// under it (the first arrow or submit then takes the focus from there), and otherwise the selection. While the keys
+/// lead and the selection is gone, covered or off the window, the focus goes to `firstSelected`, or to the control
+/// nearest the middle of the window, so that a screen that opens has its focus before any arrow is pressed.
 class EventSystem final : public Component {
 public:
     /// The first enabled one.
@@ -182,6 +190,13 @@ public:
     static bool PointerLeads() { return pointerLeads; }
     /// The selected object's path, or nothing: which control has the focus, for scenarios and tools.
     std::string SelectedPath() const;
+    /// The control that shows the focus and that a submit presses now, or null: see above.
+    Ref<Selectable> FocusedControl() const;
+    /// The paths of every control that shows the focus (highlighted, pressed or selected), joined by "; ": one path
+    /// at most, for scenarios and tools.
+    static std::string ShowingFocus();
+    /// The path of the control that the focus ring stands round, or nothing while it is hidden.
+    std::string FocusFramePath() const;
     /// Deselects the old object and selects the new; none selects nothing.
     void SetSelected(Ref<SceneObject> object);
     /// Whether any pointer of this system is over an object that takes pointers.
@@ -198,6 +213,13 @@ public:
     /// While false, keys and pads neither move the selection nor submit or cancel it: they drive the game, and a
     /// control that a click left selected does not take a key meant for the car. Pointers work as ever.
     bool keysReachControls = true;
+    /// While false, a lost focus is not given to another control: in play, where the controls on the screen are the
+    /// HUD's and a key meant for the car would press one.
+    bool keepFocus = true;
+    /// Lays a ring round the focused control while the keys lead, so that every control shows the focus alike.
+    bool showFocusFrame = false;
+    Color focusFrameColor = Color::white;
+    float focusFrameWidth = 3; ///< px
     /// px of movement before a press becomes a drag.
     int dragThreshold = 10;
     float repeatDelay = 0.5f; ///< s before a held direction repeats
@@ -228,9 +250,26 @@ private:
     void ProcessDrag(PointerEventData& pointer);
     void EnterAndExit(PointerEventData& pointer, const Ref<SceneObject>& target);
     void ProcessNavigation();
+    /// Gives the focus a control while the keys lead and the selection has none that a player could use.
+    void KeepFocus();
+    /// The latest focus lost to a window or popup that can be used again, else `firstSelected` when it can be used,
+    /// else the usable control nearest the middle of the window.
+    Ref<SceneObject> DefaultFocus();
+    void Remember(Ref<SceneObject> lost);
+    /// The control under the mouse that could take the focus, or null.
+    Ref<Selectable> Hovered() const;
+    /// Whether the control is one that the keys can use now: active, interactable, on the window and not covered.
+    bool Usable(const Selectable& control) const;
+    void PlaceFocusFrame();
+    Ref<Selectable> focusFrameTarget;
+    bool provisionalFocus = false;
+    /// Focused controls that went out of use, the latest last.
+    std::vector<Ref<SceneObject>> lostFocus;
+    float nextFocusSearch = 0; ///< s, unscaled: a screen with no control to focus is searched again then
     bool Inside(const SceneObject& object) const;
 
     Ref<SceneObject> selected;
+    Ref<FocusFrame> focusFrame;
     std::vector<std::unique_ptr<PointerEventData>> pointers;
     MoveDirection heldDirection = MoveDirection::None;
     float nextRepeat = 0;

@@ -174,6 +174,10 @@ void ScrollRect::OnEndDrag(PointerEventData& data) {
         dragging = false;
 }
 
+float ScrollRect::ContentRise() const {
+    return content ? content->AnchoredPosition().y : 0.f;
+}
+
 void ScrollRect::OnScroll(PointerEventData& data) {
     if (!content)
         return;
@@ -289,6 +293,7 @@ void ScrollRect::Describe(TypeBuilder<ScrollRect>& type) {
     type.Command("SetNormalizedPosition", &ScrollRect::SetNormalizedPosition);
     type.Command("NormalizedPosition", &ScrollRect::NormalizedPosition);
     type.Command("StopMovement", &ScrollRect::StopMovement);
+    type.Command("ContentRise", &ScrollRect::ContentRise);
 }
 
 } // namespace engine

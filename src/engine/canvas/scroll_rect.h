@@ -25,6 +25,9 @@ class ScrollRect : public Component,
 public:
     /// 0 to 1 on each axis: (0, 0) shows the content's lower left, (0, 1) its upper left.
     Vector2 NormalizedPosition() const;
+    /// Units that the content stands above its place at the top, as the wheel and drags move it: for scenarios
+    /// and tools.
+    float ContentRise() const;
     void SetNormalizedPosition(Vector2 position);
     Vector2 Velocity() const { return velocity; }
     void SetVelocity(Vector2 value) { velocity = value; }
@@ -49,7 +52,8 @@ public:
     float elasticity = 0.1f; ///< s that springing back roughly takes
     bool inertia = true;
     float decelerationRate = 0.135f; ///< of the speed left after one second
-    float scrollSensitivity = 20;    ///< units per wheel step
+    /// units per wheel notch: about a list row, or a notch would move a list by a hand's breadth of pixels
+    float scrollSensitivity = 120;
     Ref<Scrollbar> horizontalScrollbar;
     Ref<Scrollbar> verticalScrollbar;
     Event<Vector2> ValueChanged;

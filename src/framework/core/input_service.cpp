@@ -12,6 +12,8 @@ namespace Velmoran::Input {
 void InputConfig::Describe(engine::TypeBuilder<InputConfig>& type) {
     type.Base<Config::ConfigNode>();
     type.Field("createEventSystem", &InputConfig::createEventSystem);
+    type.Field("showFocusFrame", &InputConfig::showFocusFrame);
+    type.Field("focusFrameColor", &InputConfig::focusFrameColor);
 }
 
 void InputService::Describe(engine::TypeBuilder<InputService>& type) {
@@ -31,7 +33,10 @@ void InputService::OnInitialize() {
         return;
     engine::SceneObject& object = engine::SceneObject::Create("Event System");
     engine::Scenes::KeepAcrossLoads(object);
-    eventSystem = object.AddComponent<engine::EventSystem>();
+    eventSystem = object.AddComponent<engine::EventSystem>([&](engine::EventSystem& made) {
+        made.showFocusFrame = config->showFocusFrame;
+        made.focusFrameColor = config->focusFrameColor;
+    });
 }
 
 void InputService::OnDeinitialize() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/math/color.h"
 #include "framework/config/config_node.h"
 #include "framework/core/service_interfaces.h"
 
@@ -13,6 +14,9 @@ public:
 
     /// Without it the game makes its own, or none.
     bool createEventSystem = true;
+    /// The ring round the control with the keys' focus, on every screen alike.
+    bool showFocusFrame = true;
+    engine::Color focusFrameColor = engine::Color::white;
 
     static void Describe(engine::TypeBuilder<InputConfig>& type);
 };

@@ -68,6 +68,10 @@ void CurrencyHelper::ApplyBoost(const std::string& currencyID, std::int64_t amou
     boosting = false;
 }
 
+std::int64_t CurrencyHelper::AmountArriving(const std::string& currencyID, std::int64_t amount) {
+    return amount > 0 && IsBoosted(currencyID) ? 2 * amount : amount;
+}
+
 void CurrencyHelper::AddItem(const std::string& itemID, int amount) {
     if (!Core::Store)
         return;

@@ -35,6 +35,9 @@ public:
     /// Called with each rise of a balance: a gain while its booster runs is granted once more. Spending, and the
     /// extra grant itself, are never boosted.
     static void ApplyBoost(const std::string& currencyID, std::int64_t amount);
+    /// What a gain of `amount` brings now: twice as much while the currency's booster runs, so that a reward shows
+    /// the amount that arrives.
+    static std::int64_t AmountArriving(const std::string& currencyID, std::int64_t amount);
     /// Grants a store item `amount` times; a consumable is added and consumed per unit, so its binding runs each time.
     static void AddItem(const std::string& itemID, int amount);
     static std::string GetDisplayPriceInUSD(const std::string& itemID);

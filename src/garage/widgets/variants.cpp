@@ -6,8 +6,10 @@
 #include "foundation/util/text_utils.h"
 #include "framework/core/core.h"
 #include "framework/logging/log.h"
+#include "garage/cars/currency_helper.h"
 #include "presentation/audio/core_audio_source.h"
 #include "progression/loot/custom_random.h"
+#include "progression/loot/timed_booster.h"
 #include "progression/records/experience_module.h"
 #include "services/remoteconfig/remote_parameters.h"
 #include "store/store_service_interface.h"
@@ -200,6 +202,8 @@ void VariantsVideoForCoins::OnCreate() {
     Variants::OnCreate();
     if (Core::Store)
         Core::Store->ItemPurchaseSuccess.Add(this, &VariantsVideoForCoins::OnPurchased);
+    // The amount shown is the one that arrives, doubled while the income booster runs.
+    TimedBooster::AnyChanged.Add(this, [this](TimedBooster&) { UpdateValue(); });
 }
 
 void VariantsVideoForCoins::OnEnable() {
@@ -211,6 +215,7 @@ void VariantsVideoForCoins::OnEnable() {
 void VariantsVideoForCoins::OnDestroy() {
     if (Core::Store)
         Core::Store->ItemPurchaseSuccess.RemoveAll(this);
+    TimedBooster::AnyChanged.RemoveAll(this);
     Variants::OnDestroy();
 }
 
@@ -227,7 +232,8 @@ void VariantsVideoForCoins::UpdateValue() {
     if (gameProgress)
         gameProgress->CalculateProgress();
     const int progress = gameProgress ? std::max(1, gameProgress->gameProgress) : 1;
-    const std::int64_t value = VideoForCurrency::GetVideoReward(wideoKey) * progress;
+    const std::int64_t value = CurrencyHelper::AmountArriving(std::string(CurrencyHelper::SoftCurrency),
+                                                              VideoForCurrency::GetVideoReward(wideoKey) * progress);
     const std::string text = TextUtils::NumberFormat(static_cast<double>(value));
     if (itemValueCountLabel->UseNonLocalizedTextInput())
         itemValueCountLabel->SetTextDirectly(text);

@@ -84,7 +84,12 @@ void LootCrateItemCurrency::GrantReward() {
 
 std::string LootCrateItemCurrency::DisplayReward() const {
     const int amount = RewardCalculated ? calculatedValue : yieldValue.valueBase;
-    return TextUtils::NumberFormat(amount) + " " + CurrencyHelper::CurrencyDisplayName(CurrencyID);
+    return TextUtils::NumberFormat(CurrencyHelper::AmountArriving(CurrencyID, amount)) + " " +
+           CurrencyHelper::CurrencyDisplayName(CurrencyID);
+}
+
+int LootCrateItemCurrency::DisplayAmount() const {
+    return static_cast<int>(CurrencyHelper::AmountArriving(CurrencyID, calculatedValue));
 }
 
 std::string LootCrateItemCurrency::ID() const {
@@ -94,6 +99,13 @@ std::string LootCrateItemCurrency::ID() const {
 std::shared_ptr<engine::Sprite> LootCrateItemCurrency::GetVisual2DInstance() const {
     if (spriteRef)
         return spriteRef;
+    // A stat's upgrade points show that stat's icon, as its row in the garage does, so that the card says which
+    // stat they are for; other upgrade points a gear.
+    constexpr std::string_view statPoints = "CarUpgrades_";
+    if (CurrencyID.starts_with(statPoints)) {
+        if (auto sprite = SpriteHandler::GetSprite("Ui", "stat" + CurrencyID.substr(statPoints.size())))
+            return sprite;
+    }
     const std::string_view icon = CurrencyID == "Coins" ? "coin" : CurrencyID == "Stars" ? "star" : "gear";
     return SpriteHandler::GetSprite("Ui", icon);
 }

@@ -149,9 +149,10 @@ public:
     void GrantReward() override;
     int GetMainSortingPriority() const override { return mainSortingOffset + 1000; }
     int GetTypeSortingPriority() const override { return typeSortingOffset; }
-    /// "21 Coins": the computed amount, or the base amount before.
+    /// "21 Coins": the computed amount, or the base amount before; twice that while the currency's booster runs,
+    /// as that is what arrives.
     std::string DisplayReward() const override;
-    int DisplayAmount() const override { return calculatedValue; }
+    int DisplayAmount() const override;
     /// The currency and its base amount: "Coins 150".
     std::string ID() const override;
     /// The entry's own picture, else the currency's: a coin, a star, or a gear for any upgrade points.

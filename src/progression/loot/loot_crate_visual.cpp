@@ -16,7 +16,7 @@ namespace holdvane {
 
 namespace {
 
-void PlaySound(std::string_view id) {
+void PlayCrateSound(std::string_view id) {
     if (Velmoran::Core::Audio)
         Velmoran::Core::Audio->Play(id);
 }
@@ -72,7 +72,7 @@ engine::Routine LootCrateVisual::OpeningSequence(std::shared_ptr<LootCrateContro
     const engine::Vector3 start = target + engine::Vector3(SlideDistance, 0, 0);
     Object().SetActive(true);
     MoveBody(start, NoRotation);
-    PlaySound("chest_slide");
+    PlayCrateSound("chest_slide");
 
     // The crate slides in from the side and overshoots a little before it settles.
     for (float p = 0; p < 1;) {
@@ -84,7 +84,7 @@ engine::Routine LootCrateVisual::OpeningSequence(std::shared_ptr<LootCrateContro
 
     PlayAudioOnCollision::Enabled = true;
     MoveBody(target, targetRotation);
-    PlaySound("chest_open");
+    PlayCrateSound("chest_open");
     SetLights(true);
 
     if (clip) {

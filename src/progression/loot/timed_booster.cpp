@@ -41,6 +41,7 @@ void TimedBooster::CheckState(engine::DateTime now) {
     }
     isActive = false;
     BoosterEnded.Raise(*this);
+    AnyChanged.Raise(*this);
 }
 
 void TimedBooster::StartTimer(engine::DateTime startTime) {
@@ -52,6 +53,7 @@ void TimedBooster::StartTimer(engine::DateTime startTime) {
         Velmoran::Core::EngineHost->StartRoutine(Track(weak_from_this(), timer));
     isActive = true;
     BoosterStarted.Raise(*this);
+    AnyChanged.Raise(*this);
 }
 
 void TimedBooster::StopTimer() {
@@ -63,6 +65,7 @@ void TimedBooster::TimerFinished() {
     timer.reset();
     isActive = false;
     BoosterEnded.Raise(*this);
+    AnyChanged.Raise(*this);
 }
 
 engine::Routine TimedBooster::Track(std::weak_ptr<TimedBooster> booster, std::shared_ptr<TimerTracker> tracker) {

@@ -43,6 +43,9 @@ public:
 
     engine::Event<TimedBooster&> BoosterStarted;
     engine::Event<TimedBooster&> BoosterEnded;
+    /// Any booster started or ended: for screens that follow the loot module's boosters, which a load of the
+    /// player's data may replace.
+    static inline engine::Event<TimedBooster&> AnyChanged;
 
     static void Describe(engine::TypeBuilder<TimedBooster>& type);
 

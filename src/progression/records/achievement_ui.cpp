@@ -59,7 +59,9 @@ void AchievementUI::UpdateAchievement() {
                                        Velmoran::TextUtils::NumberFormat(aim));
     const AchievementPrize* prize = achievement->GetPrize(progress.CollectedTier());
     if (prizeAmount)
-        prizeAmount->SetTextDirectly(prize ? Velmoran::TextUtils::NumberFormat(prize->ammount) : std::string());
+        prizeAmount->SetTextDirectly(
+            prize ? Velmoran::TextUtils::NumberFormat(CurrencyHelper::AmountArriving(prize->prizeID, prize->ammount))
+                  : std::string());
     if (prizeIco && prize) {
         if (prize->prizeID == CurrencyHelper::SoftCurrency)
             prizeIco->SetSprite(CurrencyHelper::SoftIcon());

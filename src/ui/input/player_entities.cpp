@@ -14,6 +14,7 @@
 #include "engine/scene/scene_object.h"
 #include "framework/core/core.h"
 #include "framework/states/state.h"
+#include "match/game_manager.h"
 #include "ui/input/gamepad_icon_config.h"
 #include "ui/input/input_manager.h"
 #include "ui/input/player_controller.h"
@@ -21,6 +22,7 @@
 #include <fmt/ranges.h>
 
 #include <cmath>
+#include <limits>
 
 namespace Velmoran {
 
@@ -53,8 +55,15 @@ void PlayerEntities::OnDestroy() {
 
 void PlayerEntities::OnFrame() {
     const bool inPlay = PlayerController::InPlay();
-    for (engine::EventSystem* system : engine::EventSystem::All())
+    // A match from its loading to its end (before the tutorial is done its keys still reach the controls) keeps its
+    // HUD's buttons out of the focus; its pause and its end windows have the focus as the menus do.
+    const bool paused = engine::Time::Scale() < std::numeric_limits<float>::epsilon();
+    const auto match = holdvane::GameManager::Instance();
+    const bool matchRuns = match && match->State() < holdvane::GameState::CheckingContinue && !paused;
+    for (engine::EventSystem* system : engine::EventSystem::All()) {
         system->keysReachControls = !inPlay;
+        system->keepFocus = !inPlay && !matchRuns;
+    }
 }
 
 engine::Ref<engine::EventSystem> PlayerEntities::EventSystem() const {

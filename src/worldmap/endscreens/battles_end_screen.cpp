@@ -11,6 +11,7 @@
 #include "framework/core/core.h"
 #include "framework/effects/effect.h"
 #include "framework/states/state_commands.h"
+#include "garage/cars/currency_helper.h"
 #include "match/game_manager.h"
 #include "match/game_mode_type.h"
 #include "match/gameplay_settings.h"
@@ -300,7 +301,10 @@ engine::Routine BattlesEndScreen::AwardBattlePrizes(int position) {
     const int coins = CoinsForPlace(position, players);
     lastCoins = coins;
     SetActive(coinsReward, true);
-    RunOnHost(BattlePrizesAppear(coinsReward, coinsRewardLabel, coins, "reward_icon_coin"));
+    RunOnHost(BattlePrizesAppear(
+        coinsReward, coinsRewardLabel,
+        static_cast<int>(CurrencyHelper::AmountArriving(std::string(CurrencyHelper::SoftCurrency), coins)),
+        "reward_icon_coin"));
     co_await engine::Seconds(0.5f);
     if (Core::Store)
         Core::Store->AddCurrency("Coins", coins);

@@ -6,6 +6,7 @@
 #include "engine/math/color.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
+#include "garage/cars/currency_helper.h"
 #include "match/collections_manager.h"
 #include "match/rules/game_mode_result.h"
 #include "multiplayer/player_entity.h"
@@ -79,7 +80,11 @@ void PlayerResultEntry::AssignRewards(int place) {
         SetActive(keys, true);
         SetText(keysLabel, std::to_string(keyCount));
     }
-    const int coinCount = endScreen ? endScreen->CoinsForPlace(place, players) : 0;
+    int coinCount = endScreen ? endScreen->CoinsForPlace(place, players) : 0;
+    // The player's own row shows what arrives in its balance; the bots' get no booster.
+    if (playerResult && playerResult->Entity() && playerResult->Entity()->IsLocalPlayer())
+        coinCount =
+            static_cast<int>(CurrencyHelper::AmountArriving(std::string(CurrencyHelper::SoftCurrency), coinCount));
     if (coinCount >= 1) {
         SetActive(coins, true);
         SetText(coinsLabel, std::to_string(coinCount));

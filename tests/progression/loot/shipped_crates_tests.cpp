@@ -47,13 +47,16 @@ TEST_F(ShippedCratesTest, ACurrencyRewardShowsTheIconOfItsCurrency) {
         const char* currency;
         const char* icon;
     };
-    for (const Case& c : {Case{"Coins", "coin"}, Case{"Stars", "star"}, Case{"CarUpgrades_Health", "gear"},
+    // A stat's upgrade points show the stat's own icon, so that the card says which stat they are for.
+    for (const Case& c : {Case{"Coins", "coin"}, Case{"Stars", "star"}, Case{"CarUpgrades_Health", "statHealth"},
+                          Case{"CarUpgrades_Performance", "statPerformance"}, Case{"CarUpgrades_Damage", "statDamage"},
                           Case{"WheelUpgrades_Grip", "gear"}}) {
         SCOPED_TRACE(c.currency);
         LootCrateItemCurrency item;
         item.CurrencyID = c.currency;
         const auto sprite = item.GetVisual2DInstance();
         ASSERT_TRUE(sprite);
+        ASSERT_TRUE(SpriteHandler::GetSprite("Ui", c.icon));
         EXPECT_EQ(sprite, SpriteHandler::GetSprite("Ui", c.icon));
     }
 }

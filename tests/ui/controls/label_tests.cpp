@@ -170,7 +170,9 @@ TEST_F(ButtonTest, APressRaisesClickAndReportsItsTrackingId) {
     RunFrames(2);
     EXPECT_LT(play->targetGraphic->Tint().r, 0.99f) << "on its way to the pressed tint";
     RunSeconds(play->colors.fadeDuration * 3);
-    EXPECT_EQ(play->targetGraphic->Tint(), play->colors.normal);
+    // Back to the tint of its state: the menu's one control has the keys' focus.
+    EXPECT_EQ(play->State(), engine::SelectionState::Selected);
+    EXPECT_EQ(play->targetGraphic->Tint(), play->colors.selected);
 
     menu->Disable();
     play->Press();

@@ -80,8 +80,10 @@ TEST_F(PlayerControllerTest, PadNavigationInAWindowSelectsTheControlNearestTheCe
     ASSERT_TRUE(player.IsUsingUI()) << "no match is being played";
     const engine::Ref<engine::EventSystem> events = player.EventSystem();
     ASSERT_TRUE(events);
-    events->sendNavigationEvents = false; // only the player's own selection is looked at here
-    EXPECT_FALSE(events->CurrentSelected());
+    // Only the player's own selection is looked at here, not the focus that the event system gave the window.
+    events->sendNavigationEvents = false;
+    events->SetSelected({});
+    RunFrames(1);
 
     std::vector<PlayerController*> last;
     engine::Tracked watcher;

@@ -1,0 +1,88 @@
+#include "progression/loot/booster_badge.h"
+
+#include "engine/reflect/type_builder.h"
+#include "engine/scene/scene_object.h"
+#include "progression/live/server_time_handler.h"
+#include "progression/loot/loot_handler.h"
+#include "progression/loot/timed_booster.h"
+#include "ui/controls/label.h"
+
+#include <fmt/format.h>
+
+namespace holdvane {
+
+std::string BoosterBadge::TimeText(engine::TimeSpan left) {
+    if (left.Days() >= 1)
+        return fmt::format("{}D {:02}:{:02}:{:02}", left.Days(), left.Hours(), left.Minutes(), left.Seconds());
+    return fmt::format("{:02}:{:02}:{:02}", left.Hours(), left.Minutes(), left.Seconds());
+}
+
+void BoosterBadge::OnCreate() {
+    TimedBooster::AnyChanged.Add(this, [this](TimedBooster&) { Check(); });
+}
+
+void BoosterBadge::OnEnable() {
+    Check();
+}
+
+void BoosterBadge::OnDisable() {
+    Follow(nullptr);
+}
+
+void BoosterBadge::OnDestroy() {
+    Follow(nullptr);
+    TimedBooster::AnyChanged.RemoveAll(this);
+}
+
+std::shared_ptr<TimedBooster> BoosterBadge::Booster() const {
+    if (!LootHandler::Instance)
+        return nullptr;
+    switch (boosterType) {
+    case BoosterType::Coin: return LootHandler::Instance->CoinBooster();
+    case BoosterType::Gem: return LootHandler::Instance->GemBooster();
+    case BoosterType::Crate: return LootHandler::Instance->InstantCrateBooster();
+    }
+    return nullptr;
+}
+
+void BoosterBadge::Check() {
+    const std::shared_ptr<TimedBooster> booster = Booster();
+    if (!booster || !booster->IsActive()) {
+        Follow(nullptr);
+        Object().SetActive(false);
+        return;
+    }
+    Object().SetActive(true);
+    if (booster->GetTimer() != timer)
+        Follow(booster->GetTimer());
+    if (timer)
+        Show(timer->value);
+}
+
+void BoosterBadge::Follow(std::shared_ptr<TimerTracker> next) {
+    if (timer)
+        timer->TimerUpdated.RemoveAll(this);
+    timer = std::move(next);
+    if (timer)
+        timer->TimerUpdated.Add(this, &BoosterBadge::Show);
+}
+
+void BoosterBadge::Show(engine::TimeSpan left) {
+    if (label)
+        label->SetTextDirectly(TimeText(left < engine::TimeSpan{} ? engine::TimeSpan{} : left));
+}
+
+void Describe(engine::TypeBuilder<BoosterBadge::BoosterType>& type) {
+    type.Name("Holdvane.BoosterBadge.BoosterType");
+    using Type = BoosterBadge::BoosterType;
+    type.Value("Coin", Type::Coin).Value("Gem", Type::Gem).Value("Crate", Type::Crate);
+}
+
+void BoosterBadge::Describe(engine::TypeBuilder<BoosterBadge>& type) {
+    type.Name("Holdvane.BoosterBadge");
+    type.Base<engine::Component>();
+    type.Field("label", &BoosterBadge::label);
+    type.Field("boosterType", &BoosterBadge::boosterType);
+}
+
+} // namespace holdvane
