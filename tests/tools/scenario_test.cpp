@@ -160,7 +160,7 @@ TEST(ScenarioTest, NamesTheLineOfWhatItCannotRead) {
         {"call Car.", "is no OBJECT:Type.member"},
         {"key tap Space", "not press, down or up"},
         {"pad axis LeftX 2", "between -1 and 1"},
-        {"pointer drag 1 2", "not tap, down, up or move"},
+        {"pointer drag 1 2", "not tap, down, up, move or wheel"},
         {"pointer tap 1 2 finger 1", "\"finger\" is one word too many"},
         {"click \"Play", "a quote is not closed"},
         {"screenshot ../out.png", "plain file name"},
