@@ -5,10 +5,12 @@
 #include "engine/math/vector.h"
 #include "engine/scene/component.h"
 
+#include <optional>
 #include <string>
 
 namespace holdvane {
 
+class GarageManager;
 class GarageVehicle;
 
 /// The garage's swipe area: a horizontal swipe spins the shown car and its platform, the spin dies away after the
@@ -36,6 +38,9 @@ public:
     float Distance() const { return distance; }
     float CurrentRotationSpeed() const { return currentRotationSpeed; }
     bool WasPressed() const { return wasPressed; }
+    /// Degrees that the shown car has turned about the up axis since the last touch began, from -180 to 180: what
+    /// the player sees of a drag. 0 without a car or before the first touch.
+    float TurnSinceTouch() const;
 
     float swipeSpeed = 0.2f;          ///< degrees per pixel of drag
     float automaticRotationSpeed = 1; ///< degrees per frame of the slow turn, once built up
@@ -48,6 +53,8 @@ private:
     void OnDestroy() override;
     /// Turns the shown car, and the platform with it, about their up axes.
     void Turn(float degrees);
+    /// Hears the shown car's changes from the garage manager there is now.
+    void FollowGarage();
 
     bool wasPressed = false;
     engine::Vector2 startPosition{0};
@@ -58,8 +65,9 @@ private:
     float distance = 0;
     bool isPressed = false;
     engine::Vector3 startEulers{0};
+    std::optional<float> touchHeading; ///< degrees, the shown car's heading in the world when the touch began
     std::string lastCar;
-    bool subscribed = false;
+    engine::Ref<GarageManager> followed;
 };
 
 } // namespace holdvane
