@@ -74,7 +74,6 @@ float GarageVehicleSwipeRotation::TurnSinceTouch() const {
 }
 
 void GarageVehicleSwipeRotation::OnFrame() {
-    FollowGarage();
     const bool shown = static_cast<bool>(CarSettingsHandler::CurrentGarageVehicle());
     if (glm::length(dragDelta) > std::numeric_limits<float>::min()) {
         if (!isPressed) {
@@ -124,26 +123,13 @@ engine::Routine GarageVehicleSwipeRotation::RotateToDefault() {
     }
 }
 
-void GarageVehicleSwipeRotation::FollowGarage() {
-    // The area lies in the garage's screen, which is made with the interface before the garage scene and outlives a
-    // manager that a reload of the garage replaces: it takes up the manager there is now.
-    const Ref<GarageManager> manager = GarageManager::Instance();
-    if (manager == followed)
-        return;
-    if (followed)
-        followed->GarageVehicleChanged.RemoveAll(this);
-    followed = manager;
-    if (followed)
-        followed->GarageVehicleChanged.Add(this, &GarageVehicleSwipeRotation::OnCarChanged);
-}
-
 void GarageVehicleSwipeRotation::OnStart() {
-    FollowGarage();
+    // The area lies in the garage's screen, which is made with the interface before the garage scene.
+    GarageManager::FollowShownCar(this, &GarageVehicleSwipeRotation::OnCarChanged);
 }
 
 void GarageVehicleSwipeRotation::OnDestroy() {
-    if (followed)
-        followed->GarageVehicleChanged.RemoveAll(this);
+    GarageManager::StopFollowingShownCar(this);
 }
 
 void GarageVehicleSwipeRotation::Describe(engine::TypeBuilder<GarageVehicleSwipeRotation>& type) {

@@ -10,7 +10,6 @@
 
 namespace holdvane {
 
-class GarageManager;
 class GarageVehicle;
 
 /// The garage's swipe area: a horizontal swipe spins the shown car and its platform, the spin dies away after the
@@ -53,8 +52,6 @@ private:
     void OnDestroy() override;
     /// Turns the shown car, and the platform with it, about their up axes.
     void Turn(float degrees);
-    /// Hears the shown car's changes from the garage manager there is now.
-    void FollowGarage();
 
     bool wasPressed = false;
     engine::Vector2 startPosition{0};
@@ -67,7 +64,6 @@ private:
     engine::Vector3 startEulers{0};
     std::optional<float> touchHeading; ///< degrees, the shown car's heading in the world when the touch began
     std::string lastCar;
-    engine::Ref<GarageManager> followed;
 };
 
 } // namespace holdvane
