@@ -552,6 +552,14 @@ void EventSystem::SetPointerLeads(bool leads) {
         selectable->RefreshState();
 }
 
+std::string EventSystem::HitAt(float x, float y) {
+    const Ref<EventSystem> system = Current();
+    if (!system)
+        return {};
+    const auto hits = system->RaycastAll({x, y});
+    return hits.empty() || !hits.front().object ? std::string() : hits.front().object->Path();
+}
+
 std::string EventSystem::SelectedPath() const {
     return selected ? selected->Path() : std::string();
 }
@@ -572,6 +580,7 @@ void EventSystem::Describe(TypeBuilder<EventSystem>& type) {
     type.Command("SelectedPath", &EventSystem::SelectedPath);
     type.Command("FocusFramePath", &EventSystem::FocusFramePath);
     type.Command("ShowingFocus", &EventSystem::ShowingFocus);
+    type.Command("HitAt", &EventSystem::HitAt);
 }
 
 std::optional<RaycastResult> PhysicsRaycaster::Raycast(Vector2 position) const {

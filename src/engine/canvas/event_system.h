@@ -6,6 +6,8 @@
 #include "engine/scene/layers.h"
 #include "engine/scene/scene_object.h"
 
+#include <string>
+
 namespace engine {
 
 class EventSystem;
@@ -203,6 +205,9 @@ public:
     bool IsPointerOverObject(int pointerId = -1) const;
     /// All hits at a window point, the frontmost first.
     std::vector<RaycastResult> RaycastAll(Vector2 position) const;
+    /// The path of what a pointer at that window point (px from the bottom left) would reach through the current
+    /// system, or nothing: for scenarios and tools that ask why a tap went where it went.
+    static std::string HitAt(float x, float y);
     /// Its pointers' states; for tests and tools.
     const PointerEventData* Pointer(int pointerId) const;
 

@@ -55,6 +55,16 @@ public:
     /// After `CurrentCar` has become that car's settings.
     engine::Event<GarageVehicle&> GarageVehicleChanged;
 
+    /// Calls `handler` (a method of `owner` or a lambda, taking the shown `GarageVehicle&`) whenever a garage shows
+    /// another car, from now on and whichever manager the garage has then. Each load of the garage scene, as on the
+    /// way back from a match, brings a manager of its own, while the screens over it outlive it or were made before
+    /// it: they would hear only the manager there was when they subscribed.
+    template <class Owner, class Callable>
+    static void FollowShownCar(Owner* owner, Callable handler);
+    /// Ends what `FollowShownCar` started for that owner.
+    template <class Owner>
+    static void StopFollowingShownCar(const Owner* owner);
+
     /// Drawn behind the garage while its windows show; none keeps the gradient sky.
     std::shared_ptr<engine::Material> skybox;
     /// Lit while the garage window shows.
@@ -94,5 +104,27 @@ public:
 
     static void Describe(engine::TypeBuilder<GarageConfigNode>& type);
 };
+
+// Templates.
+
+template <class Owner, class Callable>
+void GarageManager::FollowShownCar(Owner* owner, Callable handler) {
+    const auto follow = [owner, handler] {
+        if (const engine::Ref<GarageManager> manager = Instance()) {
+            manager->GarageVehicleChanged.RemoveAll(owner);
+            manager->GarageVehicleChanged.Add(owner, handler);
+        }
+    };
+    follow();
+    GarageManagerInitialized.RemoveAll(owner);
+    GarageManagerInitialized.Add(owner, follow);
+}
+
+template <class Owner>
+void GarageManager::StopFollowingShownCar(const Owner* owner) {
+    GarageManagerInitialized.RemoveAll(owner);
+    if (const engine::Ref<GarageManager> manager = Instance())
+        manager->GarageVehicleChanged.RemoveAll(owner);
+}
 
 } // namespace holdvane

@@ -177,6 +177,22 @@ void CarSequenceGamePanel::InitSlots() {
     SetCurrentSlot(slots.empty() ? nullptr : &slots.front());
 }
 
+std::string CarSequenceGamePanel::ShownCars() const {
+    std::string shown;
+    for (const CarSequenceGameSlot& slot : slots) {
+        if (!shown.empty())
+            shown += ", ";
+        if (!slot.car)
+            shown += "-";
+        else if (!slot.vehicleIcon || !slot.vehicleIcon->Enabled() || !slot.vehicleIcon->Sprite() ||
+                 slot.vehicleIcon->Sprite() != SpriteHandler::GetSprite(slot.car->vehicleType))
+            shown += "?";
+        else
+            shown += slot.car->vehicleType;
+    }
+    return shown;
+}
+
 void CarSequenceGamePanel::OnNewCarAssigned(PlayerEntity& assigned, engine::Ref<MultiplayerCarControllerVoxel>,
                                             engine::Ref<MultiplayerCarControllerVoxel> newCar) {
     if (!entity || &assigned != entity.get() || !newCar)
@@ -193,6 +209,7 @@ void CarSequenceGamePanel::OnCarHealthChange(int id, float value) {
 void CarSequenceGamePanel::Describe(engine::TypeBuilder<CarSequenceGamePanel>& type) {
     type.Base<engine::Component>();
     type.Field("slots", &CarSequenceGamePanel::slots);
+    type.Command("ShownCars", &CarSequenceGamePanel::ShownCars);
 }
 
 } // namespace holdvane

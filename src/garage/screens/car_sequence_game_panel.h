@@ -54,6 +54,9 @@ public:
     void PrepareInit();
     void Init();
     void InitSlots();
+    /// The cars that the slots show, in their order, split by ", ": each slot's car by its vehicle type, "-" for a
+    /// slot without a car and "?" for one whose icon is not its car's. For scenarios and tools.
+    std::string ShownCars() const;
 
     std::vector<CarSequenceGameSlot> slots;
 

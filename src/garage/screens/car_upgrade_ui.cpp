@@ -79,18 +79,10 @@ void CarUpgradeUI::OnCreate() {
 
 void CarUpgradeUI::Initialize() {
     HudWindow::Initialize();
-    FollowShownCar();
-}
-
-void CarUpgradeUI::FollowShownCar() {
     // The window is made with the interface, before the garage scene and its manager exist, and outlives a
-    // manager that a reload of the garage replaces: it takes up the one there is each time it shows.
-    const engine::Ref<GarageManager> manager = GarageManager::Instance();
-    if (!manager)
-        return;
-    manager->GarageVehicleChanged.RemoveAll(this);
-    manager->GarageVehicleChanged.Add(
-        this, [this](GarageVehicle& vehicle) { CarSettingsHandler_SelectedCarChanged(&vehicle); });
+    // manager that a reload of the garage replaces.
+    GarageManager::FollowShownCar(this,
+                                  [this](GarageVehicle& vehicle) { CarSettingsHandler_SelectedCarChanged(&vehicle); });
 }
 
 void CarUpgradeUI::OnStart() {
@@ -118,8 +110,7 @@ void CarUpgradeUI::OnDisable() {
 }
 
 void CarUpgradeUI::OnDestroy() {
-    if (const engine::Ref<GarageManager> manager = GarageManager::Instance())
-        manager->GarageVehicleChanged.RemoveAll(this);
+    GarageManager::StopFollowingShownCar(this);
     CarSequenceUI::CurrentChanged.RemoveAll(this);
     CloseAll.RemoveAll(this);
     if (instance.Get() == this)
@@ -128,7 +119,6 @@ void CarUpgradeUI::OnDestroy() {
 }
 
 void CarUpgradeUI::OnWillShow() {
-    FollowShownCar();
     for (const auto& effect : {slideInEffect, viewButtonsPanelEffect, carSequenceSlideInEffect})
         if (effect)
             effect->Play();
@@ -406,8 +396,7 @@ void TireUpgradeUI::OnEnable() {
     if (!isInitialized) {
         OnWheelsChanged();
         Follow(GarageManager::CurrentCar());
-        if (const engine::Ref<GarageManager> manager = GarageManager::Instance())
-            manager->GarageVehicleChanged.Add(this, &TireUpgradeUI::OnCarChanged);
+        GarageManager::FollowShownCar(this, &TireUpgradeUI::OnCarChanged);
         isInitialized = true;
         for (std::size_t i = 0; i < statPanels.size(); ++i)
             if (statPanels[i]) {
@@ -430,8 +419,7 @@ void TireUpgradeUI::OnDisable() {
 }
 
 void TireUpgradeUI::OnDestroy() {
-    if (const engine::Ref<GarageManager> manager = GarageManager::Instance())
-        manager->GarageVehicleChanged.RemoveAll(this);
+    GarageManager::StopFollowingShownCar(this);
     if (lastCar)
         lastCar->WheelsChanged.RemoveAll(this);
     CarUpgradeUI::CloseAll.RemoveAll(this);

@@ -115,8 +115,6 @@ protected:
     void OnWillShow() override;
 
 private:
-    /// Subscribes to the shown car's changes of the garage manager there is now.
-    void FollowShownCar();
     void SwitchView(engine::SceneObject* carousel, View view, int button, engine::Event<>& entered, bool always);
     void OnViewChanged();
     void CarSettingsHandler_SelectedCarChanged(GarageVehicle* vehicle);

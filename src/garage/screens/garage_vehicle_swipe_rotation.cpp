@@ -11,6 +11,7 @@
 #include "garage/screens/car_upgrade_ui.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace holdvane {
@@ -26,11 +27,19 @@ bool IsBelow(const engine::Transform& child, const engine::Transform& ancestor) 
     return false;
 }
 
+/// Degrees about the up axis from the world's forward to the car's.
+float HeadingOf(const GarageVehicle& car) {
+    const engine::Vector3 forward = car.GetTransform().Rotation() * engine::Vector3(0, 0, 1);
+    return glm::degrees(std::atan2(forward.x, forward.z));
+}
+
 } // namespace
 
 void GarageVehicleSwipeRotation::OnPointerDown(engine::PointerEventData& data) {
-    if (const Ref<GarageVehicle> car = CarSettingsHandler::CurrentGarageVehicle())
+    if (const Ref<GarageVehicle> car = CarSettingsHandler::CurrentGarageVehicle()) {
         startEulers = car->GetTransform().LocalEulerAngles();
+        touchHeading = HeadingOf(*car);
+    }
     isPressed = true;
     dragDelta = engine::Vector2(0);
     CarUpgradeUI::OnCloseAll();
@@ -55,6 +64,13 @@ void GarageVehicleSwipeRotation::OnCarChanged(GarageVehicle& vehicle) {
     wasPressed = false;
     currentRotationSpeed = 0;
     lastCar = vehicle.vehicleType;
+}
+
+float GarageVehicleSwipeRotation::TurnSinceTouch() const {
+    const Ref<GarageVehicle> car = CarSettingsHandler::CurrentGarageVehicle();
+    if (!car || !touchHeading)
+        return 0;
+    return std::remainder(HeadingOf(*car) - *touchHeading, 360.f);
 }
 
 void GarageVehicleSwipeRotation::OnFrame() {
@@ -108,15 +124,12 @@ engine::Routine GarageVehicleSwipeRotation::RotateToDefault() {
 }
 
 void GarageVehicleSwipeRotation::OnStart() {
-    if (const Ref<GarageManager> manager = GarageManager::Instance()) {
-        manager->GarageVehicleChanged.Add(this, &GarageVehicleSwipeRotation::OnCarChanged);
-        subscribed = true;
-    }
+    // The area lies in the garage's screen, which is made with the interface before the garage scene.
+    GarageManager::FollowShownCar(this, &GarageVehicleSwipeRotation::OnCarChanged);
 }
 
 void GarageVehicleSwipeRotation::OnDestroy() {
-    if (const Ref<GarageManager> manager = GarageManager::Instance(); manager && subscribed)
-        manager->GarageVehicleChanged.RemoveAll(this);
+    GarageManager::StopFollowingShownCar(this);
 }
 
 void GarageVehicleSwipeRotation::Describe(engine::TypeBuilder<GarageVehicleSwipeRotation>& type) {
@@ -126,6 +139,7 @@ void GarageVehicleSwipeRotation::Describe(engine::TypeBuilder<GarageVehicleSwipe
     type.Command("Distance", &GarageVehicleSwipeRotation::Distance);
     type.Command("WasPressed", &GarageVehicleSwipeRotation::WasPressed);
     type.Command("CurrentRotationSpeed", &GarageVehicleSwipeRotation::CurrentRotationSpeed);
+    type.Command("TurnSinceTouch", &GarageVehicleSwipeRotation::TurnSinceTouch);
 }
 
 } // namespace holdvane

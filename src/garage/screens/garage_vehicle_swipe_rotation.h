@@ -5,6 +5,7 @@
 #include "engine/math/vector.h"
 #include "engine/scene/component.h"
 
+#include <optional>
 #include <string>
 
 namespace holdvane {
@@ -36,6 +37,9 @@ public:
     float Distance() const { return distance; }
     float CurrentRotationSpeed() const { return currentRotationSpeed; }
     bool WasPressed() const { return wasPressed; }
+    /// Degrees that the shown car has turned about the up axis since the last touch began, from -180 to 180: what
+    /// the player sees of a drag. 0 without a car or before the first touch.
+    float TurnSinceTouch() const;
 
     float swipeSpeed = 0.2f;          ///< degrees per pixel of drag
     float automaticRotationSpeed = 1; ///< degrees per frame of the slow turn, once built up
@@ -58,8 +62,8 @@ private:
     float distance = 0;
     bool isPressed = false;
     engine::Vector3 startEulers{0};
+    std::optional<float> touchHeading; ///< degrees, the shown car's heading in the world when the touch began
     std::string lastCar;
-    bool subscribed = false;
 };
 
 } // namespace holdvane

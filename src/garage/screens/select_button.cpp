@@ -111,8 +111,7 @@ void SelectButton::OnStart() {
         ChangeSelection();
         break;
     }
-    if (const engine::Ref<GarageManager> manager = GarageManager::Instance())
-        manager->GarageVehicleChanged.Add(this, &SelectButton::OnGarageVehicleChanged);
+    GarageManager::FollowShownCar(this, &SelectButton::OnGarageVehicleChanged);
     started = true;
     // The first look follows the car the garage shows now.
     if (type == View::CarView)
@@ -134,8 +133,7 @@ void SelectButton::OnDestroy() {
         car->WheelsChanged.RemoveAll(this);
         car->WheelHubsChanged.RemoveAll(this);
     }
-    if (const engine::Ref<GarageManager> manager = GarageManager::Instance())
-        manager->GarageVehicleChanged.RemoveAll(this);
+    GarageManager::StopFollowingShownCar(this);
 }
 
 void SelectButton::Follow(CarSettingsState* state) {
@@ -428,11 +426,10 @@ void CurrentButton::OnStart() {
         followCurrent = [this] { FollowSelectedCar(); };
         // Until the garage first changes its car, the button says whether the car it shows now is the selected one.
         SetVisible(GarageManager::CurrentCar() && GarageManager::CurrentCar() != CarSettingsHandler::CurrentCar());
-        if (const engine::Ref<GarageManager> manager = GarageManager::Instance())
-            manager->GarageVehicleChanged.Add(this, [this](GarageVehicle& vehicle) {
-                const CarSettingsState* selected = CarSettingsHandler::CurrentCar();
-                SetVisible(!selected || selected->ID() != vehicle.vehicleType);
-            });
+        GarageManager::FollowShownCar(this, [this](GarageVehicle& vehicle) {
+            const CarSettingsState* selected = CarSettingsHandler::CurrentCar();
+            SetVisible(!selected || selected->ID() != vehicle.vehicleType);
+        });
         break;
     case View::WheelsView:
         followCurrent = [this] { FollowSelectedWheels(); };
@@ -457,8 +454,7 @@ void CurrentButton::OnDestroy() {
     CarUpgradeUI::ViewChanged.RemoveAll(this);
     WheelsHandler::WheelsChanged.RemoveAll(this);
     WheelsHandler::WheelHubsChanged.RemoveAll(this);
-    if (const engine::Ref<GarageManager> manager = GarageManager::Instance())
-        manager->GarageVehicleChanged.RemoveAll(this);
+    GarageManager::StopFollowingShownCar(this);
 }
 
 void CurrentButton::SetVisible(bool visible) {

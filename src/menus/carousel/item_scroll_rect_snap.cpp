@@ -37,11 +37,10 @@ void ItemScrollRectSnap::OnStart() {
     CarSequenceUI::CurrentChanged.Add(this, &ItemScrollRectSnap::CurrentSequenceSlotChanged);
     // Another car on the platform brings its own wheels or hubs to the middle of the row, so that the row, the
     // modifier slots and the fit button speak of that car.
-    if (const engine::Ref<GarageManager> manager = GarageManager::Instance())
-        manager->GarageVehicleChanged.Add(this, [this](GarageVehicle&) {
-            if (initialized && static_cast<int>(CarUpgradeUI::CurrentView()) == View())
-                MoveToWorn();
-        });
+    GarageManager::FollowShownCar(this, [this](GarageVehicle&) {
+        if (initialized && static_cast<int>(CarUpgradeUI::CurrentView()) == View())
+            MoveToWorn();
+    });
 }
 
 void ItemScrollRectSnap::OnItemViewed(std::shared_ptr<RandomizedItemData> item) {
@@ -60,8 +59,7 @@ void ItemScrollRectSnap::OnItemViewed(std::shared_ptr<RandomizedItemData> item) 
 
 void ItemScrollRectSnap::OnDestroy() {
     GarageManager::GarageEntered.RemoveAll(this);
-    if (const engine::Ref<GarageManager> manager = GarageManager::Instance())
-        manager->GarageVehicleChanged.RemoveAll(this);
+    GarageManager::StopFollowingShownCar(this);
     RandomizedItemDataBase::ItemDestroyed.RemoveAll(this);
     CarUpgradeUI::ViewChanged.RemoveAll(this);
     GarageItemTypeID::ItemViewed.RemoveAll(this);

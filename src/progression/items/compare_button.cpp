@@ -25,8 +25,7 @@ void CompareButton::OnStart() {
         OnItemChanged = [this] { OnWheelsChanged(); };
         break;
     case View::CarView:
-        if (auto garage = GarageManager::Instance())
-            garage->GarageVehicleChanged.Add(this, [this](GarageVehicle&) { OnVehicleChanged(); });
+        GarageManager::FollowShownCar(this, [this](GarageVehicle&) { OnVehicleChanged(); });
         CarSequenceUI::CurrentChanged.Add(this, [this](CarSequenceSlot* slot) { OnCurrentChanged(slot); });
         OnItemChanged = [this] { OnVehicleChanged(); };
         break;
@@ -43,8 +42,7 @@ void CompareButton::OnDestroy() {
     WheelsHandler::WheelHubsChanged.RemoveAll(this);
     WheelsHandler::WheelsChanged.RemoveAll(this);
     CarSequenceUI::CurrentChanged.RemoveAll(this);
-    if (auto garage = GarageManager::Instance())
-        garage->GarageVehicleChanged.RemoveAll(this);
+    GarageManager::StopFollowingShownCar(this);
 }
 
 void CompareButton::OnViewChanged(View changed) {

@@ -160,10 +160,7 @@ void EnchantmentManager::OnStart() {
     switch (type) {
     case View::WheelHubsView: WheelsHandler::WheelHubsChanged.Add(this, &EnchantmentManager::WheelHubsChanged); break;
     case View::WheelsView: WheelsHandler::WheelsChanged.Add(this, &EnchantmentManager::WheelsChanged); break;
-    case View::CarView:
-        if (auto garage = GarageManager::Instance())
-            garage->GarageVehicleChanged.Add(this, &EnchantmentManager::OnCarChanged);
-        break;
+    case View::CarView: GarageManager::FollowShownCar(this, &EnchantmentManager::OnCarChanged); break;
     }
     active = *this;
     CarUpgradeUI::ViewChanged.Add(this, &EnchantmentManager::CarUpgradeUI_ViewChanged);
@@ -185,8 +182,7 @@ void EnchantmentManager::OnDestroy() {
     CarUpgradeUI::ViewChanged.RemoveAll(this);
     RandomizedItemDataBase::ItemGrantedToPlayer.RemoveAll(this);
     RandomizedItemDataBase::ItemRemovedFromPlayer.RemoveAll(this);
-    if (auto garage = GarageManager::Instance())
-        garage->GarageVehicleChanged.RemoveAll(this);
+    GarageManager::StopFollowingShownCar(this);
     if (active.Get() == this)
         active = {};
 }

@@ -4,6 +4,7 @@
 #include "engine/canvas/controls.h"
 #include "engine/render/material.h"
 #include "engine/render/render_settings.h"
+#include "engine/scene/scene_object.h"
 #include "garage/cars/car_settings_handler.h"
 #include "garage/cars/car_settings_state.h"
 #include "garage/cars/garage_config.h"
@@ -292,6 +293,31 @@ TEST_F(GarageTest, ACarWhoseChunksAreAllBackPulsesAndEndsAtItsOwnSize) {
     }
     EXPECT_NEAR(largest, 0.6f, 0.05f) << "grows by a fifth";
     EXPECT_EQ(car->GetTransform().LocalScale(), size) << "and is exactly its size again";
+}
+
+TEST_F(GarageTest, AScreenMadeBeforeTheGarageHearsTheShownCarOfEveryGarageLoadedSince) {
+    std::vector<std::string> shown;
+    GarageManager::FollowShownCar(&listener, [&](GarageVehicle& car) { shown.push_back(car.vehicleType); });
+    GarageManager& first = MakeGarage();
+    RunSeconds(1);
+    ASSERT_TRUE(List().TryShowSpecificVehicle("Roadster"));
+    EXPECT_THAT(shown, testing::Contains("Roadster"));
+
+    // The garage scene loaded anew, as on the way back from a match: its new manager is heard, once.
+    engine::DestroyImmediately(first.Object());
+    MakeGarage();
+    RunSeconds(1);
+    shown.clear();
+    ASSERT_TRUE(List().TryShowSpecificVehicle("StarterCoupe"));
+    const std::vector<std::string> once = shown;
+    EXPECT_THAT(once, testing::Contains("StarterCoupe"));
+    ASSERT_TRUE(List().TryShowSpecificVehicle("Roadster"));
+    EXPECT_EQ(std::ranges::count(shown, "Roadster"), std::ranges::count(once, "StarterCoupe"));
+
+    GarageManager::StopFollowingShownCar(&listener);
+    shown.clear();
+    ASSERT_TRUE(List().TryShowSpecificVehicle("StarterCoupe"));
+    EXPECT_TRUE(shown.empty());
 }
 
 } // namespace
