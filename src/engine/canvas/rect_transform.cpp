@@ -186,6 +186,10 @@ void RectTransform::OnChildrenChanged() {
     Canvas::NoteHierarchyChanged(*this);
 }
 
+bool RectTransform::ActiveInHierarchy() const {
+    return Object().ActiveInHierarchy();
+}
+
 void RectTransform::Describe(TypeBuilder<RectTransform>& type) {
     type.Base<Component>();
     type.Attribute(ExecutionPriority{ExecutionPriority::engineFirst});
@@ -197,6 +201,7 @@ void RectTransform::Describe(TypeBuilder<RectTransform>& type) {
     type.Command("SetAnchoredPosition", &RectTransform::SetAnchoredPosition);
     type.Command("SetSizeDelta", &RectTransform::SetSizeDelta);
     type.Command("Size", &RectTransform::Size);
+    type.Command("ActiveInHierarchy", &RectTransform::ActiveInHierarchy);
 }
 
 } // namespace engine

@@ -38,6 +38,8 @@ public:
     /// Its rectangle in its own space, where the pivot is the origin.
     Rect GetRect() const { return rect; }
     Vector2 Size() const { return rect.Size(); }
+    /// Whether the object and every object above it are active, so that it is drawn.
+    bool ActiveInHierarchy() const;
     enum class Axis { Horizontal, Vertical };
     /// Keeps the anchors and sets `sizeDelta` so that the rectangle has that size.
     void SetSizeWithCurrentAnchors(Axis axis, float size);
