@@ -190,6 +190,7 @@ void GarageCarBehaviour::Describe(engine::TypeBuilder<GarageCarBehaviour>& type)
     type.Field("minTimeDelay", &GarageCarBehaviour::minTimeDelay);
     type.Field("maxTimeDelay", &GarageCarBehaviour::maxTimeDelay);
     type.Field("cars", &GarageCarBehaviour::cars);
+    type.Command("Waiting", &GarageCarBehaviour::Waiting);
 }
 
 void GaragePedestrianBehaviour::Describe(engine::TypeBuilder<GaragePedestrianBehaviour>& type) {

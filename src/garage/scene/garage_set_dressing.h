@@ -44,6 +44,8 @@ public:
     std::vector<engine::Ref<GarageCarObject>> cars;
 
     int CurrentCar() const { return currentCar; }
+    /// Waiting at the start for the next pass, not yet driving.
+    bool Waiting() const { return currentTime < 0; }
 
     static void Describe(engine::TypeBuilder<GarageCarBehaviour>& type);
 
