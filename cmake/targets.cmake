@@ -70,7 +70,7 @@ endfunction()
 # NEEDS names what must be built before it runs: "content" for the baked content, or other programs. LABEL names the
 # tests' labels, the folder's own first.
 function(holdvane_tests)
-    cmake_parse_arguments(ARG "" "" "LABEL;NEEDS;SOURCES;PACKAGES;LIBRARIES;REPAIR" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "LABEL;NEEDS;SOURCES;PACKAGES;LIBRARIES;REPAIR;FAULTS" ${ARGN})
     file(RELATIVE_PATH name "${CMAKE_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}")
     string(REPLACE "/" "_" name "${name}_tests")
     set(program)
@@ -88,7 +88,8 @@ function(holdvane_tests)
     # Each test runs in a process of its own, so none sees another's statics. A test with "Hostile" in its name
     # (damaged files, full disks, peers that lie) also carries the label hostile. The discovery passes only one
     # label on, so a script after it adds the others: the hostile one, any second label that the folder names, and
-    # "repair" for the tests whose names match one of the REPAIR patterns (those that show a reported fault mended).
+    # "repair" for the tests whose names match one of the REPAIR patterns (those that show a reported fault mended),
+    # and "faults" for those matching a FAULTS pattern (damaged files, full disks, hostile peers and leaking state).
     list(GET ARG_LABEL 0 first)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                          TEST_FILTER "-*Hostile*" PROPERTIES LABELS ${first})
@@ -100,6 +101,7 @@ function(holdvane_tests)
          "  set(found \"${CMAKE_CURRENT_BINARY_DIR}/${name}[\${run}]_tests.cmake\")\n"
          "  set(labels [==[${ARG_LABEL}]==])\n"
          "  set(repairs [==[${ARG_REPAIR}]==])\n"
+         "  set(faults [==[${ARG_FAULTS}]==])\n"
          "  if(run EQUAL 2)\n"
          "    list(APPEND labels hostile)\n"
          "  endif()\n"
@@ -113,6 +115,11 @@ function(holdvane_tests)
          "    foreach(pattern IN LISTS repairs)\n"
          "      if(test MATCHES \"\${pattern}\")\n"
          "        list(APPEND these repair)\n"
+         "      endif()\n"
+         "    endforeach()\n"
+         "    foreach(pattern IN LISTS faults)\n"
+         "      if(test MATCHES \"\${pattern}\")\n"
+         "        list(APPEND these faults)\n"
          "      endif()\n"
          "    endforeach()\n"
          "    set_tests_properties(\"\${test}\" PROPERTIES LABELS \"\${these}\")\n"
