@@ -67,6 +67,15 @@ bool IsHeadless(std::string_view driver) {
 
 } // namespace
 
+bool ShowMessageWindow(const std::string& title, const std::string& text) {
+    const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
+    if (chosen && (std::string_view(chosen) == "offscreen" || std::string_view(chosen) == "dummy")) {
+        return false;
+    }
+    // The window works before SDL is started and whether or not a game window is open.
+    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr) == 0;
+}
+
 void Window::Open() {
     const bool wantWindow = Engine::Options().video == EngineOptions::Video::Window;
     windowFailure.clear();

@@ -16,6 +16,12 @@ namespace engine {
 class RenderTexture;
 class Texture2D;
 
+/// Shows a message in a desktop window of its own and waits until the player closes it: for what the game cannot say
+/// on its own screens, such as that it cannot start, or that it quits with changes it could not save. Returns false,
+/// showing nothing, where there is no display, or where SDL_VIDEODRIVER asks for a driver that draws into memory only
+/// (offscreen, dummy), as tests do.
+bool ShowMessageWindow(const std::string& title, const std::string& text);
+
 /// The program's window and its OpenGL ES 3.0 context, as `EngineOptions::video` asks: a real window on SDL, an
 /// offscreen context that needs no display, or none at all. With none, every renderer still runs its logic and
 /// read-backs give transparent black. Made on first use, and shown at the end of each frame's drawing.
