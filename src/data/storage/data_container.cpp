@@ -7,8 +7,8 @@
 #include "engine/math/date_time.h"
 #include "engine/reflect/type_builder.h"
 #include "framework/core/exceptions.h"
-#include "framework/serialization/binary_serializer.h"
 #include "framework/logging/log.h"
+#include "framework/serialization/binary_serializer.h"
 #include "framework/util/file_utility.h"
 #include "framework/util/reflection_utility.h"
 
@@ -401,8 +401,8 @@ bool DictionaryDataContainer::TryLoadAll(PropertyMap*& records, const Deserializ
             if (valid)
                 record->LoadingTag = "";
         } catch (const std::exception& error) {
-            auto damaged = std::make_shared<UnreadableData>(
-                UnreadableData{{StoredName(key)}, {key}, error.what(), std::nullopt});
+            auto damaged =
+                std::make_shared<UnreadableData>(UnreadableData{{StoredName(key)}, {key}, error.what(), std::nullopt});
             unreadable.push_back(damaged);
             Signal(error, text, handler, damaged);
             valid = false;

@@ -117,8 +117,8 @@ PropertyDataPtr RestoreJson(const std::string& key, const StoredJsonProperty& st
 
 /// One record of a group: a value that cannot be restored is listed rather than ending the read of the others.
 template <class RestoreRecord>
-void RestoreInto(PropertyMap& group, std::vector<IDataSerializer::UnreadableRecord>& unreadable,
-                 const std::string& key, const RestoreRecord& restore) {
+void RestoreInto(PropertyMap& group, std::vector<IDataSerializer::UnreadableRecord>& unreadable, const std::string& key,
+                 const RestoreRecord& restore) {
     try {
         group.insert_or_assign(key, restore());
     } catch (const std::exception& error) {
@@ -153,7 +153,7 @@ void BinaryDataSerializer::SerializeOnThread(const PropertyMap& group,
 }
 
 PropertyMap BinaryDataSerializer::DeserializeReadable(const std::string& text,
-                                                     std::vector<UnreadableRecord>& unreadable) const {
+                                                      std::vector<UnreadableRecord>& unreadable) const {
     PropertyMap group;
     for (const auto& [key, stored] : BinarySerializer::Deserialize<StoredGroup>(std::string_view(text)))
         RestoreInto(group, unreadable, key, [&] { return Restore(key, stored); });
@@ -176,7 +176,7 @@ std::string JsonDataSerializer::Serialize(const PropertyMap& group) const {
 }
 
 PropertyMap JsonDataSerializer::DeserializeReadable(const std::string& text,
-                                                   std::vector<UnreadableRecord>& unreadable) const {
+                                                    std::vector<UnreadableRecord>& unreadable) const {
     const auto stored = Json::DeserializeFromString<StoredJsonGroup>(text);
     if (!stored)
         throw InvalidJsonFormatException("The stored properties cannot be read.");

@@ -26,7 +26,8 @@ public:
     };
     /// The records that can be read, the others listed in `unreadable`; throws only when the text as a whole is no
     /// group of records.
-    virtual PropertyMap DeserializeReadable(const std::string& text, std::vector<UnreadableRecord>& unreadable) const = 0;
+    virtual PropertyMap DeserializeReadable(const std::string& text,
+                                            std::vector<UnreadableRecord>& unreadable) const = 0;
     virtual std::string Serialize(const PropertyData& record) const = 0;
     virtual PropertyDataPtr DeserializeRecord(const std::string& text) const = 0;
 

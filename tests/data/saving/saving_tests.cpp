@@ -1,8 +1,8 @@
 #include "data/data_test.h"
 #include "data/properties/properties.h"
 #include "data/saving/data_save_controller.h"
-#include "framework/config/config.h"
 #include "engine/io/files.h"
+#include "framework/config/config.h"
 #include "framework/serialization/json.h"
 #include "framework/util/file_utility.h"
 
