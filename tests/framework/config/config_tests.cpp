@@ -165,14 +165,14 @@ TEST_F(ConfigTest, HostileAPatchValueOfTheWrongTypeForItsFieldIsRefusedAndTheRes
             auto tree = Json::GetPropertyTreeFromJson(R"({"car":{"speed":20,"gears":[1,2],"wheel":{"grip":2}}})");
             config = std::make_unique<Config::Config>(*tree);
             const auto before = living ? config->GetConfigNode<CarNode>("car") : nullptr;
-            config->Update(*Json::GetPropertyTreeFromJson(test.patch), "The patch 'p1'");
+            Patch(test.patch);
             const auto car = config->GetConfigNode<CarNode>("car");
             EXPECT_EQ(car->speed, 20);
             EXPECT_EQ(car->gears, (std::vector<int>{1, 2}));
             EXPECT_EQ(car->tuning, (engine::OrderedMap<std::string, int>{{"a", 1}}));
             const auto errors = log.Take(engine::LogLevel::Error);
             if (test.refused) {
-                EXPECT_THAT(errors, ::testing::ElementsAre("The patch 'p1' gives " + std::string(test.refused) +
+                EXPECT_THAT(errors, ::testing::ElementsAre("The config patch gives " + std::string(test.refused) +
                                                            ": that value is refused, and the field keeps the value "
                                                            "it had."));
             } else {
