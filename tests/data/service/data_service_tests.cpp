@@ -167,6 +167,29 @@ TEST_F(DataTest, HostileADamagedSaveRecordIsKeptAsideOnceAndTheSessionIsSavedAro
     }
 }
 
+TEST_F(DataTest, HostileADamagedRecordOfTheInternalContainerIsKeptAsideOnceAndTheOthersSave) {
+    Start(Containers(LocalContainer()));
+    Core::Data->GetProperty<std::string>("secret", std::string(), Key("Internal"))->SetValue("x");
+    Core::Data->GetProperty<std::string>("token", std::string(), Key("Internal"))->SetValue("y");
+    ASSERT_TRUE(Saved("Internal").IsSuccess);
+    Store().SetString("secret", "{\"type\": 1");
+    ASSERT_TRUE(Store().Flush());
+
+    Restart();
+    EXPECT_THAT(log.Take(engine::LogLevel::Error),
+                Contains(AllOf(HasSubstr("'secret'"), HasSubstr(Store().File().string()), HasSubstr("kept aside in"))));
+    EXPECT_EQ(Dumps(), 1u);
+    EXPECT_TRUE(Core::Data->IsContainerInitialized("Internal"));
+    EXPECT_EQ(Core::Data->GetProperty<std::string>("token", std::string(), Key("Internal"))->Value(), "y");
+    Core::Data->GetProperty<std::string>("token", std::string(), Key("Internal"))->SetValue("z");
+    EXPECT_TRUE(Saved("Internal").IsSuccess);
+
+    Restart();
+    EXPECT_THAT(log.Take(engine::LogLevel::Error), ::testing::Not(Contains(HasSubstr("cannot be read"))));
+    EXPECT_EQ(Dumps(), 1u);
+    EXPECT_EQ(Core::Data->GetProperty<std::string>("token", std::string(), Key("Internal"))->Value(), "z");
+}
+
 TEST_F(DataTest, HostileADamagedEntryThatCannotBeKeptAsideIsNeverOverwritten) {
     Start(Containers(LocalContainer()));
     Core::Data->GetProperty<std::int32_t>("coins", 0)->SetValue(7);
