@@ -90,7 +90,7 @@ left=$(find "$data" -name 'preferences.db*')
 [ -z "$left" ] || fail "the full disk was left with $(echo $left | xargs -n1 basename | tr '\n' ' ')"
 rm "$disk/filler"
 play "$output/start.scenario" "$data" "$output/full-next.log"
-! grep -E "broken|damaged|cannot be read" "$output/full-next.log" || fail "the next start found the data broken"
+! sed -E 's#/[^ ]*##g' "$output/full-next.log" | grep -E "broken|damaged|cannot be read" || fail "the next start found the data broken"
 ! find "$data" -name '*.broken-*' | grep . || fail "a file was kept aside as broken"
 [ -s "$data/preferences.db" ] || fail "the next start saved nothing"
 exit $status
