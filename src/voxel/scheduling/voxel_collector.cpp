@@ -474,6 +474,25 @@ bool VoxelCollector::Exists() {
     return static_cast<bool>(state.instance);
 }
 
+namespace {
+
+/// The frame's clocks and flags as the workers and the game read them until the next one.
+void PublishSnapshot(CollectorState& state) {
+    state.gameVisible = state.isPlaying.load();
+    state.frameCount = engine::Time::FrameCount();
+    state.time = engine::Time::Now();
+    state.realTime = static_cast<float>(engine::Time::Realtime());
+    state.frameDelta = engine::Time::Delta();
+    state.timeScale = engine::Time::Scale();
+    // Workers read this with the rest of the snapshot; the flags themselves belong to the main thread.
+    // The feature flags come with the framework's configuration; before it there is no memory warning to heed.
+    const auto lowMemory = Velmoran::Core::IsInitialized() ? Features::LowMemory() : nullptr;
+    state.occlusionAllowed =
+        !(lowMemory && lowMemory->Enabled()) && DevicePerformanceSettings::activeQualitySettings.VoxelsAO;
+}
+
+} // namespace
+
 void VoxelCollector::OnCreate() {
     if (State().instance && State().instance != this) {
         // The scheduling state is one per process: a second collector (another scene's) stays idle.
@@ -484,6 +503,8 @@ void VoxelCollector::OnCreate() {
     // Greedy marching's texture templates are read by the workers; they load here, on the main thread, first.
     MarchingCubesSettings::Load();
     engine::Engine::AwaitingWorkers.AddStatic(&AwaitWorkersIdle);
+    // What is read before the first late frame is this collector's time, not the last one's.
+    PublishSnapshot(State());
     Recollect();
 }
 
@@ -797,17 +818,7 @@ void VoxelCollector::OnLateFrame() {
     CollectorState& state = State();
     if (state.instance != this)
         return;
-    state.gameVisible = state.isPlaying.load();
-    state.frameCount = engine::Time::FrameCount();
-    state.time = engine::Time::Now();
-    state.realTime = static_cast<float>(engine::Time::Realtime());
-    state.frameDelta = engine::Time::Delta();
-    state.timeScale = engine::Time::Scale();
-    // Workers read this with the rest of the snapshot; the flags themselves belong to the main thread.
-    // The feature flags come with the framework's configuration; before it there is no memory warning to heed.
-    const auto lowMemory = Velmoran::Core::IsInitialized() ? Features::LowMemory() : nullptr;
-    state.occlusionAllowed =
-        !(lowMemory && lowMemory->Enabled()) && DevicePerformanceSettings::activeQualitySettings.VoxelsAO;
+    PublishSnapshot(state);
     if (!state.rebuilderRunning.load())
         return;
     const auto set = state.Set();
