@@ -888,6 +888,8 @@ void GameManager::OnDestroy() {
     if (instance.Get() == this) {
         instance = {};
         GameplayActive = false;
+        // The match's participants go with it: the next match, or a match in restarted services, starts with none.
+        MultiplayerInitVoxel::ClearEntities();
     }
     GameVisible = true;
 }
