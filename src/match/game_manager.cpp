@@ -888,6 +888,9 @@ void GameManager::OnDestroy() {
     if (instance.Get() == this) {
         instance = {};
         GameplayActive = false;
+        // The match's participants and its local car go with it, as they do when the gameplay state unloads it:
+        // the next match starts with none.
+        MultiplayerInitVoxel::ClearData();
     }
     GameVisible = true;
 }

@@ -163,8 +163,15 @@ struct CollectorState {
     }
 };
 
+void ForgetQueuedWork();
+
 CollectorState& State() {
     static CollectorState state;
+    static const bool watchesClosing = [] {
+        engine::Engine::Closing.AddStatic(&ForgetQueuedWork);
+        return true;
+    }();
+    (void)watchesClosing;
     return state;
 }
 
@@ -198,6 +205,21 @@ void ResetDropped(LaneSet& set) {
     ResetDropped(set.meshBuildingQueue);
     set.mainthreadOperations.Clear();
     set.debrisOperations.Clear();
+}
+
+/// The queued work belongs to the chunks of the engine that queued it. An engine that closes takes it along, so that
+/// the next one in the process starts with empty queues even when it never makes a collector of its own, and its
+/// loading does not wait for chunks that are gone.
+void ForgetQueuedWork() {
+    VoxelCollector::KillRebuilder();
+    CollectorState& state = State();
+    ResetDropped(*state.Set());
+    {
+        std::lock_guard lock(state.delayedMutex);
+        state.delayed.clear();
+    }
+    state.rebuildQueue.clear();
+    state.pauseCount = 0;
 }
 
 void RunOperation(Operation& operation, bool onWorker) {
