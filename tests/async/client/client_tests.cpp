@@ -41,6 +41,8 @@ protected:
             forms[name] = request.params;
             response.set_content(Answer(name, request), "application/json");
         });
+        // One exchange per connection, so that stopping the server waits for no idle connection.
+        server.set_keep_alive_max_count(1);
         port = server.bind_to_any_port("127.0.0.1");
         ASSERT_GT(port, 0);
         serving = std::thread([this] { server.listen_after_bind(); });
@@ -267,6 +269,40 @@ TEST_F(ClientTest, ServerCodesResetTheQueueAndFreeTheRewardCheck) {
     EXPECT_THAT(errors.front(), ::testing::HasSubstr("QORVX Request Failed:\nerror: 999 SERVER_DISABLED"));
     for (const auto& line : errors)
         EXPECT_THAT(line, ::testing::Not(::testing::HasSubstr("session-1")));
+}
+
+/// The node of the content: a local server, whose address and secrets the start-up settings replace.
+class LocalNodeTest : public ClientTest {
+protected:
+    LocalNodeTest() {
+        nodes = holdvane::FeatureSet() + R"(
+            "store": {"defaultCurrency": "Coins", "currencies": [{"id": "Coins"}]},
+            "QORVX": {"dataContainerKey": "Local", "enviroment": "Local", "localhost": "http://127.0.0.1:1/",
+                      "localApplicationId": "1", "testApplicationCode": "local"})";
+    }
+};
+
+TEST_F(LocalNodeTest, TheNodeNamesTheServerAndTheSettingsGiveTheSecrets) {
+    Client& client = Client::Initialize();
+    // Without a code from the settings nothing starts.
+    EXPECT_FALSE(client.OnPluginsInitialized([](std::string_view) { return std::nullopt; }));
+    EXPECT_EQ(MultiplayerSettings::serverUrl, "http://127.0.0.1:1/");
+    EXPECT_EQ(log.Take(engine::LogLevel::Error), (std::vector<std::string>{"ERROR : QORVX parameters not set in config"}));
+    EXPECT_FALSE(client.OnPluginsInitialized([](std::string_view) { return std::nullopt; })); // once per start
+
+    MultiplayerState::pluginsInitialized = false;
+    EXPECT_TRUE(client.OnPluginsInitialized([](std::string_view key) -> std::optional<std::string> {
+        if (key == "QORVX_code")
+            return "from-settings";
+        return std::nullopt;
+    }));
+    EXPECT_EQ(Configuration::ServerUrl, "http://127.0.0.1:1");
+    EXPECT_EQ(Configuration::AppId, "1");
+    EXPECT_EQ(Configuration::Code, "from-settings");
+    EXPECT_FALSE(MultiplayerSettings::rewardCode);
+    Client::Destroy();
+    RunFrames(2);
+    log.Take(engine::LogLevel::Error);
 }
 
 } // namespace

@@ -52,6 +52,7 @@ protected:
             response.set_content(answer == answers.end() ? R"({"Ss":true,"Data":null})" : answer->second,
                                  "application/json");
         });
+        server.set_keep_alive_max_count(1);
         port = server.bind_to_any_port("127.0.0.1");
         ASSERT_GT(port, 0);
         serving = std::thread([this] { server.listen_after_bind(); });
