@@ -140,21 +140,22 @@ void Client::TryInit() {
 }
 
 std::shared_ptr<Request> Client::StartSessionRequest(std::function<void()> callback) {
-    auto request = Call<StartSessionArgs>("StartSession", StartSessionParams(), [callback](const StartSessionArgs& args) {
-        Configuration::SetSessionId(args.sessionId);
-        if (callback)
-            callback();
-    });
+    auto request =
+        Call<StartSessionArgs>("StartSession", StartSessionParams(), [callback](const StartSessionArgs& args) {
+            Configuration::SetSessionId(args.sessionId);
+            if (callback)
+                callback();
+        });
     request->RequestSucceeded.Add([this] { SessionStarted.Raise(); });
     request->Send();
     return request;
 }
 
 std::shared_ptr<Request> Client::GetApplicationInfoRequest() {
-    auto request = Call<GetApplicationInfoArgs>("GetApplicationInfo", AnonymousForm(),
-                                                [this](const GetApplicationInfoArgs& args) {
-                                                    GetApplicationInfoSuccessful(args);
-                                                });
+    auto request =
+        Call<GetApplicationInfoArgs>("GetApplicationInfo", AnonymousForm(), [this](const GetApplicationInfoArgs& args) {
+            GetApplicationInfoSuccessful(args);
+        });
     requestQueue.Add(request);
     return request;
 }
@@ -165,9 +166,9 @@ void Client::GetApplicationInfoSuccessful(const GetApplicationInfoArgs& args) {
         SetPlayerAccount();
         ConnectionWithServerEstablished.Raise();
     }
-    MultiplayerSettings::firebaseDirectory =
-        args.firebaseDirectory == "prod" && MultiplayerSettings::IsCluster() ? std::optional<std::string>("prod_cluster")
-                                                                               : args.firebaseDirectory;
+    MultiplayerSettings::firebaseDirectory = args.firebaseDirectory == "prod" && MultiplayerSettings::IsCluster()
+                                                 ? std::optional<std::string>("prod_cluster")
+                                                 : args.firebaseDirectory;
     MultiplayerSettings::isAba = args.playerOrder == "abar" || args.playerOrder == "abas";
     MultiplayerSettings::SetLeagueThresholds(args.leagueThresholds);
     MultiplayerState::playersCount = args.playersCount;
@@ -335,8 +336,8 @@ std::shared_ptr<Request> Client::ReportScore(float score, std::optional<std::str
         SignedForm form;
         form.AddField("S", score);
         form.AddField("C", "additive_" + *category);
-        requestQueue.Add(std::make_shared<QORVXRequest>("ReportAdditiveHighscore", form.ToHttpForm(), nullptr,
-                                                        Errors()));
+        requestQueue.Add(
+            std::make_shared<QORVXRequest>("ReportAdditiveHighscore", form.ToHttpForm(), nullptr, Errors()));
         return nullptr;
     }
     engine::LogInfo("Reporting score {} {}", score, *category);
@@ -385,8 +386,8 @@ void Client::GetRewardRequest() {
     blockRewardCheck = true;
     SignedForm form;
     const std::string stamp = AnonymousForm::lastHashStamp;
-    auto request = Call<CheckRewardArgs>("CheckReward", form,
-                                         [this, stamp](const CheckRewardArgs& args) { GetRewardSuccesful(args, stamp); });
+    auto request = Call<CheckRewardArgs>(
+        "CheckReward", form, [this, stamp](const CheckRewardArgs& args) { GetRewardSuccesful(args, stamp); });
     request->RequestSucceeded.Add([this] { blockRewardCheck = false; });
     request->RequestFailed.Add([this] { blockRewardCheck = false; });
     rewardCheck = request;
@@ -400,8 +401,8 @@ void Client::GetRewardSuccesful(const CheckRewardArgs& args, const std::string& 
     MultiplayerState::SetHashstampForReward(stamp);
     if (args.rewards.empty() && !args.hasBossReward)
         return;
-    const std::string signedText = !args.bossRewardJson || *args.bossRewardJson == "{}" ? args.rewardsJson.value_or("")
-                                                                                        : *args.bossRewardJson;
+    const std::string signedText =
+        !args.bossRewardJson || *args.bossRewardJson == "{}" ? args.rewardsJson.value_or("") : *args.bossRewardJson;
     const std::string check = AnonymousFormBase::GetMd5Hash(signedText + Configuration::Code.value_or("") +
                                                             MultiplayerSettings::rewardCode.value_or("") + stamp);
     if (check != args.RwdC)
@@ -409,9 +410,8 @@ void Client::GetRewardSuccesful(const CheckRewardArgs& args, const std::string& 
     SignedForm form;
     form.AddField("RI", stamp);
     const std::string stamp2 = AnonymousForm::lastHashStamp;
-    requestQueue.Add(Call<AuthRewardArgs>("AuthReward", form, [this, stamp2](const AuthRewardArgs& answer) {
-        AuthRewardSuccesful(answer, stamp2);
-    }));
+    requestQueue.Add(Call<AuthRewardArgs>(
+        "AuthReward", form, [this, stamp2](const AuthRewardArgs& answer) { AuthRewardSuccesful(answer, stamp2); }));
 }
 
 void Client::AuthRewardSuccesful(const AuthRewardArgs& args, const std::string& stamp2) {

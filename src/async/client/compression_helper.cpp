@@ -18,8 +18,7 @@ std::array<std::int64_t, CompressionHelper::HSIZE> HashTable;
 struct Worker {
     std::mutex mutex;
     std::condition_variable wake;
-    std::deque<std::pair<std::vector<std::uint8_t>,
-                         std::function<void(std::optional<std::vector<std::uint8_t>>)>>>
+    std::deque<std::pair<std::vector<std::uint8_t>, std::function<void(std::optional<std::vector<std::uint8_t>>)>>>
         jobs;
     std::optional<std::thread> thread;
 };

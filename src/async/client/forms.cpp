@@ -63,8 +63,8 @@ std::string AnonymousFormBase::Stamp() {
 
 AnonymousForm::AnonymousForm() {
     const std::string r = Stamp();
-    AddField("auth", GetMd5Hash("a:" + Configuration::AppId.value_or("") + ":" + r + ":" +
-                                Configuration::Code.value_or("")));
+    AddField("auth",
+             GetMd5Hash("a:" + Configuration::AppId.value_or("") + ":" + r + ":" + Configuration::Code.value_or("")));
     ++reqCounter;
     AddField("Ap", Configuration::AppId);
     AddField("sessid", Configuration::SessionId.value_or(""));

@@ -156,8 +156,8 @@ void WebFormRequest::SendTyped(RequestHandler handler) {
         Attempt(static_cast<float>(WebConnection::timeout));
         return;
     }
-    engine::Engine::Routines().Start(WebConnection::Instance(),
-                                     WebFormAttempts::Run(std::static_pointer_cast<WebFormRequest>(shared_from_this())));
+    engine::Engine::Routines().Start(
+        WebConnection::Instance(), WebFormAttempts::Run(std::static_pointer_cast<WebFormRequest>(shared_from_this())));
 }
 
 void WebFormRequest::Attempt(float timeoutSeconds) {
@@ -374,7 +374,8 @@ WebConnection& WebConnection::Instance() {
 void WebConnection::Send(std::function<void(const Exchange&)> callback, const std::string& url, float timeoutSeconds,
                          const std::optional<WebFormRequest::Form>& form) {
     Finished().clear();
-    auto web = std::make_shared<Velmoran::Web::WebRequest>(url, std::make_shared<FormPayload>(form ? Encode(*form) : ""));
+    auto web =
+        std::make_shared<Velmoran::Web::WebRequest>(url, std::make_shared<FormPayload>(form ? Encode(*form) : ""));
     web->Timeout = static_cast<int>(timeoutSeconds * 1000);
     std::weak_ptr<Velmoran::Web::WebRequest> weak = web;
     static std::vector<std::shared_ptr<Velmoran::Web::WebRequest>> running;

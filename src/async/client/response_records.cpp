@@ -9,7 +9,6 @@ namespace QORVX {
 
 using namespace JsonSerializer;
 
-
 StartSessionArgs StartSessionArgs::FromJson(const JsonValue& data) {
     StartSessionArgs args;
     Read(data, "sessid", args.sessionId, ToString);

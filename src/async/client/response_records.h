@@ -20,19 +20,19 @@ struct StartSessionArgs {
 
 /// GetGuestId.
 struct GetGuestIdArgs {
-    std::string guestId;              ///< "GId"
-    std::optional<std::string> pub;   ///< "Pub"
+    std::string guestId;                  ///< "GId"
+    std::optional<std::string> pub;       ///< "Pub"
     std::optional<std::string> friendIds; ///< "F"
     static GetGuestIdArgs FromJson(const JsonValue& data);
 };
 
 /// SetPlayerData.
 struct SetPlayerDataArgs {
-    std::optional<std::string> pub;         ///< "Pub"
-    std::string shoppingData;               ///< "SHP"
+    std::optional<std::string> pub;            ///< "Pub"
+    std::string shoppingData;                  ///< "SHP"
     std::optional<std::int32_t> userLevel = 0; ///< "Ulvl"
-    std::optional<std::int32_t> league;     ///< "CL"
-    std::optional<std::string> friendIds;   ///< "F"
+    std::optional<std::int32_t> league;        ///< "CL"
+    std::optional<std::string> friendIds;      ///< "F"
     static SetPlayerDataArgs FromJson(const JsonValue& data);
 };
 

@@ -93,19 +93,20 @@ protected:
     Client& Start(bool withRewardCode = true) {
         Client& client = Client::Initialize();
         const std::string url = fmt::format("http://127.0.0.1:{}/", port);
-        EXPECT_TRUE(client.OnPluginsInitialized([&, url, withRewardCode](std::string_view key) -> std::optional<std::string> {
-            if (key == "QORVX_SERVER")
-                return url;
-            if (key == "QORVX_id")
-                return "7";
-            if (key == "QORVX_code")
-                return std::string(AppCode);
-            if (key == "QORVX_salt")
-                return "a:session-salt:";
-            if (key == "QORVX_rewardCode" && withRewardCode)
-                return std::string(RewardCode);
-            return std::nullopt;
-        }));
+        EXPECT_TRUE(
+            client.OnPluginsInitialized([&, url, withRewardCode](std::string_view key) -> std::optional<std::string> {
+                if (key == "QORVX_SERVER")
+                    return url;
+                if (key == "QORVX_id")
+                    return "7";
+                if (key == "QORVX_code")
+                    return std::string(AppCode);
+                if (key == "QORVX_salt")
+                    return "a:session-salt:";
+                if (key == "QORVX_rewardCode" && withRewardCode)
+                    return std::string(RewardCode);
+                return std::nullopt;
+            }));
         return client;
     }
     std::vector<std::string> Calls() {
@@ -287,7 +288,8 @@ TEST_F(LocalNodeTest, TheNodeNamesTheServerAndTheSettingsGiveTheSecrets) {
     // Without a code from the settings nothing starts.
     EXPECT_FALSE(client.OnPluginsInitialized([](std::string_view) { return std::nullopt; }));
     EXPECT_EQ(MultiplayerSettings::serverUrl, "http://127.0.0.1:1/");
-    EXPECT_EQ(log.Take(engine::LogLevel::Error), (std::vector<std::string>{"ERROR : QORVX parameters not set in config"}));
+    EXPECT_EQ(log.Take(engine::LogLevel::Error),
+              (std::vector<std::string>{"ERROR : QORVX parameters not set in config"}));
     EXPECT_FALSE(client.OnPluginsInitialized([](std::string_view) { return std::nullopt; })); // once per start
 
     MultiplayerState::pluginsInitialized = false;

@@ -15,7 +15,8 @@ namespace QORVX {
 namespace {
 
 TEST(Json, ReadsTheValueTreeAndWritesItCompactly) {
-    const auto value = JsonText::Parse(R"( {"b": [1, 2.5, -3e2, true, null], "a": "x\"\\\/\u00e9\ud83d\ude00", "b": {}} tail)");
+    const auto value =
+        JsonText::Parse(R"( {"b": [1, 2.5, -3e2, true, null], "a": "x\"\\\/\u00e9\ud83d\ude00", "b": {}} tail)");
     ASSERT_TRUE(value);
     const JsonObject& object = value->AsObject();
     ASSERT_EQ(object.size(), 2u);
@@ -41,7 +42,7 @@ TEST(Json, RefusesNestingDeeperThanTwoHundred) {
     EXPECT_FALSE(JsonText::Parse(nested(JsonText::MaxDepth + 1)));
     // Deep enough to overflow the stack of an unbounded reader.
     EXPECT_FALSE(JsonText::Parse(std::string(1'000'000, '[')));
-    EXPECT_FALSE(JsonText::Parse(std::string(500'000, '{') ));
+    EXPECT_FALSE(JsonText::Parse(std::string(500'000, '{')));
 }
 
 TEST(Json, MembersFollowTheMappingRules) {
@@ -109,8 +110,8 @@ TEST(Lzf, ARunCompressesToReferencesOfOffsetOne) {
 TEST(Lzf, DecodesAStandardStreamAndRefusesCorruptOnes) {
     // "abcabcabc" as a standard encoder writes it: literal "abc", then six bytes from three back.
     const std::vector<std::uint8_t> standard{2, 'a', 'b', 'c', (4 << 5) | 0, 2};
-    EXPECT_EQ(CompressionHelper::DecompressBytes(standard), (std::vector<std::uint8_t>{'a', 'b', 'c', 'a', 'b', 'c',
-                                                                                       'a', 'b', 'c'}));
+    EXPECT_EQ(CompressionHelper::DecompressBytes(standard),
+              (std::vector<std::uint8_t>{'a', 'b', 'c', 'a', 'b', 'c', 'a', 'b', 'c'}));
     EXPECT_THROW(CompressionHelper::DecompressBytes(std::vector<std::uint8_t>{(1 << 5), 0}), LzfCorruptError);
     EXPECT_THROW(CompressionHelper::DecompressBytes(std::vector<std::uint8_t>{5, 'a'}), LzfCorruptError);
 }
@@ -171,9 +172,9 @@ TEST_F(Forms, StampsSignAndCountInOneSequence) {
     const StartSessionParams session;
     const SignedForm third;
     EXPECT_EQ(AnonymousFormBase::reqCounter, 3);
-    for (const AnonymousFormBase* form : {static_cast<const AnonymousFormBase*>(&first),
-                                          static_cast<const AnonymousFormBase*>(&session),
-                                          static_cast<const AnonymousFormBase*>(&third)}) {
+    for (const AnonymousFormBase* form :
+         {static_cast<const AnonymousFormBase*>(&first), static_cast<const AnonymousFormBase*>(&session),
+          static_cast<const AnonymousFormBase*>(&third)}) {
         const std::string r = Field(*form, "r");
         EXPECT_THAT(r, ::testing::MatchesRegex("[0-9a-f]{16}"));
         EXPECT_THAT(Field(*form, "auth"), ::testing::MatchesRegex("[0-9a-f]{32}"));

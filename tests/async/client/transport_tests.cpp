@@ -116,10 +116,10 @@ TEST_F(TransportTest, TheQueueSendsOneAtATimeAndMapsEachEnvelope) {
     EXPECT_EQ(queue.Count(), 6);
     ASSERT_TRUE(RunUntilReally([&] { return queue.IsEmpty(); }, 20));
     EXPECT_EQ(Calls(), (std::vector<std::string>{"One", "Refused", "Empty", "Page", "NoData", "Three"}));
-    EXPECT_THAT(outcome, ::testing::ElementsAre("One ok 5", "One succeeded", "Refused fail QORVX 105",
-                                                "Empty fail QORVX no response",
-                                                "Page fail QORVX qorvx server unavailable", "NoData succeeded",
-                                                "Three ok 3", "Three succeeded"));
+    EXPECT_THAT(outcome,
+                ::testing::ElementsAre("One ok 5", "One succeeded", "Refused fail QORVX 105",
+                                       "Empty fail QORVX no response", "Page fail QORVX qorvx server unavailable",
+                                       "NoData succeeded", "Three ok 3", "Three succeeded"));
     EXPECT_EQ(emptied, 1);
     // Every logged form and answer has its secrets masked.
     EXPECT_FALSE(log.Contains("sessid=s\n"));
