@@ -42,7 +42,16 @@ std::string Joined(const std::vector<std::string>& list) {
 
 } // namespace
 
-Client::Client() = default;
+Client::Client() {
+    MultiplayerState::DayEnded.Add(this, [this] { OnDayEnded(); });
+    MultiplayerState::WeekEnded.Add(this, [this] { OnWeekEnded(); });
+    engine::Engine::PauseChanged.Add(this, [this](bool paused) { OnApplicationPause(paused); });
+    // Whenever the server confirms the player's data, the player counts as active, unless waiting for a game.
+    PlayerDataSet.Add([this](const std::string&) {
+        if (userStatus != UserStatus::Waiting)
+            SetStatus(UserStatus::Active, std::nullopt);
+    });
+}
 
 Client& Client::Initialize() {
     auto& client = Singleton();
@@ -460,6 +469,58 @@ void Client::ResetQueue() {
 void Client::TryAgain() {
     if (!requestQueue.IsEmpty())
         requestQueue.MakeRequestFromQueue();
+}
+
+void Client::ForceAccountChange(const std::string& id) {
+    MultiplayerState::isInitialized = false;
+    playerDataSet = false;
+    PlayerProfile::SetPlayerId(id);
+    ResetQueue();
+    if (!MultiplayerSettings::IsCluster())
+        SetPlayerAccount();
+    else
+        StartSessionRequest([this] { SetPlayerAccount(); });
+}
+
+void Client::OnDayEnded() {
+    if (playerDataSet)
+        GetRewardRequest();
+}
+
+void Client::OnWeekEnded() {
+    if (!playerDataSet)
+        return;
+    SetPlayerDataRequest(std::nullopt, std::nullopt, std::nullopt);
+    if (playerDataSet)
+        GetRewardRequest();
+}
+
+void Client::OnApplicationPause(bool paused) {
+    if (!paused) {
+        OnBackFromBackground();
+        return;
+    }
+    MultiplayerState::refreshingServerTime = true;
+    if (!MultiplayerState::isInitialized)
+        return;
+    prePauseStatus = userStatus;
+    SetStatus(UserStatus::Offline, std::nullopt);
+}
+
+void Client::OnBackFromBackground() {
+    if (!MultiplayerState::isInitialized)
+        return;
+    if (userStatus == UserStatus::Offline) {
+        requestQueue.Add([this]() -> std::shared_ptr<Request> {
+            return BuildSetPlayerData(PlayerProfile::myNickname(), std::nullopt, std::nullopt);
+        });
+        SetStatus(prePauseStatus, std::nullopt);
+    }
+    GetApplicationInfoRequest();
+}
+
+void Client::OnApplicationQuit() {
+    SetStatus(UserStatus::Offline, std::nullopt);
 }
 
 void Client::Deinitialize() {

@@ -68,6 +68,17 @@ public:
     void ResetQueue();
     void TryAgain();
     void Deinitialize();
+    /// Takes another player id into use, as when a container with another account is loaded.
+    void ForceAccountChange(const std::string& id);
+    /// With the player's data confirmed: a new day checks the rewards, a new week also updates the player data.
+    void OnDayEnded();
+    void OnWeekEnded();
+
+    /// The presence follows the application: offline in the background, as before when it returns.
+    void OnApplicationPause(bool paused);
+    /// When the application quits.
+    void OnApplicationQuit();
+    UserStatus prePauseStatus = UserStatus::Busy;
 
     RequestQueue requestQueue;
     bool connectedToServer = false;
@@ -88,6 +99,7 @@ public:
 
 private:
     Client();
+    void OnBackFromBackground();
     engine::Routine InitRoutine();
     engine::Routine RefreshWeekRoutine();
     void GetApplicationInfoSuccessful(const GetApplicationInfoArgs& args);

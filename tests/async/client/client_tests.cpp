@@ -4,6 +4,7 @@
 #include "async/client/forms.h"
 #include "async/client/multiplayer_state.h"
 #include "async/client/player_profile.h"
+#include "async/client/qorvx_handler.h"
 #include "async/modes/qorvx_config.h"
 #include "engine/io/crypto.h"
 #include "engine/io/preferences.h"
@@ -270,6 +271,39 @@ TEST_F(ClientTest, ServerCodesResetTheQueueAndFreeTheRewardCheck) {
     EXPECT_THAT(errors.front(), ::testing::HasSubstr("QORVX Request Failed:\nerror: 999 SERVER_DISABLED"));
     for (const auto& line : errors)
         EXPECT_THAT(line, ::testing::Not(::testing::HasSubstr("session-1")));
+}
+
+TEST_F(ClientTest, WinsAddUpPresenceFollowsTheAppAndANewWeekUpdatesThePlayer) {
+    Client& client = Start();
+    ASSERT_TRUE(RunUntilReally([&] { return MultiplayerState::isInitialized && client.requestQueue.IsEmpty(); }, 20));
+    // A confirmed player is active.
+    EXPECT_EQ(client.userStatus, UserStatus::Active);
+    QORVXHandler::ReportWin(std::string("daily"));
+    ASSERT_TRUE(RunUntilReally([&] { return client.requestQueue.IsEmpty(); }, 20));
+    EXPECT_EQ(FormField("ReportAdditiveHighscore", "C"), "additive_daily");
+    QORVXHandler::ReportWin(std::string("nowhere"));
+    ASSERT_TRUE(RunUntilReally([&] { return client.requestQueue.IsEmpty(); }, 20));
+    EXPECT_EQ(FormField("ReportAdditiveHighscore", "C"), "additive_open");
+    EXPECT_EQ(FormField("ReportAdditiveHighscore", "S"), "1");
+
+    client.SetStatus(UserStatus::Playing, std::string("open"));
+    EXPECT_FALSE(client.SetStatus(UserStatus::Playing, std::string("open"))); // unchanged: nothing sent
+    client.OnApplicationPause(true);
+    EXPECT_EQ(client.userStatus, UserStatus::Offline);
+    EXPECT_TRUE(MultiplayerState::refreshingServerTime);
+    const int updates = Count("SetPlayerData");
+    client.OnApplicationPause(false);
+    EXPECT_EQ(client.userStatus, UserStatus::Playing);
+    ASSERT_TRUE(RunUntilReally([&] { return client.requestQueue.IsEmpty(); }, 20));
+    EXPECT_EQ(Count("SetPlayerData"), updates + 1);
+    // The confirmed player data then makes the player active again.
+    EXPECT_EQ(FormField("SetStatus", "Us"), "active");
+
+    const int checks = Count("CheckReward");
+    MultiplayerState::WeekEnded.Raise();
+    ASSERT_TRUE(RunUntilReally([&] { return client.requestQueue.IsEmpty(); }, 20));
+    EXPECT_EQ(Count("SetPlayerData"), updates + 2);
+    EXPECT_EQ(Count("CheckReward"), checks + 1);
 }
 
 /// The node of the content: a local server, whose address and secrets the start-up settings replace.
