@@ -688,6 +688,10 @@ void MultiplayerInitVoxel::Initialize() {
     engine::Engine::PauseChanged.AddStatic(&HandleEnginePause);
     if (GameplaySettings::LevelName.Value().empty())
         GameplaySettings::LevelName.SetValue("level01");
+    // TODO(async): once the plug-in service is ready and the "QORVX" feature is on, start the game server's client
+    // (QORVXHandler::StartQORVXManager, over QORVX::Client) and log "OnWeekEnded" at each league week's end. The
+    // client's session, settings, guest and reward steps exist; its start through the facade, its wait for the data
+    // container and its social-network steps do not yet.
     SetIsInitialized(true);
 }
 

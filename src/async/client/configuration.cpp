@@ -45,6 +45,8 @@ void MultiplayerSettings::Reset() {
     serverUrl.reset();
     applicationId.reset();
     applicationCode.reset();
+    sessionStartSalt.reset();
+    rewardCode.reset();
     firebaseDirectory.reset();
     isAba = false;
     multiplayerBlocked = false;

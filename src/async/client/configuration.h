@@ -48,6 +48,12 @@ public:
     static inline std::optional<std::string> serverUrl;
     static inline std::optional<std::string> applicationId;
     static inline std::optional<std::string> applicationCode;
+    /// The whole salt text of the session start's signature, shared with the server through the settings; never
+    /// built in. Without it the session start is signed over the stamp alone, and the server refuses it.
+    static inline std::optional<std::string> sessionStartSalt;
+    /// Mixed into the reward signatures; shared with the server through the settings. Without it no reward check
+    /// runs.
+    static inline std::optional<std::string> rewardCode;
     static inline std::optional<std::string> firebaseDirectory;
     static inline bool isAba = false;
     static inline bool multiplayerBlocked = false;

@@ -1,0 +1,534 @@
+#include "async/client/client.h"
+
+#include "async/client/application_info.h"
+#include "async/client/configuration.h"
+#include "async/client/forms.h"
+#include "async/client/multiplayer_state.h"
+#include "async/client/player_profile.h"
+#include "async/client/qorvx_util.h"
+#include "async/modes/qorvx_config.h"
+#include "engine/core/log.h"
+#include "engine/core/routine_scheduler.h"
+#include "engine/engine.h"
+#include "engine/io/preferences.h"
+
+#include <algorithm>
+#include <random>
+
+namespace QORVX {
+
+namespace {
+
+std::unique_ptr<Client>& Singleton() {
+    static std::unique_ptr<Client> client;
+    return client;
+}
+
+const char* Bool(bool value) {
+    return value ? "True" : "False";
+}
+
+float Uniform(float from, float to) {
+    static std::mt19937 random(std::random_device{}());
+    return std::uniform_real_distribution<float>(from, to)(random);
+}
+
+std::string Joined(const std::vector<std::string>& list) {
+    std::string text;
+    for (const auto& item : list)
+        text += (text.empty() ? "" : ",") + item;
+    return text;
+}
+
+} // namespace
+
+Client::Client() {
+    MultiplayerState::DayEnded.Add(this, [this] { OnDayEnded(); });
+    MultiplayerState::WeekEnded.Add(this, [this] { OnWeekEnded(); });
+    engine::Engine::PauseChanged.Add(this, [this](bool paused) { OnApplicationPause(paused); });
+    // Whenever the server confirms the player's data, the player counts as active, unless waiting for a game.
+    PlayerDataSet.Add([this](const std::string&) {
+        if (userStatus != UserStatus::Waiting)
+            SetStatus(UserStatus::Active, std::nullopt);
+    });
+}
+
+Client& Client::Initialize() {
+    auto& client = Singleton();
+    if (!client)
+        client.reset(new Client);
+    return *client;
+}
+
+Client* Client::Instance() {
+    return Singleton().get();
+}
+
+void Client::Destroy() {
+    Singleton().reset();
+}
+
+ErrorHandler Client::Errors() {
+    return [this](ErrorType type, const std::string& msg, Request& request) { OnError(type, msg, request); };
+}
+
+template <class T>
+std::shared_ptr<QORVXRecordRequest<T>> Client::Call(std::string_view name, const AnonymousFormBase& form,
+                                                    std::function<void(const T&)> onRecord) {
+    return std::make_shared<QORVXRecordRequest<T>>(name, form.ToHttpForm(), std::move(onRecord), Errors());
+}
+
+bool Client::OnPluginsInitialized(const RemoteParameters& remote) {
+    if (MultiplayerState::pluginsInitialized)
+        return false;
+    MultiplayerState::pluginsInitialized = true;
+    const QORVXConfig& config = Betting::Config();
+    std::optional<std::string> url, id, code;
+    const auto parameter = [&](std::string_view key) {
+        auto value = remote ? remote(key) : std::nullopt;
+        return value && !value->empty() ? value : std::nullopt;
+    };
+    if (config.testApplicationCode.empty()) {
+        url = parameter("QORVX_SERVER");
+        id = parameter("QORVX_id");
+        code = parameter("QORVX_code");
+    } else if (config.enviroment == QORVXConfig::Enviroment::Local) {
+        // The node names the local server; an address and the secrets given at start-up (from the settings file
+        // that the server shares) take its place.
+        const auto or_ = [](std::optional<std::string> given, const std::string& fallback) {
+            return given ? given : (fallback.empty() ? std::nullopt : std::optional<std::string>(fallback));
+        };
+        url = or_(parameter("QORVX_SERVER"), config.localhost);
+        id = or_(parameter("QORVX_id"), config.localApplicationId);
+        code = or_(parameter("QORVX_code"), config.localApplicationCode);
+    } else {
+        // The framework's own hosted servers are not ours: only a local server, or one named by the remote
+        // parameters, is ever reached.
+        url = parameter("QORVX_SERVER");
+        id = config.enviroment == QORVXConfig::Enviroment::Production ? config.productionApplicationId
+                                                                      : config.testApplicationId;
+        code = config.enviroment == QORVXConfig::Enviroment::Production ? config.productionApplicationCode
+                                                                        : config.testApplicationCode;
+    }
+    MultiplayerSettings::serverUrl = url;
+    MultiplayerSettings::applicationId = id;
+    MultiplayerSettings::applicationCode = code;
+    MultiplayerSettings::sessionStartSalt = parameter("QORVX_salt");
+    MultiplayerSettings::rewardCode = parameter("QORVX_rewardCode");
+    if (!url || url->empty() || !id || id->empty() || !code || code->empty()) {
+        engine::LogError("ERROR : QORVX parameters not set in config");
+        return false;
+    }
+    Configuration::SetEnviroment(url, id, code);
+    if (const auto enabled = parameter("QORVX_ENABLED"))
+        MultiplayerSettings::multiplayerBlocked = *enabled == "false" || *enabled == "False" || *enabled == "0";
+    if (MultiplayerSettings::multiplayerBlocked)
+        return false;
+    engine::Engine::Routines().Start(*this, InitRoutine());
+    return true;
+}
+
+engine::Routine Client::InitRoutine() {
+    InitializationProcessStarted.Raise();
+    while (!MultiplayerState::isInitialized) {
+        TryInit();
+        co_await engine::RealSeconds(initializationRetryTime);
+    }
+}
+
+void Client::TryInit() {
+    engine::LogInfo("TryInit, connectedToServer: {}, playerDataSet: {}", Bool(connectedToServer), Bool(playerDataSet));
+    if (connectedToServer) {
+        if (!playerDataSet)
+            SetPlayerAccount();
+    } else if (Configuration::SessionId && !Configuration::SessionId->empty()) {
+        GetApplicationInfoRequest();
+    } else {
+        StartSessionRequest([this] { TryInit(); });
+    }
+}
+
+std::shared_ptr<Request> Client::StartSessionRequest(std::function<void()> callback) {
+    auto request =
+        Call<StartSessionArgs>("StartSession", StartSessionParams(), [callback](const StartSessionArgs& args) {
+            Configuration::SetSessionId(args.sessionId);
+            if (callback)
+                callback();
+        });
+    request->RequestSucceeded.Add([this] { SessionStarted.Raise(); });
+    request->Send();
+    return request;
+}
+
+std::shared_ptr<Request> Client::GetApplicationInfoRequest() {
+    auto request =
+        Call<GetApplicationInfoArgs>("GetApplicationInfo", AnonymousForm(), [this](const GetApplicationInfoArgs& args) {
+            GetApplicationInfoSuccessful(args);
+        });
+    requestQueue.Add(request);
+    return request;
+}
+
+void Client::GetApplicationInfoSuccessful(const GetApplicationInfoArgs& args) {
+    if (!connectedToServer) {
+        connectedToServer = true;
+        SetPlayerAccount();
+        ConnectionWithServerEstablished.Raise();
+    }
+    MultiplayerSettings::firebaseDirectory = args.firebaseDirectory == "prod" && MultiplayerSettings::IsCluster()
+                                                 ? std::optional<std::string>("prod_cluster")
+                                                 : args.firebaseDirectory;
+    MultiplayerSettings::isAba = args.playerOrder == "abar" || args.playerOrder == "abas";
+    MultiplayerSettings::SetLeagueThresholds(args.leagueThresholds);
+    MultiplayerState::playersCount = args.playersCount;
+    MultiplayerState::SetRemainingLeagueTime(args.endOfTime);
+    MultiplayerState::SetRemainingDayTime(args.endOfTimeDaily);
+    MultiplayerState::weekMode = args.weekMode.value_or("");
+    MultiplayerState::dayMode = args.dayMode.value_or("");
+    MultiplayerState::SetWeek(args.week);
+    MultiplayerState::forcedRegion = args.forcedRegion.value_or("");
+    MultiplayerState::leagueRewards = args.leagueRewards;
+    MultiplayerState::SetCurrentTime(args.currentTime);
+    if (args.highscoreReset) {
+        MultiplayerState::SetHighscoreResetRemainingTime(args.highscoreReset->timeLeft);
+        MultiplayerState::SetHighscoreResetWeek(args.highscoreReset->week);
+        MultiplayerState::highscoreResetThreshold = args.highscoreReset->threshold;
+    }
+    if (args.customQueues)
+        MultiplayerState::SetQueues(std::span<const GetApplicationInfoArgs::Queue>(*args.customQueues));
+    else
+        MultiplayerState::SetQueues(std::nullopt);
+    if (args.highscoreResetMulti)
+        MultiplayerState::SetHighscoreResetTimers(
+            std::span<const GetApplicationInfoArgs::HighscoreResetMulti>(*args.highscoreResetMulti));
+    else
+        MultiplayerState::SetHighscoreResetTimers(std::nullopt);
+    MultiplayerState::refreshingServerTime = false;
+    if (refreshRoutine)
+        refreshRoutine.Stop();
+    refreshRoutine = RefreshWeekRoutine();
+    engine::Engine::Routines().Start(*this, refreshRoutine);
+}
+
+engine::Routine Client::RefreshWeekRoutine() {
+    const std::int32_t remaining = MultiplayerState::GetRemainingTime();
+    const float wait = remaining < 1 ? Uniform(30, 45) : static_cast<float>(remaining % 1800) + Uniform(0, 15);
+    co_await engine::RealSeconds(wait);
+    GetApplicationInfoRequest();
+}
+
+void Client::SetPlayerAccount() {
+    if (playerDataSet)
+        return;
+    if (!PlayerProfile::IsNameManualySet() && !PlayerProfile::generatedName().empty())
+        PlayerProfile::SetMyNickname(PlayerProfile::generatedName());
+    if (PlayerProfile::isUserRegistered()) {
+        Configuration::SetPlayerId(PlayerProfile::playerId());
+        SetPlayerDataRequest(PlayerProfile::myNickname(), std::nullopt, std::nullopt);
+        UserRegistered.Raise();
+        return;
+    }
+    std::string nickname = PlayerProfile::myNickname();
+    if (!PlayerProfile::IsNameManualySet() || nickname.empty()) {
+        nickname = QORVXUtil::CreateGuestName().substr(0, 12);
+        PlayerProfile::SetMyNickname(nickname);
+        PlayerProfile::SetGeneratedName(nickname);
+    }
+    GetGuestIdRequest(nickname);
+}
+
+std::shared_ptr<Request> Client::GetGuestIdRequest(const std::string& nickname) {
+    AnonymousForm form;
+    form.AddField("D", MultiplayerState::deviceId());
+    form.AddField("Nnam", nickname);
+    form.AddField("L", "en");
+    form.AddField("Abar", "1");
+    form.AddField("Pm", AnonymousFormBase::GetPlatform());
+    form.AddField("AD", PlayerProfile::GetUserData().ToString());
+    form.AddField("Co", PlayerProfile::GetCountryCode());
+    auto request = Call<GetGuestIdArgs>("GetGuestId", form, [this](const GetGuestIdArgs& args) {
+        Configuration::SetPlayerId(args.guestId);
+        PlayerProfile::SetPlayerId(args.guestId);
+        PlayerProfile::SetMyLink(args.pub.value_or(""));
+        UserRegistered.Raise();
+        OnPlayerDataSet();
+    });
+    requestQueue.Add(request);
+    return request;
+}
+
+std::shared_ptr<Request> Client::BuildSetPlayerData(std::optional<std::string> nickname,
+                                                    std::optional<std::vector<std::string>> friendsIds,
+                                                    std::optional<int> userLevel) {
+    SignedForm form;
+    form.AddField("D", MultiplayerState::deviceId());
+    form.AddField("Nnam", nickname);
+    form.AddField("AD", PlayerProfile::GetUserData().ToString());
+    form.AddField("L", "en");
+    form.AddField("Abar", "1");
+    form.AddField("X", "1");
+    form.AddField("Pm", AnonymousFormBase::GetPlatform());
+    if (friendsIds)
+        form.AddField("Fs", Joined(*friendsIds));
+    form.AddField("RN", PlayerProfile::realName());
+    form.AddField("SHP", MultiplayerState::shoppingData());
+    form.AddField("FId", PlayerProfile::facebookId());
+    form.AddField("Co", PlayerProfile::GetCountryCode());
+    if (userLevel)
+        form.AddField("Ulvl", *userLevel);
+    form.AddField("A", PlayerProfile::avatar());
+    form.AddField("SCD", PlayerProfile::smallCustomDataJson());
+    return Call<SetPlayerDataArgs>("SetPlayerData", form, [this](const SetPlayerDataArgs& args) {
+        PlayerProfile::SetMyLink(args.pub.value_or(""));
+        PlayerProfile::isAssignedToLeague = args.league.has_value();
+        if (args.league)
+            PlayerProfile::SetLeague(*args.league);
+        MultiplayerState::SetShoppingData(args.shoppingData);
+        OnPlayerDataSet();
+    });
+}
+
+std::shared_ptr<Request> Client::SetPlayerDataRequest(std::optional<std::string> nickname,
+                                                      std::optional<std::vector<std::string>> friendsIds,
+                                                      std::optional<int> userLevel) {
+    auto request = BuildSetPlayerData(std::move(nickname), std::move(friendsIds), userLevel);
+    requestQueue.Add(request);
+    return request;
+}
+
+void Client::OnPlayerDataSet() {
+    if (!MultiplayerState::isInitialized) {
+        MultiplayerState::isInitialized = true;
+        Initialized.Raise();
+        GetRewardRequest();
+    }
+    playerDataSet = true;
+    ClearHighscorePrefs();
+    PlayerDataSet.Raise(Configuration::PlayerId.value_or(""));
+}
+
+void Client::ClearHighscorePrefs() {
+    auto& prefs = engine::Preferences::Shared();
+    prefs.Delete("QORVX_HIGHEST_GLOBAL_RANK");
+    prefs.Delete("Highscoreopen");
+    if (const auto& categories = Betting::Config().categories)
+        for (const auto& category : *categories)
+            prefs.Delete("Highscore" + category);
+    prefs.FlushInBackground();
+}
+
+std::shared_ptr<Request> Client::SetStatus(UserStatus status, std::optional<std::string> category) {
+    if (status == userStatus || !Configuration::PlayerId || Configuration::PlayerId->empty())
+        return nullptr;
+    userStatus = status;
+    SignedForm form;
+    form.AddField("Us", std::string(UserStatusName(status)));
+    if (status == UserStatus::Playing)
+        form.AddField("C", category);
+    auto request = std::make_shared<QORVXRequest>("SetStatus", form.ToHttpForm(), nullptr, Errors());
+    requestQueue.Add(request);
+    return request;
+}
+
+std::shared_ptr<Request> Client::ReportScore(float score, std::optional<std::string> primaryData,
+                                             std::optional<std::string> category, bool isAdditive) {
+    const auto& categories = Betting::Config().categories;
+    if (!category || !categories || std::find(categories->begin(), categories->end(), *category) == categories->end()) {
+        if (category)
+            engine::LogError("WRONG CATEGORY! Can't find category: {}", *category);
+        category = "open";
+    }
+    if (isAdditive) {
+        if (MultiplayerSettings::maximumAdditiveHighscoreChange &&
+            score > *MultiplayerSettings::maximumAdditiveHighscoreChange)
+            return nullptr;
+        SignedForm form;
+        form.AddField("S", score);
+        form.AddField("C", "additive_" + *category);
+        requestQueue.Add(
+            std::make_shared<QORVXRequest>("ReportAdditiveHighscore", form.ToHttpForm(), nullptr, Errors()));
+        return nullptr;
+    }
+    engine::LogInfo("Reporting score {} {}", score, *category);
+    const std::string key = "Highscore" + *category;
+    auto& prefs = engine::Preferences::Shared();
+    const bool hadBest = prefs.Has(key);
+    const float formerBest = prefs.GetFloat(key, 0);
+    if (!Betting::Config().allowHighscoreLowering && hadBest && score <= formerBest) {
+        const auto ranks = MultiplayerStats::GetRanks(*category);
+        MultiplayerStats::SetRanks(*category, ranks.globalRank, ranks.countryRank);
+        return nullptr;
+    }
+    prefs.SetFloat(key, score);
+    prefs.FlushInBackground();
+    SignedForm form;
+    form.AddField("S", score);
+    form.AddField("ST", score);
+    form.AddField("C", category);
+    form.AddField("PD", primaryData);
+    const std::string reported = *category;
+    auto request = Call<ReportScoreArgs>("ReportHighscore", form, [reported](const ReportScoreArgs& args) {
+        MultiplayerStats::SetRanks(reported, args.globalRank, args.oldGlobalRank, args.countryRank,
+                                   args.oldCountryRank);
+        HighscoreAchieved.Raise(reported, args);
+    });
+    // A report that fails must not leave its score as the local best, or the score could never be sent again.
+    request->RequestFailed.Add([key, hadBest, formerBest, score] {
+        auto& store = engine::Preferences::Shared();
+        if (store.GetFloat(key, 0) != score)
+            return;
+        if (hadBest)
+            store.SetFloat(key, formerBest);
+        else
+            store.Delete(key);
+        store.FlushInBackground();
+    });
+    requestQueue.Add(request);
+    return request;
+}
+
+void Client::GetRewardRequest() {
+    if (!Betting::Config().checkRewards || blockRewardCheck)
+        return;
+    if (!MultiplayerSettings::rewardCode || MultiplayerSettings::rewardCode->empty())
+        return;
+    blockRewardCheck = true;
+    SignedForm form;
+    const std::string stamp = AnonymousForm::lastHashStamp;
+    auto request = Call<CheckRewardArgs>(
+        "CheckReward", form, [this, stamp](const CheckRewardArgs& args) { GetRewardSuccesful(args, stamp); });
+    request->RequestSucceeded.Add([this] { blockRewardCheck = false; });
+    request->RequestFailed.Add([this] { blockRewardCheck = false; });
+    rewardCheck = request;
+    requestQueue.Add(request);
+}
+
+void Client::GetRewardSuccesful(const CheckRewardArgs& args, const std::string& stamp) {
+    RewardReceivedFromServer.Raise(args.bossRewardJson.value_or(""), args.rewardsJson.value_or(""),
+                                   args.RwdC.value_or(""), stamp);
+    pendingRewards = args;
+    MultiplayerState::SetHashstampForReward(stamp);
+    if (args.rewards.empty() && !args.hasBossReward)
+        return;
+    const std::string signedText =
+        !args.bossRewardJson || *args.bossRewardJson == "{}" ? args.rewardsJson.value_or("") : *args.bossRewardJson;
+    const std::string check = AnonymousFormBase::GetMd5Hash(signedText + Configuration::Code.value_or("") +
+                                                            MultiplayerSettings::rewardCode.value_or("") + stamp);
+    if (check != args.RwdC)
+        return;
+    SignedForm form;
+    form.AddField("RI", stamp);
+    const std::string stamp2 = AnonymousForm::lastHashStamp;
+    requestQueue.Add(Call<AuthRewardArgs>(
+        "AuthReward", form, [this, stamp2](const AuthRewardArgs& answer) { AuthRewardSuccesful(answer, stamp2); }));
+}
+
+void Client::AuthRewardSuccesful(const AuthRewardArgs& args, const std::string& stamp2) {
+    const std::string check =
+        AnonymousFormBase::GetMd5Hash(MultiplayerState::hashstampForReward() + Configuration::Code.value_or("") +
+                                      stamp2 + MultiplayerSettings::rewardCode.value_or(""));
+    if (check != args.C || !pendingRewards)
+        return;
+    engine::LogInfo("QORVX Manager: Auth Reward Successful!");
+    const CheckRewardArgs confirmed = *pendingRewards;
+    MultiplayerState::SetHashstampForReward("");
+    pendingRewards.reset();
+    RewardReceived.Raise(confirmed);
+}
+
+void Client::OnError(ErrorType errorType, const std::string& msg, Request& request) {
+    std::string text = "QORVX Request Failed:\nerror: " + msg;
+    if (errorType == ErrorType::QORVX)
+        text += " " + std::string(ErrorCodes::GetErrorMessage(msg));
+    text += " , errorType: " + std::string(ErrorTypeName(errorType)) + "\n" + request.ToString();
+    if (auto* web = dynamic_cast<WebFormRequest*>(&request))
+        text += "\n" + web->response + "\n" + std::to_string(web->responseStatus);
+    engine::LogError("{}", MaskSecrets(text));
+    if (msg == "105") {
+        StartSessionRequest(nullptr);
+    } else if (msg == "999" || msg == "998") {
+        ResetQueue();
+        initializationRetryTime = 900;
+        ServerUnavailable.Raise();
+    } else if (msg == "300") {
+        ResetQueue();
+        GetGuestIdRequest(PlayerProfile::myNickname());
+    } else if (msg == "340") {
+        requestQueue.Block();
+        blockRewardCheck = false;
+        PlayerBanned.Raise();
+    }
+}
+
+void Client::ResetQueue() {
+    requestQueue.CancelAll();
+    // A dropped reward check tells nobody; without this no check would run again in this process.
+    blockRewardCheck = false;
+}
+
+void Client::TryAgain() {
+    if (!requestQueue.IsEmpty())
+        requestQueue.MakeRequestFromQueue();
+}
+
+void Client::ForceAccountChange(const std::string& id) {
+    MultiplayerState::isInitialized = false;
+    playerDataSet = false;
+    PlayerProfile::SetPlayerId(id);
+    ResetQueue();
+    if (!MultiplayerSettings::IsCluster())
+        SetPlayerAccount();
+    else
+        StartSessionRequest([this] { SetPlayerAccount(); });
+}
+
+void Client::OnDayEnded() {
+    if (playerDataSet)
+        GetRewardRequest();
+}
+
+void Client::OnWeekEnded() {
+    if (!playerDataSet)
+        return;
+    SetPlayerDataRequest(std::nullopt, std::nullopt, std::nullopt);
+    if (playerDataSet)
+        GetRewardRequest();
+}
+
+void Client::OnApplicationPause(bool paused) {
+    if (!paused) {
+        OnBackFromBackground();
+        return;
+    }
+    MultiplayerState::refreshingServerTime = true;
+    if (!MultiplayerState::isInitialized)
+        return;
+    prePauseStatus = userStatus;
+    SetStatus(UserStatus::Offline, std::nullopt);
+}
+
+void Client::OnBackFromBackground() {
+    if (!MultiplayerState::isInitialized)
+        return;
+    if (userStatus == UserStatus::Offline) {
+        requestQueue.Add([this]() -> std::shared_ptr<Request> {
+            return BuildSetPlayerData(PlayerProfile::myNickname(), std::nullopt, std::nullopt);
+        });
+        SetStatus(prePauseStatus, std::nullopt);
+    }
+    GetApplicationInfoRequest();
+}
+
+void Client::OnApplicationQuit() {
+    SetStatus(UserStatus::Offline, std::nullopt);
+}
+
+void Client::Deinitialize() {
+    connectedToServer = false;
+    playerDataSet = false;
+    MultiplayerState::isInitialized = false;
+    MultiplayerState::pluginsInitialized = false;
+    ResetQueue();
+}
+
+} // namespace QORVX

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace QORVX {
+
+/// The ordered fields of a call's form. A name stands at most once; a null value is never sent.
+class AnonymousFormBase {
+public:
+    using Fields = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+    virtual ~AnonymousFormBase() = default;
+
+    /// Skips a null value silently. Adding a name twice is a programming error and throws.
+    void AddField(std::string name, std::optional<std::string> value);
+    void AddField(std::string name, const char* value) { AddField(std::move(name), std::optional<std::string>(value)); }
+    /// Decimal text.
+    void AddField(std::string name, int value);
+    /// "." as decimal point, no grouping, in the shortest text that reads back as the value.
+    void AddField(std::string name, float value);
+
+    const Fields& fields() const { return entries; }
+    /// The fields in order for the HTTP form; a stored null is left out with an error line.
+    std::vector<std::pair<std::string, std::string>> ToHttpForm() const;
+
+    /// MD5 of the text's UTF-8 bytes in lowercase hexadecimal.
+    static std::string GetMd5Hash(std::string_view text);
+    static std::string GetPlatform() { return "android"; }
+    /// 16 uppercase letters.
+    static std::string RandomString();
+
+    /// Stamped forms built so far in this process.
+    static inline int reqCounter = 0;
+
+protected:
+    /// Adds "r" and remembers it as `AnonymousForm::lastHashStamp`.
+    std::string Stamp();
+
+private:
+    Fields entries;
+};
+
+/// A form stamped with "r", signed with "auth" over the application id and code, and carrying "Ap" and "sessid".
+class AnonymousForm : public AnonymousFormBase {
+public:
+    AnonymousForm();
+
+    /// The stamp of the most recently stamped form, a session start's included.
+    static inline std::string lastHashStamp;
+};
+
+/// An anonymous form that also names the player ("P").
+class SignedForm : public AnonymousForm {
+public:
+    SignedForm();
+};
+
+/// The session start: only "r" and "auth", signed with the session-start salt of the settings.
+class StartSessionParams : public AnonymousFormBase {
+public:
+    StartSessionParams();
+};
+
+} // namespace QORVX

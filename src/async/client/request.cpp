@@ -1,0 +1,410 @@
+#include "async/client/request.h"
+
+#include "async/client/configuration.h"
+#include "engine/core/log.h"
+#include "engine/core/routine.h"
+#include "engine/core/routine_scheduler.h"
+#include "engine/engine.h"
+#include "framework/services/web_request.h"
+
+#include <algorithm>
+
+namespace QORVX {
+
+namespace {
+
+/// A form posted in the body.
+class FormPayload : public Velmoran::Web::IWebRequestPayload {
+public:
+    explicit FormPayload(std::string body) : body(std::move(body)) {}
+    std::string Payload() const override { return body; }
+    std::string ContentType() const override { return "application/x-www-form-urlencoded"; }
+    std::string DefaultMethod() const override { return "POST"; }
+    bool AttachToUri() const override { return false; }
+    std::optional<std::string> BinaryData() const override { return body; }
+
+private:
+    std::string body;
+};
+
+std::string Encode(const WebFormRequest::Form& form) {
+    std::string query = Velmoran::Web::UrlEncodedPayload::CreateFromDictionary(form)->Payload();
+    if (!query.empty() && query.front() == '?')
+        query.erase(0, 1);
+    return query;
+}
+
+engine::Routine WatchRoutine(std::shared_ptr<Request> request) {
+    co_await engine::RealSeconds(static_cast<float>(WebConnection::timeout));
+    if (!request->done)
+        request->Cancel();
+}
+
+/// Exchanges whose callback has run; released with the next send, outside their own callback.
+std::vector<std::shared_ptr<Velmoran::Web::WebRequest>>& Finished() {
+    static std::vector<std::shared_ptr<Velmoran::Web::WebRequest>> finished;
+    return finished;
+}
+
+void MaskValue(std::string& text, std::string_view name) {
+    // Form text: name=value up to "&" or a line break, where the name starts a field.
+    const std::string field = std::string(name) + "=";
+    for (std::size_t at = text.find(field); at != std::string::npos; at = text.find(field, at + 1)) {
+        if (at > 0 && text[at - 1] != '&' && text[at - 1] != '\n' && text[at - 1] != '?')
+            continue;
+        const std::size_t start = at + field.size();
+        const std::size_t end = std::min(text.find('&', start), text.find('\n', start));
+        text.replace(start, (end == std::string::npos ? text.size() : end) - start, "***");
+    }
+    // JSON text: "name":"value".
+    const std::string member = "\"" + std::string(name) + "\":\"";
+    for (std::size_t at = text.find(member); at != std::string::npos; at = text.find(member, at + 1)) {
+        const std::size_t start = at + member.size();
+        std::size_t end = start;
+        while (end < text.size() && text[end] != '"')
+            end += text[end] == '\\' ? 2 : 1;
+        text.replace(start, std::min(end, text.size()) - start, "***");
+    }
+}
+
+} // namespace
+
+std::string_view ErrorTypeName(ErrorType type) {
+    switch (type) {
+    case ErrorType::Timeout: return "Timeout";
+    case ErrorType::HTTP: return "HTTP";
+    case ErrorType::QORVX: return "QORVX";
+    }
+    return "Unknown";
+}
+
+std::string MaskSecrets(std::string_view text) {
+    std::string masked(text);
+    MaskValue(masked, "sessid");
+    MaskValue(masked, "auth");
+    return masked;
+}
+
+Request::Request(std::function<void()> onSuccess, std::function<void()> onFailure) {
+    if (onSuccess)
+        RequestSucceeded.Add(std::move(onSuccess));
+    if (onFailure)
+        RequestFailed.Add(std::move(onFailure));
+}
+
+void Request::Send(DoneCallback doneCallback) {
+    auto self = shared_from_this();
+    OnSend([self, doneCallback](bool success) {
+        if (self->ignoreResult)
+            return;
+        self->done = true;
+        (success ? self->RequestSucceeded : self->RequestFailed).Raise();
+        if (doneCallback)
+            doneCallback(success);
+    });
+    RequestSent.Raise();
+}
+
+void Request::Cancel() {
+    if (done || ignoreResult)
+        return;
+    ignoreResult = true;
+    Canceled.Raise();
+}
+
+WebFormRequest::WebFormRequest(std::string adress, std::optional<Form> form,
+                               std::function<void(const std::string&)> onSuccess, ErrorHandler onError)
+    : TypedRequest<std::string>(std::move(onSuccess), std::move(onError)), adress(std::move(adress)),
+      form(std::move(form)) {}
+
+std::string WebFormRequest::Body() const {
+    return form ? Encode(*form) : std::string();
+}
+
+std::string WebFormRequest::ToString() const {
+    std::string text = adress;
+    if (!form)
+        return text;
+    const std::string body = Body().substr(0, 2000);
+    std::size_t start = 0;
+    while (start <= body.size()) {
+        const std::size_t end = std::min(body.find('&', start), body.size());
+        if (end > start)
+            text += "\n" + body.substr(start, end - start);
+        start = end + 1;
+    }
+    return MaskSecrets(text);
+}
+
+struct WebFormAttempts {
+    static engine::Routine Run(std::shared_ptr<WebFormRequest> request) {
+        while (true) {
+            request->Attempt(static_cast<float>((request->maxRetries - request->retries) * 5 + 5));
+            co_await engine::RealSeconds(5);
+            ++request->retries;
+            if (request->retries > request->maxRetries || request->done)
+                co_return;
+        }
+    }
+};
+
+void WebFormRequest::SendTyped(RequestHandler handler) {
+    done = false;
+    retries = 0;
+    pending = std::move(handler);
+    if (maxRetries == 0) {
+        Attempt(static_cast<float>(WebConnection::timeout));
+        return;
+    }
+    engine::Engine::Routines().Start(
+        WebConnection::Instance(), WebFormAttempts::Run(std::static_pointer_cast<WebFormRequest>(shared_from_this())));
+}
+
+void WebFormRequest::Attempt(float timeoutSeconds) {
+    if (done)
+        return;
+    auto self = std::static_pointer_cast<WebFormRequest>(shared_from_this());
+    WebConnection::Send(
+        [self](const Exchange& exchange) {
+            if (self->done || self->ignoreResult)
+                return;
+            self->done = true;
+            self->response = exchange.body;
+            self->responseStatus = exchange.status;
+            self->OnDone(exchange, self->pending);
+        },
+        adress, timeoutSeconds, form);
+}
+
+void WebFormRequest::OnDone(const Exchange& exchange, const RequestHandler& handler) {
+    if (!exchange.finished)
+        handler(false, nullptr, ErrorType::Timeout, "time limit for the request reached!");
+    else if (!exchange.error.empty())
+        handler(false, &exchange.body, ErrorType::HTTP, exchange.error);
+    else
+        handler(true, &exchange.body, ErrorType::Timeout, "");
+}
+
+QORVXRequest::QORVXRequest(std::string_view call, Form form, std::function<void(const JsonValue&)> onData,
+                           ErrorHandler onError)
+    : WebFormRequest(GetURL(call), std::move(form), {}, std::move(onError)) {
+    maxRetries = 2;
+    if (onData)
+        DataReceived.Add(std::move(onData));
+}
+
+std::string QORVXRequest::GetURL(std::string_view call) {
+    return Configuration::ServerUrl.value_or("") + "/api/" + std::string(call);
+}
+
+std::optional<std::string> QORVXRequest::GetR(std::string_view body) {
+    body = body.substr(0, 100);
+    std::size_t start = 0;
+    while (start < body.size() && body[start] == '&')
+        ++start;
+    const std::string_view first = body.substr(start, body.find('&', start) - start);
+    const std::size_t at = first.find("r=");
+    if (at == std::string_view::npos)
+        return std::nullopt;
+    std::string part(first);
+    part.erase(at, 2);
+    return part;
+}
+
+void QORVXRequest::OnParsingFailed(const std::string& request, const std::string& exception) {
+    engine::LogError("OnParsingFailed: {} \nException: {}\n\n\n\n", MaskSecrets(request), exception);
+    ParsingFailed.Raise(request, exception);
+}
+
+std::optional<std::string> QORVXRequest::OnSuccess(const JsonValue&) {
+    return std::nullopt;
+}
+
+void QORVXRequest::OnDone(const Exchange& exchange, const RequestHandler& handler) {
+    if (!exchange.finished || !exchange.error.empty()) {
+        WebFormRequest::OnDone(exchange, handler);
+        return;
+    }
+    if (exchange.body.empty()) {
+        handler(false, &exchange.body, ErrorType::QORVX, "no response");
+        return;
+    }
+    const auto parsed = JsonText::Parse(exchange.body);
+    const JsonValue* ss = parsed ? parsed->Find("Ss") : nullptr;
+    if (ss && ss->IsBool() && ss->AsBool()) {
+        engine::LogInfo("QORVX Success!\n{}", MaskSecrets(exchange.body));
+        const JsonValue* found = parsed->Find("Data");
+        const JsonValue data = found && found->IsObject() ? *found : JsonValue();
+        if (const auto error = OnSuccess(data)) {
+            // An answer that cannot be mapped is a failure, so that the caller hears of it.
+            handler(false, &exchange.body, ErrorType::QORVX, "parse");
+            return;
+        }
+        DataReceived.Raise(data);
+        handler(true, &exchange.body, ErrorType::Timeout, "");
+        return;
+    }
+    if (ss && ss->IsBool()) {
+        const JsonValue* err = parsed->Find("Err");
+        const std::string code = err ? err->Text() : std::string();
+        engine::LogInfo("QORVX Error!\n{}", code);
+        handler(false, &exchange.body, ErrorType::QORVX, code);
+        return;
+    }
+    engine::LogInfo("{}", MaskSecrets(exchange.body));
+    handler(false, &exchange.body, ErrorType::QORVX, "qorvx server unavailable");
+}
+
+void RequestFunc::OnSend(DoneCallback complete) {
+    std::shared_ptr<Request> built = CreateRequest ? CreateRequest() : nullptr;
+    if (!built) {
+        complete(false);
+        return;
+    }
+    // A built request that the watchdog cancels would otherwise leave this entry, and the queue, waiting.
+    std::weak_ptr<Request> entry = shared_from_this();
+    built->Canceled.Add([entry, complete] {
+        if (auto self = entry.lock(); self && !self->done && !self->ignoreResult)
+            complete(false);
+    });
+    built->Send(complete);
+}
+
+void RequestSequence::OnSend(DoneCallback complete) {
+    SendStep(std::move(complete));
+}
+
+void RequestSequence::SendStep(DoneCallback complete) {
+    if (currentReq >= sequence.size()) {
+        complete(true);
+        return;
+    }
+    const std::shared_ptr<Request>& step = sequence[currentReq];
+    std::weak_ptr<Request> weak = shared_from_this();
+    step->Canceled.Add([weak] {
+        if (auto self = weak.lock())
+            self->Cancel();
+    });
+    auto self = std::static_pointer_cast<RequestSequence>(shared_from_this());
+    step->Send([self, complete](bool success) {
+        if (self->ignoreResult)
+            return;
+        if (!success) {
+            complete(false);
+            return;
+        }
+        ++self->currentReq;
+        self->SendStep(complete);
+    });
+}
+
+void RequestQueue::Add(std::shared_ptr<Request> request) {
+    const std::string text = request->ToString();
+    queue.push_back(std::move(request));
+    engine::LogInfo("request count: {}\naddded request:\n{}", queue.size(), text);
+    if (queue.size() == 1)
+        MakeRequestFromQueue();
+}
+
+void RequestQueue::Add(std::function<std::shared_ptr<Request>()> factory) {
+    queue.push_back(std::make_shared<RequestFunc>(std::move(factory)));
+    engine::LogInfo("request count: {}\naddded request", queue.size());
+    if (queue.size() == 1)
+        MakeRequestFromQueue();
+}
+
+void RequestQueue::MakeRequestFromQueue() {
+    while (!queue.empty() && !exitBlocked) {
+        std::shared_ptr<Request> head = queue.front();
+        engine::LogInfo("sending request:\n{}", head->ToString());
+        exitBlocked = true;
+        if (head->ignoreResult) {
+            exitBlocked = false;
+            Dequeue();
+            continue;
+        }
+        const int sent = generation;
+        std::weak_ptr<Request> weak = head;
+        head->Canceled.Add([this, weak, sent] {
+            if (auto request = weak.lock(); request && sent == generation)
+                Advance(request);
+        });
+        head->Send([this, weak, sent](bool) {
+            if (auto request = weak.lock(); request && sent == generation)
+                Advance(request);
+        });
+        return;
+    }
+}
+
+void RequestQueue::Advance(const std::shared_ptr<Request>& head) {
+    if (queue.empty() || queue.front() != head)
+        return;
+    exitBlocked = false;
+    Dequeue();
+    MakeRequestFromQueue();
+}
+
+void RequestQueue::Dequeue() {
+    engine::LogInfo("request count: {}\nremoved request:\n{}", queue.size() - 1, queue.front()->ToString());
+    queue.pop_front();
+    if (queue.empty())
+        QueueEmptyEvent.Raise();
+}
+
+void RequestQueue::CancelAll() {
+    ++generation;
+    if (!queue.empty())
+        queue.front()->ignoreResult = true;
+    queue.clear();
+    exitBlocked = false;
+    QueueEmptyEvent.Raise();
+}
+
+void RequestQueue::Block() {
+    CancelAll();
+    exitBlocked = true;
+}
+
+WebConnection& WebConnection::Instance() {
+    static WebConnection* instance = new WebConnection; // lives for the process
+    return *instance;
+}
+
+void WebConnection::Send(std::function<void(const Exchange&)> callback, const std::string& url, float timeoutSeconds,
+                         const std::optional<WebFormRequest::Form>& form) {
+    Finished().clear();
+    auto web =
+        std::make_shared<Velmoran::Web::WebRequest>(url, std::make_shared<FormPayload>(form ? Encode(*form) : ""));
+    web->Timeout = static_cast<int>(timeoutSeconds * 1000);
+    std::weak_ptr<Velmoran::Web::WebRequest> weak = web;
+    static std::vector<std::shared_ptr<Velmoran::Web::WebRequest>> running;
+    running.push_back(web);
+    web->Send([weak, callback] {
+        auto exchange = weak.lock();
+        if (!exchange)
+            return;
+        const auto it = std::find(running.begin(), running.end(), exchange);
+        if (it != running.end())
+            running.erase(it);
+        Finished().push_back(exchange);
+        Exchange result;
+        const Velmoran::Web::WebResponse& response = *exchange->Response;
+        result.status = response.code;
+        result.body = response.cachedText;
+        result.finished = true;
+        if (!response.success) {
+            const bool timedOut = response.code == 0 && (response.message.find("imeout") != std::string::npos ||
+                                                         response.message.find("timed out") != std::string::npos);
+            result.finished = !timedOut;
+            result.error = response.message.empty() ? "The request failed." : response.message;
+        }
+        callback(result);
+    });
+}
+
+void WebConnection::MonitorRequest(std::shared_ptr<Request> request) {
+    engine::Engine::Routines().Start(Instance(), WatchRoutine(std::move(request)));
+}
+
+} // namespace QORVX

@@ -1,0 +1,345 @@
+#include "async/async_types.h"
+#include "async/client/client.h"
+#include "async/client/configuration.h"
+#include "async/client/forms.h"
+#include "async/client/multiplayer_state.h"
+#include "async/client/player_profile.h"
+#include "async/client/qorvx_handler.h"
+#include "async/modes/qorvx_config.h"
+#include "engine/io/crypto.h"
+#include "engine/io/preferences.h"
+#include "store/store_test.h"
+
+#define CPPHTTPLIB_OPENSSL_SUPPORT
+#define CPPHTTPLIB_ZLIB_SUPPORT
+#define CPPHTTPLIB_BROTLI_SUPPORT
+#include <httplib.h>
+
+#include <mutex>
+
+namespace QORVX {
+namespace {
+
+constexpr std::string_view AppCode = "app-code";
+constexpr std::string_view RewardCode = "reward-code-14";
+
+/// The framework with its container, and a loopback game server that answers the client's calls as the server
+/// does: a session, its settings, a guest id, player data, score reports and signed rewards.
+class ClientTest : public holdvane::StoreTest {
+protected:
+    ClientTest() {
+        nodes = holdvane::FeatureSet() + R"(
+            "store": {"defaultCurrency": "Coins", "currencies": [{"id": "Coins"}]},
+            "QORVX": {"dataContainerKey": "Local", "categories": ["open", "daily"]})";
+    }
+    void SetUp() override {
+        RegisterAsyncTypes();
+        holdvane::StoreTest::SetUp();
+        server.Post(R"(/api/(\w+))", [this](const httplib::Request& request, httplib::Response& response) {
+            std::lock_guard lock(mutex);
+            const std::string name = request.matches[1].str();
+            calls.push_back(name);
+            forms[name] = request.params;
+            response.set_content(Answer(name, request), "application/json");
+        });
+        // One exchange per connection, so that stopping the server waits for no idle connection.
+        server.set_keep_alive_max_count(1);
+        port = server.bind_to_any_port("127.0.0.1");
+        ASSERT_GT(port, 0);
+        serving = std::thread([this] { server.listen_after_bind(); });
+        while (!server.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    void TearDown() override {
+        Client::Destroy();
+        server.stop();
+        serving.join();
+        Configuration::Reset();
+        MultiplayerSettings::Reset();
+        MultiplayerState::Reset();
+        MultiplayerState::isInitialized = false;
+        MultiplayerState::pluginsInitialized = false;
+        holdvane::StoreTest::TearDown();
+        PlayerProfile::Reset();
+        Betting::Reset();
+    }
+
+    /// Called under the lock.
+    std::string Answer(const std::string& name, const httplib::Request& request) {
+        if (auto scripted = scriptedAnswers.find(name); scripted != scriptedAnswers.end())
+            return scripted->second;
+        if (name == "StartSession")
+            return R"({"Ss":true,"Data":{"sessid":"session-1"}})";
+        if (name == "GetApplicationInfo")
+            return R"({"Ss":true,"Data":{"Config":{"EndOfTime":3700,"EndOfTimeDaily":100,"WE":12,"Env":"test"}}})";
+        if (name == "GetGuestId")
+            return R"({"Ss":true,"Data":{"GId":"g_7","Pub":"pub-7"}})";
+        if (name == "CheckReward") {
+            const std::string rewards = R"({"league":{"Coins":500}})";
+            const std::string stamp = request.get_param_value("r");
+            const std::string check = engine::Md5Hex(rewards + std::string(AppCode) + std::string(RewardCode) + stamp);
+            rewardStamp = stamp;
+            return R"({"Ss":true,"Data":{"Rwd":)" + rewards + R"(,"RwdC":")" + (forgeReward ? "forged" : check) +
+                   "\"}}";
+        }
+        if (name == "AuthReward") {
+            const std::string stamp2 = request.get_param_value("r");
+            return R"({"Ss":true,"Data":{"C":")" +
+                   engine::Md5Hex(rewardStamp + std::string(AppCode) + stamp2 + std::string(RewardCode)) + "\"}}";
+        }
+        return R"({"Ss":true,"Data":{}})";
+    }
+
+    /// Starts the client on the loopback server with the settings' secrets, or without the reward code.
+    Client& Start(bool withRewardCode = true) {
+        Client& client = Client::Initialize();
+        const std::string url = fmt::format("http://127.0.0.1:{}/", port);
+        EXPECT_TRUE(
+            client.OnPluginsInitialized([&, url, withRewardCode](std::string_view key) -> std::optional<std::string> {
+                if (key == "QORVX_SERVER")
+                    return url;
+                if (key == "QORVX_id")
+                    return "7";
+                if (key == "QORVX_code")
+                    return std::string(AppCode);
+                if (key == "QORVX_salt")
+                    return "a:session-salt:";
+                if (key == "QORVX_rewardCode" && withRewardCode)
+                    return std::string(RewardCode);
+                return std::nullopt;
+            }));
+        return client;
+    }
+    std::vector<std::string> Calls() {
+        std::lock_guard lock(mutex);
+        return calls;
+    }
+    int Count(std::string_view name) {
+        const auto all = Calls();
+        return static_cast<int>(std::count(all.begin(), all.end(), name));
+    }
+    std::string FormField(const std::string& call, const std::string& field) {
+        std::lock_guard lock(mutex);
+        const auto found = forms[call].find(field);
+        return found == forms[call].end() ? "<absent>" : found->second;
+    }
+
+    std::mutex mutex;
+    std::vector<std::string> calls;
+    std::map<std::string, httplib::Params> forms;
+    std::map<std::string, std::string> scriptedAnswers;
+    std::string rewardStamp;
+    bool forgeReward = false;
+    httplib::Server server;
+    std::thread serving;
+    int port = 0;
+};
+
+TEST_F(ClientTest, ANewPlayerBecomesAGuestAndItsRewardArrivesOnceChecked) {
+    Client& client = Start();
+    int initialized = 0;
+    Client::Initialized.Add([&] { ++initialized; });
+    std::vector<std::string> rewards;
+    client.RewardReceived.Add([&](const CheckRewardArgs& args) { rewards.push_back(*args.rewardsJson); });
+    ASSERT_TRUE(RunUntilReally([&] { return MultiplayerState::isInitialized && client.requestQueue.IsEmpty(); }, 20));
+    EXPECT_EQ(Configuration::SessionId, "session-1");
+    EXPECT_EQ(PlayerProfile::playerId(), "g_7");
+    EXPECT_EQ(Configuration::PlayerId, "g_7");
+    EXPECT_EQ(MultiplayerState::week(), 12);
+    EXPECT_THAT(PlayerProfile::myNickname(), ::testing::MatchesRegex("Guest_[0-9]{5}"));
+    EXPECT_EQ(initialized, 1);
+    EXPECT_EQ(FormField("StartSession", "auth"), engine::Md5Hex("a:session-salt:" + FormField("StartSession", "r")));
+    EXPECT_EQ(FormField("GetApplicationInfo", "sessid"), "session-1");
+    EXPECT_EQ(FormField("CheckReward", "P"), "g_7");
+    EXPECT_EQ(FormField("AuthReward", "RI"), FormField("CheckReward", "r"));
+    EXPECT_EQ(rewards, (std::vector<std::string>{R"({"league":{"Coins":500}})"}));
+    EXPECT_FALSE(client.blockRewardCheck);
+    // Nothing the client logged shows the session id or a signature.
+    EXPECT_FALSE(log.Contains("session-1"));
+    EXPECT_FALSE(log.Contains(FormField("CheckReward", "auth")));
+}
+
+TEST_F(ClientTest, AForgedRewardIsNotConfirmedAndNoCheckRunsWithoutTheRewardCode) {
+    forgeReward = true;
+    Client& client = Start();
+    int rewards = 0;
+    client.RewardReceived.Add([&](const CheckRewardArgs&) { ++rewards; });
+    ASSERT_TRUE(RunUntilReally([&] { return MultiplayerState::isInitialized && client.requestQueue.IsEmpty(); }, 20));
+    EXPECT_EQ(Count("CheckReward"), 1);
+    EXPECT_EQ(Count("AuthReward"), 0);
+    EXPECT_EQ(rewards, 0);
+
+    // The reward code comes only from the settings: without it no check is made at all.
+    Client::Destroy();
+    MultiplayerState::isInitialized = false;
+    MultiplayerState::pluginsInitialized = false;
+    Client& bare = Start(false);
+    ASSERT_TRUE(RunUntilReally([&] { return MultiplayerState::isInitialized && bare.requestQueue.IsEmpty(); }, 20));
+    bare.GetRewardRequest();
+    EXPECT_EQ(Count("CheckReward"), 1);
+}
+
+TEST_F(ClientTest, AFailedReportGivesBackTheFormerBestSoTheScoreCanBeSentAgain) {
+    Client& client = Start();
+    ASSERT_TRUE(RunUntilReally([&] { return MultiplayerState::isInitialized && client.requestQueue.IsEmpty(); }, 20));
+    auto& prefs = engine::Preferences::Shared();
+
+    ASSERT_TRUE(client.ReportScore(10, std::nullopt, std::string("daily"), false));
+    ASSERT_TRUE(RunUntilReally([&] { return client.requestQueue.IsEmpty(); }, 20));
+    EXPECT_EQ(prefs.GetFloat("Highscoredaily"), 10);
+    EXPECT_FALSE(client.ReportScore(10, std::nullopt, std::string("daily"), false)); // not better: nothing sent
+
+    {
+        std::lock_guard lock(mutex);
+        scriptedAnswers["ReportHighscore"] = R"({"Ss":false,"Err":"100"})";
+    }
+    ASSERT_TRUE(client.ReportScore(15, std::nullopt, std::string("daily"), false));
+    ASSERT_TRUE(RunUntilReally([&] { return client.requestQueue.IsEmpty(); }, 20));
+    EXPECT_EQ(prefs.GetFloat("Highscoredaily"), 10);
+    {
+        std::lock_guard lock(mutex);
+        scriptedAnswers.erase("ReportHighscore");
+    }
+    ASSERT_TRUE(client.ReportScore(15, std::nullopt, std::string("daily"), false));
+    ASSERT_TRUE(RunUntilReally([&] { return client.requestQueue.IsEmpty(); }, 20));
+    EXPECT_EQ(Count("ReportHighscore"), 3);
+    EXPECT_EQ(FormField("ReportHighscore", "S"), "15");
+    EXPECT_EQ(FormField("ReportHighscore", "C"), "daily");
+
+    // A category that is not configured is reported as "open", and a first report that fails leaves no best.
+    {
+        std::lock_guard lock(mutex);
+        scriptedAnswers["ReportHighscore"] = R"({"Ss":false,"Err":"100"})";
+    }
+    ASSERT_TRUE(client.ReportScore(3, std::nullopt, std::string("weekly"), false));
+    ASSERT_TRUE(RunUntilReally([&] { return client.requestQueue.IsEmpty(); }, 20));
+    EXPECT_FALSE(prefs.Has("Highscoreopen"));
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(ClientTest, ServerCodesResetTheQueueAndFreeTheRewardCheck) {
+    Client& client = Start();
+    ASSERT_TRUE(RunUntilReally([&] { return MultiplayerState::isInitialized && client.requestQueue.IsEmpty(); }, 20));
+    const int checks = Count("CheckReward");
+    {
+        std::lock_guard lock(mutex);
+        scriptedAnswers["SetPlayerData"] = R"({"Ss":false,"Err":"999"})";
+    }
+    // A reward check waits behind a player-data update that the server refuses as disabled: the queue is reset
+    // and the check is dropped unsent.
+    client.SetPlayerDataRequest(std::nullopt, std::nullopt, std::nullopt);
+    client.blockRewardCheck = false;
+    client.GetRewardRequest();
+    EXPECT_TRUE(client.blockRewardCheck);
+    int unavailable = 0;
+    client.ServerUnavailable.Add([&] { ++unavailable; });
+    ASSERT_TRUE(RunUntilReally([&] { return client.requestQueue.IsEmpty(); }, 20));
+    EXPECT_EQ(unavailable, 1);
+    EXPECT_EQ(client.initializationRetryTime, 900);
+    EXPECT_EQ(Count("CheckReward"), checks);
+    EXPECT_FALSE(client.blockRewardCheck);
+    {
+        std::lock_guard lock(mutex);
+        scriptedAnswers.clear();
+    }
+    client.GetRewardRequest();
+    ASSERT_TRUE(RunUntilReally([&] { return client.requestQueue.IsEmpty(); }, 20));
+    EXPECT_EQ(Count("CheckReward"), checks + 1);
+
+    // "105" opens a new session; "340" blocks the queue.
+    {
+        std::lock_guard lock(mutex);
+        scriptedAnswers["SetStatus"] = R"({"Ss":false,"Err":"105"})";
+    }
+    const int sessions = Count("StartSession");
+    client.SetStatus(UserStatus::Playing, std::string("open"));
+    ASSERT_TRUE(RunUntilReally([&] { return Count("StartSession") == sessions + 1; }, 20));
+    int banned = 0;
+    client.PlayerBanned.Add([&] { ++banned; });
+    {
+        std::lock_guard lock(mutex);
+        scriptedAnswers["SetStatus"] = R"({"Ss":false,"Err":"340"})";
+    }
+    client.SetStatus(UserStatus::Active, std::nullopt);
+    ASSERT_TRUE(RunUntilReally([&] { return banned == 1; }, 20));
+    client.GetApplicationInfoRequest();
+    RunFrames(30);
+    EXPECT_EQ(client.requestQueue.Count(), 1);
+    // The failures were logged at error level, with the code's name and no secrets.
+    const auto errors = log.Take(engine::LogLevel::Error);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_THAT(errors.front(), ::testing::HasSubstr("QORVX Request Failed:\nerror: 999 SERVER_DISABLED"));
+    for (const auto& line : errors)
+        EXPECT_THAT(line, ::testing::Not(::testing::HasSubstr("session-1")));
+}
+
+TEST_F(ClientTest, WinsAddUpPresenceFollowsTheAppAndANewWeekUpdatesThePlayer) {
+    Client& client = Start();
+    ASSERT_TRUE(RunUntilReally([&] { return MultiplayerState::isInitialized && client.requestQueue.IsEmpty(); }, 20));
+    // A confirmed player is active.
+    EXPECT_EQ(client.userStatus, UserStatus::Active);
+    QORVXHandler::ReportWin(std::string("daily"));
+    ASSERT_TRUE(RunUntilReally([&] { return client.requestQueue.IsEmpty(); }, 20));
+    EXPECT_EQ(FormField("ReportAdditiveHighscore", "C"), "additive_daily");
+    QORVXHandler::ReportWin(std::string("nowhere"));
+    ASSERT_TRUE(RunUntilReally([&] { return client.requestQueue.IsEmpty(); }, 20));
+    EXPECT_EQ(FormField("ReportAdditiveHighscore", "C"), "additive_open");
+    EXPECT_EQ(FormField("ReportAdditiveHighscore", "S"), "1");
+
+    client.SetStatus(UserStatus::Playing, std::string("open"));
+    EXPECT_FALSE(client.SetStatus(UserStatus::Playing, std::string("open"))); // unchanged: nothing sent
+    client.OnApplicationPause(true);
+    EXPECT_EQ(client.userStatus, UserStatus::Offline);
+    EXPECT_TRUE(MultiplayerState::refreshingServerTime);
+    const int updates = Count("SetPlayerData");
+    client.OnApplicationPause(false);
+    EXPECT_EQ(client.userStatus, UserStatus::Playing);
+    ASSERT_TRUE(RunUntilReally([&] { return client.requestQueue.IsEmpty(); }, 20));
+    EXPECT_EQ(Count("SetPlayerData"), updates + 1);
+    // The confirmed player data then makes the player active again.
+    EXPECT_EQ(FormField("SetStatus", "Us"), "active");
+
+    const int checks = Count("CheckReward");
+    MultiplayerState::WeekEnded.Raise();
+    ASSERT_TRUE(RunUntilReally([&] { return client.requestQueue.IsEmpty(); }, 20));
+    EXPECT_EQ(Count("SetPlayerData"), updates + 2);
+    EXPECT_EQ(Count("CheckReward"), checks + 1);
+}
+
+/// The node of the content: a local server, whose address and secrets the start-up settings replace.
+class LocalNodeTest : public ClientTest {
+protected:
+    LocalNodeTest() {
+        nodes = holdvane::FeatureSet() + R"(
+            "store": {"defaultCurrency": "Coins", "currencies": [{"id": "Coins"}]},
+            "QORVX": {"dataContainerKey": "Local", "enviroment": "Local", "localhost": "http://127.0.0.1:1/",
+                      "localApplicationId": "1", "testApplicationCode": "local"})";
+    }
+};
+
+TEST_F(LocalNodeTest, TheNodeNamesTheServerAndTheSettingsGiveTheSecrets) {
+    Client& client = Client::Initialize();
+    // Without a code from the settings nothing starts.
+    EXPECT_FALSE(client.OnPluginsInitialized([](std::string_view) { return std::nullopt; }));
+    EXPECT_EQ(MultiplayerSettings::serverUrl, "http://127.0.0.1:1/");
+    EXPECT_EQ(log.Take(engine::LogLevel::Error),
+              (std::vector<std::string>{"ERROR : QORVX parameters not set in config"}));
+    EXPECT_FALSE(client.OnPluginsInitialized([](std::string_view) { return std::nullopt; })); // once per start
+
+    MultiplayerState::pluginsInitialized = false;
+    EXPECT_TRUE(client.OnPluginsInitialized([](std::string_view key) -> std::optional<std::string> {
+        if (key == "QORVX_code")
+            return "from-settings";
+        return std::nullopt;
+    }));
+    EXPECT_EQ(Configuration::ServerUrl, "http://127.0.0.1:1");
+    EXPECT_EQ(Configuration::AppId, "1");
+    EXPECT_EQ(Configuration::Code, "from-settings");
+    EXPECT_FALSE(MultiplayerSettings::rewardCode);
+    Client::Destroy();
+    RunFrames(2);
+    log.Take(engine::LogLevel::Error);
+}
+
+} // namespace
+} // namespace QORVX
