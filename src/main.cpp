@@ -113,11 +113,16 @@ int Run(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // Whatever fails on the way, even while the options are being set up, ends the game with its reason.
+    // Whatever fails on the way, even while the options are being set up, ends the game with its reason: on standard
+    // error, and in a window of its own for a player who started the game from a desktop and sees no terminal. The
+    // engine, and with it the game's own window, has gone by then.
     try {
         return Run(argc, argv);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "holdvane: %s\n", error.what());
+        const std::string_view reason = error.what();
+        engine::ShowMessageWindow("Holdvane cannot start",
+                                  fmt::format("Holdvane cannot start: {}{}", reason, reason.ends_with('.') ? "" : "."));
         return 1;
     }
 }

@@ -10,6 +10,8 @@
 #include "multiplayer/automated_lobby.h"
 #include "multiplayer/session_launcher.h"
 
+#include <fmt/format.h>
+
 #include <charconv>
 #include <stdexcept>
 #include <utility>
@@ -32,6 +34,28 @@ std::optional<engine::RegionAddress> ParseRelayAddress(std::string_view text) {
     return address;
 }
 
+namespace {
+
+/// The boot scene holds what every screen needs (the saving of the player's data, the input, the voxel work): a game
+/// started without it would stand at its loading screen for good, so one that cannot be read stops the launch.
+void LoadBootScene() {
+    std::string problem;
+    {
+        // Reading the scene names the file and the place of its damage in the log, on this thread.
+        const engine::LogListener listener([&](engine::LogLevel level, std::string_view line) {
+            if (level == engine::LogLevel::Error && problem.empty() &&
+                line.find("Scenes/boot.scene") != std::string_view::npos)
+                problem = line;
+        });
+        if (engine::Scenes::Load("boot", engine::LoadMode::Single))
+            return;
+    }
+    throw std::runtime_error(fmt::format("the game's start-up scene cannot be read: {}; reinstall the game",
+                                         problem.empty() ? std::string("Scenes/boot.scene") : problem));
+}
+
+} // namespace
+
 void LaunchGame(const LaunchOptions& options) {
     // Without its configuration the game has no screens to show, so it had better say so than open an empty window.
     const bool configured = engine::Resources::FindFile("Core/config", ".json") ||
@@ -50,7 +74,7 @@ void LaunchGame(const LaunchOptions& options) {
             SessionLauncher::SetRelays({*address});
     AutomatedLobby::SetGivenRoom(options.room);
     if (engine::Resources::FindFile("Scenes/boot", ".scene"))
-        engine::Scenes::Load("boot", engine::LoadMode::Single);
+        LoadBootScene();
     else
         engine::LogWarning("There is no scene \"boot\" among the game's content, so the screen stays empty");
     Velmoran::Core::Setup();

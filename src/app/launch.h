@@ -23,7 +23,8 @@ std::optional<engine::RegionAddress> ParseRelayAddress(std::string_view text);
 
 /// Brings the game up inside a running engine, as the player's launch does: the boot scene first, then the service
 /// framework, which starts every configured service and enters the start-up state. `holdvane` and `holdvane-drive`
-/// both start this way. Throws, and starts nothing, when the content lacks the game's configuration.
+/// both start this way. Throws, and starts nothing, when the content lacks the game's configuration or holds a boot
+/// scene that cannot be read.
 void LaunchGame(const LaunchOptions& options = {});
 
 } // namespace holdvane

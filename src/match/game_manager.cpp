@@ -1,5 +1,6 @@
 #include "match/game_manager.h"
 
+#include "app/states/load_failure.h"
 #include "combat/bots/ai_spawner.h"
 #include "data/service/data_service_interface.h"
 #include "engine/core/log.h"
@@ -218,7 +219,13 @@ engine::Routine GameManager::LoadingSequence(std::string levelName, std::string 
     if (!KeepLoading())
         co_return;
     SetLoadingProgress(20);
-    LevelDataManager::Instance().LoadLevel(levelName, levelGroup, vehicleType, difficulty);
+    if (!LevelDataManager::Instance().LoadLevel(levelName, levelGroup, vehicleType, difficulty)) {
+        // Without its level the match would be one car on an empty floor: the file is named in the log already.
+        isLoadingLevel = false;
+        LoadFailure::ReturnToMenu(LoadFailure::LevelNotice(),
+                                  fmt::format("the level {} of {} cannot be played", levelName, levelGroup));
+        co_return;
+    }
     VehicleSettingsManager::Instance().LoadVehicleSettings(difficulty, vehicleType);
     ResetStateParams();
     SetLoadingProgress(30);

@@ -6,8 +6,11 @@
 #include "foundation/modules/delayed_core_module.h"
 #include "framework/config/config_tools.h"
 #include "framework/core/core.h"
+#include "framework/serialization/binary_serializer.h"
 #include "framework/states/state_service.h"
 #include "game_types.h"
+#include "match/gameplay_settings.h"
+#include "match/level_data.h"
 #include "support/engine_test.h"
 
 #include <string>
@@ -38,6 +41,16 @@ protected:
             ->GetProperty<engine::DateTime>("LastWelcomeRewardDateClaimed", engine::DateTime{},
                                             Velmoran::Core::Data->CloudOrDefaultContainer())
             ->SetValue(engine::DateTime::Now());
+    }
+    /// Chooses a level of the arenas that places nothing, written into the test's content, for a match whose arena
+    /// does not matter: the match scene and the player's car alone. A match whose level cannot be read goes back to
+    /// the menu.
+    void UseEmptyLevel() {
+        const engine::Bytes bytes = Velmoran::BinarySerializer::Serialize(LevelData{});
+        WriteContent("Levels/Single_DeathMatch/Empty.data",
+                     std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        GameplaySettings::LevelGroup.SetValue("Single_DeathMatch");
+        GameplaySettings::LevelName.SetValue("Empty");
     }
     /// The identifier of the active app state; "none" before there is one.
     std::string ActiveKey() const {

@@ -381,15 +381,20 @@ TEST_F(GameManagerTest, TheNormalEndRunsOncePerMatchAndLeadsToTheEndScreen) {
     log.Take(engine::LogLevel::Error);
 }
 
-TEST_F(GameManagerTest, ALevelThatIsMissingLoadsWithoutSettingsAndRefusesARestart) {
+TEST_F(GameManagerTest, ALevelThatIsMissingIsGivenUpBeforeAnyCarAndRefusesARestart) {
     GameplaySettings::LevelName.SetValue("Gone");
     GameManager& manager = StartMatch();
-    LoadFully(manager);
-    EXPECT_EQ(manager.TimeLimit, 0);
+    ASSERT_TRUE(RunUntil([&] { return log.Contains("Loading is given up"); }, 30));
+    RunSeconds(1);
+    EXPECT_FALSE(manager.IsLoadingLevel());
+    EXPECT_FALSE(LevelLoader::IsLevelLoading());
+    EXPECT_FALSE(manager.IsLevelLoaded());
+    EXPECT_EQ(manager.State(), GameState::LoadingLevel) << "the start lights came for a match without its level";
+    EXPECT_FALSE(manager.Vehicle());
     EXPECT_FALSE(manager.CurrentLevelSettings());
+    EXPECT_TRUE(log.Contains("The level file Levels/G/Gone.data cannot be played: the file is missing"));
     manager.RestartLevel();
     EXPECT_TRUE(log.Contains("Cannot restart. Level was not loaded"));
-    EXPECT_EQ(manager.State(), GameState::RestartingLevel);
     log.Take(engine::LogLevel::Error);
 }
 

@@ -1,6 +1,7 @@
 #include "app/states/gameplay_state.h"
 
 #include "ads/policy/banner_behaviour.h"
+#include "app/states/load_failure.h"
 #include "app/states/menu_state.h"
 #include "app/states/state_commands.h"
 #include "combat/bots/path_ai.h"
@@ -95,8 +96,14 @@ void GameplayState::OnLoaded() {
     PowerUpDataHandler::PrewarmAllPowerUps();
     CollectionObject::Init();
 
-    if (const auto scene = engine::Scenes::Find(MatchScene))
+    if (const auto scene = engine::Scenes::Find(MatchScene)) {
         engine::Scenes::SetActive(*scene);
+    } else {
+        // Its file could not be read (the log names the place): no match would ever start.
+        LoadFailure::ReturnToMenu(LoadFailure::MatchSceneNotice(),
+                                  fmt::format("the match scene Scenes/{}.scene is missing or damaged", MatchScene));
+        return;
+    }
     // A level chosen meanwhile replaced the one the sequence launched: the sequence ends and the menu returns.
     const bool aborted = LevelSequenceSettings::AbortExecution();
     LevelSequenceSettings::ClearTrigger();

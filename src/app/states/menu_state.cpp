@@ -2,6 +2,7 @@
 
 #include "ads/policy/interstitial_behaviour.h"
 #include "app/states/gameplay_state.h"
+#include "app/states/load_failure.h"
 #include "engine/audio/audio_source.h"
 #include "engine/canvas/screen.h"
 #include "engine/core/log.h"
@@ -229,6 +230,8 @@ void MenuState::ShowMainWindow2() {
     if (const auto loading = Velmoran::States::StateService::LoadingWindow())
         loading->Hide();
     TellOfSavingTrouble();
+    // Back from a load that failed: the player learns why there was no match.
+    LoadFailure::ShowPendingNotice();
     if (!TutorialHandler::TutorialCompleted()) {
         // No popup may cut into the first-run tutorial.
         Log::Info("Loop Rewards disabled, Tutorial not completed");
@@ -317,6 +320,7 @@ void MenuState::ResetForRestart() {
     audio.reset();
     loaded = showGarage = showScenery = wasInMenu = showRateMe = false;
     ShowButtonSide = true;
+    LoadFailure::ResetForRestart();
 }
 
 void MenuState::Describe(engine::TypeBuilder<MenuState>& type) {

@@ -78,6 +78,9 @@ TEST_F(GameplayStateTest, BannersAreLockedInPlayWhenTheRemoteSettingsSaySo) {
 
 TEST_F(GameplayStateTest, GoingToTheBackgroundPausesOnlyASinglePlayerMatchThatIsUnderWay) {
     ReachMenu();
+    // A level that can be played: a match without one goes back to the menu.
+    GameplaySettings::LevelGroup.SetValue("Single_DeathMatch");
+    GameplaySettings::LevelName.SetValue("level10");
     SwitchTo("gameplay");
     const auto manager = GameManager::Instance();
     ASSERT_TRUE(manager);

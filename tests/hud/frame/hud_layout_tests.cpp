@@ -45,6 +45,7 @@ protected:
         LaunchGame();
         ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 20)) << "still in " << ActiveKey();
         GameRules::SetGameModeType(GameModeType::DeathMatch);
+        UseEmptyLevel();
         Velmoran::Core::GetService<Velmoran::States::StateService>()->SwitchState("gameplay");
         ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "gameplay" && GameManager::Instance(); }, 20));
         ASSERT_TRUE(RunUntil([&] { return GameManager::Instance()->IsLevelLoaded(); }, 20));

@@ -42,6 +42,7 @@ protected:
     void ReachMatch() {
         LaunchGame();
         ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 20)) << "still in " << ActiveKey();
+        UseEmptyLevel();
         Velmoran::Core::GetService<Velmoran::States::StateService>()->SwitchState("gameplay");
         ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "gameplay" && GameManager::Instance(); }, 20));
         manager = GameManager::Instance();
