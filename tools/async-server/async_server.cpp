@@ -185,6 +185,8 @@ bool AsyncServer::Open(std::string* whyNot) {
     }
     httplib::Server& server = http->server;
     server.set_payload_max_length(largestForm);
+    // Answers are small and go at once; waiting to fill a segment would cost every call tens of milliseconds.
+    server.set_tcp_nodelay(true);
     server.Post(R"(/api/([A-Za-z0-9_]{1,64}))", [this](const httplib::Request& request, httplib::Response& response) {
         response.set_content(Answer(request.matches[1].str(), request.body), "application/json");
     });

@@ -31,6 +31,7 @@ CREATE INDEX IF NOT EXISTS scoreRanks ON scores (category, period, score);
 CREATE TABLE IF NOT EXISTS rooms (
     id TEXT PRIMARY KEY, category TEXT NOT NULL, elo TEXT NOT NULL, size INTEGER NOT NULL, owner TEXT NOT NULL,
     created INTEGER NOT NULL, closed INTEGER NOT NULL DEFAULT 0, scored INTEGER NOT NULL DEFAULT 0);
+CREATE INDEX IF NOT EXISTS openRooms ON rooms (closed, category, elo, size, created);
 CREATE TABLE IF NOT EXISTS roomPlayers (
     room TEXT NOT NULL, player TEXT NOT NULL, joined INTEGER NOT NULL, reported INTEGER NOT NULL DEFAULT 0,
     PRIMARY KEY (room, player));
@@ -39,6 +40,7 @@ CREATE TABLE IF NOT EXISTS rewards (
     info TEXT NOT NULL, checkR TEXT, granted INTEGER NOT NULL DEFAULT 0, UNIQUE (player, name));
 CREATE TABLE IF NOT EXISTS rewardChecks (
     r TEXT PRIMARY KEY, player TEXT NOT NULL, confirmed INTEGER NOT NULL DEFAULT 0);
+CREATE INDEX IF NOT EXISTS playerRewards ON rewards (player, granted);
 CREATE TABLE IF NOT EXISTS answers (r TEXT PRIMARY KEY, call TEXT NOT NULL, body TEXT NOT NULL, at INTEGER NOT NULL);
 )";
 
