@@ -28,16 +28,18 @@ ServerSettings BenchSettings() {
 /// One game's side of the wire: signs its forms as the client does, on a kept-alive connection.
 class Game {
 public:
-    Game(int port, int seed) : http("127.0.0.1", port), seed(seed) { http.set_keep_alive(true);
+    Game(int port, int seed) : http("127.0.0.1", port), seed(seed) {
+        http.set_keep_alive(true);
         http.set_tcp_nodelay(true);
     }
 
     std::string Post(const std::string& call, const std::string& fields) {
         const std::string r = Md5(fmt::format("{}-{}-stamp", seed, counter++)).substr(0, 16);
         const ServerSettings settings = BenchSettings();
-        const std::string auth = call == "StartSession" ? Md5(settings.sessionSalt + r)
-                                                        : Md5(fmt::format("a:{}:{}:{}", settings.applicationId, r,
-                                                                          settings.applicationCode));
+        const std::string auth =
+            call == "StartSession"
+                ? Md5(settings.sessionSalt + r)
+                : Md5(fmt::format("a:{}:{}:{}", settings.applicationId, r, settings.applicationCode));
         std::string body = fmt::format("r={}&auth={}", r, auth);
         if (call != "StartSession")
             body += fmt::format("&Ap={}&sessid={}", settings.applicationId, session);
@@ -142,8 +144,8 @@ void AsyncServerMemoryPerThousandPlayers(benchmark::State& state) {
         const double before = ResidentKilobytes();
         for (int i = 0; i < players; ++i) {
             game.player.clear();
-            game.player = Game::Member(game.Post("GetGuestId", fmt::format("Nnam=Player{}&Co=de&AD=-1|||{{}}", i)),
-                                       "GId");
+            game.player =
+                Game::Member(game.Post("GetGuestId", fmt::format("Nnam=Player{}&Co=de&AD=-1|||{{}}", i)), "GId");
             game.Post("SetPlayerData", fmt::format("Nnam=Player{}&Ulvl={}&Co=de", i, i % 30));
             game.Post("ManageLeagueLevel", "Lvl=0");
             const std::string room = Game::Member(game.Post("FillUpRoom", "R_max=1&EC=match"), "R");

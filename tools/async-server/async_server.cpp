@@ -412,10 +412,11 @@ std::string AsyncServer::Admin(std::string_view call, std::string_view body) {
 void AsyncServer::Roll() {
     const std::int64_t now = Now();
     const auto step = [&](const char* key, std::int64_t current, auto end) {
-        std::int64_t done = ParseInteger(store->Meta(key).value_or("")).value_or(current);
+        const auto stored = ParseInteger(store->Meta(key).value_or(""));
+        if (stored && *stored >= current)
+            return;
         // After a long stop only the last periods can hold anything worth ending.
-        done = std::max(done, current - 60);
-        for (; done < current; ++done)
+        for (std::int64_t done = std::max(stored.value_or(current), current - 60); done < current; ++done)
             end(done);
         store->SetMeta(key, std::to_string(current));
     };
