@@ -375,7 +375,7 @@ std::string AsyncServer::Admin(std::string_view call, std::string_view body) {
     try {
         if (call == "AdvanceClock") {
             const auto seconds = form.Integer("seconds");
-            if (!seconds || *seconds < 0)
+            if (!seconds || *seconds < 0 || *seconds > 100 * weekSeconds)
                 return Failed("102");
             clockOffset += *seconds;
             store->Begin();
@@ -861,9 +861,11 @@ std::string AsyncServer::Rankings(const Form& form, const std::string& player, b
     const auto Position = [&](const std::string* text, std::int64_t fallback) {
         if (!text || text->empty())
             return fallback;
+        // Positions far past any table are cut, so that no sum of them can overflow.
+        const auto Cut = [](std::int64_t n) { return std::clamp<std::int64_t>(n, -1000000000, 1000000000); };
         if ((*text)[0] == 'x')
-            return ParseInteger(std::string_view(*text).substr(1)).value_or(fallback);
-        return own + ParseInteger(*text).value_or(0);
+            return Cut(ParseInteger(std::string_view(*text).substr(1)).value_or(fallback));
+        return own + Cut(ParseInteger(*text).value_or(0));
     };
     const std::int64_t from = std::max<std::int64_t>(1, Position(form.Get("F"), challenges ? own : 1));
     const std::int64_t to = std::clamp<std::int64_t>(Position(form.Get("T"), from + 9), from, from + 99);

@@ -303,6 +303,9 @@ TEST_F(AsyncServerTest, HostileGarbageIsAnsweredWithAnErrorAndHarmsNothing) {
     EXPECT_EQ(client.PostRaw("/api/ReportHighscore", std::string(100 * 1024, 'a')), "HTTP 413");
     EXPECT_EQ(client.PostRaw("/api/" + std::string(100, 'A'), "r=1"), "HTTP 404");
     EXPECT_EQ(client.Call("ReportRoomScore", {{"Rid", "x"}, {"rr", "a,b"}})["Err"], "100");
+    EXPECT_EQ(client.Call("GetHighscores",
+                          {{"C", "open"}, {"F", "9223372036854775807"}, {"T", "-9223372036854775807"}})["Ss"],
+              true);
 
     const Json table = client.Call("GetHighscores", {{"C", "open"}})["Data"];
     ASSERT_EQ(table["Hs"].size(), 1u);
