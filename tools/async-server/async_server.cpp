@@ -849,12 +849,14 @@ std::string AsyncServer::Rankings(const Form& form, const std::string& player, b
     const auto Above = [&](double score) {
         return country ? store
                              ->One("SELECT COUNT(*) FROM scores s JOIN players p ON p.id = s.player WHERE "
-                                   "s.category = ? AND s.period = ? AND p.country = ? AND s.score > ?",
-                                   {category, period, countryCode, score})
+                                   "s.category = ? AND s.period = ? AND p.country = ? AND (s.score > ? OR "
+                                   "(s.score = ? AND s.player < ?))",
+                                   {category, period, countryCode, score, score, player})
                              ->Int(0)
                        : store
-                             ->One("SELECT COUNT(*) FROM scores WHERE category = ? AND period = ? AND score > ?",
-                                   {category, period, score})
+                             ->One("SELECT COUNT(*) FROM scores WHERE category = ? AND period = ? AND (score > ? "
+                                   "OR (score = ? AND player < ?))",
+                                   {category, period, score, score, player})
                              ->Int(0);
     };
     const std::int64_t own = mine ? Above(mine->Real(0)) + 1 : 1;
@@ -916,11 +918,14 @@ std::string AsyncServer::ReportHighscore(const Form& form, const std::string& pl
         if (!mine)
             return {-1, -1};
         const double value = mine->Real(0);
-        const auto global = store->One("SELECT COUNT(*) FROM scores WHERE category = ? AND period = ? AND score > ?",
-                                       {category, period, value});
+        // Equal scores rank in the order of the players' ids, as the tables list them.
+        const auto global = store->One("SELECT COUNT(*) FROM scores WHERE category = ? AND period = ? AND "
+                                       "(score > ? OR (score = ? AND player < ?))",
+                                       {category, period, value, value, player});
         const auto local = store->One("SELECT COUNT(*) FROM scores s JOIN players p ON p.id = s.player WHERE "
-                                      "s.category = ? AND s.period = ? AND p.country = ? AND s.score > ?",
-                                      {category, period, country, value});
+                                      "s.category = ? AND s.period = ? AND p.country = ? AND (s.score > ? OR "
+                                      "(s.score = ? AND s.player < ?))",
+                                      {category, period, country, value, value, player});
         return {global->Int(0) + 1, local->Int(0) + 1};
     };
     const auto was = Ranks();
