@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <random>
+#include <set>
 #include <thread>
 
 namespace asyncserver::testing {
@@ -270,6 +271,21 @@ TEST_F(AsyncServerTest, TheDailyChallengeHasALevelADayAndRanksItsRuns) {
         << "yesterday's runs do not count on the level's next day";
 }
 
+TEST_F(AsyncServerTest, PlayersWithEqualScoresEachFindTheirOwnRowAtTheirRank) {
+    GameClient a = Player("A"), b = Player("B");
+    for (GameClient* p : {&a, &b})
+        p->Call("ReportHighscore", {{"S", "10"}, {"C", "open"}});
+    std::set<int> ranks;
+    for (GameClient* p : {&a, &b}) {
+        const Json around = p->Call("GetHighscores", {{"C", "open"}, {"F", "0"}, {"T", "0"}})["Data"];
+        ASSERT_EQ(around["Hs"].size(), 1u);
+        EXPECT_EQ(around["Hs"][0]["Id"], p->player);
+        EXPECT_EQ(around["HP"]["Rk"], around["Hs"][0]["Rk"]);
+        ranks.insert(around["HP"]["Rk"].get<int>());
+    }
+    EXPECT_EQ(ranks, (std::set<int>{1, 2}));
+}
+
 TEST_F(AsyncServerTest, TheApplicationInfoGivesTheClocksAndLeagues) {
     GameClient client = Player();
     const Json config = client.Call("GetApplicationInfo")["Data"]["Config"];
@@ -334,6 +350,37 @@ TEST_F(AsyncServerTest, ARestartedServerKeepsPlayersLeaguesScoresAndItsClock) {
     EXPECT_LT(after, before + 60);
     EXPECT_EQ(again.Call("ManageLeagueLevel")["Data"]["LC"]["S"], 9);
     EXPECT_EQ(again.Call("GetHighscores", {{"C", "open"}})["Data"]["HP"]["S"], 3);
+}
+
+TEST(AsyncServerLog, NoLineHoldsASecretASessionOrASignature) {
+    std::vector<std::string> lines;
+    std::mutex linesLock;
+    ServerOptions options;
+    options.port = 0;
+    options.settings = TestSettings();
+    options.log = [&](std::string_view line) {
+        std::lock_guard guard(linesLock);
+        lines.emplace_back(line);
+    };
+    AsyncServer server(std::move(options));
+    ASSERT_TRUE(server.Open());
+    server.Start();
+    GameClient client(server.Port(), TestSettings());
+    client.SignUp();
+    client.Call("NoSuchCall");
+    client.Call("AuthReward", {{"RI", "0011223344556677"}});
+    client.Admin("ForceError", {{"code", "999"}});
+    client.Call("SetStatus", {{"Us", "active"}});
+    client.Admin("AdvanceClock", {{"seconds", std::to_string(8 * day)}});
+    server.Stop();
+
+    const ServerSettings s = TestSettings();
+    std::lock_guard guard(linesLock);
+    EXPECT_GE(lines.size(), 5u);
+    for (const std::string& line : lines)
+        for (const std::string& secret : {s.applicationCode, s.sessionSalt, s.rewardCode, client.session,
+                                          Md5(fmt::format("a:7:{}:{}", client.LastStamp(), s.applicationCode))})
+            EXPECT_EQ(line.find(secret), std::string::npos) << line;
 }
 
 TEST(AsyncServerSettings, TheSharedFileHasEverySecretAndABrokenOneIsNamed) {
