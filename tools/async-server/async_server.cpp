@@ -222,7 +222,7 @@ void AsyncServer::Serve() {
 
 void AsyncServer::Start() {
     thread = std::thread([this] { Serve(); });
-    while (!http->server.is_running() && thread.joinable())
+    for (int waited = 0; !http->server.is_running() && waited < 5000; ++waited)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 

@@ -83,9 +83,9 @@ public:
     void Stop();
 
     /// One call as the HTTP layer hands it over: the call's name and the form's body; gives the answer's body.
-    /// `loopback` says whether it came from this machine, which the admin calls need.
     std::string Answer(std::string_view call, std::string_view body);
-    /// One admin call: AdvanceClock (seconds), Ban (P), ForceError (code, count), Delay (seconds, count).
+    /// One admin call, which the HTTP layer takes from loopback only: AdvanceClock (seconds), Ban (P),
+    /// ForceError (code, count), Delay (seconds, count).
     std::string Admin(std::string_view call, std::string_view body);
 
     /// The server's clock, in seconds since 1970: the system's plus what the admin calls advanced it by.
