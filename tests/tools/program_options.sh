@@ -28,6 +28,9 @@ expect 2 "scenario" "$bin/holdvane-drive"
 expect 2 "--video" "$bin/holdvane-drive" --video vga some.scenario
 expect 2 "--time" "$bin/holdvane-drive" --time fast some.scenario
 expect 2 "cannot be read" "$bin/holdvane-drive" /nonexistent.scenario
+expect 0 "--db" "$bin/holdvane-async-server" --help
+expect 2 "--port" "$bin/holdvane-async-server" --port many
+expect 1 "/nonexistent.json: the settings file cannot be read" "$bin/holdvane-async-server" --settings /nonexistent.json
 
 printf 'frames 1\njump\n' >"${TMPDIR:-/tmp}/bad-$$.scenario"
 expect 2 "bad-$$.scenario:2: \"jump\" is no statement" "$bin/holdvane-drive" "${TMPDIR:-/tmp}/bad-$$.scenario"

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "async-server/async_server.h"
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace asyncserver::testing {
+
+using Json = nlohmann::ordered_json;
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+/// Secrets of the tests' own, so that nothing here leans on the content's file.
+ServerSettings TestSettings();
+
+/// Talks to a server over HTTP as the game's client does: stamps and signs each form, keeps the session and the
+/// player's id.
+class GameClient {
+public:
+    GameClient(int port, ServerSettings settings);
+    ~GameClient();
+    GameClient(GameClient&&) noexcept;
+
+    /// Posts a call and gives the whole answer's body. `stamp` sets the form's "r", else a fresh one is made.
+    std::string Post(const std::string& call, const Fields& fields = {}, std::string stamp = {});
+    /// Posts a call and parses the answer.
+    Json Call(const std::string& call, const Fields& fields = {}, std::string stamp = {});
+    /// Posts exactly this body.
+    std::string PostRaw(const std::string& path, const std::string& body);
+    Json Admin(const std::string& call, const Fields& fields = {});
+
+    /// A session, then a guest id.
+    void SignUp(const std::string& nickname = "Tester", const std::string& country = "de");
+    void StartSession();
+
+    /// The stamp of the last call posted.
+    const std::string& LastStamp() const { return lastStamp; }
+    std::string player;
+    std::string session;
+    ServerSettings settings;
+
+private:
+    struct Connection;
+    std::unique_ptr<Connection> connection;
+    std::string lastStamp;
+    int counter = 0;
+};
+
+} // namespace asyncserver::testing

@@ -1,0 +1,950 @@
+#include "async_server.h"
+
+#include "compact_json.h"
+#include "engine/io/crypto.h"
+#include "store.h"
+
+#include <fmt/format.h>
+
+// The system's server library was built with these.
+#define CPPHTTPLIB_OPENSSL_SUPPORT
+#define CPPHTTPLIB_ZLIB_SUPPORT
+#define CPPHTTPLIB_BROTLI_SUPPORT
+#include <httplib.h>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <random>
+
+namespace asyncserver {
+
+namespace {
+
+constexpr std::int64_t weekSeconds = 7 * 86400;
+/// Weeks begin on Mondays at midnight of the server's clock: 1970-01-05 was one.
+constexpr std::int64_t firstMonday = 4 * 86400;
+/// A form bigger than this is refused before it is read.
+constexpr std::size_t largestForm = 64 * 1024;
+/// How long an answer is kept for a call that its client sends again.
+constexpr std::int64_t answerLifetime = 3600;
+
+/// Bot names for the matchmaking's bots, as "name;;;;sex" lines.
+constexpr std::string_view botNicknames = "Rusty;;;;M\nVolta;;;;F\nGrit;;;;M\nNova;;;;F\nBolt;;;;M\nPiston;;;;M\n"
+                                          "Sparks;;;;F\nDent;;;;M\nRiva;;;;F\nTorque;;;;M\n";
+
+constexpr std::string_view statuses[] = {"busy", "active", "offline", "playing", "waiting"};
+
+std::int64_t WeekOf(std::int64_t time) {
+    return (time - firstMonday) / weekSeconds;
+}
+
+std::int64_t WeekStart(std::int64_t week) {
+    return week * weekSeconds + firstMonday;
+}
+
+std::string Succeeded(std::string_view data) {
+    return fmt::format("{{\"Ss\":true,\"Data\":{}}}", data);
+}
+
+std::string Failed(std::string_view code) {
+    return fmt::format("{{\"Ss\":false,\"Err\":{}}}", CompactJson::Quote(code));
+}
+
+std::optional<std::int64_t> ParseInteger(std::string_view text) {
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<double> ParseNumber(std::string_view text) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::string Decode(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '+') {
+            out += ' ';
+        } else if (text[i] == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 && HexDigit(text[i + 2]) >= 0) {
+            out += static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find(separator, start);
+        parts.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos)
+            return parts;
+        start = end + 1;
+    }
+}
+
+std::string RandomHex(int bytes) {
+    static thread_local std::mt19937_64 generator{std::random_device{}()};
+    std::string out;
+    for (int i = 0; i < bytes; ++i)
+        out += fmt::format("{:02x}", static_cast<unsigned>(generator() & 0xff));
+    return out;
+}
+
+bool IsLoopback(const std::string& address) {
+    return address == "127.0.0.1" || address == "::1" || address.starts_with("127.") || address == "::ffff:127.0.0.1";
+}
+
+} // namespace
+
+std::string Md5(std::string_view text) {
+    return engine::Md5Hex(text);
+}
+
+/// A request's fields in the order they came; a name that comes twice makes the form unreadable.
+struct AsyncServer::Form {
+    std::vector<std::pair<std::string, std::string>> fields;
+
+    bool Read(std::string_view body) {
+        if (body.empty())
+            return true;
+        for (std::string_view part : Split(body, '&')) {
+            if (part.empty())
+                continue;
+            const std::size_t equals = part.find('=');
+            std::string name = Decode(part.substr(0, equals));
+            std::string value = equals == std::string_view::npos ? std::string() : Decode(part.substr(equals + 1));
+            if (Get(name))
+                return false;
+            fields.emplace_back(std::move(name), std::move(value));
+        }
+        return true;
+    }
+
+    const std::string* Get(std::string_view name) const {
+        for (const auto& [key, value] : fields)
+            if (key == name)
+                return &value;
+        return nullptr;
+    }
+
+    std::optional<std::int64_t> Integer(std::string_view name) const {
+        const std::string* text = Get(name);
+        return text ? ParseInteger(*text) : std::nullopt;
+    }
+
+    std::string Text(std::string_view name) const {
+        const std::string* text = Get(name);
+        return text ? *text : std::string();
+    }
+};
+
+struct AsyncServer::Http {
+    httplib::Server server;
+};
+
+AsyncServer::AsyncServer(ServerOptions opened) : options(std::move(opened)), http(std::make_unique<Http>()) {}
+
+AsyncServer::~AsyncServer() {
+    Stop();
+}
+
+bool AsyncServer::Open(std::string* whyNot) {
+    try {
+        store = std::make_unique<Store>(options.database);
+        clockOffset = ParseInteger(store->Meta("clockOffset").value_or("0")).value_or(0);
+    } catch (const std::exception& error) {
+        if (whyNot)
+            *whyNot = error.what();
+        return false;
+    }
+    httplib::Server& server = http->server;
+    server.set_payload_max_length(largestForm);
+    // Answers are small and go at once; waiting to fill a segment would cost every call tens of milliseconds.
+    server.set_tcp_nodelay(true);
+    server.Post(R"(/api/([A-Za-z0-9_]{1,64}))", [this](const httplib::Request& request, httplib::Response& response) {
+        response.set_content(Answer(request.matches[1].str(), request.body), "application/json");
+    });
+    server.Post(R"(/admin/([A-Za-z]{1,32}))", [this](const httplib::Request& request, httplib::Response& response) {
+        if (!IsLoopback(request.remote_addr)) {
+            response.status = 403;
+            return;
+        }
+        response.set_content(Admin(request.matches[1].str(), request.body), "application/json");
+    });
+    const auto nicknames = [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(std::string(botNicknames), "text/plain");
+    };
+    server.Get(R"(/(.*/)?multibotsnicks/nicks\.txt)", nicknames);
+    server.Post(R"(/(.*/)?multibotsnicks/nicks\.txt)", nicknames);
+
+    if (options.port == 0) {
+        port = server.bind_to_any_port(options.bind);
+    } else {
+        port = server.bind_to_port(options.bind, options.port) ? options.port : -1;
+    }
+    if (port <= 0) {
+        if (whyNot)
+            *whyNot = fmt::format("cannot listen on {}:{}", options.bind, options.port);
+        return false;
+    }
+    return true;
+}
+
+void AsyncServer::Serve() {
+    http->server.listen_after_bind();
+}
+
+void AsyncServer::Start() {
+    thread = std::thread([this] { Serve(); });
+    for (int waited = 0; !http->server.is_running() && waited < 5000; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void AsyncServer::Stop() {
+    http->server.stop();
+    if (thread.joinable())
+        thread.join();
+}
+
+std::int64_t AsyncServer::Now() {
+    const auto system = std::chrono::system_clock::now().time_since_epoch();
+    return std::chrono::duration_cast<std::chrono::seconds>(system).count() + clockOffset;
+}
+
+std::int64_t AsyncServer::PlayerCount() {
+    std::lock_guard guard(lock);
+    return store->One("SELECT COUNT(*) FROM players")->Int(0);
+}
+
+void AsyncServer::Log(std::string_view line) {
+    if (options.log)
+        options.log(line);
+}
+
+// --- The envelope ---------------------------------------------------------------------------------------------
+
+std::string AsyncServer::Answer(std::string_view call, std::string_view body) {
+    double delay = 0;
+    {
+        std::lock_guard guard(lock);
+        if (forced.delayCount > 0) {
+            --forced.delayCount;
+            delay = forced.delay;
+        }
+    }
+    if (delay > 0)
+        std::this_thread::sleep_for(std::chrono::duration<double>(delay));
+
+    std::lock_guard guard(lock);
+    if (forced.count > 0) {
+        --forced.count;
+        Log(fmt::format("{}: refused with {}, as the admin asked", call, forced.code));
+        return Failed(forced.code);
+    }
+    Form form;
+    if (!form.Read(body)) {
+        Log(fmt::format("{}: a field came twice", call));
+        return Failed("100");
+    }
+    try {
+        store->Begin();
+        std::string answer = Apply(call, form);
+        store->Commit();
+        return answer;
+    } catch (const std::exception& error) {
+        store->Rollback();
+        Log(fmt::format("{}: {}", call, error.what()));
+        return Failed("100");
+    }
+}
+
+std::string AsyncServer::Apply(std::string_view call, const Form& form) {
+    const std::string* r = form.Get("r");
+    const std::string* auth = form.Get("auth");
+    if (!r || !auth || r->empty() || r->size() > 64)
+        return Failed("102");
+    Roll();
+    // A client sends a slow call again with the same stamp: it gets the first answer, and the call is applied once.
+    if (auto kept = store->One("SELECT call, body FROM answers WHERE r = ?", {*r}))
+        return kept->Text(0) == call ? kept->Text(1) : Failed("100");
+
+    std::string answer;
+    if (call == "StartSession") {
+        if (*auth != Md5(options.settings.sessionSalt + *r))
+            return Failed("101");
+        answer = StartSession(form);
+    } else {
+        const ServerSettings& settings = options.settings;
+        if (form.Text("Ap") != settings.applicationId ||
+            *auth != Md5(fmt::format("a:{}:{}:{}", settings.applicationId, *r, settings.applicationCode)))
+            return Failed("101");
+        const std::int64_t now = Now();
+        auto session = store->One("SELECT used FROM sessions WHERE id = ?", {form.Text("sessid")});
+        if (!session || session->Int(0) + settings.sessionLifetime < now)
+            return Failed("105");
+        store->Run("UPDATE sessions SET used = ? WHERE id = ?", {now, form.Text("sessid")});
+        std::string player;
+        if (call != "GetApplicationInfo" && call != "GetGuestId") {
+            const std::string* id = form.Get("P");
+            if (!id || id->empty())
+                return Failed("102");
+            auto known = store->One("SELECT banned FROM players WHERE id = ?", {*id});
+            if (!known)
+                return Failed("300");
+            if (known->Int(0) != 0)
+                return Failed("340");
+            player = *id;
+        }
+        answer = Call(call, form, player);
+    }
+    store->Run("INSERT INTO answers (r, call, body, at) VALUES (?, ?, ?, ?)", {*r, std::string(call), answer, Now()});
+    if (++callsSincePrune >= 1000) {
+        callsSincePrune = 0;
+        store->Run("DELETE FROM answers WHERE at < ?", {Now() - answerLifetime});
+    }
+    return answer;
+}
+
+std::string AsyncServer::Call(std::string_view call, const Form& form, const std::string& player) {
+    if (call == "GetApplicationInfo")
+        return ApplicationInfo();
+    if (call == "GetGuestId")
+        return GuestId(form);
+    if (call == "SetPlayerData")
+        return SetPlayerData(form, player);
+    if (call == "SetStatus")
+        return SetStatus(form, player);
+    if (call == "ManageLeagueLevel")
+        return ManageLeague(form, player);
+    if (call == "GetLeagueList")
+        return LeagueList(form, player);
+    if (call == "CheckReward")
+        return CheckReward(form, player);
+    if (call == "AuthReward")
+        return AuthReward(form, player);
+    if (call == "FillUpRoom")
+        return FillUpRoom(form, player);
+    if (call == "ReportRoomScore")
+        return ReportRoomScore(form, player);
+    if (call == "GetHighscores")
+        return Rankings(form, player, false);
+    if (call == "GetChallenges")
+        return Rankings(form, player, true);
+    if (call == "ReportHighscore")
+        return ReportHighscore(form, player, false);
+    if (call == "ReportAdditiveHighscore")
+        return ReportHighscore(form, player, true);
+    Log(fmt::format("{}: no such call", call));
+    return Failed("100");
+}
+
+// --- Admin ------------------------------------------------------------------------------------------------------
+
+std::string AsyncServer::Admin(std::string_view call, std::string_view body) {
+    Form form;
+    if (!form.Read(body))
+        return Failed("100");
+    std::lock_guard guard(lock);
+    const auto count = static_cast<int>(form.Integer("count").value_or(1));
+    try {
+        if (call == "AdvanceClock") {
+            const auto seconds = form.Integer("seconds");
+            if (!seconds || *seconds < 0 || *seconds > 100 * weekSeconds)
+                return Failed("102");
+            clockOffset += *seconds;
+            store->Begin();
+            store->SetMeta("clockOffset", std::to_string(clockOffset.load()));
+            Roll();
+            store->Commit();
+        } else if (call == "Ban") {
+            store->Run("UPDATE players SET banned = 1 WHERE id = ?", {form.Text("P")});
+        } else if (call == "ForceError") {
+            if (form.Text("code").empty())
+                return Failed("102");
+            forced.code = form.Text("code");
+            forced.count = count;
+        } else if (call == "Delay") {
+            const auto seconds = ParseNumber(form.Text("seconds"));
+            if (!seconds || *seconds < 0 || *seconds > 60)
+                return Failed("102");
+            forced.delay = *seconds;
+            forced.delayCount = count;
+        } else {
+            return Failed("100");
+        }
+    } catch (const std::exception& error) {
+        store->Rollback();
+        Log(fmt::format("admin {}: {}", call, error.what()));
+        return Failed("100");
+    }
+    Log(fmt::format("admin {}", call));
+    return Succeeded(fmt::format("{{\"CurrentTime\":{}}}", Now()));
+}
+
+// --- Weeks and days -------------------------------------------------------------------------------------------
+
+void AsyncServer::Roll() {
+    const std::int64_t now = Now();
+    const auto step = [&](const char* key, std::int64_t current, auto end) {
+        const auto stored = ParseInteger(store->Meta(key).value_or(""));
+        if (stored && *stored >= current)
+            return;
+        // After a long stop only the last periods can hold anything worth ending.
+        for (std::int64_t done = std::max(stored.value_or(current), current - 60); done < current; ++done)
+            end(done);
+        store->SetMeta(key, std::to_string(current));
+    };
+    step("week", WeekOf(now), [this](std::int64_t week) { EndWeek(week); });
+    step("day", now / 86400, [this](std::int64_t day) { EndDay(day); });
+}
+
+void AsyncServer::EndWeek(std::int64_t week) {
+    const ServerSettings& settings = options.settings;
+    const auto members = store->Query("SELECT player, category, chunk, league, score FROM leagueMembers "
+                                      "WHERE week = ? ORDER BY chunk, score DESC, player",
+                                      {week});
+    std::string chunk;
+    int rank = 0;
+    for (const Row& member : members) {
+        rank = member.Text(2) == chunk ? rank + 1 : 1;
+        chunk = member.Text(2);
+        const std::string player = member.Text(0), category = member.Text(1);
+        const auto league = member.Int(3);
+        const double score = member.Real(4);
+        store->Run("UPDATE leagueMembers SET rank = ? WHERE player = ? AND category = ? AND week = ?",
+                   {std::int64_t{rank}, player, category, week});
+        if (rank > settings.leagueRewardPlaces || score <= 0 || settings.leagueRewards.empty())
+            continue;
+        const auto& items = settings.leagueRewards[std::min<std::size_t>(league, settings.leagueRewards.size() - 1)];
+        CompactJson itemsJson;
+        itemsJson.BeginObject();
+        for (const auto& [item, amount] : items)
+            itemsJson.Key(item).Integer(amount);
+        itemsJson.EndObject();
+        const auto users = store->One("SELECT COUNT(*) FROM leagueMembers WHERE chunk = ?", {chunk})->Int(0);
+        CompactJson info;
+        info.BeginObject().Key("Rk").Integer(rank).Key("S").Number(score).Key("Scp").Text("league");
+        info.Key("C").Text(category).Key("CL").Integer(league).Key("Users").Integer(users).EndObject();
+        const std::string name =
+            category.empty() ? fmt::format("league_{}", week) : fmt::format("league_{}_{}", week, category);
+        store->Run("INSERT OR IGNORE INTO rewards (player, name, items, info) VALUES (?, ?, ?, ?)",
+                   {player, name, itemsJson.Result(), info.Result()});
+    }
+    Log(fmt::format("week {} ended: {} players ranked", week, members.size()));
+}
+
+void AsyncServer::EndDay(std::int64_t day) {
+    const std::string level = DailyLevel(day);
+    if (level.empty())
+        return;
+    const auto scores = store->Query("SELECT s.player, s.score, p.country FROM scores s JOIN players p "
+                                     "ON p.id = s.player WHERE s.category = ? AND s.period = ? "
+                                     "ORDER BY s.score DESC, s.player",
+                                     {level, day});
+    std::map<std::string, int> countryRanks;
+    for (std::size_t i = 0; i < scores.size(); ++i) {
+        const Row& row = scores[i];
+        const std::pair<const char*, std::int64_t> scopes[] = {{"global", static_cast<std::int64_t>(i + 1)},
+                                                               {"country", ++countryRanks[row.Text(2)]}};
+        for (const auto& [scope, rank] : scopes) {
+            CompactJson info;
+            info.BeginObject().Key("Rk").Integer(rank).Key("S").Number(row.Real(1)).Key("Scp").Text(scope);
+            info.Key("C").Text(level).Key("Users").Integer(static_cast<std::int64_t>(scores.size())).EndObject();
+            store->Run("INSERT OR IGNORE INTO rewards (player, name, items, info) VALUES (?, ?, '{}', ?)",
+                       {row.Text(0), fmt::format("daily_{}_{}", day, scope), info.Result()});
+        }
+    }
+    Log(fmt::format("day {} ended: {} players ranked in the daily challenge", day, scores.size()));
+}
+
+std::string AsyncServer::DailyLevel(std::int64_t day) const {
+    const auto& levels = options.settings.dailyLevels;
+    return levels.empty() ? std::string() : levels[static_cast<std::size_t>(day) % levels.size()];
+}
+
+std::int64_t AsyncServer::ScorePeriod(const std::string& category) {
+    const auto& levels = options.settings.dailyLevels;
+    return std::find(levels.begin(), levels.end(), category) != levels.end() ? Now() / 86400 : 0;
+}
+
+// --- Session, application and player --------------------------------------------------------------------------
+
+std::string AsyncServer::StartSession(const Form&) {
+    const std::string id = RandomHex(16);
+    store->Run("INSERT INTO sessions (id, used) VALUES (?, ?)", {id, Now()});
+    store->Run("DELETE FROM sessions WHERE used < ?", {Now() - options.settings.sessionLifetime});
+    return Succeeded(fmt::format("{{\"sessid\":{}}}", CompactJson::Quote(id)));
+}
+
+std::string AsyncServer::ApplicationInfo() {
+    const ServerSettings& settings = options.settings;
+    const std::int64_t now = Now(), week = WeekOf(now), day = now / 86400;
+    CompactJson out;
+    out.BeginObject().Key("Config").BeginObject();
+    out.Key("Env").Text("test");
+    out.Key("PlayerOrder").Text("");
+    std::string thresholds;
+    for (int threshold : settings.leagueThresholds)
+        thresholds += (thresholds.empty() ? "" : ",") + std::to_string(threshold);
+    if (!thresholds.empty())
+        out.Key("Leagues").Text(thresholds);
+    out.Key("EndOfTime").Integer(WeekStart(week + 1) - now);
+    out.Key("EndOfTimeDaily").Integer((day + 1) * 86400 - now);
+    out.Key("CurrentTime").Integer(now);
+    out.Key("WeekMode").Text("league");
+    out.Key("WeekModeDaily").Text(DailyLevel(day));
+    out.Key("WE").Integer(week);
+    out.Key("MyRegion").Text("");
+    out.Key("LeagueRwds").BeginArray();
+    for (const auto& items : settings.leagueRewards) {
+        out.BeginObject();
+        for (const auto& [item, amount] : items)
+            out.Key(item).Integer(amount);
+        out.EndObject();
+    }
+    out.EndArray();
+    out.EndObject().EndObject();
+    return Succeeded(out.Result());
+}
+
+std::string AsyncServer::GuestId(const Form& form) {
+    const std::string id = "g_" + RandomHex(8);
+    store->Run("INSERT INTO players (id, nickname, country, device, userData, created) VALUES (?, ?, ?, ?, ?, ?)",
+               {id, form.Text("Nnam"), form.Text("Co"), form.Text("D"), form.Text("AD"), Now()});
+    Log(fmt::format("GetGuestId: new player {}", id));
+    CompactJson out;
+    out.BeginObject().Key("GId").Text(id).Key("Pub").Text("").Key("F").Text("").EndObject();
+    return Succeeded(out.Result());
+}
+
+std::string AsyncServer::SetPlayerData(const Form& form, const std::string& player) {
+    const std::pair<const char*, const char*> columns[] = {
+        {"Nnam", "UPDATE players SET nickname = ? WHERE id = ?"},
+        {"Co", "UPDATE players SET country = ? WHERE id = ?"},
+        {"D", "UPDATE players SET device = ? WHERE id = ?"},
+        {"A", "UPDATE players SET avatar = ? WHERE id = ?"},
+        {"AD", "UPDATE players SET userData = ? WHERE id = ?"},
+        {"SHP", "UPDATE players SET shopping = ? WHERE id = ?"},
+    };
+    for (const auto& [field, sql] : columns)
+        if (const std::string* value = form.Get(field))
+            store->Run(sql, {*value, player});
+    if (const auto level = form.Integer("Ulvl"); level && *level >= 0 && *level < 100000)
+        store->Run("UPDATE players SET level = ? WHERE id = ?", {*level, player});
+    const auto row = store->One("SELECT shopping, level FROM players WHERE id = ?", {player});
+    CompactJson out;
+    out.BeginObject().Key("Pub").Text("").Key("SHP").Text(row->Text(0)).Key("Ulvl").Integer(row->Int(1));
+    if (auto member = store->One("SELECT league FROM leagueMembers WHERE player = ? AND category = '' AND week = ?",
+                                 {player, WeekOf(Now())}))
+        out.Key("CL").Integer(member->Int(0));
+    out.Key("F").Text("").EndObject();
+    return Succeeded(out.Result());
+}
+
+std::string AsyncServer::SetStatus(const Form& form, const std::string& player) {
+    const std::string status = form.Text("Us");
+    if (std::find(std::begin(statuses), std::end(statuses), status) == std::end(statuses))
+        return Failed("100");
+    store->Run("UPDATE players SET status = ? WHERE id = ?", {status, player});
+    return Succeeded("null");
+}
+
+// --- Leagues ----------------------------------------------------------------------------------------------------
+
+int AsyncServer::AssignLeague(const std::string& player, const std::string& category, std::int64_t week, int league) {
+    league = std::clamp(league, 0, options.settings.leagueCount - 1);
+    const auto members = store
+                             ->One("SELECT COUNT(*) FROM leagueMembers WHERE category = ? AND week = ? AND league = ?",
+                                   {category, week, std::int64_t{league}})
+                             ->Int(0);
+    const std::string chunk =
+        fmt::format("{}:{}:{}:{}", category, week, league, members / options.settings.leagueGroupSize);
+    store->Run("INSERT OR IGNORE INTO leagueMembers (player, category, week, league, chunk) VALUES (?, ?, ?, ?, ?)",
+               {player, category, week, std::int64_t{league}, chunk});
+    return league;
+}
+
+int AsyncServer::LeagueOfNewWeek(const std::string& player, const std::string& category, std::int64_t week) {
+    const auto last = store->One("SELECT league, rank, score FROM leagueMembers WHERE player = ? AND category = ? "
+                                 "AND week = ?",
+                                 {player, category, week - 1});
+    if (!last)
+        return 0;
+    const int league = static_cast<int>(last->Int(0)), rank = static_cast<int>(last->Int(1));
+    int result = league;
+    for (const PromotionRange& range : options.settings.promotionRanges)
+        if (range.from <= rank && rank <= range.to)
+            result = std::clamp(league + range.promotion, 0, options.settings.leagueCount - 1);
+    return result < league || last->Real(2) != 0 ? result : league;
+}
+
+std::string AsyncServer::LeagueResultJson(const std::string& player, const std::string& category, std::int64_t week) {
+    auto member = store->One("SELECT league, chunk, score, rank FROM leagueMembers WHERE player = ? AND category = ? "
+                             "AND week = ?",
+                             {player, category, week});
+    if (!member)
+        return {};
+    std::int64_t rank = member->Int(3);
+    if (member->IsNull(3))
+        rank = store
+                   ->One("SELECT COUNT(*) FROM leagueMembers WHERE chunk = ? AND score > ?",
+                         {member->Text(1), member->Real(2)})
+                   ->Int(0) +
+               1;
+    CompactJson out;
+    out.BeginObject().Key("CL").Integer(member->Int(0)).Key("CId").Text(member->Text(1)).Key("Rk").Integer(rank);
+    out.Key("Wk").Integer(week).Key("S").Number(member->Real(2)).EndObject();
+    return out.Result();
+}
+
+std::string AsyncServer::ManageLeague(const Form& form, const std::string& player) {
+    const std::string category = form.Text("C");
+    const std::int64_t now = Now(), week = WeekOf(now);
+    if (const auto level = form.Integer("Lvl"))
+        AssignLeague(player, category, week, static_cast<int>(std::clamp<std::int64_t>(*level, 0, 1000)));
+    CompactJson out;
+    out.BeginObject();
+    if (std::string last = LeagueResultJson(player, category, week - 1); !last.empty())
+        out.Key("Lwr").Raw(last);
+    if (std::string current = LeagueResultJson(player, category, week); !current.empty())
+        out.Key("LC").Raw(current);
+    out.Key("EndOfTime").Integer(WeekStart(week + 1) - now).EndObject();
+    return Succeeded(out.Result());
+}
+
+std::string AsyncServer::RankingRow(const std::string& player, double score, int rank, const std::string& text) {
+    const auto row = store->One("SELECT nickname, country, level, status FROM players WHERE id = ?", {player});
+    CompactJson out;
+    out.BeginObject().Key("Id").Text(player);
+    if (row)
+        out.Key("N").Text(row->Text(0)).Key("Co").Text(row->Text(1)).Key("Lvl").Integer(row->Int(2));
+    out.Key("S").Number(score).Key("ST").Text(text).Key("Rk").Integer(rank).Key("SO").Integer(rank - 1);
+    if (row)
+        out.Key("USt").Text(row->Text(3));
+    out.EndObject();
+    return out.Result();
+}
+
+std::string AsyncServer::LeagueList(const Form& form, const std::string& player) {
+    const std::string category = form.Text("C");
+    const std::int64_t now = Now(),
+                       week = WeekOf(now) - std::clamp<std::int64_t>(form.Integer("WA").value_or(0), 0, 520);
+    CompactJson out;
+    out.BeginObject().Key("WE").Integer(week);
+    if (week == WeekOf(now))
+        out.Key("E").Integer(WeekStart(week + 1) - now);
+    auto member = store->One("SELECT league, chunk FROM leagueMembers WHERE player = ? AND category = ? AND week = ?",
+                             {player, category, week});
+    out.Key("Ll").BeginArray();
+    std::string own;
+    std::int64_t total = 0;
+    if (member) {
+        const auto rows = store->Query("SELECT player, score FROM leagueMembers WHERE chunk = ? "
+                                       "ORDER BY score DESC, player",
+                                       {member->Text(1)});
+        total = static_cast<std::int64_t>(rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            std::string line = RankingRow(rows[i].Text(0), rows[i].Real(1), static_cast<int>(i + 1), "");
+            if (rows[i].Text(0) == player)
+                own = line;
+            out.Raw(line);
+        }
+    }
+    out.EndArray().Key("Tot").Integer(total);
+    if (member)
+        out.Key("CL").Integer(member->Int(0));
+    if (!own.empty())
+        out.Key("HP").Raw(own);
+    out.EndObject();
+    return Succeeded(out.Result());
+}
+
+// --- Rewards ----------------------------------------------------------------------------------------------------
+
+std::string AsyncServer::CheckReward(const Form& form, const std::string& player) {
+    const std::string r = form.Text("r");
+    const auto rewards = store->Query("SELECT id, name, items, info FROM rewards WHERE player = ? AND granted = 0 "
+                                      "ORDER BY id",
+                                      {player});
+    if (rewards.empty())
+        return Succeeded("{}");
+    CompactJson named, infos;
+    named.BeginObject();
+    infos.BeginObject();
+    for (const Row& reward : rewards) {
+        named.Key(reward.Text(1)).Raw(reward.Text(2));
+        infos.Key(reward.Text(1)).Raw(reward.Text(3));
+        store->Run("UPDATE rewards SET checkR = ? WHERE id = ?", {r, reward.Int(0)});
+    }
+    named.EndObject();
+    infos.EndObject();
+    store->Run("INSERT OR REPLACE INTO rewardChecks (r, player) VALUES (?, ?)", {r, player});
+    const ServerSettings& settings = options.settings;
+    const std::string check = Md5(named.Result() + settings.applicationCode + settings.rewardCode + r);
+    return Succeeded(fmt::format("{{\"Rwd\":{},\"RwdI\":{},\"RwdC\":{}}}", named.Result(), infos.Result(),
+                                 CompactJson::Quote(check)));
+}
+
+std::string AsyncServer::AuthReward(const Form& form, const std::string& player) {
+    const std::string checked = form.Text("RI");
+    const auto check = store->One("SELECT confirmed FROM rewardChecks WHERE r = ? AND player = ?", {checked, player});
+    if (checked.empty() || !check || check->Int(0) != 0) {
+        Log(fmt::format("AuthReward: {} confirms no open reward check", player));
+        return Failed("200");
+    }
+    const auto pending =
+        store->One("SELECT COUNT(*) FROM rewards WHERE player = ? AND checkR = ? AND granted = 0", {player, checked});
+    if (pending->Int(0) == 0)
+        return Failed("200");
+    store->Run("UPDATE rewardChecks SET confirmed = 1 WHERE r = ?", {checked});
+    store->Run("UPDATE rewards SET granted = 1 WHERE player = ? AND checkR = ?", {player, checked});
+    const ServerSettings& settings = options.settings;
+    const std::string confirmation = Md5(checked + settings.applicationCode + form.Text("r") + settings.rewardCode);
+    return Succeeded(fmt::format("{{\"C\":{}}}", CompactJson::Quote(confirmation)));
+}
+
+// --- Rooms ------------------------------------------------------------------------------------------------------
+
+std::string AsyncServer::FillUpRoom(const Form& form, const std::string& player) {
+    const auto size = form.Integer("R_max");
+    if (!size)
+        return Failed("102");
+    if (*size < 1 || *size > 64)
+        return Failed("600");
+    const std::string category = form.Text("C"), elo = form.Text("EC");
+    const std::int64_t now = Now(), freshest = now - options.settings.roomLifetime;
+    std::optional<Row> room;
+    if (form.Text("RC") == "1") {
+        room = store->One("SELECT r.id FROM rooms r JOIN roomPlayers p ON p.room = r.id WHERE p.player = ? AND "
+                          "r.category = ? AND r.elo = ? AND r.size = ? ORDER BY p.joined DESC LIMIT 1",
+                          {player, category, elo, *size});
+        if (!room)
+            return Failed("100");
+        store->Run("UPDATE rooms SET closed = 1 WHERE id = ?", {room->Text(0)});
+    } else {
+        room = store->One("SELECT r.id FROM rooms r JOIN roomPlayers p ON p.room = r.id WHERE p.player = ? AND "
+                          "r.category = ? AND r.elo = ? AND r.size = ? AND r.closed = 0 AND r.created >= ?",
+                          {player, category, elo, *size, freshest});
+        if (!room)
+            room = store->One("SELECT id FROM rooms WHERE category = ? AND elo = ? AND size = ? AND closed = 0 AND "
+                              "created >= ? AND (SELECT COUNT(*) FROM roomPlayers WHERE room = id) < size "
+                              "ORDER BY created, id LIMIT 1",
+                              {category, elo, *size, freshest});
+        if (!room) {
+            const std::string id = "room-" + RandomHex(6);
+            store->Run("INSERT INTO rooms (id, category, elo, size, owner, created) VALUES (?, ?, ?, ?, ?, ?)",
+                       {id, category, elo, *size, player, now});
+            room = store->One("SELECT id FROM rooms WHERE id = ?", {id});
+            Log(fmt::format("FillUpRoom: new room {} of {}", id, *size));
+        }
+        store->Run("INSERT OR IGNORE INTO roomPlayers (room, player, joined) VALUES (?, ?, ?)",
+                   {room->Text(0), player, now});
+        store->Run("UPDATE rooms SET closed = 1 WHERE id = ? AND (SELECT COUNT(*) FROM roomPlayers WHERE room = id) "
+                   ">= size",
+                   {room->Text(0)});
+    }
+    const std::string id = room->Text(0);
+    const auto record = store->One("SELECT owner, size, created, closed FROM rooms WHERE id = ?", {id});
+    const auto players = store->Query("SELECT player FROM roomPlayers WHERE room = ? ORDER BY joined, rowid", {id});
+    CompactJson out;
+    const bool open = record->Int(3) == 0;
+    out.BeginObject().Key("A").Text(open ? "waiting" : "playing").Key("R").Text(id);
+    out.Key("RPA").Integer(static_cast<std::int64_t>(players.size())).Key("R_max").Integer(record->Int(1));
+    out.Key("RO").Text(record->Text(0)).Key("RPN").BeginArray();
+    for (const Row& member : players)
+        out.Text(member.Text(0));
+    out.EndArray().Key("C").Text(category);
+    out.Key("tl").Integer(open ? std::max<std::int64_t>(0, record->Int(2) + options.settings.roomLifetime - now) : 0);
+    out.EndObject();
+    return Succeeded(out.Result());
+}
+
+std::string AsyncServer::ReportRoomScore(const Form& form, const std::string& player) {
+    const std::string* roomId = form.Get("Rid");
+    const std::string* results = form.Get("rr");
+    if (!roomId || !results)
+        return Failed("102");
+    const auto room = store->One("SELECT scored FROM rooms WHERE id = ?", {*roomId});
+    const auto reporter =
+        store->One("SELECT reported FROM roomPlayers WHERE room = ? AND player = ?", {*roomId, player});
+    if (!room || !reporter)
+        return Failed("100");
+    if (reporter->Int(0) != 0)
+        return Failed("610");
+    struct Line {
+        std::string id;
+        double score;
+    };
+    std::vector<Line> lines;
+    for (std::string_view text : Split(*results, ';')) {
+        if (text.empty())
+            continue;
+        const auto parts = Split(text, ',');
+        if (parts.size() != 3)
+            return Failed("100");
+        if (parts[1] == "-")
+            continue;
+        const auto position = ParseInteger(parts[1]);
+        const auto score = ParseNumber(parts[2]);
+        if (!position || !score)
+            return Failed("100");
+        lines.push_back({std::string(parts[0]), *score});
+    }
+    store->Run("UPDATE roomPlayers SET reported = 1 WHERE room = ? AND player = ?", {*roomId, player});
+    // The first member to report scores the room; the others' reports of the same battle add nothing.
+    if (room->Int(0) != 0)
+        return Succeeded("null");
+    store->Run("UPDATE rooms SET scored = 1, closed = 1 WHERE id = ?", {*roomId});
+    const std::int64_t week = WeekOf(Now());
+    for (const Line& line : lines) {
+        if (line.score <= 0 ||
+            !store->One("SELECT 1 FROM roomPlayers WHERE room = ? AND player = ?", {*roomId, line.id}))
+            continue;
+        if (!store->One("SELECT 1 FROM leagueMembers WHERE player = ? AND category = '' AND week = ?", {line.id, week}))
+            AssignLeague(line.id, "", week, LeagueOfNewWeek(line.id, "", week));
+        store->Run("UPDATE leagueMembers SET score = score + ? WHERE player = ? AND category = '' AND week = ?",
+                   {line.score, line.id, week});
+    }
+    return Succeeded("null");
+}
+
+// --- High scores and the daily challenge ----------------------------------------------------------------------
+
+std::string AsyncServer::Rankings(const Form& form, const std::string& player, bool challenges) {
+    const std::string category = form.Text("C");
+    if (category.empty())
+        return Failed("420");
+    const std::int64_t period = ScorePeriod(category);
+    const bool country = form.Get("Co") != nullptr;
+    const std::string countryCode =
+        country ? store->One("SELECT country FROM players WHERE id = ?", {player})->Text(0) : std::string();
+    const auto mine = store->One("SELECT score, text FROM scores WHERE player = ? AND category = ? AND period = ?",
+                                 {player, category, period});
+    const auto Above = [&](double score) {
+        return country ? store
+                             ->One("SELECT COUNT(*) FROM scores s JOIN players p ON p.id = s.player WHERE "
+                                   "s.category = ? AND s.period = ? AND p.country = ? AND (s.score > ? OR "
+                                   "(s.score = ? AND s.player < ?))",
+                                   {category, period, countryCode, score, score, player})
+                             ->Int(0)
+                       : store
+                             ->One("SELECT COUNT(*) FROM scores WHERE category = ? AND period = ? AND (score > ? "
+                                   "OR (score = ? AND player < ?))",
+                                   {category, period, score, score, player})
+                             ->Int(0);
+    };
+    const std::int64_t own = mine ? Above(mine->Real(0)) + 1 : 1;
+    const auto Position = [&](const std::string* text, std::int64_t fallback) {
+        if (!text || text->empty())
+            return fallback;
+        // Positions far past any table are cut, so that no sum of them can overflow.
+        const auto Cut = [](std::int64_t n) { return std::clamp<std::int64_t>(n, -1000000000, 1000000000); };
+        if ((*text)[0] == 'x')
+            return Cut(ParseInteger(std::string_view(*text).substr(1)).value_or(fallback));
+        return own + Cut(ParseInteger(*text).value_or(0));
+    };
+    const std::int64_t from = std::max<std::int64_t>(1, Position(form.Get("F"), challenges ? own : 1));
+    const std::int64_t to = std::clamp<std::int64_t>(Position(form.Get("T"), from + 9), from, from + 99);
+    const auto rows =
+        country ? store->Query("SELECT s.player, s.score, s.text FROM scores s JOIN players p ON p.id = s.player WHERE "
+                               "s.category = ? AND s.period = ? AND p.country = ? ORDER BY s.score DESC, s.player "
+                               "LIMIT ? OFFSET ?",
+                               {category, period, countryCode, to - from + 1, from - 1})
+                : store->Query("SELECT player, score, text FROM scores WHERE category = ? AND period = ? "
+                               "ORDER BY score DESC, player LIMIT ? OFFSET ?",
+                               {category, period, to - from + 1, from - 1});
+    const auto total =
+        country
+            ? store
+                  ->One("SELECT COUNT(*) FROM scores s JOIN players p ON p.id = s.player WHERE s.category = ? "
+                        "AND s.period = ? AND p.country = ?",
+                        {category, period, countryCode})
+                  ->Int(0)
+            : store->One("SELECT COUNT(*) FROM scores WHERE category = ? AND period = ?", {category, period})->Int(0);
+    CompactJson out;
+    out.BeginObject().Key("Hs").BeginArray();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        out.Raw(RankingRow(rows[i].Text(0), rows[i].Real(1), static_cast<int>(from + i), rows[i].Text(2)));
+    out.EndArray().Key("Tot").Integer(total);
+    if (mine)
+        out.Key("HP").Raw(RankingRow(player, mine->Real(0), static_cast<int>(own), mine->Text(1)));
+    if (period != 0)
+        out.Key("E").Integer((period + 1) * 86400 - Now());
+    out.EndObject();
+    return Succeeded(out.Result());
+}
+
+std::string AsyncServer::ReportHighscore(const Form& form, const std::string& player, bool additive) {
+    const std::string category = form.Text("C");
+    const auto score = ParseNumber(form.Text("S"));
+    if (category.empty())
+        return Failed("420");
+    if (!score)
+        return Failed("100");
+    const std::int64_t period = ScorePeriod(category);
+    // A daily challenge's score counts only on its own day.
+    if (period != 0 && DailyLevel(period) != category)
+        return Failed("420");
+    const std::string country = store->One("SELECT country FROM players WHERE id = ?", {player})->Text(0);
+    const auto Ranks = [&]() -> std::pair<std::int64_t, std::int64_t> {
+        const auto mine = store->One("SELECT score FROM scores WHERE player = ? AND category = ? AND period = ?",
+                                     {player, category, period});
+        if (!mine)
+            return {-1, -1};
+        const double value = mine->Real(0);
+        // Equal scores rank in the order of the players' ids, as the tables list them.
+        const auto global = store->One("SELECT COUNT(*) FROM scores WHERE category = ? AND period = ? AND "
+                                       "(score > ? OR (score = ? AND player < ?))",
+                                       {category, period, value, value, player});
+        const auto local = store->One("SELECT COUNT(*) FROM scores s JOIN players p ON p.id = s.player WHERE "
+                                      "s.category = ? AND s.period = ? AND p.country = ? AND (s.score > ? OR "
+                                      "(s.score = ? AND s.player < ?))",
+                                      {category, period, country, value, value, player});
+        return {global->Int(0) + 1, local->Int(0) + 1};
+    };
+    const auto was = Ranks();
+    if (additive)
+        store->Run("INSERT INTO scores (player, category, period, score) VALUES (?, ?, ?, ?) ON CONFLICT "
+                   "(player, category, period) DO UPDATE SET score = score + excluded.score",
+                   {player, category, period, *score});
+    else
+        store->Run("INSERT INTO scores (player, category, period, score, text) VALUES (?, ?, ?, ?, ?) ON CONFLICT "
+                   "(player, category, period) DO UPDATE SET score = excluded.score, text = excluded.text "
+                   "WHERE excluded.score > score",
+                   {player, category, period, *score, form.Text("ST")});
+    const auto is = Ranks();
+    CompactJson out;
+    out.BeginObject().Key("HC").BeginObject();
+    out.Key("G").BeginObject().Key("is").Integer(is.first).Key("was").Integer(was.first).EndObject();
+    out.Key("Co").BeginObject().Key("is").Integer(is.second).Key("was").Integer(was.second).EndObject();
+    out.EndObject().EndObject();
+    return Succeeded(out.Result());
+}
+
+} // namespace asyncserver

@@ -1,0 +1,148 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace asyncserver {
+
+/// A range of last week's ranks and the leagues that it moves a player by.
+struct PromotionRange {
+    int from = 0;
+    int to = 0;
+    int promotion = 0;
+};
+
+/// What the server and the game agree on, read from the settings file that both share: the secrets that sign
+/// requests and rewards, and the leagues' and daily challenge's rules. Nothing of it is built into the program.
+struct ServerSettings {
+    std::string applicationId;
+    std::string applicationCode;
+    /// Signs the session start: 34 characters, "a:", a secret, ":".
+    std::string sessionSalt;
+    /// Mixed into the signatures of rewards.
+    std::string rewardCode;
+    /// Player levels at which the leagues after the first begin, sent to the game with the application info.
+    std::vector<int> leagueThresholds;
+    int leagueCount = 5;
+    /// Players in one league group, who rank against each other.
+    int leagueGroupSize = 30;
+    /// The best places of a league group that earn its reward at the week's end.
+    int leagueRewardPlaces = 3;
+    /// One reward per league (item and amount); a league past the end takes the last.
+    std::vector<std::vector<std::pair<std::string, int>>> leagueRewards;
+    /// Moves a player who scored without asking for a league; the game normally asks with its own ranges.
+    std::vector<PromotionRange> promotionRanges;
+    /// The daily challenge's levels as "group/level", one a day in turn.
+    std::vector<std::string> dailyLevels;
+    /// Seconds of the server's clock after which an unused session is gone.
+    int sessionLifetime = 24 * 3600;
+    /// Seconds after which a room that was not closed takes no more players.
+    int roomLifetime = 120;
+
+    /// Reads the settings file; throws, naming the file and the key, when it cannot be read or a secret is missing.
+    static ServerSettings Load(const std::string& path);
+};
+
+struct ServerOptions {
+    /// The database file; in memory when empty.
+    std::string database;
+    std::string bind = "127.0.0.1";
+    /// 0 takes a free one.
+    int port = 8080;
+    ServerSettings settings;
+    /// Where lines about the calls go; they never hold a secret, a signature or a session.
+    std::function<void(std::string_view)> log;
+};
+
+class Store;
+
+/// The game's web server for leagues, rooms, high scores, rewards and the daily challenge: answers every call that
+/// the game's client makes, POST /api/{Name} with a URL-encoded form, in the envelope {"Ss":true,"Data":...} or
+/// {"Ss":false,"Err":"code"}. Everything it keeps is a row of its database, so a restart keeps the leagues.
+class AsyncServer {
+public:
+    explicit AsyncServer(ServerOptions options);
+    ~AsyncServer();
+
+    /// Opens the database and binds the port; false, with the reason, when either fails.
+    bool Open(std::string* whyNot = nullptr);
+    int Port() const { return port; }
+    /// Serves until `Stop`, on the calling thread.
+    void Serve();
+    /// Serves on a thread of its own.
+    void Start();
+    void Stop();
+
+    /// One call as the HTTP layer hands it over: the call's name and the form's body; gives the answer's body.
+    std::string Answer(std::string_view call, std::string_view body);
+    /// One admin call, which the HTTP layer takes from loopback only: AdvanceClock (seconds), Ban (P),
+    /// ForceError (code, count), Delay (seconds, count).
+    std::string Admin(std::string_view call, std::string_view body);
+
+    /// The server's clock, in seconds since 1970: the system's plus what the admin calls advanced it by.
+    std::int64_t Now();
+    /// Players in the database, for the figures of memory.
+    std::int64_t PlayerCount();
+
+private:
+    struct Form;
+    struct Forced {
+        std::string code;
+        int count = 0;
+        double delay = 0;
+        int delayCount = 0;
+    };
+
+    std::string Apply(std::string_view call, const Form& form);
+    std::string Call(std::string_view call, const Form& form, const std::string& player);
+    void Roll();
+    void EndWeek(std::int64_t week);
+    void EndDay(std::int64_t day);
+    void Log(std::string_view line);
+
+    std::string StartSession(const Form& form);
+    std::string ApplicationInfo();
+    std::string GuestId(const Form& form);
+    std::string SetPlayerData(const Form& form, const std::string& player);
+    std::string SetStatus(const Form& form, const std::string& player);
+    std::string ManageLeague(const Form& form, const std::string& player);
+    std::string LeagueList(const Form& form, const std::string& player);
+    std::string CheckReward(const Form& form, const std::string& player);
+    std::string AuthReward(const Form& form, const std::string& player);
+    std::string FillUpRoom(const Form& form, const std::string& player);
+    std::string ReportRoomScore(const Form& form, const std::string& player);
+    std::string Rankings(const Form& form, const std::string& player, bool challenges);
+    std::string ReportHighscore(const Form& form, const std::string& player, bool additive);
+
+    std::string DailyLevel(std::int64_t day) const;
+    std::int64_t ScorePeriod(const std::string& category);
+    int AssignLeague(const std::string& player, const std::string& category, std::int64_t week, int league);
+    int LeagueOfNewWeek(const std::string& player, const std::string& category, std::int64_t week);
+    std::string RankingRow(const std::string& player, double score, int rank, const std::string& text);
+    std::string LeagueResultJson(const std::string& player, const std::string& category, std::int64_t week);
+
+    ServerOptions options;
+    std::unique_ptr<Store> store;
+    struct Http;
+    std::unique_ptr<Http> http;
+    std::thread thread;
+    int port = 0;
+    std::mutex lock;
+    std::atomic<std::int64_t> clockOffset{0};
+    std::int64_t callsSincePrune = 0;
+    Forced forced;
+};
+
+/// MD5 in 32 lowercase hexadecimal digits.
+std::string Md5(std::string_view text);
+
+} // namespace asyncserver

@@ -1,0 +1,88 @@
+// The game's web server for leagues, rooms, high scores, rewards and the daily challenge: see docs/async-server.md.
+
+#include "async_server.h"
+
+#include <CLI/CLI.hpp>
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+asyncserver::AsyncServer* running = nullptr;
+
+void Stop(int) {
+    // The HTTP server's stop only sets flags and shuts its socket, which a signal handler may do.
+    if (running)
+        running->Stop();
+}
+
+/// The settings beside the baked content of the build that this program belongs to.
+std::string BakedSettings() {
+    std::error_code error;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error)
+        return "content/Core/async_server.json";
+    return (self.parent_path().parent_path() / "content" / "Core" / "async_server.json").string();
+}
+
+int Run(int argc, char** argv) {
+    asyncserver::ServerOptions options;
+    std::string settings = BakedSettings();
+    bool quiet = false;
+    CLI::App app("Holdvane's web server for leagues, rooms, high scores and the daily challenge.",
+                 "holdvane-async-server");
+    app.add_option("--db", options.database, "The database file; in memory when none is named");
+    app.add_option("--bind", options.bind, "The address to listen on; loopback unless you mean to serve others")
+        ->capture_default_str();
+    app.add_option("--port", options.port, "TCP port; 0 takes a free one")->capture_default_str();
+    app.add_option("--settings", settings, "The settings file shared with the game's configuration")
+        ->capture_default_str();
+    app.add_flag("--quiet", quiet, "No line for each week, day, new player and refused call");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& help) {
+        return app.exit(help);
+    } catch (const CLI::ParseError& error) {
+        fmt::print(stderr, "holdvane-async-server: {}\nRun with --help for the options.\n", error.what());
+        return 2;
+    }
+
+    options.settings = asyncserver::ServerSettings::Load(settings);
+    if (!quiet)
+        options.log = [](std::string_view line) {
+            fmt::print("holdvane-async-server: {}\n", line);
+            std::fflush(stdout);
+        };
+    asyncserver::AsyncServer server(std::move(options));
+    std::string whyNot;
+    if (!server.Open(&whyNot)) {
+        fmt::print(stderr, "holdvane-async-server: {}\n", whyNot);
+        return 1;
+    }
+    running = &server;
+    std::signal(SIGTERM, Stop);
+    std::signal(SIGINT, Stop);
+    fmt::print("holdvane-async-server: listening on {}:{}\n", app.get_option("--bind")->as<std::string>(),
+               server.Port());
+    std::fflush(stdout);
+    server.Serve();
+    running = nullptr;
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Whatever fails, even while the options are being set up, ends the server with its reason.
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "holdvane-async-server: %s\n", error.what());
+        return 1;
+    }
+}

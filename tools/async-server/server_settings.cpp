@@ -1,0 +1,83 @@
+#include "async_server.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace asyncserver {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string Secret(const Json& root, const std::string& path, const char* key) {
+    const auto found = root.find(key);
+    if (found == root.end() || !found->is_string() || found->get<std::string>().empty())
+        throw std::runtime_error(fmt::format("{}: \"{}\" is missing or not a text", path, key));
+    return found->get<std::string>();
+}
+
+template <typename T>
+T Number(const Json& root, const std::string& path, const char* key, T fallback) {
+    const auto found = root.find(key);
+    if (found == root.end())
+        return fallback;
+    if (!found->is_number_integer())
+        throw std::runtime_error(fmt::format("{}: \"{}\" is not a whole number", path, key));
+    return found->get<T>();
+}
+
+} // namespace
+
+ServerSettings ServerSettings::Load(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        throw std::runtime_error(fmt::format("{}: the settings file cannot be read", path));
+    std::stringstream text;
+    text << file.rdbuf();
+    Json root;
+    try {
+        root = Json::parse(text.str(), nullptr, true, true);
+    } catch (const std::exception& error) {
+        throw std::runtime_error(fmt::format("{}: {}", path, error.what()));
+    }
+    if (!root.is_object())
+        throw std::runtime_error(fmt::format("{}: the settings are not an object", path));
+
+    ServerSettings settings;
+    settings.applicationId = Secret(root, path, "applicationId");
+    settings.applicationCode = Secret(root, path, "applicationCode");
+    settings.sessionSalt = Secret(root, path, "sessionSalt");
+    settings.rewardCode = Secret(root, path, "rewardCode");
+    try {
+        if (root.contains("leagueThresholds"))
+            settings.leagueThresholds = root["leagueThresholds"].get<std::vector<int>>();
+        settings.leagueCount = Number(root, path, "leagueCount", settings.leagueCount);
+        settings.leagueGroupSize = Number(root, path, "leagueGroupSize", settings.leagueGroupSize);
+        settings.leagueRewardPlaces = Number(root, path, "leagueRewardPlaces", settings.leagueRewardPlaces);
+        settings.sessionLifetime = Number(root, path, "sessionLifetime", settings.sessionLifetime);
+        settings.roomLifetime = Number(root, path, "roomLifetime", settings.roomLifetime);
+        if (root.contains("leagueRewards"))
+            for (const Json& league : root["leagueRewards"]) {
+                auto& items = settings.leagueRewards.emplace_back();
+                for (const auto& [item, amount] : league.items())
+                    items.emplace_back(item, amount.get<int>());
+            }
+        if (root.contains("promotionRanges"))
+            for (const Json& range : root["promotionRanges"])
+                settings.promotionRanges.push_back(
+                    {range.at("from").get<int>(), range.at("to").get<int>(), range.at("promotion").get<int>()});
+        if (root.contains("dailyLevels"))
+            settings.dailyLevels = root["dailyLevels"].get<std::vector<std::string>>();
+    } catch (const nlohmann::json::exception& error) {
+        throw std::runtime_error(fmt::format("{}: {}", path, error.what()));
+    }
+    if (settings.leagueCount < 1 || settings.leagueGroupSize < 1)
+        throw std::runtime_error(fmt::format("{}: \"leagueCount\" and \"leagueGroupSize\" must be 1 or more", path));
+    return settings;
+}
+
+} // namespace asyncserver

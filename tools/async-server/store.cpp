@@ -1,0 +1,194 @@
+#include "store.h"
+
+#include <fmt/format.h>
+#include <sqlite3.h>
+
+#include <stdexcept>
+
+namespace asyncserver {
+
+namespace {
+
+constexpr const char* schema = R"(
+PRAGMA journal_mode = WAL;
+PRAGMA synchronous = NORMAL;
+CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS sessions (id TEXT PRIMARY KEY, used INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS players (
+    id TEXT PRIMARY KEY, nickname TEXT NOT NULL DEFAULT '', country TEXT NOT NULL DEFAULT '',
+    device TEXT NOT NULL DEFAULT '', level INTEGER NOT NULL DEFAULT 0, avatar TEXT NOT NULL DEFAULT '',
+    userData TEXT NOT NULL DEFAULT '', shopping TEXT NOT NULL DEFAULT '', status TEXT NOT NULL DEFAULT 'busy',
+    banned INTEGER NOT NULL DEFAULT 0, created INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS leagueMembers (
+    player TEXT NOT NULL, category TEXT NOT NULL, week INTEGER NOT NULL, league INTEGER NOT NULL,
+    chunk TEXT NOT NULL, score REAL NOT NULL DEFAULT 0, rank INTEGER,
+    PRIMARY KEY (player, category, week));
+CREATE INDEX IF NOT EXISTS leagueChunks ON leagueMembers (chunk, score);
+CREATE TABLE IF NOT EXISTS scores (
+    player TEXT NOT NULL, category TEXT NOT NULL, period INTEGER NOT NULL, score REAL NOT NULL,
+    text TEXT NOT NULL DEFAULT '', PRIMARY KEY (player, category, period));
+CREATE INDEX IF NOT EXISTS scoreRanks ON scores (category, period, score);
+CREATE TABLE IF NOT EXISTS rooms (
+    id TEXT PRIMARY KEY, category TEXT NOT NULL, elo TEXT NOT NULL, size INTEGER NOT NULL, owner TEXT NOT NULL,
+    created INTEGER NOT NULL, closed INTEGER NOT NULL DEFAULT 0, scored INTEGER NOT NULL DEFAULT 0);
+CREATE INDEX IF NOT EXISTS openRooms ON rooms (closed, category, elo, size, created);
+CREATE TABLE IF NOT EXISTS roomPlayers (
+    room TEXT NOT NULL, player TEXT NOT NULL, joined INTEGER NOT NULL, reported INTEGER NOT NULL DEFAULT 0,
+    PRIMARY KEY (room, player));
+CREATE TABLE IF NOT EXISTS rewards (
+    id INTEGER PRIMARY KEY AUTOINCREMENT, player TEXT NOT NULL, name TEXT NOT NULL, items TEXT NOT NULL,
+    info TEXT NOT NULL, checkR TEXT, granted INTEGER NOT NULL DEFAULT 0, UNIQUE (player, name));
+CREATE TABLE IF NOT EXISTS rewardChecks (
+    r TEXT PRIMARY KEY, player TEXT NOT NULL, confirmed INTEGER NOT NULL DEFAULT 0);
+CREATE INDEX IF NOT EXISTS playerRewards ON rewards (player, granted);
+CREATE TABLE IF NOT EXISTS answers (r TEXT PRIMARY KEY, call TEXT NOT NULL, body TEXT NOT NULL, at INTEGER NOT NULL);
+)";
+
+} // namespace
+
+struct Store::Statement {
+    sqlite3_stmt* handle = nullptr;
+};
+
+std::int64_t Row::Int(std::size_t i) const {
+    const Value& v = columns.at(i);
+    if (const auto* n = std::get_if<std::int64_t>(&v))
+        return *n;
+    if (const auto* d = std::get_if<double>(&v))
+        return static_cast<std::int64_t>(*d);
+    return 0;
+}
+
+double Row::Real(std::size_t i) const {
+    const Value& v = columns.at(i);
+    if (const auto* d = std::get_if<double>(&v))
+        return *d;
+    if (const auto* n = std::get_if<std::int64_t>(&v))
+        return static_cast<double>(*n);
+    return 0;
+}
+
+std::string Row::Text(std::size_t i) const {
+    const Value& v = columns.at(i);
+    if (const auto* s = std::get_if<std::string>(&v))
+        return *s;
+    if (const auto* n = std::get_if<std::int64_t>(&v))
+        return std::to_string(*n);
+    return {};
+}
+
+Store::Store(const std::string& file) : path(file.empty() ? ":memory:" : file) {
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
+        const std::string why = db ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_close(db);
+        db = nullptr;
+        throw std::runtime_error(fmt::format("{}: cannot open the database: {}", path, why));
+    }
+    sqlite3_busy_timeout(db, 2000);
+    char* error = nullptr;
+    if (sqlite3_exec(db, schema, nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string why = error ? error : "unknown error";
+        sqlite3_free(error);
+        sqlite3_close(db);
+        db = nullptr;
+        throw std::runtime_error(fmt::format("{}: not a database of this server: {}", path, why));
+    }
+}
+
+Store::~Store() {
+    for (auto& [sql, statement] : statements) {
+        sqlite3_finalize(statement->handle);
+    }
+    sqlite3_close(db);
+}
+
+Store::Statement& Store::Prepare(const char* sql) {
+    for (auto& [text, statement] : statements)
+        if (text == sql)
+            return *statement;
+    auto statement = std::make_unique<Statement>();
+    if (sqlite3_prepare_v2(db, sql, -1, &statement->handle, nullptr) != SQLITE_OK)
+        throw std::runtime_error(fmt::format("{}: {}", path, sqlite3_errmsg(db)));
+    return *statements.emplace_back(sql, std::move(statement)).second;
+}
+
+std::vector<Row> Store::Query(const char* sql, std::initializer_list<Value> values) {
+    sqlite3_stmt* s = Prepare(sql).handle;
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+    int index = 1;
+    for (const Value& v : values) {
+        if (const auto* n = std::get_if<std::int64_t>(&v))
+            sqlite3_bind_int64(s, index, *n);
+        else if (const auto* d = std::get_if<double>(&v))
+            sqlite3_bind_double(s, index, *d);
+        else if (const auto* t = std::get_if<std::string>(&v))
+            sqlite3_bind_text(s, index, t->data(), static_cast<int>(t->size()), SQLITE_TRANSIENT);
+        else
+            sqlite3_bind_null(s, index);
+        ++index;
+    }
+    std::vector<Row> rows;
+    for (;;) {
+        const int step = sqlite3_step(s);
+        if (step == SQLITE_DONE)
+            break;
+        if (step != SQLITE_ROW) {
+            const std::string why = sqlite3_errmsg(db);
+            sqlite3_reset(s);
+            throw std::runtime_error(fmt::format("{}: {}", path, why));
+        }
+        Row row;
+        for (int c = 0; c < sqlite3_column_count(s); ++c) {
+            switch (sqlite3_column_type(s, c)) {
+            case SQLITE_INTEGER: row.columns.emplace_back(std::int64_t{sqlite3_column_int64(s, c)}); break;
+            case SQLITE_FLOAT: row.columns.emplace_back(sqlite3_column_double(s, c)); break;
+            case SQLITE_NULL: row.columns.emplace_back(std::monostate{}); break;
+            default:
+                row.columns.emplace_back(std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, c)),
+                                                     static_cast<std::size_t>(sqlite3_column_bytes(s, c))));
+            }
+        }
+        rows.push_back(std::move(row));
+    }
+    sqlite3_reset(s);
+    return rows;
+}
+
+void Store::Run(const char* sql, std::initializer_list<Value> values) {
+    Query(sql, values);
+}
+
+std::optional<Row> Store::One(const char* sql, std::initializer_list<Value> values) {
+    auto rows = Query(sql, values);
+    if (rows.empty())
+        return std::nullopt;
+    return std::move(rows.front());
+}
+
+void Store::Begin() {
+    Run("BEGIN");
+}
+
+void Store::Commit() {
+    Run("COMMIT");
+}
+
+void Store::Rollback() {
+    if (!sqlite3_get_autocommit(db))
+        Run("ROLLBACK");
+}
+
+std::optional<std::string> Store::Meta(const std::string& key) {
+    if (auto row = One("SELECT value FROM meta WHERE key = ?", {key}))
+        return row->Text(0);
+    return std::nullopt;
+}
+
+void Store::SetMeta(const std::string& key, const std::string& value) {
+    Run("INSERT INTO meta (key, value) VALUES (?, ?) ON CONFLICT (key) DO UPDATE SET value = excluded.value",
+        {key, value});
+}
+
+} // namespace asyncserver

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+
+namespace asyncserver {
+
+/// A value bound to or read from a statement.
+using Value = std::variant<std::monostate, std::int64_t, double, std::string>;
+
+/// One row of a query, its columns in the order of the statement.
+struct Row {
+    std::vector<Value> columns;
+    std::int64_t Int(std::size_t i) const;
+    double Real(std::size_t i) const;
+    std::string Text(std::size_t i) const;
+    bool IsNull(std::size_t i) const { return std::holds_alternative<std::monostate>(columns.at(i)); }
+};
+
+/// The server's SQLite database: players, sessions, league weeks, scores, rooms, rewards and the answers kept for
+/// re-sent calls. Every statement is prepared once and kept.
+class Store {
+public:
+    /// An empty path opens a database in memory. Throws with the file's name when it cannot be opened.
+    explicit Store(const std::string& path);
+    ~Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    void Run(const char* sql, std::initializer_list<Value> values = {});
+    std::vector<Row> Query(const char* sql, std::initializer_list<Value> values = {});
+    std::optional<Row> One(const char* sql, std::initializer_list<Value> values = {});
+
+    void Begin();
+    void Commit();
+    void Rollback();
+
+    std::optional<std::string> Meta(const std::string& key);
+    void SetMeta(const std::string& key, const std::string& value);
+
+private:
+    struct Statement;
+    Statement& Prepare(const char* sql);
+
+    sqlite3* db = nullptr;
+    std::string path;
+    std::vector<std::pair<const char*, std::unique_ptr<Statement>>> statements;
+};
+
+} // namespace asyncserver
