@@ -136,6 +136,13 @@ void MultiplayerInitVoxel::RegisterCar(MultiplayerCarControllerVoxel& car) {
 }
 
 void MultiplayerInitVoxel::AssignCarToEntity(MultiplayerCarControllerVoxel& car) {
+    // The participants outlive a match, but not the engine that ran it: the next engine starts with none.
+    static const bool forgets = (engine::Engine::Closing.AddStatic(+[] {
+        ClearEntities();
+        localCarViewID = -1;
+    }),
+                                 true);
+    (void)forgets;
     std::shared_ptr<PlayerEntity> entity = GetEntity(car.entityID);
     if (!entity) {
         entity =

@@ -165,6 +165,9 @@ struct CollectorState {
 
 CollectorState& State() {
     static CollectorState state;
+    // The work queued belongs to the engine that runs: the next one starts with none waiting.
+    static const bool forgets = (engine::Engine::Closing.AddStatic(&VoxelCollector::ForgetQueuedWork), true);
+    (void)forgets;
     return state;
 }
 
@@ -531,6 +534,18 @@ void VoxelCollector::Recollect() {
     state.multithreadedRebuildAmount = self.multithreadedRebuildAmount;
     if (self.autoStartRebuilder)
         StartRebuilder();
+}
+
+void VoxelCollector::ForgetQueuedWork() {
+    KillRebuilder();
+    CollectorState& state = State();
+    ResetDropped(*state.Set());
+    {
+        std::lock_guard lock(state.delayedMutex);
+        state.delayed.clear();
+    }
+    state.rebuildQueue.clear();
+    state.pauseCount = 0;
 }
 
 void VoxelCollector::StartRebuilder() {
