@@ -150,6 +150,9 @@ TEST_F(PrepareAsyncTest, NoTimeMeansOnlyAnAnswerDuringPrepareCounts) {
 TEST_F(PrepareAsyncTest, ARestartOfTheGameTakesTheTimeFromTheNewConfiguration) {
     const Task first = Prepare();
     EXPECT_EQ(AdvertisementsExtensions::TimeoutDelay(), 500);
+    provider->Report(AdState::Ready);
+    RunFrames(2);
+    EXPECT_TRUE(GaveProvider(first));
     Core::Reset();
     Config::ConfigTools::ResetConfigCache();
     const std::string config = R"({"servicesFacade": {"initializeCoreAutomatically": false},
@@ -161,6 +164,9 @@ TEST_F(PrepareAsyncTest, ARestartOfTheGameTakesTheTimeFromTheNewConfiguration) {
     provider = std::make_shared<HandProvider>();
     const Task second = Prepare();
     EXPECT_EQ(AdvertisementsExtensions::TimeoutDelay(), 700);
+    provider->Report(AdState::Ready);
+    RunFrames(2);
+    EXPECT_TRUE(GaveProvider(second));
 }
 
 } // namespace
