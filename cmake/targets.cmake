@@ -169,7 +169,7 @@ function(holdvane_tests)
          "    math(EXPR cost \"\${count} / ${ARG_SHARDS}\")\n"
          "    add_test(\"\${entry}\" [==[$<TARGET_FILE:${name}>]==])\n"
          "    set_tests_properties(\"\${entry}\" PROPERTIES LABELS \"\${wholeLabels}\"\n"
-         "      WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==] TIMEOUT 900 COST \${cost}\n"
+         "      WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==] TIMEOUT 300 COST \${cost}\n"
          "      ENVIRONMENT \"GTEST_BRIEF=1;GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=\${index}\")\n"
          "  endforeach()\n"
          "endif()\n")
