@@ -3,6 +3,7 @@
 #include "app/launch.h"
 #include "engine/core/log.h"
 #include "engine/engine.h"
+#include "engine/io/preferences.h"
 #include "engine/render/window.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene.h"
@@ -70,6 +71,13 @@ int Play(const Options& options) {
                                              failure));
     holdvane::LaunchGame(options.launch);
     running.Run();
+    // The log says what a quit could not save, but a player who started the game from a desktop reads none.
+    if (const auto unsaved = engine::Preferences::Shared().SaveBeforeQuit())
+        engine::ShowMessageWindow(
+            "Progress not saved",
+            fmt::format("Holdvane could not save your progress since its last save, so that progress is lost.\n\n{}"
+                        "\n\nMake room on the disk, or let the game write to its data folder, before you play again.",
+                        *unsaved));
     return 0;
 }
 

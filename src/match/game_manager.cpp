@@ -253,6 +253,9 @@ engine::Routine GameManager::WaitForAwakesAndSignalLevelLoaded() {
         // for good, so the wait gives up after a while and the car scan below decides.
         const double until = engine::Time::Realtime() + botWaitLimit;
         while (Networking::BotPlayerCount() < SessionManager::BotsCount) {
+            // A peer that lost the relay is its own master: it would spawn bots of its own every frame.
+            if (!ValidateConnectionState())
+                co_return;
             if (engine::Time::Realtime() > until) {
                 engine::LogError("Only {} of {} bots arrived; loading goes on", Networking::BotPlayerCount(),
                                  SessionManager::BotsCount);
@@ -290,12 +293,16 @@ engine::Routine GameManager::WaitForAwakesAndSignalLevelLoaded() {
     bool setupsRequested = false;
     float nextReport = 0;
     while (!ready()) {
+        // The cars of a session that is gone are never set up; the lost session's window takes the player back.
+        if (!ValidateConnectionState())
+            co_return;
         if (engine::Time::Realtime() > nextReport) {
             for (const auto& car : MultiplayerCarControllerVoxel::AllCars())
                 if (car && !car->IsCarInitialized())
                     engine::LogError("#### CAR FAILED {} // {}",
-                                     car->networkCar ? std::to_string(car->networkCar->NetworkObject()->Id())
-                                                     : car->Object().Name(),
+                                     car->networkCar && car->networkCar->NetworkObject()
+                                         ? std::to_string(car->networkCar->NetworkObject()->Id())
+                                         : car->Object().Name(),
                                      car->InitState());
             nextReport = static_cast<float>(engine::Time::Realtime()) + 2;
         }
@@ -308,6 +315,8 @@ engine::Routine GameManager::WaitForAwakesAndSignalLevelLoaded() {
     }
     engine::LogInfo("ALL CARS INITIALIZED, START WAITING FOR BUILDS ");
     co_await VoxelCollector::WaitForRebuilds(3, true);
+    if (!ValidateConnectionState())
+        co_return;
     if (MultiplayerInitVoxel::ShouldBuildNavMesh())
         VoxelMapNavMeshBuilder::EnableNavMesh();
     GameVisible = true;
@@ -879,6 +888,9 @@ void GameManager::OnDestroy() {
     if (instance.Get() == this) {
         instance = {};
         GameplayActive = false;
+        // The match's participants and its local car go with it, as they do when the gameplay state unloads it:
+        // the next match starts with none.
+        MultiplayerInitVoxel::ClearData();
     }
     GameVisible = true;
 }

@@ -136,13 +136,6 @@ void MultiplayerInitVoxel::RegisterCar(MultiplayerCarControllerVoxel& car) {
 }
 
 void MultiplayerInitVoxel::AssignCarToEntity(MultiplayerCarControllerVoxel& car) {
-    // The participants outlive a match, but not the engine that ran it: the next engine starts with none.
-    static const bool forgets = (engine::Engine::Closing.AddStatic(+[] {
-        ClearEntities();
-        localCarViewID = -1;
-    }),
-                                 true);
-    (void)forgets;
     std::shared_ptr<PlayerEntity> entity = GetEntity(car.entityID);
     if (!entity) {
         entity =
@@ -215,6 +208,7 @@ void MultiplayerInitVoxel::ClearEntities() {
     cars.clear();
     TeamEntity::AllTeams.clear();
     localEntityID = -1;
+    localCarViewID = -1;
     if (CarGUIPanelManager::Exists())
         CarGUIPanelManager::Instance()->ResetEntities();
 }
@@ -585,7 +579,7 @@ void MultiplayerInitVoxel::Describe(engine::TypeBuilder<MultiplayerInitVoxel>& t
     type.Command("MatchSummary", &MultiplayerInitVoxel::MatchSummary);
     type.Command("CarPoses", &MultiplayerInitVoxel::CarPoses);
     type.Command("MapSummary", &MultiplayerInitVoxel::MapSummary);
-    type.Command("MapChunkSummary", &MultiplayerInitVoxel::MapChunkSummary);
+    type.Command("MapSolidRuns", &MultiplayerInitVoxel::MapSolidRuns);
 }
 
 std::string MultiplayerInitVoxel::MapSummary() {
@@ -607,38 +601,30 @@ std::string MultiplayerInitVoxel::MapSummary() {
     return fmt::format("{} {}", solid, engine::ToHex(engine::Sha1(bits)));
 }
 
-std::string MultiplayerInitVoxel::MapChunkSummary() {
+std::string MultiplayerInitVoxel::MapSolidRuns() {
     const engine::Ref<Volume> map = VoxelCollector::MainMapVolume();
     const std::shared_ptr<VolumeData> data = map ? map->Data() : nullptr;
     if (!data)
         return "none";
     const GridStructure& grid = data->grid;
-    // One bit per voxel of each chunk, in the grid's order within it.
-    std::vector<engine::Bytes> bits(static_cast<std::size_t>(grid.Sectors()));
-    const auto width = static_cast<std::size_t>(grid.SectorWidth());
-    const auto height = static_cast<std::size_t>(grid.SectorHeight());
-    const auto length = static_cast<std::size_t>(grid.SectorLenght());
+    std::string runs;
     for (int x = 0; x < grid.sizeX; ++x)
-        for (int y = 0; y < grid.sizeY; ++y)
-            for (int z = 0; z < grid.sizeZ; ++z) {
-                engine::Bytes& chunk = bits[static_cast<std::size_t>(grid.SectorIndex(x, y, z))];
-                const std::size_t place =
-                    (static_cast<std::size_t>(x) % width * height + static_cast<std::size_t>(y) % height) * length +
-                    static_cast<std::size_t>(z) % length;
-                if (chunk.size() <= place / 8)
-                    chunk.resize(place / 8 + 1, 0);
-                if (data->IsEnabled(x, y, z))
-                    chunk[place / 8] |= static_cast<std::uint8_t>(1u << (place % 8));
+        for (int y = 0; y < grid.sizeY; ++y) {
+            std::string row;
+            for (int z = 0; z < grid.sizeZ;) {
+                if (!data->IsEnabled(x, y, z)) {
+                    ++z;
+                    continue;
+                }
+                const int first = z;
+                while (z < grid.sizeZ && data->IsEnabled(x, y, z))
+                    ++z;
+                row += fmt::format(" {}-{}", first, z);
             }
-    std::string summary = fmt::format("{} {} {};", grid.SectorWidth(), grid.SectorHeight(), grid.SectorLenght());
-    for (int x = 0; x < grid.Rows(); ++x)
-        for (int y = 0; y < grid.Cols(); ++y)
-            for (int z = 0; z < grid.Depth(); ++z) {
-                const std::size_t index = static_cast<std::size_t>(
-                    grid.SectorIndex(x * grid.SectorWidth(), y * grid.SectorHeight(), z * grid.SectorLenght()));
-                summary += fmt::format("{} {} {} {};", x, y, z, engine::ToHex(engine::Sha1(bits[index])).substr(0, 12));
-            }
-    return summary;
+            if (!row.empty())
+                runs += fmt::format("{} {}{};", x, y, row);
+        }
+    return runs;
 }
 
 int MultiplayerInitVoxel::SpawnPointCount() {

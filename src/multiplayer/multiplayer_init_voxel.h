@@ -104,9 +104,10 @@ public:
     /// "solid digest": how many voxels of the arena's map are solid, and a digest of which, so that the peers of a
     /// match can compare their craters; "none" without a map.
     static std::string MapSummary();
-    /// "width height length;" of the map's chunks, then "x y z digest;" for each chunk (in chunks, digest of its
-    /// solid voxels), so that the peers can tell where their maps differ; "none" without a map.
-    static std::string MapChunkSummary();
+    /// "x y z0-z1 z2-z3;" for each row of the map along z that holds a solid voxel: its solid runs, each from its
+    /// first voxel to the one past its last, so that the peers can tell voxel by voxel where their maps differ;
+    /// "none" without a map.
+    static std::string MapSolidRuns();
     /// Distinct, in order of first appearance.
     static std::vector<int> GetAllTeamIDs();
     static std::vector<std::shared_ptr<PlayerEntity>> GetAllTeamEntities(int teamID);

@@ -6,6 +6,7 @@
 #include "match/level_element.h"
 #include "match/level_loader.h"
 #include "match_test.h"
+#include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "multiplayer/networking.h"
 #include "multiplayer/player_entity.h"
@@ -14,6 +15,7 @@
 #include "progression/records/level_score.h"
 #include "progression/records/level_score_data_manager.h"
 #include "vehicle/sound/sound_controller.h"
+#include "voxel/scheduling/voxel_collector.h"
 
 #include <typeindex>
 
@@ -129,6 +131,40 @@ TEST_F(GameManagerTest, AMatchLeftWhileItLoadsLoadsNoFurther) {
     EXPECT_FALSE(manager.IsLevelLoaded());
     EXPECT_LT(manager.LoadingProgress(), 20);
     EXPECT_EQ(LiveBoxes(), 0u) << "nothing of the level is made once the match is left";
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(GameManagerTest, AMatchThatEndsTakesItsParticipantsAndItsLocalCarAlong) {
+    GameManager& manager = StartMatch();
+    LoadFully(manager);
+    engine::SceneObject& car = engine::SceneObject::Create("Car");
+    car.AddComponent<MultiplayerCarControllerVoxel>([](MultiplayerCarControllerVoxel& made) {
+        made.myID = 10;
+        made.entityID = 0;
+    });
+    RunFrames(1);
+    ASSERT_EQ(MultiplayerInitVoxel::PlayerEntities.size(), 1u);
+    ASSERT_EQ(MultiplayerInitVoxel::GetLocalCarViewID(), 10);
+
+    // The match's scene goes as the player leaves it.
+    engine::Destroy(&manager.Object());
+    engine::Destroy(&car);
+    RunFrames(1);
+    EXPECT_TRUE(MultiplayerInitVoxel::PlayerEntities.empty()) << "the next match starts with nobody in it";
+    EXPECT_EQ(MultiplayerInitVoxel::GetLocalCarViewID(), -1);
+    EXPECT_FALSE(MultiplayerInitVoxel::GetLocalEntity());
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(GameManagerTest, VoxelWorkLeftQueuedByAnEngineThatClosedDoesNotHoldUpTheNextLoading) {
+    // Queued with no collector to do it, as a tool that builds an arena and closes may leave it.
+    for (int i = 0; i < 3; ++i)
+        VoxelCollector::AddMainThreadOperation([] {});
+    StartEngine();
+    EXPECT_EQ(VoxelCollector::GetQueuedActionsCount(), 0);
+    GameManager& manager = StartMatch();
+    LoadFully(manager);
+    EXPECT_EQ(progress.back(), 100);
     log.Take(engine::LogLevel::Error);
 }
 

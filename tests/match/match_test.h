@@ -4,6 +4,7 @@
 #include "framework/serialization/binary_serializer.h"
 #include "game_types.h"
 #include "match/game_config.h"
+#include "match/game_rules_manager.h"
 #include "match/level_data.h"
 #include "match/level_data_manager.h"
 #include "match/level_element.h"
@@ -20,6 +21,9 @@ protected:
     MatchTest() { RegisterGameTypes(); }
 
     void TearDown() override {
+        // The mode is the player's choice, which the menu keeps from one match to the next: a test that picks one
+        // gives back the one it found.
+        GameRules::SetGameModeType(modeBefore);
         LevelDataManager::Reset();
         GameConfigDataManager::Reset();
         engine::EngineTest::TearDown();
@@ -49,6 +53,7 @@ protected:
     }
 
     engine::Tracked owner;
+    const GameModeType modeBefore = GameRules::GetGameModeType();
 };
 
 } // namespace holdvane

@@ -4,6 +4,7 @@
 #include "data/service/data_service_interface.h"
 #include "devtools/devtools_types.h"
 #include "engine/io/crypto.h"
+#include "foundation/modules/delayed_core_module.h"
 #include "framework/config/config_tools.h"
 #include "framework/core/core.h"
 #include "framework/framework_fixture.h"
@@ -85,6 +86,8 @@ protected:
         RegisterStoreTypes();
         RegisterProgressionTypes();
         RegisterGarageTypes();
+        // Each test is a start of the game: the modules wait for the start-up state's release again.
+        Velmoran::DelayedCoreModule::ResetForRestart();
         WithFramework::SetUp();
         Start();
     }

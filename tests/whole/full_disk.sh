@@ -107,7 +107,8 @@ session() {
     ended=$(coins "$log" 2) shown=$(coins "$run/next.log" 1)
     echo "$name: the session ended with $ended coins; the next start shows $shown"
     [ -n "$ended" ] && [ "$ended" = "$shown" ] || fail "$name: coins were lost"
-    grep -E "broken|damaged|cannot be read" "$run/next.log" && fail "$name: the next start found the data damaged"
+    # Paths are left out of the search: the checkout's own folder may be named after any of these words.
+    sed -E 's#/[^ ]*##g' "$run/next.log" | grep -E "broken|damaged|cannot be read" && fail "$name: the next start found the data damaged"
 }
 
 session filled 0

@@ -95,6 +95,7 @@ public:
     void PersistAll(ResultCallback callback) override;
     void PersistSelectedKeys(const std::vector<std::string>& keys, ResultCallback callback) override;
     void PersistKey(const std::string& key, ResultCallback callback) override;
+    std::string Location() const override { return "the cloud save"; }
 
     static std::string ToPreferencesKey(const std::string& key);
     static std::string SerializeKeys(const std::vector<std::string>& keys);

@@ -17,7 +17,7 @@ DataContainerController::DataContainerController(DataContainerConfiguration conf
       profileIdentifier(std::move(profileIdentifier)) {}
 
 bool DataContainerController::IsInitialized() const {
-    return container && !isDataCorrupted && !isLoadingProperties && container->IsInitialized();
+    return container && !holdsUnreadableData && !isLoadingProperties && container->IsInitialized();
 }
 
 void DataContainerController::Initialize(ResultCallback callback) {
@@ -101,8 +101,9 @@ void DataContainerController::LoadData(const DataOperationResult& initialization
         return EndInitialization(initialization, callback);
     isLoadingProperties = true;
     PropertyMap* read = nullptr;
-    bool success = container->TryLoadAll(read, [this](const std::exception&, std::function<void(bool)> respond) {
-        currentSerializationErrorResponse = std::move(respond);
+    std::vector<std::function<void(bool)>> responses;
+    bool success = container->TryLoadAll(read, [&](const std::exception&, std::function<void(bool)> respond) {
+        responses.push_back(std::move(respond));
     });
     PropertyMap records = read ? *read : PropertyMap();
     if (!success || records.empty()) {
@@ -110,7 +111,7 @@ void DataContainerController::LoadData(const DataOperationResult& initialization
         if (FindOlderData(older)) {
             records = std::move(older);
             success = true;
-            currentSerializationErrorResponse = nullptr;
+            responses.clear();
             container->SaveAll(records, true, {});
         }
     }
@@ -118,14 +119,30 @@ void DataContainerController::LoadData(const DataOperationResult& initialization
     if (success) {
         SetProperties(records);
     } else {
-        if (auto respond = std::exchange(currentSerializationErrorResponse, nullptr))
+        // The unreadable texts are written to files, and once each is there it is set aside: the records that can
+        // be read are loaded, and the container is written anew without the damaged ones at once, so that the next
+        // start neither meets nor dumps them again. A text that could not be kept keeps the whole container from
+        // being saved, so that it stays in the store as it was.
+        for (const auto& respond : responses)
             respond(true);
         isDataCorrupted = true;
+        const std::vector<UnreadableDataPtr>& damaged = container->Unreadable();
+        const bool keptAside = !damaged.empty() && std::all_of(damaged.begin(), damaged.end(), [](const auto& data) {
+            return data->keptAt.has_value();
+        });
+        for (const UnreadableDataPtr& data : damaged)
+            Log::Error(DescribeUnreadable(*data, keptAside));
         const std::string message =
             "Unable to load data from container '" + Key() + "'. Marking container as corrupted.";
         Log::Error(message);
         DataFormatError.Raise(Key());
-        loaded = DataOperationResult::Failure(DataErrorCodes::InitializationFailed, message);
+        if (keptAside) {
+            SetProperties(records);
+            container->SaveAll(GetContainerProperties(), true, {});
+        } else {
+            holdsUnreadableData = true;
+            loaded = DataOperationResult::Failure(DataErrorCodes::InitializationFailed, message);
+        }
     }
     isLoadingProperties = false;
     if (!loaded.IsSuccess)
@@ -139,6 +156,30 @@ void DataContainerController::LoadData(const DataOperationResult& initialization
         provider->PropertyDataUpdated.Add(this, &DataContainerController::OnPropertyDataUpdated);
     }
     EndInitialization(initialization, callback);
+}
+
+std::string DataContainerController::DescribeUnreadable(const UnreadableData& data, bool keptAside) const {
+    const auto quoted = [](const std::vector<std::string>& names) {
+        std::string joined;
+        for (const std::string& name : names)
+            joined += (joined.empty() ? "'" : ", '") + name + "'";
+        return joined;
+    };
+    std::string reason = data.reason;
+    while (!reason.empty() && reason.back() == '.')
+        reason.pop_back();
+    const std::string location = container->Location();
+    std::string text = fmt::format("Data container '{}': the stored {} {}{} cannot be read ({})", Key(),
+                                   data.entries.size() == 1 ? "entry" : "entries", quoted(data.entries),
+                                   location.empty() ? "" : " of '" + location + "'", reason);
+    if (!data.records.empty())
+        text += fmt::format(", and {} {} {} left out", data.records.size() == 1 ? "the record" : "the records",
+                            quoted(data.records), data.records.size() == 1 ? "is" : "are");
+    if (keptAside)
+        return text + "; it is kept aside in '" + *data.keptAt +
+               "', and the container's other records are loaded and saved without it.";
+    return text + (data.keptAt ? "; it is kept in '" + *data.keptAt + "'" : "; it could not be kept aside") +
+           ", and nothing of the container is saved, so that it stays in the store as it was.";
 }
 
 void DataContainerController::EndInitialization(const DataOperationResult& result, const ResultCallback& callback) {
@@ -240,6 +281,7 @@ void DataContainerController::OnDataUpdated() {
         return;
     }
     isDataCorrupted = true;
+    holdsUnreadableData = true;
     Log::ErrorFormat("Unable to load data from container '{0}' on data update. Marking container as corrupted.", Key());
     DataFormatError.Raise(Key());
 }
@@ -252,6 +294,7 @@ void DataContainerController::OnPropertyDataUpdated(const std::string& key) {
         return;
     }
     isDataCorrupted = true;
+    holdsUnreadableData = true;
     Log::ErrorFormat("Unable to load data of property '{0}' from container '{1}'. Marking container as corrupted.", key,
                      Key());
     DataFormatError.Raise(Key());
@@ -323,7 +366,7 @@ void DataContainerController::DeleteAllProperties(ResultCallback callback) {
 }
 
 std::optional<std::string> DataContainerController::SaveRefusal() const {
-    if (isDataCorrupted) {
+    if (holdsUnreadableData) {
         std::string message = "Trying to save properties of data container '" + Key() +
                               "'. Saving is not possible after data has been "
                               "corrupted.";

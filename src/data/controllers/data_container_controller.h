@@ -22,7 +22,7 @@ public:
 
 /// Drives one configured container: makes its storage from the current definition (or the local store when that
 /// back end is unavailable), loads its records into the registry (from an older definition when the current one
-/// holds nothing), converts old values, refuses every save once its data proved unreadable, and queues deletions.
+/// holds nothing), converts old values, sets aside stored data that cannot be read, and queues deletions.
 class DataContainerController : public engine::Tracked, public std::enable_shared_from_this<DataContainerController> {
 public:
     DataContainerController(DataContainerConfiguration configuration, std::optional<std::string> profileIdentifier,
@@ -56,6 +56,7 @@ public:
     std::shared_ptr<IDataProvider> DataProvider() const { return container ? container->Provider() : nullptr; }
     const std::shared_ptr<DataContainer>& Container() const { return container; }
     const std::optional<std::string>& ProfileIdentifier() const { return profileIdentifier; }
+    /// Some of its stored data could not be read, since it was made; whether saves go on says `IsInitialized`.
     bool IsDataCorrupted() const { return isDataCorrupted; }
     bool IsInitialized() const;
     bool IsInitializing() const { return isInitializing; }
@@ -82,6 +83,8 @@ private:
     void SetProperty(const std::string& key, PropertyDataPtr record);
     void Convert(PropertyData& record, const PropertyDefinition& definition);
     void EndInitialization(const DataOperationResult& result, const ResultCallback& callback);
+    /// The error line for one unreadable text: its entries and file, the records lost to the load, and its copy.
+    std::string DescribeUnreadable(const UnreadableData& data, bool keptAside) const;
     std::optional<std::string> SaveRefusal() const;
     void OnDataUpdated();
     void OnPropertyDataUpdated(const std::string& key);
@@ -93,10 +96,11 @@ private:
     std::optional<std::string> profileIdentifier;
     bool isSettingProperties = false;
     bool isDataCorrupted = false;
+    /// Unreadable data lies in the store that no copy holds: every save is refused, so that it stays as it was.
+    bool holdsUnreadableData = false;
     bool isLoadingProperties = false;
     bool isInitializing = false;
     bool isFallbackProvider = false;
-    std::function<void(bool)> currentSerializationErrorResponse;
 };
 
 using ControllerPtr = std::shared_ptr<DataContainerController>;

@@ -8,8 +8,11 @@
 #include "engine/reflect/type_builder.h"
 #include "framework/core/exceptions.h"
 #include "framework/logging/log.h"
+#include "framework/serialization/binary_serializer.h"
 #include "framework/util/file_utility.h"
 #include "framework/util/reflection_utility.h"
+
+#include <filesystem>
 
 namespace Velmoran::Data {
 
@@ -131,13 +134,15 @@ void DataContainer::TrySerialize(const PropertyMap& group, bool forceSynchronous
 }
 
 void DataContainer::Signal(const std::exception& error, const std::string& text,
-                           const DeserializationExceptionHandler& handler) const {
+                           const DeserializationExceptionHandler& handler, UnreadableDataPtr data) const {
     const std::string message = error.what();
-    auto signal = [this, message, dumped = text](bool shouldSignal) {
+    auto signal = [this, message, dumped = text, data](bool shouldSignal) {
         if (!shouldSignal)
             return;
         Log::Error("Unable to read stored data: " + message);
-        DumpInvalidData(dumped);
+        std::optional<std::string> file = DumpInvalidData(dumped);
+        if (data && file)
+            data->keptAt = std::move(file);
     };
     if (handler)
         handler(error, signal);
@@ -145,17 +150,28 @@ void DataContainer::Signal(const std::exception& error, const std::string& text,
         signal(true);
 }
 
-void DataContainer::DumpInvalidData(const std::string& text) const {
+std::optional<std::string> DataContainer::DumpInvalidData(const std::string& text) const {
     try {
         const engine::DateTime now = engine::DateTime::Now();
-        const std::string name = ClassName() + "_" + now.ToSortable() + ".txt";
         const std::string folder = Application::PersistentDataPath + "/DataContainerDump/";
-        if (const std::error_code error = engine::WriteFileAtomically(folder + name, text))
+        const std::string stem = folder + ClassName() + "_" + now.ToSortable();
+        // Two texts dumped within a second must not share a file: the second would take the first one's place.
+        std::string path = stem + ".txt";
+        for (int n = 2; std::filesystem::exists(path); ++n)
+            path = stem + "-" + std::to_string(n) + ".txt";
+        if (const std::error_code error = engine::WriteFileAtomically(path, text))
             throw std::runtime_error(error.message());
-        Log::ErrorFormat("Saved invalid data dump at '{0}'", folder + name);
+        Log::ErrorFormat("Saved invalid data dump at '{0}'", path);
+        return path;
     } catch (const std::exception& error) {
         Log::Error(std::string("Unable to save data dump. Exception:\n") + error.what());
+        return std::nullopt;
     }
+}
+
+std::string DataContainer::StoredName(const std::string& key) const {
+    const auto* dictionary = dynamic_cast<const DictionaryDataProvider*>(provider.get());
+    return dictionary ? dictionary->CreateProfileString(key) : key;
 }
 
 void DataContainer::OnProviderConflict(const ConflictingProvidersMap& alternatives, const ConflictAction& useCurrent,
@@ -194,27 +210,43 @@ bool StringSerializedDataContainer::TryLoadAll(PropertyMap*& records, const Dese
     if (!cache)
         cache = std::make_shared<PropertyMap>();
     cache->clear();
+    unreadable.clear();
     records = cache.get();
     if (!provider || !formatter)
         return false;
     provider->LoadAll();
+    // Every group is read, also after one that cannot be, and every record that can be read in a group: what is
+    // damaged is set aside by the controller, and the rest is loaded and saved as usual.
     for (const auto& [tag, text] : formatter->PullData()) {
         if (text.empty())
             continue;
         PropertyMap group;
+        std::vector<IDataSerializer::UnreadableRecord> unreadableRecords;
+        auto damaged = std::make_shared<UnreadableData>();
         try {
-            group = serializer->DeserializeGroup(text);
+            group = serializer->DeserializeReadable(text, unreadableRecords);
         } catch (const std::exception& error) {
-            Signal(error, text, handler);
-            return false;
+            damaged->reason = error.what();
         }
         for (const auto& [key, record] : group) {
             record->Key = key;
             record->LoadingTag = tag;
             cache->insert_or_assign(key, record);
         }
+        if (damaged->reason.empty() && unreadableRecords.empty())
+            continue;
+        for (const IDataSerializer::UnreadableRecord& record : unreadableRecords) {
+            damaged->records.push_back(record.key);
+            damaged->reason += (damaged->reason.empty() ? "" : "; ") + record.reason;
+        }
+        if (auto* entries = dynamic_cast<IDictionaryProviderFormatter*>(formatter))
+            for (const auto& [key, value] : entries->GetAllData())
+                if (StringContainerToDictionaryProviderFormatter::TagOf(key) == tag)
+                    damaged->entries.push_back(StoredName(key));
+        unreadable.push_back(damaged);
+        Signal(SerializationError(damaged->reason), text, handler, damaged);
     }
-    return true;
+    return unreadable.empty();
 }
 
 bool StringSerializedDataContainer::TryLoad(const std::string& key, PropertyDataPtr& record) {
@@ -351,6 +383,7 @@ bool DictionaryDataContainer::TakeFormatter(const std::string&) {
 
 bool DictionaryDataContainer::TryLoadAll(PropertyMap*& records, const DeserializationExceptionHandler& handler) {
     loaded.clear();
+    unreadable.clear();
     records = &loaded;
     if (!provider || !formatter)
         return false;
@@ -368,7 +401,10 @@ bool DictionaryDataContainer::TryLoadAll(PropertyMap*& records, const Deserializ
             if (valid)
                 record->LoadingTag = "";
         } catch (const std::exception& error) {
-            Signal(error, text, handler);
+            auto damaged =
+                std::make_shared<UnreadableData>(UnreadableData{{StoredName(key)}, {key}, error.what(), std::nullopt});
+            unreadable.push_back(damaged);
+            Signal(error, text, handler, damaged);
             valid = false;
         }
         loaded.insert_or_assign(key, record);

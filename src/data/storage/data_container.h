@@ -46,6 +46,19 @@ private:
 struct DataContainerDefinition;
 class DataContainer;
 
+/// Stored data that a load could not read: where it lies, what of it is lost to the load, and where its text was
+/// kept aside.
+struct UnreadableData {
+    /// The store's entries that hold the text, as the store names them.
+    std::vector<std::string> entries;
+    /// The records that the load left out, when the text around them could be read; empty when none of it could.
+    std::vector<std::string> records;
+    std::string reason;
+    /// The file that holds a copy of the text; none until one was written.
+    std::optional<std::string> keptAt;
+};
+using UnreadableDataPtr = std::shared_ptr<UnreadableData>;
+
 /// The two versions of one container's data in a conflict.
 struct ConflictingDataContainers {
     std::shared_ptr<DataContainer> CurrentDataContainer;
@@ -79,7 +92,8 @@ public:
     void SetupProvider(std::shared_ptr<IDataProvider> provider, const std::string& formatterTypeName,
                        const std::string& dataSerializerTypeName);
 
-    /// False when some stored text could not be read; `records` then holds what was read before.
+    /// False when some stored text could not be read; `records` then holds every record that could be, and
+    /// `Unreadable` lists the rest.
     virtual bool TryLoadAll(PropertyMap*& records, const DeserializationExceptionHandler& handler) = 0;
     virtual void SaveAll(PropertyMap records, bool forceSynchronousSerialization, ResultCallback callback) = 0;
     virtual void SaveProperties(const PropertyMap& records, bool forceSynchronousSerialization,
@@ -95,6 +109,10 @@ public:
     const std::shared_ptr<IDataSerializer>& DataSerializer() const { return serializer; }
     const std::optional<DataContainerDefinition>& Definition() const { return definition; }
     virtual std::string ClassName() const = 0;
+    /// What the last `TryLoadAll` could not read.
+    const std::vector<UnreadableDataPtr>& Unreadable() const { return unreadable; }
+    /// Where the provider keeps the entries, for messages: a file or a service; empty when it does not say.
+    std::string Location() const { return provider ? provider->Location() : std::string(); }
 
     /// Worker-thread serialisation, where the serializer offers it.
     bool SerializeOnThread = false;
@@ -105,20 +123,24 @@ public:
 
 protected:
     virtual bool TakeFormatter(const std::string& formatterTypeName) = 0;
-    /// Calls back with the text, on a worker thread when allowed.
-    /// Calls back with the text, or with none when a value cannot be stored (which is logged).
+    /// Calls back with the text, on a worker thread when allowed, or with none when a value cannot be stored (which
+    /// is logged).
     void TrySerialize(const PropertyMap& group, bool forceSynchronousSerialization,
                       const std::function<void(std::optional<std::string>)>& callback) const;
-    /// Logs and dumps a text that cannot be read, unless the handler declines.
-    void Signal(const std::exception& error, const std::string& text,
-                const DeserializationExceptionHandler& handler) const;
-    void DumpInvalidData(const std::string& text) const;
+    /// Logs and dumps a text that cannot be read, unless the handler declines; the dump's file goes to `data`.
+    void Signal(const std::exception& error, const std::string& text, const DeserializationExceptionHandler& handler,
+                UnreadableDataPtr data = nullptr) const;
+    /// The file written, or none when it could not be (which is logged).
+    std::optional<std::string> DumpInvalidData(const std::string& text) const;
+    /// A plain key as the store names it.
+    std::string StoredName(const std::string& key) const;
 
     std::shared_ptr<IDataProvider> provider;
     std::shared_ptr<IDataSerializer> serializer;
     std::optional<DataContainerDefinition> definition;
     std::string formatterName;
     std::string serializerName;
+    std::vector<UnreadableDataPtr> unreadable;
 
 private:
     void OnProviderConflict(const ConflictingProvidersMap& alternatives, const ConflictAction& useCurrent,

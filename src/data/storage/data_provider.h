@@ -98,6 +98,8 @@ public:
     virtual void SaveProperties(const std::vector<std::string>& keys, ResultCallback callback) = 0;
     virtual void SaveProperty(const std::string& key, ResultCallback callback) = 0;
     virtual void DeleteAll(ResultCallback callback) = 0;
+    /// Where the entries are kept, for messages: a file or a service; empty when the provider does not say.
+    virtual std::string Location() const { return {}; }
 
     static void Describe(engine::TypeBuilder<IDataProvider>& type);
 };

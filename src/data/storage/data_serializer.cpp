@@ -115,9 +115,29 @@ PropertyDataPtr RestoreJson(const std::string& key, const StoredJsonProperty& st
     return MakeRecord(key, codec, value, stored.version);
 }
 
+/// One record of a group: a value that cannot be restored is listed rather than ending the read of the others.
+template <class RestoreRecord>
+void RestoreInto(PropertyMap& group, std::vector<IDataSerializer::UnreadableRecord>& unreadable, const std::string& key,
+                 const RestoreRecord& restore) {
+    try {
+        group.insert_or_assign(key, restore());
+    } catch (const std::exception& error) {
+        unreadable.push_back({key, error.what()});
+    }
+}
+
 } // namespace
 
 void IDataSerializer::Describe(engine::TypeBuilder<IDataSerializer>&) {}
+
+PropertyMap IDataSerializer::DeserializeGroup(const std::string& text) const {
+    std::vector<UnreadableRecord> unreadable;
+    PropertyMap group = DeserializeReadable(text, unreadable);
+    if (!unreadable.empty())
+        throw SerializationError("The stored record '" + unreadable.front().key +
+                                 "' cannot be read: " + unreadable.front().reason);
+    return group;
+}
 
 } // namespace Velmoran::Data
 
@@ -132,10 +152,11 @@ void BinaryDataSerializer::SerializeOnThread(const PropertyMap& group,
     BinarySerializer::SerializeToStringAsync(StoreGroup(group), std::move(callback));
 }
 
-PropertyMap BinaryDataSerializer::DeserializeGroup(const std::string& text) const {
+PropertyMap BinaryDataSerializer::DeserializeReadable(const std::string& text,
+                                                      std::vector<UnreadableRecord>& unreadable) const {
     PropertyMap group;
     for (const auto& [key, stored] : BinarySerializer::Deserialize<StoredGroup>(std::string_view(text)))
-        group.insert_or_assign(key, Restore(key, stored));
+        RestoreInto(group, unreadable, key, [&] { return Restore(key, stored); });
     return group;
 }
 
@@ -154,13 +175,14 @@ std::string JsonDataSerializer::Serialize(const PropertyMap& group) const {
     return Json::SerializeToString(stored);
 }
 
-PropertyMap JsonDataSerializer::DeserializeGroup(const std::string& text) const {
+PropertyMap JsonDataSerializer::DeserializeReadable(const std::string& text,
+                                                    std::vector<UnreadableRecord>& unreadable) const {
     const auto stored = Json::DeserializeFromString<StoredJsonGroup>(text);
     if (!stored)
         throw InvalidJsonFormatException("The stored properties cannot be read.");
     PropertyMap group;
     for (const auto& [key, record] : *stored)
-        group.insert_or_assign(key, RestoreJson(key, record));
+        RestoreInto(group, unreadable, key, [&] { return RestoreJson(key, record); });
     return group;
 }
 

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace Velmoran::Data {
 
@@ -16,7 +17,17 @@ public:
     virtual ~IDataSerializer() = default;
     virtual SerializationFormat Format() const = 0;
     virtual std::string Serialize(const PropertyMap& group) const = 0;
-    virtual PropertyMap DeserializeGroup(const std::string& text) const = 0;
+    /// Throws when any record of the group cannot be read.
+    PropertyMap DeserializeGroup(const std::string& text) const;
+    /// A record that cannot be read in a group text that can: its key, and why.
+    struct UnreadableRecord {
+        std::string key;
+        std::string reason;
+    };
+    /// The records that can be read, the others listed in `unreadable`; throws only when the text as a whole is no
+    /// group of records.
+    virtual PropertyMap DeserializeReadable(const std::string& text,
+                                            std::vector<UnreadableRecord>& unreadable) const = 0;
     virtual std::string Serialize(const PropertyData& record) const = 0;
     virtual PropertyDataPtr DeserializeRecord(const std::string& text) const = 0;
 
@@ -40,7 +51,7 @@ class BinaryDataSerializer : public IDataSerializer, public IDataThreadedSeriali
 public:
     SerializationFormat Format() const override { return SerializationFormat::Binary; }
     std::string Serialize(const PropertyMap& group) const override;
-    PropertyMap DeserializeGroup(const std::string& text) const override;
+    PropertyMap DeserializeReadable(const std::string& text, std::vector<UnreadableRecord>& unreadable) const override;
     std::string Serialize(const PropertyData& record) const override;
     PropertyDataPtr DeserializeRecord(const std::string& text) const override;
     void SerializeOnThread(const PropertyMap& group, std::function<void(std::string)> callback) const override;
@@ -53,7 +64,7 @@ class JsonDataSerializer : public IDataSerializer {
 public:
     SerializationFormat Format() const override { return SerializationFormat::Json; }
     std::string Serialize(const PropertyMap& group) const override;
-    PropertyMap DeserializeGroup(const std::string& text) const override;
+    PropertyMap DeserializeReadable(const std::string& text, std::vector<UnreadableRecord>& unreadable) const override;
     std::string Serialize(const PropertyData& record) const override;
     PropertyDataPtr DeserializeRecord(const std::string& text) const override;
 

@@ -291,6 +291,10 @@ void PreferencesDataProvider::PersistAll(ResultCallback callback) {
     });
 }
 
+std::string PreferencesDataProvider::Location() const {
+    return engine::Preferences::Shared().File().string();
+}
+
 void PreferencesDataProvider::Describe(engine::TypeBuilder<PreferencesDataProvider>& type) {
     type.Base<KeysStoringDictionaryDataProvider>();
 }

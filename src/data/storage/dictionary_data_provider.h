@@ -135,6 +135,8 @@ public:
         PersistAll(std::move(callback));
     }
     void PersistKey(const std::string&, ResultCallback callback) override { PersistAll(std::move(callback)); }
+    /// The store's file.
+    std::string Location() const override;
 
     static void Describe(engine::TypeBuilder<PreferencesDataProvider>& type);
 };

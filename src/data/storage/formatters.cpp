@@ -67,13 +67,15 @@ void StringContainerToDictionaryProviderFormatter::PushData(const TextMap& dataG
     SetAllData(std::move(chunks));
 }
 
+std::string StringContainerToDictionaryProviderFormatter::TagOf(const std::string& key) {
+    const std::size_t separator = key.rfind(DataKeyTagSeparator);
+    return separator == std::string::npos ? "" : key.substr(separator + 2);
+}
+
 TextMap StringContainerToDictionaryProviderFormatter::PullData() {
     TextMap groups;
-    for (const auto& [key, value] : cache) {
-        const std::size_t separator = key.rfind(DataKeyTagSeparator);
-        const std::string tag = separator == std::string::npos ? "" : key.substr(separator + 2);
-        groups[tag] += value;
-    }
+    for (const auto& [key, value] : cache)
+        groups[TagOf(key)] += value;
     return groups;
 }
 

@@ -70,6 +70,8 @@ public:
     void PushData(const TextMap& dataGroups, const std::string& dataIdentifier) override;
     TextMap PullData() override;
 
+    /// The tag of the group that a chunk key belongs to: what follows its last "__", or empty text.
+    static std::string TagOf(const std::string& key);
     /// The chunk key of piece `index` of the group `tag`.
     static std::string ChunkKey(const std::string& dataIdentifier, std::size_t index, const std::string& tag);
     /// The pieces of a text, each at most `MaxStringLength` UTF-16 code units.

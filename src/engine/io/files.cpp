@@ -66,13 +66,6 @@ std::error_code WriteAndSync(const std::filesystem::path& file, ByteSpan content
     return handle.Close();
 }
 
-/// So that the rename itself survives a power cut.
-void SyncFolder(const std::filesystem::path& folder) {
-    FileHandle handle(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (handle.Get() >= 0)
-        ::fsync(handle.Get());
-}
-
 /// The process that wrote "NAME.PID-N.partial" is still running; a name without a process id has no writer.
 bool WriterRuns(const std::string& name) {
     const std::string_view stem = std::string_view(name).substr(0, name.size() - std::string_view(".partial").size());
@@ -88,6 +81,12 @@ bool WriterRuns(const std::string& name) {
 }
 
 } // namespace
+
+void SyncFolder(const std::filesystem::path& folder) {
+    FileHandle handle(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (handle.Get() >= 0)
+        ::fsync(handle.Get());
+}
 
 std::error_code WriteFileAtomically(const std::filesystem::path& file, ByteSpan contents) {
     std::error_code error;

@@ -17,6 +17,9 @@ inline std::error_code WriteFileAtomically(const std::filesystem::path& file, st
     return WriteFileAtomically(file, AsBytes(contents));
 }
 
+/// Writes the folder's list of names to the disk, so that a file renamed or made in it survives a power cut.
+void SyncFolder(const std::filesystem::path& folder);
+
 /// The whole file; nothing when it cannot be read, with the reason in `error`.
 std::optional<std::string> ReadFile(const std::filesystem::path& file, std::error_code* error = nullptr);
 

@@ -8,7 +8,9 @@
 
 #include <fmt/format.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -65,6 +67,11 @@ bool IsEmptyFile(const std::filesystem::path& file) {
     log += "-wal";
     const auto logSize = std::filesystem::file_size(log, error);
     return error || logSize == 0;
+}
+
+bool Exists(const std::filesystem::path& file) {
+    std::error_code error;
+    return std::filesystem::exists(file, error) || error;
 }
 
 void Configure(sqlite3* database) {
@@ -129,7 +136,7 @@ Preferences::~Preferences() {
         writer.join();
     // The last save logs its own failures; nothing else it meets may escape, so the database is always closed.
     try {
-        Flush();
+        SaveBeforeQuit();
     } catch (...) {
     }
     sqlite3_close(database);
@@ -152,13 +159,19 @@ void Preferences::Changes::Add(Changes&& later) {
 void Preferences::Open() {
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);
+    // The store never leaves an empty file, so one found here lost what it held to something else.
     if (IsEmptyFile(file))
         MoveBrokenFileAside("the file is empty");
     for (int attempt = 0; attempt < 2; ++attempt) {
         sqlite3_close(database);
         database = nullptr;
-        const int status =
-            sqlite3_open_v2(file.c_str(), &database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (std::string whyNot; !Exists(file) && !MakeFile(whyNot)) {
+            LogError("The preferences cannot be made in {}: {}; the game starts with none, and saves them once it "
+                     "can",
+                     file.string(), whyNot);
+            return;
+        }
+        const int status = sqlite3_open_v2(file.c_str(), &database, SQLITE_OPEN_READWRITE, nullptr);
         if (status != SQLITE_OK) {
             LogError("The preferences cannot be opened in {}: {}", file.string(), ErrorOf(database, status));
             sqlite3_close(database);
@@ -174,6 +187,9 @@ void Preferences::Open() {
             if (const auto damage = Damage(database); damage && !Rebuild(*damage))
                 LogError("The preferences in {} are damaged ({}), and cannot be saved anew yet", file.string(),
                          *damage);
+            // What a session that was stopped left in the log goes into the file before this one adds to it.
+            if (database)
+                LimitLog();
             return;
         }
         const int failure = sqlite3_errcode(database);
@@ -202,6 +218,47 @@ void Preferences::Open() {
         }
         MoveBrokenFileAside(reason);
     }
+}
+
+bool Preferences::MakeFile(std::string& whyNot) {
+    // Made under a name that no reader takes for the store, with no journal beside it, and put in place only once it
+    // holds its table: whenever the process or the disk fails on the way, what is left is a stray file that the next
+    // start of the game clears away, and never an empty store.
+    static std::atomic<unsigned> counter = 0;
+    std::filesystem::path made = file;
+    made += fmt::format(".{}-{}.partial", ::getpid(), counter++);
+    std::error_code ignored;
+    std::filesystem::remove(made, ignored);
+    sqlite3* creating = nullptr;
+    const int status = sqlite3_open_v2(made.c_str(), &creating, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    bool whole = status == SQLITE_OK && Execute(creating, "PRAGMA journal_mode=OFF") &&
+                 Execute(creating, "PRAGMA synchronous=FULL") && CreateTable(creating) &&
+                 Execute(creating, "PRAGMA journal_mode=WAL");
+    if (!whole)
+        whyNot = ErrorOf(creating, status);
+    whole = sqlite3_close(creating) == SQLITE_OK && whole;
+    if (whole && ::rename(made.c_str(), file.c_str()) != 0) {
+        whyNot = std::strerror(errno);
+        whole = false;
+    }
+    if (!whole) {
+        std::filesystem::remove(made, ignored);
+        return false;
+    }
+    SyncFolder(file.parent_path());
+    return true;
+}
+
+void Preferences::LimitLog() {
+    std::filesystem::path log = file;
+    log += "-wal";
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(log, error);
+    if (error || size <= LogLimit)
+        return;
+    // With the store's one connection nothing can hold the log up. Should the file not have room for what the log
+    // holds, the log keeps it until a later write folds it in.
+    sqlite3_wal_checkpoint_v2(database, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
 }
 
 std::optional<std::filesystem::path> Preferences::CloseAndMoveAside() {
@@ -244,7 +301,8 @@ bool Preferences::Rebuild(std::string_view reason) {
     const auto aside = CloseAndMoveAside();
     if (!aside)
         return false;
-    if (sqlite3_open_v2(file.c_str(), &database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    if (std::string whyNot;
+        !MakeFile(whyNot) || sqlite3_open_v2(file.c_str(), &database, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         sqlite3_close(database);
         database = nullptr;
         return false;
@@ -290,7 +348,9 @@ bool Preferences::LoadReadOnly(int& failure) {
 bool Preferences::Reopen(std::string& whyNot, const Changes& written) {
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);
-    const int status = sqlite3_open_v2(file.c_str(), &database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (!Exists(file) && !MakeFile(whyNot))
+        return false;
+    const int status = sqlite3_open_v2(file.c_str(), &database, SQLITE_OPEN_READWRITE, nullptr);
     std::map<std::string, Value, std::less<>> stored;
     if (status == SQLITE_OK) {
         Configure(database);
@@ -611,6 +671,7 @@ bool Preferences::Write(const Changes& changes) {
         if (!broken || !Rebuild(reason))
             return FlushFailed(fmt::format("{}: {}", file.string(), reason));
     }
+    LimitLog();
     if (failing)
         LogInfo("The preferences are saved to {} again", file.string());
     failing = false;
@@ -622,7 +683,25 @@ bool Preferences::FlushFailed(std::string_view reason) {
     if (!failing)
         LogError("The preferences cannot be saved ({}); they are kept until a later save succeeds", reason);
     failing = true;
+    failure = reason;
     return false;
+}
+
+std::optional<std::string> Preferences::SaveBeforeQuit() {
+    const std::scoped_lock databaseLock(databaseMutex);
+    if (WriteHandedOver(true))
+        return std::nullopt;
+    std::string unsaved;
+    {
+        const std::scoped_lock lock(mutex);
+        if (std::exchange(quitReported, true))
+            return failure;
+        unsaved = fmt::format("{} changed {}", changedKeys.size(), changedKeys.size() == 1 ? "entry" : "entries");
+        if (clearedAll)
+            unsaved += " and the deletion of all others";
+    }
+    LogError("The game quits without saving what changed in its preferences ({}), which is lost: {}", unsaved, failure);
+    return failure;
 }
 
 bool Preferences::WriteEntries(const Changes& changes) {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -27,6 +28,9 @@ namespace engine {
 /// file only with a flush, all of them in one transaction: whenever the process stops, the file holds what the last
 /// successful flush wrote, whole. Callable from any thread.
 ///
+/// The file's write-ahead log is folded back into it once it passes `LogLimit`, so that a session's saves take
+/// little more of the disk than the file itself.
+///
 /// A save during play hands its changes to a writer of the store's own (`FlushInBackground`), which waits for the
 /// disk on its thread rather than the frame's; flushes are written in the order they were asked for. `Flush` waits
 /// for what the writer holds and writes the rest, so whoever reads the file back calls it first, as closing and the
@@ -42,14 +46,19 @@ public:
 
     /// Opens the store in the engine's data folder, and flushes it whenever the game is paused.
     Preferences();
-    /// Opens or creates the store in that file. A file that is no database of preferences, or an empty one, is moved
-    /// aside, named "...broken-DATE", with an error in the log, and the store starts empty. A file that can only be
-    /// read (as in a read-only folder or on a full disk) gives its values; when it cannot be opened at all, the store
-    /// starts empty in memory. Either way each flush tries to open the file for writing again, and once it can, the
-    /// changes made meanwhile reach it beside what it held. A failing flush is logged once, until one succeeds.
+    /// Opens or creates the store in that file. A new file is made under a name of its own and put in place once it
+    /// is whole, so that the store never leaves an empty file behind, as on a full disk. A file that is no database
+    /// of preferences, or an empty one (which the store did not make), is moved aside, named "...broken-DATE", with
+    /// an error in the log, and the store starts empty. A file that can only be read (as in a read-only folder or on
+    /// a full disk) gives its values; when it cannot be opened or made at all, the store starts empty in memory.
+    /// Either way each flush tries to open or make the file for writing again, and once it can, the changes made
+    /// meanwhile reach it beside what it held. A failing flush is logged once, until one succeeds.
     explicit Preferences(std::filesystem::path file);
-    /// Flushes.
+    /// Flushes, and says what it could not save, as `SaveBeforeQuit` does.
     ~Preferences() override;
+
+    /// Bytes of write-ahead log after which a write folds it into the file and cuts it back to nothing.
+    static constexpr std::uintmax_t LogLimit = 256 * 1024;
 
     bool Has(std::string_view key) const;
     /// Whether the key holds a text, as against a number or nothing.
@@ -102,6 +111,11 @@ public:
     /// Whether any change has not reached the file yet, including those that the writer holds.
     bool HasUnflushedChanges() const;
 
+    /// The last save before the game quits: writes what is left, and when changes cannot reach the file, logs that
+    /// the game quits without them, with the file and the reason. Gives that reason then, and nothing when all is
+    /// saved. What it reports, later calls and the closing do not report again.
+    std::optional<std::string> SaveBeforeQuit();
+
     const std::filesystem::path& File() const { return file; }
     /// Whether changes cannot reach the file: it could not be opened for writing, or the last flush failed.
     bool SavingFails() const;
@@ -131,6 +145,11 @@ private:
     };
 
     void Open();
+    /// Makes a new, whole file of preferences where none is; false, with the reason, when it cannot.
+    bool MakeFile(std::string& whyNot);
+    /// Folds the write-ahead log into the file and empties it once it has grown past `LogLimit`; the caller holds
+    /// `databaseMutex`.
+    void LimitLog();
     /// Opens the file for writing after it could not be at first, and takes in what it holds beside the changes;
     /// false, with the reason, when it still cannot.
     bool Reopen(std::string& whyNot, const Changes& written);
@@ -167,6 +186,8 @@ private:
     sqlite3* database = nullptr;
     std::atomic<bool> opened = false;
     std::atomic<bool> failing = false; ///< The last flush failed, and said so.
+    std::string failure;               ///< Why the last flush failed; under `databaseMutex`.
+    bool quitReported = false;         ///< `SaveBeforeQuit` has said what it could not save.
     mutable std::mutex mutex;
     std::map<std::string, Value, std::less<>> values;
     std::set<std::string, std::less<>> changedKeys;

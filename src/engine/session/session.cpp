@@ -39,6 +39,9 @@ private:
 namespace {
 
 constexpr float pingPeriod = 1; ///< s
+/// The refusals of one peer's messages that are logged one by one; the rest are counted, and the count is logged
+/// when the session ends.
+constexpr std::size_t loggedRefusals = 20;
 /// The most of one frame that counts towards the relay's silence, s. After a longer stall (a level loading) nothing
 /// can be waiting from it: no pings went out meanwhile.
 constexpr double longestCountedPoll = 0.25;
@@ -134,6 +137,7 @@ void Session::Shutdown(ShutdownReason reason) {
 }
 
 void Session::End(ShutdownReason reason, bool raise) {
+    ReportRefusals();
     heldArrivals.clear();
     for (const auto& [id, object] : std::map(objects))
         Remove(id);
@@ -410,13 +414,20 @@ bool Session::MayInstantiate(std::uint32_t sender, const wire::Spawn& spawn) {
 }
 
 void Session::LogRefusal(std::uint32_t sender, std::string_view what) {
-    constexpr std::size_t logged = 20;
     const std::size_t count = ++refusals[sender];
-    if (count < logged)
+    if (count < loggedRefusals)
         LogError("session: dropped what {} sent: {}", PlayerRef{sender}.ToString(), what);
-    else if (count == logged)
+    else if (count == loggedRefusals)
         LogError("session: dropped what {} sent: {}; its further refusals are not logged", PlayerRef{sender}.ToString(),
                  what);
+}
+
+void Session::ReportRefusals() {
+    for (const auto& [sender, count] : refusals)
+        if (count > loggedRefusals)
+            LogError("session: dropped {} messages in all of what {} sent, {} of them not logged", count,
+                     PlayerRef{sender}.ToString(), count - loggedRefusals);
+    refusals.clear();
 }
 
 std::vector<wire::Value> Session::Collect(SessionObject& object, bool all) {
@@ -586,8 +597,8 @@ void Session::Handle(std::uint32_t sender, wire::Message& message) {
                 if (!object)
                     return;
                 if (object->StateAuthority().id != sender) {
-                    LogError("session: dropped a write to '{}' by {}, who lacks its authority", object->TemplatePath(),
-                             PlayerRef{sender}.ToString());
+                    LogRefusal(sender,
+                               fmt::format("a write to '{}' without its state authority", object->TemplatePath()));
                     return;
                 }
                 Apply(*object, m.values, {sender});
@@ -627,19 +638,20 @@ void Session::DeliverCall(std::uint32_t sender, const wire::Call& call) {
         return;
     }
     if (call.behaviour >= object->behaviours.size() || call.call >= object->behaviours[call.behaviour]->calls.size()) {
-        LogError("session: dropped an unknown call {}.{} to '{}'", call.behaviour, call.call, object->TemplatePath());
+        LogRefusal(sender,
+                   fmt::format("the unknown call {}.{} to '{}'", call.behaviour, call.call, object->TemplatePath()));
         return;
     }
     SessionBehaviour& behaviour = *object->behaviours[call.behaviour];
     detail::RemoteCallBase& remote = *behaviour.calls[call.call];
     if (remote.Senders() == CallSenders::StateAuthority && object->StateAuthority().id != sender) {
-        LogError("session: dropped '{}' from {}, who lacks the state authority", remote.Name(),
-                 PlayerRef{sender}.ToString());
+        LogRefusal(sender,
+                   fmt::format("'{}' to '{}' without its state authority", remote.Name(), object->TemplatePath()));
         return;
     }
     if (remote.Receivers() != call.receivers) {
-        LogError("session: dropped '{}' from {}, sent to other receivers than it has", remote.Name(),
-                 PlayerRef{sender}.ToString());
+        LogRefusal(sender,
+                   fmt::format("'{}' to '{}' for other receivers than it has", remote.Name(), object->TemplatePath()));
         return;
     }
     // The authority may have moved while the call was on its way.

@@ -166,6 +166,8 @@ private:
     bool MayInstantiate(std::uint32_t sender, const wire::Spawn& spawn);
     /// Refusals of one peer's messages are logged up to a point, so that a flood of them does not flood the log.
     void LogRefusal(std::uint32_t sender, std::string_view what);
+    /// Logs how many refusals of each peer went unlogged, and starts counting afresh.
+    void ReportRefusals();
     std::vector<wire::Value> Collect(SessionObject& object, bool all);
     void MarkDirty(SessionObject& object);
     void SendCall(SessionBehaviour& behaviour, std::uint16_t call, wire::Receivers receivers,

@@ -2,6 +2,9 @@
 
 #include "engine/core/log.h"
 #include "engine/reflect/type_builder.h"
+#include "framework/core/core.h"
+
+#include <utility>
 
 namespace Velmoran {
 
@@ -35,6 +38,11 @@ void DelayedCoreModule::Initialize() {
 bool DelayedCoreModule::DelayInit() {
     if (!delay)
         return false;
+    // The queue belongs to the services that made it: once they stop, their modules must not start with the next
+    // services' release.
+    static bool watching = false;
+    if (!std::exchange(watching, true))
+        Core::WillDeinitialize.AddStatic(+[] { delayedModules.clear(); });
     delayedModules.push_back(Hold(*this));
     return true;
 }

@@ -9,7 +9,8 @@ namespace Velmoran {
 
 /// The base of the game's modules. `Core` starts them like any service, but until the start-up state calls
 /// `InitializeNow` a module only queues itself; the queue is then released at once, in the order of queuing, and
-/// from then on a module initialises as soon as `Core` asks. The delay is switched off once per process.
+/// from then on a module initialises as soon as `Core` asks. The delay is switched off once per process. Modules
+/// still queued when the services stop go with them.
 ///
 /// A module's `Initialize` starts with `if (DelayInit()) return;`.
 class DelayedCoreModule : public virtual ICoreModule,

@@ -1,13 +1,18 @@
 #include "framework/config/config.h"
 
 #include "engine/core/log.h"
+#include "engine/math/color.h"
+#include "engine/math/date_time.h"
 #include "engine/reflect/copy.h"
+#include "engine/reflect/type_registry.h"
+#include "engine/resources/asset.h"
 #include "framework/config/config_node.h"
 #include "framework/logging/log.h"
 #include "framework/serialization/json.h"
 #include "framework/util/reflection_utility.h"
 
 #include <charconv>
+#include <unordered_map>
 
 namespace Velmoran::Config {
 
@@ -186,6 +191,199 @@ bool UpdateValue(const PropertyTree* patchTree, const StringProperty* patchLeaf,
     }
 }
 
+/// A field of a record, by its name, a former one or its JSON alias, in the record or its bases.
+const engine::FieldInfo* FieldInfoNamed(const TypeInfo& type, const std::string& key) {
+    if (const auto found = type.FindField(key); found.info)
+        return found.info;
+    for (const engine::FieldInfo& field : type.fields)
+        if (const auto* alias = field.attributes.Find<SerializeToJsonAs>(); alias && alias->alias == key)
+            return &field;
+    for (const TypeInfo::Base& base : type.bases)
+        if (const engine::FieldInfo* field = FieldInfoNamed(*base.type, key))
+            return field;
+    return nullptr;
+}
+
+bool IsNull(const StringProperty& leaf) {
+    return Lower(leaf.Value()) == "null";
+}
+
+/// Records that the configuration writes as one text as well as an object.
+bool ReadsFromText(const TypeInfo& type) {
+    return &type == &engine::TypeOf<engine::DateTime>() || &type == &engine::TypeOf<engine::TimeSpan>() ||
+           &type == &engine::TypeOf<engine::Color>() || &type == &engine::TypeOf<engine::Color32>();
+}
+
+std::string Trimmed(std::string_view text) {
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    return std::string(text);
+}
+
+bool IsWholeInteger(const std::string& text, const TypeInfo& type) {
+    const char* end = text.data() + text.size();
+    if (!type.isSigned && type.size == 8) {
+        std::uint64_t number = 0;
+        const auto [at, error] = std::from_chars(text.data(), end, number);
+        return error == std::errc() && at == end;
+    }
+    std::int64_t number = 0;
+    const auto [at, error] = std::from_chars(text.data(), end, number);
+    return error == std::errc() && at == end && type.Holds(number);
+}
+
+/// What a leaf of a patch is, in words for a message.
+std::string Described(const StringProperty& leaf) {
+    return IsNull(leaf) ? "null" : "\"" + leaf.Value() + "\"";
+}
+
+/// Why a patch value (a sub-tree or a leaf) cannot stand in a field of `type`; none when it can. Sub-trees are
+/// looked into by `Fitting`; only their place is judged here.
+std::optional<std::string> Misfit(const StringProperty* leaf, const TypeInfo& type) {
+    const bool nullable = type.kind == TypeKind::Shared || type.kind == TypeKind::Optional;
+    if (!leaf) {
+        switch (type.kind) {
+        case TypeKind::Record:
+        case TypeKind::List:
+        case TypeKind::Map:
+        case TypeKind::Shared:
+        case TypeKind::Optional: return std::nullopt;
+        default: return "an object, which its field (of type " + type.name + ") cannot hold";
+        }
+    }
+    if (IsNull(*leaf))
+        return nullable ? std::nullopt
+                        : std::optional<std::string>("null, which its field (of type " + type.name + ") cannot hold");
+    const TypeInfo& value = nullable ? type.element() : type;
+    const std::string text = leaf->Value();
+    bool fits = true;
+    switch (value.kind) {
+    case TypeKind::Bool: {
+        const std::string flag = Lower(Trimmed(text));
+        fits = flag == "true" || flag == "false";
+        break;
+    }
+    case TypeKind::Integer: fits = IsWholeInteger(text, value); break;
+    case TypeKind::Float: {
+        double number = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+        fits = (error == std::errc() && end == text.data() + text.size()) || text == "NaN" || text == "Infinity" ||
+               text == "-Infinity";
+        break;
+    }
+    case TypeKind::Enum: {
+        std::int64_t number = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+        fits = (error == std::errc() && end == text.data() + text.size()) || value.FindEnumerator(text);
+        break;
+    }
+    case TypeKind::Record:
+        fits = ReadsFromText(value) || (nullable && value.Is(engine::TypeOf<engine::Asset>()));
+        break;
+    case TypeKind::List:
+    case TypeKind::Map: fits = false; break;
+    default: break;
+    }
+    if (fits)
+        return std::nullopt;
+    return Described(*leaf) + ", which its field (of type " + value.name + ") cannot hold";
+}
+
+std::shared_ptr<PropertyTree> Fitting(const PropertyTree& patch, const TypeInfo& type, const std::string& path,
+                                      std::vector<std::string>& refused);
+
+/// One value of a patch in a field of `type`: itself when it fits, the part of it that fits when it is an object,
+/// or none.
+template <class Value>
+std::shared_ptr<Value> FittingValue(const std::shared_ptr<Value>& value, const TypeInfo& type, const std::string& path,
+                                    std::vector<std::string>& refused) {
+    const StringProperty* leaf = nullptr;
+    if constexpr (std::is_base_of_v<StringProperty, Value>)
+        leaf = value.get();
+    if (const auto why = Misfit(leaf, type)) {
+        refused.push_back("'" + path + "' " + *why);
+        return nullptr;
+    }
+    if constexpr (std::is_base_of_v<PropertyTree, Value>) {
+        const TypeInfo& inner =
+            type.kind == TypeKind::Shared || type.kind == TypeKind::Optional ? type.element() : type;
+        auto kept = Fitting(*value, inner, path, refused);
+        // An object of which nothing fits is dropped whole: merged empty, it would empty a list or map in the tree.
+        const auto size = [](const PropertyTree& tree) {
+            return tree.GetProperties().size() + tree.GetPropertyTrees().size();
+        };
+        return size(*kept) == 0 && size(*value) != 0 ? nullptr : kept;
+    } else {
+        return value;
+    }
+}
+
+/// The patch without the values that cannot stand in the fields of `type`, each named in `refused`. A sub-tree
+/// that names its own type, or of a type that reads its own JSON, is taken whole.
+std::shared_ptr<PropertyTree> Fitting(const PropertyTree& patch, const TypeInfo& type, const std::string& path,
+                                      std::vector<std::string>& refused) {
+    auto kept = std::make_shared<PropertyTree>();
+    kept->HasSequentialLayout = patch.HasSequentialLayout;
+    const bool opaque =
+        patch.ContainsPropertyKey(Json::EncodedTypeKey) ||
+        (type.kind == TypeKind::Record && (type.Is(engine::TypeOf<ICustomJsonSerialization>()) || ReadsFromText(type)));
+    const auto typeOf = [&](const std::string& key) -> const TypeInfo* {
+        if (opaque)
+            return nullptr;
+        switch (type.kind) {
+        case TypeKind::Record: {
+            const engine::FieldInfo* field = FieldInfoNamed(type, key);
+            return field ? &field->type() : nullptr;
+        }
+        case TypeKind::List:
+        case TypeKind::Map: return &type.element();
+        default: return nullptr;
+        }
+    };
+    for (const auto& [key, leaf] : patch.GetProperties()) {
+        const TypeInfo* field = typeOf(key);
+        if (!field)
+            kept->AddProperty(key, leaf);
+        else if (auto fits = FittingValue(leaf, *field, path + "/" + key, refused))
+            kept->AddProperty(key, std::move(fits));
+    }
+    for (const auto& [key, tree] : patch.GetPropertyTrees()) {
+        const TypeInfo* field = typeOf(key);
+        if (!field)
+            kept->AddPropertyTree(key, tree);
+        else if (auto fits = FittingValue(tree, *field, path + "/" + key, refused))
+            kept->AddPropertyTree(key, std::move(fits));
+    }
+    return kept;
+}
+
+/// The type of the node that each top-level key of the configuration is read as, as far as the registered node
+/// types tell it: a `ConfigNode` by its `Key`, a `JsonConfigNode` by its type's name.
+const TypeInfo* NodeTypeOf(const std::string& key) {
+    static std::size_t registered = 0;
+    static std::unordered_map<std::string, const TypeInfo*> byKey;
+    const auto all = engine::TypeRegistry::All();
+    if (all.size() != registered) {
+        registered = all.size();
+        byKey.clear();
+        for (const TypeInfo* type : all) {
+            if (type->kind != TypeKind::Record || !type->CanCreate())
+                continue;
+            if (type->Is(engine::TypeOf<JsonConfigNode>())) {
+                byKey.emplace(type->name, type);
+            } else if (type->Is(engine::TypeOf<ConfigNode>())) {
+                const Boxed made = type->Create();
+                if (const auto* node = As<ConfigNode>(*type, made.Address()))
+                    byKey.emplace(node->Key(), type);
+            }
+        }
+    }
+    const auto found = byKey.find(key);
+    return found == byKey.end() ? nullptr : found->second;
+}
+
 } // namespace
 
 void Describe(engine::TypeBuilder<Config>& type) {
@@ -252,7 +450,40 @@ Boxed Config::Deserialize(const std::shared_ptr<PropertyTree>& tree, const TypeI
     return Default(type, key);
 }
 
-void Config::Update(const PropertyTree& patch) {
+std::shared_ptr<PropertyTree> Config::Fitting(const PropertyTree& patch, std::string_view source) const {
+    auto kept = std::make_shared<PropertyTree>();
+    kept->HasSequentialLayout = patch.HasSequentialLayout;
+    std::vector<std::string> refused;
+    const auto nodeType = [&](const std::string& key) -> const TypeInfo* {
+        if (const auto mine = GetPropertyTree(key))
+            if (const auto found = deserializedObjectsReferences.find(mine.get());
+                found != deserializedObjectsReferences.end() && found->second.tree.lock() == mine)
+                return found->second.object.Type();
+        return NodeTypeOf(key);
+    };
+    for (const auto& [key, leaf] : patch.GetProperties()) {
+        const TypeInfo* type = nodeType(key);
+        if (!type)
+            kept->AddProperty(key, leaf);
+        else if (auto fits = FittingValue(leaf, *type, key, refused))
+            kept->AddProperty(key, std::move(fits));
+    }
+    for (const auto& [key, tree] : patch.GetPropertyTrees()) {
+        const TypeInfo* type = nodeType(key);
+        if (!type)
+            kept->AddPropertyTree(key, tree);
+        else if (auto fits = FittingValue(tree, *type, key, refused))
+            kept->AddPropertyTree(key, std::move(fits));
+    }
+    for (const std::string& why : refused)
+        Write(Severity::Error, "{} gives {}: that value is refused, and the field keeps the value it had.", source,
+              why);
+    return kept;
+}
+
+void Config::Update(const PropertyTree& whole, std::string_view source) {
+    const std::shared_ptr<PropertyTree> fitting = Fitting(whole, source);
+    const PropertyTree& patch = *fitting;
     PropertyTree::Update(patch);
     for (const auto& [key, sub] : patch.GetPropertyTrees()) {
         const auto mine = GetPropertyTree(key);

@@ -29,8 +29,11 @@ public:
     static std::string GetConfigNodeKey(const engine::TypeInfo& type);
     engine::Boxed GetDeserializedPropertyTree(const engine::TypeInfo& type, std::string_view key);
 
-    /// Merges the patch, then updates the living nodes of its top-level sub-trees in place.
-    void Update(const PropertyTree& patch);
+    /// Merges the patch, then updates the living nodes of its top-level sub-trees in place. A value that cannot
+    /// stand in its field of the node that reads it (a null or a text where an object or a number belongs, an
+    /// object where a number does) is refused with an error naming `source` and the field, and the field keeps the
+    /// value it had; the rest of the patch applies.
+    void Update(const PropertyTree& patch, std::string_view source = "The config patch");
     /// Forgets the nodes handed out: they stay valid but are no longer patched.
     void ClearWeakReferences();
 
@@ -48,6 +51,8 @@ private:
     engine::Boxed Deserialize(const std::shared_ptr<PropertyTree>& tree, const engine::TypeInfo& type,
                               std::string_view key);
     engine::Boxed Default(const engine::TypeInfo& type, std::string_view key);
+    /// The patch without the values that do not fit their fields, each refused with an error.
+    std::shared_ptr<PropertyTree> Fitting(const PropertyTree& patch, std::string_view source) const;
 
     std::unordered_map<const PropertyTree*, Cached> deserializedObjectsReferences;
     engine::OrderedMap<std::string, engine::Boxed> defaultObjectsReferences;

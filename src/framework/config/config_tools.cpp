@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/io/compression.h"
 #include "engine/io/preferences.h"
+#include "engine/math/date_time.h"
 #include "engine/resources/asset.h"
 #include "engine/resources/resources.h"
 #include "framework/config/config.h"
@@ -60,6 +61,26 @@ bool StorePatch(std::string_view patchText, const PropertyTree& counterPatch, co
     Prefs().SetString(ConfigTools::LastPatchIdKey, patchId);
     Prefs().SetString(ConfigTools::PatchedConfigHashKey, ConfigTools::GetConfigHash());
     return true;
+}
+
+/// A stored patch that cannot be read is never applied: it is moved aside once, with its counter-patch and the
+/// preferences that name it, so that the next start neither reads nor reports it again, and a new patch is stored
+/// as the first one.
+void SetBrokenPatchAside(const std::string& path, const std::string& whyNot) {
+    std::string stamp = engine::DateTime::Now().ToSortable();
+    std::replace(stamp.begin(), stamp.end(), ':', '-');
+    const std::string aside = std::string(ConfigTools::LastPatchFilename) + ".broken-" + stamp;
+    FileUtility::MoveFile(ConfigTools::LastPatchFilename, aside, Persistent);
+    const bool moved = !FileUtility::FileExists(ConfigTools::LastPatchFilename, Persistent);
+    if (!moved)
+        FileUtility::DeleteFile(ConfigTools::LastPatchFilename, Persistent);
+    FileUtility::DeleteFile(ConfigTools::LastCounterPatchFilename, Persistent);
+    Prefs().SetString(ConfigTools::LastPatchIdKey, "");
+    Prefs().SetString(ConfigTools::PatchedConfigHashKey, "");
+    Write(engine::LogLevel::Error,
+          fmt::format("The stored config patch '{}' cannot be read, and is not applied: {}. {}", path, whyNot,
+                      moved ? "It is kept aside in '" + FileUtility::GetGlobalPathToFile(aside, Persistent) + "'."
+                            : std::string("It could not be kept aside, and is deleted.")));
 }
 
 } // namespace
@@ -144,13 +165,22 @@ std::shared_ptr<Config> ConfigTools::LoadConfig(const std::optional<std::string>
     if (!FileUtility::FileExists(LastPatchFilename, Persistent))
         return config;
     if (StoredPatchBelongsHere()) {
+        const std::string path = FileUtility::GetGlobalPathToFile(LastPatchFilename, Persistent);
         const auto patch = FileUtility::ReadTextFile(LastPatchFilename, Persistent);
         if (patch && !patch->empty()) {
+            std::shared_ptr<PropertyTree> tree;
+            std::string whyNot;
             try {
-                config->Update(*Json::GetPropertyTreeFromJson(*patch, LastPatchFilename));
+                tree = Json::GetPropertyTreeFromJson(*patch, LastPatchFilename);
+                if (tree->HasSequentialLayout)
+                    whyNot = "it is no JSON object";
             } catch (const std::exception& error) {
-                Write(engine::LogLevel::Error, std::string("The stored config patch is broken: ") + error.what());
+                whyNot = error.what();
             }
+            if (whyNot.empty())
+                config->Update(*tree, "The stored config patch '" + path + "'");
+            else
+                SetBrokenPatchAside(path, whyNot);
         }
     } else {
         // The game was updated since: the stored patch was made for another configuration.
@@ -198,12 +228,12 @@ void ConfigTools::ApplyPatch(std::string_view patchText, bool permanent) {
         if (permanent)
             StorePatch(patchText, *ThreeWayMerge(*patch, oldCounter.get(), config.get()), patchId);
         oldCounter->Update(*patch);
-        config->Update(*oldCounter);
+        config->Update(*oldCounter, "The config patch " + patchId);
         return;
     }
     if (permanent)
         StorePatch(patchText, *ThreeWayMerge(*patch, config.get(), config.get()), patchId);
-    config->Update(*patch);
+    config->Update(*patch, "The config patch " + patchId);
 }
 
 std::shared_ptr<PropertyTree> ConfigTools::ThreeWayMerge(const PropertyTree& source, const PropertyTree* firstCheck,

@@ -82,6 +82,8 @@ void CarSettingsHandler::Deinitialize() {
     currentCar = lastCar = nullptr;
     carStates.clear();
     carSequences.clear();
+    // The order was of these cars; the next services sort their own.
+    sortedCarsList.reset();
     selectedCarID.reset();
     selectedCameraIndex.reset();
     SetIsInitialized(false);

@@ -72,7 +72,7 @@ public:
     /// The offered cars as the garage lists them: owned ones first, then the cheapest to complete, the configured
     /// order kept among equals. The garage's display cars follow the new order.
     static void SortCars();
-    /// Ids in the sorted order; none before the first `SortCars`.
+    /// Ids in the sorted order; none before the first `SortCars` of the services that run.
     static const std::optional<std::vector<std::string>>& SortedCarsList() { return sortedCarsList; }
     /// -1 when absent, or before the first `SortCars`.
     static int GetIndexFromSortedList(const std::string& carID);

@@ -63,6 +63,9 @@ void GarageConfig::Describe(engine::TypeBuilder<GarageConfig>& type) {
 
 GarageConfigDataManager& GarageConfigDataManager::Instance() {
     if (!instance) {
+        // The document is the player data's of the services that run; services started anew read their own.
+        static const bool followsStops = (Velmoran::Core::WillDeinitialize.AddStatic(&Reset), true);
+        (void)followsStops;
         instance = std::make_unique<GarageConfigDataManager>();
         instance->LoadGarageConfig();
     }

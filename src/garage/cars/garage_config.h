@@ -57,7 +57,7 @@ public:
 
     /// Made on first use, which loads the document.
     static GarageConfigDataManager& Instance();
-    /// Forgets the document, for a restart of the framework.
+    /// Forgets the document; the services' stop does it, so that the next ones read the document anew.
     static void Reset() { instance.reset(); }
 
     GarageConfig& Config() { return *config; }

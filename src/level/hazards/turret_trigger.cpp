@@ -162,6 +162,10 @@ void Bullet::OnCollisionEnter(const engine::Collision& collision) {
     const int z = static_cast<int>(offset.z) + index[2];
     // The block of p - 1 and p on each axis: the struck voxel is its far corner.
     volume->IterateAndSetValue(x - 1, x + 1, y - 1, y + 1, z - 1, z + 1, 0);
+    // Said apart from the contact, which may lie just outside the chunk struck, so that the block is known.
+    if (volume->Config().isMainMap)
+        engine::LogInfo("A turret bullet emptied the map's voxels from ({}, {}, {}) to ({}, {}, {})", x - 1, y - 1,
+                        z - 1, x, y, z);
     done = true;
     engine::Destroy(engine::Ref<engine::SceneObject>(&Object()));
 }

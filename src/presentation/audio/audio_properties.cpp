@@ -80,4 +80,12 @@ engine::Routine& AudioProperties::GetTemporaryIEnumeratorProperty(std::string_vi
     return found->second;
 }
 
+void AudioProperties::ForgetTemporary() {
+    for (auto& [key, routine] : TemporaryRoutines())
+        if (routine)
+            routine.Stop();
+    TemporaryRoutines().clear();
+    TemporaryFloats().clear();
+}
+
 } // namespace Velmoran::Audio

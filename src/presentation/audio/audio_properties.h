@@ -12,7 +12,7 @@ namespace Velmoran::Audio {
 
 /// The observable values that volumes, mutes and fades are made of, by key. Persistent ones live in the player's
 /// data, one shared property per key, so every holder sees every change; temporary ones (fade factors and running
-/// fades) live as long as the process. Every lookup is logged with the key and the value.
+/// fades) live as long as the services. Every lookup is logged with the key and the value.
 class AudioProperties {
 public:
     /// Without a data service each call gives a fresh property that holds the default and is kept nowhere.
@@ -25,6 +25,9 @@ public:
     static std::shared_ptr<SmartProperty<float>> GetTemporaryFloatProperty(std::string_view key, float defaultValue);
     /// The slot of a running fade; an empty routine when none runs.
     static engine::Routine& GetTemporaryIEnumeratorProperty(std::string_view key);
+    /// Stops the running fades and forgets every temporary value, for services that stop: the next ones start from
+    /// the defaults, as the mutes and volumes they read from the player's data do.
+    static void ForgetTemporary();
 };
 
 } // namespace Velmoran::Audio

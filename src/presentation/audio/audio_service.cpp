@@ -130,6 +130,8 @@ void AudioService::OnDeinitialize(std::function<void()> done) {
     for (auto& sources : soundTypesAs)
         sources.clear();
     predefinedSounds = nullptr;
+    // A fade factor left at 0 would keep a type silent under the next services, whose mutes may be off.
+    AudioProperties::ForgetTemporary();
     if (Core::EngineHost) {
         Core::EngineHost->ApplicationPause.RemoveAll(this);
         Core::EngineHost->ApplicationFocus.RemoveAll(this);

@@ -211,6 +211,8 @@ void GameplayVisualSettings::Deinitialize() {
     environmentOption.reset();
     materialOption.reset();
     instancingMaterialOption.reset();
+    // The node was the stopped services' configuration: until the next services start, there is none.
+    configNode.reset();
     SetIsInitialized(false);
 }
 

@@ -226,6 +226,7 @@ public:
 
     static const GameplayAudioPool* FindPool(std::string_view id) { return audioPool.TryGet(id); }
     static engine::Ref<engine::SceneObject> AudioHost() { return audioHostParent; }
+    /// The node of the running services' configuration; null before the module starts and after it stops.
     static const std::shared_ptr<GameplayVisualsConfigNode>& ConfigNode() { return configNode; }
 
     static void Describe(engine::TypeBuilder<GameplayVisualSettings>& type);

@@ -157,6 +157,9 @@ void ModifiablePropertyInstance::ApplyToCar(PlayerGameplayProperties& car, std::
 
 std::shared_ptr<ModifiersDataConfig> ModifiersDataConfig::Current() {
     if (!current) {
+        // The kinds are the configuration's of the services that run: services started anew read them again.
+        static const bool followsStarts = (Velmoran::Core::WillInitialize.AddStatic(&Reset), true);
+        (void)followsStarts;
         current = Velmoran::Core::Config
                       ? Velmoran::Core::Config->GetConfigNode<ModifiersDataConfig>(std::string(configKey))
                       : nullptr;

@@ -113,7 +113,7 @@ public:
 
     /// The node of the configuration now loaded; an empty one when there is no configuration.
     static std::shared_ptr<ModifiersDataConfig> Current();
-    /// Forgets the node taken from the configuration, for a restart of the framework.
+    /// Forgets the node taken from the configuration; every start of the services does it.
     static void Reset();
 
     /// The first kind of that id; null after logging "Modifier not found, ID: ".

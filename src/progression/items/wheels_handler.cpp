@@ -1,6 +1,7 @@
 #include "progression/items/wheels_handler.h"
 
 #include "engine/core/log.h"
+#include "engine/engine.h"
 #include "engine/reflect/type_builder.h"
 #include "framework/config/config.h"
 #include "framework/core/core.h"
@@ -49,9 +50,13 @@ void WheelHubsContainer::Describe(engine::TypeBuilder<holdvane::WheelHubsContain
 }
 
 void WheelsHandler::ForgetAtDeinitialize() {
-    // The nodes and the default items belong to this run of the framework.
+    // The nodes and the default items belong to this run of the framework, which also ends when the engine closes
+    // and the services are forgotten without a stop (`Core::Reset`): a default item remembered past it would never
+    // be made for the next run's player.
     Velmoran::Core::WillDeinitialize.RemoveAll(&lifetime);
     Velmoran::Core::WillDeinitialize.Add(&lifetime, [] { Reset(); });
+    static const bool followsClosing = (engine::Engine::Closing.AddStatic(&Reset), true);
+    (void)followsClosing;
 }
 
 WheelDataConfigNode& WheelsHandler::WheelConfig() {

@@ -10,6 +10,7 @@
 #include "progression/progression_types.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace holdvane {
 
@@ -59,6 +60,11 @@ void Features::EnsureBuilt() {
     if (built)
         return;
     built = true;
+    // The flags are read from the configuration of the services that run: started anew (a profile switch, a reset
+    // of the player's data), the services may bring another one, so the flags are read again then.
+    static bool watchesStarts = false;
+    if (!std::exchange(watchesStarts, true))
+        Velmoran::Core::WillInitialize.AddStatic(&Reset);
     using Node = Velmoran::FeatureSetConfigNode;
     container = Velmoran::Core::Config ? Velmoran::Core::Config->GetConfigNode<Node>(std::string(Node::configKey))
                                        : std::make_shared<Node>();

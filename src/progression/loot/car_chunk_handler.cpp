@@ -2,6 +2,7 @@
 
 #include "data/service/data_service_interface.h"
 #include "engine/core/log.h"
+#include "engine/engine.h"
 #include "engine/math/curve.h"
 #include "engine/math/scalar.h"
 #include "foundation/util/smart_bool_array.h"
@@ -31,9 +32,12 @@ std::string CloudContainer() {
 
 CarChunkHandler& CarChunkHandler::Instance() {
     if (!instance) {
-        // The flags are bound to the data of this run of the framework.
+        // The flags are bound to the data of this run of the framework, and the lists to the divided cars that the
+        // engine loaded: services forgotten with the engine that closes (`Core::Reset`) take them along too.
         Core::WillDeinitialize.RemoveAll(&lifetime);
         Core::WillDeinitialize.Add(&lifetime, [] { Reset(); });
+        static const bool followsClosing = (engine::Engine::Closing.AddStatic(&Reset), true);
+        (void)followsClosing;
         // Kept before it starts: starting asks for the car asset, which asks for the handler again.
         instance.reset(new CarChunkHandler());
         instance->Init();

@@ -13,6 +13,7 @@
 #include "worldmap/progress/level_config.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace holdvane::Scoring {
 
@@ -74,8 +75,14 @@ std::vector<std::string> ScoreRules::GetVehiclesForLevelUnlock(const std::string
 }
 
 LevelScoreDataManager& LevelScoreDataManager::Instance() {
-    if (!instance)
+    if (!instance) {
+        // The records and the store it listens to are those of the services that run. Services started anew (a
+        // profile switch, the player's data cleared) read them anew, so the manager goes before they start.
+        static bool watchesStarts = false;
+        if (!std::exchange(watchesStarts, true))
+            Velmoran::Core::WillInitialize.AddStatic(&Reset);
         instance = std::make_unique<LevelScoreDataManager>();
+    }
     return *instance;
 }
 

@@ -55,7 +55,7 @@ public:
 
     /// Made on first use; kept for the run.
     static LevelScoreDataManager& Instance();
-    /// Forgets the manager, for a restart of the framework.
+    /// Forgets the manager, for a restart of the framework; services that start do so too.
     static void Reset();
 
     std::vector<std::shared_ptr<LevelScoreData>>

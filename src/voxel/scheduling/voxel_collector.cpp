@@ -163,11 +163,15 @@ struct CollectorState {
     }
 };
 
+void ForgetQueuedWork();
+
 CollectorState& State() {
     static CollectorState state;
-    // The work queued belongs to the engine that runs: the next one starts with none waiting.
-    static const bool forgets = (engine::Engine::Closing.AddStatic(&VoxelCollector::ForgetQueuedWork), true);
-    (void)forgets;
+    static const bool watchesClosing = [] {
+        engine::Engine::Closing.AddStatic(&ForgetQueuedWork);
+        return true;
+    }();
+    (void)watchesClosing;
     return state;
 }
 
@@ -201,6 +205,21 @@ void ResetDropped(LaneSet& set) {
     ResetDropped(set.meshBuildingQueue);
     set.mainthreadOperations.Clear();
     set.debrisOperations.Clear();
+}
+
+/// The queued work belongs to the chunks of the engine that queued it. An engine that closes takes it along, so that
+/// the next one in the process starts with empty queues even when it never makes a collector of its own, and its
+/// loading does not wait for chunks that are gone.
+void ForgetQueuedWork() {
+    VoxelCollector::KillRebuilder();
+    CollectorState& state = State();
+    ResetDropped(*state.Set());
+    {
+        std::lock_guard lock(state.delayedMutex);
+        state.delayed.clear();
+    }
+    state.rebuildQueue.clear();
+    state.pauseCount = 0;
 }
 
 void RunOperation(Operation& operation, bool onWorker) {
@@ -477,6 +496,25 @@ bool VoxelCollector::Exists() {
     return static_cast<bool>(state.instance);
 }
 
+namespace {
+
+/// The frame's clocks and flags as the workers and the game read them until the next one.
+void PublishSnapshot(CollectorState& state) {
+    state.gameVisible = state.isPlaying.load();
+    state.frameCount = engine::Time::FrameCount();
+    state.time = engine::Time::Now();
+    state.realTime = static_cast<float>(engine::Time::Realtime());
+    state.frameDelta = engine::Time::Delta();
+    state.timeScale = engine::Time::Scale();
+    // Workers read this with the rest of the snapshot; the flags themselves belong to the main thread.
+    // The feature flags come with the framework's configuration; before it there is no memory warning to heed.
+    const auto lowMemory = Velmoran::Core::IsInitialized() ? Features::LowMemory() : nullptr;
+    state.occlusionAllowed =
+        !(lowMemory && lowMemory->Enabled()) && DevicePerformanceSettings::activeQualitySettings.VoxelsAO;
+}
+
+} // namespace
+
 void VoxelCollector::OnCreate() {
     if (State().instance && State().instance != this) {
         // The scheduling state is one per process: a second collector (another scene's) stays idle.
@@ -487,6 +525,8 @@ void VoxelCollector::OnCreate() {
     // Greedy marching's texture templates are read by the workers; they load here, on the main thread, first.
     MarchingCubesSettings::Load();
     engine::Engine::AwaitingWorkers.AddStatic(&AwaitWorkersIdle);
+    // What is read before the first late frame is this collector's time, not the last one's.
+    PublishSnapshot(State());
     Recollect();
 }
 
@@ -537,15 +577,7 @@ void VoxelCollector::Recollect() {
 }
 
 void VoxelCollector::ForgetQueuedWork() {
-    KillRebuilder();
-    CollectorState& state = State();
-    ResetDropped(*state.Set());
-    {
-        std::lock_guard lock(state.delayedMutex);
-        state.delayed.clear();
-    }
-    state.rebuildQueue.clear();
-    state.pauseCount = 0;
+    holdvane::ForgetQueuedWork();
 }
 
 void VoxelCollector::StartRebuilder() {
@@ -812,17 +844,7 @@ void VoxelCollector::OnLateFrame() {
     CollectorState& state = State();
     if (state.instance != this)
         return;
-    state.gameVisible = state.isPlaying.load();
-    state.frameCount = engine::Time::FrameCount();
-    state.time = engine::Time::Now();
-    state.realTime = static_cast<float>(engine::Time::Realtime());
-    state.frameDelta = engine::Time::Delta();
-    state.timeScale = engine::Time::Scale();
-    // Workers read this with the rest of the snapshot; the flags themselves belong to the main thread.
-    // The feature flags come with the framework's configuration; before it there is no memory warning to heed.
-    const auto lowMemory = Velmoran::Core::IsInitialized() ? Features::LowMemory() : nullptr;
-    state.occlusionAllowed =
-        !(lowMemory && lowMemory->Enabled()) && DevicePerformanceSettings::activeQualitySettings.VoxelsAO;
+    PublishSnapshot(state);
     if (!state.rebuilderRunning.load())
         return;
     const auto set = state.Set();

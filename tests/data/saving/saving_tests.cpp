@@ -1,8 +1,10 @@
 #include "data/data_test.h"
 #include "data/properties/properties.h"
 #include "data/saving/data_save_controller.h"
+#include "engine/io/files.h"
 #include "framework/config/config.h"
 #include "framework/serialization/json.h"
+#include "framework/util/file_utility.h"
 
 namespace Velmoran::Data {
 namespace {
@@ -75,6 +77,8 @@ TEST_F(DataTest, SavingAllReportsOneCombinedFailureNamingTheContainerThatFailed)
     ASSERT_TRUE(Saved("Other").IsSuccess);
     Store().SetString("chunk_5_0", "AAAA");
     ASSERT_TRUE(Store().Flush());
+    // With no copy of the damaged text to be had, its container refuses every save.
+    ASSERT_FALSE(engine::WriteFileAtomically(Application::PersistentDataPath + "/DataContainerDump", "x"));
     Restart();
     log.Take(engine::LogLevel::Error);
     Core::Data->GetProperty<std::int32_t>("a", 0)->SetValue(1);

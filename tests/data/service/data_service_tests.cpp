@@ -2,6 +2,8 @@
 #include "data/controllers/profiles.h"
 #include "data/data_test.h"
 #include "data/storage/dictionary_data_provider.h"
+#include "engine/io/base64.h"
+#include "engine/io/files.h"
 #include "engine/reflect/type_builder.h"
 #include "framework/util/file_utility.h"
 
@@ -26,6 +28,7 @@ public:
 namespace Velmoran::Data {
 namespace {
 
+using ::testing::AllOf;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -88,22 +91,121 @@ TEST_F(DataTest, StoredValuesWithoutAValueComeBackEmptyAndTheContainerStaysReada
     EXPECT_EQ(Core::Data->GetProperty<std::int32_t>("coins", 5)->Value(), 120);
 }
 
-TEST_F(DataTest, ADamagedChunkMarksTheContainerCorruptedAndNothingOverwritesIt) {
+std::size_t Dumps() {
+    const auto folder = std::filesystem::path(Application::PersistentDataPath) / "DataContainerDump";
+    if (!std::filesystem::is_directory(folder))
+        return 0;
+    return static_cast<std::size_t>(
+        std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()));
+}
+
+/// The stored text with every occurrence of one piece of its bytes replaced by another of the same length.
+std::string Replaced(const std::string& text, std::string_view from, std::string_view to) {
+    const auto bytes = engine::DecodeBase64(text);
+    std::string plain(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    for (std::size_t at = plain.find(from); at != std::string::npos; at = plain.find(from, at))
+        plain.replace(at, from.size(), to);
+    return engine::EncodeBase64(plain);
+}
+
+struct Damage {
+    const char* name;
+    std::function<std::string(const std::string&)> damage;
+    /// The records that the damage leaves out; every record of the group when it is empty.
+    std::vector<std::string> lost;
+};
+
+TEST_F(DataTest, HostileADamagedSaveRecordIsKeptAsideOnceAndTheSessionIsSavedAroundIt) {
+    const std::vector<Damage> damages = {
+        {"not Base64", [](const std::string&) { return std::string("not a stored group"); }, {}},
+        {"cut short", [](const std::string& text) { return text.substr(0, text.size() / 8 * 4); }, {}},
+        {"a value type that no property holds",
+         [](const std::string& text) { return Replaced(text, "float", "flaot"); },
+         {"speed"}},
+    };
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.name);
+        Start(Containers(LocalContainer()));
+        Core::Data->GetProperty<std::int32_t>("coins", 0)->SetValue(700);
+        Core::Data->GetProperty<float>("speed", 0)->SetValue(2.5f);
+        Core::Data->GetProperty<std::string>("name", std::string(), Key("Local"), "car")->SetValue("Rusty");
+        ASSERT_TRUE(Saved("Local").IsSuccess);
+        Store().SetString("chunk_0_0", damage.damage(Store().GetString("chunk_0_0")));
+        ASSERT_TRUE(Store().Flush());
+        const std::size_t dumpsBefore = Dumps();
+
+        Restart();
+        const auto errors = log.Take(engine::LogLevel::Error);
+        // The mark and the dump stay, and the message names the file and the entry.
+        EXPECT_FALSE(Core::Data->IsDataFormatCorrect("Local"));
+        EXPECT_EQ(Dumps(), dumpsBefore + 1);
+        EXPECT_THAT(errors, Contains(AllOf(HasSubstr("'chunk_0_0'"), HasSubstr(Store().File().string()),
+                                           HasSubstr("kept aside in"))));
+        for (const std::string& lost : damage.lost)
+            EXPECT_THAT(errors, Contains(HasSubstr("'" + lost + "'")));
+        // What can be read is there, and the container saves as usual.
+        EXPECT_TRUE(Core::Data->IsContainerInitialized("Local"));
+        EXPECT_EQ(Core::Data->GetProperty<std::string>("name", std::string(), Key("Local"), "car")->Value(), "Rusty");
+        const bool coinsLost = damage.lost.empty();
+        EXPECT_EQ(Core::Data->GetProperty<std::int32_t>("coins", 0)->Value(), coinsLost ? 0 : 700);
+        Core::Data->GetProperty<std::int32_t>("coins", 0)->SetValue(400);
+        Core::Data->GetProperty<std::int32_t>("gems", 0)->SetValue(3);
+        EXPECT_TRUE(Saved("Local").IsSuccess);
+
+        // The next start finds nothing damaged: no second dump, and the session's values.
+        Restart();
+        EXPECT_THAT(log.Take(engine::LogLevel::Error), ::testing::Not(Contains(HasSubstr("cannot be read"))));
+        EXPECT_TRUE(Core::Data->IsDataFormatCorrect("Local"));
+        EXPECT_EQ(Dumps(), dumpsBefore + 1);
+        EXPECT_EQ(Core::Data->GetProperty<std::int32_t>("coins", 0)->Value(), 400);
+        EXPECT_EQ(Core::Data->GetProperty<std::int32_t>("gems", 0)->Value(), 3);
+        EXPECT_EQ(Core::Data->GetProperty<std::string>("name", std::string(), Key("Local"), "car")->Value(), "Rusty");
+        Stop();
+        Store().DeleteAll();
+        ASSERT_TRUE(Store().Flush());
+        StartEngine();
+    }
+}
+
+TEST_F(DataTest, HostileADamagedRecordOfTheInternalContainerIsKeptAsideOnceAndTheOthersSave) {
+    Start(Containers(LocalContainer()));
+    Core::Data->GetProperty<std::string>("secret", std::string(), Key("Internal"))->SetValue("x");
+    Core::Data->GetProperty<std::string>("token", std::string(), Key("Internal"))->SetValue("y");
+    ASSERT_TRUE(Saved("Internal").IsSuccess);
+    Store().SetString("secret", "{\"type\": 1");
+    ASSERT_TRUE(Store().Flush());
+
+    Restart();
+    EXPECT_THAT(log.Take(engine::LogLevel::Error),
+                Contains(AllOf(HasSubstr("'secret'"), HasSubstr(Store().File().string()), HasSubstr("kept aside in"))));
+    EXPECT_EQ(Dumps(), 1u);
+    EXPECT_TRUE(Core::Data->IsContainerInitialized("Internal"));
+    EXPECT_EQ(Core::Data->GetProperty<std::string>("token", std::string(), Key("Internal"))->Value(), "y");
+    Core::Data->GetProperty<std::string>("token", std::string(), Key("Internal"))->SetValue("z");
+    EXPECT_TRUE(Saved("Internal").IsSuccess);
+
+    Restart();
+    EXPECT_THAT(log.Take(engine::LogLevel::Error), ::testing::Not(Contains(HasSubstr("cannot be read"))));
+    EXPECT_EQ(Dumps(), 1u);
+    EXPECT_EQ(Core::Data->GetProperty<std::string>("token", std::string(), Key("Internal"))->Value(), "z");
+}
+
+TEST_F(DataTest, HostileADamagedEntryThatCannotBeKeptAsideIsNeverOverwritten) {
     Start(Containers(LocalContainer()));
     Core::Data->GetProperty<std::int32_t>("coins", 0)->SetValue(7);
     ASSERT_TRUE(Saved("Local").IsSuccess);
     const std::string damaged = "not a stored group";
     Store().SetString("chunk_0_0", damaged);
     ASSERT_TRUE(Store().Flush());
+    // A file where the dumps' folder belongs: no copy of the text can be written.
+    ASSERT_FALSE(engine::WriteFileAtomically(Application::PersistentDataPath + "/DataContainerDump", "x"));
 
     Restart();
-    log.Take(engine::LogLevel::Error);
+    EXPECT_THAT(log.Take(engine::LogLevel::Error),
+                Contains(AllOf(HasSubstr("'chunk_0_0'"), HasSubstr("nothing of the container is saved"))));
     EXPECT_FALSE(Core::Data->IsDataFormatCorrect("Local"));
     EXPECT_FALSE(Core::Data->IsContainerInitialized("Local"));
     EXPECT_TRUE(Core::Data->IsDataFormatCorrect("Internal"));
-    const auto dumps = std::filesystem::path(Application::PersistentDataPath) / "DataContainerDump";
-    ASSERT_TRUE(std::filesystem::exists(dumps));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dumps), std::filesystem::directory_iterator()), 1);
 
     Core::Data->GetProperty<std::int32_t>("coins", 0)->SetValue(8);
     const DataOperationResult saved = Saved("Local");
@@ -124,13 +226,15 @@ TEST_F(DataTest, TheControllersRaiseTheDataFormatErrorOfADamagedContainer) {
     DataConflictController conflicts(profiles);
     DataContainerControllers controllers(properties, conflicts);
     std::vector<std::string> errors;
-    std::vector<std::string> failed;
+    std::vector<std::string> succeeded;
     engine::Tracked listener;
     controllers.DataFormatError.Add(&listener, [&](const std::string& key) { errors.push_back(key); });
-    controllers.ContainerInitializationFailed.Add(&listener, [&](const std::string& key) { failed.push_back(key); });
+    controllers.ContainerInitializationSucceeded.Add(&listener,
+                                                     [&](const std::string& key) { succeeded.push_back(key); });
     controllers.InitializeDataContainerController(DataConfigNode::DefaultLocalContainer(), std::nullopt);
     EXPECT_THAT(errors, ElementsAre("Local"));
-    EXPECT_THAT(failed, ElementsAre("Local"));
+    // The damaged text is kept aside, and the container goes on without it.
+    EXPECT_THAT(succeeded, ElementsAre("Local"));
     EXPECT_FALSE(controllers.IsDataFormatCorrect("Local"));
     EXPECT_TRUE(controllers.IsDataFormatCorrect("Unknown"));
     EXPECT_THAT(log.Take(engine::LogLevel::Error),

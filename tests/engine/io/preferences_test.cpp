@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -316,6 +317,28 @@ int FromEnvironment(const char* name, int fallback) {
 
 using PreferencesHostileTest = PreferencesTest;
 
+/// While it lives, no file of the process may grow, as on a full disk; a write fails with EFBIG.
+class FullDisk {
+public:
+    FullDisk() {
+        getrlimit(RLIMIT_FSIZE, &previous);
+        oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit full = previous;
+        full.rlim_cur = 0;
+        setrlimit(RLIMIT_FSIZE, &full);
+    }
+    ~FullDisk() {
+        setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, oldHandler);
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+
+private:
+    rlimit previous{};
+    void (*oldHandler)(int) = nullptr;
+};
+
 class PreferencesKillHostileTest : public PreferencesTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(PreferencesKillHostileTest, KillingTheProcessDuringFlushesLosesNothing) {
@@ -347,6 +370,9 @@ TEST_P(PreferencesKillHostileTest, KillingTheProcessDuringFlushesLosesNothing) {
         ::close(pipes[0]);
         duringFlush += last < 0;
 
+        // The store puts a file in place only once it is whole, so a kill before that leaves none.
+        if (lastReported == 0 && !std::filesystem::exists(File()))
+            continue;
         ASSERT_EQ(IntegrityOf(File()), "ok") << "round " << round;
         const Preferences preferences(File());
         const int stored = preferences.GetInt("generation");
@@ -408,17 +434,12 @@ TEST_F(PreferencesHostileTest, AStoreThatCouldNotBeWrittenSavesTheSessionOnceItC
 
     // A full disk at the start, where no file may grow, freed later.
     {
-        rlimit previous{};
-        getrlimit(RLIMIT_FSIZE, &previous);
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit full = previous;
-        full.rlim_cur = 0;
-        setrlimit(RLIMIT_FSIZE, &full);
+        std::optional<FullDisk> full;
+        full.emplace();
         Preferences preferences(File());
         preferences.SetInt("coins", 12);
         const bool flushedWhileFull = preferences.Flush();
-        setrlimit(RLIMIT_FSIZE, &previous);
-        std::signal(SIGXFSZ, oldHandler);
+        full.reset();
         EXPECT_FALSE(flushedWhileFull);
         EXPECT_EQ(preferences.GetString("name"), "Ann");
         EXPECT_TRUE(preferences.Flush());
@@ -441,6 +462,113 @@ TEST_F(PreferencesHostileTest, AStoreThatCouldNotBeWrittenSavesTheSessionOnceItC
     log.Take(LogLevel::Error);
     log.Take(LogLevel::Info);
     EXPECT_EQ(Preferences(elsewhere).GetInt("coins"), 3);
+}
+
+// An empty data folder on a full disk: the store makes no file that it cannot fill, so nothing is taken for a broken
+// one, and once there is room the session's changes are saved. A quit before that says what is lost.
+TEST_F(PreferencesHostileTest, AStoreStartedOnAFullDiskLeavesNoEmptyFileAndSaysWhatTheQuitLoses) {
+    const auto left = [&] {
+        std::vector<std::string> names;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(File().parent_path(), error))
+            names.push_back(entry.path().filename().string());
+        return names;
+    };
+    LogRecorder log;
+    {
+        std::optional<FullDisk> full;
+        full.emplace();
+        Preferences preferences(File());
+        EXPECT_TRUE(preferences.SavingFails());
+        preferences.SetInt("coins", 400);
+        EXPECT_FALSE(preferences.Flush());
+        EXPECT_THAT(left(), ::testing::IsEmpty());
+        full.reset();
+        EXPECT_TRUE(preferences.Flush());
+        EXPECT_FALSE(preferences.SavingFails());
+        EXPECT_TRUE(preferences.MovedAside().empty());
+    }
+    auto errors = log.Take(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 2u) << "the file cannot be made, and cannot be saved, each said once";
+    EXPECT_THAT(errors[0], ::testing::HasSubstr("cannot be made in " + File().string()));
+    EXPECT_THAT(left(), ::testing::ElementsAre("preferences.db"));
+    EXPECT_EQ(Preferences(File()).GetInt("coins"), 400);
+    EXPECT_THAT(log.Take(LogLevel::Error), ::testing::IsEmpty());
+
+    // The game quits while the disk is still full.
+    std::filesystem::remove_all(File().parent_path());
+    {
+        const FullDisk full;
+        Preferences preferences(File());
+        preferences.SetInt("coins", 500);
+        preferences.SetString("name", "Ann");
+        preferences.FlushInBackground();
+    }
+    errors = log.Take(LogLevel::Error);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_THAT(errors.back(), ::testing::HasSubstr("quits without saving what changed in its preferences (2 changed "
+                                                    "entries), which is lost"));
+    EXPECT_THAT(errors.back(), ::testing::HasSubstr(File().string() + " cannot be opened for writing"));
+    EXPECT_THAT(left(), ::testing::IsEmpty());
+    {
+        Preferences next(File());
+        EXPECT_FALSE(next.Has("coins"));
+        EXPECT_TRUE(next.MovedAside().empty());
+    }
+    EXPECT_THAT(log.Take(LogLevel::Error), ::testing::IsEmpty()) << "nothing is said to be broken";
+    log.Take(LogLevel::Info);
+}
+
+/// The bytes of the store's write-ahead log; none when it has none.
+std::uintmax_t LogSizeOf(const std::filesystem::path& file) {
+    std::filesystem::path log = file;
+    log += "-wal";
+    std::error_code error;
+    const auto size = std::filesystem::file_size(log, error);
+    return error ? 0 : size;
+}
+
+// A session of saves, each rewriting a few of some forty records of a few kilobytes (as the game's containers are),
+// and a log that a session which was stopped left behind: the write-ahead log stays far below the size of a small
+// disk, instead of growing to 4 MB beside a file of a tenth of that.
+TEST_F(PreferencesTest, TheWriteAheadLogStaysSmallThroughASession) {
+    constexpr std::uintmax_t Bound = 512 * 1024;
+    const auto record = [](int key, int round) {
+        return std::string(2500 + key * 40, static_cast<char>('a' + (key + round) % 26));
+    };
+    {
+        // Left by a process that stopped without folding its log into the file.
+        sqlite3* database = nullptr;
+        std::filesystem::create_directories(File().parent_path());
+        ASSERT_EQ(sqlite3_open(File().c_str(), &database), SQLITE_OK);
+        sqlite3_db_config(database, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        const auto run = [&](const std::string& sql) {
+            ASSERT_EQ(sqlite3_exec(database, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+        };
+        run("PRAGMA journal_mode=WAL");
+        run("PRAGMA wal_autocheckpoint=0");
+        run("CREATE TABLE preferences (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID");
+        for (int round = 0; round < 40; ++round)
+            run(fmt::format("INSERT OR REPLACE INTO preferences VALUES ('record{}', '{}')", round % 4,
+                            std::string(30'000, 'z')));
+        sqlite3_close(database);
+    }
+    ASSERT_GT(LogSizeOf(File()), Bound);
+    Preferences preferences(File());
+    EXPECT_LE(LogSizeOf(File()), Bound) << "the log of the stopped session is folded in at the start";
+    std::uintmax_t largest = 0;
+    for (int round = 0; round < 60; ++round) {
+        for (int key = round % 5; key < 40; key += 5)
+            preferences.SetString(fmt::format("record{}", key), record(key, round));
+        preferences.SetInt("coins", round * 100);
+        ASSERT_TRUE(preferences.Flush()) << "round " << round;
+        largest = std::max(largest, LogSizeOf(File()));
+    }
+    std::printf("the largest write-ahead log was %ju kB\n", largest / 1024);
+    EXPECT_LE(largest, Bound);
+    const Preferences reopened(File());
+    EXPECT_EQ(reopened.GetInt("coins"), 5900);
+    EXPECT_EQ(reopened.GetString("record7"), record(7, 57));
 }
 
 TEST_F(PreferencesHostileTest, AnEmptyFileOrADamagedValueIsKeptAsideAndSaidOnce) {

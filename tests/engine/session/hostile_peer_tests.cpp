@@ -1,5 +1,5 @@
-// A room member that sends what the game never would: values out of their type's range, and spawns without end.
-// Every test of this file carries the label "hostile" too.
+// A room member that sends what the game never would: values out of their type's range, spawns without end, and
+// calls that its objects do not take. Every test of this file carries the label "hostile" too.
 
 #include "raw_peer.h"
 
@@ -23,12 +23,14 @@ public:
 
     RemoteCall<int, bool> greet{this, "greet", CallSenders::Any, CallReceivers::All, &Crew::Greet};
     RemoteCall<Vector3, Quaternion> move{this, "move", CallSenders::Any, CallReceivers::All, &Crew::Move};
+    RemoteCall<int> order{this, "order", CallSenders::StateAuthority, CallReceivers::All, &Crew::Order};
 
     std::vector<int> greetings;
     int moves = 0;
 
 private:
     void Greet(int value, bool) { greetings.push_back(value); }
+    void Order(int value) { greetings.push_back(value); }
     void Move(Vector3, Quaternion) { ++moves; }
 };
 
@@ -173,6 +175,55 @@ TEST_F(HostilePeerTest, SpawnsPastAPeersBoundOrOfTemplatesTheGameLacksAreRefused
     EXPECT_LE(errors.size(), 20u) << "a flood of spawns floods the log";
     EXPECT_THAT(errors.front(), ::testing::HasSubstr("as many as it may"));
     EXPECT_TRUE(game->IsRunning());
+}
+
+TEST_F(HostilePeerTest, CallsThatAreRefusedAreLoggedSparinglyAndCountedWhenTheSessionEnds) {
+    Join();
+    const std::uint32_t own = Spawn("Net/Crew", 1);
+    const Ref<Crew> crew = Arrived(own);
+    ASSERT_TRUE(crew);
+    const Ref<SessionObject> games = game->Spawn("Net/Crew", {}, Quaternion(1, 0, 0, 0));
+    ASSERT_TRUE(games);
+    // The relay passes calls only to objects that it knows.
+    RunFrames(2);
+    ASSERT_TRUE(hostile.Await(
+        [&](const SessionLink::Arrival& arrival) {
+            const auto envelope = wire::Decode(arrival.data);
+            const auto* spawn = envelope ? std::get_if<wire::Spawn>(&envelope->message) : nullptr;
+            return spawn && spawn->object == games->Id();
+        },
+        5));
+    const std::vector<std::uint8_t> greeting = Bytes([](auto& out) { out.I32(7), out.U8(1); });
+    const std::vector<std::uint8_t> order = Bytes([](auto& out) { out.I32(7); });
+    const wire::Call refused[] = {
+        {.object = own, .behaviour = 0, .call = 9, .payload = order}, // an unknown call
+        {.object = own, .behaviour = 3, .call = 0, .payload = order}, // of an unknown behaviour
+        {.object = games->Id(), .call = 2, .payload = order},         // without the state authority
+        {.object = own, .call = 0, .receivers = CallReceivers::Others, .payload = greeting}, // to the wrong receivers
+    };
+    constexpr int rounds = 40;
+    for (int round = 0; round < rounds; ++round)
+        for (const wire::Call& call : refused)
+            hostile.Send(call);
+    hostile.Send(wire::Call{.object = own, .payload = Bytes([](auto& out) { out.I32(1), out.U8(1); })});
+    ASSERT_TRUE(RunUntilReally([&] { return !crew->greetings.empty(); }, 10));
+    EXPECT_EQ(crew->greetings, std::vector<int>{1}) << "a refused call ran";
+    EXPECT_EQ(games->Object().GetComponent<Crew>()->greetings, std::vector<int>{});
+
+    const std::vector<std::string> lines = log.Take(LogLevel::Error);
+    EXPECT_EQ(lines.size(), 20u) << "a flood of calls floods the log";
+    const std::string all = fmt::format("{}", fmt::join(lines, "\n"));
+    for (const char* named :
+         {"the unknown call 0.9 to 'Net/Crew'", "the unknown call 3.0", "'order' to 'Net/Crew' without",
+          "'greet' to 'Net/Crew' for other receivers", "its further refusals are not logged"})
+        EXPECT_THAT(all, ::testing::HasSubstr(named));
+
+    game->Shutdown();
+    const std::vector<std::string> ending = log.Take(LogLevel::Error);
+    const std::string sender = PlayerRef{hostile.id}.ToString();
+    EXPECT_THAT(ending, ::testing::Contains(::testing::HasSubstr(
+                            fmt::format("dropped {} messages in all of what {} sent, {} of them not logged", rounds * 4,
+                                        sender, rounds * 4 - 20))));
 }
 
 } // namespace

@@ -77,6 +77,23 @@ TEST_F(DelayedModuleTest, ModulesWaitForTheReleaseThenRunInOrderOnce) {
     EXPECT_EQ(Ran(), (std::vector<std::string>{"A", "B", "B"}));
 }
 
+TEST_F(DelayedModuleTest, ModulesQueuedByServicesThatStoppedDoNotStartWithTheNextOnes) {
+    engine::TypeRegistry::Add<ModuleA, ModuleB>();
+    Core::Setup();
+    std::optional<bool> started;
+    Core::Initialize([&](bool success) { started = success; });
+    ASSERT_EQ(started, true);
+    bool stopped = false;
+    Core::Deinitialize([&] { stopped = true; });
+    ASSERT_TRUE(RunUntil([&] { return stopped; }, 5));
+
+    started.reset();
+    Core::Initialize([&](bool success) { started = success; });
+    ASSERT_TRUE(RunUntil([&] { return started.has_value(); }, 5));
+    DelayedCoreModule::InitializeNow();
+    EXPECT_EQ(Ran(), (std::vector<std::string>{"A", "B"})) << "only the modules of the services that run";
+}
+
 TEST(DelayedModule, AnEmptyQueueStillReleasesTheDelay) {
     DelayedCoreModule::ResetForRestart();
     engine::LogRecorder log;

@@ -139,5 +139,56 @@ TEST_F(ConfigTest, RefusedPatchesLeaveTheNodeAlone) {
                 ::testing::ElementsAre("Could not find field `nosuch` for object of type <Velmoran.CarNode>"));
 }
 
+TEST_F(ConfigTest, HostileAPatchValueOfTheWrongTypeForItsFieldIsRefusedAndTheRestApplies) {
+    struct Case {
+        const char* patch;
+        const char* refused; ///< The field named in the error; none when the patch fits.
+    };
+    const Case cases[] = {
+        {R"({"car":null})", "'car' null, which its field (of type Velmoran.CarNode) cannot hold"},
+        {R"({"car":"fast"})", "'car' \"fast\", which its field (of type Velmoran.CarNode) cannot hold"},
+        {R"({"car":{"speed":null,"label":"new"}})", "'car/speed' null, which its field (of type int) cannot hold"},
+        {R"({"car":{"speed":"fast","label":"new"}})",
+         "'car/speed' \"fast\", which its field (of type int) cannot hold"},
+        {R"({"car":{"speed":{"a":1},"label":"new"}})",
+         "'car/speed' an object, which its field (of type int) cannot hold"},
+        {R"({"car":{"gears":5,"label":"new"}})", "'car/gears' \"5\", which its field (of type List<int>) cannot hold"},
+        {R"({"car":{"tuning":{"a":"x"},"label":"new"}})",
+         "'car/tuning/a' \"x\", which its field (of type int) cannot hold"},
+        {R"({"car":{"wheel":{"grip":true},"label":"new"}})",
+         "'car/wheel/grip' \"true\", which its field (of type float) cannot hold"},
+        {R"({"car":{"wheel":null,"label":"new"}})", nullptr},
+    };
+    for (const bool living : {false, true}) {
+        for (const Case& test : cases) {
+            SCOPED_TRACE(std::string(test.patch) + (living ? " on a living node" : " before the node is read"));
+            auto tree = Json::GetPropertyTreeFromJson(R"({"car":{"speed":20,"gears":[1,2],"wheel":{"grip":2}}})");
+            config = std::make_unique<Config::Config>(*tree);
+            const auto before = living ? config->GetConfigNode<CarNode>("car") : nullptr;
+            Patch(test.patch);
+            const auto car = config->GetConfigNode<CarNode>("car");
+            EXPECT_EQ(car->speed, 20);
+            EXPECT_EQ(car->gears, (std::vector<int>{1, 2}));
+            EXPECT_EQ(car->tuning, (engine::OrderedMap<std::string, int>{{"a", 1}}));
+            const auto errors = log.Take(engine::LogLevel::Error);
+            if (test.refused) {
+                EXPECT_THAT(errors, ::testing::ElementsAre("The config patch gives " + std::string(test.refused) +
+                                                           ": that value is refused, and the field keeps the value "
+                                                           "it had."));
+            } else {
+                EXPECT_THAT(errors, ::testing::IsEmpty());
+                EXPECT_EQ(car->wheel, nullptr);
+            }
+            // What fits applies.
+            if (std::string_view(test.patch).find("label") != std::string_view::npos) {
+                EXPECT_EQ(car->label, "new");
+            }
+            if (std::string_view(test.patch).find("grip") != std::string_view::npos) {
+                EXPECT_EQ(car->wheel->grip, 2);
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace Velmoran

@@ -140,5 +140,44 @@ TEST_F(ConfigToolsTest, AFailedSaveStillPatchesTheLiveTree) {
     EXPECT_EQ(Stored(ConfigTools::LastPatchFilename), "(none)");
 }
 
+TEST_F(ConfigToolsTest, HostileAStoredPatchThatCannotBeReadIsKeptAsideOnce) {
+    for (const std::string_view broken : {std::string_view(R"({"game": 1"x"})"), std::string_view("[1]")}) {
+        SCOPED_TRACE(broken);
+        ConfigTools::ApplyPatch(R"({"game":{"x":"10"}})", true);
+        ASSERT_EQ(
+            FileUtility::WriteTextFile(ConfigTools::LastPatchFilename, broken, TargetDirectory::PersistentDataPath),
+            WriteResult::Success);
+        Restart();
+        const std::string stored =
+            FileUtility::GetGlobalPathToFile(ConfigTools::LastPatchFilename, TargetDirectory::PersistentDataPath);
+        EXPECT_THAT(
+            log.Take(engine::LogLevel::Error),
+            ::testing::ElementsAre(::testing::AllOf(::testing::HasSubstr("'" + stored + "' cannot be read"),
+                                                    ::testing::HasSubstr("kept aside in '" + stored + ".broken-"))));
+        EXPECT_EQ(Value("game/x"), "1");
+        EXPECT_EQ(Stored(ConfigTools::LastPatchFilename), "(none)");
+        std::vector<std::string> aside;
+        for (const auto& entry : std::filesystem::directory_iterator(Application::PersistentDataPath))
+            if (entry.path().filename().string().starts_with("lastPatch.json.broken-"))
+                aside.push_back(
+                    FileUtility::ReadTextFile(entry.path().filename().string(), TargetDirectory::PersistentDataPath)
+                        .value_or(""));
+        EXPECT_THAT(aside, ::testing::ElementsAre(broken));
+
+        // Once: the next start says nothing, and a new patch is stored as the first one.
+        Restart();
+        EXPECT_THAT(log.Take(engine::LogLevel::Error), ::testing::IsEmpty());
+        ConfigTools::ApplyPatch(R"({"game":{"y":"20"}})", true);
+        Restart();
+        EXPECT_EQ(Value("game/y"), "20");
+        EXPECT_THAT(log.Take(engine::LogLevel::Error), ::testing::IsEmpty());
+        ConfigTools::DeleteLastConfigPatch();
+        for (const auto& entry : std::filesystem::directory_iterator(Application::PersistentDataPath))
+            if (entry.path().filename().string().starts_with("lastPatch.json.broken-"))
+                std::filesystem::remove(entry.path());
+        Restart();
+    }
+}
+
 } // namespace
 } // namespace Velmoran::Config

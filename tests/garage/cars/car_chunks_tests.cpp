@@ -181,8 +181,9 @@ TEST_F(CarChunksTest, TheDividedModelIsMadeOnceAChunkIsObtainedOrWhenForced) {
     EXPECT_FALSE(forced);
     roadster.ChunkObtained(1);
     EXPECT_TRUE(roadster.GetInstance(false));
-    // A car without a template has no model to show.
-    EXPECT_FALSE(Car("Buggy").GetInstance(true));
+    // A car without a template has no model to show; the shipped content has none for it either, so whatever an
+    // earlier test of the process registered cannot make one.
+    EXPECT_FALSE(Car("Secret").GetInstance(true));
 }
 
 TEST_F(CarChunksTest, TheDrawCurvePicksAlongTheListAndADrawLeavesIt) {

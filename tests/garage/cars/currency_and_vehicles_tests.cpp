@@ -4,6 +4,7 @@
 #include "progression/items/items_group.h"
 #include "store/store_test.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace holdvane {
@@ -39,7 +40,9 @@ TEST_F(GarageStoreTest, PayingTakesTheAmountOnlyWhenItIsHeld) {
     engine::LogRecorder log;
     EXPECT_FALSE(CurrencyHelper::TryPayWithCurrencyAndOpenStoreIfFailed("Stars", 4));
     EXPECT_EQ(Store().GetCurrencyCount("Stars"), 3);
-    EXPECT_EQ(log.Take(engine::LogLevel::Error), std::vector<std::string>{"TryPayWithCurrencyAndOpenStoreIfFailed"});
+    // The failure's sound is looked up only where the sound service's type is registered, as a launched game of an
+    // earlier test in the process leaves it; the refusal itself is always told.
+    EXPECT_THAT(log.Take(engine::LogLevel::Error), testing::Contains("TryPayWithCurrencyAndOpenStoreIfFailed"));
 }
 
 TEST_F(GarageStoreTest, GrantingAConsumableRunsItsBindingOncePerUnit) {

@@ -76,6 +76,18 @@ TEST_F(GarageProgressionTest, TheGarageListsOwnedCarsFirst) {
     EXPECT_FALSE(CarSettingsHandler::CanAffordANewCar()) << "cars without chunk prices cannot be paid";
 }
 
+TEST_F(GarageProgressionTest, ServicesStartedAgainInTheProcessBrowseTheConfiguredOrderUntilTheirOwnSort) {
+    StartModules(true);
+    Store().TryItemPurchaseForCurrency("vehicle07");
+    CarSettingsHandler::SortCars();
+    ASSERT_TRUE(CarSettingsHandler::SortedCarsList());
+    // A reset of the services, as clearing the player's data does: the old sort named the old run's cars.
+    Restart();
+    Velmoran::DelayedCoreModule::InitializeNow();
+    EXPECT_FALSE(CarSettingsHandler::SortedCarsList());
+    EXPECT_EQ(CarSettingsHandler::GetIndexFromSortedList("Car7"), -1);
+}
+
 TEST_F(GarageProgressionTest, TheLastCarAndSceneryFollowPurchases) {
     StartModules(true);
     auto& tracker = *TrackLastUnlockedCarAndScenery::Instance();

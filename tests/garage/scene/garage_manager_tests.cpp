@@ -132,18 +132,18 @@ TEST_F(GarageTest, TheGarageFollowsTheSelectedCarAndIgnoresCarsItCannotShow) {
 
     // A car without a display template leaves everything as it was, with a warning.
     changes.clear();
-    GameplaySettings::VehicleType.SetValue("Buggy");
+    GameplaySettings::VehicleType.SetValue("Prototype");
     EXPECT_TRUE(changes.empty());
     EXPECT_EQ(List().CurrentIndex(), "Roadster");
     EXPECT_THAT(log.Take(engine::LogLevel::Warning),
-                testing::Contains(
-                    testing::HasSubstr("changed outside to \"Buggy\" - which is not present in GarageVehiclesList")));
+                testing::Contains(testing::HasSubstr(
+                    "changed outside to \"Prototype\" - which is not present in GarageVehiclesList")));
 
     // Asking for the shown car again restarts its show and tells the screens once more.
     EXPECT_TRUE(List().TryShowSpecificVehicle("Roadster"));
     EXPECT_EQ(changes, (std::vector<std::string>{"Roadster"}));
     // Only a loaded car can be made current without a show.
-    EXPECT_EQ(List().SetIndex("Buggy"), "Roadster");
+    EXPECT_EQ(List().SetIndex("Prototype"), "Roadster");
     EXPECT_EQ(List().SetIndex("StarterCoupe"), "StarterCoupe");
 }
 
@@ -161,7 +161,7 @@ TEST_F(GarageTest, NextAndPreviousTurnTheTurntableToTheNeighbouringCarPassingOve
     EXPECT_FALSE(coupe->Object().ActiveSelf());
     EXPECT_TRUE(roadster->Object().ActiveSelf());
 
-    // The Buggy has no display model: the order wraps past it to the first car, both ways.
+    // The Prototype has no display model: the order wraps past it to the first car, both ways.
     List().ShowNext();
     EXPECT_EQ(List().CurrentIndex(), "StarterCoupe");
     List().ShowPrevious();
@@ -216,7 +216,7 @@ TEST_F(GarageTest, TheUnlockPanelSlidesOnlyWhenTheLockChanges) {
     EXPECT_TRUE(unlock.Interactable());
     // A second locked car keeps the panel where it is.
     unlock.SetInteractable(false);
-    selection.SetState("Buggy");
+    selection.SetState("Prototype");
     EXPECT_FALSE(unlock.Interactable());
     // An owned car sends it away.
     unlock.SetInteractable(true);
@@ -241,10 +241,10 @@ TEST_F(GarageTest, EnteringTheGarageSelectsTheFirstCarOfTheFirstSequence) {
     EXPECT_EQ(entered, 1);
 
     // The garage document asking for a car without a display is only noted.
-    GarageConfigDataManager::Instance().Config().SetCurrentVehicleType("Buggy");
+    GarageConfigDataManager::Instance().Config().SetCurrentVehicleType("Prototype");
     EXPECT_EQ(List().CurrentIndex(), "StarterCoupe");
     EXPECT_THAT(log.Take(engine::LogLevel::Info),
-                testing::Contains(testing::HasSubstr("changed outside to \"Buggy\"")));
+                testing::Contains(testing::HasSubstr("changed outside to \"Prototype\"")));
 }
 
 } // namespace

@@ -15,7 +15,8 @@
 namespace holdvane {
 
 /// The framework with the store, three configured cars of which two have display templates, and the UI service; a
-/// garage scene made on request.
+/// garage scene made on request. The third car, "Prototype", has no display template in the shipped content either,
+/// so it stays without one whatever types an earlier test of the process registered.
 class GarageTest : public StoreTest {
 protected:
     GarageTest() {
@@ -25,7 +26,7 @@ protected:
                       "items": [{"itemID": "vehicle01", "costs": [{"currencyID": "Coins", "amount": 50}]},
                                 {"itemID": "vehicle02"}]},
             "holdvane_vehiclesInfo": {"items": [{"id": "StarterCoupe"},
-                {"id": "Roadster", "vehicleStoreItemKey": "vehicle01"}, {"id": "Buggy", "vehicleStoreItemKey": "vehicle02"}]},
+                {"id": "Roadster", "vehicleStoreItemKey": "vehicle01"}, {"id": "Prototype", "vehicleStoreItemKey": "vehicle02"}]},
             "holdvane_carSequence": {"carSequenceData": [{"ID": "BattleSequence", "Count": 4}]})";
     }
     void SetUp() override {

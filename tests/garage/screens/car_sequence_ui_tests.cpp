@@ -59,7 +59,7 @@ protected:
 };
 
 TEST_F(CarSequenceUITest, SelectingACarAlreadyInTheSequenceMovesItAndEachCarStaysOnce) {
-    const std::string A = "StarterCoupe", B = "Roadster", C = "Buggy";
+    const std::string A = "StarterCoupe", B = "Roadster", C = "Prototype";
     struct Case {
         Cars before;
         int current;
@@ -88,14 +88,14 @@ TEST_F(CarSequenceUITest, SelectingACarAlreadyInTheSequenceMovesItAndEachCarStay
 
 TEST_F(CarSequenceUITest, RemovingClosesTheSequenceUpAndKeepsItsLastCar) {
     OwnAll();
-    Lay({"StarterCoupe", "Roadster", "Buggy", ""}, 0);
+    Lay({"StarterCoupe", "Roadster", "Prototype", ""}, 0);
     editor->RemoveFromSequence("Roadster");
-    EXPECT_EQ(Stored(), (Cars{"StarterCoupe", "Buggy", "", ""}));
+    EXPECT_EQ(Stored(), (Cars{"StarterCoupe", "Prototype", "", ""}));
     EXPECT_EQ(CarSettingsHandler::CurrentCar()->ID(), "StarterCoupe");
 
-    Lay({"Buggy", "", "", ""}, 0);
-    editor->RemoveFromSequence("Buggy");
-    EXPECT_EQ(Stored(), (Cars{"Buggy", "", "", ""}));
+    Lay({"Prototype", "", "", ""}, 0);
+    editor->RemoveFromSequence("Prototype");
+    EXPECT_EQ(Stored(), (Cars{"Prototype", "", "", ""}));
 }
 
 TEST_F(CarSequenceUITest, ACarThePlayerDoesNotOwnNeverEntersASlot) {
@@ -103,8 +103,8 @@ TEST_F(CarSequenceUITest, ACarThePlayerDoesNotOwnNeverEntersASlot) {
     RunFrames(2);
     Lay({"StarterCoupe", "", "", ""}, 1);
     editor->slots[1]->Replace("Roadster", true);
-    editor->slots[3]->Replace("Buggy", true);
-    EXPECT_EQ(Stored(), (Cars{"StarterCoupe", "", "", "Buggy"}));
+    editor->slots[3]->Replace("Prototype", true);
+    EXPECT_EQ(Stored(), (Cars{"StarterCoupe", "", "", "Prototype"}));
     EXPECT_TRUE(editor->slots[1]->Empty());
 }
 

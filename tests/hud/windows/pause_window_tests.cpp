@@ -23,6 +23,9 @@ class PauseWindowTest : public LaunchedGameTest {
 protected:
     void TearDown() override {
         Networking::SetGameMode(modeBefore);
+        // The next match's level is the process's, which the menu and not a test would set.
+        GameplaySettings::LevelGroup.SetValue(groupBefore);
+        GameplaySettings::LevelName.SetValue(levelBefore);
         GameplaySettings::GameplayType.SetValue(GameplayType::Singleplayer);
         GameplayState::ResetForRestart();
         MenuState::ResetForRestart();
@@ -63,6 +66,8 @@ protected:
     PauseWindow* pause = nullptr;
     CountDownHUD* countDown = nullptr;
     const engine::SessionMode modeBefore = Networking::GameMode();
+    const std::string groupBefore = GameplaySettings::LevelGroup.Value();
+    const std::string levelBefore = GameplaySettings::LevelName.Value();
 };
 
 TEST_F(PauseWindowTest, TheBackKeyPausesAloneAndTheResumeCountsThreeTwoOne) {

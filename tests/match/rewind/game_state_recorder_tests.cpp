@@ -23,7 +23,7 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         RegisterGameTypes();
-        RemoteParametersUtility::ReceivedParameters({});
+        RemoteParametersUtility::Reset();
         DevicePerformance::SetPlayersChoice(DevicePerformanceClass::Fast);
         DevicePerformance::Instance().InitPerformance();
         match = engine::SceneObject::Create("Match").AddComponent<GameManager>();
@@ -34,7 +34,7 @@ protected:
         match->SetState(GameState::Playing);
     }
     void TearDown() override {
-        RemoteParametersUtility::ReceivedParameters({});
+        RemoteParametersUtility::Reset();
         EngineTest::TearDown();
         DevicePerformance::ResetForRestart();
     }

@@ -21,7 +21,7 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         RegisterGameTypes();
-        RemoteParametersUtility::ReceivedParameters({});
+        RemoteParametersUtility::Reset();
         engine::SceneObject& host = engine::SceneObject::Create("Match");
         match = host.AddComponent<GameManager>();
         recorder = host.AddComponent<GameStateRecorder>();
@@ -110,7 +110,7 @@ TEST_F(StateRecordersTest, WithRecordingSwitchedOffNothingRegisters) {
     AddGate<Checkpoint, CheckpointStateRecorder>(1);
     RunFrames(1);
     EXPECT_EQ(recorder->RecorderCount(), 0u);
-    RemoteParametersUtility::ReceivedParameters({});
+    RemoteParametersUtility::Reset();
     log.Take(engine::LogLevel::Error);
 }
 

@@ -7,6 +7,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "framework/core/core.h"
+#include "progression/loot/car_chunk_handler.h"
 #include "ui/core/window.h"
 #include "ui/service/ui_service.h"
 
@@ -19,6 +20,11 @@ using Velmoran::Core;
 /// The whole game launched to its menu state, with the menu's windows shown as the menu state shows them.
 class MenuTest : public LaunchedGameTest {
 protected:
+    void TearDown() override {
+        // The chunk flags are bound to this test's store and data; the next test's services start with none.
+        CarChunkHandler::Reset();
+        LaunchedGameTest::TearDown();
+    }
     void Launch() {
         ASSERT_NO_FATAL_FAILURE(LaunchGameAfterTodaysReward());
         ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 15)) << "still in " << ActiveKey();

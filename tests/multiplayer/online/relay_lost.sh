@@ -1,6 +1,7 @@
 #!/bin/bash
-# Two players meet on a relay, each playing relay_lost.scenario; once both are in the match the relay is killed, and
-# both must see the disconnected window and get back to the menu. Their saved data must still read as before.
+# Two players meet on a relay, each playing SCENARIO (relay_lost.scenario, or relay_lost_loading.scenario); once both
+# have read the room's time, in the match or as it loads, the relay is killed, and both must see the disconnected
+# window and get back to the menu. Their saved data must still read as before.
 # Usage: relay_lost.sh RELAY DRIVE SCENARIO OUTPUT
 set -u
 relay=$1 drive=$2 scenario=$3 output=$4
@@ -22,7 +23,7 @@ done
 source "$(dirname "$0")/let_in.sh"
 let_in "$output" go 1 first second
 
-# Both peers log the room's time once their match has started.
+# Both peers log the room's time when their scenario wants the relay gone.
 for _ in $(seq 600); do
     if grep -q 'RoomTime gave' "$output/first.log" && grep -q 'RoomTime gave' "$output/second.log"; then
         break

@@ -1,7 +1,8 @@
 #!/bin/bash
 # Starts a relay and two players in one room, each playing peer.scenario, and fails unless both finish it and both
 # show the same participants with the same lives and places, each car within a little of where the other sees it,
-# and the same map after the match but for the holes of turret bullets, which each device makes on its own.
+# and the same map after the match, voxel for voxel, but for the holes of turret bullets, which each device makes on
+# its own.
 # Usage: two_peers.sh RELAY DRIVE SCENARIO OUTPUT
 set -u
 relay=$1 drive=$2 scenario=$3 output=$4
@@ -47,6 +48,6 @@ done
 source "$(dirname "$0")/compare_summaries.sh"
 compare_summaries "$output/first.log" "$output/second.log" "$output/summary" || exit 1
 
-# The maps after the match, chunk by chunk.
+# The maps after the match, voxel by voxel.
 source "$(dirname "$0")/compare_maps.sh"
 compare_maps "$output/first.log" "$output/second.log" "$output/maps" || exit 1

@@ -1,6 +1,8 @@
+#include "app/states/init_state.h"
 #include "engine/render/camera.h"
 #include "engine/render/texture.h"
 #include "engine/scene/scene_object.h"
+#include "foundation/modules/delayed_core_module.h"
 #include "framework/config/config_tools.h"
 #include "framework/core/core.h"
 #include "game_types.h"
@@ -36,6 +38,9 @@ protected:
         RunFrames(2);
         Core::Reset();
         Velmoran::Config::ConfigTools::ResetConfigCache();
+        // The next test starts the game from nothing, as a new process does: its start-up runs in full again.
+        InitState::ResetForRestart();
+        Velmoran::DelayedCoreModule::ResetForRestart();
         EngineTest::TearDown();
     }
     CameraRenderPlane& Active() const { return *host->GetActivePlane(); }

@@ -1,8 +1,10 @@
+#include "app/states/init_state.h"
 #include "engine/animation/virtual_camera.h"
 #include "engine/audio/audio_mixer_group.h"
 #include "engine/core/time.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
+#include "foundation/modules/delayed_core_module.h"
 #include "framework/config/config_tools.h"
 #include "framework/core/core.h"
 #include "framework/services/haptics_service.h"
@@ -55,6 +57,9 @@ protected:
         RunFrames(2);
         Core::Reset();
         Velmoran::Config::ConfigTools::ResetConfigCache();
+        // The next test starts the game from nothing, as a new process does: its start-up runs in full again.
+        InitState::ResetForRestart();
+        Velmoran::DelayedCoreModule::ResetForRestart();
         EngineTest::TearDown();
     }
     bool Vibrating() const {

@@ -83,6 +83,24 @@ TEST_F(FeaturesTest, FeatureEventsFollowTheirFlag) {
     EXPECT_EQ(lamp.lit, (std::vector<bool>{true, false}));
 }
 
+TEST_F(FeaturesTest, ServicesThatStartAgainReadTheFlagsOfTheirOwnConfiguration) {
+    Start(R"({"ID": "Store", "DefaultValue": false})");
+    EXPECT_FALSE(Features::State(Features::StoreID));
+    const std::string config = R"({"servicesFacade": {"initializeCoreAutomatically": false},
+        "battleGame_FeatureSet": {"Predefined": [{"ID": "Store", "DefaultValue": true}]}})";
+    WriteContent("Core/config.json", config);
+    WriteContent("Core/ConfigHash.txt", engine::Md5Hex(config));
+    Velmoran::Config::ConfigTools::ResetConfigCache();
+    Velmoran::Core::Reset();
+    StartEngine(); // which reads the content again
+    Velmoran::Core::Setup();
+    std::optional<bool> started;
+    Velmoran::Core::Initialize([&](bool success) { started = success; });
+    ASSERT_TRUE(RunUntil([&] { return started.has_value(); }, 5));
+    EXPECT_TRUE(Features::State(Features::StoreID));
+    log.Take(engine::LogLevel::Error);
+}
+
 TEST_F(FeaturesTest, TheShippedConfigurationHasEveryNamedFlag) {
     RegisterGameTypes();
     EngineTest::SetUp();

@@ -215,6 +215,22 @@ TEST_F(LevelRecordsTest, BuyingTheUnlockOpensEveryLevelOnceAndAGrownGroupOpensIt
     EXPECT_THAT(log.Take(engine::LogLevel::Error), testing::Contains("<<<<>>>> NOT FOUND IN CACHE"));
 }
 
+TEST_F(LevelRecordsTest, AfterTheServicesStartAgainTheUnlockBoughtInTheirStoreOpensEveryLevel) {
+    Records().LoadModeScores("G", "Normal", "car_a")[0]->StarCount = 2;
+    Records().SaveModeScores(Records().LoadModeScoresRaw("G", "Normal"), "G", "Normal");
+    // As a switch of the player's profile restarts them.
+    bool restarted = false;
+    Velmoran::Core::Deinitialize([&] { Velmoran::Core::Initialize([&](bool) { restarted = true; }); });
+    ASSERT_TRUE(RunUntil([&] { return restarted && Velmoran::Core::Data->IsContainerInitialized("Local"); }, 10));
+
+    int all = 0;
+    Records().AllLevelsUnlocked.Add(&listener, [&] { ++all; });
+    Store().UnlockStoreItem("unlockAllMisions");
+    EXPECT_EQ(all, 1) << "the records hear the store of the services that run";
+    EXPECT_EQ(Records().LoadModeScores("G", "Normal", "car_a")[0]->StarCount, 2)
+        << "read back from the stored document";
+}
+
 TEST_F(LevelRecordsTest, UnlockingByVehicleOpensTheLevelsWhoseConfigurationNamesThatVehicle) {
     // The level settings are matched to the stored levels by key order, whatever order they were written in.
     GameConfig config;

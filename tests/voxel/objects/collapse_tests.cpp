@@ -189,6 +189,31 @@ TEST_F(CollapseTest, ABlockAcrossFourChunksFallsWholeOnceEveryReachedChunkHasBee
     EXPECT_EQ(voxels, 8 * 8 * 4 - 1);
 }
 
+TEST_F(CollapseTest, ATowerCutWhileAnotherFallsFallsToo) {
+    // Two towers in chunks side by side, the second cut a few frames after the first, while the run that the first
+    // started still searches or has searched; on another device the same two cuts come at other moments.
+    for (const int framesBetween : {0, 1, 3}) {
+        SCOPED_TRACE(framesBetween);
+        Volume& map = Map(nullptr);
+        map.Object().AddComponent<VolumeManager>([](VolumeManager& manager) { manager.RecycleAmount = 4; });
+        Column(map, 2, 2, 20, 2);
+        Column(map, 20, 2, 20, 2);
+        Settle();
+        Cut(map, 2, 1, 2, 2);
+        RunFrames(framesBetween);
+        Cut(map, 20, 1, 2, 2);
+        Settle();
+        Settle();
+
+        EXPECT_EQ(Solid(map), 8) << "both towers fall, their feet stay";
+        EXPECT_FALSE(map.GetVolumeManager()->Run()->Get());
+        engine::DestroyImmediately(engine::Ref<engine::SceneObject>(map.Object()));
+        for (const engine::Ref<Volume>& piece : Pieces())
+            engine::DestroyImmediately(engine::Ref<engine::SceneObject>(piece->Object()));
+        RunFrames(2);
+    }
+}
+
 TEST_F(CollapseTest, ThePoolPrewarmsWhatIsMissingAndTakesEveryPieceBackWhenALevelHasLoaded) {
     Volume& map = Map(nullptr);
     GameManager& match = engine::SceneObject::Create("Match").AddComponent<GameManager>();

@@ -70,7 +70,7 @@ void CollapseOperationController::StartFrom(Chunk& chunk) {
     const engine::Ref<VolumeManager> manager = voxels ? voxels->GetVolumeManager() : volume->GetVolumeManager();
     if (!manager)
         return;
-    if (manager->Run()->Get())
+    if (manager->Run()->WaitIfHeld(chunk.Data()))
         return;
     auto run = std::make_shared<CollapseOperationController>();
     run->isDynamic = volume->Config().isDynamic;

@@ -7,7 +7,9 @@
 #include "engine/scene/scene_object.h"
 #include "match/game_manager.h"
 #include "voxel/objects/collapse/collapse_detection.h"
+#include "voxel/scheduling/voxel_collector.h"
 #include "voxel/storage/chunk.h"
+#include "voxel/storage/chunk_data.h"
 #include "voxel/storage/volume.h"
 
 #include <algorithm>
@@ -25,10 +27,35 @@ void CollapseRunSlot::Set(std::shared_ptr<CollapseOperationController> value) {
 }
 
 bool CollapseRunSlot::ClearIf(const CollapseOperationController* value) {
+    std::vector<std::weak_ptr<ChunkData>> searchAgain;
+    {
+        const std::lock_guard lock(mutex);
+        if (!current || current.get() != value)
+            return false;
+        current.reset();
+        searchAgain.swap(waiting);
+    }
+    // Runs end on a worker as well; a new one starts from the scene, so on the main thread.
+    if (!searchAgain.empty())
+        VoxelCollector::AddMainThreadOperation(std::function<void()>([chunks = std::move(searchAgain)] {
+            for (const std::weak_ptr<ChunkData>& weak : chunks) {
+                const std::shared_ptr<ChunkData> chunk = weak.lock();
+                if (chunk && !chunk->IsDead() && chunk->owner)
+                    chunk->owner->CheckForCollapse(false, nullptr);
+            }
+        }));
+    return true;
+}
+
+bool CollapseRunSlot::WaitIfHeld(const std::shared_ptr<ChunkData>& chunk) {
     const std::lock_guard lock(mutex);
-    if (!current || current.get() != value)
+    if (!current)
         return false;
-    current.reset();
+    const bool listed = std::ranges::any_of(waiting, [&](const std::weak_ptr<ChunkData>& each) {
+        return !each.owner_before(chunk) && !chunk.owner_before(each);
+    });
+    if (!listed)
+        waiting.push_back(chunk);
     return true;
 }
 

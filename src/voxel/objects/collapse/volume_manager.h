@@ -12,22 +12,31 @@
 
 namespace holdvane {
 
+class ChunkData;
 class CollapseOperationController;
 class GameManager;
 class Volume;
 
 /// The slot of a volume's one running collapse run. Workers of the run and the main thread both read and replace it,
 /// so it lives apart from the component and takes its own lock.
+///
+/// A chunk that loses support while a run holds the slot waits for it: the run may have searched that chunk already,
+/// or never reach it, and a cut that nobody searched would leave a piece hanging in the air here while it falls on a
+/// device where the same craters came at other moments. Once the slot empties, each waiting chunk starts a run of its
+/// own on the main thread.
 class CollapseRunSlot {
 public:
     std::shared_ptr<CollapseOperationController> Get() const;
     void Set(std::shared_ptr<CollapseOperationController> run);
-    /// Empties the slot only while it holds `run`; true when it did.
+    /// Empties the slot only while it holds `run`; true when it did. The chunks that waited are then searched anew.
     bool ClearIf(const CollapseOperationController* run);
+    /// While a run holds the slot, `chunk` waits for its end and true is returned; false when the slot is empty.
+    bool WaitIfHeld(const std::shared_ptr<ChunkData>& chunk);
 
 private:
     mutable std::mutex mutex;
     std::shared_ptr<CollapseOperationController> current;
+    std::vector<std::weak_ptr<ChunkData>> waiting;
 };
 
 /// Sits on every volume that can lose pieces. It keeps the volume at one collapse run at a time, and pools the falling
