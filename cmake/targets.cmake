@@ -68,9 +68,11 @@ endfunction()
 
 # The test program of one folder of tests/: tests/engine/scene gives "engine_scene_tests".
 # NEEDS names what must be built before it runs: "content" for the baked content, or other programs. LABEL names the
-# tests' labels, the folder's own first.
+# tests' labels, the folder's own first. APART keeps the program's tests in a process each in CI too, as does naming
+# the program in `holdvane_tests_apart` (tests/CMakeLists.txt); SHARDS splits its run in one process into that many
+# runs, for a program long enough to keep a processor busy after the others are done.
 function(holdvane_tests)
-    cmake_parse_arguments(ARG "" "" "LABEL;NEEDS;SOURCES;PACKAGES;LIBRARIES;REPAIR;FAULTS" ${ARGN})
+    cmake_parse_arguments(ARG "APART" "SHARDS" "LABEL;NEEDS;SOURCES;PACKAGES;LIBRARIES;REPAIR;FAULTS" ${ARGN})
     file(RELATIVE_PATH name "${CMAKE_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}")
     string(REPLACE "/" "_" name "${name}_tests")
     set(program)
@@ -85,18 +87,43 @@ function(holdvane_tests)
     if(ARG_NEEDS)
         add_dependencies(${name} ${ARG_NEEDS})
     endif()
+    set(apart 0)
+    if(ARG_APART OR name IN_LIST holdvane_tests_apart)
+        set(apart 1)
+    endif()
+    set(leaked 0)
+    if(name IN_LIST holdvane_tests_leaked)
+        set(leaked 1)
+    endif()
+    if(NOT ARG_SHARDS)
+        set(ARG_SHARDS 1)
+    endif()
     # Each test runs in a process of its own, so none sees another's statics. A test with "Hostile" in its name
     # (damaged files, full disks, peers that lie) also carries the label hostile. The discovery passes only one
     # label on, so a script after it adds the others: the hostile one, any second label that the folder names, and
     # "repair" for the tests whose names match one of the REPAIR patterns (those that show a reported fault mended),
     # and "faults" for those matching a FAULTS pattern (damaged files, full disks, hostile peers and leaking state).
+    #
+    # With HOLDVANE_TESTS=programs in the environment of ctest, as CI runs it, the same script also adds the program
+    # run whole in one process (or SHARDS processes), named after it ("ads_tests", "vehicle_tests.2of3"), with the
+    # label "program" beside the labels of its tests, and gives its tests the label "each", which CI leaves out. A
+    # program in `holdvane_tests_leaked`, whose tests once left state to each other, carries "faults" there too.
     list(GET ARG_LABEL 0 first)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                          TEST_FILTER "-*Hostile*" PROPERTIES LABELS ${first})
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                          TEST_FILTER "*Hostile*" PROPERTIES LABELS hostile)
     set(relabel "${CMAKE_CURRENT_BINARY_DIR}/${name}_hostile_labels.cmake")
-    file(WRITE "${relabel}"
+    string(CONCAT script
+         "set(whole FALSE)\n"
+         "if(\"\$ENV{HOLDVANE_TESTS}\" STREQUAL \"programs\" AND NOT ${apart})\n"
+         "  set(whole TRUE)\n"
+         "endif()\n"
+         "set(wholeLabels [==[${ARG_LABEL}]==] program)\n"
+         "if(${leaked})\n"
+         "  list(APPEND wholeLabels faults)\n"
+         "endif()\n"
+         "set(count 0)\n"
          "foreach(run 1 2)\n"
          "  set(found \"${CMAKE_CURRENT_BINARY_DIR}/${name}[\${run}]_tests.cmake\")\n"
          "  set(labels [==[${ARG_LABEL}]==])\n"
@@ -104,6 +131,9 @@ function(holdvane_tests)
          "  set(faults [==[${ARG_FAULTS}]==])\n"
          "  if(run EQUAL 2)\n"
          "    list(APPEND labels hostile)\n"
+         "  endif()\n"
+         "  if(whole)\n"
+         "    list(APPEND labels each)\n"
          "  endif()\n"
          "  set(tests)\n"
          "  if(EXISTS \"\${found}\")\n"
@@ -123,8 +153,27 @@ function(holdvane_tests)
          "      endif()\n"
          "    endforeach()\n"
          "    set_tests_properties(\"\${test}\" PROPERTIES LABELS \"\${these}\")\n"
+         "    list(APPEND wholeLabels \${these})\n"
+         "    math(EXPR count \"\${count} + 1\")\n"
          "  endforeach()\n"
-         "endforeach()\n")
+         "endforeach()\n"
+         "if(whole AND count GREATER 0)\n"
+         "  list(REMOVE_ITEM wholeLabels each)\n"
+         "  list(REMOVE_DUPLICATES wholeLabels)\n"
+         "  foreach(shard RANGE 1 ${ARG_SHARDS})\n"
+         "    set(entry ${name})\n"
+         "    if(${ARG_SHARDS} GREATER 1)\n"
+         "      set(entry ${name}.\${shard}of${ARG_SHARDS})\n"
+         "    endif()\n"
+         "    math(EXPR index \"\${shard} - 1\")\n"
+         "    math(EXPR cost \"\${count} / ${ARG_SHARDS}\")\n"
+         "    add_test(\"\${entry}\" [==[$<TARGET_FILE:${name}>]==])\n"
+         "    set_tests_properties(\"\${entry}\" PROPERTIES LABELS \"\${wholeLabels}\"\n"
+         "      WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==] TIMEOUT 300 COST \${cost}\n"
+         "      ENVIRONMENT \"GTEST_BRIEF=1;GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=\${index}\")\n"
+         "  endforeach()\n"
+         "endif()\n")
+    file(GENERATE OUTPUT "${relabel}" CONTENT "${script}")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${relabel}")
 endfunction()
 

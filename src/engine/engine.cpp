@@ -6,6 +6,7 @@
 #include "engine/core/routine_scheduler.h"
 #include "engine/core/task.h"
 #include "engine/core/time.h"
+#include "engine/render/render_settings.h"
 #include "engine/scene/world.h"
 
 #include <malloc.h>
@@ -109,6 +110,9 @@ Engine::~Engine() {
     routines->Clear();
     detail::CancelWaitingTasks();
     World::Close();
+    // The look of the world is the running game's: the next engine starts from the defaults, and a sky's material
+    // goes while the window that drew it is still there.
+    RenderSettings::Current() = {};
     // Each system was made after those that it used while being made.
     while (!systems.empty())
         systems.pop_back();

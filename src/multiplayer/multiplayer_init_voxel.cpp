@@ -208,6 +208,7 @@ void MultiplayerInitVoxel::ClearEntities() {
     cars.clear();
     TeamEntity::AllTeams.clear();
     localEntityID = -1;
+    localCarViewID = -1;
     if (CarGUIPanelManager::Exists())
         CarGUIPanelManager::Instance()->ResetEntities();
 }

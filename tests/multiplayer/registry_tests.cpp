@@ -120,6 +120,20 @@ TEST_F(RegistryTest, CarsJoinTheirParticipantsOnceAndRaiseTheirEventsInOrder) {
     EXPECT_EQ(MultiplayerInitVoxel::EntityToQORVXName(0), "You");
 }
 
+TEST_F(RegistryTest, TheNextRunOfTheEngineStartsWithNoParticipants) {
+    Car(10, 0);
+    Car(11, 1, "vehicle02", true);
+    RunFrames(1);
+    ASSERT_EQ(MultiplayerInitVoxel::PlayerEntities.size(), 2u);
+    ASSERT_EQ(MultiplayerInitVoxel::localCarViewID, 10);
+    StartEngine();
+    EXPECT_TRUE(MultiplayerInitVoxel::PlayerEntities.empty());
+    EXPECT_TRUE(MultiplayerInitVoxel::cars.empty());
+    EXPECT_TRUE(TeamEntity::AllTeams.empty());
+    EXPECT_EQ(MultiplayerInitVoxel::localEntityID, -1);
+    EXPECT_EQ(MultiplayerInitVoxel::localCarViewID, -1);
+}
+
 TEST_F(RegistryTest, ASpareCarOfTheSequenceIsNotTheLocalCarAndWaitingActionsRunOnce) {
     // Rules that send the player's cars in turn.
     auto& rules = engine::SceneObject::Create("Rules").AddComponent<GameRulesManager>();

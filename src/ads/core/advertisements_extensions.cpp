@@ -37,11 +37,11 @@ std::shared_ptr<IAdvertisementsService> AdvertisementsServiceExtensions::Service
 }
 
 void AdvertisementsExtensions::RefreshTimeout() {
-    static std::shared_ptr<AdvertisementsConfigNode> node;
-    if (!node && Core::Config)
-        node = Core::Config->GetConfigNode<AdvertisementsConfigNode>(AdvertisementsConfigNode::ConfigKey);
-    if (node)
-        timeoutDelay = node->timeoutPrepareAfterMs;
+    // The node of the configuration that runs now: a restart of the services reads the configuration anew.
+    if (Core::Config)
+        if (const auto node =
+                Core::Config->GetConfigNode<AdvertisementsConfigNode>(AdvertisementsConfigNode::ConfigKey))
+            timeoutDelay = node->timeoutPrepareAfterMs;
 }
 
 std::string AdvertisementsExtensions::TimeLabel() {

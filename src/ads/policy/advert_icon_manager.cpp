@@ -44,17 +44,34 @@ engine::Routine AfterOneFrame(std::function<void()> then) {
 } // namespace
 
 AdvertIconManager& AdvertIconManager::Instance() {
-    if (!instance) {
+    if (!instance)
         instance = std::make_unique<AdvertIconManager>();
-        if (const auto& store = Velmoran::Core::Store) {
-            AdvertIconManager* manager = instance.get();
-            for (auto* started : {&store->ItemPurchasePopupOpened, &store->ItemPurchaseStart})
-                started->Add(manager, [manager](const std::string&) { manager->PurchaseStarted(); });
-            for (auto* finished : {&store->ItemPurchaseSuccess, &store->ItemPurchaseFail})
-                finished->Add(manager, [manager](const std::string&) { manager->PurchaseFinished(); });
-        }
-    }
+    instance->ListenToStore();
     return *instance;
+}
+
+void AdvertIconManager::Forget(AdvertIconPlacement& placement) {
+    if (instance)
+        instance->RemoveClient(placement);
+}
+
+void AdvertIconManager::ListenToStore() {
+    // A restart of the services makes a new store: the purchases of the old one are over.
+    const std::shared_ptr<Velmoran::IStoreService>& store = Velmoran::Core::Store;
+    const std::shared_ptr<Velmoran::IStoreService> heard = listenedStore.lock();
+    if (store == heard)
+        return;
+    if (heard)
+        for (auto* event : {&heard->ItemPurchasePopupOpened, &heard->ItemPurchaseStart, &heard->ItemPurchaseSuccess,
+                            &heard->ItemPurchaseFail})
+            event->RemoveAll(this);
+    listenedStore = store;
+    if (!store)
+        return;
+    for (auto* started : {&store->ItemPurchasePopupOpened, &store->ItemPurchaseStart})
+        started->Add(this, [this](const std::string&) { PurchaseStarted(); });
+    for (auto* finished : {&store->ItemPurchaseSuccess, &store->ItemPurchaseFail})
+        finished->Add(this, [this](const std::string&) { PurchaseFinished(); });
 }
 
 void AdvertIconManager::Reset() {
@@ -297,7 +314,7 @@ void AdvertIconPlacement::OnStart() {
 }
 
 void AdvertIconPlacement::OnDestroy() {
-    AdvertIconManager::Instance().RemoveClient(*this);
+    AdvertIconManager::Forget(*this);
 }
 
 void AdvertIconPlacement::Describe(engine::TypeBuilder<AdvertIconPlacement>& type) {

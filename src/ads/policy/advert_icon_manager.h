@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,9 @@ class State;
 }
 namespace Velmoran::UI {
 class Window;
+}
+namespace Velmoran {
+class IStoreService;
 }
 
 namespace holdvane {
@@ -76,6 +80,8 @@ public:
 
     /// Drops the one instance, as a new start of the program.
     static void Reset();
+    /// A place that goes: taken out of the instance, if there still is one.
+    static void Forget(AdvertIconPlacement& placement);
 
 private:
     struct MenuVariantData {
@@ -90,9 +96,12 @@ private:
     std::vector<IconPlacementVariant> ActiveVariantsWithPlaces() const;
     bool HidingPopupVisible() const;
     static std::string ActiveStateKey();
+    /// Hears the purchases of the store that the services run now.
+    void ListenToStore();
 
     std::map<IconPlacementVariant, std::vector<engine::Ref<AdvertIconPlacement>>> iconPlacements;
     std::map<IconPlacementVariant, bool> variantState;
+    std::weak_ptr<Velmoran::IStoreService> listenedStore;
     int hidePopupCounter = 0;
     bool hidenByStore = false;
     const std::vector<std::string> hideIconsMenus = {"SkipLevel",

@@ -26,18 +26,17 @@
 namespace Velmoran::TesterGUI {
 
 DevGUITools* DevGUITools::Instance() {
-    if (!instance && !created) {
+    // A start of the services after a restart, or in a new engine, makes it again.
+    if (!instance) {
         engine::SceneObject& object = engine::SceneObject::Create(std::string(ObjectName));
         engine::Scenes::KeepAcrossLoads(object);
         object.AddComponent<DevGUITools>();
-        created = true;
     }
     return instance;
 }
 
 void DevGUITools::OnCreate() {
     instance = this;
-    created = true;
     const engine::Vector2 size = engine::Screen::Size();
     buttonWidth = size.x * 0.125f;
     buttonHeight = size.y * 0.125f;

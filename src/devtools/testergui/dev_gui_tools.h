@@ -19,7 +19,7 @@ class DevGUITools : public engine::Component {
 public:
     static constexpr std::string_view ObjectName = "DevGUITools";
 
-    /// The first in the scene, or a new persistent one; none once it was destroyed.
+    /// The one in the scenes, or a new persistent one: the services' start makes it.
     static DevGUITools* Instance();
 
     std::vector<std::string> promptButtons{"Clear"};
@@ -50,7 +50,6 @@ protected:
 private:
     void DrawPrompt();
     static inline DevGUITools* instance = nullptr;
-    static inline bool created = false;
     bool drawing = false;
 };
 

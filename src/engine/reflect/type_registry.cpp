@@ -40,6 +40,13 @@ void TypeRegistry::AddFormerName(const TypeInfo& type, std::string_view formerNa
         throw TypeError(fmt::format("{} and {} were both once named {}", present->second->name, type.name, formerName));
 }
 
+void TypeRegistry::Remove(const TypeInfo& type) {
+    Registry& registry = TheRegistry();
+    std::erase(registry.all, &type);
+    std::erase_if(registry.byName, [&](const auto& entry) { return entry.second == &type; });
+    std::erase_if(registry.byFormerName, [&](const auto& entry) { return entry.second == &type; });
+}
+
 const TypeInfo* TypeRegistry::Find(std::string_view name) {
     const Registry& registry = TheRegistry();
     const auto found = registry.byName.find(std::string(name));

@@ -16,6 +16,13 @@ public:
     /// Adding a type again does nothing. Throws `TypeError` when another type has its name.
     static void Add(const TypeInfo& type);
     static void AddFormerName(const TypeInfo& type, std::string_view formerName);
+    /// Takes types out again, names and former names with them: for a program that added types of its own for a
+    /// while, such as services that only one start-up of the services may find.
+    template <class... Types>
+    static void Remove() {
+        (Remove(TypeOf<Types>()), ...);
+    }
+    static void Remove(const TypeInfo& type);
 
     /// By its current name only; null when there is none.
     static const TypeInfo* Find(std::string_view name);

@@ -576,6 +576,10 @@ void VoxelCollector::Recollect() {
         StartRebuilder();
 }
 
+void VoxelCollector::ForgetQueuedWork() {
+    holdvane::ForgetQueuedWork();
+}
+
 void VoxelCollector::StartRebuilder() {
     CollectorState& state = State();
     state.isPlaying = true;

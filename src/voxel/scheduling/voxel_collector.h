@@ -57,6 +57,9 @@ public:
     /// Stops and joins the workers; chunks that were dropped half-way are made Idle again.
     static void KillRebuilder();
     static void RestartRebuilder();
+    /// Stops the workers and drops every queued chunk and operation; an engine's end does it, so that the next
+    /// engine starts with no work waiting.
+    static void ForgetQueuedWork();
     /// Takes the palette, clears the queues and registries and, with `autoStartRebuilder`, starts the rebuilder.
     static void Recollect();
     static bool RebuilderRunning();

@@ -147,5 +147,27 @@ TEST_F(PrepareAsyncTest, NoTimeMeansOnlyAnAnswerDuringPrepareCounts) {
     EXPECT_TRUE(GaveNothing(Prepare()));
 }
 
+TEST_F(PrepareAsyncTest, ARestartOfTheGameTakesTheTimeFromTheNewConfiguration) {
+    const Task first = Prepare();
+    EXPECT_EQ(AdvertisementsExtensions::TimeoutDelay(), 500);
+    provider->Report(AdState::Ready);
+    RunFrames(2);
+    EXPECT_TRUE(GaveProvider(first));
+    Core::Reset();
+    Config::ConfigTools::ResetConfigCache();
+    const std::string config = R"({"servicesFacade": {"initializeCoreAutomatically": false},
+        "AdvertisementsConfigNode": {"timeoutPrepareAfterMs": 700}})";
+    WriteContent("Core/config.json", config);
+    WriteContent("Core/ConfigHash.txt", engine::Md5Hex(config));
+    StartEngine();
+    Core::Setup();
+    provider = std::make_shared<HandProvider>();
+    const Task second = Prepare();
+    EXPECT_EQ(AdvertisementsExtensions::TimeoutDelay(), 700);
+    provider->Report(AdState::Ready);
+    RunFrames(2);
+    EXPECT_TRUE(GaveProvider(second));
+}
+
 } // namespace
 } // namespace Velmoran::Advertisements

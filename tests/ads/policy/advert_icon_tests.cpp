@@ -20,6 +20,9 @@ protected:
     }
     void Begin() {
         Start();
+        Look();
+    }
+    static void Look() {
         auto& camera = engine::SceneObject::Create("Camera");
         camera.SetTag("MainCamera");
         camera.AddComponent<engine::Camera>().orthographic = true;
@@ -124,6 +127,28 @@ TEST_F(AdvertIconTest, HidingPopupsNestAndNeverCountBelowNothing) {
     manager().StateWillChange(nullptr, nullptr);
     EXPECT_FALSE(manager().IsVariantActive(IconPlacementVariant::CommonSceneLevelsMenu));
     EXPECT_EQ(Calls(), std::make_pair(0, 1));
+}
+
+TEST_F(AdvertIconTest, AfterARestartOfTheServicesThePurchasesOfTheNewStoreHideTheIcons) {
+    Begin();
+    manager().InitIcons();
+    const auto first = Velmoran::Core::Store;
+    bool stopped = false;
+    Velmoran::Core::Deinitialize([&] { stopped = true; });
+    ASSERT_TRUE(RunUntil([&] { return stopped; }, 5));
+    Velmoran::Core::Reset();
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(Velmoran::Core::Store);
+    ASSERT_NE(Velmoran::Core::Store, first);
+    if (!engine::Camera::Main())
+        Look();
+
+    Place(IconPlacementVariant::CommonSceneLevelsMenu, 1, 0);
+    RunFrames(1);
+    manager().WindowShown(Make<Velmoran::UI::Window>("Levels", "StandardWindow"));
+    EXPECT_EQ(Calls(), std::make_pair(1, 0));
+    Velmoran::Core::Store->ItemPurchaseStart.Raise("noAds");
+    EXPECT_EQ(Calls(), std::make_pair(0, 1)) << "the store that runs now is heard";
 }
 
 } // namespace

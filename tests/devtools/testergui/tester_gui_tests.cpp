@@ -441,6 +441,24 @@ TEST_F(TesterGUITest, TheStoreCodeCountsOnlyTapsInTheMenuWithTheStoreOnTopAndInT
     EXPECT_EQ(tools->lastTouchID, 1);
 }
 
+TEST_F(TesterGUITest, TheStorePromptIsThereAgainAfterARestartOfTheEngine) {
+    ASSERT_TRUE(DevGUITools::Instance());
+    service.reset();
+    bool stopped = false;
+    Core::Deinitialize([&] { stopped = true; });
+    ASSERT_TRUE(RunUntil([&] { return stopped; }, 5));
+    RunFrames(2);
+    Core::Reset();
+    // The game starts again in the same process: a new engine, and the services on it.
+    StartEngine();
+    Core::Setup();
+    ASSERT_TRUE(RunUntil([] { return Core::IsInitialized(); }, 10));
+    service = Core::GetService<TesterGUIService>();
+    DevGUITools* tools = DevGUITools::Instance();
+    ASSERT_TRUE(tools);
+    EXPECT_TRUE(RunUntil([&] { return tools->isCorrectScene; }, 10)) << "it hears the new services' states";
+}
+
 TEST_F(TesterGUITest, ThePromptsClearEmptiesThePreferencesAndTheDataFoldersAndQuits) {
     DevGUITools* tools = DevGUITools::Instance();
     ASSERT_TRUE(tools);

@@ -4,6 +4,7 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/render_settings.h"
 #include "engine/render/texture.h"
 #include "engine/render/window.h"
 #include "engine/scene/scene.h"
@@ -186,6 +187,29 @@ TEST_F(SceneCanvasTest, AMaskCutsAWorldCanvasInItsOwnPlane) {
     const Transform& plane = sign.GetTransform();
     EXPECT_THAT(PixelAt(plane.TransformPoint({-200, 0, 0})), IsColor(red));
     EXPECT_THAT(PixelAt(plane.TransformPoint({200, 0, 0})), IsColor(black));
+}
+
+TEST_F(SceneCanvasTest, TheFogOfAnEarlierEngineTintsNothing) {
+    // A scene's look, as the showcase's: light fog over everything.
+    SceneObject::Create("Look").AddComponent<RenderEnvironment>([](RenderEnvironment& look) {
+        look.settings.fog = true;
+        look.settings.fogColor = Color(0.83f, 0.89f, 0.94f, 1);
+        look.settings.fogDensity = 0.016f;
+    });
+    RunFrames(1);
+    ASSERT_TRUE(RenderSettings::Current().fog);
+    // The engine starts again on the same process, and draws a canvas without a look of its own.
+    StartEngine();
+    camera = SceneObject::Create("Eye").AddComponent<Camera>([](Camera& made) {
+        made.clearMode = ClearMode::Color;
+        made.backgroundColor = Color::black;
+    });
+    EXPECT_FALSE(RenderSettings::Current().fog);
+    Paint(WorldCanvas({0, 0, 15}), {800, 600});
+    Draw();
+    if (!Drawing())
+        GTEST_SKIP() << "no graphics, or no baked shaders, here";
+    EXPECT_THAT(PixelAt({0, 2, 15}), IsColor(red));
 }
 
 /// The engine's test scene, drawn at a desktop size. Set HOLDVANE_SCREENSHOTS to a folder to keep the picture.

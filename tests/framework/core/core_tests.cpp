@@ -1,5 +1,6 @@
 #include "engine/core/main_thread.h"
 #include "engine/io/crypto.h"
+#include "engine/reflect/type_registry.h"
 #include "framework/config/config.h"
 #include "framework/config/config_tools.h"
 #include "framework/core/core.h"
@@ -121,6 +122,9 @@ protected:
         Core::Reset();
         Config::ConfigTools::ResetConfigCache();
         EngineTest::TearDown();
+        // The services found are those registered: the next test's start must not find this one's.
+        engine::TypeRegistry::Remove<ITestA, ITestB, IShared, ServiceA, ServiceB, ServiceC, SharedOne, SharedTwo,
+                                     NeedsShared, Throwing, Later, TestHandler>();
     }
     void WriteConfig(std::string_view text) {
         WriteContent("Core/config.json", WithoutOutsideTimeServers(text));

@@ -170,6 +170,16 @@ TEST_F(PaletteTest, TheDefaultPaletteIsTheShippedOneAndIsLookedForOnce) {
     EXPECT_EQ(ColorPalette::Default(), shipped);
 }
 
+TEST_F(PaletteTest, TheNextRunOfTheEngineLooksForTheDefaultPaletteAgain) {
+    WriteContent("ColorPalettes/Default.asset", R"({"$type": "ColorPalette", "colors": ["#ffffff"]})");
+    ASSERT_TRUE(ColorPalette::Default());
+    EXPECT_EQ(ColorPalette::Default()->colors.size(), 1u);
+    WriteContent("ColorPalettes/Default.asset", R"({"$type": "ColorPalette", "colors": ["#ffffff", "#000000"]})");
+    StartEngine();
+    ASSERT_TRUE(ColorPalette::Default());
+    EXPECT_EQ(ColorPalette::Default()->colors.size(), 2u);
+}
+
 class StateCacheTest : public engine::EngineTest {
 protected:
     void SetUp() override {

@@ -1,5 +1,6 @@
 #include "support/engine_test.h"
 #include "voxel/scheduling/volume_cache.h"
+#include "voxel/scheduling/voxel_collector.h"
 #include "voxel/storage/chunk_data.h"
 #include "voxel/storage/grid_structure.h"
 #include "voxel/storage/voxel_properties.h"
@@ -38,6 +39,8 @@ protected:
         chunk->Initiate();
         chunk->InitChunkBounds(false);
     }
+    // Without an engine, no engine's end drops what a write queued.
+    ~ChunkDataTest() override { VoxelCollector::ForgetQueuedWork(); }
 
     std::shared_ptr<ChunkData> chunk = std::make_shared<ChunkData>();
 };

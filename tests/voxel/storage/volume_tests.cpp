@@ -116,6 +116,16 @@ TEST_F(VolumeTest, ChunksMadeWithoutArraysGetThemOnFirstNeed) {
     EXPECT_TRUE(chunk->HasArrays());
 }
 
+TEST_F(VolumeTest, TheNextRunOfTheEngineStartsWithNoRemeshWaiting) {
+    Volume& volume = Make(32, 32, 32);
+    RunFrames(1);
+    VoxelCollector::KillRebuilder();
+    volume.SetValue(5, 5, 5, 1);
+    ASSERT_GT(VoxelCollector::GetQueuedActionsCount(), 0);
+    StartEngine();
+    EXPECT_EQ(VoxelCollector::GetQueuedActionsCount(), 0) << "the old volume's chunks went with its engine";
+}
+
 TEST_F(VolumeTest, AChangeAtAChunkCornerQueuesEveryChunkThatTouchesTheVoxel) {
     Volume& volume = Make(48, 48, 48);
     RunFrames(1);

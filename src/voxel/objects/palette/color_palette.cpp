@@ -1,5 +1,6 @@
 #include "voxel/objects/palette/color_palette.h"
 
+#include "engine/engine.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/resources/resources.h"
 #include "voxel/objects/palette/asset_util.h"
@@ -17,6 +18,9 @@ struct DefaultPalette {
 
 DefaultPalette& Loaded() {
     static DefaultPalette state;
+    // Looked for once an engine: the next engine's content may hold another.
+    static const bool forgets = (engine::Engine::Closing.AddStatic(+[] { Loaded() = {}; }), true);
+    (void)forgets;
     return state;
 }
 
