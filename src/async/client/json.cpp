@@ -1,5 +1,7 @@
 #include "async/client/json.h"
 
+#include "framework/util/text_utility.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -118,24 +120,6 @@ private:
         }
     }
 
-    static void AppendUtf8(std::string& out, std::uint32_t code) {
-        if (code < 0x80) {
-            out += static_cast<char>(code);
-        } else if (code < 0x800) {
-            out += static_cast<char>(0xC0 | (code >> 6));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            out += static_cast<char>(0xE0 | (code >> 12));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (code >> 18));
-            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
-    }
-
     std::optional<std::uint32_t> Hex4() {
         if (at + 4 > text.size())
             return std::nullopt;
@@ -182,7 +166,7 @@ private:
                     else
                         at = back;
                 }
-                AppendUtf8(out, *code);
+                Velmoran::AppendUtf8(out, static_cast<char32_t>(*code));
                 break;
             }
             default: return std::nullopt;

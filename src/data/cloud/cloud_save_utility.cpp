@@ -7,6 +7,7 @@
 #include "framework/logging/log.h"
 #include "framework/serialization/binary_serializer.h"
 #include "framework/serialization/json.h"
+#include "framework/util/text_utility.h"
 
 #include <charconv>
 #include <cmath>
@@ -18,24 +19,6 @@ namespace {
 
 constexpr std::string_view LegacyKeyListEntry = "chunk_1_0";
 constexpr std::string_view KeyListKey = "cloud_data_provider_keys";
-
-void AppendUtf8(std::string& text, char32_t point) {
-    if (point < 0x80) {
-        text += static_cast<char>(point);
-    } else if (point < 0x800) {
-        text += static_cast<char>(0xC0 | (point >> 6));
-        text += static_cast<char>(0x80 | (point & 0x3F));
-    } else if (point < 0x10000) {
-        text += static_cast<char>(0xE0 | (point >> 12));
-        text += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (point & 0x3F));
-    } else {
-        text += static_cast<char>(0xF0 | (point >> 18));
-        text += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
-        text += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (point & 0x3F));
-    }
-}
 
 /// The next code point of UTF-8 text, or U+FFFD for a broken sequence, which is then skipped by one byte.
 char32_t NextPoint(std::string_view text, std::size_t& at) {
