@@ -133,7 +133,7 @@ GetApplicationInfoArgs GetApplicationInfoArgs::FromJson(const JsonValue& data) {
     if (const JsonValue* single = Lookup(data, "Config/ResetHighscores"); single && !single->IsNull()) {
         if (!single->IsObject())
             throw JsonMappingError("\"ResetHighscores\" is no object");
-        reset(*single, args.highscoreReset.emplace());
+        reset(*single, args.highscoreReset.emplace(HighscoreReset{}));
     }
     if (const JsonValue* multi = Lookup(data, "Config/ResetHighscoresMulti"))
         args.highscoreResetMulti = ToList<HighscoreResetMulti>(*multi, [&](const JsonValue& entry) {
