@@ -3,6 +3,7 @@
 #include "async/client/error_codes.h"
 #include "async/client/request.h"
 #include "async/client/response_records.h"
+#include "engine/core/event.h"
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
 
@@ -90,8 +91,8 @@ public:
     Signal<> InitializationProcessStarted, SessionStarted, ConnectionWithServerEstablished, UserRegistered,
         ServerUnavailable, PlayerBanned;
     Signal<const std::string&> PlayerDataSet;
-    static inline Signal<> Initialized;
-    static inline Signal<const std::string&, const ReportScoreArgs&> HighscoreAchieved;
+    static inline engine::Event<> Initialized;
+    static inline engine::Event<const std::string&, const ReportScoreArgs&> HighscoreAchieved;
     /// The rewards text, boss text, check value and stamp of a reward check, before it is verified.
     Signal<const std::string&, const std::string&, const std::string&, const std::string&> RewardReceivedFromServer;
     /// The confirmed rewards.

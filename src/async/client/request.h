@@ -1,6 +1,7 @@
 #pragma once
 
 #include "async/client/json.h"
+#include "engine/core/event.h"
 #include "engine/core/ref.h"
 
 #include <deque>
@@ -158,7 +159,7 @@ public:
     /// Logs the failure and raises `ParsingFailed`.
     static void OnParsingFailed(const std::string& request, const std::string& exception);
 
-    static inline Signal<const std::string&, const std::string&> ParsingFailed;
+    static inline engine::Event<const std::string&, const std::string&> ParsingFailed;
     /// With the answer's "Data" (null when it had none).
     Signal<const JsonValue&> DataReceived;
 

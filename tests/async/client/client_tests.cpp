@@ -138,7 +138,8 @@ protected:
 TEST_F(ClientTest, ANewPlayerBecomesAGuestAndItsRewardArrivesOnceChecked) {
     Client& client = Start();
     int initialized = 0;
-    Client::Initialized.Add([&] { ++initialized; });
+    engine::Tracked listener;
+    Client::Initialized.Add(&listener, [&] { ++initialized; });
     std::vector<std::string> rewards;
     client.RewardReceived.Add([&](const CheckRewardArgs& args) { rewards.push_back(*args.rewardsJson); });
     ASSERT_TRUE(RunUntilReally([&] { return MultiplayerState::isInitialized && client.requestQueue.IsEmpty(); }, 20));

@@ -129,7 +129,9 @@ TEST_F(TransportTest, TheQueueSendsOneAtATimeAndMapsEachEnvelope) {
 TEST_F(TransportTest, AnAnswerThatCannotBeMappedFailsAndTheQueueMovesOn) {
     answers = {{"Wrong", R"({"Ss":true,"Data":{"N":"many"}})"}, {"Next", R"({"Ss":true,"Data":{"N":1}})"}};
     std::vector<std::string> outcome, parsing;
-    QORVXRequest::ParsingFailed.Add([&](const std::string&, const std::string& error) { parsing.push_back(error); });
+    engine::Tracked listener;
+    QORVXRequest::ParsingFailed.Add(&listener,
+                                    [&](const std::string&, const std::string& error) { parsing.push_back(error); });
     RequestQueue queue;
     queue.Add(Call("Wrong", outcome));
     queue.Add(Call("Next", outcome));
