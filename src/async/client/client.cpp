@@ -53,6 +53,10 @@ Client::Client() {
     });
 }
 
+Client::~Client() {
+    requestQueue.Block();
+}
+
 Client& Client::Initialize() {
     auto& client = Singleton();
     if (!client)
@@ -69,7 +73,11 @@ void Client::Destroy() {
 }
 
 ErrorHandler Client::Errors() {
-    return [this](ErrorType type, const std::string& msg, Request& request) { OnError(type, msg, request); };
+    // A call sent outside the queue may answer after the client has gone.
+    return [this, life = engine::LifeOf(*this)](ErrorType type, const std::string& msg, Request& request) {
+        if (life.IsAlive())
+            OnError(type, msg, request);
+    };
 }
 
 template <class T>

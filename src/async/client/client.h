@@ -98,6 +98,9 @@ public:
     /// The confirmed rewards.
     Signal<const CheckRewardArgs&> RewardReceived;
 
+    /// Leaves the answers of calls still on their way unheard, since their handlers are this client's.
+    ~Client() override;
+
 private:
     Client();
     void OnBackFromBackground();
