@@ -8,6 +8,7 @@
 #include "framework/services/web_request.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace QORVX {
 
@@ -166,12 +167,16 @@ void WebFormRequest::Attempt(float timeoutSeconds) {
     auto self = std::static_pointer_cast<WebFormRequest>(shared_from_this());
     WebConnection::Send(
         [self](const Exchange& exchange) {
+            // The handler holds the request, so it is let go once heard or ignored, or the two would keep each other.
+            if (self->ignoreResult)
+                self->pending = nullptr;
             if (self->done || self->ignoreResult)
                 return;
             self->done = true;
             self->response = exchange.body;
             self->responseStatus = exchange.status;
-            self->OnDone(exchange, self->pending);
+            const RequestHandler handler = std::exchange(self->pending, nullptr);
+            self->OnDone(exchange, handler);
         },
         adress, timeoutSeconds, form);
 }
