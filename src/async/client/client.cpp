@@ -5,12 +5,16 @@
 #include "async/client/forms.h"
 #include "async/client/multiplayer_state.h"
 #include "async/client/player_profile.h"
+#include "async/client/qorvx_handler.h"
 #include "async/client/qorvx_util.h"
 #include "async/modes/qorvx_config.h"
+#include "data/service/data_service_interface.h"
 #include "engine/core/log.h"
 #include "engine/core/routine_scheduler.h"
 #include "engine/engine.h"
 #include "engine/io/preferences.h"
+#include "engine/scene/scene.h"
+#include "framework/core/core.h"
 
 #include <algorithm>
 #include <random>
@@ -18,11 +22,6 @@
 namespace QORVX {
 
 namespace {
-
-std::unique_ptr<Client>& Singleton() {
-    static std::unique_ptr<Client> client;
-    return client;
-}
 
 const char* Bool(bool value) {
     return value ? "True" : "False";
@@ -42,34 +41,91 @@ std::string Joined(const std::vector<std::string>& list) {
 
 } // namespace
 
-Client::Client() {
-    MultiplayerState::DayEnded.Add(this, [this] { OnDayEnded(); });
-    MultiplayerState::WeekEnded.Add(this, [this] { OnWeekEnded(); });
-    engine::Engine::PauseChanged.Add(this, [this](bool paused) { OnApplicationPause(paused); });
-    // Whenever the server confirms the player's data, the player counts as active, unless waiting for a game.
-    PlayerDataSet.Add([this](const std::string&) {
-        if (userStatus != UserStatus::Waiting)
-            SetStatus(UserStatus::Active, std::nullopt);
-    });
-}
+Client::Client() = default;
 
 Client::~Client() {
     requestQueue.Block();
 }
 
 Client& Client::Initialize() {
-    auto& client = Singleton();
-    if (!client)
-        client.reset(new Client);
-    return *client;
+    if (!initialized || !instance) {
+        engine::SceneObject& object = engine::SceneObject::Create("QORVX");
+        engine::Scenes::KeepAcrossLoads(object);
+        instance = &object.AddComponent<Client>();
+        instance->Init();
+    }
+    return *instance;
 }
 
 Client* Client::Instance() {
-    return Singleton().get();
+    return instance.Get();
 }
 
 void Client::Destroy() {
-    Singleton().reset();
+    if (instance)
+        engine::DestroyImmediately(engine::Ref<engine::SceneObject>(&instance->Object()));
+}
+
+void Client::OnDestroy() {
+    if (instance.Get() != this)
+        return;
+    instance = nullptr;
+    initialized = false;
+}
+
+void Client::Init() {
+    if (initialized)
+        return;
+    initialized = true;
+    // TODO(async): BettingManager::Init, which loads the levelling settings when levelling is on; the framework's
+    // node is read on first use meanwhile.
+    // TODO(async): add the social-network client FacebookClient (kept as the social handler) to this object.
+    // The presence follows the application: this client itself is the presence handler.
+    engine::Engine::PauseChanged.Add(this, [this](bool paused) { OnApplicationPause(paused); });
+    // TODO(async): add the message channel MessageManager, and subscribe GiftManager::OnMessageReceived to its
+    // text messages.
+    // TODO(async): add the chat ChatManager.
+    // TODO(async): add the invitation handshake Matchmaking, and call MatchmakingManager::Initialize.
+    Initialized.Add(this, &Client::GetRewardRequest);
+    MultiplayerState::DayEnded.Add(this, &Client::OnDayEnded);
+    MultiplayerState::WeekEnded.Add(this, &Client::OnWeekEnded);
+    // Whenever the server confirms the player's data, the player counts as active, unless waiting for a game.
+    PlayerDataSet.Add(this, [this] {
+        if (userStatus != UserStatus::Waiting)
+            SetStatus(UserStatus::Active, std::nullopt);
+    });
+    // TODO(async): add the picture cache PicturesCache to this object.
+    // Each call is built with this client's error handler (`Errors`), so every failure reaches `OnError`.
+    if (Velmoran::Core::IsInitialized())
+        OnCoreInitialized();
+    // A restart of the framework runs the start-up again.
+    Velmoran::Core::InitializationSucceeded.Add(this, &Client::OnCoreInitialized);
+    Velmoran::Core::Deinitialized.Add(this, &Client::Deinitialize);
+}
+
+void Client::OnCoreInitialized() {
+    engine::LogInfo("core initialized");
+    // TODO(async): follow the social-network plug-in's login and logout through FacebookClient.
+    if (const auto& data = Velmoran::Core::Data) {
+        const std::string key = Betting::DataContainerKey();
+        if (data->IsContainerInitialized(key))
+            OnContainerInitialized(key);
+        data->ContainerInitializationSucceeded.Add(this, &Client::OnContainerInitialized);
+    }
+    const auto& plugins = Velmoran::Core::Plugins;
+    if (!plugins || plugins->IsInitialized())
+        OnPluginsInitialized();
+    else
+        plugins->Initialized.Add(this, [this] { OnPluginsInitialized(); });
+}
+
+void Client::OnContainerInitialized(const std::string& key) {
+    if (key == Betting::DataContainerKey() && connectedToServer)
+        ForceAccountChange(PlayerProfile::playerId());
+}
+
+bool Client::OnPluginsInitialized() {
+    return OnPluginsInitialized([](std::string_view key) { return QORVXHandler::Parameter(key); });
 }
 
 ErrorHandler Client::Errors() {
@@ -132,12 +188,19 @@ bool Client::OnPluginsInitialized(const RemoteParameters& remote) {
         MultiplayerSettings::multiplayerBlocked = *enabled == "false" || *enabled == "False" || *enabled == "0";
     if (MultiplayerSettings::multiplayerBlocked)
         return false;
-    engine::Engine::Routines().Start(*this, InitRoutine());
+    StartRoutine(InitRoutine());
     return true;
 }
 
 engine::Routine Client::InitRoutine() {
     InitializationProcessStarted.Raise();
+    if (!Betting::Config().dataContainerKey || Betting::Config().dataContainerKey->empty()) {
+        engine::LogError("BettingConfig : data container not set !!!!!\n QORVX won't initialize");
+        co_return;
+    }
+    const std::string key = *Betting::Config().dataContainerKey;
+    while (!Velmoran::Core::Data || !Velmoran::Core::Data->IsContainerInitialized(key))
+        co_await engine::NextFrame();
     while (!MultiplayerState::isInitialized) {
         TryInit();
         co_await engine::RealSeconds(initializationRetryTime);
@@ -163,7 +226,10 @@ std::shared_ptr<Request> Client::StartSessionRequest(std::function<void()> callb
             if (callback)
                 callback();
         });
-    request->RequestSucceeded.Add([this] { SessionStarted.Raise(); });
+    request->RequestSucceeded.Add([this, life = engine::LifeOf(*this)] {
+        if (life.IsAlive())
+            SessionStarted.Raise();
+    });
     request->Send();
     return request;
 }
@@ -215,7 +281,7 @@ void Client::GetApplicationInfoSuccessful(const GetApplicationInfoArgs& args) {
     if (refreshRoutine)
         refreshRoutine.Stop();
     refreshRoutine = RefreshWeekRoutine();
-    engine::Engine::Routines().Start(*this, refreshRoutine);
+    StartRoutine(refreshRoutine);
 }
 
 engine::Routine Client::RefreshWeekRoutine() {
@@ -307,8 +373,8 @@ std::shared_ptr<Request> Client::SetPlayerDataRequest(std::optional<std::string>
 void Client::OnPlayerDataSet() {
     if (!MultiplayerState::isInitialized) {
         MultiplayerState::isInitialized = true;
+        // The client's own check of the rewards listens here too.
         Initialized.Raise();
-        GetRewardRequest();
     }
     playerDataSet = true;
     ClearHighscorePrefs();

@@ -6,6 +6,7 @@
 #include "engine/core/event.h"
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
+#include "engine/scene/component.h"
 
 #include <functional>
 #include <memory>
@@ -22,19 +23,31 @@ struct GetApplicationInfoArgs;
 /// the server's settings, registers a guest or takes the stored player into use, keeps the player's data on the
 /// server, reports scores, checks and confirms server rewards and reacts to the server's error codes.
 ///
-/// Nothing here runs until `Initialize` and `Start`: a game without a server never creates it.
-class Client : public engine::Tracked {
+/// It is a component of the persistent object "QORVX", which `Initialize` makes on first use and which lasts until
+/// the engine stops. Nothing here runs before that: a game without a server never creates it.
+class Client : public engine::Component {
 public:
     /// Looks up a remote parameter of the plug-in layer; none when it has none.
     using RemoteParameters = std::function<std::optional<std::string>(std::string_view)>;
 
-    /// Creates the client once; a second call gives the same one.
+    /// Made only by `Initialize`; public for the engine, which makes components.
+    Client();
+
+    /// Creates the object "QORVX" with the client once and sets it up; later calls give the same client.
     static Client& Initialize();
-    /// None before `Initialize`.
+    /// None before `Initialize`, and after the client's object has gone.
     static Client* Instance();
-    /// Ends the client, its routines and its queue: for an engine that stops.
+    /// Destroys the client's object at once, so that `Initialize` makes a new one: for a test's next start.
     static void Destroy();
 
+    /// Once: subscribes the client to the framework's moments and, when the framework is ready, starts it.
+    void Init();
+    /// The framework has (re)started: waits for the data container and the plug-ins, then chooses the server.
+    void OnCoreInitialized();
+    /// A data container was loaded; a later load of the framework's own one may hold another account.
+    void OnContainerInitialized(const std::string& key);
+    /// Chooses the server from `QORVXHandler::Parameter` and the "QORVX" node.
+    bool OnPluginsInitialized();
     /// Chooses the server and, unless the framework is blocked, starts the start-up routine. False with the error
     /// line when the address, id or code is missing. The salt and the reward code come only from the remote
     /// parameters "QORVX_salt" and "QORVX_rewardCode" (which the settings file shared with the server fills).
@@ -88,21 +101,28 @@ public:
     float initializationRetryTime = 10; ///< s
     UserStatus userStatus = UserStatus::Busy;
 
-    Signal<> InitializationProcessStarted, SessionStarted, ConnectionWithServerEstablished, UserRegistered,
+    engine::Event<> InitializationProcessStarted, SessionStarted, ConnectionWithServerEstablished, UserRegistered,
         ServerUnavailable, PlayerBanned;
-    Signal<const std::string&> PlayerDataSet;
+    /// With the player id, at every confirmation of the player's data.
+    engine::Event<const std::string&> PlayerDataSet;
     static inline engine::Event<> Initialized;
     static inline engine::Event<const std::string&, const ReportScoreArgs&> HighscoreAchieved;
     /// The rewards text, boss text, check value and stamp of a reward check, before it is verified.
-    Signal<const std::string&, const std::string&, const std::string&, const std::string&> RewardReceivedFromServer;
+    engine::Event<const std::string&, const std::string&, const std::string&, const std::string&>
+        RewardReceivedFromServer;
     /// The confirmed rewards.
-    Signal<const CheckRewardArgs&> RewardReceived;
+    engine::Event<const CheckRewardArgs&> RewardReceived;
+
+    static void Describe(engine::TypeBuilder<Client>& type);
 
     /// Leaves the answers of calls still on their way unheard, since their handlers are this client's.
     ~Client() override;
 
+protected:
+    /// The process's client goes with its object, when the engine stops.
+    void OnDestroy() override;
+
 private:
-    Client();
     void OnBackFromBackground();
     engine::Routine InitRoutine();
     engine::Routine RefreshWeekRoutine();
@@ -114,6 +134,10 @@ private:
     template <class T>
     std::shared_ptr<QORVXRecordRequest<T>> Call(std::string_view name, const class AnonymousFormBase& form,
                                                 std::function<void(const T&)> onRecord);
+
+    static inline engine::Ref<Client> instance;
+    /// `Init` has run: the process's client is set up.
+    static inline bool initialized = false;
 
     engine::Routine refreshRoutine;
     std::optional<CheckRewardArgs> pendingRewards;

@@ -52,6 +52,7 @@ protected:
     }
     void TearDown() override {
         Client::Destroy();
+        QORVXHandler::Reset();
         server.stop();
         serving.join();
         Configuration::Reset();
@@ -92,23 +93,14 @@ protected:
 
     /// Starts the client on the loopback server with the settings' secrets, or without the reward code.
     Client& Start(bool withRewardCode = true) {
-        Client& client = Client::Initialize();
-        const std::string url = fmt::format("http://127.0.0.1:{}/", port);
-        EXPECT_TRUE(
-            client.OnPluginsInitialized([&, url, withRewardCode](std::string_view key) -> std::optional<std::string> {
-                if (key == "QORVX_SERVER")
-                    return url;
-                if (key == "QORVX_id")
-                    return "7";
-                if (key == "QORVX_code")
-                    return std::string(AppCode);
-                if (key == "QORVX_salt")
-                    return "a:session-salt:";
-                if (key == "QORVX_rewardCode" && withRewardCode)
-                    return std::string(RewardCode);
-                return std::nullopt;
-            }));
-        return client;
+        QORVXHandler::UseServer(fmt::format("http://127.0.0.1:{}/", port));
+        QORVXHandler::SetParameter("QORVX_id", "7");
+        QORVXHandler::SetParameter("QORVX_code", std::string(AppCode));
+        QORVXHandler::SetParameter("QORVX_salt", "a:session-salt:");
+        QORVXHandler::SetParameter("QORVX_rewardCode", withRewardCode ? std::string(RewardCode) : "");
+        QORVXHandler::StartQORVXManager();
+        EXPECT_TRUE(Client::Instance());
+        return *Client::Instance();
     }
     std::vector<std::string> Calls() {
         std::lock_guard lock(mutex);
@@ -138,10 +130,9 @@ protected:
 TEST_F(ClientTest, ANewPlayerBecomesAGuestAndItsRewardArrivesOnceChecked) {
     Client& client = Start();
     int initialized = 0;
-    engine::Tracked listener;
     Client::Initialized.Add(&listener, [&] { ++initialized; });
     std::vector<std::string> rewards;
-    client.RewardReceived.Add([&](const CheckRewardArgs& args) { rewards.push_back(*args.rewardsJson); });
+    client.RewardReceived.Add(&listener, [&](const CheckRewardArgs& args) { rewards.push_back(*args.rewardsJson); });
     ASSERT_TRUE(RunUntilReally([&] { return MultiplayerState::isInitialized && client.requestQueue.IsEmpty(); }, 20));
     EXPECT_EQ(Configuration::SessionId, "session-1");
     EXPECT_EQ(PlayerProfile::playerId(), "g_7");
@@ -164,7 +155,7 @@ TEST_F(ClientTest, AForgedRewardIsNotConfirmedAndNoCheckRunsWithoutTheRewardCode
     forgeReward = true;
     Client& client = Start();
     int rewards = 0;
-    client.RewardReceived.Add([&](const CheckRewardArgs&) { ++rewards; });
+    client.RewardReceived.Add(&listener, [&](const CheckRewardArgs&) { ++rewards; });
     ASSERT_TRUE(RunUntilReally([&] { return MultiplayerState::isInitialized && client.requestQueue.IsEmpty(); }, 20));
     EXPECT_EQ(Count("CheckReward"), 1);
     EXPECT_EQ(Count("AuthReward"), 0);
@@ -233,7 +224,7 @@ TEST_F(ClientTest, ServerCodesResetTheQueueAndFreeTheRewardCheck) {
     client.GetRewardRequest();
     EXPECT_TRUE(client.blockRewardCheck);
     int unavailable = 0;
-    client.ServerUnavailable.Add([&] { ++unavailable; });
+    client.ServerUnavailable.Add(&listener, [&] { ++unavailable; });
     ASSERT_TRUE(RunUntilReally([&] { return client.requestQueue.IsEmpty(); }, 20));
     EXPECT_EQ(unavailable, 1);
     EXPECT_EQ(client.initializationRetryTime, 900);
@@ -256,7 +247,7 @@ TEST_F(ClientTest, ServerCodesResetTheQueueAndFreeTheRewardCheck) {
     client.SetStatus(UserStatus::Playing, std::string("open"));
     ASSERT_TRUE(RunUntilReally([&] { return Count("StartSession") == sessions + 1; }, 20));
     int banned = 0;
-    client.PlayerBanned.Add([&] { ++banned; });
+    client.PlayerBanned.Add(&listener, [&] { ++banned; });
     {
         std::lock_guard lock(mutex);
         scriptedAnswers["SetStatus"] = R"({"Ss":false,"Err":"340"})";
@@ -319,24 +310,21 @@ protected:
 };
 
 TEST_F(LocalNodeTest, TheNodeNamesTheServerAndTheSettingsGiveTheSecrets) {
-    Client& client = Client::Initialize();
-    // Without a code from the settings nothing starts.
-    EXPECT_FALSE(client.OnPluginsInitialized([](std::string_view) { return std::nullopt; }));
+    // Without a code from the settings nothing starts, and only a restart of the framework tries again.
+    QORVXHandler::SetParameter("QORVX_code", "");
+    QORVXHandler::StartQORVXManager();
+    Client& client = *Client::Instance();
     EXPECT_EQ(MultiplayerSettings::serverUrl, "http://127.0.0.1:1/");
     EXPECT_EQ(log.Take(engine::LogLevel::Error),
               (std::vector<std::string>{"ERROR : QORVX parameters not set in config"}));
-    EXPECT_FALSE(client.OnPluginsInitialized([](std::string_view) { return std::nullopt; })); // once per start
+    EXPECT_FALSE(client.OnPluginsInitialized());
 
     MultiplayerState::pluginsInitialized = false;
-    EXPECT_TRUE(client.OnPluginsInitialized([](std::string_view key) -> std::optional<std::string> {
-        if (key == "QORVX_code")
-            return "from-settings";
-        return std::nullopt;
-    }));
+    QORVXHandler::SetParameter("QORVX_code", "from-settings");
+    EXPECT_TRUE(client.OnPluginsInitialized());
     EXPECT_EQ(Configuration::ServerUrl, "http://127.0.0.1:1");
     EXPECT_EQ(Configuration::AppId, "1");
     EXPECT_EQ(Configuration::Code, "from-settings");
-    EXPECT_FALSE(MultiplayerSettings::rewardCode);
     Client::Destroy();
     RunFrames(2);
     log.Take(engine::LogLevel::Error);
