@@ -404,6 +404,12 @@ std::shared_ptr<Request> Client::SetStatus(UserStatus status, std::optional<std:
     return request;
 }
 
+void Client::SetAvatar(int avatarId) {
+    PlayerProfile::SetAvatarId(avatarId);
+    if (MultiplayerState::isInitialized)
+        SetPlayerDataRequest(std::nullopt, std::nullopt, std::nullopt);
+}
+
 std::shared_ptr<Request> Client::ReportScore(float score, std::optional<std::string> primaryData,
                                              std::optional<std::string> category, bool isAdditive) {
     const auto& categories = Betting::Config().categories;

@@ -68,6 +68,9 @@ public:
                                                 std::optional<int> userLevel);
     void OnPlayerDataSet();
     std::shared_ptr<Request> SetStatus(UserStatus status, std::optional<std::string> category);
+    /// The player's avatar: an avatar item's id, or -1 for the social-network picture. The server hears of it once
+    /// the framework is initialised.
+    void SetAvatar(int avatarId);
 
     /// The queued best-score request, or none: additive reports, and best scores that do not beat the local best,
     /// return none. The local best is put back when the report fails, so that the score can be sent again.

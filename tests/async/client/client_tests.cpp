@@ -3,6 +3,7 @@
 #include "async/client/configuration.h"
 #include "async/client/forms.h"
 #include "async/client/multiplayer_state.h"
+#include "async/client/player_data.h"
 #include "async/client/player_profile.h"
 #include "async/client/qorvx_handler.h"
 #include "async/modes/qorvx_config.h"
@@ -296,6 +297,26 @@ TEST_F(ClientTest, WinsAddUpPresenceFollowsTheAppAndANewWeekUpdatesThePlayer) {
     ASSERT_TRUE(RunUntilReally([&] { return client.requestQueue.IsEmpty(); }, 20));
     EXPECT_EQ(Count("SetPlayerData"), updates + 2);
     EXPECT_EQ(Count("CheckReward"), checks + 1);
+}
+
+TEST_F(ClientTest, TheSocialPictureAsAvatarReachesTheServerAndTheProfileDescribesThePlayer) {
+    Client& client = Start();
+    ASSERT_TRUE(RunUntilReally([&] { return MultiplayerState::isInitialized && client.requestQueue.IsEmpty(); }, 20));
+    // Without levelling the player is at the first level, and the record of him says so from 0.
+    EXPECT_EQ(PlayerProfile::level(), 1);
+    const PlayerData self = PlayerProfile::GetPlayerData();
+    EXPECT_EQ(self.id, "g_7");
+    EXPECT_EQ(self.name, PlayerProfile::myNickname());
+    EXPECT_EQ(self.level, 0);
+    EXPECT_EQ(self.visibleLevel(), 1);
+    EXPECT_EQ(self.country, "en");
+
+    PlayerProfile::SetAvatarId(4);
+    const int updates = Count("SetPlayerData");
+    PlayerProfile::SetUserFacebookAvatarAsPlayerPicture();
+    EXPECT_EQ(PlayerProfile::avatarId(), -1);
+    ASSERT_TRUE(RunUntilReally([&] { return client.requestQueue.IsEmpty() && Count("SetPlayerData") > updates; }, 20));
+    EXPECT_THAT(FormField("SetPlayerData", "AD"), ::testing::HasSubstr(R"("A":-1)"));
 }
 
 /// The node of the content: a local server, whose address and secrets the start-up settings replace.
