@@ -9,12 +9,15 @@
 #include "async/client/qorvx_util.h"
 #include "async/modes/qorvx_config.h"
 #include "data/service/data_service_interface.h"
+#include "devtools/testplugins/social_plugins.h"
+#include "devtools/testplugins/test_plugins_service.h"
 #include "engine/core/log.h"
 #include "engine/core/routine_scheduler.h"
 #include "engine/engine.h"
 #include "engine/io/preferences.h"
 #include "engine/scene/scene.h"
 #include "framework/core/core.h"
+#include "platform/social_sharing.h"
 
 #include <algorithm>
 #include <random>
@@ -22,6 +25,25 @@
 namespace QORVX {
 
 namespace {
+
+Velmoran::TestPlugins::TestPluginsService* Plugins() {
+    const auto plugins = Velmoran::Core::GetService<Velmoran::TestPlugins::TestPluginsService>();
+    return plugins && plugins->IsInitialized() ? plugins.get() : nullptr;
+}
+
+Velmoran::TestPlugins::GameServicesPlugin* GameServices() {
+    auto* plugins = Plugins();
+    return plugins ? &plugins->GameServices() : nullptr;
+}
+
+bool SocialLoggedIn() {
+    auto* plugins = Plugins();
+    return plugins && plugins->Social().facebook.IsLoggedIn();
+}
+
+bool InternetReachable() {
+    return holdvane::platform::ISocialSharing::Shared().IsInternetReachable();
+}
 
 const char* Bool(bool value) {
     return value ? "True" : "False";
@@ -294,21 +316,52 @@ engine::Routine Client::RefreshWeekRoutine() {
 void Client::SetPlayerAccount() {
     if (playerDataSet)
         return;
-    if (!PlayerProfile::IsNameManualySet() && !PlayerProfile::generatedName().empty())
-        PlayerProfile::SetMyNickname(PlayerProfile::generatedName());
+    if (!SocialLoggedIn()) {
+        PlayerProfile::SetFacebookId("");
+        PlayerProfile::SetRealName("");
+        if (!PlayerProfile::IsNameManualySet())
+            PlayerProfile::SetMyNickname(PlayerProfile::generatedName());
+    }
     if (PlayerProfile::isUserRegistered()) {
         Configuration::SetPlayerId(PlayerProfile::playerId());
         SetPlayerDataRequest(PlayerProfile::myNickname(), std::nullopt, std::nullopt);
         UserRegistered.Raise();
+    } else {
+        RegisterNewPlayer();
+    }
+    // TODO(async): a social-network login takes the player's name, friends and picture over through FacebookClient.
+}
+
+void Client::RegisterNewPlayer() {
+    GetGuestIdRequest(PlayerProfile::IsNameManualySet() ? PlayerProfile::myNickname() : GenerateGuestName());
+    auto* games = GameServices();
+    if (!games || games->IsLoggedIn())
         return;
+    // A later log-in to the games service renames the guest after the player there.
+    games->LoginSuccess.Add(this, [this] {
+        if (PlayerProfile::IsNameManualySet() || Betting::Config().dontUseGameCenterNames)
+            return;
+        requestQueue.Add([this]() -> std::shared_ptr<Request> {
+            return BuildSetPlayerData(GenerateGuestName(), std::nullopt, std::nullopt);
+        });
+    });
+}
+
+std::string Client::GenerateGuestName() {
+    std::string name;
+    const auto* games = GameServices();
+    // Only a player logged in to the games service has a name there.
+    if (games && games->IsLoggedIn() && !Betting::Config().dontUseGameCenterNames)
+        name = games->GetPlayerName();
+    if (name.empty() || name == "Uninitialized") {
+        // TODO(async): NameGenerator::GetName when `useFakeGuestNames` is set, once the bot names exist.
+        name = QORVXUtil::CreateGuestName();
     }
-    std::string nickname = PlayerProfile::myNickname();
-    if (!PlayerProfile::IsNameManualySet() || nickname.empty()) {
-        nickname = QORVXUtil::CreateGuestName().substr(0, 12);
-        PlayerProfile::SetMyNickname(nickname);
-        PlayerProfile::SetGeneratedName(nickname);
-    }
-    GetGuestIdRequest(nickname);
+    if (name.size() > 12)
+        name.resize(12);
+    PlayerProfile::SetMyNickname(name);
+    PlayerProfile::SetGeneratedName(name);
+    return name;
 }
 
 std::shared_ptr<Request> Client::GetGuestIdRequest(const std::string& nickname) {
@@ -524,6 +577,8 @@ void Client::OnError(ErrorType errorType, const std::string& msg, Request& reque
     if (auto* web = dynamic_cast<WebFormRequest*>(&request))
         text += "\n" + web->response + "\n" + std::to_string(web->responseStatus);
     engine::LogError("{}", MaskSecrets(text));
+    if (!InternetReachable())
+        NetworkUnreachable.Raise();
     if (msg == "105") {
         StartSessionRequest(nullptr);
     } else if (msg == "999" || msg == "998") {
@@ -547,8 +602,23 @@ void Client::ResetQueue() {
 }
 
 void Client::TryAgain() {
-    if (!requestQueue.IsEmpty())
+    if (!InternetReachable())
+        NetworkUnreachable.Raise();
+    else if (!requestQueue.IsEmpty())
         requestQueue.MakeRequestFromQueue();
+}
+
+void Client::OnConnectionWithServerEstablished() {
+    ConnectionWithServerEstablished.Raise();
+}
+
+void Client::OnNetworkUnreachable() {
+    NetworkUnreachable.Raise();
+}
+
+void Client::OnServerUnavailable() {
+    initializationRetryTime = 900;
+    ServerUnavailable.Raise();
 }
 
 void Client::ForceAccountChange(const std::string& id) {

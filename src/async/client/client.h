@@ -57,6 +57,11 @@ public:
     std::shared_ptr<Request> GetApplicationInfoRequest();
     void TryInit();
     void SetPlayerAccount();
+    /// Asks for a guest id under the typed name or a generated one.
+    void RegisterNewPlayer();
+    /// The games service's player name when the player is logged in there, else a framework guest name; at most 12
+    /// characters, stored as the nickname and the generated name.
+    std::string GenerateGuestName();
     std::shared_ptr<Request> GetGuestIdRequest(const std::string& nickname);
     /// A null nickname or friends list and no level are left out, so the server keeps what it has.
     std::shared_ptr<Request> SetPlayerDataRequest(std::optional<std::string> nickname,
@@ -83,7 +88,12 @@ public:
     void OnError(ErrorType errorType, const std::string& msg, Request& request);
     /// Resets the queue; the reward check that it drops can run again.
     void ResetQueue();
+    /// After a connectivity problem: sends the queue's head again, unless the internet cannot be reached.
     void TryAgain();
+    void OnConnectionWithServerEstablished();
+    void OnNetworkUnreachable();
+    /// Also slows the start-up attempts to one per 900 s.
+    void OnServerUnavailable();
     void Deinitialize();
     /// Takes another player id into use, as when a container with another account is loaded.
     void ForceAccountChange(const std::string& id);
@@ -103,9 +113,13 @@ public:
     bool blockRewardCheck = false;
     float initializationRetryTime = 10; ///< s
     UserStatus userStatus = UserStatus::Busy;
+    /// Guest names from the bot names instead of the framework's guest-name rule.
+    bool useFakeGuestNames = false;
+    /// Sent with score reports when set; nothing sets it.
+    std::string packedSecondaryData;
 
     engine::Event<> InitializationProcessStarted, SessionStarted, ConnectionWithServerEstablished, UserRegistered,
-        ServerUnavailable, PlayerBanned;
+        NetworkUnreachable, ServerUnavailable, PlayerBanned;
     /// With the player id, at every confirmation of the player's data.
     engine::Event<const std::string&> PlayerDataSet;
     static inline engine::Event<> Initialized;

@@ -7,6 +7,8 @@
 #include "async/client/player_profile.h"
 #include "async/client/qorvx_handler.h"
 #include "async/modes/qorvx_config.h"
+#include "devtools/testplugins/social_plugins.h"
+#include "devtools/testplugins/test_plugins_service.h"
 #include "engine/io/crypto.h"
 #include "engine/io/preferences.h"
 #include "store/store_test.h"
@@ -317,6 +319,31 @@ TEST_F(ClientTest, TheSocialPictureAsAvatarReachesTheServerAndTheProfileDescribe
     EXPECT_EQ(PlayerProfile::avatarId(), -1);
     ASSERT_TRUE(RunUntilReally([&] { return client.requestQueue.IsEmpty() && Count("SetPlayerData") > updates; }, 20));
     EXPECT_THAT(FormField("SetPlayerData", "AD"), ::testing::HasSubstr(R"("A":-1)"));
+}
+
+TEST_F(ClientTest, AGuestIsNamedAfterHisGamesServiceNameOnlyWhenHeIsLoggedInThere) {
+    const auto plugins = Velmoran::Core::GetService<Velmoran::TestPlugins::TestPluginsService>();
+    ASSERT_TRUE(plugins && plugins->Node());
+    auto& games = plugins->Node()->gameServices;
+    struct Case {
+        bool loggedIn;
+        std::string name;
+        std::string expected; ///< a regular expression
+    };
+    for (const Case& c : {Case{true, "Ramona", "Ramona"}, Case{true, "Maximilian_Storm", "Maximilian_S"},
+                          Case{true, "Uninitialized", "Guest_[0-9]{5}"}, Case{true, "", "Guest_[0-9]{5}"},
+                          Case{false, "Ramona", "Guest_[0-9]{5}"}}) {
+        SCOPED_TRACE(c.name);
+        games.isLoggedIn = c.loggedIn;
+        games.playerName = c.name;
+        Client& client = Client::Initialize();
+        const std::string name = client.GenerateGuestName();
+        EXPECT_THAT(name, ::testing::MatchesRegex(c.expected));
+        EXPECT_EQ(PlayerProfile::myNickname(), name);
+        EXPECT_EQ(PlayerProfile::generatedName(), name);
+    }
+    Client::Destroy();
+    log.Take(engine::LogLevel::Error);
 }
 
 /// The node of the content: a local server, whose address and secrets the start-up settings replace.
