@@ -51,8 +51,7 @@ bool IsPlainModal(const Velmoran::UI::Window& window) {
 } // namespace
 
 std::string ProfileLine(const std::string& label, const std::string& value) {
-    // The value in the menu's light accent, so that it stands out from its muted label.
-    return label + "  <color=accentLight>" + value + "</color>";
+    return label + " <color=#ff00ffff>" + value + "</color>";
 }
 
 namespace {
