@@ -1,3 +1,4 @@
+#include "async-server/async_server.h"
 #include "async/async_types.h"
 #include "async/client/client.h"
 #include "async/client/compression_helper.h"
@@ -763,6 +764,98 @@ TEST_F(CatalogueTest, GhostsMessagesAndStoredRecords) {
     PlayerProfile::SetCustomData(reward);
     ASSERT_TRUE(PlayerProfile::GetCustomData<Reward>());
     EXPECT_EQ(*PlayerProfile::GetCustomData<Reward>(), reward);
+}
+
+/// The game's own server in this process, on a free loopback port, answering the builders' calls.
+class RealServerTest : public CatalogueTest {
+protected:
+    void SetUp() override {
+        CatalogueTest::SetUp();
+        asyncserver::ServerOptions options;
+        options.port = 0;
+        options.settings.applicationId = "7";
+        options.settings.applicationCode = "catalogue-code";
+        options.settings.sessionSalt = "a:0123456789abcdefghijklmnopqrstu:";
+        options.settings.rewardCode = "catalogue-reward";
+        options.settings.leagueThresholds = {5, 10};
+        options.settings.dailyLevels = {"Challenges/challenge01"};
+        real = std::make_unique<asyncserver::AsyncServer>(std::move(options));
+        std::string whyNot;
+        ASSERT_TRUE(real->Open(&whyNot)) << whyNot;
+        real->Start();
+        Configuration::Reset();
+        Configuration::SetEnviroment(fmt::format("http://127.0.0.1:{}", real->Port()), "7", "catalogue-code");
+        MultiplayerSettings::sessionStartSalt = "a:0123456789abcdefghijklmnopqrstu:";
+        QORVXRequests::errorDelegate.push_back([this](ErrorType type, const std::string& text, Request& request) {
+            failures.push_back(fmt::format("{} {} {}", ErrorTypeName(type), text, MaskSecrets(request.ToString())));
+        });
+    }
+    void TearDown() override {
+        real->Stop();
+        real.reset();
+        CatalogueTest::TearDown();
+    }
+    /// Sends the call and gives its record, failing the test when the call fails.
+    template <class T>
+    T Ask(const std::function<QORVXRequests::Record<T>(QORVXRequests::OnRecord<T>)>& build) {
+        std::optional<T> record;
+        SendAndWait(build([&](const T& answer) { record = answer; }));
+        EXPECT_TRUE(record) << ::testing::PrintToString(failures);
+        return record.value_or(T{});
+    }
+
+    std::unique_ptr<asyncserver::AsyncServer> real;
+    std::vector<std::string> failures;
+};
+
+TEST_F(RealServerTest, TheServersAnswersMapToTheRecords) {
+    using R = QORVXRequests;
+    Ask<StartSessionArgs>([](auto done) { return R::StartSession(done); });
+    ASSERT_TRUE(Configuration::SessionId);
+    const auto info = Ask<GetApplicationInfoArgs>([](auto done) { return R::GetApplicationInfo(done); });
+    EXPECT_EQ(info.leagueThresholds, (std::vector<int>{5, 10}));
+    EXPECT_GT(info.endOfTime, 0);
+    Ask<GetGuestIdArgs>([](auto done) { return R::GetGuestId(done, "Ann", std::nullopt, "dev-1"); });
+    ASSERT_TRUE(Configuration::PlayerId);
+    EXPECT_THAT(*Configuration::PlayerId, ::testing::StartsWith("g_"));
+    Ask<SetPlayerDataArgs>([](auto done) {
+        return R::SetPlayerData(done, "Ann", std::nullopt, std::nullopt, std::nullopt, "-1|||{}", "dev-1", std::nullopt,
+                                2, std::nullopt, std::nullopt);
+    });
+    const auto league = Ask<ManageLeagueArgs>([](auto done) { return R::ManageLeague(done, 0, "open"); });
+    EXPECT_TRUE(league.isPlayerAssigned());
+
+    const auto room = Ask<FillUpRoomArgs>([](auto done) { return R::FillUpRoom(done, 2, std::nullopt, "mm", false); });
+    ASSERT_TRUE(room.roomId);
+    EXPECT_EQ(room.maxPlayersCount, 2);
+    const auto closed = Ask<FillUpRoomArgs>([](auto done) { return R::CloseRoom(done, 2, std::nullopt, "mm"); });
+    EXPECT_EQ(closed.roomId, room.roomId);
+    const std::vector<ReportRoomScoreParams::Result> results{{Configuration::PlayerId, 1, 12}};
+    bool reported = false;
+    SendAndWait(R::ReportRoomScore([&] { reported = true; }, room.roomId, results, "mm"));
+    EXPECT_TRUE(reported);
+
+    const auto report = Ask<ReportScoreArgs>([](auto done) { return R::ReportHighscore(done, "daily", 40, "pd"); });
+    EXPECT_EQ(report.globalRank, 1);
+    Ask<ReportScoreArgs>([](auto done) { return R::AddScore(done, "additive_open", 1); });
+    const auto best = Ask<GetRankingsArgs>(
+        [](auto done) { return R::GetHighscores(done, "daily", "x1", std::nullopt, false, false); });
+    ASSERT_TRUE(best.rankings);
+    ASSERT_FALSE(best.rankings->empty());
+    EXPECT_TRUE(best.rankings->front().isUser());
+    EXPECT_EQ(best.rankings->front().score, 40);
+    Ask<GetRankingsArgs>([](auto done) { return R::GetChallenges(done, "x1", "x10", false, "daily"); });
+    const auto list =
+        Ask<GetRankingsArgs>([](auto done) { return R::GetLeagueList(done, std::nullopt, "open", false); });
+    ASSERT_TRUE(list.rankings);
+    for (const Ranking& row : *list.rankings)
+        EXPECT_EQ(row.league, list.league);
+    Ask<CheckRewardArgs>([](auto done) { return R::CheckReward(done); });
+
+    std::vector<BotAvatar> bots;
+    SendAndWait(R::GetAvatarsForBots([&](const std::vector<BotAvatar>& answer) { bots = answer; }));
+    EXPECT_FALSE(bots.empty());
+    EXPECT_TRUE(failures.empty()) << ::testing::PrintToString(failures);
 }
 
 } // namespace
