@@ -108,6 +108,8 @@ public:
     UserStatus prePauseStatus = UserStatus::Busy;
 
     RequestQueue requestQueue;
+    /// Sent with every score report when set.
+    static inline std::optional<std::string> packedSecondaryData;
     bool connectedToServer = false;
     bool playerDataSet = false;
     bool blockRewardCheck = false;
@@ -115,8 +117,6 @@ public:
     UserStatus userStatus = UserStatus::Busy;
     /// Guest names from the bot names instead of the framework's guest-name rule.
     bool useFakeGuestNames = false;
-    /// Sent with score reports when set; nothing sets it.
-    std::string packedSecondaryData;
 
     engine::Event<> InitializationProcessStarted, SessionStarted, ConnectionWithServerEstablished, UserRegistered,
         NetworkUnreachable, ServerUnavailable, PlayerBanned;
@@ -148,9 +148,6 @@ private:
     void AuthRewardSuccesful(const AuthRewardArgs& args, const std::string& stamp2);
     void ClearHighscorePrefs();
     ErrorHandler Errors();
-    template <class T>
-    std::shared_ptr<QORVXRecordRequest<T>> Call(std::string_view name, const class AnonymousFormBase& form,
-                                                std::function<void(const T&)> onRecord);
 
     static inline engine::Ref<Client> instance;
     /// `Init` has run: the process's client is set up.

@@ -2,6 +2,7 @@
 
 #include "async/client/client.h"
 #include "async/client/configuration.h"
+#include "async/client/data_records.h"
 #include "async/client/league_result.h"
 #include "async/modes/levelling_manager.h"
 #include "async/modes/qorvx_config.h"
@@ -207,7 +208,7 @@ int PlayerProfile::level() {
 PlayerData PlayerProfile::GetPlayerData() {
     PlayerData data;
     data.name = myNickname();
-    data.id = Configuration::PlayerId.value_or("");
+    data.id = Configuration::PlayerId;
     data.facebookId = facebookId();
     data.country = country();
     data.level = level() - 1;

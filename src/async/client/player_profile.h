@@ -1,6 +1,5 @@
 #pragma once
 
-#include "async/client/player_data.h"
 #include "async/client/user_data.h"
 #include "engine/core/event.h"
 #include "engine/reflect/boxed.h"
@@ -19,6 +18,7 @@ class Texture;
 namespace QORVX {
 
 struct LeagueResult;
+struct PlayerData;
 
 /// The base of the game's small records kept in the profile as JSON.
 struct SmallCustomData {
