@@ -125,7 +125,17 @@ void Client::Init() {
 
 void Client::OnCoreInitialized() {
     engine::LogInfo("core initialized");
-    // TODO(async): follow the social-network plug-in's login and logout through FacebookClient.
+    if (const auto plugins = Velmoran::Core::GetService<Velmoran::TestPlugins::TestPluginsService>()) {
+        auto& facebook = plugins->Social().facebook;
+        // Whatever the login's result says.
+        facebook.LoginSuccess.Add(this, &Client::OnLoginToFacebookSuccessful);
+        facebook.LogoutSuccess.Add(this, &Client::OnLogoutFromFacebookSuccessful);
+        if (!facebook.IsInitialized())
+            facebook.Initialized.Add(this, [this, plugins] {
+                if (plugins->Social().facebook.IsLoggedIn())
+                    OnLoginToFacebookSuccessful();
+            });
+    }
     if (const auto& data = Velmoran::Core::Data) {
         const std::string key = Betting::DataContainerKey();
         if (data->IsContainerInitialized(key))
@@ -257,6 +267,8 @@ void Client::GetApplicationInfoSuccessful(const GetApplicationInfoArgs& args) {
     if (!connectedToServer) {
         connectedToServer = true;
         SetPlayerAccount();
+        requestQueue.Add(QORVXRequests::GetAvatarsForBots(
+            [](const std::vector<BotAvatar>& bots) { MultiplayerState::avatarsForBots = bots; }));
         ConnectionWithServerEstablished.Raise();
     }
     MultiplayerSettings::firebaseDirectory = args.firebaseDirectory == "prod" && MultiplayerSettings::IsCluster()
@@ -317,7 +329,36 @@ void Client::SetPlayerAccount() {
     } else {
         RegisterNewPlayer();
     }
-    // TODO(async): a social-network login takes the player's name, friends and picture over through FacebookClient.
+    if (SocialLoggedIn())
+        OnLoginToFacebookSuccessful();
+}
+
+void Client::OnLoginToFacebookSuccessful() {
+    auto* plugins = Plugins();
+    const bool loggedIn = plugins && plugins->Social().facebook.IsLoggedIn();
+    engine::LogInfo("logged in to fb: {} {} {}", Bool(PlayerProfile::isUserRegistered()), Bool(connectedToServer),
+                    Bool(loggedIn));
+    if (!PlayerProfile::isUserRegistered() || !connectedToServer || !loggedIn)
+        return;
+    PlayerProfile::SetFacebookId(plugins->Social().facebook.GetUserId());
+    // TODO(async): through FacebookClient, the player's social-network name and friends, then the player data with
+    // the friends; and the social-network picture through PicturesCache.
+    if (Betting::Config().setFbPhotoAsAvatarAutomaticaly)
+        SetAvatar(-1);
+    FBLoggedIn.Raise();
+}
+
+void Client::OnLogoutFromFacebookSuccessful() {
+    PlayerProfile::SetFacebookId("");
+    PlayerProfile::SetRealName("");
+    PlayerProfile::SetUserFacebookAvatar(nullptr);
+    if (!PlayerProfile::IsNameManualySet())
+        PlayerProfile::SetMyNickname(PlayerProfile::generatedName());
+    PlayerProfile::SetMyLink("");
+    // TODO(async): a player who showed the social-network picture takes his saved avatar item
+    // (VanityItemsManager), once avatar items exist.
+    SetPlayerDataRequest(PlayerProfile::myNickname(), std::nullopt, std::nullopt);
+    FBLoggedOut.Raise();
 }
 
 void Client::RegisterNewPlayer() {

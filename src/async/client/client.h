@@ -57,6 +57,11 @@ public:
     std::shared_ptr<Request> GetApplicationInfoRequest();
     void TryInit();
     void SetPlayerAccount();
+    /// The social-network plug-in's login, taken over once the player is registered and connected: his id there,
+    /// and the social-network picture as his avatar when the settings say so.
+    void OnLoginToFacebookSuccessful();
+    /// Back to the guest's own name, and no social-network identity or picture.
+    void OnLogoutFromFacebookSuccessful();
     /// Asks for a guest id under the typed name or a generated one.
     void RegisterNewPlayer();
     /// The games service's player name when the player is logged in there, else a framework guest name; at most 12
@@ -123,6 +128,8 @@ public:
     /// With the player id, at every confirmation of the player's data.
     engine::Event<const std::string&> PlayerDataSet;
     static inline engine::Event<> Initialized;
+    /// A social-network login or logout was taken over.
+    static inline engine::Event<> FBLoggedIn, FBLoggedOut;
     static inline engine::Event<const std::string&, const ReportScoreArgs&> HighscoreAchieved;
     /// The rewards text, boss text, check value and stamp of a reward check, before it is verified.
     engine::Event<const std::string&, const std::string&, const std::string&, const std::string&>

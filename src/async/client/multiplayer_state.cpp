@@ -280,6 +280,7 @@ void MultiplayerState::SetIsConsent(bool value) {
 void MultiplayerState::Reset() {
     refreshingServerTime = isInitialized = pluginsInitialized = multiplayerBlocked = false;
     leagueRewards.clear();
+    avatarsForBots.clear();
     leagueTimer = dayTimer = globalTimer = highscoreResetTimer = Timer{};
     weekMode.clear();
     dayMode.clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "async/client/application_info.h"
+#include "async/client/data_records.h"
 #include "engine/core/event.h"
 
 #include <cstdint>
@@ -83,6 +84,8 @@ public:
     static inline bool pluginsInitialized = false;
     static inline bool multiplayerBlocked = false;
     static inline std::vector<std::map<std::string, std::int32_t>> leagueRewards;
+    /// The server's bots, once its list has arrived; empty before.
+    static inline std::vector<BotAvatar> avatarsForBots;
 
     static inline engine::Event<> DayEnded;
     static inline engine::Event<> WeekEnded;

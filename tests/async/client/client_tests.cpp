@@ -45,6 +45,12 @@ protected:
             forms[name] = request.params;
             response.set_content(Answer(name, request), "application/json");
         });
+        // The bots' list, which the client fetches once it has reached the server.
+        const auto bots = [](const httplib::Request&, httplib::Response& response) {
+            response.set_content("Rhea;;;;F;;;;rhea.png\nBolt;;;;M", "text/plain");
+        };
+        server.Get(R"(/.*multibotsnicks/nicks\.txt)", bots);
+        server.Post(R"(/.*multibotsnicks/nicks\.txt)", bots);
         // One exchange per connection, so that stopping the server waits for no idle connection.
         server.set_keep_alive_max_count(1);
         port = server.bind_to_any_port("127.0.0.1");
@@ -142,6 +148,8 @@ TEST_F(ClientTest, ANewPlayerBecomesAGuestAndItsRewardArrivesOnceChecked) {
     EXPECT_EQ(Configuration::PlayerId, "g_7");
     EXPECT_EQ(MultiplayerState::week(), 12);
     EXPECT_THAT(PlayerProfile::myNickname(), ::testing::MatchesRegex("Guest_[0-9]{5}"));
+    ASSERT_EQ(MultiplayerState::avatarsForBots.size(), 2u);
+    EXPECT_EQ(MultiplayerState::avatarsForBots[1].name, "Bolt");
     EXPECT_EQ(initialized, 1);
     EXPECT_EQ(FormField("StartSession", "auth"), engine::Md5Hex("a:session-salt:" + FormField("StartSession", "r")));
     EXPECT_EQ(FormField("GetApplicationInfo", "sessid"), "session-1");
@@ -344,6 +352,38 @@ TEST_F(ClientTest, AGuestIsNamedAfterHisGamesServiceNameOnlyWhenHeIsLoggedInTher
     }
     Client::Destroy();
     log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(ClientTest, ASocialNetworkLoginAndLogoutAreTakenOverOnceThePlayerIsConnected) {
+    const auto plugins = Velmoran::Core::GetService<Velmoran::TestPlugins::TestPluginsService>();
+    ASSERT_TRUE(plugins && plugins->Node());
+    auto& facebook = plugins->Social().facebook;
+    int logins = 0, logouts = 0;
+    Client::FBLoggedIn.Add(&listener, [&] { ++logins; });
+    Client::FBLoggedOut.Add(&listener, [&] { ++logouts; });
+    plugins->Node()->social.facebook.isLoggedIn = true;
+    plugins->Node()->social.facebook.userId = "fb-9";
+    PlayerProfile::SetPlayerId("g_5"); // a returning player
+    Client& client = Start();
+    // Before the client has reached the server, a login waits for the account set-up, which takes it over.
+    facebook.LoginSuccess.Raise({});
+    EXPECT_EQ(logins, 0);
+    ASSERT_TRUE(RunUntilReally([&] { return MultiplayerState::isInitialized && client.requestQueue.IsEmpty(); }, 20));
+    EXPECT_EQ(logins, 1);
+    EXPECT_EQ(PlayerProfile::facebookId(), "fb-9");
+    EXPECT_EQ(PlayerProfile::avatarId(), -1);
+
+    const std::string guest = PlayerProfile::generatedName();
+    PlayerProfile::SetMyNickname("Social Name");
+    plugins->Node()->social.facebook.isLoggedIn = false;
+    const int updates = Count("SetPlayerData");
+    facebook.LogoutSuccess.Raise();
+    EXPECT_EQ(logouts, 1);
+    EXPECT_EQ(PlayerProfile::facebookId(), "");
+    EXPECT_EQ(PlayerProfile::myNickname(), guest);
+    ASSERT_TRUE(RunUntilReally([&] { return client.requestQueue.IsEmpty() && Count("SetPlayerData") > updates; }, 20));
+    EXPECT_EQ(FormField("SetPlayerData", "Nnam"), guest);
+    EXPECT_EQ(FormField("SetPlayerData", "FId"), "");
 }
 
 /// The node of the content: a local server, whose address and secrets the start-up settings replace.
