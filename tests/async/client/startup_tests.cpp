@@ -104,9 +104,9 @@ TEST_F(StartupTest, TheServerMakesANewPlayerItsGuestAndAReturningOneKeepsHisId) 
     EXPECT_EQ(Configuration::PlayerId, id);
     EXPECT_TRUE(QORVXHandler::IsInitialized());
     EXPECT_EQ(ServerLines("new player"), 1);
-    // Once, however long the game then runs.
+    // Once, however long the game then runs: the start-up's next attempt would have come by now.
     const int before = Attempts();
-    RunSeconds(30);
+    RunSeconds(11);
     EXPECT_EQ(initialized, 1);
     EXPECT_EQ(Attempts(), before);
 
