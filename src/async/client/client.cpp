@@ -128,8 +128,7 @@ bool Client::OnPluginsInitialized(const RemoteParameters& remote) {
         return false;
     }
     Configuration::SetEnviroment(url, id, code);
-    if (const auto enabled = parameter("QORVX_ENABLED"))
-        MultiplayerSettings::multiplayerBlocked = *enabled == "false" || *enabled == "False" || *enabled == "0";
+    QORVXUtil::GetRemoteParameters(parameter);
     if (MultiplayerSettings::multiplayerBlocked)
         return false;
     engine::Engine::Routines().Start(*this, InitRoutine());
@@ -286,14 +285,8 @@ std::shared_ptr<Request> Client::BuildSetPlayerData(std::optional<std::string> n
         form.AddField("Ulvl", *userLevel);
     form.AddField("A", PlayerProfile::avatar());
     form.AddField("SCD", PlayerProfile::smallCustomDataJson());
-    return Call<SetPlayerDataArgs>("SetPlayerData", form, [this](const SetPlayerDataArgs& args) {
-        PlayerProfile::SetMyLink(args.pub.value_or(""));
-        PlayerProfile::isAssignedToLeague = args.league.has_value();
-        if (args.league)
-            PlayerProfile::SetLeague(*args.league);
-        MultiplayerState::SetShoppingData(args.shoppingData);
-        OnPlayerDataSet();
-    });
+    return Call<SetPlayerDataArgs>("SetPlayerData", form,
+                                   [this](const SetPlayerDataArgs& args) { SetPlayerDataSuccessful(args); });
 }
 
 std::shared_ptr<Request> Client::SetPlayerDataRequest(std::optional<std::string> nickname,

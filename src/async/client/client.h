@@ -1,6 +1,7 @@
 #pragma once
 
 #include "async/client/error_codes.h"
+#include "async/client/player_profile.h"
 #include "async/client/request.h"
 #include "async/client/response_records.h"
 #include "engine/core/event.h"
@@ -54,6 +55,20 @@ public:
                                                 std::optional<std::vector<std::string>> friendsIds,
                                                 std::optional<int> userLevel);
     void OnPlayerDataSet();
+    /// The player-data update with the player's nickname, friends and this 0-based level.
+    std::shared_ptr<Request> SetLevelRequest(int level);
+    /// The player-data update with what the profile holds now.
+    std::shared_ptr<Request> UpdateUserDataRequest();
+    /// -1 shows the social-network picture. The server hears of it once the framework is initialised.
+    void SetAvatar(int avatarId);
+    void SetCustomDataJson(const std::string& customData);
+    template <class T>
+    void SetCustomData(const T& customData) {
+        PlayerProfile::SetCustomData(customData);
+        UpdateIfInitialized();
+    }
+    /// Sent only when it differs from what the server last gave.
+    void UpdateShopingData(const std::string& shoppingdata);
     std::shared_ptr<Request> SetStatus(UserStatus status, std::optional<std::string> category);
 
     /// The queued best-score request, or none: additive reports, and best scores that do not beat the local best,
@@ -107,6 +122,8 @@ private:
     engine::Routine InitRoutine();
     engine::Routine RefreshWeekRoutine();
     void GetApplicationInfoSuccessful(const GetApplicationInfoArgs& args);
+    void SetPlayerDataSuccessful(const SetPlayerDataArgs& args);
+    void UpdateIfInitialized();
     void GetRewardSuccesful(const CheckRewardArgs& args, const std::string& stamp);
     void AuthRewardSuccesful(const AuthRewardArgs& args, const std::string& stamp2);
     void ClearHighscorePrefs();

@@ -198,8 +198,8 @@ void PlayerProfile::SetAvatarId(int value) {
     SetUserData(data);
 }
 
-std::optional<int> PlayerProfile::level() {
-    return LevellingManager::VisibleLevel();
+int PlayerProfile::level() {
+    return LevellingManager::visibleLevel();
 }
 
 void PlayerProfile::SetCustomDataJson(const std::string& json) {
