@@ -306,6 +306,8 @@ void Client::OnPlayerDataSet() {
     playerDataSet = true;
     ClearHighscorePrefs();
     PlayerDataSet.Raise(Configuration::PlayerId.value_or(""));
+    if (Betting::Config().leagueManagedByClient && !PlayerProfile::isAssignedToLeague)
+        ManageLeagueRequest(std::nullopt);
 }
 
 void Client::ClearHighscorePrefs() {
@@ -434,7 +436,8 @@ void Client::AuthRewardSuccesful(const AuthRewardArgs& args, const std::string& 
     const CheckRewardArgs confirmed = *pendingRewards;
     MultiplayerState::SetHashstampForReward("");
     pendingRewards.reset();
-    RewardReceived.Raise(confirmed);
+    OnRewardReceived(confirmed.GetRewardList());
+    OnBossRewardReceived(confirmed.bossReward);
 }
 
 void Client::OnError(ErrorType errorType, const std::string& msg, Request& request) {

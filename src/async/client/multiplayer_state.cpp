@@ -246,6 +246,11 @@ void MultiplayerState::SetDeviceId(std::string_view value) {
     StoreText("PushNotificationsDeviceId", value);
 }
 
+void MultiplayerState::ClearDeviceId() {
+    SharedPreferences().Delete("PushNotificationsDeviceId");
+    SharedPreferences().Flush();
+}
+
 bool MultiplayerState::wasFBExclusiveGiftUnlocked() {
     return SharedPreferences().GetInt("WasFBExclusiveGiftUnlocked", 0) != 0;
 }

@@ -151,6 +151,7 @@ public:
     static void SetFBPromptCounter(std::int32_t value);
     static std::optional<std::string> deviceId();
     static void SetDeviceId(std::string_view value);
+    static void ClearDeviceId();
     static bool wasFBExclusiveGiftUnlocked();
     static void SetWasFBExclusiveGiftUnlocked(bool value);
     static std::string hashstampForReward();
