@@ -68,8 +68,8 @@ void Client::UpdateShopingData(const std::string& shoppingdata) {
 // --- Leagues ----------------------------------------------------------------------------------------------------
 
 std::shared_ptr<Request> Client::ManageLeagueRequest(std::optional<int> league) {
-    auto request = QORVXRequests::ManageLeague(
-        [this](const ManageLeagueArgs& args) { OnManageLeagueSuccessful(args); }, league, std::nullopt);
+    auto request = QORVXRequests::ManageLeague([this](const ManageLeagueArgs& args) { OnManageLeagueSuccessful(args); },
+                                               league, std::nullopt);
     requestQueue.Add(request);
     return request;
 }
@@ -251,8 +251,7 @@ void Client::OnStarTransitiveBattleSuccessful(const TransitiveDataCallback& onSu
     fetch->Send();
 }
 
-std::shared_ptr<Request> Client::StartTransitiveBattle(TransitiveDataCallback onSucceed,
-                                                       std::function<void()> onFailed,
+std::shared_ptr<Request> Client::StartTransitiveBattle(TransitiveDataCallback onSucceed, std::function<void()> onFailed,
                                                        std::optional<std::string> opponentId,
                                                        std::optional<std::string> category) {
     auto request = QORVXRequests::StartTransitiveBattles(

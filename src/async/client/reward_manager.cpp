@@ -177,8 +177,8 @@ void GiftManager::Send(GiftMessage::Type type, const std::string& id) {
         textMessageSender(type == GiftMessage::Type::Standard ? "g" : "r", "gift", id);
 }
 
-void GiftManager::OnMessageReceived(const std::string& key, const std::string& category,
-                                    const std::string& senderName, const std::string& senderId) {
+void GiftManager::OnMessageReceived(const std::string& key, const std::string& category, const std::string& senderName,
+                                    const std::string& senderId) {
     if (category != "gift")
         return;
     GiftMessage::Type type;

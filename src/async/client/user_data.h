@@ -20,8 +20,6 @@ struct UserData {
     std::optional<std::string> dataPointId;
     std::optional<std::string> customData;
 
-    bool operator==(const UserData&) const = default;
-
     /// The record as a JSON object with the keys "A", "S", "DP" and "CD".
     std::string ToJson() const;
     /// None for a text that is no JSON object.

@@ -5,6 +5,7 @@
 #include "async/client/multiplayer_state.h"
 #include "async/client/player_profile.h"
 #include "async/client/qorvx_handler.h"
+#include "async/client/reward_manager.h"
 #include "async/modes/levelling_manager.h"
 #include "async/modes/qorvx_config.h"
 #include "engine/io/crypto.h"
@@ -141,8 +142,8 @@ TEST_F(ClientTest, ANewPlayerBecomesAGuestAndItsRewardArrivesOnceChecked) {
     int initialized = 0;
     engine::Tracked listener;
     Client::Initialized.Add(&listener, [&] { ++initialized; });
-    std::vector<std::string> rewards;
-    client.RewardReceived.Add([&](const CheckRewardArgs& args) { rewards.push_back(*args.rewardsJson); });
+    std::vector<Reward> rewards;
+    client.RewardReceived.Add([&](const std::vector<Reward>& list) { rewards = list; });
     ASSERT_TRUE(RunUntilReally([&] { return MultiplayerState::isInitialized && client.requestQueue.IsEmpty(); }, 20));
     EXPECT_EQ(Configuration::SessionId, "session-1");
     EXPECT_EQ(PlayerProfile::playerId(), "g_7");
@@ -154,7 +155,9 @@ TEST_F(ClientTest, ANewPlayerBecomesAGuestAndItsRewardArrivesOnceChecked) {
     EXPECT_EQ(FormField("GetApplicationInfo", "sessid"), "session-1");
     EXPECT_EQ(FormField("CheckReward", "P"), "g_7");
     EXPECT_EQ(FormField("AuthReward", "RI"), FormField("CheckReward", "r"));
-    EXPECT_EQ(rewards, (std::vector<std::string>{R"({"league":{"Coins":500}})"}));
+    const std::vector<Reward> league = {Reward("league", {{"Coins", 500}}, std::nullopt)};
+    EXPECT_EQ(rewards, league);
+    EXPECT_EQ(RewardManager::Rewards(), league);
     EXPECT_FALSE(client.blockRewardCheck);
     // Nothing the client logged shows the session id or a signature.
     EXPECT_FALSE(log.Contains("session-1"));
@@ -165,7 +168,7 @@ TEST_F(ClientTest, AForgedRewardIsNotConfirmedAndNoCheckRunsWithoutTheRewardCode
     forgeReward = true;
     Client& client = Start();
     int rewards = 0;
-    client.RewardReceived.Add([&](const CheckRewardArgs&) { ++rewards; });
+    client.RewardReceived.Add([&](const std::vector<Reward>&) { ++rewards; });
     ASSERT_TRUE(RunUntilReally([&] { return MultiplayerState::isInitialized && client.requestQueue.IsEmpty(); }, 20));
     EXPECT_EQ(Count("CheckReward"), 1);
     EXPECT_EQ(Count("AuthReward"), 0);
