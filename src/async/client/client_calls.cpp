@@ -236,18 +236,19 @@ void Client::OnStarTransitiveBattleSuccessful(const TransitiveDataCallback& onSu
             onSucceed(battle, std::nullopt);
         return;
     }
-    // A ghost that cannot be fetched still lets the battle start, without it.
+    // A ghost that cannot be fetched or read still lets the battle start, without it.
     // TODO(async): through the ghost cache (GhostCache.GetGhost), once it exists.
-    auto fetch = QORVXRequests::GetGhostData(
-        [onSucceed, battle](const Ghost& ghost) {
-            if (onSucceed)
-                onSucceed(battle, ghost);
-        },
-        *battle.additionalDataLink);
-    fetch->RequestFailed.Add([onSucceed, battle] {
+    auto heard = std::make_shared<bool>(false);
+    const auto start = [onSucceed, battle, heard](const std::optional<Ghost>& ghost) {
+        if (*heard)
+            return;
+        *heard = true;
         if (onSucceed)
-            onSucceed(battle, std::nullopt);
-    });
+            onSucceed(battle, ghost);
+    };
+    auto fetch = QORVXRequests::GetGhostData([start](const Ghost& ghost) { start(ghost); }, *battle.additionalDataLink);
+    fetch->RequestSucceeded.Add([start] { start(std::nullopt); });
+    fetch->RequestFailed.Add([start] { start(std::nullopt); });
     fetch->Send();
 }
 

@@ -197,5 +197,96 @@ TEST_F(RewardStoreTest, SinglePlayerOpponentsBeatenPerCategory) {
     prefs.Delete("progressdesert");
 }
 
+TEST_F(RewardStoreTest, GiftsAreKeptOneByOneAndAnAcceptedGiftPaysOnce) {
+    std::vector<GiftMessage> heard;
+    GiftManager::GiftRecieved.Add(&listener, [&](const GiftMessage& message) { heard.push_back(message); });
+    GiftManager::OnMessageReceived("g", "gift", "Ann", "g_1");
+    GiftManager::OnMessageReceived("r", "gift", "Bob", "g_2");
+    GiftManager::OnMessageReceived("g", "chat", "Ann", "g_1"); // another category
+    GiftManager::OnMessageReceived("x", "gift", "Ann", "g_1"); // another key
+    const std::vector<GiftMessage> stored = GiftManager::gifts();
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(heard, stored);
+    EXPECT_EQ(stored[0].type, GiftMessage::Type::Standard);
+    EXPECT_EQ(stored[0].giftAmount, 1000);
+    EXPECT_EQ(stored[0].sender.id, "g_1");
+    EXPECT_EQ(stored[0].sender.name, "Ann");
+    EXPECT_FALSE(stored[0].sender.country);
+    EXPECT_EQ(stored[1].type, GiftMessage::Type::Request);
+
+    const std::int64_t before = Coins();
+    GiftManager::AcceptGift(stored[0]);
+    GiftManager::AcceptGift(stored[0]); // no longer stored: nothing
+    EXPECT_EQ(Coins(), before + 1000);
+    Restart();
+    ASSERT_EQ(GiftManager::gifts().size(), 1u);
+    EXPECT_EQ(GiftManager::gifts()[0].sender.name, "Bob");
+
+    std::vector<std::string> messages;
+    GiftManager::textMessageSender = [&](const std::string& key, const std::string& category, const std::string& to) {
+        messages.push_back(key + " " + category + " " + to);
+    };
+    GiftManager::Send(GiftMessage::Type::Standard, "g_2");
+    GiftManager::Send(GiftMessage::Type::Request, "g_3");
+    GiftManager::textMessageSender = nullptr;
+    EXPECT_EQ(messages, (std::vector<std::string>{"g gift g_2", "r gift g_3"}));
+}
+
+TEST_F(RewardStoreTest, StoredRewardsAddUpAndLeaveOneByOne) {
+    std::vector<std::optional<TotalRewards>> totals;
+    RewardManager::totalRewardsChanged.Add(&listener,
+                                           [&](const std::optional<TotalRewards>& total) { totals.push_back(total); });
+    EXPECT_FALSE(RewardManager::GetRewardSum());
+    EXPECT_FALSE(RewardManager::RemoveReward(0));
+    RewardInfo third, first;
+    third.rank = 3;
+    first.rank = 1;
+    RewardManager::SetRewards(std::vector<Reward>{Reward("a", {{"COINS", 100}, {"COINS2", 5}}, third),
+                                                  Reward("b", {{"COINS", 50}}, first), Reward("", {{"GEMS", 2}}, {})});
+    const auto sum = RewardManager::GetRewardSum();
+    ASSERT_TRUE(sum);
+    EXPECT_EQ(sum->items, (std::map<std::string, std::int32_t>{{"COINS", 150}, {"COINS2", 5}, {"GEMS", 2}}));
+    EXPECT_EQ(sum->info->rank, 1); // a reward without details has no rank to offer
+    ASSERT_EQ(totals.size(), 1u);
+    ASSERT_TRUE(totals[0]);
+    EXPECT_EQ(totals[0]->totalWinnings, 150);
+    EXPECT_EQ(totals[0]->secondaryWinnings, 5);
+    EXPECT_EQ(totals[0]->place, 1);
+
+    for (int bad : {-1, 3})
+        EXPECT_FALSE(RewardManager::RemoveReward(bad)) << bad;
+    EXPECT_EQ(totals.size(), 1u);
+    EXPECT_TRUE(RewardManager::RemoveReward(1));
+    EXPECT_EQ(RewardManager::GetRewards()->place, 3);
+    EXPECT_EQ(RewardManager::Rewards()->size(), 2u);
+    RewardManager::ClearRewards();
+    EXPECT_FALSE(RewardManager::Rewards());
+    ASSERT_EQ(totals.size(), 3u);
+    EXPECT_FALSE(totals.back());
+
+    int bossChanges = 0;
+    RewardManager::BossRewardChanged.Add(&listener, [&] { ++bossChanges; });
+    RewardManager::SetBossRewards(std::vector<BossReward>{BossReward{std::string("ogre"), 2, 40, 1}});
+    Restart();
+    EXPECT_EQ(RewardManager::BossRewards()->at(0).type, "ogre");
+    RewardManager::ClearBossReward();
+    EXPECT_FALSE(RewardManager::BossRewards());
+    EXPECT_EQ(bossChanges, 2);
+}
+
+TEST_F(RewardStoreTest, TheDailySpinComesBackAfterItsIntervalOfServerTime) {
+    EXPECT_TRUE(RewardManager::IsDailyRewardAvailable()); // never spun
+    MultiplayerState::SetCurrentTime(1'000'000);
+    RewardManager::ClearDailyReward();
+    EXPECT_EQ(RewardManager::rewardTimeStamp(), 1'000'000);
+    EXPECT_EQ(RewardManager::timeToDailySpin(), 86400);
+    EXPECT_FALSE(RewardManager::IsDailyRewardAvailable());
+    MultiplayerState::SetCurrentTime(1'000'000 + 86399);
+    EXPECT_EQ(RewardManager::timeToDailySpin(), 1);
+    MultiplayerState::SetCurrentTime(1'000'000 + 90000);
+    EXPECT_EQ(RewardManager::timeToDailySpin(), 0);
+    EXPECT_TRUE(RewardManager::IsDailyRewardAvailable());
+}
+
 } // namespace
 } // namespace QORVX
