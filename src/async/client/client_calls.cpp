@@ -8,6 +8,7 @@
 #include "async/client/player_profile.h"
 #include "async/client/promotion_events.h"
 #include "async/client/qorvx_requests.h"
+#include "async/client/qorvx_util.h"
 #include "async/client/reward_manager.h"
 #include "async/modes/levelling_manager.h"
 #include "async/modes/qorvx_config.h"
@@ -187,8 +188,7 @@ std::shared_ptr<Request> Client::RefreshBattlesRequest() {
     request->RecordReceived.Add([](const GetBattlesInfoArgs& args) {
         if (!args.battles)
             return;
-        auto& battles = const_cast<std::vector<Battle>&>(*args.battles);
-        std::stable_partition(battles.begin(), battles.end(), [](const Battle& battle) { return battle.isMyTurn(); });
+        QORVXUtil::SortBattles(const_cast<std::vector<Battle>&>(*args.battles));
         // TODO(async): FacebookClient.SetExcludedFriends with the battles' opponents, once the social client exists.
     });
     requestQueue.Add(request);

@@ -198,8 +198,8 @@ void PlayerProfile::SetAvatarId(int value) {
     SetUserData(data);
 }
 
-int PlayerProfile::level() {
-    return LevellingManager::visibleLevel();
+std::optional<int> PlayerProfile::level() {
+    return LevellingManager::VisibleLevel();
 }
 
 void PlayerProfile::SetCustomDataJson(const std::string& json) {

@@ -86,8 +86,8 @@ public:
     static bool isLoggedInToFacebook() { return !facebookId().empty(); }
     static int avatarId() { return userData().avatarId; }
     static void SetAvatarId(int value);
-    /// The level players see: the levelling's 0-based level + 1.
-    static int level();
+    /// The level players see; none while levelling has given none.
+    static std::optional<int> level();
 
     static UserData GetUserData() { return userData(); }
     /// `customData` becomes the JSON text given.

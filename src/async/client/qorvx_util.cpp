@@ -2,6 +2,7 @@
 
 #include "async/client/compression_helper.h"
 #include "async/client/configuration.h"
+#include "async/client/data_records.h"
 #include "async/client/reward_manager.h"
 #include "engine/io/base64.h"
 #include "engine/io/preferences.h"
@@ -119,6 +120,11 @@ std::string QORVXUtil::SecondsToTimeString(std::int32_t seconds) {
         return fmt::format("{} {}", seconds / 86400, days);
     }
     return fmt::format("{:02}:{:02}:{:02}", seconds / 3600, seconds / 60 % 60, seconds % 60);
+}
+
+std::vector<Battle>& QORVXUtil::SortBattles(std::vector<Battle>& battles) {
+    std::ranges::stable_partition(battles, [](const Battle& battle) { return battle.isMyTurn(); });
+    return battles;
 }
 
 std::string QORVXUtil::ColorToHex(engine::Color32 colour) {

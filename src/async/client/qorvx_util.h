@@ -14,6 +14,8 @@
 
 namespace QORVX {
 
+struct Battle;
+
 /// Small helpers of the framework: the packing of ghost data, Base64 texts, guest names, picture addresses, time
 /// texts, colour texts and the remote parameters that tune gifts and coins.
 class QORVXUtil {
@@ -42,6 +44,8 @@ public:
                                                     const std::optional<std::string>& type);
     /// "hh:mm:ss" below a day; the whole days and the localized "daysText" from a day on.
     static std::string SecondsToTimeString(std::int32_t seconds);
+    /// The battles where it is the player's turn come first; the order within each group is kept.
+    static std::vector<Battle>& SortBattles(std::vector<Battle>& battles);
     /// Red, green and blue as six upper-case hexadecimal digits.
     static std::string ColorToHex(engine::Color32 colour);
     /// The first six digits; alpha 1.

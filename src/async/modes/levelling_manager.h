@@ -50,6 +50,8 @@ public:
     /// experience is never lowered here.
     static void SetLevel(int value);
     static int visibleLevel() { return level() + 1; }
+    /// The same, as the profile reads it: there is always a level.
+    static std::optional<int> VisibleLevel() { return visibleLevel(); }
     static int experience();
     static void SetExperience(int value);
 

@@ -1,5 +1,6 @@
 #include "async/async_types.h"
 #include "async/client/configuration.h"
+#include "async/client/data_records.h"
 #include "async/client/multiplayer_state.h"
 #include "async/client/qorvx_util.h"
 #include "async/client/reward_manager.h"
@@ -62,6 +63,19 @@ TEST(FrameworkUtilities, TimesColoursPicturesAndTexts) {
     EXPECT_EQ(masked->size(), text.size());
     EXPECT_EQ(ExtensionMethods::Xor(masked, 0x5a3c), text);
     EXPECT_FALSE(ExtensionMethods::Xor(std::nullopt, 1));
+}
+
+TEST(FrameworkUtilities, ThePlayersTurnsComeFirst) {
+    std::vector<Battle> battles(4);
+    for (std::size_t i = 0; i < battles.size(); ++i) {
+        battles[i].battleId = std::to_string(i);
+        battles[i].SetMyTurn(i % 2 == 1);
+    }
+    QORVXUtil::SortBattles(battles);
+    std::vector<std::string> order;
+    for (const Battle& battle : battles)
+        order.push_back(*battle.battleId);
+    EXPECT_EQ(order, (std::vector<std::string>{"1", "3", "0", "2"}));
 }
 
 TEST(FrameworkUtilities, RegionsOfCountryCodes) {

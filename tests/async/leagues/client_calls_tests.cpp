@@ -10,9 +10,8 @@
 #include "store/store_test.h"
 
 #define CPPHTTPLIB_OPENSSL_SUPPORT
-#include <httplib.h>
-
 #include <gmock/gmock.h>
+#include <httplib.h>
 
 #include <mutex>
 
@@ -87,7 +86,9 @@ protected:
         Take();
         return client;
     }
-    bool Settled(Client& client) { return RunUntilReally([&] { return client.requestQueue.IsEmpty(); }, 20); }
+    bool Settled(Client& client) {
+        return RunUntilReally([&] { return client.requestQueue.IsEmpty(); }, 20);
+    }
     void Answer(const std::string& call, std::string answer) {
         std::lock_guard lock(mutex);
         answers[call] = [answer](const httplib::Params&) { return answer; };
@@ -124,7 +125,8 @@ protected:
 TEST_F(ClientCallsTest, AnUnplacedPlayerIsPlacedFromLastWeeksResultAndAnAssignedOneKeepsHisLeague) {
     Client& client = Start();
     std::vector<PromotedToLeagueEventArgs> promotions;
-    Betting::PromotedToLeagueWeek.Add(&listener, [&](const PromotedToLeagueEventArgs& args) { promotions.push_back(args); });
+    Betting::PromotedToLeagueWeek.Add(&listener,
+                                      [&](const PromotedToLeagueEventArgs& args) { promotions.push_back(args); });
     // Last week: first of league 1 with points; this week: nowhere until the client asks for a league.
     Answer("ManageLeagueLevel", [](const httplib::Params& form) -> std::string {
         const std::string last = R"("Lwr":{"CL":1,"Rk":1,"Wk":41,"S":30})";
@@ -164,7 +166,8 @@ TEST_F(ClientCallsTest, ADirectPromotionAndClanLeagueChangesAreAnnounced) {
     Client& client = Start();
     std::vector<PromotedToLeagueEventArgs> promotions;
     std::vector<PromotedToClanLeagueEventArgs> clans;
-    Betting::PromotedToLeagueWeek.Add(&listener, [&](const PromotedToLeagueEventArgs& args) { promotions.push_back(args); });
+    Betting::PromotedToLeagueWeek.Add(&listener,
+                                      [&](const PromotedToLeagueEventArgs& args) { promotions.push_back(args); });
     Betting::PromotedToClanLeague.Add(&listener,
                                       [&](const PromotedToClanLeagueEventArgs& args) { clans.push_back(args); });
     PlayerProfile::SetLeague(1);
@@ -205,8 +208,8 @@ TEST_F(ClientCallsTest, ResultsAndDuelsAreAlwaysSentAndTheirGhostsFollow) {
     const std::string ghostUrl = fmt::format("http://127.0.0.1:{}/ghosts/1", port);
     Answer("ReportTransitiveResult", R"({"Ss":true,"Data":{"SAD":")" + ghostUrl + R"(","HC":{"R":3}}})");
     std::vector<std::string> achieved;
-    Client::HighscoreAchieved.Add(&listener,
-                                  [&](const std::string& category, const ReportScoreArgs&) { achieved.push_back(category); });
+    Client::HighscoreAchieved.Add(
+        &listener, [&](const std::string& category, const ReportScoreArgs&) { achieved.push_back(category); });
     const std::vector<std::uint8_t> run(600, 7);
     client.ReportTransitiveResult("g_8", false, 5, 3, std::string("pd"), run, std::string("desert"));
     ASSERT_TRUE(Settled(client));
