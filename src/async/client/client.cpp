@@ -246,11 +246,11 @@ std::shared_ptr<Request> Client::GetGuestIdRequest(const std::string& nickname) 
 std::shared_ptr<Request> Client::BuildSetPlayerData(std::optional<std::string> nickname,
                                                     std::optional<std::vector<std::string>> friendsIds,
                                                     std::optional<int> userLevel) {
-    return QORVXRequests::SetPlayerData(
-        [this](const SetPlayerDataArgs& args) { SetPlayerDataSuccessful(args); }, std::move(nickname),
-        PlayerProfile::facebookId(), std::move(friendsIds), PlayerProfile::realName(),
-        PlayerProfile::GetUserData().ToString(), MultiplayerState::deviceId(), MultiplayerState::shoppingData(),
-        userLevel, PlayerProfile::avatar(), PlayerProfile::smallCustomDataJson());
+    return QORVXRequests::SetPlayerData([this](const SetPlayerDataArgs& args) { SetPlayerDataSuccessful(args); },
+                                        std::move(nickname), PlayerProfile::facebookId(), std::move(friendsIds),
+                                        PlayerProfile::realName(), PlayerProfile::GetUserData().ToString(),
+                                        MultiplayerState::deviceId(), MultiplayerState::shoppingData(), userLevel,
+                                        PlayerProfile::avatar(), PlayerProfile::smallCustomDataJson());
 }
 
 std::shared_ptr<Request> Client::SetPlayerDataRequest(std::optional<std::string> nickname,

@@ -172,7 +172,8 @@ private:
     engine::Routine RefreshWeekRoutine();
     void GetApplicationInfoSuccessful(const GetApplicationInfoArgs& args);
     void SetPlayerDataSuccessful(const SetPlayerDataArgs& args);
-    void OnManageLeagueSuccessful(const ManageLeagueArgs& args);
+    /// `placing`: the request named the league to place the player in.
+    void OnManageLeagueSuccessful(const ManageLeagueArgs& args, bool placing);
     void OnReportDirectPromotionSuccessful(const ReportDirectPromotionArgs& args);
     void ReportHighscoreSuccessful(const std::string& category, const ReportScoreArgs& args);
     void OnStarTransitiveBattleSuccessful(const TransitiveDataCallback& onSucceed, const PlayRandomBattleArgs& args);

@@ -69,13 +69,14 @@ void Client::UpdateShopingData(const std::string& shoppingdata) {
 // --- Leagues ----------------------------------------------------------------------------------------------------
 
 std::shared_ptr<Request> Client::ManageLeagueRequest(std::optional<int> league) {
-    auto request = QORVXRequests::ManageLeague([this](const ManageLeagueArgs& args) { OnManageLeagueSuccessful(args); },
-                                               league, std::nullopt);
+    auto request = QORVXRequests::ManageLeague(
+        [this, placing = league.has_value()](const ManageLeagueArgs& args) { OnManageLeagueSuccessful(args, placing); },
+        league, std::nullopt);
     requestQueue.Add(request);
     return request;
 }
 
-void Client::OnManageLeagueSuccessful(const ManageLeagueArgs& args) {
+void Client::OnManageLeagueSuccessful(const ManageLeagueArgs& args, bool placing) {
     PlayerProfile::isAssignedToLeague = args.isPlayerAssigned();
     if (args.lastWeekResults) {
         PlayerProfile::SetPreviousLeagueWeek(args.lastWeekResults->week);
@@ -86,7 +87,11 @@ void Client::OnManageLeagueSuccessful(const ManageLeagueArgs& args) {
         return;
     }
     // Not in a league this week: the client places the player from last week's result, and the answer to that
-    // comes back here to find him assigned.
+    // comes back here to find him assigned. A server that does not place him is not asked again and again.
+    if (placing) {
+        engine::LogWarning("The server did not place the player in the league he asked for");
+        return;
+    }
     const int league = LeagueCalculator::CalculateLeague(args.lastWeekResults ? &*args.lastWeekResults : nullptr);
     auto request = ManageLeagueRequest(league);
     request->RequestSucceeded.Add([] { LeagueCalculator::SetPromotionAllowed(false); });

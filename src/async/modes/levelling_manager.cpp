@@ -132,11 +132,11 @@ float LevellingManager::currentLevelProgress() {
 }
 
 float LevellingManager::ResultMultiplier(EloWinner winner) {
-    if (!levellingConfig)
-        return 1;
+    static const LevellingConfig defaults;
+    const LevellingConfig& config = levellingConfig ? *levellingConfig : defaults;
     switch (winner) {
-    case EloWinner::Player: return levellingConfig->winExperienceMultiplier;
-    case EloWinner::Draw: return levellingConfig->drawExperienceMultiplier;
+    case EloWinner::Player: return config.winExperienceMultiplier;
+    case EloWinner::Draw: return config.drawExperienceMultiplier;
     case EloWinner::Opponent: break;
     }
     return 1;

@@ -160,6 +160,16 @@ TEST_F(ClientCallsTest, AnUnplacedPlayerIsPlacedFromLastWeeksResultAndAnAssigned
     EXPECT_EQ(Take().size(), 1u);
     EXPECT_EQ(PlayerProfile::league(), 0);
     EXPECT_EQ(promotions.size(), 1u);
+
+    // A server that never places him is asked once for the chosen league, not for ever.
+    Answer("ManageLeagueLevel", R"({"Ss":true,"Data":{"Lwr":{"CL":0,"Rk":9,"Wk":42,"S":3}}})");
+    client.ManageLeagueRequest(std::nullopt);
+    ASSERT_TRUE(Settled(client));
+    RunFrames(10);
+    EXPECT_EQ(Take().size(), 2u);
+    EXPECT_FALSE(PlayerProfile::isAssignedToLeague);
+    EXPECT_THAT(log.Take(engine::LogLevel::Warning),
+                ::testing::Contains("The server did not place the player in the league he asked for"));
 }
 
 TEST_F(ClientCallsTest, ADirectPromotionAndClanLeagueChangesAreAnnounced) {
