@@ -291,6 +291,7 @@ void MultiplayerState::Reset() {
     dayMode.clear();
     highscoreResetThreshold = 0;
     forcedRegion.clear();
+    avatarsForBots.clear();
     manualEloRankingOpponent.reset();
     playersCount.clear();
     currentTimeAtStart = 0;

@@ -2,7 +2,7 @@
 
 #include "async/client/compression_helper.h"
 #include "async/client/configuration.h"
-#include "async/client/data_records.h"
+#include "async/client/multiplayer_state.h"
 #include "async/client/reward_manager.h"
 #include "engine/io/base64.h"
 #include "engine/io/preferences.h"
@@ -139,6 +139,13 @@ engine::Color QORVXUtil::HexToColor(std::string_view text) {
         return static_cast<float>(value) / 255.0f;
     };
     return {byte(0), byte(2), byte(4), 1};
+}
+
+std::optional<BotAvatar::Sex> QORVXUtil::GetBotSex(std::string_view name) {
+    for (const BotAvatar& bot : MultiplayerState::avatarsForBots)
+        if (bot.name == name)
+            return bot.sex;
+    return std::nullopt;
 }
 
 void QORVXUtil::GetRemoteParameters(const std::function<std::optional<std::string>(std::string_view)>& remote) {

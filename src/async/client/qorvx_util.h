@@ -1,5 +1,6 @@
 #pragma once
 
+#include "async/client/data_records.h"
 #include "engine/math/color.h"
 
 #include <array>
@@ -13,8 +14,6 @@
 #include <vector>
 
 namespace QORVX {
-
-struct Battle;
 
 /// Small helpers of the framework: the packing of ghost data, Base64 texts, guest names, picture addresses, time
 /// texts, colour texts and the remote parameters that tune gifts and coins.
@@ -50,6 +49,9 @@ public:
     static std::string ColorToHex(engine::Color32 colour);
     /// The first six digits; alpha 1.
     static engine::Color HexToColor(std::string_view text);
+
+    /// The sex of the first bot of that name in the server's bot list; none for a name not in it.
+    static std::optional<BotAvatar::Sex> GetBotSex(std::string_view name);
 
     /// Reads the remote parameters of coins, gifts and the framework's switch.
     static void GetRemoteParameters(const std::function<std::optional<std::string>(std::string_view)>& remote);

@@ -78,6 +78,16 @@ TEST(FrameworkUtilities, ThePlayersTurnsComeFirst) {
     EXPECT_EQ(order, (std::vector<std::string>{"1", "3", "0", "2"}));
 }
 
+TEST(FrameworkUtilities, ABotsSexFromTheBotList) {
+    MultiplayerState::avatarsForBots = {BotAvatar::Parse("http://bots/", "Ann;;;;F;;;;ann.png"),
+                                        BotAvatar::Parse("http://bots/", "Bob;;;;M;;;;bob.png"),
+                                        BotAvatar::Parse("http://bots/", "Bob;;;;F;;;;bob2.png")};
+    EXPECT_EQ(QORVXUtil::GetBotSex("Ann"), BotAvatar::Sex::Female);
+    EXPECT_EQ(QORVXUtil::GetBotSex("Bob"), BotAvatar::Sex::Male); // the first of that name
+    EXPECT_FALSE(QORVXUtil::GetBotSex("Cid"));
+    MultiplayerState::avatarsForBots.clear();
+}
+
 TEST(FrameworkUtilities, RegionsOfCountryCodes) {
     const std::pair<const char*, const char*> regions[] = {
         {"--", "none"}, {"ZZ", "none"}, {"XK", "none"}, {"EG", "asia"}, {"RU", "asia"}, {"BR", "us"},
