@@ -262,6 +262,8 @@ std::shared_ptr<Request> Client::SetPlayerDataRequest(std::optional<std::string>
 }
 
 void Client::OnPlayerDataSet() {
+    if (Betting::Config().leagueManagedByClient && !PlayerProfile::isAssignedToLeague)
+        ManageLeagueRequest(std::nullopt);
     if (!MultiplayerState::isInitialized) {
         MultiplayerState::isInitialized = true;
         Initialized.Raise();
@@ -270,8 +272,6 @@ void Client::OnPlayerDataSet() {
     playerDataSet = true;
     ClearHighscorePrefs();
     PlayerDataSet.Raise(Configuration::PlayerId.value_or(""));
-    if (Betting::Config().leagueManagedByClient && !PlayerProfile::isAssignedToLeague)
-        ManageLeagueRequest(std::nullopt);
 }
 
 void Client::ClearHighscorePrefs() {
