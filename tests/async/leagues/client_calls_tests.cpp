@@ -6,6 +6,7 @@
 #include "async/client/reward_manager.h"
 #include "async/modes/levelling_manager.h"
 #include "async/modes/qorvx_config.h"
+#include "engine/io/crypto.h"
 #include "engine/io/preferences.h"
 #include "store/store_test.h"
 
@@ -333,6 +334,38 @@ TEST_F(ClientCallsTest, DevicesAccountMergesAndABeatenBoss) {
         EXPECT_EQ(std::count(names.begin(), names.end(), "CheckReward"), checks) << hp;
     }
     log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(ClientCallsTest, ConfirmedRewardsAndABossRewardJoinTheStoredOnes) {
+    Client& client = Start();
+    RewardManager::SetRewards(std::vector<Reward>{Reward("old", {{"COINS", 5}}, std::nullopt)});
+    const std::string boss = R"({"type":"ogre","lvl":3,"hp":0,"rank":2})";
+    Answer("CheckReward", [boss](const httplib::Params& form) {
+        const std::string r = form.find("r")->second;
+        const std::string check = engine::Md5Hex(boss + "code" + "reward-code-14" + r);
+        return R"({"Ss":true,"Data":{"Rwd":{"league_7":{"COINS":100}},"RwdBoss":)" + boss + R"(,"RwdC":")" + check +
+               "\"}}";
+    });
+    Answer("AuthReward", [](const httplib::Params& form) {
+        const std::string c =
+            engine::Md5Hex(form.find("RI")->second + "code" + form.find("r")->second + "reward-code-14");
+        return R"({"Ss":true,"Data":{"C":")" + c + "\"}}";
+    });
+    std::vector<std::vector<Reward>> rewards;
+    std::vector<BossReward> bosses;
+    client.RewardReceived.Add([&](const std::vector<Reward>& list) { rewards.push_back(list); });
+    client.BossRewardReceived.Add([&](const BossReward& reward) { bosses.push_back(reward); });
+    client.GetRewardRequest();
+    ASSERT_TRUE(RunUntilReally([&] { return client.requestQueue.IsEmpty() && !client.blockRewardCheck; }, 20));
+    ASSERT_EQ(rewards.size(), 1u);
+    ASSERT_EQ(bosses.size(), 1u);
+    EXPECT_EQ(bosses[0].type, "ogre");
+    EXPECT_EQ(bosses[0].rank, 2);
+    ASSERT_EQ(RewardManager::Rewards()->size(), 2u);
+    EXPECT_EQ(RewardManager::Rewards()->at(0).name, "old"); // the stored ones first
+    EXPECT_EQ(RewardManager::Rewards()->at(1).name, "league_7");
+    EXPECT_EQ(RewardManager::BossRewards(), bosses);
+    EXPECT_EQ(MultiplayerState::hashstampForReward(), "");
 }
 
 } // namespace
