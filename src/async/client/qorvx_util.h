@@ -15,7 +15,7 @@
 
 namespace QORVX {
 
-/// Small helpers of the framework: the packing of ghost data, Base64 texts, guest names, picture addresses, time
+/// Utilities of the framework: the packing of ghost data, Base64 texts, guest names, picture addresses, time
 /// texts, colour texts and the remote parameters that tune gifts and coins.
 class QORVXUtil {
 public:
@@ -69,7 +69,7 @@ public:
     static const std::map<std::string, std::string, std::less<>>& Table();
 };
 
-/// Text helpers.
+/// Text utilities.
 class ExtensionMethods {
 public:
     static bool IsNullOrWhiteSpace(const std::optional<std::string>& text);
