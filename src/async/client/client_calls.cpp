@@ -19,6 +19,18 @@
 
 namespace QORVX {
 
+namespace {
+
+/// A boss fight's answer says the boss has no hit points left.
+bool BossBeaten(const JsonValue& answer) {
+    const JsonValue* hp = answer.Find("hp");
+    if (!hp || !(hp->IsInteger() || hp->IsDouble()))
+        return false;
+    return (hp->IsInteger() ? static_cast<double>(hp->AsInteger()) : hp->AsDouble()) <= 0;
+}
+
+} // namespace
+
 void Client::SetPlayerDataSuccessful(const SetPlayerDataArgs& args) {
     PlayerProfile::SetMyLink(args.pub.value_or(""));
     // The server's level only ever raises the local one.
@@ -281,9 +293,7 @@ std::shared_ptr<Request> Client::QuickRace(TransitiveDataCallback onSucceed, std
 std::shared_ptr<Request> Client::ReportBossFightResult(float score, bool paid) {
     auto request = QORVXRequests::ReportBossFightResult(
         [this](const ReportBossFightResultArgs& args) {
-            const JsonValue* hp = args.data.Find("hp");
-            if (hp && (hp->IsInteger() || hp->IsDouble()) &&
-                (hp->IsInteger() ? static_cast<double>(hp->AsInteger()) : hp->AsDouble()) <= 0)
+            if (BossBeaten(args.data))
                 GetRewardRequest();
         },
         score, paid);
@@ -294,9 +304,7 @@ std::shared_ptr<Request> Client::ReportBossFightResult(float score, bool paid) {
 std::shared_ptr<Request> Client::ReportBossFightResultV2(std::optional<std::string> bossId, float score, bool paid) {
     auto request = QORVXRequests::ReportBossFightResultV2(
         [this](const ReportBossFightResultV2Args& args) {
-            const JsonValue* hp = args.data.Find("hp");
-            if (hp && (hp->IsInteger() || hp->IsDouble()) &&
-                (hp->IsInteger() ? static_cast<double>(hp->AsInteger()) : hp->AsDouble()) <= 0)
+            if (BossBeaten(args.data))
                 GetRewardRequest();
         },
         std::move(bossId), score, paid);
