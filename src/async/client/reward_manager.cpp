@@ -171,10 +171,9 @@ void GiftManager::SetGifts(const std::vector<GiftMessage>& list) {
     stored::Write<std::vector<GiftMessage>>(std::string(GiftsKey), list);
 }
 
-void GiftManager::Send(GiftMessage::Type type, const std::string& id) {
-    // TODO(async): MessageManager.SendFirebaseTextMessage, once the message channel exists, sets the sender.
-    if (textMessageSender)
-        textMessageSender(type == GiftMessage::Type::Standard ? "g" : "r", "gift", id);
+void GiftManager::Send([[maybe_unused]] GiftMessage::Type type, [[maybe_unused]] const std::string& id) {
+    // TODO(async): MessageManager::SendFirebaseTextMessage(id, type == GiftMessage::Type::Standard ? "g" : "r", "gift")
+    // once the message channel exists.
 }
 
 void GiftManager::OnMessageReceived(const std::string& key, const std::string& category, const std::string& senderName,

@@ -4,7 +4,6 @@
 #include "engine/core/event.h"
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,8 +68,6 @@ class GiftManager {
 public:
     /// A gift or a request arrived.
     static inline engine::Event<const GiftMessage&> GiftRecieved;
-    /// Sends a text message (key, category, player id) over the message channel.
-    static inline std::function<void(const std::string&, const std::string&, const std::string&)> textMessageSender;
 
     /// The stored list; empty while nothing was stored.
     static std::vector<GiftMessage> gifts();

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "async/modes/betting_boosts.h"
 #include "async/modes/qorvx_config.h"
+#include "async/modes/stake_level.h"
 #include "engine/core/event.h"
 
 #include <cstdint>
@@ -15,18 +17,6 @@ struct LeagueResult;
 
 /// Who won a finished stake game, from the player's side.
 enum class EloWinner : std::int32_t { Player = 0, Opponent = 1, Draw = 2 };
-
-/// What the levelling reads of a stake level: its id and the experience a game on it is worth.
-struct StakeLevel {
-    std::string levelId;
-    std::int32_t baseExperienceGain = 0;
-};
-
-/// The stake mode's boosts that the levelling multiplies by.
-class BettingBoosts {
-public:
-    static inline float experienceBoost = 1;
-};
 
 /// The player's level in the competitive modes: experience from stake games, the chain of level-ups it causes, a lock
 /// and a cap, and the two per-install masking keys of stored values. Levels are 0-based; players see level + 1.

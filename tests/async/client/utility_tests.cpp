@@ -245,15 +245,6 @@ TEST_F(RewardStoreTest, GiftsAreKeptOneByOneAndAnAcceptedGiftPaysOnce) {
     Restart();
     ASSERT_EQ(GiftManager::gifts().size(), 1u);
     EXPECT_EQ(GiftManager::gifts()[0].sender.name, "Bob");
-
-    std::vector<std::string> messages;
-    GiftManager::textMessageSender = [&](const std::string& key, const std::string& category, const std::string& to) {
-        messages.push_back(key + " " + category + " " + to);
-    };
-    GiftManager::Send(GiftMessage::Type::Standard, "g_2");
-    GiftManager::Send(GiftMessage::Type::Request, "g_3");
-    GiftManager::textMessageSender = nullptr;
-    EXPECT_EQ(messages, (std::vector<std::string>{"g gift g_2", "r gift g_3"}));
 }
 
 TEST_F(RewardStoreTest, StoredRewardsAddUpAndLeaveOneByOne) {
