@@ -16,10 +16,16 @@ struct LaunchOptions {
     std::string room;
     /// "HOST:PORT" of the relay that serves the room; empty for the configured regions.
     std::string relay;
+    /// The game server's address, such as "http://127.0.0.1:8080/": leagues, server-filled rooms and the daily
+    /// challenge go through it. Empty for none, which leaves everything as configured.
+    std::string asyncServer;
 };
 
 /// "HOST:PORT" with a port from 1 to 65535; none for anything else.
 std::optional<engine::RegionAddress> ParseRelayAddress(std::string_view text);
+
+/// An "http://" or "https://" address with a host; false for anything else.
+bool IsServerAddress(std::string_view text);
 
 /// Brings the game up inside a running engine, as the player's launch does: the boot scene first, then the service
 /// framework, which starts every configured service and enters the start-up state. `holdvane` and `holdvane-drive`

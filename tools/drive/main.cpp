@@ -277,6 +277,13 @@ int Run(int argc, char** argv) {
         ->check(CLI::Validator(
             [](const std::string& text) { return holdvane::ParseRelayAddress(text) ? "" : "a relay is HOST:PORT"; },
             "HOST:PORT"));
+    app.add_option("--async-server", options.launch.asyncServer,
+                   "The game server of leagues, rooms and the daily challenge, such as http://127.0.0.1:8080/")
+        ->check(CLI::Validator(
+            [](const std::string& text) {
+                return holdvane::IsServerAddress(text) ? "" : "a server is http://HOST:PORT/ or https://HOST/";
+            },
+            "URL"));
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& help) {

@@ -7,6 +7,7 @@
 #include "engine/core/event.h"
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
+#include "engine/scene/component.h"
 
 #include <functional>
 #include <memory>
@@ -23,19 +24,31 @@ struct GetApplicationInfoArgs;
 /// the server's settings, registers a guest or takes the stored player into use, keeps the player's data on the
 /// server, reports scores, checks and confirms server rewards and reacts to the server's error codes.
 ///
-/// Nothing here runs until `Initialize` and `Start`: a game without a server never creates it.
-class Client : public engine::Tracked {
+/// It is a component of the persistent object "QORVX", which `Initialize` makes on first use and which lasts until
+/// the engine stops. Nothing here runs before that: a game without a server never creates it.
+class Client : public engine::Component {
 public:
     /// Looks up a remote parameter of the plug-in layer; none when it has none.
     using RemoteParameters = std::function<std::optional<std::string>(std::string_view)>;
 
-    /// Creates the client once; a second call gives the same one.
+    /// Made only by `Initialize`; public for the engine, which makes components.
+    Client();
+
+    /// Creates the object "QORVX" with the client once and sets it up; later calls give the same client.
     static Client& Initialize();
-    /// None before `Initialize`.
+    /// None before `Initialize`, and after the client's object has gone.
     static Client* Instance();
-    /// Ends the client, its routines and its queue: for an engine that stops.
+    /// Destroys the client's object at once, so that `Initialize` makes a new one: for a test's next start.
     static void Destroy();
 
+    /// Once: subscribes the client to the framework's moments and, when the framework is ready, starts it.
+    void Init();
+    /// The framework has (re)started: waits for the data container and the plug-ins, then chooses the server.
+    void OnCoreInitialized();
+    /// A data container was loaded; a later load of the framework's own one may hold another account.
+    void OnContainerInitialized(const std::string& key);
+    /// Chooses the server from `QORVXHandler::Parameter` and the "QORVX" node.
+    bool OnPluginsInitialized();
     /// Chooses the server and, unless the framework is blocked, starts the start-up routine. False with the error
     /// line when the address, id or code is missing. The salt and the reward code come only from the remote
     /// parameters "QORVX_salt" and "QORVX_rewardCode" (which the settings file shared with the server fills).
@@ -45,6 +58,16 @@ public:
     std::shared_ptr<Request> GetApplicationInfoRequest();
     void TryInit();
     void SetPlayerAccount();
+    /// The social-network plug-in's login, taken over once the player is registered and connected: his id there,
+    /// and the social-network picture as his avatar when the settings say so.
+    void OnLoginToFacebookSuccessful();
+    /// Back to the guest's own name, and no social-network identity or picture.
+    void OnLogoutFromFacebookSuccessful();
+    /// Asks for a guest id under the typed name or a generated one.
+    void RegisterNewPlayer();
+    /// The games service's player name when the player is logged in there, else a framework guest name; at most 12
+    /// characters, stored as the nickname and the generated name.
+    std::string GenerateGuestName();
     std::shared_ptr<Request> GetGuestIdRequest(const std::string& nickname);
     /// A null nickname or friends list and no level are left out, so the server keeps what it has.
     std::shared_ptr<Request> SetPlayerDataRequest(std::optional<std::string> nickname,
@@ -128,7 +151,12 @@ public:
     void OnError(ErrorType errorType, const std::string& msg, Request& request);
     /// Resets the queue; the reward check that it drops can run again.
     void ResetQueue();
+    /// After a connectivity problem: sends the queue's head again, unless the internet cannot be reached.
     void TryAgain();
+    void OnConnectionWithServerEstablished();
+    void OnNetworkUnreachable();
+    /// Also slows the start-up attempts to one per 900 s.
+    void OnServerUnavailable();
     void Deinitialize();
     /// Takes another player id into use, as when a container with another account is loaded.
     void ForceAccountChange(const std::string& id);
@@ -150,23 +178,34 @@ public:
     bool blockRewardCheck = false;
     float initializationRetryTime = 10; ///< s
     UserStatus userStatus = UserStatus::Busy;
+    /// Guest names from the bot names instead of the framework's guest-name rule.
+    bool useFakeGuestNames = false;
 
-    Signal<> InitializationProcessStarted, SessionStarted, ConnectionWithServerEstablished, UserRegistered,
-        ServerUnavailable, PlayerBanned;
-    Signal<const std::string&> PlayerDataSet;
+    engine::Event<> InitializationProcessStarted, SessionStarted, ConnectionWithServerEstablished, UserRegistered,
+        NetworkUnreachable, ServerUnavailable, PlayerBanned;
+    /// With the player id, at every confirmation of the player's data.
+    engine::Event<const std::string&> PlayerDataSet;
     static inline engine::Event<> Initialized;
+    /// A social-network login or logout was taken over.
+    static inline engine::Event<> FBLoggedIn, FBLoggedOut;
     static inline engine::Event<const std::string&, const ReportScoreArgs&> HighscoreAchieved;
     /// The rewards text, boss text, check value and stamp of a reward check, before it is verified.
-    Signal<const std::string&, const std::string&, const std::string&, const std::string&> RewardReceivedFromServer;
+    engine::Event<const std::string&, const std::string&, const std::string&, const std::string&>
+        RewardReceivedFromServer;
     /// The confirmed rewards, after they joined the reward store.
-    Signal<const std::vector<Reward>&> RewardReceived;
-    Signal<const BossReward&> BossRewardReceived;
+    engine::Event<const std::vector<Reward>&> RewardReceived;
+    engine::Event<const BossReward&> BossRewardReceived;
+
+    static void Describe(engine::TypeBuilder<Client>& type);
 
     /// Leaves the answers of calls still on their way unheard, since their handlers are this client's.
     ~Client() override;
 
+protected:
+    /// The process's client goes with its object, when the engine stops.
+    void OnDestroy() override;
+
 private:
-    Client();
     void OnBackFromBackground();
     engine::Routine InitRoutine();
     engine::Routine RefreshWeekRoutine();
@@ -184,6 +223,10 @@ private:
     void AuthRewardSuccesful(const AuthRewardArgs& args, const std::string& stamp2);
     void ClearHighscorePrefs();
     ErrorHandler Errors();
+
+    static inline engine::Ref<Client> instance;
+    /// `Init` has run: the process's client is set up.
+    static inline bool initialized = false;
 
     engine::Routine refreshRoutine;
     std::optional<CheckRewardArgs> pendingRewards;
