@@ -3,6 +3,7 @@
 #include "async/client/configuration.h"
 #include "async/client/multiplayer_state.h"
 #include "async/client/player_profile.h"
+#include "async/client/qorvx_handler.h"
 #include "async/client/reward_manager.h"
 #include "async/modes/levelling_manager.h"
 #include "async/modes/qorvx_config.h"
@@ -56,6 +57,7 @@ protected:
     }
     void TearDown() override {
         Client::Destroy();
+        QORVXHandler::Reset();
         server.stop();
         serving.join();
         Configuration::Reset();
@@ -70,19 +72,12 @@ protected:
     }
 
     Client& Start() {
-        Client& client = Client::Initialize();
-        const std::string url = fmt::format("http://127.0.0.1:{}/", port);
-        EXPECT_TRUE(client.OnPluginsInitialized([url](std::string_view key) -> std::optional<std::string> {
-            if (key == "QORVX_SERVER")
-                return url;
-            if (key == "QORVX_id")
-                return "7";
-            if (key == "QORVX_code")
-                return "code";
-            if (key == "QORVX_rewardCode")
-                return "reward-code-14";
-            return std::nullopt;
-        }));
+        QORVXHandler::UseServer(fmt::format("http://127.0.0.1:{}/", port));
+        QORVXHandler::SetParameter("QORVX_id", "7");
+        QORVXHandler::SetParameter("QORVX_code", "code");
+        QORVXHandler::SetParameter("QORVX_rewardCode", "reward-code-14");
+        QORVXHandler::StartQORVXManager();
+        Client& client = *Client::Instance();
         EXPECT_TRUE(RunUntilReally([&] { return MultiplayerState::isInitialized && Settled(client); }, 20));
         Take();
         return client;
@@ -353,8 +348,8 @@ TEST_F(ClientCallsTest, ConfirmedRewardsAndABossRewardJoinTheStoredOnes) {
     });
     std::vector<std::vector<Reward>> rewards;
     std::vector<BossReward> bosses;
-    client.RewardReceived.Add([&](const std::vector<Reward>& list) { rewards.push_back(list); });
-    client.BossRewardReceived.Add([&](const BossReward& reward) { bosses.push_back(reward); });
+    client.RewardReceived.Add(&listener, [&](const std::vector<Reward>& list) { rewards.push_back(list); });
+    client.BossRewardReceived.Add(&listener, [&](const BossReward& reward) { bosses.push_back(reward); });
     client.GetRewardRequest();
     ASSERT_TRUE(RunUntilReally([&] { return client.requestQueue.IsEmpty() && !client.blockRewardCheck; }, 20));
     ASSERT_EQ(rewards.size(), 1u);

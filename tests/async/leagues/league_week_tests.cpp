@@ -4,6 +4,7 @@
 #include "async/client/configuration.h"
 #include "async/client/multiplayer_state.h"
 #include "async/client/player_profile.h"
+#include "async/client/qorvx_handler.h"
 #include "async/client/qorvx_requests.h"
 #include "async/client/reward_manager.h"
 #include "async/modes/levelling_manager.h"
@@ -67,6 +68,7 @@ protected:
     /// What a process ends with: only what was stored stays.
     void ForgetTheRun() {
         Client::Destroy();
+        QORVXHandler::Reset();
         Configuration::Reset();
         MultiplayerSettings::Reset();
         MultiplayerState::Reset();
@@ -77,25 +79,22 @@ protected:
         LeagueCalculator::Reset();
     }
 
+    /// The server and the secrets, as `--async-server` and the shared settings file give them.
+    void Configure(const std::string& rewardCode) {
+        const auto settings = Settings();
+        QORVXHandler::UseServer(fmt::format("http://127.0.0.1:{}/", server->Port()));
+        QORVXHandler::SetParameter("QORVX_id", settings.applicationId);
+        QORVXHandler::SetParameter("QORVX_code", settings.applicationCode);
+        QORVXHandler::SetParameter("QORVX_salt", settings.sessionSalt);
+        QORVXHandler::SetParameter("QORVX_rewardCode", rewardCode);
+    }
+
     /// Starts the game's client on the server, with the secrets of the settings both share, and waits until the
     /// player's data, his league and the reward check are done.
     Client& StartGame(std::string rewardCode = Settings().rewardCode) {
-        Client& client = Client::Initialize();
-        const std::string url = fmt::format("http://127.0.0.1:{}/", server->Port());
-        const auto settings = Settings();
-        EXPECT_TRUE(client.OnPluginsInitialized([=](std::string_view key) -> std::optional<std::string> {
-            if (key == "QORVX_SERVER")
-                return url;
-            if (key == "QORVX_id")
-                return settings.applicationId;
-            if (key == "QORVX_code")
-                return settings.applicationCode;
-            if (key == "QORVX_salt")
-                return settings.sessionSalt;
-            if (key == "QORVX_rewardCode")
-                return rewardCode;
-            return std::nullopt;
-        }));
+        Configure(rewardCode);
+        QORVXHandler::StartQORVXManager();
+        Client& client = *Client::Instance();
         EXPECT_TRUE(RunUntilReally(
             [&] { return MultiplayerState::isInitialized && PlayerProfile::isAssignedToLeague && Idle(client); }, 20));
         return client;
@@ -145,12 +144,13 @@ TEST_F(LeagueWeekTest, AWeeksResultMovesTheLeagueAtTheNextStartAndItsRewardArriv
     std::vector<std::vector<Reward>> received;
     std::string checkStamp;
     const auto listen = [&](Client& started) {
-        started.RewardReceived.Add([&](const std::vector<Reward>& list) { received.push_back(list); });
-        started.RewardReceivedFromServer.Add([&](const std::string&, const std::string&, const std::string&,
-                                                 const std::string& stamp) { checkStamp = stamp; });
+        started.RewardReceived.Add(&listener, [&](const std::vector<Reward>& list) { received.push_back(list); });
+        started.RewardReceivedFromServer.Add(&listener, [&](const std::string&, const std::string&, const std::string&,
+                                                            const std::string& stamp) { checkStamp = stamp; });
     };
     // A reward whose signature does not hold (here: signed with another code than this run's) is not confirmed,
     // and stays waiting on the server.
+    Configure("forged-reward!");
     Client& forged = Client::Initialize();
     listen(forged);
     client = &StartGame("forged-reward!");
