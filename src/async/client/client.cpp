@@ -5,6 +5,7 @@
 #include "async/client/forms.h"
 #include "async/client/multiplayer_state.h"
 #include "async/client/player_profile.h"
+#include "async/client/qorvx_requests.h"
 #include "async/client/qorvx_util.h"
 #include "async/modes/qorvx_config.h"
 #include "engine/core/log.h"
@@ -33,16 +34,11 @@ float Uniform(float from, float to) {
     return std::uniform_real_distribution<float>(from, to)(random);
 }
 
-std::string Joined(const std::vector<std::string>& list) {
-    std::string text;
-    for (const auto& item : list)
-        text += (text.empty() ? "" : ",") + item;
-    return text;
-}
-
 } // namespace
 
 Client::Client() {
+    // Every call built from now on reports its failures here too.
+    QORVXRequests::errorDelegate.push_back(Errors());
     MultiplayerState::DayEnded.Add(this, [this] { OnDayEnded(); });
     MultiplayerState::WeekEnded.Add(this, [this] { OnWeekEnded(); });
     engine::Engine::PauseChanged.Add(this, [this](bool paused) { OnApplicationPause(paused); });
@@ -78,12 +74,6 @@ ErrorHandler Client::Errors() {
         if (life.IsAlive())
             OnError(type, msg, request);
     };
-}
-
-template <class T>
-std::shared_ptr<QORVXRecordRequest<T>> Client::Call(std::string_view name, const AnonymousFormBase& form,
-                                                    std::function<void(const T&)> onRecord) {
-    return std::make_shared<QORVXRecordRequest<T>>(name, form.ToHttpForm(), std::move(onRecord), Errors());
 }
 
 bool Client::OnPluginsInitialized(const RemoteParameters& remote) {
@@ -157,22 +147,18 @@ void Client::TryInit() {
 }
 
 std::shared_ptr<Request> Client::StartSessionRequest(std::function<void()> callback) {
-    auto request =
-        Call<StartSessionArgs>("StartSession", StartSessionParams(), [callback](const StartSessionArgs& args) {
-            Configuration::SetSessionId(args.sessionId);
-            if (callback)
-                callback();
-        });
+    auto request = QORVXRequests::StartSession([callback](const StartSessionArgs&) {
+        if (callback)
+            callback();
+    });
     request->RequestSucceeded.Add([this] { SessionStarted.Raise(); });
     request->Send();
     return request;
 }
 
 std::shared_ptr<Request> Client::GetApplicationInfoRequest() {
-    auto request =
-        Call<GetApplicationInfoArgs>("GetApplicationInfo", AnonymousForm(), [this](const GetApplicationInfoArgs& args) {
-            GetApplicationInfoSuccessful(args);
-        });
+    auto request = QORVXRequests::GetApplicationInfo(
+        [this](const GetApplicationInfoArgs& args) { GetApplicationInfoSuccessful(args); });
     requestQueue.Add(request);
     return request;
 }
@@ -246,21 +232,14 @@ void Client::SetPlayerAccount() {
 }
 
 std::shared_ptr<Request> Client::GetGuestIdRequest(const std::string& nickname) {
-    AnonymousForm form;
-    form.AddField("D", MultiplayerState::deviceId());
-    form.AddField("Nnam", nickname);
-    form.AddField("L", "en");
-    form.AddField("Abar", "1");
-    form.AddField("Pm", AnonymousFormBase::GetPlatform());
-    form.AddField("AD", PlayerProfile::GetUserData().ToString());
-    form.AddField("Co", PlayerProfile::GetCountryCode());
-    auto request = Call<GetGuestIdArgs>("GetGuestId", form, [this](const GetGuestIdArgs& args) {
-        Configuration::SetPlayerId(args.guestId);
-        PlayerProfile::SetPlayerId(args.guestId);
-        PlayerProfile::SetMyLink(args.pub.value_or(""));
-        UserRegistered.Raise();
-        OnPlayerDataSet();
-    });
+    auto request = QORVXRequests::GetGuestId(
+        [this](const GetGuestIdArgs& args) {
+            PlayerProfile::SetPlayerId(args.guestId);
+            PlayerProfile::SetMyLink(args.pub.value_or(""));
+            UserRegistered.Raise();
+            OnPlayerDataSet();
+        },
+        nickname, PlayerProfile::GetUserData().ToString(), MultiplayerState::deviceId());
     requestQueue.Add(request);
     return request;
 }
@@ -268,32 +247,18 @@ std::shared_ptr<Request> Client::GetGuestIdRequest(const std::string& nickname) 
 std::shared_ptr<Request> Client::BuildSetPlayerData(std::optional<std::string> nickname,
                                                     std::optional<std::vector<std::string>> friendsIds,
                                                     std::optional<int> userLevel) {
-    SignedForm form;
-    form.AddField("D", MultiplayerState::deviceId());
-    form.AddField("Nnam", nickname);
-    form.AddField("AD", PlayerProfile::GetUserData().ToString());
-    form.AddField("L", "en");
-    form.AddField("Abar", "1");
-    form.AddField("X", "1");
-    form.AddField("Pm", AnonymousFormBase::GetPlatform());
-    if (friendsIds)
-        form.AddField("Fs", Joined(*friendsIds));
-    form.AddField("RN", PlayerProfile::realName());
-    form.AddField("SHP", MultiplayerState::shoppingData());
-    form.AddField("FId", PlayerProfile::facebookId());
-    form.AddField("Co", PlayerProfile::GetCountryCode());
-    if (userLevel)
-        form.AddField("Ulvl", *userLevel);
-    form.AddField("A", PlayerProfile::avatar());
-    form.AddField("SCD", PlayerProfile::smallCustomDataJson());
-    return Call<SetPlayerDataArgs>("SetPlayerData", form, [this](const SetPlayerDataArgs& args) {
-        PlayerProfile::SetMyLink(args.pub.value_or(""));
-        PlayerProfile::isAssignedToLeague = args.league.has_value();
-        if (args.league)
-            PlayerProfile::SetLeague(*args.league);
-        MultiplayerState::SetShoppingData(args.shoppingData);
-        OnPlayerDataSet();
-    });
+    return QORVXRequests::SetPlayerData(
+        [this](const SetPlayerDataArgs& args) {
+            PlayerProfile::SetMyLink(args.pub.value_or(""));
+            PlayerProfile::isAssignedToLeague = args.league.has_value();
+            if (args.league)
+                PlayerProfile::SetLeague(*args.league);
+            MultiplayerState::SetShoppingData(args.shoppingData);
+            OnPlayerDataSet();
+        },
+        std::move(nickname), PlayerProfile::facebookId(), std::move(friendsIds), PlayerProfile::realName(),
+        PlayerProfile::GetUserData().ToString(), MultiplayerState::deviceId(), MultiplayerState::shoppingData(),
+        userLevel, PlayerProfile::avatar(), PlayerProfile::smallCustomDataJson());
 }
 
 std::shared_ptr<Request> Client::SetPlayerDataRequest(std::optional<std::string> nickname,
@@ -329,11 +294,7 @@ std::shared_ptr<Request> Client::SetStatus(UserStatus status, std::optional<std:
     if (status == userStatus || !Configuration::PlayerId || Configuration::PlayerId->empty())
         return nullptr;
     userStatus = status;
-    SignedForm form;
-    form.AddField("Us", std::string(UserStatusName(status)));
-    if (status == UserStatus::Playing)
-        form.AddField("C", category);
-    auto request = std::make_shared<QORVXRequest>("SetStatus", form.ToHttpForm(), nullptr, Errors());
+    auto request = QORVXRequests::SetStatus(nullptr, status, std::move(category));
     requestQueue.Add(request);
     return request;
 }
@@ -350,11 +311,7 @@ std::shared_ptr<Request> Client::ReportScore(float score, std::optional<std::str
         if (MultiplayerSettings::maximumAdditiveHighscoreChange &&
             score > *MultiplayerSettings::maximumAdditiveHighscoreChange)
             return nullptr;
-        SignedForm form;
-        form.AddField("S", score);
-        form.AddField("C", "additive_" + *category);
-        requestQueue.Add(
-            std::make_shared<QORVXRequest>("ReportAdditiveHighscore", form.ToHttpForm(), nullptr, Errors()));
+        requestQueue.Add(QORVXRequests::AddScore(nullptr, "additive_" + *category, score));
         return nullptr;
     }
     engine::LogInfo("Reporting score {} {}", score, *category);
@@ -369,17 +326,14 @@ std::shared_ptr<Request> Client::ReportScore(float score, std::optional<std::str
     }
     prefs.SetFloat(key, score);
     prefs.FlushInBackground();
-    SignedForm form;
-    form.AddField("S", score);
-    form.AddField("ST", score);
-    form.AddField("C", category);
-    form.AddField("PD", primaryData);
     const std::string reported = *category;
-    auto request = Call<ReportScoreArgs>("ReportHighscore", form, [reported](const ReportScoreArgs& args) {
-        MultiplayerStats::SetRanks(reported, args.globalRank, args.oldGlobalRank, args.countryRank,
-                                   args.oldCountryRank);
-        HighscoreAchieved.Raise(reported, args);
-    });
+    auto request = QORVXRequests::ReportHighscore(
+        [reported](const ReportScoreArgs& args) {
+            MultiplayerStats::SetRanks(reported, args.globalRank, args.oldGlobalRank, args.countryRank,
+                                       args.oldCountryRank);
+            HighscoreAchieved.Raise(reported, args);
+        },
+        category, score, std::move(primaryData));
     // A report that fails must not leave its score as the local best, or the score could never be sent again.
     request->RequestFailed.Add([key, hadBest, formerBest, score] {
         auto& store = engine::Preferences::Shared();
@@ -401,10 +355,11 @@ void Client::GetRewardRequest() {
     if (!MultiplayerSettings::rewardCode || MultiplayerSettings::rewardCode->empty())
         return;
     blockRewardCheck = true;
-    SignedForm form;
-    const std::string stamp = AnonymousForm::lastHashStamp;
-    auto request = Call<CheckRewardArgs>(
-        "CheckReward", form, [this, stamp](const CheckRewardArgs& args) { GetRewardSuccesful(args, stamp); });
+    // The rewards are signed over the stamp of the check that asked for them.
+    auto stamp = std::make_shared<std::string>();
+    auto request =
+        QORVXRequests::CheckReward([this, stamp](const CheckRewardArgs& args) { GetRewardSuccesful(args, *stamp); });
+    *stamp = request->r().value_or("");
     request->RequestSucceeded.Add([this] { blockRewardCheck = false; });
     request->RequestFailed.Add([this] { blockRewardCheck = false; });
     rewardCheck = request;
@@ -424,11 +379,11 @@ void Client::GetRewardSuccesful(const CheckRewardArgs& args, const std::string& 
                                                             MultiplayerSettings::rewardCode.value_or("") + stamp);
     if (check != args.RwdC)
         return;
-    SignedForm form;
-    form.AddField("RI", stamp);
-    const std::string stamp2 = AnonymousForm::lastHashStamp;
-    requestQueue.Add(Call<AuthRewardArgs>(
-        "AuthReward", form, [this, stamp2](const AuthRewardArgs& answer) { AuthRewardSuccesful(answer, stamp2); }));
+    auto stamp2 = std::make_shared<std::string>();
+    auto confirmation = QORVXRequests::AuthReward(
+        [this, stamp2](const AuthRewardArgs& answer) { AuthRewardSuccesful(answer, *stamp2); }, stamp);
+    *stamp2 = confirmation->r().value_or("");
+    requestQueue.Add(confirmation);
 }
 
 void Client::AuthRewardSuccesful(const AuthRewardArgs& args, const std::string& stamp2) {

@@ -113,9 +113,6 @@ private:
     void AuthRewardSuccesful(const AuthRewardArgs& args, const std::string& stamp2);
     void ClearHighscorePrefs();
     ErrorHandler Errors();
-    template <class T>
-    std::shared_ptr<QORVXRecordRequest<T>> Call(std::string_view name, const class AnonymousFormBase& form,
-                                                std::function<void(const T&)> onRecord);
 
     engine::Routine refreshRoutine;
     std::optional<CheckRewardArgs> pendingRewards;
