@@ -302,9 +302,10 @@ void DailyChallengeLoopHandler::OnRewardsReceived(std::span<const QORVX::Reward>
                     Announce(world, info.rank, tier);
             }
         }
-        if (MenuState::MenuLoaded())
-            HandleDailyReward();
     }
+    // Shown once the whole list is in, so that the world's popup comes first whatever the order of the list.
+    if (MenuState::MenuLoaded())
+        HandleDailyReward();
 }
 
 void DailyChallengeLoopHandler::Announce(bool world, std::int32_t rank, std::size_t tier) {
@@ -326,17 +327,33 @@ std::shared_ptr<DailyChallengeLoopHandler::RewardData> DailyChallengeLoopHandler
 }
 
 void DailyChallengeLoopHandler::HandleDailyReward() {
+    // One popup at a time, the world's first: the next announcement waits in the save until the shown one closes.
+    if (shownPopup && shownPopup->IsVisible())
+        return;
     Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current();
     for (const bool world : {true, false}) {
         const auto& announcement = world ? announceWorldReward : announceCountryReward;
         if (!announcement || !announcement->Value())
             continue;
         const RewardData data = *announcement->Value();
-        if (auto* popup = ui ? ui->GetWindow<DailyChallengePopup>(world ? WorldPopup : CountryPopup) : nullptr)
+        auto* popup = ui ? ui->GetWindow<DailyChallengePopup>(world ? WorldPopup : CountryPopup) : nullptr;
+        if (popup) {
             popup->Show(world, data.rewardTier, data.rank);
+            shownPopup = popup;
+            popup->Hidden.Add(this, &DailyChallengeLoopHandler::OnPopupHidden);
+        }
         announcement->SetValue(nullptr);
         Save(world ? WorldAnnouncementKey : CountryAnnouncementKey);
+        if (popup)
+            return;
     }
+}
+
+void DailyChallengeLoopHandler::OnPopupHidden() {
+    if (shownPopup)
+        shownPopup->Hidden.Remove(this, &DailyChallengeLoopHandler::OnPopupHidden);
+    shownPopup = nullptr;
+    HandleDailyReward();
 }
 
 // Descriptions.

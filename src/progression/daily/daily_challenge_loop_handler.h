@@ -23,6 +23,7 @@ struct Reward;
 namespace holdvane {
 
 class DailyChallengeLoopConfigNode;
+class DailyChallengePopup;
 struct DailyChallengeSettings;
 
 /// The daily challenge: the server names one challenge level a day, which this module finds in its configuration.
@@ -85,7 +86,7 @@ public:
 
     /// The player's world or country rank in today's challenge as text, or `NoRank`; the answer may come later.
     void GetDailyRankDisplayValue(std::function<void(const std::string&)> callback, bool world);
-    /// Shows the waiting reward popups, world first, and lets the announcements go.
+    /// Shows the waiting reward popups one after the other, world first, each announcement let go as it shows.
     void HandleDailyReward();
     /// The server's confirmed rewards: those of the daily rankings become announcements. All are dropped while
     /// the first-run tutorial lasts.
@@ -102,10 +103,13 @@ private:
 
     void Subscribe();
     void Announce(bool world, std::int32_t rank, std::size_t tier);
+    void OnPopupHidden();
     static void Launch(std::shared_ptr<DailyChallengeSettings> challenge);
 
     Property<std::shared_ptr<RewardData>> announceWorldReward;
     Property<std::shared_ptr<RewardData>> announceCountryReward;
+    /// The reward popup on the screen, which the next announcement waits for.
+    engine::Ref<DailyChallengePopup> shownPopup;
     /// The client whose rewards this module hears, so that a second start does not listen twice.
     engine::Ref<QORVX::Client> subscribedClient;
 
