@@ -85,6 +85,8 @@ protected:
     }
     void TearDown() override {
         QORVX::Client::Destroy();
+        // The engine lets its connections to the server go as it stops, so the server stops without waiting for them.
+        StoreTest::TearDown();
         if (server)
             server->Stop();
         server.reset();
@@ -93,7 +95,6 @@ protected:
         MultiplayerState::Reset();
         MultiplayerState::isInitialized = false;
         MultiplayerState::pluginsInitialized = false;
-        StoreTest::TearDown();
         QORVX::PlayerProfile::Reset();
         QORVX::Betting::Reset();
     }
