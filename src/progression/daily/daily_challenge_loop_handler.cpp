@@ -87,10 +87,10 @@ void DailyChallengeLoopHandler::Initialize() {
     dailyCurrency = Fetch<float>(CurrencyKey, 0.f);
     dailyScoreReported = Fetch<float>(ReportedKey, 0.f);
     lastDailyPlayed = Fetch<std::string>(LastPlayedKey, {});
+    // A client started anew later is listened to as well; the same one only once.
+    QORVX::Client::Initialized.Add(this, &DailyChallengeLoopHandler::Subscribe);
     if (QORVX::MultiplayerState::isInitialized)
         Subscribe();
-    else
-        QORVX::Client::Initialized.Add(this, &DailyChallengeLoopHandler::Subscribe);
     SetIsInitialized(true);
 }
 
@@ -129,8 +129,10 @@ void DailyChallengeLoopHandler::RefreshDailyChallenge() {
     }
     if (config)
         for (const auto& settings : config->levelsList)
-            if (settings && settings->ID() == id)
+            if (settings && settings->ID() == id) {
                 current = settings;
+                break;
+            }
     if (!current) {
         if (LastRefreshProblem() != id) {
             LastRefreshProblem() = id;
@@ -141,13 +143,15 @@ void DailyChallengeLoopHandler::RefreshDailyChallenge() {
         return;
     }
     LastRefreshProblem().clear();
-    if (lastDailyPlayed && lastDailyPlayed->Value() != id) {
+    // The server's levels come round again: the day's number tells a later day of the same level from today.
+    const std::string day = id + "@" + std::to_string(QORVX::MultiplayerState::day());
+    if (lastDailyPlayed && lastDailyPlayed->Value() != day) {
         // A new day's challenge: yesterday's best and report no longer count.
         if (dailyCurrency)
             dailyCurrency->SetValue(0);
         if (dailyScoreReported)
             dailyScoreReported->SetValue(0);
-        lastDailyPlayed->SetValue(id);
+        lastDailyPlayed->SetValue(day);
         Save(CurrencyKey);
         Save(ReportedKey);
         Save(LastPlayedKey);

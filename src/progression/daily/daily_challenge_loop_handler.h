@@ -70,7 +70,8 @@ public:
     /// As `SetDailyScoreReported`, for the score of a run of `playedLevel` ("group/level").
     static void ReportDailyScore(float value, const std::string& playedLevel);
 
-    /// Decides today's challenge from the server's daily id; a new id starts a new day of progress.
+    /// Decides today's challenge from the server's daily id; a new id, or the same on a later server day, starts a
+    /// new day of progress.
     static void RefreshDailyChallenge();
     static bool IsDailyChallengeActive();
     /// Today's "group/level", or empty.

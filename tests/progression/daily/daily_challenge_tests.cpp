@@ -170,9 +170,15 @@ TEST_F(DailyChallengeTest, ANewDailyIdStartsTheDayAfreshAndTheFirstProgressOfADa
     EXPECT_EQ(DailyChallengeLoopHandler::TryGetDailyChallengeID(), Second);
     EXPECT_EQ(DailyChallengeLoopHandler::DailyCurrency(), 0.f);
     EXPECT_EQ(DailyChallengeLoopHandler::DailyScoreReported(), 0.f);
-    EXPECT_EQ(Core::Data->GetProperty<std::string>("LastDailyPlayed")->Value(), Second);
+    EXPECT_TRUE(Core::Data->GetProperty<std::string>("LastDailyPlayed")->Value().starts_with(Second));
     DailyChallengeLoopHandler::SetDailyCurrency(0.3f, Second);
     EXPECT_EQ(DaysTakenPartIn(), 2);
+    // The same level again on a later day of the server is a new day too.
+    MultiplayerState::SetDay(MultiplayerState::day() + 2);
+    EXPECT_EQ(DailyChallengeLoopHandler::TryGetDailyChallengeID(), Second);
+    EXPECT_EQ(DailyChallengeLoopHandler::DailyCurrency(), 0.f);
+    DailyChallengeLoopHandler::SetDailyCurrency(0.3f, Second);
+    EXPECT_EQ(DaysTakenPartIn(), 3);
 
     // No challenge: the framework not started, no id, or an id of no configured level.
     for (const auto& [initialized, day] : {std::pair{false, Second}, std::pair{true, ""}, std::pair{true, "Other/x"}}) {
