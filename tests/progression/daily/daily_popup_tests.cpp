@@ -7,6 +7,7 @@
 #include "async/client/multiplayer_state.h"
 #include "engine/canvas/image.h"
 #include "engine/engine.h"
+#include "engine/scene/scene_object.h"
 #include "framework/core/core.h"
 #include "framework/localization/localization_service.h"
 #include "match/level_data_manager.h"
@@ -73,6 +74,8 @@ TEST_F(DailyChallengePopupTest, PlacementsShowTheirPopupsWorldFirstAndEachShowin
     EXPECT_EQ(Stars(), stars + 10);
     ASSERT_TRUE(RunUntil([&] { return country->IsVisible(); }, 3));
     EXPECT_FALSE(loop->AnnouncedCountryReward());
+    EXPECT_TRUE(country->countryIcon->ActiveSelf());
+    EXPECT_FALSE(country->worldIcon->ActiveSelf());
     EXPECT_EQ(country->CrateID(), "Crate_T3");
     EXPECT_EQ(country->Coins(), 200);
     EXPECT_EQ(country->Gems(), 0);
