@@ -118,8 +118,7 @@ bool Client::OnPluginsInitialized(const RemoteParameters& remote) {
         return false;
     }
     Configuration::SetEnviroment(url, id, code);
-    if (const auto enabled = parameter("QORVX_ENABLED"))
-        MultiplayerSettings::multiplayerBlocked = *enabled == "false" || *enabled == "False" || *enabled == "0";
+    QORVXUtil::GetRemoteParameters(parameter);
     if (MultiplayerSettings::multiplayerBlocked)
         return false;
     engine::Engine::Routines().Start(*this, InitRoutine());
@@ -247,18 +246,11 @@ std::shared_ptr<Request> Client::GetGuestIdRequest(const std::string& nickname) 
 std::shared_ptr<Request> Client::BuildSetPlayerData(std::optional<std::string> nickname,
                                                     std::optional<std::vector<std::string>> friendsIds,
                                                     std::optional<int> userLevel) {
-    return QORVXRequests::SetPlayerData(
-        [this](const SetPlayerDataArgs& args) {
-            PlayerProfile::SetMyLink(args.pub.value_or(""));
-            PlayerProfile::isAssignedToLeague = args.league.has_value();
-            if (args.league)
-                PlayerProfile::SetLeague(*args.league);
-            MultiplayerState::SetShoppingData(args.shoppingData);
-            OnPlayerDataSet();
-        },
-        std::move(nickname), PlayerProfile::facebookId(), std::move(friendsIds), PlayerProfile::realName(),
-        PlayerProfile::GetUserData().ToString(), MultiplayerState::deviceId(), MultiplayerState::shoppingData(),
-        userLevel, PlayerProfile::avatar(), PlayerProfile::smallCustomDataJson());
+    return QORVXRequests::SetPlayerData([this](const SetPlayerDataArgs& args) { SetPlayerDataSuccessful(args); },
+                                        std::move(nickname), PlayerProfile::facebookId(), std::move(friendsIds),
+                                        PlayerProfile::realName(), PlayerProfile::GetUserData().ToString(),
+                                        MultiplayerState::deviceId(), MultiplayerState::shoppingData(), userLevel,
+                                        PlayerProfile::avatar(), PlayerProfile::smallCustomDataJson());
 }
 
 std::shared_ptr<Request> Client::SetPlayerDataRequest(std::optional<std::string> nickname,
@@ -270,6 +262,8 @@ std::shared_ptr<Request> Client::SetPlayerDataRequest(std::optional<std::string>
 }
 
 void Client::OnPlayerDataSet() {
+    if (Betting::Config().leagueManagedByClient && !PlayerProfile::isAssignedToLeague)
+        ManageLeagueRequest(std::nullopt);
     if (!MultiplayerState::isInitialized) {
         MultiplayerState::isInitialized = true;
         Initialized.Raise();
@@ -396,7 +390,8 @@ void Client::AuthRewardSuccesful(const AuthRewardArgs& args, const std::string& 
     const CheckRewardArgs confirmed = *pendingRewards;
     MultiplayerState::SetHashstampForReward("");
     pendingRewards.reset();
-    RewardReceived.Raise(confirmed);
+    OnRewardReceived(confirmed.GetRewardList());
+    OnBossRewardReceived(confirmed.bossReward);
 }
 
 void Client::OnError(ErrorType errorType, const std::string& msg, Request& request) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "async/client/error_codes.h"
+#include "async/client/player_profile.h"
 #include "async/client/request.h"
 #include "async/client/response_records.h"
 #include "engine/core/event.h"
@@ -54,6 +55,66 @@ public:
                                                 std::optional<std::vector<std::string>> friendsIds,
                                                 std::optional<int> userLevel);
     void OnPlayerDataSet();
+    /// The player-data update with the player's nickname, friends and this 0-based level.
+    std::shared_ptr<Request> SetLevelRequest(int level);
+    /// The player-data update with what the profile holds now.
+    std::shared_ptr<Request> UpdateUserDataRequest();
+    /// -1 shows the social-network picture. The server hears of it once the framework is initialised.
+    void SetAvatar(int avatarId);
+    void SetCustomDataJson(const std::string& customData);
+    template <class T>
+    void SetCustomData(const T& customData) {
+        PlayerProfile::SetCustomData(customData);
+        UpdateIfInitialized();
+    }
+    /// Sent only when it differs from what the server last gave.
+    void UpdateShopingData(const std::string& shoppingdata);
+
+    using Bytes = std::optional<std::vector<std::uint8_t>>;
+    /// Takes a battle and the opponent's ghost, which is none when there is none or it could not be fetched.
+    using TransitiveDataCallback = std::function<void(const Battle&, const std::optional<Ghost>&)>;
+
+    /// The league management call; without a league the server says where the player stands.
+    std::shared_ptr<Request> ManageLeagueRequest(std::optional<int> league);
+    /// Sent in every case; the local best is replaced only by a better score (or any, when lowering is allowed).
+    std::shared_ptr<Request> ReportTransitiveResult(const std::string& opponentId, bool winner, float score,
+                                                    int roundStamp, std::optional<std::string> primaryData,
+                                                    const Bytes& additionalData, std::optional<std::string> category);
+    /// Sends the recorded run to the address that a report gave; nothing without data or address.
+    void UploadGhost(const std::optional<std::string>& url, const Bytes& data);
+
+    void ReportEloResultRequest(const std::optional<std::string>& opponentId, const std::string& winner);
+    std::shared_ptr<Request> AddLeaguePointsRequest(int points, std::optional<std::string> opponentId);
+    std::shared_ptr<Request> RefreshBattlesRequest();
+    void CancelBattleRequest(const Battle& battle);
+    void ReportDuelScoreRequest(std::function<void(const Battle&)> callback, const Battle& battle, float score,
+                                std::optional<std::string> scoreText, std::optional<std::string> primaryData,
+                                const Bytes& additionalData);
+    void ReportRandomBattleRequest(std::function<void(const ReportRandomBattleArgs&)> callback, int totalRounds,
+                                   std::optional<float> score, std::optional<std::string> scoreText,
+                                   std::optional<std::string> primaryData, const Bytes& additionalData);
+    std::shared_ptr<Request> StartTransitiveBattle(TransitiveDataCallback onSucceed, std::function<void()> onFailed,
+                                                   std::optional<std::string> opponentId,
+                                                   std::optional<std::string> category);
+    std::shared_ptr<Request> QuickRace(TransitiveDataCallback onSucceed, std::function<void()> onFailed);
+    std::shared_ptr<Request> ReportDirectPromotion(std::function<void(const ReportDirectPromotionArgs&)> callback,
+                                                   bool winner, std::optional<std::string> category);
+    /// A beaten boss (no hit points left) makes the client look for rewards.
+    std::shared_ptr<Request> ReportBossFightResult(float score, bool paid);
+    std::shared_ptr<Request> ReportBossFightResultV2(std::optional<std::string> bossId, float score, bool paid);
+    std::shared_ptr<Request> RegisterDeviceRequest(std::optional<std::string> deviceId);
+    void UnregisterDeviceRequest(std::optional<std::string> deviceId);
+    /// Built, not queued: the caller sends it. A guest's new id becomes the profile's; an old player the server does
+    /// not know ("310") still hands the new id over.
+    std::shared_ptr<Request> MergePlayerRequest(const std::string& oldId, const std::string& newId,
+                                                std::optional<std::string> nickname);
+    /// The push-message layer's device token.
+    void DeviceRegistered(const std::string& token);
+    void DeviceUnregistered(const std::string& token);
+
+    /// Appends confirmed rewards to the reward store and announces them.
+    void OnRewardReceived(const std::optional<std::vector<Reward>>& list);
+    void OnBossRewardReceived(const std::optional<BossReward>& reward);
     std::shared_ptr<Request> SetStatus(UserStatus status, std::optional<std::string> category);
 
     /// The queued best-score request, or none: additive reports, and best scores that do not beat the local best,
@@ -97,8 +158,9 @@ public:
     static inline engine::Event<const std::string&, const ReportScoreArgs&> HighscoreAchieved;
     /// The rewards text, boss text, check value and stamp of a reward check, before it is verified.
     Signal<const std::string&, const std::string&, const std::string&, const std::string&> RewardReceivedFromServer;
-    /// The confirmed rewards.
-    Signal<const CheckRewardArgs&> RewardReceived;
+    /// The confirmed rewards, after they joined the reward store.
+    Signal<const std::vector<Reward>&> RewardReceived;
+    Signal<const BossReward&> BossRewardReceived;
 
     /// Leaves the answers of calls still on their way unheard, since their handlers are this client's.
     ~Client() override;
@@ -109,6 +171,15 @@ private:
     engine::Routine InitRoutine();
     engine::Routine RefreshWeekRoutine();
     void GetApplicationInfoSuccessful(const GetApplicationInfoArgs& args);
+    void SetPlayerDataSuccessful(const SetPlayerDataArgs& args);
+    /// `placing`: the request named the league to place the player in.
+    void OnManageLeagueSuccessful(const ManageLeagueArgs& args, bool placing);
+    void OnReportDirectPromotionSuccessful(const ReportDirectPromotionArgs& args);
+    void ReportHighscoreSuccessful(const std::string& category, const ReportScoreArgs& args);
+    void OnStarTransitiveBattleSuccessful(const TransitiveDataCallback& onSucceed, const PlayRandomBattleArgs& args);
+    /// A configured category, else "open"; the line about a wrong one at error or info level.
+    std::string CheckedCategory(const std::optional<std::string>& category, bool asError) const;
+    void UpdateIfInitialized();
     void GetRewardSuccesful(const CheckRewardArgs& args, const std::string& stamp);
     void AuthRewardSuccesful(const AuthRewardArgs& args, const std::string& stamp2);
     void ClearHighscorePrefs();

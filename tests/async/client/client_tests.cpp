@@ -5,6 +5,8 @@
 #include "async/client/multiplayer_state.h"
 #include "async/client/player_profile.h"
 #include "async/client/qorvx_handler.h"
+#include "async/client/reward_manager.h"
+#include "async/modes/levelling_manager.h"
 #include "async/modes/qorvx_config.h"
 #include "engine/io/crypto.h"
 #include "engine/io/preferences.h"
@@ -140,8 +142,8 @@ TEST_F(ClientTest, ANewPlayerBecomesAGuestAndItsRewardArrivesOnceChecked) {
     int initialized = 0;
     engine::Tracked listener;
     Client::Initialized.Add(&listener, [&] { ++initialized; });
-    std::vector<std::string> rewards;
-    client.RewardReceived.Add([&](const CheckRewardArgs& args) { rewards.push_back(*args.rewardsJson); });
+    std::vector<Reward> rewards;
+    client.RewardReceived.Add([&](const std::vector<Reward>& list) { rewards = list; });
     ASSERT_TRUE(RunUntilReally([&] { return MultiplayerState::isInitialized && client.requestQueue.IsEmpty(); }, 20));
     EXPECT_EQ(Configuration::SessionId, "session-1");
     EXPECT_EQ(PlayerProfile::playerId(), "g_7");
@@ -153,7 +155,9 @@ TEST_F(ClientTest, ANewPlayerBecomesAGuestAndItsRewardArrivesOnceChecked) {
     EXPECT_EQ(FormField("GetApplicationInfo", "sessid"), "session-1");
     EXPECT_EQ(FormField("CheckReward", "P"), "g_7");
     EXPECT_EQ(FormField("AuthReward", "RI"), FormField("CheckReward", "r"));
-    EXPECT_EQ(rewards, (std::vector<std::string>{R"({"league":{"Coins":500}})"}));
+    const std::vector<Reward> league = {Reward("league", {{"Coins", 500}}, std::nullopt)};
+    EXPECT_EQ(rewards, league);
+    EXPECT_EQ(RewardManager::Rewards(), league);
     EXPECT_FALSE(client.blockRewardCheck);
     // Nothing the client logged shows the session id or a signature.
     EXPECT_FALSE(log.Contains("session-1"));
@@ -164,7 +168,7 @@ TEST_F(ClientTest, AForgedRewardIsNotConfirmedAndNoCheckRunsWithoutTheRewardCode
     forgeReward = true;
     Client& client = Start();
     int rewards = 0;
-    client.RewardReceived.Add([&](const CheckRewardArgs&) { ++rewards; });
+    client.RewardReceived.Add([&](const std::vector<Reward>&) { ++rewards; });
     ASSERT_TRUE(RunUntilReally([&] { return MultiplayerState::isInitialized && client.requestQueue.IsEmpty(); }, 20));
     EXPECT_EQ(Count("CheckReward"), 1);
     EXPECT_EQ(Count("AuthReward"), 0);
@@ -305,6 +309,75 @@ TEST_F(ClientTest, WinsAddUpPresenceFollowsTheAppAndANewWeekUpdatesThePlayer) {
     ASSERT_TRUE(RunUntilReally([&] { return client.requestQueue.IsEmpty(); }, 20));
     EXPECT_EQ(Count("SetPlayerData"), updates + 2);
     EXPECT_EQ(Count("CheckReward"), checks + 1);
+}
+
+/// Levelling on, with five levels.
+class LevellingClientTest : public ClientTest {
+protected:
+    LevellingClientTest() {
+        nodes = holdvane::FeatureSet() + R"(
+            "store": {"defaultCurrency": "Coins", "currencies": [{"id": "Coins"}]},
+            "QORVX": {"dataContainerKey": "Local", "isLevellingEnabled": true},
+            "Levelling": {"experienceForLevelThresholds": [{"totalExperiencePointsNeeded": 0},
+                {"totalExperiencePointsNeeded": 100}, {"totalExperiencePointsNeeded": 250},
+                {"totalExperiencePointsNeeded": 400}, {"totalExperiencePointsNeeded": 600}]})";
+    }
+    void TearDown() override {
+        LevellingManager::Reset();
+        ClientTest::TearDown();
+    }
+};
+
+TEST_F(LevellingClientTest, AChainOfLevelUpsSendsTheFinalLevelOnceAndTheServerOnlyRaisesIt) {
+    Client& client = Start();
+    ASSERT_TRUE(RunUntilReally([&] { return MultiplayerState::isInitialized && client.requestQueue.IsEmpty(); }, 20));
+    LevellingManager::LoadConfig();
+    const int updates = Count("SetPlayerData");
+    LevellingManager::SetExperience(90);
+    LevellingManager::AddExperience(200);
+    EXPECT_EQ(LevellingManager::level(), 2);
+    ASSERT_TRUE(RunUntilReally([&] { return client.requestQueue.IsEmpty(); }, 20));
+    EXPECT_EQ(Count("SetPlayerData"), updates + 1);
+    EXPECT_EQ(FormField("SetPlayerData", "Ulvl"), "2");
+    EXPECT_EQ(FormField("SetPlayerData", "Nnam"), PlayerProfile::myNickname());
+
+    // An older level from the server is ignored; a higher one is taken.
+    for (const auto& [answered, kept] : {std::pair{1, 2}, std::pair{3, 3}}) {
+        {
+            std::lock_guard lock(mutex);
+            scriptedAnswers["SetPlayerData"] = fmt::format(R"({{"Ss":true,"Data":{{"Ulvl":{},"SHP":"s"}}}})", answered);
+        }
+        client.UpdateUserDataRequest();
+        ASSERT_TRUE(RunUntilReally([&] { return client.requestQueue.IsEmpty(); }, 20));
+        EXPECT_EQ(LevellingManager::level(), kept) << answered;
+        EXPECT_EQ(FormField("SetPlayerData", "Ulvl"), "<absent>");
+    }
+}
+
+TEST_F(ClientTest, AvatarCustomDataAndShoppingReachTheServerOnceTheFrameworkIsUp) {
+    Client& client = Client::Initialize();
+    // Before the framework is initialised only the profile changes.
+    client.SetAvatar(4);
+    client.SetCustomDataJson(R"({"car":"hornet"})");
+    EXPECT_EQ(PlayerProfile::avatarId(), 4);
+    EXPECT_EQ(client.requestQueue.Count(), 0);
+    Client::Destroy();
+
+    Client& started = Start();
+    ASSERT_TRUE(RunUntilReally([&] { return MultiplayerState::isInitialized && started.requestQueue.IsEmpty(); }, 20));
+    const int updates = Count("SetPlayerData");
+    started.SetAvatar(-1);
+    ASSERT_TRUE(RunUntilReally([&] { return started.requestQueue.IsEmpty(); }, 20));
+    EXPECT_EQ(Count("SetPlayerData"), updates + 1);
+    EXPECT_THAT(FormField("SetPlayerData", "AD"), ::testing::HasSubstr(R"("A":-1)"));
+    EXPECT_THAT(FormField("SetPlayerData", "AD"), ::testing::HasSubstr("hornet"));
+    EXPECT_EQ(FormField("SetPlayerData", "Nnam"), "<absent>");
+
+    started.UpdateShopingData("bought:1");
+    started.UpdateShopingData("bought:1"); // the same again: nothing more
+    ASSERT_TRUE(RunUntilReally([&] { return started.requestQueue.IsEmpty(); }, 20));
+    EXPECT_EQ(Count("SetPlayerData"), updates + 2);
+    EXPECT_EQ(FormField("SetPlayerData", "SHP"), "bought:1");
 }
 
 /// The node of the content: a local server, whose address and secrets the start-up settings replace.
