@@ -108,9 +108,9 @@ void DailyChallengeLoopHandler::Subscribe() {
         return;
     subscribedClient = client;
     client->RewardReceived.Add(
-        [self = engine::Ref<DailyChallengeLoopHandler>(this)](const QORVX::CheckRewardArgs& args) {
+        [self = engine::Ref<DailyChallengeLoopHandler>(this)](const std::vector<QORVX::Reward>& rewards) {
             if (self)
-                self->OnRewardsReceived(args.GetRewardList());
+                self->OnRewardsReceived(rewards);
         });
 }
 

@@ -16,7 +16,6 @@ class SmartProperty;
 
 namespace QORVX {
 class Client;
-struct CheckRewardArgs;
 struct Reward;
 } // namespace QORVX
 
