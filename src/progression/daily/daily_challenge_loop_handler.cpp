@@ -59,11 +59,12 @@ std::string& LastRefreshProblem() {
     return problem;
 }
 
+/// No server, or none that names a day, is how the game often plays: that is no error.
 void RefreshProblem(const std::string& problem) {
     if (LastRefreshProblem() == problem)
         return;
     LastRefreshProblem() = problem;
-    Log::Error(problem);
+    Log::Info(problem);
 }
 
 } // namespace
