@@ -108,11 +108,7 @@ void DailyChallengeLoopHandler::Subscribe() {
     if (!client || subscribedClient.Get() == client)
         return;
     subscribedClient = client;
-    client->RewardReceived.Add(
-        [self = engine::Ref<DailyChallengeLoopHandler>(this)](const std::vector<QORVX::Reward>& rewards) {
-            if (self)
-                self->OnRewardsReceived(rewards);
-        });
+    client->RewardReceived.Add(this, [this](const std::vector<QORVX::Reward>& rewards) { OnRewardsReceived(rewards); });
 }
 
 // Today's challenge.

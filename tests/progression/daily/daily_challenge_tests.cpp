@@ -5,6 +5,7 @@
 #include "async/client/data_records.h"
 #include "async/client/multiplayer_state.h"
 #include "async/client/player_profile.h"
+#include "async/client/qorvx_handler.h"
 #include "async/modes/qorvx_config.h"
 #include "framework/util/smart_property.h"
 #include "progression/daily/daily_challenge_config.h"
@@ -85,6 +86,7 @@ protected:
     }
     void TearDown() override {
         QORVX::Client::Destroy();
+        QORVX::QORVXHandler::Reset();
         // The engine lets its connections to the server go as it stops, so the server stops without waiting for them.
         StoreTest::TearDown();
         if (server)
@@ -129,22 +131,14 @@ protected:
         std::string whyNot;
         EXPECT_TRUE(server->Open(&whyNot)) << whyNot;
         server->Start();
-        QORVX::Client& client = QORVX::Client::Initialize();
-        const auto settings = options.settings;
-        const std::string url = fmt::format("http://127.0.0.1:{}/", server->Port());
-        EXPECT_TRUE(client.OnPluginsInitialized([settings, url](std::string_view key) -> std::optional<std::string> {
-            if (key == "QORVX_SERVER")
-                return url;
-            if (key == "QORVX_id")
-                return settings.applicationId;
-            if (key == "QORVX_code")
-                return settings.applicationCode;
-            if (key == "QORVX_salt")
-                return settings.sessionSalt;
-            if (key == "QORVX_rewardCode")
-                return settings.rewardCode;
-            return std::nullopt;
-        }));
+        const auto& settings = options.settings;
+        QORVX::QORVXHandler::UseServer(fmt::format("http://127.0.0.1:{}/", server->Port()));
+        QORVX::QORVXHandler::SetParameter("QORVX_id", settings.applicationId);
+        QORVX::QORVXHandler::SetParameter("QORVX_code", settings.applicationCode);
+        QORVX::QORVXHandler::SetParameter("QORVX_salt", settings.sessionSalt);
+        QORVX::QORVXHandler::SetParameter("QORVX_rewardCode", settings.rewardCode);
+        QORVX::QORVXHandler::StartQORVXManager();
+        QORVX::Client& client = *QORVX::Client::Instance();
         return client;
     }
     /// Today's level as the server's clock says.
