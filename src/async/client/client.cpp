@@ -131,8 +131,9 @@ void Client::OnCoreInitialized() {
         facebook.LoginSuccess.Add(this, &Client::OnLoginToFacebookSuccessful);
         facebook.LogoutSuccess.Add(this, &Client::OnLogoutFromFacebookSuccessful);
         if (!facebook.IsInitialized())
-            facebook.Initialized.Add(this, [this, plugins] {
-                if (plugins->Social().facebook.IsLoggedIn())
+            // The handler lives in the plug-ins' own event: it holds the login plug-in by reference, not the service.
+            facebook.Initialized.Add(this, [this, &facebook] {
+                if (facebook.IsLoggedIn())
                     OnLoginToFacebookSuccessful();
             });
     }

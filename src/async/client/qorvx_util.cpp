@@ -4,6 +4,7 @@
 #include "async/client/configuration.h"
 #include "async/client/multiplayer_state.h"
 #include "async/client/reward_manager.h"
+#include "async/modes/betting_manager.h"
 #include "engine/io/base64.h"
 #include "engine/io/preferences.h"
 #include "framework/core/core.h"
@@ -152,8 +153,8 @@ void QORVXUtil::GetRemoteParameters(const std::function<std::optional<std::strin
     const auto get = [&](std::string_view key) { return remote ? remote(key) : std::nullopt; };
     MultiplayerSettings::coinsForChallenge =
         ParseInt(get("QORVX_COINS_FOR_MOVING_UP_IN_CHALLENGE_RANKINGS")).value_or(0);
-    if (const auto stakes = get("BETTING_UPDATED_STAKES"); stakes && !stakes->empty() && updateStakes)
-        updateStakes(*stakes);
+    if (const auto stakes = get("BETTING_UPDATED_STAKES"); stakes && !stakes->empty())
+        BettingManager::UpdateStakes(*stakes);
     MultiplayerSettings::coinsForInvitedFriend = ParseInt(get("BETTING_COINS_FOR_INVITED_FRIEND")).value_or(500);
     RewardManager::dailyFriendsLimit = ParseInt(get("BETTING_DAILY_LIMIT_FOR_INVITED_FRIEND")).value_or(10);
     MultiplayerSettings::multiplayerBlocked = !ParseBool(get("QORVX_ENABLED")).value_or(true);

@@ -57,8 +57,6 @@ public:
     static void GetRemoteParameters(const std::function<std::optional<std::string>(std::string_view)>& remote);
     /// The same through the plug-in service's remote configuration.
     static void GetRemoteParameters();
-    /// Called with the server's stake list text; the stake mode sets it.
-    static inline std::function<void(const std::string&)> updateStakes;
 };
 
 /// The region of an invitation, from the player's two-letter country code.

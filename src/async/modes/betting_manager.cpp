@@ -1,8 +1,13 @@
 #include "async/modes/betting_manager.h"
 
+#include "async/modes/levelling_manager.h"
 #include "async/modes/qorvx_config.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstddef>
+#include <ranges>
+#include <vector>
 
 namespace QORVX {
 
@@ -21,6 +26,26 @@ void BettingManager::UpdateLeagueThresholds(const std::optional<std::vector<int>
         if (i + 1 < leagues.size() && leagues[i + 1])
             leagues[i + 1]->minLevel = thresholds[i];
         leagues[i]->maxLevel = thresholds[i] - 1;
+    }
+}
+
+void BettingManager::UpdateStakes(const std::string& updatedStakes) {
+    // TODO(async): the stake levels of the stake mode's configuration once the stake manager owns them.
+    for (const auto part : std::views::split(updatedStakes, ';')) {
+        std::vector<std::string> fields;
+        for (const auto field : std::views::split(part, ','))
+            fields.emplace_back(field.begin(), field.end());
+        if (fields.size() < 2)
+            continue;
+        const auto level = std::ranges::find(LevellingManager::stakeLevels, fields[0], &StakeLevel::levelId);
+        if (level == LevellingManager::stakeLevels.end())
+            continue;
+        std::int32_t amount = 0;
+        const std::string& text = fields[1];
+        if (std::from_chars(text.data(), text.data() + text.size(), amount).ptr != text.data() + text.size())
+            amount = 0;
+        if (amount != 0)
+            level->stakeAmount = amount;
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace QORVX {
@@ -11,6 +12,9 @@ public:
     /// Sets the player levels that each league spans from the server's thresholds: league i ends one level below
     /// threshold i, and the next begins there. Leagues beyond the thresholds keep their configured bands.
     static void UpdateLeagueThresholds(const std::optional<std::vector<int>>& leagueThresholds);
+    /// Takes new stake amounts from text such as "small,200;big,900": a level id and its amount per part. Parts
+    /// that name no stake level, lack an amount or give 0 change nothing.
+    static void UpdateStakes(const std::string& updatedStakes);
 };
 
 } // namespace QORVX

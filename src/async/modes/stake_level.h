@@ -10,6 +10,7 @@ namespace QORVX {
 struct StakeLevel {
     std::string levelId;
     std::int32_t baseExperienceGain = 0;
+    std::int32_t stakeAmount = 0;
 };
 
 } // namespace QORVX

@@ -4,6 +4,7 @@
 #include "async/client/multiplayer_state.h"
 #include "async/client/qorvx_util.h"
 #include "async/client/reward_manager.h"
+#include "async/modes/levelling_manager.h"
 #include "async/modes/qorvx_config.h"
 #include "engine/io/preferences.h"
 #include "framework/core/core.h"
@@ -126,9 +127,14 @@ TEST(FrameworkUtilities, RemoteParametersOrTheirDefaults) {
         {{{"QORVX_ENABLED", "TRUE"}}, 500, 10, 0, false},
         {{{"QORVX_ENABLED", "off"}}, 500, 10, 0, false},
     };
+    LevellingManager::stakeLevels = {{"small", 10, 100}, {"big", 20, 500}, {"huge", 40, 900}};
+    const auto amounts = [] {
+        std::vector<int> list;
+        for (const StakeLevel& level : LevellingManager::stakeLevels)
+            list.push_back(level.stakeAmount);
+        return list;
+    };
     for (const Case& c : cases) {
-        std::string stakes;
-        QORVXUtil::updateStakes = [&](const std::string& text) { stakes = text; };
         QORVXUtil::GetRemoteParameters([&](std::string_view key) -> std::optional<std::string> {
             const auto found = c.remote.find(std::string(key));
             return found == c.remote.end() ? std::nullopt : std::optional(found->second);
@@ -137,12 +143,16 @@ TEST(FrameworkUtilities, RemoteParametersOrTheirDefaults) {
         EXPECT_EQ(RewardManager::dailyFriendsLimit, c.limit);
         EXPECT_EQ(MultiplayerSettings::coinsForChallenge, c.challenge);
         EXPECT_EQ(MultiplayerSettings::multiplayerBlocked, c.blocked);
-        EXPECT_EQ(stakes, "");
+        EXPECT_EQ(amounts(), (std::vector<int>{100, 500, 900}));
     }
+    // The server's stake list: unknown ids, parts without an amount, zero and text change nothing.
     QORVXUtil::GetRemoteParameters([](std::string_view key) -> std::optional<std::string> {
-        return key == "BETTING_UPDATED_STAKES" ? std::optional<std::string>("1,2,3") : std::nullopt;
+        return key == "BETTING_UPDATED_STAKES"
+                   ? std::optional<std::string>("big,700;nope,5;huge;small,0;huge,x;small,150")
+                   : std::nullopt;
     });
-    QORVXUtil::updateStakes = nullptr;
+    EXPECT_EQ(amounts(), (std::vector<int>{150, 700, 900}));
+    LevellingManager::stakeLevels.clear();
     MultiplayerSettings::Reset();
     RewardManager::dailyFriendsLimit = 10;
 }
