@@ -9,10 +9,13 @@
 #include "framework/core/core.h"
 #include "multiplayer/automated_lobby.h"
 #include "multiplayer/session_launcher.h"
+#include "services/remoteconfig/remote_parameters.h"
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
+#include <map>
 #include <stdexcept>
 #include <utility>
 
@@ -32,6 +35,18 @@ std::optional<engine::RegionAddress> ParseRelayAddress(std::string_view text) {
     address.host = std::string(text.substr(0, colon));
     address.port = static_cast<std::uint16_t>(port);
     return address;
+}
+
+std::optional<std::pair<std::string, std::string>> ParseRemoteParameter(std::string_view text) {
+    const std::size_t equals = text.find('=');
+    if (equals == std::string_view::npos || equals == 0)
+        return std::nullopt;
+    const std::string_view key = text.substr(0, equals);
+    const bool named = std::all_of(key.begin(), key.end(),
+                                   [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; });
+    if (!named)
+        return std::nullopt;
+    return std::pair{std::string(key), std::string(text.substr(equals + 1))};
 }
 
 namespace {
@@ -73,6 +88,13 @@ void LaunchGame(const LaunchOptions& options) {
         if (auto address = ParseRelayAddress(options.relay))
             SessionLauncher::SetRelays({*address});
     AutomatedLobby::SetGivenRoom(options.room);
+    if (!options.remoteParameters.empty()) {
+        std::map<std::string, std::string> values;
+        for (const std::string& text : options.remoteParameters)
+            if (auto parameter = ParseRemoteParameter(text))
+                values.insert_or_assign(std::move(parameter->first), std::move(parameter->second));
+        RemoteParametersUtility::ReceivedParameters(values);
+    }
     if (engine::Resources::FindFile("Scenes/boot", ".scene"))
         LoadBootScene();
     else

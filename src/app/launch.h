@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace engine {
 struct RegionAddress;
@@ -16,10 +18,16 @@ struct LaunchOptions {
     std::string room;
     /// "HOST:PORT" of the relay that serves the room; empty for the configured regions.
     std::string relay;
+    /// "KEY=VALUE" texts that stand for a remote configuration's values, as a device would receive them: the way to
+    /// switch a remote parameter on a desktop, which has no remote configuration.
+    std::vector<std::string> remoteParameters;
 };
 
 /// "HOST:PORT" with a port from 1 to 65535; none for anything else.
 std::optional<engine::RegionAddress> ParseRelayAddress(std::string_view text);
+
+/// "KEY=VALUE" with a key of capitals, digits and underscores and any value; none for anything else.
+std::optional<std::pair<std::string, std::string>> ParseRemoteParameter(std::string_view text);
 
 /// Brings the game up inside a running engine, as the player's launch does: the boot scene first, then the service
 /// framework, which starts every configured service and enters the start-up state. `holdvane` and `holdvane-drive`
