@@ -82,6 +82,8 @@ public:
     UserStatus prePauseStatus = UserStatus::Busy;
 
     RequestQueue requestQueue;
+    /// Sent with every score report when set.
+    static inline std::optional<std::string> packedSecondaryData;
     bool connectedToServer = false;
     bool playerDataSet = false;
     bool blockRewardCheck = false;

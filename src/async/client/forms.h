@@ -23,6 +23,12 @@ public:
     /// "." as decimal point, no grouping, in the shortest text that reads back as the value.
     void AddField(std::string name, float value);
 
+    /// A score in the general format with up to 7 significant digits and "." as the decimal mark: 12 gives "12",
+    /// 2.5 gives "2.5".
+    static std::string ScoreText(float value);
+    /// The same with the device's own decimal mark and minus sign.
+    static std::string DeviceScoreText(float value);
+
     const Fields& fields() const { return entries; }
     /// The fields in order for the HTTP form; a stored null is left out with an error line.
     std::vector<std::pair<std::string, std::string>> ToHttpForm() const;
@@ -37,6 +43,18 @@ public:
     static inline int reqCounter = 0;
 
 protected:
+    /// "1" when set, else nothing.
+    void AddFlag(std::string name, bool value);
+    /// "1" or "0".
+    void AddFlag10(std::string name, bool value);
+    void AddOptional(std::string name, std::optional<int> value);
+    /// Joined with "," without spaces; nothing for none.
+    void AddList(std::string name, const std::optional<std::vector<std::string>>& list);
+    /// Leaves out an empty text as well as none.
+    void AddNonEmpty(std::string name, std::optional<std::string> value);
+    /// "LoR" and "PReg", only when the profile has a preferred region.
+    void AddRegions();
+
     /// Adds "r" and remembers it as `AnonymousForm::lastHashStamp`.
     std::string Stamp();
 

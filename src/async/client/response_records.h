@@ -1,8 +1,14 @@
 #pragma once
 
+#include "async/client/data_records.h"
+#include "async/client/error_codes.h"
+#include "async/client/league_result.h"
+
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace QORVX {
@@ -33,6 +39,15 @@ struct SetPlayerDataArgs {
     std::optional<std::int32_t> userLevel = 0; ///< "Ulvl"
     std::optional<std::int32_t> league;        ///< "CL"
     std::optional<std::string> friendIds;      ///< "F"
+    /// A clan league the player moved in.
+    struct LeagueChange {
+        std::optional<std::string> category;       ///< "ClanLeagueCategory"
+        std::optional<std::int32_t> previousLegue; ///< "PreviousClanLeagueLevel"
+        std::optional<std::int32_t> currentLeague; ///< "NewClanLeagueLevel"
+        std::int32_t lastClanPoints = 0;           ///< "LastClanPts"
+        std::int32_t lastPlayerPoints = 0;         ///< "LastPlayerPts"
+    };
+    std::optional<std::vector<LeagueChange>> leagueChanges; ///< "LCh"
     static SetPlayerDataArgs FromJson(const JsonValue& data);
 };
 
@@ -56,6 +71,16 @@ struct CheckRewardArgs {
     bool hasBossReward = false;
     std::optional<std::string> RwdC;
     std::optional<std::int32_t> secondsToEnd; ///< "E"
+    /// "RwdBoss" as a record; none without the key or for null.
+    std::optional<BossReward> bossReward;
+    /// "RwdI": the details of the named rewards.
+    std::optional<std::map<std::string, RewardInfo>> rewardsInfo;
+    /// "RwdCat" and "RwdICat": the unnamed rewards, and their details by position.
+    std::optional<std::vector<std::map<std::string, std::int32_t>>> categoryRewards;
+    std::optional<std::vector<RewardInfo>> categoryRewardsInfo;
+
+    /// The named rewards in the answer's order, then the category rewards; never none.
+    std::vector<Reward> GetRewardList() const;
     static CheckRewardArgs FromJson(const JsonValue& data);
 };
 
@@ -63,6 +88,149 @@ struct CheckRewardArgs {
 struct AuthRewardArgs {
     std::optional<std::string> C;
     static AuthRewardArgs FromJson(const JsonValue& data);
+};
+
+/// ReportRandomBattle: where the ghost of the run goes.
+struct ReportRandomBattleArgs {
+    std::optional<std::string> serverUrl; ///< "SAD"
+    static ReportRandomBattleArgs FromJson(const JsonValue& data);
+};
+
+/// GetBattlesInfo.
+struct GetBattlesInfoArgs {
+    std::optional<std::vector<Battle>> battles; ///< "CB"
+    static GetBattlesInfoArgs FromJson(const JsonValue& data);
+};
+
+/// The battle calls that start or find a battle: StartTransitiveBattles, QuickRace and the random battles.
+struct PlayRandomBattleArgs {
+    bool battleExisted = false;   ///< "BE"
+    std::optional<Battle> battle; ///< "BI"
+    static PlayRandomBattleArgs FromJson(const JsonValue& data);
+};
+
+/// GetFriends.
+struct GetFriendsArgs {
+    std::optional<std::vector<Friend>> friends; ///< "Fs"
+    static GetFriendsArgs FromJson(const JsonValue& data);
+};
+
+/// A list of ranking rows with its totals, as every ranking call answers.
+struct GetRankingsArgs {
+    /// "Hs" or "Ll".
+    std::optional<std::vector<Ranking>> rankings;
+    std::int32_t totalRecordsCount = 0; ///< "Tot"
+    std::optional<std::int32_t> league; ///< "CL"
+    /// "EndOfTime" or "E".
+    std::optional<std::int32_t> secondsToEnd;
+    std::optional<std::int32_t> week;                        ///< "WE"
+    std::optional<WeeklyLeaderboardsResult> lastWeekResults; ///< "Lwr"
+    std::optional<std::vector<Ranking>> previousWeekTop3;    ///< "HsTopPrev"
+    std::optional<Ranking> userRanking;                      ///< "HP"
+    std::int32_t leagueDirectPromotionPoints = 0;            ///< "LDPP"
+    std::int32_t bossFightersAmount = 0;                     ///< "BFightersAmount"
+    std::int32_t fightersAmount = 0;                         ///< "FightersAmount"
+
+    static GetRankingsArgs FromJson(const JsonValue& data);
+
+protected:
+    void ReadRankings(const JsonValue& data);
+};
+
+/// GetHighscoreLeagueList: a ranking list of one league group.
+struct GetHighscoreLeagueListArgs : GetRankingsArgs {
+    std::optional<std::string> chunkId; ///< "CId"
+    static GetHighscoreLeagueListArgs FromJson(const JsonValue& data);
+};
+
+/// Which rows of a category's totals to show.
+enum class ChallengeRankingFilter { Global = 0, Country = 1, Friends = 2, League = 3 };
+std::string_view ChallengeRankingFilterName(ChallengeRankingFilter filter);
+
+/// GetChallengesTotal: the totals of every category, in the answer's order of "All".
+struct GetChallengesTotalArgs {
+    std::vector<TotalRankings> categories;
+
+    /// None for a category the answer did not name.
+    const TotalRankings* GetTotalRanking(std::string_view category) const;
+    /// Global and country rows of the category (none when the server sent none); empty for the other filters, and
+    /// empty with an error line for an unknown category.
+    std::optional<std::vector<Ranking>> GetRanking(std::string_view category, ChallengeRankingFilter filter) const;
+    std::optional<Ranking> GetLeader(std::string_view category, ChallengeRankingFilter filter) const;
+
+    static GetChallengesTotalArgs FromJson(const JsonValue& data);
+};
+
+/// GetLeagueTotal.
+struct GetLeagueTotalArgs {
+    std::int32_t league = 0;                        ///< "CL"
+    std::optional<std::vector<Ranking>> leagueList; ///< "Ll"
+    std::optional<TotalRankings> leagueHighscores;  ///< "Hs"
+    static GetLeagueTotalArgs FromJson(const JsonValue& data);
+};
+
+/// ManageLeague: the player's result of last week and of this one.
+struct ManageLeagueArgs {
+    std::optional<LeagueResult> lastWeekResults;    ///< "Lwr"
+    std::optional<LeagueResult> currentWeekResults; ///< "LC"
+    std::int32_t remainingLeaguetime = 0;           ///< "EndOfTime", s
+
+    /// The player has a league this week.
+    bool isPlayerAssigned() const { return currentWeekResults && currentWeekResults->league.has_value(); }
+    static ManageLeagueArgs FromJson(const JsonValue& data);
+};
+
+/// ManageHighscoreLeague: the results per category.
+struct ManageHighscoreLeagueArgs {
+    std::optional<std::map<std::string, LeagueResult>> lastWeekResults;    ///< "Lwr"
+    std::optional<std::map<std::string, LeagueResult>> currentWeekResults; ///< "LC"
+    std::int32_t remainingLeaguetime = 0;                                  ///< "EndOfTime", s
+
+    bool isPlayerAssigned() const { return currentWeekResults && !currentWeekResults->empty(); }
+    static ManageHighscoreLeagueArgs FromJson(const JsonValue& data);
+};
+
+/// AddLeaguePoints.
+struct AddLeaguePointsArgs {
+    std::int32_t score = 0; ///< "S"
+    static AddLeaguePointsArgs FromJson(const JsonValue& data);
+};
+
+/// ReportDirectPromotion.
+struct ReportDirectPromotionArgs {
+    std::int32_t previousLeague = 0; ///< "LCh/previous_league"
+    std::int32_t currentLeague = 0;  ///< "LCh/current_league"
+    std::int32_t currentWins = 0;    ///< "LCh/current_wins"
+    static ReportDirectPromotionArgs FromJson(const JsonValue& data);
+};
+
+/// FillUpRoom and CloseRoom: the room the server fills for the real-time lobby.
+struct FillUpRoomArgs {
+    UserStatus status = UserStatus::Busy;            ///< "A"
+    std::optional<std::string> roomId;               ///< "R"
+    std::int32_t currentPlayersCount = 0;            ///< "RPA"
+    std::int32_t maxPlayersCount = 0;                ///< "R_max"
+    std::optional<std::string> roomOwner;            ///< "RO"
+    std::optional<std::vector<std::string>> players; ///< "RPN"
+    std::optional<std::string> category;             ///< "C"
+    std::int32_t timeToStart = 0;                    ///< "tl", s
+    static FillUpRoomArgs FromJson(const JsonValue& data);
+};
+
+/// The boss-fight reports. Nothing in the game reads their answers; the data is kept as it came.
+struct ReportBossFightResultArgs {
+    JsonValue data;
+    static ReportBossFightResultArgs FromJson(const JsonValue& data);
+};
+struct ReportBossFightResultV2Args {
+    JsonValue data;
+    static ReportBossFightResultV2Args FromJson(const JsonValue& data);
+};
+
+/// The day-flag calls.
+struct GetNewDayFlagArgs {
+    std::int32_t newDayFlag = 0;
+    static GetNewDayFlagArgs FromJson(const JsonValue& data);
 };
 
 } // namespace QORVX
