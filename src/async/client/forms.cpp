@@ -1,11 +1,14 @@
 #include "async/client/forms.h"
 
 #include "async/client/configuration.h"
+#include "async/client/player_profile.h"
 #include "engine/core/log.h"
 #include "engine/io/crypto.h"
 
 #include <algorithm>
 #include <charconv>
+#include <clocale>
+#include <cstdio>
 #include <random>
 #include <stdexcept>
 
@@ -27,6 +30,69 @@ void AnonymousFormBase::AddField(std::string name, float value) {
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     AddField(std::move(name), std::optional<std::string>(std::string(buffer, result.ptr)));
+}
+
+namespace {
+
+/// The general format with 7 significant digits, in the decimal mark and minus sign of the C library's locale.
+std::string General7(float value) {
+    char buffer[48];
+    const int length = std::snprintf(buffer, sizeof buffer, "%.7g", static_cast<double>(value));
+    return std::string(buffer, static_cast<std::size_t>(std::max(0, length)));
+}
+
+} // namespace
+
+std::string AnonymousFormBase::ScoreText(float value) {
+    std::string text = General7(value);
+    // Whatever the device writes as its decimal mark, this form always carries a point.
+    const std::lconv* locale = std::localeconv();
+    const std::string mark = locale && locale->decimal_point && *locale->decimal_point ? locale->decimal_point : ".";
+    if (mark != ".")
+        if (const auto at = text.find(mark); at != std::string::npos)
+            text.replace(at, mark.size(), ".");
+    return text;
+}
+
+std::string AnonymousFormBase::DeviceScoreText(float value) {
+    return General7(value);
+}
+
+void AnonymousFormBase::AddFlag(std::string name, bool value) {
+    if (value)
+        AddField(std::move(name), "1");
+}
+
+void AnonymousFormBase::AddFlag10(std::string name, bool value) {
+    AddField(std::move(name), value ? "1" : "0");
+}
+
+void AnonymousFormBase::AddOptional(std::string name, std::optional<int> value) {
+    if (value)
+        AddField(std::move(name), *value);
+}
+
+void AnonymousFormBase::AddList(std::string name, const std::optional<std::vector<std::string>>& list) {
+    if (!list)
+        return;
+    std::string text;
+    for (std::size_t i = 0; i < list->size(); ++i)
+        text += (i ? "," : "") + (*list)[i];
+    AddField(std::move(name), std::move(text));
+}
+
+void AnonymousFormBase::AddNonEmpty(std::string name, std::optional<std::string> value) {
+    if (value && !value->empty())
+        AddField(std::move(name), std::move(value));
+}
+
+void AnonymousFormBase::AddRegions() {
+    // The profile keeps no region as an empty preferred region; a list stored without one is not sent either.
+    const std::string preferred = PlayerProfile::preferredRegion();
+    if (preferred.empty())
+        return;
+    AddList("LoR", PlayerProfile::regions());
+    AddField("PReg", preferred);
 }
 
 std::vector<std::pair<std::string, std::string>> AnonymousFormBase::ToHttpForm() const {

@@ -2,12 +2,58 @@
 
 #include "async/client/application_info.h"
 #include "async/client/json.h"
+#include "engine/core/log.h"
 
 #include <sstream>
 
 namespace QORVX {
 
 using namespace JsonSerializer;
+
+namespace {
+
+/// A nested record: it must be an object; null gives the record's initial values.
+template <class T>
+T Record(const JsonValue& value, T (*map)(const JsonValue&)) {
+    if (value.IsNull())
+        return T{};
+    if (!value.IsObject())
+        throw JsonMappingError("an object was expected, not " + value.Text());
+    return map(value);
+}
+
+template <class T>
+std::optional<T> RecordOrNone(const JsonValue& value, T (*map)(const JsonValue&)) {
+    if (value.IsNull())
+        return std::nullopt;
+    return Record(value, map);
+}
+
+std::map<std::string, std::int32_t> Amounts(const JsonValue& value) {
+    if (!value.IsObject())
+        throw JsonMappingError("an object of amounts was expected, not " + value.Text());
+    std::map<std::string, std::int32_t> amounts;
+    for (const auto& [key, amount] : value.AsObject())
+        amounts[key] = ToInt32(amount);
+    return amounts;
+}
+
+std::optional<std::vector<Ranking>> Rows(const JsonValue& value) {
+    return ToList<Ranking>(value, [](const JsonValue& row) { return Record(row, Ranking::FromJson); });
+}
+
+std::optional<std::map<std::string, LeagueResult>> ResultsByCategory(const JsonValue& value) {
+    if (value.IsNull())
+        return std::nullopt;
+    if (!value.IsObject())
+        throw JsonMappingError("an object of league results was expected, not " + value.Text());
+    std::map<std::string, LeagueResult> results;
+    for (const auto& [category, entry] : value.AsObject())
+        results[category] = Record(entry, LeagueResultFromJson);
+    return results;
+}
+
+} // namespace
 
 StartSessionArgs StartSessionArgs::FromJson(const JsonValue& data) {
     StartSessionArgs args;
@@ -34,6 +80,16 @@ SetPlayerDataArgs SetPlayerDataArgs::FromJson(const JsonValue& data) {
     ReadOptional(data, "Ulvl", args.userLevel, ToInt32);
     ReadOptional(data, "CL", args.league, ToInt32);
     Read(data, "F", args.friendIds, ToString);
+    if (const JsonValue* changes = Lookup(data, "LCh"))
+        args.leagueChanges = ToList<LeagueChange>(*changes, [](const JsonValue& entry) {
+            LeagueChange change;
+            Read(entry, "ClanLeagueCategory", change.category, ToString);
+            ReadOptional(entry, "PreviousClanLeagueLevel", change.previousLegue, ToInt32);
+            ReadOptional(entry, "NewClanLeagueLevel", change.currentLeague, ToInt32);
+            Read(entry, "LastClanPts", change.lastClanPoints, ToInt32);
+            Read(entry, "LastPlayerPts", change.lastPlayerPoints, ToInt32);
+            return change;
+        });
     return args;
 }
 
@@ -69,10 +125,43 @@ CheckRewardArgs CheckRewardArgs::FromJson(const JsonValue& data) {
     if (const JsonValue* boss = Lookup(data, "RwdBoss")) {
         args.bossRewardJson = boss->IsNull() ? "{}" : JsonText::Write(*boss);
         args.hasBossReward = boss->IsObject() && !boss->AsObject().empty();
+        if (!boss->IsNull())
+            args.bossReward = Record(*boss, BossReward::FromJson);
     }
+    if (const JsonValue* info = Lookup(data, "RwdI"); info && !info->IsNull()) {
+        if (!info->IsObject())
+            throw JsonMappingError("\"RwdI\" is no object");
+        auto& details = args.rewardsInfo.emplace();
+        for (const auto& [name, entry] : info->AsObject())
+            details[name] = Record(entry, RewardInfo::FromJson);
+    }
+    if (const JsonValue* unnamed = Lookup(data, "RwdCat"))
+        args.categoryRewards = ToList<std::map<std::string, std::int32_t>>(*unnamed, Amounts);
+    if (const JsonValue* details = Lookup(data, "RwdICat"))
+        args.categoryRewardsInfo =
+            ToList<RewardInfo>(*details, [](const JsonValue& entry) { return Record(entry, RewardInfo::FromJson); });
     Read(data, "RwdC", args.RwdC, ToString);
     ReadOptional(data, "E", args.secondsToEnd, ToInt32);
     return args;
+}
+
+std::vector<Reward> CheckRewardArgs::GetRewardList() const {
+    std::vector<Reward> list;
+    for (const auto& [name, amounts] : rewards) {
+        std::optional<RewardInfo> info;
+        if (rewardsInfo)
+            if (const auto found = rewardsInfo->find(name); found != rewardsInfo->end())
+                info = found->second;
+        list.emplace_back(name, std::map<std::string, std::int32_t>(amounts.begin(), amounts.end()), info);
+    }
+    if (categoryRewards)
+        for (std::size_t i = 0; i < categoryRewards->size(); ++i) {
+            std::optional<RewardInfo> info;
+            if (categoryRewardsInfo && i < categoryRewardsInfo->size())
+                info = (*categoryRewardsInfo)[i];
+            list.emplace_back(std::string(), (*categoryRewards)[i], info);
+        }
+    return list;
 }
 
 AuthRewardArgs AuthRewardArgs::FromJson(const JsonValue& data) {
@@ -90,11 +179,20 @@ GetApplicationInfoArgs GetApplicationInfoArgs::FromJson(const JsonValue& data) {
         for (const auto& [category, count] : players->AsObject())
             args.playersCount[category] = ToInt32(count);
     if (const JsonValue* leagues = Lookup(data, "Config/Leagues"))
-        if (const auto text = ToString(*leagues)) {
-            std::stringstream list(*text);
-            for (std::string item; std::getline(list, item, ',');)
-                if (!item.empty())
-                    args.leagueThresholds.push_back(ToInt32(JsonValue(item)));
+        if (const auto text = ToString(*leagues); text && !text->empty()) {
+            // Every piece must be a number: an empty one between two commas fails the answer.
+            std::vector<int> thresholds;
+            for (std::size_t from = 0;;) {
+                const std::size_t comma = text->find(',', from);
+                const std::string piece = text->substr(from, comma == std::string::npos ? comma : comma - from);
+                if (piece.empty())
+                    throw JsonMappingError("\"Config/Leagues\" has an empty piece: " + *text);
+                thresholds.push_back(ToInt32(JsonValue(piece)));
+                if (comma == std::string::npos)
+                    break;
+                from = comma + 1;
+            }
+            args.leagueThresholds = std::move(thresholds);
         }
     Read(data, "Config/EndOfTime", args.endOfTime, ToInt32);
     Read(data, "Config/EndOfTimeDaily", args.endOfTimeDaily, ToInt32);
@@ -144,6 +242,198 @@ GetApplicationInfoArgs GetApplicationInfoArgs::FromJson(const JsonValue& data) {
             timer.name = name.value_or("");
             return timer;
         });
+    return args;
+}
+
+ReportRandomBattleArgs ReportRandomBattleArgs::FromJson(const JsonValue& data) {
+    ReportRandomBattleArgs args;
+    Read(data, "SAD", args.serverUrl, ToString);
+    return args;
+}
+
+GetBattlesInfoArgs GetBattlesInfoArgs::FromJson(const JsonValue& data) {
+    GetBattlesInfoArgs args;
+    if (const JsonValue* battles = Lookup(data, "CB"))
+        args.battles = ToList<Battle>(*battles, [](const JsonValue& entry) { return Record(entry, Battle::FromJson); });
+    return args;
+}
+
+PlayRandomBattleArgs PlayRandomBattleArgs::FromJson(const JsonValue& data) {
+    PlayRandomBattleArgs args;
+    Read(data, "BE", args.battleExisted, ToBool);
+    if (const JsonValue* battle = Lookup(data, "BI"))
+        args.battle = RecordOrNone(*battle, Battle::FromJson);
+    return args;
+}
+
+GetFriendsArgs GetFriendsArgs::FromJson(const JsonValue& data) {
+    GetFriendsArgs args;
+    if (const JsonValue* friends = Lookup(data, "Fs"))
+        args.friends = ToList<Friend>(*friends, [](const JsonValue& entry) { return Record(entry, Friend::FromJson); });
+    return args;
+}
+
+void GetRankingsArgs::ReadRankings(const JsonValue& data) {
+    if (const JsonValue* rows = Lookup(data, "Hs"))
+        rankings = Rows(*rows);
+    if (const JsonValue* rows = Lookup(data, "Ll"))
+        rankings = Rows(*rows);
+    Read(data, "Tot", totalRecordsCount, ToInt32);
+    ReadOptional(data, "CL", league, ToInt32);
+    ReadOptional(data, "EndOfTime", secondsToEnd, ToInt32);
+    ReadOptional(data, "E", secondsToEnd, ToInt32);
+    ReadOptional(data, "WE", week, ToInt32);
+    if (const JsonValue* last = Lookup(data, "Lwr"))
+        lastWeekResults = RecordOrNone(*last, WeeklyLeaderboardsResult::FromJson);
+    if (const JsonValue* rows = Lookup(data, "HsTopPrev"))
+        previousWeekTop3 = Rows(*rows);
+    if (const JsonValue* own = Lookup(data, "HP"))
+        userRanking = RecordOrNone(*own, Ranking::FromJson);
+    Read(data, "LDPP", leagueDirectPromotionPoints, ToInt32);
+    Read(data, "BFightersAmount", bossFightersAmount, ToInt32);
+    Read(data, "FightersAmount", fightersAmount, ToInt32);
+}
+
+GetRankingsArgs GetRankingsArgs::FromJson(const JsonValue& data) {
+    GetRankingsArgs args;
+    args.ReadRankings(data);
+    return args;
+}
+
+GetHighscoreLeagueListArgs GetHighscoreLeagueListArgs::FromJson(const JsonValue& data) {
+    GetHighscoreLeagueListArgs args;
+    args.ReadRankings(data);
+    Read(data, "CId", args.chunkId, ToString);
+    return args;
+}
+
+std::string_view ChallengeRankingFilterName(ChallengeRankingFilter filter) {
+    switch (filter) {
+    case ChallengeRankingFilter::Global: return "Global";
+    case ChallengeRankingFilter::Country: return "Country";
+    case ChallengeRankingFilter::Friends: return "Friends";
+    case ChallengeRankingFilter::League: return "League";
+    }
+    return "Unknown";
+}
+
+const TotalRankings* GetChallengesTotalArgs::GetTotalRanking(std::string_view category) const {
+    for (const TotalRankings& total : categories)
+        if (total.category == category)
+            return &total;
+    return nullptr;
+}
+
+std::optional<std::vector<Ranking>> GetChallengesTotalArgs::GetRanking(std::string_view category,
+                                                                       ChallengeRankingFilter filter) const {
+    const TotalRankings* total = GetTotalRanking(category);
+    if (!total) {
+        engine::LogError("{} {}", category, ChallengeRankingFilterName(filter));
+        return std::vector<Ranking>{};
+    }
+    if (filter == ChallengeRankingFilter::Global)
+        return total->world;
+    if (filter == ChallengeRankingFilter::Country)
+        return total->country;
+    return std::vector<Ranking>{};
+}
+
+std::optional<Ranking> GetChallengesTotalArgs::GetLeader(std::string_view category,
+                                                         ChallengeRankingFilter filter) const {
+    const TotalRankings* total = GetTotalRanking(category);
+    if (!total)
+        return std::nullopt;
+    if (filter == ChallengeRankingFilter::Global)
+        return total->globalLeader;
+    if (filter == ChallengeRankingFilter::Country)
+        return total->countryLeader;
+    return std::nullopt;
+}
+
+GetChallengesTotalArgs GetChallengesTotalArgs::FromJson(const JsonValue& data) {
+    GetChallengesTotalArgs args;
+    if (const JsonValue* all = Lookup(data, "All"); all && !all->IsNull()) {
+        if (!all->IsObject())
+            throw JsonMappingError("\"All\" is no object");
+        for (const auto& [category, entry] : all->AsObject()) {
+            TotalRankings total = Record(entry, TotalRankings::FromJson);
+            total.category = category;
+            args.categories.push_back(std::move(total));
+        }
+    }
+    return args;
+}
+
+GetLeagueTotalArgs GetLeagueTotalArgs::FromJson(const JsonValue& data) {
+    GetLeagueTotalArgs args;
+    Read(data, "CL", args.league, ToInt32);
+    if (const JsonValue* rows = Lookup(data, "Ll"))
+        args.leagueList = Rows(*rows);
+    if (const JsonValue* total = Lookup(data, "Hs"))
+        args.leagueHighscores = RecordOrNone(*total, TotalRankings::FromJson);
+    return args;
+}
+
+ManageLeagueArgs ManageLeagueArgs::FromJson(const JsonValue& data) {
+    ManageLeagueArgs args;
+    if (const JsonValue* last = Lookup(data, "Lwr"))
+        args.lastWeekResults = RecordOrNone(*last, LeagueResultFromJson);
+    if (const JsonValue* current = Lookup(data, "LC"))
+        args.currentWeekResults = RecordOrNone(*current, LeagueResultFromJson);
+    Read(data, "EndOfTime", args.remainingLeaguetime, ToInt32);
+    return args;
+}
+
+ManageHighscoreLeagueArgs ManageHighscoreLeagueArgs::FromJson(const JsonValue& data) {
+    ManageHighscoreLeagueArgs args;
+    if (const JsonValue* last = Lookup(data, "Lwr"))
+        args.lastWeekResults = ResultsByCategory(*last);
+    if (const JsonValue* current = Lookup(data, "LC"))
+        args.currentWeekResults = ResultsByCategory(*current);
+    Read(data, "EndOfTime", args.remainingLeaguetime, ToInt32);
+    return args;
+}
+
+AddLeaguePointsArgs AddLeaguePointsArgs::FromJson(const JsonValue& data) {
+    AddLeaguePointsArgs args;
+    Read(data, "S", args.score, ToInt32);
+    return args;
+}
+
+ReportDirectPromotionArgs ReportDirectPromotionArgs::FromJson(const JsonValue& data) {
+    ReportDirectPromotionArgs args;
+    Read(data, "LCh/previous_league", args.previousLeague, ToInt32);
+    Read(data, "LCh/current_league", args.currentLeague, ToInt32);
+    Read(data, "LCh/current_wins", args.currentWins, ToInt32);
+    return args;
+}
+
+FillUpRoomArgs FillUpRoomArgs::FromJson(const JsonValue& data) {
+    FillUpRoomArgs args;
+    if (const JsonValue* status = Lookup(data, "A"))
+        args.status = UserStatusFromJson(*status);
+    Read(data, "R", args.roomId, ToString);
+    Read(data, "RPA", args.currentPlayersCount, ToInt32);
+    Read(data, "R_max", args.maxPlayersCount, ToInt32);
+    Read(data, "RO", args.roomOwner, ToString);
+    if (const JsonValue* players = Lookup(data, "RPN"))
+        args.players = ToList<std::string>(*players, [](const JsonValue& id) { return ToString(id).value_or(""); });
+    Read(data, "C", args.category, ToString);
+    Read(data, "tl", args.timeToStart, ToInt32);
+    return args;
+}
+
+ReportBossFightResultArgs ReportBossFightResultArgs::FromJson(const JsonValue& data) {
+    return {data};
+}
+
+ReportBossFightResultV2Args ReportBossFightResultV2Args::FromJson(const JsonValue& data) {
+    return {data};
+}
+
+GetNewDayFlagArgs GetNewDayFlagArgs::FromJson(const JsonValue& data) {
+    GetNewDayFlagArgs args;
+    Read(data, "newDayFlag", args.newDayFlag, ToInt32);
     return args;
 }
 

@@ -4,6 +4,11 @@
 #include <string>
 #include <string_view>
 
+namespace engine {
+template <class T>
+class TypeBuilder;
+}
+
 namespace QORVX {
 
 /// The player's custom data as the game server keeps it: an avatar, statistics and free data as JSON values.
@@ -23,6 +28,9 @@ struct UserData {
     std::string ToString() const { return "-1|||" + ToJson(); }
     /// From the server's text form; a text without a JSON part gives a fresh record.
     static UserData FromString(std::string_view text);
+
+    bool operator==(const UserData&) const = default;
+    static void Describe(engine::TypeBuilder<UserData>& type);
 };
 
 } // namespace QORVX
