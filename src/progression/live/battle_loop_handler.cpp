@@ -409,8 +409,10 @@ void BattleLoopHandler::CachePlayersELO() {
     // The module lives as long as the framework, so the answer can reach it through the instance.
     client->requestQueue.Add(QORVX::QORVXRequests::GetHighscores(
         [](const QORVX::GetRankingsArgs& answer) {
-            if (BattleLoopHandler* battles = Instance(); battles && battles->LastKnownELO && answer.userRanking)
+            if (BattleLoopHandler* battles = Instance(); battles && battles->LastKnownELO && answer.userRanking) {
                 battles->LastKnownELO->SetValue(answer.userRanking->score);
+                Save(LastKnownEloKey);
+            }
         },
         category, "0", "0", false, false));
 }
