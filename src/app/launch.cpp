@@ -1,5 +1,6 @@
 #include "app/launch.h"
 
+#include "async/client/qorvx_handler.h"
 #include "engine/core/log.h"
 #include "engine/engine.h"
 #include "engine/io/files.h"
@@ -35,6 +36,13 @@ std::optional<engine::RegionAddress> ParseRelayAddress(std::string_view text) {
     address.host = std::string(text.substr(0, colon));
     address.port = static_cast<std::uint16_t>(port);
     return address;
+}
+
+bool IsServerAddress(std::string_view text) {
+    for (std::string_view scheme : {"http://", "https://"})
+        if (text.starts_with(scheme))
+            return text.size() > scheme.size() && text[scheme.size()] != '/';
+    return false;
 }
 
 std::optional<std::pair<std::string, std::string>> ParseRemoteParameter(std::string_view text) {
@@ -88,6 +96,7 @@ void LaunchGame(const LaunchOptions& options) {
         if (auto address = ParseRelayAddress(options.relay))
             SessionLauncher::SetRelays({*address});
     AutomatedLobby::SetGivenRoom(options.room);
+    QORVX::QORVXHandler::UseServer(options.asyncServer);
     if (!options.remoteParameters.empty()) {
         std::map<std::string, std::string> values;
         for (const std::string& text : options.remoteParameters)

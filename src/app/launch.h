@@ -18,6 +18,9 @@ struct LaunchOptions {
     std::string room;
     /// "HOST:PORT" of the relay that serves the room; empty for the configured regions.
     std::string relay;
+    /// The game server's address, such as "http://127.0.0.1:8080/": leagues, server-filled rooms and the daily
+    /// challenge go through it. Empty for none, which leaves everything as configured.
+    std::string asyncServer;
     /// "KEY=VALUE" texts that stand for a remote configuration's values, as a device would receive them: the way to
     /// switch a remote parameter on a desktop, which has no remote configuration.
     std::vector<std::string> remoteParameters;
@@ -25,6 +28,9 @@ struct LaunchOptions {
 
 /// "HOST:PORT" with a port from 1 to 65535; none for anything else.
 std::optional<engine::RegionAddress> ParseRelayAddress(std::string_view text);
+
+/// An "http://" or "https://" address with a host; false for anything else.
+bool IsServerAddress(std::string_view text);
 
 /// "KEY=VALUE" with a key of capitals, digits and underscores and any value; none for anything else.
 std::optional<std::pair<std::string, std::string>> ParseRemoteParameter(std::string_view text);

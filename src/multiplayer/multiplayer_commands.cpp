@@ -14,6 +14,7 @@
 #include "match/rules/gameplay_monitor.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "multiplayer/networking.h"
+#include "progression/daily/daily_challenge_loop_handler.h"
 #include "progression/live/battle_loop_config.h"
 #include "progression/live/battle_loop_handler.h"
 
@@ -60,10 +61,8 @@ void MultiplayerCommands::LoginToFB() {
 }
 
 void MultiplayerCommands::ShowLeaderboards() {
-    // TODO(progression): the active daily challenge's id (DailyChallengeLoopHandler::TryGetDailyChallengeID), and
-    // TODO(async): the basic leaderboards window with it and the Global filter, once both exist.
-    const std::string id;
-    if (!Networking::IsQORVXInitialized() || id.empty()) {
+    // TODO(async): the basic leaderboards window on today's challenge with the Global filter, once it exists.
+    if (!Networking::IsQORVXInitialized() || DailyChallengeLoopHandler::TryGetDailyChallengeID().empty()) {
         Velmoran::Log::Warning("QORVX not initialized");
         return;
     }

@@ -1,6 +1,7 @@
 #include "multiplayer/multiplayer_init_voxel.h"
 
 #include "async/client/player_profile.h"
+#include "async/client/qorvx_handler.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/engine.h"
@@ -64,6 +65,19 @@
 namespace holdvane {
 
 namespace {
+
+/// A server named at launch switches the feature on for the whole run.
+void StartAsyncClient() {
+    if (!QORVX::QORVXHandler::GivenServer().empty())
+        if (const auto feature = Features::QORVX())
+            feature->SetForceOn(true);
+    if (Features::State(Features::QORVXID))
+        QORVX::QORVXHandler::StartQORVXManager();
+}
+
+void LogWeekEnded() {
+    engine::LogInfo("OnWeekEnded");
+}
 
 // Challenges always start at, and reset the player to, the lowest spawn point.
 /// In a race, the gate before the car's current one once the car has passed any; none otherwise.
@@ -689,10 +703,15 @@ void MultiplayerInitVoxel::Initialize() {
     engine::Engine::PauseChanged.AddStatic(&HandleEnginePause);
     if (GameplaySettings::LevelName.Value().empty())
         GameplaySettings::LevelName.SetValue("level01");
-    // TODO(async): once the plug-in service is ready and the "QORVX" feature is on, start the game server's client
-    // (QORVXHandler::StartQORVXManager, over QORVX::Client) and log "OnWeekEnded" at each league week's end. The
-    // client's session, settings, guest and reward steps exist; its start through the facade, its wait for the data
-    // container and its social-network steps do not yet.
+    // The game server's client starts once the plug-ins are ready, if the feature is on by then.
+    if (const auto& plugins = Velmoran::Core::Plugins; plugins && !plugins->IsInitialized()) {
+        plugins->Initialized.RemoveStatic(&StartAsyncClient);
+        plugins->Initialized.AddStatic(&StartAsyncClient);
+    } else {
+        StartAsyncClient();
+    }
+    QORVX::QORVXHandler::WeekEnded.RemoveStatic(&LogWeekEnded);
+    QORVX::QORVXHandler::WeekEnded.AddStatic(&LogWeekEnded);
     SetIsInitialized(true);
 }
 
@@ -703,6 +722,9 @@ void MultiplayerInitVoxel::Deinitialize() {
     Networking::DisconectedEvent.RemoveStatic(&HandleSessionLost);
     GameManager::InstanceInit.RemoveStatic(&HandleInstanceInit);
     engine::Engine::PauseChanged.RemoveStatic(&HandleEnginePause);
+    QORVX::QORVXHandler::WeekEnded.RemoveStatic(&LogWeekEnded);
+    if (const auto& plugins = Velmoran::Core::Plugins)
+        plugins->Initialized.RemoveStatic(&StartAsyncClient);
     CancelPendingStart();
     SetIsInitialized(false);
 }

@@ -6,6 +6,7 @@ void RegisterProgressionTypes() {
     RegisterItemsTypes();
     RegisterLootTypes();
     RegisterLiveTypes();
+    RegisterDailyTypes();
     RegisterRecordsTypes();
 }
 

@@ -6,6 +6,7 @@ namespace holdvane {
 void RegisterItemsTypes();
 void RegisterLootTypes();
 void RegisterLiveTypes();
+void RegisterDailyTypes();
 void RegisterRecordsTypes();
 
 void RegisterProgressionTypes();

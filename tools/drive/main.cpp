@@ -277,6 +277,13 @@ int Run(int argc, char** argv) {
         ->check(CLI::Validator(
             [](const std::string& text) { return holdvane::ParseRelayAddress(text) ? "" : "a relay is HOST:PORT"; },
             "HOST:PORT"));
+    app.add_option("--async-server", options.launch.asyncServer,
+                   "The game server of leagues, rooms and the daily challenge, such as http://127.0.0.1:8080/")
+        ->check(CLI::Validator(
+            [](const std::string& text) {
+                return holdvane::IsServerAddress(text) ? "" : "a server is http://HOST:PORT/ or https://HOST/";
+            },
+            "URL"));
     app.add_option("--remote", options.launch.remoteParameters,
                    "Sets a remote parameter, KEY=VALUE, such as GAME_MATCHMAKING_LEAGUE_ONLY=false; may be repeated")
         ->allow_extra_args(false)

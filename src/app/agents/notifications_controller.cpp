@@ -1,11 +1,13 @@
 #include "app/agents/notifications_controller.h"
 
+#include "async/client/multiplayer_state.h"
 #include "engine/core/log.h"
 #include "engine/reflect/type_builder.h"
 #include "framework/core/core.h"
 #include "framework/localization/localized_text.h"
 #include "framework/logging/log.h"
 #include "platform/local_notifications.h"
+#include "progression/daily/daily_challenge_loop_handler.h"
 #include "progression/live/battle_loop_handler.h"
 #include "progression/live/daily_reward_module.h"
 #include "progression/live/server_time_handler.h"
@@ -80,8 +82,11 @@ void NotificationsController::HandleNotifications() {
     if (const BattleLoopHandler* battles = BattleLoopHandler::Instance(); battles && battles->IsTimerRunning())
         if (const auto timer = battles->GetTimer(); timer && timer->value > engine::TimeSpan{})
             RegisterNotification(Localized(battleEventNotificationKey), timer->value);
-    // TODO(progression): the daily challenge's reminder 6 hours after MultiplayerState::remainingLeagueTime while a
-    // daily challenge is active, once the daily challenge exists.
+    // The daily challenge's reminder comes six hours after the league week's end.
+    if (const std::int32_t leagueLeft = QORVX::MultiplayerState::remainingLeagueTime();
+        DailyChallengeLoopHandler::IsDailyChallengeActive() && leagueLeft >= 1)
+        RegisterNotification(Localized(dailyChallengeNotificationKey),
+                             engine::TimeSpan::FromSeconds(leagueLeft) + engine::TimeSpan::FromHours(6));
     ScheduleReturnReminder(PluginManagerUtil::KeyOf(RemoteParamName::PUSH4_DAYS), 14, notificationKey4, true);
     ScheduleReturnReminder(PluginManagerUtil::KeyOf(RemoteParamName::PUSH5_DAYS), 4, notificationKey5, false);
     ScheduleReturnReminder(PluginManagerUtil::KeyOf(RemoteParamName::PUSH7_DAYS), -1, notificationKey7, false);

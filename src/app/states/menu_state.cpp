@@ -25,6 +25,7 @@
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "presentation/audio/core_audio_source.h"
 #include "presentation/cameras/camera_render_host.h"
+#include "progression/daily/daily_challenge_loop_handler.h"
 #include "progression/live/battle_loop_handler.h"
 #include "progression/live/daily_reward_module.h"
 #include "progression/live/level_sequences_handler.h"
@@ -241,7 +242,8 @@ void MenuState::ShowMainWindow2() {
     }
     if (BattleLoopHandler* battles = BattleLoopHandler::Instance())
         battles->HandleLeaguePromotion();
-    // TODO(progression): DailyChallengeLoopHandler::HandleDailyReward() once the daily challenge exists.
+    if (DailyChallengeLoopHandler* dailyChallenge = DailyChallengeLoopHandler::Instance())
+        dailyChallenge->HandleDailyReward();
     if (DailyRewardModule* daily = DailyRewardModule::Instance())
         daily->HandleDailyReward();
     if (GameplayState::wasInGame) {

@@ -2,6 +2,7 @@
 
 #include "app/agents/application_initialization.h"
 #include "async/client/player_profile.h"
+#include "async/client/qorvx_handler.h"
 #include "data/service/data_service_interface.h"
 #include "engine/canvas/font.h"
 #include "engine/canvas/image.h"
@@ -63,16 +64,24 @@ std::string Localized(std::string_view key) {
 
 void DisplayQORVXNickname::OnEnable() {
     PlayerNameGeneratorConfigNode::QORVXNameChanged.Add(this, &DisplayQORVXNickname::Refresh);
+    // The guest name may arrive while the page is open.
+    QORVX::QORVXHandler::Initialized.Add(this, &DisplayQORVXNickname::Refresh);
     Refresh();
 }
 
 void DisplayQORVXNickname::OnDisable() {
     PlayerNameGeneratorConfigNode::QORVXNameChanged.RemoveAll(this);
+    QORVX::QORVXHandler::Initialized.RemoveAll(this);
 }
 
 void DisplayQORVXNickname::Refresh() {
-    if (text)
-        text->SetText(ProfileLine(Localized("settings_userName"), QORVX::PlayerProfile::myNickname()));
+    if (!text)
+        return;
+    // A player whom no game server knows has no server name either: the line stays empty.
+    const std::string& name = QORVX::PlayerProfile::myNickname();
+    text->SetText(QORVX::PlayerProfile::playerId().empty() || name.empty()
+                      ? std::string()
+                      : ProfileLine(Localized("settings_userName"), name));
 }
 
 void DisplayQORVXNickname::ChangeToRandom() {
@@ -80,8 +89,19 @@ void DisplayQORVXNickname::ChangeToRandom() {
 }
 
 void DisplayQORVXPlayerID::OnEnable() {
-    if (text)
-        text->SetText(ProfileLine(Localized("settings_userID"), QORVX::PlayerProfile::playerId()));
+    QORVX::QORVXHandler::Initialized.Add(this, &DisplayQORVXPlayerID::Refresh);
+    Refresh();
+}
+
+void DisplayQORVXPlayerID::OnDisable() {
+    QORVX::QORVXHandler::Initialized.RemoveAll(this);
+}
+
+void DisplayQORVXPlayerID::Refresh() {
+    if (!text)
+        return;
+    const std::string& id = QORVX::PlayerProfile::playerId();
+    text->SetText(id.empty() ? std::string() : ProfileLine(Localized("settings_userID"), id));
 }
 
 void DisplayGamesPlayed::OnEnable() {

@@ -33,7 +33,7 @@ namespace holdvane {
 /// "<label> <color=#ff00ffff>value</color>": a profile line with its value in magenta.
 std::string ProfileLine(const std::string& label, const std::string& value);
 
-/// The player's name as the game server knows it; follows a change of name.
+/// The player's name as the game server knows it; follows a change of name. Empty for a player without a server id.
 class DisplayQORVXNickname : public engine::Component {
 public:
     engine::Ref<engine::Text> text;
@@ -49,7 +49,7 @@ private:
     void Refresh();
 };
 
-/// The player's id on the game server.
+/// The player's id on the game server, once it has one; empty before.
 class DisplayQORVXPlayerID : public engine::Component {
 public:
     engine::Ref<engine::Text> text;
@@ -58,6 +58,8 @@ public:
 
 private:
     void OnEnable() override;
+    void OnDisable() override;
+    void Refresh();
 };
 
 /// The number of levels the player has played, on the settings screen's profile.

@@ -1,4 +1,5 @@
 #include "async/async_types.h"
+#include "async/client/client.h"
 #include "async/client/data_records.h"
 #include "async/client/league_result.h"
 #include "async/client/player_profile.h"
@@ -13,6 +14,13 @@ void LeagueResult::Describe(engine::TypeBuilder<LeagueResult>& type) {
     type.Field("rank", &LeagueResult::rank);
     type.Field("week", &LeagueResult::week);
     type.Field("score", &LeagueResult::score);
+}
+
+void Client::Describe(engine::TypeBuilder<Client>& type) {
+    type.Base<engine::Component>();
+    // Read only: where the start-up stands.
+    type.Field("connectedToServer", &Client::connectedToServer);
+    type.Field("playerDataSet", &Client::playerDataSet);
 }
 
 void UserData::Describe(engine::TypeBuilder<UserData>& type) {
@@ -67,7 +75,7 @@ void GiftMessage::Describe(engine::TypeBuilder<GiftMessage>& type) {
 
 void RegisterAsyncClientTypes() {
     engine::TypeRegistry::Add<LeagueResult, SmallCustomData, UserData, Friend, RewardInfo, Reward, BossReward,
-                              GiftMessage>();
+                              GiftMessage, Client>();
     Velmoran::Data::ValueCodecs::Add<std::shared_ptr<LeagueResult>>();
     // The stored lists of rewards still to grant and of gifts.
     Velmoran::Data::ValueCodecs::Add<std::vector<Reward>>();

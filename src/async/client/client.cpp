@@ -5,12 +5,20 @@
 #include "async/client/forms.h"
 #include "async/client/multiplayer_state.h"
 #include "async/client/player_profile.h"
+#include "async/client/qorvx_handler.h"
+#include "async/client/qorvx_requests.h"
 #include "async/client/qorvx_util.h"
 #include "async/modes/qorvx_config.h"
+#include "data/service/data_service_interface.h"
+#include "devtools/testplugins/social_plugins.h"
+#include "devtools/testplugins/test_plugins_service.h"
 #include "engine/core/log.h"
 #include "engine/core/routine_scheduler.h"
 #include "engine/engine.h"
 #include "engine/io/preferences.h"
+#include "engine/scene/scene.h"
+#include "framework/core/core.h"
+#include "platform/social_sharing.h"
 
 #include <algorithm>
 #include <random>
@@ -19,9 +27,23 @@ namespace QORVX {
 
 namespace {
 
-std::unique_ptr<Client>& Singleton() {
-    static std::unique_ptr<Client> client;
-    return client;
+Velmoran::TestPlugins::TestPluginsService* Plugins() {
+    const auto plugins = Velmoran::Core::GetService<Velmoran::TestPlugins::TestPluginsService>();
+    return plugins && plugins->IsInitialized() ? plugins.get() : nullptr;
+}
+
+Velmoran::TestPlugins::GameServicesPlugin* GameServices() {
+    auto* plugins = Plugins();
+    return plugins ? &plugins->GameServices() : nullptr;
+}
+
+bool SocialLoggedIn() {
+    auto* plugins = Plugins();
+    return plugins && plugins->Social().facebook.IsLoggedIn();
+}
+
+bool InternetReachable() {
+    return holdvane::platform::ISocialSharing::Shared().IsInternetReachable();
 }
 
 const char* Bool(bool value) {
@@ -33,43 +55,107 @@ float Uniform(float from, float to) {
     return std::uniform_real_distribution<float>(from, to)(random);
 }
 
-std::string Joined(const std::vector<std::string>& list) {
-    std::string text;
-    for (const auto& item : list)
-        text += (text.empty() ? "" : ",") + item;
-    return text;
-}
-
 } // namespace
 
-Client::Client() {
-    MultiplayerState::DayEnded.Add(this, [this] { OnDayEnded(); });
-    MultiplayerState::WeekEnded.Add(this, [this] { OnWeekEnded(); });
-    engine::Engine::PauseChanged.Add(this, [this](bool paused) { OnApplicationPause(paused); });
-    // Whenever the server confirms the player's data, the player counts as active, unless waiting for a game.
-    PlayerDataSet.Add([this](const std::string&) {
-        if (userStatus != UserStatus::Waiting)
-            SetStatus(UserStatus::Active, std::nullopt);
-    });
-}
+Client::Client() = default;
 
 Client::~Client() {
     requestQueue.Block();
 }
 
 Client& Client::Initialize() {
-    auto& client = Singleton();
-    if (!client)
-        client.reset(new Client);
-    return *client;
+    if (!initialized || !instance) {
+        engine::SceneObject& object = engine::SceneObject::Create("QORVX");
+        engine::Scenes::KeepAcrossLoads(object);
+        instance = &object.AddComponent<Client>();
+        instance->Init();
+    }
+    return *instance;
 }
 
 Client* Client::Instance() {
-    return Singleton().get();
+    return instance.Get();
 }
 
 void Client::Destroy() {
-    Singleton().reset();
+    if (instance)
+        engine::DestroyImmediately(engine::Ref<engine::SceneObject>(&instance->Object()));
+}
+
+void Client::OnDestroy() {
+    if (instance.Get() != this)
+        return;
+    instance = nullptr;
+    initialized = false;
+    // A client made afterwards starts from the beginning.
+    MultiplayerState::isInitialized = false;
+    MultiplayerState::pluginsInitialized = false;
+}
+
+void Client::Init() {
+    if (initialized)
+        return;
+    initialized = true;
+    // TODO(async): BettingManager::Init, which loads the levelling settings when levelling is on; the framework's
+    // node is read on first use meanwhile.
+    // TODO(async): add the social-network client FacebookClient (kept as the social handler) to this object.
+    // The presence follows the application: this client itself is the presence handler.
+    engine::Engine::PauseChanged.Add(this, [this](bool paused) { OnApplicationPause(paused); });
+    // TODO(async): add the message channel MessageManager, and subscribe GiftManager::OnMessageReceived to its
+    // text messages.
+    // TODO(async): add the chat ChatManager.
+    // TODO(async): add the invitation handshake Matchmaking, and call MatchmakingManager::Initialize.
+    Initialized.Add(this, &Client::GetRewardRequest);
+    MultiplayerState::DayEnded.Add(this, &Client::OnDayEnded);
+    MultiplayerState::WeekEnded.Add(this, &Client::OnWeekEnded);
+    // Whenever the server confirms the player's data, the player counts as active, unless waiting for a game.
+    PlayerDataSet.Add(this, [this] {
+        if (userStatus != UserStatus::Waiting)
+            SetStatus(UserStatus::Active, std::nullopt);
+    });
+    // TODO(async): add the picture cache PicturesCache to this object.
+    // Every call built from now on reports its failures here too.
+    QORVXRequests::errorDelegate.push_back(Errors());
+    if (Velmoran::Core::IsInitialized())
+        OnCoreInitialized();
+    // A restart of the framework runs the start-up again.
+    Velmoran::Core::InitializationSucceeded.Add(this, &Client::OnCoreInitialized);
+    Velmoran::Core::Deinitialized.Add(this, &Client::Deinitialize);
+}
+
+void Client::OnCoreInitialized() {
+    engine::LogInfo("core initialized");
+    if (const auto plugins = Velmoran::Core::GetService<Velmoran::TestPlugins::TestPluginsService>()) {
+        auto& facebook = plugins->Social().facebook;
+        // Whatever the login's result says.
+        facebook.LoginSuccess.Add(this, &Client::OnLoginToFacebookSuccessful);
+        facebook.LogoutSuccess.Add(this, &Client::OnLogoutFromFacebookSuccessful);
+        if (!facebook.IsInitialized())
+            facebook.Initialized.Add(this, [this, plugins] {
+                if (plugins->Social().facebook.IsLoggedIn())
+                    OnLoginToFacebookSuccessful();
+            });
+    }
+    if (const auto& data = Velmoran::Core::Data) {
+        const std::string key = Betting::DataContainerKey();
+        if (data->IsContainerInitialized(key))
+            OnContainerInitialized(key);
+        data->ContainerInitializationSucceeded.Add(this, &Client::OnContainerInitialized);
+    }
+    const auto& plugins = Velmoran::Core::Plugins;
+    if (!plugins || plugins->IsInitialized())
+        OnPluginsInitialized();
+    else
+        plugins->Initialized.Add(this, [this] { OnPluginsInitialized(); });
+}
+
+void Client::OnContainerInitialized(const std::string& key) {
+    if (key == Betting::DataContainerKey() && connectedToServer)
+        ForceAccountChange(PlayerProfile::playerId());
+}
+
+bool Client::OnPluginsInitialized() {
+    return OnPluginsInitialized([](std::string_view key) { return QORVXHandler::Parameter(key); });
 }
 
 ErrorHandler Client::Errors() {
@@ -78,12 +164,6 @@ ErrorHandler Client::Errors() {
         if (life.IsAlive())
             OnError(type, msg, request);
     };
-}
-
-template <class T>
-std::shared_ptr<QORVXRecordRequest<T>> Client::Call(std::string_view name, const AnonymousFormBase& form,
-                                                    std::function<void(const T&)> onRecord) {
-    return std::make_shared<QORVXRecordRequest<T>>(name, form.ToHttpForm(), std::move(onRecord), Errors());
 }
 
 bool Client::OnPluginsInitialized(const RemoteParameters& remote) {
@@ -128,16 +208,22 @@ bool Client::OnPluginsInitialized(const RemoteParameters& remote) {
         return false;
     }
     Configuration::SetEnviroment(url, id, code);
-    if (const auto enabled = parameter("QORVX_ENABLED"))
-        MultiplayerSettings::multiplayerBlocked = *enabled == "false" || *enabled == "False" || *enabled == "0";
+    QORVXUtil::GetRemoteParameters(parameter);
     if (MultiplayerSettings::multiplayerBlocked)
         return false;
-    engine::Engine::Routines().Start(*this, InitRoutine());
+    StartRoutine(InitRoutine());
     return true;
 }
 
 engine::Routine Client::InitRoutine() {
     InitializationProcessStarted.Raise();
+    if (!Betting::Config().dataContainerKey || Betting::Config().dataContainerKey->empty()) {
+        engine::LogError("BettingConfig : data container not set !!!!!\n QORVX won't initialize");
+        co_return;
+    }
+    const std::string key = *Betting::Config().dataContainerKey;
+    while (!Velmoran::Core::Data || !Velmoran::Core::Data->IsContainerInitialized(key))
+        co_await engine::NextFrame();
     while (!MultiplayerState::isInitialized) {
         TryInit();
         co_await engine::RealSeconds(initializationRetryTime);
@@ -157,22 +243,21 @@ void Client::TryInit() {
 }
 
 std::shared_ptr<Request> Client::StartSessionRequest(std::function<void()> callback) {
-    auto request =
-        Call<StartSessionArgs>("StartSession", StartSessionParams(), [callback](const StartSessionArgs& args) {
-            Configuration::SetSessionId(args.sessionId);
-            if (callback)
-                callback();
-        });
-    request->RequestSucceeded.Add([this] { SessionStarted.Raise(); });
+    auto request = QORVXRequests::StartSession([callback](const StartSessionArgs&) {
+        if (callback)
+            callback();
+    });
+    request->RequestSucceeded.Add([this, life = engine::LifeOf(*this)] {
+        if (life.IsAlive())
+            SessionStarted.Raise();
+    });
     request->Send();
     return request;
 }
 
 std::shared_ptr<Request> Client::GetApplicationInfoRequest() {
-    auto request =
-        Call<GetApplicationInfoArgs>("GetApplicationInfo", AnonymousForm(), [this](const GetApplicationInfoArgs& args) {
-            GetApplicationInfoSuccessful(args);
-        });
+    auto request = QORVXRequests::GetApplicationInfo(
+        [this](const GetApplicationInfoArgs& args) { GetApplicationInfoSuccessful(args); });
     requestQueue.Add(request);
     return request;
 }
@@ -181,6 +266,8 @@ void Client::GetApplicationInfoSuccessful(const GetApplicationInfoArgs& args) {
     if (!connectedToServer) {
         connectedToServer = true;
         SetPlayerAccount();
+        requestQueue.Add(QORVXRequests::GetAvatarsForBots(
+            [](const std::vector<BotAvatar>& bots) { MultiplayerState::avatarsForBots = bots; }));
         ConnectionWithServerEstablished.Raise();
     }
     MultiplayerSettings::firebaseDirectory = args.firebaseDirectory == "prod" && MultiplayerSettings::IsCluster()
@@ -215,7 +302,7 @@ void Client::GetApplicationInfoSuccessful(const GetApplicationInfoArgs& args) {
     if (refreshRoutine)
         refreshRoutine.Stop();
     refreshRoutine = RefreshWeekRoutine();
-    engine::Engine::Routines().Start(*this, refreshRoutine);
+    StartRoutine(refreshRoutine);
 }
 
 engine::Routine Client::RefreshWeekRoutine() {
@@ -228,39 +315,92 @@ engine::Routine Client::RefreshWeekRoutine() {
 void Client::SetPlayerAccount() {
     if (playerDataSet)
         return;
-    if (!PlayerProfile::IsNameManualySet() && !PlayerProfile::generatedName().empty())
-        PlayerProfile::SetMyNickname(PlayerProfile::generatedName());
+    if (!SocialLoggedIn()) {
+        PlayerProfile::SetFacebookId("");
+        PlayerProfile::SetRealName("");
+        if (!PlayerProfile::IsNameManualySet())
+            PlayerProfile::SetMyNickname(PlayerProfile::generatedName());
+    }
     if (PlayerProfile::isUserRegistered()) {
         Configuration::SetPlayerId(PlayerProfile::playerId());
         SetPlayerDataRequest(PlayerProfile::myNickname(), std::nullopt, std::nullopt);
         UserRegistered.Raise();
+    } else {
+        RegisterNewPlayer();
+    }
+    if (SocialLoggedIn())
+        OnLoginToFacebookSuccessful();
+}
+
+void Client::OnLoginToFacebookSuccessful() {
+    auto* plugins = Plugins();
+    const bool loggedIn = plugins && plugins->Social().facebook.IsLoggedIn();
+    engine::LogInfo("logged in to fb: {} {} {}", Bool(PlayerProfile::isUserRegistered()), Bool(connectedToServer),
+                    Bool(loggedIn));
+    if (!PlayerProfile::isUserRegistered() || !connectedToServer || !loggedIn)
         return;
+    PlayerProfile::SetFacebookId(plugins->Social().facebook.GetUserId());
+    // TODO(async): through FacebookClient, the player's social-network name and friends, then the player data with
+    // the friends; and the social-network picture through PicturesCache.
+    if (Betting::Config().setFbPhotoAsAvatarAutomaticaly)
+        SetAvatar(-1);
+    FBLoggedIn.Raise();
+}
+
+void Client::OnLogoutFromFacebookSuccessful() {
+    PlayerProfile::SetFacebookId("");
+    PlayerProfile::SetRealName("");
+    PlayerProfile::SetUserFacebookAvatar(nullptr);
+    if (!PlayerProfile::IsNameManualySet())
+        PlayerProfile::SetMyNickname(PlayerProfile::generatedName());
+    PlayerProfile::SetMyLink("");
+    // TODO(async): a player who showed the social-network picture takes his saved avatar item
+    // (VanityItemsManager), once avatar items exist.
+    SetPlayerDataRequest(PlayerProfile::myNickname(), std::nullopt, std::nullopt);
+    FBLoggedOut.Raise();
+}
+
+void Client::RegisterNewPlayer() {
+    GetGuestIdRequest(PlayerProfile::IsNameManualySet() ? PlayerProfile::myNickname() : GenerateGuestName());
+    auto* games = GameServices();
+    if (!games || games->IsLoggedIn())
+        return;
+    // A later log-in to the games service renames the guest after the player there.
+    games->LoginSuccess.Add(this, [this] {
+        if (PlayerProfile::IsNameManualySet() || Betting::Config().dontUseGameCenterNames)
+            return;
+        requestQueue.Add([this]() -> std::shared_ptr<Request> {
+            return BuildSetPlayerData(GenerateGuestName(), std::nullopt, std::nullopt);
+        });
+    });
+}
+
+std::string Client::GenerateGuestName() {
+    std::string name;
+    const auto* games = GameServices();
+    // Only a player logged in to the games service has a name there.
+    if (games && games->IsLoggedIn() && !Betting::Config().dontUseGameCenterNames)
+        name = games->GetPlayerName();
+    if (name.empty() || name == "Uninitialized") {
+        // TODO(async): NameGenerator::GetName when `useFakeGuestNames` is set, once the bot names exist.
+        name = QORVXUtil::CreateGuestName();
     }
-    std::string nickname = PlayerProfile::myNickname();
-    if (!PlayerProfile::IsNameManualySet() || nickname.empty()) {
-        nickname = QORVXUtil::CreateGuestName().substr(0, 12);
-        PlayerProfile::SetMyNickname(nickname);
-        PlayerProfile::SetGeneratedName(nickname);
-    }
-    GetGuestIdRequest(nickname);
+    if (name.size() > 12)
+        name.resize(12);
+    PlayerProfile::SetMyNickname(name);
+    PlayerProfile::SetGeneratedName(name);
+    return name;
 }
 
 std::shared_ptr<Request> Client::GetGuestIdRequest(const std::string& nickname) {
-    AnonymousForm form;
-    form.AddField("D", MultiplayerState::deviceId());
-    form.AddField("Nnam", nickname);
-    form.AddField("L", "en");
-    form.AddField("Abar", "1");
-    form.AddField("Pm", AnonymousFormBase::GetPlatform());
-    form.AddField("AD", PlayerProfile::GetUserData().ToString());
-    form.AddField("Co", PlayerProfile::GetCountryCode());
-    auto request = Call<GetGuestIdArgs>("GetGuestId", form, [this](const GetGuestIdArgs& args) {
-        Configuration::SetPlayerId(args.guestId);
-        PlayerProfile::SetPlayerId(args.guestId);
-        PlayerProfile::SetMyLink(args.pub.value_or(""));
-        UserRegistered.Raise();
-        OnPlayerDataSet();
-    });
+    auto request = QORVXRequests::GetGuestId(
+        [this](const GetGuestIdArgs& args) {
+            PlayerProfile::SetPlayerId(args.guestId);
+            PlayerProfile::SetMyLink(args.pub.value_or(""));
+            UserRegistered.Raise();
+            OnPlayerDataSet();
+        },
+        nickname, PlayerProfile::GetUserData().ToString(), MultiplayerState::deviceId());
     requestQueue.Add(request);
     return request;
 }
@@ -268,32 +408,11 @@ std::shared_ptr<Request> Client::GetGuestIdRequest(const std::string& nickname) 
 std::shared_ptr<Request> Client::BuildSetPlayerData(std::optional<std::string> nickname,
                                                     std::optional<std::vector<std::string>> friendsIds,
                                                     std::optional<int> userLevel) {
-    SignedForm form;
-    form.AddField("D", MultiplayerState::deviceId());
-    form.AddField("Nnam", nickname);
-    form.AddField("AD", PlayerProfile::GetUserData().ToString());
-    form.AddField("L", "en");
-    form.AddField("Abar", "1");
-    form.AddField("X", "1");
-    form.AddField("Pm", AnonymousFormBase::GetPlatform());
-    if (friendsIds)
-        form.AddField("Fs", Joined(*friendsIds));
-    form.AddField("RN", PlayerProfile::realName());
-    form.AddField("SHP", MultiplayerState::shoppingData());
-    form.AddField("FId", PlayerProfile::facebookId());
-    form.AddField("Co", PlayerProfile::GetCountryCode());
-    if (userLevel)
-        form.AddField("Ulvl", *userLevel);
-    form.AddField("A", PlayerProfile::avatar());
-    form.AddField("SCD", PlayerProfile::smallCustomDataJson());
-    return Call<SetPlayerDataArgs>("SetPlayerData", form, [this](const SetPlayerDataArgs& args) {
-        PlayerProfile::SetMyLink(args.pub.value_or(""));
-        PlayerProfile::isAssignedToLeague = args.league.has_value();
-        if (args.league)
-            PlayerProfile::SetLeague(*args.league);
-        MultiplayerState::SetShoppingData(args.shoppingData);
-        OnPlayerDataSet();
-    });
+    return QORVXRequests::SetPlayerData([this](const SetPlayerDataArgs& args) { SetPlayerDataSuccessful(args); },
+                                        std::move(nickname), PlayerProfile::facebookId(), std::move(friendsIds),
+                                        PlayerProfile::realName(), PlayerProfile::GetUserData().ToString(),
+                                        MultiplayerState::deviceId(), MultiplayerState::shoppingData(), userLevel,
+                                        PlayerProfile::avatar(), PlayerProfile::smallCustomDataJson());
 }
 
 std::shared_ptr<Request> Client::SetPlayerDataRequest(std::optional<std::string> nickname,
@@ -305,10 +424,12 @@ std::shared_ptr<Request> Client::SetPlayerDataRequest(std::optional<std::string>
 }
 
 void Client::OnPlayerDataSet() {
+    if (Betting::Config().leagueManagedByClient && !PlayerProfile::isAssignedToLeague)
+        ManageLeagueRequest(std::nullopt);
     if (!MultiplayerState::isInitialized) {
         MultiplayerState::isInitialized = true;
+        // The client's own check of the rewards listens here too.
         Initialized.Raise();
-        GetRewardRequest();
     }
     playerDataSet = true;
     ClearHighscorePrefs();
@@ -329,11 +450,7 @@ std::shared_ptr<Request> Client::SetStatus(UserStatus status, std::optional<std:
     if (status == userStatus || !Configuration::PlayerId || Configuration::PlayerId->empty())
         return nullptr;
     userStatus = status;
-    SignedForm form;
-    form.AddField("Us", std::string(UserStatusName(status)));
-    if (status == UserStatus::Playing)
-        form.AddField("C", category);
-    auto request = std::make_shared<QORVXRequest>("SetStatus", form.ToHttpForm(), nullptr, Errors());
+    auto request = QORVXRequests::SetStatus(nullptr, status, std::move(category));
     requestQueue.Add(request);
     return request;
 }
@@ -350,11 +467,7 @@ std::shared_ptr<Request> Client::ReportScore(float score, std::optional<std::str
         if (MultiplayerSettings::maximumAdditiveHighscoreChange &&
             score > *MultiplayerSettings::maximumAdditiveHighscoreChange)
             return nullptr;
-        SignedForm form;
-        form.AddField("S", score);
-        form.AddField("C", "additive_" + *category);
-        requestQueue.Add(
-            std::make_shared<QORVXRequest>("ReportAdditiveHighscore", form.ToHttpForm(), nullptr, Errors()));
+        requestQueue.Add(QORVXRequests::AddScore(nullptr, "additive_" + *category, score));
         return nullptr;
     }
     engine::LogInfo("Reporting score {} {}", score, *category);
@@ -369,17 +482,14 @@ std::shared_ptr<Request> Client::ReportScore(float score, std::optional<std::str
     }
     prefs.SetFloat(key, score);
     prefs.FlushInBackground();
-    SignedForm form;
-    form.AddField("S", score);
-    form.AddField("ST", score);
-    form.AddField("C", category);
-    form.AddField("PD", primaryData);
     const std::string reported = *category;
-    auto request = Call<ReportScoreArgs>("ReportHighscore", form, [reported](const ReportScoreArgs& args) {
-        MultiplayerStats::SetRanks(reported, args.globalRank, args.oldGlobalRank, args.countryRank,
-                                   args.oldCountryRank);
-        HighscoreAchieved.Raise(reported, args);
-    });
+    auto request = QORVXRequests::ReportHighscore(
+        [reported](const ReportScoreArgs& args) {
+            MultiplayerStats::SetRanks(reported, args.globalRank, args.oldGlobalRank, args.countryRank,
+                                       args.oldCountryRank);
+            HighscoreAchieved.Raise(reported, args);
+        },
+        category, score, std::move(primaryData));
     // A report that fails must not leave its score as the local best, or the score could never be sent again.
     request->RequestFailed.Add([key, hadBest, formerBest, score] {
         auto& store = engine::Preferences::Shared();
@@ -401,10 +511,11 @@ void Client::GetRewardRequest() {
     if (!MultiplayerSettings::rewardCode || MultiplayerSettings::rewardCode->empty())
         return;
     blockRewardCheck = true;
-    SignedForm form;
-    const std::string stamp = AnonymousForm::lastHashStamp;
-    auto request = Call<CheckRewardArgs>(
-        "CheckReward", form, [this, stamp](const CheckRewardArgs& args) { GetRewardSuccesful(args, stamp); });
+    // The rewards are signed over the stamp of the check that asked for them.
+    auto stamp = std::make_shared<std::string>();
+    auto request =
+        QORVXRequests::CheckReward([this, stamp](const CheckRewardArgs& args) { GetRewardSuccesful(args, *stamp); });
+    *stamp = request->r().value_or("");
     request->RequestSucceeded.Add([this] { blockRewardCheck = false; });
     request->RequestFailed.Add([this] { blockRewardCheck = false; });
     rewardCheck = request;
@@ -424,11 +535,11 @@ void Client::GetRewardSuccesful(const CheckRewardArgs& args, const std::string& 
                                                             MultiplayerSettings::rewardCode.value_or("") + stamp);
     if (check != args.RwdC)
         return;
-    SignedForm form;
-    form.AddField("RI", stamp);
-    const std::string stamp2 = AnonymousForm::lastHashStamp;
-    requestQueue.Add(Call<AuthRewardArgs>(
-        "AuthReward", form, [this, stamp2](const AuthRewardArgs& answer) { AuthRewardSuccesful(answer, stamp2); }));
+    auto stamp2 = std::make_shared<std::string>();
+    auto confirmation = QORVXRequests::AuthReward(
+        [this, stamp2](const AuthRewardArgs& answer) { AuthRewardSuccesful(answer, *stamp2); }, stamp);
+    *stamp2 = confirmation->r().value_or("");
+    requestQueue.Add(confirmation);
 }
 
 void Client::AuthRewardSuccesful(const AuthRewardArgs& args, const std::string& stamp2) {
@@ -441,7 +552,8 @@ void Client::AuthRewardSuccesful(const AuthRewardArgs& args, const std::string& 
     const CheckRewardArgs confirmed = *pendingRewards;
     MultiplayerState::SetHashstampForReward("");
     pendingRewards.reset();
-    RewardReceived.Raise(confirmed);
+    OnRewardReceived(confirmed.GetRewardList());
+    OnBossRewardReceived(confirmed.bossReward);
 }
 
 void Client::OnError(ErrorType errorType, const std::string& msg, Request& request) {
@@ -452,6 +564,8 @@ void Client::OnError(ErrorType errorType, const std::string& msg, Request& reque
     if (auto* web = dynamic_cast<WebFormRequest*>(&request))
         text += "\n" + web->response + "\n" + std::to_string(web->responseStatus);
     engine::LogError("{}", MaskSecrets(text));
+    if (!InternetReachable())
+        NetworkUnreachable.Raise();
     if (msg == "105") {
         StartSessionRequest(nullptr);
     } else if (msg == "999" || msg == "998") {
@@ -475,8 +589,23 @@ void Client::ResetQueue() {
 }
 
 void Client::TryAgain() {
-    if (!requestQueue.IsEmpty())
+    if (!InternetReachable())
+        NetworkUnreachable.Raise();
+    else if (!requestQueue.IsEmpty())
         requestQueue.MakeRequestFromQueue();
+}
+
+void Client::OnConnectionWithServerEstablished() {
+    ConnectionWithServerEstablished.Raise();
+}
+
+void Client::OnNetworkUnreachable() {
+    NetworkUnreachable.Raise();
+}
+
+void Client::OnServerUnavailable() {
+    initializationRetryTime = 900;
+    ServerUnavailable.Raise();
 }
 
 void Client::ForceAccountChange(const std::string& id) {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "async/client/error_codes.h"
+#include "async/client/player_profile.h"
 #include "async/client/request.h"
 #include "async/client/response_records.h"
 #include "engine/core/event.h"
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
+#include "engine/scene/component.h"
 
 #include <functional>
 #include <memory>
@@ -22,19 +24,31 @@ struct GetApplicationInfoArgs;
 /// the server's settings, registers a guest or takes the stored player into use, keeps the player's data on the
 /// server, reports scores, checks and confirms server rewards and reacts to the server's error codes.
 ///
-/// Nothing here runs until `Initialize` and `Start`: a game without a server never creates it.
-class Client : public engine::Tracked {
+/// It is a component of the persistent object "QORVX", which `Initialize` makes on first use and which lasts until
+/// the engine stops. Nothing here runs before that: a game without a server never creates it.
+class Client : public engine::Component {
 public:
     /// Looks up a remote parameter of the plug-in layer; none when it has none.
     using RemoteParameters = std::function<std::optional<std::string>(std::string_view)>;
 
-    /// Creates the client once; a second call gives the same one.
+    /// Made only by `Initialize`; public for the engine, which makes components.
+    Client();
+
+    /// Creates the object "QORVX" with the client once and sets it up; later calls give the same client.
     static Client& Initialize();
-    /// None before `Initialize`.
+    /// None before `Initialize`, and after the client's object has gone.
     static Client* Instance();
-    /// Ends the client, its routines and its queue: for an engine that stops.
+    /// Destroys the client's object at once, so that `Initialize` makes a new one: for a test's next start.
     static void Destroy();
 
+    /// Once: subscribes the client to the framework's moments and, when the framework is ready, starts it.
+    void Init();
+    /// The framework has (re)started: waits for the data container and the plug-ins, then chooses the server.
+    void OnCoreInitialized();
+    /// A data container was loaded; a later load of the framework's own one may hold another account.
+    void OnContainerInitialized(const std::string& key);
+    /// Chooses the server from `QORVXHandler::Parameter` and the "QORVX" node.
+    bool OnPluginsInitialized();
     /// Chooses the server and, unless the framework is blocked, starts the start-up routine. False with the error
     /// line when the address, id or code is missing. The salt and the reward code come only from the remote
     /// parameters "QORVX_salt" and "QORVX_rewardCode" (which the settings file shared with the server fills).
@@ -44,6 +58,16 @@ public:
     std::shared_ptr<Request> GetApplicationInfoRequest();
     void TryInit();
     void SetPlayerAccount();
+    /// The social-network plug-in's login, taken over once the player is registered and connected: his id there,
+    /// and the social-network picture as his avatar when the settings say so.
+    void OnLoginToFacebookSuccessful();
+    /// Back to the guest's own name, and no social-network identity or picture.
+    void OnLogoutFromFacebookSuccessful();
+    /// Asks for a guest id under the typed name or a generated one.
+    void RegisterNewPlayer();
+    /// The games service's player name when the player is logged in there, else a framework guest name; at most 12
+    /// characters, stored as the nickname and the generated name.
+    std::string GenerateGuestName();
     std::shared_ptr<Request> GetGuestIdRequest(const std::string& nickname);
     /// A null nickname or friends list and no level are left out, so the server keeps what it has.
     std::shared_ptr<Request> SetPlayerDataRequest(std::optional<std::string> nickname,
@@ -54,6 +78,66 @@ public:
                                                 std::optional<std::vector<std::string>> friendsIds,
                                                 std::optional<int> userLevel);
     void OnPlayerDataSet();
+    /// The player-data update with the player's nickname, friends and this 0-based level.
+    std::shared_ptr<Request> SetLevelRequest(int level);
+    /// The player-data update with what the profile holds now.
+    std::shared_ptr<Request> UpdateUserDataRequest();
+    /// -1 shows the social-network picture. The server hears of it once the framework is initialised.
+    void SetAvatar(int avatarId);
+    void SetCustomDataJson(const std::string& customData);
+    template <class T>
+    void SetCustomData(const T& customData) {
+        PlayerProfile::SetCustomData(customData);
+        UpdateIfInitialized();
+    }
+    /// Sent only when it differs from what the server last gave.
+    void UpdateShopingData(const std::string& shoppingdata);
+
+    using Bytes = std::optional<std::vector<std::uint8_t>>;
+    /// Takes a battle and the opponent's ghost, which is none when there is none or it could not be fetched.
+    using TransitiveDataCallback = std::function<void(const Battle&, const std::optional<Ghost>&)>;
+
+    /// The league management call; without a league the server says where the player stands.
+    std::shared_ptr<Request> ManageLeagueRequest(std::optional<int> league);
+    /// Sent in every case; the local best is replaced only by a better score (or any, when lowering is allowed).
+    std::shared_ptr<Request> ReportTransitiveResult(const std::string& opponentId, bool winner, float score,
+                                                    int roundStamp, std::optional<std::string> primaryData,
+                                                    const Bytes& additionalData, std::optional<std::string> category);
+    /// Sends the recorded run to the address that a report gave; nothing without data or address.
+    void UploadGhost(const std::optional<std::string>& url, const Bytes& data);
+
+    void ReportEloResultRequest(const std::optional<std::string>& opponentId, const std::string& winner);
+    std::shared_ptr<Request> AddLeaguePointsRequest(int points, std::optional<std::string> opponentId);
+    std::shared_ptr<Request> RefreshBattlesRequest();
+    void CancelBattleRequest(const Battle& battle);
+    void ReportDuelScoreRequest(std::function<void(const Battle&)> callback, const Battle& battle, float score,
+                                std::optional<std::string> scoreText, std::optional<std::string> primaryData,
+                                const Bytes& additionalData);
+    void ReportRandomBattleRequest(std::function<void(const ReportRandomBattleArgs&)> callback, int totalRounds,
+                                   std::optional<float> score, std::optional<std::string> scoreText,
+                                   std::optional<std::string> primaryData, const Bytes& additionalData);
+    std::shared_ptr<Request> StartTransitiveBattle(TransitiveDataCallback onSucceed, std::function<void()> onFailed,
+                                                   std::optional<std::string> opponentId,
+                                                   std::optional<std::string> category);
+    std::shared_ptr<Request> QuickRace(TransitiveDataCallback onSucceed, std::function<void()> onFailed);
+    std::shared_ptr<Request> ReportDirectPromotion(std::function<void(const ReportDirectPromotionArgs&)> callback,
+                                                   bool winner, std::optional<std::string> category);
+    /// A beaten boss (no hit points left) makes the client look for rewards.
+    std::shared_ptr<Request> ReportBossFightResult(float score, bool paid);
+    std::shared_ptr<Request> ReportBossFightResultV2(std::optional<std::string> bossId, float score, bool paid);
+    std::shared_ptr<Request> RegisterDeviceRequest(std::optional<std::string> deviceId);
+    void UnregisterDeviceRequest(std::optional<std::string> deviceId);
+    /// Built, not queued: the caller sends it. A guest's new id becomes the profile's; an old player the server does
+    /// not know ("310") still hands the new id over.
+    std::shared_ptr<Request> MergePlayerRequest(const std::string& oldId, const std::string& newId,
+                                                std::optional<std::string> nickname);
+    /// The push-message layer's device token.
+    void DeviceRegistered(const std::string& token);
+    void DeviceUnregistered(const std::string& token);
+
+    /// Appends confirmed rewards to the reward store and announces them.
+    void OnRewardReceived(const std::optional<std::vector<Reward>>& list);
+    void OnBossRewardReceived(const std::optional<BossReward>& reward);
     std::shared_ptr<Request> SetStatus(UserStatus status, std::optional<std::string> category);
 
     /// The queued best-score request, or none: additive reports, and best scores that do not beat the local best,
@@ -67,7 +151,12 @@ public:
     void OnError(ErrorType errorType, const std::string& msg, Request& request);
     /// Resets the queue; the reward check that it drops can run again.
     void ResetQueue();
+    /// After a connectivity problem: sends the queue's head again, unless the internet cannot be reached.
     void TryAgain();
+    void OnConnectionWithServerEstablished();
+    void OnNetworkUnreachable();
+    /// Also slows the start-up attempts to one per 900 s.
+    void OnServerUnavailable();
     void Deinitialize();
     /// Takes another player id into use, as when a container with another account is loaded.
     void ForceAccountChange(const std::string& id);
@@ -89,33 +178,55 @@ public:
     bool blockRewardCheck = false;
     float initializationRetryTime = 10; ///< s
     UserStatus userStatus = UserStatus::Busy;
+    /// Guest names from the bot names instead of the framework's guest-name rule.
+    bool useFakeGuestNames = false;
 
-    Signal<> InitializationProcessStarted, SessionStarted, ConnectionWithServerEstablished, UserRegistered,
-        ServerUnavailable, PlayerBanned;
-    Signal<const std::string&> PlayerDataSet;
+    engine::Event<> InitializationProcessStarted, SessionStarted, ConnectionWithServerEstablished, UserRegistered,
+        NetworkUnreachable, ServerUnavailable, PlayerBanned;
+    /// With the player id, at every confirmation of the player's data.
+    engine::Event<const std::string&> PlayerDataSet;
     static inline engine::Event<> Initialized;
+    /// A social-network login or logout was taken over.
+    static inline engine::Event<> FBLoggedIn, FBLoggedOut;
     static inline engine::Event<const std::string&, const ReportScoreArgs&> HighscoreAchieved;
     /// The rewards text, boss text, check value and stamp of a reward check, before it is verified.
-    Signal<const std::string&, const std::string&, const std::string&, const std::string&> RewardReceivedFromServer;
-    /// The confirmed rewards.
-    Signal<const CheckRewardArgs&> RewardReceived;
+    engine::Event<const std::string&, const std::string&, const std::string&, const std::string&>
+        RewardReceivedFromServer;
+    /// The confirmed rewards, after they joined the reward store.
+    engine::Event<const std::vector<Reward>&> RewardReceived;
+    engine::Event<const BossReward&> BossRewardReceived;
+
+    static void Describe(engine::TypeBuilder<Client>& type);
 
     /// Leaves the answers of calls still on their way unheard, since their handlers are this client's.
     ~Client() override;
 
+protected:
+    /// The process's client goes with its object, when the engine stops.
+    void OnDestroy() override;
+
 private:
-    Client();
     void OnBackFromBackground();
     engine::Routine InitRoutine();
     engine::Routine RefreshWeekRoutine();
     void GetApplicationInfoSuccessful(const GetApplicationInfoArgs& args);
+    void SetPlayerDataSuccessful(const SetPlayerDataArgs& args);
+    /// `placing`: the request named the league to place the player in.
+    void OnManageLeagueSuccessful(const ManageLeagueArgs& args, bool placing);
+    void OnReportDirectPromotionSuccessful(const ReportDirectPromotionArgs& args);
+    void ReportHighscoreSuccessful(const std::string& category, const ReportScoreArgs& args);
+    void OnStarTransitiveBattleSuccessful(const TransitiveDataCallback& onSucceed, const PlayRandomBattleArgs& args);
+    /// A configured category, else "open"; the line about a wrong one at error or info level.
+    std::string CheckedCategory(const std::optional<std::string>& category, bool asError) const;
+    void UpdateIfInitialized();
     void GetRewardSuccesful(const CheckRewardArgs& args, const std::string& stamp);
     void AuthRewardSuccesful(const AuthRewardArgs& args, const std::string& stamp2);
     void ClearHighscorePrefs();
     ErrorHandler Errors();
-    template <class T>
-    std::shared_ptr<QORVXRecordRequest<T>> Call(std::string_view name, const class AnonymousFormBase& form,
-                                                std::function<void(const T&)> onRecord);
+
+    static inline engine::Ref<Client> instance;
+    /// `Init` has run: the process's client is set up.
+    static inline bool initialized = false;
 
     engine::Routine refreshRoutine;
     std::optional<CheckRewardArgs> pendingRewards;

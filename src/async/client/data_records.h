@@ -414,6 +414,15 @@ struct ClanMessage {
                                                      bool isAdding);
     static std::optional<ClanMessage> CreateFromJSON(const JsonValue& object, std::optional<std::string> messageID,
                                                      bool isAdding);
+    /// A text, not a JSON string value.
+    static std::optional<ClanMessage> CreateFromJSON(const char* json, std::optional<std::string> messageID,
+                                                     bool isAdding) {
+        return CreateFromJSON(std::string_view(json), std::move(messageID), isAdding);
+    }
+    static std::optional<ClanMessage> CreateFromJSON(const std::string& json, std::optional<std::string> messageID,
+                                                     bool isAdding) {
+        return CreateFromJSON(std::string_view(json), std::move(messageID), isAdding);
+    }
 };
 
 /// One asynchronous battle with one opponent.

@@ -1,5 +1,6 @@
 #include "async/client/multiplayer_state.h"
 
+#include "async/client/reward_manager.h"
 #include "engine/core/time.h"
 #include "engine/io/preferences.h"
 
@@ -159,7 +160,7 @@ std::int32_t MultiplayerState::day() {
 void MultiplayerState::SetDay(std::int32_t value) {
     if (!StoreChanged("qorvx_day", value))
         return;
-    // TODO(async): reset the reward manager's count of friends invited today before the new day is announced.
+    RewardManager::OnDayChanged();
     if (DayEnded.HasHandlers())
         DayEnded.Raise();
 }
@@ -245,6 +246,11 @@ void MultiplayerState::SetDeviceId(std::string_view value) {
     StoreText("PushNotificationsDeviceId", value);
 }
 
+void MultiplayerState::ClearDeviceId() {
+    SharedPreferences().Delete("PushNotificationsDeviceId");
+    SharedPreferences().Flush();
+}
+
 bool MultiplayerState::wasFBExclusiveGiftUnlocked() {
     return SharedPreferences().GetInt("WasFBExclusiveGiftUnlocked", 0) != 0;
 }
@@ -285,6 +291,7 @@ void MultiplayerState::Reset() {
     dayMode.clear();
     highscoreResetThreshold = 0;
     forcedRegion.clear();
+    avatarsForBots.clear();
     manualEloRankingOpponent.reset();
     playersCount.clear();
     currentTimeAtStart = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "async/client/application_info.h"
+#include "async/client/data_records.h"
 #include "engine/core/event.h"
 
 #include <cstdint>
@@ -100,6 +101,8 @@ public:
     static inline std::string dayMode;
     static inline std::int32_t highscoreResetThreshold = 0;
     static inline std::string forcedRegion;
+    /// The bots' names and pictures, from the server's bot list.
+    static inline std::vector<BotAvatar> avatarsForBots;
     /// The opponent that the stake mode's result report names.
     static inline std::optional<std::string> manualEloRankingOpponent;
     /// Players per score category.
@@ -151,6 +154,7 @@ public:
     static void SetFBPromptCounter(std::int32_t value);
     static std::optional<std::string> deviceId();
     static void SetDeviceId(std::string_view value);
+    static void ClearDeviceId();
     static bool wasFBExclusiveGiftUnlocked();
     static void SetWasFBExclusiveGiftUnlocked(bool value);
     static std::string hashstampForReward();

@@ -1,5 +1,8 @@
 #include "async/client/player_profile.h"
 
+#include "async/client/client.h"
+#include "async/client/configuration.h"
+#include "async/client/data_records.h"
 #include "async/client/league_result.h"
 #include "async/modes/levelling_manager.h"
 #include "async/modes/qorvx_config.h"
@@ -198,8 +201,21 @@ void PlayerProfile::SetAvatarId(int value) {
     SetUserData(data);
 }
 
-std::optional<int> PlayerProfile::level() {
-    return LevellingManager::VisibleLevel();
+int PlayerProfile::level() {
+    return LevellingManager::VisibleLevel().value_or(1);
+}
+
+PlayerData PlayerProfile::GetPlayerData() {
+    PlayerData data;
+    data.name = myNickname();
+    data.id = Configuration::PlayerId;
+    data.facebookId = facebookId();
+    data.country = country();
+    data.level = level() - 1;
+    data.league = league();
+    data.userData = userData();
+    // TODO(async): the user data's `stats` from BettingStatistics::GetStats, once the statistics exist.
+    return data;
 }
 
 void PlayerProfile::SetCustomDataJson(const std::string& json) {
@@ -228,7 +244,10 @@ void PlayerProfile::SetUserFacebookAvatarAsPlayerPicture() {
     if (isFacebookAvatarSetAsPlayerPicture())
         return;
     SetIsFacebookAvatarSetAsPlayerPicture(true);
-    // TODO(async): Client::Instance().SetAvatar(-1) once the client exists.
+    if (Client* client = Client::Instance())
+        client->SetAvatar(-1);
+    else
+        SetAvatarId(-1);
 }
 
 void PlayerProfile::UnsetUserFacebookAvatarAsPlayerPicture() {

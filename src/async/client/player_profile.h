@@ -18,6 +18,7 @@ class Texture;
 namespace QORVX {
 
 struct LeagueResult;
+struct PlayerData;
 
 /// The base of the game's small records kept in the profile as JSON.
 struct SmallCustomData {
@@ -86,10 +87,12 @@ public:
     static bool isLoggedInToFacebook() { return !facebookId().empty(); }
     static int avatarId() { return userData().avatarId; }
     static void SetAvatarId(int value);
-    /// The level players see; none while levelling has given none.
-    static std::optional<int> level();
+    /// The level players see, from 1: the first while levelling has given none.
+    static int level();
 
     static UserData GetUserData() { return userData(); }
+    /// The local player as a record of the kind that describes other players.
+    static PlayerData GetPlayerData();
     /// `customData` becomes the JSON text given.
     static void SetCustomDataJson(const std::string& json);
     static std::optional<std::string> GetCustomDataJson() { return userData().customData; }
@@ -125,7 +128,7 @@ public:
     static void SetUserFacebookAvatarAsPlayerPicture();
     static void UnsetUserFacebookAvatarAsPlayerPicture();
     /// The picture of a provider when one listens to `playerAvatarRequested`; else a manual picture; else the
-    /// social-network one while the avatar id asks for it; else none.
+    /// social-network one while the avatar id asks for it; else none, as the game has no avatar items.
     static std::shared_ptr<engine::Sprite> playerPicture();
 
     /// Back to a process start: the values held in memory are lost.

@@ -109,7 +109,7 @@ ReportScoreArgs ReportScoreArgs::FromJson(const JsonValue& data) {
 CheckRewardArgs CheckRewardArgs::FromJson(const JsonValue& data) {
     CheckRewardArgs args;
     if (const JsonValue* rwd = Lookup(data, "Rwd")) {
-        args.rewardsJson = JsonText::Write(*rwd);
+        args.rewardsJson = rwd->IsNull() ? "{}" : JsonText::Write(*rwd);
         if (!rwd->IsNull()) {
             if (!rwd->IsObject())
                 throw JsonMappingError("\"Rwd\" is no object");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/persistence/sprite_handler.h"
+#include "async/client/promotion_events.h"
 #include "engine/core/event.h"
 #include "framework/config/config_node.h"
 
@@ -291,6 +292,19 @@ public:
 
     /// Raised with the new and the old league when the player's league changes on the server.
     static inline engine::Event<int, int> PromotedToLeague;
+    /// The same change with the week that ended; raised before `PromotedToLeague`.
+    static inline engine::Event<const PromotedToLeagueEventArgs&> PromotedToLeagueWeek;
+    static inline engine::Event<const PromotedToClanLeagueEventArgs&> PromotedToClanLeague;
+    /// Coins were given for friends invited today: the count rewarded and the coins.
+    static inline engine::Event<int, int> CoinsForInvitedFriends;
+    /// Asked to show the level-ups that wait to be collected.
+    static inline engine::Event<> CheckLevelUp;
+
+    static void OnPromotedToLeague(const PromotedToLeagueEventArgs& args) {
+        PromotedToLeagueWeek.Raise(args);
+        PromotedToLeague.Raise(args.newLeague, args.oldLeague);
+    }
+    static void OnPromotedToClanLeague(const PromotedToClanLeagueEventArgs& args) { PromotedToClanLeague.Raise(args); }
 
 private:
     static inline std::shared_ptr<BettingConfig> config;

@@ -18,8 +18,11 @@
 #include "match/game_rules_manager.h"
 #include "match/gameplay_settings.h"
 #include "match/level_data_manager.h"
+#include "match/level_groups.h"
 #include "match/rules/game_mode_result.h"
 #include "match/rules/gameplay_monitor.h"
+#include "progression/daily/daily_challenge_config.h"
+#include "progression/daily/daily_challenge_loop_handler.h"
 #include "progression/loot/loot_handler.h"
 #include "progression/loot/loot_system_config_node.h"
 #include "services/analytics/exponea_wrapper.h"
@@ -65,6 +68,11 @@ bool IsBlack(const engine::Color& colour) {
 
 std::string PercentText(float fraction) {
     return std::to_string(engine::RoundToInt(static_cast<double>(fraction) * 100));
+}
+
+/// "group/level" of the match that ended.
+std::string PlayedLevel() {
+    return LevelGroupAndName(GameplaySettings::LevelGroup.Value(), GameplaySettings::LevelName.Value()).ID();
 }
 
 template <class T>
@@ -136,9 +144,9 @@ void ChallengesEndScreen::ManageLevelSettings(float fraction) {
     ChallengesSettings* stored = isDailyChallenge ? nullptr : PlayedChallenge();
     const bool scored = isDailyChallenge || stored;
     if (isDailyChallenge) {
-        // TODO(progression): the stored daily best, DailyChallengeLoopHandler::DailyCurrency; it cannot be read yet.
-        lastPercent = 0;
-        levelPlayedFirstTime = true;
+        lastPercent = DailyChallengeLoopHandler::DailyCurrency();
+        if (lastPercent <= 0.01f)
+            levelPlayedFirstTime = true;
     } else {
         lastPercent = stored ? stored->Percentage(stored->lastLevelIndex) : 0.f;
         if (stored && lastPercent <= 0.01f)
@@ -164,8 +172,9 @@ void ChallengesEndScreen::ManageLevelSettings(float fraction) {
                 if (VoxelLevel::WorldFrame::Instance)
                     VoxelLevel::WorldFrame::Instance->AssignButtonValues(stored->name, stored->lastLevelIndex, fresh);
             }
-            // TODO(progression): for the daily challenge, DailyChallengeLoopHandler::DailyCurrency = fresh.
-            if (!isDailyChallenge) {
+            if (isDailyChallenge)
+                DailyChallengeLoopHandler::SetDailyCurrency(fresh, PlayedLevel());
+            else {
                 if (improvement.gain > 0) {
                     ExponeaWrapper::SetRewardSource(RewardSources::Gameplay_Challenge);
                     if (Core::Store)
@@ -259,8 +268,13 @@ void ChallengesEndScreen::ShowDailyLayout() {
         SetColor(image, dailyPercentColor);
     isDailyChallenge = true;
     SetActive(NextButtonLayout, false);
-    // TODO(progression): report round-half-even(percent x 100) with time 60 through
-    // DailyChallengeLoopHandler::DailyScoreReported, then show the leaderboard (TODO(async): LeaderBoardsExtension).
+    // The result is reported as the day's score of the level played, in whole percent with a time of a minute.
+    if (const auto challenge = DailyChallengeLoopHandler::CurrentDailyChallenge()) {
+        const auto points = static_cast<std::int32_t>(engine::Round(GetPercent() * 100));
+        DailyChallengeLoopHandler::ReportDailyScore(
+            ChallengeScoreValue::GetUnifiedValue(points, 60, challenge->scoreType), PlayedLevel());
+    }
+    // TODO(async): show the leaderboard (LeaderBoardsExtension) once it exists.
     SetActive(viewLeaderBoardsButton, true);
     ShowLeaderBoardsTab();
     if (anchorEffect)

@@ -8,6 +8,7 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
 #include "menus/carousel/challenges_rect_snap.h"
+#include "progression/daily/daily_challenge_loop_handler.h"
 #include "ui/controls/label.h"
 #include "ui/core/window.h"
 #include "worldmap/map/level_manager.h"
@@ -235,7 +236,15 @@ void WorldDailyChallengeTimer::OnDestroy() {
 }
 
 void WorldDailyChallengeTimer::OnEnable() {
-    // The ranks come from the daily challenge, which this build does not run: the labels keep their dashes.
+    if (DailyChallengeLoopHandler* daily = DailyChallengeLoopHandler::Instance())
+        for (const bool world : {true, false})
+            if (engine::Ref<Velmoran::UI::Label> label = world ? worldRankLabel : countryRankLabel)
+                daily->GetDailyRankDisplayValue(
+                    [label](const std::string& rank) {
+                        if (label)
+                            label->SetTextDirectly(rank);
+                    },
+                    world);
     if (initialized && (!countdown || countdown.IsFinished())) {
         Refresh();
         countdown = StartRoutine(Countdown());

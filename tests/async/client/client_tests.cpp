@@ -1,11 +1,16 @@
 #include "async/async_types.h"
 #include "async/client/client.h"
 #include "async/client/configuration.h"
+#include "async/client/data_records.h"
 #include "async/client/forms.h"
 #include "async/client/multiplayer_state.h"
 #include "async/client/player_profile.h"
 #include "async/client/qorvx_handler.h"
+#include "async/client/reward_manager.h"
+#include "async/modes/levelling_manager.h"
 #include "async/modes/qorvx_config.h"
+#include "devtools/testplugins/social_plugins.h"
+#include "devtools/testplugins/test_plugins_service.h"
 #include "engine/io/crypto.h"
 #include "engine/io/preferences.h"
 #include "store/store_test.h"
@@ -42,6 +47,12 @@ protected:
             forms[name] = request.params;
             response.set_content(Answer(name, request), "application/json");
         });
+        // The bots' list, which the client fetches once it has reached the server.
+        const auto bots = [](const httplib::Request&, httplib::Response& response) {
+            response.set_content("Rhea;;;;F;;;;rhea.png\nBolt;;;;M", "text/plain");
+        };
+        server.Get(R"(/.*multibotsnicks/nicks\.txt)", bots);
+        server.Post(R"(/.*multibotsnicks/nicks\.txt)", bots);
         // One exchange per connection, so that stopping the server waits for no idle connection.
         server.set_keep_alive_max_count(1);
         port = server.bind_to_any_port("127.0.0.1");
@@ -52,6 +63,7 @@ protected:
     }
     void TearDown() override {
         Client::Destroy();
+        QORVXHandler::Reset();
         server.stop();
         serving.join();
         Configuration::Reset();
@@ -92,23 +104,14 @@ protected:
 
     /// Starts the client on the loopback server with the settings' secrets, or without the reward code.
     Client& Start(bool withRewardCode = true) {
-        Client& client = Client::Initialize();
-        const std::string url = fmt::format("http://127.0.0.1:{}/", port);
-        EXPECT_TRUE(
-            client.OnPluginsInitialized([&, url, withRewardCode](std::string_view key) -> std::optional<std::string> {
-                if (key == "QORVX_SERVER")
-                    return url;
-                if (key == "QORVX_id")
-                    return "7";
-                if (key == "QORVX_code")
-                    return std::string(AppCode);
-                if (key == "QORVX_salt")
-                    return "a:session-salt:";
-                if (key == "QORVX_rewardCode" && withRewardCode)
-                    return std::string(RewardCode);
-                return std::nullopt;
-            }));
-        return client;
+        QORVXHandler::UseServer(fmt::format("http://127.0.0.1:{}/", port));
+        QORVXHandler::SetParameter("QORVX_id", "7");
+        QORVXHandler::SetParameter("QORVX_code", std::string(AppCode));
+        QORVXHandler::SetParameter("QORVX_salt", "a:session-salt:");
+        QORVXHandler::SetParameter("QORVX_rewardCode", withRewardCode ? std::string(RewardCode) : "");
+        QORVXHandler::StartQORVXManager();
+        EXPECT_TRUE(Client::Instance());
+        return *Client::Instance();
     }
     std::vector<std::string> Calls() {
         std::lock_guard lock(mutex);
@@ -138,22 +141,25 @@ protected:
 TEST_F(ClientTest, ANewPlayerBecomesAGuestAndItsRewardArrivesOnceChecked) {
     Client& client = Start();
     int initialized = 0;
-    engine::Tracked listener;
     Client::Initialized.Add(&listener, [&] { ++initialized; });
-    std::vector<std::string> rewards;
-    client.RewardReceived.Add([&](const CheckRewardArgs& args) { rewards.push_back(*args.rewardsJson); });
+    std::vector<Reward> rewards;
+    client.RewardReceived.Add(&listener, [&](const std::vector<Reward>& list) { rewards = list; });
     ASSERT_TRUE(RunUntilReally([&] { return MultiplayerState::isInitialized && client.requestQueue.IsEmpty(); }, 20));
     EXPECT_EQ(Configuration::SessionId, "session-1");
     EXPECT_EQ(PlayerProfile::playerId(), "g_7");
     EXPECT_EQ(Configuration::PlayerId, "g_7");
     EXPECT_EQ(MultiplayerState::week(), 12);
     EXPECT_THAT(PlayerProfile::myNickname(), ::testing::MatchesRegex("Guest_[0-9]{5}"));
+    ASSERT_EQ(MultiplayerState::avatarsForBots.size(), 2u);
+    EXPECT_EQ(MultiplayerState::avatarsForBots[1].name, "Bolt");
     EXPECT_EQ(initialized, 1);
     EXPECT_EQ(FormField("StartSession", "auth"), engine::Md5Hex("a:session-salt:" + FormField("StartSession", "r")));
     EXPECT_EQ(FormField("GetApplicationInfo", "sessid"), "session-1");
     EXPECT_EQ(FormField("CheckReward", "P"), "g_7");
     EXPECT_EQ(FormField("AuthReward", "RI"), FormField("CheckReward", "r"));
-    EXPECT_EQ(rewards, (std::vector<std::string>{R"({"league":{"Coins":500}})"}));
+    const std::vector<Reward> league = {Reward("league", {{"Coins", 500}}, std::nullopt)};
+    EXPECT_EQ(rewards, league);
+    EXPECT_EQ(RewardManager::Rewards(), league);
     EXPECT_FALSE(client.blockRewardCheck);
     // Nothing the client logged shows the session id or a signature.
     EXPECT_FALSE(log.Contains("session-1"));
@@ -164,7 +170,7 @@ TEST_F(ClientTest, AForgedRewardIsNotConfirmedAndNoCheckRunsWithoutTheRewardCode
     forgeReward = true;
     Client& client = Start();
     int rewards = 0;
-    client.RewardReceived.Add([&](const CheckRewardArgs&) { ++rewards; });
+    client.RewardReceived.Add(&listener, [&](const std::vector<Reward>&) { ++rewards; });
     ASSERT_TRUE(RunUntilReally([&] { return MultiplayerState::isInitialized && client.requestQueue.IsEmpty(); }, 20));
     EXPECT_EQ(Count("CheckReward"), 1);
     EXPECT_EQ(Count("AuthReward"), 0);
@@ -233,7 +239,7 @@ TEST_F(ClientTest, ServerCodesResetTheQueueAndFreeTheRewardCheck) {
     client.GetRewardRequest();
     EXPECT_TRUE(client.blockRewardCheck);
     int unavailable = 0;
-    client.ServerUnavailable.Add([&] { ++unavailable; });
+    client.ServerUnavailable.Add(&listener, [&] { ++unavailable; });
     ASSERT_TRUE(RunUntilReally([&] { return client.requestQueue.IsEmpty(); }, 20));
     EXPECT_EQ(unavailable, 1);
     EXPECT_EQ(client.initializationRetryTime, 900);
@@ -256,7 +262,7 @@ TEST_F(ClientTest, ServerCodesResetTheQueueAndFreeTheRewardCheck) {
     client.SetStatus(UserStatus::Playing, std::string("open"));
     ASSERT_TRUE(RunUntilReally([&] { return Count("StartSession") == sessions + 1; }, 20));
     int banned = 0;
-    client.PlayerBanned.Add([&] { ++banned; });
+    client.PlayerBanned.Add(&listener, [&] { ++banned; });
     {
         std::lock_guard lock(mutex);
         scriptedAnswers["SetStatus"] = R"({"Ss":false,"Err":"340"})";
@@ -307,6 +313,152 @@ TEST_F(ClientTest, WinsAddUpPresenceFollowsTheAppAndANewWeekUpdatesThePlayer) {
     EXPECT_EQ(Count("CheckReward"), checks + 1);
 }
 
+TEST_F(ClientTest, TheSocialPictureAsAvatarReachesTheServerAndTheProfileDescribesThePlayer) {
+    Client& client = Start();
+    ASSERT_TRUE(RunUntilReally([&] { return MultiplayerState::isInitialized && client.requestQueue.IsEmpty(); }, 20));
+    // Without levelling the player is at the first level, and the record of him says so from 0.
+    EXPECT_EQ(PlayerProfile::level(), 1);
+    const PlayerData self = PlayerProfile::GetPlayerData();
+    EXPECT_EQ(self.id, "g_7");
+    EXPECT_EQ(self.name, PlayerProfile::myNickname());
+    EXPECT_EQ(self.level, 0);
+    EXPECT_EQ(self.visibleLevel(), 1);
+    EXPECT_EQ(self.country, "en");
+
+    PlayerProfile::SetAvatarId(4);
+    const int updates = Count("SetPlayerData");
+    PlayerProfile::SetUserFacebookAvatarAsPlayerPicture();
+    EXPECT_EQ(PlayerProfile::avatarId(), -1);
+    ASSERT_TRUE(RunUntilReally([&] { return client.requestQueue.IsEmpty() && Count("SetPlayerData") > updates; }, 20));
+    EXPECT_THAT(FormField("SetPlayerData", "AD"), ::testing::HasSubstr(R"("A":-1)"));
+}
+
+TEST_F(ClientTest, AGuestIsNamedAfterHisGamesServiceNameOnlyWhenHeIsLoggedInThere) {
+    const auto plugins = Velmoran::Core::GetService<Velmoran::TestPlugins::TestPluginsService>();
+    ASSERT_TRUE(plugins && plugins->Node());
+    auto& games = plugins->Node()->gameServices;
+    struct Case {
+        bool loggedIn;
+        std::string name;
+        std::string expected; ///< a regular expression
+    };
+    for (const Case& c : {Case{true, "Ramona", "Ramona"}, Case{true, "Maximilian_Storm", "Maximilian_S"},
+                          Case{true, "Uninitialized", "Guest_[0-9]{5}"}, Case{true, "", "Guest_[0-9]{5}"},
+                          Case{false, "Ramona", "Guest_[0-9]{5}"}}) {
+        SCOPED_TRACE(c.name);
+        games.isLoggedIn = c.loggedIn;
+        games.playerName = c.name;
+        Client& client = Client::Initialize();
+        const std::string name = client.GenerateGuestName();
+        EXPECT_THAT(name, ::testing::MatchesRegex(c.expected));
+        EXPECT_EQ(PlayerProfile::myNickname(), name);
+        EXPECT_EQ(PlayerProfile::generatedName(), name);
+    }
+    Client::Destroy();
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(ClientTest, ASocialNetworkLoginAndLogoutAreTakenOverOnceThePlayerIsConnected) {
+    const auto plugins = Velmoran::Core::GetService<Velmoran::TestPlugins::TestPluginsService>();
+    ASSERT_TRUE(plugins && plugins->Node());
+    auto& facebook = plugins->Social().facebook;
+    int logins = 0, logouts = 0;
+    Client::FBLoggedIn.Add(&listener, [&] { ++logins; });
+    Client::FBLoggedOut.Add(&listener, [&] { ++logouts; });
+    plugins->Node()->social.facebook.isLoggedIn = true;
+    plugins->Node()->social.facebook.userId = "fb-9";
+    PlayerProfile::SetPlayerId("g_5"); // a returning player
+    Client& client = Start();
+    // Before the client has reached the server, a login waits for the account set-up, which takes it over.
+    facebook.LoginSuccess.Raise({});
+    EXPECT_EQ(logins, 0);
+    ASSERT_TRUE(RunUntilReally([&] { return MultiplayerState::isInitialized && client.requestQueue.IsEmpty(); }, 20));
+    EXPECT_EQ(logins, 1);
+    EXPECT_EQ(PlayerProfile::facebookId(), "fb-9");
+    EXPECT_EQ(PlayerProfile::avatarId(), -1);
+
+    const std::string guest = PlayerProfile::generatedName();
+    PlayerProfile::SetMyNickname("Social Name");
+    plugins->Node()->social.facebook.isLoggedIn = false;
+    const int updates = Count("SetPlayerData");
+    facebook.LogoutSuccess.Raise();
+    EXPECT_EQ(logouts, 1);
+    EXPECT_EQ(PlayerProfile::facebookId(), "");
+    EXPECT_EQ(PlayerProfile::myNickname(), guest);
+    ASSERT_TRUE(RunUntilReally([&] { return client.requestQueue.IsEmpty() && Count("SetPlayerData") > updates; }, 20));
+    EXPECT_EQ(FormField("SetPlayerData", "Nnam"), guest);
+    EXPECT_EQ(FormField("SetPlayerData", "FId"), "");
+}
+
+/// Levelling on, with five levels.
+class LevellingClientTest : public ClientTest {
+protected:
+    LevellingClientTest() {
+        nodes = holdvane::FeatureSet() + R"(
+            "store": {"defaultCurrency": "Coins", "currencies": [{"id": "Coins"}]},
+            "QORVX": {"dataContainerKey": "Local", "isLevellingEnabled": true},
+            "Levelling": {"experienceForLevelThresholds": [{"totalExperiencePointsNeeded": 0},
+                {"totalExperiencePointsNeeded": 100}, {"totalExperiencePointsNeeded": 250},
+                {"totalExperiencePointsNeeded": 400}, {"totalExperiencePointsNeeded": 600}]})";
+    }
+    void TearDown() override {
+        LevellingManager::Reset();
+        ClientTest::TearDown();
+    }
+};
+
+TEST_F(LevellingClientTest, AChainOfLevelUpsSendsTheFinalLevelOnceAndTheServerOnlyRaisesIt) {
+    Client& client = Start();
+    ASSERT_TRUE(RunUntilReally([&] { return MultiplayerState::isInitialized && client.requestQueue.IsEmpty(); }, 20));
+    LevellingManager::LoadConfig();
+    const int updates = Count("SetPlayerData");
+    LevellingManager::SetExperience(90);
+    LevellingManager::AddExperience(200);
+    EXPECT_EQ(LevellingManager::level(), 2);
+    ASSERT_TRUE(RunUntilReally([&] { return client.requestQueue.IsEmpty(); }, 20));
+    EXPECT_EQ(Count("SetPlayerData"), updates + 1);
+    EXPECT_EQ(FormField("SetPlayerData", "Ulvl"), "2");
+    EXPECT_EQ(FormField("SetPlayerData", "Nnam"), PlayerProfile::myNickname());
+
+    // An older level from the server is ignored; a higher one is taken.
+    for (const auto& [answered, kept] : {std::pair{1, 2}, std::pair{3, 3}}) {
+        {
+            std::lock_guard lock(mutex);
+            scriptedAnswers["SetPlayerData"] = fmt::format(R"({{"Ss":true,"Data":{{"Ulvl":{},"SHP":"s"}}}})", answered);
+        }
+        client.UpdateUserDataRequest();
+        ASSERT_TRUE(RunUntilReally([&] { return client.requestQueue.IsEmpty(); }, 20));
+        EXPECT_EQ(LevellingManager::level(), kept) << answered;
+        EXPECT_EQ(FormField("SetPlayerData", "Ulvl"), "<absent>");
+    }
+}
+
+TEST_F(ClientTest, AvatarCustomDataAndShoppingReachTheServerOnceTheFrameworkIsUp) {
+    Client& client = Client::Initialize();
+    // Before the framework is initialised only the profile changes.
+    client.SetAvatar(4);
+    client.SetCustomDataJson(R"({"car":"hornet"})");
+    EXPECT_EQ(PlayerProfile::avatarId(), 4);
+    EXPECT_EQ(client.requestQueue.Count(), 0);
+    Client::Destroy();
+
+    Client& started = Start();
+    ASSERT_TRUE(RunUntilReally([&] { return MultiplayerState::isInitialized && started.requestQueue.IsEmpty(); }, 20));
+    const int updates = Count("SetPlayerData");
+    started.SetAvatar(-1);
+    ASSERT_TRUE(RunUntilReally([&] { return started.requestQueue.IsEmpty(); }, 20));
+    EXPECT_EQ(Count("SetPlayerData"), updates + 1);
+    EXPECT_THAT(FormField("SetPlayerData", "AD"), ::testing::HasSubstr(R"("A":-1)"));
+    EXPECT_THAT(FormField("SetPlayerData", "AD"), ::testing::HasSubstr("hornet"));
+    EXPECT_EQ(FormField("SetPlayerData", "Nnam"), "<absent>");
+
+    started.UpdateShopingData("bought:1");
+    started.UpdateShopingData("bought:1"); // the same again: nothing more
+    ASSERT_TRUE(RunUntilReally([&] { return started.requestQueue.IsEmpty(); }, 20));
+    EXPECT_EQ(Count("SetPlayerData"), updates + 2);
+    EXPECT_EQ(FormField("SetPlayerData", "SHP"), "bought:1");
+}
+
 /// The node of the content: a local server, whose address and secrets the start-up settings replace.
 class LocalNodeTest : public ClientTest {
 protected:
@@ -319,24 +471,21 @@ protected:
 };
 
 TEST_F(LocalNodeTest, TheNodeNamesTheServerAndTheSettingsGiveTheSecrets) {
-    Client& client = Client::Initialize();
-    // Without a code from the settings nothing starts.
-    EXPECT_FALSE(client.OnPluginsInitialized([](std::string_view) { return std::nullopt; }));
+    // Without a code from the settings nothing starts, and only a restart of the framework tries again.
+    QORVXHandler::SetParameter("QORVX_code", "");
+    QORVXHandler::StartQORVXManager();
+    Client& client = *Client::Instance();
     EXPECT_EQ(MultiplayerSettings::serverUrl, "http://127.0.0.1:1/");
     EXPECT_EQ(log.Take(engine::LogLevel::Error),
               (std::vector<std::string>{"ERROR : QORVX parameters not set in config"}));
-    EXPECT_FALSE(client.OnPluginsInitialized([](std::string_view) { return std::nullopt; })); // once per start
+    EXPECT_FALSE(client.OnPluginsInitialized());
 
     MultiplayerState::pluginsInitialized = false;
-    EXPECT_TRUE(client.OnPluginsInitialized([](std::string_view key) -> std::optional<std::string> {
-        if (key == "QORVX_code")
-            return "from-settings";
-        return std::nullopt;
-    }));
+    QORVXHandler::SetParameter("QORVX_code", "from-settings");
+    EXPECT_TRUE(client.OnPluginsInitialized());
     EXPECT_EQ(Configuration::ServerUrl, "http://127.0.0.1:1");
     EXPECT_EQ(Configuration::AppId, "1");
     EXPECT_EQ(Configuration::Code, "from-settings");
-    EXPECT_FALSE(MultiplayerSettings::rewardCode);
     Client::Destroy();
     RunFrames(2);
     log.Take(engine::LogLevel::Error);

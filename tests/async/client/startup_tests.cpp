@@ -1,0 +1,179 @@
+#include "async-server/async_server.h"
+#include "async/async_types.h"
+#include "async/client/client.h"
+#include "async/client/configuration.h"
+#include "async/client/multiplayer_state.h"
+#include "async/client/player_profile.h"
+#include "async/client/qorvx_handler.h"
+#include "async/modes/qorvx_config.h"
+#include "store/store_test.h"
+
+#include <gmock/gmock.h>
+
+#include <mutex>
+
+namespace QORVX {
+namespace {
+
+/// The game's client started as the game starts it, against the game's own server in this process on a free
+/// loopback port.
+class StartupTest : public holdvane::StoreTest {
+protected:
+    StartupTest() {
+        nodes = holdvane::FeatureSet() + R"(
+            "store": {"defaultCurrency": "Coins", "currencies": [{"id": "Coins"}]},
+            "QORVX": {"dataContainerKey": "Local", "categories": ["open"]})";
+    }
+    void SetUp() override {
+        RegisterAsyncTypes();
+        holdvane::StoreTest::SetUp();
+        settings.applicationId = "7";
+        settings.applicationCode = "startup-code";
+        settings.sessionSalt = "a:0123456789abcdefghijklmnopqrstu:";
+        settings.rewardCode = "startup-reward";
+        asyncserver::ServerOptions options;
+        options.port = 0;
+        options.settings = settings;
+        options.log = [this](std::string_view line) {
+            std::lock_guard guard(mutex);
+            serverLines.emplace_back(line);
+        };
+        server = std::make_unique<asyncserver::AsyncServer>(std::move(options));
+        std::string whyNot;
+        ASSERT_TRUE(server->Open(&whyNot)) << whyNot;
+        server->Start();
+        QORVXHandler::Initialized.Add(&listener, [this] { ++initialized; });
+    }
+    void TearDown() override {
+        Client::Destroy();
+        if (server)
+            server->Stop();
+        QORVXHandler::Reset();
+        Configuration::Reset();
+        MultiplayerSettings::Reset();
+        MultiplayerState::Reset();
+        MultiplayerState::isInitialized = false;
+        MultiplayerState::pluginsInitialized = false;
+        holdvane::StoreTest::TearDown();
+        PlayerProfile::Reset();
+        Betting::Reset();
+    }
+
+    /// As `--async-server` and the shared settings file set the client up.
+    Client& Start(int port) {
+        QORVXHandler::UseServer(fmt::format("http://127.0.0.1:{}/", port));
+        QORVXHandler::SetParameter("QORVX_id", settings.applicationId);
+        QORVXHandler::SetParameter("QORVX_code", settings.applicationCode);
+        QORVXHandler::SetParameter("QORVX_salt", settings.sessionSalt);
+        QORVXHandler::SetParameter("QORVX_rewardCode", settings.rewardCode);
+        QORVXHandler::StartQORVXManager();
+        return *Client::Instance();
+    }
+    int ServerLines(std::string_view part) {
+        std::lock_guard guard(mutex);
+        return static_cast<int>(std::count_if(serverLines.begin(), serverLines.end(),
+                                              [&](const std::string& line) { return line.find(part) != line.npos; }));
+    }
+    /// Start-up attempts so far.
+    int Attempts() {
+        int count = 0;
+        for (const auto& line : log.Take(engine::LogLevel::Info))
+            count += line.starts_with("TryInit, connectedToServer: ");
+        return attempts += count;
+    }
+
+    asyncserver::ServerSettings settings;
+    std::unique_ptr<asyncserver::AsyncServer> server;
+    std::mutex mutex;
+    std::vector<std::string> serverLines;
+    int initialized = 0;
+    int attempts = 0;
+};
+
+TEST_F(StartupTest, TheServerMakesANewPlayerItsGuestAndAReturningOneKeepsHisId) {
+    Client& client = Start(server->Port());
+    QORVXHandler::StartQORVXManager(); // a second start changes nothing
+    EXPECT_EQ(&client, Client::Instance());
+    ASSERT_TRUE(RunUntilReally([&] { return client.playerDataSet && client.requestQueue.IsEmpty(); }, 20));
+    // A session, the server's settings, a guest id, and the player's data confirmed.
+    EXPECT_TRUE(Configuration::SessionId && !Configuration::SessionId->empty());
+    EXPECT_TRUE(client.connectedToServer);
+    EXPECT_GT(MultiplayerState::GetRemainingTime(), 0);
+    const std::string id = PlayerProfile::playerId();
+    EXPECT_THAT(id, ::testing::StartsWith("g_"));
+    EXPECT_EQ(Configuration::PlayerId, id);
+    EXPECT_TRUE(QORVXHandler::IsInitialized());
+    EXPECT_EQ(ServerLines("new player"), 1);
+    // Once, however long the game then runs: the start-up's next attempt would have come by now.
+    const int before = Attempts();
+    RunSeconds(11);
+    EXPECT_EQ(initialized, 1);
+    EXPECT_EQ(Attempts(), before);
+
+    // The next start of the game takes the stored player into use.
+    Client::Destroy();
+    MultiplayerState::isInitialized = false;
+    MultiplayerState::pluginsInitialized = false;
+    Configuration::Reset();
+    Client& again = Start(server->Port());
+    ASSERT_TRUE(RunUntilReally([&] { return again.playerDataSet && again.requestQueue.IsEmpty(); }, 20));
+    EXPECT_EQ(PlayerProfile::playerId(), id);
+    EXPECT_EQ(ServerLines("new player"), 1);
+    EXPECT_EQ(initialized, 2);
+}
+
+TEST_F(StartupTest, WithTheServerDownTheStartIsTriedEveryTenSecondsAndTheGameGoesOn) {
+    const int port = server->Port();
+    server->Stop();
+    server.reset();
+    Client& client = Start(port);
+    EXPECT_EQ(Attempts(), 1);
+    // The failed session start reaches the error handler; nothing is waiting for it.
+    ASSERT_TRUE(RunUntilReally([&] { return !log.Take(engine::LogLevel::Error).empty(); }, 20));
+    RunSeconds(9.5f);
+    EXPECT_EQ(Attempts(), 1);
+    RunSeconds(21);
+    EXPECT_EQ(Attempts(), 4);
+    EXPECT_EQ(client.initializationRetryTime, 10);
+    EXPECT_FALSE(QORVXHandler::IsInitialized());
+    EXPECT_EQ(initialized, 0);
+    // What needs the server waits for it, and harms nothing meanwhile.
+    QORVXHandler::ReportWin(std::string("open"));
+    RunFrames(10);
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(StartupTest, AServerThatSaysItIsBusyOrDisabledIsTriedOnlyEveryFifteenMinutes) {
+    for (const char* code : {"999", "998"}) {
+        SCOPED_TRACE(code);
+        server->Admin("ForceError", fmt::format("code={}&count=2", code));
+        Client& client = Start(server->Port());
+        int unavailable = 0;
+        client.ServerUnavailable.Add(&listener, [&] { ++unavailable; });
+        ASSERT_TRUE(RunUntilReally([&] { return unavailable == 1; }, 20));
+        EXPECT_EQ(client.initializationRetryTime, 900);
+        // The attempt already planned comes after its ten seconds, and is refused too; the next waits 900.
+        RunSeconds(10.5f);
+        ASSERT_TRUE(RunUntilReally([&] { return unavailable == 2; }, 20));
+        EXPECT_EQ(Attempts(), 2);
+        RunSeconds(880);
+        EXPECT_EQ(Attempts(), 2);
+        EXPECT_FALSE(QORVXHandler::IsInitialized());
+        RunSeconds(20);
+        EXPECT_EQ(Attempts(), 3);
+        ASSERT_TRUE(RunUntilReally([&] { return client.playerDataSet && client.requestQueue.IsEmpty(); }, 20));
+        EXPECT_EQ(initialized, 1);
+        log.Take(engine::LogLevel::Error);
+
+        Client::Destroy();
+        MultiplayerState::isInitialized = false;
+        MultiplayerState::pluginsInitialized = false;
+        Configuration::Reset();
+        initialized = 0;
+        log.Take(engine::LogLevel::Info);
+        attempts = 0;
+    }
+}
+
+} // namespace
+} // namespace QORVX
