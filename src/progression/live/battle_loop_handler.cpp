@@ -4,6 +4,7 @@
 #include "async/client/client.h"
 #include "async/client/multiplayer_state.h"
 #include "async/client/player_profile.h"
+#include "async/client/qorvx_handler.h"
 #include "async/client/qorvx_requests.h"
 #include "async/modes/qorvx_config.h"
 #include "data/service/data_service_interface.h"
@@ -401,8 +402,8 @@ void BattleLoopHandler::CachePlayersELO() {
     QORVX::Client* client = QORVX::Client::Instance();
     if (!QORVX::MultiplayerState::isInitialized || !client) {
         // Once the client has started; it stays subscribed for later starts too.
-        QORVX::Client::Initialized.Remove(this, &BattleLoopHandler::CachePlayersELO);
-        QORVX::Client::Initialized.Add(this, &BattleLoopHandler::CachePlayersELO);
+        QORVX::QORVXHandler::Initialized.Remove(this, &BattleLoopHandler::CachePlayersELO);
+        QORVX::QORVXHandler::Initialized.Add(this, &BattleLoopHandler::CachePlayersELO);
         return;
     }
     const std::string category = config ? config->DeathMatchLeagueID : std::string();

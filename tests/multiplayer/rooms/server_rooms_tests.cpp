@@ -6,6 +6,7 @@
 #include "async/client/configuration.h"
 #include "async/client/multiplayer_state.h"
 #include "async/client/player_profile.h"
+#include "async/client/qorvx_handler.h"
 #include "engine/session/session.h"
 #include "engine/session/session_fixture.h"
 #include "match/game_manager.h"
@@ -18,7 +19,6 @@
 #include "multiplayer/session_launcher.h"
 #include "multiplayer/session_manager.h"
 #include "progression/live/battle_loop_handler.h"
-#include "progression/live/features.h"
 #include "services/remoteconfig/remote_parameters.h"
 #include "tools/async-server/server_client.h"
 
@@ -47,6 +47,7 @@ protected:
     }
     void TearDown() override {
         QORVX::Client::Destroy();
+        QORVX::QORVXHandler::Reset();
         QORVX::MultiplayerState::isInitialized = false;
         QORVX::MultiplayerState::pluginsInitialized = false;
         GameplayState::ResetForRestart();
@@ -60,29 +61,19 @@ protected:
         server->Stop();
     }
 
-    /// To the menu, with the client's session and player on the server.
+    /// To the menu of a game started with the server's address and the secrets it shares with the server, whose
+    /// client has its session and player there.
     void StartGame() {
+        const asyncserver::ServerSettings settings = asyncserver::testing::TestSettings();
+        QORVX::QORVXHandler::UseServer(fmt::format("http://127.0.0.1:{}/", server->Port()));
+        QORVX::QORVXHandler::SetParameter("QORVX_id", settings.applicationId);
+        QORVX::QORVXHandler::SetParameter("QORVX_code", settings.applicationCode);
+        QORVX::QORVXHandler::SetParameter("QORVX_salt", settings.sessionSalt);
+        QORVX::QORVXHandler::SetParameter("QORVX_rewardCode", settings.rewardCode);
         LaunchGameAfterTodaysReward();
         ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 20)) << "still in " << ActiveKey();
         // The main menu comes in with a transition of its own, which would cover a lobby opened meanwhile.
         RunSeconds(2);
-        Features::Get(Features::QORVXID)->SetForceOn(true);
-        const asyncserver::ServerSettings settings = asyncserver::testing::TestSettings();
-        const std::string url = fmt::format("http://127.0.0.1:{}", server->Port());
-        ASSERT_TRUE(QORVX::Client::Initialize().OnPluginsInitialized(
-            [settings, url](std::string_view key) -> std::optional<std::string> {
-                if (key == "QORVX_SERVER")
-                    return url;
-                if (key == "QORVX_id")
-                    return settings.applicationId;
-                if (key == "QORVX_code")
-                    return settings.applicationCode;
-                if (key == "QORVX_salt")
-                    return settings.sessionSalt;
-                if (key == "QORVX_rewardCode")
-                    return settings.rewardCode;
-                return std::nullopt;
-            }));
         ASSERT_TRUE(RunUntilReally([] { return Networking::IsQORVXInitialized(); }, 20));
         ASSERT_TRUE(RunUntilReally([] { return QORVX::Client::Instance()->requestQueue.IsEmpty(); }, 20));
         // The room's kind names the mode, which the Start button sets: the others below ask for a deathmatch too.
