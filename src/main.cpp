@@ -56,6 +56,14 @@ void AddOnlineOptions(CLI::App& app, holdvane::LaunchOptions& launch) {
                 return holdvane::IsServerAddress(text) ? "" : "a server is http://HOST:PORT/ or https://HOST/";
             },
             "URL"));
+    app.add_option("--remote", launch.remoteParameters,
+                   "Sets a remote parameter, KEY=VALUE, such as GAME_MATCHMAKING_LEAGUE_ONLY=false; may be repeated")
+        ->allow_extra_args(false)
+        ->check(CLI::Validator(
+            [](const std::string& text) {
+                return holdvane::ParseRemoteParameter(text) ? "" : "a remote parameter is KEY=VALUE";
+            },
+            "KEY=VALUE"));
 }
 
 int Play(const Options& options) {

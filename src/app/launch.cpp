@@ -10,10 +10,13 @@
 #include "framework/core/core.h"
 #include "multiplayer/automated_lobby.h"
 #include "multiplayer/session_launcher.h"
+#include "services/remoteconfig/remote_parameters.h"
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
+#include <map>
 #include <stdexcept>
 #include <utility>
 
@@ -40,6 +43,18 @@ bool IsServerAddress(std::string_view text) {
         if (text.starts_with(scheme))
             return text.size() > scheme.size() && text[scheme.size()] != '/';
     return false;
+}
+
+std::optional<std::pair<std::string, std::string>> ParseRemoteParameter(std::string_view text) {
+    const std::size_t equals = text.find('=');
+    if (equals == std::string_view::npos || equals == 0)
+        return std::nullopt;
+    const std::string_view key = text.substr(0, equals);
+    const bool named = std::all_of(key.begin(), key.end(),
+                                   [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; });
+    if (!named)
+        return std::nullopt;
+    return std::pair{std::string(key), std::string(text.substr(equals + 1))};
 }
 
 namespace {
@@ -82,6 +97,13 @@ void LaunchGame(const LaunchOptions& options) {
             SessionLauncher::SetRelays({*address});
     AutomatedLobby::SetGivenRoom(options.room);
     QORVX::QORVXHandler::UseServer(options.asyncServer);
+    if (!options.remoteParameters.empty()) {
+        std::map<std::string, std::string> values;
+        for (const std::string& text : options.remoteParameters)
+            if (auto parameter = ParseRemoteParameter(text))
+                values.insert_or_assign(std::move(parameter->first), std::move(parameter->second));
+        RemoteParametersUtility::ReceivedParameters(values);
+    }
     if (engine::Resources::FindFile("Scenes/boot", ".scene"))
         LoadBootScene();
     else

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace engine {
 struct RegionAddress;
@@ -19,6 +21,9 @@ struct LaunchOptions {
     /// The game server's address, such as "http://127.0.0.1:8080/": leagues, server-filled rooms and the daily
     /// challenge go through it. Empty for none, which leaves everything as configured.
     std::string asyncServer;
+    /// "KEY=VALUE" texts that stand for a remote configuration's values, as a device would receive them: the way to
+    /// switch a remote parameter on a desktop, which has no remote configuration.
+    std::vector<std::string> remoteParameters;
 };
 
 /// "HOST:PORT" with a port from 1 to 65535; none for anything else.
@@ -26,6 +31,9 @@ std::optional<engine::RegionAddress> ParseRelayAddress(std::string_view text);
 
 /// An "http://" or "https://" address with a host; false for anything else.
 bool IsServerAddress(std::string_view text);
+
+/// "KEY=VALUE" with a key of capitals, digits and underscores and any value; none for anything else.
+std::optional<std::pair<std::string, std::string>> ParseRemoteParameter(std::string_view text);
 
 /// Brings the game up inside a running engine, as the player's launch does: the boot scene first, then the service
 /// framework, which starts every configured service and enters the start-up state. `holdvane` and `holdvane-drive`

@@ -2,7 +2,9 @@
 
 #include "ads/policy/interstitial_behaviour.h"
 #include "ads/policy/video_behaviour.h"
+#include "async/client/client.h"
 #include "async/client/player_profile.h"
+#include "async/client/qorvx_requests.h"
 #include "data/service/data_service_interface.h"
 #include "engine/canvas/controls.h"
 #include "engine/core/log.h"
@@ -113,6 +115,11 @@ std::shared_ptr<Velmoran::SmartProperty<int>> BonusCooldownProperty() {
     auto& data = *Core::Data;
     return data.GetProperty<int>(std::string(AutomatedLobby::BonusCooldownKey),
                                  RemoteParametersUtility::PreGameOfferDelay(), data.CloudOrDefaultContainer());
+}
+
+/// The rating category of the room: the deathmatch league's matchmaking id.
+std::string MatchmakingID() {
+    return BattleLoopHandler::config ? BattleLoopHandler::config->GetMachmakingID() : std::string();
 }
 
 int CurrentLeague() {
@@ -383,9 +390,18 @@ void AutomatedLobby::FillRoomRequest(int /*ping*/) {
     if (!leagueOnly && !waitingForPings)
         return;
     engine::LogError("##### FillRoomRequest 222 : ");
-    // TODO(async): QORVXRequests::FillUpRoom(MaxPlayers, RoomCategory(), the battle loop's matchmaking id, close 0)
-    // on the client's request queue, answered through OnRoomFilled, once the async client's requests exist. Until
-    // then the request time-out joins the default room.
+    QORVX::Client* client = QORVX::Client::Instance();
+    if (!client)
+        return;
+    // A late answer can find the window gone.
+    engine::Ref<AutomatedLobby> self(this);
+    client->requestQueue.Add(QORVX::QORVXRequests::FillUpRoom(
+        [self](const QORVX::FillUpRoomArgs& room) {
+            // An answer without a room is as good as none: the time-out joins the default room.
+            if (self && room.roomId && !room.roomId->empty())
+                self->OnRoomFilled(*room.roomId);
+        },
+        MaxPlayers, RoomCategory(), MatchmakingID(), false));
 }
 
 void AutomatedLobby::OnRoomFilled(const std::string& roomID) {
@@ -412,9 +428,19 @@ void AutomatedLobby::CloseQORVXRoom() {
     engine::LogError("CLOSING ROOM {}", MultiplayerInitVoxel::QORVXRoomID());
     if (!MultiplayerInitVoxel::QORVXGame())
         return;
-    // TODO(async): QORVXRequests::CloseRoom with the same maximum, category and rating category, answered through
-    // OnRoomClosed. Until then the room counts as closed at once.
-    OnRoomClosed(MultiplayerInitVoxel::QORVXRoomID());
+    QORVX::Client* client = QORVX::Client::Instance();
+    if (!client) {
+        // Nobody can be told, so the room counts as closed at once.
+        OnRoomClosed(MultiplayerInitVoxel::QORVXRoomID());
+        return;
+    }
+    engine::Ref<AutomatedLobby> self(this);
+    client->requestQueue.Add(QORVX::QORVXRequests::CloseRoom(
+        [self](const QORVX::FillUpRoomArgs& room) {
+            if (self)
+                self->OnRoomClosed(room.roomId.value_or(std::string()));
+        },
+        MaxPlayers, RoomCategory(), MatchmakingID()));
 }
 
 void AutomatedLobby::OnRoomClosed(const std::string& roomID) {
@@ -669,6 +695,8 @@ void AutomatedLobby::Describe(engine::TypeBuilder<AutomatedLobby>& type) {
     type.Command("BonusCooldown", &AutomatedLobby::BonusCooldown);
     type.Command(
         "GivenRoom", +[]() -> std::string { return givenRoom; });
+    // Whether the battle button asks the game server for a room: its client has a session and a player.
+    type.Command("ServerReady", &Networking::IsQORVXInitialized);
 }
 
 } // namespace holdvane

@@ -40,7 +40,9 @@ public:
     engine::Replicated<int> EntityID{this, "EntityID", 0};
     engine::Replicated<bool> AI{this, "AI"};
     engine::Replicated<int> AIType{this, "AIType"};
-    engine::Replicated<std::string> QORVXPlayerID{this, "QORVXPlayerID", "", 16};
+    /// The game server's player id ("g_" and 16 hexadecimal digits): the room's score report names each player by
+    /// it, so it must arrive whole.
+    engine::Replicated<std::string> QORVXPlayerID{this, "QORVXPlayerID", "", 64};
     engine::Replicated<std::string> QORVXName{this, "QORVXName", "", 16};
     engine::Replicated<bool> SceneLoaded{this, "SceneLoaded"};
     engine::Replicated<bool> CarsLoaded{this, "CarsLoaded"};

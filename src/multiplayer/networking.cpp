@@ -240,9 +240,14 @@ void Networking::ConnectFindRegion() {
     bestRegion.clear();
     testingRegions = true;
     engine::Ref<Networking> self(instance);
+    // Two players who search at the same millisecond share the room; only its master is told that the session
+    // started, so the other learns the region from its connection, or would wait out the whole search.
     chosen.Launch(
         engine::SessionMode::Shared, std::to_string(millisecond), SessionProperties("FindRegion"),
-        [](engine::Session*, SessionLauncher::ConnectionStatus, const std::string&) {},
+        [self](engine::Session* runner, SessionLauncher::ConnectionStatus status, const std::string&) {
+            if (self && runner && status == SessionLauncher::ConnectionStatus::Connected && testingRegions)
+                self->OnRegionSessionStart(*runner);
+        },
         [self](engine::Session& runner) {
             if (self)
                 self->OnRegionSessionStart(runner);

@@ -806,12 +806,14 @@ std::string AsyncServer::ReportRoomScore(const Form& form, const std::string& pl
         if (text.empty())
             continue;
         const auto parts = Split(text, ',');
-        if (parts.size() != 3)
+        // The score is written with the device's decimal mark, which may be a comma: "g_1,2,12,5" is 12.5.
+        if (parts.size() != 3 && parts.size() != 4)
             return Failed("100");
         if (parts[1] == "-")
             continue;
         const auto position = ParseInteger(parts[1]);
-        const auto score = ParseNumber(parts[2]);
+        const auto score =
+            ParseNumber(parts.size() == 3 ? std::string(parts[2]) : fmt::format("{}.{}", parts[2], parts[3]));
         if (!position || !score)
             return Failed("100");
         lines.push_back({std::string(parts[0]), *score});
@@ -822,15 +824,20 @@ std::string AsyncServer::ReportRoomScore(const Form& form, const std::string& pl
         return Succeeded("null");
     store->Run("UPDATE rooms SET scored = 1, closed = 1 WHERE id = ?", {*roomId});
     const std::int64_t week = WeekOf(Now());
+    // Every member with a place joins the week's league table, also with nothing scored; bots and strangers are
+    // no members, and a leaver's negative score takes nothing away.
+    int placed = 0;
     for (const Line& line : lines) {
-        if (line.score <= 0 ||
-            !store->One("SELECT 1 FROM roomPlayers WHERE room = ? AND player = ?", {*roomId, line.id}))
+        if (!store->One("SELECT 1 FROM roomPlayers WHERE room = ? AND player = ?", {*roomId, line.id}))
             continue;
+        ++placed;
         if (!store->One("SELECT 1 FROM leagueMembers WHERE player = ? AND category = '' AND week = ?", {line.id, week}))
             AssignLeague(line.id, "", week, LeagueOfNewWeek(line.id, "", week));
-        store->Run("UPDATE leagueMembers SET score = score + ? WHERE player = ? AND category = '' AND week = ?",
-                   {line.score, line.id, week});
+        if (line.score > 0)
+            store->Run("UPDATE leagueMembers SET score = score + ? WHERE player = ? AND category = '' AND week = ?",
+                       {line.score, line.id, week});
     }
+    Log(fmt::format("ReportRoomScore: room {} placed {} of its players in the league", *roomId, placed));
     return Succeeded("null");
 }
 

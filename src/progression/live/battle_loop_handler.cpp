@@ -1,8 +1,11 @@
 #include "progression/live/battle_loop_handler.h"
 
 #include "app/states/menu_state.h"
+#include "async/client/client.h"
 #include "async/client/multiplayer_state.h"
 #include "async/client/player_profile.h"
+#include "async/client/qorvx_handler.h"
+#include "async/client/qorvx_requests.h"
 #include "async/modes/qorvx_config.h"
 #include "data/service/data_service_interface.h"
 #include "data/service/stored_property.h"
@@ -16,8 +19,10 @@
 #include "garage/cars/currency_helper.h"
 #include "garage/cars/game_mode_progression.h"
 #include "match/game_rules_manager.h"
+#include "match/rules/game_mode_result.h"
 #include "match/rules/gameplay_monitor.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "multiplayer/player_entity.h"
 #include "progression/live/battle_event_widgets.h"
 #include "progression/live/features.h"
 #include "progression/live/server_time_handler.h"
@@ -51,6 +56,19 @@ int OwnedCars() {
 void Save(std::string_view key) {
     if (Core::Data)
         Core::Data->SaveProperty(std::string(key));
+}
+
+/// One line per participant of the match, in the registry's order: its server id, its final place and the value
+/// that it was ranked by (a large negative one for a player who left early).
+std::vector<QORVX::ReportRoomScoreParams::Result> RoomResults(GameplayMonitor& referee) {
+    std::vector<QORVX::ReportRoomScoreParams::Result> results;
+    for (const auto& entity : MultiplayerInitVoxel::PlayerEntities) {
+        const GameModeResult* result = entity ? referee.GetResult(*entity) : nullptr;
+        if (!result)
+            continue;
+        results.push_back({entity->QORVXid, result->FinalPlace, result->SortingValue()});
+    }
+    return results;
 }
 
 } // namespace
@@ -381,8 +399,23 @@ void BattleLoopHandler::SetHasWonLastLeagueGame(bool won) {
 }
 
 void BattleLoopHandler::CachePlayersELO() {
-    // TODO(async): queue the highscores request of the deathmatch league's category, or wait for the framework's
-    // start, and keep the player's row score as the rating.
+    QORVX::Client* client = QORVX::Client::Instance();
+    if (!QORVX::MultiplayerState::isInitialized || !client) {
+        // Once the client has started; it stays subscribed for later starts too.
+        QORVX::QORVXHandler::Initialized.Remove(this, &BattleLoopHandler::CachePlayersELO);
+        QORVX::QORVXHandler::Initialized.Add(this, &BattleLoopHandler::CachePlayersELO);
+        return;
+    }
+    const std::string category = config ? config->DeathMatchLeagueID : std::string();
+    // The module lives as long as the framework, so the answer can reach it through the instance.
+    client->requestQueue.Add(QORVX::QORVXRequests::GetHighscores(
+        [](const QORVX::GetRankingsArgs& answer) {
+            if (BattleLoopHandler* battles = Instance(); battles && battles->LastKnownELO && answer.userRanking) {
+                battles->LastKnownELO->SetValue(answer.userRanking->score);
+                Save(LastKnownEloKey);
+            }
+        },
+        category, "0", "0", false, false));
 }
 
 std::int32_t BattleLoopHandler::GetLeagueELOScore() const {
@@ -475,9 +508,18 @@ int BattleLoopHandler::CarsToNextTier() const {
 void BattleLoopHandler::ReportBattleQORVXScore() {
     if (!MultiplayerInitVoxel::QORVXGame())
         return;
-    if (GameRules::GetGameModeType() == GameModeType::DeathMatch && GameplayMonitor::Instance()->CanSendResults()) {
-        // TODO(async): queue QORVXRequests::ReportRoomScore with the room's id, the referee's ResultsToQORVXResults()
-        // and config.GetMachmakingID(), with a callback that does nothing.
+    if (GameRules::GetGameModeType() == GameModeType::DeathMatch) {
+        // Without a referee, or before it knows the player, there is nothing to report yet; the room stays ours.
+        if (!GameplayMonitor::Exists())
+            return;
+        const engine::Ref<GameplayMonitor> referee = GameplayMonitor::Instance();
+        if (!referee->GetResult(GameplayMonitor::LocalEntity))
+            return;
+        if (referee->CanSendResults())
+            if (QORVX::Client* client = QORVX::Client::Instance())
+                client->requestQueue.Add(QORVX::QORVXRequests::ReportRoomScore(
+                    [] {}, MultiplayerInitVoxel::QORVXRoomID(), RoomResults(*referee),
+                    config ? std::optional(config->GetMachmakingID()) : std::nullopt));
     }
     MultiplayerInitVoxel::SetQORVXGame(false);
 }

@@ -158,7 +158,8 @@ TEST_F(AsyncServerTest, RoomsFillUpCloseAndScoreOnce) {
 
     const std::string id = first["R"];
     const Fields report = {{"Rid", id},
-                           {"rr", fmt::format("{},1,12;{},2,4;g_bot7,3,9;{},-,-", a.player, b.player, c.player)}};
+                           // b's score is written with a decimal comma, as a device may write it.
+                           {"rr", fmt::format("{},1,12;{},2,4,5;g_bot7,3,9;{},-,-", a.player, b.player, c.player)}};
     EXPECT_EQ(c.Call("ReportRoomScore", report)["Err"], "100") << "not a member of the room";
     EXPECT_EQ(a.Call("ReportRoomScore", report)["Ss"], true);
     EXPECT_EQ(a.Call("ReportRoomScore", report)["Err"], "610");
@@ -169,8 +170,15 @@ TEST_F(AsyncServerTest, RoomsFillUpCloseAndScoreOnce) {
     ASSERT_EQ(table["Ll"].size(), 2u);
     EXPECT_EQ(table["Ll"][0]["Id"], a.player);
     EXPECT_EQ(table["Ll"][0]["S"], 12) << "scored once, though both reported";
-    EXPECT_EQ(table["Ll"][1]["S"], 4);
+    EXPECT_EQ(table["Ll"][1]["S"], 4.5);
     EXPECT_EQ(table["HP"]["Rk"], 1);
+
+    // A player who left early still has his place in the table, with nothing taken off.
+    const std::string own = c.Call("FillUpRoom", room)["Data"]["R"];
+    ASSERT_EQ(c.Call("ReportRoomScore", {{"Rid", own}, {"rr", fmt::format("{},1,-100000", c.player)}})["Ss"], true);
+    const Json left = c.Call("GetLeagueList", {})["Data"];
+    EXPECT_EQ(left["HP"]["S"], 0);
+    EXPECT_EQ(left["HP"]["Id"], c.player);
 }
 
 TEST_F(AsyncServerTest, AWeeksEndRanksTheLeagueAndTheGameMovesItsPlayers) {
