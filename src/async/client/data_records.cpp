@@ -2,6 +2,7 @@
 
 #include "async/client/compression_helper.h"
 #include "async/client/configuration.h"
+#include "async/client/qorvx_util.h"
 #include "engine/io/base64.h"
 
 #include <charconv>
@@ -566,6 +567,20 @@ Battle Battle::FromJson(const JsonValue& data) {
         battle.OR = theirs->IsNull() ? std::nullopt : std::optional<JsonValue>(*theirs);
     Read(data, "SAD", battle.SAD, ToString);
     return battle;
+}
+
+std::optional<std::string> Ranking::pictureLink() const {
+    return isFacebook() ? QORVXUtil::GetPictureURL(facebookId) : std::nullopt;
+}
+
+std::optional<std::string> Friend::pictureLink() const {
+    return facebookId ? QORVXUtil::GetPictureURL(facebookId) : std::nullopt;
+}
+
+std::optional<std::string> Battle::opponentPictureLink() const {
+    if (isOpponentAGuest)
+        return std::string();
+    return QORVXUtil::GetPictureURL(opponentId);
 }
 
 } // namespace QORVX

@@ -145,6 +145,8 @@ struct Ranking : RankingBase {
     std::optional<ClanInfo> clanInfo;       ///< "ClanInfo"
 
     bool isFacebook() const { return facebookId && !facebookId->empty(); }
+    /// The social network's picture of the player; none without a social id.
+    std::optional<std::string> pictureLink() const;
     /// The level as shown, from 1.
     std::int32_t userVisualLevel() const { return userLevel.value_or(0) + 1; }
     /// The configured player's own row.
@@ -202,6 +204,8 @@ struct Friend {
     std::int32_t level = 0;                                  ///< "Lvl"
     PlayerPlatform playerPlatform = PlayerPlatform::Unknown; ///< "Pm"
 
+    /// The social network's picture of the friend; none without a social id.
+    std::optional<std::string> pictureLink() const;
     PlayerData GetPlayerData() const;
     bool operator==(const Friend&) const = default;
 
@@ -466,6 +470,8 @@ struct Battle {
     void SetBattleStartedByMe(bool value) { startPlayer = value ? "me" : "opponent"; }
     bool isMyTurn() const { return currentPlayer != "opponent"; }
     void SetMyTurn(bool value) { currentPlayer = value ? "me" : "opponent"; }
+    /// Empty for a guest opponent; otherwise the picture of the opponent's id, none when there is no id.
+    std::optional<std::string> opponentPictureLink() const;
     /// Always with alternating rounds; otherwise in the even rounds of a battle the player started and the odd
     /// rounds of one the opponent started.
     bool isChallenged() const;

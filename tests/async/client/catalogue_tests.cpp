@@ -6,6 +6,7 @@
 #include "async/client/data_records.h"
 #include "async/client/player_profile.h"
 #include "async/client/qorvx_requests.h"
+#include "async/client/qorvx_util.h"
 #include "async/modes/qorvx_config.h"
 #include "engine/io/base64.h"
 #include "store/store_test.h"
@@ -535,6 +536,22 @@ TEST_F(CatalogueTest, RankingRowsAndTheirLists) {
     EXPECT_EQ(player.name, "Ann");
     EXPECT_EQ(player.visibleLevel(), 5);
     EXPECT_EQ(player.league, 2);
+    // Pictures come from the social network for rows with a social id only.
+    QORVXUtil::socialPictureBaseUrl = "https://pictures.test/";
+    Ranking social = first;
+    social.facebookId = "fb9";
+    EXPECT_EQ(social.pictureLink(), "https://pictures.test/fb9/picture?g&width=256&height=256");
+    EXPECT_FALSE(first.pictureLink());
+    Friend friendRow;
+    EXPECT_FALSE(friendRow.pictureLink());
+    friendRow.facebookId = "";
+    EXPECT_FALSE(friendRow.pictureLink());
+    Battle battle;
+    battle.opponentId = "g_5";
+    EXPECT_EQ(battle.opponentPictureLink(), "https://pictures.test/g_5/picture?g&width=256&height=256");
+    battle.isOpponentAGuest = true;
+    EXPECT_EQ(battle.opponentPictureLink(), "");
+    QORVXUtil::socialPictureBaseUrl.clear();
     EXPECT_EQ(args.totalRecordsCount, 2);
     EXPECT_EQ(args.secondsToEnd, 300);
     EXPECT_EQ(args.week, 12);
