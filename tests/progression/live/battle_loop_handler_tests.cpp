@@ -168,14 +168,18 @@ protected:
     }
 };
 
-TEST_F(BattleLoopHandlerTest, TheRoomReportEndsTheMatchFoundOnTheServerWhateverTheMode) {
+TEST_F(BattleLoopHandlerTest, TheRoomReportEndsTheMatchFoundOnTheServerUnlessADeathmatchHasNoRefereeYet) {
     BattleLoopHandler& loop = Start();
-    for (const GameModeType mode : {GameModeType::DeathMatch, GameModeType::Race}) {
-        GameRules::SetGameModeType(mode);
-        MultiplayerInitVoxel::SetQORVXGame(true);
-        loop.ReportBattleQORVXScore();
-        EXPECT_FALSE(MultiplayerInitVoxel::QORVXGame()) << static_cast<int>(mode);
-    }
+    GameRules::SetGameModeType(GameModeType::Race);
+    MultiplayerInitVoxel::SetQORVXGame(true);
+    loop.ReportBattleQORVXScore();
+    EXPECT_FALSE(MultiplayerInitVoxel::QORVXGame());
+    // A deathmatch without a referee has no places to report yet: the room stays the server's match.
+    GameRules::SetGameModeType(GameModeType::DeathMatch);
+    MultiplayerInitVoxel::SetQORVXGame(true);
+    loop.ReportBattleQORVXScore();
+    EXPECT_TRUE(MultiplayerInitVoxel::QORVXGame());
+    MultiplayerInitVoxel::SetQORVXGame(false);
 }
 
 TEST_F(ServerLeagueTest, WithoutACachedTierTheServersLeagueCountsOnceTheFrameworkHasStarted) {
