@@ -1,4 +1,5 @@
 #include "async/client/secure_player_prefs.h"
+#include "async/modes/qorvx_config.h"
 #include "data/data_test.h"
 #include "engine/io/base64.h"
 #include "engine/io/crypto.h"
@@ -187,7 +188,18 @@ TEST_F(SecurePrefsTest, HostileStoredPasswordLosesNothingAndIsNotReplaced) {
 }
 
 /// The masking byte lives in the framework's data container.
-class XorTest : public Velmoran::Data::DataTest {};
+class XorTest : public Velmoran::Data::DataTest {
+protected:
+    // The framework's configuration is read once a process: an earlier test's must not choose this one's container.
+    void SetUp() override {
+        Betting::Reset();
+        DataTest::SetUp();
+    }
+    void TearDown() override {
+        DataTest::TearDown();
+        Betting::Reset();
+    }
+};
 
 TEST_F(XorTest, MasksWithOneByteKeptForTheInstallation) {
     Start(fmt::format(R"({{"dataContainers": [{}]}})", Velmoran::Data::LocalContainer()));
@@ -202,6 +214,8 @@ TEST_F(XorTest, MasksWithOneByteKeptForTheInstallation) {
     EXPECT_FALSE(Xor::XorBytes(std::nullopt));
     EXPECT_FALSE(Xor::XOR(std::optional<std::string>()));
 
+    // The byte's container is saved in the background; a restart comes after the save.
+    EXPECT_TRUE(Saved(Betting::DataContainerKey()).IsSuccess);
     Restart();
     EXPECT_EQ(Xor::xorByte(), byte);
 }
