@@ -1,0 +1,644 @@
+#include "ui/lists/scrollable_list.h"
+
+#include "engine/canvas/rect_transform.h"
+#include "engine/canvas/scroll_rect.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/input/input.h"
+#include "engine/reflect/type_builder.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace Velmoran::UI {
+
+namespace {
+
+/// Row moves per frame at most, so that a jump or a hard fling cannot stall a frame.
+constexpr int maxShufflePasses = 25;
+/// Slack for comparing positions that were computed in different orders.
+constexpr float positionSlack = 1e-3f;
+
+} // namespace
+
+void IScrollableElement::Describe(engine::TypeBuilder<IScrollableElement>& type) {
+    type.Name("Velmoran.UI.IScrollableElement");
+    type.Base<engine::Component>();
+}
+
+void Describe(engine::TypeBuilder<ScrollMode>& type) {
+    type.Value("Horizontal", ScrollMode::Horizontal).Value("Vertical", ScrollMode::Vertical);
+}
+
+void Describe(engine::TypeBuilder<ResizeMode>& type) {
+    type.Value("None", ResizeMode::None)
+        .Value("Cut", ResizeMode::Cut)
+        .Value("Extend", ResizeMode::Extend)
+        .Value("CenteredCut", ResizeMode::CenteredCut)
+        .Value("CenteredExtend", ResizeMode::CenteredExtend);
+}
+
+void ScrollableList::OnCreate() {
+    scrollView = GetComponent<engine::ScrollRect>();
+}
+
+void ScrollableList::OnEnable() {
+    if (initiated)
+        CheckIsScrollingEnabled(true);
+}
+
+void ScrollableList::OnDisable() {
+    StopSnapping();
+}
+
+void ScrollableList::OnDestroy() {
+    entries.clear();
+    elements.clear();
+    elementTemplate = nullptr;
+}
+
+engine::RectTransform* ScrollableList::Content() const {
+    return scrollView ? scrollView->content.Get() : nullptr;
+}
+
+float ScrollableList::ViewLength() const {
+    auto own = GetComponent<engine::RectTransform>();
+    if (!own)
+        return 0;
+    return Vertical() ? own->Size().y : own->Size().x;
+}
+
+float ScrollableList::ScrollPosition() const {
+    engine::RectTransform* content = Content();
+    if (!content)
+        return 0;
+    return Vertical() ? content->AnchoredPosition().y : -content->AnchoredPosition().x;
+}
+
+void ScrollableList::SetScrollPosition(float position) {
+    engine::RectTransform* content = Content();
+    if (!content)
+        return;
+    engine::Vector2 at = content->AnchoredPosition();
+    if (Vertical())
+        at.y = position;
+    else
+        at.x = -position;
+    content->SetAnchoredPosition(at);
+}
+
+float ScrollableList::AxisVelocity() const {
+    if (!scrollView)
+        return 0;
+    return Vertical() ? scrollView->Velocity().y : -scrollView->Velocity().x;
+}
+
+void ScrollableList::SetValue(std::vector<ListEntryPtr> list) {
+    entries = std::move(list);
+    if (staticList && initiated && elements.size() != entries.size())
+        GenerateElements();
+    if (!initiated)
+        Init();
+    if (!initiated)
+        return;
+    if (staticList)
+        for (std::size_t i = 0; i < elements.size(); ++i)
+            if (elements[i])
+                SetElement(*elements[i], static_cast<int>(i));
+    ScrollTo(0, firstSlotIndex, false);
+    SetContentSize();
+    scrollView->StopMovement();
+    if (blockSwiping)
+        scrollView->SetEnabled(false);
+    ValueSet.Raise();
+    CheckIsScrollingEnabled(true);
+}
+
+void ScrollableList::Clear() {
+    SetValue({});
+}
+
+void ScrollableList::Init() {
+    if (!scrollView || !scrollView->content) {
+        engine::LogError("ScrollableList on '{}' needs a scroll view with a content rectangle on its object",
+                         Object().Name());
+        return;
+    }
+    if (!elementTemplate) {
+        engine::LogError("ScrollableList on '{}' has no elementTemplate", Object().Name());
+        return;
+    }
+    initiated = true;
+    Rebuild();
+    scrollView->ValueChanged.Add(&listener, [this](engine::Vector2) { OnValueChanged(); });
+    Initialized.Raise();
+}
+
+void ScrollableList::Rebuild() {
+    auto templateRect = elementTemplate->GetComponent<engine::RectTransform>();
+    const engine::Vector2 size = templateRect ? templateRect->SizeDelta() : engine::Vector2{0};
+    singleElementSize = (Vertical() ? size.y : size.x) + gap;
+    if (step != 0)
+        singleElementSize = step;
+    if (singleElementSize <= 0) {
+        engine::LogError("ScrollableList on '{}': the row template '{}' has no size along the scroll axis",
+                         Object().Name(), elementTemplate->Name());
+        singleElementSize = 1;
+    }
+    ResizeRect();
+    GenerateElements();
+    scrollView->horizontal = !Vertical();
+    scrollView->vertical = Vertical();
+    if (loop)
+        scrollView->movementType = engine::MovementType::Unrestricted;
+}
+
+void ScrollableList::ResizeRect() {
+    if (resizeMode == ResizeMode::None)
+        return;
+    auto own = GetComponent<engine::RectTransform>();
+    if (!own)
+        return;
+    const float length = ViewLength();
+    float rows = std::max(length / singleElementSize, 1.0f);
+    const bool extend = resizeMode == ResizeMode::Extend || resizeMode == ResizeMode::CenteredExtend;
+    const bool centred = resizeMode == ResizeMode::CenteredCut || resizeMode == ResizeMode::CenteredExtend;
+    rows = extend ? std::ceil(rows - positionSlack) : std::floor(rows + positionSlack);
+    const float diff = rows * singleElementSize - length;
+    engine::Vector2 min = own->OffsetMin(), max = own->OffsetMax();
+    if (Vertical()) {
+        min.y -= centred ? diff / 2 : diff;
+        if (centred)
+            max.y += diff / 2;
+    } else {
+        max.x += centred ? diff / 2 : diff;
+        if (centred)
+            min.x -= diff / 2;
+    }
+    own->SetOffsetMin(min);
+    own->SetOffsetMax(max);
+}
+
+void ScrollableList::GenerateElements() {
+    for (auto& element : elements)
+        if (element)
+            engine::DestroyImmediately(engine::Ref<engine::SceneObject>(&element->Object()));
+    elements.clear();
+    elementScales.clear();
+
+    engine::RectTransform& content = *Content();
+    if (Vertical()) {
+        content.SetAnchors({content.AnchorMin().x, 1}, {content.AnchorMax().x, 1});
+        content.SetPivot({0.5f, 1});
+    } else {
+        content.SetAnchors({0, content.AnchorMin().y}, {0, content.AnchorMax().y});
+        content.SetPivot({0, 0.5f});
+    }
+    content.SetAnchoredPosition({0, 0});
+
+    // The centre of entry 0, measured from the content's leading edge into the list.
+    if (step == 0)
+        firstElementPosition = singleElementSize / 2 + (Vertical() ? -offset : offset);
+    else
+        firstElementPosition = Vertical() ? -initPos : initPos;
+
+    const int visible =
+        std::max(1, static_cast<int>(std::ceil(std::abs(ViewLength() / singleElementSize) - positionSlack)));
+    const int extra = std::max(0, additionalVisibleElements);
+    firstSlotIndex = extra;
+    lastSlotIndex = extra + visible - 1;
+    slotsCount = visible + 2 * extra;
+
+    const int count = staticList ? EntryCount() : slotsCount + 2;
+    currentFirst = staticList ? 0 : -(extra + 1);
+    currentLast = currentFirst + count - 1;
+    for (int k = 0; k < count; ++k) {
+        engine::SceneObject& made =
+            engine::Instantiate(*elementTemplate, {.parent = &content.GetTransform(), .active = true});
+        ++elementsCreated;
+        auto element = made.GetComponent<IScrollableElement>();
+        if (!element) {
+            engine::LogError("ScrollableList on '{}': the row template '{}' has no row component", Object().Name(),
+                             elementTemplate->Name());
+            engine::DestroyImmediately(engine::Ref<engine::SceneObject>(&made));
+            continue;
+        }
+        if (auto rect = made.GetComponent<engine::RectTransform>()) {
+            if (Vertical())
+                rect->SetAnchors({rect->AnchorMin().x, 1}, {rect->AnchorMax().x, 1});
+            else
+                rect->SetAnchors({0, rect->AnchorMin().y}, {0, rect->AnchorMax().y});
+        }
+        elements.push_back(element);
+        elementScales.push_back(1);
+    }
+    currentLast = currentFirst + static_cast<int>(elements.size()) - 1;
+    for (int i = 0; i < static_cast<int>(elements.size()); ++i)
+        PlaceElement(i);
+    AdjustElements();
+}
+
+void ScrollableList::PlaceElement(int poolIndex) {
+    IScrollableElement* element = elements[poolIndex].Get();
+    if (!element)
+        return;
+    auto rect = element->GetComponent<engine::RectTransform>();
+    if (!rect)
+        return;
+    const float centre = static_cast<float>(currentFirst + poolIndex) * singleElementSize + firstElementPosition;
+    engine::Vector2 at = rect->AnchoredPosition();
+    const engine::Vector2 size = rect->SizeDelta();
+    if (Vertical())
+        at.y = -centre + (rect->Pivot().y - 0.5f) * size.y;
+    else
+        at.x = centre + (rect->Pivot().x - 0.5f) * size.x;
+    rect->SetAnchoredPosition(at);
+}
+
+void ScrollableList::SetElement(IScrollableElement& element, int entryIndex) const {
+    element.DisplayValue(GetEntryAtIndex(entryIndex));
+}
+
+void ScrollableList::SetContentSize() {
+    engine::RectTransform* content = Content();
+    if (!content || !initiated)
+        return;
+    const float length = singleElementSize * static_cast<float>(EntryCount());
+    engine::Vector2 size = content->SizeDelta();
+    (Vertical() ? size.y : size.x) = std::max(length, ViewLength());
+    content->SetSizeDelta(size);
+}
+
+ListEntryPtr ScrollableList::GetEntryAtIndex(int index) const {
+    const int count = EntryCount();
+    if (loop) {
+        if (count == 0)
+            return nullptr;
+        return entries[((index % count) + count) % count];
+    }
+    if (index < 0 || index >= count)
+        return nullptr;
+    return entries[index];
+}
+
+int ScrollableList::GetEntryIndexForElement(int elementIndex) const {
+    return initiated ? currentFirst + elementIndex : -1;
+}
+
+ListEntryPtr ScrollableList::GetEntryForElement(int elementIndex) const {
+    return initiated ? GetEntryAtIndex(currentFirst + elementIndex) : nullptr;
+}
+
+float ScrollableList::GetSlotDistance(int slotIndex) const {
+    return static_cast<float>(slotIndex - firstSlotIndex) * singleElementSize + firstElementPosition;
+}
+
+int ScrollableList::GetElementIndexAtSlot(int slotIndex) const {
+    if (elements.empty())
+        return -1;
+    const float slot = GetSlotDistance(slotIndex);
+    const float scroll = staticList ? ScrollPosition() : ScrollPosition();
+    int best = -1;
+    float bestDistance = 0;
+    for (int i = 0; i < static_cast<int>(elements.size()); ++i) {
+        const float at = static_cast<float>(currentFirst + i) * singleElementSize + firstElementPosition - scroll;
+        const float distance = std::abs(at - slot);
+        if (best < 0 || distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+IScrollableElement* ScrollableList::GetElementAtSlot(int slotIndex) const {
+    const int index = GetElementIndexAtSlot(slotIndex);
+    return index < 0 ? nullptr : elements[index].Get();
+}
+
+int ScrollableList::GetEntryIndexAtSlot(int slotIndex) const {
+    const int index = GetElementIndexAtSlot(slotIndex);
+    if (!initiated || index < 0)
+        return -1;
+    return currentFirst + index;
+}
+
+ListEntryPtr ScrollableList::GetEntryAtSlot(int slotIndex) const {
+    const int index = GetEntryIndexAtSlot(slotIndex);
+    return index == -1 && !loop ? nullptr : GetEntryAtIndex(index);
+}
+
+float ScrollableList::GetScrollPositionForEntry(int index, int slotIndex) const {
+    return singleElementSize * static_cast<float>(firstSlotIndex + index - slotIndex);
+}
+
+void ScrollableList::RefreshElements() {
+    for (int i = 0; i < static_cast<int>(elements.size()); ++i)
+        if (elements[i])
+            SetElement(*elements[i], initiated ? currentFirst + i : -1);
+}
+
+void ScrollableList::ScrollTo(int index, bool middle, bool animate) {
+    if (middle)
+        index -= slotsCount / 2;
+    ScrollTo(index, 0, animate);
+}
+
+void ScrollableList::ScrollTo(int index, int slotIndex, bool animate) {
+    if (!initiated)
+        return;
+    const float target = GetScrollPositionForEntry(index, slotIndex);
+    if (animate) {
+        StartSnapping(target, scrollingSpeed);
+        return;
+    }
+    SetScrollPosition(target);
+    if (staticList)
+        return;
+    currentFirst = index - slotIndex - 1;
+    currentLast = currentFirst + static_cast<int>(elements.size()) - 1;
+    for (int i = 0; i < static_cast<int>(elements.size()); ++i) {
+        PlaceElement(i);
+        if (elements[i])
+            SetElement(*elements[i], currentFirst + i);
+    }
+    scrollView->StopMovement();
+    StopSnapping();
+    CheckIsScrollingEnabled(false);
+    AdjustElements();
+}
+
+void ScrollableList::AnimatedScrollTo(int index, int slotIndex) {
+    StartSnapping(GetScrollPositionForEntry(index, slotIndex), scrollingSpeed);
+}
+
+bool ScrollableList::CanScrollForward() const {
+    if (loop)
+        return true;
+    if (!initiated)
+        return false;
+    return GetEntryIndexAtSlot(lastSlotIndex) < EntryCount() - 1;
+}
+
+bool ScrollableList::CanScrollBack() const {
+    if (loop)
+        return true;
+    if (!initiated)
+        return false;
+    return GetEntryIndexAtSlot(firstSlotIndex) > 0;
+}
+
+void ScrollableList::ScrollForward() {
+    if (!initiated)
+        return;
+    const int target = CanScrollForward() ? GetEntryIndexAtSlot(lastSlotIndex) + 1 : EntryCount() - 1;
+    ScrollTo(target, lastSlotIndex, true);
+}
+
+void ScrollableList::ScrollBack() {
+    if (!initiated)
+        return;
+    if (CanScrollBack())
+        ScrollTo(GetEntryIndexAtSlot(firstSlotIndex) - 1, firstSlotIndex, true);
+    else
+        ScrollTo(0, firstSlotIndex, true);
+}
+
+void ScrollableList::CheckIsScrollingEnabled(bool always) {
+    const bool forward = CanScrollForward();
+    if (forward != scrollForwardEnabled || always)
+        (forward ? ScrollForwardEnabled : ScrollForwardDisabled).Raise();
+    scrollForwardEnabled = forward;
+    const bool back = CanScrollBack();
+    if (back != scrollBackEnabled || always)
+        (back ? ScrollBackEnabled : ScrollBackDisabled).Raise();
+    scrollBackEnabled = back;
+}
+
+void ScrollableList::OnFrame() {
+    if (!initiated)
+        return;
+    if (snapping) {
+        const float now = ScrollPosition();
+        const float move = snapSpeed * engine::Time::UnscaledDelta();
+        if (std::abs(snapTarget - now) <= move) {
+            SetScrollPosition(snapTarget);
+            StopSnapping();
+        } else {
+            SetScrollPosition(now + (snapTarget > now ? move : -move));
+        }
+    }
+    if (!staticList)
+        Recycle();
+    CheckIsScrollingEnabled(false);
+    AdjustElements();
+    if (trackPointer && engine::Input::GetMouseButtonUp(engine::MouseButton::Left)) {
+        trackPointer = false;
+        SnapContent();
+    }
+}
+
+void ScrollableList::Recycle() {
+    const int count = static_cast<int>(elements.size());
+    if (count < 2)
+        return;
+    const int extra = firstSlotIndex;
+    const float scroll = ScrollPosition();
+    for (int pass = 0; pass < maxShufflePasses; ++pass) {
+        // The second row has passed the sentinel one step before the first slot: the first row moves to the end.
+        if (static_cast<float>(currentFirst + 2 + extra) * singleElementSize <= scroll + positionSlack) {
+            std::rotate(elements.begin(), elements.begin() + 1, elements.end());
+            ++currentFirst;
+            ++currentLast;
+            PlaceElement(count - 1);
+            if (elements.back())
+                SetElement(*elements.back(), currentLast);
+        } else if (static_cast<float>(currentFirst + extra) * singleElementSize >= scroll - positionSlack) {
+            // The second-to-last row has passed the sentinel one step after the last slot.
+            std::rotate(elements.rbegin(), elements.rbegin() + 1, elements.rend());
+            --currentFirst;
+            --currentLast;
+            PlaceElement(0);
+            if (elements.front())
+                SetElement(*elements.front(), currentFirst);
+        } else {
+            break;
+        }
+    }
+}
+
+void ScrollableList::AdjustElements() {
+    if (centralSlot == -1 || (selectedElementScaleFactor == 1 && unselectedElementScaleFactor == 1))
+        return;
+    const float radius = singleElementSize * static_cast<float>(std::max(centralSlot, slotsCount - centralSlot));
+    if (radius <= 0)
+        return;
+    const float centre = GetSlotDistance(centralSlot);
+    const float scroll = ScrollPosition();
+    for (int i = 0; i < static_cast<int>(elements.size()); ++i) {
+        if (!elements[i])
+            continue;
+        const float at = static_cast<float>(currentFirst + i) * singleElementSize + firstElementPosition - scroll;
+        const float away = std::abs(centre - at) / radius;
+        const float falloff = std::clamp(std::pow(1 - std::min(away, 1.0f), scaleCurve), 0.0f, 1.0f);
+        const float scale =
+            unselectedElementScaleFactor + (selectedElementScaleFactor - unselectedElementScaleFactor) * falloff;
+        engine::Transform& transform = elements[i]->GetTransform();
+        if (std::abs(transform.LocalScale().x - scale) > 1e-5f)
+            transform.SetLocalScale({scale, scale, scale});
+        elementScales[i] = scale;
+    }
+    // Larger rows are drawn over smaller ones.
+    std::vector<int> order(elements.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return elementScales[a] < elementScales[b]; });
+    for (int rank = 0; rank < static_cast<int>(order.size()); ++rank) {
+        IScrollableElement* element = elements[order[rank]].Get();
+        if (element && element->GetTransform().SiblingIndex() != rank)
+            element->GetTransform().SetSiblingIndex(rank);
+    }
+}
+
+bool ScrollableList::IsContentOutOfBounds() const {
+    if (loop || !scrollView)
+        return false;
+    const engine::Vector2 past = scrollView->Overshoot();
+    return std::abs(Vertical() ? past.y : past.x) > positionSlack;
+}
+
+float ScrollableList::RoundSnap(float x) const {
+    if (roundedSnap) {
+        const float velocity = AxisVelocity();
+        if (velocity < 0)
+            return std::floor(x);
+        if (velocity > 0)
+            return std::ceil(x);
+    }
+    return std::nearbyint(x); // halves go to the even neighbour
+}
+
+void ScrollableList::SnapContent() {
+    if (snapping || IsContentOutOfBounds() || !initiated)
+        return;
+    float target = RoundSnap(ScrollPosition() / singleElementSize) * singleElementSize;
+    if (!loop) {
+        // A list whose length is not whole rows would otherwise snap past its end and spring back forever.
+        const float end = std::max(0.0f, singleElementSize * static_cast<float>(EntryCount()) - ViewLength());
+        target = std::clamp(target, 0.0f, end);
+    }
+    StartSnapping(target, roundedSnap ? scrollingSpeed : snapingSpeed);
+}
+
+void ScrollableList::StartSnapping(float target, float speed) {
+    StopSnapping();
+    if (!initiated)
+        return;
+    if (std::abs(target - ScrollPosition()) <= 1e-5f)
+        return;
+    snapping = true;
+    scrollView->SetEnabled(false);
+    scrollView->StopMovement();
+    snapTarget = target;
+    snapSpeed = singleElementSize * speed;
+}
+
+void ScrollableList::StopSnapping() {
+    if (scrollView && !scrollView->Enabled() && !blockSwiping)
+        scrollView->SetEnabled(true);
+    snapping = false;
+    swiping = false;
+}
+
+void ScrollableList::OnValueChanged() {
+    if (!swiping) {
+        ListSwiped.Raise();
+        swiping = true;
+    }
+    if (elements.size() < 2)
+        return;
+    const float speed = std::abs(AxisVelocity());
+    if (speed > 2 * singleElementSize)
+        roundedSnap = false;
+    if (!dragging && !snapping && speed < 2 * singleElementSize)
+        SnapContent();
+}
+
+void ScrollableList::OnInitializePotentialDrag(engine::PointerEventData&) {
+    if (!blockSwiping)
+        trackPointer = true;
+}
+
+void ScrollableList::OnBeginDrag(engine::PointerEventData& data) {
+    if (blockSwiping || !scrollView)
+        return;
+    trackPointer = false;
+    const bool wasEnabled = scrollView->Enabled();
+    StopSnapping();
+    dragging = true;
+    roundedSnap = swipeToSnap;
+    // While it was snapping the scroll view was off and missed the start of this drag.
+    if (!wasEnabled)
+        scrollView->OnBeginDrag(data);
+}
+
+void ScrollableList::OnDrag(engine::PointerEventData&) {}
+
+void ScrollableList::OnEndDrag(engine::PointerEventData&) {
+    if (blockSwiping || !scrollView)
+        return;
+    dragging = false;
+    if (std::abs(AxisVelocity()) < 6 * scrollView->decelerationRate) {
+        roundedSnap = false;
+        SnapContent();
+    }
+}
+
+void ScrollableList::OnScroll(engine::PointerEventData& data) {
+    if (!snapping || blockSwiping || !scrollView || data.used)
+        return;
+    StopSnapping();
+    scrollView->OnScroll(data);
+}
+
+void ScrollableList::OnMove(engine::AxisEventData& data) {
+    using engine::MoveDirection;
+    const MoveDirection forward = Vertical() ? MoveDirection::Down : MoveDirection::Right;
+    const MoveDirection back = Vertical() ? MoveDirection::Up : MoveDirection::Left;
+    if (data.moveDir == forward)
+        ScrollForward();
+    else if (data.moveDir == back)
+        ScrollBack();
+}
+
+void ScrollableList::Describe(engine::TypeBuilder<ScrollableList>& type) {
+    type.Name("Velmoran.UI.ScrollableList");
+    type.Base<engine::Component>();
+    type.Field("elementTemplate", &ScrollableList::elementTemplate)
+        .Field("gap", &ScrollableList::gap)
+        .Field("offset", &ScrollableList::offset)
+        .Field("loop", &ScrollableList::loop)
+        .Field("staticList", &ScrollableList::staticList)
+        .Field("swipeToSnap", &ScrollableList::swipeToSnap)
+        .Field("scrollingSpeed", &ScrollableList::scrollingSpeed)
+        .Field("snapingSpeed", &ScrollableList::snapingSpeed)
+        .Field("blockSwiping", &ScrollableList::blockSwiping)
+        .Field("scrollMode", &ScrollableList::scrollMode)
+        .Field("resizeMode", &ScrollableList::resizeMode)
+        .Field("additionalVisibleElements", &ScrollableList::additionalVisibleElements)
+        .Field("centralSlot", &ScrollableList::centralSlot)
+        .Field("selectedElementScaleFactor", &ScrollableList::selectedElementScaleFactor)
+        .Field("unselectedElementScaleFactor", &ScrollableList::unselectedElementScaleFactor)
+        .Field("scaleCurve", &ScrollableList::scaleCurve)
+        .Field("initPos", &ScrollableList::initPos)
+        .Field("step", &ScrollableList::step);
+    type.Command("ScrollForward", &ScrollableList::ScrollForward)
+        .Command("ScrollBack", &ScrollableList::ScrollBack)
+        .Command("Clear", &ScrollableList::Clear)
+        .Command("CanScrollForward", &ScrollableList::CanScrollForward)
+        .Command("CanScrollBack", &ScrollableList::CanScrollBack);
+}
+
+} // namespace Velmoran::UI

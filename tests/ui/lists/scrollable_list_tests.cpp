@@ -1,0 +1,260 @@
+#include "engine/canvas/event_system.h"
+#include "lists_test.h"
+
+#include <numeric>
+
+namespace Velmoran::UI {
+namespace {
+
+using ::testing::ElementsAre;
+
+TEST_F(ListTest, AHundredRowsScrollThroughAFewRecycledRows) {
+    ScrollableList& list = Make(350);
+    int initialized = 0;
+    list.Initialized.Add(&list, [&] { ++initialized; });
+    list.SetValue(Places(0, 100));
+    // 350 units are cut to three whole rows; the pool holds the three slots and one row beyond each end.
+    ASSERT_EQ(list.SlotsCount(), 3);
+    ASSERT_EQ(list.Elements().size(), 5u);
+    EXPECT_EQ(initialized, 1);
+    EXPECT_THAT(Visible(list), ElementsAre(0, 1, 2));
+
+    // Move the content as a slow drag would, 37 units a frame, to the end and back.
+    std::vector<int> seenAtTop{0};
+    auto check = [&](float at) {
+        list.SetScrollPosition(at);
+        RunFrames(1);
+        const int top = Visible(list)[0];
+        if (top != seenAtTop.back())
+            seenAtTop.push_back(top);
+        for (int i = 0; i < static_cast<int>(list.Elements().size()); ++i) {
+            const int entry = list.CurrentFirst() + i;
+            ASSERT_EQ(Row(list, i).Shown(), entry >= 0 && entry < 100 ? entry : -1) << "at " << at;
+            const float y = list.Elements()[i]->GetComponent<engine::RectTransform>()->AnchoredPosition().y;
+            ASSERT_FLOAT_EQ(y, -(100.0f * static_cast<float>(entry) + 50)) << "at " << at;
+        }
+    };
+    for (float at = 0; at <= 9700; at += 37)
+        check(at);
+    check(9700);
+    std::vector<int> expected(98);
+    std::iota(expected.begin(), expected.end(), 0);
+    EXPECT_EQ(seenAtTop, expected);
+    EXPECT_THAT(Visible(list), ElementsAre(97, 98, 99));
+    for (float at = 9700; at >= 0; at -= 37)
+        check(at);
+    check(0);
+    EXPECT_THAT(Visible(list), ElementsAre(0, 1, 2));
+    EXPECT_EQ(list.ElementsCreated(), 5) << "scrolling made rows";
+
+    // A jump far down rebinds the same rows.
+    list.ScrollTo(60, 0, false);
+    EXPECT_THAT(Visible(list), ElementsAre(60, 61, 62));
+    EXPECT_EQ(list.ElementsCreated(), 5);
+}
+
+TEST_F(ListTest, ARowsContentLengthFollowsTheEntries) {
+    ScrollableList& list = Make(350);
+    list.SetValue(Places(0, 100));
+    EXPECT_FLOAT_EQ(list.Content()->SizeDelta().y, 10000);
+    list.SetValue(Places(0, 2));
+    EXPECT_FLOAT_EQ(list.Content()->SizeDelta().y, 300) << "never shorter than the view";
+}
+
+TEST_F(ListTest, AReleasedDragSnapsToTheNearestRowAHalfGoingToTheEvenOne) {
+    struct Case {
+        float releasedAt, restsAt;
+        bool snaps; // past the end the scroll view's spring brings the content back instead
+    };
+    for (Case c : {Case{130, 100, true}, Case{170, 200, true}, Case{150, 200, true}, Case{250, 200, true},
+                   Case{9999, 9700, false}}) {
+        ScrollableList& list = Make(350);
+        list.SetValue(Places(0, 100));
+        engine::PointerEventData data;
+        list.OnBeginDrag(data);
+        list.SetScrollPosition(c.releasedAt);
+        list.ScrollView()->StopMovement();
+        list.OnEndDrag(data);
+        EXPECT_EQ(list.Snapping(), c.snaps) << "released at " << c.releasedAt;
+        EXPECT_EQ(list.ScrollView()->Enabled(), !c.snaps) << "the scroll view rests while the list snaps";
+        RunSeconds(3);
+        EXPECT_NEAR(list.ScrollPosition(), c.restsAt, c.snaps ? 0 : 0.05f) << "released at " << c.releasedAt;
+        EXPECT_TRUE(list.ScrollView()->Enabled());
+        EXPECT_FALSE(list.Snapping());
+    }
+}
+
+TEST_F(ListTest, ButtonsPadAndKeysStepOneRowAndStopAtTheEnds) {
+    ScrollableList& list = Make(350, R"("scrollingSpeed": 20)");
+    list.SetValue(Places(0, 5));
+    int forwardDisabled = 0;
+    list.ScrollForwardDisabled.Add(&list, [&] { ++forwardDisabled; });
+    EXPECT_FALSE(list.CanScrollBack());
+    EXPECT_TRUE(list.CanScrollForward());
+
+    engine::AxisEventData down;
+    down.moveDir = engine::MoveDirection::Down;
+    engine::ExecuteEvents::Execute(engine::Ref<engine::SceneObject>(listObject), down, &engine::IMoveHandler::OnMove);
+    RunSeconds(1);
+    EXPECT_THAT(Visible(list), ElementsAre(1, 2, 3));
+    list.ScrollForward();
+    RunSeconds(1);
+    EXPECT_THAT(Visible(list), ElementsAre(2, 3, 4));
+    EXPECT_FALSE(list.CanScrollForward());
+    EXPECT_EQ(forwardDisabled, 1);
+    list.ScrollForward(); // at the end it targets the last entry, which is already there
+    RunSeconds(1);
+    EXPECT_THAT(Visible(list), ElementsAre(2, 3, 4));
+
+    engine::AxisEventData up;
+    up.moveDir = engine::MoveDirection::Up;
+    list.OnMove(up);
+    RunSeconds(1);
+    EXPECT_THAT(Visible(list), ElementsAre(1, 2, 3));
+    EXPECT_TRUE(list.CanScrollForward());
+}
+
+TEST_F(ListTest, AHorizontalListStepsRightAndSnaps) {
+    ScrollableList& list = Make(300, R"("scrollingSpeed": 20)", "ScrollableList", true);
+    list.SetValue(Places(0, 10));
+    EXPECT_TRUE(list.ScrollView()->horizontal);
+    EXPECT_FALSE(list.ScrollView()->vertical);
+    engine::AxisEventData right;
+    right.moveDir = engine::MoveDirection::Right;
+    list.OnMove(right);
+    RunSeconds(1);
+    EXPECT_FLOAT_EQ(list.Content()->AnchoredPosition().x, -100) << "the content moves left";
+    EXPECT_THAT(Visible(list), ElementsAre(1, 2, 3));
+    const float x = list.Elements()[0]->GetComponent<engine::RectTransform>()->AnchoredPosition().x;
+    EXPECT_FLOAT_EQ(x, 100.0f * static_cast<float>(list.CurrentFirst()) + 50);
+}
+
+TEST_F(ListTest, AnEmptyListShowsNothingAndCannotScroll) {
+    ScrollableList& list = Make(350);
+    list.SetValue(Places(0, 3));
+    list.Clear();
+    for (int i = 0; i < static_cast<int>(list.Elements().size()); ++i)
+        EXPECT_EQ(Row(list, i).Shown(), -1);
+    EXPECT_FALSE(list.CanScrollForward());
+    EXPECT_FALSE(list.CanScrollBack());
+    list.ScrollForward();
+    list.ScrollBack();
+    RunSeconds(1);
+    EXPECT_FLOAT_EQ(list.ScrollPosition(), 0);
+}
+
+TEST_F(ListTest, EntriesOutsideTheListAreNoneOrWrapWhenLooping) {
+    ScrollableList& plain = Make(350);
+    plain.SetValue(Places(0, 3));
+    EXPECT_EQ(plain.GetEntryAtIndex(-1), nullptr);
+    EXPECT_EQ(plain.GetEntryAtIndex(3), nullptr);
+    EXPECT_EQ(plain.GetEntryIndexForElement(0), -1) << "the row before the first entry";
+    EXPECT_EQ(Row(plain, 0).Shown(), -1);
+
+    ScrollableList& looping = Make(350, R"("loop": true)");
+    EXPECT_EQ(looping.GetEntryIndexForElement(0), -1) << "before any value";
+    looping.SetValue(Places(0, 3));
+    EXPECT_EQ(std::dynamic_pointer_cast<const Place>(looping.GetEntryAtIndex(-1))->place, 2);
+    EXPECT_EQ(Row(looping, 0).Shown(), 2);
+    EXPECT_TRUE(looping.CanScrollBack());
+    EXPECT_TRUE(looping.CanScrollForward());
+    EXPECT_EQ(looping.ScrollView()->movementType, engine::MovementType::Unrestricted);
+}
+
+TEST_F(ListTest, ScrollingToAnEntryInTheMiddleOfSevenSlots) {
+    ScrollableList& list = Make(700);
+    list.SetValue(Places(0, 50));
+    list.ScrollTo(20, true, false);
+    EXPECT_EQ(list.GetEntryIndexAtSlot(0), 17);
+    EXPECT_EQ(list.GetEntryIndexAtSlot(3), 20);
+    RunFrames(2);
+    EXPECT_THAT(Visible(list), ElementsAre(17, 18, 19, 20, 21, 22, 23));
+}
+
+TEST_F(ListTest, TheListIsFittedToWholeRows) {
+    // A 350-unit list of 100-unit rows; without centring only its far (bottom) edge moves.
+    struct Case {
+        const char* mode;
+        float bottom, top; // edge offsets from the anchor, 175 each way before fitting
+        int slots;
+    };
+    for (Case c : {Case{"Cut", -125, 175, 3}, Case{"Extend", -225, 175, 4}, Case{"CenteredCut", -150, 150, 3},
+                   Case{"CenteredExtend", -200, 200, 4}, Case{"None", -175, 175, 4}}) {
+        ScrollableList& list = Make(350, fmt::format(R"("resizeMode": "{}")", c.mode));
+        list.SetValue(Places(0, 10));
+        auto rect = listObject->GetComponent<engine::RectTransform>();
+        EXPECT_FLOAT_EQ(rect->OffsetMin().y, c.bottom) << c.mode;
+        EXPECT_FLOAT_EQ(rect->OffsetMax().y, c.top) << c.mode;
+        EXPECT_EQ(list.SlotsCount(), c.slots) << c.mode;
+    }
+}
+
+TEST_F(ListTest, RowsAreScaledByTheirDistanceToTheCentralSlot) {
+    ScrollableList& list =
+        Make(500, R"("centralSlot": 2, "selectedElementScaleFactor": 1.2, "unselectedElementScaleFactor": 0.8)");
+    list.SetValue(Places(0, 20));
+    RunFrames(1);
+    auto scaleAtSlot = [&](int slot) { return list.GetElementAtSlot(slot)->GetTransform().LocalScale().x; };
+    EXPECT_FLOAT_EQ(scaleAtSlot(2), 1.2f);
+    EXPECT_FLOAT_EQ(scaleAtSlot(1), 0.8f + 0.4f * (1 - 1.0f / 3));
+    // Pool row 0 stands one row before slot 0: three rows from the centre, the whole radius.
+    EXPECT_FLOAT_EQ(list.Elements()[0]->GetTransform().LocalScale().x, 0.8f);
+    EXPECT_EQ(list.GetElementAtSlot(2)->GetTransform().SiblingIndex(), 6) << "the largest row is drawn last";
+}
+
+TEST_F(ListTest, BlockedSwipingIgnoresDragsButStillScrollsToEntries) {
+    ScrollableList& list = Make(350, R"("blockSwiping": true)");
+    list.SetValue(Places(0, 20));
+    EXPECT_FALSE(list.ScrollView()->Enabled());
+    engine::PointerEventData data;
+    list.OnBeginDrag(data);
+    list.SetScrollPosition(130);
+    list.OnEndDrag(data);
+    EXPECT_FALSE(list.Snapping());
+    list.ScrollTo(5, 0, false);
+    EXPECT_THAT(Visible(list), ElementsAre(5, 6, 7));
+    EXPECT_FALSE(list.ScrollView()->Enabled());
+}
+
+} // namespace
+} // namespace Velmoran::UI
+
+namespace Velmoran::UI {
+namespace {
+
+// The wheel and a pointer drag reach the list through its scroll view, as a player's do.
+TEST_F(ListTest, TheWheelAndADragScrollTheListOntoWholeRows) {
+    ScrollableList& list = Make(350, R"("snapingSpeed": 10)");
+    list.SetValue(Places(0, 100));
+    const engine::Ref<engine::SceneObject> target(listObject);
+
+    // Notches quicker than a snap: each one must still count.
+    for (int notch = 0; notch < 3; ++notch) {
+        engine::PointerEventData wheel;
+        wheel.scrollDelta = {0, -1};
+        engine::ExecuteEvents::Execute(target, wheel, &engine::IScrollHandler::OnScroll);
+    }
+    RunSeconds(2);
+    EXPECT_FLOAT_EQ(list.ScrollPosition(), 400) << "three notches of 120 units rest on the nearest row";
+    EXPECT_THAT(Visible(list), ElementsAre(4, 5, 6));
+
+    engine::PointerEventData drag;
+    drag.position = drag.pressPosition = {640, 500};
+    engine::ExecuteEvents::Execute(target, drag, &engine::IInitializePotentialDragHandler::OnInitializePotentialDrag);
+    engine::ExecuteEvents::Execute(target, drag, &engine::IBeginDragHandler::OnBeginDrag);
+    for (int step = 0; step < 10; ++step) {
+        drag.position.y += 23;
+        engine::ExecuteEvents::Execute(target, drag, &engine::IDragHandler::OnDrag);
+        RunFrames(1);
+    }
+    const float dragged = list.ScrollPosition();
+    RunSeconds(0.5f);
+    engine::ExecuteEvents::Execute(target, drag, &engine::IEndDragHandler::OnEndDrag);
+    RunSeconds(3);
+    EXPECT_NE(dragged, 400);
+    EXPECT_FLOAT_EQ(list.ScrollPosition(), std::nearbyint(dragged / 100) * 100) << "dragged to " << dragged;
+    EXPECT_EQ(list.ElementsCreated(), 5);
+}
+
+} // namespace
+} // namespace Velmoran::UI
