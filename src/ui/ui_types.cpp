@@ -26,7 +26,8 @@ void RegisterUiTypes() {
                               ModularUI::ModularUIController>();
     engine::TypeRegistry::Add<ExpandedTransition, Selectable, Button, Slider, Toggle, WrapMode, TextCaseFormat,
                               Label>();
-    engine::TypeRegistry::Add<ScrollMode, ResizeMode, IScrollableElement, ScrollableList, AsyncScrollableList>();
+    engine::TypeRegistry::Add<ScrollMode, ResizeMode, IScrollableElement, ScrollableList, AsyncScrollableList,
+                              ScrollableListAnchor, SelectorFrame>();
     RegisterUiInputTypes();
 }
 

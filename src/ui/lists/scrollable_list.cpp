@@ -314,6 +314,27 @@ int ScrollableList::GetElementIndexAtSlot(int slotIndex) const {
     return best;
 }
 
+engine::Vector3 ScrollableList::LocalPointAt(float distance) const {
+    auto own = GetComponent<engine::RectTransform>();
+    const engine::Rect rect = own ? own->GetRect() : engine::Rect{};
+    if (Vertical())
+        return {0, rect.Max().y - distance, 0};
+    return {rect.Min().x + distance, 0, 0};
+}
+
+engine::Vector3 ScrollableList::GetSlotLocalPosition(int slotIndex) const {
+    return LocalPointAt(GetSlotDistance(slotIndex));
+}
+
+engine::Vector3 ScrollableList::GetSlotPosition(int slotIndex) const {
+    return GetTransform().TransformPoint(GetSlotLocalPosition(slotIndex));
+}
+
+engine::Vector3 ScrollableList::GetLocalPositionForElementAtIndex(int index) const {
+    // From the first visible slot, moved back by the travel still needed to bring the entry to slot 0.
+    return LocalPointAt(GetSlotDistance(firstSlotIndex) + GetScrollPositionForEntry(index, 0) - ScrollPosition());
+}
+
 IScrollableElement* ScrollableList::GetElementAtSlot(int slotIndex) const {
     const int index = GetElementIndexAtSlot(slotIndex);
     return index < 0 ? nullptr : elements[index].Get();
@@ -639,6 +660,159 @@ void ScrollableList::Describe(engine::TypeBuilder<ScrollableList>& type) {
         .Command("Clear", &ScrollableList::Clear)
         .Command("CanScrollForward", &ScrollableList::CanScrollForward)
         .Command("CanScrollBack", &ScrollableList::CanScrollBack);
+}
+
+void ScrollableListAnchor::OnCreate() {
+    if (!anchoredTransform)
+        anchoredTransform = &GetTransform();
+}
+
+void ScrollableListAnchor::SetAt(ScrollableList& list, int entryIndex) {
+    scrollableList = &list;
+    index = entryIndex;
+}
+
+float ScrollableListAnchor::minimumVerticalPosition() const {
+    return scrollableList ? scrollableList->GetSlotLocalPosition(scrollableList->SlotsCount() - 1).y : 0;
+}
+
+float ScrollableListAnchor::maximumVerticalPosition() const {
+    return scrollableList ? scrollableList->GetSlotLocalPosition(0).y : 0;
+}
+
+void ScrollableListAnchor::SetPosition(float verticalPosition) {
+    if (!anchoredTransform || !scrollableList)
+        return;
+    const float low = minimumVerticalPosition(), high = maximumVerticalPosition();
+    const float y = std::clamp(verticalPosition, std::min(low, high), std::max(low, high));
+    anchoredTransform->SetPosition(scrollableList->GetTransform().TransformPoint({horizontalPosition, y, 0}));
+}
+
+void ScrollableListAnchor::OnLateFrame() {
+    if (scrollableList && scrollableList->Initiated())
+        SetPosition(scrollableList->GetLocalPositionForElementAtIndex(index).y);
+}
+
+void ScrollableListAnchor::Describe(engine::TypeBuilder<ScrollableListAnchor>& type) {
+    type.Name("Velmoran.UI.ScrollableListAnchor");
+    type.Base<engine::Component>();
+    type.Field("scrollableList", &ScrollableListAnchor::scrollableList)
+        .Field("anchoredTransform", &ScrollableListAnchor::anchoredTransform)
+        .Field("index", &ScrollableListAnchor::index)
+        .Field("horizontalPosition", &ScrollableListAnchor::horizontalPosition);
+    type.Command("SetAt", static_cast<void (ScrollableListAnchor::*)(int)>(&ScrollableListAnchor::SetAt));
+}
+
+void SelectorFrame::OnStart() {
+    GetSlot();
+    if (scrollableList && !subscribed) {
+        subscribed = true;
+        scrollableList->ValueSet.Add(&listener, [this] {
+            GetSlot();
+            selectedEntry = nullptr;
+        });
+    }
+}
+
+void SelectorFrame::OnEnable() {
+    // Forget the last entry, so that the first check after switching on reports the current one.
+    selectedEntry = nullptr;
+}
+
+void SelectorFrame::OnFrame() {
+    if (scrollableList && scrollableList->Initiated())
+        CheckSelectedElement();
+}
+
+void SelectorFrame::GetSlot() {
+    if (!scrollableList || !scrollableList->Initiated())
+        return;
+    const engine::Transform& frame = selectorTransform ? *selectorTransform : GetTransform();
+    const float x = frame.Position().x;
+    int best = -1;
+    float bestDistance = 0;
+    for (int slot = 0; slot < scrollableList->SlotsCount(); ++slot) {
+        const float distance = std::abs(scrollableList->GetSlotPosition(slot).x - x);
+        if (best < 0 || distance < bestDistance) {
+            best = slot;
+            bestDistance = distance;
+        }
+    }
+    if (best < 0)
+        return;
+    centerIndex = best;
+    scrollableList->centralSlot = centerIndex;
+}
+
+void SelectorFrame::CheckSelectedElement() {
+    if (!scrollableList)
+        return;
+    const ListEntryPtr old = selectedEntry;
+    GetSlot();
+    selectedEntry = scrollableList->GetEntryAtSlot(centerIndex);
+    const auto& all = scrollableList->Entries();
+    const auto found = std::find(all.begin(), all.end(), selectedEntry);
+    selectedEntryIndex = selectedEntry && found != all.end() ? static_cast<int>(found - all.begin()) : -1;
+    if (selectedEntry == old)
+        return;
+    IScrollableElement* oldPanel = selectedPanel.Get();
+    selectedPanel = selectedEntry ? scrollableList->GetElementAtSlot(centerIndex) : nullptr;
+    if (selectedEntry)
+        SelectedEntryChanged.Raise(selectedEntry);
+    OnPanelUnselected(oldPanel);
+    OnPanelSelected(selectedPanel.Get());
+}
+
+void SelectorFrame::OnPanelSelected(IScrollableElement* panel) {
+    if (!panel)
+        return;
+    if (auto* selectable = dynamic_cast<ISelectableElement*>(panel))
+        selectable->OnSelect();
+    PanelSelected.Raise(*panel);
+}
+
+void SelectorFrame::OnPanelUnselected(IScrollableElement* panel) {
+    if (!panel)
+        return;
+    if (auto* selectable = dynamic_cast<ISelectableElement*>(panel))
+        selectable->OnUnselect();
+    PanelUnselected.Raise(*panel);
+}
+
+void SelectorFrame::CenterAt(IScrollableElement& element, bool animated) {
+    if (!scrollableList)
+        return;
+    const auto& pool = scrollableList->Elements();
+    const auto found = std::find(pool.begin(), pool.end(), engine::Ref<IScrollableElement>(&element));
+    if (found == pool.end())
+        return;
+    CenterAt(scrollableList->GetEntryIndexForElement(static_cast<int>(found - pool.begin())), animated);
+}
+
+void SelectorFrame::CenterAt(int index, bool animated) {
+    if (!scrollableList)
+        return;
+    scrollableList->ScrollTo(index, centerIndex, animated);
+    if (!animated)
+        CheckSelectedElement();
+}
+
+void SelectorFrame::ScrollBack() {
+    if (scrollableList)
+        scrollableList->ScrollBack();
+}
+
+void SelectorFrame::ScrollForward() {
+    if (scrollableList)
+        scrollableList->ScrollForward();
+}
+
+void SelectorFrame::Describe(engine::TypeBuilder<SelectorFrame>& type) {
+    type.Name("Velmoran.UI.SelectorFrame");
+    type.Base<engine::Component>();
+    type.Field("selectorTransform", &SelectorFrame::selectorTransform)
+        .Field("scrollableList", &SelectorFrame::scrollableList);
+    type.Command("ScrollBack", &SelectorFrame::ScrollBack).Command("ScrollForward", &SelectorFrame::ScrollForward);
 }
 
 } // namespace Velmoran::UI

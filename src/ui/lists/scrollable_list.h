@@ -81,6 +81,11 @@ public:
     ListEntryPtr GetEntryAtSlot(int slotIndex) const;
     /// The slot's centre along the axis, from the list's leading edge.
     float GetSlotDistance(int slotIndex) const;
+    /// The slot's centre in the list's own space, and in the world.
+    engine::Vector3 GetSlotLocalPosition(int slotIndex) const;
+    engine::Vector3 GetSlotPosition(int slotIndex) const;
+    /// Where entry `index` stands in the list's own space as the content moves, also when no row shows it.
+    engine::Vector3 GetLocalPositionForElementAtIndex(int index) const;
     /// The scroll position that puts entry `index` on slot `slotIndex`.
     float GetScrollPositionForEntry(int index, int slotIndex) const;
     /// Every pooled row shows its entry again, as after new data.
@@ -170,6 +175,8 @@ private:
     void CheckIsScrollingEnabled(bool always);
     void OnValueChanged();
     float ViewLength() const;
+    /// The list's own-space point at `distance` from its leading edge along the axis.
+    engine::Vector3 LocalPointAt(float distance) const;
     bool Vertical() const { return scrollMode == ScrollMode::Vertical; }
 
     engine::Ref<engine::ScrollRect> scrollView;
@@ -184,6 +191,73 @@ private:
     bool scrollForwardEnabled = false, scrollBackEnabled = false;
     bool dragging = false, trackPointer = false, roundedSnap = false, swiping = false, snapping = false;
     float snapTarget = 0, snapSpeed = 0;
+    engine::Tracked listener;
+};
+
+/// Keeps an object on the place of one entry of a list, held between the first and the last slot: a marker of the
+/// player's own row sticks to the list's top or bottom edge while that row lies out of view.
+class ScrollableListAnchor : public engine::Component {
+public:
+    void SetAt(ScrollableList& list, int entryIndex);
+    void SetAt(int entryIndex) { index = entryIndex; }
+    /// Places the object at that height of the list's own space, clamped to the slots.
+    void SetPosition(float verticalPosition);
+    virtual float minimumVerticalPosition() const;
+    virtual float maximumVerticalPosition() const;
+
+    engine::Ref<ScrollableList> scrollableList;
+    engine::Ref<engine::Transform> anchoredTransform; ///< its own object's when unset
+    int index = 0;
+    float horizontalPosition = 0; ///< x in the list's own space
+
+    static void Describe(engine::TypeBuilder<ScrollableListAnchor>& type);
+
+protected:
+    void OnCreate() override;
+    void OnLateFrame() override;
+};
+
+/// A row that wants to know when a selector frame picks it.
+class ISelectableElement {
+public:
+    virtual ~ISelectableElement() = default;
+    virtual void OnSelect() = 0;
+    virtual void OnUnselect() = 0;
+};
+
+/// Reports which entry of a horizontal carousel stands under a frame, and scales the rows around the frame's slot.
+class SelectorFrame : public engine::Component {
+public:
+    void CenterAt(IScrollableElement& element, bool animated);
+    void CenterAt(int index, bool animated);
+    void ScrollBack();
+    void ScrollForward();
+    ListEntryPtr GetSelectedElement() const { return selectedEntry; }
+    void CheckSelectedElement();
+
+    engine::Ref<engine::Transform> selectorTransform;
+    engine::Ref<ScrollableList> scrollableList;
+    ListEntryPtr selectedEntry;
+    int selectedEntryIndex = -1;
+    engine::Ref<IScrollableElement> selectedPanel;
+    int centerIndex = 0;
+
+    engine::Event<const ListEntryPtr&> SelectedEntryChanged;
+    engine::Event<IScrollableElement&> PanelSelected, PanelUnselected;
+
+    static void Describe(engine::TypeBuilder<SelectorFrame>& type);
+
+protected:
+    void OnStart() override;
+    void OnEnable() override;
+    void OnFrame() override;
+
+private:
+    void GetSlot();
+    void OnPanelSelected(IScrollableElement* panel);
+    void OnPanelUnselected(IScrollableElement* panel);
+
+    bool subscribed = false;
     engine::Tracked listener;
 };
 

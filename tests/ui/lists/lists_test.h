@@ -26,8 +26,10 @@ struct Place : ListEntry {
 };
 
 /// A row that remembers what it was last told to show.
-class NoteRow : public IScrollableElement {
+class NoteRow : public IScrollableElement, public ISelectableElement {
 public:
+    void OnSelect() override { ++selects; }
+    void OnUnselect() override { ++unselects; }
     void DisplayValue(const ListEntryPtr& value) override {
         shown = value;
         ++displays;
@@ -44,6 +46,7 @@ public:
 
     ListEntryPtr shown;
     int displays = 0;
+    int selects = 0, unselects = 0;
 
     static void Describe(engine::TypeBuilder<NoteRow>& type) {
         type.Name("Test.NoteRow");
@@ -69,7 +72,7 @@ protected:
 
     template <class List = ScrollableList>
     List& Make(float length, std::string_view fields = "", std::string_view type = "ScrollableList",
-               bool horizontal = false) {
+               bool horizontal = false, std::string_view moreChildren = "") {
         const std::string path = fmt::format("Test/List{}", ++made);
         const std::string size = horizontal ? fmt::format("[{}, 100]", length) : fmt::format("[400, {}]", length);
         WriteContent(path + ".template", fmt::format(R"({{
@@ -83,10 +86,11 @@ protected:
             "children": [
               {{"name": "Content", "components": {{"RectTransform": {{}}}}}},
               {{"name": "Row", "active": false,
-                "components": {{"RectTransform": {{"sizeDelta": [100, 100]}}, "Test.NoteRow": {{}}}}}}
+                "components": {{"RectTransform": {{"sizeDelta": [100, 100]}}, "Test.NoteRow": {{}}}}}}{5}
             ]}}]}})",
                                                      size, type, horizontal ? R"(, "scrollMode": "Horizontal")" : "",
-                                                     fields.empty() ? "" : ", ", fields));
+                                                     fields.empty() ? "" : ", ", fields,
+                                                     moreChildren.empty() ? "" : fmt::format(", {}", moreChildren)));
         root = engine::Instantiate(engine::Resources::RequireTemplate(path));
         RunFrames(1);
         listObject = &root->GetTransform().Find("List")->Object();

@@ -258,3 +258,55 @@ TEST_F(ListTest, TheWheelAndADragScrollTheListOntoWholeRows) {
 
 } // namespace
 } // namespace Velmoran::UI
+
+namespace Velmoran::UI {
+namespace {
+
+// A marker of the player's row follows it and sticks to the first or last slot while the row is out of view.
+TEST_F(ListTest, AnAnchorFollowsItsEntryAndSticksToTheEdges) {
+    ScrollableList& list = Make(350, "", "ScrollableList", false,
+                                R"({"name": "Marker", "components": {"RectTransform": {"sizeDelta": [10, 10]},
+                                    "Velmoran.UI.ScrollableListAnchor": {"scrollableList": "@List", "index": 10}}})");
+    list.SetValue(Places(0, 100));
+    engine::Transform& marker = root->GetTransform().Find("List")->Find("Marker")->Object().GetTransform();
+    auto localY = [&] { return list.GetTransform().InverseTransformPoint(marker.Position()).y; };
+    struct Case {
+        int entryOnFirstSlot;
+        int markerSlot;
+    };
+    for (Case c : {Case{0, 2}, Case{9, 1}, Case{10, 0}, Case{50, 0}, Case{8, 2}}) {
+        list.ScrollTo(c.entryOnFirstSlot, 0, false);
+        RunFrames(1);
+        EXPECT_NEAR(localY(), list.GetSlotLocalPosition(c.markerSlot).y, 0.01f) << "entry " << c.entryOnFirstSlot;
+    }
+}
+
+// The frame stands over the middle of five slots of a horizontal carousel.
+TEST_F(ListTest, ASelectorFrameReportsEachNewEntryUnderItOnce) {
+    ScrollableList& list = Make(500, R"("scrollingSpeed": 5)", "ScrollableList", true,
+                                R"({"name": "Frame", "components": {"RectTransform": {"sizeDelta": [100, 100]},
+                                    "Velmoran.UI.SelectorFrame": {"scrollableList": "@List"}}})");
+    auto& frame = *root->GetTransform().Find("List")->Find("Frame")->Object().GetComponent<SelectorFrame>();
+    std::vector<std::string> journal;
+    frame.SelectedEntryChanged.Add(&frame, [&](const ListEntryPtr& entry) {
+        journal.push_back(fmt::format("entry {}", std::dynamic_pointer_cast<const Place>(entry)->place));
+    });
+    frame.PanelUnselected.Add(&frame, [&](IScrollableElement& row) {
+        journal.push_back(fmt::format("unselect {}", dynamic_cast<NoteRow&>(row).Shown()));
+    });
+    frame.PanelSelected.Add(&frame, [&](IScrollableElement& row) {
+        journal.push_back(fmt::format("select {}", dynamic_cast<NoteRow&>(row).Shown()));
+    });
+    list.SetValue(Places(0, 10));
+    RunFrames(3);
+    EXPECT_EQ(frame.centerIndex, 2);
+    EXPECT_EQ(list.centralSlot, 2) << "the rows scale around the frame";
+    list.ScrollForward();
+    RunSeconds(2);
+    EXPECT_THAT(journal, ElementsAre("entry 2", "select 2", "entry 3", "unselect 2", "select 3"));
+    EXPECT_EQ(frame.selectedEntryIndex, 3);
+    EXPECT_EQ(dynamic_cast<NoteRow&>(*frame.selectedPanel).selects, 1);
+}
+
+} // namespace
+} // namespace Velmoran::UI
