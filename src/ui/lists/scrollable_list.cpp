@@ -22,6 +22,10 @@ constexpr int maxShufflePasses = 25;
 /// Slack for comparing positions that were computed in different orders.
 constexpr float positionSlack = 1e-3f;
 
+int FloorDiv(int a, int b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
+}
+
 } // namespace
 
 void IScrollableElement::Describe(engine::TypeBuilder<IScrollableElement>& type) {
@@ -141,6 +145,7 @@ void ScrollableList::Rebuild() {
     auto templateRect = elementTemplate->GetComponent<engine::RectTransform>();
     const engine::Vector2 size = templateRect ? templateRect->SizeDelta() : engine::Vector2{0};
     singleElementSize = (Vertical() ? size.y : size.x) + gap;
+    singleElementSecondarySize = std::max((Vertical() ? size.x : size.y) + gap, 1.0f);
     if (step != 0)
         singleElementSize = step;
     if (singleElementSize <= 0) {
@@ -148,7 +153,9 @@ void ScrollableList::Rebuild() {
                          Object().Name(), elementTemplate->Name());
         singleElementSize = 1;
     }
-    ResizeRect();
+    ResizeRect(true);
+    if (grid)
+        ResizeRect(false);
     GenerateElements();
     scrollView->horizontal = !Vertical();
     scrollView->vertical = Vertical();
@@ -156,20 +163,23 @@ void ScrollableList::Rebuild() {
         scrollView->movementType = engine::MovementType::Unrestricted;
 }
 
-void ScrollableList::ResizeRect() {
+void ScrollableList::ResizeRect(bool alongAxis) {
     if (resizeMode == ResizeMode::None)
         return;
     auto own = GetComponent<engine::RectTransform>();
     if (!own)
         return;
-    const float length = ViewLength();
-    float rows = std::max(length / singleElementSize, 1.0f);
+    // Across the axis a grid is fitted to whole columns the same way, as if the list ran the other way.
+    const bool vertical = Vertical() == alongAxis;
+    const float pitch = alongAxis ? singleElementSize : singleElementSecondarySize;
+    const float length = vertical ? own->Size().y : own->Size().x;
+    float rows = std::max(length / pitch, 1.0f);
     const bool extend = resizeMode == ResizeMode::Extend || resizeMode == ResizeMode::CenteredExtend;
     const bool centred = resizeMode == ResizeMode::CenteredCut || resizeMode == ResizeMode::CenteredExtend;
     rows = extend ? std::ceil(rows - positionSlack) : std::floor(rows + positionSlack);
-    const float diff = rows * singleElementSize - length;
+    const float diff = rows * pitch - length;
     engine::Vector2 min = own->OffsetMin(), max = own->OffsetMax();
-    if (Vertical()) {
+    if (vertical) {
         min.y -= centred ? diff / 2 : diff;
         if (centred)
             max.y += diff / 2;
@@ -198,6 +208,14 @@ void ScrollableList::GenerateElements() {
         content.SetPivot({0, 0.5f});
     }
     content.SetAnchoredPosition({0, 0});
+    if (grid) {
+        if (Vertical())
+            content.SetAnchors({0, 1}, {1, 1});
+        else
+            content.SetAnchors({0, 0}, {0, 1});
+        const engine::Vector2 size = content.SizeDelta();
+        content.SetSizeDelta(Vertical() ? engine::Vector2{0, size.y} : engine::Vector2{size.x, 0});
+    }
 
     // The centre of entry 0, measured from the content's leading edge into the list.
     if (step == 0)
@@ -211,9 +229,14 @@ void ScrollableList::GenerateElements() {
     firstSlotIndex = extra;
     lastSlotIndex = extra + visible - 1;
     slotsCount = visible + 2 * extra;
+    auto own = GetComponent<engine::RectTransform>();
+    const float across = own ? (Vertical() ? own->Size().x : own->Size().y) : 0;
+    secondarySize =
+        std::max(1, static_cast<int>(std::ceil(std::abs(across / singleElementSecondarySize) - positionSlack)));
+    const int s = SecondarySize();
 
-    const int count = staticList ? EntryCount() : slotsCount + 2;
-    currentFirst = staticList ? 0 : -(extra + 1);
+    const int count = staticList ? EntryCount() : (slotsCount + 2) * s;
+    currentFirst = staticList ? 0 : -(extra + 1) * s;
     currentLast = currentFirst + count - 1;
     for (int k = 0; k < count; ++k) {
         engine::SceneObject& made =
@@ -227,7 +250,9 @@ void ScrollableList::GenerateElements() {
             continue;
         }
         if (auto rect = made.GetComponent<engine::RectTransform>()) {
-            if (Vertical())
+            if (grid)
+                rect->SetAnchors({0, 1}, {0, 1});
+            else if (Vertical())
                 rect->SetAnchors({rect->AnchorMin().x, 1}, {rect->AnchorMax().x, 1});
             else
                 rect->SetAnchors({0, rect->AnchorMin().y}, {0, rect->AnchorMax().y});
@@ -248,13 +273,21 @@ void ScrollableList::PlaceElement(int poolIndex) {
     auto rect = element->GetComponent<engine::RectTransform>();
     if (!rect)
         return;
-    const float centre = static_cast<float>(currentFirst + poolIndex) * singleElementSize + firstElementPosition;
+    const int entry = currentFirst + poolIndex;
+    const float centre = static_cast<float>(AdjustIndexForGrid(entry)) * singleElementSize + firstElementPosition;
     engine::Vector2 at = rect->AnchoredPosition();
     const engine::Vector2 size = rect->SizeDelta();
     if (Vertical())
         at.y = -centre + (rect->Pivot().y - 0.5f) * size.y;
     else
         at.x = centre + (rect->Pivot().x - 0.5f) * size.x;
+    if (grid) {
+        const float across = (static_cast<float>(SecondaryIndex(entry)) + 0.5f) * singleElementSecondarySize;
+        if (Vertical())
+            at.x = across + (rect->Pivot().x - 0.5f) * size.x;
+        else
+            at.y = -across + (rect->Pivot().y - 0.5f) * size.y;
+    }
     rect->SetAnchoredPosition(at);
 }
 
@@ -266,7 +299,8 @@ void ScrollableList::SetContentSize() {
     engine::RectTransform* content = Content();
     if (!content || !initiated)
         return;
-    const float length = singleElementSize * static_cast<float>(EntryCount());
+    const int s = SecondarySize();
+    const float length = singleElementSize * static_cast<float>((EntryCount() + s - 1) / s);
     engine::Vector2 size = content->SizeDelta();
     (Vertical() ? size.y : size.x) = std::max(length, ViewLength());
     content->SetSizeDelta(size);
@@ -292,6 +326,22 @@ ListEntryPtr ScrollableList::GetEntryForElement(int elementIndex) const {
     return initiated ? GetEntryAtIndex(currentFirst + elementIndex) : nullptr;
 }
 
+int ScrollableList::AdjustIndexForGrid(int index) const {
+    return grid ? FloorDiv(index, SecondarySize()) : index;
+}
+
+int ScrollableList::SecondaryIndex(int index) const {
+    if (!grid)
+        return index;
+    const int s = SecondarySize();
+    return ((index % s) + s) % s;
+}
+
+float ScrollableList::ElementDistance(int poolIndex) const {
+    return static_cast<float>(AdjustIndexForGrid(currentFirst + poolIndex)) * singleElementSize + firstElementPosition -
+           ScrollPosition();
+}
+
 float ScrollableList::GetSlotDistance(int slotIndex) const {
     return static_cast<float>(slotIndex - firstSlotIndex) * singleElementSize + firstElementPosition;
 }
@@ -300,12 +350,10 @@ int ScrollableList::GetElementIndexAtSlot(int slotIndex) const {
     if (elements.empty())
         return -1;
     const float slot = GetSlotDistance(slotIndex);
-    const float scroll = staticList ? ScrollPosition() : ScrollPosition();
     int best = -1;
     float bestDistance = 0;
     for (int i = 0; i < static_cast<int>(elements.size()); ++i) {
-        const float at = static_cast<float>(currentFirst + i) * singleElementSize + firstElementPosition - scroll;
-        const float distance = std::abs(at - slot);
+        const float distance = std::abs(ElementDistance(i) - slot);
         if (best < 0 || distance < bestDistance) {
             best = i;
             bestDistance = distance;
@@ -353,7 +401,7 @@ ListEntryPtr ScrollableList::GetEntryAtSlot(int slotIndex) const {
 }
 
 float ScrollableList::GetScrollPositionForEntry(int index, int slotIndex) const {
-    return singleElementSize * static_cast<float>(firstSlotIndex + index - slotIndex);
+    return singleElementSize * static_cast<float>(firstSlotIndex + AdjustIndexForGrid(index) - slotIndex);
 }
 
 void ScrollableList::RefreshElements() {
@@ -379,7 +427,8 @@ void ScrollableList::ScrollTo(int index, int slotIndex, bool animate) {
     SetScrollPosition(target);
     if (staticList)
         return;
-    currentFirst = index - slotIndex - 1;
+    // A grid's pool always starts at a row's first entry, whichever entry of the row was asked for.
+    currentFirst = (AdjustIndexForGrid(index) - slotIndex - 1) * SecondarySize();
     currentLast = currentFirst + static_cast<int>(elements.size()) - 1;
     for (int i = 0; i < static_cast<int>(elements.size()); ++i) {
         PlaceElement(i);
@@ -401,7 +450,7 @@ bool ScrollableList::CanScrollForward() const {
         return true;
     if (!initiated)
         return false;
-    return GetEntryIndexAtSlot(lastSlotIndex) < EntryCount() - 1;
+    return AdjustIndexForGrid(GetEntryIndexAtSlot(lastSlotIndex)) < AdjustIndexForGrid(EntryCount() - 1);
 }
 
 bool ScrollableList::CanScrollBack() const {
@@ -409,13 +458,13 @@ bool ScrollableList::CanScrollBack() const {
         return true;
     if (!initiated)
         return false;
-    return GetEntryIndexAtSlot(firstSlotIndex) > 0;
+    return AdjustIndexForGrid(GetEntryIndexAtSlot(firstSlotIndex)) > 0;
 }
 
 void ScrollableList::ScrollForward() {
     if (!initiated)
         return;
-    const int target = CanScrollForward() ? GetEntryIndexAtSlot(lastSlotIndex) + 1 : EntryCount() - 1;
+    const int target = CanScrollForward() ? GetEntryIndexAtSlot(lastSlotIndex) + SecondarySize() : EntryCount() - 1;
     ScrollTo(target, lastSlotIndex, true);
 }
 
@@ -423,7 +472,7 @@ void ScrollableList::ScrollBack() {
     if (!initiated)
         return;
     if (CanScrollBack())
-        ScrollTo(GetEntryIndexAtSlot(firstSlotIndex) - 1, firstSlotIndex, true);
+        ScrollTo(GetEntryIndexAtSlot(firstSlotIndex) - SecondarySize(), firstSlotIndex, true);
     else
         ScrollTo(0, firstSlotIndex, true);
 }
@@ -464,27 +513,33 @@ void ScrollableList::OnFrame() {
 
 void ScrollableList::Recycle() {
     const int count = static_cast<int>(elements.size());
-    if (count < 2)
+    const int s = SecondarySize();
+    if (count < 2 * s)
         return;
     const int extra = firstSlotIndex;
     const float scroll = ScrollPosition();
     for (int pass = 0; pass < maxShufflePasses; ++pass) {
+        const int firstRow = AdjustIndexForGrid(currentFirst);
         // The second row has passed the sentinel one step before the first slot: the first row moves to the end.
-        if (static_cast<float>(currentFirst + 2 + extra) * singleElementSize <= scroll + positionSlack) {
-            std::rotate(elements.begin(), elements.begin() + 1, elements.end());
-            ++currentFirst;
-            ++currentLast;
-            PlaceElement(count - 1);
-            if (elements.back())
-                SetElement(*elements.back(), currentLast);
-        } else if (static_cast<float>(currentFirst + extra) * singleElementSize >= scroll - positionSlack) {
+        if (static_cast<float>(firstRow + 2 + extra) * singleElementSize <= scroll + positionSlack) {
+            for (int k = 0; k < s; ++k) {
+                std::rotate(elements.begin(), elements.begin() + 1, elements.end());
+                ++currentFirst;
+                ++currentLast;
+                PlaceElement(count - 1);
+                if (elements.back())
+                    SetElement(*elements.back(), currentLast);
+            }
+        } else if (static_cast<float>(firstRow + extra) * singleElementSize >= scroll - positionSlack) {
             // The second-to-last row has passed the sentinel one step after the last slot.
-            std::rotate(elements.rbegin(), elements.rbegin() + 1, elements.rend());
-            --currentFirst;
-            --currentLast;
-            PlaceElement(0);
-            if (elements.front())
-                SetElement(*elements.front(), currentFirst);
+            for (int k = 0; k < s; ++k) {
+                std::rotate(elements.rbegin(), elements.rbegin() + 1, elements.rend());
+                --currentFirst;
+                --currentLast;
+                PlaceElement(0);
+                if (elements.front())
+                    SetElement(*elements.front(), currentFirst);
+            }
         } else {
             break;
         }
@@ -498,12 +553,10 @@ void ScrollableList::AdjustElements() {
     if (radius <= 0)
         return;
     const float centre = GetSlotDistance(centralSlot);
-    const float scroll = ScrollPosition();
     for (int i = 0; i < static_cast<int>(elements.size()); ++i) {
         if (!elements[i])
             continue;
-        const float at = static_cast<float>(currentFirst + i) * singleElementSize + firstElementPosition - scroll;
-        const float away = std::abs(centre - at) / radius;
+        const float away = std::abs(centre - ElementDistance(i)) / radius;
         const float falloff = std::clamp(std::pow(1 - std::min(away, 1.0f), scaleCurve), 0.0f, 1.0f);
         const float scale =
             unselectedElementScaleFactor + (selectedElementScaleFactor - unselectedElementScaleFactor) * falloff;
@@ -641,6 +694,7 @@ void ScrollableList::Describe(engine::TypeBuilder<ScrollableList>& type) {
         .Field("gap", &ScrollableList::gap)
         .Field("offset", &ScrollableList::offset)
         .Field("loop", &ScrollableList::loop)
+        .Field("grid", &ScrollableList::grid)
         .Field("staticList", &ScrollableList::staticList)
         .Field("swipeToSnap", &ScrollableList::swipeToSnap)
         .Field("scrollingSpeed", &ScrollableList::scrollingSpeed)

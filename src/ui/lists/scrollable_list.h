@@ -88,6 +88,11 @@ public:
     engine::Vector3 GetLocalPositionForElementAtIndex(int index) const;
     /// The scroll position that puts entry `index` on slot `slotIndex`.
     float GetScrollPositionForEntry(int index, int slotIndex) const;
+    /// The row of an entry, and its column: a grid's, or the entry itself and its index.
+    int AdjustIndexForGrid(int index) const;
+    int SecondaryIndex(int index) const;
+    /// Entries per row: 1 unless the list is a grid.
+    int SecondarySize() const { return grid ? secondarySize : 1; }
     /// Every pooled row shows its entry again, as after new data.
     void RefreshElements();
 
@@ -126,6 +131,7 @@ public:
     float gap = 0;    ///< added to the row's size on both axes
     float offset = 0; ///< shift of the first row away from the leading edge
     bool loop = false;
+    bool grid = false;       ///< several entries side by side in each row
     bool staticList = false; ///< one row per entry, nothing recycled
     bool swipeToSnap = false;
     float scrollingSpeed = 1; ///< rows per second, for scrolling to an entry and direction snaps
@@ -163,7 +169,9 @@ protected:
 private:
     void Init();
     void Rebuild();
-    void ResizeRect();
+    void ResizeRect(bool alongAxis);
+    /// Distance of pooled element i's row from the list's leading edge.
+    float ElementDistance(int poolIndex) const;
     void GenerateElements();
     void Recycle();
     void PlaceElement(int poolIndex);
@@ -185,6 +193,8 @@ private:
     int currentFirst = 0, currentLast = 0;
     int firstSlotIndex = 0, lastSlotIndex = 0, slotsCount = 0;
     float singleElementSize = 0;
+    float singleElementSecondarySize = 0; ///< pitch across the axis
+    int secondarySize = 1;
     float firstElementPosition = 0; ///< centre of entry 0 from the content's leading edge
     int elementsCreated = 0;
     bool initiated = false;

@@ -310,3 +310,48 @@ TEST_F(ListTest, ASelectorFrameReportsEachNewEntryUnderItOnce) {
 
 } // namespace
 } // namespace Velmoran::UI
+
+namespace Velmoran::UI {
+namespace {
+
+// A 400-unit-wide grid of 100-unit cells: four entries to a row, three rows in view.
+TEST_F(ListTest, AGridRecyclesWholeRowsOfEntries) {
+    ScrollableList& list = Make(350, R"("grid": true, "scrollingSpeed": 20)");
+    list.SetValue(Places(0, 30));
+    ASSERT_EQ(list.SecondarySize(), 4);
+    ASSERT_EQ(list.Elements().size(), 20u);
+    EXPECT_FLOAT_EQ(list.Content()->SizeDelta().y, 800) << "eight rows, the last one short";
+    auto checkPool = [&] {
+        for (int i = 0; i < 20; ++i) {
+            const int entry = list.CurrentFirst() + i;
+            ASSERT_EQ(Row(list, i).Shown(), entry >= 0 && entry < 30 ? entry : -1);
+            const engine::Vector2 at = list.Elements()[i]->GetComponent<engine::RectTransform>()->AnchoredPosition();
+            const int row = entry >= 0 ? entry / 4 : -1 - (-entry - 1) / 4, column = entry - 4 * row;
+            ASSERT_FLOAT_EQ(at.x, 100.0f * static_cast<float>(column) + 50) << "entry " << entry;
+            ASSERT_FLOAT_EQ(at.y, -(100.0f * static_cast<float>(row) + 50)) << "entry " << entry;
+        }
+    };
+    checkPool();
+    EXPECT_EQ(list.GetEntryIndexAtSlot(1), 4);
+
+    for (float at = 0; at <= 500; at += 37) {
+        list.SetScrollPosition(at);
+        RunFrames(1);
+    }
+    list.SetScrollPosition(500);
+    RunFrames(1);
+    checkPool();
+    EXPECT_EQ(list.GetEntryIndexAtSlot(0), 20);
+    EXPECT_FALSE(list.CanScrollForward()) << "the last, short row is in view";
+
+    list.ScrollTo(13, 0, false); // any entry of a row brings that row
+    EXPECT_EQ(list.GetEntryIndexAtSlot(0), 12);
+    checkPool();
+    list.ScrollBack();
+    RunSeconds(1);
+    EXPECT_EQ(list.GetEntryIndexAtSlot(0), 8);
+    EXPECT_EQ(list.ElementsCreated(), 20);
+}
+
+} // namespace
+} // namespace Velmoran::UI
