@@ -75,23 +75,60 @@ float ScrollableList::ViewLength() const {
     return Vertical() ? own->Size().y : own->Size().x;
 }
 
+double ScrollableList::FoldShift() const {
+    return static_cast<double>(singleElementSize) * static_cast<double>(elements.size()) *
+           static_cast<double>(screensCount) * static_cast<double>(foldedScreensCount);
+}
+
 float ScrollableList::ScrollPosition() const {
     engine::RectTransform* content = Content();
     if (!content)
         return 0;
-    return Vertical() ? content->AnchoredPosition().y : -content->AnchoredPosition().x;
+    if (Vertical())
+        return static_cast<float>(static_cast<double>(content->AnchoredPosition().y) + FoldShift());
+    return -content->AnchoredPosition().x;
+}
+
+bool ScrollableList::IsLastScreen() const {
+    const long long pool = static_cast<long long>(elements.size());
+    return pool * (static_cast<long long>(screensCount) * (foldedScreensCount + 1) + 2) >= EntryCount();
 }
 
 void ScrollableList::SetScrollPosition(float position) {
     engine::RectTransform* content = Content();
     if (!content)
         return;
+    const int oldFold = foldedScreensCount;
+    const double length = static_cast<double>(singleElementSize) * static_cast<double>(elements.size());
+    if (Folds() && initiated && length > 0) {
+        const long long n = static_cast<long long>(std::trunc(position / length)) - 1;
+        foldedScreensCount = n < 0 ? 0 : static_cast<int>(n / screensCount);
+    } else {
+        foldedScreensCount = 0;
+    }
     engine::Vector2 at = content->AnchoredPosition();
     if (Vertical())
-        at.y = position;
+        at.y = static_cast<float>(static_cast<double>(position) - FoldShift());
     else
         at.x = -position;
-    content->SetAnchoredPosition(at);
+    if (engine::SquaredLength(at - content->AnchoredPosition()) >= 1e-10f)
+        content->SetAnchoredPosition(at);
+    if (foldedScreensCount == oldFold)
+        return;
+    // The rows move with the fold, so that they keep their place on screen.
+    for (int i = 0; i < static_cast<int>(elements.size()); ++i)
+        PlaceElement(i);
+    SetContentSize();
+    if (scrollView && scrollView->Enabled() && dragging && scrollView->Dragging()) {
+        // The drag goes on from the moved content.
+        scrollView->OnEndDrag(pointerData);
+        scrollView->OnBeginDrag(pointerData);
+    }
+}
+
+void ScrollableList::OnLateFrame() {
+    if (initiated && !staticList)
+        SetScrollPosition(ScrollPosition());
 }
 
 float ScrollableList::AxisVelocity() const {
@@ -198,6 +235,7 @@ void ScrollableList::GenerateElements() {
             engine::DestroyImmediately(engine::Ref<engine::SceneObject>(&element->Object()));
     elements.clear();
     elementScales.clear();
+    foldedScreensCount = 0;
 
     engine::RectTransform& content = *Content();
     if (Vertical()) {
@@ -274,7 +312,8 @@ void ScrollableList::PlaceElement(int poolIndex) {
     if (!rect)
         return;
     const int entry = currentFirst + poolIndex;
-    const float centre = static_cast<float>(AdjustIndexForGrid(entry)) * singleElementSize + firstElementPosition;
+    const float centre = static_cast<float>(static_cast<double>(AdjustIndexForGrid(entry)) * singleElementSize +
+                                            firstElementPosition - FoldShift());
     engine::Vector2 at = rect->AnchoredPosition();
     const engine::Vector2 size = rect->SizeDelta();
     if (Vertical())
@@ -300,7 +339,13 @@ void ScrollableList::SetContentSize() {
     if (!content || !initiated)
         return;
     const int s = SecondarySize();
-    const float length = singleElementSize * static_cast<float>((EntryCount() + s - 1) / s);
+    long long count = EntryCount();
+    if (Folds()) {
+        const long long pool = static_cast<long long>(elements.size());
+        count = IsLastScreen() ? count - static_cast<long long>(screensCount) * foldedScreensCount * pool
+                               : pool * (screensCount + 2);
+    }
+    const float length = singleElementSize * static_cast<float>((count + s - 1) / s);
     engine::Vector2 size = content->SizeDelta();
     (Vertical() ? size.y : size.x) = std::max(length, ViewLength());
     content->SetSizeDelta(size);
@@ -653,17 +698,21 @@ void ScrollableList::OnBeginDrag(engine::PointerEventData& data) {
     StopSnapping();
     dragging = true;
     roundedSnap = swipeToSnap;
+    pointerData = data;
     // While it was snapping the scroll view was off and missed the start of this drag.
     if (!wasEnabled)
         scrollView->OnBeginDrag(data);
 }
 
-void ScrollableList::OnDrag(engine::PointerEventData&) {}
+void ScrollableList::OnDrag(engine::PointerEventData& data) {
+    pointerData = data;
+}
 
-void ScrollableList::OnEndDrag(engine::PointerEventData&) {
+void ScrollableList::OnEndDrag(engine::PointerEventData& data) {
     if (blockSwiping || !scrollView)
         return;
     dragging = false;
+    pointerData = data;
     if (std::abs(AxisVelocity()) < 6 * scrollView->decelerationRate) {
         roundedSnap = false;
         SnapContent();
@@ -708,7 +757,8 @@ void ScrollableList::Describe(engine::TypeBuilder<ScrollableList>& type) {
         .Field("unselectedElementScaleFactor", &ScrollableList::unselectedElementScaleFactor)
         .Field("scaleCurve", &ScrollableList::scaleCurve)
         .Field("initPos", &ScrollableList::initPos)
-        .Field("step", &ScrollableList::step);
+        .Field("step", &ScrollableList::step)
+        .Field("screensCount", &ScrollableList::screensCount);
     type.Command("ScrollForward", &ScrollableList::ScrollForward)
         .Command("ScrollBack", &ScrollableList::ScrollBack)
         .Command("Clear", &ScrollableList::Clear)

@@ -103,6 +103,11 @@ public:
     engine::RectTransform* Content() const;
     engine::ScrollRect* ScrollView() const { return scrollView.Get(); }
     int SlotsCount() const { return slotsCount; }
+    /// How many times `screensCount` pool lengths of a long vertical list are folded away: the content's real
+    /// position is the scroll position less those lengths, so that it stays within a few pool lengths.
+    int FoldedScreensCount() const { return foldedScreensCount; }
+    /// The content reaches the end of the entries.
+    bool IsLastScreen() const;
     int FirstSlotIndex() const { return firstSlotIndex; }
     int LastSlotIndex() const { return lastSlotIndex; }
     int CurrentFirst() const { return currentFirst; }
@@ -144,8 +149,9 @@ public:
     float selectedElementScaleFactor = 1;
     float unselectedElementScaleFactor = 1;
     float scaleCurve = 1;
-    float initPos = 0; ///< first row's place when `step` is set
-    float step = 0;    ///< replaces the row size from the template when not 0
+    float initPos = 0;     ///< first row's place when `step` is set
+    float step = 0;        ///< replaces the row size from the template when not 0
+    int screensCount = 10; ///< pool lengths folded away at a time
 
     engine::Event<> Initialized, ValueSet, ScrollForwardEnabled, ScrollForwardDisabled, ScrollBackEnabled,
         ScrollBackDisabled, ListSwiped;
@@ -158,6 +164,7 @@ protected:
     void OnDisable() override;
     void OnDestroy() override;
     void OnFrame() override;
+    void OnLateFrame() override;
 
     /// The content's length follows the entry count.
     void SetContentSize();
@@ -172,6 +179,9 @@ private:
     void ResizeRect(bool alongAxis);
     /// Distance of pooled element i's row from the list's leading edge.
     float ElementDistance(int poolIndex) const;
+    /// Length of one fold: `screensCount` pool lengths, times the folds made.
+    double FoldShift() const;
+    bool Folds() const { return Vertical() && !staticList && screensCount > 0; }
     void GenerateElements();
     void Recycle();
     void PlaceElement(int poolIndex);
@@ -197,6 +207,8 @@ private:
     int secondarySize = 1;
     float firstElementPosition = 0; ///< centre of entry 0 from the content's leading edge
     int elementsCreated = 0;
+    int foldedScreensCount = 0;
+    engine::PointerEventData pointerData;
     bool initiated = false;
     bool scrollForwardEnabled = false, scrollBackEnabled = false;
     bool dragging = false, trackPointer = false, roundedSnap = false, swiping = false, snapping = false;

@@ -30,8 +30,10 @@ TEST_F(ListTest, AHundredRowsScrollThroughAFewRecycledRows) {
         for (int i = 0; i < static_cast<int>(list.Elements().size()); ++i) {
             const int entry = list.CurrentFirst() + i;
             ASSERT_EQ(Row(list, i).Shown(), entry >= 0 && entry < 100 ? entry : -1) << "at " << at;
-            const float y = list.Elements()[i]->GetComponent<engine::RectTransform>()->AnchoredPosition().y;
-            ASSERT_FLOAT_EQ(y, -(100.0f * static_cast<float>(entry) + 50)) << "at " << at;
+            // Where the row stands in the view: its place in the content, moved with the content.
+            const float y = list.Elements()[i]->GetComponent<engine::RectTransform>()->AnchoredPosition().y +
+                            list.Content()->AnchoredPosition().y;
+            ASSERT_NEAR(y, at - (100.0f * static_cast<float>(entry) + 50), 0.01f) << "at " << at;
         }
     };
     for (float at = 0; at <= 9700; at += 37)
@@ -56,7 +58,7 @@ TEST_F(ListTest, AHundredRowsScrollThroughAFewRecycledRows) {
 TEST_F(ListTest, ARowsContentLengthFollowsTheEntries) {
     ScrollableList& list = Make(350);
     list.SetValue(Places(0, 100));
-    EXPECT_FLOAT_EQ(list.Content()->SizeDelta().y, 10000);
+    EXPECT_FLOAT_EQ(list.Content()->SizeDelta().y, 6000) << "folded: twelve pool lengths of five rows";
     list.SetValue(Places(0, 2));
     EXPECT_FLOAT_EQ(list.Content()->SizeDelta().y, 300) << "never shorter than the view";
 }
@@ -351,6 +353,83 @@ TEST_F(ListTest, AGridRecyclesWholeRowsOfEntries) {
     RunSeconds(1);
     EXPECT_EQ(list.GetEntryIndexAtSlot(0), 8);
     EXPECT_EQ(list.ElementsCreated(), 20);
+}
+
+} // namespace
+} // namespace Velmoran::UI
+
+namespace Velmoran::UI {
+namespace {
+
+// Five pooled rows of 100 units make a pool length of 500; ten of them are folded away at a time.
+TEST_F(ListTest, ALongListFoldsItsContentWithoutMovingTheRows) {
+    ScrollableList& list = Make(350);
+    list.SetValue(Places(0, 1000));
+    EXPECT_FLOAT_EQ(list.Content()->SizeDelta().y, 6000) << "twelve pool lengths, not a thousand rows";
+    std::vector<int> seenAtTop{0};
+    std::vector<std::pair<float, int>> folds;
+    float realMax = 0;
+    for (float at = 0; at <= 99700; at += 43) {
+        list.SetScrollPosition(at);
+        RunFrames(1);
+        ASSERT_NEAR(list.ScrollPosition(), at, 0.01f);
+        if (folds.empty() || folds.back().second != list.FoldedScreensCount())
+            folds.emplace_back(at, list.FoldedScreensCount());
+        realMax = std::max(realMax, list.Content()->AnchoredPosition().y);
+        const int top = Visible(list)[0];
+        if (top != seenAtTop.back())
+            seenAtTop.push_back(top);
+        // On screen, a row stands where its entry belongs whatever the fold.
+        for (int i = 0; i < 5; ++i) {
+            const float y = list.Elements()[i]->GetComponent<engine::RectTransform>()->AnchoredPosition().y +
+                            list.Content()->AnchoredPosition().y;
+            ASSERT_NEAR(y, at - 100.0f * static_cast<float>(list.CurrentFirst() + i) - 50, 0.05f) << "at " << at;
+        }
+    }
+    std::vector<int> expected(998);
+    std::iota(expected.begin(), expected.end(), 0);
+    EXPECT_EQ(seenAtTop, expected);
+    ASSERT_GE(folds.size(), 3u);
+    EXPECT_EQ(folds[1].second, 1);
+    EXPECT_NEAR(folds[1].first, 5500, 43) << "the first fold comes past eleven pool lengths";
+    EXPECT_EQ(folds[2].second, 2);
+    EXPECT_NEAR(folds[2].first, 10500, 43);
+    EXPECT_EQ(folds.back().second, 19);
+    EXPECT_LT(realMax, 5500) << "the content stays within eleven pool lengths";
+    EXPECT_FLOAT_EQ(list.Content()->SizeDelta().y, 100000 - 95000) << "the last screen ends with the entries";
+    EXPECT_EQ(list.ElementsCreated(), 5);
+
+    list.ScrollTo(0, 0, false);
+    EXPECT_EQ(list.FoldedScreensCount(), 0);
+    EXPECT_THAT(Visible(list), ElementsAre(0, 1, 2));
+}
+
+// A pointer drag that crosses a fold goes on as smoothly as one that does not.
+TEST_F(ListTest, ADragCarriesOnAcrossAFold) {
+    auto travel = [&](float from) {
+        ScrollableList& list = Make(350, R"("snapingSpeed": 100)");
+        list.SetValue(Places(0, 1000));
+        list.ScrollTo(static_cast<int>(from / 100), 0, false);
+        RunFrames(1);
+        const engine::Ref<engine::SceneObject> target(listObject);
+        engine::PointerEventData drag;
+        drag.position = drag.pressPosition = {640, 300};
+        engine::ExecuteEvents::Execute(target, drag, &engine::IBeginDragHandler::OnBeginDrag);
+        for (int step = 0; step < 20; ++step) {
+            drag.position.y += 10;
+            engine::ExecuteEvents::Execute(target, drag, &engine::IDragHandler::OnDrag);
+            RunFrames(1);
+        }
+        const float moved = list.ScrollPosition() - from;
+        engine::ExecuteEvents::Execute(target, drag, &engine::IEndDragHandler::OnEndDrag);
+        return std::pair(moved, list.FoldedScreensCount());
+    };
+    const auto [plain, plainFolds] = travel(400);
+    const auto [across, acrossFolds] = travel(5400);
+    EXPECT_GT(plain, 150);
+    EXPECT_EQ(plainFolds, 0);
+    EXPECT_EQ(acrossFolds, 1);
+    EXPECT_NEAR(across, plain, 0.5f);
 }
 
 } // namespace
