@@ -428,6 +428,45 @@ engine::Vector3 ScrollableList::GetLocalPositionForElementAtIndex(int index) con
     return LocalPointAt(GetSlotDistance(firstSlotIndex) + GetScrollPositionForEntry(index, 0) - ScrollPosition());
 }
 
+int ScrollableList::GetElementIndexAtGlobalSpacePosition(float globalPosition) const {
+    int best = -1;
+    float bestDistance = 0;
+    for (int i = 0; i < static_cast<int>(elements.size()); ++i) {
+        if (!elements[i])
+            continue;
+        const engine::Vector3 at = elements[i]->GetTransform().Position();
+        const float distance = std::abs((Vertical() ? at.y : at.x) - globalPosition);
+        if (best < 0 || distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+int ScrollableList::GetSlotIndexAtGlobalSpacePosition(float globalPosition) const {
+    int best = -1;
+    float bestDistance = 0;
+    for (int slot = 0; slot < slotsCount; ++slot) {
+        const engine::Vector3 at = GetSlotPosition(slot);
+        const float distance = std::abs((Vertical() ? at.y : at.x) - globalPosition);
+        if (best < 0 || distance < bestDistance) {
+            best = slot;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+ListEntryPtr ScrollableList::GetEntryAtGlobalSpacePosition(float globalPosition, bool returnValueWhileScrolling) const {
+    if (!returnValueWhileScrolling && (snapping || std::abs(AxisVelocity()) > positionSlack))
+        return nullptr;
+    const int index = GetElementIndexAtGlobalSpacePosition(globalPosition);
+    if (index < 0 || !initiated)
+        return nullptr;
+    return GetEntryAtIndex(currentFirst + index);
+}
+
 IScrollableElement* ScrollableList::GetElementAtSlot(int slotIndex) const {
     const int index = GetElementIndexAtSlot(slotIndex);
     return index < 0 ? nullptr : elements[index].Get();

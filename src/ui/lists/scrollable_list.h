@@ -79,6 +79,11 @@ public:
     IScrollableElement* GetElementAtSlot(int slotIndex) const;
     int GetEntryIndexAtSlot(int slotIndex) const;
     ListEntryPtr GetEntryAtSlot(int slotIndex) const;
+    /// The pooled row, or the slot, whose world axis coordinate is nearest; the first on a tie, -1 for none.
+    int GetElementIndexAtGlobalSpacePosition(float globalPosition) const;
+    int GetSlotIndexAtGlobalSpacePosition(float globalPosition) const;
+    /// The entry of the row nearest that world coordinate; null while the list moves unless asked for anyway.
+    ListEntryPtr GetEntryAtGlobalSpacePosition(float globalPosition, bool returnValueWhileScrolling) const;
     /// The slot's centre along the axis, from the list's leading edge.
     float GetSlotDistance(int slotIndex) const;
     /// The slot's centre in the list's own space, and in the world.

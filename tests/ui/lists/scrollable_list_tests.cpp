@@ -434,3 +434,55 @@ TEST_F(ListTest, ADragCarriesOnAcrossAFold) {
 
 } // namespace
 } // namespace Velmoran::UI
+
+namespace Velmoran::UI {
+namespace {
+
+// Released while still moving slowly forward, a list that snaps on swipes goes on to the next row.
+TEST_F(ListTest, ASlowSwipeSnapsOnInItsDirection) {
+    struct Case {
+        bool swipeToSnap;
+        float speed; // units per second at the release, forward
+        float restsAt;
+    };
+    for (Case c : {Case{true, 150, 200}, Case{false, 150, 100}, Case{true, -150, 100}, Case{true, 0, 100}}) {
+        ScrollableList& list = Make(350, fmt::format(R"("swipeToSnap": {})", c.swipeToSnap));
+        list.SetValue(Places(0, 100));
+        engine::PointerEventData data;
+        list.OnBeginDrag(data);
+        list.SetScrollPosition(130);
+        list.ScrollView()->SetVelocity({0, c.speed});
+        list.OnEndDrag(data);
+        RunSeconds(4);
+        EXPECT_FLOAT_EQ(list.ScrollPosition(), c.restsAt) << c.swipeToSnap << " at " << c.speed;
+    }
+}
+
+TEST_F(ListTest, AStaticListMakesOneRowPerEntry) {
+    ScrollableList& list = Make(350, R"("staticList": true)");
+    list.SetValue(Places(0, 4));
+    ASSERT_EQ(list.Elements().size(), 4u);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(Row(list, i).Shown(), i);
+    list.SetScrollPosition(100);
+    RunFrames(2);
+    EXPECT_EQ(Row(list, 0).Shown(), 0) << "nothing is recycled";
+    list.SetValue(Places(10, 6));
+    ASSERT_EQ(list.Elements().size(), 6u);
+    EXPECT_EQ(Row(list, 5).Shown(), 15);
+}
+
+TEST_F(ListTest, TheEntryNearestAPointOnScreen) {
+    ScrollableList& list = Make(350);
+    list.SetValue(Places(0, 20));
+    RunFrames(1);
+    const float slot1 = list.GetSlotPosition(1).y;
+    EXPECT_EQ(list.GetSlotIndexAtGlobalSpacePosition(slot1 + 10), 1);
+    EXPECT_EQ(std::dynamic_pointer_cast<const Place>(list.GetEntryAtGlobalSpacePosition(slot1 - 20, false))->place, 1);
+    list.ScrollView()->SetVelocity({0, 500});
+    EXPECT_EQ(list.GetEntryAtGlobalSpacePosition(slot1, false), nullptr) << "not while it moves";
+    EXPECT_NE(list.GetEntryAtGlobalSpacePosition(slot1, true), nullptr);
+}
+
+} // namespace
+} // namespace Velmoran::UI
