@@ -1,5 +1,6 @@
 #include "ui/lists/scrollable_list.h"
 
+#include "engine/canvas/event_system.h"
 #include "engine/canvas/rect_transform.h"
 #include "engine/canvas/scroll_rect.h"
 #include "engine/core/log.h"
@@ -587,6 +588,7 @@ void ScrollableList::OnFrame() {
     }
     if (!staticList)
         Recycle();
+    KeepSelectionInView();
     CheckIsScrollingEnabled(false);
     AdjustElements();
     if (trackPointer && engine::Input::GetMouseButtonUp(engine::MouseButton::Left)) {
@@ -627,6 +629,36 @@ void ScrollableList::Recycle() {
         } else {
             break;
         }
+    }
+}
+
+void ScrollableList::KeepSelectionInView() {
+    const engine::Ref<engine::EventSystem> system = engine::EventSystem::Current();
+    const engine::Ref<engine::SceneObject> selected = system ? system->CurrentSelected() : nullptr;
+    if (selected == lastSelected)
+        return;
+    lastSelected = selected;
+    if (!selected || dragging)
+        return;
+    for (int i = 0; i < static_cast<int>(elements.size()); ++i) {
+        if (!elements[i])
+            continue;
+        const engine::Transform& row = elements[i]->GetTransform();
+        bool inside = false;
+        for (engine::Ref<engine::Transform> at = &selected->GetTransform(); at && !inside; at = at->Parent())
+            inside = at.Get() == &row;
+        if (!inside)
+            continue;
+        const int entry = GetEntryIndexForElement(i);
+        if (!GetEntryAtIndex(entry))
+            return;
+        const float slot =
+            (ElementDistance(i) - firstElementPosition) / singleElementSize + static_cast<float>(firstSlotIndex);
+        if (slot < static_cast<float>(firstSlotIndex) - positionSlack)
+            ScrollTo(entry, firstSlotIndex, true);
+        else if (slot > static_cast<float>(lastSlotIndex) + positionSlack)
+            ScrollTo(entry, lastSlotIndex, true);
+        return;
     }
 }
 

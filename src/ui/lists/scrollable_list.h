@@ -197,6 +197,9 @@ private:
     void AdjustElements();
     void CheckIsScrollingEnabled(bool always);
     void OnValueChanged();
+    /// When the selection moves onto a row outside the visible slots, as the pad and the arrow keys move it from row
+    /// to row, the list brings that row to the nearer edge.
+    void KeepSelectionInView();
     float ViewLength() const;
     /// The list's own-space point at `distance` from its leading edge along the axis.
     engine::Vector3 LocalPointAt(float distance) const;
@@ -214,6 +217,7 @@ private:
     int elementsCreated = 0;
     int foldedScreensCount = 0;
     engine::PointerEventData pointerData;
+    engine::Ref<engine::SceneObject> lastSelected;
     bool initiated = false;
     bool scrollForwardEnabled = false, scrollBackEnabled = false;
     bool dragging = false, trackPointer = false, roundedSnap = false, swiping = false, snapping = false;

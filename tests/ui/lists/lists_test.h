@@ -86,11 +86,12 @@ protected:
             "children": [
               {{"name": "Content", "components": {{"RectTransform": {{}}}}}},
               {{"name": "Row", "active": false,
-                "components": {{"RectTransform": {{"sizeDelta": [100, 100]}}, "Test.NoteRow": {{}}}}}}{5}
+                "components": {{"RectTransform": {{"sizeDelta": [100, 100]}}, "Test.NoteRow": {{}}{6}}}}}{5}
             ]}}]}})",
                                                      size, type, horizontal ? R"(, "scrollMode": "Horizontal")" : "",
                                                      fields.empty() ? "" : ", ", fields,
-                                                     moreChildren.empty() ? "" : fmt::format(", {}", moreChildren)));
+                                                     moreChildren.empty() ? "" : fmt::format(", {}", moreChildren),
+                                                     rowComponents.empty() ? "" : fmt::format(", {}", rowComponents)));
         root = engine::Instantiate(engine::Resources::RequireTemplate(path));
         RunFrames(1);
         listObject = &root->GetTransform().Find("List")->Object();
@@ -111,6 +112,8 @@ protected:
     engine::Ref<engine::SceneObject> root;
     engine::SceneObject* listObject = nullptr;
     int made = 0;
+    /// More components of the row template, in template form.
+    std::string rowComponents;
 };
 
 } // namespace Velmoran::UI

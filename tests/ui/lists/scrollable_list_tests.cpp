@@ -486,3 +486,33 @@ TEST_F(ListTest, TheEntryNearestAPointOnScreen) {
 
 } // namespace
 } // namespace Velmoran::UI
+
+namespace Velmoran::UI {
+namespace {
+
+// The pad and the arrow keys move the selection from row button to row button; the list follows it.
+TEST_F(ListTest, TheListBringsTheSelectedRowIntoView) {
+    rowComponents = R"("Button": {})";
+    ScrollableList& list = Make(350, R"("scrollingSpeed": 20)", "ScrollableList", false,
+                                R"({"name": "Events", "components": {"EventSystem": {}}})");
+    list.SetValue(Places(0, 20));
+    const engine::Ref<engine::EventSystem> events = engine::EventSystem::Current();
+    ASSERT_TRUE(events);
+    auto select = [&](int place) {
+        for (int i = 0; i < static_cast<int>(list.Elements().size()); ++i)
+            if (Row(list, i).Shown() == place)
+                events->SetSelected(&list.Elements()[i]->Object());
+        RunSeconds(1);
+    };
+    select(1);
+    EXPECT_THAT(Visible(list), ElementsAre(0, 1, 2)) << "a row in view stays where it is";
+    select(3);
+    EXPECT_THAT(Visible(list), ElementsAre(1, 2, 3));
+    select(4);
+    EXPECT_THAT(Visible(list), ElementsAre(2, 3, 4));
+    select(1);
+    EXPECT_THAT(Visible(list), ElementsAre(1, 2, 3));
+}
+
+} // namespace
+} // namespace Velmoran::UI
