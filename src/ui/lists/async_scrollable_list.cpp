@@ -99,6 +99,7 @@ void AsyncScrollableList::OnDataDownloaded(const std::vector<ListEntryPtr>& data
 void AsyncScrollableList::OnDataDownloadFailed() {
     downloading = false;
     DataDownloadFailed.Raise();
+    engine::InvokeAll(onDataDownloadFailed);
 }
 
 void AsyncScrollableList::OnFrame() {
@@ -140,7 +141,8 @@ void AsyncScrollableList::Describe(engine::TypeBuilder<AsyncScrollableList>& typ
     type.Name("Velmoran.UI.AsyncScrollableList");
     type.Base<ScrollableList>();
     type.Field("chunkSize", &AsyncScrollableList::chunkSize)
-        .Field("refreshPeriod", &AsyncScrollableList::refreshPeriod);
+        .Field("refreshPeriod", &AsyncScrollableList::refreshPeriod)
+        .Field("onDataDownloadFailed", &AsyncScrollableList::onDataDownloadFailed);
     type.Command("Clear", &AsyncScrollableList::Clear);
 }
 

@@ -56,6 +56,8 @@ public:
     float refreshPeriod = 0.5f; ///< s of real time between checks
 
     engine::Event<> DataDownloadFailed;
+    /// The same for templates: a window's error view.
+    std::vector<engine::CommandBinding> onDataDownloadFailed;
 
     static void Describe(engine::TypeBuilder<AsyncScrollableList>& type);
 

@@ -564,13 +564,19 @@ void ScrollableList::ScrollBack() {
 
 void ScrollableList::CheckIsScrollingEnabled(bool always) {
     const bool forward = CanScrollForward();
-    if (forward != scrollForwardEnabled || always)
-        (forward ? ScrollForwardEnabled : ScrollForwardDisabled).Raise();
+    const bool forwardChanged = forward != scrollForwardEnabled || always;
     scrollForwardEnabled = forward;
+    if (forwardChanged) {
+        (forward ? ScrollForwardEnabled : ScrollForwardDisabled).Raise();
+        engine::InvokeAll(forward ? onScrollForwardEnabled : onScrollForwardDisabled);
+    }
     const bool back = CanScrollBack();
-    if (back != scrollBackEnabled || always)
-        (back ? ScrollBackEnabled : ScrollBackDisabled).Raise();
+    const bool backChanged = back != scrollBackEnabled || always;
     scrollBackEnabled = back;
+    if (backChanged) {
+        (back ? ScrollBackEnabled : ScrollBackDisabled).Raise();
+        engine::InvokeAll(back ? onScrollBackEnabled : onScrollBackDisabled);
+    }
 }
 
 void ScrollableList::OnFrame() {
@@ -829,7 +835,11 @@ void ScrollableList::Describe(engine::TypeBuilder<ScrollableList>& type) {
         .Field("scaleCurve", &ScrollableList::scaleCurve)
         .Field("initPos", &ScrollableList::initPos)
         .Field("step", &ScrollableList::step)
-        .Field("screensCount", &ScrollableList::screensCount);
+        .Field("screensCount", &ScrollableList::screensCount)
+        .Field("onScrollForwardEnabled", &ScrollableList::onScrollForwardEnabled)
+        .Field("onScrollForwardDisabled", &ScrollableList::onScrollForwardDisabled)
+        .Field("onScrollBackEnabled", &ScrollableList::onScrollBackEnabled)
+        .Field("onScrollBackDisabled", &ScrollableList::onScrollBackDisabled);
     type.Command("ScrollForward", &ScrollableList::ScrollForward)
         .Command("ScrollBack", &ScrollableList::ScrollBack)
         .Command("Clear", &ScrollableList::Clear)

@@ -3,6 +3,7 @@
 #include "engine/canvas/event_system.h"
 #include "engine/core/event.h"
 #include "engine/math/vector.h"
+#include "engine/scene/command_binding.h"
 #include "engine/scene/component.h"
 
 #include <cstdint>
@@ -160,6 +161,9 @@ public:
 
     engine::Event<> Initialized, ValueSet, ScrollForwardEnabled, ScrollForwardDisabled, ScrollBackEnabled,
         ScrollBackDisabled, ListSwiped;
+    /// The same four notices for templates, such as a row-step button that is off at the end.
+    std::vector<engine::CommandBinding> onScrollForwardEnabled, onScrollForwardDisabled, onScrollBackEnabled,
+        onScrollBackDisabled;
 
     static void Describe(engine::TypeBuilder<ScrollableList>& type);
 

@@ -1,3 +1,4 @@
+#include "engine/canvas/controls.h"
 #include "engine/canvas/event_system.h"
 #include "lists_test.h"
 
@@ -512,6 +513,31 @@ TEST_F(ListTest, TheListBringsTheSelectedRowIntoView) {
     EXPECT_THAT(Visible(list), ElementsAre(2, 3, 4));
     select(1);
     EXPECT_THAT(Visible(list), ElementsAre(1, 2, 3));
+}
+
+} // namespace
+} // namespace Velmoran::UI
+
+namespace Velmoran::UI {
+namespace {
+
+// A template switches its row-step button off at the end of the list, with no code of its own.
+TEST_F(ListTest, ATemplatesButtonsFollowWhetherTheListCanScroll) {
+    ScrollableList& list =
+        Make(350,
+             R"("scrollingSpeed": 20,
+        "onScrollForwardEnabled": [{"target": "@List/Next:Button", "command": "SetInteractable", "argument": true}],
+        "onScrollForwardDisabled": [{"target": "@List/Next:Button", "command": "SetInteractable", "argument": false}])",
+             "ScrollableList", false, R"({"name": "Next", "components": {"RectTransform": {}, "Button": {}}})");
+    auto next = root->GetTransform().Find("List")->Find("Next")->Object().GetComponent<engine::Button>();
+    list.SetValue(Places(0, 4));
+    EXPECT_TRUE(next->IsInteractable());
+    list.ScrollForward();
+    RunSeconds(1);
+    EXPECT_FALSE(next->IsInteractable());
+    list.ScrollBack();
+    RunSeconds(1);
+    EXPECT_TRUE(next->IsInteractable());
 }
 
 } // namespace
