@@ -7,6 +7,8 @@
 #include "ui/controls/label.h"
 #include "ui/core/hierarchy.h"
 #include "ui/core/window.h"
+#include "ui/lists/async_scrollable_list.h"
+#include "ui/lists/scrollable_list.h"
 #include "ui/modular/modular_ui.h"
 #include "ui/pools/predefined_windows.h"
 #include "ui/service/ui_service.h"
@@ -24,6 +26,8 @@ void RegisterUiTypes() {
                               ModularUI::ModularUIController>();
     engine::TypeRegistry::Add<ExpandedTransition, Selectable, Button, Slider, Toggle, WrapMode, TextCaseFormat,
                               Label>();
+    engine::TypeRegistry::Add<ScrollMode, ResizeMode, IScrollableElement, ScrollableList, AsyncScrollableList,
+                              ScrollableListAnchor, SelectorFrame>();
     RegisterUiInputTypes();
 }
 
