@@ -160,7 +160,8 @@ TEST_F(StartupTest, AServerThatSaysItIsBusyOrDisabledIsTriedOnlyEveryFifteenMinu
         EXPECT_EQ(Attempts(), 2);
         EXPECT_FALSE(QORVXHandler::IsInitialized());
         RunSeconds(20);
-        EXPECT_EQ(Attempts(), 3);
+        // The third attempt starts a session, whose answer (in real time) tries again at once.
+        EXPECT_GE(Attempts(), 3);
         ASSERT_TRUE(RunUntilReally([&] { return client.playerDataSet && client.requestQueue.IsEmpty(); }, 20));
         EXPECT_EQ(initialized, 1);
         log.Take(engine::LogLevel::Error);
