@@ -3,11 +3,11 @@
 #include "async/client/client.h"
 #include "async/client/multiplayer_state.h"
 #include "async/client/qorvx_util.h"
+#include "async/client/secure_player_prefs.h"
 #include "async/modes/levelling_manager.h"
 #include "async/modes/qorvx_config.h"
 #include "data/service/data_service_interface.h"
 #include "engine/core/log.h"
-#include "engine/math/random.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/reflect/type_registry.h"
 #include "framework/core/core.h"
@@ -86,18 +86,12 @@ std::string ToUtf8(std::u16string_view text) {
 }
 
 std::string Unmask(const std::vector<std::uint8_t>& bytes) {
-    const std::uint8_t key = BettingStatistics::XorByte();
-    std::string text(bytes.size(), '\0');
-    std::ranges::transform(bytes, text.begin(), [key](std::uint8_t byte) { return static_cast<char>(byte ^ key); });
-    return text;
+    return Xor::XOR(std::optional(bytes)).value_or("");
 }
 
 Bytes Mask(std::string_view text) {
-    const std::uint8_t key = BettingStatistics::XorByte();
-    auto bytes = std::make_shared<std::vector<std::uint8_t>>(text.size());
-    std::ranges::transform(text, bytes->begin(),
-                           [key](char c) { return static_cast<std::uint8_t>(static_cast<std::uint8_t>(c) ^ key); });
-    return bytes;
+    return std::make_shared<std::vector<std::uint8_t>>(
+        Xor::XOR(std::optional<std::string>(text)).value_or(std::vector<std::uint8_t>{}));
 }
 
 /// A stored text that cannot be read is logged under its key and counts as no statistics; it stays stored.
@@ -174,20 +168,6 @@ std::shared_ptr<Stats> BettingStatistics::FromJson(std::string_view json) {
 std::string BettingStatistics::ToJson(const Stats& stats) {
     const engine::TypedPointer record = engine::TypeOf<Stats>().MostDerived(const_cast<Stats*>(&stats));
     return Velmoran::Json::SerializeToString(*record.type, record.address);
-}
-
-std::uint8_t BettingStatistics::XorByte() {
-    const auto& data = Velmoran::Core::Data;
-    if (!data)
-        return 0;
-    const std::string key = "qorvx_xor_byte";
-    if (!data->ContainsPropertyKey(key)) {
-        data->GetProperty<std::uint8_t>(key, static_cast<std::uint8_t>(engine::Random::Shared().Range(0, 255)),
-                                        Container());
-        data->Save(Betting::DataContainerKey());
-    }
-    const auto property = data->GetProperty<std::uint8_t>(key, 0, Container());
-    return property ? property->Value() : 0;
 }
 
 std::shared_ptr<Stats> BettingStatistics::GetStats() {

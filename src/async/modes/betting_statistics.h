@@ -41,8 +41,8 @@ struct Stats {
     static void Describe(engine::TypeBuilder<Stats>& type);
 };
 
-/// Keeps the player's `Stats` in the framework's data container, masked with the install's byte key, and takes over
-/// the two older stored forms. Every update reads the stored record afresh and stores it at once.
+/// Keeps the player's `Stats` in the framework's data container, masked with the installation's byte (`Xor`), and takes
+/// over the two older stored forms. Every update reads the stored record afresh and stores it at once.
 class BettingStatistics {
 public:
     static constexpr std::string_view currentKey = "qorvx_stats_enc";
@@ -73,9 +73,6 @@ public:
     static std::string ToJson(const Stats& stats);
     /// The record in a JSON text, as `statsType`; none for a text that is no JSON object.
     static std::shared_ptr<Stats> FromJson(std::string_view json);
-
-    /// The per-install byte that masks the stored record; drawn once from 0..254 and kept.
-    static std::uint8_t XorByte();
 };
 
 } // namespace QORVX

@@ -1,5 +1,6 @@
 #include "async/async_types.h"
 #include "async/client/qorvx_util.h"
+#include "async/client/secure_player_prefs.h"
 #include "async/modes/betting_statistics.h"
 #include "async/modes/levelling_manager.h"
 #include "async/modes/qorvx_config.h"
@@ -59,7 +60,7 @@ protected:
         const auto bytes = Data().GetProperty<Bytes>(std::string(BettingStatistics::currentKey))->Value();
         std::string text;
         for (std::uint8_t byte : *bytes)
-            text.push_back(static_cast<char>(byte ^ BettingStatistics::XorByte()));
+            text.push_back(static_cast<char>(byte ^ Xor::xorByte()));
         return text;
     }
     /// The older masked form as earlier versions of the game stored it.
@@ -101,7 +102,7 @@ TEST_F(StatisticsTest, ResultsAddUpIntoStreaksAndSurviveARestart) {
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(StoredText(), R"({"W":1,"L":0,"D":0,"CW":1,"BCW":1,"CL":0,"TW":0})");
     // Masked: the stored bytes are not the text unless the install's byte is 0.
-    if (BettingStatistics::XorByte() != 0) {
+    if (Xor::xorByte() != 0) {
         EXPECT_NE(Data().GetProperty<Bytes>(std::string(BettingStatistics::currentKey))->Value()->front(), '{');
     }
 
@@ -182,7 +183,7 @@ TEST_F(StatisticsTest, ThePlainFormIsReadUntilTheCurrentOneExistsAndUnreadableTe
     for (const std::string bad : {"{not json", "[1, 2]"}) {
         auto masked = std::make_shared<std::vector<std::uint8_t>>(bad.begin(), bad.end());
         for (std::uint8_t& byte : *masked)
-            byte ^= BettingStatistics::XorByte();
+            byte ^= Xor::xorByte();
         Data().GetProperty<Bytes>(std::string(BettingStatistics::currentKey))->SetValue(masked);
         EXPECT_EQ(BettingStatistics::GetStats()->matches(), 0) << bad;
     }
