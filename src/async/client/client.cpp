@@ -8,6 +8,7 @@
 #include "async/client/qorvx_handler.h"
 #include "async/client/qorvx_requests.h"
 #include "async/client/qorvx_util.h"
+#include "async/modes/betting_statistics.h"
 #include "async/modes/qorvx_config.h"
 #include "data/service/data_service_interface.h"
 #include "devtools/testplugins/social_plugins.h"
@@ -409,11 +410,14 @@ std::shared_ptr<Request> Client::GetGuestIdRequest(const std::string& nickname) 
 std::shared_ptr<Request> Client::BuildSetPlayerData(std::optional<std::string> nickname,
                                                     std::optional<std::vector<std::string>> friendsIds,
                                                     std::optional<int> userLevel) {
+    UserData userData = PlayerProfile::GetUserData();
+    if (Betting::Config().saveStatsOnServer)
+        userData.stats = BettingStatistics::ToJson(*BettingStatistics::GetStats());
     return QORVXRequests::SetPlayerData([this](const SetPlayerDataArgs& args) { SetPlayerDataSuccessful(args); },
                                         std::move(nickname), PlayerProfile::facebookId(), std::move(friendsIds),
-                                        PlayerProfile::realName(), PlayerProfile::GetUserData().ToString(),
-                                        MultiplayerState::deviceId(), MultiplayerState::shoppingData(), userLevel,
-                                        PlayerProfile::avatar(), PlayerProfile::smallCustomDataJson());
+                                        PlayerProfile::realName(), userData.ToString(), MultiplayerState::deviceId(),
+                                        MultiplayerState::shoppingData(), userLevel, PlayerProfile::avatar(),
+                                        PlayerProfile::smallCustomDataJson());
 }
 
 std::shared_ptr<Request> Client::SetPlayerDataRequest(std::optional<std::string> nickname,

@@ -4,6 +4,7 @@
 #include "async/client/configuration.h"
 #include "async/client/data_records.h"
 #include "async/client/league_result.h"
+#include "async/modes/betting_statistics.h"
 #include "async/modes/levelling_manager.h"
 #include "async/modes/qorvx_config.h"
 #include "data/service/data_service_interface.h"
@@ -214,7 +215,7 @@ PlayerData PlayerProfile::GetPlayerData() {
     data.level = level() - 1;
     data.league = league();
     data.userData = userData();
-    // TODO(async): the user data's `stats` from BettingStatistics::GetStats, once the statistics exist.
+    data.userData.stats = BettingStatistics::ToJson(*BettingStatistics::GetStats());
     return data;
 }
 

@@ -2,6 +2,7 @@
 
 #include "async/modes/levelling_manager.h"
 #include "async/modes/qorvx_config.h"
+#include "async/modes/resources_manager.h"
 
 #include <algorithm>
 #include <charconv>
@@ -10,6 +11,12 @@
 #include <vector>
 
 namespace QORVX {
+
+void BettingManager::LoadConfig() {
+    Betting::Reset();
+    Betting::Config();
+    ResourcesManager::LoadResources();
+}
 
 void BettingManager::UpdateLeagueThresholds(const std::optional<std::vector<int>>& leagueThresholds) {
     const BettingConfig& config = Betting::Config();

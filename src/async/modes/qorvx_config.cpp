@@ -105,6 +105,8 @@ void QORVXConfig::Describe(engine::TypeBuilder<QORVXConfig>& type) {
     type.Field("dailySpinRewards", &C::dailySpinRewards);
     type.Field("premiumSpinRewards", &C::premiumSpinRewards);
     type.Field("saveStatsOnServer", &C::saveStatsOnServer);
+    type.Field("avatarsGroup", &C::avatarsGroup);
+    type.Field("additionalVanityItemsGroups", &C::additionalVanityItemsGroups);
     type.Field("statsType", &C::statsType);
     type.Field("stakePanelVideoAdKey", &C::stakePanelVideoAdKey);
     type.Field("gameVersion", &C::gameVersion);
@@ -148,7 +150,6 @@ void DailySpinReward::Describe(engine::TypeBuilder<DailySpinReward>& type) {
     type.Field("rewardType", &R::rewardType);
     type.Field("amount", &R::amount);
     type.Field("itemId", &R::itemId);
-    type.Field("rewardSprite", &R::rewardSprite);
 }
 
 void LeagueConfig::PromotionRange::Describe(engine::TypeBuilder<PromotionRange>& type) {

@@ -2,6 +2,7 @@
 
 #include "app/persistence/sprite_handler.h"
 #include "async/client/promotion_events.h"
+#include "async/modes/vanity_item.h"
 #include "engine/core/event.h"
 #include "framework/config/config_node.h"
 
@@ -48,7 +49,8 @@ struct DailySpinReward {
     std::int32_t amount = 0;
     /// The store item, for `Item` prizes.
     std::string itemId;
-    holdvane::SpriteReference rewardSprite;
+    /// Set when the competitive resources load: a coin prize's pile picture.
+    std::shared_ptr<engine::Sprite> rewardSprite;
 
     static void Describe(engine::TypeBuilder<DailySpinReward>& type);
 };
@@ -134,6 +136,10 @@ public:
     bool setFbPhotoAsAvatarAutomaticaly = true;
     std::optional<std::vector<std::shared_ptr<DailySpinReward>>> dailySpinRewards;
     std::optional<std::vector<std::shared_ptr<DailySpinReward>>> premiumSpinRewards;
+    /// The avatars; none when the game has no avatars.
+    std::shared_ptr<VanityItemsGroup> avatarsGroup;
+    /// Further vanity groups, such as flags.
+    std::optional<std::vector<std::shared_ptr<VanityItemsGroup>>> additionalVanityItemsGroups;
     /// Statistics travel in the player's user data.
     bool saveStatsOnServer = false;
     /// The type name of the statistics record.

@@ -7,6 +7,7 @@
 #include "async/client/player_profile.h"
 #include "async/client/qorvx_handler.h"
 #include "async/client/reward_manager.h"
+#include "async/modes/betting_statistics.h"
 #include "async/modes/levelling_manager.h"
 #include "async/modes/qorvx_config.h"
 #include "devtools/testplugins/social_plugins.h"
@@ -457,6 +458,44 @@ TEST_F(ClientTest, AvatarCustomDataAndShoppingReachTheServerOnceTheFrameworkIsUp
     ASSERT_TRUE(RunUntilReally([&] { return started.requestQueue.IsEmpty(); }, 20));
     EXPECT_EQ(Count("SetPlayerData"), updates + 2);
     EXPECT_EQ(FormField("SetPlayerData", "SHP"), "bought:1");
+}
+
+/// Statistics that travel with the player's data.
+class StatsClientTest : public ClientTest {
+protected:
+    StatsClientTest() {
+        nodes = holdvane::FeatureSet() + R"(
+            "store": {"defaultCurrency": "Coins", "currencies": [{"id": "Coins"}]},
+            "QORVX": {"dataContainerKey": "Local", "saveStatsOnServer": true})";
+    }
+};
+
+TEST_F(StatsClientTest, AStoredResultSendsTheStatisticsWithThePlayersData) {
+    Client& client = Start();
+    ASSERT_TRUE(RunUntilReally([&] { return MultiplayerState::isInitialized && client.requestQueue.IsEmpty(); }, 20));
+    const int updates = Count("SetPlayerData");
+    BettingStatistics::Win();
+    BettingStatistics::Lose();
+    ASSERT_TRUE(
+        RunUntilReally([&] { return client.requestQueue.IsEmpty() && Count("SetPlayerData") >= updates + 2; }, 20));
+    EXPECT_EQ(Count("SetPlayerData"), updates + 2);
+    EXPECT_THAT(FormField("SetPlayerData", "AD"),
+                ::testing::HasSubstr(R"("S":{"W":1,"L":1,"D":0,"CW":0,"BCW":1,"CL":1,"TW":0})"));
+    // The profile's own record of the player carries them too.
+    EXPECT_EQ(PlayerProfile::GetPlayerData().userData.stats, R"({"W":1,"L":1,"D":0,"CW":0,"BCW":1,"CL":1,"TW":0})");
+}
+
+TEST_F(ClientTest, WithoutServerStatisticsAResultSendsNothing) {
+    Client& client = Start();
+    ASSERT_TRUE(RunUntilReally([&] { return MultiplayerState::isInitialized && client.requestQueue.IsEmpty(); }, 20));
+    const int updates = Count("SetPlayerData");
+    BettingStatistics::Win();
+    ASSERT_TRUE(RunUntilReally([&] { return client.requestQueue.IsEmpty(); }, 20));
+    EXPECT_EQ(Count("SetPlayerData"), updates);
+    client.UpdateUserDataRequest();
+    ASSERT_TRUE(RunUntilReally([&] { return client.requestQueue.IsEmpty() && Count("SetPlayerData") > updates; }, 20));
+    EXPECT_THAT(FormField("SetPlayerData", "AD"), ::testing::HasSubstr(R"("S":null)"));
+    EXPECT_THAT(PlayerProfile::GetPlayerData().userData.stats, ::testing::Optional(::testing::HasSubstr(R"("W":1)")));
 }
 
 /// The node of the content: a local server, whose address and secrets the start-up settings replace.
