@@ -8,7 +8,7 @@
 #include <string>
 
 namespace engine {
-class TypeInfo;
+struct TypeInfo;
 template <class T>
 class TypeBuilder;
 } // namespace engine
