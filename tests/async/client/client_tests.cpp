@@ -7,6 +7,7 @@
 #include "async/client/player_profile.h"
 #include "async/client/qorvx_handler.h"
 #include "async/client/reward_manager.h"
+#include "async/client/test_server.h"
 #include "async/modes/betting_statistics.h"
 #include "async/modes/levelling_manager.h"
 #include "async/modes/qorvx_config.h"
@@ -105,11 +106,8 @@ protected:
 
     /// Starts the client on the loopback server with the settings' secrets, or without the reward code.
     Client& Start(bool withRewardCode = true) {
-        QORVXHandler::UseServer(fmt::format("http://127.0.0.1:{}/", port));
-        QORVXHandler::SetParameter("QORVX_id", "7");
-        QORVXHandler::SetParameter("QORVX_code", std::string(AppCode));
-        QORVXHandler::SetParameter("QORVX_salt", "a:session-salt:");
-        QORVXHandler::SetParameter("QORVX_rewardCode", withRewardCode ? std::string(RewardCode) : "");
+        UseTestServer(port, "7", std::string(AppCode),
+                      "a:session-salt:", withRewardCode ? std::string(RewardCode) : "");
         QORVXHandler::StartQORVXManager();
         EXPECT_TRUE(Client::Instance());
         return *Client::Instance();

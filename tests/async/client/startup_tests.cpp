@@ -5,6 +5,7 @@
 #include "async/client/multiplayer_state.h"
 #include "async/client/player_profile.h"
 #include "async/client/qorvx_handler.h"
+#include "async/client/test_server.h"
 #include "async/modes/qorvx_config.h"
 #include "store/store_test.h"
 
@@ -61,11 +62,8 @@ protected:
 
     /// As `--async-server` and the shared settings file set the client up.
     Client& Start(int port) {
-        QORVXHandler::UseServer(fmt::format("http://127.0.0.1:{}/", port));
-        QORVXHandler::SetParameter("QORVX_id", settings.applicationId);
-        QORVXHandler::SetParameter("QORVX_code", settings.applicationCode);
-        QORVXHandler::SetParameter("QORVX_salt", settings.sessionSalt);
-        QORVXHandler::SetParameter("QORVX_rewardCode", settings.rewardCode);
+        UseTestServer(port, settings.applicationId, settings.applicationCode, settings.sessionSalt,
+                      settings.rewardCode);
         QORVXHandler::StartQORVXManager();
         return *Client::Instance();
     }

@@ -5,6 +5,7 @@
 #include "async/client/player_profile.h"
 #include "async/client/qorvx_handler.h"
 #include "async/client/reward_manager.h"
+#include "async/client/test_server.h"
 #include "async/modes/levelling_manager.h"
 #include "async/modes/qorvx_config.h"
 #include "engine/io/crypto.h"
@@ -72,10 +73,7 @@ protected:
     }
 
     Client& Start() {
-        QORVXHandler::UseServer(fmt::format("http://127.0.0.1:{}/", port));
-        QORVXHandler::SetParameter("QORVX_id", "7");
-        QORVXHandler::SetParameter("QORVX_code", "code");
-        QORVXHandler::SetParameter("QORVX_rewardCode", "reward-code-14");
+        UseTestServer(port, "7", "code", "", "reward-code-14");
         QORVXHandler::StartQORVXManager();
         Client& client = *Client::Instance();
         EXPECT_TRUE(RunUntilReally([&] { return MultiplayerState::isInitialized && Settled(client); }, 20));

@@ -7,6 +7,7 @@
 #include "async/client/qorvx_handler.h"
 #include "async/client/qorvx_requests.h"
 #include "async/client/reward_manager.h"
+#include "async/client/test_server.h"
 #include "async/modes/levelling_manager.h"
 #include "async/modes/qorvx_config.h"
 #include "store/store_test.h"
@@ -82,11 +83,8 @@ protected:
     /// The server and the secrets, as `--async-server` and the shared settings file give them.
     void Configure(const std::string& rewardCode) {
         const auto settings = Settings();
-        QORVXHandler::UseServer(fmt::format("http://127.0.0.1:{}/", server->Port()));
-        QORVXHandler::SetParameter("QORVX_id", settings.applicationId);
-        QORVXHandler::SetParameter("QORVX_code", settings.applicationCode);
-        QORVXHandler::SetParameter("QORVX_salt", settings.sessionSalt);
-        QORVXHandler::SetParameter("QORVX_rewardCode", rewardCode);
+        UseTestServer(server->Port(), settings.applicationId, settings.applicationCode, settings.sessionSalt,
+                      rewardCode);
     }
 
     /// Starts the game's client on the server, with the secrets of the settings both share, and waits until the

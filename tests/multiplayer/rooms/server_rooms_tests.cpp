@@ -7,6 +7,7 @@
 #include "async/client/multiplayer_state.h"
 #include "async/client/player_profile.h"
 #include "async/client/qorvx_handler.h"
+#include "async/client/test_server.h"
 #include "engine/session/session.h"
 #include "engine/session/session_fixture.h"
 #include "match/game_manager.h"
@@ -65,11 +66,8 @@ protected:
     /// client has its session and player there.
     void StartGame() {
         const asyncserver::ServerSettings settings = asyncserver::testing::TestSettings();
-        QORVX::QORVXHandler::UseServer(fmt::format("http://127.0.0.1:{}/", server->Port()));
-        QORVX::QORVXHandler::SetParameter("QORVX_id", settings.applicationId);
-        QORVX::QORVXHandler::SetParameter("QORVX_code", settings.applicationCode);
-        QORVX::QORVXHandler::SetParameter("QORVX_salt", settings.sessionSalt);
-        QORVX::QORVXHandler::SetParameter("QORVX_rewardCode", settings.rewardCode);
+        QORVX::UseTestServer(server->Port(), settings.applicationId, settings.applicationCode, settings.sessionSalt,
+                             settings.rewardCode);
         LaunchGameAfterTodaysReward();
         ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 20)) << "still in " << ActiveKey();
         // The main menu comes in with a transition of its own, which would cover a lobby opened meanwhile.

@@ -6,6 +6,7 @@
 #include "async/client/multiplayer_state.h"
 #include "async/client/player_profile.h"
 #include "async/client/qorvx_handler.h"
+#include "async/client/test_server.h"
 #include "async/modes/qorvx_config.h"
 #include "framework/util/smart_property.h"
 #include "progression/daily/daily_challenge_config.h"
@@ -132,11 +133,8 @@ protected:
         EXPECT_TRUE(server->Open(&whyNot)) << whyNot;
         server->Start();
         const auto& settings = options.settings;
-        QORVX::QORVXHandler::UseServer(fmt::format("http://127.0.0.1:{}/", server->Port()));
-        QORVX::QORVXHandler::SetParameter("QORVX_id", settings.applicationId);
-        QORVX::QORVXHandler::SetParameter("QORVX_code", settings.applicationCode);
-        QORVX::QORVXHandler::SetParameter("QORVX_salt", settings.sessionSalt);
-        QORVX::QORVXHandler::SetParameter("QORVX_rewardCode", settings.rewardCode);
+        QORVX::UseTestServer(server->Port(), settings.applicationId, settings.applicationCode, settings.sessionSalt,
+                             settings.rewardCode);
         QORVX::QORVXHandler::StartQORVXManager();
         QORVX::Client& client = *QORVX::Client::Instance();
         return client;
