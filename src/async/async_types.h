@@ -6,6 +6,14 @@ namespace QORVX {
 // order.
 void RegisterAsyncClientTypes();
 void RegisterAsyncModesTypes();
+void RegisterAsyncScreensTypes();
+
+// The competitive screens, one function per folder of src/async/screens, called by RegisterAsyncScreensTypes.
+void RegisterScreensCommonTypes();
+void RegisterCareerTypes();
+void RegisterLeaderboardsTypes();
+void RegisterBasicLeaderboardsTypes();
+void RegisterProfileTypes();
 
 void RegisterAsyncTypes();
 

@@ -1,0 +1,13 @@
+#include "async/async_types.h"
+
+namespace QORVX {
+
+void RegisterAsyncScreensTypes() {
+    RegisterScreensCommonTypes();
+    RegisterCareerTypes();
+    RegisterLeaderboardsTypes();
+    RegisterBasicLeaderboardsTypes();
+    RegisterProfileTypes();
+}
+
+} // namespace QORVX

@@ -1,0 +1,7 @@
+#include "async/async_types.h"
+
+namespace QORVX {
+
+void RegisterBasicLeaderboardsTypes() {}
+
+} // namespace QORVX
