@@ -69,6 +69,9 @@ public:
     /// Raises `soundRequested`, or logs that nobody handled it.
     static void OnSoundRequested(SoundEffect effect);
 
+    /// The source of the effect's last play, or none.
+    static Source LastPlayed(SoundEffect effect);
+
     /// Forgets the configuration, the played sources and every listener.
     static void Reset();
 
