@@ -25,7 +25,7 @@ protected:
                 "languages": [{{"name": "english", "isSupported": true, "cultureInfoName": "en-US"}}],
                 "languageTranslationsCollection": {{"english": {{
                     "empty": "{{0}}", "SessionEndsText": "Season ends in", "LevelsText": "Levels",
-                    "loadingText": "Loading", "league_0": "Rookie", "league_1": "Bronze", "league_2": "Silver",
+                    "loadingText": "Loading", "daysText": "days", "league_0": "Rookie", "league_1": "Bronze", "league_2": "Silver",
                     "league_3": "Gold"}}}}}},
             "QORVX": {{"dataContainerKey": "Local", "bettingCurrency": "COINS", "bettingSecondaryCurrency": "COINS2",
                 "leagues": [{}]}}{}}})",
