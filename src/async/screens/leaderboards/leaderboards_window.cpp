@@ -426,6 +426,7 @@ void LeaderboardsWindowControlExtension::SetActiveTab(BettingRankingType ranking
         {worldActiveImage, worldLabel, BettingRankingType::World},
         {countryActiveImage, countryLabel, BettingRankingType::Country},
         {leagueActiveImage, leagueLabel, BettingRankingType::League},
+        {friendsActiveImage, friendsLabel, BettingRankingType::Friends},
     };
     for (const auto& [image, label, type] : tabs) {
         if (image)
@@ -461,6 +462,8 @@ void LeaderboardsWindowControlExtension::Describe(engine::TypeBuilder<Leaderboar
         .Field("worldLabel", &W::worldLabel)
         .Field("countryLabel", &W::countryLabel)
         .Field("leagueLabel", &W::leagueLabel)
+        .Field("friendsActiveImage", &W::friendsActiveImage)
+        .Field("friendsLabel", &W::friendsLabel)
         .Field("currentLeague", &W::currentLeague)
         .Field("currentLeagueBadge", &W::currentLeagueBadge);
 }

@@ -139,7 +139,7 @@ private:
 };
 
 /// The game's face of the leaderboards: active tabs show a highlight picture and a brighter label, and the heading
-/// names the player's league with its badge. The game has no friends tab face.
+/// names the player's league with its badge. The friends tab's face is optional.
 class LeaderboardsWindowControlExtension : public LeaderboardsWindowControl {
 public:
     void SetActiveTab(BettingRankingType rankingType) override;
@@ -152,6 +152,8 @@ public:
     engine::Ref<Velmoran::UI::Label> worldLabel;
     engine::Ref<Velmoran::UI::Label> countryLabel;
     engine::Ref<Velmoran::UI::Label> leagueLabel;
+    engine::Ref<engine::Image> friendsActiveImage;
+    engine::Ref<Velmoran::UI::Label> friendsLabel;
     engine::Ref<Velmoran::UI::Label> currentLeague;
     engine::Ref<engine::Image> currentLeagueBadge;
 
