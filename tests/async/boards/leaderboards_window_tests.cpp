@@ -388,7 +388,7 @@ TEST_F(LeaderboardsWindowTest, ARowShowsAMedalForTheFirstPlacesAndItsTexts) {
     LeaderboardsPanel& row = User();
     Ranking ranking;
     ranking.id = "x";
-    ranking.nickname = "Ana";
+    ranking.nickname = "Zoë";
     ranking.rank = 2;
     ranking.score = 12345.6f;
     ranking.userLevel = 4;
@@ -398,11 +398,11 @@ TEST_F(LeaderboardsWindowTest, ARowShowsAMedalForTheFirstPlacesAndItsTexts) {
     EXPECT_TRUE(row.badge->Object().ActiveSelf());
     EXPECT_EQ(row.badge->Sprite(), ResourcesManager::medals[1]);
     EXPECT_FALSE(row.rank->Object().ActiveSelf());
-    EXPECT_EQ(Shown(row.playerName), "ANA");
+    EXPECT_EQ(Shown(row.playerName), "ZOË");
     EXPECT_EQ(Shown(row.prize), "12,346");
     EXPECT_EQ(Shown(row.level), "5");
     EXPECT_EQ(Shown(row.leagueName), "Gold");
-    EXPECT_TRUE(row.flag->Object().ActiveSelf());
+    EXPECT_FALSE(row.flag->Object().ActiveSelf()) << "this content has no picture of the flag";
 
     // Rank 0 has no medal; a league past the configured ones leaves the league text; no country, no flag.
     ranking.rank = 0;

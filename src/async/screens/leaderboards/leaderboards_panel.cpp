@@ -9,11 +9,11 @@
 #include "engine/math/number_text.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
+#include "framework/util/text_utility.h"
 #include "ui/controls/label.h"
 #include "ui/service/ui_service.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 namespace QORVX {
@@ -33,9 +33,7 @@ void LeaderboardsPanel::DisplayRankingTexts(const Ranking& ranking) {
         std::string name = ranking.nickname.value_or("");
         if (name.empty())
             engine::LogInfo("missing nickname for ranking.id: {}", ranking.id.value_or(""));
-        std::transform(name.begin(), name.end(), name.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-        playerName->SetTextDirectly(name);
+        playerName->SetTextDirectly(Velmoran::TextUtility::ToUpper(name));
     }
     if (level)
         level->SetTextDirectly(std::to_string(ranking.userVisualLevel()));
@@ -43,9 +41,12 @@ void LeaderboardsPanel::DisplayRankingTexts(const Ranking& ranking) {
     SetPositionInRanking(ranking);
 
     if (flag) {
-        flag->Object().SetActive(ranking.country.has_value());
-        if (ranking.country)
-            flag->SetSprite(CountryFlag::CountryFlagManager::GetCountryFlag(ranking.country));
+        // A country without a picture shows no flag rather than a blank box.
+        const auto picture =
+            ranking.country ? CountryFlag::CountryFlagManager::GetCountryFlag(ranking.country) : nullptr;
+        flag->Object().SetActive(picture != nullptr);
+        if (picture)
+            flag->SetSprite(picture);
     }
     if (ranking.isUser())
         SetUserPanel();

@@ -18,25 +18,19 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
 #include "framework/core/core.h"
+#include "framework/util/text_utility.h"
 #include "platform/social_sharing.h"
 #include "ui/controls/label.h"
 #include "ui/lists/scrollable_list.h"
 #include "ui/service/ui_service.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace QORVX {
 
 using Velmoran::Core;
 
 namespace {
-
-std::string BoardsUpper(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
 
 std::string BoardsLocalized(std::string_view key) {
     return Core::Localization ? Core::Localization->GetString(key) : std::string(key);
@@ -191,6 +185,9 @@ void LeaderboardsWindowControl::RequestFromServer(BettingRankingType rankingType
         loadingIcon->SetActive(true);
     if (leaderboardsList)
         leaderboardsList->Object().SetActive(false);
+    // The row pinned for the tab shown before would stand over the loading view at another tab's place.
+    if (userPanel)
+        userPanel->Object().SetActive(false);
 
     // The answer carries the tab it was asked for, so a late answer for a tab left meanwhile is kept for that tab.
     const engine::Ref<LeaderboardsWindowControl> self(this);
@@ -333,7 +330,9 @@ void LeaderboardsWindowControl::ClearRankings() {
     if (userPanel)
         userPanel->Object().SetActive(false);
     cachedRankings.clear();
-    if (leaderboardsList)
+    // A list that never showed rows has no pool yet; clearing it would build one at whatever size the window has
+    // before it is first laid out.
+    if (leaderboardsList && leaderboardsList->Initiated())
         leaderboardsList->Clear();
     StopCountdown();
 }
@@ -374,8 +373,8 @@ engine::Routine LeaderboardsWindowControl::CountDownTime(engine::Ref<Leaderboard
 void LeaderboardsWindowControl::SetTime(std::int32_t secondsToReset) {
     if (!seasonEndsLabel)
         return;
-    seasonEndsLabel->SetText("empty", {BoardsUpper(BoardsLocalized("SessionEndsText")) + " " +
-                                       BoardsUpper(QORVXUtil::SecondsToTimeString(secondsToReset))});
+    seasonEndsLabel->SetText("empty", {Velmoran::TextUtility::ToUpper(BoardsLocalized("SessionEndsText")) + " " +
+                                       Velmoran::TextUtility::ToUpper(QORVXUtil::SecondsToTimeString(secondsToReset))});
 }
 
 // Tab faces.
