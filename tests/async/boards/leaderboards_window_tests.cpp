@@ -170,6 +170,8 @@ protected:
 };
 
 TEST_F(LeaderboardsWindowTest, TheFirstShowingAsksForTheLeagueAndEachTabIsAskedOnceWhileOpen) {
+    // Loading the hidden window must not build the list's rows before the window is laid out.
+    EXPECT_FALSE(window->leaderboardsList->Initiated());
     Open();
     EXPECT_EQ(window->currentRankingType, Tab::League);
     EXPECT_TRUE(window->leagueActiveImage->Enabled());
