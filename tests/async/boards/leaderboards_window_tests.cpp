@@ -307,6 +307,12 @@ TEST_F(LeaderboardsWindowTest, RewardTiersShowTheSecondaryCoinFirstAndSurplusWid
     Reply(0, Answer(rows));
     EXPECT_FALSE(widgets[5]->Object().ActiveSelf());
     EXPECT_TRUE(widgets[4]->Object().ActiveSelf());
+    // A tab whose answer has a tier for a widget put away shows it again.
+    rows[10].coins2 = 1;
+    window->CountryButton();
+    Reply(window->sent.size() - 1, Answer(rows));
+    EXPECT_TRUE(widgets[5]->Object().ActiveSelf());
+    EXPECT_EQ(Shown(widgets[2]->rangeLabel), "11");
 
     // An unknown currency leaves the picture.
     widgets[0]->SetLeaderboardsRewardRange({{}, 7, 4, 4}, "GEMS");

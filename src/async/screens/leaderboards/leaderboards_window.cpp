@@ -287,9 +287,12 @@ void LeaderboardsWindowControl::ShowRewardRanges(const GetRankingsArgs& args, Be
         const auto& widget = leaderboardsRewardRangeIndicators[i];
         if (!widget)
             continue;
+        // A widget that shows a tier is switched on again, as the league tab may have put it away.
         if (i < secondary.size()) {
+            widget->Object().SetActive(true);
             widget->SetLeaderboardsRewardRange(secondary[i], config.bettingSecondaryCurrency);
         } else if (i < secondary.size() + primary.size()) {
+            widget->Object().SetActive(true);
             widget->SetLeaderboardsRewardRange(primary[i - secondary.size()], config.bettingCurrency);
         } else if (type == BettingRankingType::League) {
             widget->Object().SetActive(false);
