@@ -65,6 +65,8 @@ void AcceptInvitationWindowControl::Describe(engine::TypeBuilder<AcceptInvitatio
     type.Name("QORVX.AcceptInvitationWindowControl");
     type.Base<Velmoran::UI::ModalWindow>();
     type.Field("messageLabel", &AcceptInvitationWindowControl::messageLabel);
+    type.Command("Show", static_cast<void (AcceptInvitationWindowControl::*)(const std::string&, const std::string&)>(
+                             &AcceptInvitationWindowControl::Show));
     type.Command("AcceptButton", &AcceptInvitationWindowControl::AcceptButton);
     type.Command("DeclineButton", &AcceptInvitationWindowControl::DeclineButton);
 }
