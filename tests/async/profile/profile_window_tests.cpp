@@ -163,6 +163,8 @@ TEST_F(InvitationTest, TheCategoryNamesTheStakeLevelByItsSecondPartAndTheMessage
     window.Show("Rhea", "deathmatch__high__4");
     EXPECT_EQ(window.messageLabel->localizedStringKey, "SomeoneWantsToPlayText");
     EXPECT_THAT(window.messageLabel->Parameters(), ElementsAre("Rhea", "12,000"));
+    window.Show("Rhea", "deathmatch__none");
+    EXPECT_EQ(window.messageLabel->localizedStringKey, "SomeoneWantsToPlayNoStakeText");
     log.Take(engine::LogLevel::Warning);
 }
 
