@@ -21,8 +21,9 @@ FormText PackedSecondaryData() {
 
 namespace {
 
+/// The player's chosen country, so that a flag chosen in the game reaches the server with the player's data.
 FormText Country() {
-    return PlayerProfile::GetCountryCode();
+    return PlayerProfile::country();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "async/client/player_profile.h"
 #include "async/client/qorvx_handler.h"
 #include "async/client/qorvx_requests.h"
+#include "async/modes/betting_statistics.h"
 #include "async/modes/qorvx_config.h"
 #include "data/service/data_service_interface.h"
 #include "data/service/stored_property.h"
@@ -69,6 +70,23 @@ std::vector<QORVX::ReportRoomScoreParams::Result> RoomResults(GameplayMonitor& r
         results.push_back({entity->QORVXid, result->FinalPlace, result->SortingValue()});
     }
     return results;
+}
+
+/// Counts the local player's result in the player's own statistics, which the profile shows and which go to the
+/// server with the player's data: a win for first place alone, a draw for a first place shared, a loss otherwise.
+void RecordBattleResult(GameplayMonitor& referee) {
+    const GameModeResult* mine = referee.GetResult(GameplayMonitor::LocalEntity);
+    if (!mine)
+        return;
+    const auto results = referee.GetResults();
+    const bool shared = std::ranges::any_of(
+        results, [mine](const GameModeResult* other) { return other && other != mine && other->FinalPlace == 1; });
+    if (mine->FinalPlace != 1 || mine->LeftEarly())
+        QORVX::BettingStatistics::Lose();
+    else if (shared)
+        QORVX::BettingStatistics::Draw(true);
+    else
+        QORVX::BettingStatistics::Win();
 }
 
 } // namespace
@@ -515,6 +533,7 @@ void BattleLoopHandler::ReportBattleQORVXScore() {
         const engine::Ref<GameplayMonitor> referee = GameplayMonitor::Instance();
         if (!referee->GetResult(GameplayMonitor::LocalEntity))
             return;
+        RecordBattleResult(*referee);
         if (referee->CanSendResults())
             if (QORVX::Client* client = QORVX::Client::Instance())
                 client->requestQueue.Add(QORVX::QORVXRequests::ReportRoomScore(

@@ -99,7 +99,8 @@ public:
     void RewardTierUpdate(int tier);
     int CarsToNextTier() const;
     bool IsMaxTier() const;
-    /// Reports a finished online deathmatch room to the game server.
+    /// Reports a finished online deathmatch room to the game server, once, and counts its result in the player's
+    /// statistics.
     void ReportBattleQORVXScore();
 
     std::optional<BattleLoopEvent> CurrentEvent;

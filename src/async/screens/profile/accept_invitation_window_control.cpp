@@ -37,12 +37,13 @@ void AcceptInvitationWindowControl::Show(const std::string& name, const std::str
     stakeLevel = found != levels.end() ? std::optional(*found) : std::nullopt;
     if (!stakeLevel)
         engine::LogWarning("An invitation names the stake level \"{}\", which is not configured", levelId);
-    if (messageLabel)
-        // Without a known stake there is no amount to show, and the invitation can only be declined.
-        messageLabel->SetText("SomeoneWantsToPlayText",
-                              {name, stakeLevel ? GroupDigits(stakeLevel->stakeAmount) : "?"});
-    else
+    if (!messageLabel)
         engine::LogWarning("messageLabel not set, fix it.");
+    else if (stakeLevel)
+        messageLabel->SetText("SomeoneWantsToPlayText", {name, GroupDigits(stakeLevel->stakeAmount)});
+    else
+        // Without a known stake there is no amount to name, and the invitation can only be declined.
+        messageLabel->SetText("SomeoneWantsToPlayNoStakeText", {name});
     UIElement::Show();
 }
 
@@ -65,6 +66,8 @@ void AcceptInvitationWindowControl::Describe(engine::TypeBuilder<AcceptInvitatio
     type.Name("QORVX.AcceptInvitationWindowControl");
     type.Base<Velmoran::UI::ModalWindow>();
     type.Field("messageLabel", &AcceptInvitationWindowControl::messageLabel);
+    type.Command("Show", static_cast<void (AcceptInvitationWindowControl::*)(const std::string&, const std::string&)>(
+                             &AcceptInvitationWindowControl::Show));
     type.Command("AcceptButton", &AcceptInvitationWindowControl::AcceptButton);
     type.Command("DeclineButton", &AcceptInvitationWindowControl::DeclineButton);
 }

@@ -29,12 +29,20 @@ std::shared_ptr<engine::Sprite> WholePicture(std::shared_ptr<engine::Texture2D> 
 
 } // namespace
 
-std::shared_ptr<engine::Texture2D>
-CountryFlagManager::GetCountryFlagTexture(const std::optional<std::string>& country) {
+std::string CountryFlagManager::FlagCode(const std::optional<std::string>& country) {
     std::string code = country.value_or("");
     if (code == "en")
         code = "GB";
-    if (!IsPlainCode(code) || code == NeutralFlagName)
+    // The server keeps codes as the game sent them, and others send them in lower case ("de"); flags go by upper.
+    std::transform(code.begin(), code.end(), code.begin(),
+                   [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); });
+    return code;
+}
+
+std::shared_ptr<engine::Texture2D>
+CountryFlagManager::GetCountryFlagTexture(const std::optional<std::string>& country) {
+    const std::string code = FlagCode(country);
+    if (!IsPlainCode(code) || code == "NEUTRAL")
         return nullptr;
     return engine::Resources::Load<engine::Texture2D>(std::string(FlagsFolder) + code);
 }

@@ -21,9 +21,11 @@ public:
     /// The flag shown where a code has no flag of its own, kept apart from the country codes.
     static constexpr std::string_view NeutralFlagName = "Neutral";
 
-    /// The flag texture of a code, none when there is no such texture. "en", which the client sends before it knows
-    /// better, stands for "GB"; no code counts as the empty one.
+    /// The flag texture of a code in either case, none when there is no such texture. "en", which the client sends
+    /// before it knows better, stands for "GB"; no code counts as the empty one.
     static std::shared_ptr<engine::Texture2D> GetCountryFlagTexture(const std::optional<std::string>& country);
+    /// The code whose flag stands for the country: "en" as "GB", and upper case.
+    static std::string FlagCode(const std::optional<std::string>& country);
     /// A new picture over the whole flag texture, centred; none when there is no texture.
     static std::shared_ptr<engine::Sprite> GetCountryFlag(const std::optional<std::string>& country);
     /// The country's flag, or the neutral flag when it has none.

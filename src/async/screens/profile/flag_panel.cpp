@@ -28,7 +28,7 @@ void FlagPanel::DisplayValue(const Velmoran::UI::ListEntryPtr& value) {
     if (countryCodeLabel)
         countryCodeLabel->SetTextDirectly(flagCode);
     if (selectedFlag)
-        selectedFlag->SetActive(flagCode == PlayerProfile::country());
+        selectedFlag->SetActive(flagCode == CountryFlag::CountryFlagManager::FlagCode(PlayerProfile::country()));
 }
 
 void FlagPanel::ChooseFlagButton() {
@@ -63,9 +63,7 @@ void ChooseFlagWindowControl::Show(Velmoran::UI::ShowArgs args) {
         entries.push_back(std::make_shared<CountryCodeEntry>(code));
     flagsList->SetValue(std::move(entries));
     // The player's own country in view, so that a change of mind is one tap away.
-    std::string own = PlayerProfile::country();
-    if (own == "en")
-        own = "GB";
+    const std::string own = CountryFlag::CountryFlagManager::FlagCode(PlayerProfile::country());
     const auto found = std::lower_bound(codes.begin(), codes.end(), own);
     if (found != codes.end() && *found == own)
         flagsList->ScrollTo(static_cast<int>(found - codes.begin()), true, false);

@@ -6,10 +6,14 @@
 #include "async/client/player_profile.h"
 #include "async/modes/betting_statistics.h"
 #include "async/modes/levelling_manager.h"
+#include "async/modes/resources_manager.h"
+#include "async/modes/vanity_item.h"
+#include "async/modes/vanity_items_manager.h"
 #include "async/screens/profile/country_flag_manager.h"
 #include "async/screens/profile/profile_helpers.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/rect_transform.h"
+#include "engine/canvas/sprite.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
 #include "framework/core/core.h"
@@ -23,6 +27,18 @@ namespace {
 std::string Localized(std::string_view key) {
     const auto& localization = Velmoran::Core::Localization;
     return localization ? localization->GetString(key) : std::string(key);
+}
+
+/// The picture given, else the player's avatar item, else the default avatar of the player's id; none when the
+/// settings have no avatars, and the window then shows its default picture.
+std::shared_ptr<engine::Sprite> PictureOf(std::shared_ptr<engine::Sprite> given, const std::optional<std::string>& id,
+                                          const std::optional<UserData>& userData) {
+    if (given)
+        return given;
+    if (userData && userData->avatarId >= 0)
+        if (const auto item = VanityItemsManager::GetAvatarVanityItem(userData->avatarId); item && item->itemSprite)
+            return item->itemSprite;
+    return id ? ResourcesManager::GetDefaultAvatarForPlayerID(id) : nullptr;
 }
 
 } // namespace
@@ -55,8 +71,7 @@ void PlayerProfileWindowControl::Show(Velmoran::UI::ShowArgs args) {
     StandardWindow::Show(std::move(args));
     SetStatisticsValues(nullptr);
     SetNameText(PlayerProfile::myNickname());
-    if (playerImage)
-        playerImage->SetSprite(PlayerProfile::playerPicture());
+    SetPicture(PlayerProfile::playerPicture());
     RefreshExperienceProgress(ownProfile);
     ShowFlag(PlayerProfile::country());
     isUserPlayerProfile = true;
@@ -71,8 +86,7 @@ void PlayerProfileWindowControl::Show(const std::string& nickname, int level, in
     SetNameText(nickname);
     if (nextLevelText)
         nextLevelText->SetTextDirectly(std::to_string(level));
-    if (playerImage)
-        playerImage->SetSprite(std::move(sprite));
+    SetPicture(std::move(sprite));
     ShowFlag(country);
     SetStatisticsValues(stats ? stats : GetEmptyStats());
 }
@@ -88,17 +102,17 @@ void PlayerProfileWindowControl::Show(const std::string& nickname, int level, in
 
 void PlayerProfileWindowControl::Show(const Ranking& ranking, std::shared_ptr<engine::Sprite> sprite) {
     Show(ranking.nickname.value_or(""), ranking.userLevel.value_or(0), ranking.league.value_or(0), ranking.country,
-         ranking.userData, std::move(sprite));
+         ranking.userData, PictureOf(std::move(sprite), ranking.id, ranking.userData));
 }
 
 void PlayerProfileWindowControl::Show(const Friend& friendRecord, std::shared_ptr<engine::Sprite> sprite) {
     Show(friendRecord.name.value_or(""), friendRecord.level, friendRecord.league, friendRecord.country,
-         friendRecord.userData, std::move(sprite));
+         friendRecord.userData, PictureOf(std::move(sprite), friendRecord.id, friendRecord.userData));
 }
 
 void PlayerProfileWindowControl::SetPicture(std::shared_ptr<engine::Sprite> picture) {
     if (playerImage)
-        playerImage->SetSprite(std::move(picture));
+        playerImage->SetSprite(picture ? std::move(picture) : defaultPicture);
 }
 
 void PlayerProfileWindowControl::SetNameText(const std::string& text) {
@@ -189,6 +203,7 @@ void PlayerProfileWindowControl::Describe(engine::TypeBuilder<PlayerProfileWindo
     type.Field("progressBarParent", &PlayerProfileWindowControl::progressBarParent);
     type.Field("statisticsList", &PlayerProfileWindowControl::statisticsList);
     type.Field("flag", &PlayerProfileWindowControl::flag);
+    type.Field("defaultPicture", &PlayerProfileWindowControl::defaultPicture);
     type.Field("statisticsPanelVerticalStartPosition",
                &PlayerProfileWindowControl::statisticsPanelVerticalStartPosition);
     type.Field("statisticsPanelVerticalStep", &PlayerProfileWindowControl::statisticsPanelVerticalStep);

@@ -114,6 +114,8 @@ public:
     engine::Ref<engine::RectTransform> progressBarParent;
     engine::Ref<Velmoran::UI::ScrollableList> statisticsList;
     engine::Ref<engine::Image> flag;
+    /// Shown where a player has no picture of their own.
+    std::shared_ptr<engine::Sprite> defaultPicture;
     float statisticsPanelVerticalStartPosition = 0;
     float statisticsPanelVerticalStep = 0;
 

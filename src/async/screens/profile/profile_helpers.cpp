@@ -2,7 +2,8 @@
 
 namespace QORVX {
 
-// TODO(async): SoundManager::ButtonSound() once the screens' sounds exist.
+// TODO(async): call SoundManager::ButtonSound() (async/screens/common/sound_manager.h) here; its body is not on this
+// branch yet, and every button of the profile's windows comes through this one call.
 void PlayButtonSound() {}
 
 std::string GroupDigits(std::int64_t value) {
