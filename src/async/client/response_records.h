@@ -3,6 +3,7 @@
 #include "async/client/data_records.h"
 #include "async/client/error_codes.h"
 #include "async/client/league_result.h"
+#include "async/client/ranking_list.h"
 
 #include <cstdint>
 #include <map>
@@ -115,21 +116,15 @@ struct GetFriendsArgs {
     static GetFriendsArgs FromJson(const JsonValue& data);
 };
 
-/// A list of ranking rows with its totals, as every ranking call answers.
-struct GetRankingsArgs {
-    /// "Hs" or "Ll".
-    std::optional<std::vector<Ranking>> rankings;
-    std::int32_t totalRecordsCount = 0; ///< "Tot"
-    std::optional<std::int32_t> league; ///< "CL"
-    /// "EndOfTime" or "E".
-    std::optional<std::int32_t> secondsToEnd;
-    std::optional<std::int32_t> week;                        ///< "WE"
-    std::optional<WeeklyLeaderboardsResult> lastWeekResults; ///< "Lwr"
-    std::optional<std::vector<Ranking>> previousWeekTop3;    ///< "HsTopPrev"
-    std::optional<Ranking> userRanking;                      ///< "HP"
-    std::int32_t leagueDirectPromotionPoints = 0;            ///< "LDPP"
-    std::int32_t bossFightersAmount = 0;                     ///< "BFightersAmount"
-    std::int32_t fightersAmount = 0;                         ///< "FightersAmount"
+/// A list of ranking rows with its totals, as every ranking call answers. Read from the answer: the rows from "Hs" or
+/// "Ll", the total from "Tot", the league from "CL", the seconds to the end from "EndOfTime" or "E", the week from "WE"
+/// and last week's results from "Lwr".
+struct GetRankingsArgs : RankingList<Ranking> {
+    std::optional<std::vector<Ranking>> previousWeekTop3; ///< "HsTopPrev"
+    std::optional<Ranking> userRanking;                   ///< "HP"
+    std::int32_t leagueDirectPromotionPoints = 0;         ///< "LDPP"
+    std::int32_t bossFightersAmount = 0;                  ///< "BFightersAmount"
+    std::int32_t fightersAmount = 0;                      ///< "FightersAmount"
 
     static GetRankingsArgs FromJson(const JsonValue& data);
 
