@@ -1,0 +1,72 @@
+#include "async/screens/profile/accept_invitation_window_control.h"
+
+#include "async/modes/levelling_manager.h"
+#include "async/screens/profile/profile_helpers.h"
+#include "engine/core/log.h"
+#include "engine/reflect/type_builder.h"
+#include "ui/controls/label.h"
+
+#include <algorithm>
+
+namespace QORVX {
+
+namespace {
+
+/// A category of "__"-separated parts names its stake level in the second part; one without is the level itself.
+std::string StakeLevelIdOf(const std::string& category) {
+    const std::size_t first = category.find("__");
+    if (first == std::string::npos)
+        return category;
+    const std::size_t start = first + 2;
+    const std::size_t end = category.find("__", start);
+    return category.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+} // namespace
+
+void AcceptInvitationWindowControl::InitializeInternal() {
+    ModalWindow::InitializeInternal();
+    // TODO(async): a frame after this, Matchmaking::Instance().CheckForPendingInvitations(), so that invitations that
+    // came before the window existed are shown; it comes with matchmaking.
+}
+
+void AcceptInvitationWindowControl::Show(const std::string& name, const std::string& category) {
+    const std::string levelId = StakeLevelIdOf(category);
+    const auto& levels = LevellingManager::stakeLevels;
+    const auto found = std::ranges::find(levels, levelId, &StakeLevel::levelId);
+    stakeLevel = found != levels.end() ? std::optional(*found) : std::nullopt;
+    if (!stakeLevel)
+        engine::LogWarning("An invitation names the stake level \"{}\", which is not configured", levelId);
+    if (messageLabel)
+        // Without a known stake there is no amount to show, and the invitation can only be declined.
+        messageLabel->SetText("SomeoneWantsToPlayText",
+                              {name, stakeLevel ? GroupDigits(stakeLevel->stakeAmount) : "?"});
+    else
+        engine::LogWarning("messageLabel not set, fix it.");
+    UIElement::Show();
+}
+
+void AcceptInvitationWindowControl::AcceptButton() {
+    PlayButtonSound();
+    // TODO(async): BettingCoinsManager::CancelFreeBet(), and go on only while BettingCoinsManager::coins covers
+    // stakeLevel->stakeAmount; they come with the stake coins.
+    if (!stakeLevel)
+        return;
+    // TODO(async): Matchmaking::Instance().AcceptInvitation(), then hide the window; it comes with matchmaking.
+}
+
+void AcceptInvitationWindowControl::DeclineButton() {
+    PlayButtonSound();
+    // TODO(async): Matchmaking::Instance().CancelInvitation(); it comes with matchmaking.
+    UIElement::Hide();
+}
+
+void AcceptInvitationWindowControl::Describe(engine::TypeBuilder<AcceptInvitationWindowControl>& type) {
+    type.Name("QORVX.AcceptInvitationWindowControl");
+    type.Base<Velmoran::UI::ModalWindow>();
+    type.Field("messageLabel", &AcceptInvitationWindowControl::messageLabel);
+    type.Command("AcceptButton", &AcceptInvitationWindowControl::AcceptButton);
+    type.Command("DeclineButton", &AcceptInvitationWindowControl::DeclineButton);
+}
+
+} // namespace QORVX

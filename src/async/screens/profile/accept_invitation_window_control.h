@@ -1,0 +1,47 @@
+#pragma once
+
+#include "async/modes/stake_level.h"
+#include "engine/core/ref.h"
+#include "ui/core/window.h"
+
+#include <optional>
+#include <string>
+
+namespace Velmoran::UI {
+class Label;
+}
+
+namespace QORVX {
+
+/// The invitation window as the framework reaches it when a friend's invitation arrives.
+class IAcceptInvitationWindow {
+public:
+    virtual ~IAcceptInvitationWindow() = default;
+    virtual void Show(const std::string& name, const std::string& category) = 0;
+};
+
+/// Tells the player that a friend invites them to a stake game, with the stake, and accepts or declines it.
+class AcceptInvitationWindowControl : public Velmoran::UI::ModalWindow, public IAcceptInvitationWindow {
+public:
+    /// `category` may be "__"-separated parts, of which the second names the stake level.
+    void Show(const std::string& name, const std::string& category) override;
+    using ModalWindow::Show;
+    /// Accepts only when the player has the stake; else the window stays.
+    virtual void AcceptButton();
+    void DeclineButton();
+
+    /// None when the invitation named no configured stake level.
+    const std::optional<StakeLevel>& InvitationStakeLevel() const { return stakeLevel; }
+
+    engine::Ref<Velmoran::UI::Label> messageLabel;
+
+    static void Describe(engine::TypeBuilder<AcceptInvitationWindowControl>& type);
+
+protected:
+    void InitializeInternal() override;
+
+private:
+    std::optional<StakeLevel> stakeLevel;
+};
+
+} // namespace QORVX
