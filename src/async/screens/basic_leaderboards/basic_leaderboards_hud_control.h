@@ -88,10 +88,11 @@ protected:
 
 private:
     void OnChallengesDownloaded(const std::string& category, ChallengeRankingFilter filter,
-                                const std::shared_ptr<GetRankingsArgs>& answer);
+                                const GetRankingsArgs& answer);
     void OnTabSelected(ChallengeRankingFilter filter);
     void ShowRewards(ChallengeRankingFilter filter);
     Velmoran::Effects::Effect* Effect();
+    void Subscribe();
     void Unsubscribe();
 
     engine::Ref<CareerWindowView> subscribedView;

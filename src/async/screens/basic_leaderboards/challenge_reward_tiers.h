@@ -21,8 +21,13 @@ namespace holdvane {
 struct ChallengeEventReward;
 }
 
+namespace Velmoran::UI::PredefinedWindows {
+struct MessageDialogContent;
+}
+
 namespace QORVX {
 
+class CareerWindowView;
 enum class ChallengeRankingFilter;
 
 /// The widgets of one reward tier of the daily challenge's ranking: the rank range it covers and what it pays.
@@ -60,6 +65,23 @@ public:
     static void ShowBoardsFor(ChallengeRankingFilter filter, const engine::Ref<engine::SceneObject>& fbButtons,
                               const engine::Ref<engine::SceneObject>& fullRewardsBoard,
                               const engine::Ref<engine::SceneObject>& commingSoonInfo);
+};
+
+/// What the leaderboard windows and panels do alike when they open on a category.
+class CategoryRankings {
+public:
+    /// Whether the category's ranking lasts past a season, which the information button explains.
+    static bool IsLasting(const std::optional<std::string>& category, const std::vector<std::string>& lastingIds);
+    /// Shows `title` as it is, the information button for a lasting category, and the view on the filter's tab and
+    /// the category. Each part is skipped when the screen does not have it.
+    static void Open(const engine::Ref<CareerWindowView>& view, const engine::Ref<Velmoran::UI::Label>& titleLabel,
+                     const engine::Ref<engine::SceneObject>& rankingInfoButton,
+                     const std::vector<std::string>& lastingIds, const std::optional<std::string>& category,
+                     const std::string& title, ChallengeRankingFilter filter);
+    /// The notice that a lasting ranking resets: its title, its text and an "ok" button.
+    static Velmoran::UI::PredefinedWindows::MessageDialogContent ResetNotice();
+    /// Shows the notice in the message dialog; nothing without one.
+    static void ShowNotice(const Velmoran::UI::PredefinedWindows::MessageDialogContent& content);
 };
 
 } // namespace QORVX
