@@ -107,6 +107,8 @@ public:
     void ShowNoFriendsPopup();
     /// The time left in the league week.
     void SetHeader(int secondsToReset);
+    /// An empty list and no pinned row, without showing the view.
+    void ShowEmpty();
     // Called by a row.
     void SetMyPanel(RankingPanelBase& panel);
 

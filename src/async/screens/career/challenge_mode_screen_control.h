@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace QORVX {
 
@@ -117,6 +118,8 @@ public:
     std::optional<Ranking> selectedOpponent;
     std::optional<Ranking> myRanking;
     float refreshDelay = 2; ///< s of game time between a reset and the reload
+    /// The ids of the friends' list, left out of the friend selector.
+    std::vector<std::string> excludedFriends;
 
     // Shared by every controller.
     static inline engine::Event<const GetChallengesTotalArgs&> ChallengesTotalRefreshed;

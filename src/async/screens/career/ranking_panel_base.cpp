@@ -1,0 +1,154 @@
+#include "async/screens/career/ranking_panel_base.h"
+
+#include "async/client/player_profile.h"
+#include "async/modes/qorvx_config.h"
+#include "async/modes/resources_manager.h"
+#include "async/modes/vanity_item.h"
+#include "engine/canvas/image.h"
+#include "engine/canvas/sprite.h"
+#include "engine/core/time.h"
+#include "engine/reflect/type_builder.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+
+#include <algorithm>
+
+namespace QORVX {
+
+Velmoran::UI::ListEntryPtr RankingEntry::Make(Ranking row) {
+    return std::make_shared<const RankingEntry>(std::move(row));
+}
+
+std::vector<Velmoran::UI::ListEntryPtr> RankingEntry::Entries(const std::vector<Ranking>& rows) {
+    std::vector<Velmoran::UI::ListEntryPtr> entries;
+    entries.reserve(rows.size());
+    for (const Ranking& row : rows)
+        entries.push_back(Make(row));
+    return entries;
+}
+
+const Ranking* RankingEntry::From(const Velmoran::UI::ListEntryPtr& entry) {
+    const auto* ranking = dynamic_cast<const RankingEntry*>(entry.get());
+    return ranking ? &ranking->ranking : nullptr;
+}
+
+void RankingPanelBase::DisplayValue(const Velmoran::UI::ListEntryPtr& value) {
+    const Ranking* row = RankingEntry::From(value);
+    // A page's placeholder is shown as an empty row, so the list keeps its rhythm while the page loads.
+    DisplayRanking(row ? std::optional<Ranking>(*row) : value ? std::optional<Ranking>(Ranking{}) : std::nullopt);
+}
+
+void RankingPanelBase::DisplayRanking(const std::optional<Ranking>& ranking) {
+    if (!ranking) {
+        displayedRanking.reset();
+        awaitedPicture.reset();
+        Object().SetActive(false);
+        return;
+    }
+    Object().SetActive(true);
+    displayedRanking = ranking;
+    awaitedPicture.reset();
+    StopRotation();
+    const Ranking& row = *displayedRanking;
+    if (row.isUser()) {
+        if (auto picture = PlayerProfile::playerPicture())
+            SetPicture(std::move(picture));
+        else
+            SetDefaultPicture(row.id);
+    } else if (row.isFacebook() && !Betting::Config().dontUseFacebookAvatars) {
+        SetPicture(rotatedSprite);
+        if (rotateDefaultSprite)
+            StartRotation();
+        awaitedPicture = row.pictureLink();
+        // TODO(async): ask PicturesCache for `awaitedPicture` with OnPictureLoaded once its header is merged.
+    } else if (row.userData && row.userData->avatarId >= 0) {
+        SetPicture(row);
+    } else {
+        SetDefaultPicture(row.id);
+    }
+    DisplayRankingTexts(row);
+}
+
+void RankingPanelBase::SetDefaultPicture(const std::optional<std::string>& id) {
+    if (!playerAvatar)
+        return;
+    auto sprite = ResourcesManager::GetDefaultAvatarForPlayerID(id);
+    playerAvatar->SetSprite(sprite ? std::move(sprite) : defaultSprite);
+}
+
+void RankingPanelBase::SetPicture(const Ranking& ranking) {
+    const auto& group = Betting::Config().avatarsGroup;
+    std::shared_ptr<engine::Sprite> sprite;
+    if (group && ranking.userData) {
+        const int wanted = ranking.userData->avatarId;
+        const auto found = std::find_if(group->items.begin(), group->items.end(),
+                                        [&](const auto& item) { return item && item->id == wanted; });
+        if (found != group->items.end())
+            sprite = (*found)->itemSprite;
+    }
+    // No group, an empty one, or an avatar the group does not hold (a newer game's, or a bad row): the player's
+    // default avatar rather than some other player's choice.
+    if (sprite)
+        SetPicture(std::move(sprite));
+    else
+        SetDefaultPicture(ranking.id);
+}
+
+void RankingPanelBase::ShowJump(int /*jump*/) {}
+
+void RankingPanelBase::SetPicture(std::shared_ptr<engine::Sprite> sprite) {
+    if (playerAvatar)
+        playerAvatar->SetSprite(std::move(sprite));
+}
+
+void RankingPanelBase::StartRotation() {
+    if (isRotating)
+        return;
+    isRotating = true;
+    if (Object().ActiveInHierarchy())
+        StartRoutine(Rotation());
+}
+
+void RankingPanelBase::StopRotation() {
+    if (playerAvatar)
+        playerAvatar->GetTransform().SetLocalRotation(engine::Quaternion{});
+    StopRoutine("Rotation");
+    isRotating = false;
+}
+
+void RankingPanelBase::OnPictureLoaded(const std::string& link, std::shared_ptr<engine::Sprite> picture) {
+    if (rotateDefaultSprite)
+        StopRotation();
+    if (displayedRanking && awaitedPicture && *awaitedPicture == link) {
+        awaitedPicture.reset();
+        SetPicture(std::move(picture));
+    }
+}
+
+bool RankingPanelBase::isUserRanking() const {
+    return displayedRanking && displayedRanking->isUser();
+}
+
+void RankingPanelBase::OnDisable() {
+    StopRotation();
+}
+
+engine::Routine RankingPanelBase::Rotation() {
+    while (true) {
+        if (playerAvatar)
+            playerAvatar->GetTransform().Rotate(engine::Vector3{0, 0, 1}, -rotationSpeed * engine::Time::Delta());
+        co_await engine::NextFrame();
+    }
+}
+
+void RankingPanelBase::Describe(engine::TypeBuilder<RankingPanelBase>& type) {
+    type.Name("QORVX.RankingPanelBase");
+    type.Base<Velmoran::UI::IScrollableElement>();
+    type.Field("playerAvatar", &RankingPanelBase::playerAvatar)
+        .Field("rotateDefaultSprite", &RankingPanelBase::rotateDefaultSprite)
+        .Field("rotatedSprite", &RankingPanelBase::rotatedSprite)
+        .Field("defaultSprite", &RankingPanelBase::defaultSprite)
+        .Field("rotationSpeed", &RankingPanelBase::rotationSpeed);
+}
+
+} // namespace QORVX
