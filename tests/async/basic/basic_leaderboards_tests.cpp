@@ -47,17 +47,15 @@ TEST(RewardTierRanges, EachTierCoversTheRanksAfterTheOneBefore) {
     }
 }
 
-/// The framework with the UI service, the shipped leaderboards windows, and reward tables of the test's own: the
-/// world's with two tiers, the country's with three.
+/// The framework with the UI service and two leaderboards windows, the league's and the daily challenge's, each a
+/// career view beside the shipped reward rows; and reward tables of the test's own: the world's with two tiers, the
+/// country's with three.
 class BasicLeaderboardsTest : public Velmoran::UI::UiTest {
 protected:
     std::string Config() const override {
         return R"({"servicesFacade": {"initializeCoreAutomatically": false},
                    "UI": {"mainCanvas": {"renderMode": 0},
-                          "predefinedWindowsConfiguration": {"preloadedWindowsPrefabsPaths": [
-                              "UI/PredefinedWindows/MessageDialog",
-                              "UI/Rankings/BasicLeagueLeaderboardsWindow",
-                              "UI/Rankings/BasicLeaderboardsWindow"]}},
+                          "predefinedWindowsConfiguration": {"preloadedWindowsPrefabsPaths": []}},
                    "holdvane_BattleLoopSettings": {"DeathMatchLeagueID": "holdvane_deathmatch"},
                    "holdvane_ChallengeLoopSettings": {"challengeRewards": [
                        {"ID": "DailyReward_World", "challengeRewards": [
@@ -73,13 +71,50 @@ protected:
     void SetUp() override {
         UiTest::SetUp();
         Start();
-        daily = ui->GetWindow<BasicLeaderboardsWindowControlExtension>(
-            BasicLeaderboardsWindowControlExtension::DailyWindowKey);
-        league = ui->GetWindow<BasicLeaderboardsWindowControlExtension>(
-            BasicLeaderboardsWindowControlExtension::LeagueWindowKey);
-        ASSERT_TRUE(daily && league);
+        // The league's window comes first, so that a lookup by kind alone would find it.
+        league = &MakeLeaderboards(BasicLeaderboardsWindowControlExtension::LeagueWindowKey);
+        daily = &MakeLeaderboards(BasicLeaderboardsWindowControlExtension::DailyWindowKey);
         ASSERT_TRUE(daily->leaderboards && league->leaderboards);
         ASSERT_EQ(daily->rewards.size(), 3u);
+    }
+
+    /// The references of reward row `index`, under `at` (a path in the file that ends in "/", or empty).
+    static std::string Tier(std::string_view at, int index) {
+        return fmt::format(R"({{"gameObject": "@{1}Rewards/Tier{0}",
+            "threshold": "@{1}Rewards/Tier{0}/Range:Velmoran.UI.Label",
+            "crate": "@{1}Rewards/Tier{0}/Prizes/Crate", "crateIcon": "@{1}Rewards/Tier{0}/Prizes/Crate/Icon:Image",
+            "diamond": "@{1}Rewards/Tier{0}/Prizes/Stars",
+            "diamondLabel": "@{1}Rewards/Tier{0}/Prizes/Stars/Amount:Velmoran.UI.Label",
+            "coin": "@{1}Rewards/Tier{0}/Prizes/Coins",
+            "coinLabel": "@{1}Rewards/Tier{0}/Prizes/Coins/Amount:Velmoran.UI.Label"}})",
+                           index, at);
+    }
+    /// An object of that name with the leaderboards' parts: a career view, the information button, the social
+    /// buttons and the reward board with its three rows. `components` are its own beside the panel's component, and
+    /// `fields` the panel's own; `at` is the object's path in its file, ending in "/", or empty for the file's root.
+    static std::string Leaderboards(std::string_view name, std::string_view at, std::string_view components,
+                                    std::string_view panelType, std::string_view fields, bool active = true) {
+        return fmt::format(R"({{"name": "{0}", "active": {6}, "components": {{"RectTransform": {{}}, {4},
+            "{5}": {{{7}
+                "leaderboards": "@{8}View:QORVX.CareerWindowView", "rankingInfoButton": "@{8}Info",
+                "fbButtons": "@{8}Social", "fullRewardsBoard": "@{8}Rewards", "commingSoonInfo": "@{8}Rewards/Note",
+                "rewards": [{1}, {2}, {3}]}}}},
+            "children": [
+                {{"name": "View", "components": {{"RectTransform": {{}}, "QORVX.CareerWindowView": {{}}}}}},
+                {{"name": "Info"}}, {{"name": "Social", "active": false}},
+                {{"name": "Rewards", "children": [{{"name": "Note"}},
+                    {{"name": "Tier1", "extends": "UI/Rankings/BasicRewardTier"}},
+                    {{"name": "Tier2", "extends": "UI/Rankings/BasicRewardTier"}},
+                    {{"name": "Tier3", "extends": "UI/Rankings/BasicRewardTier"}}]}}]}})",
+                           name, Tier(at, 1), Tier(at, 2), Tier(at, 3), components, panelType, active, fields, at);
+    }
+    BasicLeaderboardsWindowControlExtension& MakeLeaderboards(std::string_view key) {
+        WriteContent(fmt::format("Test/{}.template", key),
+                     Leaderboards(key, "", R"("CanvasGroup": {})", "QORVX.BasicLeaderboardsWindowControlExtension",
+                                  fmt::format(R"("key": "{}",)", key)));
+        Velmoran::UI::Window* window = ui->LoadAndRegisterWindow(fmt::format("Test/{}", key));
+        EXPECT_TRUE(window);
+        return dynamic_cast<BasicLeaderboardsWindowControlExtension&>(*window);
     }
     void TearDown() override {
         MultiplayerState::isInitialized = false;
@@ -87,20 +122,22 @@ protected:
     }
 
     /// What each reward row shows: hidden, or its range, then "crate" when it pays one, the stars and the coins.
-    std::vector<std::string> Rows() const {
+    std::vector<std::string> Rows() const { return Rows(daily->rewards); }
+    static std::vector<std::string> Rows(const std::vector<LeaderBoardChallengeReward>& rewards) {
         std::vector<std::string> rows;
-        for (const LeaderBoardChallengeReward& row : daily->rewards) {
+        for (const LeaderBoardChallengeReward& row : rewards) {
             if (!row.gameObject->ActiveSelf()) {
                 rows.push_back("hidden");
                 continue;
             }
-            std::string text = row.threshold->Shown();
+            // The text given, which the label draws once it is laid out.
+            std::string text = row.threshold->nonLocalizedText;
             if (row.crate->ActiveSelf())
                 text += " crate";
             if (row.diamond->ActiveSelf())
-                text += " stars " + row.diamondLabel->Shown();
+                text += " stars " + row.diamondLabel->nonLocalizedText;
             if (row.coin->ActiveSelf())
-                text += " coins " + row.coinLabel->Shown();
+                text += " coins " + row.coinLabel->nonLocalizedText;
             rows.push_back(text);
         }
         return rows;
@@ -149,6 +186,7 @@ TEST_F(BasicLeaderboardsTest, OnlyLastingRankingsOfferTheResetNotice) {
 }
 
 TEST_F(BasicLeaderboardsTest, TheLeagueRankingWaitsForTheCompetitiveClient) {
+    log.Take(engine::LogLevel::Warning);
     holdvane::MultiplayerCommands::ShowDMLeaderboards();
     league->ShowDMLeaderboards();
     EXPECT_EQ(log.Take(engine::LogLevel::Warning),
@@ -164,6 +202,29 @@ TEST_F(BasicLeaderboardsTest, TheLeagueRankingWaitsForTheCompetitiveClient) {
     EXPECT_FALSE(daily->IsVisible());
     EXPECT_EQ(league->Category(), "holdvane_deathmatch_4");
     EXPECT_EQ(league->leaderboards->filter, ChallengeRankingFilter::League);
+}
+
+// The end screen's panel waits switched off until the screen opens it on the country's ranking; it hears the tab
+// that opening selects, though it was never active before.
+TEST_F(BasicLeaderboardsTest, TheEndScreenPanelOpensOnTheCountryTiers) {
+    WriteContent("Test/EndScreen.template",
+                 R"({"name": "EndScreen", "components": {"RectTransform": {}, "CanvasGroup": {},
+                         "Velmoran.UI.HudWindow": {"key": "EndScreen"}}, "children": [)" +
+                     Leaderboards("Panel", "Panel/", R"("Image": {})", "QORVX.LeaderBoardsExtension", "", false) +
+                     "]}");
+    Velmoran::UI::Window* screen = ui->LoadAndRegisterWindow("Test/EndScreen");
+    ASSERT_TRUE(screen);
+    const auto panel = screen->GetComponentInChildren<LeaderBoardsExtension>(engine::Inactive::Include);
+    ASSERT_TRUE(panel);
+    ASSERT_FALSE(panel->Object().ActiveSelf());
+
+    panel->ShowCustom(std::string("open"), "Daily", ChallengeRankingFilter::Country);
+    EXPECT_TRUE(panel->Object().ActiveSelf());
+    EXPECT_THAT(Rows(panel->rewards), testing::ElementsAre("#1-5 crate", "#6 crate", "#7 crate"));
+    EXPECT_TRUE(panel->rankingInfoButton->ActiveSelf());
+    EXPECT_EQ(panel->rankingReset.titleContent.localizedEntry.localizedStringKey, "RankingReset");
+    panel->leaderboards->SetActiveTab(ChallengeRankingFilter::Friends);
+    EXPECT_TRUE(panel->fbButtons->ActiveSelf());
 }
 
 TEST_F(BasicLeaderboardsTest, TheFacadeOpensTheDailyWindowAmongOthersOfItsKind) {

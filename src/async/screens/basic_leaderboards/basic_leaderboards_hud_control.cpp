@@ -34,7 +34,7 @@ void BasicLeaderboardsHudControl::RankingInfoButton() {
 }
 
 void BasicLeaderboardsHudControl::Describe(engine::TypeBuilder<BasicLeaderboardsHudControl>& type) {
-    type.Name("QORVX.BasicLeaderboardsHudControl");
+    type.Name("QORVX.BasicLeaderboardsHudControl").Base<engine::Component>();
     type.Field("leaderboards", &BasicLeaderboardsHudControl::leaderboards)
         .Field("titleLabel", &BasicLeaderboardsHudControl::titleLabel)
         .Field("rankingInfoButton", &BasicLeaderboardsHudControl::rankingInfoButton)
