@@ -2,6 +2,7 @@
 
 #include "compact_json.h"
 #include "engine/io/crypto.h"
+#include "internal.h"
 #include "store.h"
 
 #include <fmt/format.h>
@@ -24,9 +25,6 @@ namespace asyncserver {
 
 namespace {
 
-constexpr std::int64_t weekSeconds = 7 * 86400;
-/// Weeks begin on Mondays at midnight of the server's clock: 1970-01-05 was one.
-constexpr std::int64_t firstMonday = 4 * 86400;
 /// A form bigger than this is refused before it is read.
 constexpr std::size_t largestForm = 64 * 1024;
 /// How long an answer is kept for a call that its client sends again.
@@ -35,40 +33,6 @@ constexpr std::int64_t answerLifetime = 3600;
 /// Bot names for the matchmaking's bots, as "name;;;;sex" lines.
 constexpr std::string_view botNicknames = "Rusty;;;;M\nVolta;;;;F\nGrit;;;;M\nNova;;;;F\nBolt;;;;M\nPiston;;;;M\n"
                                           "Sparks;;;;F\nDent;;;;M\nRiva;;;;F\nTorque;;;;M\n";
-
-constexpr std::string_view statuses[] = {"busy", "active", "offline", "playing", "waiting"};
-
-std::int64_t WeekOf(std::int64_t time) {
-    return (time - firstMonday) / weekSeconds;
-}
-
-std::int64_t WeekStart(std::int64_t week) {
-    return week * weekSeconds + firstMonday;
-}
-
-std::string Succeeded(std::string_view data) {
-    return fmt::format("{{\"Ss\":true,\"Data\":{}}}", data);
-}
-
-std::string Failed(std::string_view code) {
-    return fmt::format("{{\"Ss\":false,\"Err\":{}}}", CompactJson::Quote(code));
-}
-
-std::optional<std::int64_t> ParseInteger(std::string_view text) {
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || text.empty())
-        return std::nullopt;
-    return value;
-}
-
-std::optional<double> ParseNumber(std::string_view text) {
-    double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || text.empty() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9')
@@ -96,24 +60,29 @@ std::string Decode(std::string_view text) {
     return out;
 }
 
-std::vector<std::string_view> Split(std::string_view text, char separator) {
-    std::vector<std::string_view> parts;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = text.find(separator, start);
-        parts.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-        if (end == std::string_view::npos)
-            return parts;
-        start = end + 1;
-    }
-}
-
 std::string RandomHex(int bytes) {
     static thread_local std::mt19937_64 generator{std::random_device{}()};
     std::string out;
     for (int i = 0; i < bytes; ++i)
         out += fmt::format("{:02x}", static_cast<unsigned>(generator() & 0xff));
     return out;
+}
+
+/// One end of a range of rows: "x12" is the twelfth row, "-10" ten rows above the player's and "+10" or "10" ten
+/// below it; none for a text that is neither. Ends far past any table are cut, so that no sum of them overflows.
+std::optional<std::int64_t> RangeEnd(std::string_view text, std::int64_t own) {
+    const auto Cut = [](std::int64_t n) { return std::clamp<std::int64_t>(n, -1000000000, 1000000000); };
+    if (text.starts_with('x')) {
+        const auto row = ParseInteger(text.substr(1));
+        return row ? std::optional(Cut(*row)) : std::nullopt;
+    }
+    if (text.starts_with('+')) {
+        text.remove_prefix(1);
+        if (text.starts_with('+') || text.starts_with('-'))
+            return std::nullopt;
+    }
+    const auto step = ParseInteger(text);
+    return step ? std::optional(own + Cut(*step)) : std::nullopt;
 }
 
 bool IsLoopback(const std::string& address) {
@@ -126,43 +95,21 @@ std::string Md5(std::string_view text) {
     return engine::Md5Hex(text);
 }
 
-/// A request's fields in the order they came; a name that comes twice makes the form unreadable.
-struct AsyncServer::Form {
-    std::vector<std::pair<std::string, std::string>> fields;
-
-    bool Read(std::string_view body) {
-        if (body.empty())
-            return true;
-        for (std::string_view part : Split(body, '&')) {
-            if (part.empty())
-                continue;
-            const std::size_t equals = part.find('=');
-            std::string name = Decode(part.substr(0, equals));
-            std::string value = equals == std::string_view::npos ? std::string() : Decode(part.substr(equals + 1));
-            if (Get(name))
-                return false;
-            fields.emplace_back(std::move(name), std::move(value));
-        }
+bool AsyncServer::Form::Read(std::string_view body) {
+    if (body.empty())
         return true;
+    for (std::string_view part : Split(body, '&')) {
+        if (part.empty())
+            continue;
+        const std::size_t equals = part.find('=');
+        std::string name = Decode(part.substr(0, equals));
+        std::string value = equals == std::string_view::npos ? std::string() : Decode(part.substr(equals + 1));
+        if (Get(name))
+            return false;
+        fields.emplace_back(std::move(name), std::move(value));
     }
-
-    const std::string* Get(std::string_view name) const {
-        for (const auto& [key, value] : fields)
-            if (key == name)
-                return &value;
-        return nullptr;
-    }
-
-    std::optional<std::int64_t> Integer(std::string_view name) const {
-        const std::string* text = Get(name);
-        return text ? ParseInteger(*text) : std::nullopt;
-    }
-
-    std::string Text(std::string_view name) const {
-        const std::string* text = Get(name);
-        return text ? *text : std::string();
-    }
-};
+    return true;
+}
 
 struct AsyncServer::Http {
     httplib::Server server;
@@ -332,6 +279,11 @@ std::string AsyncServer::Apply(std::string_view call, const Form& form) {
 }
 
 std::string AsyncServer::Call(std::string_view call, const Form& form, const std::string& player) {
+    // A category is a name: one that could be no name of a table is refused before any call reads it.
+    if (const std::string* category = form.Get("C"); category && !IsName(*category, 64)) {
+        Log(fmt::format("{}: the category is no name", call));
+        return Failed("420");
+    }
     if (call == "GetApplicationInfo")
         return ApplicationInfo();
     if (call == "GetGuestId")
@@ -356,6 +308,18 @@ std::string AsyncServer::Call(std::string_view call, const Form& form, const std
         return Rankings(form, player, false);
     if (call == "GetChallenges")
         return Rankings(form, player, true);
+    if (call == "GetFriendsHighscores" || call == "GetFriendsChallenges")
+        return FriendsRankings(form, player);
+    if (call == "GetLeagueHighscoresWeekly")
+        return LeagueWeekly(form, player);
+    if (call == "GetFriendsLeagueHighscoresWeekly")
+        return FriendsLeagueWeekly(form, player);
+    if (call == "GetChallengesTotal")
+        return ChallengesTotal(player);
+    if (call == "GetLeagueTotal")
+        return LeagueTotal(form, player);
+    if (call == "GetFriends")
+        return Friends(player);
     if (call == "ReportHighscore")
         return ReportHighscore(form, player, false);
     if (call == "ReportAdditiveHighscore")
@@ -389,6 +353,12 @@ std::string AsyncServer::Admin(std::string_view call, std::string_view body) {
                 return Failed("102");
             forced.code = form.Text("code");
             forced.count = count;
+        } else if (call == "Befriend" || call == "Fill") {
+            store->Begin();
+            std::string answer = call == "Fill" ? Fill(form) : Befriend(form);
+            store->Commit();
+            Log(fmt::format("admin {}", call));
+            return answer;
         } else if (call == "Delay") {
             const auto seconds = ParseNumber(form.Text("seconds"));
             if (!seconds || *seconds < 0 || *seconds > 60)
@@ -425,7 +395,6 @@ void AsyncServer::Roll() {
 }
 
 void AsyncServer::EndWeek(std::int64_t week) {
-    const ServerSettings& settings = options.settings;
     const auto members = store->Query("SELECT player, category, chunk, league, score FROM leagueMembers "
                                       "WHERE week = ? ORDER BY chunk, score DESC, player",
                                       {week});
@@ -439,9 +408,9 @@ void AsyncServer::EndWeek(std::int64_t week) {
         const double score = member.Real(4);
         store->Run("UPDATE leagueMembers SET rank = ? WHERE player = ? AND category = ? AND week = ?",
                    {std::int64_t{rank}, player, category, week});
-        if (rank > settings.leagueRewardPlaces || score <= 0 || settings.leagueRewards.empty())
+        const auto items = LeagueReward(league, rank);
+        if (items.empty() || score <= 0)
             continue;
-        const auto& items = settings.leagueRewards[std::min<std::size_t>(league, settings.leagueRewards.size() - 1)];
         CompactJson itemsJson;
         itemsJson.BeginObject();
         for (const auto& [item, amount] : items)
@@ -534,6 +503,10 @@ std::string AsyncServer::ApplicationInfo() {
 }
 
 std::string AsyncServer::GuestId(const Form& form) {
+    if (!IsCountry(form.Text("Co"))) {
+        Log("GetGuestId: the country is no country code");
+        return Failed("100");
+    }
     const std::string id = "g_" + RandomHex(8);
     store->Run("INSERT INTO players (id, nickname, country, device, userData, created) VALUES (?, ?, ?, ?, ?, ?)",
                {id, form.Text("Nnam"), form.Text("Co"), form.Text("D"), form.Text("AD"), Now()});
@@ -544,6 +517,14 @@ std::string AsyncServer::GuestId(const Form& form) {
 }
 
 std::string AsyncServer::SetPlayerData(const Form& form, const std::string& player) {
+    if (const std::string* country = form.Get("Co"); country && !IsCountry(*country)) {
+        Log("SetPlayerData: the country is no country code");
+        return Failed("100");
+    }
+    if (const std::string* avatar = form.Get("A"); avatar && !IsName(*avatar, 64)) {
+        Log("SetPlayerData: the avatar is no name");
+        return Failed("100");
+    }
     const std::pair<const char*, const char*> columns[] = {
         {"Nnam", "UPDATE players SET nickname = ? WHERE id = ?"},
         {"Co", "UPDATE players SET country = ? WHERE id = ?"},
@@ -638,19 +619,6 @@ std::string AsyncServer::ManageLeague(const Form& form, const std::string& playe
     return Succeeded(out.Result());
 }
 
-std::string AsyncServer::RankingRow(const std::string& player, double score, int rank, const std::string& text) {
-    const auto row = store->One("SELECT nickname, country, level, status FROM players WHERE id = ?", {player});
-    CompactJson out;
-    out.BeginObject().Key("Id").Text(player);
-    if (row)
-        out.Key("N").Text(row->Text(0)).Key("Co").Text(row->Text(1)).Key("Lvl").Integer(row->Int(2));
-    out.Key("S").Number(score).Key("ST").Text(text).Key("Rk").Integer(rank).Key("SO").Integer(rank - 1);
-    if (row)
-        out.Key("USt").Text(row->Text(3));
-    out.EndObject();
-    return out.Result();
-}
-
 std::string AsyncServer::LeagueList(const Form& form, const std::string& player) {
     const std::string category = form.Text("C");
     const std::int64_t now = Now(),
@@ -670,7 +638,9 @@ std::string AsyncServer::LeagueList(const Form& form, const std::string& player)
                                        {member->Text(1)});
         total = static_cast<std::int64_t>(rows.size());
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            std::string line = RankingRow(rows[i].Text(0), rows[i].Real(1), static_cast<int>(i + 1), "");
+            const auto rank = static_cast<std::int64_t>(i + 1);
+            RowExtras extras{member->Int(0), LeagueRewardJson(member->Int(0), rank), form.Text("NoUD") != "1"};
+            std::string line = RankingRow(rows[i].Text(0), rows[i].Real(1), rank, "", extras);
             if (rows[i].Text(0) == player)
                 own = line;
             out.Raw(line);
@@ -867,17 +837,19 @@ std::string AsyncServer::Rankings(const Form& form, const std::string& player, b
                              ->Int(0);
     };
     const std::int64_t own = mine ? Above(mine->Real(0)) + 1 : 1;
-    const auto Position = [&](const std::string* text, std::int64_t fallback) {
-        if (!text || text->empty())
-            return fallback;
-        // Positions far past any table are cut, so that no sum of them can overflow.
-        const auto Cut = [](std::int64_t n) { return std::clamp<std::int64_t>(n, -1000000000, 1000000000); };
-        if ((*text)[0] == 'x')
-            return Cut(ParseInteger(std::string_view(*text).substr(1)).value_or(fallback));
-        return own + Cut(ParseInteger(*text).value_or(0));
-    };
-    const std::int64_t from = std::max<std::int64_t>(1, Position(form.Get("F"), challenges ? own : 1));
-    const std::int64_t to = std::clamp<std::int64_t>(Position(form.Get("T"), from + 9), from, from + 99);
+    const std::string* fromText = form.Get("F");
+    const std::string* toText = form.Get("T");
+    const auto first =
+        fromText && !fromText->empty() ? RangeEnd(*fromText, own) : std::optional<std::int64_t>(challenges ? own : 1);
+    if (!first || (toText && !toText->empty() && !RangeEnd(*toText, own))) {
+        Log(fmt::format("{}: a range's end is neither a row (x12) nor a step from the player's (-10, +10)",
+                        challenges ? "GetChallenges" : "GetHighscores"));
+        return Failed("100");
+    }
+    const std::int64_t from = std::max<std::int64_t>(1, *first);
+    const std::int64_t last = toText && !toText->empty() ? *RangeEnd(*toText, own) : from + 9;
+    // No answer holds more than a hundred rows, however far apart the ends are.
+    const std::int64_t to = std::clamp<std::int64_t>(last, from, from + maxRows - 1);
     const auto rows =
         country ? store->Query("SELECT s.player, s.score, s.text FROM scores s JOIN players p ON p.id = s.player WHERE "
                                "s.category = ? AND s.period = ? AND p.country = ? ORDER BY s.score DESC, s.player "
@@ -897,10 +869,10 @@ std::string AsyncServer::Rankings(const Form& form, const std::string& player, b
     CompactJson out;
     out.BeginObject().Key("Hs").BeginArray();
     for (std::size_t i = 0; i < rows.size(); ++i)
-        out.Raw(RankingRow(rows[i].Text(0), rows[i].Real(1), static_cast<int>(from + i), rows[i].Text(2)));
+        out.Raw(RankingRow(rows[i].Text(0), rows[i].Real(1), from + static_cast<std::int64_t>(i), rows[i].Text(2)));
     out.EndArray().Key("Tot").Integer(total);
     if (mine)
-        out.Key("HP").Raw(RankingRow(player, mine->Real(0), static_cast<int>(own), mine->Text(1)));
+        out.Key("HP").Raw(RankingRow(player, mine->Real(0), own, mine->Text(1)));
     if (period != 0)
         out.Key("E").Integer((period + 1) * 86400 - Now());
     out.EndObject();

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -19,6 +20,12 @@ struct PromotionRange {
     int from = 0;
     int to = 0;
     int promotion = 0;
+};
+
+/// Places of a league group that earn a share of the league's reward: from the place after the tier before to `to`.
+struct RewardTier {
+    int to = 0;
+    int percent = 100;
 };
 
 /// What the server and the game agree on, read from the settings file that both share: the secrets that sign
@@ -39,6 +46,9 @@ struct ServerSettings {
     int leagueRewardPlaces = 3;
     /// One reward per league (item and amount); a league past the end takes the last.
     std::vector<std::vector<std::pair<std::string, int>>> leagueRewards;
+    /// The shares of the reward by place, best places first; without tiers the first `leagueRewardPlaces` places
+    /// earn the whole reward.
+    std::vector<RewardTier> leagueRewardTiers;
     /// Moves a player who scored without asking for a league; the game normally asks with its own ranges.
     std::vector<PromotionRange> promotionRanges;
     /// The daily challenge's levels as "group/level", one a day in turn.
@@ -85,7 +95,8 @@ public:
     /// One call as the HTTP layer hands it over: the call's name and the form's body; gives the answer's body.
     std::string Answer(std::string_view call, std::string_view body);
     /// One admin call, which the HTTP layer takes from loopback only: AdvanceClock (seconds), Ban (P),
-    /// ForceError (code, count), Delay (seconds, count).
+    /// ForceError (code, count), Delay (seconds, count), Befriend (P, F), and Fill (count, seed, league, C, scores,
+    /// friend), which fills this week's league tables and the named score tables with made-up players.
     std::string Admin(std::string_view call, std::string_view body);
 
     /// The server's clock, in seconds since 1970: the system's plus what the admin calls advanced it by.
@@ -127,7 +138,35 @@ private:
     std::int64_t ScorePeriod(const std::string& category);
     int AssignLeague(const std::string& player, const std::string& category, std::int64_t week, int league);
     int LeagueOfNewWeek(const std::string& player, const std::string& category, std::int64_t week);
-    std::string RankingRow(const std::string& player, double score, int rank, const std::string& text);
+    /// What a ranking row carries beside the player's own data.
+    struct RowExtras {
+        std::optional<std::int64_t> league;
+        /// The rewards of the row's place, as a JSON object; none when empty.
+        std::string rewards;
+        bool userData = true;
+    };
+    std::string RankingRow(const std::string& player, double score, std::int64_t rank, const std::string& text,
+                           const RowExtras& extras);
+    std::string RankingRow(const std::string& player, double score, std::int64_t rank, const std::string& text) {
+        return RankingRow(player, score, rank, text, RowExtras{});
+    }
+    /// The items that a place of a league group earns at the week's end; empty for none.
+    std::vector<std::pair<std::string, int>> LeagueReward(std::int64_t league, std::int64_t rank) const;
+    std::string LeagueRewardJson(std::int64_t league, std::int64_t rank) const;
+
+    std::string LeagueWeekly(const Form& form, const std::string& player);
+    std::string FriendsLeagueWeekly(const Form& form, const std::string& player);
+    std::string FriendsRankings(const Form& form, const std::string& player);
+    std::string ChallengesTotal(const std::string& player);
+    std::string LeagueTotal(const Form& form, const std::string& player);
+    std::string Friends(const std::string& player);
+    /// The world and country totals of the week's league table or of a score table: the best rows and the
+    /// player's own, the counts and the leaders.
+    std::string WeeklyTotals(const std::string& player, const std::string& category, std::int64_t week);
+    std::string ScoreTotals(const std::string& player, const std::string& category, std::int64_t period);
+
+    std::string Fill(const Form& form);
+    std::string Befriend(const Form& form);
     std::string LeagueResultJson(const std::string& player, const std::string& category, std::int64_t week);
 
     ServerOptions options;

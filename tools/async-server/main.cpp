@@ -30,10 +30,25 @@ std::string BakedSettings() {
     return (self.parent_path().parent_path() / "content" / "Core" / "async_server.json").string();
 }
 
+/// A text as the value of a URL-encoded form.
+std::string FormValue(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '&' || c == '=' || c == '%' || c == '+' || static_cast<unsigned char>(c) < 32)
+            out += fmt::format("%{:02X}", static_cast<unsigned char>(c));
+        else
+            out += c;
+    }
+    return out;
+}
+
 int Run(int argc, char** argv) {
     asyncserver::ServerOptions options;
     std::string settings = BakedSettings();
     bool quiet = false;
+    int fill = 0;
+    std::int64_t fillSeed = 1;
+    std::string fillScores = "open";
     CLI::App app("Holdvane's web server for leagues, rooms, high scores and the daily challenge.",
                  "holdvane-async-server");
     app.add_option("--db", options.database, "The database file; in memory when none is named");
@@ -43,6 +58,12 @@ int Run(int argc, char** argv) {
     app.add_option("--settings", settings, "The settings file shared with the game's configuration")
         ->capture_default_str();
     app.add_flag("--quiet", quiet, "No line for each week, day, new player and refused call");
+    app.add_option("--fill", fill, "Fills this week's first league and the score tables with this many made-up players")
+        ->check(CLI::Range(1, 1000));
+    app.add_option("--fill-seed", fillSeed, "The seed of the made-up players: the same seed gives the same players")
+        ->capture_default_str();
+    app.add_option("--fill-scores", fillScores, "The score categories that the made-up players score in, by commas")
+        ->capture_default_str();
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& help) {
@@ -63,6 +84,14 @@ int Run(int argc, char** argv) {
     if (!server.Open(&whyNot)) {
         fmt::print(stderr, "holdvane-async-server: {}\n", whyNot);
         return 1;
+    }
+    if (fill > 0) {
+        const std::string answer =
+            server.Admin("Fill", fmt::format("count={}&seed={}&scores={}", fill, fillSeed, FormValue(fillScores)));
+        if (answer.find("\"Ss\":true") == std::string::npos) {
+            fmt::print(stderr, "holdvane-async-server: --fill: the players cannot be made up ({})\n", answer);
+            return 2;
+        }
     }
     running = &server;
     std::signal(SIGTERM, Stop);

@@ -66,6 +66,9 @@ ServerSettings ServerSettings::Load(const std::string& path) {
                 for (const auto& [item, amount] : league.items())
                     items.emplace_back(item, amount.get<int>());
             }
+        if (root.contains("leagueRewardTiers"))
+            for (const Json& tier : root["leagueRewardTiers"])
+                settings.leagueRewardTiers.push_back({tier.at("to").get<int>(), tier.at("percent").get<int>()});
         if (root.contains("promotionRanges"))
             for (const Json& range : root["promotionRanges"])
                 settings.promotionRanges.push_back(
@@ -74,6 +77,14 @@ ServerSettings ServerSettings::Load(const std::string& path) {
             settings.dailyLevels = root["dailyLevels"].get<std::vector<std::string>>();
     } catch (const nlohmann::json::exception& error) {
         throw std::runtime_error(fmt::format("{}: {}", path, error.what()));
+    }
+    int place = 0;
+    for (const RewardTier& tier : settings.leagueRewardTiers) {
+        if (tier.to <= place || tier.percent < 0 || tier.percent > 100)
+            throw std::runtime_error(fmt::format("{}: \"leagueRewardTiers\" must end at rising places and give 0 to "
+                                                 "100 percent",
+                                                 path));
+        place = tier.to;
     }
     if (settings.leagueCount < 1 || settings.leagueGroupSize < 1)
         throw std::runtime_error(fmt::format("{}: \"leagueCount\" and \"leagueGroupSize\" must be 1 or more", path));

@@ -24,6 +24,8 @@ CREATE TABLE IF NOT EXISTS leagueMembers (
     chunk TEXT NOT NULL, score REAL NOT NULL DEFAULT 0, rank INTEGER,
     PRIMARY KEY (player, category, week));
 CREATE INDEX IF NOT EXISTS leagueChunks ON leagueMembers (chunk, score);
+CREATE INDEX IF NOT EXISTS leagueWeeks ON leagueMembers (category, week, score);
+CREATE TABLE IF NOT EXISTS friends (player TEXT NOT NULL, friend TEXT NOT NULL, PRIMARY KEY (player, friend));
 CREATE TABLE IF NOT EXISTS scores (
     player TEXT NOT NULL, category TEXT NOT NULL, period INTEGER NOT NULL, score REAL NOT NULL,
     text TEXT NOT NULL DEFAULT '', PRIMARY KEY (player, category, period));

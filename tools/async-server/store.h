@@ -24,8 +24,8 @@ struct Row {
     bool IsNull(std::size_t i) const { return std::holds_alternative<std::monostate>(columns.at(i)); }
 };
 
-/// The server's SQLite database: players, sessions, league weeks, scores, rooms, rewards and the answers kept for
-/// re-sent calls. Every statement is prepared once and kept.
+/// The server's SQLite database: players and their friends, sessions, league weeks, scores, rooms, rewards and the
+/// answers kept for re-sent calls. Every statement is prepared once and kept.
 class Store {
 public:
     /// An empty path opens a database in memory. Throws with the file's name when it cannot be opened.

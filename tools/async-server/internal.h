@@ -1,0 +1,121 @@
+#pragma once
+
+// What the server's source files share: the clock's weeks, the answer's envelope, the form and its numbers.
+
+#include "async_server.h"
+#include "compact_json.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace asyncserver {
+
+inline constexpr std::int64_t weekSeconds = 7 * 86400;
+/// Weeks begin on Mondays at midnight of the server's clock: 1970-01-05 was one.
+inline constexpr std::int64_t firstMonday = 4 * 86400;
+
+/// The players' states, as the game names them.
+inline constexpr std::string_view statuses[] = {"busy", "active", "offline", "playing", "waiting"};
+
+/// No ranking answer holds more rows than this.
+inline constexpr std::int64_t maxRows = 100;
+
+inline std::int64_t WeekOf(std::int64_t time) {
+    return (time - firstMonday) / weekSeconds;
+}
+
+inline std::int64_t WeekStart(std::int64_t week) {
+    return week * weekSeconds + firstMonday;
+}
+
+inline std::string Succeeded(std::string_view data) {
+    std::string out = "{\"Ss\":true,\"Data\":";
+    out += data;
+    out += '}';
+    return out;
+}
+
+inline std::string Failed(std::string_view code) {
+    return "{\"Ss\":false,\"Err\":" + CompactJson::Quote(code) + "}";
+}
+
+inline std::optional<std::int64_t> ParseInteger(std::string_view text) {
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty())
+        return std::nullopt;
+    return value;
+}
+
+inline std::optional<double> ParseNumber(std::string_view text) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+inline std::vector<std::string_view> Split(std::string_view text, char separator) {
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find(separator, start);
+        parts.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos)
+            return parts;
+        start = end + 1;
+    }
+}
+
+/// A name that the client chose, such as a category or an avatar: at most `longest` bytes, none of them a control
+/// character.
+inline bool IsName(std::string_view text, std::size_t longest) {
+    if (text.size() > longest)
+        return false;
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) < 32 || c == 127)
+            return false;
+    return true;
+}
+
+/// A country code as the game sends it ("de", "en"), or none: up to eight letters, digits, '-' and '_'.
+inline bool IsCountry(std::string_view text) {
+    if (text.size() > 8)
+        return false;
+    for (const char c : text)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_'))
+            return false;
+    return true;
+}
+
+/// A request's fields in the order they came; a name that comes twice makes the form unreadable.
+struct AsyncServer::Form {
+    std::vector<std::pair<std::string, std::string>> fields;
+
+    bool Read(std::string_view body);
+
+    const std::string* Get(std::string_view name) const {
+        for (const auto& [key, value] : fields)
+            if (key == name)
+                return &value;
+        return nullptr;
+    }
+
+    std::optional<std::int64_t> Integer(std::string_view name) const {
+        const std::string* text = Get(name);
+        return text ? ParseInteger(*text) : std::nullopt;
+    }
+
+    std::string Text(std::string_view name) const {
+        const std::string* text = Get(name);
+        return text ? *text : std::string();
+    }
+};
+
+} // namespace asyncserver
