@@ -2,6 +2,7 @@
 #include "async/client/client.h"
 #include "async/client/data_records.h"
 #include "async/client/league_result.h"
+#include "async/client/pictures_cache.h"
 #include "async/client/player_profile.h"
 #include "data/properties/value_codecs.h"
 #include "engine/reflect/type_builder.h"
@@ -75,7 +76,7 @@ void GiftMessage::Describe(engine::TypeBuilder<GiftMessage>& type) {
 
 void RegisterAsyncClientTypes() {
     engine::TypeRegistry::Add<LeagueResult, SmallCustomData, UserData, Friend, RewardInfo, Reward, BossReward,
-                              GiftMessage, Client>();
+                              GiftMessage, Client, PicturesCache, GhostCache>();
     Velmoran::Data::ValueCodecs::Add<std::shared_ptr<LeagueResult>>();
     // The stored lists of rewards still to grant and of gifts.
     Velmoran::Data::ValueCodecs::Add<std::vector<Reward>>();

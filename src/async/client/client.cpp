@@ -4,12 +4,15 @@
 #include "async/client/configuration.h"
 #include "async/client/forms.h"
 #include "async/client/multiplayer_state.h"
+#include "async/client/pictures_cache.h"
 #include "async/client/player_profile.h"
 #include "async/client/qorvx_handler.h"
 #include "async/client/qorvx_requests.h"
 #include "async/client/qorvx_util.h"
+#include "async/modes/betting_manager.h"
 #include "async/modes/betting_statistics.h"
 #include "async/modes/qorvx_config.h"
+#include "async/modes/vanity_items_manager.h"
 #include "data/service/data_service_interface.h"
 #include "devtools/testplugins/social_plugins.h"
 #include "devtools/testplugins/test_plugins_service.h"
@@ -97,8 +100,8 @@ void Client::Init() {
     if (initialized)
         return;
     initialized = true;
-    // TODO(async): BettingManager::Init, which loads the levelling settings when levelling is on; the framework's
-    // node is read on first use meanwhile.
+    // The competitive settings with their pictures, and the levelling when it is on.
+    BettingManager::Init();
     // TODO(async): add the social-network client FacebookClient (kept as the social handler) to this object.
     // The presence follows the application: this client itself is the presence handler.
     engine::Engine::PauseChanged.Add(this, [this](bool paused) { OnApplicationPause(paused); });
@@ -114,7 +117,8 @@ void Client::Init() {
         if (userStatus != UserStatus::Waiting)
             SetStatus(UserStatus::Active, std::nullopt);
     });
-    // TODO(async): add the picture cache PicturesCache to this object.
+    // The client's own picture cache, which lasts as long as the client.
+    Object().AddComponent<PicturesCache>();
     // Every call built from now on reports its failures here too.
     QORVXRequests::errorDelegate.push_back(Errors());
     if (Velmoran::Core::IsInitialized())
@@ -356,8 +360,10 @@ void Client::OnLogoutFromFacebookSuccessful() {
     if (!PlayerProfile::IsNameManualySet())
         PlayerProfile::SetMyNickname(PlayerProfile::generatedName());
     PlayerProfile::SetMyLink("");
-    // TODO(async): a player who showed the social-network picture takes his saved avatar item
-    // (VanityItemsManager), once avatar items exist.
+    // A player who showed the social-network picture takes his saved avatar again.
+    if (PlayerProfile::avatarId() == -1)
+        if (const auto avatar = VanityItemsManager::GetCurrentlySavedPlayerAvatarVanityItem())
+            PlayerProfile::SetAvatarId(avatar->id);
     SetPlayerDataRequest(PlayerProfile::myNickname(), std::nullopt, std::nullopt);
     FBLoggedOut.Raise();
 }

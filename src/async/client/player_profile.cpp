@@ -7,6 +7,7 @@
 #include "async/modes/betting_statistics.h"
 #include "async/modes/levelling_manager.h"
 #include "async/modes/qorvx_config.h"
+#include "async/modes/vanity_items_manager.h"
 #include "data/service/data_service_interface.h"
 #include "devtools/testplugins/social_plugins.h"
 #include "engine/canvas/sprite.h"
@@ -271,7 +272,8 @@ std::shared_ptr<engine::Sprite> PlayerProfile::playerPicture() {
         return manuallySetPlayerPicture;
     if (avatarId() == -1 && facebookAvatar)
         return facebookAvatar;
-    // TODO(async): the saved avatar vanity item's picture (VanityItemsManager), once vanity items exist.
+    if (const auto avatar = VanityItemsManager::GetCurrentlySavedPlayerAvatarVanityItem())
+        return avatar->itemSprite;
     return nullptr;
 }
 

@@ -2,6 +2,7 @@
 #include "async/modes/betting_statistics.h"
 #include "async/modes/qorvx_config.h"
 #include "async/modes/vanity_item.h"
+#include "data/properties/value_codecs.h"
 #include "engine/reflect/type_builder.h"
 
 namespace QORVX {
@@ -9,6 +10,8 @@ namespace QORVX {
 void RegisterAsyncModesTypes() {
     engine::TypeRegistry::Add<QORVXConfig, BettingConfig, Stats, VanityItem, VanityItemsGroup>();
     engine::TypeRegistry::Add<LeagueConfig, LevellingConfig, LevellingGeneratorConfig, QORVXWindowConfig>();
+    // A group's chosen item is stored as a whole record.
+    Velmoran::Data::ValueCodecs::Add<std::shared_ptr<VanityItem>>();
 }
 
 } // namespace QORVX

@@ -3,6 +3,8 @@
 #include "async/modes/levelling_manager.h"
 #include "async/modes/qorvx_config.h"
 #include "async/modes/resources_manager.h"
+#include "framework/config/config.h"
+#include "framework/core/core.h"
 
 #include <algorithm>
 #include <charconv>
@@ -11,6 +13,28 @@
 #include <vector>
 
 namespace QORVX {
+
+namespace {
+
+void CollectLevelUp(int level) {
+    LevelUpManager::AddCollectedLevelUp(level);
+}
+
+} // namespace
+
+void BettingManager::Init() {
+    // Without a configuration yet the settings are read on first use, so that they are not fixed at the defaults.
+    if (Velmoran::Core::Config) {
+        LoadConfig();
+        if (Betting::Config().isLevellingEnabled)
+            LevellingManager::LoadConfig();
+    }
+    // Once however often the client starts: each level-up is collected once.
+    LevellingManager::leveledUp.RemoveStatic(&CollectLevelUp);
+    LevellingManager::leveledUp.AddStatic(&CollectLevelUp);
+    // TODO(async): BettingBoosts::ResetBoosts, once the stake coins bring the boosts; the rest of the stake
+    // manager's start-up comes with the stake manager.
+}
 
 void BettingManager::LoadConfig() {
     Betting::Reset();

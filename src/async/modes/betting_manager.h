@@ -9,6 +9,9 @@ namespace QORVX {
 /// The stake mode's manager. The game reaches it for the league bands that the server sends with its settings.
 class BettingManager {
 public:
+    /// At the client's start: loads the competitive settings and their pictures, and the levelling settings when
+    /// levelling is on; level-ups reached from then on are collected.
+    static void Init();
     /// Reads the competitive settings anew and loads the pictures that they name.
     static void LoadConfig();
     /// Sets the player levels that each league spans from the server's thresholds: league i ends one level below

@@ -1,8 +1,17 @@
 #include "async/modes/vanity_item.h"
 
+#include "async/modes/vanity_items_manager.h"
 #include "engine/reflect/type_builder.h"
 
 namespace QORVX {
+
+int VanityItem::CompareTo(const VanityItem& other) const {
+    const bool available = VanityItemsManager::IsVanityItemAvailable(groupId, id);
+    const bool otherAvailable = VanityItemsManager::IsVanityItemAvailable(other.groupId, other.id);
+    if (available != otherAvailable)
+        return available ? -1 : 1;
+    return static_cast<int>(rarity) - static_cast<int>(other.rarity);
+}
 
 void Describe(engine::TypeBuilder<VanityItemRarity>& type) {
     type.Name("QORVX.VanityItemRarity");

@@ -33,6 +33,11 @@ struct VanityItem {
     /// Set from its group when the resources load.
     std::string groupId;
 
+    /// Available items come before unavailable ones, and within each lower rarity first: negative when this item
+    /// comes first, 0 when neither does.
+    int CompareTo(const VanityItem& other) const;
+    bool operator<(const VanityItem& other) const { return CompareTo(other) < 0; }
+
     static void Describe(engine::TypeBuilder<VanityItem>& type);
 };
 

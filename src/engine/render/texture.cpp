@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -87,6 +88,42 @@ std::shared_ptr<Texture2D> Texture2D::Load(const std::filesystem::path& file) {
     stbi_image_free(data);
     texture->SetName(file.stem().string());
     return texture;
+}
+
+std::shared_ptr<Texture2D> Texture2D::LoadFromMemory(ByteSpan bytes, std::string_view source, int maxSize) {
+    if (bytes.empty())
+        throw std::runtime_error(fmt::format("{} is no picture that can be read: it is empty", source));
+    // The decoder takes an int length; anything near that is far beyond any picture worth decoding.
+    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+        throw std::runtime_error(fmt::format("{} is no picture that can be read: it is too long", source));
+    const auto length = static_cast<int>(bytes.size());
+    int w = 0, h = 0, channels = 0;
+    // The header alone tells the size, so that a huge picture is refused before its pixels are allocated.
+    if (!stbi_info_from_memory(bytes.data(), length, &w, &h, &channels))
+        throw std::runtime_error(fmt::format("{} is no picture that can be read: {}", source, stbi_failure_reason()));
+    if (maxSize > 0 && (w > maxSize || h > maxSize))
+        throw std::runtime_error(
+            fmt::format("{} is a picture of {} x {} px, larger than {} x {}", source, w, h, maxSize, maxSize));
+    stbi_set_flip_vertically_on_load_thread(1);
+    unsigned char* data = stbi_load_from_memory(bytes.data(), length, &w, &h, &channels, 4);
+    if (!data)
+        throw std::runtime_error(fmt::format("{} is no picture that can be read: {}", source, stbi_failure_reason()));
+    auto texture = std::make_shared<Texture2D>(w, h);
+    std::copy_n(reinterpret_cast<const Color32*>(data), texture->pixels.size(), texture->pixels.begin());
+    stbi_image_free(data);
+    texture->SetName(std::string(source));
+    return texture;
+}
+
+const std::shared_ptr<Texture2D>& Texture2D::Black() {
+    static const auto black = [] {
+        auto texture = std::make_shared<Texture2D>(1, 1);
+        texture->SetName("Black");
+        texture->SetPixel(0, 0, Color::black);
+        texture->Apply();
+        return texture;
+    }();
+    return black;
 }
 
 const std::shared_ptr<Texture2D>& Texture2D::White() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/io/bytes.h"
 #include "engine/math/color.h"
 #include "engine/math/vector.h"
 #include "engine/resources/asset.h"
@@ -61,8 +62,14 @@ public:
 
     /// Throws `std::runtime_error` that names the file when it is not a picture.
     static std::shared_ptr<Texture2D> Load(const std::filesystem::path& file);
+    /// A PNG or JPEG held in memory, such as a download; `source` (its file or link) names it and the errors. A
+    /// `maxSize` above 0 refuses a picture wider or higher than that before any pixel is decoded. Throws
+    /// `std::runtime_error` that names the source when the bytes are not a picture or it is too large.
+    static std::shared_ptr<Texture2D> LoadFromMemory(ByteSpan bytes, std::string_view source, int maxSize = 0);
     /// One white pixel: what a material samples when it has no texture.
     static const std::shared_ptr<Texture2D>& White();
+    /// One opaque black pixel: what stands in for a picture that could not be read.
+    static const std::shared_ptr<Texture2D>& Black();
 
     /// Changes the size, and clears the pixels.
     void Resize(int newWidth, int newHeight);

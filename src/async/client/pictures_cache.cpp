@@ -1,0 +1,98 @@
+#include "async/client/pictures_cache.h"
+
+#include "async/client/json.h"
+#include "engine/canvas/sprite.h"
+#include "engine/reflect/type_builder.h"
+#include "engine/render/texture.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_object.h"
+
+#include <stdexcept>
+
+namespace QORVX {
+
+PicturesCache& PicturesCache::Instance() {
+    if (!instance)
+        instance = &engine::SceneObject::Create("PicturesCache").AddComponent<PicturesCache>();
+    return *instance;
+}
+
+void PicturesCache::GetPicture(const std::string& link, SuccessHandler callback, ErrorHandler error) {
+    Instance().Get(link, std::move(callback), std::move(error));
+}
+
+void PicturesCache::Get(const std::string& link, SuccessHandler callback, ErrorHandler error) {
+    Cache::SuccessHandler delivered;
+    if (callback)
+        delivered = [callback = std::move(callback)](const Cache::Result& result) {
+            auto sprite = std::make_shared<engine::Sprite>();
+            sprite->texture = result.result;
+            sprite->pixelsPerUnit = 20; // the whole texture, centred
+            callback(Result{std::move(sprite), result.link});
+        };
+    Cache::Get(link, std::move(delivered), std::move(error));
+}
+
+void PicturesCache::SetMaxBufferSize(int size) {
+    Instance().bufferSize = size;
+}
+
+std::shared_ptr<engine::Texture2D> PicturesCache::ParseData(const std::string& link,
+                                                            const engine::HttpResponse& download) {
+    try {
+        return engine::Texture2D::LoadFromMemory(engine::AsBytes(download.body), link, MaxPictureSize);
+    } catch (const std::runtime_error& error) {
+        engine::LogWarning("{}", error.what());
+        return engine::Texture2D::Black();
+    }
+}
+
+void PicturesCache::OnDestroy() {
+    if (instance.Get() == this)
+        instance = nullptr;
+}
+
+void PicturesCache::Describe(engine::TypeBuilder<PicturesCache>& type) {
+    type.Base<engine::Component>();
+    type.Field("bufferSize", &PicturesCache::bufferSize);
+    type.Field("maxTime", &PicturesCache::maxTime);
+}
+
+GhostCache& GhostCache::Instance() {
+    if (!instance) {
+        engine::SceneObject& object = engine::SceneObject::Create("GhostCache");
+        engine::Scenes::KeepAcrossLoads(object);
+        instance = &object.AddComponent<GhostCache>();
+    }
+    return *instance;
+}
+
+void GhostCache::GetGhost(const std::string& link, SuccessHandler success, ErrorHandler failure) {
+    Instance().Get(link, std::move(success), std::move(failure));
+}
+
+std::optional<Ghost> GhostCache::ParseData(const std::string& link, const engine::HttpResponse& download) {
+    const std::optional<JsonValue> parsed = JsonText::Parse(download.body);
+    if (!parsed)
+        return std::nullopt;
+    try {
+        return Ghost::FromJson(*parsed);
+    } catch (const std::exception& error) {
+        // A body that maps to no ghost is kept as none, as a body that is no JSON.
+        engine::LogWarning("{} holds no ghost: {}", link, error.what());
+        return std::nullopt;
+    }
+}
+
+void GhostCache::OnDestroy() {
+    if (instance.Get() == this)
+        instance = nullptr;
+}
+
+void GhostCache::Describe(engine::TypeBuilder<GhostCache>& type) {
+    type.Base<engine::Component>();
+    type.Field("bufferSize", &GhostCache::bufferSize);
+    type.Field("maxTime", &GhostCache::maxTime);
+}
+
+} // namespace QORVX
