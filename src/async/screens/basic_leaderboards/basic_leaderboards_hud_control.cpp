@@ -152,8 +152,11 @@ void LeaderBoardsExtension::ShowRewards(ChallengeRankingFilter filter) {
 }
 
 Velmoran::Effects::Effect* LeaderBoardsExtension::Effect() {
+    // The object's own effect serves unless it is the show and hide transition, which the window system plays.
     if (!effect)
-        effect = GetComponent<Velmoran::Effects::Effect>();
+        if (const auto own = GetComponent<Velmoran::Effects::Effect>();
+            own && own->controlMode == Velmoran::Effects::ControlMode::Independent)
+            effect = own;
     return effect.Get();
 }
 

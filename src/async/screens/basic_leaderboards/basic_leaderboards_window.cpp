@@ -159,8 +159,11 @@ void BasicLeaderboardsWindowControlExtension::ShowRewards(ChallengeRankingFilter
 }
 
 Velmoran::Effects::Effect* BasicLeaderboardsWindowControlExtension::Effect() {
+    // The object's own effect serves unless it is the show and hide transition, which the window system plays.
     if (!effect)
-        effect = GetComponent<Velmoran::Effects::Effect>();
+        if (const auto own = GetComponent<Velmoran::Effects::Effect>();
+            own && own->controlMode == Velmoran::Effects::ControlMode::Independent)
+            effect = own;
     return effect.Get();
 }
 

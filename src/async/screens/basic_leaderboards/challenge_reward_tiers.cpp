@@ -90,8 +90,11 @@ void ChallengeRewardTiers::Fill(std::vector<LeaderBoardChallengeReward>& rows,
         SetText(row.threshold, RangeText(tiers, i));
         SetActive(row.gameObject, true);
         SetActive(row.crate, !tier.LootBoxID.empty());
-        if (!tier.LootBoxID.empty() && row.crateIcon)
-            row.crateIcon->SetSprite(holdvane::EndScreen::GetCrateClosedVisuals(tier.LootBoxID));
+        // A crate without a picture of its own keeps the row's.
+        if (const auto closed = !tier.LootBoxID.empty() && row.crateIcon
+                                    ? holdvane::EndScreen::GetCrateClosedVisuals(tier.LootBoxID)
+                                    : nullptr)
+            row.crateIcon->SetSprite(closed);
         ShowCurrency(tier, holdvane::CurrencyHelper::HardCurrency, row.diamond, row.diamondLabel);
         ShowCurrency(tier, holdvane::CurrencyHelper::SoftCurrency, row.coin, row.coinLabel);
     }
