@@ -46,12 +46,6 @@ void BasicLeaderboardsHudControl::Describe(engine::TypeBuilder<BasicLeaderboards
 
 void LeaderBoardsExtension::OnCreate() {
     Subscribe();
-    // The panel follows the window it lies in.
-    if (const auto window = GetComponentInParent<Velmoran::UI::Window>(engine::Inactive::Include)) {
-        window->WillShow.Add(this, &LeaderBoardsExtension::OnWillShow);
-        window->WillHide.Add(this, &LeaderBoardsExtension::OnWillHide);
-        window->Shown.Add(this, &LeaderBoardsExtension::OnShown);
-    }
 }
 
 void LeaderBoardsExtension::Subscribe() {

@@ -61,6 +61,8 @@ public:
     void ShowDMLeaderboards();
     void SetRewards(const std::optional<std::string>& category, ChallengeRankingFilter filter);
 
+    /// For a window that holds the panel to bind to its notices: the world map's panel goes while it shows, and the
+    /// panel's effect plays out.
     void OnWillShow();
     void OnWillHide();
     void OnShown();
