@@ -18,3 +18,5 @@ port=$(listening_port "$output/server.log" $serverPid) || exit 1
     grep -A2 -E '^[^ ]+\.scenario:[0-9]+: ' "$output/game.log"
     exit 1
 }
+grep -qE 'api/GetLeagueList' "$output/game.log" || { echo "the game asked for no league ranking"; exit 1; }
+grep -qE '^C=holdvane_deathmatch_4$' "$output/game.log" || { echo "the ranking was not the deathmatch league's"; exit 1; }
