@@ -1,5 +1,8 @@
 #include "multiplayer/multiplayer_commands.h"
 
+#include "async/client/response_records.h"
+#include "async/modes/qorvx_config.h"
+#include "async/screens/basic_leaderboards/basic_leaderboards_window.h"
 #include "data/service/data_service_interface.h"
 #include "devtools/testplugins/social_plugins.h"
 #include "devtools/testplugins/test_plugins_service.h"
@@ -17,6 +20,9 @@
 #include "progression/daily/daily_challenge_loop_handler.h"
 #include "progression/live/battle_loop_config.h"
 #include "progression/live/battle_loop_handler.h"
+#include "ui/service/ui_service.h"
+
+#include <fmt/format.h>
 
 namespace holdvane {
 
@@ -61,11 +67,12 @@ void MultiplayerCommands::LoginToFB() {
 }
 
 void MultiplayerCommands::ShowLeaderboards() {
-    // TODO(async): the basic leaderboards window on today's challenge with the Global filter, once it exists.
-    if (!Networking::IsQORVXInitialized() || DailyChallengeLoopHandler::TryGetDailyChallengeID().empty()) {
+    const std::string id = DailyChallengeLoopHandler::TryGetDailyChallengeID();
+    if (!Networking::IsQORVXInitialized() || id.empty()) {
         Velmoran::Log::Warning("QORVX not initialized");
         return;
     }
+    QORVX::Betting::ShowBasicLeaderboardsWindow(id, id, QORVX::ChallengeRankingFilter::Global);
 }
 
 void MultiplayerCommands::ShowDMLeaderboards() {
@@ -77,8 +84,14 @@ void MultiplayerCommands::ShowDMLeaderboards() {
         Velmoran::Log::Warning("QORVX not initialized");
         return;
     }
-    // TODO(async): the window "LeagueLeaderboardsWindow" through its basic-leaderboards contract, with `id` as
-    // category and title and the League filter, once the ranking screens exist.
+    constexpr std::string_view key = QORVX::BasicLeaderboardsWindowControlExtension::LeagueWindowKey;
+    auto* ui = Velmoran::UI::UIService::Current();
+    auto* window = ui ? ui->GetWindow<QORVX::IBasicLeaderboardsWindow>(key) : nullptr;
+    if (!window) {
+        Velmoran::Log::Error(fmt::format("The window \"{}\" is missing or shows no leaderboards", key));
+        return;
+    }
+    window->Show(id, id, QORVX::ChallengeRankingFilter::League);
 }
 
 void MultiplayerCommands::Describe(engine::TypeBuilder<MultiplayerCommands>& type) {

@@ -1,11 +1,16 @@
 #include "async/modes/qorvx_config.h"
 
+#include "async/client/response_records.h"
+#include "async/screens/basic_leaderboards/basic_leaderboards_window.h"
+#include "async/screens/profile/player_profile_window_control.h"
 #include "data/service/data_service_interface.h"
 #include "engine/canvas/sprite.h"
+#include "engine/core/log.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/resources/resources.h"
 #include "framework/config/config.h"
 #include "framework/core/core.h"
+#include "ui/service/ui_service.h"
 
 namespace QORVX {
 
@@ -45,6 +50,32 @@ std::optional<std::string> QORVXConfig::GetMessage(int index) const {
     if (!messages || index < 0 || index >= static_cast<int>(messages->size()))
         return std::nullopt;
     return (*messages)[static_cast<std::size_t>(index)];
+}
+
+void Betting::ShowBasicLeaderboardsWindow(const std::optional<std::string>& category, const std::string& title,
+                                          ChallengeRankingFilter filter) {
+    Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current();
+    // The daily challenge's window comes first where the league's ranking has a window of the same kind beside it.
+    IBasicLeaderboardsWindow* window =
+        ui ? ui->GetWindow<IBasicLeaderboardsWindow>(BasicLeaderboardsWindowControlExtension::DailyWindowKey) : nullptr;
+    if (!window && ui)
+        window = ui->GetWindow<IBasicLeaderboardsWindow>();
+    if (!window) {
+        engine::LogWarning("No basic leaderboards window to show");
+        return;
+    }
+    window->Show(category, title, filter);
+}
+
+void Betting::ShowPlayerProfileWindow() {
+    Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current();
+    auto* window = ui ? dynamic_cast<Velmoran::UI::Window*>(ui->GetWindow<IPlayerProfileWindow>()) : nullptr;
+    if (!window) {
+        engine::LogWarning("No player profile window to show");
+        return;
+    }
+    // Shown through the window system, a profile window shows the player's own profile.
+    window->Show();
 }
 
 std::string Betting::DataContainerKey() {

@@ -18,6 +18,8 @@ class Sprite;
 
 namespace QORVX {
 
+enum class ChallengeRankingFilter;
+
 /// A league of the levelling mode, as the framework's settings list them.
 struct League {
     /// Its position in the list; the server's league thresholds set it again.
@@ -311,6 +313,13 @@ public:
         PromotedToLeague.Raise(args.newLeague, args.oldLeague);
     }
     static void OnPromotedToClanLeague(const PromotedToClanLeagueEventArgs& args) { PromotedToClanLeague.Raise(args); }
+
+    /// Opens the registered basic leaderboards window on that category, with `title` shown as it is and `filter`'s
+    /// tab first; nothing but a warning when there is none.
+    static void ShowBasicLeaderboardsWindow(const std::optional<std::string>& category, const std::string& title,
+                                            ChallengeRankingFilter filter);
+    /// Opens the registered profile window on the player's own profile; nothing but a warning when there is none.
+    static void ShowPlayerProfileWindow();
 
 private:
     static inline std::shared_ptr<BettingConfig> config;

@@ -1,6 +1,9 @@
 #include "worldmap/endscreens/challenges_end_screen.h"
 
 #include "app/persistence/sprite_handler.h"
+#include "async/client/multiplayer_state.h"
+#include "async/client/response_records.h"
+#include "async/screens/basic_leaderboards/basic_leaderboards_hud_control.h"
 #include "data/service/data_service_interface.h"
 #include "engine/canvas/image.h"
 #include "engine/core/log.h"
@@ -274,7 +277,7 @@ void ChallengesEndScreen::ShowDailyLayout() {
         DailyChallengeLoopHandler::ReportDailyScore(
             ChallengeScoreValue::GetUnifiedValue(points, 60, challenge->scoreType), PlayedLevel());
     }
-    // TODO(async): show the leaderboard (LeaderBoardsExtension) once it exists.
+    ShowLeaderboards();
     SetActive(viewLeaderBoardsButton, true);
     ShowLeaderBoardsTab();
     if (anchorEffect)
@@ -292,11 +295,27 @@ void ChallengesEndScreen::ShowRegularLayout() {
     SetActive(listPrizesContent, false);
 }
 
+void ChallengesEndScreen::ShowLeaderboards() {
+    const std::string id = DailyChallengeLoopHandler::TryGetDailyChallengeID();
+    if (!QORVX::MultiplayerState::isInitialized || id.empty())
+        return;
+    ShowBasicLeaderboardsWindow(id, id, static_cast<int>(QORVX::ChallengeRankingFilter::Country));
+}
+
+void ChallengesEndScreen::ShowBasicLeaderboardsWindow(std::string category, std::string title, int filter) {
+    const auto panel = leaderboardsWindow ? leaderboardsWindow->GetComponent<QORVX::LeaderBoardsExtension>() : nullptr;
+    if (!panel) {
+        engine::LogWarning("The challenge end screen has no leaderboard panel");
+        return;
+    }
+    panel->ShowCustom(std::move(category), title, static_cast<QORVX::ChallengeRankingFilter>(filter));
+}
+
 void ChallengesEndScreen::ShowLeaderBoardsTab() {
     if (show) {
         if (anchorEffect)
             anchorEffect->Play();
-        SetActive(leaderboardsWindow, true);
+        ShowLeaderboards();
         show = false;
     } else {
         if (anchorEffect)
@@ -578,6 +597,7 @@ void ChallengesEndScreen::Describe(engine::TypeBuilder<ChallengesEndScreen>& typ
     type.Field("regularPercentColor", &ChallengesEndScreen::regularPercentColor);
     type.Field("dailyPercentColor", &ChallengesEndScreen::dailyPercentColor);
     type.Command("ShowLeaderBoardsTab", &ChallengesEndScreen::ShowLeaderBoardsTab);
+    type.Command("ShowBasicLeaderboardsWindow", &ChallengesEndScreen::ShowBasicLeaderboardsWindow);
     type.Command("Percent", &ChallengesEndScreen::Percent);
     type.Command("LastPercent", &ChallengesEndScreen::LastPercent);
 }

@@ -48,6 +48,12 @@ public:
     /// The group of the played level has a next level.
     bool CheckNextLevel() const;
     std::shared_ptr<engine::Sprite> GetRewardSprite() const;
+    /// Today's challenge's ranking in the country, on the leaderboard panel; nothing while the competitive client
+    /// has not started.
+    void ShowLeaderboards();
+    /// The leaderboard panel on that category, under `title`, on the tab of `filter` (a ranking filter's number).
+    void ShowBasicLeaderboardsWindow(std::string category, std::string title, int filter);
+    /// Slides the leaderboard panel in, or out again.
     void ShowLeaderBoardsTab();
 
     float Percent() const { return percent; }

@@ -11,7 +11,7 @@ void RegisterCareerTypes() {
     engine::TypeRegistry::Add<ChallengeRankingType, ChallengeRankingFilter, ChallengeModeScreenControl::RankingMode,
                               CareerWindowView::LeaderboardWindowState, CareerWindowView::ModeColorScheme>();
     engine::TypeRegistry::Add<RankingPanelBase, ChallengeRankingPanel, ChallengeRankingPanelExtension,
-                              ChallengeModeScreenControl, CareerTab, CareerWindowView>();
+                              ChallengeModeScreenControl, LoadingSpinner, CareerTab, CareerWindowView>();
 }
 
 } // namespace QORVX

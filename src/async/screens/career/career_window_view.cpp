@@ -9,6 +9,7 @@
 #include "async/screens/common/sound_manager.h"
 #include "async/screens/profile/country_flag_manager.h"
 #include "engine/canvas/image.h"
+#include "engine/core/time.h"
 #include "engine/math/number_text.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
@@ -59,6 +60,16 @@ int IndexOfPlayer(const std::vector<Ranking>& rows) {
 }
 
 } // namespace
+
+void LoadingSpinner::OnFrame() {
+    GetTransform().Rotate(engine::Vector3{0, 0, 1}, -speed * engine::Time::Delta());
+}
+
+void LoadingSpinner::Describe(engine::TypeBuilder<LoadingSpinner>& type) {
+    type.Name("QORVX.LoadingSpinner");
+    type.Base<engine::Component>();
+    type.Field("speed", &LoadingSpinner::speed);
+}
 
 void CareerTab::SetActive(bool enabled) {
     if (selectedTab)

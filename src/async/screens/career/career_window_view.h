@@ -30,6 +30,17 @@ namespace QORVX {
 
 class RankingPanelBase;
 
+/// Turns its object about its facing axis while it is shown: the view's loading indicator.
+class LoadingSpinner : public engine::Component {
+public:
+    float speed = 270; ///< degrees per second, clockwise
+
+    static void Describe(engine::TypeBuilder<LoadingSpinner>& type);
+
+protected:
+    void OnFrame() override;
+};
+
 /// One of the career view's four tab buttons.
 class CareerTab : public engine::Component {
 public:

@@ -2,6 +2,7 @@
 
 #include "async/client/player_profile.h"
 #include "async/client/qorvx_util.h"
+#include "async/modes/resources_manager.h"
 #include "async/screens/career/career_window_view.h"
 #include "async/screens/career/challenge_mode_screen_control.h"
 #include "async/screens/profile/country_flag_manager.h"
@@ -214,15 +215,25 @@ void ChallengeRankingPanelExtension::DisplayValue(const Velmoran::UI::ListEntryP
     if (!displayedRanking || awaitedPicture)
         return;
     const Ranking& row = *displayedRanking;
-    if (!row.id || row.id->empty() || row.isFacebook() || row.id->starts_with("g_"))
+    if (!row.id || row.id->empty() || row.isFacebook() || row.id->starts_with("g_") ||
+        QORVXUtil::socialPictureBaseUrl.empty())
         return;
     // A player signed in through the social network under his own id: his picture there, by that id.
     awaitedPicture = QORVXUtil::GetPictureURL(row.id);
-    // TODO(async): ask PicturesCache for `awaitedPicture` with OnPictureLoaded once its header is merged.
+    RequestPicture();
 }
 
 void ChallengeRankingPanelExtension::DisplayRankingTexts(const Ranking& ranking) {
     DisplayCommonTexts(ranking);
+    if (medalImage) {
+        auto medal = ResourcesManager::GetMedal(ranking.rank);
+        medalImage->Object().SetActive(medal != nullptr);
+        if (medal) {
+            medalImage->SetSprite(std::move(medal));
+            if (rankText)
+                rankText->Object().SetActive(false);
+        }
+    }
     const bool user = ranking.isUser();
     Background(*this, user);
     if (user) {
@@ -263,7 +274,8 @@ void ChallengeRankingPanelExtension::Describe(engine::TypeBuilder<ChallengeRanki
     type.Base<ChallengeRankingPanel>();
     type.Field("grayColor", &ChallengeRankingPanelExtension::grayColor)
         .Field("highlightImage", &ChallengeRankingPanelExtension::highlightImage)
-        .Field("underlineImage", &ChallengeRankingPanelExtension::underlineImage);
+        .Field("underlineImage", &ChallengeRankingPanelExtension::underlineImage)
+        .Field("medalImage", &ChallengeRankingPanelExtension::medalImage);
 }
 
 } // namespace QORVX

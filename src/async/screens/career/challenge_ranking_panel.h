@@ -84,6 +84,8 @@ public:
     engine::Color grayColor{0.5f, 0.5f, 0.5f, 1};
     engine::Ref<engine::Image> highlightImage;
     engine::Ref<engine::Image> underlineImage;
+    /// The medal of the first places, shown instead of the rank where there is one.
+    engine::Ref<engine::Image> medalImage;
 
     static void Describe(engine::TypeBuilder<ChallengeRankingPanelExtension>& type);
 

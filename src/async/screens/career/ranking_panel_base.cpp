@@ -1,17 +1,17 @@
 #include "async/screens/career/ranking_panel_base.h"
 
+#include "async/client/pictures_cache.h"
 #include "async/client/player_profile.h"
 #include "async/modes/qorvx_config.h"
 #include "async/modes/resources_manager.h"
 #include "async/modes/vanity_item.h"
+#include "async/modes/vanity_items_manager.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/sprite.h"
 #include "engine/core/time.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
-
-#include <algorithm>
 
 namespace QORVX {
 
@@ -60,7 +60,7 @@ void RankingPanelBase::DisplayRanking(const std::optional<Ranking>& ranking) {
         if (rotateDefaultSprite)
             StartRotation();
         awaitedPicture = row.pictureLink();
-        // TODO(async): ask PicturesCache for `awaitedPicture` with OnPictureLoaded once its header is merged.
+        RequestPicture();
     } else if (row.userData && row.userData->avatarId >= 0) {
         SetPicture(row);
     } else {
@@ -77,15 +77,10 @@ void RankingPanelBase::SetDefaultPicture(const std::optional<std::string>& id) {
 }
 
 void RankingPanelBase::SetPicture(const Ranking& ranking) {
-    const auto& group = Betting::Config().avatarsGroup;
     std::shared_ptr<engine::Sprite> sprite;
-    if (group && ranking.userData) {
-        const int wanted = ranking.userData->avatarId;
-        const auto found = std::find_if(group->items.begin(), group->items.end(),
-                                        [&](const auto& item) { return item && item->id == wanted; });
-        if (found != group->items.end())
-            sprite = (*found)->itemSprite;
-    }
+    if (ranking.userData)
+        if (const auto item = VanityItemsManager::GetAvatarVanityItem(ranking.userData->avatarId))
+            sprite = item->itemSprite;
     // No group, an empty one, or an avatar the group does not hold (a newer game's, or a bad row): the player's
     // default avatar rather than some other player's choice.
     if (sprite)
@@ -114,6 +109,16 @@ void RankingPanelBase::StopRotation() {
         playerAvatar->GetTransform().SetLocalRotation(engine::Quaternion{});
     StopRoutine("Rotation");
     isRotating = false;
+}
+
+void RankingPanelBase::RequestPicture() {
+    if (!awaitedPicture)
+        return;
+    engine::Ref<RankingPanelBase> self(this);
+    PicturesCache::GetPicture(*awaitedPicture, [self](const PicturesCache::Result& result) {
+        if (self)
+            self->OnPictureLoaded(result.link, result.sprite);
+    });
 }
 
 void RankingPanelBase::OnPictureLoaded(const std::string& link, std::shared_ptr<engine::Sprite> picture) {

@@ -71,6 +71,8 @@ public:
 
 protected:
     void OnDisable() override;
+    /// Asks the picture cache for `awaitedPicture`.
+    void RequestPicture();
     /// The social picture's address being waited for, for the link comparison.
     std::optional<std::string> awaitedPicture;
 
