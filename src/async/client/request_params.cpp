@@ -21,8 +21,9 @@ FormText PackedSecondaryData() {
 
 namespace {
 
+/// The player's own country, which he may have changed from the first one.
 FormText Country() {
-    return PlayerProfile::GetCountryCode();
+    return PlayerProfile::country();
 }
 
 } // namespace
