@@ -236,6 +236,10 @@ TEST_F(RankingCallsTest, TheWeeksWorldCountryAndLeagueTablesAnswerTheLeaderboard
     std::fill_n(wanted.begin(), 3, 50);
     wanted[0] = 100;
     EXPECT_EQ(coins, wanted);
+    const auto bare = Ask<GetRankingsArgs>(
+        [](auto done) { return QORVXRequests::GetLeagueList(done, std::nullopt, std::nullopt, true); });
+    ASSERT_TRUE(bare && bare->rankings);
+    EXPECT_THAT(*bare->rankings, Each(::testing::Field(&Ranking::userData, Eq(std::nullopt))));
 }
 
 TEST_F(RankingCallsTest, TheWeeksEndPaysThePlaceTheShareOfTheRewardThatItsRowShowed) {
