@@ -377,6 +377,26 @@ TEST_F(RankingCallsTest, RangesAreRowsFromTheTopOrStepsAroundThePlayer) {
     }
 }
 
+TEST_F(RankingCallsTest, TheLeagueViewsCategoryRanksTheWeeksLeagueTable) {
+    StartGame();
+    ScoreInLeague(777);
+    Fill("count=50&seed=6&friend=" + me);
+    const auto world = World(100, std::nullopt);
+    ASSERT_TRUE(world && world->userRanking);
+    const auto around = Ask<GetRankingsArgs>(
+        [](auto done) { return QORVXRequests::GetChallenges(done, "-10", "+10", false, std::string("league")); });
+    ASSERT_TRUE(around && around->rankings && around->userRanking) << error;
+    EXPECT_EQ(around->userRanking->rank, world->userRanking->rank);
+    EXPECT_EQ(around->userRanking->score, 777);
+    EXPECT_EQ(around->totalRecordsCount, 51);
+    EXPECT_GT(around->secondsToEnd.value_or(0), 0);
+    EXPECT_THAT(*around->rankings, Each(::testing::Field(&Ranking::league, Eq(0))));
+    const auto friends = Ask<GetRankingsArgs>(
+        [](auto done) { return QORVXRequests::GetFriendsChallenges(done, std::string("league")); });
+    ASSERT_TRUE(friends && friends->rankings);
+    EXPECT_EQ(friends->rankings->size(), 6u) << "the player and every tenth made-up player";
+}
+
 TEST_F(RankingCallsTest, FriendsFormsRankThePlayerAmongHisFriendsOnly) {
     StartGame();
     ReportHighscore(50);
