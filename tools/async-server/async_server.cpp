@@ -68,23 +68,6 @@ std::string RandomHex(int bytes) {
     return out;
 }
 
-/// One end of a range of rows: "x12" is the twelfth row, "-10" ten rows above the player's and "+10" or "10" ten
-/// below it; none for a text that is neither. Ends far past any table are cut, so that no sum of them overflows.
-std::optional<std::int64_t> RangeEnd(std::string_view text, std::int64_t own) {
-    const auto Cut = [](std::int64_t n) { return std::clamp<std::int64_t>(n, -1000000000, 1000000000); };
-    if (text.starts_with('x')) {
-        const auto row = ParseInteger(text.substr(1));
-        return row ? std::optional(Cut(*row)) : std::nullopt;
-    }
-    if (text.starts_with('+')) {
-        text.remove_prefix(1);
-        if (text.starts_with('+') || text.starts_with('-'))
-            return std::nullopt;
-    }
-    const auto step = ParseInteger(text);
-    return step ? std::optional(own + Cut(*step)) : std::nullopt;
-}
-
 bool IsLoopback(const std::string& address) {
     return address == "127.0.0.1" || address == "::1" || address.starts_with("127.") || address == "::ffff:127.0.0.1";
 }
@@ -812,72 +795,6 @@ std::string AsyncServer::ReportRoomScore(const Form& form, const std::string& pl
 }
 
 // --- High scores and the daily challenge ----------------------------------------------------------------------
-
-std::string AsyncServer::Rankings(const Form& form, const std::string& player, bool challenges) {
-    const std::string category = form.Text("C");
-    if (category.empty())
-        return Failed("420");
-    const std::int64_t period = ScorePeriod(category);
-    const bool country = form.Get("Co") != nullptr;
-    const std::string countryCode =
-        country ? store->One("SELECT country FROM players WHERE id = ?", {player})->Text(0) : std::string();
-    const auto mine = store->One("SELECT score, text FROM scores WHERE player = ? AND category = ? AND period = ?",
-                                 {player, category, period});
-    const auto Above = [&](double score) {
-        return country ? store
-                             ->One("SELECT COUNT(*) FROM scores s JOIN players p ON p.id = s.player WHERE "
-                                   "s.category = ? AND s.period = ? AND p.country = ? AND (s.score > ? OR "
-                                   "(s.score = ? AND s.player < ?))",
-                                   {category, period, countryCode, score, score, player})
-                             ->Int(0)
-                       : store
-                             ->One("SELECT COUNT(*) FROM scores WHERE category = ? AND period = ? AND (score > ? "
-                                   "OR (score = ? AND player < ?))",
-                                   {category, period, score, score, player})
-                             ->Int(0);
-    };
-    const std::int64_t own = mine ? Above(mine->Real(0)) + 1 : 1;
-    const std::string* fromText = form.Get("F");
-    const std::string* toText = form.Get("T");
-    const auto first =
-        fromText && !fromText->empty() ? RangeEnd(*fromText, own) : std::optional<std::int64_t>(challenges ? own : 1);
-    if (!first || (toText && !toText->empty() && !RangeEnd(*toText, own))) {
-        Log(fmt::format("{}: a range's end is neither a row (x12) nor a step from the player's (-10, +10)",
-                        challenges ? "GetChallenges" : "GetHighscores"));
-        return Failed("100");
-    }
-    const std::int64_t from = std::max<std::int64_t>(1, *first);
-    const std::int64_t last = toText && !toText->empty() ? *RangeEnd(*toText, own) : from + 9;
-    // No answer holds more than a hundred rows, however far apart the ends are.
-    const std::int64_t to = std::clamp<std::int64_t>(last, from, from + maxRows - 1);
-    const auto rows =
-        country ? store->Query("SELECT s.player, s.score, s.text FROM scores s JOIN players p ON p.id = s.player WHERE "
-                               "s.category = ? AND s.period = ? AND p.country = ? ORDER BY s.score DESC, s.player "
-                               "LIMIT ? OFFSET ?",
-                               {category, period, countryCode, to - from + 1, from - 1})
-                : store->Query("SELECT player, score, text FROM scores WHERE category = ? AND period = ? "
-                               "ORDER BY score DESC, player LIMIT ? OFFSET ?",
-                               {category, period, to - from + 1, from - 1});
-    const auto total =
-        country
-            ? store
-                  ->One("SELECT COUNT(*) FROM scores s JOIN players p ON p.id = s.player WHERE s.category = ? "
-                        "AND s.period = ? AND p.country = ?",
-                        {category, period, countryCode})
-                  ->Int(0)
-            : store->One("SELECT COUNT(*) FROM scores WHERE category = ? AND period = ?", {category, period})->Int(0);
-    CompactJson out;
-    out.BeginObject().Key("Hs").BeginArray();
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        out.Raw(RankingRow(rows[i].Text(0), rows[i].Real(1), from + static_cast<std::int64_t>(i), rows[i].Text(2)));
-    out.EndArray().Key("Tot").Integer(total);
-    if (mine)
-        out.Key("HP").Raw(RankingRow(player, mine->Real(0), own, mine->Text(1)));
-    if (period != 0)
-        out.Key("E").Integer((period + 1) * 86400 - Now());
-    out.EndObject();
-    return Succeeded(out.Result());
-}
 
 std::string AsyncServer::ReportHighscore(const Form& form, const std::string& player, bool additive) {
     const std::string category = form.Text("C");

@@ -57,6 +57,26 @@ constexpr const char* friendsScores =
     "(s.player = ? OR s.player IN (SELECT friend FROM friends WHERE player = ?)) ORDER BY s.score DESC, s.player "
     "LIMIT 100";
 
+/// One end of a range of rows: "x12" is the twelfth row, "-10" ten rows above the player's and "+10" or "10" ten
+/// below it; none for a text that is neither. Ends far past any table are cut, so that no sum of them overflows.
+std::optional<std::int64_t> RangeEnd(std::string_view text, std::int64_t own) {
+    const auto Cut = [](std::int64_t n) { return std::clamp<std::int64_t>(n, -1000000000, 1000000000); };
+    if (text.starts_with('x')) {
+        const auto row = ParseInteger(text.substr(1));
+        return row ? std::optional(Cut(*row)) : std::nullopt;
+    }
+    if (text.starts_with('+')) {
+        text.remove_prefix(1);
+        if (text.starts_with('+') || text.starts_with('-'))
+            return std::nullopt;
+    }
+    const auto step = ParseInteger(text);
+    return step ? std::optional(own + Cut(*step)) : std::nullopt;
+}
+
+/// The category by which the league views rank: the week's league table of the deathmatch league.
+constexpr std::string_view leagueCategory = "league";
+
 /// Rows of a table from the `from`th (1-based), with the player's own rank in it.
 struct Slice {
     std::vector<Row> rows;
@@ -287,18 +307,73 @@ std::string AsyncServer::FriendsLeagueWeekly(const Form& form, const std::string
     return Succeeded(out.Result());
 }
 
+std::string AsyncServer::Rankings(const Form& form, const std::string& player, bool challenges) {
+    const std::string category = form.Text("C");
+    if (category.empty())
+        return Failed("420");
+    const bool league = category == leagueCategory;
+    const TableQueries& table = league ? weeklyTable : scoreTable;
+    const std::string tableCategory = league ? std::string() : category;
+    const std::int64_t now = Now();
+    const std::int64_t key = league ? WeekOf(now) : ScorePeriod(category);
+    const std::int64_t countryOnly = form.Get("Co") ? 1 : 0;
+    const std::string country = store->One("SELECT country FROM players WHERE id = ?", {player})->Text(0);
+    const auto mine = store->One(table.mine, {player, tableCategory, key});
+    const std::int64_t own =
+        mine ? store->One(table.above, {tableCategory, key, countryOnly, country, mine->Real(0), mine->Real(0), player})
+                       ->Int(0) +
+                   1
+             : 1;
+    const std::string* fromText = form.Get("F");
+    const std::string* toText = form.Get("T");
+    const auto first =
+        fromText && !fromText->empty() ? RangeEnd(*fromText, own) : std::optional<std::int64_t>(challenges ? own : 1);
+    if (!first || (toText && !toText->empty() && !RangeEnd(*toText, own))) {
+        Log(fmt::format("{}: a range's end is neither a row (x12) nor a step from the player's (-10, +10)",
+                        challenges ? "GetChallenges" : "GetHighscores"));
+        return Failed("100");
+    }
+    const std::int64_t from = std::max<std::int64_t>(1, *first);
+    const std::int64_t last = toText && !toText->empty() ? *RangeEnd(*toText, own) : from + 9;
+    // No answer holds more than a hundred rows, however far apart the ends are.
+    const std::int64_t to = std::clamp<std::int64_t>(last, from, from + maxRows - 1);
+    const auto rows = store->Query(table.rows, {tableCategory, key, countryOnly, country, to - from + 1, from - 1});
+    const auto total = store->One(table.count, {tableCategory, key, countryOnly, country})->Int(0);
+    const auto RowOf = [&](const std::string& id, double score, std::int64_t rank, const std::string& text,
+                           std::int64_t inLeague) {
+        return league ? RankingRow(id, score, rank, text, {inLeague}) : RankingRow(id, score, rank, text);
+    };
+    CompactJson out;
+    out.BeginObject().Key("Hs").BeginArray();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        out.Raw(RowOf(rows[i].Text(0), rows[i].Real(1), from + static_cast<std::int64_t>(i), rows[i].Text(2),
+                      rows[i].Int(3)));
+    out.EndArray().Key("Tot").Integer(total);
+    if (mine)
+        out.Key("HP").Raw(RowOf(player, mine->Real(0), own, mine->Text(1), mine->Int(2)));
+    if (league)
+        out.Key("WE").Integer(key).Key("E").Integer(WeekStart(key + 1) - now);
+    else if (key != 0)
+        out.Key("E").Integer((key + 1) * 86400 - now);
+    out.EndObject();
+    return Succeeded(out.Result());
+}
+
 std::string AsyncServer::FriendsRankings(const Form& form, const std::string& player) {
     const std::string category = form.Text("C");
     if (category.empty())
         return Failed("420");
-    const std::int64_t period = ScorePeriod(category);
-    const auto rows = store->Query(friendsScores, {category, period, player, player});
+    const bool league = category == leagueCategory;
+    const std::int64_t period = league ? WeekOf(Now()) : ScorePeriod(category);
+    const auto rows = league ? store->Query(friendsWeekly, {std::string(), period, player, player})
+                             : store->Query(friendsScores, {category, period, player, player});
     CompactJson out;
     out.BeginObject().Key("Hs").BeginArray();
     std::string own;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const std::string line =
-            RankingRow(rows[i].Text(0), rows[i].Real(1), static_cast<std::int64_t>(i + 1), rows[i].Text(2));
+        const auto rank = static_cast<std::int64_t>(i + 1);
+        const std::string line = league ? RankingRow(rows[i].Text(0), rows[i].Real(1), rank, "", {rows[i].Int(3)})
+                                        : RankingRow(rows[i].Text(0), rows[i].Real(1), rank, rows[i].Text(2));
         if (rows[i].Text(0) == player)
             own = line;
         out.Raw(line);
@@ -306,7 +381,9 @@ std::string AsyncServer::FriendsRankings(const Form& form, const std::string& pl
     out.EndArray().Key("Tot").Integer(static_cast<std::int64_t>(rows.size()));
     if (!own.empty())
         out.Key("HP").Raw(own);
-    if (period != 0)
+    if (league)
+        out.Key("E").Integer(WeekStart(period + 1) - Now());
+    else if (period != 0)
         out.Key("E").Integer((period + 1) * 86400 - Now());
     out.EndObject();
     return Succeeded(out.Result());
