@@ -5,10 +5,12 @@
 #include "async/modes/resources_manager.h"
 #include "async/screens/leaderboards/leaderboards_panel.h"
 #include "async/screens/leaderboards/leaderboards_window.h"
+#include "async/screens/profile/country_flag_manager.h"
 #include "boards_fixture.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/sprite.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/render/texture.h"
 #include "platform/social_sharing.h"
 #include "ui/lists/scrollable_list.h"
 
@@ -410,7 +412,9 @@ TEST_F(LeaderboardsWindowTest, ARowShowsAMedalForTheFirstPlacesAndItsTexts) {
     EXPECT_EQ(Shown(row.prize), "12,346");
     EXPECT_EQ(Shown(row.level), "5");
     EXPECT_EQ(Shown(row.leagueName), "Gold");
-    EXPECT_FALSE(row.flag->Object().ActiveSelf()) << "this content has no picture of the flag";
+    ASSERT_TRUE(row.flag->Object().ActiveSelf()) << "the content has a flag for every country";
+    ASSERT_TRUE(row.flag->Sprite());
+    EXPECT_EQ(row.flag->Sprite()->texture, CountryFlag::CountryFlagManager::GetCountryFlagTexture("ES"));
 
     // Rank 0 has no medal; a league past the configured ones leaves the league text; no country, no flag.
     ranking.rank = 0;
