@@ -1,6 +1,5 @@
 #pragma once
 
-#include "game_types.h"
 #include "async/client/client.h"
 #include "async/client/configuration.h"
 #include "async/client/multiplayer_state.h"
@@ -13,6 +12,7 @@
 #include "engine/canvas/rect_transform.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
+#include "game_types.h"
 #include "progression/live/features.h"
 #include "store/store_test.h"
 
@@ -30,7 +30,8 @@ protected:
     void SetUp() override {
         std::string features = holdvane::FeatureSet();
         const std::string off = R"("ID": "QORVX", "DefaultValue": false, "DefaultValueInEditor": false)";
-        features.replace(features.find(off), off.size(), R"("ID": "QORVX", "DefaultValue": true, "DefaultValueInEditor": true)");
+        features.replace(features.find(off), off.size(),
+                         R"("ID": "QORVX", "DefaultValue": true, "DefaultValueInEditor": true)");
         nodes = features + fmt::format(R"(
             "store": {{"defaultCurrency": "Coins", "currencies": [{{"id": "Coins"}}]}},
             "QORVX": {{"dataContainerKey": "Local", "categories": ["open"]{}}})",

@@ -21,8 +21,8 @@ protected:
         Configuration::SetSessionId("s1");
         PlayerProfile::SetCountry("ES");
         view = *Place("UI/Rankings/CareerView").GetComponent<CareerWindowView>();
-        view->control().ChallengesDownloaded.Add(&listener, [this](const std::string&, ChallengeRankingFilter,
-                                                                   const GetRankingsArgs&) { ++downloaded; });
+        view->control().ChallengesDownloaded.Add(
+            &listener, [this](const std::string&, ChallengeRankingFilter, const GetRankingsArgs&) { ++downloaded; });
     }
 
     ChallengeModeScreenControl& Control() { return view->control(); }
@@ -71,8 +71,7 @@ TEST_F(ControllerTest, EachTabAndRankingTypeAsksForItsOwnCall) {
         {Type::Elo, Tab::Country, "x1", "x40", "daily", "GetEloChallenges F=x1 T=x40 C=daily Co"},
         {Type::Elo, Tab::Friends, "x1", "x40", "daily", "GetFriendsEloChallenges"},
         {Type::HighscoreTransitive, Tab::Global, "x1", "x40", "daily", "GetTransitiveHighscores C=daily T=40 F=1"},
-        {Type::HighscoreTransitive, Tab::Friends, "-10", "+10", "daily",
-         "GetTransitiveHighscores C=daily T=+10 F=-10"},
+        {Type::HighscoreTransitive, Tab::Friends, "-10", "+10", "daily", "GetTransitiveHighscores C=daily T=+10 F=-10"},
         {Type::StandardHighscore, Tab::Global, "x1", "x40", "daily", "GetHighscores C=daily T=x40 F=x1"},
         {Type::StandardHighscore, Tab::Country, "x1", "x40", "daily", "GetHighscores C=daily Co T=x40 F=x1"},
         {Type::StandardHighscore, Tab::Friends, "x1", "x40", "daily", "GetFriendsHighscores C=daily"},
@@ -132,7 +131,8 @@ TEST_F(ControllerTest, TheFriendsTabAsksForFriendsUntilThePlayerIsNotAlone) {
         std::vector<Ranking> rows;
         bool noFriends;
     };
-    for (const Case& test : std::vector<Case>{{{}, true}, {{Row("g_me", 1)}, true}, {{Row("g_me", 1), Row("f", 2)}, false}}) {
+    for (const Case& test :
+         std::vector<Case>{{{}, true}, {{Row("g_me", 1)}, true}, {{Row("g_me", 1), Row("f", 2)}, false}}) {
         Control().OnGetChallengeDataSuccessful(ChallengeRankingFilter::Friends, Answer(test.rows, 2));
         EXPECT_TRUE(view->inviteFriendsPopup->ActiveSelf());
         EXPECT_EQ(view->noFriendsPopup->ActiveSelf(), test.noFriends) << test.rows.size() << " rows";

@@ -66,10 +66,17 @@ TEST(RewardRanges, WholeRewardsMakeATierOnlyWhileEveryKeyMatches) {
 
 TEST(CareerTimes, TheTimeLeftShowsItsTwoLargestUnitsOrAllFour) {
     const std::vector<std::tuple<int, std::string, std::string>> cases{
-        {-5, "0s", "00:00:00:00"},      {0, "0s", "00:00:00:00"},         {59, "59s", "00:00:00:59"},
-        {60, "1m 0s", "00:00:01:00"},   {61, "1m 1s", "00:00:01:01"},     {3600, "1h ", "00:01:00:00"},
-        {3661, "1h 1m ", "00:01:01:01"}, {86400, "1d ", "01:00:00:00"},    {90061, "1d 1h ", "01:01:01:01"},
-        {864000, "10d ", "10:00:00:00"}, {8 * 86400 + 5, "8d ", "08:00:00:05"},
+        {-5, "0s", "00:00:00:00"},
+        {0, "0s", "00:00:00:00"},
+        {59, "59s", "00:00:00:59"},
+        {60, "1m 0s", "00:00:01:00"},
+        {61, "1m 1s", "00:00:01:01"},
+        {3600, "1h ", "00:01:00:00"},
+        {3661, "1h 1m ", "00:01:01:01"},
+        {86400, "1d ", "01:00:00:00"},
+        {90061, "1d 1h ", "01:01:01:01"},
+        {864000, "10d ", "10:00:00:00"},
+        {8 * 86400 + 5, "8d ", "08:00:00:05"},
     };
     for (const auto& [seconds, formatted, full] : cases) {
         EXPECT_EQ(CareerWindowView::GetFormattedTime(seconds), formatted) << seconds;
@@ -176,8 +183,10 @@ TEST_F(RankingRowTest, TheRankChangeShowsItsArrowAndAtMostThreeDigits) {
         bool up, down;
         std::string text;
     };
-    for (const Case& test : std::vector<Case>{{-1500, false, true, "999+"}, {3, true, false, "3"},
-                                              {-999, false, true, "999"}, {1000, true, false, "999+"}}) {
+    for (const Case& test : std::vector<Case>{{-1500, false, true, "999+"},
+                                              {3, true, false, "3"},
+                                              {-999, false, true, "999"},
+                                              {1000, true, false, "999+"}}) {
         ChallengeRankingPanel& row = PlainRow();
         Show(row, Row("g_me", 1));
         row.ShowJump(test.jump);

@@ -59,8 +59,8 @@ protected:
         client->requestQueue.Add(QORVXRequests::FillUpRoom([&](const FillUpRoomArgs& args) { room = args.roomId; }, 1,
                                                            std::string("open"), std::string("match"), false));
         ASSERT_TRUE(RunUntilReally([&] { return room && Idle(); }, 20));
-        client->requestQueue.Add(QORVXRequests::ReportRoomScore(
-            {}, room, {{*QORVXRequests::playerID(), 1, 40}}, std::string("match")));
+        client->requestQueue.Add(
+            QORVXRequests::ReportRoomScore({}, room, {{*QORVXRequests::playerID(), 1, 40}}, std::string("match")));
         ASSERT_TRUE(RunUntilReally([&] { return Idle(); }, 20));
         me = *QORVXRequests::playerID();
     }
