@@ -221,3 +221,88 @@ TEST_F(ControllerTest, TheTimeLeftShowsAndAnEndedWeekReloadsTheRanking) {
 
 } // namespace
 } // namespace QORVX
+
+namespace QORVX {
+namespace {
+
+TEST_F(ControllerTest, TheTopModesShowTheSharedTotalsAndTheLeaderBesideThePlayer) {
+    GetChallengesTotalArgs totals;
+    TotalRankings& open = totals.categories.emplace_back();
+    open.category = "open";
+    open.SetWorld(std::vector<Ranking>{Row("lead", 1), Row("b", 2), Row("g_me", 3)});
+    open.globalLeader = Row("lead", 1);
+
+    struct Case {
+        ChallengeModeScreenControl::RankingMode mode;
+        std::vector<std::string> shown;
+    };
+    using Mode = ChallengeModeScreenControl::RankingMode;
+    for (const Case& test : std::vector<Case>{{Mode::Top3, {"lead", "b", "g_me"}}, {Mode::OnlyLeaderAndUser, {"lead", "g_me"}}}) {
+        view->rankingMode = test.mode;
+        view->Hide();
+        view->Show("open");
+        // Showing the view empties the totals; these stand for the answer that every view shares.
+        ChallengeModeScreenControl::challengesTotal = std::make_shared<GetChallengesTotalArgs>(totals);
+        Control().GetChallenges(ChallengeRankingFilter::Global, test.mode);
+        std::vector<std::string> shown;
+        for (const auto& entry : view->List()->Entries())
+            shown.push_back(RankingEntry::From(entry)->id.value_or(""));
+        EXPECT_EQ(shown, test.shown);
+        EXPECT_FALSE(view->loading->ActiveSelf());
+        EXPECT_FALSE(ChallengeModeScreenControl::GetTopScores("open")) << "the player is among the totals";
+    }
+    // Outside the totals, the category's full list will start from the top.
+    totals.categories[0].SetWorld(std::vector<Ranking>{Row("lead", 1), Row("b", 2)});
+    Control().OnChallengesTotal(totals);
+    EXPECT_TRUE(ChallengeModeScreenControl::GetTopScores("open"));
+}
+
+} // namespace
+} // namespace QORVX
+
+namespace QORVX {
+namespace {
+
+TEST_F(ControllerTest, AViewWithoutAListFillsItsFixedRowsAndMarksThePlayersOwn) {
+    WriteContent("Test/FixedRows.template", R"({
+      "components": {"RectTransform": {"sizeDelta": [800, 400]},
+        "QORVX.CareerWindowView": {"rankingPanel": "UI/Rankings/CareerRow",
+                                   "staticRankingList": ["@Slot0", "@Slot1", "@Slot2", "@Slot3"]}},
+      "children": [{"name": "Slot0", "components": {"RectTransform": {"anchoredPosition": [0, 150]}}},
+                   {"name": "Slot1", "components": {"RectTransform": {"anchoredPosition": [0, 50]}}},
+                   {"name": "Slot2", "components": {"RectTransform": {"anchoredPosition": [0, -50]}}},
+                   {"name": "Slot3", "components": {"RectTransform": {"anchoredPosition": [0, -150]}}}]})");
+    CareerWindowView& fixed = *Place("Test/FixedRows").GetComponent<CareerWindowView>();
+    ASSERT_EQ(fixed.staticRankingList.size(), 4u);
+    for (const auto& row : fixed.staticRankingList)
+        EXPECT_FALSE(row->ActiveSelf()) << "hidden until there is a ranking";
+
+    struct Case {
+        std::vector<Ranking> rows;
+        int player; ///< index in `rows`
+        std::vector<std::string> shown;
+        int marked; ///< the fixed row marked as the player's, -1 for none
+    };
+    const std::vector<Ranking> five{Row("a", 1), Row("b", 2), Row("g_me", 3), Row("d", 4), Row("e", 5)};
+    const std::vector<Ranking> meFirst{Row("g_me", 1), Row("b", 2), Row("c", 3), Row("d", 4), Row("e", 5)};
+    const std::vector<Ranking> three{Row("a", 1), Row("g_me", 2), Row("c", 3)};
+    for (const Case& test : std::vector<Case>{{five, 2, {"b", "g_me", "d", "e"}, 1},
+                                              {meFirst, 0, {"b", "c", "d", "e"}, -1},
+                                              {three, 1, {"a", "g_me", "c", ""}, 1}}) {
+        fixed.myPanel = nullptr;
+        fixed.ShowRankings(&test.rows, test.rows[static_cast<std::size_t>(test.player)]);
+        std::vector<std::string> shown;
+        int marked = -1;
+        for (std::size_t i = 0; i < fixed.staticRankingList.size(); ++i) {
+            auto panel = fixed.staticRankingList[i]->GetComponent<RankingPanelBase>();
+            shown.push_back(panel->Object().ActiveSelf() ? panel->displayedRanking->id.value_or("") : "");
+            if (fixed.myPanel && fixed.myPanel == panel)
+                marked = static_cast<int>(i);
+        }
+        EXPECT_EQ(shown, test.shown);
+        EXPECT_EQ(marked, test.marked);
+    }
+}
+
+} // namespace
+} // namespace QORVX

@@ -65,6 +65,9 @@ protected:
         me = *QORVXRequests::playerID();
     }
     void TearDown() override {
+        // The views stop asking for pages, and what is on its way is answered before the client goes.
+        canvas->SetActive(false);
+        (void)RunUntilReally([&] { return Idle(); }, 10);
         engine::Engine::System<holdvane::platform::DesktopSocialSharing>().SimulateReachability(std::nullopt);
         Client::Destroy();
         server->Stop();
