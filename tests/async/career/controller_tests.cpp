@@ -120,9 +120,11 @@ TEST_F(ControllerTest, TheOpponentIsTheRowAboveThePlayerAndHisPlaceComesFromTheA
     EXPECT_TRUE(pinned.Object().ActiveSelf());
     EXPECT_EQ(pinned.displayedRanking->rank, 70);
     EXPECT_EQ(pinned.GetComponent<Velmoran::UI::ScrollableListAnchor>()->index, 69);
+    EXPECT_FALSE(view->emptyView->ActiveSelf());
     Control().OnGetChallengeDataSuccessful(ChallengeRankingFilter::Global, Answer({}, 0));
     EXPECT_FALSE(Control().myRanking || Control().selectedOpponent) << "an empty answer forgets them";
     EXPECT_FALSE(pinned.Object().ActiveSelf());
+    EXPECT_TRUE(view->emptyView->ActiveSelf()) << "and says that nobody is ranked yet";
 }
 
 TEST_F(ControllerTest, TheFriendsTabAsksForFriendsUntilThePlayerIsNotAlone) {
@@ -237,7 +239,8 @@ TEST_F(ControllerTest, TheTopModesShowTheSharedTotalsAndTheLeaderBesideThePlayer
         std::vector<std::string> shown;
     };
     using Mode = ChallengeModeScreenControl::RankingMode;
-    for (const Case& test : std::vector<Case>{{Mode::Top3, {"lead", "b", "g_me"}}, {Mode::OnlyLeaderAndUser, {"lead", "g_me"}}}) {
+    for (const Case& test :
+         std::vector<Case>{{Mode::Top3, {"lead", "b", "g_me"}}, {Mode::OnlyLeaderAndUser, {"lead", "g_me"}}}) {
         view->rankingMode = test.mode;
         view->Hide();
         view->Show("open");
