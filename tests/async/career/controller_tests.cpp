@@ -309,3 +309,19 @@ TEST_F(ControllerTest, AViewWithoutAListFillsItsFixedRowsAndMarksThePlayersOwn) 
 
 } // namespace
 } // namespace QORVX
+
+namespace QORVX {
+namespace {
+
+TEST_F(ControllerTest, AWeeksEndClearsAClosedViewWithoutOpeningIt) {
+    view->Show("open");
+    Control().OnGetChallengeDataSuccessful(ChallengeRankingFilter::Global, Answer({Row("g_me", 1)}, 1));
+    view->Hide();
+    QORVXHandler::WeekEnded.Raise();
+    EXPECT_FALSE(view->Object().ActiveSelf());
+    EXPECT_FALSE(Control().myRanking);
+    EXPECT_TRUE(Control().refreshFlags[0]);
+}
+
+} // namespace
+} // namespace QORVX
