@@ -6,6 +6,7 @@
 #include "engine/canvas/sprite.h"
 #include "engine/scene/transform.h"
 #include "foundation/modules/delayed_core_module.h"
+#include "foundation/util/text_utils.h"
 #include "progression/live/battle_loop_handler.h"
 #include "ui/controls/label.h"
 
@@ -165,6 +166,24 @@ TEST_F(RankingRowTest, AReusedGameRowDropsTheHighlightAndTheUserColours) {
     EXPECT_EQ(row.nameText->GetColor(), row.grayColor);
     EXPECT_EQ(row.highscoreText->GetColor(), row.regularFontColor);
     EXPECT_EQ(row.panelBackground->GetColor(), row.regularBkgColor);
+}
+
+TEST_F(RankingRowTest, ARowWhosePageIsOnItsWaySpinsThePlaceholderAndShowsNoScore) {
+    ChallengeRankingPanelExtension& row = GameRow();
+    ChallengeModeScreenControl& control = row.Object().AddComponent<ChallengeModeScreenControl>();
+    row.DisplayValue(control.GetDummy());
+    EXPECT_TRUE(row.Object().ActiveSelf());
+    EXPECT_EQ(row.playerAvatar->Sprite(), row.rotatedSprite);
+    EXPECT_TRUE(row.isRotating);
+    EXPECT_EQ(Text(row.highscoreText), "");
+    EXPECT_FALSE(row.rankText->Object().ActiveSelf());
+    RunFrames(3);
+    EXPECT_NE(row.playerAvatar->GetTransform().LocalRotation(), engine::Quaternion{}) << "it turns";
+
+    Show(row, Row("g_other", 7, 300));
+    EXPECT_FALSE(row.isRotating) << "the row's own picture stops it";
+    EXPECT_EQ(row.playerAvatar->GetTransform().LocalRotation(), engine::Quaternion{});
+    EXPECT_EQ(Text(row.highscoreText), Velmoran::TextUtils::NumberFormat(300));
 }
 
 TEST_F(RankingRowTest, AGameRowNamesAPlayerWhoChoseHisNameAfterIt) {
