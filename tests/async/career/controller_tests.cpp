@@ -2,7 +2,9 @@
 #include "async/screens/career/career_window_view.h"
 #include "career_test.h"
 #include "engine/canvas/image.h"
+#include "engine/engine.h"
 #include "engine/io/preferences.h"
+#include "platform/social_sharing.h"
 #include "ui/controls/label.h"
 #include "ui/lists/async_scrollable_list.h"
 
@@ -321,6 +323,29 @@ TEST_F(ControllerTest, AWeeksEndClearsAClosedViewWithoutOpeningIt) {
     EXPECT_FALSE(view->Object().ActiveSelf());
     EXPECT_FALSE(Control().myRanking);
     EXPECT_TRUE(Control().refreshFlags[0]);
+}
+
+} // namespace
+} // namespace QORVX
+
+namespace QORVX {
+namespace {
+
+TEST_F(ControllerTest, BeforeTheClientIsReadyTheViewWaitsAndThenAsksOnce) {
+    auto& sharing = engine::Engine::System<holdvane::platform::DesktopSocialSharing>();
+    sharing.SimulateReachability(true);
+    MultiplayerState::isInitialized = false;
+    view->Show("open");
+    EXPECT_TRUE(view->loading->ActiveSelf());
+    EXPECT_TRUE(view->rankingPopup->ActiveSelf()) << "nothing was asked for yet";
+
+    MultiplayerState::isInitialized = true;
+    QORVXHandler::Initialized.Raise();
+    EXPECT_FALSE(view->rankingPopup->ActiveSelf()) << "the ranking is asked for now";
+    Control().OnGetChallengeDataSuccessful(ChallengeRankingFilter::Global, Answer({Row("g_me", 1)}, 1));
+    QORVXHandler::Initialized.Raise();
+    EXPECT_TRUE(view->rankingPopup->ActiveSelf()) << "a later start-up asks nothing more";
+    sharing.SimulateReachability(std::nullopt);
 }
 
 } // namespace
