@@ -268,6 +268,13 @@ void ScrollableList::GenerateElements() {
     firstSlotIndex = extra;
     lastSlotIndex = extra + visible - 1;
     slotsCount = visible + 2 * extra;
+    const engine::Vector3 edge = LocalPointAt(0);
+    const auto sentinel = [&](int slot) {
+        return LocalPointAt(static_cast<float>(slot - firstSlotIndex) * singleElementSize + firstElementPosition) -
+               edge;
+    };
+    topElementOffset = sentinel(-1);
+    bottomElementOffset = sentinel(slotsCount);
     auto own = GetComponent<engine::RectTransform>();
     const float across = own ? (Vertical() ? own->Size().x : own->Size().y) : 0;
     secondarySize =
@@ -389,7 +396,29 @@ float ScrollableList::ElementDistance(int poolIndex) const {
 }
 
 float ScrollableList::GetSlotDistance(int slotIndex) const {
-    return static_cast<float>(slotIndex - firstSlotIndex) * singleElementSize + firstElementPosition;
+    if (slotsCount <= 0)
+        return static_cast<float>(slotIndex - firstSlotIndex) * singleElementSize + firstElementPosition;
+    // Slot i lies (i + 1) / (slotsCount + 1) of the way from the top sentinel to the bottom one.
+    const float top = Vertical() ? -topElementOffset.y : topElementOffset.x;
+    const float bottom = Vertical() ? -bottomElementOffset.y : bottomElementOffset.x;
+    const float t = std::clamp(static_cast<float>(slotIndex + 1) / static_cast<float>(slotsCount + 1), 0.f, 1.f);
+    return top + (bottom - top) * t;
+}
+
+engine::Vector3 ScrollableList::topPosition() const {
+    return GetTransform().TransformPoint(LocalPointAt(0) + topElementOffset);
+}
+
+engine::Vector3 ScrollableList::bottomPosition() const {
+    return GetTransform().TransformPoint(LocalPointAt(0) + bottomElementOffset);
+}
+
+void ScrollableList::SetTopPosition(const engine::Vector3& world) {
+    topElementOffset = GetTransform().InverseTransformPoint(world) - LocalPointAt(0);
+}
+
+void ScrollableList::SetBottomPosition(const engine::Vector3& world) {
+    bottomElementOffset = GetTransform().InverseTransformPoint(world) - LocalPointAt(0);
 }
 
 int ScrollableList::GetElementIndexAtSlot(int slotIndex) const {
@@ -417,7 +446,10 @@ engine::Vector3 ScrollableList::LocalPointAt(float distance) const {
 }
 
 engine::Vector3 ScrollableList::GetSlotLocalPosition(int slotIndex) const {
-    return LocalPointAt(GetSlotDistance(slotIndex));
+    if (slotsCount <= 0)
+        return LocalPointAt(GetSlotDistance(slotIndex));
+    const float t = std::clamp(static_cast<float>(slotIndex + 1) / static_cast<float>(slotsCount + 1), 0.f, 1.f);
+    return LocalPointAt(0) + topElementOffset + (bottomElementOffset - topElementOffset) * t;
 }
 
 engine::Vector3 ScrollableList::GetSlotPosition(int slotIndex) const {

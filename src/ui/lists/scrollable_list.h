@@ -102,6 +102,15 @@ public:
     /// Every pooled row shows its entry again, as after new data.
     void RefreshElements();
 
+    /// The two sentinels in the world: one step before the first slot and one step after the last, with the slots
+    /// spread evenly between them. Each is kept relative to the list's leading edge, so it follows that edge when
+    /// the list's rectangle changes; setting one moves every slot, and what leans on the slots with it (row
+    /// scaling, the anchors that stick to the first and last slot). Both are placed anew whenever the pool is built.
+    engine::Vector3 topPosition() const;
+    void SetTopPosition(const engine::Vector3& world);
+    engine::Vector3 bottomPosition() const;
+    void SetBottomPosition(const engine::Vector3& world);
+
     float ScrollPosition() const;
     void SetScrollPosition(float position);
     /// The scroll view's speed along the axis, positive forward.
@@ -218,6 +227,8 @@ private:
     float singleElementSecondarySize = 0; ///< pitch across the axis
     int secondarySize = 1;
     float firstElementPosition = 0; ///< centre of entry 0 from the content's leading edge
+    /// The sentinels in the list's own space, less its leading edge point.
+    engine::Vector3 topElementOffset{0}, bottomElementOffset{0};
     int elementsCreated = 0;
     int foldedScreensCount = 0;
     engine::PointerEventData pointerData;

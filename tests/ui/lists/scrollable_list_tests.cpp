@@ -8,6 +8,7 @@ namespace Velmoran::UI {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::FloatNear;
 
 TEST_F(ListTest, AHundredRowsScrollThroughAFewRecycledRows) {
     ScrollableList& list = Make(350);
@@ -282,6 +283,40 @@ TEST_F(ListTest, AnAnchorFollowsItsEntryAndSticksToTheEdges) {
         RunFrames(1);
         EXPECT_NEAR(localY(), list.GetSlotLocalPosition(c.markerSlot).y, 0.01f) << "entry " << c.entryOnFirstSlot;
     }
+}
+
+TEST_F(ListTest, TheSentinelsBoundTheSlotsAndFollowTheListsLeadingEdge) {
+    // Three 100-unit slots of a list cut to 300 units: one step above the first and one below the last.
+    ScrollableList& list = Make(350, "", "ScrollableList", false,
+                                R"({"name": "Marker", "components": {"RectTransform": {"sizeDelta": [10, 10]},
+                                    "Velmoran.UI.ScrollableListAnchor": {"scrollableList": "@List", "index": 50}}})");
+    list.SetValue(Places(0, 100));
+    const engine::Transform& own = list.GetTransform();
+    auto local = [&](const engine::Vector3& world) { return own.InverseTransformPoint(world); };
+    auto slotYs = [&] {
+        std::vector<float> ys;
+        for (int slot = 0; slot < list.SlotsCount(); ++slot)
+            ys.push_back(list.GetSlotLocalPosition(slot).y);
+        return ys;
+    };
+    EXPECT_NEAR(local(list.topPosition()).y, 200, 0.01f);
+    EXPECT_NEAR(local(list.bottomPosition()).y, -200, 0.01f);
+    EXPECT_THAT(slotYs(), ElementsAre(FloatNear(100, 0.01f), FloatNear(0, 0.01f), FloatNear(-100, 0.01f)));
+
+    // Sentinels set closer together draw the slots in, and an anchored marker of a row out of view keeps to them.
+    list.SetTopPosition(own.TransformPoint({0, 100, 0}));
+    list.SetBottomPosition(own.TransformPoint({0, -300, 0}));
+    EXPECT_THAT(slotYs(), ElementsAre(FloatNear(0, 0.01f), FloatNear(-100, 0.01f), FloatNear(-200, 0.01f)));
+    RunFrames(1);
+    engine::Transform& marker = root->GetTransform().Find("List")->Find("Marker")->Object().GetTransform();
+    EXPECT_NEAR(local(marker.Position()).y, -200, 0.01f) << "entry 50 lies below the last slot";
+
+    // A taller rectangle moves its top edge up by 100, and the sentinels with it.
+    auto& rect = *list.GetComponent<engine::RectTransform>();
+    rect.SetSizeDelta({rect.SizeDelta().x, 500});
+    EXPECT_NEAR(local(list.topPosition()).y, 200, 0.01f);
+    EXPECT_NEAR(local(list.bottomPosition()).y, -200, 0.01f);
+    EXPECT_NEAR(list.GetSlotLocalPosition(0).y, 100, 0.01f);
 }
 
 // The frame stands over the middle of five slots of a horizontal carousel.

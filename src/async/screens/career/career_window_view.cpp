@@ -241,6 +241,7 @@ void CareerWindowView::LoginToFBButton() {
 void CareerWindowView::ShowLoginPopup() {
     Reveal(loginPopup, true);
     Reveal(labels, false);
+    RefreshEmptyView();
 }
 
 void CareerWindowView::SinglePlayerButton() {
@@ -356,6 +357,8 @@ void CareerWindowView::ShowRankings(Velmoran::UI::AsyncScrollableList::IAsyncDat
     const int player = IndexOfPlayer(rankings);
     paged->ScrollTo(player < 0 ? -1 : first + player, true, false);
     DisplayPlayerRanking(myRank);
+    showsRows = true;
+    RefreshEmptyView();
 }
 
 void CareerWindowView::ShowRankings(const std::vector<Ranking>* rankings, const std::optional<Ranking>& myRank) {
@@ -380,6 +383,16 @@ void CareerWindowView::ShowEmpty() {
     else
         ShowStaticRankings(false, nullptr, std::nullopt);
     DisplayPlayerRanking(std::nullopt);
+    showsRows = false;
+    RefreshEmptyView();
+}
+
+void CareerWindowView::RefreshEmptyView() {
+    if (!emptyView)
+        return;
+    const auto shown = [](const engine::Ref<engine::SceneObject>& object) { return object && object->ActiveSelf(); };
+    emptyView->SetActive(_category && !showsRows && !shown(loading) && !shown(error) && !shown(loginPopup) &&
+                         !shown(noFriendsPopup));
 }
 
 void CareerWindowView::ShowStaticRankings(bool active, const std::vector<Ranking>* rankings,
@@ -429,12 +442,14 @@ void CareerWindowView::SetMyPanel(RankingPanelBase& panel) {
 
 void CareerWindowView::ShowLoading(bool active) {
     Reveal(loading, active);
+    RefreshEmptyView();
 }
 
 void CareerWindowView::DisplayError(bool active) {
     if (!error)
         return;
     error->SetActive(active);
+    RefreshEmptyView();
     if (!active)
         return;
     Reveal(labels, false);
@@ -450,6 +465,7 @@ void CareerWindowView::ShowInviteFriendsPopup() {
 
 void CareerWindowView::ShowNoFriendsPopup() {
     Reveal(noFriendsPopup, true);
+    RefreshEmptyView();
 }
 
 void CareerWindowView::SetHeader(int secondsToReset) {
@@ -586,6 +602,7 @@ void CareerWindowView::Describe(engine::TypeBuilder<CareerWindowView>& type) {
         .Field("noFriendsPopup", &CareerWindowView::noFriendsPopup)
         .Field("inviteFriendsPopup", &CareerWindowView::inviteFriendsPopup)
         .Field("labels", &CareerWindowView::labels)
+        .Field("emptyView", &CareerWindowView::emptyView)
         .Field("singleButtonImage", &CareerWindowView::singleButtonImage)
         .Field("rankingButtonImage", &CareerWindowView::rankingButtonImage)
         .Field("singlePopup", &CareerWindowView::singlePopup)

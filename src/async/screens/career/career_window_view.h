@@ -151,6 +151,8 @@ public:
     engine::Ref<engine::SceneObject> error, loading;
     engine::Ref<engine::SceneObject> loginPopup, noFriendsPopup, inviteFriendsPopup;
     engine::Ref<engine::SceneObject> labels;
+    /// Shown while a loaded ranking has no rows and nothing else (loading, error, a prompt) takes its place.
+    engine::Ref<engine::SceneObject> emptyView;
     engine::Ref<engine::Image> singleButtonImage, rankingButtonImage;
     engine::Ref<engine::SceneObject> singlePopup, rankingPopup, playButton;
     bool showLabels = false;
@@ -191,6 +193,8 @@ private:
     void SetTimer(int secondsToReset);
     void OnListInitialized();
     void RaiseTimeChanged(const std::string& text);
+    void RefreshEmptyView();
+    bool showsRows = false;
     engine::Routine Timer(int seconds);
     engine::Routine CountDownTime(int seconds);
     engine::Routine WaitForInternetConnection();

@@ -432,10 +432,9 @@ void ChallengeModeScreenControl::SetRefreshFlags() {
 void ChallengeModeScreenControl::ClearRankings() {
     selectedOpponent.reset();
     myRanking.reset();
-    if (view) {
-        const std::vector<Ranking> empty;
-        view->ShowRankings(&empty, std::nullopt);
-    }
+    // The view empties without being shown: a week's end or a login may clear a view that is closed.
+    if (view)
+        view->ShowEmpty();
 }
 
 void ChallengeModeScreenControl::ResetRankings() {

@@ -75,7 +75,10 @@ void ChallengeRankingPanel::DisplayCommonTexts(const Ranking& ranking) {
     }
     if (rankText)
         rankText->Object().SetActive(ranking.rank != 0);
-    SetHighscore(ranking.score);
+    if (ranking.id)
+        SetHighscore(ranking.score);
+    else
+        Put(highscoreText, "");
 }
 
 void ChallengeRankingPanel::DisplayRankingTexts(const Ranking& ranking) {

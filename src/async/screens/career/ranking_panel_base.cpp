@@ -50,7 +50,12 @@ void RankingPanelBase::DisplayRanking(const std::optional<Ranking>& ranking) {
     awaitedPicture.reset();
     StopRotation();
     const Ranking& row = *displayedRanking;
-    if (row.isUser()) {
+    if (!row.id) {
+        // A row whose page is still on its way: the spinning placeholder rather than some random avatar.
+        SetPicture(rotatedSprite);
+        if (rotateDefaultSprite)
+            StartRotation();
+    } else if (row.isUser()) {
         if (auto picture = PlayerProfile::playerPicture())
             SetPicture(std::move(picture));
         else
