@@ -1,8 +1,9 @@
 #include "async/screens/profile/accept_invitation_window_control.h"
 
 #include "async/modes/levelling_manager.h"
-#include "async/screens/profile/profile_helpers.h"
+#include "async/screens/common/sound_manager.h"
 #include "engine/core/log.h"
+#include "engine/math/number_text.h"
 #include "engine/reflect/type_builder.h"
 #include "ui/controls/label.h"
 
@@ -40,7 +41,7 @@ void AcceptInvitationWindowControl::Show(const std::string& name, const std::str
     if (!messageLabel)
         engine::LogWarning("messageLabel not set, fix it.");
     else if (stakeLevel)
-        messageLabel->SetText("SomeoneWantsToPlayText", {name, GroupDigits(stakeLevel->stakeAmount)});
+        messageLabel->SetText("SomeoneWantsToPlayText", {name, engine::FormatGrouped(stakeLevel->stakeAmount)});
     else
         // Without a known stake there is no amount to name, and the invitation can only be declined.
         messageLabel->SetText("SomeoneWantsToPlayNoStakeText", {name});
@@ -48,7 +49,7 @@ void AcceptInvitationWindowControl::Show(const std::string& name, const std::str
 }
 
 void AcceptInvitationWindowControl::AcceptButton() {
-    PlayButtonSound();
+    SoundManager::ButtonSound();
     // TODO(async): BettingCoinsManager::CancelFreeBet(), and go on only while BettingCoinsManager::coins covers
     // stakeLevel->stakeAmount; they come with the stake coins.
     if (!stakeLevel)
@@ -57,7 +58,7 @@ void AcceptInvitationWindowControl::AcceptButton() {
 }
 
 void AcceptInvitationWindowControl::DeclineButton() {
-    PlayButtonSound();
+    SoundManager::ButtonSound();
     // TODO(async): Matchmaking::Instance().CancelInvitation(); it comes with matchmaking.
     UIElement::Hide();
 }

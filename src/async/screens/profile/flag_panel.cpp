@@ -2,9 +2,10 @@
 
 #include "async/client/client.h"
 #include "async/client/player_profile.h"
+#include "async/screens/common/sound_manager.h"
 #include "async/screens/profile/country_flag_manager.h"
-#include "async/screens/profile/profile_helpers.h"
 #include "engine/canvas/image.h"
+#include "engine/math/number_text.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
 #include "framework/core/core.h"
@@ -34,7 +35,7 @@ void FlagPanel::DisplayValue(const Velmoran::UI::ListEntryPtr& value) {
 void FlagPanel::ChooseFlagButton() {
     if (flagCode.empty())
         return;
-    PlayButtonSound();
+    SoundManager::ButtonSound();
     PlayerProfile::SetCountry(flagCode);
     if (Velmoran::Core::UI)
         Velmoran::Core::UI->HideCurrentFocusedWindow();

@@ -9,11 +9,12 @@
 #include "async/modes/resources_manager.h"
 #include "async/modes/vanity_item.h"
 #include "async/modes/vanity_items_manager.h"
+#include "async/screens/common/sound_manager.h"
 #include "async/screens/profile/country_flag_manager.h"
-#include "async/screens/profile/profile_helpers.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/rect_transform.h"
 #include "engine/canvas/sprite.h"
+#include "engine/math/number_text.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
 #include "framework/core/core.h"
@@ -154,7 +155,8 @@ std::vector<std::shared_ptr<StatisticsValue>> PlayerProfileWindowControl::Statis
                                                                    Localized("BestText") + ": " +
                                                                    std::to_string(stats.bestConsecutiveWins) + ")"),
         std::make_shared<StatisticsValue>("WinPercentStatText", percentage + "%"),
-        std::make_shared<StatisticsValue>("TotalWinsStatText", GroupDigits(stats.totalWinnings())),
+        std::make_shared<StatisticsValue>("TotalWinsStatText",
+                                          engine::FormatGrouped(static_cast<double>(stats.totalWinnings()))),
     };
 }
 
@@ -168,11 +170,11 @@ void PlayerProfileWindowControl::SetStatisticsValues(std::shared_ptr<Stats> stat
 }
 
 void PlayerProfileWindowControl::AvatarButton() {
-    PlayButtonSound();
+    SoundManager::ButtonSound();
 }
 
 void PlayerProfileWindowControl::FlagButton() {
-    PlayButtonSound();
+    SoundManager::ButtonSound();
 }
 
 void PlayerProfileWindowControl::ManualExperienceBoostButton() {

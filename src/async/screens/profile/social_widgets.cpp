@@ -1,10 +1,11 @@
 #include "async/screens/profile/social_widgets.h"
 
 #include "async/client/client.h"
-#include "async/screens/profile/profile_helpers.h"
+#include "async/screens/common/sound_manager.h"
 #include "devtools/testplugins/social_plugins.h"
 #include "devtools/testplugins/test_plugins_service.h"
 #include "engine/canvas/image.h"
+#include "engine/math/number_text.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
 #include "framework/core/core.h"
@@ -38,7 +39,7 @@ void FbButtonControl::SetLoggedIn(bool loggedIn) {
 }
 
 void FbButtonControl::Button() {
-    PlayButtonSound();
+    SoundManager::ButtonSound();
     auto* social = SocialNetwork();
     if (!social)
         return;
