@@ -2,6 +2,8 @@
 #include "async/client/pictures_cache.h"
 #include "engine/canvas/sprite.h"
 #include "engine/render/texture.h"
+#include "engine/resources/json_value.h"
+#include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 #include "support/engine_test.h"
 
@@ -14,6 +16,8 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -279,6 +283,28 @@ TEST_F(PicturesCacheTest, GhostsAreKeptAsReadAndABodyThatIsNoGhostAsNone) {
         }
         EXPECT_EQ(Downloads(name), 1) << name;
     }
+}
+
+using ShippedAvatarsTest = engine::EngineTest;
+
+/// The shipped settings name a picture for every avatar, and give new players a choice of them.
+TEST_F(ShippedAvatarsTest, EveryAvatarOfTheGamesSettingsHasAPicture) {
+    const auto file = engine::Resources::FindFile("Core/config", ".json");
+    ASSERT_TRUE(file);
+    std::ifstream in(*file);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const engine::JsonValue settings = engine::JsonValue::Parse(text);
+    const engine::JsonValue& group = settings.At("QORVX").At("avatarsGroup");
+    EXPECT_EQ(group.At("groupId").AsText(), "avatars");
+    const std::string folder = group.At("picturesPath").AsText();
+    int free = 0;
+    for (const engine::JsonValue& item : group.At("items").AsArray()) {
+        const std::string picture = folder + item.At("pictureName").AsText();
+        EXPECT_TRUE(engine::Resources::Load<engine::Sprite>(picture)) << picture;
+        if (const auto* always = item.Find("isAlwaysAvailable"); always && always->AsBool())
+            ++free;
+    }
+    EXPECT_GE(free, 2);
 }
 
 } // namespace
