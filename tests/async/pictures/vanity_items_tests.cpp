@@ -1,6 +1,10 @@
 #include "async/async_types.h"
+#include "async/client/client.h"
 #include "async/client/configuration.h"
+#include "async/client/pictures_cache.h"
 #include "async/client/player_profile.h"
+#include "async/client/qorvx_handler.h"
+#include "async/client/test_server.h"
 #include "async/modes/betting_manager.h"
 #include "async/modes/levelling_manager.h"
 #include "async/modes/qorvx_config.h"
@@ -189,6 +193,24 @@ TEST_F(VanityItemsTest, StartingCollectsEachLevelUpOnce) {
     LevellingManager::OnLevelUp(4);
     EXPECT_EQ(LevelUpManager::GetAllCollectedLevelUps(), (std::vector<int>{3, 4}));
     EXPECT_TRUE(ResourcesManager::AvatarsAvailable());
+}
+
+TEST_F(VanityItemsTest, TheClientsStartLoadsTheCompetitivePicturesAndGivesItAPictureCache) {
+    ResourcesManager::Reset();
+    ASSERT_TRUE(ResourcesManager::medals.empty());
+    // No server answers: the start itself is what counts here.
+    UseTestServer(9, "7", "code", "", "reward");
+    QORVXHandler::StartQORVXManager();
+    ASSERT_TRUE(Client::Instance());
+    EXPECT_EQ(ResourcesManager::medals.size(), 3u);
+    EXPECT_TRUE(ResourcesManager::AvatarsAvailable());
+    EXPECT_TRUE(Betting::Config().avatarsGroup->items[0]->itemSprite);
+    EXPECT_TRUE(Client::Instance()->GetComponent<PicturesCache>());
+    Client::Destroy();
+    QORVXHandler::Reset();
+    RunFrames(2);
+    log.Take(engine::LogLevel::Error);
+    log.Take(engine::LogLevel::Warning);
 }
 
 /// The same without an avatars group.
