@@ -49,8 +49,10 @@ public:
         const auto found = std::ranges::find(values, link, &Result::link);
         if (found != values.end()) {
             std::rotate(found, found + 1, values.end());
+            // A copy: the callback may look further links up.
+            const Result kept = values.back();
             if (success)
-                success(values.back());
+                success(kept);
             return;
         }
         StartRoutine(Fetch(link, std::move(success), std::move(error)));
@@ -64,8 +66,8 @@ private:
     engine::Routine Fetch(std::string link, SuccessHandler success, ErrorHandler error) {
         auto arrived = std::make_shared<std::optional<engine::HttpResponse>>();
         engine::HttpRequest request = engine::HttpRequest::Get(link);
-        if (maxTime <= 0)
-            request.timeout = 0;
+        // A download given up on still ends some time, so that it does not run for ever unobserved.
+        request.timeout = maxTime <= 0 ? 0 : std::max(request.timeout, 2 * maxTime);
         engine::Http::Shared().Send(std::move(request),
                                     [arrived](engine::HttpResponse response) { *arrived = std::move(response); });
         if (maxTime > 0) {

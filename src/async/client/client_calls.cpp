@@ -5,6 +5,7 @@
 #include "async/client/configuration.h"
 #include "async/client/json.h"
 #include "async/client/multiplayer_state.h"
+#include "async/client/pictures_cache.h"
 #include "async/client/player_profile.h"
 #include "async/client/promotion_events.h"
 #include "async/client/qorvx_requests.h"
@@ -254,19 +255,16 @@ void Client::OnStarTransitiveBattleSuccessful(const TransitiveDataCallback& onSu
         return;
     }
     // A ghost that cannot be fetched or read still lets the battle start, without it.
-    // TODO(async): through the ghost cache (GhostCache.GetGhost), once it exists.
-    auto heard = std::make_shared<bool>(false);
-    const auto start = [onSucceed, battle, heard](const std::optional<Ghost>& ghost) {
-        if (*heard)
-            return;
-        *heard = true;
-        if (onSucceed)
-            onSucceed(battle, ghost);
-    };
-    auto fetch = QORVXRequests::GetGhostData([start](const Ghost& ghost) { start(ghost); }, *battle.additionalDataLink);
-    fetch->RequestSucceeded.Add([start] { start(std::nullopt); });
-    fetch->RequestFailed.Add([start] { start(std::nullopt); });
-    fetch->Send();
+    GhostCache::GetGhost(
+        *battle.additionalDataLink,
+        [onSucceed, battle](const GhostCache::Result& ghost) {
+            if (onSucceed)
+                onSucceed(battle, ghost.result);
+        },
+        [onSucceed, battle](const GhostCache::Error&) {
+            if (onSucceed)
+                onSucceed(battle, std::nullopt);
+        });
 }
 
 std::shared_ptr<Request> Client::StartTransitiveBattle(TransitiveDataCallback onSucceed, std::function<void()> onFailed,

@@ -49,6 +49,14 @@ protected:
                 answer = R"({"Ss":true,"Data":{"GId":"g_7"}})";
             response.set_content(answer, "application/json");
         });
+        // Ghosts are plain downloads.
+        server.Get(R"(/(ghosts/\w+))", [this](const httplib::Request& request, httplib::Response& response) {
+            std::lock_guard lock(mutex);
+            if (const auto found = answers.find(request.matches[1].str()); found != answers.end())
+                response.set_content(found->second(request.params), "application/json");
+            else
+                response.status = 404;
+        });
         server.set_keep_alive_max_count(1);
         port = server.bind_to_any_port("127.0.0.1");
         ASSERT_GT(port, 0);
