@@ -14,6 +14,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -263,9 +264,22 @@ std::string AsyncServer::Apply(std::string_view call, const Form& form) {
 
 std::string AsyncServer::Call(std::string_view call, const Form& form, const std::string& player) {
     // A category is a name: one that could be no name of a table is refused before any call reads it.
-    if (const std::string* category = form.Get("C"); category && !IsName(*category, 64)) {
+    const std::string* category = form.Get("C");
+    if (category && !IsName(*category, 64)) {
         Log(fmt::format("{}: the category is no name", call));
         return Failed("420");
+    }
+    // The week's league is kept without a category; the game may also ask for it by one of its names.
+    static constexpr std::array leagueCalls{std::string_view("ManageLeagueLevel"), std::string_view("GetLeagueList"),
+                                            std::string_view("GetLeagueHighscoresWeekly"),
+                                            std::string_view("GetFriendsLeagueHighscoresWeekly"),
+                                            std::string_view("GetLeagueTotal")};
+    const auto& names = options.settings.leagueNames;
+    if (category && std::ranges::find(leagueCalls, call) != leagueCalls.end() &&
+        std::ranges::find(names, *category) != names.end()) {
+        Form unnamed = form;
+        std::erase_if(unnamed.fields, [](const auto& field) { return field.first == "C"; });
+        return Call(call, unnamed, player);
     }
     if (call == "GetApplicationInfo")
         return ApplicationInfo();

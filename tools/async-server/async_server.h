@@ -53,6 +53,8 @@ struct ServerSettings {
     std::vector<PromotionRange> promotionRanges;
     /// The daily challenge's levels as "group/level", one a day in turn.
     std::vector<std::string> dailyLevels;
+    /// Categories by which the game asks for its week's league, the league that rooms and league levels fill.
+    std::vector<std::string> leagueNames;
     /// Seconds of the server's clock after which an unused session is gone.
     int sessionLifetime = 24 * 3600;
     /// Seconds after which a room that was not closed takes no more players.

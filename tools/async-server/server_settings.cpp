@@ -75,6 +75,8 @@ ServerSettings ServerSettings::Load(const std::string& path) {
                     {range.at("from").get<int>(), range.at("to").get<int>(), range.at("promotion").get<int>()});
         if (root.contains("dailyLevels"))
             settings.dailyLevels = root["dailyLevels"].get<std::vector<std::string>>();
+        if (root.contains("leagueNames"))
+            settings.leagueNames = root["leagueNames"].get<std::vector<std::string>>();
     } catch (const nlohmann::json::exception& error) {
         throw std::runtime_error(fmt::format("{}: {}", path, error.what()));
     }

@@ -128,8 +128,21 @@ void ScrollableList::SetScrollPosition(float position) {
 }
 
 void ScrollableList::OnLateFrame() {
-    if (initiated && !staticList)
-        SetScrollPosition(ScrollPosition());
+    if (!initiated || staticList)
+        return;
+    // A list made before its window was laid out has the rows of the wrong length: it is made again for the length
+    // it has now, at the same place.
+    const float length = ViewLength();
+    if (std::abs(length - builtViewLength) > 0.5f && std::abs(length - fittedViewLength) > 0.5f) {
+        const float at = ScrollPosition();
+        Rebuild();
+        SetContentSize();
+        const int row = singleElementSize > 0 ? static_cast<int>(std::floor(at / singleElementSize)) : 0;
+        ScrollTo(row * SecondarySize(), firstSlotIndex, false);
+        SetScrollPosition(at);
+        return;
+    }
+    SetScrollPosition(ScrollPosition());
 }
 
 float ScrollableList::AxisVelocity() const {
@@ -191,9 +204,17 @@ void ScrollableList::Rebuild() {
                          Object().Name(), elementTemplate->Name());
         singleElementSize = 1;
     }
+    // A list made again is fitted again from its own length, not from the length of the last fit.
+    if (auto own = GetComponent<engine::RectTransform>()) {
+        own->SetOffsetMin(own->OffsetMin() - fitShiftMin);
+        own->SetOffsetMax(own->OffsetMax() - fitShiftMax);
+    }
+    fitShiftMin = fitShiftMax = engine::Vector2{0};
+    builtViewLength = ViewLength();
     ResizeRect(true);
     if (grid)
         ResizeRect(false);
+    fittedViewLength = ViewLength();
     GenerateElements();
     scrollView->horizontal = !Vertical();
     scrollView->vertical = Vertical();
@@ -226,6 +247,8 @@ void ScrollableList::ResizeRect(bool alongAxis) {
         if (centred)
             min.x -= diff / 2;
     }
+    fitShiftMin += min - own->OffsetMin();
+    fitShiftMax += max - own->OffsetMax();
     own->SetOffsetMin(min);
     own->SetOffsetMax(max);
 }

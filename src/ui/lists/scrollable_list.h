@@ -234,6 +234,12 @@ private:
     engine::PointerEventData pointerData;
     engine::Ref<engine::SceneObject> lastSelected;
     bool initiated = false;
+    /// The list's length when its rows were made, before and after fitting it to whole rows.
+    float builtViewLength = -1;
+    float fittedViewLength = -1;
+    /// What fitting to whole rows moved the list's edges by.
+    engine::Vector2 fitShiftMin{0};
+    engine::Vector2 fitShiftMax{0};
     bool scrollForwardEnabled = false, scrollBackEnabled = false;
     bool dragging = false, trackPointer = false, roundedSnap = false, swiping = false, snapping = false;
     float snapTarget = 0, snapSpeed = 0;

@@ -58,6 +58,8 @@ TEST_F(ShippedSettingsTest, TheNodeNamesTheLocalServerAndWhatItKnowsButNoSecret)
     wanted.push_back(battleLoop->GetMachmakingID());
     for (const std::string& category : wanted)
         EXPECT_THAT(*node.categories, ::testing::Contains(category));
+    // The league windows ask for the week's league by the deathmatch's id, which the server knows as its name.
+    EXPECT_THAT(server.leagueNames, ::testing::Contains(battleLoop->GetMachmakingID()));
 
     // The secrets come from the shared file.
     EXPECT_EQ(QORVXHandler::Parameter("QORVX_id"), server.applicationId);

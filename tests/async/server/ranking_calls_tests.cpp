@@ -34,6 +34,7 @@ asyncserver::ServerSettings Settings() {
     settings.leagueCount = 3;
     settings.leagueRewards = {{{"COINS", 100}}, {{"COINS", 250}, {"COINS2", 3}}};
     settings.leagueRewardTiers = {{1, 100}, {3, 50}, {10, 20}};
+    settings.leagueNames = {"deathmatch_1"};
     return settings;
 }
 
@@ -395,6 +396,20 @@ TEST_F(RankingCallsTest, TheLeagueViewsCategoryRanksTheWeeksLeagueTable) {
         [](auto done) { return QORVXRequests::GetFriendsChallenges(done, std::string("league")); });
     ASSERT_TRUE(friends && friends->rankings);
     EXPECT_EQ(friends->rankings->size(), 6u) << "the player and every tenth made-up player";
+
+    // Asked by one of its names, the week's league is the same group; another category holds no league.
+    const auto unnamed = Ask<GetRankingsArgs>(
+        [](auto done) { return QORVXRequests::GetLeagueList(done, std::nullopt, std::nullopt, false); });
+    const auto named = Ask<GetRankingsArgs>(
+        [](auto done) { return QORVXRequests::GetLeagueList(done, std::nullopt, std::string("deathmatch_1"), false); });
+    const auto other = Ask<GetRankingsArgs>(
+        [](auto done) { return QORVXRequests::GetLeagueList(done, std::nullopt, std::string("deathmatch_2"), false); });
+    ASSERT_TRUE(unnamed && named && other && unnamed->rankings && named->rankings) << error;
+    EXPECT_GT(unnamed->rankings->size(), 1u);
+    EXPECT_EQ(named->rankings->size(), unnamed->rankings->size());
+    ASSERT_TRUE(named->userRanking);
+    EXPECT_EQ(named->userRanking->score, 777);
+    EXPECT_TRUE(!other->rankings || other->rankings->empty());
 }
 
 TEST_F(RankingCallsTest, FriendsFormsRankThePlayerAmongHisFriendsOnly) {

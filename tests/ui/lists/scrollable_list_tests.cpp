@@ -193,6 +193,25 @@ TEST_F(ListTest, TheListIsFittedToWholeRows) {
     }
 }
 
+TEST_F(ListTest, AListFilledBeforeItsWindowHadASizeIsMadeAgainOnceItHasOne) {
+    // A list in a window that is laid out after the list was filled: it had no length when its rows were made.
+    ScrollableList& list = Make(0, R"("resizeMode": "Cut")");
+    list.SetValue(Places(0, 100));
+    list.ScrollTo(40, 0, false);
+    auto rect = listObject->GetComponent<engine::RectTransform>();
+    // The layout grows it by 350 units, as a window's stretched list grows with the window.
+    rect->SetOffsetMax(rect->OffsetMax() + engine::Vector2{0, 350});
+    RunFrames(2);
+    // Fitted from its own 350 units, not from the length of the first fit; the place scrolled to is kept.
+    EXPECT_EQ(list.SlotsCount(), 3);
+    EXPECT_FLOAT_EQ(rect->Size().y, 300);
+    EXPECT_THAT(Visible(list), ElementsAre(40, 41, 42));
+    // Settled: later frames make nothing more.
+    const int made = list.ElementsCreated();
+    RunFrames(3);
+    EXPECT_EQ(list.ElementsCreated(), made);
+}
+
 TEST_F(ListTest, RowsAreScaledByTheirDistanceToTheCentralSlot) {
     ScrollableList& list =
         Make(500, R"("centralSlot": 2, "selectedElementScaleFactor": 1.2, "unselectedElementScaleFactor": 0.8)");
