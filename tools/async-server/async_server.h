@@ -122,6 +122,9 @@ private:
     std::string ReportRoomScore(const Form& form, const std::string& player);
     std::string Rankings(const Form& form, const std::string& player, bool challenges);
     std::string ReportHighscore(const Form& form, const std::string& player, bool additive);
+    /// The message box: the form's "To" and "M" fields, or none when the form lacks them.
+    std::string SendMessage(const std::string* receiver, const std::string* text, const std::string& player);
+    std::string GetMessages(const std::string& player);
 
     std::string DailyLevel(std::int64_t day) const;
     std::int64_t ScorePeriod(const std::string& category);
