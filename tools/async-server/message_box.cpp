@@ -51,33 +51,38 @@ void CreateTable(Store& store) {
 std::string AsyncServer::SendMessage(const std::string* receiver, const std::string* text, const std::string& player) {
     if (!receiver || receiver->empty() || !text)
         return Refused("102", "SendMessage needs the receiver \"To\" and the message \"M\"");
-    if (text->size() > largestMessage) {
-        Log(fmt::format("SendMessage: a message of {} bytes refused", text->size()));
+    if (std::string refused = PostMessage(*receiver, player, *text); !refused.empty())
+        return refused;
+    return "{\"Ss\":true,\"Data\":null}";
+}
+
+std::string AsyncServer::PostMessage(const std::string& receiver, const std::string& sender, const std::string& text) {
+    if (text.size() > largestMessage) {
+        Log(fmt::format("SendMessage: a message of {} bytes refused", text.size()));
         return Refused("100", fmt::format("the message is longer than {} bytes", largestMessage));
     }
-    Json body = Json::parse(*text, nullptr, false);
+    Json body = Json::parse(text, nullptr, false);
     if (body.is_discarded())
         return Refused("100", "the message is not JSON text");
     if (std::string why = WhatIsWrong(body); !why.empty())
         return Refused("100", why);
-    const auto addressee = store->One("SELECT 1 FROM players WHERE id = ?", {*receiver});
-    if (!addressee) {
+    if (!store->One("SELECT 1 FROM players WHERE id = ?", {receiver})) {
         Log("SendMessage: to a player who does not exist");
         return Refused("430", "no player has the receiver's id");
     }
     CreateTable(*store);
-    if (store->One("SELECT COUNT(*) FROM messages WHERE receiver = ?", {*receiver})->Int(0) >= largestInbox)
+    if (store->One("SELECT COUNT(*) FROM messages WHERE receiver = ?", {receiver})->Int(0) >= largestInbox)
         return Refused("100", "the receiver's message box is full");
 
-    // Whoever signed the call sent the message; what the body says of its sender is replaced.
-    const auto sender = store->One("SELECT nickname FROM players WHERE id = ?", {player});
+    // The sender is who the server says; what the body says of its sender is replaced.
+    const auto known = store->One("SELECT nickname FROM players WHERE id = ?", {sender});
     body.erase("from");
     body.erase("from_name");
-    body["from"] = player;
-    body["from_name"] = sender ? sender->Text(0) : std::string();
+    body["from"] = sender;
+    body["from_name"] = known ? known->Text(0) : std::string();
     store->Run("INSERT INTO messages (receiver, body, at) VALUES (?, ?, ?)",
-               {*receiver, body.dump(-1, ' ', true, Json::error_handler_t::replace), Now()});
-    return "{\"Ss\":true,\"Data\":null}";
+               {receiver, body.dump(-1, ' ', true, Json::error_handler_t::replace), Now()});
+    return {};
 }
 
 std::string AsyncServer::GetMessages(const std::string& player) {
