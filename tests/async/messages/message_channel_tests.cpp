@@ -263,6 +263,12 @@ TEST_F(MessageChannelTest, InvitationsAndTheirAnswersCarryTheStampedSender) {
     const auto invitation = MessageManager::GetFirebaseInvitation(bea->player, "open", false);
     ASSERT_TRUE(invitation);
     EXPECT_EQ(invitation->roomId, MessageManager::GetRoomId(bea->player, "open"));
+    // Bea's device, which orders the two ids the same way, names the same room.
+    const std::string own = Own();
+    Configuration::SetPlayerId(bea->player);
+    EXPECT_EQ(MessageManager::GetRoomId(own, "open"), invitation->roomId);
+    EXPECT_NE(MessageManager::GetRoomId(own, "desert"), invitation->roomId);
+    Configuration::SetPlayerId(own);
     channel.SendFirebaseInvitation(bea->player, "request", *invitation, MessageManager::GetPlayerData());
     channel.SendFirebaseInvitation(bea->player, "confirm", *invitation, MessageManager::GetPlayerData(), true);
     ASSERT_TRUE(RunUntilReally([] { return Client::Instance()->requestQueue.IsEmpty(); }, 20));
@@ -276,7 +282,7 @@ TEST_F(MessageChannelTest, InvitationsAndTheirAnswersCarryTheStampedSender) {
     EXPECT_EQ(keys,
               (std::vector<std::string>{"type", "request", "result", "receiver", "room", "id", "from", "from_name"}));
 
-    // Bea's answers: one without a result is a refusal. Bea's own invitation names her room the same way.
+    // Bea's answers, one without a result being a refusal, and her invitations.
     BeaSends(R"({"type":"direct","request":"response","room":"r1","id":")" + bea->player + R"("})");
     BeaSends(R"({"type":"direct","request":"response","result":true,"room":"r1"})");
     BeaSends(R"({"type":"direct","request":"request","room":"r2","name":"Bee","level":"three"})");
