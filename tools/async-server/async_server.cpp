@@ -118,6 +118,8 @@ bool AsyncServer::Open(std::string* whyNot) {
     server.set_payload_max_length(largestForm);
     // Answers are small and go at once; waiting to fill a segment would cost every call tens of milliseconds.
     server.set_tcp_nodelay(true);
+    // An idle connection holds up a stop for this long; a game that talks to the server calls again within seconds.
+    server.set_keep_alive_timeout(1);
     server.Post(R"(/api/([A-Za-z0-9_]{1,64}))", [this](const httplib::Request& request, httplib::Response& response) {
         response.set_content(Answer(request.matches[1].str(), request.body), "application/json");
     });
@@ -321,6 +323,10 @@ std::string AsyncServer::Call(std::string_view call, const Form& form, const std
         return ReportHighscore(form, player, false);
     if (call == "ReportAdditiveHighscore")
         return ReportHighscore(form, player, true);
+    if (call == "SendMessage")
+        return SendMessage(form.Get("To"), form.Get("M"), player);
+    if (call == "GetMessages")
+        return GetMessages(player);
     Log(fmt::format("{}: no such call", call));
     return Failed("100");
 }

@@ -135,6 +135,12 @@ private:
     std::string ReportRoomScore(const Form& form, const std::string& player);
     std::string Rankings(const Form& form, const std::string& player, bool challenges);
     std::string ReportHighscore(const Form& form, const std::string& player, bool additive);
+    /// The message box: the form's "To" and "M" fields, or none when the form lacks them.
+    std::string SendMessage(const std::string* receiver, const std::string* text, const std::string& player);
+    /// Puts a message into the receiver's box as sent by `sender`, as the server's own pairings may too; empty when
+    /// it went in, else the refusal's answer.
+    std::string PostMessage(const std::string& receiver, const std::string& sender, const std::string& message);
+    std::string GetMessages(const std::string& player);
 
     std::string DailyLevel(std::int64_t day) const;
     std::int64_t ScorePeriod(const std::string& category);

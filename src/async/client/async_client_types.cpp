@@ -2,6 +2,7 @@
 #include "async/client/client.h"
 #include "async/client/data_records.h"
 #include "async/client/league_result.h"
+#include "async/client/message_manager.h"
 #include "async/client/pictures_cache.h"
 #include "async/client/player_profile.h"
 #include "data/properties/value_codecs.h"
@@ -22,6 +23,10 @@ void Client::Describe(engine::TypeBuilder<Client>& type) {
     // Read only: where the start-up stands.
     type.Field("connectedToServer", &Client::connectedToServer);
     type.Field("playerDataSet", &Client::playerDataSet);
+}
+
+void MessageManager::Describe(engine::TypeBuilder<MessageManager>& type) {
+    type.Base<engine::Component>();
 }
 
 void UserData::Describe(engine::TypeBuilder<UserData>& type) {
@@ -76,7 +81,7 @@ void GiftMessage::Describe(engine::TypeBuilder<GiftMessage>& type) {
 
 void RegisterAsyncClientTypes() {
     engine::TypeRegistry::Add<LeagueResult, SmallCustomData, UserData, Friend, RewardInfo, Reward, BossReward,
-                              GiftMessage, Client, PicturesCache, GhostCache>();
+                              GiftMessage, Client, PicturesCache, GhostCache, MessageManager>();
     Velmoran::Data::ValueCodecs::Add<std::shared_ptr<LeagueResult>>();
     // The stored lists of rewards still to grant and of gifts.
     Velmoran::Data::ValueCodecs::Add<std::vector<Reward>>();

@@ -3,12 +3,15 @@
 #include "async/client/application_info.h"
 #include "async/client/configuration.h"
 #include "async/client/forms.h"
+#include "async/client/message_manager.h"
 #include "async/client/multiplayer_state.h"
 #include "async/client/pictures_cache.h"
 #include "async/client/player_profile.h"
 #include "async/client/qorvx_handler.h"
 #include "async/client/qorvx_requests.h"
 #include "async/client/qorvx_util.h"
+#include "async/client/reward_manager.h"
+#include "async/client/server_message_box.h"
 #include "async/modes/betting_manager.h"
 #include "async/modes/betting_statistics.h"
 #include "async/modes/qorvx_config.h"
@@ -105,8 +108,12 @@ void Client::Init() {
     // TODO(async): add the social-network client FacebookClient (kept as the social handler) to this object.
     // The presence follows the application: this client itself is the presence handler.
     engine::Engine::PauseChanged.Add(this, [this](bool paused) { OnApplicationPause(paused); });
-    // TODO(async): add the message channel MessageManager, and subscribe GiftManager::OnMessageReceived to its
+    // The message channel, over the server's message box unless another back end was chosen; gifts come as its
     // text messages.
+    if (!MessageManager::firebaseManager)
+        MessageManager::firebaseManager = std::make_shared<ServerMessageBox>();
+    Object().AddComponent<MessageManager>();
+    MessageManager::TextMessageReceived.Add(this, &GiftManager::OnMessageReceived);
     // TODO(async): add the chat ChatManager.
     // TODO(async): add the invitation handshake Matchmaking, and call MatchmakingManager::Initialize.
     Initialized.Add(this, &Client::GetRewardRequest);

@@ -1,9 +1,11 @@
 #include "async/client/reward_manager.h"
 
 #include "async/client/configuration.h"
+#include "async/client/message_manager.h"
 #include "async/client/multiplayer_state.h"
 #include "async/modes/qorvx_config.h"
 #include "data/service/data_service_interface.h"
+#include "engine/core/log.h"
 #include "engine/io/preferences.h"
 #include "framework/core/core.h"
 #include "store/store_service_interface.h"
@@ -171,9 +173,13 @@ void GiftManager::SetGifts(const std::vector<GiftMessage>& list) {
     stored::Write<std::vector<GiftMessage>>(std::string(GiftsKey), list);
 }
 
-void GiftManager::Send([[maybe_unused]] GiftMessage::Type type, [[maybe_unused]] const std::string& id) {
-    // TODO(async): MessageManager::SendFirebaseTextMessage(id, type == GiftMessage::Type::Standard ? "g" : "r", "gift")
-    // once the message channel exists.
+void GiftManager::Send(GiftMessage::Type type, const std::string& id) {
+    MessageManager* channel = MessageManager::Instance();
+    if (!channel) {
+        engine::LogWarning("a gift to {} is not sent: the message channel is not running", id);
+        return;
+    }
+    channel->SendFirebaseTextMessage(id, type == GiftMessage::Type::Standard ? "g" : "r", "gift");
 }
 
 void GiftManager::OnMessageReceived(const std::string& key, const std::string& category, const std::string& senderName,

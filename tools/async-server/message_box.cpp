@@ -1,0 +1,109 @@
+// The players' message box: short messages from one player to another (gifts, invitations, settings), kept until
+// the addressee fetches them. The sender is always the player whose signed call sent the message; the server writes
+// him into the message, over anything the body claims, so nobody can pose as someone else.
+
+#include "async_server.h"
+#include "compact_json.h"
+#include "store.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+namespace asyncserver {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+/// The text of one message's body, as the sender wrote it; the form that carries it is smaller than 8 kB.
+constexpr std::size_t largestMessage = 4 * 1024;
+constexpr std::size_t longestKey = 64;
+/// Messages waiting for one player; more are refused until he fetches them.
+constexpr std::int64_t largestInbox = 200;
+
+std::string Refused(std::string_view code, std::string_view why) {
+    CompactJson out;
+    out.BeginObject().Key("Ss").Flag(false).Key("Err").Text(code).Key("Why").Text(why).EndObject();
+    return out.Result();
+}
+
+/// Why the body is no flat object of texts, flags and numbers under short names; empty when it is one.
+std::string WhatIsWrong(const Json& body) {
+    if (!body.is_object())
+        return "the message is not a JSON object";
+    for (const auto& [key, value] : body.items()) {
+        if (key.empty() || key.size() > longestKey)
+            return fmt::format("a key of the message is empty or longer than {} characters", longestKey);
+        if (!value.is_string() && !value.is_boolean() && !value.is_number())
+            return fmt::format("the message's \"{}\" is not a text, a flag or a number", key);
+    }
+    return {};
+}
+
+void CreateTable(Store& store) {
+    store.Run("CREATE TABLE IF NOT EXISTS messages (id INTEGER PRIMARY KEY AUTOINCREMENT, receiver TEXT NOT NULL, "
+              "body TEXT NOT NULL, at INTEGER NOT NULL)");
+    store.Run("CREATE INDEX IF NOT EXISTS inboxes ON messages (receiver, id)");
+}
+
+} // namespace
+
+std::string AsyncServer::SendMessage(const std::string* receiver, const std::string* text, const std::string& player) {
+    if (!receiver || receiver->empty() || !text)
+        return Refused("102", "SendMessage needs the receiver \"To\" and the message \"M\"");
+    if (std::string refused = PostMessage(*receiver, player, *text); !refused.empty())
+        return refused;
+    return "{\"Ss\":true,\"Data\":null}";
+}
+
+std::string AsyncServer::PostMessage(const std::string& receiver, const std::string& sender, const std::string& text) {
+    if (text.size() > largestMessage) {
+        Log(fmt::format("SendMessage: a message of {} bytes refused", text.size()));
+        return Refused("100", fmt::format("the message is longer than {} bytes", largestMessage));
+    }
+    Json body = Json::parse(text, nullptr, false);
+    if (body.is_discarded())
+        return Refused("100", "the message is not JSON text");
+    if (std::string why = WhatIsWrong(body); !why.empty())
+        return Refused("100", why);
+    if (!store->One("SELECT 1 FROM players WHERE id = ?", {receiver})) {
+        Log("SendMessage: to a player who does not exist");
+        return Refused("430", "no player has the receiver's id");
+    }
+    CreateTable(*store);
+    if (store->One("SELECT COUNT(*) FROM messages WHERE receiver = ?", {receiver})->Int(0) >= largestInbox)
+        return Refused("100", "the receiver's message box is full");
+
+    // The sender is who the server says; what the body says of its sender is replaced.
+    const auto known = store->One("SELECT nickname FROM players WHERE id = ?", {sender});
+    body.erase("from");
+    body.erase("from_name");
+    body["from"] = sender;
+    body["from_name"] = known ? known->Text(0) : std::string();
+    store->Run("INSERT INTO messages (receiver, body, at) VALUES (?, ?, ?)",
+               {receiver, body.dump(-1, ' ', true, Json::error_handler_t::replace), Now()});
+    return {};
+}
+
+std::string AsyncServer::GetMessages(const std::string& player) {
+    CreateTable(*store);
+    const auto rows = store->Query("SELECT id, body, at FROM messages WHERE receiver = ? ORDER BY id", {player});
+    CompactJson out;
+    out.BeginObject().Key("Msgs").BeginArray();
+    for (const Row& row : rows)
+        out.BeginObject()
+            .Key("Id")
+            .Text(row.Text(0))
+            .Key("At")
+            .Integer(row.Int(2))
+            .Key("M")
+            .Raw(row.Text(1))
+            .EndObject();
+    out.EndArray().EndObject();
+    // Fetched is delivered: a call sent again with the same stamp gets this answer once more from the kept answers.
+    if (!rows.empty())
+        store->Run("DELETE FROM messages WHERE receiver = ? AND id <= ?", {player, rows.back().Int(0)});
+    return fmt::format("{{\"Ss\":true,\"Data\":{}}}", out.Result());
+}
+
+} // namespace asyncserver
