@@ -178,6 +178,7 @@ bool AsyncServer::Open(std::string* whyNot) {
     try {
         store = std::make_unique<Store>(options.database);
         clockOffset = ParseInteger(store->Meta("clockOffset").value_or("0")).value_or(0);
+        OpenMatchmaking();
     } catch (const std::exception& error) {
         if (whyNot)
             *whyNot = error.what();
@@ -235,6 +236,10 @@ void AsyncServer::Stop() {
 std::int64_t AsyncServer::Now() {
     const auto system = std::chrono::system_clock::now().time_since_epoch();
     return std::chrono::duration_cast<std::chrono::seconds>(system).count() + clockOffset;
+}
+
+std::int64_t AsyncServer::CurrentWeek() {
+    return WeekOf(Now());
 }
 
 std::int64_t AsyncServer::PlayerCount() {
@@ -360,6 +365,9 @@ std::string AsyncServer::Call(std::string_view call, const Form& form, const std
         return ReportHighscore(form, player, false);
     if (call == "ReportAdditiveHighscore")
         return ReportHighscore(form, player, true);
+    if (auto answer = Matchmaking(
+            call, [&form](std::string_view name) { return form.Get(name); }, player))
+        return *answer;
     Log(fmt::format("{}: no such call", call));
     return Failed("100");
 }
@@ -647,6 +655,8 @@ std::string AsyncServer::RankingRow(const std::string& player, double score, int
     out.Key("S").Number(score).Key("ST").Text(text).Key("Rk").Integer(rank).Key("SO").Integer(rank - 1);
     if (row)
         out.Key("USt").Text(row->Text(3));
+    if (const auto rating = EloRating(player))
+        out.Key("Trp").Integer(*rating);
     out.EndObject();
     return out.Result();
 }
