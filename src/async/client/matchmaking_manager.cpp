@@ -348,7 +348,8 @@ void MatchmakingManager::DownloadOpponentPicture(const GameConnectionData* data)
             }
     }
     if (link) {
-        // TODO(async): PicturesCache::GetPicture(link): on success ShowOpponentPicture with it, on error with none.
+        // TODO(async): PicturesCache::GetPicture(*link): on success ShowOpponentPicture with the picture, on error
+        // with none, and return; until the cache exists such an opponent shows no picture.
     }
     ShowOpponentPicture(nullptr);
 }
@@ -381,8 +382,8 @@ void MatchmakingManager::SendInvitationToFriend(const PlayerData& friendData, co
     // TODO(async): BettingManager::friendToChallenge = friendData, once the stake manager keeps it.
     SelectCategory(category, std::nullopt);
     // TODO(async): Matchmaking::SendInvitation(friendData.id, CreateCategoryString(selected category, game mode)).
-    if (friendData.facebookId && !friendData.facebookId->empty() && friendData.userData.avatarId == -1) {
-        // TODO(async): PicturesCache::GetPicture(the friend's picture link): on success ShowOpponentPicture.
+    if (const auto link = friendData.pictureLink(); link && friendData.userData.avatarId == -1) {
+        // TODO(async): PicturesCache::GetPicture(*link): on success ShowOpponentPicture with the picture.
     }
 }
 
