@@ -123,8 +123,9 @@ protected:
         MultiplayerState::isInitialized = false;
         MultiplayerState::pluginsInitialized = false;
         MatchmakingManager::Reset();
-        server->Stop();
+        // The engine goes first: it closes the connections that it keeps open, which the server would wait for.
         holdvane::StoreTest::TearDown();
+        server->Stop();
         PlayerProfile::Reset();
         LeagueCalculator::Reset();
         Betting::Reset();
@@ -225,6 +226,18 @@ TEST_F(MatchmakingTest, APlayerAloneGetsABotAfterTheWaitAndNoneBefore) {
     EXPECT_FALSE(MatchmakingManager::randomMode);
     EXPECT_EQ(client.userStatus, UserStatus::Playing);
     EXPECT_EQ(opponentsFound, 0);
+}
+
+TEST_F(MatchmakingTest, AskingTheServerForABotGivesOneAtOnceAndOffersThePlayerToNobody) {
+    Client& client = StartGame();
+    OtherPlayer rival(server->Port());
+    MatchmakingManager::forceBot = true;
+    MatchmakingManager::DrawRandomOpponent("duel", std::nullopt);
+    ASSERT_TRUE(RunSearchUntil([&] { return !hooks.established.empty() && Idle(client); }, 5));
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].state, ConnectionState::Bot);
+    EXPECT_EQ(hooks.states, (std::vector<ConnectionState>{ConnectionState::Bot}));
+    EXPECT_EQ(OtherPlayer::Data(rival.Call("RandomSlot", {{"C", "duel"}}))["A"], 0);
 }
 
 TEST_F(MatchmakingTest, AServerThatFailsTheSearchLeavesABotInPlaceAndTheSearchEnded) {
