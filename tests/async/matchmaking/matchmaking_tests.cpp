@@ -336,6 +336,36 @@ TEST_F(MatchmakingTest, RatedResultsAndLeaguePointsShowInTheLeagueTable) {
     EXPECT_EQ(after["Ll"][1]["S"], 0);
 }
 
+/// The same, with levelling on: searches go to the league calls.
+class LeagueMatchmakingTest : public MatchmakingTest {
+protected:
+    LeagueMatchmakingTest() {
+        nodes = holdvane::FeatureSet() + R"(
+            "store": {"defaultCurrency": "Coins", "currencies": [{"id": "Coins"}]},
+            "QORVX": {"dataContainerKey": "Local", "categories": ["open"], "isLevellingEnabled": true,
+                      "leagues": [{"leagueName": "Bronze"}, {"leagueName": "Silver"}]})";
+    }
+};
+
+TEST_F(LeagueMatchmakingTest, LeagueSearchesMeetOnlyEachOther) {
+    Client& client = StartGame();
+    OtherPlayer plain(server->Port()), leagued(server->Port());
+    EXPECT_EQ(OtherPlayer::Data(plain.Call("RandomSlot", {{"C", "duel"}}))["A"], 0);
+    MatchmakingManager::DrawRandomOpponent("duel", std::nullopt);
+    ASSERT_TRUE(RunSearchUntil([&] { return !answers.empty() && Idle(client); }));
+    EXPECT_EQ(answers[0].state, ConnectionState::Wait);
+
+    const auto paired = OtherPlayer::Data(leagued.Call("LeagueRandomSlot", {{"LCN", "duel"}}));
+    EXPECT_EQ(paired["A"], 1);
+    EXPECT_EQ(paired["O"], *Configuration::PlayerId);
+    ASSERT_TRUE(RunSearchUntil([&] { return answers.size() == 2 && Idle(client); }));
+    EXPECT_EQ(answers[1].state, ConnectionState::Play);
+    EXPECT_EQ(answers[1].opponentData().id, leagued.id);
+    EXPECT_EQ(answers[1].roomId, paired["Room"].get<std::string>());
+    // The plain searcher met nobody, so his forced call gets a bot.
+    EXPECT_EQ(OtherPlayer::Data(plain.Call("RandomForceConnection", {{"C", "duel"}}))["A"], 2);
+}
+
 /// Bots made on the device, with the competitive settings that each test loads; no server.
 class BotTest : public holdvane::StoreTest {
 protected:
