@@ -223,20 +223,21 @@ void MatchmakingManager::OnSearchFailed(const std::string& message) {
 void MatchmakingManager::StopWaiting() {
     if (!waitForOpponentEnumerator)
         return;
-    if (auto host = Velmoran::Core::EngineHost)
-        host->StopRoutine(waitForOpponentEnumerator);
-    else
-        waitForOpponentEnumerator.Stop();
+    // Whichever object hosts it.
+    waitForOpponentEnumerator.Stop();
     waitForOpponentEnumerator = {};
 }
 
 void MatchmakingManager::StartWaiting(engine::Routine routine) {
     StopWaiting();
     waitForOpponentEnumerator = routine;
-    if (auto host = Velmoran::Core::EngineHost)
-        host->StartRoutine(routine);
-    else if (Client* client = Client::Instance())
+    // The framework's engine host, or the client's own object while the framework has none running.
+    if (auto host = Velmoran::Core::EngineHost; host && host->StartRoutine(routine))
+        return;
+    if (Client* client = Client::Instance())
         client->StartRoutine(routine);
+    else
+        engine::LogError("matchmaking: nothing can run the wait for an opponent");
 }
 
 engine::Routine MatchmakingManager::BotWaitRoutine(float seconds) {

@@ -228,6 +228,21 @@ TEST_F(MatchmakingTest, APlayerAloneGetsABotAfterTheWaitAndNoneBefore) {
     EXPECT_EQ(opponentsFound, 0);
 }
 
+TEST_F(MatchmakingTest, WithoutTheInternetABotStandsInAfterTheShortWaitWithoutAskingTheServer) {
+    Client& client = StartGame();
+    engine::Engine::System<holdvane::platform::DesktopSocialSharing>().SimulateReachability(false);
+    MatchmakingManager::DrawRandomOpponent("duel", std::nullopt);
+    RunSeconds(Betting::Config().forcedBotWaitingTime - 0.5f);
+    EXPECT_TRUE(hooks.established.empty());
+    RunSeconds(1);
+    ASSERT_EQ(hooks.established.size(), 1u);
+    // A bot of the list needs the internet for its picture.
+    EXPECT_THAT(*hooks.established[0].id, StartsWith("g_bot"));
+    EXPECT_EQ(MatchmakingManager::selectedCategory(), "duel");
+    EXPECT_FALSE(MatchmakingManager::connectionRequest);
+    EXPECT_EQ(client.userStatus, UserStatus::Playing);
+}
+
 TEST_F(MatchmakingTest, AskingTheServerForABotGivesOneAtOnceAndOffersThePlayerToNobody) {
     Client& client = StartGame();
     OtherPlayer rival(server->Port());
