@@ -109,6 +109,7 @@ bool AsyncServer::Open(std::string* whyNot) {
     try {
         store = std::make_unique<Store>(options.database);
         clockOffset = ParseInteger(store->Meta("clockOffset").value_or("0")).value_or(0);
+        OpenMatchmaking();
     } catch (const std::exception& error) {
         if (whyNot)
             *whyNot = error.what();
@@ -168,6 +169,10 @@ void AsyncServer::Stop() {
 std::int64_t AsyncServer::Now() {
     const auto system = std::chrono::system_clock::now().time_since_epoch();
     return std::chrono::duration_cast<std::chrono::seconds>(system).count() + clockOffset;
+}
+
+std::int64_t AsyncServer::CurrentWeek() {
+    return WeekOf(Now());
 }
 
 std::int64_t AsyncServer::PlayerCount() {
@@ -327,6 +332,9 @@ std::string AsyncServer::Call(std::string_view call, const Form& form, const std
         return SendMessage(form.Get("To"), form.Get("M"), player);
     if (call == "GetMessages")
         return GetMessages(player);
+    if (auto answer = Matchmaking(
+            call, [&form](std::string_view name) { return form.Get(name); }, player))
+        return *answer;
     Log(fmt::format("{}: no such call", call));
     return Failed("100");
 }

@@ -59,6 +59,8 @@ struct ServerSettings {
     int sessionLifetime = 24 * 3600;
     /// Seconds after which a room that was not closed takes no more players.
     int roomLifetime = 120;
+    /// Seconds after a player's last search call that his waiting slot is still offered to others.
+    int randomSlotLifetime = 30;
 
     /// Reads the settings file; throws, naming the file and the key, when it cannot be read or a secret is missing.
     static ServerSettings Load(const std::string& path);
@@ -82,6 +84,9 @@ class Store;
 /// {"Ss":false,"Err":"code"}. Everything it keeps is a row of its database, so a restart keeps the leagues.
 class AsyncServer {
 public:
+    /// A field of a call's form by name; null when the form lacks it.
+    using Fields = std::function<const std::string*(std::string_view)>;
+
     explicit AsyncServer(ServerOptions options);
     ~AsyncServer();
 
@@ -141,6 +146,18 @@ private:
     /// it went in, else the refusal's answer.
     std::string PostMessage(const std::string& receiver, const std::string& sender, const std::string& message);
     std::string GetMessages(const std::string& player);
+    /// The league week that the server's clock is in.
+    std::int64_t CurrentWeek();
+    /// Creates the tables of random searches and ratings when the database lacks them.
+    void OpenMatchmaking();
+    /// The answer of a matchmaking call; none for a call of another kind.
+    std::optional<std::string> Matchmaking(std::string_view call, const Fields& form, const std::string& player);
+    std::string RandomSlot(const Fields& form, const std::string& player, bool league, bool force);
+    std::string CancelRandomSlot(const Fields& form, const std::string& player);
+    std::string ReportEloResult(const Fields& form, const std::string& player);
+    std::string AddLeaguePoints(const Fields& form, const std::string& player);
+    /// The player's rating, rounded; none before his first rated game.
+    std::optional<std::int64_t> EloRating(const std::string& player);
 
     std::string DailyLevel(std::int64_t day) const;
     std::int64_t ScorePeriod(const std::string& category);

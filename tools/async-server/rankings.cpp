@@ -209,6 +209,8 @@ std::string AsyncServer::RankingRow(const std::string& player, double score, std
             if (const std::string data = UserDataJson(row->Text(5)); !data.empty())
                 out.Key("UD").Raw(data);
     }
+    if (const auto rating = EloRating(player))
+        out.Key("Trp").Integer(*rating);
     out.EndObject();
     return out.Result();
 }

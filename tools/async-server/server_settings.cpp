@@ -60,6 +60,7 @@ ServerSettings ServerSettings::Load(const std::string& path) {
         settings.leagueRewardPlaces = Number(root, path, "leagueRewardPlaces", settings.leagueRewardPlaces);
         settings.sessionLifetime = Number(root, path, "sessionLifetime", settings.sessionLifetime);
         settings.roomLifetime = Number(root, path, "roomLifetime", settings.roomLifetime);
+        settings.randomSlotLifetime = Number(root, path, "randomSlotLifetime", settings.randomSlotLifetime);
         if (root.contains("leagueRewards"))
             for (const Json& league : root["leagueRewards"]) {
                 auto& items = settings.leagueRewards.emplace_back();

@@ -3,8 +3,10 @@
 #include "async/client/application_info.h"
 #include "async/client/configuration.h"
 #include "async/client/forms.h"
+#include "async/client/matchmaking_manager.h"
 #include "async/client/message_manager.h"
 #include "async/client/multiplayer_state.h"
+#include "async/client/name_generator.h"
 #include "async/client/pictures_cache.h"
 #include "async/client/player_profile.h"
 #include "async/client/qorvx_handler.h"
@@ -97,6 +99,7 @@ void Client::OnDestroy() {
     // A client made afterwards starts from the beginning.
     MultiplayerState::isInitialized = false;
     MultiplayerState::pluginsInitialized = false;
+    MatchmakingManager::Reset();
 }
 
 void Client::Init() {
@@ -115,7 +118,8 @@ void Client::Init() {
     Object().AddComponent<MessageManager>();
     MessageManager::TextMessageReceived.Add(this, &GiftManager::OnMessageReceived);
     // TODO(async): add the chat ChatManager.
-    // TODO(async): add the invitation handshake Matchmaking, and call MatchmakingManager::Initialize.
+    // TODO(async): add the invitation handshake Matchmaking.
+    MatchmakingManager::Initialize();
     Initialized.Add(this, &Client::GetRewardRequest);
     MultiplayerState::DayEnded.Add(this, &Client::OnDayEnded);
     MultiplayerState::WeekEnded.Add(this, &Client::OnWeekEnded);
@@ -397,8 +401,7 @@ std::string Client::GenerateGuestName() {
     if (games && games->IsLoggedIn() && !Betting::Config().dontUseGameCenterNames)
         name = games->GetPlayerName();
     if (name.empty() || name == "Uninitialized") {
-        // TODO(async): NameGenerator::GetName when `useFakeGuestNames` is set, once the bot names exist.
-        name = QORVXUtil::CreateGuestName();
+        name = useFakeGuestNames ? NameGenerator::GetName() : QORVXUtil::CreateGuestName();
     }
     if (name.size() > 12)
         name.resize(12);
@@ -659,10 +662,12 @@ void Client::OnApplicationPause(bool paused) {
     if (!MultiplayerState::isInitialized)
         return;
     prePauseStatus = userStatus;
+    MatchmakingManager::OnEnterBackground();
     SetStatus(UserStatus::Offline, std::nullopt);
 }
 
 void Client::OnBackFromBackground() {
+    MatchmakingManager::OnBackFromBackground();
     if (!MultiplayerState::isInitialized)
         return;
     if (userStatus == UserStatus::Offline) {

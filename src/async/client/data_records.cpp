@@ -101,6 +101,10 @@ PlayerData::PlayerData(std::optional<std::string> id, std::optional<std::string>
     : id(std::move(id)), name(std::move(name)), level(level), facebookId(std::move(facebookId)),
       userData(userData.value_or(UserData{})) {}
 
+std::optional<std::string> PlayerData::pictureLink() const {
+    return facebookId && !facebookId->empty() ? QORVXUtil::GetPictureURL(facebookId) : std::nullopt;
+}
+
 bool PlayerData::isUser() const {
     return IsConfiguredPlayer(id);
 }

@@ -73,6 +73,8 @@ struct PlayerData {
     /// The configured player's own record.
     bool isUser() const;
     bool isFacebook() const { return id && !id->empty() && facebookId && !facebookId->empty(); }
+    /// The social network's picture of the player; none without a social id.
+    std::optional<std::string> pictureLink() const;
 };
 
 /// One bot of the bot list: a line of ";;;;"-separated name, sex, picture file, clan name and clan badge.

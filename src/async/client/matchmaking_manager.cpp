@@ -1,0 +1,510 @@
+#include "async/client/matchmaking_manager.h"
+
+#include "async/client/client.h"
+#include "async/client/multiplayer_state.h"
+#include "async/client/name_generator.h"
+#include "async/client/qorvx_requests.h"
+#include "async/client/qorvx_util.h"
+#include "async/modes/levelling_manager.h"
+#include "async/modes/qorvx_config.h"
+#include "async/modes/resources_manager.h"
+#include "async/modes/stake_level.h"
+#include "async/modes/vanity_item.h"
+#include "engine/core/log.h"
+#include "framework/core/core.h"
+#include "platform/social_sharing.h"
+#include "ui/core/window.h"
+#include "ui/service/ui_service.h"
+
+#include <algorithm>
+
+namespace QORVX {
+
+namespace {
+
+constexpr std::string_view separator = "__";
+
+bool NetworkReachable() {
+    return holdvane::platform::ISocialSharing::Shared().IsInternetReachable();
+}
+
+std::vector<std::string> SplitCategory(std::string_view text) {
+    std::vector<std::string> parts;
+    for (std::size_t from = 0;;) {
+        const std::size_t at = text.find(separator, from);
+        parts.emplace_back(text.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
+        if (at == std::string_view::npos)
+            return parts;
+        from = at + separator.size();
+    }
+}
+
+int Draw(int from, int to) {
+    return std::uniform_int_distribution<int>(from, to)(MatchmakingManager::Random());
+}
+
+/// Whether the stake manager lets the player play against bots only.
+bool StakeForceBot() {
+    // TODO(async): BettingManager::forceBot, once the stake manager keeps it.
+    return false;
+}
+
+Velmoran::UI::UIService* WindowSystem() {
+    return Velmoran::UI::UIService::Current();
+}
+
+IAcceptInvitationWindow* InvitationWindow() {
+    auto* ui = WindowSystem();
+    return ui ? ui->GetWindow<IAcceptInvitationWindow>() : nullptr;
+}
+
+} // namespace
+
+std::mt19937& MatchmakingManager::Random() {
+    static std::mt19937 generator{std::random_device{}()};
+    return generator;
+}
+
+void MatchmakingManager::Initialize() {
+    if (initialized)
+        return;
+    initialized = true;
+    // TODO(async): Matchmaking::InvitationReceived: a rematch from the current opponent in the same category goes to
+    // the hook OnRematchInvitationReceived, any other to OnFriendsInvitationReceived.
+    // TODO(async): Matchmaking::InvitationAccepted: Matchmaking::ConfirmInvitation.
+    // TODO(async): Matchmaking::InvitationSucceeded: stop the wait while searching, then OnConnectionEstablished.
+    // TODO(async): Matchmaking::InvitationFailed: OnMatchmakingFailed.
+    // TODO(async): MessageManager::TextMessageReceived from the current opponent: an empty category gives the hook
+    // OnTextMessageReceived the configured message of the key's index, category "control" with key "exitGame" the
+    // hook OnOpponentLeave; a key that is no number is ignored. MessageManager::ImageMessageReceived likewise gives
+    // OnImageMessageReceived.
+    // TODO(async): Matchmaking::OpponentSettingsReceived: SetOpponentSettings when the id is the stake manager's
+    // opponent (BettingManager::opponentData).
+}
+
+void MatchmakingManager::Reset() {
+    StopWaiting();
+    MatchmakingHandler = nullptr;
+    leagueType = LeagueType::Standard;
+    currentGame.reset();
+    randomMode = false;
+    initialized = false;
+    opponentSettings.reset();
+    isRematch = false;
+    forceBot = false;
+    connectionRequest.reset();
+    drawOpponentOnReturnFromBackground = false;
+    storedCategory.reset();
+    storedEloCategory.reset();
+}
+
+std::optional<std::string> MatchmakingManager::GameMode() {
+    // TODO(async): BettingManager::gameMode, once the stake manager keeps it.
+    return std::nullopt;
+}
+
+void MatchmakingManager::SetUserStatus(UserStatus status, std::optional<std::string> category) {
+    if (Client* client = Client::Instance())
+        client->SetStatus(status, std::move(category));
+}
+
+// --- Categories -------------------------------------------------------------------------------------------------
+
+std::string MatchmakingManager::CreateCategoryString(const std::optional<std::string>& levelId,
+                                                     const std::optional<std::string>& gameMode) {
+    const std::string level = levelId.value_or("");
+    const std::string version = Betting::Config().gameVersion.value_or("");
+    const std::string mode = gameMode.value_or("");
+    if (mode.empty() && version.empty())
+        return level;
+    std::string category = mode + std::string(separator) + level;
+    if (!version.empty())
+        category += std::string(separator) + version;
+    return category;
+}
+
+std::optional<StakeLevel> MatchmakingManager::selectedLevel() {
+    // TODO(async): the first of BettingManager::bettingConfig.stakeLevels whose levelId is the selected category,
+    // once the stake manager keeps its stake levels.
+    return std::nullopt;
+}
+
+bool MatchmakingManager::ForceBotForSelectedCategory() {
+    // TODO(async): selectedLevel()->forceBot, once stake levels carry it.
+    return false;
+}
+
+void MatchmakingManager::SelectCategory(std::optional<std::string> category, std::optional<std::string> eloCategory) {
+    storedCategory = std::move(category);
+    storedEloCategory = std::move(eloCategory);
+    currentGame.reset();
+    SetOpponentSettings(std::nullopt);
+    // TODO(async): BettingManager::currentLevel = selectedLevel(), once the stake manager keeps it.
+}
+
+// --- Random search --------------------------------------------------------------------------------------------
+
+void MatchmakingManager::DrawRandomOpponent(const StakeLevel& level) {
+    DrawRandomOpponent(level.levelId, std::nullopt);
+}
+
+void MatchmakingManager::DrawRandomOpponent(const std::string& category, std::optional<std::string> eloCategory) {
+    SelectCategory(category, std::move(eloCategory));
+    // TODO(async): clear BettingManager::friendToChallenge, once the stake manager keeps it.
+    StopWaiting();
+    // TODO(async): Matchmaking::Lock, so that friends' invitations wait while the player searches.
+    SetUserStatus(UserStatus::Waiting);
+    if (!StakeForceBot() && !ForceBotForSelectedCategory() && NetworkReachable()) {
+        // The first request of a search carries no rating category.
+        SendConnectionRequest(false, CreateCategoryString(category, GameMode()), std::nullopt);
+        return;
+    }
+    StartWaiting(BotWaitRoutine(Betting::Config().forcedBotWaitingTime));
+}
+
+void MatchmakingManager::SendConnectionRequest(bool force, const std::optional<std::string>& category,
+                                               const std::optional<std::string>& eloCategory) {
+    randomMode = true;
+    Client* client = Client::Instance();
+    if (!client) {
+        engine::LogWarning("matchmaking: no server client, so no opponent can be searched for");
+        OnSearchFailed("no server client");
+        return;
+    }
+    const auto answered = [](const GameConnectionData& data) { OnGetConnectionSucceeded(data); };
+    std::shared_ptr<QORVXRecordRequest<GameConnectionData>> request;
+    if (Betting::Config().isLevellingEnabled)
+        request = QORVXRequests::GetLeagueRandomConnection(answered, force, category, eloCategory, forceBot);
+    else
+        request = QORVXRequests::GetRandomConnection(answered, force, category, eloCategory, forceBot);
+    request->errorHandlers.push_back(&MatchmakingManager::OnGetConnectionFailed);
+    connectionRequest = request;
+    client->requestQueue.Add(request);
+}
+
+void MatchmakingManager::OnGetConnectionSucceeded(const GameConnectionData& data) {
+    StopWaiting();
+    Client* client = Client::Instance();
+    const UserStatus status = client ? client->userStatus : UserStatus::Offline;
+    // A search that was stopped meanwhile drops its late answer.
+    if (status != UserStatus::Waiting && status != UserStatus::Offline)
+        return;
+    switch (data.state) {
+    case ConnectionState::Wait: StartWaiting(OpponentWaitRoutine(Betting::Config().waitingForOpponentTimeOut)); break;
+    case ConnectionState::Play:
+        OpponentFound.Raise();
+        // TODO(async): Matchmaking::SetPendingRandomInvitation(data, true): the pairing waits 5 s for the
+        // opponent's confirmation.
+        break;
+    case ConnectionState::Bot: {
+        auto bot = std::make_shared<BaseClanConnectionData>();
+        static_cast<GameConnectionData&>(*bot) = data;
+        EstablishConnectionWithBot(std::move(bot));
+        break;
+    }
+    }
+}
+
+void MatchmakingManager::OnGetConnectionFailed(ErrorType, const std::string& message, Request&) {
+    OnSearchFailed(message);
+}
+
+void MatchmakingManager::OnSearchFailed(const std::string& message) {
+    StopWaiting();
+    if (Betting::Config().isMatchmakingBotWithNoInternetEnabled || StakeForceBot())
+        EstablishConnectionWithBot(nullptr);
+    else if (MatchmakingHandler)
+        MatchmakingHandler->OnConnectionFailed(message);
+    StopDrawing();
+}
+
+// --- Waits ------------------------------------------------------------------------------------------------------
+
+void MatchmakingManager::StopWaiting() {
+    if (!waitForOpponentEnumerator)
+        return;
+    // Whichever object hosts it.
+    waitForOpponentEnumerator.Stop();
+    waitForOpponentEnumerator = {};
+}
+
+void MatchmakingManager::StartWaiting(engine::Routine routine) {
+    StopWaiting();
+    waitForOpponentEnumerator = routine;
+    // The framework's engine host, or the client's own object while the framework has none running.
+    if (auto host = Velmoran::Core::EngineHost; host && host->StartRoutine(routine))
+        return;
+    if (Client* client = Client::Instance())
+        client->StartRoutine(routine);
+    else
+        engine::LogError("matchmaking: nothing can run the wait for an opponent");
+}
+
+engine::Routine MatchmakingManager::BotWaitRoutine(float seconds) {
+    co_await engine::RealSeconds(seconds);
+    waitForOpponentEnumerator = {};
+    if (Betting::Config().isMatchmakingBotWithNoInternetEnabled || StakeForceBot())
+        EstablishConnectionWithBot(nullptr);
+    else if (MatchmakingHandler)
+        MatchmakingHandler->OnConnectionFailed(std::nullopt);
+}
+
+engine::Routine MatchmakingManager::OpponentWaitRoutine(float seconds) {
+    co_await engine::RealSeconds(seconds);
+    waitForOpponentEnumerator = {};
+    SendConnectionRequest(true, CreateCategoryString(storedCategory, GameMode()), storedEloCategory);
+}
+
+// --- Opponents --------------------------------------------------------------------------------------------------
+
+void MatchmakingManager::EstablishConnectionWithBot(std::shared_ptr<GameConnectionData> data) {
+    const BettingConfig& config = Betting::Config();
+    if (!data) {
+        data = std::make_shared<BaseClanConnectionData>();
+        data->state = ConnectionState::Bot;
+        data->category = CreateCategoryString(storedCategory, GameMode());
+    }
+    std::string name = NameGenerator::GetName();
+    int level = 1;
+    if (config.isLevellingEnabled)
+        level = std::max(1, Draw(LevellingManager::level() - 1, LevellingManager::level() + 3));
+
+    const auto& bots = MultiplayerState::avatarsForBots;
+    const int draw = Draw(0, 99);
+    std::string id;
+    std::optional<std::string> clanName, clanBadge;
+    // The bot list is there from the start, empty until it is downloaded.
+    if (draw < config.botFbAvatarProbability * 100 && NetworkReachable()) {
+        const int index = bots.empty() ? 0 : Draw(0, static_cast<int>(bots.size()) - 1);
+        id = "g_fakebot&" + std::to_string(index);
+        if (index < static_cast<int>(bots.size())) {
+            const BotAvatar& bot = bots[static_cast<std::size_t>(index)];
+            if (bot.name)
+                name = *bot.name;
+            clanName = bot.clanName;
+            clanBadge = bot.clanBadge;
+        }
+    } else {
+        id = "g_bot" + std::to_string(Draw(0, 998));
+        name = config.dontUseFakeBotNames ? QORVXUtil::CreateGuestName() : NameGenerator::GetName();
+    }
+    const UserData userData = data->storedOpponentData() ? data->storedOpponentData()->userData : UserData{};
+    data->opponentData() = PlayerData(id, name, level, userData);
+    if (auto* clan = dynamic_cast<BaseClanConnectionData*>(data.get())) {
+        clan->SetOpponentClanName(clanName);
+        clan->SetOpponentClanBadge(clanBadge);
+    }
+    OnConnectionEstablished(std::move(data));
+}
+
+void MatchmakingManager::OnConnectionEstablished(std::shared_ptr<GameConnectionData> data) {
+    if (!data)
+        return;
+    std::string category = data->category.value_or("");
+    if (category.find(separator) != std::string::npos) {
+        const auto parts = SplitCategory(category);
+        // TODO(async): BettingManager::gameMode = parts[0], once the stake manager keeps it.
+        category = parts[1];
+    }
+    SelectCategory(category, std::nullopt);
+    randomMode = false;
+    SetUserStatus(UserStatus::Playing);
+    currentGame = data;
+    // TODO(async): Matchmaking::Lock, so that invitations wait during the game.
+
+    // TODO(async): isRematch from BettingManager::opponentData (its id is the new opponent's), then
+    // Betting::OnRematched and the hook OnRematchSucceeded; and BettingManager::opponentData = the new opponent.
+    isRematch = false;
+    if (MatchmakingHandler)
+        MatchmakingHandler->OnConnectionEstablished(*data);
+    DownloadOpponentPicture(data.get());
+}
+
+void MatchmakingManager::SetOpponentSettings(std::optional<std::string> settings) {
+    opponentSettings = settings;
+    // TODO(async): BettingManager::opponentSettings = settings, which raises its OpponentSettingsReceived.
+    if (MatchmakingHandler)
+        MatchmakingHandler->OnOpponentSettingsReceived(settings);
+}
+
+void MatchmakingManager::ShowOpponentPicture(std::shared_ptr<engine::Sprite> picture) {
+    if (MatchmakingHandler)
+        MatchmakingHandler->SetOpponentAvatar(picture);
+    // TODO(async): Betting::opponentAvatar = picture, once the facade keeps the opponent's picture.
+}
+
+void MatchmakingManager::DownloadOpponentPicture(const GameConnectionData* data) {
+    if (!data)
+        return;
+    const PlayerData* opponent = data->storedOpponentData() ? &*data->storedOpponentData() : nullptr;
+    std::optional<std::string> link;
+    if (opponent && opponent->isFacebook()) {
+        if (opponent->userData.avatarId == -1)
+            link = QORVXUtil::GetPictureURL(opponent->facebookId);
+    } else if (opponent && opponent->id && opponent->id->starts_with("g_fakebot&")) {
+        for (const BotAvatar& bot : MultiplayerState::avatarsForBots)
+            if (bot.name == opponent->name) {
+                link = bot.pictureLink;
+                break;
+            }
+    }
+    if (link) {
+        // TODO(async): PicturesCache::GetPicture(*link): on success ShowOpponentPicture with the picture, on error
+        // with none, and return; until the cache exists such an opponent shows no picture.
+    }
+    ShowOpponentPicture(nullptr);
+}
+
+std::shared_ptr<engine::Sprite> MatchmakingManager::GetOpponentPicture(const GameConnectionData& data) {
+    const auto& opponent = data.storedOpponentData();
+    if (!opponent || opponent->userData.avatarId < 0)
+        return ResourcesManager::GetDefaultAvatarForPlayerID(opponent ? opponent->id : std::nullopt);
+    const auto& group = Betting::Config().avatarsGroup;
+    if (!group || group->items.empty())
+        return nullptr;
+    for (const auto& item : group->items)
+        if (item && item->id == opponent->userData.avatarId)
+            return item->itemSprite;
+    return group->items.front() ? group->items.front()->itemSprite : nullptr;
+}
+
+// --- Friends --------------------------------------------------------------------------------------------------
+
+void MatchmakingManager::SendInvitationToFriend(const Friend& friendRecord, const StakeLevel& level) {
+    SendInvitationToFriend(friendRecord.GetPlayerData(), level.levelId);
+}
+
+void MatchmakingManager::SendInvitationToFriend(const PlayerData& friendData, const StakeLevel& level) {
+    SendInvitationToFriend(friendData, level.levelId);
+}
+
+void MatchmakingManager::SendInvitationToFriend(const PlayerData& friendData, const std::string& category) {
+    randomMode = false;
+    // TODO(async): BettingManager::friendToChallenge = friendData, once the stake manager keeps it.
+    SelectCategory(category, std::nullopt);
+    // TODO(async): Matchmaking::SendInvitation(friendData.id, CreateCategoryString(selected category, game mode)).
+    if (const auto link = friendData.pictureLink(); link && friendData.userData.avatarId == -1) {
+        // TODO(async): PicturesCache::GetPicture(*link): on success ShowOpponentPicture with the picture.
+    }
+}
+
+void MatchmakingManager::OnFriendsInvitationReceived(const GameConnectionData& data) {
+    randomMode = false;
+    if (data.rematch && !Betting::Config().displayInvitationPopupForRematches) {
+        // TODO(async): Matchmaking::CancelInvitation, declining the rematch.
+        return;
+    }
+    if (!CheckCompatibility(data))
+        return;
+    if (WindowSystem()) {
+        if (auto* window = InvitationWindow())
+            window->Show(data.storedOpponentData() ? data.storedOpponentData()->name : std::nullopt, data.category);
+        else
+            engine::LogError("cant display invitation from {} , AcceptInvitationWindowControl not available",
+                             data.opponentId().value_or(""));
+        return;
+    }
+    if (MatchmakingHandler)
+        MatchmakingHandler->OnInvitationFromAFriendReceived(data);
+}
+
+bool MatchmakingManager::CheckCompatibility(const GameConnectionData& data) {
+    const std::string category = data.category.value_or("");
+    if (category.find(separator) == std::string::npos)
+        return true;
+    const auto parts = SplitCategory(category);
+    const auto& version = Betting::Config().gameVersion;
+    if (parts.size() <= 2 || parts[2] == version.value_or(""))
+        return true;
+    // TODO(async): Matchmaking::CancelInvitation, declining the invitation of the other version.
+    if (MatchmakingHandler)
+        MatchmakingHandler->OnIncompatibileVersions(parts[2], version);
+    return false;
+}
+
+void MatchmakingManager::OnMatchmakingFailed() {
+    if (randomMode) {
+        SendConnectionRequest(true, CreateCategoryString(storedCategory, GameMode()), storedEloCategory);
+    } else {
+        // TODO(async): when BettingManager::friendToChallenge is set, clear it and call the hook
+        // OnFriendInvitationFailed instead.
+        if (MatchmakingHandler)
+            MatchmakingHandler->OnRematchFailed();
+    }
+    if (auto* window = dynamic_cast<Velmoran::UI::Window*>(InvitationWindow()))
+        if (window->IsRegisteredInShowQueue() || window->IsShowing() || window->IsVisible())
+            window->Hide();
+}
+
+// --- Ending -------------------------------------------------------------------------------------------------------
+
+void MatchmakingManager::StopDrawing() {
+    if (currentGame && !currentGame->IsOpponentBot()) {
+        // TODO(async): MessageManager: the text message "exitGame" with category "control" to the opponent.
+    }
+    randomMode = false;
+    StopWaiting();
+    if (connectionRequest) {
+        if (Client* client = Client::Instance()) {
+            const auto past = connectionRequest->r();
+            client->requestQueue.Add(QORVXRequests::CancelRandomSlot(nullptr, past, connectionRequest->adress));
+            // TODO(async): add the request id to Matchmaking::ignoredRequests, so that a late pairing is ignored.
+        }
+        connectionRequest->Cancel();
+    }
+    CancelBattle();
+}
+
+void MatchmakingManager::CancelBattle() {
+    // TODO(async): Matchmaking::CancelInvitation and Matchmaking::Unlock.
+    currentGame.reset();
+    SetUserStatus(UserStatus::Active);
+}
+
+void MatchmakingManager::ReportResult() {
+    // TODO(async): Matchmaking::Unlock, so that waiting invitations are announced.
+}
+
+void MatchmakingManager::SendMessage(DirectMessageType messageType, const std::string& messageId) {
+    if (!currentGame || currentGame->state == ConnectionState::Bot)
+        return;
+    // TODO(async): MessageManager: an image message (Emoticon) or a text message (Text) with messageId as key and no
+    // category, to currentGame's opponent.
+    (void)messageType;
+    (void)messageId;
+}
+
+void MatchmakingManager::PlayWithOpponent(const GameConnectionData& data) {
+    SetUserStatus(UserStatus::Playing, data.category);
+    auto game = std::make_shared<BaseClanConnectionData>();
+    static_cast<GameConnectionData&>(*game) = data;
+    currentGame = game;
+    if (data.state == ConnectionState::Bot) {
+        OnMatchmakingDone(std::nullopt, std::nullopt, CreateCategoryString(storedCategory, GameMode()), isRematch);
+    } else {
+        engine::LogInfo("Connection Succesfull");
+        OnMatchmakingDone(data.roomId, data.region, data.category, isRematch);
+    }
+}
+
+void MatchmakingManager::OnMatchmakingDone(std::optional<std::string> roomId, std::optional<std::string> region,
+                                           std::optional<std::string> levelId, bool isRematched) {
+    // TODO(async): Betting::OnMatchmakingDone(roomId, region, levelId, isRematched), once the facade has it.
+    (void)roomId;
+    (void)region;
+    (void)levelId;
+    (void)isRematched;
+}
+
+void MatchmakingManager::OnEnterBackground() {
+    drawOpponentOnReturnFromBackground = randomMode;
+    if (randomMode)
+        StopDrawing();
+}
+
+void MatchmakingManager::OnBackFromBackground() {
+    if (drawOpponentOnReturnFromBackground)
+        DrawRandomOpponent(storedCategory.value_or(""), storedEloCategory);
+}
+
+} // namespace QORVX
