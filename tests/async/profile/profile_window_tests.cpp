@@ -91,7 +91,7 @@ TEST_F(ProfileWindowTest, ARowsPlayerShowsBesideThePlayersOwnExperienceAndMissin
     window.Show(row, nullptr);
     RunFrames(1);
     EXPECT_EQ(Said(window.nameText), "Rhea");
-    EXPECT_EQ(Said(window.nextLevelText), "4") << "the level as the row has it, nothing added";
+    EXPECT_EQ(Said(window.nextLevelText), "5") << "the row's level counts from 0, the profile's from 1";
     EXPECT_EQ(window.playerImage->Sprite(), window.defaultPicture);
     ASSERT_TRUE(window.defaultPicture);
     EXPECT_EQ(FlagShown(window), "FR");
@@ -105,7 +105,7 @@ TEST_F(ProfileWindowTest, ARowsPlayerShowsBesideThePlayersOwnExperienceAndMissin
     auto picture = std::make_shared<engine::Sprite>();
     window.Show(Ranking{}, picture);
     RunFrames(1);
-    EXPECT_EQ(Said(window.nextLevelText), "0");
+    EXPECT_EQ(Said(window.nextLevelText), "1");
     EXPECT_EQ(window.playerImage->Sprite(), picture);
     EXPECT_EQ(FlagShown(window), "Neutral");
     EXPECT_THAT(Lines(window), ElementsAre("0 / 0", "0 (BestText: 0)", "0%", "0"));
@@ -119,7 +119,7 @@ TEST_F(ProfileWindowTest, ARowsPlayerShowsBesideThePlayersOwnExperienceAndMissin
     window.Show(pal, nullptr);
     RunFrames(1);
     EXPECT_EQ(Said(window.nameText), "Bolt");
-    EXPECT_EQ(Said(window.nextLevelText), "11");
+    EXPECT_EQ(Said(window.nextLevelText), "12");
     EXPECT_EQ(FlagShown(window), "DE");
     EXPECT_EQ(Lines(window)[0], "0 / 0");
 

@@ -102,12 +102,13 @@ void PlayerProfileWindowControl::Show(const std::string& nickname, int level, in
 }
 
 void PlayerProfileWindowControl::Show(const Ranking& ranking, std::shared_ptr<engine::Sprite> sprite) {
-    Show(ranking.nickname.value_or(""), ranking.userLevel.value_or(0), ranking.league.value_or(0), ranking.country,
+    // Rows and friends count levels from 0; the profile shows them from 1, as the player's own level and the rows do.
+    Show(ranking.nickname.value_or(""), ranking.userVisualLevel(), ranking.league.value_or(0), ranking.country,
          ranking.userData, PictureOf(std::move(sprite), ranking.id, ranking.userData));
 }
 
 void PlayerProfileWindowControl::Show(const Friend& friendRecord, std::shared_ptr<engine::Sprite> sprite) {
-    Show(friendRecord.name.value_or(""), friendRecord.level, friendRecord.league, friendRecord.country,
+    Show(friendRecord.name.value_or(""), friendRecord.level + 1, friendRecord.league, friendRecord.country,
          friendRecord.userData, PictureOf(std::move(sprite), friendRecord.id, friendRecord.userData));
 }
 
