@@ -3,6 +3,7 @@
 #include "async/client/client.h"
 #include "async/client/multiplayer_state.h"
 #include "async/client/name_generator.h"
+#include "async/client/pictures_cache.h"
 #include "async/client/qorvx_requests.h"
 #include "async/client/qorvx_util.h"
 #include "async/modes/levelling_manager.h"
@@ -349,8 +350,10 @@ void MatchmakingManager::DownloadOpponentPicture(const GameConnectionData* data)
             }
     }
     if (link) {
-        // TODO(async): PicturesCache::GetPicture(*link): on success ShowOpponentPicture with the picture, on error
-        // with none, and return; until the cache exists such an opponent shows no picture.
+        PicturesCache::GetPicture(
+            *link, [](const PicturesCache::Result& result) { ShowOpponentPicture(result.sprite); },
+            [](const PicturesCache::Error&) { ShowOpponentPicture(nullptr); });
+        return;
     }
     ShowOpponentPicture(nullptr);
 }
@@ -383,9 +386,9 @@ void MatchmakingManager::SendInvitationToFriend(const PlayerData& friendData, co
     // TODO(async): BettingManager::friendToChallenge = friendData, once the stake manager keeps it.
     SelectCategory(category, std::nullopt);
     // TODO(async): Matchmaking::SendInvitation(friendData.id, CreateCategoryString(selected category, game mode)).
-    if (const auto link = friendData.pictureLink(); link && friendData.userData.avatarId == -1) {
-        // TODO(async): PicturesCache::GetPicture(*link): on success ShowOpponentPicture with the picture.
-    }
+    if (const auto link = friendData.pictureLink(); link && friendData.userData.avatarId == -1)
+        PicturesCache::GetPicture(*link,
+                                  [](const PicturesCache::Result& result) { ShowOpponentPicture(result.sprite); });
 }
 
 void MatchmakingManager::OnFriendsInvitationReceived(const GameConnectionData& data) {

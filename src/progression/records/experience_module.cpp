@@ -1,5 +1,6 @@
 #include "progression/records/experience_module.h"
 
+#include "async/client/client.h"
 #include "async/client/player_profile.h"
 #include "data/service/data_service_interface.h"
 #include "engine/core/time.h"
@@ -218,7 +219,8 @@ void PlayerNameGeneratorConfigNode::SetNameToQORVX(const std::string& name) {
     QORVX::PlayerProfile::SetMyNickname(name);
     QORVX::PlayerProfile::SetIsNameManualySet(true);
     QORVXNameChanged.Raise();
-    // TODO(async): Client::SetPlayerDataRequest(name) once the client exists.
+    if (QORVX::Client* client = QORVX::Client::Instance())
+        client->SetPlayerDataRequest(name, std::nullopt, std::nullopt);
 }
 
 void ExperienceConfigNode::Describe(engine::TypeBuilder<ExperienceConfigNode>& type) {

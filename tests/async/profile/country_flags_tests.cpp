@@ -9,6 +9,7 @@
 #include "engine/canvas/sprite.h"
 #include "engine/render/texture.h"
 #include "profile_fixture.h"
+#include "progression/records/experience_module.h"
 #include "ui/lists/scrollable_list.h"
 
 #define CPPHTTPLIB_OPENSSL_SUPPORT
@@ -101,8 +102,10 @@ protected:
         server.Post(R"(/api/(\w+))", [this](const httplib::Request& request, httplib::Response& response) {
             std::lock_guard lock(mutex);
             const std::string name = request.matches[1].str();
-            if (name == "SetPlayerData")
+            if (name == "SetPlayerData") {
                 countries.push_back(request.get_param_value("Co"));
+                names.push_back(request.get_param_value("Nnam"));
+            }
             if (name == "StartSession")
                 response.set_content(R"({"Ss":true,"Data":{"sessid":"session-1"}})", "application/json");
             else if (name == "GetGuestId")
@@ -139,8 +142,14 @@ protected:
         return countries;
     }
 
+    std::vector<std::string> Names() {
+        std::lock_guard lock(mutex);
+        return names;
+    }
+
     std::mutex mutex;
     std::vector<std::string> countries;
+    std::vector<std::string> names;
     httplib::Server server;
     std::thread serving;
     int port = 0;
@@ -180,6 +189,17 @@ TEST_F(FlagChooserTest, TheChooserMarksThePlayersCountryAndATapMakesAnotherOneTh
     EXPECT_EQ(PlayerProfile::country(), chosen);
     ASSERT_TRUE(RunUntilReally([&] { return Countries().size() > sent && client.requestQueue.IsEmpty(); }, 20));
     EXPECT_EQ(Countries().back(), chosen);
+}
+
+TEST_F(FlagChooserTest, ANameThePlayerTypesReachesTheServer) {
+    UseTestServer(port, "7", "app-code", "a:session-salt:", "");
+    QORVXHandler::StartQORVXManager();
+    Client& client = *Client::Instance();
+    ASSERT_TRUE(RunUntilReally([&] { return MultiplayerState::isInitialized && client.requestQueue.IsEmpty(); }, 20));
+    const std::size_t sent = Names().size();
+    holdvane::PlayerNameGeneratorConfigNode::SetNameToQORVX("Axel Bolt");
+    ASSERT_TRUE(RunUntilReally([&] { return Names().size() > sent && client.requestQueue.IsEmpty(); }, 20));
+    EXPECT_EQ(Names().back(), "Axel Bolt");
 }
 
 } // namespace
