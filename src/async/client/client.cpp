@@ -96,6 +96,7 @@ void Client::OnDestroy() {
         return;
     instance = nullptr;
     initialized = false;
+    requestQueue.Abandon();
     // A client made afterwards starts from the beginning.
     MultiplayerState::isInitialized = false;
     MultiplayerState::pluginsInitialized = false;

@@ -110,6 +110,7 @@ void Request::Cancel() {
     if (done || ignoreResult)
         return;
     ignoreResult = true;
+    ReleaseHandler();
     Canceled.Raise();
 }
 
@@ -358,12 +359,20 @@ void RequestQueue::Dequeue() {
 }
 
 void RequestQueue::CancelAll() {
-    ++generation;
-    if (!queue.empty())
-        queue.front()->ignoreResult = true;
-    queue.clear();
+    Abandon();
     exitBlocked = false;
     QueueEmptyEvent.Raise();
+}
+
+void RequestQueue::Abandon() {
+    ++generation;
+    if (!queue.empty()) {
+        queue.front()->ignoreResult = true;
+        // The handler of the request in flight holds the request itself; an answer that never comes would keep the
+        // two alive for good.
+        queue.front()->ReleaseHandler();
+    }
+    queue.clear();
 }
 
 void RequestQueue::Block() {

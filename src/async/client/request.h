@@ -56,6 +56,9 @@ public:
     /// A pending request stops reporting and raises `Canceled`; a done or ignored one is left alone.
     void Cancel();
     virtual std::string ToString() const { return "Request"; }
+    /// Lets go of what an answer would have been handed to, for a request whose answer nobody will hear: an answer
+    /// that still arrives finds nothing, and the request is freed with the last of its holders.
+    virtual void ReleaseHandler() {}
 
     bool ignoreResult = false;
     bool done = false;
@@ -127,6 +130,7 @@ public:
     std::string ToString() const override;
     /// The URL-encoded body.
     std::string Body() const;
+    void ReleaseHandler() override { pending = nullptr; }
 
     std::string adress;
     std::optional<Form> form;
@@ -249,6 +253,9 @@ public:
     void MakeRequestFromQueue();
     /// Drops every queued request; the one in flight stops reporting.
     void CancelAll();
+    /// Drops every queued request without a word to anyone, the one in flight let go of its handler; for a queue
+    /// whose owner goes away.
+    void Abandon();
     /// `CancelAll`, then nothing is sent until the next `CancelAll`.
     void Block();
 

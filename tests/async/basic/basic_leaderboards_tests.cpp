@@ -17,7 +17,7 @@ namespace {
 
 using holdvane::ChallengeEventReward;
 
-std::vector<ChallengeEventReward> Tiers(std::initializer_list<int> thresholds) {
+std::vector<ChallengeEventReward> Tiers(const std::vector<int>& thresholds) {
     std::vector<ChallengeEventReward> tiers;
     for (int threshold : thresholds)
         tiers.push_back({.ScoreThreshold = threshold});
@@ -26,7 +26,7 @@ std::vector<ChallengeEventReward> Tiers(std::initializer_list<int> thresholds) {
 
 TEST(RewardTierRanges, EachTierCoversTheRanksAfterTheOneBefore) {
     struct Case {
-        std::initializer_list<int> thresholds;
+        std::vector<int> thresholds;
         std::vector<std::string> texts;
     };
     const std::vector<Case> cases = {
