@@ -51,6 +51,10 @@ public:
     /// The opponent's own settings arrived.
     static inline engine::Event<const std::optional<std::string>&> OpponentSettingsReceived;
     static inline bool canTriggerCounter = false;
+    /// The player accepted a friend's challenge; the game that it arranges is played for its stake.
+    static inline bool isInvitationAccepted = false;
+    /// A stake was paid for the game in progress, whose end settles the pot.
+    static inline bool isStakeBattle = false;
 
     /// The cached settings; read first when none are cached.
     static const BettingConfig& bettingConfig();
@@ -91,6 +95,11 @@ public:
     /// Announces the stake mode's end once the focused window had time to hide.
     static void WaitFrameAndHideFocusedWindow();
 
+    /// A friend's challenge was paired: the stake of the current level is paid into the pot, as no free stake. A
+    /// game without a stake level, or one not arranged with a friend, costs nothing.
+    static void BetOnChallenge();
+    /// The end of a battle: settles it when a stake was paid for it and answers whether it did.
+    static bool SettleStakeBattle(EloWinner eloWinner, RageQuit rageQuit);
     /// Settles a finished game: experience, the pot, statistics and the result report.
     static void ReportEloResult(EloWinner eloWinner, RageQuit rageQuit, const std::any& gameResults);
     static void ReportConnectionLost(bool returnCash);

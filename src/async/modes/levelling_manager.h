@@ -76,11 +76,6 @@ public:
     /// Forgets the process's state: the configuration, the lock and the cap.
     static void Reset();
 
-    /// The stake levels and the prestige of the stake mode, which `GetExperienceForLevel` and prestige multipliers
-    /// read.
-    static inline std::vector<StakeLevel> stakeLevels;
-    static inline std::string currentPrestige;
-
 private:
     static int ThresholdCount();
     static int Threshold(int level);
