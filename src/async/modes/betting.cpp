@@ -1,3 +1,4 @@
+#include "async/client/matchmaking.h"
 #include "async/client/player_profile.h"
 #include "async/client/reward_manager.h"
 #include "async/modes/betting_manager.h"
@@ -54,12 +55,15 @@ const std::optional<StakeLevel>& Betting::currentLevel() {
     return BettingManager::currentLevel;
 }
 
-// TODO(async): Matchmaking::playerSettings, once the invitation handshake keeps the player's own settings.
 std::optional<std::string> Betting::playerCustomSettings() {
-    return std::nullopt;
+    const Matchmaking* matchmaking = Matchmaking::Instance();
+    return matchmaking ? matchmaking->playerSettings : std::nullopt;
 }
 
-void Betting::SetPlayerCustomSettings(std::optional<std::string> /*settings*/) {}
+void Betting::SetPlayerCustomSettings(std::optional<std::string> settings) {
+    if (Matchmaking* matchmaking = Matchmaking::Instance())
+        matchmaking->playerSettings = std::move(settings);
+}
 
 void Betting::ShowStakeChooseWindow(bool forceBot, const std::optional<std::string>& gameMode) {
     BettingManager::gameMode = gameMode;

@@ -240,7 +240,7 @@ void BettingManager::SetDrawingOpponentWindowToBeShownLater(const StakeLevel& se
 }
 
 void BettingManager::ShowDrawingOpponentWindowManually(const std::optional<std::string>& playerSettings) {
-    // TODO(async): Matchmaking::playerSettings = playerSettings, once the invitation handshake keeps them.
+    Betting::SetPlayerCustomSettings(playerSettings);
     if (IDrawingOpponentWindow* window = DrawingWindow())
         window->SetCustomPlayerSettings(playerSettings);
     if (auto action = std::move(showSetDrawingOpponentWindowAction)) {

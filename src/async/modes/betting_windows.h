@@ -3,6 +3,7 @@
 #include "async/client/data_records.h"
 #include "async/modes/qorvx_config.h"
 #include "async/modes/stake_level.h"
+#include "async/screens/gifts/gifts_window.h"
 
 #include <functional>
 #include <memory>
@@ -11,7 +12,7 @@
 namespace QORVX {
 
 /// The windows that the stake mode opens through the window system, found by these contracts. A game supplies those
-/// it needs. The choose-flag window's contract lives beside the country flags.
+/// it needs. The choose-flag and gifts windows' contracts live beside those windows.
 
 class IChooseStakeWindow {
 public:
@@ -48,11 +49,6 @@ public:
 class IDailySpinWindow {
 public:
     virtual ~IDailySpinWindow() = default;
-};
-
-class IGiftsWindow {
-public:
-    virtual ~IGiftsWindow() = default;
 };
 
 class ILeaderboardsWindow {
