@@ -148,7 +148,9 @@ void MatchmakingManager::DrawRandomOpponent(const StakeLevel& level) {
 
 void MatchmakingManager::DrawRandomOpponent(const std::string& category, std::optional<std::string> eloCategory) {
     SelectCategory(category, std::move(eloCategory));
+    // A random search is never a friend's challenge, whatever challenge came before it.
     BettingManager::friendToChallenge.reset();
+    BettingManager::isInvitationAccepted = false;
     StopWaiting();
     // TODO(async): Matchmaking::Lock, so that friends' invitations wait while the player searches.
     SetUserStatus(UserStatus::Waiting);
@@ -430,6 +432,7 @@ void MatchmakingManager::OnMatchmakingFailed() {
     if (randomMode) {
         SendConnectionRequest(true, CreateCategoryString(storedCategory, GameMode()), storedEloCategory);
     } else {
+        BettingManager::isInvitationAccepted = false;
         if (BettingManager::friendToChallenge) {
             BettingManager::friendToChallenge.reset();
             if (MatchmakingHandler)

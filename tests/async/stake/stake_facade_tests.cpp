@@ -1,6 +1,8 @@
 #include "async/async_types.h"
+#include "async/client/reward_manager.h"
 #include "async/modes/betting_manager.h"
 #include "async/modes/betting_windows.h"
+#include "async/modes/levelling_manager.h"
 #include "async/modes/qorvx_config.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/reflect/type_registry.h"
@@ -182,6 +184,23 @@ TEST_F(StakeFacadeTest, EventsWithoutSubscribersLogOrAnswerTheirDefaults) {
     Betting::IsBetAvailableEvent = [](const std::string& id) { return id != "arena"; };
     EXPECT_FALSE(Betting::OnIsBetAvailable("arena"));
     Betting::IsBetAvailableEvent = nullptr;
+}
+
+TEST_F(StakeFacadeTest, PendingRewardsAreClearedAndCollectedLevelUpsGoToTheGamesOwnWindowFirst) {
+    RewardManager::SetRewards(std::vector<Reward>{Reward("league", {{"COINS", 500}}, std::nullopt)});
+    EXPECT_FALSE(Betting::CheckRewards()) << "no reward popup and no spin due";
+    EXPECT_FALSE(RewardManager::Rewards() && !RewardManager::Rewards()->empty());
+
+    EXPECT_FALSE(Betting::ShowLevelUpPopup());
+    LevelUpManager::AddCollectedLevelUp(3);
+    LevelUpManager::AddCollectedLevelUp(4);
+    std::vector<int> asked;
+    engine::Tracked listener;
+    Betting::customLevelUpWindowRequested.Add(&listener, [&](const std::vector<int>& levels) { asked = levels; });
+    EXPECT_TRUE(Betting::ShowLevelUpPopup());
+    EXPECT_EQ(asked, (std::vector<int>{3, 4}));
+    Betting::RemoveCollectedLevelUp(3);
+    EXPECT_EQ(LevelUpManager::GetCollectedLevelUp(), 4);
 }
 
 } // namespace

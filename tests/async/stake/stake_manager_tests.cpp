@@ -124,6 +124,12 @@ TEST_F(StakeSettlingTest, AChallengeIsPaidWhenPairedAndItsEndPaysTheWinnerThePot
 
 TEST_F(StakeSettlingTest, AGameThatIsNoChallengeOrHasNoStakeCostsNothingAndSettlesNothing) {
     Betting::OnMatchmakingDone("room", "eu", "duel", false);
+    // An accepted challenge that never paired leaves no stake to a random search after it.
+    BettingManager::isInvitationAccepted = true;
+    MatchmakingManager::DrawRandomOpponent("duel", std::nullopt);
+    BettingManager::currentLevel = *BettingManager::GetStakeLevelWithID("duel");
+    Betting::OnMatchmakingDone(std::nullopt, std::nullopt, "duel", false);
+    MatchmakingManager::Reset();
     BettingManager::isInvitationAccepted = true;
     BettingManager::currentLevel = StakeLevel(true, std::nullopt);
     Betting::OnMatchmakingDone("room", "eu", "noStake", false);
