@@ -6,6 +6,7 @@
 #include "async/client/pictures_cache.h"
 #include "async/client/qorvx_requests.h"
 #include "async/client/qorvx_util.h"
+#include "async/modes/betting_manager.h"
 #include "async/modes/levelling_manager.h"
 #include "async/modes/qorvx_config.h"
 #include "async/modes/resources_manager.h"
@@ -46,8 +47,7 @@ int Draw(int from, int to) {
 
 /// Whether the stake manager lets the player play against bots only.
 bool StakeForceBot() {
-    // TODO(async): BettingManager::forceBot, once the stake manager keeps it.
-    return false;
+    return BettingManager::forceBot;
 }
 
 Velmoran::UI::UIService* WindowSystem() {
@@ -100,8 +100,7 @@ void MatchmakingManager::Reset() {
 }
 
 std::optional<std::string> MatchmakingManager::GameMode() {
-    // TODO(async): BettingManager::gameMode, once the stake manager keeps it.
-    return std::nullopt;
+    return BettingManager::gameMode;
 }
 
 void MatchmakingManager::SetUserStatus(UserStatus status, std::optional<std::string> category) {
@@ -125,14 +124,13 @@ std::string MatchmakingManager::CreateCategoryString(const std::optional<std::st
 }
 
 std::optional<StakeLevel> MatchmakingManager::selectedLevel() {
-    // TODO(async): the first of BettingManager::bettingConfig.stakeLevels whose levelId is the selected category,
-    // once the stake manager keeps its stake levels.
-    return std::nullopt;
+    const StakeLevel* level = storedCategory ? BettingManager::GetStakeLevelWithID(*storedCategory) : nullptr;
+    return level ? std::optional(*level) : std::nullopt;
 }
 
 bool MatchmakingManager::ForceBotForSelectedCategory() {
-    // TODO(async): selectedLevel()->forceBot, once stake levels carry it.
-    return false;
+    const auto level = selectedLevel();
+    return level && level->forceBot;
 }
 
 void MatchmakingManager::SelectCategory(std::optional<std::string> category, std::optional<std::string> eloCategory) {
@@ -140,7 +138,7 @@ void MatchmakingManager::SelectCategory(std::optional<std::string> category, std
     storedEloCategory = std::move(eloCategory);
     currentGame.reset();
     SetOpponentSettings(std::nullopt);
-    // TODO(async): BettingManager::currentLevel = selectedLevel(), once the stake manager keeps it.
+    BettingManager::currentLevel = selectedLevel();
 }
 
 // --- Random search --------------------------------------------------------------------------------------------
@@ -151,7 +149,9 @@ void MatchmakingManager::DrawRandomOpponent(const StakeLevel& level) {
 
 void MatchmakingManager::DrawRandomOpponent(const std::string& category, std::optional<std::string> eloCategory) {
     SelectCategory(category, std::move(eloCategory));
-    // TODO(async): clear BettingManager::friendToChallenge, once the stake manager keeps it.
+    // A random search is never a friend's challenge, whatever challenge came before it.
+    BettingManager::friendToChallenge.reset();
+    BettingManager::isInvitationAccepted = false;
     StopWaiting();
     // TODO(async): Matchmaking::Lock, so that friends' invitations wait while the player searches.
     SetUserStatus(UserStatus::Waiting);
@@ -304,7 +304,7 @@ void MatchmakingManager::OnConnectionEstablished(std::shared_ptr<GameConnectionD
     std::string category = data->category.value_or("");
     if (category.find(separator) != std::string::npos) {
         const auto parts = SplitCategory(category);
-        // TODO(async): BettingManager::gameMode = parts[0], once the stake manager keeps it.
+        BettingManager::gameMode = parts[0];
         category = parts[1];
     }
     SelectCategory(category, std::nullopt);
@@ -313,9 +313,15 @@ void MatchmakingManager::OnConnectionEstablished(std::shared_ptr<GameConnectionD
     currentGame = data;
     // TODO(async): Matchmaking::Lock, so that invitations wait during the game.
 
-    // TODO(async): isRematch from BettingManager::opponentData (its id is the new opponent's), then
-    // Betting::OnRematched and the hook OnRematchSucceeded; and BettingManager::opponentData = the new opponent.
-    isRematch = false;
+    const auto& opponent = data->storedOpponentData();
+    const auto& previous = BettingManager::opponentData;
+    isRematch = opponent && previous && opponent->id && previous->id == opponent->id;
+    if (isRematch) {
+        Betting::OnRematched();
+        if (MatchmakingHandler)
+            MatchmakingHandler->OnRematchSucceeded();
+    }
+    BettingManager::opponentData = opponent;
     if (MatchmakingHandler)
         MatchmakingHandler->OnConnectionEstablished(*data);
     DownloadOpponentPicture(data.get());
@@ -323,7 +329,7 @@ void MatchmakingManager::OnConnectionEstablished(std::shared_ptr<GameConnectionD
 
 void MatchmakingManager::SetOpponentSettings(std::optional<std::string> settings) {
     opponentSettings = settings;
-    // TODO(async): BettingManager::opponentSettings = settings, which raises its OpponentSettingsReceived.
+    BettingManager::SetOpponentSettings(settings);
     if (MatchmakingHandler)
         MatchmakingHandler->OnOpponentSettingsReceived(settings);
 }
@@ -331,7 +337,7 @@ void MatchmakingManager::SetOpponentSettings(std::optional<std::string> settings
 void MatchmakingManager::ShowOpponentPicture(std::shared_ptr<engine::Sprite> picture) {
     if (MatchmakingHandler)
         MatchmakingHandler->SetOpponentAvatar(picture);
-    // TODO(async): Betting::opponentAvatar = picture, once the facade keeps the opponent's picture.
+    Betting::opponentAvatar = picture;
 }
 
 void MatchmakingManager::DownloadOpponentPicture(const GameConnectionData* data) {
@@ -383,7 +389,7 @@ void MatchmakingManager::SendInvitationToFriend(const PlayerData& friendData, co
 
 void MatchmakingManager::SendInvitationToFriend(const PlayerData& friendData, const std::string& category) {
     randomMode = false;
-    // TODO(async): BettingManager::friendToChallenge = friendData, once the stake manager keeps it.
+    BettingManager::friendToChallenge = friendData;
     SelectCategory(category, std::nullopt);
     // TODO(async): Matchmaking::SendInvitation(friendData.id, CreateCategoryString(selected category, game mode)).
     if (const auto link = friendData.pictureLink(); link && friendData.userData.avatarId == -1)
@@ -429,10 +435,14 @@ void MatchmakingManager::OnMatchmakingFailed() {
     if (randomMode) {
         SendConnectionRequest(true, CreateCategoryString(storedCategory, GameMode()), storedEloCategory);
     } else {
-        // TODO(async): when BettingManager::friendToChallenge is set, clear it and call the hook
-        // OnFriendInvitationFailed instead.
-        if (MatchmakingHandler)
+        BettingManager::isInvitationAccepted = false;
+        if (BettingManager::friendToChallenge) {
+            BettingManager::friendToChallenge.reset();
+            if (MatchmakingHandler)
+                MatchmakingHandler->OnFriendInvitationFailed();
+        } else if (MatchmakingHandler) {
             MatchmakingHandler->OnRematchFailed();
+        }
     }
     if (auto* window = dynamic_cast<Velmoran::UI::Window*>(InvitationWindow()))
         if (window->IsRegisteredInShowQueue() || window->IsShowing() || window->IsVisible())
@@ -492,11 +502,7 @@ void MatchmakingManager::PlayWithOpponent(const GameConnectionData& data) {
 
 void MatchmakingManager::OnMatchmakingDone(std::optional<std::string> roomId, std::optional<std::string> region,
                                            std::optional<std::string> levelId, bool isRematched) {
-    // TODO(async): Betting::OnMatchmakingDone(roomId, region, levelId, isRematched), once the facade has it.
-    (void)roomId;
-    (void)region;
-    (void)levelId;
-    (void)isRematched;
+    Betting::OnMatchmakingDone(roomId, region, levelId, isRematched);
 }
 
 void MatchmakingManager::OnEnterBackground() {

@@ -2,6 +2,7 @@
 
 #include "async/client/client.h"
 #include "async/client/league_result.h"
+#include "async/modes/betting_manager.h"
 #include "data/service/data_service_interface.h"
 #include "engine/math/random.h"
 #include "framework/config/config.h"
@@ -66,8 +67,6 @@ void LevellingManager::Reset() {
     levellingConfig.reset();
     isLevellingLocked = false;
     maxLevel.reset();
-    stakeLevels.clear();
-    currentPrestige.clear();
     BettingBoosts::experienceBoost = 1;
 }
 
@@ -146,6 +145,7 @@ void LevellingManager::AddExperience(const StakeLevel& stakeLevel, EloWinner win
     if (isLevellingLocked)
         return;
     float prestige = 1;
+    const std::string currentPrestige = BettingManager::currentPrestige();
     if (LevellingEnabled() && levellingConfig && levellingConfig->prestigeMultipliers && !currentPrestige.empty())
         for (const auto& multiplier : *levellingConfig->prestigeMultipliers)
             if (multiplier.prestigeID == currentPrestige) {
@@ -168,8 +168,8 @@ void LevellingManager::AddExperience(int experienceGain) {
 }
 
 int LevellingManager::GetExperienceForLevel(const std::string& levelID, EloWinner winner) {
-    const auto found = std::ranges::find(stakeLevels, levelID, &StakeLevel::levelId);
-    if (found == stakeLevels.end())
+    const StakeLevel* found = BettingManager::GetStakeLevelWithID(levelID);
+    if (!found)
         return -1;
     return static_cast<int>(std::trunc(ResultMultiplier(winner) * static_cast<float>(found->baseExperienceGain)));
 }

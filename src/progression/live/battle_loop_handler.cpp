@@ -6,6 +6,7 @@
 #include "async/client/player_profile.h"
 #include "async/client/qorvx_handler.h"
 #include "async/client/qorvx_requests.h"
+#include "async/modes/betting_manager.h"
 #include "async/modes/betting_statistics.h"
 #include "async/modes/qorvx_config.h"
 #include "data/service/data_service_interface.h"
@@ -81,9 +82,21 @@ void RecordBattleResult(GameplayMonitor& referee) {
     const auto results = referee.GetResults();
     const bool shared = std::ranges::any_of(
         results, [mine](const GameModeResult* other) { return other && other != mine && other->FinalPlace == 1; });
-    if (mine->FinalPlace != 1 || mine->LeftEarly())
+    const bool lost = mine->FinalPlace != 1 || mine->LeftEarly();
+    const QORVX::EloWinner winner = lost     ? QORVX::EloWinner::Opponent
+                                    : shared ? QORVX::EloWinner::Draw
+                                             : QORVX::EloWinner::Player;
+    // A stake battle settles its pot, and counts the result in the statistics with it.
+    const bool opponentLeft = std::ranges::any_of(
+        results, [mine](const GameModeResult* other) { return other && other != mine && other->LeftEarly(); });
+    const QORVX::RageQuit quit = mine->LeftEarly() ? QORVX::RageQuit::Player
+                                 : opponentLeft    ? QORVX::RageQuit::Opponent
+                                                   : QORVX::RageQuit::None;
+    if (QORVX::BettingManager::SettleStakeBattle(winner, quit))
+        return;
+    if (winner == QORVX::EloWinner::Opponent)
         QORVX::BettingStatistics::Lose();
-    else if (shared)
+    else if (winner == QORVX::EloWinner::Draw)
         QORVX::BettingStatistics::Draw(true);
     else
         QORVX::BettingStatistics::Win();

@@ -4,6 +4,7 @@
 #include "async/client/multiplayer_state.h"
 #include "async/client/qorvx_util.h"
 #include "async/client/reward_manager.h"
+#include "async/modes/betting_manager.h"
 #include "async/modes/levelling_manager.h"
 #include "async/modes/qorvx_config.h"
 #include "engine/io/preferences.h"
@@ -127,10 +128,10 @@ TEST(FrameworkUtilities, RemoteParametersOrTheirDefaults) {
         {{{"QORVX_ENABLED", "TRUE"}}, 500, 10, 0, false},
         {{{"QORVX_ENABLED", "off"}}, 500, 10, 0, false},
     };
-    LevellingManager::stakeLevels = {{"small", 10, 100}, {"big", 20, 500}, {"huge", 40, 900}};
+    BettingManager::stakeLevels() = {{"small", 10, 100}, {"big", 20, 500}, {"huge", 40, 900}};
     const auto amounts = [] {
         std::vector<int> list;
-        for (const StakeLevel& level : LevellingManager::stakeLevels)
+        for (const StakeLevel& level : BettingManager::stakeLevels())
             list.push_back(level.stakeAmount);
         return list;
     };
@@ -152,7 +153,7 @@ TEST(FrameworkUtilities, RemoteParametersOrTheirDefaults) {
                    : std::nullopt;
     });
     EXPECT_EQ(amounts(), (std::vector<int>{150, 700, 900}));
-    LevellingManager::stakeLevels.clear();
+    BettingManager::stakeLevels().clear();
     MultiplayerSettings::Reset();
     RewardManager::dailyFriendsLimit = 10;
 }

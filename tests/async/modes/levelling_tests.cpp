@@ -1,5 +1,6 @@
 #include "async/async_types.h"
 #include "async/client/league_result.h"
+#include "async/modes/betting_manager.h"
 #include "async/modes/levelling_manager.h"
 #include "async/modes/qorvx_config.h"
 #include "data/service/data_service_interface.h"
@@ -98,7 +99,6 @@ TEST_F(LevellingTest, TheCapDropsExperiencePastItsFloorAndRefusesLaterGains) {
 }
 
 TEST_F(LevellingTest, AGamesExperienceFollowsResultPrestigeAndBoost) {
-    LevellingManager::stakeLevels = {{"small", 10}};
     struct Case {
         EloWinner winner;
         std::string prestige;
@@ -112,9 +112,10 @@ TEST_F(LevellingTest, AGamesExperienceFollowsResultPrestigeAndBoost) {
     };
     Load(std::string(DefaultSections.substr(0, DefaultSections.size() - 1)) +
          R"(, "prestigeMultipliers": [{"prestigeID": "gold", "experienceMultiplier": 3}]})");
+    BettingManager::stakeLevels() = {{"small", 10}};
     for (const Case& c : cases) {
         gains.clear();
-        LevellingManager::currentPrestige = c.prestige;
+        BettingManager::SetCurrentPrestige(c.prestige);
         BettingBoosts::experienceBoost = c.boost;
         LevellingManager::AddExperience(StakeLevel{"small", 10}, c.winner);
         EXPECT_EQ(gains, (std::vector<int>{c.gain})) << static_cast<int>(c.winner) << " " << c.prestige;

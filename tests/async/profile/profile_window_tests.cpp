@@ -1,5 +1,6 @@
 #include "async/client/data_records.h"
 #include "async/client/player_profile.h"
+#include "async/modes/betting_manager.h"
 #include "async/modes/betting_statistics.h"
 #include "async/modes/levelling_manager.h"
 #include "async/screens/profile/accept_invitation_window_control.h"
@@ -142,10 +143,10 @@ class InvitationTest : public ProfileTest {
 protected:
     void SetUp() override {
         ProfileTest::SetUp();
-        LevellingManager::stakeLevels = {{"low", 10, 500}, {"high", 20, 12000}};
+        BettingManager::stakeLevels() = {{"low", 10, 500}, {"high", 20, 12000}};
     }
     void TearDown() override {
-        LevellingManager::stakeLevels.clear();
+        BettingManager::stakeLevels().clear();
         ProfileTest::TearDown();
     }
 };

@@ -1,6 +1,7 @@
 #include "async/screens/profile/accept_invitation_window_control.h"
 
-#include "async/modes/levelling_manager.h"
+#include "async/modes/betting_coins_manager.h"
+#include "async/modes/betting_manager.h"
 #include "async/screens/common/sound_manager.h"
 #include "engine/core/log.h"
 #include "engine/math/number_text.h"
@@ -33,9 +34,8 @@ void AcceptInvitationWindowControl::InitializeInternal() {
 
 void AcceptInvitationWindowControl::Show(const std::string& name, const std::string& category) {
     const std::string levelId = StakeLevelIdOf(category);
-    const auto& levels = LevellingManager::stakeLevels;
-    const auto found = std::ranges::find(levels, levelId, &StakeLevel::levelId);
-    stakeLevel = found != levels.end() ? std::optional(*found) : std::nullopt;
+    const StakeLevel* found = BettingManager::GetStakeLevelWithID(levelId);
+    stakeLevel = found ? std::optional(*found) : std::nullopt;
     if (!stakeLevel)
         engine::LogWarning("An invitation names the stake level \"{}\", which is not configured", levelId);
     if (!messageLabel)
@@ -50,10 +50,11 @@ void AcceptInvitationWindowControl::Show(const std::string& name, const std::str
 
 void AcceptInvitationWindowControl::AcceptButton() {
     SoundManager::ButtonSound();
-    // TODO(async): BettingCoinsManager::CancelFreeBet(), and go on only while BettingCoinsManager::coins covers
-    // stakeLevel->stakeAmount; they come with the stake coins.
-    if (!stakeLevel)
+    // A stake that is accepted is always paid: the free first stake is for games the player starts.
+    BettingCoinsManager::CancelFreeBet();
+    if (!stakeLevel || BettingCoinsManager::coins() < stakeLevel->stakeAmount)
         return;
+    BettingManager::isInvitationAccepted = true;
     // TODO(async): Matchmaking::Instance().AcceptInvitation(), then hide the window; it comes with matchmaking.
 }
 

@@ -1,0 +1,104 @@
+#include "async/modes/betting_statistics.h"
+#include "engine/scene/scene_object.h"
+#include "match/collections_manager.h"
+#include "match/game_manager.h"
+#include "match/game_rules_manager.h"
+#include "match/rules/game_mode_result.h"
+#include "match/rules/gameplay_monitor.h"
+#include "multiplayer/multiplayer_car_controller_voxel.h"
+#include "multiplayer/multiplayer_init_voxel.h"
+#include "progression/live/battle_loop_handler.h"
+#include "stake_fixture.h"
+#include "vehicle/reset/reset_platform_manager.h"
+
+namespace QORVX {
+namespace {
+
+/// Online deathmatches of two friends on the "duel" level, entity 0 the player, each reported as the battle loop
+/// does at the end of a battle.
+class StakeBattleTest : public StakeTest {
+protected:
+    void TearDown() override {
+        for (auto& made : objects)
+            engine::DestroyImmediately(made);
+        objects.clear();
+        holdvane::MultiplayerInitVoxel::SetQORVXGame(false);
+        holdvane::GameRules::SetGameModeType(holdvane::GameModeType::Race);
+        StakeTest::TearDown();
+    }
+    /// A fresh match with these scores, where `leaver` (an entity, or -1) left before the end; reported twice, as
+    /// the end screen and a later disconnection both do.
+    void Play(float mine, float theirs, int leaver = -1) {
+        for (auto& made : objects)
+            engine::DestroyImmediately(made);
+        objects.clear();
+        RunFrames(1);
+        auto& host = engine::SceneObject::Create("Match");
+        objects.emplace_back(&host);
+        engine::Ref<holdvane::GameManager> match = host.AddComponent<holdvane::GameManager>();
+        engine::Ref<holdvane::CollectionsManager> collections = host.AddComponent<holdvane::CollectionsManager>();
+        host.AddComponent<holdvane::ResetPlatformManager>();
+        engine::Ref<holdvane::GameplayMonitor> referee = host.AddComponent<holdvane::GameplayMonitor>();
+        ASSERT_TRUE(RunUntil([&] { return match->IsLevelLoaded(); }, 5));
+        for (int entity = 0; entity < 2; ++entity) {
+            auto& car = engine::SceneObject::Create("Car").AddComponent<holdvane::MultiplayerCarControllerVoxel>();
+            car.myID = 10 + entity;
+            car.entityID = entity;
+            objects.emplace_back(&car.Object());
+        }
+        RunFrames(1);
+        holdvane::GameRules::SetGameModeType(holdvane::GameModeType::DeathMatch);
+        match->StartWaitingForPlayer();
+        match->SetState(holdvane::GameState::Playing);
+        collections->NewCollect(10, engine::Vector3(0), "DMScore", mine, false, true);
+        collections->NewCollect(11, engine::Vector3(0), "DMScore", theirs, false, true);
+        if (leaver >= 0)
+            if (holdvane::GameModeResult* result = referee->GetResult(leaver))
+                result->SetLeftEarly(true);
+        referee->CalculateGameResults();
+        holdvane::MultiplayerInitVoxel::SetQORVXGame(true);
+        holdvane::BattleLoopHandler loop;
+        loop.ReportBattleQORVXScore();
+        loop.ReportBattleQORVXScore();
+        log.Take(engine::LogLevel::Error);
+    }
+
+    std::vector<engine::Ref<engine::SceneObject>> objects;
+};
+
+TEST_F(StakeBattleTest, TheBattlesEndPaysTheWinnerThePotAlsoWhenOneFriendLeaves) {
+    struct Case {
+        const char* name;
+        float mine, theirs;
+        int leaver;
+        int balance;
+    };
+    const Case cases[] = {
+        {"won", 50, 10, -1, 1200},
+        {"lost", 10, 50, -1, 800},
+        {"drawn", 30, 30, -1, 1000},
+        {"the friend left while ahead", 10, 50, 1, 1200},
+        {"the player left while ahead", 50, 10, 0, 800},
+    };
+    for (const Case& c : cases) {
+        BettingCoinsManager::SetCoins(1000);
+        BettingManager::currentLevel = *BettingManager::GetStakeLevelWithID("duel");
+        BettingManager::isInvitationAccepted = true;
+        Betting::OnMatchmakingDone("room", "eu", "duel", false);
+        ASSERT_EQ(BettingCoinsManager::coins(), 800) << c.name;
+        Play(c.mine, c.theirs, c.leaver);
+        EXPECT_EQ(BettingCoinsManager::coins(), c.balance) << c.name;
+        EXPECT_FALSE(BettingManager::isStakeBattle) << c.name;
+    }
+    const auto stats = BettingStatistics::GetStats();
+    EXPECT_EQ(stats->matches(), 5) << "each battle counts once";
+    EXPECT_EQ(stats->draws, 1);
+
+    // A battle without a stake counts in the statistics and leaves the coins alone.
+    Play(50, 10);
+    EXPECT_EQ(BettingCoinsManager::coins(), 800);
+    EXPECT_EQ(BettingStatistics::GetStats()->matches(), 6);
+}
+
+} // namespace
+} // namespace QORVX
