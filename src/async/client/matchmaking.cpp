@@ -151,7 +151,8 @@ void Matchmaking::SendRematchProposal(const std::string& opponentId, const std::
 }
 
 void Matchmaking::SetPendingRandomInvitation(const GameConnectionData& data, bool waitForConfirm) {
-    pendingInvitations.insert(pendingInvitations.begin(), Invitation(data, !waitForConfirm, Invitation::State::Accepted));
+    pendingInvitations.insert(pendingInvitations.begin(),
+                              Invitation(data, !waitForConfirm, Invitation::State::Accepted));
     if (waitForConfirm)
         WaitForConfirmation();
 }

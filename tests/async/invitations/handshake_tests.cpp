@@ -10,6 +10,7 @@
 #include "async/client/qorvx_handler.h"
 #include "async/client/server_message_box.h"
 #include "async/client/test_server.h"
+#include "async/invitations/friend.h"
 #include "async/modes/levelling_manager.h"
 #include "async/modes/qorvx_config.h"
 #include "engine/core/time.h"
@@ -22,64 +23,7 @@
 namespace QORVX {
 namespace {
 
-using asyncserver::testing::GameClient;
 using asyncserver::testing::Json;
-
-/// Another player, who speaks the handshake's messages to the game's player through the server's message box.
-struct Friend {
-    Friend(int port, const std::string& name) : client(port, asyncserver::testing::TestSettings()) {
-        client.SignUp(name);
-    }
-
-    /// The room that both sides name for a category: the hash of both ids, the smaller first, and the category.
-    std::string Room(const std::string& category) const {
-        const std::string own = Configuration::PlayerId.value_or("");
-        const std::string& id = client.player;
-        return engine::Md5Hex((own < id ? own + id : id + own) + category);
-    }
-    void Send(Json message) {
-        message["receiver"] = Configuration::PlayerId.value_or("");
-        const Json answer = client.Call("SendMessage", {{"To", Configuration::PlayerId.value_or("")},
-                                                        {"M", message.dump()}});
-        ASSERT_EQ(answer["Ss"], true) << answer.dump();
-    }
-    void Invite(const std::string& category, const std::string& room = {}) {
-        Send({{"type", "direct"},
-              {"request", "request"},
-              {"room", room.empty() ? Room(category) : room},
-              {"category", category},
-              {"name", "friend"},
-              {"level", 3}});
-    }
-    void Answer(const std::string& room, bool yes) {
-        Send({{"type", "direct"}, {"request", "response"}, {"result", yes}, {"room", room}, {"category", "duel"}});
-    }
-    void Confirm(const std::string& room, bool yes) {
-        Send({{"type", "direct"}, {"request", "confirm"}, {"result", yes}, {"room", room}});
-    }
-    /// The messages that wait for this player, which the question takes out of the box.
-    std::vector<Json> Inbox() {
-        std::vector<Json> messages;
-        const Json answer = client.Call("GetMessages");
-        for (const Json& entry : answer["Data"]["Msgs"])
-            messages.push_back(entry["M"]);
-        return messages;
-    }
-    /// Waits until the game has sent something, and gives it.
-    std::vector<Json> AwaitInbox(const std::function<bool(const std::function<bool()>&, float)>& runUntil) {
-        std::vector<Json> messages;
-        EXPECT_TRUE(runUntil(
-            [&] {
-                for (Json& message : Inbox())
-                    messages.push_back(std::move(message));
-                return !messages.empty();
-            },
-            20));
-        return messages;
-    }
-
-    GameClient client;
-};
 
 /// What the handshake announced, as "event room".
 struct Heard {
@@ -116,8 +60,8 @@ protected:
         std::string whyNot;
         ASSERT_TRUE(server->Open(&whyNot)) << whyNot;
         server->Start();
-        bea = std::make_unique<Friend>(server->Port(), "Bea");
-        cai = std::make_unique<Friend>(server->Port(), "Cai");
+        bea = std::make_unique<FriendsGame>(server->Port(), "Bea");
+        cai = std::make_unique<FriendsGame>(server->Port(), "Cai");
         heard.Listen(listener);
     }
     void TearDown() override {
@@ -153,9 +97,10 @@ protected:
     [[nodiscard]] bool HeardCount(std::size_t count) {
         return RunUntilReally([&] { return heard.events.size() >= count; }, 20);
     }
-    std::vector<Json> InboxOf(Friend& player) {
-        return player.AwaitInbox(
-            [this](const std::function<bool()>& condition, float seconds) { return RunUntilReally(condition, seconds); });
+    std::vector<Json> InboxOf(FriendsGame& player) {
+        return player.AwaitInbox([this](const std::function<bool()>& condition, float seconds) {
+            return RunUntilReally(condition, seconds);
+        });
     }
     /// Lets the game read whatever the server holds for it by now.
     void Deliver() {
@@ -170,7 +115,7 @@ protected:
     std::string Own() const { return Configuration::PlayerId.value_or(""); }
 
     std::unique_ptr<asyncserver::AsyncServer> server;
-    std::unique_ptr<Friend> bea, cai;
+    std::unique_ptr<FriendsGame> bea, cai;
     engine::Tracked listener;
     Heard heard;
 };
@@ -295,7 +240,8 @@ TEST_F(HandshakeTest, AnAnswerOrConfirmationFromAnyoneButTheInvitedFriendIsIgnor
     ASSERT_EQ(handshake.pendingInvitations.size(), 1u);
     EXPECT_EQ(handshake.pendingInvitations[0].state, Invitation::State::Sent);
     // Nor can Cai pose as Bea by naming her in the message.
-    cai->Send({{"type", "direct"}, {"request", "response"}, {"result", true}, {"room", room}, {"id", bea->client.player}});
+    cai->Send(
+        {{"type", "direct"}, {"request", "response"}, {"result", true}, {"room", room}, {"id", bea->client.player}});
     Deliver();
     EXPECT_TRUE(heard.events.empty());
 

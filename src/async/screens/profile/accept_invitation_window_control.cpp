@@ -60,7 +60,6 @@ void AcceptInvitationWindowControl::Show(const std::string& name, const std::str
     UIElement::Show();
 }
 
-
 void AcceptInvitationWindowControl::AcceptButton() {
     SoundManager::ButtonSound();
     // TODO(async): BettingCoinsManager::CancelFreeBet(), and go on only while BettingCoinsManager::coins covers
