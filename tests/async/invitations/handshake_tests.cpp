@@ -175,6 +175,45 @@ TEST_F(HandshakeTest, TheGamesOwnProposalIsConfirmedByItselfOnceTheFriendSaysYes
     EXPECT_TRUE(handshake.pendingInvitations.empty());
 }
 
+TEST_F(HandshakeTest, AFriendInvitedThroughTheServerHearsItFromThePlayerAndHerYesStartsTheGame) {
+    Matchmaking& handshake = StartGame();
+    bea->client.Admin("Befriend", {{"P", Own()}, {"F", bea->client.player}});
+    handshake.SendInvitation(bea->client.player, "duel");
+    ASSERT_TRUE(RunUntilReally([&] { return !handshake.pendingInvitations.empty(); }, 20));
+    const Invitation& sent = handshake.pendingInvitations[0];
+    EXPECT_TRUE(sent.isSender);
+    EXPECT_EQ(sent.state, Invitation::State::Sent);
+    const std::string room = bea->Room("duel");
+    EXPECT_EQ(sent.data.roomId, room);
+    EXPECT_EQ(sent.data.opponentId(), bea->client.player);
+    // Nothing more is sent while it is current.
+    handshake.SendInvitation(cai->client.player, "duel");
+    EXPECT_EQ(handshake.pendingInvitations.size(), 1u);
+
+    const std::vector<Json> invitations = InboxOf(*bea);
+    ASSERT_EQ(invitations.size(), 1u);
+    EXPECT_EQ(invitations[0]["request"], "request");
+    EXPECT_EQ(invitations[0]["room"], room);
+    EXPECT_EQ(invitations[0]["from"], Own());
+
+    // Bea had invited the game to the same room meanwhile: she is told yes at once.
+    bea->Invite("duel");
+    const std::vector<Json> agreed = InboxOf(*bea);
+    ASSERT_EQ(agreed.size(), 1u);
+    EXPECT_EQ(agreed[0]["request"], "response");
+    EXPECT_EQ(agreed[0]["result"], true);
+    EXPECT_TRUE(heard.events.empty());
+
+    bea->Answer(room, true);
+    ASSERT_TRUE(HeardCount(2));
+    EXPECT_THAT(heard.events, ::testing::ElementsAre("accepted " + room, "succeeded " + room));
+    const std::vector<Json> confirmations = InboxOf(*bea);
+    ASSERT_EQ(confirmations.size(), 1u);
+    EXPECT_EQ(confirmations[0]["request"], "confirm");
+    EXPECT_EQ(confirmations[0]["result"], true);
+    EXPECT_TRUE(cai->Inbox().empty());
+}
+
 TEST_F(HandshakeTest, InvitationsWaitTheirTurnAndTheNextIsOfferedWhenOneIsDeclinedOrTheQueueUnlocked) {
     Matchmaking& handshake = StartGame();
     bea->Invite("duel");
