@@ -137,6 +137,8 @@ int CurrentLeague() {
 
 void AutomatedLobby::InitializeInternal() {
     StandardWindow::InitializeInternal();
+    // Once, however often the window is set up again.
+    QORVX::Matchmaking::InvitationSucceeded.Remove(this, &AutomatedLobby::OnChallengeAgreed);
     QORVX::Matchmaking::InvitationSucceeded.Add(this, &AutomatedLobby::OnChallengeAgreed);
 }
 
