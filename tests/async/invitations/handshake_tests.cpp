@@ -240,6 +240,29 @@ TEST_F(HandshakeTest, InvitationsWaitTheirTurnAndTheNextIsOfferedWhenOneIsDeclin
     EXPECT_THAT(heard.events, ::testing::ElementsAre("received " + bea->Room("sprint")));
 }
 
+/// The same, with the queue turned off in the competitive settings.
+class SingleInvitationTest : public HandshakeTest {
+protected:
+    SingleInvitationTest() {
+        nodes = holdvane::FeatureSet() + R"(
+            "store": {"defaultCurrency": "Coins", "currencies": [{"id": "Coins"}]},
+            "QORVX": {"dataContainerKey": "Local", "categories": ["open"], "disableInvitationQueue": true})";
+    }
+};
+
+TEST_F(SingleInvitationTest, WithoutTheQueueAnInvitationThatFindsAnotherIsDeclinedAtOnce) {
+    Matchmaking& handshake = StartGame();
+    bea->Invite("duel");
+    ASSERT_TRUE(HeardCount(1));
+    cai->Invite("duel");
+    const std::vector<Json> declined = InboxOf(*cai);
+    ASSERT_EQ(declined.size(), 1u);
+    EXPECT_EQ(declined[0]["request"], "response");
+    EXPECT_EQ(declined[0]["result"], false);
+    ASSERT_EQ(handshake.pendingInvitations.size(), 1u);
+    EXPECT_EQ(handshake.pendingInvitations[0].data.opponentId(), bea->client.player);
+}
+
 TEST_F(HandshakeTest, AnAcceptedInvitationWithoutConfirmationFailsAfterFiveSecondsAndALateOneChangesNothing) {
     Matchmaking& handshake = StartGame();
     bea->Invite("duel");
