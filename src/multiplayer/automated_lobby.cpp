@@ -3,6 +3,8 @@
 #include "ads/policy/interstitial_behaviour.h"
 #include "ads/policy/video_behaviour.h"
 #include "async/client/client.h"
+#include "async/client/matchmaking.h"
+#include "async/client/matchmaking_manager.h"
 #include "async/client/player_profile.h"
 #include "async/client/qorvx_requests.h"
 #include "data/service/data_service_interface.h"
@@ -39,6 +41,8 @@
 #include "ui/controls/label.h"
 
 #include <fmt/format.h>
+
+#include <utility>
 
 namespace holdvane {
 
@@ -131,8 +135,26 @@ int CurrentLeague() {
 
 // --- Entry points -----------------------------------------------------------------------------------------------
 
+void AutomatedLobby::InitializeInternal() {
+    StandardWindow::InitializeInternal();
+    // Once, however often the window is set up again.
+    QORVX::Matchmaking::InvitationSucceeded.Remove(this, &AutomatedLobby::OnChallengeAgreed);
+    QORVX::Matchmaking::InvitationSucceeded.Add(this, &AutomatedLobby::OnChallengeAgreed);
+}
+
+void AutomatedLobby::OnChallengeAgreed(const QORVX::GameConnectionData& data) {
+    if (!data.roomId || data.roomId->empty() || data.IsOpponentBot())
+        return;
+    // The game is on: the competitive side hears of it (the stake, the opponent) before the lobby opens.
+    QORVX::MatchmakingManager::PlayWithOpponent(data);
+    challengeRoom = *data.roomId;
+    if (IsShowing() || IsVisible())
+        Hide();
+    StartBattleMode();
+}
+
 void AutomatedLobby::StartBattleMode() {
-    if (!givenRoom.empty()) {
+    if (!givenRoom.empty() || !challengeRoom.empty()) {
         rollLevel = true;
         Show();
         return;
@@ -313,14 +335,16 @@ void AutomatedLobby::OnWillShow() {
     QORVX::PlayerProfile::SetRegions({});
     roomOpen = requestReturned = timeOutTriggered = false;
     waitingForPings = true;
-    if (!givenRoom.empty()) {
+    // A challenge's room goes once; the command line's stays for every battle.
+    const std::string room = !challengeRoom.empty() ? std::exchange(challengeRoom, {}) : givenRoom;
+    if (!room.empty()) {
         // The room is known: everyone who names it meets there, and the master closes it after the search time.
         simpleMatchmaking = true;
         leagueOnly = false;
         requestReturned = true;
         waitingForPings = false;
-        engine::LogError("Connecting to the given room: {}", givenRoom);
-        MultiplayerInitVoxel::Connect(givenRoom);
+        engine::LogError("Connecting to the given room: {}", room);
+        MultiplayerInitVoxel::Connect(room);
         return;
     }
     simpleMatchmaking = !RemoteParametersUtility::MathmakingEnabled();

@@ -14,6 +14,9 @@ class Button;
 namespace Velmoran::UI {
 class Label;
 } // namespace Velmoran::UI
+namespace QORVX {
+struct GameConnectionData;
+}
 
 namespace holdvane {
 
@@ -63,6 +66,8 @@ public:
     /// A room named on the command line: the battle button then joins it at once, with no matchmaking; empty for none.
     static void SetGivenRoom(std::string room) { givenRoom = std::move(room); }
     static const std::string& GivenRoom() { return givenRoom; }
+    /// The room that a friend's challenge named, joined by the next opening of the lobby alone; empty for none.
+    static const std::string& ChallengeRoom() { return challengeRoom; }
 
     // --- Matchmaking ------------------------------------------------------------------------------------------------
 
@@ -96,6 +101,7 @@ public:
     static void Describe(engine::TypeBuilder<AutomatedLobby>& type);
 
 protected:
+    void InitializeInternal() override;
     void OnWillShow() override;
     void OnWillHide() override;
     void OnDestroy() override;
@@ -103,6 +109,8 @@ protected:
 private:
     void Deinitialize() override;
     void ShowLobbyOnEvent();
+    /// Both players agreed on a challenge: the game starts in the room that it names.
+    void OnChallengeAgreed(const QORVX::GameConnectionData& data);
     void HandleDisconnected();
     void Networking_ConnectionStateChangedEvent(ConnectionStatus old, ConnectionStatus now);
     void Networking_RoomPropertyChangedEvent(int code);
@@ -120,6 +128,7 @@ private:
     engine::Routine StartNowSequence();
 
     static inline std::string givenRoom;
+    static inline std::string challengeRoom;
 
     bool rollLevel = true;
     bool requestReturned = false;

@@ -257,6 +257,8 @@ std::string AsyncServer::Apply(std::string_view call, const Form& form) {
                 return Failed("300");
             if (known->Int(0) != 0)
                 return Failed("340");
+            if (std::string refused = CheckSessionPlayer(form.Text("sessid"), *id); !refused.empty())
+                return refused;
             player = *id;
         }
         answer = Call(call, form, player);
@@ -332,6 +334,8 @@ std::string AsyncServer::Call(std::string_view call, const Form& form, const std
         return SendMessage(form.Get("To"), form.Get("M"), player);
     if (call == "GetMessages")
         return GetMessages(player);
+    if (call == "NotifyFriend")
+        return NotifyFriend(form, player);
     if (auto answer = Matchmaking(
             call, [&form](std::string_view name) { return form.Get(name); }, player))
         return *answer;
@@ -479,6 +483,7 @@ std::string AsyncServer::StartSession(const Form&) {
     const std::string id = RandomHex(16);
     store->Run("INSERT INTO sessions (id, used) VALUES (?, ?)", {id, Now()});
     store->Run("DELETE FROM sessions WHERE used < ?", {Now() - options.settings.sessionLifetime});
+    ForgetEndedSessions();
     return Succeeded(fmt::format("{{\"sessid\":{}}}", CompactJson::Quote(id)));
 }
 
@@ -522,6 +527,7 @@ std::string AsyncServer::GuestId(const Form& form) {
     store->Run("INSERT INTO players (id, nickname, country, device, userData, created) VALUES (?, ?, ?, ?, ?, ?)",
                {id, form.Text("Nnam"), form.Text("Co"), form.Text("D"), form.Text("AD"), Now()});
     Log(fmt::format("GetGuestId: new player {}", id));
+    BindSession(form.Text("sessid"), id);
     CompactJson out;
     out.BeginObject().Key("GId").Text(id).Key("Pub").Text("").Key("F").Text("").EndObject();
     return Succeeded(out.Result());

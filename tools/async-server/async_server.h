@@ -146,6 +146,14 @@ private:
     /// it went in, else the refusal's answer.
     std::string PostMessage(const std::string& receiver, const std::string& sender, const std::string& message);
     std::string GetMessages(const std::string& player);
+    /// Ties the session to the player of its first signed call; the refusal's answer when it belongs to another
+    /// player, else empty.
+    std::string CheckSessionPlayer(const std::string& session, const std::string& player);
+    /// The session belongs to `player` from now on, as a guest made in it does.
+    void BindSession(const std::string& session, const std::string& player);
+    void ForgetEndedSessions();
+    /// Invites a friend ("O") into a room ("Rid") of a category ("C"): a message in his box from this player.
+    std::string NotifyFriend(const Form& form, const std::string& player);
     /// The league week that the server's clock is in.
     std::int64_t CurrentWeek();
     /// Creates the tables of random searches and ratings when the database lacks them.

@@ -3,6 +3,7 @@
 #include "async/client/application_info.h"
 #include "async/client/configuration.h"
 #include "async/client/forms.h"
+#include "async/client/matchmaking.h"
 #include "async/client/matchmaking_manager.h"
 #include "async/client/message_manager.h"
 #include "async/client/multiplayer_state.h"
@@ -119,7 +120,8 @@ void Client::Init() {
     Object().AddComponent<MessageManager>();
     MessageManager::TextMessageReceived.Add(this, &GiftManager::OnMessageReceived);
     // TODO(async): add the chat ChatManager.
-    // TODO(async): add the invitation handshake Matchmaking.
+    // The invitation handshake, over the channel.
+    Object().AddComponent<Matchmaking>();
     MatchmakingManager::Initialize();
     Initialized.Add(this, &Client::GetRewardRequest);
     MultiplayerState::DayEnded.Add(this, &Client::OnDayEnded);

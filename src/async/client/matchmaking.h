@@ -70,7 +70,7 @@ public:
     void Lock();
     void Unlock();
 
-    /// Drops every static list and handler: for a test's next start.
+    /// Forgets the cancelled searches: for a test's next start.
     static void Reset();
 
     static void Describe(engine::TypeBuilder<Matchmaking>& type);

@@ -1,6 +1,7 @@
 #include "async/client/matchmaking_manager.h"
 
 #include "async/client/client.h"
+#include "async/client/matchmaking.h"
 #include "async/client/multiplayer_state.h"
 #include "async/client/name_generator.h"
 #include "async/client/pictures_cache.h"
@@ -54,6 +55,62 @@ Velmoran::UI::UIService* WindowSystem() {
     return Velmoran::UI::UIService::Current();
 }
 
+Matchmaking* Handshake() {
+    return Matchmaking::Instance();
+}
+
+void CancelInvitation() {
+    if (Matchmaking* handshake = Handshake())
+        handshake->CancelInvitation();
+}
+
+void LockInvitations() {
+    if (Matchmaking* handshake = Handshake())
+        handshake->Lock();
+}
+
+void UnlockInvitations() {
+    if (Matchmaking* handshake = Handshake())
+        handshake->Unlock();
+}
+
+void OnHandshakeInvitationReceived(const GameConnectionData& data) {
+    const auto& game = MatchmakingManager::currentGame;
+    if (game && game->opponentId() == data.opponentId() && game->category == data.category) {
+        if (MatchmakingManager::MatchmakingHandler)
+            MatchmakingManager::MatchmakingHandler->OnRematchInvitationReceived(data);
+        return;
+    }
+    MatchmakingManager::OnFriendsInvitationReceived(data);
+}
+
+void OnHandshakeAccepted(const GameConnectionData&) {
+    if (Matchmaking* handshake = Handshake())
+        handshake->ConfirmInvitation();
+}
+
+void OnHandshakeSucceeded(const GameConnectionData& data) {
+    if (MatchmakingManager::randomMode && MatchmakingManager::waitForOpponentEnumerator) {
+        MatchmakingManager::waitForOpponentEnumerator.Stop();
+        MatchmakingManager::waitForOpponentEnumerator = {};
+    }
+    auto game = std::make_shared<BaseClanConnectionData>();
+    static_cast<GameConnectionData&>(*game) = data;
+    MatchmakingManager::OnConnectionEstablished(std::move(game));
+}
+
+void OnHandshakeFailed(const GameConnectionData&) {
+    MatchmakingManager::OnMatchmakingFailed();
+}
+
+void OnOpponentSettings(const std::string& id, const std::string&, const std::string& settings) {
+    // TODO(async): compare with BettingManager::opponentData's id once the stake manager keeps it; until then the
+    // opponent of the current game stands for it.
+    const auto& game = MatchmakingManager::currentGame;
+    if (game && game->opponentId() == id)
+        MatchmakingManager::SetOpponentSettings(settings);
+}
+
 IAcceptInvitationWindow* InvitationWindow() {
     auto* ui = WindowSystem();
     return ui ? ui->GetWindow<IAcceptInvitationWindow>() : nullptr;
@@ -70,21 +127,27 @@ void MatchmakingManager::Initialize() {
     if (initialized)
         return;
     initialized = true;
-    // TODO(async): Matchmaking::InvitationReceived: a rematch from the current opponent in the same category goes to
-    // the hook OnRematchInvitationReceived, any other to OnFriendsInvitationReceived.
-    // TODO(async): Matchmaking::InvitationAccepted: Matchmaking::ConfirmInvitation.
-    // TODO(async): Matchmaking::InvitationSucceeded: stop the wait while searching, then OnConnectionEstablished.
-    // TODO(async): Matchmaking::InvitationFailed: OnMatchmakingFailed.
+    Matchmaking::InvitationReceived.AddStatic(&OnHandshakeInvitationReceived);
+    Matchmaking::InvitationAccepted.AddStatic(&OnHandshakeAccepted);
+    Matchmaking::InvitationSucceeded.AddStatic(&OnHandshakeSucceeded);
+    Matchmaking::InvitationFailed.AddStatic(&OnHandshakeFailed);
+    Matchmaking::OpponentSettingsReceived.AddStatic(&OnOpponentSettings);
     // TODO(async): MessageManager::TextMessageReceived from the current opponent: an empty category gives the hook
     // OnTextMessageReceived the configured message of the key's index, category "control" with key "exitGame" the
     // hook OnOpponentLeave; a key that is no number is ignored. MessageManager::ImageMessageReceived likewise gives
     // OnImageMessageReceived.
-    // TODO(async): Matchmaking::OpponentSettingsReceived: SetOpponentSettings when the id is the stake manager's
-    // opponent (BettingManager::opponentData).
 }
 
 void MatchmakingManager::Reset() {
     StopWaiting();
+    if (initialized) {
+        Matchmaking::InvitationReceived.RemoveStatic(&OnHandshakeInvitationReceived);
+        Matchmaking::InvitationAccepted.RemoveStatic(&OnHandshakeAccepted);
+        Matchmaking::InvitationSucceeded.RemoveStatic(&OnHandshakeSucceeded);
+        Matchmaking::InvitationFailed.RemoveStatic(&OnHandshakeFailed);
+        Matchmaking::OpponentSettingsReceived.RemoveStatic(&OnOpponentSettings);
+    }
+    Matchmaking::Reset();
     MatchmakingHandler = nullptr;
     leagueType = LeagueType::Standard;
     currentGame.reset();
@@ -153,7 +216,8 @@ void MatchmakingManager::DrawRandomOpponent(const std::string& category, std::op
     BettingManager::friendToChallenge.reset();
     BettingManager::isInvitationAccepted = false;
     StopWaiting();
-    // TODO(async): Matchmaking::Lock, so that friends' invitations wait while the player searches.
+    // Friends' invitations wait while the player searches.
+    LockInvitations();
     SetUserStatus(UserStatus::Waiting);
     if (!StakeForceBot() && !ForceBotForSelectedCategory() && NetworkReachable()) {
         // The first request of a search carries no rating category.
@@ -194,8 +258,9 @@ void MatchmakingManager::OnGetConnectionSucceeded(const GameConnectionData& data
     case ConnectionState::Wait: StartWaiting(OpponentWaitRoutine(Betting::Config().waitingForOpponentTimeOut)); break;
     case ConnectionState::Play:
         OpponentFound.Raise();
-        // TODO(async): Matchmaking::SetPendingRandomInvitation(data, true): the pairing waits 5 s for the
-        // opponent's confirmation.
+        // The pairing waits a few seconds for the opponent's confirmation.
+        if (Matchmaking* handshake = Handshake())
+            handshake->SetPendingRandomInvitation(data, true);
         break;
     case ConnectionState::Bot: {
         auto bot = std::make_shared<BaseClanConnectionData>();
@@ -311,7 +376,8 @@ void MatchmakingManager::OnConnectionEstablished(std::shared_ptr<GameConnectionD
     randomMode = false;
     SetUserStatus(UserStatus::Playing);
     currentGame = data;
-    // TODO(async): Matchmaking::Lock, so that invitations wait during the game.
+    // Invitations wait during the game.
+    LockInvitations();
 
     const auto& opponent = data->storedOpponentData();
     const auto& previous = BettingManager::opponentData;
@@ -391,7 +457,8 @@ void MatchmakingManager::SendInvitationToFriend(const PlayerData& friendData, co
     randomMode = false;
     BettingManager::friendToChallenge = friendData;
     SelectCategory(category, std::nullopt);
-    // TODO(async): Matchmaking::SendInvitation(friendData.id, CreateCategoryString(selected category, game mode)).
+    if (Matchmaking* handshake = Handshake(); handshake && friendData.id)
+        handshake->SendInvitation(*friendData.id, CreateCategoryString(storedCategory, GameMode()));
     if (const auto link = friendData.pictureLink(); link && friendData.userData.avatarId == -1)
         PicturesCache::GetPicture(*link,
                                   [](const PicturesCache::Result& result) { ShowOpponentPicture(result.sprite); });
@@ -400,14 +467,15 @@ void MatchmakingManager::SendInvitationToFriend(const PlayerData& friendData, co
 void MatchmakingManager::OnFriendsInvitationReceived(const GameConnectionData& data) {
     randomMode = false;
     if (data.rematch && !Betting::Config().displayInvitationPopupForRematches) {
-        // TODO(async): Matchmaking::CancelInvitation, declining the rematch.
+        CancelInvitation();
         return;
     }
     if (!CheckCompatibility(data))
         return;
     if (WindowSystem()) {
         if (auto* window = InvitationWindow())
-            window->Show(data.storedOpponentData() ? data.storedOpponentData()->name : std::nullopt, data.category);
+            window->Show(data.storedOpponentData() ? data.storedOpponentData()->name.value_or("") : std::string(),
+                         data.category.value_or(""));
         else
             engine::LogError("cant display invitation from {} , AcceptInvitationWindowControl not available",
                              data.opponentId().value_or(""));
@@ -425,7 +493,7 @@ bool MatchmakingManager::CheckCompatibility(const GameConnectionData& data) {
     const auto& version = Betting::Config().gameVersion;
     if (parts.size() <= 2 || parts[2] == version.value_or(""))
         return true;
-    // TODO(async): Matchmaking::CancelInvitation, declining the invitation of the other version.
+    CancelInvitation();
     if (MatchmakingHandler)
         MatchmakingHandler->OnIncompatibileVersions(parts[2], version);
     return false;
@@ -461,7 +529,9 @@ void MatchmakingManager::StopDrawing() {
         if (Client* client = Client::Instance()) {
             const auto past = connectionRequest->r();
             client->requestQueue.Add(QORVXRequests::CancelRandomSlot(nullptr, past, connectionRequest->adress));
-            // TODO(async): add the request id to Matchmaking::ignoredRequests, so that a late pairing is ignored.
+            // A late pairing of the withdrawn search is dropped.
+            if (past)
+                Matchmaking::ignoredRequests.push_back(*past);
         }
         connectionRequest->Cancel();
     }
@@ -469,13 +539,15 @@ void MatchmakingManager::StopDrawing() {
 }
 
 void MatchmakingManager::CancelBattle() {
-    // TODO(async): Matchmaking::CancelInvitation and Matchmaking::Unlock.
+    CancelInvitation();
+    UnlockInvitations();
     currentGame.reset();
     SetUserStatus(UserStatus::Active);
 }
 
 void MatchmakingManager::ReportResult() {
-    // TODO(async): Matchmaking::Unlock, so that waiting invitations are announced.
+    // Invitations that waited during the game are announced now.
+    UnlockInvitations();
 }
 
 void MatchmakingManager::SendMessage(DirectMessageType messageType, const std::string& messageId) {

@@ -50,7 +50,8 @@ public:
 class IAcceptInvitationWindow {
 public:
     virtual ~IAcceptInvitationWindow() = default;
-    virtual void Show(const std::optional<std::string>& name, const std::optional<std::string>& category) = 0;
+    /// The inviter's name and the invitation's category, empty when the invitation names none.
+    virtual void Show(const std::string& name, const std::string& category) = 0;
 };
 
 enum class DirectMessageType { Text = 0, Emoticon = 1 };

@@ -164,8 +164,13 @@ TEST_F(InvitationTest, TheCategoryNamesTheStakeLevelByItsSecondPartAndTheMessage
     window.Show("Rhea", "deathmatch__high__4");
     EXPECT_EQ(window.messageLabel->localizedStringKey, "SomeoneWantsToPlayText");
     EXPECT_THAT(window.messageLabel->Parameters(), ElementsAre("Rhea", "12,000"));
+    window.Hide();
+    RunFrames(1);
+    // A stake that is not configured can be neither shown nor staked: the window stays shut.
     window.Show("Rhea", "deathmatch__none");
-    EXPECT_EQ(window.messageLabel->localizedStringKey, "SomeoneWantsToPlayNoStakeText");
+    RunFrames(1);
+    EXPECT_FALSE(window.IsShowing() || window.IsVisible() || window.IsRegisteredInShowQueue());
+    EXPECT_EQ(window.messageLabel->localizedStringKey, "SomeoneWantsToPlayText");
     log.Take(engine::LogLevel::Warning);
 }
 

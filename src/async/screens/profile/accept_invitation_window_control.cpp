@@ -1,11 +1,13 @@
 #include "async/screens/profile/accept_invitation_window_control.h"
 
+#include "async/client/matchmaking.h"
 #include "async/modes/betting_coins_manager.h"
 #include "async/modes/betting_manager.h"
 #include "async/screens/common/sound_manager.h"
 #include "engine/core/log.h"
 #include "engine/math/number_text.h"
 #include "engine/reflect/type_builder.h"
+#include "framework/core/core.h"
 #include "ui/controls/label.h"
 
 #include <algorithm>
@@ -24,27 +26,37 @@ std::string StakeLevelIdOf(const std::string& category) {
     return category.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
+/// A frame after the window exists, the invitations that came before it are offered.
+engine::Routine OfferWaitingInvitations() {
+    co_await engine::NextFrame();
+    if (Matchmaking* handshake = Matchmaking::Instance())
+        handshake->CheckForPendingInvitations();
+}
+
 } // namespace
 
 void AcceptInvitationWindowControl::InitializeInternal() {
     ModalWindow::InitializeInternal();
-    // TODO(async): a frame after this, Matchmaking::Instance().CheckForPendingInvitations(), so that invitations that
-    // came before the window existed are shown; it comes with matchmaking.
+    if (auto host = Velmoran::Core::EngineHost)
+        host->StartRoutine(OfferWaitingInvitations());
 }
 
 void AcceptInvitationWindowControl::Show(const std::string& name, const std::string& category) {
     const std::string levelId = StakeLevelIdOf(category);
     const StakeLevel* found = BettingManager::GetStakeLevelWithID(levelId);
     stakeLevel = found ? std::optional(*found) : std::nullopt;
-    if (!stakeLevel)
-        engine::LogWarning("An invitation names the stake level \"{}\", which is not configured", levelId);
+    if (!stakeLevel) {
+        // Nothing could be staked nor shown: the inviter hears no at once and the player sees nothing.
+        engine::LogWarning("An invitation names the stake level \"{}\", which is not configured: it is declined",
+                           levelId);
+        if (Matchmaking* handshake = Matchmaking::Instance())
+            handshake->CancelInvitation();
+        return;
+    }
     if (!messageLabel)
         engine::LogWarning("messageLabel not set, fix it.");
-    else if (stakeLevel)
-        messageLabel->SetText("SomeoneWantsToPlayText", {name, engine::FormatGrouped(stakeLevel->stakeAmount)});
     else
-        // Without a known stake there is no amount to name, and the invitation can only be declined.
-        messageLabel->SetText("SomeoneWantsToPlayNoStakeText", {name});
+        messageLabel->SetText("SomeoneWantsToPlayText", {name, engine::FormatGrouped(stakeLevel->stakeAmount)});
     UIElement::Show();
 }
 
@@ -55,12 +67,15 @@ void AcceptInvitationWindowControl::AcceptButton() {
     if (!stakeLevel || BettingCoinsManager::coins() < stakeLevel->stakeAmount)
         return;
     BettingManager::isInvitationAccepted = true;
-    // TODO(async): Matchmaking::Instance().AcceptInvitation(), then hide the window; it comes with matchmaking.
+    if (Matchmaking* handshake = Matchmaking::Instance())
+        handshake->AcceptInvitation();
+    UIElement::Hide();
 }
 
 void AcceptInvitationWindowControl::DeclineButton() {
     SoundManager::ButtonSound();
-    // TODO(async): Matchmaking::Instance().CancelInvitation(); it comes with matchmaking.
+    if (Matchmaking* handshake = Matchmaking::Instance())
+        handshake->CancelInvitation();
     UIElement::Hide();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "async/client/matchmaking_manager.h"
 #include "async/modes/stake_level.h"
 #include "engine/core/ref.h"
 #include "ui/core/window.h"
@@ -13,17 +14,11 @@ class Label;
 
 namespace QORVX {
 
-/// The invitation window as the framework reaches it when a friend's invitation arrives.
-class IAcceptInvitationWindow {
-public:
-    virtual ~IAcceptInvitationWindow() = default;
-    virtual void Show(const std::string& name, const std::string& category) = 0;
-};
-
 /// Tells the player that a friend invites them to a stake game, with the stake, and accepts or declines it.
 class AcceptInvitationWindowControl : public Velmoran::UI::ModalWindow, public IAcceptInvitationWindow {
 public:
-    /// `category` may be "__"-separated parts, of which the second names the stake level.
+    /// `category` may be "__"-separated parts, of which the second names the stake level. An invitation to a stake
+    /// that is not configured is declined, and nothing shows.
     void Show(const std::string& name, const std::string& category) override;
     using ModalWindow::Show;
     /// Accepts only when the player has the stake; else the window stays.

@@ -1,0 +1,360 @@
+#include "async-server/async_server.h"
+#include "async/async_types.h"
+#include "async/client/client.h"
+#include "async/client/configuration.h"
+#include "async/client/matchmaking.h"
+#include "async/client/matchmaking_manager.h"
+#include "async/client/message_manager.h"
+#include "async/client/multiplayer_state.h"
+#include "async/client/player_profile.h"
+#include "async/client/qorvx_handler.h"
+#include "async/client/server_message_box.h"
+#include "async/client/test_server.h"
+#include "async/invitations/friend.h"
+#include "async/modes/levelling_manager.h"
+#include "async/modes/qorvx_config.h"
+#include "engine/core/time.h"
+#include "engine/io/crypto.h"
+#include "store/store_test.h"
+#include "tools/async-server/server_client.h"
+
+#include <gmock/gmock.h>
+
+namespace QORVX {
+namespace {
+
+using asyncserver::testing::Json;
+
+/// What the handshake announced, as "event room".
+struct Heard {
+    std::vector<std::string> events;
+    void Listen(engine::Tracked& owner) {
+        const auto add = [this](const char* what) {
+            return [this, what](const GameConnectionData& data) {
+                events.push_back(std::string(what) + " " + data.roomId.value_or("?"));
+            };
+        };
+        Matchmaking::InvitationReceived.Add(&owner, add("received"));
+        Matchmaking::InvitationAccepted.Add(&owner, add("accepted"));
+        Matchmaking::InvitationFailed.Add(&owner, add("failed"));
+        Matchmaking::InvitationSucceeded.Add(&owner, add("succeeded"));
+    }
+};
+
+/// The game's client on the real game server in this process, with friends who talk to it as other games do.
+class HandshakeTest : public holdvane::StoreTest {
+protected:
+    HandshakeTest() {
+        nodes = holdvane::FeatureSet() + R"(
+            "store": {"defaultCurrency": "Coins", "currencies": [{"id": "Coins"}]},
+            "QORVX": {"dataContainerKey": "Local", "categories": ["open"]})";
+    }
+    void SetUp() override {
+        RegisterAsyncTypes();
+        holdvane::StoreTest::SetUp();
+        MessageManager::firebaseManager = std::make_shared<ServerMessageBox>();
+        asyncserver::ServerOptions options;
+        options.port = 0;
+        options.settings = asyncserver::testing::TestSettings();
+        server = std::make_unique<asyncserver::AsyncServer>(std::move(options));
+        std::string whyNot;
+        ASSERT_TRUE(server->Open(&whyNot)) << whyNot;
+        server->Start();
+        bea = std::make_unique<FriendsGame>(server->Port(), "Bea");
+        cai = std::make_unique<FriendsGame>(server->Port(), "Cai");
+        heard.Listen(listener);
+    }
+    void TearDown() override {
+        Client::Destroy();
+        QORVXHandler::Reset();
+        Configuration::Reset();
+        MultiplayerSettings::Reset();
+        MultiplayerState::Reset();
+        MultiplayerState::isInitialized = false;
+        MultiplayerState::pluginsInitialized = false;
+        MatchmakingManager::Reset();
+        MessageManager::firebaseManager.reset();
+        bea.reset();
+        cai.reset();
+        holdvane::StoreTest::TearDown();
+        server->Stop();
+        PlayerProfile::Reset();
+        LeagueCalculator::Reset();
+        Betting::Reset();
+    }
+
+    Matchmaking& StartGame() {
+        const auto settings = asyncserver::testing::TestSettings();
+        UseTestServer(server->Port(), settings.applicationId, settings.applicationCode, settings.sessionSalt,
+                      settings.rewardCode);
+        QORVXHandler::StartQORVXManager();
+        Client& client = *Client::Instance();
+        EXPECT_TRUE(RunUntilReally([&] { return client.playerDataSet && client.requestQueue.IsEmpty(); }, 20));
+        EXPECT_TRUE(Matchmaking::Instance());
+        return *Matchmaking::Instance();
+    }
+    /// Runs until the game has heard this many events of the handshake.
+    [[nodiscard]] bool HeardCount(std::size_t count) {
+        return RunUntilReally([&] { return heard.events.size() >= count; }, 20);
+    }
+    std::vector<Json> InboxOf(FriendsGame& player) {
+        return player.AwaitInbox([this](const std::function<bool()>& condition, float seconds) {
+            return RunUntilReally(condition, seconds);
+        });
+    }
+    /// Lets the game read whatever the server holds for it by now.
+    void Deliver() {
+        const double from = engine::Time::PreciseUnscaledNow();
+        ASSERT_TRUE(RunUntilReally(
+            [&] {
+                return engine::Time::PreciseUnscaledNow() - from > 2 * ServerMessageBox::idlePollInterval &&
+                       Client::Instance()->requestQueue.IsEmpty();
+            },
+            20));
+    }
+    std::string Own() const { return Configuration::PlayerId.value_or(""); }
+
+    std::unique_ptr<asyncserver::AsyncServer> server;
+    std::unique_ptr<FriendsGame> bea, cai;
+    engine::Tracked listener;
+    Heard heard;
+};
+
+TEST_F(HandshakeTest, AFriendsInvitationAcceptedAndConfirmedStartsTheGameInTheRoomBothNamed) {
+    Matchmaking& handshake = StartGame();
+    const std::string room = bea->Room("duel");
+    EXPECT_EQ(room, MessageManager::GetRoomId(bea->client.player, "duel"));
+    bea->Invite("duel");
+    ASSERT_TRUE(HeardCount(1));
+    EXPECT_THAT(heard.events, ::testing::ElementsAre("received " + room));
+
+    ASSERT_TRUE(handshake.AcceptInvitation());
+    // Once accepted, it cannot be accepted again, and nothing else can be started meanwhile.
+    EXPECT_FALSE(handshake.AcceptInvitation());
+    handshake.SendRematchProposal(cai->client.player, "duel");
+    EXPECT_EQ(handshake.pendingInvitations.size(), 1u);
+    const std::vector<Json> answers = InboxOf(*bea);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0]["request"], "response");
+    EXPECT_EQ(answers[0]["result"], true);
+    EXPECT_EQ(answers[0]["room"], room);
+    EXPECT_EQ(answers[0]["from"], Own());
+
+    bea->Confirm(room, true);
+    ASSERT_TRUE(HeardCount(2));
+    EXPECT_EQ(heard.events[1], "succeeded " + room);
+    EXPECT_TRUE(handshake.pendingInvitations.empty());
+    // The game is on: the queue waits until it is over, and matchmaking plays it against Bea.
+    EXPECT_TRUE(handshake.locked);
+    ASSERT_TRUE(MatchmakingManager::currentGame);
+    EXPECT_EQ(MatchmakingManager::currentGame->roomId, room);
+    EXPECT_EQ(MatchmakingManager::currentGame->opponentId(), bea->client.player);
+    EXPECT_EQ(Client::Instance()->userStatus, UserStatus::Playing);
+    EXPECT_TRUE(cai->Inbox().empty());
+}
+
+TEST_F(HandshakeTest, TheGamesOwnProposalIsConfirmedByItselfOnceTheFriendSaysYes) {
+    Matchmaking& handshake = StartGame();
+    handshake.SendRematchProposal(bea->client.player, "duel");
+    const std::vector<Json> proposals = InboxOf(*bea);
+    ASSERT_EQ(proposals.size(), 1u);
+    EXPECT_EQ(proposals[0]["request"], "request");
+    EXPECT_EQ(proposals[0]["rematch"], true);
+    // Bea names the same room for the same category without being told it.
+    const std::string room = bea->Room("duel");
+    EXPECT_EQ(proposals[0]["room"], room);
+
+    bea->Answer(room, true);
+    ASSERT_TRUE(HeardCount(2));
+    EXPECT_THAT(heard.events, ::testing::ElementsAre("accepted " + room, "succeeded " + room));
+    const std::vector<Json> confirmations = InboxOf(*bea);
+    ASSERT_EQ(confirmations.size(), 1u);
+    EXPECT_EQ(confirmations[0]["request"], "confirm");
+    EXPECT_EQ(confirmations[0]["result"], true);
+    EXPECT_EQ(confirmations[0]["room"], room);
+    EXPECT_TRUE(handshake.pendingInvitations.empty());
+}
+
+TEST_F(HandshakeTest, AFriendInvitedThroughTheServerHearsItFromThePlayerAndHerYesStartsTheGame) {
+    Matchmaking& handshake = StartGame();
+    bea->client.Admin("Befriend", {{"P", Own()}, {"F", bea->client.player}});
+    handshake.SendInvitation(bea->client.player, "duel");
+    ASSERT_TRUE(RunUntilReally([&] { return !handshake.pendingInvitations.empty(); }, 20));
+    const Invitation& sent = handshake.pendingInvitations[0];
+    EXPECT_TRUE(sent.isSender);
+    EXPECT_EQ(sent.state, Invitation::State::Sent);
+    const std::string room = bea->Room("duel");
+    EXPECT_EQ(sent.data.roomId, room);
+    EXPECT_EQ(sent.data.opponentId(), bea->client.player);
+    // Nothing more is sent while it is current.
+    handshake.SendInvitation(cai->client.player, "duel");
+    EXPECT_EQ(handshake.pendingInvitations.size(), 1u);
+
+    const std::vector<Json> invitations = InboxOf(*bea);
+    ASSERT_EQ(invitations.size(), 1u);
+    EXPECT_EQ(invitations[0]["request"], "request");
+    EXPECT_EQ(invitations[0]["room"], room);
+    EXPECT_EQ(invitations[0]["from"], Own());
+
+    // Bea had invited the game to the same room meanwhile: she is told yes at once.
+    bea->Invite("duel");
+    const std::vector<Json> agreed = InboxOf(*bea);
+    ASSERT_EQ(agreed.size(), 1u);
+    EXPECT_EQ(agreed[0]["request"], "response");
+    EXPECT_EQ(agreed[0]["result"], true);
+    EXPECT_TRUE(heard.events.empty());
+
+    bea->Answer(room, true);
+    ASSERT_TRUE(HeardCount(2));
+    EXPECT_THAT(heard.events, ::testing::ElementsAre("accepted " + room, "succeeded " + room));
+    const std::vector<Json> confirmations = InboxOf(*bea);
+    ASSERT_EQ(confirmations.size(), 1u);
+    EXPECT_EQ(confirmations[0]["request"], "confirm");
+    EXPECT_EQ(confirmations[0]["result"], true);
+    EXPECT_TRUE(cai->Inbox().empty());
+}
+
+TEST_F(HandshakeTest, InvitationsWaitTheirTurnAndTheNextIsOfferedWhenOneIsDeclinedOrTheQueueUnlocked) {
+    Matchmaking& handshake = StartGame();
+    bea->Invite("duel");
+    cai->Invite("duel");
+    ASSERT_TRUE(RunUntilReally([&] { return handshake.pendingInvitations.size() == 2; }, 20));
+    EXPECT_THAT(heard.events, ::testing::ElementsAre("received " + bea->Room("duel")));
+
+    handshake.CancelInvitation();
+    EXPECT_THAT(heard.events, ::testing::ElementsAre("received " + bea->Room("duel"), "received " + cai->Room("duel")));
+    const std::vector<Json> declined = InboxOf(*bea);
+    ASSERT_EQ(declined.size(), 1u);
+    EXPECT_EQ(declined[0]["request"], "response");
+    EXPECT_EQ(declined[0]["result"], false);
+
+    // While the queue is locked an invitation waits unannounced; unlocking offers it.
+    handshake.CancelInvitation();
+    handshake.Lock();
+    heard.events.clear();
+    bea->Invite("sprint");
+    ASSERT_TRUE(RunUntilReally([&] { return handshake.pendingInvitations.size() == 1; }, 20));
+    handshake.CheckForPendingInvitations();
+    EXPECT_TRUE(heard.events.empty());
+    handshake.Unlock();
+    EXPECT_THAT(heard.events, ::testing::ElementsAre("received " + bea->Room("sprint")));
+}
+
+/// The same, with the queue turned off in the competitive settings.
+class SingleInvitationTest : public HandshakeTest {
+protected:
+    SingleInvitationTest() {
+        nodes = holdvane::FeatureSet() + R"(
+            "store": {"defaultCurrency": "Coins", "currencies": [{"id": "Coins"}]},
+            "QORVX": {"dataContainerKey": "Local", "categories": ["open"], "disableInvitationQueue": true})";
+    }
+};
+
+TEST_F(SingleInvitationTest, WithoutTheQueueAnInvitationThatFindsAnotherIsDeclinedAtOnce) {
+    Matchmaking& handshake = StartGame();
+    bea->Invite("duel");
+    ASSERT_TRUE(HeardCount(1));
+    cai->Invite("duel");
+    const std::vector<Json> declined = InboxOf(*cai);
+    ASSERT_EQ(declined.size(), 1u);
+    EXPECT_EQ(declined[0]["request"], "response");
+    EXPECT_EQ(declined[0]["result"], false);
+    ASSERT_EQ(handshake.pendingInvitations.size(), 1u);
+    EXPECT_EQ(handshake.pendingInvitations[0].data.opponentId(), bea->client.player);
+}
+
+TEST_F(HandshakeTest, AnAcceptedInvitationWithoutConfirmationFailsAfterFiveSecondsAndALateOneChangesNothing) {
+    Matchmaking& handshake = StartGame();
+    bea->Invite("duel");
+    ASSERT_TRUE(HeardCount(1));
+    ASSERT_TRUE(handshake.AcceptInvitation());
+    RunSeconds(Matchmaking::confirmationWaitSeconds - 0.5f);
+    EXPECT_EQ(heard.events.size(), 1u);
+    ASSERT_EQ(handshake.pendingInvitations.size(), 1u);
+    EXPECT_EQ(handshake.pendingInvitations[0].state, Invitation::State::Accepted);
+
+    RunSeconds(1);
+    EXPECT_THAT(heard.events, ::testing::ElementsAre("received " + bea->Room("duel"), "failed " + bea->Room("duel")));
+    EXPECT_TRUE(handshake.pendingInvitations.empty());
+    EXPECT_FALSE(handshake.locked);
+
+    bea->Confirm(bea->Room("duel"), true);
+    Deliver();
+    EXPECT_EQ(heard.events.size(), 2u);
+    EXPECT_FALSE(MatchmakingManager::currentGame);
+}
+
+TEST_F(HandshakeTest, AnAnswerOrConfirmationFromAnyoneButTheInvitedFriendIsIgnored) {
+    Matchmaking& handshake = StartGame();
+    const std::string room = bea->Room("duel");
+    // Cai knows the room of the game's proposal to Bea and says yes in her place.
+    handshake.SendRematchProposal(bea->client.player, "duel");
+    ASSERT_EQ(InboxOf(*bea).size(), 1u);
+    cai->Answer(room, true);
+    cai->Confirm(room, true);
+    // Cai is told that nothing of his is on.
+    const std::vector<Json> toCai = InboxOf(*cai);
+    ASSERT_EQ(toCai.size(), 1u);
+    EXPECT_EQ(toCai[0]["request"], "confirm");
+    EXPECT_EQ(toCai[0]["result"], false);
+    Deliver();
+    EXPECT_TRUE(heard.events.empty());
+    ASSERT_EQ(handshake.pendingInvitations.size(), 1u);
+    EXPECT_EQ(handshake.pendingInvitations[0].state, Invitation::State::Sent);
+    // Nor can Cai pose as Bea by naming her in the message.
+    cai->Send(
+        {{"type", "direct"}, {"request", "response"}, {"result", true}, {"room", room}, {"id", bea->client.player}});
+    Deliver();
+    EXPECT_TRUE(heard.events.empty());
+
+    // Bea herself still can.
+    bea->Answer(room, true);
+    ASSERT_TRUE(HeardCount(2));
+    EXPECT_THAT(heard.events, ::testing::ElementsAre("accepted " + room, "succeeded " + room));
+
+    // The other way round: the game accepted Bea's invitation, and Cai's refusal in her name, which comes first,
+    // does not call it off.
+    MatchmakingManager::CancelBattle();
+    heard.events.clear();
+    const std::string sprint = bea->Room("sprint");
+    bea->Invite("sprint");
+    ASSERT_TRUE(HeardCount(1));
+    ASSERT_TRUE(handshake.AcceptInvitation());
+    cai->Confirm(sprint, false);
+    bea->Confirm(sprint, true);
+    ASSERT_TRUE(HeardCount(2));
+    EXPECT_THAT(heard.events, ::testing::ElementsAre("received " + sprint, "succeeded " + sprint));
+    log.Take(engine::LogLevel::Warning);
+}
+
+TEST_F(HandshakeTest, AServerPairingIsConfirmedOnlyWhileThePlayerSearchesAndNeverForACancelledSearch) {
+    Matchmaking& handshake = StartGame();
+    const auto pairing = [&](const std::string& requestId) {
+        bea->Send({{"type", "random"}, {"room", "pair-" + requestId}, {"category", "duel"}, {"ReqId", requestId}});
+    };
+    // Not searching: declined at once.
+    pairing("first");
+    const std::vector<Json> declined = InboxOf(*bea);
+    ASSERT_EQ(declined.size(), 1u);
+    EXPECT_EQ(declined[0]["request"], "confirm");
+    EXPECT_EQ(declined[0]["result"], false);
+    EXPECT_TRUE(handshake.pendingInvitations.empty());
+
+    // A search that the player withdrew: its late pairing is dropped without a word.
+    Matchmaking::ignoredRequests.push_back("second");
+    pairing("second");
+    Deliver();
+    EXPECT_TRUE(bea->Inbox().empty());
+    EXPECT_TRUE(handshake.pendingInvitations.empty());
+
+    Client::Instance()->SetStatus(UserStatus::Waiting, std::nullopt);
+    pairing("third");
+    const std::vector<Json> confirmed = InboxOf(*bea);
+    ASSERT_EQ(confirmed.size(), 1u);
+    EXPECT_EQ(confirmed[0]["result"], true);
+    EXPECT_EQ(confirmed[0]["room"], "pair-third");
+    EXPECT_THAT(heard.events, ::testing::ElementsAre("succeeded pair-third"));
+}
+
+} // namespace
+} // namespace QORVX

@@ -1,0 +1,89 @@
+// The calls between friends, and the tie between a session and its player.
+//
+// A session belongs to one player: the one whose id its first signed call named, or the guest that GetGuestId made in
+// it. A later call of that session that names another player is refused, so that a message stamped with the
+// session's player was really sent by him.
+
+#include "async_server.h"
+#include "compact_json.h"
+#include "internal.h"
+#include "store.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+namespace asyncserver {
+
+namespace {
+
+std::string FriendCallRefused(std::string_view code, std::string_view why) {
+    CompactJson out;
+    out.BeginObject().Key("Ss").Flag(false).Key("Err").Text(code).Key("Why").Text(why).EndObject();
+    return out.Result();
+}
+
+void CreateSessionTable(Store& store) {
+    store.Run("CREATE TABLE IF NOT EXISTS sessionPlayers (session TEXT PRIMARY KEY, player TEXT NOT NULL)");
+}
+
+} // namespace
+
+std::string AsyncServer::CheckSessionPlayer(const std::string& session, const std::string& player) {
+    CreateSessionTable(*store);
+    const auto bound = store->One("SELECT player FROM sessionPlayers WHERE session = ?", {session});
+    if (!bound) {
+        store->Run("INSERT INTO sessionPlayers (session, player) VALUES (?, ?)", {session, player});
+        return {};
+    }
+    if (bound->Text(0) == player)
+        return {};
+    Log("a call named another player than the one its session belongs to, and was refused");
+    return FriendCallRefused("101", "the session belongs to another player; start a new session for this one");
+}
+
+void AsyncServer::BindSession(const std::string& session, const std::string& player) {
+    CreateSessionTable(*store);
+    store->Run("INSERT INTO sessionPlayers (session, player) VALUES (?, ?) ON CONFLICT (session) DO UPDATE SET "
+               "player = excluded.player",
+               {session, player});
+}
+
+void AsyncServer::ForgetEndedSessions() {
+    CreateSessionTable(*store);
+    store->Run("DELETE FROM sessionPlayers WHERE session NOT IN (SELECT id FROM sessions)");
+}
+
+std::string AsyncServer::NotifyFriend(const Form& form, const std::string& player) {
+    const std::string* opponent = form.Get("O");
+    const std::string* room = form.Get("Rid");
+    if (!opponent || opponent->empty() || !room || room->empty())
+        return FriendCallRefused("102", "NotifyFriend needs the friend \"O\" and the room \"Rid\"");
+    if (!IsName(*room, 64))
+        return FriendCallRefused("100", "the room id is no name");
+    const auto other = store->One("SELECT nickname, level FROM players WHERE id = ?", {*opponent});
+    if (!other)
+        return FriendCallRefused("300", "no player has the friend's id");
+    if (!store->One("SELECT 1 FROM friends WHERE player = ? AND friend = ?", {player, *opponent}))
+        return FriendCallRefused("100", "only a friend can be invited");
+    const std::string category = form.Text("C");
+    const auto own = store->One("SELECT level, userData FROM players WHERE id = ?", {player});
+
+    // The friend hears of it as an invitation from this player; the message box stamps the sender.
+    nlohmann::ordered_json invitation = {
+        {"type", "direct"}, {"request", "request"}, {"receiver", *opponent}, {"room", *room}, {"category", category}};
+    if (own) {
+        invitation["level"] = own->Int(0);
+        invitation["ud"] = own->Text(1);
+    }
+    if (std::string refused = PostMessage(*opponent, player, invitation.dump()); !refused.empty())
+        return refused;
+    Log(fmt::format("NotifyFriend: an invitation to room {}", *room));
+
+    CompactJson out;
+    out.BeginObject().Key("A").Integer(0).Key("Room").Text(*room).Key("C").Text(category);
+    out.Key("O").Text(*opponent).Key("N").Text(other->Text(0)).Key("Ulvl").Integer(other->Int(1));
+    out.EndObject();
+    return Succeeded(out.Result());
+}
+
+} // namespace asyncserver
