@@ -12,6 +12,7 @@
 #include <vector>
 
 namespace engine {
+class Button;
 class Image;
 class SceneObject;
 class Sprite;
@@ -107,8 +108,8 @@ public:
     engine::Ref<engine::SceneObject> loadingObject;
     engine::Ref<engine::SceneObject> buttonsFrame;
     engine::Ref<engine::SceneObject> friendsListFrame;
-    engine::Ref<engine::SceneObject> sendGiftsTabButton;
-    engine::Ref<engine::SceneObject> inboxTabButton;
+    engine::Ref<engine::Button> sendGiftsTabButton;
+    engine::Ref<engine::Button> inboxTabButton;
     engine::Ref<engine::SceneObject> sendGiftsTabActive;
     engine::Ref<engine::SceneObject> inboxTabActive;
     /// Shown over the inbox while it is empty.
