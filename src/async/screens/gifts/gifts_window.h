@@ -1,6 +1,7 @@
 #pragma once
 
 #include "async/client/data_records.h"
+#include "async/modes/betting_windows.h"
 #include "engine/core/ref.h"
 #include "ui/core/window.h"
 #include "ui/lists/scrollable_list.h"
@@ -25,12 +26,6 @@ namespace QORVX {
 
 class Request;
 struct GetFriendsArgs;
-
-/// The gifts window as the framework reaches it.
-class IGiftsWindow {
-public:
-    virtual ~IGiftsWindow() = default;
-};
 
 /// A gift or a request as an inbox row.
 struct GiftEntry : Velmoran::UI::ListEntry {
