@@ -55,7 +55,10 @@ std::shared_ptr<engine::Sprite> AvatarOf(const Friend& value) {
     return item ? item->itemSprite : nullptr;
 }
 
-GiftsWindowControl* OpenGiftsWindow() {
+/// The window that holds the row, else the one that the window system knows.
+GiftsWindowControl* WindowOf(const engine::Component& row) {
+    if (const auto own = row.GetComponentInParent<GiftsWindowControl>(engine::Inactive::Include))
+        return own.Get();
     Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current();
     return ui ? ui->GetWindow<GiftsWindowControl>() : nullptr;
 }
@@ -135,7 +138,7 @@ void GiftsWindowControl::SendGiftTabButton() {
 void GiftsWindowControl::InboxTabButton() {
     SoundManager::ButtonSound();
     currentState = State::Inbox;
-    LoadMessages();
+    // Showing the inbox fills it.
     RefreshState();
 }
 
@@ -255,10 +258,11 @@ void GiftsWindowControl::LoadMessages() {
     for (const GiftMessage& message : shown)
         entries.push_back(std::make_shared<GiftEntry>(message));
     SetActive(emptyInboxLabel, entries.empty());
-    if (!giftsList)
+    // A list that has never been shown fills when its page is shown.
+    if (!giftsList || (inboxFrame && !inboxFrame->ActiveInHierarchy()))
         return;
-    giftsList->SetValue(std::move(entries));
     giftsList->Object().SetActive(true);
+    giftsList->SetValue(std::move(entries));
 }
 
 void GiftsWindowControl::RefreshState() {
@@ -324,6 +328,12 @@ void GiftPanel::DisplayValue(const Velmoran::UI::ListEntryPtr& value) {
             messageLabel->SetTextDirectly("+" + std::to_string(reward->reward.primaryCurrencyAmount()));
         if (backgroundImage && !backgroundSprites.empty())
             backgroundImage->SetSprite(backgroundSprites.front());
+        SetPicture(rewardSprite);
+        if (messageLabel) {
+            auto& label = messageLabel->Object().GetTransform();
+            if (label.ChildCount() > 0)
+                label.Child(0).Object().SetActive(true);
+        }
         return;
     }
     const auto* gift = dynamic_cast<const GiftEntry*>(value.get());
@@ -364,14 +374,14 @@ void GiftPanel::AcceptButton() {
     SoundManager::ButtonSound();
     Object().SetActive(false);
     GiftManager::AcceptGift(displayedMessage);
-    if (GiftsWindowControl* window = OpenGiftsWindow())
+    if (GiftsWindowControl* window = WindowOf(*this))
         window->LoadMessages();
 }
 
 void GiftPanel::SendButton() {
     SoundManager::ButtonSound();
     Object().SetActive(false);
-    if (GiftsWindowControl* window = OpenGiftsWindow())
+    if (GiftsWindowControl* window = WindowOf(*this))
         window->SendBack(displayedMessage);
 }
 
@@ -381,7 +391,7 @@ void GiftPanel::CollectButton() {
     SoundManager::ButtonSound();
     Object().SetActive(false);
     const Reward reward = *displayedReward;
-    if (GiftsWindowControl* window = OpenGiftsWindow())
+    if (GiftsWindowControl* window = WindowOf(*this))
         window->CollectReward(reward);
 }
 
@@ -396,6 +406,7 @@ void GiftPanel::Describe(engine::TypeBuilder<GiftPanel>& type) {
     type.Field("messageLabel", &GiftPanel::messageLabel);
     type.Field("nameLabel", &GiftPanel::nameLabel);
     type.Field("playerAvatar", &GiftPanel::playerAvatar);
+    type.Field("rewardSprite", &GiftPanel::rewardSprite);
     type.Command("AcceptButton", &GiftPanel::AcceptButton);
     type.Command("SendButton", &GiftPanel::SendButton);
     type.Command("CollectButton", &GiftPanel::CollectButton);
@@ -410,7 +421,7 @@ void FriendPanel::DisplayValue(const Velmoran::UI::ListEntryPtr& value) {
     SetPicture(displayedFriend);
     if (nameLabel)
         nameLabel->SetTextDirectly(displayedFriend.name.value_or(std::string()));
-    const GiftsWindowControl* window = OpenGiftsWindow();
+    const GiftsWindowControl* window = WindowOf(*this);
     const bool requesting = window && window->state() == GiftsWindowControl::State::RequestingGifts;
     SetActive(requestButton, requesting);
     SetActive(sendButton, !requesting);

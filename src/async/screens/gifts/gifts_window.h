@@ -125,6 +125,8 @@ private:
 /// The game's gifts window.
 class GiftsWindowControlExtension : public GiftsWindowControl {
 public:
+    // TODO(async): Betting::ShowGiftsWindow for the menu's button, once the facade opens the window by its contract;
+    // until then the button shows the window by this key.
     static constexpr std::string_view WindowKey = "Gifts";
     static void Describe(engine::TypeBuilder<GiftsWindowControlExtension>& type);
 };
@@ -151,6 +153,8 @@ public:
     engine::Ref<Velmoran::UI::Label> messageLabel;
     engine::Ref<Velmoran::UI::Label> nameLabel;
     engine::Ref<engine::Image> playerAvatar;
+    /// Shown in the avatar's place on a reward's row.
+    std::shared_ptr<engine::Sprite> rewardSprite;
 
     static void Describe(engine::TypeBuilder<GiftPanel>& type);
 };
