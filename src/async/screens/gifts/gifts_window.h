@@ -1,6 +1,7 @@
 #pragma once
 
 #include "async/client/data_records.h"
+#include "async/modes/betting_windows.h"
 #include "engine/core/ref.h"
 #include "ui/core/window.h"
 #include "ui/lists/scrollable_list.h"
@@ -12,6 +13,7 @@
 #include <vector>
 
 namespace engine {
+class Button;
 class Image;
 class SceneObject;
 class Sprite;
@@ -24,12 +26,6 @@ namespace QORVX {
 
 class Request;
 struct GetFriendsArgs;
-
-/// The gifts window as the framework reaches it.
-class IGiftsWindow {
-public:
-    virtual ~IGiftsWindow() = default;
-};
 
 /// A gift or a request as an inbox row.
 struct GiftEntry : Velmoran::UI::ListEntry {
@@ -107,8 +103,8 @@ public:
     engine::Ref<engine::SceneObject> loadingObject;
     engine::Ref<engine::SceneObject> buttonsFrame;
     engine::Ref<engine::SceneObject> friendsListFrame;
-    engine::Ref<engine::SceneObject> sendGiftsTabButton;
-    engine::Ref<engine::SceneObject> inboxTabButton;
+    engine::Ref<engine::Button> sendGiftsTabButton;
+    engine::Ref<engine::Button> inboxTabButton;
     engine::Ref<engine::SceneObject> sendGiftsTabActive;
     engine::Ref<engine::SceneObject> inboxTabActive;
     /// Shown over the inbox while it is empty.
@@ -129,6 +125,8 @@ private:
 /// The game's gifts window.
 class GiftsWindowControlExtension : public GiftsWindowControl {
 public:
+    // TODO(async): Betting::ShowGiftsWindow for the menu's button, once the facade opens the window by its contract;
+    // until then the button shows the window by this key.
     static constexpr std::string_view WindowKey = "Gifts";
     static void Describe(engine::TypeBuilder<GiftsWindowControlExtension>& type);
 };
@@ -155,6 +153,8 @@ public:
     engine::Ref<Velmoran::UI::Label> messageLabel;
     engine::Ref<Velmoran::UI::Label> nameLabel;
     engine::Ref<engine::Image> playerAvatar;
+    /// Shown in the avatar's place on a reward's row.
+    std::shared_ptr<engine::Sprite> rewardSprite;
 
     static void Describe(engine::TypeBuilder<GiftPanel>& type);
 };
