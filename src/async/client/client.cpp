@@ -2,6 +2,7 @@
 
 #include "async/client/application_info.h"
 #include "async/client/configuration.h"
+#include "async/client/facebook_client.h"
 #include "async/client/forms.h"
 #include "async/client/matchmaking_manager.h"
 #include "async/client/message_manager.h"
@@ -108,7 +109,8 @@ void Client::Init() {
     initialized = true;
     // The competitive settings with their pictures, and the levelling when it is on.
     BettingManager::Init();
-    // TODO(async): add the social-network client FacebookClient (kept as the social handler) to this object.
+    // The social-network handler: the player's name and friends there, the friend selector and invitations.
+    Object().AddComponent<FacebookClient>();
     // The presence follows the application: this client itself is the presence handler.
     engine::Engine::PauseChanged.Add(this, [this](bool paused) { OnApplicationPause(paused); });
     // The message channel, over the server's message box unless another back end was chosen; gifts come as its
