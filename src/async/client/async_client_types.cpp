@@ -3,6 +3,7 @@
 #include "async/client/data_records.h"
 #include "async/client/facebook_client.h"
 #include "async/client/league_result.h"
+#include "async/client/matchmaking.h"
 #include "async/client/message_manager.h"
 #include "async/client/pictures_cache.h"
 #include "async/client/player_profile.h"
@@ -32,6 +33,12 @@ void FacebookClient::Describe(engine::TypeBuilder<FacebookClient>& type) {
 
 void MessageManager::Describe(engine::TypeBuilder<MessageManager>& type) {
     type.Base<engine::Component>();
+}
+
+void Matchmaking::Describe(engine::TypeBuilder<Matchmaking>& type) {
+    type.Base<engine::Component>();
+    // Read only: whether invitations wait unannounced.
+    type.Field("locked", &Matchmaking::locked);
 }
 
 void UserData::Describe(engine::TypeBuilder<UserData>& type) {
@@ -86,7 +93,8 @@ void GiftMessage::Describe(engine::TypeBuilder<GiftMessage>& type) {
 
 void RegisterAsyncClientTypes() {
     engine::TypeRegistry::Add<LeagueResult, SmallCustomData, UserData, Friend, RewardInfo, Reward, BossReward,
-                              GiftMessage, Client, PicturesCache, GhostCache, MessageManager, FacebookClient>();
+                              GiftMessage, Client, PicturesCache, GhostCache, MessageManager, FacebookClient,
+                              Matchmaking>();
     Velmoran::Data::ValueCodecs::Add<std::shared_ptr<LeagueResult>>();
     // The stored lists of rewards still to grant and of gifts.
     Velmoran::Data::ValueCodecs::Add<std::vector<Reward>>();
