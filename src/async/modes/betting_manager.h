@@ -1,16 +1,63 @@
 #pragma once
 
+#include "async/client/data_records.h"
+#include "async/modes/betting_types.h"
+#include "async/modes/stake_level.h"
+#include "engine/core/event.h"
+
+#include <any>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace QORVX {
 
-/// The stake mode's manager. The game reaches it for the league bands that the server sends with its settings.
+class BettingConfig;
+
+/// The window that draws the opponent of a stake game and then shows its result.
+class IDrawingOpponentWindow {
+public:
+    virtual ~IDrawingOpponentWindow() = default;
+    virtual void Show(const StakeLevel& selectedLevel, bool isInvitationAccepted, bool isDrawingAfterResultState) = 0;
+    virtual void Show(EloWinner winner, std::optional<int> stakeAmount, RageQuit rageQuit,
+                      const std::any& gameResults) = 0;
+    virtual void StopLoading() = 0;
+    virtual void SetCustomPlayerSettings(const std::optional<std::string>& playerSettings) = 0;
+    virtual bool isResultState() const = 0;
+};
+
+/// The window in which the player picks a friend to challenge.
+class IChallengeFriendsWindow {
+public:
+    virtual ~IChallengeFriendsWindow() = default;
+};
+
+/// The stake mode's manager: its settings, the game being arranged (mode, stake level, opponent, challenged
+/// friend), and the settling of a finished game: experience, coins, statistics and the result report.
 class BettingManager {
 public:
+    /// Window group of the stake mode's windows.
+    static constexpr std::string_view windowGroup = "Betting";
+
+    static inline bool forceBot = false;
+    static inline bool isFirstMatch = false;
+    static inline std::optional<std::string> gameMode;
+    static inline bool isOptionalAfterChooseStakeWindowEnabled = true;
+    static inline std::optional<PlayerData> friendToChallenge;
+    static inline std::optional<StakeLevel> currentLevel;
+    static inline std::optional<PlayerData> opponentData;
+    static inline BettingMode currentMode = BettingMode::Normal;
+    /// The opponent's own settings arrived.
+    static inline engine::Event<const std::optional<std::string>&> OpponentSettingsReceived;
+    static inline bool canTriggerCounter = false;
+
+    /// The cached settings; read first when none are cached.
+    static const BettingConfig& bettingConfig();
+    static void SetBettingConfig(std::shared_ptr<BettingConfig> config);
+
     /// At the client's start: loads the competitive settings and their pictures, and the levelling settings when
-    /// levelling is on; level-ups reached from then on are collected.
+    /// levelling is on; level-ups reached from then on are collected; the boosts are reset.
     static void Init();
     /// Reads the competitive settings anew and loads the pictures that they name.
     static void LoadConfig();
@@ -20,6 +67,48 @@ public:
     /// Takes new stake amounts from text such as "small,200;big,900": a level id and its amount per part. Parts
     /// that name no stake level, lack an amount or give 0 change nothing.
     static void UpdateStakes(const std::string& updatedStakes);
+
+    /// The configured stake levels; empty when none are configured.
+    static std::vector<StakeLevel>& stakeLevels();
+    static StakeLevel* GetStakeLevelWithID(const std::string& id);
+    static StakeLevel* GetStakeLevelWithName(const std::string& name);
+    static std::string currentPrestige();
+    static void SetCurrentPrestige(const std::string& prestigeID);
+    static const std::optional<std::string>& opponentSettings() { return storedOpponentSettings; }
+    /// Stores the settings and raises `OpponentSettingsReceived`.
+    static void SetOpponentSettings(std::optional<std::string> settings);
+
+    /// Takes the stake of the level of that id and announces the chosen level; a tournament costs nothing.
+    static void InitNewGameManually(const std::string& levelId, bool tournamentMode);
+    static void ShowDrawingOpponentWindow(const StakeLevel& selectedLevel, bool isInvitationAccepted);
+    static void SetDrawingOpponentWindowToBeShownLater(const StakeLevel& selectedLevel, bool isInvitationAccepted);
+    static void ShowDrawingOpponentWindowManually(const std::optional<std::string>& playerSettings);
+    static void HideDrawingOpponentWindowManually() { canTriggerCounter = true; }
+    static void OnDrawingOpponentEffectsFinished();
+    static bool IsResultWindowShown();
+    /// Closes every window of the stake mode.
+    static void LeaveBetting();
+    /// Announces the stake mode's end once the focused window had time to hide.
+    static void WaitFrameAndHideFocusedWindow();
+
+    /// Settles a finished game: experience, the pot, statistics and the result report.
+    static void ReportEloResult(EloWinner eloWinner, RageQuit rageQuit, const std::any& gameResults);
+    static void ReportConnectionLost(bool returnCash);
+    static void ReportTournamentResults(const TournamentPlace& playersPlace,
+                                        const std::vector<TournamentResult>& results);
+    /// The stake comes back and the player is told that the game could not start.
+    static void OnRealtimeConnectionFailed(std::function<void(int)> callback);
+
+    static void ShowChallengeFriendsWindow();
+    static void LoginSuccessful();
+    static void LoginFailed();
+
+    /// Forgets the game being arranged and the deferred window: for a test's next start.
+    static void Reset();
+
+private:
+    static inline std::optional<std::string> storedOpponentSettings;
+    static inline std::function<void()> showSetDrawingOpponentWindowAction;
 };
 
 } // namespace QORVX

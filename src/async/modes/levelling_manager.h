@@ -1,6 +1,7 @@
 #pragma once
 
 #include "async/modes/betting_boosts.h"
+#include "async/modes/betting_types.h"
 #include "async/modes/qorvx_config.h"
 #include "async/modes/stake_level.h"
 #include "engine/core/event.h"
@@ -14,9 +15,6 @@
 namespace QORVX {
 
 struct LeagueResult;
-
-/// Who won a finished stake game, from the player's side.
-enum class EloWinner : std::int32_t { Player = 0, Opponent = 1, Draw = 2 };
 
 /// The player's level in the competitive modes: experience from stake games, the chain of level-ups it causes, a lock
 /// and a cap, and the two per-install masking keys of stored values. Levels are 0-based; players see level + 1.

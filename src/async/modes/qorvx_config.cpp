@@ -142,6 +142,7 @@ void QORVXConfig::Describe(engine::TypeBuilder<QORVXConfig>& type) {
     type.Field("stakePanelVideoAdKey", &C::stakePanelVideoAdKey);
     type.Field("gameVersion", &C::gameVersion);
     type.Field("checkRewards", &C::checkRewards);
+    type.Field("stakeLevels", &C::stakeLevels);
 }
 
 void BettingConfig::Describe(engine::TypeBuilder<BettingConfig>& type) {

@@ -2,11 +2,16 @@
 
 #include "app/persistence/sprite_handler.h"
 #include "async/client/promotion_events.h"
+#include "async/client/data_records.h"
+#include "async/modes/betting_types.h"
+#include "async/modes/stake_level.h"
 #include "async/modes/vanity_item.h"
 #include "engine/core/event.h"
 #include "framework/config/config_node.h"
 
+#include <any>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -151,6 +156,8 @@ public:
     std::optional<std::string> gameVersion;
     /// Ask the server for rewards that wait for the player.
     bool checkRewards = true;
+    /// The stakes that can be offered; none when the file lists none.
+    std::optional<std::vector<StakeLevel>> stakeLevels;
 
     /// `messages[index]`; none when there are no messages or the index lies outside them.
     std::optional<std::string> GetMessage(int index) const;
@@ -284,11 +291,17 @@ public:
     static void Describe(engine::TypeBuilder<QORVXWindowConfig>& type);
 };
 
-/// Where the framework's components find the loaded settings.
+/// The one way in which the game talks to the competitive layer: the loaded settings, the windows it opens, the
+/// games it starts and reports, and the events by which it hands decisions back to the game. An event without a
+/// subscriber is no error: most raisers log that it was not handled and go on.
 class Betting {
 public:
     /// Read on first use from "QORVX", else from "Betting", else the defaults.
     static const BettingConfig& Config();
+    static void SetConfig(std::shared_ptr<BettingConfig> settings) {
+        config = std::move(settings);
+        leaguesPrepared = false;
+    }
     /// The container of the framework's stored values; the data service's default one when none is configured.
     static std::string DataContainerKey();
     static void Reset() {
@@ -298,28 +311,153 @@ public:
     /// What loading does to the leagues: each reward becomes index x 1000 and each badge is loaded by position.
     static void PrepareLeagues(QORVXConfig& settings);
 
+    // Events, with the behaviour of their raisers when nobody listens.
+    static inline engine::Event<const std::optional<std::string>&, const std::optional<std::string>&,
+                                const std::optional<std::string>&, bool>
+        matchmakingDone;
+    static inline engine::Event<> chooseStakeWindowShown;
+    static inline engine::Event<> drawingOpponentWindowShown;
+    static inline engine::Event<> resultWindowShown;
+    static inline engine::Event<> bettingResultScreenClosed;
+    static inline engine::Event<> chooseStakeWindowClosed;
+    static inline engine::Event<> bettingClosed;
+    static inline engine::Event<> messageChosen;
+    static inline engine::Event<const std::string&> levelSelected;
+    static inline engine::Event<const std::string&> tournamentLevelSelected;
+    static inline engine::Event<const std::string&, int> vanityItemChanged;
+    static inline engine::Event<> shopRequested;
+    static inline engine::Event<> avatarChangeRequested;
+    static inline engine::Event<> countryFlagChangeRequested;
+    static inline engine::Event<> noInternetPopupRequested;
+    static inline engine::Event<const std::vector<int>&> customLevelUpWindowRequested;
+    static inline engine::Event<> mainItemShopRequested;
+    static inline engine::Event<> getMoreStuffRequested;
+    static inline engine::Event<> rematched;
+    static inline engine::Event<DailySpinMode> spinnerTriggered;
+    static inline engine::Event<> drawingOpponentLoadingStarted;
+    static inline engine::Event<> drawingOpponentEffectsFinished;
+    static inline engine::Event<> drawingOpponentWindowHidden;
     /// Raised with the new and the old league when the player's league changes on the server.
     static inline engine::Event<int, int> PromotedToLeague;
     /// The same change with the week that ended; raised before `PromotedToLeague`.
     static inline engine::Event<const PromotedToLeagueEventArgs&> PromotedToLeagueWeek;
     static inline engine::Event<const PromotedToClanLeagueEventArgs&> PromotedToClanLeague;
+    /// A stake game was won: the coins paid out.
+    static inline engine::Event<int> CoinsWon;
+    /// A stake game was lost: the coins that the safety boost gave back, also 0.
+    static inline engine::Event<int> CoinsReturnedByBetSafetyBoost;
+    static inline engine::Event<> dailySpinWindowShown;
+    static inline engine::Event<> rematchButtonClick;
+    static inline engine::Event<const std::string&, const std::string&> dailySpinFree_Collect;
+    static inline engine::Event<const std::string&, const std::string&> dailySpinGold_Collect;
     /// Coins were given for friends invited today: the count rewarded and the coins.
     static inline engine::Event<int, int> CoinsForInvitedFriends;
     /// Asked to show the level-ups that wait to be collected.
     static inline engine::Event<> CheckLevelUp;
+    /// Answered events: one subscriber gives the answer.
+    static inline std::function<std::shared_ptr<engine::Sprite>(const std::string&)> avatarRequested;
+    static inline std::function<std::shared_ptr<engine::Sprite>()> randomAvatarRequested;
+    static inline std::function<std::optional<std::string>(const std::string&)> GetStatisticValueEvent;
+    static inline std::function<bool(const std::string&)> IsBetAvailableEvent;
 
-    static void OnPromotedToLeague(const PromotedToLeagueEventArgs& args) {
-        PromotedToLeagueWeek.Raise(args);
-        PromotedToLeague.Raise(args.newLeague, args.oldLeague);
-    }
-    static void OnPromotedToClanLeague(const PromotedToClanLeagueEventArgs& args) { PromotedToClanLeague.Raise(args); }
+    /// The drawn opponent's picture, for the drawing window.
+    static inline std::shared_ptr<engine::Sprite> opponentAvatar;
 
+    // The stake manager's game, as the game reads it.
+    static const std::optional<PlayerData>& opponentData();
+    static const std::optional<StakeLevel>& currentLevel();
+    static std::optional<std::string> playerCustomSettings();
+    static void SetPlayerCustomSettings(std::optional<std::string> settings);
+
+    // Starting games and opening windows.
+    static void ShowStakeChooseWindow(bool forceBot, const std::optional<std::string>& gameMode);
+    static void ShowTournamentStakeChooseWindow();
+    static void StartGame(const std::optional<std::string>& gameMode, const StakeLevel& stakeLevel);
+    static void ShowNoStakeDrawingOpponentWindow(const std::optional<std::string>& gameMode,
+                                                 const std::optional<std::string>& levelId);
+    static void StartFirstMatch(const std::optional<std::string>& gameMode, const std::optional<std::string>& levelID);
+    static void ShowChallengeFriendsWindow(const std::optional<std::string>& gameMode);
     /// Opens the registered basic leaderboards window on that category, with `title` shown as it is and `filter`'s
     /// tab first; nothing but a warning when there is none.
     static void ShowBasicLeaderboardsWindow(const std::optional<std::string>& category, const std::string& title,
                                             ChallengeRankingFilter filter);
     /// Opens the registered profile window on the player's own profile; nothing but a warning when there is none.
     static void ShowPlayerProfileWindow();
+    static void ShowLeaderboardsWindow();
+    static void ShowPersonalizationWindow();
+    static void ShowChooseFlagWindow();
+    static void ShowLevelUpWindow();
+    static void ShowGiftsWindow();
+    static void ShowDrawingOpponentWindowManually(const std::optional<std::string>& playerSettings);
+    static void HideDrawingOpponentWindowManually();
+    static bool IsResultWindowShown();
+    static void EnableOptionalAfterChooseStakeWindow(bool enabled);
+    static void SetCurrentPrestige(const std::string& prestigeID);
+
+    // Reporting a game.
+    static void ReportEloResult(EloWinner eloWinner, bool isRageQuit);
+    static void ReportEloResult(EloWinner eloWinner, RageQuit rageQuit, const std::any& gameResults);
+    static void ReportConnectionLost(bool returnCash);
+    static void ReportTournamentResults(const TournamentPlace& playersPlace,
+                                        const std::vector<TournamentResult>& topResults);
+    static void OnRealtimeConnectionFailed(std::function<void()> callback);
+
+    // The player's picture and vanity items.
+    static void SetUserAvatar(std::shared_ptr<engine::Sprite> picture);
+    static void UnlockVanityItem(const std::string& groupId, int itemId);
+    static void IntroduceVanityItem(const std::string& groupId, int itemId);
+
+    // Rewards and level-ups waiting for the player; each answers whether a window opened.
+    static bool CheckDailyReward();
+    static bool CheckRewards();
+    static bool ShowLevelUpPopup();
+    static void RemoveCollectedLevelUp(int level);
+    static void ShowTutorialLevelUpWindow();
+
+    // Raisers.
+    static void OnMatchmakingDone(const std::optional<std::string>& roomId, const std::optional<std::string>& region,
+                                  const std::optional<std::string>& levelId, bool isRematched);
+    static void OnLevelSelected(const std::string& levelId);
+    static void OnTournamentLevelSelected(const std::string& levelId);
+    static void OnVanityItemChanged(const std::string& groupId, int itemId);
+    static void OnChooseStakeWindowShown();
+    static void OnDrawingOpponentWindowShown();
+    static void OnResultWindowShown();
+    static void OnBettingResultScreenClosed();
+    static void OnBettingClosed();
+    static void OnMessageChosen();
+    static void OnDrawingOpponentEffectsFinished() { drawingOpponentEffectsFinished.Raise(); }
+    static void OnDrawingOpponentLoadingStarted() { drawingOpponentLoadingStarted.Raise(); }
+    static void OnDrawingOpponentWindowHidden() { drawingOpponentWindowHidden.Raise(); }
+    static void OnCoinsForInvitedFriends(int friendsCount, int totalCoinsReward) {
+        CoinsForInvitedFriends.Raise(friendsCount, totalCoinsReward);
+    }
+    static void OnChooseStakeWindowClosed();
+    static void OnShopRequested();
+    static void OnNoInternetPopupRequested();
+    static void OnAvatarChangeRequested();
+    static void OnCountryFlagChangeRequested();
+    static std::shared_ptr<engine::Sprite> OnAvatarRequested(const std::string& avatarID);
+    static std::shared_ptr<engine::Sprite> OnRandomAvatarRequested();
+    static void OnMainItemShopRequested();
+    static void OnGetMoreStuffRequested();
+    static void OnRematched() { rematched.Raise(); }
+    static void OnSpinnerTriggered(DailySpinMode mode) { spinnerTriggered.Raise(mode); }
+    static void OnSpinWindowShown() { dailySpinWindowShown.Raise(); }
+    static void OnDailySpinFree_Collect(const std::string& rewardType, const std::string& amount) {
+        dailySpinFree_Collect.Raise(rewardType, amount);
+    }
+    static void OnDailySpinGold_Collect(const std::string& rewardType, const std::string& amount) {
+        dailySpinGold_Collect.Raise(rewardType, amount);
+    }
+    static void OnRematchButtonClick() { rematchButtonClick.Raise(); }
+    static std::optional<std::string> OnGetStatisticValue(const std::string& statisticID);
+    static bool OnIsBetAvailable(const std::string& levelId);
+    static void OnPromotedToLeague(const PromotedToLeagueEventArgs& args) {
+        PromotedToLeagueWeek.Raise(args);
+        PromotedToLeague.Raise(args.newLeague, args.oldLeague);
+    }
+    static void OnPromotedToClanLeague(const PromotedToClanLeagueEventArgs& args) { PromotedToClanLeague.Raise(args); }
 
 private:
     static inline std::shared_ptr<BettingConfig> config;
