@@ -14,6 +14,7 @@ void RegisterCareerTypes();
 void RegisterLeaderboardsTypes();
 void RegisterBasicLeaderboardsTypes();
 void RegisterProfileTypes();
+void RegisterSocialTypes();
 
 void RegisterAsyncTypes();
 

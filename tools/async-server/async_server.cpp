@@ -131,6 +131,12 @@ bool AsyncServer::Open(std::string* whyNot) {
         }
         response.set_content(Admin(request.matches[1].str(), request.body), "application/json");
     });
+    server.Get(R"(/graph/([A-Za-z0-9_]{1,64})/([A-Za-z0-9_/]{1,160}))",
+               [this](const httplib::Request& request, httplib::Response& response) {
+                   auto answer = Graph(request.matches[1].str(), request.matches[2].str());
+                   response.status = answer.status;
+                   response.set_content(std::move(answer.body), answer.contentType);
+               });
     const auto nicknames = [](const httplib::Request&, httplib::Response& response) {
         response.set_content(std::string(botNicknames), "text/plain");
     };

@@ -227,6 +227,9 @@ bool Client::OnPluginsInitialized(const RemoteParameters& remote) {
         return false;
     }
     Configuration::SetEnviroment(url, id, code);
+    // The desktop social network is the game server's own graph, and so are its pictures.
+    if (auto& base = QORVXUtil::socialPictureBaseUrl; base.empty() || base.ends_with("/graph/"))
+        base = *Configuration::ServerUrl + "/graph/";
     QORVXUtil::GetRemoteParameters(parameter);
     if (MultiplayerSettings::multiplayerBlocked)
         return false;
@@ -359,8 +362,21 @@ void Client::OnLoginToFacebookSuccessful() {
     if (!PlayerProfile::isUserRegistered() || !connectedToServer || !loggedIn)
         return;
     PlayerProfile::SetFacebookId(plugins->Social().facebook.GetUserId());
-    // TODO(async): through FacebookClient, the player's social-network name and friends, then the player data with
-    // the friends; and the social-network picture through PicturesCache.
+    // His name and friends there, then the player data with the friends, so that the server knows them.
+    if (auto* social = FacebookClient::Instance()) {
+        auto name = social->GetMyNameRequest();
+        if (auto typed = std::dynamic_pointer_cast<FacebookGraphRequest>(name))
+            typed->Succeeded.Add([social](const JsonObject&) {
+                PlayerProfile::SetRealName(social->name);
+                if (!PlayerProfile::IsNameManualySet() && !social->shortName.empty())
+                    PlayerProfile::SetMyNickname(social->shortName);
+            });
+        requestQueue.Add(name);
+        requestQueue.Add(social->GetFriends());
+        requestQueue.Add([this, social] {
+            return BuildSetPlayerData(PlayerProfile::myNickname(), social->friendsArray, std::nullopt);
+        });
+    }
     if (Betting::Config().setFbPhotoAsAvatarAutomaticaly)
         SetAvatar(-1);
     FBLoggedIn.Raise();

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/persistence/sprite_handler.h"
-#include "async/client/promotion_events.h"
 #include "async/client/data_records.h"
+#include "async/client/promotion_events.h"
 #include "async/modes/betting_types.h"
 #include "async/modes/stake_level.h"
 #include "async/modes/vanity_item.h"

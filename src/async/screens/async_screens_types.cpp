@@ -8,6 +8,7 @@ void RegisterAsyncScreensTypes() {
     RegisterLeaderboardsTypes();
     RegisterBasicLeaderboardsTypes();
     RegisterProfileTypes();
+    RegisterSocialTypes();
 }
 
 } // namespace QORVX
