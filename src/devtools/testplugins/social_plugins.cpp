@@ -113,16 +113,10 @@ void Facebook::AppRequest(const std::string&, const std::vector<std::string>& to
     });
 }
 
-std::string Facebook::GetUserId() const {
-    // Against a game server the player is known there by his player id, and that is his id on the network too.
-    if (QORVX::Configuration::ServerUrl && QORVX::Configuration::PlayerId && !QORVX::Configuration::PlayerId->empty())
-        return *QORVX::Configuration::PlayerId;
-    return node ? node->social.facebook.userId : std::string();
-}
-
 void Facebook::GraphRequest(const std::string& path, HttpMethod,
                             const std::vector<std::pair<std::string, std::string>>&, GraphCompletion completion) {
-    const std::string me = GetUserId();
+    // The player on the network is the game server's own account of him.
+    const std::string me = QORVX::Configuration::PlayerId.value_or("");
     if (!QORVX::Configuration::ServerUrl || me.empty() || !IsLoggedIn()) {
         Utils::InvokeAfterRealtimeRandom(
             [completion = std::move(completion)] {

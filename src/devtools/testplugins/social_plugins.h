@@ -28,8 +28,7 @@ public:
     void Initialize();
     void Deinitialize() {}
     bool IsLoggedIn() const { return node && node->social.facebook.isLoggedIn; }
-    /// Against a game server, the player id there; else the configured one.
-    std::string GetUserId() const;
+    std::string GetUserId() const { return node ? node->social.facebook.userId : std::string(); }
     void GetUserName();
     /// Logged in only when the configured result is a success; a failed attempt leaves the state as it was.
     void Login();

@@ -10,6 +10,7 @@
 #include "async/client/response_records.h"
 #include "async/client/reward_manager.h"
 #include "async/modes/betting_manager.h"
+#include "async/modes/levelling_manager.h"
 #include "async/screens/common/sound_manager.h"
 #include "async/screens/profile/country_flag_manager.h"
 #include "devtools/testplugins/social_plugins.h"
@@ -135,7 +136,7 @@ void ChallengeFriendPanel::ButtonClicked() {
     const PlayerData opponent = displayedFriend->GetPlayerData();
     BettingManager::friendToChallenge = opponent;
     // The stake of the level chosen last, else the first one offered.
-    const auto& levels = BettingManager::stakeLevels();
+    const auto& levels = LevellingManager::stakeLevels;
     const StakeLevel* level = BettingManager::currentLevel ? &*BettingManager::currentLevel
                               : levels.empty()             ? nullptr
                                                            : &levels.front();
