@@ -15,8 +15,10 @@ gamePid=
 trap 'kill $serverPid $gamePid 2>/dev/null' EXIT
 source "$(dirname "$0")/../../multiplayer/online/listening_port.sh"
 port=$(listening_port "$output/server.log" $serverPid) || exit 1
-query() { sqlite3 -batch -noheader "$db" "$1"; }
+# The server writes to the same database: a question waits for its turn rather than failing.
+query() { sqlite3 -batch -noheader -cmd ".timeout 5000" "$db" "$1" || { echo "the query failed: $1"; exit 1; }; }
 made=$(query "SELECT group_concat(quote(id)) FROM players")
+fill=$made
 
 for size in "" 2400x1080; do
     folder="$output/${size:-default}"
@@ -33,14 +35,14 @@ for size in "" 2400x1080; do
     done
     [ -n "$me" ] || { echo "the game's player never reached the server"; tail -20 "$folder/game.log"; exit 1; }
     made="$made,'$me'"
-    friends=$(query "SELECT id FROM players WHERE id NOT IN ($made) ORDER BY id LIMIT 3")
+    friends=$(query "SELECT id FROM players WHERE id IN ($fill) ORDER BY id LIMIT 3")
     for friend in $friends; do
-        curl -s -d "P=$me&F=$friend" "http://127.0.0.1:$port/admin/Befriend" >/dev/null ||
+        curl -sf -d "P=$me&F=$friend" "http://127.0.0.1:$port/admin/Befriend" | grep -q '"Ss":true' ||
             { echo "could not befriend $friend"; exit 1; }
     done
     online=$(echo "$friends" | head -1)
-    query "UPDATE players SET status = 'offline' WHERE id IN ($(echo "$friends" | sed "s/.*/'&'/" | paste -sd,))"
-    query "UPDATE players SET status = 'active' WHERE id = '$online'"
+    query "UPDATE players SET status = CASE id WHEN '$online' THEN 'active' ELSE 'offline' END
+           WHERE id IN ($(echo "$friends" | sed "s/.*/'&'/" | paste -sd,))"
     touch "$folder/befriended"
     wait $gamePid || {
         echo "the game failed at ${size:-1280x720}:"
