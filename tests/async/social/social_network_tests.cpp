@@ -12,6 +12,7 @@
 #include "async/modes/levelling_manager.h"
 #include "async/modes/qorvx_config.h"
 #include "async/screens/social/challenge_friends_window.h"
+#include "async/screens/social/fb_prompt_popup.h"
 #include "devtools/testplugins/social_plugins.h"
 #include "devtools/testplugins/test_plugins_service.h"
 #include "engine/canvas/image.h"
@@ -252,6 +253,32 @@ TEST_F(SocialNetworkTest, AFriendsRowShowsHisPresenceAndChallengingHimPicksHimAs
     EXPECT_FALSE(row.ActiveSelf());
     BettingManager::friendToChallenge.reset();
     log.Take(engine::LogLevel::Warning);
+}
+
+TEST_F(SocialNetworkTest, TheConnectPromptOpensEveryFewRoundsOnlyWhileAllowedAndLoggedOut) {
+    auto& object = engine::SceneObject::Create("Prompt");
+    engine::Ref<FBPromptPopup> prompt = object.AddComponent<FBPromptPopup>();
+    MultiplayerSettings::randomRoundsToFBPrompt = 3;
+    const auto rounds = [&](int count, bool show) {
+        std::vector<bool> opened;
+        for (int i = 0; i < count; ++i)
+            opened.push_back(prompt->IncrementCounter(show));
+        return opened;
+    };
+    // Not allowed, as it starts, or logged in: never, and nothing is counted.
+    EXPECT_THAT(rounds(4, true), ElementsAre(false, false, false, false));
+    prompt->dontShowFbPrompt = false;
+    EXPECT_THAT(rounds(4, true), ElementsAre(false, false, false, false));
+    EXPECT_EQ(MultiplayerState::FBPromptCounter(), 0);
+
+    plugins->Node()->social.facebook.isLoggedIn = false;
+    EXPECT_THAT(rounds(6, true), ElementsAre(false, false, true, false, false, true));
+    EXPECT_TRUE(prompt->popupShown);
+    prompt->CloseButton();
+    EXPECT_FALSE(object.ActiveSelf());
+    // A round where the popup may not show keeps counting past the due one.
+    EXPECT_THAT(rounds(4, false), ElementsAre(false, false, false, false));
+    EXPECT_THAT(rounds(1, true), ElementsAre(true));
 }
 
 } // namespace

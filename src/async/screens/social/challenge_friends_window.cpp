@@ -13,6 +13,7 @@
 #include "async/modes/levelling_manager.h"
 #include "async/screens/common/sound_manager.h"
 #include "async/screens/profile/country_flag_manager.h"
+#include "async/screens/social/fb_prompt_popup.h"
 #include "devtools/testplugins/social_plugins.h"
 #include "devtools/testplugins/test_plugins_service.h"
 #include "engine/canvas/image.h"
@@ -322,7 +323,7 @@ void ChallengeFriendsWindowControlExtension::Describe(
 
 void RegisterSocialTypes() {
     engine::TypeRegistry::Add<ChallengeFriendPanel, ChallengeFriendPanelExtension, ChallengeFriendsWindowControl,
-                              ChallengeFriendsWindowControlExtension>();
+                              ChallengeFriendsWindowControlExtension, FBPromptPopup>();
 }
 
 } // namespace QORVX
