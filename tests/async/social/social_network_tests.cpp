@@ -255,6 +255,45 @@ TEST_F(SocialNetworkTest, AFriendsRowShowsHisPresenceAndChallengingHimPicksHimAs
     log.Take(engine::LogLevel::Warning);
 }
 
+/// The challenge window, counting its loads of the friends.
+class CountingChallengeWindow : public ChallengeFriendsWindowControl {
+public:
+    void GetFriends() override {
+        ++loads;
+        ChallengeFriendsWindowControl::GetFriends();
+    }
+    int loads = 0;
+    static void Describe(engine::TypeBuilder<CountingChallengeWindow>& type) {
+        type.Name("Tests.CountingChallengeWindow");
+        type.Base<ChallengeFriendsWindowControl>();
+    }
+};
+
+TEST_F(SocialNetworkTest, InvitingWhileLoggedOutLogsInAndThenLoadsTheFriendsOnce) {
+    StartGame();
+    plugins->Node()->social.facebook.isLoggedIn = false;
+    plugins->Node()->social.facebook.loginResult = Velmoran::TestPlugins::ActionResult::Success;
+    engine::TypeRegistry::Add<CountingChallengeWindow>();
+    auto& object = engine::SceneObject::Create("ChallengeFriends");
+    engine::Ref<CountingChallengeWindow> window = object.AddComponent<CountingChallengeWindow>();
+    int logins = 0;
+    Client::FBLoggedIn.Add(&listener, [&] { ++logins; });
+
+    window->InviteButton();
+    ASSERT_TRUE(RunUntilReally([&] { return logins == 1 && Client::Instance()->requestQueue.IsEmpty(); }, 20));
+    EXPECT_EQ(window->loads, 1);
+    // A later log-in is no business of the window's.
+    Client::FBLoggedIn.Raise();
+    EXPECT_EQ(window->loads, 1);
+    // Logged in, the button opens the friend selector instead.
+    window->InviteButton();
+    EXPECT_TRUE(FacebookClient::Instance()->isFriendSelectorShown);
+    ASSERT_TRUE(RunUntilReally([&] { return Client::Instance()->requestQueue.IsEmpty(); }, 20));
+    EXPECT_EQ(window->loads, 1);
+    log.Take(engine::LogLevel::Error);
+    log.Take(engine::LogLevel::Warning);
+}
+
 TEST_F(SocialNetworkTest, TheConnectPromptOpensEveryFewRoundsOnlyWhileAllowedAndLoggedOut) {
     auto& object = engine::SceneObject::Create("Prompt");
     engine::Ref<FBPromptPopup> prompt = object.AddComponent<FBPromptPopup>();
