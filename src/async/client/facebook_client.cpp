@@ -208,18 +208,22 @@ void FacebookClient::OnCreate() {
     FriendsPicturesReceived.Add(this, &FacebookClient::OnFriendsPicturesReceived);
     DidChooseFriends.Add(this, &FacebookClient::OnDidChooseFriends);
     DidNotChooseAnyFriends.Add(this, &FacebookClient::OnDidNotChooseAnyFriends);
-    if (auto* plugin = SocialPlugin()) {
-        plugin->LogoutSuccess.Add(this, &FacebookClient::OnLoggedOut);
-        plugin->InviteSuccess.AddStatic(&FacebookClient::OnInviteOnFacebookSuceeded);
-        plugin->InviteFail.AddStatic(&FacebookClient::OnInviteOnFacebookFailed);
+    // The plug-in's events exist before it is initialised, so the handler hears them from the start.
+    plugins = Velmoran::Core::GetService<Velmoran::TestPlugins::TestPluginsService>();
+    if (const auto service = plugins.lock()) {
+        auto& facebook = service->Social().facebook;
+        facebook.LogoutSuccess.Add(this, &FacebookClient::OnLoggedOut);
+        facebook.InviteSuccess.AddStatic(&FacebookClient::OnInviteOnFacebookSuceeded);
+        facebook.InviteFail.AddStatic(&FacebookClient::OnInviteOnFacebookFailed);
     }
 }
 
 void FacebookClient::OnDestroy() {
-    if (auto* plugin = SocialPlugin()) {
-        plugin->LogoutSuccess.RemoveAll(this);
-        plugin->InviteSuccess.RemoveStatic(&FacebookClient::OnInviteOnFacebookSuceeded);
-        plugin->InviteFail.RemoveStatic(&FacebookClient::OnInviteOnFacebookFailed);
+    if (const auto service = plugins.lock()) {
+        auto& facebook = service->Social().facebook;
+        facebook.LogoutSuccess.RemoveAll(this);
+        facebook.InviteSuccess.RemoveStatic(&FacebookClient::OnInviteOnFacebookSuceeded);
+        facebook.InviteFail.RemoveStatic(&FacebookClient::OnInviteOnFacebookFailed);
     }
     if (instance.Get() == this)
         instance = nullptr;

@@ -15,6 +15,10 @@
 #include <string_view>
 #include <vector>
 
+namespace Velmoran::TestPlugins {
+class TestPluginsService;
+}
+
 namespace QORVX {
 
 using FriendNames = std::map<std::string, std::string>;
@@ -140,6 +144,8 @@ protected:
 
 private:
     static inline engine::Ref<FacebookClient> instance;
+    /// The plug-ins whose events this handler heard from its creation on.
+    std::weak_ptr<Velmoran::TestPlugins::TestPluginsService> plugins;
 };
 
 } // namespace QORVX
