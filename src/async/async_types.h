@@ -15,6 +15,7 @@ void RegisterLeaderboardsTypes();
 void RegisterBasicLeaderboardsTypes();
 void RegisterProfileTypes();
 void RegisterGiftsTypes();
+void RegisterSocialTypes();
 
 void RegisterAsyncTypes();
 

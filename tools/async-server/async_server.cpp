@@ -131,6 +131,14 @@ bool AsyncServer::Open(std::string* whyNot) {
         }
         response.set_content(Admin(request.matches[1].str(), request.body), "application/json");
     });
+    // The desktop social network's graph; the game's connection asks by GET or POST alike.
+    const auto graph = [this](const httplib::Request& request, httplib::Response& response) {
+        auto answer = Graph(request.matches[1].str(), request.matches[2].str());
+        response.status = answer.status;
+        response.set_content(std::move(answer.body), answer.contentType);
+    };
+    server.Get(R"(/graph/([A-Za-z0-9_]{1,64})/([A-Za-z0-9_/]{1,160}))", graph);
+    server.Post(R"(/graph/([A-Za-z0-9_]{1,64})/([A-Za-z0-9_/]{1,160}))", graph);
     const auto nicknames = [](const httplib::Request&, httplib::Response& response) {
         response.set_content(std::string(botNicknames), "text/plain");
     };

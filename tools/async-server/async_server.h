@@ -105,6 +105,15 @@ public:
     /// ForceError (code, count), Delay (seconds, count), Befriend (P, F), and Fill (count, seed, league, C, scores,
     /// friend), which fills this week's league tables and the named score tables with made-up players.
     std::string Admin(std::string_view call, std::string_view body);
+    /// The desktop social network's graph for one player: status, content type and body.
+    struct GraphAnswer {
+        int status = 200;
+        std::string contentType;
+        std::string body;
+    };
+    /// `path` is the graph call after the player's id: "me", "me/friends", "me/invitable_friends", another player's
+    /// id, or "picture" for the player's own picture.
+    GraphAnswer Graph(const std::string& user, std::string_view path);
 
     /// The server's clock, in seconds since 1970: the system's plus what the admin calls advanced it by.
     std::int64_t Now();

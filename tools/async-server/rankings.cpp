@@ -497,8 +497,9 @@ std::string AsyncServer::Friends(const std::string& player) {
     CompactJson out;
     out.BeginObject().Key("Fs").BeginArray();
     for (const Row& row : rows) {
-        out.BeginObject().Key("Id").Text(row.Text(0)).Key("Nnam").Text(row.Text(1)).Key("Co").Text(row.Text(2));
-        out.Key("USt").Text(row.Text(3)).Key("Lvl").Integer(row.Int(4));
+        // Here a player's id on the desktop social network is his player id.
+        out.BeginObject().Key("Id").Text(row.Text(0)).Key("FId").Text(row.Text(0)).Key("Nnam").Text(row.Text(1));
+        out.Key("Co").Text(row.Text(2)).Key("USt").Text(row.Text(3)).Key("Lvl").Integer(row.Int(4));
         if (const std::string data = UserDataJson(row.Text(5)); !data.empty())
             out.Key("UD").Raw(data);
         if (!row.IsNull(6))

@@ -1,6 +1,7 @@
 #include "async/async_types.h"
 #include "async/client/client.h"
 #include "async/client/data_records.h"
+#include "async/client/facebook_client.h"
 #include "async/client/league_result.h"
 #include "async/client/matchmaking.h"
 #include "async/client/message_manager.h"
@@ -24,6 +25,10 @@ void Client::Describe(engine::TypeBuilder<Client>& type) {
     // Read only: where the start-up stands.
     type.Field("connectedToServer", &Client::connectedToServer);
     type.Field("playerDataSet", &Client::playerDataSet);
+}
+
+void FacebookClient::Describe(engine::TypeBuilder<FacebookClient>& type) {
+    type.Base<engine::Component>();
 }
 
 void MessageManager::Describe(engine::TypeBuilder<MessageManager>& type) {
@@ -88,7 +93,8 @@ void GiftMessage::Describe(engine::TypeBuilder<GiftMessage>& type) {
 
 void RegisterAsyncClientTypes() {
     engine::TypeRegistry::Add<LeagueResult, SmallCustomData, UserData, Friend, RewardInfo, Reward, BossReward,
-                              GiftMessage, Client, PicturesCache, GhostCache, MessageManager, Matchmaking>();
+                              GiftMessage, Client, PicturesCache, GhostCache, MessageManager, FacebookClient,
+                              Matchmaking>();
     Velmoran::Data::ValueCodecs::Add<std::shared_ptr<LeagueResult>>();
     // The stored lists of rewards still to grant and of gifts.
     Velmoran::Data::ValueCodecs::Add<std::vector<Reward>>();

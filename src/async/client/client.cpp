@@ -2,6 +2,7 @@
 
 #include "async/client/application_info.h"
 #include "async/client/configuration.h"
+#include "async/client/facebook_client.h"
 #include "async/client/forms.h"
 #include "async/client/matchmaking.h"
 #include "async/client/matchmaking_manager.h"
@@ -110,7 +111,8 @@ void Client::Init() {
     initialized = true;
     // The competitive settings with their pictures, and the levelling when it is on.
     BettingManager::Init();
-    // TODO(async): add the social-network client FacebookClient (kept as the social handler) to this object.
+    // The social-network handler: the player's name and friends there, the friend selector and invitations.
+    Object().AddComponent<FacebookClient>();
     // The presence follows the application: this client itself is the presence handler.
     engine::Engine::PauseChanged.Add(this, [this](bool paused) { OnApplicationPause(paused); });
     // The message channel, over the server's message box unless another back end was chosen; gifts come as its
@@ -228,6 +230,9 @@ bool Client::OnPluginsInitialized(const RemoteParameters& remote) {
         return false;
     }
     Configuration::SetEnviroment(url, id, code);
+    // The desktop social network is the game server's own graph, and so are its pictures.
+    if (auto& base = QORVXUtil::socialPictureBaseUrl; base.empty() || base.ends_with("/graph/"))
+        base = *Configuration::ServerUrl + "/graph/";
     QORVXUtil::GetRemoteParameters(parameter);
     if (MultiplayerSettings::multiplayerBlocked)
         return false;
@@ -360,8 +365,21 @@ void Client::OnLoginToFacebookSuccessful() {
     if (!PlayerProfile::isUserRegistered() || !connectedToServer || !loggedIn)
         return;
     PlayerProfile::SetFacebookId(plugins->Social().facebook.GetUserId());
-    // TODO(async): through FacebookClient, the player's social-network name and friends, then the player data with
-    // the friends; and the social-network picture through PicturesCache.
+    // His name and friends there, then the player data with the friends, so that the server knows them.
+    if (auto* social = FacebookClient::Instance()) {
+        auto name = social->GetMyNameRequest();
+        if (auto typed = std::dynamic_pointer_cast<FacebookGraphRequest>(name))
+            typed->Succeeded.Add([social](const JsonObject&) {
+                PlayerProfile::SetRealName(social->name);
+                if (!PlayerProfile::IsNameManualySet() && !social->shortName.empty())
+                    PlayerProfile::SetMyNickname(social->shortName);
+            });
+        requestQueue.Add(name);
+        requestQueue.Add(social->GetFriends());
+        requestQueue.Add([this, social] {
+            return BuildSetPlayerData(PlayerProfile::myNickname(), social->friendsArray, std::nullopt);
+        });
+    }
     if (Betting::Config().setFbPhotoAsAvatarAutomaticaly)
         SetAvatar(-1);
     FBLoggedIn.Raise();

@@ -3,6 +3,7 @@
 
 #include "async/client/client.h"
 #include "async/client/configuration.h"
+#include "async/client/facebook_client.h"
 #include "async/client/json.h"
 #include "async/client/multiplayer_state.h"
 #include "async/client/pictures_cache.h"
@@ -49,8 +50,10 @@ void Client::SetPlayerDataSuccessful(const SetPlayerDataArgs& args) {
 }
 
 std::shared_ptr<Request> Client::SetLevelRequest(int level) {
-    // TODO(async): the social client's friends list, once it exists, goes with the level.
-    return SetPlayerDataRequest(PlayerProfile::myNickname(), std::nullopt, level);
+    std::optional<std::vector<std::string>> friends;
+    if (const auto* social = FacebookClient::Instance(); social && FacebookClient::IsLoggedIn())
+        friends = social->friendsArray;
+    return SetPlayerDataRequest(PlayerProfile::myNickname(), friends, level);
 }
 
 std::shared_ptr<Request> Client::UpdateUserDataRequest() {
@@ -207,7 +210,14 @@ std::shared_ptr<Request> Client::RefreshBattlesRequest() {
         if (!args.battles)
             return;
         QORVXUtil::SortBattles(const_cast<std::vector<Battle>&>(*args.battles));
-        // TODO(async): FacebookClient.SetExcludedFriends with the battles' opponents, once the social client exists.
+        // Friends already in a battle with the player are not offered again in the friend selector.
+        if (auto* social = FacebookClient::Instance()) {
+            std::vector<std::string> opponents;
+            for (const Battle& battle : *args.battles)
+                if (battle.facebookId && !battle.facebookId->empty())
+                    opponents.push_back(*battle.facebookId);
+            social->SetExcludedFriends(opponents);
+        }
     });
     requestQueue.Add(request);
     return request;

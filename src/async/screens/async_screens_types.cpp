@@ -9,6 +9,7 @@ void RegisterAsyncScreensTypes() {
     RegisterBasicLeaderboardsTypes();
     RegisterProfileTypes();
     RegisterGiftsTypes();
+    RegisterSocialTypes();
 }
 
 } // namespace QORVX

@@ -1,10 +1,14 @@
 #include "devtools/testplugins/social_plugins.h"
 
+#include "async/client/configuration.h"
+#include "async/client/json.h"
+#include "async/client/request.h"
 #include "framework/core/core.h"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -75,27 +79,70 @@ void Facebook::Invite(const std::string&, const std::string&, const std::string&
         0.2f, 0.5f);
 }
 
-void Facebook::AppRequest(const std::string&, const std::vector<std::string>&, const std::string&, const std::string&,
-                          const std::vector<std::string>&, std::optional<int>,
-                          const std::function<void(const std::string&)>&) {
-    Utils::InvokeAfterRealtimeRandom(
-        [this] {
-            if (node)
-                appRequest.PerformAction(node->social.facebook.appRequestResult);
-            else
-                AppRequestFail.Raise();
-        },
-        0.2f, 0.5f);
+void Facebook::AppRequest(const std::string&, const std::vector<std::string>& to, const std::string&,
+                          const std::string&, const std::vector<std::string>& excludeIds,
+                          std::optional<int> maxRecipents, const std::function<void(const std::string&)>& completion) {
+    const auto answer = [this, completion](const std::vector<std::string>& chosen) {
+        if (!node) {
+            AppRequestFail.Raise();
+            return;
+        }
+        if (node->social.facebook.appRequestResult == ActionResult::Success && completion)
+            completion(fmt::format(R"({{"request":"1","to":"{}"}})", fmt::join(chosen, ",")));
+        appRequest.PerformAction(node->social.facebook.appRequestResult);
+    };
+    if (!to.empty() || !QORVX::Configuration::ServerUrl || !IsLoggedIn()) {
+        Utils::InvokeAfterRealtimeRandom([answer, to] { answer(to); }, 0.2f, 0.5f);
+        return;
+    }
+    // The player picks every friend that is offered, up to the limit.
+    const std::size_t most = static_cast<std::size_t>(std::max(1, maxRecipents.value_or(50)));
+    GraphRequest("/me/friends", [answer, excludeIds, most](const std::optional<std::string>& error,
+                                                           const std::optional<std::string>& result) {
+        std::vector<std::string> chosen;
+        const auto parsed = !error && result ? QORVX::JsonText::Parse(*result) : std::nullopt;
+        const QORVX::JsonValue* data = parsed ? parsed->Find("data") : nullptr;
+        if (data && data->IsArray())
+            for (const QORVX::JsonValue& entry : data->AsArray()) {
+                const QORVX::JsonValue* id = entry.Find("id");
+                if (id && id->IsString() && chosen.size() < most &&
+                    std::find(excludeIds.begin(), excludeIds.end(), id->AsString()) == excludeIds.end())
+                    chosen.push_back(id->AsString());
+            }
+        answer(chosen);
+    });
 }
 
-void Facebook::GraphRequest(const std::string&, HttpMethod, const std::vector<std::pair<std::string, std::string>>&,
-                            GraphCompletion completion) {
-    Utils::InvokeAfterRealtimeRandom(
-        [completion = std::move(completion)] {
-            if (completion)
-                completion(std::nullopt, std::nullopt);
+void Facebook::GraphRequest(const std::string& path, HttpMethod,
+                            const std::vector<std::pair<std::string, std::string>>&, GraphCompletion completion) {
+    // The player on the network is the game server's own account of him.
+    const std::string me = QORVX::Configuration::PlayerId.value_or("");
+    if (!QORVX::Configuration::ServerUrl || me.empty() || !IsLoggedIn()) {
+        Utils::InvokeAfterRealtimeRandom(
+            [completion = std::move(completion)] {
+                if (completion)
+                    completion(std::string("not logged in to the social network"), std::nullopt);
+            },
+            0.2f, 0.5f);
+        return;
+    }
+    // The graph of the game server's players, without the path's query: a name is all that it serves of anyone.
+    std::string call = path.substr(0, path.find('?'));
+    while (!call.empty() && call.front() == '/')
+        call.erase(0, 1);
+    const std::string url = *QORVX::Configuration::ServerUrl + "/graph/" + me + "/" + call;
+    QORVX::WebConnection::Send(
+        [completion = std::move(completion)](const QORVX::Exchange& exchange) {
+            if (!completion)
+                return;
+            if (!exchange.finished)
+                completion(std::string("no answer from the social network"), std::nullopt);
+            else if (!exchange.error.empty())
+                completion(exchange.error, std::nullopt);
+            else
+                completion(std::nullopt, exchange.body);
         },
-        0.2f, 0.5f);
+        url, static_cast<float>(QORVX::WebConnection::timeout), std::nullopt);
 }
 
 // Messages

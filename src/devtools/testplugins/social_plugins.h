@@ -36,14 +36,15 @@ public:
     void Logout();
     void Invite(const std::string& subject, const std::string& message, const std::string& link,
                 const std::vector<std::string>& toUsers = {});
-    /// `completion` is never called; the outcome comes through the events.
+    /// The selector: a success answers `completion` with the chosen ids under "to" (those given, else against a game
+    /// server every friend not excluded, up to the limit), then the outcome comes through the events.
     void AppRequest(const std::string& message, const std::vector<std::string>& to = {}, const std::string& data = {},
                     const std::string& title = {}, const std::vector<std::string>& excludeIds = {},
                     std::optional<int> maxRecipents = {},
                     const std::function<void(const std::string&)>& completion = {});
     enum class HttpMethod { Get, Post, Delete };
     using GraphCompletion = std::function<void(const std::optional<std::string>&, const std::optional<std::string>&)>;
-    /// Calls `completion` later with two empty answers.
+    /// Against a game server, answered from its players; else, or logged out, `completion` gets an error text.
     void GraphRequest(const std::string& path, HttpMethod method,
                       const std::vector<std::pair<std::string, std::string>>& parameters, GraphCompletion completion);
     void GraphRequest(const std::string& path, HttpMethod method, GraphCompletion completion) {

@@ -2,6 +2,7 @@
 
 #include "async/client/client.h"
 #include "async/client/configuration.h"
+#include "async/client/facebook_client.h"
 #include "async/client/multiplayer_state.h"
 #include "async/client/qorvx_handler.h"
 #include "async/client/qorvx_requests.h"
@@ -476,10 +477,13 @@ void ChallengeModeScreenControl::ShowLoading(bool active) {
 }
 
 void ChallengeModeScreenControl::InviteFriends() {
-    auto* social = SocialNetwork();
-    if (!social || !social->IsLoggedIn())
+    // The friend selector of the client's social handler, which rewards the invitation; the friends already in the
+    // list are not offered again.
+    auto* social = FacebookClient::Instance();
+    if (!social || !FacebookClient::IsLoggedIn())
         return;
-    social->AppRequest("InviteText", {}, {}, {}, excludedFriends);
+    social->SetExcludedFriends(excludedFriends);
+    social->SelectFiends();
 }
 
 void ChallengeModeScreenControl::LoginToFB() {

@@ -1,0 +1,329 @@
+#include "async/screens/social/challenge_friends_window.h"
+
+#include "async/async_types.h"
+#include "async/client/client.h"
+#include "async/client/configuration.h"
+#include "async/client/facebook_client.h"
+#include "async/client/matchmaking_manager.h"
+#include "async/client/pictures_cache.h"
+#include "async/client/qorvx_requests.h"
+#include "async/client/response_records.h"
+#include "async/client/reward_manager.h"
+#include "async/modes/betting_manager.h"
+#include "async/modes/levelling_manager.h"
+#include "async/screens/common/sound_manager.h"
+#include "async/screens/profile/country_flag_manager.h"
+#include "async/screens/social/fb_prompt_popup.h"
+#include "devtools/testplugins/social_plugins.h"
+#include "devtools/testplugins/test_plugins_service.h"
+#include "engine/canvas/image.h"
+#include "engine/canvas/sprite.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/math/number_text.h"
+#include "engine/reflect/type_builder.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+#include "framework/core/core.h"
+#include "framework/core/service_interfaces.h"
+#include "services/remoteconfig/remote_parameters.h"
+#include "ui/controls/label.h"
+#include "ui/pools/predefined_windows.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace QORVX {
+
+namespace {
+
+Velmoran::TestPlugins::Facebook* SocialNetworkPlugin() {
+    const auto plugins = Velmoran::Core::GetService<Velmoran::TestPlugins::TestPluginsService>();
+    return plugins && plugins->IsInitialized() ? &plugins->Social().facebook : nullptr;
+}
+
+std::string SocialText(const std::string& key) {
+    return Velmoran::Core::Localization ? Velmoran::Core::Localization->GetString(key) : key;
+}
+
+} // namespace
+
+// --- A row --------------------------------------------------------------------------------------------------------
+
+void ChallengeFriendPanel::DisplayValue(const Velmoran::UI::ListEntryPtr& value) {
+    const auto* entry = dynamic_cast<const FriendEntry*>(value.get());
+    if (!entry) {
+        displayedFriend.reset();
+        Object().SetActive(false);
+        return;
+    }
+    Object().SetActive(true);
+    displayedFriend = entry->value;
+    const Friend& shown = *displayedFriend;
+    if (pictureImage) {
+        pictureImage->SetSprite(rotatedSprite);
+        if (rotateDefaultSprite && !isRotating) {
+            isRotating = true;
+            if (Object().ActiveInHierarchy())
+                StartRoutine(Rotation());
+        }
+    }
+    if (const auto link = shown.pictureLink()) {
+        engine::Ref<ChallengeFriendPanel> self(this);
+        PicturesCache::GetPicture(*link, [self](const PicturesCache::Result& result) {
+            if (self)
+                self->OnPictureLoaded(result.link, result.sprite);
+        });
+    }
+    if (nameLabel) {
+        std::string upper = shown.name.value_or("");
+        std::ranges::transform(upper, upper.begin(),
+                               [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        nameLabel->SetTextDirectly(upper);
+    }
+    SetButton(shown.status);
+    SetUserIndicator(shown.status);
+    if (countryFlagImage)
+        countryFlagImage->SetSprite(CountryFlag::CountryFlagManager::GetCountryFlag(shown.country.value_or("")));
+}
+
+void ChallengeFriendPanel::OnPictureLoaded(const std::string& link, std::shared_ptr<engine::Sprite> picture) {
+    // The row may show someone else by now.
+    if (!displayedFriend || displayedFriend->pictureLink() != link)
+        return;
+    if (rotateDefaultSprite)
+        StopRotation();
+    if (pictureImage)
+        pictureImage->SetSprite(std::move(picture));
+}
+
+void ChallengeFriendPanel::SetButton(UserStatus status) {
+    if (challengeButton)
+        challengeButton->SetActive(status == UserStatus::Active);
+}
+
+void ChallengeFriendPanel::SetUserIndicator(UserStatus status) {
+    int index = -1;
+    engine::Color tint;
+    switch (status) {
+    case UserStatus::Active:
+        index = 0;
+        tint = {0, 1, 0, 1};
+        break;
+    case UserStatus::Offline:
+        index = 2;
+        tint = {0.5f, 0.5f, 0.5f, 1};
+        break;
+    case UserStatus::Busy:
+    case UserStatus::Playing:
+    case UserStatus::Waiting:
+        index = 1;
+        tint = {1, 0.92156863f, 0.015686275f, 1};
+        break;
+    default: return;
+    }
+    if (!indicatorImage)
+        return;
+    if (indicators.size() == 3)
+        indicatorImage->SetSprite(indicators[static_cast<std::size_t>(index)]);
+    else
+        indicatorImage->SetColor(tint);
+}
+
+void ChallengeFriendPanel::ButtonClicked() {
+    SoundManager::ButtonSound();
+    if (!displayedFriend)
+        return;
+    const PlayerData opponent = displayedFriend->GetPlayerData();
+    BettingManager::friendToChallenge = opponent;
+    // The stake of the level chosen last, else the first one offered.
+    const auto& levels = LevellingManager::stakeLevels;
+    const StakeLevel* level = BettingManager::currentLevel ? &*BettingManager::currentLevel
+                              : levels.empty()             ? nullptr
+                                                           : &levels.front();
+    if (!level) {
+        engine::LogWarning("No stake level is configured, so {} cannot be challenged", opponent.id.value_or(""));
+        return;
+    }
+    MatchmakingManager::SendInvitationToFriend(opponent, *level);
+}
+
+void ChallengeFriendPanel::StopRotation() {
+    if (pictureImage)
+        pictureImage->GetTransform().SetLocalRotation(engine::Quaternion{});
+    StopRoutine("Rotation");
+    isRotating = false;
+}
+
+void ChallengeFriendPanel::OnDisable() {
+    StopRotation();
+}
+
+engine::Routine ChallengeFriendPanel::Rotation() {
+    while (true) {
+        if (pictureImage)
+            pictureImage->GetTransform().Rotate(engine::Vector3{0, 0, 1}, -rotationSpeed * engine::Time::Delta());
+        co_await engine::NextFrame();
+    }
+}
+
+void ChallengeFriendPanel::Describe(engine::TypeBuilder<ChallengeFriendPanel>& type) {
+    type.Name("QORVX.ChallengeFriendPanel");
+    type.Base<Velmoran::UI::IScrollableElement>();
+    type.Field("nameLabel", &ChallengeFriendPanel::nameLabel)
+        .Field("pictureImage", &ChallengeFriendPanel::pictureImage)
+        .Field("indicatorImage", &ChallengeFriendPanel::indicatorImage)
+        .Field("countryFlagImage", &ChallengeFriendPanel::countryFlagImage)
+        .Field("challengeButton", &ChallengeFriendPanel::challengeButton)
+        .Field("indicators", &ChallengeFriendPanel::indicators)
+        .Field("rotateDefaultSprite", &ChallengeFriendPanel::rotateDefaultSprite)
+        .Field("rotatedSprite", &ChallengeFriendPanel::rotatedSprite);
+    type.Command("ButtonClicked", &ChallengeFriendPanel::ButtonClicked);
+}
+
+void ChallengeFriendPanelExtension::Describe(engine::TypeBuilder<ChallengeFriendPanelExtension>& type) {
+    type.Name("QORVX.ChallengeFriendPanelExtension");
+    type.Base<ChallengeFriendPanel>();
+}
+
+// --- The window -----------------------------------------------------------------------------------------------------
+
+void ChallengeFriendsWindowControl::Show(Velmoran::UI::ShowArgs args) {
+    StandardWindow::Show(std::move(args));
+    if (!isInitialized) {
+        isInitialized = true;
+        RewardManager::invitedFriendsChanged.Add(this, &ChallengeFriendsWindowControl::RefreshInvitedFriends);
+    }
+    GetFriends();
+    if (loadingIndicator)
+        loadingIndicator->SetActive(true);
+    else
+        engine::LogWarning("The challenge window has no loadingIndicator");
+    RefreshInvitedFriends();
+    SetInviteButtonLabel(FacebookClient::IsLoggedIn());
+}
+
+void ChallengeFriendsWindowControl::OnDestroy() {
+    RewardManager::invitedFriendsChanged.RemoveAll(this);
+    Client::FBLoggedIn.RemoveAll(this);
+    StandardWindow::OnDestroy();
+}
+
+void ChallengeFriendsWindowControl::GetFriends() {
+    Client::FBLoggedIn.RemoveAll(this);
+    Client* client = Client::Instance();
+    if (!client) {
+        ShowError();
+        return;
+    }
+    engine::Ref<ChallengeFriendsWindowControl> self(this);
+    auto request = QORVXRequests::GetFriends([self](const GetFriendsArgs& args) {
+        if (self)
+            self->OnGetFriendsSuccessful(args);
+    });
+    request->errorHandlers.push_back([self](ErrorType, const std::string&, Request&) {
+        if (self)
+            self->ShowError();
+    });
+    client->requestQueue.Add(request);
+}
+
+void ChallengeFriendsWindowControl::OnGetFriendsSuccessful(const GetFriendsArgs& args) {
+    if (loadingIndicator)
+        loadingIndicator->SetActive(false);
+    DisplayFriends(args.friends.value_or(std::vector<Friend>{}));
+}
+
+void ChallengeFriendsWindowControl::DisplayFriends(const std::vector<Friend>& friends) {
+    if (!friendsList)
+        return;
+    std::vector<Velmoran::UI::ListEntryPtr> entries;
+    entries.reserve(friends.size());
+    for (const Friend& one : friends)
+        entries.push_back(std::make_shared<FriendEntry>(one));
+    friendsList->SetValue(std::move(entries));
+    friendsList->Object().SetActive(true);
+}
+
+void ChallengeFriendsWindowControl::ShowError() {
+    if (loadingIndicator)
+        loadingIndicator->SetActive(false);
+    auto* dialog = Velmoran::Core::UI ? Velmoran::Core::UI->PredefinedWindows().MessageDialogWindow() : nullptr;
+    if (!dialog) {
+        engine::LogWarning("The friends could not be loaded, and there is no message dialog to say so");
+        return;
+    }
+    engine::Ref<ChallengeFriendsWindowControl> self(this);
+    dialog->Show(SocialText("oopsieMessage"), SocialText("NoInternetPopupText"), {SocialText("okText")}, [self](int) {
+        if (self)
+            self->Hide();
+    });
+}
+
+void ChallengeFriendsWindowControl::RefreshInvitedFriends() {
+    if (!panelSubtitle) {
+        engine::LogWarning("panelSubtitle not added, fix this");
+        return;
+    }
+    if (holdvane::RemoteParametersUtility::IsInReview()) {
+        panelSubtitle->Object().SetActive(false);
+        return;
+    }
+    panelSubtitle->SetText("RewardForEachInvitedText",
+                           {engine::FormatGrouped(MultiplayerSettings::coinsForInvitedFriend),
+                            std::to_string(RewardManager::dailyInvitedFriends()),
+                            std::to_string(RewardManager::dailyFriendsLimit)});
+}
+
+void ChallengeFriendsWindowControl::SetInviteButtonLabel(bool isLoggedIn) {
+    if (inviteButtonLabel)
+        inviteButtonLabel->SetText(isLoggedIn ? "InviteText" : "LabelFacebookLogin");
+}
+
+void ChallengeFriendsWindowControl::InviteButton() {
+    SoundManager::ButtonSound();
+    if (FacebookClient::IsLoggedIn()) {
+        if (auto* social = FacebookClient::Instance())
+            social->ChooseOpponent();
+        return;
+    }
+    // The list loads again, with the new friends, once the log-in is through.
+    Client::FBLoggedIn.Add(this, &ChallengeFriendsWindowControl::GetFriends);
+    if (auto* plugin = SocialNetworkPlugin())
+        plugin->Login();
+}
+
+void ChallengeFriendsWindowControl::Describe(engine::TypeBuilder<ChallengeFriendsWindowControl>& type) {
+    type.Name("QORVX.ChallengeFriendsWindowControl");
+    type.Base<Velmoran::UI::StandardWindow>();
+    type.Field("friendsList", &ChallengeFriendsWindowControl::friendsList)
+        .Field("loadingIndicator", &ChallengeFriendsWindowControl::loadingIndicator)
+        .Field("panelSubtitle", &ChallengeFriendsWindowControl::panelSubtitle)
+        .Field("inviteButtonLabel", &ChallengeFriendsWindowControl::inviteButtonLabel);
+    type.Command("InviteButton", &ChallengeFriendsWindowControl::InviteButton);
+}
+
+void ChallengeFriendsWindowControlExtension::OnShown() {
+    ChallengeFriendsWindowControl::OnShown();
+    if (Velmoran::Core::UI)
+        Velmoran::Core::UI->ShowWindow("bottomHUD");
+}
+
+void ChallengeFriendsWindowControlExtension::OnWillHide() {
+    ChallengeFriendsWindowControl::OnWillHide();
+    if (Velmoran::Core::UI)
+        Velmoran::Core::UI->HideWindow("bottomHUD");
+}
+
+void ChallengeFriendsWindowControlExtension::Describe(
+    engine::TypeBuilder<ChallengeFriendsWindowControlExtension>& type) {
+    type.Name("QORVX.ChallengeFriendsWindowControlExtension");
+    type.Base<ChallengeFriendsWindowControl>();
+}
+
+void RegisterSocialTypes() {
+    engine::TypeRegistry::Add<ChallengeFriendPanel, ChallengeFriendPanelExtension, ChallengeFriendsWindowControl,
+                              ChallengeFriendsWindowControlExtension, FBPromptPopup>();
+}
+
+} // namespace QORVX
