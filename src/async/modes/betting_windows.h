@@ -3,7 +3,6 @@
 #include "async/client/data_records.h"
 #include "async/modes/qorvx_config.h"
 #include "async/modes/stake_level.h"
-#include "async/screens/gifts/gifts_window.h"
 
 #include <functional>
 #include <memory>
@@ -12,7 +11,7 @@
 namespace QORVX {
 
 /// The windows that the stake mode opens through the window system, found by these contracts. A game supplies those
-/// it needs. The choose-flag and gifts windows' contracts live beside those windows.
+/// it needs. The choose-flag window's contract lives beside that window.
 
 class IChooseStakeWindow {
 public:
@@ -54,6 +53,12 @@ public:
 class ILeaderboardsWindow {
 public:
     virtual ~ILeaderboardsWindow() = default;
+};
+
+/// The gifts window, which the facade shows by this kind.
+class IGiftsWindow {
+public:
+    virtual ~IGiftsWindow() = default;
 };
 
 } // namespace QORVX

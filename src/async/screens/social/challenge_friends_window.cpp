@@ -137,7 +137,7 @@ void ChallengeFriendPanel::ButtonClicked() {
     const PlayerData opponent = displayedFriend->GetPlayerData();
     BettingManager::friendToChallenge = opponent;
     // The stake of the level chosen last, else the first one offered.
-    const auto& levels = LevellingManager::stakeLevels;
+    const auto& levels = BettingManager::stakeLevels();
     const StakeLevel* level = BettingManager::currentLevel ? &*BettingManager::currentLevel
                               : levels.empty()             ? nullptr
                                                            : &levels.front();

@@ -11,7 +11,7 @@
 #include "async/client/qorvx_handler.h"
 #include "async/client/test_server.h"
 #include "async/invitations/friend.h"
-#include "async/modes/levelling_manager.h"
+#include "async/modes/betting_manager.h"
 #include "async/screens/profile/accept_invitation_window_control.h"
 #include "engine/session/session.h"
 #include "engine/session/session_fixture.h"
@@ -49,10 +49,10 @@ protected:
         // The one stake that a challenge may name here.
         QORVX::StakeLevel duel;
         duel.levelId = "duel";
-        QORVX::LevellingManager::stakeLevels = {duel};
+        QORVX::BettingManager::stakeLevels() = {duel};
     }
     void TearDown() override {
-        QORVX::LevellingManager::stakeLevels.clear();
+        QORVX::BettingManager::stakeLevels().clear();
         bea.reset();
         QORVX::Client::Destroy();
         QORVX::QORVXHandler::Reset();
