@@ -104,10 +104,9 @@ void OnHandshakeFailed(const GameConnectionData&) {
 }
 
 void OnOpponentSettings(const std::string& id, const std::string&, const std::string& settings) {
-    // TODO(async): compare with BettingManager::opponentData's id once the stake manager keeps it; until then the
-    // opponent of the current game stands for it.
-    const auto& game = MatchmakingManager::currentGame;
-    if (game && game->opponentId() == id)
+    // Only the opponent of the game at hand sets the opponent's settings.
+    const auto& opponent = BettingManager::opponentData;
+    if (opponent && opponent->id == id)
         MatchmakingManager::SetOpponentSettings(settings);
 }
 

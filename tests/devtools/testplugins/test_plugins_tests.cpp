@@ -173,7 +173,8 @@ TEST_F(TestPluginsTest, LaterSocialAnswersArriveWithTheirConfiguredOutcome) {
     social.facebook.Invite("s", "m", "l");
     social.facebook.GetUserName();
     int graphAnswers = 0;
-    social.facebook.GraphRequest("me", [&](const auto& a, const auto& b) { graphAnswers += !a && !b; });
+    // Without a game server to stand for the network, the graph answers with an error and no body.
+    social.facebook.GraphRequest("me", [&](const auto& error, const auto& body) { graphAnswers += error && !body; });
     social.rating.OpenRatePage([&](bool r) { rated = r; });
     EXPECT_EQ(opened, 1);
     EXPECT_FALSE(rated);

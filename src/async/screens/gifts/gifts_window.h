@@ -125,8 +125,7 @@ private:
 /// The game's gifts window.
 class GiftsWindowControlExtension : public GiftsWindowControl {
 public:
-    // TODO(async): Betting::ShowGiftsWindow for the menu's button, once the facade opens the window by its contract;
-    // until then the button shows the window by this key.
+    // The menu's button shows the window by this key; the stake facade's ShowGiftsWindow finds it by its contract.
     static constexpr std::string_view WindowKey = "Gifts";
     static void Describe(engine::TypeBuilder<GiftsWindowControlExtension>& type);
 };

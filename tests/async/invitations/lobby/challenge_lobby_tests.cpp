@@ -11,7 +11,6 @@
 #include "async/client/qorvx_handler.h"
 #include "async/client/test_server.h"
 #include "async/invitations/friend.h"
-#include "async/modes/betting_manager.h"
 #include "async/screens/profile/accept_invitation_window_control.h"
 #include "engine/session/session.h"
 #include "engine/session/session_fixture.h"
@@ -46,13 +45,8 @@ protected:
         server->Start();
         SessionLauncher::SetRelays({{"local", "127.0.0.1", relay.port}});
         bea = std::make_unique<QORVX::FriendsGame>(server->Port(), "Bea");
-        // The one stake that a challenge may name here.
-        QORVX::StakeLevel duel;
-        duel.levelId = "duel";
-        QORVX::BettingManager::stakeLevels() = {duel};
     }
     void TearDown() override {
-        QORVX::BettingManager::stakeLevels().clear();
         bea.reset();
         QORVX::Client::Destroy();
         QORVX::QORVXHandler::Reset();
@@ -107,11 +101,11 @@ TEST_F(ChallengeLobbyTest, AChallengeThePlayerAcceptsOpensTheLobbyInTheRoomThatB
     StartGame();
     QORVX::AcceptInvitationWindowControl* window = InvitationWindow();
     ASSERT_TRUE(window);
-    const std::string room = bea->Room("deathmatch__duel");
-    bea->Invite("deathmatch__duel");
+    const std::string room = bea->Room("deathmatch__holdvane_deathmatch_4");
+    bea->Invite("deathmatch__holdvane_deathmatch_4");
     ASSERT_TRUE(RunUntilReally([&] { return Showing(*window); }, 20));
     ASSERT_TRUE(window->InvitationStakeLevel());
-    EXPECT_EQ(window->InvitationStakeLevel()->levelId, "duel");
+    EXPECT_EQ(window->InvitationStakeLevel()->levelId, "holdvane_deathmatch_4") << "the game's own stake level";
 
     // Play: Bea hears yes and confirms.
     window->AcceptButton();
@@ -147,7 +141,7 @@ TEST_F(ChallengeLobbyTest, AChallengeToAStakeThatIsNotConfiguredIsDeclinedAndNot
     ASSERT_TRUE(QORVX::Matchmaking::Instance());
     EXPECT_TRUE(QORVX::Matchmaking::Instance()->pendingInvitations.empty());
     // A later challenge to a stake that exists is offered as usual.
-    bea->Invite("deathmatch__duel");
+    bea->Invite("deathmatch__holdvane_deathmatch_4");
     EXPECT_TRUE(RunUntilReally([&] { return Showing(*window); }, 20));
     log.Take(engine::LogLevel::Warning);
 }
