@@ -11,8 +11,6 @@
 #include "framework/config/config.h"
 #include "framework/core/core.h"
 #include "framework/effects/effect.h"
-#include "menus/main/menu_window.h"
-#include "presentation/cameras/camera_render_host.h"
 #include "progression/live/battle_loop_config.h"
 #include "ui/controls/label.h"
 #include "ui/core/window.h"
@@ -99,17 +97,15 @@ void LeaderBoardsExtension::SetRewards(const std::optional<std::string>&, Challe
 }
 
 void LeaderBoardsExtension::OnWillShow() {
-    if (Velmoran::Core::UI)
-        if (Velmoran::UI::Window* panel = Velmoran::Core::UI->GetWindow(holdvane::DefinedWindows::worldPanel))
-            panel->Hide();
+    if (Velmoran::UI::Window* panel = CategoryRankings::WorldPanel())
+        panel->Hide();
     if (Velmoran::Effects::Effect* tween = Effect())
         tween->PlayReverse();
 }
 
 void LeaderBoardsExtension::OnWillHide() {
-    if (Velmoran::Core::UI)
-        if (Velmoran::UI::Window* panel = Velmoran::Core::UI->GetWindow(holdvane::DefinedWindows::worldPanel))
-            panel->Show();
+    if (Velmoran::UI::Window* panel = CategoryRankings::WorldPanel())
+        panel->Show();
 }
 
 void LeaderBoardsExtension::OnShown() {
@@ -118,10 +114,7 @@ void LeaderBoardsExtension::OnShown() {
 
 void LeaderBoardsExtension::Hide() {
     Velmoran::Effects::Effect* tween = Effect();
-    using holdvane::VoxelLevel::World;
-    using holdvane::VoxelLevel::WorldCamera;
-    if (World::Instance && WorldCamera::Instance && WorldCamera::Instance->cam)
-        holdvane::CameraRenderHost::SetCamera(WorldCamera::Instance->cam, true);
+    CategoryRankings::ShowWorldCamera();
     if (tween)
         tween->PlayReverse();
 }
@@ -146,12 +139,7 @@ void LeaderBoardsExtension::ShowRewards(ChallengeRankingFilter filter) {
 }
 
 Velmoran::Effects::Effect* LeaderBoardsExtension::Effect() {
-    // The object's own effect serves unless it is the show and hide transition, which the window system plays.
-    if (!effect)
-        if (const auto own = GetComponent<Velmoran::Effects::Effect>();
-            own && own->controlMode == Velmoran::Effects::ControlMode::Independent)
-            effect = own;
-    return effect.Get();
+    return CategoryRankings::OwnEffect(*this, effect);
 }
 
 void LeaderBoardsExtension::Describe(engine::TypeBuilder<LeaderBoardsExtension>& type) {

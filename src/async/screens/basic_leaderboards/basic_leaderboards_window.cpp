@@ -11,8 +11,6 @@
 #include "framework/config/config.h"
 #include "framework/core/core.h"
 #include "framework/effects/effect.h"
-#include "menus/main/menu_window.h"
-#include "presentation/cameras/camera_render_host.h"
 #include "progression/live/battle_loop_config.h"
 #include "ui/controls/label.h"
 #include "ui/service/ui_service.h"
@@ -20,14 +18,6 @@
 #include "worldmap/map/world_camera.h"
 
 namespace QORVX {
-
-namespace {
-
-Velmoran::UI::Window* WorldPanel() {
-    return Velmoran::Core::UI ? Velmoran::Core::UI->GetWindow(holdvane::DefinedWindows::worldPanel) : nullptr;
-}
-
-} // namespace
 
 void BasicLeaderboardsWindowControl::Prepare(const std::optional<std::string>& shownCategory, const std::string& title,
                                              ChallengeRankingFilter filter) {
@@ -109,10 +99,7 @@ void BasicLeaderboardsWindowControlExtension::ShowDMLeaderboards() {
 void BasicLeaderboardsWindowControlExtension::Close() {
     Velmoran::Effects::Effect* tween = Effect();
     StandardWindow::Hide();
-    using holdvane::VoxelLevel::World;
-    using holdvane::VoxelLevel::WorldCamera;
-    if (World::Instance && WorldCamera::Instance && WorldCamera::Instance->cam)
-        holdvane::CameraRenderHost::SetCamera(WorldCamera::Instance->cam, true);
+    CategoryRankings::ShowWorldCamera();
     if (tween)
         tween->PlayReverse();
 }
@@ -128,7 +115,7 @@ void BasicLeaderboardsWindowControlExtension::OnPointerClick(engine::PointerEven
 
 void BasicLeaderboardsWindowControlExtension::OnWillShow() {
     BasicLeaderboardsWindowControl::OnWillShow();
-    if (Velmoran::UI::Window* panel = WorldPanel())
+    if (Velmoran::UI::Window* panel = CategoryRankings::WorldPanel())
         panel->Hide();
     if (Velmoran::Effects::Effect* tween = Effect())
         tween->PlayReverse();
@@ -136,7 +123,7 @@ void BasicLeaderboardsWindowControlExtension::OnWillShow() {
 
 void BasicLeaderboardsWindowControlExtension::OnWillHide() {
     BasicLeaderboardsWindowControl::OnWillHide();
-    if (Velmoran::UI::Window* panel = WorldPanel())
+    if (Velmoran::UI::Window* panel = CategoryRankings::WorldPanel())
         panel->Show();
 }
 
@@ -159,12 +146,7 @@ void BasicLeaderboardsWindowControlExtension::ShowRewards(ChallengeRankingFilter
 }
 
 Velmoran::Effects::Effect* BasicLeaderboardsWindowControlExtension::Effect() {
-    // The object's own effect serves unless it is the show and hide transition, which the window system plays.
-    if (!effect)
-        if (const auto own = GetComponent<Velmoran::Effects::Effect>();
-            own && own->controlMode == Velmoran::Effects::ControlMode::Independent)
-            effect = own;
-    return effect.Get();
+    return CategoryRankings::OwnEffect(*this, effect);
 }
 
 void BasicLeaderboardsWindowControlExtension::Describe(

@@ -8,13 +8,19 @@
 #include "engine/scene/scene_object.h"
 #include "framework/config/config.h"
 #include "framework/core/core.h"
+#include "framework/effects/effect.h"
 #include "framework/localization/localized_text.h"
 #include "garage/cars/currency_helper.h"
+#include "menus/main/menu_window.h"
+#include "presentation/cameras/camera_render_host.h"
 #include "progression/daily/daily_challenge_config.h"
 #include "progression/daily/daily_challenge_loop_handler.h"
 #include "ui/controls/label.h"
 #include "ui/pools/predefined_windows.h"
+#include "ui/service/ui_service.h"
 #include "worldmap/endscreens/end_screen.h"
+#include "worldmap/map/world.h"
+#include "worldmap/map/world_camera.h"
 
 #include <fmt/format.h>
 
@@ -162,6 +168,26 @@ void CategoryRankings::ShowNotice(const Velmoran::UI::PredefinedWindows::Message
         return;
     if (Velmoran::UI::IMessageDialog* dialog = Velmoran::Core::UI->PredefinedWindows().MessageDialog())
         dialog->Show(content);
+}
+
+Velmoran::Effects::Effect* CategoryRankings::OwnEffect(const engine::Component& screen,
+                                                       engine::Ref<Velmoran::Effects::Effect>& effect) {
+    if (!effect)
+        if (const auto own = screen.GetComponent<Velmoran::Effects::Effect>();
+            own && own->controlMode == Velmoran::Effects::ControlMode::Independent)
+            effect = own;
+    return effect.Get();
+}
+
+Velmoran::UI::Window* CategoryRankings::WorldPanel() {
+    return Velmoran::Core::UI ? Velmoran::Core::UI->GetWindow(holdvane::DefinedWindows::worldPanel) : nullptr;
+}
+
+void CategoryRankings::ShowWorldCamera() {
+    using holdvane::VoxelLevel::World;
+    using holdvane::VoxelLevel::WorldCamera;
+    if (World::Instance && WorldCamera::Instance && WorldCamera::Instance->cam)
+        holdvane::CameraRenderHost::SetCamera(WorldCamera::Instance->cam, true);
 }
 
 } // namespace QORVX

@@ -24,6 +24,15 @@ struct ChallengeEventReward;
 namespace Velmoran::UI::PredefinedWindows {
 struct MessageDialogContent;
 }
+namespace Velmoran::UI {
+class Window;
+}
+namespace Velmoran::Effects {
+class Effect;
+}
+namespace engine {
+class Component;
+}
 
 namespace QORVX {
 
@@ -70,6 +79,14 @@ public:
 /// What the leaderboard windows and panels do alike when they open on a category.
 class CategoryRankings {
 public:
+    /// The screen's own tween, taken from its object on first use unless that is the show and hide transition,
+    /// which the window system plays; kept in `effect`.
+    static Velmoran::Effects::Effect* OwnEffect(const engine::Component& screen,
+                                                engine::Ref<Velmoran::Effects::Effect>& effect);
+    /// The menu's 3D world panel, which gives way while a leaderboard shows; none without it.
+    static Velmoran::UI::Window* WorldPanel();
+    /// Shows the world camera's picture again on the camera render host, when the world map has one.
+    static void ShowWorldCamera();
     /// Whether the category's ranking lasts past a season, which the information button explains.
     static bool IsLasting(const std::optional<std::string>& category, const std::vector<std::string>& lastingIds);
     /// Shows `title` as it is, the information button for a lasting category, and the view on the filter's tab and
