@@ -25,10 +25,7 @@ void PicturesCache::Get(const std::string& link, SuccessHandler callback, ErrorH
     Cache::SuccessHandler delivered;
     if (callback)
         delivered = [callback = std::move(callback)](const Cache::Result& result) {
-            auto sprite = std::make_shared<engine::Sprite>();
-            sprite->texture = result.result;
-            sprite->pixelsPerUnit = 20; // the whole texture, centred
-            callback(Result{std::move(sprite), result.link});
+            callback(Result{engine::Sprite::WholeTexture(result.result, 20), result.link});
         };
     Cache::Get(link, std::move(delivered), std::move(error));
 }

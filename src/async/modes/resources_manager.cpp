@@ -13,15 +13,8 @@ namespace QORVX {
 
 namespace resources {
 
-std::shared_ptr<engine::Sprite> PictureOf(std::shared_ptr<engine::Texture2D> texture) {
-    if (!texture)
-        return nullptr;
-    auto picture = std::make_shared<engine::Sprite>();
-    picture->SetName(texture->Name());
-    picture->texture = std::move(texture); // no rect: the whole texture, centred
-    picture->pixelsPerUnit = 100;
-    return picture;
-}
+/// The competitive pictures are drawn at 100 px per canvas unit.
+constexpr float PicturePixelsPerUnit = 100;
 
 /// The avatar group and the further groups; what a list of groups leaves out counts as no group.
 template <class Visit>
@@ -157,12 +150,13 @@ std::shared_ptr<engine::Sprite> ResourcesManager::GetDefaultAvatarForPlayerID(co
 std::vector<std::shared_ptr<engine::Sprite>> ResourcesManager::LoadSprites(std::string_view path) {
     std::vector<std::shared_ptr<engine::Sprite>> pictures;
     for (auto& texture : engine::Resources::LoadAll<engine::Texture2D>(path))
-        pictures.push_back(PictureOf(std::move(texture)));
+        pictures.push_back(engine::Sprite::WholeTexture(std::move(texture), resources::PicturePixelsPerUnit));
     return pictures;
 }
 
 std::shared_ptr<engine::Sprite> ResourcesManager::LoadSprite(std::string_view path) {
-    return PictureOf(engine::Resources::Load<engine::Texture2D>(path));
+    return engine::Sprite::WholeTexture(engine::Resources::Load<engine::Texture2D>(path),
+                                        resources::PicturePixelsPerUnit);
 }
 
 void ResourcesManager::Reset() {

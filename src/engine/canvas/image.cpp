@@ -18,6 +18,16 @@ Rect Sprite::PixelRect() const {
     return texture ? engine::Rect{0, 0, float(texture->Width()), float(texture->Height())} : engine::Rect{0, 0, 1, 1};
 }
 
+std::shared_ptr<Sprite> Sprite::WholeTexture(std::shared_ptr<Texture2D> texture, float pixelsPerUnit) {
+    if (!texture)
+        return nullptr;
+    auto sprite = std::make_shared<Sprite>();
+    sprite->SetName(texture->Name());
+    sprite->pixelsPerUnit = pixelsPerUnit;
+    sprite->texture = std::move(texture); // no rect: the whole texture
+    return sprite;
+}
+
 Rect Sprite::UvRect() const {
     if (!texture || texture->Width() == 0 || texture->Height() == 0)
         return {0, 0, 1, 1};

@@ -29,6 +29,9 @@ public:
     /// Its size in canvas units.
     Vector2 Size() const { return PixelRect().Size() / pixelsPerUnit; }
 
+    /// A sprite over the whole of a loaded texture, named after it; none without a texture.
+    static std::shared_ptr<Sprite> WholeTexture(std::shared_ptr<Texture2D> texture, float pixelsPerUnit);
+
     static void Describe(TypeBuilder<Sprite>& type);
 };
 

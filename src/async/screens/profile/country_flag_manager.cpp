@@ -10,21 +10,13 @@ namespace CountryFlag {
 
 namespace {
 
+/// Flags are drawn at 100 px per canvas unit, as the competitive screens' other pictures.
+constexpr float FlagPixelsPerUnit = 100;
+
 /// What a code may hold: a server's text goes into a resource path, so nothing but letters and digits.
 bool IsPlainCode(const std::string& code) {
     return !code.empty() && code.size() <= 16 &&
            std::all_of(code.begin(), code.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
-}
-
-std::shared_ptr<engine::Sprite> WholePicture(std::shared_ptr<engine::Texture2D> texture) {
-    if (!texture)
-        return nullptr;
-    auto sprite = std::make_shared<engine::Sprite>();
-    sprite->SetName(texture->Name());
-    sprite->rect = {0, 0, static_cast<float>(texture->Width()), static_cast<float>(texture->Height())};
-    sprite->pixelsPerUnit = 100;
-    sprite->texture = std::move(texture);
-    return sprite;
 }
 
 } // namespace
@@ -48,7 +40,7 @@ CountryFlagManager::GetCountryFlagTexture(const std::optional<std::string>& coun
 }
 
 std::shared_ptr<engine::Sprite> CountryFlagManager::GetCountryFlag(const std::optional<std::string>& country) {
-    return WholePicture(GetCountryFlagTexture(country));
+    return engine::Sprite::WholeTexture(GetCountryFlagTexture(country), FlagPixelsPerUnit);
 }
 
 std::shared_ptr<engine::Sprite> CountryFlagManager::GetCountryFlagOrNeutral(const std::optional<std::string>& country) {
@@ -57,8 +49,9 @@ std::shared_ptr<engine::Sprite> CountryFlagManager::GetCountryFlagOrNeutral(cons
 }
 
 std::shared_ptr<engine::Sprite> CountryFlagManager::GetNeutralFlag() {
-    return WholePicture(
-        engine::Resources::Load<engine::Texture2D>(std::string(FlagsFolder) + std::string(NeutralFlagName)));
+    return engine::Sprite::WholeTexture(
+        engine::Resources::Load<engine::Texture2D>(std::string(FlagsFolder) + std::string(NeutralFlagName)),
+        FlagPixelsPerUnit);
 }
 
 const std::vector<std::string>& CountryFlagManager::CountryCodes() {
