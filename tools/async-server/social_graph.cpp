@@ -80,6 +80,8 @@ std::string ErrorJson(std::string_view why) {
 } // namespace
 
 AsyncServer::GraphAnswer AsyncServer::Graph(const std::string& user, std::string_view path) {
+    // The HTTP server answers on several threads, and the store is one connection.
+    std::lock_guard guard(lock);
     const auto nickname = [this](const std::string& id) -> std::optional<std::string> {
         const auto row = store->One("SELECT nickname FROM players WHERE id = ?", {id});
         return row ? std::optional(row->Text(0)) : std::nullopt;
