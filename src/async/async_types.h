@@ -16,6 +16,7 @@ void RegisterBasicLeaderboardsTypes();
 void RegisterProfileTypes();
 void RegisterGiftsTypes();
 void RegisterSocialTypes();
+void RegisterDrawingTypes();
 
 void RegisterAsyncTypes();
 

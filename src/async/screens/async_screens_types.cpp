@@ -4,6 +4,8 @@ namespace QORVX {
 
 void RegisterAsyncScreensTypes() {
     RegisterScreensCommonTypes();
+    // The reel before the profile, whose avatar panel is one of its views.
+    RegisterDrawingTypes();
     RegisterCareerTypes();
     RegisterLeaderboardsTypes();
     RegisterBasicLeaderboardsTypes();
