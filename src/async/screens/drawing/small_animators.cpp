@@ -6,10 +6,29 @@
 #include "engine/core/time.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
 
 #include <algorithm>
 
 namespace QORVX {
+
+namespace {
+
+/// Puts a canvas element's pivot at a world position. Below another rectangle the element's place is its anchored
+/// position, which the world position is turned into.
+void PlaceAt(engine::RectTransform& rect, const engine::Vector3& world) {
+    engine::Transform& transform = rect.GetTransform();
+    const auto parent = transform.Parent();
+    if (!parent) {
+        transform.SetPosition(world);
+        return;
+    }
+    const engine::Vector3 delta =
+        parent->InverseTransformPoint(world) - parent->InverseTransformPoint(transform.Position());
+    rect.SetAnchoredPosition(rect.AnchoredPosition() + engine::Vector2{delta.x, delta.y});
+}
+
+} // namespace
 
 void AnimatedMask::Init() {
     if (t)
@@ -88,7 +107,7 @@ void CashAnimator::Init(const engine::RectTransform& start, const engine::RectTr
 void CashAnimator::SetProgress(float progress) {
     if (targetRect) {
         const float c = std::clamp(speedCurve.Evaluate(progress), 0.f, 1.f);
-        targetRect->GetTransform().SetPosition(startPosition + (finishPosition - startPosition) * c);
+        PlaceAt(*targetRect, startPosition + (finishPosition - startPosition) * c);
         if (animateSize) {
             const engine::Vector2 size = startSize + (finishSize - startSize) * c;
             targetRect->SetSizeWithCurrentAnchors(engine::RectTransform::Axis::Horizontal, size.x);
