@@ -12,12 +12,14 @@
 #include <vector>
 
 namespace engine {
+class SceneObject;
 template <class T>
 class TypeBuilder;
-}
+} // namespace engine
 
 namespace holdvane {
 
+class EndGameAnimation;
 class GameManager;
 class GhostLevelElement;
 class GhostPlayer;
@@ -70,6 +72,9 @@ public:
     bool loadGhostAssetOnStart = false;
     /// The file name holds the difficulty and the car, so that each car keeps its own ghost per level.
     bool includeLvlSpecificData = true;
+    /// A saved ghost also goes to the file-collecting server, when the game was given one.
+    bool uploadSavedGhosts = false;
+    /// Kept with the scene; the ghost follows the match clock as it is.
     float ghostSpeed = 1;
     std::string ghostModelPrefix = "Ghosts/Ghost_";
 
@@ -81,20 +86,21 @@ public:
     void OnGameFinished();
 
 protected:
-    void OnCreate() override;
+    void OnStart() override;
     void OnDestroy() override;
 
 private:
     engine::Routine PlayAfter(float delay);
-    void PlaceGhostModel(const engine::Ref<GhostLevelElement>& element);
+    /// At the template's own placement for a level's ghost, else where the player's car stands.
+    engine::Ref<engine::SceneObject> PlaceGhostModel(bool fromElement);
+    void OnUploadFailed(std::string text);
     /// The level holds a ghost element or the manager is told to load the resource table.
     bool UsesResourceGhost() const;
-    void Unsubscribe();
 
     engine::Ref<GhostPlayer> ghost;
     engine::Ref<GhostRecorder> currentGhostRecorder;
     engine::Ref<GameManager> session;
-    bool endAnimationSubscribed = false;
+    engine::Ref<EndGameAnimation> endAnimation;
 
     static inline engine::Ref<GhostManager> instance;
 };
