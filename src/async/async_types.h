@@ -18,6 +18,7 @@ void RegisterProfileTypes();
 void RegisterGiftsTypes();
 void RegisterSocialTypes();
 void RegisterDrawingTypes();
+void RegisterLeaguesTypes();
 
 void RegisterAsyncTypes();
 

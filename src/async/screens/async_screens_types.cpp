@@ -7,6 +7,8 @@ void RegisterAsyncScreensTypes() {
     // The reel before the profile, whose avatar panel is one of its views.
     RegisterDrawingTypes();
     RegisterCareerTypes();
+    // After the career rows, whose base the league rows extend.
+    RegisterLeaguesTypes();
     RegisterLeaderboardsTypes();
     RegisterBasicLeaderboardsTypes();
     RegisterProfileTypes();
