@@ -19,6 +19,7 @@ void RegisterGiftsTypes();
 void RegisterSocialTypes();
 void RegisterDrawingTypes();
 void RegisterLeaguesTypes();
+void RegisterStakeHudTypes();
 
 void RegisterAsyncTypes();
 

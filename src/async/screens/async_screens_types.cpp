@@ -14,6 +14,7 @@ void RegisterAsyncScreensTypes() {
     RegisterProfileTypes();
     RegisterGiftsTypes();
     RegisterSocialTypes();
+    RegisterStakeHudTypes();
 }
 
 } // namespace QORVX
