@@ -166,4 +166,17 @@ private:
 
 void Describe(engine::TypeBuilder<BattlePanel::BattlePanelState>& type);
 
+namespace Leagues {
+
+/// A place of a tournament's final table, for a window that shows one.
+struct TournamentResult {
+    TournamentResult(int place, std::string name, int score) : place(place), name(std::move(name)), score(score) {}
+
+    int place = 0;
+    std::string name;
+    int score = 0;
+};
+
+} // namespace Leagues
+
 } // namespace QORVX
