@@ -165,7 +165,8 @@ void GhostManager::OnVehicleLoaded() {
         model = PlaceGhostModel(static_cast<bool>(element));
     const engine::Ref<GameManager> match = GameManager::Instance();
     const engine::Ref<Vehicle> car = match ? match->Vehicle() : nullptr;
-    if (car && ((element && element->recordGhostData) || recordOnStart || recordGhost)) {
+    levelRecords = element && element->recordGhostData;
+    if (car && (levelRecords || recordOnStart || recordGhost)) {
         // One recorder a car: a restart's new one takes over from the last.
         if (currentGhostRecorder)
             engine::Destroy(currentGhostRecorder);
@@ -206,7 +207,9 @@ void GhostManager::OnGhostLoaded() {
 }
 
 void GhostManager::OnGameStarted() {
-    if (currentGhostRecorder && recordOnStart)
+    // A level that asks for its runs to be recorded records each of them from the start, as `recordOnStart` does
+    // for every level.
+    if (currentGhostRecorder && (recordOnStart || levelRecords))
         currentGhostRecorder->Record();
     if (ghost && playOnStart)
         ghost->Play();
@@ -281,6 +284,7 @@ void GhostManager::Describe(engine::TypeBuilder<GhostManager>& type) {
     type.Field("uploadSavedGhosts", &GhostManager::uploadSavedGhosts);
     type.Field("ghostSpeed", &GhostManager::ghostSpeed);
     type.Field("ghostModelPrefix", &GhostManager::ghostModelPrefix);
+    type.Field("IsLoaded", &GhostManager::IsLoaded);
 }
 
 } // namespace holdvane

@@ -111,6 +111,8 @@ void Describe(engine::TypeBuilder<GhostRecorder::State>& type) {
 void GhostRecorder::Describe(engine::TypeBuilder<GhostRecorder>& type) {
     type.Name("OstivGhost.GhostRecorder");
     type.Base<engine::Component>();
+    type.Command("State", &GhostRecorder::CurrentState);
+    type.Command("SampleCount", &GhostRecorder::SampleCount);
 }
 
 } // namespace holdvane
