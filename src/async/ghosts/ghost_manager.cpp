@@ -6,6 +6,7 @@
 #include "async/ghosts/ghost_records.h"
 #include "async/ghosts/server_connect.h"
 #include "engine/core/log.h"
+#include "engine/engine.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/resources/asset.h"
 #include "engine/resources/resources.h"
@@ -13,6 +14,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "foundation/util/object_serializer.h"
+#include "framework/util/file_utility.h"
 #include "match/difficulty.h"
 #include "match/game_manager.h"
 #include "match/gameplay_settings.h"
@@ -48,7 +50,11 @@ engine::Ref<GhostManager> GhostManager::Instance() {
 }
 
 std::string GhostManager::docsPath() {
-    return Velmoran::IOUtils::DataPath() + "Ghosts/";
+    // The running engine's data folder, which a test or a second game gives each of its own.
+    const std::filesystem::path folder =
+        engine::Engine::Exists() ? engine::Engine::Options().dataFolder
+                                 : std::filesystem::path(Velmoran::Application::PersistentDataPath);
+    return (folder / "Ghosts").generic_string() + "/";
 }
 
 std::string GhostManager::filename() const {

@@ -186,7 +186,7 @@ TEST_F(GhostTest, TheFileNameKeepsEachCarsGhostAndStaysInTheGhostFolder) {
     EXPECT_EQ(manager.filename(), "ghost_Single_Race_level01");
     GameplaySettings::LevelName.SetValue("../../level01");
     EXPECT_EQ(manager.filename(), "ghost_Single_Race_______level01");
-    EXPECT_EQ(std::filesystem::path(GhostManager::docsPath()).parent_path().filename(), "Ghosts");
+    EXPECT_EQ(GhostManager::docsPath(), (dataFolder.Path() / "Ghosts").generic_string() + "/");
 }
 
 /// A recording samples ten times a second, is saved once as the ghost file, and reads back as it was taken.
@@ -206,8 +206,7 @@ TEST_F(GhostTest, ARecordingIsSavedOnceAsTheGhostFile) {
         RunSeconds(0.1f);
     }
     EXPECT_NEAR(recorder.SampleCount(), (engine::Time::Now() - start) / 0.1f, 1);
-    // The data folder of the first test stays the game's for the whole run: start this one without a ghost folder.
-    std::filesystem::remove_all(GhostManager::docsPath());
+    ASSERT_FALSE(std::filesystem::exists(GhostManager::docsPath()));
     recorder.Save();
     recorder.Save();
     EXPECT_EQ(saved, 1);
