@@ -138,8 +138,8 @@ bool AsyncServer::Open(std::string* whyNot) {
             const httplib::MultipartFormData part = request.get_file_value("file");
             file = UploadedFile{part.filename, part.content_type, part.content};
         }
-        const std::string host = request.has_header("Host") ? request.get_header_value("Host")
-                                                            : fmt::format("{}:{}", options.bind, port);
+        const std::string host =
+            request.has_header("Host") ? request.get_header_value("Host") : fmt::format("{}:{}", options.bind, port);
         UploadAnswer answer = Upload(action ? &*action : nullptr, file ? &*file : nullptr, host);
         response.status = answer.status;
         response.set_content(std::move(answer.text), "text/plain");

@@ -112,8 +112,8 @@ std::string BodyMesh(const holdvane::ShapeModel& model) {
                             p[v] = static_cast<float>(b) + corner[1] * static_cast<float>(height);
                             float n[3] = {0, 0, 0};
                             n[axis] = static_cast<float>(side);
-                            vertices += fmt::format("{}[{},{},{}]", count ? "," : "", p[0] * voxel, p[1] * voxel,
-                                                    p[2] * voxel);
+                            vertices +=
+                                fmt::format("{}[{},{},{}]", count ? "," : "", p[0] * voxel, p[1] * voxel, p[2] * voxel);
                             normals += fmt::format("{}[{},{},{}]", count ? "," : "", n[0], n[1], n[2]);
                             ++count;
                         }
@@ -155,11 +155,12 @@ void BakeGhost(BakeJob& job, const std::string& id, const std::string& material)
         const JsonValue* mesh = renderer ? renderer->Find("mesh") : nullptr;
         if (!mesh || !mesh->IsText())
             throw std::runtime_error(fmt::format("{}: \"{}/Model/Tyre\" shows no mesh", where, wheel));
-        wheels += fmt::format(R"(,
+        wheels +=
+            fmt::format(R"(,
     {{"name": "{0}", "position": {1}, "children": [{{"name": "Model", "children": [{{"name": "Tyre",
       "components": {{"MeshRenderer": {{"mesh": "{2}", "materials": ["{3}"], "shadowCasting": "Off"}}}}}}]}}]}})",
-                              wheel, Vector(Lookup(chain, {wheel}, "position"), fmt::format("{}: \"{}\"", where, wheel)),
-                              mesh->AsText(), material);
+                        wheel, Vector(Lookup(chain, {wheel}, "position"), fmt::format("{}: \"{}\"", where, wheel)),
+                        mesh->AsText(), material);
         references += fmt::format(R"({}"@{}/Model")", references.empty() ? "" : ", ", wheel);
     }
     job.Write(fmt::format("Ghosts/Ghost_{}.template", id),
@@ -169,8 +170,8 @@ void BakeGhost(BakeJob& job, const std::string& id, const std::string& material)
     {{"name": "Body", "position": {2},
      "components": {{"MeshRenderer": {{"mesh": "Meshes/Ghosts/{0}", "materials": ["{3}"], "shadowCasting": "Off"}}}}}}{4}
   ]}})",
-                          id, references, Vector(Lookup(chain, {"Body"}, "position"), where + ": \"Body\""),
-                          material, wheels));
+                          id, references, Vector(Lookup(chain, {"Body"}, "position"), where + ": \"Body\""), material,
+                          wheels));
 }
 
 } // namespace

@@ -44,7 +44,8 @@ void GhostLevelElement::ElementParametersLoaded() {
 void GhostLevelElement::ElementParametersSaving() {
     LevelElement::ElementParametersSaving();
     ParameterMap& parameters = *Parameters();
-    parameters.insert_or_assign(engine::Boxed::Of(std::string("ghostAssetToLoad")), engine::Boxed::Of(ghostAssetToLoad));
+    parameters.insert_or_assign(engine::Boxed::Of(std::string("ghostAssetToLoad")),
+                                engine::Boxed::Of(ghostAssetToLoad));
     parameters.insert_or_assign(engine::Boxed::Of(std::string("recordGhostData")), engine::Boxed::Of(recordGhostData));
     parameters.insert_or_assign(engine::Boxed::Of(std::string("loadGhostFileFromResources")),
                                 engine::Boxed::Of(loadGhostFileFromResources));

@@ -51,9 +51,9 @@ engine::Ref<GhostManager> GhostManager::Instance() {
 
 std::string GhostManager::docsPath() {
     // The running engine's data folder, which a test or a second game gives each of its own.
-    const std::filesystem::path folder =
-        engine::Engine::Exists() ? engine::Engine::Options().dataFolder
-                                 : std::filesystem::path(Velmoran::Application::PersistentDataPath);
+    const std::filesystem::path folder = engine::Engine::Exists()
+                                             ? engine::Engine::Options().dataFolder
+                                             : std::filesystem::path(Velmoran::Application::PersistentDataPath);
     return (folder / "Ghosts").generic_string() + "/";
 }
 

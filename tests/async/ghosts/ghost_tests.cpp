@@ -90,8 +90,8 @@ protected:
 
     static void WriteFile(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes) {
         std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
 };
 
@@ -129,7 +129,8 @@ TEST_F(GhostTest, TheWheelsTurnByTheRecordedFrontAndRearWheels) {
         int wheels;
         std::vector<float> degrees; ///< half way from the first to the second sample
     };
-    for (const Case& c : {Case{4, {5, 5, 10, 10}}, Case{3, {5, 0, 10}}, Case{2, {0, 0}}, Case{6, {5, 5, 10, 10, 0, 0}}}) {
+    for (const Case& c :
+         {Case{4, {5, 5, 10, 10}}, Case{3, {5, 0, 10}}, Case{2, {0, 0}}, Case{6, {5, 5, 10, 10, 0, 0}}}) {
         GhostPlayer& ghost = Ghost(c.wheels);
         ghost.LoadGhostData(Table({0.1f, 0.2f, 0.3f}, 0.3f));
         ghost.Advance(0.15f);

@@ -82,9 +82,8 @@ TEST_F(GhostUploadTest, ARefusedUploadTellsTheServersAnswerAndLogsIt) {
     ASSERT_TRUE(RunUntilReally([&] { return uploaded || failed; }, 10));
     EXPECT_FALSE(uploaded);
     const auto lines = log.Take(engine::LogLevel::Warning);
-    EXPECT_TRUE(std::ranges::any_of(lines, [](const std::string& line) {
-        return line.starts_with("Error while uploading data");
-    }));
+    EXPECT_TRUE(std::ranges::any_of(
+        lines, [](const std::string& line) { return line.starts_with("Error while uploading data"); }));
     // Without a server the ghost is still saved, and nothing is sent.
     ServerConnect::SetHost({});
     uploaded.reset(), failed.reset();
