@@ -18,6 +18,19 @@ void ReadParameter(const LevelElement& element, const char* key, T& value) {
             value = *read;
 }
 
+/// A level file may give a whole number where seconds are meant.
+void ReadSeconds(const LevelElement& element, const char* key, float& value) {
+    const engine::Boxed stored = element.Parameter(engine::Boxed::Of(std::string(key)));
+    if (const float* read = stored ? stored.As<float>() : nullptr)
+        value = *read;
+    else if (const double* wide = stored ? stored.As<double>() : nullptr)
+        value = static_cast<float>(*wide);
+    else if (const int* whole = stored ? stored.As<int>() : nullptr)
+        value = static_cast<float>(*whole);
+    else if (const std::int64_t* longer = stored ? stored.As<std::int64_t>() : nullptr)
+        value = static_cast<float>(*longer);
+}
+
 } // namespace
 
 void GhostLevelElement::ElementParametersLoaded() {
@@ -25,13 +38,14 @@ void GhostLevelElement::ElementParametersLoaded() {
     ReadParameter(*this, "ghostAssetToLoad", ghostAssetToLoad);
     ReadParameter(*this, "recordGhostData", recordGhostData);
     ReadParameter(*this, "loadGhostFileFromResources", loadGhostFileFromResources);
-    ReadParameter(*this, "delayStart", delayStart);
+    ReadSeconds(*this, "delayStart", delayStart);
 }
 
 void GhostLevelElement::ElementParametersSaving() {
     LevelElement::ElementParametersSaving();
     ParameterMap& parameters = *Parameters();
-    parameters.insert_or_assign(engine::Boxed::Of(std::string("ghostAssetToLoad")), engine::Boxed::Of(ghostAssetToLoad));
+    parameters.insert_or_assign(engine::Boxed::Of(std::string("ghostAssetToLoad")),
+                                engine::Boxed::Of(ghostAssetToLoad));
     parameters.insert_or_assign(engine::Boxed::Of(std::string("recordGhostData")), engine::Boxed::Of(recordGhostData));
     parameters.insert_or_assign(engine::Boxed::Of(std::string("loadGhostFileFromResources")),
                                 engine::Boxed::Of(loadGhostFileFromResources));

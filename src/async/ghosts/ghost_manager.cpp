@@ -6,6 +6,7 @@
 #include "async/ghosts/ghost_records.h"
 #include "async/ghosts/server_connect.h"
 #include "engine/core/log.h"
+#include "engine/engine.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/resources/asset.h"
 #include "engine/resources/resources.h"
@@ -13,6 +14,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "foundation/util/object_serializer.h"
+#include "framework/util/file_utility.h"
 #include "match/difficulty.h"
 #include "match/game_manager.h"
 #include "match/gameplay_settings.h"
@@ -48,7 +50,11 @@ engine::Ref<GhostManager> GhostManager::Instance() {
 }
 
 std::string GhostManager::docsPath() {
-    return Velmoran::IOUtils::DataPath() + "Ghosts/";
+    // The running engine's data folder, which a test or a second game gives each of its own.
+    const std::filesystem::path folder = engine::Engine::Exists()
+                                             ? engine::Engine::Options().dataFolder
+                                             : std::filesystem::path(Velmoran::Application::PersistentDataPath);
+    return (folder / "Ghosts").generic_string() + "/";
 }
 
 std::string GhostManager::filename() const {
@@ -165,7 +171,8 @@ void GhostManager::OnVehicleLoaded() {
         model = PlaceGhostModel(static_cast<bool>(element));
     const engine::Ref<GameManager> match = GameManager::Instance();
     const engine::Ref<Vehicle> car = match ? match->Vehicle() : nullptr;
-    if (car && ((element && element->recordGhostData) || recordOnStart || recordGhost)) {
+    levelRecords = element && element->recordGhostData;
+    if (car && (levelRecords || recordOnStart || recordGhost)) {
         // One recorder a car: a restart's new one takes over from the last.
         if (currentGhostRecorder)
             engine::Destroy(currentGhostRecorder);
@@ -206,7 +213,9 @@ void GhostManager::OnGhostLoaded() {
 }
 
 void GhostManager::OnGameStarted() {
-    if (currentGhostRecorder && recordOnStart)
+    // A level that asks for its runs to be recorded records each of them from the start, as `recordOnStart` does
+    // for every level.
+    if (currentGhostRecorder && (recordOnStart || levelRecords))
         currentGhostRecorder->Record();
     if (ghost && playOnStart)
         ghost->Play();
@@ -281,6 +290,7 @@ void GhostManager::Describe(engine::TypeBuilder<GhostManager>& type) {
     type.Field("uploadSavedGhosts", &GhostManager::uploadSavedGhosts);
     type.Field("ghostSpeed", &GhostManager::ghostSpeed);
     type.Field("ghostModelPrefix", &GhostManager::ghostModelPrefix);
+    type.Field("IsLoaded", &GhostManager::IsLoaded);
 }
 
 } // namespace holdvane

@@ -101,6 +101,8 @@ private:
     engine::Ref<GhostRecorder> currentGhostRecorder;
     engine::Ref<GameManager> session;
     engine::Ref<EndGameAnimation> endAnimation;
+    /// The level's ghost element asks for the player's runs to be recorded.
+    bool levelRecords = false;
 
     static inline engine::Ref<GhostManager> instance;
 };

@@ -128,6 +128,10 @@ void GhostPlayer::Play() {
     OnPlaybackStarted();
 }
 
+float GhostPlayer::SampleTime() const {
+    return currentGhostRecord ? currentGhostRecord->FrameTime : 0.f;
+}
+
 void GhostPlayer::OnPlaybackEnded() {
     engine::LogWarning("-----> GHOST STOPPED <-----");
     PlaybackEnded.Raise();
@@ -136,7 +140,12 @@ void GhostPlayer::OnPlaybackEnded() {
 void GhostPlayer::OnFrame() {
     if (!play)
         return;
-    GetRecord();
+    const engine::Ref<GameManager> match = GameManager::Instance();
+    Advance(match ? match->ElapsedTime : time);
+}
+
+void GhostPlayer::Advance(float clock) {
+    GetRecord(clock);
     ApplyTargets();
 }
 
@@ -252,6 +261,10 @@ void GhostPlayer::Describe(engine::TypeBuilder<GhostPlayer>& type) {
     type.Base<engine::Component>();
     type.Field("bodyTrans", &GhostPlayer::bodyTrans);
     type.Field("wheelsTrans", &GhostPlayer::wheelsTrans);
+    type.Command("IsPlaying", &GhostPlayer::IsPlaying);
+    type.Command("SampleCount", &GhostPlayer::SampleCount);
+    type.Command("CurrentIndex", &GhostPlayer::CurrentIndex);
+    type.Command("SampleTime", &GhostPlayer::SampleTime);
 }
 
 } // namespace holdvane

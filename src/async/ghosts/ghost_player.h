@@ -47,6 +47,9 @@ public:
     void GetRecord();
     /// The same at a given clock, for a player without a match.
     void GetRecord(float clock);
+    /// Looks the samples up at `clock` and moves the body and wheels there: what each frame of playback does with
+    /// the match clock.
+    void Advance(float clock);
 
     void OnPlaybackStarted() { PlaybackStarted.Raise(); }
     void OnPlaybackEnded();
@@ -57,6 +60,8 @@ public:
     int SampleCount() const { return static_cast<int>(ghostData.size()); }
     int CurrentIndex() const { return ghostDataIndex; }
     float NextFrameProgress() const { return nextFrameProgress; }
+    /// s of the match clock at which the sample the ghost has reached was taken.
+    float SampleTime() const;
 
     engine::Event<> PlaybackStarted;
     engine::Event<> PlaybackEnded;

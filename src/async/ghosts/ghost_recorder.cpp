@@ -64,11 +64,17 @@ void GhostRecorder::OnLateFrame() {
 
 void GhostRecorder::TakeSample() {
     // A drive longer than the buffer keeps its first ten minutes.
-    if (!bodyTrans || ghostDataIndex >= capacity)
+    if (!bodyTrans)
         return;
-    ghostData[static_cast<std::size_t>(ghostDataIndex)] = std::make_shared<GhostRecord>(
-        bodyTrans->Position(), bodyTrans->Rotation(), LocalRotationOf(wheelsTrans, 0), LocalRotationOf(wheelsTrans, 2),
-        MatchClock());
+    // A rewound match takes its recording back with it, so that the samples' times never fall.
+    const float clock = MatchClock();
+    while (ghostDataIndex > 0 && ghostData[static_cast<std::size_t>(ghostDataIndex) - 1]->FrameTime > clock)
+        --ghostDataIndex;
+    if (ghostDataIndex >= capacity)
+        return;
+    ghostData[static_cast<std::size_t>(ghostDataIndex)] =
+        std::make_shared<GhostRecord>(bodyTrans->Position(), bodyTrans->Rotation(), LocalRotationOf(wheelsTrans, 0),
+                                      LocalRotationOf(wheelsTrans, 2), clock);
     ++ghostDataIndex;
 }
 
@@ -111,6 +117,8 @@ void Describe(engine::TypeBuilder<GhostRecorder::State>& type) {
 void GhostRecorder::Describe(engine::TypeBuilder<GhostRecorder>& type) {
     type.Name("OstivGhost.GhostRecorder");
     type.Base<engine::Component>();
+    type.Command("State", &GhostRecorder::CurrentState);
+    type.Command("SampleCount", &GhostRecorder::SampleCount);
 }
 
 } // namespace holdvane

@@ -8,8 +8,7 @@
 
 namespace holdvane {
 
-GhostRecord::GhostRecord()
-    : WheelsRotations_x{0}, WheelsRotations_y{0}, WheelsRotations_z{0}, WheelsRotations_w{0} {}
+GhostRecord::GhostRecord() : WheelsRotations_x{0}, WheelsRotations_y{0}, WheelsRotations_z{0}, WheelsRotations_w{0} {}
 
 GhostRecord::GhostRecord(const engine::Vector3& bodyPosition, const engine::Quaternion& bodyRotation,
                          const engine::Quaternion& wheelRotation1, const engine::Quaternion& wheelRotation2,

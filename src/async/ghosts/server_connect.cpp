@@ -29,8 +29,8 @@ struct Answer {
         std::make_shared<std::optional<engine::HttpResponse>>();
 
     void Send(engine::HttpRequest request) {
-        engine::Http::Shared().Send(std::move(request),
-                                    [arrived = arrived](engine::HttpResponse response) { *arrived = std::move(response); });
+        engine::Http::Shared().Send(
+            std::move(request), [arrived = arrived](engine::HttpResponse response) { *arrived = std::move(response); });
     }
 };
 

@@ -28,8 +28,7 @@ public:
     static void SetHost(std::string host);
 
     /// Posts the file `filePath` + `fileName` + `fileExtension` as the form's "file"; nothing without an instance.
-    static void UploadFile(std::string filePath, std::string fileName, std::string fileExtension,
-                           std::string mimeType);
+    static void UploadFile(std::string filePath, std::string fileName, std::string fileExtension, std::string mimeType);
     /// Posts the text as "data" under a name stamped with the time of day; raises no event.
     static void SaveOnServer(std::string data, std::string fileName);
     /// Posts a form prepared by the caller.
