@@ -183,7 +183,9 @@ void OstivAsyncMultiplayerManager::StartChallenge(bool isChallenged, const std::
         }
     }
     lastMatchData.additionalData = additionalData;
-    GameplaySettings::GameplayType.SetValue(GameplayType::Multiplayer);
+    // The opponent comes as a recorded ghost, not through the real-time layer: a match of the real-time kind
+    // would wait for a room that never comes and stay on its loading screen.
+    GameplaySettings::GameplayType.SetValue(GameplayType::Singleplayer);
     GameplaySettings::Difficulty.SetValue(Difficulties::DefaultID());
     GameplaySettings::LevelGroup.SetValue(lastMatchData.gameMode);
     GameplaySettings::LevelName.SetValue(lastMatchData.levelName);
@@ -196,19 +198,26 @@ void OstivAsyncMultiplayerManager::StartChallenge(bool isChallenged, const std::
 
 void OstivAsyncMultiplayerManager::OnLevelStarted(GameManager& manager) {
     GameManager::InstanceInit.Remove(this, &OstivAsyncMultiplayerManager::OnLevelStarted);
-    if (const auto ghosts = GhostManager::Instance()) {
-        ghosts->recordOnStart = true;
-        ghosts->playOnStart = true;
-        ghosts->saveOnGameFinish = false;
-        ghosts->loadGhostAssetOnStart = false;
-    }
+    SetGhostOptions();
     if (session)
         session->VehicleLoaded.Remove(this, &OstivAsyncMultiplayerManager::OnVehicleLoaded);
     session = engine::Ref<GameManager>(&manager);
     manager.VehicleLoaded.Add(this, &OstivAsyncMultiplayerManager::OnVehicleLoaded);
 }
 
+void OstivAsyncMultiplayerManager::SetGhostOptions() {
+    if (const auto ghosts = GhostManager::Instance()) {
+        ghosts->recordOnStart = true;
+        ghosts->playOnStart = true;
+        ghosts->saveOnGameFinish = false;
+        ghosts->loadGhostAssetOnStart = false;
+    }
+}
+
 void OstivAsyncMultiplayerManager::OnVehicleLoaded() {
+    // The match's scene makes its ghost manager after the match itself, so it may have missed the level start; the
+    // ghost manager hears of the car after this.
+    SetGhostOptions();
     if (lastMatchData.additionalData.empty())
         return;
     const auto ghosts = GhostManager::Instance();

@@ -113,6 +113,8 @@ public:
 
 private:
     void OnMultiplayerInitialized();
+    /// The ghost manager records the player and plays the opponent from the start, and keeps no file of its own.
+    void SetGhostOptions();
 
     MultiplayerData lastMatchData;
     int touchCounter = 0;

@@ -1,6 +1,7 @@
 #include "app/launch.h"
 #include "app/launched_game_test.h"
 #include "async/ghosts/ghost_manager.h"
+#include "async/ghosts/ghost_player.h"
 #include "async/ghosts/ghost_records.h"
 #include "async/modes/ostiv_async_multiplayer_manager.h"
 #include "engine/canvas/event_system.h"
@@ -8,7 +9,9 @@
 #include "garage/cars/vehicle_info.h"
 #include "garage/cars/vehicles_info.h"
 #include "match/difficulty.h"
+#include "match/game_manager.h"
 #include "match/gameplay_settings.h"
+#include "match/level_data_manager.h"
 #include "ui/core/window.h"
 
 #include <gmock/gmock.h>
@@ -80,7 +83,7 @@ TEST_F(ChallengeAgentTest, AChallengeLoadsItsLevelWithTheOpponentsSettings) {
     EXPECT_EQ(GameplaySettings::LevelGroup.Value(), "Challenges");
     EXPECT_EQ(GameplaySettings::LevelName.Value(), "challenge02");
     EXPECT_EQ(GameplaySettings::Difficulty.Value(), Difficulties::DefaultID());
-    EXPECT_EQ(GameplaySettings::GameplayType.Value(), GameplayType::Multiplayer);
+    EXPECT_EQ(GameplaySettings::GameplayType.Value(), GameplayType::Singleplayer) << "played alone against a ghost";
     EXPECT_EQ(GameplaySettings::VehicleType.Value(), before) << "an unknown avatar keeps the player's car";
     EXPECT_EQ(agent.LastMatchData().enemyVehicle, "") << "the primary data fell back to the category";
     EXPECT_EQ(agent.LastMatchData().additionalData, Ghost());
@@ -102,17 +105,26 @@ TEST_F(ChallengeAgentTest, AChallengeWhoseLevelCannotBeReadLoadsNothing) {
     EXPECT_TRUE(!loading || !loading->Object().ActiveInHierarchy()) << "the loading window is closed again";
 }
 
-TEST_F(ChallengeAgentTest, OnlyAnOpponentsGhostThatIsAPlayableTableReachesTheGhostManager) {
+TEST_F(ChallengeAgentTest, TheOpponentsGhostDrivesBesideThePlayerAndAGhostThatIsNoTableIsRefused) {
+    // An arena that places nothing, so that the match has only its scene and the player's car.
+    const engine::Bytes level = Velmoran::BinarySerializer::Serialize(LevelData{});
+    WriteContent("Levels/Challenges/Empty.data",
+                 std::string_view(reinterpret_cast<const char*>(level.data()), level.size()));
+    LevelDataManager::Reset();
     ReachMenu();
-    agent.StartChallenge(true, car + ":5", Ghost(), std::nullopt, "Bea", "Challenges_challenge01", car);
+    agent.StartChallenge(true, car + ":5", Ghost(), std::nullopt, "Bea", "Challenges_Empty", car);
     ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "gameplay"; }, 20));
-    if (!GhostManager::Instance())
-        engine::SceneObject::Create("Ghosts").AddComponent<GhostManager>();
-    log.Take(engine::LogLevel::Warning);
-
-    // A playable table is handed over to be placed as the opponent's car.
-    agent.OnVehicleLoaded();
-    EXPECT_THAT(log.Take(engine::LogLevel::Warning), testing::Contains(testing::HasSubstr("ghost for " + car)));
+    (void)RunUntil([] { return GhostManager::Instance() && GhostManager::Instance()->ghostCar(); }, 20);
+    ASSERT_TRUE(GhostManager::Instance());
+    ASSERT_TRUE(GhostManager::Instance()->ghostCar()) << "the opponent's ghost car is placed with the player's car";
+    const auto ghosts = GhostManager::Instance();
+    EXPECT_TRUE(ghosts->recordOnStart);
+    EXPECT_TRUE(ghosts->playOnStart);
+    EXPECT_FALSE(ghosts->saveOnGameFinish);
+    EXPECT_FALSE(ghosts->loadGhostAssetOnStart);
+    EXPECT_TRUE(ghosts->CurrentGhostRecorder()) << "the player's own run is recorded for the report";
+    ASSERT_TRUE(ghosts->ghostCar()->LoadedGhostData());
+    EXPECT_EQ(ghosts->ghostCar()->LoadedGhostData()->Count, 3);
 
     const std::vector<std::pair<std::string, engine::Bytes>> refused{
         {"not stored data", {1, 2, 3, 4}},
@@ -120,11 +132,18 @@ TEST_F(ChallengeAgentTest, OnlyAnOpponentsGhostThatIsAPlayableTableReachesTheGho
                            std::make_shared<GhostRecordsTable>(1, std::vector{std::make_shared<GhostRecord>()}, 1.f))},
     };
     for (const auto& [what, bytes] : refused) {
-        agent.StartChallenge(true, car + ":5", bytes, std::nullopt, "Bea", "Challenges_challenge01", car);
+        agent.StartChallenge(true, car + ":5", bytes, std::nullopt, "Bea", "Challenges_Empty", car);
+        ghosts->LoadGhost(
+            car,
+            std::make_shared<GhostRecordsTable>(
+                3, Velmoran::BinarySerializer::Deserialize<std::shared_ptr<GhostRecordsTable>>(Ghost())->Data, 1.f));
+        ASSERT_TRUE(ghosts->ghostCar());
         agent.OnVehicleLoaded();
-        const auto warnings = log.Take(engine::LogLevel::Warning);
-        EXPECT_THAT(warnings, testing::Contains(testing::HasSubstr("the challenge's ghost is refused"))) << what;
-        EXPECT_THAT(warnings, testing::Not(testing::Contains(testing::HasSubstr("ghost for " + car)))) << what;
+        RunFrames(1);
+        EXPECT_FALSE(ghosts->ghostCar()) << what << ": the ghost placed before goes";
+        EXPECT_THAT(log.Take(engine::LogLevel::Warning),
+                    testing::Contains(testing::HasSubstr("the challenge's ghost is refused")))
+            << what;
     }
 }
 
