@@ -123,6 +123,11 @@ TEST_F(ChallengeAgentTest, TheOpponentsGhostDrivesBesideThePlayerAndAGhostThatIs
     EXPECT_FALSE(ghosts->saveOnGameFinish);
     EXPECT_FALSE(ghosts->loadGhostAssetOnStart);
     EXPECT_TRUE(ghosts->CurrentGhostRecorder()) << "the player's own run is recorded for the report";
+    log.Take(engine::LogLevel::Info);
+    agent.reportAsyncMultiplayerScore(GameResult::Failed);
+    EXPECT_THAT(log.Take(engine::LogLevel::Info),
+                testing::IsSupersetOf({testing::HasSubstr("REPORTING SCORE WITH PRIMARY DATA: " + car + ":"),
+                                       testing::HasSubstr("REPORT SCORE 0")}));
     ASSERT_TRUE(ghosts->ghostCar()->LoadedGhostData());
     EXPECT_EQ(ghosts->ghostCar()->LoadedGhostData()->Count, 3);
 
