@@ -165,6 +165,21 @@ TEST_F(LeagueWindowTest, TheOpponentIsTheRowJustAboveThePlayerAndTheListWithoutH
     EXPECT_THAT(window.calls, testing::Contains("loading"));
 }
 
+TEST_F(LeagueWindowTest, AnOpponentWhoseGhostCannotBeFetchedIsNotReported) {
+    auto& window = engine::SceneObject::Create("League").AddComponent<RecordingLeagueWindow>();
+    window.isPlayerAssignedToLeague = true;
+    GetHighscoreLeagueListArgs args;
+    Ranking above = Row("a", 1);
+    above.additionalData = "http://127.0.0.1:1/ghosts/a";
+    args.rankings = {above, Row("me", 2)};
+    window.OnGetHighscoreLeagueListArgs(args);
+    EXPECT_TRUE(RunUntilReally([&] { return log.Contains("127.0.0.1:1/ghosts/a"); }, 10));
+    RunFrames(5);
+    EXPECT_FALSE(window.opponent);
+    log.Take(engine::LogLevel::Warning);
+    log.Take(engine::LogLevel::Error);
+}
+
 TEST_F(LeagueWindowTest, AnAssignmentDownloadsTheListAndAFailedRequestShowsTheError) {
     MultiplayerState::isInitialized = true;
     auto& window = engine::SceneObject::Create("League").AddComponent<RecordingLeagueWindow>();
