@@ -158,6 +158,10 @@ TrackingEvents::TrackingEvents(std::shared_ptr<AdData> ad) : adData(std::move(ad
     }
 }
 
+std::shared_ptr<TrackingEvents> TrackingEvents::GetPlatformTrackingEventsInstance(std::shared_ptr<AdData> adData) {
+    return std::make_shared<TrackingEvents>(std::move(adData));
+}
+
 TrackingEvents::TrackingEvents(std::string assetId, std::string originalName) {
     AddParameter(std::string(AssetIdParam), std::move(assetId));
     AddParameter(std::string(AssetUnitFormatParam), std::move(originalName));
@@ -215,7 +219,7 @@ std::shared_ptr<DisplayedAdInfo> DisplayedAdInfo::FromAdData(const std::shared_p
     info->promotedAppName = ad->name;
     info->clickTrackingUrls = ad->ClickUrls();
     info->impressionTrackingUrls = ad->ImpressionUrls();
-    info->trackingEvents = std::make_shared<TrackingEvents>(ad);
+    info->trackingEvents = TrackingEvents::GetPlatformTrackingEventsInstance(ad);
     info->promotedMediaType = ad->mediaType;
     info->appStoreProductPageId = ad->appStoreProductPageId;
     info->alternativeClickUrl = ad->alternativeClickUrl;

@@ -69,6 +69,9 @@ public:
     static constexpr std::string_view OsVersionKey = "{OS_VERSION}";
 
     explicit TrackingEvents(std::shared_ptr<AdData> adData);
+    /// The tracking events of this platform for an ad. The desktop's are this table itself; a phone's platform layer
+    /// derives its own with the macros of its store.
+    static std::shared_ptr<TrackingEvents> GetPlatformTrackingEventsInstance(std::shared_ptr<AdData> adData);
     TrackingEvents(std::string assetId, std::string originalName);
     virtual ~TrackingEvents() = default;
 
