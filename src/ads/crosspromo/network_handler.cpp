@@ -186,9 +186,9 @@ engine::Task<std::optional<std::string>> PostLoop(std::shared_ptr<NetworkHandler
         }
         if (status >= 500) {
             const float wait = timing.TakeDelay();
-            Log::Warning(fmt::format("{0} Request failed with status code {1}. This failure is eligible for retry "
-                                     "attempts. Request sent:{2}. Response received:{3}. Waiting {4} seconds to retry.",
-                                     logPrefix, status, Loggable(payloadJson), Excerpt(response.body), wait));
+            Log::Error(fmt::format("{0} Request failed with status code {1}. This failure is eligible for retry "
+                                   "attempts. Request sent:{2}. Response received:{3}. Waiting {4} seconds to retry.",
+                                   logPrefix, status, Loggable(payloadJson), Excerpt(response.body), wait));
             timing.serverFailure = true;
             co_await engine::Delay(wait);
             continue;
