@@ -1,7 +1,9 @@
 #include "promo_fixture.h"
 
 #include "ads/crosspromo/network_handler.h"
+#include "engine/core/time.h"
 #include "engine/io/crypto.h"
+#include "engine/net/http.h"
 #include "framework/config/config_tools.h"
 #include "framework/core/core.h"
 #include "game_types.h"
@@ -35,6 +37,18 @@ void PromoTest::TearDown() {
     Config::ConfigTools::ResetConfigCache();
     EngineTest::TearDown();
     server->Stop();
+}
+
+bool PromoTest::RunUntilAcrossRequests(engine::FunctionRef<bool()> condition, float seconds) {
+    const double end = engine::Time::PreciseUnscaledNow() + seconds;
+    while (engine::Time::PreciseUnscaledNow() < end) {
+        if (condition())
+            return true;
+        if (engine::Http::Shared().Pending() > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        RunFrames(1);
+    }
+    return condition();
 }
 
 RecordingController& PromoTest::Controller(AdUnit unit) {

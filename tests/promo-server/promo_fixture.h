@@ -33,6 +33,9 @@ protected:
     AdControllerGetter Controllers();
     RecordingController& Controller(AdUnit unit);
     std::string Base() const { return server->BaseUrl(); }
+    /// Runs simulated time as fast as it goes, but gives each request in flight the real time it needs: for waits
+    /// of many minutes between requests.
+    [[nodiscard]] bool RunUntilAcrossRequests(engine::FunctionRef<bool()> condition, float seconds);
 
     promoserver::ServerOptions serverOptions;
     /// Written into the waterfall source's settings; "{BASE}" becomes the server's address.

@@ -1,6 +1,8 @@
+#include "ads/crosspromo/network_handler.h"
 #include "ads/crosspromo/waterfall_source.h"
 #include "engine/core/time.h"
 #include "engine/reflect/type_registry.h"
+#include "framework/core/core.h"
 #include "framework/util/file_utility.h"
 #include "promo_fixture.h"
 
@@ -114,6 +116,24 @@ TEST_F(WaterfallSourceTest, ServerFailuresAreRetriedAfterADoublingDelay) {
     }
 }
 
+TEST_F(WaterfallSourceTest, AServerThatKeepsFailingIsGivenUpAfterItsWindow) {
+    server->SetMode(Mode::BadGateway);
+    CrossPromoWaterfallSource source;
+    const double start = engine::Time::PreciseUnscaledNow();
+    source.Initialize(Controllers());
+    ASSERT_TRUE(RunUntilAcrossRequests([&] { return source.PendingRequests() == 0; }, 4000));
+    const double took = engine::Time::PreciseUnscaledNow() - start;
+    EXPECT_GE(took, NetworkHandler::ServerFailureWindow);
+    // The window is looked at before each attempt, and the last wait before it is as long as all before it.
+    EXPECT_LE(took, NetworkHandler::ServerFailureWindow * 2);
+    // The delays double from half a second, so the window holds a dozen attempts at most.
+    EXPECT_GE(server->Hits("/api/runtime/queue"), 3);
+    EXPECT_LE(server->Hits("/api/runtime/queue"), 13);
+    EXPECT_TRUE(log.Contains("No further attempts will be made"));
+    EXPECT_EQ(Controller(AdUnit::Interstitial).calls, 0);
+    log.Take(engine::LogLevel::Error);
+}
+
 TEST_F(WaterfallSourceTest, TheKeptAnswerOutlivesACaptivePortalAndFillsTheUnitsWhenTheServerIsDown) {
     {
         CrossPromoWaterfallSource first;
@@ -140,7 +160,11 @@ TEST_F(WaterfallSourceTest, TheKeptAnswerOutlivesACaptivePortalAndFillsTheUnitsW
     }
     EXPECT_EQ(Read(CacheFile("offline")), kept);
 
+    // Started again with the server down.
     server->Stop();
+    CrossPromoWaterfallSource::CachedWaterfallsResponses().clear();
+    StartEngine();
+    Core::Setup();
     controllers.clear();
     CrossPromoWaterfallSource down;
     down.Initialize(Controllers());
