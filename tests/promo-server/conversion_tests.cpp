@@ -1,4 +1,6 @@
 #include "ads/crosspromo/waterfall_source.h"
+#include "framework/config/config.h"
+#include "framework/core/core.h"
 #include "framework/serialization/json.h"
 #include "promo_fixture.h"
 
@@ -123,6 +125,43 @@ TEST_F(ConversionTest, DropsItemsThatCannotBeShown) {
     storeless->clickTargets->googlePlay.reset();
     EXPECT_EQ(source.ConvertToWaterfallEntry(storeless.get(), AdUnit::EmbeddedSquare, "w", "default"), std::nullopt);
     EXPECT_EQ(log.Take(engine::LogLevel::Error).size(), 1u);
+}
+
+} // namespace
+} // namespace Velmoran::CrossPromo::WaterfallSource
+
+namespace Velmoran::CrossPromo::WaterfallSource {
+namespace {
+
+TEST_F(ConversionTest, AnEmulatedStoreChoosesThePlatformAndTheClickTarget) {
+    const auto node = Core::Config->GetConfigNode<CrossPromoWaterfallSourceConfigNode>(
+        CrossPromoWaterfallSourceConfigNode::ConfigNodeKey);
+    EXPECT_EQ(CrossPromoWaterfallSourceUtils::GetPlatformID(), "android");
+    EXPECT_EQ(CrossPromoWaterfallSourceUtils::GetSupportedClickTargets(), (std::vector<std::string>{"android", "web"}));
+
+    node->emulateTargetStore = true;
+    node->emulatedTargetStore = EmulatedStore::SamsungGalaxy;
+    EXPECT_EQ(CrossPromoWaterfallSourceUtils::GetSupportedClickTargets(),
+              (std::vector<std::string>{"android", "samsung", "web"}));
+    CrossPromoWaterfallSource source;
+    auto item = Item({"hdEmbeddedFormat:https://a/e"});
+    item->clickTargets->samsungStore = std::make_shared<CrossPromoAndroidTarget>();
+    item->clickTargets->samsungStore->bundleId = "com.racer.galaxy";
+    const auto samsung = source.ConvertToWaterfallEntry(item.get(), AdUnit::EmbeddedSquare, "w", "default");
+    ASSERT_TRUE(samsung);
+    EXPECT_EQ(samsung->vendorBundleId, "com.sec.android.app.samsungapps");
+    EXPECT_EQ(samsung->bundleId, "com.racer.galaxy");
+
+    // An Amazon device whose item names only the Google Play store falls back to it.
+    node->emulatedTargetStore = EmulatedStore::AmazonApps;
+    const auto amazon = source.ConvertToWaterfallEntry(item.get(), AdUnit::EmbeddedSquare, "w", "default");
+    ASSERT_TRUE(amazon);
+    EXPECT_EQ(amazon->vendorBundleId, "com.android.vending");
+    EXPECT_TRUE(log.Contains("Source platform is amazon, but click targets for this platform were not included"));
+
+    node->emulatedTargetStore = static_cast<EmulatedStore>(7);
+    EXPECT_THROW(CrossPromoWaterfallSourceUtils::GetPlatformID(), std::invalid_argument);
+    node->emulateTargetStore = false;
 }
 
 } // namespace
