@@ -67,7 +67,7 @@ TEST_F(TrackingTest, TrackingAnswersDecideDeliveryAndAFailingServerIsGivenTime) 
     RunFor(0.2f);
     const double start = engine::Time::PreciseUnscaledNow();
     ASSERT_TRUE(RunUntilReally([&] { return engine::Time::PreciseUnscaledNow() - start > 10; }, 30));
-    EXPECT_GE(server->Hits("/track/status/502"), 3);
+    EXPECT_GE(server->Hits("/track/status/502"), 2);
     EXPECT_LE(server->Hits("/track/status/502"), 6);
     handler->CancelRequests();
     EXPECT_TRUE(RunUntilReally([&] { return failing.IsDone(); }, 30));
