@@ -21,10 +21,10 @@ std::string Origin(const std::string& url) {
     return path == std::string::npos ? url : url.substr(0, path);
 }
 
-engine::Task<bool> WebClick(ClickTargetWeb* target, std::shared_ptr<IAdInfo> info) {
+engine::Task<bool> WebClick(ClickTargetWeb& target, std::shared_ptr<IAdInfo> info) {
     if (!info->AlreadyClicked()) {
         for (const auto& url : info->Clicks()) {
-            const std::optional<std::string> store = co_await target->HandleRedirectClickEvent(url);
+            const std::optional<std::string> store = co_await target.HandleRedirectClickEvent(url);
             (void)store;
         }
     }
@@ -50,7 +50,7 @@ engine::Task<bool> SendImpressions(std::vector<std::string> urls, bool logEach) 
     co_return delivered;
 }
 
-engine::Task<std::optional<std::string>> Follow(const ClickTarget* target, std::string url) {
+engine::Task<std::optional<std::string>> Follow(const ClickTarget& target, std::string url) {
     for (int redirects = 0;; ++redirects) {
         engine::HttpRequest request = engine::HttpRequest::Get(url);
         request.followRedirects = false;
@@ -66,7 +66,7 @@ engine::Task<std::optional<std::string>> Follow(const ClickTarget* target, std::
                 co_return std::nullopt;
             }
             std::string next = ResolveLocation(url, std::string(*location));
-            if (target->MatchStoreUrl(next))
+            if (target.MatchStoreUrl(next))
                 co_return next;
             if (redirects + 1 >= ClickTarget::MaxRedirects) {
                 Log::Warning(fmt::format("[CP] Click tracking gave up after {0} redirects. Url: {1}",
@@ -124,11 +124,11 @@ engine::Task<bool> ClickTarget::ExecuteClick(AdUnit adUnit, std::shared_ptr<IAdI
 }
 
 engine::Task<std::optional<std::string>> ClickTarget::HandleRedirectClickEvent(std::string url) {
-    return Follow(this, std::move(url));
+    return Follow(*this, std::move(url));
 }
 
 engine::Task<bool> ClickTargetWeb::ExecuteClick(AdUnit, std::shared_ptr<IAdInfo> info) {
-    return WebClick(this, std::move(info));
+    return WebClick(*this, std::move(info));
 }
 
 engine::Task<bool> DefaultImpressionTarget::ExecuteImpression(AdUnit, std::shared_ptr<IAdInfo> info) {

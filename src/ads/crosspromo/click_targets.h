@@ -2,11 +2,13 @@
 
 #include "ads/crosspromo/crosspromo_contracts.h"
 #include "engine/core/event.h"
+#include "engine/core/ref.h"
 
 namespace Velmoran::CrossPromo {
 
-/// The base of the click executors: reports the click and follows tracking links by hand up to the store page.
-class ClickTarget : public IClickTarget {
+/// The base of the click executors: reports the click and follows tracking links by hand up to the store page. A
+/// click still on its way when its target goes ends there.
+class ClickTarget : public IClickTarget, public engine::Tracked {
 public:
     /// Redirects followed before a chain is given up as a loop.
     static constexpr int MaxRedirects = 10;
