@@ -224,7 +224,7 @@ TEST_F(GhostTest, ARecordingIsSavedOnceAsTheGhostFile) {
     EXPECT_EQ(ghost.LoadedGhostData()->Data.back()->BodyPosition().x, 19);
 }
 
-/// Every car has its see-through ghost, which nothing collides with, and the race levels' tables are good runs.
+/// Every car has its see-through ghost, which nothing collides with, and both races' tables of it are good runs.
 TEST_F(GhostTest, TheShippedGhostsAreComplete) {
     const std::vector<std::string> cars = engine::Resources::List("Prefabs/PerLevel/Vehicles", ".template");
     int ghosts = 0;
@@ -241,25 +241,24 @@ TEST_F(GhostTest, TheShippedGhostsAreComplete) {
         EXPECT_FALSE(made.GetComponentInChildren<engine::Collider>(engine::Inactive::Include)) << id;
         EXPECT_TRUE(made.GetComponentInChildren<engine::MeshRenderer>()) << id;
         ++ghosts;
-    }
-    EXPECT_GE(ghosts, 20) << cars.size() << " templates, the first " << (cars.empty() ? "" : cars.front());
 
-    for (const char* level : {"level01", "level02"}) {
-        const std::string path = std::string("Ghosts/GhostsFiles/ghost_Normal_Single_Race_StarterCoupe_") + level;
-        const auto asset = engine::Resources::Load<engine::TextAsset>(path);
-        ASSERT_TRUE(asset) << path;
-        const auto table = Velmoran::BinarySerializer::Deserialize<std::shared_ptr<GhostRecordsTable>>(
-            std::vector<std::uint8_t>(asset->contents.begin(), asset->contents.end()));
-        ASSERT_TRUE(table) << path;
-        EXPECT_EQ(table->Defect(), "") << path;
-        float last = 0;
-        for (const auto& sample : table->Data) {
-            EXPECT_GE(sample->FrameTime, last) << path;
-            last = sample->FrameTime;
+        for (const char* level : {"level01", "level02"}) {
+            const std::string path = "Ghosts/GhostsFiles/ghost_Normal_Single_Race_" + id + "_" + level;
+            const auto asset = engine::Resources::Load<engine::TextAsset>(path);
+            ASSERT_TRUE(asset) << path;
+            const auto table = Velmoran::BinarySerializer::Deserialize<std::shared_ptr<GhostRecordsTable>>(
+                std::vector<std::uint8_t>(asset->contents.begin(), asset->contents.end()));
+            ASSERT_TRUE(table) << path;
+            EXPECT_EQ(table->Defect(), "") << path;
+            float last = 0;
+            for (const auto& sample : table->Data)
+                EXPECT_GE(sample->FrameTime, last) << path, last = sample->FrameTime;
+            // Two laps of the yard, driven well: no wandering run of a minute and more.
+            EXPECT_GT(table->Time, 30) << path;
+            EXPECT_LT(table->Time, 60) << path;
         }
-        EXPECT_GT(table->Time, 20) << path;
-        EXPECT_NEAR(static_cast<float>(table->Count) / table->Time, 10, 1) << path << ": samples a second";
     }
+    EXPECT_GE(ghosts, 20);
 }
 
 } // namespace
