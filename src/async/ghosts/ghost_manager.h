@@ -45,6 +45,8 @@ public:
     /// The ghost table's bytes: the level's resource table when the level asks for a ghost, the ghost file
     /// otherwise; none, with a line logged, when it does not exist.
     std::optional<std::vector<std::uint8_t>> LoadFromFile(const std::string& fileExtension) const;
+    /// Where `LoadFromFile` reads: the resource path of the level's table, or the ghost file's path.
+    std::string GhostSource(const std::string& fileExtension) const;
     /// The drive recorded so far; null without a recorder.
     std::shared_ptr<GhostRecordsTable> GetRecordedGhost() const;
 

@@ -68,7 +68,8 @@ std::shared_ptr<GhostRecordsTable> GhostPlayer::Load() const {
         defect = error.what();
     }
     if (!defect.empty()) {
-        engine::LogWarning("The ghost {} cannot be read, the race goes on without it: {}", manager->filename(), defect);
+        engine::LogWarning("The ghost {} cannot be read, the race goes on without it: {}", manager->GhostSource(".bin"),
+                           defect);
         return nullptr;
     }
     return table;

@@ -180,6 +180,36 @@ TEST_F(GhostTest, AnUnreadableGhostFileIsRefusedWithOneLine) {
     EXPECT_TRUE(log.Take(engine::LogLevel::Warning).empty());
 }
 
+/// A level that asks for a ghost reads the level's own table; one that cannot be played costs one line, and the
+/// race starts without a ghost.
+TEST_F(GhostTest, ARaceWithAnUnreadableTableGoesOnWithoutAGhost) {
+    GhostManager& manager = Manager();
+    manager.loadGhostAssetOnStart = true;
+    manager.playOnStart = true;
+    // The player's own file is newer and sound, but a level with a ghost plays its shipped table.
+    WriteFile(GhostFile(manager), BytesOf(Table({0.1f, 0.2f, 0.3f}, 0.3f)));
+    const std::string table = "Ghosts/GhostsFiles/" + manager.filename() + ".bytes";
+    WriteContent(table, "\x03garbage");
+    manager.OnVehicleLoaded();
+    manager.OnGameStarted();
+    EXPECT_FALSE(manager.ghostCar());
+    EXPECT_FALSE(manager.IsLoaded);
+    const auto lines = log.Take(engine::LogLevel::Warning);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_THAT(lines[0], ::testing::HasSubstr(manager.filename()));
+
+    const std::vector<std::uint8_t> sound = BytesOf(Table({0.1f, 0.2f, 0.3f, 0.4f}, 0.4f));
+    WriteContent(table, std::string(sound.begin(), sound.end()));
+    engine::Resources::UnloadUnused();
+    manager.OnVehicleLoaded();
+    manager.OnGameStarted();
+    ASSERT_TRUE(manager.ghostCar());
+    EXPECT_TRUE(manager.IsLoaded);
+    EXPECT_EQ(manager.ghostCar()->SampleCount(), 4);
+    EXPECT_TRUE(manager.ghostCar()->IsPlaying());
+    EXPECT_TRUE(log.Take(engine::LogLevel::Warning).empty());
+}
+
 TEST_F(GhostTest, TheFileNameKeepsEachCarsGhostAndStaysInTheGhostFolder) {
     GhostManager& manager = Manager();
     EXPECT_EQ(manager.filename(), "ghost__Single_Race_Buggy_level01");
