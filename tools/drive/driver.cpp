@@ -31,6 +31,7 @@
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "multiplayer/network_car.h"
 #include "multiplayer/network_player.h"
+#include "platform/stand_in.h"
 #include "version.h"
 
 #include <fmt/format.h>
@@ -124,6 +125,8 @@ Driver::Driver(const DriveOptions& options)
     engineOptions.simulatedTime = !options.realTime;
     engineOptions.missingAssetsFail = false;
     running = std::make_unique<engine::Engine>(std::move(engineOptions));
+    // The vendors' windows would wait for a player; a scenario that plays them turns them on.
+    holdvane::platform::StandIn::SetWindowsShown(false);
     holdvane::LaunchGame(options.launch);
 }
 
@@ -942,6 +945,10 @@ void Driver::operator()(const PrintFrameTimes& /*step*/) {
         "frame times over {} frames: mean {:.3f} ms, median {:.3f} ms, 95th percentile {:.3f} ms, most {:.3f} ms\n",
         sorted.size(), mean, at(0.5), at(0.95), sorted.back());
     frameTimes.clear();
+}
+
+void Driver::operator()(const ShowStandIns& step) {
+    holdvane::platform::StandIn::SetWindowsShown(step.shown);
 }
 
 void Driver::operator()(const PrintMemory& /*step*/) {

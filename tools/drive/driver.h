@@ -97,6 +97,7 @@ private:
     void operator()(const Screenshot& step);
     void operator()(const PrintFrameTimes& step);
     void operator()(const PrintMemory& step);
+    void operator()(const ShowStandIns& step);
     void operator()(const PlaceObject& step);
     void operator()(const DriveTo& step);
 

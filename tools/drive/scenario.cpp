@@ -296,6 +296,12 @@ Action ParseAction(std::string_view verb, Reader& reader) {
         return PrintFrameTimes{};
     if (verb == "memory")
         return PrintMemory{};
+    if (verb == "standins") {
+        const std::string what = reader.TakeText("show or hide");
+        if (what != "show" && what != "hide")
+            throw std::runtime_error("the stand-ins' windows are shown or hidden: standins show|hide");
+        return ShowStandIns{what == "show"};
+    }
     if (verb == "place") {
         PlaceObject place{reader.TakeText("the object")};
         place.x = reader.TakeNumber("x");

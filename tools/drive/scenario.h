@@ -140,10 +140,16 @@ struct DriveTo {
 struct PrintFrameTimes {};
 /// Prints the resident memory of the game's process, as a long run checks that it does not grow.
 struct PrintMemory {};
+/// Whether the vendors' desktop stand-ins show their windows (a consent dialog, an ad) or answer unseen, as they do in
+/// a scenario unless it asks.
+struct ShowStandIns {
+    bool shown = true;
+};
 
-using Action = std::variant<RunFrames, RunSeconds, LoadScene, WaitForWindow, WaitForObject, WaitForFile, WaitForValue,
-                            Expect, ExpectGrey, CallCommand, TraceCommand, KeyInput, PadButtonInput, PadAxisInput,
-                            PointerInput, ClickControl, Screenshot, PrintFrameTimes, PrintMemory, PlaceObject, DriveTo>;
+using Action =
+    std::variant<RunFrames, RunSeconds, LoadScene, WaitForWindow, WaitForObject, WaitForFile, WaitForValue, Expect,
+                 ExpectGrey, CallCommand, TraceCommand, KeyInput, PadButtonInput, PadAxisInput, PointerInput,
+                 ClickControl, Screenshot, PrintFrameTimes, PrintMemory, ShowStandIns, PlaceObject, DriveTo>;
 
 struct Step {
     int line = 0;
