@@ -238,11 +238,17 @@ void GhostManager::OnGameFinished() {
     const std::shared_ptr<Scoring::LevelScoreData> record = match->CurrentScoreData();
     const float best = record ? record->TimeBest : 0.f;
     const float time = match->ElapsedTime + match->PenaltyTime;
-    const bool finished = match->Result == GameResult::Finished;
+    switch (AtFinish(match->Result == GameResult::Finished, best, time)) {
+    case FinishAction::Save: currentGhostRecorder->Save(uploadSavedGhosts); break;
+    case FinishAction::Cancel: currentGhostRecorder->Cancel(); break;
+    case FinishAction::Keep: break;
+    }
+}
+
+GhostManager::FinishAction GhostManager::AtFinish(bool finished, float best, float time) {
     if (best <= 0 || (finished && best >= time))
-        currentGhostRecorder->Save(uploadSavedGhosts);
-    else if (finished)
-        currentGhostRecorder->Cancel();
+        return FinishAction::Save;
+    return finished ? FinishAction::Cancel : FinishAction::Keep;
 }
 
 void GhostManager::PlayGhost(float delay) {

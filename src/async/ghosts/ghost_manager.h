@@ -57,6 +57,12 @@ public:
     void LoadGhost(const std::string& vehicleType, const std::shared_ptr<GhostRecordsTable>& recordsTable);
     void DestroyCurrentGhost();
 
+    /// What the end of a run does with its recording.
+    enum class FinishAction { Save, Cancel, Keep };
+    /// A run is kept when it is the level's first or at least as fast as its best time; a slower finish stops its
+    /// recording, and a failed run is kept only while the level has no best time. `best` 0 or less: none yet.
+    static FinishAction AtFinish(bool finished, float best, float time);
+
     void OnGhostSaved() { GhostSaved.Raise(); }
     void OnGhostLoaded();
 

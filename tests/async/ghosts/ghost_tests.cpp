@@ -210,6 +210,20 @@ TEST_F(GhostTest, ARaceWithAnUnreadableTableGoesOnWithoutAGhost) {
     EXPECT_TRUE(log.Take(engine::LogLevel::Warning).empty());
 }
 
+TEST(GhostFinishTest, OnlyTheBestRunBecomesTheGhost) {
+    using Action = GhostManager::FinishAction;
+    struct Case {
+        bool finished;
+        float best, time;
+        Action action;
+    };
+    for (const Case& c :
+         {Case{true, 0, 40, Action::Save}, Case{true, 45, 40, Action::Save}, Case{true, 40, 40, Action::Save},
+          Case{true, 38, 40, Action::Cancel}, Case{false, 0, 40, Action::Save}, Case{false, 45, 40, Action::Keep}})
+        EXPECT_EQ(GhostManager::AtFinish(c.finished, c.best, c.time), c.action)
+            << c.finished << " " << c.best << " " << c.time;
+}
+
 TEST_F(GhostTest, TheFileNameKeepsEachCarsGhostAndStaysInTheGhostFolder) {
     GhostManager& manager = Manager();
     EXPECT_EQ(manager.filename(), "ghost__Single_Race_Buggy_level01");
