@@ -110,10 +110,15 @@ bool GhostManager::UsesResourceGhost() const {
     return loadGhostAssetOnStart || static_cast<bool>(engine::Scenes::FindComponent<GhostLevelElement>());
 }
 
+std::string GhostManager::GhostSource(const std::string& fileExtension) const {
+    if (UsesResourceGhost())
+        return std::string(resourceFolder) + filename();
+    return docsPath() + filename() + fileExtension;
+}
+
 std::optional<std::vector<std::uint8_t>> GhostManager::LoadFromFile(const std::string& fileExtension) const {
-    const std::string name = filename();
+    const std::string path = GhostSource(fileExtension);
     if (UsesResourceGhost()) {
-        const std::string path = std::string(resourceFolder) + name;
         const auto asset = engine::Resources::Load<engine::TextAsset>(path);
         if (!asset) {
             engine::LogInfo("File: {} not exist!", path);
@@ -121,7 +126,6 @@ std::optional<std::vector<std::uint8_t>> GhostManager::LoadFromFile(const std::s
         }
         return std::vector<std::uint8_t>(asset->contents.begin(), asset->contents.end());
     }
-    const std::string path = docsPath() + name + fileExtension;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         engine::LogInfo("File: {} not exist!", path);
@@ -182,9 +186,13 @@ void GhostManager::OnVehicleLoaded() {
         DestroyCurrentGhost();
         ghost = model->GetComponentInChildren<GhostPlayer>(engine::Inactive::Include);
         OnGhostLoaded();
-        // Without a table the model would stand still on the road: the race goes on without it.
-        if (ghost && !ghost->LoadGhostDataFile())
-            model->SetActive(false);
+        // Without a table the model would stand still on the road: the race goes on without a ghost, and nothing
+        // reads the table again.
+        if (!ghost || !ghost->LoadGhostDataFile()) {
+            engine::Destroy(model);
+            ghost = nullptr;
+            IsLoaded = false;
+        }
     }
     if (element && element->delayStart > 0)
         PlayGhost(element->delayStart);
@@ -230,11 +238,17 @@ void GhostManager::OnGameFinished() {
     const std::shared_ptr<Scoring::LevelScoreData> record = match->CurrentScoreData();
     const float best = record ? record->TimeBest : 0.f;
     const float time = match->ElapsedTime + match->PenaltyTime;
-    const bool finished = match->Result == GameResult::Finished;
+    switch (AtFinish(match->Result == GameResult::Finished, best, time)) {
+    case FinishAction::Save: currentGhostRecorder->Save(uploadSavedGhosts); break;
+    case FinishAction::Cancel: currentGhostRecorder->Cancel(); break;
+    case FinishAction::Keep: break;
+    }
+}
+
+GhostManager::FinishAction GhostManager::AtFinish(bool finished, float best, float time) {
     if (best <= 0 || (finished && best >= time))
-        currentGhostRecorder->Save(uploadSavedGhosts);
-    else if (finished)
-        currentGhostRecorder->Cancel();
+        return FinishAction::Save;
+    return finished ? FinishAction::Cancel : FinishAction::Keep;
 }
 
 void GhostManager::PlayGhost(float delay) {
@@ -268,6 +282,11 @@ void GhostManager::LoadGhost(const std::string& vehicleType, const std::shared_p
     ghost = model.GetComponentInChildren<GhostPlayer>(engine::Inactive::Include);
     if (ghost)
         ghost->LoadGhostData(recordsTable);
+    // An opponent's table that cannot be played leaves no still car on the road.
+    if (!ghost || ghost->SampleCount() == 0) {
+        engine::Destroy(&model);
+        ghost = nullptr;
+    }
 }
 
 void GhostManager::DestroyCurrentGhost() {

@@ -45,6 +45,8 @@ public:
     /// The ghost table's bytes: the level's resource table when the level asks for a ghost, the ghost file
     /// otherwise; none, with a line logged, when it does not exist.
     std::optional<std::vector<std::uint8_t>> LoadFromFile(const std::string& fileExtension) const;
+    /// Where `LoadFromFile` reads: the resource path of the level's table, or the ghost file's path.
+    std::string GhostSource(const std::string& fileExtension) const;
     /// The drive recorded so far; null without a recorder.
     std::shared_ptr<GhostRecordsTable> GetRecordedGhost() const;
 
@@ -54,6 +56,12 @@ public:
     /// Places the ghost model of `vehicleType` and gives it `recordsTable`, removing the previous ghost first.
     void LoadGhost(const std::string& vehicleType, const std::shared_ptr<GhostRecordsTable>& recordsTable);
     void DestroyCurrentGhost();
+
+    /// What the end of a run does with its recording.
+    enum class FinishAction { Save, Cancel, Keep };
+    /// A run is kept when it is the level's first or at least as fast as its best time; a slower finish stops its
+    /// recording, and a failed run is kept only while the level has no best time. `best` 0 or less: none yet.
+    static FinishAction AtFinish(bool finished, float best, float time);
 
     void OnGhostSaved() { GhostSaved.Raise(); }
     void OnGhostLoaded();

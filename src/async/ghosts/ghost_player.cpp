@@ -6,7 +6,6 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
-#include "framework/serialization/binary_serializer.h"
 #include "match/game_manager.h"
 #include "vehicle/dynamics/car_dynamics.h"
 #include "vehicle/vehicle.h"
@@ -59,16 +58,11 @@ std::shared_ptr<GhostRecordsTable> GhostPlayer::Load() const {
     const std::optional<std::vector<std::uint8_t>> bytes = manager->LoadFromFile(".bin");
     if (!bytes)
         return nullptr;
-    std::shared_ptr<GhostRecordsTable> table;
     std::string defect;
-    try {
-        table = Velmoran::BinarySerializer::Deserialize<std::shared_ptr<GhostRecordsTable>>(*bytes);
-        defect = table ? table->Defect() : "it holds no table";
-    } catch (const std::exception& error) {
-        defect = error.what();
-    }
-    if (!defect.empty()) {
-        engine::LogWarning("The ghost {} cannot be read, the race goes on without it: {}", manager->filename(), defect);
+    std::shared_ptr<GhostRecordsTable> table = GhostRecordsTable::Read(*bytes, defect);
+    if (!table) {
+        engine::LogWarning("The ghost {} cannot be read, the race goes on without it: {}", manager->GhostSource(".bin"),
+                           defect);
         return nullptr;
     }
     return table;

@@ -1,6 +1,7 @@
 #include "async/ghosts/ghost_records.h"
 
 #include "engine/reflect/type_builder.h"
+#include "framework/serialization/binary_serializer.h"
 
 #include <fmt/format.h>
 
@@ -54,6 +55,17 @@ std::string GhostRecordsTable::Defect() const {
             return fmt::format("sample {} holds fewer than two wheels", i);
     }
     return {};
+}
+
+std::shared_ptr<GhostRecordsTable> GhostRecordsTable::Read(std::span<const std::uint8_t> bytes, std::string& defect) {
+    std::shared_ptr<GhostRecordsTable> table;
+    try {
+        table = Velmoran::BinarySerializer::Deserialize<std::shared_ptr<GhostRecordsTable>>(bytes);
+        defect = table ? table->Defect() : "it holds no table";
+    } catch (const std::exception& error) {
+        defect = error.what();
+    }
+    return defect.empty() ? table : nullptr;
 }
 
 void GhostRecord::Describe(engine::TypeBuilder<GhostRecord>& type) {

@@ -4,7 +4,9 @@
 #include "engine/math/vector.h"
 #include "engine/scene/component.h"
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,8 @@ public:
     /// Why the table cannot be played, or empty when it can: a count beyond its data, fewer than two samples, a
     /// missing sample or one with fewer than two wheel entries. Reading a ghost refuses such a table.
     std::string Defect() const;
+    /// The table that the bytes of a ghost file hold, or null with `defect` saying why it cannot be played.
+    static std::shared_ptr<GhostRecordsTable> Read(std::span<const std::uint8_t> bytes, std::string& defect);
 
     std::vector<std::shared_ptr<GhostRecord>> Data;
     /// Samples at the front of `Data` that are valid.

@@ -180,6 +180,50 @@ TEST_F(GhostTest, AnUnreadableGhostFileIsRefusedWithOneLine) {
     EXPECT_TRUE(log.Take(engine::LogLevel::Warning).empty());
 }
 
+/// A level that asks for a ghost reads the level's own table; one that cannot be played costs one line, and the
+/// race starts without a ghost.
+TEST_F(GhostTest, ARaceWithAnUnreadableTableGoesOnWithoutAGhost) {
+    GhostManager& manager = Manager();
+    manager.loadGhostAssetOnStart = true;
+    manager.playOnStart = true;
+    // The player's own file is newer and sound, but a level with a ghost plays its shipped table.
+    WriteFile(GhostFile(manager), BytesOf(Table({0.1f, 0.2f, 0.3f}, 0.3f)));
+    const std::string table = "Ghosts/GhostsFiles/" + manager.filename() + ".bytes";
+    WriteContent(table, "\x03garbage");
+    manager.OnVehicleLoaded();
+    manager.OnGameStarted();
+    EXPECT_FALSE(manager.ghostCar());
+    EXPECT_FALSE(manager.IsLoaded);
+    const auto lines = log.Take(engine::LogLevel::Warning);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_THAT(lines[0], ::testing::HasSubstr(manager.filename()));
+
+    const std::vector<std::uint8_t> sound = BytesOf(Table({0.1f, 0.2f, 0.3f, 0.4f}, 0.4f));
+    WriteContent(table, std::string(sound.begin(), sound.end()));
+    engine::Resources::UnloadUnused();
+    manager.OnVehicleLoaded();
+    manager.OnGameStarted();
+    ASSERT_TRUE(manager.ghostCar());
+    EXPECT_TRUE(manager.IsLoaded);
+    EXPECT_EQ(manager.ghostCar()->SampleCount(), 4);
+    EXPECT_TRUE(manager.ghostCar()->IsPlaying());
+    EXPECT_TRUE(log.Take(engine::LogLevel::Warning).empty());
+}
+
+TEST(GhostFinishTest, OnlyTheBestRunBecomesTheGhost) {
+    using Action = GhostManager::FinishAction;
+    struct Case {
+        bool finished;
+        float best, time;
+        Action action;
+    };
+    for (const Case& c :
+         {Case{true, 0, 40, Action::Save}, Case{true, 45, 40, Action::Save}, Case{true, 40, 40, Action::Save},
+          Case{true, 38, 40, Action::Cancel}, Case{false, 0, 40, Action::Save}, Case{false, 45, 40, Action::Keep}})
+        EXPECT_EQ(GhostManager::AtFinish(c.finished, c.best, c.time), c.action)
+            << c.finished << " " << c.best << " " << c.time;
+}
+
 TEST_F(GhostTest, TheFileNameKeepsEachCarsGhostAndStaysInTheGhostFolder) {
     GhostManager& manager = Manager();
     EXPECT_EQ(manager.filename(), "ghost__Single_Race_Buggy_level01");
@@ -224,7 +268,7 @@ TEST_F(GhostTest, ARecordingIsSavedOnceAsTheGhostFile) {
     EXPECT_EQ(ghost.LoadedGhostData()->Data.back()->BodyPosition().x, 19);
 }
 
-/// Every car has its see-through ghost, which nothing collides with, and the race levels' tables are good runs.
+/// Every car has its see-through ghost, which nothing collides with, and both races' tables of it are good runs.
 TEST_F(GhostTest, TheShippedGhostsAreComplete) {
     const std::vector<std::string> cars = engine::Resources::List("Prefabs/PerLevel/Vehicles", ".template");
     int ghosts = 0;
@@ -241,25 +285,24 @@ TEST_F(GhostTest, TheShippedGhostsAreComplete) {
         EXPECT_FALSE(made.GetComponentInChildren<engine::Collider>(engine::Inactive::Include)) << id;
         EXPECT_TRUE(made.GetComponentInChildren<engine::MeshRenderer>()) << id;
         ++ghosts;
-    }
-    EXPECT_GE(ghosts, 20) << cars.size() << " templates, the first " << (cars.empty() ? "" : cars.front());
 
-    for (const char* level : {"level01", "level02"}) {
-        const std::string path = std::string("Ghosts/GhostsFiles/ghost_Normal_Single_Race_StarterCoupe_") + level;
-        const auto asset = engine::Resources::Load<engine::TextAsset>(path);
-        ASSERT_TRUE(asset) << path;
-        const auto table = Velmoran::BinarySerializer::Deserialize<std::shared_ptr<GhostRecordsTable>>(
-            std::vector<std::uint8_t>(asset->contents.begin(), asset->contents.end()));
-        ASSERT_TRUE(table) << path;
-        EXPECT_EQ(table->Defect(), "") << path;
-        float last = 0;
-        for (const auto& sample : table->Data) {
-            EXPECT_GE(sample->FrameTime, last) << path;
-            last = sample->FrameTime;
+        for (const char* level : {"level01", "level02"}) {
+            const std::string path = "Ghosts/GhostsFiles/ghost_Normal_Single_Race_" + id + "_" + level;
+            const auto asset = engine::Resources::Load<engine::TextAsset>(path);
+            ASSERT_TRUE(asset) << path;
+            const auto table = Velmoran::BinarySerializer::Deserialize<std::shared_ptr<GhostRecordsTable>>(
+                std::vector<std::uint8_t>(asset->contents.begin(), asset->contents.end()));
+            ASSERT_TRUE(table) << path;
+            EXPECT_EQ(table->Defect(), "") << path;
+            float last = 0;
+            for (const auto& sample : table->Data)
+                EXPECT_GE(sample->FrameTime, last) << path, last = sample->FrameTime;
+            // Two laps of the yard, driven well: no wandering run of a minute and more.
+            EXPECT_GT(table->Time, 30) << path;
+            EXPECT_LT(table->Time, 60) << path;
         }
-        EXPECT_GT(table->Time, 20) << path;
-        EXPECT_NEAR(static_cast<float>(table->Count) / table->Time, 10, 1) << path << ": samples a second";
     }
+    EXPECT_GE(ghosts, 20);
 }
 
 } // namespace

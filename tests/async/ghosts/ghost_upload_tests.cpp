@@ -77,13 +77,21 @@ TEST_F(GhostUploadTest, ARefusedUploadTellsTheServersAnswerAndLogsIt) {
     EXPECT_EQ(refused.status, 400);
     EXPECT_THAT(refused.body, ::testing::HasSubstr("level upload"));
 
-    ServerConnect::SetHost(fmt::format("http://127.0.0.1:{}/missing/", server->Port()));
-    ASSERT_TRUE(manager->Save({1, 2, 3}, ".bin", true));
+    // A file upload that fails passes on the server's answer, and the manager logs it.
+    const std::vector<std::uint8_t> huge(asyncserver::AsyncServer::largestUpload + 1000, 1);
+    ASSERT_TRUE(manager->Save(huge, ".bin", true));
     ASSERT_TRUE(RunUntilReally([&] { return uploaded || failed; }, 10));
-    EXPECT_FALSE(uploaded);
+    ASSERT_TRUE(failed);
+    EXPECT_THAT(*failed, ::testing::HasSubstr("larger than"));
     const auto lines = log.Take(engine::LogLevel::Warning);
     EXPECT_TRUE(std::ranges::any_of(
-        lines, [](const std::string& line) { return line.starts_with("Error while uploading data"); }));
+        lines, [](const std::string& line) { return line.starts_with("Error while uploading data the file is"); }));
+    // A form upload that fails passes on the transfer's error.
+    failed.reset();
+    ServerConnect::UploadData({{"a", "b"}}, fmt::format("http://127.0.0.1:{}/nothing-here", server->Port()));
+    ASSERT_TRUE(RunUntilReally([&] { return uploaded || failed; }, 10));
+    EXPECT_EQ(failed.value_or(""), "HTTP 404");
+    log.Take(engine::LogLevel::Warning);
     // Without a server the ghost is still saved, and nothing is sent.
     ServerConnect::SetHost({});
     uploaded.reset(), failed.reset();
