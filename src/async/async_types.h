@@ -17,6 +17,9 @@ void RegisterBasicLeaderboardsTypes();
 void RegisterProfileTypes();
 void RegisterGiftsTypes();
 void RegisterSocialTypes();
+void RegisterDrawingTypes();
+void RegisterLeaguesTypes();
+void RegisterStakeHudTypes();
 
 void RegisterAsyncTypes();
 
