@@ -249,7 +249,8 @@ void NativeFirebaseRemoteConfig::FetchRemoteConfig(std::function<void(const Remo
 
 void NativeFirebaseRemoteConfig::OnFetchSucceeded(const platform::RemoteFetchResult& data) {
     Log::InfoFormat("{0} {1}.", "NativeFirebaseRemoteConfig", "OnFetchSucceeded");
-    if (!operation)
+    // A late answer to a fetch that was called off changes nothing.
+    if (!operation || operation->IsCompleted())
         return;
     if (ParseDataFromResult(data))
         operation->SignalSuccess(values);
