@@ -10,6 +10,7 @@
 #include "framework/util/thread_utility.h"
 #include "platform/remote_config_platform.h"
 #include "services/analytics/firebase_service.h"
+#include "services/consent/desktop_stand_ins.h"
 
 #include <stdexcept>
 
@@ -195,7 +196,8 @@ engine::Task<std::optional<RemoteValues>> NativeFirebaseRemoteConfig::FetchRemot
         if (!consentWait) {
             consentWait.emplace();
             if (consentConsumer)
-                consentConsumer->HasConsentChanged.Add(this, &NativeFirebaseRemoteConfig::StartFetchOperationOnHasConsentChanged);
+                consentConsumer->HasConsentChanged.Add(
+                    this, &NativeFirebaseRemoteConfig::StartFetchOperationOnHasConsentChanged);
             Log::WarningFormat("{0} Waiting for consent. Fetch will be started when consent is granted.",
                                "NativeFirebaseRemoteConfig");
         }
@@ -271,6 +273,7 @@ void NativeFirebaseRemoteConfig::OnValuesUpdated(const platform::RemoteFetchResu
 // The device's form.
 
 void AndroidFirebaseRemoteConfig::OnInitialize() {
+    ConfigureRemoteConfigStandIn();
     auto& device = platform::IRemoteConfigPlatform::Instance();
     static std::unique_ptr<Listener> listener;
     listener = std::make_unique<Listener>(*this, alive);
@@ -348,8 +351,9 @@ void RemoteConfigEngineHostHandler::InvokeOnMainThread(std::function<void()> cal
 
 FirebaseRemoteConfigService::FirebaseRemoteConfigService()
     : implementation(FirebaseRemoteConfigWrapper::FirebaseRemoteConfig()) {
-    implementation->RemoteConfigUpdated.Add(
-        this, [this](const RemoteValues& values, const std::vector<std::string>&) { RemoteConfigUpdated.Raise(values); });
+    implementation->RemoteConfigUpdated.Add(this, [this](const RemoteValues& values, const std::vector<std::string>&) {
+        RemoteConfigUpdated.Raise(values);
+    });
 }
 
 FirebaseRemoteConfigService::~FirebaseRemoteConfigService() {
@@ -403,8 +407,8 @@ void FirebaseRemoteConfigHandler::Initialize(std::function<void()> configDownloa
         Log::Info("Waiting for config.");
         if (auto firebase = FirebaseWrapper::Firebase())
             firebase->Initialize();
-        firebaseRemoteConfig->FirebaseRemoteConfigInitializedSuccessful.Add(this,
-                                                                            &FirebaseRemoteConfigHandler::GetRemoteConfig);
+        firebaseRemoteConfig->FirebaseRemoteConfigInitializedSuccessful.Add(
+            this, &FirebaseRemoteConfigHandler::GetRemoteConfig);
         firebaseRemoteConfig->Initialize();
     } else if (Velmoran::Core::IsInitialized()) {
         GetRemoteConfig();

@@ -96,10 +96,12 @@ TEST_F(GameServicesTest, EventsReachTheAnalyticsOnlyAfterConsentAndAWithdrawalSt
     Stop();
     StartEngine();
     Start();
-    ASSERT_TRUE(RunUntil([&] { return consent->DidAskForConsent(Velmoran::Privacy::ConsentType::Legal) &&
-                                      consent->GetConsentStatus(std::string(AndroidFirebase::UsercentricsID)) !=
-                                          ConsentStatus::Unknown; },
-                         5));
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            return consent->DidAskForConsent(Velmoran::Privacy::ConsentType::Legal) &&
+                   consent->GetConsentStatus(std::string(AndroidFirebase::UsercentricsID)) != ConsentStatus::Unknown;
+        },
+        5));
     EXPECT_EQ(consent->GetConsentStatus(std::string(AndroidFirebase::UsercentricsID)), ConsentStatus::Denied);
     EXPECT_EQ(Platform().CountOf("Choose"), 0);
 }

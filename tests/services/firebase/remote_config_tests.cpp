@@ -81,9 +81,8 @@ TEST_F(RemoteConfigTest, AnUpdateMergesAndRemovesAndANothingNewResultKeepsTheVal
     ASSERT_TRUE(first.Result());
 
     std::vector<std::string> changed;
-    remote.RemoteConfigUpdated.Add(&remote, [&](const RemoteValues&, const std::vector<std::string>& keys) {
-        changed = keys;
-    });
+    remote.RemoteConfigUpdated.Add(&remote,
+                                   [&](const RemoteValues&, const std::vector<std::string>& keys) { changed = keys; });
     engine::Engine::System<platform::DesktopRemoteConfig>().PushUpdate({true, {{"C", "3"}, {"A", "9"}}, {"B", "C"}});
     ASSERT_TRUE(RunUntil([&] { return !changed.empty(); }, 2));
     EXPECT_EQ(changed, (std::vector<std::string>{"C", "A", "B"})) << "changed first, each key once";

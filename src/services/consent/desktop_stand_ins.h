@@ -7,8 +7,10 @@
 #include <vector>
 
 namespace holdvane::platform {
-
 class StandIn;
+}
+
+namespace holdvane {
 
 /// How one desktop stand-in answers: its default outcome, the outcomes of single calls and its delays.
 struct StandInSettings {
@@ -18,7 +20,7 @@ struct StandInSettings {
     double lateDelay = 5;
 
     /// Throws `engine::ContentError` naming `where` and the member that cannot be used.
-    void ApplyTo(StandIn& standIn, std::string_view where) const;
+    void ApplyTo(platform::StandIn& standIn, std::string_view where) const;
 
     static void Describe(engine::TypeBuilder<StandInSettings>& type);
 };
@@ -48,11 +50,13 @@ public:
     static void Describe(engine::TypeBuilder<DesktopStandInsConfigNode>& type);
 };
 
+/// Give the desktop's stand-ins their settings from "desktopStandIns" and the consent platform its windows; each
+/// service calls the one of the stand-in it uses as it starts.
+void ConfigureConsentStandIns();
+void ConfigureAnalyticsStandIn();
+void ConfigureRemoteConfigStandIn();
+
 void RegisterDesktopStandInTypes();
-
-} // namespace holdvane::platform
-
-namespace holdvane::platform {
 
 /// What scenarios and the tester ask of the desktop's consent platform and analytics.
 class StandInCommands {
@@ -68,4 +72,4 @@ public:
     static void Describe(engine::TypeBuilder<StandInCommands>& type);
 };
 
-} // namespace holdvane::platform
+} // namespace holdvane

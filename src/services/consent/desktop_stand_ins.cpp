@@ -1,14 +1,19 @@
-#include "platform/stand_in_settings.h"
+#include "services/consent/desktop_stand_ins.h"
 
 #include "engine/reflect/type_builder.h"
 #include "engine/resources/json_value.h"
 #include "framework/config/config.h"
 #include "framework/core/core.h"
+#include "platform/advertising_id.h"
 #include "platform/analytics_platform.h"
 #include "platform/consent_platform.h"
+#include "platform/remote_config_platform.h"
 #include "platform/stand_in.h"
+#include "services/consent/consent_windows.h"
 
-namespace holdvane::platform {
+namespace holdvane {
+
+using namespace platform;
 
 void StandInSettings::ApplyTo(StandIn& standIn, std::string_view where) const {
     engine::JsonValue::Members callMembers;
@@ -82,8 +87,31 @@ void StandInCommands::Describe(engine::TypeBuilder<StandInCommands>& type) {
     type.Command("AnalyticsDelivered", &StandInCommands::AnalyticsDelivered);
 }
 
+void ConfigureConsentStandIns() {
+    const auto node = DesktopStandInsConfigNode::Current();
+    auto& consent = engine::Engine::System<DesktopConsentPlatform>();
+    node->consent.ApplyTo(consent, "desktopStandIns.consent");
+    consent.SetTemplateIds(node->consentTemplateIds);
+    consent.SetUnseenChoice(node->consentChoice);
+    DesktopConsentPlatform::SetWindows(std::make_shared<ConsentDialogWindows>());
+    auto& advertising = engine::Engine::System<DesktopAdvertisingId>();
+    node->advertisingId.ApplyTo(advertising, "desktopStandIns.advertisingId");
+    advertising.SetLimitAdTracking(node->limitAdTracking);
+}
+
+void ConfigureAnalyticsStandIn() {
+    DesktopStandInsConfigNode::Current()->analytics.ApplyTo(engine::Engine::System<DesktopAnalytics>(),
+                                                            "desktopStandIns.analytics");
+}
+
+void ConfigureRemoteConfigStandIn() {
+    const auto node = DesktopStandInsConfigNode::Current();
+    node->remoteConfig.ApplyTo(engine::Engine::System<DesktopRemoteConfig>(), "desktopStandIns.remoteConfig");
+    DesktopRemoteConfig::SetShippedValues(node->remoteValues);
+}
+
 void RegisterDesktopStandInTypes() {
     engine::TypeRegistry::Add<StandInSettings, DesktopStandInsConfigNode, StandInCommands>();
 }
 
-} // namespace holdvane::platform
+} // namespace holdvane
