@@ -396,9 +396,11 @@ void FirebaseRemoteConfigHandler::Initialize(std::function<void()> configDownloa
     if (coreDiffKey.empty()) {
         const std::string error =
             "Core remote config key is empty in Firebase Remote Config Config Node. Cannot download remote diff.";
+        // Waiting, the start would wait for a fetch that never comes: it is an error, but the start goes on.
         if (waits)
-            throw std::runtime_error(error);
-        Log::Warning(error);
+            Log::Error(error);
+        else
+            Log::Warning(error);
         if (coreConfigPatchingCompletedCallback)
             coreConfigPatchingCompletedCallback();
         return;

@@ -1,6 +1,7 @@
 #include "framework/config/config.h"
 #include "framework/config/config_tools.h"
 #include "framework/core/core.h"
+#include "framework/core/services_facade_config_node.h"
 #include "platform/remote_config_platform.h"
 #include "services/consent/consent_types.h"
 #include "services/remoteconfig/firebase_remote_config.h"
@@ -38,6 +39,7 @@ protected:
     }
     void TearDown() override {
         remote.Deinitialize();
+        FirebaseRemoteConfigWrapper::Reset();
         Core::Config.reset();
         Velmoran::Config::ConfigTools::ResetConfigCache();
         EngineTest::TearDown();
@@ -116,6 +118,34 @@ TEST_F(RemoteConfigTest, StoppingDuringAFetchCancelsItAndItsWaitersHearNothingFo
     EXPECT_EQ(remote.CurrentOperation()->Status(), FetchStatus::Canceled);
     RunSeconds(1);
     EXPECT_FALSE(remote.IsRemoteConfigLoaded()) << "the late answer of a cancelled fetch is dropped";
+}
+
+} // namespace
+} // namespace holdvane
+
+namespace holdvane {
+namespace {
+
+TEST_F(RemoteConfigTest, TheStartsHandlerAppliesTheRemotePatchAndGoesOnWhenTheFetchFails) {
+    Values(R"({"CORE_CONFIG_DIFF": "{\"usercentrics\": {\"ruleSetId\": \"remote\"}}"})");
+    Core::Config->GetConfigNode<Velmoran::ServicesFacadeConfigNode>(Velmoran::ServicesFacadeConfigNode::ConfigKey)
+        ->waitForRemoteConfig = true;
+    int continued = 0;
+    {
+        FirebaseRemoteConfigHandler handler;
+        handler.Initialize([&] { ++continued; });
+        ASSERT_TRUE(RunUntil([&] { return continued > 0; }, 2));
+        EXPECT_EQ(Core::Config->GetProperty("usercentrics/ruleSetId")->Value(), "remote");
+        handler.Deinitialize({});
+    }
+    // A failing fetch still lets the start go on, with the configuration as it was.
+    engine::Engine::System<platform::DesktopRemoteConfig>().SetOutcome("Fetch", platform::StandInOutcome::Failure);
+    FirebaseRemoteConfigHandler handler;
+    handler.Initialize([&] { ++continued; });
+    ASSERT_TRUE(RunUntil([&] { return continued > 1; }, 2));
+    EXPECT_TRUE(log.Contains("Downloading Firebase Remote Config failed."));
+    EXPECT_EQ(Core::Config->GetProperty("usercentrics/ruleSetId")->Value(), "remote");
+    handler.Deinitialize({});
 }
 
 } // namespace
