@@ -15,34 +15,11 @@ namespace holdvane {
 
 using namespace platform;
 
-void StandInSettings::ApplyTo(StandIn& standIn, std::string_view where) const {
-    engine::JsonValue::Members callMembers;
-    for (const auto& [call, text] : calls)
-        callMembers.emplace_back(call, engine::JsonValue(text));
-    engine::JsonValue::Members members;
-    members.emplace_back("outcome", engine::JsonValue(outcome));
-    members.emplace_back("calls", engine::JsonValue(std::move(callMembers)));
-    members.emplace_back("delay", engine::JsonValue(delay));
-    members.emplace_back("lateDelay", engine::JsonValue(lateDelay));
-    try {
-        standIn.Configure(engine::JsonValue(std::move(members)));
-    } catch (const engine::ContentError& error) {
-        throw engine::ContentError(fmt::format("{}.{}", where, error.what()));
-    }
-}
-
 std::shared_ptr<DesktopStandInsConfigNode> DesktopStandInsConfigNode::Current() {
     std::shared_ptr<DesktopStandInsConfigNode> node;
     if (Velmoran::Core::Config)
         node = Velmoran::Core::Config->GetConfigNode<DesktopStandInsConfigNode>(ConfigKey);
     return node ? node : std::make_shared<DesktopStandInsConfigNode>();
-}
-
-void StandInSettings::Describe(engine::TypeBuilder<StandInSettings>& type) {
-    type.Field("outcome", &StandInSettings::outcome);
-    type.Field("calls", &StandInSettings::calls);
-    type.Field("delay", &StandInSettings::delay);
-    type.Field("lateDelay", &StandInSettings::lateDelay);
 }
 
 void DesktopStandInsConfigNode::Describe(engine::TypeBuilder<DesktopStandInsConfigNode>& type) {
