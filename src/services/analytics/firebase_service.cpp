@@ -288,6 +288,8 @@ void Describe(engine::TypeBuilder<IFirebase>&) {}
 void Describe(engine::TypeBuilder<IFirebaseService>& type) {
     type.Base<Velmoran::ICoreService>();
     type.Attribute(Velmoran::ServiceIdentifyingType{});
+    // The game starts only with its analytics; the desktop's never fail to start.
+    type.Attribute(Velmoran::ServiceInitializationConfiguration{true});
 }
 
 void FirebaseService::Describe(engine::TypeBuilder<FirebaseService>& type) {

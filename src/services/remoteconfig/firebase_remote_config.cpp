@@ -491,6 +491,7 @@ void FirebaseRemoteConfigConfigNode::Describe(engine::TypeBuilder<FirebaseRemote
 void Describe(engine::TypeBuilder<IFirebaseRemoteConfigService>& type) {
     type.Base<Velmoran::ICoreService>();
     type.Attribute(Velmoran::ServiceIdentifyingType{});
+    type.Attribute(Velmoran::ServiceInitializationConfiguration{true});
 }
 
 void FirebaseRemoteConfigService::Describe(engine::TypeBuilder<FirebaseRemoteConfigService>& type) {

@@ -158,3 +158,16 @@ TEST_F(GameServicesTest, RemoteValuesComeFromTheDataFolderAndTheLaunchOptionLies
 
 } // namespace
 } // namespace holdvane
+
+namespace holdvane {
+namespace {
+
+TEST(UserProperty, AValueLongerThanTheAnalyticsTakeIsCutAndNoneClearsTheProperty) {
+    const std::string exact(FirebaseService::UserPropertyValueMaxLength, 'x');
+    EXPECT_EQ(FirebaseService::TruncateIfNecessary("p", exact), exact);
+    EXPECT_EQ(FirebaseService::TruncateIfNecessary("p", exact + "y"), exact);
+    EXPECT_EQ(FirebaseService::TruncateIfNecessary("p", std::nullopt), std::nullopt);
+}
+
+} // namespace
+} // namespace holdvane
