@@ -138,11 +138,6 @@ void FirebaseAsyncFetchOperation::SignalCanceled() {
 
 // The implementation.
 
-NativeFirebaseRemoteConfig::~NativeFirebaseRemoteConfig() {
-    if (consentConsumer)
-        consentConsumer->HasConsentChanged.RemoveAll(this);
-}
-
 bool NativeFirebaseRemoteConfig::IsFetching() const {
     return operation && !operation->IsCompleted();
 }
@@ -152,7 +147,7 @@ void NativeFirebaseRemoteConfig::Initialize() {
     if (!consumerGiven) {
         // The analytics service is the consumer when it runs; a fetch that must wait without one waits for it.
         if (const auto analytics = Velmoran::Core::GetService<IFirebaseService>())
-            consentConsumer = analytics.get();
+            consentConsumer = analytics;
     }
     OnInitialize();
 }
@@ -192,12 +187,13 @@ engine::Task<std::optional<RemoteValues>> NativeFirebaseRemoteConfig::FetchRemot
     if (current->IsRunning())
         co_return co_await current->Task();
     Log::InfoFormat("{0} Called {1}.", "NativeFirebaseRemoteConfig", "FetchRemoteConfigAsync");
-    if (delayFetchUntilConsent && !(consentConsumer && consentConsumer->HasConsent())) {
+    const auto consumer = consentConsumer.lock();
+    if (delayFetchUntilConsent && !(consumer && consumer->HasConsent())) {
         if (!consentWait) {
             consentWait.emplace();
-            if (consentConsumer)
-                consentConsumer->HasConsentChanged.Add(
-                    this, &NativeFirebaseRemoteConfig::StartFetchOperationOnHasConsentChanged);
+            if (consumer)
+                consumer->HasConsentChanged.Add(this,
+                                                &NativeFirebaseRemoteConfig::StartFetchOperationOnHasConsentChanged);
             Log::WarningFormat("{0} Waiting for consent. Fetch will be started when consent is granted.",
                                "NativeFirebaseRemoteConfig");
         }
@@ -209,9 +205,10 @@ engine::Task<std::optional<RemoteValues>> NativeFirebaseRemoteConfig::FetchRemot
 }
 
 void NativeFirebaseRemoteConfig::StartFetchOperationOnHasConsentChanged(bool) {
-    if (!consentConsumer || !consentConsumer->HasConsent())
+    const auto consumer = consentConsumer.lock();
+    if (!consumer || !consumer->HasConsent())
         return;
-    consentConsumer->HasConsentChanged.RemoveAll(this);
+    consumer->HasConsentChanged.RemoveAll(this);
     if (consentWait) {
         const engine::TaskSource<bool> wait = *consentWait;
         consentWait.reset();

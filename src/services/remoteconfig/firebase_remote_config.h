@@ -119,8 +119,6 @@ public:
 /// every caller joins, and fetches held back until the analytics have consent when so configured.
 class NativeFirebaseRemoteConfig : public IFirebaseRemoteConfig, public engine::Tracked {
 public:
-    ~NativeFirebaseRemoteConfig() override;
-
     bool IsRemoteConfigInitialized() const override { return remoteConfigInitialized; }
     bool IsRemoteConfigLoaded() const override { return !values.empty(); }
     bool IsInitialized() const override { return initialized; }
@@ -141,8 +139,8 @@ public:
 
     const std::shared_ptr<FirebaseAsyncFetchOperation>& CurrentOperation() const { return operation; }
     /// For tests: the consent consumer to wait for, in place of the analytics service.
-    void UseConsentConsumer(Velmoran::Privacy::IConsentConsumer* consumer) {
-        consentConsumer = consumer;
+    void UseConsentConsumer(std::shared_ptr<Velmoran::Privacy::IConsentConsumer> consumer) {
+        consentConsumer = std::move(consumer);
         consumerGiven = true;
     }
 
@@ -160,7 +158,8 @@ private:
 
     std::shared_ptr<FirebaseAsyncFetchOperation> operation;
     bool delayFetchUntilConsent = false;
-    Velmoran::Privacy::IConsentConsumer* consentConsumer = nullptr;
+    /// Not owned: the analytics service goes with the services, this object with the program.
+    std::weak_ptr<Velmoran::Privacy::IConsentConsumer> consentConsumer;
     std::optional<engine::TaskSource<bool>> consentWait;
     bool remoteConfigInitialized = false;
     bool initialized = false;

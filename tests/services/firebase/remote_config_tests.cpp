@@ -35,7 +35,7 @@ protected:
         EngineTest::SetUp();
         Core::Config = Velmoran::Config::ConfigTools::LoadConfig();
         Values(R"({"A": "1", "B": "2"})");
-        remote.UseConsentConsumer(&consumer);
+        remote.UseConsentConsumer(consumer);
     }
     void TearDown() override {
         remote.Deinitialize();
@@ -53,7 +53,7 @@ protected:
     }
     int NativeFetches() { return engine::Engine::System<platform::DesktopRemoteConfig>().CountOf("Fetch"); }
 
-    FakeConsumer consumer;
+    std::shared_ptr<FakeConsumer> consumer = std::make_shared<FakeConsumer>();
     AndroidFirebaseRemoteConfig remote;
 };
 
@@ -65,10 +65,10 @@ TEST_F(RemoteConfigTest, CallersWhileAFetchRunsJoinItAndConsentHoldsItBack) {
     engine::Task<std::optional<RemoteValues>> waiting = remote.FetchRemoteConfigAsync();
     RunSeconds(1);
     EXPECT_EQ(NativeFetches(), 0) << "nothing is fetched before the analytics have consent";
-    consumer.Set(false);
+    consumer->Set(false);
     RunSeconds(0.5f);
     EXPECT_EQ(NativeFetches(), 0) << "a change that brings no consent keeps the wait";
-    consumer.Set(true);
+    consumer->Set(true);
     ASSERT_TRUE(RunUntil([&] { return waiting.IsDone(); }, 2));
     EXPECT_EQ(NativeFetches(), 1) << "one fetch for every waiting caller";
     EXPECT_EQ(successes, 2);
@@ -94,7 +94,7 @@ TEST_F(RemoteConfigTest, AnUpdateMergesAndRemovesAndANothingNewResultKeepsTheVal
     remote.OnFetchSucceeded({false, {}, {}});
     EXPECT_EQ(remote.RemoteConfig(), (RemoteValues{{"A", "9"}}));
     AndroidFirebaseRemoteConfig empty;
-    empty.UseConsentConsumer(&consumer);
+    empty.UseConsentConsumer(consumer);
     empty.Initialize();
     Values("{}");
     engine::Task<std::optional<RemoteValues>> none = empty.FetchRemoteConfigAsync();
