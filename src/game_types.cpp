@@ -1,6 +1,7 @@
 #include "game_types.h"
 
 #include "ads/ads_types.h"
+#include "ads/crosspromo/crosspromo_types.h"
 #include "app/app_types.h"
 #include "async/async_types.h"
 #include "combat/combat_types.h"
@@ -49,6 +50,7 @@ void RegisterGameTypes() {
     RegisterAppTypes();
     RegisterServicesTypes();
     RegisterAdsTypes();
+    RegisterCrossPromoTypes();
     QORVX::RegisterAsyncTypes();
 }
 

@@ -5,6 +5,7 @@ namespace QORVX {
 void RegisterAsyncTypes() {
     RegisterAsyncClientTypes();
     RegisterAsyncModesTypes();
+    RegisterAsyncGhostsTypes();
     RegisterAsyncScreensTypes();
 }
 

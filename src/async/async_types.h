@@ -7,6 +7,7 @@ namespace QORVX {
 void RegisterAsyncClientTypes();
 void RegisterAsyncModesTypes();
 void RegisterAsyncScreensTypes();
+void RegisterAsyncGhostsTypes();
 
 // The competitive screens, one function per folder of src/async/screens, called by RegisterAsyncScreensTypes.
 void RegisterScreensCommonTypes();
@@ -16,6 +17,9 @@ void RegisterBasicLeaderboardsTypes();
 void RegisterProfileTypes();
 void RegisterGiftsTypes();
 void RegisterSocialTypes();
+void RegisterDrawingTypes();
+void RegisterLeaguesTypes();
+void RegisterStakeHudTypes();
 
 void RegisterAsyncTypes();
 

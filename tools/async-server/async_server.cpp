@@ -116,14 +116,40 @@ bool AsyncServer::Open(std::string* whyNot) {
         return false;
     }
     httplib::Server& server = http->server;
-    server.set_payload_max_length(largestForm);
+    // Uploads may be larger than a call's form, which the calls refuse themselves.
+    server.set_payload_max_length(largestUpload + 64 * 1024);
     // Answers are small and go at once; waiting to fill a segment would cost every call tens of milliseconds.
     server.set_tcp_nodelay(true);
     // An idle connection holds up a stop for this long; a game that talks to the server calls again within seconds.
     server.set_keep_alive_timeout(1);
     server.Post(R"(/api/([A-Za-z0-9_]{1,64}))", [this](const httplib::Request& request, httplib::Response& response) {
+        if (request.body.size() > largestForm) {
+            response.status = 413;
+            return;
+        }
         response.set_content(Answer(request.matches[1].str(), request.body), "application/json");
     });
+    server.Post("/FileUpload.php", [this](const httplib::Request& request, httplib::Response& response) {
+        std::optional<std::string> action;
+        std::optional<UploadedFile> file;
+        if (request.has_file("action"))
+            action = request.get_file_value("action").content;
+        if (request.has_file("file")) {
+            const httplib::MultipartFormData part = request.get_file_value("file");
+            file = UploadedFile{part.filename, part.content_type, part.content};
+        }
+        const std::string host =
+            request.has_header("Host") ? request.get_header_value("Host") : fmt::format("{}:{}", options.bind, port);
+        UploadAnswer answer = Upload(action ? &*action : nullptr, file ? &*file : nullptr, host);
+        response.status = answer.status;
+        response.set_content(std::move(answer.text), "text/plain");
+    });
+    server.Get(R"(/uploads/([0-9]{1,18})(/[A-Za-z0-9._-]{0,128})?)",
+               [this](const httplib::Request& request, httplib::Response& response) {
+                   GraphAnswer answer = Uploaded(std::stoll(request.matches[1].str()));
+                   response.status = answer.status;
+                   response.set_content(std::move(answer.body), answer.contentType);
+               });
     server.Post(R"(/admin/([A-Za-z]{1,32}))", [this](const httplib::Request& request, httplib::Response& response) {
         if (!IsLoopback(request.remote_addr)) {
             response.status = 403;

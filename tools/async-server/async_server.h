@@ -115,6 +115,25 @@ public:
     /// id, or "picture" for the player's own picture.
     GraphAnswer Graph(const std::string& user, std::string_view path);
 
+    /// A file of an upload's form: its name, MIME type and bytes.
+    struct UploadedFile {
+        std::string name;
+        std::string type;
+        std::string data;
+    };
+    /// The status and the plain text of an upload's answer: the link that hands the file back, or why not.
+    struct UploadAnswer {
+        int status = 200;
+        std::string text;
+    };
+    /// POST /FileUpload.php: keeps the form's file when its "action" is "level upload"; `host` is the address the
+    /// game reached the server by, which the link names.
+    UploadAnswer Upload(const std::string* action, const UploadedFile* file, std::string_view host);
+    /// GET /uploads/{id}/{name}: the kept file as it came.
+    GraphAnswer Uploaded(std::int64_t id);
+    /// The largest file an upload keeps: ten minutes of a recorded run take some 1.3 MB.
+    static constexpr std::size_t largestUpload = 4 << 20;
+
     /// The server's clock, in seconds since 1970: the system's plus what the admin calls advanced it by.
     std::int64_t Now();
     /// Players in the database, for the figures of memory.

@@ -32,6 +32,7 @@ BakeStep CopyStep(std::string folder, std::string suffix, std::string extension)
 
 BakeStep AudioStep();
 BakeStep DividedCarsStep();
+BakeStep GhostCarsStep();
 BakeStep ConfigStep();
 BakeStep ShaderStep();
 BakeStep ShaderIncludeStep();
@@ -49,11 +50,13 @@ std::vector<BakeStep> AllSteps() {
         TemplateStep(),
         SceneStep(),
         DividedCarsStep(),
+        GhostCarsStep(),
         CopyStep("assets", ".json", ".asset"),
         CopyStep("data", ".json", ".json"),
         CopyStep("data", ".txt", ".txt"),
         CopyStep("data", ".xml", ".xml"),
         CopyStep("data", ".csv", ".csv"),
+        CopyStep("data", ".bytes", ".bytes"),
         AudioStep(),
         ConfigStep(),
         ShaderStep(),

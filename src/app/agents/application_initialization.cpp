@@ -5,6 +5,7 @@
 #include "app/agents/social_agent.h"
 #include "app/states/gameplay_state.h"
 #include "app/widgets/build_version.h"
+#include "async/modes/ostiv_async_multiplayer_manager.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
@@ -69,7 +70,7 @@ void ApplicationInitialization::InitializeComponents() {
         GameplayState::FollowStateChanges(*states);
     SocialAgent::Init();
     Velmoran::ControllerMenuSupportAgent::Init();
-    // TODO(async): OstivAsyncMultiplayerManager::Init() once the async ghost challenges exist.
+    OstivAsyncMultiplayerManager::Init();
 }
 
 void ApplicationInitialization::OnInitialize() {

@@ -1,4 +1,5 @@
 #include "async/async_types.h"
+#include "async/client/chat_manager.h"
 #include "async/client/client.h"
 #include "async/client/data_records.h"
 #include "async/client/facebook_client.h"
@@ -94,7 +95,7 @@ void GiftMessage::Describe(engine::TypeBuilder<GiftMessage>& type) {
 void RegisterAsyncClientTypes() {
     engine::TypeRegistry::Add<LeagueResult, SmallCustomData, UserData, Friend, RewardInfo, Reward, BossReward,
                               GiftMessage, Client, PicturesCache, GhostCache, MessageManager, FacebookClient,
-                              Matchmaking>();
+                              Matchmaking, ChatManager>();
     Velmoran::Data::ValueCodecs::Add<std::shared_ptr<LeagueResult>>();
     // The stored lists of rewards still to grant and of gifts.
     Velmoran::Data::ValueCodecs::Add<std::vector<Reward>>();

@@ -1,6 +1,7 @@
 #include "async/client/client.h"
 
 #include "async/client/application_info.h"
+#include "async/client/chat_manager.h"
 #include "async/client/configuration.h"
 #include "async/client/facebook_client.h"
 #include "async/client/forms.h"
@@ -121,7 +122,8 @@ void Client::Init() {
         MessageManager::firebaseManager = std::make_shared<ServerMessageBox>();
     Object().AddComponent<MessageManager>();
     MessageManager::TextMessageReceived.Add(this, &GiftManager::OnMessageReceived);
-    // TODO(async): add the chat ChatManager.
+    // The chat rooms, over the same back end.
+    Object().AddComponent<ChatManager>();
     // The invitation handshake, over the channel.
     Object().AddComponent<Matchmaking>();
     MatchmakingManager::Initialize();

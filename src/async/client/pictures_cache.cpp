@@ -68,16 +68,14 @@ void GhostCache::GetGhost(const std::string& link, SuccessHandler success, Error
     Instance().Get(link, std::move(success), std::move(failure));
 }
 
-std::optional<Ghost> GhostCache::ParseData(const std::string& link, const engine::HttpResponse& download) {
+Ghost GhostCache::ParseData(const std::string& link, const engine::HttpResponse& download) {
     const std::optional<JsonValue> parsed = JsonText::Parse(download.body);
     if (!parsed)
-        return std::nullopt;
+        throw std::runtime_error(link + " holds no ghost: the answer is no JSON text");
     try {
         return Ghost::FromJson(*parsed);
     } catch (const std::exception& error) {
-        // A body that maps to no ghost is kept as none, as a body that is no JSON.
-        engine::LogWarning("{} holds no ghost: {}", link, error.what());
-        return std::nullopt;
+        throw std::runtime_error(link + " holds no ghost: " + error.what());
     }
 }
 

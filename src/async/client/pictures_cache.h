@@ -54,8 +54,9 @@ private:
     static inline engine::Ref<PicturesCache> instance;
 };
 
-/// Ghost records of other players' runs fetched by URL. A body that is no ghost is kept as none.
-class GhostCache : public Cache<std::optional<Ghost>> {
+/// Ghost records of other players' runs fetched by URL. A body that is no JSON, or that maps to no ghost, is a
+/// failure of the fetch: it reaches the error callback and nothing is kept, so a delivered ghost always holds data.
+class GhostCache : public Cache<Ghost> {
 public:
     /// The shared cache, made on first use on an object "GhostCache" that lasts across scene loads.
     static GhostCache& Instance();
@@ -64,7 +65,8 @@ public:
     static void Describe(engine::TypeBuilder<GhostCache>& type);
 
 protected:
-    std::optional<Ghost> ParseData(const std::string& link, const engine::HttpResponse& download) override;
+    /// Throws for a body that holds no ghost.
+    Ghost ParseData(const std::string& link, const engine::HttpResponse& download) override;
 
 private:
     void OnDestroy() override;

@@ -6,6 +6,7 @@
 #include "async/modes/betting_types.h"
 #include "async/modes/stake_level.h"
 #include "async/modes/vanity_item.h"
+#include "async/screens/drawing/drawable_entry.h"
 #include "engine/core/event.h"
 #include "framework/config/config_node.h"
 
@@ -63,10 +64,10 @@ struct DailySpinReward {
 };
 
 /// A spinner prize as the drawing animation weighs it.
-class DailySpinRewardEntry {
+class DailySpinRewardEntry : public IDrawableEntry {
 public:
     explicit DailySpinRewardEntry(std::shared_ptr<DailySpinReward> reward) : reward(std::move(reward)) {}
-    float ChanceToDraw() const { return reward ? reward->chanceToDraw : 0.0f; }
+    float ChanceToDraw() const override { return reward ? reward->chanceToDraw : 0.0f; }
 
     std::shared_ptr<DailySpinReward> reward;
 };

@@ -18,6 +18,8 @@ namespace engine {
 namespace {
 
 constexpr const char* allowedSchemes = "http,https";
+/// The system's hashed folder of certificate authorities.
+constexpr const char* SystemAuthorities = "/etc/ssl/certs";
 
 std::once_flag curlStarted;
 
@@ -195,6 +197,13 @@ struct Http::Transfer {
         curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, allowedSchemes);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!request.extraAuthority.empty()) {
+            // The extra file stands beside the system's folder of authorities, which keeps them trusted; the store
+            // is not cached, so no other request trusts the extra one.
+            curl_easy_setopt(easy, CURLOPT_CAINFO, request.extraAuthority.string().c_str());
+            curl_easy_setopt(easy, CURLOPT_CAPATH, SystemAuthorities);
+            curl_easy_setopt(easy, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+        }
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
         curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(request.maxRedirects));
         curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, Milliseconds(request.timeout));

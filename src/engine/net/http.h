@@ -57,6 +57,9 @@ struct HttpRequest {
     /// When set, the body goes into this file instead of the response. The file appears only when the whole body
     /// has arrived with a status of success, replacing any old one; otherwise it is left as it was.
     std::filesystem::path downloadTo;
+    /// A PEM file of certificate authorities trusted beside the system's, as for a test server; none when empty.
+    /// A file that cannot be read fails the transfer as `Tls`. Certificates are verified either way.
+    std::filesystem::path extraAuthority;
     /// Called on the main thread as data moves, at most once a frame.
     std::function<void(const HttpProgress&)> onProgress;
     Cancellation cancellation;

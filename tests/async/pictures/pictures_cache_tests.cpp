@@ -264,25 +264,33 @@ TEST_F(PicturesCacheTest, AFailedDownloadGoesToTheErrorCallbackAndIsTriedAgainNe
     log.Take(engine::LogLevel::Error);
 }
 
-TEST_F(PicturesCacheTest, GhostsAreKeptAsReadAndABodyThatIsNoGhostAsNone) {
+TEST_F(PicturesCacheTest, GhostsAreKeptAsReadAndABodyThatIsNoGhostFailsItsFetch) {
     const std::vector<std::uint8_t> run(40, 3);
     Serve("ghost", R"({"GV":1,"AD":")" + Ghost(run).CompressedData() + "\"}");
     Serve("junk", "not json");
+    Serve("foreign", R"({"GV":1,"AD":"%%%"})");
     GhostCache& ghosts = GhostCache::Instance();
     EXPECT_EQ(ghosts.Object().Name(), "GhostCache");
-    for (const auto& [name, expected] : {std::pair{"ghost", true}, std::pair{"junk", false}}) {
-        std::optional<std::optional<Ghost>> delivered;
-        for (int lookup = 0; lookup < 2; ++lookup) {
-            delivered.reset();
-            GhostCache::GetGhost(Link(name), [&](const GhostCache::Result& result) { delivered = result.result; });
-            ASSERT_TRUE(RunUntilReally([&] { return delivered.has_value(); }, 10)) << name;
-        }
-        ASSERT_EQ(delivered->has_value(), expected) << name;
-        if (expected) {
-            EXPECT_EQ((*delivered)->data, run);
-        }
-        EXPECT_EQ(Downloads(name), 1) << name;
+    for (int lookup = 0; lookup < 2; ++lookup) {
+        std::optional<Ghost> delivered;
+        GhostCache::GetGhost(Link("ghost"), [&](const GhostCache::Result& result) { delivered = result.result; });
+        ASSERT_TRUE(RunUntilReally([&] { return delivered.has_value(); }, 10));
+        EXPECT_EQ(delivered->data, run);
     }
+    EXPECT_EQ(Downloads("ghost"), 1);
+    // A body that is no ghost is a failure, never a success without data, and nothing of it is kept.
+    for (const char* name : {"junk", "foreign"}) {
+        for (int lookup = 1; lookup <= 2; ++lookup) {
+            std::optional<GhostCache::Error> failed;
+            GhostCache::GetGhost(
+                Link(name), [&](const GhostCache::Result&) { ADD_FAILURE() << name; },
+                [&](const GhostCache::Error& error) { failed = error; });
+            ASSERT_TRUE(RunUntilReally([&] { return failed.has_value(); }, 10)) << name;
+            EXPECT_THAT(failed->message, ::testing::HasSubstr("holds no ghost")) << name;
+            EXPECT_EQ(Downloads(name), lookup) << name;
+        }
+    }
+    EXPECT_EQ(log.Take(engine::LogLevel::Error).size(), 4u);
 }
 
 using ShippedAvatarsTest = engine::EngineTest;

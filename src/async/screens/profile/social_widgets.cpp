@@ -57,14 +57,15 @@ void FbButtonControl::Describe(engine::TypeBuilder<FbButtonControl>& type) {
     type.Command("Button", &FbButtonControl::Button);
 }
 
-void AvatarPanel::DisplayValue(std::shared_ptr<engine::Sprite> sprite) {
-    if (avatarImage)
-        avatarImage->SetSprite(std::move(sprite));
+void AvatarPanel::DisplayValue(const std::shared_ptr<IDrawableEntry>& value) {
+    const auto* avatar = dynamic_cast<const AvatarEntry*>(value.get());
+    if (avatar && avatarImage)
+        avatarImage->SetSprite(avatar->sprite);
 }
 
 void AvatarPanel::Describe(engine::TypeBuilder<AvatarPanel>& type) {
     type.Name("QORVX.AvatarPanel");
-    type.Base<engine::Component>();
+    type.Base<IDrawingElement>();
     type.Field("avatarImage", &AvatarPanel::avatarImage);
 }
 

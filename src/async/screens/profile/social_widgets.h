@@ -1,5 +1,6 @@
 #pragma once
 
+#include "async/screens/drawing/drawing_animation.h"
 #include "engine/core/ref.h"
 #include "engine/scene/component.h"
 
@@ -30,11 +31,10 @@ protected:
 };
 
 /// One avatar of a drawing reel.
-// TODO(async): derive from the drawing animation's element and take its avatar entry once the drawing animation
-// exists; until then it is given the entry's picture.
-class AvatarPanel : public engine::Component {
+class AvatarPanel : public IDrawingElement {
 public:
-    void DisplayValue(std::shared_ptr<engine::Sprite> sprite);
+    /// Shows an avatar entry's picture; other entries leave it as it is.
+    void DisplayValue(const std::shared_ptr<IDrawableEntry>& value) override;
 
     engine::Ref<engine::Image> avatarImage;
 

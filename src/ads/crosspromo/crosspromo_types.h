@@ -1,0 +1,7 @@
+#pragma once
+
+namespace holdvane {
+
+void RegisterCrossPromoTypes();
+
+} // namespace holdvane

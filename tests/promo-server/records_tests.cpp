@@ -1,0 +1,104 @@
+#include "ads/crosspromo/ad_data.h"
+#include "ads/crosspromo/click_targets.h"
+#include "ads/crosspromo/content.h"
+#include "ads/crosspromo/network_handler.h"
+
+#include <gtest/gtest.h>
+
+namespace Velmoran::CrossPromo {
+namespace {
+
+std::shared_ptr<Asset> MakeAsset(std::string remote, bool withInfo = true, bool split = false) {
+    auto asset = std::make_shared<Asset>();
+    asset->RemoteUri = std::move(remote);
+    if (withInfo) {
+        asset->Info = std::make_shared<AssetInfo>();
+        asset->Info->isSplitScreen = split;
+        asset->Info->assetId = "a1";
+        asset->Info->originalName = "v.mp4";
+    }
+    return asset;
+}
+
+TEST(ContentTest, IsValidNeedsAnAddressedVideoOrAnAddressedSplitPage) {
+    struct Case {
+        const char* name;
+        std::shared_ptr<Asset> html, video;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"video only", nullptr, MakeAsset("https://x/v.mp4"), true},
+        {"video without address", nullptr, MakeAsset(""), false},
+        {"page without address and video", MakeAsset(""), MakeAsset("https://x/v.mp4"), false},
+        {"split page alone", MakeAsset("https://x/p.html", true, true), nullptr, true},
+        {"split page without info", MakeAsset("https://x/p.html", false), nullptr, false},
+        {"banner container and banner", MakeAsset("https://x/c.html", false), MakeAsset("https://x/b.png"), true},
+        {"nothing", nullptr, nullptr, false},
+    };
+    for (const auto& test : cases)
+        EXPECT_EQ(Content(test.html, test.video).IsValid(), test.valid) << test.name;
+}
+
+TEST(AdDataTest, RotatesItsContentsAndReadsTheCurrentOne) {
+    WaterfallEntry entry;
+    entry.contents = {Content(nullptr, MakeAsset("https://x/1.mp4")), Content(nullptr, MakeAsset("https://x/2.mp4"))};
+    const auto ad = AdData::FromWaterfallEntry(entry);
+    EXPECT_EQ(ad->vendorBundleId, "com.android.vending");
+    EXPECT_EQ(ad->remoteContentAssetUrl(), "https://x/1.mp4");
+    EXPECT_FALSE(ad->ContentAssetReady());
+    ad->RotateContent();
+    EXPECT_EQ(ad->remoteContentAssetUrl(), "https://x/2.mp4");
+    ad->RotateContent();
+    EXPECT_EQ(ad->ContentIndex, 0);
+
+    const auto empty = AdData::FromWaterfallEntry(WaterfallEntry{});
+    EXPECT_EQ(empty->CurrentContent(), nullptr);
+    EXPECT_TRUE(empty->HostAssetReady());
+    EXPECT_TRUE(empty->ContentAssetReady());
+    EXPECT_EQ(empty->remoteHostAssetUrl(), "");
+}
+
+TEST(TrackingEventsTest, FillsMacrosPercentEncodedAndAppendsTheAssetParameters) {
+    WaterfallEntry entry;
+    entry.campaignId = "7";
+    entry.creativeName = "Spring & Summer";
+    entry.contents = {Content(nullptr, MakeAsset("https://x/v.mp4"))};
+    const auto ad = AdData::FromWaterfallEntry(entry);
+    const TrackingEvents events(ad);
+    const auto urls = events.ProcessUrls(
+        {"https://t/c?cid={CAMPAIGN_ID}&n={CREATIVE_NAME}&id={CREATIVE_ID}", "https://t/plain/{CAMPAIGN_ID}"});
+    // An empty value removes its macro; a name with "&" cannot add a parameter of its own.
+    EXPECT_EQ(urls[0], "https://t/c?cid=7&n=Spring%20%26%20Summer&id=&af_ad_id=a1&af_ad=v.mp4");
+    // Without a query the macros stay as they are.
+    EXPECT_EQ(urls[1], "https://t/plain/{CAMPAIGN_ID}?&af_ad_id=a1&af_ad=v.mp4");
+}
+
+TEST(CachedRequestsTest, HoldsEachAddressOnceUpToFifteenNewestFirst) {
+    CachedRequests cache;
+    cache.AddRequest("a");
+    cache.AddRequest("a");
+    EXPECT_EQ(cache.Requests().size(), 1u);
+    for (int i = 0; i < 20; ++i)
+        cache.AddRequest("u" + std::to_string(i));
+    EXPECT_EQ(cache.Requests().size(), CachedRequests::Size);
+    EXPECT_EQ(cache.ConsumeRequest(), "u13");
+    cache.Remove("a");
+    EXPECT_EQ(cache.Requests().front(), "u0");
+    while (cache.ConsumeRequest()) {
+    }
+    EXPECT_EQ(cache.ConsumeRequest(), std::nullopt);
+}
+
+TEST(ResolveLocationTest, ResolvesAbsoluteHostAndFolderRelativeAddresses) {
+    const std::string base = "https://t.example:8443/redirect/relative/start?x=1";
+    EXPECT_EQ(ResolveLocation(base, "https://store.example/p"), "https://store.example/p");
+    EXPECT_EQ(ResolveLocation(base, "//cdn.example/a"), "https://cdn.example/a");
+    EXPECT_EQ(ResolveLocation(base, "/root"), "https://t.example:8443/root");
+    EXPECT_EQ(ResolveLocation(base, "end?from=start"), "https://t.example:8443/redirect/relative/end?from=start");
+    EXPECT_EQ(ResolveLocation("https://t.example", "next"), "https://t.example/next");
+    EXPECT_EQ(NetworkHandler::RouteAddress("https://s.example:1/base/path?q", "/api/runtime/queue"),
+              "https://s.example:1/api/runtime/queue");
+}
+
+} // namespace
+} // namespace Velmoran::CrossPromo

@@ -1,0 +1,75 @@
+// The test server of cross-promotion: see docs/promo-server.md.
+
+#include "promo-server/promo_server.h"
+
+#include <CLI/CLI.hpp>
+#include <fmt/format.h>
+
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+promoserver::PromoServer* running = nullptr;
+
+void Stop(int) {
+    // The HTTP server's stop only sets flags and shuts its socket, which a signal handler may do.
+    if (running)
+        running->Stop();
+}
+
+int Run(int argc, char** argv) {
+    promoserver::ServerOptions options;
+    std::string mode = "normal";
+    double delay = 3;
+    bool quiet = false;
+    CLI::App app("Holdvane's test server of cross-promotion: queues, assets and counted tracking links.",
+                 "holdvane-promo-server");
+    app.add_option("--folder", options.folder, "The folder of answers and assets (tests/promo-server/answers)")
+        ->required();
+    app.add_option("--bind", options.bind, "The address to listen on; loopback unless you mean to serve others")
+        ->capture_default_str();
+    app.add_option("--port", options.port, "TCP port; 0 takes a free one")->capture_default_str();
+    app.add_option("--certificate", options.certificate, "PEM certificate chain: serve TLS with it");
+    app.add_option("--key", options.key, "PEM private key of the certificate");
+    app.add_option("--mode", mode,
+                   "How queue calls are answered at start: normal, 204, 400, 500, 502, slow, "
+                   "portal, empty, other-product, malformed")
+        ->capture_default_str();
+    app.add_option("--slow", delay, "Seconds that a slow answer takes")->capture_default_str();
+    app.add_flag("--quiet", quiet, "No line for each call");
+    CLI11_PARSE(app, argc, argv);
+
+    promoserver::Mode start;
+    if (!promoserver::PromoServer::ParseMode(mode, start)) {
+        std::fprintf(stderr, "holdvane-promo-server: unknown mode \"%s\"\n", mode.c_str());
+        return 2;
+    }
+    if (!quiet)
+        options.log = [](std::string_view line) {
+            std::fputs(fmt::format("{}\n", line).c_str(), stdout);
+            std::fflush(stdout);
+        };
+    promoserver::PromoServer server(options);
+    std::string whyNot;
+    if (!server.Open(&whyNot)) {
+        std::fprintf(stderr, "holdvane-promo-server: %s\n", whyNot.c_str());
+        return 1;
+    }
+    server.SetMode(start);
+    server.SetSlowDelay(delay);
+    std::fputs(fmt::format("holdvane-promo-server listening on {}\n", server.BaseUrl()).c_str(), stdout);
+    std::fflush(stdout);
+    running = &server;
+    std::signal(SIGINT, Stop);
+    std::signal(SIGTERM, Stop);
+    server.Serve();
+    running = nullptr;
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return Run(argc, argv);
+}
