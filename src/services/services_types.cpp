@@ -2,6 +2,10 @@
 
 #include "engine/reflect/type_builder.h"
 #include "services/analytics/exponea_wrapper.h"
+#include "services/analytics/firebase_service.h"
+#include "services/consent/consent_service.h"
+#include "services/consent/desktop_stand_ins.h"
+#include "services/remoteconfig/firebase_remote_config.h"
 #include "services/remoteconfig/remote_config_service.h"
 
 namespace holdvane {
@@ -12,6 +16,10 @@ void RegisterServicesTypes() {
     RegisterAppStateTypes();
     ExponeaImplementation::RegisterAnalyticsTypes();
     engine::TypeRegistry::Add<IRemoteConfigService>();
+    RegisterDesktopStandInTypes();
+    Velmoran::Privacy::RegisterConsentTypes();
+    RegisterFirebaseTypes();
+    RegisterRemoteConfigTypes();
 }
 
 } // namespace holdvane

@@ -15,7 +15,7 @@ class TypeBuilder;
 namespace holdvane {
 
 /// The back end of the remote parameters: one fetch of the named values when the game starts, and the changes it
-/// hears of later. This build ships none, so every value keeps its default; a device that has one plugs it in here.
+/// hears of later. The remote-configuration service serves it, over the device's remote configuration.
 class IRemoteConfigService : public virtual Velmoran::ICoreService {
 public:
     using Values = std::map<std::string, std::string>;
