@@ -26,6 +26,7 @@
 #include "progression/live/features.h"
 #include "progression/live/level_sequences_handler.h"
 #include "services/gameservices/leaderboard_manager.h"
+#include "services/permissions/permissions_services.h"
 #include "store/store_service_interface.h"
 #include "ui/controls/label.h"
 #include "ui/pools/predefined_windows.h"
@@ -259,7 +260,8 @@ void HUDCommands::ShowCoinStore() {
 }
 
 void HUDCommands::RateMe() {
-    // TODO(services): launch the review flow of the rate-me service, once it exists.
+    if (const auto review = Velmoran::Core::GetService<IRateMeService>())
+        review->LaunchReviewFlow();
     const auto& data = Velmoran::Core::Data;
     if (!data)
         return;

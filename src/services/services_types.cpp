@@ -10,6 +10,10 @@ void RegisterServicesTypes() {
     RegisterGameServicesTypes();
     RegisterLoadingTypes();
     RegisterAppStateTypes();
+    RegisterAttributionTypes();
+    RegisterPermissionsTypes();
+    RegisterPushTypes();
+    RegisterStatisticsTypes();
     ExponeaImplementation::RegisterAnalyticsTypes();
     engine::TypeRegistry::Add<IRemoteConfigService>();
 }
