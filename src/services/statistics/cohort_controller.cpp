@@ -99,18 +99,21 @@ void CohortController::StoreOnItemPurchaseSuccess(const std::string& itemId) {
     UpdateCohortType();
 }
 
+CohortController::Decision CohortController::Decide(float moneySpent, int storedCohort, CohortType current) {
+    const CohortType cohort = CohortOf(moneySpent);
+    if (static_cast<int>(cohort) == storedCohort)
+        return {cohort, std::nullopt};
+    if (static_cast<int>(cohort) > storedCohort)
+        return {cohort, static_cast<int>(cohort)};
+    // Spending never falls; a lower cohort means the stored one is ahead of this run's, which is kept and stored.
+    return {current, static_cast<int>(current)};
+}
+
 void CohortController::UpdateCohortType() {
-    const CohortType cohort = CohortOf(MoneySpent());
-    const int stored = LastCohortType();
-    if (static_cast<int>(cohort) == stored) {
-        currentCohortType = cohort;
-    } else if (static_cast<int>(cohort) > stored) {
-        currentCohortType = cohort;
-        SetLastCohortType(static_cast<int>(cohort));
-    } else {
-        // Spending never falls; a lower cohort means the stored one is ahead of this run's, which it keeps.
-        SetLastCohortType(static_cast<int>(currentCohortType));
-    }
+    const Decision decision = Decide(MoneySpent(), LastCohortType(), currentCohortType);
+    currentCohortType = decision.current;
+    if (decision.store)
+        SetLastCohortType(*decision.store);
 }
 
 } // namespace holdvane::Cohort
